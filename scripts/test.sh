@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Set-up, test build (AddressSanitizer + UndefinedBehaviorSanitizer), all tests.
+# Windowed tests run under a private X server; sound tests use OpenAL's null device.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${VANTREL_TEST_BUILD:-$ROOT/build-test}"
+JOBS="${JOBS:-$(nproc)}"
+
+bash "$ROOT/scripts/setup-deps.sh"
+
+GENERATOR=()
+command -v ninja >/dev/null && GENERATOR=(-G Ninja)
+if [ -f "$BUILD/CMakeCache.txt" ]; then
+  GENERATOR=()
+fi
+cmake -S "$ROOT" -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+cmake --build "$BUILD" -j "$JOBS"
+
+export ALSOFT_DRIVERS=null
+export SDL_VIDEO_DRIVER=x11
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+cd "$BUILD"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$JOBS" "$@"

@@ -1,0 +1,310 @@
+#include "tests/support/TestHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "baselib/core/Exception.h"
+#include "baselib/core/Lib.h"
+#include "framework/CVar.h"
+
+namespace {
+
+std::string FormatV(const char* fmt, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (needed <= 0) {
+        return std::string();
+    }
+    std::string text(static_cast<size_t>(needed) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), fmt, args);
+    text.resize(static_cast<size_t>(needed));
+    return text;
+}
+
+std::string LowerCase(const char* text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+}  // namespace
+
+// --- zkTestCommon ---
+
+void zkTestCommon::Clear() {
+    lines.clear();
+    pending.clear();
+    warnings.clear();
+    errors.clear();
+    fatalErrors.clear();
+    developer = false;
+}
+
+std::string zkTestCommon::Output() const {
+    std::string all;
+    for (const std::string& line : lines) {
+        all += line;
+        all += '\n';
+    }
+    return all + pending;
+}
+
+void zkTestCommon::Append(const std::string& text) {
+    pending += text;
+    size_t newline;
+    while ((newline = pending.find('\n')) != std::string::npos) {
+        lines.push_back(pending.substr(0, newline));
+        pending.erase(0, newline + 1);
+    }
+}
+
+void zkTestCommon::Printf(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    VPrintf(fmt, args);
+    va_end(args);
+}
+
+void zkTestCommon::VPrintf(const char* fmt, va_list args) {
+    Append(FormatV(fmt, args));
+}
+
+void zkTestCommon::DeveloperPrintf(const char* fmt, ...) {
+    if (!developer) {
+        return;
+    }
+    va_list args;
+    va_start(args, fmt);
+    VPrintf(fmt, args);
+    va_end(args);
+}
+
+void zkTestCommon::Warning(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = FormatV(fmt, args);
+    va_end(args);
+    warnings.push_back(text);
+    Append("^3WARNING: ^1" + text + "\n");
+}
+
+void zkTestCommon::DeveloperWarning(const char* fmt, ...) {
+    if (!developer) {
+        return;
+    }
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = FormatV(fmt, args);
+    va_end(args);
+    warnings.push_back(text);
+    Append("^3WARNING: " + text + "\n");
+}
+
+void zkTestCommon::Error(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = FormatV(fmt, args);
+    va_end(args);
+    errors.push_back(text);
+    Append("********************\nERROR: " + text + "\n********************\n");
+    throw zkException(text.c_str());
+}
+
+void zkTestCommon::FatalError(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = FormatV(fmt, args);
+    va_end(args);
+    fatalErrors.push_back(text);
+    throw zkTestFatalError(text);
+}
+
+// --- zkTestSys ---
+
+void zkTestSys::DebuggerPrintf(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    DebuggerVPrintf(fmt, args);
+    va_end(args);
+}
+
+void zkTestSys::DebuggerVPrintf(const char* fmt, va_list args) {
+    debuggerLines.push_back(FormatV(fmt, args));
+}
+
+double zkTestSys::GetHighResCounter() {
+    const double now = counter;
+    counter += counterStep;
+    return now;
+}
+
+void zkTestSys::DLL_BuildFileName(const char* baseName, char* out, int outSize) {
+    std::snprintf(out, static_cast<size_t>(outSize), "%s.so", baseName);
+}
+
+bool zkTestSys::ReadAuxDisplayButtons(int* out) {
+    if (out != nullptr) {
+        *out = 0;
+    }
+    return false;
+}
+
+// --- zkTestCVarSystem ---
+
+void zkTestCVarSystem::Set(const std::string& name, const std::string& value) {
+    values[LowerCase(name.c_str())] = value;
+}
+
+void zkTestCVarSystem::Register(zkCVar* cvar) {
+    registered.emplace_back(cvar->GetName());
+}
+
+const std::string* zkTestCVarSystem::Lookup(const char* name) const {
+    auto it = values.find(LowerCase(name));
+    return it == values.end() ? nullptr : &it->second;
+}
+
+const char* zkTestCVarSystem::GetString(const char* name) const {
+    const std::string* value = Lookup(name);
+    return value == nullptr ? "" : value->c_str();
+}
+
+int zkTestCVarSystem::GetInteger(const char* name) const {
+    const std::string* value = Lookup(name);
+    return value == nullptr ? 0 : std::atoi(value->c_str());
+}
+
+// --- zkTestFile ---
+
+zkTestFile::zkTestFile(std::string path, std::vector<char>* data, bool writing, long long timestamp)
+    : fullPath(std::move(path)), data(data), writing(writing), timestamp(timestamp) {}
+
+int zkTestFile::Read(void* buffer, int length) {
+    if (writing || length <= 0) {
+        return 0;
+    }
+    const int available = static_cast<int>(data->size()) - position;
+    const int count = length < available ? length : available;
+    std::memcpy(buffer, data->data() + position, static_cast<size_t>(count));
+    position += count;
+    return count;
+}
+
+int zkTestFile::Write(const void* buffer, int length) {
+    if (!writing || length <= 0) {
+        return 0;
+    }
+    const char* bytes = static_cast<const char*>(buffer);
+    data->insert(data->end(), bytes, bytes + length);
+    position += length;
+    return length;
+}
+
+// --- zkTestFileSystem ---
+
+void zkTestFileSystem::AddFile(const std::string& relativePath, const std::string& contents,
+                               long long timestamp) {
+    Entry& entry = files[relativePath];
+    entry.data.assign(contents.begin(), contents.end());
+    entry.timestamp = timestamp;
+}
+
+std::string zkTestFileSystem::Contents(const std::string& relativePath) const {
+    auto it = files.find(relativePath);
+    return it == files.end() ? std::string() : std::string(it->second.data.begin(), it->second.data.end());
+}
+
+const char* zkTestFileSystem::OSPathToRelativePath(const char* osPath) {
+    const size_t rootLength = std::strlen(OS_ROOT);
+    relativeBuffer = std::strncmp(osPath, OS_ROOT, rootLength) == 0 ? osPath + rootLength : "";
+    return relativeBuffer.c_str();
+}
+
+int zkTestFileSystem::ReadFile(const char* relativePath, void** buffer, long long* timestamp) {
+    auto it = files.find(relativePath);
+    if (it == files.end()) {
+        if (timestamp != nullptr) {
+            *timestamp = FILE_NOT_FOUND_TIMESTAMP;
+        }
+        if (buffer != nullptr) {
+            *buffer = nullptr;
+        }
+        return -1;
+    }
+    if (timestamp != nullptr) {
+        *timestamp = it->second.timestamp;
+    }
+    const size_t length = it->second.data.size();
+    if (buffer != nullptr) {
+        char* copy = static_cast<char*>(std::malloc(length + 1));
+        std::memcpy(copy, it->second.data.data(), length);
+        copy[length] = '\0';
+        *buffer = copy;
+    }
+    return static_cast<int>(length);
+}
+
+void zkTestFileSystem::FreeFile(void* buffer) {
+    std::free(buffer);
+}
+
+zkFile* zkTestFileSystem::OpenFileRead(const char* relativePath, bool, const char*) {
+    auto it = files.find(relativePath);
+    if (it == files.end()) {
+        return nullptr;
+    }
+    openFiles++;
+    return new zkTestFile(std::string(OS_ROOT) + relativePath, &it->second.data, false, it->second.timestamp);
+}
+
+zkFile* zkTestFileSystem::OpenFileWrite(const char* relativePath, const char*) {
+    Entry& entry = files[relativePath];
+    entry.data.clear();
+    openFiles++;
+    return new zkTestFile(std::string(OS_ROOT) + relativePath, &entry.data, true, entry.timestamp);
+}
+
+zkFile* zkTestFileSystem::OpenExplicitFileRead(const char* osPath) {
+    return OpenFileRead(OSPathToRelativePath(osPath), true, nullptr);
+}
+
+zkFile* zkTestFileSystem::OpenExplicitFileWrite(const char* osPath) {
+    return OpenFileWrite(OSPathToRelativePath(osPath), "fs_savepath");
+}
+
+void zkTestFileSystem::CloseFile(zkFile* file) {
+    if (file != nullptr) {
+        openFiles--;
+        delete file;
+    }
+}
+
+// --- zkTestHost ---
+
+void zkTestHost::Install() {
+    zkLib::common = &common;
+    zkLib::sys = &sys;
+    zkLib::cvarSystem = &cvarSystem;
+    zkLib::fileSystem = &fileSystem;
+}
+
+void zkTestHost::Reset() {
+    common.Clear();
+    sys.counter = 0.0;
+    sys.counterStep = 0.0;
+    cvarSystem.Clear();
+    fileSystem.Clear();
+}
+
+zkTestHost& TestHost() {
+    static zkTestHost host;
+    return host;
+}

@@ -1,0 +1,208 @@
+#ifndef TESTS_SUPPORT_TESTHOST_H
+#define TESTS_SUPPORT_TESTHOST_H
+
+// The test host: small implementations of the host interfaces that zkLib
+// stores, so base-library code runs in tests exactly as in a deliverable.
+// Error throws zkException like the engine; FatalError throws
+// zkTestFatalError so fatal paths are tested without ending the process.
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "framework/File.h"
+#include "framework/FileSystem.h"
+#include "sys/Sys.h"
+
+class zkTestFatalError : public std::runtime_error {
+public:
+    explicit zkTestFatalError(const std::string& text) : std::runtime_error(text) {}
+};
+
+class zkTestCommon : public zkCommon {
+public:
+    // Everything printed, split into lines; a trailing partial line is kept in `pending`.
+    std::vector<std::string> lines;
+    std::string pending;
+    std::vector<std::string> warnings;
+    std::vector<std::string> errors;
+    std::vector<std::string> fatalErrors;
+    bool developer = false;
+
+    void Clear();
+    // All printed text joined, partial line included.
+    std::string Output() const;
+
+    void Init(int, const char**, const char*) override {}
+    void Shutdown() override {}
+    [[noreturn]] void Quit() override { throw zkTestFatalError("quit"); }
+    bool IsInitialized() const override { return true; }
+    void Frame() override {}
+    void ModalFrame(bool, bool) override {}
+    void AsyncUpdate() override {}
+    void ApplyStartupVariable(const char*, bool) override {}
+    void ReservedHook9() override {}
+    void SetToolActive(bool) override {}
+    void WriteConfigToFile(const char*) override {}
+    void WriteFlaggedCVarsToFile(const char*, int, const char*) override {}
+    void BeginPrintRedirect(char*, int, void (*)(const char*)) override {}
+    void EndPrintRedirect() override {}
+    void SetScreenUpdateOnPrint(bool) override {}
+    void Printf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    void VPrintf(const char* fmt, va_list args) override;
+    void DeveloperPrintf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    void Warning(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    void DeveloperWarning(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    void PrintWarnings() override {}
+    void ClearWarnings(const char*) override { warnings.clear(); }
+    [[noreturn]] void Error(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    [[noreturn]] void FatalError(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    zkLangDict& GetLanguageDict() override { throw zkTestFatalError("no language table in tests"); }
+    const char* GetKeysForBinding(const char*) override { return ""; }
+    const char* GetBindingForKey(const char*) override { return nullptr; }
+    int GetActionState(int) override { return 0; }
+    bool GetKeyState(int) override { return false; }
+
+private:
+    void Append(const std::string& text);
+};
+
+class zkTestSys : public zkSys {
+public:
+    // The counter advances by `counterStep` at every read, from `counter`.
+    double counter = 0.0;
+    double counterStep = 0.0;
+    double processorHz = 3.0e9;
+    int processorFeatures = CPUID_INTEL;
+    int milliseconds = 0;
+    std::vector<std::string> debuggerLines;
+
+    void DebuggerPrintf(const char* fmt, ...) override __attribute__((format(printf, 2, 3)));
+    void DebuggerVPrintf(const char* fmt, va_list args) override;
+    double GetHighResCounter() override;
+    double GetProcessorHz() override { return processorHz; }
+    int GetProcessorFeatures() override { return processorFeatures; }
+    const char* GetProcessorName() override { return "test processor"; }
+    const char* GetFpuStateText() override { return ""; }
+    bool QueryFpuStatus() override { return false; }
+    void SetFlushToZero(bool) override {}
+    void SetDenormalsAreZero(bool) override {}
+    void SetFpuExceptions() override {}
+    bool LockMemory(void*, int) override { return true; }
+    bool UnlockMemory(void*, int) override { return true; }
+    void ReservedVoid13() override {}
+    const char* ReservedText14() override { return ""; }
+    const char* ReservedText15() override { return ""; }
+    void ReservedVoid16() override {}
+    void* DLL_Load(const char*) override { return nullptr; }
+    void* DLL_GetProcAddress(void*, const char*) override { return nullptr; }
+    void DLL_Unload(void*) override {}
+    void DLL_BuildFileName(const char* baseName, char* out, int outSize) override;
+    zkSysEvent* MakeMouseButtonEvent(zkSysEvent* out, int, bool) override { return out; }
+    zkSysEvent* MakeMouseMoveEvent(zkSysEvent* out, int, int) override { return out; }
+    void OpenURL(const char*, bool) override {}
+    void LaunchProcess(const char*, bool) override {}
+    bool ReservedBool25() override { return false; }
+    void ReservedVoid26() override {}
+    bool IsAuxDisplayPresent() override { return false; }
+    void ResetAuxDisplay(int, int, int, int, int) override {}
+    bool ReadAuxDisplayButtons(int* out) override;
+    void ClearAuxDisplay() override {}
+    void PresentAuxDisplay(int) override {}
+    void ReservedVoid32() override {}
+    void DrawAuxDisplayText(const char*, int, int, const void*) override {}
+    void DrawAuxDisplayImage(int, int, int, const float*) override {}
+    int GetMilliseconds() override { return milliseconds; }
+};
+
+// A cvar system reduced to a name -> text map (names compare ignoring case).
+class zkTestCVarSystem : public zkCVarSystem {
+public:
+    void Set(const std::string& name, const std::string& value);
+    void Clear() { values.clear(); }
+
+    void Register(zkCVar* cvar) override;
+    zkCVar* Find(const char*) override { return nullptr; }
+    const char* GetString(const char* name) const override;
+    bool GetBool(const char* name) const override { return GetInteger(name) != 0; }
+    int GetInteger(const char* name) const override;
+    void CompleteValueArgs(const zkCmdArgs&, argCompletionCallback_t) override {}
+
+    std::vector<std::string> registered;
+
+private:
+    const std::string* Lookup(const char* name) const;
+    std::map<std::string, std::string> values;
+};
+
+// An in-memory file: reads from or writes to a byte vector of the file system.
+class zkTestFile : public zkFile {
+public:
+    zkTestFile(std::string path, std::vector<char>* data, bool writing, long long timestamp);
+
+    const char* GetFullPath() override { return fullPath.c_str(); }
+    int Read(void* buffer, int length) override;
+    int Write(const void* buffer, int length) override;
+    int Length() override { return static_cast<int>(data->size()); }
+    long long Timestamp() override { return timestamp; }
+    int Tell() override { return position; }
+
+private:
+    std::string fullPath;
+    std::vector<char>* data;
+    bool writing;
+    long long timestamp;
+    int position = 0;
+};
+
+// An in-memory file system: relative paths map to byte vectors. OS paths are
+// "/test/<relative path>" so the file objects have a full path to report.
+class zkTestFileSystem : public zkFileSystem {
+public:
+    static constexpr const char* OS_ROOT = "/test/";
+
+    void AddFile(const std::string& relativePath, const std::string& contents, long long timestamp = 1);
+    bool HasFile(const std::string& relativePath) const { return files.count(relativePath) != 0; }
+    std::string Contents(const std::string& relativePath) const;
+    void Clear() { files.clear(); }
+    int OpenFileCount() const { return openFiles; }
+
+    const char* OSPathToRelativePath(const char* osPath) override;
+    int ReadFile(const char* relativePath, void** buffer, long long* timestamp) override;
+    void FreeFile(void* buffer) override;
+    zkFile* OpenFileRead(const char* relativePath, bool allowCopyFiles, const char* gameDir) override;
+    zkFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
+    zkFile* OpenExplicitFileRead(const char* osPath) override;
+    zkFile* OpenExplicitFileWrite(const char* osPath) override;
+    void CloseFile(zkFile* file) override;
+
+private:
+    struct Entry {
+        std::vector<char> data;
+        long long timestamp = 1;
+    };
+    std::map<std::string, Entry> files;
+    std::string relativeBuffer;
+    int openFiles = 0;
+};
+
+// The one host of a test program, installed into zkLib by the test main.
+struct zkTestHost {
+    zkTestCommon common;
+    zkTestSys sys;
+    zkTestCVarSystem cvarSystem;
+    zkTestFileSystem fileSystem;
+
+    // Points zkLib at this host's objects.
+    void Install();
+    // Clears what earlier tests recorded.
+    void Reset();
+};
+
+zkTestHost& TestHost();
+
+#endif
