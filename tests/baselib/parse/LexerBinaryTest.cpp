@@ -3,6 +3,7 @@
 // its text when it does not hold the same token stream.
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -346,6 +347,51 @@ TEST(BinaryTwinReader, Decodings) {
             EXPECT_EQ(tokens[0].intValue, c.intValue) << Hex(c.bytes);
             EXPECT_EQ(tokens[0].floatValue, c.floatValue) << Hex(c.bytes);
         }
+    }
+}
+
+// The decoded text of every float is what "%f" prints for it.
+TEST(BinaryTwinReader, FloatTextsMatchPrintf) {
+    std::vector<float> values = {0.0078125f, 0.5f, -0.0f, 1e-9f, -1e-9f, 0.0000005f, 1e-45f, 3.4028235e38f,
+                                 -3.4028235e38f, 16777216.0f, 2.5e-7f, 1.0000005f, 123456.7890625f,
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+    // Values whose six-decimal rounding is an exact tie: odd multiples of 2^-7.
+    for (int odd = 1; odd < 64; odd += 2) {
+        values.push_back(static_cast<float>(odd) / 128.0f);
+    }
+    uint32_t state = 7;
+    for (int i = 0; i < 4000; i++) {
+        state = state * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &state, sizeof(value));
+        values.push_back(value);
+    }
+    std::string twin;
+    for (float value : values) {
+        twin += Bytes({0xAA}) + FloatBytes(value);
+    }
+    const std::vector<Decoded> decoded = ReadTwinBytes(twin);
+    ASSERT_EQ(decoded.size(), values.size());
+    for (size_t i = 0; i < values.size(); i++) {
+        char expected[64];
+        std::snprintf(expected, sizeof(expected), "%f", static_cast<double>(values[i]));
+        ASSERT_EQ(decoded[i].tok.text, expected) << "bits " << std::hex << FloatBits(values[i]);
+    }
+}
+
+TEST(BinaryTwinReader, LongTextsAcrossReadBuffers) {
+    std::string twin;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; i++) {
+        texts.push_back(std::string(static_cast<size_t>(20 + (i * 37) % 200), static_cast<char>('a' + i % 26)));
+        twin += Bytes({0x00}) + texts.back() + Bytes({0x00});
+    }
+    ASSERT_GT(twin.size(), 3u * Lexer::READ_BUFFER_SIZE);
+    const std::vector<Decoded> decoded = ReadTwinBytes(twin);
+    ASSERT_EQ(decoded.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); i++) {
+        EXPECT_EQ(decoded[i].tok.text, texts[i]);
     }
 }
 
