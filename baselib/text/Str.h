@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "baselib/core/Lib.h"
 
@@ -231,6 +232,8 @@ protected:
     // own storage.
     void AssignRange(const char* text, int count);
     void AppendRange(const char* text, int count);
+    // The slow path of AppendRange: the text does not fit the storage.
+    void AppendGrowing(const char* text, int count);
     // Offset of p inside the string's own text (terminator included), or -1.
     int OffsetInText(const char* p) const;
     bool IsInline() const { return chars == inlineBuffer; }
@@ -251,6 +254,39 @@ struct zkStrLayout {
     static_assert(offsetof(zkStr, inlineBuffer) == 20);
     static_assert(sizeof(zkStr) == 40);
 };
+
+// Appends are inline so that the common case, a text that fits the present
+// storage, costs no call.
+inline void zkStr::AppendRange(const char* text, int count) {
+    if (length + count + 1 > capacity) {
+        AppendGrowing(text, count);
+        return;
+    }
+    // memmove: the source may be a stale part of our own block.
+    std::memmove(chars + length, text, static_cast<size_t>(count));
+    length += count;
+    chars[length] = '\0';
+}
+
+inline zkStr& zkStr::operator+=(const char* text) {
+    AppendRange(text, static_cast<int>(std::strlen(text)));
+    return *this;
+}
+
+inline zkStr& zkStr::operator+=(const zkStr& other) {
+    AppendRange(other.chars, other.length);
+    return *this;
+}
+
+inline zkStr& zkStr::operator+=(char ch) {
+    if (length + 2 > capacity) {
+        GrowBuffer(length + 2, true);
+    }
+    chars[length] = ch;
+    length++;
+    chars[length] = '\0';
+    return *this;
+}
 
 // Formats into the next of 8 rotating 16384-byte buffers and returns it; the
 // eighth following call reuses the buffer. A longer text is cut to 16383
