@@ -7,9 +7,10 @@
 //
 // The object crosses the boundary between the engine and the game module by
 // pointer and reference, so its fields and their order are binding (see the
-// static_asserts below the class). Heap blocks come from new[]/delete[]
-// rather than the engine's Mem_ functions so that either side can free a
-// block the other grew.
+// static_asserts below the class). Heap blocks come straight from the
+// general-purpose heap (new[]/delete[]), not from the Mem_ functions, so a
+// string works before the library is started and either deliverable can
+// free a block that the other one grew.
 //
 // Characters are bytes taken as unsigned values 0-255. Letter case for
 // hashing and name rules comes from the two case tables; comparisons, text
@@ -44,8 +45,8 @@ public:
 
     // Replaces the storage by a heap block of amount rounded up to a multiple
     // of 32 (never smaller than the text needs). With keepOld the text is
-    // copied over; without it the new block is cleared, because the caller
-    // is about to overwrite it. Length is not changed.
+    // copied over; without it the new block is cleared, so the string stays
+    // terminated until the caller overwrites it. Length is not changed.
     void GrowBuffer(int amount, bool keepOld);
     // Gives a heap block back and returns to the empty inline state; does
     // nothing while the string lives in its inline buffer.
