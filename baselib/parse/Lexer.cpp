@@ -1,5 +1,7 @@
 #include "baselib/parse/Lexer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -196,7 +198,9 @@ bool zkLexer::LoadFile(const char* name, bool osPath) {
     if (file == nullptr) {
         return false;
     }
-    const int fileLength = file->Length();
+    // Room for the terminating NUL must not overflow the size.
+    const int reportedLength = file->Length();
+    const int fileLength = reportedLength < 0 ? 0 : std::min(reportedLength, INT_MAX - 1);
     char* text = static_cast<char*>(Mem_Alloc(fileLength + 1));
     // A short read ends the source where the data ends instead of leaving
     // uninitialised bytes inside it.
