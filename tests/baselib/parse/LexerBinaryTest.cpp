@@ -597,6 +597,19 @@ TEST(BinaryLexer, StaleTwinIsIgnored) {
     EXPECT_EQ(Files().OpenFileCount(), 0);
 }
 
+TEST(BinaryLexer, StaleTwinIsRewrittenWhenWriting) {
+    Files().AddFile("m.map", "a b", 5);
+    Files().AddFile("m.mapc", "\x0B" "x", 1);
+    {
+        Lexer lexer(LexFlag_BinaryRead | LexFlag_BinaryWrite);
+        ASSERT_TRUE(lexer.LoadFile("m.map"));
+        zkToken token;
+        while (lexer.ReadToken(&token)) {
+        }
+    }
+    EXPECT_EQ(Hex(Files().Contents("m.mapc")), Hex("\x0B" "a" "\x0B" "b"));
+}
+
 TEST(BinaryLexer, CurrentTwinReportsTheSourceTime) {
     Files().AddFile("m.map", "text", 5);
     Files().AddFile("m.mapc", "\x0B" "x", 9);
