@@ -46,7 +46,7 @@ protected:
         isolationModuleAPI_t* api = getAPI(ISOLATION_MODULE_API_VERSION);
         ASSERT_NE(api, nullptr);
         api->SetCommon(&TestHost().common);
-        module = api->dict;
+        module = api->library;
         module->Init();
         theirs = module->NewDict();
     }
@@ -61,7 +61,7 @@ protected:
     }
 
     void* handle = nullptr;
-    const isolationDictProbes_t* module = nullptr;
+    const isolationLibraryProbes_t* module = nullptr;
     zkDict* theirs = nullptr;
 };
 

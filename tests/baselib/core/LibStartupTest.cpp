@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "baselib/containers/Dict.h"
@@ -26,49 +28,64 @@ TEST(LibStartup, EveryServiceIsReadyAfterInit) {
     EXPECT_STREQ(second.GetPair(0)->GetKey(), "Name") << "the key pool ignores case";
 }
 
-TEST(LibStartup, ShutDownReleasesAndInitRestores) {
-    zkLib::ShutDown();
-    EXPECT_EQ(simdProcessor, nullptr);
+// The module's copy of the library goes through a whole start-up and
+// shut-down without touching ours.
+class LibStartupInModule : public testing::Test {
+protected:
+    void SetUp() override {
+        handle = dlopen(ISOLATION_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto getAPI = reinterpret_cast<GetIsolationAPI_t>(dlsym(handle, "GetGameAPI"));
+        ASSERT_NE(getAPI, nullptr);
+        api = getAPI(ISOLATION_MODULE_API_VERSION);
+        ASSERT_NE(api, nullptr);
+        api->SetCommon(&TestHost().common);
+        module = api->library;
+    }
+    void TearDown() override {
+        if (handle != nullptr) {
+            dlclose(handle);
+        }
+    }
 
-    zkLib::Init();
-    ASSERT_NE(simdProcessor, nullptr);
-    EXPECT_STREQ(simdProcessor->GetName(), "generic code");
-    zkDict d;
-    d.Set("KEY", "1");
-    d.Set("key", "2");
-    EXPECT_EQ(d.GetNumPairs(), 1);
-}
+    // Whether a second dictionary that sets 'name' sees the first one's 'Name'.
+    bool KeysFoldCase() {
+        zkDict* first = module->NewDict();
+        zkDict* second = module->NewDict();
+        module->Set(first, "Name", "a");
+        module->Set(second, "name", "b");
+        const bool folded = std::string(second->GetPair(0)->GetKey()) == "Name";
+        module->DeleteDict(first);
+        module->DeleteDict(second);
+        return folded;
+    }
 
-// In the module, before its own start-up, the key pool still compares
-// exactly; its start-up makes it ignore case, independently of ours.
-TEST(LibStartup, ModulePoolsFollowTheModulesOwnStartUp) {
-    void* handle = dlopen(ISOLATION_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto getAPI = reinterpret_cast<GetIsolationAPI_t>(dlsym(handle, "GetGameAPI"));
-    ASSERT_NE(getAPI, nullptr);
-    isolationModuleAPI_t* api = getAPI(ISOLATION_MODULE_API_VERSION);
-    api->SetCommon(&TestHost().common);
-    const isolationDictProbes_t* module = api->dict;
+    void* handle = nullptr;
+    isolationModuleAPI_t* api = nullptr;
+    const isolationLibraryProbes_t* module = nullptr;
+};
 
-    zkDict* first = module->NewDict();
-    zkDict* second = module->NewDict();
-    module->Set(first, "Name", "a");
-    module->Set(second, "name", "b");
-    EXPECT_STREQ(second->GetPair(0)->GetKey(), "name") << "case-sensitive before the module's Init";
-    module->DeleteDict(first);
-    module->DeleteDict(second);
+TEST_F(LibStartupInModule, InitPreparesAndShutDownReleases) {
+    EXPECT_EQ(module->SimdProcessor(), nullptr) << "no processor before start-up";
+    EXPECT_FALSE(KeysFoldCase()) << "the key pool compares exactly before start-up";
 
     module->Init();
-    first = module->NewDict();
-    second = module->NewDict();
-    module->Set(first, "Name", "a");
-    module->Set(second, "name", "b");
-    EXPECT_STREQ(second->GetPair(0)->GetKey(), "Name") << "case-insensitive after it";
-    module->DeleteDict(first);
-    module->DeleteDict(second);
+    ASSERT_NE(module->SimdProcessor(), nullptr);
+    EXPECT_NE(module->SimdProcessor(), simdProcessor) << "the module has its own processor";
+    EXPECT_STREQ(module->SimdProcessor()->GetName(), "generic code");
+    EXPECT_TRUE(KeysFoldCase());
+
+    zkDict* d = module->NewDict();
+    module->Set(d, "key", "value");
+    const zkStrPool* keys = module->KeyPool();
+    EXPECT_EQ(keys->Num(), 1);
+    module->DeleteDict(d);
+    EXPECT_EQ(keys->Num(), 0);
+
     module->ShutDown();
+    EXPECT_EQ(module->SimdProcessor(), nullptr);
+    ASSERT_NE(simdProcessor, nullptr) << "ours is untouched";
     api->SetCommon(nullptr);
-    dlclose(handle);
 }
 
 }  // namespace

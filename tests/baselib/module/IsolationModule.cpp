@@ -3,6 +3,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/core/Lib.h"
+#include "baselib/simd/SIMDProcessor.h"
 #include "baselib/text/Str.h"
 #include "tests/baselib/module/IsolationModuleApi.h"
 
@@ -28,7 +29,11 @@ const char* FormatTempBuffer(const char* text) {
     return FormatTemp("%s", text);
 }
 
-// --- dictionaries and string pools ---
+// --- library start-up, dictionaries and string pools ---
+
+zkSIMDProcessor* SimdProcessor() {
+    return simdProcessor;
+}
 
 zkDict* NewDict() {
     return new zkDict;
@@ -66,11 +71,12 @@ const zkStrPool* ValuePool() {
     return probe.GetPair(0)->value->GetPool();
 }
 
-const isolationDictProbes_t dictProbes = {zkLib::Init, zkLib::ShutDown, NewDict,  DeleteDict, SetPair,
-                                          Assign,      SetDefaults,     Transfer, KeyPool,    ValuePool};
+const isolationLibraryProbes_t libraryProbes = {zkLib::Init, zkLib::ShutDown, SimdProcessor, NewDict,
+                                                DeleteDict,  SetPair,         Assign,        SetDefaults,
+                                                Transfer,    KeyPool,         ValuePool};
 
 isolationModuleAPI_t api = {ISOLATION_MODULE_API_VERSION, GetCommon, SetCommon, ByteOrderTable, Print,
-                            FormatTempBuffer, &dictProbes};
+                            FormatTempBuffer, &libraryProbes};
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // What the isolation test module hands back through its one export: probes
 // into its own copy of the base library's globals.
 
-#include "tests/baselib/module/IsolationDictProbes.h"
+#include "tests/baselib/module/IsolationLibraryProbes.h"
 
 class zkCommon;
 
@@ -21,8 +21,8 @@ struct isolationModuleAPI_t {
     // Formats the text through the module's FormatTemp and returns the
     // module's buffer that received it.
     const char* (*FormatTempBuffer)(const char* text);
-    // The module's dictionaries and string pools.
-    const isolationDictProbes_t* dict;
+    // The module's library start-up, dictionaries and string pools.
+    const isolationLibraryProbes_t* library;
 };
 
 constexpr int ISOLATION_MODULE_API_VERSION = 1;

@@ -1,16 +1,20 @@
-#ifndef TESTS_BASELIB_MODULE_ISOLATIONDICTPROBES_H
-#define TESTS_BASELIB_MODULE_ISOLATIONDICTPROBES_H
+#ifndef TESTS_BASELIB_MODULE_ISOLATIONLIBRARYPROBES_H
+#define TESTS_BASELIB_MODULE_ISOLATIONLIBRARYPROBES_H
 
-// Probes into the isolation module's dictionaries and string pools. Every
-// operation runs the module's own copy of the base library.
+// Probes into the isolation module's library start-up, dictionaries and
+// string pools. Every operation runs the module's own copy of the base
+// library.
 
 class zkDict;
+class zkSIMDProcessor;
 class zkStrPool;
 
-struct isolationDictProbes_t {
+struct isolationLibraryProbes_t {
     // The module's library start-up and shut-down.
     void (*Init)();
     void (*ShutDown)();
+    // The module's current SIMD processor.
+    zkSIMDProcessor* (*SimdProcessor)();
     // Dictionaries created and destroyed by the module.
     zkDict* (*NewDict)();
     void (*DeleteDict)(zkDict* dict);
