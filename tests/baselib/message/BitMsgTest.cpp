@@ -205,7 +205,8 @@ TEST_F(BitMsg, TextsStartAtAByteBoundary) {
     msg.RestartWriting();
     msg.WriteString(nullptr);
     msg.WriteString("x", 1);
-    EXPECT_EQ(Bytes(), std::vector<uint8_t>({0x00, 0x00}));
+    msg.WriteString("x", 0);  // no room for a character: only the terminator, never a negative length
+    EXPECT_EQ(Bytes(), std::vector<uint8_t>({0x00, 0x00, 0x00}));
 }
 
 TEST_F(BitMsg, ReadStringRules) {
