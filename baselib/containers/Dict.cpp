@@ -52,12 +52,6 @@ zkDict& zkDict::operator=(const zkDict& other) {
         return *this;
     }
     Clear();
-    // An empty dictionary's index may still be the shared empty table of the
-    // deliverable that built it, which our index cannot tell from real
-    // tables: it is never copied, and this one stays empty.
-    if (other.args.Num() == 0) {
-        return *this;
-    }
     args = other.args;
     argHash = other.argHash;
     for (int i = 0; i < args.Num(); i++) {
@@ -84,10 +78,6 @@ void zkDict::TransferKeyValues(zkDict& other) {
         zkLib::FatalError("zkDict::TransferKeyValues: can't transfer values across a DLL boundary");
     }
     Clear();
-    // As in operator=, an empty dictionary's index is neither copied nor freed.
-    if (other.args.Num() == 0) {
-        return;
-    }
     args = other.args;
     argHash = other.argHash;
     // The pooled strings change owner: no count moves.
