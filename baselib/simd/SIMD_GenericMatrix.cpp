@@ -17,8 +17,6 @@
 
 namespace {
 
-// Inner dimensions up to this size are summed in single precision.
-constexpr int MAX_SINGLE_PRECISION_INNER = 6;
 // The triangular solves switch to double-precision sums from this order on.
 constexpr int FIRST_DOUBLE_SOLVE_ORDER = 8;
 // Rows (forward solve) or columns (factorisation) below this index stay in
@@ -193,6 +191,7 @@ void FixedMatrixProduct(float* dst, const float* a, int rows, int aLineStep, int
     }
 }
 
+// Inner dimensions 1 to 6 sum in single precision, longer ones in double.
 void MatrixProduct(float* dst, const float* a, int rows, int aLineStep, int aStep, const float* b, int columns,
                    int bRowStep, int inner) {
     switch (inner) {
