@@ -723,6 +723,16 @@ TEST_F(MatrixKernelTest, FactorisationStopsAtAZeroPivot) {
     EXPECT_TRUE(SameFloatBits(SENTINEL, inv[0]));
 }
 
+TEST_F(MatrixKernelTest, ANaNPivotDoesNotStopTheFactorisation) {
+    float values[4] = {NOT_READ, 0.0f, 1.0f, 2.0f};
+    zkMatX m(2, 2, values);
+    float inv[2] = {SENTINEL, SENTINEL};
+    zkVecX invDiag(2, inv);
+    EXPECT_TRUE(simd().MatXFactorLDLT(m, invDiag, 2));
+    EXPECT_TRUE(std::isnan(inv[0]));
+    EXPECT_TRUE(std::isnan(inv[1])) << "column 1 was factored too";
+}
+
 TEST_F(MatrixKernelTest, FactorisationOfOrderZeroSucceedsWithoutWriting) {
     float value = 0.0f;
     zkMatX m(1, 1, &value);
