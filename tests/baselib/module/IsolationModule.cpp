@@ -2,6 +2,7 @@
 // the game module's visibility and binding rules.
 
 #include "baselib/core/Lib.h"
+#include "baselib/text/Str.h"
 #include "tests/baselib/module/IsolationModuleApi.h"
 
 namespace {
@@ -22,7 +23,12 @@ void Print(const char* text) {
     zkLib::Printf("%s", text);
 }
 
-isolationModuleAPI_t api = {ISOLATION_MODULE_API_VERSION, GetCommon, SetCommon, ByteOrderTable, Print};
+const char* FormatTempBuffer(const char* text) {
+    return FormatTemp("%s", text);
+}
+
+isolationModuleAPI_t api = {ISOLATION_MODULE_API_VERSION, GetCommon, SetCommon, ByteOrderTable, Print,
+                            FormatTempBuffer};
 
 }  // namespace
 

@@ -16,6 +16,9 @@ struct isolationModuleAPI_t {
     const void* (*ByteOrderTable)();
     // Prints through the module's zkLib::Printf.
     void (*Print)(const char* text);
+    // Formats the text through the module's FormatTemp and returns the
+    // module's buffer that received it.
+    const char* (*FormatTempBuffer)(const char* text);
 };
 
 constexpr int ISOLATION_MODULE_API_VERSION = 1;
