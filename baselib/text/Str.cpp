@@ -96,15 +96,15 @@ void zkStr::AssignRange(const char* text, int count) {
     CutAt(count);
 }
 
-void zkStr::AppendRange(const char* text, int count) {
+void zkStr::AppendGrowing(const char* text, int count) {
     // Growing frees the old block, so a source inside our own text is found
     // again in the new one.
     const int ownOffset = OffsetInText(text);
-    EnsureCapacity(length + count + 1, true);
+    GrowBuffer(length + count + 1, true);
     if (ownOffset >= 0) {
         text = chars + ownOffset;
     }
-    std::memmove(chars + length, text, static_cast<size_t>(count));
+    std::memcpy(chars + length, text, static_cast<size_t>(count));
     CutAt(length + count);
 }
 
@@ -130,23 +130,6 @@ zkStr& zkStr::operator=(const char* text) {
 
 zkStr& zkStr::operator=(const zkStr& other) {
     return *this = other.chars;
-}
-
-zkStr& zkStr::operator+=(const char* text) {
-    AppendRange(text, TextLength(text));
-    return *this;
-}
-
-zkStr& zkStr::operator+=(const zkStr& other) {
-    AppendRange(other.chars, other.length);
-    return *this;
-}
-
-zkStr& zkStr::operator+=(char ch) {
-    EnsureCapacity(length + 2, true);
-    chars[length] = ch;
-    CutAt(length + 1);
-    return *this;
 }
 
 zkStr operator+(const zkStr& a, const zkStr& b) {

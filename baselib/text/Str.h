@@ -7,9 +7,10 @@
 //
 // The object crosses the boundary between the engine and the game module by
 // pointer and reference, so its fields and their order are binding (see the
-// static_asserts below the class). Heap blocks come from new[]/delete[]
-// rather than the engine's Mem_ functions so that either side can free a
-// block the other grew.
+// static_asserts below the class). Heap blocks come straight from the
+// general-purpose heap (new[]/delete[]), not from the Mem_ functions, so a
+// string works before the library is started and either deliverable can
+// free a block that the other one grew.
 //
 // Characters are bytes taken as unsigned values 0-255. Letter case for
 // hashing and name rules comes from the two case tables; comparisons, text
@@ -19,6 +20,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "baselib/core/Lib.h"
 
@@ -43,8 +45,8 @@ public:
 
     // Replaces the storage by a heap block of amount rounded up to a multiple
     // of 32 (never smaller than the text needs). With keepOld the text is
-    // copied over; without it the new block is cleared, because the caller
-    // is about to overwrite it. Length is not changed.
+    // copied over; without it the new block is cleared, so the string stays
+    // terminated until the caller overwrites it. Length is not changed.
     void GrowBuffer(int amount, bool keepOld);
     // Gives a heap block back and returns to the empty inline state; does
     // nothing while the string lives in its inline buffer.
@@ -231,6 +233,8 @@ protected:
     // own storage.
     void AssignRange(const char* text, int count);
     void AppendRange(const char* text, int count);
+    // The slow path of AppendRange: the text does not fit the storage.
+    void AppendGrowing(const char* text, int count);
     // Offset of p inside the string's own text (terminator included), or -1.
     int OffsetInText(const char* p) const;
     bool IsInline() const { return chars == inlineBuffer; }
@@ -251,6 +255,39 @@ struct zkStrLayout {
     static_assert(offsetof(zkStr, inlineBuffer) == 20);
     static_assert(sizeof(zkStr) == 40);
 };
+
+// Appends are inline so that the common case, a text that fits the present
+// storage, costs no call.
+inline void zkStr::AppendRange(const char* text, int count) {
+    if (length + count + 1 > capacity) {
+        AppendGrowing(text, count);
+        return;
+    }
+    // memmove: the source may be a stale part of our own block.
+    std::memmove(chars + length, text, static_cast<size_t>(count));
+    length += count;
+    chars[length] = '\0';
+}
+
+inline zkStr& zkStr::operator+=(const char* text) {
+    AppendRange(text, static_cast<int>(std::strlen(text)));
+    return *this;
+}
+
+inline zkStr& zkStr::operator+=(const zkStr& other) {
+    AppendRange(other.chars, other.length);
+    return *this;
+}
+
+inline zkStr& zkStr::operator+=(char ch) {
+    if (length + 2 > capacity) {
+        GrowBuffer(length + 2, true);
+    }
+    chars[length] = ch;
+    length++;
+    chars[length] = '\0';
+    return *this;
+}
 
 // Formats into the next of 8 rotating 16384-byte buffers and returns it; the
 // eighth following call reuses the buffer. A longer text is cut to 16383

@@ -174,12 +174,14 @@ void CollectLiteral(const Byte*& f, zkStr& literal) {
 
 // --- comparison ---
 
+// The C library compares bytes as unsigned values, exactly our order, and
+// does so many bytes at a time.
 int zkStr::Compare(const char* a, const char* b) {
-    return CompareFolded<Identity>(a, b, -1);
+    return Sign(std::strcmp(a, b));
 }
 
 int zkStr::CompareN(const char* a, const char* b, int n) {
-    return n <= 0 ? 0 : CompareFolded<Identity>(a, b, n);
+    return n <= 0 ? 0 : Sign(std::strncmp(a, b, static_cast<size_t>(n)));
 }
 
 int zkStr::CompareNoCase(const char* a, const char* b) {

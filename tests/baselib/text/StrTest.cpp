@@ -96,11 +96,20 @@ TEST(StrStorage, ReleaseBufferReturnsToInline) {
     EXPECT_STREQ(inlineText.c_str(), "keep") << "an inline string has nothing to release";
 }
 
-TEST(StrStorage, GrowBufferKeepsOrClearsTheText) {
+TEST(StrStorage, GrowBufferKeepsTheTextOrClearsTheBlock) {
     zkStr kept("abc");
     kept.GrowBuffer(33, true);
     EXPECT_EQ(kept.Capacity(), 64);
+    EXPECT_FALSE(UsesInlineBuffer(kept));
     EXPECT_STREQ(kept.c_str(), "abc");
+
+    zkStr dropped("abc");
+    dropped.GrowBuffer(40, false);
+    EXPECT_EQ(dropped.Capacity(), 64);
+    EXPECT_EQ(dropped.Length(), 3);
+    for (int i = 0; i <= 3; i++) {
+        EXPECT_EQ(dropped[i], '\0') << "byte " << i;
+    }
 
     zkStr exact("abc");
     exact.GrowBuffer(64, true);
