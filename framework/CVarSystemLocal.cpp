@@ -203,3 +203,22 @@ void zkCVarSystemLocal::WriteFlaggedVariables(int flags, const char* setCmd, zkF
         }
     }
 }
+
+const zkDict* zkCVarSystemLocal::GetFlaggedAsDict(int flags) {
+    moveDict.Clear();
+    for (int i = 0; i < cvars.Num(); i++) {
+        if ((cvars[i]->GetFlags() & flags) != 0) {
+            moveDict.Set(cvars[i]->GetName(), cvars[i]->GetString());
+        }
+    }
+    return &moveDict;
+}
+
+void zkCVarSystemLocal::SetFromDict(const zkDict& dict) {
+    for (int i = 0; i < dict.GetNumPairs(); i++) {
+        const zkDictPair* pair = dict.GetPair(i);
+        if (zkInternalCVar* cvar = FindInternal(pair->GetKey())) {
+            cvar->ServerStoreString(pair->GetValue());
+        }
+    }
+}

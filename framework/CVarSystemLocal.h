@@ -10,6 +10,7 @@
 // configuration file before its declaration registers keeps its value), and
 // lives until Shutdown or cvar_restart.
 
+#include "baselib/containers/Dict.h"
 #include "baselib/containers/HashIndex.h"
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
@@ -150,6 +151,8 @@ private:
     zkList<zkInternalCVar*> cvars;
     zkHashIndex cvarHash;
     int modifiedFlags = 0;
+    // The result of GetFlaggedAsDict, reused by every call.
+    zkDict moveDict;
 };
 
 extern zkCVarSystemLocal cvarSystemLocal;

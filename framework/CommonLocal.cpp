@@ -66,6 +66,7 @@ void zkCommonLocal::Quit() {
         Shutdown();
     }
     hooks->ExitProcess(EXIT_SUCCESS);
+    std::abort();  // hooks whose exit returns break every caller's assumption
 }
 
 void zkCommonLocal::Frame() {}
@@ -94,7 +95,7 @@ void zkCommonLocal::WriteFlaggedCVarsToFile(const char* fileName, int flags, con
 }
 
 zkLangDict& zkCommonLocal::GetLanguageDict() {
-    FatalError("zkCommonLocal::GetLanguageDict: no language table in this build");
+    zkCommonLocal::FatalError("zkCommonLocal::GetLanguageDict: no language table in this build");
 }
 
 const char* zkCommonLocal::GetKeysForBinding(const char*) {

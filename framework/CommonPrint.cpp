@@ -306,4 +306,5 @@ void zkCommonLocal::EndFatalError() {
     }
     Shutdown();
     hooks->ShowFatalError(errorMessage);
+    std::abort();  // hooks whose fatal display returns break every caller's assumption
 }
