@@ -159,6 +159,15 @@ void zkCommonLocal::OpenLogFile() {
     Printf("log file '%s' opened on %s\n", name.c_str(), std::asctime(std::localtime(&now)));
 }
 
+void zkCommonLocal::CloseLogFile() {
+    if (logFileHandle == nullptr) {
+        return;
+    }
+    logFile.SetInteger(0);
+    zkLib::fileSystem->CloseFile(logFileHandle);
+    logFileHandle = nullptr;
+}
+
 void zkCommonLocal::DeveloperPrintf(const char* fmt, ...) {
     if (!cvarSystem->IsInitialized() || !developer.GetBool()) {
         return;
