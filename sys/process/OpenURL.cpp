@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "baselib/text/Str.h"
+#include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "sys/process/Process.h"
 
@@ -53,5 +54,9 @@ void Sys_OpenURL(const char* url, bool doExit) {
     zkLib::common->Printf("Open URL: %s\n", url);
     if (url == nullptr || !IsWebLink(url) || !StartOpener(url)) {
         zkLib::common->Error("Could not open url: '%s' ", url != nullptr ? url : "");
+    }
+    if (doExit) {
+        exitSequenceBegun = true;
+        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "quit\n");
     }
 }
