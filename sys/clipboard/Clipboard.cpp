@@ -20,6 +20,9 @@ bool IsLineBreak(char ch) {
 
 char* CopyFirstLine(const char* text) {
     char* copy = Mem_CopyString(text);
+    if (copy[0] == '\0') {
+        return copy;
+    }
     for (int i = 1; copy[i] != '\0'; i++) {
         if (IsLineBreak(copy[i]) && !IsLineBreak(copy[i - 1])) {
             copy[i] = '\0';
