@@ -109,7 +109,9 @@ int Sys_ProcessorFeatures() {
 
 int Sys_ParseProcessorWords(const char* text) {
     int flags = CPUID_NONE;
-    zkLexer lexer(text, static_cast<int>(std::strlen(text)), "sys_cpustring", LexFlag_NoErrors | LexFlag_NoWarnings);
+    // "3dnow" must stay one word, not a number followed by a name.
+    zkLexer lexer(text, static_cast<int>(std::strlen(text)), "sys_cpustring",
+                  LexFlag_NoErrors | LexFlag_NoWarnings | LexFlag_AllowNumberNames);
     zkToken token;
     while (lexer.ReadToken(&token)) {
         for (const ProcessorWord& known : PROCESSOR_WORDS) {
