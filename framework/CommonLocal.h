@@ -8,11 +8,16 @@
 // session and the renderer goes through zkCommonHooks, so it runs (and is
 // tested) without them.
 
+#include <atomic>
+
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 #include "framework/Common.h"
 
 class zkCommonHooks;
+class zkGame;
+class zkGameEdit;
+class zkSession;
 class zkCVar;
 class zkFile;
 
@@ -83,6 +88,24 @@ public:
     // zkToolFlag bits, set by the tool-word detection of start-up.
     int toolFlags = 0;
 
+    // Start-up, frame and shutdown (framework/common/).
+    void GetKeyTipForBinding(const char* binding, char* materialName, char* keyText, bool* wide) override;
+    void InitServices();
+    void ShutdownServices(bool reloading);
+    void RegisterCommands();
+    void DetectToolWords();
+    void DetectMachineSpec();
+    void ApplyMachineSpec();
+    void DrawLoadingMessage(const char* text);
+    void RunAsyncTic();
+    void LoadGameModule();
+    void LoadKFXLibrary();
+    void ReportKFXUnavailable(const char* reason);
+    bool IsShuttingDown() const { return shuttingDown; }
+    bool IsToolActive() const { return toolActive; }
+    // A process-ending error is being handled.
+    bool IsHandlingError() const { return errorLevel != ERROR_NONE; }
+
 private:
     // Platform output of one formatted text (at most 4095 characters).
     void SystemPrintf(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
@@ -110,6 +133,14 @@ private:
     int errorBurstCount = 0;
 
     zkCommonHooks* hooks;
+
+    // Start-up and shutdown state (framework/common/).
+    std::atomic<bool> shuttingDown = false;   // set by Shutdown, read by the async tic without a lock
+    bool toolActive = false;
+    void* gameModule = nullptr;
+    void* effectsModule = nullptr;
+    void (*effectsGameHook)(zkGame* game, zkGameEdit* gameEdit, zkSession* session) = nullptr;
+    bool kfxUnavailableReported = false;      // the warning and the message box come once per run
 };
 
 extern zkCommonLocal commonLocal;

@@ -41,6 +41,19 @@ public:
                                   bool fullRelativePath = false, const char* gameDir = nullptr) = 0;
     // Null is ignored.
     virtual void FreeFileList(zkFileList* fileList) = 0;
+    // Start-up and shutdown of the search paths; with reloading set the
+    // shutdown keeps what a restart of the services reuses.
+    virtual void Init() = 0;
+    virtual void Shutdown(bool reloading) = 0;
+    // The OS path of the relative path under the folder named by the base-path cvar.
+    virtual const char* RelativePathToOSPath(const char* relativePath, const char* basePath = "fs_savepath") = 0;
+    // The OS path of a loadable module file found on disk under the program
+    // folder (out holds 256 characters), or the empty path.
+    virtual void LocateDLL(const char* baseName, char out[256], bool updateChecksums) = 0;
+    // The files with the extension anywhere below the folder, named by their
+    // full relative paths. The caller frees the list with FreeFileList.
+    virtual zkFileList* ListFilesTree(const char* relativePath, const char* extension, bool sort = false,
+                                      const char* gameDir = nullptr) = 0;
 };
 
 #endif

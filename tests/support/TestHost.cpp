@@ -9,6 +9,7 @@
 #include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
 #include "framework/CVar.h"
+#include "baselib/text/Str.h"
 #include "framework/FileList.h"
 
 namespace {
@@ -438,6 +439,33 @@ zkFileList* zkTestFileSystem::ListFiles(const char* relativePath, const char* ex
 
 void zkTestFileSystem::FreeFileList(zkFileList* fileList) {
     delete fileList;
+}
+
+const char* zkTestFileSystem::RelativePathToOSPath(const char* relativePath, const char*) {
+    osPathBuffer = std::string(OS_ROOT) + relativePath;
+    return osPathBuffer.c_str();
+}
+
+zkFileList* zkTestFileSystem::ListFilesTree(const char* relativePath, const char* extension, bool, const char*) {
+    const std::string prefix = std::string(relativePath) + "/";
+    const std::string suffix = extension;
+    auto* list = new zkFileList;
+    list->basePath = relativePath;
+    for (const auto& file : files) {
+        const std::string& path = file.first;
+        if (path.compare(0, prefix.size(), prefix) == 0 && path.size() >= suffix.size() &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            list->list.Append(zkStr(path.c_str()));
+        }
+    }
+    return list;
+}
+
+void zkTestFileSystem::LocateDLL(const char* baseName, char out[256], bool) {
+    locatedNames.emplace_back(baseName);
+    const auto found = dllPaths.find(baseName);
+    const std::string path = found != dllPaths.end() ? found->second : std::string();
+    zkStr::Copynz(out, path.c_str(), 256);
 }
 
 // --- zkTestHost ---

@@ -211,6 +211,10 @@ public:
         initialized = true;
         refuseWrites = false;
         listFilesCalls = 0;
+        initCalls = 0;
+        shutdownCalls = 0;
+        dllPaths.clear();
+        locatedNames.clear();
     }
     int OpenFileCount() const { return openFiles; }
     // Sets the time stamp of an existing file.
@@ -242,8 +246,23 @@ public:
     zkFileList* ListFiles(const char* relativePath, const char* extension, bool sort, bool fullRelativePath,
                           const char* gameDir) override;
     void FreeFileList(zkFileList* fileList) override;
+    void Init() override { initCalls++; }
+    void Shutdown(bool) override { shutdownCalls++; }
+    // OS_ROOT followed by the relative path.
+    const char* RelativePathToOSPath(const char* relativePath, const char* basePath) override;
+    // The path set in dllPaths for the base name, else the empty path.
+    void LocateDLL(const char* baseName, char out[256], bool updateChecksums) override;
+    // The stored paths below the folder that end in the extension, sorted.
+    zkFileList* ListFilesTree(const char* relativePath, const char* extension, bool sort,
+                              const char* gameDir) override;
+    int initCalls = 0;
+    int shutdownCalls = 0;
+    std::map<std::string, std::string> dllPaths;
+    // The base names LocateDLL was asked for, in order.
+    std::vector<std::string> locatedNames;
 
 private:
+    std::string osPathBuffer;
     struct Entry {
         std::vector<char> data;
         long long timestamp = 1;
