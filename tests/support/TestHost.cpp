@@ -287,6 +287,32 @@ void zkTestFileSystem::CloseFile(zkFile* file) {
     }
 }
 
+bool zkTestFileSystem::RenameExplicitFile(const char* fromOSPath, const char* toOSPath) {
+    const std::string from = OSPathToRelativePath(fromOSPath);
+    const std::string to = OSPathToRelativePath(toOSPath);
+    auto it = files.find(from);
+    if (from.empty() || to.empty() || it == files.end()) {
+        return false;
+    }
+    if (from != to) {
+        // Assigned into the target's entry so that the entry itself stays put.
+        files[to] = std::move(it->second);
+        files.erase(from);
+    }
+    return true;
+}
+
+void zkTestFileSystem::RemoveExplicitFile(const char* osPath) {
+    files.erase(OSPathToRelativePath(osPath));
+}
+
+void zkTestFileSystem::SetTimestamp(const std::string& relativePath, long long timestamp) {
+    auto it = files.find(relativePath);
+    if (it != files.end()) {
+        it->second.timestamp = timestamp;
+    }
+}
+
 // --- zkTestHost ---
 
 void zkTestHost::Install() {

@@ -170,6 +170,8 @@ public:
     std::string Contents(const std::string& relativePath) const;
     void Clear() { files.clear(); }
     int OpenFileCount() const { return openFiles; }
+    // Sets the time stamp of an existing file.
+    void SetTimestamp(const std::string& relativePath, long long timestamp);
 
     const char* OSPathToRelativePath(const char* osPath) override;
     int ReadFile(const char* relativePath, void** buffer, long long* timestamp) override;
@@ -179,6 +181,8 @@ public:
     zkFile* OpenExplicitFileRead(const char* osPath) override;
     zkFile* OpenExplicitFileWrite(const char* osPath) override;
     void CloseFile(zkFile* file) override;
+    bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) override;
+    void RemoveExplicitFile(const char* osPath) override;
 
 private:
     struct Entry {
