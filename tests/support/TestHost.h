@@ -150,6 +150,7 @@ public:
     int Length() override { return static_cast<int>(data->size()); }
     long long Timestamp() override { return timestamp; }
     int Tell() override { return position; }
+    int WriteFloatString(const char* fmt, ...) override __attribute__((format(printf, 2, 3)));
 
 private:
     std::string fullPath;
