@@ -228,4 +228,93 @@ inline dvec3 BoxPoint(const zkBox& box, double u, double v, double w) {
            dvec3(box.axis[2]) * (w * box.extents.z);
 }
 
+// A convex polygon clipped to the inside (distance >= 0) of a plane, in double.
+inline std::vector<dvec3> ClipPolygon(const std::vector<dvec3>& polygon, const dplane& plane) {
+    std::vector<dvec3> result;
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; i++) {
+        const dvec3& a = polygon[i];
+        const dvec3& b = polygon[(i + 1) % n];
+        const double da = plane.Distance(a), db = plane.Distance(b);
+        if (da >= 0) {
+            result.push_back(a);
+        }
+        if ((da >= 0) != (db >= 0)) {
+            result.push_back(a + (b - a) * (da / (da - db)));
+        }
+    }
+    return result;
+}
+
+// A local-space plane of a frustum expressed in world space.
+inline dplane FrustumPlaneToWorld(const zkFrustum& f, const dplane& local) {
+    const dvec3 n = dvec3(f.axis[0]) * local.normal.x + dvec3(f.axis[1]) * local.normal.y +
+                    dvec3(f.axis[2]) * local.normal.z;
+    return {n, local.d - n.Dot(dvec3(f.origin))};
+}
+
+// The faces of a box and of a frustum as world-space polygons.
+inline std::vector<std::vector<dvec3>> BoxFaces(const zkBox& box) {
+    const std::array<dvec3, 8> c = BoxCornersDouble(box);  // index bits: 4 x, 2 y, 1 z
+    return {{c[0], c[1], c[3], c[2]}, {c[4], c[5], c[7], c[6]}, {c[0], c[1], c[5], c[4]},
+            {c[2], c[3], c[7], c[6]}, {c[0], c[2], c[6], c[4]}, {c[1], c[3], c[7], c[5]}};
+}
+
+inline std::vector<std::vector<dvec3>> FrustumFaces(const zkFrustum& f) {
+    const std::array<dvec3, 8> c = FrustumCornersDouble(f);  // index order
+    return {{c[0], c[1], c[3], c[2]}, {c[4], c[5], c[7], c[6]}, {c[0], c[1], c[5], c[4]},
+            {c[2], c[3], c[7], c[6]}, {c[0], c[2], c[6], c[4]}, {c[1], c[3], c[7], c[5]}};
+}
+
+// The inward planes of a box in world space.
+inline std::vector<dplane> BoxPlanes(const zkBox& box) {
+    std::vector<dplane> planes;
+    for (int k = 0; k < 3; k++) {
+        const dvec3 n(box.axis[k]);
+        const double c = n.Dot(dvec3(box.center));
+        planes.push_back({n, double(box.extents[k]) - c});
+        planes.push_back({n * -1.0, double(box.extents[k]) + c});
+    }
+    return planes;
+}
+
+inline std::vector<dplane> FrustumWorldPlanes(const zkFrustum& f, bool sidesOnly) {
+    std::vector<dplane> planes;
+    for (const dplane& p : FrustumLocalPlanes(f, sidesOnly)) {
+        planes.push_back(FrustumPlaneToWorld(f, p));
+    }
+    return planes;
+}
+
+// Exact projection bounds, in double, of the convex polytope bounded by
+// `faces` and `planes` (the faces already lie inside the planes' other
+// constraints or are clipped by them), inside the side pyramid of f.
+// False when nothing of the polytope lies clearly in front of f's apex.
+inline bool ExactProjection(const zkFrustum& f, const std::vector<std::vector<dvec3>>& faces,
+                            const std::vector<dplane>& planes, dvec3& lo, dvec3& hi) {
+    std::vector<dplane> clip = planes;
+    for (const dplane& p : FrustumWorldPlanes(f, true)) {
+        clip.push_back(p);
+    }
+    lo = dvec3(1e300, 1e300, 1e300);
+    hi = dvec3(-1e300, -1e300, -1e300);
+    bool any = false;
+    for (std::vector<dvec3> polygon : faces) {
+        for (const dplane& p : clip) {
+            polygon = ClipPolygon(polygon, p);
+        }
+        for (const dvec3& v : polygon) {
+            const dvec3 local = FrustumLocal(f, v);
+            if (local.x <= 1e-9 * f.farDist) {
+                continue;
+            }
+            const dvec3 q(local.x, f.farDist * local.y / (f.farLeft * local.x), f.farDist * local.z / (f.farUp * local.x));
+            lo = dvec3(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
+            hi = dvec3(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+            any = true;
+        }
+    }
+    return any;
+}
+
 #endif
