@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/CVarSystem.h"
@@ -92,8 +93,11 @@ public:
     void SetFlushToZero(bool) override {}
     void SetDenormalsAreZero(bool) override {}
     void SetFpuExceptions() override {}
-    bool LockMemory(void*, int) override { return true; }
-    bool UnlockMemory(void*, int) override { return true; }
+    // Every pin and unpin asked for, in order: (address, size in bytes).
+    std::vector<std::pair<void*, int>> lockedRanges;
+    std::vector<std::pair<void*, int>> unlockedRanges;
+    bool LockMemory(void* address, int size) override;
+    bool UnlockMemory(void* address, int size) override;
     void ReservedVoid13() override {}
     const char* ReservedText14() override { return ""; }
     const char* ReservedText15() override { return ""; }
@@ -170,6 +174,8 @@ public:
     std::string Contents(const std::string& relativePath) const;
     void Clear() { files.clear(); }
     int OpenFileCount() const { return openFiles; }
+    // Sets the time stamp of an existing file.
+    void SetTimestamp(const std::string& relativePath, long long timestamp);
 
     const char* OSPathToRelativePath(const char* osPath) override;
     int ReadFile(const char* relativePath, void** buffer, long long* timestamp) override;
@@ -179,6 +185,8 @@ public:
     zkFile* OpenExplicitFileRead(const char* osPath) override;
     zkFile* OpenExplicitFileWrite(const char* osPath) override;
     void CloseFile(zkFile* file) override;
+    bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) override;
+    void RemoveExplicitFile(const char* osPath) override;
 
 private:
     struct Entry {

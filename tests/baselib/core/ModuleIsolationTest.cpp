@@ -2,9 +2,12 @@
 #include <elf.h>
 #include <link.h>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "baselib/core/Lib.h"
+#include "baselib/text/Str.h"
 #include "tests/baselib/module/IsolationModuleApi.h"
 #include "tests/support/TestHost.h"
 
@@ -45,6 +48,28 @@ TEST_F(ModuleIsolation, ModuleHasItsOwnHostPointers) {
 
 TEST_F(ModuleIsolation, ModuleHasItsOwnByteOrderTable) {
     EXPECT_NE(api->ByteOrderTable(), static_cast<const void*>(&zkLib::byteOrder));
+}
+
+TEST_F(ModuleIsolation, ModuleHasItsOwnFormatTempBuffers) {
+    constexpr int BUFFER_COUNT = 8;
+    std::set<const char*> ours;
+    std::set<const char*> theirs;
+    const char* firstOfOurs = FormatTemp("ours %d", 0);
+    ours.insert(firstOfOurs);
+    theirs.insert(api->FormatTempBuffer("theirs"));
+    for (int i = 1; i < BUFFER_COUNT; i++) {
+        // Interleaved: the module's calls must not move our rotation on.
+        ours.insert(FormatTemp("ours %d", i));
+        theirs.insert(api->FormatTempBuffer("theirs"));
+    }
+    EXPECT_EQ(ours.size(), static_cast<size_t>(BUFFER_COUNT));
+    EXPECT_EQ(theirs.size(), static_cast<size_t>(BUFFER_COUNT));
+    for (const char* buffer : theirs) {
+        EXPECT_EQ(ours.count(buffer), 0u) << "the module formatted into one of our buffers";
+        EXPECT_STREQ(buffer, "theirs");
+    }
+    EXPECT_STREQ(firstOfOurs, "ours 0");
+    EXPECT_EQ(FormatTemp("ours again"), firstOfOurs) << "our ninth call comes back to our first buffer";
 }
 
 TEST_F(ModuleIsolation, ModuleExportsOnlyItsEntryPoint) {

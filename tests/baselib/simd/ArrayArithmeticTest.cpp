@@ -233,7 +233,7 @@ TEST_F(ArrayArithmeticTest, AlignedConstantAndAssignKernels) {
 TEST_F(ArrayArithmeticTest, ZeroNegateAndCopyWorkOnBits) {
     // NaNs with payloads and both signs, which float arithmetic could change.
     const uint32_t patterns[] = {0x00000000u, 0x80000000u, 0x3F800000u, 0x7F800000u, 0xFF800000u,
-                                 0x7FC12345u, 0xFFC00001u, 0x7F800001u, 0x00000001u, 0x807FFFFFu};
+                                 0x7FC12345u, 0xFFC00002u, 0x7F800001u, 0x00000001u, 0x807FFFFFu};
     Generator gen(1205);
     for (int count : Counts()) {
         std::vector<float> src = Output(count);

@@ -84,15 +84,37 @@ float Distance(const zkPlane& p, const zkVec3& v) {
 
 class ArrayDotTest : public KernelTest {};
 
+// Pairs of huge products that cancel overall, among small ones: whichever
+// partial sum holds a huge value when a small product arrives swallows part
+// of it, so any other order or grouping gives a different float.
+void CancellingInputs(Generator& gen, int count, std::vector<float>& a, std::vector<float>& b) {
+    a = gen.Floats(count);
+    b = gen.Floats(count);
+    for (int pair = 0; pair < count / 4; pair++) {
+        const float huge = std::ldexp(1.0f, 50 + gen.Index(11));
+        const size_t p = static_cast<size_t>(gen.Index(count));
+        const size_t q = static_cast<size_t>(gen.Index(count));
+        a[p] = huge;
+        a[q] = -huge;
+        b[p] = b[q] = 1.0f;
+    }
+}
+
 TEST_F(ArrayDotTest, DotSumFollowsItsSummation) {
-    Generator gen(1301);
+    Generator gen(1301, 5);
     for (int count : Counts()) {
         for (int run = 0; run < 20; run++) {
-            const std::vector<float> a = gen.Floats(count);
-            const std::vector<float> b = gen.Floats(count);
+            std::vector<float> a;
+            std::vector<float> b;
+            if (run % 2 == 0) {
+                a = gen.Floats(count);
+                b = gen.Floats(count);
+            } else {
+                CancellingInputs(gen, count, a, b);
+            }
             float dot = Sentinel();
             simd().DotSum(dot, a.data(), b.data(), count);
-            EXPECT_TRUE(SameBits(ReferenceDotSum(a, b, count), dot)) << "count " << count;
+            EXPECT_TRUE(SameBits(ReferenceDotSum(a, b, count), dot)) << "count " << count << " run " << run;
         }
     }
 }

@@ -71,11 +71,12 @@ inline testing::AssertionResult SameBits(float expected, float actual) {
 // products round differently under a different evaluation order.
 class Generator {
 public:
-    explicit Generator(uint32_t seed) : engine(seed) {}
+    // Binary exponents run from -exponentRange to +exponentRange.
+    explicit Generator(uint32_t seed, int exponentRange = 12) : engine(seed), exponentRange(exponentRange) {}
 
     float Next() {
         std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
-        std::uniform_int_distribution<int> exponent(-12, 12);
+        std::uniform_int_distribution<int> exponent(-exponentRange, exponentRange);
         std::bernoulli_distribution negative(0.5);
         const float value = std::ldexp(mantissa(engine), exponent(engine));
         return negative(engine) ? -value : value;
@@ -95,6 +96,7 @@ public:
 
 private:
     std::mt19937 engine;
+    int exponentRange;
 };
 
 // Values where compares, min/max and clamps are easy to get wrong.

@@ -1,0 +1,91 @@
+#ifndef BASELIB_CONTAINERS_HASHINDEX_H
+#define BASELIB_CONTAINERS_HASHINDEX_H
+
+// zkHashIndex: maps integer keys (usually text hashes) to positions in a
+// companion list. Per bucket it stores the newest position; a chain array
+// holds, per position, the next position of the same bucket. Different keys
+// share buckets, so a lookup walks First(key), Next(p), ... until -1 and
+// compares each candidate's real key.
+//
+// A new or freed index owns no storage: both arrays point at one shared
+// table holding -1 and the lookup mask is 0, so every lookup reads that one
+// entry and answers -1. The first Add allocates the real arrays. This lets
+// the many owners that never fill their index pay nothing for it, without a
+// null test on the lookup path. The shared table is never written.
+//
+// Indexes are embedded in records that both deliverables read, so the fields
+// keep their order and sizes (checked in HashIndex.cpp).
+
+class zkHashIndex {
+public:
+    static constexpr int DEFAULT_BUCKET_COUNT = 1024;
+    static constexpr int DEFAULT_INDEX_SIZE = 1024;
+    static constexpr int DEFAULT_GROWTH_STEP = 1024;
+
+    zkHashIndex() { Init(DEFAULT_BUCKET_COUNT, DEFAULT_INDEX_SIZE); }
+    // Copies the sizes, masks and growth step, and the tables when other has
+    // them; an empty other leaves this one empty too.
+    zkHashIndex(const zkHashIndex& other) { *this = other; }
+    zkHashIndex& operator=(const zkHashIndex& other);
+    ~zkHashIndex() { Free(); }
+
+    // Empty index with these sizes (bucketCount a power of two), growth step 1024.
+    void Init(int initialBucketCount, int initialIndexSize);
+    // Real arrays of the given sizes, every entry -1.
+    void Allocate(int newBucketCount, int newIndexSize);
+    // Back to the shared empty table; the sizes stay for the next allocation.
+    void Free();
+    // Free, then the sizes that the next allocation uses.
+    void Clear(int newBucketCount, int newIndexSize);
+    void SetGranularity(int step) { growthStep = step; }
+    // Grows the chain array to at least newIndexSize, rounded up to the step.
+    void GrowIndex(int newIndexSize);
+
+    // position >= 0; it becomes the first of its bucket.
+    void Add(int key, int position);
+    // -1 when nothing is stored under the key's bucket.
+    int First(int key) const { return buckets[key & bucketMask & lookupMask]; }
+    // -1 at the end of the chain.
+    int Next(int position) const { return chain[position & lookupMask]; }
+    // Unlinks position from the chain of key's bucket.
+    void Remove(int key, int position);
+    // Remove, then renumbers every position above it down by one, to follow
+    // zkList::RemoveIndex on the companion list.
+    void RemoveIndex(int key, int position);
+
+    int BucketCount() const { return bucketCount; }
+    int IndexSize() const { return indexSize; }
+    int Granularity() const { return growthStep; }
+    // Decided by the mask, not by comparing with the shared table: an index
+    // built by the other deliverable points at that deliverable's table.
+    bool IsAllocated() const { return lookupMask != 0; }
+
+private:
+    friend struct zkHashIndexLayout;
+
+    static int emptyTable[1];
+
+    int bucketCount = 0;                     // 4: number of buckets, a power of two (+4 padding)
+    int* buckets = emptyTable;               // 8: per bucket the first position, or -1
+    int indexSize = 0;                       // 4: entries of the chain array (+4 padding)
+    int* chain = emptyTable;                 // 8: per position the next one, or -1
+    int growthStep = DEFAULT_GROWTH_STEP;    // 4: step in which the chain array grows
+    int bucketMask = 0;                      // 4: bucketCount - 1
+    int lookupMask = 0;                      // 4: -1 with real arrays, 0 on the shared table (+4 padding)
+
+    void ReleaseArrays();
+    static int* CopyTable(int* table, int size, const int* source, int sourceSize);
+};
+
+inline void zkHashIndex::Add(int key, int position) {
+    if (!IsAllocated()) {
+        Allocate(bucketCount, position >= indexSize ? position + 1 : indexSize);
+    } else if (position >= indexSize) {
+        GrowIndex(position + 1);
+    }
+    const int bucket = key & bucketMask;
+    chain[position] = buckets[bucket];
+    buckets[bucket] = position;
+}
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef BASELIB_HASH_BLOCKDIGEST_H
+#define BASELIB_HASH_BLOCKDIGEST_H
+
+// The frame that MD4 and MD5 share: the same initial state, 64-byte blocks,
+// the same padding (0x80, zeros, then the message length in bits as a
+// little-endian 64-bit value), and the same 32-bit fold of the final state.
+// Only the per-block compression differs, so each digest supplies that.
+// Internal to the checksum functions.
+
+#include <cstdint>
+
+namespace zkBlockDigest {
+
+constexpr int BLOCK_BYTES = 64;
+constexpr int STATE_WORDS = 4;
+
+// Mixes one 64-byte block into the state.
+using CompressFunction = void (*)(uint32_t state[STATE_WORDS], const unsigned char* block);
+
+// Little-endian word at bytes[0..3].
+inline uint32_t LoadLittleEndian32(const unsigned char* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+inline uint32_t RotateLeft(uint32_t value, int bits) {
+    return (value << bits) | (value >> (32 - bits));
+}
+
+// Runs the whole digest over length bytes (length >= 0; data is not read when
+// length is 0) and folds the digest's four little-endian words with xor.
+uint32_t FoldedDigest(const unsigned char* data, int length, CompressFunction compress);
+
+}  // namespace zkBlockDigest
+
+#endif

@@ -1,0 +1,126 @@
+// zkStr against std::string doing the same work: building a text by appends
+// and comparing texts. Prints the time ratio of each pair after the runs
+// (above 1 means zkStr is slower).
+//
+// zkStr grows its heap block in steps of 32 bytes where std::string doubles
+// its capacity, so long appends are expected to cost more; short texts stay in
+// the inline buffer and need no heap block at all.
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "baselib/core/Lib.h"
+#include "baselib/text/Str.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+constexpr int SHORT_PIECES = 3;      // "word word word ": stays under 20 characters
+constexpr int LONG_PIECES = 1000;    // 5000 characters
+const char* const PIECE = "word ";
+
+template <typename String>
+void AppendPieces(benchmark::State& state) {
+    const int pieces = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        String s;
+        for (int i = 0; i < pieces; i++) {
+            s += PIECE;
+        }
+        benchmark::DoNotOptimize(s.c_str());
+    }
+}
+
+template <typename String>
+void AppendCharacters(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        String s;
+        for (int i = 0; i < count; i++) {
+            s += static_cast<char>('a' + (i & 15));
+        }
+        benchmark::DoNotOptimize(s.c_str());
+    }
+}
+
+// Texts that agree up to their last character, the worst case for a compare.
+std::string MakeText(int length, char last) {
+    std::string text(static_cast<size_t>(length - 1), 'm');
+    text += last;
+    return text;
+}
+
+void CompareZkStr(benchmark::State& state) {
+    const int length = static_cast<int>(state.range(0));
+    const zkStr a(MakeText(length, 'a').c_str());
+    const zkStr b(MakeText(length, 'b').c_str());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zkStr::Compare(a, b));
+        benchmark::ClobberMemory();
+    }
+}
+
+void CompareStdString(benchmark::State& state) {
+    const int length = static_cast<int>(state.range(0));
+    const std::string a = MakeText(length, 'a');
+    const std::string b = MakeText(length, 'b');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a.compare(b));
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK_TEMPLATE(AppendPieces, zkStr)->Name("AppendPieces/zkStr")->Arg(SHORT_PIECES)->Arg(LONG_PIECES);
+BENCHMARK_TEMPLATE(AppendPieces, std::string)->Name("AppendPieces/std")->Arg(SHORT_PIECES)->Arg(LONG_PIECES);
+BENCHMARK_TEMPLATE(AppendCharacters, zkStr)->Name("AppendChars/zkStr")->Arg(16)->Arg(4096);
+BENCHMARK_TEMPLATE(AppendCharacters, std::string)->Name("AppendChars/std")->Arg(16)->Arg(4096);
+BENCHMARK(CompareZkStr)->Name("Compare/zkStr")->Arg(8)->Arg(64)->Arg(1024);
+BENCHMARK(CompareStdString)->Name("Compare/std")->Arg(8)->Arg(64)->Arg(1024);
+
+// Keeps each run's time per iteration so the pairs can be set side by side.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    // "Group/zkStr/arg" is paired with "Group/std/arg".
+    void PrintRatios() const {
+        std::printf("\nzkStr / std::string time ratio:\n");
+        for (const auto& [name, ourTime] : times) {
+            const size_t at = name.find("/zkStr");
+            if (at == std::string::npos) {
+                continue;
+            }
+            std::string other = name;
+            other.replace(at, 6, "/std");
+            const auto match = times.find(other);
+            if (match != times.end() && match->second > 0.0) {
+                std::printf("  %-28s %6.2f\n", name.c_str(), ourTime / match->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TestHost().Install();
+    zkLib::InitByteOrder();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
