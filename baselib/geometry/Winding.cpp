@@ -1,5 +1,7 @@
 #include "baselib/geometry/Winding.h"
 
+#include <cmath>
+
 #include "baselib/core/Lib.h"
 #include "baselib/geometry/WindingScratch.h"
 

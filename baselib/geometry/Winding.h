@@ -99,9 +99,10 @@ public:
 
     static float TriangleArea(const zkVec3& a, const zkVec3& b, const zkVec3& c);
 
-    int numPoints;     // points in use
-    zkVec5* p;         // the points; null when nothing is allocated
-    int allocedSize;   // capacity of p in points
+    // After the 8-byte table pointer:
+    int numPoints;    // 4 bytes (+4 padding): points in use
+    zkVec5* p;        // 8 bytes: the points; null when nothing is allocated
+    int allocedSize;  // 4 bytes (+4 padding): capacity of p in points
 
 protected:
     // Calls Reallocate only when the capacity is below n.
@@ -147,7 +148,11 @@ public:
     // partly filled.
     int Split(zkFixedWinding* back, const zkPlane& plane, float epsilon);
 
-    zkVec5 data[MAX_POINTS_ON_WINDING];  // the inline store
+    zkVec5 data[MAX_POINTS_ON_WINDING];  // 1280 bytes: the inline store
 };
+
+// Both deliverables hand windings to each other by reference.
+static_assert(sizeof(zkWinding) == 32);
+static_assert(sizeof(zkFixedWinding) == 32 + MAX_POINTS_ON_WINDING * sizeof(zkVec5));
 
 #endif
