@@ -2,6 +2,7 @@
 // segments and other frusta. The projection bounds are in FrustumProjection.cpp.
 
 #include "baselib/geometry/Frustum.h"
+#include "baselib/geometry/SignBits.h"
 
 #include <cmath>
 #include <utility>
@@ -18,15 +19,6 @@ static constexpr float MIN_FAR_BEYOND_NEAR = 1.0f;
 // Loop order: signs of y and z of corners 0-3 (and 4-7).
 static constexpr float LOOP_SIGN_Y[4] = {1.0f, -1.0f, -1.0f, 1.0f};
 static constexpr float LOOP_SIGN_Z[4] = {1.0f, 1.0f, -1.0f, -1.0f};
-
-static bool IsNegative(float value) {
-    return std::signbit(value);
-}
-
-// A sign change of a plane value between two points, the first off the plane.
-static bool CrossesPlane(float d1, float d2) {
-    return d1 != 0.0f && IsNegative(d1) != IsNegative(d2);
-}
 
 zkVec3 zkFrustum::ToLocal(const zkVec3& point) const {
     return axis * (point - origin);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "baselib/geometry/Frustum.h"
+#include "baselib/geometry/SignBits.h"
 #include "baselib/geometry/ScratchArray.h"
 #include "baselib/geometry/Winding.h"
 #include "baselib/math/Math.h"
@@ -46,14 +47,6 @@ static constexpr int CORNERS_ON_SIDE_PLANE[4][2] = {
     {0, 1},  // up: +z
     {2, 3},  // down: -z
 };
-
-static bool IsNegative(float value) {
-    return std::signbit(value);
-}
-
-static bool CrossesPlane(float d1, float d2) {
-    return d1 != 0.0f && IsNegative(d1) != IsNegative(d2);
-}
 
 // Exactly one side plane's bit: the object straddles only that plane, so no
 // corner ray of the frustum can pass through it.
