@@ -2,10 +2,10 @@
 #define BASELIB_GEOMETRY_SIGNBITS_H
 
 // Sign tests of the frustum code. A value is negative when its IEEE sign bit
-// is set, so -0 counts as negative: the side a point lies on never depends on
-// how a zero was produced, and extreme corners chosen from sign bits agree
-// with the cull codes built the same way. Internal linkage: these are the
-// frustum code's helpers, not part of the library's interface.
+// is set, so -0 counts as negative. Testing bits instead of comparing with 0
+// keeps the extreme corners chosen from sign bits consistent with the cull
+// codes built the same way. Internal linkage: these are the frustum code's
+// helpers, not part of the library's interface.
 
 #include <cmath>
 

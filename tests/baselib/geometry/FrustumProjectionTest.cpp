@@ -214,6 +214,17 @@ TEST(FrustumSegmentTest, SegmentBehindTheOriginAddsNoPoints) {
     EXPECT_EQ(b.max, zkVec3(-INF, -INF, -INF));
 }
 
+TEST(FrustumSegmentTest, NegativeZeroPlaneValuesCountAsBeyondThePlane) {
+    const zkFrustum f = ExampleFrustum();
+    zkBounds b;
+    b.Clear();
+    int startCull, endCull;
+    // At x = -0 the left and up values are -0 (beyond), right and down +0.
+    f.AddSegmentToProjection(zkVec3(-0.0f, 0, 0), zkVec3(0.0f, 0, 0), startCull, endCull, b);
+    EXPECT_EQ(startCull, FRUSTUM_CULL_LEFT | FRUSTUM_CULL_UP);
+    EXPECT_EQ(endCull, 0);
+}
+
 TEST(FrustumSegmentTest, SegmentCrossingTheLeftPlane) {
     const zkFrustum f = ExampleFrustum();
     zkBounds b;
