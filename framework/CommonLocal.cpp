@@ -77,7 +77,3 @@ void zkCommonLocal::WriteFlaggedCVarsToFile(const char* fileName, int flags, con
     cvarSystem->WriteFlaggedVariables(flags, setCmd, file);
     zkLib::fileSystem->CloseFile(file);
 }
-
-zkLangDict& zkCommonLocal::GetLanguageDict() {
-    zkCommonLocal::FatalError("zkCommonLocal::GetLanguageDict: no language table in this build");
-}

@@ -18,6 +18,7 @@ public:
     }
     void EnterCriticalSection(int index) override { locks[index].lock(); }
     void LeaveCriticalSection(int index) override { locks[index].unlock(); }
+    void StopAsyncThread() override {}
     void StartPlatform() override {}
     void ShutdownPlatform() override {}
     void InitNetworking() override {}

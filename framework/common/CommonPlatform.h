@@ -24,6 +24,10 @@ public:
     virtual void EnterCriticalSection(int index) = 0;
     virtual void LeaveCriticalSection(int index) = 0;
 
+    // Stops the async tic thread and waits for it to end; nothing when it
+    // does not run. Shutdown calls it first, so no tic touches a service
+    // while the services stop.
+    virtual void StopAsyncThread() = 0;
     // Platform start-up: user name, system name, processor, memory report.
     virtual void StartPlatform() = 0;
     // Releases what platform start-up took; the last step of the shutdown's platform part.

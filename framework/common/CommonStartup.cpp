@@ -83,6 +83,7 @@ const char* EngineVersionText() {
 
 void zkCommonLocal::Init(int argc, const char** argv, const char* commandLine) {
     try {
+        started = true;
         zkLib::common = this;
         zkLib::cvarSystem = cvarSystem;
         zkLib::Init();
@@ -292,6 +293,12 @@ void zkCommonLocal::ShutdownServices(bool reloading) {
 
 void zkCommonLocal::Shutdown() {
     shuttingDown = true;
+    // Only what Init started is stopped, and only once.
+    if (!started) {
+        return;
+    }
+    started = false;
+    CommonPlatform().StopAsyncThread();
     asyncNetwork->KillServer();
     asyncNetwork->ShutdownClient();
     ShutdownServices(false);
@@ -301,7 +308,7 @@ void zkCommonLocal::Shutdown() {
     cvarSystem->Shutdown();
     cmdSystem->Shutdown();
     ClearWarnings(SHUTDOWN_WARNING_CAPTION);
-    warningCaption.Clear();
+    warningCaption = "";
     languageTable.Clear();
     zkLib::ShutDown();
 }

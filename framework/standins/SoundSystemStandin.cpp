@@ -18,8 +18,7 @@ zkCVar s_noSound("s_noSound", "0", CVAR_SOUND | CVAR_BOOL,
                  "returns NULL for all sounds loaded and does not update the sound rendering");
 zkCVar s_numberOfSpeakers("s_numberOfSpeakers", "6", CVAR_SOUND | CVAR_INTEGER | CVAR_ARCHIVE,
                           "number of speakers (2 or 6)");
-zkCVar sys_lang("sys_lang", "english", CVAR_SYSTEM | CVAR_ARCHIVE, "", languageNames,
-                StringListArgCompletion<languageNames>);
+zkCVar sys_lang("sys_lang", "english", CVAR_SYSTEM | CVAR_ARCHIVE, "", StringListArgCompletion<languageNames>);
 
 namespace {
 
