@@ -386,3 +386,21 @@ TEST_F(PortTest, ClosingDiscardsQueuedPackets) {
 }
 
 }  // namespace
+
+namespace {
+
+class SocksSecretTest : public SysTest {};
+
+TEST_F(SocksSecretTest, ThePasswordIsNeitherArchivedNorListedInTheClear) {
+    EXPECT_EQ(net_socksPassword.GetFlags() & CVAR_ARCHIVE, 0);
+    EXPECT_NE(net_socksUsername.GetFlags() & CVAR_ARCHIVE, 0);
+    cvars->SetString("net_socksPassword", "hunter2-secret");
+    commands->BufferCommandText(CMD_EXEC_APPEND, "listCvars net_socks*\n");
+    commands->ExecuteBufferedCommands();
+    const std::string listing = TestHost().common.Output();
+    EXPECT_NE(listing.find("net_socksPassword"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("hunter2-secret"), std::string::npos) << listing;
+    EXPECT_STREQ(net_socksPassword.GetString(), "hunter2-secret");
+}
+
+}  // namespace
