@@ -1,5 +1,7 @@
 #include "baselib/parse/Lexer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -96,12 +98,19 @@ inline bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
+// Letters are the bytes the string library's upper-case table maps.
 inline bool IsNameChar(unsigned char c) {
-    return zkStr::CharIsLetter(static_cast<int>(c)) || IsDigit(c) || c == '_';
+    return zkStr::upperCaseTable[c] != 0 || IsDigit(c) || c == '_';
 }
 
 inline bool IsPathChar(unsigned char c) {
     return c == '/' || c == '\\' || c == ':' || c == '.';
+}
+
+// Bytes that continue a run of plain characters inside quotes; a backslash
+// ends the run so that the loop can decide whether it starts an escape.
+inline bool IsOrdinaryStringByte(char c, char quote) {
+    return c != quote && c != '\0' && c != '\n' && c != '\\';
 }
 
 // Every backslash a token stores becomes '/', so paths read from text always
@@ -109,6 +118,8 @@ inline bool IsPathChar(unsigned char c) {
 inline char Stored(int c) {
     return c == '\\' ? '/' : static_cast<char>(c);
 }
+
+constexpr int APPEND_CHUNK_SIZE = 256;
 
 // Escape values are one byte; larger numbers are clamped to it.
 constexpr int MAX_ESCAPE_VALUE = 255;
@@ -187,7 +198,9 @@ bool zkLexer::LoadFile(const char* name, bool osPath) {
     if (file == nullptr) {
         return false;
     }
-    const int fileLength = file->Length();
+    // Room for the terminating NUL must not overflow the size.
+    const int reportedLength = file->Length();
+    const int fileLength = reportedLength < 0 ? 0 : std::min(reportedLength, INT_MAX - 1);
     char* text = static_cast<char*>(Mem_Alloc(fileLength + 1));
     // A short read ends the source where the data ends instead of leaving
     // uninitialised bytes inside it.
@@ -476,9 +489,17 @@ bool zkLexer::SkipWhiteSpace() {
     }
 }
 
+// Appends a run of source bytes (never a NUL) in chunks rather than byte by byte.
 void zkLexer::AppendSource(zkToken* token, const char* from, const char* to) {
-    for (const char* p = from; p < to; p++) {
-        token->text += Stored(Byte(p));
+    char chunk[APPEND_CHUNK_SIZE + 1];
+    while (from < to) {
+        const int count = to - from < APPEND_CHUNK_SIZE ? static_cast<int>(to - from) : APPEND_CHUNK_SIZE;
+        for (int i = 0; i < count; i++) {
+            chunk[i] = Stored(Byte(from + i));
+        }
+        chunk[count] = '\0';
+        token->text += chunk;
+        from += count;
     }
 }
 
@@ -507,8 +528,12 @@ bool zkLexer::ReadString(zkToken* token, char quote) {
             Error("newline inside string");
             return false;
         } else {
-            token->text += Stored(Byte(cursor));
+            const char* run = cursor;
             cursor++;
+            while (IsOrdinaryStringByte(*cursor, quote)) {
+                cursor++;
+            }
+            AppendSource(token, run, cursor);
         }
     }
     if (token->type == TokenType_String) {

@@ -38,6 +38,96 @@ float FloatFromBits(uint32_t bits) {
     return value;
 }
 
+// The reader prints every number it decodes, as "%ld", "%lu" or "%f" would.
+// printf costs more than all the rest of the decoding, so these write the
+// same texts directly.
+
+constexpr uint32_t FLOAT_SIGN_BIT = 0x80000000u;
+constexpr int FLOAT_MANTISSA_BITS = 23;
+constexpr uint32_t FLOAT_MANTISSA_MASK = 0x7FFFFFu;
+constexpr uint32_t FLOAT_IMPLICIT_ONE = 0x800000u;
+constexpr int FLOAT_EXPONENT_MASK = 0xFF;
+constexpr int FLOAT_EXPONENT_SPECIAL = 0xFF;
+constexpr int FLOAT_EXPONENT_BIAS = 150;      // bias 127 plus the 23 mantissa bits
+constexpr int FLOAT_DENORMAL_EXPONENT = -149;
+constexpr uint64_t MICRO_UNITS = 1000000;     // "%f" prints six decimals
+constexpr int FRACTION_DIGITS = 6;
+constexpr int MAX_EXACT_SHIFT = 63;           // beyond it the scaled value rounds to 0
+
+using uint128 = unsigned __int128;
+
+// Writes the decimal digits of value and returns the end. Only the largest
+// floats need more than 64 bits, so the common case divides in 64 bits.
+char* PrintDigits(char* out, uint128 value) {
+    char reversed[40];
+    int count = 0;
+    while (value > UINT64_MAX) {
+        reversed[count++] = static_cast<char>('0' + static_cast<int>(value % 10));
+        value /= 10;
+    }
+    uint64_t small = static_cast<uint64_t>(value);
+    do {
+        reversed[count++] = static_cast<char>('0' + static_cast<int>(small % 10));
+        small /= 10;
+    } while (small != 0);
+    while (count > 0) {
+        *out++ = reversed[--count];
+    }
+    return out;
+}
+
+void PrintInteger(char* out, int64_t value) {
+    if (value < 0) {
+        *out++ = '-';
+    }
+    const uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    *PrintDigits(out, magnitude) = '\0';
+}
+
+// "%f" of a single-precision value: the exact binary value rounded to six
+// decimals, ties to even, as the C library prints it.
+void PrintFixed(char* out, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    if (bits & FLOAT_SIGN_BIT) {
+        *out++ = '-';
+    }
+    const int exponent = static_cast<int>(bits >> FLOAT_MANTISSA_BITS) & FLOAT_EXPONENT_MASK;
+    const uint32_t mantissa = bits & FLOAT_MANTISSA_MASK;
+    if (exponent == FLOAT_EXPONENT_SPECIAL) {
+        std::strcpy(out, mantissa != 0 ? "nan" : "inf");
+        return;
+    }
+    const uint64_t significand = exponent == 0 ? mantissa : (mantissa | FLOAT_IMPLICIT_ONE);
+    const int power = exponent == 0 ? FLOAT_DENORMAL_EXPONENT : exponent - FLOAT_EXPONENT_BIAS;
+    uint128 whole;
+    uint64_t micro = 0;
+    if (power >= 0) {
+        whole = static_cast<uint128>(significand) << power;
+    } else {
+        const int shift = -power;
+        const uint64_t scaled = significand * MICRO_UNITS;  // below 2^44
+        uint64_t rounded = 0;
+        if (shift <= MAX_EXACT_SHIFT) {
+            rounded = scaled >> shift;
+            const uint64_t remainder = scaled & ((uint64_t{1} << shift) - 1);
+            const uint64_t half = uint64_t{1} << (shift - 1);
+            if (remainder > half || (remainder == half && (rounded & 1))) {
+                rounded++;
+            }
+        }
+        whole = rounded / MICRO_UNITS;
+        micro = rounded % MICRO_UNITS;
+    }
+    out = PrintDigits(out, whole);
+    *out++ = '.';
+    for (int i = FRACTION_DIGITS - 1; i >= 0; i--) {
+        out[i] = static_cast<char>('0' + static_cast<int>(micro % 10));
+        micro /= 10;
+    }
+    out[FRACTION_DIGITS] = '\0';
+}
+
 int Negated(int value) {
     return static_cast<int>(0u - static_cast<uint32_t>(value));
 }
@@ -51,7 +141,9 @@ Lexer::Lexer(int lexFlags)
       tokenAvailable(false),
       textLexer(nullptr),
       flags(lexFlags),
-      fileTime(0) {
+      fileTime(0),
+      readPosition(0),
+      readEnd(0) {
     if (!HasFlag(LexFlag_BinaryRead)) {
         textLexer = new zkLexer(flags);
     }
@@ -106,6 +198,8 @@ Lexer::TwinState Lexer::OpenTwin(const char* fileName, const char* twinName, boo
         sourceTime = textTime;
     }
     binaryIn = twin;
+    readPosition = 0;
+    readEnd = 0;
     fileTime = static_cast<int>(static_cast<uint32_t>(sourceTime));
     return TwinState::Opened;
 }
@@ -118,6 +212,8 @@ void Lexer::FreeSource() {
     // A token given back from the previous source must not open the next one.
     tokenAvailable = false;
     fileTime = 0;
+    readPosition = 0;
+    readEnd = 0;
 }
 
 bool Lexer::IsLoaded() const {
@@ -132,7 +228,7 @@ bool Lexer::EndOfFile() const {
     if (textLexer != nullptr) {
         return textLexer->EndOfFile();
     }
-    return binaryIn == nullptr || binaryIn->Tell() >= binaryIn->Length();
+    return binaryIn == nullptr || (readPosition >= readEnd && binaryIn->Tell() >= binaryIn->Length());
 }
 
 // --- reporting ---
@@ -183,15 +279,45 @@ void Lexer::BinaryWarning(const char* fmt, ...) {
 
 // --- decoding ---
 
+bool Lexer::FillReadBuffer() {
+    const int count = binaryIn->Read(readBuffer, READ_BUFFER_SIZE);
+    readPosition = 0;
+    readEnd = count > 0 ? count : 0;
+    return readEnd > 0;
+}
+
 void Lexer::ReadBytes(void* out, int count) {
-    if (binaryIn->Read(out, count) != count) {
+    uint8_t* bytes = static_cast<uint8_t*>(out);
+    while (count > 0) {
+        if (readPosition >= readEnd && !FillReadBuffer()) {
+            BinaryError("unexpected end of binary token file");
+        }
+        const int available = readEnd - readPosition;
+        const int take = count < available ? count : available;
+        std::memcpy(bytes, readBuffer + readPosition, static_cast<size_t>(take));
+        readPosition += take;
+        bytes += take;
+        count -= take;
+    }
+}
+
+uint8_t Lexer::ReadByte() {
+    if (readPosition >= readEnd && !FillReadBuffer()) {
         BinaryError("unexpected end of binary token file");
     }
+    return readBuffer[readPosition++];
 }
 
 uint32_t Lexer::ReadPayload(int size) {
     uint8_t bytes[4];
-    ReadBytes(bytes, size);
+    if (readEnd - readPosition >= size) {
+        for (int i = 0; i < size; i++) {
+            bytes[i] = readBuffer[readPosition + i];
+        }
+        readPosition += size;
+    } else {
+        ReadBytes(bytes, size);
+    }
     uint32_t value = 0;
     for (int i = 0; i < size; i++) {
         value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
@@ -201,12 +327,19 @@ uint32_t Lexer::ReadPayload(int size) {
 
 void Lexer::ReadTerminatedText(zkStr& out) {
     for (;;) {
-        char c;
-        ReadBytes(&c, 1);
-        if (c == '\0') {
+        if (readPosition >= readEnd && !FillReadBuffer()) {
+            BinaryError("unexpected end of binary token file");
+        }
+        const uint8_t* start = readBuffer + readPosition;
+        const void* terminator = std::memchr(start, '\0', static_cast<size_t>(readEnd - readPosition));
+        if (terminator != nullptr) {
+            out += reinterpret_cast<const char*>(start);
+            readPosition = static_cast<int>(static_cast<const uint8_t*>(terminator) - readBuffer) + 1;
             return;
         }
-        out += c;
+        for (; readPosition < readEnd; readPosition++) {
+            out += static_cast<char>(readBuffer[readPosition]);
+        }
     }
 }
 
@@ -223,9 +356,7 @@ bool Lexer::ReadToken(zkToken* token) {
     if (EndOfFile()) {
         return false;
     }
-    uint8_t header;
-    ReadBytes(&header, 1);
-    token->text = "";
+    const uint8_t header = ReadByte();
     switch (header & KIND_MASK) {
         case KIND_STRING:
         case KIND_LITERAL:
@@ -248,12 +379,18 @@ bool Lexer::ReadToken(zkToken* token) {
 
 void Lexer::DecodeText(zkToken* token, uint8_t header) {
     token->type = (header & KIND_MASK) + 1;
+    token->text = "";
     const int inlineLength = header >> LENGTH_SHIFT;
     if (inlineLength > 0) {
-        char text[MAX_INLINE_LENGTH];
+        char text[MAX_INLINE_LENGTH + 1];
         ReadBytes(text, inlineLength);
-        for (int i = 0; i < inlineLength; i++) {
-            token->text += text[i];
+        text[inlineLength] = '\0';
+        if (std::memchr(text, '\0', static_cast<size_t>(inlineLength)) == nullptr) {
+            token->text += text;
+        } else {
+            for (int i = 0; i < inlineLength; i++) {
+                token->text += text[i];
+            }
         }
         lastTokenSize = inlineLength;
     } else {
@@ -285,24 +422,25 @@ void Lexer::DecodeNumber(zkToken* token, uint8_t header) {
         token->intValue = value;
         token->floatValue = static_cast<double>(value);
         if (numberKind == NUMBER_SIGNED) {
-            std::snprintf(text, sizeof(text), "%ld", static_cast<long>(static_cast<int32_t>(value)));
+            PrintInteger(text, static_cast<int32_t>(value));
             token->subtype = SUBTYPE_SIGNED;
         } else {
-            std::snprintf(text, sizeof(text), "%lu", static_cast<unsigned long>(value));
+            PrintInteger(text, value);
             token->subtype = SUBTYPE_UNSIGNED;
         }
     } else {
-        double value;
+        // Every payload form holds a single-precision value exactly.
+        float value;
         if (size == 1) {
-            value = static_cast<double>(raw);
+            value = static_cast<float>(raw);
         } else if (size == 2) {
-            value = static_cast<double>(static_cast<int16_t>(raw));
+            value = static_cast<float>(static_cast<int16_t>(raw));
         } else {
-            value = static_cast<double>(FloatFromBits(raw));
+            value = FloatFromBits(raw);
         }
-        token->floatValue = value;
-        token->intValue = zkToken::TruncateToInt32(value);
-        std::snprintf(text, sizeof(text), "%f", value);
+        token->floatValue = static_cast<double>(value);
+        token->intValue = zkToken::TruncateToInt32(token->floatValue);
+        PrintFixed(text, value);
         token->subtype = numberKind == NUMBER_SINGLE ? SUBTYPE_SINGLE : SUBTYPE_DOUBLE;
     }
     token->text = text;
@@ -314,6 +452,7 @@ void Lexer::DecodePunctuation(zkToken* token, uint8_t header) {
     const int index = PunctuationIndex(header);
     token->type = TokenType_Punctuation;
     if (index == PUNCTUATION_TEXT_FOLLOWS) {
+        token->text = "";
         ReadTerminatedText(token->text);
         token->subtype = token->text.Length();
         lastTokenSize = token->text.Length() + 1;

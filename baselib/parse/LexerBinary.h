@@ -57,6 +57,12 @@ public:
     int flags;              // zkLexFlag bits, passed on to the text lexer
     int fileTime;           // the source's time stamp while a twin is read
 
+    // The twin is read through this buffer rather than with a file call per byte.
+    static constexpr int READ_BUFFER_SIZE = 4096;
+    uint8_t readBuffer[READ_BUFFER_SIZE];
+    int readPosition;
+    int readEnd;
+
 private:
     bool HasFlag(uint32_t flag) const { return (static_cast<uint32_t>(flags) & flag) != 0; }
     enum class TwinState { Opened, Missing, Stale };
@@ -64,6 +70,8 @@ private:
     // Decoding failures: the host's error, which does not return.
     [[noreturn]] void BinaryError(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
     void BinaryWarning(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
+    bool FillReadBuffer();
+    uint8_t ReadByte();
     void ReadBytes(void* out, int count);
     uint32_t ReadPayload(int size);
     void ReadTerminatedText(zkStr& out);

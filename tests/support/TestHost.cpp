@@ -152,6 +152,16 @@ void zkTestSys::DLL_BuildFileName(const char* baseName, char* out, int outSize) 
     std::snprintf(out, static_cast<size_t>(outSize), "%s.so", baseName);
 }
 
+bool zkTestSys::LockMemory(void* address, int size) {
+    lockedRanges.emplace_back(address, size);
+    return true;
+}
+
+bool zkTestSys::UnlockMemory(void* address, int size) {
+    unlockedRanges.emplace_back(address, size);
+    return true;
+}
+
 bool zkTestSys::ReadAuxDisplayButtons(int* out) {
     if (out != nullptr) {
         *out = 0;
@@ -440,6 +450,8 @@ void zkTestHost::Reset() {
     common.Clear();
     sys.counter = 0.0;
     sys.counterStep = 0.0;
+    sys.lockedRanges.clear();
+    sys.unlockedRanges.clear();
     cvarSystem.Clear();
     fileSystem.Clear();
 }

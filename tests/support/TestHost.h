@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/CVarSystem.h"
@@ -92,8 +93,11 @@ public:
     void SetFlushToZero(bool) override {}
     void SetDenormalsAreZero(bool) override {}
     void SetFpuExceptions() override {}
-    bool LockMemory(void*, int) override { return true; }
-    bool UnlockMemory(void*, int) override { return true; }
+    // Every pin and unpin asked for, in order: (address, size in bytes).
+    std::vector<std::pair<void*, int>> lockedRanges;
+    std::vector<std::pair<void*, int>> unlockedRanges;
+    bool LockMemory(void* address, int size) override;
+    bool UnlockMemory(void* address, int size) override;
     void ReservedVoid13() override {}
     const char* ReservedText14() override { return ""; }
     const char* ReservedText15() override { return ""; }
