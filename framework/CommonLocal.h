@@ -46,6 +46,9 @@ public:
     // Null puts the built-in hooks back: the platform clock, standard error
     // for platform output, and a plain exit for the process-ending calls.
     void SetHooks(zkCommonHooks* newHooks);
+    // The log's part of the service shutdown: sets logFile to 0, so that no
+    // later print opens the log again, and closes the open log file.
+    void CloseLogFile();
 
     void Init(int argc, const char** argv, const char* commandLine) override;
     void Shutdown() override;

@@ -119,7 +119,8 @@ void zkCommonLocal::PrintToRedirect(const char* message) {
 }
 
 void zkCommonLocal::PrintToLog(const char* message) {
-    if (logFile.GetInteger() == 0 || logFileFailed || !zkLib::fileSystem->IsInitialized()) {
+    if (logFile.GetInteger() == 0 || logFileFailed || zkLib::fileSystem == nullptr ||
+        !zkLib::fileSystem->IsInitialized()) {
         return;
     }
     if (logFileHandle == nullptr && !logFileOpening) {
@@ -157,6 +158,15 @@ void zkCommonLocal::OpenLogFile() {
         logFileHandle->ForceFlush();
     }
     Printf("log file '%s' opened on %s\n", name.c_str(), std::asctime(std::localtime(&now)));
+}
+
+void zkCommonLocal::CloseLogFile() {
+    if (logFileHandle == nullptr) {
+        return;
+    }
+    logFile.SetInteger(0);
+    zkLib::fileSystem->CloseFile(logFileHandle);
+    logFileHandle = nullptr;
 }
 
 void zkCommonLocal::DeveloperPrintf(const char* fmt, ...) {

@@ -302,6 +302,9 @@ zkFile* zkTestFileSystem::OpenFileRead(const char* relativePath, bool, const cha
 }
 
 zkFile* zkTestFileSystem::OpenFileWrite(const char* relativePath, const char*) {
+    if (refuseWrites) {
+        return nullptr;
+    }
     Entry& entry = files[relativePath];
     entry.data.clear();
     entry.flushRecord = zkTestFlushRecord();

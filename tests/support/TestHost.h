@@ -209,6 +209,7 @@ public:
     void Clear() {
         files.clear();
         initialized = true;
+        refuseWrites = false;
         listFilesCalls = 0;
     }
     int OpenFileCount() const { return openFiles; }
@@ -220,6 +221,8 @@ public:
     std::vector<std::string> Paths() const;
     // Answered by IsInitialized.
     bool initialized = true;
+    // While set, OpenFileWrite fails (returns null).
+    bool refuseWrites = false;
     // Calls of ListFiles since the last Clear.
     int listFilesCalls = 0;
 
