@@ -11,15 +11,10 @@
 #include "framework/CmdSystemLocal.h"
 #include "framework/events/EventLoop.h"
 #include "framework/events/EventQueue.h"
+#include "tests/framework/FrameworkFixture.h"
 #include "tests/support/TestHost.h"
 
 namespace {
-
-// The static registration list as the program loaded it.
-zkCVar* LoadedStaticCVars() {
-    static zkCVar* const head = zkCVar::staticVars;
-    return head;
-}
 
 // Records what the event loop dispatches, and where each draining stopped.
 class RecordingTarget : public zkEventTarget {
@@ -44,22 +39,10 @@ void RecordCommand(const zkCmdArgs& args) {
     commandLog->push_back(std::string("command ") + args.Args(0, -1, false));
 }
 
-class EventLoopTest : public testing::Test {
+class EventLoopTest : public FrameworkTest {
 protected:
     void SetUp() override {
-        LoadedStaticCVars();
-        savedCmdSystem = cmdSystem;
-        savedCVarSystem = cvarSystem;
-        savedLibCVarSystem = zkLib::cvarSystem;
-        savedCommon = common;
-        cmdSystem = commands.get();
-        cvarSystem = cvars.get();
-        zkLib::cvarSystem = cvars.get();
-        common = &TestHost().common;
-        commands->Init();
-        cvars->Init();
-        zkCVar::staticVars = LoadedStaticCVars();
-        zkCVar::RegisterStaticVars(cvars.get());
+        FrameworkTest::SetUp();
         commandLog = &target.log;
         commands->AddCommand("say", RecordCommand, CMD_FL_SYSTEM, "records its arguments");
         Sys_ResetEventQueue();
@@ -73,12 +56,7 @@ protected:
         eventLoop->SetTarget(nullptr);
         Sys_ResetEventQueue();
         Sys_SetEventSources(sysEventSources_t{});
-        cvars->Shutdown();
-        commands->Shutdown();
-        cmdSystem = savedCmdSystem;
-        cvarSystem = savedCVarSystem;
-        zkLib::cvarSystem = savedLibCVarSystem;
-        common = savedCommon;
+        FrameworkTest::TearDown();
     }
 
     // Ends a frame's draining and marks it in the log.
@@ -94,15 +72,7 @@ protected:
         Sys_QueEvent(0, SE_CONSOLE, 0, 0, length + 1, copy);
     }
 
-    std::unique_ptr<zkCmdSystemLocal> commands = std::make_unique<zkCmdSystemLocal>();
-    std::unique_ptr<zkCVarSystemLocal> cvars = std::make_unique<zkCVarSystemLocal>();
     RecordingTarget target;
-
-private:
-    zkCmdSystem* savedCmdSystem = nullptr;
-    zkCVarSystem* savedCVarSystem = nullptr;
-    zkCVarSystem* savedLibCVarSystem = nullptr;
-    zkCommon* savedCommon = nullptr;
 };
 
 int CountLines(const std::vector<std::string>& lines, const std::string& text) {
