@@ -8,6 +8,7 @@
 // nobody deletes the object through it.
 
 #include <cstdarg>
+#include <cstdint>
 
 struct zkSysEvent;
 
@@ -74,5 +75,22 @@ public:
 protected:
     ~zkSys() = default;
 };
+
+// Kinds of network address.
+enum netAddressType_t : int {
+    NA_BAD = 0,        // no address
+    NA_LOOPBACK = 1,   // this machine, without a socket
+    NA_BROADCAST = 2,  // every host of the local network
+    NA_IP = 3,         // an IPv4 address and port
+    NA_BOT = 4,        // the pseudo-address of a bot's client slot
+};
+
+// A network address, read and written field by field by the bit messages.
+struct netAddress_t {
+    int type;        // 4: netAddressType_t
+    uint8_t ip[4];   // 4: IPv4 address bytes in network order
+    uint16_t port;   // 2: host order (+2 padding)
+};
+static_assert(sizeof(netAddress_t) == 12);
 
 #endif

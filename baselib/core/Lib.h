@@ -42,6 +42,14 @@ public:
 
     static zkByteOrderTable byteOrder;
 
+    // Start-up, called once by the host after it set the four pointers and
+    // before any other base-library service: byte order, SIMD processor,
+    // math functions, polynomial self-test, dictionary pools.
+    static void Init();
+    // Shut-down at exit: dictionary pools, SIMD processor, heap. Afterwards
+    // the host only frees memory it still holds.
+    static void ShutDown();
+
     // Installs the byte-order table; the first step of Init.
     static void InitByteOrder();
 

@@ -1,0 +1,27 @@
+#ifndef BASELIB_SIMD_SIMD_H
+#define BASELIB_SIMD_SIMD_H
+
+// Creation and selection of the SIMD processor behind `simdProcessor`. The
+// generic implementation is the only one; the selection step keeps room for a
+// processor-specific one and switches the floating-point modes that the
+// system layer offers.
+
+class zkSIMD_Generic;
+
+class zkSIMD {
+public:
+    // Creates the generic processor and makes it current. Called once by the
+    // library's start-up, before any kernel runs.
+    static void Init();
+    // Selects the processor for the named module ("tolm" for the engine,
+    // "game" for the game module) and enables flush-to-zero and
+    // denormals-are-zero when the system reports them usable. Called at
+    // start-up and whenever the framework's force-generic cvar changes.
+    static void InitProcessor(const char* module, bool forceGeneric);
+    // Deletes the processor; no kernel may run afterwards until Init.
+    static void Shutdown();
+
+    static zkSIMD_Generic* generic;
+};
+
+#endif
