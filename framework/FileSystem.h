@@ -28,6 +28,8 @@ public:
     virtual zkFile* OpenExplicitFileWrite(const char* osPath) = 0;
     // Closes the file and deletes the object; null is allowed.
     virtual void CloseFile(zkFile* file) = 0;
+    // Counts bytes read from disk or packs for the loading bar; n <= 0 is ignored.
+    virtual void AddToReadCount(int bytes) = 0;
 };
 
 #endif

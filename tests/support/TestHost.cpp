@@ -287,6 +287,12 @@ void zkTestFileSystem::CloseFile(zkFile* file) {
     }
 }
 
+void zkTestFileSystem::AddToReadCount(int bytes) {
+    if (bytes > 0) {
+        readCount += bytes;
+    }
+}
+
 // --- zkTestHost ---
 
 void zkTestHost::Install() {
