@@ -32,6 +32,8 @@ public:
     virtual bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) = 0;
     // Deletes a closed file; nothing when it does not exist.
     virtual void RemoveExplicitFile(const char* osPath) = 0;
+    // Counts bytes read from disk or packs for the loading bar; n <= 0 is ignored.
+    virtual void AddToReadCount(int bytes) = 0;
 };
 
 #endif

@@ -323,6 +323,12 @@ void zkTestFileSystem::SetTimestamp(const std::string& relativePath, long long t
     }
 }
 
+void zkTestFileSystem::AddToReadCount(int bytes) {
+    if (bytes > 0) {
+        readCount += bytes;
+    }
+}
+
 // --- zkTestHost ---
 
 void zkTestHost::Install() {

@@ -15,7 +15,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 #include "sys/Sys.h"
 
@@ -172,10 +172,15 @@ public:
     void AddFile(const std::string& relativePath, const std::string& contents, long long timestamp = 1);
     bool HasFile(const std::string& relativePath) const { return files.count(relativePath) != 0; }
     std::string Contents(const std::string& relativePath) const;
-    void Clear() { files.clear(); }
+    void Clear() {
+        files.clear();
+        readCount = 0;
+    }
     int OpenFileCount() const { return openFiles; }
     // Sets the time stamp of an existing file.
     void SetTimestamp(const std::string& relativePath, long long timestamp);
+    // Bytes reported through AddToReadCount since the last Clear.
+    long long ReadCount() const { return readCount; }
 
     const char* OSPathToRelativePath(const char* osPath) override;
     int ReadFile(const char* relativePath, void** buffer, long long* timestamp) override;
@@ -187,6 +192,7 @@ public:
     void CloseFile(zkFile* file) override;
     bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) override;
     void RemoveExplicitFile(const char* osPath) override;
+    void AddToReadCount(int bytes) override;
 
 private:
     struct Entry {
@@ -196,6 +202,7 @@ private:
     std::map<std::string, Entry> files;
     std::string relativeBuffer;
     int openFiles = 0;
+    long long readCount = 0;
 };
 
 // The one host of a test program, installed into zkLib by the test main.
