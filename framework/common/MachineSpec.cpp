@@ -16,13 +16,13 @@ enum zkMachineSpec : int {
     MACHINE_SPEC_ULTRA = 3,
 };
 
-// The single-precision factor: clocks just at a round figure fall below it
-// (2500 MHz gives 2.49999993 GHz).
-constexpr float HZ_TO_GHZ = 1e-9f;
+// The single-precision factor, applied in double precision: clocks just at a
+// round figure fall below it (2500 MHz gives 2.49999993 GHz).
+constexpr double HZ_TO_GHZ = static_cast<double>(1e-9f);
 
 struct MachineSpecRule {
     int level;
-    float minGHz;
+    double minGHz;
     int minVideoMB;
     int minSystemMB;
     bool needsOptimalArchitecture;
@@ -32,7 +32,7 @@ struct MachineSpecRule {
 constexpr MachineSpecRule MACHINE_SPEC_RULES[] = {
     {MACHINE_SPEC_ULTRA, 2.5f, 6144, 16384, true, "This system qualifies for Ultra quality!\n"},
     {MACHINE_SPEC_HIGH, 2.0f, 3072, 8192, true, "This system qualifies for High quality!\n"},
-    {MACHINE_SPEC_MEDIUM, 1.6f, 1536, 4096, false, "This system qualifies for Medium quality.\n"},
+    {MACHINE_SPEC_MEDIUM, static_cast<double>(1.6f), 1536, 4096, false, "This system qualifies for Medium quality.\n"},
 };
 constexpr const char* LOW_QUALITY_MESSAGE = "This system qualifies for Low quality.\n";
 
@@ -117,7 +117,7 @@ void ApplyLowPreset() {
 }  // namespace
 
 void zkCommonLocal::DetectMachineSpec() {
-    const float ghz = static_cast<float>(CommonPlatform().ProcessorHz()) * HZ_TO_GHZ;
+    const double ghz = CommonPlatform().ProcessorHz() * HZ_TO_GHZ;
     const int videoMB = CommonPlatform().VideoRamMB();
     const int systemMB = CommonPlatform().SystemRamMB();
     bool lessThanOptimal = false;
