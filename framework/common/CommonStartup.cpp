@@ -167,6 +167,8 @@ void zkCommonLocal::Init(int argc, const char** argv, const char* commandLine) {
         startupLineCount = 0;
         initialized = true;
     } catch (const zkException&) {
+        // The services and threads started so far stop before the process ends.
+        Shutdown();
         hooks->ShowFatalError("Error during initialization");
     }
 }

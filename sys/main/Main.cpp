@@ -76,9 +76,10 @@ int main(int argc, char** argv) {
 
     CommonPlatform().ShowConsole(ConsoleWanted() ? 1 : 0, ConsoleWanted());
 
+    // The process ends with success without running a frame; the services
+    // and threads are stopped first.
     if (std::strstr(commandLineText, DEBUGGER_WORD) != nullptr) {
-        Sys_StopAsyncThread();
-        return 0;
+        common->Quit();
     }
 
     for (;;) {

@@ -117,4 +117,32 @@ TEST_F(EngineProcessTest, SafeModeSkipsOnlyTheUserConfiguration) {
     EXPECT_EQ(safe.log.find("safe"), std::string::npos) << safe.log;
 }
 
+TEST_F(EngineProcessTest, TheDebuggerWordEndsAfterStartUpWithoutAFrame) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    const EngineRun run = engine.Run({"+set", "com_speeds", "1", "+debugger"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.log, INIT_COMPLETE)) << run.log;
+    EXPECT_EQ(CountLinesStartingWith(run.log, "frame:"), 0) << run.log;
+    EXPECT_TRUE(HasLine(run.log, "fixture game: Shutdown")) << run.log;
+}
+
+TEST_F(EngineProcessTest, StartupCommandsBeyondThirtyTwoAreDroppedWithAWarning) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    // The standard settings make 7 lines; with "+quit", "+set developer 1"
+    // and 23 more, the 33rd is "+set test_dropped 1".
+    std::vector<std::string> arguments = {"+quit", "+set", "developer", "1"};
+    for (int i = 0; i < 23; i++) {
+        arguments.insert(arguments.end(), {"+set", "test_kept" + std::to_string(i), "1"});
+    }
+    arguments.insert(arguments.end(), {"+set", "test_dropped", "1", "+quit"});
+    const EngineRun run = engine.Run(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output,
+                        "^3WARNING: command line contains more than 32 startup commands; extra commands were ignored"))
+        << run.output;
+    EXPECT_TRUE(HasLine(run.log, "Command line (parsed):")) << run.log;
+    EXPECT_EQ(run.log.find("test_dropped"), std::string::npos);
+    EXPECT_NE(run.log.find("  31: set test_kept22 1"), std::string::npos) << run.log;
+}
+
 }  // namespace
