@@ -2,7 +2,7 @@
 #define FRAMEWORK_COMMON_COMMONCVARS_H
 
 // The cvars declared by the common object's start-up, frame, binding and
-// machine-spec code (the print core's are in framework/CommonLocal.h).
+// machine classification code (the print core's are in framework/CommonLocal.h).
 
 #include "framework/CVar.h"
 

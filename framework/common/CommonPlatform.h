@@ -1,7 +1,7 @@
 #ifndef FRAMEWORK_COMMON_COMMONPLATFORM_H
 #define FRAMEWORK_COMMON_COMMONPLATFORM_H
 
-// What start-up, the frame, the async tic and the machine-spec detection
+// What start-up, the frame, the async tic and the machine classification
 // need from the platform layer. The framework library does not link the
 // platform layer (the platform layer links the framework), so these services
 // are reached through this interface: the program entry installs one that

@@ -198,7 +198,7 @@ void zkCommonLocal::InitServices() {
     declManager->Init();
     DetectToolWords();
 
-    // A missing machine-spec file means a first start: classify the machine
+    // A missing "config.spec" means a first start: classify the machine
     // now and once more at the end, when every service is up.
     bool machineSpecMissing = false;
     zkFile* specFile =

@@ -1,5 +1,5 @@
 // Stand-in render system: no window, no drawing. Its cvars are the ones
-// start-up, the error path and the machine-spec presets set or read.
+// start-up, the error path and the quality presets set or read.
 
 #include "framework/standins/RenderSystemStandin.h"
 
