@@ -13,9 +13,6 @@
 #include "framework/File.h"
 #include "framework/FileSystem.h"
 
-zkCommonLocal commonLocal;
-zkCommon* common = &commonLocal;
-
 namespace {
 
 // Used until start-up installs the engine's hooks: a steady clock, standard
@@ -47,6 +44,9 @@ public:
 zkBuiltInCommonHooks builtInHooks;
 
 }  // namespace
+
+zkCommonLocal commonLocal;
+zkCommon* common = &commonLocal;
 
 zkCommonLocal::zkCommonLocal() : hooks(&builtInHooks) {}
 

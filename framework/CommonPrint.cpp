@@ -119,7 +119,8 @@ void zkCommonLocal::PrintToRedirect(const char* message) {
 }
 
 void zkCommonLocal::PrintToLog(const char* message) {
-    if (logFile.GetInteger() == 0 || logFileFailed || !zkLib::fileSystem->IsInitialized()) {
+    if (logFile.GetInteger() == 0 || logFileFailed || zkLib::fileSystem == nullptr ||
+        !zkLib::fileSystem->IsInitialized()) {
         return;
     }
     if (logFileHandle == nullptr && !logFileOpening) {

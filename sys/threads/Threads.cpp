@@ -52,11 +52,13 @@ void* RunThread(void* argument) {
     const zkThreadFunction function = start->function;
     void* parameter = start->parameter;
     {
+        // Notified under the lock: the spawner cannot see `running`, return
+        // and destroy `start` before this thread is done with it.
         std::lock_guard<std::mutex> lock(start->mutex);
         start->threadId = static_cast<pid_t>(syscall(SYS_gettid));
         start->running = true;
+        start->started.notify_one();
     }
-    start->started.notify_one();
     // `start` belongs to the spawning call and is gone from here on.
     function(parameter);
     return nullptr;

@@ -1,9 +1,8 @@
 #ifndef TESTS_SYS_SYSFIXTURE_H
 #define TESTS_SYS_SYSFIXTURE_H
 
-// A fresh command system and cvar system for every test, behind the global
-// pointers the platform layer uses, with every static cvar of the program
-// registered. A second start of the program must never be refused by the
+// The framework's fixture (fresh command and cvar systems with every static
+// cvar registered) plus a temporary folder. A second start of the program must never be refused by the
 // single-instance rule in a test: "win_allowMultipleInstances" is 1 unless a
 // test turns it off itself.
 
@@ -17,45 +16,14 @@
 #include <memory>
 #include <string>
 
-#include "baselib/core/Lib.h"
-#include "framework/CVarSystemLocal.h"
-#include "framework/CmdSystemLocal.h"
-#include "framework/Common.h"
+#include "tests/framework/FrameworkFixture.h"
 #include "tests/support/TestHost.h"
 
-// The static registration list as the program loaded it (registering stores
-// the "registered" mark in the head; the links between the objects stay).
-inline zkCVar* LoadedStaticCVars() {
-    static zkCVar* const head = zkCVar::staticVars;
-    return head;
-}
-
-class SysTest : public testing::Test {
+class SysTest : public FrameworkTest {
 protected:
     void SetUp() override {
-        LoadedStaticCVars();
-        savedCmdSystem = cmdSystem;
-        savedCVarSystem = cvarSystem;
-        savedLibCVarSystem = zkLib::cvarSystem;
-        savedCommon = common;
-        cmdSystem = commands.get();
-        cvarSystem = cvars.get();
-        zkLib::cvarSystem = cvars.get();
-        common = &TestHost().common;
-        commands->Init();
-        cvars->Init();
-        zkCVar::staticVars = LoadedStaticCVars();
-        zkCVar::RegisterStaticVars(cvars.get());
+        FrameworkTest::SetUp();
         cvars->SetBool("win_allowMultipleInstances", true);
-    }
-
-    void TearDown() override {
-        cvars->Shutdown();
-        commands->Shutdown();
-        cmdSystem = savedCmdSystem;
-        cvarSystem = savedCVarSystem;
-        zkLib::cvarSystem = savedLibCVarSystem;
-        common = savedCommon;
     }
 
     // A folder of its own under the system's temporary folder, removed after the test.
@@ -68,9 +36,6 @@ protected:
         return tempFolder;
     }
 
-    std::unique_ptr<zkCmdSystemLocal> commands = std::make_unique<zkCmdSystemLocal>();
-    std::unique_ptr<zkCVarSystemLocal> cvars = std::make_unique<zkCVarSystemLocal>();
-
 private:
     struct FolderRemover {
         explicit FolderRemover(std::string folder) : folder(std::move(folder)) {}
@@ -78,10 +43,6 @@ private:
         std::string folder;
     };
 
-    zkCmdSystem* savedCmdSystem = nullptr;
-    zkCVarSystem* savedCVarSystem = nullptr;
-    zkCVarSystem* savedLibCVarSystem = nullptr;
-    zkCommon* savedCommon = nullptr;
     std::string tempFolder;
     std::unique_ptr<FolderRemover> removeFolder;
 };

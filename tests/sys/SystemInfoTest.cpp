@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "sys/PlatformCVars.h"
 #include "sys/Sys.h"
@@ -146,6 +147,31 @@ TEST_F(SystemInfoTest, ProcessorClockIsCachedAndCounterMovesForward) {
     const double second = Sys_HighResCounter();
     EXPECT_GE(second, first);
     EXPECT_GT(first, 0.0);
+}
+
+}  // namespace
+
+#include "sys/info/Languages.h"
+
+namespace {
+
+std::vector<std::string> completions;
+
+void CollectCompletion(const char* text) {
+    completions.push_back(text);
+}
+
+TEST_F(SystemInfoTest, LanguageNamesCompleteAfterTheCommandsFirstWord) {
+    completions.clear();
+    CompleteLanguageNames(zkCmdArgs("sys_lang ger", false), CollectCompletion);
+    const std::vector<std::string> expected = {
+        "sys_lang english", "sys_lang spanish", "sys_lang italian",  "sys_lang german", "sys_lang french",
+        "sys_lang russian", "sys_lang polish",  "sys_lang korean",   "sys_lang japanese", "sys_lang chinese"};
+    EXPECT_EQ(completions, expected);
+    completions.clear();
+    CompleteLanguageNames(zkCmdArgs("", false), CollectCompletion);
+    ASSERT_EQ(completions.size(), 10u);
+    EXPECT_EQ(completions[0], " english");
 }
 
 }  // namespace
