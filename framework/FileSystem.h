@@ -28,6 +28,10 @@ public:
     virtual zkFile* OpenExplicitFileWrite(const char* osPath) = 0;
     // Closes the file and deletes the object; null is allowed.
     virtual void CloseFile(zkFile* file) = 0;
+    // Renames a closed file, replacing a file of the new name; false when it fails.
+    virtual bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) = 0;
+    // Deletes a closed file; nothing when it does not exist.
+    virtual void RemoveExplicitFile(const char* osPath) = 0;
     // Counts bytes read from disk or packs for the loading bar; n <= 0 is ignored.
     virtual void AddToReadCount(int bytes) = 0;
 };

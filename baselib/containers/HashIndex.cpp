@@ -31,8 +31,9 @@ zkHashIndex& zkHashIndex::operator=(const zkHashIndex& other) {
         return *this;
     }
     if (other.IsAllocated()) {
-        buckets = CopyTable(buckets, bucketCount, other.buckets, other.bucketCount);
-        chain = CopyTable(chain, indexSize, other.chain, other.indexSize);
+        const bool owned = IsAllocated();
+        buckets = CopyTable(owned ? buckets : nullptr, bucketCount, other.buckets, other.bucketCount);
+        chain = CopyTable(owned ? chain : nullptr, indexSize, other.chain, other.indexSize);
     } else {
         Free();
     }
@@ -44,12 +45,10 @@ zkHashIndex& zkHashIndex::operator=(const zkHashIndex& other) {
     return *this;
 }
 
-// Reuses table when it is real and already has the source's size.
+// Reuses an owned table (non-null) when it already has the source's size.
 int* zkHashIndex::CopyTable(int* table, int size, const int* source, int sourceSize) {
-    if (table == emptyTable || size != sourceSize) {
-        if (table != emptyTable) {
-            delete[] table;
-        }
+    if (table == nullptr || size != sourceSize) {
+        delete[] table;
         table = new int[sourceSize];
     }
     std::copy(source, source + sourceSize, table);
@@ -66,14 +65,13 @@ void zkHashIndex::Init(int initialBucketCount, int initialIndexSize) {
 }
 
 void zkHashIndex::ReleaseArrays() {
-    if (buckets != emptyTable) {
+    if (IsAllocated()) {
         delete[] buckets;
-    }
-    if (chain != emptyTable) {
         delete[] chain;
     }
     buckets = emptyTable;
     chain = emptyTable;
+    lookupMask = 0;
 }
 
 void zkHashIndex::Allocate(int newBucketCount, int newIndexSize) {
@@ -88,7 +86,6 @@ void zkHashIndex::Allocate(int newBucketCount, int newIndexSize) {
 
 void zkHashIndex::Free() {
     ReleaseArrays();
-    lookupMask = 0;
 }
 
 void zkHashIndex::Clear(int newBucketCount, int newIndexSize) {
@@ -106,7 +103,7 @@ void zkHashIndex::GrowIndex(int newIndexSize) {
         newIndexSize += growthStep - remainder;
     }
     // On the shared table only the size changes; the first Add allocates.
-    if (chain != emptyTable) {
+    if (IsAllocated()) {
         int* grown = new int[newIndexSize];
         std::copy(chain, chain + indexSize, grown);
         std::fill(grown + indexSize, grown + newIndexSize, -1);

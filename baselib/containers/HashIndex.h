@@ -56,7 +56,9 @@ public:
     int BucketCount() const { return bucketCount; }
     int IndexSize() const { return indexSize; }
     int Granularity() const { return growthStep; }
-    bool IsAllocated() const { return buckets != emptyTable; }
+    // Decided by the mask, not by comparing with the shared table: an index
+    // built by the other deliverable points at that deliverable's table.
+    bool IsAllocated() const { return lookupMask != 0; }
 
 private:
     friend struct zkHashIndexLayout;

@@ -39,5 +39,8 @@ zkJointQuat zkJointMat::ToJointQuat() const {
     jq.t.x = m[0][3];
     jq.t.y = m[1][3];
     jq.t.z = m[2][3];
+    // No reader depends on the fourth float; a defined value keeps copies of
+    // the record free of indeterminate reads.
+    jq.w = 0.0f;
     return jq;
 }

@@ -20,7 +20,7 @@ class zkJointQuat {
 public:
     zkQuat q;  // 16 bytes, rotation
     zkVec3 t;  // 12 bytes, translation
-    float w;   // 4 bytes, completes the record; conversions leave it unset, copies carry it
+    float w;   // 4 bytes, completes the record; no meaning, but copies carry it
 };
 
 class zkJointMat {
@@ -32,7 +32,7 @@ public:
     float* operator[](int row) { return mat + row * 4; }
 
     // The quaternion and translation of this joint; the fourth float of the
-    // result's translation is left unset.
+    // result carries no meaning (it is 0).
     zkJointQuat ToJointQuat() const;
 
     const float* ToFloatPtr() const { return mat; }

@@ -150,6 +150,16 @@ void zkTestSys::DLL_BuildFileName(const char* baseName, char* out, int outSize) 
     std::snprintf(out, static_cast<size_t>(outSize), "%s.so", baseName);
 }
 
+bool zkTestSys::LockMemory(void* address, int size) {
+    lockedRanges.emplace_back(address, size);
+    return true;
+}
+
+bool zkTestSys::UnlockMemory(void* address, int size) {
+    unlockedRanges.emplace_back(address, size);
+    return true;
+}
+
 bool zkTestSys::ReadAuxDisplayButtons(int* out) {
     if (out != nullptr) {
         *out = 0;
@@ -287,6 +297,32 @@ void zkTestFileSystem::CloseFile(zkFile* file) {
     }
 }
 
+bool zkTestFileSystem::RenameExplicitFile(const char* fromOSPath, const char* toOSPath) {
+    const std::string from = OSPathToRelativePath(fromOSPath);
+    const std::string to = OSPathToRelativePath(toOSPath);
+    auto it = files.find(from);
+    if (from.empty() || to.empty() || it == files.end()) {
+        return false;
+    }
+    if (from != to) {
+        // Assigned into the target's entry so that the entry itself stays put.
+        files[to] = std::move(it->second);
+        files.erase(from);
+    }
+    return true;
+}
+
+void zkTestFileSystem::RemoveExplicitFile(const char* osPath) {
+    files.erase(OSPathToRelativePath(osPath));
+}
+
+void zkTestFileSystem::SetTimestamp(const std::string& relativePath, long long timestamp) {
+    auto it = files.find(relativePath);
+    if (it != files.end()) {
+        it->second.timestamp = timestamp;
+    }
+}
+
 void zkTestFileSystem::AddToReadCount(int bytes) {
     if (bytes > 0) {
         readCount += bytes;
@@ -306,6 +342,8 @@ void zkTestHost::Reset() {
     common.Clear();
     sys.counter = 0.0;
     sys.counterStep = 0.0;
+    sys.lockedRanges.clear();
+    sys.unlockedRanges.clear();
     cvarSystem.Clear();
     fileSystem.Clear();
 }

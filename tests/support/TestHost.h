@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/CVarSystem.h"
@@ -92,8 +93,11 @@ public:
     void SetFlushToZero(bool) override {}
     void SetDenormalsAreZero(bool) override {}
     void SetFpuExceptions() override {}
-    bool LockMemory(void*, int) override { return true; }
-    bool UnlockMemory(void*, int) override { return true; }
+    // Every pin and unpin asked for, in order: (address, size in bytes).
+    std::vector<std::pair<void*, int>> lockedRanges;
+    std::vector<std::pair<void*, int>> unlockedRanges;
+    bool LockMemory(void* address, int size) override;
+    bool UnlockMemory(void* address, int size) override;
     void ReservedVoid13() override {}
     const char* ReservedText14() override { return ""; }
     const char* ReservedText15() override { return ""; }
@@ -173,6 +177,8 @@ public:
         readCount = 0;
     }
     int OpenFileCount() const { return openFiles; }
+    // Sets the time stamp of an existing file.
+    void SetTimestamp(const std::string& relativePath, long long timestamp);
     // Bytes reported through AddToReadCount since the last Clear.
     long long ReadCount() const { return readCount; }
 
@@ -184,6 +190,8 @@ public:
     zkFile* OpenExplicitFileRead(const char* osPath) override;
     zkFile* OpenExplicitFileWrite(const char* osPath) override;
     void CloseFile(zkFile* file) override;
+    bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) override;
+    void RemoveExplicitFile(const char* osPath) override;
     void AddToReadCount(int bytes) override;
 
 private:

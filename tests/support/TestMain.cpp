@@ -18,7 +18,9 @@ class HostResetListener : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     TestHost().Install();
-    zkLib::InitByteOrder();
+    zkLib::Init();
     testing::UnitTest::GetInstance()->listeners().Append(new HostResetListener);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    zkLib::ShutDown();
+    return result;
 }

@@ -2,12 +2,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "baselib/core/Exception.h"
 #include "baselib/memory/BlockAlloc.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -292,6 +294,30 @@ TEST_F(DynamicBlockAlloc, BestFitAndMostRecentlyFreedFirst) {
     EXPECT_EQ(allocator.Alloc(150), pieces[2]);
     EXPECT_EQ(allocator.Alloc(201), pieces[0]);
     EXPECT_EQ(allocator.Alloc(350), pieces[4]);
+}
+
+TEST_F(DynamicBlockAlloc, LockedBaseBlocksArePinnedAndUnpinned) {
+    auto& sys = TestHost().sys;
+    allocator.SetLockMemory(true);
+    int* small = allocator.Alloc(10);
+    int* large = allocator.Alloc(20000);
+    char* smallBase = reinterpret_cast<char*>(small) - H;
+    char* largeBase = reinterpret_cast<char*>(large) - H;
+    using Range = std::pair<void*, int>;
+    // The first base block size of every base block is pinned.
+    EXPECT_EQ(sys.lockedRanges, std::vector<Range>({{smallBase, 65536}, {largeBase, 65536}}));
+
+    allocator.Free(large);
+    allocator.FreeEmptyBaseBlocks();
+    EXPECT_EQ(sys.unlockedRanges, std::vector<Range>({{largeBase, 80000 + H}})) << "unpinned by its whole size";
+    allocator.Shutdown();
+    EXPECT_EQ(sys.unlockedRanges, std::vector<Range>({{largeBase, 80000 + H}, {smallBase, 65536}}));
+
+    allocator.Init();
+    allocator.Free(allocator.Alloc(10));
+    allocator.Shutdown();
+    EXPECT_EQ(sys.lockedRanges.size(), 2u) << "Shutdown clears lockMemory";
+    EXPECT_EQ(sys.unlockedRanges.size(), 2u);
 }
 
 TEST_F(DynamicBlockAlloc, ShutdownReturnsToTheInitialState) {

@@ -4,6 +4,8 @@
 // What the isolation test module hands back through its one export: probes
 // into its own copy of the base library's globals.
 
+#include "tests/baselib/module/IsolationLibraryProbes.h"
+
 class zkCommon;
 
 struct isolationModuleAPI_t {
@@ -19,6 +21,8 @@ struct isolationModuleAPI_t {
     // Formats the text through the module's FormatTemp and returns the
     // module's buffer that received it.
     const char* (*FormatTempBuffer)(const char* text);
+    // The module's library start-up, dictionaries and string pools.
+    const isolationLibraryProbes_t* library;
 };
 
 constexpr int ISOLATION_MODULE_API_VERSION = 1;

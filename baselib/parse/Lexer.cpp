@@ -1,0 +1,691 @@
+#include "baselib/parse/Lexer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "baselib/memory/Heap.h"
+#include "framework/Common.h"
+#include "baselib/file/File.h"
+#include "framework/FileSystem.h"
+
+const PunctuationEntry DefaultPunctuations[] = {
+    {">>=", 1}, {"<<=", 2}, {"...", 3}, {"##", 4}, {"&&", 5},
+    {"||", 6}, {">=", 7}, {"<=", 8}, {"==", 9}, {"!=", 10},
+    {"*=", 11}, {"/=", 12}, {"%=", 13}, {"+=", 14}, {"-=", 15},
+    {"++", 16}, {"--", 17}, {"&=", 18}, {"|=", 19}, {"^=", 20},
+    {">>", 21}, {"<<", 22}, {"->", 23}, {"::", 24}, {".*", 25},
+    {"*", 26}, {"/", 27}, {"%", 28}, {"+", 29}, {"-", 30},
+    {"=", 31}, {"&", 32}, {"|", 33}, {"^", 34}, {"~", 35},
+    {"!", 36}, {">", 37}, {"<", 38}, {".", 39}, {",", 40},
+    {";", 41}, {":", 42}, {"?", 43}, {"(", 44}, {")", 45},
+    {"{", 46}, {"}", 47}, {"[", 48}, {"]", 49}, {"\\", 50},
+    {"#", 51}, {"$", 52},
+    // The replacement character's three bytes; 0xEF is a letter, so text
+    // never reaches these two: they exist for PunctuationText only.
+    {"\xEF\xBF\xBD", 53}, {"\xEF\xBF\xBD", 54},
+    {nullptr, 0},
+};
+
+namespace {
+
+constexpr int DEFAULT_PUNCTUATION_COUNT = 54;
+constexpr int FIRST_BYTE_COUNT = 256;
+constexpr int NO_ENTRY = -1;
+
+// One index for the default table, shared by every lexer and never freed.
+struct SharedPunctuationIndex {
+    int first[FIRST_BYTE_COUNT];
+    int next[DEFAULT_PUNCTUATION_COUNT];
+};
+
+int CountEntries(const PunctuationEntry* table) {
+    int count = 0;
+    while (table[count].text != nullptr) {
+        count++;
+    }
+    return count;
+}
+
+// Chains per first byte, ordered by decreasing length; entries of equal
+// length keep table order, so the first of two equal texts wins.
+void BuildPunctuationIndex(const PunctuationEntry* table, int* first, int* next) {
+    for (int b = 0; b < FIRST_BYTE_COUNT; b++) {
+        first[b] = NO_ENTRY;
+    }
+    const int count = CountEntries(table);
+    for (int i = 0; i < count; i++) {
+        next[i] = NO_ENTRY;
+    }
+    for (int i = 0; i < count; i++) {
+        const size_t length = std::strlen(table[i].text);
+        const unsigned char firstByte = static_cast<unsigned char>(table[i].text[0]);
+        int previous = NO_ENTRY;
+        int j = first[firstByte];
+        while (j != NO_ENTRY && std::strlen(table[j].text) >= length) {
+            previous = j;
+            j = next[j];
+        }
+        next[i] = j;
+        if (previous == NO_ENTRY) {
+            first[firstByte] = i;
+        } else {
+            next[previous] = i;
+        }
+    }
+}
+
+SharedPunctuationIndex& DefaultIndex() {
+    static SharedPunctuationIndex index = [] {
+        SharedPunctuationIndex built;
+        BuildPunctuationIndex(DefaultPunctuations, built.first, built.next);
+        return built;
+    }();
+    return index;
+}
+
+inline unsigned char Byte(const char* p) {
+    return static_cast<unsigned char>(*p);
+}
+
+inline bool IsWhiteSpace(unsigned char c) {
+    return c != '\0' && c <= ' ';
+}
+
+inline bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Letters are the bytes the string library's upper-case table maps.
+inline bool IsNameChar(unsigned char c) {
+    return zkStr::upperCaseTable[c] != 0 || IsDigit(c) || c == '_';
+}
+
+inline bool IsPathChar(unsigned char c) {
+    return c == '/' || c == '\\' || c == ':' || c == '.';
+}
+
+// Bytes that continue a run of plain characters inside quotes; a backslash
+// ends the run so that the loop can decide whether it starts an escape.
+inline bool IsOrdinaryStringByte(char c, char quote) {
+    return c != quote && c != '\0' && c != '\n' && c != '\\';
+}
+
+// Every backslash a token stores becomes '/', so paths read from text always
+// use forward slashes.
+inline char Stored(int c) {
+    return c == '\\' ? '/' : static_cast<char>(c);
+}
+
+constexpr int APPEND_CHUNK_SIZE = 256;
+
+// Escape values are one byte; larger numbers are clamped to it.
+constexpr int MAX_ESCAPE_VALUE = 255;
+
+int EscapeDigitValue(unsigned char c, int radix) {
+    if (IsDigit(c)) {
+        return c - '0';
+    }
+    if (radix == 16 && c >= 'a' && c <= 'z') {
+        return c - 'a' + 10;
+    }
+    if (radix == 16 && c >= 'A' && c <= 'Z') {
+        return c - 'A' + 10;
+    }
+    return NO_ENTRY;
+}
+
+}  // namespace
+
+// --- construction and sources ---
+
+zkLexer::zkLexer() {
+    Init(0);
+}
+
+zkLexer::zkLexer(int flags) {
+    Init(flags);
+}
+
+zkLexer::zkLexer(const char* fileName, int flags, bool osPath) {
+    Init(flags);
+    LoadFile(fileName, osPath);
+}
+
+zkLexer::zkLexer(const char* text, int length, const char* name, int flags) {
+    Init(flags);
+    LoadMemory(text, length, name, 1);
+}
+
+zkLexer::~zkLexer() {
+    FreeSource();
+}
+
+void zkLexer::Init(int lexFlags) {
+    loaded = false;
+    ownsBuffer = false;
+    buffer = nullptr;
+    cursor = nullptr;
+    end = nullptr;
+    lastCursor = nullptr;
+    whiteSpaceStart = nullptr;
+    whiteSpaceEnd = nullptr;
+    fileTime = 0;
+    length = 0;
+    line = 0;
+    lastLine = 0;
+    tokenAvailable = false;
+    flags = lexFlags;
+    punctuations = nullptr;
+    punctuationIndex = nullptr;
+    nextPunctuation = nullptr;
+    next = nullptr;
+    hadError = false;
+    binaryOut = nullptr;
+    binaryWrittenEnd = nullptr;
+    binaryOutUnusable = false;
+    SetPunctuationTable(nullptr);
+}
+
+bool zkLexer::LoadFile(const char* name, bool osPath) {
+    if (loaded) {
+        zkLib::common->Error("zkLexer::LoadFile: another script already loaded");
+    }
+    zkFile* file = osPath ? zkLib::fileSystem->OpenExplicitFileRead(name)
+                          : zkLib::fileSystem->OpenFileRead(name, true, nullptr);
+    if (file == nullptr) {
+        return false;
+    }
+    // Room for the terminating NUL must not overflow the size.
+    const int reportedLength = file->Length();
+    const int fileLength = reportedLength < 0 ? 0 : std::min(reportedLength, INT_MAX - 1);
+    char* text = static_cast<char*>(Mem_Alloc(fileLength + 1));
+    // A short read ends the source where the data ends instead of leaving
+    // uninitialised bytes inside it.
+    const int bytesRead = file->Read(text, fileLength);
+    const int textLength = bytesRead > 0 ? bytesRead : 0;
+    text[textLength] = '\0';
+    fileTime = static_cast<int>(static_cast<uint32_t>(file->Timestamp()));
+    fileName = file->GetFullPath();
+    zkLib::fileSystem->CloseFile(file);
+
+    buffer = text;
+    cursor = text;
+    lastCursor = text;
+    whiteSpaceStart = text;
+    whiteSpaceEnd = text;
+    length = textLength;
+    end = text + textLength;
+    line = 1;
+    lastLine = 1;
+    tokenAvailable = false;
+    ownsBuffer = true;
+    loaded = true;
+
+    if (HasFlag(LexFlag_BinaryWrite)) {
+        OpenBinaryOutput(name, osPath);
+    }
+    return true;
+}
+
+bool zkLexer::LoadMemory(const char* text, int textLength, const char* name, int startLine) {
+    if (loaded) {
+        zkLib::common->Error("zkLexer::LoadMemory: another script already loaded");
+    }
+    fileName = name;
+    buffer = text;
+    cursor = text;
+    lastCursor = text;
+    whiteSpaceStart = text;
+    whiteSpaceEnd = text;
+    length = textLength;
+    end = text + textLength;
+    line = startLine;
+    lastLine = startLine;
+    fileTime = 0;
+    tokenAvailable = false;
+    ownsBuffer = false;
+    loaded = true;
+    return true;
+}
+
+void zkLexer::FreeSource() {
+    FreePunctuationIndex();
+    FinishBinaryOutput(loaded && cursor >= end);
+    if (ownsBuffer) {
+        Mem_Free(const_cast<char*>(buffer));
+        ownsBuffer = false;
+    }
+    buffer = nullptr;
+    cursor = nullptr;
+    end = nullptr;
+    lastCursor = nullptr;
+    tokenAvailable = false;
+    pushedToken.text = "";
+    loaded = false;
+}
+
+// --- punctuation tables ---
+
+void zkLexer::FreePunctuationIndex() {
+    SharedPunctuationIndex& shared = DefaultIndex();
+    if (punctuationIndex != nullptr && punctuationIndex != shared.first) {
+        Mem_Free(punctuationIndex);
+        punctuationIndex = nullptr;
+    }
+    if (nextPunctuation != nullptr && nextPunctuation != shared.next) {
+        Mem_Free(nextPunctuation);
+        nextPunctuation = nullptr;
+    }
+}
+
+void zkLexer::SetPunctuationTable(const PunctuationEntry* table) {
+    SharedPunctuationIndex& shared = DefaultIndex();
+    if (table == nullptr || table == DefaultPunctuations) {
+        // Arrays of an earlier own table would otherwise leak here.
+        FreePunctuationIndex();
+        punctuations = DefaultPunctuations;
+        punctuationIndex = shared.first;
+        nextPunctuation = shared.next;
+        return;
+    }
+    if (punctuationIndex == nullptr || punctuationIndex == shared.first) {
+        punctuationIndex = static_cast<int*>(Mem_Alloc(FIRST_BYTE_COUNT * static_cast<int>(sizeof(int))));
+    }
+    if (nextPunctuation != nullptr && nextPunctuation != shared.next) {
+        Mem_Free(nextPunctuation);
+    }
+    nextPunctuation = static_cast<int*>(Mem_Alloc(CountEntries(table) * static_cast<int>(sizeof(int))));
+    punctuations = table;
+    BuildPunctuationIndex(table, punctuationIndex, nextPunctuation);
+}
+
+const char* zkLexer::PunctuationText(int ident) const {
+    for (const PunctuationEntry* entry = punctuations; entry->text != nullptr; entry++) {
+        if (entry->ident == ident) {
+            return entry->text;
+        }
+    }
+    return "unkown punctuation";
+}
+
+// --- reporting ---
+
+void zkLexer::Error(const char* fmt, ...) {
+    hadError = true;
+    if (HasFlag(LexFlag_NoErrors)) {
+        return;
+    }
+    char text[zkLib::MESSAGE_BUFFER_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    if (HasFlag(LexFlag_ErrorsAsWarnings)) {
+        zkLib::common->Warning("file %s, line %d: %s", fileName.c_str(), line, text);
+    } else {
+        zkLib::common->Error("file %s, line %d: %s", fileName.c_str(), line, text);
+    }
+}
+
+void zkLexer::Warning(const char* fmt, ...) {
+    if (HasFlag(LexFlag_NoWarnings)) {
+        return;
+    }
+    char text[zkLib::MESSAGE_BUFFER_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    zkLib::common->Warning("file %s, line %d: %s", fileName.c_str(), line, text);
+}
+
+// --- reading ---
+
+bool zkLexer::EndOfFile() const {
+    return cursor >= end;
+}
+
+int zkLexer::LastWhiteSpace(zkStr& out) const {
+    out = "";
+    for (const char* p = whiteSpaceStart; p < whiteSpaceEnd; p++) {
+        out += *p;
+    }
+    return static_cast<int>(whiteSpaceEnd - whiteSpaceStart);
+}
+
+void zkLexer::Rewind() {
+    cursor = lastCursor;
+    line = lastLine;
+}
+
+void zkLexer::UnreadToken(const zkToken* token) {
+    if (tokenAvailable) {
+        zkLib::common->FatalError("zkLexer::unreadToken, unread token twice\n");
+    }
+    pushedToken = *token;
+    tokenAvailable = true;
+}
+
+bool zkLexer::ReadTokenOnLine(zkToken* token) {
+    if (!ReadToken(token)) {
+        Rewind();
+        return false;
+    }
+    if (token->linesCrossed == 0) {
+        return true;
+    }
+    Rewind();
+    token->text = "";
+    return false;
+}
+
+bool zkLexer::ReadToken(zkToken* token) {
+    if (!loaded) {
+        zkLib::common->Error("zkLexer::ReadToken: no file loaded");
+    }
+    if (tokenAvailable) {
+        tokenAvailable = false;
+        *token = pushedToken;
+        return true;
+    }
+    lastCursor = cursor;
+    lastLine = line;
+    token->text = "";
+    whiteSpaceStart = cursor;
+    token->whiteSpaceStart = cursor;
+    if (!SkipWhiteSpace()) {
+        FinishBinaryOutput(true);
+        return false;
+    }
+    whiteSpaceEnd = cursor;
+    token->whiteSpaceEnd = cursor;
+    token->line = line;
+    token->linesCrossed = line - lastLine;
+    token->flags = 0;
+
+    const unsigned char c = Byte(cursor);
+    bool read;
+    if (HasFlag(LexFlag_OnlyStrings)) {
+        if (c == '"' || c == '\'') {
+            read = ReadString(token, static_cast<char>(c));
+        } else {
+            ReadName(token);
+            read = true;
+        }
+    } else if (IsDigit(c) || (c == '.' && IsDigit(Byte(cursor + 1)))) {
+        read = ReadNumber(token);
+        if (read && HasFlag(LexFlag_AllowNumberNames) && IsNameChar(Byte(cursor))) {
+            ContinueName(token);
+        }
+    } else if (c == '"' || c == '\'') {
+        read = ReadString(token, static_cast<char>(c));
+    } else if (IsNameChar(c) || (HasFlag(LexFlag_AllowPathNames) && (c == '.' || c == '/' || c == '\\'))) {
+        ReadName(token);
+        read = true;
+    } else {
+        read = ReadPunctuation(token);
+    }
+    if (!read) {
+        return false;
+    }
+    if (binaryOut != nullptr) {
+        RecordBinaryToken(*token);
+    }
+    return true;
+}
+
+// Skips white space and comments, counting lines. False when the source ends
+// (a NUL byte ends it wherever it stands).
+bool zkLexer::SkipWhiteSpace() {
+    for (;;) {
+        while (IsWhiteSpace(Byte(cursor))) {
+            if (*cursor == '\n') {
+                line++;
+            }
+            cursor++;
+        }
+        if (*cursor == '\0') {
+            return false;
+        }
+        if (cursor[0] != '/') {
+            return true;
+        }
+        if (cursor[1] == '/') {
+            cursor += 2;
+            while (*cursor != '\n') {
+                if (*cursor == '\0') {
+                    return false;
+                }
+                cursor++;
+            }
+            line++;
+            cursor++;
+        } else if (cursor[1] == '*') {
+            // Start on the opening star so that "/*/" closes at once.
+            cursor++;
+            for (;;) {
+                cursor++;
+                if (*cursor == '\0') {
+                    return false;
+                }
+                if (*cursor == '\n') {
+                    line++;
+                } else if (*cursor == '/') {
+                    if (cursor[-1] == '*') {
+                        break;
+                    }
+                    if (cursor[1] == '*') {
+                        Warning("nested comment");
+                    }
+                }
+            }
+            cursor++;
+        } else {
+            return true;
+        }
+    }
+}
+
+// Appends a run of source bytes (never a NUL) in chunks rather than byte by byte.
+void zkLexer::AppendSource(zkToken* token, const char* from, const char* to) {
+    char chunk[APPEND_CHUNK_SIZE + 1];
+    while (from < to) {
+        const int count = to - from < APPEND_CHUNK_SIZE ? static_cast<int>(to - from) : APPEND_CHUNK_SIZE;
+        for (int i = 0; i < count; i++) {
+            chunk[i] = Stored(Byte(from + i));
+        }
+        chunk[count] = '\0';
+        token->text += chunk;
+        from += count;
+    }
+}
+
+// --- strings and literals ---
+
+bool zkLexer::ReadString(zkToken* token, char quote) {
+    token->type = quote == '"' ? TokenType_String : TokenType_Literal;
+    cursor++;
+    for (;;) {
+        const char c = *cursor;
+        if (c == '\\' && !HasFlag(LexFlag_NoStringEscapes)) {
+            token->text += Stored(ReadEscape());
+        } else if (c == quote) {
+            cursor++;
+            const StringJoin join = JoinNextStringPiece(quote);
+            if (join == StringJoin::Failed) {
+                return false;
+            }
+            if (join == StringJoin::Ended) {
+                break;
+            }
+        } else if (c == '\0') {
+            Error("missing trailing quote");
+            return false;
+        } else if (c == '\n') {
+            Error("newline inside string");
+            return false;
+        } else {
+            const char* run = cursor;
+            cursor++;
+            while (IsOrdinaryStringByte(*cursor, quote)) {
+                cursor++;
+            }
+            AppendSource(token, run, cursor);
+        }
+    }
+    if (token->type == TokenType_String) {
+        token->subtype = token->text.Length();
+    } else {
+        token->subtype = static_cast<unsigned char>(token->text.c_str()[0]);
+        if (token->text.Length() != 1 && !HasFlag(LexFlag_AllowMultiCharLiterals)) {
+            Warning("literal is not one character long");
+        }
+    }
+    return true;
+}
+
+// After a closing quote: joins the next quoted piece when the flags allow it.
+// When the token ends after a look-ahead, the cursor goes back to just after
+// the quote so the white space is read again before the next token.
+zkLexer::StringJoin zkLexer::JoinNextStringPiece(char quote) {
+    const bool backslashJoin = HasFlag(LexFlag_AllowBackslashStringConcat) && quote == '"';
+    if (HasFlag(LexFlag_NoStringConcat) && !backslashJoin) {
+        return StringJoin::Ended;
+    }
+    const char* afterQuote = cursor;
+    const int afterQuoteLine = line;
+    if (!SkipWhiteSpace()) {
+        cursor = afterQuote;
+        line = afterQuoteLine;
+        return StringJoin::Ended;
+    }
+    if (HasFlag(LexFlag_NoStringConcat)) {
+        if (*cursor != '\\') {
+            cursor = afterQuote;
+            line = afterQuoteLine;
+            return StringJoin::Ended;
+        }
+        cursor++;
+        SkipWhiteSpace();
+        if (*cursor != quote) {
+            Error("expecting string after '' terminated line");
+            return StringJoin::Failed;
+        }
+        cursor++;
+        return StringJoin::Joined;
+    }
+    if (*cursor != quote) {
+        cursor = afterQuote;
+        line = afterQuoteLine;
+        return StringJoin::Ended;
+    }
+    cursor++;
+    return StringJoin::Joined;
+}
+
+// Reads the escape that starts at the backslash under the cursor and returns
+// its one-byte value. Numbers stop growing once they are past a byte, so a
+// long run of digits cannot wrap back into range.
+int zkLexer::ReadEscape() {
+    cursor++;
+    const unsigned char c = Byte(cursor);
+    int value;
+    switch (c) {
+        case '\\': value = '\\'; break;
+        case 'n': value = '\n'; break;
+        case 'r': value = '\r'; break;
+        case 't': value = '\t'; break;
+        case 'v': value = '\v'; break;
+        case 'b': value = '\b'; break;
+        case 'f': value = '\f'; break;
+        case 'a': value = '\a'; break;
+        case '\'': value = '\''; break;
+        case '"': value = '"'; break;
+        case '?': value = '?'; break;
+        case 'x':
+        case '0': case '1': case '2': case '3': case '4':
+        case '5': case '6': case '7': case '8': case '9': {
+            const int radix = c == 'x' ? 16 : 10;
+            if (c == 'x') {
+                cursor++;
+            }
+            value = 0;
+            for (int digit; (digit = EscapeDigitValue(Byte(cursor), radix)) != NO_ENTRY; cursor++) {
+                if (value <= MAX_ESCAPE_VALUE) {
+                    value = value * radix + digit;
+                }
+            }
+            if (value > MAX_ESCAPE_VALUE) {
+                Warning("too large value in escape character");
+                value = MAX_ESCAPE_VALUE;
+            }
+            return value;
+        }
+        default:
+            // The byte after the backslash is read again as an ordinary character.
+            Error("unknown escape char");
+            return 0;
+    }
+    cursor++;
+    return value;
+}
+
+// --- names ---
+
+void zkLexer::ReadName(zkToken* token) {
+    token->type = TokenType_Name;
+    token->text += Stored(Byte(cursor));
+    cursor++;
+    ContinueName(token);
+}
+
+// Takes the bytes that may continue a name. A number running into a name
+// keeps all of its source characters, suffix letters included.
+void zkLexer::ContinueName(zkToken* token) {
+    if (token->type == TokenType_Number) {
+        token->text = "";
+        AppendSource(token, whiteSpaceEnd, cursor);
+        token->type = TokenType_Name;
+    }
+    const bool onlyStrings = HasFlag(LexFlag_OnlyStrings);
+    const bool pathNames = HasFlag(LexFlag_AllowPathNames);
+    const char* start = cursor;
+    for (;;) {
+        const unsigned char c = Byte(cursor);
+        if (IsNameChar(c) || (onlyStrings && c == '-') || (pathNames && IsPathChar(c))) {
+            cursor++;
+        } else {
+            break;
+        }
+    }
+    AppendSource(token, start, cursor);
+    token->subtype = token->text.Length();
+}
+
+// --- punctuation ---
+
+bool zkLexer::ReadPunctuation(zkToken* token) {
+    const unsigned char c = Byte(cursor);
+    // A caller's table must be installed again after FreeSource; until then
+    // nothing matches instead of reading through a freed index.
+    const int head = punctuationIndex != nullptr ? punctuationIndex[c] : NO_ENTRY;
+    for (int i = head; i != NO_ENTRY; i = nextPunctuation[i]) {
+        const char* text = punctuations[i].text;
+        int matched = 0;
+        while (text[matched] != '\0' && text[matched] == cursor[matched]) {
+            matched++;
+        }
+        if (text[matched] == '\0') {
+            token->text = text;
+            token->type = TokenType_Punctuation;
+            token->subtype = punctuations[i].ident;
+            cursor += matched;
+            return true;
+        }
+    }
+    Error("unknown punctuation %c", c);
+    return false;
+}

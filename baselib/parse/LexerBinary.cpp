@@ -1,0 +1,629 @@
+#include "baselib/parse/LexerBinary.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "baselib/parse/LexerBinaryFormat.h"
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "baselib/file/File.h"
+#include "framework/FileSystem.h"
+
+using namespace zkBinaryToken;
+
+namespace {
+
+// Enough for "%f" of any single-precision value.
+constexpr int NUMBER_TEXT_SIZE = 64;
+
+constexpr int PAYLOAD_SIZES[] = {1, 2, 4};
+constexpr int PAYLOAD_SIZE_CODES = 3;
+
+// com_binaryWrite values.
+constexpr int BINARY_WRITE_LITTLE_ENDIAN = 1;
+constexpr int BINARY_WRITE_BIG_ENDIAN = 2;
+
+void FormatMessage(char (&text)[zkLib::MESSAGE_BUFFER_SIZE], const char* fmt, va_list args) {
+    std::vsnprintf(text, sizeof(text), fmt, args);
+}
+
+zkFile* OpenForReading(const char* name, bool osPath) {
+    return osPath ? zkLib::fileSystem->OpenExplicitFileRead(name) : zkLib::fileSystem->OpenFileRead(name, true, nullptr);
+}
+
+float FloatFromBits(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// The reader prints every number it decodes, as "%ld", "%lu" or "%f" would.
+// printf costs more than all the rest of the decoding, so these write the
+// same texts directly.
+
+constexpr uint32_t FLOAT_SIGN_BIT = 0x80000000u;
+constexpr int FLOAT_MANTISSA_BITS = 23;
+constexpr uint32_t FLOAT_MANTISSA_MASK = 0x7FFFFFu;
+constexpr uint32_t FLOAT_IMPLICIT_ONE = 0x800000u;
+constexpr int FLOAT_EXPONENT_MASK = 0xFF;
+constexpr int FLOAT_EXPONENT_SPECIAL = 0xFF;
+constexpr int FLOAT_EXPONENT_BIAS = 150;      // bias 127 plus the 23 mantissa bits
+constexpr int FLOAT_DENORMAL_EXPONENT = -149;
+constexpr uint64_t MICRO_UNITS = 1000000;     // "%f" prints six decimals
+constexpr int FRACTION_DIGITS = 6;
+constexpr int MAX_EXACT_SHIFT = 63;           // beyond it the scaled value rounds to 0
+
+using uint128 = unsigned __int128;
+
+// Writes the decimal digits of value and returns the end. Only the largest
+// floats need more than 64 bits, so the common case divides in 64 bits.
+char* PrintDigits(char* out, uint128 value) {
+    char reversed[40];
+    int count = 0;
+    while (value > UINT64_MAX) {
+        reversed[count++] = static_cast<char>('0' + static_cast<int>(value % 10));
+        value /= 10;
+    }
+    uint64_t small = static_cast<uint64_t>(value);
+    do {
+        reversed[count++] = static_cast<char>('0' + static_cast<int>(small % 10));
+        small /= 10;
+    } while (small != 0);
+    while (count > 0) {
+        *out++ = reversed[--count];
+    }
+    return out;
+}
+
+void PrintInteger(char* out, int64_t value) {
+    if (value < 0) {
+        *out++ = '-';
+    }
+    const uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    *PrintDigits(out, magnitude) = '\0';
+}
+
+// "%f" of a single-precision value: the exact binary value rounded to six
+// decimals, ties to even, as the C library prints it.
+void PrintFixed(char* out, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    if (bits & FLOAT_SIGN_BIT) {
+        *out++ = '-';
+    }
+    const int exponent = static_cast<int>(bits >> FLOAT_MANTISSA_BITS) & FLOAT_EXPONENT_MASK;
+    const uint32_t mantissa = bits & FLOAT_MANTISSA_MASK;
+    if (exponent == FLOAT_EXPONENT_SPECIAL) {
+        std::strcpy(out, mantissa != 0 ? "nan" : "inf");
+        return;
+    }
+    const uint64_t significand = exponent == 0 ? mantissa : (mantissa | FLOAT_IMPLICIT_ONE);
+    const int power = exponent == 0 ? FLOAT_DENORMAL_EXPONENT : exponent - FLOAT_EXPONENT_BIAS;
+    uint128 whole;
+    uint64_t micro = 0;
+    if (power >= 0) {
+        whole = static_cast<uint128>(significand) << power;
+    } else {
+        const int shift = -power;
+        const uint64_t scaled = significand * MICRO_UNITS;  // below 2^44
+        uint64_t rounded = 0;
+        if (shift <= MAX_EXACT_SHIFT) {
+            rounded = scaled >> shift;
+            const uint64_t remainder = scaled & ((uint64_t{1} << shift) - 1);
+            const uint64_t half = uint64_t{1} << (shift - 1);
+            if (remainder > half || (remainder == half && (rounded & 1))) {
+                rounded++;
+            }
+        }
+        whole = rounded / MICRO_UNITS;
+        micro = rounded % MICRO_UNITS;
+    }
+    out = PrintDigits(out, whole);
+    *out++ = '.';
+    for (int i = FRACTION_DIGITS - 1; i >= 0; i--) {
+        out[i] = static_cast<char>('0' + static_cast<int>(micro % 10));
+        micro /= 10;
+    }
+    out[FRACTION_DIGITS] = '\0';
+}
+
+int Negated(int value) {
+    return static_cast<int>(0u - static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+Lexer::Lexer(int lexFlags)
+    : binaryIn(nullptr),
+      offset(0),
+      lastTokenSize(0),
+      tokenAvailable(false),
+      textLexer(nullptr),
+      flags(lexFlags),
+      fileTime(0),
+      readPosition(0),
+      readEnd(0) {
+    if (!HasFlag(LexFlag_BinaryRead)) {
+        textLexer = new zkLexer(flags);
+    }
+}
+
+Lexer::~Lexer() {
+    zkLib::fileSystem->CloseFile(binaryIn);
+    delete textLexer;
+}
+
+// --- sources ---
+
+bool Lexer::LoadFile(const char* fileName, bool osPath) {
+    if (textLexer != nullptr) {
+        return textLexer->LoadFile(fileName, osPath);
+    }
+    FreeSource();
+    zkStr twinName = fileName;
+    twinName += TWIN_SUFFIX;
+    const TwinState twin = OpenTwin(fileName, twinName.c_str(), osPath);
+    if (twin == TwinState::Opened) {
+        return true;
+    }
+    textLexer = new zkLexer(fileName, flags, osPath);
+    if (!textLexer->loaded) {
+        delete textLexer;
+        textLexer = nullptr;
+        return false;
+    }
+    if (twin == TwinState::Missing && HasFlag(LexFlag_BinaryRead)) {
+        BinaryWarning("%s not found, loading ascii version", twinName.c_str());
+    }
+    return true;
+}
+
+// Opens the twin unless its text is newer; keeps the text's time stamp (or
+// the twin's, when there is no text) as the source's file time.
+Lexer::TwinState Lexer::OpenTwin(const char* fileName, const char* twinName, bool osPath) {
+    zkFile* twin = OpenForReading(twinName, osPath);
+    if (twin == nullptr) {
+        return TwinState::Missing;
+    }
+    long long sourceTime = twin->Timestamp();
+    zkFile* text = OpenForReading(fileName, osPath);
+    if (text != nullptr) {
+        const long long textTime = text->Timestamp();
+        zkLib::fileSystem->CloseFile(text);
+        if (textTime > sourceTime) {
+            zkLib::fileSystem->CloseFile(twin);
+            return TwinState::Stale;
+        }
+        sourceTime = textTime;
+    }
+    binaryIn = twin;
+    readPosition = 0;
+    readEnd = 0;
+    fileTime = static_cast<int>(static_cast<uint32_t>(sourceTime));
+    return TwinState::Opened;
+}
+
+void Lexer::FreeSource() {
+    zkLib::fileSystem->CloseFile(binaryIn);
+    binaryIn = nullptr;
+    delete textLexer;
+    textLexer = nullptr;
+    // A token given back from the previous source must not open the next one.
+    tokenAvailable = false;
+    fileTime = 0;
+    readPosition = 0;
+    readEnd = 0;
+}
+
+bool Lexer::IsLoaded() const {
+    return textLexer != nullptr ? textLexer->loaded : binaryIn != nullptr;
+}
+
+int Lexer::GetFileTime() const {
+    return textLexer != nullptr ? textLexer->fileTime : fileTime;
+}
+
+bool Lexer::EndOfFile() const {
+    if (textLexer != nullptr) {
+        return textLexer->EndOfFile();
+    }
+    return binaryIn == nullptr || (readPosition >= readEnd && binaryIn->Tell() >= binaryIn->Length());
+}
+
+// --- reporting ---
+
+void Lexer::Error(const char* fmt, ...) {
+    char text[zkLib::MESSAGE_BUFFER_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    FormatMessage(text, fmt, args);
+    va_end(args);
+    if (textLexer != nullptr) {
+        textLexer->Error("%s", text);
+        return;
+    }
+    BinaryError("%s", text);
+}
+
+void Lexer::Warning(const char* fmt, ...) {
+    char text[zkLib::MESSAGE_BUFFER_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    FormatMessage(text, fmt, args);
+    va_end(args);
+    if (textLexer != nullptr) {
+        textLexer->Warning("%s", text);
+        return;
+    }
+    BinaryWarning("%s", text);
+}
+
+void Lexer::BinaryError(const char* fmt, ...) {
+    char text[zkLib::MESSAGE_BUFFER_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    FormatMessage(text, fmt, args);
+    va_end(args);
+    zkLib::Error("Lexer: offset: %d '%s'", offset, text);
+}
+
+void Lexer::BinaryWarning(const char* fmt, ...) {
+    char text[zkLib::MESSAGE_BUFFER_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    FormatMessage(text, fmt, args);
+    va_end(args);
+    zkLib::common->Warning("Lexer: '%s'", text);
+}
+
+// --- decoding ---
+
+bool Lexer::FillReadBuffer() {
+    const int count = binaryIn->Read(readBuffer, READ_BUFFER_SIZE);
+    readPosition = 0;
+    readEnd = count > 0 ? count : 0;
+    return readEnd > 0;
+}
+
+void Lexer::ReadBytes(void* out, int count) {
+    uint8_t* bytes = static_cast<uint8_t*>(out);
+    while (count > 0) {
+        if (readPosition >= readEnd && !FillReadBuffer()) {
+            BinaryError("unexpected end of binary token file");
+        }
+        const int available = readEnd - readPosition;
+        const int take = count < available ? count : available;
+        std::memcpy(bytes, readBuffer + readPosition, static_cast<size_t>(take));
+        readPosition += take;
+        bytes += take;
+        count -= take;
+    }
+}
+
+uint8_t Lexer::ReadByte() {
+    if (readPosition >= readEnd && !FillReadBuffer()) {
+        BinaryError("unexpected end of binary token file");
+    }
+    return readBuffer[readPosition++];
+}
+
+uint32_t Lexer::ReadPayload(int size) {
+    uint8_t bytes[4];
+    if (readEnd - readPosition >= size) {
+        for (int i = 0; i < size; i++) {
+            bytes[i] = readBuffer[readPosition + i];
+        }
+        readPosition += size;
+    } else {
+        ReadBytes(bytes, size);
+    }
+    uint32_t value = 0;
+    for (int i = 0; i < size; i++) {
+        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    }
+    return value;
+}
+
+void Lexer::ReadTerminatedText(zkStr& out) {
+    for (;;) {
+        if (readPosition >= readEnd && !FillReadBuffer()) {
+            BinaryError("unexpected end of binary token file");
+        }
+        const uint8_t* start = readBuffer + readPosition;
+        const void* terminator = std::memchr(start, '\0', static_cast<size_t>(readEnd - readPosition));
+        if (terminator != nullptr) {
+            out += reinterpret_cast<const char*>(start);
+            readPosition = static_cast<int>(static_cast<const uint8_t*>(terminator) - readBuffer) + 1;
+            return;
+        }
+        for (; readPosition < readEnd; readPosition++) {
+            out += static_cast<char>(readBuffer[readPosition]);
+        }
+    }
+}
+
+bool Lexer::ReadToken(zkToken* token) {
+    if (textLexer != nullptr) {
+        return textLexer->ReadToken(token);
+    }
+    if (tokenAvailable) {
+        *token = pushedToken;
+        tokenAvailable = false;
+        offset += lastTokenSize + 1;
+        return true;
+    }
+    if (EndOfFile()) {
+        return false;
+    }
+    const uint8_t header = ReadByte();
+    switch (header & KIND_MASK) {
+        case KIND_STRING:
+        case KIND_LITERAL:
+        case KIND_NAME:
+            DecodeText(token, header);
+            break;
+        case KIND_NUMBER:
+            DecodeNumber(token, header);
+            break;
+        case KIND_PUNCTUATION:
+        case KIND_PUNCTUATION_ODD:
+            DecodePunctuation(token, header);
+            break;
+        default:
+            BinaryError("invalid token header 0x%02x", header);
+    }
+    offset += lastTokenSize + 1;
+    return true;
+}
+
+void Lexer::DecodeText(zkToken* token, uint8_t header) {
+    token->type = (header & KIND_MASK) + 1;
+    token->text = "";
+    const int inlineLength = header >> LENGTH_SHIFT;
+    if (inlineLength > 0) {
+        char text[MAX_INLINE_LENGTH + 1];
+        ReadBytes(text, inlineLength);
+        text[inlineLength] = '\0';
+        if (std::memchr(text, '\0', static_cast<size_t>(inlineLength)) == nullptr) {
+            token->text += text;
+        } else {
+            for (int i = 0; i < inlineLength; i++) {
+                token->text += text[i];
+            }
+        }
+        lastTokenSize = inlineLength;
+    } else {
+        ReadTerminatedText(token->text);
+        lastTokenSize = token->text.Length() + 1;
+    }
+    token->subtype = token->text.Length();
+}
+
+void Lexer::DecodeNumber(zkToken* token, uint8_t header) {
+    const int numberKind = (header >> NUMBER_KIND_SHIFT) & NUMBER_KIND_MASK;
+    const int sizeCode = header >> NUMBER_SIZE_SHIFT;
+    const bool known = sizeCode < PAYLOAD_SIZE_CODES && (numberKind == NUMBER_SIGNED || numberKind == NUMBER_UNSIGNED ||
+                                                         numberKind == NUMBER_SINGLE || numberKind == NUMBER_DOUBLE);
+    if (!known) {
+        BinaryError("invalid number header 0x%02x", header);
+    }
+    const int size = PAYLOAD_SIZES[sizeCode];
+    const uint32_t raw = ReadPayload(size);
+    token->type = TokenType_Number;
+    lastTokenSize = size;
+
+    char text[NUMBER_TEXT_SIZE];
+    if (numberKind == NUMBER_SIGNED || numberKind == NUMBER_UNSIGNED) {
+        uint32_t value = raw;
+        if (numberKind == NUMBER_SIGNED && size == 2) {
+            value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(raw)));
+        }
+        token->intValue = value;
+        token->floatValue = static_cast<double>(value);
+        if (numberKind == NUMBER_SIGNED) {
+            PrintInteger(text, static_cast<int32_t>(value));
+            token->subtype = SUBTYPE_SIGNED;
+        } else {
+            PrintInteger(text, value);
+            token->subtype = SUBTYPE_UNSIGNED;
+        }
+    } else {
+        // Every payload form holds a single-precision value exactly.
+        float value;
+        if (size == 1) {
+            value = static_cast<float>(raw);
+        } else if (size == 2) {
+            value = static_cast<float>(static_cast<int16_t>(raw));
+        } else {
+            value = FloatFromBits(raw);
+        }
+        token->floatValue = static_cast<double>(value);
+        token->intValue = zkToken::TruncateToInt32(token->floatValue);
+        PrintFixed(text, value);
+        token->subtype = numberKind == NUMBER_SINGLE ? SUBTYPE_SINGLE : SUBTYPE_DOUBLE;
+    }
+    token->text = text;
+}
+
+// Punctuation from the code table gets the default table's identifier, so
+// type checks by identifier work on twins as on text.
+void Lexer::DecodePunctuation(zkToken* token, uint8_t header) {
+    const int index = PunctuationIndex(header);
+    token->type = TokenType_Punctuation;
+    if (index == PUNCTUATION_TEXT_FOLLOWS) {
+        token->text = "";
+        ReadTerminatedText(token->text);
+        token->subtype = token->text.Length();
+        lastTokenSize = token->text.Length() + 1;
+        return;
+    }
+    if (index >= PUNCTUATION_CODE_COUNT) {
+        BinaryError("invalid punctuation header 0x%02x", header);
+    }
+    token->text = PUNCTUATION_CODES[index].text;
+    token->subtype = PUNCTUATION_CODES[index].ident;
+    lastTokenSize = 0;
+}
+
+// --- reading operations ---
+
+bool Lexer::ReadTokenOnLine(zkToken* token) {
+    if (textLexer != nullptr) {
+        return textLexer->ReadTokenOnLine(token);
+    }
+    return ReadToken(token);
+}
+
+void Lexer::UnreadToken(const zkToken* token) {
+    if (textLexer != nullptr) {
+        textLexer->UnreadToken(token);
+        return;
+    }
+    if (tokenAvailable) {
+        zkLib::common->FatalError("Lexer::unreadToken, unread token twice\n");
+    }
+    pushedToken = *token;
+    offset -= lastTokenSize + 1;
+    tokenAvailable = true;
+}
+
+bool Lexer::CheckTokenString(const char* text) {
+    if (textLexer != nullptr) {
+        return textLexer->CheckTokenString(text);
+    }
+    zkToken token;
+    if (!ReadToken(&token)) {
+        return false;
+    }
+    if (token == text) {
+        return true;
+    }
+    UnreadToken(&token);
+    return false;
+}
+
+bool Lexer::ExpectTokenString(const char* text) {
+    if (textLexer != nullptr) {
+        return textLexer->ExpectTokenString(text);
+    }
+    zkToken token;
+    if (!ReadToken(&token)) {
+        BinaryError("couldn't find expected '%s'", text);
+    }
+    if (token != text) {
+        BinaryError("expected '%s' but found '%s'", text, token.text.c_str());
+    }
+    return true;
+}
+
+bool Lexer::ExpectTokenType(int type, int subtype, zkToken* token) {
+    if (textLexer != nullptr) {
+        return textLexer->ExpectTokenType(type, subtype, token);
+    }
+    if (!ReadToken(token)) {
+        BinaryError("couldn't read expected token");
+    }
+    if (token->type != type) {
+        BinaryError("expected a %s but found '%s'", zkLexer::TypeWord(type), token->text.c_str());
+    }
+    if (token->type == TokenType_Number) {
+        if ((token->subtype & subtype) != subtype) {
+            zkStr expected;
+            zkLexer::DescribeNumberSubtype(subtype, expected);
+            BinaryError("expected %s but found '%s'", expected.c_str(), token->text.c_str());
+        }
+    } else if (token->type == TokenType_Punctuation) {
+        if (subtype < 0) {
+            BinaryError("BUG: wrong punctuation subtype");
+        }
+        if (token->subtype != subtype) {
+            BinaryError("expected '%s' but found '%s'", "", token->text.c_str());
+        }
+    }
+    return true;
+}
+
+int Lexer::ParseInt() {
+    if (textLexer != nullptr) {
+        return textLexer->ParseInt();
+    }
+    zkToken token;
+    if (!ReadToken(&token)) {
+        BinaryError("couldn't read expected integer");
+    }
+    if (token.type == TokenType_Punctuation && token == "-") {
+        ExpectTokenType(TokenType_Number, NumberFlag_Integer, &token);
+        return Negated(token.GetIntValue());
+    }
+    if (token.type != TokenType_Number || token.subtype == NumberFlag_Float) {
+        BinaryError("expected integer value, found '%s'", token.text.c_str());
+    }
+    return token.GetIntValue();
+}
+
+// The end of a twin gives 0 without a message; the error flag, when given,
+// reports every failure as on text.
+float Lexer::ParseFloat(bool* errorFlag) {
+    if (textLexer != nullptr) {
+        return textLexer->ParseFloat(errorFlag);
+    }
+    if (errorFlag != nullptr) {
+        *errorFlag = false;
+    }
+    zkToken token;
+    if (!ReadToken(&token)) {
+        if (errorFlag != nullptr) {
+            *errorFlag = true;
+        }
+        return 0.0f;
+    }
+    if (token.type == TokenType_Punctuation && token == "-") {
+        ExpectTokenType(TokenType_Number, 0, &token);
+        return -zkToken::ToSinglePrecision(token.GetFloatValue());
+    }
+    if (token.type != TokenType_Number) {
+        BinaryWarning("expected float value, found '%s'", token.text.c_str());
+        if (errorFlag != nullptr) {
+            *errorFlag = true;
+        }
+        return 0.0f;
+    }
+    return zkToken::ToSinglePrecision(token.GetFloatValue());
+}
+
+bool Lexer::Parse1DMatrix(int count, float* m) {
+    if (!ExpectTokenString("(")) {
+        return false;
+    }
+    for (int i = 0; i < count; i++) {
+        m[i] = ParseFloat();
+    }
+    return ExpectTokenString(")");
+}
+
+bool Lexer::Parse2DMatrix(int rows, int columns, float* m) {
+    if (!ExpectTokenString("(")) {
+        return false;
+    }
+    for (int r = 0; r < rows; r++) {
+        if (!Parse1DMatrix(columns, m + r * columns)) {
+            return false;
+        }
+    }
+    return ExpectTokenString(")");
+}
+
+Lexer* CreateLexer(int flags) {
+    uint32_t lexFlags = static_cast<uint32_t>(flags);
+    if (zkLib::cvarSystem->GetBool("com_binaryRead")) {
+        lexFlags |= LexFlag_BinaryRead;
+    }
+    const int binaryWrite = zkLib::cvarSystem->GetInteger("com_binaryWrite");
+    if (binaryWrite == BINARY_WRITE_LITTLE_ENDIAN) {
+        lexFlags |= LexFlag_BinaryWrite;
+    } else if (binaryWrite == BINARY_WRITE_BIG_ENDIAN) {
+        lexFlags |= LexFlag_BinaryWrite | LexFlag_BinaryBigEndian;
+    }
+    return new Lexer(static_cast<int>(lexFlags));
+}

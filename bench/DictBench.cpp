@@ -1,0 +1,323 @@
+// zkDict against std::unordered_map<std::string, std::string> with a
+// case-insensitive hash doing the same job: set spawn-argument-like pairs,
+// then find every key through a differently spelt copy of it. Two shapes:
+// one dictionary of 100000 pairs (far beyond the 128 buckets a dictionary
+// starts with), and 5000 entity-sized dictionaries of 20 pairs whose keys
+// repeat across entities. A third pair of benchmarks releases N pooled
+// strings against erasing N reference-counted entries of a map, at several
+// N, to show how releasing grows with the pool's size. Prints the time
+// ratios after the usual benchmark table.
+
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "baselib/containers/Dict.h"
+#include "baselib/containers/StrPool.h"
+#include "baselib/core/Lib.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+constexpr int TOTAL_PAIRS = 100000;
+constexpr int ENTITY_PAIRS = 20;
+constexpr int ENTITY_COUNT = TOTAL_PAIRS / ENTITY_PAIRS;
+
+struct Pair {
+    std::string key;
+    std::string lookup;  // the key in another letter case
+    std::string value;
+};
+
+const char* const KEY_STEMS[] = {"classname", "name",  "origin", "angle",  "model",   "target",    "spawnflags",
+                                 "health",    "speed", "wait",   "sound",  "def_",    "snd_",      "skin",
+                                 "light",     "color", "radius", "bind",   "team",    "noclipmodel"};
+
+std::string Respell(const std::string& text, std::mt19937& random) {
+    std::string out = text;
+    for (char& c : out) {
+        if (std::isalpha(static_cast<unsigned char>(c)) && random() % 2 == 0) {
+            c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+        }
+    }
+    return out;
+}
+
+std::string ValueFor(int n, std::mt19937& random) {
+    switch (n % 4) {
+        case 0:
+            return std::to_string(static_cast<int>(random() % 4096) - 2048) + " " +
+                   std::to_string(static_cast<int>(random() % 4096) - 2048) + " " + std::to_string(random() % 512);
+        case 1:
+            return "func_door_" + std::to_string(random() % 64);
+        case 2:
+            return std::to_string(random() % 360);
+        default:
+            return "models/mapobjects/crate" + std::to_string(random() % 32) + ".lwo";
+    }
+}
+
+// 100000 distinct keys for one dictionary.
+std::vector<Pair> MakeLargeDictPairs() {
+    std::mt19937 random(1110u);
+    std::vector<Pair> pairs;
+    for (int i = 0; i < TOTAL_PAIRS; i++) {
+        Pair p;
+        p.key = std::string(KEY_STEMS[i % 20]) + "_" + std::to_string(i);
+        p.lookup = Respell(p.key, random);
+        p.value = ValueFor(i, random);
+        pairs.push_back(p);
+    }
+    return pairs;
+}
+
+// 5000 entities of 20 pairs: the same 20 keys, values mostly distinct.
+std::vector<Pair> MakeEntityPairs() {
+    std::mt19937 random(1113u);
+    std::vector<Pair> pairs;
+    for (int e = 0; e < ENTITY_COUNT; e++) {
+        for (int k = 0; k < ENTITY_PAIRS; k++) {
+            Pair p;
+            p.key = KEY_STEMS[k];
+            p.lookup = Respell(p.key, random);
+            p.value = ValueFor(e * ENTITY_PAIRS + k, random);
+            pairs.push_back(p);
+        }
+    }
+    return pairs;
+}
+
+struct NoCaseHash {
+    size_t operator()(const std::string& text) const {
+        size_t hash = 14695981039346656037ull;
+        for (unsigned char c : text) {
+            hash = (hash ^ static_cast<size_t>(std::tolower(c))) * 1099511628211ull;
+        }
+        return hash;
+    }
+};
+
+struct NoCaseEqual {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return zkStr::CompareNoCase(a.c_str(), b.c_str()) == 0;
+    }
+};
+
+using StdDict = std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual>;
+
+void Set(zkDict& d, const Pair& p) {
+    d.Set(p.key.c_str(), p.value.c_str());
+}
+
+void Set(StdDict& d, const Pair& p) {
+    auto [it, inserted] = d.try_emplace(p.key, p.value);
+    if (!inserted) {
+        it->second = p.value;
+    }
+}
+
+size_t FoundLength(const zkDict& d, const Pair& p) {
+    const zkDictPair* pair = d.FindKey(p.lookup.c_str());
+    return pair == nullptr ? 0 : static_cast<size_t>(pair->value->Length());
+}
+
+size_t FoundLength(const StdDict& d, const Pair& p) {
+    auto it = d.find(p.lookup);
+    return it == d.end() ? 0 : it->second.size();
+}
+
+// Fills `dictCount` dictionaries, pairsPerDict pairs each, then finds every
+// key again; returns the total length of the values found.
+template <class Dict>
+size_t SetAndFind(std::vector<Dict>& dicts, const std::vector<Pair>& pairs, int pairsPerDict) {
+    for (size_t i = 0; i < pairs.size(); i++) {
+        Set(dicts[i / static_cast<size_t>(pairsPerDict)], pairs[i]);
+    }
+    size_t total = 0;
+    for (size_t i = 0; i < pairs.size(); i++) {
+        total += FoundLength(dicts[i / static_cast<size_t>(pairsPerDict)], pairs[i]);
+    }
+    return total;
+}
+
+void CheckSameAnswers(const std::vector<Pair>& pairs, int pairsPerDict) {
+    const size_t dictCount = pairs.size() / static_cast<size_t>(pairsPerDict);
+    std::vector<zkDict> ours(dictCount);
+    std::vector<StdDict> theirs(dictCount);
+    if (SetAndFind(ours, pairs, pairsPerDict) != SetAndFind(theirs, pairs, pairsPerDict)) {
+        std::fprintf(stderr, "zkDict and std::unordered_map disagree\n");
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+// The dictionaries are destroyed outside the timed part: destroying zkDicts
+// releases their pooled strings, which the release benchmark measures.
+template <class Dict>
+void BM_SetFind(benchmark::State& state, const std::vector<Pair>& pairs, int pairsPerDict) {
+    const size_t dictCount = pairs.size() / static_cast<size_t>(pairsPerDict);
+    for (auto _ : state) {
+        auto* dicts = new std::vector<Dict>(dictCount);
+        benchmark::DoNotOptimize(SetAndFind(*dicts, pairs, pairsPerDict));
+        state.PauseTiming();
+        delete dicts;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(pairs.size()) * 2);
+}
+
+std::vector<std::string> MakePoolTexts(int count) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; i++) {
+        texts.push_back("pooled text " + std::to_string(i));
+    }
+    return texts;
+}
+
+// Releases every string of a pool of N, oldest first (each release moves
+// the rest of the list down and renumbers the hash tables).
+void BM_PoolRelease(benchmark::State& state) {
+    const std::vector<std::string> texts = MakePoolTexts(static_cast<int>(state.range(0)));
+    std::vector<const zkPooledStr*> strings(texts.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        zkStrPool pool;
+        pool.SetCaseSensitive(false);
+        for (size_t i = 0; i < texts.size(); i++) {
+            strings[i] = pool.Acquire(texts[i].c_str());
+        }
+        state.ResumeTiming();
+        for (const zkPooledStr* str : strings) {
+            pool.Release(str);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same job on a map of reference counts: count down, erase at zero.
+void BM_MapRelease(benchmark::State& state) {
+    const std::vector<std::string> texts = MakePoolTexts(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> counts;
+        for (const std::string& text : texts) {
+            counts[text]++;
+        }
+        state.ResumeTiming();
+        for (const std::string& text : texts) {
+            auto it = counts.find(text);
+            if (--it->second < 1) {
+                counts.erase(it);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+const std::vector<Pair>& LargeDictPairs() {
+    static const std::vector<Pair> pairs = MakeLargeDictPairs();
+    return pairs;
+}
+
+const std::vector<Pair>& EntityPairs() {
+    static const std::vector<Pair> pairs = MakeEntityPairs();
+    return pairs;
+}
+
+void BM_OneLargeDict_zkDict(benchmark::State& state) {
+    BM_SetFind<zkDict>(state, LargeDictPairs(), TOTAL_PAIRS);
+}
+void BM_OneLargeDict_unordered_map(benchmark::State& state) {
+    BM_SetFind<StdDict>(state, LargeDictPairs(), TOTAL_PAIRS);
+}
+void BM_EntityDicts_zkDict(benchmark::State& state) {
+    BM_SetFind<zkDict>(state, EntityPairs(), ENTITY_PAIRS);
+}
+void BM_EntityDicts_unordered_map(benchmark::State& state) {
+    BM_SetFind<StdDict>(state, EntityPairs(), ENTITY_PAIRS);
+}
+
+BENCHMARK(BM_OneLargeDict_zkDict)->Name("OneLargeDict/zkDict")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneLargeDict_unordered_map)->Name("OneLargeDict/unordered_map")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntityDicts_zkDict)->Name("EntityDicts/zkDict")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntityDicts_unordered_map)->Name("EntityDicts/unordered_map")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoolRelease)
+    ->Name("Release/zkStrPool")
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(12500)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Iterations(2);
+BENCHMARK(BM_MapRelease)
+    ->Name("Release/unordered_map")
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(12500)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000);
+
+// Keeps each run's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> timeByName;
+
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            timeByName[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The recorded time of the first run whose name starts with prefix.
+    double Find(const std::string& prefix) const {
+        for (const auto& [name, time] : timeByName) {
+            if (name.compare(0, prefix.size(), prefix) == 0) {
+                return time;
+            }
+        }
+        return 0.0;
+    }
+};
+
+void PrintRatio(const RatioReporter& reporter, const char* label, const std::string& ours,
+                const std::string& theirs) {
+    const double a = reporter.Find(ours);
+    const double b = reporter.Find(theirs);
+    if (a > 0.0 && b > 0.0) {
+        std::printf("%-32s ours / std = %8.2f\n", label, a / b);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TestHost().Install();
+    zkLib::Init();
+    CheckSameAnswers(EntityPairs(), ENTITY_PAIRS);
+    CheckSameAnswers(LargeDictPairs(), TOTAL_PAIRS);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    PrintRatio(reporter, "one dictionary of 100000 pairs", "OneLargeDict/zkDict", "OneLargeDict/unordered_map");
+    PrintRatio(reporter, "5000 dictionaries of 20 pairs", "EntityDicts/zkDict", "EntityDicts/unordered_map");
+    for (const char* n : {"12500", "25000", "50000", "100000"}) {
+        const std::string label = std::string("release of ") + n + " strings";
+        PrintRatio(reporter, label.c_str(), std::string("Release/zkStrPool/") + n,
+                   std::string("Release/unordered_map/") + n);
+    }
+    zkLib::ShutDown();
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "baselib/math/Math.h"
+#include "framework/CVar.h"
+
+namespace {
+
+TEST(MathTest, DecibelsToScale) {
+    struct Case {
+        float dB;
+        float scale;
+    };
+    const Case cases[] = {
+        {-61.0f, 0.0f},
+        {-1000.0f, 0.0f},
+        {-60.0f, std::ldexp(1.0f, -10)},  // the limit itself is still audible
+        {-6.0f, 0.5f},
+        {0.0f, 1.0f},
+        {6.0f, 2.0f},
+        {12.0f, 4.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecibelsToScale(c.dB), c.scale) << c.dB << " dB";
+    }
+    EXPECT_NEAR(DecibelsToScale(-3.0f), std::sqrt(0.5f), 1e-6f);
+}
+
+TEST(MathTest, InitMarksTheMathReady) {
+    zkMath::Init();
+    EXPECT_TRUE(zkMath::IsInitialized());
+}
+
+TEST(MathTest, ConstantsAreTheSinglePrecisionValues) {
+    EXPECT_EQ(zkMath::DEG2RAD, static_cast<float>(M_PI / 180.0));
+    EXPECT_EQ(zkMath::HALF_DEG2RAD, static_cast<float>(M_PI / 360.0));
+    EXPECT_EQ(zkMath::TWO_PI, 6.2831855f);
+}
+
+TEST(MathTest, SolverFailureSwitchIsAStaticSystemBool) {
+    EXPECT_STREQ(lcp_showFailures.GetName(), "lcp_showFailures");
+    EXPECT_STREQ(lcp_showFailures.GetString(), "0");
+    EXPECT_STREQ(lcp_showFailures.GetDescription(), "show LCP solver failures");
+    const int flags = lcp_showFailures.GetFlags();
+    EXPECT_EQ(flags & (CVAR_SYSTEM | CVAR_BOOL | CVAR_STATIC), CVAR_SYSTEM | CVAR_BOOL | CVAR_STATIC);
+}
+
+}  // namespace
