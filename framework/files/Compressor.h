@@ -205,7 +205,7 @@ private:
     // dictionary had to start again.
     bool GrowWidth();
     // Writes the string of code to the block; returns its first byte.
-    int WriteString(int code);
+    int WriteCodeString(int code);
     void DecompressBlock();
 
     Entry dictionary[DICTIONARY_SIZE];

@@ -93,8 +93,9 @@ bool zkCompressor_LZSS::FindMatch(int p, uint32_t v, int& matchPosition, int& ma
 
 void zkCompressor_LZSS::CompressBlock() {
     InitCompress(block, blockSize);
+    // Chain entries need no reset: a position's entry is written when it is
+    // linked, before any walk can reach it.
     std::memset(hashTable, 0xff, sizeof(hashTable));
-    std::memset(hashNext, 0xff, sizeof(hashNext));
     const int64_t blockBits = static_cast<int64_t>(blockSize) * 8;
     int p = 0;
     while (readBitPos < blockBits) {

@@ -106,7 +106,7 @@ void zkCompressor_LZW::FinishCompression() {
     FlushStaging();
 }
 
-int zkCompressor_LZW::WriteString(int code) {
+int zkCompressor_LZW::WriteCodeString(int code) {
     uint8_t reversed[DICTIONARY_SIZE];
     int count = 0;
     for (int c = code; c != -1 && count < DICTIONARY_SIZE; c = dictionary[c].w) {
@@ -143,9 +143,9 @@ void zkCompressor_LZW::DecompressBlock() {
         }
         int first;
         if (code < nextCode) {
-            first = WriteString(code);
+            first = WriteCodeString(code);
         } else {
-            first = WriteString(prevCode);
+            first = WriteCodeString(prevCode);
             WriteBits(static_cast<uint32_t>(first), BYTE_BITS);
         }
         AddEntry(first, prevCode);
