@@ -21,9 +21,21 @@ namespace {
 constexpr int MAX_OUTPUT = 1 << 20;
 constexpr int READ_PIECE = 4093;
 
+// One coder of each direction serves every run, so Init must reset all the
+// state a run leaves behind (and the large coders are not reallocated).
+zkCompressor* Decoder() {
+    static std::unique_ptr<zkCompressor> coder(FUZZ_ALLOC(FUZZ_CODER)());
+    return coder.get();
+}
+
+zkCompressor* Encoder() {
+    static std::unique_ptr<zkCompressor> coder(FUZZ_ALLOC(FUZZ_CODER)());
+    return coder.get();
+}
+
 std::string DecodeAll(const std::string& coded, int wanted, int piece) {
     zkFile_Memory in("coded", coded.data(), static_cast<int>(coded.size()));
-    std::unique_ptr<zkCompressor> coder(FUZZ_ALLOC(FUZZ_CODER)());
+    zkCompressor* coder = Decoder();
     coder->Init(&in, false, FUZZ_WORD_LENGTH);
     std::string out;
     std::vector<char> buffer(static_cast<size_t>(piece > 0 ? piece : 1));
@@ -54,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeAll(input, MAX_OUTPUT, READ_PIECE);
 
     zkFile_Memory coded("coded");
-    std::unique_ptr<zkCompressor> coder(FUZZ_ALLOC(FUZZ_CODER)());
+    zkCompressor* coder = Encoder();
     coder->Init(&coded, true, FUZZ_WORD_LENGTH);
     coder->Write(input.data(), static_cast<int>(input.size()));
     coder->FinishCompression();

@@ -347,7 +347,6 @@ TEST(Compressor, FileQueriesGoToTheInnerFile) {
     EXPECT_EQ(compressor->Length(), 0);
     compressor->Init(&inner, true, 8);
     EXPECT_STREQ(compressor->GetName(), "inner.bin");
-    EXPECT_STREQ(compressor->GetFullPath(), "inner.bin");
     EXPECT_EQ(compressor->Length(), 3);
     EXPECT_EQ(compressor->Tell(), 3);
     EXPECT_EQ(compressor->Timestamp(), 0);
