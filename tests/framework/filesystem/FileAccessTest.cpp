@@ -124,6 +124,17 @@ TEST_F(FileAccessTest, ReadFileZeroTerminatesMeasuresAndReportsMissingFiles) {
     EXPECT_EQ(fs->GetLoadedFileCount(), 2);
 }
 
+TEST_F(FileAccessTest, AFileThatCannotBeReadWholeIsNotReturned) {
+    // The headers claim more bytes than the archive holds.
+    TestPackWriter().Add("big.txt", std::string(4000, 'b'), 100000).Save(install / "base" / "pak000.pk4");
+    Start();
+    void* buffer = nullptr;
+    EXPECT_EQ(fs->ReadFile("big.txt", &buffer), -1);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_TRUE(Warned("short read of big.txt"));
+    EXPECT_EQ(fs->GetFilesInMemoryCount(), 0);
+}
+
 TEST_F(FileAccessTest, MisuseOfTheWholeFileOperationsIsFatal) {
     Start();
     void* buffer = nullptr;

@@ -30,15 +30,17 @@
 // the pack loader reads (local headers, central directory, end record).
 class TestPackWriter {
 public:
-    TestPackWriter& Add(const std::string& name, const std::string& data) {
-        members.emplace_back(name, data);
+    // declaredSize, when given, is the size the headers claim instead of the data's own.
+    TestPackWriter& Add(const std::string& name, const std::string& data, int declaredSize = -1) {
+        members.push_back({name, data, declaredSize < 0 ? static_cast<uint32_t>(data.size())
+                                                        : static_cast<uint32_t>(declaredSize)});
         return *this;
     }
 
     void Save(const std::filesystem::path& path) const {
         std::string out;
         std::vector<uint32_t> offsets;
-        for (const auto& [name, data] : members) {
+        for (const auto& [name, data, size] : members) {
             offsets.push_back(static_cast<uint32_t>(out.size()));
             U32(out, LOCAL_SIGNATURE);
             U16(out, VERSION);
@@ -46,8 +48,8 @@ public:
             U16(out, 0);  // stored
             U32(out, 0);  // DOS date and time
             U32(out, Crc(data));
-            U32(out, static_cast<uint32_t>(data.size()));
-            U32(out, static_cast<uint32_t>(data.size()));
+            U32(out, size);
+            U32(out, size);
             U16(out, static_cast<uint16_t>(name.size()));
             U16(out, 0);  // extra length
             out += name;
@@ -55,7 +57,7 @@ public:
         }
         const uint32_t centralStart = static_cast<uint32_t>(out.size());
         for (size_t i = 0; i < members.size(); i++) {
-            const auto& [name, data] = members[i];
+            const auto& [name, data, size] = members[i];
             U32(out, CENTRAL_SIGNATURE);
             U16(out, VERSION);
             U16(out, VERSION);
@@ -63,8 +65,8 @@ public:
             U16(out, 0);
             U32(out, 0);
             U32(out, Crc(data));
-            U32(out, static_cast<uint32_t>(data.size()));
-            U32(out, static_cast<uint32_t>(data.size()));
+            U32(out, size);
+            U32(out, size);
             U16(out, static_cast<uint16_t>(name.size()));
             U16(out, 0);  // extra length
             U16(out, 0);  // comment length
@@ -106,7 +108,12 @@ private:
         U16(out, static_cast<uint16_t>(value >> 16));
     }
 
-    std::vector<std::pair<std::string, std::string>> members;
+    struct Member {
+        std::string name;
+        std::string data;
+        uint32_t size;   // what the headers claim
+    };
+    std::vector<Member> members;
 };
 
 class FileSystemTest : public FrameworkTest {
