@@ -488,6 +488,17 @@ TEST_F(ParserTest, IncludedFilesShareDefinesAndFlags) {
     EXPECT_EQ(result.tokens, (std::vector<std::string>{"x", "y", "42"}));
 }
 
+TEST_F(ParserTest, SetFlagsReachesTheIncludedSource) {
+    TestHost().fileSystem.AddFile("inc.txt", "x \"a\" \"b\"");
+    const std::string source = "#include \"inc.txt\"";
+    zkParser parser(source.c_str(), static_cast<int>(source.size()), SOURCE_NAME);
+    zkToken token;
+    ASSERT_TRUE(parser.ReadToken(&token));
+    EXPECT_EQ(std::string(token.text.c_str()), "x");
+    parser.SetFlags(LexFlag_NoStringConcat);
+    EXPECT_EQ(Collect(parser).tokens, (std::vector<std::string>{"a", "b"}));
+}
+
 // --- expect, parse and skip ---
 
 TEST_F(ParserTest, ExpectOperations) {
