@@ -19,7 +19,6 @@ public:
     explicit zkFile_BitMsg(const zkBitMsg& message);
 
     const char* GetName() override { return name.c_str(); }
-    const char* GetFullPath() override { return name.c_str(); }
     int Read(void* buffer, int length) override;
     int Write(const void* buffer, int length) override;
     // Both report the message's current size in bytes.

@@ -30,7 +30,6 @@ public:
     zkFile_Memory& operator=(const zkFile_Memory&) = delete;
 
     const char* GetName() override { return name.c_str(); }
-    const char* GetFullPath() override { return name.c_str(); }
     int Read(void* buffer, int length) override;
     int Write(const void* buffer, int length) override;
     int Length() override { return size; }

@@ -13,7 +13,7 @@ namespace {
 // A bare float conversion is written with this format and then trimmed.
 constexpr const char* PLAIN_FLOAT_FORMAT = "%1.10f";
 // "%f": the '%' and the letter, nothing between.
-constexpr int BARE_SPECIFICATION_LENGTH = 2;
+constexpr int BARE_CONVERSION_LENGTH = 2;
 
 // Appends to a fixed buffer, cutting at size - 1 characters and always
 // keeping it terminated.
@@ -35,9 +35,9 @@ public:
 
     // Formats one conversion straight into the remaining room.
     template <class T>
-    void Format(const char* specification, T value) {
+    void Format(const char* conversion, T value) {
         const int room = size - length;
-        const int written = std::snprintf(buffer + length, static_cast<size_t>(room), specification, value);
+        const int written = std::snprintf(buffer + length, static_cast<size_t>(room), conversion, value);
         if (written > 0) {
             length += written < room - 1 ? written : room - 1;
         }
@@ -51,7 +51,7 @@ private:
     int length = 0;
 };
 
-bool IsSpecificationFlag(char ch) {
+bool IsConversionFlag(char ch) {
     return (ch >= '0' && ch <= '9') || ch == '#' || ch == '+' || ch == '-' || ch == '.';
 }
 
@@ -73,16 +73,16 @@ void AppendPlainFloat(zkBoundedText& out, double value) {
 // Reads one conversion starting at fmt (on the '%'), writes it and returns
 // the format position after it.
 const char* WriteConversion(zkBoundedText& out, const char* fmt, va_list& args) {
-    zkStr specification;
-    specification += *fmt++;
-    while (IsSpecificationFlag(*fmt)) {
-        specification += *fmt++;
+    zkStr conversion;
+    conversion += *fmt++;
+    while (IsConversionFlag(*fmt)) {
+        conversion += *fmt++;
     }
     const char letter = *fmt;
     if (letter == '\0') {
-        zkLib::Error("FS_WriteFloatString: invalid format %s", specification.c_str());
+        zkLib::Error("FS_WriteFloatString: invalid format %s", conversion.c_str());
     }
-    specification += letter;
+    conversion += letter;
     switch (letter) {
         case '%':
             out.Append('%');
@@ -93,10 +93,10 @@ const char* WriteConversion(zkBoundedText& out, const char* fmt, va_list& args) 
         case 'g':
         case 'G': {
             const double value = va_arg(args, double);
-            if (specification.Length() == BARE_SPECIFICATION_LENGTH) {
+            if (conversion.Length() == BARE_CONVERSION_LENGTH) {
                 AppendPlainFloat(out, value);
             } else {
-                out.Format(specification.c_str(), value);
+                out.Format(conversion.c_str(), value);
             }
             break;
         }
@@ -107,13 +107,13 @@ const char* WriteConversion(zkBoundedText& out, const char* fmt, va_list& args) 
         case 'x':
         case 'X':
         case 'c':
-            out.Format(specification.c_str(), va_arg(args, int));
+            out.Format(conversion.c_str(), va_arg(args, int));
             break;
         case 's':
-            out.Format(specification.c_str(), va_arg(args, const char*));
+            out.Format(conversion.c_str(), va_arg(args, const char*));
             break;
         default:
-            zkLib::Error("FS_WriteFloatString: invalid format %s", specification.c_str());
+            zkLib::Error("FS_WriteFloatString: invalid format %s", conversion.c_str());
     }
     return fmt + 1;
 }

@@ -1,7 +1,7 @@
 // The file-system console commands: path, dir, dirtree, touchFile and
 // touchFileList. They act on the file system that registered them.
 
-#include "baselib/parse/Lexer.h"
+#include "baselib/parse/Parser.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/filesystem/FileSystemLocal.h"
@@ -12,9 +12,9 @@ namespace {
 
 constexpr const char* COMMAND_NAMES[] = {"path", "dir", "dirtree", "touchFile", "touchFileList"};
 
-// Touch lists are plain token lists: no errors stop them, adjacent strings
-// stay apart unless joined with a backslash.
-constexpr int TOUCH_LIST_LEXER_FLAGS = LexFlag_NoErrors | LexFlag_NoStringConcat | LexFlag_AllowMultiCharLiterals |
+// Touch lists are token lists: no errors stop them, adjacent strings stay
+// apart unless joined with a backslash.
+constexpr int TOUCH_LIST_PARSER_FLAGS = LexFlag_NoErrors | LexFlag_NoStringConcat | LexFlag_AllowMultiCharLiterals |
                                        LexFlag_AllowBackslashStringConcat;
 
 void TouchFile(zkFileSystemLocal& fileSystem, const char* relativePath) {
@@ -80,9 +80,9 @@ void Cmd_TouchFileList(const zkCmdArgs& args) {
     if (length == 0 || buffer == nullptr) {
         return;
     }
-    zkLexer lexer(static_cast<const char*>(buffer), length, args.Argv(1), TOUCH_LIST_LEXER_FLAGS);
+    zkParser parser(static_cast<const char*>(buffer), length, args.Argv(1), TOUCH_LIST_PARSER_FLAGS);
     zkToken token;
-    while (lexer.ReadToken(&token)) {
+    while (parser.ReadToken(&token) != 0) {
         common->Printf("%s\n", token.text.c_str());
         fileSystem.UpdateScreen();
         TouchFile(fileSystem, token.text);

@@ -188,6 +188,7 @@ public:
     int Tell() override { return position; }
     void ForceFlush() override;
     void Flush() override;
+    int WriteFloatString(const char* fmt, ...) override __attribute__((format(printf, 2, 3)));
 
 private:
     std::string fullPath;
@@ -231,6 +232,9 @@ public:
     bool refuseWrites = false;
     // Calls of ListFiles since the last Clear.
     int listFilesCalls = 0;
+    // LocateDLL's answers by module base name, and the names it was asked for in order.
+    std::map<std::string, std::string> dllPaths;
+    std::vector<std::string> locatedNames;
 
     const char* OSPathToRelativePath(const char* osPath) override;
     int ReadFile(const char* relativePath, void** buffer, long long* timestamp) override;
@@ -286,9 +290,6 @@ public:
     int GetReadCount() override { return static_cast<int>(readCount); }
     // The path set in dllPaths for the base name, else the empty path.
     void LocateDLL(const char* baseName, char* dllPath, bool) override;
-    std::map<std::string, std::string> dllPaths;
-    // The base names LocateDLL was asked for, in order.
-    std::vector<std::string> locatedNames;
     void ClearDirCache() override {}
     bool HasExpansion() override { return false; }
     bool IsExpansionActive() override { return false; }

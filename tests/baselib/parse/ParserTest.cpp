@@ -211,6 +211,41 @@ TEST_F(ParserTest, ExpansionTokensKeepTheirKinds) {
     EXPECT_EQ(token.GetIntValue(), 12);
 }
 
+TEST_F(ParserTest, PastedNumberIsValuedFromItsNewText) {
+    // The first operand arrives with its value already computed; the pasted
+    // token must not keep that value.
+    const std::string source = "#define C(a,b) a ## b\nend";
+    zkParser parser(source.c_str(), static_cast<int>(source.size()), SOURCE_NAME);
+    zkToken token;
+    ASSERT_TRUE(parser.ReadToken(&token));  // end, after the define has run
+    zkToken number;
+    number.text = "1";
+    number.type = TokenType_Number;
+    number.subtype = NumberFlag_Integer | NumberFlag_Decimal;
+    ASSERT_EQ(number.GetIntValue(), 1);
+    zkToken name = token;
+    name.text = "C";
+    name.type = TokenType_Name;
+    zkToken punctuation = token;
+    punctuation.type = TokenType_Punctuation;
+    zkToken two = number;
+    two.text = "2";
+    two.subtype = NumberFlag_Integer | NumberFlag_Decimal;
+    // Pushed last-first: C ( 1 , 2 )
+    punctuation.text = ")";
+    parser.UnreadToken(&punctuation);
+    parser.UnreadToken(&two);
+    punctuation.text = ",";
+    parser.UnreadToken(&punctuation);
+    parser.UnreadToken(&number);
+    punctuation.text = "(";
+    parser.UnreadToken(&punctuation);
+    parser.UnreadToken(&name);
+    ASSERT_TRUE(parser.ReadToken(&token));
+    EXPECT_EQ(std::string(token.text.c_str()), "12");
+    EXPECT_EQ(token.GetIntValue(), 12);
+}
+
 TEST_F(ParserTest, ExpansionTakesTheLineOfTheName) {
     const std::string source = "#define F(a) x a y\nstart\n\nF(\narg)";
     zkParser parser(source.c_str(), static_cast<int>(source.size()), SOURCE_NAME);
@@ -486,6 +521,17 @@ TEST_F(ParserTest, IncludedFilesShareDefinesAndFlags) {
     const std::string source = "#include \"defs.txt\"\nANSWER";
     const ParseResult result = ParseAll(source, LexFlag_NoStringConcat);
     EXPECT_EQ(result.tokens, (std::vector<std::string>{"x", "y", "42"}));
+}
+
+TEST_F(ParserTest, SetFlagsReachesTheIncludedSource) {
+    TestHost().fileSystem.AddFile("inc.txt", "x \"a\" \"b\"");
+    const std::string source = "#include \"inc.txt\"";
+    zkParser parser(source.c_str(), static_cast<int>(source.size()), SOURCE_NAME);
+    zkToken token;
+    ASSERT_TRUE(parser.ReadToken(&token));
+    EXPECT_EQ(std::string(token.text.c_str()), "x");
+    parser.SetFlags(LexFlag_NoStringConcat);
+    EXPECT_EQ(Collect(parser).tokens, (std::vector<std::string>{"a", "b"}));
 }
 
 // --- expect, parse and skip ---

@@ -11,7 +11,6 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/parse/Parser.h"
-#include "tests/baselib/simd/ProcessorScope.h"
 #include "tests/support/TestHost.h"
 
 namespace parsertest {
@@ -85,12 +84,7 @@ inline void ExpectCase(const Case& c, int flags = 0) {
     EXPECT_EQ(result.error, c.error);
 }
 
-// Every parser test needs a SIMD processor: defines and the define table
-// come from the cleared allocation, which fills through it.
-class ParserFixture : public testing::Test {
-protected:
-    zkProcessorScope processor;
-};
+class ParserFixture : public testing::Test {};
 
 }  // namespace parsertest
 

@@ -60,6 +60,14 @@ TEST(LangDictTest, AddStringContinuesAfterTheLargestNumber) {
     EXPECT_STREQ(dict.AddString("newer"), "#str_1234568");
 }
 
+TEST(LangDictTest, AddStringAfterAnIdentifierBeyondTheIntegerRange) {
+    zkLangDict dict;
+    AddEntry(dict, "#str_99999999999", "huge");
+    // The number is read as the largest integer and the next one wraps,
+    // instead of overflowing.
+    EXPECT_STREQ(dict.AddString("next"), "#str_-2147483648");
+}
+
 TEST(LangDictTest, AddStringKeepsTextsThatAreNotTranslated) {
     zkLangDict dict;
     const char* texts[] = {"a", "#str_5", "GUI::x", "gui::menu", "$x", "1234", "", "!?"};
