@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "baselib/geometry/Bounds.h"
 #include "baselib/math/DrawVert.h"
 #include "baselib/math/JointTransform.h"
 #include "baselib/math/Matrix.h"
@@ -61,26 +62,15 @@ void GrowBound(float& low, float& high, float p) {
     high = highMid + std::fabs(high - highMid);
 }
 
-// zkBounds is min then max, three floats each.
-constexpr int BOUNDS_FLOATS = 6;
-
-float* BoundsFloats(zkBounds& bounds) {
-    return reinterpret_cast<float*>(&bounds);
-}
-
 void GrowBounds(zkBounds& bounds, const zkVec3& p) {
-    float* b = BoundsFloats(bounds);
     for (int axis = 0; axis < 3; axis++) {
-        GrowBound(b[axis], b[3 + axis], p[axis]);
+        GrowBound(bounds.min[axis], bounds.max[axis], p[axis]);
     }
 }
 
 // The bounds start as a point at the origin, so they always contain it.
 void ZeroBounds(zkBounds& bounds) {
-    float* b = BoundsFloats(bounds);
-    for (int i = 0; i < BOUNDS_FLOATS; i++) {
-        b[i] = 0.0f;
-    }
+    bounds = boundsZero;
 }
 
 // A base vertex of the tangent skinning kernels: four vectors in bind space.

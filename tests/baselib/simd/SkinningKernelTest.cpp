@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/geometry/Bounds.h"
 #include "baselib/math/Angles.h"
 #include "baselib/math/DrawVert.h"
 #include "baselib/math/JointTransform.h"
@@ -23,12 +24,6 @@
 #include "tests/baselib/simd/ProcessorScope.h"
 
 namespace {
-
-// The kernels write bounds as six floats, min then max.
-struct BoundsStorage {
-    zkVec3 b[2];
-    operator zkBounds&() { return *reinterpret_cast<zkBounds*>(this); }
-};
 
 constexpr int JOINT_BYTES = static_cast<int>(sizeof(zkJointMat));
 
@@ -388,15 +383,15 @@ TEST_F(SkinningKernelTest, TwoWeightsBlendTheirJointsByByteOffset) {
     const vertexWeight_t index[2] = {{0.25f, 0, 24}, {0.75f, JOINT_BYTES, VERTEX_WEIGHT_BYTES}};
     zkDrawVert vert = MarkedVertex();
     const zkDrawVert before = vert;
-    BoundsStorage bounds;
+    zkBounds bounds;
     simd().TransformVertsNew(&vert, 1, bounds, joints, weights, index, 2);
     EXPECT_EQ(vert.xyz, zkVec3(1, 3, 0));
     EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&vert) + 12, reinterpret_cast<const uint8_t*>(&before) + 12,
                           sizeof(vert) - 12),
               0)
         << "only xyz is written";
-    EXPECT_EQ(bounds.b[0], zkVec3(0, 0, 0));
-    EXPECT_EQ(bounds.b[1], zkVec3(1, 3, 0));
+    EXPECT_EQ(bounds.min, zkVec3(0, 0, 0));
+    EXPECT_EQ(bounds.max, zkVec3(1, 3, 0));
 }
 
 TEST_F(SkinningKernelTest, BoundsAlwaysContainTheOrigin) {
@@ -405,24 +400,24 @@ TEST_F(SkinningKernelTest, BoundsAlwaysContainTheOrigin) {
     const vertexWeight_t record = {1.0f, 0, VERTEX_WEIGHT_BYTES};
     zkVec4 base[4] = {zkVec4(0, 0, 0, 1), zkVec4(0, 0, 1, 0), zkVec4(1, 0, 0, 0), zkVec4(0, 1, 0, 0)};
     zkDrawVert vert = MarkedVertex();
-    BoundsStorage bounds;
+    zkBounds bounds;
 
     simd().TransformVertsNew(&vert, 1, bounds, &joint, &weight, &record, 1);
-    EXPECT_EQ(bounds.b[0], zkVec3(0, 0, 0));
-    EXPECT_EQ(bounds.b[1], zkVec3(5, 5, 5));
+    EXPECT_EQ(bounds.min, zkVec3(0, 0, 0));
+    EXPECT_EQ(bounds.max, zkVec3(5, 5, 5));
     simd().TransformVertsAndTangents(&vert, 1, bounds, &joint, base, &record, 1);
-    EXPECT_EQ(bounds.b[0], zkVec3(0, 0, 0));
-    EXPECT_EQ(bounds.b[1], zkVec3(5, 5, 5));
+    EXPECT_EQ(bounds.min, zkVec3(0, 0, 0));
+    EXPECT_EQ(bounds.max, zkVec3(5, 5, 5));
     simd().TransformVertsAndTangentsFast(&vert, 1, bounds, &joint, base, &record, 1);
-    EXPECT_EQ(bounds.b[0], zkVec3(0, 0, 0));
-    EXPECT_EQ(bounds.b[1], zkVec3(5, 5, 5));
+    EXPECT_EQ(bounds.min, zkVec3(0, 0, 0));
+    EXPECT_EQ(bounds.max, zkVec3(5, 5, 5));
 
     // No vertices: the bounds are still written, as the origin.
-    bounds.b[0].Set(7, 7, 7);
-    bounds.b[1].Set(-7, -7, -7);
+    bounds.min.Set(7, 7, 7);
+    bounds.max.Set(-7, -7, -7);
     simd().TransformVertsNew(&vert, 0, bounds, &joint, &weight, &record, 0);
-    EXPECT_EQ(bounds.b[0], zkVec3(0, 0, 0));
-    EXPECT_EQ(bounds.b[1], zkVec3(0, 0, 0));
+    EXPECT_EQ(bounds.min, zkVec3(0, 0, 0));
+    EXPECT_EQ(bounds.max, zkVec3(0, 0, 0));
 }
 
 TEST_F(SkinningKernelTest, BoundsGrowByTheBranchlessMidpointRule) {
@@ -432,13 +427,13 @@ TEST_F(SkinningKernelTest, BoundsGrowByTheBranchlessMidpointRule) {
     const zkVec4 weights[2] = {zkVec4(0, 0, 0, 1), zkVec4(0, 0, 0, 1)};
     const vertexWeight_t index[2] = {{1.0f, 0, VERTEX_WEIGHT_BYTES}, {1.0f, JOINT_BYTES, VERTEX_WEIGHT_BYTES}};
     zkDrawVert verts[2] = {MarkedVertex(), MarkedVertex()};
-    BoundsStorage bounds;
+    zkBounds bounds;
     simd().TransformVertsNew(verts, 1, bounds, joints, weights, index, 1);
-    EXPECT_EQ(bounds.b[0].x, -1e-8f);
+    EXPECT_EQ(bounds.min.x, -1e-8f);
     simd().TransformVertsNew(verts, 2, bounds, joints, weights, index, 2);
     EXPECT_EQ(verts[0].xyz.x, -1e-8f);
-    EXPECT_EQ(bounds.b[0].x, 0.0f);
-    EXPECT_EQ(bounds.b[1].x, 1.0f);
+    EXPECT_EQ(bounds.min.x, 0.0f);
+    EXPECT_EQ(bounds.max.x, 1.0f);
 }
 
 TEST_F(SkinningKernelTest, TangentSkinningTransformsEveryBaseVectorWithItsOwnW) {
@@ -449,7 +444,7 @@ TEST_F(SkinningKernelTest, TangentSkinningTransformsEveryBaseVectorWithItsOwnW) 
     for (const bool fast : {false, true}) {
         zkDrawVert vert = MarkedVertex();
         const zkDrawVert before = vert;
-        BoundsStorage bounds;
+        zkBounds bounds;
         if (fast) {
             simd().TransformVertsAndTangentsFast(&vert, 1, bounds, joints, base, &record, 1);
         } else {
@@ -478,7 +473,7 @@ TEST_F(SkinningKernelTest, FastSkinningFollowsTheNextVertexOffsetOfTheFirstRecor
         base[v * 4 + 3] = zkVec4(0, 1, 0, 0);
     }
     zkDrawVert verts[2] = {MarkedVertex(), MarkedVertex()};
-    BoundsStorage bounds;
+    zkBounds bounds;
     simd().TransformVertsAndTangentsFast(verts, 2, bounds, joints, base, index, 3);
     EXPECT_EQ(verts[0].xyz, zkVec3(1, 0, 0));
     EXPECT_EQ(verts[1].xyz, zkVec3(0, 0, 1));
@@ -533,7 +528,7 @@ void Apply(const double m[3][4], const zkVec4& v, double out[3]) {
 // the old bound and the new value, low = m - |low - m| and high = m + |high - m|.
 // That is the true minimum and maximum up to rounding, which the kernels
 // must reproduce exactly.
-void ExpectBoundsHold(const BoundsStorage& bounds, const std::vector<zkDrawVert>& verts) {
+void ExpectBoundsHold(const zkBounds& bounds, const std::vector<zkDrawVert>& verts) {
     for (int c = 0; c < 3; c++) {
         float low = 0.0f;
         float high = 0.0f;
@@ -548,17 +543,17 @@ void ExpectBoundsHold(const BoundsStorage& bounds, const std::vector<zkDrawVert>
             trueLow = std::min(trueLow, p);
             trueHigh = std::max(trueHigh, p);
         }
-        EXPECT_TRUE(SameFloatBits(low, bounds.b[0][c])) << "axis " << c;
-        EXPECT_TRUE(SameFloatBits(high, bounds.b[1][c])) << "axis " << c;
-        EXPECT_NEAR(bounds.b[0][c], trueLow, 1e-5f) << "axis " << c;
-        EXPECT_NEAR(bounds.b[1][c], trueHigh, 1e-5f) << "axis " << c;
+        EXPECT_TRUE(SameFloatBits(low, bounds.min[c])) << "axis " << c;
+        EXPECT_TRUE(SameFloatBits(high, bounds.max[c])) << "axis " << c;
+        EXPECT_NEAR(bounds.min[c], trueLow, 1e-5f) << "axis " << c;
+        EXPECT_NEAR(bounds.max[c], trueHigh, 1e-5f) << "axis " << c;
     }
 }
 
 TEST_F(SkinningKernelTest, TimingTestVerticesFromWeightedOffsets) {
     const SkinningData data;
     std::vector<zkDrawVert> verts(SkinningData::VERTS, MarkedVertex());
-    BoundsStorage bounds;
+    zkBounds bounds;
     simd().TransformVertsNew(verts.data(), SkinningData::VERTS, bounds, data.joints.data(), data.Weights(),
                              data.records.data(), SkinningData::RECORDS);
     for (int v = 0; v < SkinningData::VERTS; v++) {
@@ -582,7 +577,7 @@ TEST_F(SkinningKernelTest, TimingTestVerticesAndTangentsFromBlendedJoints) {
     const SkinningData data;
     for (const bool fast : {false, true}) {
         std::vector<zkDrawVert> verts(SkinningData::VERTS, MarkedVertex());
-        BoundsStorage bounds;
+        zkBounds bounds;
         if (fast) {
             simd().TransformVertsAndTangentsFast(verts.data(), SkinningData::VERTS, bounds, data.joints.data(),
                                                  data.Base(), data.records.data(), SkinningData::RECORDS);
@@ -624,14 +619,14 @@ TEST_F(SkinningKernelTest, FastSkinningEqualsFullSkinningForSingleUnitWeights) {
     }
     std::vector<zkDrawVert> full(SkinningData::VERTS, MarkedVertex());
     std::vector<zkDrawVert> fast(SkinningData::VERTS, MarkedVertex());
-    BoundsStorage fullBounds;
-    BoundsStorage fastBounds;
+    zkBounds fullBounds;
+    zkBounds fastBounds;
     simd().TransformVertsAndTangents(full.data(), SkinningData::VERTS, fullBounds, data.joints.data(), data.Base(),
                                      single.data(), SkinningData::VERTS);
     simd().TransformVertsAndTangentsFast(fast.data(), SkinningData::VERTS, fastBounds, data.joints.data(), data.Base(),
                                          single.data(), SkinningData::VERTS);
     EXPECT_EQ(std::memcmp(full.data(), fast.data(), full.size() * sizeof(zkDrawVert)), 0);
-    EXPECT_EQ(std::memcmp(&fullBounds, &fastBounds, sizeof(BoundsStorage)), 0);
+    EXPECT_EQ(std::memcmp(&fullBounds, &fastBounds, sizeof(zkBounds)), 0);
 }
 
 TEST_F(SkinningKernelTest, WeightedSkinningWalksWeightIndexPairs) {
