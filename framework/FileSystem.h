@@ -41,6 +41,8 @@ public:
                                   bool fullRelativePath = false, const char* gameDir = nullptr) = 0;
     // Null is ignored.
     virtual void FreeFileList(zkFileList* fileList) = 0;
+    // Counts bytes read from disk or packs for the loading bar; n <= 0 is ignored.
+    virtual void AddToReadCount(int bytes) = 0;
 };
 
 #endif

@@ -15,7 +15,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 #include "sys/Sys.h"
 
@@ -187,7 +187,6 @@ public:
     int Tell() override { return position; }
     void ForceFlush() override;
     void Flush() override;
-    int WriteFloatString(const char* fmt, ...) override __attribute__((format(printf, 2, 3)));
 
 private:
     std::string fullPath;
@@ -212,6 +211,7 @@ public:
         initialized = true;
         refuseWrites = false;
         listFilesCalls = 0;
+        readCount = 0;
     }
     int OpenFileCount() const { return openFiles; }
     // Sets the time stamp of an existing file.
@@ -226,6 +226,8 @@ public:
     bool refuseWrites = false;
     // Calls of ListFiles since the last Clear.
     int listFilesCalls = 0;
+    // Bytes reported through AddToReadCount since the last Clear.
+    long long ReadCount() const { return readCount; }
 
     const char* OSPathToRelativePath(const char* osPath) override;
     int ReadFile(const char* relativePath, void** buffer, long long* timestamp) override;
@@ -243,6 +245,7 @@ public:
     zkFileList* ListFiles(const char* relativePath, const char* extension, bool sort, bool fullRelativePath,
                           const char* gameDir) override;
     void FreeFileList(zkFileList* fileList) override;
+    void AddToReadCount(int bytes) override;
 
 private:
     struct Entry {
@@ -253,6 +256,7 @@ private:
     std::map<std::string, Entry> files;
     std::string relativeBuffer;
     int openFiles = 0;
+    long long readCount = 0;
 };
 
 // The one host of a test program, installed into zkLib by the test main.
