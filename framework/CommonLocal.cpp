@@ -10,7 +10,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CommonHooks.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "framework/CommonLocal.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/common/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"

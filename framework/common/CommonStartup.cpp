@@ -11,7 +11,7 @@
 #include "framework/CVar.h"
 #include "framework/CommonHooks.h"
 #include "framework/CommonLocal.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/common/CommonCVars.h"
 #include "framework/common/CommonPlatform.h"
 #include "framework/common/EngineServices.h"

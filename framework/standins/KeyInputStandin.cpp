@@ -2,7 +2,7 @@
 
 #include "framework/standins/KeyInputStandin.h"
 
-#include "framework/File.h"
+#include "baselib/file/File.h"
 
 namespace {
 
