@@ -145,4 +145,17 @@ TEST_F(EngineProcessTest, StartupCommandsBeyondThirtyTwoAreDroppedWithAWarning) 
     EXPECT_NE(run.log.find("  31: set test_kept22 1"), std::string::npos) << run.log;
 }
 
+// Disabled until the file system's start-up reuses the read thread that a
+// reloading shutdown keeps ("background thread already running" today).
+TEST_F(EngineProcessTest, DISABLED_ReloadEngineRestartsEveryServiceInTheSameProcess) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    const EngineRun run = engine.Run({"+reloadEngine", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "============= ReloadEngine start =============")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "============= ReloadEngine end ===============")) << run.output;
+    EXPECT_EQ(CountLinesStartingWith(run.output, "fixture game: Init"), 2) << run.output;
+    EXPECT_EQ(CountLinesStartingWith(run.output, "fixture game: Shutdown"), 2) << run.output;
+    EXPECT_EQ(CountLinesStartingWith(run.output, "fixture default.cfg executed"), 2) << run.output;
+}
+
 }  // namespace
