@@ -111,7 +111,7 @@ void zkCommonLocal::KeepLanguageFiles(zkList<zkStr>& paths, const char* language
     const int nameLength = static_cast<int>(std::strlen(language));
     for (int i = 0; i < paths.Num();) {
         const zkStr& path = paths[i];
-        const char* rest = path.Length() > LANGUAGE_FOLDER_PREFIX_LENGTH ? path.c_str() + LANGUAGE_FOLDER_PREFIX_LENGTH
+        const char* rest = path.Length() >= LANGUAGE_FOLDER_PREFIX_LENGTH ? path.c_str() + LANGUAGE_FOLDER_PREFIX_LENGTH
                                                                          : path.c_str();
         const zkStr name = zkStr(rest).Left(nameLength);
         if (zkStr::CompareNoCase(name, language) != 0) {

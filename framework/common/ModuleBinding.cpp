@@ -76,9 +76,7 @@ kfxAPIImports_t MakeKFXImports() {
 }  // namespace
 
 void zkCommonLocal::LoadGameModule() {
-    // Whatever the override holds, the unified module is the one bound.
-    com_nextGameModule.GetString();
-
+    // Whatever com_nextGameModule holds, the unified module is the one bound.
     zkStr candidates[MAX_CANDIDATES];
     const int candidateCount = GameModuleCandidates(candidates);
     char path[MODULE_PATH_SIZE] = {};

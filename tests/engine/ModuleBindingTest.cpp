@@ -140,6 +140,12 @@ TEST_F(ModuleBinding, AnEffectsLibraryOfAnotherVersionWarnsOncePerRun) {
     EXPECT_FALSE(IsLoaded(path));
 }
 
+TEST_F(ModuleBinding, AFailingEffectsManagerIsReplacedWithoutAReasonGiven) {
+    subject->ReportKFXUnavailable(nullptr);
+    EXPECT_EQ(LinesStartingWith("^3WARNING: ^1KFX unavailable (unknown reason)").size(), 1u);
+    EXPECT_EQ(effectsManager, &effectsManagerDisabled);
+}
+
 TEST(KFXManagerDisabled, DoesNothingAndKeepsItsItems) {
     xjKFXManagerDisabled manager;
     EXPECT_TRUE(manager.Init());
