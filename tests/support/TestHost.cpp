@@ -358,6 +358,12 @@ void zkTestFileSystem::SetTimestamp(const std::string& relativePath, long long t
     }
 }
 
+void zkTestFileSystem::AddToReadCount(int bytes) {
+    if (bytes > 0) {
+        readCount += bytes;
+    }
+}
+
 zkTestFlushRecord zkTestFileSystem::Flushes(const std::string& relativePath) const {
     auto it = files.find(relativePath);
     return it == files.end() ? zkTestFlushRecord() : it->second.flushRecord;
@@ -444,10 +450,108 @@ void zkTestFileSystem::FreeFileList(zkFileList* fileList) {
     delete fileList;
 }
 
-void zkTestFileSystem::AddToReadCount(int bytes) {
-    if (bytes > 0) {
-        readCount += bytes;
+zkFileList* zkTestFileSystem::ListFilesTree(const char* relativePath, const char* extension, bool sort,
+                                             const char* gameDir) {
+    // Files of every depth under the folder: each stored path qualifies
+    // when it lies below the folder and carries one of the extensions.
+    zkFileList* list = ListFiles(relativePath, extension, sort, true, gameDir);
+    std::string folder = relativePath;
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
     }
+    for (const auto& file : files) {
+        const std::string& path = file.first;
+        const bool below = folder.empty() || path.compare(0, folder.size() + 1, folder + "/") == 0;
+        const size_t nameStart = folder.empty() ? 0 : folder.size() + 1;
+        if (!below || path.find('/', nameStart) == std::string::npos) {
+            continue;
+        }
+        zkFileList* deeper = ListFiles(path.substr(0, path.rfind('/')).c_str(), extension, false, true, gameDir);
+        for (int i = 0; i < deeper->GetNumFiles(); i++) {
+            if (list->list.FindIndex(zkStr(deeper->GetFile(i))) < 0) {
+                list->list.Append(zkStr(deeper->GetFile(i)));
+            }
+        }
+        FreeFileList(deeper);
+    }
+    return list;
+}
+
+const char* zkTestFileSystem::RelativePathToOSPath(const char* relativePath, const char*) {
+    osPathBuffer = std::string(OS_ROOT) + relativePath;
+    return osPathBuffer.c_str();
+}
+
+zkPureReply zkTestFileSystem::SetPureServerChecksums(const int*, int, int* missingChecksums,
+                                                     int* missingGameCodeChecksum) {
+    missingChecksums[0] = 0;
+    *missingGameCodeChecksum = 0;
+    return PURE_OK;
+}
+
+void zkTestFileSystem::GetPureServerList(int* checksums, int, int* gameCodeChecksum) {
+    checksums[0] = 0;
+    if (gameCodeChecksum != nullptr) {
+        *gameCodeChecksum = 0;
+    }
+}
+
+int zkTestFileSystem::WriteFile(const char* relativePath, const void* buffer, int size, const char* basePath) {
+    zkFile* file = OpenFileWrite(relativePath, basePath);
+    if (file == nullptr) {
+        return -1;
+    }
+    const int written = file->Write(buffer, size);
+    CloseFile(file);
+    return written;
+}
+
+zkFile* zkTestFileSystem::OpenFileAppend(const char* relativePath, bool, const char*) {
+    if (refuseWrites) {
+        return nullptr;
+    }
+    Entry& entry = files[relativePath];
+    entry.flushRecord = zkTestFlushRecord();
+    openFiles++;
+    // The in-memory file always writes at the end.
+    return new zkTestFile(std::string(OS_ROOT) + relativePath, &entry.data, true, entry.timestamp,
+                          &entry.flushRecord);
+}
+
+zkFile* zkTestFileSystem::OpenFileByMode(const char* relativePath, int mode) {
+    switch (mode) {
+        case 0:
+            return OpenFileRead(relativePath, true, nullptr);
+        case 1:
+            return OpenFileWrite(relativePath, "fs_savepath");
+        case 2:
+            return OpenFileAppend(relativePath, true, "fs_basepath");
+        default:
+            zkLib::FatalError("zkFileSystemLocal::OpenFileByMode: bad mode");
+    }
+}
+
+void zkTestFileSystem::QueueBackgroundDownload(zkBackgroundDownload* request) {
+    if (request->opcode == DLTYPE_FILE) {
+        request->file->Seek(request->position, FS_SEEK_SET);
+        request->file->Read(request->buffer, request->length);
+    } else {
+        request->status = DL_FAILED;
+    }
+    request->completed.store(true, std::memory_order_release);
+}
+
+void zkTestFileSystem::CopyFile(const char* fromOSPath, const char* toOSPath) {
+    const std::string from = OSPathToRelativePath(fromOSPath);
+    const std::string to = OSPathToRelativePath(toOSPath);
+    auto it = files.find(from);
+    if (it != files.end() && !to.empty()) {
+        files[to].data = it->second.data;
+    }
+}
+
+void zkTestFileSystem::FindMapScreenshot(const char*, char* buffer, int size) {
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", "guis/assets/loading/loading.tga");
 }
 
 // --- zkTestHost ---

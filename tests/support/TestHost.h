@@ -7,6 +7,7 @@
 // zkTestFatalError so fatal paths are tested without ending the process.
 
 #include <map>
+#include <strings.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -208,14 +209,16 @@ public:
     std::string Contents(const std::string& relativePath) const;
     void Clear() {
         files.clear();
+        readCount = 0;
         initialized = true;
         refuseWrites = false;
         listFilesCalls = 0;
-        readCount = 0;
     }
     int OpenFileCount() const { return openFiles; }
     // Sets the time stamp of an existing file.
     void SetTimestamp(const std::string& relativePath, long long timestamp);
+    // Bytes reported through AddToReadCount since the last Clear.
+    long long ReadCount() const { return readCount; }
     // The flushes of the file's last opening for writing (all clear when never written).
     zkTestFlushRecord Flushes(const std::string& relativePath) const;
     // The paths of all files, in sorted order.
@@ -226,8 +229,6 @@ public:
     bool refuseWrites = false;
     // Calls of ListFiles since the last Clear.
     int listFilesCalls = 0;
-    // Bytes reported through AddToReadCount since the last Clear.
-    long long ReadCount() const { return readCount; }
 
     const char* OSPathToRelativePath(const char* osPath) override;
     int ReadFile(const char* relativePath, void** buffer, long long* timestamp) override;
@@ -239,15 +240,68 @@ public:
     void CloseFile(zkFile* file) override;
     bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) override;
     void RemoveExplicitFile(const char* osPath) override;
+    void AddToReadCount(int bytes) override;
     bool IsInitialized() const override { return initialized; }
     // Folders are the '/'-separated prefixes of the stored paths; a leading
     // or trailing '/' of the folder is ignored.
     zkFileList* ListFiles(const char* relativePath, const char* extension, bool sort, bool fullRelativePath,
                           const char* gameDir) override;
     void FreeFileList(zkFileList* fileList) override;
-    void AddToReadCount(int bytes) override;
+
+    // The remaining slots: only what an in-memory store can answer. Paths
+    // under OS_ROOT stand for the stored files; the mounting, pure, addon
+    // and map operations have nothing to work on.
+    void Init() override {}
+    void Restart() override {}
+    void Shutdown(bool) override {}
+    bool IsCopyFilesEnabled() override { return false; }
+    zkModList* ListMods() override { return new zkModList; }
+    void FreeModList(zkModList* modList) override { delete modList; }
+    zkFileList* ListFilesTree(const char* relativePath, const char* extension, bool sort,
+                              const char* gameDir) override;
+    const char* RelativePathToOSPath(const char* relativePath, const char*) override;
+    const char* BuildOSPath(const char*, const char*, const char* relativePath) override {
+        return RelativePathToOSPath(relativePath, nullptr);
+    }
+    void CreateOSPath(const char*) override {}
+    bool FileIsInPAK(const char*) override { return false; }
+    void BuildPureServerList() override {}
+    bool BuildGamePakChecksums() override { return false; }
+    zkPureReply SetPureServerChecksums(const int*, int, int* missingChecksums, int* missingGameCodeChecksum) override;
+    void GetPureServerList(int* checksums, int, int* gameCodeChecksum) override;
+    void SetRestartChecksums(const int*, int) override {}
+    void ClearPureServerList() override {}
+    int GetGamePakOSMask() override { return -1; }
+    int WriteFile(const char* relativePath, const void* buffer, int size, const char* basePath) override;
+    void RemoveFile(const char* relativePath) override { files.erase(relativePath); }
+    zkFile* OpenFileAppend(const char* relativePath, bool sync, const char* basePath) override;
+    zkFile* OpenFileByMode(const char* relativePath, int mode) override;
+    zkFile* OpenExplicitFileAppend(const char* osPath) override {
+        return OpenFileAppend(OSPathToRelativePath(osPath), false, "fs_basepath");
+    }
+    void QueueBackgroundDownload(zkBackgroundDownload* request) override;
+    void ResetReadCount() override { readCount = 0; }
+    int GetReadCount() override { return static_cast<int>(readCount); }
+    void LocateDLL(const char*, char* dllPath, bool) override { dllPath[0] = '\0'; }
+    void ClearDirCache() override {}
+    bool HasExpansion() override { return false; }
+    bool IsExpansionActive() override { return false; }
+    void CopyFile(const char* fromOSPath, const char* toOSPath) override;
+    int ValidateDownloadPak(int, char* path, bool) override {
+        path[0] = '\0';
+        return 0;
+    }
+    zkFile* MakeTemporaryFile() override { return nullptr; }
+    int AddZipFile(const char*) override { return 0; }
+    zkFindResult FindFile(const char* path, bool) override { return HasFile(path) ? FIND_YES : FIND_NO; }
+    int GetNumMaps() override { return 0; }
+    const zkDict* GetMapDecl(int) override { return nullptr; }
+    void FindMapScreenshot(const char*, char* buffer, int size) override;
+    bool FilenameCompare(const char* a, const char* b) const override { return strcasecmp(a, b) != 0; }
+    bool IsProductionMode() override { return false; }
 
 private:
+    std::string osPathBuffer;
     struct Entry {
         std::vector<char> data;
         long long timestamp = 1;
