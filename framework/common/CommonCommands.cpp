@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "baselib/containers/Dict.h"
+#include "baselib/simd/SIMD.h"
 #include "framework/CommonLocal.h"
 #include "baselib/file/File.h"
 #include "framework/common/CommonPlatform.h"
@@ -129,6 +130,7 @@ void zkCommonLocal::RegisterCommands() {
                           "lists all keys used by dictionaries");
     cmdSystem->AddCommand("listDictValues", zkDict::ListValues_f, CMD_FL_SYSTEM | CMD_FL_CHEAT,
                           "lists all values used by dictionaries");
+    cmdSystem->AddCommand("testSIMD", zkSIMD::Test, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
     cmdSystem->AddCommand("reloadLanguage", ReloadLanguage_f, CMD_FL_SYSTEM, "reload language dict");
     cmdSystem->AddCommand("startBuild", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "prepares to make a build");
     cmdSystem->AddCommand("finishBuild", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "finishes the build process");

@@ -459,7 +459,11 @@ TEST_F(CVarSystem, FlaggedAsDictHoldsNamesAndValues) {
     ASSERT_EQ(dict->GetNumPairs(), 2);
     EXPECT_STREQ(dict->GetPair(0)->GetKey(), "test_info1");
     EXPECT_STREQ(dict->GetPair(1)->GetValue(), "two");
-    EXPECT_EQ(cvars->GetFlaggedAsDict(CVAR_SERVERINFO)->GetNumPairs(), 0) << "the dictionary is emptied first";
+    // Asking for another flag empties the dictionary first: the user-info
+    // pairs are gone (declared server-info cvars may fill it).
+    const zkDict* serverInfo = cvars->GetFlaggedAsDict(CVAR_SERVERINFO);
+    EXPECT_EQ(serverInfo->FindKey("test_info1"), nullptr);
+    EXPECT_EQ(serverInfo->FindKey("test_info2"), nullptr);
 }
 
 TEST_F(CVarSystem, SetFromDictSkipsUnknownNames) {

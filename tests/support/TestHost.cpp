@@ -48,6 +48,7 @@ void zkTestCommon::Clear() {
     errors.clear();
     fatalErrors.clear();
     developer = false;
+    screenUpdateCalls.clear();
 }
 
 std::string zkTestCommon::Output() const {

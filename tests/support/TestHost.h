@@ -25,6 +25,12 @@ public:
     explicit zkTestFatalError(const std::string& text) : std::runtime_error(text) {}
 };
 
+// One call of SetScreenUpdateOnPrint and where in the output it came.
+struct zkScreenUpdateCall {
+    bool set = false;
+    size_t linesBefore = 0;  // complete lines printed before the call
+};
+
 class zkTestCommon : public zkCommon {
 public:
     // Everything printed, split into lines; a trailing partial line is kept in `pending`.
@@ -34,6 +40,7 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> fatalErrors;
     bool developer = false;
+    std::vector<zkScreenUpdateCall> screenUpdateCalls;
 
     void Clear();
     // All printed text joined, partial line included.
@@ -53,7 +60,7 @@ public:
     void WriteFlaggedCVarsToFile(const char*, int, const char*) override {}
     void BeginPrintRedirect(char*, int, void (*)(char*)) override {}
     void EndPrintRedirect() override {}
-    void SetScreenUpdateOnPrint(bool) override {}
+    void SetScreenUpdateOnPrint(bool set) override { screenUpdateCalls.push_back({set, lines.size()}); }
     void Printf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
     void VPrintf(const char* fmt, va_list args) override;
     void DeveloperPrintf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
