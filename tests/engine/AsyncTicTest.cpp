@@ -2,6 +2,7 @@
 
 #include "framework/common/AsyncTic.h"
 #include "framework/common/CommonCVars.h"
+#include "framework/common/EngineServices.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace {
@@ -72,6 +73,37 @@ TEST_F(AsyncTic, EachTicRecordsItsStatisticsUnderCriticalSectionZero) {
     EXPECT_EQ(second.durationMs, 0);
     EXPECT_EQ(platform.entered, (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(platform.left, 3);
+}
+
+// Records each sampling with the tic number and lock state it saw.
+class SamplingUsercmdGen : public zkUsercmdGen {
+public:
+    explicit SamplingUsercmdGen(const FakeCommonPlatform& platform) : platform(platform) {}
+    void Init() override {}
+    void Shutdown() override {}
+    void SampleAsyncInput() override {
+        ticsSeen.push_back(com_ticNumber);
+        insideLock.push_back(static_cast<int>(platform.entered.size()) > platform.left);
+    }
+    int GetActionState(int) override { return 0; }
+    bool GetKeyDown(int) override { return false; }
+
+    const FakeCommonPlatform& platform;
+    std::vector<int> ticsSeen;
+    std::vector<bool> insideLock;
+};
+
+TEST_F(AsyncTic, InputIsSampledForTheNextTicOnlyWhenAsked) {
+    SamplingUsercmdGen sampler(platform);
+    zkUsercmdGen* saved = usercmdGen;
+    usercmdGen = &sampler;
+    UpdateAt(1000);
+    EXPECT_TRUE(sampler.ticsSeen.empty());
+    com_asyncInput.SetBool(true);
+    UpdateAt(1032);
+    usercmdGen = saved;
+    EXPECT_EQ(sampler.ticsSeen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(sampler.insideLock, (std::vector<bool>{true, true}));
 }
 
 }  // namespace
