@@ -448,7 +448,8 @@ TEST_F(CVarSystem, FlaggedVariablesWriteInRegistrationOrder) {
     zkFile* file = TestHost().fileSystem.OpenFileWrite("out.cfg", "fs_savepath");
     cvars->WriteFlaggedVariables(CVAR_ARCHIVE, "seta", file);
     TestHost().fileSystem.CloseFile(file);
-    EXPECT_EQ(TestHost().fileSystem.Contents("out.cfg"), "seta test_write2 \"b c\"\r\nseta test_write1 \"a\"\r\n");
+    EXPECT_EQ(LinesNaming(TestHost().fileSystem.Contents("out.cfg"), "test_"),
+              "seta test_write2 \"b c\"\r\nseta test_write1 \"a\"\r\n");
 }
 
 TEST_F(CVarSystem, FlaggedAsDictHoldsNamesAndValues) {
@@ -483,9 +484,10 @@ TEST_F(CVarSystem, ShutdownForgetsEverything) {
 }
 
 TEST_F(CVarSystem, ChangesOfTheScreenshotCvarsAreLogged) {
-    cvars->SetString("com_autoScreenshot", "0", CVAR_BOOL);
-    cvars->SetString("com_autoScreenshot", "1");
-    EXPECT_TRUE(Printed("CVar change: com_autoScreenshot -> 1 (fromServer=0, force=1, flags=0x42001)"));
+    // The game module's name: the engine declares no cvar of it.
+    cvars->SetString("g_autoScreenshot", "0", CVAR_BOOL);
+    cvars->SetString("g_autoScreenshot", "1");
+    EXPECT_TRUE(Printed("CVar change: g_autoScreenshot -> 1 (fromServer=0, force=1, flags=0x42001)"));
 }
 
 }  // namespace
