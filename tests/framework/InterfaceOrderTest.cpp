@@ -11,28 +11,9 @@
 #include "framework/CVarSystemLocal.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "tests/support/VtableIndex.h"
 
 namespace {
-
-// The virtual-table index a pointer to a virtual member function refers to
-// (Itanium C++ ABI: the pointer field holds 1 + the byte offset into the table).
-template <class MemberFunction>
-int VtableIndex(MemberFunction function) {
-    struct Representation {
-        uintptr_t pointer;
-        ptrdiff_t adjustment;
-    } representation;
-    static_assert(sizeof(function) == sizeof(representation));
-    std::memcpy(&representation, &function, sizeof(representation));
-    EXPECT_EQ(representation.pointer & 1u, 1u) << "not a virtual function";
-    return static_cast<int>((representation.pointer - 1) / sizeof(void*));
-}
-
-// A declared slot n (n >= 1) sits at table index n + 1: the virtual
-// destructor, slot 0, takes the two entries 0 and 1.
-constexpr int TableIndexOfSlot(int slot) {
-    return slot + 1;
-}
 
 TEST(InterfaceOrder, CommonSlotsFollowTheDeclaredOrder) {
     EXPECT_EQ(VtableIndex(&zkCommon::Init), TableIndexOfSlot(1));

@@ -9,25 +9,12 @@
 #include "sys/info/SystemInfo.h"
 #include "sys/process/Process.h"
 #include "sys/process/Processor.h"
+#include "tests/support/VtableIndex.h"
 #include "tests/sys/SysFixture.h"
 
 namespace {
 
 class SysLocalTest : public SysTest {};
-
-// The virtual-table index a pointer to a virtual member function refers to
-// (Itanium C++ ABI: the pointer field holds 1 + the byte offset into the table).
-template <class MemberFunction>
-int VtableIndex(MemberFunction function) {
-    struct Representation {
-        uintptr_t pointer;
-        ptrdiff_t adjustment;
-    } representation;
-    static_assert(sizeof(function) == sizeof(representation));
-    std::memcpy(&representation, &function, sizeof(representation));
-    EXPECT_EQ(representation.pointer & 1u, 1u) << "not a virtual function";
-    return static_cast<int>((representation.pointer - 1) / sizeof(void*));
-}
 
 // The interface has no virtual destructor, so slot n is table entry n.
 TEST_F(SysLocalTest, SlotsFollowTheDeclaredOrder) {

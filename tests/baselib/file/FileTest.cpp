@@ -15,26 +15,9 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/VtableIndex.h"
 
 namespace {
-
-// Itanium C++ ABI: a pointer to a virtual member function holds 1 + the
-// byte offset of its vtable entry. The destructor takes two entries (the
-// complete and the deleting one), so declared slot s > 0 is entry s + 1.
-template <class MemberFunction>
-long VtableEntry(MemberFunction function) {
-    struct {
-        uintptr_t pointer;
-        ptrdiff_t adjustment;
-    } raw;
-    static_assert(sizeof(function) == sizeof(raw));
-    std::memcpy(&raw, &function, sizeof(raw));
-    return static_cast<long>((raw.pointer - 1) / sizeof(void*));
-}
-
-long DeclaredSlot(long entry) {
-    return entry - 1;
-}
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;
@@ -59,32 +42,32 @@ struct ReadView {
 }  // namespace
 
 TEST(FileSlots, DeclaredOrderIsTheBinaryOrder) {
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::GetName)), 1);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::GetFullPath)), 2);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::Read)), 3);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::Write)), 4);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::Length)), 5);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::Timestamp)), 6);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::Tell)), 7);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::ForceFlush)), 8);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::Flush)), 9);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::Seek)), 10);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::Rewind)), 11);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::Printf)), 12);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::VPrintf)), 13);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::WriteFloatString)), 14);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::ReadInt)), 15);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::ReadBool)), 22);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::ReadString)), 23);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::ReadMat3)), 29);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::WriteInt)), 30);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::WriteBool)), 37);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::WriteString)), 38);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::WriteMat3)), 44);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::ReservedVoid45)), 45);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile::ReservedVoid46)), 46);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile_Memory::MakeReadOnly)), 47);
-    EXPECT_EQ(DeclaredSlot(VtableEntry(&zkFile_Memory::Clear)), 48);
+    EXPECT_EQ(VtableIndex(&zkFile::GetName), TableIndexOfSlot(1));
+    EXPECT_EQ(VtableIndex(&zkFile::GetFullPath), TableIndexOfSlot(2));
+    EXPECT_EQ(VtableIndex(&zkFile::Read), TableIndexOfSlot(3));
+    EXPECT_EQ(VtableIndex(&zkFile::Write), TableIndexOfSlot(4));
+    EXPECT_EQ(VtableIndex(&zkFile::Length), TableIndexOfSlot(5));
+    EXPECT_EQ(VtableIndex(&zkFile::Timestamp), TableIndexOfSlot(6));
+    EXPECT_EQ(VtableIndex(&zkFile::Tell), TableIndexOfSlot(7));
+    EXPECT_EQ(VtableIndex(&zkFile::ForceFlush), TableIndexOfSlot(8));
+    EXPECT_EQ(VtableIndex(&zkFile::Flush), TableIndexOfSlot(9));
+    EXPECT_EQ(VtableIndex(&zkFile::Seek), TableIndexOfSlot(10));
+    EXPECT_EQ(VtableIndex(&zkFile::Rewind), TableIndexOfSlot(11));
+    EXPECT_EQ(VtableIndex(&zkFile::Printf), TableIndexOfSlot(12));
+    EXPECT_EQ(VtableIndex(&zkFile::VPrintf), TableIndexOfSlot(13));
+    EXPECT_EQ(VtableIndex(&zkFile::WriteFloatString), TableIndexOfSlot(14));
+    EXPECT_EQ(VtableIndex(&zkFile::ReadInt), TableIndexOfSlot(15));
+    EXPECT_EQ(VtableIndex(&zkFile::ReadBool), TableIndexOfSlot(22));
+    EXPECT_EQ(VtableIndex(&zkFile::ReadString), TableIndexOfSlot(23));
+    EXPECT_EQ(VtableIndex(&zkFile::ReadMat3), TableIndexOfSlot(29));
+    EXPECT_EQ(VtableIndex(&zkFile::WriteInt), TableIndexOfSlot(30));
+    EXPECT_EQ(VtableIndex(&zkFile::WriteBool), TableIndexOfSlot(37));
+    EXPECT_EQ(VtableIndex(&zkFile::WriteString), TableIndexOfSlot(38));
+    EXPECT_EQ(VtableIndex(&zkFile::WriteMat3), TableIndexOfSlot(44));
+    EXPECT_EQ(VtableIndex(&zkFile::ReservedVoid45), TableIndexOfSlot(45));
+    EXPECT_EQ(VtableIndex(&zkFile::ReservedVoid46), TableIndexOfSlot(46));
+    EXPECT_EQ(VtableIndex(&zkFile_Memory::MakeReadOnly), TableIndexOfSlot(47));
+    EXPECT_EQ(VtableIndex(&zkFile_Memory::Clear), TableIndexOfSlot(48));
 }
 
 // --- the base class's own behaviour ---

@@ -8,27 +8,9 @@
 
 #include "framework/FileSystem.h"
 #include "framework/filesystem/FileSystemLocal.h"
+#include "tests/support/VtableIndex.h"
 
 namespace {
-
-// The virtual-table index a pointer to a virtual member function refers to
-// (Itanium C++ ABI: the pointer field holds 1 + the byte offset into the table).
-template <class MemberFunction>
-int VtableIndex(MemberFunction function) {
-    struct Representation {
-        uintptr_t pointer;
-        ptrdiff_t adjustment;
-    } representation;
-    static_assert(sizeof(function) == sizeof(representation));
-    std::memcpy(&representation, &function, sizeof(representation));
-    EXPECT_EQ(representation.pointer & 1u, 1u) << "not a virtual function";
-    return static_cast<int>((representation.pointer - 1) / sizeof(void*));
-}
-
-// Slot n >= 1 sits at table index n + 1: the virtual destructor takes two entries.
-constexpr int TableIndexOfSlot(int slot) {
-    return slot + 1;
-}
 
 TEST(FileSystemInterface, OperationsSitInTheirDeclaredSlots) {
     using FS = zkFileSystem;
