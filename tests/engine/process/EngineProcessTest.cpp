@@ -145,11 +145,13 @@ TEST_F(EngineProcessTest, StartupCommandsBeyondThirtyTwoAreDroppedWithAWarning) 
     EXPECT_NE(run.log.find("  31: set test_kept22 1"), std::string::npos) << run.log;
 }
 
-// Disabled until the file system's start-up reuses the read thread that a
-// reloading shutdown keeps ("background thread already running" today).
+// Disabled: the services restart, but the reload does not run the
+// configuration files again ("exec default.cfg" queued by the second
+// service start never executes).
 TEST_F(EngineProcessTest, DISABLED_ReloadEngineRestartsEveryServiceInTheSameProcess) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
-    const EngineRun run = engine.Run({"+reloadEngine", "+quit"});
+    // The quit waits: the reload's own service start runs the command buffer.
+    const EngineRun run = engine.Run({"+reloadEngine", "+wait 3", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(HasLine(run.output, "============= ReloadEngine start =============")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "============= ReloadEngine end ===============")) << run.output;
