@@ -149,7 +149,7 @@ TEST_F(EngineProcessTest, ReloadEngineRestartsEveryServiceInTheSameProcess) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
     // The reload's service start appends its "exec" lines behind the startup
     // lines still buffered, so the quit (after the wait) comes before them.
-    const EngineRun run = engine.Run({"+reloadEngine", "+wait 3", "+quit"});
+    const EngineRun run = engine.Run({"+reloadEngine", "+wait", "3", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(HasLine(run.output, "============= ReloadEngine start =============")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "============= ReloadEngine end ===============")) << run.output;
