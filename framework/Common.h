@@ -28,7 +28,10 @@ public:
     virtual void SetToolActive(bool active) = 0;                                                        // 10
     virtual void WriteConfigToFile(const char* fileName) = 0;                                           // 11
     virtual void WriteFlaggedCVarsToFile(const char* fileName, int flags, const char* setCmd) = 0;      // 12
-    virtual void BeginPrintRedirect(char* buffer, int size, void (*flush)(const char*)) = 0;            // 13
+    // While redirected, prints fill the buffer and nothing else; a print that
+    // does not fit hands the buffer to flush first.
+    virtual void BeginPrintRedirect(char* buffer, int size, void (*flush)(char* buffer)) = 0;           // 13
+    // Flushes what the buffer still holds and ends the redirect.
     virtual void EndPrintRedirect() = 0;                                                                // 14
     // While set, every print also redraws the screen.
     virtual void SetScreenUpdateOnPrint(bool set) = 0;                                                  // 15
@@ -49,21 +52,27 @@ public:
     virtual zkLangDict& GetLanguageDict() = 0;                                                          // 25
     virtual const char* GetKeysForBinding(const char* binding) = 0;                                     // 26
     virtual const char* GetBindingForKey(const char* keyName) = 0;                                      // 27
-    // Clears the three outputs; the engine overrides it.
+    // Clears the three outputs (each may be null); the engine overrides it.
     virtual void GetKeyTipForBinding(const char* /*binding*/, char* materialName, char* keyText,
                                      bool* wide) {                                                      // 28
-        materialName[0] = '\0';
-        keyText[0] = '\0';
-        *wide = false;
+        if (materialName != nullptr) {
+            materialName[0] = '\0';
+        }
+        if (keyText != nullptr) {
+            keyText[0] = '\0';
+        }
+        if (wide != nullptr) {
+            *wide = false;
+        }
     }
     virtual void SetLocalViewSensitivity(float /*sensitivity*/) {}                                     // 29
-    // Copies the text, cut to fit the buffer.
+    // Copies the text (a null text as the empty one), cut to fit the buffer.
     virtual void FixupTextCodes(const char* text, char* out, int outSize) {                             // 30
-        if (outSize <= 0) {
+        if (out == nullptr || outSize < 1) {
             return;
         }
         int i = 0;
-        for (; i < outSize - 1 && text[i] != '\0'; i++) {
+        for (; text != nullptr && i < outSize - 1 && text[i] != '\0'; i++) {
             out[i] = text[i];
         }
         out[i] = '\0';
@@ -71,5 +80,8 @@ public:
     virtual int GetActionState(int action) = 0;                                                         // 31
     virtual bool GetKeyState(int key) = 0;                                                              // 32
 };
+
+// The engine's common object.
+extern zkCommon* common;
 
 #endif

@@ -5,6 +5,9 @@
 // are declared so far; the file system completes the interface in its
 // declared slot order.
 
+#include <cstdarg>
+#include <cstdio>
+
 class zkFile {
 public:
     virtual ~zkFile() = default;
@@ -18,6 +21,32 @@ public:
     virtual int Length() = 0;
     virtual long long Timestamp() = 0;
     virtual int Tell() = 0;
+    // Switches the file to writing through after every write; files that
+    // have no buffering ignore it.
+    virtual void ForceFlush() {}
+    // Writes buffered bytes out; files that have no buffering ignore it.
+    virtual void Flush() {}
+    // Formats at most PRINTF_MAX_CHARS characters (a longer text is cut),
+    // writes every "\n" as "\r\n" and hands the text to one Write; returns
+    // what Write returned.
+    virtual int Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+        char text[PRINTF_MAX_CHARS + 1];
+        va_list args;
+        va_start(args, fmt);
+        std::vsnprintf(text, sizeof(text), fmt, args);
+        va_end(args);
+        char converted[2 * PRINTF_MAX_CHARS];
+        int length = 0;
+        for (const char* c = text; *c != '\0'; c++) {
+            if (*c == '\n') {
+                converted[length++] = '\r';
+            }
+            converted[length++] = *c;
+        }
+        return Write(converted, length);
+    }
+
+    static constexpr int PRINTF_MAX_CHARS = 4094;
 };
 
 #endif

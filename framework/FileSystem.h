@@ -6,6 +6,7 @@
 // file system completes the interface in its declared slot order.
 
 class zkFile;
+class zkFileList;
 
 // The time stamp reported for a file that does not exist.
 constexpr long long FILE_NOT_FOUND_TIMESTAMP = 4294967295LL;
@@ -32,6 +33,14 @@ public:
     virtual bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) = 0;
     // Deletes a closed file; nothing when it does not exist.
     virtual void RemoveExplicitFile(const char* osPath) = 0;
+    virtual bool IsInitialized() const = 0;
+    // The names found under the folder over every search path, each at most
+    // once. extension holds alternatives separated by '|' ("" lists every
+    // file, "/" lists sub-folders). The caller frees the list with FreeFileList.
+    virtual zkFileList* ListFiles(const char* relativePath, const char* extension, bool sort = false,
+                                  bool fullRelativePath = false, const char* gameDir = nullptr) = 0;
+    // Null is ignored.
+    virtual void FreeFileList(zkFileList* fileList) = 0;
 };
 
 #endif

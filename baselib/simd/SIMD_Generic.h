@@ -74,7 +74,7 @@ public:
     void MatXLowerTriangularSolveTranspose(const zkMatX& L, float* x, const float* b, int n) override;
     bool MatXFactorLDLT(zkMatX& mat, zkVecX& invDiag, int n) override;
 
-    // Joint and skinning kernels (SIMD_GenericJoint.cpp).
+    // Joint and skinning kernels (SIMD_GenericSkinning.cpp).
     void BlendJoints(zkJointQuat* joints, const zkJointQuat* blendJoints, float lerp, const int* index,
                      int numJoints) override;
     void ConvertJointQuatsToJointMats(zkJointMat* jointMats, const zkJointQuat* jointQuats, int numJoints) override;
@@ -129,7 +129,7 @@ public:
                              const float currentV[6]) override;
     void MixToSamples16(int16_t* samples, const float* mixBuffer, int numSamples) override;
 
-    // Joint and skinning kernels (SIMD_GenericJoint.cpp).
+    // Joint and skinning kernels (SIMD_GenericSkinning.cpp).
     void TransformVertsWeighted(zkDrawVert* verts, int numVerts, const zkJointMat* joints,
                                 const zkVec4* weights, const int* index, int numWeights) override;
 };

@@ -1,5 +1,6 @@
 #include "tests/support/TestHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
 #include "framework/CVar.h"
+#include "framework/FileList.h"
 
 namespace {
 
@@ -192,10 +194,34 @@ int zkTestCVarSystem::GetInteger(const char* name) const {
     return value == nullptr ? 0 : std::atoi(value->c_str());
 }
 
+float zkTestCVarSystem::GetFloat(const char* name) const {
+    const std::string* value = Lookup(name);
+    return value == nullptr ? 0.0f : std::strtof(value->c_str(), nullptr);
+}
+
+void zkTestCVarSystem::EnumerateNames(argCompletionCallback_t callback) {
+    for (const auto& value : values) {
+        callback(value.first.c_str());
+    }
+}
+
 // --- zkTestFile ---
 
-zkTestFile::zkTestFile(std::string path, std::vector<char>* data, bool writing, long long timestamp)
-    : fullPath(std::move(path)), data(data), writing(writing), timestamp(timestamp) {}
+zkTestFile::zkTestFile(std::string path, std::vector<char>* data, bool writing, long long timestamp,
+                       zkTestFlushRecord* flushRecord)
+    : fullPath(std::move(path)), data(data), writing(writing), timestamp(timestamp), flushRecord(flushRecord) {}
+
+void zkTestFile::ForceFlush() {
+    if (flushRecord != nullptr) {
+        flushRecord->forced = true;
+    }
+}
+
+void zkTestFile::Flush() {
+    if (flushRecord != nullptr) {
+        flushRecord->flushes++;
+    }
+}
 
 int zkTestFile::Read(void* buffer, int length) {
     if (writing || length <= 0) {
@@ -276,10 +302,15 @@ zkFile* zkTestFileSystem::OpenFileRead(const char* relativePath, bool, const cha
 }
 
 zkFile* zkTestFileSystem::OpenFileWrite(const char* relativePath, const char*) {
+    if (refuseWrites) {
+        return nullptr;
+    }
     Entry& entry = files[relativePath];
     entry.data.clear();
+    entry.flushRecord = zkTestFlushRecord();
     openFiles++;
-    return new zkTestFile(std::string(OS_ROOT) + relativePath, &entry.data, true, entry.timestamp);
+    return new zkTestFile(std::string(OS_ROOT) + relativePath, &entry.data, true, entry.timestamp,
+                          &entry.flushRecord);
 }
 
 zkFile* zkTestFileSystem::OpenExplicitFileRead(const char* osPath) {
@@ -321,6 +352,92 @@ void zkTestFileSystem::SetTimestamp(const std::string& relativePath, long long t
     if (it != files.end()) {
         it->second.timestamp = timestamp;
     }
+}
+
+zkTestFlushRecord zkTestFileSystem::Flushes(const std::string& relativePath) const {
+    auto it = files.find(relativePath);
+    return it == files.end() ? zkTestFlushRecord() : it->second.flushRecord;
+}
+
+std::vector<std::string> zkTestFileSystem::Paths() const {
+    std::vector<std::string> paths;
+    for (const auto& file : files) {
+        paths.push_back(file.first);
+    }
+    return paths;
+}
+
+zkFileList* zkTestFileSystem::ListFiles(const char* relativePath, const char* extension, bool sort,
+                                         bool fullRelativePath, const char*) {
+    listFilesCalls++;
+    std::string folder = relativePath;
+    while (!folder.empty() && folder.front() == '/') {
+        folder.erase(0, 1);
+    }
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    // Alternatives separated by '|'; the text after the last one always counts.
+    std::vector<std::string> extensions;
+    const std::string alternatives = extension;
+    for (size_t start = 0;;) {
+        const size_t bar = alternatives.find('|', start);
+        extensions.push_back(alternatives.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) {
+            break;
+        }
+        start = bar + 1;
+    }
+    const bool folders = extensions.size() == 1 && extensions[0] == "/";
+
+    std::vector<std::string> names;
+    for (const auto& file : files) {
+        const std::string& path = file.first;
+        if (!folder.empty() && path.compare(0, folder.size() + 1, folder + "/") != 0) {
+            continue;
+        }
+        const std::string rest = folder.empty() ? path : path.substr(folder.size() + 1);
+        const size_t slash = rest.find('/');
+        std::string name;
+        if (folders) {
+            if (slash == std::string::npos) {
+                continue;
+            }
+            name = rest.substr(0, slash);
+        } else {
+            if (slash != std::string::npos) {
+                continue;
+            }
+            bool matches = false;
+            for (const std::string& ext : extensions) {
+                matches = matches || (rest.size() >= ext.size() &&
+                                      strcasecmp(rest.c_str() + rest.size() - ext.size(), ext.c_str()) == 0);
+            }
+            if (!matches) {
+                continue;
+            }
+            name = rest;
+        }
+        if (fullRelativePath && !folder.empty()) {
+            name = folder + "/" + name;
+        }
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+    zkFileList* list = new zkFileList;
+    list->basePath = relativePath;
+    for (const std::string& name : names) {
+        list->list.Append(zkStr(name.c_str()));
+    }
+    if (sort) {
+        list->list.Sort([](const zkStr* a, const zkStr* b) { return zkStr::ComparePath(*a, *b); });
+    }
+    return list;
+}
+
+void zkTestFileSystem::FreeFileList(zkFileList* fileList) {
+    delete fileList;
 }
 
 // --- zkTestHost ---

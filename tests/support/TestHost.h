@@ -50,7 +50,7 @@ public:
     void SetToolActive(bool) override {}
     void WriteConfigToFile(const char*) override {}
     void WriteFlaggedCVarsToFile(const char*, int, const char*) override {}
-    void BeginPrintRedirect(char*, int, void (*)(const char*)) override {}
+    void BeginPrintRedirect(char*, int, void (*)(char*)) override {}
     void EndPrintRedirect() override {}
     void SetScreenUpdateOnPrint(bool) override {}
     void Printf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
@@ -124,29 +124,60 @@ public:
 };
 
 // A cvar system reduced to a name -> text map (names compare ignoring case).
+// Setting by name writes the map; records, flags, commands and files are not
+// modelled (the framework's own tests use the real cvar system).
 class zkTestCVarSystem : public zkCVarSystem {
 public:
     void Set(const std::string& name, const std::string& value);
-    void Clear() { values.clear(); }
+    void Clear() {
+        values.clear();
+        modifiedFlags = 0;
+    }
 
+    void Init() override {}
+    void Shutdown() override { Clear(); }
+    bool IsInitialized() const override { return true; }
     void Register(zkCVar* cvar) override;
     zkCVar* Find(const char*) override { return nullptr; }
+    void SetString(const char* name, const char* value, int) override { Set(name, value != nullptr ? value : ""); }
+    void SetBool(const char* name, bool value, int) override { Set(name, value ? "1" : "0"); }
+    void SetInteger(const char* name, int value, int) override { Set(name, std::to_string(value)); }
+    void SetFloat(const char* name, float value, int) override { Set(name, std::to_string(value)); }
     const char* GetString(const char* name) const override;
     bool GetBool(const char* name) const override { return GetInteger(name) != 0; }
     int GetInteger(const char* name) const override;
-    void CompleteValueArgs(const zkCmdArgs&, argCompletionCallback_t) override {}
+    float GetFloat(const char* name) const override;
+    bool HandleCommand(const zkCmdArgs&) override { return false; }
+    void EnumerateNames(argCompletionCallback_t callback) override;
+    void CompleteValueArgs(const char*, argCompletionCallback_t) override {}
+    void SetModifiedFlags(int flags) override { modifiedFlags |= flags; }
+    int GetModifiedFlags() const override { return modifiedFlags; }
+    void ClearModifiedFlags(int flags) override { modifiedFlags &= ~flags; }
+    void ResetFlaggedVariables(int) override {}
+    void RemoveFlaggedCompletion(int) override {}
+    void WriteFlaggedVariables(int, const char*, zkFile*) const override {}
+    const zkDict* GetFlaggedAsDict(int) override { return nullptr; }
+    void SetFromDict(const zkDict&) override {}
 
     std::vector<std::string> registered;
 
 private:
+    int modifiedFlags = 0;
     const std::string* Lookup(const char* name) const;
     std::map<std::string, std::string> values;
+};
+
+// How a file was flushed while it was open.
+struct zkTestFlushRecord {
+    bool forced = false;   // ForceFlush was called
+    int flushes = 0;       // Flush calls
 };
 
 // An in-memory file: reads from or writes to a byte vector of the file system.
 class zkTestFile : public zkFile {
 public:
-    zkTestFile(std::string path, std::vector<char>* data, bool writing, long long timestamp);
+    zkTestFile(std::string path, std::vector<char>* data, bool writing, long long timestamp,
+               zkTestFlushRecord* flushRecord = nullptr);
 
     const char* GetFullPath() override { return fullPath.c_str(); }
     int Read(void* buffer, int length) override;
@@ -154,6 +185,8 @@ public:
     int Length() override { return static_cast<int>(data->size()); }
     long long Timestamp() override { return timestamp; }
     int Tell() override { return position; }
+    void ForceFlush() override;
+    void Flush() override;
 
 private:
     std::string fullPath;
@@ -161,6 +194,7 @@ private:
     bool writing;
     long long timestamp;
     int position = 0;
+    zkTestFlushRecord* flushRecord;
 };
 
 // An in-memory file system: relative paths map to byte vectors. OS paths are
@@ -172,10 +206,25 @@ public:
     void AddFile(const std::string& relativePath, const std::string& contents, long long timestamp = 1);
     bool HasFile(const std::string& relativePath) const { return files.count(relativePath) != 0; }
     std::string Contents(const std::string& relativePath) const;
-    void Clear() { files.clear(); }
+    void Clear() {
+        files.clear();
+        initialized = true;
+        refuseWrites = false;
+        listFilesCalls = 0;
+    }
     int OpenFileCount() const { return openFiles; }
     // Sets the time stamp of an existing file.
     void SetTimestamp(const std::string& relativePath, long long timestamp);
+    // The flushes of the file's last opening for writing (all clear when never written).
+    zkTestFlushRecord Flushes(const std::string& relativePath) const;
+    // The paths of all files, in sorted order.
+    std::vector<std::string> Paths() const;
+    // Answered by IsInitialized.
+    bool initialized = true;
+    // While set, OpenFileWrite fails (returns null).
+    bool refuseWrites = false;
+    // Calls of ListFiles since the last Clear.
+    int listFilesCalls = 0;
 
     const char* OSPathToRelativePath(const char* osPath) override;
     int ReadFile(const char* relativePath, void** buffer, long long* timestamp) override;
@@ -187,11 +236,18 @@ public:
     void CloseFile(zkFile* file) override;
     bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) override;
     void RemoveExplicitFile(const char* osPath) override;
+    bool IsInitialized() const override { return initialized; }
+    // Folders are the '/'-separated prefixes of the stored paths; a leading
+    // or trailing '/' of the folder is ignored.
+    zkFileList* ListFiles(const char* relativePath, const char* extension, bool sort, bool fullRelativePath,
+                          const char* gameDir) override;
+    void FreeFileList(zkFileList* fileList) override;
 
 private:
     struct Entry {
         std::vector<char> data;
         long long timestamp = 1;
+        zkTestFlushRecord flushRecord;
     };
     std::map<std::string, Entry> files;
     std::string relativeBuffer;

@@ -1,0 +1,47 @@
+#ifndef BASELIB_GEOMETRY_BOUNDS_H
+#define BASELIB_GEOMETRY_BOUNDS_H
+
+// Axis-aligned bounds. The cleared (empty) state is min = +1e30 and
+// max = -1e30 in every component, so that adding the first point makes the
+// bounds exactly that point without a special case. The fuller operation set
+// (transformed bounds, sweeps, plane sides) belongs to the game module's math
+// extensions; this class holds what the renderer's frustum code needs.
+
+#include <cstddef>
+#include <type_traits>
+
+#include "baselib/math/Math.h"
+#include "baselib/math/Vector.h"
+
+class zkBounds {
+public:
+    zkVec3 min;  // 12 bytes
+    zkVec3 max;  // 12 bytes
+
+    zkBounds() = default;
+    constexpr zkBounds(const zkVec3& min, const zkVec3& max) : min(min), max(max) {}
+
+    void Clear() {
+        min.Set(zkMath::INFINITY_VALUE, zkMath::INFINITY_VALUE, zkMath::INFINITY_VALUE);
+        max.Set(-zkMath::INFINITY_VALUE, -zkMath::INFINITY_VALUE, -zkMath::INFINITY_VALUE);
+    }
+    bool IsCleared() const { return min.x > max.x; }
+
+    // Widens the bounds component by component to contain the point.
+    void AddPoint(const zkVec3& point);
+
+    // The smallest (scale1) and largest (scale2) parameter f at which the
+    // line start + f * dir crosses a face of the bounds inside that face,
+    // faces counted inclusively. A line that misses leaves scale1 = 1e30 and
+    // scale2 = -1e30. Crossings behind start (f < 0) count like any other.
+    void LineScales(const zkVec3& start, const zkVec3& dir, float& scale1, float& scale2) const;
+};
+
+static_assert(sizeof(zkBounds) == 24);
+static_assert(offsetof(zkBounds, max) == 12);
+static_assert(std::is_trivially_copyable_v<zkBounds> && std::is_standard_layout_v<zkBounds>);
+
+// The point at the origin (min = max = 0): not the cleared state.
+extern const zkBounds boundsZero;
+
+#endif

@@ -1,0 +1,212 @@
+// The generic MatXFactorLDLT at orders 6, 12 and 32 against Eigen's LDLT on
+// the same symmetric positive definite matrices. Both copy the matrix before
+// factoring it (the kernel works in place, Eigen keeps its own copy). Prints
+// kernel time / Eigen time and, for the solve x of A·x = b through each
+// factorisation, the largest difference relative to the largest |x|, plus the
+// kernel's own reconstruction error max |L·D·Lᵀ - A| / max |A|.
+//
+// Eigen's LDLT pivots on the diagonal; the kernel does not (its callers hand
+// it positive definite or carefully ordered matrices), so their factors
+// differ while their solutions agree.
+
+#include <benchmark/benchmark.h>
+
+#include <eigen3/Eigen/Dense>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "baselib/core/Lib.h"
+#include "baselib/math/MatX.h"
+#include "baselib/math/VecX.h"
+#include "baselib/simd/SIMD.h"
+#include "baselib/simd/SIMDProcessor.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+using EigenMatrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+using EigenVector = Eigen::VectorXf;
+
+const int ORDERS[] = {6, 12, 32};
+
+class Random {
+public:
+    float NextSigned() {
+        seed = seed * 69069u + 1u;
+        return 2.0f * (static_cast<float>(seed & 0x7fff) / 32768.0f - 0.5f);
+    }
+
+private:
+    uint32_t seed = 62303;
+};
+
+// B·Bᵀ + n·I, full (both triangles), row-major.
+std::vector<float> PositiveDefinite(int n) {
+    Random random;
+    std::vector<float> b(static_cast<size_t>(n * n));
+    for (float& value : b) {
+        value = random.NextSigned();
+    }
+    std::vector<float> a(static_cast<size_t>(n * n));
+    for (int r = 0; r < n; r++) {
+        for (int c = 0; c < n; c++) {
+            double sum = r == c ? n : 0.0;
+            for (int k = 0; k < n; k++) {
+                sum += static_cast<double>(b[r * n + k]) * b[c * n + k];
+            }
+            a[r * n + c] = static_cast<float>(sum);
+        }
+    }
+    return a;
+}
+
+const std::vector<float>& Matrix(int n) {
+    static std::map<int, std::vector<float>> matrices;
+    auto it = matrices.find(n);
+    if (it == matrices.end()) {
+        it = matrices.emplace(n, PositiveDefinite(n)).first;
+    }
+    return it->second;
+}
+
+void BM_FactorLDLT_Kernel(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<float>& a = Matrix(n);
+    zkMatX m(n, n);
+    zkVecX invDiag(n);
+    for (auto _ : state) {
+        std::memcpy(m.mat, a.data(), a.size() * sizeof(float));
+        benchmark::DoNotOptimize(simdProcessor->MatXFactorLDLT(m, invDiag, n));
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_FactorLDLT_Eigen(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const EigenMatrix a = Eigen::Map<const EigenMatrix>(Matrix(n).data(), n, n);
+    Eigen::LDLT<EigenMatrix> ldlt(n);
+    for (auto _ : state) {
+        ldlt.compute(a);
+        benchmark::DoNotOptimize(ldlt.info());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_FactorLDLT_Kernel)->Arg(6)->Arg(12)->Arg(32);
+BENCHMARK(BM_FactorLDLT_Eigen)->Arg(6)->Arg(12)->Arg(32);
+
+void PrintErrors() {
+    std::printf("\nagreement with Eigen (solve of A x = b) and reconstruction error of the kernel's factors:\n");
+    for (const int n : ORDERS) {
+        const std::vector<float>& a = Matrix(n);
+        zkMatX m(n, n);
+        std::memcpy(m.mat, a.data(), a.size() * sizeof(float));
+        zkVecX invDiag(n);
+        if (!simdProcessor->MatXFactorLDLT(m, invDiag, n)) {
+            std::printf("  n = %2d: the kernel found a zero pivot\n", n);
+            continue;
+        }
+
+        std::vector<float> b(static_cast<size_t>(n));
+        for (int i = 0; i < n; i++) {
+            b[i] = static_cast<float>(i % 7) - 3.0f;
+        }
+        // x = L^-T · D^-1 · L^-1 · b, the way the symmetric solver uses the factors.
+        std::vector<float> y(static_cast<size_t>(n));
+        simdProcessor->MatXLowerTriangularSolve(m, y.data(), b.data(), n, 0);
+        simdProcessor->Mul(y.data(), y.data(), invDiag.p, n);
+        std::vector<float> x(static_cast<size_t>(n));
+        simdProcessor->MatXLowerTriangularSolveTranspose(m, x.data(), y.data(), n);
+
+        const EigenMatrix ea = Eigen::Map<const EigenMatrix>(a.data(), n, n);
+        const EigenVector eb = Eigen::Map<const EigenVector>(b.data(), n);
+        const EigenVector ex = ea.ldlt().solve(eb);
+
+        double largestX = 0.0;
+        double solveError = 0.0;
+        for (int i = 0; i < n; i++) {
+            largestX = std::max(largestX, std::fabs(static_cast<double>(ex[i])));
+            solveError = std::max(solveError, std::fabs(static_cast<double>(x[i]) - ex[i]));
+        }
+
+        double largestA = 0.0;
+        double reconstruction = 0.0;
+        for (int r = 0; r < n; r++) {
+            for (int c = 0; c <= r; c++) {
+                double sum = 0.0;
+                for (int k = 0; k <= c; k++) {
+                    const double lr = k == r ? 1.0 : m[r][k];
+                    const double lc = k == c ? 1.0 : m[c][k];
+                    sum += lr * m[k][k] * lc;
+                }
+                largestA = std::max(largestA, std::fabs(static_cast<double>(a[r * n + c])));
+                reconstruction = std::max(reconstruction, std::fabs(sum - a[r * n + c]));
+            }
+        }
+        std::printf("  n = %2d: solve difference %.3g, reconstruction error %.3g\n", n, solveError / largestX,
+                    reconstruction / largestA);
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const {
+        std::printf("\nkernel time / Eigen LDLT time:\n");
+        for (const int n : ORDERS) {
+            char kernelName[64];
+            char eigenName[64];
+            std::snprintf(kernelName, sizeof(kernelName), "BM_FactorLDLT_Kernel/%d", n);
+            std::snprintf(eigenName, sizeof(eigenName), "BM_FactorLDLT_Eigen/%d", n);
+            const double kernel = Time(kernelName);
+            const double eigen = Time(eigenName);
+            if (kernel > 0.0 && eigen > 0.0) {
+                std::printf("  n = %2d %6.2f\n", n, kernel / eigen);
+            }
+        }
+    }
+
+private:
+    double Time(const std::string& name) const {
+        const auto it = times.find(name);
+        return it == times.end() ? 0.0 : it->second;
+    }
+
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TestHost().Install();
+    zkLib::InitByteOrder();
+    zkSIMD::Init();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    PrintErrors();
+    benchmark::Shutdown();
+
+    zkSIMD::Shutdown();
+    return 0;
+}

@@ -1,0 +1,464 @@
+#include "framework/CmdSystemLocal.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "baselib/core/Lib.h"
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "framework/FileList.h"
+#include "framework/FileSystem.h"
+#include "framework/SessionState.h"
+
+zkCmdSystemLocal cmdSystemLocal;
+zkCmdSystem* cmdSystem = &cmdSystemLocal;
+
+zkCmdSystemLocal* zkCmdSystemLocal::commandTarget = nullptr;
+
+namespace {
+
+// The line that stands for a queued argument set. Its first byte is 0, which
+// no text written to the buffer can hold (texts end at their first 0 byte).
+constexpr char TOKENIZED_MARKER[] = "\0execTokenized\n";
+constexpr int TOKENIZED_MARKER_LENGTH = sizeof(TOKENIZED_MARKER) - 1;
+constexpr int TOKENIZED_MARKER_LINE_LENGTH = TOKENIZED_MARKER_LENGTH - 1;
+static_assert(TOKENIZED_MARKER_LENGTH == 15);
+
+constexpr const char* COMPLETION_KEY_NONE = "*";
+constexpr const char* EXEC_DEFAULT_EXTENSION = ".cfg";
+constexpr const char* RELOAD_COMMAND = "reloadEngine\n";
+
+// Flags of the built-in commands.
+constexpr int BUILT_IN_FLAGS = CMD_FL_SYSTEM;
+
+// The words after the command joined and stripped of every blank.
+zkStr ListFilter(const zkCmdArgs& args) {
+    zkStr filter = args.Args(1, -1);
+    filter.ReplaceAll(" ", "");
+    return filter;
+}
+
+// The argument's integer value as the C library reads it; out-of-range values saturate.
+int TextToInt(const char* text) {
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+zkCmdSystemLocal::zkCmdSystemLocal() {
+    textBuffer[0] = '\0';
+}
+
+zkCmdSystemLocal::~zkCmdSystemLocal() {
+    FreeCommands();
+    if (commandTarget == this) {
+        commandTarget = nullptr;
+    }
+}
+
+void zkCmdSystemLocal::Init() {
+    commandTarget = this;
+    AddCommand("listCmds", List_f, BUILT_IN_FLAGS, "lists commands");
+    AddCommand("listSystemCmds", SystemList_f, BUILT_IN_FLAGS, "lists system commands");
+    AddCommand("listRendererCmds", RendererList_f, BUILT_IN_FLAGS, "lists renderer commands");
+    AddCommand("listSoundCmds", SoundList_f, BUILT_IN_FLAGS, "lists sound commands");
+    AddCommand("listGameCmds", GameList_f, BUILT_IN_FLAGS, "lists game commands");
+    AddCommand("listToolCmds", ToolList_f, BUILT_IN_FLAGS, "lists tool commands");
+    AddCommand("exec", Exec_f, BUILT_IN_FLAGS, "executes a config file", ExecCompletion);
+    AddCommand("vstr", Vstr_f, BUILT_IN_FLAGS, "inserts the current value of a cvar as command text");
+    AddCommand("echo", Echo_f, BUILT_IN_FLAGS, "prints text");
+    AddCommand("parse", Parse_f, BUILT_IN_FLAGS, "prints tokenized string");
+    AddCommand("wait", Wait_f, BUILT_IN_FLAGS, "delays remaining buffered commands one or more frames");
+    completionKey = COMPLETION_KEY_NONE;
+    textLength = 0;
+}
+
+void zkCmdSystemLocal::Shutdown() {
+    FreeCommands();
+    completionKey.ReleaseBuffer();
+    completionCandidates.Clear();
+    tokenizedQueue.Clear();
+    reloadArgs.Clear();
+}
+
+void zkCmdSystemLocal::FreeCommands() {
+    while (commands != nullptr) {
+        CommandDef* next = commands->next;
+        delete commands;
+        commands = next;
+    }
+}
+
+void zkCmdSystemLocal::AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
+                                  argCompletion_t completion) {
+    for (const CommandDef* cmd = commands; cmd != nullptr; cmd = cmd->next) {
+        if (zkStr::Compare(cmd->name, name) == 0) {
+            if (cmd->function != function) {
+                common->Printf("zkCmdSystemLocal::AddCommand: %s already defined\n", name);
+            }
+            return;
+        }
+    }
+    commands = new CommandDef{commands, name, function, completion, flags, description};
+}
+
+void zkCmdSystemLocal::RemoveCommand(const char* name) {
+    for (CommandDef** link = &commands; *link != nullptr; link = &(*link)->next) {
+        if (zkStr::Compare((*link)->name, name) == 0) {
+            CommandDef* removed = *link;
+            *link = removed->next;
+            delete removed;
+            return;
+        }
+    }
+}
+
+void zkCmdSystemLocal::RemoveFlaggedCommands(int flags) {
+    for (CommandDef** link = &commands; *link != nullptr;) {
+        if (((*link)->flags & flags) != 0) {
+            CommandDef* removed = *link;
+            *link = removed->next;
+            delete removed;
+        } else {
+            link = &(*link)->next;
+        }
+    }
+}
+
+void zkCmdSystemLocal::EnumerateCommandNames(argCompletionCallback_t callback) {
+    for (const CommandDef* cmd = commands; cmd != nullptr; cmd = cmd->next) {
+        callback(cmd->name);
+    }
+}
+
+void zkCmdSystemLocal::CompleteCommandArgs(const char* text, argCompletionCallback_t callback) {
+    zkCmdArgs args;
+    args.TokenizeString(text, false);
+    for (const CommandDef* cmd = commands; cmd != nullptr; cmd = cmd->next) {
+        if (cmd->completion != nullptr && zkStr::CompareNoCase(cmd->name, args.Argv(0)) == 0) {
+            cmd->completion(args, callback);
+            return;
+        }
+    }
+}
+
+bool zkCmdSystemLocal::AppendText(const char* text) {
+    return AppendBytes(text, static_cast<int>(std::strlen(text)));
+}
+
+bool zkCmdSystemLocal::AppendBytes(const char* bytes, int count) {
+    if (count + textLength > MAX_CMD_BUFFER - 1) {
+        common->Printf("zkCmdSystemLocal::AppendText: buffer overflow\n");
+        return false;
+    }
+    std::memcpy(textBuffer + textLength, bytes, static_cast<size_t>(count));
+    textLength += count;
+    return true;
+}
+
+void zkCmdSystemLocal::InsertText(const char* text) {
+    const int count = static_cast<int>(std::strlen(text));
+    if (count + 1 + textLength > MAX_CMD_BUFFER) {
+        common->Printf("zkCmdSystemLocal::InsertText: buffer overflow\n");
+        return;
+    }
+    std::memmove(textBuffer + count + 1, textBuffer, static_cast<size_t>(textLength));
+    std::memcpy(textBuffer, text, static_cast<size_t>(count));
+    textBuffer[count] = '\n';
+    textLength += count + 1;
+}
+
+void zkCmdSystemLocal::BufferCommandText(zkCmdExecution exec, const char* text) {
+    switch (exec) {
+        case CMD_EXEC_NOW: {
+            const zkCmdArgs args(text, false);
+            ExecuteTokenizedString(args);
+            break;
+        }
+        case CMD_EXEC_INSERT:
+            InsertText(text);
+            break;
+        case CMD_EXEC_APPEND:
+            AppendText(text);
+            break;
+        default:
+            common->FatalError("zkCmdSystemLocal::BufferCommandText: bad exec type");
+    }
+}
+
+void zkCmdSystemLocal::BufferCommandArgs(zkCmdExecution exec, const zkCmdArgs& args) {
+    switch (exec) {
+        case CMD_EXEC_NOW:
+            ExecuteTokenizedString(args);
+            break;
+        case CMD_EXEC_APPEND:
+            // The set is queued only with its marker: a set without one would
+            // later run in the place of another line's marker.
+            if (AppendBytes(TOKENIZED_MARKER, TOKENIZED_MARKER_LENGTH)) {
+                tokenizedQueue.Append(args);
+            }
+            break;
+        default:
+            common->FatalError("zkCmdSystemLocal::BufferCommandArgs: bad exec type");
+    }
+}
+
+int zkCmdSystemLocal::FirstLineLength() const {
+    int quotes = 0;
+    int i = 0;
+    for (; i < textLength; i++) {
+        const char c = textBuffer[i];
+        if (c == '"') {
+            quotes++;
+        }
+        if ((quotes & 1) == 0 && c == ';') {
+            break;
+        }
+        if (c == '\n' || c == '\r') {
+            break;
+        }
+    }
+    return i;
+}
+
+void zkCmdSystemLocal::RemoveFromBuffer(int count) {
+    if (count >= textLength) {
+        textLength = 0;
+        return;
+    }
+    textLength -= count;
+    std::memmove(textBuffer, textBuffer + count, static_cast<size_t>(textLength));
+}
+
+void zkCmdSystemLocal::ExecuteBufferedCommands() {
+    zkCmdArgs args;
+    while (textLength > 0) {
+        if (wait > 0) {
+            wait--;
+            break;
+        }
+        const int lineLength = FirstLineLength();
+        const bool isMarker = lineLength == TOKENIZED_MARKER_LINE_LENGTH &&
+                              std::memcmp(textBuffer, TOKENIZED_MARKER, TOKENIZED_MARKER_LINE_LENGTH) == 0;
+        bool runnable = true;
+        if (isMarker) {
+            // The queue can only be empty here after a shutdown dropped it
+            // while markers still waited; such a marker runs nothing.
+            runnable = tokenizedQueue.Num() > 0;
+            if (runnable) {
+                args = tokenizedQueue[0];
+                tokenizedQueue.RemoveIndex(0);
+            }
+        } else {
+            textBuffer[lineLength] = '\0';
+            args.TokenizeString(textBuffer, false);
+        }
+        // Removed before it runs, so text the command inserts goes ahead of what followed it.
+        RemoveFromBuffer(lineLength + 1);
+        if (runnable) {
+            ExecuteTokenizedString(args);
+        }
+    }
+}
+
+zkCmdSystemLocal::CommandDef* zkCmdSystemLocal::FindAndPromote(const char* name) {
+    for (CommandDef** link = &commands; *link != nullptr; link = &(*link)->next) {
+        CommandDef* cmd = *link;
+        if (zkStr::CompareNoCase(cmd->name, name) == 0) {
+            *link = cmd->next;
+            cmd->next = commands;
+            commands = cmd;
+            return cmd;
+        }
+    }
+    return nullptr;
+}
+
+void zkCmdSystemLocal::ExecuteTokenizedString(const zkCmdArgs& args) {
+    if (args.Argc() == 0) {
+        return;
+    }
+    const CommandDef* cmd = FindAndPromote(args.Argv(0));
+    if (cmd != nullptr) {
+        if ((cmd->flags & (CMD_FL_CHEAT | CMD_FL_TOOL)) != 0 && CheatsForbiddenInMultiplayer()) {
+            common->Printf("Command '%s' not valid in multiplayer mode.\n", cmd->name.c_str());
+            return;
+        }
+        if (cmd->function != nullptr) {
+            cmd->function(args);
+            return;
+        }
+    }
+    if (cvarSystem->HandleCommand(args)) {
+        return;
+    }
+    common->Printf("Unknown command '%s'\n", args.Argv(0));
+}
+
+void zkCmdSystemLocal::CompleteFileNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback,
+                                            const char* folder, int stripFolder, ...) {
+    zkStr key = args.Argv(0);
+    key += " ";
+    key += args.Argv(1);
+    if (zkStr::CompareNoCase(key, completionKey) != 0) {
+        completionKey = key;
+        completionCandidates.Clear();
+
+        const zkStr typed = args.Argv(1);
+        int pathLength = typed.Length();
+        while (pathLength > 0 && typed[pathLength - 1] != '/' && typed[pathLength - 1] != '\\') {
+            pathLength--;
+        }
+        zkStr path = typed.Left(pathLength > 0 ? pathLength - 1 : 0);
+        if (stripFolder != 0 || path.Length() == 0) {
+            path = zkStr(folder) + path;
+        }
+        path.TrimTrailingChar('/');
+        const char* trimmed = stripFolder != 0 ? folder : "/";
+
+        auto addListed = [&](const char* extension, const char* suffix) {
+            zkFileList* names = zkLib::fileSystem->ListFiles(path, extension, true, true);
+            for (int i = 0; i < names->GetNumFiles(); i++) {
+                zkStr name = names->GetFile(i);
+                name.TrimLeadingText(trimmed);
+                name.TrimTrailingText(trimmed);
+                completionCandidates.Append(zkStr(args.Argv(0)) + " " + name + suffix);
+            }
+            zkLib::fileSystem->FreeFileList(names);
+        };
+
+        addListed("/", "/");
+        va_list extensions;
+        va_start(extensions, stripFolder);
+        for (const char* extension = va_arg(extensions, const char*); extension != nullptr;
+             extension = va_arg(extensions, const char*)) {
+            addListed(extension, "");
+        }
+        va_end(extensions);
+    }
+    for (int i = 0; i < completionCandidates.Num(); i++) {
+        callback(completionCandidates[i]);
+    }
+}
+
+// Declaration names come from the declaration manager, which this build does
+// not have yet: until it exists there is nothing to offer.
+void zkCmdSystemLocal::CompleteDeclNameArgs(const zkCmdArgs&, argCompletionCallback_t, int) {}
+
+void zkCmdSystemLocal::ScheduleEngineReload(const zkCmdArgs& args) {
+    AppendText(RELOAD_COMMAND);
+    reloadArgs = args;
+}
+
+bool zkCmdSystemLocal::ReplayReloadArgs() {
+    if (reloadArgs.Argc() == 0) {
+        return false;
+    }
+    BufferCommandArgs(CMD_EXEC_APPEND, reloadArgs);
+    reloadArgs.Clear();
+    return true;
+}
+
+// --- built-in commands ---
+
+void zkCmdSystemLocal::ListByFlags(const zkCmdArgs& args, int flags) {
+    const zkStr filter = ListFilter(args);
+    zkList<const CommandDef*> listed;
+    for (const CommandDef* cmd = commandTarget->commands; cmd != nullptr; cmd = cmd->next) {
+        if ((cmd->flags & flags) != 0 &&
+            (filter.Length() == 0 || zkStr::MatchWildcard(filter, cmd->name, false))) {
+            listed.Append(cmd);
+        }
+    }
+    listed.Sort([](const CommandDef* const* a, const CommandDef* const* b) {
+        return zkStr::CompareNoCase((*a)->name, (*b)->name);
+    });
+    for (int i = 0; i < listed.Num(); i++) {
+        common->Printf("  %-21s %s\n", listed[i]->name.c_str(), listed[i]->description.c_str());
+    }
+    common->Printf("%i commands\n", listed.Num());
+}
+
+void zkCmdSystemLocal::List_f(const zkCmdArgs& args) {
+    ListByFlags(args, CMD_FL_ALL);
+}
+
+void zkCmdSystemLocal::SystemList_f(const zkCmdArgs& args) {
+    ListByFlags(args, CMD_FL_SYSTEM);
+}
+
+void zkCmdSystemLocal::RendererList_f(const zkCmdArgs& args) {
+    ListByFlags(args, CMD_FL_RENDERER);
+}
+
+void zkCmdSystemLocal::SoundList_f(const zkCmdArgs& args) {
+    ListByFlags(args, CMD_FL_SOUND);
+}
+
+void zkCmdSystemLocal::GameList_f(const zkCmdArgs& args) {
+    ListByFlags(args, CMD_FL_GAME);
+}
+
+void zkCmdSystemLocal::ToolList_f(const zkCmdArgs& args) {
+    ListByFlags(args, CMD_FL_TOOL);
+}
+
+void zkCmdSystemLocal::Exec_f(const zkCmdArgs& args) {
+    if (args.Argc() != 2) {
+        common->Printf("exec <filename> : execute a script file\n");
+        return;
+    }
+    zkStr fileName = args.Argv(1);
+    fileName.AddDefaultExtension(EXEC_DEFAULT_EXTENSION);
+    void* buffer = nullptr;
+    zkLib::fileSystem->ReadFile(fileName, &buffer, nullptr);
+    if (buffer == nullptr) {
+        common->Printf("couldn't exec %s\n", args.Argv(1));
+        return;
+    }
+    common->Printf("execing %s\n", args.Argv(1));
+    commandTarget->InsertText(static_cast<const char*>(buffer));
+    zkLib::fileSystem->FreeFile(buffer);
+}
+
+void zkCmdSystemLocal::ExecCompletion(const zkCmdArgs& args, argCompletionCallback_t callback) {
+    commandTarget->CompleteFileNameArgs(args, callback, "/", 1, EXEC_DEFAULT_EXTENSION, nullptr);
+}
+
+void zkCmdSystemLocal::Vstr_f(const zkCmdArgs& args) {
+    if (args.Argc() != 2) {
+        common->Printf("vstr <variablename> : execute a variable command\n");
+        return;
+    }
+    zkStr line = cvarSystem->GetString(args.Argv(1));
+    line += "\n";
+    commandTarget->AppendText(line);
+}
+
+void zkCmdSystemLocal::Echo_f(const zkCmdArgs& args) {
+    for (int i = 1; i < args.Argc(); i++) {
+        common->Printf("%s ", args.Argv(i));
+    }
+    common->Printf("\n");
+}
+
+void zkCmdSystemLocal::Parse_f(const zkCmdArgs& args) {
+    for (int i = 0; i < args.Argc(); i++) {
+        common->Printf("%i: %s\n", i, args.Argv(i));
+    }
+}
+
+// A negative count would stop the buffer for good; it delays nothing instead.
+void zkCmdSystemLocal::Wait_f(const zkCmdArgs& args) {
+    const int frames = args.Argc() == 2 ? TextToInt(args.Argv(1)) : 1;
+    commandTarget->wait = frames > 0 ? frames : 0;
+}

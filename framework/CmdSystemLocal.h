@@ -1,0 +1,95 @@
+#ifndef FRAMEWORK_CMDSYSTEMLOCAL_H
+#define FRAMEWORK_CMDSYSTEMLOCAL_H
+
+// The engine's command system: a registry list of commands and a 64 KiB text
+// buffer drained line by line, once per frame.
+//
+// Lines are split at ';' outside double quotes and at every line break.
+// Argument sets queued with BufferCommandArgs take their place in the text
+// as a marker line that starts with a 0 byte: no text handed to the buffer
+// can contain that byte, so a marker typed or read from a file is an
+// ordinary (unknown) command and never consumes a queued set.
+
+#include "baselib/containers/List.h"
+#include "baselib/text/CmdArgs.h"
+#include "baselib/text/Str.h"
+#include "framework/CmdSystem.h"
+
+class zkCmdSystemLocal : public zkCmdSystem {
+public:
+    static constexpr int MAX_CMD_BUFFER = 0x10000;
+
+    zkCmdSystemLocal();
+    ~zkCmdSystemLocal() override;
+
+    void Init() override;
+    void Shutdown() override;
+    void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
+                    argCompletion_t completion = nullptr) override;
+    void RemoveCommand(const char* name) override;
+    void RemoveFlaggedCommands(int flags) override;
+    void EnumerateCommandNames(argCompletionCallback_t callback) override;
+    void CompleteCommandArgs(const char* text, argCompletionCallback_t callback) override;
+    void BufferCommandText(zkCmdExecution exec, const char* text) override;
+    void ExecuteBufferedCommands() override;
+    void CompleteFileNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback, const char* folder,
+                              int stripFolder, ...) override;
+    void CompleteDeclNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback, int type) override;
+    void BufferCommandArgs(zkCmdExecution exec, const zkCmdArgs& args) override;
+    void ScheduleEngineReload(const zkCmdArgs& args) override;
+    bool ReplayReloadArgs() override;
+
+private:
+    struct CommandDef {
+        CommandDef* next;
+        zkStr name;
+        cmdFunction_t function;
+        argCompletion_t completion;
+        int flags;
+        zkStr description;
+    };
+
+    // The two buffer writers; both drop the whole text with a message when it does not fit.
+    bool AppendText(const char* text);
+    bool AppendBytes(const char* bytes, int count);
+    void InsertText(const char* text);
+    // Runs one command line: a registered command, else a cvar, else "Unknown command".
+    void ExecuteTokenizedString(const zkCmdArgs& args);
+    // Looks the name up ignoring case and moves the command to the head of the list.
+    CommandDef* FindAndPromote(const char* name);
+    // Length of the first line of the buffer (up to, not including, its terminator).
+    int FirstLineLength() const;
+    void RemoveFromBuffer(int count);
+    void FreeCommands();
+
+    static void ListByFlags(const zkCmdArgs& args, int flags);
+    static void List_f(const zkCmdArgs& args);
+    static void SystemList_f(const zkCmdArgs& args);
+    static void RendererList_f(const zkCmdArgs& args);
+    static void SoundList_f(const zkCmdArgs& args);
+    static void GameList_f(const zkCmdArgs& args);
+    static void ToolList_f(const zkCmdArgs& args);
+    static void Exec_f(const zkCmdArgs& args);
+    static void ExecCompletion(const zkCmdArgs& args, argCompletionCallback_t callback);
+    static void Vstr_f(const zkCmdArgs& args);
+    static void Echo_f(const zkCmdArgs& args);
+    static void Parse_f(const zkCmdArgs& args);
+    static void Wait_f(const zkCmdArgs& args);
+
+    // The system whose Init registered the built-in commands; they act on it.
+    static zkCmdSystemLocal* commandTarget;
+
+    CommandDef* commands = nullptr;
+    int wait = 0;
+    int textLength = 0;
+    // One byte more than the limit, so a line that runs to the very end can be terminated in place.
+    char textBuffer[MAX_CMD_BUFFER + 1];
+    zkStr completionKey;
+    zkList<zkStr> completionCandidates;
+    zkList<zkCmdArgs> tokenizedQueue;
+    zkCmdArgs reloadArgs;
+};
+
+extern zkCmdSystemLocal cmdSystemLocal;
+
+#endif

@@ -1,0 +1,115 @@
+// The common object's slots other than printing and errors (CommonPrint.cpp).
+// Start-up, shutdown, the frame and the key-input forwards are filled in with
+// the services they drive; until then they do nothing.
+
+#include "framework/CommonLocal.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/CVarSystem.h"
+#include "framework/CommonHooks.h"
+#include "framework/File.h"
+#include "framework/FileSystem.h"
+
+namespace {
+
+// Used until start-up installs the engine's hooks: a steady clock, standard
+// error for platform output, no console, session or renderer.
+class zkBuiltInCommonHooks : public zkCommonHooks {
+public:
+    int Milliseconds() override {
+        static const auto start = std::chrono::steady_clock::now();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    }
+    void ConsolePrint(const char*) override {}
+    void SystemConsolePrint(const char* text) override { std::fputs(text, stderr); }
+    void UpdateScreen() override {}
+    void UpdateLoadingProgress() override {}
+    bool IsRendererRunning() override { return false; }
+    void StopSession() override {}
+    void CopyToClipboard(const char*) override {}
+    void ShowFatalError(const char* text) override {
+        std::fprintf(stderr, "%s\n", text);
+        ExitProcess(EXIT_FAILURE);
+    }
+    void ExitProcess(int exitCode) override {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+};
+
+zkBuiltInCommonHooks builtInHooks;
+
+}  // namespace
+
+zkCommonLocal commonLocal;
+zkCommon* common = &commonLocal;
+
+zkCommonLocal::zkCommonLocal() : hooks(&builtInHooks) {}
+
+zkCommonLocal::~zkCommonLocal() = default;
+
+void zkCommonLocal::SetHooks(zkCommonHooks* newHooks) {
+    hooks = newHooks != nullptr ? newHooks : &builtInHooks;
+}
+
+void zkCommonLocal::Init(int, const char**, const char*) {}
+
+void zkCommonLocal::Shutdown() {}
+
+void zkCommonLocal::Quit() {
+    // While an error is handled its own path has shut down, or is about to.
+    if (errorLevel == ERROR_NONE) {
+        Shutdown();
+    }
+    hooks->ExitProcess(EXIT_SUCCESS);
+    std::abort();  // hooks whose exit returns break every caller's assumption
+}
+
+void zkCommonLocal::Frame() {}
+
+void zkCommonLocal::ModalFrame(bool, bool) {}
+
+void zkCommonLocal::AsyncUpdate() {}
+
+void zkCommonLocal::ApplyStartupVariable(const char*, bool) {}
+
+// Kept empty: the game module expects an operation in this slot.
+void zkCommonLocal::ReservedHook9() {}
+
+void zkCommonLocal::SetToolActive(bool) {}
+
+void zkCommonLocal::WriteConfigToFile(const char*) {}
+
+void zkCommonLocal::WriteFlaggedCVarsToFile(const char* fileName, int flags, const char* setCmd) {
+    zkFile* file = zkLib::fileSystem->OpenFileWrite(fileName, "fs_savepath");
+    if (file == nullptr) {
+        Printf("Couldn't write %s.\n", fileName);
+        return;
+    }
+    cvarSystem->WriteFlaggedVariables(flags, setCmd, file);
+    zkLib::fileSystem->CloseFile(file);
+}
+
+zkLangDict& zkCommonLocal::GetLanguageDict() {
+    zkCommonLocal::FatalError("zkCommonLocal::GetLanguageDict: no language table in this build");
+}
+
+const char* zkCommonLocal::GetKeysForBinding(const char*) {
+    return "";
+}
+
+const char* zkCommonLocal::GetBindingForKey(const char*) {
+    return nullptr;
+}
+
+int zkCommonLocal::GetActionState(int) {
+    return 0;
+}
+
+bool zkCommonLocal::GetKeyState(int) {
+    return false;
+}

@@ -1,0 +1,117 @@
+#ifndef FRAMEWORK_COMMONLOCAL_H
+#define FRAMEWORK_COMMONLOCAL_H
+
+// The engine's common object: the one implementation of zkCommon, a global
+// reached through `common`. It owns the print core (console, platform
+// output, log file, print redirection), the warning list and the two error
+// paths. Everything it needs from the platform layer, the console, the
+// session and the renderer goes through zkCommonHooks, so it runs (and is
+// tested) without them.
+
+#include "baselib/containers/List.h"
+#include "baselib/text/Str.h"
+#include "framework/Common.h"
+
+class zkCommonHooks;
+class zkCVar;
+class zkFile;
+
+// Cvars of the print core.
+extern zkCVar developer;
+extern zkCVar logFile;
+extern zkCVar logFileName;
+extern zkCVar com_timestampPrints;
+
+// Tool words found on the command line that change how errors end.
+enum zkToolFlag : int {
+    TOOL_FLAG_GUIEDITOR = 0x4,   // "guieditor": errors always throw; the session is not stopped
+    TOOL_FLAG_DEBUGGER = 0x8,    // "debugger": the same
+};
+
+class zkCommonLocal : public zkCommon {
+public:
+    static constexpr int MAX_PRINT_MSG = 4096;
+    static constexpr int MAX_WARNING_LIST = 256;
+
+    // What errorLevel holds.
+    enum ErrorLevel : int {
+        ERROR_NONE = 0,
+        ERROR_FATAL = 1,
+        ERROR_RECOVERABLE = 2,
+    };
+
+    zkCommonLocal();
+    ~zkCommonLocal() override;
+
+    // Null puts the built-in hooks back: the platform clock, standard error
+    // for platform output, and a plain exit for the process-ending calls.
+    void SetHooks(zkCommonHooks* newHooks);
+    // The log's part of the service shutdown: sets logFile to 0, so that no
+    // later print opens the log again, and closes the open log file.
+    void CloseLogFile();
+
+    void Init(int argc, const char** argv, const char* commandLine) override;
+    void Shutdown() override;
+    [[noreturn]] void Quit() override;
+    bool IsInitialized() const override { return initialized; }
+    void Frame() override;
+    void ModalFrame(bool execCommands, bool runNetwork) override;
+    void AsyncUpdate() override;
+    void ApplyStartupVariable(const char* name, bool once) override;
+    void ReservedHook9() override;
+    void SetToolActive(bool active) override;
+    void WriteConfigToFile(const char* fileName) override;
+    void WriteFlaggedCVarsToFile(const char* fileName, int flags, const char* setCmd) override;
+    void BeginPrintRedirect(char* buffer, int size, void (*flush)(char* buffer)) override;
+    void EndPrintRedirect() override;
+    void SetScreenUpdateOnPrint(bool set) override { refreshOnPrint = set; }
+    void Printf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    void VPrintf(const char* fmt, va_list args) override;
+    void DeveloperPrintf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    void Warning(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    void DeveloperWarning(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    void PrintWarnings() override;
+    void ClearWarnings(const char* caption) override;
+    [[noreturn]] void Error(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    [[noreturn]] void FatalError(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+    zkLangDict& GetLanguageDict() override;
+    const char* GetKeysForBinding(const char* binding) override;
+    const char* GetBindingForKey(const char* keyName) override;
+    int GetActionState(int action) override;
+    bool GetKeyState(int key) override;
+
+    // zkToolFlag bits, set by the tool-word detection of start-up.
+    int toolFlags = 0;
+
+private:
+    // Platform output of one formatted text (at most 4095 characters).
+    void SystemPrintf(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
+    void PrintToRedirect(const char* message);
+    void PrintToLog(const char* message);
+    void OpenLogFile();
+    // The end of every fatal error: leave fullscreen, shut down, show the text.
+    [[noreturn]] void EndFatalError();
+
+    bool initialized = false;
+    bool refreshOnPrint = false;
+    int errorLevel = ERROR_NONE;
+    zkFile* logFileHandle = nullptr;
+    char errorMessage[MAX_PRINT_MSG] = {};
+    char* redirectBuffer = nullptr;
+    int redirectSize = 0;
+    void (*redirectFlush)(char* buffer) = nullptr;
+    zkStr warningCaption;
+    zkList<zkStr> warnings;
+
+    // The print core's own state.
+    bool logFileFailed = false;     // the log file did not open; no further attempt this run
+    bool logFileOpening = false;    // prints caused by opening the log must not open it again
+    int lastErrorTime = 0;          // for the rapid-error rule
+    int errorBurstCount = 0;
+
+    zkCommonHooks* hooks;
+};
+
+extern zkCommonLocal commonLocal;
+
+#endif
