@@ -8,6 +8,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
+#include "baselib/mapfile/MapFile.h"
 #include "framework/CVar.h"
 #include "framework/FileList.h"
 
@@ -440,6 +441,13 @@ void zkTestFileSystem::FreeFileList(zkFileList* fileList) {
     delete fileList;
 }
 
+// --- zkTestDeclManager ---
+
+const zkMaterial* zkTestDeclManager::FindMaterial(const char* name, bool makeDefault) {
+    materialsAsked.push_back(MaterialLookup{name, makeDefault});
+    return nullptr;
+}
+
 // --- zkTestHost ---
 
 void zkTestHost::Install() {
@@ -447,6 +455,7 @@ void zkTestHost::Install() {
     zkLib::sys = &sys;
     zkLib::cvarSystem = &cvarSystem;
     zkLib::fileSystem = &fileSystem;
+    zkMapFile::declManager = &declManager;
 }
 
 void zkTestHost::Reset() {
@@ -457,6 +466,7 @@ void zkTestHost::Reset() {
     sys.unlockedRanges.clear();
     cvarSystem.Clear();
     fileSystem.Clear();
+    declManager.materialsAsked.clear();
 }
 
 zkTestHost& TestHost() {

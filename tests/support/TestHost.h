@@ -15,6 +15,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/DeclManager.h"
 #include "framework/File.h"
 #include "framework/FileSystem.h"
 #include "sys/Sys.h"
@@ -254,12 +255,27 @@ private:
     int openFiles = 0;
 };
 
+// A declaration manager that records the materials asked for; it has no
+// declarations, so every lookup answers null.
+class zkTestDeclManager : public zkDeclManager {
+public:
+    struct MaterialLookup {
+        std::string name;
+        bool makeDefault;
+    };
+    std::vector<MaterialLookup> materialsAsked;
+
+    const zkMaterial* FindMaterial(const char* name, bool makeDefault) override;
+};
+
 // The one host of a test program, installed into zkLib by the test main.
 struct zkTestHost {
     zkTestCommon common;
     zkTestSys sys;
     zkTestCVarSystem cvarSystem;
     zkTestFileSystem fileSystem;
+    // Installed as the map reader's declaration manager.
+    zkTestDeclManager declManager;
 
     // Points zkLib at this host's objects.
     void Install();
