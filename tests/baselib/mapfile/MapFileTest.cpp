@@ -213,6 +213,17 @@ TEST(MapFileRead, FormWordsMatchByPrefixIgnoringCase) {
     }
 }
 
+TEST(MapFileRead, BracesAloneGiveABrushWithoutSides) {
+    TestHost().fileSystem.AddFile("maps/empty.map", "{\n\"classname\" \"func_wall\"\n{\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/empty.map"), "");
+    ASSERT_EQ(map.GetEntity(0)->GetNumPrimitives(), 1);
+    const zkMapBrush* brush = BrushOf(map, 0, 0);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->GetNumSides(), 0);
+    EXPECT_EQ(brush->GeometryChecksum(), 0u);
+}
+
 TEST(MapFileRead, KeyValueLinesAndOrigins) {
     // A value on the next line is empty and its token becomes the next key;
     // "origin" moves the primitives that follow it; missing numbers are 0.
