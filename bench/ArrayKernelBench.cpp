@@ -19,6 +19,7 @@
 #include "baselib/simd/SIMD.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "tests/support/TestHost.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -180,55 +181,16 @@ BENCHMARK(MinMaxBench<VectorisedMinMax>)->Name("BM_MinMax_AVX2");
 
 // Keeps the time per iteration of every benchmark for the ratio table: the
 // median when repetitions are asked for, otherwise the single run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const {
-        std::printf("\nkernel time / plain loop time (same flags), kernel time / AVX2 -O3 loop time:\n");
-        for (const char* kernel : {"DotSum", "MulAdd", "MinMax"}) {
-            const double k = Time(std::string("BM_") + kernel + "_Kernel");
-            const double plain = Time(std::string("BM_") + kernel + "_Plain");
-            const double avx2 = Time(std::string("BM_") + kernel + "_AVX2");
-            if (k > 0.0 && plain > 0.0 && avx2 > 0.0) {
-                std::printf("  %-8s %6.2f  %6.2f\n", kernel, k / plain, k / avx2);
-            }
-        }
-    }
-
-private:
-    double Time(const std::string& name) const {
-        const auto it = times.find(name);
-        return it == times.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestHost().Install();
-    zkLib::InitByteOrder();
-    zkSIMD::Init();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-
-    zkSIMD::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
+        std::printf("kernel time / plain loop time (same flags), kernel time / AVX2 -O3 loop time:\n");
+        for (const std::string kernel : {"DotSum", "MulAdd", "MinMax"}) {
+            const std::string name = "BM_" + kernel;
+            times.PrintRatio(kernel + " vs plain", name + "_Kernel", name + "_Plain");
+            times.PrintRatio(kernel + " vs AVX2", name + "_Kernel", name + "_AVX2");
+        }
+    });
 }

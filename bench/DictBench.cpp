@@ -23,6 +23,7 @@
 #include "baselib/containers/StrPool.h"
 #include "baselib/core/Lib.h"
 #include "tests/support/TestHost.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -264,60 +265,21 @@ BENCHMARK(BM_MapRelease)
     ->Arg(100000);
 
 // Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> timeByName;
 
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            timeByName[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // The recorded time of the first run whose name starts with prefix.
-    double Find(const std::string& prefix) const {
-        for (const auto& [name, time] : timeByName) {
-            if (name.compare(0, prefix.size(), prefix) == 0) {
-                return time;
-            }
-        }
-        return 0.0;
-    }
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* label, const std::string& ours,
-                const std::string& theirs) {
-    const double a = reporter.Find(ours);
-    const double b = reporter.Find(theirs);
-    if (a > 0.0 && b > 0.0) {
-        std::printf("%-32s ours / std = %8.2f\n", label, a / b);
-    }
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestHost().Install();
-    zkLib::Init();
-    CheckSameAnswers(EntityPairs(), ENTITY_PAIRS);
-    CheckSameAnswers(LargeDictPairs(), TOTAL_PAIRS);
-
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n");
-    PrintRatio(reporter, "one dictionary of 100000 pairs", "OneLargeDict/zkDict", "OneLargeDict/unordered_map");
-    PrintRatio(reporter, "5000 dictionaries of 20 pairs", "EntityDicts/zkDict", "EntityDicts/unordered_map");
-    for (const char* n : {"12500", "25000", "50000", "100000"}) {
-        const std::string label = std::string("release of ") + n + " strings";
-        PrintRatio(reporter, label.c_str(), std::string("Release/zkStrPool/") + n,
-                   std::string("Release/unordered_map/") + n);
-    }
-    zkLib::ShutDown();
-    return 0;
+    const auto prepare = [] {
+        CheckSameAnswers(EntityPairs(), ENTITY_PAIRS);
+        CheckSameAnswers(LargeDictPairs(), TOTAL_PAIRS);
+    };
+    return RunBenchmarks(argc, argv, prepare, [](const zkBenchTimes& times) {
+        std::printf("ours / std time ratio:\n");
+        times.PrintRatio("one dictionary of 100000 pairs", "OneLargeDict/zkDict", "OneLargeDict/unordered_map");
+        times.PrintRatio("5000 dictionaries of 20 pairs", "EntityDicts/zkDict", "EntityDicts/unordered_map");
+        for (const std::string n : {"12500", "25000", "50000", "100000"}) {
+            times.PrintRatio("release of " + n + " strings", "Release/zkStrPool/" + n, "Release/unordered_map/" + n);
+        }
+    });
 }

@@ -20,6 +20,7 @@
 #include "baselib/geometry/Frustum.h"
 #include "baselib/geometry/Winding.h"
 #include "tests/support/TestHost.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -239,13 +240,5 @@ BENCHMARK(BM_FrustumPlaneSide);
 BENCHMARK(BM_FrustumTouchesFrustum);
 
 int main(int argc, char** argv) {
-    TestHost().Install();
-    zkLib::InitByteOrder();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, nullptr, nullptr);
 }

@@ -17,6 +17,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/core/Lib.h"
 #include "tests/support/TestHost.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -125,40 +126,19 @@ BENCHMARK(BM_Lookup<IndexedList>)->Name("zkHashIndex")->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Lookup<Multimap>)->Name("unordered_multimap")->Arg(1000)->Arg(100000);
 
 // Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> timeByName;
-
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            timeByName[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestHost().Install();
-    zkLib::InitByteOrder();
-    for (int entries : {1000, 100000}) {
-        CheckSameAnswers(MakeWorkload(entries));
-    }
-
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* size : {"1000", "100000"}) {
-        const auto ours = reporter.timeByName.find(std::string("zkHashIndex/") + size);
-        const auto theirs = reporter.timeByName.find(std::string("unordered_multimap/") + size);
-        if (ours != reporter.timeByName.end() && theirs != reporter.timeByName.end()) {
-            std::printf("%s entries: zkHashIndex time / unordered_multimap time = %.2f\n", size,
-                        ours->second / theirs->second);
+    const auto prepare = [] {
+        for (int entries : {1000, 100000}) {
+            CheckSameAnswers(MakeWorkload(entries));
         }
-    }
-    benchmark::Shutdown();
-    return 0;
+    };
+    return RunBenchmarks(argc, argv, prepare, [](const zkBenchTimes& times) {
+        for (const std::string size : {"1000", "100000"}) {
+            times.PrintRatio(size + " entries: zkHashIndex / unordered_multimap", "zkHashIndex/" + size,
+                             "unordered_multimap/" + size);
+        }
+    });
 }

@@ -27,6 +27,7 @@
 #include "baselib/simd/SIMD.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "tests/support/TestHost.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -154,59 +155,16 @@ void PrintErrors() {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const {
-        std::printf("\nkernel time / Eigen LDLT time:\n");
-        for (const int n : ORDERS) {
-            char kernelName[64];
-            char eigenName[64];
-            std::snprintf(kernelName, sizeof(kernelName), "BM_FactorLDLT_Kernel/%d", n);
-            std::snprintf(eigenName, sizeof(eigenName), "BM_FactorLDLT_Eigen/%d", n);
-            const double kernel = Time(kernelName);
-            const double eigen = Time(eigenName);
-            if (kernel > 0.0 && eigen > 0.0) {
-                std::printf("  n = %2d %6.2f\n", n, kernel / eigen);
-            }
-        }
-    }
-
-private:
-    double Time(const std::string& name) const {
-        const auto it = times.find(name);
-        return it == times.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestHost().Install();
-    zkLib::InitByteOrder();
-    zkSIMD::Init();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    PrintErrors();
-    benchmark::Shutdown();
-
-    zkSIMD::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
+        std::printf("kernel time / Eigen LDLT time:\n");
+        for (const int n : ORDERS) {
+            const std::string order = std::to_string(n);
+            times.PrintRatio("n = " + order, "BM_FactorLDLT_Kernel/" + order, "BM_FactorLDLT_Eigen/" + order);
+        }
+        PrintErrors();
+    });
 }

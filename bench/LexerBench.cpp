@@ -17,6 +17,7 @@
 #include "baselib/parse/Lexer.h"
 #include "baselib/parse/LexerBinary.h"
 #include "tests/support/TestHost.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -188,41 +189,14 @@ void BM_MapTwin(benchmark::State& state) {
 BENCHMARK(BM_MapTwin)->Unit(benchmark::kMillisecond);
 
 // Prints the runs as usual and remembers their times for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Keyed by the benchmark's name; with repetitions the median counts.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name.empty() || run.aggregate_name == "median") {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const char* ours, const char* theirs) const {
-        auto a = times.find(ours);
-        auto b = times.find(theirs);
-        if (a != times.end() && b != times.end() && a->second > 0.0) {
-            std::printf("%s: %.2f (time of %s / time of %s)\n", label, b->second / a->second, theirs, ours);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestHost().Install();
-    zkLib::InitByteOrder();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("zkLexer speed relative to stb_c_lexer", "BM_zkLexer", "BM_stbLexer");
-    reporter.PrintRatio("zkLexer with number values relative to stb_c_lexer", "BM_zkLexerWithValues", "BM_stbLexer");
-    reporter.PrintRatio("binary twin read speed relative to the text", "BM_MapTwin", "BM_MapText");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
+        std::printf("time ratios (below 1: the first is faster):\n");
+        times.PrintRatio("zkLexer / stb_c_lexer", "BM_zkLexer", "BM_stbLexer");
+        times.PrintRatio("zkLexer with values / stb_c_lexer", "BM_zkLexerWithValues", "BM_stbLexer");
+        times.PrintRatio("binary twin / text", "BM_MapTwin", "BM_MapText");
+    });
 }

@@ -29,6 +29,7 @@
 #include "baselib/simd/SIMD.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "tests/support/TestHost.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -375,55 +376,15 @@ void PrintDifferences() {
 }
 
 // Keeps the time per iteration of every benchmark for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const {
-        std::printf("\nkernel time / scalar AVX2 -O3 time:\n");
-        for (const char* name : {"SkinPositions", "SkinTangents", "ComputeTangents"}) {
-            const double kernel = Time(std::string("BM_") + name + "_Kernel");
-            const double scalar = Time(std::string("BM_") + name + "_Scalar");
-            if (kernel > 0.0 && scalar > 0.0) {
-                std::printf("  %-16s %6.2f\n", name, kernel / scalar);
-            }
-        }
-    }
-
-private:
-    double Time(const std::string& name) const {
-        const auto it = times.find(name);
-        return it == times.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestHost().Install();
-    zkLib::InitByteOrder();
-    zkSIMD::Init();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    PrintDifferences();
-    benchmark::Shutdown();
-
-    zkSIMD::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
+        std::printf("kernel time / scalar AVX2 -O3 time:\n");
+        for (const std::string name : {"SkinPositions", "SkinTangents", "ComputeTangents"}) {
+            times.PrintRatio(name, "BM_" + name + "_Kernel", "BM_" + name + "_Scalar");
+        }
+        PrintDifferences();
+    });
 }

@@ -16,6 +16,7 @@
 #include "baselib/core/Lib.h"
 #include "baselib/text/Str.h"
 #include "tests/support/TestHost.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -82,45 +83,20 @@ BENCHMARK(CompareZkStr)->Name("Compare/zkStr")->Arg(8)->Arg(64)->Arg(1024);
 BENCHMARK(CompareStdString)->Name("Compare/std")->Arg(8)->Arg(64)->Arg(1024);
 
 // Keeps each run's time per iteration so the pairs can be set side by side.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    // "Group/zkStr/arg" is paired with "Group/std/arg".
-    void PrintRatios() const {
-        std::printf("\nzkStr / std::string time ratio:\n");
-        for (const auto& [name, ourTime] : times) {
-            const size_t at = name.find("/zkStr");
-            if (at == std::string::npos) {
-                continue;
-            }
-            std::string other = name;
-            other.replace(at, 6, "/std");
-            const auto match = times.find(other);
-            if (match != times.end() && match->second > 0.0) {
-                std::printf("  %-28s %6.2f\n", name.c_str(), ourTime / match->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestHost().Install();
-    zkLib::InitByteOrder();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    // "Group/zkStr/arg" is paired with "Group/std/arg".
+    return RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
+        std::printf("zkStr / std::string time ratio:\n");
+        for (const auto& [name, ourTime] : times.All()) {
+            const size_t at = name.find("/zkStr");
+            if (at != std::string::npos) {
+                std::string other = name;
+                other.replace(at, 6, "/std");
+                times.PrintRatio(name, name, other);
+            }
+        }
+    });
 }

@@ -46,6 +46,11 @@ public:
         return Write(converted, length);
     }
 
+    // printf-style writing of at most 4096 bytes, with floats in a compact
+    // form: a bare "%f", "%e" or "%g" is written as "%1.10f" without its
+    // trailing zeros and point. Returns the bytes written.
+    virtual int WriteFloatString(const char* fmt, ...) __attribute__((format(printf, 2, 3))) = 0;
+
     static constexpr int PRINTF_MAX_CHARS = 4094;
 };
 

@@ -76,14 +76,20 @@ protected:
     ~zkSys() = default;
 };
 
-// Kinds of network address.
+// Kinds of network address. The network layers name the same values
+// differently: the UDP ports say NA_LOCAL, NA_BCAST and NA_IPV4, the
+// asynchronous networking NA_LOOPBACK, NA_BROADCAST and NA_IP.
 enum netAddressType_t : int {
-    NA_BAD = 0,        // no address
-    NA_LOOPBACK = 1,   // this machine, without a socket
-    NA_BROADCAST = 2,  // every host of the local network
-    NA_IP = 3,         // an IPv4 address and port
-    NA_BOT = 4,        // the pseudo-address of a bot's client slot
+    NA_BAD = 0,                    // no address
+    NA_LOOPBACK = 1,               // this machine: any address that is 127.0.0.1
+    NA_LOCAL = NA_LOOPBACK,
+    NA_BROADCAST = 2,              // every host of the local network
+    NA_BCAST = NA_BROADCAST,
+    NA_IP = 3,                     // an IPv4 host and port
+    NA_IPV4 = NA_IP,
+    NA_BOT = 4,                    // the pseudo-address of a bot's client slot; nothing is sent to it
 };
+using netAdrType = netAddressType_t;
 
 // A network address, read and written field by field by the bit messages.
 struct netAddress_t {
@@ -91,6 +97,7 @@ struct netAddress_t {
     uint8_t ip[4];   // 4: IPv4 address bytes in network order
     uint16_t port;   // 2: host order (+2 padding)
 };
+using netAdr = netAddress_t;
 static_assert(sizeof(netAddress_t) == 12);
 
 #endif

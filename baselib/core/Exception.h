@@ -14,8 +14,9 @@ public:
     char error[MAX_ERROR_LEN];
 
     explicit zkException(const char* text = "") {
-        std::strncpy(error, text, MAX_ERROR_LEN - 1);
-        error[MAX_ERROR_LEN - 1] = '\0';
+        const size_t length = strnlen(text, MAX_ERROR_LEN - 1);
+        std::memcpy(error, text, length);
+        error[length] = '\0';
     }
 };
 

@@ -245,6 +245,101 @@ int zkTestFile::Write(const void* buffer, int length) {
     return length;
 }
 
+namespace {
+
+constexpr size_t FLOAT_STRING_LIMIT = 4095;  // characters that fit 4096 bytes
+
+bool IsFloatConversion(char c) {
+    return c == 'f' || c == 'e' || c == 'g' || c == 'E' || c == 'G';
+}
+
+// A float without width or precision: ten decimals, then trailing zeros and
+// a trailing point removed.
+std::string CompactFloat(double value) {
+    char text[512];
+    std::snprintf(text, sizeof(text), "%1.10f", value);
+    std::string compact = text;
+    while (!compact.empty() && compact.back() == '0') {
+        compact.pop_back();
+    }
+    if (!compact.empty() && compact.back() == '.') {
+        compact.pop_back();
+    }
+    return compact;
+}
+
+std::string FormatOne(const std::string& conversion, va_list& args) {
+    char text[1024];
+    const char kind = conversion.back();
+    if (IsFloatConversion(kind)) {
+        std::snprintf(text, sizeof(text), conversion.c_str(), va_arg(args, double));
+    } else if (kind == 'd' || kind == 'i' || kind == 'c') {
+        std::snprintf(text, sizeof(text), conversion.c_str(), va_arg(args, int));
+    } else if (kind == 'u' || kind == 'o' || kind == 'x' || kind == 'X') {
+        std::snprintf(text, sizeof(text), conversion.c_str(), va_arg(args, unsigned int));
+    } else if (conversion == "%s") {
+        return va_arg(args, const char*);
+    } else {
+        std::snprintf(text, sizeof(text), conversion.c_str(), va_arg(args, const char*));
+    }
+    return text;
+}
+
+// The file system's float-string formatting: printf conversions, compact
+// bare floats, and backslash sequences written in the format text itself.
+std::string FormatFloatString(const char* fmt, va_list& args) {
+    std::string out;
+    for (const char* p = fmt; *p != '\0'; p++) {
+        if (*p == '\\') {
+            p++;
+            switch (*p) {
+                case '\\': out += '\\'; break;
+                case 'n': out += '\n'; break;
+                case 't': out += '\t'; break;
+                case 'v': out += '\v'; break;
+                default: zkLib::common->Error("FS_WriteFloatString: unknown escape character '%c'", *p);
+            }
+            continue;
+        }
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        const char* start = p++;
+        if (*p == '%') {
+            out += '%';
+            continue;
+        }
+        while (*p == '-' || *p == '+' || *p == ' ' || *p == '#') {
+            p++;
+        }
+        bool sized = false;
+        while ((*p >= '0' && *p <= '9') || *p == '.') {
+            sized = true;
+            p++;
+        }
+        const std::string conversion(start, static_cast<size_t>(p - start + (*p != '\0' ? 1 : 0)));
+        if (*p == '\0' || std::strchr("feEgGdicuoxXs", *p) == nullptr) {
+            zkLib::common->Error("FS_WriteFloatString: invalid format %s", conversion.c_str());
+        }
+        out += IsFloatConversion(*p) && !sized ? CompactFloat(va_arg(args, double)) : FormatOne(conversion, args);
+    }
+    if (out.size() > FLOAT_STRING_LIMIT) {
+        out.resize(FLOAT_STRING_LIMIT);
+    }
+    return out;
+}
+
+}  // namespace
+
+int zkTestFile::WriteFloatString(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = FormatFloatString(fmt, args);
+    va_end(args);
+    return Write(text.data(), static_cast<int>(text.size()));
+}
+
 // --- zkTestFileSystem ---
 
 void zkTestFileSystem::AddFile(const std::string& relativePath, const std::string& contents,
@@ -282,7 +377,10 @@ int zkTestFileSystem::ReadFile(const char* relativePath, void** buffer, long lon
     const size_t length = it->second.data.size();
     if (buffer != nullptr) {
         char* copy = static_cast<char*>(std::malloc(length + 1));
-        std::memcpy(copy, it->second.data.data(), length);
+        // An empty file has no data pointer to copy from.
+        if (length > 0) {
+            std::memcpy(copy, it->second.data.data(), length);
+        }
         copy[length] = '\0';
         *buffer = copy;
     }

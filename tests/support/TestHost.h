@@ -188,6 +188,7 @@ public:
     int Tell() override { return position; }
     void ForceFlush() override;
     void Flush() override;
+    int WriteFloatString(const char* fmt, ...) override __attribute__((format(printf, 2, 3)));
 
 private:
     std::string fullPath;

@@ -1,0 +1,88 @@
+#ifndef BENCH_SUPPORT_BENCHSUPPORT_H
+#define BENCH_SUPPORT_BENCHSUPPORT_H
+
+// Shared frame of the benchmark programs: start the base library on the test
+// host, run the selected benchmarks with a reporter that remembers each
+// benchmark's time, then print the ratios each program cares about.
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "baselib/core/Lib.h"
+#include "tests/support/TestHost.h"
+
+// Remembers the real time of every benchmark by its run name ("BM_X/64");
+// with repetitions, the median stands for the benchmark.
+class zkBenchTimes : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The time of the named benchmark, or 0 when it did not run. A name
+    // also matches a run that adds settings to it ("X" finds "X/iterations:3").
+    double Time(const std::string& name) const {
+        const auto exact = times.find(name);
+        if (exact != times.end()) {
+            return exact->second;
+        }
+        const std::string prefix = name + "/";
+        const auto next = times.lower_bound(prefix);
+        if (next != times.end() && next->first.compare(0, prefix.size(), prefix) == 0) {
+            return next->second;
+        }
+        return 0.0;
+    }
+
+    // Prints "label: <ours / theirs>" when both ran.
+    void PrintRatio(const std::string& label, const std::string& ours, const std::string& theirs) const {
+        const double a = Time(ours);
+        const double b = Time(theirs);
+        if (a > 0.0 && b > 0.0) {
+            std::printf("  %-40s %8.2f\n", label.c_str(), a / b);
+        }
+    }
+
+    const std::map<std::string, double>& All() const { return times; }
+
+private:
+    std::map<std::string, double> times;
+};
+
+// Runs the program's benchmarks. `prepare` runs once the library is started
+// (e.g. to check that both implementations give the same answers); `report`
+// prints the ratios afterwards. Either may be empty.
+inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& prepare,
+                         const std::function<void(const zkBenchTimes&)>& report) {
+    TestHost().Install();
+    zkLib::Init();
+    if (prepare) {
+        prepare();
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    zkBenchTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    if (report) {
+        std::printf("\n");
+        report(times);
+    }
+    benchmark::Shutdown();
+    zkLib::ShutDown();
+    return 0;
+}
+
+#endif

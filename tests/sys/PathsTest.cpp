@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "sys/clipboard/Clipboard.h"
+#include "sys/files/Paths.h"
+#include "baselib/memory/Heap.h"
+#include "tests/sys/SysFixture.h"
+
+namespace {
+
+class PathsTest : public SysTest {
+protected:
+    void MakeFile(const std::string& name) { std::ofstream(TempFolder() + "/" + name) << "x"; }
+
+    std::set<std::string> List(const std::string& folder, const char* extension, int* count) {
+        zkList<zkStr> names;
+        names.Append(zkStr("stale"));
+        *count = Sys_ListDirectory(folder.c_str(), extension, names);
+        std::set<std::string> result;
+        for (int i = 0; i < names.Num(); i++) {
+            result.insert(names[i].c_str());
+        }
+        EXPECT_EQ(static_cast<int>(result.size()), names.Num()) << "no name twice";
+        return result;
+    }
+};
+
+using Names = std::set<std::string>;
+
+TEST_F(PathsTest, ListingSelectsFilesByExtensionIgnoringCaseAndFoldersByTheSlash) {
+    MakeFile("a.cfg");
+    MakeFile("B.CFG");
+    MakeFile("c.txt");
+    MakeFile("d.cfgx");
+    Sys_MakeDirectory((TempFolder() + "/sub").c_str());
+    Sys_MakeDirectory((TempFolder() + "/folder.cfg").c_str());
+
+    struct Case {
+        const char* extension;
+        Names expected;
+    };
+    const Case cases[] = {
+        {".cfg", {"a.cfg", "B.CFG"}},
+        {".CfG", {"a.cfg", "B.CFG"}},
+        {".txt", {"c.txt"}},
+        {"", {"a.cfg", "B.CFG", "c.txt", "d.cfgx"}},
+        {nullptr, {"a.cfg", "B.CFG", "c.txt", "d.cfgx"}},
+        {"/", {".", "..", "sub", "folder.cfg"}},
+    };
+    for (const Case& c : cases) {
+        int count = 0;
+        const Names names = List(TempFolder(), c.extension, &count);
+        EXPECT_EQ(names, c.expected) << (c.extension != nullptr ? c.extension : "(null)");
+        EXPECT_EQ(count, static_cast<int>(c.expected.size()));
+    }
+}
+
+TEST_F(PathsTest, ListingAnEmptyFolderStillFindsItsTwoSelfEntries) {
+    int count = 0;
+    EXPECT_EQ(List(TempFolder(), "/", &count), (Names{".", ".."}));
+    EXPECT_EQ(count, 2);
+    // "*" matches "." and "..": something was found, just no file.
+    EXPECT_EQ(List(TempFolder(), "", &count), Names{});
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(PathsTest, ListingFindsNothingGivesMinusOneAndAnEmptyList) {
+    int count = 0;
+    EXPECT_EQ(List(TempFolder() + "/missing", "", &count), Names{});
+    EXPECT_EQ(count, -1);
+    MakeFile("only.txt");
+    EXPECT_EQ(List(TempFolder(), ".cfg", &count), Names{});
+    EXPECT_EQ(count, -1);
+}
+
+TEST_F(PathsTest, MakeDirectoryCreatesOneFolderAndToleratesAnExistingOne) {
+    const std::string folder = TempFolder() + "/made";
+    Sys_MakeDirectory(folder.c_str());
+    Sys_MakeDirectory(folder.c_str());
+    struct stat status {};
+    ASSERT_EQ(stat(folder.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+}
+
+TEST_F(PathsTest, FileTimeStampIsTheModificationTimeBeyondThirtyTwoBits) {
+    const std::string path = TempFolder() + "/stamped";
+    MakeFile("stamped");
+    constexpr long long LATE_STAMP = 5000000000LL;   // after 2106: needs 64 bits
+    const utimbuf times{static_cast<time_t>(LATE_STAMP), static_cast<time_t>(LATE_STAMP)};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Sys_FileTimeStamp(file), LATE_STAMP);
+    std::fclose(file);
+}
+
+TEST_F(PathsTest, ProgramPathAndCurrentDirectoryNameTheRealPlaces) {
+    const std::string program = Sys_ExecutablePath();
+    EXPECT_EQ(program.substr(program.rfind('/') + 1), "sys_tests");
+    char expected[4096];
+    ASSERT_NE(getcwd(expected, sizeof(expected)), nullptr);
+    EXPECT_STREQ(Sys_CurrentDirectory(), expected);
+}
+
+// The save path is built once per process: each case runs in its own child.
+std::string SavePathWith(const char* dataHome, const char* home) {
+    std::string output;
+    RunInChild(
+        [&](int pipeOut) {
+            dataHome != nullptr ? setenv("XDG_DATA_HOME", dataHome, 1) : unsetenv("XDG_DATA_HOME");
+            home != nullptr ? setenv("HOME", home, 1) : unsetenv("HOME");
+            WriteText(pipeOut, Sys_UserSavePath());
+            return 0;
+        },
+        &output);
+    return output;
+}
+
+TEST_F(PathsTest, UserSavePathFollowsTheDataHomeRules) {
+    char current[4096];
+    ASSERT_NE(getcwd(current, sizeof(current)), nullptr);
+    EXPECT_EQ(SavePathWith("/data/home", "/home/a"), "/data/home/Vantrel");
+    EXPECT_EQ(SavePathWith("/data/home/", "/home/a"), "/data/home/Vantrel");
+    EXPECT_EQ(SavePathWith("", "/home/a"), "/home/a/.local/share/Vantrel");
+    EXPECT_EQ(SavePathWith(nullptr, "/home/a"), "/home/a/.local/share/Vantrel");
+    EXPECT_EQ(SavePathWith(nullptr, nullptr), current);
+}
+
+// --- clipboard (no window system in tests: the process's own clipboard) ---
+
+std::string Paste() {
+    char* text = Sys_PasteFromClipboard();
+    if (text == nullptr) {
+        return "(null)";
+    }
+    std::string copy = text;
+    Mem_Free(text);
+    return copy;
+}
+
+TEST_F(PathsTest, ClipboardPasteGivesTheFirstLine) {
+    struct Case {
+        const char* copied;
+        const char* pasted;
+    };
+    const Case cases[] = {
+        {"plain text", "plain text"},
+        {"first line\r\nsecond line", "first line"},
+        {"erase\bme", "erase"},
+        {"\nleading break kept\nrest", "\nleading break kept"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        Sys_CopyToClipboard(c.copied);
+        EXPECT_EQ(Paste(), c.pasted) << c.copied;
+    }
+}
+
+}  // namespace
