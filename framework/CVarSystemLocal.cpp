@@ -2,7 +2,7 @@
 
 #include "baselib/text/CmdArgs.h"
 #include "framework/Common.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 
 zkCVarSystemLocal cvarSystemLocal;
 zkCVarSystem* cvarSystem = &cvarSystemLocal;

@@ -1,6 +1,6 @@
 // The common object's slots other than printing and errors (CommonPrint.cpp).
-// Start-up, shutdown, the frame and the key-input forwards are filled in with
-// the services they drive; until then they do nothing.
+// Start-up, shutdown, the frame and the key-input forwards live with the
+// services they drive, in framework/common/.
 
 #include "framework/CommonLocal.h"
 
@@ -10,7 +10,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CommonHooks.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 
 namespace {
@@ -56,10 +56,6 @@ void zkCommonLocal::SetHooks(zkCommonHooks* newHooks) {
     hooks = newHooks != nullptr ? newHooks : &builtInHooks;
 }
 
-void zkCommonLocal::Init(int, const char**, const char*) {}
-
-void zkCommonLocal::Shutdown() {}
-
 void zkCommonLocal::Quit() {
     // While an error is handled its own path has shut down, or is about to.
     if (errorLevel == ERROR_NONE) {
@@ -69,20 +65,8 @@ void zkCommonLocal::Quit() {
     std::abort();  // hooks whose exit returns break every caller's assumption
 }
 
-void zkCommonLocal::Frame() {}
-
-void zkCommonLocal::ModalFrame(bool, bool) {}
-
-void zkCommonLocal::AsyncUpdate() {}
-
-void zkCommonLocal::ApplyStartupVariable(const char*, bool) {}
-
 // Kept empty: the game module expects an operation in this slot.
 void zkCommonLocal::ReservedHook9() {}
-
-void zkCommonLocal::SetToolActive(bool) {}
-
-void zkCommonLocal::WriteConfigToFile(const char*) {}
 
 void zkCommonLocal::WriteFlaggedCVarsToFile(const char* fileName, int flags, const char* setCmd) {
     zkFile* file = zkLib::fileSystem->OpenFileWrite(fileName, "fs_savepath");
@@ -92,24 +76,4 @@ void zkCommonLocal::WriteFlaggedCVarsToFile(const char* fileName, int flags, con
     }
     cvarSystem->WriteFlaggedVariables(flags, setCmd, file);
     zkLib::fileSystem->CloseFile(file);
-}
-
-zkLangDict& zkCommonLocal::GetLanguageDict() {
-    zkCommonLocal::FatalError("zkCommonLocal::GetLanguageDict: no language table in this build");
-}
-
-const char* zkCommonLocal::GetKeysForBinding(const char*) {
-    return "";
-}
-
-const char* zkCommonLocal::GetBindingForKey(const char*) {
-    return nullptr;
-}
-
-int zkCommonLocal::GetActionState(int) {
-    return 0;
-}
-
-bool zkCommonLocal::GetKeyState(int) {
-    return false;
 }

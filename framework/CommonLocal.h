@@ -8,11 +8,18 @@
 // session and the renderer goes through zkCommonHooks, so it runs (and is
 // tested) without them.
 
+#include <atomic>
+
 #include "baselib/containers/List.h"
+#include "baselib/text/CmdArgs.h"
+#include "baselib/text/LangDict.h"
 #include "baselib/text/Str.h"
 #include "framework/Common.h"
 
 class zkCommonHooks;
+class zkGame;
+class zkGameEdit;
+class zkSession;
 class zkCVar;
 class zkFile;
 
@@ -26,6 +33,8 @@ extern zkCVar com_timestampPrints;
 enum zkToolFlag : int {
     TOOL_FLAG_GUIEDITOR = 0x4,   // "guieditor": errors always throw; the session is not stopped
     TOOL_FLAG_DEBUGGER = 0x8,    // "debugger": the same
+    TOOL_FLAG_EDITOR = 0x2,              // "editor": the level editor runs
+    TOOL_FLAG_MATERIAL_EDITOR = 0x1000,  // "materialEditor": the material editor runs
 };
 
 class zkCommonLocal : public zkCommon {
@@ -83,6 +92,33 @@ public:
     // zkToolFlag bits, set by the tool-word detection of start-up.
     int toolFlags = 0;
 
+    // Start-up, frame and shutdown (framework/common/).
+    void GetKeyTipForBinding(const char* binding, char* materialName, char* keyText, bool* wide) override;
+    void InitServices();
+    void ShutdownServices(bool reloading);
+    void RegisterCommands();
+    void DetectToolWords();
+    void DetectMachineSpec();
+    void ApplyMachineSpec();
+    void DrawLoadingMessage(const char* text);
+    // Draws the language table's text of the identifier on the loading screen.
+    void DrawLoadingMessageFor(const char* identifier);
+    void LoadLanguageTable();
+    // Removes the paths of languages other than the named one.
+    static void KeepLanguageFiles(zkList<zkStr>& paths, const char* language);
+    void ReloadEngine(const zkCmdArgs& args);
+    void RunAsyncTic();
+    void LoadGameModule();
+    void LoadKFXLibrary();
+    void ReportKFXUnavailable(const char* reason);
+    // The game-module and effects-library parts of the service shutdown.
+    void UnloadGameModule();
+    void UnloadKFXLibrary();
+    bool IsShuttingDown() const { return shuttingDown; }
+    bool IsToolActive() const { return toolActive; }
+    // A process-ending error is being handled.
+    bool IsHandlingError() const { return errorLevel != ERROR_NONE; }
+
 private:
     // Platform output of one formatted text (at most 4095 characters).
     void SystemPrintf(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
@@ -110,6 +146,16 @@ private:
     int errorBurstCount = 0;
 
     zkCommonHooks* hooks;
+
+    // Start-up and shutdown state (framework/common/).
+    bool started = false;                     // Init has begun; Shutdown has something to stop
+    std::atomic<bool> shuttingDown = false;   // set by Shutdown, read by the async tic without a lock
+    bool toolActive = false;
+    void* gameModule = nullptr;
+    void* effectsModule = nullptr;
+    void (*effectsGameHook)(zkGame* game, zkGameEdit* gameEdit, zkSession* session) = nullptr;
+    bool kfxUnavailableReported = false;      // the warning and the message box come once per run
+    zkLangDict languageTable;
 };
 
 extern zkCommonLocal commonLocal;

@@ -13,7 +13,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/CommonHooks.h"
 #include "framework/CommonLocal.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 
 zkCVar developer("developer", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT, "developer mode");

@@ -1,21 +1,17 @@
 #ifndef FRAMEWORK_DECLMANAGER_H
 #define FRAMEWORK_DECLMANAGER_H
 
-// The declaration manager as the base library sees it. Only the lookup the
-// map reader makes is declared so far; the declaration manager completes the
-// interface in its fixed slot order (the material lookup is not its first
-// operation), so until then this subset is not a binding layout.
+// The declaration manager's interface as the base library reaches it. The
+// map reader asks it for side materials with
+//     const zkMaterial* FindMaterial(const char* name, bool makeDefault = true)
+// which, with makeDefault, creates a missing material as a default
+// declaration, so the result is never null.
+//
+// Until the declaration manager exists, the engine's stand-in declares the
+// interface (with the start-up and shut-down it needs); a second declaration
+// here would give the class two definitions. The declaration manager
+// replaces both with its full interface in its fixed slot order.
 
-class zkMaterial;
-
-class zkDeclManager {
-public:
-    virtual ~zkDeclManager() = default;
-
-    // The material declaration of that name, parsed on demand; with
-    // makeDefault a missing material is created as a default declaration,
-    // so the result is never null.
-    virtual const zkMaterial* FindMaterial(const char* name, bool makeDefault = true) = 0;
-};
+#include "framework/standins/DeclManagerStandin.h"
 
 #endif

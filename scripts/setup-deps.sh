@@ -14,7 +14,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
   libxss-dev libxkbcommon-dev libgl-dev libegl-dev libpulse-dev libasound2-dev
   libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth
-  clang libeigen3-dev
+  clang libeigen3-dev zip
 )
 
 as_root() {

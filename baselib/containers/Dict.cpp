@@ -8,7 +8,7 @@
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
 #include "framework/Common.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 
 struct zkDictLayout {
     static_assert(offsetof(zkDict, args) == 0);

@@ -8,7 +8,7 @@
 
 #include "baselib/memory/Heap.h"
 #include "framework/Common.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 
 const PunctuationEntry DefaultPunctuations[] = {

@@ -7,7 +7,7 @@
 #include "baselib/parse/LexerBinaryFormat.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 
 using namespace zkBinaryToken;

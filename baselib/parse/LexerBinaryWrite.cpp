@@ -11,7 +11,7 @@
 #include "baselib/parse/Lexer.h"
 #include "baselib/parse/LexerBinaryFormat.h"
 #include "framework/Common.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 
 using namespace zkBinaryToken;

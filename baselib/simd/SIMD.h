@@ -6,6 +6,7 @@
 // processor-specific one and switches the floating-point modes that the
 // system layer offers.
 
+class zkCmdArgs;
 class zkSIMD_Generic;
 
 class zkSIMD {
@@ -21,7 +22,18 @@ public:
     // Deletes the processor; no kernel may run afterwards until Init.
     static void Shutdown();
 
+    // Handler of the console command "testSIMD": times the joint and
+    // skinning kernels of the current processor against the generic one,
+    // checks that both agree and prints the figures. Arguments are ignored.
+    static void Test(const zkCmdArgs& args);
+
     static zkSIMD_Generic* generic;
+    // The timing overhead measured by the last Test, subtracted from every
+    // figure it prints.
+    static int baseClocks;
+    // How Test raises its thread's priority and sets it back to normal;
+    // Sys_SetThreadPriority unless a test watches the calls.
+    static bool (*setThreadPriority)(int level);
 };
 
 #endif

@@ -9,7 +9,7 @@
 #include "baselib/parse/Lexer.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 
 namespace {

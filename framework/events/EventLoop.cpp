@@ -6,7 +6,7 @@
 #include "baselib/memory/Heap.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 #include "framework/events/EventQueue.h"
 #include "sys/Sys.h"

@@ -448,7 +448,8 @@ TEST_F(CVarSystem, FlaggedVariablesWriteInRegistrationOrder) {
     zkFile* file = TestHost().fileSystem.OpenFileWrite("out.cfg", "fs_savepath");
     cvars->WriteFlaggedVariables(CVAR_ARCHIVE, "seta", file);
     TestHost().fileSystem.CloseFile(file);
-    EXPECT_EQ(TestHost().fileSystem.Contents("out.cfg"), "seta test_write2 \"b c\"\r\nseta test_write1 \"a\"\r\n");
+    EXPECT_EQ(LinesNaming(TestHost().fileSystem.Contents("out.cfg"), "test_"),
+              "seta test_write2 \"b c\"\r\nseta test_write1 \"a\"\r\n");
 }
 
 TEST_F(CVarSystem, FlaggedAsDictHoldsNamesAndValues) {
@@ -459,7 +460,11 @@ TEST_F(CVarSystem, FlaggedAsDictHoldsNamesAndValues) {
     ASSERT_EQ(dict->GetNumPairs(), 2);
     EXPECT_STREQ(dict->GetPair(0)->GetKey(), "test_info1");
     EXPECT_STREQ(dict->GetPair(1)->GetValue(), "two");
-    EXPECT_EQ(cvars->GetFlaggedAsDict(CVAR_SERVERINFO)->GetNumPairs(), 0) << "the dictionary is emptied first";
+    // Asking for another flag empties the dictionary first: the user-info
+    // pairs are gone (declared server-info cvars may fill it).
+    const zkDict* serverInfo = cvars->GetFlaggedAsDict(CVAR_SERVERINFO);
+    EXPECT_EQ(serverInfo->FindKey("test_info1"), nullptr);
+    EXPECT_EQ(serverInfo->FindKey("test_info2"), nullptr);
 }
 
 TEST_F(CVarSystem, SetFromDictSkipsUnknownNames) {
@@ -479,9 +484,10 @@ TEST_F(CVarSystem, ShutdownForgetsEverything) {
 }
 
 TEST_F(CVarSystem, ChangesOfTheScreenshotCvarsAreLogged) {
-    cvars->SetString("com_autoScreenshot", "0", CVAR_BOOL);
-    cvars->SetString("com_autoScreenshot", "1");
-    EXPECT_TRUE(Printed("CVar change: com_autoScreenshot -> 1 (fromServer=0, force=1, flags=0x42001)"));
+    // The game module's name: the engine declares no cvar of it.
+    cvars->SetString("g_autoScreenshot", "0", CVAR_BOOL);
+    cvars->SetString("g_autoScreenshot", "1");
+    EXPECT_TRUE(Printed("CVar change: g_autoScreenshot -> 1 (fromServer=0, force=1, flags=0x42001)"));
 }
 
 }  // namespace

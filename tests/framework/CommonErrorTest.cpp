@@ -182,6 +182,7 @@ TEST_F(CommonError, FatalErrorLeavesFullscreenThenShowsTheText) {
 TEST_F(CommonError, FatalErrorInWindowedModeRestartsNothing) {
     Collected restarts;
     commands->AddCommand("vid_restart", RecordVidRestart, CMD_FL_RENDERER, "");
+    cvars->SetString("r_fullscreen", "0");
     hooks.rendererRunning = true;
     EXPECT_THROW(subject->FatalError("windowed"), FatalErrorShown);
     EXPECT_TRUE(Collected::Items().empty());

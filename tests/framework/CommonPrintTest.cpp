@@ -249,7 +249,8 @@ TEST_F(CommonPrint, FlaggedCvarsWriteToAFile) {
     cvars->SetString("test_archived", "on", CVAR_ARCHIVE);
     cvars->SetString("test_game", "g", CVAR_GAME);
     subject->WriteFlaggedCVarsToFile("game.cfg", CVAR_GAME | CVAR_ARCHIVE, "set");
-    EXPECT_EQ(TestHost().fileSystem.Contents("game.cfg"), "set test_archived \"on\"\r\nset test_game \"g\"\r\n");
+    EXPECT_EQ(LinesNaming(TestHost().fileSystem.Contents("game.cfg"), "test_"),
+              "set test_archived \"on\"\r\nset test_game \"g\"\r\n");
     EXPECT_EQ(TestHost().fileSystem.OpenFileCount(), 0);
 
     TestHost().fileSystem.refuseWrites = true;
@@ -271,7 +272,7 @@ TEST_F(CommonPrint, TextCodesAndKeyTipsOfTheBaseInterface) {
     char material[256] = "m";
     char key[256] = "k";
     bool wide = true;
-    subject->GetKeyTipForBinding("_attack", material, key, &wide);
+    subject->zkCommon::GetKeyTipForBinding("_attack", material, key, &wide);
     EXPECT_STREQ(material, "");
     EXPECT_STREQ(key, "");
     EXPECT_FALSE(wide);

@@ -27,6 +27,23 @@ inline zkCVar* LoadedStaticCVars() {
     return head;
 }
 
+// The lines of a written config file that mention `name`: the files also
+// hold every cvar the program itself declares with the same flags.
+inline std::string LinesNaming(const std::string& text, const std::string& name) {
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (line.find(name) != std::string::npos) {
+            kept += line;
+        }
+        start = end;
+    }
+    return kept;
+}
+
 class FrameworkTest : public testing::Test {
 protected:
     void SetUp() override {

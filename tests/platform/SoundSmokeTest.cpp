@@ -1,11 +1,15 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(Dependencies, OpenALOpensNullDeviceAndPlaysASource) {
+    // No sound card is needed: the null device unless the caller chose one.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     ALCdevice* device = alcOpenDevice(nullptr);
     ASSERT_NE(device, nullptr);
     ALCcontext* context = alcCreateContext(device, nullptr);

@@ -49,6 +49,7 @@ void zkTestCommon::Clear() {
     errors.clear();
     fatalErrors.clear();
     developer = false;
+    screenUpdateCalls.clear();
 }
 
 std::string zkTestCommon::Output() const {
@@ -245,100 +246,6 @@ int zkTestFile::Write(const void* buffer, int length) {
     return length;
 }
 
-namespace {
-
-constexpr size_t FLOAT_STRING_LIMIT = 4095;  // characters that fit 4096 bytes
-
-bool IsFloatConversion(char c) {
-    return c == 'f' || c == 'e' || c == 'g' || c == 'E' || c == 'G';
-}
-
-// A float without width or precision: ten decimals, then trailing zeros and
-// a trailing point removed.
-std::string CompactFloat(double value) {
-    char text[512];
-    std::snprintf(text, sizeof(text), "%1.10f", value);
-    std::string compact = text;
-    while (!compact.empty() && compact.back() == '0') {
-        compact.pop_back();
-    }
-    if (!compact.empty() && compact.back() == '.') {
-        compact.pop_back();
-    }
-    return compact;
-}
-
-std::string FormatOne(const std::string& conversion, va_list& args) {
-    char text[1024];
-    const char kind = conversion.back();
-    if (IsFloatConversion(kind)) {
-        std::snprintf(text, sizeof(text), conversion.c_str(), va_arg(args, double));
-    } else if (kind == 'd' || kind == 'i' || kind == 'c') {
-        std::snprintf(text, sizeof(text), conversion.c_str(), va_arg(args, int));
-    } else if (kind == 'u' || kind == 'o' || kind == 'x' || kind == 'X') {
-        std::snprintf(text, sizeof(text), conversion.c_str(), va_arg(args, unsigned int));
-    } else if (conversion == "%s") {
-        return va_arg(args, const char*);
-    } else {
-        std::snprintf(text, sizeof(text), conversion.c_str(), va_arg(args, const char*));
-    }
-    return text;
-}
-
-// The file system's float-string formatting: printf conversions, compact
-// bare floats, and backslash sequences written in the format text itself.
-std::string FormatFloatString(const char* fmt, va_list& args) {
-    std::string out;
-    for (const char* p = fmt; *p != '\0'; p++) {
-        if (*p == '\\') {
-            p++;
-            switch (*p) {
-                case '\\': out += '\\'; break;
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'v': out += '\v'; break;
-                default: zkLib::common->Error("FS_WriteFloatString: unknown escape character '%c'", *p);
-            }
-            continue;
-        }
-        if (*p != '%') {
-            out += *p;
-            continue;
-        }
-        const char* start = p++;
-        if (*p == '%') {
-            out += '%';
-            continue;
-        }
-        while (*p == '-' || *p == '+' || *p == ' ' || *p == '#') {
-            p++;
-        }
-        bool sized = false;
-        while ((*p >= '0' && *p <= '9') || *p == '.') {
-            sized = true;
-            p++;
-        }
-        const std::string conversion(start, static_cast<size_t>(p - start + (*p != '\0' ? 1 : 0)));
-        if (*p == '\0' || std::strchr("feEgGdicuoxXs", *p) == nullptr) {
-            zkLib::common->Error("FS_WriteFloatString: invalid format %s", conversion.c_str());
-        }
-        out += IsFloatConversion(*p) && !sized ? CompactFloat(va_arg(args, double)) : FormatOne(conversion, args);
-    }
-    if (out.size() > FLOAT_STRING_LIMIT) {
-        out.resize(FLOAT_STRING_LIMIT);
-    }
-    return out;
-}
-
-}  // namespace
-
-int zkTestFile::WriteFloatString(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    const std::string text = FormatFloatString(fmt, args);
-    va_end(args);
-    return Write(text.data(), static_cast<int>(text.size()));
-}
 
 // --- zkTestFileSystem ---
 
@@ -453,6 +360,12 @@ void zkTestFileSystem::SetTimestamp(const std::string& relativePath, long long t
     }
 }
 
+void zkTestFileSystem::AddToReadCount(int bytes) {
+    if (bytes > 0) {
+        readCount += bytes;
+    }
+}
+
 zkTestFlushRecord zkTestFileSystem::Flushes(const std::string& relativePath) const {
     auto it = files.find(relativePath);
     return it == files.end() ? zkTestFlushRecord() : it->second.flushRecord;
@@ -537,6 +450,117 @@ zkFileList* zkTestFileSystem::ListFiles(const char* relativePath, const char* ex
 
 void zkTestFileSystem::FreeFileList(zkFileList* fileList) {
     delete fileList;
+}
+
+zkFileList* zkTestFileSystem::ListFilesTree(const char* relativePath, const char* extension, bool sort,
+                                             const char* gameDir) {
+    // Files of every depth under the folder: each stored path qualifies
+    // when it lies below the folder and carries one of the extensions.
+    zkFileList* list = ListFiles(relativePath, extension, sort, true, gameDir);
+    std::string folder = relativePath;
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    for (const auto& file : files) {
+        const std::string& path = file.first;
+        const bool below = folder.empty() || path.compare(0, folder.size() + 1, folder + "/") == 0;
+        const size_t nameStart = folder.empty() ? 0 : folder.size() + 1;
+        if (!below || path.find('/', nameStart) == std::string::npos) {
+            continue;
+        }
+        zkFileList* deeper = ListFiles(path.substr(0, path.rfind('/')).c_str(), extension, false, true, gameDir);
+        for (int i = 0; i < deeper->GetNumFiles(); i++) {
+            if (list->list.FindIndex(zkStr(deeper->GetFile(i))) < 0) {
+                list->list.Append(zkStr(deeper->GetFile(i)));
+            }
+        }
+        FreeFileList(deeper);
+    }
+    return list;
+}
+
+void zkTestFileSystem::LocateDLL(const char* baseName, char* dllPath, bool) {
+    locatedNames.emplace_back(baseName);
+    const auto found = dllPaths.find(baseName);
+    const std::string path = found != dllPaths.end() ? found->second : std::string();
+    zkStr::Copynz(dllPath, path.c_str(), MAX_OSPATH);
+}
+
+const char* zkTestFileSystem::RelativePathToOSPath(const char* relativePath, const char*) {
+    osPathBuffer = std::string(OS_ROOT) + relativePath;
+    return osPathBuffer.c_str();
+}
+
+zkPureReply zkTestFileSystem::SetPureServerChecksums(const int*, int, int* missingChecksums,
+                                                     int* missingGameCodeChecksum) {
+    missingChecksums[0] = 0;
+    *missingGameCodeChecksum = 0;
+    return PURE_OK;
+}
+
+void zkTestFileSystem::GetPureServerList(int* checksums, int, int* gameCodeChecksum) {
+    checksums[0] = 0;
+    if (gameCodeChecksum != nullptr) {
+        *gameCodeChecksum = 0;
+    }
+}
+
+int zkTestFileSystem::WriteFile(const char* relativePath, const void* buffer, int size, const char* basePath) {
+    zkFile* file = OpenFileWrite(relativePath, basePath);
+    if (file == nullptr) {
+        return -1;
+    }
+    const int written = file->Write(buffer, size);
+    CloseFile(file);
+    return written;
+}
+
+zkFile* zkTestFileSystem::OpenFileAppend(const char* relativePath, bool, const char*) {
+    if (refuseWrites) {
+        return nullptr;
+    }
+    Entry& entry = files[relativePath];
+    entry.flushRecord = zkTestFlushRecord();
+    openFiles++;
+    // The in-memory file always writes at the end.
+    return new zkTestFile(std::string(OS_ROOT) + relativePath, &entry.data, true, entry.timestamp,
+                          &entry.flushRecord);
+}
+
+zkFile* zkTestFileSystem::OpenFileByMode(const char* relativePath, int mode) {
+    switch (mode) {
+        case 0:
+            return OpenFileRead(relativePath, true, nullptr);
+        case 1:
+            return OpenFileWrite(relativePath, "fs_savepath");
+        case 2:
+            return OpenFileAppend(relativePath, true, "fs_basepath");
+        default:
+            zkLib::FatalError("zkFileSystemLocal::OpenFileByMode: bad mode");
+    }
+}
+
+void zkTestFileSystem::QueueBackgroundDownload(zkBackgroundDownload* request) {
+    if (request->opcode == DLTYPE_FILE) {
+        request->file->Seek(request->position, FS_SEEK_SET);
+        request->file->Read(request->buffer, request->length);
+    } else {
+        request->status = DL_FAILED;
+    }
+    request->completed.store(true, std::memory_order_release);
+}
+
+void zkTestFileSystem::CopyFile(const char* fromOSPath, const char* toOSPath) {
+    const std::string from = OSPathToRelativePath(fromOSPath);
+    const std::string to = OSPathToRelativePath(toOSPath);
+    auto it = files.find(from);
+    if (it != files.end() && !to.empty()) {
+        files[to].data = it->second.data;
+    }
+}
+
+void zkTestFileSystem::FindMapScreenshot(const char*, char* buffer, int size) {
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", "guis/assets/loading/loading.tga");
 }
 
 // --- zkTestDeclManager ---

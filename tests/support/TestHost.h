@@ -7,6 +7,7 @@
 // zkTestFatalError so fatal paths are tested without ending the process.
 
 #include <map>
+#include <strings.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,14 +16,20 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "baselib/file/File.h"
 #include "framework/DeclManager.h"
-#include "framework/File.h"
 #include "framework/FileSystem.h"
 #include "sys/Sys.h"
 
 class zkTestFatalError : public std::runtime_error {
 public:
     explicit zkTestFatalError(const std::string& text) : std::runtime_error(text) {}
+};
+
+// One call of SetScreenUpdateOnPrint and where in the output it came.
+struct zkScreenUpdateCall {
+    bool set = false;
+    size_t linesBefore = 0;  // complete lines printed before the call
 };
 
 class zkTestCommon : public zkCommon {
@@ -34,6 +41,7 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> fatalErrors;
     bool developer = false;
+    std::vector<zkScreenUpdateCall> screenUpdateCalls;
 
     void Clear();
     // All printed text joined, partial line included.
@@ -53,7 +61,7 @@ public:
     void WriteFlaggedCVarsToFile(const char*, int, const char*) override {}
     void BeginPrintRedirect(char*, int, void (*)(char*)) override {}
     void EndPrintRedirect() override {}
-    void SetScreenUpdateOnPrint(bool) override {}
+    void SetScreenUpdateOnPrint(bool set) override { screenUpdateCalls.push_back({set, lines.size()}); }
     void Printf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
     void VPrintf(const char* fmt, va_list args) override;
     void DeveloperPrintf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
@@ -188,7 +196,6 @@ public:
     int Tell() override { return position; }
     void ForceFlush() override;
     void Flush() override;
-    int WriteFloatString(const char* fmt, ...) override __attribute__((format(printf, 2, 3)));
 
 private:
     std::string fullPath;
@@ -210,13 +217,18 @@ public:
     std::string Contents(const std::string& relativePath) const;
     void Clear() {
         files.clear();
+        readCount = 0;
         initialized = true;
         refuseWrites = false;
         listFilesCalls = 0;
+        dllPaths.clear();
+        locatedNames.clear();
     }
     int OpenFileCount() const { return openFiles; }
     // Sets the time stamp of an existing file.
     void SetTimestamp(const std::string& relativePath, long long timestamp);
+    // Bytes reported through AddToReadCount since the last Clear.
+    long long ReadCount() const { return readCount; }
     // The flushes of the file's last opening for writing (all clear when never written).
     zkTestFlushRecord Flushes(const std::string& relativePath) const;
     // The paths of all files, in sorted order.
@@ -227,6 +239,9 @@ public:
     bool refuseWrites = false;
     // Calls of ListFiles since the last Clear.
     int listFilesCalls = 0;
+    // LocateDLL's answers by module base name, and the names it was asked for in order.
+    std::map<std::string, std::string> dllPaths;
+    std::vector<std::string> locatedNames;
 
     const char* OSPathToRelativePath(const char* osPath) override;
     int ReadFile(const char* relativePath, void** buffer, long long* timestamp) override;
@@ -238,6 +253,7 @@ public:
     void CloseFile(zkFile* file) override;
     bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) override;
     void RemoveExplicitFile(const char* osPath) override;
+    void AddToReadCount(int bytes) override;
     bool IsInitialized() const override { return initialized; }
     // Folders are the '/'-separated prefixes of the stored paths; a leading
     // or trailing '/' of the folder is ignored.
@@ -245,7 +261,61 @@ public:
                           const char* gameDir) override;
     void FreeFileList(zkFileList* fileList) override;
 
+    // The remaining slots: only what an in-memory store can answer. Paths
+    // under OS_ROOT stand for the stored files; the mounting, pure, addon
+    // and map operations have nothing to work on.
+    void Init() override {}
+    void Restart() override {}
+    void Shutdown(bool) override {}
+    bool IsCopyFilesEnabled() override { return false; }
+    zkModList* ListMods() override { return new zkModList; }
+    void FreeModList(zkModList* modList) override { delete modList; }
+    zkFileList* ListFilesTree(const char* relativePath, const char* extension, bool sort,
+                              const char* gameDir) override;
+    const char* RelativePathToOSPath(const char* relativePath, const char*) override;
+    const char* BuildOSPath(const char*, const char*, const char* relativePath) override {
+        return RelativePathToOSPath(relativePath, nullptr);
+    }
+    void CreateOSPath(const char*) override {}
+    bool FileIsInPAK(const char*) override { return false; }
+    void BuildPureServerList() override {}
+    bool BuildGamePakChecksums() override { return false; }
+    zkPureReply SetPureServerChecksums(const int*, int, int* missingChecksums, int* missingGameCodeChecksum) override;
+    void GetPureServerList(int* checksums, int, int* gameCodeChecksum) override;
+    void SetRestartChecksums(const int*, int) override {}
+    void ClearPureServerList() override {}
+    int GetGamePakOSMask() override { return -1; }
+    int WriteFile(const char* relativePath, const void* buffer, int size, const char* basePath) override;
+    void RemoveFile(const char* relativePath) override { files.erase(relativePath); }
+    zkFile* OpenFileAppend(const char* relativePath, bool sync, const char* basePath) override;
+    zkFile* OpenFileByMode(const char* relativePath, int mode) override;
+    zkFile* OpenExplicitFileAppend(const char* osPath) override {
+        return OpenFileAppend(OSPathToRelativePath(osPath), false, "fs_basepath");
+    }
+    void QueueBackgroundDownload(zkBackgroundDownload* request) override;
+    void ResetReadCount() override { readCount = 0; }
+    int GetReadCount() override { return static_cast<int>(readCount); }
+    // The path set in dllPaths for the base name, else the empty path.
+    void LocateDLL(const char* baseName, char* dllPath, bool) override;
+    void ClearDirCache() override {}
+    bool HasExpansion() override { return false; }
+    bool IsExpansionActive() override { return false; }
+    void CopyFile(const char* fromOSPath, const char* toOSPath) override;
+    int ValidateDownloadPak(int, char* path, bool) override {
+        path[0] = '\0';
+        return 0;
+    }
+    zkFile* MakeTemporaryFile() override { return nullptr; }
+    int AddZipFile(const char*) override { return 0; }
+    zkFindResult FindFile(const char* path, bool) override { return HasFile(path) ? FIND_YES : FIND_NO; }
+    int GetNumMaps() override { return 0; }
+    const zkDict* GetMapDecl(int) override { return nullptr; }
+    void FindMapScreenshot(const char*, char* buffer, int size) override;
+    bool FilenameCompare(const char* a, const char* b) const override { return strcasecmp(a, b) != 0; }
+    bool IsProductionMode() override { return false; }
+
 private:
+    std::string osPathBuffer;
     struct Entry {
         std::vector<char> data;
         long long timestamp = 1;
@@ -254,6 +324,7 @@ private:
     std::map<std::string, Entry> files;
     std::string relativeBuffer;
     int openFiles = 0;
+    long long readCount = 0;
 };
 
 // A declaration manager that records the materials asked for; it has no
@@ -266,6 +337,8 @@ public:
     };
     std::vector<MaterialLookup> materialsAsked;
 
+    void Init() override {}
+    void Shutdown() override {}
     const zkMaterial* FindMaterial(const char* name, bool makeDefault) override;
 };
 

@@ -7,7 +7,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/core/Exception.h"
-#include "framework/File.h"
+#include "baselib/file/File.h"
 #include "tests/support/TestHost.h"
 
 namespace {

@@ -1,0 +1,32 @@
+#ifndef FRAMEWORK_COMMON_ENGINESERVICES_H
+#define FRAMEWORK_COMMON_ENGINESERVICES_H
+
+// The engine services that start-up, the frame and shutdown drive, each
+// through its global pointer. Services that do not exist yet are stand-ins
+// (framework/standins/); each one's own interface header replaces its line
+// here when it arrives. The platform's system object and the file system are
+// reached through zkLib::sys and zkLib::fileSystem, which the program entry
+// sets before start-up.
+
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/FileSystem.h"
+#include "framework/events/EventLoop.h"
+#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/standins/CollisionStandin.h"
+#include "framework/standins/ConsoleStandin.h"
+#include "framework/standins/DeclManagerStandin.h"
+#include "framework/standins/GameStandin.h"
+#include "framework/standins/KeyInputStandin.h"
+#include "framework/standins/MapCompilerStandin.h"
+#include "framework/standins/RenderSystemStandin.h"
+#include "framework/standins/SessionStandin.h"
+#include "framework/standins/SoundSystemStandin.h"
+#include "framework/standins/UserInterfaceStandin.h"
+#include "framework/standins/UsercmdGenStandin.h"
+
+// The bound game module's objects; null while no game module is bound.
+extern zkGame* game;
+extern zkGameEdit* gameEdit;
+
+#endif

@@ -1,0 +1,21 @@
+#ifndef FRAMEWORK_FILES_FILENAMES_H
+#define FRAMEWORK_FILES_FILENAMES_H
+
+// The file system's two rules for relative names.
+//
+// IsValidRelativePath is the one validator for every relative path that may
+// end up naming an OS file (and for pack member names, which are looked up
+// only when they pass it): it refuses the empty path, absolute paths, drive
+// letters and any ':', and any "." or ".." component, with '\' counted as a
+// separator like '/'. Empty components ("a//b", a folder's trailing '/')
+// name nothing outside the tree and are allowed.
+//
+// FilenameCompare is how names are matched: ASCII letters ignore case, and
+// '\' and ':' equal '/'.
+
+bool IsValidRelativePath(const char* path);
+
+// False when the names are equal under the rule above, true when they differ.
+bool FilenameCompare(const char* a, const char* b);
+
+#endif

@@ -1,0 +1,165 @@
+#include "framework/files/Pack.h"
+
+#include <cstdio>
+
+#include "baselib/hash/MD4.h"
+#include "baselib/memory/Heap.h"
+#include "framework/files/FileNames.h"
+#include "framework/files/File_InZip.h"
+
+namespace {
+
+constexpr uint32_t PACK_HASH_WEIGHT = 119;
+constexpr uint32_t PACK_HASH_MASK = zkPack::HASH_SIZE - 1;
+// Member names are read into this buffer; longer names are cut.
+constexpr uint32_t MAX_MEMBER_NAME = 2048;
+constexpr const char* ADDON_CONFIG_NAME = "addon.conf";
+
+// The size of the file at path, or -1 when it cannot be opened.
+long long MeasureFile(const char* osPath) {
+    FILE* file = std::fopen(osPath, "rb");
+    if (file == nullptr) {
+        return -1;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long long length = ftello(file);
+    std::fclose(file);
+    return length;
+}
+
+void StoreLittleEndian(unsigned char* out, uint32_t value) {
+    out[0] = static_cast<unsigned char>(value);
+    out[1] = static_cast<unsigned char>(value >> 8);
+    out[2] = static_cast<unsigned char>(value >> 16);
+    out[3] = static_cast<unsigned char>(value >> 24);
+}
+
+// Reads the directory into the entry table and returns how many entries
+// contributed a CRC to crcs (4 bytes each).
+int ReadEntryTable(zkPack& pack, unsigned char* crcs) {
+    int crcCount = 0;
+    ZipGoToFirstEntry(pack.handle);
+    for (int i = 0; i < pack.entryCount; i++) {
+        zkZipEntryInfo info;
+        char name[MAX_MEMBER_NAME];
+        if (ZipGetCurrentEntryInfo(pack.handle, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != ZIP_OK) {
+            break;
+        }
+        if (info.uncompressedSize > 0) {
+            StoreLittleEndian(crcs + 4 * crcCount, info.crc);
+            crcCount++;
+        }
+        zkPackEntry& entry = pack.entries[i];
+        entry.name = name;
+        entry.name.ToLower();
+        entry.name.ToForwardSlashes();
+        uint32_t position = 0;
+        ZipGetEntryPosition(pack.handle, &position);
+        entry.position = static_cast<int>(position);
+        // A name that could escape the data folders is kept out of the
+        // buckets, so no lookup ever finds it.
+        if (IsValidRelativePath(name)) {
+            const int bucket = HashPackFileName(name);
+            entry.next = pack.hashTable[bucket];
+            pack.hashTable[bucket] = &entry;
+        }
+        ZipGoToNextEntry(pack.handle);
+    }
+    return crcCount;
+}
+
+}  // namespace
+
+zkPack::~zkPack() {
+    ZipClose(handle);
+    delete[] entries;
+}
+
+int HashPackFileName(const char* name) {
+    uint32_t hash = 0;
+    for (uint32_t i = 0; name[i] != '\0'; i++) {
+        uint32_t ch = static_cast<uint32_t>(zkStr::CharToLower(static_cast<unsigned char>(name[i])));
+        if (ch == '.') {
+            break;
+        }
+        if (ch == '\\') {
+            ch = '/';
+        }
+        hash += ch * (i + PACK_HASH_WEIGHT);
+    }
+    return static_cast<int>(hash & PACK_HASH_MASK);
+}
+
+zkPack* LoadPack(const char* osPath) {
+    const long long length = MeasureFile(osPath);
+    if (length < 0) {
+        return nullptr;
+    }
+    zkZipHandle handle = ZipOpen(osPath);
+    zkZipGlobalInfo global;
+    if (handle == nullptr || ZipGetGlobalInfo(handle, &global) != ZIP_OK) {
+        ZipClose(handle);
+        return nullptr;
+    }
+    zkPack* pack = new zkPack;
+    pack->osPath = osPath;
+    pack->handle = handle;
+    pack->entryCount = static_cast<int>(global.entryCount);
+    pack->length = static_cast<int>(length);
+    pack->entries = new zkPackEntry[global.entryCount > 0 ? global.entryCount : 1];
+
+    unsigned char* crcs = static_cast<unsigned char*>(Mem_Alloc(4 * static_cast<int>(global.entryCount)));
+    const int crcCount = ReadEntryTable(*pack, crcs);
+    pack->checksum = static_cast<int>(BlockChecksumMD4(crcs, 4 * crcCount));
+    Mem_Free(crcs);
+
+    pack->addon = FindPackEntry(*pack, ADDON_CONFIG_NAME) != nullptr;
+    return pack;
+}
+
+const zkPackEntry* FindPackEntry(const zkPack& pack, const char* relativePath) {
+    if (!IsValidRelativePath(relativePath)) {
+        return nullptr;
+    }
+    for (const zkPackEntry* entry = pack.hashTable[HashPackFileName(relativePath)]; entry != nullptr;
+         entry = entry->next) {
+        if (!FilenameCompare(entry->name.c_str(), relativePath)) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+zkFile_InZip* OpenPackMember(const zkPack& pack, const zkPackEntry& entry, const char* relativePath) {
+    zkZipHandle handle = ZipReopen(pack.osPath.c_str(), pack.handle);
+    if (handle == nullptr) {
+        zkLib::FatalError("Couldn't reopen %s", pack.osPath.c_str());
+    }
+    const uint32_t position = static_cast<uint32_t>(entry.position);
+    zkZipEntryInfo info;
+    ZipSetEntryPosition(handle, position);
+    if (ZipGetCurrentEntryInfo(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != ZIP_OK ||
+        ZipOpenCurrentEntry(handle) != ZIP_OK) {
+        ZipClose(handle);
+        return nullptr;
+    }
+    zkStr fullPath = pack.osPath;
+    fullPath += "/";
+    fullPath += relativePath;
+    return new zkFile_InZip(relativePath, fullPath.c_str(), position, static_cast<int>(info.uncompressedSize),
+                            handle);
+}
+
+int GetFileChecksum(zkFile* file) {
+    file->Seek(0, FS_SEEK_END);
+    const int length = file->Tell();
+    file->Seek(0, FS_SEEK_SET);
+    unsigned char* data = static_cast<unsigned char*>(Mem_Alloc(length > 0 ? length : 1));
+    const bool complete = length >= 0 && file->Read(data, length) == length;
+    const uint32_t checksum = complete ? BlockChecksumMD4(data, length) : 0;
+    Mem_Free(data);
+    if (!complete) {
+        zkLib::FatalError("Short read in zkFileSystemLocal::GetFileChecksum()\n");
+    }
+    return static_cast<int>(checksum);
+}

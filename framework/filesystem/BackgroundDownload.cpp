@@ -1,0 +1,111 @@
+// The background read thread: serves reads of blocks of OS files handed over
+// with QueueBackgroundDownload. URL downloads are not carried out here; the
+// thread marks them failed.
+//
+// The queue is guarded by critical section 0; a push wakes the worker
+// through the platform's wake event, which exists from program load and
+// keeps a signal given before anybody waits, so no wake-up is lost. The
+// completed flag is written last with release ordering; the caller reads it
+// with acquire ordering and then sees everything the worker wrote.
+
+#include "framework/Common.h"
+#include "framework/filesystem/FileSystemLocal.h"
+#include "framework/filesystem/HostFile.h"
+
+namespace {
+
+constexpr const char* THREAD_NAME = "backgroundDownload";
+
+void Complete(zkBackgroundDownload* request) {
+    request->completed.store(true, std::memory_order_release);
+}
+
+// Reads straight from the OS stream: these bytes are not counted for the
+// loading bar (the counter belongs to the main thread).
+void ReadBlock(const zkBackgroundDownload& request, FILE* stream) {
+    if (request.length <= 0 || request.position < 0) {
+        return;
+    }
+    if (std::fseek(stream, request.position, SEEK_SET) == 0) {
+        std::fread(request.buffer, 1, static_cast<size_t>(request.length), stream);
+    }
+}
+
+}  // namespace
+
+void zkFileSystemLocal::StartBackgroundDownloadThread() {
+    if (backgroundThreadRunning) {
+        common->Printf("background thread already running\n");
+        return;
+    }
+    backgroundThreadStopping.store(false, std::memory_order_release);
+    Sys_SpawnThread(BackgroundThreadMain, this, THREAD_NORMAL, backgroundThread, THREAD_NAME, sysThreads,
+                    &sysThreadCount);
+    backgroundThreadRunning = true;
+}
+
+void zkFileSystemLocal::StopBackgroundDownloadThread() {
+    if (!backgroundThreadRunning) {
+        return;
+    }
+    backgroundThreadStopping.store(true, std::memory_order_release);
+    Sys_SignalWakeEvent();
+    pthread_join(backgroundThread.handle, nullptr);
+    backgroundThreadRunning = false;
+    // The engine's thread table must not keep pointing at a finished thread.
+    for (int i = 0; i < sysThreadCount; i++) {
+        if (sysThreads[i] == &backgroundThread) {
+            for (int j = i + 1; j < sysThreadCount; j++) {
+                sysThreads[j - 1] = sysThreads[j];
+            }
+            sysThreadCount--;
+            break;
+        }
+    }
+}
+
+void zkFileSystemLocal::QueueBackgroundDownload(zkBackgroundDownload* request) {
+    if (request->opcode == DLTYPE_FILE && dynamic_cast<zkHostFile*>(request->file) == nullptr) {
+        // Pack members and memory files are read at once on the caller's thread.
+        request->file->Seek(request->position, FS_SEEK_SET);
+        request->file->Read(request->buffer, request->length);
+        Complete(request);
+        return;
+    }
+    Sys_EnterCriticalSection(CRITICAL_SECTION_ZERO);
+    request->next = backgroundDownloads;
+    backgroundDownloads = request;
+    Sys_SignalWakeEvent();
+    Sys_LeaveCriticalSection(CRITICAL_SECTION_ZERO);
+}
+
+unsigned int zkFileSystemLocal::BackgroundThreadMain(void* parameter) {
+    static_cast<zkFileSystemLocal*>(parameter)->ServeBackgroundRequests();
+    return 0;
+}
+
+void zkFileSystemLocal::ServeBackgroundRequests() {
+    for (;;) {
+        Sys_EnterCriticalSection(CRITICAL_SECTION_ZERO);
+        zkBackgroundDownload* request = backgroundDownloads;
+        if (request == nullptr) {
+            Sys_LeaveCriticalSection(CRITICAL_SECTION_ZERO);
+            if (backgroundThreadStopping.load(std::memory_order_acquire)) {
+                return;
+            }
+            Sys_WaitWakeEvent();
+            continue;
+        }
+        backgroundDownloads = request->next;
+        Sys_LeaveCriticalSection(CRITICAL_SECTION_ZERO);
+        request->next = nullptr;
+
+        if (request->opcode == DLTYPE_FILE) {
+            ReadBlock(*request, static_cast<zkHostFile*>(request->file)->Stream());
+        } else {
+            request->errorText[0] = '\0';
+            request->status = DL_FAILED;
+        }
+        Complete(request);
+    }
+}

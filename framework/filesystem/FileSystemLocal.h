@@ -1,0 +1,298 @@
+#ifndef FRAMEWORK_FILESYSTEM_FILESYSTEMLOCAL_H
+#define FRAMEWORK_FILESYSTEM_FILESYSTEMLOCAL_H
+
+// zkFileSystemLocal: the engine's one file system, a global object reached
+// through `fileSystem`.
+//
+// Every lookup walks one ordered search-path list of folders and packs; the
+// first entry that holds the file wins, so the mount order is the precedence
+// of the data. Mounting puts every new entry at the head: later game folders
+// beat earlier ones, within a game folder the loose files beat its packs and
+// a pack beats the packs whose names sort before it.
+//
+// OS paths use '/'. Every relative path that is about to become an OS path,
+// read or written, passes the one validator of FileNames.h first, so no
+// relative name can reach outside the data folders. Path-building
+// operations return text in static buffers; the code here copies each
+// result into a zkStr before it builds the next path.
+//
+// The code is split by responsibility: Startup.cpp (start-up, mounting,
+// `path`), FileAccess.cpp (lookup and reading), FileWrite.cpp (writing,
+// copying, removing), LocateDLL.cpp, OSPaths.cpp, Listings.cpp,
+// Commands.cpp, BackgroundDownload.cpp and PackPolicy.cpp (the decisions
+// about addons, required packs and pure servers).
+
+#include <atomic>
+#include <cstdio>
+
+#include "baselib/containers/HashIndex.h"
+#include "baselib/containers/List.h"
+#include "baselib/text/Str.h"
+#include "framework/FileList.h"
+#include "framework/FileSystem.h"
+#include "framework/files/Pack.h"
+#include "sys/threads/Threads.h"
+
+class zkCmdArgs;
+class zkHostFile;
+
+// What the file system asks of the session. Nothing is asked while no
+// hooks are installed.
+class zkFileSystemHooks {
+public:
+    virtual ~zkFileSystemHooks() = default;
+    // Bytes have been read: lets the loading screen advance.
+    virtual void UpdateLoadingProgress(int bytes) = 0;
+    // Redraws the screen at once.
+    virtual void UpdateScreen() = 0;
+};
+
+// Search flags of the flags form of OpenFileRead.
+enum zkFileSearchFlag : int {
+    FSFLAG_SEARCH_DIRS = 0x1,         // search directory entries
+    FSFLAG_SEARCH_PAKS = 0x2,         // search packs of the search-path list
+    FSFLAG_PURE_NOREF = 0x4,          // do not mark the pack the file is found in as referenced
+    FSFLAG_BINARY_ONLY = 0x8,         // search only packs that hold "binary.conf"
+    FSFLAG_SEARCH_ADDONS = 0x10,      // afterwards search the addon packs that are not mounted
+};
+
+// A directory entry of the search path: a game folder beneath a base folder.
+struct zkSearchFolder {
+    zkStr path;      // OS base folder (fs_savepath, fs_basepath or fs_cdpath at mounting time)
+    zkStr gameDir;   // game folder beneath it, for example "base"
+};
+
+// One node of the search-path list or the addon pack list: exactly one of
+// pack and folder is set. The list owns the node and what it points to.
+struct zkSearchEntry {
+    zkPack* pack = nullptr;
+    zkSearchFolder* folder = nullptr;
+    zkSearchEntry* next = nullptr;
+};
+
+// One cached OS folder listing: the names, and the folder and extension
+// they were listed for.
+class zkDEntry : public zkList<zkStr> {
+public:
+    virtual ~zkDEntry() = default;
+
+    zkStr directory;
+    zkStr extension;
+};
+
+class zkFileSystemLocal : public zkFileSystem {
+public:
+    static constexpr int MAX_OSPATH_BUFFER = 1024;
+    static constexpr int MAX_CACHED_DIRS = 6;
+    static constexpr int MAX_GAME_OS = 6;
+    // Start-up reads this file to prove that the data is usable.
+    static constexpr const char* DEFAULT_CONFIG = "default.cfg";
+
+    zkFileSystemLocal();
+    // Stops the background thread and frees what is still mounted.
+    ~zkFileSystemLocal() override;
+
+    zkFileSystemLocal(const zkFileSystemLocal&) = delete;
+    zkFileSystemLocal& operator=(const zkFileSystemLocal&) = delete;
+
+    void Init() override;
+    void Restart() override;
+    void Shutdown(bool reloading) override;
+    bool IsInitialized() const override { return searchPaths != nullptr; }
+    bool IsCopyFilesEnabled() override;
+    zkModList* ListMods() override;
+    void FreeModList(zkModList* modList) override;
+    zkFileList* ListFiles(const char* relativePath, const char* extension, bool sort = false,
+                          bool fullRelativePath = false, const char* gameDir = nullptr) override;
+    zkFileList* ListFilesTree(const char* relativePath, const char* extension, bool sort = false,
+                              const char* gameDir = nullptr) override;
+    void FreeFileList(zkFileList* fileList) override;
+    const char* OSPathToRelativePath(const char* osPath) override;
+    const char* RelativePathToOSPath(const char* relativePath, const char* basePath = "fs_savepath") override;
+    const char* BuildOSPath(const char* base, const char* game, const char* relativePath) override;
+    void CreateOSPath(const char* osPath) override;
+    bool FileIsInPAK(const char* relativePath) override;
+    void BuildPureServerList() override;
+    bool BuildGamePakChecksums() override;
+    zkPureReply SetPureServerChecksums(const int serverChecksums[MAX_PURE_PAKS], int serverGameCodeChecksum,
+                                       int missingChecksums[MAX_PURE_PAKS], int* missingGameCodeChecksum) override;
+    void GetPureServerList(int checksums[MAX_PURE_PAKS], int osIndex, int* gameCodeChecksum) override;
+    void SetRestartChecksums(const int checksums[MAX_PURE_PAKS], int gameCodeChecksum) override;
+    void ClearPureServerList() override;
+    int GetGamePakOSMask() override;
+    int ReadFile(const char* relativePath, void** buffer, long long* timestamp = nullptr) override;
+    void FreeFile(void* buffer) override;
+    int WriteFile(const char* relativePath, const void* buffer, int size,
+                  const char* basePath = "fs_savepath") override;
+    void RemoveFile(const char* relativePath) override;
+    zkFile* OpenFileRead(const char* relativePath, bool allowCopyFiles = true,
+                         const char* gameDir = nullptr) override;
+    zkFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") override;
+    zkFile* OpenFileAppend(const char* relativePath, bool sync = false,
+                           const char* basePath = "fs_basepath") override;
+    zkFile* OpenFileByMode(const char* relativePath, int mode) override;
+    zkFile* OpenExplicitFileRead(const char* osPath) override;
+    zkFile* OpenExplicitFileWrite(const char* osPath) override;
+    zkFile* OpenExplicitFileAppend(const char* osPath) override;
+    void CloseFile(zkFile* file) override;
+    void QueueBackgroundDownload(zkBackgroundDownload* request) override;
+    void ResetReadCount() override { readCount = 0; }
+    int GetReadCount() override { return readCount; }
+    void AddToReadCount(int bytes) override;
+    void LocateDLL(const char* baseName, char dllPath[MAX_OSPATH], bool updateChecksum) override;
+    void ClearDirCache() override;
+    bool HasExpansion() override;
+    bool IsExpansionActive() override;
+    void CopyFile(const char* fromOSPath, const char* toOSPath) override;
+    int ValidateDownloadPak(int checksum, char path[MAX_DOWNLOAD_PATH], bool isBinary) override;
+    zkFile* MakeTemporaryFile() override;
+    int AddZipFile(const char* path) override;
+    zkFindResult FindFile(const char* path, bool scheduleAddons = false) override;
+    int GetNumMaps() override;
+    const zkDict* GetMapDecl(int index) override;
+    void FindMapScreenshot(const char* path, char* buffer, int size) override;
+    bool FilenameCompare(const char* a, const char* b) const override;
+    bool IsProductionMode() override;
+    bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) override;
+    void RemoveExplicitFile(const char* osPath) override;
+
+    // Starts the "backgroundDownload" thread once; a second call only says so.
+    virtual void StartBackgroundDownloadThread();
+    // The search of every read: searchFlags are zkFileSearchFlag bits; the
+    // pack that held the file goes to foundInPack (null for a folder hit).
+    virtual zkFile* OpenFileRead(const char* relativePath, int searchFlags, zkPack** foundInPack,
+                                 bool allowCopyFiles = true, const char* gameDir = nullptr);
+
+    // The start-up sequence shared by Init and Restart.
+    void MountSearchPaths();
+    // Adds the directory entry {root, gameDir} and its packs at the head.
+    void MountGameFolder(const char* root, const char* gameDir);
+    // The `path` listing.
+    void PrintSearchPaths();
+    // Lists an OS folder (through the cache while fs_caseSensitiveOS is
+    // set); the count, or -1 when the folder cannot be listed.
+    int ListHostFolder(const char* directory, const char* extension, zkList<zkStr>& list);
+    // Waits for the background thread to finish what is queued, ends it and
+    // joins it. Shutdown(false) calls it; a later Init starts a new one.
+    void StopBackgroundDownloadThread();
+    bool IsBackgroundThreadRunning() const { return backgroundThreadRunning; }
+
+    // Null removes the hooks.
+    void SetHooks(zkFileSystemHooks* newHooks) { hooks = newHooks; }
+    // Asks the session to redraw the screen (touchFileList does between files).
+    void UpdateScreen();
+
+    const zkSearchEntry* GetSearchPaths() const { return searchPaths; }
+    const zkSearchEntry* GetAddonPaks() const { return addonPaks; }
+    const char* GetGameFolder() const { return gameFolder.c_str(); }
+    bool IsLoadedFromDirectory() const { return loadedFromDir; }
+    const zkList<int>& GetAddonChecksums() const { return addonChecksums; }
+    int GetGameDLLChecksum() const { return gameDLLChecksum; }
+    int GetGamePakChecksum() const { return gameCodePakChecksum; }
+    int GetLoadedFileCount() const { return loadedFileCount; }
+    int GetFilesInMemoryCount() const { return filesInMemoryCount; }
+
+    // The instance the console commands act on: the one that registered them last.
+    static zkFileSystemLocal* commandTarget;
+
+private:
+    // --- start-up and mounting (Startup.cpp) ---
+    void SettleBasePaths();
+    void ProveDefaultConfigReadable();
+    void AddCommands();
+    void RemoveCommands();
+    void FreeSearchList(zkSearchEntry*& head);
+    bool HasDirectoryEntry(const char* root, const char* gameDir) const;
+    void MountRoots(const char* gameDir);
+
+    // --- decisions about addons, required packs and pure servers (PackPolicy.cpp) ---
+    bool FolderHasBaseGameFiles(const char* folder);
+    bool DiscoverBasePath(zkStr& out);
+    bool ValidateOfficialBasePacks(zkStr& message);
+    void ActivateAddons();
+    void ReorderForPureRestart();
+    zkPackPureStatus ComputePackPureStatus(zkPack* pack);
+
+    // --- lookup (FileAccess.cpp) ---
+    static bool FileAllowedFromDir(const char* relativePath);
+    bool PackAllowedWhilePure(zkPack* pack);
+    bool PackHoldsGameCode(zkPack* pack);
+    zkFile* OpenFromFolder(const zkSearchFolder& folder, const char* relativePath, bool allowCopyFiles,
+                           const char* gameDir);
+    // The member of the pack named relativePath, whose bucket is given; null when absent or unreadable.
+    zkFile* OpenFromPack(const zkPack& pack, const char* relativePath, int bucket);
+    void CopyFromFolder(const zkSearchFolder& folder, const char* relativePath, const char* openedOSPath,
+                        const char* openedName);
+    // The modification time of an OS file, or FILE_NOT_FOUND_TIMESTAMP.
+    long long ModificationTime(const char* osPath);
+    // A file opened from the program folder for LocateDLL, or null.
+    zkFile* OpenModuleFromProgramFolder(const char* baseName, const char* moduleFileName);
+    void RecordConfigInJournal(const char* relativePath, const void* data, int length);
+    int ReadFromJournal(const char* relativePath, void** buffer);
+    void RequireInitialized() const;
+
+    // --- OS files (FileAccess.cpp) ---
+    // Opens an OS file; regular files only. With fs_caseSensitiveOS set a
+    // failed open retries the names of the folder that differ only in
+    // letter case. openedName receives the file name actually opened.
+    FILE* OpenHostFile(const char* osPath, const char* mode, zkStr* openedName = nullptr);
+    // A read-mode file object over an open stream, its size measured.
+    static zkHostFile* MakeReadFile(const char* name, const char* fullPath, FILE* stream);
+    // The base folder named by a base-path cvar, or fs_savepath's value.
+    static zkStr BaseFolderFor(const char* basePathCVar);
+    // The OS path of a relative path to be written; "" (after a warning)
+    // when the path is refused or does not fit.
+    zkStr WritableOSPath(const char* relativePath, const char* basePathCVar);
+
+    // --- paths (OSPaths.cpp) ---
+    // Copies the path into the OS path buffer; false (and "" there) when it does not fit.
+    bool StoreOSPath(const zkStr& path);
+
+    // --- listings (Listings.cpp) ---
+    int CollectFolderFiles(const char* folder, const zkList<zkStr>& extensions, zkList<zkStr>& list,
+                           zkHashIndex& hashIndex, bool fullRelativePath, const char* gameDir);
+    int CollectFolderTree(const char* folder, const zkList<zkStr>& extensions, zkList<zkStr>& list,
+                          zkHashIndex& hashIndex, const char* gameDir);
+    void CollectPackNames(const zkPack& pack, const char* folder, const zkList<zkStr>& extensions,
+                          zkList<zkStr>& list, zkHashIndex& hashIndex, bool fullRelativePath);
+
+    // --- background read thread (BackgroundDownload.cpp) ---
+    static unsigned int BackgroundThreadMain(void* parameter);
+    void ServeBackgroundRequests();
+
+    zkSearchEntry* searchPaths = nullptr;        // head of the search-path list; non-null = initialised
+    zkSearchEntry* addonPaks = nullptr;          // addon packs taken off the search path
+    zkStr gameFolder;                            // game folder of the last directory entry added
+
+    zkList<zkPack*> serverPaks;                  // packs a pure server allows; empty = not pure
+    zkList<int> restartChecksums;                // the server's pure list kept for the next start-up
+    zkList<int> addonChecksums;                  // addons to activate at the next start-up
+    int gameCodePakChecksum = 0;                 // pack that holds the running game code
+    int restartGameCodePakChecksum = 0;          // the server's game-code pack, for the next start-up
+    int gamePakForOS[MAX_GAME_OS] = {};          // game-code pack per operating-system number
+    bool loadedFromDir = false;                  // a file pure mode would refuse came from a folder
+    int gameDLLChecksum = 0;                     // checksum of the located game module
+    int expansionState = 0;                      // 0 not checked, -1 absent, 1 present
+
+    int readCount = 0;                           // bytes read since ResetReadCount
+    int loadedFileCount = 0;                     // whole-file reads into memory
+    int filesInMemoryCount = 0;                  // buffers handed out and not yet freed
+
+    zkDEntry dirCache[MAX_CACHED_DIRS];          // ring of OS folder listings
+    int dirCacheIndex = 0;                       // next entry to write
+    int dirCacheCount = 0;                       // entries filled
+
+    zkBackgroundDownload* backgroundDownloads = nullptr;   // queue head, guarded by critical section 0
+    zkThreadInfo backgroundThread;                         // handle of the worker
+    bool backgroundThreadRunning = false;                  // main thread only
+    std::atomic<bool> backgroundThreadStopping{false};     // asks the worker to end once the queue is empty
+
+    zkFileSystemHooks* hooks = nullptr;
+
+    char osPathBuffer[MAX_OSPATH_BUFFER] = {};
+    char relativePathBuffer[MAX_OSPATH_BUFFER] = {};
+};
+
+extern zkFileSystemLocal fileSystemLocal;
+
+#endif

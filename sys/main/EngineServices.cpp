@@ -1,0 +1,108 @@
+// The platform's side of the common object: its print, clock, clipboard and
+// process-ending hooks, and the platform services of start-up.
+
+#include "sys/main/EngineServices.h"
+
+#include <SDL3/SDL_messagebox.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/CVar.h"
+#include "framework/CommonHooks.h"
+#include "framework/common/CommonPlatform.h"
+#include "framework/common/EngineServices.h"
+#include "sys/clipboard/Clipboard.h"
+#include "sys/files/Paths.h"
+#include "sys/info/SystemInfo.h"
+#include "sys/main/AsyncThread.h"
+#include "sys/net/NetAdr.h"
+#include "sys/process/Process.h"
+#include "sys/process/Processor.h"
+#include "sys/threads/Threads.h"
+
+namespace {
+
+// Platform output goes to the terminal unless "win_outputDebugString" was
+// turned off (it is on by default).
+bool PlatformOutputEnabled() {
+    const zkCVar* output = cvarSystem != nullptr && cvarSystem->IsInitialized()
+                               ? cvarSystem->Find("win_outputDebugString")
+                               : nullptr;
+    return output == nullptr || output->GetBool();
+}
+
+class zkEngineCommonHooks : public zkCommonHooks {
+public:
+    int Milliseconds() override { return Sys_Milliseconds(); }
+    void ConsolePrint(const char* text) override { console->Print(text); }
+    void SystemConsolePrint(const char* text) override {
+        if (PlatformOutputEnabled()) {
+            std::fputs(text, stdout);
+            std::fflush(stdout);
+        }
+    }
+    void UpdateScreen() override { session->UpdateScreen(true); }
+    void UpdateLoadingProgress() override { session->UpdateLoadingProgress(); }
+    bool IsRendererRunning() override { return renderSystem->IsOpenGLRunning(); }
+    void StopSession() override { session->Stop(); }
+    void CopyToClipboard(const char* text) override { Sys_CopyToClipboard(text); }
+    void ShowFatalError(const char* text) override {
+        Sys_StopAsyncThread();
+        Sys_ShowFatalError("%s", text);
+    }
+    void ExitProcess(int exitCode) override {
+        Sys_StopAsyncThread();
+        Sys_ExitProcess(exitCode);
+    }
+};
+
+class zkEngineCommonPlatform : public zkCommonPlatform {
+public:
+    int Milliseconds() override { return Sys_Milliseconds(); }
+    void EnterCriticalSection(int index) override { Sys_EnterCriticalSection(index); }
+    void LeaveCriticalSection(int index) override { Sys_LeaveCriticalSection(index); }
+    void StopAsyncThread() override { Sys_StopAsyncThread(); }
+    void StartPlatform() override { Sys_StartPlatform(); }
+    // This platform takes nothing at start-up that must be given back.
+    void ShutdownPlatform() override {}
+    void InitNetworking() override { Sys_InitNetworking(); }
+    bool IsOtherInstanceRunning() override { return Sys_IsOtherInstanceRunning(); }
+    // The system console window and the input glue are not part of this
+    // build yet: the terminal is the console, and no mouse is grabbed.
+    void ShowConsole(int, bool) override {}
+    void SetMouseGrab(bool) override {}
+    void ApplyKeyboardLanguage() override {}
+    void ShowWarningBox(const char* caption, const char* text) override {
+        if (Sys_IsNonInteractive() || !SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr)) {
+            std::fprintf(stderr, "%s: %s\n", caption, text);
+        }
+    }
+    double ProcessorHz() override { return Sys_ProcessorHz(); }
+    int SystemRamMB() override { return Sys_SystemRamMB(); }
+    int VideoRamMB() override { return Sys_VideoRamMB(); }
+    int ListDirectory(const char* directory, const char* extension, zkList<zkStr>& list) override {
+        return Sys_ListDirectory(directory, extension, list);
+    }
+};
+
+zkEngineCommonHooks engineHooks;
+zkEngineCommonPlatform enginePlatform;
+
+}  // namespace
+
+zkCommonHooks& EngineCommonHooks() {
+    return engineHooks;
+}
+
+zkCommonPlatform& EngineCommonPlatform() {
+    return enginePlatform;
+}
+
+bool Sys_IsNonInteractive() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool noDisplay = (display == nullptr || display[0] == '\0') && (wayland == nullptr || wayland[0] == '\0');
+    return noDisplay || std::getenv("CI") != nullptr || isatty(STDIN_FILENO) == 0;
+}

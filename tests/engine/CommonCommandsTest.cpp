@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/common/CommonCVars.h"
+#include "framework/common/EngineServices.h"
+#include "framework/common/StartupLines.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace {
+
+class CommonCommands : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        subject->RegisterCommands();
+    }
+    // Runs the text as the console would, with this object's prints recorded.
+    void Console(const char* text) {
+        zkCommon* saved = common;
+        common = subject.get();
+        Run(text);
+        common = saved;
+    }
+    zkTestFileSystem& files = TestHost().fileSystem;
+};
+
+TEST_F(CommonCommands, TheConfigurationHoldsTheBindingsThenTheArchivedCvarsInOrder) {
+    cvars->SetString("test_first", "a", CVAR_ARCHIVE);
+    cvars->SetString("test_plain", "b");
+    cvars->SetString("test_second", "c d", CVAR_ARCHIVE);
+    subject->WriteConfigToFile("my.cfg");
+    const std::string text = files.Contents("my.cfg");
+    EXPECT_EQ(text.compare(0, 11, "unbindall\r\n"), 0) << text;
+    const size_t first = text.find("seta test_first \"a\"\r\n");
+    const size_t second = text.find("seta test_second \"c d\"\r\n");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(text.find("test_plain"), std::string::npos);
+    EXPECT_NE(text.find("seta com_machineSpec \"-1\""), std::string::npos);
+}
+
+TEST_F(CommonCommands, AnUnwritableConfigurationIsReported) {
+    files.refuseWrites = true;
+    subject->WriteConfigToFile("VantrelConfig.cfg");
+    EXPECT_TRUE(Said("Couldn't write VantrelConfig.cfg."));
+}
+
+TEST_F(CommonCommands, WriteConfigAddsTheExtensionOnlyWhenThereIsNone) {
+    Console("writeConfig my\n");
+    EXPECT_TRUE(Said("Writing my.cfg."));
+    EXPECT_TRUE(files.HasFile("my.cfg"));
+    Console("writeConfig my.txt\n");
+    EXPECT_TRUE(files.HasFile("my.txt"));
+    Console("writeConfig\n");
+    EXPECT_TRUE(Said("Usage: writeconfig <filename>"));
+}
+
+TEST_F(CommonCommands, TestCommandsRefuseOutsideDeveloperMode) {
+    Console("error\n");
+    Console("crash\n");
+    Console("freeze 1\n");
+    Console("freeze\n");
+    EXPECT_TRUE(Said("error may only be used in developer mode"));
+    EXPECT_TRUE(Said("crash may only be used in developer mode"));
+    EXPECT_TRUE(Said("freeze may only be used in developer mode"));
+    EXPECT_TRUE(Said("freeze <seconds>"));
+}
+
+TEST_F(CommonCommands, ToolWordsSetFlagsAndEndAtTheFirstWindowedTool) {
+    const char* editorLine[] = {"+editor"};
+    SplitStartupLines(editorLine, 1);
+    subject->DetectToolWords();
+    EXPECT_EQ(subject->toolFlags, TOOL_FLAG_EDITOR);
+    EXPECT_FALSE(cvars->GetBool("r_fullscreen"));
+
+    zkCommonLocal other;
+    cvars->SetBool("r_fullscreen", true);
+    const char* dmapFirst[] = {"+dmap", "maps/x", "+guieditor"};
+    SplitStartupLines(dmapFirst, 3);
+    other.DetectToolWords();
+    EXPECT_EQ(other.toolFlags, 0);
+    EXPECT_FALSE(cvars->GetBool("r_fullscreen"));
+}
+
+TEST_F(CommonCommands, ToolActiveReleasesTheMouse) {
+    subject->SetToolActive(true);
+    subject->SetToolActive(false);
+    EXPECT_TRUE(subject->IsToolActive() == false);
+    EXPECT_EQ(platform.mouseGrabs, (std::vector<bool>{false, true}));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "baselib/core/Exception.h"
+#include "framework/common/AsyncTic.h"
+#include "framework/common/CommonCVars.h"
+#include "framework/common/EngineServices.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace {
+
+// A session whose frame can raise a recoverable error.
+class ThrowingSession : public zkSession {
+public:
+    void Init() override {}
+    void Shutdown() override {}
+    void Stop() override {}
+    void Frame() override {
+        frames++;
+        if (failFrame) {
+            throw zkException("session frame failed");
+        }
+    }
+    void UpdateScreen(bool) override { screenUpdates++; }
+    void UpdateLoadingProgress() override {}
+    bool ProcessEvent(const zkSysEvent*) override { return false; }
+    void StartMenu(bool) override {}
+    void RunMenuEvents() override {}
+
+    bool failFrame = false;
+    int frames = 0;
+    int screenUpdates = 0;
+};
+
+class Frame : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        savedSession = session;
+        session = &fakeSession;
+        frameCount = 0;
+    }
+    void TearDown() override {
+        session = savedSession;
+        EngineTest::TearDown();
+    }
+
+    ThrowingSession fakeSession;
+    zkSession* savedSession = nullptr;
+};
+
+TEST_F(Frame, AFrameRunsTheSessionAndCountsItself) {
+    subject->Frame();
+    subject->Frame();
+    EXPECT_EQ(fakeSession.frames, 2);
+    EXPECT_EQ(fakeSession.screenUpdates, 2);
+    EXPECT_EQ(frameCount, 2);
+}
+
+TEST_F(Frame, ARecoverableErrorEndsTheFrameUncounted) {
+    fakeSession.failFrame = true;
+    subject->Frame();
+    EXPECT_EQ(frameCount, 0);
+    EXPECT_EQ(fakeSession.screenUpdates, 0);
+    fakeSession.failFrame = false;
+    subject->Frame();
+    EXPECT_EQ(frameCount, 1);
+}
+
+TEST_F(Frame, TicClockFollowsTheTicCount) {
+    com_ticNumber = 10;
+    subject->Frame();
+    EXPECT_EQ(ticClockMs, 160);
+}
+
+TEST_F(Frame, SpeedsPrintsOneLineAndRestartsTheGameCounters) {
+    com_speeds.SetBool(true);
+    lastFrameMs = 100;
+    platform.milliseconds = 130;
+    gameFrameMs = 7;
+    gameDrawMs = 3;
+    frontEndMs = 2;
+    backEndMs = 1;
+    subject->Frame();
+    EXPECT_EQ(LinesStartingWith("frame:"), std::vector<std::string>{"frame:0 all: 30 gfr:  7 rf:  2 bk:  1"});
+    EXPECT_EQ(gameFrameMs, 0);
+    EXPECT_EQ(gameDrawMs, 0);
+    EXPECT_EQ(lastFrameMs, 130);
+}
+
+TEST_F(Frame, NoConfigurationIsWrittenBeforeStartUpHasEnded) {
+    cvars->SetString("test_archived", "1", CVAR_ARCHIVE);
+    subject->Frame();
+    EXPECT_FALSE(TestHost().fileSystem.HasFile("VantrelConfig.cfg"));
+}
+
+}  // namespace

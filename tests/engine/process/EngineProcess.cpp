@@ -1,0 +1,162 @@
+#include "tests/engine/process/EngineProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* LOG_FILE = "kconsole.log";
+constexpr const char* OUTPUT_FILE = "output.txt";
+constexpr auto POLL_INTERVAL = std::chrono::milliseconds(20);
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+EngineProcess::EngineProcess() {
+    std::string pattern = (fs::temp_directory_path() / "vantrel-process-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("EngineProcess: no temporary folder");
+    }
+    root = pattern;
+    fs::create_directories(fs::path(root) / "program");
+    fs::create_directories(fs::path(root) / "save");
+    fs::copy(fs::path(ENGINE_DATA_DIR) / "base", fs::path(root) / "base", fs::copy_options::recursive);
+    fs::copy_file(ENGINE_PROGRAM, fs::path(root) / "program" / "Vantrel");
+}
+
+EngineProcess::~EngineProcess() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+void EngineProcess::InstallModule(const std::string& modulePath, const std::string& fileName) {
+    fs::copy_file(modulePath, fs::path(root) / "program" / fileName, fs::copy_options::overwrite_existing);
+}
+
+void EngineProcess::WriteFile(const std::string& relativePath, const std::string& text) {
+    const fs::path path = fs::path(root) / relativePath;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool EngineProcess::FileExists(const std::string& relativePath) const {
+    return fs::exists(fs::path(root) / relativePath);
+}
+
+std::string EngineProcess::FindSaveFile(const std::string& fileName) const {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(root) / "save")) {
+        if (entry.is_regular_file() && entry.path().filename() == fileName) {
+            return fs::relative(entry.path(), root).string();
+        }
+    }
+    return "";
+}
+
+std::string EngineProcess::ReadFile(const std::string& relativePath) const {
+    return ReadWhole(fs::path(root) / relativePath);
+}
+
+EngineRun EngineProcess::Run(const std::vector<std::string>& arguments, int timeoutSeconds) {
+    const std::string program = (fs::path(root) / "program" / "Vantrel").string();
+    std::vector<std::string> words = {program,
+                                      "+set", "fs_basepath", root,
+                                      "+set", "fs_savepath", (fs::path(root) / "save").string(),
+                                      "+set", "fs_validateOfficialPaks", "0",
+                                      "+set", "com_skipRenderer", "1",
+                                      "+set", "s_noSound", "1",
+                                      "+set", "win_allowMultipleInstances", "1",
+                                      "+set", "logFile", "2"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const std::string outputPath = (fs::path(root) / OUTPUT_FILE).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        throw std::runtime_error("EngineProcess: the program did not start");
+    }
+
+    EngineRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    if (!run.timedOut && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    run.output = ReadWhole(outputPath);
+    const std::string logPath = FindSaveFile(LOG_FILE);
+    if (!logPath.empty()) {
+        run.log = ReadFile(logPath);
+    }
+    return run;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+    for (const std::string& candidate : SplitLines(text)) {
+        if (candidate == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int CountLinesStartingWith(const std::string& text, const std::string& prefix) {
+    int count = 0;
+    for (const std::string& line : SplitLines(text)) {
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            count++;
+        }
+    }
+    return count;
+}

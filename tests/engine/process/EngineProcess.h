@@ -1,0 +1,52 @@
+#ifndef TESTS_ENGINE_PROCESS_ENGINEPROCESS_H
+#define TESTS_ENGINE_PROCESS_ENGINEPROCESS_H
+
+// Runs the Vantrel program as its own process, the way a user starts it, in
+// a temporary program folder holding a copy of the program and the game
+// module under test, with a temporary save folder. Nothing waits for a user:
+// standard input is /dev/null and a run that outlasts its time-out is killed.
+
+#include <string>
+#include <vector>
+
+struct EngineRun {
+    int exitCode = -1;      // -1 when the run was killed or did not end by itself
+    bool timedOut = false;
+    std::string output;     // standard output and standard error together
+    std::string log;        // the log file of the save folder ("" when none)
+};
+
+class EngineProcess {
+public:
+    // A fresh temporary folder with "program/", "save/" and a copy of the
+    // fixture data folder "base/".
+    EngineProcess();
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    // Copies the module file into the program folder under the file name.
+    void InstallModule(const std::string& modulePath, const std::string& fileName);
+    // Writes a file below the temporary folder ("base/x.cfg", "save/base/y.cfg").
+    void WriteFile(const std::string& relativePath, const std::string& text);
+    bool FileExists(const std::string& relativePath) const;
+    // The path (below the temporary folder) of the first file of the name
+    // anywhere in the save folder, or "" when there is none.
+    std::string FindSaveFile(const std::string& fileName) const;
+    std::string ReadFile(const std::string& relativePath) const;
+
+    // Runs the program with the standard test settings followed by the arguments.
+    EngineRun Run(const std::vector<std::string>& arguments, int timeoutSeconds = 60);
+
+    const std::string& Root() const { return root; }
+
+private:
+    std::string root;
+};
+
+// True when the text holds the line (a whole line, without its line break).
+bool HasLine(const std::string& text, const std::string& line);
+// How many lines of the text begin with the prefix.
+int CountLinesStartingWith(const std::string& text, const std::string& prefix);
+
+#endif

@@ -1,0 +1,88 @@
+// Locating loadable modules: only files under the program folder count.
+
+#include "tests/framework/filesystem/FileSystemFixture.h"
+
+#include "baselib/hash/MD4.h"
+#include "sys/files/Paths.h"
+
+namespace {
+
+class LocateDLLTest : public FileSystemTest {
+protected:
+    void SetUp() override {
+        FileSystemTest::SetUp();
+        programFolder = std::filesystem::path(Sys_ExecutablePath()).parent_path();
+        WriteDefaultConfig();
+    }
+
+    void TearDown() override {
+        for (const std::filesystem::path& path : created) {
+            std::filesystem::remove(path);
+        }
+        std::filesystem::remove(programFolder / "baseve");
+        FileSystemTest::TearDown();
+    }
+
+    // A module file under the program folder, removed after the test.
+    void PlaceModule(const std::filesystem::path& relative, const std::string& contents) {
+        WriteText(programFolder / relative, contents);
+        created.push_back(programFolder / relative);
+    }
+
+    std::string Locate(const char* baseName, bool updateChecksum = false) {
+        char path[MAX_OSPATH];
+        fs->LocateDLL(baseName, path, updateChecksum);
+        return path;
+    }
+
+    std::filesystem::path programFolder;
+    std::vector<std::filesystem::path> created;
+};
+
+TEST_F(LocateDLLTest, TheGameModuleComesFromTheGameFolderFirst) {
+    PlaceModule("fstest_game.so", "next to program");
+    Start();
+    EXPECT_EQ(Locate("fstest_game"), (programFolder / "fstest_game.so").string());
+    PlaceModule("baseve/fstest_game.so", "in game folder");
+    EXPECT_EQ(Locate("fstest_game"), (programFolder / "baseve" / "fstest_game.so").string());
+}
+
+TEST_F(LocateDLLTest, TheEffectsLibraryPrefersTheCopyNextToTheProgram) {
+    PlaceModule("baseve/libkfx-x9.so", "in game folder");
+    Start();
+    EXPECT_EQ(Locate("libkfx-x9"), (programFolder / "baseve" / "libkfx-x9.so").string());
+    PlaceModule("libkfx-x9.so", "next to program");
+    EXPECT_EQ(Locate("libkfx-x9"), (programFolder / "libkfx-x9.so").string());
+}
+
+TEST_F(LocateDLLTest, ModulesInPacksOrDataFoldersAreNeverUsed) {
+    TestPackWriter().Add("fstest_packed.so", "code").Save(install / "base" / "pak000.pk4");
+    WriteText(install / "base" / "fstest_loose.so", "code");
+    WriteText(save / "base" / "fstest_loose.so", "code");
+    Start();
+    EXPECT_EQ(Locate("fstest_packed", true), "");
+    EXPECT_EQ(Locate("fstest_loose", true), "");
+    EXPECT_EQ(fs->GetGameDLLChecksum(), 0);
+    EXPECT_FALSE(std::filesystem::exists(save / "base" / "fstest_packed.so"));
+}
+
+TEST_F(LocateDLLTest, UpdatingChecksumsTakesTheModuleFilesChecksum) {
+    const std::string code = "module bytes";
+    PlaceModule("fstest_sum.so", code);
+    cvars->SetString("fs_game", "");
+    Start();
+    Locate("fstest_sum", true);
+    EXPECT_EQ(fs->GetGameDLLChecksum(),
+              static_cast<int>(BlockChecksumMD4(reinterpret_cast<const unsigned char*>(code.data()),
+                                                static_cast<int>(code.size()))));
+    EXPECT_EQ(fs->GetGamePakChecksum(), 0);
+}
+
+TEST_F(LocateDLLTest, AGameFolderThatLeavesTheProgramFolderIsNotTried) {
+    PlaceModule("fstest_escape.so", "next to program");
+    cvars->SetString("fs_game", "../elsewhere");
+    Start();
+    EXPECT_EQ(Locate("fstest_escape"), (programFolder / "fstest_escape.so").string());
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// Start-up: the base folders, the mount order of folders and packs, the
+// `path` listing, the default.cfg proof and the teardown.
+
+#include "tests/framework/filesystem/FileSystemFixture.h"
+
+#include "baselib/core/Exception.h"
+
+namespace {
+
+class StartupTest : public FileSystemTest {
+protected:
+    // Every line printed from "Current search path:" on.
+    std::vector<std::string> PathListing() const {
+        const std::vector<std::string>& lines = TestHost().common.lines;
+        for (size_t i = 0; i < lines.size(); i++) {
+            if (lines[i] == "Current search path:") {
+                return std::vector<std::string>(lines.begin() + static_cast<long>(i), lines.end());
+            }
+        }
+        return {};
+    }
+
+    std::vector<std::string> Mounted() const {
+        std::vector<std::string> entries;
+        for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
+            entries.push_back(entry->folder != nullptr
+                                  ? entry->folder->path.c_str() + std::string("/") + entry->folder->gameDir.c_str()
+                                  : entry->pack->osPath.c_str());
+        }
+        return entries;
+    }
+
+    const zkPack* PackNamed(const char* fileName) const {
+        for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
+            if (entry->pack != nullptr && std::filesystem::path(entry->pack->osPath.c_str()).filename() == fileName) {
+                return entry->pack;
+            }
+        }
+        return nullptr;
+    }
+
+    int CommandCount(const char* name) {
+        Collected collected;
+        commands->EnumerateCommandNames(Collected::Add);
+        int count = 0;
+        for (const std::string& item : Collected::Items()) {
+            count += item == name ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(StartupTest, StartupThroughCVarsMountsTheFixtureReadsDefaultConfigAndPrintsThePath) {
+    TestPackWriter().Add("default.cfg", "exec from pak000\n").Add("maps/a.map", "A0").Save(install / "base" / "pak000.pk4");
+    TestPackWriter().Add("maps/a.map", "A1").Save(install / "base" / "PAK001.PK4");
+    TestPackWriter().Add("maps/b.map", "B2").Add("maps/c.map", "C2").Save(install / "base" / "pak002.pk4");
+    TestPackWriter().Add("maps/a.map", "mod").Save(install / "baseve" / "pak100.pk4");
+    WriteText(install / "base" / "notes.txt", "loose");
+
+    fs->Init();
+
+    const std::string in = install.string();
+    const std::string sv = save.string();
+    const std::string cd = cwd.string();
+    // Every mount goes to the head: the mod folder's three roots come first
+    // (working folder, install, save folder), then the base folder's; within
+    // a folder the loose files come first, then its packs, last name first.
+    const std::vector<std::string> expected = {
+        "Current search path:",
+        cd + "/baseve",
+        in + "/baseve",
+        in + "/baseve/pak100.pk4 (1 files)",
+        sv + "/baseve",
+        cd + "/base",
+        in + "/base",
+        in + "/base/pak002.pk4 (2 files)",
+        in + "/base/PAK001.PK4 (1 files)",
+        in + "/base/pak000.pk4 (2 files)",
+        sv + "/base",
+        "game DLL: 0x0 in pak: 0x0",
+        "Addon pk4s:",
+        "file system initialized.",
+        "--------------------------------------",
+    };
+    EXPECT_EQ(PathListing(), expected);
+    EXPECT_TRUE(Printed("------ Initializing File System ------"));
+    // Packs load in ascending name order, folder by folder.
+    std::vector<std::string> loaded;
+    for (const std::string& line : TestHost().common.lines) {
+        if (line.rfind("Loaded pk4 ", 0) == 0) {
+            loaded.push_back(line);
+        }
+    }
+    const std::vector<std::string> loadOrder = {"pak000.pk4", "PAK001.PK4", "pak002.pk4", "pak100.pk4"};
+    ASSERT_EQ(loaded.size(), loadOrder.size());
+    for (size_t i = 0; i < loaded.size(); i++) {
+        const zkPack* pack = PackNamed(loadOrder[i].c_str());
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(loaded[i], FormatTemp("Loaded pk4 %s with checksum 0x%x", pack->osPath.c_str(), pack->checksum));
+    }
+    EXPECT_EQ(Read("default.cfg"), "exec from pak000\n");
+    EXPECT_EQ(cvars->GetString("fs_cdpath"), cd);
+    EXPECT_EQ(cvars->GetString("fs_homepath"), sv);
+
+    // The `path` command prints the same listing.
+    TestHost().common.Clear();
+    Run("path");
+    std::vector<std::string> commandListing(expected.begin(), expected.end() - 2);
+    EXPECT_EQ(PathListing(), commandListing);
+}
+
+TEST_F(StartupTest, DeveloperListingShowsChecksumsReferencesAndAddons) {
+    WriteDefaultConfig();
+    TestPackWriter().Add("maps/a.map", "A").Save(install / "base" / "pak000.pk4");
+    TestPackWriter().Add("addon.conf", "").Add("maps/addon.map", "X").Save(install / "base" / "zaddon.pk4");
+    SetDeveloper(true);
+    Start();
+    Read("maps/a.map");
+    Run("path");
+
+    const zkPack* addon = PackNamed("zaddon.pk4");
+    const zkPack* plain = PackNamed("pak000.pk4");
+    ASSERT_NE(addon, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(Printed(FormatTemp("%s (2 files - 0x%x not referenced - addon)", addon->osPath.c_str(),
+                                   addon->checksum)));
+    EXPECT_TRUE(Printed(FormatTemp("%s (1 files - 0x%x referenced)", plain->osPath.c_str(), plain->checksum)));
+}
+
+TEST_F(StartupTest, PackLinesArePrintedAsText) {
+    WriteDefaultConfig();
+    TestPackWriter().Add("x.txt", "x").Save(install / "base" / "100%s.pk4");
+    Start();
+    Run("path");
+    EXPECT_TRUE(Printed((install / "base" / "100%s.pk4").string() + " (1 files)"));
+}
+
+TEST_F(StartupTest, GameFolderSettingsDecideWhatIsMounted) {
+    struct Case {
+        const char* game;
+        const char* gameBase;
+        std::vector<std::string> gameDirs;   // of the install root, from the head
+    };
+    const Case cases[] = {
+        {"baseve", "", {"baseve", "base"}},
+        {"mymod", "MyMod", {"MyMod", "base"}},   // equal ignoring case: mounted once, as fs_game_base
+        {"BASE", "", {"base"}},
+        {"v7xp", "", {"baseve", "base"}},        // the expansion folder is reset to the default
+        {"mod", "v7xp", {"mod", "base"}},
+        {"", "extra", {"extra", "base"}},
+    };
+    WriteDefaultConfig();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.game) + " / " + c.gameBase);
+        cvars->SetString("fs_game", c.game);
+        cvars->SetString("fs_game_base", c.gameBase);
+        Start();
+        std::vector<std::string> gameDirs;
+        for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
+            if (entry->folder != nullptr && entry->folder->path == install.c_str()) {
+                gameDirs.push_back(entry->folder->gameDir.c_str());
+            }
+        }
+        EXPECT_EQ(gameDirs, c.gameDirs);
+        fs->Shutdown(false);
+    }
+}
+
+TEST_F(StartupTest, ARootEqualToAnEarlierOneIsMountedOnceAtItsFirstPosition) {
+    // The install is the working folder: fs_cdpath repeats fs_basepath.
+    std::filesystem::current_path(install);
+    WriteDefaultConfig();
+    cvars->SetString("fs_game", "");
+    Start();
+    EXPECT_EQ(Mounted(), (std::vector<std::string>{install.string() + "/base", save.string() + "/base"}));
+}
+
+TEST_F(StartupTest, UnreadablePacksAreSkippedSilentlyAndFoldersWithoutPacksStay) {
+    WriteDefaultConfig();
+    WriteText(install / "base" / "broken.pk4", "not a zip archive");
+    std::filesystem::create_directories(install / "base" / "folder.pk4");
+    cvars->SetString("fs_game", "");
+    Start();
+    EXPECT_EQ(Mounted(), (std::vector<std::string>{cwd.string() + "/base", install.string() + "/base",
+                                                   save.string() + "/base"}));
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+}
+
+TEST_F(StartupTest, AGameFolderThatLeavesTheRootIsNotMounted) {
+    WriteDefaultConfig();
+    cvars->SetString("fs_game", "../elsewhere");
+    Start();
+    for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
+        ASSERT_NE(entry->folder, nullptr);
+        EXPECT_EQ(entry->folder->gameDir, "base");
+    }
+}
+
+TEST_F(StartupTest, TheSaveFolderDefaultsFollowEachOther) {
+    WriteDefaultConfig();
+    cvars->SetString("fs_savepath", "");
+    cvars->SetString("fs_homepath", (root / "home").c_str());
+    cvars->SetString("fs_cdpath", "/somewhere/else");
+    Start();
+    EXPECT_EQ(cvars->GetString("fs_savepath"), (root / "home").string());
+    EXPECT_EQ(cvars->GetString("fs_cdpath"), cwd.string());
+}
+
+TEST_F(StartupTest, AMissingDefaultConfigStopsStartUp) {
+    try {
+        fs->Init();
+        FAIL() << "start-up went on without default.cfg";
+    } catch (const zkTestFatalError& error) {
+        EXPECT_STREQ(error.what(), "Couldn't load default.cfg");
+    }
+}
+
+TEST_F(StartupTest, AnEmptyDefaultConfigStopsStartUpToo) {
+    WriteText(install / "base" / "default.cfg", "");
+    EXPECT_THROW(fs->Init(), zkTestFatalError);
+}
+
+TEST_F(StartupTest, CallsBeforeStartUpAreFatal) {
+    void* buffer = nullptr;
+    EXPECT_THROW(fs->ReadFile("default.cfg", &buffer), zkTestFatalError);
+    EXPECT_THROW(fs->OpenFileRead("default.cfg"), zkTestFatalError);
+    EXPECT_THROW(fs->OpenFileWrite("x.txt"), zkTestFatalError);
+    EXPECT_THROW(fs->ListFiles("", ""), zkTestFatalError);
+    EXPECT_EQ(TestHost().common.fatalErrors.back(), "Filesystem call made without initialization\n");
+    EXPECT_FALSE(fs->IsInitialized());
+}
+
+TEST_F(StartupTest, ShutdownRemovesTheCommandsAndRestartRegistersThemOnce) {
+    WriteDefaultConfig();
+    Start();
+    const char* const names[] = {"path", "dir", "dirtree", "touchFile", "touchFileList"};
+    for (const char* name : names) {
+        EXPECT_EQ(CommandCount(name), 1) << name;
+    }
+    fs->Restart();
+    for (const char* name : names) {
+        EXPECT_EQ(CommandCount(name), 1) << name;
+    }
+    EXPECT_TRUE(fs->IsInitialized());
+    fs->Shutdown(false);
+    for (const char* name : names) {
+        EXPECT_EQ(CommandCount(name), 0) << name;
+    }
+    EXPECT_FALSE(fs->IsInitialized());
+    EXPECT_STREQ(fs->GetGameFolder(), "");
+}
+
+TEST_F(StartupTest, RestartMountsTheFolderAgainAndSeesNewPacks) {
+    WriteDefaultConfig();
+    Start();
+    EXPECT_EQ(Read("maps/new.map"), "<missing>");
+    TestPackWriter().Add("maps/new.map", "new").Save(install / "base" / "pak005.pk4");
+    fs->Restart();
+    EXPECT_EQ(Read("maps/new.map"), "new");
+}
+
+TEST_F(StartupTest, AddZipFileAppendsThePackWithTheLowestPrecedence) {
+    WriteDefaultConfig();
+    WriteText(install / "base" / "maps" / "a.map", "loose");
+    Start();
+    TestPackWriter().Add("maps/a.map", "downloaded").Add("maps/only.map", "only").Save(save / "dl" / "x.pk4");
+    const int checksum = fs->AddZipFile("dl/x.pk4");
+    EXPECT_NE(checksum, 0);
+    EXPECT_EQ(Read("maps/a.map"), "loose");
+    EXPECT_EQ(Read("maps/only.map"), "only");
+    EXPECT_EQ(fs->AddZipFile("../outside.pk4"), 0);
+    EXPECT_TRUE(Warned("AddZipFile ../outside.pk4 failed"));
+}
+
+}  // namespace
