@@ -8,6 +8,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
+#include "baselib/mapfile/MapFile.h"
 #include "framework/CVar.h"
 #include "framework/FileList.h"
 
@@ -562,6 +563,13 @@ void zkTestFileSystem::FindMapScreenshot(const char*, char* buffer, int size) {
     std::snprintf(buffer, static_cast<size_t>(size), "%s", "guis/assets/loading/loading.tga");
 }
 
+// --- zkTestDeclManager ---
+
+const zkMaterial* zkTestDeclManager::FindMaterial(const char* name, bool makeDefault) {
+    materialsAsked.push_back(MaterialLookup{name, makeDefault});
+    return nullptr;
+}
+
 // --- zkTestHost ---
 
 void zkTestHost::Install() {
@@ -569,6 +577,7 @@ void zkTestHost::Install() {
     zkLib::sys = &sys;
     zkLib::cvarSystem = &cvarSystem;
     zkLib::fileSystem = &fileSystem;
+    zkMapFile::declManager = &declManager;
 }
 
 void zkTestHost::Reset() {
@@ -579,6 +588,7 @@ void zkTestHost::Reset() {
     sys.unlockedRanges.clear();
     cvarSystem.Clear();
     fileSystem.Clear();
+    declManager.materialsAsked.clear();
 }
 
 zkTestHost& TestHost() {

@@ -17,6 +17,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "baselib/file/File.h"
+#include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "sys/Sys.h"
 
@@ -326,12 +327,29 @@ private:
     long long readCount = 0;
 };
 
+// A declaration manager that records the materials asked for; it has no
+// declarations, so every lookup answers null.
+class zkTestDeclManager : public zkDeclManager {
+public:
+    struct MaterialLookup {
+        std::string name;
+        bool makeDefault;
+    };
+    std::vector<MaterialLookup> materialsAsked;
+
+    void Init() override {}
+    void Shutdown() override {}
+    const zkMaterial* FindMaterial(const char* name, bool makeDefault) override;
+};
+
 // The one host of a test program, installed into zkLib by the test main.
 struct zkTestHost {
     zkTestCommon common;
     zkTestSys sys;
     zkTestCVarSystem cvarSystem;
     zkTestFileSystem fileSystem;
+    // Installed as the map reader's declaration manager.
+    zkTestDeclManager declManager;
 
     // Points zkLib at this host's objects.
     void Install();

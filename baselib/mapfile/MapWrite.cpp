@@ -1,0 +1,158 @@
+// Writing a map back as version 3 text. Numbers go through
+// WriteFloatString, whose bare "%f" is "%1.10f" without trailing zeros (and
+// without a trailing point), so written maps keep ten decimals.
+//
+// Texts are written outside the formatting buffer of WriteFloatString: a key,
+// value or material longer than that buffer would otherwise lose its closing
+// quote. A pair that the reader could not read back (a double quote or a line
+// break inside it, or a key that is a lone brace) is left out with a warning
+// instead of making the whole file unreadable.
+
+#include <cstring>
+#include <memory>
+
+#include "baselib/file/File.h"
+#include "baselib/mapfile/MapFile.h"
+#include "baselib/mapfile/MapFileHelpers.h"
+#include "framework/FileSystem.h"
+
+using namespace zkMapFileHelpers;
+
+namespace {
+
+void WriteText(zkFile* file, const char* text) {
+    file->Write(text, static_cast<int>(std::strlen(text)));
+}
+
+void WriteQuoted(zkFile* file, const char* text) {
+    WriteText(file, "\"");
+    WriteText(file, text);
+    WriteText(file, "\"");
+}
+
+// Whether the reader gets the pair back from "key" "value": quoted texts end
+// at a double quote and may not span lines, and a key "{" or "}" would be
+// read as a brace.
+bool PairReadsBack(const char* key, const char* value) {
+    const auto quotable = [](const char* text) { return std::strpbrk(text, "\"\n") == nullptr; };
+    return quotable(key) && quotable(value) && std::strcmp(key, "{") != 0 && std::strcmp(key, "}") != 0;
+}
+
+// Writes every pair as indent "key" "value", one per line.
+void WritePairs(zkFile* file, const zkDict& pairs, const char* indent) {
+    for (int n = 0; n < pairs.GetNumPairs(); n++) {
+        const zkDictPair* pair = pairs.GetPair(n);
+        if (!PairReadsBack(pair->GetKey(), pair->GetValue())) {
+            zkLib::Warning("zkMapFile::Write: left out the pair \"%s\", which could not be read back", pair->GetKey());
+            continue;
+        }
+        WriteText(file, indent);
+        WriteQuoted(file, pair->GetKey());
+        WriteText(file, " ");
+        WriteQuoted(file, pair->GetValue());
+        WriteText(file, "\n");
+    }
+}
+
+// Closes the file however the write ends.
+struct FileCloser {
+    void operator()(zkFile* file) const { zkLib::fileSystem->CloseFile(file); }
+};
+
+}  // namespace
+
+bool zkMapFile::Write(const char* fileName, const char* extension, bool fromBasePath, bool exportOnly) {
+    zkStr path = fileName;
+    path.ReplaceExtension(extension);
+    zkLib::Printf("writing %s...\n", path.c_str());
+
+    const std::unique_ptr<zkFile, FileCloser> file(fromBasePath ? zkLib::fileSystem->OpenFileWrite(path, "fs_cdpath")
+                                                                : zkLib::fileSystem->OpenExplicitFileWrite(path));
+    if (file == nullptr) {
+        zkLib::Warning("Couldn't open %s\n", path.c_str());
+        return false;
+    }
+
+    file->WriteFloatString("Version %d\n", CURRENT_MAP_VERSION);
+    bool funcGroupWritten = false;
+    for (int n = 0; n < entities.Num(); n++) {
+        const zkMapEntity* entity = entities[n];
+        if (exportOnly) {
+            // The entity keeps its number in the whole list.
+            if (entity->epairs.GetInt("export") != 0) {
+                entity->Write(file.get(), n);
+            }
+            continue;
+        }
+        entity->Write(file.get(), n);
+        if (zkStr::CompareNoCase(entity->epairs.GetString("classname"), "func_group") == 0) {
+            funcGroupWritten = true;
+        }
+    }
+    if (funcGroupsLoaded && !funcGroupWritten && DeveloperMode()) {
+        zkLib::Warning("^5Did not find any ^2func_groups^0 during save, but there were ^2func_groups^0 found during "
+                       "loading.  Was this intended?\n");
+    }
+    return true;
+}
+
+bool zkMapEntity::Write(zkFile* file, int entityNumber) const {
+    file->WriteFloatString("// entity %d\n{\n", entityNumber);
+    WritePairs(file, epairs, "");
+
+    zkVec3 origin;
+    epairs.GetVector("origin", "0 0 0", origin);
+    for (int n = 0; n < primitives.Num(); n++) {
+        const zkMapPrimitive* primitive = primitives[n];
+        if (primitive->GetType() == MAP_PRIMITIVE_BRUSH) {
+            static_cast<const zkMapBrush*>(primitive)->Write(file, n, origin);
+        } else if (primitive->GetType() == MAP_PRIMITIVE_PATCH) {
+            static_cast<const zkMapPatch*>(primitive)->Write(file, n, origin);
+        }
+    }
+    file->WriteFloatString("}\n");
+    return true;
+}
+
+bool zkMapBrush::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) const {
+    // Planes are stored relative to the entity origin and written so.
+    static_cast<void>(origin);
+    file->WriteFloatString("// primitive %d\n{\n brushDef3\n {\n", primitiveNumber);
+    WritePairs(file, epairs, "  ");
+    for (int n = 0; n < sides.Num(); n++) {
+        const zkMapBrushSide& side = *sides[n];
+        file->WriteFloatString("  ( %f %f %f %f ) ", side.plane.a, side.plane.b, side.plane.c, side.plane.d);
+        const zkVec3* m = side.textureMatrix;
+        file->WriteFloatString("( ( %f %f %f ) ( %f %f %f ) ) ", m[0].x, m[0].y, m[0].z, m[1].x, m[1].y, m[1].z);
+        WriteQuoted(file, side.material);
+        WriteText(file, "\n");
+    }
+    file->WriteFloatString(" }\n}\n");
+    return true;
+}
+
+bool zkMapPatch::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) const {
+    if (explicitlySubdivided) {
+        file->WriteFloatString("// primitive %d\n{\n patchDef3\n {\n  ", primitiveNumber);
+        WriteQuoted(file, material);
+        file->WriteFloatString("\n  ( %d %d %d %d 0 0 0 )\n", width, height, horizontalSubdivisions,
+                               verticalSubdivisions);
+    } else {
+        file->WriteFloatString("// primitive %d\n{\n patchDef2\n {\n  ", primitiveNumber);
+        WriteQuoted(file, material);
+        file->WriteFloatString("\n  ( %d %d 0 0 0 )\n", width, height);
+    }
+    file->WriteFloatString("  (\n");
+    for (int column = 0; column < width; column++) {
+        file->WriteFloatString("   ( ");
+        for (int row = 0; row < height; row++) {
+            // The reader made the control points relative to the origin.
+            const zkDrawVert& vertex = vertices[column + row * width];
+            file->WriteFloatString(" ( %f %f %f %f %f )", origin.x + vertex.xyz.x, origin.y + vertex.xyz.y,
+                                   origin.z + vertex.xyz.z, vertex.st.x, vertex.st.y);
+        }
+        file->WriteFloatString(" )\n");
+    }
+    file->WriteFloatString("  )\n }\n}\n");
+    return true;
+}

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/mapfile/MapFile.h"
+#include "tests/baselib/mapfile/MapTestSupport.h"
+#include "tests/support/TestHost.h"
+
+using namespace maptest;
+
+namespace {
+
+// Reads text as "maps/<name>.map", writes it back as "maps/<name>_out.map"
+// and returns what was written.
+std::string Rewrite(const std::string& name, const std::string& text, zkMapFile& map) {
+    TestHost().fileSystem.AddFile("maps/" + name + ".map", text);
+    EXPECT_EQ(ParseError(map, ("maps/" + name + ".map").c_str()), "");
+    EXPECT_TRUE(map.Write(("maps/" + name + "_out").c_str(), ".map"));
+    return TestHost().fileSystem.Contents("maps/" + name + "_out.map");
+}
+
+TEST(MapWrite, GoldenText) {
+    // Version 1 input: point form, flags, prefixed materials; an entity with
+    // an origin carries an explicitly subdivided patch.
+    const std::string input =
+        "{\n"
+        "\"classname\" \"worldspawn\"\n"
+        "{\n brushDef\n {\n"
+        "  ( 0 0 64 ) ( 64 0 64 ) ( 0 64 64 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0.5 ) ) base/floor 0 0 0\n"
+        "  ( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) ( ( 0.1 0 0 ) ( 0 0.1 0 ) ) base/floor 0 0 0\n"
+        " }\n}\n"
+        "}\n"
+        "{\n"
+        "\"classname\" \"func_door\"\n"
+        "\"origin\" \"100 0 0\"\n"
+        "{\n patchDef3\n {\n  base/door\n  ( 3 1 4 2 0 0 0 )\n  (\n"
+        "   ( ( 100 0 0 0 0 ) )\n   ( ( 108 8 0 0.5 0 ) )\n   ( ( 116 0 0.03125 1 0 ) )\n  )\n }\n}\n"
+        "}\n";
+    // Numbers are "%1.10f" with trailing zeros and a trailing point removed:
+    // -1 stays -1, -0 stays -0, 0.1f shows its ten decimals.
+    const std::string expected =
+        "Version 3\n"
+        "// entity 0\n"
+        "{\n"
+        "\"classname\" \"worldspawn\"\n"
+        "// primitive 0\n"
+        "{\n"
+        " brushDef3\n"
+        " {\n"
+        "  ( 0 0 -1 64 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0.5 ) ) \"textures/base/floor\"\n"
+        "  ( 0 0 1 -0 ) ( ( 0.1000000015 0 0 ) ( 0 0.1000000015 0 ) ) \"textures/base/floor\"\n"
+        " }\n"
+        "}\n"
+        "}\n"
+        "// entity 1\n"
+        "{\n"
+        "\"classname\" \"func_door\"\n"
+        "\"origin\" \"100 0 0\"\n"
+        "// primitive 0\n"
+        "{\n"
+        " patchDef3\n"
+        " {\n"
+        "  \"textures/base/door\"\n"
+        "  ( 3 1 4 2 0 0 0 )\n"
+        "  (\n"
+        "   (  ( 100 0 0 0 0 ) )\n"
+        "   (  ( 108 8 0 0.5 0 ) )\n"
+        "   (  ( 116 0 0.03125 1 0 ) )\n"
+        "  )\n"
+        " }\n"
+        "}\n"
+        "}\n";
+    zkMapFile map;
+    EXPECT_EQ(Rewrite("golden", input, map), expected);
+    EXPECT_EQ(TestHost().common.lines.front(), "writing maps/golden_out.map...");
+    EXPECT_EQ(TestHost().fileSystem.OpenFileCount(), 0);
+}
+
+TEST(MapWrite, PatchDef2AndBrushPairs) {
+    const std::string input =
+        "Version 3\n{\n"
+        "{\n brushDef3\n {\n  \"detail\" \"1\"\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) caulk\n }\n}\n"
+        "{\n patchDef2\n {\n  \"m\"\n  ( 1 2 0 0 0 )\n  ( ( ( 1 2 3 0 0 ) ( 4 5 6 0 1 ) ) )\n }\n}\n"
+        "}\n";
+    const std::string expected =
+        "Version 3\n// entity 0\n{\n"
+        "// primitive 0\n{\n brushDef3\n {\n  \"detail\" \"1\"\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"caulk\"\n }\n}\n"
+        "// primitive 1\n{\n patchDef2\n {\n  \"m\"\n  ( 1 2 0 0 0 )\n  (\n"
+        "   (  ( 1 2 3 0 0 ) ( 4 5 6 0 1 ) )\n  )\n }\n}\n"
+        "}\n";
+    zkMapFile map;
+    EXPECT_EQ(Rewrite("def2", input, map), expected);
+}
+
+void ExpectSameGeometry(const zkMapFile& a, const zkMapFile& b) {
+    ASSERT_EQ(a.GetNumEntities(), b.GetNumEntities());
+    for (int e = 0; e < a.GetNumEntities(); e++) {
+        const zkMapEntity* ea = a.GetEntity(e);
+        const zkMapEntity* eb = b.GetEntity(e);
+        ASSERT_EQ(ea->epairs.GetNumPairs(), eb->epairs.GetNumPairs());
+        ASSERT_EQ(ea->GetNumPrimitives(), eb->GetNumPrimitives());
+        for (int p = 0; p < ea->GetNumPrimitives(); p++) {
+            ASSERT_EQ(ea->GetPrimitive(p)->GetType(), eb->GetPrimitive(p)->GetType());
+            if (const zkMapBrush* ba = BrushOf(a, e, p)) {
+                const zkMapBrush* bb = BrushOf(b, e, p);
+                ASSERT_EQ(ba->GetNumSides(), bb->GetNumSides());
+                for (int s = 0; s < ba->GetNumSides(); s++) {
+                    const zkMapBrushSide& sa = *ba->GetSide(s);
+                    const zkMapBrushSide& sb = *bb->GetSide(s);
+                    for (int k = 0; k < 4; k++) {
+                        EXPECT_NEAR(sa.plane[k], sb.plane[k], 1e-9) << e << "/" << p << "/" << s;
+                    }
+                    for (int row = 0; row < 2; row++) {
+                        EXPECT_TRUE(sa.textureMatrix[row].Compare(sb.textureMatrix[row], 1e-9f));
+                    }
+                    EXPECT_STREQ(sa.material, sb.material);
+                }
+            } else {
+                const zkMapPatch* pa = PatchOf(a, e, p);
+                const zkMapPatch* pb = PatchOf(b, e, p);
+                ASSERT_EQ(pa->GetWidth(), pb->GetWidth());
+                ASSERT_EQ(pa->GetHeight(), pb->GetHeight());
+                EXPECT_STREQ(pa->GetMaterial(), pb->GetMaterial());
+                EXPECT_EQ(pa->GetExplicitlySubdivided(), pb->GetExplicitlySubdivided());
+                for (int n = 0; n < pa->GetWidth() * pa->GetHeight(); n++) {
+                    EXPECT_TRUE((*pa)[n].xyz.Compare((*pb)[n].xyz, 1e-9f));
+                    EXPECT_EQ((*pa)[n].st, (*pb)[n].st);
+                }
+            }
+        }
+    }
+}
+
+TEST(MapWrite, ReadWriteReadKeepsTheGeometry) {
+    for (const char* name : {"current.map", "version1.map", "version2.map", "z5.map"}) {
+        AddCorpusMap(name);
+        zkMapFile first;
+        ASSERT_TRUE(first.Parse((std::string("maps/") + name).c_str())) << name;
+        ASSERT_TRUE(first.Write("maps/roundtrip", ".map")) << name;
+        const std::string written = TestHost().fileSystem.Contents("maps/roundtrip.map");
+        // Older forms come back in the current form, without side flags.
+        EXPECT_EQ(written.rfind("Version 3\n", 0), 0u);
+        EXPECT_EQ(written.find("brushDef\n"), std::string::npos);
+        EXPECT_EQ(written.find("\" 0 0 0\n"), std::string::npos);
+
+        zkMapFile second;
+        ASSERT_TRUE(second.Parse("maps/roundtrip.map")) << name << "\n" << written;
+        SCOPED_TRACE(name);
+        ExpectSameGeometry(first, second);
+        EXPECT_EQ(second.GetGeometryChecksum(), first.GetGeometryChecksum());
+    }
+}
+
+TEST(MapWrite, BrushesStayRelativePatchesBecomeAbsolute) {
+    AddCorpusMap("version1.map");
+    zkMapFile map;
+    ASSERT_TRUE(map.Parse("maps/version1.map"));
+    ASSERT_TRUE(map.Write("maps/out", "map"));
+    const std::string written = TestHost().fileSystem.Contents("maps/out.map");
+    // The door's planes relative to its origin (100 0 0).
+    EXPECT_NE(written.find("  ( 1 0 0 -64 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"textures/base/door\"\n"),
+              std::string::npos)
+        << written;
+
+    TestHost().fileSystem.AddFile("maps/moved.map",
+                                  "Version 3\n{\n\"origin\" \"10 20 30\"\n"
+                                  "{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  ( ( ( 11 22 33 0 0 ) ) )\n }\n}\n}\n");
+    zkMapFile moved;
+    ASSERT_EQ(ParseError(moved, "maps/moved.map"), "");
+    EXPECT_EQ((*PatchOf(moved, 0, 0))[0].xyz, zkVec3(1, 2, 3));
+    ASSERT_TRUE(moved.Write("maps/moved_out", ".map"));
+    EXPECT_NE(TestHost().fileSystem.Contents("maps/moved_out.map").find("   (  ( 11 22 33 0 0 ) )\n"), std::string::npos);
+}
+
+TEST(MapWrite, ExportOnlyKeepsEntityNumbers) {
+    TestHost().fileSystem.AddFile("maps/e.map",
+                                  "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"func_group\"\n}\n"
+                                  "{\n\"name\" \"a\"\n\"export\" \"1\"\n}\n{\n\"name\" \"b\"\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/e.map"), "");
+    // Nothing was merged (no export file), so the mark stays.
+    ASSERT_TRUE(map.Write("maps/e_export", ".map", true, true));
+    EXPECT_EQ(TestHost().fileSystem.Contents("maps/e_export.map"),
+              "Version 3\n// entity 2\n{\n\"name\" \"a\"\n\"export\" \"1\"\n}\n");
+}
+
+TEST(MapWrite, FuncGroupWarning) {
+    const char* warning =
+        "^5Did not find any ^2func_groups^0 during save, but there were ^2func_groups^0 found during loading.  "
+        "Was this intended?\n";
+    TestHost().fileSystem.AddFile("maps/g.map", "{\n\"classname\" \"FUNC_GROUP\"\n}\n");
+    TestHost().fileSystem.AddFile("maps/n.map", "{\n\"classname\" \"worldspawn\"\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/g.map"), "");
+
+    // Without developer mode nothing is said.
+    ASSERT_TRUE(map.Write("maps/w", ".map", true, true));
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+
+    TestHost().cvarSystem.Set("developer", "1");
+    // A func_group is written: no warning.
+    ASSERT_TRUE(map.Write("maps/w", ".map"));
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+    // Export-only writing never notes one.
+    ASSERT_TRUE(map.Write("maps/w", ".map", true, true));
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_EQ(TestHost().common.warnings[0], warning);
+
+    // The flag survives a later parse of a map without groups.
+    ASSERT_EQ(ParseError(map, "maps/n.map"), "");
+    TestHost().common.warnings.clear();
+    ASSERT_TRUE(map.Write("maps/w", ".map"));
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_EQ(TestHost().common.warnings[0], warning);
+}
+
+TEST(MapWrite, PathsAndFailures) {
+    TestHost().fileSystem.AddFile("maps/p.map", "{\n\"classname\" \"worldspawn\"\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/p.map"), "");
+
+    // An OS path goes to the explicit writer.
+    ASSERT_TRUE(map.Write("/test/maps/os.reg", "map", false));
+    EXPECT_EQ(TestHost().fileSystem.Contents("maps/os.map").rfind("Version 3\n", 0), 0u);
+
+    TestHost().fileSystem.refuseWrites = true;
+    TestHost().common.Clear();
+    EXPECT_FALSE(map.Write("maps/denied", ".map"));
+    EXPECT_EQ(TestHost().common.lines.front(), "writing maps/denied.map...");
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_EQ(TestHost().common.warnings[0], "Couldn't open maps/denied.map\n");
+    EXPECT_FALSE(TestHost().fileSystem.HasFile("maps/denied.map"));
+}
+
+TEST(MapWrite, PairsThatCannotBeReadBackAreLeftOut) {
+    TestHost().fileSystem.AddFile("maps/q.map",
+                                  "Version 3\n{\n\"classname\" \"worldspawn\"\n"
+                                  "{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/q.map"), "");
+    zkDict& pairs = map.GetEntity(0)->epairs;
+    pairs.Set("said", "he said \"hi\"");
+    pairs.Set("two\nlines", "x");
+    pairs.Set("}", "brace");
+    pairs.Set("after", "kept");
+    static_cast<zkMapBrush*>(map.GetEntity(0)->GetPrimitive(0))->epairs.Set("quote\"d", "1");
+
+    ASSERT_TRUE(map.Write("maps/q_out", ".map"));
+    EXPECT_EQ(TestHost().common.warnings.size(), 4u);
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/q_out.map"), "");
+    ASSERT_EQ(back.GetNumEntities(), 1);
+    const zkDict& read = back.GetEntity(0)->epairs;
+    EXPECT_EQ(read.GetNumPairs(), 2);
+    EXPECT_STREQ(read.GetString("classname"), "worldspawn");
+    EXPECT_STREQ(read.GetString("after"), "kept");
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 1);
+    EXPECT_EQ(BrushOf(back, 0, 0)->epairs.GetNumPairs(), 0);
+}
+
+TEST(MapWrite, LongPairsAreWrittenWhole) {
+    // Longer than the 4096-byte formatting buffer of WriteFloatString.
+    const std::string longValue(6000, 'v');
+    const std::string longKey(5000, 'k');
+    const std::string longMaterial = "textures/" + std::string(4500, 'm');
+    TestHost().fileSystem.AddFile("maps/l.map",
+                                  "Version 3\n{\n\"" + longKey + "\" \"" + longValue + "\"\n"
+                                  "{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"" + longMaterial +
+                                  "\"\n }\n}\n"
+                                  "{\n patchDef2\n {\n  \"" + longMaterial + "\"\n  ( 1 1 0 0 0 )\n"
+                                  "  ( ( ( 1 2 3 0 0 ) ) )\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/l.map"), "");
+    ASSERT_STREQ(map.GetEntity(0)->epairs.GetString(longKey.c_str()), longValue.c_str());
+    ASSERT_TRUE(map.Write("maps/l_out", ".map"));
+    EXPECT_TRUE(TestHost().common.warnings.empty());
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/l_out.map"), "");
+    EXPECT_STREQ(back.GetEntity(0)->epairs.GetString(longKey.c_str()), longValue.c_str());
+    EXPECT_STREQ(BrushOf(back, 0, 0)->GetSide(0)->material, longMaterial.c_str());
+    EXPECT_STREQ(PatchOf(back, 0, 1)->GetMaterial(), longMaterial.c_str());
+}
+
+}  // namespace
