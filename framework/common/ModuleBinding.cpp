@@ -51,9 +51,9 @@ int GameModuleCandidates(zkStr candidates[MAX_CANDIDATES]) {
     return count;
 }
 
-kfxAPIImports_t MakeKFXImports() {
-    kfxAPIImports_t imports{};
-    imports.version = KFX_DLL_API_VERSION;
+// The engine's 13 interfaces, in the order both import records share.
+template <class Imports>
+void FillEngineInterfaces(Imports& imports) {
     imports.sys = zkLib::sys;
     imports.common = common;
     imports.cmdSystem = cmdSystem;
@@ -67,6 +67,12 @@ kfxAPIImports_t MakeKFXImports() {
     imports.declManager = declManager;
     imports.aasFileManager = AASFileManager;
     imports.collisionModelManager = collisionModelManager;
+}
+
+kfxAPIImports_t MakeKFXImports() {
+    kfxAPIImports_t imports{};
+    imports.version = KFX_DLL_API_VERSION;
+    FillEngineInterfaces(imports);
     imports.game = game;
     imports.gameEdit = gameEdit;
     imports.session = session;
@@ -114,19 +120,7 @@ void zkCommonLocal::LoadGameModule() {
 
     gameAPIImports_t imports{};
     imports.version = GAME_DLL_API_VERSION;
-    imports.sys = zkLib::sys;
-    imports.common = common;
-    imports.cmdSystem = cmdSystem;
-    imports.cvarSystem = cvarSystem;
-    imports.fileSystem = zkLib::fileSystem;
-    imports.networkSystem = networkSystem;
-    imports.renderSystem = renderSystem;
-    imports.soundSystem = soundSystem;
-    imports.renderModelManager = renderModelManager;
-    imports.userInterfaceManager = uiManager;
-    imports.declManager = declManager;
-    imports.aasFileManager = AASFileManager;
-    imports.collisionModelManager = collisionModelManager;
+    FillEngineInterfaces(imports);
 
     const gameAPIExports_t* exports = getGameAPI(&imports);
     if (exports == nullptr || exports->version != GAME_DLL_API_VERSION) {
