@@ -24,6 +24,7 @@
 // the current byte and on into the next.
 
 #include <cstdint>
+#include <cstring>
 
 #include "baselib/containers/HashIndex.h"
 #include "baselib/file/File.h"
@@ -146,6 +147,30 @@ public:
 
 // LZSS over 65535-byte blocks: a 1 bit, an 11-bit word offset and a 5-bit
 // length code for a match; a 0 bit and the word for a literal.
+// Hands decoded bytes to the caller from a block decoder's output, decoding
+// the next block whenever the current one is used up; a block that comes
+// back empty ends the stream. Returns the bytes copied.
+template <class DecodeNextBlock>
+int ReadDecodedBlocks(void* buffer, int length, const uint8_t* block, const int& blockSize, int& blockIndex,
+                      DecodeNextBlock decodeNextBlock) {
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    int produced = 0;
+    while (produced < length) {
+        if (blockIndex >= blockSize) {
+            decodeNextBlock();
+            if (blockSize == 0) {
+                break;
+            }
+        }
+        const int available = blockSize - blockIndex;
+        const int count = length - produced < available ? length - produced : available;
+        std::memcpy(out + produced, block + blockIndex, static_cast<size_t>(count));
+        blockIndex += count;
+        produced += count;
+    }
+    return produced;
+}
+
 class zkCompressor_LZSS : public zkCompressor_BitStream {
 public:
     static constexpr int BLOCK_SIZE = 65535;

@@ -162,20 +162,5 @@ int zkCompressor_LZW::Read(void* buffer, int length) {
     if (compress || length <= 0) {
         return 0;
     }
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    int produced = 0;
-    while (produced < length) {
-        if (blockIndex >= blockSize) {
-            DecompressBlock();
-            if (blockSize == 0) {
-                break;
-            }
-        }
-        const int available = blockSize - blockIndex;
-        const int count = length - produced < available ? length - produced : available;
-        std::memcpy(out + produced, block + blockIndex, static_cast<size_t>(count));
-        blockIndex += count;
-        produced += count;
-    }
-    return produced;
+    return ReadDecodedBlocks(buffer, length, block, blockSize, blockIndex, [this] { DecompressBlock(); });
 }
