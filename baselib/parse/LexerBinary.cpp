@@ -8,6 +8,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "baselib/file/File.h"
+#include "baselib/parse/MatrixParse.h"
 #include "framework/FileSystem.h"
 
 using namespace zkBinaryToken;
@@ -593,25 +594,11 @@ float Lexer::ParseFloat(bool* errorFlag) {
 }
 
 bool Lexer::Parse1DMatrix(int count, float* m) {
-    if (!ExpectTokenString("(")) {
-        return false;
-    }
-    for (int i = 0; i < count; i++) {
-        m[i] = ParseFloat();
-    }
-    return ExpectTokenString(")");
+    return ParseParenthesisedFloats(*this, count, m);
 }
 
 bool Lexer::Parse2DMatrix(int rows, int columns, float* m) {
-    if (!ExpectTokenString("(")) {
-        return false;
-    }
-    for (int r = 0; r < rows; r++) {
-        if (!Parse1DMatrix(columns, m + r * columns)) {
-            return false;
-        }
-    }
-    return ExpectTokenString(")");
+    return ParseParenthesisedRows(*this, rows, columns, m);
 }
 
 Lexer* CreateLexer(int flags) {

@@ -5,6 +5,7 @@
 // gives its token back through the push-back slot.
 
 #include "baselib/parse/Lexer.h"
+#include "baselib/parse/MatrixParse.h"
 
 namespace {
 
@@ -310,23 +311,9 @@ float zkLexer::ParseFloat(bool* errorFlag) {
 }
 
 bool zkLexer::Parse1DMatrix(int count, float* m) {
-    if (!ExpectTokenString("(")) {
-        return false;
-    }
-    for (int i = 0; i < count; i++) {
-        m[i] = ParseFloat();
-    }
-    return ExpectTokenString(")");
+    return ParseParenthesisedFloats(*this, count, m);
 }
 
 bool zkLexer::Parse2DMatrix(int rows, int columns, float* m) {
-    if (!ExpectTokenString("(")) {
-        return false;
-    }
-    for (int r = 0; r < rows; r++) {
-        if (!Parse1DMatrix(columns, m + r * columns)) {
-            return false;
-        }
-    }
-    return ExpectTokenString(")");
+    return ParseParenthesisedRows(*this, rows, columns, m);
 }
