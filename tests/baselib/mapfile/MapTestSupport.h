@@ -6,6 +6,7 @@
 // parse runs that catch the host's error.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -19,12 +20,11 @@
 
 namespace maptest {
 
-// The corpus folder, found from this file so the tests do not depend on the
-// working directory.
+// The corpus folder, named by the test runner's environment so the tests do
+// not depend on the working directory or on how the source path was compiled.
 inline std::string CorpusPath(const std::string& name) {
-    std::string here = __FILE__;
-    const size_t slash = here.rfind('/');
-    return here.substr(0, slash) + "/../../data/maps/" + name;
+    const char* data = std::getenv("VANTREL_TEST_DATA");
+    return std::string(data != nullptr ? data : "tests/data") + "/maps/" + name;
 }
 
 inline std::string ReadCorpus(const std::string& name) {
