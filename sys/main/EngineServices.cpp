@@ -20,6 +20,8 @@
 #include "sys/net/NetAdr.h"
 #include "sys/process/Process.h"
 #include "sys/process/Processor.h"
+#include "sys/sdl/InputEvents.h"
+#include "sys/sdl/KeyMap.h"
 #include "sys/threads/Threads.h"
 
 namespace {
@@ -69,11 +71,11 @@ public:
     void ShutdownPlatform() override {}
     void InitNetworking() override { Sys_InitNetworking(); }
     bool IsOtherInstanceRunning() override { return Sys_IsOtherInstanceRunning(); }
-    // The system console window and the input glue are not part of this
-    // build yet: the terminal is the console, and no mouse is grabbed.
+    // The system console window is not part of this build yet: the
+    // terminal is the console.
     void ShowConsole(int, bool) override {}
-    void SetMouseGrab(bool) override {}
-    void ApplyKeyboardLanguage() override {}
+    void SetMouseGrab(bool grab) override { Sys_SetMouseGrab(grab); }
+    void ApplyKeyboardLanguage() override { Sys_ApplyKeyboardLanguage(); }
     void ShowWarningBox(const char* caption, const char* text) override {
         if (Sys_IsNonInteractive() || !SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr)) {
             std::fprintf(stderr, "%s: %s\n", caption, text);

@@ -12,11 +12,13 @@
 #include "framework/common/CommonCVars.h"
 #include "framework/common/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
+#include "framework/events/EventQueue.h"
 #include "sys/SysLocal.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
 #include "sys/main/EngineServices.h"
 #include "sys/process/Process.h"
+#include "sys/sdl/InputEvents.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
     zkLib::fileSystem = fileSystem;
     SetCommonPlatform(&EngineCommonPlatform());
     commonLocal.SetHooks(&EngineCommonHooks());
+    // Each frame's pump drains the window's events and updates the mouse capture.
+    Sys_SetEventSources({Sys_PumpSDLEvents, Sys_UpdateMouseGrab, nullptr});
 
     // The arguments go over as they are, so one holding blanks stays one.
     common->Init(argc - 1, const_cast<const char**>(argv + 1), nullptr);
