@@ -60,7 +60,6 @@ struct zkWindowState {
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     bool videoStarted = false;
-    bool displayCommandsAdded = false;
     bool displaysListed = false;
     int desktopWidth = FALLBACK_DESKTOP_WIDTH;
     int desktopHeight = FALLBACK_DESKTOP_HEIGHT;
@@ -430,12 +429,11 @@ bool GLimp_Init(const GLimpWindowParms& parms) {
         }
         state.videoStarted = true;
     }
-    if (!state.displayCommandsAdded) {
-        cmdSystem->AddCommand("listDisplays", ListDisplays_f, CMD_FL_SYSTEM, "lists SDL3 displays and monitor indices");
-        cmdSystem->AddCommand("listDisplayModes", ListDisplayModes_f, CMD_FL_SYSTEM,
-                              "lists SDL3 fullscreen display modes (optional display index)");
-        state.displayCommandsAdded = true;
-    }
+    // Registered at every start: a restarted command system has lost them,
+    // and registering a known command again changes nothing.
+    cmdSystem->AddCommand("listDisplays", ListDisplays_f, CMD_FL_SYSTEM, "lists SDL3 displays and monitor indices");
+    cmdSystem->AddCommand("listDisplayModes", ListDisplayModes_f, CMD_FL_SYSTEM,
+                          "lists SDL3 fullscreen display modes (optional display index)");
     if (!state.displaysListed) {
         ListDisplays(false);
         state.displaysListed = true;
@@ -544,7 +542,9 @@ void GLimp_UpdateWindowMetrics() {
     int x = 0, y = 0, width = 0, height = 0;
     const bool havePosition = SDL_GetWindowPosition(state.window, &x, &y);
     const bool haveSize = SDL_GetWindowSize(state.window, &width, &height) && width > 0 && height > 0;
-    if (!WindowIsFullscreen() && !state.modeChangeInProgress) {
+    // The layer's own mode, not the window's flags: without a window manager
+    // a full-screen request may never show in them.
+    if (!state.fullscreenNow && !state.modeChangeInProgress) {
         if (havePosition) {
             win_xpos.SetInteger(x);
             win_ypos.SetInteger(y);
