@@ -10,7 +10,7 @@ class InputEvents : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_TRUE(GLimp_Init(Windowed(640, 480)));
+        ASSERT_TRUE(GLimp_Init(Windowed(640, 480))) << TestHost().common.Output();
         Sys_StartInput();
         Sys_PumpSDLEvents();
         Sys_ResetEventQueue();

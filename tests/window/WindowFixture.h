@@ -22,6 +22,12 @@ class WindowTest : public FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
+        // One reference to SDL's video subsystem for the whole program: the
+        // window layer starts and stops its own in every test, and reopening
+        // the X connection in every test made SDL's video start fail now and
+        // then ("x11 not available").
+        static const bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        ASSERT_TRUE(videoHeld) << SDL_GetError();
         // Pulls the render stand-in, and with it the window cvars, into the program.
         ASSERT_NE(renderSystem, nullptr);
         cvars->SetBool("r_fullscreen", false);
