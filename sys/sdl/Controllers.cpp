@@ -8,6 +8,7 @@
 
 #include "framework/CVar.h"
 #include "framework/Common.h"
+#include "framework/common/CommonPlatform.h"
 #include "framework/events/EventQueue.h"
 #include "framework/input/KeyNumbers.h"
 #include "sys/sdl/InputRings.h"
@@ -80,16 +81,8 @@ struct zkControllerState {
 
 zkControllerState controllers;
 
-class zkInputLock {
-public:
-    zkInputLock() { Sys_EnterCriticalSection(CRITICAL_SECTION_ONE); }
-    ~zkInputLock() { Sys_LeaveCriticalSection(CRITICAL_SECTION_ONE); }
-    zkInputLock(const zkInputLock&) = delete;
-    zkInputLock& operator=(const zkInputLock&) = delete;
-};
-
 void StoreAxes(const int (&values)[JOYSTICK_AXIS_COUNT]) {
-    const zkInputLock lock;
+    const zkCriticalSectionScope lock(CRITICAL_SECTION_ONE);
     std::memcpy(controllers.axisValues, values, sizeof(values));
 }
 
@@ -457,7 +450,7 @@ void Sys_HandleControllerEvent(const SDL_Event& event) {
 }
 
 int Sys_PollJoystickAxes() {
-    const zkInputLock lock;
+    const zkCriticalSectionScope lock(CRITICAL_SECTION_ONE);
     if (!in_joystick.GetBool()) {
         controllers.axisPollCount = 0;
         return 0;

@@ -1,5 +1,6 @@
 #include "sys/sdl/InputRings.h"
 
+#include "framework/common/CommonPlatform.h"
 #include "framework/events/EventQueue.h"
 #include "framework/input/KeyNumbers.h"
 #include "sys/sdl/Controllers.h"
@@ -53,14 +54,6 @@ zkMouseSample mousePoll[INPUT_RING_SIZE];
 int keyPollCount = 0;
 int mousePollCount = 0;
 
-class zkInputLock {
-public:
-    zkInputLock() { Sys_EnterCriticalSection(CRITICAL_SECTION_ONE); }
-    ~zkInputLock() { Sys_LeaveCriticalSection(CRITICAL_SECTION_ONE); }
-    zkInputLock(const zkInputLock&) = delete;
-    zkInputLock& operator=(const zkInputLock&) = delete;
-};
-
 bool ReachesQueueOnlyByPoll(int key) {
     return key == K_ALT || key == K_CTRL || key == K_PRINTSCREEN || key == K_RIGHTALT;
 }
@@ -68,17 +61,17 @@ bool ReachesQueueOnlyByPoll(int key) {
 }  // namespace
 
 void Sys_WriteKeySample(int key, bool down) {
-    const zkInputLock lock;
+    const zkCriticalSectionScope lock(CRITICAL_SECTION_ONE);
     keyRing.Write({key, down});
 }
 
 void Sys_WriteMouseSample(int action, int value) {
-    const zkInputLock lock;
+    const zkCriticalSectionScope lock(CRITICAL_SECTION_ONE);
     mouseRing.Write({action, value});
 }
 
 int Sys_PollKeySamples() {
-    const zkInputLock lock;
+    const zkCriticalSectionScope lock(CRITICAL_SECTION_ONE);
     keyPollCount = keyRing.Drain(keyPoll);
     return keyPollCount;
 }
@@ -98,7 +91,7 @@ int Sys_GetKeySample(int n, int& key, bool& down) {
 }
 
 int Sys_PollMouseSamples() {
-    const zkInputLock lock;
+    const zkCriticalSectionScope lock(CRITICAL_SECTION_ONE);
     mousePollCount = mouseRing.Drain(mousePoll);
     return mousePollCount;
 }
@@ -113,7 +106,7 @@ bool Sys_GetMouseSample(int n, int& action, int& value) {
 }
 
 void Sys_ClearInputRings() {
-    const zkInputLock lock;
+    const zkCriticalSectionScope lock(CRITICAL_SECTION_ONE);
     keyRing.Clear();
     mouseRing.Clear();
     keyPollCount = 0;

@@ -107,6 +107,29 @@ TEST_F(GLimp, TheRenderSystemGivesUpAfterTheSafeRetry) {
     EXPECT_EQ(GLimp_Window(), nullptr);
 }
 
+TEST_F(GLimp, AnOutOfRangeScreenFallsBackToThePrimaryDisplay) {
+    cvars->SetInteger("r_screen", 5);
+    ASSERT_TRUE(GLimp_Init(Windowed(320, 240))) << TestHost().common.Output();
+    int count = 0;
+    SDL_free(SDL_GetDisplays(&count));
+    const displaySelection selected = GLimp_SelectDisplay(true);
+    EXPECT_EQ(selected.displayId, SDL_GetPrimaryDisplay());
+    EXPECT_TRUE(PrintedLine("SDL3: r_screen 5 is out of range for " + std::to_string(count) +
+                            " display(s); using display " + std::to_string(selected.index) + "."));
+}
+
+TEST_F(GLimp, AnExclusiveModeNobodyHasEndsInDesktopFullScreen) {
+    ASSERT_TRUE(GLimp_Init(Windowed(320, 240))) << TestHost().common.Output();
+    cvars->SetBool("r_fullscreenDesktop", false);
+    GLimpWindowParms parms = Windowed(9999, 9999);
+    parms.fullScreen = true;
+    ASSERT_TRUE(GLimp_ApplyScreenParms(parms));
+    EXPECT_TRUE(PrintedLine("SDL3: no fullscreen mode matched 9999x9999 @ 0.00 Hz on display 0; using desktop mode."))
+        << TestHost().common.Output();
+    EXPECT_EQ(SDL_GetWindowFullscreenMode(GLimp_Window()), nullptr) << "the desktop mode is selected";
+    EXPECT_TRUE(glConfig.isFullscreen);
+}
+
 TEST_F(GLimp, DisplayModesAreListed) {
     ASSERT_TRUE(GLimp_Init(Windowed(320, 240))) << TestHost().common.Output();
     Run("listDisplayModes 0\n");

@@ -1,7 +1,9 @@
 #include <cstring>
+#include <utility>
 
 #include "framework/input/KeyNumbers.h"
 #include "sys/sdl/Controllers.h"
+#include "sys/sdl/KeyMap.h"
 #include "tests/window/WindowFixture.h"
 
 namespace {
@@ -149,6 +151,49 @@ TEST_F(InputEvents, ButtonsCountOnlyWhenCapturedOrInAMenu) {
     ASSERT_TRUE(Sys_PumpSDLEvents());
     EXPECT_EQ(Describe(TakeEvents()), "");
     EXPECT_EQ(Sys_PollMouseSamples(), 0);
+}
+
+TEST_F(InputEvents, TheRightAltKeyFollowsTheKeyboardLanguage) {
+    for (const auto& [language, key] : {std::pair{"german", K_RIGHTALT}, std::pair{"english", K_ALT}}) {
+        cvars->SetString("sys_lang", language);
+        Sys_ApplyKeyboardLanguage();
+        PushKey(SDL_SCANCODE_RALT, true, SDL_KMOD_RALT);
+        ASSERT_TRUE(Sys_PumpSDLEvents());
+        EXPECT_EQ(Describe(TakeEvents()), "") << "Alt keys reach the queue through the poll";
+        ASSERT_EQ(Sys_PollKeySamples(), 1);
+        int polled = 0;
+        bool down = false;
+        EXPECT_EQ(Sys_GetKeySample(0, polled, down), key) << language;
+        EXPECT_EQ(Describe(TakeEvents()), "k" + std::to_string(key) + "d ");
+    }
+}
+
+TEST_F(InputEvents, TheGameCapturesTheMouseWhenAskedAndGetsRelativeMotion) {
+    cvars->SetBool("in_mouse", true);
+    Sys_StartInput();
+    EXPECT_TRUE(PrintedLine("mouse: SDL3 initialized."));
+    EXPECT_FALSE(Sys_InputState().mouseGrabbed) << "a window holds no capture until the engine asks";
+    Sys_SetMouseGrab(true);
+    Sys_UpdateMouseGrab();
+    ASSERT_TRUE(Sys_InputState().mouseGrabbed) << TestHost().common.Output();
+    EXPECT_TRUE(SDL_GetWindowRelativeMouseMode(GLimp_Window()));
+
+    SDL_Event motion{};
+    motion.type = SDL_EVENT_MOUSE_MOTION;
+    motion.motion.windowID = SDL_GetWindowID(GLimp_Window());
+    motion.motion.xrel = 2.7f;
+    motion.motion.yrel = -1.5f;
+    Sys_ResetEventQueue();
+    Sys_ResetInputQueues();
+    Sys_HandleSDLEvent(motion);
+    const zkSysEvent event = Sys_NextEvent();
+    EXPECT_EQ(event.type, SE_MOUSE);
+    EXPECT_EQ(event.value, 2) << "truncated toward zero";
+    EXPECT_EQ(event.value2, -1);
+
+    Sys_SetMouseGrab(false);
+    EXPECT_FALSE(Sys_InputState().mouseGrabbed) << "a release happens at once";
+    EXPECT_FALSE(SDL_GetWindowRelativeMouseMode(GLimp_Window()));
 }
 
 TEST_F(InputEvents, WithoutAWindowNothingIsPumped) {

@@ -219,6 +219,17 @@ TEST_F(KeyInput, KeysForBindingJoinsLocalisedNamesInLowerCase) {
     EXPECT_STREQ(keys.KeysForBinding(nullptr), "unbound");
 }
 
+TEST_F(KeyInput, BindCompletesCharactersThenTableNames) {
+    const Collected collected;
+    commands->CompleteCommandArgs("bind ", Collected::Add);
+    const std::vector<std::string>& offered = Collected::Items();
+    ASSERT_EQ(offered.size(), 45u + 122u);
+    EXPECT_EQ(offered.front(), "bind *");
+    EXPECT_EQ(offered[44], "bind z");
+    EXPECT_EQ(offered[45], "bind TAB");
+    EXPECT_EQ(offered.back(), "bind APOSTROPHE");
+}
+
 TEST_F(KeyInput, ListBindsAndUnbindAll) {
     Run("bind a first\nbind ENTER second\nlistBinds\n");
     EXPECT_TRUE(PrintedHere("a \"first\""));
