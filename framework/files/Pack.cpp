@@ -1,11 +1,14 @@
 #include "framework/files/Pack.h"
 
+#include <climits>
 #include <cstdio>
 
+#include "baselib/core/Lib.h"
 #include "baselib/hash/MD4.h"
 #include "baselib/memory/Heap.h"
 #include "framework/files/FileNames.h"
 #include "framework/files/File_InZip.h"
+#include "framework/files/RegularFile.h"
 
 namespace {
 
@@ -15,14 +18,14 @@ constexpr uint32_t PACK_HASH_MASK = zkPack::HASH_SIZE - 1;
 constexpr uint32_t MAX_MEMBER_NAME = 2048;
 constexpr const char* ADDON_CONFIG_NAME = "addon.conf";
 
-// The size of the file at path, or -1 when it cannot be opened.
-long long MeasureFile(const char* osPath) {
-    FILE* file = std::fopen(osPath, "rb");
+// The size of the file at path, or -1 when it is not a regular file that
+// can be opened.
+int64_t MeasureFile(const char* osPath) {
+    FILE* file = OpenRegularFile(osPath, "rb");
     if (file == nullptr) {
         return -1;
     }
-    std::fseek(file, 0, SEEK_END);
-    const long long length = ftello(file);
+    const int64_t length = MeasureRegularFile(file);
     std::fclose(file);
     return length;
 }
@@ -35,9 +38,12 @@ void StoreLittleEndian(unsigned char* out, uint32_t value) {
 }
 
 // Reads the directory into the entry table and returns how many entries
-// contributed a CRC to crcs (4 bytes each).
-int ReadEntryTable(zkPack& pack, unsigned char* crcs) {
+// contributed a CRC to crcs (4 bytes each). refused counts the members left
+// out of the buckets because their declared sizes or offset do not fit the
+// pack: reading one would allocate and wait for data that is not there.
+int ReadEntryTable(zkPack& pack, unsigned char* crcs, int& refused) {
     int crcCount = 0;
+    refused = 0;
     ZipGoToFirstEntry(pack.handle);
     for (int i = 0; i < pack.entryCount; i++) {
         zkZipEntryInfo info;
@@ -56,9 +62,15 @@ int ReadEntryTable(zkPack& pack, unsigned char* crcs) {
         uint32_t position = 0;
         ZipGetEntryPosition(pack.handle, &position);
         entry.position = static_cast<int>(position);
-        // A name that could escape the data folders is kept out of the
-        // buckets, so no lookup ever finds it.
-        if (IsValidRelativePath(name)) {
+        // A name that could escape the data folders, or a member the pack
+        // cannot hold, is kept out of the buckets, so no lookup ever finds
+        // it. Its CRC still counts: the checksum depends on the directory
+        // only, the same on every machine.
+        const bool fits = ZipCurrentEntryFitsArchive(pack.handle);
+        if (!fits) {
+            refused++;
+        }
+        if (fits && IsValidRelativePath(name)) {
             const int bucket = HashPackFileName(name);
             entry.next = pack.hashTable[bucket];
             pack.hashTable[bucket] = &entry;
@@ -91,7 +103,7 @@ int HashPackFileName(const char* name) {
 }
 
 zkPack* LoadPack(const char* osPath) {
-    const long long length = MeasureFile(osPath);
+    const int64_t length = MeasureFile(osPath);
     if (length < 0) {
         return nullptr;
     }
@@ -105,11 +117,16 @@ zkPack* LoadPack(const char* osPath) {
     pack->osPath = osPath;
     pack->handle = handle;
     pack->entryCount = static_cast<int>(global.entryCount);
-    pack->length = static_cast<int>(length);
+    pack->length = length > INT_MAX ? INT_MAX : static_cast<int>(length);
     pack->entries = new zkPackEntry[global.entryCount > 0 ? global.entryCount : 1];
 
     unsigned char* crcs = static_cast<unsigned char*>(Mem_Alloc(4 * static_cast<int>(global.entryCount)));
-    const int crcCount = ReadEntryTable(*pack, crcs);
+    int refused = 0;
+    const int crcCount = ReadEntryTable(*pack, crcs, refused);
+    if (refused > 0) {
+        zkLib::Warning("pack %s: %d member(s) declare more data than the pack holds and are left out", osPath,
+                       refused);
+    }
     pack->checksum = static_cast<int>(BlockChecksumMD4(crcs, 4 * crcCount));
     Mem_Free(crcs);
 

@@ -6,15 +6,22 @@
 // that a server or a download may supply, and loading code from it would
 // run whatever it holds. So while a pure server dictates the game code (which
 // only a pack could supply), the module is reported missing.
+//
+// A pack may still ship the very module that was loaded from disk: the
+// first pack of the search path holding a byte-identical copy is reported
+// as the game-code pack, so a pure server can compare it with its own.
 
 #include <cstring>
+#include <vector>
 
 #include "baselib/core/Lib.h"
 #include "baselib/file/File.h"
+#include "baselib/hash/MD4.h"
 #include "framework/Common.h"
 #include "framework/filesystem/FileSystemCVars.h"
 #include "framework/filesystem/FileSystemLocal.h"
 #include "framework/files/FileNames.h"
+#include "framework/files/File_InZip.h"
 #include "sys/Sys.h"
 #include "sys/files/Paths.h"
 
@@ -23,7 +30,68 @@ namespace {
 // The effects library prefers a copy next to the program over one in the game folder.
 constexpr const char* EFFECTS_LIBRARY = "libkfx-x9";
 
+// The whole of a file, or false when it cannot be read whole.
+bool ReadWhole(zkFile* file, std::vector<unsigned char>& bytes) {
+    const int length = file->Length();
+    if (length < 0) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    return length == 0 || file->Read(bytes.data(), length) == length;
+}
+
+int ChecksumOf(const unsigned char* bytes, int length) {
+    return static_cast<int>(BlockChecksumMD4(bytes, length));
+}
+
+int ChecksumOf(const std::vector<unsigned char>& bytes) {
+    return ChecksumOf(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+bool SameBytes(const std::vector<unsigned char>& member, const unsigned char* module, int length) {
+    return member.size() == static_cast<size_t>(length) &&
+           (length == 0 || std::memcmp(member.data(), module, static_cast<size_t>(length)) == 0);
+}
+
 }  // namespace
+
+int zkFileSystemLocal::FindPackHoldingModule(const char* moduleFileName, const unsigned char* module, int length) {
+    const int moduleChecksum = ChecksumOf(module, length);
+    const int bucket = HashPackFileName(moduleFileName);
+    std::vector<unsigned char> member;
+    for (const zkSearchEntry* entry = searchPaths; entry != nullptr; entry = entry->next) {
+        const zkPack* pack = entry->pack;
+        if (pack == nullptr) {
+            continue;
+        }
+        for (const zkPackEntry* packEntry = pack->hashTable[bucket]; packEntry != nullptr;
+             packEntry = packEntry->next) {
+            if (::FilenameCompare(packEntry->name, moduleFileName)) {
+                continue;
+            }
+            zkFile_InZip* file = OpenPackMember(*pack, *packEntry, moduleFileName);
+            // A member of another size differs; it is read only to say how, with fs_debug.
+            const bool sameSize = file != nullptr && file->Length() == length;
+            const bool read = file != nullptr && (sameSize || fs_debug.GetBool()) && ReadWhole(file, member);
+            delete file;
+            if (read && SameBytes(member, module, length)) {
+                if (fs_debug.GetBool()) {
+                    common->Printf("found '%s' with checksum 0x%x in pak '%s'\n", moduleFileName, moduleChecksum,
+                                   pack->osPath.c_str());
+                }
+                return pack->checksum;
+            }
+            if (read && fs_debug.GetBool()) {
+                common->Printf("'%s' in pak '%s' has != checksum %x\n", moduleFileName, pack->osPath.c_str(),
+                               ChecksumOf(member));
+            }
+        }
+    }
+    if (fs_debug.GetBool()) {
+        common->Printf("no pak file found for '%s' checksumed %x\n", moduleFileName, moduleChecksum);
+    }
+    return 0;
+}
 
 zkFile* zkFileSystemLocal::OpenModuleFromProgramFolder(const char* baseName, const char* moduleFileName) {
     zkStr programFolder = Sys_ExecutablePath();
@@ -77,8 +145,7 @@ void zkFileSystemLocal::LocateDLL(const char* baseName, char dllPath[MAX_OSPATH]
     }
 
     if (updateChecksum) {
-        gameDLLChecksum = file != nullptr ? GetFileChecksum(file) : 0;
-        gameCodePakChecksum = 0;
+        UpdateModuleChecksums(file, moduleFileName);
     }
     if (file == nullptr) {
         return;
@@ -91,4 +158,18 @@ void zkFileSystemLocal::LocateDLL(const char* baseName, char dllPath[MAX_OSPATH]
         common->Warning("module path too long: %.64s...", fullPath);
     }
     CloseFile(file);
+}
+
+void zkFileSystemLocal::UpdateModuleChecksums(zkFile* module, const char* moduleFileName) {
+    gameDLLChecksum = 0;
+    gameCodePakChecksum = 0;
+    if (module == nullptr) {
+        return;
+    }
+    std::vector<unsigned char> bytes;
+    if (!ReadWhole(module, bytes)) {
+        common->FatalError("Short read in zkFileSystemLocal::GetFileChecksum()\n");
+    }
+    gameDLLChecksum = ChecksumOf(bytes);
+    gameCodePakChecksum = FindPackHoldingModule(moduleFileName, bytes.data(), static_cast<int>(bytes.size()));
 }

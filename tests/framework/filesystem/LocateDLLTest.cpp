@@ -35,6 +35,25 @@ protected:
         return path;
     }
 
+    int ChecksumOfPack(const std::filesystem::path& osPath) const {
+        for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
+            if (entry->pack != nullptr && osPath == entry->pack->osPath.c_str()) {
+                return entry->pack->checksum;
+            }
+        }
+        ADD_FAILURE() << osPath << " is not mounted";
+        return 0;
+    }
+
+    bool Printed(const std::string& text) const {
+        for (const std::string& line : TestHost().common.lines) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::filesystem::path programFolder;
     std::vector<std::filesystem::path> created;
 };
@@ -76,6 +95,44 @@ TEST_F(LocateDLLTest, UpdatingChecksumsTakesTheModuleFilesChecksum) {
               static_cast<int>(BlockChecksumMD4(reinterpret_cast<const unsigned char*>(code.data()),
                                                 static_cast<int>(code.size()))));
     EXPECT_EQ(fs->GetGamePakChecksum(), 0);
+}
+
+// A pure server compares the pack its clients run their game code from: the
+// first pack of the search path holding the very bytes of the module on
+// disk is reported, while the module itself still loads from disk.
+TEST_F(LocateDLLTest, APackHoldingTheSameModuleBytesIsReportedAsTheGamePack) {
+    const std::string code = "module bytes of the game";
+    std::string altered = code;
+    altered[3] = 'X';
+    PlaceModule("fstest_match.so", code);
+    cvars->SetString("fs_game", "");
+    const std::filesystem::path identical = install / "base" / "pak000.pk4";
+    const std::filesystem::path sameSize = install / "base" / "pak001.pk4";
+    const std::filesystem::path otherSize = save / "base" / "pak000.pk4";
+    TestPackWriter().Add("readme.txt", "x").Add("FSTEST_MATCH.so", code).Save(identical);
+    TestPackWriter().Add("fstest_match.so", altered).Save(sameSize);   // searched before pak000
+    TestPackWriter().Add("fstest_match.so", code + "!").Save(otherSize);
+    cvars->SetString("fs_debug", "1");
+    Start();
+
+    EXPECT_EQ(Locate("fstest_match", true), (programFolder / "fstest_match.so").string());
+    EXPECT_EQ(fs->GetGamePakChecksum(), ChecksumOfPack(identical));
+    EXPECT_NE(ChecksumOfPack(identical), ChecksumOfPack(sameSize));
+    EXPECT_EQ(fs->GetGameDLLChecksum(),
+              static_cast<int>(BlockChecksumMD4(reinterpret_cast<const unsigned char*>(code.data()),
+                                                static_cast<int>(code.size()))));
+    EXPECT_TRUE(Printed("'fstest_match.so' in pak '" + sameSize.string() + "' has != checksum"));
+    EXPECT_TRUE(Printed("found 'fstest_match.so' with checksum"));
+    EXPECT_FALSE(std::filesystem::exists(save / "base" / "fstest_match.so"));
+    EXPECT_FALSE(std::filesystem::exists(save / "fstest_match.so"));
+
+    // Only altered copies: no game pack.
+    std::filesystem::remove(identical);
+    fs->Restart();
+    TestHost().common.Clear();
+    Locate("fstest_match", true);
+    EXPECT_EQ(fs->GetGamePakChecksum(), 0);
+    EXPECT_TRUE(Printed("no pak file found for 'fstest_match.so'"));
 }
 
 TEST_F(LocateDLLTest, AGameFolderThatLeavesTheProgramFolderIsNotTried) {
