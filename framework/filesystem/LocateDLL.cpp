@@ -12,11 +12,9 @@
 // as the game-code pack, so a pure server can compare it with its own.
 
 #include <cstring>
-#include <vector>
 
 #include "baselib/core/Lib.h"
 #include "baselib/file/File.h"
-#include "baselib/hash/MD4.h"
 #include "framework/Common.h"
 #include "framework/filesystem/FileSystemCVars.h"
 #include "framework/filesystem/FileSystemLocal.h"
@@ -30,35 +28,50 @@ namespace {
 // The effects library prefers a copy next to the program over one in the game folder.
 constexpr const char* EFFECTS_LIBRARY = "libkfx-x9";
 
-// The whole of a file, or false when it cannot be read whole.
-bool ReadWhole(zkFile* file, std::vector<unsigned char>& bytes) {
-    const int length = file->Length();
-    if (length < 0) {
+// Compared a piece at a time, so neither file is held whole.
+constexpr int COMPARE_CHUNK_SIZE = 16384;
+
+// Whether both files hold the same bytes; both are read from their start.
+bool SameContents(zkFile* a, zkFile* b) {
+    if (a->Length() != b->Length() || a->Seek(0, FS_SEEK_SET) != 0 || b->Seek(0, FS_SEEK_SET) != 0) {
         return false;
     }
-    bytes.resize(static_cast<size_t>(length));
-    return length == 0 || file->Read(bytes.data(), length) == length;
-}
-
-int ChecksumOf(const unsigned char* bytes, int length) {
-    return static_cast<int>(BlockChecksumMD4(bytes, length));
-}
-
-int ChecksumOf(const std::vector<unsigned char>& bytes) {
-    return ChecksumOf(bytes.data(), static_cast<int>(bytes.size()));
-}
-
-bool SameBytes(const std::vector<unsigned char>& member, const unsigned char* module, int length) {
-    return member.size() == static_cast<size_t>(length) &&
-           (length == 0 || std::memcmp(member.data(), module, static_cast<size_t>(length)) == 0);
+    char pieceA[COMPARE_CHUNK_SIZE];
+    char pieceB[COMPARE_CHUNK_SIZE];
+    for (int left = a->Length(); left > 0;) {
+        const int count = left < COMPARE_CHUNK_SIZE ? left : COMPARE_CHUNK_SIZE;
+        if (a->Read(pieceA, count) != count || b->Read(pieceB, count) != count ||
+            std::memcmp(pieceA, pieceB, static_cast<size_t>(count)) != 0) {
+            return false;
+        }
+        left -= count;
+    }
+    return true;
 }
 
 }  // namespace
 
-int zkFileSystemLocal::FindPackHoldingModule(const char* moduleFileName, const unsigned char* module, int length) {
-    const int moduleChecksum = ChecksumOf(module, length);
+bool zkFileSystemLocal::PackMemberIsModule(const zkPack& pack, const zkPackEntry& entry, const char* moduleFileName,
+                                           zkFile* module, int moduleChecksum) {
+    zkFile* member = OpenPackMember(pack, entry, moduleFileName);
+    if (member == nullptr) {
+        return false;
+    }
+    // A member of another size differs; its checksum is worked out only to say so.
+    const bool sameSize = member->Length() == module->Length();
+    const int memberChecksum = sameSize || fs_debug.GetBool() ? GetFileChecksum(member) : 0;
+    // Equal checksums are confirmed byte for byte: a 32-bit checksum can be
+    // matched on purpose.
+    const bool same = sameSize && memberChecksum == moduleChecksum && SameContents(member, module);
+    delete member;
+    if (!same && fs_debug.GetBool()) {
+        common->Printf("'%s' in pak '%s' has != checksum %x\n", moduleFileName, pack.osPath.c_str(), memberChecksum);
+    }
+    return same;
+}
+
+int zkFileSystemLocal::FindPackHoldingModule(const char* moduleFileName, zkFile* module, int moduleChecksum) {
     const int bucket = HashPackFileName(moduleFileName);
-    std::vector<unsigned char> member;
     for (const zkSearchEntry* entry = searchPaths; entry != nullptr; entry = entry->next) {
         const zkPack* pack = entry->pack;
         if (pack == nullptr) {
@@ -66,25 +79,15 @@ int zkFileSystemLocal::FindPackHoldingModule(const char* moduleFileName, const u
         }
         for (const zkPackEntry* packEntry = pack->hashTable[bucket]; packEntry != nullptr;
              packEntry = packEntry->next) {
-            if (::FilenameCompare(packEntry->name, moduleFileName)) {
+            if (::FilenameCompare(packEntry->name, moduleFileName) ||
+                !PackMemberIsModule(*pack, *packEntry, moduleFileName, module, moduleChecksum)) {
                 continue;
             }
-            zkFile_InZip* file = OpenPackMember(*pack, *packEntry, moduleFileName);
-            // A member of another size differs; it is read only to say how, with fs_debug.
-            const bool sameSize = file != nullptr && file->Length() == length;
-            const bool read = file != nullptr && (sameSize || fs_debug.GetBool()) && ReadWhole(file, member);
-            delete file;
-            if (read && SameBytes(member, module, length)) {
-                if (fs_debug.GetBool()) {
-                    common->Printf("found '%s' with checksum 0x%x in pak '%s'\n", moduleFileName, moduleChecksum,
-                                   pack->osPath.c_str());
-                }
-                return pack->checksum;
+            if (fs_debug.GetBool()) {
+                common->Printf("found '%s' with checksum 0x%x in pak '%s'\n", moduleFileName, moduleChecksum,
+                               pack->osPath.c_str());
             }
-            if (read && fs_debug.GetBool()) {
-                common->Printf("'%s' in pak '%s' has != checksum %x\n", moduleFileName, pack->osPath.c_str(),
-                               ChecksumOf(member));
-            }
+            return pack->checksum;
         }
     }
     if (fs_debug.GetBool()) {
@@ -161,15 +164,6 @@ void zkFileSystemLocal::LocateDLL(const char* baseName, char dllPath[MAX_OSPATH]
 }
 
 void zkFileSystemLocal::UpdateModuleChecksums(zkFile* module, const char* moduleFileName) {
-    gameDLLChecksum = 0;
-    gameCodePakChecksum = 0;
-    if (module == nullptr) {
-        return;
-    }
-    std::vector<unsigned char> bytes;
-    if (!ReadWhole(module, bytes)) {
-        common->FatalError("Short read in zkFileSystemLocal::GetFileChecksum()\n");
-    }
-    gameDLLChecksum = ChecksumOf(bytes);
-    gameCodePakChecksum = FindPackHoldingModule(moduleFileName, bytes.data(), static_cast<int>(bytes.size()));
+    gameDLLChecksum = module != nullptr ? GetFileChecksum(module) : 0;
+    gameCodePakChecksum = module != nullptr ? FindPackHoldingModule(moduleFileName, module, gameDLLChecksum) : 0;
 }

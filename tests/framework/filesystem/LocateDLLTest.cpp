@@ -135,6 +135,24 @@ TEST_F(LocateDLLTest, APackHoldingTheSameModuleBytesIsReportedAsTheGamePack) {
     EXPECT_TRUE(Printed("no pak file found for 'fstest_match.so'"));
 }
 
+// The 32-bit checksum can be matched on purpose: these two texts of one
+// length share it, and a pack holding the other one is not the game pack.
+TEST_F(LocateDLLTest, AMemberMatchingOnlyTheChecksumIsNotTheModule) {
+    const std::string code = "module bytes 00017531";
+    const std::string impostor = "module bytes 00028699";
+    const auto checksum = [](const std::string& bytes) {
+        return BlockChecksumMD4(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    };
+    ASSERT_EQ(checksum(code), checksum(impostor));
+    PlaceModule("fstest_impostor.so", code);
+    cvars->SetString("fs_game", "");
+    TestPackWriter().Add("fstest_impostor.so", impostor).Save(install / "base" / "pak000.pk4");
+    Start();
+    EXPECT_EQ(Locate("fstest_impostor", true), (programFolder / "fstest_impostor.so").string());
+    EXPECT_EQ(fs->GetGameDLLChecksum(), static_cast<int>(checksum(code)));
+    EXPECT_EQ(fs->GetGamePakChecksum(), 0);
+}
+
 TEST_F(LocateDLLTest, AGameFolderThatLeavesTheProgramFolderIsNotTried) {
     PlaceModule("fstest_escape.so", "next to program");
     cvars->SetString("fs_game", "../elsewhere");
