@@ -37,10 +37,34 @@ void StoreLittleEndian(unsigned char* out, uint32_t value) {
     out[3] = static_cast<unsigned char>(value >> 24);
 }
 
+// Fills an entry from the walk's current record; false when the member is
+// refused because its declared sizes or offset do not fit the pack (reading
+// it would allocate, and wait for, data that is not there). A refused
+// member keeps no name, so listings pass it over as lookups do.
+bool StoreEntry(zkPack& pack, zkPackEntry& entry, const char* name) {
+    uint32_t position = 0;
+    ZipGetEntryPosition(pack.handle, &position);
+    entry.position = static_cast<int>(position);
+    if (!ZipCurrentEntryFitsArchive(pack.handle)) {
+        return false;
+    }
+    entry.name = name;
+    entry.name.ToLower();
+    entry.name.ToForwardSlashes();
+    // A name that could escape the data folders is kept out of the
+    // buckets, so no lookup ever finds it.
+    if (IsValidRelativePath(name)) {
+        const int bucket = HashPackFileName(name);
+        entry.next = pack.hashTable[bucket];
+        pack.hashTable[bucket] = &entry;
+    }
+    return true;
+}
+
 // Reads the directory into the entry table and returns how many entries
-// contributed a CRC to crcs (4 bytes each). refused counts the members left
-// out of the buckets because their declared sizes or offset do not fit the
-// pack: reading one would allocate and wait for data that is not there.
+// contributed a CRC to crcs (4 bytes each); refused counts the members
+// StoreEntry refused. Their CRCs still count: the checksum depends on the
+// directory only, the same on every machine.
 int ReadEntryTable(zkPack& pack, unsigned char* crcs, int& refused) {
     int crcCount = 0;
     refused = 0;
@@ -55,25 +79,8 @@ int ReadEntryTable(zkPack& pack, unsigned char* crcs, int& refused) {
             StoreLittleEndian(crcs + 4 * crcCount, info.crc);
             crcCount++;
         }
-        zkPackEntry& entry = pack.entries[i];
-        entry.name = name;
-        entry.name.ToLower();
-        entry.name.ToForwardSlashes();
-        uint32_t position = 0;
-        ZipGetEntryPosition(pack.handle, &position);
-        entry.position = static_cast<int>(position);
-        // A name that could escape the data folders, or a member the pack
-        // cannot hold, is kept out of the buckets, so no lookup ever finds
-        // it. Its CRC still counts: the checksum depends on the directory
-        // only, the same on every machine.
-        const bool fits = ZipCurrentEntryFitsArchive(pack.handle);
-        if (!fits) {
+        if (!StoreEntry(pack, pack.entries[i], name)) {
             refused++;
-        }
-        if (fits && IsValidRelativePath(name)) {
-            const int bucket = HashPackFileName(name);
-            entry.next = pack.hashTable[bucket];
-            pack.hashTable[bucket] = &entry;
         }
         ZipGoToNextEntry(pack.handle);
     }

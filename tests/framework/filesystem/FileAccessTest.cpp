@@ -156,6 +156,10 @@ TEST_F(FileAccessTest, MembersClaimingMoreThanThePackHoldsAreNotFound) {
     EXPECT_EQ(fs->ReadFile("huge.txt", nullptr), -1);
     EXPECT_FALSE(fs->FileIsInPAK("large.txt"));
     EXPECT_EQ(Read("fine.txt"), "fine");
+    zkFileList* list = fs->ListFiles("", ".txt");
+    ASSERT_EQ(list->GetNumFiles(), 1);
+    EXPECT_STREQ(list->GetFile(0), "fine.txt");
+    fs->FreeFileList(list);
     fs->Restart();
     int warnings = 0;
     for (const std::string& warning : TestHost().common.warnings) {
