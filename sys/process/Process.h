@@ -27,6 +27,14 @@ const char* Sys_InstanceLockPath();
 // call begins the exit sequence by queueing "quit"; later calls are ignored.
 void Sys_OpenURL(const char* url, bool doExit);
 
+// Turns SIGINT and SIGTERM into a request for a normal quit, which the main
+// loop takes with Sys_TakeQuitRequest and queues as "quit". A second signal
+// ends the process at once with the signal's default action, for a quit
+// that does not finish.
+void Sys_InstallQuitSignals();
+// True when a quit signal arrived since the last call.
+bool Sys_TakeQuitRequest();
+
 // Exit codes of the process.
 constexpr int SYS_EXIT_SUCCESS = 0;
 constexpr int SYS_EXIT_FATAL_ERROR = 1;   // a fatal error ended the run
