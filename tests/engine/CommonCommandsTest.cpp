@@ -49,8 +49,8 @@ TEST_F(CommonCommands, AnUnwritableConfigurationIsAWarning) {
     EXPECT_TRUE(Said("^3WARNING: ^1Couldn't write /test/VantrelConfig.cfg.")) << hooks.console;
 }
 
-// Archived settings may hold secrets: the file is owner-only before it is opened.
-TEST_F(CommonCommands, ConfigurationFilesAreMadeOwnerOnlyBeforeTheyAreWritten) {
+// Archived settings may hold secrets: every configuration writer asks for an owner-only file.
+TEST_F(CommonCommands, BothConfigurationWritersAskForOwnerOnlyFiles) {
     subject->WriteConfigToFile("my.cfg");
     subject->WriteFlaggedCVarsToFile("flagged.cfg", CVAR_ARCHIVE, "seta");
     EXPECT_EQ(platform.ownerOnlyFiles, (std::vector<std::string>{"/test/my.cfg", "/test/flagged.cfg"}));

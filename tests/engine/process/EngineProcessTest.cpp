@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
@@ -141,20 +142,34 @@ TEST_F(EngineProcessTest, EveryFailedWriteToTheSaveFolderIsAWarningAtOnce) {
     EXPECT_GE(CountLinesStartingWith(run.output, configWarning), 1) << run.output;
 }
 
-// With HOME unset the save folder comes from XDG_DATA_HOME; nothing is
-// written into the folder the program was started from.
+// The save folder comes from the first absolute one of XDG_DATA_HOME and
+// HOME (then the user database); nothing is written into the folder the
+// program was started from (the temporary root here).
 TEST_F(EngineProcessTest, TheSaveFolderIsTheUsersNeverTheCurrentFolder) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
     engine.OmitSavePath();
-    engine.UnsetVariable("HOME");
     engine.UnsetVariable("XDG_RUNTIME_DIR");
-    engine.SetVariable("XDG_DATA_HOME", engine.Root() + "/data");
-    const EngineRun run = engine.Run({"+set", "win_allowMultipleInstances", "0", "+quit"});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(engine.FileExists("data/Vantrel/TOLM3.lock"));
-    EXPECT_TRUE(engine.FileExists("data/Vantrel/baseve/config.spec"));
-    EXPECT_FALSE(engine.FileExists("TOLM3.lock"));
-    EXPECT_FALSE(engine.FileExists("baseve/config.spec"));
+    struct Case {
+        std::optional<std::string> dataHome;
+        std::optional<std::string> home;
+        std::string saveFolder;
+    };
+    const Case cases[] = {
+        {engine.Root() + "/data", std::nullopt, "data/Vantrel"},
+        // A relative XDG_DATA_HOME would name a folder below the current one.
+        {"relative", engine.Root() + "/home", "home/.local/share/Vantrel"},
+    };
+    for (const Case& c : cases) {
+        c.dataHome ? engine.SetVariable("XDG_DATA_HOME", *c.dataHome) : engine.UnsetVariable("XDG_DATA_HOME");
+        c.home ? engine.SetVariable("HOME", *c.home) : engine.UnsetVariable("HOME");
+        const EngineRun run = engine.Run({"+set", "win_allowMultipleInstances", "0", "+quit"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(engine.FileExists(c.saveFolder + "/TOLM3.lock")) << c.saveFolder;
+        EXPECT_TRUE(engine.FileExists(c.saveFolder + "/baseve/config.spec")) << c.saveFolder;
+        EXPECT_FALSE(engine.FileExists("TOLM3.lock"));
+        EXPECT_FALSE(engine.FileExists("baseve"));
+        EXPECT_FALSE(engine.FileExists("relative"));
+    }
 }
 
 // A second start is refused with one line naming the lock, and fails.
