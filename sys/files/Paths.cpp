@@ -108,12 +108,18 @@ bool Sys_MakeOwnerOnlyFile(const char* osPath) {
     if (folder.Length() > 0) {
         Sys_MakeFolders(folder.c_str());
     }
-    const int file = open(osPath, O_WRONLY | O_CREAT | O_CLOEXEC, OWNER_ONLY_MODE);
+    // Without O_NONBLOCK a FIFO in the file's place would hold the open until
+    // some reader came.
+    const int file = open(osPath, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, OWNER_ONLY_MODE);
     if (file < 0) {
         return false;
     }
-    // An existing file keeps the mode it was created with; set it explicitly.
-    const bool changed = fchmod(file, OWNER_ONLY_MODE) == 0;
+    // Only a regular file is a configuration file: a device or FIFO in its
+    // place must keep its mode and is refused. An existing file keeps the
+    // mode it was created with, so it is set explicitly.
+    struct stat status {};
+    const bool changed =
+        fstat(file, &status) == 0 && S_ISREG(status.st_mode) && fchmod(file, OWNER_ONLY_MODE) == 0;
     close(file);
     return changed;
 }

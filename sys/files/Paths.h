@@ -40,7 +40,8 @@ void Sys_MakeFolders(const char* osPath);
 // missing folders, or changes the mode of the existing file and keeps its
 // content. A later open for writing reuses the file and keeps the mode, so
 // no other user can open it while secrets are written. False when the file
-// can be neither created nor changed.
+// can be neither created nor changed, or is no regular file (a device or a
+// FIFO is left as it is).
 bool Sys_MakeOwnerOnlyFile(const char* osPath);
 // The modification time of an open file in seconds.
 long long Sys_FileTimeStamp(FILE* file);

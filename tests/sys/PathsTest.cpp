@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -190,6 +191,19 @@ TEST_F(PathsTest, OwnerOnlyFilesAreCreatedWithTheirFoldersOrChangedKeepingTheirC
 
     MakeFile("plain");
     EXPECT_FALSE(Sys_MakeOwnerOnlyFile((TempFolder() + "/plain/below.cfg").c_str())) << "a file is no folder";
+}
+
+TEST_F(PathsTest, OnlyRegularFilesAreMadeOwnerOnly) {
+    const std::string fifo = TempFolder() + "/fifo.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(fifo.c_str(), 0644), 0);
+    EXPECT_FALSE(Sys_MakeOwnerOnlyFile(fifo.c_str())) << "refused without waiting for a reader";
+    // With a reader the FIFO opens, and is still no file to protect.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(Sys_MakeOwnerOnlyFile(fifo.c_str()));
+    close(reader);
+    EXPECT_EQ(ModeOf(fifo), 0644);
 }
 
 // --- clipboard (no window system in tests: the process's own clipboard) ---
