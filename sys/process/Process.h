@@ -9,7 +9,8 @@
 #include "baselib/core/Lib.h"
 
 // Formats at most 4095 characters and writes them to the standard error
-// stream, this platform's debugger output.
+// stream, this platform's debugger output, with colour escapes shown as the
+// terminal takes them (Sys_WriteTerminalText).
 void Sys_DebuggerPrintf(const char* fmt, ...) ZK_PRINTF_FORMAT(1, 2);
 void Sys_DebuggerVPrintf(const char* fmt, va_list args);
 
@@ -45,8 +46,9 @@ constexpr int SYS_EXIT_FATAL_ERROR = 1;   // a fatal error ended the run
 [[noreturn]] void Sys_ExitProcess(int exitCode = SYS_EXIT_SUCCESS);
 
 // The system error display: writes the text and a line break to the
-// standard error stream and ends the process with SYS_EXIT_FATAL_ERROR, so a
-// failed run never reports success. Never returns.
+// standard error stream (colour escapes as for the debugger output) and
+// ends the process with SYS_EXIT_FATAL_ERROR, so a failed run never reports
+// success. Never returns.
 [[noreturn]] void Sys_ShowFatalError(const char* fmt, ...) ZK_PRINTF_FORMAT(1, 2);
 
 #endif
