@@ -13,6 +13,7 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF
 cmake --build "$BUILD" -j "$(nproc)"
 
 if [ ! -e "$BUILD/game_x64.so" ]; then
-  echo "run.sh: the game module (game_x64.so) and the renderer are not built yet; the engine names what is missing and stops with a failure."
+  echo "run.sh: the game module (game_x64.so) and the renderer are not built yet;" \
+    "the engine names what is missing and stops with a failure."
 fi
 exec "$BUILD/Vantrel" +set fs_basepath "$ROOT/data" +set fs_validateOfficialPaks 0 "$@"

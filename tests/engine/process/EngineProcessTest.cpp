@@ -134,7 +134,8 @@ TEST_F(EngineProcessTest, EveryFailedWriteToTheSaveFolderIsAWarningAtOnce) {
     engine.WriteFile("blocked", "a file where the save folder's parent should be\n");
     const std::string save = engine.Root() + "/blocked/save";
     const EngineRun run =
-        engine.Run({"+set", "fs_savepath", save, "+set", "logFile", "0", "+seta", "com_showFPS", "1", "+wait", "+quit"});
+        engine.Run({"+set", "fs_savepath", save, "+set", "logFile", "0", "+seta", "com_showFPS", "1", "+wait",
+                    "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string specWarning = "WARNING: Couldn't write " + save + "/baseve/config.spec.";
     const std::string configWarning = "WARNING: Couldn't write " + save + "/baseve/VantrelConfig.cfg.";
@@ -220,7 +221,8 @@ class EngineSignalTest : public EngineProcessTest, public testing::WithParamInte
 
 TEST_P(EngineSignalTest, AQuitSignalRunsTheNormalShutdown) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
-    const EngineRun run = engine.RunAndSignal({"+wait", "+echo", "frames", "running"}, "frames running", GetParam(), 20);
+    const EngineRun run =
+        engine.RunAndSignal({"+wait", "+echo", "frames", "running"}, "frames running", GetParam(), 20);
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(HasLine(run.output, "fixture game: Shutdown")) << run.output;
