@@ -215,6 +215,18 @@ TEST_F(EngineProcessTest, StandInsRefuseWhatTheyCannotDo) {
     }
 }
 
+// Sound and the main menu are missing without making the run fail: each
+// says so in one line.
+TEST_F(EngineProcessTest, StandInsThatCanGoOnSayWhatIsMissing) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    const char* menuLine = "session: the main menu is not built yet";
+    const EngineRun run = engine.RunAndSignal({"+set", "s_noSound", "0"}, menuLine, SIGTERM, 20);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountLinesStartingWith(run.output, menuLine), 1) << run.output;
+    EXPECT_EQ(CountLinesStartingWith(run.output, "sound: the sound system is not built yet, nothing will play"), 1)
+        << run.output;
+}
+
 // Ctrl-C or a polite kill in the middle of the frames runs the normal
 // shutdown, as "quit" does.
 class EngineSignalTest : public EngineProcessTest, public testing::WithParamInterface<int> {};
