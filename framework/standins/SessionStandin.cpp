@@ -1,8 +1,11 @@
-// Stand-in session: no menus, no maps, no game tics. Without a console or a
-// menu to take them, pressed keys run their bindings.
+// Stand-in session: no menus, no maps, no game tics. Asked for the main
+// menu it says there is none; the engine keeps running its frames, and the
+// commands of the command line still run. Without a console or a menu to
+// take them, pressed keys run their bindings.
 
 #include "framework/standins/SessionStandin.h"
 
+#include "framework/Common.h"
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 
@@ -22,7 +25,7 @@ public:
         }
         return keyInput->RunKeyBinding(event->value);
     }
-    void StartMenu(bool) override {}
+    void StartMenu(bool) override { common->Printf("session: the main menu is not built yet\n"); }
     void RunMenuEvents() override {}
     bool IsMenuActive() const override { return false; }
     zkUserInterface* GetActiveMenu() override { return nullptr; }
