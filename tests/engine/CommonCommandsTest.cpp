@@ -31,8 +31,8 @@ TEST_F(CommonCommands, TheConfigurationHoldsTheArchivedCvarsInOrder) {
     cvars->SetString("test_second", "c d", CVAR_ARCHIVE);
     subject->WriteConfigToFile("my.cfg");
     const std::string text = files.Contents("my.cfg");
-    // Key input is a stand-in: it writes no binding lines, not even "unbindall".
-    EXPECT_EQ(text.compare(0, 5, "seta "), 0) << text;
+    // The bindings come first: with none bound, only "unbindall".
+    EXPECT_EQ(text.compare(0, 16, "unbindall\r\nseta "), 0) << text;
     const size_t first = text.find("seta test_first \"a\"\r\n");
     const size_t second = text.find("seta test_second \"c d\"\r\n");
     EXPECT_NE(first, std::string::npos);

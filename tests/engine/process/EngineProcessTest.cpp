@@ -100,9 +100,9 @@ TEST_F(EngineProcessTest, AnArchivedChangeIsWrittenBackByTheNextFrame) {
     ASSERT_NE(configPath, "");
     const std::string config = engine.ReadFile(configPath);
     EXPECT_TRUE(HasLine(config, "seta com_showFPS \"1\"")) << config;
-    // Key input is a stand-in that knows no binding: it writes none, not
-    // even the "unbindall" that would drop the user's own at the next start.
-    EXPECT_EQ(config.find("bind"), std::string::npos) << config;
+    // The bindings section comes first; nothing was bound.
+    EXPECT_EQ(config.compare(0, 9, "unbindall"), 0) << config;
+    EXPECT_EQ(config.find("bind \""), std::string::npos) << config;
 }
 
 int ModeOf(const std::string& path) {
