@@ -423,6 +423,9 @@ displaySelection GLimp_SelectDisplay(bool verbose) {
 bool GLimp_Init(const GLimpWindowParms& parms) {
     common->Printf("Initializing OpenGL subsystem (SDL3 backend)\n");
     if (!state.videoStarted) {
+        // The engine handles its quit signals itself; SDL must not turn them
+        // into its own quit events in their place.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) {
             common->Printf("SDL3: failed to initialize video subsystem: %s\n", SDL_GetError());
             return false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -107,6 +108,14 @@ TEST_F(EngineWindow, ABoundKeyPressedInTheWindowQuitsTheEngine) {
     EXPECT_TRUE(HasLine(run.log, "Initializing OpenGL subsystem (SDL3 backend)")) << run.log;
     EXPECT_TRUE(HasLine(run.log, "mouse: SDL3 initialized.")) << run.log;
     EXPECT_TRUE(HasLine(run.log, "Shutting down OpenGL subsystem (SDL3 backend)")) << run.log;
+}
+
+TEST_F(EngineWindow, AQuitSignalWithTheWindowOpenShutsDownCleanly) {
+    const EngineRun run = engine.RunAndSignal({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0"},
+                                              "mouse: SDL3 initialized.", SIGTERM);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "Shutting down OpenGL subsystem (SDL3 backend)")) << run.output;
 }
 
 TEST_F(EngineWindow, AGLDriverThatIsNoGLLibraryIsFatal) {
