@@ -76,9 +76,10 @@ public:
         AddRun("AUX", 5, 4, 237, 7098);
         AddRun("AUX", 9, 6, 243, 7102);
         AddRun("AUX", 15, 2, 250, 7108);
-        static const char* const KEYPAD[] = {"KP_HOME",  "KP_UPARROW",   "KP_PGUP",  "KP_LEFTARROW", "KP_5",
-                                             "KP_RIGHTARROW", "KP_END", "KP_DOWNARROW", "KP_PGDN", "KP_ENTER",
-                                             "KP_INS",   "KP_DEL",       "KP_SLASH"};
+        static const char* const KEYPAD[] = {
+            "KP_HOME", "KP_UPARROW", "KP_PGUP", "KP_LEFTARROW", "KP_5", "KP_RIGHTARROW", "KP_END",
+            "KP_DOWNARROW", "KP_PGDN", "KP_ENTER", "KP_INS", "KP_DEL", "KP_SLASH",
+        };
         for (int i = 0; i < static_cast<int>(sizeof(KEYPAD) / sizeof(KEYPAD[0])); i++) {
             Add(KEYPAD[i], K_KP_HOME + i, 7110 + i);
         }

@@ -19,8 +19,9 @@ zkCVar r_multiSamples("r_multiSamples", "0", CVAR_RENDERER | CVAR_INTEGER | CVAR
 zkCVar r_forceLoadImages("r_forceLoadImages", "0", CVAR_RENDERER | CVAR_BOOL | CVAR_ARCHIVE,
                          "draw all images to screen after registration");
 zkCVar r_fullscreen("r_fullscreen", "1", CVAR_RENDERER | CVAR_BOOL | CVAR_ARCHIVE, "0 = windowed, 1 = full screen");
-zkCVar r_fullscreenDesktop("r_fullscreenDesktop", "1", CVAR_RENDERER | CVAR_BOOL | CVAR_ARCHIVE,
-                           "1 = native desktop fullscreen, 0 = exclusive mode using r_mode/r_customWidth/r_customHeight");
+zkCVar r_fullscreenDesktop(
+    "r_fullscreenDesktop", "1", CVAR_RENDERER | CVAR_BOOL | CVAR_ARCHIVE,
+    "1 = native desktop fullscreen, 0 = exclusive mode using r_mode/r_customWidth/r_customHeight");
 zkCVar r_borderless("r_borderless", "0", CVAR_RENDERER | CVAR_BOOL | CVAR_ARCHIVE,
                     "1 = borderless window mode when r_fullscreen is 0");
 zkCVar r_windowWidth("r_windowWidth", "1280", CVAR_RENDERER | CVAR_INTEGER | CVAR_ARCHIVE, "windowed mode width");

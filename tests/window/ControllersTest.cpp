@@ -123,6 +123,24 @@ TEST_F(Controllers, APlainJoystickMapsAxesButtonsAndHat) {
     EXPECT_NE(keys.find("205d 207d"), std::string::npos) << keys;
 }
 
+TEST_F(Controllers, AnAddedGamepadTakesOverFromAPlainJoystick) {
+    Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4);
+    ASSERT_TRUE(PrintedLine("controller: opened SDL joystick 'virtual stick'"));
+    Attach(SDL_JOYSTICK_TYPE_GAMEPAD, SDL_GAMEPAD_AXIS_COUNT, SDL_GAMEPAD_BUTTON_COUNT);
+    EXPECT_TRUE(PrintedLine("controller: opened SDL gamepad 'virtual pad'"));
+    EXPECT_EQ(Axes()[3], 127) << "the gamepad's axes are read now";
+}
+
+TEST_F(Controllers, WithJoystickInputOffAddedDevicesOpenNothing) {
+    cvars->SetBool("in_joystick", false);
+    Sys_PumpSDLEvents();
+    TestHost().common.Clear();
+    Attach(SDL_JOYSTICK_TYPE_GAMEPAD, SDL_GAMEPAD_AXIS_COUNT, SDL_GAMEPAD_BUTTON_COUNT);
+    EXPECT_FALSE(Sys_ControllerOpen());
+    EXPECT_EQ(TestHost().common.Output(), "");
+    EXPECT_EQ(Sys_PollJoystickAxes(), 0);
+}
+
 TEST_F(Controllers, TurningJoystickInputOffClosesAndPollsNothing) {
     Attach(SDL_JOYSTICK_TYPE_GAMEPAD, SDL_GAMEPAD_AXIS_COUNT, SDL_GAMEPAD_BUTTON_COUNT);
     ASSERT_TRUE(Sys_ControllerOpen());

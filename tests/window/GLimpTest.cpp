@@ -27,6 +27,12 @@ TEST_F(GLimp, AWindowWithAContextOpensAndCloses) {
     EXPECT_TRUE(PrintedLine("...calling LoadLibrary( 'opengl32' ): succeeded"));
     EXPECT_GT(glConfig.vidWidth, 0);
     EXPECT_GT(glConfig.viewportWidth, 0);
+    int width = 0, height = 0;
+    SDL_SyncWindow(GLimp_Window());
+    SDL_GetWindowSize(GLimp_Window(), &width, &height);
+    GLimp_UpdateWindowMetrics();
+    EXPECT_EQ(cvars->GetInteger("r_windowWidth"), width) << "the windowed size is kept for the next start";
+    EXPECT_EQ(cvars->GetInteger("r_windowHeight"), height);
     EXPECT_FALSE(glConfig.isFullscreen);
     EXPECT_NE(std::strstr(glConfig.windowSystemExtensions, "GLX_"), nullptr) << glConfig.windowSystemExtensions;
     Run("listDisplays\n");

@@ -160,7 +160,8 @@ TEST_F(KeyInput, BindCommandReportsAndRefuses) {
 }
 
 TEST_F(KeyInput, WrittenBindingsReadBackToTheSameTable) {
-    Run("bind 0x22 quote\nbind APOSTROPHE apostrophe\nbind SEMICOLON semi\nbind LEFTCTRL _attack\nbind MWHEELUP \"echo up\"\n"
+    Run("bind 0x22 quote\nbind APOSTROPHE apostrophe\nbind SEMICOLON semi\nbind LEFTCTRL _attack\n"
+        "bind MWHEELUP \"echo up\"\n"
         "bind 0xe0 high\n");
     const std::string written = Written();
     EXPECT_EQ(written,
