@@ -189,6 +189,7 @@ protected:
         EngineTest::SetUp();
         savedRender = renderSystem;
         renderSystem = &render;
+        declManager->Init();
     }
     void TearDown() override {
         renderSystem = savedRender;
