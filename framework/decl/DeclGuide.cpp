@@ -157,7 +157,8 @@ bool zkDeclManagerLocal::ExpandGuide(const zkStr& sourceName, zkLexer& lexer, zk
 }
 
 // Text before a call holds no call (it would have been expanded first), so
-// scanning resumes where the last expansion began, with that line number.
+// scanning resumes at the start of the token before the last call, with its
+// line number: the expansion may have joined onto that token.
 bool zkDeclManagerLocal::ExpandInlineGuide(const zkStr& sourceName, zkStr& text) {
     bool expanded = false;
     int resumeOffset = 0;
@@ -170,21 +171,22 @@ bool zkDeclManagerLocal::ExpandInlineGuide(const zkStr& sourceName, zkStr& text)
 
         zkToken token;
         int callStart = 0;
-        int callLine = resumeLine;
-        bool found = false;
+        int previousStart = 0;
+        int previousLine = resumeLine;
         for (;;) {
-            callStart = Offset(lexer);
-            callLine = lexer.line;
+            const int readStart = Offset(lexer);
             if (!lexer.ReadToken(&token)) {
                 return expanded;
             }
             if (zkStr::CompareNoCase(token.text, INLINE_GUIDE_WORD) == 0) {
-                found = true;
+                callStart = readStart;
                 break;
             }
+            previousStart = static_cast<int>(token.whiteSpaceEnd - lexer.buffer);
+            previousLine = token.line;
         }
         zkToken guideName;
-        if (!found || !lexer.ReadToken(&guideName)) {
+        if (!lexer.ReadToken(&guideName)) {
             return expanded;
         }
         const zkDeclGuide* guide = FindGuide(guideName.text, true);
@@ -207,7 +209,7 @@ bool zkDeclManagerLocal::ExpandInlineGuide(const zkStr& sourceName, zkStr& text)
         text = scanned.Substring(0, absoluteStart) + expansion +
                scanned.Substring(absoluteEnd, scanned.Length() - absoluteEnd);
         expanded = true;
-        resumeOffset = absoluteStart;
-        resumeLine = callLine;
+        resumeOffset += previousStart;
+        resumeLine = previousLine;
     }
 }
