@@ -4,6 +4,7 @@
 #include "framework/decl/DeclGuide.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
@@ -18,11 +19,11 @@ constexpr const char* GUIDE_EXTENSION = ".guide";
 constexpr const char* INLINE_GUIDE_WORD = "inlineGuide";
 
 // Non-overlapping occurrences, left to right, as ReplaceAll counts them.
-long long CountOccurrences(const zkStr& text, const char* pattern) {
-    const int patternLength = static_cast<int>(std::strlen(pattern));
+long long CountOccurrences(const zkStr& text, const zkStr& pattern) {
+    const std::string_view view(text.c_str(), static_cast<size_t>(text.Length()));
+    const std::string_view wanted(pattern.c_str(), static_cast<size_t>(pattern.Length()));
     long long count = 0;
-    for (int at = zkStr::FindText(text, pattern, true, 0); at >= 0;
-         at = zkStr::FindText(text, pattern, true, at + patternLength)) {
+    for (size_t at = view.find(wanted); at != std::string_view::npos; at = view.find(wanted, at + wanted.size())) {
         count++;
     }
     return count;
@@ -87,13 +88,17 @@ bool ApplyDeclGuide(const zkDeclGuide& guide, zkLexer& lexer, zkStr& out, const 
     return true;
 }
 
+// Names are not unique: the guide read first wins, so the whole chain is
+// walked for the lowest position.
 const zkDeclGuide* zkDeclManagerLocal::FindGuide(const char* guideName, bool inlineOnly) const {
-    for (int i = 0; i < guides.Num(); i++) {
-        if ((!inlineOnly || guides[i].isInline) && zkStr::CompareNoCase(guides[i].name, guideName) == 0) {
-            return &guides[i];
+    int first = -1;
+    for (int i = guideHash.First(zkStr::HashNoCase(guideName)); i != -1; i = guideHash.Next(i)) {
+        if ((!inlineOnly || guides[i].isInline) && zkStr::CompareNoCase(guides[i].name, guideName) == 0 &&
+            (first == -1 || i < first)) {
+            first = i;
         }
     }
-    return nullptr;
+    return first != -1 ? &guides[first] : nullptr;
 }
 
 void zkDeclManagerLocal::LoadGuides() {
@@ -139,7 +144,7 @@ void zkDeclManagerLocal::ReadGuide(zkLexer& lexer, bool isInline) {
         }
     }
     lexer.ParseBracedSection(guide.body);
-    guides.Append(guide);
+    guideHash.Add(zkStr::HashNoCase(guide.name), guides.Append(guide));
 }
 
 bool zkDeclManagerLocal::ExpandGuide(const zkStr& sourceName, zkLexer& lexer, zkStr& out) {

@@ -150,6 +150,7 @@ void zkDeclManagerLocal::Shutdown() {
         delete files[i];
     }
     files.Clear();
+    fileHash.Free();
     for (int i = 0; i < typeInfos.Num(); i++) {
         delete typeInfos[i];
     }
@@ -159,6 +160,7 @@ void zkDeclManagerLocal::Shutdown() {
     }
     folders.Clear();
     guides.Clear();
+    guideHash.Free();
     declTextCoder.Free();
     indent = 0;
     loadingLevel = false;
@@ -247,14 +249,21 @@ void zkDeclManagerLocal::CollectFiles(const zkStr& folder, const char* extension
     zkLib::fileSystem->FreeFileList(subFolders);
 }
 
-zkDeclSourceFile* zkDeclManagerLocal::FindOrAddFile(const char* path, zkDeclType defaultType) {
-    for (int i = 0; i < files.Num(); i++) {
+zkDeclSourceFile* zkDeclManagerLocal::FindFile(const char* path) const {
+    for (int i = fileHash.First(zkStr::HashNoCase(path)); i != -1; i = fileHash.Next(i)) {
         if (zkStr::CompareNoCase(files[i]->path, path) == 0) {
             return files[i];
         }
     }
+    return nullptr;
+}
+
+zkDeclSourceFile* zkDeclManagerLocal::FindOrAddFile(const char* path, zkDeclType defaultType) {
+    if (zkDeclSourceFile* known = FindFile(path)) {
+        return known;
+    }
     zkDeclSourceFile* file = new zkDeclSourceFile(path, defaultType);
-    files.Append(file);
+    fileHash.Add(zkStr::HashNoCase(path), files.Append(file));
     return file;
 }
 
@@ -477,10 +486,8 @@ void zkDeclManagerLocal::Reload(bool force) {
 }
 
 void zkDeclManagerLocal::ReloadFile(const char* path, bool force) {
-    for (int i = 0; i < files.Num(); i++) {
-        if (zkStr::CompareNoCase(files[i]->path, path) == 0) {
-            files[i]->Reload(force);
-        }
+    if (zkDeclSourceFile* file = FindFile(path)) {
+        file->Reload(force);
     }
 }
 

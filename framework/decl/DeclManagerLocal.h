@@ -104,9 +104,11 @@ public:
 
 private:
     zkList<zkDeclGuide> guides;
+    zkHashIndex guideHash;  // name, ignoring case, to position in guides
     zkList<zkDeclTypeInfo*> typeInfos;
     zkList<zkDeclFolderInfo*> folders;
     zkList<zkDeclSourceFile*> files;
+    zkHashIndex fileHash;  // path, ignoring case, to position in files
     zkHashIndex nameHashes[DECL_MAX_TYPES];
     zkList<zkDeclLocal*> declLists[DECL_MAX_TYPES];
     zkDeclSourceFile implicitFile;
@@ -117,6 +119,7 @@ private:
     zkDeclLocal* FindOrNull(zkDeclType type, const zkStr& canonicalName) const;
     void AddToLists(zkDeclLocal* decl);
     void CheckType(zkDeclType type, const char* operation) const;
+    zkDeclSourceFile* FindFile(const char* path) const;
     zkDeclSourceFile* FindOrAddFile(const char* path, zkDeclType defaultType);
     void CollectFiles(const zkStr& folder, const char* extension, zkList<zkStr>& paths) const;
     void RegisterEngineTypes();
