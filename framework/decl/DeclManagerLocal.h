@@ -89,11 +89,9 @@ public:
     bool IsRegisteredType(int type) const;
     const zkDeclTypeInfo* TypeInfo(zkDeclType type) const { return typeInfos[type]; }
     const zkDeclGuide* FindGuide(const char* guideName, bool inlineOnly) const;
-    zkDeclSourceFile* ImplicitFile() { return &implicitFile; }
     const zkDeclSourceFile* ImplicitFile() const { return &implicitFile; }
     int FileCount() const { return files.Num(); }
     zkDeclSourceFile* File(int i) { return files[i]; }
-    zkDeclLocal* Decl(zkDeclType type, int index) { return declLists[type][index]; }
 
     void Indent(int delta) { indent += delta; }
 
@@ -114,7 +112,6 @@ private:
     zkDeclSourceFile implicitFile;
     int indent = 0;
     bool loadingLevel = false;
-    bool guidesLoaded = false;
 
     zkDeclLocal* FindOrNull(zkDeclType type, const zkStr& canonicalName) const;
     void AddToLists(zkDeclLocal* decl);

@@ -21,7 +21,6 @@ public:
     void Build();
     // Deletes the tree; the code table stays until the next Build.
     void Free();
-    bool IsBuilt() const { return root != nullptr; }
 
     // Bytes per character the caller's pack buffer needs.
     int MaxBytesPerChar() const { return (longestCode + 7) / 8; }
