@@ -127,6 +127,10 @@ public:
     zkDeclBase* base = nullptr;
 };
 
+// Both deliverables build decl objects with this layout: the virtual-table
+// pointer, then the record pointer.
+static_assert(sizeof(zkDecl) == 16);
+
 // Creates a new, empty decl object of one type.
 using zkDeclAllocator = zkDecl* (*)();
 

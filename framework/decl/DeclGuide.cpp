@@ -204,7 +204,8 @@ bool zkDeclManagerLocal::ExpandInlineGuide(const zkStr& sourceName, zkStr& text)
             return expanded;
         }
         const int callEnd = Offset(lexer);
-        const long long newLength = static_cast<long long>(scanned.Length()) - (callEnd - callStart) + expansion.Length();
+        const long long newLength =
+            static_cast<long long>(scanned.Length()) - (callEnd - callStart) + expansion.Length();
         if (expansions >= MAX_INLINE_GUIDE_EXPANSIONS || newLength > MAX_GUIDE_EXPANSION_LENGTH) {
             lexer.Warning("Inline guides in '%s' stopped after %d expansions", sourceName.c_str(), expansions);
             return expanded;

@@ -186,6 +186,10 @@ bool zkDeclLocal::WriteBackToSource() {
         common->Warning("Can't save implicit declaration %s.", name.c_str());
         return false;
     }
+    if (expandedText) {
+        common->Warning("Can't save declaration %s: its text was expanded from guides.", name.c_str());
+        return false;
+    }
     const int oldSize = sourceFile->size;
     // A decl whose span no longer fits the file (made default after its
     // definition left it) is written at the end.

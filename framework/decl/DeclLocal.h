@@ -73,6 +73,9 @@ public:
     bool usedThisLevel = false;
     bool seenInLastParse = false;
     zkDeclLocal* nextInFile = nullptr;
+    // The text came from a guide expansion, so it differs from the span in
+    // the file and cannot be written back over it.
+    bool expandedText = false;
 
     // Nesting deeper than this in MakeDefault means a default definition
     // that makes its decl default again.

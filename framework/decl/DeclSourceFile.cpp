@@ -119,6 +119,7 @@ zkDeclSourceFile::Step zkDeclSourceFile::CutDecl(zkLexer& lexer, zkToken& token,
     }
 
     zkStr declText;
+    bool expanded = throughGuide;
     if (throughGuide) {
         if (!ReadGuidedText(lexer, name.text, declText)) {
             return Step::Next;
@@ -137,11 +138,12 @@ zkDeclSourceFile::Step zkDeclSourceFile::CutDecl(zkLexer& lexer, zkToken& token,
         lexer.SkipBracedSection(true);
         const zkStr span = text.Substring(mark, Offset(lexer) - mark);
         declText = span;
-        if (!declManagerLocal.ExpandInlineGuide(name.text, declText)) {
+        expanded = declManagerLocal.ExpandInlineGuide(name.text, declText);
+        if (!expanded) {
             declText = span;
         }
     }
-    StoreDefinition(lexer, type, name.text, declText, mark, line);
+    StoreDefinition(lexer, type, name.text, declText, expanded, mark, line);
     return Step::Next;
 }
 
@@ -164,7 +166,7 @@ bool zkDeclSourceFile::ReadGuidedText(zkLexer& lexer, const zkStr& declName, zkS
 }
 
 void zkDeclSourceFile::StoreDefinition(zkLexer& lexer, zkDeclType type, const zkStr& name, const zkStr& declText,
-                                       int mark, int line) {
+                                       bool expanded, int mark, int line) {
     const int length = declText.Length();
     zkDeclLocal* decl = declManagerLocal.FindTypeWithoutParsing(type, name, false);
     if (decl != nullptr && (decl->sourceFile != this || decl->seenInLastParse)) {
@@ -185,6 +187,7 @@ void zkDeclSourceFile::StoreDefinition(zkLexer& lexer, zkDeclType type, const zk
         firstDecl = decl;
     }
     decl->seenInLastParse = true;
+    decl->expandedText = expanded;
     decl->StoreText(declText, length);
     decl->sourceFile = this;
     decl->sourceOffset = mark;

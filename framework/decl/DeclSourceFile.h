@@ -45,8 +45,8 @@ private:
     Step SplitOne(zkLexer& lexer, const zkStr& text, int& mark, int& line);
     Step CutDecl(zkLexer& lexer, zkToken& token, const zkStr& text, int mark, int line);
     bool ReadGuidedText(zkLexer& lexer, const zkStr& declName, zkStr& out);
-    void StoreDefinition(zkLexer& lexer, zkDeclType type, const zkStr& name, const zkStr& declText, int mark,
-                         int line);
+    void StoreDefinition(zkLexer& lexer, zkDeclType type, const zkStr& name, const zkStr& declText,
+                         bool expanded, int mark, int line);
     void DefaultRemovedDecls();
 };
 

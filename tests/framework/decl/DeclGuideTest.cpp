@@ -85,6 +85,17 @@ TEST_F(DeclGuides, ReplacementsThatFeedEachOtherAreBoundedBySize) {
     EXPECT_NE(FindProbe("small", false), nullptr);
 }
 
+TEST_F(DeclGuides, ExpandedDeclsAreNotWrittenBackOverTheirFile) {
+    const std::string file = "guide probe p g ( 1 )\nq { inlineGuide i ( 2 ) }\nplain { }\n";
+    StartWithGuides("guide g ( a ) { a }\ninlineGuide i ( a ) { a }\n", file);
+    for (const char* name : {"p", "q"}) {
+        EXPECT_FALSE(Record(PROBE_TYPE, name)->WriteBackToSource()) << name;
+        EXPECT_TRUE(Warned(std::string("Can't save declaration ") + name + ": its text was expanded from guides."));
+    }
+    EXPECT_EQ(TestHost().fileSystem.Contents("probes/a.prb"), file);
+    EXPECT_TRUE(Record(PROBE_TYPE, "plain")->WriteBackToSource());
+}
+
 TEST_F(DeclGuides, ExpandGuideReadsTheNameAndArgumentsFromTheLexer) {
     StartWithGuides("guide g ( a ) { a }\n", "");
     const char text[] = "g ( 5 ) missing ( 1 ) rest";

@@ -103,7 +103,8 @@ TEST_F(DeclTest, BadTypeNumbersAreFatalAndNameTheOperation) {
         {[] { declManagerLocal.GetNumDecls(DECL_MAX_TYPES); }, "zkDeclManager::GetNumDecls: bad type: 32"},
         {[] { declManagerLocal.DeclByIndex(static_cast<zkDeclType>(-1), 0); },
          "zkDeclManager::DeclByIndex: bad type: -1"},
-        {[] { declManagerLocal.CreateNewDecl(DECL_EMAIL, "x", "f.txt"); }, "zkDeclManager::CreateNewDecl: bad type: 18"},
+        {[] { declManagerLocal.CreateNewDecl(DECL_EMAIL, "x", "f.txt"); },
+         "zkDeclManager::CreateNewDecl: bad type: 18"},
         {[] { declManagerLocal.GetDeclNameFromType(DECL_MODELDEF); },
          "zkDeclManager::GetDeclNameFromType: bad type: 5"},
     };

@@ -119,7 +119,8 @@ TEST_F(DeclWriteBack, RefusesImplicitDeclsAndFilesChangedOutside) {
     } changes[] = {
         {"time", [] { TestHost().fileSystem.SetTimestamp("probes/a.prb", 8); }},
         {"length", [] { TestHost().fileSystem.AddFile("probes/a.prb", "shorter", 7); }},
-        {"content", [] { TestHost().fileSystem.AddFile("probes/a.prb", "first { 1 }\nsecond { 2 }\nthird { 4 }\n", 7); }},
+        {"content",
+         [] { TestHost().fileSystem.AddFile("probes/a.prb", "first { 1 }\nsecond { 2 }\nthird { 4 }\n", 7); }},
     };
     for (const auto& change : changes) {
         change.change();
