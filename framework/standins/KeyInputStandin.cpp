@@ -1,8 +1,8 @@
-// Stand-in key input: no key is bound and keys have no names.
+// Stand-in key input: no key is bound and keys have no names. It writes no
+// binding lines: an "unbindall" from a key table that knows nothing would
+// tell the next start to drop bindings it never saw.
 
 #include "framework/standins/KeyInputStandin.h"
-
-#include "baselib/file/File.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ public:
     const char* KeyName(int, bool) override { return ""; }
     const char* BindingForKeyName(const char*) override { return nullptr; }
     const char* KeysForBinding(const char*) override { return ""; }
-    void WriteBindings(zkFile* file) override { file->Printf("unbindall\n"); }
+    void WriteBindings(zkFile*) override {}
 };
 
 zkKeyInputStandin keyInputStandin;

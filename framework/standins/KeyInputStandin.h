@@ -22,7 +22,8 @@ public:
     virtual const char* BindingForKeyName(const char* keyName) = 0;
     // Text naming every key bound to the binding.
     virtual const char* KeysForBinding(const char* binding) = 0;
-    // "unbindall\n", then one "bind \"%s\" \"%s\"\n" line per bound key.
+    // "unbindall\n", then one "bind \"%s\" \"%s\"\n" line per bound key;
+    // the stand-in writes nothing.
     virtual void WriteBindings(zkFile* file) = 0;
 };
 

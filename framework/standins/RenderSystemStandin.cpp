@@ -1,10 +1,13 @@
-// Stand-in render system: no window, no drawing. Its cvars are the ones
-// start-up, the error path and the quality presets set or read.
+// Stand-in render system: no window, no drawing. Asked to open the window
+// it says it cannot and ends the run as a failure (com_skipRenderer runs
+// without one). Its cvars are the ones start-up, the error path and the
+// quality presets set or read.
 
 #include "framework/standins/RenderSystemStandin.h"
 
 #include "framework/CVar.h"
 #include "framework/CmdSystem.h"
+#include "framework/Common.h"
 
 zkCVar r_mode("r_mode", "-2", CVAR_RENDERER | CVAR_INTEGER | CVAR_ARCHIVE,
               "video mode number (-2 = native desktop, -1 = custom width/height)");
@@ -21,7 +24,10 @@ public:
     void Init() override {
         cmdSystem->AddCommand("vid_restart", [](const zkCmdArgs&) {}, CMD_FL_RENDERER, "restarts renderSystem");
     }
-    void InitOpenGL() override {}
+    void InitOpenGL() override {
+        common->FatalError("renderer: no window can open, the renderer is not built yet (com_skipRenderer 1 runs "
+                           "without one)");
+    }
     void Shutdown() override { cmdSystem->RemoveCommand("vid_restart"); }
     bool IsOpenGLRunning() const override { return false; }
     int GetScreenWidth() const override { return 0; }

@@ -1,6 +1,10 @@
-// Stand-in session: no menus, no maps, no game tics.
+// Stand-in session: no menus, no maps, no game tics. Asked for the main
+// menu it says there is none; the engine keeps running its frames, and the
+// commands of the command line still run.
 
 #include "framework/standins/SessionStandin.h"
+
+#include "framework/Common.h"
 
 namespace {
 
@@ -13,7 +17,7 @@ public:
     void UpdateScreen(bool) override {}
     void UpdateLoadingProgress() override {}
     bool ProcessEvent(const zkSysEvent*) override { return false; }
-    void StartMenu(bool) override {}
+    void StartMenu(bool) override { common->Printf("session: the main menu is not built yet\n"); }
     void RunMenuEvents() override {}
 };
 

@@ -17,6 +17,7 @@
 #include "sys/files/Paths.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
+#include "sys/main/TerminalText.h"
 #include "sys/net/NetAdr.h"
 #include "sys/process/Process.h"
 #include "sys/process/Processor.h"
@@ -39,8 +40,7 @@ public:
     void ConsolePrint(const char* text) override { console->Print(text); }
     void SystemConsolePrint(const char* text) override {
         if (PlatformOutputEnabled()) {
-            std::fputs(text, stdout);
-            std::fflush(stdout);
+            Sys_WriteTerminalText(stdout, text);
         }
     }
     void UpdateScreen() override { session->UpdateScreen(true); }
@@ -69,6 +69,8 @@ public:
     void ShutdownPlatform() override {}
     void InitNetworking() override { Sys_InitNetworking(); }
     bool IsOtherInstanceRunning() override { return Sys_IsOtherInstanceRunning(); }
+    const char* InstanceLockPath() override { return Sys_InstanceLockPath(); }
+    bool MakeOwnerOnlyFile(const char* osPath) override { return Sys_MakeOwnerOnlyFile(osPath); }
     // The system console window and the input glue are not part of this
     // build yet: the terminal is the console, and no mouse is grabbed.
     void ShowConsole(int, bool) override {}

@@ -1,5 +1,6 @@
 // The program entry of Vantrel: sets the process up, starts the engine,
 // starts the async tic thread and runs frames until a "quit" ends the process.
+// SIGINT and SIGTERM reach the frame loop as a queued "quit".
 
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "baselib/core/Lib.h"
 #include "baselib/text/Str.h"
 #include "framework/CVar.h"
+#include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
 #include "framework/FileSystem.h"
 #include "framework/common/CommonCVars.h"
@@ -53,9 +55,18 @@ void ApplyViewLogChange() {
     viewLog->ClearModified();
 }
 
+// A quit signal ends the run as the "quit" command does, behind the commands
+// already queued.
+void QueueSignalledQuit() {
+    if (Sys_TakeQuitRequest()) {
+        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "quit\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    Sys_InstallQuitSignals();
     Sys_QueryMemoryStatus(&launchMemoryStatus);
     KeepCommandLineText(argc, argv);
     Sys_Milliseconds();
@@ -83,6 +94,7 @@ int main(int argc, char** argv) {
     }
 
     for (;;) {
+        QueueSignalledQuit();
         ApplyViewLogChange();
         common->Frame();
     }
