@@ -1,5 +1,6 @@
 // Decl records and objects: states, defaults, texts and write-back.
 
+#include "framework/common/KFXManager.h"
 #include "tests/framework/decl/DeclFixture.h"
 
 namespace {
@@ -15,6 +16,29 @@ public:
 
 zkDecl* AllocEndlessDefault() {
     return new EndlessDefaultDecl;
+}
+
+// A decl that makes up its own text when no file defines it.
+class GeneratingDecl : public ProbeDecl {
+public:
+    bool SetDefaultSource() override {
+        base->SetText("generated { made }");
+        return true;
+    }
+};
+
+zkDecl* AllocGenerating() {
+    return new GeneratingDecl;
+}
+
+constexpr zkDeclType GENERATING_TYPE = static_cast<zkDeclType>(27);
+
+void* MakeEffectProbe() {
+    return static_cast<zkDecl*>(new ProbeDecl);
+}
+
+void* MakeNoEffect() {
+    return nullptr;
 }
 
 TEST_F(DeclTest, InvalidateMakesTheNextLookupParseAgain) {
@@ -76,6 +100,34 @@ TEST_F(DeclTest, AnImplicitDeclHasNoTextNoLineAndNothingOnDisk) {
     EXPECT_EQ(implicit->GetSourceLine(), 0);
     EXPECT_FALSE(implicit->base->SourceChangedOnDisk());
     EXPECT_TRUE(implicit->base->WasEverReferenced());
+}
+
+TEST_F(DeclTest, AGeneratedTextIsParsedAndReleasedAfterwards) {
+    Start();
+    declManagerLocal.RegisterDeclType("generating", GENERATING_TYPE, AllocGenerating);
+    const ProbeDecl* made = static_cast<const ProbeDecl*>(declManagerLocal.FindType(GENERATING_TYPE, "anything"));
+    EXPECT_EQ(made->lastText, "generated { made }");
+    EXPECT_EQ(made->GetState(), DS_PARSED);
+    EXPECT_EQ(made->GetTextLength(), 0);
+    made->base->Invalidate();
+    declManagerLocal.FindType(GENERATING_TYPE, "anything");
+    EXPECT_EQ(made->parses, 2);
+    EXPECT_EQ(made->lastText, "generated { made }");
+}
+
+TEST_F(DeclTest, EffectsComeFromTheEffectsLibraryWhenItMakesThem) {
+    Start();
+    const kfxDeclFactory_t saved = effectDeclFactory;
+    effectDeclFactory = MakeEffectProbe;
+    const ProbeDecl* fromLibrary = dynamic_cast<const ProbeDecl*>(declManagerLocal.FindEffect("flash"));
+    effectDeclFactory = MakeNoEffect;
+    const zkDecl* plain = declManagerLocal.FindEffect("smoke");
+    effectDeclFactory = saved;
+    ASSERT_NE(fromLibrary, nullptr);
+    EXPECT_EQ(fromLibrary->parses, 1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<const ProbeDecl*>(plain), nullptr);
+    EXPECT_EQ(plain->GetState(), DS_DEFAULTED);
 }
 
 class DeclWriteBack : public DeclTest {
