@@ -19,35 +19,36 @@ constexpr int MAX_ERRORS_DRAINED = 10;
 constexpr int VIRTUAL_WIDTH = 640;
 constexpr int VIRTUAL_HEIGHT = 480;
 
+// GL blend factors by the state word's source and destination nibbles;
+// INVALID_FACTOR marks the values no factor has.
+constexpr GLenum INVALID_FACTOR = 0xFFFFFFFFu;
+constexpr GLenum SOURCE_FACTORS[16] = {
+    GL_ONE,           GL_ZERO,           INVALID_FACTOR,        GL_DST_COLOR,   GL_ONE_MINUS_DST_COLOR,
+    GL_SRC_ALPHA,     GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,     GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+    GL_SRC_COLOR,     GL_ONE_MINUS_SRC_COLOR, INVALID_FACTOR,   INVALID_FACTOR, INVALID_FACTOR,
+    INVALID_FACTOR,
+};
+constexpr GLenum DESTINATION_FACTORS[16] = {
+    GL_ZERO,          INVALID_FACTOR,    GL_ONE,                GL_SRC_COLOR,   GL_ONE_MINUS_SRC_COLOR,
+    GL_SRC_ALPHA,     GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,     GL_ONE_MINUS_DST_ALPHA, INVALID_FACTOR,
+    INVALID_FACTOR,   INVALID_FACTOR,    INVALID_FACTOR,        INVALID_FACTOR, INVALID_FACTOR,
+    INVALID_FACTOR,
+};
+
 GLenum SourceFactor(int bits) {
-    switch (bits & RSB_SRC_MASK) {
-        case RSB_SRC_ONE: return GL_ONE;
-        case RSB_SRC_ZERO: return GL_ZERO;
-        case RSB_SRC_DST_COLOR: return GL_DST_COLOR;
-        case RSB_SRC_INV_DST_COLOR: return GL_ONE_MINUS_DST_COLOR;
-        case RSB_SRC_SRC_ALPHA: return GL_SRC_ALPHA;
-        case RSB_SRC_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-        case RSB_SRC_DST_ALPHA: return GL_DST_ALPHA;
-        case RSB_SRC_INV_DST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
-        case RSB_SRC_ALPHA_SATURATE: return GL_SRC_ALPHA_SATURATE;
-        case RSB_SRC_SRC_COLOR: return GL_SRC_COLOR;
-        case RSB_SRC_INV_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
-        default: common->Error("GL_State: invalid src blend state bits\n");
+    const GLenum factor = SOURCE_FACTORS[bits & RSB_SRC_MASK];
+    if (factor == INVALID_FACTOR) {
+        common->Error("GL_State: invalid src blend state bits\n");
     }
+    return factor;
 }
 
 GLenum DestinationFactor(int bits) {
-    switch (bits & RSB_DST_MASK) {
-        case RSB_DST_ZERO: return GL_ZERO;
-        case RSB_DST_ONE: return GL_ONE;
-        case RSB_DST_SRC_COLOR: return GL_SRC_COLOR;
-        case RSB_DST_INV_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
-        case RSB_DST_SRC_ALPHA: return GL_SRC_ALPHA;
-        case RSB_DST_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-        case RSB_DST_DST_ALPHA: return GL_DST_ALPHA;
-        case RSB_DST_INV_DST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
-        default: common->Error("GL_State: invalid dst blend state bits\n");
+    const GLenum factor = DESTINATION_FACTORS[(bits & RSB_DST_MASK) >> 4];
+    if (factor == INVALID_FACTOR) {
+        common->Error("GL_State: invalid dst blend state bits\n");
     }
+    return factor;
 }
 
 void ApplyAlphaTest(int bits) {
