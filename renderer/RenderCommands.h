@@ -75,6 +75,9 @@ Command* R_QueueCommand(renderCommand_t id) {
     return command;
 }
 void R_QueueDrawView(frameView_t* view);
+// Called with every view R_QueueDrawView queues, when set: lets tests of
+// the front end and the 2D batch see the views without a back end.
+extern void (*R_QueuedViewObserver)(const frameView_t* view);
 // The list's first record.
 const renderCommandHeader_t* R_RenderCommandList();
 // Executes the queued list (or drops it under r_skipBackEnd) and starts a new one.

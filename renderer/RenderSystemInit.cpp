@@ -9,6 +9,8 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "framework/standins/SessionStandin.h"
+#include "framework/standins/SoundSystemStandin.h"
 #include "renderer/BackEnd.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/GLCaps.h"
@@ -231,6 +233,12 @@ void zkRenderSystemLocal::VidRestart(bool partial, bool windowed) {
     R_RegenerateWorlds();
     GLimp_MakeContextCurrent();
     ReportGLError();
+    if (session != nullptr) {
+        session->SelectActiveSoundWorld();
+    }
+    if (soundSystem != nullptr) {
+        soundSystem->SetMute(false);
+    }
 }
 
 void zkRenderSystemLocal::Init() {

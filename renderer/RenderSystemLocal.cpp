@@ -397,7 +397,12 @@ void* R_AllocRenderCommand(int size) {
     return command;
 }
 
+void (*R_QueuedViewObserver)(const frameView_t* view) = nullptr;
+
 void R_QueueDrawView(frameView_t* view) {
+    if (R_QueuedViewObserver != nullptr) {
+        R_QueuedViewObserver(view);
+    }
     auto* command = R_QueueCommand<drawViewCmd_t>(RCMD_DRAW_VIEW);
     command->view = view;
     if (view->visibleEntities != nullptr) {

@@ -6,6 +6,7 @@
 #include "tests/renderer/RendererFixture.h"
 #include "sys/sdl/GLimp.h"
 #include "tests/support/GLRecorder.h"
+#include "tests/support/RenderViewCapture.h"
 
 namespace {
 
@@ -215,6 +216,21 @@ TEST_F(RenderFrame, LockedViewsAndCountersFollowQueuedDrawViews) {
     EXPECT_EQ(rs.lockedViewCmd.view, &view3D);
     EXPECT_EQ(rs.frameCounters.numViews, 2);
     EXPECT_EQ(TestHost().common.lines.size(), 2u);
+}
+
+TEST_F(RenderFrame, TheViewCaptureSeesEveryQueuedViewWithGLRunning) {
+    glCaps.glRunning = false;
+    frameView_t first{};
+    frameView_t second{};
+    {
+        RenderViewCapture capture;
+        EXPECT_TRUE(rs.IsOpenGLRunning());
+        R_QueueDrawView(&first);
+        R_QueueDrawView(&second);
+        EXPECT_EQ(capture.Views(), (std::vector<const frameView_t*>{&first, &second}));
+    }
+    EXPECT_FALSE(glCaps.glRunning);
+    EXPECT_EQ(R_QueuedViewObserver, nullptr);
 }
 
 TEST_F(RenderFrame, PendingRenderTexturesAreListedOnceAndClearTheCurrentTarget) {
