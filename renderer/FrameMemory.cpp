@@ -7,9 +7,9 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderHooks.h"
+#include "renderer/RenderSystemLocal.h"
 
 frameData_t* frameData = nullptr;
-staticAllocCounters_t staticAllocCounters{};
 
 namespace {
 
@@ -135,8 +135,8 @@ void* R_FrameAllocZeroed(int bytes) {
 }
 
 void* R_StaticAlloc(int bytes) {
-    staticAllocCounters.allocs++;
-    staticAllocCounters.bytes += bytes;
+    renderSystemLocal.frameCounters.alloc++;
+    renderSystemLocal.staticAllocCount += bytes;
     if (bytes == 0) {
         return nullptr;
     }
@@ -156,6 +156,6 @@ void* R_ClearedStaticAlloc(int bytes) {
 }
 
 void R_StaticFree(void* data) {
-    staticAllocCounters.frees++;
+    renderSystemLocal.frameCounters.free++;
     Mem_Free(data);
 }

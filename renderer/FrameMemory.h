@@ -52,16 +52,10 @@ constexpr int R_FrameAllocSize(int bytes) {
     return (bytes + 16) & ~15;
 }
 
+// Counted in the render system's frame counters (allocations, frees) and
+// its staticAllocCount (bytes, never decreased by a free).
 void* R_StaticAlloc(int bytes);
 void* R_ClearedStaticAlloc(int bytes);
 void R_StaticFree(void* data);
-
-// Counters of the static allocators (bytes never decrease on a free).
-struct staticAllocCounters_t {
-    int allocs;
-    int frees;
-    int bytes;
-};
-extern staticAllocCounters_t staticAllocCounters;
 
 #endif

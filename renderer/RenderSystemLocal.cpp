@@ -354,7 +354,7 @@ void R_PrintFrameCounters() {
                        c.sphereCullOut, c.boxCullIn, c.boxCullOut);
     }
     if (r_showAlloc.GetBool()) {
-        common->Printf("alloc:%i free:%i\n", staticAllocCounters.allocs, staticAllocCounters.frees);
+        common->Printf("alloc:%i free:%i\n", c.alloc, c.free);
     }
     if (r_showInteractions.GetBool()) {
         common->Printf("createInteractions:%i createLightTris:%i createShadowVolumes:%i\n", c.createInteractions,
@@ -376,8 +376,6 @@ void R_PrintFrameCounters() {
         common->Printf("lightScale: %f\n", backEndContext.stats.frameMaxLight);
     }
     renderSystemLocal.frameCounters = {};
-    staticAllocCounters.allocs = 0;
-    staticAllocCounters.frees = 0;
     backEndContext.stats = {};
 }
 

@@ -28,7 +28,6 @@ protected:
         renderSystemLocal.Clear();
         glCaps = glCaps_t{};
         backEndContext = backEndContext_t{};
-        staticAllocCounters = {};
     }
 };
 

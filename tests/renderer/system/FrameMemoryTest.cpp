@@ -112,7 +112,7 @@ TEST_F(FrameMemory, ZeroedAllocationsAreZero) {
 
 TEST_F(FrameMemory, StaticAllocationsAreCountedAndZeroBytesGiveNull) {
     EXPECT_EQ(R_StaticAlloc(0), nullptr);
-    EXPECT_EQ(staticAllocCounters.allocs, 1);
+    EXPECT_EQ(renderSystemLocal.frameCounters.alloc, 1);
     auto* cleared = static_cast<uint8_t*>(R_ClearedStaticAlloc(24));
     ASSERT_NE(cleared, nullptr);
     for (int i = 0; i < 24; i++) {
@@ -120,9 +120,15 @@ TEST_F(FrameMemory, StaticAllocationsAreCountedAndZeroBytesGiveNull) {
     }
     R_StaticFree(cleared);
     R_StaticFree(nullptr);
-    EXPECT_EQ(staticAllocCounters.allocs, 2);
-    EXPECT_EQ(staticAllocCounters.frees, 2);
-    EXPECT_EQ(staticAllocCounters.bytes, 24);
+    EXPECT_EQ(renderSystemLocal.frameCounters.alloc, 2);
+    EXPECT_EQ(renderSystemLocal.frameCounters.free, 2);
+    EXPECT_EQ(renderSystemLocal.staticAllocCount, 24);
+    renderSystemLocal.frameCounters.alloc = 0;
+    cvars->SetBool("r_showAlloc", true);
+    R_PrintFrameCounters();
+    EXPECT_TRUE(Printed("alloc:0 free:2"));
+    EXPECT_EQ(renderSystemLocal.frameCounters.free, 0) << "the frame counters start again";
+    EXPECT_EQ(renderSystemLocal.staticAllocCount, 24) << "the byte total is kept";
 }
 
 TEST(PixelRect, ClearedIsEmptyAndUnitesToTheOther) {
