@@ -14,7 +14,7 @@
 #include "framework/events/EventLoop.h"
 #include "framework/standins/AsyncNetworkStandin.h"
 #include "framework/standins/CollisionStandin.h"
-#include "framework/standins/ConsoleStandin.h"
+#include "framework/console/Console.h"
 #include "framework/standins/DeclManagerStandin.h"
 #include "framework/standins/GameStandin.h"
 #include "framework/standins/KeyInputStandin.h"

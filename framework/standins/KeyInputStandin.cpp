@@ -4,6 +4,12 @@
 
 #include "baselib/file/File.h"
 
+bool zkKeyInput::IsDown(int) {
+    return false;
+}
+
+void zkKeyInput::RunKeyBinding(int) {}
+
 namespace {
 
 class zkKeyInputStandin : public zkKeyInput {

@@ -24,6 +24,16 @@ public:
     virtual const char* KeysForBinding(const char* binding) = 0;
     // "unbindall\n", then one "bind \"%s\" \"%s\"\n" line per bound key.
     virtual void WriteBindings(zkFile* file) = 0;
+    // Whether the key is held; false for -1. No key is held here.
+    virtual bool IsDown(int key);
+    // The edit lines' overstrike flag.
+    virtual bool GetOverstrikeMode() { return overstrike; }
+    virtual void SetOverstrikeMode(bool set) { overstrike = set; }
+    // Appends the key's binding text and a line break to the command buffer; no key is bound here.
+    virtual void RunKeyBinding(int key);
+
+private:
+    bool overstrike = false;
 };
 
 extern zkKeyInput* keyInput;

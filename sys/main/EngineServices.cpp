@@ -14,6 +14,7 @@
 #include "framework/common/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "sys/clipboard/Clipboard.h"
+#include "sys/console/SysConsole.h"
 #include "sys/files/Paths.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
@@ -69,9 +70,8 @@ public:
     void ShutdownPlatform() override {}
     void InitNetworking() override { Sys_InitNetworking(); }
     bool IsOtherInstanceRunning() override { return Sys_IsOtherInstanceRunning(); }
-    // The system console window and the input glue are not part of this
-    // build yet: the terminal is the console, and no mouse is grabbed.
-    void ShowConsole(int, bool) override {}
+    void ShowConsole(int level, bool quitOnClose) override { Sys_ShowConsole(level, quitOnClose); }
+    // The input glue is not part of this build yet: no mouse is grabbed.
     void SetMouseGrab(bool) override {}
     void ApplyKeyboardLanguage() override {}
     void ShowWarningBox(const char* caption, const char* text) override {

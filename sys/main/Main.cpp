@@ -12,7 +12,9 @@
 #include "framework/common/CommonCVars.h"
 #include "framework/common/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
+#include "framework/events/EventQueue.h"
 #include "sys/SysLocal.h"
+#include "sys/console/SysConsole.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
 #include "sys/main/EngineServices.h"
@@ -56,6 +58,12 @@ void ApplyViewLogChange() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The system console comes first, so start-up output and fatal errors
+    // have somewhere to go.
+    Sys_CreateConsole();
+    sysEventSources_t eventSources{};
+    eventSources.takeConsoleLine = Sys_TakeConsoleLine;
+    Sys_SetEventSources(eventSources);
     Sys_QueryMemoryStatus(&launchMemoryStatus);
     KeepCommandLineText(argc, argv);
     Sys_Milliseconds();
