@@ -89,6 +89,16 @@ std::string EngineProcess::ReadFile(const std::string& relativePath) const {
 }
 
 EngineRun EngineProcess::Run(const std::vector<std::string>& arguments, int timeoutSeconds) {
+    return Spawn(arguments, nullptr, timeoutSeconds);
+}
+
+EngineRun EngineProcess::RunWithInput(const std::vector<std::string>& arguments, const std::string& input,
+                                      int timeoutSeconds) {
+    return Spawn(arguments, &input, timeoutSeconds);
+}
+
+EngineRun EngineProcess::Spawn(const std::vector<std::string>& arguments, const std::string* input,
+                               int timeoutSeconds) {
     const std::string program = (fs::path(root) / "program" / "Vantrel").string();
     std::vector<std::string> words = {program,
                                       "+set", "fs_basepath", root,
@@ -106,15 +116,35 @@ EngineRun EngineProcess::Run(const std::vector<std::string>& arguments, int time
     argv.push_back(nullptr);
 
     const std::string outputPath = (fs::path(root) / OUTPUT_FILE).string();
+    int inputPipe[2] = {-1, -1};
+    if (input != nullptr) {
+        if (pipe2(inputPipe, O_CLOEXEC) != 0) {
+            throw std::runtime_error("EngineProcess: no pipe for the input");
+        }
+        // Written before the program starts, while this process still holds
+        // the reading end; the input is far smaller than a pipe's buffer.
+        const ssize_t written = write(inputPipe[1], input->data(), input->size());
+        if (written != static_cast<ssize_t>(input->size())) {
+            throw std::runtime_error("EngineProcess: the input did not fit the pipe");
+        }
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input != nullptr) {
+        posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (input != nullptr) {
+        close(inputPipe[0]);
+        close(inputPipe[1]);
+    }
     if (spawned != 0) {
         throw std::runtime_error("EngineProcess: the program did not start");
     }

@@ -4,7 +4,8 @@
 // Runs the Vantrel program as its own process, the way a user starts it, in
 // a temporary program folder holding a copy of the program and the game
 // module under test, with a temporary save folder. Nothing waits for a user:
-// standard input is /dev/null and a run that outlasts its time-out is killed.
+// standard input is /dev/null (or a pipe the test fills and closes) and a
+// run that outlasts its time-out is killed.
 
 #include <string>
 #include <vector>
@@ -37,10 +38,16 @@ public:
 
     // Runs the program with the standard test settings followed by the arguments.
     EngineRun Run(const std::vector<std::string>& arguments, int timeoutSeconds = 60);
+    // The same with the text written into a pipe on the program's standard
+    // input, which is closed after it.
+    EngineRun RunWithInput(const std::vector<std::string>& arguments, const std::string& input,
+                           int timeoutSeconds = 60);
 
     const std::string& Root() const { return root; }
 
 private:
+    EngineRun Spawn(const std::vector<std::string>& arguments, const std::string* input, int timeoutSeconds);
+
     std::string root;
 };
 
