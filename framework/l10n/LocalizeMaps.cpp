@@ -84,10 +84,14 @@ void VisitClassKeys(const zkMapEntity& entity, const zkMapLocalizeKeys& classKey
     }
 }
 
+// Written as bytes: the file's Printf would turn the "\n" into a second line end.
 void WriteReportLine(zkFile* file, const char* value, const char* key, const char* mapPath) {
-    if (file != nullptr) {
-        file->Printf("%s,%s,%s\r\n", value, key, mapPath);
+    if (file == nullptr) {
+        return;
     }
+    zkStr line;
+    zkStr::FormatTo(line, "%s,%s,%s\r\n", value, key, mapPath);
+    file->Write(line.c_str(), line.Length());
 }
 
 // A report file under the save path; null, with a warning, when it cannot be opened.
