@@ -115,7 +115,9 @@ void zkConsoleLocal::Shutdown() {
 void zkConsoleLocal::LoadMaterials() {
     charSetMaterial = declManager->FindMaterial("textures/bigchars", true);
     whiteMaterial = declManager->FindMaterial("_white", true);
-    consoleMaterial = declManager->FindMaterial("console", true);
+    // The backdrop material is loaded with the others; the console itself
+    // fills its background with the white material.
+    declManager->FindMaterial("console", true);
     UpdateLayout(true);
 }
 

@@ -100,7 +100,6 @@ private:
 
     const zkMaterial* charSetMaterial = nullptr;
     const zkMaterial* whiteMaterial = nullptr;
-    const zkMaterial* consoleMaterial = nullptr;
 
     bool keyCatching = false;
     uint16_t text[TOTAL_LINES * LINE_CELLS] = {};

@@ -46,9 +46,18 @@ FILE* ErrorStream() {
     return state.errors != nullptr ? state.errors : stderr;
 }
 
+// A program put in the background of its terminal's shell is stopped when
+// it reads the terminal; it reads again once it is in the foreground.
+bool InputIsForeground() {
+    return isatty(state.inputDescriptor) == 0 || tcgetpgrp(state.inputDescriptor) == getpgrp();
+}
+
 // Reads what the input holds without waiting; the end of the input or a
 // read failure closes it.
 void ReadAvailableInput() {
+    if (!InputIsForeground()) {
+        return;
+    }
     while (state.inputOpen && state.readAheadLength < READ_AHEAD_SIZE) {
         pollfd request{state.inputDescriptor, POLLIN, 0};
         if (poll(&request, 1, 0) <= 0) {
