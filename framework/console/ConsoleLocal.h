@@ -13,7 +13,6 @@
 
 #include <cstdint>
 
-#include "baselib/text/CmdArgs.h"
 #include "framework/CVar.h"
 #include "framework/console/Console.h"
 #include "framework/console/ConsoleKeptText.h"

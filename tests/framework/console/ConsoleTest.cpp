@@ -313,6 +313,49 @@ TEST_F(ConsoleTest, NothingIsDrawnBeforeTheMaterialsAreLoaded) {
     EXPECT_TRUE(render.calls.empty());
 }
 
+TEST_F(ConsoleTest, HeldPageKeysRepeatFrom200Milliseconds) {
+    subject->LoadMaterials();
+    for (int i = 0; i < 40; i++) {
+        subject->Print("line\n");
+    }
+    TestHost().sys.milliseconds = 1000;
+    OpenConsole();
+    keys.held.insert(CONSOLE_KEY_PGUP);
+    Key(CONSOLE_KEY_PGUP);
+    EXPECT_EQ(subject->DisplayLine(), 38);
+    TestHost().sys.milliseconds = 1199;
+    subject->Draw(false);
+    EXPECT_EQ(subject->DisplayLine(), 38);
+    TestHost().sys.milliseconds = 1200;
+    subject->Draw(false);
+    subject->Draw(false);
+    EXPECT_EQ(subject->DisplayLine(), 34);
+    keys.held.clear();
+    subject->Draw(false);
+    EXPECT_EQ(subject->DisplayLine(), 34);
+    TestHost().sys.milliseconds = 0;
+}
+
+TEST_F(ConsoleTest, OverlaysShowTheFrameRateAndTheMemoryFigures) {
+    subject->LoadMaterials();
+    cvars->SetString("com_showFPS", "1");
+    for (int frame = 0; frame < 5; frame++) {
+        TestHost().sys.milliseconds = 1000 + frame * 16;
+        render.calls.clear();
+        subject->Draw(false);
+    }
+    // Four intervals of 16 ms: (40000 / 64 + 5) / 10 frames per second.
+    EXPECT_EQ(render.Glyphs(), "63fps");
+    cvars->SetString("com_showFPS", "0");
+    cvars->SetString("com_showMemoryUsage", "1");
+    render.calls.clear();
+    subject->Draw(false);
+    const std::string glyphs = render.Glyphs();
+    EXPECT_EQ(glyphs.rfind("totalallocatedmemory:", 0), 0u) << glyphs;
+    EXPECT_NE(glyphs.find("framealloc:"), std::string::npos) << glyphs;
+    TestHost().sys.milliseconds = 0;
+}
+
 // One small scene: a console forced full screen on a 4:3 screen, holding
 // two lines (the second in red and scrolled into view), with "ab" typed.
 TEST_F(ConsoleTest, AFullScreenConsoleDrawsTheGoldenList) {
