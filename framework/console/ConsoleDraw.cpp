@@ -13,7 +13,7 @@
 #include "framework/console/ConsoleKeys.h"
 #include "framework/console/ConsoleLocal.h"
 #include "framework/events/EventLoop.h"
-#include "framework/standins/KeyInputStandin.h"
+#include "framework/input/KeyInput.h"
 #include "framework/standins/RenderSystemStandin.h"
 #include "sys/Sys.h"
 
@@ -100,9 +100,9 @@ void zkConsoleLocal::AutoRepeatScroll() {
     if (lastKeyTime < 0 || eventLoop->Milliseconds() - lastKeyTime < PAGE_REPEAT_DELAY_MS) {
         return;
     }
-    if (keyInput->IsDown(CONSOLE_KEY_PGUP)) {
+    if (keyInput->IsDown(K_PGUP)) {
         PageUp();
-    } else if (keyInput->IsDown(CONSOLE_KEY_PGDN)) {
+    } else if (keyInput->IsDown(K_PGDN)) {
         PageDown();
     }
 }

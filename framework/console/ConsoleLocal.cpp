@@ -16,7 +16,7 @@
 #include "framework/console/ConsoleKeys.h"
 #include "framework/events/EventLoop.h"
 #include "framework/events/SysEvent.h"
-#include "framework/standins/KeyInputStandin.h"
+#include "framework/input/KeyInput.h"
 #include "framework/standins/RenderSystemStandin.h"
 #include "framework/standins/SessionStandin.h"
 
@@ -318,7 +318,7 @@ void zkConsoleLocal::PageDown() {
 }
 
 void zkConsoleLocal::Open() {
-    targetFraction = keyInput->IsDown(CONSOLE_KEY_SHIFT) ? OPEN_FRACTION_SHIFT : OPEN_FRACTION;
+    targetFraction = keyInput->IsDown(K_SHIFT) ? OPEN_FRACTION_SHIFT : OPEN_FRACTION;
     fractionTime = FrameTime();
 }
 
@@ -394,32 +394,32 @@ void zkConsoleLocal::HistoryDown() {
 
 void zkConsoleLocal::KeyDown(int key) {
     LoadHistory();
-    const bool ctrl = keyInput->IsDown(CONSOLE_KEY_CTRL);
-    if (key == CONSOLE_KEY_TAB) {
+    const bool ctrl = keyInput->IsDown(K_CTRL);
+    if (key == K_TAB) {
         input.Complete();
-    } else if (key == CONSOLE_KEY_ENTER || key == CONSOLE_KEY_KP_ENTER) {
+    } else if (key == K_ENTER || key == K_KP_ENTER) {
         EnterInput();
     } else if (key == 'l' && ctrl) {
         Clear();
-    } else if (key == CONSOLE_KEY_UPARROW || (key == 'p' && ctrl)) {
+    } else if (key == K_UPARROW || (key == 'p' && ctrl)) {
         HistoryUp();
-    } else if (key == CONSOLE_KEY_DOWNARROW || (key == 'n' && ctrl)) {
+    } else if (key == K_DOWNARROW || (key == 'n' && ctrl)) {
         HistoryDown();
-    } else if (key == CONSOLE_KEY_PGDN || key == CONSOLE_KEY_MWHEELDOWN) {
+    } else if (key == K_PGDN || key == K_MWHEELDOWN) {
         PageDown();
-        if (key == CONSOLE_KEY_PGDN) {
+        if (key == K_PGDN) {
             lastKeyTime = eventLoop->Milliseconds();
         }
-    } else if (key == CONSOLE_KEY_PGUP || key == CONSOLE_KEY_MWHEELUP) {
+    } else if (key == K_PGUP || key == K_MWHEELUP) {
         PageUp();
-        if (key == CONSOLE_KEY_PGUP) {
+        if (key == K_PGUP) {
             lastKeyTime = eventLoop->Milliseconds();
         }
-    } else if (key == CONSOLE_KEY_HOME && ctrl) {
+    } else if (key == K_HOME && ctrl) {
         display = 0;
-    } else if (key == CONSOLE_KEY_END && ctrl) {
+    } else if (key == K_END && ctrl) {
         display = current;
-    } else if (key >= CONSOLE_KEY_F1 && key <= CONSOLE_KEY_F12) {
+    } else if (key >= K_F1 && key <= K_F12) {
         keyInput->RunKeyBinding(key);
     } else {
         input.KeyDownEvent(key);

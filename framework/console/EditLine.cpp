@@ -12,7 +12,7 @@
 #include "framework/Common.h"
 #include "framework/common/AsyncTic.h"
 #include "framework/console/ConsoleKeys.h"
-#include "framework/standins/KeyInputStandin.h"
+#include "framework/input/KeyInput.h"
 #include "framework/standins/RenderSystemStandin.h"
 #include "sys/clipboard/Clipboard.h"
 
@@ -158,21 +158,21 @@ void zkEditLine::InsertChar(int ch) {
 
 void zkEditLine::CharEvent(int ch) {
     switch (ch) {
-        case CONSOLE_KEY_CTRL_V:
+        case EDIT_CHAR_CTRL_V:
             Paste();
             return;
-        case CONSOLE_KEY_CTRL_C:
+        case EDIT_CHAR_CTRL_C:
             Clear();
             return;
-        case CONSOLE_KEY_CTRL_H:
-        case CONSOLE_KEY_BACKSPACE:
+        case EDIT_CHAR_CTRL_H:
+        case K_BACKSPACE:
             DeleteBeforeCursor();
             return;
-        case CONSOLE_KEY_CTRL_A:
+        case EDIT_CHAR_CTRL_A:
             cursor = 0;
             scroll = 0;
             return;
-        case CONSOLE_KEY_CTRL_E:
+        case EDIT_CHAR_CTRL_E:
             cursor = Length();
             scroll = std::max(cursor - width, 0);
             return;
@@ -225,13 +225,13 @@ void zkEditLine::MoveLeft(bool byWord) {
 }
 
 void zkEditLine::KeyDownEvent(int key) {
-    const bool ctrl = keyInput->IsDown(CONSOLE_KEY_CTRL);
-    if ((key == CONSOLE_KEY_INS || key == CONSOLE_KEY_KP_INS) && keyInput->IsDown(CONSOLE_KEY_SHIFT)) {
+    const bool ctrl = keyInput->IsDown(K_CTRL);
+    if ((key == K_INS || key == K_KP_INS) && keyInput->IsDown(K_SHIFT)) {
         ClearCompletion();
         Paste();
         return;
     }
-    if (key == CONSOLE_KEY_DEL) {
+    if (key == K_DEL) {
         if (completion.keptLength > 0) {
             ClearCompletion();
         } else if (cursor < Length()) {
@@ -239,15 +239,15 @@ void zkEditLine::KeyDownEvent(int key) {
         }
         return;
     }
-    if (key == CONSOLE_KEY_RIGHTARROW) {
+    if (key == K_RIGHTARROW) {
         MoveRight(ctrl);
         return;
     }
-    if (key == CONSOLE_KEY_LEFTARROW) {
+    if (key == K_LEFTARROW) {
         MoveLeft(ctrl);
         return;
     }
-    if (key == CONSOLE_KEY_HOME || (ctrl && key == 'a')) {
+    if (key == K_HOME || (ctrl && key == 'a')) {
         cursor = 0;
         scroll = 0;
         if (completion.keptLength > 0) {
@@ -256,7 +256,7 @@ void zkEditLine::KeyDownEvent(int key) {
         }
         return;
     }
-    if (key == CONSOLE_KEY_END || (ctrl && key == 'e')) {
+    if (key == K_END || (ctrl && key == 'e')) {
         cursor = Length();
         if (cursor >= scroll + width) {
             scroll = cursor - width + 1;
@@ -268,12 +268,12 @@ void zkEditLine::KeyDownEvent(int key) {
         return;
     }
     switch (key) {
-        case CONSOLE_KEY_CAPSLOCK:
-        case CONSOLE_KEY_ALT:
-        case CONSOLE_KEY_CTRL:
-        case CONSOLE_KEY_SHIFT:
+        case K_CAPSLOCK:
+        case K_ALT:
+        case K_CTRL:
+        case K_SHIFT:
             return;
-        case CONSOLE_KEY_INS:
+        case K_INS:
             keyInput->SetOverstrikeMode(!keyInput->GetOverstrikeMode());
             return;
         default:
@@ -289,7 +289,7 @@ void zkEditLine::Paste() {
         return;
     }
     for (const char* c = text; *c != '\0'; c++) {
-        if (*c != CONSOLE_KEY_CTRL_V) {
+        if (*c != EDIT_CHAR_CTRL_V) {
             CharEvent(static_cast<unsigned char>(*c));
         }
     }

@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "baselib/text/Str.h"
+#include "sys/main/TerminalText.h"
 #include "sys/process/Process.h"
 
 zkCVar win_viewlog("win_viewlog", "0", CVAR_INTEGER | CVAR_SYSTEM, "");
@@ -15,11 +17,9 @@ zkCVar win_outputEditString("win_outputEditString", "1", CVAR_BOOL | CVAR_SYSTEM
 
 namespace {
 
-constexpr int CONVERT_BUFFER_SIZE = 32768;
 // Bytes read ahead of the lines handed over; reading pauses while it is full,
 // so a fast writer waits in its pipe instead of filling memory.
 constexpr int READ_AHEAD_SIZE = 4096;
-constexpr const char* TERMINAL_LINE_END = "\n";
 constexpr int MAX_VISIBILITY_LEVEL = 2;
 
 struct SysConsoleState {
@@ -165,29 +165,6 @@ bool Sys_ConsoleQuitsOnClose() {
     return state.quitOnClose;
 }
 
-int Sys_ConvertConsoleText(const char* text, const char* lineEnd, char* out, int outSize) {
-    const int lineEndLength = static_cast<int>(std::strlen(lineEnd));
-    int length = 0;
-    for (const char* c = text; *c != '\0' && length < outSize - 1; c++) {
-        if (*c == '\n' || *c == '\r') {
-            if (length + lineEndLength > outSize - 1) {
-                break;
-            }
-            std::memcpy(out + length, lineEnd, static_cast<size_t>(lineEndLength));
-            length += lineEndLength;
-            if (c[0] == '\n' && c[1] == '\r') {
-                c++;
-            }
-        } else if (c[0] == '^' && c[1] != '\0' && c[1] != ' ') {
-            c++;
-        } else {
-            out[length++] = *c;
-        }
-    }
-    out[length] = '\0';
-    return length;
-}
-
 void Sys_AppendConsoleText(const char* text) {
     if (!state.created) {
         return;
@@ -196,10 +173,7 @@ void Sys_AppendConsoleText(const char* text) {
     if (length > SYS_CONSOLE_MAX_APPEND) {
         text += length - SYS_CONSOLE_MAX_APPEND;
     }
-    static thread_local char converted[CONVERT_BUFFER_SIZE];
-    const int convertedLength = Sys_ConvertConsoleText(text, TERMINAL_LINE_END, converted, sizeof(converted));
-    std::fwrite(converted, 1, static_cast<size_t>(convertedLength), LogStream());
-    std::fflush(LogStream());
+    Sys_WriteTerminalText(LogStream(), text);
 }
 
 const char* Sys_TakeConsoleLine() {
@@ -224,8 +198,7 @@ void Sys_ShowConsoleError(const char* text) {
     if (state.errorText[0] == '\0') {
         return;
     }
-    std::fprintf(ErrorStream(), "%s\n", text);
-    std::fflush(ErrorStream());
+    Sys_WriteTerminalText(ErrorStream(), (std::string(text) + "\n").c_str());
     state.inputOpen = false;
 }
 

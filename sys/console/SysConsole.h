@@ -41,20 +41,16 @@ void Sys_DestroyConsoleWindow();
 // level is a fatal error. quitOnClose is stored even without a console.
 void Sys_ShowConsole(int visLevel, bool quitOnClose);
 bool Sys_ConsoleQuitsOnClose();
-// Adds text to the log with its colour escapes dropped.
+// Adds text to the log as the terminal shows it: colour escapes become
+// terminal colours, or are dropped when the log is no terminal.
 void Sys_AppendConsoleText(const char* text);
 // The lines typed since the last call, each ending in "\n", or null.
 const char* Sys_TakeConsoleLine();
-// Shows the error text on the error stream (the first one only; later
-// texts leave it) and stops taking input.
+// Shows the error text on the error stream, as the terminal shows it (the
+// first one only; later texts leave it), and stops taking input.
 void Sys_ShowConsoleError(const char* text);
 // The error text shown, "" before any.
 const char* Sys_ConsoleErrorText();
-
-// Log text as the console shows it, into out (outSize bytes, terminated):
-// colour escapes dropped, and every "\n", "\r" or "\n\r" becomes lineEnd.
-// Returns the converted length.
-int Sys_ConvertConsoleText(const char* text, const char* lineEnd, char* out, int outSize);
 
 // Where the console reads and writes: the terminal by default; tests hand
 // it the ends of pipes and files. Takes effect for a created console.

@@ -4,6 +4,7 @@
 
 #include "baselib/text/Str.h"
 #include "sys/console/SysConsole.h"
+#include "sys/main/TerminalText.h"
 #include "sys/process/Process.h"
 
 namespace {
@@ -22,7 +23,7 @@ void Sys_DebuggerPrintf(const char* fmt, ...) {
 void Sys_DebuggerVPrintf(const char* fmt, va_list args) {
     char text[MESSAGE_BUFFER_SIZE];
     std::vsnprintf(text, sizeof(text), fmt, args);
-    std::fputs(text, stderr);
+    Sys_WriteTerminalText(stderr, text);
 }
 
 void Sys_ExitProcess(int exitCode) {

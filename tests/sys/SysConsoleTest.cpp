@@ -87,33 +87,11 @@ TEST_F(SysConsoleTest, ALineLongerThanTheInputIsCut) {
     EXPECT_EQ(Take(), "next\n");
 }
 
-TEST_F(SysConsoleTest, TheLogDropsColourEscapes) {
+TEST_F(SysConsoleTest, ALogThatIsNoTerminalDropsColourEscapes) {
     Sys_AppendConsoleText("^1red^7 plain ^ caret\n");
     EXPECT_EQ(Contents(log), "red plain ^ caret\n");
-}
-
-TEST(SysConsoleText, ConversionTable) {
-    struct Case {
-        const char* text;
-        const char* lineEnd;
-        const char* converted;
-    };
-    const Case cases[] = {
-        {"^1red^7 plain\n", "\r\n", "red plain\r\n"},
-        {"a\rb\n\rc", "\r\n", "a\r\nb\r\nc"},
-        {"a\r\nb", "\r\n", "a\r\n\r\nb"},
-        {"^", "\n", "^"},
-        {"^ x^^y", "\n", "^ xy"},
-    };
-    for (const Case& c : cases) {
-        char out[64];
-        const int length = Sys_ConvertConsoleText(c.text, c.lineEnd, out, sizeof(out));
-        EXPECT_STREQ(out, c.converted) << c.text;
-        EXPECT_EQ(length, static_cast<int>(std::string(c.converted).size())) << c.text;
-    }
-    char small[4];
-    EXPECT_EQ(Sys_ConvertConsoleText("abcdef", "\n", small, sizeof(small)), 3);
-    EXPECT_STREQ(small, "abc");
+    Sys_AppendConsoleText((std::string(20000, 'x') + "end\n").c_str());
+    EXPECT_EQ(Contents(log).size(), std::string("red plain ^ caret\n").size() + SYS_CONSOLE_MAX_APPEND);
 }
 
 TEST_F(SysConsoleTest, TheFirstErrorStaysAndEndsTheInput) {

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "framework/common/AsyncTic.h"
-#include "framework/standins/KeyInputStandin.h"
+#include "framework/input/KeyInput.h"
 #include "framework/standins/RenderSystemStandin.h"
 #include "framework/DeclManager.h"
+#include "framework/standins/DeclTypeStandins.h"
 #include "tests/framework/FrameworkFixture.h"
 
 class FakeKeyInput : public zkKeyInput {
@@ -21,15 +22,27 @@ public:
     void Init() override {}
     void Shutdown() override {}
     void NoteKeyState(int, bool) override {}
-    const char* GetBinding(int) override { return nullptr; }
+    bool IsDown(int key) const override { return held.count(key) != 0; }
+    void ReleaseAllKeys() override { held.clear(); }
+    bool GetOverstrikeMode() const override { return overstrike; }
+    void SetOverstrikeMode(bool set) override { overstrike = set; }
+    int ActionForKey(int) const override { return 0; }
     const char* KeyName(int, bool) override { return ""; }
+    void BindKey(int, const char*) override {}
+    const char* GetBinding(int) override { return ""; }
     const char* BindingForKeyName(const char*) override { return nullptr; }
+    bool IsKeyBoundTo(int, const char*) const override { return false; }
+    int CountKeysBoundTo(const char*) const override { return 0; }
+    bool UnbindAllKeysOf(const char*) override { return false; }
+    bool RunKeyBinding(int key) override {
+        bindingsRun.push_back(key);
+        return true;
+    }
     const char* KeysForBinding(const char*) override { return ""; }
     void WriteBindings(zkFile*) override {}
-    bool IsDown(int key) override { return held.count(key) != 0; }
-    void RunKeyBinding(int key) override { bindingsRun.push_back(key); }
 
     std::set<int> held;
+    bool overstrike = false;
     std::vector<int> bindingsRun;
 };
 
@@ -89,6 +102,8 @@ protected:
         keyInput = &keys;
         renderSystem = &render;
         ticClockMs = 0;
+        declManager->Init();
+        TestHost().common.Clear();
     }
     void TearDown() override {
         keyInput = savedKeyInput;

@@ -6,6 +6,7 @@
 
 #include "framework/console/ConsoleKeys.h"
 #include "framework/console/ConsoleLocal.h"
+#include "framework/events/EventLoop.h"
 #include "framework/events/SysEvent.h"
 #include "tests/framework/console/ConsoleFixture.h"
 #include "tests/support/VtableIndex.h"
@@ -42,7 +43,7 @@ protected:
         for (char c : text) {
             Char(static_cast<unsigned char>(c));
         }
-        Key(CONSOLE_KEY_ENTER);
+        Key(K_ENTER);
     }
     void OpenConsole() {
         Key(CONSOLE_TOGGLE_KEY);
@@ -124,15 +125,15 @@ TEST_F(ConsoleTest, TheRingKeeps768LinesAndPageUpStopsAtTheOldest) {
     subject->Print("x");
     OpenConsole();
     for (int i = 0; i < 500; i++) {
-        Key(CONSOLE_KEY_PGUP);
+        Key(K_PGUP);
     }
     EXPECT_EQ(subject->DisplayLine(), 800 - 767);
-    Key(CONSOLE_KEY_PGDN);
+    Key(K_PGDN);
     EXPECT_EQ(subject->DisplayLine(), 800 - 765);
-    keys.held.insert(CONSOLE_KEY_CTRL);
-    Key(CONSOLE_KEY_END);
+    keys.held.insert(K_CTRL);
+    Key(K_END);
     EXPECT_EQ(subject->DisplayLine(), 800);
-    Key(CONSOLE_KEY_HOME);
+    Key(K_HOME);
     EXPECT_EQ(subject->DisplayLine(), 0);
 }
 
@@ -145,8 +146,8 @@ TEST_F(ConsoleTest, AWiderScreenReflowsTheKeptTextAndKeepsTheScrollBack) {
     }
     EXPECT_EQ(Line(0), "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi");
     OpenConsole();
-    Key(CONSOLE_KEY_PGUP);
-    Key(CONSOLE_KEY_PGUP);
+    Key(K_PGUP);
+    Key(K_PGUP);
     const int scrolledBack = subject->CurrentLine() - subject->DisplayLine();
     ASSERT_EQ(scrolledBack, 4);
 
@@ -198,13 +199,13 @@ TEST_F(ConsoleTest, EnteredLinesRunAndTheHistoryRoundTrips) {
     EXPECT_TRUE(Printed("one "));
     EXPECT_EQ(TestHost().fileSystem.Contents("consolehistory.dat"), "echo one\necho two\n");
 
-    Key(CONSOLE_KEY_UPARROW);
+    Key(K_UPARROW);
     EXPECT_STREQ(subject->Input().GetBuffer(), "echo two");
-    Key(CONSOLE_KEY_UPARROW);
-    Key(CONSOLE_KEY_UPARROW);
+    Key(K_UPARROW);
+    Key(K_UPARROW);
     EXPECT_STREQ(subject->Input().GetBuffer(), "echo one");
-    Key(CONSOLE_KEY_DOWNARROW);
-    Key(CONSOLE_KEY_DOWNARROW);
+    Key(K_DOWNARROW);
+    Key(K_DOWNARROW);
     // Past the newest of fewer than 64 entries: an empty line.
     EXPECT_STREQ(subject->Input().GetBuffer(), "");
 
@@ -214,12 +215,12 @@ TEST_F(ConsoleTest, EnteredLinesRunAndTheHistoryRoundTrips) {
     subject = std::make_unique<zkConsoleLocal>();
     subject->Init();
     OpenConsole();
-    Key(CONSOLE_KEY_UPARROW);
+    Key(K_UPARROW);
     EXPECT_STREQ(subject->Input().GetBuffer(), "third");
-    Key(CONSOLE_KEY_UPARROW);
+    Key(K_UPARROW);
     EXPECT_STREQ(subject->Input().GetBuffer(), "second");
-    Key(CONSOLE_KEY_UPARROW);
-    Key(CONSOLE_KEY_UPARROW);
+    Key(K_UPARROW);
+    Key(K_UPARROW);
     EXPECT_STREQ(subject->Input().GetBuffer(), "first");
 }
 
@@ -229,7 +230,7 @@ TEST_F(ConsoleTest, TheHistoryWalksBackAtMost64Lines) {
         TypeLine("line" + std::to_string(i));
     }
     for (int i = 0; i < 80; i++) {
-        Key(CONSOLE_KEY_UPARROW);
+        Key(K_UPARROW);
     }
     EXPECT_STREQ(subject->Input().GetBuffer(), "line6");
     std::string saved = TestHost().fileSystem.Contents("consolehistory.dat");
@@ -257,9 +258,9 @@ TEST_F(ConsoleTest, TheConsoleKeyTogglesAndNeverReachesTheInput) {
 
 TEST_F(ConsoleTest, FunctionKeysRunTheirBindings) {
     OpenConsole();
-    Key(CONSOLE_KEY_F1 + 4);
+    Key(K_F1 + 4);
     ASSERT_EQ(keys.bindingsRun.size(), 1u);
-    EXPECT_EQ(keys.bindingsRun[0], CONSOLE_KEY_F1 + 4);
+    EXPECT_EQ(keys.bindingsRun[0], K_F1 + 4);
 }
 
 TEST_F(ConsoleTest, OpeningSlidesToHalfOrAFifthWithShift) {
@@ -281,7 +282,7 @@ TEST_F(ConsoleTest, OpeningSlidesToHalfOrAFifthWithShift) {
         subject->Close();
         cvars->SetString("con_speed", c.speed);
         if (c.shift) {
-            keys.held.insert(CONSOLE_KEY_SHIFT);
+            keys.held.insert(K_SHIFT);
         }
         OpenConsole();
         keys.held.clear();
@@ -318,10 +319,13 @@ TEST_F(ConsoleTest, HeldPageKeysRepeatFrom200Milliseconds) {
     for (int i = 0; i < 40; i++) {
         subject->Print("line\n");
     }
+    // The event loop's clock starts at 0 here.
+    TestHost().sys.milliseconds = 0;
+    eventLoop->Init();
     TestHost().sys.milliseconds = 1000;
     OpenConsole();
-    keys.held.insert(CONSOLE_KEY_PGUP);
-    Key(CONSOLE_KEY_PGUP);
+    keys.held.insert(K_PGUP);
+    Key(K_PGUP);
     EXPECT_EQ(subject->DisplayLine(), 38);
     TestHost().sys.milliseconds = 1199;
     subject->Draw(false);
@@ -333,6 +337,7 @@ TEST_F(ConsoleTest, HeldPageKeysRepeatFrom200Milliseconds) {
     keys.held.clear();
     subject->Draw(false);
     EXPECT_EQ(subject->DisplayLine(), 34);
+    eventLoop->Shutdown();
     TestHost().sys.milliseconds = 0;
 }
 

@@ -46,10 +46,10 @@ protected:
     void Apply(const Step& step) {
         keys.held.clear();
         if (step.ctrl) {
-            keys.held.insert(CONSOLE_KEY_CTRL);
+            keys.held.insert(K_CTRL);
         }
         if (step.shift) {
-            keys.held.insert(CONSOLE_KEY_SHIFT);
+            keys.held.insert(K_SHIFT);
         }
         switch (step.kind) {
             case Step::TEXT:
@@ -82,41 +82,41 @@ TEST_F(EditLineTest, KeySequencesGiveTextAndCursor) {
     };
     const std::vector<Case> cases = {
         {"typing", "", {Type("abc")}, "abc", 3},
-        {"insert in the middle", "", {Type("abc"), Key(CONSOLE_KEY_LEFTARROW), Key(CONSOLE_KEY_LEFTARROW), Type("X")},
+        {"insert in the middle", "", {Type("abc"), Key(K_LEFTARROW), Key(K_LEFTARROW), Type("X")},
          "aXbc", 2},
-        {"backspace", "", {Type("abc"), Char(CONSOLE_KEY_BACKSPACE)}, "ab", 2},
-        {"ctrl-h is backspace", "", {Type("abc"), Char(CONSOLE_KEY_CTRL_H)}, "ab", 2},
-        {"backspace at the start", "", {Type("abc"), Key(CONSOLE_KEY_HOME), Char(CONSOLE_KEY_BACKSPACE)}, "abc", 0},
-        {"delete at the cursor", "", {Type("abc"), Key(CONSOLE_KEY_HOME), Key(CONSOLE_KEY_DEL)}, "bc", 0},
-        {"delete at the end", "", {Type("abc"), Key(CONSOLE_KEY_DEL)}, "abc", 3},
-        {"overstrike replaces", "", {Type("abc"), Key(CONSOLE_KEY_LEFTARROW), Key(CONSOLE_KEY_INS), Type("X")},
+        {"backspace", "", {Type("abc"), Char(K_BACKSPACE)}, "ab", 2},
+        {"ctrl-h is backspace", "", {Type("abc"), Char(EDIT_CHAR_CTRL_H)}, "ab", 2},
+        {"backspace at the start", "", {Type("abc"), Key(K_HOME), Char(K_BACKSPACE)}, "abc", 0},
+        {"delete at the cursor", "", {Type("abc"), Key(K_HOME), Key(K_DEL)}, "bc", 0},
+        {"delete at the end", "", {Type("abc"), Key(K_DEL)}, "abc", 3},
+        {"overstrike replaces", "", {Type("abc"), Key(K_LEFTARROW), Key(K_INS), Type("X")},
          "abX", 3},
-        {"overstrike at the end appends", "", {Key(CONSOLE_KEY_INS), Type("ab")}, "ab", 2},
-        {"right arrow stops at the end", "", {Type("ab"), Key(CONSOLE_KEY_RIGHTARROW)}, "ab", 2},
-        {"left arrow stops at the start", "", {Type("ab"), Key(CONSOLE_KEY_HOME), Key(CONSOLE_KEY_LEFTARROW)}, "ab", 0},
+        {"overstrike at the end appends", "", {Key(K_INS), Type("ab")}, "ab", 2},
+        {"right arrow stops at the end", "", {Type("ab"), Key(K_RIGHTARROW)}, "ab", 2},
+        {"left arrow stops at the start", "", {Type("ab"), Key(K_HOME), Key(K_LEFTARROW)}, "ab", 0},
         {"ctrl-left to the start of the word", "",
-         {Type("ab cd"), Key(CONSOLE_KEY_LEFTARROW), Ctrl(CONSOLE_KEY_LEFTARROW)}, "ab cd", 3},
+         {Type("ab cd"), Key(K_LEFTARROW), Ctrl(K_LEFTARROW)}, "ab cd", 3},
         {"ctrl-left twice to the first word", "",
-         {Type("ab cd"), Key(CONSOLE_KEY_LEFTARROW), Ctrl(CONSOLE_KEY_LEFTARROW), Ctrl(CONSOLE_KEY_LEFTARROW)},
+         {Type("ab cd"), Key(K_LEFTARROW), Ctrl(K_LEFTARROW), Ctrl(K_LEFTARROW)},
          "ab cd", 0},
         {"ctrl-right over the word and its blanks", "",
-         {Type("ab  cd"), Key(CONSOLE_KEY_HOME), Ctrl(CONSOLE_KEY_RIGHTARROW)}, "ab  cd", 4},
-        {"home and end", "", {Type("abc"), Key(CONSOLE_KEY_HOME), Key(CONSOLE_KEY_END)}, "abc", 3},
+         {Type("ab  cd"), Key(K_HOME), Ctrl(K_RIGHTARROW)}, "ab  cd", 4},
+        {"home and end", "", {Type("abc"), Key(K_HOME), Key(K_END)}, "abc", 3},
         {"ctrl-a and ctrl-e keys", "", {Type("abc"), Ctrl('a')}, "abc", 0},
         {"ctrl-e key", "", {Type("abc"), Ctrl('a'), Ctrl('e')}, "abc", 3},
-        {"ctrl-a and ctrl-e characters", "", {Type("abc"), Char(CONSOLE_KEY_CTRL_A)}, "abc", 0},
-        {"ctrl-e character", "", {Type("abc"), Char(CONSOLE_KEY_CTRL_A), Char(CONSOLE_KEY_CTRL_E)}, "abc", 3},
-        {"ctrl-c clears", "", {Type("abc"), Char(CONSOLE_KEY_CTRL_C)}, "", 0},
+        {"ctrl-a and ctrl-e characters", "", {Type("abc"), Char(EDIT_CHAR_CTRL_A)}, "abc", 0},
+        {"ctrl-e character", "", {Type("abc"), Char(EDIT_CHAR_CTRL_A), Char(EDIT_CHAR_CTRL_E)}, "abc", 3},
+        {"ctrl-c clears", "", {Type("abc"), Char(EDIT_CHAR_CTRL_C)}, "", 0},
         {"other control characters are ignored", "", {Type("ab"), Char(7), Char(27)}, "ab", 2},
         {"modifier keys do nothing", "",
-         {Type("ab"), Key(CONSOLE_KEY_SHIFT), Key(CONSOLE_KEY_CTRL), Key(CONSOLE_KEY_ALT), Key(CONSOLE_KEY_CAPSLOCK)},
+         {Type("ab"), Key(K_SHIFT), Key(K_CTRL), Key(K_ALT), Key(K_CAPSLOCK)},
          "ab", 2},
         {"a full line takes no more in insert mode", "", {Type(full), Type("b")}, full, 255},
-        {"a full line can be overstruck", "", {Type(full), Key(CONSOLE_KEY_HOME), Key(CONSOLE_KEY_INS), Type("b")},
+        {"a full line can be overstruck", "", {Type(full), Key(K_HOME), Key(K_INS), Type("b")},
          "b" + full.substr(1), 1},
-        {"ctrl-v pastes up to the line break", "one two\nthree", {Type("x"), Char(CONSOLE_KEY_CTRL_V)}, "xone two", 8},
-        {"shift-insert pastes", "pasted", {Shift(CONSOLE_KEY_INS)}, "pasted", 6},
-        {"shift-keypad-insert pastes", "kp", {Shift(CONSOLE_KEY_KP_INS)}, "kp", 2},
+        {"ctrl-v pastes up to the line break", "one two\nthree", {Type("x"), Char(EDIT_CHAR_CTRL_V)}, "xone two", 8},
+        {"shift-insert pastes", "pasted", {Shift(K_INS)}, "pasted", 6},
+        {"shift-keypad-insert pastes", "kp", {Shift(K_KP_INS)}, "kp", 2},
     };
     for (const Case& c : cases) {
         line.Clear();
@@ -134,9 +134,9 @@ TEST_F(EditLineTest, ScrollFollowsTheCursorPastTheWidth) {
     line.SetWidth(8);
     Apply(Type("0123456789"));
     EXPECT_EQ(line.GetScroll(), 3);
-    Apply(Key(CONSOLE_KEY_HOME));
+    Apply(Key(K_HOME));
     EXPECT_EQ(line.GetScroll(), 0);
-    Apply(Key(CONSOLE_KEY_END));
+    Apply(Key(K_END));
     EXPECT_EQ(line.GetScroll(), 3);
 }
 
@@ -194,7 +194,7 @@ TEST_F(EditLineCompletion, TypingAfterCyclingDropsTheShownTailAndEndKeepsIt) {
     line.Complete();
     line.Complete();
     const std::string shown = line.GetBuffer();
-    Apply(Key(CONSOLE_KEY_END));
+    Apply(Key(K_END));
     Apply(Type("x"));
     EXPECT_EQ(line.GetBuffer(), shown + "x");
 }

@@ -22,6 +22,8 @@ public:
     void ShutdownPlatform() override {}
     void InitNetworking() override {}
     bool IsOtherInstanceRunning() override { return false; }
+    const char* InstanceLockPath() override { return ""; }
+    bool MakeOwnerOnlyFile(const char*) override { return true; }
     void ShowConsole(int, bool) override {}
     void SetMouseGrab(bool) override {}
     void ApplyKeyboardLanguage() override {}
