@@ -8,6 +8,7 @@
 #include <string>
 
 #include "baselib/text/Str.h"
+#include "framework/CVarSystem.h"
 #include "sys/main/TerminalText.h"
 #include "sys/process/Process.h"
 
@@ -37,6 +38,14 @@ struct SysConsoleState {
 };
 
 SysConsoleState state;
+
+// Typed lines are echoed into the log unless "win_outputEditString" was
+// turned off (before the cvar system runs, the default, on, holds).
+bool EchoEnabled() {
+    const zkCVar* echo = cvarSystem != nullptr && cvarSystem->IsInitialized() ? cvarSystem->Find("win_outputEditString")
+                                                                              : nullptr;
+    return echo == nullptr || echo->GetBool();
+}
 
 FILE* LogStream() {
     return state.log != nullptr ? state.log : stdout;
@@ -120,9 +129,11 @@ void TakeCompleteLines() {
                      static_cast<size_t>(state.readAheadLength - consumed));
         state.readAheadLength -= consumed;
 
-        char echo[SYS_CONSOLE_INPUT_SIZE + 3];
-        zkStr::snPrintf(echo, sizeof(echo), "]%s\n", line);
-        Sys_AppendConsoleText(echo);
+        if (EchoEnabled()) {
+            char echo[SYS_CONSOLE_INPUT_SIZE + 3];
+            zkStr::snPrintf(echo, sizeof(echo), "]%s\n", line);
+            Sys_AppendConsoleText(echo);
+        }
     }
 }
 

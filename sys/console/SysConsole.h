@@ -5,8 +5,9 @@
 // from, in place of a separate log window. Its log is standard output, its
 // error box is standard error, and its input field is standard input, read
 // a line at a time without blocking (the terminal does the line editing and
-// its own history). Typed lines are echoed as "]%s" and reach the engine
-// once per frame as one console-line event.
+// its own history). Typed lines are echoed as "]%s" (unless
+// "win_outputEditString" is off) and reach the engine once per frame as one
+// console-line event.
 //
 // The end of the input (a closed pipe, ctrl-d, /dev/null) only stops the
 // reading: it is not taken as "quit", so a server started with its input

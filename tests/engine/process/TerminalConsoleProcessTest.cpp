@@ -45,4 +45,12 @@ TEST_F(EngineProcessTerminal, TheEndOfTheInputIsNotAQuit) {
     EXPECT_EQ(CountLinesStartingWith(run.output, "still running"), 1) << run.output;
 }
 
+TEST_F(EngineProcessTerminal, TheEchoFollowsWinOutputEditString) {
+    const EngineRun run = engine.RunWithInput({"+set", "win_outputEditString", "0"}, "echo quiet line\nquit\n");
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(HasLine(run.output, "]echo quiet line")) << run.output;
+    EXPECT_EQ(CountLinesStartingWith(run.output, "quiet line"), 1) << run.output;
+}
+
 }  // namespace
