@@ -104,6 +104,9 @@ void zkConsoleLocal::Init() {
 }
 
 void zkConsoleLocal::Shutdown() {
+    // A history never loaded (the console was not used) is read first, so
+    // saving does not drop the lines of earlier runs.
+    LoadHistory();
     SaveHistory();
     cmdSystem->RemoveCommand("clear");
     cmdSystem->RemoveCommand("conDump");

@@ -224,6 +224,18 @@ TEST_F(ConsoleTest, EnteredLinesRunAndTheHistoryRoundTrips) {
     EXPECT_STREQ(subject->Input().GetBuffer(), "first");
 }
 
+TEST_F(ConsoleTest, AnUnusedConsoleKeepsTheHistoryOfEarlierRuns) {
+    subject->Shutdown();
+    TestHost().fileSystem.AddFile("consolehistory.dat", "earlier\n");
+    TestHost().fileSystem.initialized = false;
+    subject = std::make_unique<zkConsoleLocal>();
+    subject->Init();
+    TestHost().fileSystem.initialized = true;
+    subject->Shutdown();
+    EXPECT_EQ(TestHost().fileSystem.Contents("consolehistory.dat"), "earlier\n");
+    subject->Init();
+}
+
 TEST_F(ConsoleTest, TheHistoryWalksBackAtMost64Lines) {
     OpenConsole();
     for (int i = 0; i < 70; i++) {
