@@ -307,6 +307,58 @@ TEST_F(ParserTest, DefinesNestedInArgumentsStopAtTheDepthLimit) {
     EXPECT_EQ(result.error, "");
 }
 
+// 24 defines, each naming the one below twice: a few hundred bytes that
+// expand to 2^23 copies of the innermost body within the depth limit.
+std::string DoublingDefines(const std::string& innermost) {
+    std::string text = "#define D0 " + innermost + "\n";
+    for (int i = 1; i < 24; i++) {
+        const std::string below = "D" + std::to_string(i - 1);
+        text += "#define D" + std::to_string(i) + " " + below + " " + below + "\n";
+    }
+    return text;
+}
+
+TEST_F(ParserTest, OneExpansionProducesAtMostTheTokenLimit) {
+    const std::string limit = std::to_string(zkParser::MAX_EXPANSION_TOKENS);
+    struct SizeCase {
+        std::string source;
+        std::string error;
+    };
+    const SizeCase cases[] = {
+        // Read as text, the expansion streams token by token until the limit.
+        {DoublingDefines("x") + "D23", "define 'D0' expands to more than " + limit + " tokens"},
+        // As an argument it is expanded whole before the define that takes it.
+        {DoublingDefines("x") + "#define F(a) a\nF(D23)", "define 'D0' expands to more than " + limit + " tokens"},
+        // Parentheses are no values, so only the token limit stops them.
+        {DoublingDefines("(") + "#if D23", "define 'D0' expands to more than " + limit + " tokens"},
+        // A parameter used many times multiplies its argument inside one body.
+        {"#define T(a) a a a a a a a a a a a a a a a a\n" + Repeat("T(", 6) + "x" + Repeat(")", 6),
+         "define 'T' expands to more than " + limit + " tokens"},
+        // Stringizing counts the tokens a string is made of.
+        {"#define S(a) #a #a #a #a #a #a #a #a #a #a #a #a #a #a #a #a\n#define T(a) a a a a a a a a a a a a a a a a\n"
+         "S(T(T(T(T(x)))))",
+         "define 'S' expands to more than " + limit + " tokens"},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.source.substr(c.source.rfind('\n') + 1));
+        const ParseResult result = ParseAll(c.source);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_LE(result.tokens.size(), static_cast<size_t>(zkParser::MAX_EXPANSION_TOKENS));
+    }
+}
+
+TEST_F(ParserTest, TheTokenLimitCountsEachOutermostExpansionOnItsOwn) {
+    // One D18 produces 3 * 2^18 - 2 tokens, its nested names included: two
+    // of them in a row stay within the limit, but not as one argument.
+    const std::string defines = DoublingDefines("x");
+    ParseResult result = ParseAll(defines + "D18 D18");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.tokens.size(), size_t{1} << 19);
+    result = ParseAll(defines + "#define F(a) a\nF(D18 D18)");
+    EXPECT_EQ(result.error,
+              "define 'D2' expands to more than " + std::to_string(zkParser::MAX_EXPANSION_TOKENS) + " tokens");
+}
+
 TEST_F(ParserTest, DepthLimitErrorLetsReadingGoOnWhenErrorsReturn) {
     const std::string source = "#define A B\n#define B A\nA x";
     TestHost().common.Clear();
