@@ -5,8 +5,14 @@
 // Texts are written outside the formatting buffer of WriteFloatString: a key,
 // value or material longer than that buffer would otherwise lose its closing
 // quote. A pair that the reader could not read back (a double quote or a line
-// break inside it, or a key that is a lone brace) is left out with a warning
-// instead of making the whole file unreadable.
+// break inside it, or a key that the reader takes for structure) is left out
+// with a warning instead of making the whole file unreadable. A material
+// holding a double quote was read from a single-quoted token and is written
+// back as one.
+//
+// The reader makes patch control points relative to the entity origin,
+// except in the world, whose primitives are always absolute; the writer adds
+// back exactly what the reader took away.
 
 #include <cstring>
 #include <memory>
@@ -20,29 +26,42 @@ using namespace zkMapFileHelpers;
 
 namespace {
 
+// Keys the readers take for structure: an entity's "{" opens a primitive and
+// its "}" ends the entity; a brush's "(" opens a side and its "}" ends the brush.
+constexpr const char* ENTITY_STRUCTURE_KEYS[] = {"{", "}", nullptr};
+constexpr const char* BRUSH_STRUCTURE_KEYS[] = {"(", "}", nullptr};
+
 void WriteText(zkFile* file, const char* text) {
     file->Write(text, static_cast<int>(std::strlen(text)));
 }
 
-void WriteQuoted(zkFile* file, const char* text) {
-    WriteText(file, "\"");
+void WriteQuoted(zkFile* file, const char* text, const char* quote = "\"") {
+    WriteText(file, quote);
     WriteText(file, text);
-    WriteText(file, "\"");
+    WriteText(file, quote);
 }
 
-// Whether the reader gets the pair back from "key" "value": quoted texts end
-// at a double quote and may not span lines, and a key "{" or "}" would be
-// read as a brace.
-bool PairReadsBack(const char* key, const char* value) {
-    const auto quotable = [](const char* text) { return std::strpbrk(text, "\"\n") == nullptr; };
-    return quotable(key) && quotable(value) && std::strcmp(key, "{") != 0 && std::strcmp(key, "}") != 0;
+// Quoted texts end at their quote and may not span lines.
+bool Quotable(const char* text, char quote) {
+    const char stops[] = {quote, '\n', '\0'};
+    return std::strpbrk(text, stops) == nullptr;
 }
 
-// Writes every pair as indent "key" "value", one per line.
-void WritePairs(zkFile* file, const zkDict& pairs, const char* indent) {
+bool IsStructureKey(const char* key, const char* const* structureKeys) {
+    for (const char* const* structure = structureKeys; *structure != nullptr; structure++) {
+        if (std::strcmp(key, *structure) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes every pair the reader gets back as indent "key" "value", one per line.
+void WritePairs(zkFile* file, const zkDict& pairs, const char* indent, const char* const* structureKeys) {
     for (int n = 0; n < pairs.GetNumPairs(); n++) {
         const zkDictPair* pair = pairs.GetPair(n);
-        if (!PairReadsBack(pair->GetKey(), pair->GetValue())) {
+        if (!Quotable(pair->GetKey(), '"') || !Quotable(pair->GetValue(), '"') ||
+            IsStructureKey(pair->GetKey(), structureKeys)) {
             zkLib::Warning("zkMapFile::Write: left out the pair \"%s\", which could not be read back", pair->GetKey());
             continue;
         }
@@ -52,6 +71,28 @@ void WritePairs(zkFile* file, const zkDict& pairs, const char* indent) {
         WriteQuoted(file, pair->GetValue());
         WriteText(file, "\n");
     }
+}
+
+// A material is one token: double-quoted, or single-quoted when it holds a
+// double quote. One that fits neither (only code can make it) is left out.
+void WriteMaterial(zkFile* file, const char* material) {
+    if (Quotable(material, '"')) {
+        WriteQuoted(file, material);
+    } else if (Quotable(material, '\'')) {
+        WriteQuoted(file, material, "'");
+    } else {
+        zkLib::Warning("zkMapFile::Write: left out the material \"%s\", which could not be read back", material);
+        WriteQuoted(file, "");
+    }
+}
+
+// The origin the reader subtracted from the entity's patches.
+zkVec3 PatchOrigin(const zkDict& epairs) {
+    zkVec3 origin(0.0f, 0.0f, 0.0f);
+    if (zkStr::CompareNoCase(epairs.GetString("classname"), "worldspawn") != 0) {
+        epairs.GetVector("origin", "0 0 0", origin);
+    }
+    return origin;
 }
 
 // Closes the file however the write ends.
@@ -98,10 +139,9 @@ bool zkMapFile::Write(const char* fileName, const char* extension, bool fromBase
 
 bool zkMapEntity::Write(zkFile* file, int entityNumber) const {
     file->WriteFloatString("// entity %d\n{\n", entityNumber);
-    WritePairs(file, epairs, "");
+    WritePairs(file, epairs, "", ENTITY_STRUCTURE_KEYS);
 
-    zkVec3 origin;
-    epairs.GetVector("origin", "0 0 0", origin);
+    const zkVec3 origin = PatchOrigin(epairs);
     for (int n = 0; n < primitives.Num(); n++) {
         const zkMapPrimitive* primitive = primitives[n];
         if (primitive->GetType() == MAP_PRIMITIVE_BRUSH) {
@@ -118,13 +158,13 @@ bool zkMapBrush::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) 
     // Planes are stored relative to the entity origin and written so.
     static_cast<void>(origin);
     file->WriteFloatString("// primitive %d\n{\n brushDef3\n {\n", primitiveNumber);
-    WritePairs(file, epairs, "  ");
+    WritePairs(file, epairs, "  ", BRUSH_STRUCTURE_KEYS);
     for (int n = 0; n < sides.Num(); n++) {
         const zkMapBrushSide& side = *sides[n];
         file->WriteFloatString("  ( %f %f %f %f ) ", side.plane.a, side.plane.b, side.plane.c, side.plane.d);
         const zkVec3* m = side.textureMatrix;
         file->WriteFloatString("( ( %f %f %f ) ( %f %f %f ) ) ", m[0].x, m[0].y, m[0].z, m[1].x, m[1].y, m[1].z);
-        WriteQuoted(file, side.material);
+        WriteMaterial(file, side.material);
         WriteText(file, "\n");
     }
     file->WriteFloatString(" }\n}\n");
@@ -134,12 +174,12 @@ bool zkMapBrush::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) 
 bool zkMapPatch::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) const {
     if (explicitlySubdivided) {
         file->WriteFloatString("// primitive %d\n{\n patchDef3\n {\n  ", primitiveNumber);
-        WriteQuoted(file, material);
+        WriteMaterial(file, material);
         file->WriteFloatString("\n  ( %d %d %d %d 0 0 0 )\n", width, height, horizontalSubdivisions,
                                verticalSubdivisions);
     } else {
         file->WriteFloatString("// primitive %d\n{\n patchDef2\n {\n  ", primitiveNumber);
-        WriteQuoted(file, material);
+        WriteMaterial(file, material);
         file->WriteFloatString("\n  ( %d %d 0 0 0 )\n", width, height);
     }
     file->WriteFloatString("  (\n");

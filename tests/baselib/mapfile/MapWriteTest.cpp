@@ -258,6 +258,83 @@ TEST(MapWrite, PairsThatCannotBeReadBackAreLeftOut) {
     EXPECT_EQ(BrushOf(back, 0, 0)->epairs.GetNumPairs(), 0);
 }
 
+TEST(MapWrite, BrushPairsTheReaderTakesForStructureAreLeftOut) {
+    TestHost().fileSystem.AddFile("maps/s.map",
+                                  "Version 3\n{\n{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n"
+                                  "  ( 0 0 -1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/s.map"), "");
+    zkDict& pairs = BrushOf(map, 0, 0)->epairs;
+    pairs.Set("(", "opens a side");
+    pairs.Set("}", "closes the brush");
+    pairs.Set("{", "harmless in a brush");
+
+    ASSERT_TRUE(map.Write("maps/s_out", ".map"));
+    EXPECT_EQ(TestHost().common.warnings.size(), 2u);
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/s_out.map"), "");
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 1);
+    const zkMapBrush* brush = BrushOf(back, 0, 0);
+    EXPECT_EQ(brush->GetNumSides(), 2);
+    EXPECT_EQ(brush->epairs.GetNumPairs(), 1);
+    EXPECT_STREQ(brush->epairs.GetString("{"), "harmless in a brush");
+}
+
+TEST(MapWrite, MaterialsHoldingADoubleQuoteComeBackFromSingleQuotes) {
+    TestHost().fileSystem.AddFile("maps/m.map",
+                                  "Version 3\n{\n{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) 'side\"q'\n"
+                                  "  ( 0 0 -1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"plain\"\n }\n}\n"
+                                  "{\n patchDef2\n {\n  'patch\"q'\n  ( 1 1 0 0 0 )\n  ( ( ( 1 2 3 0 0 ) ) )\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/m.map"), "");
+    ASSERT_STREQ(BrushOf(map, 0, 0)->GetSide(0)->material, "side\"q");
+    ASSERT_STREQ(PatchOf(map, 0, 1)->GetMaterial(), "patch\"q");
+    ASSERT_TRUE(map.Write("maps/m_out", ".map"));
+
+    TestHost().common.Clear();
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/m_out.map"), "") << TestHost().fileSystem.Contents("maps/m_out.map");
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 2);
+    EXPECT_STREQ(BrushOf(back, 0, 0)->GetSide(0)->material, "side\"q");
+    EXPECT_STREQ(BrushOf(back, 0, 0)->GetSide(1)->material, "plain");
+    EXPECT_STREQ(PatchOf(back, 0, 1)->GetMaterial(), "patch\"q");
+}
+
+TEST(MapWrite, AMaterialNoQuoteCanHoldIsLeftOut) {
+    TestHost().fileSystem.AddFile("maps/n.map",
+                                  "Version 3\n{\n{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n"
+                                  "{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  ( ( ( 1 2 3 0 0 ) ) )\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/n.map"), "");
+    BrushOf(map, 0, 0)->GetSide(0)->material = "both \" and '";
+    PatchOf(map, 0, 1)->SetMaterial("two\nlines");
+    ASSERT_TRUE(map.Write("maps/n_out", ".map"));
+    EXPECT_EQ(TestHost().common.warnings.size(), 2u);
+
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/n_out.map"), "");
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 2);
+    EXPECT_STREQ(BrushOf(back, 0, 0)->GetSide(0)->material, "");
+    EXPECT_STREQ(PatchOf(back, 0, 1)->GetMaterial(), "");
+}
+
+// The reader keeps the world's primitives absolute whatever its "origin";
+// the writer must not add that origin back.
+TEST(MapWrite, AWorldPatchStaysWhereItWasRead) {
+    const std::string text = "Version 3\n{\n\"classname\" \"worldspawn\"\n\"origin\" \"10 20 30\"\n"
+                             "{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  ( ( ( 11 22 33 0 0 ) ) )\n }\n}\n}\n";
+    TestHost().fileSystem.AddFile("maps/w0.map", text);
+    for (int generation = 0; generation < 2; generation++) {
+        const std::string in = "maps/w" + std::to_string(generation);
+        const std::string out = "maps/w" + std::to_string(generation + 1);
+        zkMapFile map;
+        ASSERT_EQ(ParseError(map, (in + ".map").c_str()), "");
+        EXPECT_EQ((*PatchOf(map, 0, 0))[0].xyz, zkVec3(11, 22, 33)) << "generation " << generation;
+        ASSERT_TRUE(map.Write(out.c_str(), ".map"));
+        EXPECT_NE(TestHost().fileSystem.Contents(out + ".map").find("   (  ( 11 22 33 0 0 ) )\n"), std::string::npos);
+    }
+}
+
 TEST(MapWrite, LongPairsAreWrittenWhole) {
     // Longer than the 4096-byte formatting buffer of WriteFloatString.
     const std::string longValue(6000, 'v');
