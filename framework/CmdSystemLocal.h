@@ -24,8 +24,10 @@
 class zkCmdSystemLocal : public zkCmdSystem {
 public:
     static constexpr int MAX_CMD_BUFFER = 0x10000;
-    // Far beyond what every configuration of a start-up runs in one call.
-    static constexpr int MAX_COMMANDS_PER_EXECUTE = 100000;
+    // Several times what the configuration files of a start-up run in one
+    // call (each file is read whole into the 64 KiB buffer), and small
+    // enough that a command feeding itself costs a fraction of a second.
+    static constexpr int MAX_COMMANDS_PER_EXECUTE = 10000;
 
     zkCmdSystemLocal();
     ~zkCmdSystemLocal() override;
