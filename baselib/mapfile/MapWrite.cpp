@@ -10,11 +10,16 @@
 // holding a double quote was read from a single-quoted token and is written
 // back as one.
 //
+// Numbers that are not finite cannot be read back either: a primitive
+// holding one is left out with a warning.
+//
 // The reader makes patch control points relative to the entity origin,
 // except in the world, whose primitives are always absolute; the writer adds
 // back exactly what the reader took away.
 
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "baselib/file/File.h"
@@ -84,6 +89,27 @@ void WriteMaterial(zkFile* file, const char* material) {
         zkLib::Warning("zkMapFile::Write: left out the material \"%s\", which could not be read back", material);
         WriteQuoted(file, "");
     }
+}
+
+// The reader takes numbers only: "inf" and "nan" would end it. A primitive
+// holding such a value (read from an out-of-range number, or computed from
+// one) is left out instead of making the whole file unreadable.
+bool AllFinite(std::initializer_list<float> values) {
+    for (const float value : values) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void WarnNotFinite(int primitiveNumber) {
+    zkLib::Warning("zkMapFile::Write: left out primitive %d, whose numbers could not be read back", primitiveNumber);
+}
+
+// The point a patch writes for a control point.
+zkVec3 WrittenPoint(const zkVec3& origin, const zkDrawVert& vertex) {
+    return zkVec3(origin.x + vertex.xyz.x, origin.y + vertex.xyz.y, origin.z + vertex.xyz.z);
 }
 
 // The origin the reader subtracted from the entity's patches.
@@ -157,6 +183,15 @@ bool zkMapEntity::Write(zkFile* file, int entityNumber) const {
 bool zkMapBrush::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) const {
     // Planes are stored relative to the entity origin and written so.
     static_cast<void>(origin);
+    for (int n = 0; n < sides.Num(); n++) {
+        const zkMapBrushSide& side = *sides[n];
+        const zkVec3* m = side.textureMatrix;
+        if (!AllFinite({side.plane.a, side.plane.b, side.plane.c, side.plane.d, m[0].x, m[0].y, m[0].z, m[1].x, m[1].y,
+                        m[1].z})) {
+            WarnNotFinite(primitiveNumber);
+            return false;
+        }
+    }
     file->WriteFloatString("// primitive %d\n{\n brushDef3\n {\n", primitiveNumber);
     WritePairs(file, epairs, "  ", BRUSH_STRUCTURE_KEYS);
     for (int n = 0; n < sides.Num(); n++) {
@@ -172,6 +207,13 @@ bool zkMapBrush::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) 
 }
 
 bool zkMapPatch::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) const {
+    for (int n = 0; n < width * height; n++) {
+        const zkVec3 point = WrittenPoint(origin, vertices[n]);
+        if (!AllFinite({point.x, point.y, point.z, vertices[n].st.x, vertices[n].st.y})) {
+            WarnNotFinite(primitiveNumber);
+            return false;
+        }
+    }
     if (explicitlySubdivided) {
         file->WriteFloatString("// primitive %d\n{\n patchDef3\n {\n  ", primitiveNumber);
         WriteMaterial(file, material);
@@ -188,8 +230,8 @@ bool zkMapPatch::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) 
         for (int row = 0; row < height; row++) {
             // The reader made the control points relative to the origin.
             const zkDrawVert& vertex = vertices[column + row * width];
-            file->WriteFloatString(" ( %f %f %f %f %f )", origin.x + vertex.xyz.x, origin.y + vertex.xyz.y,
-                                   origin.z + vertex.xyz.z, vertex.st.x, vertex.st.y);
+            const zkVec3 point = WrittenPoint(origin, vertex);
+            file->WriteFloatString(" ( %f %f %f %f %f )", point.x, point.y, point.z, vertex.st.x, vertex.st.y);
         }
         file->WriteFloatString(" )\n");
     }

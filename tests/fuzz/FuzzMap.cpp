@@ -1,6 +1,7 @@
 // The map reader, on text or on a binary token twin, and the writer: a map
 // that reads must write text that reads again, to the same entities and
-// primitives, and writing that again must give the same text.
+// primitives unless the writer warned that it left something out, and
+// writing that again must give the same text.
 //
 // Input: 1 byte (low bit set: the rest is a twin read in place of an older
 // text), then the map text or twin.
@@ -83,10 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The rewrites are read as text.
     TestHost().cvarSystem.Set("com_binaryRead", "0");
+    const size_t warningsBefore = TestHost().common.warnings.size();
     fuzz::FuzzCheck(first.Write(WRITTEN_NAME, ".map"), "write opens its file");
+    // Only what the writer left out with a warning may be missing.
+    const bool leftOut = TestHost().common.warnings.size() != warningsBefore;
     zkMapFile second;
     fuzz::FuzzCheck(ParseWhole(second, WRITTEN_FILE), "written map reads back");
-    CheckSameShape(first, second);
+    if (!leftOut) {
+        CheckSameShape(first, second);
+    }
     fuzz::FuzzCheck(second.Write(REWRITTEN_NAME, ".map"), "write opens its file");
     fuzz::FuzzCheck(TestHost().fileSystem.Contents(WRITTEN_FILE) == TestHost().fileSystem.Contents(REWRITTEN_FILE),
                     "a written map writes again to the same text");

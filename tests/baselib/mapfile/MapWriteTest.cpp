@@ -335,6 +335,33 @@ TEST(MapWrite, AWorldPatchStaysWhereItWasRead) {
     }
 }
 
+// Out-of-range numbers read as infinities, and planes through such points
+// are not numbers at all; neither can be written so that it reads back.
+TEST(MapWrite, PrimitivesWithNumbersThatAreNotFiniteAreLeftOut) {
+    TestHost().fileSystem.AddFile(
+        "maps/f.map",
+        "Version 3\n{\n"
+        "{\n brushDef3\n {\n  ( 0 0 1 1e39 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"infinite\"\n }\n}\n"
+        "{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"kept\"\n }\n}\n"
+        "{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 -1e39 ) ( 0 1 0 ) ) \"infinite\"\n }\n}\n"
+        "{\n patchDef2\n {\n  \"infinite\"\n  ( 1 1 0 0 0 )\n  ( ( ( 1 2 1e39 0 0 ) ) )\n }\n}\n"
+        "}\n{\n\"origin\" \"0 0 0\"\n"
+        // The point form: three such points give a plane of NaNs.
+        "{\n brushDef\n {\n  ( 1e39 0 0 ) ( 0 1e39 0 ) ( 0 0 1e39 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"nan\"\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/f.map"), "");
+    ASSERT_EQ(map.GetEntity(0)->GetNumPrimitives(), 4);
+    ASSERT_EQ(map.GetEntity(1)->GetNumPrimitives(), 1);
+    ASSERT_TRUE(map.Write("maps/f_out", ".map"));
+    EXPECT_EQ(TestHost().common.warnings.size(), 4u);
+
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/f_out.map"), "") << TestHost().fileSystem.Contents("maps/f_out.map");
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 1);
+    EXPECT_STREQ(BrushOf(back, 0, 0)->GetSide(0)->material, "kept");
+    EXPECT_EQ(back.GetEntity(1)->GetNumPrimitives(), 0);
+}
+
 TEST(MapWrite, LongPairsAreWrittenWhole) {
     // Longer than the 4096-byte formatting buffer of WriteFloatString.
     const std::string longValue(6000, 'v');
