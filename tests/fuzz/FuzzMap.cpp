@@ -94,6 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckSameShape(first, second);
     }
     fuzz::FuzzCheck(second.Write(REWRITTEN_NAME, ".map"), "write opens its file");
+    if (twin) {
+        // A twin's inline texts may hold 0 bytes, which no text can: what
+        // follows one is lost at the first write, so stability is checked
+        // from the first written text on.
+        zkMapFile third;
+        fuzz::FuzzCheck(ParseWhole(third, REWRITTEN_FILE), "rewritten map reads back");
+        fuzz::FuzzCheck(third.Write(WRITTEN_NAME, ".map"), "write opens its file");
+    }
     fuzz::FuzzCheck(TestHost().fileSystem.Contents(WRITTEN_FILE) == TestHost().fileSystem.Contents(REWRITTEN_FILE),
                     "a written map writes again to the same text");
     fuzz::FuzzCheck(TestHost().fileSystem.OpenFileCount() == 0, "every file is closed");
