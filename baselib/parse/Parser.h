@@ -127,8 +127,10 @@ public:
     // arguments of other defines.
     static constexpr int MAX_EXPANSION_DEPTH = 256;
     // How many tokens one outermost expansion may produce, counting every
-    // expansion nested in it; a stringized argument counts its tokens.
-    static constexpr int MAX_EXPANSION_TOKENS = 1 << 20;
+    // expansion nested in it; a stringized argument counts its tokens. Far
+    // beyond what real defines produce, and small enough that the lists an
+    // expansion holds at once stay within some tens of megabytes.
+    static constexpr int MAX_EXPANSION_TOKENS = 1 << 18;
     // How many sources the source stack may hold (the loaded one included).
     static constexpr int MAX_INCLUDE_DEPTH = 64;
     // How deep directives may nest: a #define reads the token after its '('

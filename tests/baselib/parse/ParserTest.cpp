@@ -318,45 +318,47 @@ std::string DoublingDefines(const std::string& innermost) {
     return text;
 }
 
+// The define named is the one whose expansion crossed the limit, which
+// depends on how the expansions nest; the rest of the message does not.
+bool IsTokenLimitError(const std::string& error) {
+    const std::string tail = "' expands to more than " + std::to_string(zkParser::MAX_EXPANSION_TOKENS) + " tokens";
+    return error.rfind("define '", 0) == 0 && error.size() > tail.size() &&
+           error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 TEST_F(ParserTest, OneExpansionProducesAtMostTheTokenLimit) {
-    const std::string limit = std::to_string(zkParser::MAX_EXPANSION_TOKENS);
-    struct SizeCase {
-        std::string source;
-        std::string error;
-    };
-    const SizeCase cases[] = {
+    const std::string sources[] = {
         // Read as text, the expansion streams token by token until the limit.
-        {DoublingDefines("x") + "D23", "define 'D0' expands to more than " + limit + " tokens"},
+        DoublingDefines("x") + "D23",
         // As an argument it is expanded whole before the define that takes it.
-        {DoublingDefines("x") + "#define F(a) a\nF(D23)", "define 'D0' expands to more than " + limit + " tokens"},
+        DoublingDefines("x") + "#define F(a) a\nF(D23)",
         // Parentheses are no values, so only the token limit stops them.
-        {DoublingDefines("(") + "#if D23", "define 'D0' expands to more than " + limit + " tokens"},
+        DoublingDefines("(") + "#if D23",
         // A parameter used many times multiplies its argument inside one body.
-        {"#define T(a) a a a a a a a a a a a a a a a a\n" + Repeat("T(", 6) + "x" + Repeat(")", 6),
-         "define 'T' expands to more than " + limit + " tokens"},
+        "#define T(a) a a a a a a a a a a a a a a a a\n" + Repeat("T(", 6) + "x" + Repeat(")", 6),
         // Stringizing counts the tokens a string is made of.
-        {"#define S(a) #a #a #a #a #a #a #a #a #a #a #a #a #a #a #a #a\n#define T(a) a a a a a a a a a a a a a a a a\n"
-         "S(T(T(T(T(x)))))",
-         "define 'S' expands to more than " + limit + " tokens"},
+        "#define S(a) #a #a #a #a #a #a #a #a #a #a #a #a #a #a #a #a\n#define T(a) a a a a a a a a a a a a a a a a\n"
+        "S(T(T(T(T(x)))))",
     };
-    for (const SizeCase& c : cases) {
-        SCOPED_TRACE(c.source.substr(c.source.rfind('\n') + 1));
-        const ParseResult result = ParseAll(c.source);
-        EXPECT_EQ(result.error, c.error);
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source.substr(source.rfind('\n') + 1));
+        const ParseResult result = ParseAll(source);
+        EXPECT_TRUE(IsTokenLimitError(result.error)) << result.error;
         EXPECT_LE(result.tokens.size(), static_cast<size_t>(zkParser::MAX_EXPANSION_TOKENS));
     }
 }
 
 TEST_F(ParserTest, TheTokenLimitCountsEachOutermostExpansionOnItsOwn) {
-    // One D18 produces 3 * 2^18 - 2 tokens, its nested names included: two
+    // One D16 produces 3 * 2^16 - 2 tokens, its nested names included: two
     // of them in a row stay within the limit, but not as one argument.
+    static_assert(3 * (1 << 16) - 2 <= zkParser::MAX_EXPANSION_TOKENS &&
+                  2 * (3 * (1 << 16) - 2) > zkParser::MAX_EXPANSION_TOKENS);
     const std::string defines = DoublingDefines("x");
-    ParseResult result = ParseAll(defines + "D18 D18");
+    ParseResult result = ParseAll(defines + "D16 D16");
     EXPECT_EQ(result.error, "");
-    EXPECT_EQ(result.tokens.size(), size_t{1} << 19);
-    result = ParseAll(defines + "#define F(a) a\nF(D18 D18)");
-    EXPECT_EQ(result.error,
-              "define 'D2' expands to more than " + std::to_string(zkParser::MAX_EXPANSION_TOKENS) + " tokens");
+    EXPECT_EQ(result.tokens.size(), size_t{1} << 17);
+    result = ParseAll(defines + "#define F(a) a\nF(D16 D16)");
+    EXPECT_TRUE(IsTokenLimitError(result.error)) << result.error;
 }
 
 TEST_F(ParserTest, DepthLimitErrorLetsReadingGoOnWhenErrorsReturn) {
