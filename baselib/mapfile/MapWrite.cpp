@@ -11,13 +11,15 @@
 // back as one.
 //
 // Numbers that are not finite cannot be read back either: a primitive
-// holding one is left out with a warning.
+// holding one is left out with a warning. Whole numbers too large for 32 bits
+// keep their point, or the reader would take them for wrapping integers.
 //
 // The reader makes patch control points relative to the entity origin,
 // except in the world, whose primitives are always absolute; the writer adds
 // back exactly what the reader took away.
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -105,6 +107,27 @@ bool AllFinite(std::initializer_list<float> values) {
 
 void WarnNotFinite(int primitiveNumber) {
     zkLib::Warning("zkMapFile::Write: left out primitive %d, whose numbers could not be read back", primitiveNumber);
+}
+
+// The reader takes a number without a point for an integer, whose value
+// wraps at 32 bits, and WriteFloatString drops the point of a whole number.
+// Whole numbers from this magnitude on (every float is whole there) keep
+// their point, so they are read as the floats they are.
+constexpr float FIRST_WRAPPING_WHOLE_NUMBER = 4294967296.0f;
+// Room for the longest "%1.1f" of a float: a sign, 39 digits, ".0" and the NUL.
+constexpr int WHOLE_NUMBER_TEXT_SIZE = 48;
+
+// Writes each value after a space.
+void WriteNumbers(zkFile* file, std::initializer_list<float> values) {
+    for (const float value : values) {
+        if (std::fabs(value) < FIRST_WRAPPING_WHOLE_NUMBER) {
+            file->WriteFloatString(" %f", value);
+            continue;
+        }
+        char text[WHOLE_NUMBER_TEXT_SIZE];
+        std::snprintf(text, sizeof(text), " %1.1f", static_cast<double>(value));
+        WriteText(file, text);
+    }
 }
 
 // The point a patch writes for a control point.
@@ -196,9 +219,14 @@ bool zkMapBrush::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) 
     WritePairs(file, epairs, "  ", BRUSH_STRUCTURE_KEYS);
     for (int n = 0; n < sides.Num(); n++) {
         const zkMapBrushSide& side = *sides[n];
-        file->WriteFloatString("  ( %f %f %f %f ) ", side.plane.a, side.plane.b, side.plane.c, side.plane.d);
+        WriteText(file, "  (");
+        WriteNumbers(file, {side.plane.a, side.plane.b, side.plane.c, side.plane.d});
         const zkVec3* m = side.textureMatrix;
-        file->WriteFloatString("( ( %f %f %f ) ( %f %f %f ) ) ", m[0].x, m[0].y, m[0].z, m[1].x, m[1].y, m[1].z);
+        WriteText(file, " ) ( (");
+        WriteNumbers(file, {m[0].x, m[0].y, m[0].z});
+        WriteText(file, " ) (");
+        WriteNumbers(file, {m[1].x, m[1].y, m[1].z});
+        WriteText(file, " ) ) ");
         WriteMaterial(file, side.material);
         WriteText(file, "\n");
     }
@@ -231,7 +259,9 @@ bool zkMapPatch::Write(zkFile* file, int primitiveNumber, const zkVec3& origin) 
             // The reader made the control points relative to the origin.
             const zkDrawVert& vertex = vertices[column + row * width];
             const zkVec3 point = WrittenPoint(origin, vertex);
-            file->WriteFloatString(" ( %f %f %f %f %f )", point.x, point.y, point.z, vertex.st.x, vertex.st.y);
+            WriteText(file, " (");
+            WriteNumbers(file, {point.x, point.y, point.z, vertex.st.x, vertex.st.y});
+            WriteText(file, " )");
         }
         file->WriteFloatString(" )\n");
     }

@@ -362,6 +362,35 @@ TEST(MapWrite, PrimitivesWithNumbersThatAreNotFiniteAreLeftOut) {
     EXPECT_EQ(back.GetEntity(1)->GetNumPrimitives(), 0);
 }
 
+// Written without a point, a whole number beyond 32 bits would be read as an
+// integer and wrap.
+TEST(MapWrite, WholeNumbersBeyond32BitsKeepTheirValue) {
+    TestHost().fileSystem.AddFile(
+        "maps/b.map",
+        "Version 3\n{\n"
+        "{\n brushDef3\n {\n  ( 0 0 1 -4294967296.0 ) ( ( 8888888880.0 0 0 ) ( 0 -1e20 3e38 ) ) \"m\"\n }\n}\n"
+        "{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  ( ( ( 1e10 2 3 4294967040.0 -5e9 ) ) )\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/b.map"), "");
+    ASSERT_TRUE(map.Write("maps/b_out", ".map"));
+    const std::string written = TestHost().fileSystem.Contents("maps/b_out.map");
+    // The largest float below 2^32 keeps the usual form; 2^32 itself does not.
+    EXPECT_NE(written.find(" 4294967040 "), std::string::npos) << written;
+    EXPECT_NE(written.find(" -4294967296.0 "), std::string::npos) << written;
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/b_out.map"), "") << written;
+    const zkMapBrushSide* before = BrushOf(map, 0, 0)->GetSide(0);
+    const zkMapBrushSide* after = BrushOf(back, 0, 0)->GetSide(0);
+    EXPECT_EQ(after->plane.d, before->plane.d);
+    for (int row = 0; row < 2; row++) {
+        EXPECT_EQ(after->textureMatrix[row], before->textureMatrix[row]) << written;
+    }
+    const zkDrawVert& pointBefore = (*PatchOf(map, 0, 1))[0];
+    const zkDrawVert& pointAfter = (*PatchOf(back, 0, 1))[0];
+    EXPECT_EQ(pointAfter.xyz, pointBefore.xyz);
+    EXPECT_EQ(pointAfter.st, pointBefore.st);
+}
+
 TEST(MapWrite, LongPairsAreWrittenWhole) {
     // Longer than the 4096-byte formatting buffer of WriteFloatString.
     const std::string longValue(6000, 'v');
