@@ -66,8 +66,10 @@ public:
     // chain entries from position on are touched.
     void RemoveAppendedIndex(int key, int position, int count);
     // Replaces the tables by newBucketCount buckets (a power of two) and a
-    // chain of at least count entries, then adds positions 0 to count - 1 in
-    // order under keyOf(position). Chains keep their higher-to-lower order.
+    // chain of count and half as much again, rounded up to the growth step
+    // (room to grow, and no more than that for an index that shrank), then
+    // adds positions 0 to count - 1 in order under keyOf(position). Chains
+    // keep their higher-to-lower order.
     template <class KeyOf>
     void Rebuild(int newBucketCount, int count, KeyOf keyOf);
 
@@ -109,7 +111,11 @@ inline void zkHashIndex::Add(int key, int position) {
 
 template <class KeyOf>
 void zkHashIndex::Rebuild(int newBucketCount, int count, KeyOf keyOf) {
-    Allocate(newBucketCount, count > indexSize ? count : indexSize);
+    int newIndexSize = count + count / 2 + 1;
+    if (growthStep > 0 && newIndexSize % growthStep != 0) {
+        newIndexSize += growthStep - newIndexSize % growthStep;
+    }
+    Allocate(newBucketCount, newIndexSize);
     for (int position = 0; position < count; position++) {
         const int bucket = keyOf(position) & bucketMask;
         chain[position] = buckets[bucket];

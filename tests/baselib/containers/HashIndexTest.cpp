@@ -422,6 +422,7 @@ TEST(HashIndexTest, RebuildSpreadsTheSamePositionsOverMoreBuckets) {
     EXPECT_EQ(index.BucketCount(), 2048);
     EXPECT_EQ(index.Granularity(), 16) << "the growth step stays";
     EXPECT_GE(index.IndexSize(), 1000);
+    EXPECT_EQ(index.IndexSize() % 16, 0);
 
     zkHashIndex expected;
     expected.Init(2048, 16);
@@ -436,7 +437,16 @@ TEST(HashIndexTest, RebuildSpreadsTheSamePositionsOverMoreBuckets) {
     zkHashIndex empty;
     empty.Rebuild(64, 0, [](int) { return 0; });
     EXPECT_EQ(empty.First(0), -1);
+    EXPECT_EQ(empty.Next(0), -1);
     EXPECT_EQ(empty.BucketCount(), 64);
+    empty.Add(3, 0);
+    EXPECT_EQ(empty.First(3 + 64), 0);
+
+    // An index that held many positions and now holds few keeps no more
+    // chain than the few need.
+    index.Rebuild(64, 10, [&keys](int p) { return keys[p]; });
+    EXPECT_LT(index.IndexSize(), 100);
+    EXPECT_EQ(Walk(index, keys[9]), std::vector<int>{9});
 }
 
 }  // namespace
