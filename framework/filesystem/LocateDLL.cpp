@@ -27,6 +27,7 @@ namespace {
 
 // The effects library prefers a copy next to the program over one in the game folder.
 constexpr const char* EFFECTS_LIBRARY = "libkfx-x9";
+constexpr const char* GAME_MODULE_BASE_NAME = "game";
 
 // Compared a piece at a time, so neither file is held whole.
 constexpr int COMPARE_CHUNK_SIZE = 16384;
@@ -67,6 +68,17 @@ bool zkFileSystemLocal::PackMemberIsModule(const zkPack& pack, const zkPackEntry
     if (!same && fs_debug.GetBool()) {
         common->Printf("'%s' in pak '%s' has != checksum %x\n", moduleFileName, pack.osPath.c_str(), memberChecksum);
     }
+    return same;
+}
+
+bool zkFileSystemLocal::PackHoldsRunningModule(const zkPack& pack, const zkPackEntry& entry,
+                                               const char* moduleFileName) {
+    zkFile* module = OpenModuleFromProgramFolder(GAME_MODULE_BASE_NAME, moduleFileName);
+    if (module == nullptr) {
+        return false;
+    }
+    const bool same = PackMemberIsModule(pack, entry, moduleFileName, module, GetFileChecksum(module));
+    CloseFile(module);
     return same;
 }
 
