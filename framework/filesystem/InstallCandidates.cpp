@@ -11,7 +11,7 @@ bool IsAbsoluteFolder(const char* path) {
 }  // namespace
 
 const char* const zkInstallCandidates::INSTALL_SUBFOLDERS[NUM_INSTALL_SUBFOLDERS] = {
-    "Wexmoor Studios/Vesk", "Orvane Games/Vesk", "Quelvane/Vesk", "Games/Vesk", "Vesk", "vesk",
+    "Wexmoor Studios/Vesk", "Orvane Games/Vesk", "Quelvane/Vesk", "Games/Vesk", "Vesk",
 };
 
 const char* const zkInstallCandidates::SYSTEM_ROOTS[NUM_SYSTEM_ROOTS] = {

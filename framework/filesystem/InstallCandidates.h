@@ -17,7 +17,7 @@
 
 class zkInstallCandidates {
 public:
-    static constexpr int NUM_INSTALL_SUBFOLDERS = 6;
+    static constexpr int NUM_INSTALL_SUBFOLDERS = 5;
     static constexpr int NUM_SYSTEM_ROOTS = 2;
     static const char* const INSTALL_SUBFOLDERS[NUM_INSTALL_SUBFOLDERS];
     static const char* const SYSTEM_ROOTS[NUM_SYSTEM_ROOTS];
