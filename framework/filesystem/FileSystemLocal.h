@@ -32,11 +32,13 @@
 #include "baselib/text/Str.h"
 #include "framework/FileList.h"
 #include "framework/FileSystem.h"
+#include "framework/filesystem/InstallRegistry.h"
 #include "framework/filesystem/OfficialPacks.h"
 #include "framework/files/Pack.h"
 #include "sys/threads/Threads.h"
 
 class zkCmdArgs;
+class zkInstallCandidates;
 class zkHostFile;
 
 // What the file system asks of the session. Nothing is asked while no
@@ -206,6 +208,8 @@ public:
     bool ValidateOfficialBasePacks(zkStr& message);
     // The mounted pack of that file name inside a "base" folder, highest precedence first.
     zkPack* FindOfficialBasePack(const char* fileName) const;
+    // Where install discovery reads what installers recorded (tests; null restores this platform's, which has none).
+    void SetInstallRegistry(zkInstallRegistry* registry) { installRegistry = registry != nullptr ? registry : &noRegistry; }
     // Replaces the table of official packs (tests; start-up merges the checksum file into it).
     void SetOfficialPackTable(const zkOfficialPackTable& table) { officialPacks = table; }
     const zkOfficialPackTable& GetOfficialPackTable() const { return officialPacks; }
@@ -234,6 +238,7 @@ public:
 private:
     // --- start-up and mounting (Startup.cpp) ---
     void SettleBasePaths();
+    bool FirstHoldingBaseGameFiles(const zkInstallCandidates& candidates, zkStr& out);
     // Merges the expected checksums of the file beside the program into the table.
     void LoadOfficialPackChecksums();
     void ProveDefaultConfigReadable();
@@ -348,6 +353,8 @@ private:
 
     zkFileSystemHooks* hooks = nullptr;
     zkOfficialPackTable officialPacks;           // names and expected checksums of the retail packs
+    zkInstallRegistryLocal noRegistry;           // this platform keeps no registry of installed programs
+    zkInstallRegistry* installRegistry = &noRegistry;
 
     char osPathBuffer[MAX_OSPATH_BUFFER] = {};
     char relativePathBuffer[MAX_OSPATH_BUFFER] = {};

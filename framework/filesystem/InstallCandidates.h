@@ -6,14 +6,15 @@
 // no trailing '/'), and two paths are the same folder when ComparePath finds
 // them equal after that.
 //
-// This platform has no registry of installed programs: the places that
-// installers record are not read (there is nothing to read), and the usual
-// install folders are the Linux ones: the user's data folder
-// ($XDG_DATA_HOME, else ~/.local/share), /usr/share/games and
-// /usr/local/games, each with the publishers' folder names beneath it.
+// The registry of installed programs is read through zkInstallRegistry
+// (this platform has none, so it adds nothing), and the usual install
+// folders are the Linux ones: the user's data folder ($XDG_DATA_HOME, else
+// ~/.local/share), /usr/share/games and /usr/local/games, each with the
+// publishers' folder names beneath it.
 
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
+#include "framework/filesystem/InstallRegistry.h"
 
 class zkInstallCandidates {
 public:
@@ -25,8 +26,19 @@ public:
     // A path in the list's form: single '/' separators, no trailing '/'.
     static zkStr Normalise(const char* path);
 
+    // The folder a command line's program lies in: the first word, or the
+    // text in quotes when it starts with one; false when nothing is left.
+    static bool FolderFromCommandLine(const char* commandLine, zkStr& out);
+
     // Appends the normalised path unless it is empty or already listed.
     void Add(const char* path);
+    // Adds the folder a registry value names: a program path (also one
+    // followed by a comma and an icon index) gives its folder, and a
+    // trailing "/base" folder gives the folder above it.
+    void AddFromValue(const char* value);
+    // Adds what installers recorded: for each root, the publisher keys, the
+    // program paths, then the uninstall entries whose display name holds "vesk".
+    void CollectRegistry(zkInstallRegistry& registry);
     // Adds root joined with each install sub-folder.
     void AddUnderRoot(const char* root);
     // Empties the list and fills it with the usual install folders; the
@@ -39,6 +51,8 @@ public:
     const zkStr& operator[](int index) const { return folders[index]; }
 
 private:
+    void ScanUninstallKeys(zkInstallRegistry& registry, zkRegistryRoot root, const char* uninstallKey);
+
     zkList<zkStr> folders;
 };
 

@@ -51,14 +51,7 @@ bool zkFileSystemLocal::FolderHasBaseGameFiles(const char* folder) {
     return false;
 }
 
-bool zkFileSystemLocal::DiscoverBasePath(zkStr& out) {
-    const zkStr workingFolder = Sys_CurrentDirectory();
-    if (FolderHasBaseGameFiles(workingFolder)) {
-        out = workingFolder;
-        return true;
-    }
-    zkInstallCandidates candidates;
-    candidates.CollectDefaultFolders(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+bool zkFileSystemLocal::FirstHoldingBaseGameFiles(const zkInstallCandidates& candidates, zkStr& out) {
     for (int i = 0; i < candidates.Num(); i++) {
         if (FolderHasBaseGameFiles(candidates[i])) {
             out = candidates[i];
@@ -66,6 +59,21 @@ bool zkFileSystemLocal::DiscoverBasePath(zkStr& out) {
         }
     }
     return false;
+}
+
+bool zkFileSystemLocal::DiscoverBasePath(zkStr& out) {
+    const zkStr workingFolder = Sys_CurrentDirectory();
+    if (FolderHasBaseGameFiles(workingFolder)) {
+        out = workingFolder;
+        return true;
+    }
+    zkInstallCandidates candidates;
+    candidates.CollectRegistry(*installRegistry);
+    if (FirstHoldingBaseGameFiles(candidates, out)) {
+        return true;
+    }
+    candidates.CollectDefaultFolders(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return FirstHoldingBaseGameFiles(candidates, out);
 }
 
 void zkFileSystemLocal::LoadOfficialPackChecksums() {

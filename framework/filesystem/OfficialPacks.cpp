@@ -61,22 +61,27 @@ zkOfficialPackTable::zkOfficialPackTable() {
     }
 }
 
-const zkOfficialPackRecord* zkOfficialPackTable::Find(const char* fileName) const {
+int zkOfficialPackTable::FindIndex(const char* fileName) const {
     for (int i = 0; i < rows.Num(); i++) {
         if (zkStr::CompareNoCase(rows[i].name, fileName) == 0) {
-            return &rows[i];
+            return i;
         }
     }
-    return nullptr;
+    return -1;
+}
+
+const zkOfficialPackRecord* zkOfficialPackTable::Find(const char* fileName) const {
+    const int index = FindIndex(fileName);
+    return index >= 0 ? &rows[index] : nullptr;
 }
 
 bool zkOfficialPackTable::SetExpectedChecksum(const char* fileName, uint32_t checksum) {
-    zkOfficialPackRecord* record = const_cast<zkOfficialPackRecord*>(Find(fileName));
-    if (record == nullptr || !record->carriesChecksum) {
+    const int index = FindIndex(fileName);
+    if (index < 0 || !rows[index].carriesChecksum) {
         return false;
     }
-    record->checksumKnown = true;
-    record->expectedChecksum = checksum;
+    rows[index].checksumKnown = true;
+    rows[index].expectedChecksum = checksum;
     return true;
 }
 

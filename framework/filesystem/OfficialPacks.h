@@ -58,6 +58,8 @@ public:
     const zkOfficialPackRecord& operator[](int index) const { return rows[index]; }
 
 private:
+    int FindIndex(const char* fileName) const;
+
     zkList<zkOfficialPackRecord> rows;
 };
 

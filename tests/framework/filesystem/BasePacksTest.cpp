@@ -2,8 +2,11 @@
 // the folders discovery tries, and the start-up check of the retail layouts.
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "framework/filesystem/InstallCandidates.h"
 #include "framework/filesystem/OfficialPacks.h"
@@ -40,6 +43,51 @@ private:
     const char* name;
     std::optional<std::string> saved;
 };
+
+// A registry of installed programs filled by the test.
+class FakeRegistry : public zkInstallRegistry {
+public:
+    void Set(zkRegistryRoot root, const std::string& key, const char* value, const std::string& text) {
+        values[{root, key, value != nullptr ? value : ""}] = text;
+    }
+    void AddSubKey(zkRegistryRoot root, const std::string& key, const std::string& name) {
+        subKeys[{root, key}].push_back(name);
+    }
+
+    bool ReadString(zkRegistryRoot root, const char* key, const char* valueName, zkStr& out) override {
+        const auto found = values.find({root, key, valueName != nullptr ? valueName : ""});
+        std::string text = found != values.end() ? found->second : "";
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+            text = text.substr(1, text.size() - 2);
+        }
+        out = text.c_str();
+        return out.Length() > 0;
+    }
+    void ListSubKeys(zkRegistryRoot root, const char* key, zkList<zkStr>& names) override {
+        names.Clear();
+        for (const std::string& name : subKeys[{root, key}]) {
+            names.Append(zkStr(name.c_str()));
+        }
+    }
+
+private:
+    std::map<std::tuple<int, std::string, std::string>, std::string> values;
+    std::map<std::pair<int, std::string>, std::vector<std::string>> subKeys;
+};
+
+constexpr const char* UNINSTALL = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr const char* UNINSTALL_WOW =
+    "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr const char* PUBLISHER = "SOFTWARE\\Orvane Games\\Vesk";
+constexpr const char* APP_PATH = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\vesk.exe";
+
+std::vector<std::string> Folders(const zkInstallCandidates& candidates) {
+    std::vector<std::string> folders;
+    for (int i = 0; i < candidates.Num(); i++) {
+        folders.emplace_back(candidates[i].c_str());
+    }
+    return folders;
+}
 
 class BasePacksTest : public FileSystemTest {
 protected:
@@ -254,6 +302,96 @@ TEST_F(BasePacksTest, CandidatesAreNormalisedAndKeptOnce) {
     ASSERT_EQ(candidates.Num(), 2);
     EXPECT_STREQ(candidates[0], "C:/Games/Vesk");
     EXPECT_STREQ(candidates[1], "/opt/vesk");
+}
+
+TEST_F(BasePacksTest, RegistryValuesNameTheInstallFolder) {
+    const struct {
+        const char* value;
+        const char* folder;
+    } cases[] = {
+        {"C:\\Games\\Vesk\\vesk.exe,0", "C:/Games/Vesk"},
+        {"\"C:\\Games\\Vesk\\base\\\"", "C:/Games/Vesk"},
+        {"D:\\Vesk\\BASE", "D:/Vesk"},
+        {"D:\\Vesk\\VESK.EXE", "D:/Vesk"},
+        {"E:\\a,b\\Vesk", "E:/a,b/Vesk"},
+        {"/base", "/base"},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        zkInstallCandidates candidates;
+        candidates.AddFromValue(c.value);
+        EXPECT_EQ(Folders(candidates), c.folder != nullptr ? std::vector<std::string>{c.folder}
+                                                           : std::vector<std::string>{});
+    }
+    const struct {
+        const char* commandLine;
+        const char* folder;
+    } lines[] = {
+        {"\"C:\\Games\\Vesk\\uninstall.exe\" /S", "C:/Games/Vesk"},
+        {"  C:\\Games\\Vesk\\uninstall.exe /S", "C:/Games/Vesk"},
+        {"\"C:\\Program Files\\Vesk\\", "C:/Program Files/Vesk"},
+        {"   ", ""},
+    };
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.commandLine);
+        zkStr folder;
+        EXPECT_EQ(zkInstallCandidates::FolderFromCommandLine(c.commandLine, folder), c.folder[0] != '\0');
+        EXPECT_STREQ(folder, c.folder);
+    }
+}
+
+TEST_F(BasePacksTest, TheRegistryIsReadRootByRootAndOnlyForEntriesOfTheGame) {
+    FakeRegistry registry;
+    registry.Set(REGISTRY_LOCAL_MACHINE, PUBLISHER, "InstallPath", "C:\\Machine\\Vesk");
+    registry.Set(REGISTRY_CURRENT_USER, APP_PATH, nullptr, "C:\\User\\Vesk\\vesk.exe");
+    registry.Set(REGISTRY_CURRENT_USER, PUBLISHER, nullptr, "C:\\Publisher\\Vesk");
+    registry.AddSubKey(REGISTRY_CURRENT_USER, UNINSTALL, "{game}");
+    registry.AddSubKey(REGISTRY_CURRENT_USER, UNINSTALL, "{other}");
+    registry.AddSubKey(REGISTRY_CURRENT_USER, UNINSTALL, "{nameless}");
+    registry.Set(REGISTRY_CURRENT_USER, std::string(UNINSTALL) + "\\{game}", "DisplayName", "VESK");
+    registry.Set(REGISTRY_CURRENT_USER, std::string(UNINSTALL) + "\\{game}", "DisplayIcon",
+                 "C:\\Games\\Vesk\\vesk.exe,0");
+    registry.Set(REGISTRY_CURRENT_USER, std::string(UNINSTALL) + "\\{game}", "InstallLocation",
+                 "C:\\Games\\Vesk\\base\\");
+    registry.Set(REGISTRY_CURRENT_USER, std::string(UNINSTALL) + "\\{game}", "UninstallString",
+                 "\"C:\\Uninst\\Vesk\\remove.exe\" /quiet");
+    registry.Set(REGISTRY_CURRENT_USER, std::string(UNINSTALL) + "\\{other}", "DisplayName", "Another Game");
+    registry.Set(REGISTRY_CURRENT_USER, std::string(UNINSTALL) + "\\{other}", "InstallLocation", "C:\\Other");
+    registry.Set(REGISTRY_CURRENT_USER, std::string(UNINSTALL) + "\\{nameless}", "InstallLocation", "C:\\None");
+    registry.AddSubKey(REGISTRY_LOCAL_MACHINE, UNINSTALL_WOW, "{game}");
+    registry.Set(REGISTRY_LOCAL_MACHINE, std::string(UNINSTALL_WOW) + "\\{game}", "DisplayName", "The vesk game");
+    registry.Set(REGISTRY_LOCAL_MACHINE, std::string(UNINSTALL_WOW) + "\\{game}", "InstallLocation",
+                 "c:/games/VESK/");
+
+    zkInstallCandidates candidates;
+    candidates.CollectRegistry(registry);
+    EXPECT_EQ(Folders(candidates), (std::vector<std::string>{"C:/Publisher/Vesk", "C:/User/Vesk", "C:/Games/Vesk",
+                                                             "C:/Uninst/Vesk", "C:/Machine/Vesk"}));
+
+    // This platform's registry finds nothing.
+    zkInstallRegistryLocal none;
+    zkInstallCandidates empty;
+    empty.CollectRegistry(none);
+    EXPECT_EQ(empty.Num(), 0);
+}
+
+TEST_F(BasePacksTest, RegistryFoldersAreTriedBeforeTheUsualFolders) {
+    const std::filesystem::path dataHome = root / "xdg";
+    ScopedEnv xdg("XDG_DATA_HOME", dataHome.c_str());
+    WritePack(dataHome / "Vesk" / "base" / "pak000.pk4", "x");
+    const std::filesystem::path recorded = root / "recorded";
+    WritePack(recorded / "base" / "pak_data.pk4", "x");
+    FakeRegistry registry;
+    registry.Set(REGISTRY_LOCAL_MACHINE, PUBLISHER, "Path", (recorded / "game.exe").string());
+    registry.Set(REGISTRY_CURRENT_USER, PUBLISHER, "Path", (root / "stale").string());
+    fs->SetInstallRegistry(&registry);
+    zkStr found;
+    ASSERT_TRUE(fs->DiscoverBasePath(found));
+    EXPECT_EQ(std::string(found.c_str()), recorded.string());
+    fs->SetInstallRegistry(nullptr);
+    ASSERT_TRUE(fs->DiscoverBasePath(found));
+    EXPECT_EQ(std::string(found.c_str()), (dataHome / "Vesk").string());
 }
 
 TEST_F(BasePacksTest, DefaultFoldersAreTheUsersDataFolderThenTheSystemGameFolders) {
