@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "baselib/containers/HashIndex.h"
 #include "framework/Common.h"
 #include "framework/filesystem/FileSystemCVars.h"
 #include "framework/filesystem/FileSystemLocal.h"
@@ -29,6 +30,15 @@ bool IsModFolderName(const zkStr& name) {
     }
     // Anything but a plain folder name could lead out of the root when joined to it.
     return !zkStr::ContainsUpper(name) && IsSafeGameFolderName(name);
+}
+
+bool IsListed(const zkList<zkStr>& mods, const zkHashIndex& listed, const zkStr& folder) {
+    for (int i = listed.First(zkStr::Hash(folder)); i != -1; i = listed.Next(i)) {
+        if (mods[i] == folder) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int CompareModNames(const zkStr* a, const zkStr* b) {
@@ -108,6 +118,8 @@ zkModList* zkFileSystemLocal::ListMods() {
     modList->mods.SetGranularity(zkAddonDef::GRANULARITY);
     modList->descriptions.SetGranularity(zkAddonDef::GRANULARITY);
     const zkStr roots[] = {fs_cdpath.GetString(), fs_basepath.GetString(), fs_savepath.GetString()};
+    // Folders already listed, by name: a folder under several roots is found without a scan.
+    zkHashIndex listed;
 
     for (const zkStr& root : roots) {
         if (root.Length() == 0) {
@@ -117,7 +129,7 @@ zkModList* zkFileSystemLocal::ListMods() {
         ListHostFolder(root, SUBFOLDER_EXTENSION, folders);
         for (int i = 0; i < folders.Num(); i++) {
             const zkStr& folder = folders[i];
-            if (!IsModFolderName(folder) || modList->mods.FindIndex(folder) >= 0) {
+            if (!IsModFolderName(folder) || IsListed(modList->mods, listed, folder)) {
                 continue;
             }
             if (zkStr::CompareNoCase(folder, EXPANSION_GAME_DIR) == 0 && !HasExpansion()) {
@@ -130,7 +142,7 @@ zkModList* zkFileSystemLocal::ListMods() {
             folderPath = folderPath.Left(folderPath.Length() - 1);
             zkList<zkStr> packs;
             if (ListHostFolder(folderPath, PACK_EXTENSION, packs) > 0) {
-                modList->mods.Append(folder);
+                listed.Add(zkStr::Hash(folder), modList->mods.Append(folder));
             }
         }
     }
