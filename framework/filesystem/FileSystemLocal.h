@@ -208,8 +208,11 @@ public:
     bool ValidateOfficialBasePacks(zkStr& message);
     // The mounted pack of that file name inside a "base" folder, highest precedence first.
     zkPack* FindOfficialBasePack(const char* fileName) const;
-    // Where install discovery reads what installers recorded (tests; null restores this platform's, which has none).
-    void SetInstallRegistry(zkInstallRegistry* registry) { installRegistry = registry != nullptr ? registry : &noRegistry; }
+    // Where install discovery reads what installers recorded (tests; null
+    // restores this platform's, which has none).
+    void SetInstallRegistry(zkInstallRegistry* registry) {
+        installRegistry = registry != nullptr ? registry : &noRegistry;
+    }
     // Replaces the table of official packs (tests; start-up merges the checksum file into it).
     void SetOfficialPackTable(const zkOfficialPackTable& table) { officialPacks = table; }
     const zkOfficialPackTable& GetOfficialPackTable() const { return officialPacks; }

@@ -28,6 +28,7 @@ constexpr RowSpec OFFICIAL_ROWS[] = {
 // Longest checksum file read; the real one holds four short lines.
 constexpr long MAX_CHECKSUM_FILE_SIZE = 65536;
 constexpr int HEX_BASE = 16;
+constexpr size_t MAX_HEX_DIGITS = 8;
 
 // The hexadecimal value of the whole word, with or without "0x"; false when
 // the word is not such a number or does not fit 32 bits.
@@ -36,7 +37,8 @@ bool ParseHexChecksum(const std::string& word, uint32_t& value) {
     if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
         digits = digits.substr(2);
     }
-    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    if (digits.empty() || digits.size() > MAX_HEX_DIGITS ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
         return false;
     }
     value = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, HEX_BASE));

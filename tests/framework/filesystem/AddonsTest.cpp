@@ -146,8 +146,8 @@ TEST_F(AddonsTest, ASchedulingLookupActivatesTheAddonAndWhatItNeeds) {
     EXPECT_EQ(Read("maps/other.map"), "<missing>");
     EXPECT_EQ(fs->GetAddonChecksums().Num(), 0);
     char line[512];
-    std::snprintf(line, sizeof(line), "Addon pk4 %s 0x%x depends on pak %s 0x%x, will be searched", main->osPath.c_str(),
-                  main->checksum, lib->osPath.c_str(), lib->checksum);
+    std::snprintf(line, sizeof(line), "Addon pk4 %s 0x%x depends on pak %s 0x%x, will be searched",
+                  main->osPath.c_str(), main->checksum, lib->osPath.c_str(), lib->checksum);
     EXPECT_TRUE(Printed(line));
     std::snprintf(line, sizeof(line), "Addon pk4 %s 0x%x depends on unknown pak 0xdead", main->osPath.c_str(),
                   main->checksum);
