@@ -283,6 +283,9 @@ private:
     long long ModificationTime(const char* osPath);
     // A file opened from the program folder for LocateDLL, or null.
     zkFile* OpenModuleFromProgramFolder(const char* baseName, const char* moduleFileName);
+    // While pure: the module from the program folder when the game-code
+    // pack holds a byte-identical copy, else null after a warning.
+    zkFile* OpenPureModule(const char* baseName, const char* moduleFileName);
     // Sets the game-module checksum from the located module (0 for none) and
     // the game-code pack checksum from FindPackHoldingModule.
     void UpdateModuleChecksums(zkFile* module, const char* moduleFileName);

@@ -4,8 +4,9 @@
 // with or without the game folder. A module is never taken from the search
 // path, extracted from a pack or downloaded: a pack or a save folder is data
 // that a server or a download may supply, and loading code from it would
-// run whatever it holds. So while a pure server dictates the game code (which
-// only a pack could supply), the module is reported missing.
+// run whatever it holds. So while a pure server dictates the game code, the
+// module on disk is used only when the server's game-code pack holds the
+// very same bytes; otherwise it is reported missing.
 //
 // A pack may still ship the very module that was loaded from disk: the
 // first pack of the search path holding a byte-identical copy is reported
@@ -135,29 +136,31 @@ zkFile* zkFileSystemLocal::OpenModuleFromProgramFolder(const char* baseName, con
     return file;
 }
 
+zkFile* zkFileSystemLocal::OpenPureModule(const char* baseName, const char* moduleFileName) {
+    const zkPack* gamePack = FindPackByChecksum(gameCodePakChecksum, false);
+    if (gamePack == nullptr) {
+        common->Warning("FindDLL in pure mode: game pak not found ( 0x%x )\n", gameCodePakChecksum);
+        return nullptr;
+    }
+    const zkPackEntry* member = FindPackEntry(*gamePack, moduleFileName);
+    zkFile* file = member != nullptr ? OpenModuleFromProgramFolder(baseName, moduleFileName) : nullptr;
+    if (file != nullptr && PackMemberIsModule(*gamePack, *member, moduleFileName, file, GetFileChecksum(file))) {
+        return file;
+    }
+    if (file != nullptr) {
+        CloseFile(file);
+    }
+    common->Warning("FindDLL in pure mode: game code is never loaded from pak %s\n", gamePack->osPath.c_str());
+    return nullptr;
+}
+
 void zkFileSystemLocal::LocateDLL(const char* baseName, char dllPath[MAX_OSPATH], bool updateChecksum) {
     char moduleFileName[MAX_OSPATH];
     zkLib::sys->DLL_BuildFileName(baseName, moduleFileName, MAX_OSPATH);
     dllPath[0] = '\0';
 
-    zkFile* file = nullptr;
-    if (serverPaks.Num() == 0) {
-        file = OpenModuleFromProgramFolder(baseName, moduleFileName);
-    } else {
-        const zkPack* gamePack = nullptr;
-        for (const zkSearchEntry* entry = searchPaths; entry != nullptr && gamePack == nullptr;
-             entry = entry->next) {
-            if (entry->pack != nullptr && entry->pack->checksum == gameCodePakChecksum) {
-                gamePack = entry->pack;
-            }
-        }
-        if (gamePack == nullptr) {
-            common->Warning("FindDLL in pure mode: game pak not found ( 0x%x )\n", gameCodePakChecksum);
-        } else {
-            common->Warning("FindDLL in pure mode: game code is never loaded from pak %s\n",
-                            gamePack->osPath.c_str());
-        }
-    }
+    zkFile* file = serverPaks.Num() == 0 ? OpenModuleFromProgramFolder(baseName, moduleFileName)
+                                         : OpenPureModule(baseName, moduleFileName);
 
     if (updateChecksum) {
         UpdateModuleChecksums(file, moduleFileName);

@@ -267,6 +267,35 @@ TEST_F(PureListsTest, ARestartPutsThePacksInTheServersOrder) {
         }
     }
     EXPECT_EQ(order, (std::vector<int>{p0, p1}));
+
+    // The game code still loads from disk: the pure game-code pack holds its very bytes.
+    char path[MAX_OSPATH];
+    fs->LocateDLL("game", path, false);
+    EXPECT_EQ(std::string(path), (programFolder / GAME_MODULE).string());
+}
+
+TEST_F(PureListsTest, WhilePureAGameCodePackWithOtherCodeLeavesTheModuleMissing) {
+    InstallGameCode();
+    TestPackWriter().Add(GAME_MODULE, "other code").Add("binary.conf", "0").Save(install / "base" / "game01.pk4");
+    TestPackWriter().Add("maps/a.map", "a").Save(install / "base" / "pak000.pk4");
+    Start();
+    const int other = Checksum("game01.pk4");
+    const std::array<int, MAX_PURE_PAKS> server = ServerList({Checksum("pak000.pk4")});
+    fs->SetRestartChecksums(server.data(), other);
+    fs->Restart();
+    ASSERT_EQ(fs->GetGamePakChecksum(), other);
+    char path[MAX_OSPATH];
+    fs->LocateDLL("game", path, false);
+    EXPECT_STREQ(path, "");
+    EXPECT_TRUE(Warned("FindDLL in pure mode: game code is never loaded from pak " +
+                       (install / "base" / "game01.pk4").string()));
+
+    const std::array<int, MAX_PURE_PAKS> unknownCode = ServerList({Checksum("pak000.pk4")});
+    fs->SetRestartChecksums(unknownCode.data(), 0x5150);
+    fs->Restart();
+    fs->LocateDLL("game", path, false);
+    EXPECT_STREQ(path, "");
+    EXPECT_TRUE(Warned("FindDLL in pure mode: game pak not found ( 0x5150 )"));
 }
 
 TEST_F(PureListsTest, ImpossibleRestartsAreFatal) {
