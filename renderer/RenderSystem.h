@@ -47,12 +47,16 @@ public:
                                 const zkVec2& t2, const zkVec2& t3, const zkMaterial* material) = 0;     // 19
     virtual float ProjectToScreen(const zkVec3& point, zkVec3& out) = 0;                                // 20
     virtual void GetRenderSize(int& width, int& height) const = 0;                                      // 21
-    virtual void DrawSmallChar(int x, int y, int ch, const zkMaterial* material) = 0;                   // 22
+    // Glyph cells of the 16 x 16 glyph sheet, 8 (small) or 16 (big) wide and
+    // 16 high, drawn with DrawStretchPic; nothing for a blank or above y = -16.
+    virtual void DrawSmallChar(int x, int y, int ch, const zkMaterial* material);                       // 22
+    // Sets the colour and draws the text; colour escapes change the colour
+    // unless forceColour and are not drawn; ends in white.
     virtual void DrawSmallStringExt(int x, int y, const char* text, const float colour[4], bool forceColour,
-                                    const zkMaterial* material) = 0;                                     // 23
-    virtual void DrawBigChar(int x, int y, int ch, const zkMaterial* material) = 0;                     // 24
+                                    const zkMaterial* material);                                         // 23
+    virtual void DrawBigChar(int x, int y, int ch, const zkMaterial* material);                         // 24
     virtual void DrawBigStringExt(int x, int y, const char* text, const float colour[4], bool forceColour,
-                                  const zkMaterial* material) = 0;                                       // 25
+                                  const zkMaterial* material);                                           // 25
     virtual void EmptyHook26() = 0;                                                                     // 26
     virtual bool IsScopeView() const = 0;                                                               // 27
     virtual void SetScopeView(bool on) = 0;                                                             // 28

@@ -63,12 +63,6 @@ public:
                         const zkVec2& t3, const zkMaterial* material) override;
     float ProjectToScreen(const zkVec3& point, zkVec3& out) override;
     void GetRenderSize(int& width, int& height) const override;
-    void DrawSmallChar(int x, int y, int ch, const zkMaterial* material) override;
-    void DrawSmallStringExt(int x, int y, const char* text, const float colour[4], bool forceColour,
-                            const zkMaterial* material) override;
-    void DrawBigChar(int x, int y, int ch, const zkMaterial* material) override;
-    void DrawBigStringExt(int x, int y, const char* text, const float colour[4], bool forceColour,
-                          const zkMaterial* material) override;
     void EmptyHook26() override {}
     bool IsScopeView() const override { return scopeView; }
     void SetScopeView(bool on) override { scopeView = on; }

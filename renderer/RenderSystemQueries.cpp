@@ -57,10 +57,6 @@ void zkRenderSystemLocal::SetColor4(float, float, float, float) {}
 void zkRenderSystemLocal::DrawStretchPic(float, float, float, float, float, float, float, float, const zkMaterial*) {}
 void zkRenderSystemLocal::DrawStretchTri(const zkVec2&, const zkVec2&, const zkVec2&, const zkVec2&, const zkVec2&,
                                          const zkVec2&, const zkMaterial*) {}
-void zkRenderSystemLocal::DrawSmallChar(int, int, int, const zkMaterial*) {}
-void zkRenderSystemLocal::DrawSmallStringExt(int, int, const char*, const float*, bool, const zkMaterial*) {}
-void zkRenderSystemLocal::DrawBigChar(int, int, int, const zkMaterial*) {}
-void zkRenderSystemLocal::DrawBigStringExt(int, int, const char*, const float*, bool, const zkMaterial*) {}
 void zkRenderSystemLocal::DrawVertexList(const void*, const int*, int, int, const zkMaterial*, bool) {}
 void zkRenderSystemLocal::WriteDemoPics() {}
 void zkRenderSystemLocal::DrawDemoPics() {}

@@ -16,7 +16,7 @@
 #include "framework/input/KeyInput.h"
 #include "framework/standins/AsyncNetworkStandin.h"
 #include "framework/standins/CollisionStandin.h"
-#include "framework/standins/ConsoleStandin.h"
+#include "framework/console/Console.h"
 #include "framework/standins/DeclTypeStandins.h"
 #include "framework/standins/GameStandin.h"
 #include "framework/standins/MapCompilerStandin.h"

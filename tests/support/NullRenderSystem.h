@@ -30,10 +30,6 @@ public:
                         const zkMaterial*) override {}
     float ProjectToScreen(const zkVec3&, zkVec3&) override { return 0.0f; }
     void GetRenderSize(int& width, int& height) const override { width = height = 0; }
-    void DrawSmallChar(int, int, int, const zkMaterial*) override {}
-    void DrawSmallStringExt(int, int, const char*, const float*, bool, const zkMaterial*) override {}
-    void DrawBigChar(int, int, int, const zkMaterial*) override {}
-    void DrawBigStringExt(int, int, const char*, const float*, bool, const zkMaterial*) override {}
     void EmptyHook26() override {}
     bool IsScopeView() const override { return false; }
     void SetScopeView(bool) override {}
