@@ -77,6 +77,19 @@ TEST_F(RenderDisplay, StartUpFillsTheCapabilities) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(RenderDisplay, StartingAgainWhileRunningChangesNothingAndShuttingDownClosesTheWindow) {
+    Start();
+    SDL_Window* window = GLimp_Window();
+    renderSystemLocal.InitOpenGL();
+    EXPECT_EQ(GLimp_Window(), window);
+    Sys_StopInput();
+    renderSystemLocal.ShutdownOpenGL();
+    EXPECT_FALSE(glCaps.glRunning);
+    EXPECT_EQ(GLimp_Window(), nullptr);
+    EXPECT_EQ(frameData, nullptr);
+    EXPECT_TRUE(renderSystemLocal.Is2DAspectCorrection());
+}
+
 TEST_F(RenderDisplay, AFailedFirstWindowIsRetriedWithSafeSettings) {
     // No GL visual offers this many samples; the retry asks for none, full
     // screen in mode 0.

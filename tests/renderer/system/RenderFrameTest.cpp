@@ -134,6 +134,23 @@ TEST_F(RenderFrame, ExplicitClearsSetStencilToTheHighBit) {
     EXPECT_FALSE(gl.Made("glClearStencil(128)"));
 }
 
+TEST_F(RenderFrame, ACaptureQueuesACopyOfTheCurrentCrop) {
+    cvars->SetInteger("r_debugRenderToTexture", 1);
+    rs.BeginFrame(1280, 720);
+    rs.CropRenderSize(320, 240, false, false);
+    rs.CaptureRenderToImage("_scratch");
+    const renderCommandHeader_t* last = R_RenderCommandList();
+    while (last->next != nullptr) {
+        last = last->next;
+    }
+    ASSERT_EQ(last->commandId, RCMD_COPY_RENDER);
+    const auto* copy = reinterpret_cast<const copyRenderCmd_t*>(last);
+    EXPECT_EQ((std::vector<int>{copy->x, copy->y, copy->width, copy->height}), (std::vector<int>{0, 0, 640, 360}));
+    rs.UnCrop();
+    rs.EndFrame(nullptr, nullptr);
+    EXPECT_TRUE(Printed("3d: 0, 2d: 0, SetBuf: 1, SwpBuf: 1, CpyRenders: 1, CpyFrameBuf: 0"));
+}
+
 TEST_F(RenderFrame, ABadCommandIsAnError) {
     R_QueueCommand<renderCommandHeader_t>(static_cast<renderCommand_t>(99));
     EXPECT_THROW(R_ExecuteRenderCommands(), zkException);
