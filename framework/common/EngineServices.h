@@ -17,7 +17,7 @@
 #include "framework/standins/CollisionStandin.h"
 #include "framework/standins/ConsoleStandin.h"
 #include "framework/standins/DeclManagerStandin.h"
-#include "framework/standins/GameStandin.h"
+#include "framework/Game.h"
 #include "framework/standins/MapCompilerStandin.h"
 #include "framework/standins/RenderSystemStandin.h"
 #include "framework/standins/SessionStandin.h"
