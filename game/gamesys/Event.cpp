@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdarg>
 #include <cstring>
+#include <memory_resource>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -45,6 +47,18 @@ std::unordered_map<std::string_view, const zkEventDef*>& DefinitionsByName() {
 zkEvent eventPool[MAX_EVENTS];
 zkLinkList<zkEvent> freeEvents;
 zkLinkList<zkEvent> eventQueue;
+
+// Queue order: fire time, then posting order.
+struct QueueOrder {
+    bool operator()(const zkEvent* a, const zkEvent* b) const {
+        return a->GetTime() != b->GetTime() ? a->GetTime() < b->GetTime() : a->GetSequence() < b->GetSequence();
+    }
+};
+// Index nodes come from a pool that keeps freed nodes for reuse, so a
+// running game does not allocate per event once the queue has been full.
+std::pmr::unsynchronized_pool_resource queueIndexNodes;
+std::pmr::set<zkEvent*, QueueOrder> queueIndex(&queueIndexNodes);
+unsigned long long nextSequence = 0;
 zkDynamicBlockAlloc<unsigned char, EVENT_DATA_BASE_BLOCK, EVENT_DATA_MIN_SPLIT> eventDataAllocator;
 
 void StoreInt(unsigned char* at, int value) { std::memcpy(at, &value, sizeof(value)); }
@@ -249,21 +263,32 @@ void zkEvent::Schedule(zkClass* obj, const zkTypeRecord* type, int delay) {
     }
     object = obj;
     typeinfo = type;
+    Unqueue();
     time = gameLocal.time + delay;
+    sequence = nextSequence++;
     eventNode.Remove();
-    // Past every event due at the same time or earlier: equal times keep posting order.
-    zkEvent* later = eventQueue.Next();
-    while (later != nullptr && later->time <= time) {
-        later = later->eventNode.Next();
-    }
-    if (later != nullptr) {
-        eventNode.InsertBefore(later->eventNode);
+    // Before the first event due later; after every event due at the same
+    // time or earlier, so equal times keep posting order.
+    const auto [at, inserted] = queueIndex.insert(this);
+    queued = inserted;
+    const auto later = std::next(at);
+    if (later != queueIndex.end()) {
+        eventNode.InsertBefore((*later)->eventNode);
     } else {
         eventNode.AddToEnd(eventQueue);
     }
 }
 
+void zkEvent::Unqueue() {
+    if (queued) {
+        queueIndex.erase(this);
+        queued = false;
+    }
+    eventNode.Remove();
+}
+
 void zkEvent::Free() {
+    Unqueue();
     if (data != nullptr) {
         eventDataAllocator.Free(data);
         data = nullptr;
@@ -324,7 +349,7 @@ void zkEvent::ServiceEvents() {
         ev->UnpackArgs(words, vectors, traces);
 
         // Unlinked first, so that the handler cancelling its target's events cannot free it twice.
-        ev->eventNode.Remove();
+        ev->Unqueue();
         ev->object->DispatchEvent(ev->eventdef, words);
         ev->Free();
 
@@ -363,6 +388,10 @@ int zkEvent::NumQueuedEvents(const zkClass* obj, const zkEventDef* evdef) {
 }
 
 void zkEvent::ClearEventList() {
+    queueIndex.clear();
+    for (zkEvent& ev : eventPool) {
+        ev.queued = false;
+    }
     freeEvents.Clear();
     eventQueue.Clear();
     for (zkEvent& ev : eventPool) {

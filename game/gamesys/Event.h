@@ -10,6 +10,11 @@
 // of the argument allocator and kept in one list sorted by fire time;
 // equal times stay in posting order. The pool is fixed (4096 events):
 // nothing is allocated per event beyond the argument block.
+//
+// The list stays the queue (servicing, cancelling and saving walk it), but
+// the place where a new event goes is found through an ordered index of the
+// queued events by (fire time, posting order) instead of a walk from the
+// front, which made posting n events at random delays cost n squared.
 
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +135,8 @@ public:
     int GetTime() const { return time; }
     zkClass* GetObject() const { return object; }
     const unsigned char* GetData() const { return data; }
+    // Posting order among events of the same fire time.
+    unsigned long long GetSequence() const { return sequence; }
 
 private:
     const zkEventDef* eventdef = nullptr;   // 8
@@ -138,8 +145,13 @@ private:
     zkClass* object = nullptr;              // 8
     const zkTypeRecord* typeinfo = nullptr; // 8
     zkLinkList<zkEvent> eventNode;          // 32
+    unsigned long long sequence = 0;        // 8: when it was scheduled
+    bool queued = false;                    // 1: in the queue and its index
 
     static bool initialized;
+
+    // Takes the event out of the queue (and the queue's index) if it is there.
+    void Unqueue();
 
     // Unpacks the stored arguments into words; traces and vectors are copied
     // into the caller's aligned records, since offsets follow the letters
