@@ -27,11 +27,11 @@ void zkGameLocal::Clear() {
     }
     for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
         entities[i] = nullptr;
-        spawnIds[i] = -1;
+        entitySpawnCounts[i] = -1;
     }
-    firstFreeIndex = 0;
-    numEntitiesUsed = 0;
-    randomSeed = 0;
+    nextFreeEntitySlot = 0;
+    entitySlotsUsed = 0;
+    random = 0;
     frameNumber = 0;
     previousTime = 0;
     time = 0;
@@ -39,7 +39,7 @@ void zkGameLocal::Clear() {
     isServer = false;
     isClient = false;
     localClientNum = 0;
-    spawnCount = INITIAL_SPAWN_COUNT;
+    spawnCounter = INITIAL_SPAWN_COUNT;
     gravity.Set(0.0f, 0.0f, -1.0f);
     gameState = GS_UNINITIALIZED;
     playTimeAccumulated = 0;
@@ -108,7 +108,7 @@ void zkGameLocal::ResetPlayTime() {
 zkEntity* zkGameLocal::EntityForHandle(int handle) const {
     const int number = handle & ENTITY_HANDLE_NUMBER_MASK;
     const int spawnId = handle >> ENTITY_HANDLE_NUMBER_BITS;
-    if (entities[number] != nullptr && spawnIds[number] == spawnId) {
+    if (entities[number] != nullptr && entitySpawnCounts[number] == spawnId) {
         return entities[number];
     }
     return nullptr;
@@ -118,5 +118,5 @@ int zkGameLocal::HandleOf(const zkEntity* ent) const {
     if (ent == nullptr) {
         return 0;
     }
-    return (spawnIds[ent->entityNumber] << ENTITY_HANDLE_NUMBER_BITS) | ent->entityNumber;
+    return (entitySpawnCounts[ent->entityNumber] << ENTITY_HANDLE_NUMBER_BITS) | ent->entityNumber;
 }

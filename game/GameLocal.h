@@ -107,10 +107,10 @@ public:
     zkDict userInfo[MAX_CLIENTS];
     zkDict persistentPlayerInfo[MAX_CLIENTS];
     zkEntity* entities[ENTITY_SLOT_COUNT] = {};
-    int spawnIds[ENTITY_SLOT_COUNT] = {};     // spawn count per slot, -1 when free
-    int firstFreeIndex = 0;
-    int numEntitiesUsed = 0;
-    unsigned int randomSeed = 0;
+    int entitySpawnCounts[ENTITY_SLOT_COUNT] = {};     // spawn count per slot, -1 when free
+    int nextFreeEntitySlot = 0;
+    int entitySlotsUsed = 0;
+    unsigned int random = 0;
     int frameNumber = 0;
     int previousTime = 0;
     int time = 0;
@@ -118,7 +118,7 @@ public:
     bool isServer = false;
     bool isClient = false;
     int localClientNum = 0;
-    int spawnCount = INITIAL_SPAWN_COUNT;
+    int spawnCounter = INITIAL_SPAWN_COUNT;
     zkVec3 gravity;
     zkGameState gameState = GS_UNINITIALIZED;
     int playTimeAccumulated = 0;

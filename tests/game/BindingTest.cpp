@@ -99,7 +99,7 @@ TEST(GameObjectTest, EntityHandlesHoldTheNumberLowAndTheSpawnCountAbove) {
     EXPECT_EQ(NO_ENTITY_NUMBER, 4095);
     gameLocal.Clear();
     EXPECT_EQ(gameLocal.gameState, GS_UNINITIALIZED);
-    EXPECT_EQ(gameLocal.spawnIds[123], -1);
+    EXPECT_EQ(gameLocal.entitySpawnCounts[123], -1);
     EXPECT_EQ(gameLocal.EntityForHandle((5 << 13) | 123), nullptr);
     EXPECT_EQ(gameLocal.GetPlayTimeMs(), 0);
 }

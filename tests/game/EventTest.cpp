@@ -107,13 +107,13 @@ protected:
         ent->entityNumber = number;
         ent->name = name;
         gameLocal.entities[number] = ent;
-        gameLocal.spawnIds[number] = gameLocal.spawnCount++;
+        gameLocal.entitySpawnCounts[number] = gameLocal.spawnCounter++;
         spawnedEntities.push_back(ent);
         return ent;
     }
     void FreeSlot(int number) {
         gameLocal.entities[number] = nullptr;
-        gameLocal.spawnIds[number] = -1;
+        gameLocal.entitySpawnCounts[number] = -1;
     }
     static void RunFrameAt(int time) {
         gameLocal.time = time;
@@ -275,7 +275,7 @@ TEST_F(EventTest, RemovedAndReusedEntitiesArriveNull) {
     EXPECT_EQ(received,
               (std::vector<std::string>{"entity kept", "entity null", "entity null", "entity null"}));
     // The handle: number in the low 13 bits, spawn count above.
-    EXPECT_EQ(gameLocal.HandleOf(kept), (gameLocal.spawnIds[40] << 13) | 40);
+    EXPECT_EQ(gameLocal.HandleOf(kept), (gameLocal.entitySpawnCounts[40] << 13) | 40);
 }
 
 TEST_F(EventTest, ArgumentTypesAreCheckedAsPostedAndProcessed) {
