@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 
+#include "baselib/core/Exception.h"
 #include "baselib/text/Str.h"
 #include "framework/Common.h"
 #include "game/GameCVars.h"
@@ -49,4 +50,7 @@ void zkGameLocal::DWarning(const char* fmt, ...) const {
 void zkGameLocal::Error(const char* fmt, ...) const {
     GAME_FORMAT_TEXT(text, fmt);
     common->Error("%s", text);
+    // The engine's error never comes back; should a host's ever return, the
+    // game still must not go on where it failed.
+    throw zkException(text);
 }

@@ -1,6 +1,5 @@
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +52,25 @@ bool SharedWithEngine(const std::string& name) {
     return false;
 }
 
+// Shape check: 'A' an upper-case letter, 'a' a lower-case one, '9' a digit
+// or a blank (the day of the month is padded with one), anything else itself.
+bool Matches(const std::string& text, const std::string& shape) {
+    if (text.size() != shape.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        const bool ok = shape[i] == 'A'   ? (c >= 'A' && c <= 'Z')
+                        : shape[i] == 'a' ? (c >= 'a' && c <= 'z')
+                        : shape[i] == '9' ? ((c >= '0' && c <= '9') || c == ' ')
+                                          : c == shape[i];
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
 using GameCVars = GameHostTest;
 
 TEST_F(GameCVars, EveryNameAnswersItsDefaultAndFlagsOnceTheGameStarted) {
@@ -103,10 +121,11 @@ TEST_F(GameCVars, TheVersionTextNamesProductBuildPlatformAndBuildTime) {
     StartGame();
     const std::string version = cvars->GetString("g_version");
     const std::string date = cvars->GetString("gamedate");
-    EXPECT_TRUE(std::regex_match(date, std::regex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}"))) << date;
-    EXPECT_TRUE(std::regex_match(version, std::regex("Vantrel 1\\.0\\.1283-release linux-x64 " + date +
-                                                     " [0-9]{2}:[0-9]{2}:[0-9]{2}")))
-        << version;
+    // The compiler's build date and time: "Mmm dd yyyy" and "hh:mm:ss".
+    EXPECT_TRUE(Matches(date, "Aaa 99 9999")) << date;
+    const std::string prefix = "Vantrel 1.0.1283-release linux-x64 " + date + " ";
+    ASSERT_EQ(version.compare(0, prefix.size(), prefix), 0) << version;
+    EXPECT_TRUE(Matches(version.substr(prefix.size()), "99:99:99")) << version;
 }
 
 TEST_F(GameCVars, ListDefaultsAreTheFirstEntries) {
