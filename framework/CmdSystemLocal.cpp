@@ -8,6 +8,7 @@
 #include "baselib/core/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/DeclManager.h"
 #include "framework/FileList.h"
 #include "framework/FileSystem.h"
 #include "framework/SessionState.h"
@@ -25,6 +26,9 @@ constexpr char TOKENIZED_MARKER[] = "\0execTokenized\n";
 constexpr int TOKENIZED_MARKER_LENGTH = sizeof(TOKENIZED_MARKER) - 1;
 constexpr int TOKENIZED_MARKER_LINE_LENGTH = TOKENIZED_MARKER_LENGTH - 1;
 static_assert(TOKENIZED_MARKER_LENGTH == 15);
+// The marker behind a line break, for a buffer whose last line is not ended.
+constexpr char TOKENIZED_MARKER_ON_NEW_LINE[] = "\n\0execTokenized\n";
+static_assert(sizeof(TOKENIZED_MARKER_ON_NEW_LINE) == TOKENIZED_MARKER_LENGTH + 2);
 
 constexpr const char* COMPLETION_KEY_NONE = "*";
 constexpr const char* EXEC_DEFAULT_EXTENSION = ".cfg";
@@ -200,13 +204,19 @@ void zkCmdSystemLocal::BufferCommandArgs(zkCmdExecution exec, const zkCmdArgs& a
         case CMD_EXEC_NOW:
             ExecuteTokenizedString(args);
             break;
-        case CMD_EXEC_APPEND:
-            // The set is queued only with its marker: a set without one would
-            // later run in the place of another line's marker.
-            if (AppendBytes(TOKENIZED_MARKER, TOKENIZED_MARKER_LENGTH)) {
+        case CMD_EXEC_APPEND: {
+            // The marker starts a line of its own: appended to an unterminated
+            // line it would be read as part of that line, and the next marker
+            // would run this set. The set is queued only with its marker: a
+            // set without one would later run in the place of another line's marker.
+            const bool lineOpen =
+                textLength > 0 && textBuffer[textLength - 1] != '\n' && textBuffer[textLength - 1] != '\r';
+            const char* marker = lineOpen ? TOKENIZED_MARKER_ON_NEW_LINE : TOKENIZED_MARKER;
+            if (AppendBytes(marker, TOKENIZED_MARKER_LENGTH + (lineOpen ? 1 : 0))) {
                 tokenizedQueue.Append(args);
             }
             break;
+        }
         default:
             common->FatalError("zkCmdSystemLocal::BufferCommandArgs: bad exec type");
     }
@@ -239,13 +249,28 @@ void zkCmdSystemLocal::RemoveFromBuffer(int count) {
     std::memmove(textBuffer, textBuffer + count, static_cast<size_t>(textLength));
 }
 
+void zkCmdSystemLocal::ClearBuffer() {
+    textLength = 0;
+    tokenizedQueue.Clear();
+    wait = 0;
+}
+
 void zkCmdSystemLocal::ExecuteBufferedCommands() {
     zkCmdArgs args;
+    int executed = 0;
     while (textLength > 0) {
         if (wait > 0) {
             wait--;
             break;
         }
+        if (executed == MAX_COMMANDS_PER_EXECUTE) {
+            common->Warning("more than %d commands in one frame (a command that buffers itself?); "
+                            "the rest of the command buffer is dropped",
+                            MAX_COMMANDS_PER_EXECUTE);
+            ClearBuffer();
+            break;
+        }
+        executed++;
         const int lineLength = FirstLineLength();
         const bool isMarker = lineLength == TOKENIZED_MARKER_LINE_LENGTH &&
                               std::memcmp(textBuffer, TOKENIZED_MARKER, TOKENIZED_MARKER_LINE_LENGTH) == 0;
@@ -352,7 +377,17 @@ void zkCmdSystemLocal::CompleteFileNameArgs(const zkCmdArgs& args, argCompletion
 
 // Declaration names come from the declaration manager, which this build does
 // not have yet: until it exists there is nothing to offer.
-void zkCmdSystemLocal::CompleteDeclNameArgs(const zkCmdArgs&, argCompletionCallback_t, int) {}
+void zkCmdSystemLocal::CompleteDeclNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback, int type) {
+    if (declManager == nullptr) {
+        return;
+    }
+    const zkDeclType declType = static_cast<zkDeclType>(type);
+    const int count = declManager->GetNumDecls(declType);
+    for (int i = 0; i < count; i++) {
+        const zkDecl* decl = declManager->DeclByIndex(declType, i, false);
+        callback(FormatTemp("%s %s", args.Argv(0), decl->GetName()));
+    }
+}
 
 void zkCmdSystemLocal::ScheduleEngineReload(const zkCmdArgs& args) {
     AppendText(RELOAD_COMMAND);

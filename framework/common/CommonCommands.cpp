@@ -7,6 +7,7 @@
 #include "baselib/simd/SIMD.h"
 #include "framework/CommonLocal.h"
 #include "baselib/file/File.h"
+#include "framework/l10n/LocalizationTools.h"
 #include "framework/common/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"
@@ -135,6 +136,7 @@ void zkCommonLocal::RegisterCommands() {
     cmdSystem->AddCommand("reloadLanguage", ReloadLanguage_f, CMD_FL_SYSTEM, "reload language dict");
     cmdSystem->AddCommand("startBuild", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "prepares to make a build");
     cmdSystem->AddCommand("finishBuild", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "finishes the build process");
+    RegisterLocalizationCommands();
 }
 
 zkFile* zkCommonLocal::OpenConfigurationFile(const char* fileName) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "baselib/text/Str.h"
 #include "framework/CVar.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -30,6 +31,45 @@ zkCVar r_swapInterval("r_swapInterval", "0", CVAR_RENDERER | CVAR_INTEGER | CVAR
 zkCVar r_glDriver("r_glDriver", "", CVAR_RENDERER, "\"opengl32\", etc.");
 zkCVar r_displayRefresh("r_displayRefresh", "0", CVAR_RENDERER | CVAR_INTEGER | CVAR_ARCHIVE,
                         "refresh rate of exclusive full screen, 0 = any");
+
+namespace {
+
+constexpr int SMALL_CHAR_WIDTH = 8;
+constexpr int SMALL_CHAR_HEIGHT = 16;
+constexpr int GLYPHS_PER_ROW = 16;
+constexpr float GLYPH_CELL = 1.0f / GLYPHS_PER_ROW;
+
+}  // namespace
+
+void zkRenderSystem::DrawSmallChar(int x, int y, int ch, const zkMaterial* material) {
+    const int glyph = ch & 255;
+    if (glyph == ' ' || y < -SMALL_CHAR_HEIGHT) {
+        return;
+    }
+    const float s = static_cast<float>(glyph & (GLYPHS_PER_ROW - 1)) * GLYPH_CELL;
+    const float t = static_cast<float>(glyph >> 4) * GLYPH_CELL;
+    DrawStretchPic(static_cast<float>(x), static_cast<float>(y), SMALL_CHAR_WIDTH, SMALL_CHAR_HEIGHT, s, t,
+                   s + GLYPH_CELL, t + GLYPH_CELL, material);
+}
+
+void zkRenderSystem::DrawSmallStringExt(int x, int y, const char* text, const float colour[4], bool forceColor,
+                                        const zkMaterial* material) {
+    SetColor4(colour[0], colour[1], colour[2], colour[3]);
+    int drawX = x;
+    for (const char* c = text; *c != '\0'; c++) {
+        if (c[0] == '^' && c[1] != '\0' && c[1] != ' ') {
+            c++;
+            if (!forceColor) {
+                const float* code = *c == '0' ? colour : zkStr::ColorForCode(*c);
+                SetColor4(code[0], code[1], code[2], colour[3]);
+            }
+            continue;
+        }
+        DrawSmallChar(drawX, y, static_cast<unsigned char>(*c), material);
+        drawX += SMALL_CHAR_WIDTH;
+    }
+    SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
+}
 
 namespace {
 

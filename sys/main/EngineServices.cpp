@@ -14,6 +14,7 @@
 #include "framework/common/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "sys/clipboard/Clipboard.h"
+#include "sys/console/SysConsole.h"
 #include "sys/files/Paths.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
@@ -73,9 +74,7 @@ public:
     bool IsOtherInstanceRunning() override { return Sys_IsOtherInstanceRunning(); }
     const char* InstanceLockPath() override { return Sys_InstanceLockPath(); }
     bool MakeOwnerOnlyFile(const char* osPath) override { return Sys_MakeOwnerOnlyFile(osPath); }
-    // The system console window is not part of this build yet: the
-    // terminal is the console.
-    void ShowConsole(int, bool) override {}
+    void ShowConsole(int level, bool quitOnClose) override { Sys_ShowConsole(level, quitOnClose); }
     void SetMouseGrab(bool grab) override { Sys_SetMouseGrab(grab); }
     void ApplyKeyboardLanguage() override { Sys_ApplyKeyboardLanguage(); }
     void ShowWarningBox(const char* caption, const char* text) override {

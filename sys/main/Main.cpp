@@ -16,6 +16,7 @@
 #include "framework/common/EngineServices.h"
 #include "framework/events/EventQueue.h"
 #include "sys/SysLocal.h"
+#include "sys/console/SysConsole.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
 #include "sys/main/EngineServices.h"
@@ -68,6 +69,9 @@ void QueueSignalledQuit() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The system console comes first, so start-up output and fatal errors
+    // have somewhere to go.
+    Sys_CreateConsole();
     Sys_InstallQuitSignals();
     Sys_QueryMemoryStatus(&launchMemoryStatus);
     KeepCommandLineText(argc, argv);
@@ -77,8 +81,9 @@ int main(int argc, char** argv) {
     zkLib::fileSystem = fileSystem;
     SetCommonPlatform(&EngineCommonPlatform());
     commonLocal.SetHooks(&EngineCommonHooks());
-    // Each frame's pump drains the window's events and updates the mouse capture.
-    Sys_SetEventSources({Sys_PumpSDLEvents, Sys_UpdateMouseGrab, nullptr});
+    // Each frame's pump drains the window's events, updates the mouse
+    // capture and takes the lines typed into the terminal.
+    Sys_SetEventSources({Sys_PumpSDLEvents, Sys_UpdateMouseGrab, Sys_TakeConsoleLine});
 
     // The arguments go over as they are, so one holding blanks stays one.
     common->Init(argc - 1, const_cast<const char**>(argv + 1), nullptr);

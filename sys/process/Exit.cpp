@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "baselib/text/Str.h"
+#include "sys/console/SysConsole.h"
 #include "sys/main/TerminalText.h"
 #include "sys/process/Process.h"
 
@@ -36,7 +37,6 @@ void Sys_ShowFatalError(const char* fmt, ...) {
     va_start(args, fmt);
     std::vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
-    zkStr::Append(text, sizeof(text), "\n");
-    Sys_WriteTerminalText(stderr, text);
+    Sys_ShowConsoleError(text);
     Sys_ExitProcess(SYS_EXIT_FATAL_ERROR);
 }

@@ -184,6 +184,7 @@ protected:
         EngineTest::SetUp();
         savedRender = renderSystem;
         renderSystem = &render;
+        declManager->Init();
     }
     void TearDown() override {
         renderSystem = savedRender;

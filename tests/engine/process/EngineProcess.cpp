@@ -104,7 +104,7 @@ std::vector<std::string> EngineProcess::Environment() const {
     return entries;
 }
 
-pid_t EngineProcess::Spawn(const std::vector<std::string>& arguments) {
+pid_t EngineProcess::Spawn(const std::vector<std::string>& arguments, int inputDescriptor) {
     const std::string program = (fs::path(root) / "program" / "Vantrel").string();
     std::vector<std::string> words = {program, "+set", "fs_basepath", root};
     if (savePathGiven) {
@@ -131,7 +131,11 @@ pid_t EngineProcess::Spawn(const std::vector<std::string>& arguments) {
     const std::string outputPath = (fs::path(root) / OUTPUT_FILE).string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (inputDescriptor >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, inputDescriptor, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
@@ -170,6 +174,28 @@ EngineRun EngineProcess::Finish(pid_t pid, std::chrono::steady_clock::time_point
 EngineRun EngineProcess::Run(const std::vector<std::string>& arguments, int timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     return Finish(Spawn(arguments), deadline);
+}
+
+EngineRun EngineProcess::RunWithInput(const std::vector<std::string>& arguments, const std::string& input,
+                                      int timeoutSeconds) {
+    int inputPipe[2] = {-1, -1};
+    if (pipe2(inputPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("EngineProcess: no pipe for the input");
+    }
+    // Written before the program starts, while this process still holds the
+    // reading end; the input is far smaller than a pipe's buffer.
+    const bool written = write(inputPipe[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    pid_t pid = -1;
+    if (written) {
+        pid = Spawn(arguments, inputPipe[0]);
+    }
+    close(inputPipe[0]);
+    close(inputPipe[1]);
+    if (!written) {
+        throw std::runtime_error("EngineProcess: the input did not fit the pipe");
+    }
+    return Finish(pid, deadline);
 }
 
 EngineRun EngineProcess::RunAndSignal(const std::vector<std::string>& arguments, const std::string& readyText,

@@ -4,7 +4,8 @@
 // Runs the Vantrel program as its own process, the way a user starts it, in
 // a temporary program folder holding a copy of the program and the game
 // module under test, with a temporary save folder. Nothing waits for a user:
-// standard input is /dev/null and a run that outlasts its time-out is killed.
+// standard input is /dev/null (or a pipe the test fills and closes) and a
+// run that outlasts its time-out is killed.
 
 #include <sys/types.h>
 
@@ -42,6 +43,10 @@ public:
 
     // Runs the program with the standard test settings followed by the arguments.
     EngineRun Run(const std::vector<std::string>& arguments, int timeoutSeconds = 60);
+    // The same with the text written into a pipe on the program's standard
+    // input, which is closed after it.
+    EngineRun RunWithInput(const std::vector<std::string>& arguments, const std::string& input,
+                           int timeoutSeconds = 60);
     // Runs the program, waits until its output holds the text, sends it the
     // signal and waits for its end. A run that ends or times out before the
     // text appears gets no signal.
@@ -58,7 +63,8 @@ public:
     const std::string& Root() const { return root; }
 
 private:
-    pid_t Spawn(const std::vector<std::string>& arguments);
+    // Standard input is the descriptor, or /dev/null when it is -1.
+    pid_t Spawn(const std::vector<std::string>& arguments, int inputDescriptor = -1);
     std::vector<std::string> Environment() const;
     // Waits for the end of the process, killing it after the deadline.
     EngineRun Finish(pid_t pid, std::chrono::steady_clock::time_point deadline);
