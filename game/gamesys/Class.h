@@ -166,6 +166,11 @@ protected:
     static zkClass* CreateAbstractFor(const char* classname);
 
 private:
+    friend class zkEvent;
+    // The queued events aimed at this object, so that cancelling them on
+    // destruction does not walk the whole queue.
+    mutable zkLinkList<zkEvent> queuedEvents;
+
     static bool initialized;
     static int typeNumBits;
     static int eventCallbackMemory;

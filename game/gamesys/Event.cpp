@@ -266,7 +266,6 @@ void zkEvent::Schedule(zkClass* obj, const zkTypeRecord* type, int delay) {
     Unqueue();
     time = gameLocal.time + delay;
     sequence = nextSequence++;
-    eventNode.Remove();
     // Before the first event due later; after every event due at the same
     // time or earlier, so equal times keep posting order.
     const auto [at, inserted] = queueIndex.insert(this);
@@ -277,6 +276,7 @@ void zkEvent::Schedule(zkClass* obj, const zkTypeRecord* type, int delay) {
     } else {
         eventNode.AddToEnd(eventQueue);
     }
+    targetNode.AddToEnd(obj->queuedEvents);
 }
 
 void zkEvent::Unqueue() {
@@ -285,6 +285,7 @@ void zkEvent::Unqueue() {
         queued = false;
     }
     eventNode.Remove();
+    targetNode.Remove();
 }
 
 void zkEvent::Free() {
@@ -364,10 +365,10 @@ void zkEvent::CancelEvents(const zkClass* obj, const zkEventDef* evdef) {
     if (!initialized) {
         return;
     }
-    zkEvent* ev = eventQueue.Next();
+    zkEvent* ev = obj->queuedEvents.Next();
     while (ev != nullptr) {
-        zkEvent* next = ev->eventNode.Next();
-        if (ev->object == obj && (evdef == nullptr || ev->eventdef == evdef)) {
+        zkEvent* next = ev->targetNode.Next();
+        if (evdef == nullptr || ev->eventdef == evdef) {
             ev->Free();
         }
         ev = next;
@@ -379,8 +380,8 @@ int zkEvent::NumQueuedEvents(const zkClass* obj, const zkEventDef* evdef) {
         return 0;
     }
     int count = 0;
-    for (const zkEvent* ev = eventQueue.Next(); ev != nullptr; ev = ev->eventNode.Next()) {
-        if (ev->object == obj && (evdef == nullptr || ev->eventdef == evdef)) {
+    for (const zkEvent* ev = obj->queuedEvents.Next(); ev != nullptr; ev = ev->targetNode.Next()) {
+        if (evdef == nullptr || ev->eventdef == evdef) {
             count++;
         }
     }

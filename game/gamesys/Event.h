@@ -15,6 +15,8 @@
 // the place where a new event goes is found through an ordered index of the
 // queued events by (fire time, posting order) instead of a walk from the
 // front, which made posting n events at random delays cost n squared.
+// Each target also lists its own queued events, so destroying an object
+// cancels them without walking everybody else's.
 
 #include <cstddef>
 #include <cstdint>
@@ -110,7 +112,10 @@ public:
 
 class zkEvent {
 public:
-    zkEvent() { eventNode.SetOwner(this); }
+    zkEvent() {
+        eventNode.SetOwner(this);
+        targetNode.SetOwner(this);
+    }
     zkEvent(const zkEvent&) = delete;
     zkEvent& operator=(const zkEvent&) = delete;
 
@@ -145,6 +150,7 @@ private:
     zkClass* object = nullptr;              // 8
     const zkTypeRecord* typeinfo = nullptr; // 8
     zkLinkList<zkEvent> eventNode;          // 32
+    zkLinkList<zkEvent> targetNode;         // 32: in the target's list of queued events
     unsigned long long sequence = 0;        // 8: when it was scheduled
     bool queued = false;                    // 1: in the queue and its index
 

@@ -340,7 +340,7 @@ TEST_F(EventTest, DestroyingTheTargetCancelsItsEvents) {
     target->PostEventMS(&EV_TestInt, 0, 2);
     EXPECT_EQ(zkEvent::NumQueuedEvents(other, &EV_TestText), 1);
     delete other;
-    EXPECT_EQ(zkEvent::NumQueuedEvents(other), 0);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(target), 1);
     RunFrameAt(10);
     EXPECT_EQ(received, (std::vector<std::string>{"int 2"}));
 }
