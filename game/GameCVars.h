@@ -296,7 +296,5 @@ extern zkCVar net_clientShowSnapshotRadius;
 extern zkCVar net_clientSmoothing;
 extern zkCVar com_forceGenericSIMD;
 extern zkCVar g_printlocations;
-// Set up on its first use.
-zkCVar& RShowSkelCVar();
 
 #endif
