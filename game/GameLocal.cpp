@@ -105,6 +105,16 @@ void zkGameLocal::ResetPlayTime() {
     playTimeStart = -1;
 }
 
+// Neither damages nor pushes anything in the base game object.
+void zkGameLocal::RadiusDamage(const zkVec3&, zkEntity*, zkEntity*, zkEntity*, zkEntity*, const char*, float) {}
+void zkGameLocal::RadiusPush(const zkVec3&, float, float, zkEntity*, zkEntity*, float, bool) {}
+
+bool zkGameLocal::ShouldSkipMapEntity(const zkDict& pairs) const {
+    bool notMultiplayer = false;
+    pairs.GetBool("not_multiplayer", "0", notMultiplayer);
+    return isMultiplayer && notMultiplayer;
+}
+
 zkEntity* zkGameLocal::EntityForHandle(int handle) const {
     const int number = handle & ENTITY_HANDLE_NUMBER_MASK;
     const int spawnId = handle >> ENTITY_HANDLE_NUMBER_BITS;

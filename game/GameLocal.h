@@ -14,6 +14,8 @@
 #include "framework/Game.h"
 
 class zkEntity;
+class zkSaveGame;
+class zkRestoreGame;
 
 constexpr int MAX_CLIENTS = 32;
 constexpr int GENTITYNUM_BITS = 12;
@@ -84,6 +86,23 @@ public:
     bool IsLocalPlayerPossessed() override { return false; }
     int GetPlayTimeMs() override;
     void ResetPlayTime() override;
+
+    // The game object's own operations, in slot order after the interface's.
+    virtual void UpdateAuxDisplay() {}                                                                  // 43
+    virtual bool QueueClientReliableMessage(int, const zkBitMsg&) { return false; }                     // 44
+    virtual void ProcessBufferedReliableMessages(int, const zkBitMsg&) {}                               // 45
+    virtual void AlertAI(zkEntity*) {}                                                                  // 46
+    virtual void RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEntity* attacker, zkEntity* ignoreDamage,
+                              zkEntity* ignorePush, const char* damageDefName, float dmgPower);         // 47
+    virtual void RadiusPush(const zkVec3& origin, float radius, float push, zkEntity* inflictor, zkEntity* ignore,
+                            float inflictorScale, bool straightUp);                                     // 48
+    virtual void ClearPlayerGuiFocus(zkUserInterface*) {}                                               // 49
+    virtual void SpawnDeathWalkMap() {}                                                                 // 50
+    virtual void SaveExtraState(zkSaveGame*) const {}                                                   // 51
+    virtual void RestoreExtraState(zkRestoreGame*) {}                                                   // 52
+    // True for a map entity that this game leaves out: in multiplayer, one marked "not_multiplayer".
+    virtual bool ShouldSkipMapEntity(const zkDict& pairs) const;                                       // 53
+    virtual void SpawnMapEntities() {}                                                                  // 54
 
     // Printf-style reports, cut to 1024 bytes (see GamePrint.cpp).
     void Printf(const char* fmt, ...) const ZK_PRINTF_FORMAT(2, 3);
