@@ -1,5 +1,7 @@
 #include "game/GameLocal.h"
 
+#include <algorithm>
+
 #include "baselib/simd/SIMD.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr const char* GAME_NAME = "baseVesk-1";
 constexpr const char* BANNER_INIT = "--------- Initializing Game ----------\n";
 constexpr const char* BANNER_SHUTDOWN = "------------ Game Shutdown -----------\n";
+constexpr int ENTITY_NAME_HASH_BUCKETS = 1024;
 constexpr const char* BANNER_END = "--------------------------------------\n";
 }  // namespace
 
@@ -20,28 +23,73 @@ zkGameLocal::zkGameLocal() { Clear(); }
 
 void zkGameLocal::Clear() {
     serverInfo.Clear();
-    numClients = 0;
     for (int i = 0; i < MAX_CLIENTS; i++) {
         userInfo[i].Clear();
         persistentPlayerInfo[i].Clear();
     }
+    levelPersistentInfo.Clear();
+    pendingSpawnArgs.Clear();
+    newInfo.Clear();
+    numClients = 0;
+
     for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
         entities[i] = nullptr;
         entitySpawnCounts[i] = -1;
     }
     nextFreeEntitySlot = 0;
     entitySlotsUsed = 0;
+    entityNameHash.Clear(ENTITY_NAME_HASH_BUCKETS, ENTITY_SLOT_COUNT);
+    spawnedList.Clear();
+    activeList.Clear();
+    snapshotList.Clear();
+    pendingDeactivations = 0;
+    sortActivePushers = false;
+    sortActiveTeamMasters = false;
+    sortSnapshotPushers = false;
+    sortSnapshotTeamMasters = false;
+
+    std::fill(globalShaderParams, globalShaderParams + GLOBAL_SHADER_PARAM_COUNT, 0.0f);
     random = 0;
+    testModelEntity = nullptr;
+    testFxEntity = nullptr;
+    pendingSessionCommand = "";
+    mapFileName = "";
+
+    cinematicActive = false;
+    cinematicSkipRequested = false;
+    cinematicSkipAllowedTime = 0;
+    cinematicEndTime = 0;
+    cinematicSkipLimitTime = 0;
     frameNumber = 0;
     previousTime = 0;
     time = 0;
+    vacuumArea = 0;
+    spawnCounter = INITIAL_SPAWN_COUNT;
+    spawnCounterAtPopulate = 0;
+
+    alertEntity = 0;
+    alertExpireTime = 0;
+    gravity.Set(0.0f, 0.0f, -1.0f);
+    gameState = GS_UNINITIALIZED;
+    spareFlag2 = false;
+    coopMode = false;
+    localClientNum = 0;
     isMultiplayer = false;
     isServer = false;
     isClient = false;
-    localClientNum = 0;
-    spawnCounter = INITIAL_SPAWN_COUNT;
-    gravity.Set(0.0f, 0.0f, -1.0f);
-    gameState = GS_UNINITIALIZED;
+    clientFrameTime = 0;
+    isNewClientFrame = true;
+    clientSmoothingFactor = DEFAULT_CLIENT_SMOOTHING;
+    entityDefIndexBits = 0;
+    nextGibTime = 0;
+    nextWoundFxTime = 0;
+    lastGuiEntity = 0;
+    lastGuiIndex = 0;
+    auxDisplayPresent = false;
+    auxDisplayAmmoPage = false;
+    auxDisplayButtons = 0;
+    auxDisplayNextTime = 0;
+
     playTimeAccumulated = 0;
     playTimeStart = -1;
 }

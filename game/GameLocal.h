@@ -8,6 +8,8 @@
 // the game interface that later work fills in answer nothing yet.
 
 #include "baselib/containers/Dict.h"
+#include "baselib/containers/HashIndex.h"
+#include "baselib/containers/LinkList.h"
 #include "baselib/core/Lib.h"
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
@@ -120,34 +122,101 @@ public:
     int HandleOf(const zkEntity* ent) const;
 
     static constexpr int PRINT_BUFFER_SIZE = 1024;
+    static constexpr int GLOBAL_SHADER_PARAM_COUNT = 12;
+    static constexpr float DEFAULT_CLIENT_SMOOTHING = 0.1f;
 
+    // Fields in their declaration order; members whose types arrive with
+    // later work (scripts, clipping, visibility, multiplayer rules, network
+    // state) join them in their places.
+
+    // Server, client and player bookkeeping
     zkDict serverInfo;
     int numClients = 0;
     zkDict userInfo[MAX_CLIENTS];
     zkDict persistentPlayerInfo[MAX_CLIENTS];
+
+    // Entity table
     zkEntity* entities[ENTITY_SLOT_COUNT] = {};
-    int entitySpawnCounts[ENTITY_SLOT_COUNT] = {};     // spawn count per slot, -1 when free
+    int entitySpawnCounts[ENTITY_SLOT_COUNT] = {};  // -1 when free
     int nextFreeEntitySlot = 0;
     int entitySlotsUsed = 0;
-    unsigned int random = 0;
+    zkHashIndex entityNameHash;
+    zkLinkList<zkEntity> spawnedList;
+    zkLinkList<zkEntity> activeList;
+    int pendingDeactivations = 0;
+    bool sortActivePushers = false;
+    bool sortActiveTeamMasters = false;
+    bool sortSnapshotPushers = false;
+    bool sortSnapshotTeamMasters = false;
+    zkDict levelPersistentInfo;
+    float globalShaderParams[GLOBAL_SHADER_PARAM_COUNT] = {};
+    unsigned int random = 0;                         // seed = seed * 69069 + 1; a draw is seed & 0x7FFF
+
+    // Tools, session hand-over
+    zkEntity* testModelEntity = nullptr;
+    zkEntity* testFxEntity = nullptr;
+    zkStr pendingSessionCommand;
+
+    // Cinematics and time
+    int cinematicSkipAllowedTime = 0;
+    int cinematicEndTime = 0;
+    int cinematicSkipLimitTime = 0;
+    bool cinematicActive = false;
+    bool cinematicSkipRequested = false;
     int frameNumber = 0;
     int previousTime = 0;
     int time = 0;
+    int vacuumArea = -1;
+    int gameType = 0;
     bool isMultiplayer = false;
     bool isServer = false;
     bool isClient = false;
     int localClientNum = 0;
+    zkLinkList<zkEntity> snapshotList;
+    int clientFrameTime = 0;
+    bool isNewClientFrame = true;
+    float clientSmoothingFactor = DEFAULT_CLIENT_SMOOTHING;
+    int entityDefIndexBits = 0;
+    int lastGuiEntity = 0;
+    int lastGuiIndex = 0;
+    int multiplayerRandomSeed = 0;
+    bool coopMode = false;
+    bool appendDeathWalkMap = false;
+    bool auxDisplayPresent = false;
+    bool auxDisplayAmmoPage = false;
+    int auxDisplayButtons = 0;
+    int auxDisplayNextTime = 0;
+    zkStr mapFileName;
+    bool spareFlag1 = false;
     int spawnCounter = INITIAL_SPAWN_COUNT;
+    int spawnCounterAtPopulate = 0;
+    int alertEntity = 0;
+    int alertExpireTime = 0;
+    zkDict pendingSpawnArgs;
     zkVec3 gravity;
     zkGameState gameState = GS_UNINITIALIZED;
+    bool spareFlag2 = false;
+    int nextGibTime = 0;
+    int nextWoundFxTime = 0;
+
+    // Network and play time
+    zkDict newInfo;
     int playTimeAccumulated = 0;
-    int playTimeStart = -1;
+    int playTimeStart = -1;                          // -1: stopped
 
 private:
     bool classesStarted = false;
 };
 
-class wqGameLocal : public zkGameLocal {};
+// The game's own additions to the game object.
+class wqGameLocal : public zkGameLocal {
+public:
+    float alertValue = 0.0f;          // the value given with the last AI alert
+    int inspectorHandle = 0;          // entity handle of the current inspector creature
+    zkVec3 gravityDirection;          // normalised gravity, refreshed on demand
+    zkEntity* sunCorona = nullptr;
+    bool arenaMap = false;            // the map holds the arena marker entity
+};
 
 extern wqGameLocal gameLocal;
 

@@ -93,12 +93,24 @@ TEST_F(BindingTest, AnotherVersionLeavesTheInterfacesButStillAnswersSeven) {
     EXPECT_EQ(exports->game, static_cast<zkGame*>(&gameLocal));
 }
 
-TEST(GameObjectTest, EntityHandlesHoldTheNumberLowAndTheSpawnCountAbove) {
+TEST(GameObjectTest, ClearResetsTheGameObjectAndFreesEverySlot) {
     EXPECT_EQ(ENTITY_SLOT_COUNT, 8192);
     EXPECT_EQ(WORLD_ENTITY_NUMBER, 4094);
     EXPECT_EQ(NO_ENTITY_NUMBER, 4095);
+    gameLocal.gameState = GS_RUNNING;
+    gameLocal.isNewClientFrame = false;
+    gameLocal.clientSmoothingFactor = 0.5f;
+    gameLocal.playTimeStart = 30;
+    gameLocal.spawnCounter = 99;
+    gameLocal.gravity.Set(1.0f, 2.0f, 3.0f);
     gameLocal.Clear();
     EXPECT_EQ(gameLocal.gameState, GS_UNINITIALIZED);
+    EXPECT_TRUE(gameLocal.isNewClientFrame);
+    EXPECT_EQ(gameLocal.clientSmoothingFactor, 0.1f);
+    EXPECT_EQ(gameLocal.playTimeStart, -1);
+    EXPECT_EQ(gameLocal.spawnCounter, INITIAL_SPAWN_COUNT);
+    EXPECT_EQ(gameLocal.gravity.z, -1.0f);
+    EXPECT_EQ(gameLocal.gravity.x, 0.0f);
     EXPECT_EQ(gameLocal.entitySpawnCounts[123], -1);
     EXPECT_EQ(gameLocal.EntityForHandle((5 << 13) | 123), nullptr);
     EXPECT_EQ(gameLocal.GetPlayTimeMs(), 0);
