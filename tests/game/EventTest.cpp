@@ -23,6 +23,7 @@ const zkEventDef EV_TestTrace("testTrace", "et");
 const zkEventDef EV_TestLoop("testLoop");
 const zkEventDef EV_TestMismatch("testMismatch", "d");
 const zkEventDef EV_TestUnhandled("testUnhandled");
+const zkEventDef EV_TestActivate("activate", "e");
 const zkEventDef EV_TestRepeat("testInt", "d", 0);  // the same name and format: the same number
 
 std::vector<std::string> received;
@@ -56,6 +57,7 @@ class EventEntity : public zkEntity {
     ZK_CLASS_PROTOTYPE(EventEntity)
 public:
     void Event_Int(int value) { received.push_back(name.c_str() + std::string(" int ") + std::to_string(value)); }
+    void Event_Activate(zkEntity*) { received.push_back(name.c_str() + std::string(" activated")); }
 };
 
 class EventThread : public zkThread {
@@ -78,6 +80,7 @@ ZK_CLASS_DECLARATION(zkClass, EventTarget)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkEntity, EventEntity)
     ZK_EVENT(EV_TestInt, EventEntity::Event_Int)
+    ZK_EVENT(EV_TestActivate, EventEntity::Event_Activate)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkThread, EventThread)
     ZK_EVENT(EV_TestInt, EventThread::Event_Int)
@@ -406,6 +409,19 @@ TEST_F(EventTest, PostingDebugAndTriggerDebugPrint) {
     const ScopedCVarValue debug(g_postEventsDebug, 1);
     target->PostEventMS(&EV_TestInt, 0, 1);
     EXPECT_EQ(TestHost().common.Output(), "PostEvent: testInt [EventTarget]\n");
+}
+
+TEST_F(EventTest, TriggerDebugNamesTheActivatedEntityAndItsActivator) {
+    zkEntity* door = SpawnEntity<EventEntity>(70, "door");
+    zkEntity* player = SpawnEntity(0, "player");
+    gameLocal.frameNumber = 7;
+    door->ProcessEvent(&EV_TestActivate, player);
+    EXPECT_EQ(TestHost().common.Output(), "") << "silent while the cvar is off";
+    const ScopedCVarValue debug(g_debugTriggers, 1);
+    door->ProcessEvent(&EV_TestActivate, player);
+    door->ProcessEvent(&EV_TestActivate, 0);
+    EXPECT_EQ(TestHost().common.Output(), "7: 'door' activated by 'player'\n7: 'door' activated by 'NULL'\n");
+    EXPECT_EQ(received, (std::vector<std::string>{"door activated", "door activated", "door activated"}));
 }
 
 // Event numbers reach scripts and save games: the module's own definitions
