@@ -119,7 +119,32 @@ inline char Stored(int c) {
     return c == '\\' ? '/' : static_cast<char>(c);
 }
 
-constexpr int APPEND_CHUNK_SIZE = 256;
+// Token texts are filled from source ranges whose length the scan already
+// knows. zkStr keeps its counted-range operations for its own family, so the
+// lexer reaches them through this derived view (a pointer to a member named
+// through the derived class applies to any zkStr) rather than terminating a
+// copy and measuring it again.
+class TokenText : public zkStr {
+public:
+    static void Clear(zkStr& text) { (text.*&TokenText::CutAt)(0); }
+
+    // Makes the text `at` bytes of its present text followed by count
+    // bytes, and returns where those count bytes go; the caller writes them.
+    static char* Place(zkStr& text, int at, int count) {
+        if (at + count + 1 > text.Capacity()) {
+            (text.*&TokenText::EnsureCapacity)(at + count + 1, at > 0);
+        }
+        (text.*&TokenText::CutAt)(at + count);
+        return &text[at];
+    }
+};
+
+// Writes count bytes (never a NUL) as a token stores them.
+inline void CopyStored(char* to, const char* from, int count) {
+    for (int i = 0; i < count; i++) {
+        to[i] = Stored(from[i]);
+    }
+}
 
 // Escape values are one byte; larger numbers are clamped to it.
 constexpr int MAX_ESCAPE_VALUE = 255;
@@ -393,10 +418,10 @@ bool zkLexer::ReadToken(zkToken* token) {
     }
     lastCursor = cursor;
     lastLine = line;
-    token->text = "";
     whiteSpaceStart = cursor;
     token->whiteSpaceStart = cursor;
     if (!SkipWhiteSpace()) {
+        TokenText::Clear(token->text);
         FinishBinaryOutput(true);
         return false;
     }
@@ -489,23 +514,21 @@ bool zkLexer::SkipWhiteSpace() {
     }
 }
 
-// Appends a run of source bytes (never a NUL) in chunks rather than byte by byte.
+// Copy a run of source bytes (never a NUL) into the token's text in one pass.
+void zkLexer::SetSource(zkToken* token, const char* from, const char* to) {
+    const int count = static_cast<int>(to - from);
+    CopyStored(TokenText::Place(token->text, 0, count), from, count);
+}
+
 void zkLexer::AppendSource(zkToken* token, const char* from, const char* to) {
-    char chunk[APPEND_CHUNK_SIZE + 1];
-    while (from < to) {
-        const int count = to - from < APPEND_CHUNK_SIZE ? static_cast<int>(to - from) : APPEND_CHUNK_SIZE;
-        for (int i = 0; i < count; i++) {
-            chunk[i] = Stored(Byte(from + i));
-        }
-        chunk[count] = '\0';
-        token->text += chunk;
-        from += count;
-    }
+    const int count = static_cast<int>(to - from);
+    CopyStored(TokenText::Place(token->text, token->text.Length(), count), from, count);
 }
 
 // --- strings and literals ---
 
 bool zkLexer::ReadString(zkToken* token, char quote) {
+    TokenText::Clear(token->text);
     token->type = quote == '"' ? TokenType_String : TokenType_Literal;
     cursor++;
     for (;;) {
@@ -637,32 +660,35 @@ int zkLexer::ReadEscape() {
 
 void zkLexer::ReadName(zkToken* token) {
     token->type = TokenType_Name;
-    token->text += Stored(Byte(cursor));
+    const char* start = cursor;
+    // The first byte is taken whatever it is.
     cursor++;
-    ContinueName(token);
+    SkipNameBytes();
+    SetSource(token, start, cursor);
+    token->subtype = token->text.Length();
 }
 
-// Takes the bytes that may continue a name. A number running into a name
-// keeps all of its source characters, suffix letters included.
+// A number running into a name becomes one name that keeps all of the
+// number's source characters, suffix letters included.
 void zkLexer::ContinueName(zkToken* token) {
-    if (token->type == TokenType_Number) {
-        token->text = "";
-        AppendSource(token, whiteSpaceEnd, cursor);
-        token->type = TokenType_Name;
-    }
+    token->type = TokenType_Name;
+    SkipNameBytes();
+    SetSource(token, whiteSpaceEnd, cursor);
+    token->subtype = token->text.Length();
+}
+
+// Moves the cursor over the bytes that may continue a name.
+void zkLexer::SkipNameBytes() {
     const bool onlyStrings = HasFlag(LexFlag_OnlyStrings);
     const bool pathNames = HasFlag(LexFlag_AllowPathNames);
-    const char* start = cursor;
     for (;;) {
         const unsigned char c = Byte(cursor);
         if (IsNameChar(c) || (onlyStrings && c == '-') || (pathNames && IsPathChar(c))) {
             cursor++;
         } else {
-            break;
+            return;
         }
     }
-    AppendSource(token, start, cursor);
-    token->subtype = token->text.Length();
 }
 
 // --- punctuation ---
@@ -679,13 +705,14 @@ bool zkLexer::ReadPunctuation(zkToken* token) {
             matched++;
         }
         if (text[matched] == '\0') {
-            token->text = text;
+            std::memcpy(TokenText::Place(token->text, 0, matched), text, static_cast<size_t>(matched));
             token->type = TokenType_Punctuation;
             token->subtype = punctuations[i].ident;
             cursor += matched;
             return true;
         }
     }
+    TokenText::Clear(token->text);
     Error("unknown punctuation %c", c);
     return false;
 }

@@ -165,9 +165,13 @@ private:
     int ReadEscape();
     void ReadName(zkToken* token);
     void ContinueName(zkToken* token);
+    void SkipNameBytes();
     bool ReadNumber(zkToken* token);
     void ReadNumberSuffixes(zkToken* token);
     bool ReadPunctuation(zkToken* token);
+    // Replace (Set) or extend (Append) the token's text by source bytes, with
+    // every backslash stored as '/'.
+    void SetSource(zkToken* token, const char* from, const char* to);
     void AppendSource(zkToken* token, const char* from, const char* to);
 
     // The binary twin (LexerBinaryWrite.cpp).

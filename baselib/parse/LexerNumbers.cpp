@@ -83,7 +83,7 @@ bool zkLexer::ReadNumber(zkToken* token) {
             }
             token->subtype = NumberFlag_Octal | NumberFlag_Integer;
         }
-        AppendSource(token, start, cursor);
+        SetSource(token, start, cursor);
         ReadNumberSuffixes(token);
         return true;
     }
@@ -106,7 +106,7 @@ bool zkLexer::ReadNumber(zkToken* token) {
             while (IsDigit(Byte(cursor))) {
                 cursor++;
             }
-            AppendSource(token, start, cursor);
+            SetSource(token, start, cursor);
         } else if (after == '#') {
             int take = SPECIAL_FORM_DEFAULT_BYTES;
             for (const SpecialFloatForm& form : SPECIAL_FLOAT_FORMS) {
@@ -124,24 +124,26 @@ bool zkLexer::ReadNumber(zkToken* token) {
             while (IsDigit(Byte(cursor))) {
                 cursor++;
             }
-            AppendSource(token, start, cursor);
+            SetSource(token, start, cursor);
             if (!HasFlag(LexFlag_AllowFloatExceptions)) {
                 Error("parsed %s", token->text.c_str());
             }
         } else {
-            AppendSource(token, start, cursor);
+            SetSource(token, start, cursor);
         }
     } else if (dots == 0) {
         token->subtype = NumberFlag_Decimal | NumberFlag_Integer;
-        AppendSource(token, start, cursor);
+        SetSource(token, start, cursor);
     } else if (HasFlag(LexFlag_AllowIPAddresses)) {
         if (dots != IP_ADDRESS_DOTS) {
+            token->text = "";
             Error("ip address should have three dots");
             return false;
         }
         token->subtype = NumberFlag_IPAddress;
-        AppendSource(token, start, cursor);
+        SetSource(token, start, cursor);
     } else {
+        token->text = "";
         Error("more than one dot in number");
         return false;
     }
