@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "baselib/memory/Heap.h"
+#include "baselib/parse/PunctuationMatcher.h"
 #include "framework/Common.h"
 #include "baselib/file/File.h"
 #include "framework/FileSystem.h"
@@ -39,6 +40,9 @@ constexpr int NO_ENTRY = -1;
 struct SharedPunctuationIndex {
     int first[FIRST_BYTE_COUNT];
     int next[DEFAULT_PUNCTUATION_COUNT];
+    alignas(zkPunctuationMatcher) unsigned char matcherStorage[zkPunctuationMatcher::StorageSize(
+        DEFAULT_PUNCTUATION_COUNT)];
+    const zkPunctuationMatcher* matcher;
 };
 
 int CountEntries(const PunctuationEntry* table) {
@@ -78,11 +82,14 @@ void BuildPunctuationIndex(const PunctuationEntry* table, int* first, int* next)
 }
 
 SharedPunctuationIndex& DefaultIndex() {
-    static SharedPunctuationIndex index = [] {
-        SharedPunctuationIndex built;
-        BuildPunctuationIndex(DefaultPunctuations, built.first, built.next);
-        return built;
+    static SharedPunctuationIndex index;
+    static const bool built = [] {
+        BuildPunctuationIndex(DefaultPunctuations, index.first, index.next);
+        index.matcher = zkPunctuationMatcher::Build(index.matcherStorage, DefaultPunctuations,
+                                                    DEFAULT_PUNCTUATION_COUNT, index.first, index.next);
+        return true;
     }();
+    static_cast<void>(built);
     return index;
 }
 
@@ -206,6 +213,7 @@ void zkLexer::Init(int lexFlags) {
     punctuations = nullptr;
     punctuationIndex = nullptr;
     nextPunctuation = nullptr;
+    punctuationMatcher = nullptr;
     next = nullptr;
     hadError = false;
     binaryOut = nullptr;
@@ -304,6 +312,10 @@ void zkLexer::FreePunctuationIndex() {
         Mem_Free(nextPunctuation);
         nextPunctuation = nullptr;
     }
+    if (punctuationMatcher != nullptr && punctuationMatcher != shared.matcher) {
+        Mem_Free(const_cast<zkPunctuationMatcher*>(punctuationMatcher));
+        punctuationMatcher = nullptr;
+    }
 }
 
 void zkLexer::SetPunctuationTable(const PunctuationEntry* table) {
@@ -314,6 +326,7 @@ void zkLexer::SetPunctuationTable(const PunctuationEntry* table) {
         punctuations = DefaultPunctuations;
         punctuationIndex = shared.first;
         nextPunctuation = shared.next;
+        punctuationMatcher = shared.matcher;
         return;
     }
     if (punctuationIndex == nullptr || punctuationIndex == shared.first) {
@@ -322,9 +335,15 @@ void zkLexer::SetPunctuationTable(const PunctuationEntry* table) {
     if (nextPunctuation != nullptr && nextPunctuation != shared.next) {
         Mem_Free(nextPunctuation);
     }
-    nextPunctuation = static_cast<int*>(Mem_Alloc(CountEntries(table) * static_cast<int>(sizeof(int))));
+    if (punctuationMatcher != nullptr && punctuationMatcher != shared.matcher) {
+        Mem_Free(const_cast<zkPunctuationMatcher*>(punctuationMatcher));
+    }
+    const int count = CountEntries(table);
+    nextPunctuation = static_cast<int*>(Mem_Alloc(count * static_cast<int>(sizeof(int))));
     punctuations = table;
     BuildPunctuationIndex(table, punctuationIndex, nextPunctuation);
+    void* storage = Mem_Alloc(static_cast<int>(zkPunctuationMatcher::StorageSize(count)));
+    punctuationMatcher = zkPunctuationMatcher::Build(storage, table, count, punctuationIndex, nextPunctuation);
 }
 
 const char* zkLexer::PunctuationText(int ident) const {
@@ -694,25 +713,23 @@ void zkLexer::SkipNameBytes() {
 // --- punctuation ---
 
 bool zkLexer::ReadPunctuation(zkToken* token) {
-    const unsigned char c = Byte(cursor);
     // A caller's table must be installed again after FreeSource; until then
     // nothing matches instead of reading through a freed index.
-    const int head = punctuationIndex != nullptr ? punctuationIndex[c] : NO_ENTRY;
-    for (int i = head; i != NO_ENTRY; i = nextPunctuation[i]) {
-        const char* text = punctuations[i].text;
-        int matched = 0;
-        while (text[matched] != '\0' && text[matched] == cursor[matched]) {
-            matched++;
-        }
-        if (text[matched] == '\0') {
-            std::memcpy(TokenText::Place(token->text, 0, matched), text, static_cast<size_t>(matched));
-            token->type = TokenType_Punctuation;
-            token->subtype = punctuations[i].ident;
-            cursor += matched;
-            return true;
-        }
+    const zkPunctuationMatcher::Candidate* match =
+        punctuationMatcher != nullptr ? punctuationMatcher->Match(cursor) : nullptr;
+    if (match == nullptr) {
+        TokenText::Clear(token->text);
+        Error("unknown punctuation %c", Byte(cursor));
+        return false;
     }
-    TokenText::Clear(token->text);
-    Error("unknown punctuation %c", c);
-    return false;
+    const char* text = match->length <= zkPunctuationMatcher::INLINE_BYTES ? match->bytes
+                                                                         : punctuationMatcher->Text(*match);
+    char* stored = TokenText::Place(token->text, 0, match->length);
+    for (int i = 0; i < match->length; i++) {
+        stored[i] = text[i];
+    }
+    token->type = TokenType_Punctuation;
+    token->subtype = match->ident;
+    cursor += match->length;
+    return true;
 }

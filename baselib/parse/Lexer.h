@@ -10,8 +10,9 @@
 // silent. Every reading operation returns false when it fails.
 //
 // Punctuation is found by longest match through a per-first-byte index whose
-// chains are ordered longest first, so the first complete match wins. All
-// lexers on the default table share one index, built once.
+// chains are ordered longest first, so the first complete match wins; the
+// chains are also flattened into a matcher that is cheaper to walk. All
+// lexers on the default table share one index and matcher, built once.
 //
 // The code is split by responsibility: Lexer.cpp (sources, white space,
 // strings, names, punctuation, reporting), LexerNumbers.cpp (number
@@ -25,6 +26,7 @@
 #include "baselib/text/Str.h"
 
 class zkFile;
+class zkPunctuationMatcher;
 
 // Lexer flags. The preprocessing parser sets them on every lexer it holds.
 enum zkLexFlag : uint32_t {
@@ -144,6 +146,8 @@ public:
     const PunctuationEntry* punctuations;
     int* punctuationIndex;      // per first byte, the first entry of its chain or -1
     int* nextPunctuation;       // per entry, the next entry of its chain or -1
+    const zkPunctuationMatcher* punctuationMatcher;  // the chains flattened for matching; null
+                                                     // while a caller's table awaits reinstalling
     zkToken pushedToken;
     zkLexer* next;              // the preprocessing parser's stack of included sources
     bool hadError;              // set by every Error, printed or not

@@ -528,6 +528,36 @@ TEST(LexerPunctuationTable, CallerTable) {
     EXPECT_STREQ(lexer.PunctuationText(99), "unkown punctuation");
 }
 
+// Texts on both sides of the room the matcher keeps inline (four bytes), and
+// long candidates cut short by the end of the source.
+const PunctuationEntry kLongTable[] = {
+    {"<", 4},
+    {"<<", 3},
+    {"<<<<<", 2},
+    {"<<<<<<", 1},
+    {"=", 5},
+    {"====", 7},
+    {"=====", 6},
+    {nullptr, 0},
+};
+
+TEST(LexerPunctuationTable, LongestMatchOfLongTexts) {
+    const std::string source = "<<<<<<< <<<<< ===== ==== ====== === <<<<";
+    zkLexer lexer(source.c_str(), static_cast<int>(source.size()), "test");
+    lexer.SetPunctuationTable(kLongTable);
+    const std::vector<Tok> expected = {
+        {"<<<<<<", PUNCT, 1}, {"<", PUNCT, 4},  {"<<<<<", PUNCT, 2}, {"=====", PUNCT, 6},
+        {"====", PUNCT, 7},   {"=====", PUNCT, 6}, {"=", PUNCT, 5},  {"=", PUNCT, 5},
+        {"=", PUNCT, 5},      {"=", PUNCT, 5},  {"<<", PUNCT, 3},    {"<<", PUNCT, 3},
+    };
+    std::vector<Tok> read;
+    zkToken token;
+    while (lexer.ReadToken(&token)) {
+        read.push_back(lexertest::ToTok(token));
+    }
+    EXPECT_EQ(read, expected);
+}
+
 TEST(LexerPunctuationTable, BackToDefaultTable) {
     const std::string source = "+ <>";
     zkLexer lexer(source.c_str(), static_cast<int>(source.size()), "test");
