@@ -1,6 +1,7 @@
 #include "baselib/parse/Lexer.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -105,13 +106,35 @@ inline bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-// Letters are the bytes the string library's upper-case table maps.
-inline bool IsNameChar(unsigned char c) {
-    return zkStr::upperCaseTable[c] != 0 || IsDigit(c) || c == '_';
+// Classes of the bytes that may continue a name, by the flags that allow them.
+enum NameByteClass : uint8_t {
+    NameByte_Name = 0x1,   // letter, digit or '_'
+    NameByte_Path = 0x2,   // '/', '\', ':' and '.', with path names
+    NameByte_Dash = 0x4,   // '-', when only strings are read
+};
+
+// Letters are the bytes the string library's upper-case table maps. The
+// table is built on first use, as the case table may not be ready while
+// static objects are initialised.
+const uint8_t* NameByteClasses() {
+    static const std::array<uint8_t, FIRST_BYTE_COUNT> classes = [] {
+        std::array<uint8_t, FIRST_BYTE_COUNT> built{};
+        for (int c = 0; c < FIRST_BYTE_COUNT; c++) {
+            if (zkStr::upperCaseTable[c] != 0 || IsDigit(static_cast<unsigned char>(c)) || c == '_') {
+                built[c] |= NameByte_Name;
+            }
+        }
+        for (const unsigned char c : {'/', '\\', ':', '.'}) {
+            built[c] |= NameByte_Path;
+        }
+        built['-'] |= NameByte_Dash;
+        return built;
+    }();
+    return classes.data();
 }
 
-inline bool IsPathChar(unsigned char c) {
-    return c == '/' || c == '\\' || c == ':' || c == '.';
+inline bool IsNameChar(unsigned char c) {
+    return (NameByteClasses()[c] & NameByte_Name) != 0;
 }
 
 // Bytes that continue a run of plain characters inside quotes; a backslash
@@ -167,6 +190,19 @@ int EscapeDigitValue(unsigned char c, int radix) {
         return c - 'A' + 10;
     }
     return NO_ENTRY;
+}
+
+// From "//" past the line break; stops on the NUL that ends the source.
+inline const char* SkipLineComment(const char* p, int& lines) {
+    p += 2;
+    while (*p != '\n') {
+        if (*p == '\0') {
+            return p;
+        }
+        p++;
+    }
+    lines++;
+    return p + 1;
 }
 
 }  // namespace
@@ -482,53 +518,52 @@ bool zkLexer::ReadToken(zkToken* token) {
 }
 
 // Skips white space and comments, counting lines. False when the source ends
-// (a NUL byte ends it wherever it stands).
+// (a NUL byte ends it wherever it stands). The scans run on local copies of
+// the cursor and line: a char pointer may alias the lexer's own fields, so
+// scanning through the members would reload and store them at every byte.
 bool zkLexer::SkipWhiteSpace() {
+    const char* p = cursor;
+    int lines = line;
     for (;;) {
-        while (IsWhiteSpace(Byte(cursor))) {
-            if (*cursor == '\n') {
-                line++;
-            }
-            cursor++;
+        while (IsWhiteSpace(Byte(p))) {
+            lines += *p == '\n' ? 1 : 0;
+            p++;
         }
-        if (*cursor == '\0') {
-            return false;
+        if (p[0] != '/' || (p[1] != '/' && p[1] != '*')) {
+            break;
         }
-        if (cursor[0] != '/') {
-            return true;
-        }
-        if (cursor[1] == '/') {
-            cursor += 2;
-            while (*cursor != '\n') {
-                if (*cursor == '\0') {
-                    return false;
-                }
-                cursor++;
-            }
-            line++;
-            cursor++;
-        } else if (cursor[1] == '*') {
-            // Start on the opening star so that "/*/" closes at once.
-            cursor++;
-            for (;;) {
-                cursor++;
-                if (*cursor == '\0') {
-                    return false;
-                }
-                if (*cursor == '\n') {
-                    line++;
-                } else if (*cursor == '/') {
-                    if (cursor[-1] == '*') {
-                        break;
-                    }
-                    if (cursor[1] == '*') {
-                        Warning("nested comment");
-                    }
-                }
-            }
-            cursor++;
+        if (p[1] == '/') {
+            p = SkipLineComment(p, lines);
         } else {
-            return true;
+            line = lines;
+            p = SkipBlockComment(p);
+            lines = line;
+        }
+    }
+    cursor = p;
+    line = lines;
+    return *p != '\0';
+}
+
+// From "/*" past the first "*/", counting lines in `line`; stops on the NUL
+// that ends the source.
+const char* zkLexer::SkipBlockComment(const char* p) {
+    // Start on the opening star so that "/*/" closes at once.
+    p++;
+    for (;;) {
+        p++;
+        if (*p == '\0') {
+            return p;
+        }
+        if (*p == '\n') {
+            line++;
+        } else if (*p == '/') {
+            if (p[-1] == '*') {
+                return p + 1;
+            }
+            if (p[1] == '*') {
+                Warning("nested comment");
+            }
         }
     }
 }
@@ -681,8 +716,7 @@ void zkLexer::ReadName(zkToken* token) {
     token->type = TokenType_Name;
     const char* start = cursor;
     // The first byte is taken whatever it is.
-    cursor++;
-    SkipNameBytes();
+    cursor = NameEnd(start + 1);
     SetSource(token, start, cursor);
     token->subtype = token->text.Length();
 }
@@ -691,23 +725,20 @@ void zkLexer::ReadName(zkToken* token) {
 // number's source characters, suffix letters included.
 void zkLexer::ContinueName(zkToken* token) {
     token->type = TokenType_Name;
-    SkipNameBytes();
+    cursor = NameEnd(cursor);
     SetSource(token, whiteSpaceEnd, cursor);
     token->subtype = token->text.Length();
 }
 
-// Moves the cursor over the bytes that may continue a name.
-void zkLexer::SkipNameBytes() {
-    const bool onlyStrings = HasFlag(LexFlag_OnlyStrings);
-    const bool pathNames = HasFlag(LexFlag_AllowPathNames);
-    for (;;) {
-        const unsigned char c = Byte(cursor);
-        if (IsNameChar(c) || (onlyStrings && c == '-') || (pathNames && IsPathChar(c))) {
-            cursor++;
-        } else {
-            return;
-        }
+// The end of the run of bytes from p that may continue a name.
+const char* zkLexer::NameEnd(const char* p) const {
+    const uint8_t* classes = NameByteClasses();
+    const uint8_t accepted = NameByte_Name | (HasFlag(LexFlag_AllowPathNames) ? NameByte_Path : 0) |
+                             (HasFlag(LexFlag_OnlyStrings) ? NameByte_Dash : 0);
+    while ((classes[Byte(p)] & accepted) != 0) {
+        p++;
     }
+    return p;
 }
 
 // --- punctuation ---

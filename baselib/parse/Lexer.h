@@ -163,13 +163,14 @@ private:
 
     // Grammar (Lexer.cpp, LexerNumbers.cpp); each returns false after an error.
     bool SkipWhiteSpace();
+    const char* SkipBlockComment(const char* p);
     bool ReadString(zkToken* token, char quote);
     enum class StringJoin { Joined, Ended, Failed };
     StringJoin JoinNextStringPiece(char quote);
     int ReadEscape();
     void ReadName(zkToken* token);
     void ContinueName(zkToken* token);
-    void SkipNameBytes();
+    const char* NameEnd(const char* p) const;
     bool ReadNumber(zkToken* token);
     void ReadNumberSuffixes(zkToken* token);
     bool ReadPunctuation(zkToken* token);
