@@ -106,35 +106,72 @@ inline bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-// Classes of the bytes that may continue a name, by the flags that allow them.
-enum NameByteClass : uint8_t {
+// What a byte means to the lexer: the bits say which names it may continue
+// (by the flags that allow it), the start class which rule a token that
+// begins with it follows.
+enum NameByteBit : uint8_t {
     NameByte_Name = 0x1,   // letter, digit or '_'
     NameByte_Path = 0x2,   // '/', '\', ':' and '.', with path names
     NameByte_Dash = 0x4,   // '-', when only strings are read
 };
 
+// The start class lives in the high bits of a byte's class.
+constexpr int START_SHIFT = 4;
+
+enum StartClass : uint8_t {
+    Start_Punctuation,     // anything else: matched against the table
+    Start_Digit,           // a number
+    Start_Dot,             // a number when a digit follows, else a path name or punctuation
+    Start_Quote,           // '"' or '\'': a string or literal
+    Start_Name,            // a letter or '_'
+    Start_Separator,       // '/' or '\': a path name or punctuation
+};
+
 // Letters are the bytes the string library's upper-case table maps. The
 // table is built on first use, as the case table may not be ready while
 // static objects are initialised.
-const uint8_t* NameByteClasses() {
+const uint8_t* ByteClasses() {
     static const std::array<uint8_t, FIRST_BYTE_COUNT> classes = [] {
         std::array<uint8_t, FIRST_BYTE_COUNT> built{};
         for (int c = 0; c < FIRST_BYTE_COUNT; c++) {
-            if (zkStr::upperCaseTable[c] != 0 || IsDigit(static_cast<unsigned char>(c)) || c == '_') {
-                built[c] |= NameByte_Name;
+            const bool digit = IsDigit(static_cast<unsigned char>(c));
+            if (zkStr::upperCaseTable[c] != 0 || digit || c == '_') {
+                built[c] = NameByte_Name | ((digit ? Start_Digit : Start_Name) << START_SHIFT);
             }
         }
         for (const unsigned char c : {'/', '\\', ':', '.'}) {
             built[c] |= NameByte_Path;
         }
         built['-'] |= NameByte_Dash;
+        built['.'] |= Start_Dot << START_SHIFT;
+        built['"'] |= Start_Quote << START_SHIFT;
+        built['\''] |= Start_Quote << START_SHIFT;
+        built['/'] |= Start_Separator << START_SHIFT;
+        built['\\'] |= Start_Separator << START_SHIFT;
         return built;
     }();
     return classes.data();
 }
 
+inline StartClass StartClassOf(const uint8_t* classes, unsigned char c) {
+    return static_cast<StartClass>(classes[c] >> START_SHIFT);
+}
+
 inline bool IsNameChar(unsigned char c) {
-    return (NameByteClasses()[c] & NameByte_Name) != 0;
+    return (ByteClasses()[c] & NameByte_Name) != 0;
+}
+
+// Skips bytes 0x01-0x20, counting line breaks.
+inline const char* SkipPlainWhiteSpace(const char* p, int& lines) {
+    while (IsWhiteSpace(static_cast<unsigned char>(*p))) {
+        lines += *p == '\n' ? 1 : 0;
+        p++;
+    }
+    return p;
+}
+
+inline bool StartsComment(const char* p) {
+    return p[0] == '/' && (p[1] == '/' || p[1] == '*');
 }
 
 // Bytes that continue a run of plain characters inside quotes; a backslash
@@ -158,15 +195,16 @@ class TokenText : public zkStr {
 public:
     static void Clear(zkStr& text) { (text.*&TokenText::CutAt)(0); }
 
-    // Makes the text `at` bytes of its present text followed by count
-    // bytes, and returns where those count bytes go; the caller writes them.
-    static char* Place(zkStr& text, int at, int count) {
-        if (at + count + 1 > text.Capacity()) {
-            (text.*&TokenText::EnsureCapacity)(at + count + 1, at > 0);
+    // Room for size bytes from the start of the text, keeping what it
+    // holds; the caller writes there and then sets the length.
+    static char* Room(zkStr& text, int size) {
+        if (size > text.Capacity()) {
+            (text.*&TokenText::EnsureCapacity)(size, true);
         }
-        (text.*&TokenText::CutAt)(at + count);
-        return &text[at];
+        return &text[0];
     }
+
+    static void SetLength(zkStr& text, int length) { (text.*&TokenText::CutAt)(length); }
 };
 
 // Writes count bytes (never a NUL) as a token stores them.
@@ -471,48 +509,82 @@ bool zkLexer::ReadToken(zkToken* token) {
         *token = pushedToken;
         return true;
     }
-    lastCursor = cursor;
+    const char* p = cursor;
+    lastCursor = p;
     lastLine = line;
-    whiteSpaceStart = cursor;
-    token->whiteSpaceStart = cursor;
-    if (!SkipWhiteSpace()) {
-        TokenText::Clear(token->text);
-        FinishBinaryOutput(true);
-        return false;
+    whiteSpaceStart = p;
+    token->whiteSpaceStart = p;
+    // Plain white space is skipped here; comments and the end of the source
+    // take the full path.
+    int lines = line;
+    p = SkipPlainWhiteSpace(p, lines);
+    cursor = p;
+    line = lines;
+    if (*p == '\0' || StartsComment(p)) {
+        if (!SkipComments()) {
+            TokenText::Clear(token->text);
+            FinishBinaryOutput(true);
+            return false;
+        }
+        p = cursor;
     }
-    whiteSpaceEnd = cursor;
-    token->whiteSpaceEnd = cursor;
+    whiteSpaceEnd = p;
+    token->whiteSpaceEnd = p;
     token->line = line;
     token->linesCrossed = line - lastLine;
     token->flags = 0;
-
-    const unsigned char c = Byte(cursor);
-    bool read;
-    if (HasFlag(LexFlag_OnlyStrings)) {
-        if (c == '"' || c == '\'') {
-            read = ReadString(token, static_cast<char>(c));
-        } else {
-            ReadName(token);
-            read = true;
-        }
-    } else if (IsDigit(c) || (c == '.' && IsDigit(Byte(cursor + 1)))) {
-        read = ReadNumber(token);
-        if (read && HasFlag(LexFlag_AllowNumberNames) && IsNameChar(Byte(cursor))) {
-            ContinueName(token);
-        }
-    } else if (c == '"' || c == '\'') {
-        read = ReadString(token, static_cast<char>(c));
-    } else if (IsNameChar(c) || (HasFlag(LexFlag_AllowPathNames) && (c == '.' || c == '/' || c == '\\'))) {
-        ReadName(token);
-        read = true;
-    } else {
-        read = ReadPunctuation(token);
-    }
-    if (!read) {
+    if (!ReadTokenAt(token, p)) {
         return false;
     }
     if (binaryOut != nullptr) {
         RecordBinaryToken(*token);
+    }
+    return true;
+}
+
+// Picks the rule for the token whose first byte is at p (the cursor). This
+// and the rules for names and punctuation, the common tokens, are inline so
+// that a token is read without a call chain; they are used only here.
+inline bool zkLexer::ReadTokenAt(zkToken* token, const char* p) {
+    const unsigned char c = Byte(p);
+    const uint8_t* classes = ByteClasses();
+    if (HasFlag(LexFlag_OnlyStrings)) {
+        if (StartClassOf(classes, c) == Start_Quote) {
+            return ReadString(token, static_cast<char>(c));
+        }
+        ReadName(token);
+        return true;
+    }
+    switch (StartClassOf(classes, c)) {
+        case Start_Digit:
+            return ReadNumberOrName(token);
+        case Start_Dot:
+            if (IsDigit(Byte(p + 1))) {
+                return ReadNumberOrName(token);
+            }
+            break;
+        case Start_Quote:
+            return ReadString(token, static_cast<char>(c));
+        case Start_Name:
+            ReadName(token);
+            return true;
+        case Start_Separator:
+        case Start_Punctuation:
+            break;
+    }
+    if (HasFlag(LexFlag_AllowPathNames) && StartClassOf(classes, c) != Start_Punctuation) {
+        ReadName(token);
+        return true;
+    }
+    return ReadPunctuation(token);
+}
+
+bool zkLexer::ReadNumberOrName(zkToken* token) {
+    if (!ReadNumber(token)) {
+        return false;
+    }
+    if (HasFlag(LexFlag_AllowNumberNames) && IsNameChar(Byte(cursor))) {
+        ContinueName(token);
     }
     return true;
 }
@@ -522,14 +594,23 @@ bool zkLexer::ReadToken(zkToken* token) {
 // the cursor and line: a char pointer may alias the lexer's own fields, so
 // scanning through the members would reload and store them at every byte.
 bool zkLexer::SkipWhiteSpace() {
+    int lines = line;
+    const char* p = SkipPlainWhiteSpace(cursor, lines);
+    cursor = p;
+    line = lines;
+    if (StartsComment(p)) {
+        return SkipComments();
+    }
+    return *p != '\0';
+}
+
+// The rest of SkipWhiteSpace from the start of a comment.
+bool zkLexer::SkipComments() {
     const char* p = cursor;
     int lines = line;
     for (;;) {
-        while (IsWhiteSpace(Byte(p))) {
-            lines += *p == '\n' ? 1 : 0;
-            p++;
-        }
-        if (p[0] != '/' || (p[1] != '/' && p[1] != '*')) {
+        p = SkipPlainWhiteSpace(p, lines);
+        if (!StartsComment(p)) {
             break;
         }
         if (p[1] == '/') {
@@ -571,12 +652,15 @@ const char* zkLexer::SkipBlockComment(const char* p) {
 // Copy a run of source bytes (never a NUL) into the token's text in one pass.
 void zkLexer::SetSource(zkToken* token, const char* from, const char* to) {
     const int count = static_cast<int>(to - from);
-    CopyStored(TokenText::Place(token->text, 0, count), from, count);
+    CopyStored(TokenText::Room(token->text, count + 1), from, count);
+    TokenText::SetLength(token->text, count);
 }
 
 void zkLexer::AppendSource(zkToken* token, const char* from, const char* to) {
+    const int at = token->text.Length();
     const int count = static_cast<int>(to - from);
-    CopyStored(TokenText::Place(token->text, token->text.Length(), count), from, count);
+    CopyStored(TokenText::Room(token->text, at + count + 1) + at, from, count);
+    TokenText::SetLength(token->text, at + count);
 }
 
 // --- strings and literals ---
@@ -712,12 +796,10 @@ int zkLexer::ReadEscape() {
 
 // --- names ---
 
-void zkLexer::ReadName(zkToken* token) {
+inline void zkLexer::ReadName(zkToken* token) {
     token->type = TokenType_Name;
-    const char* start = cursor;
     // The first byte is taken whatever it is.
-    cursor = NameEnd(start + 1);
-    SetSource(token, start, cursor);
+    cursor = StoreNameRun(token, cursor, cursor + 1);
     token->subtype = token->text.Length();
 }
 
@@ -725,42 +807,64 @@ void zkLexer::ReadName(zkToken* token) {
 // number's source characters, suffix letters included.
 void zkLexer::ContinueName(zkToken* token) {
     token->type = TokenType_Name;
-    cursor = NameEnd(cursor);
-    SetSource(token, whiteSpaceEnd, cursor);
+    cursor = StoreNameRun(token, whiteSpaceEnd, cursor);
     token->subtype = token->text.Length();
 }
 
-// The end of the run of bytes from p that may continue a name.
-const char* zkLexer::NameEnd(const char* p) const {
-    const uint8_t* classes = NameByteClasses();
+// The token's text becomes the source bytes from start to p followed by the
+// run of bytes from p that may continue a name, copied while the run is
+// scanned; returns the end of the run.
+inline const char* zkLexer::StoreNameRun(zkToken* token, const char* start, const char* p) {
+    zkStr& text = token->text;
+    int count = static_cast<int>(p - start);
+    char* out = TokenText::Room(text, count + 1);
+    CopyStored(out, start, count);
+    const uint8_t* classes = ByteClasses();
     const uint8_t accepted = NameByte_Name | (HasFlag(LexFlag_AllowPathNames) ? NameByte_Path : 0) |
                              (HasFlag(LexFlag_OnlyStrings) ? NameByte_Dash : 0);
-    while ((classes[Byte(p)] & accepted) != 0) {
-        p++;
+    int room = text.Capacity() - 1;
+    for (unsigned char c; (classes[c = Byte(p)] & accepted) != 0; p++) {
+        if (count == room) {
+            // Doubling keeps a very long name linear.
+            TokenText::SetLength(text, count);
+            out = TokenText::Room(text, 2 * text.Capacity());
+            room = text.Capacity() - 1;
+        }
+        out[count++] = Stored(c);
     }
+    TokenText::SetLength(text, count);
     return p;
 }
 
 // --- punctuation ---
 
-bool zkLexer::ReadPunctuation(zkToken* token) {
+inline bool zkLexer::ReadPunctuation(zkToken* token) {
     // A caller's table must be installed again after FreeSource; until then
     // nothing matches instead of reading through a freed index.
     const zkPunctuationMatcher::Candidate* match =
         punctuationMatcher != nullptr ? punctuationMatcher->Match(cursor) : nullptr;
     if (match == nullptr) {
-        TokenText::Clear(token->text);
-        Error("unknown punctuation %c", Byte(cursor));
-        return false;
+        return UnknownPunctuation(token);
     }
-    const char* text = match->length <= zkPunctuationMatcher::INLINE_BYTES ? match->bytes
-                                                                         : punctuationMatcher->Text(*match);
-    char* stored = TokenText::Place(token->text, 0, match->length);
-    for (int i = 0; i < match->length; i++) {
-        stored[i] = text[i];
+    const int length = match->length;
+    if (length <= zkPunctuationMatcher::INLINE_BYTES) {
+        // Every string has room for the inline bytes; the terminator then
+        // cuts them to the text's length.
+        std::memcpy(TokenText::Room(token->text, zkPunctuationMatcher::INLINE_BYTES + 1), match->bytes,
+                    zkPunctuationMatcher::INLINE_BYTES);
+    } else {
+        std::memcpy(TokenText::Room(token->text, length + 1), punctuationMatcher->Text(*match),
+                    static_cast<size_t>(length));
     }
+    TokenText::SetLength(token->text, length);
     token->type = TokenType_Punctuation;
     token->subtype = match->ident;
-    cursor += match->length;
+    cursor += length;
     return true;
+}
+
+bool zkLexer::UnknownPunctuation(zkToken* token) {
+    TokenText::Clear(token->text);
+    Error("unknown punctuation %c", Byte(cursor));
+    return false;
 }

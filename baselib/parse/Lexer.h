@@ -163,6 +163,7 @@ private:
 
     // Grammar (Lexer.cpp, LexerNumbers.cpp); each returns false after an error.
     bool SkipWhiteSpace();
+    bool SkipComments();
     const char* SkipBlockComment(const char* p);
     bool ReadString(zkToken* token, char quote);
     enum class StringJoin { Joined, Ended, Failed };
@@ -170,10 +171,13 @@ private:
     int ReadEscape();
     void ReadName(zkToken* token);
     void ContinueName(zkToken* token);
-    const char* NameEnd(const char* p) const;
+    const char* StoreNameRun(zkToken* token, const char* start, const char* p);
+    bool ReadTokenAt(zkToken* token, const char* p);
+    bool ReadNumberOrName(zkToken* token);
     bool ReadNumber(zkToken* token);
     void ReadNumberSuffixes(zkToken* token);
     bool ReadPunctuation(zkToken* token);
+    bool UnknownPunctuation(zkToken* token);
     // Replace (Set) or extend (Append) the token's text by source bytes, with
     // every backslash stored as '/'.
     void SetSource(zkToken* token, const char* from, const char* to);
