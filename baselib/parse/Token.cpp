@@ -17,6 +17,9 @@ constexpr double SINGLE_OVERFLOW_THRESHOLD = 0x1.ffffffp+127;
 
 constexpr double INT32_RANGE_END = 2147483648.0;  // 2^31
 
+// Decimal digits whose value is always below 2^53.
+constexpr int EXACT_INTEGER_DIGITS = 15;
+
 // IP address parts are padded on the right with zeros to this many digits.
 constexpr int IP_PART_DIGITS = 3;
 
@@ -44,7 +47,16 @@ uint32_t HexDigitValue(unsigned char c) {
 // as value * 10 + digit, the fraction with a multiplier that shrinks by 0.1
 // per digit, and a lower-case 'e' exponent applied as a power of ten.
 double ParseFloatText(const unsigned char* p) {
-    double value = 0.0;
+    // While the value stays below 2^53 every step of the accumulation is
+    // exact, so the leading run of up to this many digits is summed as an
+    // integer and converted once, with the same result and a shorter chain
+    // of dependent floating-point operations.
+    uint64_t leading = 0;
+    for (int digits = 0; digits < EXACT_INTEGER_DIGITS && *p >= '0' && *p <= '9'; digits++) {
+        leading = leading * 10u + DigitValue(*p);
+        p++;
+    }
+    double value = static_cast<double>(leading);
     while (*p != '\0' && *p != '.' && *p != 'e') {
         value = value * 10.0 + static_cast<double>(static_cast<int>(*p) - '0');
         p++;
