@@ -169,15 +169,18 @@ private:
     enum class StringJoin { Joined, Ended, Failed };
     StringJoin JoinNextStringPiece(char quote);
     int ReadEscape();
-    void ReadName(zkToken* token);
-    void ContinueName(zkToken* token);
-    const char* StoreNameRun(zkToken* token, const char* start, const char* p);
+    // The common tokens' rules are defined inline in Lexer.cpp, the only
+    // place that may call them: ReadTokenAt, ReadName, StoreNameRun and
+    // ReadPunctuation.
     bool ReadTokenAt(zkToken* token, const char* p);
+    void ReadName(zkToken* token);
+    const char* StoreNameRun(zkToken* token, const char* start, const char* p);
+    bool ReadPunctuation(zkToken* token);
+    bool UnknownPunctuation(zkToken* token);
+    void ContinueName(zkToken* token);
     bool ReadNumberOrName(zkToken* token);
     bool ReadNumber(zkToken* token);
     void ReadNumberSuffixes(zkToken* token);
-    bool ReadPunctuation(zkToken* token);
-    bool UnknownPunctuation(zkToken* token);
     // Replace (Set) or extend (Append) the token's text by source bytes, with
     // every backslash stored as '/'.
     void SetSource(zkToken* token, const char* from, const char* to);
