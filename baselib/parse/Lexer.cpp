@@ -542,9 +542,7 @@ bool zkLexer::ReadToken(zkToken* token) {
     return true;
 }
 
-// Picks the rule for the token whose first byte is at p (the cursor). This
-// and the rules for names and punctuation, the common tokens, are inline so
-// that a token is read without a call chain; they are used only here.
+// Picks the rule for the token whose first byte is at p (the cursor).
 inline bool zkLexer::ReadTokenAt(zkToken* token, const char* p) {
     const unsigned char c = Byte(p);
     const uint8_t* classes = ByteClasses();

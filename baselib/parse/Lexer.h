@@ -169,18 +169,18 @@ private:
     enum class StringJoin { Joined, Ended, Failed };
     StringJoin JoinNextStringPiece(char quote);
     int ReadEscape();
-    // The common tokens' rules are defined inline in Lexer.cpp, the only
-    // place that may call them: ReadTokenAt, ReadName, StoreNameRun and
-    // ReadPunctuation.
-    bool ReadTokenAt(zkToken* token, const char* p);
-    void ReadName(zkToken* token);
-    const char* StoreNameRun(zkToken* token, const char* start, const char* p);
-    bool ReadPunctuation(zkToken* token);
+    // The rules of the common tokens are inline, defined in the one file
+    // that calls them (Lexer.cpp, and LexerNumbers.cpp for the suffixes),
+    // so that reading a token is not a chain of calls.
+    inline bool ReadTokenAt(zkToken* token, const char* p);
+    inline void ReadName(zkToken* token);
+    inline const char* StoreNameRun(zkToken* token, const char* start, const char* p);
+    inline bool ReadPunctuation(zkToken* token);
     bool UnknownPunctuation(zkToken* token);
     void ContinueName(zkToken* token);
     bool ReadNumberOrName(zkToken* token);
     bool ReadNumber(zkToken* token);
-    void ReadNumberSuffixes(zkToken* token);
+    inline void ReadNumberSuffixes(zkToken* token);
     // Replace (Set) or extend (Append) the token's text by source bytes, with
     // every backslash stored as '/'.
     void SetSource(zkToken* token, const char* from, const char* to);

@@ -149,6 +149,26 @@ uint32_t ParseHexText(const unsigned char* p) {
     return value;
 }
 
+// The conversions behind ToSinglePrecision and TruncateToInt32, inline here
+// so that computing a float value calls neither.
+inline float SinglePrecisionOf(double value) {
+    if (std::isnan(value)) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        return std::signbit(value) ? -nan : nan;
+    }
+    if (std::fabs(value) >= SINGLE_OVERFLOW_THRESHOLD) {
+        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
+inline uint32_t Int32Of(double value) {
+    if (!(value > -INT32_RANGE_END - 1.0 && value < INT32_RANGE_END)) {
+        return zkToken::INVALID_INT_VALUE;
+    }
+    return static_cast<uint32_t>(static_cast<int32_t>(value));
+}
+
 }  // namespace
 
 zkToken::zkToken()
@@ -170,21 +190,11 @@ void zkToken::ClearWhiteSpace() {
 }
 
 float zkToken::ToSinglePrecision(double value) {
-    if (std::isnan(value)) {
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        return std::signbit(value) ? -nan : nan;
-    }
-    if (std::fabs(value) >= SINGLE_OVERFLOW_THRESHOLD) {
-        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(value);
+    return SinglePrecisionOf(value);
 }
 
 uint32_t zkToken::TruncateToInt32(double value) {
-    if (!(value > -INT32_RANGE_END - 1.0 && value < INT32_RANGE_END)) {
-        return INVALID_INT_VALUE;
-    }
-    return static_cast<uint32_t>(static_cast<int32_t>(value));
+    return Int32Of(value);
 }
 
 void zkToken::EvaluateNumber(uint32_t& intOut, double& floatOut) const {
@@ -204,7 +214,7 @@ void zkToken::EvaluateNumber(uint32_t& intOut, double& floatOut) const {
             return;
         }
         floatOut = ParseFloatText(p);
-        intOut = TruncateToInt32(static_cast<double>(ToSinglePrecision(floatOut)));
+        intOut = Int32Of(static_cast<double>(SinglePrecisionOf(floatOut)));
         return;
     }
     if (subtype & NumberFlag_Decimal) {
