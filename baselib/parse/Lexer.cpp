@@ -196,15 +196,24 @@ public:
     static void Clear(zkStr& text) { (text.*&TokenText::CutAt)(0); }
 
     // Room for size bytes from the start of the text, keeping what it
-    // holds; the caller writes there and then sets the length.
+    // holds; the caller writes there and then sets the length. A text that
+    // must grow at least doubles, so one built piece by piece (a long name,
+    // a string with many escapes) is copied a bounded number of times.
     static char* Room(zkStr& text, int size) {
         if (size > text.Capacity()) {
-            (text.*&TokenText::EnsureCapacity)(size, true);
+            const int doubled = text.Capacity() <= INT_MAX / 4 ? 2 * text.Capacity() : size;
+            (text.*&TokenText::EnsureCapacity)(std::max(size, doubled), true);
         }
         return &text[0];
     }
 
     static void SetLength(zkStr& text, int length) { (text.*&TokenText::CutAt)(length); }
+
+    static void Append(zkStr& text, char c) {
+        const int length = text.Length();
+        Room(text, length + 2)[length] = c;
+        SetLength(text, length + 1);
+    }
 };
 
 // Writes count bytes (never a NUL) as a token stores them.
@@ -670,7 +679,7 @@ bool zkLexer::ReadString(zkToken* token, char quote) {
     for (;;) {
         const char c = *cursor;
         if (c == '\\' && !HasFlag(LexFlag_NoStringEscapes)) {
-            token->text += Stored(ReadEscape());
+            TokenText::Append(token->text, Stored(ReadEscape()));
         } else if (c == quote) {
             cursor++;
             const StringJoin join = JoinNextStringPiece(quote);
@@ -823,9 +832,8 @@ inline const char* zkLexer::StoreNameRun(zkToken* token, const char* start, cons
     int room = text.Capacity() - 1;
     for (unsigned char c; (classes[c = Byte(p)] & accepted) != 0; p++) {
         if (count == room) {
-            // Doubling keeps a very long name linear.
             TokenText::SetLength(text, count);
-            out = TokenText::Room(text, 2 * text.Capacity());
+            out = TokenText::Room(text, count + 2);
             room = text.Capacity() - 1;
         }
         out[count++] = Stored(c);
