@@ -9,6 +9,7 @@
 
 #include "baselib/memory/Heap.h"
 #include "baselib/parse/PunctuationMatcher.h"
+#include "baselib/parse/TokenText.h"
 #include "framework/Common.h"
 #include "baselib/file/File.h"
 #include "framework/FileSystem.h"
@@ -185,36 +186,6 @@ inline bool IsOrdinaryStringByte(char c, char quote) {
 inline char Stored(int c) {
     return c == '\\' ? '/' : static_cast<char>(c);
 }
-
-// Token texts are filled from source ranges whose length the scan already
-// knows. zkStr keeps its counted-range operations for its own family, so the
-// lexer reaches them through this derived view (a pointer to a member named
-// through the derived class applies to any zkStr) rather than terminating a
-// copy and measuring it again.
-class TokenText : public zkStr {
-public:
-    static void Clear(zkStr& text) { (text.*&TokenText::CutAt)(0); }
-
-    // Room for size bytes from the start of the text, keeping what it
-    // holds; the caller writes there and then sets the length. A text that
-    // must grow at least doubles, so one built piece by piece (a long name,
-    // a string with many escapes) is copied a bounded number of times.
-    static char* Room(zkStr& text, int size) {
-        if (size > text.Capacity()) {
-            const int doubled = text.Capacity() <= INT_MAX / 4 ? 2 * text.Capacity() : size;
-            (text.*&TokenText::EnsureCapacity)(std::max(size, doubled), true);
-        }
-        return &text[0];
-    }
-
-    static void SetLength(zkStr& text, int length) { (text.*&TokenText::CutAt)(length); }
-
-    static void Append(zkStr& text, char c) {
-        const int length = text.Length();
-        Room(text, length + 2)[length] = c;
-        SetLength(text, length + 1);
-    }
-};
 
 // Writes count bytes (never a NUL) as a token stores them.
 inline void CopyStored(char* to, const char* from, int count) {
@@ -476,11 +447,12 @@ bool zkLexer::EndOfFile() const {
 }
 
 int zkLexer::LastWhiteSpace(zkStr& out) const {
-    out = "";
-    for (const char* p = whiteSpaceStart; p < whiteSpaceEnd; p++) {
-        out += *p;
+    zkTokenText::Clear(out);
+    const int count = static_cast<int>(whiteSpaceEnd - whiteSpaceStart);
+    if (count > 0) {
+        zkTokenText::Append(out, whiteSpaceStart, count);
     }
-    return static_cast<int>(whiteSpaceEnd - whiteSpaceStart);
+    return count;
 }
 
 void zkLexer::Rewind() {
@@ -531,7 +503,7 @@ bool zkLexer::ReadToken(zkToken* token) {
     line = lines;
     if (*p == '\0' || StartsComment(p)) {
         if (!SkipComments()) {
-            TokenText::Clear(token->text);
+            zkTokenText::Clear(token->text);
             FinishBinaryOutput(true);
             return false;
         }
@@ -659,27 +631,27 @@ const char* zkLexer::SkipBlockComment(const char* p) {
 // Copy a run of source bytes (never a NUL) into the token's text in one pass.
 void zkLexer::SetSource(zkToken* token, const char* from, const char* to) {
     const int count = static_cast<int>(to - from);
-    CopyStored(TokenText::Room(token->text, count + 1), from, count);
-    TokenText::SetLength(token->text, count);
+    CopyStored(zkTokenText::Room(token->text, count + 1), from, count);
+    zkTokenText::SetLength(token->text, count);
 }
 
 void zkLexer::AppendSource(zkToken* token, const char* from, const char* to) {
     const int at = token->text.Length();
     const int count = static_cast<int>(to - from);
-    CopyStored(TokenText::Room(token->text, at + count + 1) + at, from, count);
-    TokenText::SetLength(token->text, at + count);
+    CopyStored(zkTokenText::Room(token->text, at + count + 1) + at, from, count);
+    zkTokenText::SetLength(token->text, at + count);
 }
 
 // --- strings and literals ---
 
 bool zkLexer::ReadString(zkToken* token, char quote) {
-    TokenText::Clear(token->text);
+    zkTokenText::Clear(token->text);
     token->type = quote == '"' ? TokenType_String : TokenType_Literal;
     cursor++;
     for (;;) {
         const char c = *cursor;
         if (c == '\\' && !HasFlag(LexFlag_NoStringEscapes)) {
-            TokenText::Append(token->text, Stored(ReadEscape()));
+            zkTokenText::Append(token->text, Stored(ReadEscape()));
         } else if (c == quote) {
             cursor++;
             const StringJoin join = JoinNextStringPiece(quote);
@@ -824,7 +796,7 @@ void zkLexer::ContinueName(zkToken* token) {
 inline const char* zkLexer::StoreNameRun(zkToken* token, const char* start, const char* p) {
     zkStr& text = token->text;
     int count = static_cast<int>(p - start);
-    char* out = TokenText::Room(text, count + 1);
+    char* out = zkTokenText::Room(text, count + 1);
     CopyStored(out, start, count);
     const uint8_t* classes = ByteClasses();
     const uint8_t accepted = NameByte_Name | (HasFlag(LexFlag_AllowPathNames) ? NameByte_Path : 0) |
@@ -832,13 +804,13 @@ inline const char* zkLexer::StoreNameRun(zkToken* token, const char* start, cons
     int room = text.Capacity() - 1;
     for (unsigned char c; (classes[c = Byte(p)] & accepted) != 0; p++) {
         if (count == room) {
-            TokenText::SetLength(text, count);
-            out = TokenText::Room(text, count + 2);
+            zkTokenText::SetLength(text, count);
+            out = zkTokenText::Room(text, count + 2);
             room = text.Capacity() - 1;
         }
         out[count++] = Stored(c);
     }
-    TokenText::SetLength(text, count);
+    zkTokenText::SetLength(text, count);
     return p;
 }
 
@@ -856,13 +828,13 @@ inline bool zkLexer::ReadPunctuation(zkToken* token) {
     if (length <= zkPunctuationMatcher::INLINE_BYTES) {
         // Every string has room for the inline bytes; the terminator then
         // cuts them to the text's length.
-        std::memcpy(TokenText::Room(token->text, zkPunctuationMatcher::INLINE_BYTES + 1), match->bytes,
+        std::memcpy(zkTokenText::Room(token->text, zkPunctuationMatcher::INLINE_BYTES + 1), match->bytes,
                     zkPunctuationMatcher::INLINE_BYTES);
     } else {
-        std::memcpy(TokenText::Room(token->text, length + 1), punctuationMatcher->Text(*match),
+        std::memcpy(zkTokenText::Room(token->text, length + 1), punctuationMatcher->Text(*match),
                     static_cast<size_t>(length));
     }
-    TokenText::SetLength(token->text, length);
+    zkTokenText::SetLength(token->text, length);
     token->type = TokenType_Punctuation;
     token->subtype = match->ident;
     cursor += length;
@@ -870,7 +842,7 @@ inline bool zkLexer::ReadPunctuation(zkToken* token) {
 }
 
 bool zkLexer::UnknownPunctuation(zkToken* token) {
-    TokenText::Clear(token->text);
+    zkTokenText::Clear(token->text);
     Error("unknown punctuation %c", Byte(cursor));
     return false;
 }
