@@ -668,12 +668,12 @@ bool zkLexer::ReadString(zkToken* token, char quote) {
             Error("newline inside string");
             return false;
         } else {
-            const char* run = cursor;
-            cursor++;
-            while (IsOrdinaryStringByte(*cursor, quote)) {
-                cursor++;
+            const char* runEnd = cursor + 1;
+            while (IsOrdinaryStringByte(*runEnd, quote)) {
+                runEnd++;
             }
-            AppendSource(token, run, cursor);
+            AppendSource(token, cursor, runEnd);
+            cursor = runEnd;
         }
     }
     if (token->type == TokenType_String) {

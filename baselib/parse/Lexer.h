@@ -16,8 +16,10 @@
 //
 // The code is split by responsibility: Lexer.cpp (sources, white space,
 // strings, names, punctuation, reporting), LexerNumbers.cpp (number
-// grammar), LexerParse.cpp (expect/check/parse helpers) and
-// LexerBinaryWrite.cpp (the binary twin written while the text is read).
+// grammar), LexerParse.cpp (expect/check/parse helpers),
+// LexerBinaryWrite.cpp (the binary twin written while the text is read),
+// PunctuationMatcher.h (the flattened punctuation lookup) and TokenText.h
+// (token texts written in place from ranges of known length).
 
 #include <cstdint>
 
