@@ -169,6 +169,44 @@ inline uint32_t Int32Of(double value) {
     return static_cast<uint32_t>(static_cast<int32_t>(value));
 }
 
+// The two values of a number with this text and subtype; ComputeNumberValue
+// and EvaluateNumber share it inline, so reading a value is one call.
+inline void Evaluate(const char* text, int subtype, uint32_t& intOut, double& floatOut) {
+    intOut = 0;
+    floatOut = 0.0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    if (subtype & NumberFlag_Float) {
+        if (subtype & (NumberFlag_Infinite | NumberFlag_Indefinite | NumberFlag_NaN)) {
+            if (subtype & NumberFlag_Infinite) {
+                floatOut = std::numeric_limits<double>::infinity();
+            } else if (subtype & NumberFlag_Indefinite) {
+                floatOut = DoubleFromBits(INDEFINITE_BITS);
+            } else {
+                floatOut = DoubleFromBits(QUIET_NAN_BITS);
+            }
+            intOut = zkToken::INVALID_INT_VALUE;
+            return;
+        }
+        floatOut = ParseFloatText(p);
+        intOut = Int32Of(static_cast<double>(SinglePrecisionOf(floatOut)));
+        return;
+    }
+    if (subtype & NumberFlag_Decimal) {
+        intOut = ParseDecimalText(p);
+    } else if (subtype & NumberFlag_IPAddress) {
+        intOut = ParseIPAddressText(p);
+    } else if (subtype & NumberFlag_Octal) {
+        intOut = ParseRadixText(SkipPrefix(p, 1), 8u);
+    } else if (subtype & NumberFlag_Hex) {
+        intOut = ParseHexText(SkipPrefix(p, 2));
+    } else if (subtype & NumberFlag_Binary) {
+        intOut = ParseRadixText(SkipPrefix(p, 2), 2u);
+    } else {
+        return;
+    }
+    floatOut = static_cast<double>(intOut);
+}
+
 }  // namespace
 
 zkToken::zkToken()
@@ -198,43 +236,11 @@ uint32_t zkToken::TruncateToInt32(double value) {
 }
 
 void zkToken::EvaluateNumber(uint32_t& intOut, double& floatOut) const {
-    intOut = 0;
-    floatOut = 0.0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
-    if (subtype & NumberFlag_Float) {
-        if (subtype & (NumberFlag_Infinite | NumberFlag_Indefinite | NumberFlag_NaN)) {
-            if (subtype & NumberFlag_Infinite) {
-                floatOut = std::numeric_limits<double>::infinity();
-            } else if (subtype & NumberFlag_Indefinite) {
-                floatOut = DoubleFromBits(INDEFINITE_BITS);
-            } else {
-                floatOut = DoubleFromBits(QUIET_NAN_BITS);
-            }
-            intOut = INVALID_INT_VALUE;
-            return;
-        }
-        floatOut = ParseFloatText(p);
-        intOut = Int32Of(static_cast<double>(SinglePrecisionOf(floatOut)));
-        return;
-    }
-    if (subtype & NumberFlag_Decimal) {
-        intOut = ParseDecimalText(p);
-    } else if (subtype & NumberFlag_IPAddress) {
-        intOut = ParseIPAddressText(p);
-    } else if (subtype & NumberFlag_Octal) {
-        intOut = ParseRadixText(SkipPrefix(p, 1), 8u);
-    } else if (subtype & NumberFlag_Hex) {
-        intOut = ParseHexText(SkipPrefix(p, 2));
-    } else if (subtype & NumberFlag_Binary) {
-        intOut = ParseRadixText(SkipPrefix(p, 2), 2u);
-    } else {
-        return;
-    }
-    floatOut = static_cast<double>(intOut);
+    Evaluate(text.c_str(), subtype, intOut, floatOut);
 }
 
 void zkToken::ComputeNumberValue() {
-    EvaluateNumber(intValue, floatValue);
+    Evaluate(text.c_str(), subtype, intValue, floatValue);
     subtype |= NumberFlag_ValuesValid;
 }
 
