@@ -9,6 +9,12 @@
 // as a marker line that starts with a 0 byte: no text handed to the buffer
 // can contain that byte, so a marker typed or read from a file is an
 // ordinary (unknown) command and never consumes a queued set.
+//
+// Commands can feed the buffer they run from ("set x \"vstr x\"; vstr x",
+// a config that execs itself), and configs may come from packs. One call of
+// ExecuteBufferedCommands therefore runs at most MAX_COMMANDS_PER_EXECUTE
+// lines; past that it warns and drops the rest of the buffer, so a frame
+// always ends.
 
 #include "baselib/containers/List.h"
 #include "baselib/text/CmdArgs.h"
@@ -18,6 +24,10 @@
 class zkCmdSystemLocal : public zkCmdSystem {
 public:
     static constexpr int MAX_CMD_BUFFER = 0x10000;
+    // Several times what the configuration files of a start-up run in one
+    // call (each file is read whole into the 64 KiB buffer), and small
+    // enough that a command feeding itself costs a fraction of a second.
+    static constexpr int MAX_COMMANDS_PER_EXECUTE = 10000;
 
     zkCmdSystemLocal();
     ~zkCmdSystemLocal() override;
@@ -60,6 +70,12 @@ private:
     // Length of the first line of the buffer (up to, not including, its terminator).
     int FirstLineLength() const;
     void RemoveFromBuffer(int count);
+    // Slides the waiting text to the buffer's start to make room at its end.
+    void MoveTextToFront();
+    // The next queued argument set, false when none is left.
+    bool TakeQueuedArgs(zkCmdArgs& args);
+    // Drops every line and queued argument set, and any pending wait.
+    void ClearBuffer();
     void FreeCommands();
 
     static void ListByFlags(const zkCmdArgs& args, int flags);
@@ -81,12 +97,18 @@ private:
 
     CommandDef* commands = nullptr;
     int wait = 0;
+    // The waiting text is textBuffer[textStart, textStart + textLength): running
+    // a line moves the start instead of the rest of the text, so draining a
+    // full buffer costs its length, not its length times its lines.
+    int textStart = 0;
     int textLength = 0;
     // One byte more than the limit, so a line that runs to the very end can be terminated in place.
     char textBuffer[MAX_CMD_BUFFER + 1];
     zkStr completionKey;
     zkList<zkStr> completionCandidates;
+    // Queued argument sets; the ones before tokenizedHead have run.
     zkList<zkCmdArgs> tokenizedQueue;
+    int tokenizedHead = 0;
     zkCmdArgs reloadArgs;
 };
 

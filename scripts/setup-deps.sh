@@ -13,7 +13,7 @@ PACKAGES=(
   zlib1g-dev libjpeg-dev libglew-dev libopenal-dev libopenal1 libstb-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
   libxss-dev libxkbcommon-dev libgl-dev libegl-dev libpulse-dev libasound2-dev
-  libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth
+  libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth libxtst6
   clang libeigen3-dev zip
 )
 

@@ -49,7 +49,8 @@ public:
     // five ignored numbers, up to the closing brace.
     static zkMapBrush* ParseZ5(Lexer& src, const zkVec3& origin);
     // Writes the brush in the current form; planes are written as stored, so
-    // origin is not used. Always true.
+    // origin is not used. False, with a warning and nothing written, when a
+    // number is not finite (the reader could not read it back).
     bool Write(zkFile* file, int primitiveNumber, const zkVec3& origin) const;
 
     int GetNumSides() const { return sides.Num(); }

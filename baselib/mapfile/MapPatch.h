@@ -27,7 +27,8 @@ public:
     // seven-number form with subdivision counts. The caller owns the result;
     // null when the lexer's error returns.
     static zkMapPatch* Parse(Lexer& src, const zkVec3& origin, bool patchDef3, int version);
-    // Writes the patch with origin added back to every control point. Always true.
+    // Writes the patch with origin added back to every control point. False,
+    // with a warning and nothing written, when a number is not finite.
     bool Write(zkFile* file, int primitiveNumber, const zkVec3& origin) const;
 
     uint32_t GeometryChecksum() const;

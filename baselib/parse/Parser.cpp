@@ -94,6 +94,7 @@ void zkParser::Init(int newFlags) {
     marker = nullptr;
     lastTokenDepth = 0;
     activeExpansions = 0;
+    expansionTokens = 0;
     directiveDepth = 0;
     definesInProgress = nullptr;
 }
@@ -269,12 +270,18 @@ int zkParser::ReadSourceToken(zkToken* token) {
             lastTokenDepth = 0;
             return 1;
         }
-        // A source that ends, normally or on a lexer error, takes its open
-        // blocks with it, so no block refers to a source that is gone.
-        CloseConditionals(scriptStack, scriptStack->EndOfFile());
+        // An included source that ends, normally or on a lexer error, takes
+        // its open blocks with it, so no block refers to a source that is
+        // gone. The loaded source stays after a lexer error and may be read
+        // on: its blocks stay open, so a skipping block keeps skipping.
+        const bool endedNormally = scriptStack->EndOfFile();
         if (scriptStack->next == nullptr) {
+            if (endedNormally) {
+                CloseConditionals(scriptStack, true);
+            }
             return 0;
         }
+        CloseConditionals(scriptStack, endedNormally);
         PopSource();
         sourceEnded = true;
     }

@@ -20,6 +20,13 @@
 // that nest through a #define's parameter list have limits of their own, so
 // no text, however crafted, exhausts the stack.
 //
+// Depth does not bound size: two dozen defines, each naming the one below
+// twice, expand to millions of tokens within the depth limit. Every token an
+// outermost expansion produces (its nested expansions and the defines in its
+// arguments included) is therefore counted against MAX_EXPANSION_TOKENS, and
+// the evaluator stops collecting at its value limit instead of after the
+// whole expression has been expanded.
+//
 // The code is split by responsibility: Parser.cpp (object, sources,
 // includes, the reading pipeline and the expect/parse helpers),
 // ParserDefines.cpp (the define table and expansion), ParserDirectives.cpp
@@ -119,6 +126,11 @@ public:
     // expansions that produced a token, and over defines used inside the
     // arguments of other defines.
     static constexpr int MAX_EXPANSION_DEPTH = 256;
+    // How many tokens one outermost expansion may produce, counting every
+    // expansion nested in it; a stringized argument counts its tokens. Far
+    // beyond what real defines produce, and small enough that the lists an
+    // expansion holds at once stay within some tens of megabytes.
+    static constexpr int MAX_EXPANSION_TOKENS = 1 << 18;
     // How many sources the source stack may hold (the loaded one included).
     static constexpr int MAX_INCLUDE_DEPTH = 64;
     // How deep directives may nest: a #define reads the token after its '('
@@ -204,6 +216,13 @@ private:
         Punct_ParenClose = 45,
     };
 
+    // The tokens of an expression being collected for the evaluator.
+    struct EvalCollection {
+        zkParserTokenList tokens;
+        bool definedMark = false;  // the next name is the operand of 'defined'
+        int values = 0;            // numbers and 'defined' operands kept so far
+    };
+
     // The four ways an evaluation result is pushed back as a number.
     enum class ResultForm { Eval, EvalFloat, DollarInt, DollarFloat };
 
@@ -245,6 +264,7 @@ private:
     // Bookkeeping of the nesting limits.
     int lastTokenDepth;               // expansion depth of the token ReadSourceToken gave last
     int activeExpansions;             // PushDefineExpansion calls in progress
+    int expansionTokens;              // tokens produced since the outermost expansion began
     int directiveDepth;               // HandleDirective calls in progress
     DefineBuild* definesInProgress;   // innermost #define being filled
 
@@ -287,6 +307,8 @@ private:
     int BuildDefineExpansion(const parserDefine_t* define, const zkToken& nameToken,
                              const std::vector<zkParserTokenList>& args, zkParserTokenList& out);
     int PasteTokens(zkParserTokenList& expansion);
+    // Counts tokens an expansion of the define produces; 0 past MAX_EXPANSION_TOKENS.
+    int CountExpansionTokens(const parserDefine_t* define, int count);
     static bool MergeTokens(zkToken& first, const zkToken& second);
 
     // --- directives and conditional blocks (ParserDirectives.cpp) ---
@@ -321,7 +343,10 @@ private:
     int EvaluateDollarGroup(int32_t* intValue, double* floatValue, bool integer);
     // Handles a name met while collecting an expression: keeps it, expands its
     // define or reports it. 1 to go on, 0 to fail.
-    int CollectEvaluationName(zkToken& token, bool& definedMark, zkParserTokenList& collected, bool warnUndefined);
+    int CollectEvaluationName(zkToken& token, EvalCollection& collection, bool warnUndefined);
+    // Keeps a number, punctuation or 'defined' operand. 0, with the evaluator's message,
+    // for a value beyond MAX_EVAL_VALUES: the rest is then never expanded.
+    int CollectEvaluationToken(const zkToken& token, EvalCollection& collection);
     int EvaluateTokenList(zkParserTokenList& tokenList, int32_t* intValue, double* floatValue, bool integer);
 };
 

@@ -3,6 +3,7 @@
 
 #include "baselib/parse/Parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -15,6 +16,14 @@ constexpr int DEFINE_HASH_MASK = zkParser::DEFINE_HASH_SIZE - 1;
 
 // Notation bits that a pasted number may not have.
 constexpr int UNPASTABLE_NUMBER_BITS = NumberFlag_Hex | NumberFlag_Binary;
+
+int ListLength(const zkParserTokenList& list) {
+    int length = 0;
+    for (const parserToken_t* token = list.First(); token != nullptr; token = zkParserTokenList::Next(token)) {
+        length++;
+    }
+    return length;
+}
 
 }  // namespace
 
@@ -246,6 +255,11 @@ int zkParser::PushDefineExpansion(parserDefine_t* define, const zkToken& nameTok
         Error("define '%s' nested more than %d levels deep", define->name, MAX_EXPANSION_DEPTH);
         return 0;
     }
+    // A token read from a source (or pushed back by the caller) starts a new
+    // outermost expansion; everything it leads to counts against that one.
+    if (depth == 0 && activeExpansions == 0) {
+        expansionTokens = 0;
+    }
     NestingScope scope(activeExpansions);
 
     std::vector<zkParserTokenList> args;
@@ -347,6 +361,11 @@ int zkParser::BuildDefineExpansion(const parserDefine_t* define, const zkToken& 
                 Warning("stringizing operator without define parameter");
                 continue;
             }
+            // The string counts as the tokens it is made of.
+            const int madeOf = std::max(1, ListLength(args[static_cast<size_t>(parameter)]));
+            if (!CountExpansionTokens(define, madeOf)) {
+                return 0;
+            }
             zkStr text;
             for (const parserToken_t* argToken = args[static_cast<size_t>(parameter)].First(); argToken != nullptr;
                  argToken = zkParserTokenList::Next(argToken)) {
@@ -360,13 +379,28 @@ int zkParser::BuildDefineExpansion(const parserDefine_t* define, const zkToken& 
         if (parameter >= 0) {
             for (const parserToken_t* argToken = args[static_cast<size_t>(parameter)].First(); argToken != nullptr;
                  argToken = zkParserTokenList::Next(argToken)) {
+                if (!CountExpansionTokens(define, 1)) {
+                    return 0;
+                }
                 out.Append(*argToken);
             }
             continue;
         }
+        if (!CountExpansionTokens(define, 1)) {
+            return 0;
+        }
         out.Append(*bodyToken);
         out.Last()->line = nameToken.line;
     }
+    return 1;
+}
+
+int zkParser::CountExpansionTokens(const parserDefine_t* define, int count) {
+    if (count > MAX_EXPANSION_TOKENS - expansionTokens) {
+        Error("define '%s' expands to more than %d tokens", define->name, MAX_EXPANSION_TOKENS);
+        return 0;
+    }
+    expansionTokens += count;
     return 1;
 }
 

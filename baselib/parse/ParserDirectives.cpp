@@ -295,6 +295,8 @@ int zkParser::HandleDollarEval(bool integer) {
 // The magnitude is pushed as a number and a negative result gets a '-' in
 // front, so the caller reads '-' and then the magnitude. The magnitude of
 // the most negative integer is taken in unsigned arithmetic, where it exists.
+// A float result keeps its sign bit: a negative value too small for single
+// precision becomes -0 and still reads back with its '-'.
 void zkParser::PushEvaluationResult(ResultForm form, int32_t intValue, double floatValue) {
     const int line = scriptStack->line;
     zkToken number = MakeToken(TokenType_Number, "", 0, line);
@@ -313,11 +315,11 @@ void zkParser::PushEvaluationResult(ResultForm form, int32_t intValue, double fl
         }
     } else if (form == ResultForm::EvalFloat) {
         const float single = zkToken::ToSinglePrecision(floatValue);
-        negative = single < 0.0f;
+        negative = std::signbit(single);
         zkStr::FormatTo(number.text, "%1.2f", static_cast<double>(std::fabs(single)));
         number.subtype = EVAL_FLOAT_SUBTYPE;
     } else {
-        negative = floatValue < 0.0;
+        negative = std::signbit(floatValue);
         const double magnitude = std::fabs(floatValue);
         zkStr::FormatTo(number.text, "%1.2f", magnitude);
         number.subtype = EVAL_FLOAT_SUBTYPE | NumberFlag_ValuesValid;

@@ -71,16 +71,14 @@ double Truth(bool value) {
 
 // The name 'defined' marks the next name, which is kept as it is; any other
 // name must be a define and is expanded into the source.
-int zkParser::CollectEvaluationName(zkToken& token, bool& definedMark, zkParserTokenList& collected,
-                                    bool warnUndefined) {
-    if (definedMark) {
-        definedMark = false;
-        collected.Append(token);
-        return 1;
+int zkParser::CollectEvaluationName(zkToken& token, EvalCollection& collection, bool warnUndefined) {
+    if (collection.definedMark) {
+        collection.definedMark = false;
+        return CollectEvaluationToken(token, collection);
     }
     if (token == "defined") {
-        definedMark = true;
-        collected.Append(token);
+        collection.definedMark = true;
+        collection.tokens.Append(token);
         return 1;
     }
     parserDefine_t* define =
@@ -96,6 +94,18 @@ int zkParser::CollectEvaluationName(zkToken& token, bool& definedMark, zkParserT
     return PushDefineExpansion(define, token, lastTokenDepth);
 }
 
+// A number is a value, and so is a name here: only the operand of 'defined'
+// is kept as a name.
+int zkParser::CollectEvaluationToken(const zkToken& token, EvalCollection& collection) {
+    const bool value = token.type == TokenType_Number || token.type == TokenType_Name;
+    if (value && ++collection.values > MAX_EVAL_VALUES) {
+        Error("out of value space\n");
+        return 0;
+    }
+    collection.tokens.Append(token);
+    return 1;
+}
+
 int zkParser::EvaluateDirectiveLine(int32_t* intValue, double* floatValue, bool integer) {
     *intValue = 0;
     *floatValue = 0.0;
@@ -104,21 +114,22 @@ int zkParser::EvaluateDirectiveLine(int32_t* intValue, double* floatValue, bool 
         Error("no value after #if/#elif");
         return 0;
     }
-    zkParserTokenList collected;
-    bool definedMark = false;
+    EvalCollection collection;
     do {
         if (token.type == TokenType_Name) {
-            if (!CollectEvaluationName(token, definedMark, collected, false)) {
+            if (!CollectEvaluationName(token, collection, false)) {
                 return 0;
             }
         } else if (token.type == TokenType_Number || token.type == TokenType_Punctuation) {
-            collected.Append(token);
+            if (!CollectEvaluationToken(token, collection)) {
+                return 0;
+            }
         } else {
             Error("can't Evaluate '%s'", token.text.c_str());
             return 0;
         }
     } while (ReadLineToken(&token));
-    return EvaluateTokenList(collected, intValue, floatValue, integer);
+    return EvaluateTokenList(collection.tokens, intValue, floatValue, integer);
 }
 
 int zkParser::EvaluateDollarGroup(int32_t* intValue, double* floatValue, bool integer) {
@@ -134,12 +145,11 @@ int zkParser::EvaluateDollarGroup(int32_t* intValue, double* floatValue, bool in
         Error("nothing to Evaluate");
         return 0;
     }
-    zkParserTokenList collected;
-    bool definedMark = false;
+    EvalCollection collection;
     int depth = 1;
     do {
         if (token.type == TokenType_Name) {
-            if (!CollectEvaluationName(token, definedMark, collected, true)) {
+            if (!CollectEvaluationName(token, collection, true)) {
                 return 0;
             }
         } else if (token.type == TokenType_Number || token.type == TokenType_Punctuation) {
@@ -151,13 +161,15 @@ int zkParser::EvaluateDollarGroup(int32_t* intValue, double* floatValue, bool in
                     break;
                 }
             }
-            collected.Append(token);
+            if (!CollectEvaluationToken(token, collection)) {
+                return 0;
+            }
         } else {
             Error("can't Evaluate '%s'", token.text.c_str());
             return 0;
         }
     } while (ReadSourceToken(&token));
-    return EvaluateTokenList(collected, intValue, floatValue, integer);
+    return EvaluateTokenList(collection.tokens, intValue, floatValue, integer);
 }
 
 // --- evaluation ---

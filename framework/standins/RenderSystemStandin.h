@@ -30,6 +30,13 @@ public:
     // A 2D quad in the 640 x 480 virtual screen.
     virtual void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
                                 const zkMaterial* material) = 0;
+    // One 8 x 16 glyph cell of the 16 x 16 glyph sheet; nothing for a blank
+    // or above y = -16. Drawn with DrawStretchPic unless a renderer does better.
+    virtual void DrawSmallChar(int x, int y, int ch, const zkMaterial* material);
+    // Sets the colour and draws the text in 8-unit steps; colour escapes
+    // change the colour unless forceColor and are not drawn; ends in white.
+    virtual void DrawSmallStringExt(int x, int y, const char* text, const float colour[4], bool forceColor,
+                                    const zkMaterial* material);
     virtual void GetVideoArchitectureFlags(bool& lessThanOptimal, bool& preferNormalCompression) = 0;
 };
 

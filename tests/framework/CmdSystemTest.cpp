@@ -154,6 +154,23 @@ TEST_F(CmdSystem, AFullBufferRunsItsUnterminatedLastLine) {
     EXPECT_EQ(Runs(), (Words{"b", "a [z]"}));
 }
 
+// Lines that have run free their room for both writers: appends fill the
+// whole capacity again and inserts go in front of what still waits.
+TEST_F(CmdSystem, RoomFreedByRunLinesServesAppendsAndInserts) {
+    commands->BufferCommandText(CMD_EXEC_APPEND, "a first\nwait\n");
+    Fill(60000);
+    commands->BufferCommandText(CMD_EXEC_APPEND, "b middle\n");
+    commands->ExecuteBufferedCommands();
+    ASSERT_EQ(Runs(), (Words{"a [first]"}));
+
+    Fill(5500);
+    commands->BufferCommandText(CMD_EXEC_APPEND, "b last\n");
+    commands->BufferCommandText(CMD_EXEC_INSERT, "a front");
+    EXPECT_FALSE(Printed("buffer overflow"));
+    RunFrames(2);
+    EXPECT_EQ(Runs(), (Words{"a [first]", "a [front]", "b [middle]", "b [last]"}));
+}
+
 TEST_F(CmdSystem, RegisteringANameTwice) {
     commands->AddCommand("a", Record, CMD_FL_SYSTEM, "again");
     EXPECT_TRUE(Lines().empty());
@@ -256,6 +273,66 @@ TEST_F(CmdSystem, ArgumentsWhoseMarkerDidNotFitAreDropped) {
     commands->BufferCommandArgs(CMD_EXEC_APPEND, zkCmdArgs("b own", false));
     commands->ExecuteBufferedCommands();
     EXPECT_EQ(Runs(), (Words{"b [own]"}));
+}
+
+// A set queued behind an unterminated line starts a line of its own, so
+// every later set runs in its own place.
+TEST_F(CmdSystem, ArgumentsQueuedAfterAnUnterminatedLineRunInOrder) {
+    commands->BufferCommandText(CMD_EXEC_APPEND, "a first");
+    commands->BufferCommandArgs(CMD_EXEC_APPEND, zkCmdArgs("b one", false));
+    commands->ExecuteBufferedCommands();
+    EXPECT_EQ(Runs(), (Words{"a [first]", "b [one]"}));
+    commands->BufferCommandArgs(CMD_EXEC_APPEND, zkCmdArgs("b two", false));
+    commands->ExecuteBufferedCommands();
+    EXPECT_EQ(Runs(), (Words{"a [first]", "b [one]", "b [two]"}));
+
+    // Behind a terminated line no empty line is added.
+    Runs().clear();
+    commands->BufferCommandText(CMD_EXEC_APPEND, "a ended\r");
+    commands->BufferCommandArgs(CMD_EXEC_APPEND, zkCmdArgs("b three", false));
+    commands->ExecuteBufferedCommands();
+    EXPECT_EQ(Runs(), (Words{"a [ended]", "b [three]"}));
+    EXPECT_TRUE(Lines().empty());
+}
+
+// The line break in front of the marker must fit with it, or neither is added.
+TEST_F(CmdSystem, MarkerAfterAnUnterminatedLineFitsWithItsLineBreakOrNotAtAll) {
+    // 65535 bytes may be appended: room for "a" and the 15-byte marker, not
+    // for the line break as well.
+    Fill(65535 - 1 - 15);
+    commands->BufferCommandText(CMD_EXEC_APPEND, "a");
+    commands->BufferCommandArgs(CMD_EXEC_APPEND, zkCmdArgs("b dropped", false));
+    EXPECT_TRUE(Printed("zkCmdSystemLocal::AppendText: buffer overflow"));
+    commands->ExecuteBufferedCommands();
+    EXPECT_EQ(Runs(), (Words{"a"}));
+}
+
+// A command that feeds the buffer it runs from ends the frame after the
+// limit, with the rest of the buffer dropped.
+TEST_F(CmdSystem, OneExecutionRunsAtMostTheCommandLimit) {
+    cvars->SetString("test_value", "vstr test_value");
+    commands->BufferCommandArgs(CMD_EXEC_APPEND, zkCmdArgs("a queued", false));
+    Run("vstr test_value\n");
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_NE(TestHost().common.warnings[0].find(std::to_string(zkCmdSystemLocal::MAX_COMMANDS_PER_EXECUTE)),
+              std::string::npos);
+    EXPECT_EQ(Runs(), (Words{"a [queued]"}));
+
+    // Nothing is left behind: no line, no queued set, and the next frame runs
+    // only what comes new.
+    Runs().clear();
+    commands->BufferCommandArgs(CMD_EXEC_APPEND, zkCmdArgs("b own", false));
+    Run("a new\n");
+    EXPECT_EQ(Runs(), (Words{"b [own]", "a [new]"}));
+    EXPECT_EQ(TestHost().common.warnings.size(), 1u);
+}
+
+TEST_F(CmdSystem, AConfigThatExecsItselfEndsTheFrame) {
+    TestHost().fileSystem.AddFile("loop.cfg", "a looped\nexec loop\n");
+    Run("exec loop\n");
+    EXPECT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_EQ(Runs().size(), static_cast<size_t>(zkCmdSystemLocal::MAX_COMMANDS_PER_EXECUTE / 2));
+    EXPECT_EQ(TestHost().fileSystem.OpenFileCount(), 0);
 }
 
 // The marker typed as text is an ordinary line: it never takes a queued set.

@@ -258,6 +258,139 @@ TEST(MapWrite, PairsThatCannotBeReadBackAreLeftOut) {
     EXPECT_EQ(BrushOf(back, 0, 0)->epairs.GetNumPairs(), 0);
 }
 
+TEST(MapWrite, BrushPairsTheReaderTakesForStructureAreLeftOut) {
+    TestHost().fileSystem.AddFile("maps/s.map",
+                                  "Version 3\n{\n{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n"
+                                  "  ( 0 0 -1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/s.map"), "");
+    zkDict& pairs = BrushOf(map, 0, 0)->epairs;
+    pairs.Set("(", "opens a side");
+    pairs.Set("}", "closes the brush");
+    pairs.Set("{", "harmless in a brush");
+
+    ASSERT_TRUE(map.Write("maps/s_out", ".map"));
+    EXPECT_EQ(TestHost().common.warnings.size(), 2u);
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/s_out.map"), "");
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 1);
+    const zkMapBrush* brush = BrushOf(back, 0, 0);
+    EXPECT_EQ(brush->GetNumSides(), 2);
+    EXPECT_EQ(brush->epairs.GetNumPairs(), 1);
+    EXPECT_STREQ(brush->epairs.GetString("{"), "harmless in a brush");
+}
+
+TEST(MapWrite, MaterialsHoldingADoubleQuoteComeBackFromSingleQuotes) {
+    TestHost().fileSystem.AddFile("maps/m.map",
+                                  "Version 3\n{\n{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) 'side\"q'\n"
+                                  "  ( 0 0 -1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"plain\"\n }\n}\n"
+                                  "{\n patchDef2\n {\n  'patch\"q'\n  ( 1 1 0 0 0 )\n  ( ( ( 1 2 3 0 0 ) ) )\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/m.map"), "");
+    ASSERT_STREQ(BrushOf(map, 0, 0)->GetSide(0)->material, "side\"q");
+    ASSERT_STREQ(PatchOf(map, 0, 1)->GetMaterial(), "patch\"q");
+    ASSERT_TRUE(map.Write("maps/m_out", ".map"));
+
+    TestHost().common.Clear();
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/m_out.map"), "") << TestHost().fileSystem.Contents("maps/m_out.map");
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 2);
+    EXPECT_STREQ(BrushOf(back, 0, 0)->GetSide(0)->material, "side\"q");
+    EXPECT_STREQ(BrushOf(back, 0, 0)->GetSide(1)->material, "plain");
+    EXPECT_STREQ(PatchOf(back, 0, 1)->GetMaterial(), "patch\"q");
+}
+
+TEST(MapWrite, AMaterialNoQuoteCanHoldIsLeftOut) {
+    TestHost().fileSystem.AddFile("maps/n.map",
+                                  "Version 3\n{\n{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n"
+                                  "{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  ( ( ( 1 2 3 0 0 ) ) )\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/n.map"), "");
+    BrushOf(map, 0, 0)->GetSide(0)->material = "both \" and '";
+    PatchOf(map, 0, 1)->SetMaterial("two\nlines");
+    ASSERT_TRUE(map.Write("maps/n_out", ".map"));
+    EXPECT_EQ(TestHost().common.warnings.size(), 2u);
+
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/n_out.map"), "");
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 2);
+    EXPECT_STREQ(BrushOf(back, 0, 0)->GetSide(0)->material, "");
+    EXPECT_STREQ(PatchOf(back, 0, 1)->GetMaterial(), "");
+}
+
+// The reader keeps the world's primitives absolute whatever its "origin";
+// the writer must not add that origin back.
+TEST(MapWrite, AWorldPatchStaysWhereItWasRead) {
+    const std::string text = "Version 3\n{\n\"classname\" \"worldspawn\"\n\"origin\" \"10 20 30\"\n"
+                             "{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  ( ( ( 11 22 33 0 0 ) ) )\n }\n}\n}\n";
+    TestHost().fileSystem.AddFile("maps/w0.map", text);
+    for (int generation = 0; generation < 2; generation++) {
+        const std::string in = "maps/w" + std::to_string(generation);
+        const std::string out = "maps/w" + std::to_string(generation + 1);
+        zkMapFile map;
+        ASSERT_EQ(ParseError(map, (in + ".map").c_str()), "");
+        EXPECT_EQ((*PatchOf(map, 0, 0))[0].xyz, zkVec3(11, 22, 33)) << "generation " << generation;
+        ASSERT_TRUE(map.Write(out.c_str(), ".map"));
+        EXPECT_NE(TestHost().fileSystem.Contents(out + ".map").find("   (  ( 11 22 33 0 0 ) )\n"), std::string::npos);
+    }
+}
+
+// Out-of-range numbers read as infinities, and planes through such points
+// are not numbers at all; neither can be written so that it reads back.
+TEST(MapWrite, PrimitivesWithNumbersThatAreNotFiniteAreLeftOut) {
+    TestHost().fileSystem.AddFile(
+        "maps/f.map",
+        "Version 3\n{\n"
+        "{\n brushDef3\n {\n  ( 0 0 1 1e39 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"infinite\"\n }\n}\n"
+        "{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"kept\"\n }\n}\n"
+        "{\n brushDef3\n {\n  ( 0 0 1 -8 ) ( ( 1 0 -1e39 ) ( 0 1 0 ) ) \"infinite\"\n }\n}\n"
+        "{\n patchDef2\n {\n  \"infinite\"\n  ( 1 1 0 0 0 )\n  ( ( ( 1 2 1e39 0 0 ) ) )\n }\n}\n"
+        "}\n{\n\"origin\" \"0 0 0\"\n"
+        // The point form: three such points give a plane of NaNs.
+        "{\n brushDef\n {\n  ( 1e39 0 0 ) ( 0 1e39 0 ) ( 0 0 1e39 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"nan\"\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/f.map"), "");
+    ASSERT_EQ(map.GetEntity(0)->GetNumPrimitives(), 4);
+    ASSERT_EQ(map.GetEntity(1)->GetNumPrimitives(), 1);
+    ASSERT_TRUE(map.Write("maps/f_out", ".map"));
+    EXPECT_EQ(TestHost().common.warnings.size(), 4u);
+
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/f_out.map"), "") << TestHost().fileSystem.Contents("maps/f_out.map");
+    ASSERT_EQ(back.GetEntity(0)->GetNumPrimitives(), 1);
+    EXPECT_STREQ(BrushOf(back, 0, 0)->GetSide(0)->material, "kept");
+    EXPECT_EQ(back.GetEntity(1)->GetNumPrimitives(), 0);
+}
+
+// Written without a point, a whole number beyond 32 bits would be read as an
+// integer and wrap.
+TEST(MapWrite, WholeNumbersBeyond32BitsKeepTheirValue) {
+    TestHost().fileSystem.AddFile(
+        "maps/b.map",
+        "Version 3\n{\n"
+        "{\n brushDef3\n {\n  ( 0 0 1 -4294967296.0 ) ( ( 8888888880.0 0 0 ) ( 0 -1e20 3e38 ) ) \"m\"\n }\n}\n"
+        "{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  ( ( ( 1e10 2 3 4294967040.0 -5e9 ) ) )\n }\n}\n}\n");
+    zkMapFile map;
+    ASSERT_EQ(ParseError(map, "maps/b.map"), "");
+    ASSERT_TRUE(map.Write("maps/b_out", ".map"));
+    const std::string written = TestHost().fileSystem.Contents("maps/b_out.map");
+    // The largest float below 2^32 keeps the usual form; 2^32 itself does not.
+    EXPECT_NE(written.find(" 4294967040 "), std::string::npos) << written;
+    EXPECT_NE(written.find(" -4294967296.0 "), std::string::npos) << written;
+    zkMapFile back;
+    ASSERT_EQ(ParseError(back, "maps/b_out.map"), "") << written;
+    const zkMapBrushSide* before = BrushOf(map, 0, 0)->GetSide(0);
+    const zkMapBrushSide* after = BrushOf(back, 0, 0)->GetSide(0);
+    EXPECT_EQ(after->plane.d, before->plane.d);
+    for (int row = 0; row < 2; row++) {
+        EXPECT_EQ(after->textureMatrix[row], before->textureMatrix[row]) << written;
+    }
+    const zkDrawVert& pointBefore = (*PatchOf(map, 0, 1))[0];
+    const zkDrawVert& pointAfter = (*PatchOf(back, 0, 1))[0];
+    EXPECT_EQ(pointAfter.xyz, pointBefore.xyz);
+    EXPECT_EQ(pointAfter.st, pointBefore.st);
+}
+
 TEST(MapWrite, LongPairsAreWrittenWhole) {
     // Longer than the 4096-byte formatting buffer of WriteFloatString.
     const std::string longValue(6000, 'v');

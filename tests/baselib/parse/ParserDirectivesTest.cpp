@@ -131,6 +131,19 @@ TEST_F(ParserDirectivesTest, SourceEndingOnALexerErrorTakesItsBlocksWithIt) {
     EXPECT_EQ(result.warnings, (std::vector<std::string>{"unknown punctuation `"}));
 }
 
+TEST_F(ParserDirectivesTest, LoadedSourceKeepsItsBlocksAfterALexerError) {
+    // The loaded source is not popped on a lexer error and reading goes on
+    // in it: the skipping block must go on skipping up to its #endif.
+    const std::string source = "#if 0\nx 1.2.3\nhidden\n#endif\nshown";
+    TestHost().common.Clear();
+    zkParser parser(source.c_str(), static_cast<int>(source.size()), SOURCE_NAME, LexFlag_ErrorsAsWarnings);
+    zkToken token;
+    EXPECT_EQ(parser.ReadToken(&token), 0);
+    const ParseResult rest = Collect(parser);
+    EXPECT_EQ(rest.tokens, (std::vector<std::string>{"shown"}));
+    EXPECT_EQ(rest.warnings, (std::vector<std::string>{"more than one dot in number"}));
+}
+
 TEST_F(ParserDirectivesTest, DirectiveErrors) {
     const Case cases[] = {
         {"#", {}, {}, "found '#' without name"},
@@ -254,6 +267,10 @@ TEST_F(ParserDirectivesTest, EvaluationResultTokens) {
         {"$evalint(0-2147483647-1)",
          {{"-", TokenType_Punctuation, 30, 0, 0.0}, {"2147483648", TokenType_Number, 0x10023, 0x80000000u, 2147483648.0}}},
         {"$evalfloat(7/2)", {{"3.50", TokenType_Number, 0x100A2, 3, 3.5}}},
+        // Too small for single precision: -0 keeps its minus.
+        {"$evalfloat(-1e-50)",
+         {{"-", TokenType_Punctuation, 30, 0, 0.0}, {"0.00", TokenType_Number, 0x100A2, 0, 0.0}}},
+        {"#evalfloat -1e-50", {{"-", TokenType_Punctuation, 30, 0, 0.0}, {"0.00", TokenType_Number, 0xA2, 0, 0.0}}},
         // Each operand is rounded to single precision first; the product is
         // beyond every 32-bit integer.
         {"$evalfloat(1e30*1e30)",

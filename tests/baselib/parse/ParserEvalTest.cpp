@@ -147,6 +147,9 @@ TEST_F(ParserEvalTest, FloatMode) {
         {"2 / 3", {"0.67"}},
         {"1.5 * 2", {"3.00"}},
         {"-1.5", {"-", "1.50"}},
+        // Too small for single precision: -0 keeps its minus.
+        {"-1e-50", {"-", "0.00"}},
+        {"-0.001", {"-", "0.00"}},
         {"0.5 ? 2 : 3", {"2.00"}},
         {"0 ? 2 : 3", {"3.00"}},
         {"0.1 + 0.2 > 0.29", {"1.00"}},
@@ -237,6 +240,31 @@ TEST_F(ParserEvalTest, WorkspaceLimits) {
     ExpectEval("#eval", {(Repeat("!", zkParser::MAX_EVAL_OPERATORS) + "1").c_str(), {"1"}});
     EXPECT_EQ(ParseAll("#eval " + Repeat("!", zkParser::MAX_EVAL_OPERATORS + 1) + "1").error,
               "out of operator space\n");
+}
+
+TEST_F(ParserEvalTest, CollectingStopsAtTheValueLimit) {
+    // 24 defines, each naming the one below twice, expand to 2^23 numbers;
+    // the evaluator holds 64, so collecting must stop there and not after
+    // expanding the whole expression.
+    std::string defines = "#define D0 1\n";
+    for (int i = 1; i < 24; i++) {
+        const std::string below = "D" + std::to_string(i - 1);
+        defines += "#define D" + std::to_string(i) + " " + below + " " + below + "\n";
+    }
+    const ErrorCase cases[] = {
+        {"#if D23\n#endif", "out of value space\n"},
+        {"#eval D23", "out of value space\n"},
+        {"$evalint(D23)", "out of value space\n"},
+        {"$evalfloat(D23)", "out of value space\n"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(ParseAll(defines + c.source).error, c.error);
+    }
+    // The operands of 'defined' are values as well.
+    const std::string operands = "#define A\n#eval defined A" + Repeat(" + defined(A)", zkParser::MAX_EVAL_VALUES - 1);
+    ExpectCase({operands.c_str(), {std::to_string(zkParser::MAX_EVAL_VALUES)}, {}, ""});
+    EXPECT_EQ(ParseAll(operands + " + defined A").error, "out of value space\n");
 }
 
 TEST_F(ParserEvalTest, AFailedEvaluationLeavesNoResult) {

@@ -307,6 +307,60 @@ TEST_F(ParserTest, DefinesNestedInArgumentsStopAtTheDepthLimit) {
     EXPECT_EQ(result.error, "");
 }
 
+// 24 defines, each naming the one below twice: a few hundred bytes that
+// expand to 2^23 copies of the innermost body within the depth limit.
+std::string DoublingDefines(const std::string& innermost) {
+    std::string text = "#define D0 " + innermost + "\n";
+    for (int i = 1; i < 24; i++) {
+        const std::string below = "D" + std::to_string(i - 1);
+        text += "#define D" + std::to_string(i) + " " + below + " " + below + "\n";
+    }
+    return text;
+}
+
+// The define named is the one whose expansion crossed the limit, which
+// depends on how the expansions nest; the rest of the message does not.
+bool IsTokenLimitError(const std::string& error) {
+    const std::string tail = "' expands to more than " + std::to_string(zkParser::MAX_EXPANSION_TOKENS) + " tokens";
+    return error.rfind("define '", 0) == 0 && error.size() > tail.size() &&
+           error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(ParserTest, OneExpansionProducesAtMostTheTokenLimit) {
+    const std::string sources[] = {
+        // Read as text, the expansion streams token by token until the limit.
+        DoublingDefines("x") + "D23",
+        // As an argument it is expanded whole before the define that takes it.
+        DoublingDefines("x") + "#define F(a) a\nF(D23)",
+        // Parentheses are no values, so only the token limit stops them.
+        DoublingDefines("(") + "#if D23",
+        // A parameter used many times multiplies its argument inside one body.
+        "#define T(a) a a a a a a a a a a a a a a a a\n" + Repeat("T(", 6) + "x" + Repeat(")", 6),
+        // Stringizing counts the tokens a string is made of.
+        "#define S(a) #a #a #a #a #a #a #a #a #a #a #a #a #a #a #a #a\n#define T(a) a a a a a a a a a a a a a a a a\n"
+        "S(T(T(T(T(x)))))",
+    };
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source.substr(source.rfind('\n') + 1));
+        const ParseResult result = ParseAll(source);
+        EXPECT_TRUE(IsTokenLimitError(result.error)) << result.error;
+        EXPECT_LE(result.tokens.size(), static_cast<size_t>(zkParser::MAX_EXPANSION_TOKENS));
+    }
+}
+
+TEST_F(ParserTest, TheTokenLimitCountsEachOutermostExpansionOnItsOwn) {
+    // One D16 produces 3 * 2^16 - 2 tokens, its nested names included: two
+    // of them in a row stay within the limit, but not as one argument.
+    static_assert(3 * (1 << 16) - 2 <= zkParser::MAX_EXPANSION_TOKENS &&
+                  2 * (3 * (1 << 16) - 2) > zkParser::MAX_EXPANSION_TOKENS);
+    const std::string defines = DoublingDefines("x");
+    ParseResult result = ParseAll(defines + "D16 D16");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.tokens.size(), size_t{1} << 17);
+    result = ParseAll(defines + "#define F(a) a\nF(D16 D16)");
+    EXPECT_TRUE(IsTokenLimitError(result.error)) << result.error;
+}
+
 TEST_F(ParserTest, DepthLimitErrorLetsReadingGoOnWhenErrorsReturn) {
     const std::string source = "#define A B\n#define B A\nA x";
     TestHost().common.Clear();
