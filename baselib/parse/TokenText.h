@@ -10,7 +10,6 @@
 // state and is never instantiated.
 
 #include <algorithm>
-#include <climits>
 
 #include "baselib/text/Str.h"
 
@@ -21,13 +20,13 @@ public:
     static void Clear(zkStr& text) { (text.*&zkTokenText::CutAt)(0); }
 
     // Room for size bytes from the start of the text, keeping what it
-    // holds; the caller writes there and then sets the length. A text that
-    // must grow at least doubles, so one built piece by piece (a long name,
-    // a string with many escapes) is copied a bounded number of times.
+    // holds; the caller writes there and then sets the length. Growth
+    // follows zkStr's rule for appends, so a text built piece by piece (a
+    // long name, a string with many escapes) is copied a bounded number of
+    // times.
     static char* Room(zkStr& text, int size) {
         if (size > text.Capacity()) {
-            const int doubled = text.Capacity() <= INT_MAX / 4 ? 2 * text.Capacity() : size;
-            (text.*&zkTokenText::EnsureCapacity)(std::max(size, doubled), true);
+            (text.*&zkTokenText::EnsureCapacity)(size, true);
         }
         return &text[0];
     }
