@@ -826,8 +826,8 @@ inline bool zkLexer::ReadPunctuation(zkToken* token) {
     }
     const int length = match->length;
     if (length <= zkPunctuationMatcher::INLINE_BYTES) {
-        // Every string has room for the inline bytes; the terminator then
-        // cuts them to the text's length.
+        // All four inline bytes are copied at once (a fixed-size copy); the
+        // terminator then cuts them to the text's length.
         std::memcpy(zkTokenText::Room(token->text, zkPunctuationMatcher::INLINE_BYTES + 1), match->bytes,
                     zkPunctuationMatcher::INLINE_BYTES);
     } else {
