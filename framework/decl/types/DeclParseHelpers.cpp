@@ -1,0 +1,19 @@
+#include "framework/decl/types/DeclParseHelpers.h"
+
+void DeclBeginParse(zkLexer& lexer, const zkDecl& decl, const char* text, int length) {
+    lexer.LoadMemory(text, length, decl.GetSourceFile(), decl.GetSourceLine());
+    lexer.flags = DECL_LEXER_FLAGS;
+    lexer.SkipUntilString("{");
+}
+
+zkStr DeclReadValue(zkLexer& lexer) {
+    zkToken token;
+    if (!lexer.ReadToken(&token)) {
+        return zkStr();
+    }
+    return token.text;
+}
+
+bool DeclIsWord(const zkToken& token, const char* word) {
+    return zkStr::CompareNoCase(token.text.c_str(), word) == 0;
+}
