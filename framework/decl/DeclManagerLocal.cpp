@@ -73,7 +73,7 @@ const EngineType ENGINE_TYPES[] = {
     {"playerModel", DECL_PLAYERMODEL, AllocPlayerModel},
     {"fx", DECL_FX, AllocDeclTextOnly},
     {"particle", DECL_PARTICLE, AllocDeclTextOnly},
-    {"beam", DECL_BEAM, AllocDeclTextOnly},
+    {"beam", DECL_BEAM, AllocBeam},
     {"articulatedFigure", DECL_AF, AllocDeclTextOnly},
 };
 
