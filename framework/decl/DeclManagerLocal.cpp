@@ -71,7 +71,7 @@ const EngineType ENGINE_TYPES[] = {
     {"playback", DECL_PLAYBACK, AllocPlayback},
     {"effect", DECL_EFFECT, AllocEffect},
     {"playerModel", DECL_PLAYERMODEL, AllocPlayerModel},
-    {"fx", DECL_FX, AllocDeclTextOnly},
+    {"fx", DECL_FX, AllocFX},
     {"particle", DECL_PARTICLE, AllocDeclTextOnly},
     {"beam", DECL_BEAM, AllocBeam},
     {"articulatedFigure", DECL_AF, AllocDeclTextOnly},

@@ -6,6 +6,7 @@
 
 #include "framework/decl/types/DeclBeam.h"
 #include "framework/decl/types/DeclEntityDef.h"
+#include "framework/decl/types/DeclFX.h"
 #include "framework/decl/types/DeclLipSync.h"
 #include "framework/decl/types/DeclMatType.h"
 #include "framework/decl/types/DeclPlayback.h"
