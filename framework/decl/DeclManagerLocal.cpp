@@ -74,7 +74,7 @@ const EngineType ENGINE_TYPES[] = {
     {"fx", DECL_FX, AllocFX},
     {"particle", DECL_PARTICLE, AllocDeclTextOnly},
     {"beam", DECL_BEAM, AllocBeam},
-    {"articulatedFigure", DECL_AF, AllocDeclTextOnly},
+    {"articulatedFigure", DECL_AF, AllocArticulatedFigure},
 };
 
 struct EngineFolder {

@@ -4,6 +4,7 @@
 // The engine's parsed decl types, for the manager that registers their
 // allocators and casts its typed lookups.
 
+#include "framework/decl/types/DeclAF.h"
 #include "framework/decl/types/DeclBeam.h"
 #include "framework/decl/types/DeclEntityDef.h"
 #include "framework/decl/types/DeclFX.h"
