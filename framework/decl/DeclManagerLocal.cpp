@@ -72,7 +72,7 @@ const EngineType ENGINE_TYPES[] = {
     {"effect", DECL_EFFECT, AllocEffect},
     {"playerModel", DECL_PLAYERMODEL, AllocPlayerModel},
     {"fx", DECL_FX, AllocFX},
-    {"particle", DECL_PARTICLE, AllocDeclTextOnly},
+    {"particle", DECL_PARTICLE, AllocParticle},
     {"beam", DECL_BEAM, AllocBeam},
     {"articulatedFigure", DECL_AF, AllocArticulatedFigure},
 };

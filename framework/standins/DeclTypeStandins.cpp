@@ -7,9 +7,6 @@ void zkDeclTextOnly::PrintDetails() const {
     common->Printf("no parser for this decl type yet: only its text is kept\n");
 }
 
-zkDecl* AllocDeclTextOnly() {
-    return new zkDeclTextOnly;
-}
 zkDecl* AllocMaterialStandin() {
     return new zkMaterial;
 }

@@ -2,8 +2,9 @@
 #define FRAMEWORK_STANDINS_DECLTYPESTANDINS_H
 
 // Stand-ins for the decl classes whose subsystems are not built yet
-// (materials and sound shaders). Each keeps its decl's text and checks only its braces, so files of
-// these types are cut, listed, printed, touched and reloaded like any other;
+// (materials and sound shaders). Each keeps its decl's text and checks only
+// its braces, so files of these types are cut, listed, printed, touched and
+// reloaded like any other;
 // asked for its details, it says that its type is not built. The subsystem
 // that builds a class deletes its line here and registers the real one.
 
@@ -28,7 +29,6 @@ private:
 };
 class zkSoundShader : public zkDeclTextOnly {};
 
-zkDecl* AllocDeclTextOnly();
 zkDecl* AllocMaterialStandin();
 zkDecl* AllocSoundShaderStandin();
 

@@ -10,6 +10,7 @@
 #include "framework/decl/types/DeclFX.h"
 #include "framework/decl/types/DeclLipSync.h"
 #include "framework/decl/types/DeclMatType.h"
+#include "framework/decl/types/DeclParticle.h"
 #include "framework/decl/types/DeclPlayback.h"
 #include "framework/decl/types/DeclPlayerModel.h"
 #include "framework/decl/types/DeclSkin.h"
