@@ -1,6 +1,7 @@
 // Articulated figures: body and constraint blocks.
 
 #include "framework/decl/types/DeclAF.h"
+
 #include "framework/decl/types/DeclParseHelpers.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Entity definitions: key/value pairs, inheritance and energy-node defaults.
 
 #include "framework/decl/types/DeclEntityDef.h"
-#include "framework/decl/types/DeclParseHelpers.h"
 
 #include "baselib/containers/List.h"
 #include "framework/CommonLocal.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclMediaHooks.h"
+#include "framework/decl/types/DeclParseHelpers.h"
 
 namespace {
 

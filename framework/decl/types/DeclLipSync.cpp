@@ -1,9 +1,9 @@
 // Lip-sync decls: texts and per-language viseme strings.
 
 #include "framework/decl/types/DeclLipSync.h"
-#include "framework/decl/types/DeclParseHelpers.h"
 
 #include "framework/Common.h"
+#include "framework/decl/types/DeclParseHelpers.h"
 
 zkDecl* AllocLipSync() {
     return new xjDeclLipSync;

@@ -1,6 +1,7 @@
 // Material types: a description and a colour.
 
 #include "framework/decl/types/DeclMatType.h"
+
 #include "framework/decl/types/DeclParseHelpers.h"
 
 

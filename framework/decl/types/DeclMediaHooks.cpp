@@ -1,3 +1,5 @@
+// The media hooks, unset until their subsystems are bound.
+
 #include "framework/decl/types/DeclMediaHooks.h"
 
 declPrecacheDictMediaFunc_t declPrecacheDictMedia = nullptr;

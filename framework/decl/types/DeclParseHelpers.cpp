@@ -1,3 +1,5 @@
+// Lexer steps shared by the decl parsers.
+
 #include "framework/decl/types/DeclParseHelpers.h"
 
 void DeclBeginParse(zkLexer& lexer, const zkDecl& decl, const char* text, int length) {

@@ -1,11 +1,11 @@
 // Skins: parsing material pairs and model names, remapping, implicit skins.
 
 #include "framework/decl/types/DeclSkin.h"
-#include "framework/decl/types/DeclParseHelpers.h"
 
 #include <cstdio>
 
 #include "framework/DeclManager.h"
+#include "framework/decl/types/DeclParseHelpers.h"
 #include "framework/standins/DeclTypeStandins.h"
 
 zkDecl* AllocSkin() {

@@ -1,3 +1,5 @@
+// The particle generator's trigonometry and the sphere lift.
+
 #include "framework/decl/types/ParticleMath.h"
 
 #include <cmath>

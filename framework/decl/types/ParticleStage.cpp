@@ -1,13 +1,14 @@
 // Particle stage evaluation: fading, start positions and paths, strip
 // animation, quads and trails, and the stage bounds.
 
+#include "framework/decl/types/DeclParticle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "framework/Common.h"
 #include "framework/decl/DeclTable.h"
-#include "framework/decl/types/DeclParticle.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr float FLIES_MIN_SPEED = 0.4f;
 constexpr int BOUNDS_STEP_MS = 16;
 constexpr int BOUNDS_SIZE_SAMPLES = 64;
 constexpr float BOUNDS_MARGIN = 8.0f;
+constexpr float MS_PER_SECOND = 1000.0f;
+constexpr float SECONDS_PER_MS = 0.001f;
 
 zkVec3 AxisInFrame(const zkVec3& axis, const zkMat3& frame) {
     return zkVec3(axis * frame[0], axis * frame[1], axis * frame[2]);
@@ -350,16 +353,15 @@ void zkDeclParticle::ComputeStageBounds(zkParticleStage& stage) {
     instance.startRng.SetSeed(0);
 
     // Parsing clamps the time; a stage changed since is held to the same bound.
-    const float lifeMsFloat = stage.time * 1000.0f;
-    const int lifeMs = std::isfinite(lifeMsFloat)
-                           ? static_cast<int>(std::clamp(lifeMsFloat, 0.0f, zkParticleStage::MAX_TIME_SECONDS * 1000.0f))
-                           : 0;
+    const float lifeMsFloat = stage.time * MS_PER_SECOND;
+    const float maxLifeMs = zkParticleStage::MAX_TIME_SECONDS * MS_PER_SECOND;
+    const int lifeMs = std::isfinite(lifeMsFloat) ? static_cast<int>(std::clamp(lifeMsFloat, 0.0f, maxLifeMs)) : 0;
     for (int t = 0; t < lifeMs; t += BOUNDS_STEP_MS) {
         if (t + BOUNDS_STEP_MS > lifeMs) {
             t = lifeMs - 1;
         }
         instance.lifeFraction = static_cast<float>(t) / lifeMsFloat;
-        instance.ageSeconds = static_cast<float>(t) * 0.001f;
+        instance.ageSeconds = static_cast<float>(t) * SECONDS_PER_MS;
         zkVec3 origin;
         stage.ParticleOrigin(instance, origin);
         stage.bounds.AddPoint(origin);
