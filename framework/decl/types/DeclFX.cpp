@@ -24,7 +24,7 @@ const char* const USE_AXIS_WORDS[] = {"current", "normal", "bounce", "incoming",
 void ParseCommaFloats(zkLexer& lexer, float* out, int count) {
     for (int i = 0; i < count; i++) {
         if (i > 0) {
-            lexer.ExpectTokenString(",");
+            DeclExpectComma(lexer);
         }
         out[i] = lexer.ParseFloat();
     }
@@ -130,9 +130,9 @@ bool zkDeclFX::ParseActionKeyword(zkLexer& lexer, const zkToken& token, fxAction
         action.shakeTime = numbers[0];
         action.shakeAmplitude = numbers[1];
         action.shakeDistance = numbers[2];
-        lexer.ExpectTokenString(",");
+        DeclExpectComma(lexer);
         action.shakeFalloff = lexer.ParseBool();
-        lexer.ExpectTokenString(",");
+        DeclExpectComma(lexer);
         action.shakeImpulse = lexer.ParseFloat();
     } else if (DeclIsWord(token, "noshadows")) {
         action.noShadows = true;
@@ -222,9 +222,9 @@ bool zkDeclFX::ParseKindKeyword(zkLexer& lexer, const zkToken& token, fxAction_t
         DeclPrecacheModel(action.data.c_str());
     } else if (DeclIsWord(token, "light")) {
         action.data = DeclReadValue(lexer);
-        lexer.ExpectTokenString(",");
+        DeclExpectComma(lexer);
         ParseCommaFloats(lexer, &action.lightColor.x, 3);
-        lexer.ExpectTokenString(",");
+        DeclExpectComma(lexer);
         action.lightRadius = lexer.ParseFloat();
         action.type = FX_LIGHT;
         declManager->FindMaterial(action.data.c_str(), true);

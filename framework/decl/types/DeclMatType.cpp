@@ -22,7 +22,7 @@ bool xjDeclMatType::Parse(const char* text, int length) {
         if (token == "rgb") {
             for (int i = 0; i < 3; i++) {
                 if (i > 0) {
-                    lexer.ExpectTokenString(",");
+                    DeclExpectComma(lexer);
                 }
                 // Only the low 8 bits are kept: 300 gives 44, -1 gives 255.
                 rgb[i] = static_cast<uint8_t>(static_cast<unsigned>(lexer.ParseInt()) & 0xFFu);

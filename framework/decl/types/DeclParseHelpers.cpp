@@ -19,3 +19,15 @@ zkStr DeclReadValue(zkLexer& lexer) {
 bool DeclIsWord(const zkToken& token, const char* word) {
     return zkStr::CompareNoCase(token.text.c_str(), word) == 0;
 }
+
+void DeclExpectComma(zkLexer& lexer) {
+    zkToken token;
+    if (!lexer.ReadToken(&token)) {
+        lexer.Error("couldn't find expected ','");
+        return;
+    }
+    if (token != ",") {
+        lexer.UnreadToken(&token);
+        lexer.Error("expected ',' but found '%s'", token.text.c_str());
+    }
+}

@@ -13,6 +13,11 @@ void DeclBeginParse(zkLexer& lexer, const zkDecl& decl, const char* text, int le
 // The next token's text, or an empty text at the end of the source.
 zkStr DeclReadValue(zkLexer& lexer);
 
+// Reads a ",". A missing comma is reported as a lexer error and the token
+// in its place is left for the next read, so the values around it are
+// still read in order.
+void DeclExpectComma(zkLexer& lexer);
+
 // The token text equals word without regard to case.
 bool DeclIsWord(const zkToken& token, const char* word);
 

@@ -12,7 +12,7 @@ namespace {
 void ParseCommaFloats(zkLexer& lexer, float* out, int count) {
     for (int i = 0; i < count; i++) {
         if (i > 0) {
-            lexer.ExpectTokenString(",");
+            DeclExpectComma(lexer);
         }
         out[i] = lexer.ParseFloat();
     }

@@ -127,9 +127,10 @@ TEST_F(DeclFXs, BadTokensWarnAndLexerErrorsFailButKeepTheActions) {
 
     declManagerLocal.Shutdown();
     TestHost().fileSystem.Clear();
-    const zkDeclFX* broken = Load("fx f { { size x } { duration 4 } }");
+    const zkDeclFX* broken = Load("fx f { { size x } { offset 1 2, 3 } { duration 4 } }");
     EXPECT_TRUE(Warned("FX decl 'f' had a parse error"));
-    EXPECT_EQ(broken->events.Num(), 2);
+    ASSERT_EQ(broken->events.Num(), 3);
+    EXPECT_EQ(broken->events[1].offset, zkVec3(1.0f, 2.0f, 3.0f));
 }
 
 TEST_F(DeclFXs, ListAndPrintFormats) {

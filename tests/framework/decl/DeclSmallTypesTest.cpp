@@ -25,7 +25,8 @@ TEST_F(DeclSmallTypes, MaterialTypeColoursKeepTheLowEightBits) {
     Load("materials/types/t.mtt",
          "materialType metal { description \"Metal\" rgb 255, 128, 0 }\n"
          "materialType odd { rgb 300, -1, 7 }\n"
-         "materialType caps { description \"x\" RGB 1, 2, 3 }\n");
+         "materialType caps { description \"x\" RGB 1, 2, 3 }\n"
+         "materialType commas { rgb 1 2, 3 description \"after\" }\n");
     const xjDeclMatType* metal = declManagerLocal.FindMaterialType("metal");
     EXPECT_STREQ(metal->description.c_str(), "Metal");
     EXPECT_EQ(metal->rgb[0], 255);
@@ -40,6 +41,13 @@ TEST_F(DeclSmallTypes, MaterialTypeColoursKeepTheLowEightBits) {
     EXPECT_TRUE(Warned("xjDeclMatType::Parse: Invalid or unexpected token RGB"));
     EXPECT_STREQ(caps->description.c_str(), "x");
     EXPECT_EQ(caps->rgb[0], 0);
+
+    // A missing comma is reported and the numbers are still read in order.
+    const xjDeclMatType* commas = declManagerLocal.FindMaterialType("commas");
+    EXPECT_TRUE(Warned("expected ',' but found '2'"));
+    EXPECT_EQ(commas->rgb[1], 2);
+    EXPECT_EQ(commas->rgb[2], 3);
+    EXPECT_STREQ(commas->description.c_str(), "after");
 
     const xjDeclMatType* missing = declManagerLocal.FindMaterialType("missing");
     EXPECT_EQ(missing->GetState(), DS_DEFAULTED);
