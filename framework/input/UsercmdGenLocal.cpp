@@ -142,9 +142,9 @@ void userCommand_t::FromLittleEndian() {
 zkUsercmdGenLocal usercmdGenLocal;
 zkUsercmdGen* usercmdGen = &usercmdGenLocal;
 
-zkUsercmdGenLocal::zkUsercmdGenLocal() : source(&platformInput) {
-    toggledRun.on = in_alwaysRun.GetBool() ? 1 : 0;
-}
+// Run starts off: in_alwaysRun reads its default, 0, before the cvars are
+// registered, and ResetForNewMap takes the registered value.
+zkUsercmdGenLocal::zkUsercmdGenLocal() : source(&platformInput) {}
 
 void zkUsercmdGenLocal::SetInputSource(zkUsercmdInputSource* newSource) {
     const zkCriticalSectionScope lock(CRITICAL_SECTION_ZERO);
