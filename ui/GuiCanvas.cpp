@@ -141,6 +141,7 @@ void zkGuiCanvas::Init() {
     overtypeMode = true;
     matrix.Identity();
     origin.Zero();
+    hasTransform = false;
 }
 
 void zkGuiCanvas::Shutdown() {
@@ -227,6 +228,8 @@ void zkGuiCanvas::GetAspectMargins(float width, float height, float* marginX, fl
 void zkGuiCanvas::SetTransform(const zkVec3& newOrigin, const zkMat3& newMatrix) {
     origin = newOrigin;
     matrix = newMatrix;
+    // Decided once here instead of for every quad.
+    hasTransform = !TransformIsIdentity();
 }
 
 void zkGuiCanvas::GetTransform(zkVec3& outOrigin, zkMat3& outMatrix) const {
@@ -340,7 +343,7 @@ void zkGuiCanvas::EmitRotatedQuad(float x, float y, float w, float h, float s1, 
     verts[2].st.Set(s2, t2);
     verts[3].xyz.Set(x, y + h, 0.0f);
     verts[3].st.Set(s1, t2);
-    const bool transformed = !TransformIsIdentity();
+    const bool transformed = hasTransform;
     if (transformed) {
         for (zkDrawVert& vert : verts) {
             TransformVertex(vert.xyz);

@@ -140,6 +140,7 @@ private:
     zkStr fontLanguage;
     zkMat3 matrix;
     zkVec3 origin;
+    bool hasTransform = false;   // the matrix differs from the identity
     bool aspectCorrection = true;
     bool scatterActive = false;
     float scatterProgress = 0.0f;
