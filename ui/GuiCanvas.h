@@ -68,6 +68,8 @@ public:
                          float s1, float t1, float s2, float t2);
     void SetPointerShape(int shape);
     int GetPointerShape() const { return pointerShape; }
+    // Scrollbar pieces for the widgets, in the order of SCROLLBAR_MATERIALS.
+    const zkMaterial* GetScrollbarMaterial(int index) const { return scrollbarMaterials[index]; }
     void DrawPointer(float* x, float* y, float size);
 
     int LoadFont(const char* name);

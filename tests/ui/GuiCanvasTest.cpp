@@ -56,6 +56,19 @@ TEST_F(GuiCanvasTest, AFontThatCannotRegisterIsReportedAndNotListed) {
     EXPECT_EQ(canvas.LoadFont("FONTS"), 0) << "a known name answers its index";
 }
 
+// Without its default font the device context measures and draws no text.
+TEST_F(GuiCanvasTest, WithoutAFontTextDrawsNothing) {
+    render.fonts.clear();
+    InitOn(640, 480);
+    EXPECT_EQ(canvas.GetFontCount(), 0);
+    EXPECT_EQ(canvas.GetCurrentFont(), -1);
+    EXPECT_EQ(canvas.MeasureText("abc", 1.0f, 0), 0);
+    EXPECT_EQ(canvas.DrawTextLine(0, 20, 1.0f, WHITE, "abc", 0.0f, 0, 0, 3), 0);
+    EXPECT_EQ(canvas.DrawTextBlock("abc", 1.0f, 0, WHITE, zkRectangle(0, 0, 100, 100), true), 100);
+    canvas.DrawCaret(0, 20, 1.0f);
+    EXPECT_TRUE(render.quads.empty());
+}
+
 TEST_F(GuiCanvasTest, SeveralVirtualSizesOnAWideScreen) {
     InitOn(1920, 1080);
     canvas.SetVirtualSize(800, 600);

@@ -17,6 +17,7 @@
 #include "framework/input/UsercmdGenLocal.h"
 #include "sys/sdl/InputRings.h"
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/support/VtableIndex.h"
 
 namespace {
 
@@ -112,6 +113,29 @@ TEST(UsercmdRecord, AnglesAreLowSixteenBitsOfTheTruncatedSteps) {
     EXPECT_EQ(command.viewAngles[0], 1);
 }
 
+TEST(UsercmdGenInterface, OperationsKeepTheirSlots) {
+    const std::pair<int, int> slots[] = {
+        {VtableIndex(&zkUsercmdGen::Init), 1},
+        {VtableIndex(&zkUsercmdGen::ResetForNewMap), 2},
+        {VtableIndex(&zkUsercmdGen::Shutdown), 3},
+        {VtableIndex(&zkUsercmdGen::ClearInputState), 4},
+        {VtableIndex(&zkUsercmdGen::ClearViewAngles), 5},
+        {VtableIndex(&zkUsercmdGen::SetInputBlocked), 6},
+        {VtableIndex(&zkUsercmdGen::TicCmd), 7},
+        {VtableIndex(&zkUsercmdGen::SampleAsyncInput), 8},
+        {VtableIndex(&zkUsercmdGen::GetActionCode), 9},
+        {VtableIndex(&zkUsercmdGen::GetNumActions), 10},
+        {VtableIndex(&zkUsercmdGen::GetActionName), 11},
+        {VtableIndex(&zkUsercmdGen::GetMouseState), 12},
+        {VtableIndex(&zkUsercmdGen::GetActionState), 13},
+        {VtableIndex(&zkUsercmdGen::GetKeyDown), 14},
+        {VtableIndex(&zkUsercmdGen::BuildCurrentCmd), 15},
+    };
+    for (const auto& [index, slot] : slots) {
+        EXPECT_EQ(index, TableIndexOfSlot(slot)) << "slot " << slot;
+    }
+}
+
 // Each case scripts a few commands and checks the last one.
 struct commandCase_t {
     const char* name;
@@ -185,6 +209,14 @@ TEST_F(UsercmdGen, CommandsFromScriptedQueues) {
         EXPECT_EQ(command.ticNumber, 0);
         EXPECT_EQ(command.repeatCount, 0);
     }
+}
+
+TEST_F(UsercmdGen, SmoothingCvarsCompleteToTheirEightCounts) {
+    Collected collected;
+    cvars->CompleteValueArgs("m_smooth ", Collected::Add);
+    ASSERT_EQ(Collected::Items().size(), 8u);
+    EXPECT_EQ(Collected::Items()[0], "m_smooth 1");
+    EXPECT_EQ(Collected::Items()[7], "m_smooth 8");
 }
 
 TEST_F(UsercmdGen, BlockedInputLeavesTheViewAlone) {
