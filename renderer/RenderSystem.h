@@ -14,6 +14,7 @@ class zkImage;
 class zkRenderTexture;
 class zkVec2;
 class zkVec3;
+class zkDrawVert;
 struct registeredFont_t;
 
 class zkRenderSystem {
@@ -93,6 +94,10 @@ public:
     virtual void Set2DAspectCorrection(bool on) = 0;                                                    // 55
     virtual bool Is2DAspectCorrection() const = 0;                                                      // 56
     virtual void GetImageSize(zkImage* image, int& width, int& height) const = 0;                       // 57
+    // An indexed triangle list in the 640 x 480 2D space for the GUI drawing;
+    // `clip` marks vertices the caller moved (transformed or rotated).
+    virtual void DrawVertexList(const zkDrawVert* verts, const int* indexes, int numVerts, int numIndexes,
+                                const zkMaterial* material, bool clip) = 0;                              // 58
 };
 
 extern zkRenderSystem* renderSystem;

@@ -96,9 +96,9 @@ public:
     void Set2DAspectCorrection(bool on) override;
     bool Is2DAspectCorrection() const override { return use2DAspectCorrection; }
     void GetImageSize(zkImage* image, int& width, int& height) const override;
+    void DrawVertexList(const zkDrawVert* verts, const int* indexes, int numVerts, int numIndexes,
+                        const zkMaterial* material, bool clip) override;
     // Only in the local object, after the interface's slots.
-    virtual void DrawVertexList(const void* verts, const int* indexes, int numVerts, int numIndexes,
-                                const zkMaterial* material, bool clip);
     virtual void PrintImageMemInfo(void* memoryReport);
     virtual void TakeScreenshot(int width, int height, const char* fileName, int blends, void* view);
 

@@ -57,7 +57,7 @@ void zkRenderSystemLocal::SetColor4(float, float, float, float) {}
 void zkRenderSystemLocal::DrawStretchPic(float, float, float, float, float, float, float, float, const zkMaterial*) {}
 void zkRenderSystemLocal::DrawStretchTri(const zkVec2&, const zkVec2&, const zkVec2&, const zkVec2&, const zkVec2&,
                                          const zkVec2&, const zkMaterial*) {}
-void zkRenderSystemLocal::DrawVertexList(const void*, const int*, int, int, const zkMaterial*, bool) {}
+void zkRenderSystemLocal::DrawVertexList(const zkDrawVert*, const int*, int, int, const zkMaterial*, bool) {}
 void zkRenderSystemLocal::WriteDemoPics() {}
 void zkRenderSystemLocal::DrawDemoPics() {}
 

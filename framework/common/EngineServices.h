@@ -24,7 +24,7 @@
 #include "framework/standins/SessionStandin.h"
 #include "framework/standins/SoundSystemStandin.h"
 #include "framework/standins/UserInterfaceStandin.h"
-#include "framework/standins/UsercmdGenStandin.h"
+#include "framework/input/UsercmdGen.h"
 
 // The bound game module's objects; null while no game module is bound.
 extern zkGame* game;

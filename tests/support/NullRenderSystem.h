@@ -62,6 +62,7 @@ public:
     void Set2DAspectCorrection(bool) override {}
     bool Is2DAspectCorrection() const override { return true; }
     void GetImageSize(zkImage*, int& width, int& height) const override { width = height = 0; }
+    void DrawVertexList(const zkDrawVert*, const int*, int, int, const zkMaterial*, bool) override {}
 };
 
 #endif
