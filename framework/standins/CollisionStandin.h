@@ -1,22 +1,17 @@
 #ifndef FRAMEWORK_STANDINS_COLLISIONSTANDIN_H
 #define FRAMEWORK_STANDINS_COLLISIONSTANDIN_H
 
-// Stand-in until collision models and navigation files exist: the two
-// managers handed to the game module, of which the engine calls nothing yet.
-// The collision subsystem replaces this file with its own interfaces and
-// objects.
+// Stand-in until the navigation files exist: the manager handed to the game
+// module, of which the engine calls nothing yet. The collision models are
+// real (collision/CollisionModel.h).
 
-class zkCollisionModelManager {
-public:
-    virtual ~zkCollisionModelManager() = default;
-};
+#include "collision/CollisionModel.h"
 
 class zkAASFileManager {
 public:
     virtual ~zkAASFileManager() = default;
 };
 
-extern zkCollisionModelManager* collisionModelManager;
 extern zkAASFileManager* AASFileManager;
 
 #endif

@@ -9,9 +9,6 @@ void zkDeclTextOnly::PrintDetails() const {
 zkDecl* AllocDeclTextOnly() {
     return new zkDeclTextOnly;
 }
-zkDecl* AllocMaterialStandin() {
-    return new zkMaterial;
-}
 zkDecl* AllocSoundShaderStandin() {
     return new zkSoundShader;
 }

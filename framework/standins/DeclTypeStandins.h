@@ -2,13 +2,14 @@
 #define FRAMEWORK_STANDINS_DECLTYPESTANDINS_H
 
 // Stand-ins for the decl classes whose subsystems are not built yet
-// (materials, sound shaders, skins, entity definitions, particles and the
+// (sound shaders, skins, entity definitions, particles and the
 // rest). Each keeps its decl's text and checks only its braces, so files of
 // these types are cut, listed, printed, touched and reloaded like any other;
 // asked for its details, it says that its type is not built. The subsystem
 // that builds a class deletes its line here and registers the real one.
 
 #include "framework/decl/Decl.h"
+#include "renderer/material/Material.h"
 
 // Holds the text of a decl whose type has no parser yet.
 class zkDeclTextOnly : public zkDecl {
@@ -16,7 +17,6 @@ public:
     void PrintDetails() const override;
 };
 
-class zkMaterial : public zkDeclTextOnly {};
 class zkSoundShader : public zkDeclTextOnly {};
 class zkDeclSkin : public zkDeclTextOnly {};
 class xjDeclMatType : public zkDeclTextOnly {};
@@ -24,7 +24,6 @@ class xjDeclLipSync : public zkDeclTextOnly {};
 class xjDeclPlayback : public zkDeclTextOnly {};
 
 zkDecl* AllocDeclTextOnly();
-zkDecl* AllocMaterialStandin();
 zkDecl* AllocSoundShaderStandin();
 zkDecl* AllocSkinStandin();
 zkDecl* AllocMaterialTypeStandin();
