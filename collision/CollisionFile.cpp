@@ -161,7 +161,7 @@ void zkCollisionModelManagerLocal::WriteCollisionModelsToFile(const char* name, 
                                                               unsigned int mapCRC) {
     const zkStr fileName = CollisionFileName(name);
     common->Printf("writing %s\n", fileName.c_str());
-    zkFile* fp = fileSystem->OpenFileWrite(fileName.c_str(), CM_WRITE_BASE_PATH);
+    zkFile* fp = zkLib::fileSystem->OpenFileWrite(fileName.c_str(), CM_WRITE_BASE_PATH);
     if (fp == nullptr) {
         common->Warning("zkCollisionModelManagerLocal::WriteCollisionModelsToFile: Error opening file %s\n",
                         fileName.c_str());
@@ -174,7 +174,7 @@ void zkCollisionModelManagerLocal::WriteCollisionModelsToFile(const char* name, 
             WriteModel(fp, models[i]);
         }
     }
-    fileSystem->CloseFile(fp);
+    zkLib::fileSystem->CloseFile(fp);
 }
 
 bool zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const zkMapEntity* mapEnt, const char* fileName,
@@ -190,7 +190,7 @@ bool zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const zkMapEn
     model->name = fileName;
     const zkStr cmName = CollisionFileName(fileName);
     common->Printf("writing %s\n", cmName.c_str());
-    zkFile* fp = fileSystem->OpenFileWrite(cmName.c_str(), CM_WRITE_BASE_PATH);
+    zkFile* fp = zkLib::fileSystem->OpenFileWrite(cmName.c_str(), CM_WRITE_BASE_PATH);
     if (fp == nullptr) {
         common->Printf("zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity: Error opening file %s\n",
                        cmName.c_str());
@@ -203,7 +203,7 @@ bool zkCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const zkMapEn
     fp->WriteFloatString("%s \"%s\"\n\n", CM_FILE_ID, CM_FILE_VERSION);
     fp->WriteFloatString("%u\n\n", 0u);
     WriteModel(fp, model);
-    fileSystem->CloseFile(fp);
+    zkLib::fileSystem->CloseFile(fp);
     if (testTraceModel) {
         zkTraceModel trm;
         TraceModelFromModel(model, trm);

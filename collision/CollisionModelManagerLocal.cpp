@@ -95,8 +95,8 @@ void zkCollisionModelManagerLocal::LoadMap(const zkMapFile* mapFile, bool forceB
     maxModels = MAX_SUBMODELS;
     models.assign(MAX_SUBMODELS + 1, nullptr);
     AllocateWorkspace();
-    CreateReservedTraceModel();
     try {
+        CreateReservedTraceModel();
         BuildModels(mapFile, forceBuild);
     } catch (...) {
         // A load that ends through an error keeps nothing half made.

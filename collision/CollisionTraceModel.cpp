@@ -25,6 +25,10 @@ void ClearToEmpty(zkBounds& bounds) {
 }  // namespace
 
 void zkCollisionModelManagerLocal::CreateReservedTraceModel() {
+    trmMaterial = declManager->FindMaterial(TRACE_MATERIAL_NAME, false);
+    if (trmMaterial == nullptr) {
+        common->FatalError("_tracemodel material not found");
+    }
     zkCollisionModelLocal* model = new zkCollisionModelLocal;
     model->name = TRACE_MODEL_NAME;
     model->isTraceModel = true;
@@ -32,11 +36,6 @@ void zkCollisionModelManagerLocal::CreateReservedTraceModel() {
     model->node = model->AllocNode(1);
     model->SetVertexCapacity(TRM_VERTEX_CAPACITY);
     model->SetEdgeCapacity(TRM_EDGE_CAPACITY);
-
-    trmMaterial = declManager->FindMaterial(TRACE_MATERIAL_NAME, false);
-    if (trmMaterial == nullptr) {
-        common->FatalError("_tracemodel material not found");
-    }
     for (cmPolygonRef_t*& ref : trmPolygons) {
         ref = model->AllocPolygonRef();
         cmPolygon_t* polygon = model->AllocPolygon(MAX_TRACEMODEL_POLYEDGES);
@@ -241,13 +240,16 @@ bool zkCollisionModelManagerLocal::TraceModelFromModel(const zkCollisionModelLoc
                 }
             }
         }
-        for (int i = 1; i <= trm.numEdges && !fallback; i++) {
-            if (uses[i] != 2) {
-                common->Printf("zkCollisionModelManagerLocal::TrmFromModel: model %s has dangling edges, the model has "
-                               "to be an enclosed hull.\n",
-                               name);
-                fallback = true;
-            }
+        // A model without polygons encloses nothing either.
+        bool enclosed = trm.numPolys > 0;
+        for (int i = 1; i <= trm.numEdges; i++) {
+            enclosed = enclosed && uses[i] == 2;
+        }
+        if (!enclosed) {
+            common->Printf("zkCollisionModelManagerLocal::TrmFromModel: model %s has dangling edges, the model has "
+                           "to be an enclosed hull.\n",
+                           name);
+            fallback = true;
         }
     }
     if (!fallback) {
