@@ -92,7 +92,6 @@ cmPolygon_t* zkCollisionModelLocal::AllocPolygon(int edgeCount) {
     std::memset(memory, 0, cmPolygon_t::SizeFor(edgeCount > 0 ? edgeCount : 1));
     cmPolygon_t* polygon = static_cast<cmPolygon_t*>(memory);
     polygon->numEdges = edgeCount;
-    polygon->allocatedAlone = true;
     polygon->featureIndex = static_cast<int>(polygonTable.size());
     polygonTable.push_back(polygon);
     numPolygons++;

@@ -46,7 +46,6 @@ struct cmPolygon_t {
     const zkMaterial* material;
     zkPlane plane;
     int featureIndex;           // what contacts report as modelFeature (GetModelPolygon)
-    bool allocatedAlone;
     int numEdges;
     int edges[1];               // numEdges signed edge numbers follow
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "baselib/containers/HashIndex.h"
+#include "baselib/geometry/TraceModel.h"
 #include "baselib/geometry/Winding.h"
 #include "collision/CollisionModelLocal.h"
 
@@ -180,7 +181,7 @@ private:
     int maxModels = 0;
     int numModels = 0;
     std::vector<zkCollisionModelLocal*> models;
-    cmPolygonRef_t* trmPolygons[16] = {};
+    cmPolygonRef_t* trmPolygons[MAX_TRACEMODEL_POLYS] = {};
     cmBrushRef_t* trmBrush = nullptr;
     const zkMaterial* trmMaterial = nullptr;
     std::vector<cmProcNode_t> procNodes;

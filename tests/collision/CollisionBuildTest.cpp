@@ -162,8 +162,8 @@ TEST_F(CollisionBuild, FiveBrushesInARowAreSplitNearTheMiddle) {
     zkCollisionModelLocal* m = Build(brushes);
     ASSERT_NE(m->node->splitAxis, -1);
     EXPECT_EQ(m->node->splitAxis, 0);
-    // Candidates are brush faces strictly inside; the most central is 320 (or 256).
-    EXPECT_TRUE(m->node->splitDist == 256.0f || m->node->splitDist == 320.0f) << m->node->splitDist;
+    // 256 and 320 tie: both come from one brush, which offers its minimum first.
+    EXPECT_EQ(m->node->splitDist, 256.0f);
     EXPECT_GT(m->numNodes, 2);
     // Every brush is reachable and freed once (the sanitizer checks the second).
     EXPECT_EQ(m->numBrushes, 5);
@@ -250,6 +250,92 @@ TEST_F(CollisionBuild, ProcFilesAreCheckedBeforeTheirTreeIsWalked) {
     EXPECT_TRUE(manager.LoadProcBSP("maps/p.map"));
     EXPECT_EQ(manager.NumProcNodes(), 3);
     manager.FreeProcBSP();
+}
+
+}  // namespace
+
+namespace {
+
+class CollisionTreeAndMerge : public CollisionTest {
+protected:
+    void SetUp() override {
+        CollisionTest::SetUp();
+        StartDecls();
+        manager.AllocateWorkspace();
+        model = new zkCollisionModelLocal;
+        model->node = model->AllocNode(CM_SMALL_BLOCK);
+        manager.ResetWeldHashes(zkBounds(zkVec3(-2048, -2048, -2048), zkVec3(2048, 2048, 2048)));
+        material = declManagerLocal.FindMaterial("textures/solid");
+    }
+    void TearDown() override {
+        manager.FreeModel(model);
+        CollisionTest::TearDown();
+    }
+    // A flat polygon through the points of a regular n-gon from first to last.
+    cmPolygon_t* FanPolygon(int n, int first, int last) {
+        std::vector<int> edgeNums;
+        auto corner = [n](int i) {
+            const float angle = 6.2831853f * static_cast<float>(i % n) / static_cast<float>(n);
+            return zkVec3(1000.0f * std::cos(angle), 1000.0f * std::sin(angle), 0.0f);
+        };
+        for (int i = first; i < last; i++) {
+            edgeNums.push_back(manager.FindOrAddEdge(model, corner(i), corner(i + 1), -1));
+        }
+        edgeNums.push_back(manager.FindOrAddEdge(model, corner(last), corner(first), -1));
+        cmPolygon_t* p = model->AllocPolygon(static_cast<int>(edgeNums.size()));
+        for (size_t i = 0; i < edgeNums.size(); i++) {
+            p->edges[i] = edgeNums[i];
+        }
+        p->material = material;
+        p->contents = material->GetContentFlags();
+        p->plane = zkPlane(zkVec3(0, 0, 1), 0.0f);
+        p->bounds.Clear();
+        for (int i = first; i <= last; i++) {
+            p->bounds.AddPoint(corner(i));
+        }
+        return p;
+    }
+    zkCollisionModelLocal* model = nullptr;
+    const zkMaterial* material = nullptr;
+};
+
+TEST_F(CollisionTreeAndMerge, HalvesOfAPolygonMergeUpToSixtyFourEdges) {
+    // A 30-gon cut along a chord: 16 + 16 edges share the chord, 30 remain.
+    cmPolygon_t* p = FanPolygon(30, 0, 15);
+    cmPolygon_t* q = FanPolygon(30, 15, 30);
+    cmPolygon_t* merged = zkCollisionModelTestAccess::MergePolygonPair(manager, model, p, q);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->numEdges, 30);
+    // An 80-gon's halves would make 80 edges: no merge.
+    cmPolygon_t* a = FanPolygon(80, 0, 40);
+    cmPolygon_t* b = FanPolygon(80, 40, 80);
+    EXPECT_EQ(a->numEdges + b->numEdges - 2, 80);
+    EXPECT_EQ(zkCollisionModelTestAccess::MergePolygonPair(manager, model, a, b), nullptr);
+    for (cmPolygon_t* polygon : {p, q, merged, a, b}) {
+        model->FreePolygon(polygon);
+    }
+}
+
+// Thin strips side by side along x from 0 to 25.5, all within 26 units.
+void AddStrips(zkCollisionModelManagerLocal& manager, zkCollisionModelLocal* model, int count) {
+    for (int i = 0; i < count; i++) {
+        cmPolygon_t* p = model->AllocPolygon(0);
+        p->bounds = zkBounds(zkVec3(i * 0.2f, 0, 0), zkVec3(i * 0.2f + 0.1f, 1, 0));
+        manager.LinkPolygonIntoTree(model, model->node, p);
+    }
+}
+
+TEST_F(CollisionTreeAndMerge, ASmallNodeIsSplitOnlyWhenCrowded) {
+    AddStrips(manager, model, 128);
+    manager.BuildAxialTree(model, model->node);
+    EXPECT_EQ(model->node->splitAxis, -1);
+    AddStrips(manager, model, 2);  // two more over the first ones: 130
+    manager.BuildAxialTree(model, model->node);
+    ASSERT_EQ(model->node->splitAxis, 0);
+    // The most central candidate, though it leaves less than 32 units a side.
+    EXPECT_NEAR(model->node->splitDist, 12.75f, 0.06f);
+    EXPECT_EQ(model->numNodes, 2);
+    EXPECT_EQ(model->node->children[0]->splitAxis, -1);
 }
 
 }  // namespace
