@@ -19,7 +19,7 @@
 #include "collision/CollisionModel.h"
 #include "framework/console/Console.h"
 #include "framework/standins/DeclTypeStandins.h"
-#include "framework/standins/GameStandin.h"
+#include "framework/Game.h"
 #include "framework/standins/MapCompilerStandin.h"
 #include "framework/standins/RenderSystemStandin.h"
 #include "framework/standins/SessionStandin.h"

@@ -6,21 +6,6 @@ void zkDeclTextOnly::PrintDetails() const {
     common->Printf("no parser for this decl type yet: only its text is kept\n");
 }
 
-zkDecl* AllocDeclTextOnly() {
-    return new zkDeclTextOnly;
-}
 zkDecl* AllocSoundShaderStandin() {
     return new zkSoundShader;
-}
-zkDecl* AllocSkinStandin() {
-    return new zkDeclSkin;
-}
-zkDecl* AllocMaterialTypeStandin() {
-    return new xjDeclMatType;
-}
-zkDecl* AllocLipSyncStandin() {
-    return new xjDeclLipSync;
-}
-zkDecl* AllocPlaybackStandin() {
-    return new xjDeclPlayback;
 }

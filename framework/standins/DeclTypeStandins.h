@@ -1,12 +1,12 @@
 #ifndef FRAMEWORK_STANDINS_DECLTYPESTANDINS_H
 #define FRAMEWORK_STANDINS_DECLTYPESTANDINS_H
 
-// Stand-ins for the decl classes whose subsystems are not built yet
-// (sound shaders, skins, entity definitions, particles and the
-// rest). Each keeps its decl's text and checks only its braces, so files of
-// these types are cut, listed, printed, touched and reloaded like any other;
-// asked for its details, it says that its type is not built. The subsystem
-// that builds a class deletes its line here and registers the real one.
+// Stand-ins for the decl classes whose subsystems are not built yet (sound
+// shaders). Each keeps its decl's text and checks only its braces, so files
+// of these types are cut, listed, printed, touched and reloaded like any
+// other; asked for its details, it says that its type is not built. The
+// subsystem that builds a class deletes its line here and registers the
+// real one.
 
 #include "framework/decl/Decl.h"
 #include "renderer/material/Material.h"
@@ -18,16 +18,7 @@ public:
 };
 
 class zkSoundShader : public zkDeclTextOnly {};
-class zkDeclSkin : public zkDeclTextOnly {};
-class xjDeclMatType : public zkDeclTextOnly {};
-class xjDeclLipSync : public zkDeclTextOnly {};
-class xjDeclPlayback : public zkDeclTextOnly {};
 
-zkDecl* AllocDeclTextOnly();
 zkDecl* AllocSoundShaderStandin();
-zkDecl* AllocSkinStandin();
-zkDecl* AllocMaterialTypeStandin();
-zkDecl* AllocLipSyncStandin();
-zkDecl* AllocPlaybackStandin();
 
 #endif

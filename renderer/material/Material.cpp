@@ -93,11 +93,23 @@ static_assert(sizeof(SURFACE_PARMS) / sizeof(SURFACE_PARMS[0]) == 54);
 const char* const LINE_KEYWORDS[] = {
     "qer_editorimage", "materialImage", "description", "polygonOffset", "materialType", "directportal",
     "skyboxportal",    "portalDistanceNear", "portalDistanceFar", "portalImage", "lightFalloffImage",
-    "guisurf",         "sort",           "spectrum",    "deform",        "decalInfo",    "renderbump",
+    "sort",           "spectrum",    "deform",        "decalInfo",    "renderbump",
     "inlineGuide",     "guide",          "diffusemap",  "specularmap",   "bumpmap",
 };
 
 constexpr const char* MATTER_PREFIX = "matter_";
+
+// Skips the arguments on the rest of the line, but never a brace: a
+// one-line material closes on the same line.
+void SkipLineArguments(zkLexer& src) {
+    zkToken token;
+    while (src.ReadTokenOnLine(&token)) {
+        if (token.text == "{" || token.text == "}") {
+            src.UnreadToken(&token);
+            return;
+        }
+    }
+}
 
 bool IsLineKeyword(const char* token) {
     for (const char* keyword : LINE_KEYWORDS) {
@@ -170,6 +182,8 @@ void zkMaterial::CommonInit() {
     suppressInSubview = false;
     portalSky = false;
     refCount = 0;
+    numStageBodies = 0;
+    guiName = "";
 }
 
 bool zkMaterial::SetDefaultSource() {
@@ -229,7 +243,10 @@ void zkMaterial::ParseGeneral(zkLexer& src) {
             return;
         }
         if (token.text == "{") {
+            numStageBodies++;
             src.SkipBracedSection(false);
+        } else if (strcasecmp(word, "guisurf") == 0) {
+            ParseGuiSurface(src);
         } else if (CheckSurfaceParm(word)) {
             continue;
         } else if (strncasecmp(word, MATTER_PREFIX, 7) == 0) {
@@ -243,8 +260,28 @@ void zkMaterial::ParseGeneral(zkLexer& src) {
             cullType = CT_BACK_SIDED;
             materialFlags |= MF_NOSHADOWS;
         } else if (IsLineKeyword(word)) {
-            src.SkipRestOfLine();
+            SkipLineArguments(src);
         }
+    }
+}
+
+// "guisurf entity", "entity2" and "entity3" show the entity's GUIs; any
+// other word names a GUI of its own.
+void zkMaterial::ParseGuiSurface(zkLexer& src) {
+    zkToken token;
+    if (!src.ReadTokenOnLine(&token)) {
+        return;
+    }
+    if (strcasecmp(token.text.c_str(), "entity") == 0) {
+        entityGui = 1;
+    } else if (strcasecmp(token.text.c_str(), "entity2") == 0) {
+        entityGui = 2;
+    } else if (strcasecmp(token.text.c_str(), "entity3") == 0) {
+        entityGui = 3;
+    } else if (token.text == "}" || token.text == "{") {
+        src.UnreadToken(&token);
+    } else {
+        guiName = token.text;
     }
 }
 

@@ -115,6 +115,9 @@ public:
     bool IsTwoSided() const { return cullType == CT_TWO_SIDED; }
     bool ShouldCreateBackSides() const { return shouldCreateBackSides; }
     const xjDeclMatType* GetMaterialType() const { return materialType; }
+    // Whether surfaces of the material are drawn at all: it has a stage or
+    // shows a GUI. Stage bodies are counted, not yet parsed.
+    bool IsDrawn() const { return numStageBodies > 0 || entityGui != 0 || guiName.Length() > 0; }
 
     zkStr description;
     zkStr renderBump;
@@ -170,6 +173,10 @@ public:
 
 private:
     void ParseGeneral(class zkLexer& src);
+    void ParseGuiSurface(class zkLexer& src);
+
+    int numStageBodies;
+    zkStr guiName;  // the GUI "guisurf" names; the GUI manager makes it later
 };
 
 // The declaration manager's allocator for type 1.

@@ -55,6 +55,8 @@ TEST_F(DeclTest, SurfaceParametersSetContentsFlagsAndSides) {
         // Arguments of keywords and stage bodies are not surface parameters.
         {"{ description \"water\"\n qer_editorimage water\n { map water }\n trigger }",
          CONTENTS_SOLID | CONTENTS_TRIGGER, 0, CT_FRONT_SIDED},
+        // A one-line material keeps its closing brace after a keyword's arguments.
+        {"{ playerclip description \"one line\" }", CONTENTS_SOLID | CONTENTS_PLAYERCLIP, 0, CT_FRONT_SIDED},
     };
     std::string text;
     for (size_t i = 0; i < std::size(cases); i++) {
@@ -106,6 +108,22 @@ TEST(MaterialRecord, SlotsFollowTheDeclOperations) {
     zkDecl* base = &material;
     EXPECT_STREQ(base->DefaultDefinition(), "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}");
     EXPECT_EQ(base->MemorySize(), sizeof(zkMaterial));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeclTest, AMaterialIsDrawnWithAStageOrAGui) {
+    AddFile("materials/d.mtr",
+            "staged { { blend add } }\nentity { guisurf entity2 }\nnamed { guisurf guis/x.gui }\n"
+            "hull { solid }\n");
+    declManagerLocal.Init();
+    EXPECT_TRUE(Parsed("staged")->IsDrawn());
+    EXPECT_TRUE(Parsed("entity")->IsDrawn());
+    EXPECT_EQ(Parsed("entity")->entityGui, 2);
+    EXPECT_TRUE(Parsed("named")->IsDrawn());
+    EXPECT_FALSE(Parsed("hull")->IsDrawn());
 }
 
 }  // namespace
