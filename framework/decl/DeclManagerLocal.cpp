@@ -60,7 +60,7 @@ struct EngineType {
 // In registration order.
 const EngineType ENGINE_TYPES[] = {
     {"table", DECL_TABLE, AllocTable},
-    {"material", DECL_MATERIAL, AllocMaterialStandin},
+    {"material", DECL_MATERIAL, AllocMaterial},
     {"skin", DECL_SKIN, AllocSkin},
     {"sound", DECL_SOUND, AllocSoundShaderStandin},
     {"entityDef", DECL_ENTITYDEF, AllocEntityDef},

@@ -33,10 +33,11 @@ TEST_F(EngineProcessDeclTest, StartUpScansTheEngineFoldersAndListDeclsCountsThem
     EXPECT_TRUE(HasLine(run.log, "   0k    0 sound")) << run.log;
     // One line per decl type; the material count (the files' three, the
     // renderer's three from the data set and the implicit ones of the
-    // loading screen and the console) takes two digits.
-    EXPECT_EQ(CountLinesStartingWith(run.log, "   0k "), 16) << run.log;
-    EXPECT_NE(run.log.find(" total decls is 4 decl files\n0KB in text, 0KB in structures\n"), std::string::npos)
-        << run.log;
+    // loading screen and the console) takes two digits. Parsed materials
+    // count their records; the other types hold nothing yet.
+    EXPECT_EQ(CountLinesStartingWith(run.log, "   0k "), 15) << run.log;
+    EXPECT_NE(run.log.find("k   10 material\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(" total decls is 4 decl files\n0KB in text, "), std::string::npos) << run.log;
 }
 
 TEST_F(EngineProcessDeclTest, DeclsArePrintedFromTheirFiles) {

@@ -1,6 +1,7 @@
 // The decl console commands: listing, printing, touching, reloading and the
 // frequency dump.
 
+#include "renderer/material/Material.h"
 #include "tests/framework/decl/DeclFixture.h"
 
 namespace {
@@ -43,7 +44,8 @@ TEST_F(DeclCommands, ListShowsUsedThisLevelEverOrAll) {
 }
 
 TEST_F(DeclCommands, ListMarksDefaultedDecls) {
-    declManagerLocal.FindMaterial("nowhere");
+    // A missing material gets its implicit text; making it default marks it.
+    const_cast<zkMaterial*>(declManagerLocal.FindMaterial("nowhere"))->MakeDefault();
     Run("listMaterials\n");
     EXPECT_NE(Output().find("*D   3: nowhere\n"), std::string::npos) << Output();
 }
@@ -53,7 +55,7 @@ TEST_F(DeclCommands, PrintShowsSourceTextStateAndUse) {
     EXPECT_EQ(Output(),
               "material listed:\nsource: materials/m.mtr:1\n----------\n\nlisted { }\n----------\n"
               "Parsed.\nReferenced in a previous level.\n"
-              "no parser for this decl type yet: only its text is kept\n");
+              "contents 0x1, surface flags 0x0, cull type 0 (stages are not parsed yet)\n");
 }
 
 TEST_F(DeclCommands, PrintOfAnUnknownNameCreatesNothing) {
@@ -63,7 +65,7 @@ TEST_F(DeclCommands, PrintOfAnUnknownNameCreatesNothing) {
     declManagerLocal.FindMaterial("ghost");
     ClearOutput();
     Run("printMaterial ghost\n");
-    EXPECT_NE(Output().find("source: <implicit file>:0\n----------\nNO SOURCE\n----------\n<DEFAULTED>\n"),
+    EXPECT_NE(Output().find("source: <implicit file>:0\n----------\nNO SOURCE\n----------\nParsed.\n"),
               std::string::npos)
         << Output();
     ClearOutput();

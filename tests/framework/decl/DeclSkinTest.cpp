@@ -48,7 +48,8 @@ TEST_F(DeclSkins, ModelPairsListModelsAndMissingMaterialsBecomeDefaults) {
 
     declManagerLocal.FindSkin("fresh");
     ASSERT_NE(declManagerLocal.FindMaterial("nowhere", false), nullptr);
-    EXPECT_EQ(declManagerLocal.FindMaterial("alsoNowhere", false)->GetState(), DS_DEFAULTED);
+    // A missing material is made from its implicit text.
+    EXPECT_TRUE(declManagerLocal.FindMaterial("alsoNowhere", false)->IsImplicit());
 }
 
 TEST_F(DeclSkins, AnUnpairedTokenGivesTheDefaultSkin) {

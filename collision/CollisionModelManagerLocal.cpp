@@ -1,0 +1,373 @@
+#include "collision/CollisionModelManagerLocal.h"
+
+#include <strings.h>
+
+#include "baselib/geometry/TraceModel.h"
+#include "baselib/mapfile/MapFile.h"
+#include "collision/ContentNames.h"
+#include "framework/CVar.h"
+#include "framework/Common.h"
+
+namespace {
+
+const char* drawMaskValues[NUM_CONTENT_NAMES + 1] = {};
+
+// The content names as the value list of cm_drawMask.
+const char** DrawMaskValues() {
+    for (int i = 0; i < NUM_CONTENT_NAMES; i++) {
+        drawMaskValues[i] = contentNameTable[i].name;
+    }
+    return drawMaskValues;
+}
+
+constexpr int KB = 1024;
+
+}  // namespace
+
+zkCVar cm_backFaceCull("cm_backFaceCull", "0", CVAR_GAME | CVAR_BOOL, "cull back facing polygons");
+zkCVar cm_debugCollision("cm_debugCollision", "0", CVAR_GAME | CVAR_BOOL, "debug the collision detection");
+zkCVar cm_drawColor("cm_drawColor", "1 0 0 .5", CVAR_GAME, "color used to draw the collision models");
+zkCVar cm_drawFilled("cm_drawFilled", "0", CVAR_GAME | CVAR_BOOL, "draw filled polygons");
+zkCVar cm_drawInternal("cm_drawInternal", "1", CVAR_GAME | CVAR_BOOL, "draw internal edges green");
+zkCVar cm_drawMask("cm_drawMask", "none", CVAR_GAME, "collision mask", DrawMaskValues());
+zkCVar cm_drawNormals("cm_drawNormals", "0", CVAR_GAME | CVAR_BOOL, "draw polygon and edge normals");
+zkCVar cm_testAngle("cm_testAngle", "60", CVAR_GAME | CVAR_FLOAT, "");
+zkCVar cm_testBox("cm_testBox", "-16 -16 0 16 16 64", CVAR_GAME, "");
+zkCVar cm_testBoxRotation("cm_testBoxRotation", "0 0 0", CVAR_GAME, "");
+zkCVar cm_testCollision("cm_testCollision", "0", CVAR_GAME | CVAR_BOOL, "");
+zkCVar cm_testLength("cm_testLength", "1024", CVAR_GAME | CVAR_FLOAT, "");
+zkCVar cm_testModel("cm_testModel", "0", CVAR_GAME | CVAR_INTEGER, "");
+zkCVar cm_testOrigin("cm_testOrigin", "0 0 0", CVAR_GAME, "");
+zkCVar cm_testRadius("cm_testRadius", "64", CVAR_GAME | CVAR_FLOAT, "");
+zkCVar cm_testRandomMany("cm_testRandomMany", "0", CVAR_GAME | CVAR_BOOL, "");
+zkCVar cm_testReset("cm_testReset", "0", CVAR_GAME | CVAR_BOOL, "");
+zkCVar cm_testRotation("cm_testRotation", "1", CVAR_GAME | CVAR_BOOL, "");
+zkCVar cm_testTimes("cm_testTimes", "1000", CVAR_GAME | CVAR_INTEGER, "");
+zkCVar cm_testWalk("cm_testWalk", "1", CVAR_GAME | CVAR_BOOL, "");
+
+zkCollisionModelManagerLocal collisionModelManagerLocal;
+zkCollisionModelManager* collisionModelManager = &collisionModelManagerLocal;
+
+zkCollisionModelManagerLocal::zkCollisionModelManagerLocal() = default;
+
+zkCollisionModelManagerLocal::~zkCollisionModelManagerLocal() {
+    if (loaded) {
+        FreeMap();
+    }
+}
+
+void zkCollisionModelManagerLocal::ClearManagerState() {
+    mapName = "";
+    mapFileTime = 0;
+    loaded = false;
+    checkCount = 0;
+    maxModels = 0;
+    numModels = 0;
+    models.clear();
+    for (cmPolygonRef_t*& ref : trmPolygons) {
+        ref = nullptr;
+    }
+    trmBrush = nullptr;
+    trmMaterial = nullptr;
+    procNodes.clear();
+    getContacts = false;
+    contacts = nullptr;
+    maxContacts = 0;
+    numContacts = 0;
+    numInlinedProcClipModels = 0;
+}
+
+void zkCollisionModelManagerLocal::LoadMap(const zkMapFile* mapFile, bool forceBuild) {
+    if (mapFile == nullptr) {
+        common->Error("zkCollisionModelManagerLocal::LoadMap: NULL mapFile");
+    }
+    if (loaded) {
+        if (zkStr::CompareNoCase(mapName.c_str(), mapFile->GetName()) == 0) {
+            if (mapFile->GetFileTime() == mapFileTime) {
+                common->DeveloperPrintf("Using loaded version\n");
+                return;
+            }
+            common->DeveloperPrintf("Reloading modified map\n");
+        }
+        FreeMap();
+    }
+    ClearManagerState();
+    maxModels = MAX_SUBMODELS;
+    models.assign(MAX_SUBMODELS + 1, nullptr);
+    AllocateWorkspace();
+    try {
+        CreateReservedTraceModel();
+        BuildModels(mapFile, forceBuild);
+    } catch (...) {
+        // A load that ends through an error keeps nothing half made.
+        FreeTableModels();
+        FreeTraceModel();
+        ClearManagerState();
+        FreeWorkspace();
+        throw;
+    }
+    mapName = mapFile->GetName();
+    mapFileTime = mapFile->GetFileTime();
+    loaded = true;
+    FreeWorkspace();
+}
+
+void zkCollisionModelManagerLocal::FreeMap() {
+    if (!loaded) {
+        ClearManagerState();
+        FreeWorkspace();
+        return;
+    }
+    FreeTableModels();
+    FreeTraceModel();
+    ClearManagerState();
+    FreeWorkspace();
+}
+
+void zkCollisionModelManagerLocal::FreeTableModels() {
+    for (int i = 0; i < MAX_SUBMODELS && i < static_cast<int>(models.size()); i++) {
+        if (models[i] != nullptr) {
+            FreeModel(models[i]);
+            models[i] = nullptr;
+        }
+    }
+    numModels = 0;
+    numInlinedProcClipModels = 0;
+}
+
+zkCollisionModel* zkCollisionModelManagerLocal::LoadModel(const char*, const char* modelName, bool precache) {
+    for (int i = 0; i < numModels; i++) {
+        if (models[i] != nullptr && zkStr::CompareNoCase(models[i]->name.c_str(), modelName) == 0) {
+            return models[i];
+        }
+    }
+    if (models.empty()) {
+        common->Warning("zkCollisionModelManagerLocal::LoadModel: no map loaded for '%s'", modelName);
+        return nullptr;
+    }
+    if (numModels >= MAX_SUBMODELS) {
+        common->Error("zkCollisionModelManagerLocal::LoadModel: no free slots\n");
+    }
+    if (LoadCollisionModelFile(modelName, 0)) {
+        for (int i = 0; i < numModels; i++) {
+            if (models[i] != nullptr && zkStr::CompareNoCase(models[i]->name.c_str(), modelName) == 0) {
+                return models[i];
+            }
+        }
+        common->Warning("zkCollisionModelManagerLocal::LoadModel: collision file for '%s' contains different model",
+                        modelName);
+    }
+    if (precache) {
+        return nullptr;
+    }
+    zkCollisionModelLocal* model = ModelFromRenderModel(modelName);
+    if (model == nullptr) {
+        return nullptr;
+    }
+    models[numModels++] = model;
+    return model;
+}
+
+namespace {
+
+void FreeTree(zkCollisionModelLocal* model, cmNode_t* node) {
+    while (node != nullptr) {
+        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            cmPolygon_t* polygon = ref->p;
+            if (polygon == nullptr) {
+                continue;
+            }
+            // Every other ref to the polygon is cleared so it is freed once.
+            std::vector<cmNode_t*> stack{model->node};
+            while (!stack.empty()) {
+                cmNode_t* n = stack.back();
+                stack.pop_back();
+                for (cmPolygonRef_t* other = n->polygons; other != nullptr; other = other->next) {
+                    if (other->p == polygon) {
+                        other->p = nullptr;
+                    }
+                }
+                if (n->splitAxis != -1) {
+                    stack.push_back(n->children[0]);
+                    stack.push_back(n->children[1]);
+                }
+            }
+            model->FreePolygon(polygon);
+        }
+        for (cmBrushRef_t* ref = node->brushes; ref != nullptr; ref = ref->next) {
+            cmBrush_t* brush = ref->b;
+            if (brush == nullptr) {
+                continue;
+            }
+            std::vector<cmNode_t*> stack{model->node};
+            while (!stack.empty()) {
+                cmNode_t* n = stack.back();
+                stack.pop_back();
+                for (cmBrushRef_t* other = n->brushes; other != nullptr; other = other->next) {
+                    if (other->b == brush) {
+                        other->b = nullptr;
+                    }
+                }
+                if (n->splitAxis != -1) {
+                    stack.push_back(n->children[0]);
+                    stack.push_back(n->children[1]);
+                }
+            }
+            model->FreeBrush(brush);
+        }
+        node->polygons = nullptr;
+        node->brushes = nullptr;
+        if (node->splitAxis == -1) {
+            return;
+        }
+        FreeTree(model, node->children[1]);
+        node = node->children[0];
+    }
+}
+
+}  // namespace
+
+void zkCollisionModelManagerLocal::FreeModel(zkCollisionModel* base) {
+    zkCollisionModelLocal* model = static_cast<zkCollisionModelLocal*>(base);
+    if (model == nullptr || model->isTraceModel) {
+        return;
+    }
+    if (model->node != nullptr) {
+        FreeTree(model, model->node);
+    }
+    delete model;
+}
+
+void zkCollisionModelManagerLocal::AccumulateModelInfo(zkCollisionModelLocal* sum) const {
+    for (int i = 0; i < numModels; i++) {
+        const zkCollisionModelLocal* m = models[i];
+        if (m == nullptr) {
+            continue;
+        }
+        sum->numVertices += m->numVertices;
+        sum->numEdges += m->numEdges;
+        sum->numPolygons += m->numPolygons;
+        sum->polygonMemory += m->polygonMemory;
+        sum->numBrushes += m->numBrushes;
+        sum->brushMemory += m->brushMemory;
+        sum->numNodes += m->numNodes;
+        sum->numBrushRefs += m->numBrushRefs;
+        sum->numPolygonRefs += m->numPolygonRefs;
+        sum->numInternalEdges += m->numInternalEdges;
+        sum->numSharpEdges += m->numSharpEdges;
+        sum->numRemovedPolygons += m->numRemovedPolygons;
+        sum->numMergedPolygons += m->numMergedPolygons;
+        sum->totalMemory += m->totalMemory;
+    }
+}
+
+void zkCollisionModelManagerLocal::PrintModelInfo(const zkCollisionModelLocal* m) const {
+    const int refSize = static_cast<int>(sizeof(cmPolygonRef_t));
+    common->Printf("%6i vertices (%i KB)\n", m->numVertices, m->numVertices * static_cast<int>(sizeof(cmVertex_t)) / KB);
+    common->Printf("%6i edges (%i KB)\n", m->numEdges, m->numEdges * static_cast<int>(sizeof(cmEdge_t)) / KB);
+    common->Printf("%6i polygons (%i KB)\n", m->numPolygons, m->polygonMemory / KB);
+    common->Printf("%6i brushes (%i KB)\n", m->numBrushes, m->brushMemory / KB);
+    common->Printf("%6i nodes (%i KB)\n", m->numNodes, m->numNodes * static_cast<int>(sizeof(cmNode_t)) / KB);
+    common->Printf("%6i polygon refs (%i KB)\n", m->numPolygonRefs, m->numPolygonRefs * refSize / KB);
+    common->Printf("%6i brush refs (%i KB)\n", m->numBrushRefs, m->numBrushRefs * refSize / KB);
+    common->Printf("%6i internal edges\n", m->numInternalEdges);
+    common->Printf("%6i sharp edges\n", m->numSharpEdges);
+    common->Printf("%6i contained polygons removed\n", m->numRemovedPolygons);
+    common->Printf("%6i polygons merged\n", m->numMergedPolygons);
+    common->Printf("%6i KB total memory used\n", m->totalMemory / KB);
+}
+
+void zkCollisionModelManagerLocal::ListModels(int index) {
+    if (index < 0) {
+        zkCollisionModelLocal sum;
+        AccumulateModelInfo(&sum);
+        common->Printf("models loaded: %d\n", numModels);
+        PrintModelInfo(&sum);
+        return;
+    }
+    if (index < numModels && models[index] != nullptr) {
+        common->Printf("collision model %d: %s\n", index, models[index]->name.c_str());
+        PrintModelInfo(models[index]);
+        return;
+    }
+    common->Printf("invalid collision model index %d (loaded: %d)\n", index, numModels);
+}
+
+void zkCollisionModelManagerLocal::PrintModelMemory() {
+    int totalKB = 0;
+    for (int i = 0; i < numModels; i++) {
+        if (models[i] == nullptr) {
+            continue;
+        }
+        common->Printf("%4d: %5d KB   %s\n", i, models[i]->totalMemory / KB, models[i]->name.c_str());
+        totalKB += models[i]->totalMemory / KB;
+    }
+    common->Printf("%4d KB in %d models\n", totalKB, numModels);
+}
+
+// The sweeps, rotations, contents and contact queries and the debug batch
+// are built by the collision queries; until then each says so and answers
+// as if the shape could not move and touched nothing.
+void zkCollisionModelManagerLocal::Translation(traceResult_t* results, const zkVec3& start, const zkVec3&,
+                                               const zkTraceModel*, const zkMat3& trmAxis, int, zkCollisionModel*,
+                                               const zkVec3&, const zkMat3&) {
+    common->Warning("collision sweeps are not built yet");
+    *results = traceResult_t{};
+    results->fraction = 0.0f;
+    results->endpos = start;
+    results->endAxis = trmAxis;
+}
+
+void zkCollisionModelManagerLocal::Rotation(traceResult_t* results, const zkVec3& start, const zkRotation&,
+                                            const zkTraceModel*, const zkMat3& trmAxis, int, zkCollisionModel*,
+                                            const zkVec3&, const zkMat3&) {
+    common->Warning("collision rotations are not built yet");
+    *results = traceResult_t{};
+    results->fraction = 0.0f;
+    results->endpos = start;
+    results->endAxis = trmAxis;
+}
+
+int zkCollisionModelManagerLocal::Contents(const zkVec3&, const zkTraceModel*, const zkMat3&, int, zkCollisionModel*,
+                                           const zkVec3&, const zkMat3&) {
+    common->Warning("collision contents queries are not built yet");
+    return 0;
+}
+
+int zkCollisionModelManagerLocal::Contacts(contactPoint_t*, int, const zkVec3&, const zkVec6&, float,
+                                           const zkTraceModel*, const zkMat3&, int, zkCollisionModel*, const zkVec3&,
+                                           const zkMat3&) {
+    common->Warning("collision contact queries are not built yet");
+    return 0;
+}
+
+void zkCollisionModelManagerLocal::DebugOutput(const zkVec3&) {}
+
+int zkCollisionModelManagerLocal::PointContents(const zkVec3& p, zkCollisionModel* base) {
+    const zkCollisionModelLocal* model =
+        base != nullptr ? static_cast<const zkCollisionModelLocal*>(base) : (models.empty() ? nullptr : models[0]);
+    if (model == nullptr || model->node == nullptr) {
+        return 0;
+    }
+    const cmNode_t* node = model->node;
+    while (node->splitAxis != -1) {
+        node = p[node->splitAxis] > node->splitDist ? node->children[0] : node->children[1];
+    }
+    for (const cmBrushRef_t* ref = node->brushes; ref != nullptr; ref = ref->next) {
+        const cmBrush_t* brush = ref->b;
+        if (brush == nullptr) {
+            continue;
+        }
+        bool inside = true;
+        for (int i = 0; i < 3 && inside; i++) {
+            inside = p[i] >= brush->bounds.min[i] && p[i] <= brush->bounds.max[i];
+        }
+        for (int i = 0; i < brush->numPlanes && inside; i++) {
+            inside = brush->planes[i].Distance(p) < 0.0f;
+        }
+        if (inside) {
+            return brush->contents;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,766 @@
+// The axial tree that sorts a model's polygons and brushes by position, and
+// the finishing steps of a freshly built model: merging coplanar neighbours,
+// marking internal edges, edge normals and compaction.
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "collision/CollisionModelManagerLocal.h"
+#include "renderer/material/Material.h"
+
+namespace {
+
+// A node is split only when its largest extent reaches this, unless it is crowded.
+constexpr float MIN_NODE_SIZE = 64.0f;
+// Polygon refs above which a small node is split anyway.
+constexpr int MAX_NODE_POLYGONS = 128;
+// Room a split must leave on both sides of an uncrowded node.
+constexpr float MIN_SPLIT_SIDE = 32.0f;
+constexpr float MERGE_PLANE_EPSILON = 0.01f;
+constexpr float MERGE_CORNER_EPSILON = 0.005f;
+constexpr float INTERNAL_EDGE_EPSILON = 0.1f;
+constexpr float SHARP_EDGE_DOT = -0.7f;
+constexpr float SHARP_EDGE_LENGTH = 3.3333333f;
+
+bool Overlaps(const zkBounds& a, const zkBounds& b) {
+    for (int i = 0; i < 3; i++) {
+        if (a.max[i] < b.min[i] || a.min[i] > b.max[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CrossesAllPlanesBelow(const cmNode_t* node, const zkBounds& bounds) {
+    if (node->splitAxis == -1) {
+        return true;
+    }
+    const int axis = node->splitAxis;
+    if (!(node->splitDist > bounds.min[axis] && node->splitDist < bounds.max[axis])) {
+        return false;
+    }
+    return CrossesAllPlanesBelow(node->children[0], bounds) && CrossesAllPlanesBelow(node->children[1], bounds);
+}
+
+void AddSubtreeBounds(const cmNode_t* node, zkBounds& bounds) {
+    for (; node != nullptr; node = node->splitAxis == -1 ? nullptr : node->children[0]) {
+        for (const cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            if (ref->p != nullptr) {
+                bounds.AddPoint(ref->p->bounds.min);
+                bounds.AddPoint(ref->p->bounds.max);
+            }
+        }
+        for (const cmBrushRef_t* ref = node->brushes; ref != nullptr; ref = ref->next) {
+            if (ref->b != nullptr) {
+                bounds.AddPoint(ref->b->bounds.min);
+                bounds.AddPoint(ref->b->bounds.max);
+            }
+        }
+        if (node->splitAxis != -1) {
+            AddSubtreeBounds(node->children[1], bounds);
+        }
+    }
+}
+
+int EdgeStart(const cmEdge_t* edges, int edgeNum) {
+    return edges[std::abs(edgeNum)].vertexNum[edgeNum < 0 ? 1 : 0];
+}
+int EdgeEnd(const cmEdge_t* edges, int edgeNum) {
+    return edges[std::abs(edgeNum)].vertexNum[edgeNum < 0 ? 0 : 1];
+}
+
+bool TwoSidedOrBackSides(const zkMaterial* material) {
+    return material != nullptr && (material->IsTwoSided() || material->ShouldCreateBackSides());
+}
+
+}  // namespace
+
+// --- tree ---
+
+zkBounds zkCollisionModelManagerLocal::SubtreeBounds(const cmNode_t* node) {
+    zkBounds bounds;
+    bounds.Clear();
+    AddSubtreeBounds(node, bounds);
+    if (bounds.IsCleared()) {
+        bounds = boundsZero;
+    }
+    return bounds;
+}
+
+int zkCollisionModelManagerLocal::SubtreeContents(const cmNode_t* node) {
+    int contents = 0;
+    for (; node != nullptr; node = node->splitAxis == -1 ? nullptr : node->children[0]) {
+        for (const cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            contents |= ref->p != nullptr ? ref->p->contents : 0;
+        }
+        for (const cmBrushRef_t* ref = node->brushes; ref != nullptr; ref = ref->next) {
+            contents |= ref->b != nullptr ? ref->b->contents : 0;
+        }
+        if (node->splitAxis != -1) {
+            contents |= SubtreeContents(node->children[1]);
+        }
+    }
+    return contents;
+}
+
+void zkCollisionModelManagerLocal::LinkBrushIntoTree(zkCollisionModelLocal* model, cmNode_t* node, cmBrush_t* brush) {
+    while (node->splitAxis != -1) {
+        if (CrossesAllPlanesBelow(node, brush->bounds)) {
+            break;
+        }
+        const float dist = node->splitDist;
+        const int axis = node->splitAxis;
+        if (dist > brush->bounds.min[axis]) {
+            if (dist >= brush->bounds.max[axis]) {
+                node = node->children[1];
+            } else {
+                LinkBrushIntoTree(model, node->children[1], brush);
+                node = node->children[0];
+            }
+        } else {
+            node = node->children[0];
+        }
+    }
+    cmBrushRef_t* ref = model->AllocBrushRef();
+    ref->b = brush;
+    ref->next = node->brushes;
+    node->brushes = ref;
+    model->numBrushRefs++;
+}
+
+void zkCollisionModelManagerLocal::LinkPolygonIntoTree(zkCollisionModelLocal* model, cmNode_t* node,
+                                                       cmPolygon_t* polygon) {
+    while (node->splitAxis != -1) {
+        if (CrossesAllPlanesBelow(node, polygon->bounds)) {
+            break;
+        }
+        const float dist = node->splitDist;
+        const int axis = node->splitAxis;
+        if (dist > polygon->bounds.min[axis]) {
+            if (dist >= polygon->bounds.max[axis]) {
+                node = node->children[1];
+            } else {
+                LinkPolygonIntoTree(model, node->children[1], polygon);
+                node = node->children[0];
+            }
+        } else {
+            node = node->children[0];
+        }
+    }
+    cmPolygonRef_t* ref = model->AllocPolygonRef();
+    ref->p = polygon;
+    ref->next = node->polygons;
+    node->polygons = ref;
+    model->numPolygonRefs++;
+}
+
+namespace {
+
+struct splitChoice_t {
+    bool found = false;
+    int axis = 0;
+    float dist = 0.0f;
+};
+
+// The candidate closest to the middle of the node on one axis, strictly
+// inside the node; brush candidates of the node and its ancestors come first.
+bool BestCandidate(const cmNode_t* node, const zkBounds& bounds, int axis, float& best) {
+    const float extent = bounds.max[axis] - bounds.min[axis];
+    float bestScore = extent;
+    bool found = false;
+    auto consider = [&](float c) {
+        if (c <= bounds.min[axis] || c >= bounds.max[axis]) {
+            return;
+        }
+        const float score = std::fabs((bounds.max[axis] - c) - (c - bounds.min[axis]));
+        if (score < bestScore) {
+            bestScore = score;
+            best = c;
+            found = true;
+        }
+    };
+    for (const cmNode_t* n = node; n != nullptr; n = n->parent) {
+        for (const cmBrushRef_t* ref = n->brushes; ref != nullptr; ref = ref->next) {
+            if (ref->b != nullptr) {
+                consider(ref->b->bounds.min[axis]);
+                consider(ref->b->bounds.max[axis]);
+            }
+        }
+    }
+    for (const cmNode_t* n = node; n != nullptr; n = n->parent) {
+        for (const cmPolygonRef_t* ref = n->polygons; ref != nullptr; ref = ref->next) {
+            if (ref->p != nullptr) {
+                consider(ref->p->bounds.min[axis]);
+                consider(ref->p->bounds.max[axis]);
+            }
+        }
+    }
+    return found;
+}
+
+splitChoice_t ChooseSplitPlane(const cmNode_t* node, const zkBounds& bounds) {
+    splitChoice_t choice;
+    const zkVec3 extent = bounds.max - bounds.min;
+    int order[3] = {0, 1, 2};
+    for (int i = 0; i < 2; i++) {
+        for (int j = 0; j < 2 - i; j++) {
+            if (extent[order[j + 1]] > extent[order[j]]) {
+                std::swap(order[j], order[j + 1]);
+            }
+        }
+    }
+    bool crowded = false;
+    if (extent[order[0]] < MIN_NODE_SIZE) {
+        int count = 0;
+        for (const cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            count++;
+        }
+        crowded = count > MAX_NODE_POLYGONS;
+    }
+    for (int axis : order) {
+        if (!crowded && extent[axis] < MIN_NODE_SIZE) {
+            break;
+        }
+        float dist = 0.0f;
+        if (!BestCandidate(node, bounds, axis, dist)) {
+            continue;
+        }
+        if (crowded || (dist - bounds.min[axis] > MIN_SPLIT_SIDE && bounds.max[axis] - dist > MIN_SPLIT_SIDE)) {
+            choice.found = true;
+            choice.axis = axis;
+            choice.dist = dist;
+            break;
+        }
+    }
+    return choice;
+}
+
+}  // namespace
+
+void zkCollisionModelManagerLocal::SplitTreeNode(zkCollisionModelLocal* model, cmNode_t* node,
+                                                 const zkBounds& bounds) {
+    const splitChoice_t choice = ChooseSplitPlane(node, bounds);
+    if (!choice.found) {
+        node->splitAxis = -1;
+        return;
+    }
+    cmNode_t* front = model->AllocNode(CM_LARGE_BLOCK);
+    cmNode_t* back = model->AllocNode(CM_LARGE_BLOCK);
+    model->numNodes += 2;
+    front->parent = back->parent = node;
+    zkBounds frontBounds = bounds;
+    zkBounds backBounds = bounds;
+    frontBounds.min[choice.axis] = choice.dist;
+    backBounds.max[choice.axis] = choice.dist;
+    node->splitAxis = choice.axis;
+    node->splitDist = choice.dist;
+    node->children[0] = front;
+    node->children[1] = back;
+
+    for (cmNode_t* n = node; n != nullptr; n = n->parent) {
+        cmBrushRef_t** brushLink = &n->brushes;
+        while (*brushLink != nullptr) {
+            cmBrushRef_t* ref = *brushLink;
+            if (ref->b == nullptr || CrossesAllPlanesBelow(n, ref->b->bounds)) {
+                brushLink = &ref->next;
+                continue;
+            }
+            *brushLink = ref->next;
+            cmBrush_t* brush = ref->b;
+            model->FreeBrushRef(ref);
+            model->numBrushRefs--;
+            LinkBrushIntoTree(model, n, brush);
+        }
+        cmPolygonRef_t** polygonLink = &n->polygons;
+        while (*polygonLink != nullptr) {
+            cmPolygonRef_t* ref = *polygonLink;
+            if (ref->p == nullptr || CrossesAllPlanesBelow(n, ref->p->bounds)) {
+                polygonLink = &ref->next;
+                continue;
+            }
+            *polygonLink = ref->next;
+            cmPolygon_t* polygon = ref->p;
+            model->FreePolygonRef(ref);
+            model->numPolygonRefs--;
+            LinkPolygonIntoTree(model, n, polygon);
+        }
+    }
+    SplitTreeNode(model, front, frontBounds);
+    SplitTreeNode(model, back, backBounds);
+}
+
+cmNode_t* zkCollisionModelManagerLocal::BuildAxialTree(zkCollisionModelLocal* model, cmNode_t* root) {
+    zkBounds bounds;
+    bounds.Clear();
+    for (const cmPolygonRef_t* ref = root->polygons; ref != nullptr; ref = ref->next) {
+        bounds.AddPoint(ref->p->bounds.min);
+        bounds.AddPoint(ref->p->bounds.max);
+    }
+    for (const cmBrushRef_t* ref = root->brushes; ref != nullptr; ref = ref->next) {
+        bounds.AddPoint(ref->b->bounds.min);
+        bounds.AddPoint(ref->b->bounds.max);
+    }
+    SplitTreeNode(model, root, bounds);
+    return root;
+}
+
+// --- merging ---
+
+cmPolygon_t* zkCollisionModelManagerLocal::MergePolygonPair(zkCollisionModelLocal* model, cmPolygon_t* p,
+                                                            cmPolygon_t* q) {
+    if (p->material != q->material || std::fabs(p->plane.d - q->plane.d) > MERGE_PLANE_EPSILON) {
+        return nullptr;
+    }
+    for (int i = 0; i < 3; i++) {
+        if (std::fabs(p->plane[i] - q->plane[i]) > MERGE_PLANE_EPSILON) {
+            return nullptr;
+        }
+    }
+    if (!Overlaps(p->bounds, q->bounds)) {
+        return nullptr;
+    }
+    const int pn = p->numEdges;
+    const int qn = q->numEdges;
+    int pi = -1;
+    int qj = -1;
+    for (int i = 0; i < pn && pi < 0; i++) {
+        for (int j = 0; j < qn; j++) {
+            if (p->edges[i] != -q->edges[j]) {
+                continue;
+            }
+            // Two consecutive shared edges would leave a vertex inside the outline.
+            if (p->edges[(i + 1) % pn] == -q->edges[(j + qn - 1) % qn] ||
+                p->edges[(i + pn - 1) % pn] == -q->edges[(j + 1) % qn]) {
+                return nullptr;
+            }
+            pi = i;
+            qj = j;
+            break;
+        }
+    }
+    if (pi < 0) {
+        return nullptr;
+    }
+    const zkVec3 normal = p->plane.Normal();
+    const cmEdge_t* edges = model->edges;
+    const cmVertex_t* verts = model->vertices;
+    auto direction = [&](int edgeNum) { return verts[EdgeEnd(edges, edgeNum)].p - verts[EdgeStart(edges, edgeNum)].p; };
+
+    // The two corners: at the shared edge's start the outline turns from p's
+    // edge before it to q's edge after it; at its end from q's edge before to
+    // p's edge after.
+    const int inEdge[2] = {p->edges[(pi + pn - 1) % pn], q->edges[(qj + qn - 1) % qn]};
+    const int outEdge[2] = {q->edges[(qj + 1) % qn], p->edges[(pi + 1) % pn]};
+    int joined[2] = {0, 0};
+    for (int k = 0; k < 2; k++) {
+        zkVec3 m = normal.Cross(direction(inEdge[k]));
+        m.Normalize();
+        zkVec3 out = direction(outEdge[k]);
+        out.Normalize();
+        const float dot = out * m;
+        if (dot < -MERGE_CORNER_EPSILON) {
+            return nullptr;
+        }
+        if (dot > MERGE_CORNER_EPSILON) {
+            continue;
+        }
+        const int from = EdgeStart(edges, inEdge[k]);
+        const int to = EdgeEnd(edges, outEdge[k]);
+        if (from != to) {
+            joined[k] = 1;  // the joining edge is made once the merge is sure
+        }
+    }
+    const int total = pn - 1 + qn - 1 - (joined[0] != 0 ? 1 : 0) - (joined[1] != 0 ? 1 : 0);
+    if (total < 3 || total > MAX_POLYGON_EDGES) {
+        return nullptr;
+    }
+    int joinEdge[2] = {0, 0};
+    for (int k = 0; k < 2; k++) {
+        if (joined[k] != 0) {
+            const zkVec3 from = model->vertices[EdgeStart(model->edges, inEdge[k])].p;
+            const zkVec3 to = model->vertices[EdgeEnd(model->edges, outEdge[k])].p;
+            joinEdge[k] = FindOrAddEdge(model, from, to, EdgeStart(model->edges, inEdge[k]));
+        }
+    }
+    int list[2 * MAX_POLYGON_EDGES];
+    int count = 0;
+    // p's edges after the shared one; its last joins q's first at the start corner.
+    for (int k = 1; k < pn; k++) {
+        const int edgeNum = p->edges[(pi + k) % pn];
+        if (k == 1 && joined[1] != 0) {
+            continue;
+        }
+        if (k == pn - 1 && joined[0] != 0) {
+            list[count++] = joinEdge[0];
+            continue;
+        }
+        list[count++] = edgeNum;
+    }
+    for (int k = 1; k < qn; k++) {
+        const int edgeNum = q->edges[(qj + k) % qn];
+        if (k == 1 && joined[0] != 0) {
+            continue;
+        }
+        if (k == qn - 1 && joined[1] != 0) {
+            list[count++] = joinEdge[1];
+            continue;
+        }
+        list[count++] = edgeNum;
+    }
+    cmPolygon_t* merged = model->AllocPolygon(count);
+    merged->bounds = p->bounds;
+    merged->bounds.AddPoint(q->bounds.min);
+    merged->bounds.AddPoint(q->bounds.max);
+    merged->contents = p->contents;
+    merged->material = p->material;
+    merged->plane = p->plane;
+    merged->checkCount = 0;
+    for (int k = 0; k < count; k++) {
+        merged->edges[k] = list[k];
+        if (list[k] != joinEdge[0] && list[k] != joinEdge[1]) {
+            model->edges[std::abs(list[k])].useCount++;
+        }
+    }
+    return merged;
+}
+
+void zkCollisionModelManagerLocal::RelinkMergedPolygon(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p,
+                                                       cmPolygon_t* q, cmPolygon_t* merged, const zkBounds& area) {
+    while (node != nullptr) {
+        bool replaced = false;
+        cmPolygonRef_t** link = &node->polygons;
+        while (*link != nullptr) {
+            cmPolygonRef_t* ref = *link;
+            if (ref->p != p && ref->p != q) {
+                link = &ref->next;
+            } else if (!replaced) {
+                ref->p = merged;
+                replaced = true;
+                link = &ref->next;
+            } else {
+                *link = ref->next;
+                model->FreePolygonRef(ref);
+                model->numPolygonRefs--;
+            }
+        }
+        if (node->splitAxis == -1) {
+            return;
+        }
+        const int axis = node->splitAxis;
+        if (node->splitDist < area.min[axis]) {
+            node = node->children[0];
+        } else if (node->splitDist > area.max[axis]) {
+            node = node->children[1];
+        } else {
+            RelinkMergedPolygon(model, node->children[1], p, q, merged, area);
+            node = node->children[0];
+        }
+    }
+}
+
+// Offers p to every polygon near it; true (and p released) after a merge.
+bool zkCollisionModelManagerLocal::TryMergePolygon(zkCollisionModelLocal* model, cmNode_t* node, cmPolygon_t* p) {
+    while (node != nullptr) {
+        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            cmPolygon_t* q = ref->p;
+            if (q == nullptr || q == p) {
+                continue;
+            }
+            cmPolygon_t* merged = MergePolygonPair(model, p, q);
+            if (merged == nullptr) {
+                continue;
+            }
+            model->numMergedPolygons++;
+            zkBounds area = p->bounds;
+            area.AddPoint(q->bounds.min);
+            area.AddPoint(q->bounds.max);
+            RelinkMergedPolygon(model, model->node, p, q, merged, area);
+            for (const cmPolygon_t* old : {p, q}) {
+                for (int i = 0; i < old->numEdges; i++) {
+                    model->edges[std::abs(old->edges[i])].useCount--;
+                }
+            }
+            model->FreePolygon(p);
+            model->FreePolygon(q);
+            return true;
+        }
+        if (node->splitAxis == -1) {
+            return false;
+        }
+        const int axis = node->splitAxis;
+        if (node->splitDist < p->bounds.min[axis]) {
+            node = node->children[0];
+        } else if (node->splitDist > p->bounds.max[axis]) {
+            node = node->children[1];
+        } else {
+            if (TryMergePolygon(model, node->children[1], p)) {
+                return true;
+            }
+            node = node->children[0];
+        }
+    }
+    return false;
+}
+
+void zkCollisionModelManagerLocal::MergeTreePolygons(zkCollisionModelLocal* model, cmNode_t* node) {
+    while (node != nullptr) {
+        bool restart = true;
+        while (restart) {
+            restart = false;
+            for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+                cmPolygon_t* p = ref->p;
+                if (p == nullptr || p->checkCount == checkCount) {
+                    continue;
+                }
+                p->checkCount = checkCount;
+                if (TryMergePolygon(model, model->node, p)) {
+                    restart = true;
+                    break;
+                }
+            }
+        }
+        if (node->splitAxis == -1) {
+            return;
+        }
+        MergeTreePolygons(model, node->children[1]);
+        node = node->children[0];
+    }
+}
+
+// --- internal edges ---
+
+namespace {
+
+bool IsPointWithinPolygon(const zkCollisionModelLocal* model, const cmPolygon_t* q, const zkVec3& point) {
+    const zkVec3 normal = q->plane.Normal();
+    for (int i = 0; i < q->numEdges; i++) {
+        const zkVec3& s = model->vertices[EdgeStart(model->edges, q->edges[i])].p;
+        const zkVec3& e = model->vertices[EdgeEnd(model->edges, q->edges[i])].p;
+        if ((e - s).Cross(normal) * (point - s) > INTERNAL_EDGE_EPSILON) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WithinBounds(const zkBounds& b, const zkVec3& p, float epsilon) {
+    for (int i = 0; i < 3; i++) {
+        if (p[i] < b.min[i] - epsilon || p[i] > b.max[i] + epsilon) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void zkCollisionModelManagerLocal::MarkInternalEdgesOfPolygon(zkCollisionModelLocal* model, cmPolygon_t* p,
+                                                              cmPolygon_t* q) {
+    if (!Overlaps(p->bounds, q->bounds)) {
+        return;
+    }
+    for (int i = 0; i < p->numEdges; i++) {
+        const int edgeNum = p->edges[i];
+        cmEdge_t& edge = model->edges[std::abs(edgeNum)];
+        if (edge.isInternal) {
+            continue;
+        }
+        const zkVec3& s = model->vertices[EdgeStart(model->edges, edgeNum)].p;
+        const zkVec3& e = model->vertices[EdgeEnd(model->edges, edgeNum)].p;
+        if (!WithinBounds(q->bounds, s, INTERNAL_EDGE_EPSILON) || !WithinBounds(q->bounds, e, INTERNAL_EDGE_EPSILON)) {
+            continue;
+        }
+        int shared = 0;
+        for (int j = 0; j < q->numEdges; j++) {
+            if (std::abs(q->edges[j]) == std::abs(edgeNum)) {
+                shared = q->edges[j];
+                break;
+            }
+        }
+        if (shared != 0) {
+            if (shared != -edgeNum || edge.useCount >= 3) {
+                continue;
+            }
+        } else if (std::fabs(q->plane.Distance(s)) > INTERNAL_EDGE_EPSILON ||
+                   std::fabs(q->plane.Distance(e)) > INTERNAL_EDGE_EPSILON) {
+            continue;
+        }
+        if (p->plane.Normal().Cross(e - s) * q->plane.Normal() < 0.0f) {
+            return;
+        }
+        if (shared != 0 || (IsPointWithinPolygon(model, q, s) && IsPointWithinPolygon(model, q, e))) {
+            edge.isInternal = 1;
+            model->numInternalEdges++;
+        }
+    }
+}
+
+void zkCollisionModelManagerLocal::MarkInternalEdgesAgainst(zkCollisionModelLocal* model, cmNode_t* node,
+                                                            cmPolygon_t* p) {
+    while (node != nullptr) {
+        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            cmPolygon_t* q = ref->p;
+            if (q != nullptr && q != p && q->contents == p->contents) {
+                MarkInternalEdgesOfPolygon(model, p, q);
+            }
+        }
+        if (node->splitAxis == -1) {
+            return;
+        }
+        const int axis = node->splitAxis;
+        if (node->splitDist < p->bounds.min[axis]) {
+            node = node->children[0];
+        } else if (node->splitDist > p->bounds.max[axis]) {
+            node = node->children[1];
+        } else {
+            MarkInternalEdgesAgainst(model, node->children[1], p);
+            node = node->children[0];
+        }
+    }
+}
+
+void zkCollisionModelManagerLocal::MarkInternalEdges(zkCollisionModelLocal* model, cmNode_t* node) {
+    while (node != nullptr) {
+        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            cmPolygon_t* p = ref->p;
+            if (p == nullptr || p->checkCount == checkCount) {
+                continue;
+            }
+            p->checkCount = checkCount;
+            if (!TwoSidedOrBackSides(p->material)) {
+                MarkInternalEdgesAgainst(model, model->node, p);
+            }
+        }
+        if (node->splitAxis == -1) {
+            return;
+        }
+        MarkInternalEdges(model, node->children[1]);
+        node = node->children[0];
+    }
+}
+
+// --- edge normals ---
+
+void zkCollisionModelManagerLocal::SetEdgeNormals(zkCollisionModelLocal* model, cmNode_t* node) {
+    while (node != nullptr) {
+        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            cmPolygon_t* p = ref->p;
+            if (p == nullptr || p->checkCount == checkCount) {
+                continue;
+            }
+            p->checkCount = checkCount;
+            const zkVec3 n = p->plane.Normal();
+            for (int i = 0; i < p->numEdges; i++) {
+                const int edgeNum = p->edges[i];
+                cmEdge_t& edge = model->edges[std::abs(edgeNum)];
+                const zkVec3& s = model->vertices[EdgeStart(model->edges, edgeNum)].p;
+                const zkVec3& e = model->vertices[EdgeEnd(model->edges, edgeNum)].p;
+                if (edge.normal.x == 0.0f && edge.normal.y == 0.0f && edge.normal.z == 0.0f) {
+                    if (edge.useCount == 1) {
+                        edge.normal = n.Cross(s - e);
+                        edge.normal.Normalize();
+                    } else {
+                        edge.normal = n;
+                    }
+                    continue;
+                }
+                const float c = edge.normal * n;
+                if (c < SHARP_EDGE_DOT) {
+                    edge.normal = (edge.normal - n).Cross(e - s);
+                    const float length = edge.normal.Length();
+                    if (length > 0.0f) {
+                        edge.normal *= SHARP_EDGE_LENGTH / length;
+                    }
+                    model->numSharpEdges++;
+                } else {
+                    edge.normal = (edge.normal + n) * 0.5f / (0.5f * c + 0.5f);
+                }
+            }
+        }
+        if (node->splitAxis == -1) {
+            return;
+        }
+        SetEdgeNormals(model, node->children[1]);
+        node = node->children[0];
+    }
+}
+
+// --- compaction ---
+
+namespace {
+
+void RenumberPolygonEdges(cmNode_t* node, const std::vector<int>& edgeRemap, int stamp) {
+    while (node != nullptr) {
+        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            cmPolygon_t* p = ref->p;
+            if (p == nullptr || p->checkCount == stamp) {
+                continue;
+            }
+            p->checkCount = stamp;
+            for (int i = 0; i < p->numEdges; i++) {
+                const int renumbered = edgeRemap[std::abs(p->edges[i])];
+                p->edges[i] = p->edges[i] < 0 ? -renumbered : renumbered;
+            }
+        }
+        if (node->splitAxis == -1) {
+            return;
+        }
+        RenumberPolygonEdges(node->children[1], edgeRemap, stamp);
+        node = node->children[0];
+    }
+}
+
+}  // namespace
+
+void zkCollisionModelManagerLocal::CompactArrays(zkCollisionModelLocal* model) {
+    std::vector<int> vertexRemap(model->numVertices, -1);
+    for (int i = 0; i < model->numEdges; i++) {
+        vertexRemap[model->edges[i].vertexNum[0]] = 0;
+        vertexRemap[model->edges[i].vertexNum[1]] = 0;
+    }
+    int keptVertices = 0;
+    for (int i = 0; i < model->numVertices; i++) {
+        if (vertexRemap[i] != -1) {
+            vertexRemap[i] = keptVertices;
+            model->vertices[keptVertices++] = model->vertices[i];
+        }
+    }
+    std::vector<int> edgeRemap(model->numEdges, 0);
+    int keptEdges = model->numEdges > 0 ? 1 : 0;
+    for (int i = 0; i < model->numEdges; i++) {
+        cmEdge_t& edge = model->edges[i];
+        edge.vertexNum[0] = vertexRemap[edge.vertexNum[0]];
+        edge.vertexNum[1] = vertexRemap[edge.vertexNum[1]];
+        if (i > 0 && edge.useCount != 0) {
+            edgeRemap[i] = keptEdges;
+            model->edges[keptEdges++] = edge;
+        }
+    }
+    model->numVertices = keptVertices;
+    model->numEdges = keptEdges;
+    RenumberPolygonEdges(model->node, edgeRemap, NewCheckCount());
+    model->SetVertexCapacity(keptVertices);
+    model->SetEdgeCapacity(keptEdges);
+}
+
+void zkCollisionModelManagerLocal::ComputeTotalMemory(zkCollisionModelLocal* model) {
+    model->totalMemory = (model->numPolygonRefs + model->numBrushRefs) * static_cast<int>(sizeof(cmPolygonRef_t)) +
+                         model->numVertices * static_cast<int>(sizeof(cmVertex_t)) +
+                         model->numNodes * static_cast<int>(sizeof(cmNode_t)) +
+                         model->numEdges * static_cast<int>(sizeof(cmEdge_t)) + model->brushMemory +
+                         model->polygonMemory;
+}
+
+void zkCollisionModelManagerLocal::FinalizeModel(zkCollisionModelLocal* model) {
+    NewCheckCount();
+    MergeTreePolygons(model, model->node);
+    NewCheckCount();
+    MarkInternalEdges(model, model->node);
+    NewCheckCount();
+    SetEdgeNormals(model, model->node);
+    CompactArrays(model);
+    model->bounds = SubtreeBounds(model->node);
+    model->contents = SubtreeContents(model->node);
+    ComputeTotalMemory(model);
+}

@@ -1,0 +1,307 @@
+#include "renderer/material/Material.h"
+
+#include <cstdio>
+#include <strings.h>
+
+#include "baselib/parse/Lexer.h"
+#include "framework/Common.h"
+
+namespace {
+
+// Distances at which portals are drawn unless the material says otherwise.
+constexpr float DEFAULT_PORTAL_DISTANCE = 262144.0f;
+constexpr int DEFAULT_DECAL_STAY_MS = 10000;
+constexpr int DEFAULT_DECAL_FADE_MS = 4000;
+constexpr float DEFAULT_DECAL_FADE_VALUE = 0.1f;
+constexpr float SORT_UNSET = -1.0f;
+constexpr int IMPLICIT_TEXT_SIZE = 2048;
+
+const char* const DEFAULT_TEXT = "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
+const char* const IMPLICIT_TEXT =
+    "material %s // IMPLICITLY GENERATED\n{\n{\nblend blend\ncolored\nmap \"%s\"\nclamp\n}\n}\n";
+
+struct surfaceParm_t {
+    const char* name;
+    bool clearsSolid;
+    int surfaceFlags;
+    int contents;
+};
+
+// Looked up in order: "forcefield" is listed twice and the first row (the
+// content bit) wins.
+constexpr surfaceParm_t SURFACE_PARMS[] = {
+    {"solid", false, 0, CONTENTS_SOLID},
+    {"water", true, 0, CONTENTS_WATER},
+    {"playerclip", false, 0, CONTENTS_PLAYERCLIP},
+    {"monsterclip", false, 0, CONTENTS_MONSTERCLIP},
+    {"moveableclip", false, 0, CONTENTS_MOVEABLECLIP},
+    {"ikclip", false, 0, CONTENTS_IKCLIP},
+    {"blood", false, 0, CONTENTS_BLOOD},
+    {"trigger", false, 0, CONTENTS_TRIGGER},
+    {"aassolid", false, 0, CONTENTS_AAS_SOLID},
+    {"aasobstacle", false, 0, CONTENTS_AAS_OBSTACLE},
+    {"flashlight_trigger", false, 0, CONTENTS_FLASHLIGHT_TRIGGER},
+    {"forcefield", false, 0, CONTENTS_FORCEFIELD},
+    {"forcefield_nobullets", true, 11, CONTENTS_FORCEFIELD},
+    {"spiritbridge", false, 0, CONTENTS_SPIRITBRIDGE},
+    {"blockradiusdamage", false, 0, CONTENTS_BLOCK_RADIUSDAMAGE},
+    {"block_radiusdamage", false, 0, CONTENTS_BLOCK_RADIUSDAMAGE},
+    {"shootable", false, 0, CONTENTS_SHOOTABLE},
+    {"deathvolume", false, 0, CONTENTS_DEATHVOLUME},
+    {"vehicleclip", false, 0, CONTENTS_VEHICLECLIP},
+    {"ownertoowner", false, 0, CONTENTS_OWNER_TO_OWNER},
+    {"owner_to_owner", false, 0, CONTENTS_OWNER_TO_OWNER},
+    {"gameportal", false, 0, CONTENTS_GAME_PORTAL},
+    {"game_portal", false, 0, CONTENTS_GAME_PORTAL},
+    {"shootablebyarrow", false, 0, CONTENTS_SHOOTABLEBYARROW},
+    {"hunterclip", false, 0, CONTENTS_HUNTERCLIP},
+    {"shotclip", false, 0, CONTENTS_SHOTCLIP},
+    {"projectileclip", false, 0, CONTENTS_SHOTCLIP},
+    {"nonsolid", true, 0, 0},
+    {"nullNormal", false, SURF_NULLNORMAL, 0},
+    {"areaportal", true, 0, CONTENTS_AREAPORTAL},
+    {"qer_nocarve", true, 0, CONTENTS_NOCSG},
+    {"discrete", true, SURF_DISCRETE, 0},
+    {"noFragment", false, SURF_NOFRAGMENT, 0},
+    {"slick", false, SURF_SLICK, 0},
+    {"collision", false, SURF_COLLISION, 0},
+    {"noimpact", false, SURF_NOIMPACT, 0},
+    {"nodamage", false, SURF_NODAMAGE, 0},
+    {"bounce", false, SURF_BOUNCE, 0},
+    {"ladder", false, SURF_LADDER, 0},
+    {"nosteps", false, SURF_NOSTEPS, 0},
+    {"metal", false, 1, 0},
+    {"stone", false, 2, 0},
+    {"flesh", false, 3, 0},
+    {"wood", false, 4, 0},
+    {"cardboard", false, 5, 0},
+    {"liquid", false, 6, 0},
+    {"glass", false, 7, 0},
+    {"tile", false, 8, 0},
+    {"wallwalk", false, 9, 0},
+    {"altmetal", false, 10, 0},
+    {"forcefield", false, 11, 0},
+    {"pipe", false, 12, 0},
+    {"spirit", false, 13, 0},
+    {"chaff", false, 14, 0},
+};
+static_assert(sizeof(SURFACE_PARMS) / sizeof(SURFACE_PARMS[0]) == 54);
+
+// Keywords whose arguments stand on their own line; until their parsers
+// exist the line is skipped whole, so that an argument such as a material
+// description never counts as a surface parameter.
+const char* const LINE_KEYWORDS[] = {
+    "qer_editorimage", "materialImage", "description", "polygonOffset", "materialType", "directportal",
+    "skyboxportal",    "portalDistanceNear", "portalDistanceFar", "portalImage", "lightFalloffImage",
+    "sort",           "spectrum",    "deform",        "decalInfo",    "renderbump",
+    "inlineGuide",     "guide",          "diffusemap",  "specularmap",   "bumpmap",
+};
+
+constexpr const char* MATTER_PREFIX = "matter_";
+
+// Skips the arguments on the rest of the line, but never a brace: a
+// one-line material closes on the same line.
+void SkipLineArguments(zkLexer& src) {
+    zkToken token;
+    while (src.ReadTokenOnLine(&token)) {
+        if (token.text == "{" || token.text == "}") {
+            src.UnreadToken(&token);
+            return;
+        }
+    }
+}
+
+bool IsLineKeyword(const char* token) {
+    for (const char* keyword : LINE_KEYWORDS) {
+        if (strcasecmp(token, keyword) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+zkMaterial::zkMaterial() {
+    CommonInit();
+}
+
+zkMaterial::~zkMaterial() = default;
+
+void zkMaterial::CommonInit() {
+    description = "<none>";
+    renderBump = "";
+    lightFalloffImage = nullptr;
+    entityGui = 0;
+    gui = nullptr;
+    materialType = nullptr;
+    portalDistanceNear = DEFAULT_PORTAL_DISTANCE;
+    portalDistanceFar = DEFAULT_PORTAL_DISTANCE;
+    portalImage = nullptr;
+    noFog = false;
+    spectrum = 0;
+    portalKind = 0;
+    portalRegister = -1;
+    polygonOffset = 0.0f;
+    contentFlags = CONTENTS_SOLID;
+    surfaceFlags = 0;
+    materialFlags = 0;
+    decalStayTime = DEFAULT_DECAL_STAY_MS;
+    decalFadeTime = DEFAULT_DECAL_FADE_MS;
+    for (int i = 0; i < 4; i++) {
+        decalStartColor[i] = 1.0f;
+        decalEndColor[i] = 0.0f;
+        deformRegisters[i] = 0;
+    }
+    decalFadeValue = DEFAULT_DECAL_FADE_VALUE;
+    sort = SORT_UNSET;
+    deform = 0;
+    deformTable = nullptr;
+    texGenRegisters[0] = texGenRegisters[1] = texGenRegisters[2] = 0;
+    coverage = MC_BAD;
+    cullType = CT_FRONT_SIDED;
+    shouldCreateBackSides = false;
+    fogLight = false;
+    blendLight = false;
+    ambientLight = false;
+    unsmoothedTangents = false;
+    hasSubview = false;
+    allowOverlays = true;
+    numOps = 0;
+    ops = nullptr;
+    numRegisters = 0;
+    expressionRegisters = nullptr;
+    constantRegisters = nullptr;
+    numStages = 0;
+    numAmbientStages = 0;
+    stages = nullptr;
+    parseData = nullptr;
+    editorImageName = "";
+    editorImage = nullptr;
+    editorAlpha = 1.0f;
+    suppressInSubview = false;
+    portalSky = false;
+    refCount = 0;
+    numStageBodies = 0;
+    guiName = "";
+}
+
+bool zkMaterial::SetDefaultSource() {
+    char text[IMPLICIT_TEXT_SIZE];
+    std::snprintf(text, sizeof(text), IMPLICIT_TEXT, GetName(), GetName());
+    base->SetText(text);
+    return true;
+}
+
+const char* zkMaterial::DefaultDefinition() const {
+    return DEFAULT_TEXT;
+}
+
+bool zkMaterial::CheckSurfaceParm(const char* token) {
+    for (const surfaceParm_t& parm : SURFACE_PARMS) {
+        if (strcasecmp(token, parm.name) != 0) {
+            continue;
+        }
+        if ((parm.surfaceFlags & SURF_TYPE_MASK) != 0) {
+            surfaceFlags &= ~SURF_TYPE_MASK;
+        }
+        surfaceFlags |= parm.surfaceFlags;
+        contentFlags |= parm.contents;
+        if (parm.clearsSolid) {
+            contentFlags &= ~CONTENTS_SOLID;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool zkMaterial::Parse(const char* text, int length) {
+    zkLexer src;
+    src.LoadMemory(text, length, GetSourceFile(), GetSourceLine());
+    src.flags = DECL_LEXER_FLAGS;
+    src.SkipUntilString("{");
+    CommonInit();
+    ParseGeneral(src);
+    if (materialFlags & MF_DEFAULTED) {
+        MakeDefault();
+        return false;
+    }
+    return true;
+}
+
+// The general keywords collision depends on; stage bodies are skipped whole
+// and other keywords with the rest of their line.
+void zkMaterial::ParseGeneral(zkLexer& src) {
+    zkToken token;
+    while (true) {
+        if (!src.ExpectAnyToken(&token)) {
+            materialFlags |= MF_DEFAULTED;
+            return;
+        }
+        const char* word = token.text.c_str();
+        if (token.text == "}") {
+            return;
+        }
+        if (token.text == "{") {
+            numStageBodies++;
+            src.SkipBracedSection(false);
+        } else if (strcasecmp(word, "guisurf") == 0) {
+            ParseGuiSurface(src);
+        } else if (CheckSurfaceParm(word)) {
+            continue;
+        } else if (strncasecmp(word, MATTER_PREFIX, 7) == 0) {
+            if (word[7] != '\0') {
+                CheckSurfaceParm(word + 7);
+            }
+        } else if (strcasecmp(word, "twoSided") == 0) {
+            cullType = CT_TWO_SIDED;
+            materialFlags |= MF_NOSHADOWS;
+        } else if (strcasecmp(word, "backSided") == 0) {
+            cullType = CT_BACK_SIDED;
+            materialFlags |= MF_NOSHADOWS;
+        } else if (IsLineKeyword(word)) {
+            SkipLineArguments(src);
+        }
+    }
+}
+
+// "guisurf entity", "entity2" and "entity3" show the entity's GUIs; any
+// other word names a GUI of its own.
+void zkMaterial::ParseGuiSurface(zkLexer& src) {
+    zkToken token;
+    if (!src.ReadTokenOnLine(&token)) {
+        return;
+    }
+    if (strcasecmp(token.text.c_str(), "entity") == 0) {
+        entityGui = 1;
+    } else if (strcasecmp(token.text.c_str(), "entity2") == 0) {
+        entityGui = 2;
+    } else if (strcasecmp(token.text.c_str(), "entity3") == 0) {
+        entityGui = 3;
+    } else if (token.text == "}" || token.text == "{") {
+        src.UnreadToken(&token);
+    } else {
+        guiName = token.text;
+    }
+}
+
+void zkMaterial::FreeData() {
+    // Stages, expressions and registers are not parsed yet, so nothing is held.
+}
+
+size_t zkMaterial::MemorySize() const {
+    return sizeof(zkMaterial);
+}
+
+void zkMaterial::PrintDetails() const {
+    common->Printf("contents 0x%x, surface flags 0x%x, cull type %d (stages are not parsed yet)\n", contentFlags,
+                   surfaceFlags, cullType);
+}
+
+const char* zkMaterial::ImageName() const {
+    return "_scratch";
+}
+
+zkDecl* AllocMaterial() {
+    return new zkMaterial;
+}

@@ -1,0 +1,185 @@
+#ifndef RENDERER_MATERIAL_MATERIAL_H
+#define RENDERER_MATERIAL_MATERIAL_H
+
+// The material declaration (decl type 1, "materials/*.mtr"): how a surface
+// is drawn and how it behaves in the world. Collision reads its content bits,
+// surface flags and sidedness, and those are parsed here now; the stages,
+// expressions and the rest of the general keywords arrive with the renderer's
+// materials, until then Parse skips them. The record is complete already so
+// that its layout and its defaults do not change when the parser grows.
+
+#include <cstddef>
+
+#include "baselib/text/Str.h"
+#include "framework/decl/Decl.h"
+
+class zkImage;
+class zkUserInterface;
+class xjDeclMatType;
+class zkDeclTable;
+struct materialStage_t;
+struct expOp_t;
+
+// Content bits a material can carry (the collision content-name table).
+enum contentsFlags_t : int {
+    CONTENTS_SOLID = 0x1,
+    CONTENTS_OPAQUE = 0x2,
+    CONTENTS_WATER = 0x4,
+    CONTENTS_PLAYERCLIP = 0x8,
+    CONTENTS_MONSTERCLIP = 0x10,
+    CONTENTS_MOVEABLECLIP = 0x20,
+    CONTENTS_IKCLIP = 0x40,
+    CONTENTS_BLOOD = 0x80,
+    CONTENTS_BODY = 0x100,
+    CONTENTS_SHOTCLIP = 0x200,
+    CONTENTS_CORPSE = 0x400,
+    CONTENTS_RENDERMODEL = 0x800,
+    CONTENTS_TRIGGER = 0x1000,
+    CONTENTS_AAS_SOLID = 0x2000,
+    CONTENTS_AAS_OBSTACLE = 0x4000,
+    CONTENTS_FLASHLIGHT_TRIGGER = 0x8000,
+    CONTENTS_FORCEFIELD = 0x10000,
+    CONTENTS_SPIRITBRIDGE = 0x20000,
+    CONTENTS_AREAPORTAL = 0x40000,
+    CONTENTS_NOCSG = 0x80000,
+    CONTENTS_BLOCK_RADIUSDAMAGE = 0x100000,
+    CONTENTS_SHOOTABLE = 0x200000,
+    CONTENTS_DEATHVOLUME = 0x400000,
+    CONTENTS_VEHICLECLIP = 0x800000,
+    CONTENTS_OWNER_TO_OWNER = 0x1000000,
+    CONTENTS_GAME_PORTAL = 0x2000000,
+    CONTENTS_SHOOTABLEBYARROW = 0x4000000,
+    CONTENTS_HUNTERCLIP = 0x8000000,
+};
+
+// Surface types live in the low four bits of surfaceFlags; the flags above them.
+constexpr int SURF_TYPE_MASK = 0xF;
+enum surfaceFlags_t : int {
+    SURF_NODAMAGE = 0x10,     // "nodamage"
+    SURF_SLICK = 0x20,        // "slick"
+    SURF_COLLISION = 0x40,    // "collision": only such surfaces of a render model collide
+    SURF_LADDER = 0x80,       // "ladder"
+    SURF_NOIMPACT = 0x100,    // "noimpact"
+    SURF_NOSTEPS = 0x200,     // "nosteps"
+    SURF_DISCRETE = 0x400,    // "discrete"
+    SURF_NOFRAGMENT = 0x800,  // "noFragment"
+    SURF_NULLNORMAL = 0x1000, // "nullNormal"
+    SURF_BOUNCE = 0x2000,     // "bounce"
+};
+
+enum materialFlags_t : int {
+    MF_DEFAULTED = 0x1,        // a parse error happened
+    MF_POLYGONOFFSET = 0x2,
+    MF_NOSHADOWS = 0x4,        // twoSided, backSided, translucent coverage ...
+    MF_FORCESHADOWS = 0x8,
+    MF_NOSELFSHADOW = 0x10,
+    MF_NOPORTALFOG = 0x20,
+};
+
+enum cullType_t : int {
+    CT_FRONT_SIDED = 0,
+    CT_BACK_SIDED = 1,
+    CT_TWO_SIDED = 2,
+};
+
+enum materialCoverage_t : int {
+    MC_BAD = 0,  // unset
+    MC_OPAQUE = 1,
+    MC_PERFORATED = 2,
+    MC_TRANSLUCENT = 3,
+};
+
+class zkMaterial : public zkDecl {
+public:
+    zkMaterial();
+    ~zkMaterial() override;
+
+    bool SetDefaultSource() override;
+    const char* DefaultDefinition() const override;
+    bool Parse(const char* text, int length) override;
+    void FreeData() override;
+    size_t MemorySize() const override;
+    void PrintDetails() const override;
+    // Added after zkDecl's operations: the first stage's image name.
+    virtual const char* ImageName() const;
+
+    // Every field back to its default; frees nothing.
+    void CommonInit();
+    // Applies a surface parameter; false when the token names none.
+    bool CheckSurfaceParm(const char* token);
+
+    int GetContentFlags() const { return contentFlags; }
+    int GetSurfaceFlags() const { return surfaceFlags; }
+    int GetMaterialFlags() const { return materialFlags; }
+    cullType_t GetCullType() const { return static_cast<cullType_t>(cullType); }
+    bool IsTwoSided() const { return cullType == CT_TWO_SIDED; }
+    bool ShouldCreateBackSides() const { return shouldCreateBackSides; }
+    const xjDeclMatType* GetMaterialType() const { return materialType; }
+    // Whether surfaces of the material are drawn at all: it has a stage or
+    // shows a GUI. Stage bodies are counted, not yet parsed.
+    bool IsDrawn() const { return numStageBodies > 0 || entityGui != 0 || guiName.Length() > 0; }
+
+    zkStr description;
+    zkStr renderBump;
+    zkImage* lightFalloffImage;
+    int entityGui;
+    zkUserInterface* gui;
+    const xjDeclMatType* materialType;
+    float portalDistanceNear;
+    float portalDistanceFar;
+    zkImage* portalImage;
+    bool noFog;
+    int spectrum;
+    int portalKind;
+    int portalRegister;
+    float polygonOffset;
+    int contentFlags;
+    int surfaceFlags;
+    int materialFlags;
+    int decalStayTime;
+    int decalFadeTime;
+    float decalStartColor[4];
+    float decalEndColor[4];
+    float decalFadeValue;
+    float sort;
+    int deform;
+    int deformRegisters[4];
+    const zkDeclTable* deformTable;
+    int texGenRegisters[3];
+    int coverage;
+    int cullType;
+    bool shouldCreateBackSides;
+    bool fogLight;
+    bool blendLight;
+    bool ambientLight;
+    bool unsmoothedTangents;
+    bool hasSubview;
+    bool allowOverlays;
+    int numOps;
+    expOp_t* ops;
+    int numRegisters;
+    float* expressionRegisters;
+    float* constantRegisters;
+    int numStages;
+    int numAmbientStages;
+    materialStage_t* stages;
+    void* parseData;
+    zkStr editorImageName;
+    zkImage* editorImage;
+    float editorAlpha;
+    bool suppressInSubview;
+    bool portalSky;
+    int refCount;
+
+private:
+    void ParseGeneral(class zkLexer& src);
+    void ParseGuiSurface(class zkLexer& src);
+
+    int numStageBodies;
+    zkStr guiName;  // the GUI "guisurf" names; the GUI manager makes it later
+};
+
+// The declaration manager's allocator for type 1.
+zkDecl* AllocMaterial();
+
+#endif

@@ -1,0 +1,338 @@
+// Navigation files: the loader on a two-area fixture, the queries, the
+// manager, the shared layouts and one malformed file per reference rule.
+
+#include <cstddef>
+
+#include "collision/AASFileLocal.h"
+#include "tests/collision/CollisionFixture.h"
+#include "tests/support/VtableIndex.h"
+
+namespace {
+
+// Two areas side by side over a floor at z = 0: area 1 at x < 0, area 2
+// (water) at x >= 0, solid below the floor.
+std::string TwoAreaFile(const char* version = "1.08", unsigned crc = 1234, const std::string& settings =
+                            "settings\n{\n\tbboxes\n\t{\n\t\t( -16 -16 0 )-( 16 16 72 )\n\t}\n\tusePatches = 1\n"
+                            "\tfileExtension = \"aas32\"\n\tgravity = ( 0 0 -800 )\n\tmaxStepHeight = 18\n"
+                            "\ttt_waterJump = 7\n}\n") {
+    return std::string("VornAAS ") + version + "\n" + std::to_string(crc) + "\n\n" + settings +
+           "planes 4 {\n 0 ( 1 0 0 0 )\n 1 ( -1 0 0 0 )\n 2 ( 0 0 1 0 )\n 3 ( 0 0 -1 0 )\n}\n"
+           "vertices 6 {\n 0 ( -64 -32 0 )\n 1 ( 0 -32 0 )\n 2 ( 0 32 0 )\n 3 ( -64 32 0 )\n 4 ( 64 -32 0 )\n"
+           " 5 ( 64 32 0 )\n}\n"
+           "edges 8 {\n 0 ( 0 0 )\n 1 ( 0 1 )\n 2 ( 1 2 )\n 3 ( 2 3 )\n 4 ( 3 0 )\n 5 ( 1 4 )\n 6 ( 4 5 )\n 7 ( 5 2 )\n}\n"
+           "edgeIndex 8 {\n 0 ( 1 )\n 1 ( 2 )\n 2 ( 3 )\n 3 ( 4 )\n 4 ( 5 )\n 5 ( 6 )\n 6 ( 7 )\n 7 ( -2 )\n}\n"
+           "faces 4 {\n 0 ( 0 0 0 0 0 0 )\n 1 ( 2 4 1 0 0 4 )\n 2 ( 2 4 2 0 4 4 )\n 3 ( 0 0 2 1 0 0 )\n}\n"
+           "faceIndex 4 {\n 0 ( 1 )\n 1 ( -3 )\n 2 ( 2 )\n 3 ( 3 )\n}\n"
+           "areas 3 {\n"
+           " 0 ( 0 0 0 0 0 0 0 0 ) 0 {\n }\n"
+           " 1 ( 64 0 0 2 1 1 5 6 ) 1 {\n  2 2 ( -1 0 1 ) ( 1 0 1 ) 2 10\n }\n"
+           " 2 ( 64 2 2 2 1 2 0 0 ) 2 {\n  4096 1 ( 1 0 1 ) ( -1 0 1 ) -2 12 {\n   \"door\" \"open\"\n  }\n"
+           "  4097 1 ( 2 0 1 ) ( -2 0 1 ) -2 14\n }\n"
+           "}\n"
+           "nodes 3 {\n 0 ( 0 0 0 )\n 1 ( 2 2 0 )\n 2 ( 0 -2 -1 )\n}\n"
+           "portals 1 {\n 0 ( 0 0 0 0 0 )\n}\n"
+           "portalIndex 0 {\n}\n"
+           "clusters 2 {\n 0 ( 0 0 0 0 )\n 1 ( 2 2 0 0 )\n}\n";
+}
+
+class AASFile : public CollisionTest {
+protected:
+    zkAASFileLocal* Load(const std::string& text, unsigned crc = 0) {
+        AddFile("maps/x.aas48", text);
+        file.reset(static_cast<zkAASFileLocal*>(AASFileManager->LoadFile("maps/x.aas48", crc)));
+        return file.get();
+    }
+    struct FileFree {
+        void operator()(zkAASFile* f) const { AASFileManager->FreeFile(f); }
+    };
+    std::unique_ptr<zkAASFileLocal, FileFree> file;
+};
+
+TEST_F(AASFile, TheFixtureLoadsWithItsSettingsAndDerivedValues) {
+    zkAASFileLocal* aas = Load(TwoAreaFile());
+    ASSERT_NE(aas, nullptr);
+    EXPECT_TRUE(DeveloperPrinted("[Load AAS]\nloading maps/x.aas48\n"));
+    EXPECT_TRUE(DeveloperPrinted("done.\n"));
+    EXPECT_STREQ(aas->name.c_str(), "maps/x.aas48");
+    EXPECT_EQ(aas->mapFileCRC, 0u);
+    const aasFileParams_t* settings = aas->GetSettings();
+    EXPECT_EQ(settings->numBoundingBoxes, 1);
+    EXPECT_EQ(settings->boundingBoxes[0].max, zkVec3(16, 16, 72));
+    EXPECT_TRUE(settings->usePatches);
+    EXPECT_STREQ(settings->fileExtension.c_str(), "aas32");
+    EXPECT_FLOAT_EQ(settings->gravityValue, 800.0f);
+    EXPECT_EQ(settings->gravityDir, zkVec3(0, 0, -1));
+    EXPECT_EQ(settings->invGravityDir, zkVec3(0, 0, 1));
+    EXPECT_FLOAT_EQ(settings->maxStepHeight, 18.0f);
+    EXPECT_FLOAT_EQ(settings->maxFallHeight, 64.0f);
+    EXPECT_EQ(settings->tt_waterJump, 7);
+    ASSERT_EQ(aas->areas.Num(), 3);
+    EXPECT_EQ(aas->planeList[2].d, 0.0f);
+    EXPECT_EQ(aas->areas[1].travelFlags, AAS_TFL_AIR_AREA);
+    EXPECT_EQ(aas->areas[2].travelFlags, AAS_TFL_WATER_AREA);
+    EXPECT_EQ(aas->areas[1].auxValue0, 5);
+    EXPECT_EQ(aas->areas[1].auxValue1, 6);
+    // The floor centre is traced down onto the floor, stopping just above it.
+    EXPECT_EQ(aas->areas[1].center, zkVec3(-32, 0, 0.125f));
+    EXPECT_EQ(aas->areas[1].bounds.min, zkVec3(-64, -32, 0));
+    EXPECT_EQ(aas->areas[1].bounds.max, zkVec3(0, 32, 0));
+    EXPECT_EQ(aas->areas[2].bounds.max, zkVec3(64, 32, 0));
+}
+
+TEST_F(AASFile, ReachabilitiesChainInReverseAndKeepTheirPairs) {
+    zkAASFileLocal* aas = Load(TwoAreaFile());
+    ASSERT_NE(aas, nullptr);
+    const aasReachLink_t* first = aas->areas[2].reach;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->travelType, 4097);
+    ASSERT_NE(first->next, nullptr);
+    const aasReachLink_t* keyed = first->next;
+    EXPECT_EQ(keyed->travelType, AAS_TRAVEL_KEYVALUES);
+    EXPECT_STREQ(static_cast<const aasReachLinkKeyValues_t*>(keyed)->keyValues.GetString("door"), "open");
+    EXPECT_EQ(keyed->fromAreaNum, 2);
+    EXPECT_EQ(keyed->travelTime, 12);
+    EXPECT_EQ(keyed->next, nullptr);
+    const aasReachLink_t* toTwo = aas->areas[1].reach;
+    ASSERT_NE(toTwo, nullptr);
+    EXPECT_EQ(aas->areas[2].rev_reach, toTwo);
+    EXPECT_EQ(toTwo->rev_next, nullptr);
+    EXPECT_EQ(toTwo->end, zkVec3(1, 0, 1));
+    EXPECT_EQ(aas->NumReachabilities(), 3);
+}
+
+TEST_F(AASFile, AreaAtPointWalksTheTree) {
+    zkAASFileLocal* aas = Load(TwoAreaFile());
+    ASSERT_NE(aas, nullptr);
+    EXPECT_EQ(aas->AreaAtPoint(zkVec3(-10, 0, 10)), 1);
+    EXPECT_EQ(aas->AreaAtPoint(zkVec3(10, 0, 10)), 2);
+    EXPECT_EQ(aas->AreaAtPoint(zkVec3(0, 0, 10)), 2);  // on the plane: front
+    EXPECT_EQ(aas->AreaAtPoint(zkVec3(-10, 0, -5)), 0);
+}
+
+TEST_F(AASFile, TracesListAreasAndStopWhereAskedTo) {
+    zkAASFileLocal* aas = Load(TwoAreaFile());
+    ASSERT_NE(aas, nullptr);
+    int areas[4];
+    zkVec3 points[4];
+    aasTraceResult_t trace = {};
+    trace.maxAreas = 4;
+    trace.areas = areas;
+    trace.points = points;
+    EXPECT_FALSE(aas->Trace(trace, zkVec3(-10, 0, 10), zkVec3(10, 0, 10)));
+    EXPECT_EQ(trace.fraction, 1.0f);
+    EXPECT_EQ(trace.endpos, zkVec3(10, 0, 10));
+    ASSERT_EQ(trace.numAreas, 2);
+    EXPECT_EQ(areas[0], 1);
+    EXPECT_EQ(areas[1], 2);
+    EXPECT_EQ(trace.lastAreaNum, 2);
+
+    trace = {};
+    trace.travelFlags = AAS_TFL_WATER_AREA;
+    EXPECT_TRUE(aas->Trace(trace, zkVec3(-10, 0, 10), zkVec3(10, 0, 10)));
+    EXPECT_EQ(trace.blockingAreaNum, 2);
+    EXPECT_NEAR(trace.endpos.x, -0.125f, 1e-5f);
+    EXPECT_NEAR(trace.fraction, 9.875f / 20.0f, 1e-5f);
+    EXPECT_EQ(trace.planeNum, 1);
+
+    trace = {};
+    EXPECT_TRUE(aas->Trace(trace, zkVec3(-10, 0, -10), zkVec3(-10, 0, 10)));
+    EXPECT_EQ(trace.fraction, 0.0f);
+    EXPECT_EQ(trace.endpos, zkVec3(-10, 0, -10));
+    trace = {};
+    trace.getOutOfSolid = 1;
+    EXPECT_FALSE(aas->Trace(trace, zkVec3(-10, 0, -10), zkVec3(-10, 0, 10)));
+    EXPECT_EQ(trace.lastAreaNum, 1);
+    EXPECT_EQ(trace.fraction, 1.0f);
+}
+
+TEST_F(AASFile, PointsArePushedIntoAnArea) {
+    zkAASFileLocal* aas = Load(TwoAreaFile());
+    ASSERT_NE(aas, nullptr);
+    zkVec3 below(-10, 0, -5);
+    aas->PushPointIntoArea(1, below);
+    EXPECT_EQ(below, zkVec3(-10, 0, 0));
+    zkVec3 across(5, 0, 5);
+    aas->PushPointIntoArea(1, across);
+    EXPECT_EQ(across, zkVec3(0, 0, 5));
+    zkVec3 unchanged(5, 5, 5);
+    aas->PushPointIntoArea(0, unchanged);
+    EXPECT_EQ(unchanged, zkVec3(5, 5, 5));
+}
+
+TEST_F(AASFile, ReachableAreasNearPointsAndInBoxes) {
+    zkAASFileLocal* aas = Load(TwoAreaFile());
+    ASSERT_NE(aas, nullptr);
+    const zkBounds search(zkVec3(-16, -16, -16), zkVec3(16, 16, 16));
+    EXPECT_EQ(aas->ReachableAreaNearPoint(zkVec3(-10, 0, 10), search, 64, 0), 1);
+    // In solid just below the floor: found by the upward trace.
+    EXPECT_EQ(aas->ReachableAreaNearPoint(zkVec3(-10, 0, -5), search, 64, 0), 1);
+    // Area 2 is water: excluded, so the box search finds area 1 across the plane.
+    EXPECT_EQ(aas->ReachableAreaNearPoint(zkVec3(8, 0, 10), search, 64, AAS_TFL_WATER_AREA), 1);
+    EXPECT_EQ(aas->ReachableAreaNearPoint(zkVec3(8, 0, 10), search, 0x100, 0), 0);
+    // A box across x = 0 looks behind the plane first.
+    const zkBounds straddling(zkVec3(-4, -4, 4), zkVec3(4, 4, 8));
+    EXPECT_EQ(aas->ReachableAreaInBounds(straddling, 64, 0), 1);
+    EXPECT_EQ(aas->ReachableAreaInBounds(straddling, 64, AAS_TFL_AIR_AREA), 2);
+}
+
+TEST_F(AASFile, GeometryHelpers) {
+    zkAASFileLocal* aas = Load(TwoAreaFile());
+    ASSERT_NE(aas, nullptr);
+    EXPECT_EQ(aas->ComputeEdgeMidpoint(2), zkVec3(0, 0, 0));
+    EXPECT_EQ(aas->ComputeFaceCenter(2), zkVec3(32, 0, 0));
+    EXPECT_EQ(aas->ComputeFaceCenter(3), zkVec3(0, 0, 0));
+    EXPECT_TRUE(aas->ComputeFaceBounds(3).IsCleared());
+    EXPECT_EQ(aas->ComputeEdgeBounds(-5).max, zkVec3(64, -32, 0));
+    EXPECT_EQ(aas->ComputeAreaCenter(1), zkVec3(-16, 0, 0));
+}
+
+TEST_F(AASFile, PrintInfoCountsTheFile) {
+    zkAASFileLocal* aas = Load(TwoAreaFile());
+    ASSERT_NE(aas, nullptr);
+    TestHost().common.Clear();
+    aas->PrintInfo();
+    EXPECT_TRUE(DeveloperPrinted("     3 areas\n"));
+    EXPECT_TRUE(DeveloperPrinted("     2 max tree depth\n"));
+    EXPECT_TRUE(DeveloperPrinted("     2 reachable areas\n"));
+    EXPECT_TRUE(DeveloperPrinted("     3 reachabilities\n"));
+    EXPECT_TRUE(DeveloperPrinted("     0 KB max routing cache\n"));
+}
+
+TEST_F(AASFile, HeadersAndCrcs) {
+    EXPECT_NE(Load(TwoAreaFile("1.07")), nullptr);
+    EXPECT_NE(Load(TwoAreaFile("1.08", 99), 0), nullptr);
+    EXPECT_NE(Load(TwoAreaFile("1.08", 99), 99), nullptr);
+    TestHost().common.developer = true;
+    EXPECT_EQ(Load(TwoAreaFile("1.08", 99), 98), nullptr);
+    EXPECT_TRUE(DeveloperPrinted("AAS file 'maps/x.aas48' is out of date\n"));
+    EXPECT_EQ(Load(TwoAreaFile("1.09")), nullptr);
+    EXPECT_TRUE(Warned("AAS file 'maps/x.aas48' has version 1.09 instead of 1.08"));
+    EXPECT_EQ(Load("NotAAS 1.08 0\n"), nullptr);
+    EXPECT_TRUE(Warned("Not an AAS file: 'maps/x.aas48'"));
+    EXPECT_EQ(Load("VornAAS"), nullptr);
+    EXPECT_TRUE(Warned("has no version"));
+    EXPECT_EQ(Load("VornAAS 1.08 crc"), nullptr);
+    EXPECT_TRUE(Warned("has no map file CRC"));
+    EXPECT_EQ(AASFileManager->LoadFile("maps/none.aas48", 0), nullptr);
+    AASFileManager->FreeFile(nullptr);
+}
+
+TEST_F(AASFile, SettingsDefaultsAndEmptyBoxes) {
+    zkAASFileLocal* aas = Load(TwoAreaFile("1.08", 0, ""));
+    ASSERT_NE(aas, nullptr);
+    const aasFileParams_t defaults;
+    EXPECT_EQ(aas->settings.numBoundingBoxes, 1);
+    EXPECT_EQ(aas->settings.boundingBoxes[0].min, zkVec3(-16, -16, 0));
+    EXPECT_STREQ(aas->settings.fileExtension.c_str(), "aas48");
+    EXPECT_FLOAT_EQ(aas->settings.gravityValue, 1066.0f);
+    EXPECT_FLOAT_EQ(aas->settings.minFloorCos, defaults.minFloorCos);
+    aas = Load(TwoAreaFile("1.08", 0, "settings { bboxes { } }\n"));
+    ASSERT_NE(aas, nullptr);
+    EXPECT_EQ(aas->settings.numBoundingBoxes, 0);
+    EXPECT_TRUE(Warned("no valid bounding box"));
+    // CopySettings replaces everything.
+    aasFileParams_t other;
+    other.tt_barrierJump = 3;
+    other.fileExtension = "aas100";
+    aas->CopySettings(other);
+    EXPECT_EQ(aas->settings.tt_barrierJump, 3);
+    EXPECT_STREQ(aas->settings.fileExtension.c_str(), "aas100");
+}
+
+TEST_F(AASFile, FeatureListsAppend) {
+    zkAASFileLocal* aas = Load(TwoAreaFile() + "features 1 {\n 0 ( 7 3 1 2 -4 5 6 )\n}\nfeatureIndex 1 {\n 0 ( 0 )\n}\n");
+    ASSERT_NE(aas, nullptr);
+    ASSERT_EQ(aas->NumFeatures(), 1);
+    EXPECT_EQ(aas->Feature(0).featureFlags, 7);
+    EXPECT_EQ(aas->Feature(0).featureByte2, 3);
+    EXPECT_EQ(aas->Feature(0).featureValue0, -4);
+    aasAreaFeature_t feature = {};
+    EXPECT_EQ(aas->AddFeature(feature), 1);
+    EXPECT_EQ(aas->AddFeatureIndex(1), 1);
+    EXPECT_EQ(aas->FeatureIndex(1), 1);
+}
+
+struct BadAASCase {
+    const char* rule;
+    const char* find;
+    const char* replace;
+};
+
+TEST_F(AASFile, FilesWithBrokenReferencesAreRefused) {
+    const BadAASCase cases[] = {
+        {"nodes count below 2", "nodes 3 {\n 0 ( 0 0 0 )\n 1 ( 2 2 0 )\n 2 ( 0 -2 -1 )\n}", "nodes 1 {\n 0 ( 0 0 0 )\n}"},
+        {"negative count", "vertices 6", "vertices -6"},
+        {"count beyond the text", "vertices 6", "vertices 90000000"},
+        {"edge vertex", " 7 ( 5 2 )", " 7 ( 5 9 )"},
+        {"edge index", " 7 ( -2 )", " 7 ( -8 )"},
+        {"face plane", " 1 ( 2 4 1 0 0 4 )", " 1 ( 4 4 1 0 0 4 )"},
+        {"face plane beyond 16 bits", " 1 ( 2 4 1 0 0 4 )", " 1 ( 65538 4 1 0 0 4 )"},
+        {"face edge range", " 2 ( 2 4 2 0 4 4 )", " 2 ( 2 4 2 0 6 4 )"},
+        {"face area", " 3 ( 0 0 2 1 0 0 )", " 3 ( 0 0 3 1 0 0 )"},
+        {"face index", " 1 ( -3 )", " 1 ( -4 )"},
+        {"area face range", " 2 ( 64 2 2 2 1 2 0 0 )", " 2 ( 64 2 3 2 1 2 0 0 )"},
+        {"area cluster", " 1 ( 64 0 0 2 1 1 5 6 )", " 1 ( 64 0 0 2 2 1 5 6 )"},
+        {"area portal", " 1 ( 64 0 0 2 1 1 5 6 )", " 1 ( 64 0 0 2 -1 1 5 6 )"},
+        {"reachability destination", "  2 2 ( -1 0 1 )", "  2 5 ( -1 0 1 )"},
+        {"reachability area beyond 16 bits", "  2 2 ( -1 0 1 )", "  2 40000 ( -1 0 1 )"},
+        {"node child", " 2 ( 0 -2 -1 )", " 2 ( 0 -3 -1 )"},
+        {"node cycle", " 2 ( 0 -2 -1 )", " 2 ( 0 1 -1 )"},
+        {"node plane", " 1 ( 2 2 0 )", " 1 ( 9 2 0 )"},
+        {"portal area", " 0 ( 0 0 0 0 0 )", " 0 ( 3 0 0 0 0 )"},
+        {"cluster portal range", " 1 ( 2 2 0 0 )", " 1 ( 2 2 0 1 )"},
+        {"fifth bounding box", "( -16 -16 0 )-( 16 16 72 )",
+         "( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 )"},
+        {"unknown section", "portalIndex 0", "portalList 0"},
+        {"missing section brace", "edges 8 {", "edges 8"},
+    };
+    for (const BadAASCase& c : cases) {
+        std::string text = TwoAreaFile();
+        const size_t at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos) << c.rule;
+        text.replace(at, std::strlen(c.find), c.replace);
+        EXPECT_EQ(Load(text), nullptr) << c.rule;
+    }
+}
+
+TEST_F(AASFile, ADeepTreeLoadsWithAWarning) {
+    std::string nodes = "nodes 132 {\n 0 ( 0 0 0 )\n";
+    for (int i = 1; i < 131; i++) {
+        nodes += " " + std::to_string(i) + " ( 2 " + std::to_string(i + 1) + " 0 )\n";
+    }
+    nodes += " 131 ( 0 -2 -1 )\n}\n";
+    std::string text = TwoAreaFile();
+    const size_t from = text.find("nodes 3");
+    const size_t to = text.find("portals 1");
+    text.replace(from, to - from, nodes);
+    zkAASFileLocal* aas = Load(text);
+    ASSERT_NE(aas, nullptr);
+    EXPECT_EQ(aas->MaxTreeDepth(), 131);
+    EXPECT_TRUE(Warned("tree depth = 131"));
+    EXPECT_EQ(aas->AreaAtPoint(zkVec3(-1, 0, 1)), 1);
+}
+
+template <class T>
+size_t MemberOffset(const zkAASFileLocal& file, const T& member) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&file));
+}
+
+TEST(AASFileLayout, MembersAndSlotsStayWhereTheGameReadsThem) {
+    zkAASFileLocal file;
+    EXPECT_EQ(MemberOffset(file, file.name), 8u);
+    EXPECT_EQ(MemberOffset(file, file.mapFileCRC), 48u);
+    EXPECT_EQ(MemberOffset(file, file.planeList), 56u);
+    EXPECT_EQ(MemberOffset(file, file.planeHash), 80u);
+    EXPECT_EQ(MemberOffset(file, file.vertices), 128u);
+    EXPECT_EQ(MemberOffset(file, file.areas), 248u);
+    EXPECT_EQ(MemberOffset(file, file.features), 392u);
+    EXPECT_EQ(MemberOffset(file, file.settings), 416u);
+    EXPECT_EQ(VtableIndex(&zkAASFile::GetSettings), TableIndexOfSlot(1));
+    EXPECT_EQ(VtableIndex(&zkAASFile::AreaAtPoint), TableIndexOfSlot(8));
+    EXPECT_EQ(VtableIndex(&zkAASFile::Trace), TableIndexOfSlot(12));
+    EXPECT_EQ(VtableIndex(&zkAASFile::Slot14), TableIndexOfSlot(14));
+    EXPECT_EQ(VtableIndex(&zkAASFile::CopySettings), TableIndexOfSlot(21));
+    EXPECT_EQ(VtableIndex(&zkAASFileManager::LoadFile), TableIndexOfSlot(1));
+    EXPECT_EQ(VtableIndex(&zkAASFileManager::FreeFile), TableIndexOfSlot(2));
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#ifndef TESTS_FUZZ_FUZZCOLLISIONSUPPORT_H
+#define TESTS_FUZZ_FUZZCOLLISIONSUPPORT_H
+
+// Start-up shared by the collision and navigation file targets: command and
+// cvar systems, the declaration manager with the materials collision needs,
+// and an empty map loaded so that the model table exists.
+
+#include <memory>
+
+#include "baselib/mapfile/MapFile.h"
+#include "collision/CollisionModelManagerLocal.h"
+#include "framework/CVarSystemLocal.h"
+#include "framework/CmdSystemLocal.h"
+#include "framework/decl/DeclManagerLocal.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+namespace fuzz {
+
+inline void StartCollision() {
+    Start();
+    static zkCmdSystemLocal commands;
+    static zkCVarSystemLocal cvars;
+    common = &TestHost().common;
+    cmdSystem = &commands;
+    cvarSystem = &cvars;
+    zkLib::cvarSystem = &cvars;
+    commands.Init();
+    cvars.Init();
+    zkCVar::RegisterStaticVars(&cvars);
+    TestHost().fileSystem.AddFile("materials/fuzz.mtr", "_tracemodel { }\ntextures/solid { }\n");
+    declManagerLocal.Init();
+}
+
+// A fresh, empty table for each input.
+inline void ResetCollisionTable() {
+    static zkMapFile* emptyMap = [] {
+        TestHost().fileSystem.AddFile("maps/empty.map", "Version 3\n");
+        auto* map = new zkMapFile;
+        map->Parse("maps/empty.map");
+        return map;
+    }();
+    collisionModelManagerLocal.FreeMap();
+    collisionModelManagerLocal.LoadMap(emptyMap, false);
+}
+
+}  // namespace fuzz
+
+#endif
