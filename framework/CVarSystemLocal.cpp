@@ -198,7 +198,9 @@ void zkCVarSystemLocal::RemoveFlaggedCompletion(int flags) {
 void zkCVarSystemLocal::WriteFlaggedVariables(int flags, const char* setCmd, zkFile* file) const {
     for (int i = 0; i < cvars.Num(); i++) {
         const zkInternalCVar* cvar = cvars[i];
-        if ((cvar->GetFlags() & flags) != 0 && !IsSecret(cvar)) {
+        // Secrets too: a server password that is archived must survive a
+        // restart. The engine writes configuration files owner-only.
+        if ((cvar->GetFlags() & flags) != 0) {
             file->Printf("%s %s \"%s\"\n", setCmd, cvar->GetName(), cvar->GetString());
         }
     }

@@ -119,7 +119,8 @@ public:
     void SetFromDict(const zkDict& dict) override;
 
     zkInternalCVar* FindInternal(const char* name) const;
-    // Secret values (passwords) are never printed or written to files.
+    // Secret values (passwords) are never printed or listed; archived ones
+    // are written like any other archived value.
     static bool IsSecret(const zkInternalCVar* cvar);
     // The text, or a placeholder when it is a secret cvar's non-empty value.
     static const char* Shown(const zkInternalCVar* cvar, const char* text);

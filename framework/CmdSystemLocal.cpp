@@ -8,6 +8,7 @@
 #include "baselib/core/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/DeclManager.h"
 #include "framework/FileList.h"
 #include "framework/FileSystem.h"
 #include "framework/SessionState.h"
@@ -352,7 +353,17 @@ void zkCmdSystemLocal::CompleteFileNameArgs(const zkCmdArgs& args, argCompletion
 
 // Declaration names come from the declaration manager, which this build does
 // not have yet: until it exists there is nothing to offer.
-void zkCmdSystemLocal::CompleteDeclNameArgs(const zkCmdArgs&, argCompletionCallback_t, int) {}
+void zkCmdSystemLocal::CompleteDeclNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback, int type) {
+    if (declManager == nullptr) {
+        return;
+    }
+    const zkDeclType declType = static_cast<zkDeclType>(type);
+    const int count = declManager->GetNumDecls(declType);
+    for (int i = 0; i < count; i++) {
+        const zkDecl* decl = declManager->DeclByIndex(declType, i, false);
+        callback(FormatTemp("%s %s", args.Argv(0), decl->GetName()));
+    }
+}
 
 void zkCmdSystemLocal::ScheduleEngineReload(const zkCmdArgs& args) {
     AppendText(RELOAD_COMMAND);

@@ -69,9 +69,8 @@ void zkCommonLocal::Quit() {
 void zkCommonLocal::ReservedHook9() {}
 
 void zkCommonLocal::WriteFlaggedCVarsToFile(const char* fileName, int flags, const char* setCmd) {
-    zkFile* file = zkLib::fileSystem->OpenFileWrite(fileName, "fs_savepath");
+    zkFile* file = OpenConfigurationFile(fileName);
     if (file == nullptr) {
-        Printf("Couldn't write %s.\n", fileName);
         return;
     }
     cvarSystem->WriteFlaggedVariables(flags, setCmd, file);

@@ -70,6 +70,10 @@ public:
     void ReservedHook9() override;
     void SetToolActive(bool active) override;
     void WriteConfigToFile(const char* fileName) override;
+    // Opens a configuration file for writing under "fs_savepath", owner-only
+    // from its creation on; null, with a warning naming the file, when that
+    // fails.
+    zkFile* OpenConfigurationFile(const char* fileName);
     void WriteFlaggedCVarsToFile(const char* fileName, int flags, const char* setCmd) override;
     void BeginPrintRedirect(char* buffer, int size, void (*flush)(char* buffer)) override;
     void EndPrintRedirect() override;

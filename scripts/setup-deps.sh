@@ -20,7 +20,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
   libxss-dev libxkbcommon-dev libgl-dev libegl-dev
   libwayland-dev libdecor-0-dev
-  libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth
+  libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth libxtst6
   clang libeigen3-dev zip
 )
 
@@ -28,7 +28,8 @@ PACKAGES=(
 # EGL), events, joystick, gamepad (with the virtual joystick, which needs the
 # HIDAPI layer) and haptic. Sound goes through OpenAL and drawing through our
 # own GL back end, so audio, the 2D renderer, GPU, camera and the rest are
-# left out; that halves the first build.
+# left out (SDL still compiles each subsystem's core, so this trims the
+# back ends and their dependencies rather than most of the build).
 SDL3_OPTIONS=(
   -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_STATIC=OFF
   -DSDL_VIDEO=ON -DSDL_X11=ON -DSDL_WAYLAND=ON -DSDL_OPENGL=ON -DSDL_OPENGLES=ON

@@ -16,6 +16,7 @@ void ReloadEngine_f(const zkCmdArgs& args);
 namespace {
 
 constexpr const char* CONFIG_EXTENSION = "cfg";
+constexpr const char* SAVE_PATH_CVAR = "fs_savepath";
 constexpr const char* ARCHIVE_SET_COMMAND = "seta";
 constexpr float MS_PER_SECOND = 1000.0f;
 
@@ -136,10 +137,20 @@ void zkCommonLocal::RegisterCommands() {
     cmdSystem->AddCommand("finishBuild", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "finishes the build process");
 }
 
-void zkCommonLocal::WriteConfigToFile(const char* fileName) {
-    zkFile* file = zkLib::fileSystem->OpenFileWrite(fileName, "fs_savepath");
+zkFile* zkCommonLocal::OpenConfigurationFile(const char* fileName) {
+    const zkStr osPath = zkLib::fileSystem->RelativePathToOSPath(fileName, SAVE_PATH_CVAR);
+    // Archived settings may hold secrets (server passwords).
+    const bool ownerOnly = osPath.Length() > 0 && CommonPlatform().MakeOwnerOnlyFile(osPath.c_str());
+    zkFile* file = ownerOnly ? zkLib::fileSystem->OpenFileWrite(fileName, SAVE_PATH_CVAR) : nullptr;
     if (file == nullptr) {
-        Printf("Couldn't write %s.\n", fileName);
+        Warning("Couldn't write %s.", osPath.Length() > 0 ? osPath.c_str() : fileName);
+    }
+    return file;
+}
+
+void zkCommonLocal::WriteConfigToFile(const char* fileName) {
+    zkFile* file = OpenConfigurationFile(fileName);
+    if (file == nullptr) {
         return;
     }
     keyInput->WriteBindings(file);

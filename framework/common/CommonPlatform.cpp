@@ -23,6 +23,10 @@ public:
     void ShutdownPlatform() override {}
     void InitNetworking() override {}
     bool IsOtherInstanceRunning() override { return false; }
+    const char* InstanceLockPath() override { return ""; }
+    // Without the platform the file system in use is not the OS's: there is
+    // no OS file to protect.
+    bool MakeOwnerOnlyFile(const char*) override { return true; }
     void ShowConsole(int, bool) override {}
     void SetMouseGrab(bool) override {}
     void ApplyKeyboardLanguage() override {}

@@ -34,6 +34,11 @@ public:
     virtual void ShutdownPlatform() = 0;
     virtual void InitNetworking() = 0;
     virtual bool IsOtherInstanceRunning() = 0;
+    // The lock file of the single-instance rule, for the refusal's message.
+    virtual const char* InstanceLockPath() = 0;
+    // Makes the OS file owner-only before it is written (creating it empty,
+    // with its folders, when missing); false when that failed.
+    virtual bool MakeOwnerOnlyFile(const char* osPath) = 0;
 
     // The system console window: level 0 hides it, 1 shows it.
     virtual void ShowConsole(int level, bool quitOnClose) = 0;

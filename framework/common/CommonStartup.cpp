@@ -7,6 +7,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
+#include "baselib/mapfile/MapFile.h"
 #include "baselib/simd/SIMD.h"
 #include "framework/CVar.h"
 #include "framework/CommonHooks.h"
@@ -28,6 +29,10 @@ constexpr int VERSION_TEXT_SIZE = 256;
 
 // The SIMD selection names the engine's module so.
 constexpr const char* SIMD_MODULE_NAME = "tolm";
+
+constexpr const char* OTHER_INSTANCE_MESSAGE =
+    "another instance of Vantrel is running (it holds the lock file %s); "
+    "set win_allowMultipleInstances 1 to start one more";
 
 constexpr const char* INIT_WARNING_CAPTION = "Vantrel initialization";
 constexpr const char* SHUTDOWN_WARNING_CAPTION = "Vantrel shutdown";
@@ -120,8 +125,9 @@ void zkCommonLocal::Init(int argc, const char** argv, const char* commandLine) {
 
         ApplyStartupVariable(nullptr, false);
 
+        // A refused start is a failed start, and says why.
         if (cvarSystem->GetInteger("net_serverDedicated") == 0 && CommonPlatform().IsOtherInstanceRunning()) {
-            hooks->ExitProcess(0);
+            FatalError(OTHER_INSTANCE_MESSAGE, CommonPlatform().InstanceLockPath());
         }
 
         zkSIMD::InitProcessor(SIMD_MODULE_NAME, com_forceGenericSIMD.GetBool());
@@ -196,6 +202,8 @@ void zkCommonLocal::InitServices() {
     zkLib::fileSystem->Init();
     LoadKFXLibrary();
     declManager->Init();
+    // Brush sides of map files ask this deliverable's manager for their materials.
+    zkMapFile::declManager = declManager;
     DetectToolWords();
 
     // A missing "config.spec" means a first start: classify the machine
@@ -206,7 +214,7 @@ void zkCommonLocal::InitServices() {
     if (specFile != nullptr) {
         zkLib::fileSystem->CloseFile(specFile);
     } else {
-        zkLib::fileSystem->CloseFile(zkLib::fileSystem->OpenFileWrite(MACHINE_SPEC_FILE));
+        zkLib::fileSystem->CloseFile(OpenConfigurationFile(MACHINE_SPEC_FILE));
         DetectMachineSpec();
         ApplyMachineSpec();
         machineSpecMissing = true;
@@ -284,6 +292,7 @@ void zkCommonLocal::ShutdownServices(bool reloading) {
     usercmdGen->Shutdown();
     eventLoop->Shutdown();
     renderSystem->Shutdown();
+    zkMapFile::declManager = nullptr;
     declManager->Shutdown();
 
     UnloadGameModule();

@@ -123,10 +123,17 @@ void zkCommonLocal::LoadGameModule() {
     FillEngineInterfaces(imports);
 
     const gameAPIExports_t* exports = getGameAPI(&imports);
+    const char* refusal = nullptr;
     if (exports == nullptr || exports->version != GAME_DLL_API_VERSION) {
+        refusal = "wrong game DLL API version";
+    } else if (exports->game == nullptr) {
+        // Nothing could be started or stopped: refused like a failed load.
+        refusal = "game DLL returned no game object";
+    }
+    if (refusal != nullptr) {
         zkLib::sys->DLL_Unload(gameModule);
         gameModule = nullptr;
-        FatalError("wrong game DLL API version");
+        FatalError("%s", refusal);
     }
 
     game = exports->game;

@@ -1,11 +1,14 @@
 #include "framework/files/Pack.h"
 
+#include <climits>
 #include <cstdio>
 
+#include "baselib/core/Lib.h"
 #include "baselib/hash/MD4.h"
 #include "baselib/memory/Heap.h"
 #include "framework/files/FileNames.h"
 #include "framework/files/File_InZip.h"
+#include "framework/files/RegularFile.h"
 
 namespace {
 
@@ -15,14 +18,14 @@ constexpr uint32_t PACK_HASH_MASK = zkPack::HASH_SIZE - 1;
 constexpr uint32_t MAX_MEMBER_NAME = 2048;
 constexpr const char* ADDON_CONFIG_NAME = "addon.conf";
 
-// The size of the file at path, or -1 when it cannot be opened.
-long long MeasureFile(const char* osPath) {
-    FILE* file = std::fopen(osPath, "rb");
+// The size of the file at path, or -1 when it is not a regular file that
+// can be opened.
+int64_t MeasureFile(const char* osPath) {
+    FILE* file = OpenRegularFile(osPath, "rb");
     if (file == nullptr) {
         return -1;
     }
-    std::fseek(file, 0, SEEK_END);
-    const long long length = ftello(file);
+    const int64_t length = MeasureRegularFile(file);
     std::fclose(file);
     return length;
 }
@@ -34,10 +37,37 @@ void StoreLittleEndian(unsigned char* out, uint32_t value) {
     out[3] = static_cast<unsigned char>(value >> 24);
 }
 
+// Fills an entry from the walk's current record; false when the member is
+// refused because its declared sizes or offset do not fit the pack (reading
+// it would allocate, and wait for, data that is not there). A refused
+// member keeps no name, so listings pass it over as lookups do.
+bool StoreEntry(zkPack& pack, zkPackEntry& entry, const char* name) {
+    uint32_t position = 0;
+    ZipGetEntryPosition(pack.handle, &position);
+    entry.position = static_cast<int>(position);
+    if (!ZipCurrentEntryFitsArchive(pack.handle)) {
+        return false;
+    }
+    entry.name = name;
+    entry.name.ToLower();
+    entry.name.ToForwardSlashes();
+    // A name that could escape the data folders is kept out of the
+    // buckets, so no lookup ever finds it.
+    if (IsValidRelativePath(name)) {
+        const int bucket = HashPackFileName(name);
+        entry.next = pack.hashTable[bucket];
+        pack.hashTable[bucket] = &entry;
+    }
+    return true;
+}
+
 // Reads the directory into the entry table and returns how many entries
-// contributed a CRC to crcs (4 bytes each).
-int ReadEntryTable(zkPack& pack, unsigned char* crcs) {
+// contributed a CRC to crcs (4 bytes each); refused counts the members
+// StoreEntry refused. Their CRCs still count: the checksum depends on the
+// directory only, the same on every machine.
+int ReadEntryTable(zkPack& pack, unsigned char* crcs, int& refused) {
     int crcCount = 0;
+    refused = 0;
     ZipGoToFirstEntry(pack.handle);
     for (int i = 0; i < pack.entryCount; i++) {
         zkZipEntryInfo info;
@@ -49,19 +79,8 @@ int ReadEntryTable(zkPack& pack, unsigned char* crcs) {
             StoreLittleEndian(crcs + 4 * crcCount, info.crc);
             crcCount++;
         }
-        zkPackEntry& entry = pack.entries[i];
-        entry.name = name;
-        entry.name.ToLower();
-        entry.name.ToForwardSlashes();
-        uint32_t position = 0;
-        ZipGetEntryPosition(pack.handle, &position);
-        entry.position = static_cast<int>(position);
-        // A name that could escape the data folders is kept out of the
-        // buckets, so no lookup ever finds it.
-        if (IsValidRelativePath(name)) {
-            const int bucket = HashPackFileName(name);
-            entry.next = pack.hashTable[bucket];
-            pack.hashTable[bucket] = &entry;
+        if (!StoreEntry(pack, pack.entries[i], name)) {
+            refused++;
         }
         ZipGoToNextEntry(pack.handle);
     }
@@ -91,7 +110,7 @@ int HashPackFileName(const char* name) {
 }
 
 zkPack* LoadPack(const char* osPath) {
-    const long long length = MeasureFile(osPath);
+    const int64_t length = MeasureFile(osPath);
     if (length < 0) {
         return nullptr;
     }
@@ -105,11 +124,16 @@ zkPack* LoadPack(const char* osPath) {
     pack->osPath = osPath;
     pack->handle = handle;
     pack->entryCount = static_cast<int>(global.entryCount);
-    pack->length = static_cast<int>(length);
+    pack->length = length > INT_MAX ? INT_MAX : static_cast<int>(length);
     pack->entries = new zkPackEntry[global.entryCount > 0 ? global.entryCount : 1];
 
     unsigned char* crcs = static_cast<unsigned char*>(Mem_Alloc(4 * static_cast<int>(global.entryCount)));
-    const int crcCount = ReadEntryTable(*pack, crcs);
+    int refused = 0;
+    const int crcCount = ReadEntryTable(*pack, crcs, refused);
+    if (refused > 0) {
+        zkLib::Warning("pack %s: %d member(s) declare more data than the pack holds and are left out", osPath,
+                       refused);
+    }
     pack->checksum = static_cast<int>(BlockChecksumMD4(crcs, 4 * crcCount));
     Mem_Free(crcs);
 

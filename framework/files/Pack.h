@@ -56,7 +56,7 @@ public:
     zkZipHandle handle = nullptr;                // keeps the parsed directory; members reopen it
     int checksum = 0;                            // pack checksum (see above)
     int entryCount = 0;                          // entries the end record declares
-    int length = 0;                              // size of the pack file when loaded
+    int length = 0;                              // size of the pack file when loaded (at most INT_MAX)
     bool referenced = false;                     // a file was read from it
     zkPackCodeFlag codeFlag = PACK_CODE_UNKNOWN;
     bool addon = false;                          // it holds "addon.conf" at its root
@@ -73,8 +73,10 @@ public:
 int HashPackFileName(const char* name);
 
 // Loads the pack at an OS path; null, silently, when the file cannot be
-// opened or is not a readable archive. A damaged directory record ends the
-// table early: the pack keeps the entries read so far.
+// opened, is not a regular file or is not a readable archive. A damaged
+// directory record ends the table early: the pack keeps the entries read so
+// far. Members whose declared sizes or offset the pack cannot hold are left
+// out of the lookup with one warning naming the pack.
 zkPack* LoadPack(const char* osPath);
 
 // The entry named relativePath (compared with FilenameCompare), or null.

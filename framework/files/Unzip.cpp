@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "baselib/memory/Heap.h"
+#include "framework/files/RegularFile.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ constexpr uint32_t FLAG_DATA_DESCRIPTOR = 0x8;
 constexpr uint32_t READ_BUFFER_SIZE = 65536;
 // Members are read into int-sized buffers and files: larger sizes are refused.
 constexpr uint32_t MAX_MEMBER_SIZE = 0x7fffffff;
+// The most bytes deflate data can expand to per compressed byte: its
+// longest match, 258 bytes, costs at least two bits (258 * 8 / 2 = 1032).
+constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
 // Raw deflate data: no zlib header, 32 KiB window.
 constexpr int RAW_DEFLATE_WINDOW_BITS = -MAX_WBITS;
 
@@ -57,6 +61,7 @@ struct zkZipOpenMember {
 
 struct zkZipArchive {
     FILE* file = nullptr;
+    int64_t fileLength = 0;              // measured when the archive was opened
     zkZipGlobalInfo global = {};
     int64_t bytesBefore = 0;             // bytes in front of the archive (a loader stub)
     uint32_t entryIndex = 0;
@@ -124,11 +129,7 @@ bool IsEndRecordSignature(const uint8_t* bytes) {
 
 // The file offset of the end record, or 0 when there is none. A signature at
 // offset 0 does not count: no archive can precede its own end record.
-int64_t FindEndRecord(FILE* file) {
-    if (fseeko(file, 0, SEEK_END) != 0) {
-        return 0;
-    }
-    const int64_t fileSize = ftello(file);
+int64_t FindEndRecord(FILE* file, int64_t fileSize) {
     const int64_t limit = fileSize < END_RECORD_SEARCH_LIMIT ? fileSize : END_RECORD_SEARCH_LIMIT;
     uint8_t window[END_RECORD_SEARCH_STEP + END_RECORD_SIGNATURE_SIZE];
     int64_t covered = END_RECORD_SIGNATURE_SIZE;
@@ -305,10 +306,27 @@ int CheckLocalHeader(const zkZipArchive& archive, zkZipOpenMember& member) {
     return ZIP_OK;
 }
 
-// Sizes a reader cannot hold, or a stored member whose two sizes disagree
-// (its reading could never finish), make the entry unreadable.
-bool HasUsableSizes(const zkZipEntryInfo& entry) {
-    if (entry.compressedSize > MAX_MEMBER_SIZE || entry.uncompressedSize > MAX_MEMBER_SIZE) {
+// The current entry's local header, name and compressed data end inside the
+// file, and its uncompressed size is no more than its data can yield. Sums
+// are 64-bit: 32-bit fields near their maximum cannot wrap into a pass.
+bool FitsArchive(const zkZipArchive& archive) {
+    const zkZipEntryInfo& entry = archive.entry;
+    const uint64_t dataEnd = static_cast<uint64_t>(archive.bytesBefore) + archive.localHeaderOffset +
+                             LOCAL_HEADER_FIXED_SIZE + entry.nameLength + entry.compressedSize;
+    if (dataEnd > static_cast<uint64_t>(archive.fileLength)) {
+        return false;
+    }
+    const uint64_t ratio = entry.method == METHOD_STORED ? 1 : MAX_DEFLATE_RATIO;
+    return entry.uncompressedSize <= ratio * entry.compressedSize;
+}
+
+// Sizes a reader cannot hold or the archive cannot contain, or a stored
+// member whose two sizes disagree (its reading could never finish), make
+// the entry unreadable.
+bool HasUsableSizes(const zkZipArchive& archive) {
+    const zkZipEntryInfo& entry = archive.entry;
+    if (entry.compressedSize > MAX_MEMBER_SIZE || entry.uncompressedSize > MAX_MEMBER_SIZE ||
+        !FitsArchive(archive)) {
         return false;
     }
     return entry.method != METHOD_STORED || entry.compressedSize == entry.uncompressedSize;
@@ -353,12 +371,13 @@ void CountDelivered(zkZipOpenMember& member, const uint8_t* bytes, uint32_t coun
 // --- archive ---
 
 zkZipHandle ZipOpen(const char* osPath) {
-    FILE* file = std::fopen(osPath, "rb");
+    FILE* file = OpenRegularFile(osPath, "rb");
     if (file == nullptr) {
         return nullptr;
     }
     zkZipArchive found;
-    const int64_t endRecord = FindEndRecord(file);
+    found.fileLength = MeasureRegularFile(file);
+    const int64_t endRecord = found.fileLength > 0 ? FindEndRecord(file, found.fileLength) : 0;
     if (endRecord == 0 || !ReadEndRecord(file, endRecord, found)) {
         std::fclose(file);
         return nullptr;
@@ -373,7 +392,7 @@ zkZipHandle ZipReopen(const char* osPath, zkZipHandle handle) {
     if (handle == nullptr) {
         return nullptr;
     }
-    FILE* file = std::fopen(osPath, "rb");
+    FILE* file = OpenRegularFile(osPath, "rb");
     if (file == nullptr) {
         return nullptr;
     }
@@ -452,6 +471,10 @@ int ZipGetEntryPosition(zkZipHandle handle, uint32_t* position) {
     return ZIP_OK;
 }
 
+bool ZipCurrentEntryFitsArchive(zkZipHandle handle) {
+    return handle != nullptr && handle->entryValid && FitsArchive(*handle);
+}
+
 int ZipSetEntryPosition(zkZipHandle handle, uint32_t position) {
     if (handle == nullptr) {
         return ZIP_BAD_ARGUMENT;
@@ -470,7 +493,7 @@ int ZipOpenCurrentEntry(zkZipHandle handle) {
         ZipCloseCurrentEntry(handle);
     }
     zkZipOpenMember* member = NewOnHeap<zkZipOpenMember>();
-    if (!HasUsableSizes(handle->entry) || CheckLocalHeader(*handle, *member) != ZIP_OK) {
+    if (!HasUsableSizes(*handle) || CheckLocalHeader(*handle, *member) != ZIP_OK) {
         DeleteOnHeap(member);
         return ZIP_BAD_ZIP_FILE;
     }

@@ -5,8 +5,9 @@
 // stored or deflated (zlib's raw inflate, zlib's CRC-32). It is the only code
 // that touches archive bytes, and archives come from other people, so every
 // count, size and offset read from them is treated as untrusted: offsets are
-// computed in 64 bits, sizes of 2 GiB and more are refused, and a member's
-// reading always ends.
+// computed in 64 bits, sizes of 2 GiB and more or larger than the archive
+// could hold are refused, and a member's reading always ends. Archives are
+// opened only when they are regular files.
 //
 // Two features the file system relies on:
 // - ZipReopen gives a second handle on an open archive that copies the
@@ -91,6 +92,12 @@ int ZipGetCurrentEntryInfo(zkZipHandle handle, zkZipEntryInfo* info, char* name,
                            void* extra, uint32_t extraSize, char* comment, uint32_t commentSize);
 // The current record's offset inside the archive (not counting bytes before it).
 int ZipGetEntryPosition(zkZipHandle handle, uint32_t* position);
+// Whether the current entry's declared local-header offset and sizes are
+// possible in this archive: header, name and compressed data end inside the
+// file, and the uncompressed size is at most what the data can yield (the
+// same for stored data, 1032 times it for deflate). ZipOpenCurrentEntry
+// refuses an entry that fails this; false without a valid current entry.
+bool ZipCurrentEntryFitsArchive(zkZipHandle handle);
 // Makes the record at that offset current; the entry is valid only when it
 // could be read. The entry index is not changed. Always ZIP_OK for a handle.
 int ZipSetEntryPosition(zkZipHandle handle, uint32_t position);

@@ -2,9 +2,8 @@
 // open with its case fall-back, the copy-files rule and whole-file reads with
 // the journal.
 
-#include <sys/stat.h>
-
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "baselib/memory/Heap.h"
@@ -16,6 +15,7 @@
 #include "framework/filesystem/HostFile.h"
 #include "framework/files/FileNames.h"
 #include "framework/files/File_InZip.h"
+#include "framework/files/RegularFile.h"
 #include "sys/files/Paths.h"
 
 namespace {
@@ -58,29 +58,6 @@ bool EndsWithAny(const char* text, const char* const* suffixes) {
 bool IsConfigFile(const char* relativePath) {
     const char* found = std::strstr(relativePath, CONFIG_EXTENSION);
     return found != nullptr && found[std::strlen(CONFIG_EXTENSION)] == '\0';
-}
-
-// Opens regular files only: on this platform a folder opens for reading,
-// and a pipe or device would block or never end.
-FILE* OpenRegularFile(const char* osPath, const char* mode) {
-    struct stat status {};
-    if (stat(osPath, &status) == 0 && !S_ISREG(status.st_mode)) {
-        return nullptr;
-    }
-    FILE* stream = std::fopen(osPath, mode);
-    if (stream != nullptr && (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode))) {
-        std::fclose(stream);
-        return nullptr;
-    }
-    return stream;
-}
-
-int MeasureStream(FILE* stream) {
-    const long position = std::ftell(stream);
-    std::fseek(stream, 0, SEEK_END);
-    const long length = std::ftell(stream);
-    std::fseek(stream, position, SEEK_SET);
-    return length > INT_MAX ? INT_MAX : static_cast<int>(length);
 }
 
 }  // namespace
@@ -163,7 +140,7 @@ FILE* zkFileSystemLocal::OpenHostFile(const char* osPath, const char* mode, zkSt
 }
 
 zkHostFile* zkFileSystemLocal::MakeReadFile(const char* name, const char* fullPath, FILE* stream) {
-    return new zkHostFile(name, fullPath, stream, FILE_MODE_READ, MeasureStream(stream), false);
+    return new zkHostFile(name, fullPath, stream, FILE_MODE_READ, MeasureRegularFileAsInt(stream), false);
 }
 
 long long zkFileSystemLocal::ModificationTime(const char* osPath) {
@@ -413,7 +390,15 @@ int zkFileSystemLocal::ReadFile(const char* relativePath, void** buffer, long lo
         CloseFile(file);
         return length;
     }
-    char* data = static_cast<char*>(Mem_ClearedAlloc(length + 1));
+    // The terminating zero must fit the allocator's int size as well.
+    const int64_t allocation = static_cast<int64_t>(length) + 1;
+    if (length < 0 || allocation > INT_MAX) {
+        CloseFile(file);
+        common->Warning("zkFileSystemLocal::ReadFile: %s is too large to read whole (%d bytes)", relativePath,
+                        length);
+        return -1;
+    }
+    char* data = static_cast<char*>(Mem_ClearedAlloc(static_cast<int>(allocation)));
     const int got = file->Read(data, length);
     CloseFile(file);
     // A damaged pack member or a shrinking file must not pass as the whole file.
@@ -441,11 +426,12 @@ int zkFileSystemLocal::ReadFromJournal(const char* relativePath, void** buffer) 
         return -1;
     }
     // The journal's length is checked against what the journal still holds
-    // before anything is allocated.
-    if (length > journal->Length() - journal->Tell()) {
+    // before anything is allocated, and the terminating zero must fit too.
+    const int64_t allocation = static_cast<int64_t>(length) + 1;
+    if (length > journal->Length() - journal->Tell() || allocation > INT_MAX) {
         common->FatalError("Read from journalDataFile failed");
     }
-    char* data = static_cast<char*>(Mem_ClearedAlloc(length + 1));
+    char* data = static_cast<char*>(Mem_ClearedAlloc(static_cast<int>(allocation)));
     if (journal->Read(data, length) != length) {
         Mem_Free(data);
         common->FatalError("Read from journalDataFile failed");

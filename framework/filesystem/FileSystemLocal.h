@@ -227,6 +227,15 @@ private:
     long long ModificationTime(const char* osPath);
     // A file opened from the program folder for LocateDLL, or null.
     zkFile* OpenModuleFromProgramFolder(const char* baseName, const char* moduleFileName);
+    // Sets the game-module checksum from the located module (0 for none) and
+    // the game-code pack checksum from FindPackHoldingModule.
+    void UpdateModuleChecksums(zkFile* module, const char* moduleFileName);
+    // The checksum of the first pack of the search path holding a member of
+    // the module's name with exactly the module's bytes, or 0.
+    int FindPackHoldingModule(const char* moduleFileName, zkFile* module, int moduleChecksum);
+    // Whether the member has the module's checksum and, confirmed byte for byte, its contents.
+    bool PackMemberIsModule(const zkPack& pack, const zkPackEntry& entry, const char* moduleFileName,
+                            zkFile* module, int moduleChecksum);
     void RecordConfigInJournal(const char* relativePath, const void* data, int length);
     int ReadFromJournal(const char* relativePath, void** buffer);
     void RequireInitialized() const;

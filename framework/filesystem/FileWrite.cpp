@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "baselib/memory/Heap.h"
@@ -12,6 +14,7 @@
 #include "framework/filesystem/FileSystemLocal.h"
 #include "framework/filesystem/HostFile.h"
 #include "framework/files/FileNames.h"
+#include "framework/files/RegularFile.h"
 
 namespace {
 
@@ -21,9 +24,10 @@ const char* SkipLeadingSeparator(const char* path) {
     return path[0] == '/' || path[0] == '\\' ? path + 1 : path;
 }
 
-long ExistingLength(FILE* stream) {
+// An appended file stands at its end, and its size is its existing length.
+int PositionAtEnd(FILE* stream) {
     std::fseek(stream, 0, SEEK_END);
-    return std::ftell(stream);
+    return MeasureRegularFileAsInt(stream);
 }
 
 }  // namespace
@@ -78,7 +82,7 @@ zkFile* zkFileSystemLocal::OpenFileAppend(const char* relativePath, bool sync, c
     if (stream == nullptr) {
         return nullptr;
     }
-    const int size = static_cast<int>(ExistingLength(stream));
+    const int size = PositionAtEnd(stream);
     return new zkHostFile(relativePath, osPath, stream, FILE_MODE_WRITE | FILE_MODE_APPEND, size, sync);
 }
 
@@ -104,7 +108,7 @@ zkFile* zkFileSystemLocal::OpenExplicitFileAppend(const char* osPath) {
     if (stream == nullptr) {
         return nullptr;
     }
-    const int size = static_cast<int>(ExistingLength(stream));
+    const int size = PositionAtEnd(stream);
     return new zkHostFile(osPath, osPath, stream, FILE_MODE_WRITE | FILE_MODE_APPEND, size, false);
 }
 
@@ -154,8 +158,13 @@ void zkFileSystemLocal::CopyFile(const char* fromOSPath, const char* toOSPath) {
     if (source == nullptr) {
         return;
     }
-    const long length = ExistingLength(source);
-    std::fseek(source, 0, SEEK_SET);
+    // The copy goes through one heap block, whose size is an int.
+    const int64_t length = MeasureRegularFile(source);
+    if (length < 0 || length >= INT_MAX) {
+        std::fclose(source);
+        common->Warning("zkFileSystemLocal::CopyFile: %s is too large to copy", fromOSPath);
+        return;
+    }
     void* data = Mem_Alloc(length > 0 ? static_cast<int>(length) : 1);
     const size_t got = std::fread(data, 1, static_cast<size_t>(length), source);
     std::fclose(source);
@@ -164,7 +173,7 @@ void zkFileSystemLocal::CopyFile(const char* fromOSPath, const char* toOSPath) {
         common->FatalError("short read in zkFileSystemLocal::CopyFile()\n");
     }
     CreateOSPath(toOSPath);
-    FILE* destination = std::fopen(toOSPath, "wb");
+    FILE* destination = OpenRegularFile(toOSPath, "wb");
     if (destination == nullptr) {
         common->Printf("could not create destination file\n");
         Mem_Free(data);

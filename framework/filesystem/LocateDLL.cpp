@@ -6,6 +6,10 @@
 // that a server or a download may supply, and loading code from it would
 // run whatever it holds. So while a pure server dictates the game code (which
 // only a pack could supply), the module is reported missing.
+//
+// A pack may still ship the very module that was loaded from disk: the
+// first pack of the search path holding a byte-identical copy is reported
+// as the game-code pack, so a pure server can compare it with its own.
 
 #include <cstring>
 
@@ -15,6 +19,7 @@
 #include "framework/filesystem/FileSystemCVars.h"
 #include "framework/filesystem/FileSystemLocal.h"
 #include "framework/files/FileNames.h"
+#include "framework/files/File_InZip.h"
 #include "sys/Sys.h"
 #include "sys/files/Paths.h"
 
@@ -23,7 +28,73 @@ namespace {
 // The effects library prefers a copy next to the program over one in the game folder.
 constexpr const char* EFFECTS_LIBRARY = "libkfx-x9";
 
+// Compared a piece at a time, so neither file is held whole.
+constexpr int COMPARE_CHUNK_SIZE = 16384;
+
+// Whether both files hold the same bytes; both are read from their start.
+bool SameContents(zkFile* a, zkFile* b) {
+    if (a->Length() != b->Length() || a->Seek(0, FS_SEEK_SET) != 0 || b->Seek(0, FS_SEEK_SET) != 0) {
+        return false;
+    }
+    char pieceA[COMPARE_CHUNK_SIZE];
+    char pieceB[COMPARE_CHUNK_SIZE];
+    for (int left = a->Length(); left > 0;) {
+        const int count = left < COMPARE_CHUNK_SIZE ? left : COMPARE_CHUNK_SIZE;
+        if (a->Read(pieceA, count) != count || b->Read(pieceB, count) != count ||
+            std::memcmp(pieceA, pieceB, static_cast<size_t>(count)) != 0) {
+            return false;
+        }
+        left -= count;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool zkFileSystemLocal::PackMemberIsModule(const zkPack& pack, const zkPackEntry& entry, const char* moduleFileName,
+                                           zkFile* module, int moduleChecksum) {
+    zkFile* member = OpenPackMember(pack, entry, moduleFileName);
+    if (member == nullptr) {
+        return false;
+    }
+    // A member of another size differs; its checksum is worked out only to say so.
+    const bool sameSize = member->Length() == module->Length();
+    const int memberChecksum = sameSize || fs_debug.GetBool() ? GetFileChecksum(member) : 0;
+    // Equal checksums are confirmed byte for byte: a 32-bit checksum can be
+    // matched on purpose.
+    const bool same = sameSize && memberChecksum == moduleChecksum && SameContents(member, module);
+    delete member;
+    if (!same && fs_debug.GetBool()) {
+        common->Printf("'%s' in pak '%s' has != checksum %x\n", moduleFileName, pack.osPath.c_str(), memberChecksum);
+    }
+    return same;
+}
+
+int zkFileSystemLocal::FindPackHoldingModule(const char* moduleFileName, zkFile* module, int moduleChecksum) {
+    const int bucket = HashPackFileName(moduleFileName);
+    for (const zkSearchEntry* entry = searchPaths; entry != nullptr; entry = entry->next) {
+        const zkPack* pack = entry->pack;
+        if (pack == nullptr) {
+            continue;
+        }
+        for (const zkPackEntry* packEntry = pack->hashTable[bucket]; packEntry != nullptr;
+             packEntry = packEntry->next) {
+            if (::FilenameCompare(packEntry->name, moduleFileName) ||
+                !PackMemberIsModule(*pack, *packEntry, moduleFileName, module, moduleChecksum)) {
+                continue;
+            }
+            if (fs_debug.GetBool()) {
+                common->Printf("found '%s' with checksum 0x%x in pak '%s'\n", moduleFileName, moduleChecksum,
+                               pack->osPath.c_str());
+            }
+            return pack->checksum;
+        }
+    }
+    if (fs_debug.GetBool()) {
+        common->Printf("no pak file found for '%s' checksumed %x\n", moduleFileName, moduleChecksum);
+    }
+    return 0;
+}
 
 zkFile* zkFileSystemLocal::OpenModuleFromProgramFolder(const char* baseName, const char* moduleFileName) {
     zkStr programFolder = Sys_ExecutablePath();
@@ -77,8 +148,7 @@ void zkFileSystemLocal::LocateDLL(const char* baseName, char dllPath[MAX_OSPATH]
     }
 
     if (updateChecksum) {
-        gameDLLChecksum = file != nullptr ? GetFileChecksum(file) : 0;
-        gameCodePakChecksum = 0;
+        UpdateModuleChecksums(file, moduleFileName);
     }
     if (file == nullptr) {
         return;
@@ -91,4 +161,9 @@ void zkFileSystemLocal::LocateDLL(const char* baseName, char dllPath[MAX_OSPATH]
         common->Warning("module path too long: %.64s...", fullPath);
     }
     CloseFile(file);
+}
+
+void zkFileSystemLocal::UpdateModuleChecksums(zkFile* module, const char* moduleFileName) {
+    gameDLLChecksum = module != nullptr ? GetFileChecksum(module) : 0;
+    gameCodePakChecksum = module != nullptr ? FindPackHoldingModule(moduleFileName, module, gameDLLChecksum) : 0;
 }

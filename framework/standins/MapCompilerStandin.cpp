@@ -3,6 +3,8 @@
 #include "baselib/core/Lib.h"
 #include "framework/Common.h"
 
+// An error, not a note: a build script running "dmap" must not take the
+// run for a compiled map.
 void Dmap_f(const zkCmdArgs&) {
-    zkLib::common->Printf("dmap: the map compiler is not part of this build\n");
+    zkLib::common->Error("dmap: the map compiler is not built yet");
 }

@@ -1,6 +1,13 @@
-// Stand-in session: no menus, no maps, no game tics.
+// Stand-in session: no menus, no maps, no game tics. Asked for the main
+// menu it says there is none; the engine keeps running its frames, and the
+// commands of the command line still run. Without a console or a menu to
+// take them, pressed keys run their bindings.
 
 #include "framework/standins/SessionStandin.h"
+
+#include "framework/Common.h"
+#include "framework/events/SysEvent.h"
+#include "framework/input/KeyInput.h"
 
 namespace {
 
@@ -12,9 +19,17 @@ public:
     void Frame() override {}
     void UpdateScreen(bool) override {}
     void UpdateLoadingProgress() override {}
-    bool ProcessEvent(const zkSysEvent*) override { return false; }
-    void StartMenu(bool) override {}
+    bool ProcessEvent(const zkSysEvent* event) override {
+        if (event->type != SE_KEY || event->value2 == 0) {
+            return false;
+        }
+        return keyInput->RunKeyBinding(event->value);
+    }
+    void StartMenu(bool) override { common->Printf("session: the main menu is not built yet\n"); }
     void RunMenuEvents() override {}
+    bool IsMenuActive() const override { return false; }
+    zkUserInterface* GetActiveMenu() override { return nullptr; }
+    void SelectActiveSoundWorld() override {}
 };
 
 zkSessionStandin sessionStandin;

@@ -3,10 +3,12 @@
 
 // Stand-in until the session exists: the part of the session's interface
 // that start-up, the frame, the print core and the event loop call, with an
-// object that has no menus and runs no game. The session replaces this file
+// object that has no menus and runs no game; key presses run their
+// bindings as they would in play. The session replaces this file
 // with its own interface and object.
 
 struct zkSysEvent;
+class zkUserInterface;
 
 class zkSession {
 public:
@@ -26,6 +28,12 @@ public:
     virtual void StartMenu(bool playIntro) = 0;
     // GUI events while the network layer runs the game.
     virtual void RunMenuEvents() = 0;
+    // A menu or message box is up.
+    virtual bool IsMenuActive() const = 0;
+    // The message box's GUI when one is up, else the active menu's, else null.
+    virtual zkUserInterface* GetActiveMenu() = 0;
+    // Plays the menu's or the game's sound world after a focus or activity change.
+    virtual void SelectActiveSoundWorld() = 0;
 };
 
 extern zkSession* session;

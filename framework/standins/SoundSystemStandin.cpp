@@ -1,4 +1,5 @@
-// Stand-in sound system: plays nothing. Its cvars are the ones start-up and
+// Stand-in sound system: plays nothing, and says so once at start when
+// sound was asked for (a missing device does not stop a start either). Its cvars are the ones start-up and
 // the language table set or read; "s_restart" is executed at the end of a
 // first start.
 
@@ -6,6 +7,7 @@
 
 #include "framework/CVar.h"
 #include "framework/CmdSystem.h"
+#include "framework/Common.h"
 
 namespace {
 
@@ -25,6 +27,9 @@ namespace {
 class zkSoundSystemStandin : public zkSoundSystem {
 public:
     void Init() override {
+        if (!s_noSound.GetBool()) {
+            common->Printf("sound: the sound system is not built yet, nothing will play\n");
+        }
         cmdSystem->AddCommand("s_restart", [](const zkCmdArgs&) {}, CMD_FL_SOUND, "restarts the sound system");
     }
     void Shutdown() override { cmdSystem->RemoveCommand("s_restart"); }

@@ -9,6 +9,8 @@ public:
     void Init() override {}
     void Shutdown() override {}
     void SampleAsyncInput() override {}
+    // Nothing is held, so nothing is cleared.
+    void ClearInputState() override {}
     int GetActionState(int) override { return 0; }
     bool GetKeyDown(int) override { return false; }
 };

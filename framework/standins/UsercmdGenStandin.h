@@ -14,6 +14,9 @@ public:
     // Builds the user command of the next tic from the current input; runs
     // on the async thread inside critical section 0.
     virtual void SampleAsyncInput() = 0;
+    // Forgets held actions and accumulated input; key input calls it when
+    // bindings or key states change under the generator.
+    virtual void ClearInputState() = 0;
     virtual int GetActionState(int action) = 0;
     virtual bool GetKeyDown(int key) = 0;
 };

@@ -17,9 +17,12 @@
 #include "sys/files/Paths.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
+#include "sys/main/TerminalText.h"
 #include "sys/net/NetAdr.h"
 #include "sys/process/Process.h"
 #include "sys/process/Processor.h"
+#include "sys/sdl/InputEvents.h"
+#include "sys/sdl/KeyMap.h"
 #include "sys/threads/Threads.h"
 
 namespace {
@@ -39,8 +42,7 @@ public:
     void ConsolePrint(const char* text) override { console->Print(text); }
     void SystemConsolePrint(const char* text) override {
         if (PlatformOutputEnabled()) {
-            std::fputs(text, stdout);
-            std::fflush(stdout);
+            Sys_WriteTerminalText(stdout, text);
         }
     }
     void UpdateScreen() override { session->UpdateScreen(true); }
@@ -69,11 +71,13 @@ public:
     void ShutdownPlatform() override {}
     void InitNetworking() override { Sys_InitNetworking(); }
     bool IsOtherInstanceRunning() override { return Sys_IsOtherInstanceRunning(); }
-    // The system console window and the input glue are not part of this
-    // build yet: the terminal is the console, and no mouse is grabbed.
+    const char* InstanceLockPath() override { return Sys_InstanceLockPath(); }
+    bool MakeOwnerOnlyFile(const char* osPath) override { return Sys_MakeOwnerOnlyFile(osPath); }
+    // The system console window is not part of this build yet: the
+    // terminal is the console.
     void ShowConsole(int, bool) override {}
-    void SetMouseGrab(bool) override {}
-    void ApplyKeyboardLanguage() override {}
+    void SetMouseGrab(bool grab) override { Sys_SetMouseGrab(grab); }
+    void ApplyKeyboardLanguage() override { Sys_ApplyKeyboardLanguage(); }
     void ShowWarningBox(const char* caption, const char* text) override {
         if (Sys_IsNonInteractive() || !SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr)) {
             std::fprintf(stderr, "%s: %s\n", caption, text);

@@ -1,5 +1,6 @@
 // The program entry of Vantrel: sets the process up, starts the engine,
 // starts the async tic thread and runs frames until a "quit" ends the process.
+// SIGINT and SIGTERM reach the frame loop as a queued "quit".
 
 #include <cstring>
 
@@ -7,16 +8,19 @@
 #include "baselib/core/Lib.h"
 #include "baselib/text/Str.h"
 #include "framework/CVar.h"
+#include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
 #include "framework/FileSystem.h"
 #include "framework/common/CommonCVars.h"
 #include "framework/common/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
+#include "framework/events/EventQueue.h"
 #include "sys/SysLocal.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
 #include "sys/main/EngineServices.h"
 #include "sys/process/Process.h"
+#include "sys/sdl/InputEvents.h"
 
 namespace {
 
@@ -53,9 +57,18 @@ void ApplyViewLogChange() {
     viewLog->ClearModified();
 }
 
+// A quit signal ends the run as the "quit" command does, behind the commands
+// already queued.
+void QueueSignalledQuit() {
+    if (Sys_TakeQuitRequest()) {
+        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "quit\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    Sys_InstallQuitSignals();
     Sys_QueryMemoryStatus(&launchMemoryStatus);
     KeepCommandLineText(argc, argv);
     Sys_Milliseconds();
@@ -64,6 +77,8 @@ int main(int argc, char** argv) {
     zkLib::fileSystem = fileSystem;
     SetCommonPlatform(&EngineCommonPlatform());
     commonLocal.SetHooks(&EngineCommonHooks());
+    // Each frame's pump drains the window's events and updates the mouse capture.
+    Sys_SetEventSources({Sys_PumpSDLEvents, Sys_UpdateMouseGrab, nullptr});
 
     // The arguments go over as they are, so one holding blanks stays one.
     common->Init(argc - 1, const_cast<const char**>(argv + 1), nullptr);
@@ -83,6 +98,7 @@ int main(int argc, char** argv) {
     }
 
     for (;;) {
+        QueueSignalledQuit();
         ApplyViewLogChange();
         common->Frame();
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "baselib/text/Str.h"
+#include "sys/main/TerminalText.h"
 #include "sys/process/Process.h"
 
 namespace {
@@ -21,7 +22,7 @@ void Sys_DebuggerPrintf(const char* fmt, ...) {
 void Sys_DebuggerVPrintf(const char* fmt, va_list args) {
     char text[MESSAGE_BUFFER_SIZE];
     std::vsnprintf(text, sizeof(text), fmt, args);
-    std::fputs(text, stderr);
+    Sys_WriteTerminalText(stderr, text);
 }
 
 void Sys_ExitProcess(int exitCode) {
@@ -35,6 +36,7 @@ void Sys_ShowFatalError(const char* fmt, ...) {
     va_start(args, fmt);
     std::vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
-    std::fprintf(stderr, "%s\n", text);
+    zkStr::Append(text, sizeof(text), "\n");
+    Sys_WriteTerminalText(stderr, text);
     Sys_ExitProcess(SYS_EXIT_FATAL_ERROR);
 }

@@ -9,7 +9,8 @@
 #include "baselib/core/Lib.h"
 
 // Formats at most 4095 characters and writes them to the standard error
-// stream, this platform's debugger output.
+// stream, this platform's debugger output, with colour escapes shown as the
+// terminal takes them (Sys_WriteTerminalText).
 void Sys_DebuggerPrintf(const char* fmt, ...) ZK_PRINTF_FORMAT(1, 2);
 void Sys_DebuggerVPrintf(const char* fmt, va_list args);
 
@@ -27,6 +28,14 @@ const char* Sys_InstanceLockPath();
 // call begins the exit sequence by queueing "quit"; later calls are ignored.
 void Sys_OpenURL(const char* url, bool doExit);
 
+// Turns SIGINT and SIGTERM into a request for a normal quit, which the main
+// loop takes with Sys_TakeQuitRequest and queues as "quit". A second signal
+// ends the process at once with the signal's default action, for a quit
+// that does not finish.
+void Sys_InstallQuitSignals();
+// True when a quit signal arrived since the last call.
+bool Sys_TakeQuitRequest();
+
 // Exit codes of the process.
 constexpr int SYS_EXIT_SUCCESS = 0;
 constexpr int SYS_EXIT_FATAL_ERROR = 1;   // a fatal error ended the run
@@ -37,8 +46,9 @@ constexpr int SYS_EXIT_FATAL_ERROR = 1;   // a fatal error ended the run
 [[noreturn]] void Sys_ExitProcess(int exitCode = SYS_EXIT_SUCCESS);
 
 // The system error display: writes the text and a line break to the
-// standard error stream and ends the process with SYS_EXIT_FATAL_ERROR, so a
-// failed run never reports success. Never returns.
+// standard error stream (colour escapes as for the debugger output) and
+// ends the process with SYS_EXIT_FATAL_ERROR, so a failed run never reports
+// success. Never returns.
 [[noreturn]] void Sys_ShowFatalError(const char* fmt, ...) ZK_PRINTF_FORMAT(1, 2);
 
 #endif

@@ -19,19 +19,6 @@ constexpr mode_t LOCK_FILE_MODE = 0600;
 // after a crash, so a stale file never keeps the next run out.
 int lockFile = -1;
 
-// Creates every missing folder of the path, so the save folder can hold the
-// lock before the file system has created it.
-void MakeFolders(const char* path) {
-    zkStr folder;
-    for (const char* c = path; *c != '\0'; c++) {
-        if (*c == '/' && folder.Length() > 0) {
-            Sys_MakeDirectory(folder.c_str());
-        }
-        folder += *c;
-    }
-    Sys_MakeDirectory(folder.c_str());
-}
-
 }  // namespace
 
 const char* Sys_InstanceLockPath() {
@@ -41,7 +28,8 @@ const char* Sys_InstanceLockPath() {
         path = runtimeFolder;
     } else {
         path = Sys_UserSavePath();
-        MakeFolders(path.c_str());
+        // The save folder holds the lock before the file system creates it.
+        Sys_MakeFolders(path.c_str());
     }
     path.AppendPath(LOCK_FILE_NAME);
     return path.c_str();

@@ -85,6 +85,7 @@ public:
         ticsSeen.push_back(com_ticNumber);
         insideLock.push_back(static_cast<int>(platform.entered.size()) > platform.left);
     }
+    void ClearInputState() override {}
     int GetActionState(int) override { return 0; }
     bool GetKeyDown(int) override { return false; }
 

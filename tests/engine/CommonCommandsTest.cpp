@@ -25,13 +25,14 @@ protected:
     zkTestFileSystem& files = TestHost().fileSystem;
 };
 
-TEST_F(CommonCommands, TheConfigurationHoldsTheBindingsThenTheArchivedCvarsInOrder) {
+TEST_F(CommonCommands, TheConfigurationHoldsTheArchivedCvarsInOrder) {
     cvars->SetString("test_first", "a", CVAR_ARCHIVE);
     cvars->SetString("test_plain", "b");
     cvars->SetString("test_second", "c d", CVAR_ARCHIVE);
     subject->WriteConfigToFile("my.cfg");
     const std::string text = files.Contents("my.cfg");
-    EXPECT_EQ(text.compare(0, 11, "unbindall\r\n"), 0) << text;
+    // The bindings come first: with none bound, only "unbindall".
+    EXPECT_EQ(text.compare(0, 16, "unbindall\r\nseta "), 0) << text;
     const size_t first = text.find("seta test_first \"a\"\r\n");
     const size_t second = text.find("seta test_second \"c d\"\r\n");
     EXPECT_NE(first, std::string::npos);
@@ -41,10 +42,18 @@ TEST_F(CommonCommands, TheConfigurationHoldsTheBindingsThenTheArchivedCvarsInOrd
     EXPECT_NE(text.find("seta com_machineSpec \"-1\""), std::string::npos);
 }
 
-TEST_F(CommonCommands, AnUnwritableConfigurationIsReported) {
+// A failed write is a warning at the time it fails, naming the OS file.
+TEST_F(CommonCommands, AnUnwritableConfigurationIsAWarning) {
     files.refuseWrites = true;
     subject->WriteConfigToFile("VantrelConfig.cfg");
-    EXPECT_TRUE(Said("Couldn't write VantrelConfig.cfg."));
+    EXPECT_TRUE(Said("^3WARNING: ^1Couldn't write /test/VantrelConfig.cfg.")) << hooks.console;
+}
+
+// Archived settings may hold secrets: every configuration writer asks for an owner-only file.
+TEST_F(CommonCommands, BothConfigurationWritersAskForOwnerOnlyFiles) {
+    subject->WriteConfigToFile("my.cfg");
+    subject->WriteFlaggedCVarsToFile("flagged.cfg", CVAR_ARCHIVE, "seta");
+    EXPECT_EQ(platform.ownerOnlyFiles, (std::vector<std::string>{"/test/my.cfg", "/test/flagged.cfg"}));
 }
 
 TEST_F(CommonCommands, WriteConfigAddsTheExtensionOnlyWhenThereIsNone) {

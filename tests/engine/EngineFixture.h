@@ -20,6 +20,11 @@ public:
     void ShutdownPlatform() override {}
     void InitNetworking() override {}
     bool IsOtherInstanceRunning() override { return false; }
+    const char* InstanceLockPath() override { return "/run/test/TOLM3.lock"; }
+    bool MakeOwnerOnlyFile(const char* osPath) override {
+        ownerOnlyFiles.push_back(osPath);
+        return true;
+    }
     void ShowConsole(int, bool) override {}
     void SetMouseGrab(bool grab) override { mouseGrabs.push_back(grab); }
     void ApplyKeyboardLanguage() override { keyboardLanguageApplied++; }
@@ -40,6 +45,7 @@ public:
     std::vector<bool> mouseGrabs;
     int keyboardLanguageApplied = 0;
     std::vector<std::string> warningBoxes;
+    std::vector<std::string> ownerOnlyFiles;
 };
 
 class EngineTest : public CommonTest {

@@ -25,6 +25,9 @@ public:
     bool ProcessEvent(const zkSysEvent*) override { return false; }
     void StartMenu(bool) override {}
     void RunMenuEvents() override {}
+    bool IsMenuActive() const override { return false; }
+    zkUserInterface* GetActiveMenu() override { return nullptr; }
+    void SelectActiveSoundWorld() override {}
 
     bool failFrame = false;
     int frames = 0;

@@ -8,6 +8,7 @@
 #include "framework/common/EngineServices.h"
 #include "framework/common/LanguageTable.h"
 #include "framework/common/StartupLines.h"
+#include "framework/input/KeyInputLocal.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace {
@@ -66,11 +67,8 @@ TEST_F(LanguageTable, ALanguageWithoutFilesIsResetToTheDefault) {
 }
 
 // Key input with a few bound keys.
-class FakeKeyInput : public zkKeyInput {
+class FakeKeyInput : public zkKeyInputLocal {
 public:
-    void Init() override {}
-    void Shutdown() override {}
-    void NoteKeyState(int, bool) override {}
     const char* GetBinding(int key) override {
         switch (key) {
             case 'w': return "_forward";
@@ -91,9 +89,6 @@ public:
             default: return "";
         }
     }
-    const char* BindingForKeyName(const char*) override { return nullptr; }
-    const char* KeysForBinding(const char*) override { return ""; }
-    void WriteBindings(zkFile*) override {}
 };
 
 class KeyTips : public LanguageTable {
@@ -189,6 +184,7 @@ protected:
         EngineTest::SetUp();
         savedRender = renderSystem;
         renderSystem = &render;
+        declManager->Init();
     }
     void TearDown() override {
         renderSystem = savedRender;

@@ -109,6 +109,14 @@ TEST_F(ModuleBinding, AnotherVersionIsRefusedAndTheModuleUnloaded) {
     EXPECT_FALSE(IsLoaded(FixturePath("game_fixture_version6")));
 }
 
+TEST_F(ModuleBinding, AModuleWithoutAGameObjectIsRefusedAndUnloaded) {
+    files.dllPaths["game_x64"] = FixturePath("game_fixture_nogame");
+    EXPECT_EQ(BindingFailure(), "game DLL returned no game object");
+    EXPECT_EQ(game, nullptr);
+    EXPECT_EQ(gameEdit, nullptr);
+    EXPECT_FALSE(IsLoaded(FixturePath("game_fixture_nogame")));
+}
+
 TEST_F(ModuleBinding, AModuleWithoutTheExportIsRefusedAndUnloaded) {
     files.dllPaths["game_x64"] = FixturePath("game_fixture_noexport");
     EXPECT_EQ(BindingFailure(), "couldn't find game DLL API");

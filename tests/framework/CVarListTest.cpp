@@ -126,9 +126,9 @@ TEST_F(CVarList, DescriptionsBreakAtCommasAndSlashes) {
                             Footer(1)));
 }
 
-// Secrets keep working as settings but never appear in listings, console
-// answers or written configuration.
-TEST_F(CVarList, SecretValuesAreNeverShownOrWritten) {
+// Secrets keep working as settings and never appear in listings or console
+// answers; an archived one is written, or a restarted server would lose it.
+TEST_F(CVarList, SecretValuesAreNeverShownButArchived) {
     const zkCVar password("test_password", "", CVAR_ARCHIVE, "the password");
     const zkCVar filter("test_filter_password", "0", CVAR_INTEGER | CVAR_ARCHIVE, "a password filter setting");
     Run("seta test_password hunter2\nseta test_filter_password 1\n");
@@ -145,7 +145,7 @@ TEST_F(CVarList, SecretValuesAreNeverShownOrWritten) {
     cvars->WriteFlaggedVariables(CVAR_ARCHIVE, "seta", file);
     TestHost().fileSystem.CloseFile(file);
     const std::string written = TestHost().fileSystem.Contents("secret.cfg");
-    EXPECT_EQ(written.find("hunter2"), std::string::npos);
+    EXPECT_NE(written.find("seta test_password \"hunter2\"\r\n"), std::string::npos) << written;
     EXPECT_NE(written.find("seta test_filter_password \"1\"\r\n"), std::string::npos);
 }
 

@@ -255,7 +255,7 @@ TEST_F(CommonPrint, FlaggedCvarsWriteToAFile) {
 
     TestHost().fileSystem.refuseWrites = true;
     subject->WriteFlaggedCVarsToFile("other.cfg", CVAR_ARCHIVE, "seta");
-    EXPECT_EQ(hooks.console, "Couldn't write other.cfg.\n");
+    EXPECT_EQ(hooks.console, "^3WARNING: ^1Couldn't write /test/other.cfg.\n");
 }
 
 TEST_F(CommonPrint, TextCodesAndKeyTipsOfTheBaseInterface) {

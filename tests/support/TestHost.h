@@ -337,9 +337,51 @@ public:
     };
     std::vector<MaterialLookup> materialsAsked;
 
+    const zkMaterial* FindMaterial(const char* name, bool makeDefault) override;
+
+    // Nothing else is recorded or held.
     void Init() override {}
     void Shutdown() override {}
-    const zkMaterial* FindMaterial(const char* name, bool makeDefault) override;
+    void Reload(bool) override {}
+    void StartLevelLoad() override {}
+    void FinishLevelLoad() override {}
+    void SetInsideLevelLoad(bool) override {}
+    bool IsInsideLevelLoad() const override { return false; }
+    void RegisterDeclType(const char*, zkDeclType, zkDeclAllocator) override {}
+    void AddDeclFolder(const char*, const char*, zkDeclType) override {}
+    int GetChecksum() const override { return 0; }
+    int GetNumDeclTypes() const override { return 0; }
+    const char* GetDeclNameFromType(zkDeclType) const override { return ""; }
+    zkDeclType GetDeclTypeFromName(const char*) const override { return DECL_MAX_TYPES; }
+    const zkDecl* FindType(zkDeclType, const char*, bool) override { return nullptr; }
+    zkDecl* FindDeclUnparsed(zkDeclType, const char*, bool) override { return nullptr; }
+    void ReloadFile(const char*, bool) override {}
+    int GetNumDecls(zkDeclType) override { return 0; }
+    const zkDecl* DeclByIndex(zkDeclType, int, bool) override { return nullptr; }
+    void ListType(const zkCmdArgs&, zkDeclType) override {}
+    void PrintType(const zkCmdArgs&, zkDeclType) override {}
+    zkDecl* CreateNewDecl(zkDeclType, const char*, const char*) override { return nullptr; }
+    bool RenameDecl(zkDeclType, const char*, const char*) override { return false; }
+    void DeclShowPrintf(const char*, ...) override {}
+    void WritePrecacheCommands(zkFile*) override {}
+    void LoadGuides() override {}
+    bool ExpandGuide(const zkStr&, zkLexer&, zkStr&) override { return false; }
+    bool ExpandInlineGuide(const zkStr&, zkStr&) override { return false; }
+    const zkDeclTable* FindTable(const char*, bool) override { return nullptr; }
+    const zkDeclSkin* FindSkin(const char*, bool) override { return nullptr; }
+    const zkSoundShader* FindSoundShader(const char*, bool) override { return nullptr; }
+    const xjDeclMatType* FindMaterialType(const char*, bool) override { return nullptr; }
+    const xjDeclLipSync* FindLipSync(const char*, bool) override { return nullptr; }
+    const xjDeclPlayback* FindPlayback(const char*, bool) override { return nullptr; }
+    const zkDecl* FindEffect(const char*, bool) override { return nullptr; }
+    const zkMaterial* MaterialByIndex(int, bool) override { return nullptr; }
+    const zkDeclTable* TableByIndex(int, bool) override { return nullptr; }
+    const zkDeclSkin* SkinByIndex(int, bool) override { return nullptr; }
+    const zkSoundShader* SoundShaderByIndex(int, bool) override { return nullptr; }
+    const xjDeclMatType* MaterialTypeByIndex(int, bool) override { return nullptr; }
+    const xjDeclLipSync* LipSyncByIndex(int, bool) override { return nullptr; }
+    const xjDeclPlayback* PlaybackByIndex(int, bool) override { return nullptr; }
+    const zkDecl* EffectByIndex(int, bool) override { return nullptr; }
 };
 
 // The one host of a test program, installed into zkLib by the test main.

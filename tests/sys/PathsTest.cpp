@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -123,14 +124,86 @@ std::string SavePathWith(const char* dataHome, const char* home) {
     return output;
 }
 
+// Without $XDG_DATA_HOME and $HOME the user database names the home folder;
+// the current folder is never the save folder.
 TEST_F(PathsTest, UserSavePathFollowsTheDataHomeRules) {
-    char current[4096];
-    ASSERT_NE(getcwd(current, sizeof(current)), nullptr);
+    const std::string userHome = Sys_UserDatabaseHome().c_str();
+    ASSERT_FALSE(userHome.empty()) << "the test's user has a home folder in the user database";
     EXPECT_EQ(SavePathWith("/data/home", "/home/a"), "/data/home/Vantrel");
     EXPECT_EQ(SavePathWith("/data/home/", "/home/a"), "/data/home/Vantrel");
     EXPECT_EQ(SavePathWith("", "/home/a"), "/home/a/.local/share/Vantrel");
     EXPECT_EQ(SavePathWith(nullptr, "/home/a"), "/home/a/.local/share/Vantrel");
-    EXPECT_EQ(SavePathWith(nullptr, nullptr), current);
+    EXPECT_EQ(SavePathWith(nullptr, nullptr), userHome + "/.local/share/Vantrel");
+    EXPECT_EQ(SavePathWith("relative", ""), userHome + "/.local/share/Vantrel");
+}
+
+TEST_F(PathsTest, TheFirstAbsoluteSourceGivesTheSaveFolder) {
+    struct Case {
+        const char* dataHome;
+        const char* home;
+        const char* userHome;
+        const char* savePath;
+    };
+    const Case cases[] = {
+        {"/x", "/h", "/p", "/x/Vantrel"},
+        {"", "/h", "/p", "/h/.local/share/Vantrel"},
+        {nullptr, nullptr, "/p", "/p/.local/share/Vantrel"},
+        // Relative folders would follow the folder the program started in.
+        {"data", "home", "/p/", "/p/.local/share/Vantrel"},
+        {".", "/h", "", "/h/.local/share/Vantrel"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(Sys_SavePathFrom(c.dataHome, c.home, c.userHome).c_str(), c.savePath) << c.savePath;
+    }
+}
+
+TEST_F(PathsTest, NoSourceOfASaveFolderIsFatal) {
+    const char* nothing[][3] = {{nullptr, nullptr, nullptr}, {"", "", ""}, {"data", "home", "user"}};
+    for (const auto& sources : nothing) {
+        try {
+            Sys_SavePathFrom(sources[0], sources[1], sources[2]);
+            ADD_FAILURE() << "a save folder without a source";
+        } catch (const zkTestFatalError& error) {
+            EXPECT_EQ(std::string(error.what()), SYS_NO_SAVE_FOLDER_MESSAGE);
+        }
+    }
+}
+
+int ModeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 0777) : -1;
+}
+
+TEST_F(PathsTest, OwnerOnlyFilesAreCreatedWithTheirFoldersOrChangedKeepingTheirContent) {
+    const std::string fresh = TempFolder() + "/a/b/fresh.cfg";
+    EXPECT_TRUE(Sys_MakeOwnerOnlyFile(fresh.c_str()));
+    EXPECT_EQ(ModeOf(fresh), 0600);
+
+    const std::string existing = TempFolder() + "/existing.cfg";
+    std::ofstream(existing) << "kept";
+    ASSERT_EQ(chmod(existing.c_str(), 0644), 0);
+    EXPECT_TRUE(Sys_MakeOwnerOnlyFile(existing.c_str()));
+    EXPECT_EQ(ModeOf(existing), 0600);
+    std::ifstream in(existing);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "kept");
+
+    MakeFile("plain");
+    EXPECT_FALSE(Sys_MakeOwnerOnlyFile((TempFolder() + "/plain/below.cfg").c_str())) << "a file is no folder";
+}
+
+TEST_F(PathsTest, OnlyRegularFilesAreMadeOwnerOnly) {
+    const std::string fifo = TempFolder() + "/fifo.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(fifo.c_str(), 0644), 0);
+    EXPECT_FALSE(Sys_MakeOwnerOnlyFile(fifo.c_str())) << "refused without waiting for a reader";
+    // With a reader the FIFO opens, and is still no file to protect.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(Sys_MakeOwnerOnlyFile(fifo.c_str()));
+    close(reader);
+    EXPECT_EQ(ModeOf(fifo), 0644);
 }
 
 // --- clipboard (no window system in tests: the process's own clipboard) ---

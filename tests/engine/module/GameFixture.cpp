@@ -1,6 +1,7 @@
 // A game module for the binding tests: the engine's side binds it exactly as
 // it will bind the game. Built in variants (see CMakeLists.txt): a good one,
-// one answering another version, and one without the export.
+// one answering another version, one without the export and one whose
+// record holds no game object.
 
 #include "framework/Common.h"
 #include "framework/GameAPI.h"
@@ -30,7 +31,11 @@ class zkFixtureGameEdit : public zkGameEdit {};
 
 [[maybe_unused]] zkFixtureGame fixtureGame;
 zkFixtureGameEdit fixtureGameEdit;
+#ifdef FIXTURE_WITHOUT_GAME
+[[maybe_unused]] gameAPIExports_t exportRecord{FIXTURE_API_VERSION, nullptr, &fixtureGameEdit};
+#else
 [[maybe_unused]] gameAPIExports_t exportRecord{FIXTURE_API_VERSION, &fixtureGame, &fixtureGameEdit};
+#endif
 
 }  // namespace
 

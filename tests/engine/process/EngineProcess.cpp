@@ -88,22 +88,45 @@ std::string EngineProcess::ReadFile(const std::string& relativePath) const {
     return ReadWhole(fs::path(root) / relativePath);
 }
 
-EngineRun EngineProcess::Run(const std::vector<std::string>& arguments, int timeoutSeconds) {
+std::vector<std::string> EngineProcess::Environment() const {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; entry++) {
+        const std::string text = *entry;
+        if (variables.count(text.substr(0, text.find('='))) == 0) {
+            entries.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : variables) {
+        if (value.has_value()) {
+            entries.push_back(name + "=" + *value);
+        }
+    }
+    return entries;
+}
+
+pid_t EngineProcess::Spawn(const std::vector<std::string>& arguments) {
     const std::string program = (fs::path(root) / "program" / "Vantrel").string();
-    std::vector<std::string> words = {program,
-                                      "+set", "fs_basepath", root,
-                                      "+set", "fs_savepath", (fs::path(root) / "save").string(),
-                                      "+set", "fs_validateOfficialPaks", "0",
-                                      "+set", "com_skipRenderer", "1",
-                                      "+set", "s_noSound", "1",
-                                      "+set", "win_allowMultipleInstances", "1",
-                                      "+set", "logFile", "2"};
+    std::vector<std::string> words = {program, "+set", "fs_basepath", root};
+    if (savePathGiven) {
+        words.insert(words.end(), {"+set", "fs_savepath", (fs::path(root) / "save").string()});
+    }
+    words.insert(words.end(), {"+set", "fs_validateOfficialPaks", "0",
+                               "+set", "com_skipRenderer", "1",
+                               "+set", "s_noSound", "1",
+                               "+set", "win_allowMultipleInstances", "1",
+                               "+set", "logFile", "2"});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> environment = Environment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
 
     const std::string outputPath = (fs::path(root) / OUTPUT_FILE).string();
     posix_spawn_file_actions_t actions;
@@ -113,14 +136,16 @@ EngineRun EngineProcess::Run(const std::vector<std::string>& arguments, int time
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         throw std::runtime_error("EngineProcess: the program did not start");
     }
+    return pid;
+}
 
+EngineRun EngineProcess::Finish(pid_t pid, std::chrono::steady_clock::time_point deadline) {
     EngineRun run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -134,12 +159,37 @@ EngineRun EngineProcess::Run(const std::vector<std::string>& arguments, int time
     if (!run.timedOut && WIFEXITED(status)) {
         run.exitCode = WEXITSTATUS(status);
     }
-    run.output = ReadWhole(outputPath);
+    run.output = ReadWhole(fs::path(root) / OUTPUT_FILE);
     const std::string logPath = FindSaveFile(LOG_FILE);
     if (!logPath.empty()) {
         run.log = ReadFile(logPath);
     }
     return run;
+}
+
+EngineRun EngineProcess::Run(const std::vector<std::string>& arguments, int timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    return Finish(Spawn(arguments), deadline);
+}
+
+EngineRun EngineProcess::RunAndSignal(const std::vector<std::string>& arguments, const std::string& readyText,
+                                      int signal, int timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const pid_t pid = Spawn(arguments);
+    const fs::path outputPath = fs::path(root) / OUTPUT_FILE;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadWhole(outputPath).find(readyText) != std::string::npos) {
+            kill(pid, signal);
+            break;
+        }
+        // Ended already: Finish collects it and reports how.
+        siginfo_t ended{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0) {
+            break;
+        }
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    return Finish(pid, deadline);
 }
 
 bool HasLine(const std::string& text, const std::string& line) {

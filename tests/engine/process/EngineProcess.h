@@ -6,6 +6,11 @@
 // module under test, with a temporary save folder. Nothing waits for a user:
 // standard input is /dev/null and a run that outlasts its time-out is killed.
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +42,30 @@ public:
 
     // Runs the program with the standard test settings followed by the arguments.
     EngineRun Run(const std::vector<std::string>& arguments, int timeoutSeconds = 60);
+    // Runs the program, waits until its output holds the text, sends it the
+    // signal and waits for its end. A run that ends or times out before the
+    // text appears gets no signal.
+    EngineRun RunAndSignal(const std::vector<std::string>& arguments, const std::string& readyText, int signal,
+                           int timeoutSeconds = 60);
+
+    // The program's environment: the test's own with these changes.
+    void SetVariable(const std::string& name, const std::string& value) { variables[name] = value; }
+    void UnsetVariable(const std::string& name) { variables[name] = std::nullopt; }
+    // Leaves "fs_savepath" out of the standard settings, so the program
+    // chooses its save folder itself.
+    void OmitSavePath() { savePathGiven = false; }
 
     const std::string& Root() const { return root; }
 
 private:
+    pid_t Spawn(const std::vector<std::string>& arguments);
+    std::vector<std::string> Environment() const;
+    // Waits for the end of the process, killing it after the deadline.
+    EngineRun Finish(pid_t pid, std::chrono::steady_clock::time_point deadline);
+
     std::string root;
+    std::map<std::string, std::optional<std::string>> variables;
+    bool savePathGiven = true;
 };
 
 // True when the text holds the line (a whole line, without its line break).

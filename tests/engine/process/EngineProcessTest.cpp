@@ -1,6 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
@@ -92,9 +99,147 @@ TEST_F(EngineProcessTest, AnArchivedChangeIsWrittenBackByTheNextFrame) {
     const std::string configPath = engine.FindSaveFile("VantrelConfig.cfg");
     ASSERT_NE(configPath, "");
     const std::string config = engine.ReadFile(configPath);
-    EXPECT_EQ(config.compare(0, 9, "unbindall"), 0) << config;
     EXPECT_TRUE(HasLine(config, "seta com_showFPS \"1\"")) << config;
+    // The bindings section comes first; nothing was bound.
+    EXPECT_EQ(config.compare(0, 9, "unbindall"), 0) << config;
+    EXPECT_EQ(config.find("bind \""), std::string::npos) << config;
 }
+
+int ModeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 0777) : -1;
+}
+
+// Archived secrets are kept for the next start, in files only their owner reads.
+TEST_F(EngineProcessTest, ArchivedPasswordsAreWrittenToOwnerOnlyConfigurationFiles) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    // "sets" archives the server's password as the game's declaration will;
+    // the archived change after it has the frame write the configuration.
+    const EngineRun run = engine.Run({"+sets", "g_password", "hunter2", "+seta", "com_showFPS", "1", "+wait",
+                                      "+writeConfig", "copy", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name : {"VantrelConfig.cfg", "copy.cfg", "config.spec"}) {
+        const std::string path = engine.FindSaveFile(name);
+        ASSERT_NE(path, "") << name;
+        EXPECT_EQ(ModeOf(engine.Root() + "/" + path), 0600) << name;
+    }
+    EXPECT_TRUE(HasLine(engine.ReadFile(engine.FindSaveFile("VantrelConfig.cfg")), "seta g_password \"hunter2\""));
+    EXPECT_TRUE(HasLine(engine.ReadFile(engine.FindSaveFile("copy.cfg")), "seta g_password \"hunter2\""));
+    EXPECT_EQ(run.output.find("hunter2"), std::string::npos) << "never printed";
+}
+
+// A save folder that cannot be written: each failed write is a warning when it happens.
+TEST_F(EngineProcessTest, EveryFailedWriteToTheSaveFolderIsAWarningAtOnce) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    engine.WriteFile("blocked", "a file where the save folder's parent should be\n");
+    const std::string save = engine.Root() + "/blocked/save";
+    const EngineRun run =
+        engine.Run({"+set", "fs_savepath", save, "+set", "logFile", "0", "+seta", "com_showFPS", "1", "+wait",
+                    "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string specWarning = "WARNING: Couldn't write " + save + "/baseve/config.spec.";
+    const std::string configWarning = "WARNING: Couldn't write " + save + "/baseve/VantrelConfig.cfg.";
+    EXPECT_LT(run.output.find(specWarning), run.output.find(INIT_COMPLETE)) << run.output;
+    EXPECT_GE(CountLinesStartingWith(run.output, configWarning), 1) << run.output;
+}
+
+// The save folder comes from the first absolute one of XDG_DATA_HOME and
+// HOME (then the user database); nothing is written into the folder the
+// program was started from (the temporary root here).
+TEST_F(EngineProcessTest, TheSaveFolderIsTheUsersNeverTheCurrentFolder) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    engine.OmitSavePath();
+    engine.UnsetVariable("XDG_RUNTIME_DIR");
+    struct Case {
+        std::optional<std::string> dataHome;
+        std::optional<std::string> home;
+        std::string saveFolder;
+    };
+    const Case cases[] = {
+        {engine.Root() + "/data", std::nullopt, "data/Vantrel"},
+        // A relative XDG_DATA_HOME would name a folder below the current one.
+        {"relative", engine.Root() + "/home", "home/.local/share/Vantrel"},
+    };
+    for (const Case& c : cases) {
+        c.dataHome ? engine.SetVariable("XDG_DATA_HOME", *c.dataHome) : engine.UnsetVariable("XDG_DATA_HOME");
+        c.home ? engine.SetVariable("HOME", *c.home) : engine.UnsetVariable("HOME");
+        const EngineRun run = engine.Run({"+set", "win_allowMultipleInstances", "0", "+quit"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(engine.FileExists(c.saveFolder + "/TOLM3.lock")) << c.saveFolder;
+        EXPECT_TRUE(engine.FileExists(c.saveFolder + "/baseve/config.spec")) << c.saveFolder;
+        EXPECT_FALSE(engine.FileExists("TOLM3.lock"));
+        EXPECT_FALSE(engine.FileExists("baseve"));
+        EXPECT_FALSE(engine.FileExists("relative"));
+    }
+}
+
+// A second start is refused with one line naming the lock, and fails.
+TEST_F(EngineProcessTest, ASecondInstanceIsRefusedWithTheLockFileNamed) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    const std::string runtime = engine.Root() + "/run";
+    std::filesystem::create_directory(runtime);
+    engine.SetVariable("XDG_RUNTIME_DIR", runtime);
+    const std::string lockPath = runtime + "/TOLM3.lock";
+    const int held = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const EngineRun run = engine.Run({"+set", "win_allowMultipleInstances", "0", "+quit"});
+    close(held);
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_TRUE(HasLine(run.output, "another instance of Vantrel is running (it holds the lock file " + lockPath +
+                                        "); set win_allowMultipleInstances 1 to start one more"))
+        << run.output;
+    EXPECT_FALSE(HasLine(run.output, INIT_COMPLETE));
+}
+
+// Asked for what they cannot do, stand-ins say so in one line and the run fails.
+TEST_F(EngineProcessTest, StandInsRefuseWhatTheyCannotDo) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"+set", "net_serverDedicated", "1", "+quit"}, "dedicated server: networking is not built yet"},
+        {{"+dmap", "maps/x", "+quit"}, "dmap: the map compiler is not built yet"},
+    };
+    for (const Case& c : cases) {
+        const EngineRun run = engine.Run(c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.line << "\n" << run.output;
+        EXPECT_FALSE(run.timedOut) << c.line;
+        EXPECT_TRUE(HasLine(run.output, c.line)) << run.output;
+    }
+}
+
+// Sound and the main menu are missing without making the run fail: each
+// says so in one line.
+TEST_F(EngineProcessTest, StandInsThatCanGoOnSayWhatIsMissing) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    const char* menuLine = "session: the main menu is not built yet";
+    const EngineRun run = engine.RunAndSignal({"+set", "s_noSound", "0"}, menuLine, SIGTERM, 20);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountLinesStartingWith(run.output, menuLine), 1) << run.output;
+    EXPECT_EQ(CountLinesStartingWith(run.output, "sound: the sound system is not built yet, nothing will play"), 1)
+        << run.output;
+}
+
+// Ctrl-C or a polite kill in the middle of the frames runs the normal
+// shutdown, as "quit" does.
+class EngineSignalTest : public EngineProcessTest, public testing::WithParamInterface<int> {};
+
+TEST_P(EngineSignalTest, AQuitSignalRunsTheNormalShutdown) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    const EngineRun run =
+        engine.RunAndSignal({"+wait", "+echo", "frames", "running"}, "frames running", GetParam(), 20);
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "fixture game: Shutdown")) << run.output;
+    EXPECT_TRUE(HasLine(run.log, "fixture game: Shutdown")) << "the log is closed by the shutdown";
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, EngineSignalTest, testing::Values(SIGINT, SIGTERM));
 
 TEST_F(EngineProcessTest, SafeModeSkipsOnlyTheUserConfiguration) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
@@ -137,9 +282,11 @@ TEST_F(EngineProcessTest, StartupCommandsBeyondThirtyTwoAreDroppedWithAWarning) 
     arguments.insert(arguments.end(), {"+set", "test_dropped", "1", "+quit"});
     const EngineRun run = engine.Run(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The terminal shows no colour escapes; the log keeps the printed text.
     EXPECT_TRUE(HasLine(run.output,
-                        "^3WARNING: command line contains more than 32 startup commands; extra commands were ignored"))
+                        "WARNING: command line contains more than 32 startup commands; extra commands were ignored"))
         << run.output;
+    EXPECT_EQ(run.output.find('^'), std::string::npos) << run.output;
     EXPECT_TRUE(HasLine(run.log, "Command line (parsed):")) << run.log;
     EXPECT_EQ(run.log.find("test_dropped"), std::string::npos);
     EXPECT_NE(run.log.find("  31: set test_kept22 1"), std::string::npos) << run.log;

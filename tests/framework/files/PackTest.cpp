@@ -226,6 +226,31 @@ TEST_F(Pack, MembersWithUnsafeNamesAreNotLookedUp) {
     EXPECT_EQ(ReadMember(*pack, "safe.cfg"), "safe");
 }
 
+// Members whose declared sizes or offset the pack cannot hold are left out
+// of every lookup with one warning naming the pack; their CRCs still count,
+// so the checksum is the same on every machine.
+TEST_F(Pack, MembersThePackCannotHoldAreLeftOutWithOneWarning) {
+    Writer writer;
+    Member& huge = writer.Add("huge.bin", "claims 2 GiB", zkTestZip::STORED);
+    huge.localCompressedSize = huge.centralCompressedSize = 0x7fffffff;
+    huge.localUncompressedSize = huge.centralUncompressedSize = 0x7fffffff;
+    writer.Add("far.bin", "its header is elsewhere").centralLocalHeaderOffset = 0x7ffffff0;
+    writer.Add("good.txt", "good");
+    const std::string name = "hostile.pk4";
+    PackPtr pack = Load(writer, name);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->entryCount, 3);
+    EXPECT_EQ(FindPackEntry(*pack, "huge.bin"), nullptr);
+    EXPECT_EQ(FindPackEntry(*pack, "far.bin"), nullptr);
+    EXPECT_EQ(ReadMember(*pack, "good.txt"), "good");
+    EXPECT_EQ(pack->checksum, ExpectedChecksum({"claims 2 GiB", "its header is elsewhere", "good"}));
+    int warnings = 0;
+    for (const std::string& warning : TestHost().common.warnings) {
+        warnings += warning.find(folder.File(name)) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(Pack, DamagedDirectoryRecordKeepsTheEntriesBeforeIt) {
     Writer writer;
     writer.Add("one.txt", "1111");

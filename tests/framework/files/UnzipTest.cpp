@@ -34,6 +34,12 @@ std::string Text(size_t count) {
     return text;
 }
 
+// The local header and the directory both declare these sizes.
+void ClaimSizes(Member& m, uint32_t compressed, uint32_t uncompressed) {
+    m.localCompressedSize = m.centralCompressedSize = compressed;
+    m.localUncompressedSize = m.centralUncompressedSize = uncompressed;
+}
+
 class Unzip : public testing::Test {
 protected:
     zkTestZip::TempFolder folder;
@@ -355,6 +361,58 @@ TEST_F(Unzip, StoredMemberWithDisagreeingSizesIsRefused) {
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(ZipOpenCurrentEntry(handle), ZIP_BAD_ZIP_FILE);
     ZipClose(handle);
+}
+
+// Archives come from other people: a member whose declared local-header
+// offset or sizes the archive cannot hold would make a reader allocate, and
+// wait for, data that is not there. Sums are taken in 64 bits.
+TEST_F(Unzip, DeclaredOffsetsAndSizesMustFitTheArchive) {
+    struct Case {
+        const char* what;
+        uint16_t method;
+        void (*declare)(Member&, uint32_t payloadSize);
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a deflated member as it was written", zkTestZip::DEFLATED, [](Member&, uint32_t) {}, true},
+        {"a stored member claiming 0x7FFFFFFF bytes", zkTestZip::STORED,
+         [](Member& m, uint32_t) { ClaimSizes(m, 0x7fffffff, 0x7fffffff); }, false},
+        {"a stored member claiming 0x7FFFFFF0 bytes", zkTestZip::STORED,
+         [](Member& m, uint32_t) { ClaimSizes(m, 0x7ffffff0, 0x7ffffff0); }, false},
+        {"compressed data running past the end of the file", zkTestZip::DEFLATED,
+         [](Member& m, uint32_t size) { ClaimSizes(m, size + 4096, 20000); }, false},
+        {"exactly 1032 bytes out per compressed byte", zkTestZip::DEFLATED,
+         [](Member& m, uint32_t size) { ClaimSizes(m, size, 1032 * size); }, true},
+        {"more than 1032 bytes out per compressed byte", zkTestZip::DEFLATED,
+         [](Member& m, uint32_t size) { ClaimSizes(m, size, 1032 * size + 1); }, false},
+        {"a stored member claiming fewer bytes out than in", zkTestZip::STORED,
+         [](Member& m, uint32_t size) { ClaimSizes(m, size, size + 1); }, false},
+        {"a local header beyond the end of the file", zkTestZip::DEFLATED,
+         [](Member& m, uint32_t) { m.centralLocalHeaderOffset = 0x7ffffff0; }, false},
+        {"an offset and a size whose 32-bit sum wraps", zkTestZip::DEFLATED,
+         [](Member& m, uint32_t) {
+             m.centralLocalHeaderOffset = 0xffffff00;
+             m.centralCompressedSize = 0x200;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& stub : {std::string(), std::string(3000, 's')}) {
+            SCOPED_TRACE(std::string(c.what) + (stub.empty() ? "" : ", after a stub"));
+            Writer writer;
+            writer.prefix = stub;
+            const std::string data(20000, 'z');
+            Member& m = writer.Add("member.bin", data, c.method);
+            c.declare(m, static_cast<uint32_t>(
+                             (c.method == zkTestZip::DEFLATED ? zkTestZip::Deflate(data) : data).size()));
+            zkZipHandle handle = OpenFirst(Save(writer));
+            ASSERT_NE(handle, nullptr);
+            EXPECT_EQ(ZipCurrentEntryFitsArchive(handle), c.fits);
+            EXPECT_EQ(ZipOpenCurrentEntry(handle), c.fits ? ZIP_OK : ZIP_BAD_ZIP_FILE);
+            ZipClose(handle);
+        }
+    }
+    EXPECT_FALSE(ZipCurrentEntryFitsArchive(nullptr));
 }
 
 TEST_F(Unzip, DamagedDataEndsTheReadWithoutHanging) {

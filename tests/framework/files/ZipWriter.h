@@ -61,6 +61,7 @@ struct Member {
     std::optional<uint32_t> localCompressedSize, centralCompressedSize;
     std::optional<uint32_t> localUncompressedSize, centralUncompressedSize;
     std::optional<uint32_t> centralSignature;
+    std::optional<uint32_t> centralLocalHeaderOffset;
 };
 
 class Writer {
@@ -188,7 +189,7 @@ private:
         U16(out, 0);  // disk number start
         U16(out, 0);  // internal attributes
         U32(out, 0);  // external attributes
-        U32(out, localOffset);
+        U32(out, m.centralLocalHeaderOffset.value_or(localOffset));
         out += m.name;
         out += m.centralExtra;
         out += m.comment;

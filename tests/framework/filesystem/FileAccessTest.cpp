@@ -6,6 +6,7 @@
 #include "tests/framework/filesystem/FileSystemFixture.h"
 
 #include "framework/events/EventLoop.h"
+#include "tests/framework/files/ZipWriter.h"
 
 namespace {
 
@@ -125,14 +126,69 @@ TEST_F(FileAccessTest, ReadFileZeroTerminatesMeasuresAndReportsMissingFiles) {
 }
 
 TEST_F(FileAccessTest, AFileThatCannotBeReadWholeIsNotReturned) {
-    // The headers claim more bytes than the archive holds.
-    TestPackWriter().Add("big.txt", std::string(4000, 'b'), 100000).Save(install / "base" / "pak000.pk4");
+    // The headers claim twice the bytes the deflate stream holds: a claim the
+    // pack could hold, noticed only when the data ends early.
+    zkTestZip::Writer writer;
+    zkTestZip::Member& member = writer.Add("big.txt", std::string(4000, 'b'));
+    member.localUncompressedSize = member.centralUncompressedSize = 8000;
+    ASSERT_TRUE(writer.Save((install / "base" / "pak000.pk4").string()));
     Start();
     void* buffer = nullptr;
     EXPECT_EQ(fs->ReadFile("big.txt", &buffer), -1);
     EXPECT_EQ(buffer, nullptr);
     EXPECT_TRUE(Warned("short read of big.txt"));
     EXPECT_EQ(fs->GetFilesInMemoryCount(), 0);
+}
+
+// A pack of a few bytes whose member claims 0x7FFFFFFF bytes once made the
+// size of the whole-file buffer overflow, and one claiming 0x7FFFFFF0 bytes
+// cost 2 GB and most of a minute before the short read was noticed.
+TEST_F(FileAccessTest, MembersClaimingMoreThanThePackHoldsAreNotFound) {
+    const std::filesystem::path pack = install / "base" / "pak000.pk4";
+    TestPackWriter()
+        .Add("huge.txt", std::string(27, 'h'), 0x7fffffff)
+        .Add("large.txt", std::string(27, 'l'), 0x7ffffff0)
+        .Add("fine.txt", "fine")
+        .Save(pack);
+    fs->Init();
+    EXPECT_EQ(Read("huge.txt"), "<missing>");
+    EXPECT_EQ(Read("large.txt"), "<missing>");
+    EXPECT_EQ(fs->ReadFile("huge.txt", nullptr), -1);
+    EXPECT_FALSE(fs->FileIsInPAK("large.txt"));
+    EXPECT_EQ(Read("fine.txt"), "fine");
+    zkFileList* list = fs->ListFiles("", ".txt");
+    ASSERT_EQ(list->GetNumFiles(), 1);
+    EXPECT_STREQ(list->GetFile(0), "fine.txt");
+    fs->FreeFileList(list);
+    fs->Restart();
+    int warnings = 0;
+    for (const std::string& warning : TestHost().common.warnings) {
+        warnings += warning.find(pack.string()) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 2);   // once per loading of the pack, not per member or read
+}
+
+// Files larger than a whole-file buffer can hold (sparse, so they cost no
+// disk space) are refused instead of overflowing the size computation.
+TEST_F(FileAccessTest, FilesTooLargeForOneBufferAreRefused) {
+    const std::filesystem::path large = install / "base" / "large.dat";
+    const std::filesystem::path larger = install / "base" / "larger.dat";
+    WriteText(large, "");
+    WriteText(larger, "");
+    std::filesystem::resize_file(large, 0x7fffffff);
+    std::filesystem::resize_file(larger, 0x100000010ULL);
+    Start();
+    void* buffer = &buffer;
+    EXPECT_EQ(fs->ReadFile("large.dat", &buffer), -1);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(fs->ReadFile("larger.dat", &buffer), -1);
+    EXPECT_TRUE(Warned("large.dat is too large to read whole"));
+    EXPECT_EQ(fs->GetFilesInMemoryCount(), 0);
+
+    const std::filesystem::path copy = save / "copy.dat";
+    fs->CopyFile(larger.c_str(), copy.c_str());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(Warned("larger.dat is too large to copy"));
 }
 
 TEST_F(FileAccessTest, MisuseOfTheWholeFileOperationsIsFatal) {

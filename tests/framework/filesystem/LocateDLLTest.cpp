@@ -35,6 +35,25 @@ protected:
         return path;
     }
 
+    int ChecksumOfPack(const std::filesystem::path& osPath) const {
+        for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
+            if (entry->pack != nullptr && osPath == entry->pack->osPath.c_str()) {
+                return entry->pack->checksum;
+            }
+        }
+        ADD_FAILURE() << osPath << " is not mounted";
+        return 0;
+    }
+
+    bool Printed(const std::string& text) const {
+        for (const std::string& line : TestHost().common.lines) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::filesystem::path programFolder;
     std::vector<std::filesystem::path> created;
 };
@@ -75,6 +94,62 @@ TEST_F(LocateDLLTest, UpdatingChecksumsTakesTheModuleFilesChecksum) {
     EXPECT_EQ(fs->GetGameDLLChecksum(),
               static_cast<int>(BlockChecksumMD4(reinterpret_cast<const unsigned char*>(code.data()),
                                                 static_cast<int>(code.size()))));
+    EXPECT_EQ(fs->GetGamePakChecksum(), 0);
+}
+
+// A pure server compares the pack its clients run their game code from: the
+// first pack of the search path holding the very bytes of the module on
+// disk is reported, while the module itself still loads from disk.
+TEST_F(LocateDLLTest, APackHoldingTheSameModuleBytesIsReportedAsTheGamePack) {
+    const std::string code = "module bytes of the game";
+    std::string altered = code;
+    altered[3] = 'X';
+    PlaceModule("fstest_match.so", code);
+    cvars->SetString("fs_game", "");
+    const std::filesystem::path identical = install / "base" / "pak000.pk4";
+    const std::filesystem::path sameSize = install / "base" / "pak001.pk4";
+    const std::filesystem::path otherSize = save / "base" / "pak000.pk4";
+    TestPackWriter().Add("readme.txt", "x").Add("FSTEST_MATCH.so", code).Save(identical);
+    TestPackWriter().Add("fstest_match.so", altered).Save(sameSize);   // searched before pak000
+    TestPackWriter().Add("fstest_match.so", code + "!").Save(otherSize);
+    cvars->SetString("fs_debug", "1");
+    Start();
+
+    EXPECT_EQ(Locate("fstest_match", true), (programFolder / "fstest_match.so").string());
+    EXPECT_EQ(fs->GetGamePakChecksum(), ChecksumOfPack(identical));
+    EXPECT_NE(ChecksumOfPack(identical), ChecksumOfPack(sameSize));
+    EXPECT_EQ(fs->GetGameDLLChecksum(),
+              static_cast<int>(BlockChecksumMD4(reinterpret_cast<const unsigned char*>(code.data()),
+                                                static_cast<int>(code.size()))));
+    EXPECT_TRUE(Printed("'fstest_match.so' in pak '" + sameSize.string() + "' has != checksum"));
+    EXPECT_TRUE(Printed("found 'fstest_match.so' with checksum"));
+    EXPECT_FALSE(std::filesystem::exists(save / "base" / "fstest_match.so"));
+    EXPECT_FALSE(std::filesystem::exists(save / "fstest_match.so"));
+
+    // Only altered copies: no game pack.
+    std::filesystem::remove(identical);
+    fs->Restart();
+    TestHost().common.Clear();
+    Locate("fstest_match", true);
+    EXPECT_EQ(fs->GetGamePakChecksum(), 0);
+    EXPECT_TRUE(Printed("no pak file found for 'fstest_match.so'"));
+}
+
+// The 32-bit checksum can be matched on purpose: these two texts of one
+// length share it, and a pack holding the other one is not the game pack.
+TEST_F(LocateDLLTest, AMemberMatchingOnlyTheChecksumIsNotTheModule) {
+    const std::string code = "module bytes 00017531";
+    const std::string impostor = "module bytes 00028699";
+    const auto checksum = [](const std::string& bytes) {
+        return BlockChecksumMD4(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    };
+    ASSERT_EQ(checksum(code), checksum(impostor));
+    PlaceModule("fstest_impostor.so", code);
+    cvars->SetString("fs_game", "");
+    TestPackWriter().Add("fstest_impostor.so", impostor).Save(install / "base" / "pak000.pk4");
+    Start();
+    EXPECT_EQ(Locate("fstest_impostor", true), (programFolder / "fstest_impostor.so").string());
+    EXPECT_EQ(fs->GetGameDLLChecksum(), static_cast<int>(checksum(code)));
     EXPECT_EQ(fs->GetGamePakChecksum(), 0);
 }
 

@@ -3,9 +3,28 @@
 
 #include "tests/framework/filesystem/FileSystemFixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "baselib/core/Exception.h"
 
 namespace {
+
+// Whether some reader holds the FIFO open right now: a non-blocking open for
+// writing succeeds only then. Closing it again releases a reader blocked in
+// its open (which then reads an empty file).
+bool ReaderHoldsFifo(const std::filesystem::path& fifo) {
+    const int descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    close(descriptor);
+    return true;
+}
 
 class StartupTest : public FileSystemTest {
 protected:
@@ -184,6 +203,52 @@ TEST_F(StartupTest, UnreadablePacksAreSkippedSilentlyAndFoldersWithoutPacksStay)
     EXPECT_EQ(Mounted(), (std::vector<std::string>{cwd.string() + "/base", install.string() + "/base",
                                                    save.string() + "/base"}));
     EXPECT_TRUE(TestHost().common.warnings.empty());
+}
+
+// A FIFO named like a pack in a game folder once blocked start-up for ever
+// in its open. FIFOs, as packs, loose files or explicit paths, are now
+// passed over without ever being opened.
+TEST_F(StartupTest, FifosInGameFoldersAreNeverOpened) {
+    WriteDefaultConfig();
+    const std::filesystem::path pack = install / "base" / "zzz.pk4";
+    const std::filesystem::path loose = install / "base" / "fifo.cfg";
+    ASSERT_EQ(mkfifo(pack.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(loose.c_str(), 0600), 0);
+    cvars->SetString("fs_game", "");
+
+    struct Outcome {
+        std::string looseRead;
+        bool explicitOpened = false;
+        bool packLoaded = false;
+    };
+    // The file system runs on a thread of its own while this one watches the
+    // FIFOs: an open that blocks is seen, and released, instead of hanging.
+    std::future<Outcome> work = std::async(std::launch::async, [&] {
+        Outcome outcome;
+        Start();
+        outcome.looseRead = Read("fifo.cfg");
+        zkFile* file = fs->OpenExplicitFileRead(loose.c_str());
+        outcome.explicitOpened = file != nullptr;
+        fs->CloseFile(file);
+        zkPack* loaded = LoadPack(pack.c_str());
+        outcome.packLoaded = loaded != nullptr;
+        delete loaded;
+        return outcome;
+    });
+    bool openedByTheFileSystem = false;
+    while (work.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        const bool packHeld = ReaderHoldsFifo(pack);
+        const bool looseHeld = ReaderHoldsFifo(loose);
+        openedByTheFileSystem = openedByTheFileSystem || packHeld || looseHeld;
+        std::this_thread::yield();
+    }
+    const Outcome outcome = work.get();
+    EXPECT_FALSE(openedByTheFileSystem);
+    EXPECT_EQ(outcome.looseRead, "<missing>");
+    EXPECT_FALSE(outcome.explicitOpened);
+    EXPECT_FALSE(outcome.packLoaded);
+    EXPECT_EQ(Mounted(), (std::vector<std::string>{cwd.string() + "/base", install.string() + "/base",
+                                                   save.string() + "/base"}));
 }
 
 TEST_F(StartupTest, AGameFolderThatLeavesTheRootIsNotMounted) {

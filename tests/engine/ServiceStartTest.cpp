@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "baselib/mapfile/MapFile.h"
+#include "framework/common/EngineServices.h"
+#include "sys/SysLocal.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace {
+
+// The service start and stop of the engine on the test host's file system,
+// with the good game fixture and without a window.
+class ServiceStart : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        savedSys = zkLib::sys;
+        zkLib::sys = sys;
+        savedMapDecls = zkMapFile::declManager;
+        zkMapFile::declManager = nullptr;
+        files.AddFile("default.cfg", "\n");
+        files.AddFile("config.spec", "");
+        files.dllPaths["game_x64"] = std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so";
+        cvars->SetBool("com_skipRenderer", true);
+    }
+    void TearDown() override {
+        zkMapFile::declManager = savedMapDecls;
+        zkLib::sys = savedSys;
+        EngineTest::TearDown();
+    }
+
+    zkTestFileSystem& files = TestHost().fileSystem;
+    zkSys* savedSys = nullptr;
+    zkDeclManager* savedMapDecls = nullptr;
+};
+
+// Map files read by the engine find their materials through the engine's
+// own declaration manager, from the service start to the service stop.
+TEST_F(ServiceStart, TheMapFileAsksTheEnginesDeclarationManagerWhileTheServicesRun) {
+    subject->InitServices();
+    EXPECT_EQ(zkMapFile::declManager, declManager);
+    subject->ShutdownServices(false);
+    EXPECT_EQ(zkMapFile::declManager, nullptr);
+}
+
+}  // namespace

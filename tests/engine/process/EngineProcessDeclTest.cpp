@@ -1,0 +1,48 @@
+// Start-up reads the engine's decl folders; the decl commands answer from
+// the console of the running program.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/process/EngineProcess.h"
+
+namespace {
+
+class EngineProcessDeclTest : public testing::Test {
+protected:
+    EngineProcessDeclTest() {
+        engine.InstallModule(std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so", "game_x64.so");
+        engine.WriteFile("base/materials/walls.mtr",
+                         "textures/wall { }\ntextures/floor { }\ntable fade { { 0, 1 } }\n");
+        engine.WriteFile("base/materials/more/doors.mtr", "textures/door { }\n");
+        engine.WriteFile("base/skins/s.skin", "skins/red { }\n");
+        engine.WriteFile("base/guides/g.guide", "guide plain ( x ) { x }\n");
+    }
+    EngineProcess engine;
+};
+
+TEST_F(EngineProcessDeclTest, StartUpScansTheEngineFoldersAndListDeclsCountsThem) {
+    const EngineRun run = engine.Run({"+listDecls", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.log, "----- Initializing Decls -----")) << run.log;
+    EXPECT_TRUE(HasLine(run.log, "Found 1 guides...")) << run.log;
+    EXPECT_TRUE(HasLine(run.log, "   0k    1 table")) << run.log;
+    EXPECT_TRUE(HasLine(run.log, "   0k    1 skin")) << run.log;
+    EXPECT_TRUE(HasLine(run.log, "   0k    0 sound")) << run.log;
+    // The loading screen adds implicit materials to the three of the files.
+    EXPECT_EQ(CountLinesStartingWith(run.log, "   0k    "), 16) << run.log;
+    EXPECT_NE(run.log.find(" total decls is 3 decl files\n0KB in text, 0KB in structures\n"), std::string::npos)
+        << run.log;
+}
+
+TEST_F(EngineProcessDeclTest, DeclsArePrintedFromTheirFiles) {
+    const EngineRun run = engine.Run({"+printMaterial", "textures/door", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.log, "material textures/door:")) << run.log;
+    EXPECT_TRUE(HasLine(run.log, "source: materials/more/doors.mtr:1")) << run.log;
+    EXPECT_TRUE(HasLine(run.log, "Unparsed.")) << run.log;
+}
+
+}  // namespace
