@@ -4,7 +4,8 @@
 # missing. Prints one line per step; an interrupted run leaves nothing behind.
 set -euo pipefail
 
-VANTREL_DEPS="${VANTREL_DEPS:-$HOME/.cache/vantrel-deps}"
+# Absolute, since the SDL3 install is staged under a DESTDIR and moved.
+VANTREL_DEPS="$(realpath -m "${VANTREL_DEPS:-$HOME/.cache/vantrel-deps}")"
 # The upstream release we build; the Debian revision is whichever the
 # configured mirror carries for it.
 SDL3_VERSION="3.2.10"
