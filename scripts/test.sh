@@ -7,6 +7,11 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${VANTREL_TEST_BUILD:-$ROOT/build-test}"
 JOBS="${JOBS:-$(nproc)}"
 
+# A fresh clone reuses what another clone of the project already compiled:
+# the cache sees paths under the project root relative to it and leaves the
+# build folder out of the hash (debug info then names the first clone's folder).
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+
 bash "$ROOT/scripts/setup-deps.sh"
 
 GENERATOR=()

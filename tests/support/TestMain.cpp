@@ -1,6 +1,8 @@
 // Test programs start the base library the way a deliverable does: the host
 // pointers first, then the library's own start-up.
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "baselib/core/Lib.h"
@@ -13,6 +15,16 @@ class HostResetListener : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { TestHost().Reset(); }
 };
 
+// The brief output leaves out the shuffle seed; a failing shuffled run
+// names it, so its order can be repeated.
+class ShuffleSeedListener : public testing::EmptyTestEventListener {
+    void OnTestIterationEnd(const testing::UnitTest& unitTest, int) override {
+        if (GTEST_FLAG_GET(shuffle) && unitTest.Failed()) {
+            std::printf("Order of this run: --gtest_shuffle --gtest_random_seed=%d\n", unitTest.random_seed());
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -20,6 +32,7 @@ int main(int argc, char** argv) {
     TestHost().Install();
     zkLib::Init();
     testing::UnitTest::GetInstance()->listeners().Append(new HostResetListener);
+    testing::UnitTest::GetInstance()->listeners().Append(new ShuffleSeedListener);
     const int result = RUN_ALL_TESTS();
     zkLib::ShutDown();
     return result;

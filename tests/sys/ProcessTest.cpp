@@ -66,11 +66,27 @@ TEST_F(SingleInstanceTest, ASecondProcessIsRefusedWhileTheFirstHoldsTheLock) {
     EXPECT_FALSE(std::filesystem::exists(lockPath)) << "the allowed case takes no lock";
     EXPECT_EQ(RunInstanceProbe(), 0) << "nobody holds the lock yet";
 
-    cvars->SetBool("win_allowMultipleInstances", false);
-    EXPECT_FALSE(Sys_IsOtherInstanceRunning()) << "the first instance takes the lock";
-    EXPECT_TRUE(std::filesystem::exists(lockPath));
-    EXPECT_FALSE(Sys_IsOtherInstanceRunning()) << "asking again in the same process";
-    EXPECT_EQ(RunInstanceProbe(), PROBE_REFUSED);
+    // A process takes the lock once and holds it to its end: the first
+    // instance is a child, so this process never holds a lock that a later
+    // test or a repeat would see.
+    std::string answers;
+    RunInChild(
+        [this, &lockPath](int pipeOut) {
+            cvars->SetBool("win_allowMultipleInstances", false);
+            std::ostringstream out;
+            out << "first " << Sys_IsOtherInstanceRunning() << "\n";
+            out << "lock file " << std::filesystem::exists(lockPath) << "\n";
+            out << "asked again " << Sys_IsOtherInstanceRunning() << "\n";
+            out << "second process " << RunInstanceProbe() << "\n";
+            WriteText(pipeOut, out.str());
+            return 0;
+        },
+        &answers);
+    EXPECT_EQ(answers, "first 0\n"        // the first instance takes the lock
+                       "lock file 1\n"
+                       "asked again 0\n"  // asking again in the same process
+                       "second process " + std::to_string(PROBE_REFUSED) + "\n");
+    EXPECT_EQ(RunInstanceProbe(), 0) << "the lock ends with its process";
 }
 
 TEST_F(SingleInstanceTest, ALockInAnotherFolderDoesNotCount) {

@@ -1,5 +1,7 @@
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -140,8 +142,15 @@ TEST(Heap, ImpossibleRequestIsFatalOutOfMemory) {
     }
 }
 
-TEST(Heap, StatisticsKeepTheirInitialAndResetValues) {
-    // Nothing in the program resets the frame records before this test runs.
+std::string StatsText(const char* name, const heapStats_t& s) {
+    return std::string(name) + " " + std::to_string(s.count) + " " + std::to_string(s.smallest) + " " +
+           std::to_string(s.largest) + " " + std::to_string(s.total) + "\n";
+}
+
+TEST(Heap, FrameStatisticsStartAtZeroBeforeAnyReset) {
+    // Only a reset changes the frame records, and no test resets them in
+    // this process (the reset test does it in a child), so they still hold
+    // their start values whatever ran before.
     heapStats_t allocs;
     heapStats_t frees;
     Mem_GetFrameTotals(allocs, frees);
@@ -151,18 +160,31 @@ TEST(Heap, StatisticsKeepTheirInitialAndResetValues) {
         EXPECT_EQ(s.largest, 0);
         EXPECT_EQ(s.total, 0);
     }
-
-    Mem_Free(Mem_Alloc(64));  // allocations are not counted
-    Mem_ResetFrameTotals();
-    Mem_GetFrameTotals(allocs, frees);
+    // The running totals are never reset and start as a record that has
+    // seen nothing.
     heapStats_t totals;
     Mem_GetTotals(totals);
-    for (const heapStats_t& s : {allocs, frees, totals}) {
-        EXPECT_EQ(s.count, 0);
-        EXPECT_EQ(s.smallest, 268435455);
-        EXPECT_EQ(s.largest, -1);
-        EXPECT_EQ(s.total, 0);
-    }
+    EXPECT_EQ(totals.count, 0);
+    EXPECT_EQ(totals.smallest, HEAP_STATS_NO_SMALLEST);
+    EXPECT_EQ(totals.largest, -1);
+    EXPECT_EQ(totals.total, 0);
+}
+
+TEST(Heap, ResetStatisticsHoldNoSmallestAndNoLargest) {
+    // The reset changes process-wide records for good: it runs in a child, so
+    // the start values stay intact for the test above in any order.
+    const auto resetAndReport = [] {
+        Mem_Free(Mem_Alloc(64));  // allocations are not counted
+        Mem_ResetFrameTotals();
+        heapStats_t allocs;
+        heapStats_t frees;
+        Mem_GetFrameTotals(allocs, frees);
+        const std::string report = StatsText("allocs", allocs) + StatsText("frees", frees);
+        std::fputs(report.c_str(), stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(resetAndReport(), testing::ExitedWithCode(0),
+                "allocs 0 268435455 -1 0\nfrees 0 268435455 -1 0\n");
 }
 
 }  // namespace

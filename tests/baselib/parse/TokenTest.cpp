@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -155,21 +154,40 @@ TEST(TokenValues, FloatToIntOutOfRangeIsInvalid) {
     EXPECT_EQ(beyondSingle.GetUnsignedIntValue(), INVALID);
 }
 
-TEST(TokenValues, HugeExponentsFinishQuickly) {
-    const auto start = std::chrono::steady_clock::now();
-    zkToken up = NumberToken("1e2000000000", DOUBLE_FLOAT);
-    zkToken down = NumberToken("1e-2000000000", DOUBLE_FLOAT);
+// The power of ten is built one factor at a time and stops once it is
+// infinite, so even an exponent of two billion ends after a few hundred
+// factors; the test program's time limit catches a loop that runs on. Each
+// value below is the one the factor-by-factor rule gives.
+TEST(TokenValues, HugeExponentsSaturateTheirPowerOfTen) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    double largestPower = 1.0;  // ten to the 308th, built as the loop builds it
+    for (int i = 0; i < 308; i++) {
+        largestPower *= 10.0;
+    }
+    const Case cases[] = {
+        {"1e308", largestPower},
+        {"1e309", infinity},
+        {"1e2000000000", infinity},
+        {"1e2147483647", infinity},
+        {"1e-308", 1.0 / largestPower},
+        {"1e-309", 0.0},
+        {"1e-2000000000", 0.0},
+        {"0e-2000000000", 0.0},
+        // An exponent beyond 32 bits wraps; a negative result multiplies by 1.
+        {"2e4294967295", 2.0},
+        {"2e2147483648", 2.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NumberToken(c.text, DOUBLE_FLOAT).GetFloatValue(), c.expected) << c.text;
+    }
     // 0 times an infinite power is NaN, as the power rule gives.
     zkToken zeroUp = NumberToken("0e400", DOUBLE_FLOAT);
-    EXPECT_TRUE(std::isinf(up.GetFloatValue()));
-    EXPECT_EQ(down.GetFloatValue(), 0.0);
     EXPECT_TRUE(std::isnan(zeroUp.GetFloatValue()));
     EXPECT_EQ(zeroUp.GetUnsignedIntValue(), INVALID);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-
-    // An exponent beyond 32 bits wraps; a negative result multiplies by 1.
-    zkToken wrapped = NumberToken("2e4294967295", DOUBLE_FLOAT);
-    EXPECT_EQ(wrapped.GetFloatValue(), 2.0);
 }
 
 TEST(TokenValues, SpecialFloatForms) {
