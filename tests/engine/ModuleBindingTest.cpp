@@ -10,11 +10,12 @@
 #include "framework/common/KFXManager.h"
 #include "sys/SysLocal.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/EnginePaths.h"
 
 namespace {
 
 std::string FixturePath(const char* name) {
-    return std::string(ENGINE_FIXTURE_DIR) + "/" + name + ".so";
+    return enginetest::FixtureModule(name);
 }
 
 // True while the module file is loaded in this process.

@@ -4,6 +4,7 @@
 #include "framework/common/EngineServices.h"
 #include "sys/SysLocal.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/EnginePaths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
         // The render system does not start without its fallback material.
         files.AddFile("materials/renderer.mtr", "_default { }\n");
         files.AddFile("config.spec", "");
-        files.dllPaths["game_x64"] = std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so";
+        files.dllPaths["game_x64"] = enginetest::FixtureModule("game_fixture_good");
         cvars->SetBool("com_skipRenderer", true);
     }
     void TearDown() override {

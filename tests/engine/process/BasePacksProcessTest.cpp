@@ -7,6 +7,7 @@
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/framework/files/ZipWriter.h"
+#include "tests/engine/EnginePaths.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr const char* CLASSIC_PACKS[] = {"pak000.pk4", "pak001.pk4", "pak002.pk4
 class EngineProcessBasePacksTest : public testing::Test {
 protected:
     void SetUp() override {
-        engine.InstallModule(std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so", "game_x64.so");
+        engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
     }
 
     // The classic layout in the install's base folder, less the pack named by skip.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/EnginePaths.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ namespace {
 class EngineProcessBindings : public testing::Test {
 protected:
     void SetUp() override {
-        engine.InstallModule(std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so", "game_x64.so");
+        engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
     }
     EngineProcess engine;
 };

@@ -1,4 +1,5 @@
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/EnginePaths.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -52,8 +53,8 @@ EngineProcess::EngineProcess() {
     root = pattern;
     fs::create_directories(fs::path(root) / "program");
     fs::create_directories(fs::path(root) / "save");
-    fs::copy(fs::path(ENGINE_DATA_DIR) / "base", fs::path(root) / "base", fs::copy_options::recursive);
-    fs::copy_file(ENGINE_PROGRAM, fs::path(root) / "program" / "Vantrel");
+    fs::copy(fs::path(enginetest::EngineDataDir()) / "base", fs::path(root) / "base", fs::copy_options::recursive);
+    fs::copy_file(enginetest::EngineProgram(), fs::path(root) / "program" / "Vantrel");
 }
 
 EngineProcess::~EngineProcess() {

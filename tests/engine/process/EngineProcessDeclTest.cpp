@@ -6,13 +6,14 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/EnginePaths.h"
 
 namespace {
 
 class EngineProcessDeclTest : public testing::Test {
 protected:
     EngineProcessDeclTest() {
-        engine.InstallModule(std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so", "game_x64.so");
+        engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
         engine.WriteFile("base/materials/walls.mtr",
                          "textures/wall { }\ntextures/floor { }\ntable fade { { 0, 1 } }\n");
         engine.WriteFile("base/materials/more/doors.mtr", "textures/door { }\n");

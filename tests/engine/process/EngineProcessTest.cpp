@@ -11,11 +11,12 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/EnginePaths.h"
 
 namespace {
 
 std::string Fixture(const char* name) {
-    return std::string(ENGINE_FIXTURE_DIR) + "/" + name + ".so";
+    return enginetest::FixtureModule(name);
 }
 
 constexpr const char* INIT_COMPLETE = "--- Common Initialization Complete ---";

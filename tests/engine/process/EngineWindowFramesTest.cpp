@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/EnginePaths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ int CountLines(const std::string& text, const std::string& line) {
 
 TEST(EngineWindowFrames, EveryFrameClearsAndSwapsTheWindow) {
     EngineProcess engine;
-    engine.InstallModule(std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so", "game_x64.so");
+    engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
     const EngineRun run = engine.RunAndSignal({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+set",
                                                "r_debugRenderToTexture", "1"},
                                               EMPTY_FRAME_LINE, SIGTERM);

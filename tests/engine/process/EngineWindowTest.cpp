@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/EnginePaths.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ constexpr int POINTER_Y = 200;
 class EngineWindow : public testing::Test {
 protected:
     void SetUp() override {
-        engine.InstallModule(std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so", "game_x64.so");
+        engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
     }
     EngineProcess engine;
 };

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/EnginePaths.h"
 
 namespace {
 
 class EngineProcessTerminal : public testing::Test {
 protected:
     void SetUp() override {
-        engine.InstallModule(std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so", "game_x64.so");
+        engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
     }
     EngineProcess engine;
 };

@@ -1,0 +1,38 @@
+#ifndef TESTS_ENGINE_ENGINEPATHS_H
+#define TESTS_ENGINE_ENGINEPATHS_H
+
+// Where the engine tests find the built program, its fixture modules and its
+// data set. The test runner names them in the environment rather than in
+// compile definitions, so the sources compile the same in every clone and
+// the shared compiler cache serves them all.
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace enginetest {
+
+inline std::string PathFromEnvironment(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] == '\0') {
+        throw std::runtime_error(std::string(variable) + " is not set: run the engine tests through ctest");
+    }
+    return value;
+}
+
+// A fixture module, e.g. FixtureModule("game_fixture_good").
+inline std::string FixtureModule(const std::string& name) {
+    return PathFromEnvironment("VANTREL_ENGINE_FIXTURES") + "/" + name + ".so";
+}
+
+inline std::string EngineProgram() {
+    return PathFromEnvironment("VANTREL_ENGINE_PROGRAM");
+}
+
+inline std::string EngineDataDir() {
+    return PathFromEnvironment("VANTREL_ENGINE_DATA");
+}
+
+}  // namespace enginetest
+
+#endif
