@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "framework/CVar.h"
+#include "framework/CVarSystemLocal.h"
+#include "framework/CmdSystemLocal.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/TriSurfacePools.h"
 
@@ -141,7 +144,7 @@ void CheckSameRemap() {
                                           sizeof(zkVec3), sizeof(zkDrawVert));
         for (size_t i = 0; i < theirs.size(); i++) {
             if (static_cast<unsigned>(tri.silRemap[i]) != theirs[i]) {
-                std::printf("remaps differ at %zu for %d triangles\n", i, count);
+                std::printf("remaps differ at %zu for %d triangles: %d, %u\n", i, count, tri.silRemap[i], theirs[i]);
                 std::exit(1);
             }
         }
@@ -152,6 +155,15 @@ void CheckSameRemap() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The remap reads r_useSilRemap (on by default).
+    static zkCmdSystemLocal commands;
+    static zkCVarSystemLocal cvars;
+    cmdSystem = &commands;
+    cvarSystem = &cvars;
+    zkLib::cvarSystem = &cvars;
+    commands.Init();
+    cvars.Init();
+    zkCVar::RegisterStaticVars(&cvars);
     triSurfacePools.Init();
     R_InitSilEdgeTable();
     Register();
@@ -160,9 +172,9 @@ int main(int argc, char** argv) {
             const std::string arg = "/" + std::to_string(count);
             for (const char* name : {"R_BuildSilRemap", "meshopt_generateShadowIndexBuffer", "R_FindSilhouetteEdges",
                                      "meshopt_generateAdjacencyIndexBuffer"}) {
-                const double ns = times.Time(name + arg);
-                if (ns > 0.0) {
-                    std::printf("  %-40s %7d tris %10.2f Mtris/s\n", name, count, count / ns * 1e3);
+                const double ms = times.Time(name + arg);
+                if (ms > 0.0) {
+                    std::printf("  %-40s %7d tris %10.2f Mtris/s\n", name, count, count / ms * 1e-3);
                 }
             }
             times.PrintRatio("R_BuildSilRemap / shadow index" + arg, "R_BuildSilRemap" + arg,
