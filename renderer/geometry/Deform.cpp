@@ -174,7 +174,8 @@ triSurface_t* TubeAlignDeform(const triSurface_t* src, const deformInput_t& inpu
         const int* quad = src->indexes + INDEXES_PER_QUAD * q;
         float lengths[6];
         for (int e = 0; e < 6; e++) {
-            lengths[e] = (src->verts[quad[tubeEdgeVerts[e][0]]].xyz - src->verts[quad[tubeEdgeVerts[e][1]]].xyz).Length();
+            const zkVec3& a = src->verts[quad[tubeEdgeVerts[e][0]]].xyz;
+            lengths[e] = (a - src->verts[quad[tubeEdgeVerts[e][1]]].xyz).Length();
         }
         int edges[2] = {0, 0};
         float shortest[2] = {TUBE_NO_EDGE, TUBE_NO_EDGE};

@@ -205,8 +205,9 @@ TEST_F(Deforms, FlareBehindItsPlaneDrawsNothingAndItsIndexesAreTheTable) {
 
     input.view.viewer = zkVec3(10, 0, 0);
     triSurface_t* tri = R_DeformSurface(src, input);
-    const int expected[54] = {0, 4, 5, 0, 5, 6, 0, 6, 7, 0, 7, 1, 1, 7, 8, 1, 8, 9, 15, 4, 0, 15, 0, 3, 3, 0, 1,
-                              3, 1, 2, 2, 1, 9, 2, 9, 10, 14, 15, 3, 14, 3, 13, 13, 3, 2, 13, 2, 12, 12, 2, 11, 11, 2, 10};
+    const int expected[54] = {0,  4, 5, 0,  5,  6,  0,  6, 7,  0,  7, 1,  1,  7, 8,  1,  8, 9,
+                              15, 4, 0, 15, 0,  3,  3,  0, 1,  3,  1, 2,  2,  1, 9,  2,  9, 10,
+                              14, 15, 3, 14, 3, 13, 13, 3, 2, 13, 2, 12, 12, 2, 11, 11, 2, 10};
     for (int i = 0; i < 54; i++) {
         EXPECT_EQ(tri->indexes[i], expected[i]) << i;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -285,7 +286,8 @@ TEST_F(TriSurfaces, BytesOfALitCopyCountNeitherSharedArray) {
     R_ShareTriSurfIndexes(lit, base);
     EXPECT_EQ(R_TriSurfBytes(lit), static_cast<int>(sizeof(triSurface_t)));
     // The base counts vertices, indexes, remap, edges, planes and pairs.
-    const int expected = 24 * 64 + 12 * 16 + 36 * 4 + 36 * 4 + 18 * 16 + 16 * 4 + static_cast<int>(sizeof(triSurface_t));
+    const int record = static_cast<int>(sizeof(triSurface_t));
+    const int expected = 24 * 64 + 12 * 16 + 36 * 4 + 36 * 4 + 18 * 16 + 16 * 4 + record;
     EXPECT_EQ(R_TriSurfBytes(base), expected);
     EXPECT_EQ(R_TriSurfBytes(nullptr), 0);
     EXPECT_EQ(R_TriSurfBytes(static_cast<const triSurface_t*>(LIGHT_TRIS_DEFERRED)), 0);
