@@ -15,6 +15,7 @@
 // R_ClearedStaticAlloc and R_StaticFree.
 
 struct renderCommandHeader_t;
+struct triSurface_t;
 
 constexpr int MEMORY_BLOCK_SIZE = 0x100000;
 
@@ -34,6 +35,8 @@ struct frameData_t {
     int memoryHighwater;                 // largest number of bytes used in any frame
     renderCommandHeader_t* cmdHead;      // the frame's render command list
     renderCommandHeader_t* cmdTail;
+    triSurface_t* firstDeferredFreeTriSurf;  // surfaces released when the next frame's memory begins
+    triSurface_t* lastDeferredFreeTriSurf;
 };
 
 extern frameData_t* frameData;

@@ -46,4 +46,8 @@ void R_BindGLTable() {
     glApi.ClientActiveTexture = glClientActiveTexture;
     glApi.BindFramebuffer = glBindFramebuffer;
     glApi.BlitFramebuffer = glBlitFramebuffer;
+    glApi.GenBuffers = glGenBuffers;
+    glApi.BindBuffer = glBindBuffer;
+    glApi.BufferData = glBufferData;
+    glApi.BufferSubData = glBufferSubData;
 }

@@ -56,6 +56,11 @@ struct zkGLTable {
     void (*BindFramebuffer)(GLenum target, GLuint framebuffer);
     void (*BlitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1,
                             GLint dstY1, GLbitfield mask, GLenum filter);
+    // Buffer objects of the vertex cache.
+    void (*GenBuffers)(GLsizei count, GLuint* names);
+    void (*BindBuffer)(GLenum target, GLuint name);
+    void (*BufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    void (*BufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
 };
 
 extern zkGLTable glApi;

@@ -2,15 +2,8 @@
 
 #include "renderer/RenderHooks.h"
 
-void R_FreeDeferredTriSurfs(frameData_t*) {}
-void R_InitTriSurfAllocators() {}
-void R_ShutdownTriSurfAllocators() {}
 void R_EmitGuiBatch() {}
 void R_ClearGuiBatch() {}
-void R_VertexCacheInit() {}
-void R_VertexCacheEndFrame() {}
-void R_VertexCacheReleaseAll() {}
-void R_VertexCacheShutdown() {}
 void R_ARB2_Init() {}
 void R_ReloadARBProgramsHook() {}
 void R_ImageManagerInit() {}

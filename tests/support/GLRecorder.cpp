@@ -127,6 +127,21 @@ zkGLTable RecordingTable() {
     t.BlitFramebuffer = [](GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield mask, GLenum filter) {
         Record("glBlitFramebuffer(" + Args({Hex(mask), Hex(filter)}) + ")");
     };
+    t.GenBuffers = [](GLsizei count, GLuint* names) {
+        for (GLsizei i = 0; i < count; i++) {
+            names[i] = ++GLRecorder::current->lastBufferName;
+        }
+        Record("glGenBuffers(" + std::to_string(count) + ")");
+    };
+    t.BindBuffer = [](GLenum target, GLuint name) {
+        Record("glBindBuffer(" + Args({Hex(target), std::to_string(name)}) + ")");
+    };
+    t.BufferData = [](GLenum target, GLsizeiptr size, const void*, GLenum usage) {
+        Record("glBufferData(" + Args({Hex(target), std::to_string(size), Hex(usage)}) + ")");
+    };
+    t.BufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, const void*) {
+        Record("glBufferSubData(" + Args({Hex(target), std::to_string(offset), std::to_string(size)}) + ")");
+    };
     return t;
 }
 

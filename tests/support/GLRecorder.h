@@ -33,6 +33,8 @@ public:
     std::map<unsigned, float> floats;
     // Errors glGetError reports, first first; then GL_NO_ERROR.
     std::vector<unsigned> errors;
+    // glGenBuffers hands out names counting up from 1.
+    unsigned lastBufferName = 0;
 
     static GLRecorder* current;
 

@@ -1,0 +1,186 @@
+// Triangle-surface derivation against meshoptimizer on seam-split meshes: a
+// grid whose every quad has its own four vertices (as texture seams leave
+// it), 10k to 500k triangles, 64-byte vertices.
+//   R_MapEqualPositions + R_BuildSilRemap  vs  meshopt_generateShadowIndexBuffer
+//     (position bytes only, stride 64; the index arrays are checked equal first)
+//   R_FindSilhouetteEdges                  vs  meshopt_generateAdjacencyIndexBuffer
+//     (our edge table stops at 65536 edges, so large meshes record only that many)
+// Prints triangles per second and the time ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <meshoptimizer.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench/support/BenchSupport.h"
+#include "framework/CVar.h"
+#include "framework/CVarSystemLocal.h"
+#include "framework/CmdSystemLocal.h"
+#include "renderer/geometry/TriSurface.h"
+#include "renderer/geometry/TriSurfacePools.h"
+
+namespace {
+
+constexpr int TRIANGLE_COUNTS[] = {10000, 100000, 500000};
+
+struct seamMesh_t {
+    std::vector<zkDrawVert> verts;
+    std::vector<int> indexes;
+};
+
+const seamMesh_t& Mesh(int numTris) {
+    static std::vector<std::pair<int, seamMesh_t>> meshes;
+    for (const auto& entry : meshes) {
+        if (entry.first == numTris) {
+            return entry.second;
+        }
+    }
+    seamMesh_t mesh;
+    const int numQuads = numTris / 2;
+    int side = 1;
+    while (side * side < numQuads) {
+        side++;
+    }
+    for (int q = 0; q < numQuads; q++) {
+        const float x = static_cast<float>(q % side);
+        const float y = static_cast<float>(q / side);
+        const int base = static_cast<int>(mesh.verts.size());
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners) {
+            zkDrawVert v{};
+            v.xyz.Set(x + c[0], y + c[1], 0.25f * (x + c[0]) * (y + c[1]) / side);
+            v.st.Set(c[0], c[1]);
+            mesh.verts.push_back(v);
+        }
+        for (const int k : {0, 1, 2, 0, 2, 3}) {
+            mesh.indexes.push_back(base + k);
+        }
+    }
+    meshes.emplace_back(numTris, std::move(mesh));
+    return meshes.back().second;
+}
+
+triSurface_t Surface(const seamMesh_t& mesh) {
+    triSurface_t tri{};
+    tri.numVerts = static_cast<int>(mesh.verts.size());
+    tri.numIndexes = static_cast<int>(mesh.indexes.size());
+    tri.verts = const_cast<zkDrawVert*>(mesh.verts.data());
+    tri.indexes = const_cast<int*>(mesh.indexes.data());
+    return tri;
+}
+
+void BM_SilRemap(benchmark::State& state) {
+    triSurface_t tri = Surface(Mesh(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        R_BuildSilRemap(&tri);
+        benchmark::DoNotOptimize(tri.silRemap);
+    }
+    R_FreeTriSurfSilRemap(&tri);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ShadowIndexBuffer(benchmark::State& state) {
+    const seamMesh_t& mesh = Mesh(static_cast<int>(state.range(0)));
+    std::vector<unsigned> out(mesh.indexes.size());
+    for (auto _ : state) {
+        meshopt_generateShadowIndexBuffer(out.data(), reinterpret_cast<const unsigned*>(mesh.indexes.data()),
+                                          mesh.indexes.size(), mesh.verts.data(), mesh.verts.size(),
+                                          sizeof(zkVec3), sizeof(zkDrawVert));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SilEdges(benchmark::State& state) {
+    triSurface_t tri = Surface(Mesh(static_cast<int>(state.range(0))));
+    R_BuildSilRemap(&tri);
+    for (auto _ : state) {
+        R_FindSilhouetteEdges(&tri);
+        benchmark::DoNotOptimize(tri.silhouetteEdges);
+        triSurfacePools.silEdges.Free(tri.silhouetteEdges);
+        tri.silhouetteEdges = nullptr;
+    }
+    R_FreeTriSurfSilRemap(&tri);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_AdjacencyIndexBuffer(benchmark::State& state) {
+    const seamMesh_t& mesh = Mesh(static_cast<int>(state.range(0)));
+    std::vector<unsigned> out(mesh.indexes.size() * 2);
+    for (auto _ : state) {
+        meshopt_generateAdjacencyIndexBuffer(out.data(), reinterpret_cast<const unsigned*>(mesh.indexes.data()),
+                                             mesh.indexes.size(), &mesh.verts[0].xyz.x, mesh.verts.size(),
+                                             sizeof(zkDrawVert));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void Register() {
+    for (const int count : TRIANGLE_COUNTS) {
+        benchmark::RegisterBenchmark("R_BuildSilRemap", BM_SilRemap)->Arg(count)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("meshopt_generateShadowIndexBuffer", BM_ShadowIndexBuffer)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("R_FindSilhouetteEdges", BM_SilEdges)->Arg(count)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("meshopt_generateAdjacencyIndexBuffer", BM_AdjacencyIndexBuffer)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// Both remaps name the first vertex of each position.
+void CheckSameRemap() {
+    for (const int count : TRIANGLE_COUNTS) {
+        const seamMesh_t& mesh = Mesh(count);
+        triSurface_t tri = Surface(mesh);
+        R_BuildSilRemap(&tri);
+        std::vector<unsigned> theirs(mesh.indexes.size());
+        meshopt_generateShadowIndexBuffer(theirs.data(), reinterpret_cast<const unsigned*>(mesh.indexes.data()),
+                                          mesh.indexes.size(), mesh.verts.data(), mesh.verts.size(),
+                                          sizeof(zkVec3), sizeof(zkDrawVert));
+        for (size_t i = 0; i < theirs.size(); i++) {
+            if (static_cast<unsigned>(tri.silRemap[i]) != theirs[i]) {
+                std::printf("remaps differ at %zu for %d triangles: %d, %u\n", i, count, tri.silRemap[i], theirs[i]);
+                std::exit(1);
+            }
+        }
+        R_FreeTriSurfSilRemap(&tri);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The remap reads r_useSilRemap (on by default).
+    static zkCmdSystemLocal commands;
+    static zkCVarSystemLocal cvars;
+    cmdSystem = &commands;
+    cvarSystem = &cvars;
+    zkLib::cvarSystem = &cvars;
+    commands.Init();
+    cvars.Init();
+    zkCVar::RegisterStaticVars(&cvars);
+    triSurfacePools.Init();
+    R_InitSilEdgeTable();
+    Register();
+    return RunBenchmarks(argc, argv, CheckSameRemap, [](const zkBenchTimes& times) {
+        for (const int count : TRIANGLE_COUNTS) {
+            const std::string arg = "/" + std::to_string(count);
+            for (const char* name : {"R_BuildSilRemap", "meshopt_generateShadowIndexBuffer", "R_FindSilhouetteEdges",
+                                     "meshopt_generateAdjacencyIndexBuffer"}) {
+                const double ms = times.Time(name + arg);
+                if (ms > 0.0) {
+                    std::printf("  %-40s %7d tris %10.2f Mtris/s\n", name, count, count / ms * 1e-3);
+                }
+            }
+            times.PrintRatio("R_BuildSilRemap / shadow index" + arg, "R_BuildSilRemap" + arg,
+                             "meshopt_generateShadowIndexBuffer" + arg);
+            times.PrintRatio("R_FindSilhouetteEdges / adjacency" + arg, "R_FindSilhouetteEdges" + arg,
+                             "meshopt_generateAdjacencyIndexBuffer" + arg);
+        }
+    });
+}
