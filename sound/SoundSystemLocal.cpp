@@ -319,7 +319,7 @@ zkSoundSample* zkSoundSystemLocal::FindOrLoadSample(const char* name) {
     return sample;
 }
 
-void zkSoundSystemLocal::SilenceChannelsOfSample(const zkSoundSample* sample) {
+void zkSoundSystemLocal::SilenceChannelsOfSample(const zkSoundSample_OpenAL* sample) {
     for (zkSoundWorldLocal* world : worlds) {
         world->ReleaseVoices(sample);
     }

@@ -77,7 +77,7 @@ public:
 
     void RestartHardware();
     zkSoundSample* FindOrLoadSample(const char* name);
-    void SilenceChannelsOfSample(const zkSoundSample* sample);
+    void SilenceChannelsOfSample(const zkSoundSample_OpenAL* sample);
     zkSoundVoice_OpenAL* ObtainVoice(zkSoundSample* leadin, zkSoundSample* loop) {
         return hardware.AcquireVoice(leadin, loop);
     }

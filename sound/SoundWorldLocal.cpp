@@ -24,7 +24,7 @@ void zkSoundWorldLocal::ReadFromSaveGame(zkFile*) {
     common->Printf("sound world: its save-game stream is not built yet, nothing read\n");
 }
 
-void zkSoundWorldLocal::ReleaseVoices(const zkSoundSample*) {
+void zkSoundWorldLocal::ReleaseVoices(const zkSoundSample_OpenAL*) {
     voiceReleasePasses++;
 }
 

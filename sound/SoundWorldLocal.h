@@ -9,7 +9,7 @@
 #include "sound/SoundWorld.h"
 
 class zkRenderWorld;
-class zkSoundSample;
+class zkSoundSample_OpenAL;
 
 class zkSoundWorldLocal : public zkSoundWorld {
 public:
@@ -25,7 +25,7 @@ public:
     // The world's update; one last pass silences a world that stopped playing.
     void RunMixPass() {}
     // Releases the voices of the channels playing the sample (all channels when null).
-    void ReleaseVoices(const zkSoundSample* sample);
+    void ReleaseVoices(const zkSoundSample_OpenAL* sample);
     // The world clock in milliseconds.
     int CurrentTimeMs() const;
 

@@ -84,15 +84,17 @@ bool zkWavReader::OpenWav(const char* path) {
     if (opened == nullptr) {
         return false;
     }
-    const bool walked = OpenWavFile(opened, path);
-    fromFileSystem = file != nullptr;
-    return walked;
+    return Open(opened, path, true);
 }
 
 bool zkWavReader::OpenWavFile(zkFile* openFile, const char* path) {
     CloseWav();
+    return Open(openFile, path, false);
+}
+
+bool zkWavReader::Open(zkFile* openFile, const char* path, bool openedByFileSystem) {
     file = openFile;
-    fromFileSystem = false;
+    fromFileSystem = openedByFileSystem;
     if (file->Length() <= 0) {
         CloseWav();
         return false;

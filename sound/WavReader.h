@@ -88,6 +88,7 @@ private:
         uint32_t dataOffset;
     };
 
+    bool Open(zkFile* openFile, const char* path, bool openedByFileSystem);
     bool WalkChunks(const char* path, uint32_t riffSize);
 
     zkFile* file = nullptr;

@@ -487,7 +487,7 @@ void zkSoundSample_OpenAL::UploadBuffer(const char* generateError, const char* l
 
 void zkSoundSample_OpenAL::FreeData() {
     if (hasData || alBufferName != 0) {
-        soundSystemLocal.SilenceChannelsOfSample(static_cast<zkSoundSample*>(this));
+        soundSystemLocal.SilenceChannelsOfSample(this);
     }
     dataBlocks.clear();
     envelope.clear();

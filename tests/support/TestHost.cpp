@@ -236,6 +236,21 @@ int zkTestFile::Read(void* buffer, int length) {
     return count;
 }
 
+int zkTestFile::Seek(long offset, zkFileSeekOrigin origin) {
+    const long length = static_cast<long>(data->size());
+    long target = offset;
+    if (origin == FS_SEEK_CUR) {
+        target = position + offset;
+    } else if (origin == FS_SEEK_END) {
+        target = length - offset;
+    }
+    if (target < 0 || target > length) {
+        return -1;
+    }
+    position = static_cast<int>(target);
+    return 0;
+}
+
 int zkTestFile::Write(const void* buffer, int length) {
     if (!writing || length <= 0) {
         return 0;
