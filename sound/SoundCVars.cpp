@@ -46,8 +46,9 @@ zkCVar s_centerFractionVO("s_centerFractionVO", "0.75", CVAR_FLOAT,
                           "Portion of VO sounds routed to the center channel");
 zkCVar s_showStartSound("s_showStartSound", "0", CVAR_BOOL, "print a message every time a sound starts/stops");
 zkCVar s_showVoices("s_showVoices", "0", CVAR_BOOL, "show active voices");
-zkCVar sys_lang("sys_lang", "english", CVAR_SYSTEM | CVAR_ARCHIVE, "", sysLanguageNames,
-                CompleteLanguageNames);
+// The languages are offered, not enforced: the language table resets an
+// unknown one itself, and an empty one means "no language folder".
+zkCVar sys_lang("sys_lang", "english", CVAR_SYSTEM | CVAR_ARCHIVE, "", CompleteLanguageNames);
 zkCVar preLoad_Samples("preLoad_Samples", "1", CVAR_SYSTEM | CVAR_BOOL, "preload samples during beginlevelload");
 zkCVar s_numberOfSpeakers("s_numberOfSpeakers", "6", CVAR_INTEGER | CVAR_ARCHIVE, "number of speakers (2 or 6)");
 zkCVar s_speakerFraction("s_speakerFraction", "0.5", CVAR_FLOAT | CVAR_ARCHIVE, "center channel mix fraction");

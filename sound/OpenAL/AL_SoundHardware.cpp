@@ -81,7 +81,8 @@ void PrintDeviceInfo(ALCdevice* device) {
     int minor = 0;
     PrintALCVersion(device, "ALC version: %d.%d\n", major, minor);
     if (device != nullptr) {
-        common->Printf("OpenAL extensions: %s", ALText(AL_EXTENSIONS));
+        // Ended with a line break, or the next line printed would join it.
+        common->Printf("OpenAL extensions: %s\n", ALText(AL_EXTENSIONS));
         CheckALCError(device, HARDWARE_UNIT, __LINE__);
     }
 }
