@@ -154,12 +154,15 @@ int zkSoundVoice_OpenAL::QueueSampleBuffer(zkSoundSample* sample, int frame, boo
     }
     const int inBuffer = std::clamp(frame + sample->firstFrame, 0, sample->sampleFrames - 1);
     alSourcei(source, AL_BUFFER, 0);
+    loopPending = false;
     if (followWithLoop && loop->alBufferName != 0) {
         const ALuint queue[2] = {sample->alBufferName, loop->alBufferName};
         alSourcei(source, AL_LOOPING, AL_FALSE);
         alSourceQueueBuffers(source, 2, queue);
-        loopPending = true;
-    } else {
+        loopPending = alGetError() == AL_NO_ERROR;
+    }
+    // OpenAL queues only buffers of one rate: a loop at another rate is not heard.
+    if (!loopPending) {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(sample->alBufferName));
         alSourcei(source, AL_LOOPING, sample == loop ? AL_TRUE : AL_FALSE);
     }

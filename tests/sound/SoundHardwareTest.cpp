@@ -262,3 +262,30 @@ TEST_F(SoundNoDevice, OpeningWithoutAnyDeviceIsFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+class SoundLoopRateTest : public SoundTest {};
+
+// OpenAL queues only buffers of one rate: a loop at another rate leaves the
+// lead-in playing alone instead of a voice with nothing attached.
+TEST_F(SoundLoopRateTest, ALoopAtAnotherRateLeavesTheLeadInPlaying) {
+    if (!OnNullDriver()) {
+        GTEST_SKIP() << "needs ALSOFT_DRIVERS=null";
+    }
+    OpenHardware();
+    AddFile("sound/slow.wav", PcmWav(std::vector<int16_t>(22050, 500), 1, 22050));
+    AddFile("sound/fast.wav", PcmWav(std::vector<int16_t>(44100, 500), 1, 44100));
+    zkSoundVoice_OpenAL* voice =
+        system.ObtainVoice(system.FindOrLoadSample("sound/slow"), system.FindOrLoadSample("sound/fast"));
+    voice->BeginPlayback(0, 0);
+    EXPECT_TRUE(voice->IsSourcePlaying());
+    ALint queued = 0;
+    alGetSourcei(voice->Source(), AL_BUFFERS_QUEUED, &queued);
+    EXPECT_EQ(queued, 1);
+    ALint buffer = 0;
+    alGetSourcei(voice->Source(), AL_BUFFER, &buffer);
+    EXPECT_EQ(static_cast<unsigned>(buffer), voice->Leadin()->alBufferName);
+}
+
+}  // namespace
