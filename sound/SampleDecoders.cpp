@@ -42,8 +42,11 @@ struct adpcmChannel_t {
 
 int16_t DecodeNibble(adpcmChannel_t& channel, int nibble) {
     const int signedNibble = nibble >= 8 ? nibble - 16 : nibble;
+    // The coefficients are fixed point with 8 fraction bits; the shift rounds
+    // toward minus infinity as the encoders' own predictors do (a division
+    // rounding toward zero drifts from them by up to tens of steps).
     const int64_t prediction = (static_cast<int64_t>(channel.sample1) * channel.coef1 +
-                                static_cast<int64_t>(channel.sample2) * channel.coef2) / 256;
+                                static_cast<int64_t>(channel.sample2) * channel.coef2) >> 8;
     const int16_t sample = Clamp16(prediction + signedNibble * channel.delta);
     channel.sample2 = channel.sample1;
     channel.sample1 = sample;

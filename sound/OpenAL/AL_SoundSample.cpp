@@ -350,7 +350,7 @@ bool zkSoundSample_OpenAL::LoadPreconverted(const char* path) {
     if (file == nullptr) {
         return false;
     }
-    const bool read = ReadPreconverted(file);
+    const bool read = file->Length() > 0 && ReadPreconverted(file);
     zkLib::fileSystem->CloseFile(file);
     return read;
 }

@@ -50,10 +50,11 @@ TEST_F(SampleLoadTest, AdpcmDecodesHeaderSamplesThenNibblesAndDropsAPartialBlock
     EXPECT_EQ(sample->waveFormat.formatTag, WAVE_FORMAT_TAG_PCM);
 }
 
-TEST_F(SampleLoadTest, AdpcmPredictionDividesTowardZero) {
-    // Predictor 1 (512, -256) with samples -1 and 0: (-512) / 256 = -2, then nibble 0.
+TEST_F(SampleLoadTest, AdpcmPredictionRoundsTowardMinusInfinity) {
+    // Predictor 3 (192, 64) with samples -1 and 0: -192 / 256 is -0.75, which the
+    // encoders' predictors take as -1 (a division toward zero would give 0).
     std::string block;
-    block += '\1';
+    block += '\3';
     PutU16(block, 16);
     PutU16(block, static_cast<uint16_t>(-1));
     PutU16(block, 0);
@@ -67,8 +68,7 @@ TEST_F(SampleLoadTest, AdpcmPredictionDividesTowardZero) {
     ASSERT_EQ(CheckAdpcmFormat(format), nullptr);
     std::vector<int16_t> out;
     DecodeAdpcm(format, reinterpret_cast<const uint8_t*>(block.data()), block.size(), out);
-    // -1*512 + 0 = -512 -> -2; then -2*512 + -1*-256 = -768 -> -3; then -3*512 + 2*256 = -1024 -> -4.
-    EXPECT_EQ(out, (std::vector<int16_t>{0, -1, -2, -3, -4, -5}));
+    EXPECT_EQ(out, (std::vector<int16_t>{0, -1, -1, -1, -1, -1}));
 }
 
 TEST_F(SampleLoadTest, UnplayableWavFilesBecomeTheToneWithAWarning) {
