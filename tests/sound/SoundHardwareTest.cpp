@@ -243,6 +243,41 @@ TEST_F(SoundHardwareTest, ListDevicesNamesTheNullDevice) {
     EXPECT_NE(output.find("** Info for device \"No Output\" **\n"), std::string::npos);
 }
 
+TEST_F(SoundHardwareTest, AMissingDeviceIsRetriedOncePerSecond) {
+    // The hardware remembers its last attempt across tests: each run starts
+    // its clock past every earlier one.
+    static int start = 1000000;
+    start += 1000000;
+    TestHost().sys.milliseconds = start;
+    Hardware().ServiceFrame(false);
+    ASSERT_NE(Hardware().Device(), nullptr);
+    Hardware().ShutdownDevice();
+    TestHost().sys.milliseconds = start + 900;
+    Hardware().ServiceFrame(false);
+    EXPECT_EQ(Hardware().Device(), nullptr);
+    TestHost().sys.milliseconds = start + 1001;
+    Hardware().ServiceFrame(false);
+    EXPECT_NE(Hardware().Device(), nullptr);
+}
+
+TEST_F(SoundHardwareTest, DebugTracesFollowTheVoiceAndDefaultedSamplesWarn) {
+    SetCVar("s_debugHardware", "1");
+    SetCVar("s_warnOnMissingSamples", "1");
+    OpenHardware();
+    zkSoundSample* tone = system.FindOrLoadSample("sound/absent");
+    zkSoundVoice_OpenAL* voice = system.ObtainVoice(tone, nullptr);
+    voice->BeginPlayback(0, 0);
+    system.ReturnVoice(voice);
+    const std::string source = std::to_string(voice->Source());
+    for (const std::string& line : {"5000ms: " + source + " created for sound/absent",
+                                    "5000ms: " + source + " starting sound/absent @ 0ms",
+                                    "5000ms: " + source + " unpausing sound/absent",
+                                    "5000ms: " + source + " stopping sound/absent"}) {
+        EXPECT_TRUE(Printed(line)) << line << "\n" << Output();
+    }
+    EXPECT_TRUE(Warned("Starting defaulted sound sample sound/absent"));
+}
+
 // Run by its own CTest entry with ALSOFT_DRIVERS=bogus: no device at all is fatal.
 class SoundNoDevice : public SoundTest {};
 

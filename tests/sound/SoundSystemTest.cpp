@@ -237,3 +237,23 @@ TEST_F(SoundSystemTest, TestSoundNeedsOneArgument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundSystemTest, LevelLoadsFreeOnlySamplesWithoutTheKeepMark) {
+    zkSoundSample* kept = system.FindOrLoadSample("sound/kept");
+    zkSoundSample* loose = system.FindOrLoadSample("sound/loose");
+    loose->keep = false;
+    system.BeginLevelLoad();
+    EXPECT_TRUE(system.IsLevelLoading());
+    EXPECT_TRUE(kept->hasData);
+    EXPECT_TRUE(kept->referenced);
+    EXPECT_FALSE(loose->hasData);
+    EXPECT_FALSE(loose->referenced);
+    EXPECT_EQ(system.FindOrLoadSample("sound/loose"), loose);
+    EXPECT_TRUE(loose->referenced);
+    system.EndLevelLoad();
+    EXPECT_FALSE(system.IsLevelLoading());
+}
+
+}  // namespace
