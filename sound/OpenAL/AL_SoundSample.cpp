@@ -166,7 +166,9 @@ void zkSoundSample_OpenAL::SetPcm(int channels, int rate, std::vector<int16_t>&&
     dataBytes = static_cast<int>(samples.size() * 2);
     sampleBuffer_t buffer;
     buffer.data.resize(samples.size() * 2);
-    std::memcpy(buffer.data.data(), samples.data(), buffer.data.size());
+    if (!samples.empty()) {
+        std::memcpy(buffer.data.data(), samples.data(), buffer.data.size());
+    }
     buffer.cumulativeFrames = static_cast<uint32_t>(sampleFrames);
     dataBlocks.clear();
     dataBlocks.push_back(std::move(buffer));

@@ -71,6 +71,28 @@ TEST_F(SampleLoadTest, AdpcmPredictionRoundsTowardMinusInfinity) {
     EXPECT_EQ(out, (std::vector<int16_t>{0, -1, -1, -1, -1, -1}));
 }
 
+// Found by the WAV fuzz target: a huge chunk hides the "data" chunk after
+// it, so the ADPCM decoder gets no bytes; the sample loads empty instead of
+// copying from nowhere.
+TEST_F(SampleLoadTest, AnAdpcmFileWithoutDataLoadsEmpty) {
+    const std::string file(
+        "\x52\x49\x46\x46\x62\x00\x00\x00\x57\x41\x56\x45\x66\x6d\x74\x20"
+        "\x32\x00\x00\x00\x02\x00\x01\x00\x22\x56\x00\x00\x11\x2b\x00\x00"
+        "\x09\x00\x04\x00\x20\x00\x06\x00\x07\x00\x00\x01\x00\x00\x00\x02"
+        "\x00\xff\x00\x00\x00\x00\xc0\x00\x40\x00\xf0\x00\x00\x00\xcc\x01"
+        "\x30\xff\x02\x00\x00\x00\x00\x00\x00\x00\x88\x01\x18\xff\x64\x61"
+        "\x74\x61\x1b\x00\x00\x00\x03\x10\x00\x64\x00\x32\x00\x17\x80\x03"
+        "\x10\x00\x64\x00\x32\x00\x17\x80\x03\x10\x00\x64\x00\x32\x00\x17"
+        "\x80\x00",
+        114);
+    AddFile("sound/f.wav", file);
+    auto sample = Load("sound/f");
+    EXPECT_TRUE(sample->hasData);
+    EXPECT_EQ(sample->sampleFrames, 0);
+    EXPECT_EQ(sample->dataBytes, 0);
+    EXPECT_TRUE(sample->dataBlocks[0].data.empty());
+}
+
 TEST_F(SampleLoadTest, UnplayableWavFilesBecomeTheToneWithAWarning) {
     const struct {
         const char* what;
