@@ -69,13 +69,16 @@ void DecodeAdpcmBlock(const waveFormat_t& format, const uint8_t* block, int16_t*
         out[c] = static_cast<int16_t>(state[c].sample2);
         out[channels + c] = static_cast<int16_t>(state[c].sample1);
     }
+    // The nibble count is even: each byte holds a high nibble for channel 0
+    // and a low nibble for the last channel (the same one in mono).
     const uint8_t* nibbles = block + ADPCM_HEADER_BYTES_PER_CHANNEL * channels;
-    const int nibbleCount = (samplesPerBlock - 2) * channels;
+    const int byteCount = (samplesPerBlock - 2) * channels / 2;
     int16_t* write = out + 2 * channels;
-    for (int i = 0; i < nibbleCount; i++) {
-        const uint8_t byte = nibbles[i / 2];
-        const int nibble = (i & 1) == 0 ? byte >> 4 : byte & 0x0F;
-        write[i] = DecodeNibble(state[i % channels], nibble);
+    adpcmChannel_t& first = state[0];
+    adpcmChannel_t& last = state[channels - 1];
+    for (int i = 0; i < byteCount; i++) {
+        write[2 * i] = DecodeNibble(first, nibbles[i] >> 4);
+        write[2 * i + 1] = DecodeNibble(last, nibbles[i] & 0x0F);
     }
 }
 
@@ -155,7 +158,8 @@ void MakeDefaultTone(std::vector<int16_t>& out) {
     out.assign(DEFAULT_TONE_SAMPLES, 0);
     const double pi = std::acos(-1.0);
     for (int i = 0; i < DEFAULT_TONE_SAMPLES; i += 2) {
-        const int16_t value = static_cast<int16_t>(std::sin(2.0 * pi * i / DEFAULT_TONE_PERIOD) * DEFAULT_TONE_AMPLITUDE);
+        const double phase = 2.0 * pi * i / DEFAULT_TONE_PERIOD;
+        const int16_t value = static_cast<int16_t>(std::sin(phase) * DEFAULT_TONE_AMPLITUDE);
         out[i] = value;
         out[i + 1] = value;
     }

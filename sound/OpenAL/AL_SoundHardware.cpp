@@ -365,8 +365,9 @@ void zkSoundHardware_OpenAL::ListDevices(ALCdevice* openDevice) {
     if (index == 0) {
         common->Printf("    !!! none !!!\n");
     }
-    const char* defaultName =
-        alcGetString(nullptr, HasEnumerateAll(nullptr) ? ALC_DEFAULT_ALL_DEVICES_SPECIFIER : ALC_DEFAULT_DEVICE_SPECIFIER);
+    const ALCenum defaultList =
+        HasEnumerateAll(nullptr) ? ALC_DEFAULT_ALL_DEVICES_SPECIFIER : ALC_DEFAULT_DEVICE_SPECIFIER;
+    const char* defaultName = alcGetString(nullptr, defaultList);
     common->Printf("Default playback device: %s\n", defaultName != nullptr ? defaultName : "");
     PrintDeviceInfo(nullptr);
     if (openDevice != nullptr) {

@@ -17,9 +17,10 @@ std::vector<int16_t> DataSamples(const std::string& file) {
     std::vector<int16_t> samples;
     size_t position = 12;
     while (position + 8 <= file.size()) {
-        const uint32_t size = static_cast<uint8_t>(file[position + 4]) | (static_cast<uint8_t>(file[position + 5]) << 8) |
-                              (static_cast<uint8_t>(file[position + 6]) << 16) |
-                              (static_cast<uint32_t>(static_cast<uint8_t>(file[position + 7])) << 24);
+        uint32_t size = 0;
+        for (int i = 3; i >= 0; i--) {
+            size = (size << 8) | static_cast<uint8_t>(file[position + 4 + static_cast<size_t>(i)]);
+        }
         if (file.compare(position, 4, "data") == 0) {
             const size_t count = std::min<size_t>(size, file.size() - position - 8) / 2;
             samples.resize(count);
