@@ -5,11 +5,21 @@
 // starts with), and 5000 entity-sized dictionaries of 20 pairs whose keys
 // repeat across entities. A third pair of benchmarks releases N pooled
 // strings against erasing N reference-counted entries of a map, at several
-// N, to show how releasing grows with the pool's size. Prints the time
-// ratios after the usual benchmark table.
+// N, to show how releasing grows with the pool's size.
+//
+// At three sizes N (1000, 10000, 100000 pairs) the program also times, each
+// against the map: setting N keys in one dictionary, getting them back,
+// deleting every key of N/20 entity dictionaries, and destroying N/20
+// entity dictionaries. Deleting every key of one dictionary in random order
+// runs at 1000, 10000 and 30000 pairs: a dictionary keeps its pairs in
+// order, so each removal moves the later pairs down, as a vector's does.
+// Finally a pool that once held 100000 strings does small work (1000
+// strings acquired and released) against a pool that never grew. Prints the
+// time ratios after the usual benchmark table.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +231,163 @@ void BM_MapRelease(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The first n pairs of the large set, for one dictionary of n pairs.
+std::vector<Pair> FirstPairs(int n) {
+    const std::vector<Pair> all = MakeLargeDictPairs();
+    return std::vector<Pair>(all.begin(), all.begin() + n);
+}
+
+// n pairs in entity dictionaries of 20.
+std::vector<Pair> FirstEntityPairs(int n) {
+    const std::vector<Pair> all = MakeEntityPairs();
+    return std::vector<Pair>(all.begin(), all.begin() + n);
+}
+
+template <class Dict>
+void FillDicts(std::vector<Dict>& dicts, const std::vector<Pair>& pairs, int pairsPerDict) {
+    for (size_t i = 0; i < pairs.size(); i++) {
+        Set(dicts[i / static_cast<size_t>(pairsPerDict)], pairs[i]);
+    }
+}
+
+void Erase(zkDict& d, const Pair& p) {
+    d.Delete(p.lookup.c_str());
+}
+
+void Erase(StdDict& d, const Pair& p) {
+    d.erase(p.lookup);
+}
+
+size_t Count(const zkDict& d) {
+    return static_cast<size_t>(d.GetNumPairs());
+}
+
+size_t Count(const StdDict& d) {
+    return d.size();
+}
+
+template <class Dict>
+void BM_Set(benchmark::State& state) {
+    const std::vector<Pair> pairs = FirstPairs(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto* d = new Dict;
+        for (const Pair& p : pairs) {
+            Set(*d, p);
+        }
+        benchmark::DoNotOptimize(Count(*d));
+        state.PauseTiming();
+        delete d;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <class Dict>
+void BM_Get(benchmark::State& state) {
+    const std::vector<Pair> pairs = FirstPairs(static_cast<int>(state.range(0)));
+    Dict d;
+    for (const Pair& p : pairs) {
+        Set(d, p);
+    }
+    for (auto _ : state) {
+        size_t total = 0;
+        for (const Pair& p : pairs) {
+            total += FoundLength(d, p);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Every key of every entity dictionary, in the order they were set.
+template <class Dict>
+void BM_DeleteEntityKeys(benchmark::State& state) {
+    const std::vector<Pair> pairs = FirstEntityPairs(static_cast<int>(state.range(0)));
+    const size_t dictCount = pairs.size() / ENTITY_PAIRS;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* dicts = new std::vector<Dict>(dictCount);
+        FillDicts(*dicts, pairs, ENTITY_PAIRS);
+        state.ResumeTiming();
+        for (size_t i = 0; i < pairs.size(); i++) {
+            Erase((*dicts)[i / ENTITY_PAIRS], pairs[i]);
+        }
+        benchmark::DoNotOptimize(Count((*dicts)[0]));
+        state.PauseTiming();
+        delete dicts;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <class Dict>
+void BM_DestroyEntityDicts(benchmark::State& state) {
+    const std::vector<Pair> pairs = FirstEntityPairs(static_cast<int>(state.range(0)));
+    const size_t dictCount = pairs.size() / ENTITY_PAIRS;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* dicts = new std::vector<Dict>(dictCount);
+        FillDicts(*dicts, pairs, ENTITY_PAIRS);
+        state.ResumeTiming();
+        delete dicts;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Every key of one dictionary, in random order.
+template <class Dict>
+void BM_DeleteRandomKeys(benchmark::State& state) {
+    std::vector<Pair> pairs = FirstPairs(static_cast<int>(state.range(0)));
+    std::vector<Pair> order = pairs;
+    std::shuffle(order.begin(), order.end(), std::mt19937(1117u));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* d = new Dict;
+        for (const Pair& p : pairs) {
+            Set(*d, p);
+        }
+        state.ResumeTiming();
+        for (const Pair& p : order) {
+            Erase(*d, p);
+        }
+        benchmark::DoNotOptimize(Count(*d));
+        state.PauseTiming();
+        delete d;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+constexpr int SMALL_WORK_STRINGS = 1000;
+constexpr int LARGE_POOL_STRINGS = 100000;
+
+// 1000 strings acquired and released in a pool that first held `before`
+// strings (all released again before the timing starts).
+void BM_PoolSmallWork(benchmark::State& state) {
+    const std::vector<std::string> large = MakePoolTexts(static_cast<int>(state.range(0)));
+    const std::vector<std::string> small = MakePoolTexts(SMALL_WORK_STRINGS);
+    zkStrPool pool;
+    pool.SetCaseSensitive(false);
+    std::vector<const zkPooledStr*> strings(large.size());
+    for (size_t i = 0; i < large.size(); i++) {
+        strings[i] = pool.Acquire(large[i].c_str());
+    }
+    // Newest first: the cheapest order for every implementation.
+    for (size_t i = large.size(); i-- > 0;) {
+        pool.Release(strings[i]);
+    }
+    strings.resize(small.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < small.size(); i++) {
+            strings[i] = pool.Acquire(small[i].c_str());
+        }
+        for (const zkPooledStr* str : strings) {
+            pool.Release(str);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * SMALL_WORK_STRINGS);
+}
+
 const std::vector<Pair>& LargeDictPairs() {
     static const std::vector<Pair> pairs = MakeLargeDictPairs();
     return pairs;
@@ -264,8 +431,32 @@ BENCHMARK(BM_MapRelease)
     ->Arg(50000)
     ->Arg(100000);
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
+void DictSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
 
+BENCHMARK(BM_Set<zkDict>)->Name("Set/zkDict")->Apply(DictSizes);
+BENCHMARK(BM_Set<StdDict>)->Name("Set/unordered_map")->Apply(DictSizes);
+BENCHMARK(BM_Get<zkDict>)->Name("Get/zkDict")->Apply(DictSizes);
+BENCHMARK(BM_Get<StdDict>)->Name("Get/unordered_map")->Apply(DictSizes);
+BENCHMARK(BM_DeleteEntityKeys<zkDict>)->Name("DeleteEntityKeys/zkDict")->Apply(DictSizes)->Iterations(3);
+BENCHMARK(BM_DeleteEntityKeys<StdDict>)->Name("DeleteEntityKeys/unordered_map")->Apply(DictSizes);
+BENCHMARK(BM_DestroyEntityDicts<zkDict>)->Name("DestroyEntityDicts/zkDict")->Apply(DictSizes)->Iterations(3);
+BENCHMARK(BM_DestroyEntityDicts<StdDict>)->Name("DestroyEntityDicts/unordered_map")->Apply(DictSizes);
+BENCHMARK(BM_DeleteRandomKeys<zkDict>)
+    ->Name("DeleteRandomKeys/zkDict")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_DeleteRandomKeys<StdDict>)
+    ->Name("DeleteRandomKeys/unordered_map")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoolSmallWork)->Name("PoolSmallWork")->Arg(0)->Arg(LARGE_POOL_STRINGS)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -281,5 +472,18 @@ int main(int argc, char** argv) {
         for (const std::string n : {"12500", "25000", "50000", "100000"}) {
             times.PrintRatio("release of " + n + " strings", "Release/zkStrPool/" + n, "Release/unordered_map/" + n);
         }
+        for (const std::string group : {"Set", "Get", "DeleteEntityKeys", "DestroyEntityDicts"}) {
+            for (const std::string n : {"1000", "10000", "100000"}) {
+                times.PrintRatio(group + " " + n, group + "/zkDict/" + n, group + "/unordered_map/" + n);
+            }
+        }
+        for (const std::string n : {"1000", "10000", "30000"}) {
+            times.PrintRatio("DeleteRandomKeys " + n, "DeleteRandomKeys/zkDict/" + n,
+                             "DeleteRandomKeys/unordered_map/" + n);
+        }
+        std::printf("small pool work after the pool held %d strings / in a pool that never grew:\n",
+                    LARGE_POOL_STRINGS);
+        times.PrintRatio("1000 strings acquired and released", "PoolSmallWork/" + std::to_string(LARGE_POOL_STRINGS),
+                         "PoolSmallWork/0");
     });
 }

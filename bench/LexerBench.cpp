@@ -1,11 +1,14 @@
-// Lexing speed on a generated 5 MB text of material declarations and map
-// entities, against stb_c_lexer tokenising the same text, and the binary
-// token twin's read speed against the text lexer on the map part.
+// Lexing speed against stb_c_lexer tokenising the same text, on two kinds of
+// generated text at three sizes each: declarations (materials and map
+// entities: long names, quoted texts, numbers) and script code (short names,
+// operators, calls, comments). Also the binary token twin's read speed
+// against the text lexer on a map.
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -21,21 +24,27 @@
 
 namespace {
 
-constexpr size_t TEXT_SIZE = 5 * 1024 * 1024;
+constexpr size_t MAP_SIZE = 5 * 1024 * 1024;
+constexpr int64_t TEXT_SIZES[] = {64 * 1024, 1024 * 1024, 8 * 1024 * 1024};
 constexpr int STB_STRING_STORE = 0x10000;
 // The C-like reading both lexers share: quoted texts are not joined.
 constexpr int BENCH_FLAGS = LexFlag_NoStringConcat;
 constexpr int MAP_FLAGS = LexFlag_NoStringConcat | LexFlag_NoStringEscapes | LexFlag_AllowPathNames;
 constexpr const char* MAP_NAME = "maps/bench.map";
 
+enum class TextKind { Declarations, Script };
+
 class TextGenerator {
 public:
-    // Material declarations and map entities, alternating until the size is reached.
-    std::string Mixed(size_t size) {
+    std::string Of(TextKind kind, size_t size) {
         std::string out;
         for (int i = 0; out.size() < size; i++) {
-            Material(out, i);
-            Entity(out, i);
+            if (kind == TextKind::Declarations) {
+                Material(out, i);
+                Entity(out, i);
+            } else {
+                Function(out, i);
+            }
         }
         return out;
     }
@@ -64,6 +73,10 @@ private:
         return std::to_string(whole) + "." + std::to_string(Next() % 1000);
     }
 
+    std::string Fraction() { return "0." + std::to_string(Next() % 1000); }
+
+    std::string Small() { return std::to_string(1 + Next() % 99); }
+
     void Material(std::string& out, int i) {
         const std::string name = "textures/base_wall/panel_" + std::to_string(i);
         out += name + "\n{\n";
@@ -86,17 +99,38 @@ private:
         }
         out += "  }\n }\n}\n";
     }
+
+    // A state function of a game script: mostly short names and operators.
+    void Function(std::string& out, int i) {
+        const std::string n = std::to_string(i);
+        out += "// state " + n + "\n";
+        out += "void monster_" + n + "::state_Idle( entity other, float delta ) {\n";
+        out += "\tfloat dist = vecLength( $player1.getOrigin() - getOrigin() );\n";
+        out += "\tif ( dist < " + Coordinate() + " && !isHidden ) {\n";
+        out += "\t\tsetState( \"state_Attack_" + n + "\", " + Fraction() + " );\n";
+        out += "\t\tcounter += " + Small() + ";\n\t}\n";
+        out += "\tfor ( i = 0; i <= " + Small() + "; i++ ) {\n";
+        out += "\t\tsys.wait( " + Fraction() + " );\n";
+        out += "\t\ttarget[ i ] = ( delta * " + Coordinate() + " ) >> 2;\n\t}\n";
+        out += "\t/* blend toward the goal */\n";
+        out += "\tangle = angle + ( goal - angle ) * " + Fraction() + " / delta;\n";
+        out += "\treturn ( a != b ) || ( c == d ) ? -1 : 0x1f;\n}\n\n";
+    }
 };
 
-const std::string& MixedText() {
-    static const std::string text = TextGenerator().Mixed(TEXT_SIZE);
+const std::string& TextOf(TextKind kind, int64_t size) {
+    static std::map<std::pair<TextKind, int64_t>, std::string> texts;
+    std::string& text = texts[{kind, size}];
+    if (text.empty()) {
+        text = TextGenerator().Of(kind, static_cast<size_t>(size));
+    }
     return text;
 }
 
 // Puts the map and its twin into the in-memory file system once.
 const std::string& MapText() {
     static const std::string text = [] {
-        std::string map = TextGenerator().Map(TEXT_SIZE);
+        std::string map = TextGenerator().Map(MAP_SIZE);
         TestHost().fileSystem.AddFile(MAP_NAME, map);
         zkLexer writer(MAP_NAME, MAP_FLAGS | LexFlag_BinaryWrite);
         zkToken token;
@@ -107,8 +141,12 @@ const std::string& MapText() {
     return text;
 }
 
-void BM_zkLexer(benchmark::State& state) {
-    const std::string& text = MixedText();
+void CountBytes(benchmark::State& state, const std::string& text) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_zkLexer(benchmark::State& state, TextKind kind) {
+    const std::string& text = TextOf(kind, state.range(0));
     int64_t tokens = 0;
     for (auto _ : state) {
         zkLexer lexer(text.c_str(), static_cast<int>(text.size()), "bench", BENCH_FLAGS);
@@ -117,14 +155,13 @@ void BM_zkLexer(benchmark::State& state) {
             tokens++;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    CountBytes(state, text);
     state.counters["tokens"] = static_cast<double>(tokens) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_zkLexer)->Unit(benchmark::kMillisecond);
 
 // With every number's value computed, as stb_c_lexer does while it lexes.
-void BM_zkLexerWithValues(benchmark::State& state) {
-    const std::string& text = MixedText();
+void BM_zkLexerWithValues(benchmark::State& state, TextKind kind) {
+    const std::string& text = TextOf(kind, state.range(0));
     double sum = 0.0;
     for (auto _ : state) {
         zkLexer lexer(text.c_str(), static_cast<int>(text.size()), "bench", BENCH_FLAGS);
@@ -136,12 +173,11 @@ void BM_zkLexerWithValues(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(sum);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    CountBytes(state, text);
 }
-BENCHMARK(BM_zkLexerWithValues)->Unit(benchmark::kMillisecond);
 
-void BM_stbLexer(benchmark::State& state) {
-    const std::string& text = MixedText();
+void BM_stbLexer(benchmark::State& state, TextKind kind) {
+    const std::string& text = TextOf(kind, state.range(0));
     std::vector<char> store(STB_STRING_STORE);
     int64_t tokens = 0;
     for (auto _ : state) {
@@ -151,10 +187,23 @@ void BM_stbLexer(benchmark::State& state) {
             tokens++;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    CountBytes(state, text);
     state.counters["tokens"] = static_cast<double>(tokens) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_stbLexer)->Unit(benchmark::kMillisecond);
+
+void TextSizes(benchmark::internal::Benchmark* benchmark) {
+    for (const int64_t size : TEXT_SIZES) {
+        benchmark->Arg(size);
+    }
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(BM_zkLexer, decl, TextKind::Declarations)->Apply(TextSizes);
+BENCHMARK_CAPTURE(BM_zkLexerWithValues, decl, TextKind::Declarations)->Apply(TextSizes);
+BENCHMARK_CAPTURE(BM_stbLexer, decl, TextKind::Declarations)->Apply(TextSizes);
+BENCHMARK_CAPTURE(BM_zkLexer, script, TextKind::Script)->Apply(TextSizes);
+BENCHMARK_CAPTURE(BM_zkLexerWithValues, script, TextKind::Script)->Apply(TextSizes);
+BENCHMARK_CAPTURE(BM_stbLexer, script, TextKind::Script)->Apply(TextSizes);
 
 // Map reading from the (in-memory) file system: the text through the text
 // lexer, and its binary twin. Both count the text's bytes.
@@ -167,7 +216,7 @@ void BM_MapText(benchmark::State& state) {
         while (lexer.ReadToken(&token)) {
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    CountBytes(state, text);
 }
 BENCHMARK(BM_MapText)->Unit(benchmark::kMillisecond);
 
@@ -184,19 +233,25 @@ void BM_MapTwin(benchmark::State& state) {
         while (lexer.ReadToken(&token)) {
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    CountBytes(state, text);
 }
 BENCHMARK(BM_MapTwin)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and remembers their times for the ratios.
+void PrintRatios(const zkBenchTimes& times) {
+    std::printf("time ratios (below 1: the first is faster):\n");
+    for (const char* kind : {"decl", "script"}) {
+        for (const int64_t size : TEXT_SIZES) {
+            const std::string suffix = std::string("/") + kind + "/" + std::to_string(size);
+            const std::string stb = "BM_stbLexer" + suffix;
+            times.PrintRatio("zkLexer / stb_c_lexer" + suffix, "BM_zkLexer" + suffix, stb);
+            times.PrintRatio("with values / stb_c_lexer" + suffix, "BM_zkLexerWithValues" + suffix, stb);
+        }
+    }
+    times.PrintRatio("binary twin / text", "BM_MapTwin", "BM_MapText");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
-        std::printf("time ratios (below 1: the first is faster):\n");
-        times.PrintRatio("zkLexer / stb_c_lexer", "BM_zkLexer", "BM_stbLexer");
-        times.PrintRatio("zkLexer with values / stb_c_lexer", "BM_zkLexerWithValues", "BM_stbLexer");
-        times.PrintRatio("binary twin / text", "BM_MapTwin", "BM_MapText");
-    });
+    return RunBenchmarks(argc, argv, nullptr, PrintRatios);
 }

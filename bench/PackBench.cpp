@@ -6,7 +6,6 @@
 // the ratio are printed after the benchmark table.
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,6 +19,7 @@
 #include "framework/files/Pack.h"
 #include "tests/framework/files/ZipWriter.h"
 #include "tests/support/TestHost.h"
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -140,23 +140,6 @@ void BM_Libzip(benchmark::State& state) {
 BENCHMARK(BM_OurReader)->Name("zkZipReader")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Libzip)->Name("libzip")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> timeByName;
-
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            // The name up to the first '/', without the "min_time" suffix.
-            const std::string name = run.benchmark_name();
-            timeByName[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,15 +161,17 @@ int main(int argc, char** argv) {
                 static_cast<double>(f.pack->length) / 1e6, static_cast<double>(f.uncompressedBytes) / 1e6);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.timeByName.find("zkZipReader");
-    const auto theirs = reporter.timeByName.find("libzip");
-    if (ours != reporter.timeByName.end() && theirs != reporter.timeByName.end()) {
+    // With repetitions the median stands for each reader, not the last
+    // aggregate (the coefficient of variation is no time).
+    zkBenchTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    const double ours = times.Time("zkZipReader");
+    const double theirs = times.Time("libzip");
+    if (ours > 0.0 && theirs > 0.0) {
         // Times are milliseconds per pass over all members.
         const double megabytes = static_cast<double>(f.uncompressedBytes) / 1e6;
-        const double oursRate = megabytes / (ours->second / 1e3);
-        const double theirsRate = megabytes / (theirs->second / 1e3);
+        const double oursRate = megabytes / (ours / 1e3);
+        const double theirsRate = megabytes / (theirs / 1e3);
         std::printf("zkZipReader %.0f MB/s, libzip %.0f MB/s, zkZipReader / libzip = %.2f\n", oursRate, theirsRate,
                     oursRate / theirsRate);
     }

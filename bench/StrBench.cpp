@@ -2,9 +2,10 @@
 // and comparing texts. Prints the time ratio of each pair after the runs
 // (above 1 means zkStr is slower).
 //
-// zkStr grows its heap block in steps of 32 bytes where std::string doubles
-// its capacity, so long appends are expected to cost more; short texts stay in
-// the inline buffer and need no heap block at all.
+// Appends are measured at three lengths (5 KB, 50 KB and 500 KB of five-byte
+// pieces, and as many single characters) to show that building a text costs
+// time in proportion to its length; short texts stay in the inline buffer
+// and need no heap block at all.
 
 #include <cstdio>
 #include <map>
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int SHORT_PIECES = 3;      // "word word word ": stays under 20 characters
-constexpr int LONG_PIECES = 1000;    // 5000 characters
 const char* const PIECE = "word ";
 
 template <typename String>
@@ -75,14 +75,37 @@ void CompareStdString(benchmark::State& state) {
     }
 }
 
-BENCHMARK_TEMPLATE(AppendPieces, zkStr)->Name("AppendPieces/zkStr")->Arg(SHORT_PIECES)->Arg(LONG_PIECES);
-BENCHMARK_TEMPLATE(AppendPieces, std::string)->Name("AppendPieces/std")->Arg(SHORT_PIECES)->Arg(LONG_PIECES);
-BENCHMARK_TEMPLATE(AppendCharacters, zkStr)->Name("AppendChars/zkStr")->Arg(16)->Arg(4096);
-BENCHMARK_TEMPLATE(AppendCharacters, std::string)->Name("AppendChars/std")->Arg(16)->Arg(4096);
+// 1000, 10000 and 100000 pieces make texts of 5 KB, 50 KB and 500 KB.
+BENCHMARK_TEMPLATE(AppendPieces, zkStr)
+    ->Name("AppendPieces/zkStr")
+    ->Arg(SHORT_PIECES)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(AppendPieces, std::string)
+    ->Name("AppendPieces/std")
+    ->Arg(SHORT_PIECES)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(AppendCharacters, zkStr)
+    ->Name("AppendChars/zkStr")
+    ->Arg(16)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(AppendCharacters, std::string)
+    ->Name("AppendChars/std")
+    ->Arg(16)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(CompareZkStr)->Name("Compare/zkStr")->Arg(8)->Arg(64)->Arg(1024);
 BENCHMARK(CompareStdString)->Name("Compare/std")->Arg(8)->Arg(64)->Arg(1024);
-
-// Keeps each run's time per iteration so the pairs can be set side by side.
 
 }  // namespace
 

@@ -83,6 +83,7 @@ void zkCmdSystemLocal::Init() {
     AddCommand("parse", Parse_f, BUILT_IN_FLAGS, "prints tokenized string");
     AddCommand("wait", Wait_f, BUILT_IN_FLAGS, "delays remaining buffered commands one or more frames");
     completionKey = COMPLETION_KEY_NONE;
+    textStart = 0;
     textLength = 0;
 }
 
@@ -91,6 +92,7 @@ void zkCmdSystemLocal::Shutdown() {
     completionKey.ReleaseBuffer();
     completionCandidates.Clear();
     tokenizedQueue.Clear();
+    tokenizedHead = 0;
     reloadArgs.Clear();
 }
 
@@ -164,7 +166,10 @@ bool zkCmdSystemLocal::AppendBytes(const char* bytes, int count) {
         common->Printf("zkCmdSystemLocal::AppendText: buffer overflow\n");
         return false;
     }
-    std::memcpy(textBuffer + textLength, bytes, static_cast<size_t>(count));
+    if (textStart + textLength + count > MAX_CMD_BUFFER - 1) {
+        MoveTextToFront();
+    }
+    std::memcpy(textBuffer + textStart + textLength, bytes, static_cast<size_t>(count));
     textLength += count;
     return true;
 }
@@ -175,10 +180,19 @@ void zkCmdSystemLocal::InsertText(const char* text) {
         common->Printf("zkCmdSystemLocal::InsertText: buffer overflow\n");
         return;
     }
-    std::memmove(textBuffer + count + 1, textBuffer, static_cast<size_t>(textLength));
-    std::memcpy(textBuffer, text, static_cast<size_t>(count));
-    textBuffer[count] = '\n';
+    if (textStart < count + 1) {
+        std::memmove(textBuffer + count + 1, textBuffer + textStart, static_cast<size_t>(textLength));
+        textStart = count + 1;
+    }
+    textStart -= count + 1;
+    std::memcpy(textBuffer + textStart, text, static_cast<size_t>(count));
+    textBuffer[textStart + count] = '\n';
     textLength += count + 1;
+}
+
+void zkCmdSystemLocal::MoveTextToFront() {
+    std::memmove(textBuffer, textBuffer + textStart, static_cast<size_t>(textLength));
+    textStart = 0;
 }
 
 void zkCmdSystemLocal::BufferCommandText(zkCmdExecution exec, const char* text) {
@@ -209,8 +223,8 @@ void zkCmdSystemLocal::BufferCommandArgs(zkCmdExecution exec, const zkCmdArgs& a
             // line it would be read as part of that line, and the next marker
             // would run this set. The set is queued only with its marker: a
             // set without one would later run in the place of another line's marker.
-            const bool lineOpen =
-                textLength > 0 && textBuffer[textLength - 1] != '\n' && textBuffer[textLength - 1] != '\r';
+            const char last = textLength > 0 ? textBuffer[textStart + textLength - 1] : '\n';
+            const bool lineOpen = last != '\n' && last != '\r';
             const char* marker = lineOpen ? TOKENIZED_MARKER_ON_NEW_LINE : TOKENIZED_MARKER;
             if (AppendBytes(marker, TOKENIZED_MARKER_LENGTH + (lineOpen ? 1 : 0))) {
                 tokenizedQueue.Append(args);
@@ -225,8 +239,9 @@ void zkCmdSystemLocal::BufferCommandArgs(zkCmdExecution exec, const zkCmdArgs& a
 int zkCmdSystemLocal::FirstLineLength() const {
     int quotes = 0;
     int i = 0;
+    const char* text = textBuffer + textStart;
     for (; i < textLength; i++) {
-        const char c = textBuffer[i];
+        const char c = text[i];
         if (c == '"') {
             quotes++;
         }
@@ -242,17 +257,32 @@ int zkCmdSystemLocal::FirstLineLength() const {
 
 void zkCmdSystemLocal::RemoveFromBuffer(int count) {
     if (count >= textLength) {
+        textStart = 0;
         textLength = 0;
         return;
     }
+    textStart += count;
     textLength -= count;
-    std::memmove(textBuffer, textBuffer + count, static_cast<size_t>(textLength));
 }
 
 void zkCmdSystemLocal::ClearBuffer() {
+    textStart = 0;
     textLength = 0;
     tokenizedQueue.Clear();
+    tokenizedHead = 0;
     wait = 0;
+}
+
+bool zkCmdSystemLocal::TakeQueuedArgs(zkCmdArgs& args) {
+    if (tokenizedHead >= tokenizedQueue.Num()) {
+        return false;
+    }
+    args = tokenizedQueue[tokenizedHead++];
+    if (tokenizedHead == tokenizedQueue.Num()) {
+        tokenizedQueue.Clear();
+        tokenizedHead = 0;
+    }
+    return true;
 }
 
 void zkCmdSystemLocal::ExecuteBufferedCommands() {
@@ -272,20 +302,17 @@ void zkCmdSystemLocal::ExecuteBufferedCommands() {
         }
         executed++;
         const int lineLength = FirstLineLength();
+        char* line = textBuffer + textStart;
         const bool isMarker = lineLength == TOKENIZED_MARKER_LINE_LENGTH &&
-                              std::memcmp(textBuffer, TOKENIZED_MARKER, TOKENIZED_MARKER_LINE_LENGTH) == 0;
+                              std::memcmp(line, TOKENIZED_MARKER, TOKENIZED_MARKER_LINE_LENGTH) == 0;
         bool runnable = true;
         if (isMarker) {
             // The queue can only be empty here after a shutdown dropped it
             // while markers still waited; such a marker runs nothing.
-            runnable = tokenizedQueue.Num() > 0;
-            if (runnable) {
-                args = tokenizedQueue[0];
-                tokenizedQueue.RemoveIndex(0);
-            }
+            runnable = TakeQueuedArgs(args);
         } else {
-            textBuffer[lineLength] = '\0';
-            args.TokenizeString(textBuffer, false);
+            line[lineLength] = '\0';
+            args.TokenizeString(line, false);
         }
         // Removed before it runs, so text the command inserts goes ahead of what followed it.
         RemoveFromBuffer(lineLength + 1);

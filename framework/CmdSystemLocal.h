@@ -70,6 +70,10 @@ private:
     // Length of the first line of the buffer (up to, not including, its terminator).
     int FirstLineLength() const;
     void RemoveFromBuffer(int count);
+    // Slides the waiting text to the buffer's start to make room at its end.
+    void MoveTextToFront();
+    // The next queued argument set, false when none is left.
+    bool TakeQueuedArgs(zkCmdArgs& args);
     // Drops every line and queued argument set, and any pending wait.
     void ClearBuffer();
     void FreeCommands();
@@ -93,12 +97,18 @@ private:
 
     CommandDef* commands = nullptr;
     int wait = 0;
+    // The waiting text is textBuffer[textStart, textStart + textLength): running
+    // a line moves the start instead of the rest of the text, so draining a
+    // full buffer costs its length, not its length times its lines.
+    int textStart = 0;
     int textLength = 0;
     // One byte more than the limit, so a line that runs to the very end can be terminated in place.
     char textBuffer[MAX_CMD_BUFFER + 1];
     zkStr completionKey;
     zkList<zkStr> completionCandidates;
+    // Queued argument sets; the ones before tokenizedHead have run.
     zkList<zkCmdArgs> tokenizedQueue;
+    int tokenizedHead = 0;
     zkCmdArgs reloadArgs;
 };
 

@@ -41,8 +41,8 @@ void zkDict::InitPools() {
 }
 
 void zkDict::ShutdownPools() {
-    globalKeys.Clear();
-    globalValues.Clear();
+    globalKeys.Detach();
+    globalValues.Detach();
 }
 
 // --- copying ---
@@ -74,7 +74,9 @@ void zkDict::TransferKeyValues(zkDict& other) {
     if (&other == this) {
         return;
     }
-    if (other.args.Num() > 0 && other.args[0].key->GetPool() != &globalKeys) {
+    // Strings detached at shut-down belong to no pool and may move freely.
+    const zkStrPool* keyPool = other.args.Num() > 0 ? other.args[0].key->GetPool() : nullptr;
+    if (keyPool != nullptr && keyPool != &globalKeys) {
         zkLib::FatalError("zkDict::TransferKeyValues: can't transfer values across a DLL boundary");
     }
     Clear();
@@ -96,6 +98,14 @@ void zkDict::SetHashBuckets(int buckets) {
 void zkDict::AddPair(const zkPooledStr* key, const zkPooledStr* value) {
     const int position = args.Append(zkDictPair{key, value});
     argHash.Add(zkStr::HashNoCase(key->c_str()), position);
+    if (args.Num() > argHash.BucketCount()) {
+        RehashKeys(argHash.BucketCount() * 2);
+    }
+}
+
+void zkDict::RehashKeys(int newBucketCount) {
+    argHash.Rebuild(newBucketCount, args.Num(),
+                    [this](int position) { return zkStr::HashNoCase(args[position].GetKey()); });
 }
 
 void zkDict::Set(const char* key, const char* value) {
@@ -120,8 +130,15 @@ void zkDict::Delete(const char* key) {
         if (zkStr::CompareNoCase(args[i].GetKey(), key) == 0) {
             globalKeys.Release(args[i].key);
             globalValues.Release(args[i].value);
+            const int count = args.Num();
             args.RemoveIndex(i);
-            argHash.RemoveIndex(hash, i);
+            // Every Add stored the new last position, which is what
+            // RemoveAppendedIndex relies on; a rebuild adds in order too.
+            argHash.RemoveAppendedIndex(hash, i, count);
+            const int buckets = argHash.BucketCount();
+            if (buckets > DEFAULT_HASH_BUCKETS && args.Num() < buckets / 4) {
+                RehashKeys(buckets / 2);
+            }
             return;
         }
     }
@@ -133,7 +150,11 @@ void zkDict::Clear() {
         globalValues.Release(args[i].value);
     }
     args.Clear();
-    argHash.Free();
+    if (argHash.BucketCount() > DEFAULT_HASH_BUCKETS) {
+        argHash.Clear(DEFAULT_HASH_BUCKETS, DEFAULT_INDEX_SIZE);
+    } else {
+        argHash.Free();
+    }
 }
 
 const zkDictPair* zkDict::GetPair(int index) const {

@@ -13,6 +13,13 @@
 // assigning or completing from a dictionary that the other deliverable built
 // interns its texts into our pools, and moving its pairs over is refused.
 //
+// The key hash starts with 128 buckets (or what SetHashBuckets gave) and
+// doubles them whenever the dictionary holds more pairs than buckets, so a
+// dictionary of a hundred thousand pairs still finds a key in a few steps.
+// Removing pairs halves a grown bucket count again once they fill less than
+// a quarter of it, and clearing returns a grown dictionary to the start-up
+// sizes, so a dictionary that was once large costs no more than a small one.
+//
 // Objects cross between the engine and the game module by reference, so the
 // layout is binding (checked in Dict.cpp).
 
@@ -104,7 +111,9 @@ public:
 
     // Start-up: keys compare ignoring case, values exactly.
     static void InitPools();
-    // Shut-down: frees every pooled string, whatever its users.
+    // Shut-down: empties both pools. Strings that dictionaries still hold
+    // leave the pools and are freed when those dictionaries let them go, so
+    // a dictionary destroyed after the library's shut-down stays safe.
     static void ShutdownPools();
 
     // Handlers of "showDictMemory", "listDictKeys" and "listDictValues".
@@ -122,6 +131,8 @@ private:
     static zkStrPool globalValues;
 
     void AddPair(const zkPooledStr* key, const zkPooledStr* value);
+    // Rebuilds argHash with newBucketCount buckets over the present pairs.
+    void RehashKeys(int newBucketCount);
     // The value of key, else defaultText, else nullDefault; found tells which.
     const char* TextOrDefault(const char* key, const char* defaultText, const char* nullDefault,
                               bool& found) const;

@@ -152,3 +152,25 @@ void zkHashIndex::RemoveIndex(int key, int position) {
     }
     chain[max] = -1;
 }
+
+void zkHashIndex::RemoveAppendedIndex(int key, int position, int count) {
+    Remove(key, position);
+    if (!IsAllocated()) {
+        return;
+    }
+    // A reference to a position above the removed one sits in a bucket or in
+    // the chain entry of a still higher position: chain entries below the
+    // removed position only lead further down.
+    auto lowerAbove = [position](int& entry) {
+        if (entry > position) {
+            entry--;
+        }
+    };
+    std::for_each(buckets, buckets + bucketCount, lowerAbove);
+    const int end = std::min(count, indexSize);
+    std::for_each(chain + position + 1, chain + end, lowerAbove);
+    if (end > position) {
+        std::copy(chain + position + 1, chain + end, chain + position);
+        chain[end - 1] = -1;
+    }
+}

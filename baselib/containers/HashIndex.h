@@ -13,6 +13,12 @@
 // the many owners that never fill their index pay nothing for it, without a
 // null test on the lookup path. The shared table is never written.
 //
+// The bucket count is whatever the owner chose; owners whose lists grow
+// without bound (dictionaries, string pools) rebuild the index with more
+// buckets as their count grows (Rebuild), so chains stay short. The chain
+// array grows by half its size at a time when Add runs past its end, so
+// filling an index costs amortised constant time per position.
+//
 // Indexes are embedded in records that both deliverables read, so the fields
 // keep their order and sizes (checked in HashIndex.cpp).
 
@@ -50,8 +56,22 @@ public:
     // Unlinks position from the chain of key's bucket.
     void Remove(int key, int position);
     // Remove, then renumbers every position above it down by one, to follow
-    // zkList::RemoveIndex on the companion list.
+    // zkList::RemoveIndex on the companion list. Scans every bucket and the
+    // whole chain array: owners that remove often use RemoveAppendedIndex.
     void RemoveIndex(int key, int position);
+    // RemoveIndex for an index whose positions were all added in increasing
+    // order (each Add stored the companion list's new last position, so
+    // every chain runs from higher to lower positions) and whose companion
+    // list held count elements before the removal. Only the buckets and the
+    // chain entries from position on are touched.
+    void RemoveAppendedIndex(int key, int position, int count);
+    // Replaces the tables by newBucketCount buckets (a power of two) and a
+    // chain of count and half as much again, rounded up to the growth step
+    // (room to grow, and no more than that for an index that shrank), then
+    // adds positions 0 to count - 1 in order under keyOf(position). Chains
+    // keep their higher-to-lower order.
+    template <class KeyOf>
+    void Rebuild(int newBucketCount, int count, KeyOf keyOf);
 
     int BucketCount() const { return bucketCount; }
     int IndexSize() const { return indexSize; }
@@ -81,11 +101,26 @@ inline void zkHashIndex::Add(int key, int position) {
     if (!IsAllocated()) {
         Allocate(bucketCount, position >= indexSize ? position + 1 : indexSize);
     } else if (position >= indexSize) {
-        GrowIndex(position + 1);
+        const int halfAgain = indexSize + indexSize / 2;
+        GrowIndex(position + 1 > halfAgain ? position + 1 : halfAgain);
     }
     const int bucket = key & bucketMask;
     chain[position] = buckets[bucket];
     buckets[bucket] = position;
+}
+
+template <class KeyOf>
+void zkHashIndex::Rebuild(int newBucketCount, int count, KeyOf keyOf) {
+    int newIndexSize = count + count / 2 + 1;
+    if (growthStep > 0 && newIndexSize % growthStep != 0) {
+        newIndexSize += growthStep - newIndexSize % growthStep;
+    }
+    Allocate(newBucketCount, newIndexSize);
+    for (int position = 0; position < count; position++) {
+        const int bucket = keyOf(position) & bucketMask;
+        chain[position] = buckets[bucket];
+        buckets[bucket] = position;
+    }
 }
 
 #endif

@@ -3,10 +3,14 @@
 
 // zkList: the growable array behind every list of the system.
 //
-// It grows by a fixed step (16 unless set) instead of doubling: most lists
-// stay short, and owners that expect many elements set a larger step. A new
-// list owns no storage until its first growth, so owners that never fill a
-// list pay nothing for it. Storage comes from array new/delete (default-
+// Its capacity is always a multiple of its step (16 unless set): a short
+// list grows one step at a time, so most lists stay small, and owners that
+// expect many elements set a larger step. A full list grows by half its
+// capacity once that exceeds the step, rounded down to the step; growing by
+// the step alone would copy the whole list every step elements, which makes
+// filling a long list cost the square of its length. A new list owns no
+// storage until its first growth, so owners that never fill a list pay
+// nothing for it. Storage comes from array new/delete (default-
 // constructed elements), not from the raw-memory functions.
 //
 // Lists are embedded by value in records that the engine and the game module
@@ -140,7 +144,7 @@ void zkList<T>::MakeRoomForOne() {
         if (granularity < 1) {
             granularity = DEFAULT_GRANULARITY;
         }
-        int newAllocated = allocated + granularity;
+        int newAllocated = allocated + std::max(granularity, allocated / 2);
         newAllocated -= newAllocated % granularity;
         Resize(newAllocated);
     }

@@ -34,7 +34,16 @@ const zkPooledStr* zkStrPool::Acquire(const char* text) {
     str->pool = this;
     str->users = 1;
     poolHash.Add(hash, pool.Append(str));
+    GrowHashWithCount();
     return str;
+}
+
+void zkStrPool::GrowHashWithCount() {
+    if (pool.Num() <= poolHash.BucketCount()) {
+        return;
+    }
+    poolHash.Rebuild(poolHash.BucketCount() * 2, pool.Num(),
+                     [this](int position) { return HashOf(pool[position]->text.c_str()); });
 }
 
 const zkPooledStr* zkStrPool::Share(const zkPooledStr* str) {
@@ -47,6 +56,14 @@ const zkPooledStr* zkStrPool::Share(const zkPooledStr* str) {
 }
 
 void zkStrPool::Release(const zkPooledStr* str) {
+    if (str->pool == nullptr) {
+        // Detached: nothing of any pool refers to it any more.
+        zkPooledStr* detached = const_cast<zkPooledStr*>(str);
+        if (--detached->users < 1) {
+            delete detached;
+        }
+        return;
+    }
     // Looked up under this pool's rule: a string of another pool is never
     // found here, so it cannot take one of ours with it.
     const int hash = HashOf(str->text.c_str());
@@ -57,12 +74,23 @@ void zkStrPool::Release(const zkPooledStr* str) {
         zkPooledStr* entry = pool[i];
         entry->users--;
         if (entry->users < 1) {
-            pool.RemoveIndex(i);
-            poolHash.RemoveIndex(hash, i);
+            RemoveAt(i, hash);
             delete entry;
         }
         return;
     }
+}
+
+void zkStrPool::RemoveAt(int position, int hash) {
+    poolHash.Remove(hash, position);
+    const int last = pool.Num() - 1;
+    if (position != last) {
+        const int lastHash = HashOf(pool[last]->text.c_str());
+        poolHash.Remove(lastHash, last);
+        poolHash.Add(lastHash, position);
+        pool[position] = pool[last];
+    }
+    pool.RemoveIndex(last);
 }
 
 void zkStrPool::Clear() {
@@ -71,7 +99,15 @@ void zkStrPool::Clear() {
         delete pool[i];
     }
     pool.Clear();
-    poolHash.Free();
+    poolHash.Clear(HASH_BUCKETS, HASH_INDEX_SIZE);
+}
+
+void zkStrPool::Detach() {
+    for (int i = 0; i < pool.Num(); i++) {
+        pool[i]->pool = nullptr;
+    }
+    pool.Clear();
+    poolHash.Clear(HASH_BUCKETS, HASH_INDEX_SIZE);
 }
 
 int zkStrPool::GetMemoryUsed() const {

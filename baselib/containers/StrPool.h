@@ -9,9 +9,17 @@
 // own pools, and a string met in a dictionary built by the other deliverable
 // is recognised as foreign and interned anew (Share).
 //
-// Removing a string renumbers the positions above it in the list and in the
-// hash's tables, so releasing the last user costs time in proportion to the
-// pool's size.
+// The pool list has no meaningful order (listings sort it), so a string
+// that loses its last user is replaced by the last one of the list instead
+// of moving every later string down: releasing costs the same in a pool of
+// ten strings and in one of a hundred thousand. The hash index doubles its
+// buckets whenever the pool holds more strings than buckets.
+//
+// A pool that is cleared at shut-down (Detach) or destroyed while strings
+// still have users does not free them under those users: the strings leave
+// the pool (their pool becomes null) and the last Release frees them. A
+// dictionary that outlives the library's shut-down, such as a global one
+// destroyed at exit, therefore never touches freed memory.
 
 #include <cstddef>
 
@@ -25,6 +33,7 @@ class zkPooledStr {
 public:
     const char* c_str() const { return text.c_str(); }
     int Length() const { return text.Length(); }
+    // Null once the pool let the string go with users left (see Detach).
     const zkStrPool* GetPool() const { return pool; }
     // Pair slots, in all dictionaries of the deliverable, that point here.
     int GetUsers() const { return users; }
@@ -36,7 +45,7 @@ private:
     friend struct zkPooledStrLayout;
 
     zkStr text;       // 40: the pooled text
-    zkStrPool* pool;  // 8: the pool that owns this string
+    zkStrPool* pool;  // 8: the pool that owns this string, or null once detached
     int users;        // 4: pair slots pointing here (+4 padding)
 };
 
@@ -57,6 +66,8 @@ public:
     zkStrPool();
     zkStrPool(const zkStrPool&) = delete;
     zkStrPool& operator=(const zkStrPool&) = delete;
+    // Detaches the strings that are still in use.
+    ~zkStrPool() { Detach(); }
 
     // Texts equal under the rule share one pooled string: exact bytes when
     // case-sensitive, otherwise the ASCII letters fold and the first
@@ -68,10 +79,18 @@ public:
     const zkPooledStr* Acquire(const char* text);
     // One more user of str when it belongs to this pool, else Acquire of its text.
     const zkPooledStr* Share(const zkPooledStr* str);
-    // One user less; the last one removes the string from the pool and frees it.
+    // One user less; the last one removes the string from the pool and frees
+    // it. A detached string is freed by its last user whichever pool is
+    // asked; a string of another live pool is left alone.
     void Release(const zkPooledStr* str);
     // Frees every pooled string, whatever its users, and the pool's tables.
+    // Pointers that users still hold dangle: only for pools whose users are
+    // all gone or known to make no further call.
     void Clear();
+    // Empties the pool and frees its tables; every string leaves it with its
+    // users and is freed by the last of them (Release). The pool stays
+    // usable and starts again from nothing.
+    void Detach();
 
     int Num() const { return pool.Num(); }
     const zkPooledStr* operator[](int index) const { return pool[index]; }
@@ -86,6 +105,11 @@ private:
 
     int HashOf(const char* text) const;
     int CompareTexts(const char* a, const char* b) const;
+    // Takes the string at position out of the list and the index by moving
+    // the last string into its place.
+    void RemoveAt(int position, int hash);
+    // More buckets once the pool holds more strings than buckets.
+    void GrowHashWithCount();
 };
 
 #endif

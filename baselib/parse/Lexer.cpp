@@ -1,12 +1,15 @@
 #include "baselib/parse/Lexer.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "baselib/memory/Heap.h"
+#include "baselib/parse/PunctuationMatcher.h"
+#include "baselib/parse/TokenText.h"
 #include "framework/Common.h"
 #include "baselib/file/File.h"
 #include "framework/FileSystem.h"
@@ -39,6 +42,9 @@ constexpr int NO_ENTRY = -1;
 struct SharedPunctuationIndex {
     int first[FIRST_BYTE_COUNT];
     int next[DEFAULT_PUNCTUATION_COUNT];
+    alignas(zkPunctuationMatcher) unsigned char matcherStorage[zkPunctuationMatcher::StorageSize(
+        DEFAULT_PUNCTUATION_COUNT)];
+    const zkPunctuationMatcher* matcher;
 };
 
 int CountEntries(const PunctuationEntry* table) {
@@ -78,11 +84,14 @@ void BuildPunctuationIndex(const PunctuationEntry* table, int* first, int* next)
 }
 
 SharedPunctuationIndex& DefaultIndex() {
-    static SharedPunctuationIndex index = [] {
-        SharedPunctuationIndex built;
-        BuildPunctuationIndex(DefaultPunctuations, built.first, built.next);
-        return built;
+    static SharedPunctuationIndex index;
+    static const bool built = [] {
+        BuildPunctuationIndex(DefaultPunctuations, index.first, index.next);
+        index.matcher = zkPunctuationMatcher::Build(index.matcherStorage, DefaultPunctuations,
+                                                    DEFAULT_PUNCTUATION_COUNT, index.first, index.next);
+        return true;
     }();
+    static_cast<void>(built);
     return index;
 }
 
@@ -98,13 +107,72 @@ inline bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-// Letters are the bytes the string library's upper-case table maps.
-inline bool IsNameChar(unsigned char c) {
-    return zkStr::upperCaseTable[c] != 0 || IsDigit(c) || c == '_';
+// What a byte means to the lexer: the bits say which names it may continue
+// (by the flags that allow it), the start class which rule a token that
+// begins with it follows.
+enum NameByteBit : uint8_t {
+    NameByte_Name = 0x1,   // letter, digit or '_'
+    NameByte_Path = 0x2,   // '/', '\', ':' and '.', with path names
+    NameByte_Dash = 0x4,   // '-', when only strings are read
+};
+
+// The start class lives in the high bits of a byte's class.
+constexpr int START_SHIFT = 4;
+
+enum StartClass : uint8_t {
+    Start_Punctuation,     // anything else: matched against the table
+    Start_Digit,           // a number
+    Start_Dot,             // a number when a digit follows, else a path name or punctuation
+    Start_Quote,           // '"' or '\'': a string or literal
+    Start_Name,            // a letter or '_'
+    Start_Separator,       // '/' or '\': a path name or punctuation
+};
+
+// Letters are the bytes the string library's upper-case table maps. The
+// table is built on first use, as the case table may not be ready while
+// static objects are initialised.
+const uint8_t* ByteClasses() {
+    static const std::array<uint8_t, FIRST_BYTE_COUNT> classes = [] {
+        std::array<uint8_t, FIRST_BYTE_COUNT> built{};
+        for (int c = 0; c < FIRST_BYTE_COUNT; c++) {
+            const bool digit = IsDigit(static_cast<unsigned char>(c));
+            if (zkStr::upperCaseTable[c] != 0 || digit || c == '_') {
+                built[c] = NameByte_Name | ((digit ? Start_Digit : Start_Name) << START_SHIFT);
+            }
+        }
+        for (const unsigned char c : {'/', '\\', ':', '.'}) {
+            built[c] |= NameByte_Path;
+        }
+        built['-'] |= NameByte_Dash;
+        built['.'] |= Start_Dot << START_SHIFT;
+        built['"'] |= Start_Quote << START_SHIFT;
+        built['\''] |= Start_Quote << START_SHIFT;
+        built['/'] |= Start_Separator << START_SHIFT;
+        built['\\'] |= Start_Separator << START_SHIFT;
+        return built;
+    }();
+    return classes.data();
 }
 
-inline bool IsPathChar(unsigned char c) {
-    return c == '/' || c == '\\' || c == ':' || c == '.';
+inline StartClass StartClassOf(const uint8_t* classes, unsigned char c) {
+    return static_cast<StartClass>(classes[c] >> START_SHIFT);
+}
+
+inline bool IsNameChar(unsigned char c) {
+    return (ByteClasses()[c] & NameByte_Name) != 0;
+}
+
+// Skips bytes 0x01-0x20, counting line breaks.
+inline const char* SkipPlainWhiteSpace(const char* p, int& lines) {
+    while (IsWhiteSpace(static_cast<unsigned char>(*p))) {
+        lines += *p == '\n' ? 1 : 0;
+        p++;
+    }
+    return p;
+}
+
+inline bool StartsComment(const char* p) {
+    return p[0] == '/' && (p[1] == '/' || p[1] == '*');
 }
 
 // Bytes that continue a run of plain characters inside quotes; a backslash
@@ -119,7 +187,12 @@ inline char Stored(int c) {
     return c == '\\' ? '/' : static_cast<char>(c);
 }
 
-constexpr int APPEND_CHUNK_SIZE = 256;
+// Writes count bytes (never a NUL) as a token stores them.
+inline void CopyStored(char* to, const char* from, int count) {
+    for (int i = 0; i < count; i++) {
+        to[i] = Stored(from[i]);
+    }
+}
 
 // Escape values are one byte; larger numbers are clamped to it.
 constexpr int MAX_ESCAPE_VALUE = 255;
@@ -135,6 +208,19 @@ int EscapeDigitValue(unsigned char c, int radix) {
         return c - 'A' + 10;
     }
     return NO_ENTRY;
+}
+
+// From "//" past the line break; stops on the NUL that ends the source.
+inline const char* SkipLineComment(const char* p, int& lines) {
+    p += 2;
+    while (*p != '\n') {
+        if (*p == '\0') {
+            return p;
+        }
+        p++;
+    }
+    lines++;
+    return p + 1;
 }
 
 }  // namespace
@@ -181,6 +267,7 @@ void zkLexer::Init(int lexFlags) {
     punctuations = nullptr;
     punctuationIndex = nullptr;
     nextPunctuation = nullptr;
+    punctuationMatcher = nullptr;
     next = nullptr;
     hadError = false;
     binaryOut = nullptr;
@@ -279,6 +366,10 @@ void zkLexer::FreePunctuationIndex() {
         Mem_Free(nextPunctuation);
         nextPunctuation = nullptr;
     }
+    if (punctuationMatcher != nullptr && punctuationMatcher != shared.matcher) {
+        Mem_Free(const_cast<zkPunctuationMatcher*>(punctuationMatcher));
+        punctuationMatcher = nullptr;
+    }
 }
 
 void zkLexer::SetPunctuationTable(const PunctuationEntry* table) {
@@ -289,6 +380,7 @@ void zkLexer::SetPunctuationTable(const PunctuationEntry* table) {
         punctuations = DefaultPunctuations;
         punctuationIndex = shared.first;
         nextPunctuation = shared.next;
+        punctuationMatcher = shared.matcher;
         return;
     }
     if (punctuationIndex == nullptr || punctuationIndex == shared.first) {
@@ -297,9 +389,15 @@ void zkLexer::SetPunctuationTable(const PunctuationEntry* table) {
     if (nextPunctuation != nullptr && nextPunctuation != shared.next) {
         Mem_Free(nextPunctuation);
     }
-    nextPunctuation = static_cast<int*>(Mem_Alloc(CountEntries(table) * static_cast<int>(sizeof(int))));
+    if (punctuationMatcher != nullptr && punctuationMatcher != shared.matcher) {
+        Mem_Free(const_cast<zkPunctuationMatcher*>(punctuationMatcher));
+    }
+    const int count = CountEntries(table);
+    nextPunctuation = static_cast<int*>(Mem_Alloc(count * static_cast<int>(sizeof(int))));
     punctuations = table;
     BuildPunctuationIndex(table, punctuationIndex, nextPunctuation);
+    void* storage = Mem_Alloc(static_cast<int>(zkPunctuationMatcher::StorageSize(count)));
+    punctuationMatcher = zkPunctuationMatcher::Build(storage, table, count, punctuationIndex, nextPunctuation);
 }
 
 const char* zkLexer::PunctuationText(int ident) const {
@@ -349,11 +447,12 @@ bool zkLexer::EndOfFile() const {
 }
 
 int zkLexer::LastWhiteSpace(zkStr& out) const {
-    out = "";
-    for (const char* p = whiteSpaceStart; p < whiteSpaceEnd; p++) {
-        out += *p;
+    zkTokenText::Clear(out);
+    const int count = static_cast<int>(whiteSpaceEnd - whiteSpaceStart);
+    if (count > 0) {
+        zkTokenText::Append(out, whiteSpaceStart, count);
     }
-    return static_cast<int>(whiteSpaceEnd - whiteSpaceStart);
+    return count;
 }
 
 void zkLexer::Rewind() {
@@ -391,44 +490,31 @@ bool zkLexer::ReadToken(zkToken* token) {
         *token = pushedToken;
         return true;
     }
-    lastCursor = cursor;
+    const char* p = cursor;
+    lastCursor = p;
     lastLine = line;
-    token->text = "";
-    whiteSpaceStart = cursor;
-    token->whiteSpaceStart = cursor;
-    if (!SkipWhiteSpace()) {
-        FinishBinaryOutput(true);
-        return false;
+    whiteSpaceStart = p;
+    token->whiteSpaceStart = p;
+    // Plain white space is skipped here; comments and the end of the source
+    // take the full path.
+    int lines = line;
+    p = SkipPlainWhiteSpace(p, lines);
+    cursor = p;
+    line = lines;
+    if (*p == '\0' || StartsComment(p)) {
+        if (!SkipComments()) {
+            zkTokenText::Clear(token->text);
+            FinishBinaryOutput(true);
+            return false;
+        }
+        p = cursor;
     }
-    whiteSpaceEnd = cursor;
-    token->whiteSpaceEnd = cursor;
+    whiteSpaceEnd = p;
+    token->whiteSpaceEnd = p;
     token->line = line;
     token->linesCrossed = line - lastLine;
     token->flags = 0;
-
-    const unsigned char c = Byte(cursor);
-    bool read;
-    if (HasFlag(LexFlag_OnlyStrings)) {
-        if (c == '"' || c == '\'') {
-            read = ReadString(token, static_cast<char>(c));
-        } else {
-            ReadName(token);
-            read = true;
-        }
-    } else if (IsDigit(c) || (c == '.' && IsDigit(Byte(cursor + 1)))) {
-        read = ReadNumber(token);
-        if (read && HasFlag(LexFlag_AllowNumberNames) && IsNameChar(Byte(cursor))) {
-            ContinueName(token);
-        }
-    } else if (c == '"' || c == '\'') {
-        read = ReadString(token, static_cast<char>(c));
-    } else if (IsNameChar(c) || (HasFlag(LexFlag_AllowPathNames) && (c == '.' || c == '/' || c == '\\'))) {
-        ReadName(token);
-        read = true;
-    } else {
-        read = ReadPunctuation(token);
-    }
-    if (!read) {
+    if (!ReadTokenAt(token, p)) {
         return false;
     }
     if (binaryOut != nullptr) {
@@ -437,81 +523,135 @@ bool zkLexer::ReadToken(zkToken* token) {
     return true;
 }
 
+// Picks the rule for the token whose first byte is at p (the cursor).
+inline bool zkLexer::ReadTokenAt(zkToken* token, const char* p) {
+    const unsigned char c = Byte(p);
+    const uint8_t* classes = ByteClasses();
+    if (HasFlag(LexFlag_OnlyStrings)) {
+        if (StartClassOf(classes, c) == Start_Quote) {
+            return ReadString(token, static_cast<char>(c));
+        }
+        ReadName(token);
+        return true;
+    }
+    switch (StartClassOf(classes, c)) {
+        case Start_Digit:
+            return ReadNumberOrName(token);
+        case Start_Dot:
+            if (IsDigit(Byte(p + 1))) {
+                return ReadNumberOrName(token);
+            }
+            break;
+        case Start_Quote:
+            return ReadString(token, static_cast<char>(c));
+        case Start_Name:
+            ReadName(token);
+            return true;
+        case Start_Separator:
+        case Start_Punctuation:
+            break;
+    }
+    if (HasFlag(LexFlag_AllowPathNames) && StartClassOf(classes, c) != Start_Punctuation) {
+        ReadName(token);
+        return true;
+    }
+    return ReadPunctuation(token);
+}
+
+bool zkLexer::ReadNumberOrName(zkToken* token) {
+    if (!ReadNumber(token)) {
+        return false;
+    }
+    if (HasFlag(LexFlag_AllowNumberNames) && IsNameChar(Byte(cursor))) {
+        ContinueName(token);
+    }
+    return true;
+}
+
 // Skips white space and comments, counting lines. False when the source ends
-// (a NUL byte ends it wherever it stands).
+// (a NUL byte ends it wherever it stands). The scans run on local copies of
+// the cursor and line: a char pointer may alias the lexer's own fields, so
+// scanning through the members would reload and store them at every byte.
 bool zkLexer::SkipWhiteSpace() {
+    int lines = line;
+    const char* p = SkipPlainWhiteSpace(cursor, lines);
+    cursor = p;
+    line = lines;
+    if (StartsComment(p)) {
+        return SkipComments();
+    }
+    return *p != '\0';
+}
+
+// The rest of SkipWhiteSpace from the start of a comment.
+bool zkLexer::SkipComments() {
+    const char* p = cursor;
+    int lines = line;
     for (;;) {
-        while (IsWhiteSpace(Byte(cursor))) {
-            if (*cursor == '\n') {
-                line++;
-            }
-            cursor++;
+        p = SkipPlainWhiteSpace(p, lines);
+        if (!StartsComment(p)) {
+            break;
         }
-        if (*cursor == '\0') {
-            return false;
-        }
-        if (cursor[0] != '/') {
-            return true;
-        }
-        if (cursor[1] == '/') {
-            cursor += 2;
-            while (*cursor != '\n') {
-                if (*cursor == '\0') {
-                    return false;
-                }
-                cursor++;
-            }
-            line++;
-            cursor++;
-        } else if (cursor[1] == '*') {
-            // Start on the opening star so that "/*/" closes at once.
-            cursor++;
-            for (;;) {
-                cursor++;
-                if (*cursor == '\0') {
-                    return false;
-                }
-                if (*cursor == '\n') {
-                    line++;
-                } else if (*cursor == '/') {
-                    if (cursor[-1] == '*') {
-                        break;
-                    }
-                    if (cursor[1] == '*') {
-                        Warning("nested comment");
-                    }
-                }
-            }
-            cursor++;
+        if (p[1] == '/') {
+            p = SkipLineComment(p, lines);
         } else {
-            return true;
+            line = lines;
+            p = SkipBlockComment(p);
+            lines = line;
+        }
+    }
+    cursor = p;
+    line = lines;
+    return *p != '\0';
+}
+
+// From "/*" past the first "*/", counting lines in `line`; stops on the NUL
+// that ends the source.
+const char* zkLexer::SkipBlockComment(const char* p) {
+    // Start on the opening star so that "/*/" closes at once.
+    p++;
+    for (;;) {
+        p++;
+        if (*p == '\0') {
+            return p;
+        }
+        if (*p == '\n') {
+            line++;
+        } else if (*p == '/') {
+            if (p[-1] == '*') {
+                return p + 1;
+            }
+            if (p[1] == '*') {
+                Warning("nested comment");
+            }
         }
     }
 }
 
-// Appends a run of source bytes (never a NUL) in chunks rather than byte by byte.
+// Copy a run of source bytes (never a NUL) into the token's text in one pass.
+void zkLexer::SetSource(zkToken* token, const char* from, const char* to) {
+    const int count = static_cast<int>(to - from);
+    CopyStored(zkTokenText::Room(token->text, count + 1), from, count);
+    zkTokenText::SetLength(token->text, count);
+}
+
 void zkLexer::AppendSource(zkToken* token, const char* from, const char* to) {
-    char chunk[APPEND_CHUNK_SIZE + 1];
-    while (from < to) {
-        const int count = to - from < APPEND_CHUNK_SIZE ? static_cast<int>(to - from) : APPEND_CHUNK_SIZE;
-        for (int i = 0; i < count; i++) {
-            chunk[i] = Stored(Byte(from + i));
-        }
-        chunk[count] = '\0';
-        token->text += chunk;
-        from += count;
-    }
+    const int at = token->text.Length();
+    const int count = static_cast<int>(to - from);
+    CopyStored(zkTokenText::Room(token->text, at + count + 1) + at, from, count);
+    zkTokenText::SetLength(token->text, at + count);
 }
 
 // --- strings and literals ---
 
 bool zkLexer::ReadString(zkToken* token, char quote) {
+    zkTokenText::Clear(token->text);
     token->type = quote == '"' ? TokenType_String : TokenType_Literal;
     cursor++;
     for (;;) {
         const char c = *cursor;
         if (c == '\\' && !HasFlag(LexFlag_NoStringEscapes)) {
-            token->text += Stored(ReadEscape());
+            zkTokenText::Append(token->text, Stored(ReadEscape()));
         } else if (c == quote) {
             cursor++;
             const StringJoin join = JoinNextStringPiece(quote);
@@ -528,12 +668,12 @@ bool zkLexer::ReadString(zkToken* token, char quote) {
             Error("newline inside string");
             return false;
         } else {
-            const char* run = cursor;
-            cursor++;
-            while (IsOrdinaryStringByte(*cursor, quote)) {
-                cursor++;
+            const char* runEnd = cursor + 1;
+            while (IsOrdinaryStringByte(*runEnd, quote)) {
+                runEnd++;
             }
-            AppendSource(token, run, cursor);
+            AppendSource(token, cursor, runEnd);
+            cursor = runEnd;
         }
     }
     if (token->type == TokenType_String) {
@@ -635,57 +775,74 @@ int zkLexer::ReadEscape() {
 
 // --- names ---
 
-void zkLexer::ReadName(zkToken* token) {
+inline void zkLexer::ReadName(zkToken* token) {
     token->type = TokenType_Name;
-    token->text += Stored(Byte(cursor));
-    cursor++;
-    ContinueName(token);
+    // The first byte is taken whatever it is.
+    cursor = StoreNameRun(token, cursor, cursor + 1);
+    token->subtype = token->text.Length();
 }
 
-// Takes the bytes that may continue a name. A number running into a name
-// keeps all of its source characters, suffix letters included.
+// A number running into a name becomes one name that keeps all of the
+// number's source characters, suffix letters included.
 void zkLexer::ContinueName(zkToken* token) {
-    if (token->type == TokenType_Number) {
-        token->text = "";
-        AppendSource(token, whiteSpaceEnd, cursor);
-        token->type = TokenType_Name;
-    }
-    const bool onlyStrings = HasFlag(LexFlag_OnlyStrings);
-    const bool pathNames = HasFlag(LexFlag_AllowPathNames);
-    const char* start = cursor;
-    for (;;) {
-        const unsigned char c = Byte(cursor);
-        if (IsNameChar(c) || (onlyStrings && c == '-') || (pathNames && IsPathChar(c))) {
-            cursor++;
-        } else {
-            break;
-        }
-    }
-    AppendSource(token, start, cursor);
+    token->type = TokenType_Name;
+    cursor = StoreNameRun(token, whiteSpaceEnd, cursor);
     token->subtype = token->text.Length();
+}
+
+// The token's text becomes the source bytes from start to p followed by the
+// run of bytes from p that may continue a name, copied while the run is
+// scanned; returns the end of the run.
+inline const char* zkLexer::StoreNameRun(zkToken* token, const char* start, const char* p) {
+    zkStr& text = token->text;
+    int count = static_cast<int>(p - start);
+    char* out = zkTokenText::Room(text, count + 1);
+    CopyStored(out, start, count);
+    const uint8_t* classes = ByteClasses();
+    const uint8_t accepted = NameByte_Name | (HasFlag(LexFlag_AllowPathNames) ? NameByte_Path : 0) |
+                             (HasFlag(LexFlag_OnlyStrings) ? NameByte_Dash : 0);
+    int room = text.Capacity() - 1;
+    for (unsigned char c; (classes[c = Byte(p)] & accepted) != 0; p++) {
+        if (count == room) {
+            zkTokenText::SetLength(text, count);
+            out = zkTokenText::Room(text, count + 2);
+            room = text.Capacity() - 1;
+        }
+        out[count++] = Stored(c);
+    }
+    zkTokenText::SetLength(text, count);
+    return p;
 }
 
 // --- punctuation ---
 
-bool zkLexer::ReadPunctuation(zkToken* token) {
-    const unsigned char c = Byte(cursor);
+inline bool zkLexer::ReadPunctuation(zkToken* token) {
     // A caller's table must be installed again after FreeSource; until then
     // nothing matches instead of reading through a freed index.
-    const int head = punctuationIndex != nullptr ? punctuationIndex[c] : NO_ENTRY;
-    for (int i = head; i != NO_ENTRY; i = nextPunctuation[i]) {
-        const char* text = punctuations[i].text;
-        int matched = 0;
-        while (text[matched] != '\0' && text[matched] == cursor[matched]) {
-            matched++;
-        }
-        if (text[matched] == '\0') {
-            token->text = text;
-            token->type = TokenType_Punctuation;
-            token->subtype = punctuations[i].ident;
-            cursor += matched;
-            return true;
-        }
+    const zkPunctuationMatcher::Candidate* match =
+        punctuationMatcher != nullptr ? punctuationMatcher->Match(cursor) : nullptr;
+    if (match == nullptr) {
+        return UnknownPunctuation(token);
     }
-    Error("unknown punctuation %c", c);
+    const int length = match->length;
+    if (length <= zkPunctuationMatcher::INLINE_BYTES) {
+        // All four inline bytes are copied at once (a fixed-size copy); the
+        // terminator then cuts them to the text's length.
+        std::memcpy(zkTokenText::Room(token->text, zkPunctuationMatcher::INLINE_BYTES + 1), match->bytes,
+                    zkPunctuationMatcher::INLINE_BYTES);
+    } else {
+        std::memcpy(zkTokenText::Room(token->text, length + 1), punctuationMatcher->Text(*match),
+                    static_cast<size_t>(length));
+    }
+    zkTokenText::SetLength(token->text, length);
+    token->type = TokenType_Punctuation;
+    token->subtype = match->ident;
+    cursor += length;
+    return true;
+}
+
+bool zkLexer::UnknownPunctuation(zkToken* token) {
+    zkTokenText::Clear(token->text);
+    Error("unknown punctuation %c", Byte(cursor));
     return false;
 }

@@ -10,13 +10,16 @@
 // silent. Every reading operation returns false when it fails.
 //
 // Punctuation is found by longest match through a per-first-byte index whose
-// chains are ordered longest first, so the first complete match wins. All
-// lexers on the default table share one index, built once.
+// chains are ordered longest first, so the first complete match wins; the
+// chains are also flattened into a matcher that is cheaper to walk. All
+// lexers on the default table share one index and matcher, built once.
 //
 // The code is split by responsibility: Lexer.cpp (sources, white space,
 // strings, names, punctuation, reporting), LexerNumbers.cpp (number
-// grammar), LexerParse.cpp (expect/check/parse helpers) and
-// LexerBinaryWrite.cpp (the binary twin written while the text is read).
+// grammar), LexerParse.cpp (expect/check/parse helpers),
+// LexerBinaryWrite.cpp (the binary twin written while the text is read),
+// PunctuationMatcher.h (the flattened punctuation lookup) and TokenText.h
+// (token texts written in place from ranges of known length).
 
 #include <cstdint>
 
@@ -25,6 +28,7 @@
 #include "baselib/text/Str.h"
 
 class zkFile;
+class zkPunctuationMatcher;
 
 // Lexer flags. The preprocessing parser sets them on every lexer it holds.
 enum zkLexFlag : uint32_t {
@@ -144,6 +148,8 @@ public:
     const PunctuationEntry* punctuations;
     int* punctuationIndex;      // per first byte, the first entry of its chain or -1
     int* nextPunctuation;       // per entry, the next entry of its chain or -1
+    const zkPunctuationMatcher* punctuationMatcher;  // the chains flattened for matching; null
+                                                     // while a caller's table awaits reinstalling
     zkToken pushedToken;
     zkLexer* next;              // the preprocessing parser's stack of included sources
     bool hadError;              // set by every Error, printed or not
@@ -159,15 +165,27 @@ private:
 
     // Grammar (Lexer.cpp, LexerNumbers.cpp); each returns false after an error.
     bool SkipWhiteSpace();
+    bool SkipComments();
+    const char* SkipBlockComment(const char* p);
     bool ReadString(zkToken* token, char quote);
     enum class StringJoin { Joined, Ended, Failed };
     StringJoin JoinNextStringPiece(char quote);
     int ReadEscape();
-    void ReadName(zkToken* token);
+    // The rules of the common tokens are inline, defined in the one file
+    // that calls them (Lexer.cpp, and LexerNumbers.cpp for the suffixes),
+    // so that reading a token is not a chain of calls.
+    inline bool ReadTokenAt(zkToken* token, const char* p);
+    inline void ReadName(zkToken* token);
+    inline const char* StoreNameRun(zkToken* token, const char* start, const char* p);
+    inline bool ReadPunctuation(zkToken* token);
+    bool UnknownPunctuation(zkToken* token);
     void ContinueName(zkToken* token);
+    bool ReadNumberOrName(zkToken* token);
     bool ReadNumber(zkToken* token);
-    void ReadNumberSuffixes(zkToken* token);
-    bool ReadPunctuation(zkToken* token);
+    inline void ReadNumberSuffixes(zkToken* token);
+    // Replace (Set) or extend (Append) the token's text by source bytes, with
+    // every backslash stored as '/'.
+    void SetSource(zkToken* token, const char* from, const char* to);
     void AppendSource(zkToken* token, const char* from, const char* to);
 
     // The binary twin (LexerBinaryWrite.cpp).

@@ -563,20 +563,15 @@ int Lexer::ParseInt() {
     return token.GetIntValue();
 }
 
-// The end of a twin gives 0 without a message; the error flag, when given,
-// reports every failure as on text.
+// On a twin this behaves as the text lexer does without an error flag: the
+// flag is neither cleared nor set, the end of the twin gives 0 without a
+// message and a non-number warns. Only a text source uses the flag.
 float Lexer::ParseFloat(bool* errorFlag) {
     if (textLexer != nullptr) {
         return textLexer->ParseFloat(errorFlag);
     }
-    if (errorFlag != nullptr) {
-        *errorFlag = false;
-    }
     zkToken token;
     if (!ReadToken(&token)) {
-        if (errorFlag != nullptr) {
-            *errorFlag = true;
-        }
         return 0.0f;
     }
     if (token.type == TokenType_Punctuation && token == "-") {
@@ -585,9 +580,6 @@ float Lexer::ParseFloat(bool* errorFlag) {
     }
     if (token.type != TokenType_Number) {
         BinaryWarning("expected float value, found '%s'", token.text.c_str());
-        if (errorFlag != nullptr) {
-            *errorFlag = true;
-        }
         return 0.0f;
     }
     return zkToken::ToSinglePrecision(token.GetFloatValue());

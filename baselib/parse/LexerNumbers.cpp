@@ -46,6 +46,17 @@ constexpr SpecialFloatForm SPECIAL_FLOAT_FORMS[] = {
     {"SNAN", NumberFlag_NaN},
 };
 
+// The end of the run of bytes from p that accept takes. The scan runs on a
+// local pointer: a char pointer may alias the cursor, so scanning through the
+// member would reload and store it at every byte.
+template <typename Accept>
+const char* RunEnd(const char* p, Accept accept) {
+    while (accept(Byte(p))) {
+        p++;
+    }
+    return p;
+}
+
 // IP addresses have this many dots.
 constexpr int IP_ADDRESS_DOTS = 3;
 
@@ -64,37 +75,28 @@ bool zkLexer::ReadNumber(zkToken* token) {
     if (cursor[0] == '0' && cursor[1] != '.') {
         const char notation = cursor[1];
         if (notation == 'x' || notation == 'X') {
-            cursor += 2;
-            while (IsHexDigit(Byte(cursor))) {
-                cursor++;
-            }
+            cursor = RunEnd(cursor + 2, IsHexDigit);
             token->subtype = NumberFlag_Hex | NumberFlag_Integer;
         } else if (notation == 'b' || notation == 'B') {
-            cursor += 2;
-            while (IsBinaryDigit(Byte(cursor))) {
-                cursor++;
-            }
+            cursor = RunEnd(cursor + 2, IsBinaryDigit);
             token->subtype = NumberFlag_Binary | NumberFlag_Integer;
         } else {
             // A lone "0" is an octal zero; in "09" the 9 starts the next token.
-            cursor++;
-            while (IsOctalDigit(Byte(cursor))) {
-                cursor++;
-            }
+            cursor = RunEnd(cursor + 1, IsOctalDigit);
             token->subtype = NumberFlag_Octal | NumberFlag_Integer;
         }
-        AppendSource(token, start, cursor);
+        SetSource(token, start, cursor);
         ReadNumberSuffixes(token);
         return true;
     }
 
     int dots = 0;
-    while (IsDigit(Byte(cursor)) || *cursor == '.') {
-        if (*cursor == '.') {
-            dots++;
-        }
-        cursor++;
+    const char* p = cursor;
+    while (IsDigit(Byte(p)) || *p == '.') {
+        dots += *p == '.' ? 1 : 0;
+        p++;
     }
+    cursor = p;
     const char after = *cursor;
     if (dots == 1 || (dots == 0 && after == 'e')) {
         token->subtype = NumberFlag_Float | NumberFlag_Decimal;
@@ -103,10 +105,8 @@ bool zkLexer::ReadNumber(zkToken* token) {
             if (*cursor == '-' || *cursor == '+') {
                 cursor++;
             }
-            while (IsDigit(Byte(cursor))) {
-                cursor++;
-            }
-            AppendSource(token, start, cursor);
+            cursor = RunEnd(cursor, IsDigit);
+            SetSource(token, start, cursor);
         } else if (after == '#') {
             int take = SPECIAL_FORM_DEFAULT_BYTES;
             for (const SpecialFloatForm& form : SPECIAL_FLOAT_FORMS) {
@@ -121,27 +121,27 @@ bool zkLexer::ReadNumber(zkToken* token) {
             for (int i = 0; i < take && *cursor != '\0'; i++) {
                 cursor++;
             }
-            while (IsDigit(Byte(cursor))) {
-                cursor++;
-            }
-            AppendSource(token, start, cursor);
+            cursor = RunEnd(cursor, IsDigit);
+            SetSource(token, start, cursor);
             if (!HasFlag(LexFlag_AllowFloatExceptions)) {
                 Error("parsed %s", token->text.c_str());
             }
         } else {
-            AppendSource(token, start, cursor);
+            SetSource(token, start, cursor);
         }
     } else if (dots == 0) {
         token->subtype = NumberFlag_Decimal | NumberFlag_Integer;
-        AppendSource(token, start, cursor);
+        SetSource(token, start, cursor);
     } else if (HasFlag(LexFlag_AllowIPAddresses)) {
         if (dots != IP_ADDRESS_DOTS) {
+            token->text = "";
             Error("ip address should have three dots");
             return false;
         }
         token->subtype = NumberFlag_IPAddress;
-        AppendSource(token, start, cursor);
+        SetSource(token, start, cursor);
     } else {
+        token->text = "";
         Error("more than one dot in number");
         return false;
     }
@@ -151,7 +151,7 @@ bool zkLexer::ReadNumber(zkToken* token) {
 
 // Suffix letters are consumed but not added to the text; an IP address port
 // is added.
-void zkLexer::ReadNumberSuffixes(zkToken* token) {
+inline void zkLexer::ReadNumberSuffixes(zkToken* token) {
     if (token->subtype & NumberFlag_Float) {
         const char c = *cursor;
         if (c == 'f' || c == 'F') {
@@ -177,10 +177,7 @@ void zkLexer::ReadNumberSuffixes(zkToken* token) {
         }
     } else if ((token->subtype & NumberFlag_IPAddress) && *cursor == ':') {
         const char* port = cursor;
-        cursor++;
-        while (IsDigit(Byte(cursor))) {
-            cursor++;
-        }
+        cursor = RunEnd(cursor + 1, IsDigit);
         AppendSource(token, port, cursor);
         token->subtype |= NumberFlag_IPPort;
     }

@@ -6,6 +6,7 @@
 
 #include "baselib/parse/Lexer.h"
 #include "baselib/parse/MatrixParse.h"
+#include "baselib/parse/TokenText.h"
 
 namespace {
 
@@ -245,11 +246,19 @@ const char* zkLexer::ReadRawLine(zkStr& out) {
     if (binaryOut != nullptr) {
         binaryOutUnusable = true;
     }
-    while (*cursor != '\0' && *cursor != '\n') {
-        const unsigned char c = static_cast<unsigned char>(*cursor);
-        out += c > ' ' ? static_cast<char>(c) : ' ';
-        cursor++;
+    const char* lineEnd = cursor;
+    while (*lineEnd != '\0' && *lineEnd != '\n') {
+        lineEnd++;
     }
+    const int at = out.Length();
+    const int count = static_cast<int>(lineEnd - cursor);
+    char* raw = zkTokenText::Room(out, at + count + 1) + at;
+    for (int i = 0; i < count; i++) {
+        const unsigned char c = static_cast<unsigned char>(cursor[i]);
+        raw[i] = c > ' ' ? static_cast<char>(c) : ' ';
+    }
+    zkTokenText::SetLength(out, at + count);
+    cursor = lineEnd;
     out.TrimLeadingChar(' ');
     out.TrimTrailingChar(' ');
     return out.c_str();

@@ -17,6 +17,9 @@ constexpr double SINGLE_OVERFLOW_THRESHOLD = 0x1.ffffffp+127;
 
 constexpr double INT32_RANGE_END = 2147483648.0;  // 2^31
 
+// Decimal digits whose value is always below 2^53.
+constexpr int EXACT_INTEGER_DIGITS = 15;
+
 // IP address parts are padded on the right with zeros to this many digits.
 constexpr int IP_PART_DIGITS = 3;
 
@@ -44,7 +47,16 @@ uint32_t HexDigitValue(unsigned char c) {
 // as value * 10 + digit, the fraction with a multiplier that shrinks by 0.1
 // per digit, and a lower-case 'e' exponent applied as a power of ten.
 double ParseFloatText(const unsigned char* p) {
-    double value = 0.0;
+    // While the value stays below 2^53 every step of the accumulation is
+    // exact, so the leading run of up to this many digits is summed as an
+    // integer and converted once, with the same result and a shorter chain
+    // of dependent floating-point operations.
+    uint64_t leading = 0;
+    for (int digits = 0; digits < EXACT_INTEGER_DIGITS && *p >= '0' && *p <= '9'; digits++) {
+        leading = leading * 10u + DigitValue(*p);
+        p++;
+    }
+    double value = static_cast<double>(leading);
     while (*p != '\0' && *p != '.' && *p != 'e') {
         value = value * 10.0 + static_cast<double>(static_cast<int>(*p) - '0');
         p++;
@@ -137,6 +149,64 @@ uint32_t ParseHexText(const unsigned char* p) {
     return value;
 }
 
+// The conversions behind ToSinglePrecision and TruncateToInt32, inline here
+// so that computing a float value calls neither.
+inline float SinglePrecisionOf(double value) {
+    if (std::isnan(value)) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        return std::signbit(value) ? -nan : nan;
+    }
+    if (std::fabs(value) >= SINGLE_OVERFLOW_THRESHOLD) {
+        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
+inline uint32_t Int32Of(double value) {
+    if (!(value > -INT32_RANGE_END - 1.0 && value < INT32_RANGE_END)) {
+        return zkToken::INVALID_INT_VALUE;
+    }
+    return static_cast<uint32_t>(static_cast<int32_t>(value));
+}
+
+// The two values of a number with this text and subtype; ComputeNumberValue
+// and EvaluateNumber share it inline, so reading a value is one call.
+inline void Evaluate(const char* text, int subtype, uint32_t& intOut, double& floatOut) {
+    intOut = 0;
+    floatOut = 0.0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    if (subtype & NumberFlag_Float) {
+        if (subtype & (NumberFlag_Infinite | NumberFlag_Indefinite | NumberFlag_NaN)) {
+            if (subtype & NumberFlag_Infinite) {
+                floatOut = std::numeric_limits<double>::infinity();
+            } else if (subtype & NumberFlag_Indefinite) {
+                floatOut = DoubleFromBits(INDEFINITE_BITS);
+            } else {
+                floatOut = DoubleFromBits(QUIET_NAN_BITS);
+            }
+            intOut = zkToken::INVALID_INT_VALUE;
+            return;
+        }
+        floatOut = ParseFloatText(p);
+        intOut = Int32Of(static_cast<double>(SinglePrecisionOf(floatOut)));
+        return;
+    }
+    if (subtype & NumberFlag_Decimal) {
+        intOut = ParseDecimalText(p);
+    } else if (subtype & NumberFlag_IPAddress) {
+        intOut = ParseIPAddressText(p);
+    } else if (subtype & NumberFlag_Octal) {
+        intOut = ParseRadixText(SkipPrefix(p, 1), 8u);
+    } else if (subtype & NumberFlag_Hex) {
+        intOut = ParseHexText(SkipPrefix(p, 2));
+    } else if (subtype & NumberFlag_Binary) {
+        intOut = ParseRadixText(SkipPrefix(p, 2), 2u);
+    } else {
+        return;
+    }
+    floatOut = static_cast<double>(intOut);
+}
+
 }  // namespace
 
 zkToken::zkToken()
@@ -158,61 +228,19 @@ void zkToken::ClearWhiteSpace() {
 }
 
 float zkToken::ToSinglePrecision(double value) {
-    if (std::isnan(value)) {
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        return std::signbit(value) ? -nan : nan;
-    }
-    if (std::fabs(value) >= SINGLE_OVERFLOW_THRESHOLD) {
-        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(value);
+    return SinglePrecisionOf(value);
 }
 
 uint32_t zkToken::TruncateToInt32(double value) {
-    if (!(value > -INT32_RANGE_END - 1.0 && value < INT32_RANGE_END)) {
-        return INVALID_INT_VALUE;
-    }
-    return static_cast<uint32_t>(static_cast<int32_t>(value));
+    return Int32Of(value);
 }
 
 void zkToken::EvaluateNumber(uint32_t& intOut, double& floatOut) const {
-    intOut = 0;
-    floatOut = 0.0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
-    if (subtype & NumberFlag_Float) {
-        if (subtype & (NumberFlag_Infinite | NumberFlag_Indefinite | NumberFlag_NaN)) {
-            if (subtype & NumberFlag_Infinite) {
-                floatOut = std::numeric_limits<double>::infinity();
-            } else if (subtype & NumberFlag_Indefinite) {
-                floatOut = DoubleFromBits(INDEFINITE_BITS);
-            } else {
-                floatOut = DoubleFromBits(QUIET_NAN_BITS);
-            }
-            intOut = INVALID_INT_VALUE;
-            return;
-        }
-        floatOut = ParseFloatText(p);
-        intOut = TruncateToInt32(static_cast<double>(ToSinglePrecision(floatOut)));
-        return;
-    }
-    if (subtype & NumberFlag_Decimal) {
-        intOut = ParseDecimalText(p);
-    } else if (subtype & NumberFlag_IPAddress) {
-        intOut = ParseIPAddressText(p);
-    } else if (subtype & NumberFlag_Octal) {
-        intOut = ParseRadixText(SkipPrefix(p, 1), 8u);
-    } else if (subtype & NumberFlag_Hex) {
-        intOut = ParseHexText(SkipPrefix(p, 2));
-    } else if (subtype & NumberFlag_Binary) {
-        intOut = ParseRadixText(SkipPrefix(p, 2), 2u);
-    } else {
-        return;
-    }
-    floatOut = static_cast<double>(intOut);
+    Evaluate(text.c_str(), subtype, intOut, floatOut);
 }
 
 void zkToken::ComputeNumberValue() {
-    EvaluateNumber(intValue, floatValue);
+    Evaluate(text.c_str(), subtype, intValue, floatValue);
     subtype |= NumberFlag_ValuesValid;
 }
 

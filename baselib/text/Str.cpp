@@ -3,6 +3,7 @@
 
 #include "baselib/text/Str.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -69,9 +70,28 @@ void zkStr::ReleaseBuffer() {
 }
 
 void zkStr::EnsureCapacity(int amount, bool keepOld) {
-    if (capacity < amount) {
-        GrowBuffer(amount, keepOld);
+    if (capacity >= amount) {
+        return;
     }
+    // A text that must survive is being added to; one that is about to be
+    // overwritten gets exactly what the new text needs.
+    if (keepOld) {
+        GrowForAppend(amount);
+    } else {
+        GrowBuffer(amount, false);
+    }
+}
+
+void zkStr::GrowForAppend(int amount) {
+    // Short texts, by far the most common, keep the tight 32-byte steps; a
+    // few extra copies of at most APPEND_EXACT_LIMIT bytes cost nothing.
+    // Near the int limit the half-again step would overflow; then the exact
+    // amount is all that can be given.
+    int geometric = amount;
+    if (capacity >= APPEND_EXACT_LIMIT && capacity <= INT_MAX / 3 * 2) {
+        geometric = capacity + capacity / 2;
+    }
+    GrowBuffer(amount > geometric ? amount : geometric, true);
 }
 
 void zkStr::CutAt(int position) {
@@ -100,7 +120,7 @@ void zkStr::AppendGrowing(const char* text, int count) {
     // Growing frees the old block, so a source inside our own text is found
     // again in the new one.
     const int ownOffset = OffsetInText(text);
-    GrowBuffer(length + count + 1, true);
+    GrowForAppend(length + count + 1);
     if (ownOffset >= 0) {
         text = chars + ownOffset;
     }

@@ -3,7 +3,11 @@
 
 // zkStr: the system's text string. A length-counted, always terminated byte
 // string; texts of up to 19 characters live in the object itself, longer
-// ones in a heap block that grows in steps of 32 bytes and never shrinks.
+// ones in a heap block whose size is a multiple of 32 bytes and never
+// shrinks. Appending to a text of 256 bytes or more grows the block by half
+// again (at least to what the text needs) rather than to the exact size, so
+// building a long text piece by piece copies it a bounded number of times
+// instead of once per piece.
 //
 // The object crosses the boundary between the engine and the game module by
 // pointer and reference, so its fields and their order are binding (see the
@@ -28,6 +32,9 @@ class zkStr {
 public:
     static constexpr int INLINE_BUFFER_SIZE = 20;
     static constexpr int HEAP_GRANULARITY = 32;
+    // Appends grow a block below this many bytes to the exact size needed
+    // (rounded up to 32), and a larger one by at least half its size.
+    static constexpr int APPEND_EXACT_LIMIT = 256;
     static constexpr int CASE_TABLE_SIZE = 256;
 
     // Entry c is the upper-case (lower-case) form of byte c, or 0 when c is
@@ -208,6 +215,7 @@ public:
     // Cuts to size - 1 characters; returns the length, or -1 when the text
     // did not fit, formatting failed or size < 1 (then nothing is written).
     static int snPrintfV(char* dest, int size, const char* fmt, va_list args);
+    // Writes the (possibly cut) text and its terminator, nothing after them.
     // Warns when the text is cut and then returns size; an error when the
     // text does not fit 32000 bytes.
     static int snPrintf(char* dest, int size, const char* fmt, ...) ZK_PRINTF_FORMAT(3, 4);
@@ -225,7 +233,8 @@ public:
     int FormatWithUnit(const char* format, float value, int measure);
 
 protected:
-    // Makes room for amount bytes; see GrowBuffer.
+    // Makes room for amount bytes: exactly (see GrowBuffer) when the text is
+    // about to be overwritten, as GrowForAppend when it is kept.
     void EnsureCapacity(int amount, bool keepOld);
     // Cuts the text at position (0 <= position <= length).
     void CutAt(int position);
@@ -235,6 +244,9 @@ protected:
     void AppendRange(const char* text, int count);
     // The slow path of AppendRange: the text does not fit the storage.
     void AppendGrowing(const char* text, int count);
+    // Room for amount bytes keeping the text, growing by at least half the
+    // present capacity so that repeated appends cost amortised linear time.
+    void GrowForAppend(int amount);
     // Offset of p inside the string's own text (terminator included), or -1.
     int OffsetInText(const char* p) const;
     bool IsInline() const { return chars == inlineBuffer; }
@@ -281,7 +293,7 @@ inline zkStr& zkStr::operator+=(const zkStr& other) {
 
 inline zkStr& zkStr::operator+=(char ch) {
     if (length + 2 > capacity) {
-        GrowBuffer(length + 2, true);
+        GrowForAppend(length + 2);
     }
     chars[length] = ch;
     length++;

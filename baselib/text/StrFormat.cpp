@@ -96,7 +96,15 @@ int zkStr::snPrintf(char* dest, int size, const char* fmt, ...) {
         zkLib::Warning("zkStr::snPrintf: overflow of %i in %i\n", length, size);
         result = size;
     }
-    Copynz(dest, scratch, size);
+    if (size < 1) {
+        Copynz(dest, scratch, size);  // reports the size and writes nothing
+        return result;
+    }
+    // Only the text and its terminator: the bytes after it are nobody's
+    // business, and clearing a large buffer would cost more than formatting.
+    const int copied = length < size ? length : size - 1;
+    std::memcpy(dest, scratch, static_cast<size_t>(copied));
+    dest[copied] = '\0';
     return result;
 }
 

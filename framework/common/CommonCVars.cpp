@@ -62,8 +62,6 @@ zkCVar r_correctspecular("r_correctspecular", "1", CVAR_RENDERER | CVAR_ARCHIVE,
 zkCVar r_lowParticleDetail("r_lowParticleDetail", "0", CVAR_RENDERER | CVAR_ARCHIVE,
                            "reduce particle quality when non-zero");
 zkCVar r_normalizebumpmap("r_normalizebumpmap", "0", CVAR_RENDERER | CVAR_ARCHIVE, "toggle bump-map normalization");
-zkCVar r_shaderlevel("r_shaderlevel", "2", CVAR_RENDERER | CVAR_ARCHIVE,
-                     "shader quality level for legacy Vesk menu binding");
 zkCVar r_skipGlowOverlay("r_skipGlowOverlay", "0", CVAR_RENDERER | CVAR_ARCHIVE, "skip glow overlays when non-zero");
 zkCVar r_useFastSkinning("r_useFastSkinning", "0", CVAR_RENDERER | CVAR_ARCHIVE,
                          "use fast skinning path when non-zero");

@@ -195,5 +195,6 @@ int zkCommonLocal::GetActionState(int action) {
 }
 
 bool zkCommonLocal::GetKeyState(int key) {
-    return usercmdGen->GetKeyDown(key);
+    // The generator answers -1 outside its keys; that is not "down".
+    return usercmdGen->GetKeyDown(key) == 1;
 }

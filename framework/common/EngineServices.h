@@ -18,13 +18,13 @@
 #include "framework/standins/CollisionStandin.h"
 #include "framework/console/Console.h"
 #include "framework/standins/DeclTypeStandins.h"
-#include "framework/standins/GameStandin.h"
+#include "framework/Game.h"
 #include "framework/standins/MapCompilerStandin.h"
 #include "framework/standins/RenderSystemStandin.h"
 #include "framework/standins/SessionStandin.h"
 #include "sound/SoundSystem.h"
 #include "framework/standins/UserInterfaceStandin.h"
-#include "framework/standins/UsercmdGenStandin.h"
+#include "framework/input/UsercmdGen.h"
 
 // The bound game module's objects; null while no game module is bound.
 extern zkGame* game;

@@ -208,14 +208,10 @@ void zkCommonLocal::DrawLoadingMessage(const char* text) {
     if (text == nullptr || text[0] == '\0') {
         return;
     }
-    renderSystem->BeginFrame(renderSystem->GetWindowWidth(), renderSystem->GetWindowHeight());
+    renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
 
-    float w = static_cast<float>(renderSystem->GetScreenWidth());
-    float h = static_cast<float>(renderSystem->GetScreenHeight());
-    if (w <= 0.0f || h <= 0.0f) {
-        w = static_cast<float>(renderSystem->GetWindowWidth());
-        h = static_cast<float>(renderSystem->GetWindowHeight());
-    }
+    const float w = static_cast<float>(renderSystem->GetScreenWidth());
+    const float h = static_cast<float>(renderSystem->GetScreenHeight());
     float sx = 1.0f;
     float sy = 1.0f;
     float aw = VIRTUAL_WIDTH;

@@ -16,6 +16,7 @@
 #include "framework/common/KFXManager.h"
 #include "framework/decl/DeclTable.h"
 #include "framework/decl/DeclTextCoder.h"
+#include "framework/decl/types/DeclTypes.h"
 #include "framework/standins/DeclTypeStandins.h"
 
 zkCVar decl_show("decl_show", "0", CVAR_SYSTEM, "set to 1 to print parses, 2 to also print references", 0.0f,
@@ -60,20 +61,20 @@ struct EngineType {
 const EngineType ENGINE_TYPES[] = {
     {"table", DECL_TABLE, AllocTable},
     {"material", DECL_MATERIAL, AllocMaterialStandin},
-    {"skin", DECL_SKIN, AllocSkinStandin},
+    {"skin", DECL_SKIN, AllocSkin},
     {"sound", DECL_SOUND, AllocSoundShaderStandin},
-    {"entityDef", DECL_ENTITYDEF, AllocDeclTextOnly},
-    {"mapDef", DECL_MAPDEF, AllocDeclTextOnly},
+    {"entityDef", DECL_ENTITYDEF, AllocEntityDef},
+    {"mapDef", DECL_MAPDEF, AllocEntityDef},
     {"export", DECL_EXPORT, AllocPlainDecl},
-    {"materialType", DECL_MATERIALTYPE, AllocMaterialTypeStandin},
-    {"lipSync", DECL_LIPSYNC, AllocLipSyncStandin},
-    {"playback", DECL_PLAYBACK, AllocPlaybackStandin},
+    {"materialType", DECL_MATERIALTYPE, AllocMaterialType},
+    {"lipSync", DECL_LIPSYNC, AllocLipSync},
+    {"playback", DECL_PLAYBACK, AllocPlayback},
     {"effect", DECL_EFFECT, AllocEffect},
-    {"playerModel", DECL_PLAYERMODEL, AllocDeclTextOnly},
-    {"fx", DECL_FX, AllocDeclTextOnly},
-    {"particle", DECL_PARTICLE, AllocDeclTextOnly},
-    {"beam", DECL_BEAM, AllocDeclTextOnly},
-    {"articulatedFigure", DECL_AF, AllocDeclTextOnly},
+    {"playerModel", DECL_PLAYERMODEL, AllocPlayerModel},
+    {"fx", DECL_FX, AllocFX},
+    {"particle", DECL_PARTICLE, AllocParticle},
+    {"beam", DECL_BEAM, AllocBeam},
+    {"articulatedFigure", DECL_AF, AllocArticulatedFigure},
 };
 
 struct EngineFolder {

@@ -45,6 +45,22 @@ bool IsValidRelativePath(const char* path) {
     }
 }
 
+bool IsSafeGameFolderName(const char* name) {
+    if (name == nullptr || name[0] == '\0' || name[0] == '.') {
+        return false;
+    }
+    int length = 0;
+    for (const char* p = name; *p != '\0'; p++, length++) {
+        const char ch = *p;
+        const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                          ch == '_' || ch == '-' || ch == '.';
+        if (!safe || length >= MAX_GAME_FOLDER_NAME) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FilenameCompare(const char* a, const char* b) {
     for (;; a++, b++) {
         if (FoldForCompare(*a) != FoldForCompare(*b)) {

@@ -15,6 +15,13 @@
 
 bool IsValidRelativePath(const char* path);
 
+// Game folder names (fs_game, fs_game_base, mod folders) are one path
+// component of safe characters: ASCII letters, digits, '_', '-' and '.',
+// at most MAX_GAME_FOLDER_NAME characters, not starting with '.'. The empty
+// name is not one.
+constexpr int MAX_GAME_FOLDER_NAME = 63;
+bool IsSafeGameFolderName(const char* name);
+
 // False when the names are equal under the rule above, true when they differ.
 bool FilenameCompare(const char* a, const char* b);
 

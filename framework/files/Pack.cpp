@@ -6,6 +6,7 @@
 #include "baselib/core/Lib.h"
 #include "baselib/hash/MD4.h"
 #include "baselib/memory/Heap.h"
+#include "framework/files/AddonDef.h"
 #include "framework/files/FileNames.h"
 #include "framework/files/File_InZip.h"
 #include "framework/files/RegularFile.h"
@@ -87,11 +88,38 @@ int ReadEntryTable(zkPack& pack, unsigned char* crcs, int& refused) {
     return crcCount;
 }
 
+// A pack holding "addon.conf" at its root is an addon; its definition is
+// parsed when the member has content. An empty or unreadable member, or one
+// that fails to parse, leaves an addon without a definition.
+void ReadAddonConfig(zkPack& pack) {
+    const zkPackEntry* entry = FindPackEntry(pack, ADDON_CONFIG_NAME);
+    if (entry == nullptr) {
+        return;
+    }
+    pack.addon = true;
+    zkFile_InZip* member = OpenPackMember(pack, *entry, ADDON_CONFIG_NAME);
+    if (member == nullptr) {
+        return;
+    }
+    const int length = member->Length();
+    if (length > 0) {
+        char* text = static_cast<char*>(Mem_Alloc(length + 1));
+        const int got = member->Read(text, length);
+        if (got == length) {
+            text[length] = '\0';
+            pack.addonDef = ParseAddonDef(text, length);
+        }
+        Mem_Free(text);
+    }
+    delete member;
+}
+
 }  // namespace
 
 zkPack::~zkPack() {
     ZipClose(handle);
     delete[] entries;
+    delete addonDef;
 }
 
 int HashPackFileName(const char* name) {
@@ -137,7 +165,7 @@ zkPack* LoadPack(const char* osPath) {
     pack->checksum = static_cast<int>(BlockChecksumMD4(crcs, 4 * crcCount));
     Mem_Free(crcs);
 
-    pack->addon = FindPackEntry(*pack, ADDON_CONFIG_NAME) != nullptr;
+    ReadAddonConfig(*pack);
     return pack;
 }
 

@@ -61,7 +61,7 @@ public:
     zkPackCodeFlag codeFlag = PACK_CODE_UNKNOWN;
     bool addon = false;                          // it holds "addon.conf" at its root
     bool addonSearch = false;                    // the addon is searched
-    zkAddonDef* addonDef = nullptr;              // the parsed "addon.conf"; owned by the addon code
+    zkAddonDef* addonDef = nullptr;              // the parsed "addon.conf", or null; owned by the pack
     zkPackPureStatus pureStatus = PACK_PURE_UNKNOWN;
     bool newDownload = false;                    // added while running
     zkPackEntry* hashTable[HASH_SIZE] = {};      // bucket heads

@@ -19,8 +19,10 @@
 // The code is split by responsibility: Startup.cpp (start-up, mounting,
 // `path`), FileAccess.cpp (lookup and reading), FileWrite.cpp (writing,
 // copying, removing), LocateDLL.cpp, OSPaths.cpp, Listings.cpp,
-// Commands.cpp, BackgroundDownload.cpp and PackPolicy.cpp (the decisions
-// about addons, required packs and pure servers).
+// Commands.cpp, BackgroundDownload.cpp, InstallDiscovery.cpp (install
+// folders, required base packs), Addons.cpp (addons, mods), PureLists.cpp
+// (pure servers), GameCodePacks.cpp (packs of game code, downloads) and
+// PackPolicy.cpp (run-time packs and maps).
 
 #include <atomic>
 #include <cstdio>
@@ -30,10 +32,13 @@
 #include "baselib/text/Str.h"
 #include "framework/FileList.h"
 #include "framework/FileSystem.h"
+#include "framework/filesystem/InstallRegistry.h"
+#include "framework/filesystem/OfficialPacks.h"
 #include "framework/files/Pack.h"
 #include "sys/threads/Threads.h"
 
 class zkCmdArgs;
+class zkInstallCandidates;
 class zkHostFile;
 
 // What the file system asks of the session. Nothing is asked while no
@@ -192,12 +197,53 @@ public:
     int GetLoadedFileCount() const { return loadedFileCount; }
     int GetFilesInMemoryCount() const { return filesInMemoryCount; }
 
+    // --- install discovery and required base packs (InstallDiscovery.cpp) ---
+    // Whether the folder's "base" holds one of the known base packs.
+    bool FolderHasBaseGameFiles(const char* folder);
+    // The working folder, then the usual install folders; the first that
+    // holds the base game files.
+    bool DiscoverBasePath(zkStr& out);
+    // Whether a complete, unmodified retail layout is mounted; message
+    // collects one line per problem.
+    bool ValidateOfficialBasePacks(zkStr& message);
+    // The mounted pack of that file name inside a "base" folder, highest precedence first.
+    zkPack* FindOfficialBasePack(const char* fileName) const;
+    // Where install discovery reads what installers recorded (tests; null
+    // restores this platform's, which has none).
+    void SetInstallRegistry(zkInstallRegistry* registry) {
+        installRegistry = registry != nullptr ? registry : &noRegistry;
+    }
+    // Replaces the table of official packs (tests; start-up merges the checksum file into it).
+    void SetOfficialPackTable(const zkOfficialPackTable& table) { officialPacks = table; }
+    const zkOfficialPackTable& GetOfficialPackTable() const { return officialPacks; }
+
+    // --- addons and mods (Addons.cpp) ---
+    // Decides which addon packs stay on the search path and moves the others
+    // to the addon pack list; the scheduled addon checksums are used up.
+    void ActivateAddons();
+    // Marks the packs an activated addon needs as searched, recursively.
+    void ActivateAddonDependencies(zkPack* pack);
+
+    // --- pure lists (PureLists.cpp) ---
+    // Whether a pack is listed always, when referenced, or never; cached in the pack.
+    zkPackPureStatus ComputePackPureStatus(zkPack* pack);
+    // Puts the packs of the restart checksum list into the server's order.
+    void ReorderForPureRestart();
+    // The first pack with the checksum on the search path, then (when asked) on the addon pack list.
+    zkPack* FindPackByChecksum(int checksum, bool includeAddons) const;
+    const zkList<zkPack*>& GetServerPaks() const { return serverPaks; }
+    const zkList<int>& GetRestartChecksums() const { return restartChecksums; }
+    int GetGamePakForOS(int os) const { return gamePakForOS[os]; }
+
     // The instance the console commands act on: the one that registered them last.
     static zkFileSystemLocal* commandTarget;
 
 private:
     // --- start-up and mounting (Startup.cpp) ---
     void SettleBasePaths();
+    bool FirstHoldingBaseGameFiles(const zkInstallCandidates& candidates, zkStr& out);
+    // Merges the expected checksums of the file beside the program into the table.
+    void LoadOfficialPackChecksums();
     void ProveDefaultConfigReadable();
     void AddCommands();
     void RemoveCommands();
@@ -205,13 +251,23 @@ private:
     bool HasDirectoryEntry(const char* root, const char* gameDir) const;
     void MountRoots(const char* gameDir);
 
-    // --- decisions about addons, required packs and pure servers (PackPolicy.cpp) ---
-    bool FolderHasBaseGameFiles(const char* folder);
-    bool DiscoverBasePath(zkStr& out);
-    bool ValidateOfficialBasePacks(zkStr& message);
-    void ActivateAddons();
-    void ReorderForPureRestart();
-    zkPackPureStatus ComputePackPureStatus(zkPack* pack);
+    // --- pure lists (PureLists.cpp) ---
+    // Appends the pack to the pure-server list; fatal when it is full.
+    void AppendServerPak(zkPack* pack);
+    // The checksums of a server's array up to its terminating 0, never past its MAX_PURE_PAKS slots.
+    static int CountChecksums(const int checksums[MAX_PURE_PAKS]);
+    // The pure-list step for a server checksum the local list does not hold
+    // at position j; advances j when the pack is prepended.
+    void MatchServerChecksum(int checksum, int& j, bool mayPrepend, bool& success, int missing[MAX_PURE_PAKS],
+                             int& missingCount);
+    zkPureReply CompareGameCode(int serverGameCodeChecksum, const char* moduleFileName, int bucket,
+                                bool anyMissing, bool success, int* missingGameCodeChecksum);
+    // Raises the fatal error of an impossible restart order; misplacedIndex
+    // is -1 when the walk ended with checksums left.
+    void FailPureRestart(int misplacedChecksum, int misplacedIndex);
+
+    // --- game-code packs (GameCodePacks.cpp) ---
+    void ReadBinaryConfig(zkPack* pack, const zkPackEntry& entry);
 
     // --- lookup (FileAccess.cpp) ---
     static bool FileAllowedFromDir(const char* relativePath);
@@ -227,6 +283,9 @@ private:
     long long ModificationTime(const char* osPath);
     // A file opened from the program folder for LocateDLL, or null.
     zkFile* OpenModuleFromProgramFolder(const char* baseName, const char* moduleFileName);
+    // While pure: the module from the program folder when the game-code
+    // pack holds a byte-identical copy, else null after a warning.
+    zkFile* OpenPureModule(const char* baseName, const char* moduleFileName);
     // Sets the game-module checksum from the located module (0 for none) and
     // the game-code pack checksum from FindPackHoldingModule.
     void UpdateModuleChecksums(zkFile* module, const char* moduleFileName);
@@ -234,6 +293,8 @@ private:
     // the module's name with exactly the module's bytes, or 0.
     int FindPackHoldingModule(const char* moduleFileName, zkFile* module, int moduleChecksum);
     // Whether the member has the module's checksum and, confirmed byte for byte, its contents.
+    // Whether the pack member is byte for byte the game module loadable from the program folder.
+    bool PackHoldsRunningModule(const zkPack& pack, const zkPackEntry& entry, const char* moduleFileName);
     bool PackMemberIsModule(const zkPack& pack, const zkPackEntry& entry, const char* moduleFileName,
                             zkFile* module, int moduleChecksum);
     void RecordConfigInJournal(const char* relativePath, const void* data, int length);
@@ -297,6 +358,9 @@ private:
     std::atomic<bool> backgroundThreadStopping{false};     // asks the worker to end once the queue is empty
 
     zkFileSystemHooks* hooks = nullptr;
+    zkOfficialPackTable officialPacks;           // names and expected checksums of the retail packs
+    zkInstallRegistryLocal noRegistry;           // this platform keeps no registry of installed programs
+    zkInstallRegistry* installRegistry = &noRegistry;
 
     char osPathBuffer[MAX_OSPATH_BUFFER] = {};
     char relativePathBuffer[MAX_OSPATH_BUFFER] = {};

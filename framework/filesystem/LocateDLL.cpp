@@ -4,8 +4,9 @@
 // with or without the game folder. A module is never taken from the search
 // path, extracted from a pack or downloaded: a pack or a save folder is data
 // that a server or a download may supply, and loading code from it would
-// run whatever it holds. So while a pure server dictates the game code (which
-// only a pack could supply), the module is reported missing.
+// run whatever it holds. So while a pure server dictates the game code, the
+// module on disk is used only when the server's game-code pack holds the
+// very same bytes; otherwise it is reported missing.
 //
 // A pack may still ship the very module that was loaded from disk: the
 // first pack of the search path holding a byte-identical copy is reported
@@ -27,6 +28,7 @@ namespace {
 
 // The effects library prefers a copy next to the program over one in the game folder.
 constexpr const char* EFFECTS_LIBRARY = "libkfx-x9";
+constexpr const char* GAME_MODULE_BASE_NAME = "game";
 
 // Compared a piece at a time, so neither file is held whole.
 constexpr int COMPARE_CHUNK_SIZE = 16384;
@@ -67,6 +69,17 @@ bool zkFileSystemLocal::PackMemberIsModule(const zkPack& pack, const zkPackEntry
     if (!same && fs_debug.GetBool()) {
         common->Printf("'%s' in pak '%s' has != checksum %x\n", moduleFileName, pack.osPath.c_str(), memberChecksum);
     }
+    return same;
+}
+
+bool zkFileSystemLocal::PackHoldsRunningModule(const zkPack& pack, const zkPackEntry& entry,
+                                               const char* moduleFileName) {
+    zkFile* module = OpenModuleFromProgramFolder(GAME_MODULE_BASE_NAME, moduleFileName);
+    if (module == nullptr) {
+        return false;
+    }
+    const bool same = PackMemberIsModule(pack, entry, moduleFileName, module, GetFileChecksum(module));
+    CloseFile(module);
     return same;
 }
 
@@ -123,29 +136,31 @@ zkFile* zkFileSystemLocal::OpenModuleFromProgramFolder(const char* baseName, con
     return file;
 }
 
+zkFile* zkFileSystemLocal::OpenPureModule(const char* baseName, const char* moduleFileName) {
+    const zkPack* gamePack = FindPackByChecksum(gameCodePakChecksum, false);
+    if (gamePack == nullptr) {
+        common->Warning("FindDLL in pure mode: game pak not found ( 0x%x )\n", gameCodePakChecksum);
+        return nullptr;
+    }
+    const zkPackEntry* member = FindPackEntry(*gamePack, moduleFileName);
+    zkFile* file = member != nullptr ? OpenModuleFromProgramFolder(baseName, moduleFileName) : nullptr;
+    if (file != nullptr && PackMemberIsModule(*gamePack, *member, moduleFileName, file, GetFileChecksum(file))) {
+        return file;
+    }
+    if (file != nullptr) {
+        CloseFile(file);
+    }
+    common->Warning("FindDLL in pure mode: game code is never loaded from pak %s\n", gamePack->osPath.c_str());
+    return nullptr;
+}
+
 void zkFileSystemLocal::LocateDLL(const char* baseName, char dllPath[MAX_OSPATH], bool updateChecksum) {
     char moduleFileName[MAX_OSPATH];
     zkLib::sys->DLL_BuildFileName(baseName, moduleFileName, MAX_OSPATH);
     dllPath[0] = '\0';
 
-    zkFile* file = nullptr;
-    if (serverPaks.Num() == 0) {
-        file = OpenModuleFromProgramFolder(baseName, moduleFileName);
-    } else {
-        const zkPack* gamePack = nullptr;
-        for (const zkSearchEntry* entry = searchPaths; entry != nullptr && gamePack == nullptr;
-             entry = entry->next) {
-            if (entry->pack != nullptr && entry->pack->checksum == gameCodePakChecksum) {
-                gamePack = entry->pack;
-            }
-        }
-        if (gamePack == nullptr) {
-            common->Warning("FindDLL in pure mode: game pak not found ( 0x%x )\n", gameCodePakChecksum);
-        } else {
-            common->Warning("FindDLL in pure mode: game code is never loaded from pak %s\n",
-                            gamePack->osPath.c_str());
-        }
-    }
+    zkFile* file = serverPaks.Num() == 0 ? OpenModuleFromProgramFolder(baseName, moduleFileName)
+                                         : OpenPureModule(baseName, moduleFileName);
 
     if (updateChecksum) {
         UpdateModuleChecksums(file, moduleFileName);

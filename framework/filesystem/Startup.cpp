@@ -28,6 +28,16 @@ void ResetExpansionFolder(zkCVar& cvar, const char* defaultValue) {
     }
 }
 
+// A game folder is mounted beneath every root: anything but one plain
+// component could name a folder elsewhere.
+void ResetUnsafeGameFolder(zkCVar& cvar, const char* defaultValue) {
+    const char* value = cvar.GetString();
+    if (value[0] != '\0' && !IsSafeGameFolderName(value)) {
+        common->Warning("%s '%s' is not a plain folder name, reset to '%s'", cvar.GetName(), value, defaultValue);
+        cvar.SetString(defaultValue);
+    }
+}
+
 int ComparePackNames(const zkStr* a, const zkStr* b) {
     return zkStr::CompareNoCase(*a, *b);
 }
@@ -49,6 +59,9 @@ void zkFileSystemLocal::Init() {
     }
     ResetExpansionFolder(fs_game, DEFAULT_GAME_DIR);
     ResetExpansionFolder(fs_game_base, "");
+    ResetUnsafeGameFolder(fs_game, DEFAULT_GAME_DIR);
+    ResetUnsafeGameFolder(fs_game_base, "");
+    LoadOfficialPackChecksums();
     SettleBasePaths();
     MountSearchPaths();
     StartBackgroundDownloadThread();
@@ -81,7 +94,10 @@ void zkFileSystemLocal::Shutdown(bool reloading) {
 }
 
 void zkFileSystemLocal::SettleBasePaths() {
-    if (fs_basepath.GetString()[0] != '\0' && !FolderHasBaseGameFiles(fs_basepath.GetString())) {
+    // Without the retail check the data need not be retail: a base folder
+    // given explicitly is then taken as it is, whatever packs it holds.
+    if (fs_validateOfficialPaks.GetBool() && fs_basepath.GetString()[0] != '\0' &&
+        !FolderHasBaseGameFiles(fs_basepath.GetString())) {
         common->Warning("fs_basepath '%s' has no %s game files, auto-discovery will be attempted",
                         fs_basepath.GetString(), BASE_GAME_DIR);
         fs_basepath.SetString("");

@@ -12,7 +12,7 @@
 #include "framework/Common.h"
 #include "framework/input/KeyNames.h"
 #include "framework/input/UsercmdActions.h"
-#include "framework/standins/UsercmdGenStandin.h"
+#include "framework/input/UsercmdGen.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #define FRAMEWORK_STANDINS_DECLTYPESTANDINS_H
 
 // Stand-ins for the decl classes whose subsystems are not built yet
-// (materials, sound shaders, skins, entity definitions, particles and the
-// rest). Each keeps its decl's text and checks only its braces, so files of
-// these types are cut, listed, printed, touched and reloaded like any other;
+// (materials and sound shaders). Each keeps its decl's text and checks only
+// its braces, so files of these types are cut, listed, printed, touched and
+// reloaded like any other;
 // asked for its details, it says that its type is not built. The subsystem
 // that builds a class deletes its line here and registers the real one.
 
@@ -16,19 +16,20 @@ public:
     void PrintDetails() const override;
 };
 
-class zkMaterial : public zkDeclTextOnly {};
-class zkSoundShader : public zkDeclTextOnly {};
-class zkDeclSkin : public zkDeclTextOnly {};
-class xjDeclMatType : public zkDeclTextOnly {};
-class xjDeclLipSync : public zkDeclTextOnly {};
-class xjDeclPlayback : public zkDeclTextOnly {};
+// Until materials are parsed, a material counts as drawn when its body
+// holds a stage block or a "guisurf" keyword, which is what skins ask.
+class zkMaterial : public zkDeclTextOnly {
+public:
+    bool Parse(const char* text, int length) override;
+    void FreeData() override { drawn = false; }
+    bool IsDrawn() const { return drawn; }
 
-zkDecl* AllocDeclTextOnly();
+private:
+    bool drawn = false;
+};
+class zkSoundShader : public zkDeclTextOnly {};
+
 zkDecl* AllocMaterialStandin();
 zkDecl* AllocSoundShaderStandin();
-zkDecl* AllocSkinStandin();
-zkDecl* AllocMaterialTypeStandin();
-zkDecl* AllocLipSyncStandin();
-zkDecl* AllocPlaybackStandin();
 
 #endif

@@ -580,7 +580,7 @@ void GLimp_UpdateWindowMetrics() {
     glConfig.viewportWidth = pixelWidth;
     glConfig.viewportHeight = pixelHeight;
     zkWindowRect primary;
-    zkPixelRect onPrimary;
+    zkViewportRect onPrimary;
     if (haveSize && DisplayBounds(SDL_GetPrimaryDisplay(), false, primary) &&
         Sys_ViewportOnDisplay({x, y, width, height}, pixelWidth, pixelHeight, primary, onPrimary)) {
         glConfig.viewportX = onPrimary.x;

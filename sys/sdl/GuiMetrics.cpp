@@ -10,7 +10,7 @@
 namespace {
 
 // The 2D viewport cut to the drawable; the whole drawable when nothing of it is left.
-void FitViewport(const zkPixelRect& viewport, float pixelWidth, float pixelHeight, guiViewMetrics& out) {
+void FitViewport(const zkViewportRect& viewport, float pixelWidth, float pixelHeight, guiViewMetrics& out) {
     out.viewX = 0.0f;
     out.viewY = 0.0f;
     out.viewWidth = pixelWidth;
@@ -38,7 +38,7 @@ float ClampAxis(float value, float offset, float scale, float virtualSize) {
 }  // namespace
 
 bool Sys_ComputeGuiMetricsFor(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight,
-                              const zkPixelRect& viewport, bool aspectCorrection, guiViewMetrics& out) {
+                              const zkViewportRect& viewport, bool aspectCorrection, guiViewMetrics& out) {
     if (windowWidth <= 0 || windowHeight <= 0) {
         return false;
     }
@@ -103,7 +103,7 @@ bool Sys_ComputeGuiMetrics(guiViewMetrics& out) {
         pixelWidth = 0;
         pixelHeight = 0;
     }
-    const zkPixelRect viewport{glConfig.viewportX, glConfig.viewportY, glConfig.viewportWidth,
+    const zkViewportRect viewport{glConfig.viewportX, glConfig.viewportY, glConfig.viewportWidth,
                                glConfig.viewportHeight};
     return Sys_ComputeGuiMetricsFor(width, height, pixelWidth, pixelHeight, viewport,
                                     cvarSystem->GetBool("ui_aspectCorrection"), out);

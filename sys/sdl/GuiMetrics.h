@@ -15,7 +15,7 @@ struct guiViewMetrics {
     float offsetX, offsetY;                 // in menu units
 };
 
-struct zkPixelRect {
+struct zkViewportRect {
     int x, y, width, height;
 };
 
@@ -26,7 +26,7 @@ constexpr float GUI_VIRTUAL_HEIGHT = 480.0f;
 // (pixel size not positive: the window size) drawing its 2D layer into
 // `viewport`; false when the window size is not positive or a scale is not.
 bool Sys_ComputeGuiMetricsFor(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight,
-                              const zkPixelRect& viewport, bool aspectCorrection, guiViewMetrics& out);
+                              const zkViewportRect& viewport, bool aspectCorrection, guiViewMetrics& out);
 // A window position (window units) in menu units, clamped to what the window shows.
 void Sys_MapWindowToGui(const guiViewMetrics& metrics, float x, float y, float& gx, float& gy);
 // A menu position clamped into the range the window shows, in menu units.

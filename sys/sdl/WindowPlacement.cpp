@@ -85,7 +85,7 @@ displaySelection Sys_ChooseDisplay(const zkDisplayChoice& choice, bool& outOfRan
 }
 
 bool Sys_ViewportOnDisplay(const zkWindowRect& window, int pixelWidth, int pixelHeight,
-                           const zkWindowRect& display, zkPixelRect& out) {
+                           const zkWindowRect& display, zkViewportRect& out) {
     if (window.width <= 0 || window.height <= 0 || pixelWidth <= 0 || pixelHeight <= 0) {
         return false;
     }

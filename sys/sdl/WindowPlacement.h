@@ -53,6 +53,6 @@ displaySelection Sys_ChooseDisplay(const zkDisplayChoice& choice, bool& outOfRan
 // pixels) on the primary display's bounds, in drawable pixels; false when
 // nothing usable is left.
 bool Sys_ViewportOnDisplay(const zkWindowRect& window, int pixelWidth, int pixelHeight,
-                           const zkWindowRect& display, zkPixelRect& out);
+                           const zkWindowRect& display, zkViewportRect& out);
 
 #endif

@@ -3,6 +3,7 @@
 #include "framework/common/AsyncTic.h"
 #include "framework/common/CommonCVars.h"
 #include "framework/common/EngineServices.h"
+#include "framework/input/UsercmdGenLocal.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace {
@@ -76,18 +77,13 @@ TEST_F(AsyncTic, EachTicRecordsItsStatisticsUnderCriticalSectionZero) {
 }
 
 // Records each sampling with the tic number and lock state it saw.
-class SamplingUsercmdGen : public zkUsercmdGen {
+class SamplingUsercmdGen : public zkUsercmdGenLocal {
 public:
     explicit SamplingUsercmdGen(const FakeCommonPlatform& platform) : platform(platform) {}
-    void Init() override {}
-    void Shutdown() override {}
     void SampleAsyncInput() override {
         ticsSeen.push_back(com_ticNumber);
         insideLock.push_back(static_cast<int>(platform.entered.size()) > platform.left);
     }
-    void ClearInputState() override {}
-    int GetActionState(int) override { return 0; }
-    bool GetKeyDown(int) override { return false; }
 
     const FakeCommonPlatform& platform;
     std::vector<int> ticsSeen;

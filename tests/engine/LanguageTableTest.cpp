@@ -10,6 +10,7 @@
 #include "framework/common/StartupLines.h"
 #include "framework/input/KeyInputLocal.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/NullRenderSystem.h"
 
 namespace {
 
@@ -145,20 +146,14 @@ TEST_F(KeyTips, TheKeyDecidesPictureTextAndWidth) {
 }
 
 // A render system that records the 2D drawing of the loading screen.
-class RecordingRenderSystem : public zkRenderSystem {
+class RecordingRenderSystem : public zkNullRenderSystem {
 public:
     struct Pic {
         float x, y, w, h, s1, t1, s2, t2;
         std::string material;
     };
-    void Init() override {}
-    void InitOpenGL() override {}
-    void Shutdown() override {}
-    bool IsOpenGLRunning() const override { return false; }
     int GetScreenWidth() const override { return width; }
     int GetScreenHeight() const override { return height; }
-    int GetWindowWidth() const override { return width; }
-    int GetWindowHeight() const override { return height; }
     void BeginFrame(int, int) override { frames++; }
     void EndFrame(int* frontEnd, int* backEnd) override {
         endedWithoutTimes = frontEnd == nullptr && backEnd == nullptr;
@@ -168,7 +163,6 @@ public:
                         const zkMaterial* material) override {
         pics.push_back({x, y, w, h, s1, t1, s2, t2, material != nullptr ? material->GetName() : ""});
     }
-    void GetVideoArchitectureFlags(bool& a, bool& b) override { a = b = false; }
 
     int width = 0;
     int height = 0;

@@ -18,6 +18,8 @@ protected:
         savedMapDecls = zkMapFile::declManager;
         zkMapFile::declManager = nullptr;
         files.AddFile("default.cfg", "\n");
+        // The render system does not start without its fallback material.
+        files.AddFile("materials/renderer.mtr", "_default { }\n");
         files.AddFile("config.spec", "");
         files.dllPaths["game_x64"] = std::string(ENGINE_FIXTURE_DIR) + "/game_fixture_good.so";
         cvars->SetBool("com_skipRenderer", true);

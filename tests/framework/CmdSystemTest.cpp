@@ -154,6 +154,23 @@ TEST_F(CmdSystem, AFullBufferRunsItsUnterminatedLastLine) {
     EXPECT_EQ(Runs(), (Words{"b", "a [z]"}));
 }
 
+// Lines that have run free their room for both writers: appends fill the
+// whole capacity again and inserts go in front of what still waits.
+TEST_F(CmdSystem, RoomFreedByRunLinesServesAppendsAndInserts) {
+    commands->BufferCommandText(CMD_EXEC_APPEND, "a first\nwait\n");
+    Fill(60000);
+    commands->BufferCommandText(CMD_EXEC_APPEND, "b middle\n");
+    commands->ExecuteBufferedCommands();
+    ASSERT_EQ(Runs(), (Words{"a [first]"}));
+
+    Fill(5500);
+    commands->BufferCommandText(CMD_EXEC_APPEND, "b last\n");
+    commands->BufferCommandText(CMD_EXEC_INSERT, "a front");
+    EXPECT_FALSE(Printed("buffer overflow"));
+    RunFrames(2);
+    EXPECT_EQ(Runs(), (Words{"a [first]", "a [front]", "b [middle]", "b [last]"}));
+}
+
 TEST_F(CmdSystem, RegisteringANameTwice) {
     commands->AddCommand("a", Record, CMD_FL_SYSTEM, "again");
     EXPECT_TRUE(Lines().empty());

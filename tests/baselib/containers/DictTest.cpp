@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,90 @@ TEST_F(Dict, ListDictKeysAndValuesSortIgnoringCase) {
     EXPECT_LT(at("Alpha"), static_cast<std::ptrdiff_t>(lines.size()));
     EXPECT_LT(at("alpha"), static_cast<std::ptrdiff_t>(lines.size()));
     EXPECT_LT(at("alpha"), at("Beta"));
+}
+
+// Far more pairs than the 128 buckets a dictionary starts with, then
+// deleted in random order: order, positions and lookups stay right while
+// the key hash grows and shrinks again.
+TEST_F(Dict, LargeDictionaryThroughRandomDeletes) {
+    constexpr int COUNT = 3000;
+    zkDict d;
+    std::vector<std::string> keys;
+    for (int i = 0; i < COUNT; i++) {
+        keys.push_back("Key_" + std::to_string(i));
+        d.Set(keys.back().c_str(), std::to_string(i).c_str());
+    }
+    std::vector<std::string> order = keys;
+    std::shuffle(order.begin(), order.end(), std::mt19937(99));
+    auto expectInStep = [&d, &keys]() {
+        ASSERT_EQ(d.GetNumPairs(), static_cast<int>(keys.size()));
+        for (int p = 0; p < static_cast<int>(keys.size()); p++) {
+            ASSERT_STREQ(d.GetPair(p)->GetKey(), keys[p].c_str());
+            std::string lookup = keys[p];
+            for (char& c : lookup) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));  // keys fold case
+            }
+            ASSERT_EQ(d.FindKeyIndex(lookup.c_str()), p) << keys[p];
+        }
+    };
+    expectInStep();
+    for (int n = 0; n < COUNT - 5; n++) {
+        d.Delete(order[n].c_str());
+        keys.erase(std::find(keys.begin(), keys.end(), order[n]));
+        ASSERT_EQ(d.FindKey(order[n].c_str()), nullptr);
+        if (n % 500 == 0 || n > COUNT - 50) {
+            expectInStep();
+        }
+    }
+    expectInStep();
+    d.Set("late", "1");
+    keys.push_back("late");
+    expectInStep();
+}
+
+TEST_F(Dict, ClearedLargeDictionaryCostsLikeANewOne) {
+    zkDict d;
+    for (int i = 0; i < 1000; i++) {
+        d.Set(("key" + std::to_string(i)).c_str(), "v");
+    }
+    d.Clear();
+    d.Set("a", "1");
+    zkDict fresh;
+    fresh.Set("a", "1");
+    EXPECT_EQ(d.GetMemoryUsed(), fresh.GetMemoryUsed());
+    EXPECT_STREQ(d.GetString("A"), "1");
+}
+
+// The library shuts down while dictionaries still hold pairs (a global
+// dictionary is destroyed only at exit): they keep reading their texts and
+// free them when they let go, and the pools start again from nothing.
+TEST(DictShutDown, DictionariesOutlivingThePoolsStaySafe) {
+    {
+        zkDict survivor;
+        survivor.Set("Model", "crate");
+        survivor.Set("origin", "1 2 3");
+        zkDict copy(survivor);
+
+        zkDict::ShutdownPools();
+        EXPECT_EQ(survivor.GetPair(0)->key->GetPool(), nullptr);
+        EXPECT_STREQ(survivor.GetString("model"), "crate");
+        EXPECT_EQ(survivor.FindKeyIndex("ORIGIN"), 1);
+
+        survivor.Set("model", "barrel");  // "crate" keeps one user, in copy
+        copy.Delete("model");             // and loses it here
+        EXPECT_STREQ(copy.GetString("origin"), "1 2 3");
+        zkDict::InitPools();
+
+        zkDict later;
+        later.Set("model", "crate");
+        EXPECT_STREQ(later.GetPair(0)->GetKey(), "model") << "the old spelling left the key pool";
+        later = survivor;
+        EXPECT_EQ(later.GetPair(0)->key->GetPool(), &KeyPool()) << "copies intern detached texts anew";
+        EXPECT_STREQ(later.GetString("model"), "barrel");
+        zkDict moved;
+        moved.TransferKeyValues(copy);
+        EXPECT_STREQ(moved.GetString("origin"), "1 2 3") << "detached strings move freely";
+    }
 }
 
 }  // namespace

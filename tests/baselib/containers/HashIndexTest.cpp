@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <vector>
@@ -314,6 +315,138 @@ TEST(HashIndexTest, CopyingAnEmptyIndexFreesTheTarget) {
     EXPECT_EQ(target.IndexSize(), 16);
     target.Add(3, 0);
     EXPECT_EQ(target.First(3 + 128), 0);
+}
+
+// Adding position after position must grow the chain array a number of
+// times that grows with the logarithm of the count, not once per step.
+TEST(HashIndexTest, ChainGrowsByHalfWhenAddsRunPastItsEnd) {
+    constexpr int COUNT = 100000;
+    zkHashIndex index;
+    index.Init(128, 16);
+    index.SetGranularity(16);
+    int growths = 0;
+    for (int p = 0; p < COUNT; p++) {
+        const int before = index.IndexSize();
+        index.Add(p * 7, p);
+        if (index.IndexSize() != before) {
+            growths++;
+            ASSERT_EQ(index.IndexSize() % 16, 0);
+            ASSERT_GT(index.IndexSize(), p);
+        }
+    }
+    EXPECT_LE(growths, 40);
+    for (int p : {0, 1, 15, 16, 4095, COUNT - 1}) {
+        const std::vector<int> walk = Walk(index, p * 7);
+        EXPECT_NE(std::find(walk.begin(), walk.end(), p), walk.end()) << p;
+    }
+}
+
+// Positions added in increasing order, keys from a small range so that
+// chains are long and mixed.
+class AppendedIndexTest : public testing::Test {
+protected:
+    zkList<int> keys;
+    zkHashIndex general;   // follows the list with RemoveIndex
+    zkHashIndex appended;  // follows it with RemoveAppendedIndex
+    std::mt19937 random{4321};
+
+    void SetUp() override {
+        for (zkHashIndex* index : {&general, &appended}) {
+            index->Init(16, 8);
+            index->SetGranularity(8);
+        }
+    }
+
+    void Append() {
+        const int key = std::uniform_int_distribution<int>(-40, 40)(random);
+        const int position = keys.Append(key);
+        general.Add(key, position);
+        appended.Add(key, position);
+    }
+
+    void RemoveAt(int position) {
+        const int key = keys[position];
+        const int count = keys.Num();
+        ASSERT_TRUE(keys.RemoveIndex(position));
+        general.RemoveIndex(key, position);
+        appended.RemoveAppendedIndex(key, position, count);
+    }
+
+    void ExpectSameWalks() {
+        for (int key = -40; key <= 40; key++) {
+            ASSERT_EQ(Walk(appended, key), Walk(general, key)) << "key " << key;
+        }
+        for (int p = 0; p < appended.IndexSize(); p++) {
+            ASSERT_EQ(appended.Next(p), p < general.IndexSize() ? general.Next(p) : -1) << "chain entry " << p;
+        }
+    }
+};
+
+TEST_F(AppendedIndexTest, RemovalsMatchTheGeneralRenumbering) {
+    for (int i = 0; i < 300; i++) {
+        Append();
+    }
+    while (keys.Num() > 0) {
+        RemoveAt(std::uniform_int_distribution<int>(0, keys.Num() - 1)(random));
+        ExpectSameWalks();
+        if (keys.Num() % 40 == 0) {
+            Append();
+            RemoveAt(0);
+            ExpectSameWalks();
+        }
+    }
+}
+
+TEST_F(AppendedIndexTest, RemovingTheLastOrOnlyPosition) {
+    Append();
+    RemoveAt(0);
+    ExpectSameWalks();
+    EXPECT_EQ(appended.Next(0), -1);
+    for (int i = 0; i < 5; i++) {
+        Append();
+    }
+    RemoveAt(4);
+    ExpectSameWalks();
+}
+
+TEST(HashIndexTest, RebuildSpreadsTheSamePositionsOverMoreBuckets) {
+    std::vector<int> keys;
+    zkHashIndex index;
+    index.Init(16, 16);
+    index.SetGranularity(16);
+    for (int p = 0; p < 1000; p++) {
+        keys.push_back(p * 31 + 5);
+        index.Add(keys.back(), p);
+    }
+    index.Rebuild(2048, 1000, [&keys](int p) { return keys[p]; });
+    EXPECT_EQ(index.BucketCount(), 2048);
+    EXPECT_EQ(index.Granularity(), 16) << "the growth step stays";
+    EXPECT_GE(index.IndexSize(), 1000);
+    EXPECT_EQ(index.IndexSize() % 16, 0);
+
+    zkHashIndex expected;
+    expected.Init(2048, 16);
+    for (int p = 0; p < 1000; p++) {
+        expected.Add(keys[p], p);
+    }
+    for (int p = 0; p < 1000; p++) {
+        ASSERT_EQ(Walk(index, keys[p]), Walk(expected, keys[p])) << "newest first, as if added anew: " << p;
+    }
+    EXPECT_EQ(Walk(index, 4), std::vector<int>{}) << "a key that was never added";
+
+    zkHashIndex empty;
+    empty.Rebuild(64, 0, [](int) { return 0; });
+    EXPECT_EQ(empty.First(0), -1);
+    EXPECT_EQ(empty.Next(0), -1);
+    EXPECT_EQ(empty.BucketCount(), 64);
+    empty.Add(3, 0);
+    EXPECT_EQ(empty.First(3 + 64), 0);
+
+    // An index that held many positions and now holds few keeps no more
+    // chain than the few need.
+    index.Rebuild(64, 10, [&keys](int p) { return keys[p]; });
+    EXPECT_LT(index.IndexSize(), 100);
+    EXPECT_EQ(Walk(index, keys[9]), std::vector<int>{9});
 }
 
 }  // namespace

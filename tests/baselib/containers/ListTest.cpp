@@ -312,4 +312,32 @@ TEST(ListTest, CopyTakesCountCapacityStepAndElements) {
     EXPECT_EQ(assigned.Granularity(), 16);
 }
 
+// Filling a long list one element at a time must copy it a number of times
+// that grows with the logarithm of its length, not once per step.
+TEST(ListTest, LongListsGrowByHalfInMultiplesOfTheStep) {
+    constexpr int COUNT = 100000;
+    for (int step : {16, 7, 256}) {
+        zkList<int> list;
+        list.SetGranularity(step);
+        int growths = 0;
+        for (int i = 0; i < COUNT; i++) {
+            const int before = list.Allocated();
+            list.Append(i);
+            if (list.Allocated() != before) {
+                growths++;
+                ASSERT_EQ(list.Allocated() % step, 0) << "step " << step << " at " << i;
+            }
+        }
+        EXPECT_LE(growths, 40) << "step " << step;
+        EXPECT_LE(list.Allocated(), COUNT + COUNT / 2 + step) << "step " << step;
+        EXPECT_EQ(list.Granularity(), step);
+        long long sum = 0;
+        for (int i = 0; i < list.Num(); i++) {
+            ASSERT_EQ(list[i], i);
+            sum += list[i];
+        }
+        EXPECT_EQ(sum, static_cast<long long>(COUNT) * (COUNT - 1) / 2);
+    }
+}
+
 }  // namespace

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,90 @@ TEST(StrPool, MemoryUsed) {
     const int strings = 2 * static_cast<int>(sizeof(zkPooledStr)) + 32;
     EXPECT_EQ(pool.GetMemoryUsed(), objects + list + hash + strings);
     pool.Clear();
+}
+
+// Far more strings than the 1024 buckets the pool starts with, released in
+// random order: every string left must still be found, and only once.
+TEST(StrPool, LargePoolReleasedInAnyOrder) {
+    constexpr int COUNT = 5000;
+    zkStrPool pool;
+    pool.SetCaseSensitive(false);
+    std::vector<std::string> texts;
+    std::vector<const zkPooledStr*> strings;
+    for (int i = 0; i < COUNT; i++) {
+        texts.push_back("Text " + std::to_string(i));
+        strings.push_back(pool.Acquire(texts.back().c_str()));
+    }
+    std::vector<int> order(COUNT);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(77));
+    std::vector<bool> released(COUNT, false);
+    for (int n = 0; n < COUNT; n++) {
+        pool.Release(strings[order[n]]);
+        released[order[n]] = true;
+        if (n % 1000 != 999 && n != 10) {
+            continue;
+        }
+        ASSERT_EQ(pool.Num(), COUNT - n - 1);
+        std::set<const zkPooledStr*> listed;
+        for (int i = 0; i < pool.Num(); i++) {
+            listed.insert(pool[i]);
+        }
+        ASSERT_EQ(static_cast<int>(listed.size()), pool.Num()) << "each string listed once";
+        for (int i = 0; i < COUNT; i++) {
+            if (released[i]) {
+                continue;
+            }
+            ASSERT_TRUE(listed.count(strings[i])) << texts[i];
+            const zkPooledStr* again = pool.Acquire(("TEXT " + std::to_string(i)).c_str());
+            ASSERT_EQ(again, strings[i]) << texts[i];
+            pool.Release(again);
+        }
+    }
+    EXPECT_EQ(pool.Num(), 0);
+}
+
+TEST(StrPool, DetachLeavesStringsToTheirUsers) {
+    zkStrPool pool;
+    const zkPooledStr* twice = pool.Acquire("origin");
+    pool.Acquire("origin");
+    const zkPooledStr* once = pool.Acquire("model");
+    pool.Detach();
+
+    EXPECT_EQ(pool.Num(), 0);
+    EXPECT_EQ(pool.GetMemoryUsed(), static_cast<int>(sizeof(zkList<zkPooledStr*>) + sizeof(zkHashIndex)))
+        << "the pool holds nothing any more";
+    EXPECT_STREQ(twice->c_str(), "origin") << "users still read their texts";
+    EXPECT_EQ(twice->GetPool(), nullptr);
+    EXPECT_EQ(twice->GetUsers(), 2);
+
+    const zkPooledStr* fresh = pool.Acquire("origin");
+    EXPECT_NE(fresh, twice) << "the pool starts again from nothing";
+    EXPECT_EQ(pool.Share(twice), pool.Acquire("origin")) << "a detached string is interned anew";
+    EXPECT_EQ(fresh->GetUsers(), 3);
+
+    // Any pool may be asked: the last user frees a detached string.
+    zkStrPool other;
+    other.Release(twice);
+    EXPECT_EQ(twice->GetUsers(), 1);
+    pool.Release(twice);
+    pool.Release(once);
+    EXPECT_EQ(pool.Num(), 1) << "releasing detached strings leaves the pool alone";
+    pool.Clear();
+}
+
+TEST(StrPool, DestroyedPoolLeavesStringsToTheirUsers) {
+    const zkPooledStr* held;
+    {
+        zkStrPool pool;
+        held = pool.Acquire("kept");
+        pool.Release(pool.Acquire("dropped"));
+    }
+    EXPECT_STREQ(held->c_str(), "kept");
+    EXPECT_EQ(held->GetPool(), nullptr);
+    zkStrPool other;
+    other.Release(held);  // frees it: the leak check of the test run would see it otherwise
+    EXPECT_EQ(other.Num(), 0);
 }
 
 }  // namespace

@@ -88,4 +88,20 @@ TEST_F(LibStartupInModule, InitPreparesAndShutDownReleases) {
     api->SetCommon(nullptr);
 }
 
+// A dictionary the module still holds at its library's shut-down, such as a
+// global one destroyed at exit, is deleted afterwards without touching freed
+// strings.
+TEST_F(LibStartupInModule, DictionaryDeletedAfterShutDown) {
+    module->Init();
+    zkDict* d = module->NewDict();
+    module->Set(d, "Name", "kept");
+    module->ShutDown();
+    EXPECT_EQ(module->KeyPool()->Num(), 0);
+    EXPECT_EQ(module->ValuePool()->Num(), 0);
+    EXPECT_STREQ(d->GetPair(0)->GetKey(), "Name");
+    EXPECT_STREQ(d->GetPair(0)->GetValue(), "kept");
+    module->DeleteDict(d);
+    api->SetCommon(nullptr);
+}
+
 }  // namespace

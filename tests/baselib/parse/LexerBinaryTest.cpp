@@ -787,18 +787,30 @@ TEST(BinaryLexer, ParseNumbers) {
     EXPECT_TRUE(lexer->Parse2DMatrix(2, 2, matrix));
     EXPECT_EQ(matrix[0], 1.0f);
     EXPECT_EQ(matrix[3], 4.0f);
-    bool error = false;
-    EXPECT_EQ(lexer->ParseFloat(&error), 0.0f);
-    EXPECT_TRUE(error);
+    EXPECT_EQ(lexer->ParseFloat(), 0.0f);
     ASSERT_EQ(TestHost().common.warnings.size(), 1u);
     EXPECT_EQ(TestHost().common.warnings[0], "Lexer: 'expected float value, found 'x''");
-    // At the end of the twin: 0 without a message, the flag still reports it.
-    error = false;
-    EXPECT_EQ(lexer->ParseFloat(&error), 0.0f);
-    EXPECT_TRUE(error);
+    // At the end of the twin: 0 without a message.
     EXPECT_EQ(lexer->ParseFloat(), 0.0f);
     EXPECT_EQ(TestHost().common.warnings.size(), 1u);
     EXPECT_EQ(ErrorOf([&] { lexer->ParseInt(); }), "Lexer: offset: 38 'couldn't read expected integer'");
+}
+
+// A twin reads floats as text does without an error flag: a caller's flag is
+// neither cleared nor set, whether the float is read, not a number or missing.
+TEST(BinaryLexer, ParseFloatLeavesTheErrorFlagAlone) {
+    std::unique_ptr<Lexer> lexer = TwinOf("2.5 x");
+    bool error = true;
+    EXPECT_EQ(lexer->ParseFloat(&error), 2.5f);
+    EXPECT_TRUE(error);
+    error = false;
+    EXPECT_EQ(lexer->ParseFloat(&error), 0.0f);
+    EXPECT_FALSE(error);
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_EQ(TestHost().common.warnings[0], "Lexer: 'expected float value, found 'x''");
+    EXPECT_EQ(lexer->ParseFloat(&error), 0.0f);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(TestHost().common.warnings.size(), 1u);
 }
 
 TEST(BinaryLexer, ParseIntOfNonNumberRaises) {

@@ -175,6 +175,27 @@ TEST(LexerGrammar, Names) {
     });
 }
 
+// Names are copied while they are scanned, so the text grows under the scan:
+// lengths around the inline room and the first heap blocks, a long run, and
+// short names read into the same token after long ones.
+TEST(LexerGrammar, LongNamesAreReadWhole) {
+    std::vector<Tok> expected;
+    std::string source;
+    for (const int length : {19, 20, 21, 31, 32, 33, 64, 65, 5000, 2}) {
+        const std::string name(static_cast<size_t>(length), 'n');
+        source += name + " ";
+        expected.push_back({name, NAME, length});
+    }
+    const std::string path = std::string(40, 'a') + "\\" + std::string(40, 'b');
+    const std::string stored = std::string(40, 'a') + "/" + std::string(40, 'b');
+    const std::string numberName = "7" + std::string(50, 'x');
+    Check({
+        {source, 0, expected, {}},
+        {path + " c", LexFlag_AllowPathNames, {{stored, NAME, 81}, {"c", NAME, 1}}, {}},
+        {numberName + " 8", LexFlag_AllowNumberNames, {{numberName, NAME, 51}, {"8", NUM, 0x3}}, {}},
+    });
+}
+
 TEST(LexerGrammar, Numbers) {
     Check({
         {"0", 0, {{"0", NUM, 0x9}}, {}},
@@ -526,6 +547,36 @@ TEST(LexerPunctuationTable, CallerTable) {
     EXPECT_EQ(TestHost().common.warnings.back(), Framed(1, "unknown punctuation +"));
     EXPECT_STREQ(lexer.PunctuationText(9), "<>");
     EXPECT_STREQ(lexer.PunctuationText(99), "unkown punctuation");
+}
+
+// Texts on both sides of the room the matcher keeps inline (four bytes), and
+// long candidates cut short by the end of the source.
+const PunctuationEntry kLongTable[] = {
+    {"<", 4},
+    {"<<", 3},
+    {"<<<<<", 2},
+    {"<<<<<<", 1},
+    {"=", 5},
+    {"====", 7},
+    {"=====", 6},
+    {nullptr, 0},
+};
+
+TEST(LexerPunctuationTable, LongestMatchOfLongTexts) {
+    const std::string source = "<<<<<<< <<<<< ===== ==== ====== === <<<<";
+    zkLexer lexer(source.c_str(), static_cast<int>(source.size()), "test");
+    lexer.SetPunctuationTable(kLongTable);
+    const std::vector<Tok> expected = {
+        {"<<<<<<", PUNCT, 1}, {"<", PUNCT, 4},  {"<<<<<", PUNCT, 2}, {"=====", PUNCT, 6},
+        {"====", PUNCT, 7},   {"=====", PUNCT, 6}, {"=", PUNCT, 5},  {"=", PUNCT, 5},
+        {"=", PUNCT, 5},      {"=", PUNCT, 5},  {"<<", PUNCT, 3},    {"<<", PUNCT, 3},
+    };
+    std::vector<Tok> read;
+    zkToken token;
+    while (lexer.ReadToken(&token)) {
+        read.push_back(lexertest::ToTok(token));
+    }
+    EXPECT_EQ(read, expected);
 }
 
 TEST(LexerPunctuationTable, BackToDefaultTable) {

@@ -122,6 +122,13 @@ TEST(TokenValues, FloatsReadByDigitAccumulation) {
     zkToken single = NumberToken("1.5", NumberFlag_Float | NumberFlag_Decimal | NumberFlag_SinglePrecision);
     EXPECT_EQ(single.GetFloatValue(), 1.5);
     EXPECT_EQ(single.GetIntValue(), 1);
+
+    // Past 2^53 every digit rounds on its own: reading the whole integer part
+    // at once would give 1174115433906158592.
+    zkToken longWhole = NumberToken("1174115433906158532.0", DOUBLE_FLOAT);
+    EXPECT_EQ(longWhole.GetFloatValue(), 1174115433906158336.0);
+    zkToken fifteenDigits = NumberToken("999999999999999.5", DOUBLE_FLOAT);
+    EXPECT_EQ(fifteenDigits.GetFloatValue(), 999999999999999.5);
 }
 
 TEST(TokenValues, FloatToIntOutOfRangeIsInvalid) {

@@ -259,4 +259,22 @@ TEST(StrFormatWithUnit, ScalesToTheLargestUnitBelowTheValue) {
     }
 }
 
+TEST(StrSnPrintf, WritesOnlyTheTextAndItsTerminator) {
+    char buffer[16];
+    std::memset(buffer, 'X', sizeof(buffer));
+    EXPECT_EQ(zkStr::snPrintf(buffer, sizeof(buffer), "%s", "abc"), 3);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(std::string(buffer + 4, 12), std::string(12, 'X')) << "the bytes after the terminator stay";
+
+    std::memset(buffer, 'X', sizeof(buffer));
+    EXPECT_EQ(zkStr::snPrintf(buffer, 8, "%s", TWENTY), 8);
+    EXPECT_STREQ(buffer, "abcdefg");
+    EXPECT_EQ(std::string(buffer + 8, 8), std::string(8, 'X')) << "nothing is written beyond size";
+    ASSERT_EQ(Warnings().size(), 1u);
+
+    EXPECT_EQ(zkStr::snPrintf(buffer, 4, "%s", ""), 0);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(buffer[1], 'b') << "an empty text writes its terminator only";
+}
+
 }  // namespace

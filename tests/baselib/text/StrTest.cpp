@@ -355,4 +355,58 @@ TEST(StrNumeric, Forms) {
     }
 }
 
+// Building a long text piece by piece must copy it a number of times that
+// grows with the logarithm of its length, whatever way it grows.
+TEST(StrStorage, LongTextsGrowByHalfWhenAdded) {
+    struct Case {
+        const char* name;
+        void (*grow)(zkStr& s, int i);
+        std::string piece;
+    };
+    const Case cases[] = {
+        {"text", [](zkStr& s, int) { s += "word "; }, "word "},
+        {"string", [](zkStr& s, int) { s += zkStr("word "); }, "word "},
+        {"character", [](zkStr& s, int) { s += 'w'; }, "w"},
+        {"insert at the end", [](zkStr& s, int) { s.Insert('i', s.Length()); }, "i"},
+        {"path", [](zkStr& s, int) { s.AppendPath("dir"); }, "/dir"},
+    };
+    constexpr int COUNT = 20000;
+    for (const Case& c : cases) {
+        zkStr s;
+        std::string expected;
+        int growths = 0;
+        for (int i = 0; i < COUNT; i++) {
+            const int before = s.Capacity();
+            c.grow(s, i);
+            expected += c.piece;
+            if (s.Capacity() != before) {
+                growths++;
+                ASSERT_EQ(s.Capacity() % zkStr::HEAP_GRANULARITY, 0) << c.name;
+                ASSERT_GE(s.Capacity(), s.Length() + 1) << c.name;
+            }
+        }
+        if (c.piece == "/dir") {
+            expected.erase(0, 1);  // no separator before the first part
+        }
+        EXPECT_LE(growths, 40) << c.name;
+        EXPECT_EQ(s.Length(), static_cast<int>(expected.size())) << c.name;
+        EXPECT_EQ(expected, s.c_str()) << c.name;
+    }
+}
+
+TEST(StrStorage, AppendingItsOwnLongTextDoublesIt) {
+    zkStr s(std::string(300, 'a').c_str());
+    s += 'b';
+    for (int i = 0; i < 6; i++) {
+        s += s;
+    }
+    std::string expected = std::string(300, 'a') + "b";
+    for (int i = 0; i < 6; i++) {
+        expected += expected;
+    }
+    EXPECT_EQ(expected, s.c_str());
+    s += s.c_str() + s.Length() - 3;
+    EXPECT_EQ(expected + expected.substr(expected.size() - 3), s.c_str());
+}
+
 }  // namespace

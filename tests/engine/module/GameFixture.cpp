@@ -5,7 +5,9 @@
 
 #include "framework/Common.h"
 #include "framework/GameAPI.h"
-#include "framework/standins/GameStandin.h"
+#include "framework/Game.h"
+#include "baselib/containers/Dict.h"
+#include "baselib/text/Str.h"
 
 namespace {
 
@@ -18,6 +20,51 @@ class zkFixtureGame : public zkGame {
 public:
     void Init() override { Say("fixture game: Init\n"); }
     void Shutdown() override { Say("fixture game: Shutdown\n"); }
+
+    // The binding tests call only Init and Shutdown; the other slots answer nothing.
+    void SetLocalClientNum(int) override {}
+    const zkDict* SetClientUserInfo(int, const zkDict&, bool, bool) override { return nullptr; }
+    const zkDict* GetClientUserInfo(int) override { return nullptr; }
+    void LimitUserInfoChanges() override {}
+    void ApplyServerInfo(const zkDict&) override {}
+    const zkDict& GetPersistentClientInfo(int) override {
+        static const zkDict none;
+        return none;
+    }
+    void SetPersistentClientInfo(int, const zkDict&) override {}
+    void InitFromMap(const char*, zkRenderWorld*, zkSoundWorld*, bool, bool, int) override {}
+    bool InitFromSaveGame(const char*, zkRenderWorld*, zkSoundWorld*, zkFile*) override { return false; }
+    void WriteSaveGame(zkFile*) override {}
+    void MapShutdown() override {}
+    void PrecacheDictMedia(const zkDict*) override {}
+    void SpawnPlayer(int) override {}
+    gameFrameResult_t RunFrame(const userCommand_t*) override { return {}; }
+    bool Draw(int) override { return false; }
+    int HandleEscape(zkUserInterface**) override { return 1; }
+    zkUserInterface* StartMenu() override { return nullptr; }
+    const char* HandleGuiCommands(const char*) override { return nullptr; }
+    int ServerAdmitClient(int, const char*, const char*, const char*, char*) override { return 0; }
+    void ServerClientConnect(int, const char*) override {}
+    void ServerClientEnter(int) override {}
+    void ServerClientLeave(int) override {}
+    void ServerSendInitialState(int) override {}
+    void ServerWriteSnapshot(int, int, zkBitMsg&, unsigned char*, int) override {}
+    bool ServerApplySnapshot(int, int) override { return false; }
+    void ServerProcessReliableMessage(int, const zkBitMsg&) override {}
+    void ClientReadSnapshot(int, int, int, int, int, int, const zkBitMsg&) override {}
+    bool ClientApplySnapshot(int, int) override { return false; }
+    void ClientProcessReliableMessage(int, const zkBitMsg&) override {}
+    gameFrameResult_t ClientPrediction(int, const userCommand_t*, int) override { return {}; }
+    void Slot33() override {}
+    int GetTimeMs() const override { return 0; }
+    zkStr CopyTextArgument(const char* text) override { return zkStr(text != nullptr ? text : ""); }
+    void WriteAnimMemoryReport(const zkStr&) override {}
+    void GetClientStatsText(int, char*, int) override {}
+    void SetClientTeam(int, int) override {}
+    bool ServerPakDownloadRequest(const char*, const char*, const char*, char*) override { return false; }
+    bool IsLocalPlayerPossessed() override { return false; }
+    int GetPlayTimeMs() override { return 0; }
+    void ResetPlayTime() override {}
 
 private:
     static void Say(const char* text) {

@@ -31,9 +31,11 @@ TEST_F(EngineProcessDeclTest, StartUpScansTheEngineFoldersAndListDeclsCountsThem
     EXPECT_TRUE(HasLine(run.log, "   0k    1 table")) << run.log;
     EXPECT_TRUE(HasLine(run.log, "   0k    1 skin")) << run.log;
     EXPECT_TRUE(HasLine(run.log, "   0k    0 sound")) << run.log;
-    // The loading screen adds implicit materials to the three of the files.
-    EXPECT_EQ(CountLinesStartingWith(run.log, "   0k    "), 16) << run.log;
-    EXPECT_NE(run.log.find(" total decls is 3 decl files\n0KB in text, 0KB in structures\n"), std::string::npos)
+    // One line per decl type; the material count (the files' three, the
+    // renderer's three from the data set and the implicit ones of the
+    // loading screen and the console) takes two digits.
+    EXPECT_EQ(CountLinesStartingWith(run.log, "   0k "), 16) << run.log;
+    EXPECT_NE(run.log.find(" total decls is 4 decl files\n0KB in text, 0KB in structures\n"), std::string::npos)
         << run.log;
 }
 

@@ -16,6 +16,7 @@
 #include "framework/DeclManager.h"
 #include "framework/standins/DeclTypeStandins.h"
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/support/NullRenderSystem.h"
 
 class FakeKeyInput : public zkKeyInput {
 public:
@@ -46,18 +47,11 @@ public:
     std::vector<int> bindingsRun;
 };
 
-class RecordingRenderSystem : public zkRenderSystem {
+class RecordingRenderSystem : public zkNullRenderSystem {
 public:
-    void Init() override {}
-    void InitOpenGL() override {}
-    void Shutdown() override {}
     bool IsOpenGLRunning() const override { return true; }
     int GetScreenWidth() const override { return width; }
     int GetScreenHeight() const override { return height; }
-    int GetWindowWidth() const override { return width; }
-    int GetWindowHeight() const override { return height; }
-    void BeginFrame(int, int) override {}
-    void EndFrame(int*, int*) override {}
     void SetColor4(float r, float g, float b, float a) override {
         char line[128];
         std::snprintf(line, sizeof(line), "color %g %g %g %g", r, g, b, a);
@@ -70,7 +64,6 @@ public:
                       material != nullptr ? material->GetName() : "-");
         calls.emplace_back(line);
     }
-    void GetVideoArchitectureFlags(bool& a, bool& b) override { a = b = false; }
 
     // The glyphs drawn, in order, as text (one character per glyph pic of
     // the glyph sheet).

@@ -313,10 +313,12 @@ TEST_F(FileAccessTest, FindFileAndFileIsInPakTellWhereAFileLives) {
     EXPECT_FALSE(fs->FileIsInPAK("maps/loose.map"));
     EXPECT_THROW(fs->FileIsInPAK(nullptr), zkTestFatalError);
 
-    EXPECT_EQ(fs->FindFile("maps/addon.map", true), FIND_YES);
-    EXPECT_EQ(fs->FindFile("maps/addon.map", true), FIND_YES);
+    // The addon left the search path at start-up: finding its file schedules it once.
+    ASSERT_NE(fs->GetAddonPaks(), nullptr);
+    EXPECT_EQ(fs->FindFile("maps/addon.map", true), FIND_ADDON);
+    EXPECT_EQ(fs->FindFile("maps/addon.map", true), FIND_ADDON);
     ASSERT_EQ(fs->GetAddonChecksums().Num(), 1);
-    EXPECT_EQ(fs->GetAddonChecksums()[0], fs->GetSearchPaths()->next->next->pack->checksum);
+    EXPECT_EQ(fs->GetAddonChecksums()[0], fs->GetAddonPaks()->pack->checksum);
 }
 
 TEST_F(FileAccessTest, WritesGoUnderTheNamedBaseFolderAndItsGameFolder) {

@@ -133,6 +133,8 @@ protected:
         zkLib::fileSystem = fs.get();
         cvars->SetString("fs_basepath", install.c_str());
         cvars->SetString("fs_savepath", save.c_str());
+        // The generated trees hold no retail packs; tests of the check turn it on.
+        cvars->SetString("fs_validateOfficialPaks", "0");
     }
 
     void TearDown() override {

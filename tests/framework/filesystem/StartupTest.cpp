@@ -133,6 +133,8 @@ TEST_F(StartupTest, DeveloperListingShowsChecksumsReferencesAndAddons) {
     TestPackWriter().Add("maps/a.map", "A").Save(install / "base" / "pak000.pk4");
     TestPackWriter().Add("addon.conf", "").Add("maps/addon.map", "X").Save(install / "base" / "zaddon.pk4");
     SetDeveloper(true);
+    // Every addon stays on the search path, so its line shows on the listing.
+    cvars->SetString("fs_searchAddons", "1");
     Start();
     Read("maps/a.map");
     Run("path");
@@ -251,14 +253,36 @@ TEST_F(StartupTest, FifosInGameFoldersAreNeverOpened) {
                                                    save.string() + "/base"}));
 }
 
-TEST_F(StartupTest, AGameFolderThatLeavesTheRootIsNotMounted) {
+TEST_F(StartupTest, GameFoldersThatAreNoPlainNameAreResetWithAWarning) {
     WriteDefaultConfig();
-    cvars->SetString("fs_game", "../elsewhere");
-    Start();
-    for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
-        ASSERT_NE(entry->folder, nullptr);
-        EXPECT_EQ(entry->folder->gameDir, "base");
+    const struct {
+        const char* game;
+        const char* gameBase;
+    } cases[] = {{"../elsewhere", "mods/inner"}, {"/abs", ".hidden"}, {"a:b", "sp ace"}, {"..", "x\\y"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        cvars->SetString("fs_game", c.game);
+        cvars->SetString("fs_game_base", c.gameBase);
+        fs->Init();
+        EXPECT_STREQ(cvars->GetString("fs_game"), "baseve");
+        EXPECT_STREQ(cvars->GetString("fs_game_base"), "");
+        EXPECT_TRUE(Warned(std::string("fs_game '") + c.game + "' is not a plain folder name, reset to 'baseve'"));
+        EXPECT_TRUE(Warned(std::string("fs_game_base '") + c.gameBase + "' is not a plain folder name"));
+        for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
+            ASSERT_NE(entry->folder, nullptr);
+            EXPECT_TRUE(entry->folder->gameDir == "base" || entry->folder->gameDir == "baseve");
+        }
+        fs->Shutdown(false);
+        TestHost().common.Clear();
     }
+}
+
+TEST_F(StartupTest, PlainModFolderNamesAreMounted) {
+    WriteDefaultConfig();
+    cvars->SetString("fs_game", "My-Mod_2.1");
+    Start();
+    EXPECT_STREQ(cvars->GetString("fs_game"), "My-Mod_2.1");
+    EXPECT_STREQ(fs->GetGameFolder(), "My-Mod_2.1");
 }
 
 TEST_F(StartupTest, TheSaveFolderDefaultsFollowEachOther) {

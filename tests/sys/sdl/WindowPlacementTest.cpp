@@ -74,7 +74,7 @@ TEST(WindowPlacement, DisplaysAreChosenByRScreen) {
 }
 
 TEST(WindowPlacement, TheViewportIsThePartOnThePrimaryDisplay) {
-    zkPixelRect viewport{};
+    zkViewportRect viewport{};
     ASSERT_TRUE(Sys_ViewportOnDisplay({-100, 0, 400, 300}, 800, 600, {0, 0, 1920, 1080}, viewport));
     EXPECT_EQ(viewport.x, 200);
     EXPECT_EQ(viewport.y, 0);

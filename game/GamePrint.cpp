@@ -1,0 +1,56 @@
+// Game output. Every report is formatted into one 1024-byte buffer (longer
+// text is cut) and handed on with "%s", so text from scripts or files can
+// never act as a format. Warnings and errors go to the running script
+// thread when one executes, so they carry the script position; no script
+// runs yet, so they go to the engine.
+
+#include <cstdarg>
+
+#include "baselib/core/Exception.h"
+#include "baselib/text/Str.h"
+#include "framework/Common.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+
+#define GAME_FORMAT_TEXT(buffer, fmt)                                   \
+    char buffer[zkGameLocal::PRINT_BUFFER_SIZE];                        \
+    do {                                                                \
+        va_list formatArgs;                                             \
+        va_start(formatArgs, fmt);                                      \
+        zkStr::snPrintfV(buffer, sizeof(buffer), fmt, formatArgs);      \
+        va_end(formatArgs);                                             \
+    } while (false)
+
+void zkGameLocal::Printf(const char* fmt, ...) const {
+    GAME_FORMAT_TEXT(text, fmt);
+    common->Printf("%s", text);
+}
+
+void zkGameLocal::DPrintf(const char* fmt, ...) const {
+    if (!developer.GetBool()) {
+        return;
+    }
+    GAME_FORMAT_TEXT(text, fmt);
+    common->Printf("%s", text);
+}
+
+void zkGameLocal::Warning(const char* fmt, ...) const {
+    GAME_FORMAT_TEXT(text, fmt);
+    common->Warning("%s", text);
+}
+
+void zkGameLocal::DWarning(const char* fmt, ...) const {
+    if (!developer.GetBool()) {
+        return;
+    }
+    GAME_FORMAT_TEXT(text, fmt);
+    common->DeveloperWarning("%s", text);
+}
+
+void zkGameLocal::Error(const char* fmt, ...) const {
+    GAME_FORMAT_TEXT(text, fmt);
+    common->Error("%s", text);
+    // The engine's error never comes back; should a host's ever return, the
+    // game still must not go on where it failed.
+    throw zkException(text);
+}

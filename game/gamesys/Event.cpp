@@ -1,0 +1,480 @@
+#include "game/gamesys/Event.h"
+
+#include <bit>
+#include <cstdarg>
+#include <cstring>
+#include <memory_resource>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+
+#include "baselib/math/Vector.h"
+#include "baselib/memory/BlockAlloc.h"
+#include "baselib/text/Str.h"
+#include "framework/TraceResult.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/Class.h"
+#include "game/standins/Entity.h"
+#include "game/standins/Thread.h"
+
+const zkEventDef* zkEventDef::eventDefList[MAX_EVENTS];
+int zkEventDef::numEventDefs = 0;
+bool zkEventDef::eventError = false;
+char zkEventDef::eventErrorMsg[ERROR_MESSAGE_SIZE];
+
+bool zkEvent::initialized = false;
+
+namespace {
+
+constexpr int EVENT_DATA_BASE_BLOCK = 16384;
+constexpr int EVENT_DATA_MIN_SPLIT = 256;
+// More events than this in one servicing pass mean a handler keeps re-posting itself.
+constexpr int MAX_EVENTS_PER_FRAME = 4096;
+constexpr int VECTOR_ARG_SIZE = 3 * static_cast<int>(sizeof(float));
+constexpr int TRACE_RECORD_SIZE = static_cast<int>(sizeof(traceResult_t));
+constexpr int TRACE_MATERIAL_OFFSET = 1 + TRACE_RECORD_SIZE;
+static_assert(EVENT_TRACE_ARG_SIZE == TRACE_MATERIAL_OFFSET + MAX_STRING_LEN);
+
+// The first definition of each name: a name repeated by a later definition
+// takes its number. Built on first use, since definitions are static objects
+// constructed in link order.
+std::unordered_map<std::string_view, const zkEventDef*>& DefinitionsByName() {
+    static std::unordered_map<std::string_view, const zkEventDef*> byName;
+    return byName;
+}
+
+zkEvent eventPool[MAX_EVENTS];
+zkLinkList<zkEvent> freeEvents;
+zkLinkList<zkEvent> eventQueue;
+
+// Queue order: fire time, then posting order.
+struct QueueOrder {
+    bool operator()(const zkEvent* a, const zkEvent* b) const {
+        return a->GetTime() != b->GetTime() ? a->GetTime() < b->GetTime() : a->GetSequence() < b->GetSequence();
+    }
+};
+// Index nodes come from a pool that keeps freed nodes for reuse, so a
+// running game does not allocate per event once the queue has been full.
+std::pmr::unsynchronized_pool_resource queueIndexNodes;
+std::pmr::set<zkEvent*, QueueOrder> queueIndex(&queueIndexNodes);
+unsigned long long nextSequence = 0;
+zkDynamicBlockAlloc<unsigned char, EVENT_DATA_BASE_BLOCK, EVENT_DATA_MIN_SPLIT> eventDataAllocator;
+
+void StoreInt(unsigned char* at, int value) { std::memcpy(at, &value, sizeof(value)); }
+int LoadInt(const unsigned char* at) {
+    int value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+// A string argument keeps at most 127 characters and its terminator.
+void StoreText(unsigned char* at, const char* text) {
+    const size_t length = text != nullptr ? strnlen(text, MAX_STRING_LEN - 1) : 0;
+    if (length > 0) {
+        std::memcpy(at, text, length);
+    }
+    at[length] = '\0';
+}
+
+bool ArgMatches(char letter, const zkEventArg& arg) {
+    if (arg.type == letter) {
+        return true;
+    }
+    // A null entity or trace may be passed as integer 0.
+    return (letter == D_EVENT_ENTITY || letter == D_EVENT_TRACE) && arg.type == D_EVENT_INTEGER && arg.value == 0;
+}
+
+void CheckArgs(const char* caller, const zkEventDef* evdef, int numargs, const zkEventArg* args) {
+    if (numargs != evdef->GetNumArgs()) {
+        gameLocal.Error("%s : Wrong number of args for '%s' event.", caller, evdef->GetName());
+    }
+    const char* format = evdef->GetArgFormat();
+    for (int i = 0; i < numargs; i++) {
+        if (!ArgMatches(format[i], args[i])) {
+            gameLocal.Error("%s : Wrong type passed in for arg # %d on '%s' event.", caller, i, evdef->GetName());
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- zkEventDef
+
+zkEventDef::zkEventDef(const char* command, const char* format, char returnType)
+    : name(command), formatspec(format != nullptr ? format : ""), returnType(returnType) {
+    numargs = static_cast<int>(std::strlen(formatspec));
+    if (numargs > EVENT_MAX_ARGS) {
+        SetError("zkEventDef::zkEventDef : Too many args for '%s' event.", name);
+        return;
+    }
+    unsigned floatBits = 0;
+    for (int i = 0; i < numargs; i++) {
+        const int size = ArgSizeOf(formatspec[i]);
+        if (size == 0) {
+            SetError("zkEventDef::zkEventDef : Invalid arg format '%s' string for '%s' event.", formatspec, name);
+            return;
+        }
+        argOffset[i] = static_cast<int>(argsize);
+        argsize += static_cast<size_t>(size);
+        if (formatspec[i] == D_EVENT_FLOAT) {
+            floatBits |= 1u << i;
+        }
+    }
+    formatspecIndex = floatBits | (1u << (numargs + EVENT_COUNT_BIT));
+    Register();
+}
+
+void zkEventDef::Register() {
+    auto& byName = DefinitionsByName();
+    const auto earlier = byName.find(name);
+    if (earlier != byName.end()) {
+        const zkEventDef* first = earlier->second;
+        if (std::strcmp(formatspec, first->formatspec) != 0) {
+            SetError("zkEvent '%s' defined twice with same name but differing format strings ('%s'!='%s').", name,
+                     formatspec, first->formatspec);
+        } else if (returnType != first->returnType) {
+            SetError("zkEvent '%s' defined twice with same name but differing return types ('%c'!='%c').", name,
+                     returnType, first->returnType);
+        } else {
+            eventnum = first->eventnum;
+        }
+        return;
+    }
+    if (numEventDefs >= MAX_EVENTS) {
+        SetError("numEventDefs >= MAX_EVENTS");
+        return;
+    }
+    eventnum = numEventDefs;
+    eventDefList[numEventDefs++] = this;
+    byName.emplace(name, this);
+}
+
+void zkEventDef::SetError(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    zkStr::snPrintfV(eventErrorMsg, ERROR_MESSAGE_SIZE, fmt, args);
+    va_end(args);
+    eventError = true;
+}
+
+int zkEventDef::ArgSizeOf(char letter) {
+    switch (letter) {
+        case D_EVENT_FLOAT:
+        case D_EVENT_INTEGER:
+        case D_EVENT_ENTITY:
+        case D_EVENT_ENTITY_NULL:
+            return static_cast<int>(sizeof(int));
+        case D_EVENT_VECTOR:
+            return VECTOR_ARG_SIZE;
+        case D_EVENT_STRING:
+            return MAX_STRING_LEN;
+        case D_EVENT_TRACE:
+            return EVENT_TRACE_ARG_SIZE;
+        default:
+            return 0;
+    }
+}
+
+const zkEventDef* zkEventDef::GetEventByNumber(int eventnum) {
+    return (eventnum >= 0 && eventnum < numEventDefs) ? eventDefList[eventnum] : nullptr;
+}
+
+const zkEventDef* zkEventDef::FindEvent(const char* name) {
+    const auto& byName = DefinitionsByName();
+    const auto found = byName.find(name);
+    return found != byName.end() ? found->second : nullptr;
+}
+
+zkEventArg::zkEventArg(float data) : type(D_EVENT_FLOAT), value(std::bit_cast<uint32_t>(data)) {}
+
+// ---------------------------------------------------------------- zkEvent
+
+zkEvent* zkEvent::Alloc(const zkEventDef* evdef, int numargs, const zkEventArg* args) {
+    if (freeEvents.IsListEmpty()) {
+        gameLocal.Error("zkEvent::Alloc : No more free events");
+    }
+    zkEvent* ev = freeEvents.Next();
+    ev->eventNode.Remove();
+    ev->eventdef = evdef;
+
+    if (numargs != evdef->GetNumArgs()) {
+        gameLocal.Error("zkEvent::Alloc : Wrong number of args for '%s' event.", evdef->GetName());
+    }
+    const int size = static_cast<int>(evdef->GetArgSize());
+    ev->data = nullptr;
+    if (size > 0) {
+        ev->data = eventDataAllocator.Alloc(size);
+        std::memset(ev->data, 0, size);
+    }
+
+    const char* format = evdef->GetArgFormat();
+    for (int i = 0; i < numargs; i++) {
+        const zkEventArg& arg = args[i];
+        if (!ArgMatches(format[i], arg)) {
+            gameLocal.Error("zkEvent::Alloc : Wrong type passed in for arg # %d on '%s' event.", i,
+                            evdef->GetName());
+        }
+        unsigned char* at = ev->data + evdef->GetArgOffset(i);
+        switch (format[i]) {
+            case D_EVENT_ENTITY:
+            case D_EVENT_ENTITY_NULL:
+                StoreInt(at, gameLocal.HandleOf(reinterpret_cast<const zkEntity*>(arg.value)));
+                break;
+            case D_EVENT_INTEGER:
+            case D_EVENT_FLOAT:
+                StoreInt(at, static_cast<int>(arg.value));
+                break;
+            case D_EVENT_STRING:
+                StoreText(at, reinterpret_cast<const char*>(arg.value));
+                break;
+            case D_EVENT_VECTOR:
+                if (arg.value != 0) {
+                    std::memcpy(at, reinterpret_cast<const zkVec3*>(arg.value)->ToFloatPtr(), VECTOR_ARG_SIZE);
+                }
+                break;
+            case D_EVENT_TRACE:
+                // The material name is kept empty until materials exist: the
+                // stored record keeps the contact's material pointer itself.
+                if (arg.value != 0) {
+                    at[0] = 1;
+                    std::memcpy(at + 1, reinterpret_cast<const traceResult_t*>(arg.value), TRACE_RECORD_SIZE);
+                }
+                break;
+            default:
+                gameLocal.Error("zkEvent::Alloc : Invalid arg format '%s' string for '%s' event.", format,
+                                evdef->GetName());
+        }
+    }
+    return ev;
+}
+
+void zkEvent::CopyArgs(const zkEventDef* evdef, int numargs, const zkEventArg* args,
+                       eventWord_t data[EVENT_MAX_ARGS]) {
+    CheckArgs("zkEvent::CopyArgs", evdef, numargs, args);
+    for (int i = 0; i < numargs; i++) {
+        data[i] = args[i].value;
+    }
+}
+
+void zkEvent::Schedule(zkClass* obj, const zkTypeRecord* type, int delay) {
+    if (!initialized) {
+        return;
+    }
+    object = obj;
+    typeinfo = type;
+    Unqueue();
+    time = gameLocal.time + delay;
+    sequence = nextSequence++;
+    // Before the first event due later; after every event due at the same
+    // time or earlier, so equal times keep posting order.
+    const auto [at, inserted] = queueIndex.insert(this);
+    queued = inserted;
+    const auto later = std::next(at);
+    if (later != queueIndex.end()) {
+        eventNode.InsertBefore((*later)->eventNode);
+    } else {
+        eventNode.AddToEnd(eventQueue);
+    }
+    targetNode.AddToEnd(obj->queuedEvents);
+}
+
+void zkEvent::Unqueue() {
+    if (queued) {
+        queueIndex.erase(this);
+        queued = false;
+    }
+    eventNode.Remove();
+    targetNode.Remove();
+}
+
+void zkEvent::Free() {
+    Unqueue();
+    if (data != nullptr) {
+        eventDataAllocator.Free(data);
+        data = nullptr;
+    }
+    eventdef = nullptr;
+    time = 0;
+    object = nullptr;
+    typeinfo = nullptr;
+    eventNode.AddToEnd(freeEvents);
+}
+
+void zkEvent::UnpackArgs(eventWord_t words[EVENT_MAX_ARGS], zkVec3 vectors[EVENT_MAX_ARGS],
+                         traceResult_t* traces) const {
+    const char* format = eventdef->GetArgFormat();
+    for (int i = 0; i < eventdef->GetNumArgs(); i++) {
+        const unsigned char* at = data + eventdef->GetArgOffset(i);
+        switch (format[i]) {
+            case D_EVENT_ENTITY:
+            case D_EVENT_ENTITY_NULL:
+                words[i] = reinterpret_cast<eventWord_t>(gameLocal.EntityForHandle(LoadInt(at)));
+                break;
+            case D_EVENT_INTEGER:
+            case D_EVENT_FLOAT:
+                words[i] = static_cast<eventWord_t>(static_cast<uint32_t>(LoadInt(at)));
+                break;
+            case D_EVENT_STRING:
+                words[i] = reinterpret_cast<eventWord_t>(at);
+                break;
+            case D_EVENT_VECTOR:
+                std::memcpy(vectors[i].ToFloatPtr(), at, VECTOR_ARG_SIZE);
+                words[i] = reinterpret_cast<eventWord_t>(&vectors[i]);
+                break;
+            case D_EVENT_TRACE:
+                if (at[0] == 0) {
+                    words[i] = 0;
+                } else {
+                    std::memcpy(&traces[i], at + 1, TRACE_RECORD_SIZE);
+                    words[i] = reinterpret_cast<eventWord_t>(&traces[i]);
+                }
+                break;
+            default:
+                gameLocal.Error("zkEvent::ServiceEvents : Invalid arg format '%s' string for '%s' event.", format,
+                                eventdef->GetName());
+        }
+    }
+}
+
+void zkEvent::ServiceEvents() {
+    int serviced = 0;
+    while (!eventQueue.IsListEmpty()) {
+        zkEvent* ev = eventQueue.Next();
+        if (ev->time > gameLocal.time) {
+            break;
+        }
+        eventWord_t words[EVENT_MAX_ARGS] = {};
+        zkVec3 vectors[EVENT_MAX_ARGS];
+        traceResult_t traces[EVENT_MAX_ARGS];
+        ev->UnpackArgs(words, vectors, traces);
+
+        // Unlinked first, so that the handler cancelling its target's events cannot free it twice.
+        ev->Unqueue();
+        ev->object->DispatchEvent(ev->eventdef, words);
+        ev->Free();
+
+        serviced++;
+        if (serviced > MAX_EVENTS_PER_FRAME) {
+            gameLocal.Error("Event overflow.  Possible infinite loop in script.");
+        }
+    }
+}
+
+void zkEvent::CancelEvents(const zkClass* obj, const zkEventDef* evdef) {
+    if (!initialized) {
+        return;
+    }
+    zkEvent* ev = obj->queuedEvents.Next();
+    while (ev != nullptr) {
+        zkEvent* next = ev->targetNode.Next();
+        if (evdef == nullptr || ev->eventdef == evdef) {
+            ev->Free();
+        }
+        ev = next;
+    }
+}
+
+int zkEvent::NumQueuedEvents(const zkClass* obj, const zkEventDef* evdef) {
+    if (!initialized) {
+        return 0;
+    }
+    int count = 0;
+    for (const zkEvent* ev = obj->queuedEvents.Next(); ev != nullptr; ev = ev->targetNode.Next()) {
+        if (evdef == nullptr || ev->eventdef == evdef) {
+            count++;
+        }
+    }
+    return count;
+}
+
+void zkEvent::ClearEventList() {
+    queueIndex.clear();
+    for (zkEvent& ev : eventPool) {
+        ev.queued = false;
+    }
+    freeEvents.Clear();
+    eventQueue.Clear();
+    for (zkEvent& ev : eventPool) {
+        ev.Free();
+    }
+}
+
+void zkEvent::Init() {
+    gameLocal.Printf("Initializing event system\n");
+    if (zkEventDef::HasDefinitionError()) {
+        gameLocal.Error("%s", zkEventDef::DefinitionError());
+    }
+    if (initialized) {
+        gameLocal.Printf("...already initialized\n");
+        ClearEventList();
+        return;
+    }
+    ClearEventList();
+    eventDataAllocator.Init();
+    gameLocal.Printf("...%i event definitions\n", zkEventDef::NumEvents());
+    initialized = true;
+}
+
+void zkEvent::Shutdown() {
+    gameLocal.Printf("Shutdown event system\n");
+    if (!initialized) {
+        gameLocal.Printf("...not started\n");
+        return;
+    }
+    ClearEventList();
+    eventDataAllocator.Shutdown();
+    initialized = false;
+}
+
+// ---------------------------------------------------------------- zkClass event side
+
+bool zkClass::PostEventArgs(const zkEventDef* ev, int time, int numargs, const zkEventArg* args) {
+    if (!zkEvent::IsInitialized()) {
+        return false;
+    }
+    if (!RespondsTo(*ev)) {
+        return false;
+    }
+    // A network client runs only its own entities' and the scripts' events outside map spawning.
+    if (gameLocal.isClient && gameLocal.gameState != GS_STARTING && !IsType(zkThread::Type)) {
+        const bool ownEntity = IsType(zkEntity::Type) &&
+                               (static_cast<const zkEntity*>(this)->fl & (FL_CLIENT_ENTITY | FL_NO_TEAM_SORT)) != 0;
+        if (!ownEntity) {
+            return true;
+        }
+    }
+    zkEvent* event = zkEvent::Alloc(ev, numargs, args);
+    event->Schedule(this, GetType(), time);
+    if (g_postEventsDebug.GetBool()) {
+        gameLocal.Printf("PostEvent: %s [%s]\n", ev->GetName(), GetClassname());
+    }
+    return true;
+}
+
+bool zkClass::ProcessEventArgs(const zkEventDef* ev, int numargs, const zkEventArg* args) {
+    if (!RespondsTo(*ev)) {
+        return false;
+    }
+    eventWord_t words[EVENT_MAX_ARGS] = {};
+    zkEvent::CopyArgs(ev, numargs, args, words);
+    DispatchEvent(ev, words);
+    return true;
+}
+
+bool zkClass::DispatchEvent(const zkEventDef* ev, const eventWord_t words[EVENT_MAX_ARGS]) {
+    if (g_debugTriggers.GetBool() && std::strcmp(ev->GetName(), "activate") == 0 && IsType(zkEntity::Type)) {
+        const auto* activator = reinterpret_cast<const zkEntity*>(words[0]);
+        gameLocal.Printf("%d: '%s' activated by '%s'\n", gameLocal.frameNumber,
+                         static_cast<const zkEntity*>(this)->name.c_str(),
+                         activator != nullptr ? activator->name.c_str() : "NULL");
+    }
+    const eventThunk_t handler = GetType()->eventMap[ev->GetEventNum()];
+    if (handler == nullptr) {
+        return false;
+    }
+    if (!handler(this, ev->GetFormatSpecIndex(), words)) {
+        gameLocal.Warning("Invalid formatspec on event '%s'", ev->GetName());
+    }
+    return true;
+}

@@ -1,0 +1,4 @@
+#include "game/standins/Entity.h"
+
+ZK_CLASS_DECLARATION(zkClass, zkEntity)
+ZK_END_CLASS

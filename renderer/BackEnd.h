@@ -1,0 +1,122 @@
+#ifndef RENDERER_BACKEND_H
+#define RENDERER_BACKEND_H
+
+// The back end: executes the frame's command list and keeps a cache of the
+// GL state so that every state change that is already in effect costs no GL
+// call. All back-end code changes blending, depth, colour writes, polygon
+// mode, alpha test, culling, the active texture unit and the texture
+// environment through the helpers below.
+
+#include "renderer/PixelRect.h"
+#include "renderer/RenderCommands.h"
+
+struct visibleEntity_t;
+struct visibleLight_t;
+
+// The state word. 0 (RSB_DEFAULT): blend one/zero, depth writes on, every
+// colour channel written, filled polygons, depth test less-or-equal, no alpha test.
+enum renderStateBits_t : int {
+    RSB_DEFAULT = 0,
+    RSB_SRC_ONE = 0x0,
+    RSB_SRC_ZERO = 0x1,
+    RSB_SRC_DST_COLOR = 0x3,
+    RSB_SRC_INV_DST_COLOR = 0x4,
+    RSB_SRC_SRC_ALPHA = 0x5,
+    RSB_SRC_INV_SRC_ALPHA = 0x6,
+    RSB_SRC_DST_ALPHA = 0x7,
+    RSB_SRC_INV_DST_ALPHA = 0x8,
+    RSB_SRC_ALPHA_SATURATE = 0x9,
+    RSB_SRC_SRC_COLOR = 0xA,
+    RSB_SRC_INV_SRC_COLOR = 0xB,
+    RSB_SRC_MASK = 0xF,
+    RSB_DST_ZERO = 0x00,
+    RSB_DST_ONE = 0x20,
+    RSB_DST_SRC_COLOR = 0x30,
+    RSB_DST_INV_SRC_COLOR = 0x40,
+    RSB_DST_SRC_ALPHA = 0x50,
+    RSB_DST_INV_SRC_ALPHA = 0x60,
+    RSB_DST_DST_ALPHA = 0x70,
+    RSB_DST_INV_DST_ALPHA = 0x80,
+    RSB_DST_MASK = 0xF0,
+    RSB_NO_DEPTH_WRITE = 0x100,    // depth writes off
+    RSB_NO_RED = 0x200,            // red channel not written
+    RSB_NO_GREEN = 0x400,
+    RSB_NO_BLUE = 0x800,
+    RSB_NO_ALPHA = 0x1000,
+    RSB_NO_COLOR = 0x1E00,         // the four channel bits together
+    RSB_WIREFRAME = 0x2000,        // polygons drawn as lines
+    RSB_DEPTH_ALWAYS = 0x10000,    // depth test always passes
+    RSB_DEPTH_EQUAL = 0x20000,     // passes on equal depth; wins over RSB_DEPTH_ALWAYS
+    RSB_DEPTH_LEQUAL = 0,
+    RSB_ALPHA_EQ_ONE = 0x10000000,
+    RSB_ALPHA_LT_HALF = 0x20000000,
+    RSB_ALPHA_GE_HALF = 0x40000000,
+    RSB_ALPHA_MASK = 0x70000000,
+};
+
+enum cullMode_t {
+    CULLMODE_FRONT_SIDED,    // the material default
+    CULLMODE_BACK_SIDED,     // "backSided"
+    CULLMODE_TWO_SIDED       // "twoSided": no culling
+};
+
+// Entries of the texture-unit cache: one per unit the capability record
+// reports, so no unit's state lives outside the cache.
+constexpr int MAX_TEXTURE_UNIT_CACHE = 16;
+
+struct textureUnitState_t {
+    int current2DMap;      // GL texture names, -1 = unknown
+    int current3DMap;
+    int currentCubeMap;
+    int texEnv;
+    int textureType;
+};
+
+struct glStateCache_t {
+    textureUnitState_t units[MAX_TEXTURE_UNIT_CACHE];
+    int currentTexUnit;
+    int faceCulling;       // cullMode_t; -1 forces the next request through
+    int stateBits;
+    bool forceState;       // the next GL_State issues every group
+};
+
+struct backEndStats_t {
+    int counters[15];
+    float frameMaxLight;
+    int msec;
+};
+
+class zkRenderTexture;
+
+struct backEndContext_t {
+    int frameSerial;
+    const frameView_t* view;
+    backEndStats_t stats;
+    zkRenderTexture* currentRenderTexture;
+    const visibleEntity_t* activeEntity;
+    zkPixelRect activeScissor;
+    const visibleLight_t* currentLight;
+    int depthFuncBits;
+    float lightStageTexMatrix[16];
+    float lightColor[4];
+    float lightScale;
+    float overBrightFactor;
+    bool screenCopyValid;
+    glStateCache_t glStateCache;
+    int copyFrameBufferCount;
+};
+
+extern backEndContext_t backEndContext;
+
+void RB_ExecuteBackEndCommands(const renderCommandHeader_t* list);
+void GL_State(int stateBits);
+void GL_SetCullMode(int cullMode);
+void GL_SelectTexture(int unit);
+void GL_TexEnv(int env);
+void R_SetDefaultGLState();
+void RB_Begin2D();
+void GL_CheckErrors();
+void RB_GLLogComment(const char* format, ...);
+void R_BindDefaultFramebuffer();
+
+#endif

@@ -1,0 +1,70 @@
+#ifndef RENDERER_GLTABLE_H
+#define RENDERER_GLTABLE_H
+
+// Every OpenGL entry point the renderer calls, core 1.1 functions included,
+// goes through this one table. The engine fills it from the GL library and
+// GLEW once a context exists; tests put recording functions in its place, so
+// the state cache and the command execution can be checked call by call
+// without a driver. Members drop the "gl" prefix because GLEW defines the
+// extension names as macros.
+
+#include <GL/glew.h>
+
+struct zkGLTable {
+    const GLubyte* (*GetString)(GLenum name);
+    void (*GetIntegerv)(GLenum name, GLint* values);
+    void (*GetFloatv)(GLenum name, GLfloat* values);
+    GLenum (*GetError)();
+    void (*Clear)(GLbitfield mask);
+    void (*ClearColor)(GLclampf r, GLclampf g, GLclampf b, GLclampf a);
+    void (*ClearDepth)(GLclampd depth);
+    void (*ClearStencil)(GLint value);
+    void (*StencilMask)(GLuint mask);
+    void (*DrawBuffer)(GLenum buffer);
+    void (*ReadBuffer)(GLenum buffer);
+    void (*ReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
+    void (*PixelStorei)(GLenum name, GLint value);
+    void (*Finish)();
+    void (*BindTexture)(GLenum target, GLuint texture);
+    void (*BlendFunc)(GLenum source, GLenum destination);
+    void (*DepthFunc)(GLenum func);
+    void (*DepthMask)(GLboolean on);
+    void (*ColorMask)(GLboolean r, GLboolean g, GLboolean b, GLboolean a);
+    void (*PolygonMode)(GLenum face, GLenum mode);
+    void (*Enable)(GLenum cap);
+    void (*Disable)(GLenum cap);
+    void (*AlphaFunc)(GLenum func, GLclampf ref);
+    void (*CullFace)(GLenum face);
+    void (*TexEnvi)(GLenum target, GLenum name, GLint value);
+    void (*TexGeni)(GLenum coord, GLenum name, GLint value);
+    void (*Color3f)(GLfloat r, GLfloat g, GLfloat b);
+    void (*Color4f)(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+    void (*EnableClientState)(GLenum array);
+    void (*DisableClientState)(GLenum array);
+    void (*ShadeModel)(GLenum mode);
+    void (*Scissor)(GLint x, GLint y, GLsizei width, GLsizei height);
+    void (*Viewport)(GLint x, GLint y, GLsizei width, GLsizei height);
+    void (*MatrixMode)(GLenum mode);
+    void (*LoadIdentity)();
+    void (*Ortho)(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar);
+    void (*Begin)(GLenum mode);
+    void (*End)();
+    void (*Vertex3fv)(const GLfloat* point);
+    // Entry points GLEW loads.
+    void (*ActiveTexture)(GLenum unit);
+    void (*ClientActiveTexture)(GLenum unit);
+    void (*BindFramebuffer)(GLenum target, GLuint framebuffer);
+    void (*BlitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1,
+                            GLint dstY1, GLbitfield mask, GLenum filter);
+};
+
+extern zkGLTable glApi;
+
+// Fills the table from the GL library and GLEW; GLEW must be initialised.
+void R_BindGLTable();
+
+// Initialises GLEW and fills the table; false when GLEW fails. Tests that
+// run start-up without a driver put their own loader here.
+extern bool (*R_LoadGLEntryPoints)();
+
+#endif

@@ -1,0 +1,57 @@
+#ifndef RENDERER_RENDERHOOKS_H
+#define RENDERER_RENDERHOOKS_H
+
+// Calls into renderer parts that are built later (triangle surfaces, GUI
+// batch, vertex cache, GPU programs, images, models, derived data, view
+// drawing, post-processing). Each does nothing until its part replaces it,
+// so the frame and start-up sequences already run in their final order.
+
+struct frameData_t;
+struct frameView_t;
+class zkImage;
+class zkRenderTexture;
+
+void R_FreeDeferredTriSurfs(frameData_t* frame);
+void R_InitTriSurfAllocators();
+void R_ShutdownTriSurfAllocators();
+
+// The GUI batch: emits itself as a full-screen view, then is cleared.
+void R_EmitGuiBatch();
+void R_ClearGuiBatch();
+
+void R_VertexCacheInit();
+void R_VertexCacheEndFrame();
+void R_VertexCacheReleaseAll();
+void R_VertexCacheShutdown();
+
+void R_ARB2_Init();
+void R_ReloadARBProgramsHook();
+
+void R_ImageManagerInit();
+void R_ImageManagerShutdown();
+void R_ImageManagerPurgeAll();
+void R_ImageManagerReloadAll();
+void R_ImageManagerBeginLevelLoad();
+void R_ImageManagerEndLevelLoad();
+zkImage* R_ImageForCapture(const char* name);
+void R_CopyFramebufferToImage(zkImage* image, int x, int y, int width, int height);
+void R_CinematicStartUp();
+void R_CinematicShutDown();
+
+void R_ModelManagerInit();
+void R_ModelManagerShutdown();
+void R_ModelManagerBeginLevelLoad();
+void R_ModelManagerEndLevelLoad();
+void R_ModelManagerFreeVertexCaches();
+void R_FreeAllDerivedData();
+void R_RegenerateWorlds();
+
+void RB_DrawFrameView(const frameView_t* view);
+void RB_ApplyCRTToBackBuffer();
+void RB_DebugToolsShutdown();
+
+// Render textures: the image layer's framebuffer objects.
+void R_RenderTextureEnsureFramebuffer(zkRenderTexture* texture);
+void R_DeleteRenderTexture(zkRenderTexture* texture);
+
+#endif

@@ -1,0 +1,424 @@
+// The render system's frame: the bracket, the command list, crops, captures
+// and render targets.
+
+#include "renderer/RenderSystemLocal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "framework/Common.h"
+#include "framework/events/EventLoop.h"
+#include "renderer/BackEnd.h"
+#include "renderer/FrameMemory.h"
+#include "renderer/GLCaps.h"
+#include "renderer/GLTable.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderHooks.h"
+#include "renderer/TgaWriter.h"
+#include "sys/sdl/GLimp.h"
+
+zkRenderSystemLocal renderSystemLocal;
+zkRenderSystem* renderSystem = &renderSystemLocal;
+
+namespace {
+
+constexpr float VIRTUAL_WIDTH = 640.0f;
+constexpr float VIRTUAL_HEIGHT = 480.0f;
+constexpr int FULL_SCREEN_FRACTION = 100;
+constexpr int MAX_POWER_OF_TWO_EXPONENT = 20;
+constexpr float DEFAULT_BACK_END_LIGHT_LIMIT = 999.0f;
+
+int RoundDownToPowerOfTwo(int value) {
+    for (int exponent = 0; exponent < MAX_POWER_OF_TWO_EXPONENT; exponent++) {
+        if (value < (1 << (exponent + 1))) {
+            return 1 << exponent;
+        }
+    }
+    return 1 << MAX_POWER_OF_TWO_EXPONENT;
+}
+
+// The window layer keeps the full-screen flag and the 2D region current.
+void TakeWindowLayerState() {
+    glCaps.fullScreen = glConfig.isFullscreen;
+    glCaps.aspectRegion.x = glConfig.viewportX;
+    glCaps.aspectRegion.y = glConfig.viewportY;
+    glCaps.aspectRegion.width = glConfig.viewportWidth;
+    glCaps.aspectRegion.height = glConfig.viewportHeight;
+}
+
+void ClampAspectRegion(int windowWidth, int windowHeight) {
+    auto& region = glCaps.aspectRegion;
+    if (region.width < 1 || region.height < 1) {
+        region = {0, 0, windowWidth, windowHeight};
+        return;
+    }
+    const int x0 = std::max(region.x, 0);
+    const int y0 = std::max(region.y, 0);
+    const int w = region.x < 0 ? region.width + region.x : region.width;
+    const int h = region.y < 0 ? region.height + region.y : region.height;
+    if (x0 < windowWidth && y0 < windowHeight && w > 0 && h > 0) {
+        region = {x0, y0, std::min(w, windowWidth - x0), std::min(h, windowHeight - y0)};
+    } else {
+        region = {0, 0, windowWidth, windowHeight};
+    }
+}
+
+const cropRect_t& CurrentCrop() {
+    return renderSystemLocal.cropStack[renderSystemLocal.currentRenderCrop];
+}
+
+}  // namespace
+
+void zkRenderSystemLocal::Clear() {
+    capturingScreenshot = false;
+    frameSerial = 0;
+    viewSerial = 0;
+    vidRestartCount = 0;
+    staticAllocCount = 0;
+    guiShaderTime = 0.0f;
+    tileOffset[0] = tileOffset[1] = 0;
+    tileSize[0] = tileSize[1] = 0;
+    backEndPath = 1;
+    backEndUsesVertexPrograms = false;
+    backEndLightLimit = 1.0f;
+    std::fill(std::begin(ambientLightDir), std::end(ambientLightDir), 0.0f);
+    viewSortBias = 0.0f;
+    std::vector<zkRenderWorld*>().swap(worlds);
+    mainWorld = nullptr;
+    mainView = nullptr;
+    fallbackMaterial = nullptr;
+    testImageShown = nullptr;
+    currentView = nullptr;
+    frameCounters = {};
+    lockedViewCmd = {};
+    identityEntity = {};
+    stencilOpIncrement = stencilOpDecrement = 0;
+    std::fill(std::begin(cropStack), std::end(cropStack), cropRect_t{});
+    currentRenderCrop = 0;
+    guiNestingDepth = 0;
+    std::vector<zkRenderTexture*>().swap(pendingFreeRenderTextures);
+    use2DAspectCorrection = true;
+    scopeView = spiritWalk = shuttleView = false;
+    currentRenderTexture = nullptr;
+    std::fill(std::begin(gammaTable), std::end(gammaTable), uint16_t{0});
+}
+
+void zkRenderSystemLocal::BeginFrame(int windowWidth, int windowHeight) {
+    if (!glCaps.glRunning) {
+        return;
+    }
+    R_ChooseBackEndPath();
+    R_ClearGuiBatch();
+    use2DAspectCorrection = true;
+    currentRenderTexture = nullptr;
+    if (tileSize[0] != 0) {
+        windowWidth = tileSize[0];
+        windowHeight = tileSize[1];
+    }
+    glCaps.windowWidth = windowWidth;
+    glCaps.windowHeight = windowHeight;
+    TakeWindowLayerState();
+    ClampAspectRegion(windowWidth, windowHeight);
+    cropStack[0] = {0, 0, windowWidth, windowHeight};
+    currentRenderCrop = 0;
+    if (r_screenFraction.GetInteger() != FULL_SCREEN_FRACTION) {
+        const float fraction = static_cast<float>(r_screenFraction.GetInteger());
+        CropRenderSize(static_cast<int>(VIRTUAL_WIDTH * fraction / 100.0f),
+                       static_cast<int>(VIRTUAL_HEIGHT * fraction / 100.0f), false, false);
+    }
+    frameSerial++;
+    guiNestingDepth = 0;
+    guiShaderTime = static_cast<float>(eventLoop->Milliseconds()) * 0.001f;
+    auto* command = R_QueueCommand<setBufferCmd_t>(RCMD_SET_BUFFER);
+    command->buffer = r_frontBuffer.GetBool() ? GL_FRONT : GL_BACK;
+    command->frameSerial = frameSerial;
+}
+
+void zkRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsec) {
+    if (!glCaps.glRunning) {
+        return;
+    }
+    R_EmitGuiBatch();
+    if (frontEndMsec != nullptr) {
+        *frontEndMsec = frameCounters.frontEndMsec;
+    }
+    if (backEndMsec != nullptr) {
+        *backEndMsec = backEndContext.stats.msec;
+    }
+    R_PrintFrameCounters();
+    if (r_gamma.IsModified() || r_brightness.IsModified()) {
+        r_gamma.ClearModified();
+        r_brightness.ClearModified();
+        R_BuildGammaRamp();
+    }
+    GL_CheckErrors();
+    R_QueueCommand<renderCommandHeader_t>(RCMD_SWAP_BUFFERS);
+    R_ExecuteRenderCommands();
+    R_FreePendingRenderTextures();
+    R_BeginFrameMemory();
+    R_VertexCacheEndFrame();
+}
+
+zkPixelRect R_ViewToCropViewport(float x, float y, float width, float height) {
+    const cropRect_t& crop = CurrentCrop();
+    const float wRatio = static_cast<float>(crop.width) / VIRTUAL_WIDTH;
+    const float hRatio = static_cast<float>(crop.height) / VIRTUAL_HEIGHT;
+    const int bottom = crop.y + crop.height;
+    zkPixelRect rect{};
+    rect.x1 = static_cast<short>(crop.x + static_cast<int>(x * wRatio));
+    rect.x2 = static_cast<short>(crop.x + static_cast<int>(std::floor((x + width) * wRatio + 0.5f)) - 1);
+    rect.y1 = static_cast<short>(bottom - static_cast<int>(std::floor((y + height) * hRatio + 0.5f)));
+    rect.y2 = static_cast<short>(bottom - static_cast<int>(std::floor(y * hRatio + 0.5f)) - 1);
+    rect.zmin = 0.0f;
+    rect.zmax = 1.0f;
+    return rect;
+}
+
+void zkRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOfTwo, bool forceDimensions) {
+    if (!glCaps.glRunning) {
+        return;
+    }
+    R_EmitGuiBatch();
+    if (width < 1 || height < 1) {
+        common->Error("CropRenderSize: bad sizes");
+    }
+    if (!forceDimensions) {
+        const zkPixelRect rect =
+            R_ViewToCropViewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+        width = rect.x2 - rect.x1 + 1;
+        height = rect.y2 - rect.y1 + 1;
+    }
+    if (makePowerOfTwo) {
+        width = RoundDownToPowerOfTwo(width);
+        height = RoundDownToPowerOfTwo(height);
+    }
+    while (width > glCaps.windowWidth && width > 1) {
+        width >>= 1;
+    }
+    while (height > glCaps.windowHeight && height > 1) {
+        height >>= 1;
+    }
+    if (currentRenderCrop == MAX_RENDER_CROPS - 1) {
+        common->Error("CropRenderSize: currentRenderCrop == MAX_RENDER_CROPS");
+    }
+    currentRenderCrop++;
+    cropStack[currentRenderCrop] = {0, 0, width, height};
+}
+
+void zkRenderSystemLocal::UnCrop() {
+    if (!glCaps.glRunning) {
+        return;
+    }
+    if (currentRenderCrop < 1) {
+        common->Error("zkRenderSystemLocal::UnCrop: currentRenderCrop < 1");
+    }
+    R_EmitGuiBatch();
+    currentRenderCrop--;
+}
+
+void zkRenderSystemLocal::CaptureRenderToImage(const char* imageName) {
+    if (!glCaps.glRunning) {
+        return;
+    }
+    R_EmitGuiBatch();
+    const cropRect_t& crop = CurrentCrop();
+    auto* command = R_QueueCommand<copyRenderCmd_t>(RCMD_COPY_RENDER);
+    command->x = crop.x;
+    command->y = crop.y;
+    command->width = crop.width;
+    command->height = crop.height;
+    command->image = R_ImageForCapture(imageName);
+    R_ClearGuiBatch();
+}
+
+void zkRenderSystemLocal::CaptureRenderToFile(const char* fileName, bool /*fixAlpha*/) {
+    if (!glCaps.glRunning) {
+        return;
+    }
+    R_EmitGuiBatch();
+    R_ExecuteRenderCommands();
+    const cropRect_t& crop = CurrentCrop();
+    // GL pads every row of the read to its pack alignment (4 bytes).
+    const int rowBytes = (crop.width * 3 + 3) & ~3;
+    std::vector<uint8_t> rgb(static_cast<size_t>(rowBytes) * static_cast<size_t>(crop.height));
+    glApi.ReadBuffer(GL_BACK);
+    glApi.ReadPixels(crop.x, crop.y, crop.width, crop.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<uint8_t> rgba(static_cast<size_t>(crop.width) * static_cast<size_t>(crop.height) * 4);
+    for (int y = 0; y < crop.height; y++) {
+        const uint8_t* source = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes);
+        uint8_t* target = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(crop.width) * 4;
+        for (int x = 0; x < crop.width; x++) {
+            target[x * 4 + 0] = source[x * 3 + 0];
+            target[x * 4 + 1] = source[x * 3 + 1];
+            target[x * 4 + 2] = source[x * 3 + 2];
+            target[x * 4 + 3] = 255;
+        }
+    }
+    R_WriteTGAFile(fileName, rgba.data(), crop.width, crop.height, true, "fs_savepath");
+}
+
+zkRenderTexture* zkRenderSystemLocal::CreateRenderTexture(zkImage*, zkImage*, zkImage*, zkImage*) {
+    common->Printf("CreateRenderTexture: render textures are not built yet\n");
+    return nullptr;
+}
+
+void zkRenderSystemLocal::FreeRenderTexture(zkRenderTexture* texture) {
+    if (texture == nullptr) {
+        return;
+    }
+    if (!glCaps.glRunning) {
+        R_DeleteRenderTexture(texture);
+        return;
+    }
+    if (std::find(pendingFreeRenderTextures.begin(), pendingFreeRenderTextures.end(), texture) !=
+        pendingFreeRenderTextures.end()) {
+        return;
+    }
+    if (backEndContext.currentRenderTexture == texture) {
+        backEndContext.currentRenderTexture = nullptr;
+    }
+    if (currentRenderTexture == texture) {
+        currentRenderTexture = nullptr;
+    }
+    pendingFreeRenderTextures.push_back(texture);
+}
+
+void R_FreePendingRenderTextures() {
+    for (zkRenderTexture* texture : renderSystemLocal.pendingFreeRenderTextures) {
+        if (texture != nullptr) {
+            R_DeleteRenderTexture(texture);
+        }
+    }
+    std::vector<zkRenderTexture*>().swap(renderSystemLocal.pendingFreeRenderTextures);
+}
+
+void zkRenderSystemLocal::ResizeRenderImage(zkImage*, int, int) {}
+
+void zkRenderSystemLocal::ResizeRenderTexture(zkRenderTexture*, int, int) {}
+
+void zkRenderSystemLocal::SetRenderTexture(zkRenderTexture* texture, intptr_t value) {
+    R_EmitGuiBatch();
+    auto* command = R_QueueCommand<setRenderTextureCmd_t>(RCMD_SET_RENDER_TEXTURE);
+    command->texture = texture;
+    command->value = value;
+    currentRenderTexture = texture;
+}
+
+void zkRenderSystemLocal::CopyRenderTexture(zkRenderTexture* src, zkRenderTexture* dst, bool copyDepth) {
+    auto* command = R_QueueCommand<blitRenderTextureCmd_t>(RCMD_BLIT_RENDER_TEXTURE);
+    command->src = src;
+    command->dst = dst;
+    command->copyDepth = copyDepth;
+}
+
+void zkRenderSystemLocal::ClearBuffers(bool clearColor, bool clearDepthStencil, float depth, float r, float g,
+                                       float b) {
+    auto* command = R_QueueCommand<clearBuffersCmd_t>(RCMD_CLEAR_BUFFERS);
+    command->clearColor = clearColor;
+    command->clearDepthStencil = clearDepthStencil;
+    command->depth = depth;
+    command->r = r;
+    command->g = g;
+    command->b = b;
+    command->a = 1.0f;
+}
+
+void zkRenderSystemLocal::Set2DAspectCorrection(bool on) {
+    if (on != use2DAspectCorrection && glCaps.glRunning) {
+        R_EmitGuiBatch();
+    }
+    use2DAspectCorrection = on;
+}
+
+void R_ChooseBackEndPath() {
+    if (!r_renderer.IsModified()) {
+        return;
+    }
+    renderSystemLocal.backEndPath = 0;
+    common->Printf("using ARB2 renderSystem\n");
+    renderSystemLocal.backEndUsesVertexPrograms = true;
+    renderSystemLocal.backEndLightLimit = DEFAULT_BACK_END_LIGHT_LIMIT;
+    r_lightDetailLevel.SetFloat(0.0f);
+    r_renderer.ClearModified();
+}
+
+void R_PrintFrameCounters() {
+    const frameCounters_t& c = renderSystemLocal.frameCounters;
+    if (r_showDynamic.GetBool()) {
+        common->Printf("callback:%i md5:%i dfrmVerts:%i dfrmTris:%i tangTris:%i guis:%i\n", c.entityDefCallbacks,
+                       c.generateMd5, c.deformedVerts, c.deformedIndexes / 3, c.tangentIndexes / 3, c.guiSurfs);
+    }
+    if (r_showCull.GetBool()) {
+        common->Printf("%i sin %i sclip  %i sout %i bin %i bout\n", c.sphereCullIn, c.sphereCullClip,
+                       c.sphereCullOut, c.boxCullIn, c.boxCullOut);
+    }
+    if (r_showAlloc.GetBool()) {
+        common->Printf("alloc:%i free:%i\n", c.alloc, c.free);
+    }
+    if (r_showInteractions.GetBool()) {
+        common->Printf("createInteractions:%i createLightTris:%i createShadowVolumes:%i\n", c.createInteractions,
+                       c.createLightTris, c.createShadowVolumes);
+    }
+    if (r_showDefs.GetBool()) {
+        common->Printf("viewEntities:%i  shadowEntities:%i  viewLights:%i\n", c.visibleViewEntities,
+                       c.shadowViewEntities, c.viewLights);
+    }
+    if (r_showUpdates.GetBool()) {
+        common->Printf("entityUpdates:%i  entityRefs:%i  lightUpdates:%i  lightRefs:%i\n", c.entityUpdates,
+                       c.entityReferences, c.lightUpdates, c.lightReferences);
+    }
+    if (r_showMemory.GetBool()) {
+        const int used = frameData != nullptr ? R_FrameMemoryUsed() : 0;
+        common->Printf("frameData: %i (%i)\n", used, frameData != nullptr ? frameData->memoryHighwater : 0);
+    }
+    if (r_showLightScale.GetBool()) {
+        common->Printf("lightScale: %f\n", backEndContext.stats.frameMaxLight);
+    }
+    renderSystemLocal.frameCounters = {};
+    backEndContext.stats = {};
+}
+
+void R_ResetRenderCommands() {
+    auto* head = static_cast<renderCommandHeader_t*>(R_FrameAlloc(sizeof(renderCommandHeader_t)));
+    head->commandId = RCMD_NOP;
+    head->next = nullptr;
+    frameData->cmdHead = head;
+    frameData->cmdTail = head;
+}
+
+void* R_AllocRenderCommand(int size) {
+    auto* command = static_cast<renderCommandHeader_t*>(R_FrameAlloc(size));
+    command->next = nullptr;
+    frameData->cmdTail->next = command;
+    frameData->cmdTail = command;
+    return command;
+}
+
+void (*R_QueuedViewObserver)(const frameView_t* view) = nullptr;
+
+void R_QueueDrawView(frameView_t* view) {
+    if (R_QueuedViewObserver != nullptr) {
+        R_QueuedViewObserver(view);
+    }
+    auto* command = R_QueueCommand<drawViewCmd_t>(RCMD_DRAW_VIEW);
+    command->view = view;
+    if (view->visibleEntities != nullptr) {
+        renderSystemLocal.lockedViewCmd = *command;
+    }
+    renderSystemLocal.frameCounters.numViews++;
+    if (r_showSurfaces.GetBool()) {
+        common->Printf("view:%p surfs:%i\n", static_cast<void*>(view), view->numSurfaces);
+    }
+}
+
+const renderCommandHeader_t* R_RenderCommandList() {
+    return frameData->cmdHead;
+}
+
+void R_ExecuteRenderCommands() {
+    if (!r_skipBackEnd.GetBool()) {
+        RB_ExecuteBackEndCommands(frameData->cmdHead);
+    }
+    R_ResetRenderCommands();
+}

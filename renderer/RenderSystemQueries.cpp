@@ -1,0 +1,94 @@
+// The render system's simple queries and the operations it forwards to the
+// GUI batch, the images and the render worlds, which are built later.
+
+#include "framework/Common.h"
+#include "renderer/GLCaps.h"
+#include "renderer/RenderSystemLocal.h"
+
+bool zkRenderSystemLocal::IsOpenGLRunning() const {
+    return glCaps.glRunning;
+}
+
+bool zkRenderSystemLocal::IsFullScreen() const {
+    return glCaps.fullScreen;
+}
+
+int zkRenderSystemLocal::GetScreenWidth() const {
+    return glCaps.windowWidth;
+}
+
+int zkRenderSystemLocal::GetScreenHeight() const {
+    return glCaps.windowHeight;
+}
+
+void zkRenderSystemLocal::GetRenderSize(int& width, int& height) const {
+    width = glCaps.windowWidth;
+    height = glCaps.windowHeight;
+}
+
+void zkRenderSystemLocal::GetVideoArchitectureFlags(bool& lessThanOptimal, bool& preferNormalCompression) {
+    lessThanOptimal = false;
+    preferNormalCompression = false;
+}
+
+// Render worlds are not built yet: asked for one, the system says so.
+zkRenderWorld* zkRenderSystemLocal::CreateRenderWorld() {
+    common->Printf("CreateRenderWorld: render worlds are not built yet\n");
+    return nullptr;
+}
+
+void zkRenderSystemLocal::FreeRenderWorld(zkRenderWorld* world) {
+    if (world != nullptr && world == mainWorld) {
+        mainWorld = nullptr;
+    }
+}
+
+void zkRenderSystemLocal::BeginLevelLoad() {}
+void zkRenderSystemLocal::EndLevelLoad() {}
+
+bool zkRenderSystemLocal::RegisterFont(const char* fontPath, registeredFont_t&) {
+    common->Printf("RegisterFont: fonts are not built yet ('%s')\n", fontPath);
+    return false;
+}
+
+// 2D drawing collects into the GUI batch, which joins with its own part.
+void zkRenderSystemLocal::SetColor(const float*) {}
+void zkRenderSystemLocal::SetColor4(float, float, float, float) {}
+void zkRenderSystemLocal::DrawStretchPic(float, float, float, float, float, float, float, float, const zkMaterial*) {}
+void zkRenderSystemLocal::DrawStretchTri(const zkVec2&, const zkVec2&, const zkVec2&, const zkVec2&, const zkVec2&,
+                                         const zkVec2&, const zkMaterial*) {}
+void zkRenderSystemLocal::DrawVertexList(const zkDrawVert*, const int*, int, int, const zkMaterial*, bool) {}
+void zkRenderSystemLocal::WriteDemoPics() {}
+void zkRenderSystemLocal::DrawDemoPics() {}
+
+// Projection needs the front end's view; there is none yet.
+float zkRenderSystemLocal::ProjectToScreen(const zkVec3&, zkVec3& out) {
+    out.Zero();
+    return 0.0f;
+}
+
+// Images are the image layer's; without it no image exists.
+bool zkRenderSystemLocal::UploadImage(const char*, const uint8_t*, int, int) {
+    return false;
+}
+
+zkImage* zkRenderSystemLocal::CreateScratchImage(const char* name, int, int) {
+    common->Printf("CreateScratchImage: images are not built yet ('%s')\n", name);
+    return nullptr;
+}
+
+zkImage* zkRenderSystemLocal::LoadImage(const char* name) {
+    common->Printf("LoadImage: images are not built yet ('%s')\n", name);
+    return nullptr;
+}
+
+void zkRenderSystemLocal::GetImageSize(zkImage*, int& width, int& height) const {
+    width = 0;
+    height = 0;
+}
+
+void zkRenderSystemLocal::PrintImageMemInfo(void*) {}
+
+void zkRenderSystemLocal::TakeScreenshot(int, int, const char* fileName, int, void*) {
+    common->Printf("TakeScreenshot: screenshots are not built yet ('%s')\n", fileName);
+}

@@ -1,0 +1,69 @@
+#ifndef TESTS_GAME_GAMETESTFIXTURE_H
+#define TESTS_GAME_GAMETESTFIXTURE_H
+
+// The game code linked into a test program: bound to the test host through
+// its own export, with the event system and class registry started per test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/core/Exception.h"
+#include "framework/CVar.h"
+#include "framework/GameAPI.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "tests/support/TestHost.h"
+
+extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
+
+// Binds the game code to the test host's objects (and zkLib to the same ones).
+inline gameAPIExports_t* BindGameToTestHost() {
+    gameAPIImports_t imports{};
+    imports.version = GAME_DLL_API_VERSION;
+    imports.sys = &TestHost().sys;
+    imports.common = &TestHost().common;
+    imports.cvarSystem = &TestHost().cvarSystem;
+    imports.fileSystem = &TestHost().fileSystem;
+    imports.declManager = &TestHost().declManager;
+    return GetGameAPI(&imports);
+}
+
+class GameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        BindGameToTestHost();
+        gameLocal.Clear();
+        zkEvent::Init();
+        zkClass::InitClasses();
+        TestHost().common.Clear();
+    }
+    void TearDown() override {
+        zkClass::ShutdownClasses();
+        zkEvent::Shutdown();
+        gameLocal.Clear();
+    }
+};
+
+// Points a cvar object at a record holding a value, and back at itself when it ends.
+class ScopedCVarValue : public zkCVar {
+public:
+    ScopedCVarValue(zkCVar& target, int number) : target(target) {
+        name = target.GetName();
+        text = std::to_string(number);
+        value = text.c_str();
+        description = "";
+        parsedInt = number;
+        parsedFloat = static_cast<float>(number);
+        internal = this;
+        target.SetInternalVar(this);
+    }
+    ~ScopedCVarValue() override { target.SetInternalVar(&target); }
+
+private:
+    zkCVar& target;
+    std::string text;
+};
+
+#endif

@@ -1,0 +1,109 @@
+#include "tests/game/host/GameHost.h"
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "baselib/core/Lib.h"
+#include "framework/CVar.h"
+
+namespace {
+
+// The program's static cvar list as loaded, before the first registration marks it.
+zkCVar* LoadedProgramCVars() {
+    static zkCVar* const head = zkCVar::staticVars;
+    return head;
+}
+
+std::vector<std::string>& Completions() {
+    static std::vector<std::string> items;
+    return items;
+}
+
+void AddCompletion(const char* text) { Completions().emplace_back(text); }
+
+}  // namespace
+
+void zkRecordingCommon::Printf(const char* fmt, ...) {
+    char text[8192];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    if (!errorOnText.empty() && std::string(text).find(errorOnText) != std::string::npos) {
+        Error("%s", text);
+    }
+    zkTestCommon::Printf("%s", text);
+}
+
+void GameHostTest::SetUp() {
+    LoadedProgramCVars();
+    savedCmdSystem = cmdSystem;
+    savedCVarSystem = cvarSystem;
+    savedLibCVarSystem = zkLib::cvarSystem;
+    savedCommon = common;
+    savedLibCommon = zkLib::common;
+    cmdSystem = commands.get();
+    cvarSystem = cvars.get();
+    zkLib::cvarSystem = cvars.get();
+    common = &hostCommon;
+    zkLib::common = &hostCommon;
+    commands->Init();
+    cvars->Init();
+    zkCVar::staticVars = LoadedProgramCVars();
+    zkCVar::RegisterStaticVars(cvars.get());
+    hostCommon.Clear();
+}
+
+void GameHostTest::TearDown() {
+    if (gameStarted) {
+        game->Shutdown();
+    }
+    if (module != nullptr) {
+        dlclose(module);
+    }
+    cvars->Shutdown();
+    commands->Shutdown();
+    cmdSystem = savedCmdSystem;
+    cvarSystem = savedCVarSystem;
+    zkLib::cvarSystem = savedLibCVarSystem;
+    common = savedCommon;
+    zkLib::common = savedLibCommon;
+}
+
+gameAPIExports_t* GameHostTest::Bind(int version) {
+    module = dlopen(GAME_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(module, nullptr) << dlerror();
+    if (module == nullptr) {
+        return nullptr;
+    }
+    auto getGameAPI = reinterpret_cast<GetGameAPI_t>(dlsym(module, GAME_API_ENTRY_POINT));
+    EXPECT_NE(getGameAPI, nullptr);
+    gameAPIImports_t imports{};
+    imports.version = version;
+    imports.sys = &TestHost().sys;
+    imports.common = &hostCommon;
+    imports.cmdSystem = commands.get();
+    imports.cvarSystem = cvars.get();
+    imports.fileSystem = &TestHost().fileSystem;
+    imports.declManager = &TestHost().declManager;
+    gameAPIExports_t* exports = getGameAPI(&imports);
+    game = exports->game;
+    return exports;
+}
+
+zkGame* GameHostTest::StartGame() {
+    Bind();
+    game->Init();
+    gameStarted = true;
+    return game;
+}
+
+void GameHostTest::Run(const char* line) { commands->BufferCommandText(CMD_EXEC_NOW, line); }
+
+std::vector<std::string> GameHostTest::Complete(const char* text) {
+    Completions().clear();
+    cvars->CompleteValueArgs(text, AddCompletion);
+    return Completions();
+}

@@ -1,0 +1,173 @@
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/FileSystem.h"
+#include "renderer/GLTable.h"
+#include "sys/sdl/GLimp.h"
+#include "sys/sdl/InputEvents.h"
+#include "tests/renderer/RendererFixture.h"
+
+namespace {
+
+// The renderer against a real X server with Mesa's software GL: a 320 x 240
+// window per test, closed again at its end.
+class RenderDisplay : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        static const bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        ASSERT_TRUE(videoHeld) << SDL_GetError();
+        cvars->SetBool("r_fullscreen", false);
+        cvars->SetInteger("r_windowWidth", 320);
+        cvars->SetInteger("r_windowHeight", 240);
+        cvars->SetBool("in_mouse", false);
+        cvars->SetBool("in_joystick", false);
+        R_InitCommands();
+        TestHost().fileSystem.Clear();
+    }
+    void TearDown() override {
+        if (glCaps.glRunning) {
+            Sys_StopInput();
+            renderSystemLocal.ShutdownOpenGL();
+        }
+        RendererTest::TearDown();
+    }
+    void Start() {
+        renderSystemLocal.InitOpenGL();
+        ASSERT_TRUE(glCaps.glRunning);
+    }
+    // Executes what is queued so far (the frame is not ended, so the back
+    // buffer keeps what the commands drew).
+    static void DrawQueued() { R_ExecuteRenderCommands(); }
+    static std::vector<uint8_t> ReadBack(int x, int y, int width, int height) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        glApi.ReadBuffer(GL_BACK);
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    static std::vector<uint8_t> ReadFixture(const std::string& name) {
+        const char* root = std::getenv("VANTREL_TEST_DATA");
+        std::ifstream file(std::string(root != nullptr ? root : "") + "/renderer/" + name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(RenderDisplay, StartUpFillsTheCapabilities) {
+    Start();
+    EXPECT_GT(glCaps.versionNumber, 1.0f);
+    EXPECT_NE(std::string(glCaps.rendererText), "");
+    EXPECT_TRUE(glCaps.hasMultitexture);
+    EXPECT_EQ(glCaps.textureUnits, 16);
+    EXPECT_GT(glCaps.textureImageUnits, 0);
+    EXPECT_GT(glCaps.fixedFunctionTextureUnits, 0);
+    EXPECT_EQ(glCaps.stencilBitCount, 8);
+    EXPECT_GE(glCaps.depthBitCount, 16);
+    EXPECT_TRUE(glCaps.hasFramebufferObjects);
+    EXPECT_EQ(glCaps.windowWidth, 320);
+    EXPECT_EQ(renderSystemLocal.GetScreenHeight(), 240);
+    EXPECT_NE(frameData, nullptr);
+    // The default state, walked over the fixed-function units only, leaves no GL error.
+    R_SetDefaultGLState();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RenderDisplay, StartingAgainWhileRunningChangesNothingAndShuttingDownClosesTheWindow) {
+    Start();
+    SDL_Window* window = GLimp_Window();
+    renderSystemLocal.InitOpenGL();
+    EXPECT_EQ(GLimp_Window(), window);
+    Sys_StopInput();
+    renderSystemLocal.ShutdownOpenGL();
+    EXPECT_FALSE(glCaps.glRunning);
+    EXPECT_EQ(GLimp_Window(), nullptr);
+    EXPECT_EQ(frameData, nullptr);
+    EXPECT_TRUE(renderSystemLocal.Is2DAspectCorrection());
+}
+
+TEST_F(RenderDisplay, AFailedFirstWindowIsRetriedWithSafeSettings) {
+    // No GL visual offers this many samples; the retry asks for none, full
+    // screen in mode 0.
+    cvars->SetInteger("r_multiSamples", 64);
+    cvars->SetBool("r_borderless", true);
+    Start();
+    EXPECT_EQ(cvars->GetInteger("r_multiSamples"), 0);
+    EXPECT_TRUE(cvars->GetBool("r_fullscreen"));
+    EXPECT_FALSE(cvars->GetBool("r_borderless"));
+    EXPECT_EQ(cvars->GetInteger("r_mode"), 0);
+}
+
+TEST_F(RenderDisplay, RClearOneClearsToPurple) {
+    Start();
+    cvars->SetString("r_clear", "1");
+    renderSystemLocal.BeginFrame(320, 240);
+    DrawQueued();
+    const std::vector<uint8_t> pixel = ReadBack(160, 120, 1, 1);
+    EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2]}), (std::vector<int>{102, 0, 64}));
+    renderSystemLocal.EndFrame(nullptr, nullptr);
+}
+
+TEST_F(RenderDisplay, ClearBuffersSetsTheStencilTo128) {
+    Start();
+    renderSystemLocal.BeginFrame(320, 240);
+    renderSystemLocal.ClearBuffers(true, true, 1.0f, 0.0f, 1.0f, 0.0f);
+    DrawQueued();
+    uint8_t stencil = 0;
+    glReadPixels(10, 10, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    EXPECT_EQ(stencil, 128);
+    const std::vector<uint8_t> pixel = ReadBack(10, 10, 1, 1);
+    EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2]}), (std::vector<int>{0, 255, 0}));
+    renderSystemLocal.EndFrame(nullptr, nullptr);
+}
+
+TEST_F(RenderDisplay, ACaptureWritesTheCropAsATgaMatchingItsReference) {
+    Start();
+    zkFileSystem* savedFileSystem = fileSystem;
+    fileSystem = &TestHost().fileSystem;
+    cvars->SetString("r_clear", "1");
+    renderSystemLocal.BeginFrame(320, 240);
+    renderSystemLocal.CropRenderSize(5, 3, false, true);
+    renderSystemLocal.CaptureRenderToFile("shot.tga", false);
+    renderSystemLocal.UnCrop();
+    renderSystemLocal.EndFrame(nullptr, nullptr);
+    fileSystem = savedFileSystem;
+    ASSERT_TRUE(TestHost().fileSystem.HasFile("shot.tga"));
+    const std::string written = TestHost().fileSystem.Contents("shot.tga");
+    const std::vector<uint8_t> reference = ReadFixture("purple5x3.tga");
+    ASSERT_EQ(written.size(), reference.size());
+    constexpr int TOLERANCE = 2;
+    for (size_t i = 0; i < reference.size(); i++) {
+        EXPECT_LE(std::abs(static_cast<uint8_t>(written[i]) - reference[i]), TOLERANCE) << "byte " << i;
+    }
+}
+
+TEST_F(RenderDisplay, APartialWindowedRestartKeepsTheContext) {
+    Start();
+    SDL_GLContext before = SDL_GL_GetCurrentContext();
+    Run("vid_restart partial windowed");
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), before);
+    EXPECT_TRUE(glCaps.glRunning);
+    EXPECT_EQ(renderSystemLocal.vidRestartCount, 1);
+    EXPECT_EQ(renderSystemLocal.viewSerial, 1);
+}
+
+TEST_F(RenderDisplay, AFullWindowedRestartLeavesRFullscreenAlone) {
+    cvars->SetBool("r_fullscreen", true);
+    cvars->SetInteger("r_mode", 0);
+    Start();
+    Run("vid_restart windowed");
+    EXPECT_TRUE(glCaps.glRunning);
+    EXPECT_FALSE(glCaps.fullScreen) << "restarted into a window";
+    EXPECT_TRUE(cvars->GetBool("r_fullscreen"));
+    EXPECT_EQ(renderSystemLocal.vidRestartCount, 1);
+    renderSystemLocal.vidRestartCount = 2147483647;
+    Run("vid_restart partial windowed");
+    EXPECT_EQ(renderSystemLocal.vidRestartCount, 1);
+}
+
+}  // namespace

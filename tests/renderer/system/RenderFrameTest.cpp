@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/renderer/RendererFixture.h"
+#include "sys/sdl/GLimp.h"
+#include "tests/support/GLRecorder.h"
+#include "tests/support/RenderViewCapture.h"
+
+namespace {
+
+// A render system with GL "running" on the recording table and a
+// 1280 x 720 window.
+class RenderFrame : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        glCaps.glRunning = true;
+        glCaps.textureUnits = 16;
+        glCaps.textureImageUnits = 16;
+        glCaps.fixedFunctionTextureUnits = 8;
+        R_InitFrameData();
+        gl.Clear();
+    }
+    std::vector<int> QueuedIds() const {
+        std::vector<int> ids;
+        for (const renderCommandHeader_t* c = R_RenderCommandList(); c != nullptr; c = c->next) {
+            ids.push_back(c->commandId);
+        }
+        return ids;
+    }
+    // The calls the back end made from its first draw-buffer call on.
+    std::vector<std::string> CallsFromDrawBuffer() const {
+        std::vector<std::string> from;
+        bool started = false;
+        for (const std::string& call : gl.calls) {
+            started = started || call.rfind("glDrawBuffer", 0) == 0;
+            if (started && call.rfind("glBindTexture", 0) != 0) {
+                from.push_back(call);
+            }
+        }
+        return from;
+    }
+    GLRecorder gl;
+    zkRenderSystemLocal& rs = renderSystemLocal;
+};
+
+TEST_F(RenderFrame, AFrameWithoutDrawingStillSetsTheBufferClearsAndSwaps) {
+    cvars->SetInteger("r_debugRenderToTexture", 1);
+    rs.BeginFrame(1280, 720);
+    EXPECT_EQ(QueuedIds(), (std::vector<int>{RCMD_NOP, RCMD_SET_BUFFER}));
+    EXPECT_EQ(rs.frameSerial, 1);
+    rs.EndFrame(nullptr, nullptr);
+    EXPECT_EQ(CallsFromDrawBuffer(), (std::vector<std::string>{"glDrawBuffer(0x405)", "glClearColor(0, 0, 0, 1)",
+                                                                "glClear(0x4000)"}));
+    EXPECT_TRUE(Printed("3d: 0, 2d: 0, SetBuf: 1, SwpBuf: 1, CpyRenders: 0, CpyFrameBuf: 0"));
+    EXPECT_EQ(QueuedIds(), (std::vector<int>{RCMD_NOP})) << "the next frame starts with an empty list";
+}
+
+TEST_F(RenderFrame, TheClearFollowsRClear) {
+    struct Case {
+        const char* value;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"0", {"glDrawBuffer(0x405)"}},
+        {"0 0 0", {"glDrawBuffer(0x405)", "glClearColor(0, 0, 0, 1)", "glClear(0x4000)"}},
+        {"1", {"glDrawBuffer(0x405)", "glClearColor(0.4, 0, 0.25, 1)", "glClear(0x4000)"}},
+        {"2", {"glDrawBuffer(0x405)", "glClearColor(0, 0, 0, 1)", "glClear(0x4000)"}},
+        {"0.5 0.25 1", {"glDrawBuffer(0x405)", "glClearColor(0.5, 0.25, 1, 1)", "glClear(0x4000)"}},
+    };
+    for (const Case& c : cases) {
+        cvars->SetString("r_clear", c.value);
+        gl.Clear();
+        rs.BeginFrame(1280, 720);
+        rs.EndFrame(nullptr, nullptr);
+        EXPECT_EQ(CallsFromDrawBuffer(), c.calls) << c.value;
+    }
+    cvars->SetString("r_clear", "0");
+    cvars->SetBool("r_singleArea", true);
+    gl.Clear();
+    rs.BeginFrame(1280, 720);
+    rs.EndFrame(nullptr, nullptr);
+    EXPECT_TRUE(gl.Made("glClearColor(0.4, 0, 0.25, 1)")) << "a debug view still needs its clear";
+}
+
+TEST_F(RenderFrame, SkippingTheBackEndDropsTheCommandsButCountersStillReport) {
+    cvars->SetBool("r_skipBackEnd", true);
+    cvars->SetBool("r_showMemory", true);
+    r_renderer.ClearModified();
+    rs.BeginFrame(1280, 720);
+    rs.EndFrame(nullptr, nullptr);
+    EXPECT_TRUE(gl.calls.empty());
+    EXPECT_EQ(TestHost().common.lines.size(), 1u);
+    EXPECT_EQ(TestHost().common.lines[0].rfind("frameData: ", 0), 0u);
+}
+
+TEST_F(RenderFrame, NothingHappensWhileGLIsDown) {
+    glCaps.glRunning = false;
+    rs.BeginFrame(1280, 720);
+    rs.CropRenderSize(100, 100, false, false);
+    rs.EndFrame(nullptr, nullptr);
+    EXPECT_EQ(rs.frameSerial, 0);
+    EXPECT_EQ(rs.currentRenderCrop, 0);
+    EXPECT_TRUE(gl.calls.empty());
+}
+
+TEST_F(RenderFrame, AnEmptyListLeavesTheStateAndTheTimeAlone) {
+    backEndContext.stats.msec = 77;
+    R_ExecuteRenderCommands();
+    EXPECT_TRUE(gl.calls.empty());
+    EXPECT_EQ(backEndContext.stats.msec, 77);
+}
+
+TEST_F(RenderFrame, ExplicitClearsSetStencilToTheHighBit) {
+    struct Case {
+        int stencilBits;
+        int expected;
+    };
+    for (const Case& c : {Case{8, 128}, Case{0, 128}, Case{1, 1}, Case{40, 1 << 29}}) {
+        glCaps.stencilBitCount = c.stencilBits;
+        gl.Clear();
+        rs.ClearBuffers(false, true, 0.5f, 0, 0, 0);
+        R_ExecuteRenderCommands();
+        EXPECT_TRUE(gl.Made("glClearStencil(" + std::to_string(c.expected) + ")")) << c.stencilBits;
+        EXPECT_TRUE(gl.Made("glClearDepth(0.5)"));
+        EXPECT_EQ(gl.calls[gl.calls.size() - 2], "glClearDepth(1)");
+    }
+    gl.Clear();
+    rs.ClearBuffers(true, false, 1.0f, 0.25f, 0.5f, 1.0f);
+    R_ExecuteRenderCommands();
+    EXPECT_TRUE(gl.Made("glClearColor(0.25, 0.5, 1, 1)"));
+    EXPECT_FALSE(gl.Made("glClearStencil(128)"));
+}
+
+TEST_F(RenderFrame, ACaptureQueuesACopyOfTheCurrentCrop) {
+    cvars->SetInteger("r_debugRenderToTexture", 1);
+    rs.BeginFrame(1280, 720);
+    rs.CropRenderSize(320, 240, false, false);
+    rs.CaptureRenderToImage("_scratch");
+    const renderCommandHeader_t* last = R_RenderCommandList();
+    while (last->next != nullptr) {
+        last = last->next;
+    }
+    ASSERT_EQ(last->commandId, RCMD_COPY_RENDER);
+    const auto* copy = reinterpret_cast<const copyRenderCmd_t*>(last);
+    EXPECT_EQ((std::vector<int>{copy->x, copy->y, copy->width, copy->height}), (std::vector<int>{0, 0, 640, 360}));
+    rs.UnCrop();
+    rs.EndFrame(nullptr, nullptr);
+    EXPECT_TRUE(Printed("3d: 0, 2d: 0, SetBuf: 1, SwpBuf: 1, CpyRenders: 1, CpyFrameBuf: 0"));
+}
+
+TEST_F(RenderFrame, ABadCommandIsAnError) {
+    R_QueueCommand<renderCommandHeader_t>(static_cast<renderCommand_t>(99));
+    EXPECT_THROW(R_ExecuteRenderCommands(), zkException);
+}
+
+TEST_F(RenderFrame, ViewportsMapTheVirtualScreenOntoTheCropWithYUp) {
+    rs.BeginFrame(1280, 720);
+    const zkPixelRect full = R_ViewToCropViewport(0, 0, 640, 480);
+    EXPECT_TRUE(full.Equals(zkPixelRect{0, 0, 1279, 719, 0, 0}));
+    const zkPixelRect top = R_ViewToCropViewport(0, 0, 320, 240);
+    EXPECT_TRUE(top.Equals(zkPixelRect{0, 360, 639, 719, 0, 0}));
+}
+
+TEST_F(RenderFrame, CropsConvertVirtualSizesAndNestEightDeep) {
+    rs.BeginFrame(1280, 720);
+    rs.CropRenderSize(640, 480, false, false);
+    EXPECT_EQ(rs.cropStack[1].width, 1280);
+    EXPECT_EQ(rs.cropStack[1].height, 720);
+    rs.CropRenderSize(320, 240, true, false);
+    EXPECT_EQ(rs.cropStack[2].width, 512);
+    EXPECT_EQ(rs.cropStack[2].height, 256);
+    rs.CropRenderSize(3000, 77, false, true);
+    EXPECT_EQ(rs.cropStack[3].width, 750) << "halved until it fits the window";
+    EXPECT_EQ(rs.cropStack[3].height, 77);
+    for (int i = 4; i < MAX_RENDER_CROPS; i++) {
+        rs.CropRenderSize(64, 64, false, true);
+    }
+    EXPECT_EQ(rs.currentRenderCrop, 7);
+    EXPECT_THROW(rs.CropRenderSize(64, 64, false, true), zkException);
+    EXPECT_EQ(rs.currentRenderCrop, 7);
+    EXPECT_THROW(rs.CropRenderSize(0, 64, false, true), zkException);
+    for (int i = 0; i < 7; i++) {
+        rs.UnCrop();
+    }
+    try {
+        rs.UnCrop();
+        ADD_FAILURE() << "uncropping the window crop must fail";
+    } catch (const zkException& error) {
+        EXPECT_STREQ(error.error, "zkRenderSystemLocal::UnCrop: currentRenderCrop < 1");
+    }
+}
+
+TEST_F(RenderFrame, AScreenFractionCropsEveryFrame) {
+    cvars->SetInteger("r_screenFraction", 50);
+    rs.BeginFrame(1280, 720);
+    EXPECT_EQ(rs.currentRenderCrop, 1);
+    EXPECT_EQ(rs.cropStack[1].width, 640);
+    EXPECT_EQ(rs.cropStack[1].height, 360);
+}
+
+TEST_F(RenderFrame, TheAspectRegionIsClampedToTheWindow) {
+    struct Case {
+        int x, y, width, height;
+        int ex, ey, ewidth, eheight;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0, 0, 0, 800, 600}, Case{100, 0, 600, 600, 100, 0, 600, 600},
+                          Case{-100, -50, 600, 400, 0, 0, 500, 350}, Case{700, 0, 300, 600, 700, 0, 100, 600},
+                          Case{900, 0, 100, 100, 0, 0, 800, 600}}) {
+        glConfig.viewportX = c.x;
+        glConfig.viewportY = c.y;
+        glConfig.viewportWidth = c.width;
+        glConfig.viewportHeight = c.height;
+        rs.BeginFrame(800, 600);
+        const auto& r = glCaps.aspectRegion;
+        EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}),
+                  (std::vector<int>{c.ex, c.ey, c.ewidth, c.eheight}))
+            << c.x << "," << c.y << " " << c.width << "x" << c.height;
+    }
+    glConfig = zkGLimpConfig{};
+}
+
+TEST_F(RenderFrame, LockedViewsAndCountersFollowQueuedDrawViews) {
+    frameView_t view2D{};
+    frameView_t view3D{};
+    visibleEntity_t entity{};
+    view3D.visibleEntities = &entity;
+    cvars->SetBool("r_showSurfaces", true);
+    R_QueueDrawView(&view3D);
+    R_QueueDrawView(&view2D);
+    EXPECT_EQ(rs.lockedViewCmd.view, &view3D);
+    EXPECT_EQ(rs.frameCounters.numViews, 2);
+    EXPECT_EQ(TestHost().common.lines.size(), 2u);
+}
+
+TEST_F(RenderFrame, TheViewCaptureSeesEveryQueuedViewWithGLRunning) {
+    glCaps.glRunning = false;
+    frameView_t first{};
+    frameView_t second{};
+    {
+        RenderViewCapture capture;
+        EXPECT_TRUE(rs.IsOpenGLRunning());
+        R_QueueDrawView(&first);
+        R_QueueDrawView(&second);
+        EXPECT_EQ(capture.Views(), (std::vector<const frameView_t*>{&first, &second}));
+    }
+    EXPECT_FALSE(glCaps.glRunning);
+    EXPECT_EQ(R_QueuedViewObserver, nullptr);
+}
+
+TEST_F(RenderFrame, PendingRenderTexturesAreListedOnceAndClearTheCurrentTarget) {
+    auto* texture = reinterpret_cast<zkRenderTexture*>(&rs);
+    rs.BeginFrame(1280, 720);
+    rs.SetRenderTexture(texture, 5);
+    EXPECT_EQ(rs.currentRenderTexture, texture);
+    rs.FreeRenderTexture(texture);
+    rs.FreeRenderTexture(texture);
+    EXPECT_EQ(rs.pendingFreeRenderTextures.size(), 1u);
+    EXPECT_EQ(rs.currentRenderTexture, nullptr);
+    R_FreePendingRenderTextures();
+    EXPECT_TRUE(rs.pendingFreeRenderTextures.empty());
+}
+
+TEST_F(RenderFrame, TheBackEndPathIsChosenOnlyWhenRRendererChanged) {
+    cvars->SetFloat("r_lightDetailLevel", 5.0f);
+    r_renderer.ClearModified();
+    R_ChooseBackEndPath();
+    EXPECT_EQ(rs.backEndPath, 1);
+    r_renderer.SetModified();
+    R_ChooseBackEndPath();
+    EXPECT_EQ(rs.backEndPath, 0);
+    EXPECT_EQ(rs.backEndLightLimit, 999.0f);
+    EXPECT_EQ(cvars->GetFloat("r_lightDetailLevel"), 0.0f);
+    EXPECT_TRUE(Printed("using ARB2 renderSystem"));
+    EXPECT_FALSE(r_renderer.IsModified());
+}
+
+}  // namespace

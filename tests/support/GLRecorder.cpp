@@ -1,0 +1,152 @@
+#include "tests/support/GLRecorder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+GLRecorder* GLRecorder::current = nullptr;
+
+namespace {
+
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%x", value);
+    return text;
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+void Record(const std::string& call) {
+    GLRecorder::current->calls.push_back(call);
+}
+
+std::string Args(std::initializer_list<std::string> words) {
+    std::string text;
+    for (const std::string& word : words) {
+        text += text.empty() ? word : ", " + word;
+    }
+    return text;
+}
+
+zkGLTable RecordingTable() {
+    zkGLTable t{};
+    t.GetString = [](GLenum name) -> const GLubyte* {
+        const auto found = GLRecorder::current->strings.find(name);
+        return found == GLRecorder::current->strings.end()
+                   ? nullptr
+                   : reinterpret_cast<const GLubyte*>(found->second.c_str());
+    };
+    t.GetIntegerv = [](GLenum name, GLint* value) {
+        const auto found = GLRecorder::current->integers.find(name);
+        *value = found == GLRecorder::current->integers.end() ? 0 : found->second;
+    };
+    t.GetFloatv = [](GLenum name, GLfloat* value) {
+        const auto found = GLRecorder::current->floats.find(name);
+        *value = found == GLRecorder::current->floats.end() ? 0.0f : found->second;
+    };
+    t.GetError = []() -> GLenum {
+        auto& errors = GLRecorder::current->errors;
+        if (errors.empty()) {
+            return GL_NO_ERROR;
+        }
+        const GLenum error = errors.front();
+        errors.erase(errors.begin());
+        return error;
+    };
+    t.Clear = [](GLbitfield mask) { Record("glClear(" + Hex(mask) + ")"); };
+    t.ClearColor = [](GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
+        Record("glClearColor(" + Args({Number(r), Number(g), Number(b), Number(a)}) + ")");
+    };
+    t.ClearDepth = [](GLclampd depth) { Record("glClearDepth(" + Number(depth) + ")"); };
+    t.ClearStencil = [](GLint value) { Record("glClearStencil(" + std::to_string(value) + ")"); };
+    t.StencilMask = [](GLuint mask) { Record("glStencilMask(" + std::to_string(mask) + ")"); };
+    t.DrawBuffer = [](GLenum buffer) { Record("glDrawBuffer(" + Hex(buffer) + ")"); };
+    t.ReadBuffer = [](GLenum buffer) { Record("glReadBuffer(" + Hex(buffer) + ")"); };
+    t.ReadPixels = [](GLint x, GLint y, GLsizei w, GLsizei h, GLenum, GLenum, void*) {
+        Record("glReadPixels(" + Args({std::to_string(x), std::to_string(y), std::to_string(w), std::to_string(h)}) +
+               ")");
+    };
+    t.PixelStorei = [](GLenum name, GLint value) {
+        Record("glPixelStorei(" + Args({Hex(name), std::to_string(value)}) + ")");
+    };
+    t.Finish = [] { Record("glFinish()"); };
+    t.BindTexture = [](GLenum target, GLuint texture) {
+        Record("glBindTexture(" + Args({Hex(target), std::to_string(texture)}) + ")");
+    };
+    t.BlendFunc = [](GLenum s, GLenum d) { Record("glBlendFunc(" + Args({Hex(s), Hex(d)}) + ")"); };
+    t.DepthFunc = [](GLenum func) { Record("glDepthFunc(" + Hex(func) + ")"); };
+    t.DepthMask = [](GLboolean on) { Record("glDepthMask(" + std::to_string(on) + ")"); };
+    t.ColorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+        Record("glColorMask(" + Args({std::to_string(r), std::to_string(g), std::to_string(b), std::to_string(a)}) +
+               ")");
+    };
+    t.PolygonMode = [](GLenum face, GLenum mode) { Record("glPolygonMode(" + Args({Hex(face), Hex(mode)}) + ")"); };
+    t.Enable = [](GLenum cap) { Record("glEnable(" + Hex(cap) + ")"); };
+    t.Disable = [](GLenum cap) { Record("glDisable(" + Hex(cap) + ")"); };
+    t.AlphaFunc = [](GLenum func, GLclampf ref) { Record("glAlphaFunc(" + Args({Hex(func), Number(ref)}) + ")"); };
+    t.CullFace = [](GLenum face) { Record("glCullFace(" + Hex(face) + ")"); };
+    t.TexEnvi = [](GLenum target, GLenum name, GLint value) {
+        Record("glTexEnvi(" + Args({Hex(target), Hex(name), Hex(value)}) + ")");
+    };
+    t.TexGeni = [](GLenum coord, GLenum name, GLint value) {
+        Record("glTexGeni(" + Args({Hex(coord), Hex(name), Hex(value)}) + ")");
+    };
+    t.Color3f = [](GLfloat r, GLfloat g, GLfloat b) {
+        Record("glColor3f(" + Args({Number(r), Number(g), Number(b)}) + ")");
+    };
+    t.Color4f = [](GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+        Record("glColor4f(" + Args({Number(r), Number(g), Number(b), Number(a)}) + ")");
+    };
+    t.EnableClientState = [](GLenum array) { Record("glEnableClientState(" + Hex(array) + ")"); };
+    t.DisableClientState = [](GLenum array) { Record("glDisableClientState(" + Hex(array) + ")"); };
+    t.ShadeModel = [](GLenum mode) { Record("glShadeModel(" + Hex(mode) + ")"); };
+    t.Scissor = [](GLint x, GLint y, GLsizei w, GLsizei h) {
+        Record("glScissor(" + Args({std::to_string(x), std::to_string(y), std::to_string(w), std::to_string(h)}) +
+               ")");
+    };
+    t.Viewport = [](GLint x, GLint y, GLsizei w, GLsizei h) {
+        Record("glViewport(" + Args({std::to_string(x), std::to_string(y), std::to_string(w), std::to_string(h)}) +
+               ")");
+    };
+    t.MatrixMode = [](GLenum mode) { Record("glMatrixMode(" + Hex(mode) + ")"); };
+    t.LoadIdentity = [] { Record("glLoadIdentity()"); };
+    t.Ortho = [](GLdouble l, GLdouble r, GLdouble b, GLdouble top, GLdouble n, GLdouble f) {
+        Record("glOrtho(" + Args({Number(l), Number(r), Number(b), Number(top), Number(n), Number(f)}) + ")");
+    };
+    t.Begin = [](GLenum mode) { Record("glBegin(" + Hex(mode) + ")"); };
+    t.End = [] { Record("glEnd()"); };
+    t.Vertex3fv = [](const GLfloat* p) { Record("glVertex3fv(" + Args({Number(p[0]), Number(p[1]), Number(p[2])}) + ")"); };
+    t.ActiveTexture = [](GLenum unit) { Record("glActiveTexture(" + Hex(unit) + ")"); };
+    t.ClientActiveTexture = [](GLenum unit) { Record("glClientActiveTexture(" + Hex(unit) + ")"); };
+    t.BindFramebuffer = [](GLenum target, GLuint framebuffer) {
+        Record("glBindFramebuffer(" + Args({Hex(target), std::to_string(framebuffer)}) + ")");
+    };
+    t.BlitFramebuffer = [](GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield mask, GLenum filter) {
+        Record("glBlitFramebuffer(" + Args({Hex(mask), Hex(filter)}) + ")");
+    };
+    return t;
+}
+
+}  // namespace
+
+GLRecorder::GLRecorder() : saved(glApi) {
+    current = this;
+    glApi = RecordingTable();
+}
+
+GLRecorder::~GLRecorder() {
+    glApi = saved;
+    current = nullptr;
+}
+
+int GLRecorder::Count(const std::string& prefix) const {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                          [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
+}
+
+bool GLRecorder::Made(const std::string& call) const {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}

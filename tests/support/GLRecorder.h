@@ -1,0 +1,43 @@
+#ifndef TESTS_SUPPORT_GLRECORDER_H
+#define TESTS_SUPPORT_GLRECORDER_H
+
+// A GL entry-point table that writes every call as one line of text
+// ("glBlendFunc(0x302, 0x303)") and answers queries from values the test
+// sets, so renderer code runs without a driver and a test reads back exactly
+// which GL calls it made.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "renderer/GLTable.h"
+
+class GLRecorder {
+public:
+    // Installs the recording table; the destructor puts the previous one back.
+    GLRecorder();
+    ~GLRecorder();
+    GLRecorder(const GLRecorder&) = delete;
+    GLRecorder& operator=(const GLRecorder&) = delete;
+
+    void Clear() { calls.clear(); }
+    // How many recorded calls start with `prefix`.
+    int Count(const std::string& prefix) const;
+    bool Made(const std::string& call) const;
+
+    // The calls since the last Clear, in order.
+    std::vector<std::string> calls;
+    // Answers of glGetString, glGetIntegerv and glGetFloatv by name.
+    std::map<unsigned, std::string> strings;
+    std::map<unsigned, int> integers;
+    std::map<unsigned, float> floats;
+    // Errors glGetError reports, first first; then GL_NO_ERROR.
+    std::vector<unsigned> errors;
+
+    static GLRecorder* current;
+
+private:
+    zkGLTable saved;
+};
+
+#endif

@@ -1,0 +1,49 @@
+#include "framework/common/AsyncTic.h"
+#include "framework/input/KeyInputLocal.h"
+#include "framework/input/UsercmdGenLocal.h"
+#include "tests/window/WindowFixture.h"
+
+namespace {
+
+// A key press delivered by the window system travels through the input
+// rings into the user command sampled for the next tic.
+class UsercmdInput : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(GLimp_Init(Windowed(640, 480))) << TestHost().common.Output();
+        Sys_StartInput();
+        Sys_PumpSDLEvents();
+        Sys_ResetEventQueue();
+        Sys_ResetInputQueues();
+        keyInputLocal.Init();
+        com_ticNumber = 0;
+    }
+    void TearDown() override {
+        gen.Shutdown();
+        keyInputLocal.Shutdown();
+        com_ticNumber = 0;
+        WindowTest::TearDown();
+    }
+
+    zkUsercmdGenLocal gen;
+};
+
+TEST_F(UsercmdInput, AKeyBoundToForwardMovesForward) {
+    Run("bind w _forward");
+    gen.Init();
+    SDL_Event event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.windowID = SDL_GetWindowID(GLimp_Window());
+    event.key.scancode = SDL_SCANCODE_W;
+    event.key.down = true;
+    ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError();
+    ASSERT_TRUE(Sys_PumpSDLEvents());
+    gen.SampleAsyncInput();
+    const userCommand_t command = gen.TicCmd(com_ticNumber + 1);
+    EXPECT_EQ(command.forwardmove, 127);
+    EXPECT_EQ(command.ticNumber, 1);
+    EXPECT_EQ(gen.GetKeyDown('w'), 1);
+}
+
+}  // namespace
