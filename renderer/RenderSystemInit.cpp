@@ -10,7 +10,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/standins/SessionStandin.h"
-#include "framework/standins/SoundSystemStandin.h"
+#include "sound/SoundSystem.h"
 #include "renderer/BackEnd.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/GLCaps.h"

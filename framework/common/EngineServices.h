@@ -23,7 +23,7 @@
 #include "framework/standins/MapCompilerStandin.h"
 #include "framework/standins/RenderSystemStandin.h"
 #include "framework/standins/SessionStandin.h"
-#include "framework/standins/SoundSystemStandin.h"
+#include "sound/SoundSystem.h"
 #include "framework/standins/UserInterfaceStandin.h"
 #include "framework/input/UsercmdGen.h"
 

@@ -231,9 +231,27 @@ int zkTestFile::Read(void* buffer, int length) {
     }
     const int available = static_cast<int>(data->size()) - position;
     const int count = length < available ? length : available;
+    if (count <= 0) {
+        return 0;
+    }
     std::memcpy(buffer, data->data() + position, static_cast<size_t>(count));
     position += count;
     return count;
+}
+
+int zkTestFile::Seek(long offset, zkFileSeekOrigin origin) {
+    const long length = static_cast<long>(data->size());
+    long target = offset;
+    if (origin == FS_SEEK_CUR) {
+        target = position + offset;
+    } else if (origin == FS_SEEK_END) {
+        target = length - offset;
+    }
+    if (target < 0 || target > length) {
+        return -1;
+    }
+    position = static_cast<int>(target);
+    return 0;
 }
 
 int zkTestFile::Write(const void* buffer, int length) {

@@ -194,6 +194,8 @@ public:
     int Length() override { return static_cast<int>(data->size()); }
     long long Timestamp() override { return timestamp; }
     int Tell() override { return position; }
+    // Positions anywhere in 0 .. length; -1 (position unchanged) outside.
+    int Seek(long offset, zkFileSeekOrigin origin) override;
     void ForceFlush() override;
     void Flush() override;
 

@@ -214,16 +214,35 @@ TEST_F(EngineProcessTest, StandInsRefuseWhatTheyCannotDo) {
     }
 }
 
-// Sound and the main menu are missing without making the run fail: each
-// says so in one line.
+// The main menu is missing without making the run fail, and says so in one
+// line; sound starts for real, here on OpenAL's null device.
 TEST_F(EngineProcessTest, StandInsThatCanGoOnSayWhatIsMissing) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    engine.WriteFile("alsoft.conf", "[general]\n");
+    engine.SetVariable("ALSOFT_DRIVERS", "null");
+    engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
     const char* menuLine = "session: the main menu is not built yet";
     const EngineRun run = engine.RunAndSignal({"+set", "s_noSound", "0"}, menuLine, SIGTERM, 20);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(CountLinesStartingWith(run.output, menuLine), 1) << run.output;
-    EXPECT_EQ(CountLinesStartingWith(run.output, "sound: the sound system is not built yet, nothing will play"), 1)
-        << run.output;
+    EXPECT_TRUE(HasLine(run.output, "OpenAL active device: No Output")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "sound system initialized.")) << run.output;
+}
+
+TEST_F(EngineProcessTest, TheSoundSystemListsItsDevicesAndSamples) {
+    engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
+    engine.WriteFile("alsoft.conf", "[general]\n");
+    engine.SetVariable("ALSOFT_DRIVERS", "null");
+    engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
+    const EngineRun run = engine.RunAndSignal(
+        {"+set", "s_noSound", "0", "+listDevices", "+listSamples", "+echo", "sound", "listed"}, "sound listed",
+        SIGTERM, 20);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"----- Initializing Sound System ------", "Available playback devices:",
+                             "    0: No Output", "Default playback device: No Output", "Sound samples",
+                             "00000kb total size"}) {
+        EXPECT_TRUE(HasLine(run.output, line)) << line << "\n" << run.output;
+    }
 }
 
 // Ctrl-C or a polite kill in the middle of the frames runs the normal

@@ -1,0 +1,93 @@
+// The subtitle lines on screen: which line of a playing sound is due, when
+// it goes, and handing the texts to the session's display only when the
+// list changed.
+
+#include "sound/SoundCVars.h"
+#include "sound/SoundSystemLocal.h"
+
+namespace {
+
+constexpr double MS_TO_SECONDS = 0.001;
+
+}  // namespace
+
+bool zkSoundSystemLocal::AddSubtitlesFor(int tableIndex, int startTime, bool looping, int leadinLengthMs) {
+    const subtitleTable_t* table = GetNamedTableEntry(tableIndex);
+    if (table == nullptr || table->lines.empty() || startTime < 0 || looping) {
+        return false;
+    }
+    const double elapsed = (PlayingClock() - startTime) * MS_TO_SECONDS;
+    const double length = leadinLengthMs * MS_TO_SECONDS;
+    const std::vector<subtitleLine_t>& lines = table->lines;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const subtitleLine_t& line = lines[i];
+        const subtitleLine_t* next = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
+        if (elapsed < line.delay) {
+            return false;
+        }
+        if (elapsed > line.delay) {
+            if (next != nullptr && elapsed > next->delay) {
+                continue;
+            }
+            if (next == nullptr && elapsed > length) {
+                return false;
+            }
+        }
+        bool shown = false;
+        for (const activeSubtitle_t& active : activeSubtitles) {
+            shown = shown || active.line == &line;
+        }
+        if (shown) {
+            continue;
+        }
+        const int endTime = next != nullptr ? startTime + static_cast<int>(next->delay * 1000.0f)
+                                            : startTime + leadinLengthMs;
+        activeSubtitles.push_back({tableIndex, line.lineNumber, &line, endTime});
+        subtitlesChanged = true;
+        return true;
+    }
+    return false;
+}
+
+void zkSoundSystemLocal::ClearActiveSubtitles() {
+    if (!activeSubtitles.empty() || !publishedTexts.empty()) {
+        activeSubtitles = {};
+        publishedTexts = {};
+        subtitlesChanged = true;
+    }
+}
+
+bool zkSoundSystemLocal::RebuildSubtitleTexts() {
+    if (!subtitlesChanged) {
+        return false;
+    }
+    publishedTexts.clear();
+    for (const activeSubtitle_t& active : activeSubtitles) {
+        publishedTexts.push_back(&active.line->text);
+    }
+    subtitlesChanged = false;
+    return true;
+}
+
+void zkSoundSystemLocal::PublishSubtitles() {
+    if (!RebuildSubtitleTexts()) {
+        return;
+    }
+    if (g_subtitles.GetBool() && !publishedTexts.empty()) {
+        if (subtitleDisplay != nullptr) {
+            std::vector<zkStr> texts;
+            for (const zkStr* text : publishedTexts) {
+                texts.push_back(*text);
+            }
+            subtitleDisplay->ShowSubtitles(texts);
+        }
+        return;
+    }
+    ClearSubtitleDisplay();
+}
+
+void zkSoundSystemLocal::ClearSubtitleDisplay() {
+    if (subtitleDisplay != nullptr) {
+        subtitleDisplay->ClearSubtitles();
+    }
+}

@@ -1,0 +1,155 @@
+#ifndef SOUND_SOUNDSYSTEMLOCAL_H
+#define SOUND_SOUNDSYSTEMLOCAL_H
+
+// The sound system: the OpenAL hardware, the sample cache, the sound worlds,
+// the subtitle registry and the lines shown, and the sound commands.
+//
+// Two places where it does more than the plain design:
+// - every world is tracked, not only the first 32, so a restart and a
+//   sample's release reach every world that can hold voices;
+// - a restart loads the samples' data again once the device is back, since
+//   their buffers died with the old context and nothing else reloads them.
+
+#include <vector>
+
+#include "baselib/containers/HashIndex.h"
+#include "sound/OpenAL/AL_SoundHardware.h"
+#include "sound/OpenAL/AL_SoundSample.h"
+#include "sound/SoundSystem.h"
+
+class zkCVar;
+class zkSoundWorldLocal;
+
+// Where the session shows subtitle texts (at most the last three).
+class zkSubtitleDisplay {
+public:
+    virtual ~zkSubtitleDisplay() = default;
+    virtual void ShowSubtitles(const std::vector<zkStr>& texts) = 0;
+    virtual void ClearSubtitles() = 0;
+};
+
+// A subtitle line on screen.
+struct activeSubtitle_t {
+    int tableIndex = 0;
+    int lineNumber = 0;
+    const subtitleLine_t* line = nullptr;
+    int endTime = 0;  // ms of the playing world's clock
+};
+
+class zkSoundSystemLocal : public zkSoundSystem {
+public:
+    static constexpr int SCRATCH_POOL_SIZE = 144;
+    static constexpr int SAMPLE_HASH_BUCKETS = 1024;
+    static constexpr int MENU_WORLD_ID = 2;
+
+    zkSoundSystemLocal();
+    ~zkSoundSystemLocal() override;
+
+    void Init() override;
+    void Shutdown() override;
+    zkSoundWorld* AllocSoundWorld(zkRenderWorld* renderWorld) override;
+    void FreeSoundWorld(zkSoundWorld* world) override;
+    void SetPlayingSoundWorld(zkSoundWorld* world) override;
+    zkSoundWorld* GetPlayingSoundWorld() override;
+    void Frame() override;
+    void SetMuteMusic(bool mute) override { muteMusic = mute; }
+    void SetMute(bool mute) override { this->mute = mute; }
+    void SetSecondaryMute(bool mute) override { secondaryMute = mute; }
+    bool IsSecondaryMuted() override { return secondaryMute; }
+    bool IsMuted() override { return mute; }
+    bool IsAnyMute() override { return mute || secondaryMute; }
+    void TouchAllEmitters() override {}
+    void ResetWorldsAndSubtitles() override;
+    void FillScratchPool() override;
+    void ClearScratchPool() override;
+    int DefaultZeroQuery19() override { return 0; }
+    void* GetOpenALDevice() override { return hardware.Device(); }
+    int IsEFXAvailable() override;
+    cinematicFrame_t ImageForTime(int, bool) override { return {}; }
+    void BeginLevelLoad() override;
+    void EndLevelLoad() override { levelLoading = false; }
+    void EmptyHook25() override {}
+    int FindOrAddNamedTable(const char* name) override;
+    void BuildNamedTable(int tableIndex, int lineNumber, const char* text, float delay, int newLineNumber) override;
+    subtitleLine_t* FindTableSubEntry(int tableIndex, int lineNumber) override;
+    subtitleTable_t* GetNamedTableEntry(int tableIndex) override;
+    zkSoundWorld* GetSoundWorldById(int worldId) override;
+
+    void RestartHardware();
+    zkSoundSample* FindOrLoadSample(const char* name);
+    void SilenceChannelsOfSample(const zkSoundSample_OpenAL* sample);
+    zkSoundVoice_OpenAL* ObtainVoice(zkSoundSample* leadin, zkSoundSample* loop) {
+        return hardware.AcquireVoice(leadin, loop);
+    }
+    void ReturnVoice(zkSoundVoice_OpenAL* voice) { hardware.ReleaseVoice(voice); }
+
+    // Keeps a linear volume cvar and its decibel twin consistent; the modified one wins, dB first.
+    static void SyncVolumeCVars(zkCVar& linear, zkCVar& dB);
+
+    // Adds the current subtitle line of a sound started at `startTime` on a
+    // shader with that subtitle table, when one is due; true when added.
+    bool AddSubtitlesFor(int tableIndex, int startTime, bool looping, int leadinLengthMs);
+    void ClearActiveSubtitles();
+    bool RebuildSubtitleTexts();
+    void PublishSubtitles();
+    const std::vector<activeSubtitle_t>& ActiveSubtitles() const { return activeSubtitles; }
+
+    // The session's display of subtitles, and its game and menu worlds.
+    void SetSubtitleDisplay(zkSubtitleDisplay* display) { subtitleDisplay = display; }
+    void SetSessionSoundWorlds(zkSoundWorld* gameWorld, zkSoundWorld* menuWorld);
+    // Called by a world's destructor.
+    void ForgetWorld(zkSoundWorldLocal* world);
+
+    zkSoundHardware_OpenAL& Hardware() { return hardware; }
+    const std::vector<zkSoundSample*>& Samples() const { return samples; }
+    const std::vector<subtitleTable_t>& SubtitleTables() const { return subtitleTables; }
+    int CurrentTimeMs() const { return currentTime; }
+    int ScratchFreeCount() const { return scratchFreeCount; }
+    int ScratchPoolSize() const { return scratchPoolSize; }
+    bool IsLevelLoading() const { return levelLoading; }
+
+    // Console output of the sample and subtitle listings.
+    void ListSamples() const;
+    void ListSubtitles(const char* name) const;
+
+private:
+    struct scratchRecord_t {
+        void* first;
+        void* second;
+        int value;
+    };
+
+    void RegisterCommands();
+    void DestroySamples();
+    void ClearSubtitleDisplay();
+    int PlayingClock() const;
+
+    int scratchFreeCount = 0;
+    scratchRecord_t* scratchFree[SCRATCH_POOL_SIZE] = {};
+    int scratchUsedCount = 0;
+    scratchRecord_t* scratchUsed[SCRATCH_POOL_SIZE] = {};
+    int scratchPoolSize = 0;
+    scratchRecord_t scratchRecords[SCRATCH_POOL_SIZE] = {};
+    zkSoundWorldLocal* playingWorld = nullptr;
+    std::vector<zkSoundWorldLocal*> worlds;
+    std::vector<zkSoundSample*> samples;
+    zkHashIndex sampleHash;
+    zkSoundHardware_OpenAL hardware;
+    int randomSeed = 0;
+    int currentTime = 0;
+    bool mute = false;
+    bool secondaryMute = false;
+    bool muteMusic = false;
+    bool levelLoading = false;
+    std::vector<activeSubtitle_t> activeSubtitles;
+    bool subtitlesChanged = false;
+    std::vector<const zkStr*> publishedTexts;
+    std::vector<subtitleTable_t> subtitleTables;
+    zkSubtitleDisplay* subtitleDisplay = nullptr;
+    zkSoundWorld* sessionGameWorld = nullptr;
+    zkSoundWorld* sessionMenuWorld = nullptr;
+};
+
+extern zkSoundSystemLocal soundSystemLocal;
+
+#endif
