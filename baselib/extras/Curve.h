@@ -288,16 +288,21 @@ float zkCurve_BSpline<T>::Basis(int m, int p, float t) const {
     return sum;
 }
 
+// Each lower-order basis is divided by its own knot span, so the derivative
+// is exact for unevenly spaced keys as well (one shared span is exact only
+// when the keys are evenly spaced).
 template <class T>
 float zkCurve_BSpline<T>::BasisFirstDerivative(int m, int p, float t) const {
-    return (Basis(m, p - 1, t) - Basis(m + 1, p - 1, t)) * static_cast<float>(p - 1) /
-           (this->KnotTime(m + p - 3) - this->KnotTime(m - 2));
+    const float order = static_cast<float>(p - 1);
+    return order * (Basis(m, p - 1, t) / (this->KnotTime(m + p - 1) - this->KnotTime(m)) -
+                    Basis(m + 1, p - 1, t) / (this->KnotTime(m + p) - this->KnotTime(m + 1)));
 }
 
 template <class T>
 float zkCurve_BSpline<T>::BasisSecondDerivative(int m, int p, float t) const {
-    return (BasisFirstDerivative(m, p - 1, t) - BasisFirstDerivative(m + 1, p - 1, t)) * static_cast<float>(p - 1) /
-           (this->KnotTime(m + p - 3) - this->KnotTime(m - 2));
+    const float order = static_cast<float>(p - 1);
+    return order * (BasisFirstDerivative(m, p - 1, t) / (this->KnotTime(m + p - 1) - this->KnotTime(m)) -
+                    BasisFirstDerivative(m + 1, p - 1, t) / (this->KnotTime(m + p) - this->KnotTime(m + 1)));
 }
 
 template <class T>
@@ -485,8 +490,9 @@ protected:
     void FirstDerivativeValues(int i, int p, float t, float* out) const;
     // Second-derivative weights of order p.
     void SecondDerivativeValues(int i, int p, float t, float* out) const;
-    // The differencing shared by both derivatives: out[m] = c(m)(M[m] - M[m+1])
-    // over M = [0, lower], lower being p - 1 weights.
+    // The differencing shared by both derivatives over M = [0, lower], lower
+    // being p - 1 weights: out[m] = c(m-1)·M[m] - c(m)·M[m+1], each weight
+    // divided by its own knot span (exact for unevenly spaced keys too).
     void Difference(int i, int p, const float* lower, float* out) const;
     T Combine(int i, const float* weights) const;
 };
@@ -511,8 +517,10 @@ void zkCurve_NonUniformBSpline<T>::Difference(int i, int p, const float* lower, 
     for (int m = 0; m < p; m++) {
         const float current = m == 0 ? 0.0f : lower[m - 1];
         const float next = m + 1 < p ? lower[m] : 0.0f;
-        const float c = static_cast<float>(p - 1) / (this->KnotTime(i + m + p - 4) - this->KnotTime(i + m - 3));
-        out[m] = c * (current - next);
+        // Weight m of order p belongs to the basis whose first knot is i + m - p.
+        const float cThis = static_cast<float>(p - 1) / (this->KnotTime(i + m - 1) - this->KnotTime(i + m - p));
+        const float cNext = static_cast<float>(p - 1) / (this->KnotTime(i + m) - this->KnotTime(i + m - p + 1));
+        out[m] = cThis * current - cNext * next;
     }
 }
 

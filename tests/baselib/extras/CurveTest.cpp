@@ -187,6 +187,28 @@ TEST(CurveTest, SplineDerivativesMatchCentralDifferences) {
     ExpectDerivativesMatchDifferences(nurbs, 1.1f, 68.9f);
 }
 
+TEST(CurveTest, UnevenlySpacedKeysKeepExactDerivatives) {
+    // Keys 5, 12 and 19 apart in turn: the derivative weights must divide
+    // each lower-order basis by its own span.
+    std::vector<std::unique_ptr<zkCurve<zkVec3>>> curves;
+    curves.emplace_back(new zkCurve_BSpline<zkVec3>);
+    curves.emplace_back(new zkCurve_NonUniformBSpline<zkVec3>);
+    curves.emplace_back(new zkCurve_NURBS<zkVec3>);
+    for (size_t c = 0; c < curves.size(); c++) {
+        SCOPED_TRACE(testing::Message() << "curve kind " << c);
+        float time = 0.0f;
+        for (int i = 0; i < 8; i++) {
+            const float f = static_cast<float>(i);
+            curves[c]->InsertKey(time, Point(f * f * 0.5f, std::sin(f) * 10.0f, 3.0f - f));
+            time += 5.0f + 7.0f * static_cast<float>(i % 3);
+        }
+        ExpectDerivativesMatchDifferences(*curves[c], 1.1f, 60.0f);
+        for (float t = 0.5f; t < 60.0f; t += 4.1f) {
+            ExpectVecNear(curves[c]->SecondDerivativeAt(t), curves[0]->SecondDerivativeAt(t), 1e-5f, "same curve", t);
+        }
+    }
+}
+
 TEST(CurveTest, NurbsWithUnitWeightsIsTheNonUniformBSpline) {
     zkCurve_NURBS<zkVec3> nurbs;
     zkCurve_NonUniformBSpline<zkVec3> nubs;
