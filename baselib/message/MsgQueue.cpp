@@ -111,7 +111,8 @@ bool ReadSizedBlock(zkMsgQueue& queue, zkBitMsg& msg) {
     const int kept = fits ? length : zkMsgQueue::MAX_QUEUE_SIZE - 1;
     const int copied = msg.ReadData(queue.buffer, kept);
     if (!fits) {
-        msg.ReadData(nullptr, length - kept);
+        // Nothing after a block with an impossible length can be trusted.
+        msg.ReadData(nullptr, msg.GetSize());
     }
     queue.endIndex = copied;
     return fits;

@@ -60,10 +60,12 @@ static_assert(sizeof(zkMsgQueue) == 16400);
 
 // Loads `queue` from a block of `msg`: an unsigned 16-bit length, then that
 // many bytes at a byte boundary. The length comes from the peer: one above
-// the ring's size keeps only what fits, skips the rest of the block and
-// returns false (the caller should drop the message); one above what the
-// message holds keeps what is there. The queue then holds exactly the bytes
-// copied.
+// what the message holds keeps what is there. The queue then holds exactly
+// the bytes copied.
+//
+// A block above the ring's size is marked bad: the queue keeps what fits,
+// the rest of the message is skipped (nothing after an impossible length
+// can be trusted) and the result is false, so the caller drops the message.
 bool ReadSizedBlock(zkMsgQueue& queue, zkBitMsg& msg);
 
 #endif

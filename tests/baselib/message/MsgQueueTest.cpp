@@ -132,7 +132,7 @@ TEST(MsgQueueTest, ReadSizedBlockTrustsNoLength) {
         {100, 150, true, 100, 50},
         {500, 120, true, 120, 0},        // longer than the message: what is there
         {16383, 16383, true, 16383, 0},  // the largest block the ring holds
-        {16384, 16400, false, 16383, 16},
+        {16384, 16400, false, 16383, 0},  // marked bad: the rest of the message is skipped
         {65535, 20000, false, 16383, 0},
     };
     for (const auto& c : cases) {
