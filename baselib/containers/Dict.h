@@ -46,6 +46,8 @@ struct zkDictPair {
 };
 static_assert(sizeof(zkDictPair) == 16);
 
+class zkRandom;
+
 class zkDict {
 public:
     static constexpr int DEFAULT_HASH_BUCKETS = 128;
@@ -85,6 +87,9 @@ public:
     // Enumerates the pairs whose key starts with prefix ignoring case: pass
     // null first, then each result in turn, until null comes back.
     const zkDictPair* MatchPrefix(const char* prefix, const zkDictPair* lastMatch = nullptr) const;
+    // The value of one key beginning with prefix (ignoring case), picked
+    // with one draw of random; defaultValue, with no draw, when none matches.
+    const char* CollectPrefixedValues(const char* prefix, zkRandom& random, const char* defaultValue) const;
 
     // The value text, or defaultText when the key is missing. Valid until the
     // dictionary changes.

@@ -13,6 +13,10 @@
 #include "baselib/math/Math.h"
 #include "baselib/math/Vector.h"
 
+class zkMat3;
+class zkPlane;
+class zkRotation;
+
 class zkBounds {
 public:
     zkVec3 min;  // 12 bytes
@@ -35,6 +39,35 @@ public:
     // faces counted inclusively. A line that misses leaves scale1 = 1e30 and
     // scale2 = -1e30. Crossings behind start (f < 0) count like any other.
     void LineScales(const zkVec3& start, const zkVec3& dir, float& scale1, float& scale2) const;
+
+    // --- transformed and swept bounds; points transform as p·axis + origin ---
+
+    // The axis-aligned bounds of `bounds` turned by `axis` and moved by `origin`.
+    void FromTransformedBounds(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis);
+    // As FromTransformedBounds, widened along the translation.
+    void FromTranslatedBoundsSweep(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis,
+                                   const zkVec3& translation);
+    void FromPointTranslation(const zkVec3& point, const zkVec3& translation);
+    // The bounds of the arc a point follows under a rotation below a half turn.
+    void FromPointRotationArc(const zkVec3& point, const zkRotation& rotation);
+    // The bounds of the path of a point; from a half turn on, a cube about
+    // the rotation origin that holds the whole circle.
+    void FromPointRotation(const zkVec3& point, const zkRotation& rotation);
+    // The bounds of the path of transformed bounds; from a half turn on, a
+    // cube about the rotation origin that holds the whole swept shape.
+    void FromRotatedBoundsSweep(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis,
+                                const zkRotation& rotation);
+
+    // Distance from the coordinate origin to the farthest corner.
+    float GetRadius() const;
+    // True when the segment touches the bounds.
+    bool LineIntersection(const zkVec3& start, const zkVec3& end) const;
+    // True when the ray's line meets the bounds; `scale` is the parameter of
+    // the farthest entering face (0 when starting inside), not necessarily
+    // positive.
+    bool RayIntersection(const zkVec3& start, const zkVec3& dir, float& scale) const;
+    // PLANESIDE_FRONT, PLANESIDE_BACK or PLANESIDE_CROSS (touching within epsilon).
+    int PlaneSide(const zkPlane& plane, float epsilon) const;
 };
 
 static_assert(sizeof(zkBounds) == 24);

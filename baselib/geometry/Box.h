@@ -55,6 +55,12 @@ public:
 
     // The eight corners in the binding corner order.
     void ToPoints(zkVec3 points[8]) const;
+    // The corners outlining the box seen along `dir` (a parallel
+    // projection), in outline order; returns 0, 4 or 6.
+    int ParallelSilhouetteVerts(const zkVec3& dir, zkVec3 silhouette[6]) const;
+    // Separating-axis test over the 15 axes of two oriented boxes; touching
+    // boxes intersect.
+    bool IntersectsBox(const zkBox& other) const;
 };
 
 static_assert(sizeof(zkBox) == 60);

@@ -96,6 +96,17 @@ public:
     // the points of winding, one at a time. A null winding does nothing;
     // when the capacity cannot be had the hull stays unchanged.
     void MergeIntoHull(const zkWinding* winding, const zkVec3& normal, float epsilon);
+    // Grows this convex hull (in the plane with the given normal) by one
+    // point; a point inside, or within epsilon of a point of a hull of fewer
+    // than three, changes nothing. When the capacity cannot be had the hull
+    // stays unchanged.
+    void AddPointToHull(const zkVec3& point, const zkVec3& normal, float epsilon);
+    // True unless the point lies more than epsilon outside some edge; an
+    // empty winding holds every point.
+    bool PointInsideHull(const zkVec3& normal, const zkVec3& point, float epsilon) const;
+    // Drops every point closer than distance to its predecessor (point 0's is
+    // the last point), keeping the order of the rest.
+    void RemoveClosePoints(float distance);
 
     static float TriangleArea(const zkVec3& a, const zkVec3& b, const zkVec3& c);
 

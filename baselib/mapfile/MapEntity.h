@@ -34,6 +34,8 @@ public:
     zkMapPrimitive* GetPrimitive(int index) const { return primitives[index]; }
     // Takes ownership of the primitive.
     void AddPrimitive(zkMapPrimitive* primitive) { primitives.Append(primitive); }
+    // Deletes every primitive and frees the list.
+    void RemovePrimitives();
 
     uint32_t GeometryChecksum() const;
 

@@ -59,6 +59,15 @@ public:
     zkMapEntity* FindEntity(const char* entityName) const;
     void ComputeGeometryChecksum();
 
+    // True when the file must be parsed again: no name yet, the file cannot
+    // be read, or it changed since it was parsed.
+    bool NeedsReload() const;
+    // Takes the entity out of the list (keeping the order of the rest) and
+    // deletes it, whether or not it was listed.
+    void RemoveEntity(zkMapEntity* entity);
+    // Deletes the brushes and patches of every entity; the key/values stay.
+    void RemovePrimitiveData();
+
     int GetNumEntities() const { return entities.Num(); }
     zkMapEntity* GetEntity(int index) const { return entities[index]; }
     const char* GetName() const { return name.c_str(); }

@@ -11,6 +11,7 @@
 
 class zkMat3;
 class zkQuat;
+class zkRotation;
 
 class zkAngles {
 public:
@@ -38,6 +39,17 @@ public:
     // Rows forward, left, up of the orientation.
     zkMat3 ToMat3() const;
     zkQuat ToQuat() const;
+    // Each component into [0, 360).
+    zkAngles& Normalize360();
+    // Each component into (-180, 180].
+    zkAngles& Normalize180();
+    zkVec3 ToForward() const;
+    // Any null output is skipped.
+    void ToVectors(zkVec3* forward, zkVec3* right, zkVec3* up) const;
+    // Axis and angle about the coordinate origin; the rotation's matrix is
+    // left to be built on first use.
+    zkRotation ToRotation() const;
+    zkVec3 ToAngularVelocity() const;
 
     const float* ToFloatPtr() const { return &pitch; }
     float* ToFloatPtr() { return &pitch; }

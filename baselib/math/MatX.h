@@ -43,6 +43,19 @@ public:
     // Row r, so that m[r][c] is element (r, c).
     const float* operator[](int row) const { return mat + row * numColumns; }
     float* operator[](int row) { return mat + row * numColumns; }
+    // Keeps the top-left block; new elements are zeroed when makeZero. Owned
+    // storage grows only when needed; outside storage is rearranged in place
+    // (the caller vouches for its size).
+    void ChangeSize(int rows, int columns, bool makeZero = false);
+    // In-place LU factorisation with partial pivoting when `index` is given
+    // (it receives the row permutation); false on a zero pivot. `det`, when
+    // given, receives the determinant.
+    bool LUFactor(int* index, float* det = nullptr);
+    // Solves with the factors of LUFactor; sums in double.
+    void LUSolve(zkVecX& x, const zkVecX& b, const int* index) const;
+    // False (unchanged) when singular.
+    bool InvertSelf();
+    const char* ToString(int precision = 2) const;
     const float* ToFloatPtr() const { return mat; }
     float* ToFloatPtr() { return mat; }
 

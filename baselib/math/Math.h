@@ -20,6 +20,7 @@ public:
     // Degrees to radians, and degrees to half an angle in radians (quaternions).
     static constexpr float DEG2RAD = 0.017453292f;
     static constexpr float HALF_DEG2RAD = 0.008726646f;
+    static constexpr float RAD2DEG = 57.29578f;
     // The library's "infinity": the float nearest 1e30, far beyond any world
     // coordinate yet safe to add and multiply without overflowing.
     static constexpr float INFINITY_VALUE = 1e30f;
@@ -30,6 +31,29 @@ private:
 
 // Linear scale of a level in decibels: 0 below -60 dB, else 2^(dB / 6).
 float DecibelsToScale(float dB);
+
+// a for t <= 0, b for t >= 1, else a + (b - a) * t.
+inline float LerpClamped(float a, float b, float t) {
+    return t <= 0.0f ? a : (t >= 1.0f ? b : a + (b - a) * t);
+}
+// LerpClamped over a (start, end) pair.
+inline float LerpRange(const float range[2], float t) {
+    return LerpClamped(range[0], range[1], t);
+}
+// a to b over the first half of t, b to c over the second.
+inline float LerpThreePoint(float a, float b, float c, float t) {
+    if (t <= 0.0f) {
+        return a;
+    }
+    if (t >= 1.0f) {
+        return c;
+    }
+    return t < 0.5f ? LerpClamped(a, b, 2.0f * t) : LerpClamped(b, c, 2.0f * (t - 0.5f));
+}
+// Level of a linear scale: -60 dB for silence, 6 dB per doubling.
+float LinearToDB(float linear);
+// Linear scale of a level: 1 at 0 dB, 0 at or below -60 dB, else 2^(dB / 6).
+float DBToLinear(float dB);
 
 // Static system cvar read by the game module's constraint solver.
 extern zkCVar lcp_showFailures;

@@ -14,6 +14,9 @@
 #include "baselib/math/Vector.h"
 
 class zkQuat;
+class zkCQuat;
+class zkAngles;
+class zkRotation;
 
 class zkMat2 {
 public:
@@ -31,6 +34,9 @@ public:
     bool Compare(const zkMat2& a) const { return mat[0] == a.mat[0] && mat[1] == a.mat[1]; }
     bool operator==(const zkMat2& a) const { return Compare(a); }
     bool operator!=(const zkMat2& a) const { return !Compare(a); }
+
+    // Inverse through the adjugate; false (unchanged) when |det| < 1e-14.
+    bool InvertSelf();
 
     const float* ToFloatPtr() const { return mat[0].ToFloatPtr(); }
     float* ToFloatPtr() { return mat[0].ToFloatPtr(); }
@@ -66,6 +72,15 @@ public:
 
     // The inverse of zkQuat::ToMat3 for a rotation matrix.
     zkQuat ToQuat() const;
+    zkCQuat ToCQuat() const;
+    zkAngles ToAngles() const;
+    // Axis and angle about the coordinate origin; the rotation keeps this
+    // matrix as its cached one.
+    zkRotation ToRotation() const;
+    zkVec3 ToAngularVelocity() const;
+    // Inverse through the adjugate; false (unchanged) when |det| < 1e-14.
+    bool InvertSelf();
+    const char* ToString(int precision = 2) const;
 
     const float* ToFloatPtr() const { return mat[0].ToFloatPtr(); }
     float* ToFloatPtr() { return mat[0].ToFloatPtr(); }
@@ -88,6 +103,11 @@ public:
     bool operator==(const zkMat4& a) const { return Compare(a); }
     bool operator!=(const zkMat4& a) const { return !Compare(a); }
 
+    // Inverse by block partitioning through the Schur complement; false
+    // (unchanged) when either block's |det| < 1e-14.
+    bool InvertSelf();
+    const char* ToString(int precision = 2) const;
+
     const float* ToFloatPtr() const { return mat[0].ToFloatPtr(); }
     float* ToFloatPtr() { return mat[0].ToFloatPtr(); }
 };
@@ -109,6 +129,11 @@ public:
     bool Compare(const zkMat5& a) const;
     bool operator==(const zkMat5& a) const { return Compare(a); }
     bool operator!=(const zkMat5& a) const { return !Compare(a); }
+
+    // Inverse by block partitioning through the Schur complement; false
+    // (unchanged) when either block's |det| < 1e-14.
+    bool InvertSelf();
+    const char* ToString(int precision = 2) const;
 
     const float* ToFloatPtr() const { return mat[0].ToFloatPtr(); }
     float* ToFloatPtr() { return mat[0].ToFloatPtr(); }
@@ -133,6 +158,11 @@ public:
     bool operator==(const zkMat6& a) const { return Compare(a); }
     bool operator!=(const zkMat6& a) const { return !Compare(a); }
 
+    // Inverse by block partitioning through the Schur complement; false
+    // (unchanged) when either block's |det| < 1e-14.
+    bool InvertSelf();
+    const char* ToString(int precision = 2) const;
+
     const float* ToFloatPtr() const { return mat[0].ToFloatPtr(); }
     float* ToFloatPtr() { return mat[0].ToFloatPtr(); }
 };
@@ -152,5 +182,9 @@ extern const zkMat6 mat6Identity;
 extern const zkMat4 mat4Zero;
 extern const zkMat5 mat5Zero;
 extern const zkMat6 mat6Zero;
+
+// Identity turned by `radians` about axis 0 (x), 1 (y) or 2 (z); any other
+// axis number gives the identity.
+zkMat3 AxisRotationMatrix(float radians, int axis);
 
 #endif

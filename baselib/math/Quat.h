@@ -38,6 +38,7 @@ public:
     zkMat3 ToMat3() const;
     // (x, y, z), negated when w < 0 so that the dropped w is non-negative.
     zkCQuat ToCQuat() const;
+    zkAngles ToAngles() const;
 
     // this = the spherical blend from `from` towards `to` by t (clamped to
     // [0, 1]), taking the shorter way round; not renormalised. `this` may be
@@ -67,6 +68,7 @@ public:
     // The full quaternion, w = sqrt(|1 - x*x - y*y - z*z|).
     zkQuat ToQuat() const;
     zkMat3 ToMat3() const;
+    zkAngles ToAngles() const;
 
     const float* ToFloatPtr() const { return &x; }
     float* ToFloatPtr() { return &x; }

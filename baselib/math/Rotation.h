@@ -9,6 +9,8 @@
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
 
+class zkAngles;
+
 class zkRotation {
 public:
     zkRotation() = default;
@@ -31,6 +33,17 @@ public:
 
     // The rotation matrix, built on first use after a change and cached.
     const zkMat3& ToMat3() const;
+    // Sets the cached matrix; the caller vouches that it matches.
+    void SetCachedMatrix(const zkMat3& matrix) const {
+        axis = matrix;
+        axisValid = true;
+    }
+    bool IsMatrixValid() const { return axisValid; }
+    // The angle into (-180, 180].
+    void Normalize180();
+    zkAngles ToAngles() const;
+    // The axis times the angle in radians.
+    zkVec3 ToAngularVelocity() const;
 
 private:
     friend struct zkRotationLayout;

@@ -83,6 +83,7 @@ public:
     int GetSize() const { return size; }
     float operator[](int index) const { return p[index]; }
     float& operator[](int index) { return p[index]; }
+    const char* ToString(int precision = 2) const;
     const float* ToFloatPtr() const { return p; }
     float* ToFloatPtr() { return p; }
 };

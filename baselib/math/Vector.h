@@ -15,6 +15,9 @@
 #include <type_traits>
 
 // Two floats: texture coordinates and 2D points.
+class zkAngles;
+class zkMat3;
+
 class zkVec2 {
 public:
     float x;  // 4 bytes
@@ -46,6 +49,8 @@ public:
     float LengthSqr() const { return x * x + y * y; }
     float Length() const { return std::sqrt(x * x + y * y); }
 
+    // The 2 components as text with `precision` decimals (a rotating buffer).
+    const char* ToString(int precision = 2) const;
     const float* ToFloatPtr() const { return &x; }
     float* ToFloatPtr() { return &x; }
 };
@@ -97,9 +102,23 @@ public:
 
     // this = a for t <= 0, b for t >= 1, else a + (b - a) * t per component.
     void Lerp(const zkVec3& a, const zkVec3& b, float t);
+    // this = the spherical blend of the unit vectors a and b (linear when
+    // they are nearly parallel); ends as Lerp.
+    void SLerp(const zkVec3& a, const zkVec3& b, float t);
+
+    // Heading in degrees, 0 to 360 (0 for a vertical vector).
+    float ToYaw() const;
+    // Elevation in degrees, 0 to 360 (90 straight up, 270 straight down).
+    float ToPitch() const;
+    zkAngles ToAngles() const;
+    // Rows: the vector, a level left vector, and their cross product.
+    zkMat3 ToMat3() const;
+    zkMat3 ToMat3Level() const;
 
     const zkVec2& ToVec2() const { return *reinterpret_cast<const zkVec2*>(this); }
     zkVec2& ToVec2() { return *reinterpret_cast<zkVec2*>(this); }
+    // The 3 components as text with `precision` decimals (a rotating buffer).
+    const char* ToString(int precision = 2) const;
     const float* ToFloatPtr() const { return &x; }
     float* ToFloatPtr() { return &x; }
 };
@@ -134,6 +153,8 @@ public:
 
     const zkVec3& ToVec3() const { return *reinterpret_cast<const zkVec3*>(this); }
     zkVec3& ToVec3() { return *reinterpret_cast<zkVec3*>(this); }
+    // The 4 components as text with `precision` decimals (a rotating buffer).
+    const char* ToString(int precision = 2) const;
     const float* ToFloatPtr() const { return &x; }
     float* ToFloatPtr() { return &x; }
 };
@@ -160,6 +181,8 @@ public:
 
     const zkVec3& ToVec3() const { return *reinterpret_cast<const zkVec3*>(this); }
     zkVec3& ToVec3() { return *reinterpret_cast<zkVec3*>(this); }
+    // The 5 components as text with `precision` decimals (a rotating buffer).
+    const char* ToString(int precision = 2) const;
     const float* ToFloatPtr() const { return &x; }
     float* ToFloatPtr() { return &x; }
 };
@@ -183,6 +206,8 @@ public:
 
     const zkVec3& SubVec3(int index) const { return *reinterpret_cast<const zkVec3*>(p + index * 3); }
     zkVec3& SubVec3(int index) { return *reinterpret_cast<zkVec3*>(p + index * 3); }
+    // The 6 components as text with `precision` decimals (a rotating buffer).
+    const char* ToString(int precision = 2) const;
     const float* ToFloatPtr() const { return p; }
     float* ToFloatPtr() { return p; }
 };

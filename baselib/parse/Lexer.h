@@ -95,6 +95,9 @@ public:
     // and be installed again after FreeSource.
     void SetPunctuationTable(const PunctuationEntry* table);
     const char* PunctuationText(int ident) const;
+    // The identifier of the first entry of the current table spelling text
+    // exactly; 0 when there is none.
+    int FindPunctuationId(const char* text) const;
 
     // "file %s, line %d: %s" through the host; flags decide error, warning or silence.
     void Error(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);

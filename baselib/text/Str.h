@@ -114,6 +114,9 @@ public:
     // 'A'-'Z' compare as 'a'-'z'; every other byte by value.
     static int CompareNoCase(const char* a, const char* b);
     static int CompareNoCaseN(const char* a, const char* b, int n);
+    // As CompareNoCase, skipping colour escapes ('^' and any byte but NUL
+    // and space) in both texts.
+    static int CompareNoCaseNoColor(const char* a, const char* b);
     // Case-insensitive, '\' equal to '/', and at the first difference the
     // side that still has a separator ahead sorts first, so the contents of
     // a folder come before the plain names next to it.
@@ -171,6 +174,9 @@ public:
     // Adds a '/' unless the string is empty or ends with one, skips one
     // leading '/' of text and writes every '\' of text as '/'.
     void AppendPath(const char* text);
+    // Unless the string starts with '/' or '\', puts text in front of it
+    // (a null text changes nothing).
+    zkStr& PrependUnlessRooted(const char* text);
     zkStr& ToForwardSlashes();
     // Appends the extension only when the string has no '.' at all.
     void AddDefaultExtension(const char* ext);

@@ -1,0 +1,211 @@
+// Bounds of transformed boxes and of the paths that translations and
+// rotations sweep, and the line, ray and plane tests on bounds.
+
+#include <cmath>
+
+#include "baselib/geometry/Bounds.h"
+#include "baselib/geometry/Box.h"
+#include "baselib/math/Matrix.h"
+#include "baselib/math/Plane.h"
+#include "baselib/math/Rotation.h"
+
+namespace {
+
+// From this angle (degrees) on, a sweep takes the whole circle.
+constexpr float HALF_TURN = 180.0f;
+
+zkVec3 Transform(const zkVec3& p, const zkVec3& origin, const zkMat3& axis) {
+    return p * axis + origin;
+}
+
+// A cube about `center` with half size `halfSize`.
+zkBounds Cube(const zkVec3& center, float halfSize) {
+    const zkVec3 extent(halfSize, halfSize, halfSize);
+    return zkBounds(center - extent, center + extent);
+}
+
+}  // namespace
+
+void zkBounds::FromTransformedBounds(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis) {
+    const zkVec3 center = (bounds.min + bounds.max) * 0.5f;
+    const zkVec3 extents = bounds.max - center;
+    const zkVec3 rotatedCenter = Transform(center, origin, axis);
+    zkVec3 rotatedExtents;
+    for (int j = 0; j < 3; j++) {
+        rotatedExtents[j] = std::fabs(extents.x * axis[0][j]) + std::fabs(extents.y * axis[1][j]) +
+                            std::fabs(extents.z * axis[2][j]);
+    }
+    min = rotatedCenter - rotatedExtents;
+    max = rotatedCenter + rotatedExtents;
+}
+
+void zkBounds::FromTranslatedBoundsSweep(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis,
+                                         const zkVec3& translation) {
+    if (axis[0][0] == 1.0f && axis[1][1] == 1.0f && axis[2][2] == 1.0f) {
+        min = bounds.min + origin;
+        max = bounds.max + origin;
+    } else {
+        FromTransformedBounds(bounds, origin, axis);
+    }
+    for (int i = 0; i < 3; i++) {
+        if (translation[i] < 0.0f) {
+            min[i] += translation[i];
+        } else {
+            max[i] += translation[i];
+        }
+    }
+}
+
+void zkBounds::FromPointTranslation(const zkVec3& point, const zkVec3& translation) {
+    for (int i = 0; i < 3; i++) {
+        if (translation[i] < 0.0f) {
+            min[i] = point[i] + translation[i];
+            max[i] = point[i];
+        } else {
+            min[i] = point[i];
+            max[i] = point[i] + translation[i];
+        }
+    }
+}
+
+void zkBounds::FromPointRotationArc(const zkVec3& point, const zkRotation& rotation) {
+    const zkMat3& matrix = rotation.ToMat3();
+    const zkVec3& origin = rotation.GetOrigin();
+    const zkVec3& v = rotation.GetVec();
+    const float along = v * (point - origin);
+    const zkVec3 circleCenter = origin + v * along;
+    const zkVec3 r = point - circleCenter;
+    const float radiusSqr = r * r;
+    const zkVec3 end = (point - origin) * matrix + origin;
+    const zkVec3 s = end - circleCenter;
+    const zkVec3 startCross = r.Cross(v);
+    const zkVec3 endCross = s.Cross(v);
+    for (int i = 0; i < 3; i++) {
+        const float a1 = startCross[i];
+        const float a2 = endCross[i];
+        const bool passesExtreme = (a1 > 0.0f && a2 < 0.0f) || (a1 < 0.0f && a2 > 0.0f);
+        const float low = std::fmin(point[i], end[i]);
+        const float high = std::fmax(point[i], end[i]);
+        if (!passesExtreme) {
+            min[i] = low;
+            max[i] = high;
+            continue;
+        }
+        const float axisSqr = v[i] * v[i];
+        const float h = axisSqr >= 1.0f ? 0.0f : std::sqrt((1.0f - axisSqr) * radiusSqr);
+        if ((point[i] + end[i]) * 0.5f - circleCenter[i] > 0.0f) {
+            min[i] = low;
+            max[i] = circleCenter[i] + h;
+        } else {
+            min[i] = circleCenter[i] - h;
+            max[i] = high;
+        }
+    }
+}
+
+void zkBounds::FromPointRotation(const zkVec3& point, const zkRotation& rotation) {
+    if (std::fabs(rotation.GetAngle()) < HALF_TURN) {
+        FromPointRotationArc(point, rotation);
+        return;
+    }
+    *this = Cube(rotation.GetOrigin(), (point - rotation.GetOrigin()).Length());
+}
+
+void zkBounds::FromRotatedBoundsSweep(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis,
+                                      const zkRotation& rotation) {
+    if (std::fabs(rotation.GetAngle()) < HALF_TURN) {
+        zkMat3 identity;
+        identity.Identity();
+        zkVec3 corners[8];
+        BoxCornerPoints((bounds.min + bounds.max) * 0.5f, (bounds.max - bounds.min) * 0.5f, identity, corners);
+        Clear();
+        for (const zkVec3& corner : corners) {
+            zkBounds arc;
+            arc.FromPointRotationArc(Transform(corner, origin, axis), rotation);
+            AddPoint(arc.min);
+            AddPoint(arc.max);
+        }
+        return;
+    }
+    // Every point of the shape lies within this distance of the rotation origin.
+    const zkVec3 center = Transform((bounds.min + bounds.max) * 0.5f, origin, axis);
+    const float reach = (center - rotation.GetOrigin()).Length() + ((bounds.max - bounds.min) * 0.5f).Length();
+    *this = Cube(rotation.GetOrigin(), reach);
+}
+
+float zkBounds::GetRadius() const {
+    float total = 0.0f;
+    for (int i = 0; i < 3; i++) {
+        const float farthest = std::fmax(std::fabs(min[i]), std::fabs(max[i]));
+        total += farthest * farthest;
+    }
+    return std::sqrt(total);
+}
+
+bool zkBounds::LineIntersection(const zkVec3& start, const zkVec3& end) const {
+    const zkVec3 center = (min + max) * 0.5f;
+    const zkVec3 extents = max - center;
+    const zkVec3 half = (end - start) * 0.5f;
+    const zkVec3 d = start + half - center;
+    const zkVec3 absHalf(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z));
+    for (int i = 0; i < 3; i++) {
+        if (std::fabs(d[i]) > extents[i] + absHalf[i]) {
+            return false;
+        }
+    }
+    if (std::fabs(d.z * half.y - half.z * d.y) > extents.z * absHalf.y + extents.y * absHalf.z) {
+        return false;
+    }
+    if (std::fabs(half.z * d.x - half.x * d.z) > extents.z * absHalf.x + extents.x * absHalf.z) {
+        return false;
+    }
+    return std::fabs(half.x * d.y - d.x * half.y) <= extents.y * absHalf.x + extents.x * absHalf.y;
+}
+
+bool zkBounds::RayIntersection(const zkVec3& start, const zkVec3& dir, float& scale) const {
+    int entering = -1;
+    bool inside = true;
+    scale = 0.0f;
+    for (int i = 0; i < 3; i++) {
+        float face;
+        if (start[i] < min[i]) {
+            face = min[i];
+        } else if (start[i] > max[i]) {
+            face = max[i];
+        } else {
+            continue;
+        }
+        inside = false;
+        if (dir[i] == 0.0f) {
+            continue;
+        }
+        const float f = start[i] - face;
+        if (entering < 0 || std::fabs(f) > std::fabs(dir[i] * scale)) {
+            scale = -f / dir[i];
+            entering = i;
+        }
+    }
+    if (entering < 0) {
+        scale = 0.0f;
+        return inside;
+    }
+    const int a = (entering + 1) % 3;
+    const int b = (entering + 2) % 3;
+    const float hitA = start[a] + dir[a] * scale;
+    const float hitB = start[b] + dir[b] * scale;
+    return hitA >= min[a] && hitA <= max[a] && hitB >= min[b] && hitB <= max[b];
+}
+
+int zkBounds::PlaneSide(const zkPlane& plane, float epsilon) const {
+    const zkVec3 center = (min + max) * 0.5f;
+    const zkVec3 extents = max - center;
+    const float d1 = plane.Distance(center);
+    const float d2 = std::fabs(extents.x * plane.a) + std::fabs(extents.y * plane.b) + std::fabs(extents.z * plane.c);
+    if (d1 - d2 > epsilon) {
+        return PLANESIDE_FRONT;
+    }
+    if (d1 + d2 < -epsilon) {
+        return PLANESIDE_BACK;
+    }
+    return PLANESIDE_CROSS;
+}

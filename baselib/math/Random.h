@@ -1,0 +1,32 @@
+#ifndef BASELIB_MATH_RANDOM_H
+#define BASELIB_MATH_RANDOM_H
+
+// The game's repeatable random numbers: a 32-bit linear congruential
+// generator whose draws are 15 bits. Saved games and network prediction
+// replay the same seed, so the formula is fixed.
+
+#include <cstdint>
+
+class zkRandom {
+public:
+    static constexpr int MAX_RAND = 0x7fff;
+
+    explicit zkRandom(int seed = 0) : seed(seed) {}
+
+    void SetSeed(int newSeed) { seed = newSeed; }
+    int GetSeed() const { return seed; }
+    // 0 to MAX_RAND.
+    int RandomInt() {
+        seed = static_cast<int>(MULTIPLIER * static_cast<uint32_t>(seed) + 1u);
+        return seed & MAX_RAND;
+    }
+
+private:
+    static constexpr uint32_t MULTIPLIER = 69069;
+
+    int seed;  // 4 bytes
+};
+
+static_assert(sizeof(zkRandom) == 4);
+
+#endif

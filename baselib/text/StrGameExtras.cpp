@@ -1,0 +1,54 @@
+// The string operations only the game module calls: rooting a relative
+// path and comparing player names without their colours.
+
+#include "baselib/text/Str.h"
+
+namespace {
+
+constexpr char COLOR_ESCAPE = '^';
+
+// Skips any run of colour escapes: '^' followed by a byte other than NUL and
+// space.
+const char* SkipColors(const char* text) {
+    while (text[0] == COLOR_ESCAPE && text[1] != '\0' && text[1] != ' ') {
+        text += 2;
+    }
+    return text;
+}
+
+bool IsUpper(int c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+}  // namespace
+
+zkStr& zkStr::PrependUnlessRooted(const char* text) {
+    if (text == nullptr || (length > 0 && (chars[0] == '/' || chars[0] == '\\'))) {
+        return *this;
+    }
+    *this = text + *this;
+    return *this;
+}
+
+int zkStr::CompareNoCaseNoColor(const char* a, const char* b) {
+    for (;;) {
+        a = SkipColors(a);
+        b = SkipColors(b);
+        const int c1 = static_cast<unsigned char>(*a++);
+        const int c2 = static_cast<unsigned char>(*b++);
+        int d = c1 - c2;
+        if (d != 0) {
+            if (IsUpper(c1)) {
+                d += 'a' - 'A';
+            } else if (IsUpper(c2)) {
+                d -= 'a' - 'A';
+            }
+            if (d != 0) {
+                return d > 0 ? 1 : -1;
+            }
+        }
+        if (c1 == '\0') {
+            return 0;
+        }
+    }
+}
