@@ -210,9 +210,11 @@ TEST_F(ImageManagerTest, IntrinsicImagesExistWithTheirContents) {
     EXPECT_EQ(fog[127 * 128 + 5], 255);
     const auto& threshold = Uploaded(imageManager->FindImage("_threshold"));
     EXPECT_EQ(threshold[0], 82);
+    const float ambientDir[3] = {0.5f, 0.115f, 0.8925f};
+    std::copy(ambientDir, ambientDir + 3, renderSystemLocal.ambientLightDir);
+    imageManager->ambientNormalMap->Reload(true);
     const auto& ambient = Uploaded(imageManager->ambientNormalMap);
-    renderSystemLocal.ambientLightDir[0] = 0.5f;
-    EXPECT_EQ(ambient.size(), 2u * 2 * 4);
+    EXPECT_EQ(ambient, (std::vector<uint8_t>{255, 29, 227, 127, 255, 29, 227, 127, 255, 29, 227, 127, 255, 29, 227, 127}));
     EXPECT_EQ(imageManager->noFalloffImage->opts.format, FMT_INT8);
     EXPECT_EQ(imageManager->currentDepthImage->opts.format, FMT_RGBA8);
     EXPECT_EQ(imageManager->whiteImage->opts.levels, 5);
