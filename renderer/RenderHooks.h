@@ -1,10 +1,11 @@
 #ifndef RENDERER_RENDERHOOKS_H
 #define RENDERER_RENDERHOOKS_H
 
-// Calls into renderer parts that are built later (triangle surfaces, GUI
-// batch, vertex cache, GPU programs, images, models, derived data, view
-// drawing, post-processing). Each does nothing until its part replaces it,
-// so the frame and start-up sequences already run in their final order.
+// Calls into the renderer's parts from the frame and start-up sequences.
+// The image manager's and the render textures' are wired; the others
+// (triangle surfaces, GUI batch, vertex cache, GPU programs, models, derived
+// data, view drawing, post-processing) do nothing until their parts replace
+// them, so the sequences already run in their final order.
 
 struct frameData_t;
 struct frameView_t;

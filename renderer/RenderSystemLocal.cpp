@@ -3,9 +3,6 @@
 
 #include "renderer/RenderSystemLocal.h"
 
-#include "renderer/image/Image.h"
-#include "renderer/image/RenderTexture.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -19,6 +16,8 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/TgaWriter.h"
+#include "renderer/image/Image.h"
+#include "renderer/image/RenderTexture.h"
 #include "sys/sdl/GLimp.h"
 
 zkRenderSystemLocal renderSystemLocal;

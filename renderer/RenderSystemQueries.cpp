@@ -1,10 +1,10 @@
 // The render system's simple queries and the operations it forwards to the
-// GUI batch, the images and the render worlds, which are built later.
+// GUI batch, the images and the render worlds (the batch and the worlds are
+// built later).
 
 #include "framework/Common.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
-
 #include "renderer/image/ImageManager.h"
 
 bool zkRenderSystemLocal::IsOpenGLRunning() const {

@@ -10,7 +10,7 @@ SDL3_PREFIX="$VANTREL_DEPS/sdl3"
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git xz-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libjpeg-dev libglew-dev libopenal-dev libopenal1 libstb-dev
+  zlib1g-dev libjpeg-dev libglew-dev libopenal-dev libopenal1 libstb-dev libsquish-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
   libxss-dev libxkbcommon-dev libgl-dev libegl-dev libpulse-dev libasound2-dev
   libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth libxtst6

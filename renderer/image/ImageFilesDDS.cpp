@@ -46,7 +46,9 @@ bool R_DecodeDDS(const uint8_t* data, int64_t size, uint8_t** pic, int* width, i
     }
     const int64_t blocksWide = std::max<int64_t>(1, (w + 3) / 4);
     const int64_t blocksHigh = std::max<int64_t>(1, (h + 3) / 4);
-    if (w < 1 || h < 1 || blocksWide * blocksHigh * blockBytes > size - DDS_HEADER_BYTES) {
+    // Both block counts are below 2^31, so their product fits; the byte count
+    // might not, so compare in blocks.
+    if (w < 1 || h < 1 || blocksWide * blocksHigh > (size - DDS_HEADER_BYTES) / blockBytes) {
         return false;
     }
     const int64_t paddedW = blocksWide * 4;

@@ -24,6 +24,10 @@ constexpr int JPEG_MESSAGE_BYTES = 2048;
 constexpr int JPEG_OUTPUT_COMPONENTS = 4;
 // libjpeg may read a little past the data while looking for markers.
 constexpr int JPEG_READ_SLACK = 4096;
+// Even a flat JPEG spends about a byte per 64 pixels; a header promising far
+// more pixels than its file could hold is refused before the pixel buffer is
+// allocated.
+constexpr uint64_t JPEG_MAX_PIXELS_PER_BYTE = 1024;
 
 struct jpegErrorManager {
     jpeg_error_mgr standard;  // first: libjpeg sees only this part
@@ -52,6 +56,11 @@ bool DecodeWithLibjpeg(jpeg_decompress_struct* info, jpegErrorManager* errors, c
     jpeg_mem_src(info, data, size);
     jpeg_read_header(info, TRUE);
     info->out_color_space = JCS_EXT_RGBX;
+    if (static_cast<uint64_t>(info->image_width) * info->image_height > size * JPEG_MAX_PIXELS_PER_BYTE) {
+        std::snprintf(errors->message, sizeof(errors->message), "%ux%u is too large for its file",
+                      info->image_width, info->image_height);
+        return false;
+    }
     jpeg_start_decompress(info);
     if (info->output_components != JPEG_OUTPUT_COMPONENTS) {
         common->DeveloperWarning("JPG is unsupported color depth (%d)", info->output_components);

@@ -36,8 +36,8 @@ public:
     int PrintMemInfo(const char* fileBase);
     void CreateIntrinsicImages();
 
-    // Name normalisation; `steps` 5 runs the whole table, 3 only the first
-    // three steps (file images and intrinsic names differ here).
+    // Name normalisation: without `fullTable` only the ".tga" removal, the
+    // separators and the "#__" cut of '_' names (what intrinsic names get).
     static zkStr NormalizeImageName(const char* name, bool fullTable);
 
     const std::vector<zkImage*>& Images() const { return images; }

@@ -231,6 +231,9 @@ int zkTestFile::Read(void* buffer, int length) {
     }
     const int available = static_cast<int>(data->size()) - position;
     const int count = length < available ? length : available;
+    if (count <= 0) {
+        return 0;
+    }
     std::memcpy(buffer, data->data() + position, static_cast<size_t>(count));
     position += count;
     return count;

@@ -216,6 +216,26 @@ TEST_F(ImageFilesTest, DDSOfOddSizeDecodesPaddedBlocksThenCrops) {
     EXPECT_EQ(other.pixels, nullptr);
 }
 
+// Sizes from headers are checked against the file before anything is
+// allocated (inputs found by fuzzing).
+TEST_F(ImageFilesTest, HeadersPromisingMoreThanTheFileHoldsAreRefused) {
+    AddFile("huge.dds", MakeDDS(-1, -1, "DXT5", std::string(64, '\0')));
+    loaded dds;
+    Load("huge.dds", dds);
+    EXPECT_EQ(dds.pixels, nullptr);
+
+    std::string jpeg = MakeJPG(8, 8, std::vector<uint8_t>(8 * 8 * 3, 90));
+    const size_t frame = jpeg.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg[frame + 5] = jpeg[frame + 7] = static_cast<char>(0xEA);  // 60000 by 60000
+    jpeg[frame + 6] = jpeg[frame + 8] = static_cast<char>(0x60);
+    AddFile("huge.jpg", jpeg);
+    loaded jpg;
+    Load("huge.jpg", jpg);
+    EXPECT_EQ(jpg.pixels, nullptr);
+    EXPECT_NE(TestHost().common.warnings.back().find("60000x60000 is too large for its file"), std::string::npos);
+}
+
 TEST_F(ImageFilesTest, CubeFacesLoadAndCameraFacesTurn) {
     const char* camera[] = {"_forward", "_back", "_left", "_right", "_up", "_down"};
     for (int face = 0; face < 6; face++) {
