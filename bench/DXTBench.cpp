@@ -60,10 +60,21 @@ std::vector<uint8_t> MakeImage(imageKind kind) {
     return image;
 }
 
-const std::vector<uint8_t>& Image(imageKind kind) {
+// DXT1 carries one bit of alpha (squish makes pixels under 128 transparent
+// black), so its inputs are opaque copies: every encoder then works on
+// colour alone.
+std::vector<uint8_t> Opaque(std::vector<uint8_t> image) {
+    for (size_t i = 3; i < image.size(); i += 4) {
+        image[i] = 255;
+    }
+    return image;
+}
+
+const std::vector<uint8_t>& Image(imageKind kind, bool dxt5) {
     static const std::vector<uint8_t> images[] = {MakeImage(imageKind::GRADIENT), MakeImage(imageKind::NOISE),
                                                   MakeImage(imageKind::NORMALS)};
-    return images[static_cast<int>(kind)];
+    static const std::vector<uint8_t> opaque[] = {Opaque(images[0]), Opaque(images[1]), Opaque(images[2])};
+    return dxt5 ? images[static_cast<int>(kind)] : opaque[static_cast<int>(kind)];
 }
 
 enum class encoder { OURS, STB, SQUISH };
@@ -125,7 +136,7 @@ bool DecoderAgreesWithSquish() {
         for (int which = 0; which < 3; which++) {
             for (bool dxt5 : {false, true}) {
                 std::vector<uint8_t> blocks;
-                Encode(static_cast<encoder>(which), dxt5, Image(static_cast<imageKind>(kind)), blocks);
+                Encode(static_cast<encoder>(which), dxt5, Image(static_cast<imageKind>(kind), dxt5), blocks);
                 std::vector<uint8_t> theirs(PIXELS * 4);
                 squish::DecompressImage(theirs.data(), SIZE, SIZE, blocks.data(), dxt5 ? squish::kDxt5 : squish::kDxt1);
                 if (Decode(blocks, dxt5) != theirs) {
@@ -140,7 +151,7 @@ bool DecoderAgreesWithSquish() {
 }
 
 void BM_Encode(benchmark::State& state, imageKind kind, encoder which, bool dxt5) {
-    const std::vector<uint8_t>& image = Image(kind);
+    const std::vector<uint8_t>& image = Image(kind, dxt5);
     std::vector<uint8_t> out;
     for (auto _ : state) {
         Encode(which, dxt5, image, out);
@@ -172,8 +183,8 @@ void Report(const zkBenchTimes& times) {
             for (int which = 0; which < 3; which++) {
                 const std::string name = BenchName(kind, which, dxt5);
                 std::vector<uint8_t> blocks;
-                Encode(static_cast<encoder>(which), dxt5, Image(static_cast<imageKind>(kind)), blocks);
-                const double psnr = PSNR(Image(static_cast<imageKind>(kind)), Decode(blocks, dxt5), dxt5 ? 4 : 3);
+                Encode(static_cast<encoder>(which), dxt5, Image(static_cast<imageKind>(kind), dxt5), blocks);
+                const double psnr = PSNR(Image(static_cast<imageKind>(kind), dxt5), Decode(blocks, dxt5), dxt5 ? 4 : 3);
                 const double seconds = times.Time(name) * 1e-6;
                 std::printf("  %-32s %10.1f %10.2f\n", name.c_str(), seconds > 0 ? PIXELS / seconds / 1e6 : 0.0,
                             psnr);
@@ -192,9 +203,8 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            if (!DecoderAgreesWithSquish()) {
-                std::printf("our decoder disagrees with squish::DecompressImage\n");
-            }
+            std::printf(DecoderAgreesWithSquish() ? "our decoder agrees with squish::DecompressImage\n"
+                                                  : "our decoder disagrees with squish::DecompressImage\n");
         },
         Report);
 }
