@@ -234,3 +234,63 @@ TEST_F(ImageManagerTest, TheDefaultImageFollowsDeveloperMode) {
     EXPECT_TRUE(imageManager->defaultImage->defaulted);
     cvars->SetBool("developer", false);
 }
+
+TEST_F(ImageManagerTest, CubeImagesLoadFromSixFacesOrStayNotResident) {
+    const char* suffixes[] = {"_px", "_nx", "_py", "_ny", "_pz", "_nz"};
+    for (int face = 0; face < 5; face++) {
+        TestHost().fileSystem.AddFile(std::string("env/box") + suffixes[face] + ".tga", SolidTGA(4, 4, 10, 20, 30, 255));
+    }
+    zkImage* incomplete = imageManager->ImageFromFile("env/box", IF_LINEAR, IR_REPEAT, IU_DEFAULT, CF_NATIVE);
+    EXPECT_FALSE(incomplete->IsResident());
+    EXPECT_NE(TestHost().common.warnings.back().find("Couldn't load cube image: env/box"), std::string::npos);
+
+    TestHost().fileSystem.AddFile("env/box_nz.tga", SolidTGA(4, 4, 10, 20, 30, 255));
+    recorder.Clear();
+    incomplete->LoadFromSource();
+    EXPECT_TRUE(incomplete->IsResident());
+    EXPECT_EQ(incomplete->opts.textureType, IT_CUBE);
+    EXPECT_EQ(incomplete->repeat, IR_CLAMP);
+    EXPECT_EQ(recorder.Count("glTexImage2D(0x851a"), 1) << "six faces of storage";
+    EXPECT_TRUE(TestHost().fileSystem.HasFile("generated/images/env/box#__0201.bimage"));
+}
+
+TEST_F(ImageManagerTest, MemoryReportListsImagesLargestFirst) {
+    imageOptions_t opts;
+    opts.width = opts.height = 256;
+    opts.format = FMT_RGBA8;
+    opts.levels = 1;
+    imageManager->ScratchImage("big", &opts, IF_LINEAR, IR_CLAMP, IU_DEFAULT)->refCount = 3;
+    const int total = imageManager->PrintMemInfo("report");
+    const std::string text = TestHost().fileSystem.Contents("report_images.txt");
+    const std::string firstLine = text.substr(0, text.find('\n'));
+    EXPECT_NE(firstLine.find("262,144   3 big"), std::string::npos) << firstLine;
+    EXPECT_NE(text.find("\nTotal image bytes allocated: " + std::string(zkStr::FormatThousands(total).c_str())),
+              std::string::npos);
+    TestHost().fileSystem.refuseWrites = true;
+    EXPECT_EQ(imageManager->PrintMemInfo("none"), 0);
+    TestHost().fileSystem.refuseWrites = false;
+}
+
+TEST_F(ImageManagerTest, CombineCubeImagesWritesOneStripPerFrame) {
+    for (int side = 1; side <= 6; side++) {
+        for (int frame = 1; frame <= 2; frame++) {
+            char name[64];
+            std::snprintf(name, sizeof(name), "shots/cam%i%04i.tga", side, frame);
+            TestHost().fileSystem.AddFile(name, SolidTGA(2, 2, static_cast<uint8_t>(side), 0, 0, 255));
+        }
+    }
+    Run("combineCubeImages shots/cam");
+    ASSERT_TRUE(TestHost().fileSystem.HasFile("shots/camCM0001.tga"));
+    ASSERT_TRUE(TestHost().fileSystem.HasFile("shots/camCM0002.tga"));
+    EXPECT_FALSE(TestHost().fileSystem.HasFile("shots/camCM0003.tga"));
+    EXPECT_TRUE(Printed("not found."));
+    const std::string strip = TestHost().fileSystem.Contents("shots/camCM0001.tga");
+    ASSERT_EQ(strip.size(), 18u + 2 * 12 * 4);
+    // Faces in the order 1, 3, 4, 2, 5, 6; TGA pixels are BGRA.
+    const int order[6] = {1, 3, 4, 2, 5, 6};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(strip[18 + i * 16 + 2], order[i]) << i;
+    }
+    Run("combineCubeImages");
+    EXPECT_TRUE(Printed("usage: combineCubeImages <baseName>"));
+}
