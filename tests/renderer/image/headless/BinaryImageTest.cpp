@@ -273,3 +273,27 @@ TEST_F(BinaryImageTest, UnwritableCacheWarnsAndReportsNoFile) {
               std::string::npos);
     TestHost().fileSystem.refuseWrites = false;
 }
+
+TEST_F(BinaryImageTest, HighQualityCompressionChoosesTheSearchingEncoders) {
+    // Two colours 5:6:5 holds exactly, in a pattern the inset box misses.
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    for (int i = 0; i < 16; i++) {
+        const bool first = (i / 2) % 2 == 0;
+        pixels[i * 4 + 0] = first ? 0x84 : 0x21;
+        pixels[i * 4 + 1] = first ? 0x82 : 0x41;
+        pixels[i * 4 + 2] = first ? 0x42 : 0xC6;
+        pixels[i * 4 + 3] = 255;
+    }
+    auto encode = [&pixels](bool hq) {
+        image_highQualityCompression.SetBool(hq);
+        zkBinaryImage image;
+        imageFormat_t format = FMT_DXT1;
+        imageColorLayout_t layout = COLOR_DEFAULT;
+        image.Build2DFromPixels(pixels.data(), 4, 4, 1, format, layout, false);
+        std::vector<uint8_t> decoded(64);
+        zkDXTCodec().DecompressImageDXT1(image.Levels()[0].data.data(), decoded.data(), 4, 4);
+        return decoded;
+    };
+    EXPECT_EQ(encode(true), pixels);
+    EXPECT_NE(encode(false), pixels);
+}

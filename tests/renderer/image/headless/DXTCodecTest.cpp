@@ -295,3 +295,25 @@ TEST(DXTHighQuality, TinyImagesWriteOneFlatBlockPerArea) {
     EXPECT_EQ(U16(out + 10), 0);
     EXPECT_EQ(U32(out + 12), 0u);
 }
+
+TEST(DXTHighQuality, YCoCgBlocksAreScaledThenSearched) {
+    block_t block{};
+    for (int i = 0; i < 16; i++) {
+        block[i * 4 + 0] = static_cast<uint8_t>(120 + i);      // Co near 128: scale 4
+        block[i * 4 + 1] = static_cast<uint8_t>(136 - i / 2);  // Cg
+        block[i * 4 + 3] = static_cast<uint8_t>(40 + 10 * i);  // Y
+    }
+    block_t scaled = block;
+    DXT_ScaleYCoCgBlock(scaled.data());
+    EXPECT_EQ(scaled[2], 24);  // (4 − 1) · 8
+    EXPECT_EQ(scaled[0], static_cast<uint8_t>((120 - 128) * 4 + 128));
+    uint8_t fast[16];
+    uint8_t hq[16];
+    zkDXTCodec().CompressYCoCgDXT5Fast(block.data(), fast, 4, 4);
+    zkDXTCodec().CompressYCoCgDXT5HQ(block.data(), hq, 4, 4);
+    const auto backFast = DecodeDXT5(fast, 4, 4);
+    const auto backHQ = DecodeDXT5(hq, 4, 4);
+    EXPECT_LE(SquaredError(scaled.data(), backHQ.data(), 16, 0, 3), SquaredError(scaled.data(), backFast.data(), 16, 0, 3));
+    EXPECT_LE(SquaredError(scaled.data(), backHQ.data(), 16, 3, 1), SquaredError(scaled.data(), backFast.data(), 16, 3, 1));
+    EXPECT_EQ(backHQ[2] >> 3, 3) << "the scale travels in blue";
+}
