@@ -101,9 +101,6 @@ zkStr zkImageManager::NormalizeImageName(const char* name, bool fullTable) {
 
 void zkImageManager::Init() {
     images.reserve(IMAGE_LIST_STEP);
-    if (images.size() > IMAGE_LIST_STEP) {
-        images.resize(IMAGE_LIST_STEP);
-    }
     imageHash.Clear(IMAGE_HASH_SIZE, IMAGE_HASH_SIZE);
     imageHash.SetGranularity(IMAGE_LIST_STEP);
     CreateIntrinsicImages();

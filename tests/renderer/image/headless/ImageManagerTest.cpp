@@ -294,3 +294,18 @@ TEST_F(ImageManagerTest, CombineCubeImagesWritesOneStripPerFrame) {
     Run("combineCubeImages");
     EXPECT_TRUE(Printed("usage: combineCubeImages <baseName>"));
 }
+
+TEST_F(ImageManagerTest, PurgesKeepPersistentStorageAndReloadsReallocateIt) {
+    imageOptions_t opts;
+    opts.width = opts.height = 32;
+    opts.persistent = true;
+    zkImage* target = imageManager->ScratchImage("target", &opts, IF_LINEAR, IR_CLAMP, IU_DEFAULT);
+    EXPECT_EQ(target->opts.format, FMT_RGBA8);
+    imageManager->PurgeAllImages();
+    EXPECT_TRUE(target->IsResident());
+    EXPECT_FALSE(imageManager->whiteImage->IsResident());
+    recorder.Clear();
+    imageManager->ReloadAllImages(true);
+    EXPECT_TRUE(imageManager->whiteImage->IsResident());
+    EXPECT_TRUE(recorder.Made("glTexImage2D(0xde1, 0, 0x8058, 32, 32, 0x1908, 0x1401)")) << "storage made again";
+}
