@@ -1,5 +1,6 @@
 #include "renderer/FrameMemory.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "baselib/memory/Heap.h"
@@ -136,7 +137,10 @@ void* R_FrameAllocZeroed(int bytes) {
 
 void* R_StaticAlloc(int bytes) {
     renderSystemLocal.frameCounters.alloc++;
-    renderSystemLocal.staticAllocCount += bytes;
+    // A running byte total that wraps in 32 bits like the counter it feeds,
+    // instead of overflowing a signed int in a long session.
+    renderSystemLocal.staticAllocCount =
+        static_cast<int>(static_cast<uint32_t>(renderSystemLocal.staticAllocCount) + static_cast<uint32_t>(bytes));
     if (bytes == 0) {
         return nullptr;
     }

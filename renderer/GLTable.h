@@ -50,7 +50,33 @@ struct zkGLTable {
     void (*Begin)(GLenum mode);
     void (*End)();
     void (*Vertex3fv)(const GLfloat* point);
+    GLboolean (*IsEnabled)(GLenum cap);
+    void (*GenTextures)(GLsizei count, GLuint* names);
+    void (*DeleteTextures)(GLsizei count, const GLuint* names);
+    void (*TexImage2D)(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                       GLenum format, GLenum type, const void* pixels);
+    void (*TexSubImage2D)(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                          GLenum type, const void* pixels);
+    void (*CopyTexImage2D)(GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y, GLsizei width,
+                           GLsizei height, GLint border);
+    void (*TexParameteri)(GLenum target, GLenum name, GLint value);
+    void (*TexParameterf)(GLenum target, GLenum name, GLfloat value);
+    void (*TexParameterfv)(GLenum target, GLenum name, const GLfloat* values);
     // Entry points GLEW loads.
+    void (*CompressedTexImage2D)(GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height,
+                                 GLint border, GLsizei size, const void* data);
+    void (*CompressedTexSubImage2D)(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                    GLenum format, GLsizei size, const void* data);
+    void (*BindMultiTexture)(GLenum unit, GLenum target, GLuint texture);
+    void (*TexImage2DMultisample)(GLenum target, GLsizei samples, GLenum internalFormat, GLsizei width,
+                                  GLsizei height, GLboolean fixedLocations);
+    void (*GenFramebuffers)(GLsizei count, GLuint* names);
+    void (*DeleteFramebuffers)(GLsizei count, const GLuint* names);
+    GLboolean (*IsFramebuffer)(GLuint name);
+    void (*FramebufferTexture2D)(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
+                                 GLint level);
+    GLenum (*CheckFramebufferStatus)(GLenum target);
+    void (*DrawBuffers)(GLsizei count, const GLenum* buffers);
     void (*ActiveTexture)(GLenum unit);
     void (*ClientActiveTexture)(GLenum unit);
     void (*BindFramebuffer)(GLenum target, GLuint framebuffer);

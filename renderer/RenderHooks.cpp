@@ -1,21 +1,42 @@
-// The empty calls into renderer parts that are built later (see RenderHooks.h).
+// The calls into renderer parts: the image layer's are wired, the others
+// stay empty until their parts are built (see RenderHooks.h).
 
 #include "renderer/RenderHooks.h"
+
+#include "renderer/image/ImageManager.h"
+#include "renderer/image/RenderTexture.h"
 
 void R_EmitGuiBatch() {}
 void R_ClearGuiBatch() {}
 void R_ARB2_Init() {}
 void R_ReloadARBProgramsHook() {}
-void R_ImageManagerInit() {}
-void R_ImageManagerShutdown() {}
-void R_ImageManagerPurgeAll() {}
-void R_ImageManagerReloadAll() {}
-void R_ImageManagerBeginLevelLoad() {}
-void R_ImageManagerEndLevelLoad() {}
-zkImage* R_ImageForCapture(const char*) {
-    return nullptr;
+void R_ImageManagerInit() {
+    imageManager->Init();
 }
-void R_CopyFramebufferToImage(zkImage*, int, int, int, int) {}
+void R_ImageManagerShutdown() {
+    imageManager->Shutdown();
+}
+void R_ImageManagerPurgeAll() {
+    imageManager->PurgeAllImages();
+}
+// A new GL context holds no textures: every image is made again.
+void R_ImageManagerReloadAll() {
+    imageManager->ReloadAllImages(true);
+}
+void R_ImageManagerBeginLevelLoad() {
+    imageManager->BeginLevelLoad();
+}
+void R_ImageManagerEndLevelLoad() {
+    imageManager->EndLevelLoad();
+}
+zkImage* R_ImageForCapture(const char* name) {
+    return imageManager->ImageFromFile(name, IF_MIPMAP, IR_REPEAT, IU_DEFAULT, CF_2D);
+}
+void R_CopyFramebufferToImage(zkImage* image, int x, int y, int width, int height) {
+    if (image != nullptr) {
+        image->CopyFramebuffer(x, y, width, height);
+    }
+}
 void R_CinematicStartUp() {}
 void R_CinematicShutDown() {}
 void R_ModelManagerInit() {}
@@ -28,5 +49,11 @@ void R_RegenerateWorlds() {}
 void RB_DrawFrameView(const frameView_t*) {}
 void RB_ApplyCRTToBackBuffer() {}
 void RB_DebugToolsShutdown() {}
-void R_RenderTextureEnsureFramebuffer(zkRenderTexture*) {}
-void R_DeleteRenderTexture(zkRenderTexture*) {}
+void R_RenderTextureEnsureFramebuffer(zkRenderTexture* texture) {
+    if (texture != nullptr) {
+        texture->EnsureFramebuffer();
+    }
+}
+void R_DeleteRenderTexture(zkRenderTexture* texture) {
+    delete texture;
+}

@@ -1,12 +1,11 @@
 #ifndef RENDERER_RENDERHOOKS_H
 #define RENDERER_RENDERHOOKS_H
 
-// Calls from the frame and start-up sequences into the renderer's parts.
-// Triangle surfaces (renderer/geometry/TriSurface*) and the vertex cache
-// (renderer/geometry/VertexCache.cpp) implement theirs; the others (GUI
-// batch, GPU programs, images, models, derived data, view drawing,
-// post-processing) do nothing until their parts replace them, so the
-// sequences already run in their final order.
+// Calls into the renderer's parts from the frame and start-up sequences.
+// Triangle surfaces, the vertex cache, the image manager and the render
+// textures implement theirs; the others (GUI batch, GPU programs, models,
+// derived data, view drawing, post-processing) do nothing until their parts
+// replace them, so the sequences already run in their final order.
 
 struct frameData_t;
 struct frameView_t;

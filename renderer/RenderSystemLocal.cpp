@@ -16,6 +16,8 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/TgaWriter.h"
+#include "renderer/image/Image.h"
+#include "renderer/image/RenderTexture.h"
 #include "sys/sdl/GLimp.h"
 
 zkRenderSystemLocal renderSystemLocal;
@@ -258,9 +260,19 @@ void zkRenderSystemLocal::CaptureRenderToFile(const char* fileName, bool /*fixAl
     R_WriteTGAFile(fileName, rgba.data(), crop.width, crop.height, true, "fs_savepath");
 }
 
-zkRenderTexture* zkRenderSystemLocal::CreateRenderTexture(zkImage*, zkImage*, zkImage*, zkImage*) {
-    common->Printf("CreateRenderTexture: render textures are not built yet\n");
-    return nullptr;
+zkRenderTexture* zkRenderSystemLocal::CreateRenderTexture(zkImage* colour, zkImage* depth, zkImage* colour2,
+                                                          zkImage* colour3) {
+    auto* texture = new zkRenderTexture(colour, depth);
+    if (colour2 != nullptr) {
+        texture->AddRenderImage(colour2);
+    }
+    if (colour3 != nullptr) {
+        texture->AddRenderImage(colour3);
+    }
+    if (glCaps.glRunning) {
+        texture->InitRenderTexture();
+    }
+    return texture;
 }
 
 void zkRenderSystemLocal::FreeRenderTexture(zkRenderTexture* texture) {
@@ -293,9 +305,17 @@ void R_FreePendingRenderTextures() {
     std::vector<zkRenderTexture*>().swap(renderSystemLocal.pendingFreeRenderTextures);
 }
 
-void zkRenderSystemLocal::ResizeRenderImage(zkImage*, int, int) {}
+void zkRenderSystemLocal::ResizeRenderImage(zkImage* image, int width, int height) {
+    if (image != nullptr) {
+        image->Resize(width, height);
+    }
+}
 
-void zkRenderSystemLocal::ResizeRenderTexture(zkRenderTexture*, int, int) {}
+void zkRenderSystemLocal::ResizeRenderTexture(zkRenderTexture* texture, int width, int height) {
+    if (texture != nullptr) {
+        texture->Resize(width, height);
+    }
+}
 
 void zkRenderSystemLocal::SetRenderTexture(zkRenderTexture* texture, intptr_t value) {
     R_EmitGuiBatch();

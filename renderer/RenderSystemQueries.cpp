@@ -1,9 +1,11 @@
 // The render system's simple queries and the operations it forwards to the
-// GUI batch, the images and the render worlds, which are built later.
+// GUI batch, the images and the render worlds (the batch and the worlds are
+// built later).
 
 #include "framework/Common.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/image/ImageManager.h"
 
 bool zkRenderSystemLocal::IsOpenGLRunning() const {
     return glCaps.glRunning;
@@ -78,13 +80,12 @@ zkImage* zkRenderSystemLocal::CreateScratchImage(const char* name, int, int) {
 }
 
 zkImage* zkRenderSystemLocal::LoadImage(const char* name) {
-    common->Printf("LoadImage: images are not built yet ('%s')\n", name);
-    return nullptr;
+    return imageManager->ImageFromFile(name, IF_MIPMAP, IR_REPEAT, IU_DEFAULT, CF_2D);
 }
 
-void zkRenderSystemLocal::GetImageSize(zkImage*, int& width, int& height) const {
-    width = 0;
-    height = 0;
+void zkRenderSystemLocal::GetImageSize(zkImage* image, int& width, int& height) const {
+    width = image != nullptr ? image->opts.width : 0;
+    height = image != nullptr ? image->opts.height : 0;
 }
 
 void zkRenderSystemLocal::PrintImageMemInfo(void*) {}

@@ -76,6 +76,101 @@ zkGLTable RecordingTable() {
     t.BindTexture = [](GLenum target, GLuint texture) {
         Record("glBindTexture(" + Args({Hex(target), std::to_string(texture)}) + ")");
     };
+    t.IsEnabled = [](GLenum cap) -> GLboolean {
+        Record("glIsEnabled(" + Hex(cap) + ")");
+        return GL_FALSE;
+    };
+    t.GenTextures = [](GLsizei count, GLuint* names) {
+        for (GLsizei i = 0; i < count; i++) {
+            names[i] = GLRecorder::current->nextTexture++;
+        }
+        Record("glGenTextures(" + std::to_string(count) + ")");
+    };
+    t.DeleteTextures = [](GLsizei count, const GLuint* names) {
+        Record("glDeleteTextures(" + Args({std::to_string(count), std::to_string(names[0])}) + ")");
+    };
+    t.TexImage2D = [](GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint, GLenum format,
+                      GLenum type, const void*) {
+        Record("glTexImage2D(" +
+               Args({Hex(target), std::to_string(level), Hex(internal), std::to_string(w), std::to_string(h),
+                     Hex(format), Hex(type)}) +
+               ")");
+    };
+    t.TexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                         GLenum type, const void*) {
+        Record("glTexSubImage2D(" +
+               Args({Hex(target), std::to_string(level), std::to_string(x), std::to_string(y), std::to_string(w),
+                     std::to_string(h), Hex(format), Hex(type)}) +
+               ")");
+    };
+    t.CopyTexImage2D = [](GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h,
+                          GLint) {
+        Record("glCopyTexImage2D(" +
+               Args({Hex(target), std::to_string(level), Hex(internal), std::to_string(x), std::to_string(y),
+                     std::to_string(w), std::to_string(h)}) +
+               ")");
+    };
+    t.TexParameteri = [](GLenum target, GLenum name, GLint value) {
+        Record("glTexParameteri(" + Args({Hex(target), Hex(name), Hex(static_cast<unsigned>(value))}) + ")");
+    };
+    t.TexParameterf = [](GLenum target, GLenum name, GLfloat value) {
+        Record("glTexParameterf(" + Args({Hex(target), Hex(name), Number(value)}) + ")");
+    };
+    t.TexParameterfv = [](GLenum target, GLenum name, const GLfloat* v) {
+        Record("glTexParameterfv(" +
+               Args({Hex(target), Hex(name), Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3])}) + ")");
+    };
+    t.CompressedTexImage2D = [](GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint,
+                                GLsizei size, const void*) {
+        Record("glCompressedTexImage2D(" +
+               Args({Hex(target), std::to_string(level), Hex(internal), std::to_string(w), std::to_string(h),
+                     std::to_string(size)}) +
+               ")");
+    };
+    t.CompressedTexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h,
+                                   GLenum format, GLsizei size, const void*) {
+        Record("glCompressedTexSubImage2D(" +
+               Args({Hex(target), std::to_string(level), std::to_string(x), std::to_string(y), std::to_string(w),
+                     std::to_string(h), Hex(format), std::to_string(size)}) +
+               ")");
+    };
+    t.BindMultiTexture = [](GLenum unit, GLenum target, GLuint texture) {
+        Record("glBindMultiTextureEXT(" + Args({Hex(unit), Hex(target), std::to_string(texture)}) + ")");
+    };
+    t.TexImage2DMultisample = [](GLenum target, GLsizei samples, GLenum internal, GLsizei w, GLsizei h,
+                                 GLboolean fixed) {
+        Record("glTexImage2DMultisample(" +
+               Args({Hex(target), std::to_string(samples), Hex(internal), std::to_string(w), std::to_string(h),
+                     std::to_string(fixed)}) +
+               ")");
+    };
+    t.GenFramebuffers = [](GLsizei count, GLuint* names) {
+        for (GLsizei i = 0; i < count; i++) {
+            names[i] = GLRecorder::current->nextFramebuffer++;
+        }
+        Record("glGenFramebuffers(" + std::to_string(count) + ")");
+    };
+    t.DeleteFramebuffers = [](GLsizei count, const GLuint* names) {
+        Record("glDeleteFramebuffers(" + Args({std::to_string(count), std::to_string(names[0])}) + ")");
+    };
+    t.IsFramebuffer = [](GLuint) -> GLboolean {
+        return GLRecorder::current->framebuffersExist ? GL_TRUE : GL_FALSE;
+    };
+    t.FramebufferTexture2D = [](GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
+                                GLint level) {
+        Record("glFramebufferTexture2D(" +
+               Args({Hex(target), Hex(attachment), Hex(textureTarget), std::to_string(texture),
+                     std::to_string(level)}) +
+               ")");
+    };
+    t.CheckFramebufferStatus = [](GLenum) -> GLenum { return GLRecorder::current->framebufferStatus; };
+    t.DrawBuffers = [](GLsizei count, const GLenum* buffers) {
+        std::string text = "glDrawBuffers(" + std::to_string(count);
+        for (GLsizei i = 0; i < count; i++) {
+            text += ", " + Hex(buffers[i]);
+        }
+        Record(text + ")");
+    };
     t.BlendFunc = [](GLenum s, GLenum d) { Record("glBlendFunc(" + Args({Hex(s), Hex(d)}) + ")"); };
     t.DepthFunc = [](GLenum func) { Record("glDepthFunc(" + Hex(func) + ")"); };
     t.DepthMask = [](GLboolean on) { Record("glDepthMask(" + std::to_string(on) + ")"); };

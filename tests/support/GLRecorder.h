@@ -31,6 +31,12 @@ public:
     std::map<unsigned, std::string> strings;
     std::map<unsigned, int> integers;
     std::map<unsigned, float> floats;
+    // The next names glGenTextures and glGenFramebuffers hand out.
+    unsigned nextTexture = 1;
+    unsigned nextFramebuffer = 1;
+    // Answered by glCheckFramebufferStatus and glIsFramebuffer.
+    unsigned framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+    bool framebuffersExist = true;
     // Errors glGetError reports, first first; then GL_NO_ERROR.
     std::vector<unsigned> errors;
     // glGenBuffers hands out names counting up from 1.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/renderer/RendererFixture.h"
+#include "renderer/image/RenderTexture.h"
 #include "sys/sdl/GLimp.h"
 #include "tests/support/GLRecorder.h"
 #include "tests/support/RenderViewCapture.h"
@@ -251,7 +252,7 @@ TEST_F(RenderFrame, TheViewCaptureSeesEveryQueuedViewWithGLRunning) {
 }
 
 TEST_F(RenderFrame, PendingRenderTexturesAreListedOnceAndClearTheCurrentTarget) {
-    auto* texture = reinterpret_cast<zkRenderTexture*>(&rs);
+    auto* texture = new zkRenderTexture(nullptr, nullptr);
     rs.BeginFrame(1280, 720);
     rs.SetRenderTexture(texture, 5);
     EXPECT_EQ(rs.currentRenderTexture, texture);

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "baselib/core/Exception.h"
+#include "renderer/GLCaps.h"
+#include "renderer/image/BinaryImage.h"
+#include "renderer/image/ImageManager.h"
+#include "tests/renderer/image/ImageFileBuilders.h"
+#include "tests/renderer/image/ImageFixture.h"
+#include "tests/support/GLRecorder.h"
+
+namespace {
+
+std::string SolidTGA(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::string body;
+    for (int i = 0; i < width * height; i++) {
+        body += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r), static_cast<char>(a)};
+    }
+    return MakeTGA(2, width, height, 32, 0, body);
+}
+
+// Every level-0 upload of 4-byte pixels, by texture name.
+std::map<unsigned, std::vector<uint8_t>> uploads;
+unsigned boundTexture = 0;
+
+class ImageManagerTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        glCaps.glRunning = true;
+        glCaps.textureUnits = 8;
+        uploads.clear();
+        glApi.BindTexture = [](GLenum target, GLuint texture) {
+            boundTexture = texture;
+            GLRecorder::current->calls.push_back("glBindTexture(" + std::to_string(target) + ", " +
+                                                 std::to_string(texture) + ")");
+        };
+        glApi.TexSubImage2D = [](GLenum, GLint level, GLint, GLint, GLsizei w, GLsizei h, GLenum format, GLenum,
+                                 const void* pixels) {
+            if (level == 0) {
+                const size_t bytes = static_cast<size_t>(w) * h * (format == GL_RGBA ? 4 : 1);
+                const auto* p = static_cast<const uint8_t*>(pixels);
+                uploads[boundTexture].assign(p, p + bytes);
+            }
+            GLRecorder::current->calls.push_back("glTexSubImage2D");
+        };
+        imageManager->Init();
+    }
+    void TearDown() override {
+        imageManager->Shutdown();
+        glCaps.glRunning = false;
+        ImageTest::TearDown();
+    }
+    static const std::vector<uint8_t>& Uploaded(const zkImage* image) { return uploads[image->texnum]; }
+    bool PrintedContaining(const std::string& text) const {
+        for (const std::string& line : Lines()) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    GLRecorder recorder;
+};
+
+}  // namespace
+
+TEST_F(ImageManagerTest, DefaultNamesGiveTheDefaultImage) {
+    ASSERT_NE(imageManager->defaultImage, nullptr);
+    for (const char* name : {static_cast<const char*>(nullptr), "", "default", "_DEFAULT"}) {
+        EXPECT_EQ(imageManager->ImageFromFile(name, IF_MIPMAP, IR_REPEAT, IU_DEFAULT), imageManager->defaultImage);
+        EXPECT_EQ(imageManager->FindImage(name), imageManager->defaultImage);
+    }
+    EXPECT_TRUE(imageManager->defaultImage->defaulted);
+}
+
+TEST_F(ImageManagerTest, NamesAreNormalisedBeforeLookup) {
+    TestHost().fileSystem.AddFile("textures/a.tga", SolidTGA(2, 2, 1, 2, 3, 4));
+    zkImage* a = imageManager->ImageFromFile("textures/a.tga", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    EXPECT_EQ(imageManager->ImageFromFile("textures\\a", IF_MIPMAP, IR_REPEAT, IU_DEFAULT), a);
+    EXPECT_EQ(imageManager->FindImage("_scratch#__0100"), imageManager->scratchImage);
+    EXPECT_EQ(imageManager->FindImage("_menushot"), imageManager->currentRenderImage);
+    EXPECT_STREQ(zkImageManager::NormalizeImageName("gfx/guis/scrollbarh", true).c_str(), "guis/assets/scrollbarv");
+    EXPECT_STREQ(zkImageManager::NormalizeImageName("GFX/guis/loadscreens/Game/Vozaravur", true).c_str(),
+                 "guis/assets/loading/vozaravur");
+    EXPECT_STREQ(zkImageManager::NormalizeImageName("gfx/guis/loadscreens/other", true).c_str(),
+                 "gfx/guis/loadscreens/other");
+}
+
+TEST_F(ImageManagerTest, OtherSettingsMakeASecondRecordAndCubeConflictsAreErrors) {
+    TestHost().fileSystem.AddFile("textures/d.tga", SolidTGA(2, 2, 1, 2, 3, 4));
+    zkImage* linear = imageManager->ImageFromFile("textures/d", IF_LINEAR, IR_REPEAT, IU_DEFAULT);
+    zkImage* mipmap = imageManager->ImageFromFile("textures/d", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    EXPECT_NE(linear, mipmap);
+    Run("listImages duplicated");
+    EXPECT_TRUE(PrintedContaining(" 1 images ("));
+    EXPECT_THROW(imageManager->ImageFromFile("textures/d", IF_NEAREST, IR_CLAMP, IU_LIGHT, CF_NATIVE), zkException);
+}
+
+TEST_F(ImageManagerTest, LevelLoadsMarkThenLoadAndReleaseWhatTheNextMapSkips) {
+    TestHost().fileSystem.AddFile("maps/a.tga", SolidTGA(2, 2, 9, 9, 9, 9));
+    TestHost().fileSystem.AddFile("maps/b.tga", SolidTGA(2, 2, 9, 9, 9, 9));
+    imageManager->BeginLevelLoad();
+    zkImage* a = imageManager->ImageFromFile("maps/a", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    EXPECT_FALSE(a->IsResident());
+    EXPECT_EQ(imageManager->NumImagesToLoad(), 1);
+    imageManager->EndLevelLoad();
+    EXPECT_TRUE(a->IsResident());
+    EXPECT_TRUE(PrintedContaining("    1 images loaded in"));
+    // Requested again outside a level load while resident: still the map's.
+    imageManager->ImageFromFile("maps/a", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    imageManager->BeginLevelLoad();
+    imageManager->ImageFromFile("maps/b", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    imageManager->EndLevelLoad();
+    EXPECT_FALSE(a->IsResident());
+    EXPECT_TRUE(imageManager->whiteImage->IsResident()) << "intrinsic images survive level loads";
+}
+
+TEST_F(ImageManagerTest, FirstLoadWritesTheCacheAndTheNextRunReadsOnlyIt) {
+    TestHost().fileSystem.AddFile("textures/a.tga", SolidTGA(4, 4, 200, 100, 50, 255), 21);
+    zkImage* first = imageManager->ImageFromFile("textures/a", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    EXPECT_TRUE(first->IsResident());
+    EXPECT_EQ(first->opts.levels, 3);
+    EXPECT_TRUE(TestHost().fileSystem.HasFile("generated/images/textures/a#__0200.bimage"));
+    EXPECT_TRUE(PrintedContaining("Writing generated/images/textures/a#__0200.bimage"));
+    EXPECT_EQ(Uploaded(first)[0], 200);
+
+    imageManager->Shutdown();
+    imageManager->Init();
+    TestHost().common.Clear();
+    zkImage* second = imageManager->ImageFromFile("textures/a", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    EXPECT_TRUE(second->IsResident());
+    EXPECT_FALSE(PrintedContaining("Writing")) << "the cache file was accepted";
+    EXPECT_NE(second->binaryFileTime, FILE_NOT_FOUND_TIMESTAMP);
+    EXPECT_EQ(Uploaded(second)[0], 200);
+
+    // A newer source makes the cache stale: it is rebuilt.
+    TestHost().fileSystem.SetTimestamp("textures/a.tga", 22);
+    Run("reloadImages");
+    EXPECT_TRUE(PrintedContaining("Writing generated/images/textures/a#__0200.bimage"));
+}
+
+TEST_F(ImageManagerTest, MissingSourcesGiveAnUncachedPlaceholder) {
+    zkImage* image = imageManager->ImageFromFile("textures/none", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    EXPECT_TRUE(image->IsResident());
+    EXPECT_EQ(image->opts.width, 8);
+    EXPECT_EQ(image->opts.levels, 1);
+    EXPECT_EQ(image->binaryFileTime, FILE_NOT_FOUND_TIMESTAMP);
+    ASSERT_FALSE(TestHost().common.warnings.empty());
+    EXPECT_NE(TestHost().common.warnings.back().find("Couldn't load image: textures/none : textures/none#__0200"),
+              std::string::npos);
+    EXPECT_FALSE(TestHost().fileSystem.HasFile("generated/images/textures/none#__0200.bimage"));
+}
+
+TEST_F(ImageManagerTest, AWhiteGuiImageFallsBackToTheDefaultUsageCache) {
+    // Build "guis/assets/white#__0200" first, then ask with IU_SPECULAR.
+    TestHost().fileSystem.AddFile("guis/assets/white.tga", SolidTGA(2, 2, 255, 255, 255, 255), 3);
+    imageManager->ImageFromFile("guis/assets/white", IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    TestHost().common.Clear();
+    zkImage* specular = imageManager->ImageFromFile("guis/assets/white", IF_MIPMAP, IR_REPEAT, IU_SPECULAR);
+    EXPECT_TRUE(specular->IsResident());
+    EXPECT_FALSE(PrintedContaining("Writing")) << "the #__0200 cache file served the request";
+}
+
+TEST_F(ImageManagerTest, ListImagesLinesAndUsage) {
+    imageOptions_t opts;
+    opts.width = opts.height = 256;
+    opts.format = FMT_RGBA8;
+    opts.levels = 9;
+    zkImage* big = imageManager->ScratchImage("scratchBig", &opts, IF_MIPMAP, IR_REPEAT, IU_DEFAULT);
+    EXPECT_EQ(big->StorageSize(), 65536 * 4 / 3 * 4);
+    TestHost().common.Clear();
+    Run("listImages sorted");
+    // Index 28: after the 28 records Init made.
+    EXPECT_TRUE(Printed("  28:   256  256 RGBA8  mip  rept  341k  scratchBig"));
+    Run("listImages sorted unloaded");
+    EXPECT_TRUE(Printed("usage: listImages [ sorted | namesort | unloaded | duplicated | showOverSized ]"));
+    Run("reloadImages now");
+    EXPECT_TRUE(Printed("USAGE: reloadImages <all>"));
+}
+
+TEST_F(ImageManagerTest, ScratchImagesNeedANameAndOptions) {
+    imageOptions_t opts;
+    EXPECT_THROW(imageManager->ScratchImage("", &opts, IF_LINEAR, IR_CLAMP, IU_DEFAULT), zkTestFatalError);
+    EXPECT_THROW(imageManager->ScratchImage("x", nullptr, IF_LINEAR, IR_CLAMP, IU_DEFAULT), zkTestFatalError);
+    const std::string tooLong(256, 'a');
+    EXPECT_THROW(imageManager->AllocImage(tooLong.c_str()), zkException);
+}
+
+TEST_F(ImageManagerTest, IntrinsicImagesExistWithTheirContents) {
+    EXPECT_EQ(imageManager->Images().size(), 28u);  // 29 registrations, two repeated, plus the loading image
+    EXPECT_EQ(imageManager->loadingImage, imageManager->loadingImage2);
+    EXPECT_EQ(imageManager->currentRenderImage2, imageManager->currentRenderImage);
+    const auto& specular = Uploaded(imageManager->specularTableImage);
+    ASSERT_EQ(specular.size(), 256u * 4);
+    EXPECT_EQ(specular[195 * 4], 0);
+    EXPECT_EQ(specular[196 * 4], 1);
+    EXPECT_EQ(specular[223 * 4], 63);
+    EXPECT_EQ(specular[255 * 4], 255);
+    EXPECT_EQ(Uploaded(imageManager->rampImage), Uploaded(imageManager->alphaRampImage));
+    const auto& fog = Uploaded(imageManager->fogImage);
+    ASSERT_EQ(fog.size(), 128u * 128);  // FMT_ALPHA: one byte per pixel
+    EXPECT_EQ(fog[0], 255);
+    EXPECT_EQ(fog[64 * 128 + 64], 0);
+    EXPECT_EQ(fog[127 * 128 + 5], 255);
+    const auto& threshold = Uploaded(imageManager->FindImage("_threshold"));
+    EXPECT_EQ(threshold[0], 82);
+    const float ambientDir[3] = {0.5f, 0.115f, 0.8925f};
+    std::copy(ambientDir, ambientDir + 3, renderSystemLocal.ambientLightDir);
+    imageManager->ambientNormalMap->Reload(true);
+    const auto& ambient = Uploaded(imageManager->ambientNormalMap);
+    EXPECT_EQ(ambient, (std::vector<uint8_t>{255, 29, 227, 127, 255, 29, 227, 127, 255, 29, 227, 127, 255, 29, 227, 127}));
+    EXPECT_EQ(imageManager->noFalloffImage->opts.format, FMT_INT8);
+    EXPECT_EQ(imageManager->currentDepthImage->opts.format, FMT_RGBA8);
+    EXPECT_EQ(imageManager->whiteImage->opts.levels, 5);
+    EXPECT_EQ(imageManager->flatNormalMap->opts.levels, 2);
+    const auto& quadratic = Uploaded(imageManager->FindImage("_quadratic"));
+    EXPECT_EQ(quadratic[15 * 4], 255);
+    EXPECT_EQ(quadratic[0], 0);
+}
+
+TEST_F(ImageManagerTest, TheDefaultImageFollowsDeveloperMode) {
+    EXPECT_EQ(Uploaded(imageManager->defaultImage), std::vector<uint8_t>(16 * 16 * 4, 0));
+    cvars->SetBool("developer", true);
+    imageManager->defaultImage->Reload(true);
+    const auto& framed = Uploaded(imageManager->defaultImage);
+    EXPECT_EQ(framed[0], 255);
+    EXPECT_EQ(framed[(5 * 16 + 5) * 4], 32);
+    EXPECT_TRUE(imageManager->defaultImage->defaulted);
+    cvars->SetBool("developer", false);
+}
+
+TEST_F(ImageManagerTest, CubeImagesLoadFromSixFacesOrStayNotResident) {
+    const char* suffixes[] = {"_px", "_nx", "_py", "_ny", "_pz", "_nz"};
+    for (int face = 0; face < 5; face++) {
+        TestHost().fileSystem.AddFile(std::string("env/box") + suffixes[face] + ".tga", SolidTGA(4, 4, 10, 20, 30, 255));
+    }
+    zkImage* incomplete = imageManager->ImageFromFile("env/box", IF_LINEAR, IR_REPEAT, IU_DEFAULT, CF_NATIVE);
+    EXPECT_FALSE(incomplete->IsResident());
+    EXPECT_NE(TestHost().common.warnings.back().find("Couldn't load cube image: env/box"), std::string::npos);
+
+    TestHost().fileSystem.AddFile("env/box_nz.tga", SolidTGA(4, 4, 10, 20, 30, 255));
+    recorder.Clear();
+    incomplete->LoadFromSource();
+    EXPECT_TRUE(incomplete->IsResident());
+    EXPECT_EQ(incomplete->opts.textureType, IT_CUBE);
+    EXPECT_EQ(incomplete->repeat, IR_CLAMP);
+    EXPECT_EQ(recorder.Count("glTexImage2D(0x851a"), 1) << "six faces of storage";
+    EXPECT_TRUE(TestHost().fileSystem.HasFile("generated/images/env/box#__0201.bimage"));
+}
+
+TEST_F(ImageManagerTest, MemoryReportListsImagesLargestFirst) {
+    imageOptions_t opts;
+    opts.width = opts.height = 256;
+    opts.format = FMT_RGBA8;
+    opts.levels = 1;
+    imageManager->ScratchImage("big", &opts, IF_LINEAR, IR_CLAMP, IU_DEFAULT)->refCount = 3;
+    const int total = imageManager->PrintMemInfo("report");
+    const std::string text = TestHost().fileSystem.Contents("report_images.txt");
+    const std::string firstLine = text.substr(0, text.find('\n'));
+    EXPECT_NE(firstLine.find("262,144   3 big"), std::string::npos) << firstLine;
+    EXPECT_NE(text.find("\nTotal image bytes allocated: " + std::string(zkStr::FormatThousands(total).c_str())),
+              std::string::npos);
+    TestHost().fileSystem.refuseWrites = true;
+    EXPECT_EQ(imageManager->PrintMemInfo("none"), 0);
+    TestHost().fileSystem.refuseWrites = false;
+}
+
+TEST_F(ImageManagerTest, CombineCubeImagesWritesOneStripPerFrame) {
+    for (int side = 1; side <= 6; side++) {
+        for (int frame = 1; frame <= 2; frame++) {
+            char name[64];
+            std::snprintf(name, sizeof(name), "shots/cam%i%04i.tga", side, frame);
+            TestHost().fileSystem.AddFile(name, SolidTGA(2, 2, static_cast<uint8_t>(side), 0, 0, 255));
+        }
+    }
+    Run("combineCubeImages shots/cam");
+    ASSERT_TRUE(TestHost().fileSystem.HasFile("shots/camCM0001.tga"));
+    ASSERT_TRUE(TestHost().fileSystem.HasFile("shots/camCM0002.tga"));
+    EXPECT_FALSE(TestHost().fileSystem.HasFile("shots/camCM0003.tga"));
+    EXPECT_TRUE(Printed("not found."));
+    const std::string strip = TestHost().fileSystem.Contents("shots/camCM0001.tga");
+    ASSERT_EQ(strip.size(), 18u + 2 * 12 * 4);
+    // Faces in the order 1, 3, 4, 2, 5, 6; TGA pixels are BGRA.
+    const int order[6] = {1, 3, 4, 2, 5, 6};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(strip[18 + i * 16 + 2], order[i]) << i;
+    }
+    Run("combineCubeImages");
+    EXPECT_TRUE(Printed("usage: combineCubeImages <baseName>"));
+}
+
+TEST_F(ImageManagerTest, PurgesKeepPersistentStorageAndReloadsReallocateIt) {
+    imageOptions_t opts;
+    opts.width = opts.height = 32;
+    opts.persistent = true;
+    zkImage* target = imageManager->ScratchImage("target", &opts, IF_LINEAR, IR_CLAMP, IU_DEFAULT);
+    EXPECT_EQ(target->opts.format, FMT_RGBA8);
+    imageManager->PurgeAllImages();
+    EXPECT_TRUE(target->IsResident());
+    EXPECT_FALSE(imageManager->whiteImage->IsResident());
+    recorder.Clear();
+    imageManager->ReloadAllImages(true);
+    EXPECT_TRUE(imageManager->whiteImage->IsResident());
+    EXPECT_TRUE(recorder.Made("glTexImage2D(0xde1, 0, 0x8058, 32, 32, 0x1908, 0x1401)")) << "storage made again";
+}

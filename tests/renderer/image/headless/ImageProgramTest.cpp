@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "baselib/parse/Lexer.h"
+#include "renderer/FrameMemory.h"
+#include "renderer/image/ImageProgram.h"
+#include "tests/renderer/image/ImageFileBuilders.h"
+#include "tests/renderer/image/ImageFixture.h"
+
+namespace {
+
+struct result {
+    uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    long long timestamp = -1;
+    imageUsage_t usage = IU_DEFAULT;
+    ~result() { R_StaticFree(pixels); }
+};
+
+// A solid 32-bit TGA.
+std::string SolidTGA(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::string body;
+    for (int i = 0; i < width * height; i++) {
+        body += static_cast<char>(b);
+        body += static_cast<char>(g);
+        body += static_cast<char>(r);
+        body += static_cast<char>(a);
+    }
+    return MakeTGA(2, width, height, 32, 0, body);
+}
+
+class ImageProgramTest : public ImageTest {
+protected:
+    void Run(const char* program, result& out) {
+        ImageProgram_Load(program, &out.pixels, &out.width, &out.height, &out.timestamp, &out.usage);
+    }
+    static std::string Canonical(const char* text) {
+        zkLexer lexer(text, static_cast<int>(std::strlen(text)), "test",
+                      LexFlag_ErrorsAsWarnings | LexFlag_AllowPathNames);
+        return ImageProgram_CanonicalText(lexer);
+    }
+};
+
+}  // namespace
+
+TEST_F(ImageProgramTest, CanonicalTextSpacesNamesAndNumbersOnly) {
+    EXPECT_EQ(Canonical("heightmap(textures/a_h,4)"), "heightmap( textures/a_h, 4)");
+    EXPECT_EQ(Canonical("textures/plain"), "textures/plain");
+    EXPECT_EQ(Canonical("addnormals ( a , heightmap ( b , 2 ) ) trailing"), "addnormals( a, heightmap( b, 2))");
+    EXPECT_EQ(Canonical("scale(x,1,0.5,2,1)"), "scale( x, 1, 0.5, 2, 1)");
+    EXPECT_TRUE(TestHost().fileSystem.Paths().empty()) << "no file is touched";
+}
+
+TEST_F(ImageProgramTest, MissingPunctuationWarnsAndParsingGoesOn) {
+    EXPECT_EQ(Canonical("invertAlpha x)"), "invertAlpha x)");
+    ASSERT_FALSE(TestHost().common.warnings.empty());
+    EXPECT_NE(TestHost().common.warnings.back().find("expected '(' but found 'x'"), std::string::npos);
+}
+
+TEST_F(ImageProgramTest, PlainFileGivesItsPixelsAndTimestamp) {
+    TestHost().fileSystem.AddFile("textures/a.tga", SolidTGA(2, 2, 1, 2, 3, 4), 33);
+    result r;
+    Run("textures/a", r);
+    ASSERT_NE(r.pixels, nullptr);
+    EXPECT_EQ(r.width, 2);
+    EXPECT_EQ(r.timestamp, 33);
+    EXPECT_EQ(r.pixels[3], 4);
+    EXPECT_EQ(r.usage, IU_DEFAULT);
+}
+
+TEST_F(ImageProgramTest, FlatHeightMapGivesTheOneStepNormal) {
+    TestHost().fileSystem.AddFile("h.tga", SolidTGA(4, 4, 90, 90, 90, 255));
+    result r;
+    Run("heightmap(h, 0)", r);
+    ASSERT_NE(r.pixels, nullptr);
+    for (int i = 0; i < 16; i++) {
+        const uint8_t expected[4] = {128, 128, 254, 255};
+        EXPECT_EQ(0, std::memcmp(r.pixels + i * 4, expected, 4)) << i;
+    }
+    EXPECT_EQ(r.usage, IU_BUMP);
+}
+
+TEST_F(ImageProgramTest, HeightMapSlopeTiltsTheNormal) {
+    // Heights rise to the right: the normal leans toward −x.
+    std::string body;
+    for (int y = 0; y < 4; y++) {
+        for (int x = 0; x < 4; x++) {
+            const char v = static_cast<char>(x * 60);
+            body += std::string{v, v, v, static_cast<char>(255)};
+        }
+    }
+    TestHost().fileSystem.AddFile("slope.tga", MakeTGA(2, 4, 4, 32, 0, body));
+    result r;
+    Run("heightmap(slope, 8)", r);
+    ASSERT_NE(r.pixels, nullptr);
+    EXPECT_LT(r.pixels[0], 128);  // column 0: H − H(next) < 0
+    EXPECT_EQ(r.pixels[1], 128);
+    EXPECT_GT(r.pixels[3 * 4], 128);  // column 3 wraps to column 0: a fall
+}
+
+TEST_F(ImageProgramTest, AddResamplesTheSecondOperandAndSaturates) {
+    TestHost().fileSystem.AddFile("a.tga", SolidTGA(4, 4, 200, 10, 0, 100));
+    TestHost().fileSystem.AddFile("b.tga", SolidTGA(2, 2, 100, 20, 5, 100));
+    result r;
+    Run("add(a, b)", r);
+    ASSERT_NE(r.pixels, nullptr);
+    EXPECT_EQ(r.width, 4);
+    for (int i = 0; i < 16; i++) {
+        const uint8_t expected[4] = {255, 30, 5, 200};
+        EXPECT_EQ(0, std::memcmp(r.pixels + i * 4, expected, 4)) << i;
+    }
+}
+
+TEST_F(ImageProgramTest, PerPixelOperators) {
+    TestHost().fileSystem.AddFile("p.tga", SolidTGA(1, 1, 200, 60, 30, 90));
+    struct opCase {
+        const char* program;
+        uint8_t expected[4];
+    };
+    const opCase cases[] = {
+        {"scale(p, 2, 1, 1, 1)", {144, 60, 30, 90}},
+        {"scale(p, 0.5, 0, 1, 2)", {100, 0, 30, 180}},
+        {"invertAlpha(p)", {200, 60, 30, 165}},
+        {"invertColor(p)", {55, 195, 225, 90}},
+        {"makeIntensity(p)", {200, 200, 200, 200}},
+        {"makeAlpha(p)", {255, 255, 255, 96}},
+        {"downsize(p, 4)", {200, 60, 30, 90}},
+    };
+    for (const auto& c : cases) {
+        result r;
+        Run(c.program, r);
+        ASSERT_NE(r.pixels, nullptr) << c.program;
+        EXPECT_EQ(0, std::memcmp(r.pixels, c.expected, 4)) << c.program << " gives " << int(r.pixels[0]) << ","
+                                                         << int(r.pixels[1]) << "," << int(r.pixels[2]) << ","
+                                                         << int(r.pixels[3]);
+    }
+}
+
+TEST_F(ImageProgramTest, AddNormalsKeepsUnitLengthAndSmoothingAveragesNeighbours) {
+    TestHost().fileSystem.AddFile("n.tga", SolidTGA(2, 2, 128, 128, 255, 255));
+    TestHost().fileSystem.AddFile("d.tga", SolidTGA(2, 2, 255, 128, 128, 255));
+    result added;
+    Run("addnormals(n, d)", added);
+    ASSERT_NE(added.pixels, nullptr);
+    // (0, 0, 1) + (1, 0) normalised: 45 degrees toward +x.
+    EXPECT_EQ(added.pixels[0], static_cast<uint8_t>(static_cast<int>(127 * 0.70710677f + 128)));
+    EXPECT_EQ(added.pixels[1], 128);
+    EXPECT_EQ(added.pixels[2], static_cast<uint8_t>(static_cast<int>(127 * 0.70710677f + 128)));
+    EXPECT_EQ(added.usage, IU_BUMP);
+
+    result smooth;
+    Run("smoothnormals(d)", smooth);
+    ASSERT_NE(smooth.pixels, nullptr);
+    EXPECT_EQ(smooth.pixels[0], 255);
+    EXPECT_EQ(smooth.pixels[1], 128);
+}
+
+TEST_F(ImageProgramTest, AMissingOperandFailsTheWholeProgram) {
+    TestHost().fileSystem.AddFile("a.tga", SolidTGA(2, 2, 1, 1, 1, 1), 50);
+    for (const char* program : {"heightmap(missing, 2)", "add(a, missing)", "invertAlpha(missing)",
+                                "scale(missing, 1, 1, 1, 1)", "makeAlpha(add(a, missing))"}) {
+        result r;
+        Run(program, r);
+        EXPECT_EQ(r.pixels, nullptr) << program;
+    }
+    result r;
+    Run("heightmap(missing, 2)", r);
+    EXPECT_EQ(r.timestamp, 0);
+    // A file that exists but does not decode is a failed operand too.
+    TestHost().fileSystem.AddFile("broken.jpg", "not a jpeg");
+    result broken;
+    Run("invertColor(broken.jpg)", broken);
+    EXPECT_EQ(broken.pixels, nullptr);
+}
