@@ -10,6 +10,7 @@
 #include "renderer/GLCaps.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/image/ImageManager.h"
 #include "tests/framework/FrameworkFixture.h"
 
 class RendererTest : public FrameworkTest {
@@ -20,6 +21,8 @@ protected:
         ResetRenderer();
     }
     void TearDown() override {
+        // Image records a test made (a capture target, say) go with it.
+        imageManager->Shutdown();
         R_FreeFrameMemory();
         ResetRenderer();
         FrameworkTest::TearDown();
