@@ -94,15 +94,6 @@ protected:
         ASSERT_EQ(fs->GetGamePakChecksum(), Checksum("game00.pk4"));
     }
 
-    bool Printed(const std::string& text) const {
-        for (const std::string& line : TestHost().common.lines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     std::string StartFailure(bool restart) {
         try {
             if (restart) {
