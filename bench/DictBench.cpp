@@ -168,6 +168,14 @@ void CheckSameAnswers(const std::vector<Pair>& pairs, int pairsPerDict) {
     }
 }
 
+// Deletes outside the timed part.
+template <class T>
+void DeleteUntimed(benchmark::State& state, T* object) {
+    state.PauseTiming();
+    delete object;
+    state.ResumeTiming();
+}
+
 // The dictionaries are destroyed outside the timed part: destroying zkDicts
 // releases their pooled strings, which the release benchmark measures.
 template <class Dict>
@@ -176,9 +184,7 @@ void BM_SetFind(benchmark::State& state, const std::vector<Pair>& pairs, int pai
     for (auto _ : state) {
         auto* dicts = new std::vector<Dict>(dictCount);
         benchmark::DoNotOptimize(SetAndFind(*dicts, pairs, pairsPerDict));
-        state.PauseTiming();
-        delete dicts;
-        state.ResumeTiming();
+        DeleteUntimed(state, dicts);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(pairs.size()) * 2);
 }
@@ -250,6 +256,16 @@ void FillDicts(std::vector<Dict>& dicts, const std::vector<Pair>& pairs, int pai
     }
 }
 
+// Entity dictionaries holding the pairs, made outside the timed part.
+template <class Dict>
+std::vector<Dict>* NewEntityDictsUntimed(benchmark::State& state, const std::vector<Pair>& pairs) {
+    state.PauseTiming();
+    auto* dicts = new std::vector<Dict>(pairs.size() / ENTITY_PAIRS);
+    FillDicts(*dicts, pairs, ENTITY_PAIRS);
+    state.ResumeTiming();
+    return dicts;
+}
+
 void Erase(zkDict& d, const Pair& p) {
     d.Delete(p.lookup.c_str());
 }
@@ -275,9 +291,7 @@ void BM_Set(benchmark::State& state) {
             Set(*d, p);
         }
         benchmark::DoNotOptimize(Count(*d));
-        state.PauseTiming();
-        delete d;
-        state.ResumeTiming();
+        DeleteUntimed(state, d);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -303,19 +317,13 @@ void BM_Get(benchmark::State& state) {
 template <class Dict>
 void BM_DeleteEntityKeys(benchmark::State& state) {
     const std::vector<Pair> pairs = FirstEntityPairs(static_cast<int>(state.range(0)));
-    const size_t dictCount = pairs.size() / ENTITY_PAIRS;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto* dicts = new std::vector<Dict>(dictCount);
-        FillDicts(*dicts, pairs, ENTITY_PAIRS);
-        state.ResumeTiming();
+        auto* dicts = NewEntityDictsUntimed<Dict>(state, pairs);
         for (size_t i = 0; i < pairs.size(); i++) {
             Erase((*dicts)[i / ENTITY_PAIRS], pairs[i]);
         }
         benchmark::DoNotOptimize(Count((*dicts)[0]));
-        state.PauseTiming();
-        delete dicts;
-        state.ResumeTiming();
+        DeleteUntimed(state, dicts);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -323,12 +331,8 @@ void BM_DeleteEntityKeys(benchmark::State& state) {
 template <class Dict>
 void BM_DestroyEntityDicts(benchmark::State& state) {
     const std::vector<Pair> pairs = FirstEntityPairs(static_cast<int>(state.range(0)));
-    const size_t dictCount = pairs.size() / ENTITY_PAIRS;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto* dicts = new std::vector<Dict>(dictCount);
-        FillDicts(*dicts, pairs, ENTITY_PAIRS);
-        state.ResumeTiming();
+        auto* dicts = NewEntityDictsUntimed<Dict>(state, pairs);
         delete dicts;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -351,9 +355,7 @@ void BM_DeleteRandomKeys(benchmark::State& state) {
             Erase(*d, p);
         }
         benchmark::DoNotOptimize(Count(*d));
-        state.PauseTiming();
-        delete d;
-        state.ResumeTiming();
+        DeleteUntimed(state, d);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -19,8 +19,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
+#include "tests/game/GameBinding.h"
 
 namespace {
 
@@ -160,13 +159,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [] {
-            gameAPIImports_t imports{};
-            imports.version = GAME_DLL_API_VERSION;
-            imports.sys = &TestHost().sys;
-            imports.common = &TestHost().common;
-            imports.cvarSystem = &TestHost().cvarSystem;
-            imports.fileSystem = &TestHost().fileSystem;
-            GetGameAPI(&imports);
+            BindGameToTestHost();
             zkEvent::Init();
             zkClass::InitClasses();
         },

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float VIRTUAL_WIDTH = 640.0f;
-constexpr float VIRTUAL_HEIGHT = 480.0f;
 constexpr float GLYPH_HEIGHT = 16.0f;
 constexpr int LINE_STEP = 16;
 constexpr int GLYPHS_PER_ROW = 16;

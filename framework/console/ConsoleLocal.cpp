@@ -42,7 +42,6 @@ constexpr int TAB_STOP_MASK = 3;
 constexpr const char* DUMP_EXTENSION = ".txt";
 
 // The layout a render size gives.
-constexpr float VIRTUAL_WIDTH = 640.0f;
 constexpr float CLASSIC_ASPECT = 4.0f / 3.0f;
 constexpr float MIN_SCALE = 0.25f;
 constexpr float MAX_SCALE = 8.0f;

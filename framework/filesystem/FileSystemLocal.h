@@ -21,8 +21,9 @@
 // copying, removing), LocateDLL.cpp, OSPaths.cpp, Listings.cpp,
 // Commands.cpp, BackgroundDownload.cpp, InstallDiscovery.cpp (install
 // folders, required base packs), Addons.cpp (addons, mods), PureLists.cpp
-// (pure servers), GameCodePacks.cpp (packs of game code, downloads) and
-// PackPolicy.cpp (run-time packs and maps).
+// (pure servers), GameCodePacks.cpp (packs of game code, downloads),
+// AddonMaps.cpp (the maps addons declare) and PackPolicy.cpp (run-time
+// packs and maps).
 
 #include <atomic>
 #include <cstdio>
@@ -32,6 +33,8 @@
 #include "baselib/text/Str.h"
 #include "framework/FileList.h"
 #include "framework/FileSystem.h"
+#include "framework/decl/types/MapDeclList.h"
+#include "framework/filesystem/AddonMaps.h"
 #include "framework/filesystem/InstallRegistry.h"
 #include "framework/filesystem/OfficialPacks.h"
 #include "framework/files/Pack.h"
@@ -356,6 +359,9 @@ private:
     zkThreadInfo backgroundThread;                         // handle of the worker
     bool backgroundThreadRunning = false;                  // main thread only
     std::atomic<bool> backgroundThreadStopping{false};     // asks the worker to end once the queue is empty
+
+    zkMapDeclList mapList;                       // the map dictionary GetMapDecl hands out
+    zkFileSystemAddonMaps addonMaps{*this};      // the addon side of the map list
 
     zkFileSystemHooks* hooks = nullptr;
     zkOfficialPackTable officialPacks;           // names and expected checksums of the retail packs

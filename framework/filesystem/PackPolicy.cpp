@@ -1,17 +1,10 @@
-// Packs added while running, and the map list. No map is declared until the
-// map declarations are read; each function says what it will decide then.
+// Packs added while running, and the map list: the map declarations and the
+// maps of the addon packs, searched or not.
 
 #include "framework/Common.h"
 #include "framework/filesystem/FileSystemCVars.h"
 #include "framework/filesystem/FileSystemLocal.h"
 #include "framework/files/FileNames.h"
-
-namespace {
-
-constexpr const char* DEFAULT_LOADING_IMAGE = "guis/assets/loading/loading.tga";
-constexpr const char* LAST_RESORT_LOADING_IMAGE = "gfx/guis/loadscreens/generic.tga";
-
-}  // namespace
 
 int zkFileSystemLocal::AddZipFile(const char* path) {
     zkStr fullPath = fs_savepath.GetString();
@@ -36,17 +29,14 @@ int zkFileSystemLocal::AddZipFile(const char* path) {
     return pack->checksum;
 }
 
-// Will count the map declarations and the maps of every addon definition.
 int zkFileSystemLocal::GetNumMaps() {
-    return 0;
+    return mapList.GetNumMaps(addonMaps);
 }
 
-const zkDict* zkFileSystemLocal::GetMapDecl(int) {
-    return nullptr;
+const zkDict* zkFileSystemLocal::GetMapDecl(int index) {
+    return mapList.GetMapDecl(index, addonMaps);
 }
 
-// Will look for the map's own loading images first.
-void zkFileSystemLocal::FindMapScreenshot(const char*, char* buffer, int size) {
-    const bool defaultExists = ReadFile(DEFAULT_LOADING_IMAGE, nullptr, nullptr) >= 0;
-    zkStr::Copynz(buffer, defaultExists ? DEFAULT_LOADING_IMAGE : LAST_RESORT_LOADING_IMAGE, size);
+void zkFileSystemLocal::FindMapScreenshot(const char* path, char* buffer, int size) {
+    mapList.FindMapScreenshot(path, buffer, size, *this, addonMaps);
 }

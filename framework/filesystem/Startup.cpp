@@ -87,6 +87,7 @@ void zkFileSystemLocal::Shutdown(bool reloading) {
     ClearDirCache();
     FreeSearchList(searchPaths);
     FreeSearchList(addonPaks);
+    mapList.Clear();
     RemoveCommands();
     if (!reloading) {
         StopBackgroundDownloadThread();

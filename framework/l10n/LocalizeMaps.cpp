@@ -164,6 +164,22 @@ void LocalizeMaps_f(const zkCmdArgs& args) {
     }
 }
 
+// The test commands' walk: every localisable map that parses, announced
+// first, handed over with its relative path.
+template <class Visit>
+void ForEachTestedMap(Visit&& visit) {
+    zkList<zkStr> relativePaths;
+    zkList<zkStr> osPaths;
+    ListLocalizableMaps(relativePaths, osPaths);
+    for (int i = 0; i < relativePaths.Num(); i++) {
+        common->Printf("Testing Map '%s'\n", osPaths[i].c_str());
+        zkMapFile map;
+        if (ParseMap(map, relativePaths[i].c_str())) {
+            visit(map, relativePaths[i].c_str());
+        }
+    }
+}
+
 void LocalizeGuiParmsTest_f(const zkCmdArgs&) {
     common->SetScreenUpdateOnPrint(true);
     zkFile* localized = OpenReport(GUI_PARM_REPORT);
@@ -171,15 +187,7 @@ void LocalizeGuiParmsTest_f(const zkCmdArgs&) {
     zkList<zkStr> exclusions;
     LoadGuiParmExclusions(exclusions);
 
-    zkList<zkStr> relativePaths;
-    zkList<zkStr> osPaths;
-    ListLocalizableMaps(relativePaths, osPaths);
-    for (int i = 0; i < relativePaths.Num(); i++) {
-        common->Printf("Testing Map '%s'\n", osPaths[i].c_str());
-        zkMapFile map;
-        if (!ParseMap(map, relativePaths[i].c_str())) {
-            continue;
-        }
+    ForEachTestedMap([&](const zkMapFile& map, const char* mapPath) {
         for (int e = 0; e < map.GetNumEntities(); e++) {
             const zkDict& pairs = map.GetEntity(e)->epairs;
             for (int p = 0; p < pairs.GetNumPairs(); p++) {
@@ -188,10 +196,10 @@ void LocalizeGuiParmsTest_f(const zkCmdArgs&) {
                     continue;
                 }
                 zkFile* report = IsLocalizableText(pair->GetValue(), exclusions) ? localized : skipped;
-                WriteReportLine(report, pair->GetValue(), pair->GetKey(), relativePaths[i].c_str());
+                WriteReportLine(report, pair->GetValue(), pair->GetKey(), mapPath);
             }
         }
-    }
+    });
     CloseReport(localized);
     CloseReport(skipped);
     common->SetScreenUpdateOnPrint(false);
@@ -203,22 +211,13 @@ void LocalizeMapsTest_f(const zkCmdArgs&) {
     common->SetScreenUpdateOnPrint(true);
     zkFile* report = OpenReport(MAP_REPORT);
 
-    zkList<zkStr> relativePaths;
-    zkList<zkStr> osPaths;
-    ListLocalizableMaps(relativePaths, osPaths);
-    for (int i = 0; i < relativePaths.Num(); i++) {
-        common->Printf("Testing Map '%s'\n", osPaths[i].c_str());
-        zkMapFile map;
-        if (!ParseMap(map, relativePaths[i].c_str())) {
-            continue;
-        }
-        const char* mapPath = relativePaths[i].c_str();
+    ForEachTestedMap([&](const zkMapFile& map, const char* mapPath) {
         for (int e = 0; e < map.GetNumEntities(); e++) {
             VisitClassKeys(*map.GetEntity(e), classKeys, true, [&](const char* key, const char* value) {
                 WriteReportLine(report, value, key, mapPath);
             });
         }
-    }
+    });
     CloseReport(report);
     common->SetScreenUpdateOnPrint(false);
 }

@@ -21,14 +21,9 @@ constexpr int MAX_BLOCK = 64;
 // Room for every pair a delta of the largest input can hold, written again.
 constexpr int REWRITE_BUFFER_BYTES = 1 << 20;
 
-uint32_t NextChoice(uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return state >> 16;
-}
-
 // A width ReadBits accepts: 1 to 32 unsigned, -1 to -31 signed.
 int ChooseWidth(uint32_t& seed) {
-    const int width = static_cast<int>(NextChoice(seed) % 63) - 31;
+    const int width = static_cast<int>(fuzz::NextChoice(seed) % 63) - 31;
     return width >= 0 ? width + 1 : width;
 }
 
@@ -84,19 +79,19 @@ void RunOperations(zkBitMsg& msg, uint32_t seed) {
     uint8_t block[MAX_BLOCK];
     netAddress_t address;
     for (int step = 0; step < MAX_STEPS && msg.GetRemainingReadBits() > 0; step++) {
-        switch (NextChoice(seed) % OPERATION_COUNT) {
+        switch (fuzz::NextChoice(seed) % OPERATION_COUNT) {
             case 0:
             case 1:
                 ReadBitsChecked(msg, ChooseWidth(seed));
                 break;
             case 2: {
-                const int length = static_cast<int>(NextChoice(seed) % MAX_BLOCK);
-                const int got = msg.ReadData(NextChoice(seed) % 2 == 0 ? block : nullptr, length);
+                const int length = static_cast<int>(fuzz::NextChoice(seed) % MAX_BLOCK);
+                const int got = msg.ReadData(fuzz::NextChoice(seed) % 2 == 0 ? block : nullptr, length);
                 fuzz::FuzzCheck(got >= 0 && got <= length, "a block read returns at most what was asked");
                 break;
             }
             case 3: {
-                const int bufferSize = 1 + static_cast<int>(NextChoice(seed) % sizeof(text));
+                const int bufferSize = 1 + static_cast<int>(fuzz::NextChoice(seed) % sizeof(text));
                 const int length = msg.ReadString(text, bufferSize);
                 fuzz::FuzzCheck(length >= 0 && length < bufferSize && text[length] == '\0' &&
                                     std::strlen(text) == static_cast<size_t>(length),
@@ -104,12 +99,12 @@ void RunOperations(zkBitMsg& msg, uint32_t seed) {
                 break;
             }
             case 4: msg.ReadNetAddress(address); break;
-            case 5: msg.ReadDelta(static_cast<int>(NextChoice(seed)), ChooseWidth(seed)); break;
-            case 6: msg.ReadCounterDelta(static_cast<int>(NextChoice(seed))); break;
+            case 5: msg.ReadDelta(static_cast<int>(fuzz::NextChoice(seed)), ChooseWidth(seed)); break;
+            case 6: msg.ReadCounterDelta(static_cast<int>(fuzz::NextChoice(seed))); break;
             case 7: msg.ReadByteAlign(); break;
             case 8:
             case 9: {
-                const zkDict* base = NextChoice(seed) % 2 == 0 ? &Base() : nullptr;
+                const zkDict* base = fuzz::NextChoice(seed) % 2 == 0 ? &Base() : nullptr;
                 zkDict dict;
                 msg.ReadDictDelta(dict, base);
                 CheckDictDeltaRoundTrip(dict, base);
@@ -121,11 +116,6 @@ void RunOperations(zkBitMsg& msg, uint32_t seed) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();

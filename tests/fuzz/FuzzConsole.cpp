@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "baselib/core/Exception.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystemLocal.h"
 #include "framework/CmdSystemLocal.h"
@@ -37,11 +36,6 @@ void Complete(const char*) {}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     fuzz::Input input(data, size);
@@ -66,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zkCVar::staticVars = declared;
     zkCVar::RegisterStaticVars(cvars.get());
 
-    try {
+    fuzz::RunRefusable([&] {
         if ((settings & EXEC_BIT) != 0) {
             commands->BufferCommandText(CMD_EXEC_APPEND, "exec fuzz\n");
         } else {
@@ -77,9 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int frame = 0; frame < frames; frame++) {
             commands->ExecuteBufferedCommands();
         }
-    } catch (const zkException&) {
-        // Refused input: the host's recoverable error.
-    }
+    });
 
     cvars->Shutdown();
     commands->Shutdown();
@@ -87,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cvarSystem = savedCVarSystem;
     zkLib::cvarSystem = savedLibCVarSystem;
     common = savedCommon;
-    fuzz::FuzzCheck(TestHost().fileSystem.OpenFileCount() == 0, "every file is closed");
+    fuzz::CheckFilesClosed("every file is closed");
     return 0;
 }

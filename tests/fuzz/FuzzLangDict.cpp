@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "baselib/core/Exception.h"
 #include "baselib/text/LangDict.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -32,18 +31,13 @@ std::string AfterReload(const char* text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     TestHost().fileSystem.AddFile(LANGUAGE_FILE, std::string(reinterpret_cast<const char*>(data), size));
-    try {
+    fuzz::RunRefusable([&] {
         zkLangDict table;
         if (!table.Load(LANGUAGE_FILE)) {
-            return 0;
+            return;
         }
         for (int i = 0; i < table.entries.Num(); i++) {
             fuzz::FuzzCheck(table.GetString(table.entries[i].key.c_str()) != nullptr, "lookup answers");
@@ -59,8 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::FuzzCheck(AfterReload(table.entries[i].value.c_str()) == reloaded.entries[i].value.c_str(),
                             "text after a reload");
         }
-    } catch (const zkException&) {
-        // Refused input: the host's recoverable error.
-    }
+    });
     return 0;
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "baselib/core/Exception.h"
 #include "baselib/parse/Lexer.h"
 #include "baselib/parse/LexerBinary.h"
+#include "tests/fuzz/FuzzLexerOperations.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -29,58 +29,28 @@ constexpr const char* SOURCE_FILE = "fuzz.txt";
 // Operations per source byte, so that operations that consume nothing still end.
 constexpr size_t STEPS_PER_BYTE = 4;
 constexpr size_t MIN_STEPS = 64;
-constexpr int OPERATION_COUNT = 20;
-
-// A small generator, so that one seed byte gives a long varied sequence.
-uint32_t NextChoice(uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return state >> 16;
-}
+// The shared reads, then the text lexer's own operations.
+constexpr int OPERATION_COUNT = fuzz::SHARED_LEXER_OPERATIONS + 11;
 
 void RunOperations(zkLexer& lexer, uint32_t seed, size_t steps) {
-    zkToken token;
     zkStr text;
-    float matrix[6];
-    // UnreadToken may follow only a successful ReadToken: a second pushed
-    // token is the caller's fault, and fatal.
-    bool mayUnread = false;
-    for (size_t step = 0; step < steps && !lexer.EndOfFile(); step++) {
-        const int operation = static_cast<int>(NextChoice(seed) % OPERATION_COUNT);
-        const bool unreadBefore = mayUnread;
-        mayUnread = false;
+    float matrix[3];
+    auto own = [&](int operation, zkToken& token, uint32_t& choices) {
         switch (operation) {
-            case 0:
-            case 1:
-            case 2:
-                mayUnread = lexer.ReadToken(&token);
-                break;
-            case 3:
-                if (unreadBefore) {
-                    lexer.UnreadToken(&token);
-                }
-                break;
-            case 4: lexer.ReadTokenOnLine(&token); break;
-            case 5: lexer.CheckTokenString("{"); break;
-            case 6: lexer.PeekTokenString("}"); break;
-            case 7: lexer.ExpectAnyToken(&token); break;
-            case 8: lexer.ParseInt(); break;
-            case 9: {
-                bool error = false;
-                lexer.ParseFloat(&error);
-                break;
-            }
-            case 10: lexer.ParseBool(); break;
-            case 11: lexer.Parse1DMatrix(3, matrix); break;
-            case 12: lexer.Parse2DMatrix(2, 3, matrix); break;
-            case 13: lexer.SkipBracedSection(NextChoice(seed) % 2 == 0); break;
-            case 14: lexer.ParseBracedSection(text); break;
-            case 15: lexer.ParseRestOfLine(text); break;
-            case 16: lexer.ReadRawLine(text); break;
-            case 17: lexer.SkipRestOfLine(); break;
-            case 18: lexer.ExpectTokenType(TokenType_Number, NumberFlag_Integer, &token); break;
-            case 19: lexer.LastWhiteSpace(text); break;
+            case 0: lexer.PeekTokenString("}"); break;
+            case 1: lexer.ExpectAnyToken(&token); break;
+            case 2: lexer.ParseBool(); break;
+            case 3: lexer.Parse1DMatrix(3, matrix); break;
+            case 4: lexer.SkipBracedSection(fuzz::NextChoice(choices) % 2 == 0); break;
+            case 5: lexer.ParseBracedSection(text); break;
+            case 6: lexer.ParseRestOfLine(text); break;
+            case 7: lexer.ReadRawLine(text); break;
+            case 8: lexer.SkipRestOfLine(); break;
+            case 9: lexer.ExpectTokenType(TokenType_Number, NumberFlag_Integer, &token); break;
+            case 10: lexer.LastWhiteSpace(text); break;
         }
-    }
+    };
+    fuzz::RunLexerOperations(lexer, seed, steps, OPERATION_COUNT, own);
 }
 
 // The twin keeps what its format can hold: texts and values. A literal's
@@ -149,11 +119,6 @@ void CheckTwin(const std::string& source, uint32_t flags) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     fuzz::Input input(data, size);
@@ -161,15 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t seed = input.Byte();
     const std::string source = fuzz::UpToNul(input.Rest());
     const uint32_t flags = header & GRAMMAR_FLAGS;
-    try {
+    fuzz::RunRefusable([&] {
         if ((header & WRITE_TWIN_BIT) != 0) {
             CheckTwin(source, flags);
         } else {
             zkLexer lexer(source.c_str(), static_cast<int>(source.size()), "fuzz", static_cast<int>(flags));
             RunOperations(lexer, seed, MIN_STEPS + STEPS_PER_BYTE * source.size());
         }
-    } catch (const zkException&) {
-        // Refused input: the host's recoverable error.
-    }
+    });
     return 0;
 }

@@ -59,12 +59,6 @@ void CheckSameShape(const zkMapFile& first, const zkMapFile& second) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    zkMapFile::declManager = &TestHost().declManager;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     fuzz::Input input(data, size);
@@ -104,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::FuzzCheck(TestHost().fileSystem.Contents(WRITTEN_FILE) == TestHost().fileSystem.Contents(REWRITTEN_FILE),
                     "a written map writes again to the same text");
-    fuzz::FuzzCheck(TestHost().fileSystem.OpenFileCount() == 0, "every file is closed");
+    fuzz::CheckFilesClosed("every file is closed");
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "baselib/core/Exception.h"
 #include "baselib/parse/Parser.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -30,18 +29,13 @@ constexpr size_t MAX_STEPS = 200000;
 constexpr int MAX_FAILED_READS = 8;
 constexpr int OPERATION_COUNT = 12;
 
-uint32_t NextChoice(uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return state >> 16;
-}
-
 void RunOperations(zkParser& parser, uint32_t seed) {
     zkToken token;
     zkStr text;
     int failedReads = 0;
     bool haveToken = false;
     for (size_t step = 0; step < MAX_STEPS && failedReads < MAX_FAILED_READS; step++) {
-        const int operation = static_cast<int>(NextChoice(seed) % OPERATION_COUNT);
+        const int operation = static_cast<int>(fuzz::NextChoice(seed) % OPERATION_COUNT);
         switch (operation) {
             case 5:
                 if (haveToken) {
@@ -64,11 +58,6 @@ void RunOperations(zkParser& parser, uint32_t seed) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     fuzz::Input input(data, size);
@@ -83,14 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     TestHost().fileSystem.AddFile(MAIN_FILE, mainText);
     TestHost().fileSystem.AddFile(INCLUDED_FILE, includedText);
-    try {
+    fuzz::RunRefusable([&] {
         zkParser parser(static_cast<int>(flags));
         if (parser.LoadFile(MAIN_FILE)) {
             RunOperations(parser, seed);
         }
-    } catch (const zkException&) {
-        // Refused input: the host's recoverable error.
-    }
-    fuzz::FuzzCheck(TestHost().fileSystem.OpenFileCount() == 0, "every source is closed");
+    });
+    fuzz::CheckFilesClosed("every source is closed");
     return 0;
 }

@@ -2,8 +2,11 @@
 #define TESTS_FUZZ_FUZZSUPPORT_H
 
 // Shared pieces of the fuzz targets: start-up of the test host and the base
-// library, and a reader that splits an input into settings bytes and the
-// text or data under test.
+// library, a reader that splits an input into settings bytes and the text or
+// data under test, and the choice of operations from a seed.
+//
+// A target includes this header once: it defines the target's libFuzzer
+// start-up, which installs the host and starts the base library.
 //
 // Inputs that the code under test must refuse end in the host's recoverable
 // error (zkException), which the targets catch. Anything else that goes
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <string>
 
+#include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
 #include "tests/support/TestHost.h"
 
@@ -30,12 +34,35 @@ inline void ResetHost() {
     TestHost().Reset();
 }
 
+// Runs one input's work. The host's recoverable error ends it as a refused
+// input; whatever the work checked up to there still holds.
+template <class Work>
+void RunRefusable(Work&& work) {
+    try {
+        work();
+    } catch (const zkException&) {
+        // Refused input: nothing more to do.
+    }
+}
+
 // Stops the run at a broken invariant, with the reason on stderr.
 inline void FuzzCheck(bool holds, const char* what) {
     if (!holds) {
         std::fprintf(stderr, "fuzz check failed: %s\n", what);
         __builtin_trap();
     }
+}
+
+// Every file the run opened is closed again.
+inline void CheckFilesClosed(const char* what) {
+    FuzzCheck(TestHost().fileSystem.OpenFileCount() == 0, what);
+}
+
+// The next of a long varied sequence of choices grown from one seed byte (a
+// small linear congruential generator; the high bits vary the most).
+inline uint32_t NextChoice(uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return state >> 16;
 }
 
 // Reads settings from the front of an input; missing bytes read as 0.
@@ -69,5 +96,10 @@ inline std::string UpToNul(const std::string& text) {
 }
 
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::Start();
+    return 0;
+}
 
 #endif

@@ -14,21 +14,8 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "tests/game/GameBinding.h"
 #include "tests/support/TestHost.h"
-
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
-
-// Binds the game code to the test host's objects (and zkLib to the same ones).
-inline gameAPIExports_t* BindGameToTestHost() {
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &TestHost().declManager;
-    return GetGameAPI(&imports);
-}
 
 class GameTest : public testing::Test {
 protected:

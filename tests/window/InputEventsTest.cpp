@@ -20,9 +20,7 @@ protected:
     }
 
     void PushKey(SDL_Scancode scancode, bool down, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false) {
-        SDL_Event event{};
-        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-        event.key.windowID = SDL_GetWindowID(GLimp_Window());
+        SDL_Event event = WindowEventOf(down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP);
         event.key.scancode = scancode;
         event.key.mod = mod;
         event.key.down = down;
@@ -30,17 +28,13 @@ protected:
         ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError();
     }
     void PushWheel(float y) {
-        SDL_Event event{};
-        event.type = SDL_EVENT_MOUSE_WHEEL;
-        event.wheel.windowID = SDL_GetWindowID(GLimp_Window());
+        SDL_Event event = WindowEventOf(SDL_EVENT_MOUSE_WHEEL);
         event.wheel.y = y;
         event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
         ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError();
     }
     void PushWindowEvent(SDL_EventType type) {
-        SDL_Event event{};
-        event.type = type;
-        event.window.windowID = SDL_GetWindowID(GLimp_Window());
+        SDL_Event event = WindowEventOf(type);
         ASSERT_TRUE(SDL_PushEvent(&event)) << SDL_GetError();
     }
     // Key and character events as "k<key><d|u>" and "c<char>".
@@ -116,9 +110,7 @@ TEST_F(InputEvents, WheelStepsBecomeKeyPairsAndOneSample) {
 }
 
 TEST_F(InputEvents, TextBytesBecomeCharacters) {
-    SDL_Event event{};
-    event.type = SDL_EVENT_TEXT_INPUT;
-    event.text.windowID = SDL_GetWindowID(GLimp_Window());
+    SDL_Event event = WindowEventOf(SDL_EVENT_TEXT_INPUT);
     event.text.text = "h\xc3\xa9";
     ASSERT_TRUE(SDL_PushEvent(&event));
     ASSERT_TRUE(Sys_PumpSDLEvents());
@@ -142,11 +134,7 @@ TEST_F(InputEvents, WindowEventsSetFocusAndCloseQuits) {
 }
 
 TEST_F(InputEvents, ButtonsCountOnlyWhenCapturedOrInAMenu) {
-    SDL_Event event{};
-    event.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
-    event.button.windowID = SDL_GetWindowID(GLimp_Window());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.down = true;
+    SDL_Event event = ButtonDown(SDL_BUTTON_LEFT);
     ASSERT_TRUE(SDL_PushEvent(&event));
     ASSERT_TRUE(Sys_PumpSDLEvents());
     EXPECT_EQ(Describe(TakeEvents()), "");
@@ -178,9 +166,7 @@ TEST_F(InputEvents, TheGameCapturesTheMouseWhenAskedAndGetsRelativeMotion) {
     ASSERT_TRUE(Sys_InputState().mouseGrabbed) << TestHost().common.Output();
     EXPECT_TRUE(SDL_GetWindowRelativeMouseMode(GLimp_Window()));
 
-    SDL_Event motion{};
-    motion.type = SDL_EVENT_MOUSE_MOTION;
-    motion.motion.windowID = SDL_GetWindowID(GLimp_Window());
+    SDL_Event motion = WindowEventOf(SDL_EVENT_MOUSE_MOTION);
     motion.motion.xrel = 2.7f;
     motion.motion.yrel = -1.5f;
     Sys_ResetEventQueue();

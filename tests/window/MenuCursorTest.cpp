@@ -52,9 +52,7 @@ protected:
     // Handed to the pump's event handling directly: the X server's own
     // motion events for the real pointer would interleave in SDL's queue.
     void Motion(float x, float y) {
-        SDL_Event event{};
-        event.type = SDL_EVENT_MOUSE_MOTION;
-        event.motion.windowID = SDL_GetWindowID(GLimp_Window());
+        SDL_Event event = WindowEventOf(SDL_EVENT_MOUSE_MOTION);
         event.motion.x = x;
         event.motion.y = y;
         Sys_HandleSDLEvent(event);
@@ -94,11 +92,7 @@ TEST_F(MenuCursor, TheWarpsOwnMotionMovesNothingAndLaterMotionIsInMenuUnits) {
 }
 
 TEST_F(MenuCursor, ButtonsCountWithAMenuUp) {
-    SDL_Event event{};
-    event.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
-    event.button.windowID = SDL_GetWindowID(GLimp_Window());
-    event.button.button = SDL_BUTTON_RIGHT;
-    event.button.down = true;
+    SDL_Event event = ButtonDown(SDL_BUTTON_RIGHT);
     Sys_ResetEventQueue();
     Sys_ResetInputQueues();
     Sys_HandleSDLEvent(event);

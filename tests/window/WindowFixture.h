@@ -51,6 +51,22 @@ protected:
         FrameworkTest::TearDown();
     }
 
+    // An event of the type addressed to the open window; the caller fills in
+    // the rest. Every window-bound event starts with the same fields, window
+    // identifier included, so setting it through one member sets it for all.
+    static SDL_Event WindowEventOf(Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        event.window.windowID = SDL_GetWindowID(GLimp_Window());
+        return event;
+    }
+    static SDL_Event ButtonDown(Uint8 button) {
+        SDL_Event event = WindowEventOf(SDL_EVENT_MOUSE_BUTTON_DOWN);
+        event.button.button = button;
+        event.button.down = true;
+        return event;
+    }
+
     static GLimpWindowParms Windowed(int width, int height) {
         GLimpWindowParms parms{};
         parms.width = width;

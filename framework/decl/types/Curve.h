@@ -240,35 +240,20 @@ public:
         return Blend(i, weights);
     }
     T FirstDerivativeAt(float time) const override {
-        if (this->keyValues.Num() < 2) {
-            return this->ZeroValue();
-        }
-        float u = 0.0f;
-        float interval = 0.0f;
-        const int i = Locate(time, u, interval);
-        if (interval == 0.0f) {
-            return this->ZeroValue();
-        }
-        const float weights[4] = {
-            -0.5f * u * u + u - 0.5f,
-            1.5f * u * u - 2.0f * u,
-            -1.5f * u * u + u + 0.5f,
-            0.5f * u * u,
-        };
-        return Blend(i, weights) * (1.0f / interval);
+        return DerivativeAt(time, 1, [](float u, float (&weights)[4]) {
+            weights[0] = -0.5f * u * u + u - 0.5f;
+            weights[1] = 1.5f * u * u - 2.0f * u;
+            weights[2] = -1.5f * u * u + u + 0.5f;
+            weights[3] = 0.5f * u * u;
+        });
     }
     T SecondDerivativeAt(float time) const override {
-        if (this->keyValues.Num() < 2) {
-            return this->ZeroValue();
-        }
-        float u = 0.0f;
-        float interval = 0.0f;
-        const int i = Locate(time, u, interval);
-        if (interval == 0.0f) {
-            return this->ZeroValue();
-        }
-        const float weights[4] = {1.0f - u, 3.0f * u - 2.0f, 1.0f - 3.0f * u, u};
-        return Blend(i, weights) * (1.0f / (interval * interval));
+        return DerivativeAt(time, 2, [](float u, float (&weights)[4]) {
+            weights[0] = 1.0f - u;
+            weights[1] = 3.0f * u - 2.0f;
+            weights[2] = 1.0f - 3.0f * u;
+            weights[3] = u;
+        });
     }
     bool HasEnded(float time) const override {
         return this->boundaryMode != CURVE_BOUNDARY_CLOSED && zkCurve<T>::HasEnded(time);
@@ -286,6 +271,25 @@ private:
         interval = this->KeyTime(i) - start;
         u = interval != 0.0f ? (limited - start) / interval : 0.0f;
         return i;
+    }
+
+    // The derivative of the given order (1 or 2) at time: the key values
+    // blended with the weights for u, per segment length to that power. Zero
+    // without two keys or inside a segment of no length.
+    template <class Weights>
+    T DerivativeAt(float time, int order, Weights weightsAt) const {
+        if (this->keyValues.Num() < 2) {
+            return this->ZeroValue();
+        }
+        float u = 0.0f;
+        float interval = 0.0f;
+        const int i = Locate(time, u, interval);
+        if (interval == 0.0f) {
+            return this->ZeroValue();
+        }
+        float weights[4];
+        weightsAt(u, weights);
+        return Blend(i, weights) * (1.0f / (order == 1 ? interval : interval * interval));
     }
 
     T Blend(int i, const float (&weights)[4]) const {

@@ -30,11 +30,6 @@ protected:
         declManagerLocal.AddDeclFolder("af", ".af", DECL_AF);
         return const_cast<zkDeclAF*>(static_cast<const zkDeclAF*>(declManagerLocal.FindType(DECL_AF, "f", true)));
     }
-    void Reset() {
-        declManagerLocal.Shutdown();
-        TestHost().fileSystem.Clear();
-        TestHost().common.Clear();
-    }
 };
 
 TEST_F(DeclAFs, SettingsBodiesAndTheOriginBodyFirst) {

@@ -13,18 +13,6 @@ protected:
         Start();
         return static_cast<const wqDeclBeam*>(declManagerLocal.FindType(DECL_BEAM, "b", true));
     }
-    void Reset() {
-        declManagerLocal.Shutdown();
-        TestHost().fileSystem.Clear();
-        TestHost().common.Clear();
-    }
-    int Count(const std::string& fragment) const {
-        int count = 0;
-        for (const std::string& warning : Warnings()) {
-            count += warning.find(fragment) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
 };
 
 TEST_F(DeclBeams, CountsAreClampedAndSectionsDecideTheBeams) {
@@ -94,13 +82,13 @@ TEST_F(DeclBeams, ExtraSectionsWarnAndAreDropped) {
     const wqDeclBeam* beam = Load(body + "}");
     EXPECT_EQ(beam->numBeams, 8);
     EXPECT_EQ(beam->thickness[7], 7.0f);
-    EXPECT_EQ(Count("beam decl 'b' has more than 8 beams, extras ignored"), 2);
+    EXPECT_EQ(CountWarnings("beam decl 'b' has more than 8 beams, extras ignored"), 2);
     EXPECT_EQ(declManagerLocal.FindMaterial("m9", false), nullptr);
 }
 
 TEST_F(DeclBeams, AMisspeltKeywordSkipsOnlyItsLine) {
     const wqDeclBeam* beam = Load("{ a { thikness 9 flat 1\n thickness 2 } }");
-    EXPECT_EQ(Count("Unknown beam token 'thikness' in decl 'b'"), 1);
+    EXPECT_EQ(CountWarnings("Unknown beam token 'thikness' in decl 'b'"), 1);
     EXPECT_FALSE(beam->flat[0]);
     EXPECT_EQ(beam->thickness[0], 2.0f);
     EXPECT_EQ(beam->GetState(), DS_PARSED);

@@ -36,13 +36,6 @@ protected:
     const zkDeclEntityDef* Def(const char* name) {
         return static_cast<const zkDeclEntityDef*>(declManagerLocal.FindType(DECL_ENTITYDEF, name, true));
     }
-    int Count(const std::string& fragment) const {
-        int count = 0;
-        for (const std::string& warning : Warnings()) {
-            count += warning.find(fragment) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
 };
 
 TEST_F(DeclEntityDefs, PairsParseAndTheLaterOfTwoEqualKeysWins) {
@@ -52,7 +45,7 @@ TEST_F(DeclEntityDefs, PairsParseAndTheLaterOfTwoEqualKeysWins) {
     EXPECT_STREQ(def->dict.GetString("a"), "2");
     EXPECT_STREQ(def->dict.GetString("b"), "x y");
     EXPECT_STREQ(def->dict.GetString("classname"), "e");
-    EXPECT_EQ(Count("'A' already defined"), 1);
+    EXPECT_EQ(CountWarnings("'A' already defined"), 1);
 }
 
 TEST_F(DeclEntityDefs, SyntaxErrorsGiveTheDefault) {
@@ -64,9 +57,7 @@ TEST_F(DeclEntityDefs, SyntaxErrorsGiveTheDefault) {
         {"entityDef e { \"a\" \"1\" \"dangling\"", "Unexpected end of file"},
     };
     for (const auto& c : cases) {
-        declManagerLocal.Shutdown();
-        TestHost().fileSystem.Clear();
-        TestHost().common.Clear();
+        Reset();
         Load(c.text);
         const zkDeclEntityDef* def = Def("e");
         EXPECT_EQ(def->GetState(), DS_DEFAULTED) << c.text;
@@ -101,7 +92,7 @@ TEST_F(DeclEntityDefs, UnknownParentWarnsOnceAndIsDropped) {
     Load("entityDef child { \"inherit\" \"ghost\" \"x\" \"1\" }");
     const zkDeclEntityDef* child = Def("child");
     EXPECT_EQ(child->GetState(), DS_PARSED);
-    EXPECT_EQ(Count("Unknown entityDef 'ghost' inherited by 'child'"), 1);
+    EXPECT_EQ(CountWarnings("Unknown entityDef 'ghost' inherited by 'child'"), 1);
     EXPECT_EQ(child->dict.FindKey("inherit"), nullptr);
     EXPECT_EQ(declManagerLocal.FindType(DECL_ENTITYDEF, "ghost", false), nullptr);
 }

@@ -113,9 +113,7 @@ TEST_F(DeclTest, FaultsInsideAFileAreWarnedAndSkipped) {
         {"one { }\nguide probe g nowhere ( a )\ntwo { }", "Guide name 'nowhere' not found in 'g'", 2},
     };
     for (const auto& c : cases) {
-        TestHost().fileSystem.Clear();
-        TestHost().common.Clear();
-        declManagerLocal.Shutdown();
+        Reset();
         AddFile("probes/a.prb", c.text);
         Start();
         EXPECT_TRUE(Warned(c.warning)) << c.text;

@@ -46,6 +46,12 @@ protected:
     void AddFile(const std::string& path, const std::string& text, long long timestamp = 1) {
         TestHost().fileSystem.AddFile(path, text, timestamp);
     }
+    // Between the cases of a table: the manager shut down, no files, no messages.
+    void Reset() {
+        declManagerLocal.Shutdown();
+        TestHost().fileSystem.Clear();
+        TestHost().common.Clear();
+    }
     // Starts the manager, registers the probe type and adds its folder.
     void Start() {
         declManagerLocal.Init();
@@ -60,6 +66,14 @@ protected:
     }
     std::string Text(const zkDeclLocal* decl) const { return decl->UnpackedText().c_str(); }
     const std::vector<std::string>& Warnings() const { return TestHost().common.warnings; }
+    // How many warnings hold the fragment.
+    int CountWarnings(const std::string& fragment) const {
+        int count = 0;
+        for (const std::string& warning : Warnings()) {
+            count += warning.find(fragment) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
     bool Warned(const std::string& fragment) const {
         for (const std::string& warning : Warnings()) {
             if (warning.find(fragment) != std::string::npos) {

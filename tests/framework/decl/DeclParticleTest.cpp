@@ -15,18 +15,6 @@ protected:
         declManagerLocal.AddDeclFolder("particles", ".prt", DECL_PARTICLE);
         return static_cast<const zkDeclParticle*>(declManagerLocal.FindType(DECL_PARTICLE, "p", true));
     }
-    void Reset() {
-        declManagerLocal.Shutdown();
-        TestHost().fileSystem.Clear();
-        TestHost().common.Clear();
-    }
-    int Count(const std::string& fragment) const {
-        int count = 0;
-        for (const std::string& warning : Warnings()) {
-            count += warning.find(fragment) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
 };
 
 TEST_F(DeclParticles, TheDefaultIsOneStageOfTwentyParticles) {
@@ -112,7 +100,7 @@ TEST_F(DeclParticles, ParmsNameTablesOrBecomeConstantZero) {
 
 TEST_F(DeclParticles, SofteningRadiusWarnsOnceAndTheStageGoesOn) {
     const zkDeclParticle* p = Load("{ { count 5 softeningRadius 3 time 2 } }");
-    EXPECT_EQ(Count("Particle p from particles/p.prt has stage with \"softeningRadius\" attribute"), 1);
+    EXPECT_EQ(CountWarnings("Particle p from particles/p.prt has stage with \"softeningRadius\" attribute"), 1);
     EXPECT_EQ(p->stages[0]->time, 2.0f);
     EXPECT_EQ(p->GetState(), DS_PARSED);
 }

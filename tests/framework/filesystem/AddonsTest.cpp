@@ -41,10 +41,6 @@ protected:
         }
         return nullptr;
     }
-
-    bool Printed(const std::string& text) const {
-        return TestHost().common.Output().find(text) != std::string::npos;
-    }
 };
 
 TEST_F(AddonsTest, AnAddonDefinitionNamesDependenciesAndMaps) {

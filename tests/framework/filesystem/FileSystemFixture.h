@@ -195,6 +195,27 @@ protected:
         TestHost().common.developer = on;
     }
 
+    // Whether a complete printed line holds the text.
+    bool Printed(const std::string& text) const {
+        for (const std::string& line : TestHost().common.lines) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The checksum of the pack mounted from that OS path; a test failure when none is.
+    int MountedPackChecksum(const std::filesystem::path& osPath) const {
+        for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
+            if (entry->pack != nullptr && osPath == entry->pack->osPath.c_str()) {
+                return entry->pack->checksum;
+            }
+        }
+        ADD_FAILURE() << osPath << " is not mounted";
+        return 0;
+    }
+
     bool Warned(const std::string& text) const {
         for (const std::string& warning : TestHost().common.warnings) {
             if (warning.find(text) != std::string::npos) {

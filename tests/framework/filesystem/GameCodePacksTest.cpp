@@ -19,20 +19,6 @@ protected:
         std::filesystem::remove(std::filesystem::path(Sys_ExecutablePath()).parent_path() / "game.so");
         FileSystemTest::TearDown();
     }
-
-    int Checksum(const std::filesystem::path& osPath) const {
-        for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
-            if (entry->pack != nullptr && osPath == entry->pack->osPath.c_str()) {
-                return entry->pack->checksum;
-            }
-        }
-        ADD_FAILURE() << osPath << " is not mounted";
-        return 0;
-    }
-
-    bool Printed(const std::string& text) const {
-        return TestHost().common.Output().find(text) != std::string::npos;
-    }
 };
 
 TEST_F(GameCodePacksTest, TheFirstPackInSearchOrderNamingASystemTakesItsSlot) {
@@ -44,8 +30,8 @@ TEST_F(GameCodePacksTest, TheFirstPackInSearchOrderNamingASystemTakesItsSlot) {
     Start();
     cvars->SetString("net_serverAllowServerMod", "1");
     EXPECT_TRUE(fs->BuildGamePakChecksums());
-    const int first = Checksum(install / "base" / "game02.pk4");
-    const int second = Checksum(install / "base" / "game01.pk4");
+    const int first = MountedPackChecksum(install / "base" / "game02.pk4");
+    const int second = MountedPackChecksum(install / "base" / "game01.pk4");
     EXPECT_EQ(fs->GetGamePakForOS(0), first);
     EXPECT_EQ(fs->GetGamePakForOS(1), second);
     EXPECT_EQ(fs->GetGamePakForOS(2), first);
@@ -95,7 +81,7 @@ TEST_F(GameCodePacksTest, WithoutServerModsTheRunningGameCodeMustComeFromThatPac
     Start();
     char path[MAX_OSPATH];
     fs->LocateDLL("game", path, true);
-    ASSERT_EQ(fs->GetGamePakChecksum(), Checksum(save / "base" / "game00.pk4"));
+    ASSERT_EQ(fs->GetGamePakChecksum(), MountedPackChecksum(save / "base" / "game00.pk4"));
     // game01 is searched first and takes slot 0, but the code runs from game00's copy.
     EXPECT_FALSE(fs->BuildGamePakChecksums());
     EXPECT_TRUE(Warned("The current game code doesn't match pak files (net_serverAllowServerMod is off)"));
@@ -123,20 +109,20 @@ TEST_F(GameCodePacksTest, OnlyModPacksAreOfferedForDownload) {
     fs->BuildGamePakChecksums();
     char path[MAX_DOWNLOAD_PATH];
 
-    EXPECT_EQ(fs->ValidateDownloadPak(Checksum(install / "base" / "pak005.pk4"), path, false), 0);
+    EXPECT_EQ(fs->ValidateDownloadPak(MountedPackChecksum(install / "base" / "pak005.pk4"), path, false), 0);
     EXPECT_TRUE(Printed((install / "base" / "pak005.pk4").string() + " is not a donwloadable pak"));
 
     const int length = static_cast<int>(std::filesystem::file_size(save / "mymod" / "mymod.pk4"));
-    EXPECT_EQ(fs->ValidateDownloadPak(Checksum(save / "mymod" / "mymod.pk4"), path, false), length);
+    EXPECT_EQ(fs->ValidateDownloadPak(MountedPackChecksum(save / "mymod" / "mymod.pk4"), path, false), length);
     EXPECT_STREQ(path, "mymod/mymod.pk4");
 
-    EXPECT_EQ(fs->ValidateDownloadPak(Checksum(save / "mymod" / "mymod.pk4"), path, true), 0);
+    EXPECT_EQ(fs->ValidateDownloadPak(MountedPackChecksum(save / "mymod" / "mymod.pk4"), path, true), 0);
     EXPECT_TRUE(Printed("mymod.pk4 binary flag mismatch"));
-    EXPECT_GT(fs->ValidateDownloadPak(Checksum(cwd / "mymod" / "code.pk4"), path, true), 0);
+    EXPECT_GT(fs->ValidateDownloadPak(MountedPackChecksum(cwd / "mymod" / "code.pk4"), path, true), 0);
     EXPECT_STREQ(path, "mymod/code.pk4");
 
     // The retail prefix is compared with letter case.
-    EXPECT_GT(fs->ValidateDownloadPak(Checksum(install / "base" / "Pakmod.pk4"), path, false), 0);
+    EXPECT_GT(fs->ValidateDownloadPak(MountedPackChecksum(install / "base" / "Pakmod.pk4"), path, false), 0);
     EXPECT_STREQ(path, "base/Pakmod.pk4");
     EXPECT_EQ(fs->ValidateDownloadPak(0x1234, path, false), 0);
     EXPECT_STREQ(path, "");

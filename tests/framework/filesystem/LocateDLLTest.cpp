@@ -35,25 +35,6 @@ protected:
         return path;
     }
 
-    int ChecksumOfPack(const std::filesystem::path& osPath) const {
-        for (const zkSearchEntry* entry = fs->GetSearchPaths(); entry != nullptr; entry = entry->next) {
-            if (entry->pack != nullptr && osPath == entry->pack->osPath.c_str()) {
-                return entry->pack->checksum;
-            }
-        }
-        ADD_FAILURE() << osPath << " is not mounted";
-        return 0;
-    }
-
-    bool Printed(const std::string& text) const {
-        for (const std::string& line : TestHost().common.lines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     std::filesystem::path programFolder;
     std::vector<std::filesystem::path> created;
 };
@@ -116,8 +97,8 @@ TEST_F(LocateDLLTest, APackHoldingTheSameModuleBytesIsReportedAsTheGamePack) {
     Start();
 
     EXPECT_EQ(Locate("fstest_match", true), (programFolder / "fstest_match.so").string());
-    EXPECT_EQ(fs->GetGamePakChecksum(), ChecksumOfPack(identical));
-    EXPECT_NE(ChecksumOfPack(identical), ChecksumOfPack(sameSize));
+    EXPECT_EQ(fs->GetGamePakChecksum(), MountedPackChecksum(identical));
+    EXPECT_NE(MountedPackChecksum(identical), MountedPackChecksum(sameSize));
     EXPECT_EQ(fs->GetGameDLLChecksum(),
               static_cast<int>(BlockChecksumMD4(reinterpret_cast<const unsigned char*>(code.data()),
                                                 static_cast<int>(code.size()))));

@@ -94,13 +94,24 @@ protected:
         ASSERT_EQ(fs->GetGamePakChecksum(), Checksum("game00.pk4"));
     }
 
-    bool Printed(const std::string& text) const {
-        for (const std::string& line : TestHost().common.lines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
+    // pak000 and pak001 in the install's base folder.
+    void WriteTwoPacks() {
+        TestPackWriter().Add("maps/a.map", "a").Save(install / "base" / "pak000.pk4");
+        TestPackWriter().Add("maps/b.map", "b").Save(install / "base" / "pak001.pk4");
+    }
+
+    struct GameAndTwoPacks {
+        int game;
+        int p0;
+        int p1;
+    };
+    // The game code and the two packs, mounted, with the game code located.
+    GameAndTwoPacks StartWithGameCodeAndTwoPacks() {
+        InstallGameCode();
+        WriteTwoPacks();
+        Start();
+        LocateGameCode();
+        return {Checksum("game00.pk4"), Checksum("pak000.pk4"), Checksum("pak001.pk4")};
     }
 
     std::string StartFailure(bool restart) {
@@ -189,14 +200,7 @@ TEST_F(PureListsTest, AnUnreferencedModPackJoinsTheListOnceAFileIsReadFromIt) {
 }
 
 TEST_F(PureListsTest, TheClientsAnswerForEachScenario) {
-    InstallGameCode();
-    TestPackWriter().Add("maps/a.map", "a").Save(install / "base" / "pak000.pk4");
-    TestPackWriter().Add("maps/b.map", "b").Save(install / "base" / "pak001.pk4");
-    Start();
-    LocateGameCode();
-    const int game = Checksum("game00.pk4");
-    const int p0 = Checksum("pak000.pk4");
-    const int p1 = Checksum("pak001.pk4");
+    const auto [game, p0, p1] = StartWithGameCodeAndTwoPacks();
     fs->BuildPureServerList();
     ASSERT_EQ(PureList(), (std::vector<int>{p1, p0}));
 
@@ -238,14 +242,7 @@ TEST_F(PureListsTest, AFileLoadedFromAFolderNeedsARestart) {
 }
 
 TEST_F(PureListsTest, ARestartPutsThePacksInTheServersOrder) {
-    InstallGameCode();
-    TestPackWriter().Add("maps/a.map", "a").Save(install / "base" / "pak000.pk4");
-    TestPackWriter().Add("maps/b.map", "b").Save(install / "base" / "pak001.pk4");
-    Start();
-    LocateGameCode();
-    const int game = Checksum("game00.pk4");
-    const int p0 = Checksum("pak000.pk4");
-    const int p1 = Checksum("pak001.pk4");
+    const auto [game, p0, p1] = StartWithGameCodeAndTwoPacks();
     // The server lists pak000 first; here it comes after pak001.
     const Reply reply = Negotiate({p0, p1}, game);
     EXPECT_EQ(reply.answer, PURE_RESTART);
@@ -299,8 +296,7 @@ TEST_F(PureListsTest, WhilePureAGameCodePackWithOtherCodeLeavesTheModuleMissing)
 }
 
 TEST_F(PureListsTest, ImpossibleRestartsAreFatal) {
-    TestPackWriter().Add("maps/a.map", "a").Save(install / "base" / "pak000.pk4");
-    TestPackWriter().Add("maps/b.map", "b").Save(install / "base" / "pak001.pk4");
+    WriteTwoPacks();
     Start();
     const std::array<int, MAX_PURE_PAKS> unknown = ServerList({0x4242});
     try {
@@ -327,8 +323,7 @@ TEST_F(PureListsTest, ImpossibleRestartsAreFatal) {
 }
 
 TEST_F(PureListsTest, TwoCopiesOfAPackListedLaterEndTheRestartInsteadOfLoopingForever) {
-    TestPackWriter().Add("maps/a.map", "a").Save(install / "base" / "pak000.pk4");
-    TestPackWriter().Add("maps/b.map", "b").Save(install / "base" / "pak001.pk4");
+    WriteTwoPacks();
     Start();
     const int p0 = Checksum("pak000.pk4");
     const int p1 = Checksum("pak001.pk4");

@@ -4,33 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "framework/common/CommonPlatform.h"
+#include "framework/common/BuiltInCommonPlatform.h"
 #include "framework/l10n/LocalizationTools.h"
 #include "tests/framework/FrameworkFixture.h"
 
 namespace {
 
 // Lists the folders and files of the in-memory file system below its OS
-// root, as the platform lists a real folder.
-class MemoryListingPlatform : public zkCommonPlatform {
+// root, as the platform lists a real folder; the other services are the
+// built-in platform's.
+class MemoryListingPlatform : public zkBuiltInCommonPlatform {
 public:
-    int Milliseconds() override { return 0; }
-    void EnterCriticalSection(int) override {}
-    void LeaveCriticalSection(int) override {}
-    void StopAsyncThread() override {}
-    void StartPlatform() override {}
-    void ShutdownPlatform() override {}
-    void InitNetworking() override {}
-    bool IsOtherInstanceRunning() override { return false; }
-    const char* InstanceLockPath() override { return ""; }
-    bool MakeOwnerOnlyFile(const char*) override { return true; }
-    void ShowConsole(int, bool) override {}
-    void SetMouseGrab(bool) override {}
-    void ApplyKeyboardLanguage() override {}
-    void ShowWarningBox(const char*, const char*) override {}
-    double ProcessorHz() override { return 0.0; }
-    int SystemRamMB() override { return 0; }
-    int VideoRamMB() override { return 0; }
     int ListDirectory(const char* directory, const char* extension, zkList<zkStr>& list) override {
         const std::string root = zkTestFileSystem::OS_ROOT;
         std::string folder = directory;
