@@ -124,7 +124,9 @@ void DeleteOnHeap(T* object) {
 // --- the end record ---
 
 bool IsEndRecordSignature(const uint8_t* bytes) {
-    return bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 5 && bytes[3] == 6;
+    const uint32_t value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return value == END_RECORD_SIGNATURE;
 }
 
 // The file offset of the end record, or 0 when there is none. A signature at

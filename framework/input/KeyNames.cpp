@@ -97,9 +97,9 @@ public:
     const zkKeyNameEntry& At(int index) const { return rows[index]; }
 
 private:
-    void Add(const char* name, int key, int idNumber) {
+    void Add(const char* name, int key, int stringNumber) {
         zkStr::Copynz(owned[count].name, name, NAME_SIZE);
-        zkStr::snPrintf(owned[count].id, ID_SIZE, "#str_%05d", idNumber);
+        zkStr::snPrintf(owned[count].id, ID_SIZE, "#str_%05d", stringNumber);
         rows[count] = {owned[count].name, key, owned[count].id};
         count++;
     }

@@ -22,7 +22,7 @@ constexpr int RLE_COUNT_MASK = 0x7F;
 constexpr int64_t RLE_MAX_PIXELS_PER_BYTE = 64;
 
 struct tgaHeader {
-    int idLength;
+    int identifierLength;
     int colorMapType;
     int imageType;
     int width;
@@ -33,7 +33,7 @@ struct tgaHeader {
 
 tgaHeader ParseHeader(const uint8_t* p) {
     tgaHeader h;
-    h.idLength = p[0];
+    h.identifierLength = p[0];
     h.colorMapType = p[1];
     h.imageType = p[2];
     h.width = p[12] | p[13] << 8;
@@ -131,7 +131,7 @@ bool R_DecodeTGA(const char* name, const uint8_t* data, int64_t size, uint8_t** 
     if (h.pixelSize != 8 && h.pixelSize != 24 && h.pixelSize != 32) {
         common->Error("LoadTGA( %s ): illegal pixel_size '%d'\n", name, h.pixelSize);
     }
-    const int64_t dataStart = TGA_HEADER_BYTES + h.idLength;
+    const int64_t dataStart = TGA_HEADER_BYTES + h.identifierLength;
     const int64_t available = size - dataStart;
     const int64_t pixelCount = static_cast<int64_t>(h.width) * h.height;
     const bool runLength = h.imageType == TGA_RLE_TRUE_COLOUR;
