@@ -151,7 +151,7 @@ void zkImage::AllocTextureStorage() {
 }
 
 void zkImage::SetTexParameters() {
-    GLenum target;
+    GLenum target = GL_TEXTURE_2D;
     if (opts.textureType == IT_2D) {
         target = GL_TEXTURE_2D;
     } else if (opts.textureType == IT_CUBE) {
@@ -193,7 +193,7 @@ void zkImage::SetTexParameters() {
         const float anisotropy = filter == IF_MIPMAP ? std::max(0.0f, std::trunc(glCaps.maxAnisotropy)) : 1.0f;
         glApi.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
     }
-    GLint wrap;
+    GLint wrap = GL_REPEAT;
     static const GLfloat zeroOpaque[4] = {0, 0, 0, 1};
     static const GLfloat zeroClear[4] = {0, 0, 0, 0};
     switch (repeat) {
@@ -386,7 +386,7 @@ void zkImage::Bind() {
         unit.textureType = opts.textureType;
     }
     int* cached;
-    GLenum target;
+    GLenum target = GL_TEXTURE_2D;
     if (opts.textureType == IT_2D) {
         cached = &unit.current2DMap;
         target = GL_TEXTURE_2D;

@@ -66,7 +66,7 @@ void zkRenderTexture::InitRenderTexture() {
                                        AttachTarget(colorImages[i]), colorImages[i]->texnum, 0);
         }
         if (depthImage != nullptr) {
-            GLenum attachment;
+            GLenum attachment = GL_DEPTH_ATTACHMENT;
             if (depthImage->opts.format == FMT_DEPTH) {
                 attachment = GL_DEPTH_ATTACHMENT;
             } else if (depthImage->opts.format == FMT_DEPTH_STENCIL) {

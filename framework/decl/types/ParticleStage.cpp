@@ -188,7 +188,7 @@ void zkParticleStage::StandardOrigin(particleInstance_t& instance, zkVec3& out) 
     }
     out += offset;
 
-    zkVec3 dir;
+    zkVec3 dir(0.0f, 0.0f, 0.0f);
     if (direction == PDIR_CONE) {
         const float a1 = rng.NextSignedFloat() * directionValues[0] * DEG_TO_RAD;
         const float a2 = rng.NextSignedFloat() * PI;
