@@ -10,9 +10,9 @@
 #include "baselib/containers/List.h"
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Angles.h"
+#include "baselib/math/Curve.h"
 #include "baselib/math/Vector.h"
 #include "framework/decl/Decl.h"
-#include "framework/decl/types/Curve.h"
 
 class zkLexer;
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/math/Curve.h"
 #include "baselib/math/Vector.h"
-#include "framework/decl/types/Curve.h"
 #include "framework/decl/types/DeclAF.h"
 #include "framework/decl/types/DeclEntityDef.h"
 #include "framework/decl/types/DeclMatType.h"

@@ -1,5 +1,5 @@
-#ifndef BASELIB_EXTRAS_CURVE_H
-#define BASELIB_EXTRAS_CURVE_H
+#ifndef BASELIB_MATH_CURVE_H
+#define BASELIB_MATH_CURVE_H
 
 // Time-keyed curves: a list of keys (time, value) evaluated as steps (the
 // plain curve) or as one of five spline kinds with first and second
@@ -342,19 +342,23 @@ public:
 private:
     static constexpr float ONE_SIXTH = 0.16666667f;
 
-    // Span index and fraction u of the span at `time`; false with one key or none.
-    bool Span(float time, int& index, float& u, float& length) const;
+    // Span index, fraction u through the span and its length at `time`. Two
+    // keys at one time make a span of no length: u is 0 there rather than
+    // a division by zero.
+    void Span(float time, int& index, float& u, float& length) const;
+    // A derivative is the weighted sum per span length to the power `power`;
+    // zero inside a span of no length, whose slope is undefined.
+    T Scaled(int index, const float weights[4], float length, int power) const;
     T Weighted(int index, const float weights[4]) const;
 };
 
 template <class T>
-bool zkCurve_UniformCubicBSpline<T>::Span(float time, int& index, float& u, float& length) const {
+void zkCurve_UniformCubicBSpline<T>::Span(float time, int& index, float& u, float& length) const {
     const float t = this->EffectiveTime(time);
     index = this->KeyIndexAt(t);
     const float start = this->KnotTime(index - 1);
     length = this->KnotTime(index) - start;
-    u = (t - start) / length;
-    return true;
+    u = length != 0.0f ? (t - start) / length : 0.0f;
 }
 
 template <class T>
@@ -364,6 +368,14 @@ T zkCurve_UniformCubicBSpline<T>::Weighted(int index, const float weights[4]) co
         result = result + this->ControlValue(index - 2 + j) * weights[j];
     }
     return result;
+}
+
+template <class T>
+T zkCurve_UniformCubicBSpline<T>::Scaled(int index, const float weights[4], float length, int power) const {
+    if (length == 0.0f) {
+        return this->Zero();
+    }
+    return Weighted(index, weights) * (1.0f / (power == 1 ? length : length * length));
 }
 
 template <class T>
@@ -401,7 +413,7 @@ T zkCurve_UniformCubicBSpline<T>::FirstDerivativeAt(float time) const {
         -1.5f * u * u + u + 0.5f,
         0.5f * u * u,
     };
-    return Weighted(index, weights) * (1.0f / length);
+    return Scaled(index, weights, length, 1);
 }
 
 template <class T>
@@ -415,7 +427,7 @@ T zkCurve_UniformCubicBSpline<T>::SecondDerivativeAt(float time) const {
     float length;
     Span(time, index, u, length);
     const float weights[4] = {1.0f - u, 3.0f * u - 2.0f, 1.0f - 3.0f * u, u};
-    return Weighted(index, weights) * (1.0f / (length * length));
+    return Scaled(index, weights, length, 2);
 }
 
 // Catmull-Rom spline through the keys: four control values per span.
