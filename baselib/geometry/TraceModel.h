@@ -17,6 +17,8 @@
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
 
+class zkWinding;
+
 constexpr int MAX_TRACEMODEL_VERTS = 32;
 constexpr int MAX_TRACEMODEL_EDGES = 32;
 constexpr int MAX_TRACEMODEL_POLYS = 16;
@@ -89,8 +91,11 @@ public:
     void SetupCone(const zkBounds& coneBounds, int numSides);
     // Double pyramid along z, length long and width wide.
     void SetupBone(float length, float width);
-    // Two-sided flat polygon of at most 10 points.
+    // Two-sided flat polygon of at most 10 points; fewer than 3 points
+    // leave a zero normal.
     void SetupPolygon(const zkVec3* points, int count);
+    // The same from the positions of the winding's points.
+    void SetupPolygonFromWinding(const zkWinding& winding);
     // Prism of this polygon, thickness deep against its normal, into dest.
     void MakePolygonVolume(zkTraceModel& dest, float thickness) const;
 

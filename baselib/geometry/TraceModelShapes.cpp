@@ -6,6 +6,7 @@
 
 #include "baselib/core/Lib.h"
 #include "baselib/geometry/TraceModel.h"
+#include "baselib/geometry/Winding.h"
 #include "framework/Common.h"
 
 namespace {
@@ -313,15 +314,19 @@ void zkTraceModel::SetupBone(float length, float width) {
 }
 
 void zkTraceModel::SetupPolygon(const zkVec3* points, int count) {
-    const int n = ClampSides(count, POLYGON_MAX_POINTS, "WARNING: zkTraceModel::SetupPolygon: too many vertices\n");
+    const int n = ClampSides(count < 0 ? 0 : count, POLYGON_MAX_POINTS,
+                             "WARNING: zkTraceModel::SetupPolygon: too many vertices\n");
     type = TRM_POLYGON;
     numVerts = n;
     numEdges = n;
     numPolys = 2;
     polys[0].numEdges = n;
     polys[1].numEdges = n;
-    polys[0].normal = FaceNormal(points[0], points[1], points[2]);
-    polys[0].dist = polys[0].normal * points[0];
+    polys[0].normal.Zero();
+    if (n >= MIN_SIDES) {
+        polys[0].normal = FaceNormal(points[0], points[1], points[2]);
+    }
+    polys[0].dist = n > 0 ? polys[0].normal * points[0] : 0.0f;
     polys[1].normal = -polys[0].normal;
     polys[1].dist = -polys[0].dist;
     polys[0].bounds.Clear();
@@ -339,8 +344,19 @@ void zkTraceModel::SetupPolygon(const zkVec3* points, int count) {
     }
     polys[1].bounds = polys[0].bounds;
     bounds = polys[0].bounds;
-    offset = sum / static_cast<float>(n);
+    offset = n > 0 ? sum / static_cast<float>(n) : sum;
     isConvex = false;
+}
+
+void zkTraceModel::SetupPolygonFromWinding(const zkWinding& winding) {
+    // SetupPolygon reads no more than its limit of points; the count is
+    // passed whole so that an over-long winding still warns.
+    zkVec3 points[POLYGON_MAX_POINTS];
+    const int copied = winding.numPoints < POLYGON_MAX_POINTS ? winding.numPoints : POLYGON_MAX_POINTS;
+    for (int i = 0; i < copied; i++) {
+        points[i].Set(winding.p[i].x, winding.p[i].y, winding.p[i].z);
+    }
+    SetupPolygon(points, winding.numPoints);
 }
 
 void zkTraceModel::MakePolygonVolume(zkTraceModel& dest, float thickness) const {

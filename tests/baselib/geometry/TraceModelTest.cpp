@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/geometry/TraceModel.h"
+#include "baselib/geometry/Winding.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -326,6 +327,51 @@ TEST(TraceModel, APolygonOfElevenPointsKeepsTheFirstTen) {
     EXPECT_EQ(trm.numEdges, 10);
     EXPECT_EQ(trm.verts[9], points[9]);
     EXPECT_EQ(trm.edges[10].v[1], 0);
+}
+
+zkWinding CircleWinding(int n) {
+    zkWinding w;
+    w.Reallocate(n, false);
+    w.numPoints = n;
+    for (int i = 0; i < n; i++) {
+        const float angle = 2.0f * PI_F * i / n;
+        w.p[i].x = std::cos(angle);
+        w.p[i].y = std::sin(angle);
+        w.p[i].z = 1.0f;
+        w.p[i].s = 9.0f;
+        w.p[i].t = 9.0f;
+    }
+    return w;
+}
+
+TEST(TraceModel, AWindingGivesThePolygonOfItsPositions) {
+    for (const int n : {4, 11}) {
+        SCOPED_TRACE(n);
+        const zkWinding w = CircleWinding(n);
+        zkVec3 points[11];
+        for (int i = 0; i < n; i++) {
+            points[i].Set(w.p[i].x, w.p[i].y, w.p[i].z);
+        }
+        zkTraceModel direct;
+        direct.SetupPolygon(points, n);
+        TestHost().common.Clear();
+        zkTraceModel fromWinding;
+        fromWinding.SetupPolygonFromWinding(w);
+        EXPECT_EQ(PrintedLines().size(), n > 10 ? 1u : 0u);
+        EXPECT_TRUE(fromWinding == direct);
+        EXPECT_EQ(fromWinding.polys[0].normal, direct.polys[0].normal);
+    }
+}
+
+TEST(TraceModel, APolygonOfFewerThanThreePointsKeepsAZeroNormal) {
+    zkTraceModel trm;
+    trm.SetupPolygon(SQUARE, 2);
+    EXPECT_EQ(trm.numVerts, 2);
+    EXPECT_EQ(trm.polys[0].normal, zkVec3(0, 0, 0));
+    EXPECT_EQ(trm.offset, zkVec3(1, 0, 0));
+    trm.SetupPolygon(SQUARE, 0);
+    EXPECT_EQ(trm.numVerts, 0);
+    EXPECT_EQ(trm.offset, zkVec3(0, 0, 0));
 }
 
 TEST(TraceModel, APolygonVolumeIsAClosedPrismBehindThePolygon) {
