@@ -113,3 +113,119 @@ bool zkTraceModel::IsEmpty() const {
     return bounds.max.x - bounds.min.x <= 0.0f && bounds.max.y - bounds.min.y <= 0.0f &&
            bounds.max.z - bounds.min.z <= 0.0f;
 }
+
+void zkTraceModel::Translate(const zkVec3& t) {
+    for (int i = 0; i < numVerts; i++) {
+        verts[i] += t;
+    }
+    for (int i = 0; i < numPolys; i++) {
+        polys[i].dist += polys[i].normal * t;
+        polys[i].bounds.min += t;
+        polys[i].bounds.max += t;
+    }
+    offset += t;
+    bounds.min += t;
+    bounds.max += t;
+}
+
+void zkTraceModel::Shrink(float margin) {
+    if (type == TRM_POLYGON) {
+        ShrinkPolygonEdges(margin);
+        return;
+    }
+    for (int i = 0; i < numPolys; i++) {
+        polys[i].dist -= margin;
+    }
+    // The polygons each vertex starts an edge of, in polygon order.
+    int vertexPolys[MAX_TRACEMODEL_VERTS][MAX_TRACEMODEL_POLYS];
+    int vertexPolyCount[MAX_TRACEMODEL_VERTS] = {};
+    for (int i = 0; i < numPolys; i++) {
+        for (int j = 0; j < polys[i].numEdges; j++) {
+            const int v = StartVertex(polys[i].edges[j]);
+            if (vertexPolyCount[v] < MAX_TRACEMODEL_POLYS) {
+                vertexPolys[v][vertexPolyCount[v]++] = i;
+            }
+        }
+    }
+    for (int v = 0; v < numVerts; v++) {
+        if (vertexPolyCount[v] >= MIN_POLYS_AT_VERTEX) {
+            verts[v] = PlanesCorner(vertexPolys[v], vertexPolyCount[v]);
+        }
+    }
+}
+
+void zkTraceModel::ShrinkPolygonEdges(float margin) {
+    for (int i = 0; i < numEdges; i++) {
+        const int edgeNum = polys[0].edges[i];
+        zkTraceModelEdge& edge = edges[std::abs(edgeNum)];
+        zkVec3 dir = verts[StartVertex(edgeNum)] - verts[EndVertex(edgeNum)];
+        const float length = dir.Length();
+        if (length == 0.0f || length < 2.0f * margin) {
+            continue;
+        }
+        dir *= 1.0f / length;
+        verts[edge.v[0]] -= dir * margin;
+        verts[edge.v[1]] += dir * margin;
+    }
+}
+
+zkVec3 zkTraceModel::PlanesCorner(const int* polyNums, int count) const {
+    const zkTraceModelPolygon& f0 = polys[polyNums[0]];
+    // The second plane is the one most nearly perpendicular to the first.
+    int second = 1;
+    float bestDot = 1.0f;
+    for (int k = 1; k < count; k++) {
+        const float dot = std::fabs(f0.normal * polys[polyNums[k]].normal);
+        if (dot < bestDot) {
+            bestDot = dot;
+            second = k;
+        }
+    }
+    const zkTraceModelPolygon& f1 = polys[polyNums[second]];
+    const float t = f1.normal * f0.normal;
+    const float u = 1.0f / (1.0f - t * t);
+    const float a = (f1.dist - f0.dist * t) * u;
+    const float b = (f0.dist - f1.dist * t) * u;
+    const zkVec3 point = f1.normal * a + f0.normal * b;
+    const zkVec3 dir = f0.normal.Cross(f1.normal);
+    // The third plane is the one the line crosses most steeply.
+    int third = -1;
+    float bestCross = 0.0f;
+    for (int k = 1; k < count; k++) {
+        if (k == second) {
+            continue;
+        }
+        const float cross = std::fabs(dir * polys[polyNums[k]].normal);
+        if (cross > bestCross) {
+            bestCross = cross;
+            third = k;
+        }
+    }
+    if (third < 0) {
+        return point;
+    }
+    const zkTraceModelPolygon& f2 = polys[polyNums[third]];
+    return point - dir * ((point * f2.normal - f2.dist) / (dir * f2.normal));
+}
+
+bool zkTraceModel::operator==(const zkTraceModel& other) const {
+    if (type != other.type || numVerts != other.numVerts || numEdges != other.numEdges ||
+        numPolys != other.numPolys) {
+        return false;
+    }
+    for (int i = 0; i < 3; i++) {
+        if (bounds.min[i] != other.bounds.min[i] || bounds.max[i] != other.bounds.max[i] ||
+            offset[i] != other.offset[i]) {
+            return false;
+        }
+    }
+    if (type < TRM_BONE) {
+        return true;
+    }
+    for (int i = 0; i < other.numVerts; i++) {
+        if (verts[i].x != other.verts[i].x || verts[i].y != other.verts[i].y || verts[i].z != other.verts[i].z) {
+            return false;
+        }
+    }
+    return true;
+}

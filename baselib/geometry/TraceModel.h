@@ -7,14 +7,17 @@
 // model manager and the game module both read its members, which makes its
 // layout part of their binary contract.
 //
-// Only what the engine needs lives here (box topology and set-up, edge
-// normals); the other shapes belong to the game module's base library.
+// The box and the edge normals are what the engine needs; the other shapes,
+// shrinking, comparison and the mass properties serve the game module.
 
 #include <cstddef>
 #include <type_traits>
 
 #include "baselib/geometry/Bounds.h"
+#include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
+
+class zkWinding;
 
 constexpr int MAX_TRACEMODEL_VERTS = 32;
 constexpr int MAX_TRACEMODEL_EDGES = 32;
@@ -71,16 +74,66 @@ public:
     // Box topology with its fixed normals (positions, distances and polygon
     // bounds untouched), then the edge normals.
     void InitBoxTopology();
-    // A box fitted to the bounds; keeps the topology when already a box.
+    // Bone and dodecahedron tables without normals or positions.
+    void InitBoneTopology();
+    void InitDodecahedronTopology();
+
+    // The set-ups keep the tables when the record already has their type.
+    // A box fitted to the bounds.
     void SetupBox(const zkBounds& boxBounds);
+    // Octahedron and dodecahedron fitted to the bounds.
+    void SetupOctahedron(const zkBounds& octBounds);
+    void SetupDodecahedron(const zkBounds& dodBounds);
+    // Vertical prism of numSides sides (3 to 10) inscribed in the bounds;
+    // halfStep turns the ring by half a side.
+    void SetupCylinder(const zkBounds& cylBounds, int numSides, bool halfStep);
+    // Pyramid of numSides sides (3 to 15) on the bottom of the bounds.
+    void SetupCone(const zkBounds& coneBounds, int numSides);
+    // Double pyramid along z, length long and width wide.
+    void SetupBone(float length, float width);
+    // Two-sided flat polygon of at most 10 points; fewer than 3 points
+    // leave a zero normal.
+    void SetupPolygon(const zkVec3* points, int count);
+    // The same from the positions of the winding's points.
+    void SetupPolygonFromWinding(const zkWinding& winding);
+    // Prism of this polygon, thickness deep against its normal, into dest.
+    void MakePolygonVolume(zkTraceModel& dest, float thickness) const;
+
     // Rebuilds every edge normal from the polygons that share the edge;
     // returns the number of sharp edges (faces meeting at a dot below -0.7).
     int ComputeEdgeNormals();
     // The name the collision model manager uses for the same operation.
     int GenerateEdgeNormals() { return ComputeEdgeNormals(); }
 
+    // Moves the shape; edge normals stay.
+    void Translate(const zkVec3& translation);
+    // Moves the surface inward by margin (a polygon pulls in its edge ends).
+    void Shrink(float margin);
+    // Mass, centre of mass and inertia about that centre of the solid of
+    // the given density; a polygon counts as a prism of thickness 1.
+    void GetMassProperties(float density, float& mass, zkVec3& centerOfMass, zkMat3& inertiaTensor) const;
+
+    // Type, counts, bounds and offset; the vertices too for shapes that the
+    // type and bounds do not determine.
+    bool operator==(const zkTraceModel& other) const;
+    bool operator!=(const zkTraceModel& other) const { return !(*this == other); }
+
     // Maximum minus minimum at most 0 on all three axes.
     bool IsEmpty() const;
+
+    // Start and end vertex numbers of a signed edge number.
+    int StartVertex(int edgeNum) const { return edges[edgeNum < 0 ? -edgeNum : edgeNum].v[edgeNum < 0 ? 1 : 0]; }
+    int EndVertex(int edgeNum) const { return edges[edgeNum < 0 ? -edgeNum : edgeNum].v[edgeNum < 0 ? 0 : 1]; }
+
+private:
+    // A corner of a closed shape lies on at least three planes.
+    static constexpr int MIN_POLYS_AT_VERTEX = 3;
+
+    void ShrinkPolygonEdges(float margin);
+    // Where three of the listed polygons' planes meet: the first, the one
+    // most nearly perpendicular to it, and the one their line crosses most
+    // steeply.
+    zkVec3 PlanesCorner(const int* polyNums, int count) const;
 };
 
 static_assert(offsetof(zkTraceModel, numVerts) == 4);
