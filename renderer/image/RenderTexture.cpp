@@ -133,6 +133,10 @@ void zkRenderTexture::Resize(int width, int height) {
 void zkRenderTexture::BlitTo(zkRenderTexture& dst, bool copyDepth) {
     EnsureFramebuffer();
     dst.EnsureFramebuffer();
+    // Without framebuffer objects neither end exists on the GL side.
+    if (framebuffer == NO_FRAMEBUFFER || dst.framebuffer == NO_FRAMEBUFFER) {
+        return;
+    }
     const zkImage* reference = !colorImages.empty() ? colorImages[0] : depthImage;
     const int width = reference != nullptr ? reference->opts.width : 0;
     const int height = reference != nullptr ? reference->opts.height : 0;

@@ -356,7 +356,16 @@ TEST_F(RenderFrame, ACopyBlitsEachColourAttachmentAndTheDepthOverTheSourceSize) 
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[calls.size() - 3], "glReadBuffer(0x0)");
 
-    for (zkRenderTexture* texture : {src, dst, depthOnly}) {
+    // Without framebuffer objects there is nothing to copy between.
+    glCaps.hasFramebufferObjects = false;
+    zkRenderTexture* unbacked = rs.CreateRenderTexture(&c0, nullptr, nullptr, nullptr);
+    gl.Clear();
+    rs.CopyRenderTexture(unbacked, dst, false);
+    R_ExecuteRenderCommands();
+    EXPECT_EQ(gl.Count("glBlitFramebuffer"), 0);
+    EXPECT_EQ(gl.Count("glBindFramebuffer(0x8ca8"), 0);
+
+    for (zkRenderTexture* texture : {src, dst, depthOnly, unbacked}) {
         rs.FreeRenderTexture(texture);
     }
     R_FreePendingRenderTextures();
