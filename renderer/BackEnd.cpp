@@ -117,14 +117,11 @@ void RB_SwapBuffers() {
 }
 
 void RB_BlitRenderTexture(const blitRenderTextureCmd_t* command) {
-    // Render textures belong to the image layer; without them there is
-    // nothing to copy between.
+    // A copy with a missing end has nothing to copy from or to.
     if (command->src == nullptr || command->dst == nullptr) {
         return;
     }
-    R_RenderTextureEnsureFramebuffer(command->src);
-    R_RenderTextureEnsureFramebuffer(command->dst);
-    GL_CheckErrors();
+    R_BlitRenderTexture(command->src, command->dst, command->copyDepth);
 }
 
 }  // namespace

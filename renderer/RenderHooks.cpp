@@ -49,10 +49,8 @@ void R_RegenerateWorlds() {}
 void RB_DrawFrameView(const frameView_t*) {}
 void RB_ApplyCRTToBackBuffer() {}
 void RB_DebugToolsShutdown() {}
-void R_RenderTextureEnsureFramebuffer(zkRenderTexture* texture) {
-    if (texture != nullptr) {
-        texture->EnsureFramebuffer();
-    }
+void R_BlitRenderTexture(zkRenderTexture* src, zkRenderTexture* dst, bool copyDepth) {
+    src->BlitTo(*dst, copyDepth);
 }
 void R_DeleteRenderTexture(zkRenderTexture* texture) {
     delete texture;

@@ -52,7 +52,7 @@ void RB_ApplyCRTToBackBuffer();
 void RB_DebugToolsShutdown();
 
 // Render textures: the image layer's framebuffer objects.
-void R_RenderTextureEnsureFramebuffer(zkRenderTexture* texture);
+void R_BlitRenderTexture(zkRenderTexture* src, zkRenderTexture* dst, bool copyDepth);
 void R_DeleteRenderTexture(zkRenderTexture* texture);
 
 #endif

@@ -16,6 +16,7 @@ class zkVec2;
 class zkVec3;
 class zkDrawVert;
 struct registeredFont_t;
+struct imageOptions_t;
 
 class zkRenderSystem {
 public:
@@ -80,7 +81,8 @@ public:
     virtual void UnCrop() = 0;                                                                          // 43
     virtual void GetVideoArchitectureFlags(bool& lessThanOptimal, bool& preferNormalCompression) = 0;   // 44
     virtual bool UploadImage(const char* imageName, const uint8_t* data, int width, int height) = 0;    // 45
-    virtual zkImage* CreateScratchImage(const char* name, int imageOptions, int filter) = 0;           // 46
+    virtual zkImage* CreateScratchImage(const char* name, const imageOptions_t* imageOptions,
+                                        int filter) = 0;                                                // 46
     virtual zkImage* LoadImage(const char* name) = 0;                                                   // 47
     virtual zkRenderTexture* CreateRenderTexture(zkImage* colour, zkImage* depth, zkImage* colour2,
                                                  zkImage* colour3) = 0;                                  // 48

@@ -83,7 +83,7 @@ public:
     void UnCrop() override;
     void GetVideoArchitectureFlags(bool& lessThanOptimal, bool& preferNormalCompression) override;
     bool UploadImage(const char* imageName, const uint8_t* data, int width, int height) override;
-    zkImage* CreateScratchImage(const char* name, int imageOptions, int filter) override;
+    zkImage* CreateScratchImage(const char* name, const imageOptions_t* imageOptions, int filter) override;
     zkImage* LoadImage(const char* name) override;
     zkRenderTexture* CreateRenderTexture(zkImage* colour, zkImage* depth, zkImage* colour2,
                                          zkImage* colour3) override;

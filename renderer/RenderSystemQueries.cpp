@@ -69,14 +69,34 @@ float zkRenderSystemLocal::ProjectToScreen(const zkVec3&, zkVec3& out) {
     return 0.0f;
 }
 
-// Images are the image layer's; without it no image exists.
-bool zkRenderSystemLocal::UploadImage(const char*, const uint8_t*, int, int) {
-    return false;
+// Replaces the pixels of an image that already exists. An empty name or
+// "default" would name the default image every missing texture falls back
+// to, so those are refused rather than overwritten.
+bool zkRenderSystemLocal::UploadImage(const char* imageName, const uint8_t* data, int width, int height) {
+    if (imageName == nullptr || imageName[0] == '\0' || data == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    zkImage* image = imageManager->FindImage(imageName);
+    if (image == nullptr || image == imageManager->defaultImage) {
+        return false;
+    }
+    image->UploadScratch(data, width, height);
+    return true;
 }
 
-zkImage* zkRenderSystemLocal::CreateScratchImage(const char* name, int, int) {
-    common->Printf("CreateScratchImage: images are not built yet ('%s')\n", name);
-    return nullptr;
+// An image code fills: an existing one of that name takes the new options
+// and filter (keeping its wrap), else a new scratch image is made. A missing
+// name or options goes to the image manager, which refuses them.
+zkImage* zkRenderSystemLocal::CreateScratchImage(const char* name, const imageOptions_t* imageOptions, int filter) {
+    const auto imageFilter = static_cast<imageFilter_t>(filter);
+    if (name != nullptr && name[0] != '\0' && imageOptions != nullptr) {
+        zkImage* existing = imageManager->FindImage(name);
+        if (existing != nullptr && existing != imageManager->defaultImage) {
+            existing->SetOptionsAndAllocate(*imageOptions, imageFilter, existing->repeat);
+            return existing;
+        }
+    }
+    return imageManager->ScratchImage(name, imageOptions, imageFilter, IR_REPEAT, IU_DEFAULT);
 }
 
 zkImage* zkRenderSystemLocal::LoadImage(const char* name) {

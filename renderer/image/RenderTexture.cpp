@@ -1,6 +1,7 @@
 #include "renderer/image/RenderTexture.h"
 
 #include "framework/Common.h"
+#include "renderer/BackEnd.h"
 #include "renderer/GLCaps.h"
 #include "renderer/GLTable.h"
 #include "renderer/image/Image.h"
@@ -76,23 +77,30 @@ void zkRenderTexture::InitRenderTexture() {
             }
             glApi.FramebufferTexture2D(GL_FRAMEBUFFER, attachment, AttachTarget(depthImage), depthImage->texnum, 0);
         }
-        if (colorImages.empty()) {
-            glApi.DrawBuffer(GL_NONE);
-            glApi.ReadBuffer(GL_NONE);
-        } else if (colorImages.size() > MAX_COLOR_TARGETS) {
+        if (colorImages.size() > MAX_COLOR_TARGETS) {
             common->FatalError("InitRenderTextures: Too many render targets!");
-        } else {
-            GLenum buffers[MAX_COLOR_TARGETS];
-            for (size_t i = 0; i < colorImages.size(); i++) {
-                buffers[i] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
-            }
-            glApi.DrawBuffers(static_cast<GLsizei>(colorImages.size()), buffers);
+        }
+        ApplyDrawBuffers();
+        if (colorImages.empty()) {
+            glApi.ReadBuffer(GL_NONE);
         }
     }
     if (glApi.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         common->FatalError("zkRenderTexture::InitRenderTexture: Failed to create rendertexture!");
     }
     glApi.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void zkRenderTexture::ApplyDrawBuffers() {
+    if (colorImages.empty()) {
+        glApi.DrawBuffer(GL_NONE);
+        return;
+    }
+    GLenum buffers[MAX_COLOR_TARGETS];
+    for (size_t i = 0; i < colorImages.size(); i++) {
+        buffers[i] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
+    }
+    glApi.DrawBuffers(static_cast<GLsizei>(colorImages.size()), buffers);
 }
 
 void zkRenderTexture::EnsureFramebuffer() {
@@ -120,4 +128,37 @@ void zkRenderTexture::Resize(int width, int height) {
         depthImage->Resize(width, height);
     }
     InitRenderTexture();
+}
+
+void zkRenderTexture::BlitTo(zkRenderTexture& dst, bool copyDepth) {
+    EnsureFramebuffer();
+    dst.EnsureFramebuffer();
+    // Without framebuffer objects neither end exists on the GL side.
+    if (framebuffer == NO_FRAMEBUFFER || dst.framebuffer == NO_FRAMEBUFFER) {
+        return;
+    }
+    const zkImage* reference = !colorImages.empty() ? colorImages[0] : depthImage;
+    const int width = reference != nullptr ? reference->opts.width : 0;
+    const int height = reference != nullptr ? reference->opts.height : 0;
+    glApi.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glApi.BindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.framebuffer);
+    for (size_t i = 0; i < colorImages.size(); i++) {
+        const GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
+        glApi.ReadBuffer(attachment);
+        glApi.DrawBuffer(attachment);
+        glApi.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    GL_CheckErrors();
+    if (copyDepth) {
+        glApi.ReadBuffer(GL_NONE);
+        glApi.DrawBuffer(GL_NONE);
+        glApi.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        GL_CheckErrors();
+    }
+    // Each framebuffer gets its own buffers back: attachment 0 to read (none
+    // for a depth-only source) and every colour attachment to draw, so a
+    // multi-target destination still fills all of them afterwards.
+    glApi.ReadBuffer(colorImages.empty() ? GL_NONE : GL_COLOR_ATTACHMENT0);
+    dst.ApplyDrawBuffers();
+    glApi.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -23,6 +23,10 @@ public:
     void EnsureFramebuffer();
     void MakeCurrent();
     void Resize(int width, int height);
+    // Copies every colour attachment (and with `copyDepth` the depth buffer)
+    // into the same attachments of `dst`, over this texture's size; leaves
+    // the default framebuffer bound.
+    void BlitTo(zkRenderTexture& dst, bool copyDepth);
 
     static constexpr uint32_t NO_FRAMEBUFFER = 0xFFFFFFFF;
     static constexpr int MAX_COLOR_TARGETS = 4;
@@ -30,6 +34,11 @@ public:
     std::vector<zkImage*> colorImages;  // attachments 0, 1, ... in order; not owned
     zkImage* depthImage;                // FMT_DEPTH or FMT_DEPTH_STENCIL; not owned
     uint32_t framebuffer = NO_FRAMEBUFFER;
+
+private:
+    // Draw buffers of the framebuffer bound for drawing: every colour
+    // attachment, or none for a depth-only texture.
+    void ApplyDrawBuffers();
 };
 
 #endif

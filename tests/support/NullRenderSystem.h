@@ -50,7 +50,7 @@ public:
     void UnCrop() override {}
     void GetVideoArchitectureFlags(bool& a, bool& b) override { a = b = false; }
     bool UploadImage(const char*, const uint8_t*, int, int) override { return false; }
-    zkImage* CreateScratchImage(const char*, int, int) override { return nullptr; }
+    zkImage* CreateScratchImage(const char*, const imageOptions_t*, int) override { return nullptr; }
     zkImage* LoadImage(const char*) override { return nullptr; }
     zkRenderTexture* CreateRenderTexture(zkImage*, zkImage*, zkImage*, zkImage*) override { return nullptr; }
     void FreeRenderTexture(zkRenderTexture*) override {}

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "framework/FileSystem.h"
 #include "renderer/GLTable.h"
+#include "renderer/image/ImageManager.h"
+#include "renderer/image/RenderTexture.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
 #include "tests/renderer/RendererFixture.h"
@@ -168,6 +171,108 @@ TEST_F(RenderDisplay, AFullWindowedRestartLeavesRFullscreenAlone) {
     renderSystemLocal.vidRestartCount = 2147483647;
     Run("vid_restart partial windowed");
     EXPECT_EQ(renderSystemLocal.vidRestartCount, 1);
+}
+
+// Off-screen targets of the blit tests: colour images and a depth-stencil
+// image made through the image manager, and reading them back.
+imageOptions_t TargetOptions(int width, int height, imageFormat_t format, int samples = 0) {
+    imageOptions_t opts;
+    opts.width = width;
+    opts.height = height;
+    opts.format = format;
+    opts.levels = 1;
+    opts.msaaSamples = samples;
+    return opts;
+}
+
+zkImage* TargetImage(const char* name, const imageOptions_t& opts) {
+    return imageManager->ScratchImage(name, &opts, IF_NEAREST, IR_CLAMP, IU_DEFAULT);
+}
+
+// What a view drawing into the texture would leave: attachment i cleared to
+// colours[i], the depth to `depth`.
+void FillRenderTexture(zkRenderTexture* texture, const std::vector<std::vector<float>>& colours, float depth) {
+    texture->MakeCurrent();
+    for (size_t i = 0; i < colours.size(); i++) {
+        glClearBufferfv(GL_COLOR, static_cast<GLint>(i), colours[i].data());
+    }
+    if (texture->depthImage != nullptr) {
+        glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::vector<int> ReadAttachment(const zkRenderTexture* texture, int attachment, int x, int y) {
+    uint8_t pixel[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, texture->framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0 + attachment);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+float ReadDepth(const zkRenderTexture* texture, int x, int y) {
+    float depth = -1.0f;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, texture->framebuffer);
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return depth;
+}
+
+void FreeRenderTextures(std::initializer_list<zkRenderTexture*> textures) {
+    for (zkRenderTexture* texture : textures) {
+        renderSystemLocal.FreeRenderTexture(texture);
+    }
+    R_FreePendingRenderTextures();
+}
+
+TEST_F(RenderDisplay, ACopiedRenderTextureHoldsTheSourcePixelsAndTheFrameGoesOnInTheWindow) {
+    Start();
+    zkRenderTexture* src = renderSystemLocal.CreateRenderTexture(
+        TargetImage("srcColour0", TargetOptions(64, 32, FMT_RGBA8)),
+        TargetImage("srcDepth", TargetOptions(64, 32, FMT_DEPTH_STENCIL)),
+        TargetImage("srcColour1", TargetOptions(64, 32, FMT_RGBA8)), nullptr);
+    zkRenderTexture* dst = renderSystemLocal.CreateRenderTexture(
+        TargetImage("dstColour0", TargetOptions(128, 64, FMT_RGBA8)),
+        TargetImage("dstDepth", TargetOptions(128, 64, FMT_DEPTH_STENCIL)),
+        TargetImage("dstColour1", TargetOptions(128, 64, FMT_RGBA8)), nullptr);
+    FillRenderTexture(src, {{1, 0, 0, 1}, {0, 0, 1, 1}}, 0.25f);
+    FillRenderTexture(dst, {{1, 1, 1, 1}, {1, 1, 1, 1}}, 1.0f);
+
+    renderSystemLocal.BeginFrame(320, 240);
+    renderSystemLocal.CopyRenderTexture(src, dst, true);
+    renderSystemLocal.ClearBuffers(true, false, 1.0f, 0.0f, 1.0f, 0.0f);
+    DrawQueued();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    EXPECT_EQ(ReadAttachment(dst, 0, 10, 10), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(ReadAttachment(dst, 1, 63, 31), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_NEAR(ReadDepth(dst, 10, 10), 0.25f, 1e-4f);
+    // Only the source's 64 x 32 is copied; the rest of the larger target stays.
+    EXPECT_EQ(ReadAttachment(dst, 0, 100, 50), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_NEAR(ReadDepth(dst, 100, 50), 1.0f, 1e-4f);
+    // The copy leaves the window bound, so the clear queued after it lands there.
+    const std::vector<uint8_t> window = ReadBack(160, 120, 1, 1);
+    EXPECT_EQ((std::vector<int>{window[0], window[1], window[2]}), (std::vector<int>{0, 255, 0}));
+    renderSystemLocal.EndFrame(nullptr, nullptr);
+    FreeRenderTextures({src, dst});
+}
+
+TEST_F(RenderDisplay, CopyingAMultisampledRenderTextureResolvesIt) {
+    Start();
+    zkRenderTexture* multisampled = renderSystemLocal.CreateRenderTexture(
+        TargetImage("msaaColour", TargetOptions(32, 32, FMT_RGBA8, 4)), nullptr, nullptr, nullptr);
+    zkRenderTexture* resolved = renderSystemLocal.CreateRenderTexture(
+        TargetImage("resolvedColour", TargetOptions(32, 32, FMT_RGBA8)), nullptr, nullptr, nullptr);
+    FillRenderTexture(multisampled, {{0, 1, 0, 1}}, 0.0f);
+
+    renderSystemLocal.BeginFrame(320, 240);
+    renderSystemLocal.CopyRenderTexture(multisampled, resolved, false);
+    DrawQueued();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(ReadAttachment(resolved, 0, 16, 16), (std::vector<int>{0, 255, 0, 255}));
+    renderSystemLocal.EndFrame(nullptr, nullptr);
+    FreeRenderTextures({multisampled, resolved});
 }
 
 }  // namespace

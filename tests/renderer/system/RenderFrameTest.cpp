@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,112 @@ TEST_F(RenderFrame, PendingRenderTexturesAreListedOnceAndClearTheCurrentTarget) 
     EXPECT_EQ(rs.currentRenderTexture, nullptr);
     R_FreePendingRenderTextures();
     EXPECT_TRUE(rs.pendingFreeRenderTextures.empty());
+}
+
+namespace {
+
+// Every blit's rectangles, source then destination.
+std::vector<std::vector<int>> blitRects;
+
+// An image record that looks resident, of the given size and format.
+void FakeResident(zkImage& image, uint32_t texnum, int width, int height, imageFormat_t format) {
+    image.texnum = texnum;
+    image.opts.width = width;
+    image.opts.height = height;
+    image.opts.format = format;
+}
+
+// The framebuffer traffic of the commands executed so far.
+std::vector<std::string> FramebufferCalls(const std::vector<std::string>& calls) {
+    std::vector<std::string> kept;
+    for (const std::string& call : calls) {
+        for (const char* prefix : {"glBindFramebuffer", "glReadBuffer", "glDrawBuffer", "glBlitFramebuffer"}) {
+            if (call.rfind(prefix, 0) == 0) {
+                kept.push_back(call);
+            }
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+TEST_F(RenderFrame, ACopyBlitsEachColourAttachmentAndTheDepthOverTheSourceSize) {
+    glCaps.hasFramebufferObjects = true;
+    blitRects.clear();
+    glApi.BlitFramebuffer = [](GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
+                               GLbitfield mask, GLenum filter) {
+        blitRects.push_back({sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1});
+        char text[64];
+        std::snprintf(text, sizeof(text), "glBlitFramebuffer(0x%x, 0x%x)", mask, filter);
+        GLRecorder::current->calls.push_back(text);
+    };
+    zkImage c0("c0"), c1("c1"), depth("depth"), d0("d0"), d1("d1"), dDepth("dDepth"), lone("lone");
+    FakeResident(c0, 11, 64, 32, FMT_RGBA8);
+    FakeResident(c1, 12, 64, 32, FMT_RGBA8);
+    FakeResident(depth, 13, 64, 32, FMT_DEPTH_STENCIL);
+    FakeResident(d0, 21, 128, 64, FMT_RGBA8);
+    FakeResident(d1, 22, 128, 64, FMT_RGBA8);
+    FakeResident(dDepth, 23, 128, 64, FMT_DEPTH_STENCIL);
+    FakeResident(lone, 31, 16, 8, FMT_DEPTH);
+    zkRenderTexture* src = rs.CreateRenderTexture(&c0, &depth, &c1, nullptr);
+    zkRenderTexture* dst = rs.CreateRenderTexture(&d0, &dDepth, &d1, nullptr);
+    zkRenderTexture* depthOnly = rs.CreateRenderTexture(nullptr, &lone, nullptr, nullptr);
+    ASSERT_EQ(src->framebuffer, 1u);
+    ASSERT_EQ(dst->framebuffer, 2u);
+
+    gl.Clear();
+    rs.CopyRenderTexture(src, dst, true);
+    R_ExecuteRenderCommands();
+    EXPECT_EQ(FramebufferCalls(gl.calls), (std::vector<std::string>{
+                                              "glBindFramebuffer(0x8d40, 0)",  // the frame starts on the window
+                                              "glBindFramebuffer(0x8ca8, 1)",
+                                              "glBindFramebuffer(0x8ca9, 2)",
+                                              "glReadBuffer(0x8ce0)",
+                                              "glDrawBuffer(0x8ce0)",
+                                              "glBlitFramebuffer(0x4000, 0x2600)",
+                                              "glReadBuffer(0x8ce1)",
+                                              "glDrawBuffer(0x8ce1)",
+                                              "glBlitFramebuffer(0x4000, 0x2600)",
+                                              "glReadBuffer(0x0)",
+                                              "glDrawBuffer(0x0)",
+                                              "glBlitFramebuffer(0x100, 0x2600)",
+                                              "glReadBuffer(0x8ce0)",
+                                              "glDrawBuffers(2, 0x8ce0, 0x8ce1)",
+                                              "glBindFramebuffer(0x8d40, 0)",
+                                          }));
+    ASSERT_EQ(blitRects.size(), 3u);
+    for (const std::vector<int>& rect : blitRects) {
+        EXPECT_EQ(rect, (std::vector<int>{0, 0, 64, 32, 0, 0, 64, 32}));
+    }
+
+    // A depth-only source copies just its depth and reads from nothing after.
+    gl.Clear();
+    blitRects.clear();
+    rs.CopyRenderTexture(depthOnly, dst, true);
+    rs.CopyRenderTexture(nullptr, dst, true);
+    rs.CopyRenderTexture(src, nullptr, false);
+    R_ExecuteRenderCommands();
+    ASSERT_EQ(blitRects.size(), 1u) << "copies with a missing end are skipped";
+    EXPECT_EQ(blitRects[0], (std::vector<int>{0, 0, 16, 8, 0, 0, 16, 8}));
+    EXPECT_TRUE(gl.Made("glBlitFramebuffer(0x100, 0x2600)"));
+    const std::vector<std::string> calls = FramebufferCalls(gl.calls);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "glReadBuffer(0x0)");
+
+    // Without framebuffer objects there is nothing to copy between.
+    glCaps.hasFramebufferObjects = false;
+    zkRenderTexture* unbacked = rs.CreateRenderTexture(&c0, nullptr, nullptr, nullptr);
+    gl.Clear();
+    rs.CopyRenderTexture(unbacked, dst, false);
+    R_ExecuteRenderCommands();
+    EXPECT_EQ(gl.Count("glBlitFramebuffer"), 0);
+    EXPECT_EQ(gl.Count("glBindFramebuffer(0x8ca8"), 0);
+
+    for (zkRenderTexture* texture : {src, dst, depthOnly, unbacked}) {
+        rs.FreeRenderTexture(texture);
+    }
+    R_FreePendingRenderTextures();
 }
 
 TEST_F(RenderFrame, TheBackEndPathIsChosenOnlyWhenRRendererChanged) {
