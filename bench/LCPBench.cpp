@@ -23,22 +23,13 @@
 #include "baselib/math/MatX.h"
 #include "baselib/math/VecX.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/RandomSPD.h"
 
 namespace {
 
 const int SIZES[] = {12, 36, 72, 144};
 constexpr float FRICTION = 0.5f;
-
-class Random {
-public:
-    float NextSigned() {
-        seed = seed * 69069u + 1u;
-        return 2.0f * (static_cast<float>(seed & 0x7fff) / 32768.0f - 0.5f);
-    }
-
-private:
-    uint32_t seed = 51;
-};
+constexpr uint32_t SEED = 51;
 
 struct Problem {
     int n = 0;
@@ -50,24 +41,11 @@ struct Problem {
 // A = J·Jᵀ / n + 0.1·I with J random: symmetric positive definite like a
 // constraint system.
 Problem Build(int n) {
-    Random random;
+    zkBenchRandom random(SEED);
     Problem p;
     p.n = n;
     p.unbounded = n / 6;
-    std::vector<float> j(static_cast<size_t>(n) * n);
-    for (float& value : j) {
-        value = random.NextSigned();
-    }
-    p.a.assign(static_cast<size_t>(n) * n, 0.0f);
-    for (int r = 0; r < n; r++) {
-        for (int c = 0; c < n; c++) {
-            double sum = r == c ? 0.1 * n : 0.0;
-            for (int k = 0; k < n; k++) {
-                sum += static_cast<double>(j[r * n + k]) * j[c * n + k];
-            }
-            p.a[r * n + c] = static_cast<float>(sum / n);
-        }
-    }
+    p.a = RandomPositiveDefinite(random, n, 0.1 * n, n);
     p.b.resize(n);
     p.lo.resize(n);
     p.hi.resize(n);

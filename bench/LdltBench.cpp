@@ -28,6 +28,7 @@
 #include "baselib/simd/SIMDProcessor.h"
 #include "tests/support/TestHost.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/RandomSPD.h"
 
 namespace {
 
@@ -36,35 +37,12 @@ using EigenVector = Eigen::VectorXf;
 
 const int ORDERS[] = {6, 12, 32};
 
-class Random {
-public:
-    float NextSigned() {
-        seed = seed * 69069u + 1u;
-        return 2.0f * (static_cast<float>(seed & 0x7fff) / 32768.0f - 0.5f);
-    }
-
-private:
-    uint32_t seed = 62303;
-};
+constexpr uint32_t SEED = 62303;
 
 // B·Bᵀ + n·I, full (both triangles), row-major.
 std::vector<float> PositiveDefinite(int n) {
-    Random random;
-    std::vector<float> b(static_cast<size_t>(n * n));
-    for (float& value : b) {
-        value = random.NextSigned();
-    }
-    std::vector<float> a(static_cast<size_t>(n * n));
-    for (int r = 0; r < n; r++) {
-        for (int c = 0; c < n; c++) {
-            double sum = r == c ? n : 0.0;
-            for (int k = 0; k < n; k++) {
-                sum += static_cast<double>(b[r * n + k]) * b[c * n + k];
-            }
-            a[r * n + c] = static_cast<float>(sum);
-        }
-    }
-    return a;
+    zkBenchRandom random(SEED);
+    return RandomPositiveDefinite(random, n, n, 1.0);
 }
 
 const std::vector<float>& Matrix(int n) {
