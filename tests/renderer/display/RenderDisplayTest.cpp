@@ -14,6 +14,7 @@
 #include "renderer/image/RenderTexture.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
+#include "tests/renderer/DisplayFixture.h"
 #include "tests/renderer/RendererFixture.h"
 
 namespace {
@@ -24,21 +25,12 @@ class RenderDisplay : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
-        static const bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO);
-        ASSERT_TRUE(videoHeld) << SDL_GetError();
-        cvars->SetBool("r_fullscreen", false);
-        cvars->SetInteger("r_windowWidth", 320);
-        cvars->SetInteger("r_windowHeight", 240);
-        cvars->SetBool("in_mouse", false);
-        cvars->SetBool("in_joystick", false);
+        ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(320, 240));
         R_InitCommands();
         TestHost().fileSystem.Clear();
     }
     void TearDown() override {
-        if (glCaps.glRunning) {
-            Sys_StopInput();
-            renderSystemLocal.ShutdownOpenGL();
-        }
+        CloseTestWindow();
         RendererTest::TearDown();
     }
     void Start() {

@@ -8,6 +8,7 @@
 #include "renderer/geometry/VertexCache.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
+#include "tests/renderer/DisplayFixture.h"
 #include "tests/renderer/RendererFixture.h"
 
 namespace {
@@ -18,23 +19,14 @@ class VertexCacheDisplay : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
-        static const bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO);
-        ASSERT_TRUE(videoHeld) << SDL_GetError();
-        cvars->SetBool("r_fullscreen", false);
-        cvars->SetInteger("r_windowWidth", 160);
-        cvars->SetInteger("r_windowHeight", 120);
-        cvars->SetBool("in_mouse", false);
-        cvars->SetBool("in_joystick", false);
+        ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(160, 120));
         R_InitCommands();
         renderSystemLocal.InitOpenGL();
         ASSERT_TRUE(glCaps.glRunning);
     }
     void TearDown() override {
         vertexCache.Shutdown();
-        if (glCaps.glRunning) {
-            Sys_StopInput();
-            renderSystemLocal.ShutdownOpenGL();
-        }
+        CloseTestWindow();
         RendererTest::TearDown();
     }
     static GLint Binding(GLenum name) {

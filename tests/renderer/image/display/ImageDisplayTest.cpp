@@ -9,6 +9,7 @@
 #include "renderer/image/ImageManager.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
+#include "tests/renderer/DisplayFixture.h"
 #include "tests/renderer/image/ImageFileBuilders.h"
 #include "tests/renderer/image/ImageFixture.h"
 
@@ -20,23 +21,14 @@ class ImageDisplay : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        static const bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO);
-        ASSERT_TRUE(videoHeld) << SDL_GetError();
-        cvars->SetBool("r_fullscreen", false);
-        cvars->SetInteger("r_windowWidth", 320);
-        cvars->SetInteger("r_windowHeight", 240);
-        cvars->SetBool("in_mouse", false);
-        cvars->SetBool("in_joystick", false);
+        ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(320, 240));
         renderSystemLocal.InitOpenGL();
         ASSERT_TRUE(glCaps.glRunning);
         imageManager->Init();
     }
     void TearDown() override {
         imageManager->Shutdown();
-        if (glCaps.glRunning) {
-            Sys_StopInput();
-            renderSystemLocal.ShutdownOpenGL();
-        }
+        CloseTestWindow();
         ImageTest::TearDown();
     }
     static std::vector<uint8_t> ReadTexture(const zkImage* image, GLenum format, int bytesPerPixel) {
