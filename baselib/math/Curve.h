@@ -489,9 +489,9 @@ public:
     // Orders above this are clamped for the scratch arrays.
     static constexpr int MAX_ORDER = 16;
 
-    T ValueAt(float time) const override;
-    T FirstDerivativeAt(float time) const override;
-    T SecondDerivativeAt(float time) const override;
+    T ValueAt(float time) const override { return Evaluate(time, 0); }
+    T FirstDerivativeAt(float time) const override { return Evaluate(time, 1); }
+    T SecondDerivativeAt(float time) const override { return Evaluate(time, 2); }
     bool SmoothJoinTo(const zkCurve<T>* other) override;
 
 protected:
@@ -507,6 +507,9 @@ protected:
     // divided by its own knot span (exact for unevenly spaced keys too).
     void Difference(int i, int p, const float* lower, float* out) const;
     T Combine(int i, const float* weights) const;
+
+private:
+    T Evaluate(float time, int derivative) const;
 };
 
 template <class T>
@@ -561,41 +564,22 @@ T zkCurve_NonUniformBSpline<T>::Combine(int i, const float* weights) const {
 }
 
 template <class T>
-T zkCurve_NonUniformBSpline<T>::ValueAt(float time) const {
+T zkCurve_NonUniformBSpline<T>::Evaluate(float time, int derivative) const {
     T result;
-    if (this->SingleKey(result, false)) {
+    if (this->SingleKey(result, derivative != 0)) {
         return result;
     }
     const float t = this->EffectiveTime(time);
     const int i = this->KeyIndexAt(t);
+    const int p = ClampedOrder();
     float weights[MAX_ORDER];
-    BasisValues(i, ClampedOrder(), t, weights);
-    return Combine(i, weights);
-}
-
-template <class T>
-T zkCurve_NonUniformBSpline<T>::FirstDerivativeAt(float time) const {
-    T result;
-    if (this->SingleKey(result, true)) {
-        return result;
+    if (derivative == 0) {
+        BasisValues(i, p, t, weights);
+    } else if (derivative == 1) {
+        FirstDerivativeValues(i, p, t, weights);
+    } else {
+        SecondDerivativeValues(i, p, t, weights);
     }
-    const float t = this->EffectiveTime(time);
-    const int i = this->KeyIndexAt(t);
-    float weights[MAX_ORDER];
-    FirstDerivativeValues(i, ClampedOrder(), t, weights);
-    return Combine(i, weights);
-}
-
-template <class T>
-T zkCurve_NonUniformBSpline<T>::SecondDerivativeAt(float time) const {
-    T result;
-    if (this->SingleKey(result, true)) {
-        return result;
-    }
-    const float t = this->EffectiveTime(time);
-    const int i = this->KeyIndexAt(t);
-    float weights[MAX_ORDER];
-    SecondDerivativeValues(i, ClampedOrder(), t, weights);
     return Combine(i, weights);
 }
 
