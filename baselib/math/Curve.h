@@ -335,9 +335,9 @@ class zkCurve_UniformCubicBSpline : public zkCurve_BSpline<T> {
 public:
     zkCurve_UniformCubicBSpline() { this->order = 4; }
 
-    T ValueAt(float time) const override;
-    T FirstDerivativeAt(float time) const override;
-    T SecondDerivativeAt(float time) const override;
+    T ValueAt(float time) const override { return Evaluate(time, 0); }
+    T FirstDerivativeAt(float time) const override { return Evaluate(time, 1); }
+    T SecondDerivativeAt(float time) const override { return Evaluate(time, 2); }
 
 private:
     static constexpr float ONE_SIXTH = 0.16666667f;
@@ -350,6 +350,7 @@ private:
     // zero inside a span of no length, whose slope is undefined.
     T Scaled(int index, const float weights[4], float length, int power) const;
     T Weighted(int index, const float weights[4]) const;
+    T Evaluate(float time, int derivative) const;
 };
 
 template <class T>
@@ -379,53 +380,33 @@ T zkCurve_UniformCubicBSpline<T>::Scaled(int index, const float weights[4], floa
 }
 
 template <class T>
-T zkCurve_UniformCubicBSpline<T>::ValueAt(float time) const {
+T zkCurve_UniformCubicBSpline<T>::Evaluate(float time, int derivative) const {
     T result;
-    if (this->SingleKey(result, false)) {
+    if (this->SingleKey(result, derivative != 0)) {
         return result;
     }
     int index;
     float u;
     float length;
     Span(time, index, u, length);
-    const float weights[4] = {
-        (((3.0f - u) * u - 3.0f) * u + 1.0f) * ONE_SIXTH,
-        ((3.0f * u - 6.0f) * u * u + 4.0f) * ONE_SIXTH,
-        (((3.0f - 3.0f * u) * u + 3.0f) * u + 1.0f) * ONE_SIXTH,
-        u * u * u * ONE_SIXTH,
-    };
-    return Weighted(index, weights);
-}
-
-template <class T>
-T zkCurve_UniformCubicBSpline<T>::FirstDerivativeAt(float time) const {
-    T result;
-    if (this->SingleKey(result, true)) {
-        return result;
+    if (derivative == 0) {
+        const float weights[4] = {
+            (((3.0f - u) * u - 3.0f) * u + 1.0f) * ONE_SIXTH,
+            ((3.0f * u - 6.0f) * u * u + 4.0f) * ONE_SIXTH,
+            (((3.0f - 3.0f * u) * u + 3.0f) * u + 1.0f) * ONE_SIXTH,
+            u * u * u * ONE_SIXTH,
+        };
+        return Weighted(index, weights);
     }
-    int index;
-    float u;
-    float length;
-    Span(time, index, u, length);
-    const float weights[4] = {
-        -0.5f * u * u + u - 0.5f,
-        1.5f * u * u - 2.0f * u,
-        -1.5f * u * u + u + 0.5f,
-        0.5f * u * u,
-    };
-    return Scaled(index, weights, length, 1);
-}
-
-template <class T>
-T zkCurve_UniformCubicBSpline<T>::SecondDerivativeAt(float time) const {
-    T result;
-    if (this->SingleKey(result, true)) {
-        return result;
+    if (derivative == 1) {
+        const float weights[4] = {
+            -0.5f * u * u + u - 0.5f,
+            1.5f * u * u - 2.0f * u,
+            -1.5f * u * u + u + 0.5f,
+            0.5f * u * u,
+        };
+        return Scaled(index, weights, length, 1);
     }
-    int index;
-    float u;
-    float length;
-    Span(time, index, u, length);
     const float weights[4] = {1.0f - u, 3.0f * u - 2.0f, 1.0f - 3.0f * u, u};
     return Scaled(index, weights, length, 2);
 }
