@@ -72,6 +72,11 @@ private:
     static constexpr long long FILE_NOT_FOUND_STAMP = 0xFFFFFFFF;
 
     void ChooseFormatAndLevels(bool resetLevels);
+    // The shared start of the pixel generators: drops the old texture, takes
+    // the new settings and picks format and level count for the usage. False
+    // when there is no GL to upload to.
+    bool PrepareGenerated(imageType_t type, int width, int height, imageFilter_t filter, imageRepeat_t repeat,
+                          imageUsage_t usage);
     bool ReadSourcePixels(zkBinaryImage& built, const char* cacheName);
     void LoadPlaceholder(const char* cacheName);
     void UploadLevels(const zkBinaryImage& built);

@@ -282,14 +282,14 @@ void zkImage::SetOptionsAndAllocate(const imageOptions_t& options, imageFilter_t
     AllocTextureStorage();
 }
 
-void zkImage::GenerateFromPixels(const uint8_t* pixels, int width, int height, imageFilter_t newFilter,
-                                 imageRepeat_t newRepeat, imageUsage_t newUsage) {
+bool zkImage::PrepareGenerated(imageType_t type, int width, int height, imageFilter_t newFilter,
+                               imageRepeat_t newRepeat, imageUsage_t newUsage) {
     DeleteTexture();
     filter = newFilter;
     repeat = newRepeat;
     usage = newUsage;
-    cubeFiles = CF_2D;
-    opts.textureType = IT_2D;
+    cubeFiles = type == IT_CUBE ? CF_NATIVE : CF_2D;
+    opts.textureType = type;
     opts.width = width;
     opts.height = height;
     const bool chooseFormat = opts.format == FMT_NONE;
@@ -297,7 +297,12 @@ void zkImage::GenerateFromPixels(const uint8_t* pixels, int width, int height, i
     if (!(chooseFormat && usage == IU_FONT)) {
         opts.levels = filter == IF_MIPMAP ? R_ComputeLevelCount(width, height, filter, opts.format) : 1;
     }
-    if (!glCaps.glRunning) {
+    return glCaps.glRunning;
+}
+
+void zkImage::GenerateFromPixels(const uint8_t* pixels, int width, int height, imageFilter_t newFilter,
+                                 imageRepeat_t newRepeat, imageUsage_t newUsage) {
+    if (!PrepareGenerated(IT_2D, width, height, newFilter, newRepeat, newUsage)) {
         return;
     }
     zkBinaryImage built(name.c_str());
@@ -307,19 +312,7 @@ void zkImage::GenerateFromPixels(const uint8_t* pixels, int width, int height, i
 
 void zkImage::GenerateCubeFromPixels(const uint8_t* const faces[CUBE_FACES], int size, imageFilter_t newFilter,
                                      imageUsage_t newUsage) {
-    DeleteTexture();
-    filter = newFilter;
-    repeat = IR_CLAMP;
-    usage = newUsage;
-    cubeFiles = CF_NATIVE;
-    opts.textureType = IT_CUBE;
-    opts.width = opts.height = size;
-    const bool chooseFormat = opts.format == FMT_NONE;
-    R_ChooseFormatForUsage(usage, opts);
-    if (!(chooseFormat && usage == IU_FONT)) {
-        opts.levels = filter == IF_MIPMAP ? R_ComputeLevelCount(size, size, filter, opts.format) : 1;
-    }
-    if (!glCaps.glRunning) {
+    if (!PrepareGenerated(IT_CUBE, size, size, newFilter, IR_CLAMP, newUsage)) {
         return;
     }
     zkBinaryImage built(name.c_str());
