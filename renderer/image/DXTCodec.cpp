@@ -3,6 +3,7 @@
 #include "renderer/image/DXTCodec.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -73,6 +74,24 @@ uint8_t Expand5(uint8_t v) {
 
 uint8_t Expand6(uint8_t v) {
     return static_cast<uint8_t>((v & 0xFC) | (v >> 6));
+}
+
+// Palette slot of value v from the midpoints between neighbouring palette
+// entries (N of them, for a palette of N + 1 entries, N + 1 a power of two):
+// the number reached picks the slot with no per-entry distance. The palette
+// holds the maximum in slot 0 and the minimum in slot 1, the blends after.
+template <size_t N>
+int SlotFromThresholds(int v, const int (&thresholds)[N]) {
+    constexpr int SLOTS = static_cast<int>(N) + 1;
+    int reached = 0;
+    for (int threshold : thresholds) {
+        reached += v >= threshold ? 1 : 0;
+    }
+    int index = (SLOTS - reached) & (SLOTS - 1);
+    if (index < 2) {
+        index ^= 1;
+    }
+    return index;
 }
 
 }  // namespace
@@ -237,17 +256,7 @@ void zkDXTCodec::EmitAlphaIndicesFast(const uint8_t* block, int channel, uint8_t
     }
     uint8_t indices[BLOCK_PIXELS];
     for (int i = 0; i < BLOCK_PIXELS; i++) {
-        const int v = block[i * 4 + channel];
-        int reached = 0;
-        for (int threshold : thresholds) {
-            reached += v >= threshold ? 1 : 0;
-        }
-        int index = (8 - reached) & 7;
-        // Palette slot 0 is the maximum and slot 1 the minimum.
-        if (index < 2) {
-            index ^= 1;
-        }
-        indices[i] = static_cast<uint8_t>(index);
+        indices[i] = static_cast<uint8_t>(SlotFromThresholds(block[i * 4 + channel], thresholds));
     }
     EmitAlphaIndices(indices);
 }
@@ -282,16 +291,7 @@ void zkDXTCodec::EmitGreenIndicesFast(const uint8_t* block, uint8_t minGreen, ui
     const int thresholds[3] = {(5 * hi + lo + 3) / 6, (3 * hi + 3 * lo + 3) / 6, (hi + 5 * lo + 3) / 6};
     uint32_t indices = 0;
     for (int i = 0; i < BLOCK_PIXELS; i++) {
-        const int v = block[i * 4 + 1];
-        int reached = 0;
-        for (int threshold : thresholds) {
-            reached += v >= threshold ? 1 : 0;
-        }
-        int index = (4 - reached) & 3;
-        if (index < 2) {
-            index ^= 1;
-        }
-        indices |= static_cast<uint32_t>(index) << (2 * i);
+        indices |= static_cast<uint32_t>(SlotFromThresholds(block[i * 4 + 1], thresholds)) << (2 * i);
     }
     EmitUInt(indices);
 }
