@@ -80,6 +80,9 @@ private:
     bool ReadSourcePixels(zkBinaryImage& built, const char* cacheName);
     void LoadPlaceholder(const char* cacheName);
     void UploadLevels(const zkBinaryImage& built);
+    // The shared start of both buffer copies: binds the texture and records
+    // the copy's size, shrunk to the low-resolution size where that is on.
+    void BeginCopy(int& width, int& height);
     void BlitCopy(int x, int y, int width, int height, bool depth);
     GLenum Target() const;
 };

@@ -459,13 +459,17 @@ void zkImage::BlitCopy(int x, int y, int width, int height, bool depth) {
     glApi.DrawBuffer(static_cast<GLenum>(drawBuffer));
 }
 
-void zkImage::CopyFramebuffer(int x, int y, int width, int height) {
+void zkImage::BeginCopy(int& width, int& height) {
     glApi.BindTexture(GL_TEXTURE_2D, texnum);
     if (LowResFullscreenFX()) {
         width = height = LOW_RES_COPY_SIZE;
     }
     opts.width = width;
     opts.height = height;
+}
+
+void zkImage::CopyFramebuffer(int x, int y, int width, int height) {
+    BeginCopy(width, height);
     const zkRenderTexture* target = backEndContext.currentRenderTexture;
     const bool hasColour = target != nullptr && !target->colorImages.empty();
     if (hasColour && (glCaps.hasFramebufferBlit || glCaps.hasGL30)) {
@@ -481,12 +485,7 @@ void zkImage::CopyFramebuffer(int x, int y, int width, int height) {
 }
 
 void zkImage::CopyDepthbuffer(int x, int y, int width, int height) {
-    glApi.BindTexture(GL_TEXTURE_2D, texnum);
-    if (LowResFullscreenFX()) {
-        width = height = LOW_RES_COPY_SIZE;
-    }
-    opts.width = width;
-    opts.height = height;
+    BeginCopy(width, height);
     const zkRenderTexture* target = backEndContext.currentRenderTexture;
     const bool hasDepth = target != nullptr && target->depthImage != nullptr;
     if (!hasDepth || !(glCaps.hasFramebufferBlit || glCaps.hasGL30)) {
