@@ -168,6 +168,11 @@ protected:
         period = index >= 0 ? index / count : -((-index + count - 1) / count);
         remainder = index - period * count;
     }
+    // Entry `index` of a per-key list for any integer index: wrapped round on
+    // a closed curve, else carried on along the line through the two end
+    // entries; `none` for an empty list.
+    template <class V>
+    V ExtendedKey(const zkList<V>& list, int index, const V& none) const;
     // Times and values a spline evaluation starts from; false with one key or
     // none, when `single` receives the result.
     bool SingleKey(T& single, bool derivative) const {
@@ -221,28 +226,33 @@ float zkCurve_Spline<T>::KnotTime(int index) const {
 }
 
 template <class T>
-T zkCurve_Spline<T>::ControlValue(int index) const {
-    const zkList<T>& values = this->keyValues;
-    const int n = values.Num();
+template <class V>
+V zkCurve_Spline<T>::ExtendedKey(const zkList<V>& list, int index, const V& none) const {
+    const int n = list.Num();
     if (index >= 0 && index < n) {
-        return values[index];
+        return list[index];
     }
     if (n == 0) {
-        return T{};
+        return none;
     }
     if (boundaryMode == BoundaryClosed) {
         int period;
         int remainder;
         SplitIndex(index, n, period, remainder);
-        return values[remainder];
+        return list[remainder];
     }
     if (n < 2) {
-        return values[0];
+        return list[0];
     }
     if (index < 0) {
-        return values[0] + (values[1] - values[0]) * static_cast<float>(index);
+        return list[0] + (list[1] - list[0]) * static_cast<float>(index);
     }
-    return values[n - 1] + (values[n - 1] - values[n - 2]) * static_cast<float>(index - (n - 1));
+    return list[n - 1] + (list[n - 1] - list[n - 2]) * static_cast<float>(index - (n - 1));
+}
+
+template <class T>
+T zkCurve_Spline<T>::ControlValue(int index) const {
+    return ExtendedKey(this->keyValues, index, T{});
 }
 
 // B-spline of any order with the recursive basis.
@@ -628,26 +638,7 @@ private:
 
 template <class T>
 float zkCurve_NURBS<T>::ControlWeight(int index) const {
-    const int n = keyWeights.Num();
-    if (index >= 0 && index < n) {
-        return keyWeights[index];
-    }
-    if (n == 0) {
-        return 1.0f;
-    }
-    if (this->boundaryMode == BoundaryClosed) {
-        int period;
-        int remainder;
-        this->SplitIndex(index, n, period, remainder);
-        return keyWeights[remainder];
-    }
-    if (n < 2) {
-        return keyWeights[0];
-    }
-    if (index < 0) {
-        return keyWeights[0] + static_cast<float>(index) * (keyWeights[1] - keyWeights[0]);
-    }
-    return keyWeights[n - 1] + static_cast<float>(index - (n - 1)) * (keyWeights[n - 1] - keyWeights[n - 2]);
+    return this->ExtendedKey(keyWeights, index, 1.0f);
 }
 
 template <class T>
