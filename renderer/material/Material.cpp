@@ -1,6 +1,7 @@
 #include "renderer/material/Material.h"
 
 #include <cstdio>
+#include <memory>
 #include <strings.h>
 
 #include "baselib/parse/Lexer.h"
@@ -15,6 +16,8 @@ constexpr int DEFAULT_DECAL_FADE_MS = 4000;
 constexpr float DEFAULT_DECAL_FADE_VALUE = 0.1f;
 constexpr float SORT_UNSET = -1.0f;
 constexpr int IMPLICIT_TEXT_SIZE = 2048;
+constexpr float SORT_SUBVIEW = -3.0f;
+constexpr int PORTAL_KIND_DIRECT = 1;
 
 const char* const DEFAULT_TEXT = "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
 const char* const IMPLICIT_TEXT =
@@ -91,7 +94,7 @@ static_assert(sizeof(SURFACE_PARMS) / sizeof(SURFACE_PARMS[0]) == 54);
 // exist the line is skipped whole, so that an argument such as a material
 // description never counts as a surface parameter.
 const char* const LINE_KEYWORDS[] = {
-    "qer_editorimage", "materialImage", "description", "polygonOffset", "materialType", "directportal",
+    "qer_editorimage", "materialImage", "description", "polygonOffset", "materialType",
     "skyboxportal",    "portalDistanceNear", "portalDistanceFar", "portalImage", "lightFalloffImage",
     "sort",           "spectrum",    "deform",        "decalInfo",    "renderbump",
     "inlineGuide",     "guide",          "diffusemap",  "specularmap",   "bumpmap",
@@ -126,7 +129,9 @@ zkMaterial::zkMaterial() {
     CommonInit();
 }
 
-zkMaterial::~zkMaterial() = default;
+zkMaterial::~zkMaterial() {
+    FreeExpressions();
+}
 
 void zkMaterial::CommonInit() {
     description = "<none>";
@@ -220,8 +225,16 @@ bool zkMaterial::Parse(const char* text, int length) {
     src.LoadMemory(text, length, GetSourceFile(), GetSourceLine());
     src.flags = DECL_LEXER_FLAGS;
     src.SkipUntilString("{");
+    FreeExpressions();
     CommonInit();
+    // About 120 KB: too large for the stack.
+    auto scratch = std::make_unique<mtrParsingData_t>();
+    scratch->registersAreConstant = true;
+    parseData = scratch.get();
+    BeginExpressions();
     ParseGeneral(src);
+    FinishExpressions();
+    parseData = nullptr;
     if (materialFlags & MF_DEFAULTED) {
         MakeDefault();
         return false;
@@ -234,6 +247,9 @@ bool zkMaterial::Parse(const char* text, int length) {
 void zkMaterial::ParseGeneral(zkLexer& src) {
     zkToken token;
     while (true) {
+        if (materialFlags & MF_DEFAULTED) {
+            return;
+        }
         if (!src.ExpectAnyToken(&token)) {
             materialFlags |= MF_DEFAULTED;
             return;
@@ -245,6 +261,8 @@ void zkMaterial::ParseGeneral(zkLexer& src) {
         if (token.text == "{") {
             numStageBodies++;
             src.SkipBracedSection(false);
+        } else if (strcasecmp(word, "directportal") == 0) {
+            ParseDirectPortal(src);
         } else if (strcasecmp(word, "guisurf") == 0) {
             ParseGuiSurface(src);
         } else if (CheckSurfaceParm(word)) {
@@ -263,6 +281,17 @@ void zkMaterial::ParseGeneral(zkLexer& src) {
             SkipLineArguments(src);
         }
     }
+}
+
+// A portal drawn straight through to the register's view; the expression
+// names it.
+void zkMaterial::ParseDirectPortal(zkLexer& src) {
+    portalRegister = ParseExpressionPriority(src, EXPRESSION_PRIORITY_FULL);
+    sort = SORT_SUBVIEW;
+    portalKind = PORTAL_KIND_DIRECT;
+    coverage = MC_OPAQUE;
+    materialFlags |= MF_NOSHADOWS;
+    CheckSurfaceParm("discrete");
 }
 
 // "guisurf entity", "entity2" and "entity3" show the entity's GUIs; any
@@ -286,16 +315,15 @@ void zkMaterial::ParseGuiSurface(zkLexer& src) {
 }
 
 void zkMaterial::FreeData() {
-    // Stages, expressions and registers are not parsed yet, so nothing is held.
+    FreeExpressions();
 }
 
 size_t zkMaterial::MemorySize() const {
-    return sizeof(zkMaterial);
-}
-
-void zkMaterial::PrintDetails() const {
-    common->Printf("contents 0x%x, surface flags 0x%x, cull type %d (stages are not parsed yet)\n", contentFlags,
-                   surfaceFlags, cullType);
+    size_t size = sizeof(zkMaterial) + static_cast<size_t>(numOps) * sizeof(expressionOp_t);
+    const size_t registerBytes = static_cast<size_t>(numRegisters) * sizeof(float);
+    size += expressionRegisters != nullptr ? registerBytes : 0;
+    size += constantRegisters != nullptr ? registerBytes : 0;
+    return size;
 }
 
 const char* zkMaterial::ImageName() const {
