@@ -6,6 +6,7 @@
 
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
+#include "renderer/image/ImageTypes.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ constexpr int DEFAULT_DECAL_FADE_MS = 4000;
 constexpr float DEFAULT_DECAL_FADE_VALUE = 0.1f;
 constexpr float SORT_UNSET = -1.0f;
 constexpr int IMPLICIT_TEXT_SIZE = 2048;
-constexpr float SORT_SUBVIEW = -3.0f;
-constexpr int PORTAL_KIND_DIRECT = 1;
 
 const char* const DEFAULT_TEXT = "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}";
 const char* const IMPLICIT_TEXT =
@@ -89,39 +88,6 @@ constexpr surfaceParm_t SURFACE_PARMS[] = {
     {"chaff", false, 14, 0},
 };
 static_assert(sizeof(SURFACE_PARMS) / sizeof(SURFACE_PARMS[0]) == 54);
-
-// Keywords whose arguments stand on their own line; until their parsers
-// exist the line is skipped whole, so that an argument such as a material
-// description never counts as a surface parameter.
-const char* const LINE_KEYWORDS[] = {
-    "qer_editorimage", "materialImage", "description", "polygonOffset", "materialType",
-    "skyboxportal",    "portalDistanceNear", "portalDistanceFar", "portalImage", "lightFalloffImage",
-    "sort",           "spectrum",    "deform",        "decalInfo",    "renderbump",
-    "inlineGuide",     "guide",          "diffusemap",  "specularmap",   "bumpmap",
-};
-
-constexpr const char* MATTER_PREFIX = "matter_";
-
-// Skips the arguments on the rest of the line, but never a brace: a
-// one-line material closes on the same line.
-void SkipLineArguments(zkLexer& src) {
-    zkToken token;
-    while (src.ReadTokenOnLine(&token)) {
-        if (token.text == "{" || token.text == "}") {
-            src.UnreadToken(&token);
-            return;
-        }
-    }
-}
-
-bool IsLineKeyword(const char* token) {
-    for (const char* keyword : LINE_KEYWORDS) {
-        if (strcasecmp(token, keyword) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -230,6 +196,7 @@ bool zkMaterial::Parse(const char* text, int length) {
     // About 120 KB: too large for the stack.
     auto scratch = std::make_unique<mtrParsingData_t>();
     scratch->registersAreConstant = true;
+    scratch->defaultRepeat = IR_REPEAT;
     parseData = scratch.get();
     BeginExpressions();
     ParseGeneral(src);
@@ -240,58 +207,6 @@ bool zkMaterial::Parse(const char* text, int length) {
         return false;
     }
     return true;
-}
-
-// The general keywords collision depends on; stage bodies are skipped whole
-// and other keywords with the rest of their line.
-void zkMaterial::ParseGeneral(zkLexer& src) {
-    zkToken token;
-    while (true) {
-        if (materialFlags & MF_DEFAULTED) {
-            return;
-        }
-        if (!src.ExpectAnyToken(&token)) {
-            materialFlags |= MF_DEFAULTED;
-            return;
-        }
-        const char* word = token.text.c_str();
-        if (token.text == "}") {
-            return;
-        }
-        if (token.text == "{") {
-            numStageBodies++;
-            src.SkipBracedSection(false);
-        } else if (strcasecmp(word, "directportal") == 0) {
-            ParseDirectPortal(src);
-        } else if (strcasecmp(word, "guisurf") == 0) {
-            ParseGuiSurface(src);
-        } else if (CheckSurfaceParm(word)) {
-            continue;
-        } else if (strncasecmp(word, MATTER_PREFIX, 7) == 0) {
-            if (word[7] != '\0') {
-                CheckSurfaceParm(word + 7);
-            }
-        } else if (strcasecmp(word, "twoSided") == 0) {
-            cullType = CT_TWO_SIDED;
-            materialFlags |= MF_NOSHADOWS;
-        } else if (strcasecmp(word, "backSided") == 0) {
-            cullType = CT_BACK_SIDED;
-            materialFlags |= MF_NOSHADOWS;
-        } else if (IsLineKeyword(word)) {
-            SkipLineArguments(src);
-        }
-    }
-}
-
-// A portal drawn straight through to the register's view; the expression
-// names it.
-void zkMaterial::ParseDirectPortal(zkLexer& src) {
-    portalRegister = ParseExpressionPriority(src, EXPRESSION_PRIORITY_FULL);
-    sort = SORT_SUBVIEW;
-    portalKind = PORTAL_KIND_DIRECT;
-    coverage = MC_OPAQUE;
-    materialFlags |= MF_NOSHADOWS;
-    CheckSurfaceParm("discrete");
 }
 
 // "guisurf entity", "entity2" and "entity3" show the entity's GUIs; any

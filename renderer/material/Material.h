@@ -190,7 +190,19 @@ public:
 
 private:
     void ParseGeneral(zkLexer& src);
-    void ParseDirectPortal(zkLexer& src);
+    bool ParseGeneralKeyword(zkLexer& src, const zkToken& token);
+    bool ParseFlagKeyword(const zkToken& token);
+    bool ParseLightingKeyword(const zkToken& token);
+    bool ParsePortalKeyword(zkLexer& src, const zkToken& token);
+    bool ParseValueKeyword(zkLexer& src, const zkToken& token);
+    void MakeSubviewPortal(int kind);
+    void MakeCameraFacing();
+    void ParseSort(zkLexer& src);
+    void ParseDeform(zkLexer& src);
+    int ParseOptionalLineExpression(zkLexer& src);
+    void ParseTurbulentDeform(zkLexer& src);
+    void ParseDecalInfo(zkLexer& src);
+    void ParseGuide(zkLexer& src);
     mtrParsingData_t* ParseData() const;
     bool IsConstantRegister(int reg, float value) const;
     int GetExpressionTemporary();

@@ -84,6 +84,7 @@ struct mtrParsingData_t {
     int constantSlots[CONSTANT_HASH_SLOTS];
     bool registersAreConstant;  // no time-varying term parsed yet
     bool forceOverlays;
+    int defaultRepeat;  // imageRepeat_t for the stages that follow
 };
 
 // The sound system answers the term "sound" through this seam until its
