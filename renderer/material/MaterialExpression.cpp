@@ -390,6 +390,11 @@ const float* zkMaterial::ConstantRegisters() const {
 
 void zkMaterial::EvaluateRegisters(float* registers, const float shaderParms[MAX_ENTITY_SHADER_PARMS],
                                    const materialViewParms_t* view, zkSoundEmitter* soundEmitter) const {
+    // Never parsed: there is no program, and the caller's array may be
+    // sized for the zero registers the material reports.
+    if (numRegisters < EXP_REG_NUM_PREDEFINED) {
+        return;
+    }
     for (int i = EXP_REG_NUM_PREDEFINED; i < numRegisters; i++) {
         registers[i] = expressionRegisters[i];
     }

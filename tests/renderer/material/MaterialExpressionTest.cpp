@@ -212,6 +212,15 @@ TEST_F(MaterialExpressionTest, FixedRegistersComeFromTheSurfaceAndTheView) {
     EXPECT_FLOAT_EQ(Evaluate(Compile("fragmentPrograms")), 0.0f);
 }
 
+TEST_F(MaterialExpressionTest, AnUnparsedMaterialWritesNoRegisters) {
+    zkMaterial unparsed;
+    float guard = 42.0f;
+    const float parms[13] = {1.0f};
+    const materialViewParms_t view = {};
+    unparsed.EvaluateRegisters(&guard, parms, &view, nullptr);
+    EXPECT_EQ(guard, 42.0f);
+}
+
 TEST_F(MaterialExpressionTest, GlobalParametersComeFromTheView) {
     const zkMaterial* material = Compile("global3 - global0");
     materialViewParms_t view = {};
