@@ -1,10 +1,12 @@
 #include "renderer/material/Material.h"
 
 #include <cstdio>
+#include <memory>
 #include <strings.h>
 
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
+#include "renderer/image/ImageTypes.h"
 
 namespace {
 
@@ -87,46 +89,15 @@ constexpr surfaceParm_t SURFACE_PARMS[] = {
 };
 static_assert(sizeof(SURFACE_PARMS) / sizeof(SURFACE_PARMS[0]) == 54);
 
-// Keywords whose arguments stand on their own line; until their parsers
-// exist the line is skipped whole, so that an argument such as a material
-// description never counts as a surface parameter.
-const char* const LINE_KEYWORDS[] = {
-    "qer_editorimage", "materialImage", "description", "polygonOffset", "materialType", "directportal",
-    "skyboxportal",    "portalDistanceNear", "portalDistanceFar", "portalImage", "lightFalloffImage",
-    "sort",           "spectrum",    "deform",        "decalInfo",    "renderbump",
-    "inlineGuide",     "guide",          "diffusemap",  "specularmap",   "bumpmap",
-};
-
-constexpr const char* MATTER_PREFIX = "matter_";
-
-// Skips the arguments on the rest of the line, but never a brace: a
-// one-line material closes on the same line.
-void SkipLineArguments(zkLexer& src) {
-    zkToken token;
-    while (src.ReadTokenOnLine(&token)) {
-        if (token.text == "{" || token.text == "}") {
-            src.UnreadToken(&token);
-            return;
-        }
-    }
-}
-
-bool IsLineKeyword(const char* token) {
-    for (const char* keyword : LINE_KEYWORDS) {
-        if (strcasecmp(token, keyword) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 zkMaterial::zkMaterial() {
     CommonInit();
 }
 
-zkMaterial::~zkMaterial() = default;
+zkMaterial::~zkMaterial() {
+    FreeExpressions();
+}
 
 void zkMaterial::CommonInit() {
     description = "<none>";
@@ -220,49 +191,22 @@ bool zkMaterial::Parse(const char* text, int length) {
     src.LoadMemory(text, length, GetSourceFile(), GetSourceLine());
     src.flags = DECL_LEXER_FLAGS;
     src.SkipUntilString("{");
+    FreeExpressions();
     CommonInit();
+    // About 120 KB: too large for the stack.
+    auto scratch = std::make_unique<mtrParsingData_t>();
+    scratch->registersAreConstant = true;
+    scratch->defaultRepeat = IR_REPEAT;
+    parseData = scratch.get();
+    BeginExpressions();
     ParseGeneral(src);
+    FinishExpressions();
+    parseData = nullptr;
     if (materialFlags & MF_DEFAULTED) {
         MakeDefault();
         return false;
     }
     return true;
-}
-
-// The general keywords collision depends on; stage bodies are skipped whole
-// and other keywords with the rest of their line.
-void zkMaterial::ParseGeneral(zkLexer& src) {
-    zkToken token;
-    while (true) {
-        if (!src.ExpectAnyToken(&token)) {
-            materialFlags |= MF_DEFAULTED;
-            return;
-        }
-        const char* word = token.text.c_str();
-        if (token.text == "}") {
-            return;
-        }
-        if (token.text == "{") {
-            numStageBodies++;
-            src.SkipBracedSection(false);
-        } else if (strcasecmp(word, "guisurf") == 0) {
-            ParseGuiSurface(src);
-        } else if (CheckSurfaceParm(word)) {
-            continue;
-        } else if (strncasecmp(word, MATTER_PREFIX, 7) == 0) {
-            if (word[7] != '\0') {
-                CheckSurfaceParm(word + 7);
-            }
-        } else if (strcasecmp(word, "twoSided") == 0) {
-            cullType = CT_TWO_SIDED;
-            materialFlags |= MF_NOSHADOWS;
-        } else if (strcasecmp(word, "backSided") == 0) {
-            cullType = CT_BACK_SIDED;
-            materialFlags |= MF_NOSHADOWS;
-        } else if (IsLineKeyword(word)) {
-            SkipLineArguments(src);
-        }
-    }
 }
 
 // "guisurf entity", "entity2" and "entity3" show the entity's GUIs; any
@@ -286,16 +230,15 @@ void zkMaterial::ParseGuiSurface(zkLexer& src) {
 }
 
 void zkMaterial::FreeData() {
-    // Stages, expressions and registers are not parsed yet, so nothing is held.
+    FreeExpressions();
 }
 
 size_t zkMaterial::MemorySize() const {
-    return sizeof(zkMaterial);
-}
-
-void zkMaterial::PrintDetails() const {
-    common->Printf("contents 0x%x, surface flags 0x%x, cull type %d (stages are not parsed yet)\n", contentFlags,
-                   surfaceFlags, cullType);
+    size_t size = sizeof(zkMaterial) + static_cast<size_t>(numOps) * sizeof(expressionOp_t);
+    const size_t registerBytes = static_cast<size_t>(numRegisters) * sizeof(float);
+    size += expressionRegisters != nullptr ? registerBytes : 0;
+    size += constantRegisters != nullptr ? registerBytes : 0;
+    return size;
 }
 
 const char* zkMaterial::ImageName() const {

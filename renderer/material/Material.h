@@ -3,22 +3,25 @@
 
 // The material declaration (decl type 1, "materials/*.mtr"): how a surface
 // is drawn and how it behaves in the world. Collision reads its content bits,
-// surface flags and sidedness, and those are parsed here now; the stages,
-// expressions and the rest of the general keywords arrive with the renderer's
-// materials, until then Parse skips them. The record is complete already so
+// surface flags and sidedness, and those are parsed here now, with the
+// expression program (MaterialExpression.h); the stages and the rest of the
+// general keywords arrive with the renderer's materials, until then Parse
+// skips them. The record is complete already so
 // that its layout and its defaults do not change when the parser grows.
 
 #include <cstddef>
 
 #include "baselib/text/Str.h"
 #include "framework/decl/Decl.h"
+#include "renderer/material/MaterialExpression.h"
 
 class zkImage;
 class zkUserInterface;
 class xjDeclMatType;
 class zkDeclTable;
+class zkLexer;
+class zkToken;
 struct materialStage_t;
-struct expOp_t;
 
 // Content bits a material can carry (the collision content-name table).
 enum contentsFlags_t : int {
@@ -108,6 +111,20 @@ public:
     // Applies a surface parameter; false when the token names none.
     bool CheckSurfaceParm(const char* token);
 
+    // Expression compiling; valid only while Parse runs (they write the parse
+    // scratch record). Each returns the register holding the result.
+    int ParseExpressionPriority(zkLexer& src, int priority);
+    int ParseEmitOp(zkLexer& src, int a, int opType, int priority);
+    int ParseTerm(zkLexer& src);
+    int EmitOp(int a, int b, int opType);
+    int GetExpressionConstant(float value);
+    // Fills registers[0 .. numRegisters - 1]; allocates nothing.
+    void EvaluateRegisters(float* registers, const float shaderParms[MAX_ENTITY_SHADER_PARMS],
+                           const materialViewParms_t* view, zkSoundEmitter* soundEmitter) const;
+    // The registers computed at load when nothing varies, and only while
+    // "r_useConstantMaterials" is set; else null and callers evaluate.
+    const float* ConstantRegisters() const;
+
     int GetContentFlags() const { return contentFlags; }
     int GetSurfaceFlags() const { return surfaceFlags; }
     int GetMaterialFlags() const { return materialFlags; }
@@ -156,7 +173,7 @@ public:
     bool hasSubview;
     bool allowOverlays;
     int numOps;
-    expOp_t* ops;
+    expressionOp_t* ops;
     int numRegisters;
     float* expressionRegisters;
     float* constantRegisters;
@@ -172,7 +189,32 @@ public:
     int refCount;
 
 private:
-    void ParseGeneral(class zkLexer& src);
+    void ParseGeneral(zkLexer& src);
+    bool ParseGeneralKeyword(zkLexer& src, const zkToken& token);
+    bool ParseFlagKeyword(const zkToken& token);
+    bool ParseLightingKeyword(const zkToken& token);
+    bool ParsePortalKeyword(zkLexer& src, const zkToken& token);
+    bool ParseValueKeyword(zkLexer& src, const zkToken& token);
+    void MakeSubviewPortal(int kind);
+    void MakeCameraFacing();
+    void ParseSort(zkLexer& src);
+    void ParseDeform(zkLexer& src);
+    int ParseOptionalLineExpression(zkLexer& src);
+    void ParseTurbulentDeform(zkLexer& src);
+    void ParseDecalInfo(zkLexer& src);
+    void ParseGuide(zkLexer& src);
+    mtrParsingData_t* ParseData() const;
+    bool IsConstantRegister(int reg, float value) const;
+    int GetExpressionTemporary();
+    int FixedRegisterTerm(const char* word);
+    float ParseTimeConstant(const char* word, bool& found) const;
+    int ParseNegativeNumber(zkLexer& src);
+    int ParseTableTerm(zkLexer& src, const zkToken& token);
+    void BeginExpressions();
+    void FinishExpressions();
+    void FreeExpressions();
+    static void EvaluateOp(const expressionOp_t& op, float* registers, zkSoundEmitter* soundEmitter);
+
     void ParseGuiSurface(class zkLexer& src);
 
     int numStageBodies;

@@ -55,7 +55,7 @@ TEST_F(DeclCommands, PrintShowsSourceTextStateAndUse) {
     EXPECT_EQ(Output(),
               "material listed:\nsource: materials/m.mtr:1\n----------\n\nlisted { }\n----------\n"
               "Parsed.\nReferenced in a previous level.\n"
-              "contents 0x1, surface flags 0x0, cull type 0 (stages are not parsed yet)\n");
+              "\n");  // no constants and no operations: only the blank line between them
 }
 
 TEST_F(DeclCommands, PrintOfAnUnknownNameCreatesNothing) {
@@ -112,9 +112,10 @@ TEST_F(DeclCommands, ReloadReadsChangedFilesOrAllOfThem) {
 TEST_F(DeclCommands, ListDeclsPrintsCountsPerType) {
     Run("listDecls\n");
     const std::string output = Output();
-    EXPECT_NE(output.find("   0k    3 material\n"), std::string::npos) << output;
+    // Each material now owns its register arrays, which lifts the three to 1k.
+    EXPECT_NE(output.find("   1k    3 material\n"), std::string::npos) << output;
     EXPECT_NE(output.find("   0k    0 table\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("3 total decls is 1 decl files\n0KB in text, 0KB in structures\n"), std::string::npos)
+    EXPECT_NE(output.find("3 total decls is 1 decl files\n0KB in text, 1KB in structures\n"), std::string::npos)
         << output;
 }
 
