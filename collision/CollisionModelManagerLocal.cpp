@@ -305,13 +305,13 @@ void zkCollisionModelManagerLocal::PrintModelMemory() {
     common->Printf("%4d KB in %d models\n", totalKB, numModels);
 }
 
-// The sweeps, rotations, contents and contact queries and the debug batch
-// are built by the collision queries; until then each says so and answers
-// as if the shape could not move and touched nothing.
-void zkCollisionModelManagerLocal::Translation(traceResult_t* results, const zkVec3& start, const zkVec3&,
-                                               const zkTraceModel*, const zkMat3& trmAxis, int, zkCollisionModel*,
-                                               const zkVec3&, const zkMat3&) {
-    common->Warning("collision sweeps are not built yet");
+// Rotations, contents and contact queries and the position test are built
+// by later collision work; until then each says so and answers as if the
+// shape could not move.
+void zkCollisionModelManagerLocal::ContentsTrm(traceResult_t* results, const zkVec3& start, const zkTraceModel*,
+                                               const zkMat3& trmAxis, int, zkCollisionModel*, const zkVec3&,
+                                               const zkMat3&) {
+    common->Warning("collision position tests are not built yet");
     *results = traceResult_t{};
     results->fraction = 0.0f;
     results->endpos = start;
