@@ -305,19 +305,8 @@ void zkCollisionModelManagerLocal::PrintModelMemory() {
     common->Printf("%4d KB in %d models\n", totalKB, numModels);
 }
 
-// Rotations, contents and contact queries and the position test are built
-// by later collision work; until then each says so and answers as if the
-// shape could not move.
-void zkCollisionModelManagerLocal::ContentsTrm(traceResult_t* results, const zkVec3& start, const zkTraceModel*,
-                                               const zkMat3& trmAxis, int, zkCollisionModel*, const zkVec3&,
-                                               const zkMat3&) {
-    common->Warning("collision position tests are not built yet");
-    *results = traceResult_t{};
-    results->fraction = 0.0f;
-    results->endpos = start;
-    results->endAxis = trmAxis;
-}
-
+// Rotations are built by later collision work; until then they say so and
+// answer as if the shape could not move.
 void zkCollisionModelManagerLocal::Rotation(traceResult_t* results, const zkVec3& start, const zkRotation&,
                                             const zkTraceModel*, const zkMat3& trmAxis, int, zkCollisionModel*,
                                             const zkVec3&, const zkMat3&) {
@@ -328,46 +317,4 @@ void zkCollisionModelManagerLocal::Rotation(traceResult_t* results, const zkVec3
     results->endAxis = trmAxis;
 }
 
-int zkCollisionModelManagerLocal::Contents(const zkVec3&, const zkTraceModel*, const zkMat3&, int, zkCollisionModel*,
-                                           const zkVec3&, const zkMat3&) {
-    common->Warning("collision contents queries are not built yet");
-    return 0;
-}
-
-int zkCollisionModelManagerLocal::Contacts(contactPoint_t*, int, const zkVec3&, const zkVec6&, float,
-                                           const zkTraceModel*, const zkMat3&, int, zkCollisionModel*, const zkVec3&,
-                                           const zkMat3&) {
-    common->Warning("collision contact queries are not built yet");
-    return 0;
-}
-
 void zkCollisionModelManagerLocal::DebugOutput(const zkVec3&) {}
-
-int zkCollisionModelManagerLocal::PointContents(const zkVec3& p, zkCollisionModel* base) {
-    const zkCollisionModelLocal* model =
-        base != nullptr ? static_cast<const zkCollisionModelLocal*>(base) : (models.empty() ? nullptr : models[0]);
-    if (model == nullptr || model->node == nullptr) {
-        return 0;
-    }
-    const cmNode_t* node = model->node;
-    while (node->splitAxis != -1) {
-        node = p[node->splitAxis] > node->splitDist ? node->children[0] : node->children[1];
-    }
-    for (const cmBrushRef_t* ref = node->brushes; ref != nullptr; ref = ref->next) {
-        const cmBrush_t* brush = ref->b;
-        if (brush == nullptr) {
-            continue;
-        }
-        bool inside = true;
-        for (int i = 0; i < 3 && inside; i++) {
-            inside = p[i] >= brush->bounds.min[i] && p[i] <= brush->bounds.max[i];
-        }
-        for (int i = 0; i < brush->numPlanes && inside; i++) {
-            inside = brush->planes[i].Distance(p) < 0.0f;
-        }
-        if (inside) {
-            return brush->contents;
-        }
-    }
-    return 0;
-}

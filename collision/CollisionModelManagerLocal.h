@@ -7,7 +7,8 @@
 // (axial tree and finishing), CollisionBuild.cpp and CollisionWeld.cpp
 // (building from maps and render models), CollisionFile.cpp (".cm" files),
 // CollisionTraceModel.cpp (trace models both ways), CollisionTranslate.cpp
-// and CollisionTranslatePolygon.cpp (translation sweeps) and ContentNames.cpp.
+// and CollisionTranslatePolygon.cpp (translation sweeps), CollisionContents.cpp
+// (position tests, point contents, contacts) and ContentNames.cpp.
 //
 // Everything runs on the main thread: the visit stamp and the build work
 // tables are shared by all models, so no two operations may overlap.
@@ -142,6 +143,17 @@ public:
     void SweepNode(sweepWork_t& tw, cmNode_t* node, float p1f, float p2f, const zkVec3& p1, const zkVec3& p2);
     bool TranslateAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
 
+    // --- contents and contacts (CollisionContents.cpp) ---
+    // The content bits of the first brush or polygon the placed shape
+    // touches; results carry that contact in world space.
+    int ContentsTrm(traceResult_t* results, const zkVec3& start, const zkTraceModel* trm, const zkMat3& trmAxis,
+                    int contentMask, zkCollisionModel* model, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+    // p in world space.
+    int TransformedPointContents(const zkVec3& p, zkCollisionModel* model, const zkVec3& origin,
+                                 const zkMat3& axis);
+    bool TestTrmVerticesInBrush(sweepWork_t& tw, cmBrush_t* brush);
+    bool TestTrmAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
+
     // --- shared helpers ---
     void PrintModelInfo(const zkCollisionModelLocal* model) const;
     void AccumulateModelInfo(zkCollisionModelLocal* sum) const;
@@ -195,8 +207,12 @@ private:
     void FinishTranslation(sweepWork_t& tw, traceResult_t* results, const zkVec3& start, const zkVec3& end,
                            const zkMat3& trmAxis, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
     void FinishContacts(sweepWork_t& tw, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
-    void ContentsTrm(traceResult_t* results, const zkVec3& start, const zkTraceModel* trm, const zkMat3& trmAxis,
-                     int contentMask, zkCollisionModel* model, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+    void TestNodePosition(sweepWork_t& tw, cmNode_t* node);
+    bool TestModelVerticesInTrm(sweepWork_t& tw, cmPolygon_t* poly);
+    bool TestTrmEdgesThroughPolygon(sweepWork_t& tw, cmPolygon_t* poly);
+    bool TestModelEdgesThroughTrm(sweepWork_t& tw, cmPolygon_t* poly);
+    // Prints the missing-model warning of one operation once per run.
+    void WarnNoModel(bool& warned, const char* operation);
     static void RecordContact(sweepWork_t& tw, sweepVertex_t* vertex);
     void TranslateTrmAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
     void TranslateModelVertex(sweepWork_t& tw, cmPolygon_t* poly, int vertexNum, const cmLine_t& backLine);
@@ -230,6 +246,10 @@ private:
     const zkMaterial* trmMaterial = nullptr;
     std::vector<cmProcNode_t> procNodes;
     bool warnedTranslationNoModel = false;
+    bool warnedContentsNoModel = false;
+    bool warnedContentsTrmNoModel = false;
+    bool warnedPointContentsNoModel = false;
+    bool warnedContactsNoModel = false;
     bool getContacts = false;
     contactPoint_t* contacts = nullptr;
     int maxContacts = 0;

@@ -100,4 +100,11 @@ struct sweepWork_t {
     cmLine_t polygonVertexLines[MAX_POLYGON_EDGES + 1];
 };
 
+// An axis counts as the identity when its diagonal is exactly 1.
+bool IsIdentity(const zkMat3& m);
+// A model-space contact to world space.
+void ContactToWorld(contactPoint_t& c, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+// The trace model's features into the work record, none of them used yet.
+void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm);
+
 #endif

@@ -23,14 +23,16 @@ constexpr float BOUNDS_EMPTY = 1e30f;
 // used by two queries at once.
 sweepWork_t translationWork;
 
-bool IsIdentity(const zkMat3& m) { return m[0][0] == 1.0f && m[1][1] == 1.0f && m[2][2] == 1.0f; }
-
 // Model-space direction back to world space.
 zkVec3 ToWorld(const zkVec3& v, const zkMat3& axis) { return v * axis; }
 
 const xjDeclMatType* MaterialTypeOf(const zkMaterial* material) {
     return material != nullptr ? material->GetMaterialType() : nullptr;
 }
+
+}  // namespace
+
+bool IsIdentity(const zkMat3& m) { return m[0][0] == 1.0f && m[1][1] == 1.0f && m[2][2] == 1.0f; }
 
 void ContactToWorld(contactPoint_t& c, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis) {
     if (rotated) {
@@ -62,6 +64,8 @@ void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm) {
     }
     tw.trmConvex = trm.isConvex;
 }
+
+namespace {
 
 // The swept bounds from start to end widened by the shape's size.
 zkBounds SweptBounds(const zkVec3& start, const zkVec3& end, const zkBounds& size) {
@@ -129,6 +133,13 @@ zkCollisionModelLocal* zkCollisionModelManagerLocal::ResolveModel(zkCollisionMod
     return models.empty() ? nullptr : models[0];
 }
 
+void zkCollisionModelManagerLocal::WarnNoModel(bool& warned, const char* operation) {
+    if (!warned) {
+        warned = true;
+        common->Printf("%s: model passed was nullptr and no world model is available\n", operation);
+    }
+}
+
 void zkCollisionModelManagerLocal::SetupGuidePlanes(sweepWork_t& tw) const {
     zkVec3 n = tw.dir;
     n.Normalize();
@@ -147,12 +158,16 @@ void zkCollisionModelManagerLocal::SweepModel(sweepWork_t& tw) { SweepNode(tw, t
 void zkCollisionModelManagerLocal::SweepNode(sweepWork_t& tw, cmNode_t* node, float p1f, float p2f, const zkVec3& p1,
                                              const zkVec3& p2) {
     while (node != nullptr && !tw.quickExit && tw.trace.fraction > p1f) {
-        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
-            if (ref->p != nullptr && TranslateAgainstPolygon(tw, ref->p)) {
-                break;
+        if (!tw.positionTest) {
+            for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+                if (ref->p != nullptr && TranslateAgainstPolygon(tw, ref->p)) {
+                    break;
+                }
             }
+        } else if (tw.trace.fraction != 0.0f) {
+            TestNodePosition(tw, node);
         }
-        if (node->splitAxis == -1) {
+        if ((tw.positionTest && tw.trace.fraction == 0.0f) || node->splitAxis == -1) {
             return;
         }
         const int axis = node->splitAxis;
@@ -195,11 +210,7 @@ void zkCollisionModelManagerLocal::Translation(traceResult_t* results, const zkV
     *results = traceResult_t{};
     zkCollisionModelLocal* model = ResolveModel(modelArg);
     if (model == nullptr) {
-        if (!warnedTranslationNoModel) {
-            warnedTranslationNoModel = true;
-            common->Printf("%s: model passed was nullptr and no world model is available\n",
-                           "zkCollisionModelManagerLocal::Translation");
-        }
+        WarnNoModel(warnedTranslationNoModel, "zkCollisionModelManagerLocal::Translation");
         results->fraction = 1.0f;
         results->endpos = end;
         results->endAxis = trmAxis;

@@ -14,7 +14,13 @@
 
 class zkCollisionTranslationTestAccess {
 public:
-    static void ForgetNoModelWarning(zkCollisionModelManagerLocal& m) { m.warnedTranslationNoModel = false; }
+    static void ForgetNoModelWarnings(zkCollisionModelManagerLocal& m) {
+        m.warnedTranslationNoModel = false;
+        m.warnedContentsNoModel = false;
+        m.warnedContentsTrmNoModel = false;
+        m.warnedPointContentsNoModel = false;
+        m.warnedContactsNoModel = false;
+    }
 };
 
 namespace {
@@ -246,7 +252,7 @@ TEST_F(CollisionTranslation, AHugeTraceModelMoveDoesNotMoveButAPointMay) {
 
 TEST_F(CollisionTranslation, WithoutAnyModelItWarnsOnceAndMovesFreely) {
     StartDecls();
-    zkCollisionTranslationTestAccess::ForgetNoModelWarning(manager);
+    zkCollisionTranslationTestAccess::ForgetNoModelWarnings(manager);
     const std::string warning = "model passed was nullptr and no world model is available";
     traceResult_t r = Sweep(zkVec3(0, 0, 0), zkVec3(10, 0, 0), &box, nullptr);
     EXPECT_EQ(r.fraction, 1.0f);
@@ -352,6 +358,11 @@ TEST_F(CollisionTranslation, RandomBoxRoomsAgreeWithABruteForceSweep) {
                 const float want = trm == nullptr ? BruteForceFraction(solids, start, dir, 0.0f) : expected;
                 const traceResult_t r = Sweep(start, start + dir, trm, nullptr);
                 EXPECT_NEAR(r.fraction * dir.Length(), want * dir.Length(), 0.5f)
+                    << "room " << room << " query " << q << " half " << h;
+                // Where a sweep stops, the shape is never inside anything.
+                EXPECT_EQ(manager.Contents(r.endpos, trm, Identity(), CONTENTS_SOLID, nullptr, zkVec3(0, 0, 0),
+                                           Identity()),
+                          0)
                     << "room " << room << " query " << q << " half " << h;
                 hits += want < 1.0f ? 1 : 0;
             }
