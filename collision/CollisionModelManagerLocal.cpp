@@ -305,16 +305,4 @@ void zkCollisionModelManagerLocal::PrintModelMemory() {
     common->Printf("%4d KB in %d models\n", totalKB, numModels);
 }
 
-// Rotations are built by later collision work; until then they say so and
-// answer as if the shape could not move.
-void zkCollisionModelManagerLocal::Rotation(traceResult_t* results, const zkVec3& start, const zkRotation&,
-                                            const zkTraceModel*, const zkMat3& trmAxis, int, zkCollisionModel*,
-                                            const zkVec3&, const zkMat3&) {
-    common->Warning("collision rotations are not built yet");
-    *results = traceResult_t{};
-    results->fraction = 0.0f;
-    results->endpos = start;
-    results->endAxis = trmAxis;
-}
-
 void zkCollisionModelManagerLocal::DebugOutput(const zkVec3&) {}

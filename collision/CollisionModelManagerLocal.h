@@ -7,7 +7,8 @@
 // (axial tree and finishing), CollisionBuild.cpp and CollisionWeld.cpp
 // (building from maps and render models), CollisionFile.cpp (".cm" files),
 // CollisionTraceModel.cpp (trace models both ways), CollisionTranslate.cpp
-// and CollisionTranslatePolygon.cpp (translation sweeps), CollisionContents.cpp
+// and CollisionTranslatePolygon.cpp (translation sweeps), CollisionRotate*.cpp
+// (rotation sweeps), CollisionContents.cpp
 // (position tests, point contents, contacts) and ContentNames.cpp.
 //
 // Everything runs on the main thread: the visit stamp and the build work
@@ -142,6 +143,7 @@ public:
     void SweepModel(sweepWork_t& tw);
     void SweepNode(sweepWork_t& tw, cmNode_t* node, float p1f, float p2f, const zkVec3& p1, const zkVec3& p2);
     bool TranslateAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
+    bool RotateAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
 
     // --- contents and contacts (CollisionContents.cpp) ---
     // The content bits of the first brush or polygon the placed shape
@@ -207,6 +209,15 @@ private:
     void FinishTranslation(sweepWork_t& tw, traceResult_t* results, const zkVec3& start, const zkVec3& end,
                            const zkMat3& trmAxis, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
     void FinishContacts(sweepWork_t& tw, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+    void RotationSweep(traceResult_t* results, const zkRotation& rotation, float startAngle, float endAngle,
+                       const zkVec3& start, const zkTraceModel* trm, const zkMat3& trmAxis, int contentMask,
+                       zkCollisionModelLocal* model, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+    void SetupRotationPoint(sweepWork_t& tw, const zkVec3& s, float startAngle, float endAngle, float sag,
+                            bool rotated, const zkMat3& modelAxis);
+    void SetupRotationTrm(sweepWork_t& tw, const zkTraceModel& trm, const zkVec3& s, float startAngle,
+                          float endAngle, float sag, const zkMat3& trmAxis, bool rotated, const zkMat3& modelAxis);
+    void WalkRotationChords(sweepWork_t& tw, float startAngle, float endAngle);
+    void RotateModelVerticesAgainstTrm(sweepWork_t& tw, cmPolygon_t* poly);
     void TestNodePosition(sweepWork_t& tw, cmNode_t* node);
     bool TestModelVerticesInTrm(sweepWork_t& tw, cmPolygon_t* poly);
     bool TestTrmEdgesThroughPolygon(sweepWork_t& tw, cmPolygon_t* poly);
@@ -246,6 +257,7 @@ private:
     const zkMaterial* trmMaterial = nullptr;
     std::vector<cmProcNode_t> procNodes;
     bool warnedTranslationNoModel = false;
+    bool warnedRotationNoModel = false;
     bool warnedContentsNoModel = false;
     bool warnedContentsTrmNoModel = false;
     bool warnedPointContentsNoModel = false;

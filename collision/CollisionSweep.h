@@ -13,6 +13,7 @@
 
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Plane.h"
+#include "baselib/math/Rotation.h"
 #include "collision/CollisionModelLocal.h"
 
 struct cmLine_t {
@@ -40,6 +41,9 @@ struct sweepVertex_t {
     zkVec3 p;     // at the start of the movement
     zkVec3 endp;  // at its end
     cmLine_t pl;  // the path: through p along dir
+    int polygonSide;          // rotation: 1 when behind the model polygon under test
+    zkVec3 rotationOrigin;    // rotation: the axis point nearest p
+    zkBounds rotationBounds;  // rotation: bounds of the vertex's arc
 };
 
 struct sweepEdge_t {
@@ -49,7 +53,10 @@ struct sweepEdge_t {
     int vertexNum[2];
     cmLine_t pl;       // through start then end
     zkVec3 cross;      // (start - end) x dir: normal of the plane the edge sweeps
-    short bitNum;      // the edge's own number, its bit in the model vertices' side caches
+    short bitNum;      // translation: the edge's own number, its bit in the model vertices' side
+                       // caches; rotation: 0 until the axis side is known, then 2 | side bit
+    zkBounds rotationBounds;  // rotation: union of its vertices' arc bounds
+    cmLine_t plzaxis;         // rotation: the edge relative to the axis origin, in frame coordinates
 };
 
 struct sweepPolygon_t {
@@ -57,6 +64,7 @@ struct sweepPolygon_t {
     zkPlane plane;
     int numEdges;
     int edges[MAX_TRACEMODEL_POLYEDGES];
+    zkBounds rotationBounds;  // rotation: union of its edges' arc bounds
 };
 
 // Bit numbers in the 32-bit side caches are taken modulo 32.
@@ -88,6 +96,14 @@ struct sweepWork_t {
     bool trmConvex;
     bool getContacts;
     bool quickExit;
+    bool axisIntersectsTrm;  // rotation: the axis passes through the convex trace model
+    zkVec3 origin;           // rotation: axis point nearest the start
+    zkVec3 axis;
+    zkMat3 matrix;           // rotation frame: columns u, axis x u, axis
+    float angle;             // degrees of this piece
+    float maxTan;            // tangent of half the angle reached so far
+    float radius;
+    zkRotation modelVertexRotation;  // by -angle; its matrix is built on first use
     contactPoint_t* contacts;
     int maxContacts;
     int numContacts;
@@ -98,6 +114,7 @@ struct sweepWork_t {
     // Per model polygon under test; the first vertex line is repeated after the last.
     cmLine_t polygonEdgeLines[MAX_POLYGON_EDGES + 1];
     cmLine_t polygonVertexLines[MAX_POLYGON_EDGES + 1];
+    zkVec3 polygonRotationOrigins[MAX_POLYGON_EDGES + 1];
 };
 
 // An axis counts as the identity when its diagonal is exactly 1.

@@ -160,7 +160,8 @@ void zkCollisionModelManagerLocal::SweepNode(sweepWork_t& tw, cmNode_t* node, fl
     while (node != nullptr && !tw.quickExit && tw.trace.fraction > p1f) {
         if (!tw.positionTest) {
             for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
-                if (ref->p != nullptr && TranslateAgainstPolygon(tw, ref->p)) {
+                if (ref->p != nullptr &&
+                    (tw.rotation ? RotateAgainstPolygon(tw, ref->p) : TranslateAgainstPolygon(tw, ref->p))) {
                     break;
                 }
             }
