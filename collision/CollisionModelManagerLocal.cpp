@@ -305,4 +305,3 @@ void zkCollisionModelManagerLocal::PrintModelMemory() {
     common->Printf("%4d KB in %d models\n", totalKB, numModels);
 }
 
-void zkCollisionModelManagerLocal::DebugOutput(const zkVec3&) {}
