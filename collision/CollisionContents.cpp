@@ -10,21 +10,6 @@
 
 namespace {
 
-bool BoundsDisjoint(const zkBounds& a, const zkBounds& b) {
-    for (int i = 0; i < 3; i++) {
-        if (a.min[i] > b.max[i] || a.max[i] < b.min[i]) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TrmBoundsEmpty(const zkTraceModel* trm) {
-    return trm == nullptr || (trm->bounds.max.x - trm->bounds.min.x <= 0.0f &&
-                              trm->bounds.max.y - trm->bounds.min.y <= 0.0f &&
-                              trm->bounds.max.z - trm->bounds.min.z <= 0.0f);
-}
-
 // Sets or reads a cached bit numbered modulo the cache width.
 unsigned SideBit(int k) { return 1u << (k % CM_SIDE_BITS); }
 
@@ -76,7 +61,7 @@ int zkCollisionModelManagerLocal::ContentsTrm(traceResult_t* results, const zkVe
         results->endAxis = trmAxis;
         return 0;
     }
-    if (TrmBoundsEmpty(trm)) {
+    if (TrmIsPoint(trm)) {
         results->c.contents = TransformedPointContents(start, model, modelOrigin, modelAxis);
         results->fraction = results->c.contents == 0 ? 1.0f : 0.0f;
         results->endpos = start;
@@ -161,7 +146,7 @@ bool zkCollisionModelManagerLocal::TestTrmVerticesInBrush(sweepWork_t& tw, cmBru
         return false;
     }
     brush->checkCount = checkCount;
-    if ((brush->contents & tw.contents) == 0 || BoundsDisjoint(brush->bounds, tw.bounds)) {
+    if ((brush->contents & tw.contents) == 0 || !BoundsOverlap(brush->bounds, tw.bounds)) {
         return false;
     }
     const int numVerts = tw.pointTrace ? 1 : tw.numVerts;
@@ -192,7 +177,7 @@ bool zkCollisionModelManagerLocal::TestTrmAgainstPolygon(sweepWork_t& tw, cmPoly
         return false;
     }
     poly->checkCount = checkCount;
-    if ((poly->contents & tw.contents) == 0 || BoundsDisjoint(poly->bounds, tw.bounds)) {
+    if ((poly->contents & tw.contents) == 0 || !BoundsOverlap(poly->bounds, tw.bounds)) {
         return false;
     }
     const int side = tw.bounds.PlaneSide(poly->plane, CM_BOX_EPSILON);

@@ -40,12 +40,6 @@ zkMat3 FrameMatrix(const zkVec3& axis) {
     return zkMat3(u.x, w.x, axis.x, u.y, w.y, axis.y, u.z, w.z, axis.z);
 }
 
-bool TrmIsPoint(const zkTraceModel* trm) {
-    return trm == nullptr || (trm->bounds.max.x - trm->bounds.min.x <= 0.0f &&
-                              trm->bounds.max.y - trm->bounds.min.y <= 0.0f &&
-                              trm->bounds.max.z - trm->bounds.min.z <= 0.0f);
-}
-
 // Also right when a is cleared: its first added point sets both corners.
 zkBounds Union(const zkBounds& a, const zkBounds& b) {
     zkBounds r = a;
@@ -301,10 +295,8 @@ bool zkCollisionModelManagerLocal::RotateAgainstPolygon(sweepWork_t& tw, cmPolyg
     if ((poly->contents & tw.contents) == 0) {
         return false;
     }
-    for (int i = 0; i < 3; i++) {
-        if (poly->bounds.min[i] > tw.bounds.max[i] || poly->bounds.max[i] < tw.bounds.min[i]) {
-            return false;
-        }
+    if (!BoundsOverlap(poly->bounds, tw.bounds)) {
+        return false;
     }
     if (tw.trmConvex && tw.axisIntersectsTrm && poly->plane.Distance(tw.start) < 0.0f) {
         return false;
@@ -371,11 +363,7 @@ void zkCollisionModelManagerLocal::RotateModelVerticesAgainstTrm(sweepWork_t& tw
                 continue;
             }
             v.checkCount = checkCount;
-            bool inside = true;
-            for (int a = 0; a < 3; a++) {
-                inside = inside && v.p[a] >= tw.bounds.min[a] && v.p[a] <= tw.bounds.max[a];
-            }
-            if (!inside) {
+            if (!PointInBounds(v.p, tw.bounds)) {
                 continue;
             }
             for (int k = 0; k < tw.numPolys; k++) {

@@ -17,24 +17,6 @@ constexpr float ROTATION_EDGE_INSIDE_EPSILON = 0.2501f;
 // A point this close to the moved plane counts as touching it.
 constexpr float PLANE_TOUCH_EPSILON = 0.0001f;
 
-bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
-    for (int i = 0; i < 3; i++) {
-        if (a.min[i] > b.max[i] || a.max[i] < b.min[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool PointInBounds(const zkVec3& p, const zkBounds& b) {
-    for (int i = 0; i < 3; i++) {
-        if (p[i] < b.min[i] || p[i] > b.max[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool SolvePointPlaneRotation(const sweepWork_t& tw, const zkVec3& x, const zkPlane& plane, float angle, float minTan,
                              float& tan) {
     const zkVec3 xf = FrameCoords(tw, x - tw.origin);

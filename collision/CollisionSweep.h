@@ -117,6 +117,33 @@ struct sweepWork_t {
     zkVec3 polygonRotationOrigins[MAX_POLYGON_EDGES + 1];
 };
 
+// Bounds that share at least a face (touching counts as overlapping).
+inline bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
+    for (int i = 0; i < 3; i++) {
+        if (a.min[i] > b.max[i] || a.max[i] < b.min[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Inclusive on every side.
+inline bool PointInBounds(const zkVec3& p, const zkBounds& b) {
+    for (int i = 0; i < 3; i++) {
+        if (p[i] < b.min[i] || p[i] > b.max[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// No trace model, or one without extent on every axis, moves as a point.
+inline bool TrmIsPoint(const zkTraceModel* trm) {
+    return trm == nullptr || (trm->bounds.max.x - trm->bounds.min.x <= 0.0f &&
+                              trm->bounds.max.y - trm->bounds.min.y <= 0.0f &&
+                              trm->bounds.max.z - trm->bounds.min.z <= 0.0f);
+}
+
 // An axis counts as the identity when its diagonal is exactly 1.
 bool IsIdentity(const zkMat3& m);
 // A model-space contact to world space.

@@ -224,9 +224,7 @@ void zkCollisionModelManagerLocal::Translation(traceResult_t* results, const zkV
     sweepWork_t& tw = translationWork;
     BeginTranslation(tw, model, start, end, contentMask, modelOrigin);
     const bool rotated = !IsIdentity(modelAxis);
-    if (trm == nullptr || trm->bounds.IsCleared() ||
-        (trm->bounds.max.x - trm->bounds.min.x <= 0.0f && trm->bounds.max.y - trm->bounds.min.y <= 0.0f &&
-         trm->bounds.max.z - trm->bounds.min.z <= 0.0f)) {
+    if (TrmIsPoint(trm)) {
         TranslatePoint(tw, results, start, end, rotated, modelOrigin, modelAxis);
         return;
     }

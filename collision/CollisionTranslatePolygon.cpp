@@ -23,24 +23,6 @@ float PlaneContactFraction(const zkPlane& plane, const zkVec3& a, const zkVec3& 
     return 1.0f;
 }
 
-bool BoundsDisjoint(const zkBounds& a, const zkBounds& b) {
-    for (int i = 0; i < 3; i++) {
-        if (a.min[i] > b.max[i] || a.max[i] < b.min[i]) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool PointInBounds(const zkVec3& p, const zkBounds& b) {
-    for (int i = 0; i < 3; i++) {
-        if (p[i] < b.min[i] || p[i] > b.max[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void SetPolygonContact(contactPoint_t& c, const cmPolygon_t& poly) {
     c.contents = poly.contents;
     c.material = poly.material;
@@ -97,7 +79,7 @@ bool zkCollisionModelManagerLocal::TranslateAgainstPolygon(sweepWork_t& tw, cmPo
         return false;
     }
     poly->checkCount = checkCount;
-    if ((poly->contents & tw.contents) == 0 || BoundsDisjoint(poly->bounds, tw.bounds) ||
+    if ((poly->contents & tw.contents) == 0 || !BoundsOverlap(poly->bounds, tw.bounds) ||
         tw.dir * poly->plane.Normal() > 0.0f) {
         return false;
     }
