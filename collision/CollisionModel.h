@@ -13,6 +13,7 @@
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
+#include "framework/TraceResult.h"
 
 class zkFixedWinding;
 class zkMapEntity;
@@ -21,43 +22,6 @@ class zkMaterial;
 class zkRotation;
 class zkTraceModel;
 class xjDeclMatType;
-
-// What kind of features met in a contact.
-enum contactType_t : int {
-    CT_NONE = 0,          // no contact
-    CT_EDGE = 1,          // a trace-model edge met a model edge
-    CT_MODEL_VERTEX = 2,  // a model vertex met a trace-model polygon
-    CT_TRM_VERTEX = 3,    // a trace-model vertex (or the swept point) met a model polygon
-};
-
-// One contact. The game module copies these field by field, then fills
-// entityNum and contactId itself.
-struct contactPoint_t {
-    int type;                            // 4 bytes: contactType_t
-    zkVec3 point;                        // 12 bytes
-    zkVec3 normal;                       // 12 bytes: towards the moving shape
-    float dist;                          // 4 bytes: normal . p == dist on the contact plane
-    int contents;                        // 4 bytes (+4 padding)
-    const zkMaterial* material;          // 8 bytes
-    int modelFeature;                    // 4 bytes
-    int trmFeature;                      // 4 bytes
-    int entityNum;                       // 4 bytes
-    int contactId;                       // 4 bytes
-    const xjDeclMatType* materialType;   // 8 bytes
-};
-static_assert(offsetof(contactPoint_t, material) == 40);
-static_assert(offsetof(contactPoint_t, materialType) == 64);
-static_assert(sizeof(contactPoint_t) == 72);
-
-// The result of a sweep.
-struct traceResult_t {
-    float fraction;     // 4 bytes: part of the movement that can be made
-    zkVec3 endpos;      // 12 bytes
-    zkMat3 endAxis;     // 36 bytes (+4 padding)
-    contactPoint_t c;   // 72 bytes
-};
-static_assert(offsetof(traceResult_t, c) == 56);
-static_assert(sizeof(traceResult_t) == 128);
 
 class zkCollisionModel {
 public:

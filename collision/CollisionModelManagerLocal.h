@@ -6,7 +6,10 @@
 // CollisionModelLocal.cpp (model records and accessors), CollisionTree.cpp
 // (axial tree and finishing), CollisionBuild.cpp and CollisionWeld.cpp
 // (building from maps and render models), CollisionFile.cpp (".cm" files),
-// CollisionTraceModel.cpp (trace models both ways) and ContentNames.cpp.
+// CollisionTraceModel.cpp (trace models both ways), CollisionTranslate.cpp
+// and CollisionTranslatePolygon.cpp (translation sweeps), CollisionRotate*.cpp
+// (rotation sweeps), CollisionContents.cpp
+// (position tests, point contents, contacts) and ContentNames.cpp.
 //
 // Everything runs on the main thread: the visit stamp and the build work
 // tables are shared by all models, so no two operations may overlap.
@@ -23,6 +26,11 @@ class zkFile;
 class zkMapBrush;
 class zkMapPatch;
 class zkSurface;
+struct cmLine_t;
+struct sweepEdge_t;
+struct sweepPolygon_t;
+struct sweepVertex_t;
+struct sweepWork_t;
 
 constexpr int MAX_SUBMODELS = 2048;
 constexpr int TRACE_MODEL_HANDLE = MAX_SUBMODELS;
@@ -88,8 +96,11 @@ public:
     int NumModels() const { return numModels; }
     zkCollisionModelLocal* Model(int index) const { return models[index]; }
     const char* MapName() const { return mapName.c_str(); }
-    // Increments and returns the visit stamp.
-    int NewCheckCount() { return ++checkCount; }
+    // Increments and returns the visit stamp; before it would wrap, every
+    // mark in every model is reset so no old mark equals a new stamp.
+    int NewCheckCount();
+    int CheckCount() const { return checkCount; }
+    void SetCheckCountForTest(int value) { checkCount = value; }
 
     // --- tree and finishing (CollisionTree.cpp) ---
     cmNode_t* BuildAxialTree(zkCollisionModelLocal* model, cmNode_t* root);
@@ -127,12 +138,31 @@ public:
     void CreateReservedTraceModel();
     bool TraceModelFromModel(const zkCollisionModelLocal* model, zkTraceModel& trm);
 
+    // --- translation (CollisionTranslate.cpp, CollisionTranslatePolygon.cpp) ---
+    void SetupGuidePlanes(sweepWork_t& tw) const;
+    void SweepModel(sweepWork_t& tw);
+    void SweepNode(sweepWork_t& tw, cmNode_t* node, float p1f, float p2f, const zkVec3& p1, const zkVec3& p2);
+    bool TranslateAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
+    bool RotateAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
+
+    // --- contents and contacts (CollisionContents.cpp) ---
+    // The content bits of the first brush or polygon the placed shape
+    // touches; results carry that contact in world space.
+    int ContentsTrm(traceResult_t* results, const zkVec3& start, const zkTraceModel* trm, const zkMat3& trmAxis,
+                    int contentMask, zkCollisionModel* model, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+    // p in world space.
+    int TransformedPointContents(const zkVec3& p, zkCollisionModel* model, const zkVec3& origin,
+                                 const zkMat3& axis);
+    bool TestTrmVerticesInBrush(sweepWork_t& tw, cmBrush_t* brush);
+    bool TestTrmAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
+
     // --- shared helpers ---
     void PrintModelInfo(const zkCollisionModelLocal* model) const;
     void AccumulateModelInfo(zkCollisionModelLocal* sum) const;
 
 private:
     friend class zkCollisionModelTestAccess;
+    friend class zkCollisionTranslationTestAccess;
 
     void BuildModels(const zkMapFile* mapFile, bool forceBuild);
     void ClearManagerState();
@@ -165,6 +195,47 @@ private:
     void MarkInternalEdgesOfPolygon(zkCollisionModelLocal* model, cmPolygon_t* p, cmPolygon_t* q);
     void CompactArrays(zkCollisionModelLocal* model);
 
+    // translation
+    zkCollisionModelLocal* ResolveModel(zkCollisionModel* model) const;
+    void ResetCheckCounts();
+    static void ResetNodeCheckCounts(cmNode_t* node);
+    void BeginTranslation(sweepWork_t& tw, zkCollisionModelLocal* model, const zkVec3& start, const zkVec3& end,
+                          int contentMask, const zkVec3& modelOrigin);
+    void TranslatePoint(sweepWork_t& tw, traceResult_t* results, const zkVec3& start, const zkVec3& end,
+                        bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+    void SetupTraceModelSweep(sweepWork_t& tw, const zkTraceModel& trm, const zkMat3& trmAxis, bool rotated,
+                              const zkMat3& modelAxis);
+    static void MarkUsedTrmFeatures(sweepWork_t& tw);
+    void FinishTranslation(sweepWork_t& tw, traceResult_t* results, const zkVec3& start, const zkVec3& end,
+                           const zkMat3& trmAxis, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+    void FinishContacts(sweepWork_t& tw, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+    void RotationSweep(traceResult_t* results, const zkRotation& rotation, float startAngle, float endAngle,
+                       const zkVec3& start, const zkTraceModel* trm, const zkMat3& trmAxis, int contentMask,
+                       zkCollisionModelLocal* model, const zkVec3& modelOrigin, const zkMat3& modelAxis);
+    void SetupRotationPoint(sweepWork_t& tw, const zkVec3& s, float startAngle, float endAngle, float sag,
+                            bool rotated, const zkMat3& modelAxis);
+    void SetupRotationTrm(sweepWork_t& tw, const zkTraceModel& trm, const zkVec3& s, float startAngle,
+                          float endAngle, float sag, const zkMat3& trmAxis, bool rotated, const zkMat3& modelAxis);
+    void WalkRotationChords(sweepWork_t& tw, float startAngle, float endAngle);
+    void RotateModelVerticesAgainstTrm(sweepWork_t& tw, cmPolygon_t* poly);
+    void TestNodePosition(sweepWork_t& tw, cmNode_t* node);
+    bool TestModelVerticesInTrm(sweepWork_t& tw, cmPolygon_t* poly);
+    bool TestTrmEdgesThroughPolygon(sweepWork_t& tw, cmPolygon_t* poly);
+    bool TestModelEdgesThroughTrm(sweepWork_t& tw, cmPolygon_t* poly);
+    // Prints the missing-model warning of one operation once per run.
+    void WarnNoModel(bool& warned, const char* operation);
+    static void RecordContact(sweepWork_t& tw, sweepVertex_t* vertex);
+    void TranslateTrmAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly);
+    void TranslateModelVertex(sweepWork_t& tw, cmPolygon_t* poly, int vertexNum, const cmLine_t& backLine);
+    void TranslatePointAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly, sweepVertex_t& v);
+    void TranslateTrmVertexAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly, sweepVertex_t& v, int k);
+    static void SetTrmVertexContact(sweepWork_t& tw, cmPolygon_t* poly, sweepVertex_t& v, int k, float f);
+    void TranslateTrmEdgeAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly, const sweepEdge_t& t);
+    static void TranslateTrmEdgeAgainstModelEdge(sweepWork_t& tw, cmPolygon_t* poly, const sweepEdge_t& t, int e);
+    static void TranslateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& trmPoly, int trmPolyNum,
+                                                      cmPolygon_t* poly, int vertexNum, const zkVec3& endp,
+                                                      const cmLine_t& backLine);
+
     // files
     void WriteModel(zkFile* fp, zkCollisionModelLocal* model);
     bool ParseCollisionModel(zkLexer& src);
@@ -185,6 +256,12 @@ private:
     cmBrushRef_t* trmBrush = nullptr;
     const zkMaterial* trmMaterial = nullptr;
     std::vector<cmProcNode_t> procNodes;
+    bool warnedTranslationNoModel = false;
+    bool warnedRotationNoModel = false;
+    bool warnedContentsNoModel = false;
+    bool warnedContentsTrmNoModel = false;
+    bool warnedPointContentsNoModel = false;
+    bool warnedContactsNoModel = false;
     bool getContacts = false;
     contactPoint_t* contacts = nullptr;
     int maxContacts = 0;

@@ -14,7 +14,7 @@
 class zkMaterial;
 class xjDeclMatType;
 
-enum contactType_t {
+enum contactType_t : int {
     CT_NONE,          // no contact
     CT_EDGE,          // a trace-model edge met a model edge
     CT_MODEL_VERTEX,  // a model vertex met a trace-model polygon

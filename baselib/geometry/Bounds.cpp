@@ -1,5 +1,9 @@
 #include "baselib/geometry/Bounds.h"
 
+#include <cmath>
+
+#include "baselib/math/Plane.h"
+
 constexpr zkBounds boundsZero(zkVec3(0.0f, 0.0f, 0.0f), zkVec3(0.0f, 0.0f, 0.0f));
 
 void zkBounds::AddPoint(const zkVec3& point) {
@@ -46,4 +50,18 @@ void zkBounds::LineScales(const zkVec3& start, const zkVec3& dir, float& scale1,
             }
         }
     }
+}
+
+float zkBounds::DistanceToPlane(const zkPlane& plane) const {
+    const zkVec3 center = (min + max) * 0.5f;
+    const zkVec3 extents = max - center;
+    const float d1 = plane.Distance(center);
+    const float d2 = std::fabs(extents.x * plane.a) + std::fabs(extents.y * plane.b) + std::fabs(extents.z * plane.c);
+    if (d1 - d2 > 0.0f) {
+        return d1 - d2;
+    }
+    if (d1 + d2 < 0.0f) {
+        return d1 + d2;
+    }
+    return 0.0f;
 }

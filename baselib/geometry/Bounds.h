@@ -68,6 +68,9 @@ public:
     bool RayIntersection(const zkVec3& start, const zkVec3& dir, float& scale) const;
     // PLANESIDE_FRONT, PLANESIDE_BACK or PLANESIDE_CROSS (touching within epsilon).
     int PlaneSide(const zkPlane& plane, float epsilon) const;
+    // Signed distance of the nearest corner from the plane; 0 when the
+    // bounds straddle it.
+    float DistanceToPlane(const zkPlane& plane) const;
 };
 
 static_assert(sizeof(zkBounds) == 24);

@@ -1,0 +1,377 @@
+// Rotation sweeps: the pieces of a large rotation, the set-up of one piece
+// in model space, its walk of the node tree and the result in world space.
+//
+// The walk follows chords of the arc with extents widened by the sag of a
+// 64-unit chord. A piece whose arc at the start radius is longer than that
+// is walked as several chords, each at most 64 units of arc, so polygons
+// near the middle of a long arc are reached too.
+
+#include <algorithm>
+#include <cmath>
+
+#include "collision/CollisionModelManagerLocal.h"
+#include "collision/CollisionRotateFeatures.h"
+#include "collision/CollisionRotateMath.h"
+#include "framework/Common.h"
+
+namespace {
+
+// Degrees per piece when a rotation is split.
+constexpr float FULL_TURN = 360.0f;
+constexpr float THIRD_TURN = 120.0f;
+constexpr float HALF_TURN = 180.0f;
+// Longest arc walked as one chord, and the squared half of it.
+constexpr float MAX_CHORD_ARC = 64.0f;
+constexpr float HALF_CHORD_SQR = 1024.0f;
+// Twice the degrees per radian, for half-angle tangents back to degrees.
+constexpr double HALF_TAN_TO_DEGREES = 114.591552734375;
+constexpr double PI = 3.14159265358979323846;
+
+sweepWork_t rotationWork;
+
+zkMat3 FrameMatrix(const zkVec3& axis) {
+    zkVec3 u(1.0f, 0.0f, 0.0f);
+    if (axis.x != 0.0f || axis.y != 0.0f) {
+        const float len = std::sqrt(axis.x * axis.x + axis.y * axis.y);
+        u = zkVec3(-axis.y / len, axis.x / len, 0.0f);
+    }
+    const zkVec3 w = axis.Cross(u);
+    // Columns u, axis x u, axis.
+    return zkMat3(u.x, w.x, axis.x, u.y, w.y, axis.y, u.z, w.z, axis.z);
+}
+
+// Also right when a is cleared: its first added point sets both corners.
+zkBounds Union(const zkBounds& a, const zkBounds& b) {
+    zkBounds r = a;
+    r.AddPoint(b.min);
+    r.AddPoint(b.max);
+    return r;
+}
+
+// Whether the axis line passes inside every edge of a trace-model polygon
+// facing away from the axis direction.
+bool AxisIntersectsTrm(sweepWork_t& tw) {
+    if (tw.start == tw.origin) {
+        return true;
+    }
+    const cmLine_t axisLine = cmLine_t::FromRay(tw.origin, tw.axis);
+    for (int i = 0; i < tw.numPolys; i++) {
+        const sweepPolygon_t& poly = tw.polys[i];
+        if (poly.plane.Normal() * tw.axis > 0.0f) {
+            continue;
+        }
+        bool inside = true;
+        for (int j = 0; j < poly.numEdges && inside; j++) {
+            const int te = poly.edges[j];
+            sweepEdge_t& edge = tw.edges[std::abs(te)];
+            if (edge.bitNum == 0) {
+                edge.bitNum = static_cast<short>(2 | FloatSignBit(edge.pl.PermutedInnerProduct(axisLine)));
+            }
+            inside = (edge.bitNum & 1) == (te < 0 ? 1 : 0);
+        }
+        if (inside) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void zkCollisionModelManagerLocal::Rotation(traceResult_t* results, const zkVec3& start, const zkRotation& rotation,
+                                            const zkTraceModel* trm, const zkMat3& trmAxis, int contentMask,
+                                            zkCollisionModel* modelArg, const zkVec3& modelOrigin,
+                                            const zkMat3& modelAxis) {
+    *results = traceResult_t{};
+    zkCollisionModelLocal* model = ResolveModel(modelArg);
+    if (model == nullptr) {
+        WarnNoModel(warnedRotationNoModel, "zkCollisionModelManagerLocal::Rotation");
+        results->fraction = 1.0f;
+        results->endpos = start;
+        results->endAxis = trmAxis;
+        return;
+    }
+    const float angle = rotation.GetAngle();
+    if (angle == 0.0f) {
+        ContentsTrm(results, start, trm, trmAxis, contentMask, model, modelOrigin, modelAxis);
+        return;
+    }
+    if (std::fabs(angle) < HALF_TURN) {
+        RotationSweep(results, rotation, 0.0f, angle, start, trm, trmAxis, contentMask, model, modelOrigin, modelAxis);
+        return;
+    }
+    float total = angle;
+    float step = angle * 0.5f;
+    if (angle >= FULL_TURN) {
+        total = FULL_TURN;
+        step = THIRD_TURN;
+    } else if (angle <= -FULL_TURN) {
+        total = -FULL_TURN;
+        step = -THIRD_TURN;
+    }
+    const float limit = std::fabs(total) + 1.0f;
+    for (float pieceStart = 0.0f; std::fabs(pieceStart + step) < limit; pieceStart += step) {
+        RotationSweep(results, rotation, pieceStart, pieceStart + step, start, trm, trmAxis, contentMask, model,
+                      modelOrigin, modelAxis);
+        if (results->fraction < 1.0f) {
+            results->fraction = (results->fraction * step + pieceStart) / angle;
+            return;
+        }
+    }
+    results->fraction = 1.0f;
+}
+
+void zkCollisionModelManagerLocal::RotationSweep(traceResult_t* results, const zkRotation& rotation, float startAngle,
+                                                 float endAngle, const zkVec3& start, const zkTraceModel* trm,
+                                                 const zkMat3& trmAxis, int contentMask, zkCollisionModelLocal* model,
+                                                 const zkVec3& modelOrigin, const zkMat3& modelAxis) {
+    NewCheckCount();
+    sweepWork_t& tw = rotationWork;
+    tw.trace = traceResult_t{};
+    tw.trace.fraction = 1.0f;
+    tw.contents = contentMask;
+    tw.positionTest = false;
+    tw.trmConvex = true;
+    tw.rotation = true;
+    tw.axisIntersectsTrm = false;
+    tw.quickExit = false;
+    tw.getContacts = false;
+    tw.numContacts = 0;
+    tw.angle = endAngle - startAngle;
+    tw.maxTan = std::fabs(static_cast<float>(std::tan(tw.angle * PI / 360.0)));
+    const float startMaxTan = tw.maxTan;
+    tw.model = model;
+    const zkVec3 s = start - modelOrigin;
+    const zkVec3 o = rotation.GetOrigin() - modelOrigin;
+    tw.axis = rotation.GetVec();
+    tw.origin = o - ((o - s) * tw.axis) * tw.axis;
+    tw.radius = (s - tw.origin).Length();
+    const float sag =
+        tw.radius * tw.radius - HALF_CHORD_SQR <= 0.0f ? tw.radius
+                                                      : tw.radius - std::sqrt(tw.radius * tw.radius - HALF_CHORD_SQR);
+    const bool rotated = !IsIdentity(modelAxis);
+    if (rotated) {
+        tw.origin = modelAxis * tw.origin;
+        tw.axis = modelAxis * tw.axis;
+    }
+    tw.matrix = FrameMatrix(tw.axis);
+    const bool point = TrmIsPoint(trm);
+    if (point) {
+        SetupRotationPoint(tw, s, startAngle, endAngle, sag, rotated, modelAxis);
+    } else {
+        SetupRotationTrm(tw, *trm, s, startAngle, endAngle, sag, trmAxis, rotated, modelAxis);
+    }
+    WalkRotationChords(tw, startAngle, endAngle);
+
+    *results = tw.trace;
+    results->fraction = tw.maxTan == startMaxTan
+                            ? 1.0f
+                            : static_cast<float>(std::fabs(std::atan(static_cast<double>(tw.maxTan)) *
+                                                           HALF_TAN_TO_DEGREES / tw.angle));
+    const float reached = startAngle + results->fraction * (endAngle - startAngle);
+    const zkRotation turn(rotation.GetOrigin(), rotation.GetVec(), reached);
+    const zkMat3& r = turn.ToMat3();
+    results->endpos = rotation.GetOrigin() + (start - rotation.GetOrigin()) * r;
+    if (point) {
+        results->endAxis.Identity();
+    } else {
+        results->endAxis = trmAxis * r;
+    }
+    if (results->fraction < 1.0f) {
+        ContactToWorld(results->c, rotated, modelOrigin, modelAxis);
+    }
+}
+
+void zkCollisionModelManagerLocal::SetupRotationPoint(sweepWork_t& tw, const zkVec3& s, float startAngle,
+                                                      float endAngle, float sag, bool rotated,
+                                                      const zkMat3& modelAxis) {
+    const zkVec3 local = rotated ? modelAxis * s : s;
+    tw.start = startAngle != 0.0f ? TurnByAngle(local, tw.origin, tw.axis, startAngle) : local;
+    sweepVertex_t& v = tw.verts[0];
+    v.used = 1;
+    v.endp = TurnByAngle(local, tw.origin, tw.axis, endAngle);
+    v.rotationOrigin = NearestAxisPoint(tw.start, tw.origin, tw.axis);
+    v.p = tw.start;
+    tw.end = v.endp;
+    v.rotationBounds = ArcBounds(v.rotationOrigin, tw.axis, tw.start, tw.end);
+    tw.bounds = v.rotationBounds;
+    tw.numVerts = 1;
+    tw.numPolys = 0;
+    tw.numEdges = 0;
+    tw.pointTrace = true;
+    tw.extents = zkVec3(sag + 1.0f, sag + 1.0f, sag + 1.0f);
+    tw.guidePlane1 = zkPlane(tw.axis, -(tw.axis * tw.start));
+    tw.maxGuideDist1 = 1.0f;
+}
+
+void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTraceModel& trm, const zkVec3& s,
+                                                    float startAngle, float endAngle, float sag,
+                                                    const zkMat3& trmAxis, bool rotated, const zkMat3& modelAxis) {
+    tw.pointTrace = false;
+    CopyTraceModel(tw, trm);
+    const bool trmRotated = !IsIdentity(trmAxis);
+    for (int i = 0; i < tw.numVerts; i++) {
+        sweepVertex_t& v = tw.verts[i];
+        v.p = (trmRotated ? v.p * trmAxis : v.p) + s;
+        if (rotated) {
+            v.p = modelAxis * v.p;
+        }
+        v.endp = TurnByAngle(v.p, tw.origin, tw.axis, endAngle);
+        if (startAngle != 0.0f) {
+            v.p = TurnByAngle(v.p, tw.origin, tw.axis, startAngle);
+        }
+        v.rotationOrigin = NearestAxisPoint(v.p, tw.origin, tw.axis);
+        v.rotationBounds = ArcBounds(v.rotationOrigin, tw.axis, v.p, v.endp);
+        v.used = (v.p - v.rotationOrigin).LengthSqr() > CM_AXIS_EPSILON_SQR ? 1 : 0;
+    }
+    tw.start = s + (trmRotated ? trm.offset * trmAxis : trm.offset);
+    if (rotated) {
+        tw.start = modelAxis * tw.start;
+    }
+    tw.end = TurnByAngle(tw.start, tw.origin, tw.axis, endAngle);
+    if (startAngle != 0.0f) {
+        tw.start = TurnByAngle(tw.start, tw.origin, tw.axis, startAngle);
+    }
+    for (int i = 1; i <= tw.numEdges; i++) {
+        sweepEdge_t& edge = tw.edges[i];
+        const sweepVertex_t& v0 = tw.verts[edge.vertexNum[0]];
+        const sweepVertex_t& v1 = tw.verts[edge.vertexNum[1]];
+        edge.used = v0.used | v1.used;
+        edge.start = v0.p;
+        edge.end = v1.p;
+        edge.pl = cmLine_t::FromPoints(edge.start, edge.end);
+        edge.plzaxis = cmLine_t::FromPoints(FrameCoords(tw, edge.start - tw.origin), FrameCoords(tw, edge.end - tw.origin));
+        edge.rotationBounds = Union(v0.rotationBounds, v1.rotationBounds);
+        edge.bitNum = 0;
+    }
+    tw.bounds.Clear();
+    for (int i = 0; i < tw.numPolys; i++) {
+        sweepPolygon_t& poly = tw.polys[i];
+        zkVec3 normal = poly.plane.Normal();
+        normal = trmRotated ? normal * trmAxis : normal;
+        normal = rotated ? modelAxis * normal : normal;
+        poly.used = 1;
+        poly.plane = zkPlane(normal, -(normal * tw.edges[std::abs(poly.edges[0])].start));
+        poly.rotationBounds.Clear();
+        for (int j = 0; j < poly.numEdges; j++) {
+            poly.rotationBounds = Union(poly.rotationBounds, tw.edges[std::abs(poly.edges[j])].rotationBounds);
+        }
+        tw.bounds = Union(tw.bounds, poly.rotationBounds);
+    }
+    tw.size.min = tw.bounds.min - tw.start;
+    tw.size.max = tw.bounds.max - tw.start;
+    for (int i = 0; i < 3; i++) {
+        tw.extents[i] = std::max(std::fabs(tw.size.min[i]), std::fabs(tw.size.max[i])) + sag + 1.0f;
+    }
+    tw.axisIntersectsTrm = tw.trmConvex && AxisIntersectsTrm(tw);
+    tw.guidePlane1 = zkPlane(tw.axis, -(tw.axis * tw.start));
+    tw.maxGuideDist1 = 0.0f;
+    for (int i = 0; i < tw.numVerts; i++) {
+        tw.maxGuideDist1 = std::max(tw.maxGuideDist1, std::fabs(tw.guidePlane1.Distance(tw.verts[i].p)));
+    }
+    tw.maxGuideDist1 += 1.0f;
+    tw.modelVertexRotation = zkRotation(tw.origin, tw.axis, -tw.angle);
+}
+
+// One chord per at most 64 units of arc at the start radius, so the sag of
+// each stays within the extents.
+void zkCollisionModelManagerLocal::WalkRotationChords(sweepWork_t& tw, float startAngle, float endAngle) {
+    const double arc = tw.radius * std::fabs(endAngle - startAngle) * PI / 180.0;
+    const int chords = std::max(1, static_cast<int>(std::ceil(arc / MAX_CHORD_ARC)));
+    zkVec3 from = tw.start;
+    for (int i = 1; i <= chords && !tw.quickExit; i++) {
+        const zkVec3 to =
+            i == chords ? tw.end : TurnByAngle(tw.start, tw.origin, tw.axis, (endAngle - startAngle) * i / chords);
+        SweepNode(tw, tw.model->node, 0.0f, 1.0f, from, to);
+        from = to;
+    }
+}
+
+bool zkCollisionModelManagerLocal::RotateAgainstPolygon(sweepWork_t& tw, cmPolygon_t* poly) {
+    if (poly->checkCount == checkCount) {
+        return false;
+    }
+    poly->checkCount = checkCount;
+    if ((poly->contents & tw.contents) == 0) {
+        return false;
+    }
+    if (!BoundsOverlap(poly->bounds, tw.bounds)) {
+        return false;
+    }
+    if (tw.trmConvex && tw.axisIntersectsTrm && poly->plane.Distance(tw.start) < 0.0f) {
+        return false;
+    }
+    if (std::fabs(poly->bounds.DistanceToPlane(tw.guidePlane1)) > tw.maxGuideDist1) {
+        return false;
+    }
+    const int side = tw.bounds.PlaneSide(poly->plane, CM_BOX_EPSILON);
+    if (side == PLANESIDE_FRONT && tw.model->convex) {
+        tw.quickExit = true;
+        return true;
+    }
+    if (side != PLANESIDE_CROSS) {
+        return false;
+    }
+    for (int i = 0; i < tw.numVerts; i++) {
+        tw.verts[i].polygonSide = poly->plane.Distance(tw.verts[i].p) < 0.0f ? 1 : 0;
+    }
+    const zkCollisionModelLocal& model = *tw.model;
+    for (int i = 0; i < poly->numEdges; i++) {
+        const int e = poly->edges[i];
+        const cmEdge_t& edge = model.edges[std::abs(e)];
+        tw.polygonEdgeLines[i] =
+            cmLine_t::FromPoints(model.vertices[edge.vertexNum[0]].p, model.vertices[edge.vertexNum[1]].p);
+        tw.polygonRotationOrigins[i] =
+            NearestAxisPoint(model.vertices[edge.vertexNum[e < 0 ? 1 : 0]].p, tw.origin, tw.axis);
+    }
+    tw.polygonEdgeLines[poly->numEdges] = tw.polygonEdgeLines[0];
+    tw.polygonRotationOrigins[poly->numEdges] = tw.polygonRotationOrigins[0];
+    if (tw.pointTrace) {
+        RotateTrmVertexAgainstPolygon(tw, poly, tw.verts[0], 0);
+        return tw.maxTan == 0.0f;
+    }
+    for (int i = 0; i < tw.numVerts; i++) {
+        if (tw.verts[i].used) {
+            RotateTrmVertexAgainstPolygon(tw, poly, tw.verts[i], i);
+        }
+    }
+    for (int i = 1; i <= tw.numEdges; i++) {
+        if (tw.edges[i].used) {
+            RotateTrmEdgeAgainstPolygon(tw, poly, tw.edges[i], i, checkCount);
+        }
+    }
+    RotateModelVerticesAgainstTrm(tw, poly);
+    return tw.maxTan == 0.0f;
+}
+
+void zkCollisionModelManagerLocal::RotateModelVerticesAgainstTrm(sweepWork_t& tw, cmPolygon_t* poly) {
+    zkCollisionModelLocal& model = *tw.model;
+    for (int i = 0; i < poly->numEdges; i++) {
+        const int e = poly->edges[i];
+        cmEdge_t& edge = model.edges[std::abs(e)];
+        if (edge.checkCount == checkCount) {
+            continue;
+        }
+        edge.checkCount = checkCount;
+        if (edge.isInternal) {
+            continue;
+        }
+        const int ends[2] = {edge.vertexNum[e < 0 ? 1 : 0], edge.vertexNum[e < 0 ? 0 : 1]};
+        for (int j = 0; j < 2; j++) {
+            cmVertex_t& v = model.vertices[ends[j]];
+            if (v.checkCount == checkCount) {
+                continue;
+            }
+            v.checkCount = checkCount;
+            if (!PointInBounds(v.p, tw.bounds)) {
+                continue;
+            }
+            for (int k = 0; k < tw.numPolys; k++) {
+                if (tw.polys[k].used) {
+                    RotateModelVertexAgainstTrmPolygon(tw, tw.polys[k], k, poly, ends[j],
+                                                       tw.polygonRotationOrigins[i + j]);
+                }
+            }
+        }
+    }
+}

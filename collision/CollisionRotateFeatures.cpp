@@ -1,0 +1,301 @@
+// Rotation feature tests: a trace-model vertex turning into a model polygon,
+// a model vertex turning backwards into a trace-model polygon, and a
+// trace-model edge turning across a model polygon's edges.
+
+#include "collision/CollisionRotateFeatures.h"
+
+#include <cmath>
+
+#include "collision/CollisionRotateMath.h"
+
+namespace {
+
+// A turning point stops this far in front of a plane; an edge tested inside
+// the epsilon uses a slightly larger copy so the two cases meet.
+constexpr float ROTATION_CLIP_EPSILON = 0.25f;
+constexpr float ROTATION_EDGE_INSIDE_EPSILON = 0.2501f;
+// A point this close to the moved plane counts as touching it.
+constexpr float PLANE_TOUCH_EPSILON = 0.0001f;
+
+bool SolvePointPlaneRotation(const sweepWork_t& tw, const zkVec3& x, const zkPlane& plane, float angle, float minTan,
+                             float& tan) {
+    const zkVec3 xf = FrameCoords(tw, x - tw.origin);
+    const zkVec3 n = plane.Normal();
+    const zkVec3 nf = FrameCoords(tw, n);
+    const double a = static_cast<double>(nf.x) * xf.y - static_cast<double>(nf.y) * xf.x;
+    const double b = static_cast<double>(nf.x) * xf.x + static_cast<double>(nf.y) * xf.y;
+    const double k = static_cast<double>(nf.z) * xf.z + static_cast<double>(n * tw.origin) + plane.d;
+    return SolveCrossing(k, b, a, angle, minTan, tw.maxTan, tan);
+}
+
+bool PointPlaneTurningAngle(const sweepWork_t& tw, const zkVec3& x, const zkVec3& n, float angle, float& tan,
+                            double& s) {
+    const zkVec3 xf = FrameCoords(tw, x - tw.origin);
+    const zkVec3 nf = FrameCoords(tw, n);
+    const double b = static_cast<double>(nf.x) * xf.x + static_cast<double>(nf.y) * xf.y;
+    const double a = static_cast<double>(nf.x) * xf.y - static_cast<double>(nf.y) * xf.x;
+    s = angle < 0.0f ? -a : a;
+    return SolveTurning(a, b, s, angle, tan);
+}
+
+cmLine_t FrameLine(const sweepWork_t& tw, const zkVec3& w1, const zkVec3& w2) {
+    return cmLine_t::FromPoints(FrameCoords(tw, w1 - tw.origin), FrameCoords(tw, w2 - tw.origin));
+}
+
+bool SolveEdgeEdgeRotation(const sweepWork_t& tw, const cmLine_t& p, const zkVec3& w1, const zkVec3& w2,
+                           float minTan, float& tan) {
+    double k, b, a;
+    EdgeEdgeCoefficients(p, FrameLine(tw, w1, w2), k, b, a);
+    return SolveCrossing(k, b, a, tw.angle, minTan, tw.maxTan, tan);
+}
+
+bool EdgeEdgeTurningAngle(const sweepWork_t& tw, const cmLine_t& p, const zkVec3& w1, const zkVec3& w2, float& tan,
+                          double& s) {
+    double k, b, a;
+    EdgeEdgeCoefficients(p, FrameLine(tw, w1, w2), k, b, a);
+    s = a;
+    if ((tw.angle <= 0.0f && k + b > 0.0) || (tw.angle > 0.0f && k + b <= 0.0)) {
+        s = -s;
+    }
+    return SolveTurning(a, b, s, tw.angle, tan);
+}
+
+zkVec3 MotionDirection(const sweepWork_t& tw, const zkVec3& x, const zkVec3& axisPoint, float angle) {
+    const zkVec3 m = (x - axisPoint).Cross(tw.axis);
+    return angle < 0.0f ? -m : m;
+}
+
+// When x, turning by angle, comes within the epsilon of the plane; the
+// contact point and the motion there.
+bool RotatePointAgainstPlane(const sweepWork_t& tw, const zkVec3& x, const zkVec3& xEnd, const zkPlane& plane,
+                             float angle, const zkVec3& axisPoint, float& tan, zkVec3& point, zkVec3& dir) {
+    const zkPlane moved(plane.Normal(), plane.d - ROTATION_CLIP_EPSILON);
+    const zkVec3 n = plane.Normal();
+    const float axisDist = moved.Distance(axisPoint);
+    if ((x - axisPoint).LengthSqr() < axisDist * axisDist) {
+        return false;
+    }
+    if (MotionDirection(tw, x, axisPoint, angle) * n >= 0.0f) {
+        if (moved.Distance(xEnd) >= 0.0f || MotionDirection(tw, xEnd, axisPoint, angle) * n > 0.0f) {
+            return false;
+        }
+    }
+    if (moved.Distance(x) > PLANE_TOUCH_EPSILON) {
+        if (!SolvePointPlaneRotation(tw, x, moved, angle, 0.0f, tan)) {
+            return false;
+        }
+    } else {
+        float t0;
+        double s;
+        if (!PointPlaneTurningAngle(tw, x, n, angle, t0, s)) {
+            return false;
+        }
+        if (s > 0.0) {
+            if (tw.maxTan <= std::fabs(t0)) {
+                return false;
+            }
+            if (!SolvePointPlaneRotation(tw, x, moved, angle, std::fabs(t0), tan)) {
+                tan = t0;
+            }
+        } else {
+            tan = 0.0f;
+        }
+    }
+    point = tan == 0.0f ? x : TurnByHalfTangent(x, tan, tw.origin, tw.axis);
+    dir = MotionDirection(tw, point, axisPoint, angle);
+    return true;
+}
+
+bool RotationEdgeContact(const sweepWork_t& tw, const zkVec3& s, const zkVec3& e, const zkVec3& w1, const zkVec3& w2,
+                         float t, zkVec3& point, zkVec3& normal) {
+    const zkVec3 s1 = t == 0.0f ? s : TurnByHalfTangent(s, t, tw.origin, tw.axis);
+    const zkVec3 e1 = t == 0.0f ? e : TurnByHalfTangent(e, t, tw.origin, tw.axis);
+    const zkVec3 ds = (s1 - tw.origin).Cross(tw.axis);
+    const zkVec3 de = (e1 - tw.origin).Cross(tw.axis);
+    zkVec3 d = ds.LengthSqr() > de.LengthSqr() ? ds : de;
+    if (tw.angle < 0.0f) {
+        d = -d;
+    }
+    const cmLine_t edgeLine = cmLine_t::FromPoints(s1, e1);
+    const float x1 = cmLine_t::FromRay(w1, d).PermutedInnerProduct(edgeLine);
+    const float x2 = cmLine_t::FromRay(w2, d).PermutedInnerProduct(edgeLine);
+    if ((x1 > 0.0f && x2 > 0.0f) || (x1 < 0.0f && x2 < 0.0f)) {
+        return false;
+    }
+    const cmLine_t modelLine = cmLine_t::FromPoints(w1, w2);
+    const float y1 = cmLine_t::FromRay(s1, d).PermutedInnerProduct(modelLine);
+    const float y2 = cmLine_t::FromRay(e1, d).PermutedInnerProduct(modelLine);
+    if ((y1 > 0.0f && y2 > 0.0f) || (y1 < 0.0f && y2 < 0.0f)) {
+        return false;
+    }
+    const zkVec3 m = (w2 - w1).Cross(d);
+    const float a1 = m * s1 - m * w1;
+    const float a2 = m * e1 - m * w1;
+    if (a1 == a2) {
+        return false;
+    }
+    point = s1 + a1 / (a1 - a2) * (e1 - s1);
+    normal = (e1 - s1).Cross(w2 - w1);
+    return true;
+}
+
+bool OutsideEdge(int edgeNum, float x) { return (edgeNum >= 0 && x < 0.0f) || (edgeNum < 0 && x > 0.0f); }
+
+}  // namespace
+
+zkVec3 FrameCoords(const sweepWork_t& tw, const zkVec3& v) {
+    const zkMat3& m = tw.matrix;
+    return zkVec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+                  v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
+}
+
+void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepVertex_t& v, int k) {
+    if (tw.trmConvex && tw.axisIntersectsTrm && v.polygonSide == 1) {
+        return;
+    }
+    if (!BoundsOverlap(v.rotationBounds, poly->bounds) ||
+        v.rotationBounds.PlaneSide(poly->plane, CM_BOX_EPSILON) != PLANESIDE_CROSS) {
+        return;
+    }
+    float t;
+    zkVec3 point, dir;
+    if (!RotatePointAgainstPlane(tw, v.p, v.endp, poly->plane, tw.angle, v.rotationOrigin, t, point, dir) ||
+        !(std::fabs(t) < tw.maxTan)) {
+        return;
+    }
+    const cmLine_t path = cmLine_t::FromRay(point, dir);
+    for (int i = 0; i < poly->numEdges; i++) {
+        if (OutsideEdge(poly->edges[i], tw.polygonEdgeLines[i].PermutedInnerProduct(path))) {
+            return;
+        }
+    }
+    tw.maxTan = std::fabs(t);
+    contactPoint_t& c = tw.trace.c;
+    c.normal = poly->plane.Normal();
+    c.dist = -poly->plane.d;
+    c.contents = poly->contents;
+    c.material = poly->material;
+    c.point = point;
+    c.type = CT_TRM_VERTEX;
+    c.modelFeature = poly->featureIndex;
+    c.trmFeature = k;
+}
+
+void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& trmPoly, int trmPolyNum,
+                                        const cmPolygon_t* poly, int vertexNum, const zkVec3& axisPoint) {
+    const zkVec3& v = tw.model->vertices[vertexNum].p;
+    if (tw.trmConvex && tw.axisIntersectsTrm && trmPoly.plane.Distance(v) < 0.0f) {
+        return;
+    }
+    if (!PointInBounds(v, trmPoly.rotationBounds) || (v - axisPoint).LengthSqr() < CM_AXIS_EPSILON_SQR) {
+        return;
+    }
+    const zkMat3& back = tw.modelVertexRotation.ToMat3();
+    const zkVec3 vEnd = tw.origin + (v - tw.origin) * back;
+    float t;
+    zkVec3 point, dir;
+    if (!RotatePointAgainstPlane(tw, v, vEnd, trmPoly.plane, -tw.angle, axisPoint, t, point, dir) ||
+        !(std::fabs(t) < tw.maxTan)) {
+        return;
+    }
+    const cmLine_t path = cmLine_t::FromRay(point, dir);
+    for (int i = 0; i < trmPoly.numEdges; i++) {
+        const int te = trmPoly.edges[i];
+        if (OutsideEdge(te, tw.edges[std::abs(te)].pl.PermutedInnerProduct(path))) {
+            return;
+        }
+    }
+    tw.maxTan = std::fabs(t);
+    contactPoint_t& c = tw.trace.c;
+    c.normal = -trmPoly.plane.Normal();
+    c.dist = c.normal * v;
+    c.contents = poly->contents;
+    c.material = poly->material;
+    c.type = CT_MODEL_VERTEX;
+    c.modelFeature = vertexNum;
+    c.trmFeature = trmPolyNum;
+    c.point = v;
+}
+
+void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepEdge_t& t, int edgeNum,
+                                 int checkCount) {
+    if (tw.trmConvex && tw.axisIntersectsTrm && tw.verts[t.vertexNum[0]].polygonSide == 1 &&
+        tw.verts[t.vertexNum[1]].polygonSide == 1) {
+        return;
+    }
+    if (!BoundsOverlap(t.rotationBounds, poly->bounds) ||
+        t.rotationBounds.PlaneSide(poly->plane, CM_BOX_EPSILON) != PLANESIDE_CROSS) {
+        return;
+    }
+    const zkCollisionModelLocal& model = *tw.model;
+    for (int i = 0; i < poly->numEdges; i++) {
+        const int e = poly->edges[i];
+        const cmEdge_t& edge = model.edges[std::abs(e)];
+        if (edge.checkCount == checkCount || edge.isInternal) {
+            continue;
+        }
+        const zkVec3& w1 = model.vertices[edge.vertexNum[e < 0 ? 1 : 0]].p;
+        const zkVec3& w2 = model.vertices[edge.vertexNum[e < 0 ? 0 : 1]].p;
+        zkBounds span;
+        span.Clear();
+        span.AddPoint(w1);
+        span.AddPoint(w2);
+        if (!BoundsOverlap(span, t.rotationBounds)) {
+            continue;
+        }
+        const zkVec3 inside = ROTATION_EDGE_INSIDE_EPSILON * edge.normal;
+        const zkVec3& e0 = model.vertices[edge.vertexNum[0]].p;
+        const zkVec3& e1 = model.vertices[edge.vertexNum[1]].p;
+        const float x1 = t.pl.PermutedInnerProduct(tw.polygonEdgeLines[i]);
+        const float x2 = t.pl.PermutedInnerProduct(cmLine_t::FromPoints(e0 + inside, e1 + inside));
+        float tan;
+        if ((x1 < 0.0f && x2 > 0.0f) || (x1 > 0.0f && x2 < 0.0f)) {
+            float t0;
+            double s;
+            if (!EdgeEdgeTurningAngle(tw, t.plzaxis, w1, w2, t0, s)) {
+                continue;
+            }
+            if (s > 0.0) {
+                if (tw.maxTan <= std::fabs(t0)) {
+                    continue;
+                }
+                if (!SolveEdgeEdgeRotation(tw, t.plzaxis, w1 + inside, w2 + inside, std::fabs(t0), tan)) {
+                    tan = t0;
+                }
+            } else {
+                tan = 0.0f;
+            }
+        } else {
+            const zkVec3 out = ROTATION_CLIP_EPSILON * edge.normal;
+            if (!SolveEdgeEdgeRotation(tw, t.plzaxis, w1 + out, w2 + out, 0.0f, tan)) {
+                continue;
+            }
+        }
+        if (!(std::fabs(tan) < tw.maxTan)) {
+            continue;
+        }
+        zkVec3 point, normal;
+        if (!RotationEdgeContact(tw, t.start, t.end, w1, w2, tan, point, normal) ||
+            (point - NearestAxisPoint(point, tw.origin, tw.axis)).LengthSqr() < CM_AXIS_EPSILON_SQR) {
+            continue;
+        }
+        tw.maxTan = std::fabs(tan);
+        contactPoint_t& c = tw.trace.c;
+        c.normal = normal;
+        c.normal.Normalize();
+        c.dist = c.normal * w1;
+        if (c.normal * t.start - c.dist < 0.0f) {
+            c.normal = -c.normal;
+            c.dist = -c.dist;
+        }
+        c.contents = poly->contents;
+        c.material = poly->material;
+        c.point = point;
+        c.type = CT_EDGE;
+        c.modelFeature = e;
+        c.trmFeature = edgeNum;
+        if (tan == 0.0f) {
+            return;
+        }
+    }
+}

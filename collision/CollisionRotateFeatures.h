@@ -1,0 +1,19 @@
+#ifndef COLLISION_COLLISIONROTATEFEATURES_H
+#define COLLISION_COLLISIONROTATEFEATURES_H
+
+// The feature tests of a rotation sweep against one model polygon. Each
+// lowers tw.maxTan and fills tw.trace.c when it finds a nearer contact.
+
+#include "collision/CollisionSweep.h"
+
+// Features within 1/16 unit of the axis (compared squared) do not move.
+constexpr float CM_AXIS_EPSILON_SQR = 0.00390625f;
+
+zkVec3 FrameCoords(const sweepWork_t& tw, const zkVec3& v);
+void RotateTrmVertexAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepVertex_t& v, int k);
+void RotateModelVertexAgainstTrmPolygon(sweepWork_t& tw, const sweepPolygon_t& trmPoly, int trmPolyNum,
+                                        const cmPolygon_t* poly, int vertexNum, const zkVec3& axisPoint);
+void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const sweepEdge_t& t, int edgeNum,
+                                 int checkCount);
+
+#endif

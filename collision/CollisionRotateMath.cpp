@@ -1,0 +1,122 @@
+// Rotation arithmetic: turning by a half-angle tangent, arc bounds and the
+// solvers for when a turning point reaches a plane and a turning edge
+// crosses another. Progress along a rotation is the tangent of half the
+// angle turned; every solver works in double precision on float inputs and
+// uses the stable root forms so tiny coefficients do not cancel.
+
+#include "collision/CollisionRotateMath.h"
+
+#include <cmath>
+
+namespace {
+
+// Roots this far out stand for "never".
+constexpr double NO_ROOT = 1e10;
+
+}  // namespace
+
+zkVec3 TurnByHalfTangent(const zkVec3& x, float t, const zkVec3& o, const zkVec3& a) {
+    const double td = t;
+    const float cosT = static_cast<float>((1.0 - td * td) / (1.0 + td * td));
+    const float sinT = static_cast<float>(2.0 * td / (1.0 + td * td));
+    const zkVec3 v = x - o;
+    const float h = v * a;
+    const zkVec3 w = v - h * a;
+    return o + h * a + cosT * w + sinT * w.Cross(a);
+}
+
+zkVec3 TurnByAngle(const zkVec3& x, const zkVec3& o, const zkVec3& a, float degrees) {
+    const zkRotation r(o, a, degrees);
+    return o + (x - o) * r.ToMat3();
+}
+
+zkVec3 NearestAxisPoint(const zkVec3& x, const zkVec3& o, const zkVec3& a) { return o + ((x - o) * a) * a; }
+
+zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, const zkVec3& q) {
+    const float r2 = (p - o).LengthSqr();
+    const zkVec3 cp = (p - o).Cross(a);
+    const zkVec3 cq = (q - o).Cross(a);
+    zkBounds b;
+    for (int i = 0; i < 3; i++) {
+        const bool passesExtreme = (cp[i] > 0.0f && cq[i] < 0.0f) || (cp[i] < 0.0f && cq[i] > 0.0f);
+        if (passesExtreme) {
+            const float reach = std::sqrt((1.0f - a[i] * a[i]) * r2);
+            if ((p[i] + q[i]) * 0.5f - o[i] <= 0.0f) {
+                b.min[i] = o[i] - reach;
+                b.max[i] = std::max(p[i], q[i]);
+            } else {
+                b.min[i] = std::min(p[i], q[i]);
+                b.max[i] = o[i] + reach;
+            }
+        } else {
+            b.min[i] = std::min(p[i], q[i]);
+            b.max[i] = std::max(p[i], q[i]);
+        }
+        b.min[i] -= 1.0f;
+        b.max[i] += 1.0f;
+    }
+    return b;
+}
+
+bool SolveCrossing(double k, double b, double a, float angle, float minTan, float maxTan, float& tan) {
+    double r1;
+    double r2;
+    if (k - b == 0.0) {
+        if (a == 0.0) {
+            return false;
+        }
+        r1 = -(k + b) / (2.0 * a);
+        r2 = NO_ROOT;
+    } else {
+        const double disc = a * a - (k + b) * (k - b);
+        if (disc <= 0.0) {
+            return false;
+        }
+        const double q = std::sqrt(disc);
+        const double w = a <= 0.0 ? -a - q : q - a;
+        r1 = w / (k - b);
+        r2 = w != 0.0 ? (k + b) / w : NO_ROOT;
+    }
+    if (angle < 0.0f) {
+        r1 = -r1;
+        r2 = -r2;
+    }
+    double current = maxTan;
+    if (r1 >= minTan && r1 < current) {
+        current = r1;
+    }
+    if (r2 >= minTan && r2 < current) {
+        current = r2;
+    }
+    tan = static_cast<float>(angle < 0.0f ? -current : current);
+    return true;
+}
+
+bool SolveTurning(double a, double b, double s, float angle, float& tan) {
+    tan = 0.0f;
+    if (s <= 0.0) {
+        return true;
+    }
+    const double q = std::sqrt(a * a + b * b);
+    const double w = b >= 0.0 ? b - q : q + b;
+    double r1 = a != 0.0 ? w / -a : NO_ROOT;
+    double r2 = w != 0.0 ? a / w : NO_ROOT;
+    if (angle < 0.0f) {
+        r1 = -r1;
+        r2 = -r2;
+    }
+    if (r1 < 0.0 && r2 < 0.0) {
+        return false;
+    }
+    const double t = std::max(r1, r2);
+    tan = static_cast<float>(angle < 0.0f ? -t : t);
+    return true;
+}
+
+void EdgeEdgeCoefficients(const cmLine_t& p, const cmLine_t& l, double& k, double& b, double& a) {
+    const auto P = [&](int i) { return static_cast<double>(p.v[i]); };
+    const auto L = [&](int i) { return static_cast<double>(l.v[i]); };
+    k = P(0) * L(4) + P(4) * L(0);
+    b = P(1) * L(5) + P(2) * L(3) + P(3) * L(2) + P(5) * L(1);
+    a = P(2) * L(1) - P(1) * L(2) + P(3) * L(5) - P(5) * L(3);
+}

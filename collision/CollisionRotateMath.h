@@ -1,0 +1,23 @@
+#ifndef COLLISION_COLLISIONROTATEMATH_H
+#define COLLISION_COLLISIONROTATEMATH_H
+
+// Arithmetic of rotation sweeps (see CollisionRotateMath.cpp).
+
+#include "collision/CollisionSweep.h"
+
+// x turned about axis a through o by the angle whose half-angle tangent is t.
+zkVec3 TurnByHalfTangent(const zkVec3& x, float t, const zkVec3& o, const zkVec3& a);
+// x turned about axis a through o by degrees, as zkRotation turns points.
+zkVec3 TurnByAngle(const zkVec3& x, const zkVec3& o, const zkVec3& a, float degrees);
+zkVec3 NearestAxisPoint(const zkVec3& x, const zkVec3& o, const zkVec3& a);
+// Bounds of the arc from p to q about axis a through o, padded by 1; arcs below 180 degrees.
+zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, const zkVec3& q);
+// Where K + B cos + A sin crosses zero, the smallest root in [minTan, maxTan);
+// maxTan itself (signed) when none falls there. False when there is no root.
+bool SolveCrossing(double k, double b, double a, float angle, float minTan, float maxTan, float& tan);
+// Where the separation rate s changes sign; 0 when the features approach from the start.
+bool SolveTurning(double a, double b, double s, float angle, float& tan);
+// K, B and A of a turning edge p (frame coordinates) against a fixed line l.
+void EdgeEdgeCoefficients(const cmLine_t& p, const cmLine_t& l, double& k, double& b, double& a);
+
+#endif

@@ -1,0 +1,425 @@
+// Translation sweeps: set-up of the moving shape in model space, the walk
+// of the model's node tree and the conversion of the result to world space.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "collision/CollisionModelManagerLocal.h"
+#include "collision/CollisionSweep.h"
+#include "framework/Common.h"
+#include "renderer/material/Material.h"
+
+namespace {
+
+// Trace models may move at most 4096 units in one sweep (compared squared).
+constexpr float MAX_TRM_TRANSLATION_SQR = 4096.0f * 4096.0f;
+// Swept bounds are padded by one unit on every side.
+constexpr float SWEEP_BOUNDS_PAD = 1.0f;
+constexpr float BOUNDS_EMPTY = 1e30f;
+
+// The one work area of every translation: too large for the stack and never
+// used by two queries at once.
+sweepWork_t translationWork;
+
+// Model-space direction back to world space.
+zkVec3 ToWorld(const zkVec3& v, const zkMat3& axis) { return v * axis; }
+
+const xjDeclMatType* MaterialTypeOf(const zkMaterial* material) {
+    return material != nullptr ? material->GetMaterialType() : nullptr;
+}
+
+}  // namespace
+
+bool IsIdentity(const zkMat3& m) { return m[0][0] == 1.0f && m[1][1] == 1.0f && m[2][2] == 1.0f; }
+
+void ContactToWorld(contactPoint_t& c, bool rotated, const zkVec3& modelOrigin, const zkMat3& modelAxis) {
+    if (rotated) {
+        c.normal = ToWorld(c.normal, modelAxis);
+        c.point = ToWorld(c.point, modelAxis);
+    }
+    c.point += modelOrigin;
+    c.dist += c.normal * modelOrigin;
+}
+
+void CopyTraceModel(sweepWork_t& tw, const zkTraceModel& trm) {
+    tw.numVerts = trm.numVerts;
+    for (int i = 0; i < trm.numVerts; i++) {
+        tw.verts[i].p = trm.verts[i];
+        tw.verts[i].used = 0;
+    }
+    tw.numEdges = trm.numEdges;
+    for (int i = 1; i <= trm.numEdges; i++) {
+        tw.edges[i].vertexNum[0] = trm.edges[i].v[0];
+        tw.edges[i].vertexNum[1] = trm.edges[i].v[1];
+        tw.edges[i].used = 0;
+    }
+    tw.numPolys = trm.numPolys;
+    for (int i = 0; i < trm.numPolys; i++) {
+        tw.polys[i].plane = zkPlane(trm.polys[i].normal, 0.0f);
+        tw.polys[i].numEdges = trm.polys[i].numEdges;
+        std::memcpy(tw.polys[i].edges, trm.polys[i].edges, sizeof(int) * trm.polys[i].numEdges);
+        tw.polys[i].used = 0;
+    }
+    tw.trmConvex = trm.isConvex;
+}
+
+namespace {
+
+// The swept bounds from start to end widened by the shape's size.
+zkBounds SweptBounds(const zkVec3& start, const zkVec3& end, const zkBounds& size) {
+    zkBounds b;
+    for (int i = 0; i < 3; i++) {
+        b.min[i] = std::min(start[i], end[i]) + size.min[i] - SWEEP_BOUNDS_PAD;
+        b.max[i] = std::max(start[i], end[i]) + size.max[i] + SWEEP_BOUNDS_PAD;
+    }
+    return b;
+}
+
+}  // namespace
+
+int FloatSignBit(float f) { return std::signbit(f) ? 1 : 0; }
+
+int zkCollisionModelManagerLocal::NewCheckCount() {
+    if (checkCount == INT_MAX) {
+        ResetCheckCounts();
+    }
+    return ++checkCount;
+}
+
+// Once the stamp would wrap, every mark goes back to 0 so no old mark can
+// equal a new stamp.
+void zkCollisionModelManagerLocal::ResetCheckCounts() {
+    for (zkCollisionModelLocal* model : models) {
+        if (model == nullptr) {
+            continue;
+        }
+        for (int i = 0; i < model->numVertices; i++) {
+            model->vertices[i].checkCount = 0;
+        }
+        for (int i = 0; i < model->numEdges; i++) {
+            model->edges[i].checkCount = 0;
+        }
+        ResetNodeCheckCounts(model->node);
+    }
+    checkCount = 0;
+}
+
+void zkCollisionModelManagerLocal::ResetNodeCheckCounts(cmNode_t* node) {
+    while (node != nullptr) {
+        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            if (ref->p != nullptr) {
+                ref->p->checkCount = 0;
+            }
+        }
+        for (cmBrushRef_t* ref = node->brushes; ref != nullptr; ref = ref->next) {
+            if (ref->b != nullptr) {
+                ref->b->checkCount = 0;
+            }
+        }
+        if (node->splitAxis == -1) {
+            return;
+        }
+        ResetNodeCheckCounts(node->children[1]);
+        node = node->children[0];
+    }
+}
+
+zkCollisionModelLocal* zkCollisionModelManagerLocal::ResolveModel(zkCollisionModel* model) const {
+    if (model != nullptr) {
+        return static_cast<zkCollisionModelLocal*>(model);
+    }
+    return models.empty() ? nullptr : models[0];
+}
+
+void zkCollisionModelManagerLocal::WarnNoModel(bool& warned, const char* operation) {
+    if (!warned) {
+        warned = true;
+        common->Printf("%s: model passed was nullptr and no world model is available\n", operation);
+    }
+}
+
+void zkCollisionModelManagerLocal::SetupGuidePlanes(sweepWork_t& tw) const {
+    zkVec3 n = tw.dir;
+    n.Normalize();
+    zkVec3 normal1(1.0f, 0.0f, 0.0f);
+    if (n.x != 0.0f || n.y != 0.0f) {
+        const float len = std::sqrt(n.x * n.x + n.y * n.y);
+        normal1 = zkVec3(-n.y / len, n.x / len, 0.0f);
+    }
+    const zkVec3 normal2 = normal1.Cross(n);
+    tw.guidePlane1 = zkPlane(normal1, -(normal1 * tw.start));
+    tw.guidePlane2 = zkPlane(normal2, -(normal2 * tw.start));
+}
+
+void zkCollisionModelManagerLocal::SweepModel(sweepWork_t& tw) { SweepNode(tw, tw.model->node, 0.0f, 1.0f, tw.start, tw.end); }
+
+void zkCollisionModelManagerLocal::SweepNode(sweepWork_t& tw, cmNode_t* node, float p1f, float p2f, const zkVec3& p1,
+                                             const zkVec3& p2) {
+    while (node != nullptr && !tw.quickExit && tw.trace.fraction > p1f) {
+        if (!tw.positionTest) {
+            for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+                if (ref->p != nullptr &&
+                    (tw.rotation ? RotateAgainstPolygon(tw, ref->p) : TranslateAgainstPolygon(tw, ref->p))) {
+                    break;
+                }
+            }
+        } else if (tw.trace.fraction != 0.0f) {
+            TestNodePosition(tw, node);
+        }
+        if ((tw.positionTest && tw.trace.fraction == 0.0f) || node->splitAxis == -1) {
+            return;
+        }
+        const int axis = node->splitAxis;
+        const float t1 = p1[axis] - node->splitDist;
+        const float t2 = p2[axis] - node->splitDist;
+        const float e = tw.extents[axis];
+        if (t1 >= e && t2 >= e) {
+            node = node->children[0];
+            continue;
+        }
+        if (t1 < -e && t2 < -e) {
+            node = node->children[1];
+            continue;
+        }
+        int nearSide = 0;
+        float f1 = 1.0f;
+        float f2 = 0.0f;
+        if (t1 > t2) {
+            f1 = (t1 + e) / (t1 - t2);
+            f2 = (t1 - e) / (t1 - t2);
+        } else if (t1 < t2) {
+            nearSide = 1;
+            f1 = (t1 - e) / (t1 - t2);
+            f2 = (t1 + e) / (t1 - t2);
+        }
+        f1 = std::clamp(f1, 0.0f, 1.0f);
+        f2 = std::clamp(f2, 0.0f, 1.0f);
+        SweepNode(tw, node->children[nearSide], p1f, p1f + f1 * (p2f - p1f), p1, p1 + f1 * (p2 - p1));
+        const float farFraction = p1f + f2 * (p2f - p1f);
+        const zkVec3 farPoint = p1 + f2 * (p2 - p1);
+        SweepNode(tw, node->children[nearSide ^ 1], farFraction, p2f, farPoint, p2);
+        return;
+    }
+}
+
+void zkCollisionModelManagerLocal::Translation(traceResult_t* results, const zkVec3& start, const zkVec3& end,
+                                               const zkTraceModel* trm, const zkMat3& trmAxis, int contentMask,
+                                               zkCollisionModel* modelArg, const zkVec3& modelOrigin,
+                                               const zkMat3& modelAxis) {
+    *results = traceResult_t{};
+    zkCollisionModelLocal* model = ResolveModel(modelArg);
+    if (model == nullptr) {
+        WarnNoModel(warnedTranslationNoModel, "zkCollisionModelManagerLocal::Translation");
+        results->fraction = 1.0f;
+        results->endpos = end;
+        results->endAxis = trmAxis;
+        return;
+    }
+    if (start == end) {
+        ContentsTrm(results, start, trm, trmAxis, contentMask, model, modelOrigin, modelAxis);
+        return;
+    }
+    sweepWork_t& tw = translationWork;
+    BeginTranslation(tw, model, start, end, contentMask, modelOrigin);
+    const bool rotated = !IsIdentity(modelAxis);
+    if (TrmIsPoint(trm)) {
+        TranslatePoint(tw, results, start, end, rotated, modelOrigin, modelAxis);
+        return;
+    }
+    if (tw.dir.LengthSqr() > MAX_TRM_TRANSLATION_SQR) {
+        results->fraction = 0.0f;
+        results->endpos = start;
+        results->endAxis = trmAxis;
+        results->c.point = start;
+        common->Printf("zkCollisionModelManagerLocal::Translation: huge translation\n");
+        return;
+    }
+    SetupTraceModelSweep(tw, *trm, trmAxis, rotated, modelAxis);
+    SweepModel(tw);
+    FinishTranslation(tw, results, start, end, trmAxis, rotated, modelOrigin, modelAxis);
+}
+
+void zkCollisionModelManagerLocal::BeginTranslation(sweepWork_t& tw, zkCollisionModelLocal* model,
+                                                    const zkVec3& start, const zkVec3& end, int contentMask,
+                                                    const zkVec3& modelOrigin) {
+    NewCheckCount();
+    tw.trace = traceResult_t{};
+    tw.trace.fraction = 1.0f;
+    tw.contents = contentMask;
+    tw.positionTest = false;
+    tw.trmConvex = true;
+    tw.rotation = false;
+    tw.quickExit = false;
+    tw.getContacts = getContacts;
+    tw.contacts = contacts;
+    tw.maxContacts = maxContacts;
+    tw.numContacts = 0;
+    tw.model = model;
+    tw.start = start - modelOrigin;
+    tw.end = end - modelOrigin;
+    tw.dir = end - start;
+}
+
+void zkCollisionModelManagerLocal::TranslatePoint(sweepWork_t& tw, traceResult_t* results, const zkVec3& start,
+                                                  const zkVec3& end, bool rotated, const zkVec3& modelOrigin,
+                                                  const zkMat3& modelAxis) {
+    if (rotated) {
+        tw.start = modelAxis * tw.start;
+        tw.end = modelAxis * tw.end;
+        tw.dir = modelAxis * tw.dir;
+    }
+    tw.size.min = tw.size.max = zkVec3(0.0f, 0.0f, 0.0f);
+    tw.bounds = SweptBounds(tw.start, tw.end, tw.size);
+    tw.extents = zkVec3(1.0f, 1.0f, 1.0f);
+    SetupGuidePlanes(tw);
+    tw.maxGuideDist1 = 1.0f;
+    tw.maxGuideDist2 = 1.0f;
+    tw.numVerts = 1;
+    tw.verts[0].used = 1;
+    tw.verts[0].p = tw.start;
+    tw.verts[0].endp = tw.start + tw.dir;
+    tw.verts[0].pl = cmLine_t::FromRay(tw.start, tw.dir);
+    tw.numEdges = 0;
+    tw.numPolys = 0;
+    tw.pointTrace = true;
+    SweepModel(tw);
+    *results = tw.trace;
+    results->endpos = start + results->fraction * (end - start);
+    results->endAxis.Identity();
+    if (results->fraction < 1.0f) {
+        ContactToWorld(results->c, rotated, modelOrigin, modelAxis);
+    }
+    FinishContacts(tw, rotated, modelOrigin, modelAxis);
+    results->c.materialType = MaterialTypeOf(results->c.material);
+}
+
+void zkCollisionModelManagerLocal::SetupTraceModelSweep(sweepWork_t& tw, const zkTraceModel& trm,
+                                                        const zkMat3& trmAxis, bool rotated,
+                                                        const zkMat3& modelAxis) {
+    tw.pointTrace = false;
+    tw.size.min = zkVec3(BOUNDS_EMPTY, BOUNDS_EMPTY, BOUNDS_EMPTY);
+    tw.size.max = -tw.size.min;
+    CopyTraceModel(tw, trm);
+    const bool trmRotated = !IsIdentity(trmAxis);
+    for (int i = 0; i < tw.numVerts; i++) {
+        zkVec3& p = tw.verts[i].p;
+        if (trmRotated) {
+            p = ToWorld(p, trmAxis);
+        }
+        p += tw.start;
+        if (rotated) {
+            p = modelAxis * p;
+        }
+    }
+    const zkVec3 offset = trmRotated ? ToWorld(trm.offset, trmAxis) : trm.offset;
+    tw.start += offset;
+    tw.end += offset;
+    if (rotated) {
+        tw.start = modelAxis * tw.start;
+        tw.end = modelAxis * tw.end;
+        tw.dir = modelAxis * tw.dir;
+    }
+    for (int i = 0; i < tw.numPolys; i++) {
+        zkVec3 normal = tw.polys[i].plane.Normal();
+        if (trmRotated) {
+            normal = ToWorld(normal, trmAxis);
+        }
+        if (rotated) {
+            normal = modelAxis * normal;
+        }
+        tw.polys[i].plane.SetNormal(normal);
+    }
+    MarkUsedTrmFeatures(tw);
+    tw.bounds = SweptBounds(tw.start, tw.end, tw.size);
+    for (int i = 0; i < 3; i++) {
+        tw.extents[i] = std::max(std::fabs(tw.size.min[i]), std::fabs(tw.size.max[i])) + SWEEP_BOUNDS_PAD;
+    }
+    SetupGuidePlanes(tw);
+    tw.maxGuideDist1 = 0.0f;
+    tw.maxGuideDist2 = 0.0f;
+    for (int i = 0; i < tw.numVerts; i++) {
+        if (tw.verts[i].used) {
+            tw.maxGuideDist1 = std::max(tw.maxGuideDist1, std::fabs(tw.guidePlane1.Distance(tw.verts[i].p)));
+            tw.maxGuideDist2 = std::max(tw.maxGuideDist2, std::fabs(tw.guidePlane2.Distance(tw.verts[i].p)));
+        }
+    }
+    tw.maxGuideDist1 += SWEEP_BOUNDS_PAD;
+    tw.maxGuideDist2 += SWEEP_BOUNDS_PAD;
+}
+
+// Only the polygons facing the movement (and, for a shape that is not
+// convex, those parallel to it) can meet anything; their edges and vertices
+// are the ones tested.
+void zkCollisionModelManagerLocal::MarkUsedTrmFeatures(sweepWork_t& tw) {
+    for (int i = 0; i < tw.numPolys; i++) {
+        sweepPolygon_t& poly = tw.polys[i];
+        const float d = tw.dir * poly.plane.Normal();
+        if (d > 0.0f || (!tw.trmConvex && d == 0.0f)) {
+            poly.used = 1;
+            for (int j = 0; j < poly.numEdges; j++) {
+                sweepEdge_t& edge = tw.edges[std::abs(poly.edges[j])];
+                edge.used = 1;
+                tw.verts[edge.vertexNum[0]].used = 1;
+                tw.verts[edge.vertexNum[1]].used = 1;
+            }
+        }
+    }
+    for (int i = 0; i < tw.numVerts; i++) {
+        sweepVertex_t& v = tw.verts[i];
+        if (v.used) {
+            tw.size.AddPoint(v.p - tw.start);
+            v.endp = v.p + tw.dir;
+            v.pl = cmLine_t::FromRay(v.p, tw.dir);
+        }
+    }
+    for (int i = 1; i <= tw.numEdges; i++) {
+        sweepEdge_t& edge = tw.edges[i];
+        if (edge.used) {
+            edge.start = tw.verts[edge.vertexNum[0]].p;
+            edge.end = tw.verts[edge.vertexNum[1]].p;
+            edge.pl = cmLine_t::FromPoints(edge.start, edge.end);
+            edge.cross = (edge.start - edge.end).Cross(tw.dir);
+            edge.bitNum = static_cast<short>(i);
+        }
+    }
+    for (int i = 0; i < tw.numPolys; i++) {
+        sweepPolygon_t& poly = tw.polys[i];
+        if (poly.used) {
+            const zkVec3 p = tw.edges[std::abs(poly.edges[0])].start;
+            poly.plane.d = -(poly.plane.Normal() * p);
+        }
+    }
+}
+
+void zkCollisionModelManagerLocal::FinishTranslation(sweepWork_t& tw, traceResult_t* results, const zkVec3& start,
+                                                     const zkVec3& end, const zkMat3& trmAxis, bool rotated,
+                                                     const zkVec3& modelOrigin, const zkMat3& modelAxis) {
+    if (!tw.getContacts) {
+        *results = tw.trace;
+        results->endpos = start + results->fraction * (end - start);
+        results->endAxis = trmAxis;
+        if (results->fraction < 1.0f) {
+            // A contact so close that the end position rounds to the start
+            // has not moved at all.
+            if (results->fraction > 0.0f && results->endpos == start) {
+                results->fraction = 0.0f;
+            }
+            ContactToWorld(results->c, rotated, modelOrigin, modelAxis);
+        }
+    }
+    FinishContacts(tw, rotated, modelOrigin, modelAxis);
+    results->c.materialType = MaterialTypeOf(results->c.material);
+}
+
+// Collected contacts leave in world space whatever kind of sweep found them.
+void zkCollisionModelManagerLocal::FinishContacts(sweepWork_t& tw, bool rotated, const zkVec3& modelOrigin,
+                                                  const zkMat3& modelAxis) {
+    if (tw.getContacts) {
+        for (int i = 0; i < tw.numContacts; i++) {
+            ContactToWorld(tw.contacts[i], rotated, modelOrigin, modelAxis);
+        }
+    }
+    numContacts = tw.numContacts;
+}

@@ -1,0 +1,175 @@
+// Rotation sweeps against built maps: points and boxes turning into the
+// floor, the pieces of large rotations, long arcs walked as several chords,
+// and the rotation arithmetic.
+
+#include <cmath>
+
+#include "baselib/geometry/TraceModel.h"
+#include "baselib/math/Rotation.h"
+#include "collision/CollisionRotateMath.h"
+#include "renderer/material/Material.h"
+#include "tests/collision/CollisionFixture.h"
+
+namespace {
+
+constexpr double DEG = 180.0 / 3.14159265358979323846;
+
+zkMat3 Identity() {
+    zkMat3 m;
+    m.Identity();
+    return m;
+}
+
+class CollisionRotation : public CollisionTest {
+protected:
+    void LoadRoom() {
+        StartDecls();
+        AddFile("maps/x.proc", FIXTURE_PROC);
+        map = ReadMap("x", FixtureMap());
+        manager.LoadMap(map.get(), false);
+        ASSERT_EQ(manager.NumModels(), 2);
+    }
+    traceResult_t Turn(const zkVec3& start, const zkRotation& rotation, const zkTraceModel* trm,
+                       zkCollisionModel* model = nullptr) {
+        traceResult_t r;
+        manager.Rotation(&r, start, rotation, trm, Identity(), CONTENTS_SOLID, model, zkVec3(0, 0, 0), Identity());
+        return r;
+    }
+    std::unique_ptr<zkMapFile> map;
+    zkTraceModel box{zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8))};
+};
+
+// A point 10 units beside the axis, turning down to the floor: it stops
+// 0.25 above it after asin(0.975) of the turn.
+TEST_F(CollisionRotation, APointTurnsIntoTheFloorOneWayOnly) {
+    LoadRoom();
+    const double hit = std::asin(0.975) * DEG;
+    const zkVec3 start(110, 0, 10);
+    const traceResult_t a = Turn(start, zkRotation(zkVec3(100, 0, 10), zkVec3(0, 1, 0), 90), nullptr);
+    const traceResult_t b = Turn(start, zkRotation(zkVec3(100, 0, 10), zkVec3(0, 1, 0), -90), nullptr);
+    const traceResult_t& down = a.fraction < 1.0f ? a : b;
+    const traceResult_t& up = a.fraction < 1.0f ? b : a;
+    EXPECT_EQ(up.fraction, 1.0f);
+    EXPECT_NEAR(down.fraction, hit / 90.0, 1e-3);
+    EXPECT_EQ(down.c.type, CT_TRM_VERTEX);
+    EXPECT_EQ(down.c.normal, zkVec3(0, 0, 1));
+    EXPECT_NEAR(down.endpos.z, 0.25f, 1e-2f);
+    EXPECT_NEAR(down.c.point.z, 0.25f, 1e-2f);
+    // A point turns with the identity as its end orientation.
+    EXPECT_EQ(down.endAxis[0], zkVec3(1, 0, 0));
+}
+
+TEST_F(CollisionRotation, ABoxTippingOverStopsOnItsCorner) {
+    LoadRoom();
+    const zkVec3 centre(100, 100, 10);
+    const double corner = 8.0 * std::sqrt(2.0);
+    const double hit = std::asin(9.75 / corner) * DEG - 45.0;
+    for (float angle : {45.0f, -45.0f}) {
+        const traceResult_t r = Turn(centre, zkRotation(centre, zkVec3(0, 1, 0), angle), &box);
+        EXPECT_NEAR(r.fraction, hit / 45.0, 2e-3) << angle;
+        EXPECT_LT(r.fraction, 1.0f);
+        EXPECT_NEAR(r.c.normal.z, 1.0f, 1e-4f);
+        EXPECT_NEAR(r.c.point.z, 0.25f, 2e-2f);
+        // The end orientation is the start orientation turned.
+        EXPECT_NEAR(std::fabs(r.endAxis[0].z), std::sin(hit / DEG), 1e-2);
+    }
+}
+
+TEST_F(CollisionRotation, LargeRotationsAreSweptInPieces) {
+    LoadRoom();
+    // From the top of a 10-unit circle the point turns 90 + asin(0.975) degrees to the floor.
+    const double hit = 90.0 + std::asin(0.975) * DEG;
+    const zkVec3 top(100, 0, 20);
+    struct Case {
+        float angle;
+        double fraction;
+    };
+    // Below 360 two halves; from 360 on one full turn of three pieces, divided by the caller's angle.
+    const Case cases[] = {{200.0f, hit / 200.0}, {-200.0f, hit / 200.0}, {400.0f, hit / 400.0}, {-720.0f, hit / 720.0}};
+    for (const Case& c : cases) {
+        const traceResult_t r = Turn(top, zkRotation(zkVec3(100, 0, 10), zkVec3(0, 1, 0), c.angle), nullptr);
+        EXPECT_NEAR(r.fraction, c.fraction, 1e-3) << c.angle;
+    }
+    // A full turn in free space ends where it started.
+    const traceResult_t free = Turn(zkVec3(0, 0, 64), zkRotation(zkVec3(0, 0, 60), zkVec3(0, 1, 0), 720), nullptr);
+    EXPECT_EQ(free.fraction, 1.0f);
+    EXPECT_NEAR((free.endpos - zkVec3(0, 0, 64)).Length(), 0.0f, 1e-3f);
+}
+
+TEST_F(CollisionRotation, ALongArcCannotPassThroughAWallBesideItsChord) {
+    StartDecls();
+    // Walls at the middle of the arc of radius 1000 turned by 30 degrees on
+    // either side; the straight chord passes 17 units inside them.
+    // Posts clear of the arc on both sides make the tree split along x.
+    std::string brushes = BoxBrush(950, 250, -16, 980, 270, 16) + BoxBrush(950, -270, -16, 980, -250, 16);
+    for (int y = -300; y <= 300; y += 60) {
+        brushes += BoxBrush(1020, y, -16, 1030, y + 10, 16) + BoxBrush(850, y, -16, 860, y + 10, 16);
+    }
+    map = ReadMap("arc", "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", brushes));
+    manager.LoadMap(map.get(), false);
+    for (float angle : {30.0f, -30.0f}) {
+        const traceResult_t r = Turn(zkVec3(1000, 0, 0), zkRotation(zkVec3(0, 0, 0), zkVec3(0, 0, 1), angle), nullptr);
+        EXPECT_LT(r.fraction, 1.0f) << angle;
+        EXPECT_GT(r.fraction, 0.4f) << angle;
+    }
+}
+
+TEST_F(CollisionRotation, NoAngleIsAPositionTestAndNoModelMovesFreely) {
+    LoadRoom();
+    const traceResult_t inside = Turn(zkVec3(100, 100, 7), zkRotation(zkVec3(0, 0, 0), zkVec3(0, 0, 1), 0), &box);
+    EXPECT_EQ(inside.fraction, 0.0f);
+    EXPECT_EQ(inside.c.contents, CONTENTS_SOLID);
+    manager.FreeMap();
+    const traceResult_t none = Turn(zkVec3(1, 2, 3), zkRotation(zkVec3(0, 0, 0), zkVec3(0, 0, 1), 90), &box);
+    EXPECT_EQ(none.fraction, 1.0f);
+    EXPECT_EQ(none.endpos, zkVec3(1, 2, 3));
+}
+
+TEST(RotationMath, HalfTangentTurnsMatchTheRotationMatrix) {
+    const zkVec3 o(1, 2, 3);
+    const zkVec3 a(0, 0, 1);
+    const zkVec3 x(11, 2, 5);
+    for (float degrees : {30.0f, -75.0f, 120.0f}) {
+        const float t = static_cast<float>(std::tan(degrees / 2.0 / DEG));
+        const zkVec3 viaTan = TurnByHalfTangent(x, t, o, a);
+        const zkVec3 viaMatrix = TurnByAngle(x, o, a, degrees);
+        EXPECT_NEAR((viaTan - viaMatrix).Length(), 0.0f, 1e-3f) << degrees;
+    }
+}
+
+TEST(RotationMath, ArcBoundsReachTheExtremeTheArcPasses) {
+    // A quarter arc from +x to the far side of y about z through the origin.
+    const zkVec3 o(0, 0, 0);
+    const zkVec3 a(0, 0, 1);
+    const zkVec3 p(10, 0, 0);
+    const zkVec3 q = TurnByAngle(p, o, a, 60.0f);
+    const zkVec3 r = TurnByAngle(p, o, a, -60.0f);
+    // An arc across the +x extreme reaches it although neither end does.
+    const zkBounds b = ArcBounds(o, a, q, r);
+    EXPECT_NEAR(b.max.x, 11.0f, 1e-4f);
+    EXPECT_NEAR(b.min.x, 5.0f - 1.0f, 1e-3f);
+    // An arc not crossing an extreme spans its ends.
+    const zkBounds c = ArcBounds(o, a, p, q);
+    EXPECT_NEAR(c.max.x, 11.0f, 1e-4f);
+    EXPECT_NEAR(c.min.y, std::min(p.y, q.y) - 1.0f, 1e-4f);
+    EXPECT_NEAR(c.max.y, std::max(p.y, q.y) + 1.0f, 1e-4f);
+}
+
+TEST(RotationMath, TheCrossingSolverTakesOnlyRootsBelowTheLimit) {
+    float t = 0.0f;
+    // K - B = 0 and A = 0: nothing ever crosses.
+    EXPECT_FALSE(SolveCrossing(1.0, 1.0, 0.0, 30.0f, 0.0f, 1.0f, t));
+    // K - B = 0: the one root -(K + B) / 2A.
+    ASSERT_TRUE(SolveCrossing(-0.5, -0.5, 2.0, 30.0f, 0.0f, 1.0f, t));
+    EXPECT_FLOAT_EQ(t, 0.25f);
+    // A root exactly at the limit is not taken: the limit itself comes back.
+    ASSERT_TRUE(SolveCrossing(-0.5, -0.5, 2.0, 30.0f, 0.0f, 0.25f, t));
+    EXPECT_FLOAT_EQ(t, 0.25f);
+    ASSERT_TRUE(SolveCrossing(-0.5, -0.5, 2.0, 30.0f, 0.0f, 0.2f, t));
+    EXPECT_FLOAT_EQ(t, 0.2f);
+    // A negative angle negates the roots before choosing and the result after.
+    ASSERT_TRUE(SolveCrossing(-0.5, -0.5, -2.0, -30.0f, 0.0f, 1.0f, t));
+    EXPECT_FLOAT_EQ(t, -0.25f);
+}
+
+}  // namespace
