@@ -82,6 +82,8 @@ public:
         return hardware.AcquireVoice(leadin, loop);
     }
     void ReturnVoice(zkSoundVoice_OpenAL* voice) { hardware.ReleaseVoice(voice); }
+    // Advances the shared random seed (a linear congruential step) and returns it.
+    unsigned int NextRandom();
 
     // Keeps a linear volume cvar and its decibel twin consistent; the modified one wins, dB first.
     static void SyncVolumeCVars(zkCVar& linear, zkCVar& dB);
