@@ -26,6 +26,12 @@ public:
     bool HasLoopFlag() const { return (parms.soundShaderFlags & SSF_LOOPING) != 0; }
     // No sample, or its end time has passed.
     bool IsFinishedAt(int now) const { return leadin == nullptr || (endTime > 0 && endTime < now); }
+    // The level at the listener (dB) from parameters, fades and distance.
+    void ComputeLevel(int now);
+    // Gives the channel a voice when loud enough and updates it.
+    void DriveVoice(float extraDB, int now);
+    // Sample channels of the lead-in (1 mono, 2 stereo) for the ranking budget.
+    int SampleChannels() const;
     // The envelope of what plays at now; false when nothing plays then.
     bool AmplitudeAt(int now, float& amplitude) const;
     // The channel's own volume in dB.
@@ -67,6 +73,8 @@ public:
     virtual void Reset();
 
     void Setup(int newIndex, zkSoundWorldLocal* owner);
+    // Distances to the listener and the level of every channel.
+    void PlaceForListener(int now);
     // Frees finished channels; true when the emitter was freed and none remain.
     bool ReapFinishedChannels(int now);
 
@@ -77,6 +85,15 @@ public:
     int ListenerId() const { return listenerId; }
     const soundParms_t& Parms() const { return parms; }
     void SetIndex(int newIndex) { index = newIndex; }
+    zkSoundWorldLocal* World() const { return world; }
+    float ListenerDistance() const { return listenerDistance; }
+    float PathDistance() const { return pathDistance; }
+    const zkVec3& ApparentOrigin() const { return apparentOrigin; }
+    // For the portal search, in world units while it runs.
+    void OfferPath(float distance, const zkVec3& point) {
+        pathDistance = distance;
+        apparentOrigin = point;
+    }
 
 private:
     // The entry StartSound plays for a diversity.

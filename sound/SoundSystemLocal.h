@@ -53,6 +53,7 @@ public:
     zkSoundWorld* GetPlayingSoundWorld() override;
     void Frame() override;
     void SetMuteMusic(bool mute) override { muteMusic = mute; }
+    bool IsMusicMuted() const { return muteMusic; }
     void SetMute(bool mute) override { this->mute = mute; }
     void SetSecondaryMute(bool mute) override { secondaryMute = mute; }
     bool IsSecondaryMuted() override { return secondaryMute; }
