@@ -40,8 +40,9 @@ void zkSoundSystem::StopAllSoundsInWorld(int worldId) {
 }
 
 int zkSoundSystem::AllocSoundEmitterInWorld(int worldId) {
+    // Every world the system hands out is a zkSoundWorldLocal.
     zkSoundWorld* world = GetSoundWorldById(worldId);
-    return world != nullptr ? world->AllocSoundEmitterIndex() : -1;
+    return world != nullptr ? static_cast<zkSoundWorldLocal*>(world)->AllocSoundEmitterIndex() : -1;
 }
 
 void zkSoundSystem::WriteSoundWorldToSaveGame(int worldId, zkFile* file) {

@@ -154,6 +154,16 @@ void zkSoundWorldLocal::AdvanceTimeAndFadeIn(int msec) {
     StartFadeIn();
 }
 
+void zkSoundWorldLocal::StartWritingDemo(zkDemoFile*) {
+    common->Printf("sound world: its demo records are not built yet, nothing recorded\n");
+}
+
+void zkSoundWorldLocal::StopWritingDemo() {}
+
+void zkSoundWorldLocal::ProcessDemoCommand(zkDemoFile*) {
+    common->Printf("sound world: its demo records are not built yet, nothing replayed\n");
+}
+
 void zkSoundWorldLocal::WriteToSaveGame(zkFile*) {
     common->Printf("sound world: its save-game stream is not built yet, nothing written\n");
 }

@@ -5,7 +5,8 @@
 // blocks), its clock, pausing, the class fades, the listener, the local
 // emitter that plays sounds straight to the listener, and the mix pass that
 // ranks every channel by its level at the listener and gives voices to the
-// loudest. The save-game stream says in one line that it is not built yet.
+// loudest. The demo and save-game streams say in one line that they are
+// not built yet.
 
 #include <memory>
 #include <vector>
@@ -38,14 +39,20 @@ public:
     zkSoundEmitter* AllocSoundEmitter() override;
     zkSoundEmitter* EmitterForIndex(int index) override;
     void FadeSoundClasses(int soundClass, float toDB, float overSeconds) override;
+    float CurrentShakeAmplitude(int time, const zkVec3& position) override;
+    void PlaceListener(const zkVec3& origin, const zkMat3& axis, int listenerId) override;
     int PlayShaderDirectly(const char* name, int channel) override;
+    void StartWritingDemo(zkDemoFile* demo) override;
+    void StopWritingDemo() override;
+    void ProcessDemoCommand(zkDemoFile* demo) override;
     void AdvanceTimeAndFadeIn(int msec) override;
     void Pause() override;
     void UnPause() override;
     bool IsPaused() override { return paused; }
-    int AllocSoundEmitterIndex() override;
     void WriteToSaveGame(zkFile* file) override;
     void ReadFromSaveGame(zkFile* file) override;
+    void SetPitchScale(float scale) override { pitchScale = scale; }
+    void SetVoiceHalfFlag(bool on) override { voiceHalf = on; }
 
     // The world clock in ms: stands still while paused.
     int GetSoundTime() const;
@@ -54,10 +61,8 @@ public:
     zkEmitterChannel* TakeChannel();
     void ReturnChannel(zkEmitterChannel* channel);
 
-    void PlaceListener(const zkVec3& origin, const zkMat3& axis, int listenerId);
-    float CurrentShakeAmplitude(int time, const zkVec3& position) const;
-    void SetPitchScale(float scale) { pitchScale = scale; }
-    void SetVoiceHalfFlag(bool on) { voiceHalf = on; }
+    // The index of a new emitter.
+    int AllocSoundEmitterIndex();
     // Where areas and portals come from; null: no portal flow, listener area 0.
     void SetAreaSource(const zkSoundAreaSource* source) { areaSource = source; }
 

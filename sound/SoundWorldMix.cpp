@@ -192,7 +192,7 @@ void zkSoundWorldLocal::PlaceListener(const zkVec3& origin, const zkMat3& axis, 
     listenerArea = areaSource != nullptr ? areaSource->PointInArea(origin) : 0;
 }
 
-float zkSoundWorldLocal::CurrentShakeAmplitude(int, const zkVec3&) const {
+float zkSoundWorldLocal::CurrentShakeAmplitude(int, const zkVec3&) {
     const float constant = s_constantAmplitude.GetFloat();
     return constant >= 0.0f ? constant : shakeAmplitude;
 }

@@ -8,6 +8,7 @@
 #include "sound/OpenAL/AL_SoundSample.h"
 #include "sound/SoundWorldLocal.h"
 #include "tests/sound/SoundFixture.h"
+#include "tests/support/VtableIndex.h"
 
 namespace {
 
@@ -220,6 +221,28 @@ TEST_F(SoundMix, MusicClassFadesOnlyMusic) {
     world->RunMixPass();
     EXPECT_NEAR(emitter->Channel(0)->level, before, 0.001f);
     EXPECT_FLOAT_EQ(music->Channel(0)->level, -60.0f);
+}
+
+TEST_F(SoundMix, WorldOperationsSitInTheirSlots) {
+    const struct {
+        int index;
+        int slot;
+    } cases[] = {
+        {VtableIndex(&zkSoundWorld::ClearAllSoundEmitters), 1},
+        {VtableIndex(&zkSoundWorld::EmitterForIndex), 4},
+        {VtableIndex(&zkSoundWorld::CurrentShakeAmplitudeAt), 6},
+        {VtableIndex(&zkSoundWorld::PlaceListener), 8},
+        {VtableIndex(&zkSoundWorld::EmptyHook11), 11},
+        {VtableIndex(&zkSoundWorld::PlayShaderDirectly), 12},
+        {VtableIndex(&zkSoundWorld::ProcessDemoCommand), 15},
+        {VtableIndex(&zkSoundWorld::IsPaused), 19},
+        {VtableIndex(&zkSoundWorld::ReadFromSaveGame), 23},
+        {VtableIndex(&zkSoundWorld::SetVoiceHalfFlag), 25},
+        {VtableIndex(&zkSoundWorld::SetDialogMode), 27},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.index, TableIndexOfSlot(c.slot)) << c.slot;
+    }
 }
 
 }  // namespace
