@@ -27,12 +27,6 @@ constexpr unsigned int DIVERSITY_MANTISSA_MASK = 0x7FFFFF;
 constexpr unsigned int FLOAT_ONE_BITS = 0x3F800000;
 constexpr const char* PROFANITY_CVAR = "com_profanity";
 
-soundParms_t ZeroSoundParms() {
-    soundParms_t zero;
-    std::memset(&zero, 0, sizeof(zero));
-    return zero;
-}
-
 bool MatchesChannel(const zkEmitterChannel* channel, int number) {
     return number == 0 || channel->channelNumber == number;
 }

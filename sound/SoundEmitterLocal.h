@@ -85,6 +85,12 @@ public:
     int ListenerId() const { return listenerId; }
     const soundParms_t& Parms() const { return parms; }
     void SetIndex(int newIndex) { index = newIndex; }
+    // Appends a restored channel (the caller checked the count) and returns it.
+    zkEmitterChannel* AttachChannel(zkEmitterChannel* channel) {
+        channel->emitter = this;
+        channels[channelCount++] = channel;
+        return channel;
+    }
     zkSoundWorldLocal* World() const { return world; }
     float ListenerDistance() const { return listenerDistance; }
     float PathDistance() const { return pathDistance; }

@@ -80,3 +80,7 @@ float SoundScaleToDb(float scale) {
     }
     return std::log(scale) * DB_PER_LN;
 }
+
+soundParms_t ZeroSoundParms() {
+    return soundParms_t{0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+}

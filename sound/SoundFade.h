@@ -26,6 +26,9 @@ struct classFade_t {
 // can therefore never set a field back to 0.
 void MergeSoundParms(const soundParms_t& base, const soundParms_t* override, soundParms_t& out);
 
+// A parameter block with every field 0: no override anywhere.
+soundParms_t ZeroSoundParms();
+
 // Decibels of a linear gain: 6 dB per doubling, -60 for a gain of 0 or less.
 float SoundScaleToDb(float scale);
 

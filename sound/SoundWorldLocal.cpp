@@ -164,14 +164,6 @@ void zkSoundWorldLocal::ProcessDemoCommand(zkDemoFile*) {
     common->Printf("sound world: its demo records are not built yet, nothing replayed\n");
 }
 
-void zkSoundWorldLocal::WriteToSaveGame(zkFile*) {
-    common->Printf("sound world: its save-game stream is not built yet, nothing written\n");
-}
-
-void zkSoundWorldLocal::ReadFromSaveGame(zkFile*) {
-    common->Printf("sound world: its save-game stream is not built yet, nothing read\n");
-}
-
 void zkSoundWorldLocal::ReleaseVoices(const zkSoundSample_OpenAL* sample) {
     voiceReleasePasses++;
     for (int i = 0; i < emitters.Num(); i++) {

@@ -5,8 +5,8 @@
 // blocks), its clock, pausing, the class fades, the listener, the local
 // emitter that plays sounds straight to the listener, and the mix pass that
 // ranks every channel by its level at the listener and gives voices to the
-// loudest. The demo and save-game streams say in one line that they are
-// not built yet.
+// loudest. The save-game stream is in SoundWorldStreams.cpp; the demo
+// stream says in one line that it is not built yet.
 
 #include <memory>
 #include <vector>
@@ -30,6 +30,8 @@ public:
     static constexpr int MAX_SAMPLE_CHANNELS = 64;
     // A portal path crosses at most this many portals.
     static constexpr int MAX_PORTAL_DEPTH = 10;
+    // Saved streams come from other players: no more emitters than this are restored.
+    static constexpr int MAX_SAVED_EMITTERS = 4096;
 
     explicit zkSoundWorldLocal(zkRenderWorld* renderWorld);
     ~zkSoundWorldLocal() override;

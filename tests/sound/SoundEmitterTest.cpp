@@ -91,8 +91,7 @@ TEST_F(SoundEmitters, MergingTreatsZeroAsNoOverrideAndOrsFlags) {
     soundParms_t base;
     base.soundShaderFlags = SSF_LOOPING;
     base.soundClass = SC_VOICE;
-    soundParms_t over;
-    std::memset(&over, 0, sizeof(over));
+    soundParms_t over = ZeroSoundParms();
     over.maxDistance = 20.0f;
     over.soundShaderFlags = SSF_GLOBAL;
     soundParms_t out;
@@ -254,8 +253,7 @@ TEST_F(SoundEmitters, FadeModifyAndReportChannelParameters) {
     EXPECT_EQ(emitter->GetChannelParms(nullptr, 4), nullptr);
 
     // A zero volume keeps the channel's; other non-zero fields apply, flags add.
-    soundParms_t change;
-    std::memset(&change, 0, sizeof(change));
+    soundParms_t change = ZeroSoundParms();
     change.maxDistance = 7.0f;
     change.soundShaderFlags = SSF_UNCLAMPED;
     emitter->ModifySound(0, &change);
