@@ -6,6 +6,9 @@
 // recoverable error before anything is allocated for it, and reading stops
 // at the first short read.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "baselib/file/File.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -65,6 +68,15 @@ private:
     bool ok = true;
 };
 
+// Restored times are kept within this distance of 0, so that the differences
+// the mix takes between them and the clock cannot overflow, whatever a
+// hostile stream holds.
+constexpr int64_t MAX_RESTORED_TIME = int64_t{1} << 30;
+
+int ShiftTime(int64_t time, int64_t delta) {
+    return static_cast<int>(std::clamp(time + delta, -MAX_RESTORED_TIME, MAX_RESTORED_TIME));
+}
+
 soundParms_t RestoreDefaults() {
     soundParms_t parms = ZeroSoundParms();
     parms.subtitleIndex = -1;
@@ -114,8 +126,8 @@ classFade_t ReadFade(zkStreamReader& in, int delta) {
     fade.startLevel = in.Float();
     fade.endLevel = in.Float();
     if (fade.endTime > 0) {
-        fade.startTime += delta;
-        fade.endTime += delta;
+        fade.startTime = ShiftTime(fade.startTime, delta);
+        fade.endTime = ShiftTime(fade.endTime, delta);
     }
     return fade;
 }
@@ -231,9 +243,10 @@ bool ReadEmitter(zkSoundWorldLocal& world, zkStreamReader& in, int savedClock, i
                 channel->loop = channel->leadin;
             }
         }
-        channel->startTime += delta;
+        channel->startTime = ShiftTime(channel->startTime, delta);
         if (channel->endTime != 0) {
-            channel->endTime = channel->endTime > savedClock ? channel->endTime + delta : CHANNEL_END_STOPPED;
+            channel->endTime =
+                channel->endTime > savedClock ? ShiftTime(channel->endTime, delta) : CHANNEL_END_STOPPED;
         }
     }
     return true;
@@ -263,7 +276,7 @@ void zkSoundWorldLocal::WriteToSaveGame(zkFile* file) {
 void zkSoundWorldLocal::ReadFromSaveGame(zkFile* file) {
     zkStreamReader in(file);
     const int savedClock = in.Int();
-    const int delta = GetSoundTime() - savedClock;
+    const int delta = ShiftTime(GetSoundTime(), -static_cast<int64_t>(savedClock));
     masterFade = ReadFade(in, delta);
     for (classFade_t& fade : classFades) {
         fade = ReadFade(in, delta);

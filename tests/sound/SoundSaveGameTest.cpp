@@ -2,6 +2,9 @@
 // any clock, stopped and finished channels stay stopped, sample codes
 // round-trip, and hostile or cut streams are refused without harm.
 
+#include <climits>
+#include <cstring>
+
 #include "baselib/core/Exception.h"
 #include "baselib/file/File_Memory.h"
 #include "framework/decl/DeclManagerLocal.h"
@@ -157,6 +160,23 @@ TEST_F(SoundSaveGame, HostileCountsAreRefused) {
         EXPECT_NE(TestHost().common.Output().find(c.error), std::string::npos) << TestHost().common.Output();
         EXPECT_LE(other->NumEmitters(), 2);
     }
+}
+
+TEST_F(SoundSaveGame, ExtremeTimesAreKeptWithinReach) {
+    zkSoundEmitterLocal* emitter = static_cast<zkSoundEmitterLocal*>(world->AllocSoundEmitter());
+    emitter->StartSound(Shader("loopStill"), 0, 0.0f, 0, true);
+    std::string bytes = Save();
+    const size_t clockAt = 0;
+    const size_t startAt = 4 + 6 * 16 + 4 + 1 + 36 + 12 + 4 + 4 + 4 + 4 + 1 + 12 + 4 + 9 * 4 + 4;
+    const int clock = 1000;
+    const int start = INT32_MIN;
+    std::memcpy(&bytes[clockAt], &clock, sizeof(clock));
+    std::memcpy(&bytes[startAt], &start, sizeof(start));
+    Load(other, bytes);
+    const zkEmitterChannel* channel = Emitter(other, 1)->Channel(0);
+    EXPECT_EQ(channel->startTime, -(1 << 30));
+    float amplitude = 0.0f;
+    channel->AmplitudeAt(other->GetSoundTime(), amplitude);
 }
 
 TEST_F(SoundSaveGame, ACutStreamStopsAtTheFirstShortRead) {
