@@ -5,6 +5,9 @@
 // table by position, so the slot order, the empty slots included, is part of
 // the contract between the two deliverables and never changes.
 
+#include <vector>
+
+#include "baselib/text/Str.h"
 #include "sound/SoundWorld.h"
 
 class zkFile;

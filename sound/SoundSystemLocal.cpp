@@ -21,6 +21,8 @@ constexpr float DB_PER_DOUBLING = 6.0f;
 constexpr float DB_PER_NATURAL_LOG = 8.65617f;
 constexpr float VOLUME_EPSILON = 0.0001f;
 constexpr int SAMPLE_HASH_GRANULARITY = 1024;
+constexpr unsigned int RANDOM_MULTIPLIER = 1664525u;
+constexpr unsigned int RANDOM_INCREMENT = 1013904223u;
 
 }  // namespace
 
@@ -38,8 +40,9 @@ void zkSoundSystem::StopAllSoundsInWorld(int worldId) {
 }
 
 int zkSoundSystem::AllocSoundEmitterInWorld(int worldId) {
+    // Every world the system hands out is a zkSoundWorldLocal.
     zkSoundWorld* world = GetSoundWorldById(worldId);
-    return world != nullptr ? world->AllocSoundEmitterIndex() : -1;
+    return world != nullptr ? static_cast<zkSoundWorldLocal*>(world)->AllocSoundEmitterIndex() : -1;
 }
 
 void zkSoundSystem::WriteSoundWorldToSaveGame(int worldId, zkFile* file) {
@@ -122,6 +125,12 @@ void zkSoundSystemLocal::RestartHardware() {
     for (zkSoundSample* sample : samples) {
         sample->LoadSampleData();
     }
+}
+
+unsigned int zkSoundSystemLocal::NextRandom() {
+    const unsigned int next = static_cast<unsigned int>(randomSeed) * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    randomSeed = static_cast<int>(next);
+    return next;
 }
 
 zkSoundWorld* zkSoundSystemLocal::AllocSoundWorld(zkRenderWorld* renderWorld) {

@@ -53,6 +53,7 @@ public:
     zkSoundWorld* GetPlayingSoundWorld() override;
     void Frame() override;
     void SetMuteMusic(bool mute) override { muteMusic = mute; }
+    bool IsMusicMuted() const { return muteMusic; }
     void SetMute(bool mute) override { this->mute = mute; }
     void SetSecondaryMute(bool mute) override { secondaryMute = mute; }
     bool IsSecondaryMuted() override { return secondaryMute; }
@@ -82,6 +83,8 @@ public:
         return hardware.AcquireVoice(leadin, loop);
     }
     void ReturnVoice(zkSoundVoice_OpenAL* voice) { hardware.ReleaseVoice(voice); }
+    // Advances the shared random seed (a linear congruential step) and returns it.
+    unsigned int NextRandom();
 
     // Keeps a linear volume cvar and its decibel twin consistent; the modified one wins, dB first.
     static void SyncVolumeCVars(zkCVar& linear, zkCVar& dB);

@@ -1,11 +1,20 @@
 #ifndef SOUND_SOUNDWORLDLOCAL_H
 #define SOUND_SOUNDWORLDLOCAL_H
 
-// The bare world the sound system hands out until emitters and channels
-// exist: it remembers its render world, runs on the sound system's clock and
-// has no channels, so it never takes a voice. Asked to play, it says in one
-// line that it cannot.
+// A sound world: its emitters and their channels (from pools of 16-record
+// blocks), its clock, pausing, the class fades, the listener, the local
+// emitter that plays sounds straight to the listener, and the mix pass that
+// ranks every channel by its level at the listener and gives voices to the
+// loudest. The save-game stream is in SoundWorldStreams.cpp; the demo
+// stream says in one line that it is not built yet.
 
+#include <memory>
+#include <vector>
+
+#include "baselib/containers/List.h"
+#include "baselib/math/Matrix.h"
+#include "sound/SoundAreaSource.h"
+#include "sound/SoundEmitterLocal.h"
 #include "sound/SoundWorld.h"
 
 class zkRenderWorld;
@@ -13,29 +22,131 @@ class zkSoundSample_OpenAL;
 
 class zkSoundWorldLocal : public zkSoundWorld {
 public:
-    explicit zkSoundWorldLocal(zkRenderWorld* renderWorld) : renderWorld(renderWorld) {}
+    static constexpr int POOL_BLOCK = 16;
+    static constexpr int EMITTER_GRANULARITY = 16;
+    static constexpr float SILENT_DB = -60.0f;
+    // Ranking: at most this many entries, and this many sample channels of lead-ins.
+    static constexpr int MAX_RANKED = 48;
+    static constexpr int MAX_SAMPLE_CHANNELS = 64;
+    // A portal path crosses at most this many portals.
+    static constexpr int MAX_PORTAL_DEPTH = 10;
+    // Saved streams come from other players: no more emitters than this are restored.
+    static constexpr int MAX_SAVED_EMITTERS = 4096;
+
+    explicit zkSoundWorldLocal(zkRenderWorld* renderWorld);
     ~zkSoundWorldLocal() override;
 
-    void StopAllSounds() override {}
-    void PlayShaderDirectly(const char* name, int channel) override;
-    int AllocSoundEmitterIndex() override;
+    void ClearAllSoundEmitters() override;
+    void StopAllSounds() override;
+    zkSoundEmitter* AllocSoundEmitter() override;
+    zkSoundEmitter* EmitterForIndex(int index) override;
+    void FadeSoundClasses(int soundClass, float toDB, float overSeconds) override;
+    float CurrentShakeAmplitude(int time, const zkVec3& position) override;
+    void PlaceListener(const zkVec3& origin, const zkMat3& axis, int listenerId) override;
+    int PlayShaderDirectly(const char* name, int channel) override;
+    void StartWritingDemo(zkDemoFile* demo) override;
+    void StopWritingDemo() override;
+    void ProcessDemoCommand(zkDemoFile* demo) override;
+    void AdvanceTimeAndFadeIn(int msec) override;
+    void Pause() override;
+    void UnPause() override;
+    bool IsPaused() override { return paused; }
     void WriteToSaveGame(zkFile* file) override;
     void ReadFromSaveGame(zkFile* file) override;
+    void SetPitchScale(float scale) override { pitchScale = scale; }
+    void SetVoiceHalfFlag(bool on) override { voiceHalf = on; }
+
+    // The world clock in ms: stands still while paused.
+    int GetSoundTime() const;
+    int CurrentTimeMs() const { return GetSoundTime(); }
+    // The channel pool.
+    zkEmitterChannel* TakeChannel();
+    void ReturnChannel(zkEmitterChannel* channel);
+
+    // The index of a new emitter.
+    int AllocSoundEmitterIndex();
+    // Where areas and portals come from; null: no portal flow, listener area 0.
+    void SetAreaSource(const zkSoundAreaSource* source) { areaSource = source; }
 
     // The world's update; one last pass silences a world that stopped playing.
-    void RunMixPass() {}
+    void RunMixPass();
+    // Depth-first search for the shortest way through portals to the listener (world units).
+    void TracePortalPath(int depth, std::vector<int>& visited, int area, float distance, const zkVec3& point,
+                         zkSoundEmitterLocal* emitter) const;
     // Releases the voices of the channels playing the sample (all channels when null).
     void ReleaseVoices(const zkSoundSample_OpenAL* sample);
-    // The world clock in milliseconds.
-    int CurrentTimeMs() const;
 
     zkRenderWorld* RenderWorld() const { return renderWorld; }
-    // Voice release passes the sound system asked of this world.
     int VoiceReleasePasses() const { return voiceReleasePasses; }
+    int NumEmitters() const { return emitters.Num(); }
+    zkSoundEmitterLocal* LocalEmitter() const { return localEmitter; }
+    int ListenerId() const { return listenerId; }
+    int ListenerArea() const { return listenerArea; }
+    const zkVec3& ListenerOrigin() const { return listenerOrigin; }
+    const zkMat3& ListenerAxis() const { return listenerAxis; }
+    const zkSoundAreaSource* AreaSource() const { return areaSource; }
+    float PitchScale() const { return pitchScale; }
+    bool VoiceHalf() const { return voiceHalf; }
+    float CurrentCushion() const { return currentCushion; }
+    bool IsPlayingWorld() const;
+    const classFade_t& MasterFade() const { return masterFade; }
+    const classFade_t& ClassFade(int soundClass) const { return classFades[soundClass]; }
+    const classFade_t& UnpauseFade() const { return unpauseFade; }
+    // Records handed out by the pools, for leak checks.
+    int EmittersInUse() const { return emitterPool.used; }
+    int ChannelsInUse() const { return channelPool.used; }
 
 private:
+    // Records in blocks of POOL_BLOCK, recycled through a free list; blocks
+    // are released only with the world.
+    template <class T>
+    struct pool_t {
+        std::vector<std::unique_ptr<T[]>> blocks;
+        std::vector<T*> freeList;
+        int used = 0;
+
+        T* Take();
+        void Give(T* record);
+    };
+
+    struct rankedChannel_t {
+        zkEmitterChannel* channel;
+        int score;
+        int sampleChannels;
+    };
+
+    void ReleaseEmitter(zkSoundEmitterLocal* emitter);
+    void StartFadeIn();
+    // Inserts a channel by score or drops its voice; keeps the list within both limits.
+    void RankChannel(zkEmitterChannel* channel, int voiceLimit);
+    void ApplyCushion(int voiceLimit);
+    // Removes emitter i, moving the last one into its place.
+    void RemoveEmitterAt(int i);
+
+    classFade_t masterFade;
+    classFade_t classFades[SOUND_MAX_CLASSES];
     zkRenderWorld* renderWorld;
+    const zkSoundAreaSource* areaSource = nullptr;
+    float currentCushion = SILENT_DB;
+    float shakeAmplitude = 0.0f;
+    zkMat3 listenerAxis = zkMat3(zkVec3(1.0f, 0.0f, 0.0f), zkVec3(0.0f, 1.0f, 0.0f), zkVec3(0.0f, 0.0f, 1.0f));
+    zkVec3 listenerOrigin = zkVec3(0.0f, 0.0f, 0.0f);
+    int listenerId = -1;
+    int listenerArea = 0;
+    zkList<zkSoundEmitterLocal*> emitters;
+    zkSoundEmitterLocal* localEmitter = nullptr;
+    pool_t<zkSoundEmitterLocal> emitterPool;
+    pool_t<zkEmitterChannel> channelPool;
+    classFade_t unpauseFade;
+    int pauseTime = 0;
+    int timeOffset = 0;
+    bool paused = false;
+    float pitchScale = 1.0f;
+    bool voiceHalf = false;
     int voiceReleasePasses = 0;
+    rankedChannel_t ranked[MAX_RANKED] = {};
+    int rankedCount = 0;
+    int rankedSampleChannels = 0;
 };
 
 #endif

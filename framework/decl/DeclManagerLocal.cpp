@@ -62,7 +62,7 @@ const EngineType ENGINE_TYPES[] = {
     {"table", DECL_TABLE, AllocTable},
     {"material", DECL_MATERIAL, AllocMaterial},
     {"skin", DECL_SKIN, AllocSkin},
-    {"sound", DECL_SOUND, AllocSoundShaderStandin},
+    {"sound", DECL_SOUND, AllocSoundShader},
     {"entityDef", DECL_ENTITYDEF, AllocEntityDef},
     {"mapDef", DECL_MAPDEF, AllocEntityDef},
     {"export", DECL_EXPORT, AllocPlainDecl},

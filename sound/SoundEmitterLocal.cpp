@@ -1,0 +1,432 @@
+// Emitters: starting, modifying, fading and stopping sounds on numbered
+// channels, the amplitude queries and the reaping of finished channels.
+
+#include "sound/SoundEmitterLocal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "sound/OpenAL/AL_SoundSample.h"
+#include "sound/SoundCVars.h"
+#include "sound/SoundSystemLocal.h"
+#include "sound/SoundWorldLocal.h"
+
+namespace {
+
+constexpr float SILENT_DB = -60.0f;
+// GetChannelParms reports a silent volume this way.
+constexpr float NO_VOLUME_DB = -999.0f;
+constexpr int MS_PER_SECOND = 1000;
+// Random start offsets are drawn from 15 bits.
+constexpr unsigned int RANDOM_START_MASK = 0x7FFF;
+constexpr int RANDOM_START_BITS = 15;
+constexpr unsigned int DIVERSITY_MANTISSA_MASK = 0x7FFFFF;
+constexpr unsigned int FLOAT_ONE_BITS = 0x3F800000;
+constexpr const char* PROFANITY_CVAR = "com_profanity";
+
+bool MatchesChannel(const zkEmitterChannel* channel, int number) {
+    return number == 0 || channel->channelNumber == number;
+}
+
+float SampleAmplitude(const zkSoundSample* sample, int offsetMs) {
+    return sample->EnvelopeAt(offsetMs);
+}
+
+}  // namespace
+
+float SoundDiversityFromRandom(unsigned int value) {
+    const unsigned int bits = FLOAT_ONE_BITS | (value & DIVERSITY_MANTISSA_MASK);
+    float oneToTwo;
+    std::memcpy(&oneToTwo, &bits, sizeof(oneToTwo));
+    return oneToTwo - 1.0f;
+}
+
+// --- zkEmitterChannel ---
+
+void zkEmitterChannel::Init() {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    level = SILENT_DB;
+}
+
+void zkEmitterChannel::DropVoice() {
+    if (voice != nullptr) {
+        soundSystemLocal.ReturnVoice(voice);
+        voice = nullptr;
+    }
+}
+
+bool zkEmitterChannel::AmplitudeAt(int now, float& amplitude) const {
+    if (leadin == nullptr || startTime > now || (endTime > 0 && now >= endTime)) {
+        return false;
+    }
+    const int elapsed = now - startTime;
+    const int leadinLength = leadin->LengthMs();
+    if (elapsed < leadinLength) {
+        amplitude = SampleAmplitude(leadin, elapsed);
+        return true;
+    }
+    if (loop != nullptr && loop->LengthMs() > 0) {
+        amplitude = SampleAmplitude(loop, (elapsed - leadinLength) % loop->LengthMs());
+        return true;
+    }
+    return false;
+}
+
+// --- zkSoundEmitter base bodies ---
+
+void zkSoundEmitter::ModifySoundFields(const zkSoundShader* shader, int channel, const soundParmsOverride_t* fields) {
+    const soundParms_t* current = GetChannelParms(shader, channel);
+    if (current == nullptr || fields == nullptr) {
+        return;
+    }
+    soundParms_t merged = *current;
+    // GetChannelParms reports the volume in dB; ModifySound takes it linear.
+    merged.volume = current->volume <= NO_VOLUME_DB ? 0.0f : SoundDbToScale(current->volume);
+    if (fields->overrideMinDistance) {
+        merged.minDistance = fields->parms.minDistance;
+    }
+    if (fields->overrideMaxDistance) {
+        merged.maxDistance = fields->parms.maxDistance;
+    }
+    if (fields->overrideVolume) {
+        merged.volume = std::pow(2.0f, fields->parms.volume / 6.0f);
+    }
+    if (fields->overrideShakes) {
+        merged.shakes = fields->parms.shakes;
+    }
+    if (fields->overrideFlags) {
+        merged.soundShaderFlags = fields->parms.soundShaderFlags;
+    }
+    ModifySound(channel, &merged);
+}
+
+// --- zkSoundEmitterLocal ---
+
+void zkSoundEmitterLocal::Setup(int newIndex, zkSoundWorldLocal* owner) {
+    index = newIndex;
+    world = owner;
+    origin = apparentOrigin = zkVec3(0.0f, 0.0f, 0.0f);
+    parms = ZeroSoundParms();
+    listenerId = 0;
+    listenerDistance = pathDistance = 0.0f;
+    freed = false;
+    lastKnownArea = -1;
+}
+
+void zkSoundEmitterLocal::Reset() {
+    for (int i = 0; i < channelCount; i++) {
+        world->ReturnChannel(channels[i]);
+        channels[i] = nullptr;
+    }
+    channelCount = 0;
+    origin = apparentOrigin = zkVec3(0.0f, 0.0f, 0.0f);
+    listenerDistance = pathDistance = 0.0f;
+    parms = ZeroSoundParms();
+    listenerId = 0;
+    freed = false;
+    lastKnownArea = -1;
+}
+
+void zkSoundEmitterLocal::Free(bool immediate) {
+    if (freed) {
+        return;
+    }
+    if (immediate) {
+        Reset();
+    }
+    freed = true;
+}
+
+void zkSoundEmitterLocal::UpdateEmitter(const zkVec3& newOrigin, int newListenerId, const soundParms_t* newParms) {
+    origin = newOrigin;
+    listenerId = newListenerId;
+    parms = newParms != nullptr ? *newParms : ZeroSoundParms();
+}
+
+void zkSoundEmitterLocal::ShowStart(const char* text) const {
+    if (s_showStartSound.GetBool()) {
+        common->Printf("%s", text);
+    }
+}
+
+int zkSoundEmitterLocal::StartSound(const zkSoundShader* shader, int channel, float diversity, int extraFlags,
+                                    bool allowFlag) {
+    if (shader == nullptr || s_noSound.GetBool()) {
+        return 0;
+    }
+    const int now = world->GetSoundTime();
+    if (s_showStartSound.GetBool()) {
+        common->Printf("%dms: StartSound(%d:%d): %s: ", now, index, channel, shader->GetName());
+    }
+    soundParms_t merged;
+    MergeSoundParms(*shader->GetParms(), &parms, merged);
+    merged.soundShaderFlags |= extraFlags;
+
+    if (shader->NumEntries() == 0) {
+        ShowStart("^1No Entries\n");
+        return 0;
+    }
+    if ((merged.soundShaderFlags & SSF_PLAY_ONCE) != 0 && RefusedByPlayOnce(shader, now)) {
+        ShowStart("^3Not started because of playOnce\n");
+        return 0;
+    }
+    if (StartedThisFrame(shader, now)) {
+        ShowStart("^1Already started this frame\n");
+        return 0;
+    }
+    if (channel != 0) {
+        OverrideChannel(channel);
+    }
+    const int entry = ChooseEntry(shader, diversity, merged.soundShaderFlags);
+    zkSoundSample* leadin = SampleForEntry(shader, entry);
+    leadin->lastStartTime = now;
+    zkSoundSample* loop = nullptr;
+    if ((merged.soundShaderFlags & SSF_LOOPING) != 0) {
+        loop = shader->Entry(entry) != nullptr ? shader->Entry(entry) : leadin;
+    }
+
+    if (channelCount == MAX_CHANNELS) {
+        for (int i = channelCount - 1; i >= 0; i--) {
+            if (channels[i]->IsFinishedAt(now)) {
+                RemoveChannel(i);
+            }
+        }
+        if (channelCount == MAX_CHANNELS) {
+            ShowStart("^1No free emitter channels!\n");
+            return 0;
+        }
+    }
+    zkEmitterChannel* record = world->TakeChannel();
+    channels[channelCount++] = record;
+    record->emitter = this;
+    record->shader = shader;
+    record->leadin = leadin;
+    record->loop = loop;
+    record->parms = merged;
+    record->channelNumber = channel;
+    record->allow = allowFlag;
+    record->fade.Reset();
+
+    const int length = leadin->LengthMs();
+    const int offset = RandomStartOffset(*record, length);
+    record->startTime = now - offset;
+    record->endTime = record->HasLoopFlag() ? CHANNEL_END_NONE : now - offset + length + ONE_SHOT_TAIL_MS;
+    ApplyBleep(*record, entry, now);
+
+    if (s_showStartSound.GetBool()) {
+        if (loop != nullptr && loop != leadin) {
+            common->Printf("Playing %s then looping %s\n", leadin->name.c_str(), loop->name.c_str());
+        } else {
+            common->Printf("Playing %s @ %d\n", leadin->name.c_str(), offset);
+        }
+    }
+    return length;
+}
+
+bool zkSoundEmitterLocal::RefusedByPlayOnce(const zkSoundShader* shader, int now) const {
+    for (int i = 0; i < channelCount; i++) {
+        const zkEmitterChannel* c = channels[i];
+        if (c->shader == shader && c->leadin != nullptr && (c->endTime <= 0 || c->endTime >= now)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool zkSoundEmitterLocal::StartedThisFrame(const zkSoundShader* shader, int now) const {
+    for (int i = 0; i < channelCount; i++) {
+        const zkEmitterChannel* c = channels[i];
+        if (c->shader == shader && c->startTime == now && c->endTime != CHANNEL_END_STOPPED) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void zkSoundEmitterLocal::OverrideChannel(int channel) {
+    for (int i = 0; i < channelCount; i++) {
+        if (channels[i]->shader != nullptr && channels[i]->channelNumber == channel) {
+            if (s_showStartSound.GetBool()) {
+                common->Printf("^3OVERRIDE %s: ", channels[i]->shader->GetName());
+            }
+            RemoveChannel(i);
+            return;
+        }
+    }
+}
+
+void zkSoundEmitterLocal::RemoveChannel(int position) {
+    zkEmitterChannel* removed = channels[position];
+    for (int i = position; i + 1 < channelCount; i++) {
+        channels[i] = channels[i + 1];
+    }
+    channels[--channelCount] = nullptr;
+    world->ReturnChannel(removed);
+}
+
+zkSoundSample* zkSoundEmitterLocal::SampleForEntry(const zkSoundShader* shader, int entry) const {
+    if (entry < shader->NumLeadins() && shader->Leadin(entry) != nullptr) {
+        return shader->Leadin(entry);
+    }
+    return shader->Entry(entry);
+}
+
+int zkSoundEmitterLocal::ChooseEntry(const zkSoundShader* shader, float diversity, int flags) const {
+    const int count = shader->NumEntries();
+    // Compared in float first so that a huge diversity cannot overflow the cast.
+    const float scaled = static_cast<float>(count) * diversity;
+    int entry = scaled >= static_cast<float>(count - 1) ? count - 1 : std::max(0, static_cast<int>(scaled));
+    if ((flags & SSF_NO_DUPS) != 0 && count > 1) {
+        const zkSoundSample* wanted = SampleForEntry(shader, entry);
+        for (int i = 0; i < channelCount; i++) {
+            if (channels[i]->leadin == wanted) {
+                return (entry + 1) % count;
+            }
+        }
+    }
+    return entry;
+}
+
+int zkSoundEmitterLocal::RandomStartOffset(const zkEmitterChannel& channel, int length) const {
+    if (!channel.HasLoopFlag() || channel.loop != channel.leadin ||
+        (channel.parms.soundShaderFlags & SSF_NO_RANDOM_START) != 0 || length <= 0) {
+        return 0;
+    }
+    const unsigned int random = soundSystemLocal.NextRandom();
+    const int shift = (RANDOM_START_BITS - static_cast<int>(std::floor(std::log2(length)))) & 31;
+    return static_cast<int>(((random & RANDOM_START_MASK) >> shift) % static_cast<unsigned int>(length));
+}
+
+void zkSoundEmitterLocal::ApplyBleep(zkEmitterChannel& channel, int entry, int now) const {
+    const soundParms_t& p = channel.parms;
+    if (cvarSystem->GetInteger(PROFANITY_CVAR) != 0 || p.bleepDuration <= 0.0f || p.bleepEntry != entry) {
+        return;
+    }
+    const int from = now + std::max(0, static_cast<int>(p.bleepStart * MS_PER_SECOND));
+    const int to = from + std::max(1, static_cast<int>(p.bleepDuration * MS_PER_SECOND));
+    const float level = SILENT_DB - channel.VolumeDb();
+    classFade_t& fade = channel.fade;
+    if (fade.window && fade.startTime == from && fade.endTime == to && fade.endLevel == level) {
+        return;
+    }
+    fade.startLevel = fade.LevelAt(now);
+    fade.endLevel = level;
+    fade.startTime = from;
+    fade.endTime = to;
+    fade.window = true;
+}
+
+void zkSoundEmitterLocal::ModifySound(int channel, const soundParms_t* newParms) {
+    if (newParms == nullptr) {
+        return;
+    }
+    for (int i = channelCount - 1; i >= 0; i--) {
+        zkEmitterChannel* c = channels[i];
+        if (!MatchesChannel(c, channel)) {
+            continue;
+        }
+        if (s_showStartSound.GetBool() && c->shader != nullptr) {
+            common->Printf("%dms: ModifySound(%d:%d): %s\n", world->GetSoundTime(), index, channel,
+                           c->shader->GetName());
+        }
+        soundParms_t merged;
+        MergeSoundParms(c->parms, newParms, merged);
+        c->parms = merged;
+    }
+}
+
+void zkSoundEmitterLocal::StopSound(int channel) {
+    for (int i = 0; i < channelCount; i++) {
+        zkEmitterChannel* c = channels[i];
+        if (!MatchesChannel(c, channel)) {
+            continue;
+        }
+        if (s_showStartSound.GetBool() && c->shader != nullptr) {
+            common->Printf("%dms: StopSound(%d:%d): %s\n", world->GetSoundTime(), index, channel,
+                           c->shader->GetName());
+        }
+        c->endTime = CHANNEL_END_STOPPED;
+    }
+}
+
+void zkSoundEmitterLocal::FadeSound(int channel, float toDB, float overSeconds) {
+    const int now = world->GetSoundTime();
+    const int duration = static_cast<int>(overSeconds * MS_PER_SECOND);
+    for (int i = 0; i < channelCount; i++) {
+        zkEmitterChannel* c = channels[i];
+        if (!MatchesChannel(c, channel)) {
+            continue;
+        }
+        if (s_showStartSound.GetBool() && c->shader != nullptr) {
+            common->Printf("%dms: FadeSound(%d:%d): %s to %.2fdb over %.2f seconds\n", now, index, channel,
+                           c->shader->GetName(), toDB, overSeconds);
+        }
+        c->fade.RampTo(toDB - c->VolumeDb(), duration, now);
+    }
+}
+
+const soundParms_t* zkSoundEmitterLocal::GetChannelParms(const zkSoundShader* shader, int channel) {
+    // One copy shared by every caller: the next call overwrites it.
+    static soundParms_t reported;
+    for (int i = channelCount - 1; i >= 0; i--) {
+        const zkEmitterChannel* c = channels[i];
+        if (MatchesChannel(c, channel) && (shader == nullptr || c->shader == shader)) {
+            reported = c->parms;
+            reported.volume = c->parms.volume <= 0.0f ? NO_VOLUME_DB : SoundScaleToDb(c->parms.volume);
+            return &reported;
+        }
+    }
+    return nullptr;
+}
+
+float zkSoundEmitterLocal::MaxAmplitude(int channel, bool jawFlapOnly) const {
+    const int now = world->GetSoundTime();
+    float largest = 0.0f;
+    for (int i = 0; i < channelCount; i++) {
+        const zkEmitterChannel* c = channels[i];
+        if (!MatchesChannel(c, channel) || (jawFlapOnly && (c->parms.soundShaderFlags & SSF_JAWFLAP) == 0)) {
+            continue;
+        }
+        float amplitude = 0.0f;
+        if (c->AmplitudeAt(now, amplitude)) {
+            largest = std::max(largest, amplitude);
+        }
+    }
+    return largest;
+}
+
+float zkSoundEmitterLocal::CurrentAmplitude() {
+    return MaxAmplitude(0, false);
+}
+
+float zkSoundEmitterLocal::CurrentChannelAmplitude(int channel) {
+    return MaxAmplitude(channel, false);
+}
+
+float zkSoundEmitterLocal::CurrentJawFlapAmplitude(int channel) {
+    return MaxAmplitude(channel, true);
+}
+
+bool zkSoundEmitterLocal::CurrentlyPlaying(int channel) {
+    if (channel == 0) {
+        return channelCount > 0;
+    }
+    for (int i = 0; i < channelCount; i++) {
+        if (channels[i]->channelNumber == channel) {
+            return channels[i]->endTime != CHANNEL_END_STOPPED;
+        }
+    }
+    return false;
+}
+
+bool zkSoundEmitterLocal::ReapFinishedChannels(int now) {
+    for (int i = channelCount - 1; i >= 0; i--) {
+        if (channels[i]->IsFinishedAt(now)) {
+            RemoveChannel(i);
+        }
+    }
+    return freed && channelCount == 0;
+}

@@ -1,0 +1,86 @@
+// Fades and the merging of sound parameters.
+
+#include "sound/SoundFade.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float SILENT_DB = -60.0f;
+// 6 / ln 2: decibels per natural-log unit when 6 dB doubles the amplitude.
+constexpr float DB_PER_LN = 8.65617f;
+
+float MergeFloat(float base, float override) {
+    return override != 0.0f ? override : base;
+}
+
+int MergeInt(int base, int override) {
+    return override != 0 ? override : base;
+}
+
+}  // namespace
+
+float classFade_t::LevelAt(int time) const {
+    if (window) {
+        return time >= startTime && time <= endTime ? endLevel : startLevel;
+    }
+    if (endTime - startTime <= 0 || time >= endTime) {
+        return endLevel;
+    }
+    if (time <= startTime) {
+        return startLevel;
+    }
+    return startLevel + static_cast<float>(time - startTime) * (endLevel - startLevel) /
+                            static_cast<float>(endTime - startTime);
+}
+
+void classFade_t::RampTo(float toDB, int durationMs, int now) {
+    // A caller that repeats its request every frame would otherwise push the
+    // end time back each frame and never arrive: a running ramp to the same
+    // level is left alone.
+    if (!window && endLevel == toDB && (endTime == now + durationMs || endTime > now)) {
+        return;
+    }
+    startLevel = LevelAt(now);
+    startTime = now;
+    endTime = now + durationMs;
+    endLevel = toDB;
+    window = false;
+}
+
+void classFade_t::SetLevel(float dB) {
+    startTime = endTime = 0;
+    startLevel = endLevel = dB;
+    window = false;
+}
+
+void MergeSoundParms(const soundParms_t& base, const soundParms_t* override, soundParms_t& out) {
+    if (override == nullptr) {
+        out = base;
+        return;
+    }
+    out.minDistance = MergeFloat(base.minDistance, override->minDistance);
+    out.maxDistance = MergeFloat(base.maxDistance, override->maxDistance);
+    out.volume = MergeFloat(base.volume, override->volume);
+    out.shakes = MergeFloat(base.shakes, override->shakes);
+    out.soundShaderFlags = base.soundShaderFlags | override->soundShaderFlags;
+    out.soundClass = MergeInt(base.soundClass, override->soundClass);
+    out.subtitleIndex = MergeInt(base.subtitleIndex, override->subtitleIndex);
+    out.bleepEntry = MergeInt(base.bleepEntry, override->bleepEntry);
+    out.bleepStart = MergeFloat(base.bleepStart, override->bleepStart);
+    out.bleepDuration = MergeFloat(base.bleepDuration, override->bleepDuration);
+    out.frequencyShift = MergeFloat(base.frequencyShift, override->frequencyShift);
+    out.wetLevel = MergeFloat(base.wetLevel, override->wetLevel);
+    out.dryLevel = MergeFloat(base.dryLevel, override->dryLevel);
+}
+
+float SoundScaleToDb(float scale) {
+    if (scale <= 0.0f) {
+        return SILENT_DB;
+    }
+    return std::log(scale) * DB_PER_LN;
+}
+
+soundParms_t ZeroSoundParms() {
+    return soundParms_t{0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+}

@@ -1,0 +1,309 @@
+// The save-game stream of a sound world: the whole state written field by
+// field, and read back so that every sound continues where it was.
+//
+// Save games are shared between players, so reading trusts no count: an
+// emitter or channel count outside what a world can hold is refused with a
+// recoverable error before anything is allocated for it, and reading stops
+// at the first short read.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "baselib/file/File.h"
+#include "framework/Common.h"
+#include "framework/DeclManager.h"
+#include "sound/OpenAL/AL_SoundSample.h"
+#include "sound/SoundWorldLocal.h"
+
+namespace {
+
+// Reads typed fields until the first short read; every later read does nothing.
+class zkStreamReader {
+public:
+    explicit zkStreamReader(zkFile* file) : file(file) {}
+
+    bool Ok() const { return ok; }
+    int Int() {
+        int value = 0;
+        Check(file->ReadInt(value), sizeof(value));
+        return value;
+    }
+    float Float() {
+        float value = 0.0f;
+        Check(file->ReadFloat(value), sizeof(value));
+        return value;
+    }
+    bool Bool() {
+        bool value = false;
+        Check(file->ReadBool(value), 1);
+        return value;
+    }
+    zkVec3 Vec3() {
+        zkVec3 value(0.0f, 0.0f, 0.0f);
+        Check(file->ReadVec3(value), sizeof(value));
+        return value;
+    }
+    zkMat3 Mat3() {
+        zkMat3 value(zkVec3(1, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0, 1));
+        Check(file->ReadMat3(value), sizeof(value));
+        return value;
+    }
+    // An empty string reads as 0 bytes, so only the length prefix is checked.
+    zkStr String() {
+        zkStr value;
+        if (ok) {
+            file->ReadString(value);
+        }
+        return value;
+    }
+
+private:
+    void Check(int got, size_t wanted) {
+        if (ok && got != static_cast<int>(wanted)) {
+            ok = false;
+        }
+    }
+
+    zkFile* file;
+    bool ok = true;
+};
+
+// Restored times are kept within this distance of 0, so that the differences
+// the mix takes between them and the clock cannot overflow, whatever a
+// hostile stream holds.
+constexpr int64_t MAX_RESTORED_TIME = int64_t{1} << 30;
+
+int ShiftTime(int64_t time, int64_t delta) {
+    return static_cast<int>(std::clamp(time + delta, -MAX_RESTORED_TIME, MAX_RESTORED_TIME));
+}
+
+soundParms_t RestoreDefaults() {
+    soundParms_t parms = ZeroSoundParms();
+    parms.subtitleIndex = -1;
+    parms.frequencyShift = 1.0f;
+    parms.dryLevel = 1.0f;
+    return parms;
+}
+
+void WriteStoredParms(zkFile* file, const soundParms_t& p) {
+    file->WriteFloat(p.minDistance);
+    file->WriteFloat(p.maxDistance);
+    file->WriteFloat(p.volume);
+    file->WriteFloat(p.shakes);
+    file->WriteInt(p.soundShaderFlags);
+    file->WriteInt(p.soundClass);
+    file->WriteFloat(p.frequencyShift);
+    file->WriteFloat(p.wetLevel);
+    file->WriteFloat(p.dryLevel);
+}
+
+soundParms_t ReadStoredParms(zkStreamReader& in) {
+    soundParms_t p = RestoreDefaults();
+    p.minDistance = in.Float();
+    p.maxDistance = in.Float();
+    p.volume = in.Float();
+    p.shakes = in.Float();
+    p.soundShaderFlags = in.Int();
+    p.soundClass = in.Int();
+    p.frequencyShift = in.Float();
+    p.wetLevel = in.Float();
+    p.dryLevel = in.Float();
+    return p;
+}
+
+void WriteFade(zkFile* file, const classFade_t& fade) {
+    file->WriteInt(fade.startTime);
+    file->WriteInt(fade.endTime);
+    file->WriteFloat(fade.startLevel);
+    file->WriteFloat(fade.endLevel);
+}
+
+// Windows are not stored; a running fade keeps its place on the new clock.
+classFade_t ReadFade(zkStreamReader& in, int delta) {
+    classFade_t fade;
+    fade.startTime = in.Int();
+    fade.endTime = in.Int();
+    fade.startLevel = in.Float();
+    fade.endLevel = in.Float();
+    if (fade.endTime > 0) {
+        fade.startTime = ShiftTime(fade.startTime, delta);
+        fade.endTime = ShiftTime(fade.endTime, delta);
+    }
+    return fade;
+}
+
+// The last entry that is the sample; else -2 - k for the first lead-in k that is; else -1.
+int LeadinCode(const zkSoundShader* shader, const zkSoundSample* sample) {
+    if (shader == nullptr || sample == nullptr) {
+        return -1;
+    }
+    for (int i = shader->NumEntries() - 1; i >= 0; i--) {
+        if (shader->Entry(i) == sample) {
+            return i;
+        }
+    }
+    for (int k = 0; k < shader->NumLeadins(); k++) {
+        if (shader->Leadin(k) == sample) {
+            return -2 - k;
+        }
+    }
+    return -1;
+}
+
+int LoopCode(const zkSoundShader* shader, const zkSoundSample* sample) {
+    if (shader == nullptr || sample == nullptr) {
+        return -1;
+    }
+    for (int i = shader->NumEntries() - 1; i >= 0; i--) {
+        if (shader->Entry(i) == sample) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+zkSoundSample* LeadinForCode(const zkSoundShader* shader, int code) {
+    if (shader == nullptr) {
+        return nullptr;
+    }
+    if (code >= 0 && code < shader->NumEntries()) {
+        return shader->Entry(code);
+    }
+    if (code <= -2 && -code - 2 < shader->NumLeadins()) {
+        return shader->Leadin(-code - 2);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+void WriteEmitter(zkFile* file, const zkSoundEmitterLocal& emitter) {
+    file->WriteBool(emitter.IsFreed());
+    file->WriteVec3(emitter.Origin());
+    file->WriteInt(emitter.ListenerId());
+    WriteStoredParms(file, emitter.Parms());
+    file->WriteInt(emitter.NumChannels());
+    for (int c = 0; c < emitter.NumChannels(); c++) {
+        const zkEmitterChannel* channel = emitter.Channel(c);
+        file->WriteInt(channel->startTime);
+        file->WriteInt(channel->endTime);
+        file->WriteInt(channel->channelNumber);
+        file->WriteBool(channel->allow);
+        WriteStoredParms(file, channel->parms);
+        WriteFade(file, channel->fade);
+        file->WriteString(channel->shader != nullptr ? channel->shader->GetName() : "");
+        file->WriteInt(LeadinCode(channel->shader, channel->leadin));
+        file->WriteInt(LoopCode(channel->shader, channel->loop));
+    }
+}
+
+// Reads one emitter into a newly allocated one; false at a short read.
+bool ReadEmitter(zkSoundWorldLocal& world, zkStreamReader& in, int savedClock, int delta) {
+    zkSoundEmitterLocal* emitter = static_cast<zkSoundEmitterLocal*>(world.AllocSoundEmitter());
+    const bool wasFreed = in.Bool();
+    const zkVec3 origin = in.Vec3();
+    const int id = in.Int();
+    const soundParms_t parms = ReadStoredParms(in);
+    const int channelCount = in.Int();
+    if (!in.Ok()) {
+        return false;
+    }
+    emitter->UpdateEmitter(origin, id, &parms);
+    if (wasFreed) {
+        emitter->Free(false);
+    }
+    if (channelCount < 0 || channelCount > zkSoundEmitterLocal::MAX_CHANNELS) {
+        common->Error("zkSoundWorldLocal::ReadFromSaveGame: channel count %i outside 0..%i", channelCount,
+                      zkSoundEmitterLocal::MAX_CHANNELS);
+        return false;
+    }
+    for (int c = 0; c < channelCount; c++) {
+        zkEmitterChannel* channel = emitter->AttachChannel(world.TakeChannel());
+        channel->startTime = in.Int();
+        channel->endTime = in.Int();
+        channel->channelNumber = in.Int();
+        channel->allow = in.Bool();
+        channel->parms = ReadStoredParms(in);
+        channel->fade = ReadFade(in, delta);
+        const zkStr name = in.String();
+        const int leadinCode = in.Int();
+        const int loopCode = in.Int();
+        if (!in.Ok()) {
+            // Without a lead-in the half-read channel is reaped at the next update.
+            return false;
+        }
+        channel->shader = name.Length() > 0 ? declManager->FindSoundShader(name.c_str(), true) : nullptr;
+        channel->leadin = LeadinForCode(channel->shader, leadinCode);
+        if (channel->leadin != nullptr) {
+            if (loopCode >= 0 && loopCode < channel->shader->NumEntries()) {
+                channel->loop = channel->shader->Entry(loopCode);
+            } else if (channel->HasLoopFlag()) {
+                channel->loop = channel->leadin;
+            }
+        }
+        channel->startTime = ShiftTime(channel->startTime, delta);
+        if (channel->endTime != 0) {
+            channel->endTime =
+                channel->endTime > savedClock ? ShiftTime(channel->endTime, delta) : CHANNEL_END_STOPPED;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void zkSoundWorldLocal::WriteToSaveGame(zkFile* file) {
+    file->WriteInt(GetSoundTime());
+    WriteFade(file, masterFade);
+    for (const classFade_t& fade : classFades) {
+        WriteFade(file, fade);
+    }
+    file->WriteFloat(pitchScale);
+    file->WriteBool(voiceHalf);
+    file->WriteMat3(listenerAxis);
+    file->WriteVec3(listenerOrigin);
+    file->WriteInt(listenerId);
+    file->WriteInt(listenerArea);
+    file->WriteFloat(shakeAmplitude);
+    file->WriteInt(emitters.Num());
+    for (int i = 1; i < emitters.Num(); i++) {
+        WriteEmitter(file, *emitters[i]);
+    }
+}
+
+void zkSoundWorldLocal::ReadFromSaveGame(zkFile* file) {
+    zkStreamReader in(file);
+    const int savedClock = in.Int();
+    const int delta = ShiftTime(GetSoundTime(), -static_cast<int64_t>(savedClock));
+    masterFade = ReadFade(in, delta);
+    for (classFade_t& fade : classFades) {
+        fade = ReadFade(in, delta);
+    }
+    pitchScale = in.Float();
+    voiceHalf = in.Bool();
+    listenerAxis = in.Mat3();
+    listenerOrigin = in.Vec3();
+    listenerId = in.Int();
+    listenerArea = in.Int();
+    shakeAmplitude = in.Float();
+    const int count = in.Int();
+    if (!in.Ok()) {
+        common->Warning("sound world: the saved state ends early");
+        return;
+    }
+    if (count < 1 || count > MAX_SAVED_EMITTERS) {
+        common->Error("zkSoundWorldLocal::ReadFromSaveGame: emitter count %i outside 1..%i", count,
+                      MAX_SAVED_EMITTERS);
+        return;
+    }
+    ClearAllSoundEmitters();
+    for (int i = 1; i < count; i++) {
+        if (!ReadEmitter(*this, in, savedClock, delta)) {
+            common->Warning("sound world: the saved state ends early");
+            return;
+        }
+    }
+}
+

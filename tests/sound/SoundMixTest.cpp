@@ -1,0 +1,248 @@
+// The mix pass over a hand-built map of two areas joined by one portal:
+// distance attenuation, portal paths and closed doors, the ranking that
+// hands out voices, cvar limits, reaping, and the listener.
+
+#include <cmath>
+
+#include "framework/decl/DeclManagerLocal.h"
+#include "sound/OpenAL/AL_SoundSample.h"
+#include "sound/SoundWorldLocal.h"
+#include "tests/sound/SoundFixture.h"
+#include "tests/support/VtableIndex.h"
+
+namespace {
+
+constexpr uint32_t RATE = 44100;
+constexpr float UNITS_PER_METRE = 39.37008f;
+constexpr float PORTAL_HALF_SIZE = 64.0f;
+
+// Area 0 is x < 0, area 1 is x >= 0; the portal is the square of side 128
+// around the origin in the plane x = 0.
+class TwoAreas : public zkSoundAreaSource {
+public:
+    TwoAreas() {
+        portal.areas[0] = 0;
+        portal.areas[1] = 1;
+        const float s = PORTAL_HALF_SIZE;
+        // Wound so that normal x edge points out of the portal.
+        portal.winding = {zkVec3(0, -s, -s), zkVec3(0, -s, s), zkVec3(0, s, s), zkVec3(0, s, -s)};
+        portal.normal = zkVec3(1.0f, 0.0f, 0.0f);
+        portal.dist = 0.0f;
+    }
+    int PointInArea(const zkVec3& point) const override { return point.x < 0.0f ? 0 : 1; }
+    int NumPortalsInArea(int) const override { return 1; }
+    const soundPortal_t& GetPortal(int, int) const override { return portal; }
+
+    soundPortal_t portal;
+};
+
+class SoundMix : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        AddWav("sound/mono.wav", 1000, 1);
+        AddWav("sound/stereo.wav", 1000, 2);
+        AddFile("sound/test.sndshd",
+                "sound near { mindistance 1 maxdistance 11 looping sound/mono }\n"
+                "sound mono { looping sound/mono }\n"
+                "sound stereo { mindistance 1 maxdistance 11 looping sound/stereo }\n"
+                "sound oneShot { sound/mono }\n"
+                "sound tune { soundClass SC_MUSIC looping sound/mono }\n");
+        declManagerLocal.Init();
+        world = static_cast<zkSoundWorldLocal*>(system.AllocSoundWorld(nullptr));
+        system.SetPlayingSoundWorld(world);
+        world->AdvanceTimeAndFadeIn(10000);
+        // Past the fade-in, so levels show only what the test sets up.
+        Settle();
+    }
+    void TearDown() override {
+        system.SetPlayingSoundWorld(nullptr);
+        system.FreeSoundWorld(world);
+        declManagerLocal.Shutdown();
+        SoundTest::TearDown();
+    }
+    // Lets the unpause fade finish without moving anything else.
+    void Settle() { const_cast<classFade_t&>(world->UnpauseFade()).SetLevel(0.0f); }
+    void AddWav(const std::string& path, int lengthMs, int channels) {
+        const size_t frames = RATE * static_cast<uint32_t>(lengthMs) / 1000;
+        AddFile(path, PcmWav(std::vector<int16_t>(frames * static_cast<size_t>(channels), 100), channels, RATE));
+    }
+    const zkSoundShader* Shader(const char* name) { return declManagerLocal.FindSoundShader(name, true); }
+    void Listen(const zkVec3& origin) {
+        world->PlaceListener(origin, zkMat3(zkVec3(1, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0, 1)), 1);
+    }
+    zkSoundEmitterLocal* Emit(const char* shader, const zkVec3& origin, int channel = 0) {
+        zkSoundEmitterLocal* emitter = static_cast<zkSoundEmitterLocal*>(world->AllocSoundEmitter());
+        emitter->UpdateEmitter(origin, 0, nullptr);
+        emitter->StartSound(Shader(shader), channel, 0.0f, 0, true);
+        return emitter;
+    }
+    // Emitters in a row from 1 m to under 11 m, each quieter than the last.
+    std::vector<zkSoundEmitterLocal*> Row(const char* shader, int count) {
+        std::vector<zkSoundEmitterLocal*> row;
+        for (int i = 0; i < count; i++) {
+            const float metres = 1.0f + 0.15f * static_cast<float>(i);
+            row.push_back(Emit(shader, zkVec3(-metres * UNITS_PER_METRE, 0.0f, 0.0f)));
+        }
+        return row;
+    }
+    static int Voiced(const std::vector<zkSoundEmitterLocal*>& row) {
+        int count = 0;
+        for (const zkSoundEmitterLocal* emitter : row) {
+            count += emitter->Channel(0)->voice != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+
+    zkSoundWorldLocal* world = nullptr;
+    TwoAreas areas;
+};
+
+TEST_F(SoundMix, DistanceAttenuatesBetweenMinAndMax) {
+    Listen(zkVec3(-1.0f, 0.0f, 0.0f));
+    const struct {
+        float metres;
+        float level;
+    } cases[] = {{0.5f, 0.0f}, {1.0f, 0.0f}, {2.0f, -1.8242f}, {6.0f, SoundScaleToDb(0.25f)}, {11.0f, -60.0f}};
+    for (const auto& c : cases) {
+        zkSoundEmitterLocal* emitter =
+            Emit("near", zkVec3(-1.0f - c.metres * UNITS_PER_METRE, 0.0f, 0.0f));
+        world->RunMixPass();
+        EXPECT_NEAR(emitter->Channel(0)->level, c.level, 0.01f) << c.metres;
+        emitter->Free(true);
+    }
+}
+
+TEST_F(SoundMix, AClosedDoorAddsDistanceFromTheClampedCrossing) {
+    world->SetAreaSource(&areas);
+    Listen(zkVec3(-100.0f, 0.0f, 0.0f));
+    zkSoundEmitterLocal* straight = Emit("mono", zkVec3(100.0f, 0.0f, 0.0f));
+    zkSoundEmitterLocal* aside = Emit("mono", zkVec3(100.0f, 200.0f, 0.0f));
+    world->RunMixPass();
+    EXPECT_NEAR(straight->PathDistance(), 200.0f * 0.0254f, 0.001f);
+    // The line to the listener crosses x = 0 at y = 100, outside the portal: clamped to its edge at y = 64.
+    const zkVec3 edge(0.0f, PORTAL_HALF_SIZE, 0.0f);
+    const float around = (edge - zkVec3(100.0f, 200.0f, 0.0f)).Length() + (zkVec3(-100.0f, 0.0f, 0.0f) - edge).Length();
+    EXPECT_NEAR(aside->PathDistance(), around * 0.0254f, 0.001f);
+    EXPECT_NEAR(aside->ApparentOrigin().y, PORTAL_HALF_SIZE, 0.001f);
+
+    areas.portal.blockingBits = 1;
+    world->RunMixPass();
+    EXPECT_NEAR(straight->PathDistance(), 350.0f * 0.0254f, 0.001f);
+    EXPECT_NEAR(aside->PathDistance(), (around + 150.0f) * 0.0254f, 0.001f);
+    EXPECT_NEAR(straight->ListenerDistance(), 200.0f * 0.0254f, 0.001f);
+}
+
+TEST_F(SoundMix, TheLoudestKeepVoicesWithinTheLimits) {
+    OpenHardware();
+    const std::vector<zkSoundEmitterLocal*> mono = Row("near", 60);
+    world->RunMixPass();
+    EXPECT_EQ(Voiced(mono), 47);
+    // Farther emitters are quieter: the last 13 have none.
+    for (int i = 47; i < 60; i++) {
+        EXPECT_EQ(mono[static_cast<size_t>(i)]->Channel(0)->voice, nullptr) << i;
+    }
+    world->ClearAllSoundEmitters();
+
+    const std::vector<zkSoundEmitterLocal*> stereo = Row("stereo", 40);
+    world->RunMixPass();
+    EXPECT_EQ(Voiced(stereo), 32);
+    EXPECT_NE(stereo[31]->Channel(0)->voice, nullptr);
+    EXPECT_EQ(stereo[32]->Channel(0)->voice, nullptr);
+}
+
+TEST_F(SoundMix, MaxEmitterChannelsAndCushionCvarsStayInsideTheList) {
+    OpenHardware();
+    const std::vector<zkSoundEmitterLocal*> row = Row("near", 60);
+    const struct {
+        const char* maxChannels;
+        const char* cushionChannels;
+        int voiced;
+    } cases[] = {{"100", "2", 47}, {"10", "2", 10}, {"0", "2", 0}, {"-5", "2", 0}, {"48", "1000", 47},
+                 {"48", "-1000", 47}};
+    for (const auto& c : cases) {
+        SetCVar("s_maxEmitterChannels", c.maxChannels);
+        SetCVar("s_cushionFadeChannels", c.cushionChannels);
+        world->RunMixPass();
+        EXPECT_EQ(Voiced(row), c.voiced) << c.maxChannels << " " << c.cushionChannels;
+    }
+}
+
+TEST_F(SoundMix, OnlyThePlayingWorldIsHeard) {
+    Listen(zkVec3(0.0f, 0.0f, 0.0f));
+    zkSoundEmitterLocal* emitter = Emit("mono", zkVec3(-10.0f, 0.0f, 0.0f));
+    world->RunMixPass();
+    EXPECT_GT(emitter->Channel(0)->level, -60.0f);
+    system.SetPlayingSoundWorld(nullptr);
+    EXPECT_FLOAT_EQ(emitter->Channel(0)->level, -60.0f);
+}
+
+TEST_F(SoundMix, ReapingMovesTheLastEmitterIntoTheFreedSlot) {
+    zkSoundEmitterLocal* first = Emit("oneShot", zkVec3(-10.0f, 0.0f, 0.0f));
+    zkSoundEmitterLocal* last = Emit("mono", zkVec3(-20.0f, 0.0f, 0.0f));
+    ASSERT_EQ(first->Index(), 1);
+    ASSERT_EQ(last->Index(), 2);
+    first->Free(false);
+    world->AdvanceTimeAndFadeIn(2000);
+    world->RunMixPass();
+    EXPECT_EQ(world->NumEmitters(), 2);
+    EXPECT_EQ(last->Index(), 1);
+    EXPECT_EQ(world->EmitterForIndex(1), last);
+}
+
+TEST_F(SoundMix, ListenerLockAndConstantShake) {
+    world->SetAreaSource(&areas);
+    Listen(zkVec3(-5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(world->ListenerArea(), 0);
+    SetCVar("s_lockListener", "1");
+    Listen(zkVec3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(world->ListenerArea(), 0);
+    EXPECT_FLOAT_EQ(world->ListenerOrigin().x, -5.0f);
+    SetCVar("s_lockListener", "0");
+    Listen(zkVec3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(world->ListenerArea(), 1);
+
+    SetCVar("s_constantAmplitude", "0.5");
+    EXPECT_FLOAT_EQ(world->CurrentShakeAmplitude(0, zkVec3(0, 0, 0)), 0.5f);
+    SetCVar("s_constantAmplitude", "-1");
+    EXPECT_FLOAT_EQ(world->CurrentShakeAmplitude(0, zkVec3(0, 0, 0)), 0.0f);
+}
+
+TEST_F(SoundMix, MusicClassFadesOnlyMusic) {
+    Listen(zkVec3(0.0f, 0.0f, 0.0f));
+    zkSoundEmitterLocal* emitter = Emit("mono", zkVec3(-10.0f, 0.0f, 0.0f));
+    zkSoundEmitterLocal* music = Emit("tune", zkVec3(-10.0f, 0.0f, 0.0f));
+    world->RunMixPass();
+    const float before = emitter->Channel(0)->level;
+    EXPECT_NEAR(music->Channel(0)->level, before, 0.001f);
+    world->FadeSoundClasses(SC_MUSIC, -60.0f, 1.0f);
+    world->AdvanceTimeAndFadeIn(1000);
+    Settle();
+    world->RunMixPass();
+    EXPECT_NEAR(emitter->Channel(0)->level, before, 0.001f);
+    EXPECT_FLOAT_EQ(music->Channel(0)->level, -60.0f);
+}
+
+TEST_F(SoundMix, WorldOperationsSitInTheirSlots) {
+    const struct {
+        int index;
+        int slot;
+    } cases[] = {
+        {VtableIndex(&zkSoundWorld::ClearAllSoundEmitters), 1},
+        {VtableIndex(&zkSoundWorld::EmitterForIndex), 4},
+        {VtableIndex(&zkSoundWorld::CurrentShakeAmplitudeAt), 6},
+        {VtableIndex(&zkSoundWorld::PlaceListener), 8},
+        {VtableIndex(&zkSoundWorld::EmptyHook11), 11},
+        {VtableIndex(&zkSoundWorld::PlayShaderDirectly), 12},
+        {VtableIndex(&zkSoundWorld::ProcessDemoCommand), 15},
+        {VtableIndex(&zkSoundWorld::IsPaused), 19},
+        {VtableIndex(&zkSoundWorld::ReadFromSaveGame), 23},
+        {VtableIndex(&zkSoundWorld::SetVoiceHalfFlag), 25},
+        {VtableIndex(&zkSoundWorld::SetDialogMode), 27},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.index, TableIndexOfSlot(c.slot)) << c.slot;
+    }
+}
+
+}  // namespace
