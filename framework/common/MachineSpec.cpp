@@ -69,7 +69,7 @@ void ApplyUltraOrHighPreset(bool ultra) {
     SetArchivedInt("image_downSizeSpecularLimit", 64);
     SetArchivedInt("image_downSizeBumpLimit", 256);
     SetArchivedInt("image_ignoreHighQuality", 0);
-    SetArchivedInt("s_maxSoundsPerShader", 0);
+    SetArchivedInt("s_maxSamples", 0);
     SetArchivedInt("image_useNormalCompression", 0);
     SetArchivedInt("r_mode", ultra ? 6 : 3);
 }
@@ -109,7 +109,7 @@ void ApplyLowPreset() {
     SetArchivedInt("image_downSizeSpecularLimit", 64);
     SetArchivedInt("image_downSizeBumpLimit", 256);
     SetArchivedInt("image_ignoreHighQuality", 1);
-    SetArchivedInt("s_maxSoundsPerShader", 1);
+    SetArchivedInt("s_maxSamples", 1);
     SetArchivedInt("image_useNormalCompression", 2);
     SetArchivedInt("r_mode", 0);
 }
@@ -165,7 +165,7 @@ void zkCommonLocal::ApplyMachineSpec() {
 
     if (CommonPlatform().SystemRamMB() < SMALL_SYSTEM_RAM_MB) {
         SetArchivedBool("image_ignoreHighQuality", true);
-        SetArchivedInt("s_maxSoundsPerShader", 1);
+        SetArchivedInt("s_maxSamples", 1);
         SetArchivedInt("image_downSize", 1);
         SetArchivedInt("image_downSizeLimit", 256);
         SetArchivedInt("image_downSizeSpecular", 1);

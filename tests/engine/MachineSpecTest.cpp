@@ -76,7 +76,7 @@ TEST_F(MachineSpec, SmallMemoryOverridesThePreset) {
     EXPECT_EQ(Value("image_downSize"), "1");
     EXPECT_EQ(Value("image_downSizeLimit"), "256");
     EXPECT_EQ(Value("image_ignoreHighQuality"), "1");
-    EXPECT_EQ(Value("s_maxSoundsPerShader"), "1");
+    EXPECT_EQ(Value("s_maxSamples"), "1");
     EXPECT_EQ(Value("com_purgeAll"), "1");
     EXPECT_EQ(Value("r_forceLoadImages"), "1");
 }
@@ -97,11 +97,13 @@ TEST_F(MachineSpec, MediumLeavesHighQualityAndSoundLimitsAlone) {
     platform.systemMB = 8192;
     platform.videoMB = 4096;
     com_machineSpec.SetInteger(1);
+    // The sound system declares its sample limit; the preset must leave it as it was.
+    const std::string samplesBefore = cvars->Find("s_maxSamples") != nullptr ? Value("s_maxSamples") : "";
     subject->ApplyMachineSpec();
     EXPECT_EQ(Value("r_mode"), "2");
     EXPECT_EQ(Value("image_anisotropy"), "1");
     EXPECT_EQ(cvars->Find("image_ignoreHighQuality"), nullptr);
-    EXPECT_EQ(cvars->Find("s_maxSoundsPerShader"), nullptr);
+    EXPECT_EQ(cvars->Find("s_maxSamples") != nullptr ? Value("s_maxSamples") : "", samplesBefore);
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ void Query(zkAASFile* file, const zkVec3& point) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Start();
-    common = &TestHost().common;
     return 0;
 }
 

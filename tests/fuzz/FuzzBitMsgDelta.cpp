@@ -74,11 +74,6 @@ std::vector<Field> ReadFields(zkBitMsg* base, zkBitMsg& delta, uint32_t seed, in
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     fuzz::Input input(data, size);

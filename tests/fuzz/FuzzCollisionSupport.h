@@ -12,6 +12,7 @@
 #include "framework/CVarSystemLocal.h"
 #include "framework/CmdSystemLocal.h"
 #include "framework/decl/DeclManagerLocal.h"
+#define FUZZ_OWN_START
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace fuzz {
@@ -20,7 +21,6 @@ inline void StartCollision() {
     Start();
     static zkCmdSystemLocal commands;
     static zkCVarSystemLocal cvars;
-    common = &TestHost().common;
     cmdSystem = &commands;
     cvarSystem = &cvars;
     zkLib::cvarSystem = &cvars;

@@ -17,6 +17,7 @@
 #include "renderer/FrameMemory.h"
 #include "renderer/image/BinaryImage.h"
 #include "renderer/image/ImageFiles.h"
+#define FUZZ_OWN_START
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -52,14 +53,13 @@ void RunBinaryImage(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::Start();
+    fileSystem = &TestHost().fileSystem;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool started = [] {
-        fuzz::Start();
-        common = &TestHost().common;
-        fileSystem = &TestHost().fileSystem;
-        return true;
-    }();
-    (void)started;
     fuzz::ResetHost();
     TestHost().fileSystem.Clear();
     uint8_t* pixels = nullptr;

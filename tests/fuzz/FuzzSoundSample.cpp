@@ -13,12 +13,6 @@
 #include "sound/OpenAL/AL_SoundSample.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    common = &TestHost().common;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     TestHost().fileSystem.AddFile(FUZZ_SAMPLE_FILE, std::string(reinterpret_cast<const char*>(data), size));

@@ -20,12 +20,15 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
+#include "framework/Common.h"
 #include "tests/support/TestHost.h"
 
 namespace fuzz {
 
+// The host answers for the base library and for the engine code under test.
 inline void Start() {
     TestHost().Install();
+    common = &TestHost().common;
     zkLib::Init();
 }
 
@@ -97,9 +100,13 @@ inline std::string UpToNul(const std::string& text) {
 
 }  // namespace fuzz
 
+// Targets that need more set-up than Start() define FUZZ_OWN_START before
+// including this header and give their own initializer.
+#ifndef FUZZ_OWN_START
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Start();
     return 0;
 }
+#endif
 
 #endif
