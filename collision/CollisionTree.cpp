@@ -43,6 +43,31 @@ bool CrossesAllPlanesBelow(const cmNode_t* node, const zkBounds& bounds) {
     return CrossesAllPlanesBelow(node->children[0], bounds) && CrossesAllPlanesBelow(node->children[1], bounds);
 }
 
+// Calls link(node) for every node a primitive with these bounds is kept at:
+// the walk goes down the side of each split the bounds lie on, down both
+// sides where a split cuts them, and stops where every split below would.
+template <typename Link>
+void ForEachLinkNode(cmNode_t* node, const zkBounds& bounds, const Link& link) {
+    while (node->splitAxis != -1) {
+        if (CrossesAllPlanesBelow(node, bounds)) {
+            break;
+        }
+        const float dist = node->splitDist;
+        const int axis = node->splitAxis;
+        if (dist > bounds.min[axis]) {
+            if (dist >= bounds.max[axis]) {
+                node = node->children[1];
+            } else {
+                ForEachLinkNode(node->children[1], bounds, link);
+                node = node->children[0];
+            }
+        } else {
+            node = node->children[0];
+        }
+    }
+    link(node);
+}
+
 void AddSubtreeBounds(const cmNode_t* node, zkBounds& bounds) {
     for (; node != nullptr; node = node->splitAxis == -1 ? nullptr : node->children[0]) {
         for (const cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
@@ -105,54 +130,24 @@ int zkCollisionModelManagerLocal::SubtreeContents(const cmNode_t* node) {
 }
 
 void zkCollisionModelManagerLocal::LinkBrushIntoTree(zkCollisionModelLocal* model, cmNode_t* node, cmBrush_t* brush) {
-    while (node->splitAxis != -1) {
-        if (CrossesAllPlanesBelow(node, brush->bounds)) {
-            break;
-        }
-        const float dist = node->splitDist;
-        const int axis = node->splitAxis;
-        if (dist > brush->bounds.min[axis]) {
-            if (dist >= brush->bounds.max[axis]) {
-                node = node->children[1];
-            } else {
-                LinkBrushIntoTree(model, node->children[1], brush);
-                node = node->children[0];
-            }
-        } else {
-            node = node->children[0];
-        }
-    }
-    cmBrushRef_t* ref = model->AllocBrushRef();
-    ref->b = brush;
-    ref->next = node->brushes;
-    node->brushes = ref;
-    model->numBrushRefs++;
+    ForEachLinkNode(node, brush->bounds, [model, brush](cmNode_t* at) {
+        cmBrushRef_t* ref = model->AllocBrushRef();
+        ref->b = brush;
+        ref->next = at->brushes;
+        at->brushes = ref;
+        model->numBrushRefs++;
+    });
 }
 
 void zkCollisionModelManagerLocal::LinkPolygonIntoTree(zkCollisionModelLocal* model, cmNode_t* node,
                                                        cmPolygon_t* polygon) {
-    while (node->splitAxis != -1) {
-        if (CrossesAllPlanesBelow(node, polygon->bounds)) {
-            break;
-        }
-        const float dist = node->splitDist;
-        const int axis = node->splitAxis;
-        if (dist > polygon->bounds.min[axis]) {
-            if (dist >= polygon->bounds.max[axis]) {
-                node = node->children[1];
-            } else {
-                LinkPolygonIntoTree(model, node->children[1], polygon);
-                node = node->children[0];
-            }
-        } else {
-            node = node->children[0];
-        }
-    }
-    cmPolygonRef_t* ref = model->AllocPolygonRef();
-    ref->p = polygon;
-    ref->next = node->polygons;
-    node->polygons = ref;
-    model->numPolygonRefs++;
+    ForEachLinkNode(node, polygon->bounds, [model, polygon](cmNode_t* at) {
+        cmPolygonRef_t* ref = model->AllocPolygonRef();
+        ref->p = polygon;
+        ref->next = at->polygons;
+        at->polygons = ref;
+        model->numPolygonRefs++;
+    });
 }
 
 namespace {
