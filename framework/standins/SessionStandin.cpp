@@ -7,6 +7,7 @@
 #include "framework/standins/SessionStandin.h"
 
 #include "framework/Common.h"
+#include "framework/console/Console.h"
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "renderer/RenderSystem.h"
@@ -30,6 +31,10 @@ public:
             Sys_SetMouseGrab(false);
         }
         renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
+        // No game view or menu yet: the console is all there is to draw.
+        if (console != nullptr) {
+            console->Draw(false);
+        }
         renderSystem->EndFrame(nullptr, nullptr);
         drawingScreen = false;
     }
