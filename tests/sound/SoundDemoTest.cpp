@@ -168,6 +168,8 @@ TEST_F(SoundDemo, ARecordedSequenceReplaysIntoASecondWorld) {
     // Made after recording stopped: not in the demo.
     const soundParms_t quieter = Parms(0.125f, 3);
     early->ModifySound(1, &quieter);
+    // The state record unpauses the player.
+    player->Pause();
 
     Replay();
 
