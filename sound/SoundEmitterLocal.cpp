@@ -108,6 +108,7 @@ void zkSoundEmitter::ModifySoundFields(const zkSoundShader* shader, int channel,
 void zkSoundEmitterLocal::Setup(int newIndex, zkSoundWorldLocal* owner) {
     index = newIndex;
     world = owner;
+    world->DemoAllocEmitter(index);
     origin = apparentOrigin = zkVec3(0.0f, 0.0f, 0.0f);
     parms = ZeroSoundParms();
     listenerId = 0;
@@ -117,6 +118,7 @@ void zkSoundEmitterLocal::Setup(int newIndex, zkSoundWorldLocal* owner) {
 }
 
 void zkSoundEmitterLocal::Reset() {
+    world->DemoAllocEmitter(index);
     for (int i = 0; i < channelCount; i++) {
         world->ReturnChannel(channels[i]);
         channels[i] = nullptr;
@@ -134,6 +136,7 @@ void zkSoundEmitterLocal::Free(bool immediate) {
     if (freed) {
         return;
     }
+    world->DemoFreeEmitter(index, immediate);
     if (immediate) {
         Reset();
     }
@@ -144,6 +147,7 @@ void zkSoundEmitterLocal::UpdateEmitter(const zkVec3& newOrigin, int newListener
     origin = newOrigin;
     listenerId = newListenerId;
     parms = newParms != nullptr ? *newParms : ZeroSoundParms();
+    world->DemoUpdateEmitter(index, origin, listenerId, parms);
 }
 
 void zkSoundEmitterLocal::ShowStart(const char* text) const {
@@ -154,7 +158,11 @@ void zkSoundEmitterLocal::ShowStart(const char* text) const {
 
 int zkSoundEmitterLocal::StartSound(const zkSoundShader* shader, int channel, float diversity, int extraFlags,
                                     bool allowFlag) {
-    if (shader == nullptr || s_noSound.GetBool()) {
+    if (shader == nullptr) {
+        return 0;
+    }
+    world->DemoStartSound(index, shader, channel, diversity, extraFlags);
+    if (s_noSound.GetBool()) {
         return 0;
     }
     const int now = world->GetSoundTime();
@@ -323,6 +331,7 @@ void zkSoundEmitterLocal::ModifySound(int channel, const soundParms_t* newParms)
     if (newParms == nullptr) {
         return;
     }
+    world->DemoModifySound(index, channel, *newParms);
     for (int i = channelCount - 1; i >= 0; i--) {
         zkEmitterChannel* c = channels[i];
         if (!MatchesChannel(c, channel)) {
@@ -339,6 +348,7 @@ void zkSoundEmitterLocal::ModifySound(int channel, const soundParms_t* newParms)
 }
 
 void zkSoundEmitterLocal::StopSound(int channel) {
+    world->DemoStopSound(index, channel);
     for (int i = 0; i < channelCount; i++) {
         zkEmitterChannel* c = channels[i];
         if (!MatchesChannel(c, channel)) {
@@ -353,6 +363,7 @@ void zkSoundEmitterLocal::StopSound(int channel) {
 }
 
 void zkSoundEmitterLocal::FadeSound(int channel, float toDB, float overSeconds) {
+    world->DemoFadeSound(index, channel, toDB, overSeconds);
     const int now = world->GetSoundTime();
     const int duration = static_cast<int>(overSeconds * MS_PER_SECOND);
     for (int i = 0; i < channelCount; i++) {

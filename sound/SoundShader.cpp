@@ -13,6 +13,7 @@
 #include "framework/decl/types/DeclParseHelpers.h"
 #include "sound/SoundCVars.h"
 #include "sound/SoundSystemLocal.h"
+#include "sound/SoundWorldLocal.h"
 
 namespace {
 
@@ -113,6 +114,10 @@ bool zkSoundShader::SetDefaultSource() {
 }
 
 bool zkSoundShader::Parse(const char* text, int length) {
+    // A demo being recorded must declare the shader again on playback.
+    if (zkSoundWorld* playing = soundSystemLocal.GetPlayingSoundWorld()) {
+        static_cast<zkSoundWorldLocal*>(playing)->WritePlayShaderToDemo(this);
+    }
     zkLexer lexer(DECL_LEXER_FLAGS);
     DeclBeginParse(lexer, *this, text, length);
     if (!ParseBody(lexer)) {

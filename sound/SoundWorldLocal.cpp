@@ -42,6 +42,8 @@ zkSoundWorldLocal::zkSoundWorldLocal(zkRenderWorld* renderWorld) : renderWorld(r
 }
 
 zkSoundWorldLocal::~zkSoundWorldLocal() {
+    // The demo may outlive the world; releasing the emitters records nothing.
+    writeDemo = nullptr;
     soundSystemLocal.ForgetWorld(this);
     for (int i = 0; i < emitters.Num(); i++) {
         ReleaseEmitter(emitters[i]);
@@ -152,16 +154,6 @@ void zkSoundWorldLocal::UnPause() {
 void zkSoundWorldLocal::AdvanceTimeAndFadeIn(int msec) {
     timeOffset -= msec;
     StartFadeIn();
-}
-
-void zkSoundWorldLocal::StartWritingDemo(zkDemoFile*) {
-    common->Printf("sound world: its demo records are not built yet, nothing recorded\n");
-}
-
-void zkSoundWorldLocal::StopWritingDemo() {}
-
-void zkSoundWorldLocal::ProcessDemoCommand(zkDemoFile*) {
-    common->Printf("sound world: its demo records are not built yet, nothing replayed\n");
 }
 
 void zkSoundWorldLocal::ReleaseVoices(const zkSoundSample_OpenAL* sample) {

@@ -5,8 +5,7 @@
 // blocks), its clock, pausing, the class fades, the listener, the local
 // emitter that plays sounds straight to the listener, and the mix pass that
 // ranks every channel by its level at the listener and gives voices to the
-// loudest. The save-game stream is in SoundWorldStreams.cpp; the demo
-// stream says in one line that it is not built yet.
+// loudest. The save-game and demo streams are in SoundWorldStreams.cpp.
 
 #include <memory>
 #include <vector>
@@ -55,6 +54,35 @@ public:
     void ReadFromSaveGame(zkFile* file) override;
     void SetPitchScale(float scale) override { pitchScale = scale; }
     void SetVoiceHalfFlag(bool on) override { voiceHalf = on; }
+
+    // Demo stream commands, after the sound stream token.
+    enum demoCommand_t : int {
+        SCMD_STATE = 0,
+        SCMD_PLACE_LISTENER = 1,
+        SCMD_ALLOC_EMITTER = 2,
+        SCMD_FREE = 3,
+        SCMD_UPDATE = 4,
+        SCMD_START = 5,
+        SCMD_MODIFY = 6,
+        SCMD_STOP = 7,
+        SCMD_FADE = 8,
+        SCMD_CACHE_SOUNDS = 9,
+    };
+    // Introduces every sound record among the session's demo records.
+    static constexpr int DEMO_SOUND_TOKEN = 2;
+
+    // A shader was (re)declared: while recording, the demo caches it on playback.
+    void WritePlayShaderToDemo(const zkSoundShader* shader);
+    zkDemoFile* WritingDemo() const { return writeDemo; }
+    // The records of the world's and its emitters' changes; each does nothing unless recording.
+    void DemoPlaceListener(const zkVec3& origin, const zkMat3& axis, int id);
+    void DemoAllocEmitter(int index);
+    void DemoFreeEmitter(int index, bool immediate);
+    void DemoUpdateEmitter(int index, const zkVec3& origin, int id, const soundParms_t& parms);
+    void DemoStartSound(int index, const zkSoundShader* shader, int channel, float diversity, int extraFlags);
+    void DemoModifySound(int index, int channel, const soundParms_t& parms);
+    void DemoStopSound(int index, int channel);
+    void DemoFadeSound(int index, int channel, float toDB, float overSeconds);
 
     // The world clock in ms: stands still while paused.
     int GetSoundTime() const;
@@ -116,6 +144,10 @@ private:
     };
 
     void ReleaseEmitter(zkSoundEmitterLocal* emitter);
+    // The demo being written after the record's token and command, or null when not recording.
+    zkDemoFile* BeginDemoRecord(demoCommand_t command);
+    // Payloads of the playback commands; each checks its reads before acting.
+    void ReplayEmitterCommand(demoCommand_t command, zkDemoFile* demo);
     void StartFadeIn();
     // Inserts a channel by score or drops its voice; keeps the list within both limits.
     void RankChannel(zkEmitterChannel* channel, int voiceLimit);
@@ -126,6 +158,7 @@ private:
     classFade_t masterFade;
     classFade_t classFades[SOUND_MAX_CLASSES];
     zkRenderWorld* renderWorld;
+    zkDemoFile* writeDemo = nullptr;  // not owned; set while recording
     const zkSoundAreaSource* areaSource = nullptr;
     float currentCushion = SILENT_DB;
     float shakeAmplitude = 0.0f;

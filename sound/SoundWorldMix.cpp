@@ -183,6 +183,8 @@ bool zkSoundWorldLocal::IsPlayingWorld() const {
 }
 
 void zkSoundWorldLocal::PlaceListener(const zkVec3& origin, const zkMat3& axis, int newListenerId) {
+    // Recorded even when locked, so playback sees every placement the game made.
+    DemoPlaceListener(origin, axis, newListenerId);
     if (s_lockListener.GetBool()) {
         return;
     }

@@ -1,5 +1,7 @@
-// The save-game stream of a sound world: the whole state written field by
-// field, and read back so that every sound continues where it was.
+// The save-game and demo streams of a sound world. A save game is the whole
+// state written field by field and read back so that every sound continues
+// where it was; a demo is that state once, then one record per change made
+// to the world or its emitters while recording, replayed into another world.
 //
 // Save games are shared between players, so reading trusts no count: an
 // emitter or channel count outside what a world can hold is refused with a
@@ -12,6 +14,7 @@
 #include "baselib/file/File.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "framework/files/DemoFile.h"
 #include "sound/OpenAL/AL_SoundSample.h"
 #include "sound/SoundWorldLocal.h"
 
@@ -307,3 +310,232 @@ void zkSoundWorldLocal::ReadFromSaveGame(zkFile* file) {
     }
 }
 
+
+// --- Demo stream ---
+
+namespace {
+
+// Emitters a demo may ask the playback world to hold, like a saved world.
+bool DemoEmitterIndexAllowed(int index) {
+    return index >= 0 && index < zkSoundWorldLocal::MAX_SAVED_EMITTERS;
+}
+
+void WarnShortDemoRecord(int command) {
+    common->Warning("sound world: demo record %i ends early", command);
+}
+
+}  // namespace
+
+void zkSoundWorldLocal::StartWritingDemo(zkDemoFile* demo) {
+    writeDemo = demo;
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_STATE)) {
+        WriteToSaveGame(out);
+    }
+}
+
+void zkSoundWorldLocal::StopWritingDemo() {
+    writeDemo = nullptr;
+}
+
+zkDemoFile* zkSoundWorldLocal::BeginDemoRecord(demoCommand_t command) {
+    if (writeDemo == nullptr) {
+        return nullptr;
+    }
+    writeDemo->WriteInt(DEMO_SOUND_TOKEN);
+    writeDemo->WriteInt(command);
+    return writeDemo;
+}
+
+void zkSoundWorldLocal::WritePlayShaderToDemo(const zkSoundShader* shader) {
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_CACHE_SOUNDS)) {
+        out->WriteInt(1);
+        out->WriteHashString(shader->GetName());
+    }
+}
+
+void zkSoundWorldLocal::DemoPlaceListener(const zkVec3& origin, const zkMat3& axis, int id) {
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_PLACE_LISTENER)) {
+        out->WriteVec3(origin);
+        out->WriteMat3(axis);
+        out->WriteInt(id);
+    }
+}
+
+void zkSoundWorldLocal::DemoAllocEmitter(int index) {
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_ALLOC_EMITTER)) {
+        out->WriteInt(index);
+    }
+}
+
+void zkSoundWorldLocal::DemoFreeEmitter(int index, bool immediate) {
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_FREE)) {
+        out->WriteInt(index);
+        out->WriteInt(immediate ? 1 : 0);
+    }
+}
+
+void zkSoundWorldLocal::DemoUpdateEmitter(int index, const zkVec3& origin, int id, const soundParms_t& parms) {
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_UPDATE)) {
+        out->WriteInt(index);
+        out->WriteVec3(origin);
+        out->WriteInt(id);
+        WriteStoredParms(out, parms);
+    }
+}
+
+void zkSoundWorldLocal::DemoStartSound(int index, const zkSoundShader* shader, int channel, float diversity,
+                                       int extraFlags) {
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_START)) {
+        out->WriteInt(index);
+        out->WriteHashString(shader->GetName());
+        out->WriteInt(channel);
+        out->WriteFloat(diversity);
+        out->WriteInt(extraFlags);
+    }
+}
+
+void zkSoundWorldLocal::DemoModifySound(int index, int channel, const soundParms_t& parms) {
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_MODIFY)) {
+        out->WriteInt(index);
+        out->WriteInt(channel);
+        WriteStoredParms(out, parms);
+    }
+}
+
+void zkSoundWorldLocal::DemoStopSound(int index, int channel) {
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_STOP)) {
+        out->WriteInt(index);
+        out->WriteInt(channel);
+    }
+}
+
+void zkSoundWorldLocal::DemoFadeSound(int index, int channel, float toDB, float overSeconds) {
+    if (zkDemoFile* out = BeginDemoRecord(SCMD_FADE)) {
+        out->WriteInt(index);
+        out->WriteInt(channel);
+        out->WriteFloat(toDB);
+        out->WriteFloat(overSeconds);
+    }
+}
+
+void zkSoundWorldLocal::ProcessDemoCommand(zkDemoFile* demo) {
+    zkStreamReader in(demo);
+    const int command = in.Int();
+    if (!in.Ok() || command < SCMD_STATE || command > SCMD_CACHE_SOUNDS) {
+        return;
+    }
+    switch (command) {
+        case SCMD_STATE:
+            ReadFromSaveGame(demo);
+            UnPause();
+            return;
+        case SCMD_PLACE_LISTENER: {
+            const zkVec3 origin = in.Vec3();
+            const zkMat3 axis = in.Mat3();
+            const int id = in.Int();
+            if (!in.Ok()) {
+                WarnShortDemoRecord(command);
+                return;
+            }
+            PlaceListener(origin, axis, id);
+            return;
+        }
+        case SCMD_ALLOC_EMITTER: {
+            const int index = in.Int();
+            if (!in.Ok()) {
+                WarnShortDemoRecord(command);
+                return;
+            }
+            if (!DemoEmitterIndexAllowed(index)) {
+                common->Warning("sound world: demo emitter index %i outside 0..%i", index, MAX_SAVED_EMITTERS - 1);
+                return;
+            }
+            while (emitters.Num() <= index) {
+                AllocSoundEmitter();
+            }
+            return;
+        }
+        case SCMD_CACHE_SOUNDS: {
+            const int count = in.Int();
+            if (!in.Ok()) {
+                WarnShortDemoRecord(command);
+                return;
+            }
+            // Each name is read whatever the count claims, so a hostile count ends at the first failed read.
+            for (int i = 0; i < count; i++) {
+                declManager->FindSoundShader(demo->ReadHashString(), true);
+            }
+            return;
+        }
+        default:
+            ReplayEmitterCommand(static_cast<demoCommand_t>(command), demo);
+            return;
+    }
+}
+
+void zkSoundWorldLocal::ReplayEmitterCommand(demoCommand_t command, zkDemoFile* demo) {
+    zkStreamReader in(demo);
+    const int index = in.Int();
+    if (!in.Ok()) {
+        WarnShortDemoRecord(command);
+        return;
+    }
+    zkSoundEmitter* emitter = EmitterForIndex(index);
+    switch (command) {
+        case SCMD_FREE: {
+            const int immediate = in.Int();
+            if (in.Ok() && emitter != nullptr) {
+                emitter->Free(immediate != 0);
+            }
+            break;
+        }
+        case SCMD_UPDATE: {
+            const zkVec3 origin = in.Vec3();
+            const int id = in.Int();
+            const soundParms_t parms = ReadStoredParms(in);
+            if (in.Ok() && emitter != nullptr) {
+                emitter->UpdateEmitter(origin, id, &parms);
+            }
+            break;
+        }
+        case SCMD_START: {
+            const char* name = demo->ReadHashString();
+            const int channel = in.Int();
+            const float diversity = in.Float();
+            const int extraFlags = in.Int();
+            if (in.Ok() && emitter != nullptr) {
+                emitter->StartSound(declManager->FindSoundShader(name, true), channel, diversity, extraFlags, true);
+            }
+            break;
+        }
+        case SCMD_MODIFY: {
+            const int channel = in.Int();
+            const soundParms_t parms = ReadStoredParms(in);
+            if (in.Ok() && emitter != nullptr) {
+                emitter->ModifySound(channel, &parms);
+            }
+            break;
+        }
+        case SCMD_STOP: {
+            const int channel = in.Int();
+            if (in.Ok() && emitter != nullptr) {
+                emitter->StopSound(channel);
+            }
+            break;
+        }
+        case SCMD_FADE: {
+            const int channel = in.Int();
+            const float toDB = in.Float();
+            const float overSeconds = in.Float();
+            if (in.Ok() && emitter != nullptr) {
+                emitter->FadeSound(channel, toDB, overSeconds);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (!in.Ok()) {
+        WarnShortDemoRecord(command);
+    }
+}
