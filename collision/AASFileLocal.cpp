@@ -25,20 +25,6 @@ constexpr int NEAR_POINT_BOX_STEPS = 12;
 constexpr int INFO_PLANE = 16, INFO_VERTEX = 12, INFO_EDGE = 8, INFO_FACE = 16, INFO_AREA = 96, INFO_NODE = 12,
               INFO_PORTAL = 12, INFO_CLUSTER = 16, INFO_INDEX = 4, INFO_REACH = 64, INFO_BASE = 264;
 
-int BoundsPlaneSide(const zkBounds& bounds, const zkPlane& plane, float epsilon) {
-    const zkVec3 center = (bounds.min + bounds.max) * 0.5f;
-    const zkVec3 extents = bounds.max - center;
-    const float d1 = plane.Distance(center);
-    const float d2 = std::fabs(extents.x * plane.a) + std::fabs(extents.y * plane.b) + std::fabs(extents.z * plane.c);
-    if (d1 - d2 > epsilon) {
-        return PLANESIDE_FRONT;
-    }
-    if (d1 + d2 < -epsilon) {
-        return PLANESIDE_BACK;
-    }
-    return PLANESIDE_CROSS;
-}
-
 }  // namespace
 
 zkAASFileManagerLocal aasFileManagerLocal;
@@ -225,7 +211,7 @@ int zkAASFileLocal::BoundsReachableAreaNum(const zkBounds& bounds, int nodeNum, 
                                            int excludeTravelFlags) const {
     while (nodeNum > 0) {
         const aasBspNode_t& node = nodes[nodeNum];
-        const int side = BoundsPlaneSide(bounds, planeList[node.planeNum], BOUNDS_EPSILON);
+        const int side = bounds.PlaneSide(planeList[node.planeNum], BOUNDS_EPSILON);
         if (side == PLANESIDE_FRONT) {
             nodeNum = node.children[0];
         } else if (side == PLANESIDE_BACK) {

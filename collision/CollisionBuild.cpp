@@ -86,30 +86,6 @@ bool SideWinding(const zkMapBrush* brush, const zkPlane* planes, int side, zkFix
     return w.numPoints > 0;
 }
 
-// Side of bounds against a plane: 0 front, 1 back, 3 crossing.
-int BoundsPlaneSide(const zkBounds& bounds, const zkPlane& plane, float epsilon) {
-    const zkVec3 center = (bounds.min + bounds.max) * 0.5f;
-    const zkVec3 extents = bounds.max - center;
-    const float d1 = plane.Distance(center);
-    const float d2 = std::fabs(extents.x * plane.a) + std::fabs(extents.y * plane.b) + std::fabs(extents.z * plane.c);
-    if (d1 - d2 > epsilon) {
-        return PLANESIDE_FRONT;
-    }
-    if (d1 + d2 < -epsilon) {
-        return PLANESIDE_BACK;
-    }
-    return PLANESIDE_CROSS;
-}
-
-bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
-    for (int i = 0; i < 3; i++) {
-        if (a.max[i] < b.min[i] || a.min[i] > b.max[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 // --- the .proc node tree ---
@@ -244,7 +220,7 @@ void zkCollisionModelManagerLocal::ChopWindingWithBrush(cmWindingList_t* list, c
         const float s = inside.Distance(list->origin);
         sides[i] = s > list->radius ? PLANESIDE_FRONT
                    : s < -list->radius ? PLANESIDE_BACK
-                                       : BoundsPlaneSide(list->bounds, inside, CHOP_EPSILON);
+                                       : list->bounds.PlaneSide(inside, CHOP_EPSILON);
     }
     cmWindingList_t& result = windingLists[1];
     result.numWindings = 0;

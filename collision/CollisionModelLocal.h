@@ -127,6 +127,16 @@ private:
 };
 
 // Pool growth while a model holds few of a kind, and afterwards.
+// Bounds that share at least a face (touching counts as overlapping).
+inline bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
+    for (int i = 0; i < 3; i++) {
+        if (a.min[i] > b.max[i] || a.max[i] < b.min[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 constexpr int CM_SMALL_BLOCK = 8;
 constexpr int CM_LARGE_BLOCK = 256;
 

@@ -117,16 +117,6 @@ struct sweepWork_t {
     zkVec3 polygonRotationOrigins[MAX_POLYGON_EDGES + 1];
 };
 
-// Bounds that share at least a face (touching counts as overlapping).
-inline bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
-    for (int i = 0; i < 3; i++) {
-        if (a.min[i] > b.max[i] || a.max[i] < b.min[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Inclusive on every side.
 inline bool PointInBounds(const zkVec3& p, const zkBounds& b) {
     for (int i = 0; i < 3; i++) {

@@ -23,15 +23,6 @@ constexpr float INTERNAL_EDGE_EPSILON = 0.1f;
 constexpr float SHARP_EDGE_DOT = -0.7f;
 constexpr float SHARP_EDGE_LENGTH = 3.3333333f;
 
-bool Overlaps(const zkBounds& a, const zkBounds& b) {
-    for (int i = 0; i < 3; i++) {
-        if (a.max[i] < b.min[i] || a.min[i] > b.max[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool CrossesAllPlanesBelow(const cmNode_t* node, const zkBounds& bounds) {
     if (node->splitAxis == -1) {
         return true;
@@ -66,6 +57,27 @@ void ForEachLinkNode(cmNode_t* node, const zkBounds& bounds, const Link& link) {
         }
     }
     link(node);
+}
+
+// Calls visit(polygon) once for every polygon linked below node: a polygon
+// linked at several nodes is stamped with the given count on its first visit.
+template <typename Visit>
+void ForEachPolygonOnce(cmNode_t* node, int stamp, const Visit& visit) {
+    while (node != nullptr) {
+        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
+            cmPolygon_t* p = ref->p;
+            if (p == nullptr || p->checkCount == stamp) {
+                continue;
+            }
+            p->checkCount = stamp;
+            visit(p);
+        }
+        if (node->splitAxis == -1) {
+            return;
+        }
+        ForEachPolygonOnce(node->children[1], stamp, visit);
+        node = node->children[0];
+    }
 }
 
 void AddSubtreeBounds(const cmNode_t* node, zkBounds& bounds) {
@@ -312,7 +324,7 @@ cmPolygon_t* zkCollisionModelManagerLocal::MergePolygonPair(zkCollisionModelLoca
             return nullptr;
         }
     }
-    if (!Overlaps(p->bounds, q->bounds)) {
+    if (!BoundsOverlap(p->bounds, q->bounds)) {
         return nullptr;
     }
     const int pn = p->numEdges;
@@ -552,7 +564,7 @@ bool WithinBounds(const zkBounds& b, const zkVec3& p, float epsilon) {
 
 void zkCollisionModelManagerLocal::MarkInternalEdgesOfPolygon(zkCollisionModelLocal* model, cmPolygon_t* p,
                                                               cmPolygon_t* q) {
-    if (!Overlaps(p->bounds, q->bounds)) {
+    if (!BoundsOverlap(p->bounds, q->bounds)) {
         return;
     }
     for (int i = 0; i < p->numEdges; i++) {
@@ -616,69 +628,45 @@ void zkCollisionModelManagerLocal::MarkInternalEdgesAgainst(zkCollisionModelLoca
 }
 
 void zkCollisionModelManagerLocal::MarkInternalEdges(zkCollisionModelLocal* model, cmNode_t* node) {
-    while (node != nullptr) {
-        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
-            cmPolygon_t* p = ref->p;
-            if (p == nullptr || p->checkCount == checkCount) {
-                continue;
-            }
-            p->checkCount = checkCount;
-            if (!TwoSidedOrBackSides(p->material)) {
-                MarkInternalEdgesAgainst(model, model->node, p);
-            }
+    ForEachPolygonOnce(node, checkCount, [this, model](cmPolygon_t* p) {
+        if (!TwoSidedOrBackSides(p->material)) {
+            MarkInternalEdgesAgainst(model, model->node, p);
         }
-        if (node->splitAxis == -1) {
-            return;
-        }
-        MarkInternalEdges(model, node->children[1]);
-        node = node->children[0];
-    }
+    });
 }
 
 // --- edge normals ---
 
 void zkCollisionModelManagerLocal::SetEdgeNormals(zkCollisionModelLocal* model, cmNode_t* node) {
-    while (node != nullptr) {
-        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
-            cmPolygon_t* p = ref->p;
-            if (p == nullptr || p->checkCount == checkCount) {
+    ForEachPolygonOnce(node, checkCount, [model](cmPolygon_t* p) {
+        const zkVec3 n = p->plane.Normal();
+        for (int i = 0; i < p->numEdges; i++) {
+            const int edgeNum = p->edges[i];
+            cmEdge_t& edge = model->edges[std::abs(edgeNum)];
+            const zkVec3& s = model->vertices[EdgeStart(model->edges, edgeNum)].p;
+            const zkVec3& e = model->vertices[EdgeEnd(model->edges, edgeNum)].p;
+            if (edge.normal.x == 0.0f && edge.normal.y == 0.0f && edge.normal.z == 0.0f) {
+                if (edge.useCount == 1) {
+                    edge.normal = n.Cross(s - e);
+                    edge.normal.Normalize();
+                } else {
+                    edge.normal = n;
+                }
                 continue;
             }
-            p->checkCount = checkCount;
-            const zkVec3 n = p->plane.Normal();
-            for (int i = 0; i < p->numEdges; i++) {
-                const int edgeNum = p->edges[i];
-                cmEdge_t& edge = model->edges[std::abs(edgeNum)];
-                const zkVec3& s = model->vertices[EdgeStart(model->edges, edgeNum)].p;
-                const zkVec3& e = model->vertices[EdgeEnd(model->edges, edgeNum)].p;
-                if (edge.normal.x == 0.0f && edge.normal.y == 0.0f && edge.normal.z == 0.0f) {
-                    if (edge.useCount == 1) {
-                        edge.normal = n.Cross(s - e);
-                        edge.normal.Normalize();
-                    } else {
-                        edge.normal = n;
-                    }
-                    continue;
+            const float c = edge.normal * n;
+            if (c < SHARP_EDGE_DOT) {
+                edge.normal = (edge.normal - n).Cross(e - s);
+                const float length = edge.normal.Length();
+                if (length > 0.0f) {
+                    edge.normal *= SHARP_EDGE_LENGTH / length;
                 }
-                const float c = edge.normal * n;
-                if (c < SHARP_EDGE_DOT) {
-                    edge.normal = (edge.normal - n).Cross(e - s);
-                    const float length = edge.normal.Length();
-                    if (length > 0.0f) {
-                        edge.normal *= SHARP_EDGE_LENGTH / length;
-                    }
-                    model->numSharpEdges++;
-                } else {
-                    edge.normal = (edge.normal + n) * 0.5f / (0.5f * c + 0.5f);
-                }
+                model->numSharpEdges++;
+            } else {
+                edge.normal = (edge.normal + n) * 0.5f / (0.5f * c + 0.5f);
             }
         }
-        if (node->splitAxis == -1) {
-            return;
-        }
-        SetEdgeNormals(model, node->children[1]);
-        node = node->children[0];
-    }
+    });
 }
 
 // --- compaction ---
@@ -686,24 +674,12 @@ void zkCollisionModelManagerLocal::SetEdgeNormals(zkCollisionModelLocal* model, 
 namespace {
 
 void RenumberPolygonEdges(cmNode_t* node, const std::vector<int>& edgeRemap, int stamp) {
-    while (node != nullptr) {
-        for (cmPolygonRef_t* ref = node->polygons; ref != nullptr; ref = ref->next) {
-            cmPolygon_t* p = ref->p;
-            if (p == nullptr || p->checkCount == stamp) {
-                continue;
-            }
-            p->checkCount = stamp;
-            for (int i = 0; i < p->numEdges; i++) {
-                const int renumbered = edgeRemap[std::abs(p->edges[i])];
-                p->edges[i] = p->edges[i] < 0 ? -renumbered : renumbered;
-            }
+    ForEachPolygonOnce(node, stamp, [&edgeRemap](cmPolygon_t* p) {
+        for (int i = 0; i < p->numEdges; i++) {
+            const int renumbered = edgeRemap[std::abs(p->edges[i])];
+            p->edges[i] = p->edges[i] < 0 ? -renumbered : renumbered;
         }
-        if (node->splitAxis == -1) {
-            return;
-        }
-        RenumberPolygonEdges(node->children[1], edgeRemap, stamp);
-        node = node->children[0];
-    }
+    });
 }
 
 }  // namespace
