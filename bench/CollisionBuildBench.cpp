@@ -13,8 +13,7 @@
 #include "bench/support/BenchSupport.h"
 #include "baselib/mapfile/MapFile.h"
 #include "collision/CollisionModelManagerLocal.h"
-#include "framework/CVarSystemLocal.h"
-#include "framework/CmdSystemLocal.h"
+#include "tests/support/EngineCommandSystems.h"
 #include "framework/decl/DeclManagerLocal.h"
 
 namespace {
@@ -65,15 +64,7 @@ std::string MapText(const std::vector<box_t>& boxes) {
 zkMapFile* benchMap = nullptr;
 
 void Prepare() {
-    static zkCmdSystemLocal commands;
-    static zkCVarSystemLocal cvars;
-    common = &TestHost().common;
-    cmdSystem = &commands;
-    cvarSystem = &cvars;
-    zkLib::cvarSystem = &cvars;
-    commands.Init();
-    cvars.Init();
-    zkCVar::RegisterStaticVars(&cvars);
+    StartEngineCommandSystems();
     TestHost().fileSystem.AddFile("materials/bench.mtr", "_tracemodel { }\ntextures/solid { }\n");
     declManagerLocal.Init();
     TestHost().fileSystem.AddFile("maps/bench.map", MapText(Boxes()));

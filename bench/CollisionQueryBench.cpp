@@ -17,8 +17,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/mapfile/MapFile.h"
 #include "collision/CollisionModelManagerLocal.h"
-#include "framework/CVarSystemLocal.h"
-#include "framework/CmdSystemLocal.h"
+#include "tests/support/EngineCommandSystems.h"
 #include "framework/decl/DeclManagerLocal.h"
 
 namespace {
@@ -223,15 +222,7 @@ constexpr float LENGTHS[] = {64.0f, 256.0f, 1024.0f};
 std::vector<query_t> queries[3];
 
 void Prepare() {
-    static zkCmdSystemLocal commands;
-    static zkCVarSystemLocal cvars;
-    common = &TestHost().common;
-    cmdSystem = &commands;
-    cvarSystem = &cvars;
-    zkLib::cvarSystem = &cvars;
-    commands.Init();
-    cvars.Init();
-    zkCVar::RegisterStaticVars(&cvars);
+    StartEngineCommandSystems();
     TestHost().fileSystem.AddFile("materials/bench.mtr", "_tracemodel { }\ntextures/solid { }\n");
     declManagerLocal.Init();
     const std::vector<box_t> boxes = Boxes();

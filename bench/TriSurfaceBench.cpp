@@ -17,8 +17,7 @@
 
 #include "bench/support/BenchSupport.h"
 #include "framework/CVar.h"
-#include "framework/CVarSystemLocal.h"
-#include "framework/CmdSystemLocal.h"
+#include "tests/support/EngineCommandSystems.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/TriSurfacePools.h"
 
@@ -156,14 +155,7 @@ void CheckSameRemap() {
 
 int main(int argc, char** argv) {
     // The remap reads r_useSilRemap (on by default).
-    static zkCmdSystemLocal commands;
-    static zkCVarSystemLocal cvars;
-    cmdSystem = &commands;
-    cvarSystem = &cvars;
-    zkLib::cvarSystem = &cvars;
-    commands.Init();
-    cvars.Init();
-    zkCVar::RegisterStaticVars(&cvars);
+    StartEngineCommandSystems();
     triSurfacePools.Init();
     R_InitSilEdgeTable();
     Register();

@@ -9,8 +9,7 @@
 
 #include "baselib/mapfile/MapFile.h"
 #include "collision/CollisionModelManagerLocal.h"
-#include "framework/CVarSystemLocal.h"
-#include "framework/CmdSystemLocal.h"
+#include "tests/support/EngineCommandSystems.h"
 #include "framework/decl/DeclManagerLocal.h"
 #define FUZZ_OWN_START
 #include "tests/fuzz/FuzzSupport.h"
@@ -19,14 +18,7 @@ namespace fuzz {
 
 inline void StartCollision() {
     Start();
-    static zkCmdSystemLocal commands;
-    static zkCVarSystemLocal cvars;
-    cmdSystem = &commands;
-    cvarSystem = &cvars;
-    zkLib::cvarSystem = &cvars;
-    commands.Init();
-    cvars.Init();
-    zkCVar::RegisterStaticVars(&cvars);
+    StartEngineCommandSystems();
     TestHost().fileSystem.AddFile("materials/fuzz.mtr", "_tracemodel { }\ntextures/solid { }\n");
     declManagerLocal.Init();
 }
