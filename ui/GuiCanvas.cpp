@@ -375,27 +375,29 @@ void zkGuiCanvas::SetRenderColour(const zkVec4& colour) {
     }
 }
 
-void zkGuiCanvas::FillRect(float x, float y, float w, float h, const zkVec4& colour) {
+bool zkGuiCanvas::PrepareSolidRect(float& x, float& y, float& w, float& h, const zkVec4& colour) {
     if (colour.w == 0.0f) {
-        return;
+        return false;
     }
     SetRenderColour(colour);
     if (ClipQuad(&x, &y, &w, &h, nullptr, nullptr, nullptr, nullptr)) {
-        return;
+        return false;
     }
     ToRenderSpace(x, y, w, h);
+    return true;
+}
+
+void zkGuiCanvas::FillRect(float x, float y, float w, float h, const zkVec4& colour) {
+    if (!PrepareSolidRect(x, y, w, h, colour)) {
+        return;
+    }
     EmitQuad(x, y, w, h, 0.0f, 0.0f, 0.0f, 0.0f, whiteMaterial);
 }
 
 void zkGuiCanvas::OutlineRect(float x, float y, float w, float h, float thickness, const zkVec4& colour) {
-    if (colour.w == 0.0f) {
+    if (!PrepareSolidRect(x, y, w, h, colour)) {
         return;
     }
-    SetRenderColour(colour);
-    if (ClipQuad(&x, &y, &w, &h, nullptr, nullptr, nullptr, nullptr)) {
-        return;
-    }
-    ToRenderSpace(x, y, w, h);
     EmitQuad(x, y, thickness, h, 0.0f, 0.0f, 0.0f, 0.0f, whiteMaterial);
     EmitQuad(x + w - thickness, y, thickness, h, 0.0f, 0.0f, 0.0f, 0.0f, whiteMaterial);
     EmitQuad(x, y, w, thickness, 0.0f, 0.0f, 0.0f, 0.0f, whiteMaterial);

@@ -120,6 +120,9 @@ private:
     bool TransformIsIdentity() const;
     void TransformVertex(zkVec3& v) const;
     void SetRenderColour(const zkVec4& colour);
+    // Readies a solid rectangle: sets the colour, clips, maps into render
+    // space; false when nothing of it is drawn.
+    bool PrepareSolidRect(float& x, float& y, float& w, float& h, const zkVec4& colour);
     const fontGlyph_t& Glyph(unsigned char c) const { return currentFace->glyphs[c]; }
     float LineWidth(const char* text, int length, float scale);
     void DrawScatteredGlyph(const zkScatterLine& line, const fontGlyph_t& glyph, unsigned char c, int k, float restX,

@@ -12,11 +12,7 @@ class InputEvents : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_TRUE(GLimp_Init(Windowed(640, 480))) << TestHost().common.Output();
-        Sys_StartInput();
-        Sys_PumpSDLEvents();
-        Sys_ResetEventQueue();
-        Sys_ResetInputQueues();
+        OpenWindowWithInput();
     }
 
     void PushKey(SDL_Scancode scancode, bool down, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false) {

@@ -11,11 +11,7 @@ class UsercmdInput : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_TRUE(GLimp_Init(Windowed(640, 480))) << TestHost().common.Output();
-        Sys_StartInput();
-        Sys_PumpSDLEvents();
-        Sys_ResetEventQueue();
-        Sys_ResetInputQueues();
+        OpenWindowWithInput();
         keyInputLocal.Init();
         com_ticNumber = 0;
     }

@@ -51,6 +51,16 @@ protected:
         FrameworkTest::TearDown();
     }
 
+    // Opens a 640×480 window with input started and every queue emptied of
+    // what the opening produced.
+    void OpenWindowWithInput() {
+        ASSERT_TRUE(GLimp_Init(Windowed(640, 480))) << TestHost().common.Output();
+        Sys_StartInput();
+        Sys_PumpSDLEvents();
+        Sys_ResetEventQueue();
+        Sys_ResetInputQueues();
+    }
+
     // An event of the type addressed to the open window; the caller fills in
     // the rest. Every window-bound event starts with the same fields, window
     // identifier included, so setting it through one member sets it for all.
