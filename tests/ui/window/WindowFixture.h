@@ -25,7 +25,7 @@ protected:
         savedDecls = declManager;
         declManager = &declManagerLocal;
         Reset();
-        AddFile("materials/tables.mtr", "table ramp { { 0, 10, 20 } }\n");
+        AddFile("materials/tables.mtr", "table ramp { clamp { 0, 10 } }\n");
         declManagerLocal.Init();
         zkWindow::ResetSharedEvaluationState();
         gui.SetSourceFile("guis/test.gui");
