@@ -67,7 +67,7 @@ bool StoreComponents(int type, zkWinVar* var, const float in[zkRegister::MAX_COM
             *static_cast<zkWinBool*>(var) = !(in[0] == 0.0f);
             return true;
         case RegType_Int:
-            *static_cast<zkWinInt*>(var) = static_cast<int>(std::trunc(in[0]));
+            *static_cast<zkWinInt*>(var) = WinFloatToInt(in[0]);
             return true;
         case RegType_Vec2:
             *static_cast<zkWinVec2*>(var) = zkVec2(in[0], in[1]);
@@ -263,6 +263,11 @@ bool zkRegisterSet::ReadRecord(zkFile* f, zkRegister& reg) {
     }
     savedName[nameLength] = '\0';
     if (zkStr::CompareNoCase(savedName.c_str(), reg.name.c_str()) != 0) {
+        return false;
+    }
+    // String bindings never apply; one that a save turns on would stop the
+    // next evaluation as a bad register type.
+    if (enabled != 0 && reg.type == RegType_String) {
         return false;
     }
     reg.enabled = enabled != 0;

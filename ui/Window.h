@@ -349,9 +349,8 @@ protected:
     static bool VarNameMatches(const zkWinVar* var, const char* varName);
     void PointColorViews();
     void FreeExpressions();
-    // The window's tabs ("tabDef" children) in drawing order.
+    // A "tabDef" window: one page of a tab container.
     bool IsTab() const;
-    bool IsInside(const zkWindow* ancestor) const;
     void ParseIfStatement(zkParser* src, zkScriptList& list);
     // The operation reading a variable in an expression term.
     int VariableTerm(zkParser* src, zkWinVar* var, const zkToken& token, int component);

@@ -256,15 +256,6 @@ bool zkWindow::IsTab() const {
     return zkStr::CompareNoCase(definitionType.c_str(), TAB_KEYWORD) == 0;
 }
 
-bool zkWindow::IsInside(const zkWindow* ancestor) const {
-    for (const zkWindow* w = this; w != nullptr; w = w->parent) {
-        if (w == ancestor) {
-            return true;
-        }
-    }
-    return false;
-}
-
 int zkWindow::CountTabs() const {
     int count = 0;
     for (int i = 0; i < drawWindows.Num(); i++) {
@@ -310,8 +301,14 @@ void zkWindow::UpdateTabs(bool runScript) {
         overChild = nullptr;
     }
     zkWindow* desktop = Desktop();
+    // Inside one of this container's tabs other than the active one.
     auto inOtherTab = [&](const zkWindow* w) {
-        return w != nullptr && !w->IsInside(active) && w->IsInside(this) && w != this;
+        for (const zkWindow* tabOf = w; tabOf != nullptr; tabOf = tabOf->parent) {
+            if (tabOf->parent == this) {
+                return tabOf->IsTab() && tabOf != active;
+            }
+        }
+        return false;
     };
     if (inOtherTab(desktop->captureChild)) {
         desktop->captureChild->LoseCapture();

@@ -284,8 +284,10 @@ void zkWindow::EvaluateRegisters(float* r) {
                 }
                 break;
             case EXPR_MOD: {
-                const int divisor = static_cast<int>(b) != 0 ? static_cast<int>(b) : 1;
-                result = static_cast<float>(static_cast<int>(a) % divisor);
+                const int dividend = WinFloatToInt(a);
+                const int divisor = WinFloatToInt(b) != 0 ? WinFloatToInt(b) : 1;
+                // The smallest integer modulo -1 overflows; the remainder is 0 anyway.
+                result = divisor == -1 ? 0.0f : static_cast<float>(dividend % divisor);
                 break;
             }
             case EXPR_TABLE: {

@@ -47,6 +47,9 @@ TEST_F(RegisterSetTest, EntriesDriveTheirVariableByType) {
     Entry("maxchars", RegType_Int, maxChars, "0 - 2.7");
     Entry("scale", RegType_Vec2, scale, "3, 4");
     Entry("noevents", RegType_Bool, &window->noEvents, "0.5");
+    auto* huge = new zkWinInt;
+    window->AddDefinedVar(huge);
+    Entry("itemheight", RegType_Int, huge, "1e20");
     window->EvalRegs(-1, true);
     EXPECT_STREQ(window->rect.GetText(), "10 6 99 4");
     EXPECT_STREQ(window->foreColor.GetText(), "1 0.5 0 1");
@@ -54,6 +57,7 @@ TEST_F(RegisterSetTest, EntriesDriveTheirVariableByType) {
     EXPECT_EQ(static_cast<int>(*maxChars), -2);  // toward zero
     EXPECT_STREQ(scale->GetText(), "3 4");
     EXPECT_TRUE(window->noEvents);
+    EXPECT_EQ(static_cast<int>(*huge), 2147483647);  // the range's end, not an undefined cast
 }
 
 TEST_F(RegisterSetTest, BoolEntriesTreatNaNAsTrue) {
@@ -163,6 +167,17 @@ TEST_F(RegisterSetTest, ASaveThatDisagreesWithTheDefinitionIsRefused) {
     // Still evaluates within the register array afterwards.
     window->EvalRegs(-1, true);
     EXPECT_STREQ(window->rect.GetText(), "1 2 3 4");
+}
+
+TEST_F(RegisterSetTest, ASaveCannotTurnAStringBindingOn) {
+    Entry("text", RegType_String, &window->text, "hello");
+    Entry("textscale", RegType_Float, &window->textScale, "1");  // so evaluations run
+    std::vector<char> bytes = Save();
+    bytes[4] = 1;  // enabled
+    EXPECT_FALSE(Restore(bytes));
+    EXPECT_FALSE(window->GetRegisterSet()[0]->enabled);
+    window->EvalRegs(-1, true);  // no "bad reg type" ending the program
+    EXPECT_STREQ(window->text.GetText(), "hello");
 }
 
 }  // namespace

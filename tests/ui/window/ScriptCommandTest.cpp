@@ -9,6 +9,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/text/CmdArgs.h"
+#include "baselib/text/LangDict.h"
 #include "framework/CmdSystem.h"
 #include "framework/standins/GameSoundWorldStandin.h"
 #include "sound/SoundWorld.h"
@@ -304,6 +305,36 @@ TEST_F(ScriptCommandTest, ScriptStateSavesOwnedParametersAndConditions) {
     otherCondition[10] = 0x55;  // the if-statement's condition register
     zkFile_Memory wrong("load", otherCondition.data(), static_cast<int>(otherCondition.size()));
     EXPECT_FALSE(list->ReadFromSaveGame(&wrong));
+}
+
+}  // namespace
+
+namespace {
+
+// A common object with a language table.
+class LanguageCommon : public zkTestCommon {
+public:
+    zkLangDict& GetLanguageDict() override { return table; }
+    zkLangDict table;
+};
+
+TEST_F(ScriptCommandTest, LanguageIdentifiersBecomeTheirTexts) {
+    LanguageCommon language;
+    common = &language;
+    const std::string id = language.table.AddString("Hello there");
+    ASSERT_EQ(id.compare(0, 5, "#str_"), 0);
+
+    Run("{ set \"gui::greeting\" \"" + id + "\" ; }");
+    EXPECT_STREQ(gui.GetStateDict().GetString("greeting"), "Hello there");
+
+    // A new text binding translates; entries that rebind it do not.
+    const std::string quoted = "\"" + id + "\"";  // '#' would start a directive
+    zkParser first(quoted.c_str(), static_cast<int>(quoted.size()), "entry", GUI_LEXER_FLAGS);
+    button->GetRegisterSet().AddReg("text", RegType_String, &first, button, &button->text);
+    EXPECT_STREQ(button->text.GetText(), "Hello there");
+    zkParser second(quoted.c_str(), static_cast<int>(quoted.size()), "entry", GUI_LEXER_FLAGS);
+    button->GetRegisterSet().AddReg("text", RegType_String, &second, button, &button->text);
+    EXPECT_STREQ(button->text.GetText(), id.c_str());
 }
 
 }  // namespace

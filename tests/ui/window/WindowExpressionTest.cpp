@@ -36,6 +36,8 @@ TEST_F(WindowExpressionTest, OperatorsOfOnePriorityGroupFromTheRight) {
         {"7 % 0", 0.0f},  // modulo 1
         {"7.9 % 3", 1.0f},
         {"-7 % 3", -1.0f},
+        {"1e20 % 7", 1.0f},            // the integer range's top, 2147483647
+        {"-2147483648 % -1", 0.0f},  // would overflow as integers
         {"3 > 2", 1.0f},  {"2 >= 3", 0.0f}, {"2 < 3", 1.0f},  {"3 <= 3", 1.0f},
         {"3 == 3", 1.0f}, {"3 != 3", 0.0f}, {"1 && 0", 0.0f}, {"0 || 2", 1.0f},
         {"1 + 1 > 1 && 0 < 1", 1.0f},

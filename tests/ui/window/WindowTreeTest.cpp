@@ -243,3 +243,136 @@ TEST_F(WindowTreeTest, VirtualOperationsKeepTheirSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+class WindowEventsTest : public WindowTest {};
+
+TEST_F(WindowEventsTest, TriggersAndStateChangesRunScriptsAndExpressions) {
+    zkWindow* child = AddWindow("child");
+    zkParser src("time / 10, 0, 1, 1", 18, "entry", GUI_LEXER_FLAGS);
+    child->GetRegisterSet().AddReg("rect", RegType_Rect, &src, child, &child->rect);
+    SetScript(desktop, ON_TRIGGER, "{ set cmd top ; }");
+    SetScript(child, ON_TRIGGER, "{ set cmd child ; }");
+    gui.SetTime(500);
+    desktop->Trigger();
+    EXPECT_STREQ(desktop->PendingCommand().c_str(), "top");
+    EXPECT_STREQ(child->PendingCommand().c_str(), "child");
+    EXPECT_STREQ(child->rect.GetText(), "50 0 1 1");  // the state change evaluated it
+    gui.SetTime(800);
+    desktop->StateChanged(false);
+    EXPECT_STREQ(child->rect.GetText(), "80 0 1 1");
+}
+
+TEST_F(WindowEventsTest, NamedEventsReachEveryMatchingWindowAndCreditSwitches) {
+    zkWindow* credits = AddWindow("credits");
+    credits->SetDefinitionKeyword("creditDef");
+    zkWindow* inner = AddWindow("inner", credits);
+    auto* list = new zkScriptList;
+    zkParser src("{ set cmd got ; }", 17, "s", GUI_LEXER_FLAGS);
+    inner->ParseScript(&src, *list);
+    inner->AddNamedEvent("Enable", list);
+    desktop->FixupParms();
+    credits->trailStartTime = 40;
+    desktop->RunNamedEvent("ENABLE");
+    EXPECT_STREQ(inner->PendingCommand().c_str(), "got");
+    EXPECT_TRUE(credits->creditsEnabled);
+    desktop->RunNamedEvent("disable");
+    EXPECT_FALSE(credits->creditsEnabled);
+    desktop->RunNamedEvent("Reset");
+    EXPECT_EQ(credits->trailStartTime, -1);
+}
+
+TEST_F(WindowEventsTest, ResetTimeRestartsTheTimeLineFromTheGivenTime) {
+    zkWindow* w = AddWindow("w");
+    for (int time : {50, 100, 200}) {
+        w->AddTimeEvent(time, new zkScriptList);
+    }
+    w->noTime = true;
+    gui.SetTime(1000);
+    w->AddTransition(&w->rect, zkVec4(0, 0, 0, 0), zkVec4(1, 1, 1, 1), 100, 0, 0);  // ends at 1100
+    gui.SetTime(1200);
+    w->AddTransition(&w->rect, zkVec4(0, 0, 0, 0), zkVec4(1, 1, 1, 1), 100, 0, 0);  // still running
+    w->ResetTime(100);
+    EXPECT_EQ(w->timeLine, 1100);
+    EXPECT_FALSE(w->noTime);
+    EXPECT_EQ(w->TransitionCount(), 1);
+    EXPECT_EQ(w->GetTransition(0).startTime, 1200.0f);
+}
+
+TEST_F(WindowEventsTest, TransitionsStartWithTheirPhases) {
+    zkWindow* w = AddWindow("w");
+    gui.SetTime(100);
+    const struct {
+        int time;
+        float accel, decel;
+        int phase;
+        float accelTime, linearTime, decelTime;
+    } cases[] = {
+        {1000, 0.25f, 0.25f, TRANSITION_ACCELERATING, 250, 500, 250},
+        {1000, 0.0f, 0.0f, TRANSITION_LINEAR, 0, 1000, 0},
+        {1000, 0.0f, 1.0f, TRANSITION_DECELERATING, 0, 0, 1000},
+        {1000, 0.75f, 0.75f, TRANSITION_ACCELERATING, 500, 0, 500},  // shares scaled to fit
+        {0, 0.5f, 0.5f, TRANSITION_NO_DURATION, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        w->ClearTransitions();
+        w->AddTransition(&w->rect, zkVec4(0, 0, 0, 0), zkVec4(10, 20, 30, 40), c.time, c.accel, c.decel);
+        const zkWindowTransition& tr = w->GetTransition(0);
+        EXPECT_EQ(tr.phaseType, c.phase) << c.time << " " << c.accel << " " << c.decel;
+        EXPECT_EQ(tr.accelTime, c.accelTime) << c.accel;
+        EXPECT_EQ(tr.linearTime, c.linearTime) << c.accel;
+        EXPECT_EQ(tr.decelTime, c.decelTime) << c.accel;
+        EXPECT_EQ(tr.startTime, 100.0f);
+        EXPECT_EQ(tr.currentTime, -1.0f);
+    }
+    // 10 units over a full-speed second of 0.5 linear + 0.5 averaged ramps.
+    w->ClearTransitions();
+    w->AddTransition(&w->rect, zkVec4(0, 0, 0, 0), zkVec4(10, 0, 0, 0), 1000, 0.25f, 0.25f);
+    EXPECT_FLOAT_EQ(w->GetTransition(0).speed.x, 10.0f / 0.75f);
+}
+
+TEST_F(WindowEventsTest, TabContainersShowTheWantedTabOnInit) {
+    zkWindow* tabs = AddWindow("tabs");
+    tabs->SetDefinitionKeyword("tabContainerDef");
+    zkWindow* pages[3];
+    for (int i = 0; i < 3; i++) {
+        pages[i] = AddWindow(("page" + std::to_string(i)).c_str(), tabs);
+        pages[i]->SetDefinitionKeyword("tabDef");
+    }
+    AddWindow("not a tab", tabs);
+    auto* active = new zkWinStr;
+    active->SetName("activetab");
+    *active = "7";
+    tabs->AddDefinedVar(active);
+    SetScript(pages[2], ON_TABACTIVATE, "{ set cmd shown ; }");
+    SetScript(desktop, ON_INIT, "{ set cmd init ; }");
+    desktop->RunOnInit();
+    EXPECT_STREQ(desktop->PendingCommand().c_str(), "init");
+    EXPECT_EQ(tabs->CountTabs(), 3);
+    EXPECT_EQ(tabs->activeTab, 2);
+    EXPECT_STREQ(active->GetText(), "2");
+    EXPECT_FALSE(pages[0]->visible);
+    EXPECT_TRUE(pages[2]->visible);
+    EXPECT_STREQ(pages[2]->PendingCommand().c_str(), "shown");
+}
+
+TEST_F(WindowEventsTest, CleanUpFreesTheDefinitionAndResets) {
+    zkWindow* w = AddWindow("w");
+    const int empty = w->MemorySize();
+    SetScript(w, ON_ACTION, "{ set cmd \"a much longer command text than fits inline\" ; }");
+    w->LookupWinVar("gui::somewhere", false, nullptr);
+    zkParser src("1 + 2", 5, "e", GUI_LEXER_FLAGS);
+    w->ParseExpression(&src);
+    EXPECT_GT(w->MemorySize(), empty);
+    AddWindow("child", w);
+    w->CleanUp();
+    EXPECT_EQ(w->MemorySize(), empty);
+    EXPECT_EQ(w->GetChildCount(), 0);
+    EXPECT_EQ(w->ExpressionOpCount(), 0);
+    EXPECT_EQ(w->RegisterCount(), 0);
+    EXPECT_EQ(w->GetScript(ON_ACTION), nullptr);
+    EXPECT_STREQ(w->GetName(), "");
+}
+
+}  // namespace
