@@ -315,7 +315,10 @@ void zkWindow::EvaluateRegisters(float* r) {
                 }
                 break;
             case EXPR_VARS: result = var != nullptr ? static_cast<float>(std::atof(var->GetText())) : 0.0f; break;
-            case EXPR_VARF: result = var != nullptr ? var->AsFloat() : 0.0f; break;
+            case EXPR_VARF:
+                // Only float variables compile to this opcode: read the value without a virtual call.
+                result = var != nullptr ? static_cast<float>(*static_cast<zkWinFloat*>(var)) : 0.0f;
+                break;
             case EXPR_VARI:
                 result = var != nullptr ? static_cast<float>(static_cast<int>(*static_cast<zkWinInt*>(var))) : 0.0f;
                 break;
