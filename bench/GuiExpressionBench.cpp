@@ -38,15 +38,27 @@ constexpr unsigned SEED = 41;
 constexpr double RELATIVE_TOLERANCE = 1e-4;
 constexpr int GUI_LEXER_FLAGS = 0x180C;
 
-std::string Operand(std::mt19937& random, int depth) {
+// Appends one operand: a variable or constant at depth 0, else a
+// parenthesised operation of two operands.
+void AppendOperand(std::mt19937& random, int depth, std::string& out) {
     if (depth == 0) {
         if (random() % 4 == 0) {
-            return std::to_string(static_cast<int>(random() % 9) + 1) + ".5";
+            out += static_cast<char>('1' + random() % 9);
+            out += ".5";
+        } else {
+            out += 'v';
+            out += static_cast<char>('0' + random() % VARIABLE_COUNT);
         }
-        return "v" + std::to_string(random() % VARIABLE_COUNT);
+        return;
     }
-    static const char* const operators[] = {"+", "-", "*"};
-    return "(" + Operand(random, depth - 1) + " " + operators[random() % 3] + " " + Operand(random, depth - 1) + ")";
+    static const char operators[] = {'+', '-', '*'};
+    out += '(';
+    AppendOperand(random, depth - 1, out);
+    out += ' ';
+    out += operators[random() % 3];
+    out += ' ';
+    AppendOperand(random, depth - 1, out);
+    out += ')';
 }
 
 const std::vector<std::string>& Expressions() {
@@ -54,7 +66,9 @@ const std::vector<std::string>& Expressions() {
         std::mt19937 random(SEED);
         std::vector<std::string> out;
         for (int i = 0; i < EXPRESSION_COUNT; i++) {
-            out.push_back(Operand(random, EXPRESSION_DEPTH));
+            std::string text;
+            AppendOperand(random, EXPRESSION_DEPTH, text);
+            out.push_back(text);
         }
         return out;
     }();
@@ -67,7 +81,8 @@ public:
     OurExpressions() : window(nullptr) {
         for (int i = 0; i < VARIABLE_COUNT; i++) {
             vars[i] = new zkWinFloat;
-            vars[i]->SetName(("v" + std::to_string(i)).c_str());
+            const char name[] = {'v', static_cast<char>('0' + i), '\0'};
+            vars[i]->SetName(name);
             window.AddDefinedVar(vars[i]);
         }
         for (const std::string& text : Expressions()) {
@@ -94,7 +109,8 @@ public:
     TheirExpressions() : parsers(EXPRESSION_COUNT) {
         for (int i = 0; i < EXPRESSION_COUNT; i++) {
             for (int v = 0; v < VARIABLE_COUNT; v++) {
-                parsers[i].DefineVar("v" + std::to_string(v), &values[v]);
+                const char name[] = {'v', static_cast<char>('0' + v), '\0'};
+                parsers[i].DefineVar(name, &values[v]);
             }
             parsers[i].SetExpr(Expressions()[i]);
         }
