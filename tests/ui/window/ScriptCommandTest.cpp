@@ -12,6 +12,7 @@
 #include "baselib/text/LangDict.h"
 #include "framework/CmdSystem.h"
 #include "framework/standins/GameSoundWorldStandin.h"
+#include "renderer/material/Material.h"
 #include "sound/SoundWorld.h"
 #include "tests/ui/window/WindowFixture.h"
 
@@ -335,6 +336,91 @@ TEST_F(ScriptCommandTest, LanguageIdentifiersBecomeTheirTexts) {
     zkParser second(quoted.c_str(), static_cast<int>(quoted.size()), "entry", GUI_LEXER_FLAGS);
     button->GetRegisterSet().AddReg("text", RegType_String, &second, button, &button->text);
     EXPECT_STREQ(button->text.GetText(), id.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptCommandTest, FixupLoadsWhatCommandsWillUseAndWarnsAboutBadTargets) {
+    // Sounds that a command text plays come with the GUI.
+    ASSERT_EQ(declManagerLocal.FindType(DECL_SOUND, "menu_beep", false), nullptr);
+    SetScript(button, ON_ACTION, "{ set cmd \"play menu_beep ; play\" ; }");
+    EXPECT_NE(declManagerLocal.FindType(DECL_SOUND, "menu_beep", false), nullptr);
+
+    // Materials set on a background get the GUI sort.
+    SetScript(button, ON_ACTION, "{ set background \"textures/panel\" ; }");
+    const zkMaterial* panel = declManagerLocal.FindMaterial("textures/panel", false);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->sort, -2.0f);
+
+    TestHost().common.Clear();
+    SetScript(button, ON_ACTION, "{ setlightcolor nothing ; transition nowhere \"0 0 0 0\" \"1 1 1 1\" 10 ; }");
+    EXPECT_TRUE(Warned("Window button in gui guis/test.gui: setLightColor command does not specify a valid var "
+                       "nothing"));
+    EXPECT_TRUE(Warned("Window button in gui guis/test.gui: a transition does not have a valid destination var "
+                       "nowhere"));
+    TestHost().common.Clear();
+    SetScript(button, ON_ACTION, "{ transition rect ; }");
+    EXPECT_TRUE(Warned("Window button in gui guis/test.gui has a bad transition definition"));
+}
+
+TEST_F(ScriptCommandTest, TransitionsFromAnotherWindowsRectMoveIntoTheDestinationFrame) {
+    zkWindow* left = AddWindow("left");
+    left->rect = zkRectangle(100, 50, 0, 0);
+    zkWindow* source = AddWindow("source", left);
+    source->rect = zkRectangle(10, 20, 30, 40);
+    zkWindow* right = AddWindow("right");
+    right->rect = zkRectangle(300, 5, 0, 0);
+    zkWindow* moving = AddWindow("moving", right);
+    SetScript(moving, ON_ACTION, "{ transition rect \"$source::rect\" \"1 2 3 4\" 100 ; }");
+    moving->RunScript(ON_ACTION);
+    ASSERT_EQ(moving->TransitionCount(), 1);
+    const zkWindowTransition& tr = moving->GetTransition(0);
+    EXPECT_EQ(tr.target, &moving->rect);
+    // (10, 20) in left's frame is (110, 70) on the screen and (-190, 65) in right's.
+    EXPECT_EQ(tr.startValue.x, -190.0f);
+    EXPECT_EQ(tr.startValue.y, 65.0f);
+    EXPECT_EQ(tr.startValue.z, 30.0f);
+    EXPECT_EQ(tr.endValue.w, 4.0f);
+}
+
+TEST_F(ScriptCommandTest, TracesFollowTheDebugLevel) {
+    cvarSystem->SetInteger("gui_debugScript", 3, 0);
+    TestHost().common.Clear();
+    Run("{ set cmd go ; set \"gui::x\" 5 ; inc \"gui::x\" 1 ; namedevent ping ; }");
+    const std::string output = TestHost().common.Output();
+    EXPECT_NE(output.find("GUI: cmd \"go\" (caller=button gui=guis/test.gui)"), std::string::npos) << output;
+    EXPECT_NE(output.find("GUI: set x = 5 (caller=button gui=guis/test.gui)"), std::string::npos) << output;
+    EXPECT_NE(output.find("GUI: inc x by 1 -> "), std::string::npos) << output;
+    EXPECT_NE(output.find("GUI: namedEvent 'ping'"), std::string::npos) << output;
+    cvarSystem->SetInteger("gui_debugScript", 0, 0);
+    TestHost().common.Clear();
+    Run("{ set cmd go ; }");
+    EXPECT_EQ(TestHost().common.Output(), "");
+}
+
+TEST_F(ScriptCommandTest, CaptureVideoAndEvaluationCommands) {
+    zkWindow* holder = AddWindow("holder");
+    desktop->SetCapture(holder);
+    Run("{ resetCapture ; }");
+    EXPECT_EQ(desktop->GetCaptureChild(), nullptr);
+    EXPECT_EQ(holder->GetFlags() & WINFLAG_HAS_CAPTURE, 0u);
+
+    zkParser src("time / 10", 9, "entry", GUI_LEXER_FLAGS);
+    holder->GetRegisterSet().AddReg("textscale", RegType_Float, &src, holder, &holder->textScale);
+    gui.SetTime(4000);
+    // The window is searched from the caller's subtree.
+    SetScript(desktop, ON_ACTION, "{ resetVideo holder ; }");
+    desktop->RunScript(ON_ACTION);
+    EXPECT_FLOAT_EQ(static_cast<float>(holder->textScale), 400.0f);
+    gui.SetTime(5000);
+    auto* list = new zkScriptList;
+    zkParser script("{ evalRegs ; }", 14, "s", GUI_LEXER_FLAGS);
+    holder->ParseScript(&script, *list);
+    holder->SetScript(ON_ACTION, list);
+    holder->RunScript(ON_ACTION);
+    EXPECT_FLOAT_EQ(static_cast<float>(holder->textScale), 500.0f);
 }
 
 }  // namespace

@@ -249,3 +249,30 @@ TEST_F(WinVarTest, VirtualSlotsKeepTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WinVarTest, ListsBindToTheKeysTheirTextsName) {
+    State().Set("first", "1");
+    State().Set("second", "2 3");
+    zkList<zkWinVar*> vars;
+    zkWinStr keyA, keyB;
+    keyA = "first";
+    keyB = "second";
+    vars.Append(&keyA);
+    vars.Append(&keyB);
+    zkWinVar::BindListToDict(vars, &State());
+    EXPECT_STREQ(keyA.GetName(), "first");
+    keyA.Update();
+    keyB.Update();
+    EXPECT_STREQ(keyA.GetText(), "1");
+    EXPECT_STREQ(keyB.GetText(), "2 3");
+
+    keyA.SetBinding(nullptr, nullptr);
+    EXPECT_FALSE(keyA.IsBound());
+    EXPECT_STREQ(keyA.GetName(), "");
+    keyA.Set("free");
+    EXPECT_STREQ(State().GetString("first"), "1");
+}
+
+}  // namespace
