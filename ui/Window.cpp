@@ -446,6 +446,9 @@ zkWindow* zkWindow::SetFocus(zkWindow* child, bool) {
 }
 
 zkWindow* zkWindow::SetCapture(zkWindow* child) {
+    if (child == nullptr) {
+        return nullptr;
+    }
     zkWindow* previous = nullptr;
     for (int i = 0; i < children.Num(); i++) {
         if ((children[i]->flags & WINFLAG_HAS_CAPTURE) != 0) {

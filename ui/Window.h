@@ -247,9 +247,9 @@ public:
     void FixupParms();
 
     // --- expressions ---
-    int ExpressionOp(intptr_t a, int64_t b, int opcode, zkExpressionOp** out = nullptr);
-    int ExpressionConstant(float value);
-    int ExpressionTemporary();
+    int expressionOp(intptr_t a, int64_t b, int opcode, zkExpressionOp** out = nullptr);
+    int expressionConstant(float value);
+    int expressionTemporary();
     int ParseExpression(zkParser* src, zkWinVar* var = nullptr);
     int ParseExpressionPriority(zkParser* src, int priority, zkWinVar* var = nullptr, int component = 0);
     int ParseEmitOp(zkParser* src, int a, int opcode, int priority, zkExpressionOp** out = nullptr);

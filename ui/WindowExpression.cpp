@@ -62,7 +62,7 @@ void zkWindow::ResetSharedEvaluationState() {
 
 // --- registers and operations ---
 
-int zkWindow::ExpressionOp(intptr_t a, int64_t b, int opcode, zkExpressionOp** out) {
+int zkWindow::expressionOp(intptr_t a, int64_t b, int opcode, zkExpressionOp** out) {
     if (out != nullptr) {
         *out = nullptr;
     }
@@ -76,7 +76,7 @@ int zkWindow::ExpressionOp(intptr_t a, int64_t b, int opcode, zkExpressionOp** o
     op.opcode = opcode;
     op.a = a;
     op.b = b;
-    op.c = ExpressionTemporary();
+    op.c = expressionTemporary();
     op.d = 0;
     const int index = ops.Append(op);
     if (out != nullptr) {
@@ -85,7 +85,7 @@ int zkWindow::ExpressionOp(intptr_t a, int64_t b, int opcode, zkExpressionOp** o
     return static_cast<int>(op.c);
 }
 
-int zkWindow::ExpressionConstant(float value) {
+int zkWindow::expressionConstant(float value) {
     for (int i = 1; i < expressionRegisters.Num(); i++) {
         // == so that 0 and -0 share a register and a NaN never matches.
         if (temporaryMarks[i] == 0 && expressionRegisters[i] == value) {
@@ -104,7 +104,7 @@ int zkWindow::ExpressionConstant(float value) {
     return index;
 }
 
-int zkWindow::ExpressionTemporary() {
+int zkWindow::expressionTemporary() {
     if (expressionRegisters.Num() >= MAX_EXPRESSION_REGISTERS) {
         common->Warning(guiText::TEMPORARY_LIMIT, GuiName());
         return TIME_REGISTER;
@@ -139,7 +139,7 @@ int zkWindow::ParseExpressionPriority(zkParser* src, int priority, zkWinVar* var
     if (priority == TOP_PRIORITY && token == "?") {
         const int whenTrue = ParseExpressionPriority(src, TOP_PRIORITY, nullptr, 0);
         zkExpressionOp* op = nullptr;
-        const int result = ExpressionOp(left, whenTrue, EXPR_COND, &op);
+        const int result = expressionOp(left, whenTrue, EXPR_COND, &op);
         // Later operations may move the list: keep the position, not the pointer.
         const int position = op != nullptr ? ExpressionOpCount() - 1 : -1;
         // Without ":" the false value is 0; another token is left for the caller.
@@ -151,7 +151,7 @@ int zkWindow::ParseExpressionPriority(zkParser* src, int priority, zkWinVar* var
             if (more) {
                 src->UnreadToken(&token);
             }
-            whenFalse = ExpressionConstant(0.0f);
+            whenFalse = expressionConstant(0.0f);
         }
         if (position >= 0) {
             ops[position].d = whenFalse;
@@ -164,7 +164,7 @@ int zkWindow::ParseExpressionPriority(zkParser* src, int priority, zkWinVar* var
 
 int zkWindow::ParseEmitOp(zkParser* src, int a, int opcode, int priority, zkExpressionOp** out) {
     const int b = ParseExpressionPriority(src, priority, nullptr, 0);
-    return ExpressionOp(a, b, opcode, out);
+    return expressionOp(a, b, opcode, out);
 }
 
 int zkWindow::ParseTerm(zkParser* src, zkWinVar* var, int component) {
@@ -183,27 +183,27 @@ int zkWindow::ParseTerm(zkParser* src, zkWinVar* var, int component) {
     if (token == "-") {
         if (src->ReadToken(&token) != 0) {
             if (token.type == TokenType_Number) {
-                return ExpressionConstant(-static_cast<float>(token.GetFloatValue()));
+                return expressionConstant(-static_cast<float>(token.GetFloatValue()));
             }
             if (token == ".") {
-                return ExpressionConstant(-0.0f);
+                return expressionConstant(-0.0f);
             }
         }
         src->Warning(guiText::BAD_NEGATIVE_NUMBER, token.text.c_str());
         return TIME_REGISTER;
     }
     if (token.type == TokenType_Number) {
-        return ExpressionConstant(static_cast<float>(token.GetFloatValue()));
+        return expressionConstant(static_cast<float>(token.GetFloatValue()));
     }
     if (token == ".") {
-        return ExpressionConstant(0.0f);
+        return expressionConstant(0.0f);
     }
     const zkDecl* table = declManager->FindType(DECL_TABLE, token.text.c_str(), false);
     if (table != nullptr) {
         src->ExpectTokenString("[");
         const int index = ParseExpression(src, nullptr);
         src->ExpectTokenString("]");
-        return ExpressionOp(table->GetIndex(), index, EXPR_TABLE);
+        return expressionOp(table->GetIndex(), index, EXPR_TABLE);
     }
     if (var == nullptr) {
         var = LookupWinVar(token.text.c_str(), true, nullptr);
@@ -211,7 +211,7 @@ int zkWindow::ParseTerm(zkParser* src, zkWinVar* var, int component) {
     if (var == nullptr) {
         char* nameCopy = new char[token.text.Length() + 1];
         std::memcpy(nameCopy, token.text.c_str(), static_cast<size_t>(token.text.Length()) + 1);
-        return ExpressionOp(reinterpret_cast<intptr_t>(nameCopy), EXPR_UNRESOLVED_NAME, EXPR_VAR);
+        return expressionOp(reinterpret_cast<intptr_t>(nameCopy), EXPR_UNRESOLVED_NAME, EXPR_VAR);
     }
     return VariableTerm(src, var, token, component);
 }
@@ -235,19 +235,19 @@ int zkWindow::VariableTerm(zkParser* src, zkWinVar* var, const zkToken& token, i
                 src->UnreadToken(&next);
             }
         }
-        return ExpressionOp(a, index, EXPR_VAR);
+        return expressionOp(a, index, EXPR_VAR);
     }
     if (dynamic_cast<zkWinFloat*>(var) != nullptr) {
-        return ExpressionOp(a, component, EXPR_VARF);
+        return expressionOp(a, component, EXPR_VARF);
     }
     if (dynamic_cast<zkWinInt*>(var) != nullptr) {
-        return ExpressionOp(a, component, EXPR_VARI);
+        return expressionOp(a, component, EXPR_VARI);
     }
     if (dynamic_cast<zkWinBool*>(var) != nullptr) {
-        return ExpressionOp(a, component, EXPR_VARB);
+        return expressionOp(a, component, EXPR_VARB);
     }
     if (dynamic_cast<zkWinStr*>(var) != nullptr) {
-        return ExpressionOp(a, component, EXPR_VARS);
+        return expressionOp(a, component, EXPR_VARS);
     }
     src->Warning(guiText::BAD_VAR_EXPRESSION, token.text.c_str());
     return TIME_REGISTER;

@@ -236,7 +236,7 @@ TEST_F(ScriptCommandTest, IfStatementsNeedTheWindowsExpressionsToRun) {
     zkWindow* plain = AddWindow("plain");
     auto* list = new zkScriptList;
     auto* statement = new zkScriptStatement;
-    statement->conditionReg = plain->ExpressionConstant(1.0f);
+    statement->conditionReg = plain->expressionConstant(1.0f);
     statement->ifList = new zkScriptList;
     list->Append(statement);
     zkParser src("{ set cmd ran ; }", 17, "s", GUI_LEXER_FLAGS);
@@ -308,9 +308,6 @@ TEST_F(ScriptCommandTest, ScriptStateSavesOwnedParametersAndConditions) {
     EXPECT_FALSE(list->ReadFromSaveGame(&wrong));
 }
 
-}  // namespace
-
-namespace {
 
 // A common object with a language table.
 class LanguageCommon : public zkTestCommon {
@@ -338,9 +335,6 @@ TEST_F(ScriptCommandTest, LanguageIdentifiersBecomeTheirTexts) {
     EXPECT_STREQ(button->text.GetText(), id.c_str());
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(ScriptCommandTest, FixupLoadsWhatCommandsWillUseAndWarnsAboutBadTargets) {
     // Sounds that a command text plays come with the GUI.

@@ -248,9 +248,6 @@ TEST_F(WinVarTest, VirtualSlotsKeepTheirOrder) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(WinVarTest, ListsBindToTheKeysTheirTextsName) {
     State().Set("first", "1");

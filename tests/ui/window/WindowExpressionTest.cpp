@@ -93,17 +93,17 @@ TEST_F(WindowExpressionTest, BadTermsWarnAndReadTheTime) {
 }
 
 TEST_F(WindowExpressionTest, ConstantsAreSharedByValueButNeverForNaN) {
-    const int zero = window->ExpressionConstant(0.0f);
+    const int zero = window->expressionConstant(0.0f);
     EXPECT_EQ(zero, 1);  // register 0 is the time
     EXPECT_EQ(window->GetConstantRegister(0), -9999999.0f);
-    EXPECT_EQ(window->ExpressionConstant(-0.0f), zero);
-    EXPECT_EQ(window->ExpressionConstant(2.0f), 2);
-    EXPECT_EQ(window->ExpressionConstant(2.0f), 2);
+    EXPECT_EQ(window->expressionConstant(-0.0f), zero);
+    EXPECT_EQ(window->expressionConstant(2.0f), 2);
+    EXPECT_EQ(window->expressionConstant(2.0f), 2);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_NE(window->ExpressionConstant(nan), window->ExpressionConstant(nan));
+    EXPECT_NE(window->expressionConstant(nan), window->expressionConstant(nan));
     // Temporaries are never shared as constants.
-    const int temporary = window->ExpressionTemporary();
-    EXPECT_NE(window->ExpressionConstant(0.0f), temporary);
+    const int temporary = window->expressionTemporary();
+    EXPECT_NE(window->expressionConstant(0.0f), temporary);
 }
 
 TEST_F(WindowExpressionTest, VariableTermsReadByClassAndKeepTheirValues) {

@@ -242,9 +242,6 @@ TEST_F(WindowTreeTest, VirtualOperationsKeepTheirSlots) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 class WindowEventsTest : public WindowTest {};
 
