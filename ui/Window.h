@@ -247,6 +247,7 @@ public:
     void FixupParms();
 
     // --- expressions ---
+    // The operation given through out is valid until the next one is added.
     int expressionOp(intptr_t a, int64_t b, int opcode, zkExpressionOp** out = nullptr);
     int expressionConstant(float value);
     int expressionTemporary();
