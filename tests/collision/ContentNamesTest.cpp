@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/CVar.h"
+#include "tests/collision/CollisionFixture.h"
 
 extern zkCVar cm_drawMask;
 
@@ -50,7 +51,10 @@ void CollectCompletion(const char* text) {
     completions.emplace_back(text);
 }
 
-TEST(ContentNames, DrawMaskCompletesEveryNameInTableOrder) {
+// The cvar system must run: a cvar reads its completion through its registration.
+class ContentNameCompletion : public CollisionTest {};
+
+TEST_F(ContentNameCompletion, DrawMaskCompletesEveryNameInTableOrder) {
     ASSERT_EQ(cm_drawMask.GetCompletion(), &CompleteContentNames);
 
     completions.clear();
