@@ -171,6 +171,8 @@ void R_MergeIntoModelSurface(zkRenderModelStatic* model, int surfaceIndex, triSu
         return;
     }
     triSurface_t* merged = R_MergeTriSurfs(surface.geometry, tri);
+    // Parts without usable normals keep deriving them once merged.
+    merged->needsNormals = surface.geometry->needsNormals || tri->needsNormals;
     R_FreeStaticTriSurf(surface.geometry);
     R_FreeStaticTriSurf(tri);
     surface.geometry = merged;

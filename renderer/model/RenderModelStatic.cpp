@@ -214,6 +214,9 @@ void zkRenderModelStatic::AddBackSideSurfaces() {
             continue;
         }
         triSurface_t* copy = R_CloneTriSurf(surfaces[i].geometry);
+        // The copy derives its own normals when the original does; negated
+        // underived normals would be zero.
+        copy->needsNormals = surfaces[i].geometry->needsNormals;
         R_FlipTriangles(copy);
         renderModelSurface_t back;
         back.surfaceId = surfaces.Num();
