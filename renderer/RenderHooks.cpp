@@ -1,8 +1,9 @@
-// The calls into renderer parts: the image layer's are wired, the others
+// The calls into renderer parts: the image layer's and the cinematics' are wired, the others
 // stay empty until their parts are built (see RenderHooks.h).
 
 #include "renderer/RenderHooks.h"
 
+#include "renderer/cinematic/Cinematic.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/image/RenderTexture.h"
 
@@ -37,8 +38,12 @@ void R_CopyFramebufferToImage(zkImage* image, int x, int y, int width, int heigh
         image->CopyFramebuffer(x, y, width, height);
     }
 }
-void R_CinematicStartUp() {}
-void R_CinematicShutDown() {}
+void R_CinematicStartUp() {
+    zkCinematic::InitCinematic();
+}
+void R_CinematicShutDown() {
+    zkCinematic::ShutdownCinematic();
+}
 void R_ModelManagerInit() {}
 void R_ModelManagerShutdown() {}
 void R_ModelManagerBeginLevelLoad() {}
