@@ -76,7 +76,8 @@ zkCinematicLocal::zkCinematicLocal()
       blockCount(0),
       motionDx(),
       motionDy(),
-      decodeNextInMemory(false) {}
+      decodeNextInMemory(false),
+      refused(false) {}
 
 zkCinematicLocal::~zkCinematicLocal() {
     Close();
@@ -139,6 +140,7 @@ bool zkCinematicLocal::InitFromFile(const char* path, bool loop) {
 // Takes the first chunk's header from the 16 bytes at the start of the
 // file; false when that chunk would not fit the chunk buffer.
 bool zkCinematicLocal::InitFromHeader(const uint8_t* header) {
+    refused = false;
     playedBytes = PLAYED_AFTER_HEADER;
     frameCounter = -1;
     TakeChunkHeader(header + FILE_HEADER_BYTES);
@@ -234,9 +236,9 @@ void zkCinematicLocal::EndOfData() {
 // handled. Every chunk handled from the buffer lies within the bytes just
 // read; what the file did not deliver reads as zeros.
 void zkCinematicLocal::DecodeNextChunk() {
-    // A failed rewind leaves the bad header behind; "ResetTime" may still
-    // ask to play on.
-    if (chunkSize > ROQ_MAX_CHUNK_SIZE) {
+    // A failed rewind leaves the bad header behind, and a refused chunk
+    // stays refused; "ResetTime" may still ask to play on.
+    if (chunkSize > ROQ_MAX_CHUNK_SIZE || refused) {
         status = CinStatus_EndOfFile;
         return;
     }
@@ -251,7 +253,10 @@ void zkCinematicLocal::DecodeNextChunk() {
     }
     int at = 0;
     while (true) {
-        HandleChunk(buffer + at);
+        if (!HandleChunk(buffer + at)) {
+            Refuse();
+            return;
+        }
         if (playedBytes >= fileLength) {
             EndOfData();
             return;
@@ -272,49 +277,55 @@ void zkCinematicLocal::DecodeNextChunk() {
         decodeNextInMemory = false;
         at += ROQ_CHUNK_HEADER_BYTES;
         if (at + DataSize(chunkId, chunkSize) + ROQ_CHUNK_HEADER_BYTES > readSize) {
-            status = CinStatus_EndOfFile;
+            Refuse();
             return;
         }
     }
     playedBytes += chunkSize + ROQ_CHUNK_HEADER_BYTES;
 }
 
-void zkCinematicLocal::HandleChunk(const uint8_t* data) {
+// A malformed chunk ends playback like an oversized one: a looping video
+// starts again, and nothing plays past the chunk until the file is rewound.
+void zkCinematicLocal::Refuse() {
+    refused = true;
+    status = CinStatus_EndOfFile;
+    if (looping) {
+        RestartFile();
+    }
+}
+
+// False when the chunk is malformed: a picture that is not whole
+// macroblocks or needs too many blocks, a codebook or frame that reads past
+// its data, a frame without an info chunk, or motion from outside the picture.
+bool zkCinematicLocal::HandleChunk(const uint8_t* data) {
     switch (chunkId) {
         case ROQ_INFO:
             if (frameCounter == -1) {
                 if (chunkSize < 4 || !SetupQuadTree(data)) {
-                    status = CinStatus_EndOfFile;
-                    return;
+                    return false;
                 }
                 frameCounter = 0;
             }
-            return;
+            return true;
         case ROQ_CODEBOOK:
-            if (!RoQ_DecodeCodebooks(data, chunkSize, chunkArgument)) {
-                status = CinStatus_EndOfFile;
-            }
-            return;
+            return RoQ_DecodeCodebooks(data, chunkSize, chunkArgument);
         case ROQ_QUAD_VQ:
-            if (!DecodeQuadFrame(data, chunkSize)) {
-                status = CinStatus_EndOfFile;
-            }
-            return;
+            return DecodeQuadFrame(data, chunkSize);
         case ROQ_QUAD_JPEG:
             if (frameCounter == 0 && frameBuffer != nullptr) {
                 std::memcpy(frameBuffer + frameBytes, frameBuffer, static_cast<size_t>(frameBytes));
                 frameCounter++;
             }
-            return;
+            return true;
         case ROQ_QUAD_HANG:
         case ROQ_SOUND_MONO:
         case ROQ_SOUND_STEREO:
-            return;
+            return true;
         case ROQ_PACKET:
             decodeNextInMemory = chunkArgument != 0;
-            return;
+            return true;
         default:
             status = CinStatus_EndOfFile;
-            return;
+            return true;
     }
 }

@@ -47,7 +47,8 @@ private:
     void DecodeNextChunk();
     void DecodeUntilImage();
     void EndOfData();
-    void HandleChunk(const uint8_t* data);
+    bool HandleChunk(const uint8_t* data);
+    void Refuse();
     void TakeChunkHeader(const uint8_t* header);
     bool SetupQuadTree(const uint8_t* data);
     void AddBlock(int x, int y);
@@ -87,6 +88,7 @@ private:
     int motionDx[256];
     int motionDy[256];
     bool decodeNextInMemory;
+    bool refused;  // a malformed chunk was met since the last rewind
 };
 
 #endif
