@@ -1,5 +1,7 @@
 #include "renderer/cinematic/Cinematic.h"
 
+#include <climits>
+
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/ViewRecords.h"
 #include "renderer/cinematic/CinematicLocal.h"
@@ -39,7 +41,13 @@ void zkCinematic::ShutdownCinematic() {
     RoQ_FreeTables();
 }
 
+// A time beyond the int range (or not a number) reads as 0 rather than
+// overflowing the conversion.
 int R_PrimaryViewTimeMs() {
     const frameView_t* view = renderSystemLocal.mainView;
-    return view != nullptr ? static_cast<int>(view->timeSeconds * MS_PER_SECOND) : -1;
+    if (view == nullptr) {
+        return -1;
+    }
+    const double ms = static_cast<double>(view->timeSeconds) * MS_PER_SECOND;
+    return ms > static_cast<double>(INT_MIN) && ms < static_cast<double>(INT_MAX) ? static_cast<int>(ms) : 0;
 }

@@ -23,6 +23,8 @@ enum roqCode_t : int {
     ROQ_CODE_SPLIT = 3,
 };
 
+}  // namespace
+
 // The frame chunk's data: 2-bit codes from 16-bit little-endian words,
 // highest bits first, and argument bytes in between, both read in the
 // order they are needed. Reading past the chunk fails instead.
@@ -60,8 +62,6 @@ private:
     int word = 0;
     int codesLeft = 0;
 };
-
-}  // namespace
 
 // Takes the picture size at the first info chunk and lists the blocks:
 // macroblocks in row order, each as its four 8x8 blocks, each 8x8 block
@@ -147,6 +147,39 @@ void zkCinematicLocal::PutCodebookBlock(uint8_t* frame, roqBlock_t block, const 
     }
 }
 
+// The four 4x4 blocks of a split 8x8 block, each by its own code.
+bool zkCinematicLocal::DecodeSplitBlock(roqReader_t& reader, uint8_t* frame, const uint8_t* reference, int entry) const {
+    const roqTables_t& tables = *roqTables;
+    for (int sub = 1; sub <= 4; sub++) {
+        const roqBlock_t block = blockList[entry + sub];
+        int code = 0;
+        int value = 0;
+        if (!reader.Code(code)) {
+            return false;
+        }
+        if (code == ROQ_CODE_MOTION) {
+            if (!reader.Byte(value) || !CopyMotionBlock(frame, reference, block, BLOCK4, value)) {
+                return false;
+            }
+        } else if (code == ROQ_CODE_CODEBOOK) {
+            if (!reader.Byte(value)) {
+                return false;
+            }
+            PutCodebookBlock(frame, block, tables.codebook4[value], BLOCK4);
+        } else if (code == ROQ_CODE_SPLIT) {
+            for (int k = 0; k < 4; k++) {
+                if (!reader.Byte(value)) {
+                    return false;
+                }
+                const roqBlock_t tiny{static_cast<uint16_t>(block.x + (k & 1) * 2),
+                                      static_cast<uint16_t>(block.y + (k >> 1) * 2)};
+                PutCodebookBlock(frame, tiny, tables.codebook2[value], 2);
+            }
+        }
+    }
+    return true;
+}
+
 // Decodes into frame 0 on even frame counts and frame 1 on odd ones, each
 // referring to the other; false (nothing committed) when the data runs
 // short, no info chunk came first, or a motion vector leaves the picture.
@@ -159,7 +192,6 @@ bool zkCinematicLocal::DecodeQuadFrame(const uint8_t* data, int size) {
     const uint8_t* reference = frameBuffer + (odd ? 0 : frameBytes);
     PrepareMotionTable();
     roqReader_t reader(data, size);
-    const roqTables_t& tables = *roqTables;
     for (int entry = 0; entry < blockCount; entry += ENTRIES_PER_8X8) {
         int code = 0;
         int value = 0;
@@ -167,41 +199,19 @@ bool zkCinematicLocal::DecodeQuadFrame(const uint8_t* data, int size) {
             return false;
         }
         const roqBlock_t block = blockList[entry];
+        bool decoded = true;
         if (code == ROQ_CODE_MOTION) {
-            if (!reader.Byte(value) || !CopyMotionBlock(frame, reference, block, BLOCK8, value)) {
-                return false;
-            }
+            decoded = reader.Byte(value) && CopyMotionBlock(frame, reference, block, BLOCK8, value);
         } else if (code == ROQ_CODE_CODEBOOK) {
-            if (!reader.Byte(value)) {
-                return false;
+            decoded = reader.Byte(value);
+            if (decoded) {
+                PutCodebookBlock(frame, block, roqTables->codebook8[value], BLOCK8);
             }
-            PutCodebookBlock(frame, block, tables.codebook8[value], BLOCK8);
         } else if (code == ROQ_CODE_SPLIT) {
-            for (int sub = 1; sub <= 4; sub++) {
-                const roqBlock_t small = blockList[entry + sub];
-                if (!reader.Code(code)) {
-                    return false;
-                }
-                if (code == ROQ_CODE_MOTION) {
-                    if (!reader.Byte(value) || !CopyMotionBlock(frame, reference, small, BLOCK4, value)) {
-                        return false;
-                    }
-                } else if (code == ROQ_CODE_CODEBOOK) {
-                    if (!reader.Byte(value)) {
-                        return false;
-                    }
-                    PutCodebookBlock(frame, small, tables.codebook4[value], BLOCK4);
-                } else if (code == ROQ_CODE_SPLIT) {
-                    for (int k = 0; k < 4; k++) {
-                        if (!reader.Byte(value)) {
-                            return false;
-                        }
-                        const roqBlock_t tiny{static_cast<uint16_t>(small.x + (k & 1) * 2),
-                                              static_cast<uint16_t>(small.y + (k >> 1) * 2)};
-                        PutCodebookBlock(frame, tiny, tables.codebook2[value], 2);
-                    }
-                }
-            }
+            decoded = DecodeSplitBlock(reader, frame, reference, entry);
+        }
+        if (!decoded) {
+            return false;
         }
     }
     currentImage = frame;

@@ -16,6 +16,7 @@
 #include "renderer/cinematic/Cinematic.h"
 
 class zkFile;
+class roqReader_t;
 
 constexpr int ROQ_BLOCK_LIST_ENTRIES = 32768;
 
@@ -54,6 +55,7 @@ private:
     void AddBlock(int x, int y);
     void PrepareMotionTable();
     bool DecodeQuadFrame(const uint8_t* data, int size);
+    bool DecodeSplitBlock(roqReader_t& reader, uint8_t* frame, const uint8_t* reference, int entry) const;
     bool CopyMotionBlock(uint8_t* frame, const uint8_t* reference, roqBlock_t block, int size, int motion) const;
     void PutCodebookBlock(uint8_t* frame, roqBlock_t block, const uint32_t* pixels, int size) const;
     void FreeFrameBuffer();

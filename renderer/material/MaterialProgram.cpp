@@ -15,6 +15,8 @@
 #include "renderer/material/MaterialHooks.h"
 #include "renderer/material/MaterialStageParse.h"
 
+using namespace mtrparse;
+
 namespace {
 
 constexpr int UNSET = -1;
@@ -78,7 +80,7 @@ int ReadIndex(zkLexer& src, int max) {
 
 }  // namespace
 
-bool ApplySamplingOption(const zkToken& token, int context, imageFilter_t& filter, imageRepeat_t& repeat,
+bool mtrparse::ApplySamplingOption(const zkToken& token, int context, imageFilter_t& filter, imageRepeat_t& repeat,
                          cubeFiles_t& cubeMap) {
     for (const samplingOption_t& option : SAMPLING_OPTIONS) {
         if ((option.contexts & context) == 0 || !IsKeyword(token, option.name)) {

@@ -17,6 +17,8 @@
 #include "renderer/material/Material.h"
 #include "renderer/material/MaterialStageParse.h"
 
+using namespace mtrparse;
+
 namespace {
 
 struct renderMapKeyword_t {
@@ -119,6 +121,8 @@ imageUsage_t UsageForLighting(int lighting) {
 
 }  // namespace
 
+namespace mtrparse {
+
 bool IsKeyword(const zkToken& token, const char* keyword) {
     return strcasecmp(token.text.c_str(), keyword) == 0;
 }
@@ -146,6 +150,8 @@ void CopyBounded(char* dest, size_t size, const char* text) {
 zkImage* ImageOrDefault(zkImage* image) {
     return image != nullptr ? image : imageManager->defaultImage;
 }
+
+}  // namespace mtrparse
 
 materialStage_t* zkMaterial::ParseStages() const {
     return ParseData()->parseStages;

@@ -39,6 +39,8 @@ enum samplingContext_t : int {
     SAMPLING_SHADER_TEXTURE = 4,
 };
 
+namespace mtrparse {
+
 // Applies a filter, repeat or cube-map option valid in the context, or
 // skips an ignored one; false when the token is neither.
 bool ApplySamplingOption(const zkToken& token, int context, imageFilter_t& filter, imageRepeat_t& repeat,
@@ -52,5 +54,7 @@ bool ReadLineArgument(zkLexer& src, zkToken& token);
 // Copies at most size - 1 characters and terminates.
 void CopyBounded(char* dest, size_t size, const char* text);
 zkImage* ImageOrDefault(zkImage* image);
+
+}  // namespace mtrparse
 
 #endif

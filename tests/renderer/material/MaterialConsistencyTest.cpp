@@ -3,7 +3,10 @@
 // overlays, editor images, the generated text of undefined materials, and
 // what a parsed material owns and releases.
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "framework/CVarSystem.h"
@@ -61,6 +64,31 @@ TEST_F(MaterialConsistencyTest, ShorthandsAndImplicitStagesMakeInteractions) {
         const zkMaterial& m = Parse(c.body);
         ASSERT_EQ(m.GetState(), DS_PARSED);
         EXPECT_EQ(Stages(m), c.stages);
+    }
+}
+
+// The material files the project ships parse without a default.
+TEST_F(MaterialConsistencyTest, ShippedMaterialFilesParse) {
+    const char* data = std::getenv("VANTREL_TEST_DATA");
+    ASSERT_NE(data, nullptr) << "run through ctest";
+    const std::string files[] = {std::string(data) + "/engine/base/materials/renderer.mtr",
+                                 std::string(data) + "/../../data/base/materials/renderer.mtr"};
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        std::ifstream in(path);
+        ASSERT_TRUE(in.good());
+        std::stringstream text;
+        text << in.rdbuf();
+        Reset();
+        AddFile("materials/renderer.mtr", text.str());
+        declManagerLocal.Init();
+        for (const char* name : {"_default", "lights/defaultPointLight", "lights/defaultProjectedLight"}) {
+            const zkMaterial* m = declManagerLocal.FindMaterial(name, false);
+            ASSERT_NE(m, nullptr) << name;
+            EXPECT_EQ(m->GetState(), DS_PARSED) << name;
+            EXPECT_GE(m->GetNumStages(), 1) << name;
+        }
+        EXPECT_TRUE(Warnings().empty());
     }
 }
 
