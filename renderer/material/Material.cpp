@@ -365,12 +365,9 @@ void zkMaterial::ResetCinematicTime(int time) const {
     }
 }
 
+// The record alone: what it points at is reported by its owners' lists.
 size_t zkMaterial::MemorySize() const {
-    size_t size = sizeof(zkMaterial) + static_cast<size_t>(numOps) * sizeof(expressionOp_t);
-    const size_t registerBytes = static_cast<size_t>(numRegisters) * sizeof(float);
-    size += expressionRegisters != nullptr ? registerBytes : 0;
-    size += constantRegisters != nullptr ? registerBytes : 0;
-    return size;
+    return sizeof(zkMaterial);
 }
 
 const char* zkMaterial::ImageName() const {

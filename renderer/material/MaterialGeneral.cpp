@@ -12,7 +12,6 @@
 #include "renderer/image/ImageManager.h"
 #include "renderer/image/ImageProgram.h"
 #include "renderer/material/Material.h"
-#include "renderer/material/MaterialHooks.h"
 
 namespace {
 

@@ -287,6 +287,7 @@ TEST_F(MaterialConsistencyTest, ReparsingReleasesWhatTheStagesOwned) {
         EXPECT_NE(material.GetStage(1)->programStage, nullptr);
         material.Parse(text.c_str(), static_cast<int>(text.size()));
     }
+    EXPECT_EQ(material.MemorySize(), sizeof(zkMaterial));  // stages, ops and registers are not counted
     material.FreeData();
     EXPECT_EQ(material.stages, nullptr);
     EXPECT_EQ(material.ops, nullptr);
