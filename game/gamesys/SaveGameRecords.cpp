@@ -31,9 +31,7 @@ void zkSaveGame::WriteContactInfo(const contactPoint_t& contact) {
 }
 
 void zkRestoreGame::ReadContactInfo(contactPoint_t& contact) {
-    int type = 0;
-    ReadInt(type);
-    contact.type = type;
+    ReadInt(contact.type);
     ReadVec3(contact.point);
     ReadVec3(contact.normal);
     ReadFloat(contact.dist);
