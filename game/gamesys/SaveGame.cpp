@@ -26,12 +26,10 @@ saveGameWorld_t saveGameWorld;
 
 namespace {
 
-// Floats of a winding point: x, y, z, s, t.
-constexpr int WINDING_POINT_FLOATS = 5;
 // Smallest stored forms, for checking counts against the bytes left.
 constexpr int STRING_MIN_BYTES = 4;
 constexpr int DICT_PAIR_MIN_BYTES = 2 * STRING_MIN_BYTES;
-constexpr int WINDING_POINT_BYTES = WINDING_POINT_FLOATS * static_cast<int>(sizeof(float));
+constexpr int WINDING_POINT_BYTES = static_cast<int>(sizeof(zkVec5));
 // Strings up to this length are read without a heap buffer.
 constexpr int STACK_STRING_SIZE = 256;
 
@@ -127,12 +125,6 @@ void zkSaveGame::WriteFloat(float value) {
     CheckWritten(file->WriteFloat(value), sizeof(value));
 }
 
-void zkSaveGame::WriteFloats(const float* values, int count) {
-    for (int i = 0; i < count; i++) {
-        WriteFloat(values[i]);
-    }
-}
-
 void zkSaveGame::WriteString(const char* string) {
     const int length = static_cast<int>(std::strlen(string));
     WriteInt(length);
@@ -141,32 +133,33 @@ void zkSaveGame::WriteString(const char* string) {
     }
 }
 
+// Vectors and matrices go through the file's typed forms: one call each.
 void zkSaveGame::WriteVec2(const zkVec2& vec) {
-    WriteFloats(&vec.x, 2);
+    CheckWritten(file->WriteVec2(vec), sizeof(vec));
 }
 
 void zkSaveGame::WriteVec3(const zkVec3& vec) {
-    WriteFloats(vec.ToFloatPtr(), 3);
+    CheckWritten(file->WriteVec3(vec), sizeof(vec));
 }
 
 void zkSaveGame::WriteVec4(const zkVec4& vec) {
-    WriteFloats(&vec.x, 4);
+    CheckWritten(file->WriteVec4(vec), sizeof(vec));
 }
 
 void zkSaveGame::WriteVec6(const zkVec6& vec) {
-    WriteFloats(vec.p, 6);
+    CheckWritten(file->WriteVec6(vec), sizeof(vec));
 }
 
 void zkSaveGame::WriteMat3(const zkMat3& mat) {
-    WriteFloats(mat.ToFloatPtr(), 9);
+    CheckWritten(file->WriteMat3(mat), sizeof(mat));
 }
 
 void zkSaveGame::WriteAngles(const zkAngles& angles) {
-    WriteFloats(angles.ToFloatPtr(), 3);
+    WriteVec3(zkVec3(angles.pitch, angles.yaw, angles.roll));
 }
 
 void zkSaveGame::WriteQuat(const zkQuat& quat) {
-    WriteFloats(&quat.x, 4);
+    WriteVec4(zkVec4(quat.x, quat.y, quat.z, quat.w));
 }
 
 void zkSaveGame::WriteBounds(const zkBounds& bounds) {
@@ -177,7 +170,7 @@ void zkSaveGame::WriteBounds(const zkBounds& bounds) {
 void zkSaveGame::WriteWinding(const zkWinding& winding) {
     WriteInt(winding.numPoints);
     for (int i = 0; i < winding.numPoints; i++) {
-        WriteFloats(&winding.p[i].x, WINDING_POINT_FLOATS);
+        CheckWritten(file->WriteVec5(winding.p[i]), sizeof(winding.p[i]));
     }
 }
 
@@ -351,12 +344,6 @@ void zkRestoreGame::ReadFloat(float& value) {
     CheckRead(file->ReadFloat(value), sizeof(value));
 }
 
-void zkRestoreGame::ReadFloats(float* values, int count) {
-    for (int i = 0; i < count; i++) {
-        ReadFloat(values[i]);
-    }
-}
-
 void zkRestoreGame::ReadString(zkStr& string) {
     int length = 0;
     ReadInt(length);
@@ -375,31 +362,35 @@ void zkRestoreGame::ReadString(zkStr& string) {
 }
 
 void zkRestoreGame::ReadVec2(zkVec2& vec) {
-    ReadFloats(&vec.x, 2);
+    CheckRead(file->ReadVec2(vec), sizeof(vec));
 }
 
 void zkRestoreGame::ReadVec3(zkVec3& vec) {
-    ReadFloats(vec.ToFloatPtr(), 3);
+    CheckRead(file->ReadVec3(vec), sizeof(vec));
 }
 
 void zkRestoreGame::ReadVec4(zkVec4& vec) {
-    ReadFloats(&vec.x, 4);
+    CheckRead(file->ReadVec4(vec), sizeof(vec));
 }
 
 void zkRestoreGame::ReadVec6(zkVec6& vec) {
-    ReadFloats(vec.p, 6);
+    CheckRead(file->ReadVec6(vec), sizeof(vec));
 }
 
 void zkRestoreGame::ReadMat3(zkMat3& mat) {
-    ReadFloats(mat.ToFloatPtr(), 9);
+    CheckRead(file->ReadMat3(mat), sizeof(mat));
 }
 
 void zkRestoreGame::ReadAngles(zkAngles& angles) {
-    ReadFloats(angles.ToFloatPtr(), 3);
+    zkVec3 stored;
+    ReadVec3(stored);
+    angles = zkAngles(stored.x, stored.y, stored.z);
 }
 
 void zkRestoreGame::ReadQuat(zkQuat& quat) {
-    ReadFloats(&quat.x, 4);
+    zkVec4 stored;
+    ReadVec4(stored);
+    quat = zkQuat(stored.x, stored.y, stored.z, stored.w);
 }
 
 void zkRestoreGame::ReadBounds(zkBounds& bounds) {
@@ -416,7 +407,7 @@ void zkRestoreGame::ReadWinding(zkWinding& winding) {
     }
     winding.numPoints = num;
     for (int i = 0; i < num; i++) {
-        ReadFloats(&winding.p[i].x, WINDING_POINT_FLOATS);
+        CheckRead(file->ReadVec5(winding.p[i]), sizeof(winding.p[i]));
     }
 }
 

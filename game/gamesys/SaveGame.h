@@ -133,7 +133,6 @@ private:
     bool closed = false;
     int exceptionsAtStart;
 
-    void WriteFloats(const float* values, int count);
     // A write that took fewer bytes than it was given abandons the save.
     void CheckWritten(int written, int expected);
 };
@@ -222,7 +221,6 @@ private:
     zkFile* file;
     zkList<zkClass*> objects;
 
-    void ReadFloats(float* values, int count);
     void CheckRead(int read, int expected);
     void CheckObjectType(const zkClass* obj, const zkTypeRecord& type);
     // The name of a declaration reference; "" for none.
