@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/containers/Dict.h"
+#include "baselib/core/Exception.h"
 #include "baselib/file/File.h"
 #include "baselib/geometry/Bounds.h"
 #include "baselib/geometry/Winding.h"
@@ -242,7 +243,18 @@ void zkRestoreGame::CreateObjects() {
         if (type == nullptr) {
             Error("zkRestoreGame::CreateObjects: Unknown class '%s'", classname.c_str());
         }
-        objects[i] = type->CreateInstance();
+        objects[i] = CreateInstance(type);
+    }
+}
+
+zkClass* zkRestoreGame::CreateInstance(const zkTypeRecord* type) {
+    // An abstract class raises its own game error; the objects made before
+    // it go the way of every other failed load.
+    try {
+        return type->CreateInstance();
+    } catch (const zkException&) {
+        DeleteObjects();
+        throw;
     }
 }
 

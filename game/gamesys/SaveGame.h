@@ -223,6 +223,7 @@ private:
 
     void CheckRead(int read, int expected);
     void CheckObjectType(const zkClass* obj, const zkTypeRecord& type);
+    zkClass* CreateInstance(const zkTypeRecord* type);
     // The name of a declaration reference; "" for none.
     bool ReadDeclName(zkStr& name);
 };

@@ -347,6 +347,8 @@ TEST_F(SaveStreamTest, ObjectCountsAreCheckedBeforeAnythingIsCreated) {
         {"ff ff ff ff", "zkRestoreGame::CreateObjects: invalid object count"},
         {"ff ff ff 7f", "zkRestoreGame::CreateObjects: invalid object count"},
         {"01 00 00 00 04 00 00 00 6e 6f 70 65", "zkRestoreGame::CreateObjects: Unknown class 'nope'"},
+        {"02 00 00 00 09 00 00 00 53 61 76 65 50 72 6f 62 65 07 00 00 00 7a 6b 43 6c 61 73 73",
+         "Cannot instanciate abstract class zkClass."},
     };
     for (const auto& [hex, error] : cases) {
         const std::string bytes = Bytes(hex);
