@@ -48,6 +48,7 @@ class zkWinding;
 class zkSaveGame;
 class zkRestoreGame;
 struct contactPoint_t;
+struct refSound_t;
 struct traceResult_t;
 struct userCommand_t;
 
@@ -125,6 +126,8 @@ public:
     void WriteTrace(const traceResult_t& trace);
     void WriteTraceModel(const zkTraceModel& trace);
     void WriteUsercmd(const userCommand_t& usercmd);
+    // The emitter by its index in the game sound world (0 for none).
+    void WriteSoundRef(const refSound_t& refSound);
 
 private:
     zkFile* file;
@@ -208,6 +211,9 @@ public:
     void ReadTrace(traceResult_t& trace);
     void ReadTraceModel(zkTraceModel& trace);
     void ReadUsercmd(userCommand_t& usercmd);
+    // The emitter comes back from the game sound world by its index; the
+    // parameters that are not stored keep their values.
+    void ReadSoundRef(refSound_t& refSound);
 
     // Bytes between the read position and the end of the file.
     int BytesLeft();

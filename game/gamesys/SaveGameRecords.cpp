@@ -1,14 +1,17 @@
 // Stream forms of the records that the engine defines and game objects
-// hold: contacts, traces, trace models and user commands. Each record is
+// hold: contacts, traces, trace models, user commands and sound references. Each record is
 // written field by field in one fixed order; run-time pointers are stored by
 // name and resolved again on reading.
 
+#include "baselib/core/Exception.h"
 #include "baselib/geometry/TraceModel.h"
 #include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
 #include "framework/input/UsercmdGen.h"
 #include "game/gamesys/SaveGame.h"
 #include "renderer/material/Material.h"
+#include "sound/SoundEmitter.h"
+#include "sound/SoundWorld.h"
 
 namespace {
 
@@ -163,4 +166,55 @@ void zkRestoreGame::ReadUsercmd(userCommand_t& usercmd) {
     ReadByte(usercmd.impulse);
     ReadByte(usercmd.flags);
     ReadInt(usercmd.ticNumber);
+}
+
+void zkSaveGame::WriteSoundRef(const refSound_t& refSound) {
+    WriteInt(refSound.referenceSound != nullptr ? refSound.referenceSound->Index() : 0);
+    WriteVec3(refSound.origin);
+    WriteInt(refSound.listenerId);
+    WriteDecl(refSound.shader);
+    WriteFloat(refSound.diversity);
+    WriteBool(refSound.waitfortrigger);
+    const soundParms_t& parms = refSound.parms;
+    WriteFloat(parms.minDistance);
+    WriteFloat(parms.maxDistance);
+    WriteFloat(parms.volume);
+    WriteFloat(parms.shakes);
+    WriteInt(parms.soundShaderFlags);
+    WriteInt(parms.soundClass);
+    WriteInt(parms.subtitleIndex);
+    WriteInt(parms.bleepEntry);
+    WriteFloat(parms.bleepStart);
+    WriteFloat(parms.bleepDuration);
+}
+
+void zkRestoreGame::ReadSoundRef(refSound_t& refSound) {
+    int index = 0;
+    ReadInt(index);
+    refSound.referenceSound = nullptr;
+    if (index != 0 && saveGameWorld.soundWorld != nullptr) {
+        // The sound world refuses an index past its emitters; that refusal
+        // must also free what this load created.
+        try {
+            refSound.referenceSound = saveGameWorld.soundWorld->EmitterForIndex(index);
+        } catch (const zkException& error) {
+            Error("%s", error.error);
+        }
+    }
+    ReadVec3(refSound.origin);
+    ReadInt(refSound.listenerId);
+    ReadSoundShader(refSound.shader);
+    ReadFloat(refSound.diversity);
+    ReadBool(refSound.waitfortrigger);
+    soundParms_t& parms = refSound.parms;
+    ReadFloat(parms.minDistance);
+    ReadFloat(parms.maxDistance);
+    ReadFloat(parms.volume);
+    ReadFloat(parms.shakes);
+    ReadInt(parms.soundShaderFlags);
+    ReadInt(parms.soundClass);
+    ReadInt(parms.subtitleIndex);
+    ReadInt(parms.bleepEntry);
+    ReadFloat(parms.bleepStart);
+    ReadFloat(parms.bleepDuration);
 }

@@ -11,6 +11,8 @@
 #include "baselib/geometry/TraceModel.h"
 #include "framework/TraceResult.h"
 #include "framework/input/UsercmdGen.h"
+#include "framework/Common.h"
+#include "sound/SoundEmitter.h"
 #include "tests/game/save/SaveTestSupport.h"
 
 using savetest::GameErrorOf;
@@ -162,6 +164,68 @@ TEST_F(SaveRecordsTest, AUserCommandIsStoredByteByByte) {
     userCommand_t read{};
     in.ReadUsercmd(read);
     EXPECT_EQ(std::memcmp(&read, &cmd, sizeof(cmd)), 0);
+}
+
+// Emitter indexes below 3 exist; others are the sound world's error.
+class IndexedSoundWorld : public savetest::RecordingSoundWorld {
+public:
+    zkSoundEmitter* EmitterForIndex(int index) override {
+        if (index >= 3) {
+            common->Error("no emitter %d", index);
+        }
+        savetest::Log().push_back("emitter " + std::to_string(index));
+        return index == 2 ? reinterpret_cast<zkSoundEmitter*>(&emitterTwo) : nullptr;
+    }
+    int emitterTwo = 0;
+};
+
+TEST_F(SaveRecordsTest, ASoundReferenceStoresItsEmitterByIndexAndLeavesTheUnstoredParametersAlone) {
+    refSound_t ref;
+    ref.origin = zkVec3(1, 2, 3);
+    ref.listenerId = 7;
+    ref.diversity = 0.5f;
+    ref.waitfortrigger = true;
+    ref.parms.minDistance = 1.0f;
+    ref.parms.maxDistance = 2.0f;
+    ref.parms.volume = 3.0f;
+    ref.parms.shakes = 4.0f;
+    ref.parms.soundShaderFlags = 0x20;
+    ref.parms.soundClass = 2;
+    ref.parms.subtitleIndex = -1;
+    ref.parms.bleepEntry = 5;
+    ref.parms.bleepStart = 6.0f;
+    ref.parms.bleepDuration = 7.0f;
+    ref.parms.frequencyShift = 9.0f;
+    const std::string bytes = Written([&](zkSaveGame& f) { f.WriteSoundRef(ref); });
+    EXPECT_EQ(Hex(bytes),
+              "00 00 00 00 00 00 80 3f 00 00 00 40 00 00 40 40 07 00 00 00 00 00 00 00 00 00 00 3f 01 "
+              "00 00 80 3f 00 00 00 40 00 00 40 40 00 00 80 40 20 00 00 00 02 00 00 00 ff ff ff ff 05 00 00 00 "
+              "00 00 c0 40 00 00 e0 40");
+
+    IndexedSoundWorld world;
+    saveGameWorld.soundWorld = &world;
+    const std::vector<std::pair<int, const char*>> cases = {{0, ""}, {2, ""}, {3, "no emitter 3"}};
+    for (const auto& [index, error] : cases) {
+        const std::string stored = PutInt(bytes, 0, index);
+        zkFile_Memory file("save", stored.data(), static_cast<int>(stored.size()));
+        zkRestoreGame in(&file);
+        refSound_t read;
+        read.parms.frequencyShift = 0.25f;
+        EXPECT_EQ(GameErrorOf([&] { in.ReadSoundRef(read); }), error) << index;
+        if (error[0] != '\0') {
+            continue;
+        }
+        EXPECT_EQ(read.referenceSound, index == 2 ? reinterpret_cast<zkSoundEmitter*>(&world.emitterTwo) : nullptr);
+        EXPECT_EQ(read.origin, ref.origin);
+        EXPECT_EQ(read.listenerId, 7);
+        EXPECT_EQ(read.shader, nullptr);
+        EXPECT_EQ(read.diversity, 0.5f);
+        EXPECT_TRUE(read.waitfortrigger);
+        EXPECT_EQ(std::memcmp(&read.parms, &ref.parms, offsetof(soundParms_t, frequencyShift)), 0);
+        EXPECT_EQ(read.parms.frequencyShift, 0.25f);
+    }
+    // Index 0 means no emitter: the world is not asked.
+    EXPECT_EQ(savetest::Log(), (std::vector<std::string>{"emitter 2"}));
 }
 
 }  // namespace
