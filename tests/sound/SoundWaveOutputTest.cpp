@@ -46,6 +46,9 @@ TEST_F(SoundWaveOutput, ASamplePlayedOnAVoiceReachesTheWaveFile) {
     ASSERT_TRUE(tone->IsDefault());
     zkSoundVoice_OpenAL* voice = system.ObtainVoice(tone, nullptr);
     ASSERT_NE(voice, nullptr);
+    // Voices keep the gain of their last use (the mix pass sets it before
+    // every start); this one is started by hand.
+    voice->ApplyGain(1.0f);
     voice->BeginPlayback(0, 0);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (voice->IsSourcePlaying() && std::chrono::steady_clock::now() < limit) {
