@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,6 +166,26 @@ zkSoundWorldLocal* BuildWorld(const RoomGrid& grid) {
     return world;
 }
 
+// The emitters' path distances after one pass, printed so that a change to
+// the search can be checked to find the same paths.
+void PrintPathDistances(bool diagonals) {
+    const RoomGrid grid(diagonals);
+    zkSoundWorldLocal* world = BuildWorld(grid);
+    world->RunMixPass();
+    double sum = 0.0;
+    unsigned long long bits = 0;
+    for (int i = 1; i <= EMITTER_COUNT; i++) {
+        const float distance = static_cast<zkSoundEmitterLocal*>(world->EmitterForIndex(i))->PathDistance();
+        sum += distance;
+        uint32_t word = 0;
+        std::memcpy(&word, &distance, sizeof(word));
+        bits = bits * 1099511628211ull ^ word;
+    }
+    std::printf("path distances, %d portals a room: sum %.6f m, hash %016llx\n", diagonals ? 8 : 4, sum, bits);
+    soundSystemLocal.SetPlayingSoundWorld(nullptr);
+    soundSystemLocal.FreeSoundWorld(world);
+}
+
 void BM_MixPass(benchmark::State& state) {
     const RoomGrid grid(state.range(0) == 8);
     zkSoundWorldLocal* world = BuildWorld(grid);
@@ -181,7 +202,12 @@ BENCHMARK(BM_MixPass)->ArgName("portals")->Arg(8)->Arg(4)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(argc, argv, StartSound, [](const zkBenchTimes& times) {
+    const auto prepare = [] {
+        StartSound();
+        PrintPathDistances(true);
+        PrintPathDistances(false);
+    };
+    return RunBenchmarks(argc, argv, prepare, [](const zkBenchTimes& times) {
         std::printf("mix pass of %d emitters with 1 to %d channels, ms per frame:\n", EMITTER_COUNT,
                     MAX_CHANNELS_PER_EMITTER);
         for (const char* run : {"BM_MixPass/portals:8", "BM_MixPass/portals:4"}) {

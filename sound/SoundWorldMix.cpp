@@ -26,6 +26,8 @@ constexpr float UPDATES_PER_SECOND = 60.0f;
 constexpr float MIN_TIMESCALE = 0.2f;
 constexpr float MAX_TIMESCALE = 5.0f;
 constexpr int NO_FLICKER_FLAG = SSF_NO_FLICKER;
+// Relative slack of the straight-line bound of the portal search.
+constexpr float PATH_BOUND_MARGIN = 1e-4f;
 // One line of the s_showVoices report, and the rate unit it prints.
 constexpr int VOICE_REPORT_LINE = 512;
 constexpr unsigned int HZ_PER_KHZ = 1000;
@@ -215,6 +217,16 @@ void zkSoundWorldLocal::TracePortalPath(int depth, std::vector<int>& visited, in
         return;
     }
     if (depth == MAX_PORTAL_DEPTH) {
+        return;
+    }
+    // Every way on to the listener is at least the straight line, so a
+    // search that cannot beat the best path even so is cut here; on dense
+    // portal graphs the walk otherwise tries every path ten portals deep.
+    // The margin covers the rounding of the summed segments; a negative door
+    // distance would break the bound, so it turns the cut off.
+    const float best = emitter->PathDistance();
+    if (s_doorDistanceAdd.GetFloat() >= 0.0f &&
+        distance + (point - listenerOrigin).Length() >= best + best * PATH_BOUND_MARGIN) {
         return;
     }
     visited.push_back(area);
