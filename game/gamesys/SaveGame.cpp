@@ -15,7 +15,6 @@
 #include "baselib/math/Quat.h"
 #include "baselib/math/Vector.h"
 #include "framework/DeclManager.h"
-#include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -52,6 +51,9 @@ zkSaveGame::~zkSaveGame() noexcept(false) {
 }
 
 void zkSaveGame::Close() {
+    if (closed) {
+        return;
+    }
     closed = true;
     if (saveGameWorld.soundWorld != nullptr) {
         saveGameWorld.soundWorld->WriteToSaveGame(file);
@@ -68,8 +70,7 @@ void zkSaveGame::Close() {
 }
 
 void zkSaveGame::AddObject(const zkClass* obj) {
-    const auto [at, added] = objectIndex.emplace(obj, objects.Num());
-    if (added) {
+    if (objectIndex.emplace(obj, objects.Num()).second) {
         objects.Append(obj);
     }
 }

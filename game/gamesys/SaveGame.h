@@ -80,7 +80,8 @@ public:
     zkSaveGame(const zkSaveGame&) = delete;
     zkSaveGame& operator=(const zkSaveGame&) = delete;
 
-    // Writes the sound world, the trace-model cache, then every listed object.
+    // Writes the sound world, the trace-model cache, then every listed object;
+    // once only.
     void Close();
 
     // Appends the object unless the list already holds it.

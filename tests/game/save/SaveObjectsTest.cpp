@@ -136,7 +136,7 @@ TEST_F(SaveObjectsTest, TheClosingPassWritesTheWorldThenRunsEachDistinctSaveOnce
     EXPECT_EQ(savefile.NumObjects(), 0);
 }
 
-TEST_F(SaveObjectsTest, AWriterDestroyedWithoutCloseStillRunsTheClosingPassOnce) {
+TEST_F(SaveObjectsTest, TheClosingPassRunsOnceWhetherClosedOnceTwiceOrNotAtAll) {
     HookUpWorld();
     Owned<SaveLeaf> leaf;
     zkFile_Memory file("save");
@@ -149,6 +149,7 @@ TEST_F(SaveObjectsTest, AWriterDestroyedWithoutCloseStillRunsTheClosingPassOnce)
     {
         zkSaveGame savefile(&file);
         savefile.AddObject(leaf.get());
+        savefile.Close();
         savefile.Close();
     }
     EXPECT_EQ(Log().size(), 3u);
