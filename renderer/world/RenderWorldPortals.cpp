@@ -115,15 +115,18 @@ int zkRenderWorldLocal::BoundsInAreas(const zkBounds& bounds, int* areas, int ma
 
 void zkRenderWorldLocal::BoundsInAreasNode(int rootNode, const zkBounds& bounds, int* areas, int& numAreas,
                                            int maxAreas) const {
+    // Nodes (>= 0) and areas (< 0) still to visit; solid space is never pushed.
     std::vector<int> pending{rootNode};
-    while (!pending.empty() && numAreas < maxAreas) {
-        const int child = pending.back();
-        pending.pop_back();
-        if (child == AREANODE_SOLID) {
-            continue;
+    auto push = [&pending](int child) {
+        if (child != AREANODE_SOLID) {
+            pending.push_back(child);
         }
-        if (child < 0) {
-            const int area = AreaOfChild(child);
+    };
+    while (!pending.empty() && numAreas < maxAreas) {
+        const int entry = pending.back();
+        pending.pop_back();
+        if (entry < 0) {
+            const int area = AreaOfChild(entry);
             bool known = false;
             for (int i = 0; i < numAreas && !known; i++) {
                 known = areas[i] == area;
@@ -133,16 +136,16 @@ void zkRenderWorldLocal::BoundsInAreasNode(int rootNode, const zkBounds& bounds,
             }
             continue;
         }
-        const areaTreeNode_t& node = areaTree[child];
+        const areaTreeNode_t& node = areaTree[entry];
         const int side = bounds.PlaneSide(node.plane, BOUNDS_PLANE_EPSILON);
         if (side == PLANESIDE_FRONT) {
-            pending.push_back(node.children[0]);
+            push(node.children[0]);
         } else if (side == PLANESIDE_BACK) {
-            pending.push_back(node.children[1]);
+            push(node.children[1]);
         } else {
             // The back side is visited first.
-            pending.push_back(node.children[0]);
-            pending.push_back(node.children[1]);
+            push(node.children[0]);
+            push(node.children[1]);
         }
     }
 }
@@ -348,19 +351,22 @@ void zkRenderWorldLocal::PushPointsIntoNode(int rootNode, zkRenderEntityLocal* d
                                             int numPoints, const zkVec3* points, const zkVec3& centre,
                                             float radius) {
     const bool useCommonChildren = r_useNodeCommonChildren.GetBool();
-    // Children still to visit, the front ones on top.
+    // Nodes (>= 0) and areas (< 0) still to visit, the front ones on top;
+    // solid space is never pushed.
     std::vector<int> pending{rootNode};
+    auto push = [&pending](int child) {
+        if (child != AREANODE_SOLID) {
+            pending.push_back(child);
+        }
+    };
     while (!pending.empty()) {
-        const int child = pending.back();
+        const int entry = pending.back();
         pending.pop_back();
-        if (child == AREANODE_SOLID) {
+        if (entry < 0) {
+            LinkToArea(AreaOfChild(entry), def, light);
             continue;
         }
-        if (child < 0) {
-            LinkToArea(AreaOfChild(child), def, light);
-            continue;
-        }
-        const areaTreeNode_t& node = areaTree[child];
+        const areaTreeNode_t& node = areaTree[entry];
         if (useCommonChildren && node.singleAreaBelow != AREANODE_MANY_AREAS) {
             if (node.singleAreaBelow == AREANODE_NO_AREA) {
                 continue;
@@ -371,11 +377,11 @@ void zkRenderWorldLocal::PushPointsIntoNode(int rootNode, zkRenderEntityLocal* d
         }
         const float d = node.plane.Distance(centre);
         if (d >= radius) {
-            pending.push_back(node.children[0]);
+            push(node.children[0]);
             continue;
         }
         if (d <= -radius) {
-            pending.push_back(node.children[1]);
+            push(node.children[1]);
             continue;
         }
         bool front = false;
@@ -388,10 +394,10 @@ void zkRenderWorldLocal::PushPointsIntoNode(int rootNode, zkRenderEntityLocal* d
             }
         }
         if (back) {
-            pending.push_back(node.children[1]);
+            push(node.children[1]);
         }
         if (front) {
-            pending.push_back(node.children[0]);
+            push(node.children[0]);
         }
     }
 }
