@@ -1,6 +1,7 @@
 // Entity, light and effect definitions: handles, updates, frees, read-back,
 // the interaction table and the definitions' construction.
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/Common.h"
@@ -38,14 +39,15 @@ bool OnlyLightParametersChanged(const zkRenderLightLocal* light, const renderLig
            parms->lightMaterial == light->lightShader && parms->prelightModel == old.prelightModel;
 }
 
+// The lowest empty entry, searched from the hint: every entry below the hint
+// is taken, so adding n definitions costs O(n) in all instead of O(n^2).
+// Returns -1 when every entry is taken; the hint then points past the list.
 template <class T>
-int LowestEmptyHandle(const zkList<T*>& list) {
-    for (int i = 0; i < list.Num(); i++) {
-        if (list[i] == nullptr) {
-            return i;
-        }
+int LowestEmptyHandle(const zkList<T*>& list, int& hint) {
+    while (hint < list.Num() && list[hint] != nullptr) {
+        hint++;
     }
-    return -1;
+    return hint < list.Num() ? hint : -1;
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ void zkRenderWorldLocal::DropInteractionTableBeyond(int handle, bool light) {
 }
 
 int zkRenderWorldLocal::TakeEntityHandle() {
-    int handle = LowestEmptyHandle(entityDefs);
+    int handle = LowestEmptyHandle(entityDefs, entityHandleHint);
     if (handle < 0) {
         handle = entityDefs.Append(nullptr);
         DropInteractionTableBeyond(handle, false);
@@ -108,7 +110,7 @@ int zkRenderWorldLocal::TakeEntityHandle() {
 }
 
 int zkRenderWorldLocal::TakeLightHandle() {
-    int handle = LowestEmptyHandle(lightDefs);
+    int handle = LowestEmptyHandle(lightDefs, lightHandleHint);
     if (handle < 0) {
         handle = lightDefs.Append(nullptr);
         DropInteractionTableBeyond(handle, true);
@@ -244,6 +246,7 @@ void zkRenderWorldLocal::FreeEntityDef(int handle) {
     }
     delete def;
     entityDefs[handle] = nullptr;
+    entityHandleHint = std::min(entityHandleHint, handle);
 }
 
 void zkRenderWorldLocal::FreeLightDef(int handle) {
@@ -262,6 +265,7 @@ void zkRenderWorldLocal::FreeLightDef(int handle) {
     }
     delete light;
     lightDefs[handle] = nullptr;
+    lightHandleHint = std::min(lightHandleHint, handle);
 }
 
 const renderEntity_t* zkRenderWorldLocal::GetRenderEntity(int handle) const {
@@ -289,7 +293,7 @@ const renderLightParms_t* zkRenderWorldLocal::GetRenderLight(int handle) const {
 }
 
 int zkRenderWorldLocal::AddEffectDef(const renderEffect_t* effect, int timeMs) {
-    int handle = LowestEmptyHandle(effectDefSlots);
+    int handle = LowestEmptyHandle(effectDefSlots, effectHandleHint);
     if (handle < 0) {
         handle = effectDefSlots.Append(nullptr);
     }
@@ -350,6 +354,7 @@ void zkRenderWorldLocal::FreeEffectDef(int handle) {
     effectsManager->FreeEffect(&def->stored);
     delete def;
     effectDefSlots[handle] = nullptr;
+    effectHandleHint = std::min(effectHandleHint, handle);
 }
 
 bool zkRenderWorldLocal::EffectQuery3(void* first, void* second, void* third) {

@@ -162,6 +162,10 @@ public:
     int interactionTableRows;
     bool allInteractionsGenerated;
     zkDemoFile* writeDemo;                 // not owned; set while a render demo is written
+    // Every entry below a hint is taken (see TakeEntityHandle).
+    int entityHandleHint = 0;
+    int lightHandleHint = 0;
+    int effectHandleHint = 0;
 
 private:
     bool ReadProcHeader(zkLexer& src, const char* fileName);

@@ -181,12 +181,20 @@ void zkRenderWorldLocal::FloodConnection(int startArea, int attribute) {
     }
 }
 
+// Every area gets a fresh number per attribute, equal exactly within each
+// connected group. An area already reached by a flood of this reset is not
+// flooded again: flooding from every area would cost the square of the
+// area count on a well-connected map, and the groups come out the same.
 void zkRenderWorldLocal::ResetPortalStates() {
     for (int i = 0; i < numInterAreaPortals; i++) {
         portalPairs[i].blockBits = 0;
     }
+    const int resetStart = floodCounter;
     for (int area = 0; area < numPortalAreas; area++) {
         for (int attribute = 0; attribute < NUM_PORTAL_ATTRIBUTES; attribute++) {
+            if (worldAreas[area].connectionNumbers[attribute] > resetStart) {
+                continue;
+            }
             floodCounter++;
             FloodConnection(area, attribute);
         }

@@ -88,6 +88,14 @@ TEST_F(AreaQuery, ClosedPortalBlocksItsAttributesOnlyUntilOpened) {
 }
 
 TEST_F(AreaQuery, FloodsFollowEveryPathOfARoomGrid) {
+    // Rooms without a portal between them are never connected.
+    ProcBuilder apart = ProcBuilder::TwoRooms();
+    apart.portals.clear();
+    ASSERT_TRUE(Load(apart, "apart"));
+    for (int connection : {1, 2, 4, 8}) {
+        EXPECT_FALSE(world->AreAreasConnected(0, 1, connection));
+        EXPECT_TRUE(world->AreAreasConnected(1, 1, connection));
+    }
     // 3 x 3 rooms; close the two portals out of the corner room 0.
     ASSERT_TRUE(Load(ProcBuilder::Grid(3), "grid"));
     ASSERT_EQ(world->NumPortals(), 12);
@@ -99,6 +107,10 @@ TEST_F(AreaQuery, FloodsFollowEveryPathOfARoomGrid) {
     EXPECT_FALSE(world->AreAreasConnected(0, 1, PS_BLOCK_VIEW));
     EXPECT_TRUE(world->AreAreasConnected(1, 8, PS_BLOCK_VIEW));
     EXPECT_TRUE(world->AreAreasConnected(0, 8, PS_BLOCK_SOUND));
+    // Loading the unchanged map again opens every portal.
+    ASSERT_TRUE(world->InitFromMap("maps/grid.map"));
+    EXPECT_TRUE(world->AreAreasConnected(0, 8, PS_BLOCK_VIEW));
+    EXPECT_EQ(world->GetPortalState(1), 0);
     // Every point of the grid is in its room.
     for (int j = 0; j < 3; j++) {
         for (int i = 0; i < 3; i++) {
