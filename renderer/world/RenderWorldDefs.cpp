@@ -176,6 +176,9 @@ void zkRenderWorldLocal::UpdateEntityDef(int handle, const renderEntity_t* ent) 
         WriteDemoDelete(DC_DELETE_ENTITYDEF, handle);
         def->demoWritten = false;
     }
+    if (!r_useEntityCallbacks.GetBool() && def->stored.modelCallback != nullptr) {
+        R_IssueEntityDefCallback(def);
+    }
     R_LinkEntityToAreas(def);
 }
 

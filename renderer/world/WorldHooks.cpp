@@ -20,5 +20,6 @@ int R_InteractionBytes(int) {
 }
 void R_BuildLightShadowFrustums(zkRenderLightLocal*) {}
 void R_RenderView(frameView_t*) {}
+void R_IssueEntityDefCallback(zkRenderEntityLocal*) {}
 void R_FreeEntityDecals(zkRenderEntityLocal*) {}
 void R_FreeEntityOverlay(zkRenderEntityLocal*) {}

@@ -24,6 +24,8 @@ int R_StoreLightInteractions(const zkRenderLightLocal* light, zkInteraction** ro
 int R_InteractionBytes(int count);
 void R_BuildLightShadowFrustums(zkRenderLightLocal* light);
 void R_RenderView(frameView_t* view);
+// Calls the entity's dynamic-model callback outside any view.
+void R_IssueEntityDefCallback(zkRenderEntityLocal* def);
 void R_FreeEntityDecals(zkRenderEntityLocal* def);
 void R_FreeEntityOverlay(zkRenderEntityLocal* def);
 
