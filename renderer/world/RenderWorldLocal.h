@@ -7,6 +7,8 @@
 // file; area links come from a block allocator so linking never touches the
 // heap. Everything runs on the main thread.
 
+#include <vector>
+
 #include "baselib/containers/List.h"
 #include "baselib/memory/BlockAlloc.h"
 #include "baselib/text/Str.h"
@@ -124,6 +126,11 @@ public:
     void FloodLightAreas(zkRenderLightLocal* light);
     int ComputeCommonChildrenArea(int nodeNum);
     void FreeAreaLink(areaLink_t* link);
+    // Extends the list with the areas the frustum reaches through portals
+    // (open or closed) from the areas already in it; new nodes go in front
+    // and come from the world's area-list allocator (FreeAreaList returns them).
+    areaListNode_t* CollectFrustumAreas(const zkFrustum& frustum, areaListNode_t* list);
+    void FreeAreaList(areaListNode_t* list);
 
     // --- definitions ---
     // Lowest empty handle, or a new entry at the end; drops the interaction
@@ -188,6 +195,10 @@ private:
     void LinkToArea(int areaNum, zkRenderEntityLocal* def, zkRenderLightLocal* light);
     void BoundsInAreasNode(int nodeNum, const zkBounds& bounds, int* areas, int& numAreas, int maxAreas) const;
     void FloodLightArea(zkRenderLightLocal* light, int areaNum, const portalFlowStack_t* stack);
+    // One area's step of CollectFrustumAreas; `incoming` is the projection
+    // still visible, null from the areas of the caller's list.
+    areaListNode_t* CollectFrustumAreasFrom(const zkFrustum& frustum, int areaNum, const zkBounds* incoming,
+                                            areaListNode_t* list, std::vector<bool>& listed);
     void FreeEffect(int handle);
 };
 

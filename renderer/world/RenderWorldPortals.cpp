@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "baselib/geometry/Frustum.h"
 #include "baselib/geometry/Winding.h"
 #include "framework/Common.h"
 #include "renderer/RenderCVars.h"
@@ -498,5 +499,71 @@ void zkRenderWorldLocal::FloodLightArea(zkRenderLightLocal* light, int areaNum, 
             }
         }
         FloodLightArea(light, side->leadsTo, &next);
+    }
+}
+
+areaListNode_t* zkRenderWorldLocal::CollectFrustumAreas(const zkFrustum& frustum, areaListNode_t* list) {
+    std::vector<bool> listed(numPortalAreas, false);
+    for (const areaListNode_t* node = list; node != nullptr; node = node->next) {
+        if (node->areaNumber >= 0 && node->areaNumber < numPortalAreas) {
+            listed[node->areaNumber] = true;
+        }
+    }
+    // The areas handed in; the walk prepends, so these stay at the tail.
+    std::vector<int> start;
+    for (const areaListNode_t* node = list; node != nullptr; node = node->next) {
+        start.push_back(node->areaNumber);
+    }
+    for (int area : start) {
+        if (area >= 0 && area < numPortalAreas) {
+            list = CollectFrustumAreasFrom(frustum, area, nullptr, list, listed);
+        }
+    }
+    return list;
+}
+
+areaListNode_t* zkRenderWorldLocal::CollectFrustumAreasFrom(const zkFrustum& frustum, int areaNum,
+                                                            const zkBounds* incoming, areaListNode_t* list,
+                                                            std::vector<bool>& listed) {
+    for (const areaPortal_t* side = worldAreas[areaNum].exitPortals; side != nullptr; side = side->nextInArea) {
+        if (listed[side->leadsTo] || side->plane.Distance(frustum.origin) < -PORTAL_BEHIND_EPSILON ||
+            frustum.PlaneSide(side->plane, 0.0f) != PLANESIDE_CROSS) {
+            continue;
+        }
+        zkBounds visible;
+        if (!frustum.ProjectWinding(*side->polygon, visible)) {
+            continue;
+        }
+        visible.min.x = std::max(visible.min.x, frustum.nearDist);
+        visible.max.x = std::min(visible.max.x, frustum.farDist);
+        for (int i = 1; i < 3; i++) {
+            visible.min[i] = std::max(visible.min[i], -1.0f);
+            visible.max[i] = std::min(visible.max[i], 1.0f);
+        }
+        if (incoming != nullptr) {
+            for (int i = 0; i < 3; i++) {
+                visible.min[i] = std::max(visible.min[i], incoming->min[i]);
+                visible.max[i] = std::min(visible.max[i], incoming->max[i]);
+            }
+        }
+        if (visible.min.x > visible.max.x || visible.min.y > visible.max.y || visible.min.z > visible.max.z) {
+            continue;
+        }
+        visible.max.x = frustum.farDist;
+        areaListNode_t* node = areaListAllocator.Alloc();
+        node->areaNumber = side->leadsTo;
+        node->next = list;
+        list = node;
+        listed[side->leadsTo] = true;
+        list = CollectFrustumAreasFrom(frustum, side->leadsTo, &visible, list, listed);
+    }
+    return list;
+}
+
+void zkRenderWorldLocal::FreeAreaList(areaListNode_t* list) {
+    while (list != nullptr) {
+        areaListNode_t* next = list->next;
+        areaListAllocator.Free(list);
+        list = next;
     }
 }

@@ -2,10 +2,12 @@
 // bits and the connectivity floods, portal read-back, area links of
 // definitions and the light flood through portals.
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
 
+#include "baselib/geometry/Frustum.h"
 #include "baselib/geometry/Winding.h"
 #include "framework/files/DemoFile.h"
 #include "renderer/world/RenderDemoCommands.h"
@@ -256,6 +258,60 @@ TEST_F(AreaQuery, ShadowedLightFloodsThroughClosedPortals) {
     renderLightParms_t small = PointLight(zkVec3(64, 64, 64), zkVec3(20, 20, 20));
     const int pushed = world->AddLightDef(&small);
     EXPECT_EQ(RefAreas(world->lightDefs[pushed]->lightRefs), (std::vector<int>{0}));
+}
+
+}  // namespace
+
+namespace {
+
+class FrustumAreas : public WorldTest {
+protected:
+    // Looks along the axis from the point, 500 deep, about 9 degrees to each side.
+    static zkFrustum Looking(const zkVec3& origin, const zkMat3& axis) {
+        zkFrustum frustum;
+        frustum.origin = origin;
+        frustum.axis = axis;
+        frustum.nearDist = 1.0f;
+        frustum.farDist = 500.0f;
+        frustum.farLeft = 80.0f;
+        frustum.farUp = 80.0f;
+        frustum.invFarDist = 1.0f / 500.0f;
+        return frustum;
+    }
+    std::vector<int> Collect(const zkFrustum& frustum, int startArea) {
+        areaListNode_t* list = world->areaListAllocator.Alloc();
+        list->areaNumber = startArea;
+        list->next = nullptr;
+        list = world->CollectFrustumAreas(frustum, list);
+        std::vector<int> areas;
+        for (const areaListNode_t* node = list; node != nullptr; node = node->next) {
+            areas.push_back(node->areaNumber);
+        }
+        world->FreeAreaList(list);
+        EXPECT_EQ(world->areaListAllocator.GetAllocCount(), 0);
+        return areas;
+    }
+};
+
+TEST_F(FrustumAreas, PortalsInViewAddTheirAreasInFront) {
+    ASSERT_TRUE(Load(ProcBuilder::Grid(3), "grid"));
+    zkMat3 east;
+    east.Identity();
+    const zkMat3 west(-1, 0, 0, 0, -1, 0, 0, 0, 1);
+    const zkMat3 north(0, 1, 0, -1, 0, 0, 0, 0, 1);
+    // Down a row or a column of rooms; each area found goes in front of the list.
+    EXPECT_EQ(Collect(Looking(zkVec3(64, 64, 64), east), 0), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(Collect(Looking(zkVec3(64, 64, 64), north), 0), (std::vector<int>{6, 3, 0}));
+    EXPECT_EQ(Collect(Looking(zkVec3(64, 64, 64), west), 0), std::vector<int>{0});
+    // From the middle room looking east: one room, whatever the portal states.
+    world->SetPortalState(world->FindPortal(zkBounds(zkVec3(255, 150, 10), zkVec3(257, 160, 20))), PS_BLOCK_VIEW);
+    EXPECT_EQ(Collect(Looking(zkVec3(192, 192, 64), east), 4), (std::vector<int>{5, 4}));
+    // Seen along a diagonal the beam fans out through both portals of the corner.
+    zkFrustum wide = Looking(zkVec3(64, 64, 64), zkMat3(0.7071f, 0.7071f, 0, -0.7071f, 0.7071f, 0, 0, 0, 1));
+    wide.farLeft = wide.farUp = 500.0f;
+    std::vector<int> fan = Collect(wide, 0);
+    std::sort(fan.begin(), fan.end());
+    EXPECT_EQ(fan, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 }  // namespace
