@@ -265,8 +265,12 @@ void zkRenderWorldLocal::ParseModel(zkLexer& src) {
     zkRenderModel* model = AllocWorldModel(src, name.text.c_str());
     zkToken token;
     // An optional integer the compiler may write; nothing reads it.
-    if (src.ReadToken(&token) && (token.text == "{" || token.text == "}")) {
-        src.UnreadToken(&token);
+    if (src.ReadToken(&token)) {
+        if (token.text == "{" || token.text == "}") {
+            src.UnreadToken(&token);
+        } else if (token.type != TokenType_Number) {
+            src.Error("R_ParseModel: expected an integer, found '%s'", token.text.c_str());
+        }
     }
     for (int i = 0; i < numSurfaces; i++) {
         src.ExpectTokenString("{");

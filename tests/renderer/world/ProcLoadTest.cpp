@@ -278,6 +278,8 @@ TEST_F(ProcLoad, MalformedFilesFailCleanly) {
                            "( 0 1 0 0 0 0 0 1 ) 0 1 3 } }\n";
          },
          "R_RangeCheckIndexes: index out of range"},
+        {"word after the surface count", [](ProcBuilder& p) { p.models[0] = "model { \"_area0\" 0 seven }\n"; },
+         "R_ParseModel: expected an integer, found 'seven'"},
         {"negative vertex count", [](ProcBuilder& p) { p.models[0] = "model { \"_area0\" 1 { \"m\" -3 0 } }\n"; },
          "R_ParseModel: bad numVerts"},
         {"huge vertex count in a short file",
