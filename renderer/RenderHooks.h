@@ -3,10 +3,10 @@
 
 // Calls into the renderer's parts from the frame and start-up sequences.
 // Triangle surfaces, the vertex cache, the image manager, the render
-// textures and the render worlds' derived data implement theirs; the others
-// (GUI batch, GPU programs, models, view drawing, post-processing) do nothing
-// until their parts replace them, so the sequences already run in their
-// final order.
+// textures, the model manager and the render worlds' derived data implement
+// theirs; the others (GUI batch, GPU programs, view drawing,
+// post-processing) do nothing until their parts replace them, so the
+// sequences already run in their final order.
 
 struct frameData_t;
 struct frameView_t;

@@ -8,6 +8,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/material/Material.h"
+#include "renderer/model/ModelWorldHooks.h"
 #include "renderer/model/RenderModel.h"
 #include "renderer/world/DerivedData.h"
 #include "renderer/world/RenderWorldLocal.h"
