@@ -1,6 +1,6 @@
 // The calls into renderer parts: the image layer's and the cinematics' are
-// wired here, the model manager's live with the manager, the others stay
-// empty until their parts are built (see RenderHooks.h).
+// wired here, the model manager's and the render worlds' live with them, the
+// others stay empty until their parts are built (see RenderHooks.h).
 
 #include "renderer/RenderHooks.h"
 
@@ -45,8 +45,6 @@ void R_CinematicStartUp() {
 void R_CinematicShutDown() {
     zkCinematic::ShutdownCinematic();
 }
-void R_FreeAllDerivedData() {}
-void R_RegenerateWorlds() {}
 void RB_DrawFrameView(const frameView_t*) {}
 void RB_ApplyCRTToBackBuffer() {}
 void RB_DebugToolsShutdown() {}
