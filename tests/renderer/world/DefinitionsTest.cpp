@@ -9,6 +9,7 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "tests/renderer/world/WorldFixture.h"
+#include "tests/support/GLRecorder.h"
 
 namespace {
 
@@ -258,6 +259,8 @@ TEST_F(Definitions, SkippedUpdatesWarnOncePerRun) {
 }
 
 TEST_F(Definitions, InteractionTableIsDroppedWhenAHandleFallsOutside) {
+    // The lights' materials make their images resident once GL runs.
+    GLRecorder recorder;
     glCaps.glRunning = true;
     for (int i = 0; i < 5; i++) {
         AddLight(zkVec3(10.0f + i, 10, 10));
