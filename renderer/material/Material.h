@@ -135,6 +135,8 @@ public:
     // Whether surfaces of the material are drawn at all: it has a stage or
     // shows a GUI. Stage bodies are counted, not yet parsed.
     bool IsDrawn() const { return numStageBodies > 0 || entityGui != 0 || guiName.Length() > 0; }
+    // Whether surfaces of the material show a GUI, the entity's or one of its own.
+    bool HasGui() const { return entityGui != 0 || guiName.Length() > 0; }
 
     zkStr description;
     zkStr renderBump;
