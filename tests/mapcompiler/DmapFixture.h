@@ -15,7 +15,7 @@
 
 inline const char* DMAP_MATERIALS =
     "textures/wall { forceOpaque { } }\n"
-    "textures/other { forceOpaque { } }\n"
+    "textures/floor { forceOpaque { } }\n"
     "textures/portal { areaportal noShadows }\n"
     "textures/fadeportal { areaportal noShadows portalDistanceNear 100 portalDistanceFar 200 }\n"
     "textures/gui { guisurf entity forceOpaque { } }\n"
