@@ -193,3 +193,53 @@ TEST_F(DmapTest, AreaGroupsShareTextureOffsetsWithinFiveThousandths) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FogLight(const char* name, const zkVec3& origin, float radius) {
+    const std::string r = std::to_string(radius);
+    return PointEntity("light", name, origin,
+                       "\"texture\" \"lights/fog\"\n\"light_radius\" \"" + r + " " + r + " " + r + "\"\n");
+}
+
+TEST_F(DmapTest, LightCarvingSplitsGroupsAtTheLightAndCountsItsLights) {
+    const std::string base = World(HollowBox(ROOM_MIN, ROOM_MAX)) + PointEntity("info_player_start", "p", INSIDE);
+    WriteMap("l", base + FogLight("fog", zkVec3(16, 64, 64), 32));
+    Dmap("noCM l");
+    const int plain = SurfaceIndexes(File("maps/l.proc"), "textures/wall");
+    EXPECT_FALSE(Printed("CarveGroupsByLight")) << "carving is off by default";
+    Dmap("noCM lightCarve l");
+    EXPECT_TRUE(Printed("----- CarveGroupsByLight -----\n"));
+    EXPECT_GT(SurfaceIndexes(File("maps/l.proc"), "textures/wall"), plain);
+
+    std::string lights;
+    for (int i = 0; i < MAX_GROUP_LIGHTS + 1; i++) {
+        lights += FogLight(("fog" + std::to_string(i)).c_str(), zkVec3(128, 128, 64), 512);
+    }
+    WriteMap("l", base + lights);
+    EXPECT_EQ(DmapError("noCM lightCarve l").rfind("MAX_GROUP_LIGHTS around ", 0), 0u) << Output();
+}
+
+TEST_F(DmapTest, AreaPortalBrushWithTwoOpenFacesKeepsTheFirst) {
+    // The portal brush stands free in the room: all its faces see open space.
+    WriteMap("p", World(HollowBox(ROOM_MIN, ROOM_MAX) + BoxBrush(96, 96, 0, 160, 112, 128, "textures/portal")) +
+                      PointEntity("info_player_start", "p", INSIDE));
+    Dmap("noCM p");
+    EXPECT_TRUE(Warned("brush has multiple area portal sides at"));
+    EXPECT_TRUE(HasFile("maps/p.proc"));
+}
+
+TEST_F(DmapTest, EveryConnectionPastTheTableSizeIsAnError) {
+    // A corridor cut by MAX_INTER_AREA_PORTALS + 1 portal slabs.
+    const int slabs = MAX_INTER_AREA_PORTALS + 1;
+    const float length = 16.0f * (2 * slabs + 1);
+    std::string brushes = HollowBox(zkVec3(0, 0, 0), zkVec3(length, 32, 32));
+    for (int i = 0; i < slabs; i++) {
+        const float x = 16.0f * (2 * i + 1);
+        brushes += BoxBrush(x, 0, 0, x + 16, 32, 32, "textures/portal");
+    }
+    WriteMap("c", World(brushes) + PointEntity("info_player_start", "p", zkVec3(8, 16, 16)));
+    EXPECT_EQ(DmapError("noCM c"), "MAX_INTER_AREA_PORTALS");
+}
+
+}  // namespace
