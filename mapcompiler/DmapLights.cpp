@@ -3,37 +3,46 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "mapcompiler/Dmap.h"
+#include "framework/standins/GameEditStandin.h"
 #include "renderer/material/Material.h"
+#include "renderer/world/DerivedData.h"
+#include "renderer/world/RenderDefinitions.h"
 
 namespace {
 
-constexpr const char* DEFAULT_LIGHT_RADIUS = "300";
-constexpr const char* DEFAULT_LIGHT_MATERIAL = "lights/squarelight1";
 constexpr int MAX_LIGHT_NAME = 255;
+constexpr const char* DEFAULT_POINT_LIGHT = "lights/defaultPointLight";
+constexpr const char* DEFAULT_PROJECTED_LIGHT = "lights/defaultProjectedLight";
 
-zkBounds LightBounds(const zkDict& args, const zkVec3& origin) {
-    zkVec3 target(0, 0, 0);
-    zkVec3 right(0, 0, 0);
-    zkVec3 up(0, 0, 0);
-    const bool projected = args.GetVector("light_target", "", target) && args.GetVector("light_right", "", right) &&
-                           args.GetVector("light_up", "", up);
+// The frustum planes (normals out of the light volume) in world space.
+void DeriveFrustum(const zkRenderLightLocal& def, zkPlane frustum[6]) {
+    zkPlane localProject[4];
+    R_LightLocalProjection(&def, localProject);
+    zkPlane localFrustum[6];
+    R_BuildLightFrustumPlanes(localProject, localFrustum);
+    float modelMatrix[16];
+    R_AxisToModelMatrix(def.stored.axis, def.stored.origin, modelMatrix);
+    for (int i = 0; i < 6; i++) {
+        frustum[i] = R_LocalPlaneToWorld(modelMatrix, localFrustum[i]);
+    }
+}
+
+// The bounds of the volume inside all six planes.
+zkBounds FrustumBounds(const zkPlane frustum[6]) {
     zkBounds bounds;
     bounds.Clear();
-    if (projected) {
-        zkVec3 end = target;
-        args.GetVector("light_end", "", end);
-        bounds.AddPoint(origin);
-        for (const zkVec3& corner : {target + right + up, target + right - up, target - right + up,
-                                     target - right - up, end + right + up, end - right - up}) {
-            bounds.AddPoint(origin + corner);
+    for (int i = 0; i < 6; i++) {
+        windingPtr w(new zkWinding);
+        w->InitFromPlane(frustum[i].Normal(), -frustum[i].d);
+        for (int j = 0; j < 6 && w; j++) {
+            if (j != i) {
+                w.reset(w.release()->Clip(-frustum[j], 0.0f, false));
+            }
         }
-        return bounds;
+        for (int k = 0; w && k < w->numPoints; k++) {
+            bounds.AddPoint(w->p[k].ToVec3());
+        }
     }
-    const float light = args.GetFloat("light", DEFAULT_LIGHT_RADIUS);
-    zkVec3 radius(light, light, light);
-    args.GetVector("light_radius", "", radius);
-    bounds.min = origin - radius;
-    bounds.max = origin + radius;
     return bounds;
 }
 
@@ -47,28 +56,22 @@ void CreateMapLight(const zkMapEntity& mapEntity) {
         return;
     }
     auto light = std::make_unique<dmapLight_t>();
-    zkVec3 origin(0, 0, 0);
-    if (!args.GetVector("light_origin", "", origin)) {
-        args.GetVector("origin", "", origin);
-    }
-    light->globalLightOrigin = origin;
-    light->frustumBounds = LightBounds(args, origin);
-    const zkBounds& b = light->frustumBounds;
-    // Front of each plane is outside the box.
-    light->frustum[0] = zkPlane(1, 0, 0, -b.max.x);
-    light->frustum[1] = zkPlane(-1, 0, 0, b.min.x);
-    light->frustum[2] = zkPlane(0, 1, 0, -b.max.y);
-    light->frustum[3] = zkPlane(0, -1, 0, b.min.y);
-    light->frustum[4] = zkPlane(0, 0, 1, -b.max.z);
-    light->frustum[5] = zkPlane(0, 0, -1, b.min.z);
-    light->material = declManager->FindMaterial(args.GetString("texture", DEFAULT_LIGHT_MATERIAL), true);
-    light->noShadows = args.GetInt("noshadows") != 0;
+    zkRenderLightLocal def;
+    GameEditOrStandin()->SpawnArgsToRenderLight(&args, &def.stored);
+    const renderLightParms_t& parms = def.stored;
+    light->material = parms.lightMaterial != nullptr
+                          ? parms.lightMaterial
+                          : declManager->FindMaterial(parms.pointShape ? DEFAULT_POINT_LIGHT : DEFAULT_PROJECTED_LIGHT);
+    light->noShadows = parms.noShadows;
+    DeriveFrustum(def, light->frustum);
+    light->frustumBounds = FrustumBounds(light->frustum);
+    light->globalLightOrigin = R_LightGlobalOrigin(&def);
     light->name = args.GetString("name");
     if (light->name.Length() > MAX_LIGHT_NAME) {
         light->name = light->name.Left(MAX_LIGHT_NAME);
     }
     if (light->name.Length() == 0) {
-        common->Error("Light at (%f,%f,%f) didn't have a name", origin.x, origin.y, origin.z);
+        common->Error("Light at (%f,%f,%f) didn't have a name", parms.origin.x, parms.origin.y, parms.origin.z);
     }
     dmapGlobals.mapLights.push_back(std::move(light));
 }

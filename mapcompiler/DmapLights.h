@@ -2,10 +2,9 @@
 #define MAPCOMPILER_DMAPLIGHTS_H
 
 // The map's lights as the compiler sees them: origin, frustum planes and
-// bounds, material. A light entity's keys are read the way the light entity
-// reads them; the frustum of a point light is its radius box around the
-// origin, that of a projected light the box around its origin and its
-// target, right, up and end points.
+// bounds, material. A light entity's keys become a render light through the
+// game's edit object (its stand-in while no module is bound), and the
+// renderer's projection gives the frustum.
 
 #include "baselib/mapfile/MapEntity.h"
 #include "mapcompiler/DmapTypes.h"

@@ -72,11 +72,16 @@ protected:
         CollisionTest::SetUp();
         AddFile("materials/dmap.mtr", DMAP_MATERIALS);
         StartDecls();
+        // Light records find their materials through the deliverable's manager.
+        savedMapDecls = zkMapFile::declManager;
+        zkMapFile::declManager = &declManagerLocal;
     }
     void TearDown() override {
         ResetCompilerGlobals();
+        zkMapFile::declManager = savedMapDecls;
         CollisionTest::TearDown();
     }
+    zkDeclManager* savedMapDecls = nullptr;
     void WriteMap(const std::string& name, const std::string& text) { AddFile("maps/" + name + ".map", text); }
     // Runs the command line "dmap <arguments>".
     void Dmap(const std::string& arguments) {
