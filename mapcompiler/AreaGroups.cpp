@@ -14,8 +14,6 @@
 #include "sys/Sys.h"
 #include "baselib/core/Lib.h"
 
-zkDmapModelSource* dmapModelSource = nullptr;
-
 namespace {
 
 constexpr float TEXVEC_DIRECTION_EPSILON = 0.001f;
@@ -197,15 +195,6 @@ areaGroup_t CopyGroupHeader(const areaGroup_t& group) {
 }
 
 }  // namespace
-
-std::vector<dmapModelSurface_t> DmapModelSurfaces(const char* modelName) {
-    std::vector<dmapModelSurface_t> surfaces;
-    if (dmapModelSource == nullptr || !dmapModelSource->GetSurfaces(modelName, surfaces)) {
-        common->Printf("no render model '%s' to take surfaces from\n", modelName);
-        surfaces.clear();
-    }
-    return surfaces;
-}
 
 void EntityAxisAndOrigin(const zkMapEntity& entity, zkMat3& axis, zkVec3& origin) {
     const zkDict& args = entity.epairs;

@@ -2,9 +2,8 @@
 #define MAPCOMPILER_DMAPMODELS_H
 
 // Where the compiler gets the surfaces of "func_static" models from, for
-// inlining them into the world and for the world's T-junction pass. The
-// engine's render models come with the model manager; until one is
-// installed, no model is found and the compiler says so once per model.
+// inlining them into the world and for the world's T-junction pass: by
+// default the engine's model manager; tests install a source of their own.
 
 #include <vector>
 
@@ -25,7 +24,7 @@ public:
     virtual bool GetSurfaces(const char* modelName, std::vector<dmapModelSurface_t>& surfaces) = 0;
 };
 
-// The source in use; null means none (tests install their own).
+// The source in use; null means none.
 extern zkDmapModelSource* dmapModelSource;
 
 // The named model's surfaces through the installed source; an empty list

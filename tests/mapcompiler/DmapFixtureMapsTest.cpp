@@ -160,12 +160,13 @@ public:
 
 TEST_F(DmapTest, InlinedStaticModelsBecomeWorldSurfaces) {
     SquareModelSource source;
+    zkDmapModelSource* const saved = dmapModelSource;
     dmapModelSource = &source;
     const std::string base = World(HollowBox(ROOM_MIN, ROOM_MAX)) + PointEntity("info_player_start", "p", INSIDE);
     WriteMap("m", base + PointEntity("func_static", "sq", zkVec3(100, 100, 16),
                                      "\"model\" \"models/square.lwo\"\n\"inline\" \"1\"\n\"angle\" \"90\"\n"));
     Dmap("noCM m");
-    dmapModelSource = nullptr;
+    dmapModelSource = saved;
     const std::string proc = File("maps/m.proc");
     EXPECT_TRUE(Printed("inlining sq.\n"));
     EXPECT_EQ(SurfaceCountOfArea0(proc), "2");

@@ -135,9 +135,10 @@ TEST_F(DmapTJunctionTest, EveryStaticModelVertexSplitsTheWorld) {
     dmapEntity_t& world = dmapGlobals.entities[0];
     world.areas.push_back(Groups({{Tri(wall, zkVec3(0, 0, 0), zkVec3(64, 0, 0), zkVec3(0, 64, 0))}}));
     EdgeModelSource source;
+    zkDmapModelSource* const saved = dmapModelSource;
     dmapModelSource = &source;
     FixGlobalTjunctions(world);
-    dmapModelSource = nullptr;
+    dmapModelSource = saved;
     EXPECT_EQ(world.areas[0].front().triList.size(), 2u);
     dmapGlobals.entities.clear();
 }
