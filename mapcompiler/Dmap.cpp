@@ -148,7 +148,7 @@ bool CompileEntities() {
 
 void BuildCollisionModel(int start) {
     cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
-    collisionModelManager->LoadMap(dmapGlobals.mapFile.get(), true);
+    collisionModelManager->LoadMap(dmapGlobals.mapFile.get(), false);
     collisionModelManager->FreeMap();
     const int end = zkLib::sys->GetMilliseconds();
     common->Printf("-------------------------------------\n");
@@ -202,9 +202,10 @@ bool CompileEntity(dmapEntity_t& entity, bool floodFill) {
     PutPrimitivesInAreas(entity);
     PrelightEntity(entity);
     if (!dmapGlobals.noOptimize) {
-        // Area groups are written as they were grouped; no re-triangulation pass exists.
-        common->Printf("----- OptimizeEntity -----\n");
-    } else if (!dmapGlobals.noTJunc) {
+        // No re-triangulation pass exists: the groups go on as with "noOpt".
+        common->Printf("OptimizeEntity is not built; compiling as with noOpt\n");
+    }
+    if (!dmapGlobals.noTJunc) {
         FixEntityAreaTjunctions(entity);
     }
     FixGlobalTjunctions(entity);

@@ -62,6 +62,8 @@ TEST_F(DmapWorldFileTest, TheCollisionManagerBuildsItsModelAfterTheCompile) {
 
 TEST_F(DmapWorldFileTest, MatchesTheGoldenFile) {
     CompileTwoRooms("noCM noOpt shadowOpt 0");
+    EXPECT_FALSE(Printed("OptimizeEntity")) << "noOpt skips the stage";
+    EXPECT_FALSE(Printed("BuildLightShadows")) << "shadowOpt 0 skips the stage";
     const std::string golden = Golden("two_rooms.proc");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(File("maps/two.proc"), golden);
