@@ -126,13 +126,15 @@ std::string RoomsMap(int rooms) {
         world += Box(x - 16, y - 16, 0, x, y + 272, 128, w) + Box(x, y - 16, 0, x + 256, y, 128, w);
         if (east) {
             world += Box(x + 256, y, 0, x + 272, y + 96, 128, w) + Box(x + 256, y + 160, 0, x + 272, y + 256, 128, w) +
-                     Box(x + 256, y + 96, 96, x + 272, y + 160, 128, w) + Box(x + 256, y + 96, 0, x + 272, y + 160, 96, p);
+                     Box(x + 256, y + 96, 96, x + 272, y + 160, 128, w) +
+                     Box(x + 256, y + 96, 0, x + 272, y + 160, 96, p);
         } else {
             world += Box(x + 256, y, 0, x + 272, y + 256, 128, w);
         }
         if (north) {
             world += Box(x, y + 256, 0, x + 96, y + 272, 128, w) + Box(x + 160, y + 256, 0, x + 256, y + 272, 128, w) +
-                     Box(x + 96, y + 256, 96, x + 160, y + 272, 128, w) + Box(x + 96, y + 256, 0, x + 160, y + 272, 96, p);
+                     Box(x + 96, y + 256, 96, x + 160, y + 272, 128, w) +
+                     Box(x + 96, y + 256, 0, x + 160, y + 272, 96, p);
         } else {
             world += Box(x, y + 256, 0, x + 256, y + 272, 128, w);
         }
@@ -192,7 +194,9 @@ void BM_CompileRooms(benchmark::State& state) {
 
 void Register() {
     for (const int count : CORNER_COUNTS) {
-        benchmark::RegisterBenchmark("ShareMapTriVerts", BM_ShareMapTriVerts)->Arg(count)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("ShareMapTriVerts", BM_ShareMapTriVerts)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("meshopt_generateVertexRemap", BM_GenerateVertexRemap)
             ->Arg(count)
             ->Unit(benchmark::kMillisecond);

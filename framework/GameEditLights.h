@@ -82,7 +82,8 @@ inline void SpawnArgsToRenderLightParms(const zkDict& args, renderLightParms_t& 
         light.projEnd = light.projTarget;
     }
     if ((target || up || right) && !(target && up && right)) {
-        zkLib::common->Printf("Light at (%f,%f,%f) has bad target info\n", light.origin.x, light.origin.y, light.origin.z);
+        zkLib::common->Printf("Light at (%f,%f,%f) has bad target info\n", light.origin.x, light.origin.y,
+                              light.origin.z);
         return;
     }
     if (!target) {
@@ -100,8 +101,8 @@ inline void SpawnArgsToRenderLightParms(const zkDict& args, renderLightParms_t& 
     light.materialParms[1] = color.y;
     light.materialParms[2] = color.z;
     light.materialParms[3] = args.GetFloat("shaderParm3", "1");
-    light.materialParms[4] =
-        args.FindKey("shaderParm4") != nullptr ? args.GetFloat("shaderParm4") : -static_cast<float>(gameTimeMs) / 1000.0f;
+    light.materialParms[4] = args.FindKey("shaderParm4") != nullptr ? args.GetFloat("shaderParm4")
+                                                                    : -static_cast<float>(gameTimeMs) / 1000.0f;
     light.materialParms[5] = args.GetFloat("shaderParm5");
     light.materialParms[6] = args.GetFloat("shaderParm6");
     light.materialParms[7] = args.GetFloat("shaderParm7");

@@ -130,7 +130,8 @@ void InlineStaticModels(dmapEntity_t& world) {
             // Kept for the compile: the surface's address is its merge group.
             dmapGlobals.inlinedSurfaces.push_back(std::move(kept));
             const dmapModelSurface_t& surface = dmapGlobals.inlinedSurfaces.back();
-            const void* mergeGroup = MaterialIsDiscrete(surface.material) ? static_cast<const void*>(&surface) : nullptr;
+            const void* mergeGroup =
+                MaterialIsDiscrete(surface.material) ? static_cast<const void*>(&surface) : nullptr;
             for (size_t j = 0; j + 2 < surface.indexes.size(); j += 3) {
                 dmapTri_t tri;
                 tri.material = surface.material;
@@ -263,8 +264,8 @@ void AddTriListToArea(dmapEntity_t& entity, triList_t&& list, int planeNum, int 
     areaGroupList_t& groups = entity.areas[static_cast<size_t>(areaNum)];
     const dmapTri_t& first = list.front();
     for (areaGroup_t& group : groups) {
-        if (group.material == first.material && group.mergeGroup == first.mergeGroup &&
-            group.planeNum == planeNum && TexVecsMatch(group.texVec, texVec)) {
+        if (group.material == first.material && group.mergeGroup == first.mergeGroup && group.planeNum == planeNum &&
+            TexVecsMatch(group.texVec, texVec)) {
             MergeTriLists(group.triList, std::move(list));
             return;
         }

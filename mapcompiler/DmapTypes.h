@@ -42,9 +42,9 @@ struct tjunctionVertex_t;
 struct dmapSide_t {
     int planeNum = 0;
     const zkMaterial* material = nullptr;  // null on the cap sides splitting adds
-    zkVec4 texVec[2] = {};                  // s = xyz . v[0] + v[0][3], t likewise
-    windingPtr winding;                     // the side clipped by the brush's other planes
-    windingPtr visibleHull;                 // the part facing empty space
+    zkVec4 texVec[2] = {};                 // s = xyz . v[0] + v[0][3], t likewise
+    windingPtr winding;                    // the side clipped by the brush's other planes
+    windingPtr visibleHull;                // the part facing empty space
 };
 
 struct dmapBrush_t {

@@ -62,9 +62,8 @@ bool ReadBrushSides(const zkMapBrush& mapBrush, dmapBrush_t& build, bool& fixedD
 }
 
 void SetBrushContents(dmapBrush_t& brush) {
-    brush.contents = brush.sides.empty() || brush.sides[0].material == nullptr
-                         ? 0
-                         : brush.sides[0].material->GetContentFlags();
+    brush.contents =
+        brush.sides.empty() || brush.sides[0].material == nullptr ? 0 : brush.sides[0].material->GetContentFlags();
     brush.opaque = true;
     for (size_t i = 1; i < brush.sides.size(); i++) {
         const zkMaterial* material = brush.sides[i].material;
@@ -186,9 +185,9 @@ void PrintLoadSummary() {
 }  // namespace
 
 bool MaterialIsDiscrete(const zkMaterial* material) {
-    return material != nullptr && (material->HasGui() || material->deform != NO_DEFORM ||
-                                   material->sort == SUBVIEW_SORT ||
-                                   (material->GetSurfaceFlags() & SURF_DISCRETE) != 0);
+    return material != nullptr &&
+           (material->HasGui() || material->deform != NO_DEFORM || material->sort == SUBVIEW_SORT ||
+            (material->GetSurfaceFlags() & SURF_DISCRETE) != 0);
 }
 
 bool MaterialIsDrawn(const zkMaterial* material) {
@@ -196,8 +195,8 @@ bool MaterialIsDrawn(const zkMaterial* material) {
 }
 
 bool MaterialCastsShadows(const zkMaterial* material) {
-    return material != nullptr &&
-           ((material->GetMaterialFlags() & MF_FORCESHADOWS) != 0 || (material->GetMaterialFlags() & MF_NOSHADOWS) == 0);
+    return material != nullptr && ((material->GetMaterialFlags() & MF_FORCESHADOWS) != 0 ||
+                                   (material->GetMaterialFlags() & MF_NOSHADOWS) == 0);
 }
 
 bool MaterialIsAreaPortal(const zkMaterial* material) {

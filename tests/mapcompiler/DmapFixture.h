@@ -53,15 +53,15 @@ inline std::string World(const std::string& brushes, const std::string& extraKey
 inline std::string TwoRoomBrushes(const char* portalMaterial = "textures/portal") {
     const char* w = "textures/wall";
     std::string b;
-    b += BoxBrush(-16, -16, -16, 544, 272, 0, w);      // floor
-    b += BoxBrush(-16, -16, 128, 544, 272, 144, w);    // ceiling
-    b += BoxBrush(-16, -16, 0, 0, 272, 128, w);        // west
-    b += BoxBrush(528, -16, 0, 544, 272, 128, w);      // east
-    b += BoxBrush(0, -16, 0, 528, 0, 128, w);          // south
-    b += BoxBrush(0, 256, 0, 528, 272, 128, w);        // north
-    b += BoxBrush(256, 0, 0, 272, 96, 128, w);         // middle wall, south part
-    b += BoxBrush(256, 160, 0, 272, 256, 128, w);      // middle wall, north part
-    b += BoxBrush(256, 96, 96, 272, 160, 128, w);      // lintel
+    b += BoxBrush(-16, -16, -16, 544, 272, 0, w);    // floor
+    b += BoxBrush(-16, -16, 128, 544, 272, 144, w);  // ceiling
+    b += BoxBrush(-16, -16, 0, 0, 272, 128, w);      // west
+    b += BoxBrush(528, -16, 0, 544, 272, 128, w);    // east
+    b += BoxBrush(0, -16, 0, 528, 0, 128, w);        // south
+    b += BoxBrush(0, 256, 0, 528, 272, 128, w);      // north
+    b += BoxBrush(256, 0, 0, 272, 96, 128, w);       // middle wall, south part
+    b += BoxBrush(256, 160, 0, 272, 256, 128, w);    // middle wall, north part
+    b += BoxBrush(256, 96, 96, 272, 160, 128, w);    // lintel
     b += BoxBrush(256, 96, 0, 272, 160, 96, portalMaterial);
     return b;
 }

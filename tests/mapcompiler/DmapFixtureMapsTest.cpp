@@ -22,7 +22,8 @@ int SurfaceIndexes(const std::string& proc, const std::string& material) {
 std::string SurfaceCountOfArea0(const std::string& proc) {
     const std::string key = "\"_area0\" /* numSurfaces = */ ";
     const size_t at = proc.find(key);
-    return at == std::string::npos ? "" : proc.substr(at + key.size(), proc.find(' ', at + key.size()) - at - key.size());
+    return at == std::string::npos ? ""
+                                   : proc.substr(at + key.size(), proc.find(' ', at + key.size()) - at - key.size());
 }
 
 TEST_F(DmapTest, WhatSealsAndWhatFloods) {
@@ -41,17 +42,20 @@ TEST_F(DmapTest, WhatSealsAndWhatFloods) {
          "no entities in open -- no filling\n"},
         {"in a wall, noFlood", PointEntity("info_player_start", "p", zkVec3(-8, 64, 64)), "noFlood", true, false,
          "noFlood = true\n"},
-        {"outside with a noFlood key", PointEntity("info_player_start", "p", INSIDE) +
-                                           PointEntity("info_null", "n", OUTSIDE, "\"noFlood\" \"\"\n"),
+        {"outside with a noFlood key",
+         PointEntity("info_player_start", "p", INSIDE) + PointEntity("info_null", "n", OUTSIDE, "\"noFlood\" \"\"\n"),
          "", true, false, "    1 areas\n"},
-        {"a light starting elsewhere", PointEntity("info_player_start", "p", INSIDE) +
-                                           PointEntity("light", "l", OUTSIDE, "\"light_start\" \"0 0 1\"\n"),
+        {"a light starting elsewhere",
+         PointEntity("info_player_start", "p", INSIDE) +
+             PointEntity("light", "l", OUTSIDE, "\"light_start\" \"0 0 1\"\n"),
          "", true, false, "    1 areas\n"},
-        {"a fog light", PointEntity("info_player_start", "p", INSIDE) +
-                            PointEntity("light", "l", OUTSIDE, "\"texture\" \"lights/fog\"\n"),
+        {"a fog light",
+         PointEntity("info_player_start", "p", INSIDE) +
+             PointEntity("light", "l", OUTSIDE, "\"texture\" \"lights/fog\"\n"),
          "", true, false, "    1 areas\n"},
-        {"a light in another letter case leaks", PointEntity("info_player_start", "p", INSIDE) +
-                                                     PointEntity("Light", "l", OUTSIDE, "\"light_start\" \"0 0 1\"\n"),
+        {"a light in another letter case leaks",
+         PointEntity("info_player_start", "p", INSIDE) +
+             PointEntity("Light", "l", OUTSIDE, "\"light_start\" \"0 0 1\"\n"),
          "", false, true, "Entity classname was: Light\n"},
     };
     for (const Case& c : cases) {
@@ -85,7 +89,8 @@ TEST_F(DmapTest, BrushEntitiesNeedANameAndLightsToo) {
     EXPECT_FALSE(HasFile("maps/n.proc"));
     EXPECT_FALSE(HasFile("maps/n.proc.tmp"));
 
-    WriteMap("n", base + Entity("\"classname\" \"func_static\"\n\"name\" \"crate\"\n", BoxBrush(32, 32, 0, 64, 64, 32)));
+    WriteMap("n",
+             base + Entity("\"classname\" \"func_static\"\n\"name\" \"crate\"\n", BoxBrush(32, 32, 0, 64, 64, 32)));
     Dmap("noCM n");
     EXPECT_NE(File("maps/n.proc").find("model { /* name = */ \"crate\" /* numSurfaces = */ 1"), std::string::npos);
 

@@ -24,10 +24,10 @@ TEST(DmapPlaneSetTest, PlanesComeInPairsWithThePositiveAxisEven) {
     };
     const int first = set.FindFloatPlane(zkPlane(0.6f, 0.8f, 0, -100));
     const Case cases[] = {
-        {zkPlane(0.6f, 0.8f, 0, -100.009f), true, false},   // d within 0.01
-        {zkPlane(0.6f, 0.8f, 0, -100.02f), false, false},   // d beyond it
-        {zkPlane(0.600005f, 0.8f, 0, -100), true, false},   // normal within 0.00001
-        {zkPlane(0.6001f, 0.8f, 0, -100), false, false},    // normal beyond it
+        {zkPlane(0.6f, 0.8f, 0, -100.009f), true, false},  // d within 0.01
+        {zkPlane(0.6f, 0.8f, 0, -100.02f), false, false},  // d beyond it
+        {zkPlane(0.600005f, 0.8f, 0, -100), true, false},  // normal within 0.00001
+        {zkPlane(0.6001f, 0.8f, 0, -100), false, false},   // normal beyond it
     };
     for (const Case& c : cases) {
         bool fixed = false;
@@ -62,7 +62,7 @@ std::string BrushWithSides(const std::vector<std::string>& sides) {
     return text + " }\n}\n";
 }
 
-const std::vector<std::string> CUBE = {"( 0 0 1 -64 )", "( 0 0 -1 0 )", "( 0 1 0 -64 )",
+const std::vector<std::string> CUBE = {"( 0 0 1 -64 )", "( 0 0 -1 0 )",  "( 0 1 0 -64 )",
                                        "( 0 -1 0 0 )",  "( 1 0 0 -64 )", "( -1 0 0 0 )"};
 
 TEST_F(DmapLoadTest, DuplicateSidesGoMirroredSidesDropTheBrush) {
@@ -144,7 +144,8 @@ TEST_F(DmapLoadTest, FacesOfOnePlaneMakeOneNodeWithTwoLeaves) {
     face.planeNum = dmapGlobals.mapPlanes.FindFloatPlane(zkPlane(0, 0, 1, -10)) & ~1;
     face.winding.reset(new zkWinding);
     face.winding->InitFromPlane(zkVec3(0, 0, 1), 10);
-    for (const zkPlane& keep : {zkPlane(-1, 0, 0, 8), zkPlane(1, 0, 0, -1), zkPlane(0, -1, 0, 8), zkPlane(0, 1, 0, -1)}) {
+    for (const zkPlane& keep :
+         {zkPlane(-1, 0, 0, 8), zkPlane(1, 0, 0, -1), zkPlane(0, -1, 0, 8), zkPlane(0, 1, 0, -1)}) {
         face.winding.reset(face.winding.release()->Clip(keep, 0, false));
     }
     ASSERT_TRUE(face.winding);

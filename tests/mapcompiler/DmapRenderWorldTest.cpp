@@ -22,8 +22,8 @@ protected:
 };
 
 TEST_F(DmapRenderWorldTest, EachRoomIsItsAreaAndTheWallsAreSolid) {
-    TestHost().fileSystem.AddFile(
-        "maps/two.map", World(TwoRoomBrushes()) + PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
+    TestHost().fileSystem.AddFile("maps/two.map",
+                                  World(TwoRoomBrushes()) + PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
     RunDmap(zkCmdArgs("dmap noCM two", false));
     ASSERT_TRUE(TestHost().fileSystem.HasFile("maps/two.proc")) << TestHost().common.Output();
     ASSERT_TRUE(world->InitFromMap("maps/two.map")) << TestHost().common.Output();

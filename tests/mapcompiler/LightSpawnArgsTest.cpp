@@ -27,7 +27,8 @@ TEST_F(LightSpawnArgsTest, PointAndProjectedShapes) {
     EXPECT_TRUE(point.pointShape);
     EXPECT_EQ(point.radiusExtents, zkVec3(200, 200, 200));
     EXPECT_EQ(Convert({}).radiusExtents, zkVec3(300, 300, 300));
-    const renderLightParms_t radius = Convert({{"light_radius", "10 20 30"}, {"light_center", "0 0 8"}, {"light", "5"}});
+    const renderLightParms_t radius =
+        Convert({{"light_radius", "10 20 30"}, {"light_center", "0 0 8"}, {"light", "5"}});
     EXPECT_EQ(radius.radiusExtents, zkVec3(10, 20, 30));
     EXPECT_EQ(radius.shadowCenter, zkVec3(0, 0, 8));
 
@@ -82,10 +83,14 @@ TEST_F(LightSpawnArgsTest, AxisSources) {
 }
 
 TEST_F(LightSpawnArgsTest, ParametersFlagsAndMaterial) {
-    const renderLightParms_t light =
-        Convert({{"_color", "0.5 0.25 1"}, {"shaderParm7", "3"}, {"noshadows", "1"}, {"nospecular", "1"},
-                 {"lowSkippable", "1"}, {"parallel", "1"}, {"texture", "lights/fog"}},
-                2500);
+    const renderLightParms_t light = Convert({{"_color", "0.5 0.25 1"},
+                                              {"shaderParm7", "3"},
+                                              {"noshadows", "1"},
+                                              {"nospecular", "1"},
+                                              {"lowSkippable", "1"},
+                                              {"parallel", "1"},
+                                              {"texture", "lights/fog"}},
+                                             2500);
     EXPECT_EQ(light.materialParms[0], 0.5f);
     EXPECT_EQ(light.materialParms[1], 0.25f);
     EXPECT_EQ(light.materialParms[2], 1.0f);
