@@ -40,6 +40,19 @@ TEST_F(DmapTest, AreaPortalSplitsTwoRoomsAndNamesTheFrontArea) {
     ASSERT_EQ(dmapGlobals.interAreaPortals.size(), 0u) << "the compile is freed after the run";
 }
 
+TEST_F(DmapTest, PortalFadeSettingsAreWrittenOnlyWhenSet) {
+    WriteMap("fade", World(TwoRoomBrushes("textures/fadeportal")) +
+                         PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
+    Dmap("noCM fade");
+    const std::string proc = File("maps/fade.proc");
+    const size_t iap = proc.find("/* iap 0 */ ");
+    ASSERT_NE(iap, std::string::npos) << Output();
+    const std::string line = proc.substr(iap, proc.find('\n', iap) - iap);
+    const std::string fade = "( \"_black\" 100.00 200.00 )";
+    ASSERT_GT(line.size(), fade.size());
+    EXPECT_EQ(line.substr(line.size() - fade.size()), fade) << line;
+}
+
 TEST_F(DmapTest, LeakWritesTheLineFileAndNoWorldFile) {
     // The east wall is missing.
     std::string brushes = HollowBox(ROOM_MIN, ROOM_MAX);

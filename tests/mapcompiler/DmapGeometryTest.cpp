@@ -157,3 +157,52 @@ TEST_F(DmapLoadTest, FacesOfOnePlaneMakeOneNodeWithTwoLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+class DmapSplitTest : public DmapLoadTest {
+protected:
+    // A 64-unit bar with a 1 x 1 cross-section along x.
+    const dmapBrush_t& Bar() {
+        EXPECT_TRUE(Load(BoxBrush(0, 0, 0, 64, 1, 1)));
+        return *dmapGlobals.entities[0].primitives[0].brush;
+    }
+    int PlaneX(float x) { return dmapGlobals.mapPlanes.FindFloatPlane(zkPlane(1, 0, 0, -x)); }
+};
+
+TEST_F(DmapSplitTest, SplitsKeepWhatHasVolume) {
+    const dmapBrush_t& bar = Bar();
+    struct Case {
+        float x;
+        bool front;
+        bool back;
+        size_t frontSides;
+    };
+    const Case cases[] = {
+        {32.0f, true, true, 6},  // both halves: five cut sides and the cap each
+        {0.09f, true, false, 6}, // within 0.1 of the end: the whole brush in front
+        {0.12f, true, false, 6}, // a sliver of volume 0.12 behind: only the front remains
+        {63.95f, false, true, 6},
+    };
+    for (const Case& c : cases) {
+        brushPtr front;
+        brushPtr back;
+        SplitBrush(bar, PlaneX(c.x), &front, &back);
+        EXPECT_EQ(front != nullptr, c.front) << c.x;
+        EXPECT_EQ(back != nullptr, c.back) << c.x;
+        if (front) {
+            EXPECT_EQ(front->sides.size(), c.frontSides) << c.x;
+        }
+    }
+    brushPtr front;
+    brushPtr back;
+    SplitBrush(bar, PlaneX(32.0f), &front, &back);
+    ASSERT_TRUE(front && back);
+    EXPECT_NEAR(BrushVolume(*front), 32.0f, 0.01f);
+    EXPECT_NEAR(BrushVolume(*back), 32.0f, 0.01f);
+    EXPECT_EQ(front->sides.back().planeNum, PlaneX(32.0f) ^ 1) << "the front half's cap faces back";
+    EXPECT_EQ(front->sides.back().material, nullptr);
+    EXPECT_EQ(front->sourceBrush, bar.sourceBrush);
+}
+
+}  // namespace
