@@ -155,7 +155,8 @@ void ClipSidesByTree(dmapEntity_t& entity) {
 
 const dmapSide_t* FindSideForPortal(const dmapPortal_t* portal) {
     for (const dmapNode_t* node : portal->nodes) {
-        for (auto it = node->brushList.begin(); it != node->brushList.end(); ++it) {
+        // Newest fragment first, as the leaf's list runs.
+        for (auto it = node->brushList.rbegin(); it != node->brushList.rend(); ++it) {
             if (((*it)->contents & CONTENTS_AREAPORTAL) == 0) {
                 continue;
             }

@@ -82,7 +82,7 @@ struct dmapNode_t {
     dmapNode_t* children[2] = {};  // front, back
     int nodeNumber = 0;
     bool opaque = false;
-    std::vector<brushPtr> brushList;  // head first
+    std::vector<brushPtr> brushList;  // newest last (the list's head is the back)
     int area = -1;
     int occupied = 0;
     const dmapEntity_t* occupant = nullptr;
@@ -127,7 +127,6 @@ struct areaGroup_t {
     const dmapLight_t* groupLights[MAX_GROUP_LIGHTS] = {};
     const void* mergeGroup = nullptr;
     zkVec4 texVec[2] = {};
-    bool surfaceEmitted = false;
     triList_t triList;
 };
 using areaGroupList_t = std::deque<areaGroup_t>;  // head first

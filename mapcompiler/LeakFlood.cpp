@@ -21,7 +21,7 @@ int FilterBrushIntoTree(brushPtr brush, dmapNode_t* node) {
     }
     if (node->planeNum == -1) {
         node->opaque = node->opaque || brush->opaque;
-        node->brushList.insert(node->brushList.begin(), std::move(brush));
+        node->brushList.push_back(std::move(brush));
         return 1;
     }
     brushPtr front;

@@ -6,6 +6,8 @@
 // leaves the last good world file in place instead of a truncated one.
 
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 #include "baselib/core/Lib.h"
 #include "baselib/file/File.h"
@@ -115,55 +117,53 @@ void WriteSurface(zkFile* f, int surfaceNum, const zkMaterial* material, const t
     f->WriteFloatString("}\n\n");
 }
 
-bool SameSurface(const areaGroup_t& a, const areaGroup_t& b) {
-    return a.material == b.material && a.mergeGroup == b.mergeGroup;
-}
-
-int CountSurfaces(const areaGroupList_t& groups) {
-    int count = 0;
-    for (size_t i = 0; i < groups.size(); i++) {
-        if (groups[i].triList.empty()) {
-            continue;
-        }
-        bool seen = false;
-        for (size_t j = 0; j < i && !seen; j++) {
-            seen = !groups[j].triList.empty() && SameSurface(groups[i], groups[j]);
-        }
-        count += seen ? 0 : 1;
+struct surfaceKeyHash_t {
+    size_t operator()(const std::pair<const zkMaterial*, const void*>& key) const {
+        return std::hash<const void*>()(key.first) * 31u ^ std::hash<const void*>()(key.second);
     }
-    return count;
+};
+
+// The groups of each surface of an area: groups of one material and merge
+// group form one surface, the surfaces in the order their first group comes
+// in the list, the groups of each in list order. Surfaces without
+// triangles are left out.
+std::vector<std::vector<const areaGroup_t*>> SurfaceGroups(const areaGroupList_t& groups) {
+    std::vector<std::vector<const areaGroup_t*>> surfaces;
+    std::vector<bool> hasTriangles;
+    std::unordered_map<std::pair<const zkMaterial*, const void*>, size_t, surfaceKeyHash_t> slots;
+    for (const areaGroup_t& group : groups) {
+        const auto [it, added] = slots.try_emplace({group.material, group.mergeGroup}, surfaces.size());
+        if (added) {
+            surfaces.emplace_back();
+            hasTriangles.push_back(false);
+        }
+        surfaces[it->second].push_back(&group);
+        hasTriangles[it->second] = hasTriangles[it->second] || !group.triList.empty();
+    }
+    std::vector<std::vector<const areaGroup_t*>> kept;
+    for (size_t i = 0; i < surfaces.size(); i++) {
+        if (hasTriangles[i]) {
+            kept.push_back(std::move(surfaces[i]));
+        }
+    }
+    return kept;
 }
 
-void WriteOutputSurfaces(zkFile* f, int areaNum, areaGroupList_t& groups, const char* name, bool world) {
-    const int numSurfaces = CountSurfaces(groups);
+void WriteOutputSurfaces(zkFile* f, int areaNum, const areaGroupList_t& groups, const char* name, bool world) {
+    const std::vector<std::vector<const areaGroup_t*>> surfaces = SurfaceGroups(groups);
+    const int numSurfaces = static_cast<int>(surfaces.size());
     if (world) {
         f->WriteFloatString("model { /* name = */ \"_area%i\" /* numSurfaces = */ %i /* sky */ 0\n\n", areaNum,
                             numSurfaces);
     } else {
         f->WriteFloatString("model { /* name = */ \"%s\" /* numSurfaces = */ %i /* sky */ 0\n\n", name, numSurfaces);
     }
-    int surfaceNum = 0;
-    for (size_t i = 0; i < groups.size(); i++) {
-        if (groups[i].surfaceEmitted) {
-            continue;
-        }
+    for (int i = 0; i < numSurfaces; i++) {
         triList_t combined;
-        for (size_t j = i; j < groups.size(); j++) {
-            areaGroup_t& group = groups[j];
-            if (group.surfaceEmitted || !SameSurface(group, groups[i])) {
-                continue;
-            }
-            combined.insert(combined.end(), group.triList.begin(), group.triList.end());
-            group.surfaceEmitted = true;
+        for (const areaGroup_t* group : surfaces[static_cast<size_t>(i)]) {
+            combined.insert(combined.end(), group->triList.begin(), group->triList.end());
         }
-        if (combined.empty()) {
-            continue;
-        }
-        if (surfaceNum >= numSurfaces) {
-            common->Error("WriteOutputSurfaces: surfaceNum >= numSurfaces");
-        }
-        WriteSurface(f, surfaceNum, groups[i].material, combined);
-        surfaceNum++;
+        WriteSurface(f, i, surfaces[static_cast<size_t>(i)].front()->material, combined);
     }
     f->WriteFloatString("}\n\n");
 }
