@@ -84,10 +84,13 @@ void R_BuildLightProjection(zkPlane p[4], const zkVec3& origin, const zkVec3& ta
     }
     p[2] = zkPlane(normal, -(origin * normal));
 
+    // S and T run 0 to 1 across target - right .. target + right (and up):
+    // the unit direction scaled by scale / length, so the beam's width
+    // follows the length of right and up.
     const float scale = dist * 0.5f;
-    const zkVec3 s = right * (scale / right.Length());
+    const zkVec3 s = right * (scale / right.LengthSqr());
     p[0] = zkPlane(s, -(origin * s));
-    const zkVec3 t = up * (-scale / up.Length());
+    const zkVec3 t = up * (-scale / up.LengthSqr());
     p[1] = zkPlane(t, -(origin * t));
 
     // Centre the texture on the target point.

@@ -13,6 +13,7 @@
 
 #include "baselib/core/Exception.h"
 #include "framework/decl/DeclManagerLocal.h"
+#include "renderer/FrameMemory.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/world/DerivedData.h"
 #include "renderer/world/RenderWorldLocal.h"
@@ -41,6 +42,8 @@ protected:
         renderModelManager = savedModelManager;
         declManagerLocal.Shutdown();
         fileSystem = savedFileSystem;
+        // Surfaces freed while frame memory exists wait in it; release them first.
+        R_FreeFrameMemory();
         R_ShutdownTriSurfAllocators();
         TestHost().fileSystem.Clear();
         RendererTest::TearDown();
