@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr float NO_FADE_DISTANCE = 262144.0f;
-
 void ClipSideByTree(const dmapSide_t& side, windingPtr w, const dmapNode_t* node, windingPtr& hull) {
     const zkVec3 normal = dmapGlobals.mapPlanes[side.planeNum].Normal();
     while (w) {

@@ -9,7 +9,6 @@
 #include "mapcompiler/DmapTypes.h"
 
 class zkMaterial;
-struct zkDmapTriSurface;
 
 // Tolerances and limits of the stages.
 constexpr float BSP_SIDE_EPSILON = 0.1f;
@@ -63,7 +62,7 @@ int SelectSplitPlaneNum(const dmapNode_t& node, faceList_t& faces);
 void MakeTreePortals(dmapTree_t& tree);
 void AddPortalToNodes(dmapPortal_t* portal, dmapNode_t* front, dmapNode_t* back);
 void RemovePortalFromNode(dmapPortal_t* portal, dmapNode_t* node);
-// The portal's other node, seen from node.
+// Which of the portal's two nodes the node is (0 or 1).
 inline int PortalSideOf(const dmapPortal_t* p, const dmapNode_t* node) {
     return p->nodes[0] == node ? 0 : 1;
 }
