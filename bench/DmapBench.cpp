@@ -99,7 +99,9 @@ void BM_GenerateVertexRemap(benchmark::State& state) {
 }
 
 // Rooms of 256 x 256 x 128 in a square grid, 16-unit walls, a 64-unit door
-// filled by an area-portal brush towards the east and the north neighbour.
+// filled by an area-portal brush towards the east neighbour, and towards the
+// north one along the first column: one door fewer than rooms, so 1000 rooms
+// stay inside the 1024 inter-area portals a world may have.
 std::string Box(float x0, float y0, float z0, float x1, float y1, float z1, const char* m) {
     std::ostringstream out;
     const char* t = " ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"";
@@ -121,9 +123,15 @@ std::string RoomsMap(int rooms) {
         const float x = (r % cols) * 272.0f;
         const float y = (r / cols) * 272.0f;
         const bool east = r % cols != cols - 1 && r + 1 < rooms;
-        const bool north = r + cols < rooms;
+        const bool north = r + cols < rooms && r % cols == 0;
         world += Box(x - 16, y - 16, -16, x + 272, y + 272, 0, w) + Box(x - 16, y - 16, 128, x + 272, y + 272, 144, w);
-        world += Box(x - 16, y - 16, 0, x, y + 272, 128, w) + Box(x, y - 16, 0, x + 256, y, 128, w);
+        // The west and south walls are the neighbours' east and north walls, doors included.
+        if (r % cols == 0) {
+            world += Box(x - 16, y - 16, 0, x, y + 272, 128, w);
+        }
+        if (r < cols) {
+            world += Box(x, y - 16, 0, x + 256, y, 128, w);
+        }
         if (east) {
             world += Box(x + 256, y, 0, x + 272, y + 96, 128, w) + Box(x + 256, y + 160, 0, x + 272, y + 256, 128, w) +
                      Box(x + 256, y + 96, 96, x + 272, y + 160, 128, w) +
@@ -150,6 +158,8 @@ std::string RoomsMap(int rooms) {
 // One compile of the generated map with the time of each stage.
 struct stageTimes_t {
     std::vector<std::pair<const char*, double>> seconds;
+    int areas = 0;
+    int portals = 0;
     template <typename Stage>
     void Run(const char* name, Stage&& stage) {
         const auto start = std::chrono::steady_clock::now();
@@ -177,6 +187,8 @@ stageTimes_t CompileRooms(int rooms) {
     });
     t.Run("ClipSidesByTree", [&world] { ClipSidesByTree(world); });
     t.Run("FloodAreas", [&world] { FloodAreas(world); });
+    t.areas = world.numAreas;
+    t.portals = static_cast<int>(dmapGlobals.interAreaPortals.size());
     t.Run("PutPrimitivesInAreas", [&world] { PutPrimitivesInAreas(world); });
     t.Run("FixEntityAreaTjunctions", [&world] { FixEntityAreaTjunctions(world); });
     t.Run("FixGlobalTjunctions", [&world] { FixGlobalTjunctions(world); });
@@ -253,7 +265,7 @@ int main(int argc, char** argv) {
             }
             for (const int rooms : ROOM_COUNTS) {
                 const stageTimes_t t = CompileRooms(rooms);
-                std::printf("  %d rooms:\n", rooms);
+                std::printf("  %d rooms (%d areas, %d area portals):\n", rooms, t.areas, t.portals);
                 for (const auto& [stage, seconds] : t.seconds) {
                     std::printf("    %-28s %8.3f s\n", stage, seconds);
                 }
