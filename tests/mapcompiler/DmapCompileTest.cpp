@@ -15,6 +15,8 @@ TEST_F(DmapTest, SealedBoxIsOneAreaWithoutPortalsOrNodes) {
     EXPECT_EQ(proc.rfind("PROC \"4\"\n\n1105723392\n", 0), 0u);
     EXPECT_TRUE(Printed("    1 areas\n"));
     EXPECT_TRUE(Printed("OptimizeEntity is not built; compiling as with noOpt\n"));
+    EXPECT_TRUE(Printed("############### entity 0 ###############\n"));
+    EXPECT_FALSE(Printed("############### entity 1")) << "an entity without primitives is skipped";
     EXPECT_TRUE(Printed("prelight shadow volumes are not built; compiling as with shadowOpt 0\n"));
     EXPECT_NE(proc.find("model { /* name = */ \"_area0\" /* numSurfaces = */ 1 /* sky */ 0"), std::string::npos);
     EXPECT_EQ(proc.find("interAreaPortals"), std::string::npos);
@@ -38,6 +40,16 @@ TEST_F(DmapTest, AreaPortalSplitsTwoRoomsAndNamesTheFrontArea) {
     const std::string line = proc.substr(iap, proc.find('\n', iap) - iap);
     EXPECT_EQ(line.find("( \""), std::string::npos) << "no fade part without fade settings: " << line;
     ASSERT_EQ(dmapGlobals.interAreaPortals.size(), 0u) << "the compile is freed after the run";
+}
+
+TEST_F(DmapTest, WithoutClipSidesSidesAreEmittedWhole) {
+    WriteMap("clip", World(HollowBox(ROOM_MIN, ROOM_MAX)) + PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
+    // The floor brush's top reaches under the walls to -16; only the whole
+    // side has that corner, and only an uncarved side keeps it.
+    Dmap("noCM noCarve clip");
+    EXPECT_EQ(File("maps/clip.proc").find("( -16 -16 0 "), std::string::npos);
+    Dmap("noCM noCarve noClipSides clip");
+    EXPECT_NE(File("maps/clip.proc").find("( -16 -16 0 "), std::string::npos);
 }
 
 TEST_F(DmapTest, PortalFadeSettingsAreWrittenOnlyWhenSet) {
