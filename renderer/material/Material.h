@@ -169,7 +169,9 @@ public:
     const xjDeclMatType* GetMaterialType() const { return materialType; }
     // Whether surfaces of the material are drawn at all: it has a stage or
     // shows a GUI.
-    bool IsDrawn() const { return numStages > 0 || entityGui != 0 || gui != nullptr || guiName.Length() > 0; }
+    bool IsDrawn() const { return numStages > 0 || HasGui(); }
+    // Whether surfaces of the material show a GUI, the entity's or one of its own.
+    bool HasGui() const { return entityGui != 0 || gui != nullptr || guiName.Length() > 0; }
 
     zkStr description;
     zkStr renderBump;
