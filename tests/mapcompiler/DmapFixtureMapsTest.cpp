@@ -84,13 +84,15 @@ TEST_F(DmapTest, TranslucentWallsDoNotSeal) {
 
 TEST_F(DmapTest, BrushEntitiesNeedANameAndLightsToo) {
     const std::string base = World(HollowBox(ROOM_MIN, ROOM_MAX)) + PointEntity("info_player_start", "p", INSIDE);
-    WriteMap("n", base + Entity("\"classname\" \"func_static\"\n", BoxBrush(32, 32, 0, 64, 64, 32)));
+    // A drawn material: surfaces of a stageless one neither draw nor cast shadows, so they are dropped.
+    const std::string crate = BoxBrush(32, 32, 0, 64, 64, 32, "textures/wall");
+    WriteMap("n", base + Entity("\"classname\" \"func_static\"\n", crate));
     EXPECT_EQ(DmapError("noCM n"), "Entity 2 has surfaces, but no name key");
     EXPECT_FALSE(HasFile("maps/n.proc"));
     EXPECT_FALSE(HasFile("maps/n.proc.tmp"));
 
     WriteMap("n",
-             base + Entity("\"classname\" \"func_static\"\n\"name\" \"crate\"\n", BoxBrush(32, 32, 0, 64, 64, 32)));
+             base + Entity("\"classname\" \"func_static\"\n\"name\" \"crate\"\n", crate));
     Dmap("noCM n");
     EXPECT_NE(File("maps/n.proc").find("model { /* name = */ \"crate\" /* numSurfaces = */ 1"), std::string::npos);
 
