@@ -1,0 +1,187 @@
+// World queries: entity names, entity definitions, targets, clients and the
+// local player, the AI alert record, the cheat gate, locations and the
+// navigation objects.
+
+#include "framework/CVarSystem.h"
+#include "framework/DeclManager.h"
+#include "game/EngineAccess.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/standins/AAS.h"
+#include "game/standins/Player.h"
+#include "game/standins/RenderWorld.h"
+#include "game/standins/WorldEntities.h"
+
+namespace {
+constexpr int NAME_HASH_POSITION_BASE = 119;
+}  // namespace
+
+int zkGameLocal::NameHash(const char* name) {
+    int hash = 0;
+    for (int i = 0; name[i] != '\0'; i++) {
+        hash += static_cast<unsigned char>(name[i]) * (NAME_HASH_POSITION_BASE + i);
+    }
+    return hash;
+}
+
+zkEntity* zkGameLocal::FindEntity(const char* name) const {
+    if (!entityNameHash.IsAllocated()) {
+        return nullptr;
+    }
+    for (int i = entityNameHash.First(NameHash(name)); i != -1; i = entityNameHash.Next(i)) {
+        if (entities[i] != nullptr && zkStr::CompareNoCase(entities[i]->GetName(), name) == 0) {
+            return entities[i];
+        }
+    }
+    return nullptr;
+}
+
+void zkGameLocal::AddEntityToHash(const char* name, zkEntity* ent) {
+    if (FindEntity(name) != nullptr) {
+        Error("Multiple entities named '%s'", name);
+    }
+    entityNameHash.Add(NameHash(name), ent->entityNumber);
+}
+
+const zkDecl* zkGameLocal::FindEntityDef(const char* name, bool makeDefault) const {
+    const zkDecl* decl = nullptr;
+    if (isMultiplayer) {
+        if (g_nogore.GetBool()) {
+            decl = declManager->FindType(DECL_ENTITYDEF, FormatTemp("%s_mp_nogore", name), false);
+        }
+        if (decl == nullptr) {
+            decl = declManager->FindType(DECL_ENTITYDEF, FormatTemp("%s_mp", name), false);
+        }
+    }
+    if (decl == nullptr && g_nogore.GetBool()) {
+        decl = declManager->FindType(DECL_ENTITYDEF, FormatTemp("%s_nogore", name), false);
+    }
+    if (decl == nullptr) {
+        decl = declManager->FindType(DECL_ENTITYDEF, name, makeDefault);
+    }
+    return decl;
+}
+
+const zkDict* zkGameLocal::FindEntityDefDict(const char* name, bool makeDefault) const {
+    const zkDecl* def = FindEntityDef(name, makeDefault);
+    return def != nullptr ? &EntityDefDict(def) : nullptr;
+}
+
+int zkGameLocal::GetTargets(const zkDict& args, zkList<int>& list, const char* prefix) const {
+    list.Clear();
+    const int prefixLength = static_cast<int>(strlen(prefix));
+    for (int i = 0; i < args.GetNumPairs(); i++) {
+        const zkDictPair* pair = args.GetPair(i);
+        if (zkStr::CompareNoCaseN(pair->GetKey(), prefix, prefixLength) != 0) {
+            continue;
+        }
+        if (const zkEntity* ent = FindEntity(pair->GetValue())) {
+            list.Append(HandleOf(ent));
+        }
+    }
+    return list.Num();
+}
+
+int zkGameLocal::EntitiesWithinRadius(const zkVec3& origin, float radius, zkEntity** list, int maxCount) const {
+    const zkVec3 reach(radius, radius, radius);
+    const zkVec3 low = origin - reach;
+    const zkVec3 high = origin + reach;
+    int count = 0;
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr && count < maxCount; ent = ent->spawnNode.Next()) {
+        const zkBounds bounds = ent->GetPhysics()->GetAbsBounds();
+        if (bounds.min.x <= high.x && bounds.min.y <= high.y && bounds.min.z <= high.z && bounds.max.x >= low.x &&
+            bounds.max.y >= low.y && bounds.max.z >= low.z) {
+            list[count++] = ent;
+        }
+    }
+    return count;
+}
+
+zkEntity* zkGameLocal::GetClientByNum(int num) const {
+    if (num < 0 || num >= numClients) {
+        num = 0;
+    }
+    return entities[num];
+}
+
+zkPlayer* zkGameLocal::GetLocalPlayer() const {
+    if (localClientNum < 0 || localClientNum >= MAX_CLIENTS) {
+        return nullptr;
+    }
+    zkEntity* ent = entities[localClientNum];
+    return ent != nullptr && ent->IsType(zkPlayer::Type) ? static_cast<zkPlayer*>(ent) : nullptr;
+}
+
+bool zkGameLocal::IsLocalClientEntity(const zkEntity* ent) const {
+    return !isClient || ent->entityNumber == localClientNum;
+}
+
+// Players are the only actors so far.
+void zkGameLocal::AlertAI(zkEntity* ent) {
+    if (ent != nullptr && ent->IsType(zkPlayer::Type)) {
+        alertEntity = HandleOf(ent);
+        alertExpireTime = time + USERCMD_MSEC;
+    }
+}
+
+void wqGameLocal::AlertAI(zkEntity* ent) {
+    zkGameLocal::AlertAI(ent);
+    alertValue = 0.0f;
+}
+
+zkEntity* zkGameLocal::GetAlertEntity() {
+    return alertExpireTime >= time ? EntityForHandle(alertEntity) : nullptr;
+}
+
+bool zkGameLocal::CheatsOk(bool requirePlayer) {
+    if (isMultiplayer && !cvarSystem->GetBool("net_allowCheats")) {
+        Printf("Not allowed in multiplayer.\n");
+        return false;
+    }
+    if (developer.GetBool()) {
+        return true;
+    }
+    const zkPlayer* player = GetLocalPlayer();
+    if (requirePlayer && (player == nullptr || player->IsDead())) {
+        Printf("You must be alive to use this command.\n");
+        return false;
+    }
+    return true;
+}
+
+zkLocationEntity* zkGameLocal::LocationForPoint(const zkVec3& point) {
+    if (areaLocations == nullptr || gameRenderWorld == nullptr) {
+        return nullptr;
+    }
+    const int area = gameRenderWorld->PointInArea(point);
+    if (area < 0) {
+        return nullptr;
+    }
+    if (area >= numAreaLocations) {
+        Error("zkGameLocal::LocationForPoint: areaNum >= gameRenderWorld->NumAreas()");
+    }
+    return areaLocations[area];
+}
+
+zkAAS* zkGameLocal::GetAAS(int num) const {
+    if (num >= 0 && num < navigationAreas.Num() && navigationAreas[num] != nullptr &&
+        navigationAreas[num]->GetSettings() != nullptr) {
+        return navigationAreas[num];
+    }
+    return nullptr;
+}
+
+zkAAS* zkGameLocal::GetAAS(const char* name) const {
+    for (int i = 0; i < navigationTypeNames.Num(); i++) {
+        if (navigationTypeNames[i] == name) {
+            return navigationAreas[i]->GetSettings() != nullptr ? navigationAreas[i] : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void zkGameLocal::SetAASAreaState(const zkBounds& bounds, int areaContents, bool closed) {
+    for (int i = 0; i < navigationAreas.Num(); i++) {
+        navigationAreas[i]->SetAreasInBounds(bounds, areaContents, closed);
+    }
+}

@@ -1,0 +1,41 @@
+#include "game/standins/Player.h"
+
+#include "game/GameLocal.h"
+
+ZK_CLASS_DECLARATION(zkEntity, zkPlayer)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
+ZK_END_CLASS
+
+void zkPlayer::Spawn() {
+    const zkDict& persistent = gameLocal.persistentPlayerInfo[entityNumber & (MAX_CLIENTS - 1)];
+    health = persistent.GetInt("health", "100");
+    MoveToSpawnSpot();
+    BecomeActive(TH_THINK);
+}
+
+void zkPlayer::MoveToSpawnSpot() {
+    const zkEntity* spot = gameLocal.SelectInitialSpawnPoint(this);
+    if (spot != nullptr) {
+        physics.origin = spot->GetPhysics()->GetOrigin();
+    }
+}
+
+void zkPlayer::InitActorState() { MoveToSpawnSpot(); }
+
+const renderView_t* zkPlayer::GetRenderView() {
+    view.vieworg = physics.origin;
+    view.viewaxis = physics.axis;
+    view.time = gameLocal.time;
+    gameLocal.CalcFov(DEFAULT_FOV, view.fov_x, view.fov_y);
+    return &view;
+}
+
+bool zkPlayer::HandleEscape() { return gameLocal.cinematicActive && gameLocal.SkipCinematic(); }
+
+void zkPlayer::RenderPlayerView() {
+    if (gameRenderWorld != nullptr) {
+        gameRenderWorld->RenderScene(GetRenderView());
+    }
+}
