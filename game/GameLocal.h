@@ -358,7 +358,7 @@ protected:
     void FreeAreaLocations();
 
 private:
-    bool InlineStaticEntity(const zkDict& pairs, int inlineMode);
+    void SpawnOrDelete(zkClass* obj);
 };
 
 // The game's own additions to the game object.

@@ -25,6 +25,17 @@ constexpr int CONTENTS_BULLETS_ONLY = 0x4200000;
 constexpr int INLINE_WITH_RENDER_ENTITY = 1;
 }  // namespace
 
+// A game error raised while the object spawns ends the spawn; the half-made
+// object goes with it (unregistering itself) instead of staying behind unowned.
+void zkGameLocal::SpawnOrDelete(zkClass* obj) {
+    try {
+        obj->CallSpawn();
+    } catch (...) {
+        delete obj;
+        throw;
+    }
+}
+
 void zkGameLocal::RegisterEntity(zkEntity* ent) {
     if (spawnCounter >= MAX_SPAWN_COUNT) {
         Error("zkGameLocal::RegisterEntity: spawn count overflow");
@@ -152,7 +163,7 @@ bool zkGameLocal::SpawnEntityDef(const zkDict& args, zkEntity** ent, bool /*setD
         if (clientSide && isEntity) {
             static_cast<zkEntity*>(obj)->fl |= FL_CLIENT_ENTITY;
         }
-        obj->CallSpawn();
+        SpawnOrDelete(obj);
         if (ent != nullptr && isEntity) {
             *ent = static_cast<zkEntity*>(obj);
         }
@@ -189,7 +200,7 @@ zkEntity* zkGameLocal::SpawnEntityType(const zkTypeRecord& type, const zkDict* a
     try {
         ent = static_cast<zkEntity*>(type.CreateInstance());
         if (ent != nullptr) {
-            ent->CallSpawn();
+            SpawnOrDelete(ent);
         }
     } catch (const std::bad_alloc&) {
         ent = nullptr;
@@ -214,7 +225,7 @@ zkEntity* zkGameLocal::SpawnClientEntityType(const zkTypeRecord& type, const zkD
             if (isClient) {
                 ent->fl |= FL_CLIENT_ENTITY;
             }
-            ent->CallSpawn();
+            SpawnOrDelete(ent);
         }
     } catch (const std::bad_alloc&) {
         ent = nullptr;
