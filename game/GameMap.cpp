@@ -116,7 +116,8 @@ void wqGameLocal::InitFromMap(const char* mapName, zkRenderWorld* renderWorld, z
 }
 
 void zkGameLocal::LoadMap(const char* mapName, int randomSeed) {
-    const bool sameMap = mapFile != nullptr && zkStr::CompareNoCase(mapFileName.c_str(), mapName) == 0;
+    // The held file's own name: the map shutdown that precedes every map start has emptied mapFileName.
+    const bool sameMap = mapFile != nullptr && zkStr::CompareNoCase(mapFile->GetName(), mapName) == 0;
 
     ResetSoundWorld();
     localClientNum = 0;

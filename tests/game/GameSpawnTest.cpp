@@ -211,10 +211,11 @@ TEST_F(GameSpawn, TheTinyMapSpawnsItsEntitiesInlinesItsStaticsAndCountsWhatItLef
         if (c.inlineAll) {
             map.replace(map.find("\"classname\" \"worldspawn\""), 24, "\"classname\" \"worldspawn\"\n\"inlineAllStatics\" \"1\"");
         }
-        TestHost().fileSystem.AddFile("maps/case.map", map);
+        const std::string name = "maps/case" + std::to_string(&c - cases);
+        TestHost().fileSystem.AddFile(name + ".map", map);
         TestHost().common.Clear();
         renderWorld.renderEntities = 0;
-        gameLocal.InitFromMap("maps/case", &renderWorld, &soundWorld, c.multiplayer, false, 0);
+        gameLocal.InitFromMap(name.c_str(), &renderWorld, &soundWorld, c.multiplayer, false, 0);
         SCOPED_TRACE(c.summary);
         EXPECT_NE(Output().find(c.summary), std::string::npos) << Output();
         EXPECT_EQ(gameLocal.inlinedClipModels.Num(), c.clipModels);
