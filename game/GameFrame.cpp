@@ -39,16 +39,11 @@ float RunningAverage(float average, double sample) {
 }
 }  // namespace
 
-gameFrameResult_t zkGameLocal::RunFrame(const userCommand_t*) {
-    gameFrameResult_t result;
-    result.sessionCommand[0] = '\0';
-    result.consistencyHash = 0;
-    return result;
-}
+gameFrameResult_t zkGameLocal::RunFrame(const userCommand_t*) { return gameFrameResult_t{}; }
 
 gameFrameResult_t wqGameLocal::RunFrame(const userCommand_t* clientCmds) {
-    gameFrameResult_t result;
-    result.sessionCommand[0] = '\0';
+    // The result is returned by value: fields the frame leaves alone read 0, not stack garbage.
+    gameFrameResult_t result{};
     zkPlayer* player = GetLocalPlayer();
 
     if (!isMultiplayer && g_stopTime.GetBool()) {
