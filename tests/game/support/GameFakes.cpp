@@ -1,6 +1,8 @@
 #include "tests/game/support/GameFakes.h"
 
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 
 #include "baselib/mapfile/MapFile.h"
 #include "framework/decl/types/DeclEntityDef.h"
@@ -102,8 +104,18 @@ void FakeDeclManager::Clear() {
     }
     definitions.clear();
     lookups.clear();
+    shown.clear();
     registeredTypes.clear();
     folders.clear();
+}
+
+void FakeDeclManager::DeclShowPrintf(const char* fmt, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    shown.emplace_back(text);
 }
 
 std::vector<std::string> FakeDeclManager::Lookups(zkDeclType type) const {

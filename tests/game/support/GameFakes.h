@@ -79,6 +79,9 @@ public:
     void AddDeclFolder(const char* folder, const char* extension, zkDeclType) override {
         folders.push_back(std::string(folder) + extension);
     }
+    // What declaration tracing would show.
+    std::vector<std::string> shown;
+    void DeclShowPrintf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
 
 private:
     struct Definition {
