@@ -87,7 +87,9 @@ std::string FakeDeclManager::Key(zkDeclType type, const std::string& name) {
 void FakeDeclManager::AddDefinitions(const std::string& text) {
     const std::vector<std::string> tokens = Tokens(text);
     for (size_t i = 0; i + 2 < tokens.size();) {
-        const zkDeclType type = tokens[i] == "mapDef" ? DECL_MAPDEF : DECL_ENTITYDEF;
+        const zkDeclType type = tokens[i] == "mapDef"     ? DECL_MAPDEF
+                                : tokens[i] == "modelDef" ? DECL_MODELDEF
+                                                          : DECL_ENTITYDEF;
         Definition& def = definitions[Key(type, tokens[i + 1])];
         def.type = type;
         size_t k = i + 3;

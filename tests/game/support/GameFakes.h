@@ -55,8 +55,8 @@ public:
     bool ReplayReloadArgs() override { return false; }
 };
 
-// Entity and map definitions from def text ("entityDef name { "key" "value" ... }",
-// "mapDef name { ... }", "inherit" taking a parent's pairs as defaults); every
+// Entity, map and model definitions from def text ("entityDef name { "key"
+// "value" ... }", "mapDef name { ... }", "modelDef name { ... }", "inherit" taking a parent's pairs as defaults); every
 // lookup is recorded.
 class FakeDeclManager : public zkTestDeclManager {
 public:
