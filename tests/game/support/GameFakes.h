@@ -113,7 +113,11 @@ public:
     void GameMapReady() override { calls.emplace_back("GameMapReady"); }
     void GameMapShutdown() override { calls.emplace_back("GameMapShutdown"); }
     void SetPrimaryRenderView(const renderView_t*) override { primaryViews++; }
-    void RenderScene(const renderView_t*) override { scenes++; }
+    void RenderScene(const renderView_t* view) override {
+        scenes++;
+        lastView = *view;
+    }
+    renderView_t lastView;
     int AddEntityDef(const renderEntity_t*) override { return renderEntities++; }
     void SetPortalState(int, int) override {}
 };
