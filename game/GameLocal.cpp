@@ -67,6 +67,7 @@ void zkGameLocal::Clear() {
     std::fill(entities, entities + ENTITY_SLOT_COUNT, nullptr);
     std::fill(entitySpawnCounts, entitySpawnCounts + ENTITY_SLOT_COUNT, -1);
     nextFreeEntitySlot = 0;
+    nextFreeClientEntitySlot = CLIENT_ENTITY_BASE;
     entitySlotsUsed = 0;
     entityNameHash.Clear(ENTITY_NAME_HASH_BUCKETS, ENTITY_SLOT_COUNT);
     spawnedList.Clear();

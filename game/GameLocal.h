@@ -253,6 +253,9 @@ public:
     zkEntity* entities[ENTITY_SLOT_COUNT] = {};
     int entitySpawnCounts[ENTITY_SLOT_COUNT] = {};  // -1 when free
     int nextFreeEntitySlot = 0;
+    // Every client-side slot below this one is taken, so the search for the
+    // lowest free one starts here instead of at the first client slot.
+    int nextFreeClientEntitySlot = CLIENT_ENTITY_BASE;
     int entitySlotsUsed = 0;
     zkHashIndex entityNameHash;
     zkWorldspawn* worldEntity = nullptr;

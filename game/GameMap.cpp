@@ -159,6 +159,7 @@ void zkGameLocal::LoadMap(const char* mapName, int randomSeed) {
     std::fill(globalShaderParams, globalShaderParams + GLOBAL_SHADER_PARAM_COUNT, 0.0f);
     entitySlotsUsed = MAX_CLIENTS;
     nextFreeEntitySlot = MAX_CLIENTS;
+    nextFreeClientEntitySlot = CLIENT_ENTITY_BASE;
 
     random = isMultiplayer ? static_cast<unsigned int>(randomSeed) : 0u;
     activeCamera = nullptr;
@@ -333,6 +334,7 @@ void zkGameLocal::MapClear(bool clearClients) {
         entities[i] = nullptr;
         entitySpawnCounts[i] = -1;
     }
+    nextFreeClientEntitySlot = CLIENT_ENTITY_BASE;
     entityNameHash.Clear(ENTITY_NAME_HASH_BUCKETS, ENTITY_SLOT_COUNT);
     if (!clearClients) {
         for (int i = 0; i < MAX_CLIENTS; i++) {

@@ -51,13 +51,13 @@ void zkGameLocal::RegisterEntity(zkEntity* ent) {
         if (hasFixedNumber) {
             number = fixedNumber + CLIENT_ENTITY_BASE;
         } else {
-            number = CLIENT_ENTITY_BASE;
-            while (number < ENTITY_SLOT_COUNT && entities[number] != nullptr) {
-                number++;
+            while (nextFreeClientEntitySlot < ENTITY_SLOT_COUNT && entities[nextFreeClientEntitySlot] != nullptr) {
+                nextFreeClientEntitySlot++;
             }
-            if (number >= ENTITY_SLOT_COUNT) {
+            if (nextFreeClientEntitySlot >= ENTITY_SLOT_COUNT) {
                 Error("no free client entities");
             }
+            number = nextFreeClientEntitySlot;
         }
         // A number from a map or a message must name a client slot that is free.
         if (number < CLIENT_ENTITY_BASE || number >= ENTITY_SLOT_COUNT) {
@@ -105,6 +105,9 @@ void zkGameLocal::UnregisterEntity(zkEntity* ent) {
     entitySpawnCounts[number] = -1;
     if (number >= MAX_CLIENTS && number < nextFreeEntitySlot && number < CLIENT_ENTITY_BASE) {
         nextFreeEntitySlot = number;
+    }
+    if (number >= CLIENT_ENTITY_BASE && number < nextFreeClientEntitySlot) {
+        nextFreeClientEntitySlot = number;
     }
     ent->entityNumber = NO_ENTITY_NUMBER;
 }

@@ -157,6 +157,32 @@ TEST_F(GameMap, ShutdownDeletesEverythingAndForgetsTheWorlds) {
     EXPECT_NE(gameLocal.mapFile, nullptr) << "the map file stays for the next start";
 }
 
+TEST_F(GameMap, ADeathWalkMapAddsItsEntitiesAndItsWorldsClipModelUnlessItsFileIsMissing) {
+    TestHost().fileSystem.AddFile("maps/beyond.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
+                                                     "{\n\"classname\" \"light\"\n\"name\" \"beyond_lamp\"\n}\n");
+    StartGame();
+    gameLocal.serverInfo.Set("shouldappendlevel", "1");
+    struct Case {
+        const char* deathWalkMap;
+        bool lampSpawned;
+    };
+    for (const Case& c : {Case{"maps/beyond", true}, Case{"maps/missing", false}}) {
+        gameLocal.serverInfo.Set("deathwalkmap", c.deathWalkMap);
+        StartMap();
+        EXPECT_TRUE(gameLocal.appendDeathWalkMap) << c.deathWalkMap;
+        EXPECT_EQ(gameLocal.deathWalkMapFile, nullptr) << "parsed, spawned and dropped";
+        EXPECT_EQ(gameLocal.FindEntity("beyond_lamp") != nullptr, c.lampSpawned) << c.deathWalkMap;
+        EXPECT_EQ(gameLocal.deathWalkClipModel != nullptr, c.lampSpawned) << c.deathWalkMap;
+        if (gameLocal.deathWalkClipModel != nullptr) {
+            EXPECT_STREQ(gameLocal.deathWalkClipModel->GetName(), "dw_worldmap");
+            EXPECT_EQ(gameLocal.deathWalkClipModel->GetOwner(), gameLocal.entities[WORLD_ENTITY_NUMBER]);
+        }
+        EXPECT_NE(gameLocal.FindEntity("start"), nullptr) << "the main map is still the map";
+        gameLocal.MapShutdown();
+        EXPECT_EQ(gameLocal.deathWalkClipModel, nullptr);
+    }
+}
+
 TEST_F(GameMap, PlayTimeAddsUpInSinglePlayerAndRestartsInMultiplayer) {
     StartTinyMap();
     for (int i = 0; i < 10; i++) {

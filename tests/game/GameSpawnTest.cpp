@@ -68,10 +68,15 @@ TEST_F(GameSpawn, AutomaticNumbersStartAfterThePlayersAndReuseTheLowestFreedSlot
 
 TEST_F(GameSpawn, ClientSideEntitiesAreNumberedFrom4096) {
     StartWithoutMap();
-    EXPECT_EQ(Spawn("func_static", {}, true)->entityNumber, CLIENT_ENTITY_BASE);
+    zkEntity* first = Spawn("func_static", {}, true);
+    EXPECT_EQ(first->entityNumber, CLIENT_ENTITY_BASE);
     EXPECT_EQ(Spawn("func_static", {}, true)->entityNumber, CLIENT_ENTITY_BASE + 1);
-    EXPECT_EQ(Spawn("func_static", {{"spawn_entnum", "5"}}, true)->entityNumber, CLIENT_ENTITY_BASE + 5);
+    EXPECT_EQ(Spawn("func_static", {{"spawn_entnum", "2"}}, true)->entityNumber, CLIENT_ENTITY_BASE + 2);
+    EXPECT_EQ(Spawn("func_static", {}, true)->entityNumber, CLIENT_ENTITY_BASE + 3) << "the lowest free slot";
     EXPECT_EQ(Spawn("func_static")->entityNumber, MAX_CLIENTS);
+    delete first;
+    EXPECT_EQ(Spawn("func_static", {}, true)->entityNumber, CLIENT_ENTITY_BASE);
+    EXPECT_EQ(Spawn("func_static", {}, true)->entityNumber, CLIENT_ENTITY_BASE + 4);
 }
 
 TEST_F(GameSpawn, AFullTablePrintsTheEntityListAndRefusesTheNextEntity) {
