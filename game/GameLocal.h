@@ -202,6 +202,12 @@ public:
     int GetTargets(const zkDict& args, zkList<int>& list, const char* prefix) const;
     int GetSpawnId(const zkEntity* ent) const { return HandleOf(ent); }
     int EntitiesWithinRadius(const zkVec3& origin, float radius, zkEntity** list, int maxCount) const;
+    // The entity of the class nearest to start whose bounds, grown by 16, the segment enters before its end.
+    zkEntity* FindTraceEntity(const zkVec3& start, const zkVec3& end, const zkTypeRecord& type,
+                              const zkEntity* skip) const;
+    bool InPlayerPVS(zkEntity* ent) const;
+    bool InPlayerAreasPVS(zkEntity* ent) const;
+    void SetPortalState(int portal, int blockingBits);
     zkEntity* GetClientByNum(int num) const;
     zkPlayer* GetLocalPlayer() const;
     bool IsLocalClientEntity(const zkEntity* ent) const;
@@ -389,6 +395,8 @@ public:
     zkEntity* SpawnObject(const char* defName, zkDict* args = nullptr);
     zkEntity* SpawnClientObject(const char* defName, zkDict* args = nullptr);
     void RegisterHawkTarget(zkEntity* target) { hawkTargets.Append(target); }
+    // The next active entity of the class after the given one (from the start for null).
+    zkEntity* NextActiveEntityOfType(const zkTypeRecord& type, zkEntity* after) const;
     // Frees what was built on the world entity: the death-walk clip model and the inlined statics.
     void FreeWorldExtras();
     float GetDDAValue() const;

@@ -97,6 +97,54 @@ int zkGameLocal::EntitiesWithinRadius(const zkVec3& origin, float radius, zkEnti
     return count;
 }
 
+zkEntity* zkGameLocal::FindTraceEntity(const zkVec3& start, const zkVec3& end, const zkTypeRecord& type,
+                                       const zkEntity* skip) const {
+    constexpr float PICK_MARGIN = 16.0f;
+    const zkVec3 dir = end - start;
+    const zkVec3 margin(PICK_MARGIN, PICK_MARGIN, PICK_MARGIN);
+    float bestScale = 1.0f;
+    zkEntity* best = nullptr;
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        if (ent == skip || !ent->IsType(type)) {
+            continue;
+        }
+        zkBounds bounds = ent->GetPhysics()->GetAbsBounds();
+        bounds.min -= margin;
+        bounds.max += margin;
+        float scale = 0.0f;
+        if (bounds.RayIntersection(start, dir, scale) && scale >= 0.0f && scale < bestScale) {
+            bestScale = scale;
+            best = ent;
+        }
+    }
+    return best;
+}
+
+zkEntity* wqGameLocal::NextActiveEntityOfType(const zkTypeRecord& type, zkEntity* after) const {
+    zkEntity* ent = after != nullptr ? after->activeNode.Next() : activeList.Next();
+    while (ent != nullptr && !ent->IsType(type)) {
+        ent = ent->activeNode.Next();
+    }
+    return ent;
+}
+
+// Entities have no visibility areas of their own yet, so the test runs on none.
+bool zkGameLocal::InPlayerPVS(zkEntity*) const {
+    return playerPVS.i != -1 && pvs.InCurrentPVS(playerPVS, nullptr, 0);
+}
+
+bool zkGameLocal::InPlayerAreasPVS(zkEntity*) const {
+    return playerAreasPVS.i != -1 && pvs.InCurrentPVS(playerAreasPVS, nullptr, 0);
+}
+
+// The engine's network services send nothing yet, so only the local render
+// world learns the state; a server's clients are told once they can be.
+void zkGameLocal::SetPortalState(int portal, int blockingBits) {
+    if (gameRenderWorld != nullptr) {
+        gameRenderWorld->SetPortalState(portal, blockingBits);
+    }
+}
+
 zkEntity* zkGameLocal::GetClientByNum(int num) const {
     if (num < 0 || num >= numClients) {
         num = 0;

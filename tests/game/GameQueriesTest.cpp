@@ -6,6 +6,7 @@
 
 #include "game/GameCVars.h"
 #include "game/standins/Player.h"
+#include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
@@ -39,6 +40,38 @@ TEST_F(GameQueries, TargetsAreTheNamedEntitiesOfEveryKeyWithThePrefix) {
     EXPECT_EQ(gameLocal.EntityForHandle(targets[1]), lamp);
     EXPECT_EQ(gameLocal.GetTargets(args, targets, "missing"), 0);
     EXPECT_EQ(targets.Num(), 0) << "emptied, not left as it was";
+}
+
+TEST_F(GameQueries, PickingFindsTheNearestEntityOfTheClassThatTheRayEntersBeforeItsEnd) {
+    StartTinyMap();
+    zkEntity* near = SpawnNamed("near");
+    zkEntity* far = SpawnNamed("far");
+    for (zkEntity* ent : {near, far}) {
+        ent->GetPhysics()->bounds = zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
+    }
+    near->GetPhysics()->origin = zkVec3(1000.0f, 0.0f, 0.0f);
+    far->GetPhysics()->origin = zkVec3(2000.0f, 0.0f, 0.0f);
+    const zkVec3 start(900.0f, 0.0f, 0.0f);
+    const zkVec3 end(2500.0f, 0.0f, 0.0f);
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, end, zkLight::Type, nullptr), near);
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, end, zkLight::Type, near), far);
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, end, zkPlayer::Type, nullptr), nullptr);
+    // The bounds grown by 16 begin at x = 976: a ray ending exactly there does not reach them.
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, zkVec3(976.0f, 0.0f, 0.0f), zkLight::Type, nullptr), nullptr);
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, zkVec3(977.0f, 0.0f, 0.0f), zkLight::Type, nullptr), near);
+}
+
+TEST_F(GameQueries, ActiveEntitiesOfAClassAreVisitedInListOrder) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkEntity* lamp = gameLocal.FindEntity("lamp");
+    zkEntity* other = SpawnNamed("other");
+    lamp->BecomeActive(TH_THINK);
+    other->BecomeActive(TH_THINK);
+    EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkLight::Type, nullptr), lamp);
+    EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkLight::Type, lamp), other);
+    EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkLight::Type, other), nullptr);
+    EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkPlayer::Type, nullptr), gameLocal.entities[0]);
 }
 
 TEST_F(GameQueries, ClientNumbersOutOfRangeGiveTheFirstClient) {
