@@ -14,7 +14,6 @@ class zkEditEntities {
 public:
     // Removes the entity from the selection (its selected flag is left).
     void RemoveSelectedEntity(zkEntity* ent);
-    int NumSelected() const { return selectedEntities.Num(); }
 
 private:
     zkList<zkEntity*> selectedEntities;

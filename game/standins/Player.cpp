@@ -9,8 +9,8 @@ ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
 ZK_END_CLASS
 
 void zkPlayer::Spawn() {
-    const zkDict& persistent = gameLocal.persistentPlayerInfo[entityNumber & (MAX_CLIENTS - 1)];
-    health = persistent.GetInt("health", "100");
+    health = entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100")
+                                        : DEFAULT_HEALTH;
     MoveToSpawnSpot();
     BecomeActive(TH_THINK);
 }

@@ -33,7 +33,6 @@ public:
     bool CompileFile(const char* fileName);
     // The function of that name, or null.
     const zkScriptFunction* FindFunction(const char* name) const;
-    int NumFunctions() const { return functions.Num(); }
 
 private:
     static constexpr int MAX_INCLUDE_DEPTH = 16;

@@ -30,7 +30,6 @@ public:
 
     void SetThreadName(const char* newName) { name = newName; }
     const char* GetThreadName() const { return name.c_str(); }
-    const zkScriptFunction* GetFunction() const { return function; }
     // A thread that stays when its script ends.
     void DisableAutoRemove() { autoRemove = false; }
     // True when the thread finished in this run, which it always does.

@@ -152,8 +152,11 @@ TEST_F(GameFrame, ASkippedCinematicRunsFramesBackToBackUntilTheCameraIsReleased)
     EXPECT_EQ(gameLocal.HandleEscape(&gui), 0) << "escape skips the cinematic";
     EXPECT_TRUE(gameLocal.cinematicSkipRequested);
 
+    FrameProbe* bystander = AddProbe();
     const gameFrameResult_t result = Frame();
     EXPECT_TRUE(result.syncNextFrame);
+    EXPECT_EQ(bystander->thinks, 1) << "only the frame after the cinematic ended";
+    EXPECT_EQ(bystander->GetPhysics()->lastTimeUpdate, 800) << "its physics kept up with the cinematic's time";
     EXPECT_FALSE(gameLocal.cinematicActive);
     EXPECT_FALSE(gameLocal.cinematicSkipRequested);
     EXPECT_EQ(gameLocal.time, 816) << "until the camera was released at 800 and the end time (816) was reached";
@@ -223,6 +226,17 @@ TEST_F(GameFrame, LogStatisticsComeFromTheLocalPlayerInSinglePlayerOnly) {
     for (int stat : result.logStats) {
         EXPECT_EQ(stat, 0);
     }
+}
+
+TEST_F(GameFrame, TheDeveloperSeesTheCountOfUsedEntitySlotsOrAWarningAboveTheLimit) {
+    StartTinyMap();
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue showCount(g_showEntityCount, 1);
+    Frame();
+    EXPECT_NE(Output().find("6 entity slots used\n"), std::string::npos) << "the map's five entities and its world";
+    ScopedCVarValue limit(g_maxEntitiesWarning, 5);
+    Frame();
+    EXPECT_EQ(TestHost().common.warnings.back(), "6 entity slots used!  g_maxEntitiesWarning=5\n");
 }
 
 TEST_F(GameFrame, TheThinkingWalkReadsNoClockUnlessATimingCvarAsks) {

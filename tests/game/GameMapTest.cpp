@@ -8,6 +8,7 @@
 #include "baselib/mapfile/MapFile.h"
 #include "game/GameCVars.h"
 #include "game/standins/Player.h"
+#include "game/standins/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
 
@@ -47,8 +48,10 @@ TEST_F(GameMap, StartRunsItsStepsInOrderAndLeavesTheMapRunning) {
     // The world (4094) raised the count first, so the slot at 32 that followed did not.
     EXPECT_EQ(gameLocal.entitySlotsUsed, MAX_CLIENTS + 5);
     EXPECT_EQ(gameLocal.spawnCounterAtPopulate, gameLocal.spawnCounter);
-    EXPECT_NE(gameLocal.frameCommandsThread, nullptr);
+    ASSERT_NE(gameLocal.frameCommandsThread, nullptr);
+    EXPECT_STREQ(gameLocal.frameCommandsThread->GetThreadName(), "frameCommands");
     EXPECT_NE(gameLocal.editEntities, nullptr);
+    EXPECT_TRUE(gameLocal.clip.IsInitialized());
     EXPECT_EQ(gameLocal.vacuumArea, -1);
     EXPECT_EQ(gameLocal.gravity, zkVec3(0.0f, 0.0f, -g_gravity.GetFloat()));
     EXPECT_EQ(gameLocal.playTimeStart, 0) << "single player starts a play-time segment";
@@ -150,6 +153,7 @@ TEST_F(GameMap, ShutdownDeletesEverythingAndForgetsTheWorlds) {
     EXPECT_EQ(gameLocal.spawnedList.Next(), nullptr);
     EXPECT_EQ(gameLocal.frameCommandsThread, nullptr);
     EXPECT_EQ(gameLocal.worldEntity, nullptr);
+    EXPECT_FALSE(gameLocal.clip.IsInitialized());
     EXPECT_EQ(renderWorld.calls,
               (std::vector<std::string>{"DebugClearLines 0", "DebugClearPolygons 0", "GameMapShutdown"}));
     EXPECT_EQ(soundWorld.calls.front(), "ClearAllSoundEmitters");

@@ -170,6 +170,20 @@ TEST_F(GameQueries, ObjectsSpawnByDefinitionNameAndOnAClientTheFirstFormIsClient
     EXPECT_STREQ(args.GetString("classname"), "light");
 }
 
+TEST_F(GameQueries, TheDifficultyStaysInTheMiddleAndTheTimeScaleIsClamped) {
+    EXPECT_FLOAT_EQ(gameLocal.GetDDAValue(), 0.5f) << "without a difficulty manager";
+    StartGame();
+    EXPECT_FLOAT_EQ(gameLocal.GetDDAValue(), 0.5f);
+    struct Case {
+        const char* value;
+        float scale;
+    };
+    for (const Case& c : {Case{"100", 10.0f}, Case{"0", 0.001f}, Case{"2", 2.0f}}) {
+        TestHost().cvarSystem.Set("timescale", c.value);
+        EXPECT_FLOAT_EQ(gameLocal.GetTimeScale(), c.scale) << c.value;
+    }
+}
+
 TEST_F(GameQueries, APerchRegisteredTwiceIsListedTwiceAndLeavesWithItsEntity) {
     StartTinyMap();
     zkEntity* perch = SpawnNamed("perch");

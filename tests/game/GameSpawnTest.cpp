@@ -238,6 +238,9 @@ TEST_F(GameSpawn, TheTinyMapSpawnsItsEntitiesInlinesItsStaticsAndCountsWhatItLef
         EXPECT_EQ(gameLocal.inlinedClipModels[last - 1]->GetContents(), 1);
         EXPECT_STREQ(gameLocal.inlinedClipModels[last]->GetName(), "models/crate_clip");
         EXPECT_EQ(gameLocal.inlinedClipModels[last]->GetOwner(), gameLocal.entities[WORLD_ENTITY_NUMBER]);
+        EXPECT_EQ(gameLocal.inlinedClipModels[last]->GetOrigin(), zkVec3(40.0f, 0.0f, 0.0f));
+        EXPECT_EQ(gameLocal.inlinedClipModels[last]->GetAxis(), mat3Identity);
+        EXPECT_TRUE(gameLocal.inlinedClipModels[last]->IsLinked());
         gameLocal.MapShutdown();
         EXPECT_EQ(gameLocal.inlinedClipModels.Num(), 0) << "the world's end frees what was inlined";
         EXPECT_EQ(gameLocal.clip.NumLinked(), 0);
