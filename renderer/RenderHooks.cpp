@@ -44,8 +44,6 @@ void R_ModelManagerShutdown() {}
 void R_ModelManagerBeginLevelLoad() {}
 void R_ModelManagerEndLevelLoad() {}
 void R_ModelManagerFreeVertexCaches() {}
-void R_FreeAllDerivedData() {}
-void R_RegenerateWorlds() {}
 void RB_DrawFrameView(const frameView_t*) {}
 void RB_ApplyCRTToBackBuffer() {}
 void RB_DebugToolsShutdown() {}
