@@ -3,6 +3,7 @@
 #include "collision/AASFile.h"
 #include "framework/decl/types/DeclEntityDef.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/RenderWorld.h"
 #include "sound/SoundShader.h"
 #include "sound/SoundSystem.h"
 
@@ -36,4 +37,46 @@ ZK_ENGINE_OBJECT_ACCESS void SetSoundMuted(bool muted) {
 ZK_ENGINE_OBJECT_ACCESS void GetScreenSize(int& width, int& height) {
     width = renderSystem != nullptr ? renderSystem->GetScreenWidth() : 0;
     height = renderSystem != nullptr ? renderSystem->GetScreenHeight() : 0;
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldNumAreas(const zkRenderWorld* world) { return world->NumAreas(); }
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldPointInArea(const zkRenderWorld* world, const zkVec3& point) {
+    return world->PointInArea(point);
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool RenderWorldAreAreasConnected(zkRenderWorld* world, int areaA, int areaB, int connection) {
+    return world->AreAreasConnected(areaA, areaB, connection);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugClearLines(zkRenderWorld* world, int time) {
+    world->DebugClearLines(time);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugClearPolygons(zkRenderWorld* world, int time) {
+    world->DebugClearPolygons(time);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldGameMapLoaded(zkRenderWorld* world, const char* mapName) {
+    world->GameMapLoaded(mapName);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldGameMapReady(zkRenderWorld* world) { world->GameMapReady(); }
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldGameMapShutdown(zkRenderWorld* world) { world->GameMapShutdown(); }
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldSetPrimaryRenderView(zkRenderWorld* world, const renderViewParms_t* view) {
+    world->SetPrimaryRenderView(view);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view) {
+    world->RenderScene(view);
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity) {
+    return world->AddEntityDef(entity);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits) {
+    world->SetPortalState(portal, blockingBits);
 }

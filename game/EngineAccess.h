@@ -7,10 +7,15 @@
 // cannot see it from the module; these few accessors go without that check
 // and rely on the shared layouts and slot orders the interfaces fix.
 
+#include "baselib/math/Vector.h"
+
 class zkAASFile;
 class zkDecl;
 class zkDict;
+class zkRenderWorld;
 struct aasFileParams_t;
+struct renderEntity_t;
+struct renderViewParms_t;
 
 // The key/value pairs of an entity or map definition.
 const zkDict& EntityDefDict(const zkDecl* decl);
@@ -24,5 +29,19 @@ const aasFileParams_t* AASFileSettings(const zkAASFile* file);
 void SetSoundMuted(bool muted);
 // The render system's screen size, 0 by 0 without a render system.
 void GetScreenSize(int& width, int& height);
+
+// The game's calls into a render world (its class lives in the engine too).
+int RenderWorldNumAreas(const zkRenderWorld* world);
+int RenderWorldPointInArea(const zkRenderWorld* world, const zkVec3& point);
+bool RenderWorldAreAreasConnected(zkRenderWorld* world, int areaA, int areaB, int connection);
+void RenderWorldDebugClearLines(zkRenderWorld* world, int time);
+void RenderWorldDebugClearPolygons(zkRenderWorld* world, int time);
+void RenderWorldGameMapLoaded(zkRenderWorld* world, const char* mapName);
+void RenderWorldGameMapReady(zkRenderWorld* world);
+void RenderWorldGameMapShutdown(zkRenderWorld* world);
+void RenderWorldSetPrimaryRenderView(zkRenderWorld* world, const renderViewParms_t* view);
+void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view);
+int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity);
+void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits);
 
 #endif

@@ -13,7 +13,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Player.h"
-#include "game/standins/RenderWorld.h"
+#include "renderer/RenderWorld.h"
 #include "game/standins/SmokeParticles.h"
 
 namespace {
@@ -48,7 +48,7 @@ gameFrameResult_t wqGameLocal::RunFrame(const userCommand_t* clientCmds) {
 
     if (!isMultiplayer && g_stopTime.GetBool()) {
         if (gameRenderWorld != nullptr) {
-            gameRenderWorld->DebugClearLines(time + 1);
+            RenderWorldDebugClearLines(gameRenderWorld, time + 1);
         }
         if (clientCmds != nullptr) {
             std::memcpy(usercmds, clientCmds, sizeof(userCommand_t) * static_cast<size_t>(numClients));
@@ -71,13 +71,13 @@ gameFrameResult_t wqGameLocal::RunFrame(const userCommand_t* clientCmds) {
             RandomInt();
 
             if (player != nullptr && gameRenderWorld != nullptr) {
-                if (const renderView_t* view = player->GetRenderView()) {
-                    gameRenderWorld->SetPrimaryRenderView(view);
+                if (const renderViewParms_t* view = player->GetRenderView()) {
+                    RenderWorldSetPrimaryRenderView(gameRenderWorld, view);
                 }
             }
             if (gameRenderWorld != nullptr) {
-                gameRenderWorld->DebugClearLines(time);
-                gameRenderWorld->DebugClearPolygons(time);
+                RenderWorldDebugClearLines(gameRenderWorld, time);
+                RenderWorldDebugClearPolygons(gameRenderWorld, time);
             }
             if (clientCmds != nullptr) {
                 std::memcpy(usercmds, clientCmds, sizeof(userCommand_t) * static_cast<size_t>(numClients));

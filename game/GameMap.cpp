@@ -12,12 +12,13 @@
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "game/EditEntities.h"
+#include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/AAS.h"
 #include "game/standins/Player.h"
-#include "game/standins/RenderWorld.h"
+#include "renderer/RenderWorld.h"
 #include "game/standins/SmokeParticles.h"
 #include "game/standins/Thread.h"
 #include "game/standins/WorldEntities.h"
@@ -33,8 +34,6 @@ constexpr const char* MAIN_FUNCTION = "vesk_main";
 constexpr const char* ARENA_MARKER = "RIDO_ThisMapIsRIDO";
 constexpr const char* DEATH_WALK_MODEL = "dw_worldmap";
 constexpr int ENTITY_NAME_HASH_BUCKETS = 1024;
-// Areas joined through open portals share a location.
-constexpr int PS_BLOCK_LOCATION = 2;
 constexpr float SOUND_FADE_SECONDS = 0.5f;
 constexpr int CONTENTS_SOLID = 0x1;
 
@@ -193,8 +192,8 @@ void zkGameLocal::LoadMap(const char* mapName, int randomSeed) {
     cinematicSkipLimitTime = 0;
 
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->GameMapLoaded(mapFile);
-        gameRenderWorld->GameMapReady();
+        RenderWorldGameMapLoaded(gameRenderWorld, mapFile->GetName());
+        RenderWorldGameMapReady(gameRenderWorld);
     }
     clip.Init();
     pvs.Init();
@@ -275,7 +274,7 @@ void wqGameLocal::SpawnDeathWalkMap() {
 
 void zkGameLocal::SpreadLocations() {
     FreeAreaLocations();
-    numAreaLocations = gameRenderWorld != nullptr ? gameRenderWorld->NumAreas() : 0;
+    numAreaLocations = gameRenderWorld != nullptr ? RenderWorldNumAreas(gameRenderWorld) : 0;
     areaLocations = new zkLocationEntity*[numAreaLocations > 0 ? numAreaLocations : 1]();
 
     for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
@@ -285,7 +284,7 @@ void zkGameLocal::SpreadLocations() {
         auto* location = static_cast<zkLocationEntity*>(ent);
         zkVec3 origin;
         ent->spawnArgs.GetVector("origin", "0 0 0", origin);
-        const int area = gameRenderWorld->PointInArea(origin);
+        const int area = RenderWorldPointInArea(gameRenderWorld, origin);
         if (area < 0) {
             Printf("SpreadLocations: location '%s' is not in a valid area\n", ent->spawnArgs.GetString("name"));
             continue;
@@ -300,7 +299,7 @@ void zkGameLocal::SpreadLocations() {
         }
         areaLocations[area] = location;
         for (int other = 0; other < numAreaLocations; other++) {
-            if (other != area && gameRenderWorld->AreAreasConnected(area, other, PS_BLOCK_LOCATION)) {
+            if (other != area && RenderWorldAreAreasConnected(gameRenderWorld, area, other, PS_BLOCK_LOCATION)) {
                 areaLocations[other] = location;
             }
         }
@@ -385,8 +384,8 @@ void zkGameLocal::MapShutdown() {
     Printf("%s", BANNER_MAP_SHUTDOWN);
     gameState = GS_STOPPING;
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->DebugClearLines(0);
-        gameRenderWorld->DebugClearPolygons(0);
+        RenderWorldDebugClearLines(gameRenderWorld, 0);
+        RenderWorldDebugClearPolygons(gameRenderWorld, 0);
     }
     activeCamera = nullptr;
     cinematicActive = false;
@@ -398,7 +397,7 @@ void zkGameLocal::MapShutdown() {
     }
     ResetSoundWorld();
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->GameMapShutdown();
+        RenderWorldGameMapShutdown(gameRenderWorld);
     }
     pvs.Shutdown();
     clip.Shutdown();

@@ -9,7 +9,7 @@
 #include "game/GameLocal.h"
 #include "game/standins/AAS.h"
 #include "game/standins/Player.h"
-#include "game/standins/RenderWorld.h"
+#include "renderer/RenderWorld.h"
 #include "game/standins/WorldEntities.h"
 
 namespace {
@@ -141,7 +141,7 @@ bool zkGameLocal::InPlayerAreasPVS(zkEntity*) const {
 // world learns the state; a server's clients are told once they can be.
 void zkGameLocal::SetPortalState(int portal, int blockingBits) {
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->SetPortalState(portal, blockingBits);
+        RenderWorldSetPortalState(gameRenderWorld, portal, blockingBits);
     }
 }
 
@@ -201,7 +201,7 @@ zkLocationEntity* zkGameLocal::LocationForPoint(const zkVec3& point) {
     if (areaLocations == nullptr || gameRenderWorld == nullptr) {
         return nullptr;
     }
-    const int area = gameRenderWorld->PointInArea(point);
+    const int area = RenderWorldPointInArea(gameRenderWorld, point);
     if (area < 0) {
         return nullptr;
     }

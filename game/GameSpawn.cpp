@@ -13,7 +13,7 @@
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
 #include "game/standins/Entity.h"
-#include "game/standins/RenderWorld.h"
+#include "renderer/RenderWorld.h"
 #include "game/standins/Thread.h"
 #include "game/standins/WorldEntities.h"
 
@@ -320,11 +320,11 @@ bool wqGameLocal::ShouldSkipMapEntity(const zkDict& pairs) {
     }
 
     if (inlineMode == INLINE_WITH_RENDER_ENTITY) {
-        renderEntity_t* renderEntity = new renderEntity_t;
+        renderEntity_t* renderEntity = new renderEntity_t{};
         SpawnArgsToRenderEntity(pairs, *renderEntity);
-        renderEntity->entityNum = 0;
+        renderEntity->gameEntityNumber = 0;
         if (gameRenderWorld != nullptr) {
-            gameRenderWorld->AddEntityDef(renderEntity);
+            RenderWorldAddEntityDef(gameRenderWorld, renderEntity);
         }
         inlinedRenderEntities.Append(renderEntity);
     }

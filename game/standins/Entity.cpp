@@ -2,7 +2,7 @@
 
 #include "baselib/math/Angles.h"
 #include "game/GameLocal.h"
-#include "game/standins/RenderWorld.h"
+#include "renderer/RenderWorld.h"
 
 ZK_CLASS_DECLARATION(zkClass, zkEntity)
 ZK_END_CLASS

@@ -16,7 +16,7 @@
 #include "game/gamesys/Class.h"
 
 struct renderEntity_t;
-struct renderView_t;
+struct renderViewParms_t;
 
 // Bits of zkEntity::fl.
 enum zkEntityFlag : unsigned char {
@@ -61,7 +61,7 @@ public:
     virtual void Think() {}
     // True while dormant; never dormant with FL_NEVER_DORMANT.
     virtual bool CheckDormant() { return (fl & FL_NEVER_DORMANT) == 0 && (fl & FL_DORMANT) != 0; }
-    virtual const renderView_t* GetRenderView() { return nullptr; }
+    virtual const renderViewParms_t* GetRenderView() { return nullptr; }
 
     const char* GetName() const { return name.c_str(); }
     // Removes the old name from the game's name hash and enters the new one.

@@ -1,5 +1,6 @@
 #include "game/standins/Player.h"
 
+#include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 
 ZK_CLASS_DECLARATION(zkEntity, zkPlayer)
@@ -24,11 +25,11 @@ void zkPlayer::MoveToSpawnSpot() {
 
 void zkPlayer::InitActorState() { MoveToSpawnSpot(); }
 
-const renderView_t* zkPlayer::GetRenderView() {
-    view.vieworg = physics.origin;
-    view.viewaxis = physics.axis;
-    view.time = gameLocal.time;
-    gameLocal.CalcFov(DEFAULT_FOV, view.fov_x, view.fov_y);
+const renderViewParms_t* zkPlayer::GetRenderView() {
+    view.viewOrigin = physics.origin;
+    view.viewAxis = physics.axis;
+    view.viewTimeMs = gameLocal.time;
+    gameLocal.CalcFov(DEFAULT_FOV, view.fov_horizontal, view.fov_y);
     return &view;
 }
 
@@ -36,6 +37,6 @@ bool zkPlayer::HandleEscape() { return gameLocal.cinematicActive && gameLocal.Sk
 
 void zkPlayer::RenderPlayerView() {
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->RenderScene(GetRenderView());
+        RenderWorldRenderScene(gameRenderWorld, GetRenderView());
     }
 }

@@ -7,7 +7,7 @@
 // world from there. It moves, fights and carries nothing.
 
 #include "game/standins/Entity.h"
-#include "game/standins/RenderWorld.h"
+#include "renderer/RenderWorld.h"
 
 class zkPlayer : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkPlayer)
@@ -18,7 +18,7 @@ public:
 
     // Takes its health and goes to its spawn spot; thinks every frame.
     void Spawn();
-    const renderView_t* GetRenderView() override;
+    const renderViewParms_t* GetRenderView() override;
 
     bool IsDead() const { return health < 1; }
     // Consumes the escape key only while a cinematic runs, by asking to skip it.
@@ -43,7 +43,7 @@ public:
 
 private:
     void MoveToSpawnSpot();
-    renderView_t view;
+    renderViewParms_t view{};
 };
 
 class wqPlayer : public zkPlayer {

@@ -40,7 +40,7 @@ TEST_F(GameMap, StartRunsItsStepsInOrderAndLeavesTheMapRunning) {
     EXPECT_TRUE(InOrder(Output(), {"----------- Game Map Init ------------\n", "Spawning entities\n",
                                    "...7 entities spawned, 2 inhibited\n\n", "==== Processing events ====\n",
                                    "--------------------------------------\n"}));
-    EXPECT_EQ(renderWorld.calls, (std::vector<std::string>{"GameMapLoaded", "GameMapReady"}));
+    EXPECT_EQ(renderWorld.calls, (std::vector<std::string>{"GameMapLoaded maps/tiny", "GameMapReady"}));
     EXPECT_EQ(collision.calls.front(), "LoadMap maps/tiny");
     EXPECT_EQ(soundWorld.calls,
               (std::vector<std::string>{"ClearAllSoundEmitters", "FadeSoundClasses 0 0 0.5", "SetSpiritWalkMode 0",

@@ -65,10 +65,10 @@ TEST_F(GameInterface, ThePlayersViewHasTheFieldsOfViewOfTheScreensShape) {
         screen.width = c.width;
         screen.height = c.height;
         ASSERT_TRUE(game->Draw(0));
-        EXPECT_NEAR(renderWorld.lastView.fov_x, c.fovX, 0.001f) << c.width << "x" << c.height;
+        EXPECT_NEAR(renderWorld.lastView.fov_horizontal, c.fovX, 0.001f) << c.width << "x" << c.height;
         EXPECT_NEAR(renderWorld.lastView.fov_y, c.fovY, 0.001f) << c.width << "x" << c.height;
     }
-    EXPECT_EQ(renderWorld.lastView.vieworg, zkVec3(50.0f, 10.0f, 0.0f));
+    EXPECT_EQ(renderWorld.lastView.viewOrigin, zkVec3(50.0f, 10.0f, 0.0f));
     game->MapShutdown();
 }
 

@@ -16,7 +16,7 @@
 #include "baselib/text/CmdArgs.h"
 #include "collision/CollisionModel.h"
 #include "framework/CmdSystem.h"
-#include "game/standins/RenderWorld.h"
+#include "renderer/RenderWorld.h"
 #include "sound/SoundWorld.h"
 #include "tests/support/TestHost.h"
 
@@ -95,7 +95,8 @@ private:
 };
 
 // Areas 0..n-1 of a line along x, each 100 units wide from x = 0; areas are
-// connected when they share a group number.
+// connected when they share a group number. Records what the game asks of it;
+// everything else answers nothing.
 class FakeRenderWorld : public zkRenderWorld {
 public:
     std::vector<int> areaGroups;
@@ -103,23 +104,79 @@ public:
     int renderEntities = 0;
     int scenes = 0;
     int primaryViews = 0;
+    renderViewParms_t lastView{};
 
     int NumAreas() const override { return static_cast<int>(areaGroups.size()); }
     int PointInArea(const zkVec3& point) const override;
     bool AreAreasConnected(int a, int b, int) override { return areaGroups[a] == areaGroups[b]; }
     void DebugClearLines(int time) override { calls.push_back("DebugClearLines " + std::to_string(time)); }
     void DebugClearPolygons(int time) override { calls.push_back("DebugClearPolygons " + std::to_string(time)); }
-    void GameMapLoaded(const zkMapFile*) override { calls.emplace_back("GameMapLoaded"); }
+    void GameMapLoaded(const char* mapName) override { calls.push_back(std::string("GameMapLoaded ") + mapName); }
     void GameMapReady() override { calls.emplace_back("GameMapReady"); }
     void GameMapShutdown() override { calls.emplace_back("GameMapShutdown"); }
-    void SetPrimaryRenderView(const renderView_t*) override { primaryViews++; }
-    void RenderScene(const renderView_t* view) override {
+    void SetPrimaryRenderView(const renderViewParms_t*) override { primaryViews++; }
+    void RenderScene(const renderViewParms_t* view) override {
         scenes++;
         lastView = *view;
     }
-    renderView_t lastView;
     int AddEntityDef(const renderEntity_t*) override { return renderEntities++; }
-    void SetPortalState(int, int) override {}
+    void SetPortalState(int portal, int blockBits) override {
+        calls.push_back("SetPortalState " + std::to_string(portal) + " " + std::to_string(blockBits));
+    }
+
+    bool InitFromMap(const char*) override { return false; }
+    void UpdateEntityDef(int, const renderEntity_t*) override {}
+    void FreeEntityDef(int) override {}
+    const renderEntity_t* GetRenderEntity(int) const override { return nullptr; }
+    int AddLightDef(const renderLightParms_t*) override { return 0; }
+    void UpdateLightDef(int, const renderLightParms_t*) override {}
+    void FreeLightDef(int) override {}
+    const renderLightParms_t* GetRenderLight(int) const override { return nullptr; }
+    void EmptyHook10() override {}
+    void EmptyHook11() override {}
+    int AddEffectDef(const renderEffect_t*, int) override { return 0; }
+    bool UpdateEffectDef(int, const renderEffect_t*, int) override { return false; }
+    void StopEffectDef(int, bool) override {}
+    xjRenderEffect* GetEffectDef(int) const override { return nullptr; }
+    void FreeEffectDef(int) override {}
+    bool EffectQuery3(void*, void*, void*) override { return false; }
+    void EmptyHook18() override {}
+    void EmptyHook19() override {}
+    void FreeDefs() override {}
+    void EmptyHook21() override {}
+    void GenerateAllInteractions() override {}
+    void ProjectDecalOntoWorld(const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
+    void ProjectDecal(int, const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
+    void ProjectOverlay(int, const zkPlane[2], const zkMaterial*) override {}
+    void RemoveDecals(int) override {}
+    int NumPortals() const override { return 0; }
+    int FindPortal(const zkBounds&) const override { return 0; }
+    int GetPortalState(int) override { return 0; }
+    int BoundsInAreas(const zkBounds&, int*, int) const override { return 0; }
+    int NumPortalsInArea(int) override { return 0; }
+    areaExit_t GetPortal(int, int) override { return areaExit_t{}; }
+    guiHit_t GuiTraceCompat(int, zkVec3, zkVec3, int) const override { return guiHit_t{}; }
+    bool ModelTrace(modelTraceResult_t&, int, const zkVec3&, const zkVec3&, float) const override { return false; }
+    bool Trace(modelTraceResult_t&, const zkVec3&, const zkVec3&, float, bool, bool) const override { return false; }
+    bool FastWorldTrace(modelTraceResult_t&, const zkVec3&, const zkVec3&) const override { return false; }
+    void StartWritingDemo(zkDemoFile*) override {}
+    void EmptyHook60() override {}
+    void RegenerateWorld() override {}
+    void DebugClearAll(int, int) override {}
+    void DebugArrow(const zkVec4&, const zkVec3&, const zkVec3&, int, const int) override {}
+    void DebugWinding(const zkVec4&, const zkWinding&, const zkVec3&, const zkMat3&, const int, const bool) override {}
+    void DebugCircle(const zkVec4&, const zkVec3&, const zkVec3&, const float, const int, const int,
+                     const bool) override {}
+    void DebugSphere(const zkVec4&, const zkSphere&, const int, bool) override {}
+    void EmptyHook71() override {}
+    void DebugBox(const zkVec4&, const zkBox&, const int) override {}
+    void DebugFrustum(const zkVec4&, const zkFrustum&, const bool, const int) override {}
+    void DebugCone(const zkVec4&, const zkVec3&, const zkVec3&, float, float, const int) override {}
+    void DebugAxis(const zkVec3&, const zkMat3&) override {}
+    void DebugPolygon(const zkVec4&, const zkWinding&, const int, const bool) override {}
+    void DebugText(const char*, const zkVec3&, float, const zkVec4&, const zkMat3&, const int, const int,
+                   bool) override {}
+    void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
 };
 
 class FakeSoundWorld : public zkSoundWorld {
