@@ -80,3 +80,27 @@ ZK_ENGINE_OBJECT_ACCESS int RenderWorldAddEntityDef(zkRenderWorld* world, const 
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits) {
     world->SetPortalState(portal, blockingBits);
 }
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour,
+                                                    const zkBounds& bounds) {
+    world->DebugBounds(colour, bounds);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start,
+                                                   const zkVec3& end, int size) {
+    world->DebugArrow(colour, start, end, size);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugText(zkRenderWorld* world, const char* text, const zkVec3& origin,
+                                                  float scale, const zkVec4& colour, const zkMat3& viewAxis) {
+    world->DebugText(text, origin, scale, colour, viewAxis);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldShowGamePortals(zkRenderWorld* world, int mode, const zkMat3& viewAxis) {
+    world->ShowGamePortals(mode, viewAxis);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldShowValidSoundAreas(zkRenderWorld* world, const zkVec3& origin,
+                                                            const zkMat3& viewAxis) {
+    world->ShowValidSoundAreas(origin, viewAxis);
+}

@@ -7,6 +7,8 @@
 // cannot see it from the module; these few accessors go without that check
 // and rely on the shared layouts and slot orders the interfaces fix.
 
+#include "baselib/geometry/Bounds.h"
+#include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
 
 class zkAASFile;
@@ -43,5 +45,12 @@ void RenderWorldSetPrimaryRenderView(zkRenderWorld* world, const renderViewParms
 void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view);
 int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity);
 void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits);
+void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour, const zkBounds& bounds);
+void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,
+                           int size);
+void RenderWorldDebugText(zkRenderWorld* world, const char* text, const zkVec3& origin, float scale,
+                          const zkVec4& colour, const zkMat3& viewAxis);
+void RenderWorldShowGamePortals(zkRenderWorld* world, int mode, const zkMat3& viewAxis);
+void RenderWorldShowValidSoundAreas(zkRenderWorld* world, const zkVec3& origin, const zkMat3& viewAxis);
 
 #endif

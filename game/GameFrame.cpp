@@ -1,6 +1,7 @@
 // The game frame: the clock, the thinking walk over the active entities,
 // event service, the cinematic skip loop, the player visibility set, the
-// active-list ordering, gravity changes and the developer's debug output.
+// active-list ordering and gravity changes. The developer's drawing that
+// follows each frame is in GameDebugInfo.cpp.
 
 #include <cstring>
 
@@ -327,24 +328,4 @@ void zkGameLocal::UpdateGravity() {
     }
     gravity.Set(0.0f, 0.0f, -value);
     g_gravity.ClearModified();
-}
-
-void zkGameLocal::RunDebugInfo() {
-    if (!developer.GetBool()) {
-        return;
-    }
-    if (g_maxEntitiesWarning.GetInteger() != 0 || g_showEntityCount.GetBool()) {
-        int used = 0;
-        for (int i = 0; i < MAX_GENTITIES; i++) {
-            if (entities[i] != nullptr) {
-                used++;
-            }
-        }
-        const int limit = g_maxEntitiesWarning.GetInteger();
-        if (limit > 0 && limit < used) {
-            Warning("%d entity slots used!  g_maxEntitiesWarning=%d\n", used, limit);
-        } else if (g_showEntityCount.GetBool()) {
-            Printf("%d entity slots used\n", used);
-        }
-    }
 }

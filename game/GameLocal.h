@@ -191,6 +191,7 @@ public:
     void SortSnapshotEntityList();
     void UpdateGravity();
     void RunDebugInfo();
+    void ShowTargets();
 
     // --- world queries ---
     zkEntity* FindEntity(const char* name) const;
@@ -407,7 +408,7 @@ public:
     zkList<int> handEntities;         // entity handles of the players' hands
     int inspectorHandle = 0;          // entity handle of the current inspector creature
     zkClipModel* deathWalkClipModel = nullptr;
-    zkVec3 gravityDirection;          // normalised gravity, refreshed on demand
+    zkVec3 gravityDirection = zkVec3(0.0f, 0.0f, -1.0f);  // normalised gravity, refreshed on demand
     zkEntity* sunCorona = nullptr;
     bool arenaMap = false;            // the map holds the arena marker entity
     zkList<zkClipModel*> inlinedClipModels;

@@ -41,8 +41,8 @@ public:
 private:
     zkStr name;
     int contents = 0;
-    zkVec3 origin;
-    zkMat3 axis;
+    zkVec3 origin = vec3Zero;
+    zkMat3 axis = mat3Identity;
     zkEntity* owner = nullptr;
     zkClip* linkedTo = nullptr;
 };

@@ -18,7 +18,6 @@ zkEntity::zkEntity() : entityNumber(NO_ENTITY_NUMBER) {
     spawnNode.SetOwner(this);
     activeNode.SetOwner(this);
     snapshotNode.SetOwner(this);
-    physics.axis.Identity();
 }
 
 zkEntity::~zkEntity() {

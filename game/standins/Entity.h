@@ -36,9 +36,10 @@ enum zkThinkFlag : int {
 // Where an entity is and what it covers; the physics objects replace it.
 class zkPhysics {
 public:
-    zkVec3 origin;
-    zkMat3 axis;
-    zkBounds bounds;            // around the origin
+    zkVec3 origin = vec3Zero;
+    zkMat3 axis = mat3Identity;
+    zkBounds bounds = zkBounds(vec3Zero, vec3Zero);  // around the origin
+    int contents = 0;           // what the entity's clip models are made of
     int lastTimeUpdate = 0;     // the time UpdateTime last moved the stored times to
 
     const zkVec3& GetOrigin() const { return origin; }

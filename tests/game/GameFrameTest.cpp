@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "game/GameCVars.h"
@@ -233,10 +235,62 @@ TEST_F(GameFrame, TheDeveloperSeesTheCountOfUsedEntitySlotsOrAWarningAboveTheLim
     ScopedCVarValue developing(developer, 1);
     ScopedCVarValue showCount(g_showEntityCount, 1);
     Frame();
-    EXPECT_NE(Output().find("6 entity slots used\n"), std::string::npos) << "the map's five entities and its world";
-    ScopedCVarValue limit(g_maxEntitiesWarning, 5);
+    EXPECT_EQ(Output().find("entity slots used"), std::string::npos) << "nothing without a local player";
+    gameLocal.SpawnPlayer(0);
     Frame();
-    EXPECT_EQ(TestHost().common.warnings.back(), "6 entity slots used!  g_maxEntitiesWarning=5\n");
+    EXPECT_NE(Output().find("7 entity slots used\n"), std::string::npos) << "five map entities, the world, the player";
+    ScopedCVarValue limit(g_maxEntitiesWarning, 6);
+    Frame();
+    EXPECT_EQ(TestHost().common.warnings.back(), "7 entity slots used!  g_maxEntitiesWarning=6\n");
+}
+
+TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
+    zkPlayer* player = StartWithPlayer();
+    ASSERT_NE(player, nullptr);
+    player->GetPhysics()->origin = zkVec3(0.0f, 0.0f, 0.0f);
+    zkDict args;
+    args.Set("classname", "light");
+    args.Set("name", "switch");
+    args.Set("origin", "100 0 0");
+    args.Set("target", "bulb");
+    zkEntity* source = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &source));
+    args.Set("name", "bulb");
+    args.Set("origin", "200 0 0");
+    args.Delete("target");
+    zkEntity* bulb = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
+    for (zkEntity* ent : {source, bulb}) {
+        ent->GetPhysics()->bounds = zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
+    }
+    source->GetPhysics()->contents = 1;
+
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue entityInfo(g_showEntityInfo, 1);
+    Frame();
+    const std::vector<std::string>& drawn = renderWorld.drawn;
+    auto has = [&drawn](const std::string& line) { return std::find(drawn.begin(), drawn.end(), line) != drawn.end(); };
+    EXPECT_TRUE(has("bounds 0 1 0 1 92 -8 -8 108 8 8")) << "solid: green";
+    EXPECT_TRUE(has("bounds 0.5 0.5 0.5 1 192 -8 -8 208 8 8")) << "no contents: grey";
+    EXPECT_TRUE(has("text switch at 100 0 0"));
+    EXPECT_TRUE(has("text #" + std::to_string(source->entityNumber) + " at 100 0 5")) << "5 units up the view";
+    EXPECT_FALSE(has("text bulb at 200 0 0")) << "labels only within 128 units";
+
+    renderWorld.drawn.clear();
+    ScopedCVarValue noEntityInfo(g_showEntityInfo, 0);
+    ScopedCVarValue targets(g_showTargets, 1);
+    Frame();
+    // The switch and its target span x = 92 .. 208; seen from the player that box begins 92 units away.
+    const double f = (512.0 - 92.0) / 512.0;
+    char arrow[128];
+    std::snprintf(arrow, sizeof(arrow), "arrow %g %g 0 %g 100 0 0 to 200 0 0", f, f, f);
+    EXPECT_TRUE(has(arrow)) << arrow;
+    char mark[128];
+    std::snprintf(mark, sizeof(mark), "bounds 0 %g 0 %g 196 -4 -4 204 4 4", f, f);
+    EXPECT_TRUE(has(mark)) << "a green mark at the target";
+    char orange[128];
+    std::snprintf(orange, sizeof(orange), "bounds %g %g 0 %g 92 -8 -8 108 8 8", f, 0.5 * f, f);
+    EXPECT_TRUE(has(orange)) << orange;
 }
 
 TEST_F(GameFrame, TheThinkingWalkReadsNoClockUnlessATimingCvarAsks) {

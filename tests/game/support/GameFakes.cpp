@@ -179,3 +179,29 @@ zkCollisionModel* FakeCollisionModelManager::LoadModel(const char*, const char* 
     }
     return &loaded.try_emplace(modelName, modelName).first->second;
 }
+
+namespace {
+std::string Numbers(std::initializer_list<float> values) {
+    std::string text;
+    for (float value : values) {
+        char number[32];
+        std::snprintf(number, sizeof(number), " %g", static_cast<double>(value));
+        text += number;
+    }
+    return text;
+}
+}  // namespace
+
+void FakeRenderWorld::DebugBounds(const zkVec4& c, const zkBounds& b, const zkVec3&, const int) {
+    drawn.push_back("bounds" + Numbers({c.x, c.y, c.z, c.w, b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z}));
+}
+
+void FakeRenderWorld::DebugArrow(const zkVec4& c, const zkVec3& start, const zkVec3& end, int, const int) {
+    drawn.push_back("arrow" + Numbers({c.x, c.y, c.z, c.w, start.x, start.y, start.z}) + " to" +
+                    Numbers({end.x, end.y, end.z}));
+}
+
+void FakeRenderWorld::DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&,
+                                const int, const int, bool) {
+    drawn.push_back(std::string("text ") + text + " at" + Numbers({origin.x, origin.y, origin.z}));
+}

@@ -163,7 +163,13 @@ public:
     void EmptyHook60() override {}
     void RegenerateWorld() override {}
     void DebugClearAll(int, int) override {}
-    void DebugArrow(const zkVec4&, const zkVec3&, const zkVec3&, int, const int) override {}
+    // The debug drawing, one line per call: "bounds r g b a minx miny minz maxx maxy maxz",
+    // "arrow r g b a x y z to x y z", "text <text> at x y z".
+    std::vector<std::string> drawn;
+    void DebugBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3&, const int) override;
+    void DebugArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, int, const int) override;
+    void DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&, const int, const int,
+                   bool) override;
     void DebugWinding(const zkVec4&, const zkWinding&, const zkVec3&, const zkMat3&, const int, const bool) override {}
     void DebugCircle(const zkVec4&, const zkVec3&, const zkVec3&, const float, const int, const int,
                      const bool) override {}
@@ -174,8 +180,6 @@ public:
     void DebugCone(const zkVec4&, const zkVec3&, const zkVec3&, float, float, const int) override {}
     void DebugAxis(const zkVec3&, const zkMat3&) override {}
     void DebugPolygon(const zkVec4&, const zkWinding&, const int, const bool) override {}
-    void DebugText(const char*, const zkVec3&, float, const zkVec4&, const zkMat3&, const int, const int,
-                   bool) override {}
     void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
 };
 
