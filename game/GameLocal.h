@@ -8,10 +8,12 @@
 // The operations are spread over one source file per concern: start and
 // shutdown (GameLocal.cpp), registration and spawning (GameSpawn.cpp), the
 // map life cycle (GameMap.cpp), players and spawn spots (GamePlayer.cpp),
-// the frame (GameFrame.cpp), world queries (GameQueries.cpp), cinematics and
-// menu hooks (GameView.cpp), media precaching (GamePrecache.cpp), the
-// auxiliary panel (GameAuxDisplay.cpp) and console commands
-// (GameCommands.cpp).
+// the frame (GameFrame.cpp) and the developer's drawing after it
+// (GameDebugInfo.cpp), world queries (GameQueries.cpp), cinematics and menu
+// hooks (GameView.cpp), media precaching (GamePrecache.cpp), the auxiliary
+// panel (GameAuxDisplay.cpp) and console commands (GameCommands.cpp). Calls
+// into engine objects whose classes the engine defines go through
+// EngineAccess.h.
 
 #include "baselib/containers/Dict.h"
 #include "baselib/containers/HashIndex.h"
