@@ -26,6 +26,8 @@ void zkPlayer::MoveToSpawnSpot() {
 void zkPlayer::InitActorState() { MoveToSpawnSpot(); }
 
 const renderViewParms_t* zkPlayer::GetRenderView() {
+    view.width = VIEW_WIDTH;
+    view.height = VIEW_HEIGHT;
     view.viewOrigin = physics.origin;
     view.viewAxis = physics.axis;
     view.viewTimeMs = gameLocal.time;

@@ -15,6 +15,9 @@ class zkPlayer : public zkEntity {
 public:
     static constexpr int DEFAULT_HEALTH = 100;
     static constexpr float DEFAULT_FOV = 90.0f;
+    // The view covers the whole 640 x 480 virtual screen.
+    static constexpr int VIEW_WIDTH = 640;
+    static constexpr int VIEW_HEIGHT = 480;
 
     // Takes its health and goes to its spawn spot; thinks every frame.
     void Spawn();
