@@ -3,6 +3,7 @@
 #include "collision/AASFile.h"
 #include "framework/decl/types/DeclEntityDef.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/model/RenderModel.h"
 #include "renderer/RenderWorld.h"
 #include "sound/SoundShader.h"
 #include "sound/SoundSystem.h"
@@ -103,4 +104,8 @@ ZK_ENGINE_OBJECT_ACCESS void RenderWorldShowGamePortals(zkRenderWorld* world, in
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldShowValidSoundAreas(zkRenderWorld* world, const zkVec3& origin,
                                                             const zkMat3& viewAxis) {
     world->ShowValidSoundAreas(origin, viewAxis);
+}
+
+ZK_ENGINE_OBJECT_ACCESS zkRenderModel* FindRenderModel(const char* name) {
+    return renderModelManager != nullptr ? renderModelManager->FindModel(name) : nullptr;
 }

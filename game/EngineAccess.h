@@ -14,6 +14,7 @@
 class zkAASFile;
 class zkDecl;
 class zkDict;
+class zkRenderModel;
 class zkRenderWorld;
 struct aasFileParams_t;
 struct renderEntity_t;
@@ -31,6 +32,10 @@ const aasFileParams_t* AASFileSettings(const zkAASFile* file);
 void SetSoundMuted(bool muted);
 // The render system's screen size, 0 by 0 without a render system.
 void GetScreenSize(int& width, int& height);
+
+// The render model of that name (the manager's default model for an unknown
+// name), or null while the engine has no render model manager.
+zkRenderModel* FindRenderModel(const char* name);
 
 // The game's calls into a render world (its class lives in the engine too).
 int RenderWorldNumAreas(const zkRenderWorld* world);

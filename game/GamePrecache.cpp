@@ -150,8 +150,11 @@ void zkGameLocal::PrecacheDictMedia(const zkDict* dict) {
     };
     walk("model", [](const zkDictPair* kv) {
         declManager->DeclShowPrintf("Precaching model %s\n", kv->GetValue());
-        if (declManager->FindType(DECL_MODELDEF, kv->GetValue(), false) == nullptr && collisionModelManager != nullptr) {
-            collisionModelManager->LoadModel(nullptr, kv->GetValue(), true);
+        if (declManager->FindType(DECL_MODELDEF, kv->GetValue(), false) == nullptr) {
+            FindRenderModel(kv->GetValue());
+            if (collisionModelManager != nullptr) {
+                collisionModelManager->LoadModel(nullptr, kv->GetValue(), true);
+            }
         }
     });
     if (const char* shader = dict->GetString("s_shader"); shader[0] != '\0') {
@@ -195,6 +198,7 @@ void wqGameLocal::PrecacheDictMedia(const zkDict* dict) {
     for (const zkDictPair* kv = dict->MatchPrefix("clipmodel"); kv != nullptr; kv = dict->MatchPrefix("clipmodel", kv)) {
         if (kv->GetValue()[0] != '\0') {
             declManager->DeclShowPrintf("Precaching clipmodel: %s\n", kv->GetValue());
+            FindRenderModel(kv->GetValue());
         }
     }
     for (const zkDictPair* kv = dict->MatchPrefix("beam"); kv != nullptr; kv = dict->MatchPrefix("beam", kv)) {
@@ -207,6 +211,7 @@ void wqGameLocal::PrecacheDictMedia(const zkDict* dict) {
         } else {
             declManager->DeclShowPrintf("Precaching beam %s\n", kv->GetValue());
             declManager->FindType(DECL_BEAM, kv->GetValue(), true);
+            FindRenderModel(kv->GetValue());
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "game/standins/Entity.h"
 
 #include "baselib/math/Angles.h"
+#include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "renderer/RenderWorld.h"
 
@@ -69,6 +70,7 @@ void zkEntity::BecomeInactive(int flags) {
 }
 
 void SpawnArgsToRenderEntity(const zkDict& args, renderEntity_t& renderEntity) {
+    renderEntity.hModel = FindRenderModel(args.GetString("model"));
     args.GetVector("origin", "0 0 0", renderEntity.origin);
     if (!args.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", renderEntity.axis)) {
         renderEntity.axis = zkAngles(0.0f, args.GetFloat("angle", "0"), 0.0f).ToMat3();

@@ -100,7 +100,7 @@ public:
     zkPhysics physics;
 };
 
-// Fills a render entity from spawn arguments: its origin and orientation.
+// Fills a render entity from spawn arguments: its model, origin and orientation.
 void SpawnArgsToRenderEntity(const zkDict& args, renderEntity_t& renderEntity);
 
 #endif

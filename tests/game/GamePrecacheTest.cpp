@@ -9,6 +9,10 @@ namespace {
 
 class GamePrecache : public GameWorldTest {
 protected:
+    void TearDown() override {
+        renderModelManager = nullptr;
+        GameWorldTest::TearDown();
+    }
     ScopedCVarValue precache{com_precache, 1};
     ScopedCVarValue forceCache{sys_forceCache, 0};
 
@@ -32,6 +36,8 @@ TEST_F(GamePrecache, NothingIsPrecachedWhenPrecachingIsOffAndNoBuildIsMade) {
 
 TEST_F(GamePrecache, EachKindOfKeyAsksForItsResourceInTableOrder) {
     decls.AddDefinitions(R"(modelDef md_known { "mesh" "x" })");
+    FakeModelManager models;
+    renderModelManager = &models;
     Precache({{"model", "md_known"},
               {"model_broken", "models/crate"},
               {"s_shader", "hum"},
@@ -50,8 +56,10 @@ TEST_F(GamePrecache, EachKindOfKeyAsksForItsResourceInTableOrder) {
               {"def_debris", "light"},
               {"snd_empty", ""}});
     EXPECT_EQ(decls.Lookups(DECL_MODELDEF), (std::vector<std::string>{"md_known", "models/crate"}));
+    renderModelManager = nullptr;
     EXPECT_EQ(collision.calls, std::vector<std::string>{"LoadModel models/crate precache"})
         << "a model definition loads no model directly";
+    EXPECT_EQ(models.found, std::vector<std::string>{"models/crate"});
     EXPECT_EQ(decls.Lookups(DECL_SOUND), (std::vector<std::string>{"hum", "door_open"}));
     EXPECT_EQ(decls.Lookups(DECL_MATERIAL), (std::vector<std::string>{"textures/t", "b", "a", "icons/key"}));
     EXPECT_EQ(decls.Lookups(DECL_FX), std::vector<std::string>{"fx/spark"});
@@ -65,7 +73,11 @@ TEST_F(GamePrecache, EachKindOfKeyAsksForItsResourceInTableOrder) {
 }
 
 TEST_F(GamePrecache, ThisGameAlsoPrecachesClipModelsAndBeams) {
+    FakeModelManager models;
+    renderModelManager = &models;
     Precache({{"clipmodel", "models/crate_clip"}, {"beam", "beams/laser.beam"}, {"beam_alt", "light"}});
+    renderModelManager = nullptr;
+    EXPECT_EQ(models.found, (std::vector<std::string>{"models/crate_clip", "beams/laser.beam"}));
     EXPECT_EQ(decls.shown,
               (std::vector<std::string>{"Precaching clipmodel: models/crate_clip\n", "Precaching beam beams/laser.beam\n",
                                         "Precaching beam entityDef light\n"}));

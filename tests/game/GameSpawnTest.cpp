@@ -32,6 +32,7 @@ protected:
     }
 
     void TearDown() override {
+        renderModelManager = nullptr;
         gameLocal.MapClear(true);
         GameWorldTest::TearDown();
     }
@@ -245,6 +246,16 @@ TEST_F(GameSpawn, TheTinyMapSpawnsItsEntitiesInlinesItsStaticsAndCountsWhatItLef
         EXPECT_EQ(gameLocal.inlinedClipModels.Num(), 0) << "the world's end frees what was inlined";
         EXPECT_EQ(gameLocal.clip.NumLinked(), 0);
     }
+}
+
+TEST_F(GameSpawn, AnInlinedStaticDrawsItsOwnModel) {
+    FakeModelManager models;
+    renderModelManager = &models;
+    StartTinyMap();
+    renderModelManager = nullptr;
+    EXPECT_EQ(models.found, std::vector<std::string>{"models/crate"});
+    ASSERT_EQ(renderWorld.entityModels.size(), 1u);
+    EXPECT_EQ(renderWorld.entityModels[0], reinterpret_cast<zkRenderModel*>(&models.markers[1]));
 }
 
 TEST_F(GameSpawn, AMapWhoseFirstEntityIsNoWorldStops) {

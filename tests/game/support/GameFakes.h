@@ -17,6 +17,7 @@
 #include "collision/CollisionModel.h"
 #include "framework/CmdSystem.h"
 #include "renderer/RenderWorld.h"
+#include "renderer/model/RenderModel.h"
 #include "sound/SoundWorld.h"
 #include "tests/support/TestHost.h"
 
@@ -119,7 +120,12 @@ public:
         scenes++;
         lastView = *view;
     }
-    int AddEntityDef(const renderEntity_t*) override { return renderEntities++; }
+    // The models of the render entities added.
+    std::vector<const zkRenderModel*> entityModels;
+    int AddEntityDef(const renderEntity_t* entity) override {
+        entityModels.push_back(entity->hModel);
+        return renderEntities++;
+    }
     void SetPortalState(int portal, int blockBits) override {
         calls.push_back("SetPortalState " + std::to_string(portal) + " " + std::to_string(blockBits));
     }
@@ -264,6 +270,31 @@ public:
 
 private:
     std::map<std::string, FakeCollisionModel> loaded;
+};
+
+// Finds every model; the models are markers, never looked into.
+class FakeModelManager : public zkRenderModelManager {
+public:
+    std::vector<std::string> found;
+    char markers[4] = {};
+    void Init() override {}
+    void Shutdown() override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    int NumModelsToLoad() const override { return 0; }
+    zkRenderModel* AllocModel() override { return nullptr; }
+    void FreeModel(zkRenderModel*) override {}
+    zkRenderModel* FindModel(const char* name) override {
+        found.emplace_back(name);
+        return reinterpret_cast<zkRenderModel*>(&markers[found.size() % 4]);
+    }
+    zkRenderModel* CheckModel(const char*) override { return nullptr; }
+    zkRenderModel* DefaultModel() override { return nullptr; }
+    void AddModel(zkRenderModel*) override {}
+    void RemoveModel(zkRenderModel*) override {}
+    void ReloadModels(bool) override {}
+    void WritePrecacheCommands(zkFile*) override {}
+    void FreeModelVertexCaches() override {}
 };
 
 #endif
