@@ -5,6 +5,7 @@
 
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "sound/RenderWorldSoundAreas.h"
 #include "sound/SoundCVars.h"
 #include "sound/SoundSystemLocal.h"
 
@@ -36,6 +37,10 @@ void zkSoundWorldLocal::pool_t<T>::Give(T* record) {
 }
 
 zkSoundWorldLocal::zkSoundWorldLocal(zkRenderWorld* renderWorld) : renderWorld(renderWorld) {
+    if (renderWorld != nullptr) {
+        renderWorldAreas = std::make_unique<zkRenderWorldSoundAreas>(renderWorld);
+        areaSource = renderWorldAreas.get();
+    }
     emitters.SetGranularity(EMITTER_GRANULARITY);
     AllocSoundEmitter();
     localEmitter = emitters[0];

@@ -165,6 +165,8 @@ private:
     zkRenderWorld* renderWorld;
     zkDemoFile* writeDemo = nullptr;  // not owned; set while recording
     const zkSoundAreaSource* areaSource = nullptr;
+    // The render world's areas, when the world was made for one.
+    std::unique_ptr<zkSoundAreaSource> renderWorldAreas;
     float currentCushion = SILENT_DB;
     float shakeAmplitude = 0.0f;
     zkMat3 listenerAxis = zkMat3(zkVec3(1.0f, 0.0f, 0.0f), zkVec3(0.0f, 1.0f, 0.0f), zkVec3(0.0f, 0.0f, 1.0f));
