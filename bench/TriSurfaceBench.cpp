@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/SeamMesh.h"
 #include "framework/CVar.h"
 #include "tests/support/EngineCommandSystems.h"
 #include "renderer/geometry/TriSurface.h"
@@ -25,54 +26,8 @@ namespace {
 
 constexpr int TRIANGLE_COUNTS[] = {10000, 100000, 500000};
 
-struct seamMesh_t {
-    std::vector<zkDrawVert> verts;
-    std::vector<int> indexes;
-};
-
-const seamMesh_t& Mesh(int numTris) {
-    static std::vector<std::pair<int, seamMesh_t>> meshes;
-    for (const auto& entry : meshes) {
-        if (entry.first == numTris) {
-            return entry.second;
-        }
-    }
-    seamMesh_t mesh;
-    const int numQuads = numTris / 2;
-    int side = 1;
-    while (side * side < numQuads) {
-        side++;
-    }
-    for (int q = 0; q < numQuads; q++) {
-        const float x = static_cast<float>(q % side);
-        const float y = static_cast<float>(q / side);
-        const int base = static_cast<int>(mesh.verts.size());
-        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (const auto& c : corners) {
-            zkDrawVert v{};
-            v.xyz.Set(x + c[0], y + c[1], 0.25f * (x + c[0]) * (y + c[1]) / side);
-            v.st.Set(c[0], c[1]);
-            mesh.verts.push_back(v);
-        }
-        for (const int k : {0, 1, 2, 0, 2, 3}) {
-            mesh.indexes.push_back(base + k);
-        }
-    }
-    meshes.emplace_back(numTris, std::move(mesh));
-    return meshes.back().second;
-}
-
-triSurface_t Surface(const seamMesh_t& mesh) {
-    triSurface_t tri{};
-    tri.numVerts = static_cast<int>(mesh.verts.size());
-    tri.numIndexes = static_cast<int>(mesh.indexes.size());
-    tri.verts = const_cast<zkDrawVert*>(mesh.verts.data());
-    tri.indexes = const_cast<int*>(mesh.indexes.data());
-    return tri;
-}
-
 void BM_SilRemap(benchmark::State& state) {
-    triSurface_t tri = Surface(Mesh(static_cast<int>(state.range(0))));
+    triSurface_t tri = SeamSurface(SeamMesh(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         R_BuildSilRemap(&tri);
         benchmark::DoNotOptimize(tri.silRemap);
@@ -82,7 +37,7 @@ void BM_SilRemap(benchmark::State& state) {
 }
 
 void BM_ShadowIndexBuffer(benchmark::State& state) {
-    const seamMesh_t& mesh = Mesh(static_cast<int>(state.range(0)));
+    const seamMesh_t& mesh = SeamMesh(static_cast<int>(state.range(0)));
     std::vector<unsigned> out(mesh.indexes.size());
     for (auto _ : state) {
         meshopt_generateShadowIndexBuffer(out.data(), reinterpret_cast<const unsigned*>(mesh.indexes.data()),
@@ -94,7 +49,7 @@ void BM_ShadowIndexBuffer(benchmark::State& state) {
 }
 
 void BM_SilEdges(benchmark::State& state) {
-    triSurface_t tri = Surface(Mesh(static_cast<int>(state.range(0))));
+    triSurface_t tri = SeamSurface(SeamMesh(static_cast<int>(state.range(0))));
     R_BuildSilRemap(&tri);
     for (auto _ : state) {
         R_FindSilhouetteEdges(&tri);
@@ -107,7 +62,7 @@ void BM_SilEdges(benchmark::State& state) {
 }
 
 void BM_AdjacencyIndexBuffer(benchmark::State& state) {
-    const seamMesh_t& mesh = Mesh(static_cast<int>(state.range(0)));
+    const seamMesh_t& mesh = SeamMesh(static_cast<int>(state.range(0)));
     std::vector<unsigned> out(mesh.indexes.size() * 2);
     for (auto _ : state) {
         meshopt_generateAdjacencyIndexBuffer(out.data(), reinterpret_cast<const unsigned*>(mesh.indexes.data()),
@@ -134,8 +89,8 @@ void Register() {
 // Both remaps name the first vertex of each position.
 void CheckSameRemap() {
     for (const int count : TRIANGLE_COUNTS) {
-        const seamMesh_t& mesh = Mesh(count);
-        triSurface_t tri = Surface(mesh);
+        const seamMesh_t& mesh = SeamMesh(count);
+        triSurface_t tri = SeamSurface(mesh);
         R_BuildSilRemap(&tri);
         std::vector<unsigned> theirs(mesh.indexes.size());
         meshopt_generateShadowIndexBuffer(theirs.data(), reinterpret_cast<const unsigned*>(mesh.indexes.data()),
