@@ -88,12 +88,12 @@ TEST_F(GamePrecache, ThisGameAlsoPrecachesClipModelsAndBeams) {
 TEST_F(GamePrecache, ABuildWritesTheOggBatchWithTheSizesOfTheShakeSounds) {
     TestHost().cvarSystem.Set("com_makingBuild", "1");
     TestHost().cvarSystem.Set("fs_savepath", "/save");
-    TestHost().fileSystem.AddFile("sound/quake.wav", std::string(3000, 'q'));
-    gameLocal.shakeSounds.Append("sound/quake.wav");
+    TestHost().fileSystem.AddFile("sound/rumble.wav", std::string(3000, 'q'));
+    gameLocal.shakeSounds.Append("sound/rumble.wav");
     gameLocal.shakeSounds.Append("sound/gone.wav");
     gameLocal.PrecacheDictMedia(nullptr);
     EXPECT_EQ(TestHost().fileSystem.Contents("makeogg.bat"),
-              "echo \"sound\\quake.wav\" (2 kB)\r\n"
+              "echo \"sound\\rumble.wav\" (2 kB)\r\n"
               "echo \"sound\\gone.wav\" (-1 kB)\r\n"
               "echo 2 kB in shake sounds\r\n\r\n\r\n"
               "echo 0 kB in miscellaneous skipped sounds\r\n\r\n\r\n"
