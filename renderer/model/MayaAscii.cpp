@@ -81,7 +81,7 @@ private:
     template <class T>
     void Allocate(T*& array, int& count, const attributeHeader_t& header, int minimum = 0,
                   long long elementSize = sizeof(T));
-    void CheckIndex(int index, int count);
+    void CheckIndex(long long index, int count);
 
     void ReadTransform();
     void ReadMesh();
@@ -202,7 +202,7 @@ void zkMayaAsciiReader::Allocate(T*& array, int& count, const attributeHeader_t&
     array = static_cast<T*>(MayaClearedArray(fileName, entries, elementSize));
 }
 
-void zkMayaAsciiReader::CheckIndex(int index, int count) {
+void zkMayaAsciiReader::CheckIndex(long long index, int count) {
     if (index < 0 || index >= count) {
         MayaLoaderError(fileName, "Index out of range.");
     }
@@ -299,7 +299,7 @@ void zkMayaAsciiReader::ReadMeshAttribute(const attributeHeader_t& header) {
 void zkMayaAsciiReader::ReadVertexes(const attributeHeader_t& header) {
     Allocate(mesh->vertexes, mesh->numVertexes, header);
     const indexRange_t range = ReadRange(header.name.c_str(), "VertexHeader");
-    for (int i = range.first; range.present && i <= range.last; i++) {
+    for (long long i = range.first; range.present && i <= range.last; i++) {
         CheckIndex(i, mesh->numVertexes);
         const zkVec3 v = ReadVector3();
         mesh->vertexes[i] = zkVec3(v.x, -v.z, v.y);
@@ -309,7 +309,7 @@ void zkMayaAsciiReader::ReadVertexes(const attributeHeader_t& header) {
 void zkMayaAsciiReader::ReadEdges(const attributeHeader_t& header) {
     Allocate(mesh->edges, mesh->numEdges, header);
     const indexRange_t range = ReadRange(header.name.c_str(), "EdgeHeader");
-    for (int i = range.first; range.present && i <= range.last; i++) {
+    for (long long i = range.first; range.present && i <= range.last; i++) {
         CheckIndex(i, mesh->numEdges);
         mesh->edges[i] = ReadVector3();
     }
@@ -319,7 +319,7 @@ void zkMayaAsciiReader::ReadVertexOffsets(const attributeHeader_t& header) {
     Allocate(mesh->vertexOffsets, mesh->numVertexOffsets, header, 1);
     const int capacity = mesh->numVertexOffsets > 0 ? mesh->numVertexOffsets : 1;
     const indexRange_t range = ReadRange(header.name.c_str(), "VertexTransformHeader");
-    for (int i = range.first; range.present && i <= range.last; i++) {
+    for (long long i = range.first; range.present && i <= range.last; i++) {
         SkipTypeMarker("float3");
         CheckIndex(mesh->vertexOffsetsRead, capacity);
         const zkVec3 v = ReadVector3();
@@ -327,14 +327,14 @@ void zkMayaAsciiReader::ReadVertexOffsets(const attributeHeader_t& header) {
         offset.offset[0] = v.x;
         offset.offset[1] = -v.z;
         offset.offset[2] = v.y;
-        offset.vertexIndex = i;
+        offset.vertexIndex = static_cast<int>(i);
     }
 }
 
 void zkMayaAsciiReader::ReadNormals(const attributeHeader_t& header) {
     Allocate(mesh->normals, mesh->numNormals, header);
     const indexRange_t range = ReadRange(header.name.c_str(), "NormalHeader");
-    for (int i = range.first; range.present && i <= range.last; i++) {
+    for (long long i = range.first; range.present && i <= range.last; i++) {
         CheckIndex(i, mesh->numNormals);
         SkipTypeMarker("float3");
         const zkVec3 v = ReadVector3();
@@ -350,7 +350,15 @@ void zkMayaAsciiReader::ReadNormals(const attributeHeader_t& header) {
 }
 
 void zkMayaAsciiReader::ReadFaces(const attributeHeader_t& header) {
-    Allocate(mesh->faces, mesh->numFaces, header);
+    if (mesh->faces == nullptr) {
+        Allocate(mesh->faces, mesh->numFaces, header);
+        // Faces the count declares but no f line gives have no colours.
+        for (int i = 0; i < mesh->numFaces; i++) {
+            for (int& color : mesh->faces[i].colorNum) {
+                color = -1;
+            }
+        }
+    }
     const indexRange_t range = ReadRange(header.name.c_str(), "FaceHeader");
     int nextFace = range.first;
     maFace_t* lastFace = nullptr;
@@ -400,7 +408,7 @@ void zkMayaAsciiReader::ReadFaces(const attributeHeader_t& header) {
 void zkMayaAsciiReader::ReadColors(const attributeHeader_t& header) {
     Allocate(mesh->colors, mesh->numColors, header, 0, 4);
     const indexRange_t range = ReadRange(header.name.c_str(), "ColorHeader");
-    for (int i = range.first; range.present && i <= range.last; i++) {
+    for (long long i = range.first; range.present && i <= range.last; i++) {
         CheckIndex(i, mesh->numColors);
         for (int k = 0; k < 4; k++) {
             const float scaled = parser.ParseFloat() * COLOR_SCALE;
@@ -418,7 +426,7 @@ void zkMayaAsciiReader::ReadTextureCoordinates(const attributeHeader_t& header) 
     }
     Allocate(mesh->tvertexes, mesh->numTVertexes, header);
     const indexRange_t range = ReadRange(header.name.c_str(), "TextureCoordHeader", "uvsp");
-    for (int i = range.first; range.present && i <= range.last; i++) {
+    for (long long i = range.first; range.present && i <= range.last; i++) {
         CheckIndex(i, mesh->numTVertexes);
         SkipTypeMarker("float2");
         const float u = parser.ParseFloat();

@@ -164,6 +164,12 @@ TEST_F(MayaAsciiTest, QuietCasesAndVerboseLines) {
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->objects[0]->numTVertexes, 0) << "an attribute naming uvsn stores nothing";
 
+    model = Load(MeshText("f 3 0 1 2", "", 2));
+    ASSERT_NE(model, nullptr);
+    const maFace_t& missing = model->objects[0]->faces[1];
+    EXPECT_EQ(missing.colorNum[0], -1) << "a face the count declares but no f line gives has no colours";
+    EXPECT_EQ(missing.vertexNum[1], 0) << "and reads as zeros, not as whatever the heap held";
+
     EXPECT_EQ(LoadMayaAsciiModel("models/missing.ma"), nullptr);
     EXPECT_TRUE(TestHost().common.warnings.empty()) << "a file that cannot be read gives no message";
 
