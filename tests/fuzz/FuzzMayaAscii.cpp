@@ -48,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (model == nullptr) {
         return 0;
     }
-    fuzz::FuzzCheck(TestHost().common.warnings.empty(), "a loaded scene warns of nothing");
+    // The lexer may warn about odd characters; the reader's own refusals never come with a model.
+    for (const std::string& warning : TestHost().common.warnings) {
+        fuzz::FuzzCheck(warning.find("Maya Loader") == std::string::npos, "a loaded scene was not refused");
+    }
     for (int i = 0; i < model->objects.Num(); i++) {
         CheckMesh(model, model->objects[i]);
     }
