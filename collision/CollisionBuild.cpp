@@ -647,21 +647,6 @@ zkCollisionModelLocal* zkCollisionModelManagerLocal::ModelFromMapEntity(const zk
     return model;
 }
 
-// Render models arrive with the renderer's model manager; until then no
-// collision model can be made from one.
-zkCollisionModelLocal* zkCollisionModelManagerLocal::ModelFromRenderModel(const char* name) {
-    zkStr extension;
-    zkStr(name).GetFileExtension(extension);
-    static const char* const RENDER_MODEL_EXTENSIONS[] = {"ase", "lwo", "mdr", "obj", "dae"};
-    for (const char* candidate : RENDER_MODEL_EXTENSIONS) {
-        if (zkStr::CompareNoCase(extension.c_str(), candidate) == 0) {
-            common->Printf("no render models yet: no collision model made from %s\n", name);
-            return nullptr;
-        }
-    }
-    return nullptr;
-}
-
 void zkCollisionModelManagerLocal::BuildModels(const zkMapFile* mapFile, bool forceBuild) {
     zkTimer timer;
     timer.Start();

@@ -1,5 +1,6 @@
-// The calls into renderer parts: the image layer's are wired, the others
-// stay empty until their parts are built (see RenderHooks.h).
+// The calls into renderer parts: the image layer's are wired here, the
+// model manager's live with the manager, the others stay empty until their
+// parts are built (see RenderHooks.h).
 
 #include "renderer/RenderHooks.h"
 
@@ -39,11 +40,6 @@ void R_CopyFramebufferToImage(zkImage* image, int x, int y, int width, int heigh
 }
 void R_CinematicStartUp() {}
 void R_CinematicShutDown() {}
-void R_ModelManagerInit() {}
-void R_ModelManagerShutdown() {}
-void R_ModelManagerBeginLevelLoad() {}
-void R_ModelManagerEndLevelLoad() {}
-void R_ModelManagerFreeVertexCaches() {}
 void R_FreeAllDerivedData() {}
 void R_RegenerateWorlds() {}
 void RB_DrawFrameView(const frameView_t*) {}

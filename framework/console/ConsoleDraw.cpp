@@ -14,7 +14,7 @@
 #include "framework/console/ConsoleLocal.h"
 #include "framework/events/EventLoop.h"
 #include "framework/input/KeyInput.h"
-#include "framework/standins/RenderSystemStandin.h"
+#include "renderer/RenderSystem.h"
 #include "sys/Sys.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "framework/events/EventLoop.h"
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
-#include "framework/standins/RenderSystemStandin.h"
+#include "renderer/RenderSystem.h"
 #include "framework/standins/SessionStandin.h"
 
 zkCVar con_noPrint("con_noPrint", "1", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,

@@ -13,7 +13,7 @@
 #include "framework/common/AsyncTic.h"
 #include "framework/console/ConsoleKeys.h"
 #include "framework/input/KeyInput.h"
-#include "framework/standins/RenderSystemStandin.h"
+#include "renderer/RenderSystem.h"
 #include "sys/clipboard/Clipboard.h"
 
 namespace {

@@ -12,6 +12,9 @@
 #include "baselib/core/Exception.h"
 #include "baselib/mapfile/MapFile.h"
 #include "collision/CollisionModelManagerLocal.h"
+#include "framework/FileSystem.h"
+#include "renderer/geometry/TriSurface.h"
+#include "renderer/model/RenderModelManagerLocal.h"
 #include "tests/framework/decl/DeclFixture.h"
 
 // The materials every fixture map uses; "_tracemodel" must exist for a map load.
@@ -94,15 +97,23 @@ public:
     static const std::vector<cmProcNode_t>& ProcNodes(const zkCollisionModelManagerLocal& m) { return m.procNodes; }
 };
 
+// Render models named by the maps are read through the engine's file system
+// pointer, so it points at the in-memory files too.
 class CollisionTest : public DeclTest {
 protected:
     void SetUp() override {
         DeclTest::SetUp();
+        savedFileSystem = fileSystem;
+        fileSystem = &TestHost().fileSystem;
+        R_InitTriSurfAllocators();
         AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     }
     void TearDown() override {
         manager.FreeMap();
         manager.FreeWorkspace();
+        renderModelManagerLocal.Shutdown();
+        R_ShutdownTriSurfAllocators();
+        fileSystem = savedFileSystem;
         DeclTest::TearDown();
     }
     void StartDecls() { declManagerLocal.Init(); }
@@ -119,6 +130,9 @@ protected:
     bool DeveloperPrinted(const std::string& fragment) const { return Output().find(fragment) != std::string::npos; }
 
     zkCollisionModelManagerLocal& manager = collisionModelManagerLocal;
+
+private:
+    zkFileSystem* savedFileSystem = nullptr;
 };
 
 #endif

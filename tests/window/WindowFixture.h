@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/events/EventQueue.h"
-#include "framework/standins/RenderSystemStandin.h"
+#include "renderer/RenderSystem.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
 #include "sys/sdl/InputRings.h"

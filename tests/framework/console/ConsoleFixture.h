@@ -12,7 +12,7 @@
 
 #include "framework/common/AsyncTic.h"
 #include "framework/input/KeyInput.h"
-#include "framework/standins/RenderSystemStandin.h"
+#include "renderer/RenderSystem.h"
 #include "framework/DeclManager.h"
 #include "framework/standins/DeclTypeStandins.h"
 #include "tests/framework/FrameworkFixture.h"

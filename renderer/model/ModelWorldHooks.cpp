@@ -1,0 +1,5 @@
+#include "renderer/model/ModelWorldHooks.h"
+
+void R_FreeEntityDefsUsingModel(zkRenderModel*) {}
+
+void R_RecreateWorldReferences() {}

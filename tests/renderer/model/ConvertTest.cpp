@@ -1,0 +1,305 @@
+// Conversion of ASE results into model surfaces: surface assignment,
+// welding through the grid, vertex sharing by texture coordinate, colour and
+// normal, texture mapping, and the index checks.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "baselib/core/Exception.h"
+#include "renderer/geometry/TriSurface.h"
+#include "renderer/model/ModelAse.h"
+#include "renderer/model/ModelConvert.h"
+#include "renderer/model/ModelWeld.h"
+#include "tests/renderer/model/ModelFixture.h"
+
+namespace {
+
+class Conversion : public ModelTest {
+protected:
+    void TearDown() override {
+        r_mergeModelSurfaces.SetBool(true);
+        r_slopVertex.SetFloat(0.01f);
+        r_slopNormal.SetFloat(0.02f);
+        ModelTest::TearDown();
+    }
+    // The ASE text as a file, loaded through the static model.
+    zkRenderModelStatic* LoadText(const std::string& text, bool fast = false) {
+        AddFile("models/c.ase", text);
+        zkRenderModelStatic* model = NewModel();
+        if (fast) {
+            model->InitFromFileFast("models/c.ase");
+        } else {
+            model->InitFromFile("models/c.ase");
+        }
+        return model;
+    }
+    // Converts without finishing, so the converter's own vertices are seen.
+    zkRenderModelStatic* Convert(const std::string& text, bool fast = false) {
+        aseModel_t* ase = ParseAseText(text.c_str(), false);
+        zkRenderModelStatic* model = NewModel();
+        model->InitEmpty("models/c.ase");
+        model->fastLoad = fast;
+        try {
+            ConvertASEToModelSurfaces(model, ase);
+        } catch (...) {
+            FreeAseModel(ase);
+            throw;
+        }
+        FreeAseModel(ase);
+        return model;
+    }
+};
+
+TEST_F(Conversion, NullOrEmptyInputLeavesTheModelAlone) {
+    zkRenderModelStatic* model = NewModel();
+    model->InitEmpty("m");
+    EXPECT_FALSE(ConvertASEToModelSurfaces(model, nullptr));
+    aseModel_t* empty = ParseAseText("", false);
+    empty->timeStamp = 99;
+    EXPECT_FALSE(ConvertASEToModelSurfaces(model, empty));
+    FreeAseModel(empty);
+    EXPECT_EQ(model->NumSurfaces(), 0);
+    EXPECT_EQ(model->Timestamp(), 0);
+}
+
+TEST_F(Conversion, FoundModelIsFinishedAndPassesCleanup) {
+    aseMeshText_t quad = Quad();
+    quad.tvertexes = {zkVec2(0, 0), zkVec2(1, 0), zkVec2(1, 1), zkVec2(0, 1)};
+    quad.tfaces = quad.faces;
+    AddFile("models/c.ase", AseText({quad}, {"textures/plain"}), 77);
+    zkRenderModelStatic* model = NewModel();
+    model->InitFromFile("models/c.ase");
+    ASSERT_FALSE(model->IsDefaultModel());
+    EXPECT_EQ(model->Timestamp(), 77);
+    ASSERT_EQ(model->NumSurfaces(), 1);
+    const renderModelSurface_t* surface = model->Surface(0);
+    EXPECT_EQ(surface->material, Material("textures/plain"));
+    EXPECT_EQ(surface->geometry->numVerts, 4);
+    EXPECT_EQ(surface->geometry->numIndexes, 6);
+    EXPECT_TRUE(surface->geometry->tangentsDone);
+    EXPECT_NE(surface->geometry->silhouetteEdges, nullptr);
+    EXPECT_NO_THROW(R_CleanupTriangles(surface->geometry, false, true, false));
+}
+
+TEST_F(Conversion, ObjectsShareSurfacesByMaterialUnlessTheyMustStayApart) {
+    struct mergeCase_t {
+        const char* what;
+        std::vector<std::string> bitmaps;
+        std::vector<int> refs;
+        bool merge;
+        std::vector<int> surfaceIds;
+    };
+    const mergeCase_t cases[] = {
+        {"same plain material", {"textures/plain"}, {0, 0}, true, {0}},
+        {"merging off", {"textures/plain"}, {0, 0}, false, {0, 1}},
+        {"deforming", {"textures/wave"}, {0, 0}, true, {0, 1}},
+        {"subview", {"textures/mirror"}, {0, 0}, true, {0, 1}},
+        {"discrete", {"textures/discrete"}, {0, 0}, true, {0, 1}},
+        {"two materials, three objects", {"textures/plain", "textures/other"}, {0, 1, 0}, true, {0, 1}},
+        {"no materials", {}, {0, 0}, false, {0}},
+    };
+    for (const mergeCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        r_mergeModelSurfaces.SetBool(c.merge);
+        std::vector<aseMeshText_t> meshes;
+        for (size_t i = 0; i < c.refs.size(); i++) {
+            meshes.push_back(Quad(static_cast<float>(i) * 3.0f));
+            meshes.back().materialRef = c.refs[i];
+        }
+        zkRenderModelStatic* model = Convert(AseText(meshes, c.bitmaps));
+        ASSERT_EQ(model->NumSurfaces(), static_cast<int>(c.surfaceIds.size()));
+        int totalIndexes = 0;
+        for (int s = 0; s < model->NumSurfaces(); s++) {
+            EXPECT_EQ(model->Surface(s)->surfaceId, c.surfaceIds[static_cast<size_t>(s)]);
+            ASSERT_NE(model->Surface(s)->geometry, nullptr);
+            totalIndexes += model->Surface(s)->geometry->numIndexes;
+        }
+        EXPECT_EQ(totalIndexes, 6 * static_cast<int>(c.refs.size()));
+        if (c.bitmaps.empty()) {
+            EXPECT_EQ(model->Surface(0)->material, renderSystemLocal.fallbackMaterial);
+        }
+    }
+}
+
+TEST_F(Conversion, PositionsWeldWithinTheToleranceAcrossCellBoundaries) {
+    struct weldCase_t {
+        const char* what;
+        zkVec3 a;
+        zkVec3 b;
+        float tolerance;
+        bool welded;
+    };
+    // Grid of 32 cells over [0, 32] plus margins: cell boundaries fall near whole numbers.
+    const weldCase_t cases[] = {
+        {"equal", zkVec3(5, 5, 5), zkVec3(5, 5, 5), 0.01f, true},
+        {"within on every axis", zkVec3(5, 5, 5), zkVec3(5.009f, 4.991f, 5.005f), 0.01f, true},
+        {"over on one axis", zkVec3(5, 5, 5), zkVec3(5, 5, 5.02f), 0.01f, false},
+        {"either side of a cell boundary", zkVec3(16.995f, 3, 3), zkVec3(17.004f, 3, 3), 0.01f, true},
+        {"zero tolerance, equal", zkVec3(5, 5, 5), zkVec3(5, 5, 5), 0.0f, true},
+        {"zero tolerance, apart", zkVec3(5, 5, 5), zkVec3(5, 5, 5.001f), 0.0f, false},
+    };
+    for (const weldCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        const zkVec3 points[4] = {zkVec3(0, 0, 0), c.a, zkVec3(32, 32, 32), c.b};
+        const std::vector<int> remap = R_WeldPositions(points, 4, c.tolerance, false);
+        EXPECT_EQ(remap[0], 0);
+        EXPECT_EQ(remap[1], 1);
+        EXPECT_EQ(remap[3], c.welded ? 1 : 3);
+        EXPECT_EQ(R_WeldPositions(points, 4, c.tolerance, true)[3], 3);
+    }
+}
+
+TEST_F(Conversion, ZeroToleranceOverOnePointPerAxisDoesNotDivideByZero) {
+    const zkVec3 same[3] = {zkVec3(1, 2, 3), zkVec3(1, 2, 3), zkVec3(1, 2, 3)};
+    const std::vector<int> remap = R_WeldPositions(same, 3, 0.0f, false);
+    EXPECT_EQ(remap, (std::vector<int>{0, 0, 0}));
+    const zkVec2 coords[2] = {zkVec2(0.5f, 0.5f), zkVec2(0.5f, 0.5f)};
+    EXPECT_EQ(R_WeldTexCoords(coords, 2, 0.0f, false), (std::vector<int>{0, 0}));
+    const zkVec3 odd[2] = {zkVec3(NAN, 0, 0), zkVec3(1, 0, 0)};
+    EXPECT_EQ(R_WeldPositions(odd, 2, 0.01f, false)[1], 1);
+}
+
+TEST_F(Conversion, WeldingLargeInputsChainsOnlyNearbyPoints) {
+    // A 100 x 100 grid at spacing 1 with each point repeated a hair away: every
+    // second copy welds to its original and nothing else does.
+    std::vector<zkVec3> points;
+    for (int y = 0; y < 100; y++) {
+        for (int x = 0; x < 100; x++) {
+            points.emplace_back(static_cast<float>(x), static_cast<float>(y), 0.0f);
+            points.emplace_back(static_cast<float>(x) + 0.004f, static_cast<float>(y) - 0.004f, 0.003f);
+        }
+    }
+    const std::vector<int> remap = R_WeldPositions(points.data(), static_cast<int>(points.size()), 0.01f, false);
+    for (size_t i = 0; i < points.size(); i += 2) {
+        ASSERT_EQ(remap[i], static_cast<int>(i));
+        ASSERT_EQ(remap[i + 1], static_cast<int>(i));
+    }
+}
+
+// The default threshold is 1 - 0.02: a dot product of exactly 0.98 splits,
+// 0.99 shares.
+TEST_F(Conversion, NormalsSplitAtDotZeroNinetyEightAndShareAtZeroNinetyNine) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    for (float dot : {0.98f, 0.99f}) {
+        SCOPED_TRACE(dot);
+        zkVertexKeyBuilder builder(1, 4, true, R_ModelNormalThreshold());
+        EXPECT_EQ(builder.AddCorner(0, 0, white, zkVec3(0, 0, 1)), 0);
+        EXPECT_EQ(builder.AddCorner(0, 0, white, zkVec3(0, 0, dot)), dot <= 0.98f ? 1 : 0);
+    }
+    // Without normals in use the normal plays no part and is stored as zero.
+    zkVertexKeyBuilder plain(1, 4, false, R_ModelNormalThreshold());
+    EXPECT_EQ(plain.AddCorner(0, 0, white, zkVec3(0, 0, 1)), 0);
+    EXPECT_EQ(plain.AddCorner(0, 0, white, zkVec3(1, 0, 0)), 0);
+    EXPECT_EQ(plain.Keys()[0].normal, zkVec3(0, 0, 0));
+}
+
+// Two faces meeting at an edge: the shared corners' normals from the file
+// decide whether they share a vertex.
+TEST_F(Conversion, FileNormalsDecideWhetherFacesShareCorners) {
+    for (float dot : {0.95f, 0.995f}) {
+        SCOPED_TRACE(dot);
+        aseMeshText_t mesh = Quad();
+        const zkVec3 up(0, 0, 1);
+        const zkVec3 tilted(std::sqrt(1.0f - dot * dot), 0, dot);
+        mesh.normals = {{up, up, up}, {tilted, tilted, tilted}};
+        zkRenderModelStatic* model = Convert(AseText({mesh}, {"textures/plain"}));
+        const triSurface_t* tri = model->Surface(0)->geometry;
+        EXPECT_FALSE(tri->needsNormals);
+        // Corners 0 and 2 appear in both faces.
+        EXPECT_EQ(tri->numVerts, dot < 0.98f ? 6 : 4);
+    }
+}
+
+TEST_F(Conversion, RenderbumpedMaterialsIgnoreFileNormals) {
+    aseMeshText_t mesh = Quad();
+    const zkVec3 up(0, 0, 1);
+    const zkVec3 side(1, 0, 0);
+    mesh.normals = {{up, up, up}, {side, side, side}};
+    zkRenderModelStatic* model = Convert(AseText({mesh}, {"textures/bumped"}));
+    const triSurface_t* tri = model->Surface(0)->geometry;
+    EXPECT_TRUE(tri->needsNormals);
+    EXPECT_EQ(tri->numVerts, 4);
+    EXPECT_EQ(tri->verts[0].normal, zkVec3(0, 0, 0));
+}
+
+TEST_F(Conversion, FastLoadWeldsNothingButStillSharesCorners) {
+    aseMeshText_t mesh = Quad();
+    mesh.vertexes.push_back(zkVec3(0, 0, 0));  // a duplicate of vertex 0
+    mesh.faces = {{0, 1, 2}, {0, 2, 3}, {4, 3, 2}};
+    EXPECT_EQ(Convert(AseText({mesh}, {})) ->Surface(0)->geometry->numVerts, 4);
+    EXPECT_EQ(Convert(AseText({mesh}, {}), true)->Surface(0)->geometry->numVerts, 5);
+}
+
+TEST_F(Conversion, TextureCoordinatesAreTiledOffsetAndTurned) {
+    aseMeshText_t mesh = Quad();
+    mesh.tvertexes = {zkVec2(0.5f, 0.25f)};   // stored as (0.5, 0.75)
+    mesh.tfaces = {{0, 0, 0}, {0, 0, 0}};
+    std::string text = AseText({mesh}, {"textures/plain"});
+    text.replace(text.find("*MAP_DIFFUSE {"), 14,
+                 "*MAP_DIFFUSE { *UVW_U_TILING 2 *UVW_V_TILING 4 *UVW_U_OFFSET 0.5 *UVW_V_OFFSET 1 *UVW_ANGLE 1.5707964");
+    const triSurface_t* tri = Convert(text)->Surface(0)->geometry;
+    // a = 2 * 0.5 - 0.5 = 0.5, b = 4 * 0.75 + 1 = 4; turned a quarter: s = b, t = -a.
+    EXPECT_NEAR(tri->verts[0].st.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(tri->verts[0].st.y, -0.5f, 1e-5f);
+
+    // Texture faces that do not match the faces: every coordinate is (0, 0).
+    mesh.tfaces = {{0, 0, 0}};
+    std::string mismatched = AseText({mesh}, {"textures/plain"});
+    mismatched.replace(mismatched.find("*MESH_NUMTVFACES 1"), 18, "");
+    const triSurface_t* flat = Convert(mismatched)->Surface(0)->geometry;
+    for (int i = 0; i < flat->numVerts; i++) {
+        EXPECT_EQ(flat->verts[i].st, zkVec2(0, 0));
+    }
+}
+
+TEST_F(Conversion, ColoursComeFromColourFacesOrAreOpaqueWhite) {
+    const std::string plain = AseText({Quad()}, {});
+    const triSurface_t* white = Convert(plain)->Surface(0)->geometry;
+    for (int i = 0; i < white->numVerts; i++) {
+        EXPECT_EQ(white->verts[i].color[0], 255);
+        EXPECT_EQ(white->verts[i].color[3], 255);
+    }
+    std::string coloured = plain;
+    coloured.replace(coloured.find("\t}\n\t*MATERIAL_REF"), 2,
+                     "\t*MESH_NUMCVERTEX 2 *MESH_CVERTLIST { *MESH_VERTCOL 0 1 0 0 *MESH_VERTCOL 1 0 0 1 }\n"
+                     "*MESH_CFACELIST { *MESH_CFACE 0 0 0 0 *MESH_CFACE 1 1 1 1 }\n\t}");
+    const triSurface_t* tri = Convert(coloured)->Surface(0)->geometry;
+    // Corners 0 and 2 are red in one face and blue in the other: they split.
+    EXPECT_EQ(tri->numVerts, 6);
+    EXPECT_EQ(tri->verts[0].color[0], 255);
+    EXPECT_EQ(tri->verts[0].color[2], 0);
+    EXPECT_EQ(tri->verts[0].color[3], 255);
+}
+
+TEST_F(Conversion, BadIndexesRaiseRecoverableErrorsAndLeaveNoGeometry) {
+    struct indexCase_t {
+        const char* what;
+        std::string text;
+        const char* error;
+    };
+    aseMeshText_t badVertex = Quad();
+    badVertex.faces = {{0, 1, 4}};
+    aseMeshText_t badTexCoord = Quad();
+    badTexCoord.tvertexes = {zkVec2(0, 0)};
+    badTexCoord.tfaces = {{0, 0, 1}, {0, 0, 0}};
+    aseMeshText_t badMaterial = Quad();
+    badMaterial.materialRef = 3;
+    const indexCase_t cases[] = {
+        {"vertex", AseText({badVertex}, {}), "ConvertASEToModelSurfaces: bad vertex index in ASE file models/c.ase"},
+        {"texture coordinate", AseText({badTexCoord}, {}),
+         "ConvertASEToModelSurfaces: bad tex coord index in ASE file models/c.ase"},
+        {"material", AseText({badMaterial}, {"textures/plain"}),
+         "ConvertASEToModelSurfaces: bad material reference 3 in ASE file models/c.ase"},
+    };
+    for (const indexCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int recordsBefore = R_TriSurfRecordsInUse();
+        EXPECT_THROW(LoadText(c.text), zkException);
+        EXPECT_EQ(TestHost().common.errors.back(), c.error);
+        EXPECT_EQ(R_TriSurfRecordsInUse(), recordsBefore);
+    }
+}
+
+}  // namespace
