@@ -20,6 +20,9 @@
 namespace {
 
 constexpr float COLOR_SCALE = 255.0f;
+// Colour indexes of a corner without a colour (the second from older files).
+constexpr int NO_COLOR = -1;
+constexpr int NO_COLOR_OLD = -999;
 
 // The parser's flags: adjacent quoted texts stay apart.
 constexpr int MAYA_PARSER_FLAGS = LexFlag_NoStringConcat;
@@ -355,7 +358,7 @@ void zkMayaAsciiReader::ReadFaces(const attributeHeader_t& header) {
         // Faces the count declares but no f line gives have no colours.
         for (int i = 0; i < mesh->numFaces; i++) {
             for (int& color : mesh->faces[i].colorNum) {
-                color = -1;
+                color = NO_COLOR;
             }
         }
     }
@@ -374,7 +377,7 @@ void zkMayaAsciiReader::ReadFaces(const attributeHeader_t& header) {
                 edge = parser.ParseInt();
             }
             for (int& color : lastFace->colorNum) {
-                color = -1;
+                color = NO_COLOR;
             }
         } else if (token == "mu" || token == "mf") {
             if (token == "mu") {
@@ -399,7 +402,9 @@ void zkMayaAsciiReader::ReadFaces(const attributeHeader_t& header) {
             }
             for (int& index : lastFace->colorNum) {
                 index = parser.ParseInt();
-                CheckIndex(index, mesh->numColors);
+                if (index != NO_COLOR && index != NO_COLOR_OLD) {
+                    CheckIndex(index, mesh->numColors);
+                }
             }
         }
     }

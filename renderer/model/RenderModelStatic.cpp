@@ -12,6 +12,8 @@
 #include "renderer/material/Material.h"
 #include "renderer/model/ModelMaterials.h"
 #include "renderer/model/ModelAse.h"
+#include "renderer/model/LwoConvert.h"
+#include "renderer/model/MayaConvert.h"
 #include "renderer/model/ModelConvert.h"
 #include "renderer/model/ModelWorldHooks.h"
 #include "renderer/model/RenderModel.h"
@@ -141,8 +143,10 @@ void zkRenderModelStatic::InitFromFile(const char* fileName) {
             FreeAseModel(ase);
             loaded = true;
         }
-    } else if (IsExtension(extension, "lwo") || IsExtension(extension, "ma")) {
-        // LightWave and Maya files have no reader yet: they load as missing.
+    } else if (IsExtension(extension, "lwo")) {
+        loaded = R_LoadLightWaveModel(this);
+    } else if (IsExtension(extension, "ma")) {
+        loaded = R_LoadMayaAsciiModel(this);
     } else if (IsExtension(extension, "flt")) {
         loaded = LoadHeightfield(name.c_str());
     } else {

@@ -23,7 +23,8 @@ void CheckMesh(const maModel_t* model, const maMesh_t* mesh) {
         const maFace_t& face = mesh->faces[i];
         for (int n = 0; n < 3; n++) {
             fuzz::FuzzCheck(face.vertexNum[n] >= 0 && face.vertexNum[n] < mesh->numVertexes, "face vertex");
-            fuzz::FuzzCheck(face.colorNum[n] >= -1 && face.colorNum[n] < mesh->numColors, "face colour");
+            const int color = face.colorNum[n];
+            fuzz::FuzzCheck(color == -999 || (color >= -1 && color < mesh->numColors), "face colour");
             fuzz::FuzzCheck(mesh->numTVertexes == 0 ||
                                 (face.tVertexNum[n] >= 0 && face.tVertexNum[n] < mesh->numTVertexes),
                             "face texture coordinate");

@@ -220,7 +220,8 @@ TEST_F(MayaAsciiTest, MalformedScenesAreRefusedWithAWarning) {
          "createNode mesh -n \"m\";\n\tsetAttr -s 1 \".vt[0]\" 0 0 0;\n\tsetAttr -s 1 \".ed[0]\" 0 1e30 0;\n"
          "\tsetAttr -s 1 \".fc[0]\" f 3 0 -1 0;\n",
          "Invalid vertex index."},
-        {"a colour index past the colours", MeshText("f 3 0 1 2 fc 3 0 0 7"), "Index out of range."},
+        {"a colour index past the colours", MeshText("f 3 0 1 2 fc 3 0 -1 7"), "Index out of range."},
+        {"a negative colour index other than none", MeshText("f 3 0 1 2 fc 3 -2 0 0"), "Index out of range."},
         {"texture coordinates without any", MeshText("f 3 0 1 2 mu 0 3 0 1 2"), "Index out of range."},
         {"a texture coordinate index past them", MeshText("f 3 0 1 2 mu 0 3 0 1 3", uvs), "Index out of range."},
         {"a count beyond what the text holds", "createNode mesh -n \"m\";\n\tsetAttr -s 999999999 \".vt[0]\" 0 0 0;\n",
