@@ -394,18 +394,12 @@ bool LwoReadBoundingBox(lwoLoadState_t& state) {
 }
 
 void LwoFreeLayer(lwoLayer_t* layer) {
-    lwoPointList_t& points = layer->points;
-    for (int i = 0; i < points.count; i++) {
-        Mem_Free(points.points[i].polygonIndexes);
-        Mem_Free(points.points[i].vertexMapRefs);
-    }
-    Mem_Free(points.points);
-    lwoPolygonList_t& polygons = layer->polygons;
-    for (int i = 0; i < polygons.cornerCount; i++) {
-        Mem_Free(polygons.corners[i].vertexMapRefs);
-    }
-    Mem_Free(polygons.corners);
-    Mem_Free(polygons.polygons);
+    Mem_Free(layer->pointPolygonBlock);
+    Mem_Free(layer->pointRefBlock);
+    Mem_Free(layer->cornerRefBlock);
+    Mem_Free(layer->points.points);
+    Mem_Free(layer->polygons.corners);
+    Mem_Free(layer->polygons.polygons);
     for (lwoVertexMap_t* map = layer->vertexMaps; map != nullptr;) {
         lwoVertexMap_t* next = map->next;
         FreeVertexMap(map);

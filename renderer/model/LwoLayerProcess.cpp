@@ -97,8 +97,11 @@ void ListPointPolygons(lwoLayer_t* layer) {
     for (int i = 0; i < polygons.cornerCount; i++) {
         points[polygons.corners[i].pointIndex].polygonCount++;
     }
+    layer->pointPolygonBlock = static_cast<int*>(LwoClearedArray(polygons.cornerCount, sizeof(int)));
+    int* next = layer->pointPolygonBlock;
     for (int i = 0; i < layer->points.count; i++) {
-        points[i].polygonIndexes = static_cast<int*>(LwoClearedArray(points[i].polygonCount, sizeof(int)));
+        points[i].polygonIndexes = points[i].polygonCount > 0 ? next : nullptr;
+        next += points[i].polygonCount;
         points[i].polygonCount = 0;
     }
     for (int i = 0; i < polygons.count; i++) {
@@ -238,12 +241,20 @@ void ForEachMapEntry(lwoLayer_t* layer, bool perPolygon, Visit visit) {
     }
 }
 
-// Counts first, then fills arrays of exactly that size, so every owner's
-// references cost linear time however many maps there are.
+// Counts first, then gives every owner its part of one block of exactly
+// that size, so the references cost linear time however many maps there are.
 void AddVertexMapRefs(lwoLayer_t* layer, bool perPolygon) {
-    ForEachMapEntry(layer, perPolygon, [](lwoVertexMap_t*, int, int& count, lwoVertexMapRef_t*&) { count++; });
-    auto allocate = [](int& count, lwoVertexMapRef_t*& refs) {
-        refs = static_cast<lwoVertexMapRef_t*>(LwoClearedArray(count, sizeof(lwoVertexMapRef_t)));
+    long long total = 0;
+    ForEachMapEntry(layer, perPolygon, [&total](lwoVertexMap_t*, int, int& count, lwoVertexMapRef_t*&) {
+        count++;
+        total++;
+    });
+    lwoVertexMapRef_t*& block = perPolygon ? layer->cornerRefBlock : layer->pointRefBlock;
+    block = static_cast<lwoVertexMapRef_t*>(LwoClearedArray(total, sizeof(lwoVertexMapRef_t)));
+    lwoVertexMapRef_t* next = block;
+    auto allocate = [&next](int& count, lwoVertexMapRef_t*& refs) {
+        refs = count > 0 ? next : nullptr;
+        next += count;
         count = 0;
     };
     if (perPolygon) {

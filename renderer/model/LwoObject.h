@@ -318,6 +318,12 @@ struct lwoLayer_t {
     lwoPolygonList_t polygons;
     int vertexMapCount;
     lwoVertexMap_t* vertexMaps;
+    // The blocks that every point's polygonIndexes and vertexMapRefs and
+    // every corner's vertexMapRefs point into: one allocation per layer
+    // rather than two per point.
+    int* pointPolygonBlock;
+    lwoVertexMapRef_t* pointRefBlock;
+    lwoVertexMapRef_t* cornerRefBlock;
 };
 
 struct lwoObject_t {
