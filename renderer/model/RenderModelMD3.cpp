@@ -175,7 +175,9 @@ bool zkRenderModelMD3::CheckAndLoadSurfaces(const char* fileName, int64_t ofsSur
         const int numShaders = Int(md3, start + SURFACE_NUM_SHADERS);
         const int64_t triangles = start + Int(md3, start + SURFACE_OFS_TRIANGLES);
         const int64_t shaders = start + Int(md3, start + SURFACE_OFS_SHADERS);
-        const bool fits = numVerts >= 0 && numTriangles >= 0 && (numVerts == 0 || surfaceFrames > 0) &&
+        // A surface shorter than its header would let the chain stand still.
+        const bool fits = Int(md3, start + SURFACE_OFS_END) >= SURFACE_HEADER_BYTES && numVerts >= 0 &&
+                          numTriangles >= 0 && (numVerts == 0 || surfaceFrames > 0) &&
                           RegionFits(triangles, numTriangles, TRIANGLE_BYTES, ofsEnd) &&
                           RegionFits(shaders, numShaders, SHADER_BYTES, ofsEnd) &&
                           RegionFits(start + Int(md3, start + SURFACE_OFS_ST), numVerts, ST_BYTES, ofsEnd) &&
