@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
                 std::string arg = "/";
                 arg += std::to_string(count);
                 const double megabytes = static_cast<double>(File(count).size()) / (1024.0 * 1024.0);
-                for (const char* name : {"MD3InitFromFile", "assimp_read", "MD3InitFromFile+instance", "assimp_read+join"}) {
+                for (const char* name :
+                     {"MD3InitFromFile", "assimp_read", "MD3InitFromFile+instance", "assimp_read+join"}) {
                     const double ms = times.Time(name + arg);
                     if (ms > 0.0) {
                         std::printf("  %-28s %7d tris %9.2f ms %9.1f MB/s\n", name, count, ms, megabytes / ms * 1e3);

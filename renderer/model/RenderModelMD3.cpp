@@ -88,8 +88,9 @@ void NormalizeSurfaceName(char* name) {
     }
 }
 
-int Clamp(int value, int count) {
-    return value < 0 ? 0 : (value >= count ? count - 1 : value);
+// A frame number within 0 .. count - 1 (0 when there are none).
+int ClampFrame(int value, int count) {
+    return value < 0 || count <= 0 ? 0 : (value >= count ? count - 1 : value);
 }
 
 }  // namespace
@@ -177,7 +178,7 @@ bool zkRenderModelMD3::CheckAndLoadSurfaces(const char* fileName, int64_t ofsSur
         const int64_t shaders = start + Int(md3, start + SURFACE_OFS_SHADERS);
         // A surface shorter than its header would let the chain stand still.
         const bool fits = Int(md3, start + SURFACE_OFS_END) >= SURFACE_HEADER_BYTES && numVerts >= 0 &&
-                          numTriangles >= 0 && (numVerts == 0 || surfaceFrames > 0) &&
+                          numTriangles >= 0 && surfaceFrames >= 0 && (numVerts == 0 || surfaceFrames > 0) &&
                           RegionFits(triangles, numTriangles, TRIANGLE_BYTES, ofsEnd) &&
                           RegionFits(shaders, numShaders, SHADER_BYTES, ofsEnd) &&
                           RegionFits(start + Int(md3, start + SURFACE_OFS_ST), numVerts, ST_BYTES, ofsEnd) &&
@@ -218,7 +219,8 @@ dynamicModelKind_t zkRenderModelMD3::IsDynamicModel() const {
 
 zkBounds zkRenderModelMD3::Bounds(const renderEntity_t* entity) const {
     if (entity == nullptr || md3 == nullptr) {
-        return zkBounds(zkVec3(-NO_DATA_BOX, -NO_DATA_BOX, -NO_DATA_BOX), zkVec3(NO_DATA_BOX, NO_DATA_BOX, NO_DATA_BOX));
+        const zkVec3 corner(NO_DATA_BOX, NO_DATA_BOX, NO_DATA_BOX);
+        return zkBounds(-corner, corner);
     }
     zkVec3 corners[2];
     for (int c = 0; c < 2; c++) {
@@ -239,8 +241,9 @@ triSurface_t* zkRenderModelMD3::BuildSurface(const md3SurfaceRef_t& surface, con
     tri->bounds.Clear();
     const int64_t xyz = start + Int(md3, start + SURFACE_OFS_XYZ_NORMALS);
     const int64_t st = start + Int(md3, start + SURFACE_OFS_ST);
-    const int64_t frameA = xyz + static_cast<int64_t>(Clamp(blend.frameA, surfaceFrames)) * numVerts * XYZ_NORMAL_BYTES;
-    const int64_t frameB = xyz + static_cast<int64_t>(Clamp(blend.frameB, surfaceFrames)) * numVerts * XYZ_NORMAL_BYTES;
+    const int64_t frameBytes = static_cast<int64_t>(numVerts) * XYZ_NORMAL_BYTES;
+    const int64_t frameA = xyz + ClampFrame(blend.frameA, surfaceFrames) * frameBytes;
+    const int64_t frameB = xyz + ClampFrame(blend.frameB, surfaceFrames) * frameBytes;
     for (int v = 0; v < numVerts; v++) {
         zkDrawVert& vert = tri->verts[v];
         std::memset(static_cast<void*>(&vert), 0, sizeof(vert));

@@ -65,7 +65,10 @@ LwoBytes SquareChunks(const char* surfaceName, const LwoBytes& surfaceSubs = Lwo
 }
 
 LwoBytes SquareUvMap() {
-    return LwoBytes().Id("TXUV").U2(2).S0("uv").VX(0).F4(0).F4(0).VX(1).F4(1).F4(0).VX(2).F4(1).F4(0.25f).VX(3).F4(0).F4(1);
+    LwoBytes map;
+    map.Id("TXUV").U2(2).S0("uv");
+    map.VX(0).F4(0).F4(0).VX(1).F4(1).F4(0).VX(2).F4(1).F4(0.25f).VX(3).F4(0).F4(1);
+    return map;
 }
 
 const zkDrawVert* FindVertex(const triSurface_t* tri, float x, float y, float z) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -171,6 +172,7 @@ TEST_F(Md3Model, ModelsWithoutDataBoundAndInstantiateEmpty) {
         {"positions of more frames than the data holds", patched(surface + 72, 50), "has parts outside its data"},
         {"a negative vertex count", patched(surface + 80, -1), "has parts outside its data"},
         {"a surface chain that stands still", patched(surface + 104, 0), "has parts outside its data"},
+        {"a negative frame count", patched(surface + 72, INT32_MIN), "has parts outside its data"},
         {"a triangle naming a vertex the surface lacks", patched(surface + 108 + 68 + 8, 3),
          "has parts outside its data"},
     };
