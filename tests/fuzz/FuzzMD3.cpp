@@ -6,6 +6,7 @@
 // then the file.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "framework/decl/DeclManagerLocal.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/geometry/TriSurface.h"
+#include "renderer/image/ImageManager.h"
 #include "renderer/model/RenderModelMD3.h"
 #include "tests/support/EngineCommandSystems.h"
 #define FUZZ_OWN_START
@@ -42,6 +44,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fileSystem = &TestHost().fileSystem;
     declManagerLocal.Init();
     renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
+    // The materials that shader names made, and their images, go at exit.
+    std::atexit([] {
+        declManagerLocal.Shutdown();
+        imageManager->Shutdown();
+    });
     return 0;
 }
 
