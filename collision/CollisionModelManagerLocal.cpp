@@ -29,7 +29,8 @@ zkCVar cm_debugCollision("cm_debugCollision", "0", CVAR_GAME | CVAR_BOOL, "debug
 zkCVar cm_drawColor("cm_drawColor", "1 0 0 .5", CVAR_GAME, "color used to draw the collision models");
 zkCVar cm_drawFilled("cm_drawFilled", "0", CVAR_GAME | CVAR_BOOL, "draw filled polygons");
 zkCVar cm_drawInternal("cm_drawInternal", "1", CVAR_GAME | CVAR_BOOL, "draw internal edges green");
-zkCVar cm_drawMask("cm_drawMask", "none", CVAR_GAME, "collision mask", DrawMaskValues());
+zkCVar cm_drawMask("cm_drawMask", "none", CVAR_GAME, "collision mask", DrawMaskValues(),
+                    CompleteContentNames);
 zkCVar cm_drawNormals("cm_drawNormals", "0", CVAR_GAME | CVAR_BOOL, "draw polygon and edge normals");
 zkCVar cm_testAngle("cm_testAngle", "60", CVAR_GAME | CVAR_FLOAT, "");
 zkCVar cm_testBox("cm_testBox", "-16 -16 0 16 16 64", CVAR_GAME, "");

@@ -100,3 +100,9 @@ const char* zkCollisionModelManagerLocal::ContentsToString(int contents) const {
     }
     return contentsText;
 }
+
+void CompleteContentNames(const zkCmdArgs& args, argCompletionCallback_t callback) {
+    for (const contentName_t& entry : contentNameTable) {
+        callback(FormatTemp("%s %s", args.Argv(0), entry.name));
+    }
+}

@@ -4,6 +4,8 @@
 // The content names of collision models and materials. Row 0 ("none", all
 // bits) serves only the debug drawing mask; the name lookups use rows 1 on.
 
+#include "framework/CmdSystem.h"
+
 struct contentName_t {
     const char* name;
     int contents;
@@ -15,5 +17,8 @@ extern const contentName_t contentNameTable[NUM_CONTENT_NAMES];
 // The bits named in the text (names separated by "," or white space);
 // unknown names add nothing.
 int ContentsFromString(const char* text);
+
+// Value completion of cm_drawMask: every content name, in table order.
+void CompleteContentNames(const zkCmdArgs& args, argCompletionCallback_t callback);
 
 #endif

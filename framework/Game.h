@@ -6,6 +6,8 @@
 // is the binary contract of the binding (checked by slot tests). Never
 // reorder, insert or remove an operation.
 
+#include "framework/GameEditLights.h"
+
 class zkBitMsg;
 class zkDict;
 class zkFile;
@@ -89,6 +91,11 @@ public:
 class zkGameEdit {
 public:
     virtual ~zkGameEdit() = default;                                                                    // 0
+    // The render light of a light entity's spawn arguments, the material
+    // time starting at game time 0; a module with a running game passes its time.
+    virtual void SpawnArgsToRenderLight(const zkDict* args, renderLightParms_t* light) {                // 1
+        SpawnArgsToRenderLightParms(*args, *light, 0);
+    }
 };
 
 // The engine's bound objects (null while no module is bound).

@@ -2,21 +2,52 @@
 
 #include <algorithm>
 
+#include "baselib/mapfile/MapFile.h"
 #include "baselib/simd/SIMD.h"
+#include "collision/CollisionModel.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/DeclManager.h"
+#include "framework/FileSystem.h"
 #include "game/GameCVars.h"
+#include "game/GameCommands.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/standins/AAS.h"
 #include "game/standins/Entity.h"
+#include "game/standins/ModelDef.h"
+#include "game/standins/SmokeParticles.h"
+#include "sys/Sys.h"
+
+zkRenderWorld* gameRenderWorld = nullptr;
+zkSoundWorld* gameSoundWorld = nullptr;
 
 namespace {
 constexpr const char* GAME_NAME = "baseVesk-1";
 constexpr const char* BANNER_INIT = "--------- Initializing Game ----------\n";
 constexpr const char* BANNER_SHUTDOWN = "------------ Game Shutdown -----------\n";
-constexpr int ENTITY_NAME_HASH_BUCKETS = 1024;
 constexpr const char* BANNER_END = "--------------------------------------\n";
+constexpr const char* MAIN_SCRIPT = "script/vesk_main.script";
+constexpr int ENTITY_NAME_HASH_BUCKETS = 1024;
+constexpr int LIST_GROWTH_STEP = 16;
+
+// The folders of declarations the game adds, in the order they are added.
+struct DeclFolder {
+    const char* folder;
+    const char* extension;
+    zkDeclType type;
+};
+constexpr DeclFolder GAME_DECL_FOLDERS[] = {
+    {"def", ".def", DECL_ENTITYDEF}, {"fx", ".fx", DECL_FX},   {"particles", ".prt", DECL_PARTICLE},
+    {"af", ".af", DECL_AF},          {"newpdas", ".pda", DECL_PDA},
+};
+
+void ListModelDefs_f(const zkCmdArgs& args) { declManager->ListType(args, DECL_MODELDEF); }
+void PrintModelDefs_f(const zkCmdArgs& args) { declManager->PrintType(args, DECL_MODELDEF); }
+void CompleteModelDefNames(const zkCmdArgs& args, argCompletionCallback_t callback) {
+    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_MODELDEF);
+}
 }  // namespace
 
 zkGameLocal::zkGameLocal() { Clear(); }
@@ -31,12 +62,12 @@ void zkGameLocal::Clear() {
     pendingSpawnArgs.Clear();
     newInfo.Clear();
     numClients = 0;
+    std::fill(usercmds, usercmds + MAX_CLIENTS, userCommand_t{});
 
-    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
-        entities[i] = nullptr;
-        entitySpawnCounts[i] = -1;
-    }
+    std::fill(entities, entities + ENTITY_SLOT_COUNT, nullptr);
+    std::fill(entitySpawnCounts, entitySpawnCounts + ENTITY_SLOT_COUNT, -1);
     nextFreeEntitySlot = 0;
+    nextFreeClientEntitySlot = CLIENT_ENTITY_BASE;
     entitySlotsUsed = 0;
     entityNameHash.Clear(ENTITY_NAME_HASH_BUCKETS, ENTITY_SLOT_COUNT);
     spawnedList.Clear();
@@ -50,8 +81,19 @@ void zkGameLocal::Clear() {
 
     std::fill(globalShaderParams, globalShaderParams + GLOBAL_SHADER_PARAM_COUNT, 0.0f);
     random = 0;
+    worldEntity = nullptr;
+    frameCommandsThread = nullptr;
     testModelEntity = nullptr;
     testFxEntity = nullptr;
+    areaLocations = nullptr;
+    numAreaLocations = 0;
+    smokeParticles = nullptr;
+    editEntities = nullptr;
+    mapFile = nullptr;
+    activeCamera = nullptr;
+    globalMaterial = nullptr;
+    clip.Shutdown();
+    pvs.Shutdown();
     pendingSessionCommand = "";
     mapFileName = "";
 
@@ -66,10 +108,14 @@ void zkGameLocal::Clear() {
     vacuumArea = 0;
     spawnCounter = INITIAL_SPAWN_COUNT;
     spawnCounterAtPopulate = 0;
+    navigationAreas.Clear();
+    navigationTypeNames.Clear();
 
     alertEntity = 0;
     alertExpireTime = 0;
     gravity.Set(0.0f, 0.0f, -1.0f);
+    playerPVS.h = static_cast<unsigned int>(-1);
+    playerAreasPVS.h = static_cast<unsigned int>(-1);
     gameState = GS_UNINITIALIZED;
     spareFlag2 = false;
     coopMode = false;
@@ -98,21 +144,45 @@ void zkGameLocal::Init() {
     zkLib::Init();
     RegisterModuleCVars();
     zkSIMD::InitProcessor("game", com_forceGenericSIMD.GetBool());
+    difficultyManager = new wqDDAManager;
 
     Printf("%s", BANNER_INIT);
     Printf("gamename: %s\n", GAME_NAME);
     Printf("gamedate: %s\n", gamedate.GetString());
 
-    cmdSystem->AddCommand("listClasses", zkClass::ListClasses_f, CMD_FL_GAME | CMD_FL_SYSTEM, "lists game classes");
-    cmdSystem->AddCommand("game_memory", zkClass::DisplayInfo_f, CMD_FL_GAME | CMD_FL_SYSTEM,
-                          "displays game class info");
+    declManager->RegisterDeclType("model", DECL_MODELDEF, AllocModelDef);
+    for (const DeclFolder& folder : GAME_DECL_FOLDERS) {
+        declManager->AddDeclFolder(folder.folder, folder.extension, folder.type);
+    }
+    cmdSystem->AddCommand("listModelDefs", ListModelDefs_f, CMD_FL_GAME | CMD_FL_SYSTEM, "lists model defs");
+    cmdSystem->AddCommand("printModelDefs", PrintModelDefs_f, CMD_FL_GAME | CMD_FL_SYSTEM, "prints a model def",
+                          CompleteModelDefNames);
 
     Clear();
     zkEvent::Init();
     zkClass::InitClasses();
-    classesStarted = true;
+    InitConsoleCommands();
+
+    program.Startup(MAIN_SCRIPT);
+    smokeParticles = new zkSmokeParticles;
+
+    const zkDict* aasTypes = FindEntityDefDict("aas_types", false);
+    if (aasTypes == nullptr) {
+        Error("Unable to find entityDef for 'aas_types'");
+    }
+    for (const zkDictPair* kv = aasTypes->MatchPrefix("type"); kv != nullptr; kv = aasTypes->MatchPrefix("type", kv)) {
+        navigationAreas.Append(new zkAASLocal);
+        navigationTypeNames.Append(kv->GetValue());
+    }
+
+    // Looking a definition up parses it, which precaches what it names.
+    FindEntityDef("preCacheStartup", false);
+    if (fileSystem->IsCopyFilesEnabled()) {
+        FindEntityDef("preCacheBuild", false);
+    }
 
     gameState = GS_NO_MAP;
+    Printf("...%d aas types\n", navigationAreas.Num());
     Printf("game initialized.\n");
     Printf("%s", BANNER_END);
 }
@@ -122,13 +192,35 @@ void zkGameLocal::Shutdown() {
         return;
     }
     Printf("%s", BANNER_SHUTDOWN);
+    multiplayerGame.Shutdown();
     MapShutdown();
+
+    for (int i = 0; i < navigationAreas.Num(); i++) {
+        delete navigationAreas[i];
+    }
+    navigationAreas.Clear();
+    navigationTypeNames.Clear();
+
     zkEvent::Shutdown();
+    FreeAreaLocations();
+    delete smokeParticles;
+    smokeParticles = nullptr;
     zkClass::ShutdownClasses();
-    classesStarted = false;
-    cmdSystem->RemoveFlaggedCommands(CMD_FL_GAME);
+    zkForce::ClearForceList();
+    program.Shutdown();
+    delete mapFile;
+    mapFile = nullptr;
+    if (collisionModelManager != nullptr) {
+        collisionModelManager->FreeMap();
+    }
+    ShutdownConsoleCommands();
     Clear();
     Printf("%s", BANNER_END);
+
+    delete difficultyManager;
+    difficultyManager = nullptr;
+    delete reactionHandler;
+    reactionHandler = nullptr;
     cvarSystem->RemoveFlaggedCompletion(CVAR_GAME);
     zkLib::ShutDown();
 }
@@ -157,12 +249,6 @@ void zkGameLocal::ResetPlayTime() {
 void zkGameLocal::RadiusDamage(const zkVec3&, zkEntity*, zkEntity*, zkEntity*, zkEntity*, const char*, float) {}
 void zkGameLocal::RadiusPush(const zkVec3&, float, float, zkEntity*, zkEntity*, float, bool) {}
 
-bool zkGameLocal::ShouldSkipMapEntity(const zkDict& pairs) const {
-    bool notMultiplayer = false;
-    pairs.GetBool("not_multiplayer", "0", notMultiplayer);
-    return isMultiplayer && notMultiplayer;
-}
-
 zkEntity* zkGameLocal::EntityForHandle(int handle) const {
     const int number = handle & ENTITY_HANDLE_NUMBER_MASK;
     const int spawnId = handle >> ENTITY_HANDLE_NUMBER_BITS;
@@ -177,4 +263,52 @@ int zkGameLocal::HandleOf(const zkEntity* ent) const {
         return 0;
     }
     return (entitySpawnCounts[ent->entityNumber] << ENTITY_HANDLE_NUMBER_BITS) | ent->entityNumber;
+}
+
+int zkGameLocal::RandomInt() {
+    random = random * 69069u + 1u;
+    return static_cast<int>(random & 0x7FFF);
+}
+
+wqGameLocal::wqGameLocal() {
+    hawkTargets.SetGranularity(LIST_GROWTH_STEP);
+    handEntities.SetGranularity(LIST_GROWTH_STEP);
+    inlinedClipModels.SetGranularity(LIST_GROWTH_STEP);
+    inlinedRenderEntities.SetGranularity(LIST_GROWTH_STEP);
+    registeredObjects.SetGranularity(LIST_GROWTH_STEP);
+}
+
+void wqGameLocal::Init() {
+    zkGameLocal::Init();
+    deathWalkClipModel = nullptr;
+    sunCorona = nullptr;
+    alertValue = 0.0f;
+    InitSpecificConsoleCommands();
+    auxDisplayPresent = sys->IsAuxDisplayPresent();
+    auxDisplayAmmoPage = false;
+    auxDisplayButtons = 0;
+    auxDisplayNextTime = 0;
+}
+
+void wqGameLocal::FreeWorldExtras() {
+    delete deathWalkClipModel;
+    deathWalkClipModel = nullptr;
+    for (int i = 0; i < inlinedClipModels.Num(); i++) {
+        delete inlinedClipModels[i];
+    }
+    inlinedClipModels.Clear();
+    for (int i = 0; i < inlinedRenderEntities.Num(); i++) {
+        delete inlinedRenderEntities[i];
+    }
+    inlinedRenderEntities.Clear();
+}
+
+float wqGameLocal::GetDDAValue() const {
+    return difficultyManager != nullptr ? difficultyManager->GetDifficulty() : wqDDAManager::DEFAULT_DIFFICULTY;
+}
+
+float wqGameLocal::GetTimeScale() const {
+    constexpr float MIN_TIME_SCALE = 0.001f;
+    constexpr float MAX_TIME_SCALE = 10.0f;
+    return std::clamp(cvarSystem->GetFloat("timescale"), MIN_TIME_SCALE, MAX_TIME_SCALE);
 }

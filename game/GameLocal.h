@@ -2,22 +2,50 @@
 #define GAME_GAMELOCAL_H
 
 // The game object: everything the engine asks of the game goes through
-// `gameLocal`. This holds the part built so far: binding, start and
-// shutdown of the class registry, events and cvars, the entity table that
-// event arguments resolve against, the clock, and game printing. Slots of
-// the game interface that later work fills in answer nothing yet.
+// `gameLocal`. zkGameLocal holds the game's state and the operations of the
+// base game; wqGameLocal adds this game's own data and overrides.
+//
+// The operations are spread over one source file per concern: start and
+// shutdown (GameLocal.cpp), registration and spawning (GameSpawn.cpp), the
+// map life cycle (GameMap.cpp), players and spawn spots (GamePlayer.cpp),
+// the frame (GameFrame.cpp) and the developer's drawing after it
+// (GameDebugInfo.cpp), world queries (GameQueries.cpp), cinematics and menu
+// hooks (GameView.cpp), media precaching (GamePrecache.cpp), the auxiliary
+// panel (GameAuxDisplay.cpp) and console commands (GameCommands.cpp). Calls
+// into engine objects whose classes the engine defines go through
+// EngineAccess.h.
 
 #include "baselib/containers/Dict.h"
 #include "baselib/containers/HashIndex.h"
 #include "baselib/containers/LinkList.h"
+#include "baselib/containers/List.h"
 #include "baselib/core/Lib.h"
+#include "baselib/geometry/Bounds.h"
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "framework/Game.h"
+#include "framework/input/UsercmdGen.h"
+#include "game/standins/Clip.h"
+#include "game/standins/GameServices.h"
+#include "game/standins/PVS.h"
+#include "game/standins/Program.h"
 
+class zkAAS;
+class zkClass;
+class zkDecl;
+class zkEditEntities;
 class zkEntity;
-class zkSaveGame;
+class zkLocationEntity;
+class zkMapFile;
+class zkMaterial;
+class zkPlayer;
 class zkRestoreGame;
+class zkSaveGame;
+class zkSmokeParticles;
+class zkThread;
+class zkTypeRecord;
+class zkWorldspawn;
+struct renderEntity_t;
 
 constexpr int MAX_CLIENTS = 32;
 constexpr int GENTITYNUM_BITS = 12;
@@ -32,6 +60,7 @@ constexpr int ENTITY_HANDLE_NUMBER_MASK = (1 << ENTITY_HANDLE_NUMBER_BITS) - 1;
 constexpr int MAX_SPAWN_COUNT = 0x80000;
 constexpr int USERCMD_MSEC = 16;
 constexpr int INITIAL_SPAWN_COUNT = 1;
+constexpr int MAX_SPAWN_SPOTS = 4096;
 
 enum zkGameState {
     GS_UNINITIALIZED,  // construction and Clear
@@ -40,6 +69,22 @@ enum zkGameState {
     GS_RUNNING,        // a map runs
     GS_STOPPING        // map shutdown and the first steps of a restart
 };
+
+// A multiplayer spawn spot and, during a selection, its squared distance to the nearest other player.
+struct zkSpawnSpot {
+    zkEntity* ent = nullptr;
+    int dist = 0;
+};
+
+// Earliest time after a cinematic starts at which it may be skipped, in ms.
+extern const int CINEMATIC_SKIP_DELAY;
+
+// The engine's system services, as bound through the export.
+extern class zkSys* sys;
+
+// The game's world pointers, set for the map that runs (null without one).
+extern class zkRenderWorld* gameRenderWorld;
+extern class zkSoundWorld* gameSoundWorld;
 
 class zkGameLocal : public zkGame {
 public:
@@ -55,17 +100,18 @@ public:
     void ApplyServerInfo(const zkDict&) override {}
     const zkDict& GetPersistentClientInfo(int clientNum) override;
     void SetPersistentClientInfo(int clientNum, const zkDict& info) override;
-    void InitFromMap(const char*, zkRenderWorld*, zkSoundWorld*, bool, bool, int) override {}
+    void InitFromMap(const char* mapName, zkRenderWorld* renderWorld, zkSoundWorld* soundWorld, bool isServer,
+                     bool isClient, int randomSeed) override;
     bool InitFromSaveGame(const char*, zkRenderWorld*, zkSoundWorld*, zkFile*) override { return false; }
     void WriteSaveGame(zkFile*) override {}
-    void MapShutdown() override {}
-    void PrecacheDictMedia(const zkDict*) override {}
-    void SpawnPlayer(int) override {}
-    gameFrameResult_t RunFrame(const userCommand_t*) override { return {}; }
+    void MapShutdown() override;
+    void PrecacheDictMedia(const zkDict* dict) override;
+    void SpawnPlayer(int clientNum) override;
+    gameFrameResult_t RunFrame(const userCommand_t* clientCmds) override;
     bool Draw(int) override { return true; }
-    int HandleEscape(zkUserInterface**) override { return 1; }
-    zkUserInterface* StartMenu() override { return nullptr; }
-    const char* HandleGuiCommands(const char*) override { return nullptr; }
+    int HandleEscape(zkUserInterface** gui) override;
+    zkUserInterface* StartMenu() override;
+    const char* HandleGuiCommands(const char* menuCommand) override;
     int ServerAdmitClient(int, const char*, const char*, const char*, char*) override { return 0; }
     void ServerClientConnect(int, const char*) override {}
     void ServerClientEnter(int) override {}
@@ -93,7 +139,7 @@ public:
     virtual void UpdateAuxDisplay() {}                                                                  // 43
     virtual bool QueueClientReliableMessage(int, const zkBitMsg&) { return false; }                     // 44
     virtual void ProcessBufferedReliableMessages(int, const zkBitMsg&) {}                               // 45
-    virtual void AlertAI(zkEntity*) {}                                                                  // 46
+    virtual void AlertAI(zkEntity* ent);                                                                // 46
     virtual void RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEntity* attacker, zkEntity* ignoreDamage,
                               zkEntity* ignorePush, const char* damageDefName, float dmgPower);         // 47
     virtual void RadiusPush(const zkVec3& origin, float radius, float push, zkEntity* inflictor, zkEntity* ignore,
@@ -103,8 +149,8 @@ public:
     virtual void SaveExtraState(zkSaveGame*) const {}                                                   // 51
     virtual void RestoreExtraState(zkRestoreGame*) {}                                                   // 52
     // True for a map entity that this game leaves out: in multiplayer, one marked "not_multiplayer".
-    virtual bool ShouldSkipMapEntity(const zkDict& pairs) const;                                       // 53
-    virtual void SpawnMapEntities() {}                                                                  // 54
+    virtual bool ShouldSkipMapEntity(const zkDict& pairs);                                             // 53
+    virtual void SpawnMapEntities();                                                                    // 54
 
     // Printf-style reports, cut to 1024 bytes (see GamePrint.cpp).
     void Printf(const char* fmt, ...) const ZK_PRINTF_FORMAT(2, 3);
@@ -113,34 +159,115 @@ public:
     void DWarning(const char* fmt, ...) const ZK_PRINTF_FORMAT(2, 3);
     [[noreturn]] void Error(const char* fmt, ...) const ZK_PRINTF_FORMAT(2, 3);
 
-    // Resets every field to its state before game start.
+    // Resets every field to its state before game start; pointers are forgotten, never deleted.
     void Clear();
+
+    // --- registration and spawning ---
+    void RegisterEntity(zkEntity* ent);
+    void UnregisterEntity(zkEntity* ent);
+    bool RemoveEntityFromHash(const char* name, zkEntity* ent);
+    bool SpawnEntityDef(const zkDict& args, zkEntity** ent = nullptr, bool setDefaults = true,
+                        bool clientSide = false);
+    zkEntity* SpawnEntityType(const zkTypeRecord& type, const zkDict* args = nullptr);
+    zkEntity* SpawnClientEntityType(const zkTypeRecord& type, const zkDict* args = nullptr);
+    void RegisterUniqueObject(zkClass* object);
+    void UnregisterUniqueObject(zkClass* object);
+
+    // --- map life cycle ---
+    void MapRestart();
+    void LoadMap(const char* mapName, int randomSeed);
+    void InitScriptForMap();
+    void MapPopulate();
+    void MapClear(bool clearClients);
+    void SpreadLocations();
+
+    // --- players ---
+    void RandomizeInitialSpawns();
+    zkEntity* SelectInitialSpawnPoint(zkPlayer* player);
+    static int CompareSpawnSpotDistance(const zkSpawnSpot* a, const zkSpawnSpot* b);
+
+    // --- the frame ---
+    void SetupPlayerPVS();
+    void FreePlayerPVS();
+    void SortActiveEntityList();
+    void SortSnapshotEntityList();
+    void UpdateGravity();
+    void RunDebugInfo();
+    void ShowTargets();
+
+    // --- world queries ---
+    zkEntity* FindEntity(const char* name) const;
+    void AddEntityToHash(const char* name, zkEntity* ent);
+    // The hash of an entity name: sum of byte * (119 + position).
+    static int NameHash(const char* name);
+    const zkDecl* FindEntityDef(const char* name, bool makeDefault = true) const;
+    const zkDict* FindEntityDefDict(const char* name, bool makeDefault = true) const;
+    int GetTargets(const zkDict& args, zkList<int>& list, const char* prefix) const;
+    int GetSpawnId(const zkEntity* ent) const { return HandleOf(ent); }
+    int EntitiesWithinRadius(const zkVec3& origin, float radius, zkEntity** list, int maxCount) const;
+    // The entity of the class nearest to start whose bounds, grown by 16, the segment enters before its end.
+    zkEntity* FindTraceEntity(const zkVec3& start, const zkVec3& end, const zkTypeRecord& type,
+                              const zkEntity* skip) const;
+    bool InPlayerPVS(zkEntity* ent) const;
+    bool InPlayerAreasPVS(zkEntity* ent) const;
+    void SetPortalState(int portal, int blockingBits);
+    zkEntity* GetClientByNum(int num) const;
+    zkPlayer* GetLocalPlayer() const;
+    bool IsLocalClientEntity(const zkEntity* ent) const;
+    zkEntity* GetAlertEntity();
+    bool CheatsOk(bool requirePlayer = true);
+    zkLocationEntity* LocationForPoint(const zkVec3& point);
+    zkAAS* GetAAS(int num) const;
+    zkAAS* GetAAS(const char* name) const;
+    void SetAASAreaState(const zkBounds& bounds, int areaContents, bool closed);
+    int NumNavigationAreas() const { return navigationAreas.Num(); }
+    zkGameState GetGameState() const { return gameState; }
+    const zkVec3& GetGravity() const { return gravity; }
+    const zkStr& GetMapName() const { return mapFileName; }
+    zkEntity* GetCamera() const { return activeCamera; }
+
+    // --- cinematics and views ---
+    void SetCamera(zkEntity* cam);
+    bool SkipCinematic();
+    void CalcFov(float baseFov, float& fovX, float& fovY) const;
+    void SetSoundWorldMode(bool spiritMode);
+    void SetSoundWorldFlag(bool dialog);
+
+    // --- precaching ---
+    void CollectShakeSounds(const zkDict* dict);
+    void WriteOggBatch();
 
     // The entity of a handle, or null once its slot was freed or reused.
     zkEntity* EntityForHandle(int handle) const;
     // The handle of a registered entity (0 for null).
     int HandleOf(const zkEntity* ent) const;
+    // One draw of the game's random generator (0 .. 0x7FFF).
+    int RandomInt();
 
     static constexpr int PRINT_BUFFER_SIZE = 1024;
     static constexpr int GLOBAL_SHADER_PARAM_COUNT = 12;
     static constexpr float DEFAULT_CLIENT_SMOOTHING = 0.1f;
 
-    // Fields in their declaration order; members whose types arrive with
-    // later work (scripts, clipping, visibility, multiplayer rules, network
-    // state) join them in their places.
+    // Fields in their declaration order; network-state members join them
+    // in their places with the work that uses them.
 
     // Server, client and player bookkeeping
     zkDict serverInfo;
     int numClients = 0;
     zkDict userInfo[MAX_CLIENTS];
+    userCommand_t usercmds[MAX_CLIENTS] = {};
     zkDict persistentPlayerInfo[MAX_CLIENTS];
 
     // Entity table
     zkEntity* entities[ENTITY_SLOT_COUNT] = {};
     int entitySpawnCounts[ENTITY_SLOT_COUNT] = {};  // -1 when free
     int nextFreeEntitySlot = 0;
+    // Every client-side slot below this one is taken, so the search for the
+    // lowest free one starts here instead of at the first client slot.
+    int nextFreeClientEntitySlot = CLIENT_ENTITY_BASE;
     int entitySlotsUsed = 0;
     zkHashIndex entityNameHash;
+    zkWorldspawn* worldEntity = nullptr;
     zkLinkList<zkEntity> spawnedList;
     zkLinkList<zkEntity> activeList;
     int pendingDeactivations = 0;
@@ -152,10 +279,17 @@ public:
     float globalShaderParams[GLOBAL_SHADER_PARAM_COUNT] = {};
     unsigned int random = 0;                         // seed = seed * 69069 + 1; a draw is seed & 0x7FFF
 
-    // Tools, session hand-over
+    // Scripts, clipping, visibility, multiplayer
+    zkProgram program;
+    zkThread* frameCommandsThread = nullptr;
+    zkClip clip;
+    zkPVS pvs;
     zkEntity* testModelEntity = nullptr;
     zkEntity* testFxEntity = nullptr;
     zkStr pendingSessionCommand;
+    zkMultiplayerGame multiplayerGame;
+    zkSmokeParticles* smokeParticles = nullptr;
+    zkEditEntities* editEntities = nullptr;
 
     // Cinematics and time
     int cinematicSkipAllowedTime = 0;
@@ -182,40 +316,108 @@ public:
     int multiplayerRandomSeed = 0;
     bool coopMode = false;
     bool appendDeathWalkMap = false;
+    zkMapFile* deathWalkMapFile = nullptr;
+    zkList<zkClass*> registeredObjects;
     bool auxDisplayPresent = false;
     bool auxDisplayAmmoPage = false;
     int auxDisplayButtons = 0;
     int auxDisplayNextTime = 0;
     zkStr mapFileName;
+    zkMapFile* mapFile = nullptr;
     bool spareFlag1 = false;
+    wqDDAManager* difficultyManager = nullptr;
+    wqReactionHandler* reactionHandler = nullptr;
     int spawnCounter = INITIAL_SPAWN_COUNT;
     int spawnCounterAtPopulate = 0;
+    zkLocationEntity** areaLocations = nullptr;
+    int numAreaLocations = 0;                        // entries of areaLocations
+    zkEntity* activeCamera = nullptr;
+    const zkMaterial* globalMaterial = nullptr;
+    zkList<zkAAS*> navigationAreas;
+    zkList<zkStr> navigationTypeNames;
     int alertEntity = 0;
     int alertExpireTime = 0;
     zkDict pendingSpawnArgs;
+    pvsHandle_t playerPVS;
+    pvsHandle_t playerAreasPVS;
     zkVec3 gravity;
     zkGameState gameState = GS_UNINITIALIZED;
     bool spareFlag2 = false;
     int nextGibTime = 0;
     int nextWoundFxTime = 0;
 
-    // Network and play time
+    // Network state
+    zkSpawnSpot spawnSpots[MAX_SPAWN_SPOTS];
+    int numSpawnSpots = 0;
+    zkEntity* initialSpots[MAX_SPAWN_SPOTS] = {};
+    int numInitialSpots = 0;
+    int currentInitialSpot = 0;
     zkDict newInfo;
+    zkList<zkStr> shakeSounds;
+
+    // Play time
     int playTimeAccumulated = 0;
     int playTimeStart = -1;                          // -1: stopped
 
+protected:
+    // The frame's thinking walk, timed per entity when timing cvars ask for it.
+    int RunThinkers();
+    int RunThinkersTimed();
+    void RemoveDeactivated();
+    void FillLogStats(gameFrameResult_t& result, const zkPlayer* player) const;
+    // The location of every area, written when g_printlocations is set.
+    void WriteLocationFile() const;
+    void FreeAreaLocations();
+
 private:
-    bool classesStarted = false;
+    void SpawnOrDelete(zkClass* obj);
 };
 
 // The game's own additions to the game object.
 class wqGameLocal : public zkGameLocal {
 public:
+    wqGameLocal();
+
+    void Init() override;
+    void InitFromMap(const char* mapName, zkRenderWorld* renderWorld, zkSoundWorld* soundWorld, bool isServer,
+                     bool isClient, int randomSeed) override;
+    void MapShutdown() override;
+    void PrecacheDictMedia(const zkDict* dict) override;
+    gameFrameResult_t RunFrame(const userCommand_t* clientCmds) override;
+    bool Draw(int clientNum) override;
+    bool IsLocalPlayerPossessed() override;
+    void UpdateAuxDisplay() override;
+    void AlertAI(zkEntity* ent) override;
+    void SpawnDeathWalkMap() override;
+    bool ShouldSkipMapEntity(const zkDict& pairs) override;
+    void SpawnMapEntities() override;
+
+    void UnregisterEntity(zkEntity* ent);
+    // Spawns an entity definition for effects and script-driven code; the
+    // client-side form marks it client-side on a network client.
+    zkEntity* SpawnObject(const char* defName, zkDict* args = nullptr);
+    zkEntity* SpawnClientObject(const char* defName, zkDict* args = nullptr);
+    void RegisterHawkTarget(zkEntity* target) { hawkTargets.Append(target); }
+    // The next active entity of the class after the given one (from the start for null).
+    zkEntity* NextActiveEntityOfType(const zkTypeRecord& type, zkEntity* after) const;
+    // Frees what was built on the world entity: the death-walk clip model and the inlined statics.
+    void FreeWorldExtras();
+    float GetDDAValue() const;
+    float GetTimeScale() const;
+
+    zkList<zkEntity*> hawkTargets;
     float alertValue = 0.0f;          // the value given with the last AI alert
+    zkList<int> handEntities;         // entity handles of the players' hands
     int inspectorHandle = 0;          // entity handle of the current inspector creature
-    zkVec3 gravityDirection;          // normalised gravity, refreshed on demand
+    zkClipModel* deathWalkClipModel = nullptr;
+    zkVec3 gravityDirection = zkVec3(0.0f, 0.0f, -1.0f);  // normalised gravity, refreshed on demand
     zkEntity* sunCorona = nullptr;
     bool arenaMap = false;            // the map holds the arena marker entity
+    zkList<zkClipModel*> inlinedClipModels;
+    zkList<renderEntity_t*> inlinedRenderEntities;
+
+private:
+    zkEntity* SpawnObjectAs(const char* defName, zkDict* args, bool clientSide);
 };
 
 extern wqGameLocal gameLocal;

@@ -2,10 +2,11 @@
 #define RENDERER_RENDERHOOKS_H
 
 // Calls into the renderer's parts from the frame and start-up sequences.
-// Triangle surfaces, the vertex cache, the image manager and the render
-// textures implement theirs; the others (GUI batch, GPU programs, models,
-// derived data, view drawing, post-processing) do nothing until their parts
-// replace them, so the sequences already run in their final order.
+// Triangle surfaces, the vertex cache, the image manager, the render
+// textures, the model manager and the render worlds' derived data implement
+// theirs; the others (GUI batch, GPU programs, view drawing,
+// post-processing) do nothing until their parts replace them, so the
+// sequences already run in their final order.
 
 struct frameData_t;
 struct frameView_t;

@@ -1,5 +1,7 @@
 #include "baselib/file/File_Memory.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "baselib/memory/Heap.h"
@@ -50,7 +52,10 @@ void zkFile_Memory::Reserve(int needed) {
         zkLib::Error("zkFile_Memory::Write: exceeded maximum size %d", maxSize);
     }
     // A need that is already a whole number of steps still gains one more step.
-    const int increment = granularity - missing % granularity + missing;
+    // Growing by at least the current allocation keeps filling a large file
+    // linear instead of copying the whole buffer every 16 kB.
+    const int stepped = granularity - missing % granularity + missing;
+    const int increment = allocated <= INT_MAX / 2 - stepped ? std::max(stepped, allocated) : stepped;
     const int offset = static_cast<int>(current - data);
     char* grown = static_cast<char*>(Mem_Alloc(allocated + increment));
     if (size > 0) {

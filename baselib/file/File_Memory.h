@@ -3,10 +3,10 @@
 
 // zkFile_Memory: a stream over a memory buffer. The engine builds read views
 // over buffers it already holds (preloaded demos); the writing forms fill a
-// buffer of their own that grows in 16384-byte steps, or a caller's buffer
-// of fixed size. A written file is read back after MakeReadOnly. The data is
-// always followed by a 0 byte inside the buffer, so a written text can be
-// used as a C string.
+// buffer of their own that grows in 16384-byte steps, at least doubling, or
+// a caller's buffer of fixed size. A written file is read back after
+// MakeReadOnly. The data is always followed by a 0 byte inside the buffer,
+// so a written text can be used as a C string.
 
 #include "baselib/file/File.h"
 #include "baselib/text/Str.h"

@@ -20,7 +20,7 @@
 #include "framework/console/Console.h"
 #include "framework/standins/DeclTypeStandins.h"
 #include "framework/Game.h"
-#include "framework/standins/MapCompilerStandin.h"
+#include "mapcompiler/DmapCommand.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/model/RenderModel.h"
 #include "framework/standins/SessionStandin.h"

@@ -1,12 +1,22 @@
 #ifndef GAME_STANDINS_ENTITY_H
 #define GAME_STANDINS_ENTITY_H
 
-// Stand-in for the entity class until the entity core is built: its type
-// record, number, name and flag byte, which the event system reads (handles
-// of `e` arguments, the network-client filter, trigger debugging).
+// Stand-in for the entity class until the entity core is built: what the
+// game object's registration, lookup, frame and listings read of an entity
+// (number, name, spawn arguments, list nodes, flags, think flags, a plain
+// position record in place of physics). Spawning registers the entity with
+// the game object and names it; destruction unregisters it.
 
+#include "baselib/containers/Dict.h"
+#include "baselib/containers/LinkList.h"
+#include "baselib/geometry/Bounds.h"
+#include "baselib/math/Matrix.h"
+#include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/gamesys/Class.h"
+
+struct renderEntity_t;
+struct renderViewParms_t;
 
 // Bits of zkEntity::fl.
 enum zkEntityFlag : unsigned char {
@@ -16,13 +26,81 @@ enum zkEntityFlag : unsigned char {
     FL_DORMANT = 0x20,          // currently dormant
 };
 
+// Bits of zkEntity::thinkFlags.
+enum zkThinkFlag : int {
+    TH_THINK = 0x01,            // runs Think every frame
+    TH_PHYSICS = 0x02,          // runs its physics
+    TH_UPDATEVISUALS = 0x08,    // presents its render entity
+};
+
+// Where an entity is and what it covers; the physics objects replace it.
+class zkPhysics {
+public:
+    zkVec3 origin = vec3Zero;
+    zkMat3 axis = mat3Identity;
+    zkBounds bounds = zkBounds(vec3Zero, vec3Zero);  // around the origin
+    int contents = 0;           // what the entity's clip models are made of
+    int lastTimeUpdate = 0;     // the time UpdateTime last moved the stored times to
+
+    const zkVec3& GetOrigin() const { return origin; }
+    zkBounds GetAbsBounds() const;
+    void UpdateTime(int time) { lastTimeUpdate = time; }
+};
+
 class zkEntity : public zkClass {
     ZK_CLASS_PROTOTYPE(zkEntity)
 
 public:
-    int entityNumber = 0;
+    static constexpr float RUNNING_AVERAGE_KEEP = 0.98f;
+
+    zkEntity();
+    ~zkEntity() override;
+
+    // Registers with the game object, takes over the spawn arguments, names itself.
+    void Spawn();
+
+    virtual void Think() {}
+    // True while dormant; never dormant with FL_NEVER_DORMANT.
+    virtual bool CheckDormant() { return (fl & FL_NEVER_DORMANT) == 0 && (fl & FL_DORMANT) != 0; }
+    virtual const renderViewParms_t* GetRenderView() { return nullptr; }
+
+    const char* GetName() const { return name.c_str(); }
+    // Removes the old name from the game's name hash and enters the new one.
+    void SetName(const char* newName);
+    // "*unknown*" when the entity came from no definition.
+    const char* GetEntityDefName() const;
+    zkPhysics* GetPhysics() { return &physics; }
+    const zkPhysics* GetPhysics() const { return &physics; }
+    // The bind team: with no binding every entity is its own master.
+    zkEntity* GetTeamMaster() { return nullptr; }
+    zkEntity* GetNextTeamEntity() { return nullptr; }
+    zkEntity* GetBindMaster() const { return nullptr; }
+    bool IsHidden() const { return hidden; }
+    bool IsActive() const { return activeNode.InList(); }
+
+    void BecomeActive(int flags);
+    // Clears the flags; an entity left with none is dropped from the active list by the frame.
+    void BecomeInactive(int flags);
+
+    int entityNumber;
+    int entityDefNumber = -1;
+    zkLinkList<zkEntity> spawnNode;
+    zkLinkList<zkEntity> activeNode;
+    zkLinkList<zkEntity> snapshotNode;
     zkStr name;
+    zkDict spawnArgs;
     unsigned char fl = 0;
+    bool networkSync = true;
+    bool cinematic = false;         // keeps thinking while a cinematic runs
+    bool hidden = false;
+    int thinkFlags = 0;
+    int health = 0;
+    float thinkMsAverage = 0.0f;    // running averages kept when thinking is timed
+    float dormantMsAverage = 0.0f;
+    zkPhysics physics;
 };
+
+// Fills a render entity from spawn arguments: its model, origin and orientation.
+void SpawnArgsToRenderEntity(const zkDict& args, renderEntity_t& renderEntity);
 
 #endif

@@ -2,17 +2,47 @@
 #define GAME_STANDINS_THREAD_H
 
 // Stand-in for the script thread until the script system is built: its type
-// record (the network-client event filter lets threads through) and the
-// running thread, which is always none because no script runs yet.
+// record (the network-client event filter lets threads through), a name, the
+// function it was made for, and the list of live threads. There is no
+// interpreter, so a thread has nothing to run: starting it finishes it at
+// once, and a delayed start removes it at the next event service, as a
+// finished thread removes itself.
 
+#include "baselib/containers/LinkList.h"
+#include "baselib/text/Str.h"
 #include "game/gamesys/Class.h"
+
+class zkScriptFunction;
 
 class zkThread : public zkClass {
     ZK_CLASS_PROTOTYPE(zkThread)
 
 public:
+    zkThread();
+    explicit zkThread(const zkScriptFunction* func);
+    ~zkThread() override;
+
     // The thread the interpreter is running; null outside script execution.
     static zkThread* CurrentThread() { return nullptr; }
+    // Deletes every live thread (a program restart or shutdown).
+    static void KillThreads();
+    static int NumThreads() { return threadList.Num(); }
+
+    void SetThreadName(const char* newName) { name = newName; }
+    const char* GetThreadName() const { return name.c_str(); }
+    // A thread that stays when its script ends.
+    void DisableAutoRemove() { autoRemove = false; }
+    // True when the thread finished in this run, which it always does.
+    bool Start() { return true; }
+    // Runs (and so ends) the thread at the next event service.
+    void DelayedStart(int delay);
+
+private:
+    zkStr name;
+    const zkScriptFunction* function = nullptr;
+    bool autoRemove = true;
+    zkLinkList<zkThread> threadNode;
+    static zkLinkList<zkThread> threadList;
 };
 
 #endif

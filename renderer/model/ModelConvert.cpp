@@ -166,7 +166,17 @@ float R_ModelNormalThreshold() {
 
 void R_MergeIntoModelSurface(zkRenderModelStatic* model, int surfaceIndex, triSurface_t* tri) {
     renderModelSurface_t& surface = model->surfaces[surfaceIndex];
-    if (surface.geometry == nullptr) {
+    // A part without triangles adds nothing (and a merge would copy from
+    // its missing arrays).
+    if (surface.geometry != nullptr && tri->numIndexes == 0) {
+        R_FreeStaticTriSurf(tri);
+        return;
+    }
+    if (surface.geometry == nullptr || surface.geometry->numIndexes == 0) {
+        if (surface.geometry != nullptr) {
+            tri->needsNormals = tri->needsNormals || surface.geometry->needsNormals;
+            R_FreeStaticTriSurf(surface.geometry);
+        }
         surface.geometry = tri;
         return;
     }

@@ -2,8 +2,7 @@
 #define RENDERER_MODEL_MODELWORLDHOOKS_H
 
 // What the model manager asks of the render worlds when models change. The
-// render worlds implement these; until they exist there is no derived data
-// to free and nothing to put back.
+// render worlds implement these with the rest of their derived data.
 
 class zkRenderModel;
 

@@ -177,6 +177,8 @@ public:
     int64_t timestamp;                      // the source file's time, 0 for code-built models
 
 private:
+    bool LoadMeshFile(const zkStr& extension);
+    void ReadDemoSurfaces(zkDemoFile* file);
     void AddBackSideSurfaces();
     void AddSurfaceAreasToMaterials() const;
     void BoundSurfacesForDeforms();

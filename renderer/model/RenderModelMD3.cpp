@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
+#include "renderer/RenderWorldRecords.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelMaterials.h"
 
@@ -53,6 +54,13 @@ constexpr float XYZ_SCALE = 1.0f / 64.0f;
 // The box of a model without data, or asked without an entity.
 constexpr float NO_DATA_BOX = 10.0f;
 
+// The entity's material parameters that choose the frames.
+constexpr int MATERIALPARM_MD3_FRAME = 8;
+constexpr int MATERIALPARM_MD3_OLD_FRAME = 9;
+constexpr int MATERIALPARM_MD3_BACKLERP = 10;
+// Frame parameters at or beyond these have no int form.
+constexpr float FRAME_PARM_LIMIT = 2147483520.0f;
+
 int32_t Int(const uint8_t* data, int64_t offset) {
     int32_t value;
     std::memcpy(&value, data + offset, sizeof(value));
@@ -93,7 +101,18 @@ int ClampFrame(int value, int count) {
     return value < 0 || count <= 0 ? 0 : (value >= count ? count - 1 : value);
 }
 
+// The parameter truncated towards zero; 0 where no int holds it.
+int FrameNumber(float parm) {
+    return parm > -FRAME_PARM_LIMIT && parm < FRAME_PARM_LIMIT ? static_cast<int>(parm) : 0;
+}
+
 }  // namespace
+
+md3FrameBlend_t R_MD3EntityFrameBlend(const renderEntity_t& entity) {
+    return {FrameNumber(entity.materialParms[MATERIALPARM_MD3_FRAME]),
+            FrameNumber(entity.materialParms[MATERIALPARM_MD3_OLD_FRAME]),
+            entity.materialParms[MATERIALPARM_MD3_BACKLERP]};
+}
 
 zkRenderModelMD3::~zkRenderModelMD3() {
     FreeData();
@@ -288,12 +307,11 @@ zkRenderModelStatic* zkRenderModelMD3::InstantiateFrames(const md3FrameBlend_t& 
 zkRenderModel* zkRenderModelMD3::InstantiateDynamicModel(const renderEntity_t* entity, const renderViewDef_t*,
                                                         zkRenderModel* cachedModel) {
     delete cachedModel;
-    md3FrameBlend_t blend = {0, 0, 0.0f};
-    if (!R_MD3EntityFrameBlend(entity, blend)) {
-        // Without the entity's frames there is nothing to draw.
+    if (entity == nullptr) {
+        // Without an entity there are no frames to draw.
         zkRenderModelStatic* empty = new zkRenderModelStatic;
         empty->bounds.Clear();
         return empty;
     }
-    return InstantiateFrames(blend);
+    return InstantiateFrames(R_MD3EntityFrameBlend(*entity));
 }

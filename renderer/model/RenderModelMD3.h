@@ -25,9 +25,9 @@ struct md3FrameBlend_t {
     float lerp;
 };
 
-// The blend of an entity's shader parameters 8 (frame), 9 (old frame) and
-// 10 (back-lerp); false when it cannot be read.
-bool R_MD3EntityFrameBlend(const renderEntity_t* entity, md3FrameBlend_t& blend);
+// The blend of an entity's material parameters 8 (frame), 9 (old frame)
+// and 10 (back-lerp); frames are truncated, values beyond an int read as 0.
+md3FrameBlend_t R_MD3EntityFrameBlend(const renderEntity_t& entity);
 
 class zkRenderModelMD3 : public zkRenderModelStatic {
 public:
@@ -41,7 +41,8 @@ public:
     void InitFromFile(const char* fileName) override;
     dynamicModelKind_t IsDynamicModel() const override;
     zkBounds Bounds(const renderEntity_t* entity = nullptr) const override;
-    // Deletes cachedModel; a new static model of the entity's frame blend.
+    // Deletes cachedModel; a new static model of the entity's frame blend
+    // (empty without an entity).
     zkRenderModel* InstantiateDynamicModel(const renderEntity_t* entity, const renderViewDef_t* view,
                                            zkRenderModel* cachedModel) override;
 

@@ -126,43 +126,60 @@ void zkRenderModelStatic::InitEmpty(const char* fileName) {
     ZeroBounds(bounds);
 }
 
+// A reader or conversion error leaves the default box behind before it
+// propagates, so a listed model never keeps half-built surfaces.
 void zkRenderModelStatic::InitFromFile(const char* fileName) {
     InitEmpty(fileName);
     const zkStr extension = ExtensionOf(fileName);
-    bool loaded = false;
-    if (IsExtension(extension, "ase")) {
-        aseModel_t* ase = LoadAseModel(name.c_str());
-        if (ase != nullptr) {
-            // The reader's result is freed also when the conversion raises an error.
-            try {
-                ConvertASEToModelSurfaces(this, ase);
-            } catch (...) {
-                FreeAseModel(ase);
-                throw;
-            }
-            FreeAseModel(ase);
-            loaded = true;
-        }
-    } else if (IsExtension(extension, "lwo")) {
-        loaded = R_LoadLightWaveModel(this);
-    } else if (IsExtension(extension, "ma")) {
-        loaded = R_LoadMayaAsciiModel(this);
-    } else if (IsExtension(extension, "flt")) {
-        loaded = LoadHeightfield(name.c_str());
-    } else {
+    if (!IsExtension(extension, "ase") && !IsExtension(extension, "lwo") && !IsExtension(extension, "flt") &&
+        !IsExtension(extension, "ma")) {
         common->Warning("zkRenderModelStatic::InitFromFile: unknown type for model: '%s'", name.c_str());
         common->Warning("Couldn't load model: '%s'", name.c_str());
         BuildDefaultBox();
         return;
     }
     reloadable = true;
-    if (loaded) {
-        purged = false;
-        FinishSurfaces();
-        return;
+    bool loaded = false;
+    try {
+        loaded = LoadMeshFile(extension);
+        if (loaded) {
+            purged = false;
+            FinishSurfaces();
+        }
+    } catch (...) {
+        BuildDefaultBox();
+        throw;
     }
-    common->Warning("Couldn't load model: '%s'", name.c_str());
-    BuildDefaultBox();
+    if (!loaded) {
+        common->Warning("Couldn't load model: '%s'", name.c_str());
+        BuildDefaultBox();
+    }
+}
+
+// Reads the file of a known kind into surfaces; false when the reader
+// returned nothing.
+bool zkRenderModelStatic::LoadMeshFile(const zkStr& extension) {
+    if (IsExtension(extension, "flt")) {
+        return LoadHeightfield(name.c_str());
+    }
+    if (IsExtension(extension, "lwo")) {
+        return R_LoadLightWaveModel(this);
+    }
+    if (IsExtension(extension, "ma")) {
+        return R_LoadMayaAsciiModel(this);
+    }
+    aseModel_t* ase = LoadAseModel(name.c_str());
+    if (ase == nullptr) {
+        return false;
+    }
+    try {
+        ConvertASEToModelSurfaces(this, ase);
+    } catch (...) {
+        FreeAseModel(ase);
+        throw;
+    }
+    FreeAseModel(ase);
+    return true;
 }
 
 void zkRenderModelStatic::InitFromFileFast(const char* fileName) {
@@ -579,11 +596,22 @@ void zkRenderModelStatic::WriteToDemoFile(zkDemoFile* file) {
 }
 
 // Counts and indexes come from a file: a bad count or a short read raises a
-// recoverable error, and the surface cleanup refuses out-of-range indexes.
+// recoverable error, and the surface cleanup refuses out-of-range indexes;
+// the model is the default box then.
 void zkRenderModelStatic::ReadFromDemoFile(zkDemoFile* file) {
     PurgeModel();
     const zkStr modelName = file->ReadHashString();
     InitEmpty(modelName.c_str());
+    try {
+        ReadDemoSurfaces(file);
+        FinishSurfaces();
+    } catch (...) {
+        BuildDefaultBox();
+        throw;
+    }
+}
+
+void zkRenderModelStatic::ReadDemoSurfaces(zkDemoFile* file) {
     int numSurfaces;
     ReadDemoInt(file, numSurfaces, MAX_DEMO_SURFACES, "surface");
     for (int i = 0; i < numSurfaces; i++) {
@@ -619,5 +647,4 @@ void zkRenderModelStatic::ReadFromDemoFile(zkDemoFile* file) {
             }
         }
     }
-    FinishSurfaces();
 }

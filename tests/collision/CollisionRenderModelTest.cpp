@@ -125,7 +125,7 @@ TEST_F(CollisionFromRenderModels, CollisionMarkedSurfacesAloneCollideWhenPresent
 TEST_F(CollisionFromRenderModels, OnlyLoadableMeshNamesQualify) {
     AddFile("models/crate.lwo", "not read");
     AddFile("models/crate.flt", "not read");
-    EXPECT_EQ(manager.LoadModel(nullptr, "models/crate.lwo", false), nullptr);  // no LightWave reader yet
+    EXPECT_EQ(manager.LoadModel(nullptr, "models/crate.lwo", false), nullptr);  // not a LightWave file
     EXPECT_EQ(manager.LoadModel(nullptr, "models/crate.flt", false), nullptr);  // not a collision kind
     EXPECT_EQ(manager.LoadModel(nullptr, "models/missing.ase", false), nullptr);
     EXPECT_EQ(renderModelManagerLocal.CheckModel("models/missing.ase"), nullptr);

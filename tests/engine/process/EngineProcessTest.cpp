@@ -204,7 +204,6 @@ TEST_F(EngineProcessTest, StandInsRefuseWhatTheyCannotDo) {
     };
     const Case cases[] = {
         {{"+set", "net_serverDedicated", "1", "+quit"}, "dedicated server: networking is not built yet"},
-        {{"+dmap", "maps/x", "+quit"}, "dmap: the map compiler is not built yet"},
     };
     for (const Case& c : cases) {
         const EngineRun run = engine.Run(c.arguments);

@@ -4,6 +4,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "baselib/core/Lib.h"
 #include "framework/CVar.h"
@@ -24,6 +27,13 @@ std::vector<std::string>& Completions() {
 void AddCompletion(const char* text) { Completions().emplace_back(text); }
 
 }  // namespace
+
+std::string ReadGameTestData(const std::string& relativePath) {
+    std::ifstream file(std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + relativePath);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 void zkRecordingCommon::Printf(const char* fmt, ...) {
     char text[8192];
@@ -54,6 +64,9 @@ void GameHostTest::SetUp() {
     zkCVar::staticVars = LoadedProgramCVars();
     zkCVar::RegisterStaticVars(cvars.get());
     hostCommon.Clear();
+    decls.AddDefinitions(ReadGameTestData("game/def/test.def"));
+    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadGameTestData("game/script/vesk_main.script"));
+    collision.models.insert("models/crate_clip");
 }
 
 void GameHostTest::TearDown() {
@@ -87,7 +100,9 @@ gameAPIExports_t* GameHostTest::Bind(int version) {
     imports.cmdSystem = commands.get();
     imports.cvarSystem = cvars.get();
     imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &TestHost().declManager;
+    imports.declManager = &decls;
+    imports.collisionModelManager = &collision;
+    imports.renderSystem = hostRenderSystem;
     gameAPIExports_t* exports = getGameAPI(&imports);
     game = exports->game;
     return exports;

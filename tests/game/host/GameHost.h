@@ -4,7 +4,8 @@
 // A fake engine for the built game module: the engine's real command and
 // cvar systems (fresh per test, with the program's own static cvars
 // registered first, as the engine does), the test host's system and file
-// system, and a recording common object. The module is loaded from disk
+// system with the game's fixture script and map, a declaration manager
+// holding the fixture definitions, and a recording common object. The module is loaded from disk
 // with dlopen exactly as the engine loads it and unloaded after each test.
 
 #include <gtest/gtest.h>
@@ -17,7 +18,11 @@
 #include "framework/CmdSystemLocal.h"
 #include "framework/Game.h"
 #include "framework/GameAPI.h"
+#include "tests/game/support/GameFakes.h"
 #include "tests/support/TestHost.h"
+
+// Contents of a file below the test data folder.
+std::string ReadGameTestData(const std::string& relativePath);
 
 // Records like the test host's common and, when armed, raises the engine's
 // recoverable error from inside a print, as an engine error raised during a
@@ -45,6 +50,11 @@ protected:
     zkRecordingCommon hostCommon;
     std::unique_ptr<zkCmdSystemLocal> commands = std::make_unique<zkCmdSystemLocal>();
     std::unique_ptr<zkCVarSystemLocal> cvars = std::make_unique<zkCVarSystemLocal>();
+    // The fixture definitions of tests/data/game, and a collision manager that knows their clip model.
+    FakeDeclManager decls;
+    FakeCollisionModelManager collision;
+    // Handed to the module when set before binding.
+    zkRenderSystem* hostRenderSystem = nullptr;
     void* module = nullptr;
     zkGame* game = nullptr;
     bool gameStarted = false;

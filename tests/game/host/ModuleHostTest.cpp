@@ -89,22 +89,27 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "Initializing event system\n"
                                  "..." + std::to_string(GoldenEventNames().size()) + " event definitions\n"
                                  "Initializing class hierarchy\n"
-                                 "...3 classes, 16 bytes for event callbacks\n"
+                                 "...10 classes, 16 bytes for event callbacks\n"
+                                 "Initializing scripts\n"
+                                 "...2 script functions declared; no interpreter runs them yet\n"
+                                 "...2 aas types\n"
                                  "game initialized.\n"
                                  "--------------------------------------\n";
     EXPECT_NE(output.find(expected), std::string::npos) << output;
     Run("listClasses");
-    EXPECT_NE(hostCommon.Output().find("...3 classes"), std::string::npos);
+    EXPECT_NE(hostCommon.Output().find("...10 classes"), std::string::npos);
 
     hostCommon.Clear();
     game->Shutdown();
     gameStarted = false;
     EXPECT_EQ(hostCommon.Output(),
-              "------------ Game Shutdown -----------\nShutdown event system\n"
+              "------------ Game Shutdown -----------\n"
+              "--------- Game Map Shutdown ----------\n--------------------------------------\n"
+              "Shutdown event system\n"
               "--------------------------------------\n");
     hostCommon.Clear();
     Run("listClasses");
-    EXPECT_EQ(hostCommon.Output().find("...3 classes"), std::string::npos) << "game commands leave with the game";
+    EXPECT_EQ(hostCommon.Output().find("...10 classes"), std::string::npos) << "game commands leave with the game";
 }
 
 TEST_F(ModuleHost, TheModuleKeepsItsOwnBaseLibraryGlobals) {

@@ -123,6 +123,19 @@ TEST_F(Conversion, ObjectsShareSurfacesByMaterialUnlessTheyMustStayApart) {
     }
 }
 
+// An object without faces shares its surface with the next one without
+// copying from arrays it does not have.
+TEST_F(Conversion, ObjectsWithoutFacesAddNothingToTheirSurface) {
+    aseMeshText_t empty;
+    for (const std::vector<aseMeshText_t>& meshes :
+         {std::vector<aseMeshText_t>{empty, Quad()}, std::vector<aseMeshText_t>{Quad(), empty}}) {
+        zkRenderModelStatic* model = Convert(AseText(meshes, {}));
+        ASSERT_EQ(model->NumSurfaces(), 1);
+        EXPECT_EQ(model->Surface(0)->geometry->numIndexes, 6);
+        EXPECT_EQ(model->Surface(0)->geometry->numVerts, 4);
+    }
+}
+
 TEST_F(Conversion, PositionsWeldWithinTheToleranceAcrossCellBoundaries) {
     struct weldCase_t {
         const char* what;
@@ -273,7 +286,7 @@ TEST_F(Conversion, ColoursComeFromColourFacesOrAreOpaqueWhite) {
     EXPECT_EQ(tri->verts[0].color[3], 255);
 }
 
-TEST_F(Conversion, BadIndexesRaiseRecoverableErrorsAndLeaveNoGeometry) {
+TEST_F(Conversion, BadIndexesRaiseRecoverableErrorsAndLeaveTheBox) {
     struct indexCase_t {
         const char* what;
         std::string text;
@@ -295,10 +308,14 @@ TEST_F(Conversion, BadIndexesRaiseRecoverableErrorsAndLeaveNoGeometry) {
     };
     for (const indexCase_t& c : cases) {
         SCOPED_TRACE(c.what);
-        const int recordsBefore = R_TriSurfRecordsInUse();
         EXPECT_THROW(LoadText(c.text), zkException);
         EXPECT_EQ(TestHost().common.errors.back(), c.error);
-        EXPECT_EQ(R_TriSurfRecordsInUse(), recordsBefore);
+        // Nothing half-built stays behind: the model is the box, still reloadable.
+        const zkRenderModelStatic* model = static_cast<zkRenderModelStatic*>(owned.back());
+        EXPECT_TRUE(model->IsDefaultModel());
+        EXPECT_TRUE(model->IsReloadable());
+        ASSERT_EQ(model->NumSurfaces(), 1);
+        EXPECT_EQ(model->Surface(0)->geometry->numVerts, 24);
     }
 }
 

@@ -246,6 +246,18 @@ TEST_F(ModelManager, ReloadFollowsFileTimeStampsAndSkipsModelsBuiltInCode) {
     EXPECT_EQ(manager.DefaultModel()->NumSurfaces(), 1);
 }
 
+TEST_F(ModelManager, ReloadOfABrokenFileRaisesAndLeavesTheListedModelDrawable) {
+    AddQuadFile("models/b.ase", 1);
+    zkRenderModel* model = manager.FindModel("models/b.ase");
+    aseMeshText_t broken = Quad();
+    broken.faces = {{0, 1, 9}};
+    AddFile("models/b.ase", AseText({broken}, {}), 2);
+    EXPECT_THROW(manager.ReloadModels(false), zkException);
+    EXPECT_EQ(manager.CheckModel("models/b.ase"), model);
+    EXPECT_TRUE(model->IsDefaultModel());
+    EXPECT_NE(model->Surface(0)->geometry, nullptr);
+}
+
 TEST_F(ModelManager, CommandsPrintUsageListingsAndLookups) {
     AddQuadFile("models/p.ase");
     struct commandCase_t {

@@ -363,6 +363,7 @@ TEST_F(StaticModels, CorruptDemoRecordsAreRefusedWithoutAllocatingTheirCounts) {
         ASSERT_TRUE(demo.OpenForReading("demos/bad.demo"));
         zkRenderModelStatic* model = NewModel();
         EXPECT_THROW(model->ReadFromDemoFile(&demo), zkException);
+        EXPECT_TRUE(model->IsDefaultModel());
         EXPECT_NE(TestHost().common.errors.back().find(c.error != nullptr ? c.error : "index out of range"),
                   std::string::npos)
             << TestHost().common.errors.back();

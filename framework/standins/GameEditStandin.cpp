@@ -1,0 +1,6 @@
+#include "framework/standins/GameEditStandin.h"
+
+zkGameEdit* GameEditOrStandin() {
+    static zkGameEdit standin;
+    return gameEdit != nullptr ? gameEdit : &standin;
+}

@@ -1,0 +1,3 @@
+#include "framework/standins/GameSoundWorldStandin.h"
+
+zkSoundWorld* gameSoundWorld = nullptr;

@@ -1,0 +1,111 @@
+#include "game/EngineAccess.h"
+
+#include "collision/AASFile.h"
+#include "framework/decl/types/DeclEntityDef.h"
+#include "renderer/RenderSystem.h"
+#include "renderer/model/RenderModel.h"
+#include "renderer/RenderWorld.h"
+#include "sound/SoundShader.h"
+#include "sound/SoundSystem.h"
+
+#define ZK_ENGINE_OBJECT_ACCESS __attribute__((no_sanitize("vptr")))
+
+ZK_ENGINE_OBJECT_ACCESS const zkDict& EntityDefDict(const zkDecl* decl) {
+    return static_cast<const zkDeclEntityDef*>(decl)->dict;
+}
+
+ZK_ENGINE_OBJECT_ACCESS int SoundShaderSoundCount(const zkDecl* shader) {
+    return static_cast<const zkSoundShader*>(shader)->GetNumSounds();
+}
+
+ZK_ENGINE_OBJECT_ACCESS const char* SoundShaderSoundName(const zkDecl* shader, int index) {
+    return static_cast<const zkSoundShader*>(shader)->GetSoundName(index);
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool SoundShaderShakes(const zkDecl* shader) {
+    const soundParms_t* parms = static_cast<const zkSoundShader*>(shader)->GetParms();
+    return parms != nullptr && (parms->shakes != 0.0f || (parms->soundShaderFlags & SSF_JAWFLAP) != 0);
+}
+
+ZK_ENGINE_OBJECT_ACCESS const aasFileParams_t* AASFileSettings(const zkAASFile* file) { return file->GetSettings(); }
+
+ZK_ENGINE_OBJECT_ACCESS void SetSoundMuted(bool muted) {
+    if (soundSystem != nullptr) {
+        soundSystem->SetMute(muted);
+    }
+}
+
+ZK_ENGINE_OBJECT_ACCESS void GetScreenSize(int& width, int& height) {
+    width = renderSystem != nullptr ? renderSystem->GetScreenWidth() : 0;
+    height = renderSystem != nullptr ? renderSystem->GetScreenHeight() : 0;
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldNumAreas(const zkRenderWorld* world) { return world->NumAreas(); }
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldPointInArea(const zkRenderWorld* world, const zkVec3& point) {
+    return world->PointInArea(point);
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool RenderWorldAreAreasConnected(zkRenderWorld* world, int areaA, int areaB, int connection) {
+    return world->AreAreasConnected(areaA, areaB, connection);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugClearLines(zkRenderWorld* world, int time) {
+    world->DebugClearLines(time);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugClearPolygons(zkRenderWorld* world, int time) {
+    world->DebugClearPolygons(time);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldGameMapLoaded(zkRenderWorld* world, const char* mapName) {
+    world->GameMapLoaded(mapName);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldGameMapReady(zkRenderWorld* world) { world->GameMapReady(); }
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldGameMapShutdown(zkRenderWorld* world) { world->GameMapShutdown(); }
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldSetPrimaryRenderView(zkRenderWorld* world, const renderViewParms_t* view) {
+    world->SetPrimaryRenderView(view);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view) {
+    world->RenderScene(view);
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity) {
+    return world->AddEntityDef(entity);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits) {
+    world->SetPortalState(portal, blockingBits);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour,
+                                                    const zkBounds& bounds) {
+    world->DebugBounds(colour, bounds);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start,
+                                                   const zkVec3& end, int size) {
+    world->DebugArrow(colour, start, end, size);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugText(zkRenderWorld* world, const char* text, const zkVec3& origin,
+                                                  float scale, const zkVec4& colour, const zkMat3& viewAxis) {
+    world->DebugText(text, origin, scale, colour, viewAxis);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldShowGamePortals(zkRenderWorld* world, int mode, const zkMat3& viewAxis) {
+    world->ShowGamePortals(mode, viewAxis);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldShowValidSoundAreas(zkRenderWorld* world, const zkVec3& origin,
+                                                            const zkMat3& viewAxis) {
+    world->ShowValidSoundAreas(origin, viewAxis);
+}
+
+ZK_ENGINE_OBJECT_ACCESS zkRenderModel* FindRenderModel(const char* name) {
+    return renderModelManager != nullptr ? renderModelManager->FindModel(name) : nullptr;
+}

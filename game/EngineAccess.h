@@ -1,0 +1,61 @@
+#ifndef GAME_ENGINEACCESS_H
+#define GAME_ENGINEACCESS_H
+
+// Calls into engine objects whose classes are defined in the engine. Their
+// type information stays inside the engine (each deliverable exports
+// nothing but its entry point), so the sanitizer's run-time type check
+// cannot see it from the module; these few accessors go without that check
+// and rely on the shared layouts and slot orders the interfaces fix.
+
+#include "baselib/geometry/Bounds.h"
+#include "baselib/math/Matrix.h"
+#include "baselib/math/Vector.h"
+
+class zkAASFile;
+class zkDecl;
+class zkDict;
+class zkRenderModel;
+class zkRenderWorld;
+struct aasFileParams_t;
+struct renderEntity_t;
+struct renderViewParms_t;
+
+// The key/value pairs of an entity or map definition.
+const zkDict& EntityDefDict(const zkDecl* decl);
+// The sound files of a sound shader and whether it drives screen shakes (or jaw flaps).
+int SoundShaderSoundCount(const zkDecl* shader);
+const char* SoundShaderSoundName(const zkDecl* shader, int index);
+bool SoundShaderShakes(const zkDecl* shader);
+// The settings of a loaded navigation file.
+const aasFileParams_t* AASFileSettings(const zkAASFile* file);
+// Mutes or unmutes the sound system when there is one.
+void SetSoundMuted(bool muted);
+// The render system's screen size, 0 by 0 without a render system.
+void GetScreenSize(int& width, int& height);
+
+// The render model of that name (the manager's default model for an unknown
+// name), or null while the engine has no render model manager.
+zkRenderModel* FindRenderModel(const char* name);
+
+// The game's calls into a render world (its class lives in the engine too).
+int RenderWorldNumAreas(const zkRenderWorld* world);
+int RenderWorldPointInArea(const zkRenderWorld* world, const zkVec3& point);
+bool RenderWorldAreAreasConnected(zkRenderWorld* world, int areaA, int areaB, int connection);
+void RenderWorldDebugClearLines(zkRenderWorld* world, int time);
+void RenderWorldDebugClearPolygons(zkRenderWorld* world, int time);
+void RenderWorldGameMapLoaded(zkRenderWorld* world, const char* mapName);
+void RenderWorldGameMapReady(zkRenderWorld* world);
+void RenderWorldGameMapShutdown(zkRenderWorld* world);
+void RenderWorldSetPrimaryRenderView(zkRenderWorld* world, const renderViewParms_t* view);
+void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view);
+int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity);
+void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits);
+void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour, const zkBounds& bounds);
+void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,
+                           int size);
+void RenderWorldDebugText(zkRenderWorld* world, const char* text, const zkVec3& origin, float scale,
+                          const zkVec4& colour, const zkMat3& viewAxis);
+void RenderWorldShowGamePortals(zkRenderWorld* world, int mode, const zkMat3& viewAxis);
+void RenderWorldShowValidSoundAreas(zkRenderWorld* world, const zkVec3& origin, const zkMat3& viewAxis);
+
+#endif

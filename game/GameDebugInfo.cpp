@@ -1,0 +1,191 @@
+// What the developer sees after each frame: entity bounds and labels, the
+// active entities, targets, game portals and sound areas, the count of used
+// entity slots, and the collision system's debug output. Drawing that needs
+// subsystems not built yet (triggers, monsters, paths, clip models, the
+// visibility set, navigation) comes with them.
+
+#include "collision/CollisionModel.h"
+#include "framework/Common.h"
+#include "game/EngineAccess.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/standins/Player.h"
+#include "game/standins/WorldEntities.h"
+
+namespace {
+
+constexpr float VIEW_REACH = 512.0f;      // entities within this cube around the player are drawn
+constexpr float TEXT_REACH = 128.0f;      // and labelled within this one
+constexpr float EMPTY_BOX_GROWTH = 8.0f;  // an empty or inverted box is drawn this much larger
+constexpr float TEXT_SCALE = 0.1f;
+constexpr float LABEL_SPACING = 5.0f;
+constexpr float TARGET_MARK = 4.0f;
+constexpr int TARGET_ARROW_SIZE = 10;
+constexpr int CONTENTS_SOLID = 0x1;
+constexpr int CONTENTS_TRIGGER = 0x100;
+constexpr int CONTENTS_MONSTERCLIP = 0x1000;
+
+const zkVec4 COLOUR_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const zkVec4 COLOUR_CYAN(0.0f, 1.0f, 1.0f, 1.0f);
+const zkVec4 COLOUR_ORANGE(1.0f, 0.5f, 0.0f, 1.0f);
+const zkVec4 COLOUR_GREEN(0.0f, 1.0f, 0.0f, 1.0f);
+const zkVec4 COLOUR_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
+const zkVec4 COLOUR_MID_GREY(0.5f, 0.5f, 0.5f, 1.0f);
+const zkVec4 COLOUR_LIGHT_GREY(0.75f, 0.75f, 0.75f, 1.0f);
+
+zkBounds CubeAround(const zkVec3& point, float half) {
+    const zkVec3 reach(half, half, half);
+    return zkBounds(point - reach, point + reach);
+}
+
+bool Meet(const zkBounds& a, const zkBounds& b) {
+    return a.min.x <= b.max.x && a.min.y <= b.max.y && a.min.z <= b.max.z && a.max.x >= b.min.x &&
+           a.max.y >= b.min.y && a.max.z >= b.min.z;
+}
+
+zkBounds Drawable(const zkBounds& bounds) {
+    if (bounds.min.x < bounds.max.x && bounds.min.y < bounds.max.y && bounds.min.z < bounds.max.z) {
+        return bounds;
+    }
+    const zkVec3 growth(EMPTY_BOX_GROWTH, EMPTY_BOX_GROWTH, EMPTY_BOX_GROWTH);
+    return zkBounds(bounds.min - growth, bounds.max + growth);
+}
+
+zkVec3 Centre(const zkBounds& bounds) { return (bounds.min + bounds.max) * 0.5f; }
+
+zkVec4 Scaled(const zkVec4& colour, float f) { return zkVec4(colour.x * f, colour.y * f, colour.z * f, colour.w * f); }
+
+const zkVec4& ContentsColour(int contents) {
+    if ((contents & CONTENTS_TRIGGER) != 0) {
+        return COLOUR_CYAN;
+    }
+    if ((contents & CONTENTS_MONSTERCLIP) != 0) {
+        return COLOUR_ORANGE;
+    }
+    if ((contents & CONTENTS_SOLID) != 0) {
+        return COLOUR_GREEN;
+    }
+    return COLOUR_MID_GREY;
+}
+
+}  // namespace
+
+void zkGameLocal::RunDebugInfo() {
+    if (!developer.GetBool()) {
+        return;
+    }
+    const zkEntity* local = localClientNum >= 0 && localClientNum < MAX_CLIENTS ? entities[localClientNum] : nullptr;
+    if (local == nullptr || !local->IsType(zkPlayer::Type)) {
+        return;
+    }
+    const zkVec3& origin = local->GetPhysics()->GetOrigin();
+    const zkMat3& viewAxis = local->GetPhysics()->axis;
+    const zkVec3 up = viewAxis[2];
+
+    if (g_showEntityInfo.GetBool() && gameRenderWorld != nullptr) {
+        const zkBounds viewCube = CubeAround(origin, VIEW_REACH);
+        const zkBounds textCube = CubeAround(origin, TEXT_REACH);
+        for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+            const zkBounds bounds = ent->GetPhysics()->GetAbsBounds();
+            if (ent == worldEntity || !Meet(bounds, viewCube)) {
+                continue;
+            }
+            RenderWorldDebugBounds(gameRenderWorld, ContentsColour(ent->GetPhysics()->contents), Drawable(bounds));
+            if (Meet(bounds, textCube)) {
+                const zkVec3 centre = Centre(bounds);
+                RenderWorldDebugText(gameRenderWorld, ent->GetName(), centre, TEXT_SCALE, COLOUR_WHITE, viewAxis);
+                RenderWorldDebugText(gameRenderWorld, FormatTemp("#%d", ent->entityNumber), centre + up * LABEL_SPACING,
+                                     TEXT_SCALE, COLOUR_WHITE, viewAxis);
+            }
+        }
+    }
+    if (g_showActiveEntities.GetBool() && gameRenderWorld != nullptr) {
+        for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = ent->activeNode.Next()) {
+            const zkVec4& colour = (ent->fl & FL_DORMANT) != 0 ? COLOUR_YELLOW : COLOUR_GREEN;
+            RenderWorldDebugBounds(gameRenderWorld, colour, Drawable(ent->GetPhysics()->GetAbsBounds()));
+        }
+    }
+    if (g_showTargets.GetBool()) {
+        ShowTargets();
+    }
+    if (gameRenderWorld != nullptr && g_showGamePortals.GetInteger() != 0) {
+        RenderWorldShowGamePortals(gameRenderWorld, g_showGamePortals.GetInteger(), viewAxis);
+    }
+    if (gameRenderWorld != nullptr && g_showValidSoundAreas.GetInteger() != 0) {
+        RenderWorldShowValidSoundAreas(gameRenderWorld, origin, viewAxis);
+    }
+
+    if (g_maxEntitiesWarning.GetInteger() != 0 || g_showEntityCount.GetBool()) {
+        int used = 0;
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            if (entities[i] != nullptr) {
+                used++;
+            }
+        }
+        const int limit = g_maxEntitiesWarning.GetInteger();
+        if (limit > 0 && limit < used) {
+            Warning("%d entity slots used!  g_maxEntitiesWarning=%d\n", used, limit);
+        } else if (g_showEntityCount.GetBool()) {
+            Printf("%d entity slots used\n", used);
+        }
+    }
+    if (collisionModelManager != nullptr) {
+        collisionModelManager->DebugOutput(origin);
+    }
+}
+
+void zkGameLocal::ShowTargets() {
+    const zkPlayer* player = GetLocalPlayer();
+    if (player == nullptr || gameRenderWorld == nullptr) {
+        return;
+    }
+    const zkVec3& origin = player->GetPhysics()->GetOrigin();
+    const zkMat3& viewAxis = player->GetPhysics()->axis;
+    const zkVec3 up = viewAxis[2];
+    const zkBounds viewCube = CubeAround(origin, VIEW_REACH);
+    const zkBounds textCube = CubeAround(origin, TEXT_REACH);
+    zkList<int> targets;
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        const zkBounds bounds = ent->GetPhysics()->GetAbsBounds();
+        zkBounds total = bounds;
+        GetTargets(ent->spawnArgs, targets, "target");
+        for (int i = 0; i < targets.Num(); i++) {
+            if (const zkEntity* target = EntityForHandle(targets[i])) {
+                const zkBounds targetBounds = target->GetPhysics()->GetAbsBounds();
+                total.AddPoint(targetBounds.min);
+                total.AddPoint(targetBounds.max);
+            }
+        }
+        if (!Meet(total, viewCube)) {
+            continue;
+        }
+        // How far the player is from the box, along the line to its centre.
+        const zkVec3 toCentre = Centre(total) - origin;
+        float scale = 0.0f;
+        const float distance = total.RayIntersection(origin, toCentre, scale) ? scale * toCentre.Length() : 0.0f;
+        const float f = (VIEW_REACH - distance) / VIEW_REACH;
+        if (f < 0.0f) {
+            continue;
+        }
+        RenderWorldDebugBounds(gameRenderWorld, Scaled(ent->IsHidden() ? COLOUR_LIGHT_GREY : COLOUR_ORANGE, f),
+                               Drawable(bounds));
+        const zkVec3 centre = Centre(bounds);
+        if (Meet(bounds, textCube)) {
+            const zkVec4 white = Scaled(COLOUR_WHITE, f);
+            RenderWorldDebugText(gameRenderWorld, ent->GetName(), centre - up * LABEL_SPACING, TEXT_SCALE, white,
+                                 viewAxis);
+            RenderWorldDebugText(gameRenderWorld, ent->GetEntityDefName(), centre, TEXT_SCALE, white, viewAxis);
+            RenderWorldDebugText(gameRenderWorld, FormatTemp("#%d", ent->entityNumber), centre + up * LABEL_SPACING,
+                                 TEXT_SCALE, white, viewAxis);
+        }
+        for (int i = 0; i < targets.Num(); i++) {
+            const zkEntity* target = EntityForHandle(targets[i]);
+            if (target == nullptr) {
+                continue;
+            }
+            const zkVec3& targetOrigin = target->GetPhysics()->GetOrigin();
+            RenderWorldDebugArrow(gameRenderWorld, Scaled(COLOUR_YELLOW, f), centre, targetOrigin, TARGET_ARROW_SIZE);
+            RenderWorldDebugBounds(gameRenderWorld, Scaled(COLOUR_GREEN, f), CubeAround(targetOrigin, TARGET_MARK));
+        }
+    }
+}

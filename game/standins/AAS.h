@@ -1,0 +1,36 @@
+#ifndef GAME_STANDINS_AAS_H
+#define GAME_STANDINS_AAS_H
+
+// Stand-in for the navigation objects until the AI and navigation issue
+// builds them: one per navigation type, holding the navigation file that
+// the engine's file manager loads for the map (none when the map has none).
+// No routing is done.
+
+#include "baselib/geometry/Bounds.h"
+
+class zkAASFile;
+struct aasFileParams_t;
+
+class zkAAS {
+public:
+    virtual ~zkAAS() = default;
+    // Loads the map's navigation file; false when there is none.
+    virtual bool Init(const char* fileName, unsigned int mapFileCRC) = 0;
+    // Null while no file is loaded.
+    virtual const aasFileParams_t* GetSettings() const = 0;
+    virtual void SetAreasInBounds(const zkBounds& bounds, int areaContents, bool closed) = 0;
+};
+
+class zkAASLocal : public zkAAS {
+public:
+    ~zkAASLocal() override;
+    bool Init(const char* fileName, unsigned int mapFileCRC) override;
+    const aasFileParams_t* GetSettings() const override;
+    void SetAreasInBounds(const zkBounds&, int, bool) override {}
+
+private:
+    void FreeFile();
+    zkAASFile* file = nullptr;
+};
+
+#endif

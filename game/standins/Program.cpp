@@ -1,0 +1,118 @@
+#include "game/standins/Program.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "framework/FileSystem.h"
+#include "game/GameLocal.h"
+#include "game/standins/Thread.h"
+
+namespace {
+constexpr const char* INCLUDE_DIRECTIVE = "#include";
+constexpr const char* FUNCTION_KEYWORD = "void";
+
+const char* SkipBlanks(const char* text) {
+    while (*text == ' ' || *text == '\t') {
+        text++;
+    }
+    return text;
+}
+
+// The identifier at text followed by '(' (blanks allowed), or "" when none.
+zkStr DeclaredName(const char* text) {
+    const char* end = text;
+    while (std::isalnum(static_cast<unsigned char>(*end)) || *end == '_') {
+        end++;
+    }
+    if (end == text || *SkipBlanks(end) != '(') {
+        return "";
+    }
+    zkStr name;
+    for (const char* c = text; c < end; c++) {
+        name += *c;
+    }
+    return name;
+}
+
+// The quoted file name of an include line, or "" when the line has none.
+zkStr IncludedFile(const char* text) {
+    const char* open = strchr(text, '"');
+    const char* close = open != nullptr ? strchr(open + 1, '"') : nullptr;
+    zkStr name;
+    for (const char* c = open != nullptr && close != nullptr ? open + 1 : text; c < close; c++) {
+        name += *c;
+    }
+    return name;
+}
+}  // namespace
+
+void zkProgram::Startup(const char* fileName) {
+    gameLocal.Printf("Initializing scripts\n");
+    Shutdown();
+    CompileFile(fileName);
+    functionsAtStartup = functions.Num();
+    gameLocal.Printf("...%d script functions declared; no interpreter runs them yet\n", functions.Num());
+}
+
+void zkProgram::Shutdown() {
+    zkThread::KillThreads();
+    FreeFunctions();
+    functionsAtStartup = 0;
+}
+
+void zkProgram::Restart() {
+    zkThread::KillThreads();
+    while (functions.Num() > functionsAtStartup) {
+        delete functions[functions.Num() - 1];
+        functions.RemoveIndex(functions.Num() - 1);
+    }
+}
+
+bool zkProgram::CompileFile(const char* fileName) { return ReadDeclarations(fileName, 0); }
+
+const zkScriptFunction* zkProgram::FindFunction(const char* name) const {
+    for (int i = 0; i < functions.Num(); i++) {
+        if (functions[i]->name == name) {
+            return functions[i];
+        }
+    }
+    return nullptr;
+}
+
+bool zkProgram::ReadDeclarations(const char* fileName, int depth) {
+    void* buffer = nullptr;
+    if (depth > MAX_INCLUDE_DEPTH || fileSystem->ReadFile(fileName, &buffer, nullptr) < 0 || buffer == nullptr) {
+        gameLocal.Warning("Couldn't load script file %s", fileName);
+        return false;
+    }
+    const zkStr text(static_cast<const char*>(buffer));
+    fileSystem->FreeFile(buffer);
+    const char* line = text.c_str();
+    while (*line != '\0') {
+        const char* start = SkipBlanks(line);
+        if (strncmp(start, INCLUDE_DIRECTIVE, strlen(INCLUDE_DIRECTIVE)) == 0) {
+            const zkStr included = IncludedFile(start);
+            if (included.Length() > 0) {
+                ReadDeclarations(included.c_str(), depth + 1);
+            }
+        } else if (strncmp(start, FUNCTION_KEYWORD, strlen(FUNCTION_KEYWORD)) == 0 &&
+                   (start[4] == ' ' || start[4] == '\t')) {
+            const zkStr name = DeclaredName(SkipBlanks(start + strlen(FUNCTION_KEYWORD)));
+            if (name.Length() > 0 && FindFunction(name.c_str()) == nullptr) {
+                zkScriptFunction* func = new zkScriptFunction;
+                func->name = name;
+                functions.Append(func);
+            }
+        }
+        const char* next = strchr(line, '\n');
+        line = next != nullptr ? next + 1 : line + strlen(line);
+    }
+    return true;
+}
+
+void zkProgram::FreeFunctions() {
+    for (int i = 0; i < functions.Num(); i++) {
+        delete functions[i];
+    }
+    functions.Clear();
+}

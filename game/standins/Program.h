@@ -1,0 +1,47 @@
+#ifndef GAME_STANDINS_PROGRAM_H
+#define GAME_STANDINS_PROGRAM_H
+
+// Stand-in for the script program until the script compiler is built. It
+// reads the main script and its "#include" files only to learn which
+// functions they declare ("void name(" at the start of a line), so that
+// spawn functions and the map's main function can be found; nothing is
+// compiled and no function body runs. Startup says so in one line.
+
+#include "baselib/containers/List.h"
+#include "baselib/text/Str.h"
+
+// A function the program knows by name.
+class zkScriptFunction {
+public:
+    zkStr name;
+};
+
+class zkProgram {
+public:
+    zkProgram() = default;
+    ~zkProgram() { FreeFunctions(); }
+    zkProgram(const zkProgram&) = delete;
+    zkProgram& operator=(const zkProgram&) = delete;
+
+    // Prints "Initializing scripts", forgets everything and reads the file.
+    void Startup(const char* fileName);
+    // Forgets everything and ends every thread.
+    void Shutdown();
+    // Drops what was added after start-up and ends every thread.
+    void Restart();
+    // Reads a script file for its declared functions; false when it cannot be read.
+    bool CompileFile(const char* fileName);
+    // The function of that name, or null.
+    const zkScriptFunction* FindFunction(const char* name) const;
+
+private:
+    static constexpr int MAX_INCLUDE_DEPTH = 16;
+
+    bool ReadDeclarations(const char* fileName, int depth);
+    void FreeFunctions();
+
+    zkList<zkScriptFunction*> functions;
+    int functionsAtStartup = 0;
+};
+
+#endif

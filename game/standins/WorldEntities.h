@@ -1,0 +1,41 @@
+#ifndef GAME_STANDINS_WORLDENTITIES_H
+#define GAME_STANDINS_WORLDENTITIES_H
+
+// Stand-ins for the world entities a map needs until the world-entity
+// issue builds them: the world itself, the player start, location markers,
+// static models and lights. Each spawns, registers and keeps its spawn
+// arguments; none thinks. Lights make no render light yet.
+
+#include "game/standins/Entity.h"
+
+class zkWorldspawn : public zkEntity {
+    ZK_CLASS_PROTOTYPE(zkWorldspawn)
+
+public:
+    // Becomes the game's world entity.
+    void Spawn();
+    // As the game's world entity, frees what the game built on the world.
+    ~zkWorldspawn() override;
+};
+
+class zkPlayerStart : public zkEntity {
+    ZK_CLASS_PROTOTYPE(zkPlayerStart)
+};
+
+class zkLocationEntity : public zkEntity {
+    ZK_CLASS_PROTOTYPE(zkLocationEntity)
+
+public:
+    // The location's name: "location", else the entity's name.
+    const char* GetLocation() const;
+};
+
+class zkStaticEntity : public zkEntity {
+    ZK_CLASS_PROTOTYPE(zkStaticEntity)
+};
+
+class zkLight : public zkEntity {
+    ZK_CLASS_PROTOTYPE(zkLight)
+};
+
+#endif

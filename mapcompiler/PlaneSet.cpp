@@ -1,0 +1,87 @@
+#include "mapcompiler/PlaneSet.h"
+
+#include <cmath>
+
+zkDmapPlaneSet::zkDmapPlaneSet() {
+    Clear();
+}
+
+void zkDmapPlaneSet::Clear() {
+    planes.Clear();
+    planes.SetGranularity(GROWTH_STEP);
+    hash.Clear(HASH_BUCKETS, GROWTH_STEP);
+    hash.SetGranularity(GROWTH_STEP);
+}
+
+int zkDmapPlaneSet::HashKey(float d) {
+    return static_cast<int>(std::fabs(d) * HASH_SCALE);
+}
+
+bool zkDmapPlaneSet::FixDegenerateNormal(zkVec3& normal) {
+    const int zeros = (normal.x == 0.0f) + (normal.y == 0.0f) + (normal.z == 0.0f);
+    if (zeros == 2) {
+        for (int i = 0; i < 3; i++) {
+            if (normal[i] != 0.0f && normal[i] != 1.0f && normal[i] != -1.0f) {
+                normal[i] = normal[i] > 0.0f ? 1.0f : -1.0f;
+                return true;
+            }
+        }
+        return false;
+    }
+    for (int i = 0; i < 3; i++) {
+        if (std::fabs(normal[i]) == 1.0f) {
+            const int j = (i + 1) % 3;
+            const int k = (i + 2) % 3;
+            if (normal[j] == 0.0f && normal[k] == 0.0f) {
+                return false;
+            }
+            normal[j] = 0.0f;
+            normal[k] = 0.0f;
+            return true;
+        }
+    }
+    return false;
+}
+
+int zkDmapPlaneSet::FindFloatPlane(const zkPlane& given, bool* fixedDegeneracies) {
+    zkPlane plane = given;
+    zkVec3 normal = plane.Normal();
+    if (FixDegenerateNormal(normal)) {
+        plane.SetNormal(normal);
+        const float rounded = std::floor(plane.d + 0.5f);
+        if (std::fabs(plane.d - rounded) < DIST_EPSILON) {
+            plane.d = rounded;
+        }
+        if (fixedDegeneracies != nullptr) {
+            *fixedDegeneracies = true;
+        }
+    }
+    const int key = HashKey(plane.d);
+    for (int k = key - 1; k <= key + 1; k++) {
+        for (int i = hash.First(k); i >= 0; i = hash.Next(i)) {
+            const zkPlane& p = planes[i];
+            if (std::fabs(p.d - plane.d) <= DIST_EPSILON && std::fabs(p.a - plane.a) <= NORMAL_EPSILON &&
+                std::fabs(p.b - plane.b) <= NORMAL_EPSILON && std::fabs(p.c - plane.c) <= NORMAL_EPSILON) {
+                return i;
+            }
+        }
+    }
+    return AddPair(plane);
+}
+
+int zkDmapPlaneSet::AddPair(const zkPlane& plane) {
+    const int key = HashKey(plane.d);
+    const int first = planes.Num();
+    const int type = plane.Type();
+    const bool negativeAxis = type >= PLANETYPE_NEGX && type <= PLANETYPE_NEGZ;
+    if (negativeAxis) {
+        planes.Append(-plane);
+        planes.Append(plane);
+    } else {
+        planes.Append(plane);
+        planes.Append(-plane);
+    }
+    hash.Add(key, first);
+    hash.Add(key, first + 1);
+    return negativeAxis ? first + 1 : first;
+}

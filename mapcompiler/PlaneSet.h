@@ -1,0 +1,43 @@
+#ifndef MAPCOMPILER_PLANESET_H
+#define MAPCOMPILER_PLANESET_H
+
+// The compile's one set of planes, stored in opposite pairs: plane n and
+// n ^ 1 face opposite ways, and the even member of an axial pair faces a
+// positive axis. Lookups go through a hash on the integer part of |d| / 8,
+// scanning the neighbouring keys too, so a near-equal plane is found
+// without a scan of the whole set.
+
+#include "baselib/containers/HashIndex.h"
+#include "baselib/containers/List.h"
+#include "baselib/math/Plane.h"
+
+class zkDmapPlaneSet {
+public:
+    static constexpr int HASH_BUCKETS = 1024;
+    static constexpr int GROWTH_STEP = 1024;
+    static constexpr float DIST_EPSILON = 0.01f;
+    static constexpr float NORMAL_EPSILON = 0.00001f;
+    static constexpr float HASH_SCALE = 0.125f;
+
+    zkDmapPlaneSet();
+
+    // The number of plane, adding the pair when no plane within the
+    // epsilons exists. The normal is snapped first when it is nearly axial;
+    // then d is rounded when within 0.01 of an integer and *fixed is set.
+    int FindFloatPlane(const zkPlane& plane, bool* fixedDegeneracies = nullptr);
+    void Clear();
+    int Num() const { return planes.Num(); }
+    const zkPlane& operator[](int planeNum) const { return planes[planeNum]; }
+
+    // Makes an exactly axial normal out of a nearly axial one; true when it changed.
+    static bool FixDegenerateNormal(zkVec3& normal);
+
+private:
+    static int HashKey(float d);
+    int AddPair(const zkPlane& plane);
+
+    zkList<zkPlane> planes;
+    zkHashIndex hash;
+};
+
+#endif

@@ -1,0 +1,67 @@
+// "dmap" run from the command line of the program without a window: the
+// map compiles, the world file and the collision file are written below the
+// save folder, and a map name reaching outside the data folders is refused.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/EnginePaths.h"
+
+namespace {
+
+bool AnywhereBelow(const std::string& root, const std::string& fileName) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().filename() == fileName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Box(int x0, int y0, int z0, int x1, int y1, int z1) {
+    const std::string m = " ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"textures/wall\"\n";
+    return "{\n brushDef3\n {\n  ( 0 0 1 " + std::to_string(-z1) + " )" + m + "  ( 0 0 -1 " + std::to_string(z0) +
+           " )" + m + "  ( 0 1 0 " + std::to_string(-y1) + " )" + m + "  ( 0 -1 0 " + std::to_string(y0) + " )" + m +
+           "  ( 1 0 0 " + std::to_string(-x1) + " )" + m + "  ( -1 0 0 " + std::to_string(x0) + " )" + m + " }\n}\n";
+}
+
+class EngineProcessDmapTest : public testing::Test {
+protected:
+    EngineProcessDmapTest() {
+        engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
+        engine.WriteFile("base/materials/dmap.mtr", "_tracemodel { }\ntextures/wall { forceOpaque { } }\n");
+        engine.WriteFile("base/maps/x.map",
+                         "Version 3\n{\n\"classname\" \"worldspawn\"\n" + Box(-16, -16, -16, 272, 272, 0) +
+                             Box(-16, -16, 128, 272, 272, 144) + Box(-16, -16, 0, 0, 272, 128) +
+                             Box(256, -16, 0, 272, 272, 128) + Box(0, -16, 0, 256, 0, 128) +
+                             Box(0, 256, 0, 256, 272, 128) +
+                             "}\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"64 64 64\"\n}\n");
+    }
+    EngineProcess engine;
+};
+
+TEST_F(EngineProcessDmapTest, CompilesWithoutWindowOrGL) {
+    const EngineRun run = engine.Run({"+dmap", "maps/x.map", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "---- dmap ----")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "    1 areas")) << run.output;
+    const std::string proc = engine.FindSaveFile("x.proc");
+    ASSERT_NE(proc, "") << run.output;
+    EXPECT_EQ(engine.ReadFile(proc).rfind("PROC \"4\"", 0), 0u);
+    // The collision manager writes its file below its own base folder.
+    EXPECT_TRUE(AnywhereBelow(engine.Root(), "x.cm")) << run.output;
+    EXPECT_EQ(engine.FindSaveFile("x.proc.tmp"), "");
+}
+
+TEST_F(EngineProcessDmapTest, RefusesANameOutsideTheDataFolders) {
+    const EngineRun run = engine.Run({"+dmap", "../x", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "dmap: invalid map name 'maps/../x'")) << run.output;
+    EXPECT_EQ(engine.FindSaveFile("x.proc"), "") << run.output;
+}
+
+}  // namespace

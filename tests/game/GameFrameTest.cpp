@@ -1,0 +1,307 @@
+// The game frame: the clock and random draws, the thinking walk, stopped
+// time, the session command, the cinematic skip loop, gravity changes, the
+// log statistics, the player visibility handles and the timing cvars.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "game/GameCVars.h"
+#include "game/standins/Player.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+// An entity that counts its thinks and does one thing when it thinks.
+class FrameProbe : public zkEntity {
+    ZK_CLASS_PROTOTYPE(FrameProbe)
+
+public:
+    enum class Action { NONE, LEAVE_LIST, DEACTIVATE, RELEASE_CAMERA_AT, SET_SESSION_COMMAND };
+    void Think() override {
+        thinks++;
+        switch (action) {
+            case Action::LEAVE_LIST:
+                activeNode.Remove();
+                break;
+            case Action::DEACTIVATE:
+                BecomeInactive(TH_THINK);
+                break;
+            case Action::RELEASE_CAMERA_AT:
+                if (gameLocal.time >= actionTime && gameLocal.GetCamera() != nullptr) {
+                    gameLocal.SetCamera(nullptr);
+                }
+                break;
+            case Action::SET_SESSION_COMMAND:
+                if (gameLocal.time >= actionTime) {
+                    gameLocal.pendingSessionCommand = "endOfLevel";
+                }
+                break;
+            case Action::NONE:
+                break;
+        }
+    }
+    int thinks = 0;
+    Action action = Action::NONE;
+    int actionTime = 0;
+};
+
+ZK_CLASS_DECLARATION(zkEntity, FrameProbe)
+ZK_END_CLASS
+
+class GameFrame : public GameWorldTest {
+protected:
+    FrameProbe* AddProbe(FrameProbe::Action action = FrameProbe::Action::NONE, int actionTime = 0) {
+        auto* probe = static_cast<FrameProbe*>(gameLocal.SpawnEntityType(FrameProbe::Type));
+        probe->action = action;
+        probe->actionTime = actionTime;
+        // Probes that act on the cinematic keep thinking while it runs.
+        probe->cinematic = action == FrameProbe::Action::RELEASE_CAMERA_AT ||
+                           action == FrameProbe::Action::SET_SESSION_COMMAND;
+        probe->BecomeActive(TH_THINK);
+        return probe;
+    }
+    // A running game has its cvar values; the skip limit's default is 600 seconds.
+    ScopedCVarValue skipLimit{g_cinematicMaxSkipTime, 600};
+    ScopedCVarValue cinematicThinking{g_cinematic, 1};
+
+    zkPlayer* StartWithPlayer() {
+        StartTinyMap();
+        gameLocal.SpawnPlayer(0);
+        return gameLocal.GetLocalPlayer();
+    }
+};
+
+TEST_F(GameFrame, AFrameAdvancesTheClockBy16MsDrawsOnceAndThinksEveryActiveEntity) {
+    StartTinyMap();
+    FrameProbe* probe = AddProbe();
+    for (int frame = 1; frame <= 3; frame++) {
+        const unsigned int seedBefore = gameLocal.random;
+        const gameFrameResult_t result = Frame();
+        EXPECT_EQ(gameLocal.time, frame * USERCMD_MSEC);
+        EXPECT_EQ(gameLocal.previousTime, (frame - 1) * USERCMD_MSEC);
+        EXPECT_EQ(gameLocal.frameNumber, frame);
+        EXPECT_EQ(gameLocal.multiplayerRandomSeed, gameLocal.time);
+        EXPECT_EQ(gameLocal.random, seedBefore * 69069u + 1u);
+        EXPECT_EQ(probe->thinks, frame);
+        EXPECT_STREQ(result.sessionCommand, "");
+        EXPECT_FALSE(result.syncNextFrame);
+        EXPECT_EQ(gameLocal.pvs.HandlesInUse(), 0);
+    }
+    EXPECT_EQ(renderWorld.calls.back(), "DebugClearPolygons 48");
+}
+
+TEST_F(GameFrame, StoppedTimeHoldsTheClockInSinglePlayerOnlyAndLetsOnlyThePlayerThink) {
+    struct Case {
+        bool multiplayer;
+        int expectedTime;
+        int expectedProbeThinks;
+    };
+    for (const Case& c : {Case{false, 0, 0}, Case{true, 2 * USERCMD_MSEC, 2}}) {
+        StartGame();
+        StartMap("maps/tiny", c.multiplayer);
+        FrameProbe* probe = AddProbe();
+        ScopedCVarValue stopTime(g_stopTime, 1);
+        Frame();
+        Frame();
+        EXPECT_EQ(gameLocal.time, c.expectedTime) << (c.multiplayer ? "multiplayer" : "single player");
+        EXPECT_EQ(gameLocal.frameNumber, c.expectedTime / USERCMD_MSEC);
+        EXPECT_EQ(probe->thinks, c.expectedProbeThinks);
+        gameLocal.Shutdown();
+        zkLib::Init();
+        started = false;
+    }
+}
+
+TEST_F(GameFrame, AnEntityLeavingTheActiveListWhileThinkingDoesNotStopTheWalk) {
+    StartTinyMap();
+    FrameProbe* first = AddProbe();
+    FrameProbe* leaving = AddProbe(FrameProbe::Action::LEAVE_LIST);
+    FrameProbe* deactivating = AddProbe(FrameProbe::Action::DEACTIVATE);
+    FrameProbe* last = AddProbe();
+    Frame();
+    EXPECT_EQ(first->thinks, 1);
+    EXPECT_EQ(leaving->thinks, 1);
+    EXPECT_EQ(deactivating->thinks, 1);
+    EXPECT_EQ(last->thinks, 1);
+    EXPECT_FALSE(leaving->IsActive());
+    EXPECT_FALSE(deactivating->IsActive()) << "an entity without think flags leaves after the walk";
+    EXPECT_EQ(gameLocal.pendingDeactivations, 0);
+    Frame();
+    EXPECT_EQ(leaving->thinks, 1);
+    EXPECT_EQ(deactivating->thinks, 1);
+    EXPECT_EQ(last->thinks, 2);
+}
+
+TEST_F(GameFrame, ThePendingSessionCommandEndsTheFrameCutToTheResultsBuffer) {
+    StartTinyMap();
+    gameLocal.pendingSessionCommand = std::string(2000, 'x').c_str();
+    const gameFrameResult_t result = Frame();
+    EXPECT_EQ(std::string(result.sessionCommand), std::string(gameFrameResult_t::SESSION_COMMAND_SIZE - 1, 'x'));
+}
+
+TEST_F(GameFrame, ASkippedCinematicRunsFramesBackToBackUntilTheCameraIsReleased) {
+    zkPlayer* player = StartWithPlayer();
+    ASSERT_NE(player, nullptr);
+    AddProbe(FrameProbe::Action::RELEASE_CAMERA_AT, 800);
+    zkEntity* camera = gameLocal.SpawnEntityType(FrameProbe::Type);
+    gameLocal.SetCamera(camera);
+    EXPECT_TRUE(gameLocal.cinematicActive);
+    EXPECT_TRUE(player->inCinematic);
+    zkUserInterface* gui = nullptr;
+    EXPECT_EQ(gameLocal.HandleEscape(&gui), 0) << "escape skips the cinematic";
+    EXPECT_TRUE(gameLocal.cinematicSkipRequested);
+
+    FrameProbe* bystander = AddProbe();
+    const gameFrameResult_t result = Frame();
+    EXPECT_TRUE(result.syncNextFrame);
+    EXPECT_EQ(bystander->thinks, 1) << "only the frame after the cinematic ended";
+    EXPECT_EQ(bystander->GetPhysics()->lastTimeUpdate, 800) << "its physics kept up with the cinematic's time";
+    EXPECT_FALSE(gameLocal.cinematicActive);
+    EXPECT_FALSE(gameLocal.cinematicSkipRequested);
+    EXPECT_EQ(gameLocal.time, 816) << "until the camera was released at 800 and the end time (816) was reached";
+    EXPECT_FALSE(player->inCinematic);
+    EXPECT_EQ(gameLocal.HandleEscape(&gui), 1) << "without a cinematic the session opens its menu";
+}
+
+TEST_F(GameFrame, ACinematicThatNeverEndsStopsSkippingAtTheLimitWithAWarning) {
+    StartWithPlayer();
+    ScopedCVarValue maxSkip(g_cinematicMaxSkipTime, 2);
+    gameLocal.SetCamera(gameLocal.SpawnEntityType(FrameProbe::Type));
+    ASSERT_TRUE(gameLocal.SkipCinematic());
+    EXPECT_EQ(gameLocal.cinematicSkipLimitTime, 2000);
+    const gameFrameResult_t result = Frame();
+    EXPECT_FALSE(result.syncNextFrame);
+    EXPECT_EQ(gameLocal.time, 2000 + USERCMD_MSEC);
+    EXPECT_TRUE(gameLocal.cinematicActive);
+    EXPECT_EQ(TestHost().common.warnings.back(),
+              "Exceeded maximum cinematic skip length.  Cinematic may be looping infinitely.");
+}
+
+TEST_F(GameFrame, ASessionCommandSetDuringASkipEndsTheSkipAndIsReturned) {
+    StartWithPlayer();
+    AddProbe(FrameProbe::Action::SET_SESSION_COMMAND, 320);
+    gameLocal.SetCamera(gameLocal.SpawnEntityType(FrameProbe::Type));
+    gameLocal.SkipCinematic();
+    const gameFrameResult_t result = Frame();
+    EXPECT_STREQ(result.sessionCommand, "endOfLevel");
+    EXPECT_EQ(gameLocal.time, 320);
+    EXPECT_TRUE(result.syncNextFrame);
+}
+
+TEST_F(GameFrame, GravityZeroBecomesOneDownwards) {
+    StartTinyMap();
+    ScopedCVarValue noGravity(g_gravity, 0);
+    g_gravity.SetModified();
+    Frame();
+    EXPECT_EQ(gameLocal.gravity, zkVec3(0.0f, 0.0f, -1.0f));
+    EXPECT_FALSE(g_gravity.IsModified());
+}
+
+TEST_F(GameFrame, LogStatisticsComeFromTheLocalPlayerInSinglePlayerOnly) {
+    zkPlayer* player = StartWithPlayer();
+    player->stamina = 42.9f;
+    player->health = 77;
+    gameLocal.time = 10000;
+    struct Case {
+        int damageStamp;
+        int hitStamp;
+        int ramp;
+    };
+    // Each ramp runs from 0 to 50 over the 10 s after its stamp (the frame's time is 10016).
+    for (const Case& c : {Case{5016, 8016, 25 + 10}, Case{0, 10016, 0}, Case{15, 15, 0}, Case{10016, 16, 50}}) {
+        player->lastDmgTime = c.damageStamp;
+        player->lastHitTime = c.hitStamp;
+        gameLocal.time = 10000;
+        const gameFrameResult_t result = Frame();
+        EXPECT_EQ(result.logStats[0], 77);
+        EXPECT_EQ(result.logStats[1], 0);
+        EXPECT_EQ(result.logStats[2], 42);
+        EXPECT_EQ(result.logStats[3], c.ramp) << c.damageStamp << " " << c.hitStamp;
+    }
+    gameFrameResult_t result;
+
+    gameLocal.isMultiplayer = true;
+    result = Frame();
+    for (int stat : result.logStats) {
+        EXPECT_EQ(stat, 0);
+    }
+}
+
+TEST_F(GameFrame, TheDeveloperSeesTheCountOfUsedEntitySlotsOrAWarningAboveTheLimit) {
+    StartTinyMap();
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue showCount(g_showEntityCount, 1);
+    Frame();
+    EXPECT_EQ(Output().find("entity slots used"), std::string::npos) << "nothing without a local player";
+    gameLocal.SpawnPlayer(0);
+    Frame();
+    EXPECT_NE(Output().find("7 entity slots used\n"), std::string::npos) << "five map entities, the world, the player";
+    ScopedCVarValue limit(g_maxEntitiesWarning, 6);
+    Frame();
+    EXPECT_EQ(TestHost().common.warnings.back(), "7 entity slots used!  g_maxEntitiesWarning=6\n");
+}
+
+TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
+    zkPlayer* player = StartWithPlayer();
+    ASSERT_NE(player, nullptr);
+    player->GetPhysics()->origin = zkVec3(0.0f, 0.0f, 0.0f);
+    zkDict args;
+    args.Set("classname", "light");
+    args.Set("name", "switch");
+    args.Set("origin", "100 0 0");
+    args.Set("target", "bulb");
+    zkEntity* source = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &source));
+    args.Set("name", "bulb");
+    args.Set("origin", "200 0 0");
+    args.Delete("target");
+    zkEntity* bulb = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
+    for (zkEntity* ent : {source, bulb}) {
+        ent->GetPhysics()->bounds = zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
+    }
+    source->GetPhysics()->contents = 1;
+
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue entityInfo(g_showEntityInfo, 1);
+    Frame();
+    const std::vector<std::string>& drawn = renderWorld.drawn;
+    auto has = [&drawn](const std::string& line) { return std::find(drawn.begin(), drawn.end(), line) != drawn.end(); };
+    EXPECT_TRUE(has("bounds 0 1 0 1 92 -8 -8 108 8 8")) << "solid: green";
+    EXPECT_TRUE(has("bounds 0.5 0.5 0.5 1 192 -8 -8 208 8 8")) << "no contents: grey";
+    EXPECT_TRUE(has("text switch at 100 0 0"));
+    EXPECT_TRUE(has("text #" + std::to_string(source->entityNumber) + " at 100 0 5")) << "5 units up the view";
+    EXPECT_FALSE(has("text bulb at 200 0 0")) << "labels only within 128 units";
+
+    renderWorld.drawn.clear();
+    ScopedCVarValue noEntityInfo(g_showEntityInfo, 0);
+    ScopedCVarValue targets(g_showTargets, 1);
+    Frame();
+    // The switch and its target span x = 92 .. 208; seen from the player that box begins 92 units away.
+    const double f = (512.0 - 92.0) / 512.0;
+    char arrow[128];
+    std::snprintf(arrow, sizeof(arrow), "arrow %g %g 0 %g 100 0 0 to 200 0 0", f, f, f);
+    EXPECT_TRUE(has(arrow)) << arrow;
+    char mark[128];
+    std::snprintf(mark, sizeof(mark), "bounds 0 %g 0 %g 196 -4 -4 204 4 4", f, f);
+    EXPECT_TRUE(has(mark)) << "a green mark at the target";
+    char orange[128];
+    std::snprintf(orange, sizeof(orange), "bounds %g %g 0 %g 92 -8 -8 108 8 8", f, 0.5 * f, f);
+    EXPECT_TRUE(has(orange)) << orange;
+}
+
+TEST_F(GameFrame, TheThinkingWalkReadsNoClockUnlessATimingCvarAsks) {
+    StartTinyMap();
+    AddProbe();
+    TestHost().sys.counterStep = 1.0;
+    Frame();
+    EXPECT_EQ(TestHost().sys.counter, 0.0) << "no clock read";
+    ScopedCVarValue timeEntities(g_timeEntities, 1000);
+    Frame();
+    EXPECT_GT(TestHost().sys.counter, 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The map life cycle: start, the held map file, locations, restart in
+// place and shutdown.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "baselib/mapfile/MapFile.h"
+#include "game/GameCVars.h"
+#include "game/standins/Player.h"
+#include "game/standins/Thread.h"
+#include "game/standins/WorldEntities.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+using GameMap = GameWorldTest;
+
+// True when the lines appear in the text in this order.
+::testing::AssertionResult InOrder(const std::string& text, std::initializer_list<const char*> lines) {
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = text.find(line, at);
+        if (found == std::string::npos) {
+            return ::testing::AssertionFailure() << "missing after position " << at << ": " << line << "\n" << text;
+        }
+        at = found + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(GameMap, StartRunsItsStepsInOrderAndLeavesTheMapRunning) {
+    StartGame();
+    TestHost().common.Clear();
+    StartMap();
+    EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
+    EXPECT_EQ(gameRenderWorld, &renderWorld);
+    EXPECT_EQ(gameSoundWorld, &soundWorld);
+    EXPECT_STREQ(gameLocal.mapFileName.c_str(), "maps/tiny");
+    EXPECT_TRUE(InOrder(Output(), {"----------- Game Map Init ------------\n", "Spawning entities\n",
+                                   "...7 entities spawned, 2 inhibited\n\n", "==== Processing events ====\n",
+                                   "--------------------------------------\n"}));
+    EXPECT_EQ(renderWorld.calls, (std::vector<std::string>{"GameMapLoaded maps/tiny", "GameMapReady"}));
+    EXPECT_EQ(collision.calls.front(), "LoadMap maps/tiny");
+    EXPECT_EQ(soundWorld.calls,
+              (std::vector<std::string>{"ClearAllSoundEmitters", "FadeSoundClasses 0 0 0.5", "SetSpiritWalkMode 0",
+                                        "SetDialogMode 0"}));
+    // The world (4094) raised the count first, so the slot at 32 that followed did not.
+    EXPECT_EQ(gameLocal.entitySlotsUsed, MAX_CLIENTS + 5);
+    EXPECT_EQ(gameLocal.spawnCounterAtPopulate, gameLocal.spawnCounter);
+    ASSERT_NE(gameLocal.frameCommandsThread, nullptr);
+    EXPECT_STREQ(gameLocal.frameCommandsThread->GetThreadName(), "frameCommands");
+    EXPECT_NE(gameLocal.editEntities, nullptr);
+    EXPECT_TRUE(gameLocal.clip.IsInitialized());
+    EXPECT_EQ(gameLocal.vacuumArea, -1);
+    EXPECT_EQ(gameLocal.gravity, zkVec3(0.0f, 0.0f, -g_gravity.GetFloat()));
+    EXPECT_EQ(gameLocal.playTimeStart, 0) << "single player starts a play-time segment";
+    ASSERT_NE(gameLocal.worldEntity, nullptr);
+    EXPECT_EQ(gameLocal.worldEntity->entityNumber, WORLD_ENTITY_NUMBER);
+}
+
+TEST_F(GameMap, AMissingMapStopsTheStart) {
+    StartGame();
+    EXPECT_THROW(StartMap("maps/absent"), zkException);
+    EXPECT_EQ(TestHost().common.errors.back(), "Couldn't load maps/absent");
+    EXPECT_EQ(gameLocal.mapFile, nullptr);
+}
+
+TEST_F(GameMap, TheSameMapUnchangedOnDiskIsNotParsedAgain) {
+    StartGame();
+    StartMap();
+    const zkMapFile* held = gameLocal.mapFile;
+    EXPECT_FALSE(held->HasPrimitiveData()) << "the first start freed the brushes";
+    StartMap();
+    EXPECT_EQ(gameLocal.mapFile, held);
+    EXPECT_FALSE(gameLocal.mapFile->HasPrimitiveData());
+    EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
+
+    TestHost().fileSystem.SetTimestamp("maps/tiny.map", 99);
+    StartMap();
+    EXPECT_TRUE(gameLocal.mapFile->HasPrimitiveData()) << "a file changed on disk is parsed again";
+    EXPECT_NE(gameLocal.FindEntity("start"), nullptr);
+}
+
+TEST_F(GameMap, LocationsSpreadOverConnectedAreasAndAreListedWhenAsked) {
+    StartGame();
+    ScopedCVarValue printLocations(g_printlocations, 1);
+    StartMap();
+    ASSERT_EQ(gameLocal.numAreaLocations, 4);
+    const zkEntity* hall = gameLocal.FindEntity("loc_hall");
+    const zkEntity* cellar = gameLocal.FindEntity("loc_cellar");
+    EXPECT_EQ(gameLocal.LocationForPoint(zkVec3(150.0f, 0.0f, 0.0f)), hall);
+    EXPECT_EQ(gameLocal.LocationForPoint(zkVec3(350.0f, 0.0f, 0.0f)), cellar);
+    EXPECT_EQ(gameLocal.LocationForPoint(zkVec3(-5.0f, 0.0f, 0.0f)), nullptr);
+    EXPECT_EQ(TestHost().fileSystem.Contents("maps/tiny_areas.txt"),
+              "   0: Hall\r\n   1: Hall\r\n   2: Cellar\r\n   3: Cellar\r\n");
+}
+
+TEST_F(GameMap, ALocationOutsideEveryAreaIsReportedAndOneInAClaimedAreaOverlaps) {
+    std::string map = ReadTestData("game/maps/tiny.map");
+    map += "{\n\"classname\" \"info_location\"\n\"name\" \"loc_outside\"\n\"origin\" \"-50 0 0\"\n}\n"
+           "{\n\"classname\" \"info_location\"\n\"name\" \"loc_late\"\n\"origin\" \"150 0 0\"\n}\n";
+    TestHost().fileSystem.AddFile("maps/locations.map", map);
+    StartGame();
+    ScopedCVarValue developerMode(developer, 1);
+    StartMap("maps/locations");
+    EXPECT_NE(Output().find("SpreadLocations: location 'loc_outside' is not in a valid area\n"), std::string::npos);
+    EXPECT_NE(Output().find("location entity 'loc_late' overlaps 'loc_hall'\n"), std::string::npos) << Output();
+    EXPECT_EQ(gameLocal.LocationForPoint(zkVec3(150.0f, 0.0f, 0.0f)), gameLocal.FindEntity("loc_hall"));
+}
+
+TEST_F(GameMap, RestartKeepsThePlayersRebuildsTheRestAndKeepsSpawnCountsGrowing) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkEntity* player = gameLocal.entities[0];
+    ASSERT_NE(player, nullptr);
+    int highestBefore = 0;
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        highestBefore = std::max(highestBefore, gameLocal.entitySpawnCounts[i]);
+    }
+    TestHost().common.Clear();
+
+    gameLocal.MapRestart();
+    EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
+    EXPECT_TRUE(InOrder(Output(), {"----------- Game Map Restart ------------\n", "Spawning entities\n",
+                                   "==== Processing events ====\n", "--------------------------------------\n"}));
+    EXPECT_EQ(gameLocal.entities[0], player);
+    EXPECT_EQ(gameLocal.FindEntity("player1"), player) << "kept players are back in the name hash";
+    ASSERT_NE(gameLocal.entities[WORLD_ENTITY_NUMBER], nullptr);
+    EXPECT_NE(gameLocal.FindEntity("start"), nullptr);
+
+    zkDict args;
+    args.Set("classname", "light");
+    zkEntity* late = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &late));
+    EXPECT_GT(gameLocal.entitySpawnCounts[late->entityNumber], highestBefore);
+}
+
+TEST_F(GameMap, ShutdownDeletesEverythingAndForgetsTheWorlds) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    renderWorld.calls.clear();
+    soundWorld.calls.clear();
+    TestHost().common.Clear();
+    gameLocal.MapShutdown();
+    EXPECT_EQ(gameLocal.gameState, GS_NO_MAP);
+    EXPECT_EQ(gameRenderWorld, nullptr);
+    EXPECT_EQ(gameSoundWorld, nullptr);
+    EXPECT_STREQ(gameLocal.mapFileName.c_str(), "");
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        ASSERT_EQ(gameLocal.entities[i], nullptr) << i;
+    }
+    EXPECT_EQ(gameLocal.spawnedList.Next(), nullptr);
+    EXPECT_EQ(gameLocal.frameCommandsThread, nullptr);
+    EXPECT_EQ(gameLocal.worldEntity, nullptr);
+    EXPECT_FALSE(gameLocal.clip.IsInitialized());
+    EXPECT_EQ(renderWorld.calls,
+              (std::vector<std::string>{"DebugClearLines 0", "DebugClearPolygons 0", "GameMapShutdown"}));
+    EXPECT_EQ(soundWorld.calls.front(), "ClearAllSoundEmitters");
+    EXPECT_TRUE(InOrder(Output(), {"--------- Game Map Shutdown ----------\n", "--------------------------------------\n"}));
+    EXPECT_NE(gameLocal.mapFile, nullptr) << "the map file stays for the next start";
+}
+
+TEST_F(GameMap, ADeathWalkMapAddsItsEntitiesAndItsWorldsClipModelUnlessItsFileIsMissing) {
+    TestHost().fileSystem.AddFile("maps/beyond.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
+                                                     "{\n\"classname\" \"light\"\n\"name\" \"beyond_lamp\"\n}\n");
+    StartGame();
+    gameLocal.serverInfo.Set("shouldappendlevel", "1");
+    struct Case {
+        const char* deathWalkMap;
+        bool lampSpawned;
+    };
+    for (const Case& c : {Case{"maps/beyond", true}, Case{"maps/missing", false}}) {
+        gameLocal.serverInfo.Set("deathwalkmap", c.deathWalkMap);
+        StartMap();
+        EXPECT_TRUE(gameLocal.appendDeathWalkMap) << c.deathWalkMap;
+        EXPECT_EQ(gameLocal.deathWalkMapFile, nullptr) << "parsed, spawned and dropped";
+        EXPECT_EQ(gameLocal.FindEntity("beyond_lamp") != nullptr, c.lampSpawned) << c.deathWalkMap;
+        EXPECT_EQ(gameLocal.deathWalkClipModel != nullptr, c.lampSpawned) << c.deathWalkMap;
+        if (gameLocal.deathWalkClipModel != nullptr) {
+            EXPECT_STREQ(gameLocal.deathWalkClipModel->GetName(), "dw_worldmap");
+            EXPECT_EQ(gameLocal.deathWalkClipModel->GetOwner(), gameLocal.entities[WORLD_ENTITY_NUMBER]);
+        }
+        EXPECT_NE(gameLocal.FindEntity("start"), nullptr) << "the main map is still the map";
+        gameLocal.MapShutdown();
+        EXPECT_EQ(gameLocal.deathWalkClipModel, nullptr);
+    }
+}
+
+TEST_F(GameMap, PlayTimeAddsUpInSinglePlayerAndRestartsInMultiplayer) {
+    StartTinyMap();
+    for (int i = 0; i < 10; i++) {
+        Frame();
+    }
+    EXPECT_EQ(gameLocal.GetPlayTimeMs(), 10 * USERCMD_MSEC);
+    StartMap();
+    EXPECT_EQ(gameLocal.playTimeAccumulated, 10 * USERCMD_MSEC);
+    EXPECT_EQ(gameLocal.playTimeStart, 0);
+    StartMap("maps/tiny", true);
+    EXPECT_EQ(gameLocal.playTimeAccumulated, 0);
+    EXPECT_EQ(gameLocal.playTimeStart, -1) << "multiplayer starts no segment";
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Precaching what a spawn dictionary names, and the developer's Ogg batch.
+
+#include <gtest/gtest.h>
+
+#include "game/GameCVars.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+class GamePrecache : public GameWorldTest {
+protected:
+    void TearDown() override {
+        renderModelManager = nullptr;
+        GameWorldTest::TearDown();
+    }
+    ScopedCVarValue precache{com_precache, 1};
+    ScopedCVarValue forceCache{sys_forceCache, 0};
+
+    void Precache(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+        zkDict dict;
+        for (const auto& pair : pairs) {
+            dict.Set(pair.first, pair.second);
+        }
+        decls.lookups.clear();
+        decls.shown.clear();
+        gameLocal.PrecacheDictMedia(&dict);
+    }
+};
+
+TEST_F(GamePrecache, NothingIsPrecachedWhenPrecachingIsOffAndNoBuildIsMade) {
+    ScopedCVarValue off(com_precache, 0);
+    Precache({{"model", "models/crate"}, {"snd_open", "door_open"}, {"def_debris", "light"}});
+    EXPECT_TRUE(decls.lookups.empty());
+    EXPECT_TRUE(collision.calls.empty());
+}
+
+TEST_F(GamePrecache, EachKindOfKeyAsksForItsResourceInTableOrder) {
+    decls.AddDefinitions(R"(modelDef md_known { "mesh" "x" })");
+    FakeModelManager models;
+    renderModelManager = &models;
+    Precache({{"model", "md_known"},
+              {"model_broken", "models/crate"},
+              {"s_shader", "hum"},
+              {"snd_open", "door_open"},
+              {"gui2", "guis/panel.gui"},
+              {"gui_parm3", "not a gui"},
+              {"gui_noninteractive", "1"},
+              {"texture", "textures/t"},
+              {"mtr_detail", "a,b"},
+              {"inv_icon", "icons/key"},
+              {"fx_spark", "fx/spark"},
+              {"smoke_trail", "smoke_fire-1"},
+              {"smoke_puff", "smoke_fire"},
+              {"smoke_odd", "-lead"},
+              {"skin_damaged", "skins/dented"},
+              {"def_debris", "light"},
+              {"snd_empty", ""}});
+    EXPECT_EQ(decls.Lookups(DECL_MODELDEF), (std::vector<std::string>{"md_known", "models/crate"}));
+    renderModelManager = nullptr;
+    EXPECT_EQ(collision.calls, std::vector<std::string>{"LoadModel models/crate precache"})
+        << "a model definition loads no model directly";
+    EXPECT_EQ(models.found, std::vector<std::string>{"models/crate"});
+    EXPECT_EQ(decls.Lookups(DECL_SOUND), (std::vector<std::string>{"hum", "door_open"}));
+    EXPECT_EQ(decls.Lookups(DECL_MATERIAL), (std::vector<std::string>{"textures/t", "b", "a", "icons/key"}));
+    EXPECT_EQ(decls.Lookups(DECL_FX), std::vector<std::string>{"fx/spark"});
+    EXPECT_EQ(decls.Lookups(DECL_PARTICLE), (std::vector<std::string>{"smoke_fire", "smoke_fire", "-lead"}));
+    EXPECT_EQ(decls.Lookups(DECL_SKIN), std::vector<std::string>{"skins/dented"});
+    EXPECT_EQ(decls.Lookups(DECL_ENTITYDEF), std::vector<std::string>{"light"});
+    EXPECT_EQ(decls.shown,
+              (std::vector<std::string>{"Precaching model md_known\n", "Precaching model models/crate\n",
+                                        "Precaching gui guis/panel.gui\n", "Precaching fx fx/spark\n",
+                                        "Precaching skin skins/dented\n"}));
+}
+
+TEST_F(GamePrecache, ThisGameAlsoPrecachesClipModelsAndBeams) {
+    FakeModelManager models;
+    renderModelManager = &models;
+    Precache({{"clipmodel", "models/crate_clip"}, {"beam", "beams/laser.beam"}, {"beam_alt", "light"}});
+    renderModelManager = nullptr;
+    EXPECT_EQ(models.found, (std::vector<std::string>{"models/crate_clip", "beams/laser.beam"}));
+    EXPECT_EQ(decls.shown,
+              (std::vector<std::string>{"Precaching clipmodel: models/crate_clip\n", "Precaching beam beams/laser.beam\n",
+                                        "Precaching beam entityDef light\n"}));
+    EXPECT_EQ(decls.Lookups(DECL_BEAM), std::vector<std::string>{"beams/laser.beam"});
+    EXPECT_EQ(decls.Lookups(DECL_ENTITYDEF), std::vector<std::string>{"light"});
+}
+
+TEST_F(GamePrecache, ABuildWritesTheOggBatchWithTheSizesOfTheShakeSounds) {
+    TestHost().cvarSystem.Set("com_makingBuild", "1");
+    TestHost().cvarSystem.Set("fs_savepath", "/save");
+    TestHost().fileSystem.AddFile("sound/quake.wav", std::string(3000, 'q'));
+    gameLocal.shakeSounds.Append("sound/quake.wav");
+    gameLocal.shakeSounds.Append("sound/gone.wav");
+    gameLocal.PrecacheDictMedia(nullptr);
+    EXPECT_EQ(TestHost().fileSystem.Contents("makeogg.bat"),
+              "echo \"sound\\quake.wav\" (2 kB)\r\n"
+              "echo \"sound\\gone.wav\" (-1 kB)\r\n"
+              "echo 2 kB in shake sounds\r\n\r\n\r\n"
+              "echo 0 kB in miscellaneous skipped sounds\r\n\r\n\r\n"
+              "echo 0 kB in pre-existing OGG sounds\r\n\r\n\r\n"
+              "\r\n\r\necho 0 kB in OGG sounds\r\n\r\n\r\n");
+    EXPECT_EQ(gameLocal.shakeSounds.Num(), 0);
+
+    TestHost().fileSystem.refuseWrites = true;
+    gameLocal.PrecacheDictMedia(nullptr);
+    EXPECT_EQ(TestHost().common.warnings.back(), "Couldn't open makeogg.bat");
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// World queries and the spawning short forms: targets, clients, the alert
+// record, the cheat gate, navigation lookups, game-specific object spawning
+// and the perch registry.
+
+#include <gtest/gtest.h>
+
+#include "game/GameCVars.h"
+#include "game/standins/Player.h"
+#include "game/standins/WorldEntities.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+class GameQueries : public GameWorldTest {
+protected:
+    zkEntity* SpawnNamed(const char* name) {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("name", name);
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
+    }
+};
+
+TEST_F(GameQueries, TargetsAreTheNamedEntitiesOfEveryKeyWithThePrefix) {
+    StartTinyMap();
+    zkEntity* door = SpawnNamed("door");
+    zkEntity* lamp = gameLocal.FindEntity("lamp");
+    zkDict args;
+    args.Set("target", "door");
+    args.Set("target1", "nothing_named_so");
+    args.Set("TARGET_x", "lamp");
+    args.Set("guiTarget", "door");
+    zkList<int> targets;
+    targets.Append(12345);
+    EXPECT_EQ(gameLocal.GetTargets(args, targets, "target"), 2);
+    ASSERT_EQ(targets.Num(), 2);
+    EXPECT_EQ(gameLocal.EntityForHandle(targets[0]), door);
+    EXPECT_EQ(gameLocal.EntityForHandle(targets[1]), lamp);
+    EXPECT_EQ(gameLocal.GetTargets(args, targets, "missing"), 0);
+    EXPECT_EQ(targets.Num(), 0) << "emptied, not left as it was";
+}
+
+TEST_F(GameQueries, PickingFindsTheNearestEntityOfTheClassThatTheRayEntersBeforeItsEnd) {
+    StartTinyMap();
+    zkEntity* near = SpawnNamed("near");
+    zkEntity* far = SpawnNamed("far");
+    for (zkEntity* ent : {near, far}) {
+        ent->GetPhysics()->bounds = zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
+    }
+    near->GetPhysics()->origin = zkVec3(1000.0f, 0.0f, 0.0f);
+    far->GetPhysics()->origin = zkVec3(2000.0f, 0.0f, 0.0f);
+    const zkVec3 start(900.0f, 0.0f, 0.0f);
+    const zkVec3 end(2500.0f, 0.0f, 0.0f);
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, end, zkLight::Type, nullptr), near);
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, end, zkLight::Type, near), far);
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, end, zkPlayer::Type, nullptr), nullptr);
+    // The bounds grown by 16 begin at x = 976: a ray ending exactly there does not reach them.
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, zkVec3(976.0f, 0.0f, 0.0f), zkLight::Type, nullptr), nullptr);
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, zkVec3(977.0f, 0.0f, 0.0f), zkLight::Type, nullptr), near);
+}
+
+TEST_F(GameQueries, ActiveEntitiesOfAClassAreVisitedInListOrder) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkEntity* lamp = gameLocal.FindEntity("lamp");
+    zkEntity* other = SpawnNamed("other");
+    lamp->BecomeActive(TH_THINK);
+    other->BecomeActive(TH_THINK);
+    EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkLight::Type, nullptr), lamp);
+    EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkLight::Type, lamp), other);
+    EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkLight::Type, other), nullptr);
+    EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkPlayer::Type, nullptr), gameLocal.entities[0]);
+}
+
+TEST_F(GameQueries, ClientNumbersOutOfRangeGiveTheFirstClient) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    gameLocal.SpawnPlayer(1);
+    zkEntity* first = gameLocal.entities[0];
+    for (int num : {-5, 2, 100}) {
+        EXPECT_EQ(gameLocal.GetClientByNum(num), first) << num;
+    }
+    EXPECT_EQ(gameLocal.GetClientByNum(1), gameLocal.entities[1]);
+    EXPECT_TRUE(gameLocal.IsLocalClientEntity(gameLocal.entities[1]));
+    gameLocal.isClient = true;
+    EXPECT_FALSE(gameLocal.IsLocalClientEntity(gameLocal.entities[1]));
+    EXPECT_TRUE(gameLocal.IsLocalClientEntity(first));
+}
+
+TEST_F(GameQueries, AnAlertLastsSixteenMillisecondsIncludingTheTickOfItsExpiry) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkEntity* player = gameLocal.entities[0];
+    gameLocal.alertValue = 3.0f;
+    gameLocal.AlertAI(gameLocal.FindEntity("lamp"));
+    EXPECT_EQ(gameLocal.GetAlertEntity(), nullptr) << "only actors alert";
+    gameLocal.AlertAI(player);
+    EXPECT_EQ(gameLocal.alertValue, 0.0f);
+    EXPECT_EQ(gameLocal.GetAlertEntity(), player);
+    gameLocal.time += USERCMD_MSEC;
+    EXPECT_EQ(gameLocal.GetAlertEntity(), player);
+    gameLocal.time += 1;
+    EXPECT_EQ(gameLocal.GetAlertEntity(), nullptr);
+}
+
+TEST_F(GameQueries, TheCheatGateRefusesMultiplayerAndDeadPlayersUnlessDeveloping) {
+    StartTinyMap();
+    struct Case {
+        bool multiplayer;
+        bool allowCheats;
+        bool developing;
+        bool withLivingPlayer;
+        bool requirePlayer;
+        bool allowed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, false, true, true, true, false, "Not allowed in multiplayer.\n"},
+        {true, true, false, true, true, true, ""},
+        {false, false, true, false, true, true, ""},
+        {false, false, false, false, true, false, "You must be alive to use this command.\n"},
+        {false, false, false, false, false, true, ""},
+        {false, false, false, true, true, true, ""},
+    };
+    gameLocal.SpawnPlayer(0);
+    auto* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
+    for (const Case& c : cases) {
+        gameLocal.isMultiplayer = c.multiplayer;
+        TestHost().cvarSystem.Set("net_allowCheats", c.allowCheats ? "1" : "0");
+        ScopedCVarValue developing(developer, c.developing ? 1 : 0);
+        player->health = c.withLivingPlayer ? 100 : 0;
+        TestHost().common.Clear();
+        EXPECT_EQ(gameLocal.CheatsOk(c.requirePlayer), c.allowed) << &c - cases;
+        EXPECT_EQ(Output(), c.message) << &c - cases;
+    }
+}
+
+TEST_F(GameQueries, NavigationIsFoundByTypeNameOrNumberOnlyWithALoadedFile) {
+    StartTinyMap();
+    EXPECT_EQ(gameLocal.NumNavigationAreas(), 2);
+    for (int num : {-1, 0, 1, 2}) {
+        EXPECT_EQ(gameLocal.GetAAS(num), nullptr) << "no navigation files in the test data";
+    }
+    EXPECT_EQ(gameLocal.GetAAS("aas48"), nullptr);
+    EXPECT_EQ(gameLocal.GetAAS("AAS48"), nullptr);
+}
+
+TEST_F(GameQueries, ObjectsSpawnByDefinitionNameAndOnAClientTheFirstFormIsClientSide) {
+    StartTinyMap();
+    EXPECT_THROW(gameLocal.SpawnObject(""), zkException);
+    EXPECT_EQ(TestHost().common.errors.back(), "wqGameLocal::SpawnObject: Invalid object name\n");
+    EXPECT_THROW(gameLocal.SpawnObject("no_such_definition"), zkException);
+    EXPECT_EQ(TestHost().common.errors.back(), "wqGameLocal::SpawnObject: Failed to spawn no_such_definition\n");
+
+    gameLocal.isClient = true;
+    zkEntity* local = gameLocal.SpawnClientObject("light");
+    ASSERT_NE(local, nullptr);
+    EXPECT_NE(local->fl & FL_CLIENT_ENTITY, 0);
+    EXPECT_GE(local->entityNumber, CLIENT_ENTITY_BASE);
+    EXPECT_FALSE(local->networkSync);
+    zkDict args;
+    args.Set("name", "shared");
+    zkEntity* shared = gameLocal.SpawnObject("light", &args);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->fl & FL_CLIENT_ENTITY, 0);
+    EXPECT_LT(shared->entityNumber, CLIENT_ENTITY_BASE);
+    EXPECT_TRUE(shared->networkSync);
+    EXPECT_STREQ(args.GetString("classname"), "light");
+}
+
+TEST_F(GameQueries, TheDifficultyStaysInTheMiddleAndTheTimeScaleIsClamped) {
+    EXPECT_FLOAT_EQ(gameLocal.GetDDAValue(), 0.5f) << "without a difficulty manager";
+    StartGame();
+    EXPECT_FLOAT_EQ(gameLocal.GetDDAValue(), 0.5f);
+    struct Case {
+        const char* value;
+        float scale;
+    };
+    for (const Case& c : {Case{"100", 10.0f}, Case{"0", 0.001f}, Case{"2", 2.0f}}) {
+        TestHost().cvarSystem.Set("timescale", c.value);
+        EXPECT_FLOAT_EQ(gameLocal.GetTimeScale(), c.scale) << c.value;
+    }
+}
+
+TEST_F(GameQueries, APerchRegisteredTwiceIsListedTwiceAndLeavesWithItsEntity) {
+    StartTinyMap();
+    zkEntity* perch = SpawnNamed("perch");
+    gameLocal.RegisterHawkTarget(perch);
+    gameLocal.RegisterHawkTarget(perch);
+    EXPECT_EQ(gameLocal.hawkTargets.Num(), 2);
+    delete perch;
+    EXPECT_EQ(gameLocal.hawkTargets.Num(), 1) << "unregistering removes the first occurrence";
+    gameLocal.hawkTargets.Clear();
+}
+
+}  // namespace

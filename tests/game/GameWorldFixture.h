@@ -1,0 +1,97 @@
+#ifndef TESTS_GAME_GAMEWORLDFIXTURE_H
+#define TESTS_GAME_GAMEWORLDFIXTURE_H
+
+// The game code linked into a test program, bound to the test host plus the
+// fakes of the engine services that game start, maps and frames call, with
+// the fixture definitions, maps and script of tests/data/game on the test
+// file system. The game is started per test and shut down after it.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "baselib/core/Lib.h"
+#include "framework/GameAPI.h"
+#include "game/GameLocal.h"
+#include "game/standins/Entity.h"
+#include "tests/game/GameBinding.h"
+#include "tests/game/GameTestFixture.h"
+#include "tests/game/support/GameFakes.h"
+#include "tests/support/TestHost.h"
+
+// Contents of a file below the test data folder.
+inline std::string ReadTestData(const std::string& relativePath) {
+    std::ifstream file(std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + relativePath);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class GameWorldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        gameAPIImports_t imports{};
+        imports.version = GAME_DLL_API_VERSION;
+        imports.sys = &TestHost().sys;
+        imports.common = &TestHost().common;
+        imports.cmdSystem = &commands;
+        imports.cvarSystem = &TestHost().cvarSystem;
+        imports.fileSystem = &TestHost().fileSystem;
+        imports.declManager = &decls;
+        imports.collisionModelManager = &collision;
+        GetGameAPI(&imports);
+        gameLocal.Clear();
+
+        decls.AddDefinitions(ReadTestData("game/def/test.def"));
+        TestHost().fileSystem.AddFile("maps/tiny.map", ReadTestData("game/maps/tiny.map"));
+        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadTestData("game/script/vesk_main.script"));
+        collision.models.insert("models/crate_clip");
+        renderWorld.areaGroups = {0, 0, 1, 1};
+    }
+
+    void TearDown() override {
+        if (started) {
+            gameLocal.Shutdown();
+            // The game's shutdown ended the base library the test program shares with it.
+            zkLib::Init();
+        }
+        gameLocal.Clear();
+        decls.Clear();
+        BindGameToTestHost();
+    }
+
+    // The game starts the base library it shares with the test program, as a module starts its own.
+    void StartGame() {
+        started = true;
+        zkLib::ShutDown();
+        gameLocal.Init();
+    }
+
+    void StartMap(const char* mapName = "maps/tiny", bool server = false) {
+        gameLocal.InitFromMap(mapName, &renderWorld, &soundWorld, server, false, 0);
+    }
+
+    // Starts the game and the tiny map.
+    void StartTinyMap() {
+        StartGame();
+        StartMap();
+    }
+
+    gameFrameResult_t Frame() {
+        userCommand_t cmds[MAX_CLIENTS] = {};
+        return gameLocal.RunFrame(cmds);
+    }
+
+    std::string Output() const { return TestHost().common.Output(); }
+
+    FakeCmdSystem commands;
+    FakeDeclManager decls;
+    FakeCollisionModelManager collision;
+    FakeRenderWorld renderWorld;
+    FakeSoundWorld soundWorld;
+    bool started = false;
+};
+
+#endif

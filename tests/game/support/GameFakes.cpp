@@ -1,0 +1,207 @@
+#include "tests/game/support/GameFakes.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+
+#include "baselib/mapfile/MapFile.h"
+#include "framework/decl/types/DeclEntityDef.h"
+
+const FakeCmdSystem::Command* FakeCmdSystem::Find(const std::string& name) const {
+    for (const Command& command : commands) {
+        if (strcasecmp(command.name.c_str(), name.c_str()) == 0) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+bool FakeCmdSystem::Run(const char* line) {
+    const zkCmdArgs args(line, false);
+    const Command* command = Find(args.Argv(0));
+    if (command == nullptr) {
+        return false;
+    }
+    command->function(args);
+    return true;
+}
+
+void FakeCmdSystem::AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
+                               argCompletion_t completion) {
+    if (Find(name) == nullptr) {
+        commands.push_back(Command{name, function, flags, description, completion});
+    }
+}
+
+void FakeCmdSystem::RemoveCommand(const char* name) {
+    std::erase_if(commands, [name](const Command& command) { return strcasecmp(command.name.c_str(), name) == 0; });
+}
+
+void FakeCmdSystem::RemoveFlaggedCommands(int flags) {
+    std::erase_if(commands, [flags](const Command& command) { return (command.flags & flags) != 0; });
+}
+
+namespace {
+
+// Quoted strings, braces and bare words; "//" comments run to the end of the line.
+std::vector<std::string> Tokens(const std::string& text) {
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            i++;
+        } else if (text.compare(i, 2, "//") == 0) {
+            i = text.find('\n', i);
+            i = i == std::string::npos ? text.size() : i;
+        } else if (c == '"') {
+            const size_t end = text.find('"', i + 1);
+            tokens.push_back(text.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else if (c == '{' || c == '}') {
+            tokens.emplace_back(1, c);
+            i++;
+        } else {
+            size_t end = i;
+            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '{') {
+                end++;
+            }
+            tokens.push_back(text.substr(i, end - i));
+            i = end;
+        }
+    }
+    return tokens;
+}
+
+}  // namespace
+
+FakeDeclManager::~FakeDeclManager() { Clear(); }
+
+std::string FakeDeclManager::Key(zkDeclType type, const std::string& name) {
+    std::string key = std::to_string(type) + ":";
+    for (char c : name) {
+        key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+void FakeDeclManager::AddDefinitions(const std::string& text) {
+    const std::vector<std::string> tokens = Tokens(text);
+    for (size_t i = 0; i + 2 < tokens.size();) {
+        const zkDeclType type = tokens[i] == "mapDef"     ? DECL_MAPDEF
+                                : tokens[i] == "modelDef" ? DECL_MODELDEF
+                                                          : DECL_ENTITYDEF;
+        Definition& def = definitions[Key(type, tokens[i + 1])];
+        def.type = type;
+        size_t k = i + 3;
+        for (; k + 1 < tokens.size() && tokens[k] != "}"; k += 2) {
+            def.pairs.emplace_back(tokens[k], tokens[k + 1]);
+        }
+        i = k + 1;
+    }
+}
+
+void FakeDeclManager::Clear() {
+    for (auto& entry : definitions) {
+        delete entry.second.decl;
+    }
+    definitions.clear();
+    lookups.clear();
+    shown.clear();
+    registeredTypes.clear();
+    folders.clear();
+}
+
+void FakeDeclManager::DeclShowPrintf(const char* fmt, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    shown.emplace_back(text);
+}
+
+std::vector<std::string> FakeDeclManager::Lookups(zkDeclType type) const {
+    std::vector<std::string> names;
+    for (const auto& lookup : lookups) {
+        if (lookup.first == type) {
+            names.push_back(lookup.second);
+        }
+    }
+    return names;
+}
+
+zkDeclEntityDef* FakeDeclManager::Build(Definition& def) {
+    if (def.decl != nullptr) {
+        return def.decl;
+    }
+    def.decl = new zkDeclEntityDef;
+    for (const auto& pair : def.pairs) {
+        def.decl->dict.Set(pair.first.c_str(), pair.second.c_str());
+    }
+    const char* parent = def.decl->dict.GetString("inherit");
+    if (parent[0] != '\0') {
+        auto found = definitions.find(Key(def.type, parent));
+        if (found != definitions.end() && &found->second != &def) {
+            def.decl->dict.SetDefaults(&Build(found->second)->dict);
+        }
+    }
+    return def.decl;
+}
+
+const zkDecl* FakeDeclManager::FindType(zkDeclType type, const char* name, bool) {
+    lookups.emplace_back(type, name != nullptr ? name : "");
+    auto found = definitions.find(Key(type, name != nullptr ? name : ""));
+    return found != definitions.end() ? Build(found->second) : nullptr;
+}
+
+int FakeRenderWorld::PointInArea(const zkVec3& point) const {
+    constexpr float AREA_WIDTH = 100.0f;
+    if (point.x < 0.0f) {
+        return -1;
+    }
+    const int area = static_cast<int>(point.x / AREA_WIDTH);
+    return area < NumAreas() ? area : -1;
+}
+
+void FakeSoundWorld::FadeSoundClasses(int soundClass, float toDB, float overSeconds) {
+    calls.push_back("FadeSoundClasses " + std::to_string(soundClass) + " " + std::to_string(static_cast<int>(toDB)) +
+                    " " + std::to_string(overSeconds).substr(0, 3));
+}
+
+void FakeCollisionModelManager::LoadMap(const zkMapFile* mapFile, bool) {
+    calls.push_back(std::string("LoadMap ") + mapFile->GetName());
+}
+
+zkCollisionModel* FakeCollisionModelManager::LoadModel(const char*, const char* modelName, bool precache) {
+    calls.push_back(std::string("LoadModel ") + modelName + (precache ? " precache" : ""));
+    if (models.count(modelName) == 0) {
+        return nullptr;
+    }
+    return &loaded.try_emplace(modelName, modelName).first->second;
+}
+
+namespace {
+std::string Numbers(std::initializer_list<float> values) {
+    std::string text;
+    for (float value : values) {
+        char number[32];
+        std::snprintf(number, sizeof(number), " %g", static_cast<double>(value));
+        text += number;
+    }
+    return text;
+}
+}  // namespace
+
+void FakeRenderWorld::DebugBounds(const zkVec4& c, const zkBounds& b, const zkVec3&, const int) {
+    drawn.push_back("bounds" + Numbers({c.x, c.y, c.z, c.w, b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z}));
+}
+
+void FakeRenderWorld::DebugArrow(const zkVec4& c, const zkVec3& start, const zkVec3& end, int, const int) {
+    drawn.push_back("arrow" + Numbers({c.x, c.y, c.z, c.w, start.x, start.y, start.z}) + " to" +
+                    Numbers({end.x, end.y, end.z}));
+}
+
+void FakeRenderWorld::DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&,
+                                const int, const int, bool) {
+    drawn.push_back(std::string("text ") + text + " at" + Numbers({origin.x, origin.y, origin.z}));
+}

@@ -1,0 +1,300 @@
+#ifndef TESTS_GAME_SUPPORT_GAMEFAKES_H
+#define TESTS_GAME_SUPPORT_GAMEFAKES_H
+
+// Fakes of the engine services the game object calls during start, map
+// start, frames and shutdown: a command system, a declaration manager that
+// holds entity and map definitions read from def text, a render world with
+// areas and portals, a sound world and a collision model manager. Each
+// records the calls tests look at.
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/text/CmdArgs.h"
+#include "collision/CollisionModel.h"
+#include "framework/CmdSystem.h"
+#include "renderer/RenderWorld.h"
+#include "renderer/model/RenderModel.h"
+#include "sound/SoundWorld.h"
+#include "tests/support/TestHost.h"
+
+class zkDeclEntityDef;
+
+class FakeCmdSystem : public zkCmdSystem {
+public:
+    struct Command {
+        std::string name;
+        cmdFunction_t function = nullptr;
+        int flags = 0;
+        std::string description;
+        argCompletion_t completion = nullptr;
+    };
+    std::vector<Command> commands;
+    std::vector<std::string> buffered;
+
+    const Command* Find(const std::string& name) const;
+    // Runs the line's command at once; false when there is no such command.
+    bool Run(const char* line);
+
+    void Init() override {}
+    void Shutdown() override { commands.clear(); }
+    void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
+                    argCompletion_t completion) override;
+    void RemoveCommand(const char* name) override;
+    void RemoveFlaggedCommands(int flags) override;
+    void EnumerateCommandNames(argCompletionCallback_t) override {}
+    void CompleteCommandArgs(const char*, argCompletionCallback_t) override {}
+    void BufferCommandText(zkCmdExecution, const char* text) override { buffered.emplace_back(text); }
+    void ExecuteBufferedCommands() override {}
+    void CompleteFileNameArgs(const zkCmdArgs&, argCompletionCallback_t, const char*, int, ...) override {}
+    void CompleteDeclNameArgs(const zkCmdArgs&, argCompletionCallback_t, int) override {}
+    void BufferCommandArgs(zkCmdExecution, const zkCmdArgs&) override {}
+    void ScheduleEngineReload(const zkCmdArgs&) override {}
+    bool ReplayReloadArgs() override { return false; }
+};
+
+// Entity, map and model definitions from def text ("entityDef name { "key"
+// "value" ... }", "mapDef name { ... }", "modelDef name { ... }", "inherit" taking a parent's pairs as defaults); every
+// lookup is recorded.
+class FakeDeclManager : public zkTestDeclManager {
+public:
+    FakeDeclManager() = default;
+    ~FakeDeclManager() override;
+
+    void AddDefinitions(const std::string& text);
+    void Clear();
+    // The names asked for of a type, in order.
+    std::vector<std::string> Lookups(zkDeclType type) const;
+
+    std::vector<std::pair<zkDeclType, std::string>> lookups;
+    std::vector<std::string> registeredTypes;
+    std::vector<std::string> folders;
+
+    const zkDecl* FindType(zkDeclType type, const char* name, bool makeDefault) override;
+    void RegisterDeclType(const char* typeName, zkDeclType, zkDeclAllocator) override {
+        registeredTypes.emplace_back(typeName);
+    }
+    void AddDeclFolder(const char* folder, const char* extension, zkDeclType) override {
+        folders.push_back(std::string(folder) + extension);
+    }
+    // What declaration tracing would show.
+    std::vector<std::string> shown;
+    void DeclShowPrintf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+
+private:
+    struct Definition {
+        zkDeclType type;
+        std::vector<std::pair<std::string, std::string>> pairs;
+        zkDeclEntityDef* decl = nullptr;
+    };
+    zkDeclEntityDef* Build(Definition& def);
+    static std::string Key(zkDeclType type, const std::string& name);
+    std::map<std::string, Definition> definitions;
+};
+
+// Areas 0..n-1 of a line along x, each 100 units wide from x = 0; areas are
+// connected when they share a group number. Records what the game asks of it;
+// everything else answers nothing.
+class FakeRenderWorld : public zkRenderWorld {
+public:
+    std::vector<int> areaGroups;
+    std::vector<std::string> calls;
+    int renderEntities = 0;
+    int scenes = 0;
+    int primaryViews = 0;
+    renderViewParms_t lastView{};
+
+    int NumAreas() const override { return static_cast<int>(areaGroups.size()); }
+    int PointInArea(const zkVec3& point) const override;
+    bool AreAreasConnected(int a, int b, int) override { return areaGroups[a] == areaGroups[b]; }
+    void DebugClearLines(int time) override { calls.push_back("DebugClearLines " + std::to_string(time)); }
+    void DebugClearPolygons(int time) override { calls.push_back("DebugClearPolygons " + std::to_string(time)); }
+    void GameMapLoaded(const char* mapName) override { calls.push_back(std::string("GameMapLoaded ") + mapName); }
+    void GameMapReady() override { calls.emplace_back("GameMapReady"); }
+    void GameMapShutdown() override { calls.emplace_back("GameMapShutdown"); }
+    void SetPrimaryRenderView(const renderViewParms_t*) override { primaryViews++; }
+    void RenderScene(const renderViewParms_t* view) override {
+        scenes++;
+        lastView = *view;
+    }
+    // The models of the render entities added.
+    std::vector<const zkRenderModel*> entityModels;
+    int AddEntityDef(const renderEntity_t* entity) override {
+        entityModels.push_back(entity->hModel);
+        return renderEntities++;
+    }
+    void SetPortalState(int portal, int blockBits) override {
+        calls.push_back("SetPortalState " + std::to_string(portal) + " " + std::to_string(blockBits));
+    }
+
+    bool InitFromMap(const char*) override { return false; }
+    void UpdateEntityDef(int, const renderEntity_t*) override {}
+    void FreeEntityDef(int) override {}
+    const renderEntity_t* GetRenderEntity(int) const override { return nullptr; }
+    int AddLightDef(const renderLightParms_t*) override { return 0; }
+    void UpdateLightDef(int, const renderLightParms_t*) override {}
+    void FreeLightDef(int) override {}
+    const renderLightParms_t* GetRenderLight(int) const override { return nullptr; }
+    void EmptyHook10() override {}
+    void EmptyHook11() override {}
+    int AddEffectDef(const renderEffect_t*, int) override { return 0; }
+    bool UpdateEffectDef(int, const renderEffect_t*, int) override { return false; }
+    void StopEffectDef(int, bool) override {}
+    xjRenderEffect* GetEffectDef(int) const override { return nullptr; }
+    void FreeEffectDef(int) override {}
+    bool EffectQuery3(void*, void*, void*) override { return false; }
+    void EmptyHook18() override {}
+    void EmptyHook19() override {}
+    void FreeDefs() override {}
+    void EmptyHook21() override {}
+    void GenerateAllInteractions() override {}
+    void ProjectDecalOntoWorld(const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
+    void ProjectDecal(int, const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
+    void ProjectOverlay(int, const zkPlane[2], const zkMaterial*) override {}
+    void RemoveDecals(int) override {}
+    int NumPortals() const override { return 0; }
+    int FindPortal(const zkBounds&) const override { return 0; }
+    int GetPortalState(int) override { return 0; }
+    int BoundsInAreas(const zkBounds&, int*, int) const override { return 0; }
+    int NumPortalsInArea(int) override { return 0; }
+    areaExit_t GetPortal(int, int) override { return areaExit_t{}; }
+    guiHit_t GuiTraceCompat(int, zkVec3, zkVec3, int) const override { return guiHit_t{}; }
+    bool ModelTrace(modelTraceResult_t&, int, const zkVec3&, const zkVec3&, float) const override { return false; }
+    bool Trace(modelTraceResult_t&, const zkVec3&, const zkVec3&, float, bool, bool) const override { return false; }
+    bool FastWorldTrace(modelTraceResult_t&, const zkVec3&, const zkVec3&) const override { return false; }
+    void StartWritingDemo(zkDemoFile*) override {}
+    void EmptyHook60() override {}
+    void RegenerateWorld() override {}
+    void DebugClearAll(int, int) override {}
+    // The debug drawing, one line per call: "bounds r g b a minx miny minz maxx maxy maxz",
+    // "arrow r g b a x y z to x y z", "text <text> at x y z".
+    std::vector<std::string> drawn;
+    void DebugBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3&, const int) override;
+    void DebugArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, int, const int) override;
+    void DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&, const int, const int,
+                   bool) override;
+    void DebugWinding(const zkVec4&, const zkWinding&, const zkVec3&, const zkMat3&, const int, const bool) override {}
+    void DebugCircle(const zkVec4&, const zkVec3&, const zkVec3&, const float, const int, const int,
+                     const bool) override {}
+    void DebugSphere(const zkVec4&, const zkSphere&, const int, bool) override {}
+    void EmptyHook71() override {}
+    void DebugBox(const zkVec4&, const zkBox&, const int) override {}
+    void DebugFrustum(const zkVec4&, const zkFrustum&, const bool, const int) override {}
+    void DebugCone(const zkVec4&, const zkVec3&, const zkVec3&, float, float, const int) override {}
+    void DebugAxis(const zkVec3&, const zkMat3&) override {}
+    void DebugPolygon(const zkVec4&, const zkWinding&, const int, const bool) override {}
+    void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
+};
+
+class FakeSoundWorld : public zkSoundWorld {
+public:
+    std::vector<std::string> calls;
+
+    void ClearAllSoundEmitters() override { calls.emplace_back("ClearAllSoundEmitters"); }
+    void StopAllSounds() override {}
+    zkSoundEmitter* AllocSoundEmitter() override { return nullptr; }
+    zkSoundEmitter* EmitterForIndex(int) override { return nullptr; }
+    float CurrentShakeAmplitude(int, const zkVec3&) override { return 0.0f; }
+    void PlaceListener(const zkVec3&, const zkMat3&, int listenerId) override {
+        calls.push_back("PlaceListener " + std::to_string(listenerId));
+    }
+    void FadeSoundClasses(int soundClass, float toDB, float overSeconds) override;
+    int PlayShaderDirectly(const char*, int) override { return 0; }
+    void StartWritingDemo(zkDemoFile*) override {}
+    void StopWritingDemo() override {}
+    void ProcessDemoCommand(zkDemoFile*) override {}
+    void AdvanceTimeAndFadeIn(int) override {}
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsPaused() override { return false; }
+    void WriteToSaveGame(zkFile*) override {}
+    void ReadFromSaveGame(zkFile*) override {}
+    void SetPitchScale(float) override {}
+    void SetVoiceHalfFlag(bool) override {}
+    void SetSpiritWalkMode(bool on) override { calls.push_back(std::string("SetSpiritWalkMode ") + (on ? "1" : "0")); }
+    void SetDialogMode(bool on) override { calls.push_back(std::string("SetDialogMode ") + (on ? "1" : "0")); }
+};
+
+class FakeCollisionModel : public zkCollisionModel {
+public:
+    explicit FakeCollisionModel(std::string name) : name(std::move(name)) {}
+    const char* GetName() const override { return name.c_str(); }
+    bool GetBounds(zkBounds&) const override { return false; }
+    bool GetContents(int&) const override { return false; }
+    bool GetModelVertex(int, zkVec3&) const override { return false; }
+    bool GetModelEdge(int, zkVec3&, zkVec3&) const override { return false; }
+    bool GetModelPolygon(int, zkFixedWinding&) const override { return false; }
+    void DrawModel(const zkVec3&, const zkMat3&, const zkVec3&, float) override {}
+
+private:
+    std::string name;
+};
+
+// Knows the models named in `models`; records map loads and frees.
+class FakeCollisionModelManager : public zkCollisionModelManager {
+public:
+    std::set<std::string> models;
+    std::vector<std::string> calls;
+
+    void LoadMap(const zkMapFile* mapFile, bool) override;
+    void FreeMap() override { calls.emplace_back("FreeMap"); }
+    zkCollisionModel* LoadModel(const char*, const char* modelName, bool precache) override;
+    void FreeModel(zkCollisionModel*) override {}
+    zkCollisionModel* ModelForTraceModel(int, const char*, const zkTraceModel&, const zkMaterial*) override {
+        return nullptr;
+    }
+    bool TrmFromModel(const char*, const char*, zkTraceModel&) override { return false; }
+    void Translation(traceResult_t*, const zkVec3&, const zkVec3&, const zkTraceModel*, const zkMat3&, int,
+                     zkCollisionModel*, const zkVec3&, const zkMat3&) override {}
+    void Rotation(traceResult_t*, const zkVec3&, const zkRotation&, const zkTraceModel*, const zkMat3&, int,
+                  zkCollisionModel*, const zkVec3&, const zkMat3&) override {}
+    int Contents(const zkVec3&, const zkTraceModel*, const zkMat3&, int, zkCollisionModel*, const zkVec3&,
+                 const zkMat3&) override {
+        return 0;
+    }
+    int Contacts(contactPoint_t*, int, const zkVec3&, const zkVec6&, float, const zkTraceModel*, const zkMat3&, int,
+                 zkCollisionModel*, const zkVec3&, const zkMat3&) override {
+        return 0;
+    }
+    void DebugOutput(const zkVec3&) override {}
+    const char* ContentsToString(int) const override { return ""; }
+    void ListModels(int) override {}
+    void PrintModelMemory() override {}
+    bool WriteCollisionModelForMapEntity(const zkMapEntity*, const char*, bool) override { return false; }
+    int GetNumInlinedProcClipModels() const override { return 0; }
+    zkCollisionModel* GetModel(int) override { return nullptr; }
+    int PointContents(const zkVec3&, zkCollisionModel*) override { return 0; }
+
+private:
+    std::map<std::string, FakeCollisionModel> loaded;
+};
+
+// Finds every model; the models are markers, never looked into.
+class FakeModelManager : public zkRenderModelManager {
+public:
+    std::vector<std::string> found;
+    char markers[4] = {};
+    void Init() override {}
+    void Shutdown() override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    int NumModelsToLoad() const override { return 0; }
+    zkRenderModel* AllocModel() override { return nullptr; }
+    void FreeModel(zkRenderModel*) override {}
+    zkRenderModel* FindModel(const char* name) override {
+        found.emplace_back(name);
+        return reinterpret_cast<zkRenderModel*>(&markers[found.size() % 4]);
+    }
+    zkRenderModel* CheckModel(const char*) override { return nullptr; }
+    zkRenderModel* DefaultModel() override { return nullptr; }
+    void AddModel(zkRenderModel*) override {}
+    void RemoveModel(zkRenderModel*) override {}
+    void ReloadModels(bool) override {}
+    void WritePrecacheCommands(zkFile*) override {}
+    void FreeModelVertexCaches() override {}
+};
+
+#endif

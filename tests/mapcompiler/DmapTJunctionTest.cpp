@@ -1,0 +1,146 @@
+// T-junction fixing: snapping to the 1/32 grid and splitting edges that
+// pass through another triangle's corner.
+
+#include "baselib/mapfile/MapEntity.h"
+#include "mapcompiler/DmapModels.h"
+#include "tests/mapcompiler/DmapFixture.h"
+
+namespace {
+
+dmapTri_t Tri(const zkMaterial* material, const zkVec3& a, const zkVec3& b, const zkVec3& c) {
+    dmapTri_t tri;
+    tri.material = material;
+    const zkVec3* corners[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; i++) {
+        tri.v[i].xyz = *corners[i];
+        tri.v[i].normal = zkVec3(0, 0, 1);
+        tri.v[i].st = zkVec2(corners[i]->x / 64, corners[i]->y / 64);
+    }
+    return tri;
+}
+
+class DmapTJunctionTest : public DmapTest {
+protected:
+    void SetUp() override {
+        DmapTest::SetUp();
+        wall = declManager->FindMaterial("textures/wall");
+        gui = declManager->FindMaterial("textures/gui");
+    }
+    areaGroupList_t Groups(std::initializer_list<triList_t> lists) {
+        areaGroupList_t groups;
+        for (const triList_t& list : lists) {
+            areaGroup_t group;
+            group.material = list.front().material;
+            group.triList = list;
+            groups.push_back(std::move(group));
+        }
+        return groups;
+    }
+    int Fix(areaGroupList_t& groups) {
+        FixAreaGroupsTjunctions(groups);
+        FreeTJunctionHash();
+        int count = 0;
+        for (const areaGroup_t& group : groups) {
+            count += static_cast<int>(group.triList.size());
+        }
+        return count;
+    }
+    const zkMaterial* wall = nullptr;
+    const zkMaterial* gui = nullptr;
+};
+
+TEST_F(DmapTJunctionTest, LongEdgeSplitsAtTheSharedMiddleVertex) {
+    areaGroupList_t groups = Groups({{
+        Tri(wall, zkVec3(0, 0, 0), zkVec3(64, 0, 0), zkVec3(64, 64, 0)),
+        Tri(wall, zkVec3(0, 0, 0), zkVec3(64, 64, 0), zkVec3(0, 64, 0)),
+        Tri(wall, zkVec3(64, 0, 0), zkVec3(128, 0, 0), zkVec3(128, 32, 0)),
+        Tri(wall, zkVec3(64, 0, 0), zkVec3(128, 32, 0), zkVec3(64, 32, 0)),
+        Tri(wall, zkVec3(64, 32, 0), zkVec3(128, 32, 0), zkVec3(128, 64, 0)),
+        Tri(wall, zkVec3(64, 32, 0), zkVec3(128, 64, 0), zkVec3(64, 64, 0)),
+    }});
+    EXPECT_EQ(Fix(groups), 7);
+    // The halves keep the split corner's interpolated texture coordinates.
+    bool found = false;
+    for (const dmapTri_t& tri : groups.front().triList) {
+        for (const zkDrawVert& v : tri.v) {
+            if (v.xyz == zkVec3(64, 32, 0)) {
+                EXPECT_FLOAT_EQ(v.st.x, 1.0f);
+                EXPECT_FLOAT_EQ(v.st.y, 0.5f);
+                found = true;
+            }
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(DmapTJunctionTest, SplitsAVertexOneGridStepOffTheLineButNotTwo) {
+    struct Case {
+        float offset;
+        int triangles;
+    };
+    for (const Case& c : {Case{1.0f / 32, 3}, Case{1.0f / 16, 2}}) {
+        areaGroupList_t groups = Groups({{
+            Tri(wall, zkVec3(0, 0, 0), zkVec3(64, 0, 0), zkVec3(0, 64, 0)),
+            Tri(wall, zkVec3(32, -c.offset, 0), zkVec3(24, -10, 0), zkVec3(40, -10, 0)),
+        }});
+        EXPECT_EQ(Fix(groups), c.triangles) << c.offset;
+    }
+}
+
+TEST_F(DmapTJunctionTest, SnapsToTheGridAndDropsCollapsedTriangles) {
+    areaGroupList_t groups = Groups({{
+        Tri(wall, zkVec3(10.01f, 0, 0), zkVec3(64, 0, 0), zkVec3(10.01f, 64, 0)),
+        Tri(wall, zkVec3(100, 0, 0), zkVec3(100.01f, 0, 0), zkVec3(100, 64, 0)),
+    }});
+    EXPECT_EQ(Fix(groups), 1);
+    EXPECT_EQ(groups.front().triList.front().v[0].xyz, zkVec3(10, 0, 0));
+}
+
+TEST_F(DmapTJunctionTest, DiscreteGroupsStayUntouchedButBoundTheHash) {
+    const dmapTri_t panel = Tri(gui, zkVec3(10.01f, 0, 0), zkVec3(64, 0, 0), zkVec3(10.01f, 64, 0));
+    areaGroupList_t groups = Groups({{panel}, {Tri(wall, zkVec3(0, 0, 0), zkVec3(5, 0, 0), zkVec3(0, 5, 0))}});
+    EXPECT_EQ(Fix(groups), 2);
+    EXPECT_EQ(groups.front().triList.front().v[0].xyz, panel.v[0].xyz);
+
+    dmapGlobals.noTJunc = true;
+    areaGroupList_t untouched = Groups({{Tri(wall, zkVec3(10.01f, 0, 0), zkVec3(64, 0, 0), zkVec3(0, 64, 0))}});
+    Fix(untouched);
+    EXPECT_EQ(untouched.front().triList.front().v[0].xyz, zkVec3(10.01f, 0, 0));
+}
+
+// A model whose only vertex on the floor's edge is its second one.
+class EdgeModelSource : public zkDmapModelSource {
+public:
+    bool GetSurfaces(const char*, std::vector<dmapModelSurface_t>& surfaces) override {
+        dmapModelSurface_t s;
+        s.verts.resize(3);
+        s.verts[0].xyz = zkVec3(10, -10, 0);
+        s.verts[1].xyz = zkVec3(32, 0, 0);
+        s.verts[2].xyz = zkVec3(20, -10, 0);
+        s.indexes = {0, 1, 2};
+        surfaces.push_back(s);
+        return true;
+    }
+};
+
+TEST_F(DmapTJunctionTest, EveryStaticModelVertexSplitsTheWorld) {
+    zkMapEntity worldEntity;
+    worldEntity.epairs.Set("classname", "worldspawn");
+    zkMapEntity model;
+    model.epairs.Set("classname", "func_static");
+    model.epairs.Set("model", "models/edge.lwo");
+    dmapGlobals.entities.resize(2);
+    dmapGlobals.entities[0].mapEntity = &worldEntity;
+    dmapGlobals.entities[1].mapEntity = &model;
+    dmapEntity_t& world = dmapGlobals.entities[0];
+    world.areas.push_back(Groups({{Tri(wall, zkVec3(0, 0, 0), zkVec3(64, 0, 0), zkVec3(0, 64, 0))}}));
+    EdgeModelSource source;
+    zkDmapModelSource* const saved = dmapModelSource;
+    dmapModelSource = &source;
+    FixGlobalTjunctions(world);
+    dmapModelSource = saved;
+    EXPECT_EQ(world.areas[0].front().triList.size(), 2u);
+    dmapGlobals.entities.clear();
+}
+
+}  // namespace

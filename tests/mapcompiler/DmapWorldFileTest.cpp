@@ -1,0 +1,72 @@
+// The world file of the two-room fixture: read back through the collision
+// manager's node reader, and compared with the golden file.
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/mapcompiler/DmapFixture.h"
+
+namespace {
+
+// The area the point falls into through the written nodes; -1 in solid.
+int PointArea(const std::vector<cmProcNode_t>& nodes, const zkVec3& p) {
+    int n = 0;
+    while (true) {
+        const cmProcNode_t& node = nodes[static_cast<size_t>(n)];
+        const int child = node.plane.Distance(p) >= 0.0f ? node.children[0] : node.children[1];
+        if (child <= 0) {
+            return -1 - child;
+        }
+        n = child;
+    }
+}
+
+std::string Golden(const char* name) {
+    const char* data = getenv("VANTREL_TEST_DATA");
+    std::ifstream in(std::string(data != nullptr ? data : "") + "/mapcompiler/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DmapWorldFileTest : public DmapTest {
+protected:
+    void CompileTwoRooms(const std::string& options) {
+        WriteMap("two", World(TwoRoomBrushes()) + PointEntity("info_player_start", "p", zkVec3(64, 64, 64)));
+        Dmap(options + " two");
+        ASSERT_TRUE(HasFile("maps/two.proc")) << Output();
+    }
+};
+
+TEST_F(DmapWorldFileTest, NodesPutEachRoomInItsAreaAndWallsInSolid) {
+    CompileTwoRooms("noCM");
+    ASSERT_TRUE(manager.LoadProcBSP("maps/two"));
+    const std::vector<cmProcNode_t>& nodes = zkCollisionModelTestAccess::ProcNodes(manager);
+    ASSERT_FALSE(nodes.empty());
+    const int west = PointArea(nodes, zkVec3(64, 64, 64));
+    const int east = PointArea(nodes, zkVec3(400, 200, 64));
+    EXPECT_GE(west, 0);
+    EXPECT_GE(east, 0);
+    EXPECT_NE(west, east);
+    EXPECT_EQ(PointArea(nodes, zkVec3(264, 32, 64)), -1) << "inside the middle wall";
+    EXPECT_EQ(PointArea(nodes, zkVec3(100, 100, -8)), -1) << "inside the floor";
+    EXPECT_EQ(PointArea(nodes, zkVec3(400, 200, 136)), -1) << "inside the ceiling";
+    manager.FreeProcBSP();
+}
+
+TEST_F(DmapWorldFileTest, TheCollisionManagerBuildsItsModelAfterTheCompile) {
+    CompileTwoRooms("");
+    EXPECT_TRUE(Printed("seconds to create collision map\n")) << Output();
+    EXPECT_TRUE(HasFile("maps/two.cm")) << Output();
+}
+
+TEST_F(DmapWorldFileTest, MatchesTheGoldenFile) {
+    CompileTwoRooms("noCM noOpt shadowOpt 0");
+    EXPECT_FALSE(Printed("OptimizeEntity")) << "noOpt skips the stage";
+    EXPECT_FALSE(Printed("BuildLightShadows")) << "shadowOpt 0 skips the stage";
+    const std::string golden = Golden("two_rooms.proc");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(File("maps/two.proc"), golden);
+}
+
+}  // namespace

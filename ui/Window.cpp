@@ -1,0 +1,541 @@
+#include "ui/Window.h"
+
+#include <cstring>
+
+#include "framework/Common.h"
+#include "framework/DeclManager.h"
+#include "ui/GuiCanvas.h"
+#include "ui/GuiStrings.h"
+#include "ui/ScriptList.h"
+#include "ui/UserInterfaceLocal.h"
+
+namespace {
+
+constexpr const char DEFAULT_DEFINITION_KEYWORD[] = "windowDef";
+constexpr const char BIND_PREFIX[] = "gui::";
+constexpr int MIN_BIND_NAME_LENGTH = 6;
+constexpr const char WINDOW_SEPARATOR[] = "::";
+
+constexpr const char* COLOR_VIEW_SUFFIXES[4] = {"_r", "_g", "_b", "_w"};
+constexpr const char* COLOR_NAMES[5] = {"backColor", "matColor", "foreColor", "hoverColor", "borderColor"};
+
+// Variables that text trails and call events create the first time a
+// definition or script names them.
+enum splineVarKind_t { SPLINE_BOOL, SPLINE_FLOAT, SPLINE_INT };
+struct splineVar_t {
+    const char* name;
+    splineVarKind_t kind;
+    float value;
+};
+constexpr splineVar_t SPLINE_VARS[] = {
+    {"onstart", SPLINE_BOOL, 0.0f},       {"oncallenable", SPLINE_BOOL, 0.0f},
+    {"oncalldisable", SPLINE_BOOL, 0.0f}, {"oncallreset", SPLINE_BOOL, 0.0f},
+    {"splinein", SPLINE_BOOL, 1.0f},      {"duration", SPLINE_FLOAT, 1000.0f},
+    {"trailoffset", SPLINE_FLOAT, 0.01f}, {"splinepoints", SPLINE_INT, 5.0f},
+    {"trails", SPLINE_INT, 10.0f},
+};
+
+// Position of "::" at 1 or later, or -1.
+int WindowSeparator(const char* text) {
+    const int position = zkStr::FindText(text, WINDOW_SEPARATOR, true, 0);
+    return position >= 1 ? position : -1;
+}
+
+}  // namespace
+
+float zkWindow::registers[MAX_EXPRESSION_REGISTERS];
+const zkWindow* zkWindow::lastEvaluated = nullptr;
+uint8_t zkWindow::temporaryMarks[MAX_EXPRESSION_REGISTERS];
+
+zkWindow::zkWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) : dc(dc), gui(gui) {
+    definedVars.SetGranularity(LIST_GRANULARITY);
+    updateVars.SetGranularity(LIST_GRANULARITY);
+    children.SetGranularity(LIST_GRANULARITY);
+    drawWindows.SetGranularity(LIST_GRANULARITY);
+    transitions.SetGranularity(LIST_GRANULARITY);
+    expressionRegisters.SetGranularity(LIST_GRANULARITY);
+    CommonInit();
+}
+
+zkWindow::zkWindow(zkUserInterfaceLocal* gui) : zkWindow(nullptr, gui) {}
+
+zkWindow::~zkWindow() {
+    CleanUp();
+    // A later window at this address must not pass for evaluated already.
+    if (lastEvaluated == this) {
+        lastEvaluated = nullptr;
+    }
+}
+
+void zkWindow::PointColorViews() {
+    zkWinVec4* colors[5] = {&backColor, &matColor, &foreColor, &hoverColor, &borderColor};
+    for (int c = 0; c < 5; c++) {
+        for (int i = 0; i < 4; i++) {
+            colorViews[c][i].Attach(colors[c]->Component(i), colors[c]);
+        }
+    }
+}
+
+void zkWindow::CommonInit() {
+    pendingCommand = "";
+    actualX = actualY = 0.0f;
+    childIndex = 0;
+    flags = 0;
+    lastTimeRun = 0;
+    drawRect = clientRect = textRect = zkRectangle();
+    origin[0] = origin[1] = 0.0f;
+    timeLine = -1;
+    xOffset = yOffset = 0.0f;
+    forceAspectWidth = DEFAULT_ASPECT_WIDTH;
+    forceAspectHeight = DEFAULT_ASPECT_HEIGHT;
+    matScaleX = matScaleY = 1.0f;
+    borderSize = 0.0f;
+    textAlignX = textAlignY = 0.0f;
+    screenAlignX = screenAlignY = 0;
+    name = "";
+    comment = "";
+    definitionType = DEFAULT_DEFINITION_KEYWORD;
+    activeTab = -1;
+    activeTabValid = false;
+    shear.Zero();
+    shadow = 0;
+    fontIndex = 0;
+    cursorIndex = 0;
+    actionable = false;
+    textAlign = 0;
+
+    noTime = false;
+    visible = true;
+    noEvents = false;
+    rect = zkRectangle();
+    backColor.Zero();
+    matColor = zkVec4(1.0f, 1.0f, 1.0f, 1.0f);
+    foreColor = zkVec4(1.0f, 1.0f, 1.0f, 1.0f);
+    hoverColor = zkVec4(1.0f, 1.0f, 1.0f, 1.0f);
+    borderColor.Zero();
+    textScale = DEFAULT_TEXT_SCALE;
+    rotate = 0.0f;
+    text = "";
+    backGroundName = "";
+    textSpacing = 0.0f;
+    textStyle = 0.0f;
+    itemHeight = 0;
+    scrollBar = 0;
+    for (zkWinBackground& edge : backgroundEdges) {
+        edge = "";
+    }
+    backgroundHover = "";
+    backgroundFocus = "";
+    backgroundLine = "";
+    backgroundGreyed = "";
+    tabTextScales = "";
+    cvarMin = 0;
+    model1 = "";
+    skin = "";
+    hideCursor = false;
+    PointColorViews();
+
+    for (zkScriptList*& script : scripts) {
+        script = nullptr;
+    }
+    focusedChild = captureChild = overChild = nullptr;
+    parent = nullptr;
+    backgroundMaterial = nullptr;
+    mouseOver = false;
+    creditsEnabled = false;
+    trailStartTime = -1;
+}
+
+void zkWindow::CleanUp() {
+    regList.Reset();
+    for (int i = 0; i < namedEvents.Num(); i++) {
+        delete namedEvents[i]->event;
+        delete namedEvents[i];
+    }
+    namedEvents.Clear();
+    drawWindows.Clear();
+    for (int i = 0; i < children.Num(); i++) {
+        delete children[i];
+    }
+    children.Clear();
+    for (int i = 0; i < definedVars.Num(); i++) {
+        delete definedVars[i];
+    }
+    definedVars.Clear();
+    for (int i = 0; i < timeLineEvents.Num(); i++) {
+        delete timeLineEvents[i]->event;
+        delete timeLineEvents[i];
+    }
+    timeLineEvents.Clear();
+    updateVars.Clear();
+    for (int i = 0; i < scriptVars.Num(); i++) {
+        delete scriptVars[i];
+    }
+    scriptVars.Clear();
+    for (zkScriptList* script : scripts) {
+        delete script;
+    }
+    transitions.Clear();
+    FreeExpressions();
+    CommonInit();
+}
+
+void zkWindow::FreeExpressions() {
+    for (int i = 0; i < ops.Num(); i++) {
+        if (ops[i].b == EXPR_UNRESOLVED_NAME) {
+            delete[] reinterpret_cast<char*>(ops[i].a);
+        }
+    }
+    ops.Clear();
+    expressionRegisters.Clear();
+}
+
+void zkWindow::SetDefinitionKeyword(const char* keyword) {
+    definitionType = keyword != nullptr && keyword[0] != '\0' ? keyword : DEFAULT_DEFINITION_KEYWORD;
+}
+
+// --- tree ---
+
+void zkWindow::AddChild(zkWindow* child) {
+    child->childIndex = children.Append(child);
+}
+
+void zkWindow::AddChildAndDraw(zkWindow* child) {
+    AddChild(child);
+    drawWindows.Append(child);
+}
+
+bool zkWindow::InsertChild(zkWindow* child, zkWindow* before) {
+    if (child == nullptr) {
+        return false;
+    }
+    AddChild(child);
+    const int position = drawWindows.FindIndex(before);
+    if (position >= 0) {
+        drawWindows.Insert(child, position);
+    } else {
+        drawWindows.Append(child);
+    }
+    return true;
+}
+
+zkWindow* zkWindow::FindChildByName(const char* childName) {
+    if (zkStr::CompareNoCase(name.c_str(), childName) == 0) {
+        return this;
+    }
+    for (int i = 0; i < drawWindows.Num(); i++) {
+        zkWindow* found = drawWindows[i]->FindChildByName(childName);
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+zkDict* zkWindow::StateDict() const {
+    return gui != nullptr ? &gui->GetStateDict() : nullptr;
+}
+
+zkWindow* zkWindow::Desktop() {
+    if (gui != nullptr && gui->GetDesktop() != nullptr) {
+        return gui->GetDesktop();
+    }
+    zkWindow* top = this;
+    while (top->parent != nullptr) {
+        top = top->parent;
+    }
+    return top;
+}
+
+const char* zkWindow::GuiName() const {
+    return gui != nullptr ? gui->GetSourceFile() : guiText::UNKNOWN_GUI;
+}
+
+void zkWindow::SetDC(zkGuiCanvas* newDc) {
+    dc = newDc;
+    if (dc != nullptr) {
+        dc->SetVirtualSize(forceAspectWidth, forceAspectHeight);
+    }
+    for (int i = 0; i < children.Num(); i++) {
+        children[i]->SetDC(newDc);
+    }
+}
+
+// --- variables ---
+
+zkWinVar* zkWindow::BuiltinVar(const char* varName) {
+    struct builtin_t {
+        const char* name;
+        zkWinVar* var;
+    };
+    const builtin_t table[] = {
+        {"notime", &noTime},
+        {"visible", &visible},
+        {"noEvents", &noEvents},
+        {"rect", &rect},
+        {"backColor", &backColor},
+        {"matColor", &matColor},
+        {"foreColor", &foreColor},
+        {"hoverColor", &hoverColor},
+        {"borderColor", &borderColor},
+        {"textScale", &textScale},
+        {"rotate", &rotate},
+        {"shear", &shear},
+        {"text", &text},
+        {"background", &backGroundName},
+        {"backGroundName", &backGroundName},
+        {"textspacing", &textSpacing},
+        {"textstyle", &textStyle},
+        {"itemheight", &itemHeight},
+        {"scrollbar", &scrollBar},
+        {"backgroundLeft", &backgroundEdges[0]},
+        {"backgroundRight", &backgroundEdges[1]},
+        {"backgroundTop", &backgroundEdges[2]},
+        {"backgroundBottom", &backgroundEdges[3]},
+        {"backgroundHover", &backgroundHover},
+        {"backgroundFocus", &backgroundFocus},
+        {"backgroundLine", &backgroundLine},
+        {"backgroundGreyed", &backgroundGreyed},
+        {"tabTextScales", &tabTextScales},
+        {"cvarMin", &cvarMin},
+        {"model1", &model1},
+        {"skin", &skin},
+        {"hidecursor", &hideCursor},
+    };
+    for (const builtin_t& entry : table) {
+        if (zkStr::CompareNoCase(entry.name, varName) == 0) {
+            return entry.var;
+        }
+    }
+    for (int c = 0; c < 5; c++) {
+        const int length = static_cast<int>(std::strlen(COLOR_NAMES[c]));
+        if (zkStr::CompareNoCaseN(COLOR_NAMES[c], varName, length) != 0) {
+            continue;
+        }
+        for (int i = 0; i < 4; i++) {
+            if (zkStr::CompareNoCase(varName + length, COLOR_VIEW_SUFFIXES[i]) == 0) {
+                return &colorViews[c][i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool zkWindow::VarNameMatches(const zkWinVar* var, const char* varName) {
+    return zkStr::CompareNoCase(var->ResolvedKey(), varName) == 0;
+}
+
+zkWinVar* zkWindow::FindDefinedVar(const char* varName) {
+    for (int i = 0; i < definedVars.Num(); i++) {
+        if (VarNameMatches(definedVars[i], varName)) {
+            return definedVars[i];
+        }
+    }
+    return nullptr;
+}
+
+zkWinVar* zkWindow::MakeSplineVar(const char* varName) {
+    for (const splineVar_t& entry : SPLINE_VARS) {
+        if (zkStr::CompareNoCase(entry.name, varName) != 0) {
+            continue;
+        }
+        zkWinVar* var = nullptr;
+        if (entry.kind == SPLINE_BOOL) {
+            auto* value = new zkWinBool;
+            *value = entry.value != 0.0f;
+            var = value;
+        } else if (entry.kind == SPLINE_FLOAT) {
+            auto* value = new zkWinFloat;
+            *value = entry.value;
+            var = value;
+        } else {
+            auto* value = new zkWinInt;
+            *value = static_cast<int>(entry.value);
+            var = value;
+        }
+        var->SetName(varName);
+        definedVars.Append(var);
+        return var;
+    }
+    return nullptr;
+}
+
+zkWinVar* zkWindow::LookupWinVar(const char* varName, bool fixup, zkWindow** owner) {
+    if (owner != nullptr) {
+        *owner = nullptr;
+    }
+    zkWinVar* found = BuiltinVar(varName);
+    // A user variable of the same name hides the built-in one.
+    zkWinVar* defined = FindDefinedVar(varName);
+    if (defined != nullptr) {
+        found = defined;
+    }
+    if (found != nullptr) {
+        if (fixup && varName[0] != '$') {
+            zkRegister* reg = regList.FindReg(varName);
+            if (reg != nullptr) {
+                reg->enabled = false;
+            }
+        }
+        if (owner != nullptr && parent != nullptr) {
+            *owner = parent->FindChildByName(name.c_str());
+        }
+        return found;
+    }
+    zkWinVar* spline = MakeSplineVar(varName);
+    if (spline != nullptr) {
+        return spline;
+    }
+    if (static_cast<int>(std::strlen(varName)) >= MIN_BIND_NAME_LENGTH &&
+        std::strstr(varName, BIND_PREFIX) != nullptr) {
+        auto* bound = new zkWinStr;
+        bound->Init(varName, this);
+        definedVars.Append(bound);
+        return bound;
+    }
+    if (!fixup) {
+        return nullptr;
+    }
+    const int separator = WindowSeparator(varName);
+    if (separator < 0) {
+        return nullptr;
+    }
+    const zkStr windowName(zkStr(varName).Left(separator));
+    zkWindow* window = Desktop()->FindChildByName(windowName.c_str());
+    return window != nullptr ? window->LookupWinVar(varName + separator + 2, false, owner) : nullptr;
+}
+
+void zkWindow::AddUpdateVar(zkWinVar* var) {
+    if (updateVars.FindIndex(var) < 0) {
+        updateVars.Append(var);
+    }
+}
+
+const zkMaterial* zkWindow::GetMaterialVar(const char* varName) {
+    zkWinVar* var = LookupWinVar(varName, false, nullptr);
+    if (var == nullptr || var->GetText()[0] == '\0') {
+        return nullptr;
+    }
+    return declManager->FindMaterial(var->GetText(), true);
+}
+
+// --- focus and capture ---
+
+zkWindow* zkWindow::GetFocusedChild() {
+    return (flags & WINFLAG_DESKTOP) != 0 ? focusedChild : nullptr;
+}
+
+zkWindow* zkWindow::GetCaptureChild() {
+    return (flags & WINFLAG_DESKTOP) != 0 ? captureChild : nullptr;
+}
+
+zkWindow* zkWindow::SetFocus(zkWindow* child, bool) {
+    if (child == nullptr || (child->flags & WINFLAG_FOCUSABLE) == 0) {
+        return nullptr;
+    }
+    zkWindow* desktop = Desktop();
+    zkWindow* previous = desktop->focusedChild;
+    if (previous != nullptr) {
+        previous->flags &= ~WINFLAG_HAS_FOCUS;
+        previous->LoseFocus();
+    }
+    child->flags |= WINFLAG_HAS_FOCUS;
+    child->GainFocus();
+    desktop->focusedChild = child;
+    return previous;
+}
+
+zkWindow* zkWindow::SetCapture(zkWindow* child) {
+    if (child == nullptr) {
+        return nullptr;
+    }
+    zkWindow* previous = nullptr;
+    for (int i = 0; i < children.Num(); i++) {
+        if ((children[i]->flags & WINFLAG_HAS_CAPTURE) != 0) {
+            previous = children[i];
+            previous->LoseCapture();
+            break;
+        }
+    }
+    child->flags |= WINFLAG_HAS_CAPTURE;
+    child->GainCapture();
+    Desktop()->captureChild = child;
+    return previous;
+}
+
+void zkWindow::ClearCapture() {
+    if (parent != nullptr && parent->gui != gui) {
+        gui = parent->gui;
+    }
+    zkWindow* desktop = Desktop();
+    if (desktop->captureChild != nullptr) {
+        desktop->captureChild->LoseCapture();
+    }
+    desktop->captureChild = nullptr;
+    desktop->overChild = nullptr;
+}
+
+// --- geometry ---
+
+bool zkWindow::Contains(float x, float y) const {
+    if (drawRect.w == 0.0f && drawRect.h == 0.0f) {
+        return false;
+    }
+    return x >= actualX && x <= actualX + drawRect.w && y >= actualY && y <= actualY + drawRect.h;
+}
+
+bool zkWindow::Contains(const zkRectangle& r, float x, float y) const {
+    if (r.w == 0.0f && r.h == 0.0f) {
+        return false;
+    }
+    const float left = actualX - drawRect.x + r.x;
+    const float top = actualY - drawRect.y + r.y;
+    return x >= left && x <= left + r.w && y >= top && y <= top + r.h;
+}
+
+void zkWindow::ClientToScreen(float point[2]) const {
+    int sumX = 0;
+    int sumY = 0;
+    for (const zkWindow* w = this; w != nullptr; w = w->parent) {
+        sumX = static_cast<int>(static_cast<float>(sumX) + w->rect.Value().x);
+        sumY = static_cast<int>(static_cast<float>(sumY) + w->rect.Value().y);
+    }
+    point[0] += static_cast<float>(sumX);
+    point[1] += static_cast<float>(sumY);
+}
+
+void zkWindow::ScreenToClient(float point[2]) const {
+    int sumX = 0;
+    int sumY = 0;
+    for (const zkWindow* w = this; w != nullptr; w = w->parent) {
+        sumX = static_cast<int>(static_cast<float>(sumX) + w->rect.Value().x);
+        sumY = static_cast<int>(static_cast<float>(sumY) + w->rect.Value().y);
+    }
+    point[0] -= static_cast<float>(sumX);
+    point[1] -= static_cast<float>(sumY);
+}
+
+// --- memory ---
+
+int zkWindow::MemorySize() const {
+    int size = name.Capacity() > zkStr::INLINE_BUFFER_SIZE ? name.Capacity() : 0;
+    size += text.MemorySize() + backGroundName.MemorySize();
+    for (const zkWinBackground& edge : backgroundEdges) {
+        size += edge.MemorySize();
+    }
+    for (int i = 0; i < definedVars.Num(); i++) {
+        size += definedVars[i]->MemorySize();
+    }
+    for (const zkScriptList* script : scripts) {
+        if (script != nullptr) {
+            size += script->MemorySize();
+        }
+    }
+    for (int i = 0; i < timeLineEvents.Num(); i++) {
+        size += static_cast<int>(sizeof(zkWindowTimeEvent)) + timeLineEvents[i]->event->MemorySize();
+    }
+    for (int i = 0; i < namedEvents.Num(); i++) {
+        size += static_cast<int>(sizeof(zkWindowNamedEvent)) + namedEvents[i]->event->MemorySize();
+    }
+    return size;
+}
