@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "baselib/core/Exception.h"
+#include "renderer/RenderWorldRecords.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/RenderModelMD3.h"
 #include "renderer/model/RenderModelManagerLocal.h"
@@ -34,10 +36,18 @@ protected:
     }
 };
 
-// Bounds asked with an entity: the model only tests the pointer.
+// An entity whose material parameters 8, 9 and 10 are the frame blend.
+renderEntity_t Entity(float frame, float oldFrame, float backLerp) {
+    renderEntity_t entity{};
+    entity.materialParms[8] = frame;
+    entity.materialParms[9] = oldFrame;
+    entity.materialParms[10] = backLerp;
+    return entity;
+}
+
 const renderEntity_t* AnyEntity() {
-    static const char storage[8] = {};
-    return reinterpret_cast<const renderEntity_t*>(storage);
+    static const renderEntity_t entity = Entity(0, 0, 0);
+    return &entity;
 }
 
 void ExpectBox(const zkBounds& bounds, float extent, const char* what) {
@@ -100,6 +110,24 @@ TEST_F(Md3Model, InstancesBlendTwoFrames) {
         EXPECT_EQ(tri->verts[2].xyz, c.third) << c.a << " " << c.b << " " << c.lerp;
         EXPECT_EQ(tri->verts[2].st, zkVec2(0, 1));
         EXPECT_EQ(instance->Bounds().max.x, c.second.x) << "the instance's bounds hold its surfaces";
+    }
+}
+
+TEST_F(Md3Model, EntityParametersGiveTheBlend) {
+    struct Case {
+        float frame;
+        float oldFrame;
+        int frameA;
+        int frameB;
+    };
+    const Case cases[] = {
+        {2.9f, 1.0f, 2, 1}, {-1.5f, 0.5f, -1, 0}, {1e20f, -1e20f, 0, 0}, {NAN, INFINITY, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const md3FrameBlend_t blend = R_MD3EntityFrameBlend(Entity(c.frame, c.oldFrame, 0.5f));
+        EXPECT_EQ(blend.frameA, c.frameA) << c.frame;
+        EXPECT_EQ(blend.frameB, c.frameB) << c.oldFrame;
+        EXPECT_EQ(blend.lerp, 0.5f);
     }
 }
 
@@ -198,9 +226,14 @@ TEST_F(Md3Model, NamesResolveThroughTheModelManager) {
     ASSERT_NE(md3, nullptr);
     EXPECT_EQ(md3->IsDynamicModel(), DM_CACHED);
     EXPECT_TRUE(static_cast<zkRenderModelMD3*>(md3)->HasData());
-    zkRenderModel* instance = md3->InstantiateDynamicModel(AnyEntity(), nullptr, nullptr);
-    ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(instance->NumSurfaces(), 0) << "entity frames cannot be read yet: an empty instance";
+    const renderEntity_t entity = Entity(1, 0, 0.25f);
+    zkRenderModel* first = md3->InstantiateDynamicModel(&entity, nullptr, nullptr);
+    zkRenderModel* instance = md3->InstantiateDynamicModel(&entity, nullptr, first);  // deletes the first
+    ASSERT_EQ(instance->NumSurfaces(), 1);
+    EXPECT_EQ(instance->Surface(0)->geometry->verts[1].xyz, zkVec3(1.75f, 0, 0)) << "3/4 of frame 1, 1/4 of frame 0";
+    delete instance;
+    instance = md3->InstantiateDynamicModel(nullptr, nullptr, nullptr);
+    EXPECT_EQ(instance->NumSurfaces(), 0) << "no entity, no frames";
     delete instance;
 
     LwoBytes chunks;
