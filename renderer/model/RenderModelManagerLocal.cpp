@@ -17,6 +17,7 @@
 #include "renderer/RenderHooks.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelWorldHooks.h"
+#include "renderer/model/RenderModelMD3.h"
 #include "sys/info/SystemInfo.h"
 
 extern zkCVar com_purgeAll;
@@ -37,7 +38,7 @@ zkStr LowerCased(const char* name) {
 }
 
 // The model class for a file extension, or null when no class reads it.
-// Skeletal, MD3, particle, beam and liquid models have no class yet: their
+// Skeletal, particle, beam and liquid models have no class yet: their
 // names are treated like any unknown kind.
 zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     static const char* const STATIC_EXTENSIONS[] = {"ase", "lwo", "flt", "ma"};
@@ -45,6 +46,9 @@ zkRenderModel* AllocModelForExtension(const zkStr& extension) {
         if (zkStr::CompareNoCase(extension.c_str(), candidate) == 0) {
             return new zkRenderModelStatic;
         }
+    }
+    if (zkStr::CompareNoCase(extension.c_str(), "md3") == 0) {
+        return new zkRenderModelMD3;
     }
     return nullptr;
 }

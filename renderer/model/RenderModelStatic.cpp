@@ -12,6 +12,8 @@
 #include "renderer/material/Material.h"
 #include "renderer/model/ModelMaterials.h"
 #include "renderer/model/ModelAse.h"
+#include "renderer/model/LwoConvert.h"
+#include "renderer/model/MayaConvert.h"
 #include "renderer/model/ModelConvert.h"
 #include "renderer/model/ModelWorldHooks.h"
 #include "renderer/model/RenderModel.h"
@@ -160,9 +162,11 @@ bool zkRenderModelStatic::LoadMeshFile(const zkStr& extension) {
     if (IsExtension(extension, "flt")) {
         return LoadHeightfield(name.c_str());
     }
-    if (!IsExtension(extension, "ase")) {
-        // LightWave and Maya files have no reader yet: they load as missing.
-        return false;
+    if (IsExtension(extension, "lwo")) {
+        return R_LoadLightWaveModel(this);
+    }
+    if (IsExtension(extension, "ma")) {
+        return R_LoadMayaAsciiModel(this);
     }
     aseModel_t* ase = LoadAseModel(name.c_str());
     if (ase == nullptr) {
