@@ -114,12 +114,10 @@ public:
     zkWindow(const zkWindow&) = delete;
     zkWindow& operator=(const zkWindow&) = delete;
 
-    // Virtual operations, in the order the widgets rely on. Reading
-    // definitions, routing input, drawing and the tree's save record come
-    // with the definition reader, the event code and the save code: until
-    // they exist Parse reports that it cannot read and fails, HandleEvent
-    // and RouteMouse answer no command, and the drawing and save operations
-    // do nothing.
+    // Virtual operations, in the order the widgets rely on. Routing input
+    // and the tree's save record come with the event code and the save
+    // code: until they exist HandleEvent and RouteMouse answer no command
+    // and the save operations do nothing.
     virtual ~zkWindow();                                                            // 0
     virtual int MemorySize() const;                                                 // 1
     virtual zkWinVar* LookupWinVar(const char* name, bool fixup, zkWindow** owner); // 2
@@ -242,9 +240,45 @@ public:
     // single if-statement without braces.
     bool ParseScript(zkParser* src, zkScriptList& list, bool elseBlock = false);
     // After the whole GUI is read, on the desktop: binds the names of every
-    // script and expression of the tree, children first. Laying out the
-    // tree's rectangles comes with the drawing code.
+    // script and expression of the tree, children first, then lays the
+    // tree's rectangles out.
     void FixupParms();
+    int TimeEventCount() const { return timeLineEvents.Num(); }
+    const zkWindowTimeEvent& GetTimeEvent(int index) const { return *timeLineEvents[index]; }
+    int NamedEventCount() const { return namedEvents.Num(); }
+    const zkWindowNamedEvent& GetNamedEvent(int index) const { return *namedEvents[index]; }
+
+    // --- definition reading ---
+    // Any word that no other reader took: a register entry of a known
+    // variable, a value for it, or a new user-defined variable. Always true.
+    bool ParseVariableEntry(const char* word, zkParser* src);
+    // The next token's text; out unchanged at the end of the input.
+    static void ParseString(zkParser* src, zkStr& out);
+    // Four numbers separated by ",".
+    static void ParseVec4(zkParser* src, zkVec4& out);
+    void SetInitialState(const char* windowName);
+    // The settings a block implies once read: material, border and
+    // transform flags, rectangles, the action cursor.
+    void ApplyParsedState();
+    // "true"/"yes"/"on", "false"/"no"/"off" or a number; false for no text.
+    static bool ParseBoolText(const char* text, bool* out);
+    // "a, b, c, d" or "a b c d"; false unless four numbers were read.
+    static bool ParseVec4Text(const char* text, zkVec4* out);
+
+    // --- layout and drawing ---
+    // Lays out the drawing, client and text rectangles and the origin.
+    void CalcClientRect(float xOffset, float yOffset);
+    // Lays out the subtree at (x, y) without drawing, for input handling.
+    void UpdateActualPositions(float x, float y);
+    void DrawBorderAndFrame(const zkRectangle& drawRect);
+    // The mirrored frame of a "superWindowDef" window, drawn in white.
+    static void DrawSuperWindowFrame(zkGuiCanvas* dc, const zkRectangle& r, const zkMaterial* corner,
+                                     const zkMaterial* side, const zkMaterial* top, float cornerWidth,
+                                     float cornerHeight, float edgeWidth, float edgeHeight);
+    // The text trail animation; false when the caller draws the text itself.
+    bool DrawTrails(const zkVec4& colour);
+    void DrawTrailCopy(float time, float alpha, bool withShadow);
+    void DebugDraw(int time, float x, float y);
 
     // --- expressions ---
     // The operation given through out is valid until the next one is added.
@@ -353,6 +387,21 @@ protected:
     // A "tabDef" window: one page of a tab container.
     bool IsTab() const;
     void ParseIfStatement(zkParser* src, zkScriptList& list);
+    // How reading one word of a block ended.
+    enum parseItem_t { ITEM_READ, ITEM_END_BLOCK, ITEM_FAIL_AT_ONCE };
+    parseItem_t ParseItem(const char* word, zkParser* src, bool rebuild);
+    bool ParseChildWindow(const char* keyword, zkParser* src, bool rebuild);
+    bool ParseWidgetWindow(const char* keyword, zkParser* src, bool rebuild);
+    parseItem_t ParseNamedEventBlock(zkParser* src);
+    parseItem_t ParseTimeEventBlock(zkParser* src);
+    void ParseDefineFloat(zkParser* src);
+    void ParseDefineVec4(zkParser* src);
+    void ParseEventBlock(int slot, zkParser* src);
+    void ReadScreenAlign(zkParser* src, bool horizontal);
+    // Empties the time events, transitions and named events before a block.
+    void ClearEventLists();
+    // A window made by a child keyword joins this window's tree.
+    void AdoptParsedChild(zkWindow* child);
     // The operation reading a variable in an expression term.
     int VariableTerm(zkParser* src, zkWinVar* var, const zkToken& token, int component);
 

@@ -23,11 +23,6 @@ constexpr float MSEC_PER_SECOND = 1000.0f;
 // --- operations that the definition reader, event routing, drawing and the
 // tree's save record fill ---
 
-bool zkWindow::Parse(zkParser*, bool) {
-    common->Warning("GUI: window '%s' in %s: definition blocks cannot be read yet", name.c_str(), GuiName());
-    return false;
-}
-
 const char* zkWindow::HandleEvent(const zkSysEvent*, bool*) {
     return "";
 }
@@ -45,10 +40,6 @@ const char* zkWindow::RouteMouse(float, float) {
 void zkWindow::WriteToSaveGame(zkFile*) {}
 
 void zkWindow::ReadFromSaveGame(zkFile*) {}
-
-bool zkWindow::ParseWindowKeyword(const char*, zkParser*) {
-    return false;
-}
 
 // --- operations complete here ---
 

@@ -13,6 +13,7 @@
 #include "framework/DeclManager.h"
 #include "framework/decl/DeclTable.h"
 #include "ui/GuiStrings.h"
+#include "ui/GuiTokenReader.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
@@ -169,7 +170,7 @@ int zkWindow::ParseEmitOp(zkParser* src, int a, int opcode, int priority, zkExpr
 
 int zkWindow::ParseTerm(zkParser* src, zkWinVar* var, int component) {
     zkToken token;
-    if (src->ReadToken(&token) == 0) {
+    if (ReadGuiToken(src, &token) == 0) {
         return TIME_REGISTER;
     }
     if (token == "(") {

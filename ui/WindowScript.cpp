@@ -87,4 +87,7 @@ void zkWindow::FixupParms() {
         namedEvents[i]->event->FixupParms(this);
     }
     FixupExpressionNames();
+    if ((flags & WINFLAG_DESKTOP) != 0) {
+        UpdateActualPositions(0.0f, 0.0f);
+    }
 }
