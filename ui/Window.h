@@ -94,6 +94,18 @@ struct zkWindowTimeEvent {
     bool pending = true;
 };
 
+// The buttons of a tab strip: a row along the container's top or a column
+// down its left side. Computed when needed, never stored.
+struct zkTabStripLayout {
+    bool stacked = false;    // a column instead of a row
+    float thickness = 0.0f;  // button height of a row, width of a column
+    float start = 0.0f;      // first button's x (row) or y (column)
+    float end = 0.0f;        // end of the strip along the same axis
+    float step = 0.0f;       // length of one button along the strip
+
+    zkRectangle Button(const zkRectangle& container, int index) const;
+};
+
 struct zkWindowNamedEvent {
     zkStr name;
     zkScriptList* event = nullptr;   // owned
@@ -229,6 +241,16 @@ public:
     // Background cinematics restart; materials carry no cinematics yet.
     void ResetCinematics();
     int CountTabs() const;
+    // The index of the tab button at (x, y) of a container's strip; -1 for none.
+    int TabHitTest(float x, float y);
+    // The strip of a container whose drawing rectangle is r, for count tabs;
+    // false when there is no room for buttons.
+    bool LayoutTabStrip(const zkRectangle& r, int count, zkTabStripLayout& out);
+    // The container's own contents: one button per page.
+    void DrawTabStrip();
+    // A line, filled except where gap rectangles cross it.
+    static void DrawSeparatorLine(zkGuiCanvas* dc, const zkRectangle& line, bool horizontal, const zkVec4& colour,
+                                  const zkRectangle* gaps, int gapCount);
     void UpdateTabs(bool runScript);
     void AddTransition(zkWinVar* target, const zkVec4& from, const zkVec4& to, int time, float accelShare,
                        float decelShare);
@@ -374,6 +396,7 @@ public:
     bool mouseOver = false;
     bool creditsEnabled = false;
     int32_t trailStartTime = -1;
+    zkVec4 trailColour;  // the text colour of the trail copies being drawn
 
 protected:
     // The built-in variable of that name, or null.
@@ -387,6 +410,29 @@ protected:
     // A "tabDef" window: one page of a tab container.
     bool IsTab() const;
     void ParseIfStatement(zkParser* src, zkScriptList& list);
+    // The text of the variable of that name, or null when there is none.
+    const char* VarText(const char* varName);
+    // A number from the variable's text, or fallback without the variable.
+    float VarNumber(const char* varName, float fallback);
+    // A "cornermat" or "topmat" variable exists.
+    bool HasFrameMaterials();
+    // The parent's mouse-over child, taking events.
+    bool IsHovered() const;
+    bool IsTabContainer() const;
+    bool IsSuperWindow() const;
+    // Draws the frame; true when a super-window frame was drawn, which ends
+    // the border drawing.
+    bool DrawFrame(const zkRectangle& r);
+    void DrawScreenEdges(const zkRectangle& r);
+    void DrawButtonCaps(const zkRectangle& r);
+    void DrawEditLabels();
+    // Separator lines of a tab page, with a gap under its own button.
+    void DrawPageSeparators();
+    void DrawTabButton(int index, zkWindow* page, const zkRectangle& button, bool stacked, int hovered);
+    // This page's index among its container's tabs; -1 when it is none.
+    int TabIndexOf(const zkWindow* page) const;
+    // Text in a shadow: without colour codes, black with the colour's alpha, moved by the shadow.
+    void DrawTextShadow(const char* shown, float alpha, const zkRectangle& r);
     // How reading one word of a block ended.
     enum parseItem_t { ITEM_READ, ITEM_END_BLOCK, ITEM_FAIL_AT_ONCE };
     parseItem_t ParseItem(const char* word, zkParser* src, bool rebuild);

@@ -20,18 +20,11 @@ constexpr float MSEC_PER_SECOND = 1000.0f;
 
 }  // namespace
 
-// --- operations that the definition reader, event routing, drawing and the
-// tree's save record fill ---
+// --- operations that event routing and the tree's save record fill ---
 
 const char* zkWindow::HandleEvent(const zkSysEvent*, bool*) {
     return "";
 }
-
-void zkWindow::Redraw(float, float) {}
-
-void zkWindow::Draw(int, float, float) {}
-
-void zkWindow::DrawBackground(const zkRectangle&) {}
 
 const char* zkWindow::RouteMouse(float, float) {
     return "";
