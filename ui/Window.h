@@ -34,6 +34,7 @@ class zkScriptList;
 class zkToken;
 class zkUserInterfaceLocal;
 struct zkSysEvent;
+struct zkWindowNameSet;
 
 // Window flag bits.
 enum windowFlag_t : uint32_t {
@@ -446,6 +447,10 @@ protected:
     void ReadScreenAlign(zkParser* src, bool horizontal);
     // Empties the time events, transitions and named events before a block.
     void ClearEventLists();
+    // The window a child keyword re-reads: this one or a descendant of that name.
+    zkWindow* FindRedefinedChild(const char* childName);
+    // Adds the names of top and its subtree to the names of the block being read.
+    void NoteSubtreeNames(zkWindow* top);
     // A window made by a child keyword joins this window's tree.
     void AdoptParsedChild(zkWindow* child);
     // The operation reading a variable in an expression term.
@@ -473,6 +478,11 @@ protected:
     zkList<float> expressionRegisters;
     zkList<zkWindowNamedEvent*> namedEvents;
     zkRegisterSet regList;
+    // While this window's block is read: every name its subtree may hold
+    // (names are only added). A child keyword's re-definition check walks
+    // the subtree only for a name in it, so a block defining hundreds of
+    // new siblings reads in linear time. Owned by the running Parse.
+    zkWindowNameSet* parseNames = nullptr;
 
     static float registers[MAX_EXPRESSION_REGISTERS];
     static const zkWindow* lastEvaluated;

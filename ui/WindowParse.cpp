@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "baselib/parse/Parser.h"
 #include "baselib/parse/Token.h"
@@ -169,6 +171,15 @@ void ReadRestOfLine(zkParser* src, zkStr& out) {
     }
 }
 
+// Folded like the window-name comparison: ASCII letters only.
+std::string FoldedName(const char* name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return folded;
+}
+
 // Keeps the temporary-register marks of the window being read while one of
 // its children is read.
 class savedTemporaryMarks_t {
@@ -188,6 +199,55 @@ private:
 
 }  // namespace
 
+struct zkWindowNameSet {
+    std::unordered_set<std::string> names;
+};
+
+namespace {
+
+// Gives a window the name set of the block being read and takes it back
+// afterwards; a block of the same window read inside it (a child named
+// like its container) hands what it learnt to the outer one.
+class parseNameScope_t {
+public:
+    parseNameScope_t(zkWindowNameSet*& slot) : slot(slot), outer(slot) { slot = &own; }
+    ~parseNameScope_t() {
+        slot = outer;
+        if (outer != nullptr) {
+            outer->names.merge(own.names);
+        }
+    }
+    parseNameScope_t(const parseNameScope_t&) = delete;
+    parseNameScope_t& operator=(const parseNameScope_t&) = delete;
+
+private:
+    zkWindowNameSet*& slot;
+    zkWindowNameSet* outer;
+    zkWindowNameSet own;
+};
+
+}  // namespace
+
+void zkWindow::NoteSubtreeNames(zkWindow* top) {
+    if (parseNames == nullptr) {
+        return;
+    }
+    parseNames->names.insert(FoldedName(top->name.c_str()));
+    for (int i = 0; i < top->drawWindows.Num(); i++) {
+        NoteSubtreeNames(top->drawWindows[i]);
+    }
+}
+
+zkWindow* zkWindow::FindRedefinedChild(const char* childName) {
+    if (zkStr::CompareNoCase(name.c_str(), childName) == 0) {
+        return this;
+    }
+    if (parseNames != nullptr && parseNames->names.count(FoldedName(childName)) == 0) {
+        return nullptr;
+    }
+    return FindChildByName(childName);
+}
+
 // --- one block ---
 
 bool zkWindow::Parse(zkParser* src, bool rebuild) {
@@ -201,6 +261,10 @@ bool zkWindow::Parse(zkParser* src, bool rebuild) {
         parent = keptParent;
     }
     ClearEventLists();
+    const parseNameScope_t nameScope(parseNames);
+    for (int i = 0; i < drawWindows.Num(); i++) {
+        NoteSubtreeNames(drawWindows[i]);
+    }
 
     // A name of another type is reported and used all the same.
     zkToken token;
@@ -307,15 +371,18 @@ bool zkWindow::ParseChildWindow(const char* keyword, zkParser* src, bool rebuild
     src->UnreadToken(&childName);
 
     const savedTemporaryMarks_t marks;
-    zkWindow* existing = FindChildByName(childName.text.c_str());
+    zkWindow* existing = FindRedefinedChild(childName.text.c_str());
     if (existing != nullptr) {
         existing->SetDefinitionKeyword(keyword);
-        return existing->Parse(src, rebuild);
+        const bool reread = existing->Parse(src, rebuild);
+        NoteSubtreeNames(existing);
+        return reread;
     }
     auto* child = new zkWindow(dc, gui);
     child->SetDefinitionKeyword(keyword);
     const bool read = child->Parse(src, rebuild);
     AdoptParsedChild(child);
+    NoteSubtreeNames(child);
     if ((child->flags & WINFLAG_FOCUSABLE) != 0) {
         SetFocus(child);
     }
@@ -328,6 +395,7 @@ bool zkWindow::ParseWidgetWindow(const char* keyword, zkParser* src, bool rebuil
     zkWindow* child = ConstructWidget(*row, dc, gui);
     const bool read = child->Parse(src, rebuild);
     AdoptParsedChild(child);
+    NoteSubtreeNames(child);
     return read;
 }
 

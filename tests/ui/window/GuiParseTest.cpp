@@ -211,6 +211,21 @@ TEST_F(GuiParseTest, ChildrenAreMadeMergedOrReReadByName) {
     EXPECT_EQ(outer->GetChild(0)->GetGui(), &gui);
 }
 
+TEST_F(GuiParseTest, ARedefinitionFindsADescendantByItsLatestName) {
+    ASSERT_TRUE(Load("windowDef Desktop {\n"
+                     " windowDef Outer { windowDef Inner { name Renamed } }\n"
+                     " windowDef RENAMED { bordersize 2 }\n"
+                     " windowDef Inner { bordersize 3 }\n"
+                     "}\n"));
+    ASSERT_EQ(desktop->GetChildCount(), 2);
+    zkWindow* outer = Win("Outer");
+    ASSERT_EQ(outer->GetChildCount(), 1);
+    EXPECT_EQ(outer->GetChild(0)->borderSize, 2.0f);
+    EXPECT_STREQ(outer->GetChild(0)->GetName(), "RENAMED");
+    EXPECT_EQ(desktop->GetChild(1)->borderSize, 3.0f);
+    EXPECT_STREQ(desktop->GetChild(1)->GetName(), "Inner");
+}
+
 TEST_F(GuiParseTest, AnimationDefHidesAndEmptiesTheWindowThatHoldsIt) {
     // P exists already, bound to state, and its block is read again.
     zkWindow* p = AddWindow("P");
