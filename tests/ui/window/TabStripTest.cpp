@@ -75,9 +75,10 @@ TEST_F(WindowDrawTest, TheStripDrawsEachButtonAndLabelThenTheContainersFont) {
                      "  tabheight 24\n"
                      "  tabDef P0 { text \"One\" font \"fonts/big\" backcolor 0, 1, 0, 1\n   buttonleftmat \"guis/cap\"\n  }\n"
                      "  tabDef P1 { text \"Two\" backcolor 0, 1, 0, 1\n   leftmat \"guis/cap\"\n  }\n"
-                     "  tabDef P2 { text \"Six\" }\n"
+                     "  tabDef P2 { text \"Six\" hovercolor 0, 0, 1, 1 }\n"
                      " }\n}\n"));
     zkWindow* tabs = Win("Tabs");
+    gui.SetCursor(250.0f, 10.0f);
     ASSERT_EQ(Win("P0")->fontIndex, 1);
     tabs->UpdateTabs(false);
     ASSERT_EQ(tabs->activeTab, 0);
@@ -85,6 +86,11 @@ TEST_F(WindowDrawTest, TheStripDrawsEachButtonAndLabelThenTheContainersFont) {
     tabs->Draw(0, 0.0f, 0.0f);
     EXPECT_EQ(canvas.GetCurrentFont(), 0);
     EXPECT_EQ(DrawnText(), "OneTwoSix");
+    // The tab under the cursor labels itself in its hover colour.
+    const std::vector<recordedQuad_t> glyphs = Glyphs();
+    ASSERT_EQ(glyphs.size(), 9u);
+    EXPECT_EQ(glyphs[0].colour, (std::array<float, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(glyphs[8].colour, (std::array<float, 4>{0, 0, 1, 1}));
 
     // Pages with a visible background colour fill their middles with it, active or not.
     int greenFills = 0;
@@ -114,7 +120,8 @@ TEST_F(WindowDrawTest, ATopSeparatorGapsExactlyUnderItsOwnButton) {
     ASSERT_TRUE(Load("windowDef Desktop {\n tabContainerDef Tabs { rect 0, 0, 300, 200\n  tabheight 24\n"
                      "  sepcolor 1 0 0 1\n"
                      "  tabDef P0 { rect 0, 24, 300, 176 backcolor 0, 0, 0, 1 }\n"
-                     "  tabDef P1 { rect 0, 24, 300, 176 backcolor 0, 0, 0, 1\n   seperatorlines 1 2 3 0\n  }\n"
+                     "  tabDef P1 { rect 0, 24, 300, 176 backcolor 0, 0, 0, 1\n   separatorlines 9 9 9 9\n"
+                     "   seperatorlines 1 2 3 0\n  }\n"
                      " }\n}\n"));
     zkWindow* page = Win("P1");
     page->DrawBorderAndFrame(page->drawRect);
@@ -123,7 +130,8 @@ TEST_F(WindowDrawTest, ATopSeparatorGapsExactlyUnderItsOwnButton) {
         lines.push_back(Box(q));
         EXPECT_EQ(q.colour, (std::array<float, 4>{1, 0, 0, 1}));
     }
-    // Its button is (150, 0, 150, 24): the top line stops under it, the
+    // The "seperator" spelling is asked first. Its button is
+    // (150, 0, 150, 24): the top line stops under it, the
     // right line meets the button only at the corner it shares.
     const std::vector<quadBox_t> expected = {
         {0, 24, 1, 176}, {0, 24, 150, 2}, {297, 24, 3, 176},
