@@ -197,6 +197,10 @@ public:
 
     // --- variables ---
     zkWinVar* FindDefinedVar(const char* varName);
+    // Sets a variable of the window of that name (this one or a
+    // descendant) from a text and takes it out of its expression's hands;
+    // the variable, or null when the window or the variable is missing.
+    zkWinVar* SetChildWinVarVal(const char* windowName, const char* varName, const char* value);
     void AddDefinedVar(zkWinVar* var) { definedVars.Append(var); }
     int DefinedVarCount() const { return definedVars.Num(); }
     void AddUpdateVar(zkWinVar* var);

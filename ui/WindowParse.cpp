@@ -650,6 +650,17 @@ bool zkWindow::ParseVariableEntry(const char* word, zkParser* src) {
     return true;
 }
 
+zkWinVar* zkWindow::SetChildWinVarVal(const char* windowName, const char* varName, const char* value) {
+    zkWindow* window = FindChildByName(windowName);
+    zkWinVar* var = window != nullptr ? window->LookupWinVar(varName, false, nullptr) : nullptr;
+    if (var == nullptr) {
+        return nullptr;
+    }
+    var->Set(value);
+    var->SetExprDriven(false);
+    return var;
+}
+
 void zkWindow::ParseString(zkParser* src, zkStr& out) {
     zkToken token;
     if (src->ReadToken(&token) != 0) {

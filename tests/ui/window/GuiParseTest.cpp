@@ -415,6 +415,16 @@ TEST_F(GuiParseTest, ARebuildReReadsTheTreeFromScratch) {
     EXPECT_EQ(Win("A")->borderSize, 1.0f);
 }
 
+TEST_F(GuiParseTest, AChildVariableSetByNameNoLongerFollowsItsExpression) {
+    ASSERT_TRUE(Load("windowDef Desktop {\n windowDef A { rect 1, 2, 3, 4 }\n}\n"));
+    zkWinVar* rect = desktop->SetChildWinVarVal("a", "RECT", "5 6 7 8");
+    ASSERT_EQ(rect, &Win("A")->rect);
+    Win("A")->EvalRegs(-1, true);
+    EXPECT_EQ(Win("A")->rect.Value().x, 5.0f);
+    EXPECT_EQ(desktop->SetChildWinVarVal("missing", "rect", "1"), nullptr);
+    EXPECT_EQ(desktop->SetChildWinVarVal("A", "nothing", "1"), nullptr);
+}
+
 TEST_F(GuiParseTest, TextHelpersParseBooleansAndVectors) {
     struct boolCase_t {
         const char* text;
@@ -443,6 +453,16 @@ TEST_F(GuiParseTest, TextHelpersParseBooleansAndVectors) {
     EXPECT_FALSE(zkWindow::ParseVec4Text("1 2 3", &v));
     EXPECT_FALSE(zkWindow::ParseVec4Text("", &v));
     EXPECT_EQ(v, zkVec4(5, 6, 7, 8));
+
+    const std::string text = "1.5, 2, 3e1, 4 next";
+    zkParser src(text.c_str(), static_cast<int>(text.size()), "vec4", GUI_LEXER_FLAGS);
+    zkWindow::ParseVec4(&src, v);
+    EXPECT_EQ(v, zkVec4(1.5f, 2, 30, 4));
+    zkStr word;
+    zkWindow::ParseString(&src, word);
+    EXPECT_STREQ(word.c_str(), "next");
+    zkWindow::ParseString(&src, word);
+    EXPECT_STREQ(word.c_str(), "next");
 }
 
 TEST_F(GuiParseTest, QualifiedNamesAreJoinedOnlyWhereTheirPiecesTouch) {

@@ -80,6 +80,10 @@ TEST_F(WindowDrawTest, BackgroundFillsOnlyVisibleColoursAndDrawsItsMaterial) {
                      " windowDef Pictured { rect 0, 0, 64, 32 background \"guis/pic\" matcolor 1, 1, 1, 0.25 "
                      "matscalex 2 }\n"
                      " windowDef Flat { rect 0, 0, 0, 10 backcolor 1, 1, 1, 1 }\n"
+                     " superWindowDef Inset { rect 10, 10, 100, 100 backcolor 1, 1, 1, 1\n"
+                     "  cornermat \"guis/corner\"\n  margins 2, 3, 4, 5\n }\n"
+                     " windowDef Plain { rect 10, 10, 100, 100 backcolor 1, 1, 1, 1\n"
+                     "  cornermat \"guis/corner\"\n  margins 2, 3, 4, 5\n }\n"
                      "}\n"));
     Win("Clear")->DrawBackground(Win("Clear")->drawRect);
     Win("Flat")->DrawBackground(Win("Flat")->drawRect);
@@ -95,6 +99,14 @@ TEST_F(WindowDrawTest, BackgroundFillsOnlyVisibleColoursAndDrawsItsMaterial) {
     EXPECT_EQ(Box(pic[0]), quadBox_t({0, 0, 64, 32}));
     EXPECT_EQ(pic[0].S(2), 2.0f);
     EXPECT_EQ(pic[0].colour[3], 0.25f);
+
+    // A framed super window insets its background by its margins; other windows do not.
+    render.quads.clear();
+    Win("Inset")->DrawBackground(Win("Inset")->drawRect);
+    Win("Plain")->DrawBackground(Win("Plain")->drawRect);
+    ASSERT_EQ(render.quads.size(), 2u);
+    EXPECT_EQ(Box(render.quads[0]), quadBox_t({12, 14, 95, 91}));
+    EXPECT_EQ(Box(render.quads[1]), quadBox_t({10, 10, 100, 100}));
 }
 
 TEST_F(WindowDrawTest, ScreenEdgesFillTheBarsWithTheAdjoiningPartOfEachImage) {
