@@ -39,6 +39,20 @@ constexpr operatorToken_t OPERATORS[] = {
     {"!=", 3, EXPR_NE}, {"&&", 4, EXPR_AND}, {"||", 4, EXPR_OR},
 };
 
+// Operators group from the right and parentheses nest, so reading
+// recurses once per operand; the limit keeps a crafted expression from
+// exhausting the stack. Real expressions stay far below it.
+constexpr int MAX_EXPRESSION_DEPTH = 2048;
+int expressionDepth = 0;
+
+class expressionDepthScope_t {
+public:
+    expressionDepthScope_t() { expressionDepth++; }
+    ~expressionDepthScope_t() { expressionDepth--; }
+    expressionDepthScope_t(const expressionDepthScope_t&) = delete;
+    expressionDepthScope_t& operator=(const expressionDepthScope_t&) = delete;
+};
+
 int OperatorOpcode(const zkToken& token, int priority) {
     for (const operatorToken_t& op : OPERATORS) {
         if (op.priority == priority && token == op.text) {
@@ -125,6 +139,11 @@ int zkWindow::ParseExpression(zkParser* src, zkWinVar* var) {
 }
 
 int zkWindow::ParseExpressionPriority(zkParser* src, int priority, zkWinVar* var, int component) {
+    const expressionDepthScope_t depthScope;
+    if (expressionDepth > MAX_EXPRESSION_DEPTH) {
+        src->Warning("expression nested deeper than %d levels in window '%s'", MAX_EXPRESSION_DEPTH, name.c_str());
+        return TIME_REGISTER;
+    }
     if (priority == 0) {
         return ParseTerm(src, var, component);
     }

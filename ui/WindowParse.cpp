@@ -71,6 +71,35 @@ constexpr registeredVar_t REGISTERED_VARS[] = {
 };
 static_assert(sizeof(REGISTERED_VARS) / sizeof(REGISTERED_VARS[0]) == 57);
 
+// Blocks nest only a few levels in real GUIs; the limit keeps a crafted
+// file from exhausting the stack with nested reads.
+constexpr int MAX_BLOCK_DEPTH = 128;
+int blockDepth = 0;
+
+// Counts the blocks being read for as long as it lives.
+class blockDepthScope_t {
+public:
+    blockDepthScope_t() { blockDepth++; }
+    ~blockDepthScope_t() { blockDepth--; }
+    blockDepthScope_t(const blockDepthScope_t&) = delete;
+    blockDepthScope_t& operator=(const blockDepthScope_t&) = delete;
+};
+
+// Skips a child's name and its braced block; false at the end of the input.
+bool SkipChildBlock(zkParser* src) {
+    zkToken token;
+    if (src->ReadToken(&token) == 0 || src->ExpectTokenString("{") == 0) {
+        return false;
+    }
+    for (int depth = 1; depth > 0;) {
+        if (src->ReadToken(&token) == 0) {
+            return false;
+        }
+        depth += token == "{" ? 1 : (token == "}" ? -1 : 0);
+    }
+    return true;
+}
+
 // Materials drawn by GUIs sort here.
 constexpr float GUI_SORT = -2.0f;
 constexpr int HAND_CURSOR = 1;
@@ -261,6 +290,7 @@ bool zkWindow::Parse(zkParser* src, bool rebuild) {
         parent = keptParent;
     }
     ClearEventLists();
+    const blockDepthScope_t depthScope;
     const parseNameScope_t nameScope(parseNames);
     for (int i = 0; i < drawWindows.Num(); i++) {
         NoteSubtreeNames(drawWindows[i]);
@@ -314,6 +344,13 @@ void zkWindow::ClearEventLists() {
 }
 
 zkWindow::parseItem_t zkWindow::ParseItem(const char* word, zkParser* src, bool rebuild) {
+    const bool child = IsOneOf(word, WINDOW_KEYWORDS, static_cast<int>(std::size(WINDOW_KEYWORDS))) ||
+                       FindWidgetKeyword(word) != nullptr;
+    if (child && blockDepth >= MAX_BLOCK_DEPTH) {
+        src->Error("window '%s' nests windows deeper than %d levels; skipping its child", name.c_str(),
+                   MAX_BLOCK_DEPTH);
+        return SkipChildBlock(src) ? ITEM_READ : ITEM_END_BLOCK;
+    }
     if (IsOneOf(word, WINDOW_KEYWORDS, static_cast<int>(std::size(WINDOW_KEYWORDS)))) {
         ParseChildWindow(word, src, rebuild);
         return ITEM_READ;

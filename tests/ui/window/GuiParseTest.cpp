@@ -425,6 +425,56 @@ TEST_F(GuiParseTest, AChildVariableSetByNameNoLongerFollowsItsExpression) {
     EXPECT_EQ(desktop->SetChildWinVarVal("A", "nothing", "1"), nullptr);
 }
 
+TEST_F(GuiParseTest, WindowsNestedBeyondTheLimitAreSkippedWithAReport) {
+    constexpr int levels = 5000;
+    std::string text = "windowDef Desktop {\n";
+    for (int i = 0; i < levels; i++) {
+        text += "windowDef W" + std::to_string(i) + " { ";
+    }
+    text += std::string(levels, '}') + "\n bordersize 2\n}\n";
+    ASSERT_TRUE(Load(text));
+    EXPECT_EQ(CountWarnings("nests windows deeper than 128 levels"), 1);
+    EXPECT_EQ(desktop->borderSize, 2.0f);
+    int depth = 0;
+    for (zkWindow* w = desktop; w->GetChildCount() > 0; w = w->GetChild(0)) {
+        depth++;
+    }
+    EXPECT_EQ(depth, 127);
+}
+
+TEST_F(GuiParseTest, DeepExpressionsAndScriptsAreCutOffWithAReport) {
+    struct deepCase_t {
+        std::string body;
+        const char* report;
+    };
+    const deepCase_t cases[] = {
+        {"definefloat p " + std::string(20000, '(') + "1" + std::string(20000, ')') + "\n", "expression nested deeper"},
+        {[] {
+             std::string chain = "definefloat c 1";
+             for (int i = 0; i < 20000; i++) {
+                 chain += " + 1";
+             }
+             return chain + "\n";
+         }(),
+         "expression nested deeper"},
+        {[] {
+             std::string ifs = "onAction { ";
+             for (int i = 0; i < 5000; i++) {
+                 ifs += "if 1 { ";
+             }
+             return ifs + std::string(5001, '}') + "\n";
+         }(),
+         "script blocks nested deeper"},
+    };
+    for (const deepCase_t& c : cases) {
+        SCOPED_TRACE(c.report);
+        TearDown();
+        SetUp();
+        Load("windowDef Desktop {\n" + c.body + "}\n");
+        EXPECT_TRUE(Warned(c.report));
+    }
+}
+
 TEST_F(GuiParseTest, TextHelpersParseBooleansAndVectors) {
     struct boolCase_t {
         const char* text;
