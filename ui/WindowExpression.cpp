@@ -40,9 +40,10 @@ constexpr operatorToken_t OPERATORS[] = {
 };
 
 // Operators group from the right and parentheses nest, so reading
-// recurses once per operand; the limit keeps a crafted expression from
-// exhausting the stack. Real expressions stay far below it.
-constexpr int MAX_EXPRESSION_DEPTH = 2048;
+// recurses with every operand (two levels per operator of a chain, five
+// per parenthesis); the limit keeps a crafted expression from exhausting
+// the stack while any chain that fits the operation list still reads.
+constexpr int MAX_EXPRESSION_DEPTH = 3 * (zkWindow::MAX_EXPRESSION_OPS + 16);
 int expressionDepth = 0;
 
 class expressionDepthScope_t {

@@ -448,7 +448,7 @@ TEST_F(GuiParseTest, DeepExpressionsAndScriptsAreCutOffWithAReport) {
         const char* report;
     };
     const deepCase_t cases[] = {
-        {"definefloat p " + std::string(20000, '(') + "1" + std::string(20000, ')') + "\n", "expression nested deeper"},
+        {"definefloat p " + std::string(5000, '(') + "1" + std::string(5000, ')') + "\n", "expression nested deeper"},
         {[] {
              std::string chain = "definefloat c 1";
              for (int i = 0; i < 20000; i++) {
