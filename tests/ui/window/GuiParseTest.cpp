@@ -276,7 +276,7 @@ TEST_F(GuiParseTest, TimeEventsAreAbsoluteOrRelativeToTheOneBefore) {
     }
 }
 
-TEST_F(GuiParseTest, ReadingErrorsReportAndEndAsSpecified) {
+TEST_F(GuiParseTest, ReadingErrorsAreReportedAndEndTheBlockWithOrWithoutItsLastSteps) {
     struct errorCase_t {
         const char* text;
         const char* report;
