@@ -24,7 +24,8 @@ bool VariableComponents(int type, zkWinVar* var, float out[zkRegister::MAX_COMPO
             return true;
         }
         case RegType_Float:
-            out[0] = static_cast<zkWinFloat*>(var)->AsFloat();
+            // A float or a colour component's view.
+            out[0] = var->AsFloat();
             return true;
         case RegType_Bool:
             out[0] = *static_cast<zkWinBool*>(var) ? 1.0f : 0.0f;
@@ -60,7 +61,12 @@ bool StoreComponents(int type, zkWinVar* var, const float in[zkRegister::MAX_COM
             *static_cast<zkWinVec4*>(var) = zkVec4(in[0], in[1], in[2], in[3]);
             return true;
         case RegType_Float:
-            *static_cast<zkWinFloat*>(var) = in[0];
+            // The colour components are views into their colour, not floats of their own.
+            if (auto* view = dynamic_cast<zkWinFloatPtr*>(var)) {
+                *view = in[0];
+            } else {
+                *static_cast<zkWinFloat*>(var) = in[0];
+            }
             return true;
         case RegType_Bool:
             // A NaN is "not 0.0" and so true.

@@ -8,6 +8,7 @@
 #include "baselib/parse/Token.h"
 #include "framework/Common.h"
 #include "ui/GuiStrings.h"
+#include "ui/GuiTokenReader.h"
 #include "ui/WinVar.h"
 #include "ui/Window.h"
 
@@ -71,7 +72,7 @@ bool zkScriptStatement::Parse(zkParser* src) {
         src->Error(guiText::UNKNOWN_SCRIPT_CALL, token.text.c_str());
     }
     while (true) {
-        if (src->ReadToken(&token) == 0) {
+        if (ReadGuiToken(src, &token) == 0) {
             src->Error(guiText::UNEXPECTED_EOF);
             return false;
         }

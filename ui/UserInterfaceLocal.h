@@ -33,6 +33,14 @@ public:
     int GetTime() const { return time; }
     void SetTime(int msec) { time = msec; }
 
+    // The mouse cursor in the GUI's virtual screen.
+    float CursorX() const { return cursorX; }
+    float CursorY() const { return cursorY; }
+    void SetCursor(float x, float y) {
+        cursorX = x;
+        cursorY = y;
+    }
+
     bool IsActive() const { return active; }
     void SetActive(bool on) { active = on; }
     bool IsInteractive() const { return interactive; }
@@ -53,6 +61,8 @@ private:
     zkWindow* desktop = nullptr;
     zkStr pendingCommand;
     int time = 0;
+    float cursorX = 0.0f;
+    float cursorY = 0.0f;
     bool active = false;
     bool interactive = false;
 };

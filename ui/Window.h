@@ -34,6 +34,7 @@ class zkScriptList;
 class zkToken;
 class zkUserInterfaceLocal;
 struct zkSysEvent;
+struct zkWindowNameSet;
 
 // Window flag bits.
 enum windowFlag_t : uint32_t {
@@ -94,6 +95,18 @@ struct zkWindowTimeEvent {
     bool pending = true;
 };
 
+// The buttons of a tab strip: a row along the container's top or a column
+// down its left side. Computed when needed, never stored.
+struct zkTabStripLayout {
+    bool stacked = false;    // a column instead of a row
+    float thickness = 0.0f;  // button height of a row, width of a column
+    float start = 0.0f;      // first button's x (row) or y (column)
+    float end = 0.0f;        // end of the strip along the same axis
+    float step = 0.0f;       // length of one button along the strip
+
+    zkRectangle Button(const zkRectangle& container, int index) const;
+};
+
 struct zkWindowNamedEvent {
     zkStr name;
     zkScriptList* event = nullptr;   // owned
@@ -114,12 +127,10 @@ public:
     zkWindow(const zkWindow&) = delete;
     zkWindow& operator=(const zkWindow&) = delete;
 
-    // Virtual operations, in the order the widgets rely on. Reading
-    // definitions, routing input, drawing and the tree's save record come
-    // with the definition reader, the event code and the save code: until
-    // they exist Parse reports that it cannot read and fails, HandleEvent
-    // and RouteMouse answer no command, and the drawing and save operations
-    // do nothing.
+    // Virtual operations, in the order the widgets rely on. Routing input
+    // and the tree's save record come with the event code and the save
+    // code: until they exist HandleEvent and RouteMouse answer no command
+    // and the save operations do nothing.
     virtual ~zkWindow();                                                            // 0
     virtual int MemorySize() const;                                                 // 1
     virtual zkWinVar* LookupWinVar(const char* name, bool fixup, zkWindow** owner); // 2
@@ -186,6 +197,10 @@ public:
 
     // --- variables ---
     zkWinVar* FindDefinedVar(const char* varName);
+    // Sets a variable of the window of that name (this one or a
+    // descendant) from a text and takes it out of its expression's hands;
+    // the variable, or null when the window or the variable is missing.
+    zkWinVar* SetChildWinVarVal(const char* windowName, const char* varName, const char* value);
     void AddDefinedVar(zkWinVar* var) { definedVars.Append(var); }
     int DefinedVarCount() const { return definedVars.Num(); }
     void AddUpdateVar(zkWinVar* var);
@@ -231,6 +246,16 @@ public:
     // Background cinematics restart; materials carry no cinematics yet.
     void ResetCinematics();
     int CountTabs() const;
+    // The index of the tab button at (x, y) of a container's strip; -1 for none.
+    int TabHitTest(float x, float y);
+    // The strip of a container whose drawing rectangle is r, for count tabs;
+    // false when there is no room for buttons.
+    bool LayoutTabStrip(const zkRectangle& r, int count, zkTabStripLayout& out);
+    // The container's own contents: one button per page.
+    void DrawTabStrip();
+    // A line, filled except where gap rectangles cross it.
+    static void DrawSeparatorLine(zkGuiCanvas* dc, const zkRectangle& line, bool horizontal, const zkVec4& colour,
+                                  const zkRectangle* gaps, int gapCount);
     void UpdateTabs(bool runScript);
     void AddTransition(zkWinVar* target, const zkVec4& from, const zkVec4& to, int time, float accelShare,
                        float decelShare);
@@ -242,9 +267,45 @@ public:
     // single if-statement without braces.
     bool ParseScript(zkParser* src, zkScriptList& list, bool elseBlock = false);
     // After the whole GUI is read, on the desktop: binds the names of every
-    // script and expression of the tree, children first. Laying out the
-    // tree's rectangles comes with the drawing code.
+    // script and expression of the tree, children first, then lays the
+    // tree's rectangles out.
     void FixupParms();
+    int TimeEventCount() const { return timeLineEvents.Num(); }
+    const zkWindowTimeEvent& GetTimeEvent(int index) const { return *timeLineEvents[index]; }
+    int NamedEventCount() const { return namedEvents.Num(); }
+    const zkWindowNamedEvent& GetNamedEvent(int index) const { return *namedEvents[index]; }
+
+    // --- definition reading ---
+    // Any word that no other reader took: a register entry of a known
+    // variable, a value for it, or a new user-defined variable. Always true.
+    bool ParseVariableEntry(const char* word, zkParser* src);
+    // The next token's text; out unchanged at the end of the input.
+    static void ParseString(zkParser* src, zkStr& out);
+    // Four numbers separated by ",".
+    static void ParseVec4(zkParser* src, zkVec4& out);
+    void SetInitialState(const char* windowName);
+    // The settings a block implies once read: material, border and
+    // transform flags, rectangles, the action cursor.
+    void ApplyParsedState();
+    // "true"/"yes"/"on", "false"/"no"/"off" or a number; false for no text.
+    static bool ParseBoolText(const char* text, bool* out);
+    // "a, b, c, d" or "a b c d"; false unless four numbers were read.
+    static bool ParseVec4Text(const char* text, zkVec4* out);
+
+    // --- layout and drawing ---
+    // Lays out the drawing, client and text rectangles and the origin.
+    void CalcClientRect(float xOffset, float yOffset);
+    // Lays out the subtree at (x, y) without drawing, for input handling.
+    void UpdateActualPositions(float x, float y);
+    void DrawBorderAndFrame(const zkRectangle& drawRect);
+    // The mirrored frame of a "superWindowDef" window, drawn in white.
+    static void DrawSuperWindowFrame(zkGuiCanvas* dc, const zkRectangle& r, const zkMaterial* corner,
+                                     const zkMaterial* side, const zkMaterial* top, float cornerWidth,
+                                     float cornerHeight, float edgeWidth, float edgeHeight);
+    // The text trail animation; false when the caller draws the text itself.
+    bool DrawTrails(const zkVec4& colour);
+    void DrawTrailCopy(float time, float alpha, bool withShadow);
+    void DebugDraw(int time, float x, float y);
 
     // --- expressions ---
     // The operation given through out is valid until the next one is added.
@@ -340,6 +401,7 @@ public:
     bool mouseOver = false;
     bool creditsEnabled = false;
     int32_t trailStartTime = -1;
+    zkVec4 trailColour;  // the text colour of the trail copies being drawn
 
 protected:
     // The built-in variable of that name, or null.
@@ -353,6 +415,48 @@ protected:
     // A "tabDef" window: one page of a tab container.
     bool IsTab() const;
     void ParseIfStatement(zkParser* src, zkScriptList& list);
+    // The text of the variable of that name, or null when there is none.
+    const char* VarText(const char* varName);
+    // A number from the variable's text, or fallback without the variable.
+    float VarNumber(const char* varName, float fallback);
+    // A "cornermat" or "topmat" variable exists.
+    bool HasFrameMaterials();
+    // The parent's mouse-over child, taking events.
+    bool IsHovered() const;
+    bool IsTabContainer() const;
+    bool IsSuperWindow() const;
+    // Draws the frame; true when a super-window frame was drawn, which ends
+    // the border drawing.
+    bool DrawFrame(const zkRectangle& r);
+    void DrawScreenEdges(const zkRectangle& r);
+    void DrawButtonCaps(const zkRectangle& r);
+    void DrawEditLabels();
+    // Separator lines of a tab page, with a gap under its own button.
+    void DrawPageSeparators();
+    void DrawTabButton(int index, zkWindow* page, const zkRectangle& button, bool stacked, int hovered);
+    // This page's index among its container's tabs; -1 when it is none.
+    int TabIndexOf(const zkWindow* page) const;
+    // Text in a shadow: without colour codes, black with the colour's alpha, moved by the shadow.
+    void DrawTextShadow(const char* shown, float alpha, const zkRectangle& r);
+    // How reading one word of a block ended.
+    enum parseItem_t { ITEM_READ, ITEM_END_BLOCK, ITEM_FAIL_AT_ONCE };
+    parseItem_t ParseItem(const char* word, zkParser* src, bool rebuild);
+    bool ParseChildWindow(const char* keyword, zkParser* src, bool rebuild);
+    bool ParseWidgetWindow(const char* keyword, zkParser* src, bool rebuild);
+    parseItem_t ParseNamedEventBlock(zkParser* src);
+    parseItem_t ParseTimeEventBlock(zkParser* src);
+    void ParseDefineFloat(zkParser* src);
+    void ParseDefineVec4(zkParser* src);
+    void ParseEventBlock(int slot, zkParser* src);
+    void ReadScreenAlign(zkParser* src, bool horizontal);
+    // Empties the time events, transitions and named events before a block.
+    void ClearEventLists();
+    // The window a child keyword re-reads: this one or a descendant of that name.
+    zkWindow* FindRedefinedChild(const char* childName);
+    // Adds the names of top and its subtree to the names of the block being read.
+    void NoteSubtreeNames(zkWindow* top);
+    // A window made by a child keyword joins this window's tree.
+    void AdoptParsedChild(zkWindow* child);
     // The operation reading a variable in an expression term.
     int VariableTerm(zkParser* src, zkWinVar* var, const zkToken& token, int component);
 
@@ -378,6 +482,11 @@ protected:
     zkList<float> expressionRegisters;
     zkList<zkWindowNamedEvent*> namedEvents;
     zkRegisterSet regList;
+    // While this window's block is read: every name its subtree may hold
+    // (names are only added). A child keyword's re-definition check walks
+    // the subtree only for a name in it, so a block defining hundreds of
+    // new siblings reads in linear time. Owned by the running Parse.
+    zkWindowNameSet* parseNames = nullptr;
 
     static float registers[MAX_EXPRESSION_REGISTERS];
     static const zkWindow* lastEvaluated;

@@ -20,23 +20,11 @@ constexpr float MSEC_PER_SECOND = 1000.0f;
 
 }  // namespace
 
-// --- operations that the definition reader, event routing, drawing and the
-// tree's save record fill ---
-
-bool zkWindow::Parse(zkParser*, bool) {
-    common->Warning("GUI: window '%s' in %s: definition blocks cannot be read yet", name.c_str(), GuiName());
-    return false;
-}
+// --- operations that event routing and the tree's save record fill ---
 
 const char* zkWindow::HandleEvent(const zkSysEvent*, bool*) {
     return "";
 }
-
-void zkWindow::Redraw(float, float) {}
-
-void zkWindow::Draw(int, float, float) {}
-
-void zkWindow::DrawBackground(const zkRectangle&) {}
 
 const char* zkWindow::RouteMouse(float, float) {
     return "";
@@ -45,10 +33,6 @@ const char* zkWindow::RouteMouse(float, float) {
 void zkWindow::WriteToSaveGame(zkFile*) {}
 
 void zkWindow::ReadFromSaveGame(zkFile*) {}
-
-bool zkWindow::ParseWindowKeyword(const char*, zkParser*) {
-    return false;
-}
 
 // --- operations complete here ---
 

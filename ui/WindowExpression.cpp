@@ -13,6 +13,7 @@
 #include "framework/DeclManager.h"
 #include "framework/decl/DeclTable.h"
 #include "ui/GuiStrings.h"
+#include "ui/GuiTokenReader.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
@@ -36,6 +37,21 @@ constexpr operatorToken_t OPERATORS[] = {
     {"*", 1, EXPR_MUL}, {"/", 1, EXPR_DIV}, {"%", 1, EXPR_MOD},  {"+", 2, EXPR_ADD},  {"-", 2, EXPR_SUB},
     {">", 3, EXPR_GT},  {">=", 3, EXPR_GE}, {"<", 3, EXPR_LT},   {"<=", 3, EXPR_LE}, {"==", 3, EXPR_EQ},
     {"!=", 3, EXPR_NE}, {"&&", 4, EXPR_AND}, {"||", 4, EXPR_OR},
+};
+
+// Operators group from the right and parentheses nest, so reading
+// recurses with every operand (two levels per operator of a chain, five
+// per parenthesis); the limit keeps a crafted expression from exhausting
+// the stack while any chain that fits the operation list still reads.
+constexpr int MAX_EXPRESSION_DEPTH = 3 * (zkWindow::MAX_EXPRESSION_OPS + 16);
+int expressionDepth = 0;
+
+class expressionDepthScope_t {
+public:
+    expressionDepthScope_t() { expressionDepth++; }
+    ~expressionDepthScope_t() { expressionDepth--; }
+    expressionDepthScope_t(const expressionDepthScope_t&) = delete;
+    expressionDepthScope_t& operator=(const expressionDepthScope_t&) = delete;
 };
 
 int OperatorOpcode(const zkToken& token, int priority) {
@@ -124,6 +140,11 @@ int zkWindow::ParseExpression(zkParser* src, zkWinVar* var) {
 }
 
 int zkWindow::ParseExpressionPriority(zkParser* src, int priority, zkWinVar* var, int component) {
+    const expressionDepthScope_t depthScope;
+    if (expressionDepth > MAX_EXPRESSION_DEPTH) {
+        src->Warning("expression nested deeper than %d levels in window '%s'", MAX_EXPRESSION_DEPTH, name.c_str());
+        return TIME_REGISTER;
+    }
     if (priority == 0) {
         return ParseTerm(src, var, component);
     }
@@ -169,7 +190,7 @@ int zkWindow::ParseEmitOp(zkParser* src, int a, int opcode, int priority, zkExpr
 
 int zkWindow::ParseTerm(zkParser* src, zkWinVar* var, int component) {
     zkToken token;
-    if (src->ReadToken(&token) == 0) {
+    if (ReadGuiToken(src, &token) == 0) {
         return TIME_REGISTER;
     }
     if (token == "(") {

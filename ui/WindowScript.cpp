@@ -9,6 +9,19 @@
 
 namespace {
 
+// if-statements nest by recursion; the limit keeps a crafted script from
+// exhausting the stack.
+constexpr int MAX_SCRIPT_DEPTH = 256;
+int scriptDepth = 0;
+
+class scriptDepthScope_t {
+public:
+    scriptDepthScope_t() { scriptDepth++; }
+    ~scriptDepthScope_t() { scriptDepth--; }
+    scriptDepthScope_t(const scriptDepthScope_t&) = delete;
+    scriptDepthScope_t& operator=(const scriptDepthScope_t&) = delete;
+};
+
 bool IsIfWord(const zkToken& token) {
     return zkStr::CompareNoCase(token.text.c_str(), "if") == 0;
 }
@@ -34,6 +47,11 @@ void zkWindow::ParseIfStatement(zkParser* src, zkScriptList& list) {
 }
 
 bool zkWindow::ParseScript(zkParser* src, zkScriptList& list, bool elseBlock) {
+    const scriptDepthScope_t depthScope;
+    if (scriptDepth > MAX_SCRIPT_DEPTH) {
+        src->Error("script blocks nested deeper than %d levels", MAX_SCRIPT_DEPTH);
+        return false;
+    }
     zkToken token;
     if (elseBlock) {
         const bool more = src->ReadToken(&token) != 0;
@@ -87,4 +105,7 @@ void zkWindow::FixupParms() {
         namedEvents[i]->event->FixupParms(this);
     }
     FixupExpressionNames();
+    if ((flags & WINFLAG_DESKTOP) != 0) {
+        UpdateActualPositions(0.0f, 0.0f);
+    }
 }
