@@ -1,9 +1,9 @@
 #ifndef UI_GUIMATERIALSIZE_H
 #define UI_GUIMATERIALSIZE_H
 
-// The size of the image a GUI material shows: its first stage's image.
-// Materials do not read their stages yet, so no size is known and callers
-// take their fallbacks; this is the one place that will ask the image.
+// The size of the image a GUI material shows: its first stage's image. A
+// material without stages or without a loaded image has no size, and callers
+// take their fallbacks.
 
 class zkMaterial;
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
+#include "renderer/image/Image.h"
+#include "renderer/image/ImageManager.h"
+#include "renderer/material/Material.h"
 #include "tests/ui/window/WindowDrawFixture.h"
 
 namespace {
@@ -239,6 +242,36 @@ TEST_F(WindowDrawTest, ASuperWindowLowerThanItsCornerDrawsOnlyItsBottomHalf) {
         EXPECT_EQ(boxes("guis/top"), c.edges);
         EXPECT_EQ(boxes("guis/side"), c.sides);
     }
+}
+
+TEST_F(WindowDrawTest, WithoutACornerSizeCornersTakeTheCornerImagesSize) {
+    // "_flat" names no declaration: its implicit material shows that intrinsic
+    // image. Without GL nothing is loaded, so the test gives it the size a
+    // loaded 24 x 8 picture would have.
+    imageManager->Init();
+    ASSERT_TRUE(Load("windowDef Desktop {\n superWindowDef S { rect 0, 0, 100, 100\n"
+                     "  cornermat \"_flat\"\n  matcolor 1, 0, 0, 1\n }\n"
+                     " superWindowDef D { rect 0, 0, 100, 100\n  cornermat \"guis/unloaded\"\n }\n}\n"));
+    ASSERT_EQ(Mat("_flat")->GetNumStages(), 1);
+    zkImage* image = Mat("_flat")->GetStage(0)->texture.image;
+    ASSERT_NE(image, nullptr);
+    image->opts.width = 24;
+    image->opts.height = 8;
+    zkWindow* s = Win("S");
+    s->DrawBorderAndFrame(s->drawRect);
+    const std::vector<recordedQuad_t> corners = QuadsOf(Mat("_flat"));
+    ASSERT_EQ(corners.size(), 4u);
+    EXPECT_EQ(Box(corners[0]), quadBox_t({0, 0, 24, 8}));
+    EXPECT_EQ(Box(corners[3]), quadBox_t({76, 92, 24, 8}));
+
+    // An image of unknown size keeps the 16 x 16 fallback.
+    render.quads.clear();
+    zkWindow* d = Win("D");
+    d->DrawBorderAndFrame(d->drawRect);
+    const std::vector<recordedQuad_t> fallback = QuadsOf(Mat("guis/unloaded"));
+    ASSERT_FALSE(fallback.empty());
+    EXPECT_EQ(Box(fallback[0]), quadBox_t({0, 0, 16, 16}));
+    imageManager->Shutdown();
 }
 
 TEST_F(WindowDrawTest, TextDrawsItsShadowFirstAndEditLabelsOnlyWithText) {
