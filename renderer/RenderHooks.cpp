@@ -40,8 +40,6 @@ void R_CopyFramebufferToImage(zkImage* image, int x, int y, int width, int heigh
 }
 void R_CinematicStartUp() {}
 void R_CinematicShutDown() {}
-void R_FreeAllDerivedData() {}
-void R_RegenerateWorlds() {}
 void RB_DrawFrameView(const frameView_t*) {}
 void RB_ApplyCRTToBackBuffer() {}
 void RB_DebugToolsShutdown() {}

@@ -18,6 +18,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/world/DerivedData.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
 
@@ -140,6 +141,7 @@ void ApplyPartialRestart(bool windowed) {
 void R_InitCommands() {
     cmdSystem->AddCommand("vid_restart", VidRestart_f, CMD_FL_RENDERER, "restarts renderSystem");
     cmdSystem->AddCommand("listModes", ListModes_f, CMD_FL_RENDERER, "lists all video modes");
+    R_AddRenderWorldCommands();
 }
 
 void R_BuildGammaRamp() {

@@ -88,6 +88,7 @@ void zkRenderSystemLocal::Clear() {
     viewSortBias = 0.0f;
     std::vector<zkRenderWorld*>().swap(worlds);
     mainWorld = nullptr;
+    mainRenderView = {};
     mainView = nullptr;
     fallbackMaterial = nullptr;
     testImageShown = nullptr;

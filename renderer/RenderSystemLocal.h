@@ -122,6 +122,7 @@ public:
     float viewSortBias;
     std::vector<zkRenderWorld*> worlds;
     zkRenderWorld* mainWorld;
+    renderViewParms_t mainRenderView;
     frameView_t* mainView;
     const zkMaterial* fallbackMaterial;
     zkImage* testImageShown;

@@ -1,11 +1,13 @@
 // The render system's simple queries and the operations it forwards to the
-// GUI batch, the images and the render worlds (the batch and the worlds are
-// built later).
+// GUI batch, the images and the render worlds (the batch is built later).
+
+#include <algorithm>
 
 #include "framework/Common.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/image/ImageManager.h"
+#include "renderer/world/RenderWorldLocal.h"
 
 bool zkRenderSystemLocal::IsOpenGLRunning() const {
     return glCaps.glRunning;
@@ -33,16 +35,21 @@ void zkRenderSystemLocal::GetVideoArchitectureFlags(bool& lessThanOptimal, bool&
     preferNormalCompression = false;
 }
 
-// Render worlds are not built yet: asked for one, the system says so.
 zkRenderWorld* zkRenderSystemLocal::CreateRenderWorld() {
-    common->Printf("CreateRenderWorld: render worlds are not built yet\n");
-    return nullptr;
+    zkRenderWorld* world = new zkRenderWorldLocal;
+    worlds.push_back(world);
+    return world;
 }
 
 void zkRenderSystemLocal::FreeRenderWorld(zkRenderWorld* world) {
     if (world != nullptr && world == mainWorld) {
         mainWorld = nullptr;
     }
+    const auto found = std::find(worlds.begin(), worlds.end(), world);
+    if (found != worlds.end()) {
+        worlds.erase(found);
+    }
+    delete world;
 }
 
 void zkRenderSystemLocal::BeginLevelLoad() {}

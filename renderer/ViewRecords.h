@@ -9,6 +9,7 @@
 #include "baselib/math/Plane.h"
 #include "baselib/math/Vector.h"
 #include "renderer/PixelRect.h"
+#include "renderer/RenderWorldRecords.h"
 
 class zkRenderWorldLocal;
 class zkRenderEntityLocal;
@@ -69,6 +70,7 @@ struct viewSurface_t {
 };
 
 struct frameView_t {
+    renderViewParms_t renderView;  // the caller's view as handed to RenderScene
     float projectionMatrix[16];
     visibleEntity_t worldEntity;
     zkRenderWorldLocal* renderWorld;

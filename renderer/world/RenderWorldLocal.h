@@ -1,0 +1,190 @@
+#ifndef RENDERER_WORLD_RENDERWORLDLOCAL_H
+#define RENDERER_WORLD_RENDERWORLDLOCAL_H
+
+// The engine's render world. Definitions live in three handle-indexed lists
+// (an empty entry is a free handle, the lowest free one is reused so the
+// lists stay dense); the map's areas, portals and tree come from the world
+// file; area links come from a block allocator so linking never touches the
+// heap. Everything runs on the main thread.
+
+#include "baselib/containers/List.h"
+#include "baselib/memory/BlockAlloc.h"
+#include "baselib/text/Str.h"
+#include "renderer/RenderWorld.h"
+#include "renderer/world/RenderDefinitions.h"
+#include "renderer/world/WorldAreas.h"
+
+class zkLexer;
+class zkRenderModel;
+struct frameView_t;
+
+constexpr int DEFINITION_LIST_GRANULARITY = 16;
+constexpr int AREA_LINK_BLOCK = 1024;
+constexpr int AREA_LIST_BLOCK = 1024;
+// Spare rows and columns of the interaction table for definitions added after load.
+constexpr int INTERACTION_TABLE_SPARE = 100;
+// The file system's time stamp of a missing file.
+constexpr unsigned long long WORLD_FILE_MISSING_TIME = 0xFFFFFFFFull;
+
+class zkRenderWorldLocal : public zkRenderWorld {
+public:
+    zkRenderWorldLocal();
+    ~zkRenderWorldLocal() override;
+
+    bool InitFromMap(const char* mapName) override;
+    int AddEntityDef(const renderEntity_t* ent) override;
+    void UpdateEntityDef(int handle, const renderEntity_t* ent) override;
+    void FreeEntityDef(int handle) override;
+    const renderEntity_t* GetRenderEntity(int handle) const override;
+    int AddLightDef(const renderLightParms_t* light) override;
+    void UpdateLightDef(int handle, const renderLightParms_t* light) override;
+    void FreeLightDef(int handle) override;
+    const renderLightParms_t* GetRenderLight(int handle) const override;
+    void EmptyHook10() override {}
+    void EmptyHook11() override {}
+    int AddEffectDef(const renderEffect_t* effect, int timeMs) override;
+    bool UpdateEffectDef(int handle, const renderEffect_t* effect, int timeMs) override;
+    void StopEffectDef(int handle, bool immediately) override;
+    xjRenderEffect* GetEffectDef(int handle) const override;
+    void FreeEffectDef(int handle) override;
+    bool EffectQuery3(void* first, void* second, void* third) override;
+    void EmptyHook18() override {}
+    void EmptyHook19() override {}
+    void FreeDefs() override;
+    void EmptyHook21() override {}
+    void GenerateAllInteractions() override;
+    // Decals, overlays and traces are not built yet: marks are dropped and
+    // every trace misses.
+    void ProjectDecalOntoWorld(const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
+    void ProjectDecal(int, const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
+    void ProjectOverlay(int, const zkPlane[2], const zkMaterial*) override {}
+    void RemoveDecals(int) override {}
+    void SetPrimaryRenderView(const renderViewParms_t* view) override;
+    void RenderScene(const renderViewParms_t* view) override;
+    int NumPortals() const override { return numInterAreaPortals; }
+    int FindPortal(const zkBounds& bounds) const override;
+    void SetPortalState(int portal, int blockBits) override;
+    int GetPortalState(int portal) override;
+    bool AreAreasConnected(int area1, int area2, int connection) override;
+    int NumAreas() const override { return numPortalAreas; }
+    int PointInArea(const zkVec3& point) const override;
+    int BoundsInAreas(const zkBounds& bounds, int* areas, int maxAreas) const override;
+    int NumPortalsInArea(int areaNum) override;
+    areaExit_t GetPortal(int areaNum, int portalNum) override;
+    guiHit_t GuiTrace(int entityHandle, const zkVec3& start, const zkVec3& end, int guiMask) const override;
+    guiHit_t GuiTraceCompat(int entityHandle, zkVec3 start, zkVec3 end, int guiMask) const override;
+    bool ModelTrace(modelTraceResult_t& trace, int entityHandle, const zkVec3& start, const zkVec3& end,
+                    float radius) const override;
+    bool Trace(modelTraceResult_t& trace, const zkVec3& start, const zkVec3& end, float radius, bool skipDynamic,
+               bool skipPlayer) const override;
+    bool FastWorldTrace(modelTraceResult_t& trace, const zkVec3& start, const zkVec3& end) const override;
+    void StartWritingDemo(zkDemoFile* demo) override;
+    void EmptyHook60() override {}
+    void RegenerateWorld() override;
+    // Debug drawing is not built yet: every shape is dropped.
+    void DebugClearAll(int, int) override {}
+    void DebugClearLines(int) override {}
+    void DebugClearPolygons(int) override {}
+    void DebugLine(const zkVec4&, const zkVec3&, const zkVec3&, const int, const bool) override {}
+    void DebugArrow(const zkVec4&, const zkVec3&, const zkVec3&, int, const int) override {}
+    void DebugWinding(const zkVec4&, const zkWinding&, const zkVec3&, const zkMat3&, const int, const bool) override {}
+    void DebugCircle(const zkVec4&, const zkVec3&, const zkVec3&, const float, const int, const int,
+                     const bool) override {}
+    void DebugSphere(const zkVec4&, const zkSphere&, const int, bool) override {}
+    void DebugBounds(const zkVec4&, const zkBounds&, const zkVec3&, const int) override {}
+    void EmptyHook71() override {}
+    void DebugBox(const zkVec4&, const zkBox&, const int) override {}
+    void DebugFrustum(const zkVec4&, const zkFrustum&, const bool, const int) override {}
+    void DebugCone(const zkVec4&, const zkVec3&, const zkVec3&, float, float, const int) override {}
+    void DebugAxis(const zkVec3&, const zkMat3&) override {}
+    void DebugPolygon(const zkVec4&, const zkWinding&, const int, const bool) override {}
+    void DebugText(const char*, const zkVec3&, float, const zkVec4&, const zkMat3&, const int, const int,
+                   bool) override {}
+    void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
+    // Only in the local world, after the interface's slots.
+    virtual bool AreaHasFlaggedEntity(int areaNum);
+    virtual void DebugAxisAlignedBounds(const zkVec4&, const zkBounds&, const zkVec3&, const int) {}
+    virtual void DebugScreenRect(const zkVec4&, const zkPixelRect&, const frameView_t*, const int) {}
+
+    // --- world file ---
+    void FreeWorld();
+    // The one-area world every point lies in.
+    void ClearWorld();
+    void ResetPortalStates();
+    void CreateAreaModelEntities();
+
+    // --- areas and portals ---
+    void AddEntityRefToArea(zkRenderEntityLocal* def, int areaNum);
+    void LinkLightToArea(zkRenderLightLocal* light, int areaNum);
+    // Links the definition into every area the hull of the points reaches;
+    // the caller bumps the render system's view serial first.
+    void PushPointsIntoAreaTree(zkRenderEntityLocal* def, zkRenderLightLocal* light, int numPoints,
+                                const zkVec3* points);
+    // Links a light into the areas it reaches through portals (closed ones too).
+    void FloodLightAreas(zkRenderLightLocal* light);
+    int ComputeCommonChildrenArea(int nodeNum);
+    void FreeAreaLink(areaLink_t* link);
+
+    // --- definitions ---
+    // Lowest empty handle, or a new entry at the end; drops the interaction
+    // table when an appended handle falls outside it.
+    int TakeEntityHandle();
+    int TakeLightHandle();
+    void FreeInteractionTable();
+    // Drops the interaction table when the entity (or light) handle lies outside it.
+    void DropInteractionTableBeyond(int handle, bool light);
+    // Once-per-run messages; tests reset them.
+    static void ResetOnceWarnings();
+
+    // --- demo records (while writeDemo is set) ---
+    void WriteDemoDelete(int command, int handle);
+    void WriteDemoPortalState(int portal, int blockBits);
+    void WriteDemoWorldLoad();
+
+    zkStr loadedMapName;
+    unsigned long long worldFileTime;
+    areaTreeNode_t* areaTree;
+    int numAreaNodes;
+    worldArea_t* worldAreas;
+    int numPortalAreas;
+    int floodCounter;
+    zkPixelRect* areaViewRects;
+    portalPair_t* portalPairs;
+    int numInterAreaPortals;
+    zkList<zkRenderModel*> worldModels;
+    zkList<zkRenderEntityLocal*> entityDefs;
+    zkList<zkRenderLightLocal*> lightDefs;
+    zkList<xjRenderEffectLocal*> effectDefSlots;
+    zkBlockAlloc<areaLink_t, AREA_LINK_BLOCK> areaLinkAllocator;
+    zkBlockAlloc<areaListNode_t, AREA_LIST_BLOCK> areaListAllocator;
+    zkInteraction** interactionTable;
+    int interactionTableWidth;
+    int interactionTableRows;
+    bool allInteractionsGenerated;
+    zkDemoFile* writeDemo;                 // not owned; set while a render demo is written
+
+private:
+    bool ReadProcHeader(zkLexer& src, const char* fileName);
+    void ParseProcFile(zkLexer& src);
+    zkRenderModel* AllocWorldModel(zkLexer& src, const char* name);
+    void ParseModel(zkLexer& src);
+    void ParseShadowModel(zkLexer& src);
+    void ParseInterAreaPortals(zkLexer& src);
+    portalPair_t ParsePortal(zkLexer& src, int numAreas);
+    void ParseNodes(zkLexer& src);
+    void CheckAreaLeaves(zkLexer& src) const;
+    void MakeSingleNodeTree();
+    bool RetainLoadedMap();
+    void FreePortalSides(portalPair_t& pair);
+    void FreeAreas();
+    void FreeWorldModels();
+    void FloodConnection(int areaNum, int attribute);
+    void PushPointsIntoNode(int nodeNum, zkRenderEntityLocal* def, zkRenderLightLocal* light, int numPoints,
+                            const zkVec3* points, const zkVec3& centre, float radius);
+    void LinkToArea(int areaNum, zkRenderEntityLocal* def, zkRenderLightLocal* light);
+    void BoundsInAreasNode(int nodeNum, const zkBounds& bounds, int* areas, int& numAreas, int maxAreas) const;
+    void FloodLightArea(zkRenderLightLocal* light, int areaNum, const portalFlowStack_t* stack);
+    void FreeEffect(int handle);
+};
+
+#endif

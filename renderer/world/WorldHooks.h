@@ -1,0 +1,30 @@
+#ifndef RENDERER_WORLD_WORLDHOOKS_H
+#define RENDERER_WORLD_WORLDHOOKS_H
+
+// Calls from the render world into the front end (interactions, shadow
+// frustums, view rendering, entity decals). They do nothing until the front
+// end replaces them, so the world's sequences already run in their final
+// order; with no interactions made, every count is truthfully 0.
+
+class zkInteraction;
+class zkRenderEntityLocal;
+class zkRenderLightLocal;
+struct frameView_t;
+
+void R_FreeEntityInteractions(zkRenderEntityLocal* def);
+void R_FreeLightInteractions(zkRenderLightLocal* light);
+// Frees the surfaces of the entity's interactions, up to the first that has none.
+void R_FreeEntityInteractionSurfaces(zkRenderEntityLocal* def);
+int R_CountEntityInteractions(const zkRenderEntityLocal* def);
+int R_CountLightInteractions(const zkRenderLightLocal* light);
+void R_CreateLightInteractions(zkRenderLightLocal* light);
+// Stores each interaction of the light at row[entity handle]; returns how many.
+int R_StoreLightInteractions(const zkRenderLightLocal* light, zkInteraction** row);
+// Bytes the given number of interaction records take.
+int R_InteractionBytes(int count);
+void R_BuildLightShadowFrustums(zkRenderLightLocal* light);
+void R_RenderView(frameView_t* view);
+void R_FreeEntityDecals(zkRenderEntityLocal* def);
+void R_FreeEntityOverlay(zkRenderEntityLocal* def);
+
+#endif

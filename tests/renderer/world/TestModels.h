@@ -1,0 +1,138 @@
+#ifndef TESTS_RENDERER_WORLD_TESTMODELS_H
+#define TESTS_RENDERER_WORLD_TESTMODELS_H
+
+// A small static model and model manager behind the real render-model
+// interfaces, so the world's loader and definitions run against models in
+// tests: a model holds its surfaces and their bounds; the manager lists
+// models by name and answers a default model for names it does not know.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "renderer/geometry/TriSurface.h"
+#include "renderer/model/RenderModel.h"
+
+class TestRenderModel : public zkRenderModel {
+public:
+    explicit TestRenderModel(bool isDefault = false) : defaulted(isDefault) { bounds.Clear(); }
+    ~TestRenderModel() override {
+        for (renderModelSurface_t& surface : surfaces) {
+            R_FreeStaticTriSurf(surface.geometry);
+        }
+    }
+
+    void EmptyHook0() override {}
+    void InitFromFile(const char* fileName) override { name = fileName; }
+    void InitFromFileFast(const char* fileName) override { name = fileName; }
+    void InitEmpty(const char* newName) override { name = newName; }
+    void AddSurface(renderModelSurface_t surface) override { surfaces.push_back(surface); }
+    void FinishSurfaces() override {
+        finished = true;
+        bounds.Clear();
+        for (renderModelSurface_t& surface : surfaces) {
+            R_BoundTriSurf(surface.geometry);
+            bounds.AddPoint(surface.geometry->bounds.min);
+            bounds.AddPoint(surface.geometry->bounds.max);
+        }
+    }
+    void PurgeModel() override {}
+    void Reset() override {}
+    void LoadModel() override {}
+    bool IsLoaded() const override { return true; }
+    void SetLevelLoadReferenced(bool referenced) override { levelLoadReferenced = referenced; }
+    bool IsLevelLoadReferenced() override { return levelLoadReferenced; }
+    void TouchData() override {}
+    void FreeVertexCache() override {}
+    const char* Name() const override { return name.c_str(); }
+    void Print() const override {}
+    void List() const override {}
+    int Memory() const override { return 0; }
+    int64_t Timestamp() const override { return 0; }
+    int NumSurfaces() const override { return static_cast<int>(surfaces.size()); }
+    int NumBaseSurfaces() const override { return NumSurfaces(); }
+    const renderModelSurface_t* Surface(int index) const override { return &surfaces[index]; }
+    triSurface_t* AllocSurfaceTriangles(int, int) const override { return nullptr; }
+    void FreeSurfaceTriangles(triSurface_t*) const override {}
+    triSurface_t* ShadowHull() const override { return nullptr; }
+    bool IsStaticWorldModel() const override { return name.rfind("_area", 0) == 0; }
+    bool IsReloadable() const override { return false; }
+    dynamicModelKind_t IsDynamicModel() const override { return DM_STATIC; }
+    bool IsDefaultModel() const override { return defaulted; }
+    zkBounds Bounds(const renderEntity_t* = nullptr) const override { return bounds; }
+    float DepthHack() const override { return 0.0f; }
+    void DisplaceSurfaceUnderBounds(const zkBounds&, float) override {}
+    zkRenderModel* InstantiateDynamicModel(const renderEntity_t*, const renderViewDef_t*, zkRenderModel*) override {
+        return nullptr;
+    }
+    int NumJoints() const override { return 0; }
+    const zkMD5Joint* GetJoints() const override { return nullptr; }
+    int GetJointHandle(const char*) const override { return -1; }
+    const char* GetJointName(int) const override { return ""; }
+    const zkJointQuat* GetDefaultPose() const override { return nullptr; }
+    int NearestJoint(int, int, int, int) const override { return 0; }
+    void EmptyHook39() override {}
+    void ReadFromDemoFile(zkDemoFile*) override {}
+    void WriteToDemoFile(zkDemoFile*) override {}
+
+    std::string name;
+    std::vector<renderModelSurface_t> surfaces;
+    zkBounds bounds;
+    bool defaulted;
+    bool finished = false;
+    bool levelLoadReferenced = false;
+};
+
+class TestModelManager : public zkRenderModelManager {
+public:
+    TestModelManager() : defaultModel(true) { defaultModel.name = "_default"; }
+    ~TestModelManager() override {
+        for (TestRenderModel* model : owned) {
+            delete model;
+        }
+    }
+
+    void Init() override {}
+    void Shutdown() override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    int NumModelsToLoad() const override { return 0; }
+    zkRenderModel* AllocModel() override { return new TestRenderModel; }
+    void FreeModel(zkRenderModel* model) override { delete model; }
+    zkRenderModel* FindModel(const char* name) override {
+        auto found = listed.find(name);
+        return found != listed.end() ? found->second : &defaultModel;
+    }
+    zkRenderModel* CheckModel(const char* name) override {
+        checked.push_back(name);
+        auto found = listed.find(name);
+        return found != listed.end() ? found->second : nullptr;
+    }
+    zkRenderModel* DefaultModel() override { return &defaultModel; }
+    void AddModel(zkRenderModel* model) override { listed[model->Name()] = model; }
+    void RemoveModel(zkRenderModel* model) override {
+        auto found = listed.find(model->Name());
+        if (found != listed.end() && found->second == model) {
+            listed.erase(found);
+        }
+    }
+    void ReloadModels(bool) override {}
+    void WritePrecacheCommands(zkFile*) override {}
+    void FreeModelVertexCaches() override {}
+
+    // A model listed under the name, owned by the manager: an entity's model.
+    TestRenderModel* MakeModel(const std::string& name, const zkBounds& modelBounds) {
+        TestRenderModel* model = new TestRenderModel;
+        model->name = name;
+        model->bounds = modelBounds;
+        owned.push_back(model);
+        return model;
+    }
+
+    std::map<std::string, zkRenderModel*> listed;
+    std::vector<std::string> checked;
+    std::vector<TestRenderModel*> owned;
+    TestRenderModel defaultModel;
+};
+
+#endif
