@@ -1,9 +1,10 @@
-// The calls into renderer parts: the image layer's are wired here, the
-// model manager's live with the manager, the others stay empty until their
-// parts are built (see RenderHooks.h).
+// The calls into renderer parts: the image layer's and the cinematics' are
+// wired here, the model manager's live with the manager, the others stay
+// empty until their parts are built (see RenderHooks.h).
 
 #include "renderer/RenderHooks.h"
 
+#include "renderer/cinematic/Cinematic.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/image/RenderTexture.h"
 
@@ -38,8 +39,12 @@ void R_CopyFramebufferToImage(zkImage* image, int x, int y, int width, int heigh
         image->CopyFramebuffer(x, y, width, height);
     }
 }
-void R_CinematicStartUp() {}
-void R_CinematicShutDown() {}
+void R_CinematicStartUp() {
+    zkCinematic::InitCinematic();
+}
+void R_CinematicShutDown() {
+    zkCinematic::ShutdownCinematic();
+}
 void RB_DrawFrameView(const frameView_t*) {}
 void RB_ApplyCRTToBackBuffer() {}
 void RB_DebugToolsShutdown() {}

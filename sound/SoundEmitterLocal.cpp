@@ -17,8 +17,6 @@
 namespace {
 
 constexpr float SILENT_DB = -60.0f;
-// GetChannelParms reports a silent volume this way.
-constexpr float NO_VOLUME_DB = -999.0f;
 constexpr int MS_PER_SECOND = 1000;
 // Random start offsets are drawn from 15 bits.
 constexpr unsigned int RANDOM_START_MASK = 0x7FFF;
@@ -76,32 +74,6 @@ bool zkEmitterChannel::AmplitudeAt(int now, float& amplitude) const {
 }
 
 // --- zkSoundEmitter base bodies ---
-
-void zkSoundEmitter::ModifySoundFields(const zkSoundShader* shader, int channel, const soundParmsOverride_t* fields) {
-    const soundParms_t* current = GetChannelParms(shader, channel);
-    if (current == nullptr || fields == nullptr) {
-        return;
-    }
-    soundParms_t merged = *current;
-    // GetChannelParms reports the volume in dB; ModifySound takes it linear.
-    merged.volume = current->volume <= NO_VOLUME_DB ? 0.0f : SoundDbToScale(current->volume);
-    if (fields->overrideMinDistance) {
-        merged.minDistance = fields->parms.minDistance;
-    }
-    if (fields->overrideMaxDistance) {
-        merged.maxDistance = fields->parms.maxDistance;
-    }
-    if (fields->overrideVolume) {
-        merged.volume = std::pow(2.0f, fields->parms.volume / 6.0f);
-    }
-    if (fields->overrideShakes) {
-        merged.shakes = fields->parms.shakes;
-    }
-    if (fields->overrideFlags) {
-        merged.soundShaderFlags = fields->parms.soundShaderFlags;
-    }
-    ModifySound(channel, &merged);
-}
 
 // --- zkSoundEmitterLocal ---
 

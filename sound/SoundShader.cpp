@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr float SILENT_DB = -60.0f;
-constexpr float DB_PER_DOUBLING = 6.0f;
 constexpr float MS_TO_SECONDS = 0.001f;
 constexpr int BYTES_PER_KB = 1024;
 constexpr const char* SUBTITLE_PREFIX = "subtitle";
@@ -77,13 +75,6 @@ int FlagsOfSampleName(const char* fileName) {
 }
 
 }  // namespace
-
-float SoundDbToScale(float decibels) {
-    if (decibels <= SILENT_DB) {
-        return 0.0f;
-    }
-    return std::pow(2.0f, decibels / DB_PER_DOUBLING);
-}
 
 zkDecl* AllocSoundShader() {
     return new zkSoundShader;

@@ -6,6 +6,8 @@
 // bleep window and subtitle lines. The game module calls the shader's
 // operations by slot, so their declared order below is a binary contract.
 
+#include <cmath>
+
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 #include "framework/decl/Decl.h"
@@ -66,8 +68,17 @@ struct soundParms_t {
 
 static_assert(sizeof(soundParms_t) == 13 * 4);
 
-// Linear gain of a level in decibels: 6 dB doubles, -60 dB and below is silence.
-float SoundDbToScale(float decibels);
+// Linear gain of a level in decibels: 6 dB doubles, -60 dB and below is
+// silence. Inline, as the emitter interface that both deliverables build
+// uses it.
+inline float SoundDbToScale(float decibels) {
+    constexpr float SILENT_DB = -60.0f;
+    constexpr float DB_PER_DOUBLING = 6.0f;
+    if (decibels <= SILENT_DB) {
+        return 0.0f;
+    }
+    return std::pow(2.0f, decibels / DB_PER_DOUBLING);
+}
 
 class zkSoundShader : public zkDecl {
 public:

@@ -108,6 +108,7 @@ public:
     const std::vector<subtitleTable_t>& SubtitleTables() const { return subtitleTables; }
     int CurrentTimeMs() const { return currentTime; }
     int ScratchFreeCount() const { return scratchFreeCount; }
+    int ScratchUsedCount() const { return scratchUsedCount; }
     int ScratchPoolSize() const { return scratchPoolSize; }
     bool IsLevelLoading() const { return levelLoading; }
 

@@ -12,6 +12,7 @@
 
 #include "baselib/containers/List.h"
 #include "baselib/math/Matrix.h"
+#include "baselib/text/Str.h"
 #include "sound/SoundAreaSource.h"
 #include "sound/SoundEmitterLocal.h"
 #include "sound/SoundWorld.h"
@@ -154,6 +155,10 @@ private:
     void ApplyCushion(int voiceLimit);
     // Removes emitter i, moving the last one into its place.
     void RemoveEmitterAt(int i);
+    // s_showVoices: the cushion, voice and scratch counts, then one line per
+    // ranked channel with its level, emitter, channel and samples.
+    void ComposeVoiceReport(zkStr& report);
+    void ShowVoiceReport();
 
     classFade_t masterFade;
     classFade_t classFades[SOUND_MAX_CLASSES];
@@ -180,6 +185,7 @@ private:
     rankedChannel_t ranked[MAX_RANKED] = {};
     int rankedCount = 0;
     int rankedSampleChannels = 0;
+    zkStr lastVoiceReport;  // the s_showVoices report printed last
 };
 
 #endif

@@ -26,6 +26,11 @@ constexpr float UPDATES_PER_SECOND = 60.0f;
 constexpr float MIN_TIMESCALE = 0.2f;
 constexpr float MAX_TIMESCALE = 5.0f;
 constexpr int NO_FLICKER_FLAG = SSF_NO_FLICKER;
+// Relative slack of the straight-line bound of the portal search.
+constexpr float PATH_BOUND_MARGIN = 1e-4f;
+// One line of the s_showVoices report, and the rate unit it prints.
+constexpr int VOICE_REPORT_LINE = 512;
+constexpr unsigned int HZ_PER_KHZ = 1000;
 
 float GainOfDb(float dB) {
     return dB <= SILENT_DB ? 0.0f : std::max(0.0f, std::pow(2.0f, dB / DB_PER_DOUBLING));
@@ -214,6 +219,16 @@ void zkSoundWorldLocal::TracePortalPath(int depth, std::vector<int>& visited, in
     if (depth == MAX_PORTAL_DEPTH) {
         return;
     }
+    // Every way on to the listener is at least the straight line, so a
+    // search that cannot beat the best path even so is cut here; on dense
+    // portal graphs the walk otherwise tries every path ten portals deep.
+    // The margin covers the rounding of the summed segments; a negative door
+    // distance would break the bound, so it turns the cut off.
+    const float best = emitter->PathDistance();
+    if (s_doorDistanceAdd.GetFloat() >= 0.0f &&
+        distance + (point - listenerOrigin).Length() >= best + best * PATH_BOUND_MARGIN) {
+        return;
+    }
     visited.push_back(area);
     for (int i = 0; i < areaSource->NumPortalsInArea(area); i++) {
         const soundPortal_t& portal = areaSource->GetPortal(area, i);
@@ -334,5 +349,55 @@ void zkSoundWorldLocal::RunMixPass() {
         if (channel->voice != nullptr) {
             shakeAmplitude += channel->voice->Gain() * channel->parms.shakes * channel->amplitudeFactor;
         }
+    }
+    if (s_showVoices.GetBool()) {
+        ShowVoiceReport();
+    }
+}
+
+void zkSoundWorldLocal::ComposeVoiceReport(zkStr& report) {
+    char line[VOICE_REPORT_LINE];
+    zkStr::snPrintf(line, sizeof(line), "currentCushionDB: %5.1f  freeVoices: %i zombieVoices: %i buffers:%i/%i\n",
+                    currentCushion, soundSystemLocal.Hardware().IdleCount(),
+                    soundSystemLocal.Hardware().DrainingCount(), soundSystemLocal.ScratchUsedCount(),
+                    soundSystemLocal.ScratchFreeCount());
+    report = line;
+    const auto sampleText = [](const zkSoundSample* sample, char* out, int size) {
+        zkStr::snPrintf(out, size, "%ikhz*%i", static_cast<int>(sample->waveFormat.sampleRate / HZ_PER_KHZ),
+                        static_cast<int>(sample->waveFormat.channels));
+    };
+    for (int i = 0; i < rankedCount; i++) {
+        const zkEmitterChannel* channel = ranked[i].channel;
+        zkStr::snPrintf(line, sizeof(line), "%5.1f db [%3i:%2i] %s", channel->level, channel->emitter->Index(),
+                        channel->channelNumber, "");
+        report += line;
+        if (channel->leadin == nullptr) {
+            report += "\n";
+            continue;
+        }
+        char leadin[VOICE_REPORT_LINE];
+        sampleText(channel->leadin, leadin, sizeof(leadin));
+        if (channel->loop == channel->leadin) {
+            zkStr::snPrintf(line, sizeof(line), "%s <LOOPING> %s\n", leadin, channel->leadin->name.c_str());
+        } else if (channel->loop != nullptr) {
+            char loop[VOICE_REPORT_LINE];
+            sampleText(channel->loop, loop, sizeof(loop));
+            zkStr::snPrintf(line, sizeof(line), "%s %s | %s %s\n", leadin, channel->leadin->name.c_str(), loop,
+                            channel->loop->name.c_str());
+        } else {
+            zkStr::snPrintf(line, sizeof(line), "%s %s\n", leadin, channel->leadin->name.c_str());
+        }
+        report += line;
+    }
+}
+
+void zkSoundWorldLocal::ShowVoiceReport() {
+    zkStr report;
+    ComposeVoiceReport(report);
+    // Printed when it changes, so a steady scene does not flood the console
+    // at the update rate.
+    if (report != lastVoiceReport) {
+        common->Printf("%s", report.c_str());
+        lastVoiceReport = report;
     }
 }

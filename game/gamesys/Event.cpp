@@ -11,12 +11,15 @@
 #include "baselib/math/Vector.h"
 #include "baselib/memory/BlockAlloc.h"
 #include "baselib/text/Str.h"
+#include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/standins/Entity.h"
 #include "game/standins/Thread.h"
+#include "renderer/material/Material.h"
 
 const zkEventDef* zkEventDef::eventDefList[MAX_EVENTS];
 int zkEventDef::numEventDefs = 0;
@@ -261,10 +264,14 @@ void zkEvent::Schedule(zkClass* obj, const zkTypeRecord* type, int delay) {
     if (!initialized) {
         return;
     }
+    Unqueue();
+    Enqueue(obj, type, gameLocal.time + delay);
+}
+
+void zkEvent::Enqueue(zkClass* obj, const zkTypeRecord* type, int fireTime) {
     object = obj;
     typeinfo = type;
-    Unqueue();
-    time = gameLocal.time + delay;
+    time = fireTime;
     sequence = nextSequence++;
     // Before the first event due later; after every event due at the same
     // time or earlier, so equal times keep posting order.
@@ -425,6 +432,209 @@ void zkEvent::Shutdown() {
     ClearEventList();
     eventDataAllocator.Shutdown();
     initialized = false;
+}
+
+// ---------------------------------------------------------------- saving the queue
+
+namespace {
+
+// The smallest stored event: time, name, class name, target and data size.
+constexpr int SAVED_EVENT_MIN_BYTES = 5 * static_cast<int>(sizeof(int));
+
+void LoadTrace(const unsigned char* at, traceResult_t& trace) {
+    std::memcpy(&trace, at + 1, TRACE_RECORD_SIZE);
+}
+
+void WriteTraceArg(zkSaveGame* savefile, const unsigned char* at) {
+    savefile->WriteBool(at[0] != 0);
+    if (at[0] == 0) {
+        return;
+    }
+    traceResult_t trace;
+    LoadTrace(at, trace);
+    savefile->WriteFloat(trace.fraction);
+    savefile->WriteVec3(trace.endpos);
+    savefile->WriteMat3(trace.endAxis);
+    savefile->WriteInt(trace.c.type);
+    savefile->WriteVec3(trace.c.point);
+    savefile->WriteVec3(trace.c.normal);
+    savefile->WriteFloat(trace.c.dist);
+    savefile->WriteInt(trace.c.contents);
+    savefile->WriteInt(trace.c.material != nullptr ? 1 : 0);
+    savefile->WriteInt(trace.c.contents);
+    savefile->WriteInt(trace.c.modelFeature);
+    savefile->WriteInt(trace.c.trmFeature);
+    savefile->WriteInt(trace.c.contactId);
+    if (trace.c.material != nullptr) {
+        unsigned char name[MAX_STRING_LEN] = {};
+        StoreText(name, static_cast<const zkDecl*>(trace.c.material)->GetName());
+        savefile->Write(name, MAX_STRING_LEN);
+    }
+}
+
+void ReadTraceArg(zkRestoreGame* savefile, unsigned char* at) {
+    bool present = false;
+    savefile->ReadBool(present);
+    at[0] = present ? 1 : 0;
+    if (!present) {
+        return;
+    }
+    traceResult_t trace{};
+    savefile->ReadFloat(trace.fraction);
+    savefile->ReadVec3(trace.endpos);
+    savefile->ReadMat3(trace.endAxis);
+    savefile->ReadInt(trace.c.type);
+    savefile->ReadVec3(trace.c.point);
+    savefile->ReadVec3(trace.c.normal);
+    savefile->ReadFloat(trace.c.dist);
+    savefile->ReadInt(trace.c.contents);
+    int materialMarker = 0;
+    savefile->ReadInt(materialMarker);
+    savefile->ReadInt(trace.c.contents);
+    savefile->ReadInt(trace.c.modelFeature);
+    savefile->ReadInt(trace.c.trmFeature);
+    savefile->ReadInt(trace.c.contactId);
+    // The stream does not carry the contact's entity.
+    trace.c.entityNum = NO_ENTITY_NUMBER;
+    if (materialMarker != 0) {
+        unsigned char* name = at + TRACE_MATERIAL_OFFSET;
+        savefile->Read(name, MAX_STRING_LEN);
+        name[MAX_STRING_LEN - 1] = '\0';
+        // Resolved now rather than kept as a marker, so the record never
+        // holds a pointer that is not a material.
+        trace.c.material = declManager->FindMaterial(reinterpret_cast<const char*>(name));
+    }
+    std::memcpy(at + 1, &trace, TRACE_RECORD_SIZE);
+}
+
+}  // namespace
+
+void zkEvent::SaveArgs(zkSaveGame* savefile) const {
+    const char* format = eventdef->GetArgFormat();
+    for (int i = 0; i < eventdef->GetNumArgs(); i++) {
+        const unsigned char* at = data + eventdef->GetArgOffset(i);
+        switch (format[i]) {
+            case D_EVENT_ENTITY:
+            case D_EVENT_ENTITY_NULL:
+            case D_EVENT_INTEGER:
+                savefile->WriteInt(LoadInt(at));
+                break;
+            case D_EVENT_FLOAT:
+                savefile->WriteFloat(std::bit_cast<float>(LoadInt(at)));
+                break;
+            case D_EVENT_STRING:
+                savefile->Write(at, MAX_STRING_LEN);
+                break;
+            case D_EVENT_VECTOR: {
+                zkVec3 vec;
+                std::memcpy(vec.ToFloatPtr(), at, VECTOR_ARG_SIZE);
+                savefile->WriteVec3(vec);
+                break;
+            }
+            case D_EVENT_TRACE:
+                WriteTraceArg(savefile, at);
+                break;
+        }
+    }
+}
+
+void zkEvent::RestoreArgs(zkRestoreGame* savefile) {
+    const char* format = eventdef->GetArgFormat();
+    for (int i = 0; i < eventdef->GetNumArgs(); i++) {
+        unsigned char* at = data + eventdef->GetArgOffset(i);
+        switch (format[i]) {
+            case D_EVENT_ENTITY:
+            case D_EVENT_ENTITY_NULL:
+            case D_EVENT_INTEGER: {
+                int value = 0;
+                savefile->ReadInt(value);
+                StoreInt(at, value);
+                break;
+            }
+            case D_EVENT_FLOAT: {
+                float value = 0.0f;
+                savefile->ReadFloat(value);
+                StoreInt(at, std::bit_cast<int>(value));
+                break;
+            }
+            case D_EVENT_STRING:
+                // Handlers take the text as a C string: a stored one always ends.
+                savefile->Read(at, MAX_STRING_LEN);
+                at[MAX_STRING_LEN - 1] = '\0';
+                break;
+            case D_EVENT_VECTOR: {
+                zkVec3 vec;
+                savefile->ReadVec3(vec);
+                std::memcpy(at, vec.ToFloatPtr(), VECTOR_ARG_SIZE);
+                break;
+            }
+            case D_EVENT_TRACE:
+                ReadTraceArg(savefile, at);
+                break;
+        }
+    }
+}
+
+void zkEvent::Save(zkSaveGame* savefile) {
+    savefile->WriteInt(eventQueue.Num());
+    for (const zkEvent* ev = eventQueue.Next(); ev != nullptr; ev = ev->eventNode.Next()) {
+        savefile->WriteInt(ev->time);
+        savefile->WriteString(ev->eventdef->GetName());
+        savefile->WriteString(ev->typeinfo->classname);
+        savefile->WriteObject(ev->object);
+        savefile->WriteInt(static_cast<int>(ev->eventdef->GetArgSize()));
+        ev->SaveArgs(savefile);
+    }
+}
+
+void zkEvent::Restore(zkRestoreGame* savefile) {
+    int num = 0;
+    savefile->ReadInt(num);
+    savefile->CheckCount(num, SAVED_EVENT_MIN_BYTES, "zkEvent::Restore: invalid event count");
+    zkStr name;
+    zkStr classname;
+    for (int i = 0; i < num; i++) {
+        if (freeEvents.IsListEmpty()) {
+            gameLocal.Error("zkEvent::Restore : No more free events");
+        }
+        int fireTime = 0;
+        savefile->ReadInt(fireTime);
+        savefile->ReadString(name);
+        const zkEventDef* evdef = zkEventDef::FindEvent(name.c_str());
+        if (evdef == nullptr) {
+            savefile->Error("zkEvent::Restore: unknown event '%s'", name.c_str());
+        }
+        savefile->ReadString(classname);
+        const zkTypeRecord* type = zkClass::GetClass(classname.c_str());
+        if (type == nullptr) {
+            savefile->Error("zkEvent::Restore: unknown class '%s' on event '%s'", classname.c_str(), name.c_str());
+        }
+        zkClass* target = nullptr;
+        savefile->ReadObject(target);
+        // Servicing calls the target: an event without one would crash the frame.
+        if (target == nullptr) {
+            savefile->Error("zkEvent::Restore: no target for event '%s'", name.c_str());
+        }
+        int size = 0;
+        savefile->ReadInt(size);
+        if (static_cast<size_t>(size) != evdef->GetArgSize() || size < 0) {
+            savefile->Error("zkEvent::Restore: arg size (%d) doesn't match saved arg size(%d) on event '%s'",
+                            static_cast<int>(evdef->GetArgSize()), size, name.c_str());
+        }
+
+        zkEvent* ev = freeEvents.Next();
+        ev->eventNode.Remove();
+        ev->eventdef = evdef;
+        ev->data = nullptr;
+        if (size > 0) {
+            ev->data = eventDataAllocator.Alloc(size);
+            std::memset(ev->data, 0, size);
+        }
+        // Queued before its arguments are read: should they fail, deleting the
+        // created objects cancels it and returns it to the pool.
+        ev->Enqueue(target, type, fireTime);
+        ev->RestoreArgs(savefile);
+    }
 }
 
 // ---------------------------------------------------------------- zkClass event side

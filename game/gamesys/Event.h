@@ -28,6 +28,8 @@ class zkClass;
 class zkTypeRecord;
 class zkEntity;
 class zkVec3;
+class zkSaveGame;
+class zkRestoreGame;
 struct traceResult_t;
 
 // Argument letters (also return letters, with 0 for none).
@@ -136,6 +138,11 @@ public:
     static void Shutdown();
     static bool IsInitialized() { return initialized; }
 
+    // The queued events in queue order, with absolute fire times and their arguments.
+    static void Save(zkSaveGame* savefile);
+    // Queues the saved events again; the stream's targets must already exist.
+    static void Restore(zkRestoreGame* savefile);
+
     const zkEventDef* GetDef() const { return eventdef; }
     int GetTime() const { return time; }
     zkClass* GetObject() const { return object; }
@@ -158,6 +165,12 @@ private:
 
     // Takes the event out of the queue (and the queue's index) if it is there.
     void Unqueue();
+    // Puts an unqueued event into the queue at its fire time, after every
+    // event due at the same time or earlier.
+    void Enqueue(zkClass* obj, const zkTypeRecord* type, int fireTime);
+
+    void SaveArgs(zkSaveGame* savefile) const;
+    void RestoreArgs(zkRestoreGame* savefile);
 
     // Unpacks the stored arguments into words; traces and vectors are copied
     // into the caller's aligned records, since offsets follow the letters

@@ -276,18 +276,27 @@ int R_TriSurfBytes(const triSurface_t* tri) {
     return total + static_cast<int>(sizeof(triSurface_t));
 }
 
+namespace {
+
+// An empty surface may have no arrays at all; copying nothing from them must
+// not hand a null pointer to memcpy.
+template <class T>
+void CopyElements(T* to, const T* from, int count) {
+    if (count > 0 && to != nullptr && from != nullptr) {
+        std::memcpy(static_cast<void*>(to), from, sizeof(T) * count);
+    }
+}
+
+}  // namespace
+
 triSurface_t* R_CloneTriSurf(const triSurface_t* tri) {
     triSurface_t* copy = R_AllocStaticTriSurf();
     R_AllocStaticTriSurfVerts(copy, tri->numVerts);
     R_AllocStaticTriSurfIndexes(copy, tri->numIndexes);
     copy->numVerts = tri->numVerts;
     copy->numIndexes = tri->numIndexes;
-    if (copy->verts != nullptr) {
-        std::memcpy(static_cast<void*>(copy->verts), tri->verts, sizeof(zkDrawVert) * tri->numVerts);
-    }
-    if (copy->indexes != nullptr) {
-        std::memcpy(copy->indexes, tri->indexes, sizeof(int) * tri->numIndexes);
-    }
+    CopyElements(copy->verts, tri->verts, tri->numVerts);
+    CopyElements(copy->indexes, tri->indexes, tri->numIndexes);
     return copy;
 }
 
@@ -298,11 +307,11 @@ triSurface_t* R_MergeTriSurfs(const triSurface_t* a, const triSurface_t* b) {
     R_AllocStaticTriSurfVerts(merged, merged->numVerts);
     R_AllocStaticTriSurfIndexes(merged, merged->numIndexes);
     if (merged->verts != nullptr) {
-        std::memcpy(static_cast<void*>(merged->verts), a->verts, sizeof(zkDrawVert) * a->numVerts);
-        std::memcpy(static_cast<void*>(merged->verts + a->numVerts), b->verts, sizeof(zkDrawVert) * b->numVerts);
+        CopyElements(merged->verts, a->verts, a->numVerts);
+        CopyElements(merged->verts + a->numVerts, b->verts, b->numVerts);
     }
     if (merged->indexes != nullptr) {
-        std::memcpy(merged->indexes, a->indexes, sizeof(int) * a->numIndexes);
+        CopyElements(merged->indexes, a->indexes, a->numIndexes);
         for (int i = 0; i < b->numIndexes; i++) {
             merged->indexes[a->numIndexes + i] = b->indexes[i] + a->numVerts;
         }

@@ -16,6 +16,14 @@ class zkCmdArgs;
 
 class zkImageManager {
 public:
+    // Images live until Shutdown; materials parsed without a renderer (tools,
+    // tests, com_skipRenderer) still make them, and the process end frees those.
+    ~zkImageManager() {
+        for (zkImage* image : images) {
+            delete image;
+        }
+    }
+
     void Init();
     void Shutdown();
 

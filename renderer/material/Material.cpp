@@ -4,9 +4,15 @@
 #include <memory>
 #include <strings.h>
 
+#include <GL/glew.h>
+
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
+#include "renderer/BackEnd.h"
+#include "renderer/cinematic/Cinematic.h"
+#include "renderer/image/Image.h"
 #include "renderer/image/ImageTypes.h"
+#include "renderer/material/MaterialHooks.h"
 
 namespace {
 
@@ -96,7 +102,7 @@ zkMaterial::zkMaterial() {
 }
 
 zkMaterial::~zkMaterial() {
-    FreeExpressions();
+    FreeData();
 }
 
 void zkMaterial::CommonInit() {
@@ -153,13 +159,18 @@ void zkMaterial::CommonInit() {
     suppressInSubview = false;
     portalSky = false;
     refCount = 0;
-    numStageBodies = 0;
     guiName = "";
 }
 
+// A name too long for the text gives no text: the manager then makes the
+// material default instead of parsing a cut-off declaration.
 bool zkMaterial::SetDefaultSource() {
     char text[IMPLICIT_TEXT_SIZE];
-    std::snprintf(text, sizeof(text), IMPLICIT_TEXT, GetName(), GetName());
+    const int written = std::snprintf(text, sizeof(text), IMPLICIT_TEXT, GetName(), GetName());
+    if (written < 0 || written >= IMPLICIT_TEXT_SIZE) {
+        common->Warning("material '%s': name too long for an implicit material", GetName());
+        return false;
+    }
     base->SetText(text);
     return true;
 }
@@ -191,15 +202,17 @@ bool zkMaterial::Parse(const char* text, int length) {
     src.LoadMemory(text, length, GetSourceFile(), GetSourceLine());
     src.flags = DECL_LEXER_FLAGS;
     src.SkipUntilString("{");
-    FreeExpressions();
+    FreeData();
     CommonInit();
-    // About 120 KB: too large for the stack.
+    // About 250 KB: too large for the stack.
     auto scratch = std::make_unique<mtrParsingData_t>();
     scratch->registersAreConstant = true;
     scratch->defaultRepeat = IR_REPEAT;
     parseData = scratch.get();
+    stages = scratch->parseStages;
     BeginExpressions();
     ParseGeneral(src);
+    FinishParse();
     FinishExpressions();
     parseData = nullptr;
     if (materialFlags & MF_DEFAULTED) {
@@ -226,23 +239,142 @@ void zkMaterial::ParseGuiSurface(zkLexer& src) {
         src.UnreadToken(&token);
     } else {
         guiName = token.text;
+        gui = R_FindGui(token.text.c_str(), true, false, false);
     }
 }
 
 void zkMaterial::FreeData() {
+    FreeStages();
     FreeExpressions();
 }
 
+// Cinematics and program records belong to the material; GLSL objects the
+// render system made for a program go with it.
+void zkMaterial::FreeStages() {
+    if (stages == nullptr || parseData != nullptr) {
+        stages = nullptr;
+        return;
+    }
+    for (int i = 0; i < numStages; i++) {
+        materialStage_t& stage = stages[i];
+        delete stage.texture.cinematic;
+        stage.texture.cinematic = nullptr;
+        programStage_t* program = stage.programStage;
+        if (program == nullptr) {
+            continue;
+        }
+        if (program->glslProgramObject != 0 && glDeleteObjectARB != nullptr && glDetachObjectARB != nullptr) {
+            for (const unsigned int shader : {program->glslVertexShader, program->glslFragmentShader}) {
+                if (shader != 0) {
+                    glDetachObjectARB(program->glslProgramObject, shader);
+                    glDeleteObjectARB(shader);
+                }
+            }
+            glDeleteObjectARB(program->glslProgramObject);
+        }
+        delete program;
+        stage.programStage = nullptr;
+    }
+    delete[] stages;
+    stages = nullptr;
+}
+
+void zkMaterial::AddReference() {
+    refCount++;
+    for (int i = 0; i < numStages; i++) {
+        if (stages[i].texture.image != nullptr) {
+            stages[i].texture.image->refCount++;
+        }
+    }
+    if (portalImage != nullptr) {
+        portalImage->refCount++;
+    }
+}
+
+const materialStage_t* zkMaterial::GetBumpStage() const {
+    for (int i = 0; i < numStages; i++) {
+        if (stages[i].lighting == SL_BUMP) {
+            return &stages[i];
+        }
+    }
+    return nullptr;
+}
+
+int zkMaterial::GetFirstTexGen() const {
+    for (int i = 0; i < numStages; i++) {
+        if (stages[i].texture.texgen != TG_EXPLICIT) {
+            return stages[i].texture.texgen;
+        }
+    }
+    return TG_EXPLICIT;
+}
+
+int zkMaterial::GetImageWidth() const {
+    return stages[0].texture.image->opts.width;
+}
+
+int zkMaterial::GetImageHeight() const {
+    return stages[0].texture.image->opts.height;
+}
+
+void zkMaterial::ReloadImages(bool force) const {
+    for (int i = 0; i < numStages; i++) {
+        const materialStage_t& stage = stages[i];
+        const programStage_t* program = stage.programStage;
+        if (program == nullptr) {
+            if (stage.texture.image != nullptr) {
+                stage.texture.image->Reload(force);
+            }
+            continue;
+        }
+        for (int unit = 0; unit < program->numFragmentProgramImages; unit++) {
+            if (program->fragmentProgramImages[unit] != nullptr) {
+                program->fragmentProgramImages[unit]->Reload(force);
+            }
+        }
+        for (int t = 0; t < program->numShaderTextures; t++) {
+            if (program->shaderTextureImages[t] != nullptr) {
+                program->shaderTextureImages[t]->Reload(force);
+            }
+        }
+    }
+    if (portalImage != nullptr) {
+        portalImage->Reload(force);
+    }
+}
+
+int zkMaterial::CinematicLength() const {
+    if (numStages == 0 || stages[0].texture.cinematic == nullptr) {
+        return 0;
+    }
+    return stages[0].texture.cinematic->AnimationLength();
+}
+
+void zkMaterial::UpdateCinematic(int) const {
+    if (numStages == 0 || stages[0].texture.cinematic == nullptr || backEndContext.view == nullptr) {
+        return;
+    }
+    stages[0].texture.cinematic->ImageForTime(R_PrimaryViewTimeMs());
+}
+
+void zkMaterial::ResetCinematicTime(int time) const {
+    for (int i = 0; i < numStages; i++) {
+        if (stages[i].texture.cinematic != nullptr) {
+            stages[i].texture.cinematic->ResetTime(time);
+        }
+    }
+}
+
+// The record alone: what it points at is reported by its owners' lists.
 size_t zkMaterial::MemorySize() const {
-    size_t size = sizeof(zkMaterial) + static_cast<size_t>(numOps) * sizeof(expressionOp_t);
-    const size_t registerBytes = static_cast<size_t>(numRegisters) * sizeof(float);
-    size += expressionRegisters != nullptr ? registerBytes : 0;
-    size += constantRegisters != nullptr ? registerBytes : 0;
-    return size;
+    return sizeof(zkMaterial);
 }
 
 const char* zkMaterial::ImageName() const {
-    return "_scratch";
+    if (numStages == 0 || stages[0].texture.image == nullptr) {
+        return "_scratch";
+    }
+    return stages[0].texture.image->name.c_str();
 }
 
 zkDecl* AllocMaterial() {

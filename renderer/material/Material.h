@@ -3,17 +3,19 @@
 
 // The material declaration (decl type 1, "materials/*.mtr"): how a surface
 // is drawn and how it behaves in the world. Collision reads its content bits,
-// surface flags and sidedness, and those are parsed here now, with the
-// expression program (MaterialExpression.h); the stages and the rest of the
-// general keywords arrive with the renderer's materials, until then Parse
-// skips them. The record is complete already so
-// that its layout and its defaults do not change when the parser grows.
+// surface flags and sidedness; the renderer reads its stages
+// (MaterialStage.h) and runs its expression program (MaterialExpression.h)
+// once per drawn surface. Everything is built while Parse runs, in a scratch
+// record on the heap, and copied into arrays of exactly the parsed sizes at
+// the end, so a parsed material holds no spare room.
 
 #include <cstddef>
 
 #include "baselib/text/Str.h"
 #include "framework/decl/Decl.h"
+#include "renderer/image/ImageTypes.h"
 #include "renderer/material/MaterialExpression.h"
+#include "renderer/material/MaterialStage.h"
 
 class zkImage;
 class zkUserInterface;
@@ -21,7 +23,7 @@ class xjDeclMatType;
 class zkDeclTable;
 class zkLexer;
 class zkToken;
-struct materialStage_t;
+struct stageParseState_t;
 
 // Content bits a material can carry (the collision content-name table).
 enum contentsFlags_t : int {
@@ -110,6 +112,39 @@ public:
     void CommonInit();
     // Applies a surface parameter; false when the token names none.
     bool CheckSurfaceParm(const char* token);
+    // One reference more on the material, its stage images and its portal image.
+    void AddReference();
+
+    // Stage parsing; valid only while Parse runs. ParseStage starts after
+    // the stage's opening brace and consumes its closing one.
+    void ParseStage(zkLexer& src, imageRepeat_t defaultRepeat);
+    void ParseBlend(zkLexer& src, materialStage_t& stage);
+    // Composes the transform with the stage's matrix; the transform applies
+    // to the coordinates first.
+    void MultiplyTextureMatrix(stageTexture_t& texture, const int registers[2][3]);
+    void ParseVertexParm(zkLexer& src, programStage_t& program);
+    void ParseFragmentParm(zkLexer& src, programStage_t& program);
+    void ParseFragmentMap(zkLexer& src, programStage_t& program);
+    void ParseShaderParm(zkLexer& src, programStage_t& program);
+    void ParseShaderTexture(zkLexer& src, programStage_t& program);
+
+    int GetNumStages() const { return numStages; }
+    const materialStage_t* GetStage(int index) const { return &stages[index]; }
+    // The first bump stage, or null.
+    const materialStage_t* GetBumpStage() const;
+    // The texgen_t of the first stage with one, or TG_EXPLICIT.
+    int GetFirstTexGen() const;
+    // Size of the first stage's image; callers make sure there is one.
+    int GetImageWidth() const;
+    int GetImageHeight() const;
+    void ReloadImages(bool force) const;
+
+    // The first stage's cinematic: its length in milliseconds (0 without
+    // one), and a frame decoded at the primary view's time (the argument is
+    // unused), so that it advances while shown.
+    int CinematicLength() const;
+    void UpdateCinematic(int time) const;
+    void ResetCinematicTime(int time) const;
 
     // Expression compiling; valid only while Parse runs (they write the parse
     // scratch record). Each returns the register holding the result.
@@ -133,8 +168,8 @@ public:
     bool ShouldCreateBackSides() const { return shouldCreateBackSides; }
     const xjDeclMatType* GetMaterialType() const { return materialType; }
     // Whether surfaces of the material are drawn at all: it has a stage or
-    // shows a GUI. Stage bodies are counted, not yet parsed.
-    bool IsDrawn() const { return numStageBodies > 0 || entityGui != 0 || guiName.Length() > 0; }
+    // shows a GUI.
+    bool IsDrawn() const { return numStages > 0 || entityGui != 0 || gui != nullptr || guiName.Length() > 0; }
 
     zkStr description;
     zkStr renderBump;
@@ -190,6 +225,42 @@ public:
 
 private:
     void ParseGeneral(zkLexer& src);
+    void ParseStageShorthand(zkLexer& src, const char* keyword);
+    void ParseStageText(const char* text, const char* lexerName, imageRepeat_t repeat);
+    void AddImplicitStages();
+    void SortInteractionStages();
+    void FixTwoSided();
+    void CheckTexGens() const;
+    void FinishParse();
+    void ChooseEditorImage();
+    void ChooseCoverage();
+    void DetectPostProcess();
+    void SetDepthBits();
+    void DecideOverlays();
+    void CopyParsedStages();
+    void FreeStages();
+    materialStage_t* ParseStages() const;
+
+    // Stage keyword groups: each answers whether it knew the token and
+    // what the stage loop does next.
+    int ParseStageKeyword(zkLexer& src, const zkToken& token, stageParseState_t& state);
+    int ParseStageSourceKeyword(zkLexer& src, const zkToken& token, stageParseState_t& state);
+    int ParseStageSamplingKeyword(const zkToken& token, stageParseState_t& state);
+    int ParseStageTransformKeyword(zkLexer& src, const zkToken& token, stageParseState_t& state);
+    int ParseStageColorKeyword(zkLexer& src, const zkToken& token, stageParseState_t& state);
+    int ParseStageProgramKeyword(zkLexer& src, const zkToken& token, stageParseState_t& state);
+    int ParseStageGateKeyword(zkLexer& src, const zkToken& token, stageParseState_t& state);
+    void ParseCinematicMap(zkLexer& src, const zkToken& token, stageParseState_t& state);
+    void ParseTexGen(zkLexer& src, stageParseState_t& state);
+    int ParseTransform(zkLexer& src, const zkToken& token, stageParseState_t& state);
+    bool ParseRotate(zkLexer& src, stageParseState_t& state);
+    void ParseTwoExpressions(zkLexer& src, int& a, int& b);
+    void ParseGlslProgram(zkLexer& src, stageParseState_t& state);
+    void ParseProgramParm(zkLexer& src, int (*parms)[4], int& count, const char* badNumber);
+    int ParseShaderLevelGate(zkLexer& src, const zkToken& token, bool fallback);
+    void AndCondition(materialStage_t& stage, int condition);
+    void FinishStage(stageParseState_t& state);
+    void DropStage(materialStage_t& stage);
     bool ParseGeneralKeyword(zkLexer& src, const zkToken& token);
     bool ParseFlagKeyword(const zkToken& token);
     bool ParseLightingKeyword(const zkToken& token);
@@ -217,8 +288,7 @@ private:
 
     void ParseGuiSurface(class zkLexer& src);
 
-    int numStageBodies;
-    zkStr guiName;  // the GUI "guisurf" names; the GUI manager makes it later
+    zkStr guiName;  // the GUI "guisurf" names, kept while no GUI manager can make it
 };
 
 // The declaration manager's allocator for type 1.

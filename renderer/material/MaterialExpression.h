@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "renderer/material/MaterialStage.h"
+
 class zkSoundEmitter;
 
 // Registers 0-27 are recomputed on every evaluation from the view, the
@@ -73,8 +75,9 @@ struct materialViewParms_t {
 constexpr int CONSTANT_HASH_SLOTS = 2 * MAX_EXPRESSION_REGISTERS;
 
 // The parse scratch record: one per Parse call, zeroed, on the heap (it is
-// about 120 KB), and pointed at by the material only while Parse runs.
+// about 250 KB), and pointed at by the material only while Parse runs.
 struct mtrParsingData_t {
+    materialStage_t parseStages[MAX_SHADER_STAGES];
     uint8_t registerIsTemporary[MAX_EXPRESSION_REGISTERS];  // 1 when computed, 0 when a constant
     float registers[MAX_EXPRESSION_REGISTERS];              // constant values
     expressionOp_t ops[MAX_EXPRESSION_OPS];

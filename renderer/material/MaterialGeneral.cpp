@@ -1,6 +1,6 @@
 // The material-wide keywords: editor and description text, flags, portals,
-// lighting kinds, sort, deformations and decal timing. Stage bodies and the
-// stage shorthands are still skipped here; the stage parser takes them over.
+// lighting kinds, sort, deformations and decal timing; stage bodies and the
+// stage shorthands go to the stage parser.
 
 #include <climits>
 #include <cstdlib>
@@ -53,7 +53,6 @@ const char* const IGNORED_KEYWORDS[] = {
 
 const char* const DECAL_MACROS[] = {"DECAL_MACRO", "decal_alphatest_macro", "scorch_macro"};
 
-// Until stages are parsed, the shorthand's line is skipped whole.
 const char* const STAGE_SHORTHANDS[] = {"diffusemap", "specularmap", "bumpmap"};
 
 bool Is(const zkToken& token, const char* keyword) {
@@ -68,18 +67,6 @@ bool IsAny(const zkToken& token, const char* const (&keywords)[N]) {
         }
     }
     return false;
-}
-
-// Skips the arguments on the rest of the line, but never a brace: a
-// one-line material closes on the same line.
-void SkipLineArguments(zkLexer& src) {
-    zkToken token;
-    while (src.ReadTokenOnLine(&token)) {
-        if (token.text == "{" || token.text == "}") {
-            src.UnreadToken(&token);
-            return;
-        }
-    }
 }
 
 // Whole milliseconds of a time in seconds; a NaN reads 0 and times beyond
@@ -99,10 +86,15 @@ int SecondsToMs(float seconds) {
 }
 
 // 1 when the line ends after the keyword; a word that is no number is
-// consumed and gives 0.
+// consumed and gives 0. A brace is no argument: it opens a stage or closes
+// a one-line material, so it is put back.
 float PolygonOffsetArgument(zkLexer& src) {
     zkToken arg;
     if (!src.ReadTokenOnLine(&arg)) {
+        return 1.0f;
+    }
+    if (arg.text == "{" || arg.text == "}") {
+        src.UnreadToken(&arg);
         return 1.0f;
     }
     return arg.type == TokenType_Number ? static_cast<float>(arg.GetFloatValue()) : 0.0f;
@@ -127,6 +119,10 @@ void zkMaterial::ParseGeneral(zkLexer& src) {
             return;
         }
         if (token.text == "}") {
+            AddImplicitStages();
+            SortInteractionStages();
+            FixTwoSided();
+            CheckTexGens();
             return;
         }
         if (!ParseGeneralKeyword(src, token)) {
@@ -154,11 +150,14 @@ bool zkMaterial::ParseGeneralKeyword(zkLexer& src, const zkToken& token) {
             CheckSurfaceParm(token.text.c_str() + 7);
         }
     } else if (token.text == "{") {
-        numStageBodies++;
-        src.SkipBracedSection(false);
+        ParseStage(src, static_cast<imageRepeat_t>(ParseData()->defaultRepeat));
     } else if (IsAny(token, IGNORED_KEYWORDS)) {
     } else if (IsAny(token, STAGE_SHORTHANDS)) {
-        SkipLineArguments(src);
+        for (const char* keyword : STAGE_SHORTHANDS) {
+            if (Is(token, keyword)) {
+                ParseStageShorthand(src, keyword);
+            }
+        }
     } else {
         return ParseFlagKeyword(token) || ParsePortalKeyword(src, token) || ParseValueKeyword(src, token);
     }

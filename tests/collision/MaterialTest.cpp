@@ -52,9 +52,10 @@ TEST_F(DeclTest, SurfaceParametersSetContentsFlagsAndSides) {
         {"{ areaportal }", CONTENTS_AREAPORTAL, 0, CT_FRONT_SIDED},
         {"{ twoSided }", CONTENTS_SOLID, 0, CT_TWO_SIDED},
         {"{ backSided }", CONTENTS_SOLID, 0, CT_BACK_SIDED},
-        // Arguments of keywords and stage bodies are not surface parameters.
+        // Arguments of keywords and stage bodies are not surface parameters;
+        // the unblended stage makes the material opaque.
         {"{ description \"water\"\n qer_editorimage water\n { map water }\n trigger }",
-         CONTENTS_SOLID | CONTENTS_TRIGGER, 0, CT_FRONT_SIDED},
+         CONTENTS_SOLID | CONTENTS_OPAQUE | CONTENTS_TRIGGER, 0, CT_FRONT_SIDED},
         // A one-line material keeps its closing brace after a keyword's arguments.
         {"{ playerclip description \"one line\" }", CONTENTS_SOLID | CONTENTS_PLAYERCLIP, 0, CT_FRONT_SIDED},
     };
@@ -74,7 +75,8 @@ TEST_F(DeclTest, SurfaceParametersSetContentsFlagsAndSides) {
 }
 
 TEST_F(DeclTest, SidedKeywordsTurnShadowsOff) {
-    AddFile("materials/a.mtr", "two { twoSided }\nback { backSided }\nfront { }\n");
+    // "front" has an opaque stage: a material with none is see-through and casts no shadows either.
+    AddFile("materials/a.mtr", "two { twoSided }\nback { backSided }\nfront { { map a } }\n");
     declManagerLocal.Init();
     EXPECT_NE(Parsed("two")->GetMaterialFlags() & MF_NOSHADOWS, 0);
     EXPECT_NE(Parsed("back")->GetMaterialFlags() & MF_NOSHADOWS, 0);

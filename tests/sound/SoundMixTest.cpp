@@ -42,12 +42,14 @@ protected:
         SoundTest::SetUp();
         AddWav("sound/mono.wav", 1000, 1);
         AddWav("sound/stereo.wav", 1000, 2);
+        AddWav("sound/stereo2.wav", 1000, 2);
         AddFile("sound/test.sndshd",
                 "sound near { mindistance 1 maxdistance 11 looping sound/mono }\n"
                 "sound mono { looping sound/mono }\n"
                 "sound stereo { mindistance 1 maxdistance 11 looping sound/stereo }\n"
                 "sound oneShot { sound/mono }\n"
-                "sound tune { soundClass SC_MUSIC looping sound/mono }\n");
+                "sound tune { soundClass SC_MUSIC looping sound/mono }\n"
+                "sound door { mindistance 1 maxdistance 11 looping leadin sound/stereo sound/stereo2 }\n");
         declManagerLocal.Init();
         world = static_cast<zkSoundWorldLocal*>(system.AllocSoundWorld(nullptr));
         system.SetPlayingSoundWorld(world);
@@ -221,6 +223,34 @@ TEST_F(SoundMix, MusicClassFadesOnlyMusic) {
     world->RunMixPass();
     EXPECT_NEAR(emitter->Channel(0)->level, before, 0.001f);
     EXPECT_FLOAT_EQ(music->Channel(0)->level, -60.0f);
+}
+
+TEST_F(SoundMix, ShowVoicesPrintsTheRankedChannelsWhenTheReportChanges) {
+    Listen(zkVec3(0.0f, 0.0f, 0.0f));
+    zkSoundEmitterLocal* looping = Emit("near", zkVec3(2.0f * UNITS_PER_METRE, 0.0f, 0.0f), 3);
+    Emit("oneShot", zkVec3(0.0f, 0.0f, 0.0f));
+    Emit("door", zkVec3(6.0f * UNITS_PER_METRE, 0.0f, 0.0f), 1);
+    TestHost().common.Clear();
+    world->RunMixPass();
+    EXPECT_EQ(Output(), "");
+
+    SetCVar("s_showVoices", "1");
+    world->RunMixPass();
+    const std::string report =
+        "currentCushionDB: -60.0  freeVoices: 0 zombieVoices: 0 buffers:0/0\n"
+        "  0.0 db [  2: 0] 44khz*1 sound/mono\n"
+        " -1.8 db [  1: 3] 44khz*1 <LOOPING> sound/mono\n"
+        "-12.0 db [  3: 1] 44khz*2 sound/stereo | 44khz*2 sound/stereo2\n";
+    EXPECT_EQ(Output(), report);
+    world->RunMixPass();
+    EXPECT_EQ(Output(), report);
+
+    looping->StopSound(3);
+    world->RunMixPass();
+    EXPECT_EQ(Output().substr(report.size()),
+              "currentCushionDB: -60.0  freeVoices: 0 zombieVoices: 0 buffers:0/0\n"
+              "  0.0 db [  2: 0] 44khz*1 sound/mono\n"
+              "-12.0 db [  3: 1] 44khz*2 sound/stereo | 44khz*2 sound/stereo2\n");
 }
 
 TEST_F(SoundMix, WorldOperationsSitInTheirSlots) {

@@ -112,10 +112,10 @@ TEST_F(DeclCommands, ReloadReadsChangedFilesOrAllOfThem) {
 TEST_F(DeclCommands, ListDeclsPrintsCountsPerType) {
     Run("listDecls\n");
     const std::string output = Output();
-    // Each material now owns its register arrays, which lifts the three to 1k.
-    EXPECT_NE(output.find("   1k    3 material\n"), std::string::npos) << output;
+    // A material reports its record alone, not the arrays it owns.
+    EXPECT_NE(output.find("   0k    3 material\n"), std::string::npos) << output;
     EXPECT_NE(output.find("   0k    0 table\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("3 total decls is 1 decl files\n0KB in text, 1KB in structures\n"), std::string::npos)
+    EXPECT_NE(output.find("3 total decls is 1 decl files\n0KB in text, 0KB in structures\n"), std::string::npos)
         << output;
 }
 

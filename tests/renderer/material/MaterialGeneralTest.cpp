@@ -58,7 +58,7 @@ TEST_F(MaterialGeneralTest, KeywordsSetTheirFields) {
              EXPECT_EQ(m.portalKind, 2);
              EXPECT_FLOAT_EQ(m.sort, -3.0f);
              EXPECT_EQ(m.surfaceFlags, SURF_DISCRETE);
-             EXPECT_EQ(m.contentFlags, 0);
+             EXPECT_EQ(m.contentFlags, CONTENTS_OPAQUE);  // a portal is opaque; "discrete" removed solid
              EXPECT_NE(m.materialFlags & MF_NOSHADOWS, 0);
          }},
         {"{ portalDistanceNear 100 portalDistanceFar 200.5 }", [](const zkMaterial& m) {
@@ -170,10 +170,13 @@ TEST_F(MaterialGeneralTest, BrokenBodiesGiveTheDefaultMaterial) {
         SCOPED_TRACE(c.body);
         const zkMaterial& material = Parse(c.body);
         EXPECT_EQ(material.GetState(), DS_DEFAULTED);
-        // The default text, re-parsed: solid, no deform, no sort.
+        // The default text, re-parsed: solid, no deform, one blended stage
+        // of the default image, so translucent and sorted as such.
         EXPECT_EQ(material.contentFlags, CONTENTS_SOLID);
         EXPECT_EQ(material.deform, 0);
-        EXPECT_FLOAT_EQ(material.sort, -1.0f);
+        EXPECT_EQ(material.GetNumStages(), 1);
+        EXPECT_EQ(material.coverage, MC_TRANSLUCENT);
+        EXPECT_FLOAT_EQ(material.sort, 4.0f);
         if (c.warning != nullptr) {
             EXPECT_TRUE(Warned(c.warning));
         }

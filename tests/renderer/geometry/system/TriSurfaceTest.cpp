@@ -259,6 +259,21 @@ TEST_F(TriSurfaces, MergeAppendsTheSecondSurfaceAfterTheFirstsVertices) {
     EXPECT_EQ(merged->verts[4].xyz, zkVec3(5, 0, 0));
 }
 
+TEST_F(TriSurfaces, MergeAndCloneOfAnEmptySurfaceCopyNothing) {
+    triSurface_t* empty = R_AllocStaticTriSurf();
+    surfaces.push_back(empty);
+    triSurface_t* b = Surface({{5, 0, 0, 0, 0}, {6, 0, 0, 0, 0}, {6, 1, 0, 0, 0}}, {0, 1, 2});
+    triSurface_t* merged = R_MergeTriSurfs(empty, b);
+    surfaces.push_back(merged);
+    ASSERT_EQ(merged->numVerts, 3);
+    EXPECT_EQ(merged->verts[0].xyz, zkVec3(5, 0, 0));
+    EXPECT_EQ(merged->indexes[2], 2);
+    triSurface_t* copy = R_CloneTriSurf(empty);
+    surfaces.push_back(copy);
+    EXPECT_EQ(copy->numVerts, 0);
+    EXPECT_EQ(copy->numIndexes, 0);
+}
+
 TEST_F(TriSurfaces, CloneCopiesOnlyVertsAndIndexesAndFlipReversesWinding) {
     triSurface_t* tri = SeamedCube();
     R_CleanupTriangles(tri, true, true, false);
