@@ -1,9 +1,8 @@
 #ifndef RENDERER_MODEL_MODELWORLDHOOKS_H
 #define RENDERER_MODEL_MODELWORLDHOOKS_H
 
-// What the model manager asks of the render worlds when models change. The
-// render worlds implement these; until they exist there is no derived data
-// to free and nothing to put back.
+// What the model manager asks of the render worlds when models change; the
+// render worlds implement these.
 
 class zkRenderModel;
 
