@@ -16,6 +16,7 @@
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/geometry/TriSurface.h"
+#include "renderer/model/ModelMd5.h"
 #include "renderer/model/ModelWorldHooks.h"
 #include "sys/info/SystemInfo.h"
 
@@ -37,14 +38,17 @@ zkStr LowerCased(const char* name) {
 }
 
 // The model class for a file extension, or null when no class reads it.
-// Skeletal, MD3, particle, beam and liquid models have no class yet: their
-// names are treated like any unknown kind.
+// MD3, particle, beam and liquid models have no class yet: their names are
+// treated like any unknown kind.
 zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     static const char* const STATIC_EXTENSIONS[] = {"ase", "lwo", "flt", "ma"};
     for (const char* candidate : STATIC_EXTENSIONS) {
         if (zkStr::CompareNoCase(extension.c_str(), candidate) == 0) {
             return new zkRenderModelStatic;
         }
+    }
+    if (zkStr::CompareNoCase(extension.c_str(), "md5mesh") == 0) {
+        return new zkRenderModelMD5;
     }
     return nullptr;
 }
