@@ -47,11 +47,12 @@ constexpr const char* MD5_TEST_MESH =
     "\tweight 4 1 1 ( 0 1 0 )\n"
     "}\n";
 
-// Materials beyond the model fixture's: one that is drawn, one that is
+// Materials beyond the model fixture's: two that are drawn (the second opaque, so it takes overlays), one that is
 // neither drawn nor casts shadows, and a skin that hides the first.
 constexpr const char* MD5_TEST_MATERIALS =
     "textures/drawn { { blend add map _white } }\n"
     "textures/hidden { noShadows }\n"
+    "textures/solid { { map _white } }\n"
     "textures/marks { { blend add map _white } }\n"
     "textures/marks2 { { blend add map _white } }\n";
 constexpr const char* MD5_TEST_SKINS = "skins/hideBody { textures/drawn textures/hidden }\n";
