@@ -55,6 +55,14 @@ constexpr const char* MD5_TEST_MATERIALS =
     "textures/solid { { map _white } }\n"
     "textures/marks { { blend add map _white } }\n"
     "textures/marks2 { { blend add map _white } }\n";
+// Decal materials: stay 10 s and fade 4 s from white to black; stay 1 s
+// without fading; the long one again under another name; and one whose
+// stage colour is an expression, so its registers go past the fixed ones.
+constexpr const char* DECAL_TEST_MATERIALS =
+    "decals/long { decalInfo 10 4 ( 1 1 1 1 ) ( 0 0 0 0 ) { blend add map _white } }\n"
+    "decals/short { decalInfo 1 0 ( 1 1 1 1 ) ( 1 1 1 1 ) { blend add map _white } }\n"
+    "decals/other { decalInfo 10 4 ( 1 1 1 1 ) ( 0 0 0 0 ) { blend add map _white } }\n"
+    "decals/aging { decalInfo 10 0 ( 1 1 1 1 ) ( 1 1 1 1 ) { blend add map _white rgb parm4 * 0.5 } }\n";
 constexpr const char* MD5_TEST_SKINS = "skins/hideBody { textures/drawn textures/hidden }\n";
 
 struct recordedLine_t {
@@ -100,6 +108,7 @@ protected:
         declManagerLocal.Shutdown();
         AddFile("materials/md5.mtr", MD5_TEST_MATERIALS);
         AddFile("skins/md5.skin", MD5_TEST_SKINS);
+        AddFile("materials/decals.mtr", DECAL_TEST_MATERIALS);
         declManagerLocal.Init();
         renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
         renderSystemLocal.frameCounters = {};
