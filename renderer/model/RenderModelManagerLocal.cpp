@@ -16,7 +16,9 @@
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/geometry/TriSurface.h"
+#include "renderer/model/ModelBeam.h"
 #include "renderer/model/ModelMd5.h"
+#include "renderer/model/ModelSprite.h"
 #include "renderer/model/ModelWorldHooks.h"
 #include "sys/info/SystemInfo.h"
 
@@ -38,7 +40,7 @@ zkStr LowerCased(const char* name) {
 }
 
 // The model class for a file extension, or null when no class reads it.
-// MD3, particle, beam and liquid models have no class yet: their names are
+// MD3, particle and liquid models have no class yet: their names are
 // treated like any unknown kind.
 zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     static const char* const STATIC_EXTENSIONS[] = {"ase", "lwo", "flt", "ma"};
@@ -49,6 +51,9 @@ zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     }
     if (zkStr::CompareNoCase(extension.c_str(), "md5mesh") == 0) {
         return new zkRenderModelMD5;
+    }
+    if (zkStr::CompareNoCase(extension.c_str(), "beam") == 0) {
+        return new wqRenderModelBeam;
     }
     return nullptr;
 }
@@ -92,15 +97,13 @@ void zkRenderModelManagerLocal::Init() {
     defaultModel = model;
     AddModel(model);
 
-    // Beam and sprite models are drawn by their own classes once those
-    // exist; until then the built-ins are empty static models.
-    model = new zkRenderModelStatic;
+    model = new zkRenderModelBeam;
     model->InitEmpty(BEAM_MODEL_NAME);
     model->SetLevelLoadReferenced(true);
     beamModel = model;
     AddModel(model);
 
-    model = new zkRenderModelStatic;
+    model = new zkRenderModelSprite;
     model->InitEmpty(SPRITE_MODEL_NAME);
     model->SetLevelLoadReferenced(true);
     spriteModel = model;
