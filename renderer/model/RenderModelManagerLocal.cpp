@@ -18,6 +18,7 @@
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelBeam.h"
 #include "renderer/model/ModelMd5.h"
+#include "renderer/model/ModelParticle.h"
 #include "renderer/model/ModelSprite.h"
 #include "renderer/model/ModelWorldHooks.h"
 #include "sys/info/SystemInfo.h"
@@ -40,7 +41,7 @@ zkStr LowerCased(const char* name) {
 }
 
 // The model class for a file extension, or null when no class reads it.
-// MD3, particle and liquid models have no class yet: their names are
+// MD3 and liquid models have no class yet: their names are
 // treated like any unknown kind.
 zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     static const char* const STATIC_EXTENSIONS[] = {"ase", "lwo", "flt", "ma"};
@@ -54,6 +55,9 @@ zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     }
     if (zkStr::CompareNoCase(extension.c_str(), "beam") == 0) {
         return new wqRenderModelBeam;
+    }
+    if (zkStr::CompareNoCase(extension.c_str(), "prt") == 0) {
+        return new zkRenderModelPrt;
     }
     return nullptr;
 }
