@@ -258,13 +258,15 @@ TEST_F(Definitions, SkippedUpdatesWarnOncePerRun) {
 }
 
 TEST_F(Definitions, InteractionTableIsDroppedWhenAHandleFallsOutside) {
-    glCaps.glRunning = true;
+    // The lights' materials are loaded before GL counts as running: there is
+    // no context to give their images storage.
     for (int i = 0; i < 5; i++) {
         AddLight(zkVec3(10.0f + i, 10, 10));
     }
     for (int i = 0; i < 18; i++) {
         AddCrate(zkVec3(10.0f + i, 10, 10));
     }
+    glCaps.glRunning = true;
     ASSERT_EQ(world->entityDefs.Num(), 20);
     TestHost().common.Clear();
     world->GenerateAllInteractions();
