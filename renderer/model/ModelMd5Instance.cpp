@@ -138,6 +138,10 @@ zkRenderModel* zkRenderModelMD5::InstantiateDynamicModel(const renderEntity_t* e
         common->DeveloperWarning("model %s instantiated while purged", Name());
         LoadModel();
     }
+    if (entity == nullptr) {
+        delete cachedModel;
+        return nullptr;
+    }
     if (entity->joints == nullptr) {
         common->Printf("zkRenderModelMD5::InstantiateDynamicModel: NULL joints on renderEntity for '%s'\n", Name());
         delete cachedModel;

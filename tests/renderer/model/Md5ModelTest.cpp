@@ -233,6 +233,7 @@ TEST_F(Md5ModelTest, RefusesEntitiesWithoutMatchingJoints) {
     // The cached snapshot is deleted (the sanitizer reports a leak otherwise).
     EXPECT_EQ(model->InstantiateDynamicModel(&entity, nullptr, cached), nullptr);
     EXPECT_NE(Output().find("different number of joints than model for 'models/walker.md5mesh'"), std::string::npos);
+    EXPECT_EQ(model->InstantiateDynamicModel(nullptr, nullptr, new zkRenderModelStatic), nullptr);
     EXPECT_EQ(renderSystemLocal.frameCounters.generateMd5, 0);
 }
 
