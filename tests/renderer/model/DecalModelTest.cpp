@@ -193,6 +193,27 @@ TEST_F(DecalTest, TrianglesInsideAreCopiedWithTheirTextureCoordinates) {
     EXPECT_EQ(head->tri.numVerts, 6);
 }
 
+TEST_F(DecalTest, SpreadingProjectionsTakeTextureCoordinatesOnTheWindingPlane) {
+    decalProjectionInfo_t info;
+    ASSERT_TRUE(Project(info, "decals/long", 0, false));
+    // Half way to the origin the projected square is x, y in [2.5, 7.5].
+    EXPECT_NEAR(info.boundingPlanes[0].Distance(zkVec3(2.5f, 5, 5)), 0.0f, EPSILON);
+    zkRenderModelStatic* model = TriangleModel({{4, 4, 5, 0, 0}, {6, 4, 5, 0, 0}, {6, 6, 5, 0, 0}});
+    zkRenderModelDecal::CreateDecal(head, model, info);
+    ASSERT_EQ(head->tri.numVerts, 3);
+    // (6, 4, 5) seen from (5, 5, 10) meets the winding plane at (7, 3, 0).
+    EXPECT_NEAR(head->verts[1].st.x, 0.7f, EPSILON);
+    EXPECT_NEAR(head->verts[1].st.y, 0.3f, EPSILON);
+
+    // A triangle reaching outside the pyramid is clipped to it.
+    zkRenderModelStatic* wide = TriangleModel({{1, 4, 5, 0, 0}, {6, 4, 5, 0, 0}, {6, 6, 5, 0, 0}});
+    zkRenderModelDecal::CreateDecal(head, wide, info);
+    ASSERT_GT(head->tri.numVerts, 6);
+    for (int v = 3; v < head->tri.numVerts; v++) {
+        EXPECT_GE(head->verts[v].xyz.x, 2.5f - 0.11f);
+    }
+}
+
 TEST_F(DecalTest, EdgeOnTrianglesAreSkippedOnlyWithFacePlanes) {
     decalProjectionInfo_t info;
     ASSERT_TRUE(Project(info, "decals/long", 0));
