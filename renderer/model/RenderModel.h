@@ -23,7 +23,9 @@ class zkJointQuat;
 class zkMaterial;
 class zkMD5Joint;
 struct renderEntity_t;
-struct renderViewDef_t;
+struct frameView_t;
+// The view being built; dynamic models read its parameters.
+using renderViewDef_t = frameView_t;
 struct triSurface_t;
 
 // How the render world treats a model per entity.

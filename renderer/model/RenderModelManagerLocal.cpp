@@ -16,6 +16,10 @@
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/geometry/TriSurface.h"
+#include "renderer/model/ModelBeam.h"
+#include "renderer/model/ModelMd5.h"
+#include "renderer/model/ModelParticle.h"
+#include "renderer/model/ModelSprite.h"
 #include "renderer/model/ModelWorldHooks.h"
 #include "renderer/model/RenderModelMD3.h"
 #include "sys/info/SystemInfo.h"
@@ -38,8 +42,8 @@ zkStr LowerCased(const char* name) {
 }
 
 // The model class for a file extension, or null when no class reads it.
-// Skeletal, particle, beam and liquid models have no class yet: their
-// names are treated like any unknown kind.
+// Liquid models have no class yet: their names are treated like any
+// unknown kind.
 zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     static const char* const STATIC_EXTENSIONS[] = {"ase", "lwo", "flt", "ma"};
     for (const char* candidate : STATIC_EXTENSIONS) {
@@ -49,6 +53,15 @@ zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     }
     if (zkStr::CompareNoCase(extension.c_str(), "md3") == 0) {
         return new zkRenderModelMD3;
+    }
+    if (zkStr::CompareNoCase(extension.c_str(), "md5mesh") == 0) {
+        return new zkRenderModelMD5;
+    }
+    if (zkStr::CompareNoCase(extension.c_str(), "beam") == 0) {
+        return new wqRenderModelBeam;
+    }
+    if (zkStr::CompareNoCase(extension.c_str(), "prt") == 0) {
+        return new zkRenderModelPrt;
     }
     return nullptr;
 }
@@ -92,15 +105,13 @@ void zkRenderModelManagerLocal::Init() {
     defaultModel = model;
     AddModel(model);
 
-    // Beam and sprite models are drawn by their own classes once those
-    // exist; until then the built-ins are empty static models.
-    model = new zkRenderModelStatic;
+    model = new zkRenderModelBeam;
     model->InitEmpty(BEAM_MODEL_NAME);
     model->SetLevelLoadReferenced(true);
     beamModel = model;
     AddModel(model);
 
-    model = new zkRenderModelStatic;
+    model = new zkRenderModelSprite;
     model->InitEmpty(SPRITE_MODEL_NAME);
     model->SetLevelLoadReferenced(true);
     spriteModel = model;

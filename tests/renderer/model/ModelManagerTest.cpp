@@ -116,7 +116,7 @@ TEST_F(ModelManager, MissingAndUnknownModelsGiveTheBoxOnlyToFindModel) {
     };
     const lookupCase_t cases[] = {
         {"models/missing.ase", "Couldn't load model: 'models/missing.ase'"},
-        {"models/skeleton.md5mesh", "unknown model type 'models/skeleton.md5mesh'"},
+        {"models/thing.xyz", "unknown model type 'models/thing.xyz'"},
         {"models/noextension", nullptr},
     };
     for (const lookupCase_t& c : cases) {

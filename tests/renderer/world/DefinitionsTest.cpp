@@ -9,7 +9,6 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "tests/renderer/world/WorldFixture.h"
-#include "tests/support/GLRecorder.h"
 
 namespace {
 
@@ -259,15 +258,15 @@ TEST_F(Definitions, SkippedUpdatesWarnOncePerRun) {
 }
 
 TEST_F(Definitions, InteractionTableIsDroppedWhenAHandleFallsOutside) {
-    // The lights' materials make their images resident once GL runs.
-    GLRecorder recorder;
-    glCaps.glRunning = true;
+    // The lights' materials are loaded before GL counts as running: there is
+    // no context to give their images storage.
     for (int i = 0; i < 5; i++) {
         AddLight(zkVec3(10.0f + i, 10, 10));
     }
     for (int i = 0; i < 18; i++) {
         AddCrate(zkVec3(10.0f + i, 10, 10));
     }
+    glCaps.glRunning = true;
     ASSERT_EQ(world->entityDefs.Num(), 20);
     TestHost().common.Clear();
     world->GenerateAllInteractions();
