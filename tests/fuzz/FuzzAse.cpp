@@ -19,9 +19,7 @@
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelAse.h"
 #include "renderer/model/RenderModel.h"
-#include "tests/support/EngineCommandSystems.h"
-#define FUZZ_OWN_START
-#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/FuzzModelSupport.h"
 
 namespace {
 
@@ -43,24 +41,16 @@ void CheckParsed(const aseModel_t* ase) {
 
 void CheckModel(const zkRenderModelStatic& model) {
     for (int s = 0; s < model.NumSurfaces(); s++) {
-        const triSurface_t* tri = model.Surface(s)->geometry;
-        fuzz::FuzzCheck(tri != nullptr && model.Surface(s)->material != nullptr, "finished surface");
-        for (int i = 0; i < tri->numIndexes; i++) {
-            fuzz::FuzzCheck(tri->indexes[i] >= 0 && tri->indexes[i] < tri->numVerts, "index in range");
-        }
+        fuzz::FuzzCheck(model.Surface(s)->geometry != nullptr && model.Surface(s)->material != nullptr,
+                        "finished surface");
     }
+    fuzz::CheckSurfaceIndexes(model);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    StartEngineCommandSystems();
-    fileSystem = &TestHost().fileSystem;
-    R_InitTriSurfAllocators();
-    TestHost().fileSystem.AddFile("materials/fuzz.mtr", "textures/a { }\ntextures/b { deform sprite }\n");
-    declManagerLocal.Init();
-    renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
+    fuzz::StartModels("textures/a { }\ntextures/b { deform sprite }\n");
     return 0;
 }
 

@@ -17,33 +17,17 @@
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/model/RenderModelMD3.h"
-#include "tests/support/EngineCommandSystems.h"
-#define FUZZ_OWN_START
-#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/FuzzModelSupport.h"
 
 namespace {
 
 constexpr const char* MD3_FILE = "models/fuzz.md3";
 constexpr float LERP_STEP = 1.0f / 255.0f;
 
-void CheckInstance(const zkRenderModelStatic* instance) {
-    for (int s = 0; s < instance->NumSurfaces(); s++) {
-        const triSurface_t* tri = instance->Surface(s)->geometry;
-        for (int i = 0; i < tri->numIndexes; i++) {
-            fuzz::FuzzCheck(tri->indexes[i] >= 0 && tri->indexes[i] < tri->numVerts, "index inside the vertices");
-        }
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    StartEngineCommandSystems();
-    R_InitTriSurfAllocators();
-    fileSystem = &TestHost().fileSystem;
-    declManagerLocal.Init();
-    renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
+    fuzz::StartModels(nullptr);
     // The materials that shader names made, and their images, go at exit.
     std::atexit([] {
         declManagerLocal.Shutdown();
@@ -64,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         model.InitFromFile(MD3_FILE);
         std::unique_ptr<zkRenderModelStatic> instance(model.InstantiateFrames(blend));
         fuzz::FuzzCheck(model.HasData() || instance->NumSurfaces() == 0, "a model without data instantiates empty");
-        CheckInstance(instance.get());
+        fuzz::CheckSurfaceIndexes(*instance);
     });
     return 0;
 }

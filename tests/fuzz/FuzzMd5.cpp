@@ -20,9 +20,7 @@
 #include "renderer/RenderWorldRecords.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelMd5.h"
-#include "tests/support/EngineCommandSystems.h"
-#define FUZZ_OWN_START
-#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/FuzzModelSupport.h"
 
 namespace {
 
@@ -38,25 +36,10 @@ void CheckMesh(const zkMD5Mesh& mesh, int numJoints) {
     fuzz::FuzzCheck(vertices == mesh.NumVerts(), "one last-weight mark per vertex");
 }
 
-void CheckSnapshot(const zkRenderModel* snapshot) {
-    for (int s = 0; s < snapshot->NumSurfaces(); s++) {
-        const triSurface_t* tri = snapshot->Surface(s)->geometry;
-        for (int i = 0; i < tri->numIndexes; i++) {
-            fuzz::FuzzCheck(tri->indexes[i] >= 0 && tri->indexes[i] < tri->numVerts, "index in range");
-        }
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    StartEngineCommandSystems();
-    fileSystem = &TestHost().fileSystem;
-    R_InitTriSurfAllocators();
-    TestHost().fileSystem.AddFile("materials/fuzz.mtr", "textures/a { }\ntextures/b { noShadows }\n");
-    declManagerLocal.Init();
-    renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
+    fuzz::StartModels("textures/a { }\ntextures/b { noShadows }\n");
     return 0;
 }
 
@@ -90,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             entity.joints = joints.data();
             zkRenderModel* snapshot = model.InstantiateDynamicModel(&entity, nullptr, nullptr);
             fuzz::FuzzCheck(snapshot != nullptr, "matching joints give a snapshot");
-            CheckSnapshot(snapshot);
+            fuzz::CheckSurfaceIndexes(*snapshot);
             delete snapshot;
         }
     }
