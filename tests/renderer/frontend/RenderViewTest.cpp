@@ -1,0 +1,236 @@
+// Whole views of the two-room world: what the flood adds, the surfaces and
+// their order, light removal, the frustum's far plane and the effect counts.
+
+#include <algorithm>
+
+#include "framework/common/KFXManager.h"
+#include "renderer/RenderCVars.h"
+#include "tests/renderer/frontend/FrontEndFixture.h"
+
+namespace {
+
+class RenderView : public FrontEndTest {
+protected:
+    void TearDown() override {
+        r_usePortals.SetBool(true);
+        r_useFrustumFarDistance.SetFloat(0.0f);
+        kfx_frameCounters.SetInteger(0);
+        r_singleArea.SetBool(false);
+        FrontEndTest::TearDown();
+    }
+    // The two rooms with a box entity in the middle of room 1 (x 128..256).
+    int LoadWithBox() {
+        EXPECT_TRUE(Load(ProcBuilder::TwoRooms()));
+        renderEntity_t box = Entity(BoxModel("box", 8), zkVec3(192, 64, 64), Box(8));
+        return world->AddEntityDef(&box);
+    }
+    static int CountEntitySurfaces(const frameView_t* view, int handle) {
+        int count = 0;
+        for (int i = 0; i < view->numSurfaces; i++) {
+            const visibleEntity_t* e = view->surfaces[i]->entity;
+            count += e->entity != nullptr && e->entity->index == handle;
+        }
+        return count;
+    }
+};
+
+TEST_F(RenderView, EmptyViewQueuesNothing) {
+    LoadWithBox();
+    renderViewParms_t parms = View(zkVec3(64, 64, 64));
+    parms.width = 0;
+    const int serial = renderSystemLocal.viewSerial;
+    frameView_t* record = ViewRecord(parms);
+    RenderViewCapture capture;
+    R_ProcessView(record);
+    EXPECT_TRUE(RenderViewCapture::Views().empty());
+    EXPECT_EQ(renderSystemLocal.viewSerial, serial);
+}
+
+TEST_F(RenderView, PortalStateDecidesWhatTheViewReaches) {
+    const int box = LoadWithBox();
+    const renderViewParms_t parms = View(zkVec3(32, 64, 64));
+
+    const frameView_t* open = Render(parms);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->areaNum, 0);
+    EXPECT_TRUE(open->areaConnected[1]);
+    EXPECT_TRUE(HasEntity(open, box));
+    EXPECT_EQ(CountEntitySurfaces(open, box), 1);
+    // The entity reached through the portal is scissored to the portal's rectangle.
+    const visibleEntity_t* seen = world->entityDefs[box]->viewEntity;
+    EXPECT_GT(seen->scissor.x1, 0);
+    EXPECT_LT(seen->scissor.x2, 639);
+
+    world->SetPortalState(1, 1);
+    const frameView_t* closed = Render(parms);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_FALSE(closed->areaConnected[1]);
+    EXPECT_FALSE(HasEntity(closed, box));
+    EXPECT_EQ(CountEntitySurfaces(closed, box), 0);
+
+    r_usePortals.SetBool(false);
+    const frameView_t* everything = Render(parms);
+    ASSERT_NE(everything, nullptr);
+    EXPECT_EQ(everything->areaNum, -1);
+    EXPECT_TRUE(HasEntity(everything, box));
+    EXPECT_EQ(CountEntitySurfaces(everything, box), 1);
+}
+
+TEST_F(RenderView, EntityBehindTheViewIsNotAdded) {
+    const int box = LoadWithBox();
+    renderViewParms_t parms = View(zkVec3(120, 64, 64));
+    parms.viewAxis = zkMat3(zkVec3(-1, 0, 0), zkVec3(0, -1, 0), zkVec3(0, 0, 1));
+    const frameView_t* view = Render(parms);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(HasEntity(view, box));
+}
+
+TEST_F(RenderView, SurfacesAreSortedAndEqualSortsKeepTheirOrder) {
+    Materials("textures/early { sort 2 { map _white } }\ntextures/late { sort 5 { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    std::vector<int> handles;
+    const char* materials[] = {"textures/late", "textures/early", "textures/late", "textures/early"};
+    for (int i = 0; i < 4; i++) {
+        const std::string name = "box" + std::to_string(i);
+        renderEntity_t ent = Entity(BoxModel(name.c_str(), 4, materials[i]), zkVec3(40, 20 + 30 * i, 64), Box(4));
+        handles.push_back(world->AddEntityDef(&ent));
+    }
+    const frameView_t* view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    std::vector<float> sorts;
+    for (int i = 0; i < view->numSurfaces; i++) {
+        sorts.push_back(view->surfaces[i]->material->sort);
+        if (i > 0) {
+            EXPECT_LT(view->surfaces[i - 1]->sortKey, view->surfaces[i]->sortKey);
+        }
+    }
+    // The floors (default sort) and the boxes, lower sorts first.
+    EXPECT_TRUE(std::is_sorted(sorts.begin(), sorts.end()));
+    EXPECT_EQ(std::count(sorts.begin(), sorts.end(), 2.0f), 2);
+    EXPECT_EQ(std::count(sorts.begin(), sorts.end(), 5.0f), 2);
+}
+
+TEST_F(RenderView, SurfaceArrayGrowsPastEveryBlockKeepingOrder) {
+    Materials("textures/flat { { map _white } }\n");
+    zkRenderModel* model = BoxModel("one", 1, "textures/flat");
+    frameView_t* view = ViewRecord(View(zkVec3(0, 0, 0)));
+    renderSystemLocal.currentView = view;
+    const zkMaterial* material = model->Surface(0)->material;
+    zkPixelRect scissor = view->scissor;
+    // Past the first capacity, then past the size of one frame block of pointers.
+    constexpr int count = 65537;
+    for (int i = 0; i < count; i++) {
+        ASSERT_NE(R_AddDrawSurface(model->Surface(0)->geometry, &view->worldEntity, nullptr, material, scissor),
+                  nullptr);
+        if (i == INITIAL_VIEW_SURFACES) {
+            EXPECT_EQ(view->maxSurfaces, 2 * INITIAL_VIEW_SURFACES);
+        }
+    }
+    renderSystemLocal.currentView = nullptr;
+    EXPECT_EQ(view->numSurfaces, count);
+    EXPECT_EQ(view->maxSurfaces, 8 * INITIAL_VIEW_SURFACES);
+    for (int i = 1; i < count; i++) {
+        ASSERT_LT(view->surfaces[i - 1]->sortKey, view->surfaces[i]->sortKey) << i;
+    }
+}
+
+TEST_F(RenderView, LightsThatDrawNothingLeaveTheView) {
+    Materials("lights/dark { { if 0 map _white } }\n"
+              "lights/dim { { map _white rgb 0.0005 } { map _white red 1 } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderLightParms_t dark = PointLight(zkVec3(64, 64, 64), zkVec3(32, 32, 32));
+    dark.lightMaterial = declManagerLocal.FindMaterial("lights/dark");
+    const int darkHandle = world->AddLightDef(&dark);
+    renderLightParms_t dim = PointLight(zkVec3(64, 64, 64), zkVec3(32, 32, 32));
+    dim.lightMaterial = declManagerLocal.FindMaterial("lights/dim");
+    const int dimHandle = world->AddLightDef(&dim);
+
+    const frameView_t* view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(HasLight(view, darkHandle));
+    EXPECT_EQ(world->lightDefs[darkHandle]->viewCount, -1);
+    ASSERT_TRUE(HasLight(view, dimHandle));
+    const visibleLight_t* lit = world->lightDefs[dimHandle]->viewLight;
+    const materialStage_t* faint = lit->lightShader->GetStage(0);
+    for (int c = 0; c < 3; c++) {
+        EXPECT_EQ(lit->registers[faint->color[c]], 0.0f) << c;
+    }
+    EXPECT_EQ(lit->registers[lit->lightShader->GetStage(1)->color[0]], 1.0f);
+    // Parameter 12 holds the distance to the viewer.
+    EXPECT_NEAR(world->lightDefs[dimHandle]->stored.materialParms[12], 64.0f, 0.2f);
+    // Lighting no surface, the trim leaves it no rectangle.
+    EXPECT_TRUE(lit->scissor.IsEmpty());
+
+    // Untrimmed, its rectangle is the projection of its box: x 32..96 seen
+    // from x = 0 with a 90 degree view covers the whole screen.
+    r_useShadowSurfaceScissor.SetBool(false);
+    Render(View(zkVec3(0, 64, 64)));
+    r_useShadowSurfaceScissor.SetBool(true);
+    lit = world->lightDefs[dimHandle]->viewLight;
+    EXPECT_EQ(lit->scissor.x1, 0);
+    EXPECT_EQ(lit->scissor.x2, 639);
+    EXPECT_EQ(lit->scissor.y2, 479);
+    // From x = -64 its near face (96 away, 32 to each side) covers the middle third.
+    r_useShadowSurfaceScissor.SetBool(false);
+    Render(View(zkVec3(-64, 64, 64)));
+    r_useShadowSurfaceScissor.SetBool(true);
+    lit = world->lightDefs[dimHandle]->viewLight;
+    EXPECT_NEAR(lit->scissor.x1, 639 / 3, 1);
+    EXPECT_NEAR(lit->scissor.x2, 639 * 2 / 3, 1);
+}
+
+TEST_F(RenderView, FarPlaneFollowsWhatIsVisibleOrTheForcedDistance) {
+    LoadWithBox();
+    const frameView_t* view = Render(View(zkVec3(32, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    // The second room's floor reaches x = 256: 224 ahead of the viewer.
+    EXPECT_NEAR(view->frustumVolume.farDist, 224.0f, 0.01f);
+
+    r_useFrustumFarDistance.SetFloat(1000.0f);
+    view = Render(View(zkVec3(32, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FLOAT_EQ(view->frustumVolume.farDist, 1000.0f);
+    EXPECT_FLOAT_EQ(view->frustumVolume.invFarDist, 0.001f);
+    EXPECT_NEAR(view->frustumVolume.farLeft, 1000.0f, 0.01f);
+}
+
+TEST_F(RenderView, SingleAreaShowsOnlyTheViewersRoomAndSaysSoOnce) {
+    const int box = LoadWithBox();
+    r_singleArea.SetBool(true);
+    TestHost().common.Clear();
+    const frameView_t* view = Render(View(zkVec3(32, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(HasEntity(view, box));
+    Render(View(zkVec3(40, 64, 64)));
+    const std::string out = TestHost().common.Output();
+    EXPECT_EQ(std::count(TestHost().common.lines.begin(), TestHost().common.lines.end(),
+                         std::string("entering portal area 0")),
+              1)
+        << out;
+}
+
+TEST_F(RenderView, EffectCountsPrintFiveLinesAndNoModelUnderTheDisabledManager) {
+    LoadWithBox();
+    kfx_frameCounters.SetInteger(1);
+    TestHost().common.Clear();
+    ASSERT_NE(Render(View(zkVec3(32, 64, 64))), nullptr);
+    const auto& lines = TestHost().common.lines;
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("KFX ", 0) == 0; }),
+              5);
+    EXPECT_NE(TestHost().common.Output().find("lagMin=0 lagMax=0"), std::string::npos);
+
+    xjKFXManager* saved = effectsManager;
+    effectsManager = &effectsManagerDisabled;
+    renderEffect_t effect{};
+    static const int decl = 1;
+    effect.effectRef = &decl;
+    effect.axis.Identity();
+    world->AddEffectDef(&effect, 100);
+    TestHost().common.Clear();
+    ASSERT_NE(Render(View(zkVec3(32, 64, 64))), nullptr);
+    effectsManager = saved;
+    EXPECT_NE(TestHost().common.Output().find("noModel=1"), std::string::npos) << TestHost().common.Output();
+    EXPECT_NE(TestHost().common.Output().find("defs=1 alive=1 expired=0 surfaces=0"), std::string::npos);
+}
+
+}  // namespace
