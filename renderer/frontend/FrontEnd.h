@@ -54,6 +54,8 @@ void R_AddEffectSurfaces();
 // R_AddViewSurface lands here through the front end's sink).
 viewSurface_t* R_AddDrawSurface(const triSurface_t* tri, const visibleEntity_t* entity, const renderEntity_t* parms,
                                 const zkMaterial* material, const zkPixelRect& scissor);
+// Puts the material's deformed geometry in place of the surface's.
+void R_ApplyDeform(viewSurface_t* surf);
 zkRenderModel* R_EntityDefDynamicModel(zkRenderEntityLocal* def);
 // Runs the entity's callback; true when it asks for its dynamic model to be rebuilt.
 bool R_IssueEntityDefCallbackNow(zkRenderEntityLocal* def);

@@ -351,6 +351,7 @@ viewSurface_t* R_AddDrawSurface(const triSurface_t* tri, const visibleEntity_t* 
     renderSystemLocal.viewSortBias += VIEW_SORT_BIAS_STEP;
     AppendViewSurface(view, surface);
     surface->registers = SurfaceRegisters(material, parms, view, true);
+    R_ApplyDeform(surface);
     return surface;
 }
 

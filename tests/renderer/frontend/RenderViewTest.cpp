@@ -5,6 +5,7 @@
 
 #include "framework/common/KFXManager.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/geometry/VertexCache.h"
 #include "tests/renderer/frontend/FrontEndFixture.h"
 
 namespace {
@@ -231,6 +232,69 @@ TEST_F(RenderView, EffectCountsPrintFiveLinesAndNoModelUnderTheDisabledManager) 
     effectsManager = saved;
     EXPECT_NE(TestHost().common.Output().find("noModel=1"), std::string::npos) << TestHost().common.Output();
     EXPECT_NE(TestHost().common.Output().find("defs=1 alive=1 expired=0 surfaces=0"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class Deforms : public FrontEndTest {
+protected:
+    void TearDown() override {
+        r_skipDeforms.SetBool(false);
+        FrontEndTest::TearDown();
+    }
+    // The draw surface of the entity in the view, or null.
+    static const viewSurface_t* SurfaceOf(const frameView_t* view, int handle) {
+        for (int i = 0; i < view->numSurfaces; i++) {
+            const visibleEntity_t* e = view->surfaces[i]->entity;
+            if (e->entity != nullptr && e->entity->index == handle) {
+                return view->surfaces[i];
+            }
+        }
+        return nullptr;
+    }
+    // The positions the surface draws with (from its vertex-cache copy).
+    static std::vector<zkVec3> DrawnPositions(const triSurface_t* tri) {
+        const auto* verts = static_cast<const zkDrawVert*>(vertexCache.Position(tri->ambientCache));
+        std::vector<zkVec3> positions;
+        for (int v = 0; v < tri->numVerts; v++) {
+            positions.push_back(verts[v].xyz);
+        }
+        return positions;
+    }
+};
+
+TEST_F(Deforms, DeformedGeometryReplacesTheSurfacesForTheViewOnly) {
+    Materials("textures/slide { deform move ( 2 + 2 ) { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    zkRenderModel* model = BoxModel("sliding", 4, "textures/slide");
+    renderEntity_t ent = Entity(model, zkVec3(64, 64, 64), Box(4));
+    const int handle = world->AddEntityDef(&ent);
+    const triSurface_t* own = model->Surface(0)->geometry;
+    std::vector<zkVec3> before;
+    for (int v = 0; v < own->numVerts; v++) {
+        before.push_back(own->verts[v].xyz);
+    }
+
+    const frameView_t* view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    const viewSurface_t* surface = SurfaceOf(view, handle);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(surface->geometry, own);
+    const std::vector<zkVec3> moved = DrawnPositions(surface->geometry);
+    ASSERT_EQ(moved.size(), before.size());
+    for (size_t v = 0; v < moved.size(); v++) {
+        EXPECT_FLOAT_EQ(moved[v].x, before[v].x + 4.0f) << v;
+        EXPECT_FLOAT_EQ(moved[v].y, before[v].y) << v;
+    }
+    // The model keeps its own positions.
+    EXPECT_FLOAT_EQ(own->verts[0].xyz.x, before[0].x);
+
+    r_skipDeforms.SetBool(true);
+    view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(SurfaceOf(view, handle)->geometry, own);
 }
 
 }  // namespace
