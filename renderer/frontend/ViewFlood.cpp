@@ -13,6 +13,7 @@
 #include "renderer/frontend/FrontEndMath.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/material/Material.h"
+#include "renderer/model/ModelDecal.h"
 #include "renderer/world/DerivedData.h"
 #include "renderer/world/RenderWorldLocal.h"
 
@@ -94,7 +95,13 @@ void AddAreaContentsToView(zkRenderWorldLocal* world, int areaNum, const portalF
     const int singleEntity = r_singleEntity.GetInteger();
     for (areaLink_t* link = area.entityRefs.nextInArea; link != &area.entityRefs; link = link->nextInArea) {
         zkRenderEntityLocal* def = link->entity;
-        if ((singleEntity >= 0 && def->index != singleEntity) || EntitySuppressedInView(def->stored, view)) {
+        if (singleEntity >= 0 && def->index != singleEntity) {
+            continue;
+        }
+        if (def->decals != nullptr) {
+            def->decals = zkRenderModelDecal::RemoveFadedDecals(def->decals, view->renderView.viewTimeMs);
+        }
+        if (EntitySuppressedInView(def->stored, view)) {
             continue;
         }
         if (r_useEntityCulling.GetInteger() == 0 ||

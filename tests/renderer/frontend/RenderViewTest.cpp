@@ -298,3 +298,32 @@ TEST_F(Deforms, DeformedGeometryReplacesTheSurfacesForTheViewOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+class FrameReports : public FrontEndTest {
+protected:
+    void TearDown() override {
+        r_showDefs.SetBool(false);
+        r_showCull.SetBool(false);
+        FrontEndTest::TearDown();
+    }
+};
+
+TEST_F(FrameReports, DefinitionAndCullCountsOfTheViewArePrinted) {
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderEntity_t seen = Entity(BoxModel("seen", 4), zkVec3(64, 64, 64), Box(4));
+    world->AddEntityDef(&seen);
+    renderSystemLocal.frameCounters = frameCounters_t{};
+    ASSERT_NE(Render(View(zkVec3(0, 64, 64))), nullptr);
+    r_showDefs.SetBool(true);
+    r_showCull.SetBool(true);
+    TestHost().common.Clear();
+    R_PrintFrameCounters();
+    const std::string out = TestHost().common.Output();
+    // Both floors and the box are drawn; no light is in the map.
+    EXPECT_NE(out.find("viewEntities:3  shadowEntities:0  viewLights:0"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" 0 bin "), std::string::npos) << out;
+}
+
+}  // namespace
