@@ -327,3 +327,84 @@ TEST_F(FrameReports, DefinitionAndCullCountsOfTheViewArePrinted) {
 }
 
 }  // namespace
+
+namespace {
+
+class Suppression : public FrontEndTest {
+protected:
+    void TearDown() override {
+        r_skipSuppress.SetBool(false);
+        FrontEndTest::TearDown();
+    }
+};
+
+TEST_F(Suppression, ViewIdsAndSpiritFlagsHideEntitiesAndLights) {
+    Materials("lights/white { { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    zkRenderModel* model = BoxModel("shown", 4);
+    struct entityCase_t {
+        const char* name;
+        int suppressIn, onlyIn;
+        bool onlyVisibleInSpirit, onlyInvisibleInSpirit;
+        bool spiritView;
+        bool shown;
+        bool shownWithSkip;
+    };
+    const entityCase_t cases[] = {
+        {"plain", 0, 0, false, false, false, true, true},
+        {"suppressed in this view", 7, 0, false, false, false, false, true},
+        {"suppressed in another view", 8, 0, false, false, false, true, true},
+        {"only in this view", 0, 7, false, false, false, true, true},
+        {"only in another view", 0, 8, false, false, false, false, true},
+        {"spirit only, normal view", 0, 0, true, false, false, false, false},
+        {"spirit only, spirit view", 0, 0, true, false, true, true, true},
+        {"hidden in spirit, spirit view", 0, 0, false, true, true, false, false},
+    };
+    for (const entityCase_t& c : cases) {
+        renderEntity_t ent = Entity(model, zkVec3(64, 64, 64), Box(4));
+        ent.suppressSurfaceInViewID = c.suppressIn;
+        ent.surfaceOnlyInViewID = c.onlyIn;
+        ent.onlyVisibleInSpirit = c.onlyVisibleInSpirit;
+        ent.onlyInvisibleInSpirit = c.onlyInvisibleInSpirit;
+        const int handle = world->AddEntityDef(&ent);
+        renderViewParms_t parms = View(zkVec3(0, 64, 64));
+        parms.viewNumber = 7;
+        parms.spiritView = c.spiritView;
+        for (bool skip : {false, true}) {
+            r_skipSuppress.SetBool(skip);
+            const frameView_t* view = Render(parms);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(HasEntity(view, handle), skip ? c.shownWithSkip : c.shown) << c.name << " skip " << skip;
+        }
+        world->FreeEntityDef(handle);
+    }
+
+    struct lightCase_t {
+        const char* name;
+        int hiddenIn, onlyIn;
+        bool shown;
+    };
+    const lightCase_t lights[] = {
+        {"plain", 0, 0, true},
+        {"hidden in this view", 7, 0, false},
+        {"hidden in another view", 8, 0, true},
+        {"only in another view", 0, 8, false},
+    };
+    for (const lightCase_t& c : lights) {
+        renderLightParms_t light = PointLight(zkVec3(64, 64, 64), zkVec3(32, 32, 32));
+        light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+        light.lightHiddenInViewID = c.hiddenIn;
+        light.lightOnlyInViewID = c.onlyIn;
+        const int handle = world->AddLightDef(&light);
+        renderViewParms_t parms = View(zkVec3(0, 64, 64));
+        parms.viewNumber = 7;
+        r_skipSuppress.SetBool(false);
+        const frameView_t* view = Render(parms);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(HasLight(view, handle), c.shown) << c.name;
+        EXPECT_EQ(world->lightDefs[handle]->viewCount == -1, !c.shown) << c.name;
+        world->FreeLightDef(handle);
+    }
+}
+
+}  // namespace
