@@ -408,3 +408,42 @@ TEST_F(Suppression, ViewIdsAndSpiritFlagsHideEntitiesAndLights) {
 }
 
 }  // namespace
+
+namespace {
+
+class Callbacks : public FrontEndTest {
+protected:
+    static inline int calls = 0;
+    static inline const frameView_t* seenView = nullptr;
+};
+
+TEST_F(Callbacks, CallbackRunsInTheViewAndMustLeaveAModel) {
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    calls = 0;
+    seenView = nullptr;
+    renderEntity_t ent = Entity(BoxModel("called", 4), zkVec3(64, 64, 64), Box(4));
+    ent.modelCallback = [](renderEntity_t*, const frameView_t* view) {
+        calls++;
+        seenView = view;
+        return false;
+    };
+    const int handle = world->AddEntityDef(&ent);
+    renderSystemLocal.frameCounters = frameCounters_t{};
+    const frameView_t* view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seenView, view);
+    EXPECT_EQ(renderSystemLocal.frameCounters.entityDefCallbacks, 1);
+    EXPECT_TRUE(HasEntity(view, handle));
+
+    renderEntity_t dropping = ent;
+    dropping.modelCallback = [](renderEntity_t* entity, const frameView_t*) {
+        entity->hModel = nullptr;
+        return false;
+    };
+    world->UpdateEntityDef(handle, &dropping);
+    EXPECT_EQ(ErrorOf([&] { Render(View(zkVec3(0, 64, 64))); }),
+              "R_IssueEntityDefCallback: dynamic entity callback didn't set model");
+}
+
+}  // namespace
