@@ -2,11 +2,11 @@
 #define RENDERER_MODEL_MODELFRONTEND_H
 
 // Where the dynamic models hand their results on: draw surfaces for the view
-// being built (decals) and the skeleton's debug primitives. The front end's
-// surface list and the game world's debug drawing are not built yet, so both
-// go through one replaceable sink. The default sink keeps nothing: it adds no
-// surface (R_AddViewSurface returns null, which callers treat as "not
-// drawn") and drops debug primitives.
+// being built (decals) and the skeleton's debug primitives, through one
+// replaceable sink. The default sink is the front end's: it adds surfaces to
+// the current view (none outside a view: R_AddViewSurface returns null,
+// which callers treat as "not drawn") and drops debug primitives, as the
+// game world's debug drawing is not built yet.
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"

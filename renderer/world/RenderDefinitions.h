@@ -21,6 +21,8 @@ class zkWinding;
 struct areaLink_t;
 struct portalPair_t;
 struct triSurface_t;
+struct visibleEntity_t;
+struct visibleLight_t;
 
 class zkRenderEntity {
 public:
@@ -76,6 +78,7 @@ public:
     zkRenderModelDecal* decals;
     zkRenderModelOverlay* overlay;
     int viewCount;                         // the view serial when last added to a view
+    visibleEntity_t* viewEntity;           // this view's record, valid while viewCount is the view serial
 };
 
 class zkRenderLightLocal : public zkRenderLight {
@@ -106,6 +109,7 @@ public:
     int areaNum;                           // area of the light origin, -1 outside the map
     zkList<portalPair_t*> foggedPortals;   // pairs whose fogLight is this light
     int viewCount;
+    visibleLight_t* viewLight;             // this view's record, valid while viewCount is the view serial
 };
 
 class xjRenderEffectLocal : public xjRenderEffect {

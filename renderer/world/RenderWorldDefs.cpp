@@ -56,13 +56,13 @@ zkRenderEntityLocal::zkRenderEntityLocal()
     : stored{}, placementMatrix{}, world(nullptr), index(0), updateFrame(0), demoWritten(false), hasPortalSky(false),
       linkedBounds(zkVec3(0, 0, 0), zkVec3(0, 0, 0)), entityRefs(nullptr), firstInteraction(nullptr),
       lastInteraction(nullptr), dynamicModel(nullptr), dynamicModelFrameCount(0), cachedDynamicModel(nullptr),
-      decals(nullptr), overlay(nullptr), viewCount(0) {}
+      decals(nullptr), overlay(nullptr), viewCount(0), viewEntity(nullptr) {}
 
 zkRenderLightLocal::zkRenderLightLocal()
     : stored{}, world(nullptr), index(0), updateFrame(0), demoWritten(false), shapeChanged(false),
       lightRefs(nullptr), firstInteraction(nullptr), lastInteraction(nullptr), modelMatrix{}, lightProject{},
       frustum{}, frustumWindings{}, frustumTris(nullptr), lightShader(nullptr), falloffImage(nullptr),
-      globalLightOrigin(0, 0, 0), areaNum(-1), viewCount(0) {
+      globalLightOrigin(0, 0, 0), areaNum(-1), viewCount(0), viewLight(nullptr) {
     stored.spareScale = NEW_LIGHT_SPARE_SCALE;
 }
 

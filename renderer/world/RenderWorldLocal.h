@@ -28,6 +28,12 @@ constexpr int INTERACTION_TABLE_SPARE = 100;
 // The file system's time stamp of a missing file.
 constexpr unsigned long long WORLD_FILE_MISSING_TIME = 0xFFFFFFFFull;
 
+// Whether the side was crossed by the entry or any entry it came from.
+bool R_PortalInStack(const areaPortal_t* portal, const portalFlowStack_t* stack);
+// The plane through the flood origin and one polygon edge; false for an
+// edge too short (or too much in line with the origin) to give one.
+bool R_PortalEdgePlane(const zkVec3& origin, const zkVec3& from, const zkVec3& to, zkPlane& plane);
+
 class zkRenderWorldLocal : public zkRenderWorld {
 public:
     zkRenderWorldLocal();

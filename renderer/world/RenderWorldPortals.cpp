@@ -30,7 +30,9 @@ constexpr float PORTAL_BEHIND_EPSILON = 0.1f;
 constexpr float PORTAL_STANDING_DISTANCE = 1.0f;
 constexpr float PORTAL_PLANE_MIN_LENGTH = 0.01f;
 
-bool PortalInStack(const areaPortal_t* portal, const portalFlowStack_t* stack) {
+}  // namespace
+
+bool R_PortalInStack(const areaPortal_t* portal, const portalFlowStack_t* stack) {
     for (const portalFlowStack_t* entry = stack; entry != nullptr; entry = entry->next) {
         if (entry->portal == portal) {
             return true;
@@ -39,9 +41,7 @@ bool PortalInStack(const areaPortal_t* portal, const portalFlowStack_t* stack) {
     return false;
 }
 
-// The plane through the flood origin and one polygon edge; false for an
-// edge too short (or too much in line with the origin) to give one.
-bool EdgePlane(const zkVec3& origin, const zkVec3& from, const zkVec3& to, zkPlane& plane) {
+bool R_PortalEdgePlane(const zkVec3& origin, const zkVec3& from, const zkVec3& to, zkPlane& plane) {
     zkVec3 normal = (origin - to).Cross(origin - from);
     if (normal.Normalize() < PORTAL_PLANE_MIN_LENGTH) {
         return false;
@@ -61,8 +61,6 @@ bool EdgePlane(const zkVec3& origin, const zkVec3& from, const zkVec3& to, zkPla
     plane = zkPlane(normal, -(origin * normal));
     return true;
 }
-
-}  // namespace
 
 int zkRenderWorldLocal::PointInArea(const zkVec3& point) const {
     if (areaTree == nullptr) {
@@ -462,7 +460,7 @@ void zkRenderWorldLocal::FloodLightArea(zkRenderLightLocal* light, int areaNum, 
     for (const areaPortal_t* side = worldAreas[areaNum].exitPortals; side != nullptr; side = side->nextInArea) {
         // Closed portals pass light: no blocking bits are tested.
         const float d = side->plane.Distance(origin);
-        if (d < -PORTAL_BEHIND_EPSILON || PortalInStack(side, stack)) {
+        if (d < -PORTAL_BEHIND_EPSILON || R_PortalInStack(side, stack)) {
             continue;
         }
         portalFlowStack_t next;
@@ -493,7 +491,7 @@ void zkRenderWorldLocal::FloodLightArea(zkRenderLightLocal* light, int areaNum, 
         for (int i = 0; i < clipped.numPoints && i < MAX_PORTAL_PLANES; i++) {
             const zkVec5& from = clipped.p[i];
             const zkVec5& to = clipped.p[(i + 1) % clipped.numPoints];
-            if (EdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
+            if (R_PortalEdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
                           next.clipPlanes[next.numClipPlanes])) {
                 next.numClipPlanes++;
             }

@@ -10,6 +10,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/frontend/FrontEnd.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "renderer/world/WorldHooks.h"
@@ -68,6 +69,10 @@ void zkRenderWorldLocal::RenderScene(const renderViewParms_t* view) {
     renderSystemLocal.guiShaderTime = parms->timeSeconds;
     const zkMat3& axis = view->viewAxis;
     parms->isMirror = !(axis[1].Cross(axis[2]) * axis[0] > 0.0f);
+    if (r_lockSurfaces.GetBool()) {
+        R_RequeueLockedView(parms);
+        return;
+    }
 
     renderSystemLocal.mainWorld = this;
     renderSystemLocal.mainRenderView = *view;

@@ -19,7 +19,5 @@ int R_InteractionBytes(int) {
     return 0;
 }
 void R_BuildLightShadowFrustums(zkRenderLightLocal*) {}
-void R_RenderView(frameView_t*) {}
-void R_IssueEntityDefCallback(zkRenderEntityLocal*) {}
 void R_FreeEntityDecals(zkRenderEntityLocal*) {}
 void R_FreeEntityOverlay(zkRenderEntityLocal*) {}

@@ -1,0 +1,299 @@
+// The view's flood through the portals of its world: which areas it reaches
+// and through which narrowing of the screen, and which entities and lights
+// in those areas join the view.
+
+#include <vector>
+
+#include "baselib/geometry/Winding.h"
+#include "framework/Common.h"
+#include "renderer/FrameMemory.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderSystemLocal.h"
+#include "renderer/frontend/FrontEnd.h"
+#include "renderer/frontend/FrontEndMath.h"
+#include "renderer/geometry/TriSurface.h"
+#include "renderer/material/Material.h"
+#include "renderer/model/ModelDecal.h"
+#include "renderer/world/DerivedData.h"
+#include "renderer/world/RenderWorldLocal.h"
+
+namespace {
+
+constexpr float PORTAL_BEHIND_EPSILON = 0.1f;
+constexpr float PORTAL_STANDING_DISTANCE = 1.0f;
+constexpr float LIGHT_FACE_CLIP_EPSILON = 0.1f;
+// Blocking bit of the view flood and of connection attribute 0.
+constexpr int PORTAL_VIEW_BLOCK = 1;
+
+int lastSingleAreaPrinted = -1;
+
+bool EntitySuppressedInView(const renderEntity_t& ent, const frameView_t* view) {
+    if (view->renderView.spiritView ? ent.onlyInvisibleInSpirit : ent.onlyVisibleInSpirit) {
+        return true;
+    }
+    if (r_skipSuppress.GetBool()) {
+        return false;
+    }
+    const int viewNumber = R_SuppressViewNumber();
+    return (ent.suppressSurfaceInViewID != 0 && ent.suppressSurfaceInViewID == viewNumber) ||
+           (ent.surfaceOnlyInViewID != 0 && ent.surfaceOnlyInViewID != viewNumber);
+}
+
+// True when the light cannot be seen through the entry's planes (the last
+// plane, the portal's own, is left out).
+bool CullLightAgainstPortals(const zkRenderLightLocal* light, const portalFlowStack_t* entry) {
+    const int mode = r_useLightCulling.GetInteger();
+    if (mode == 0) {
+        return false;
+    }
+    const int numPlanes = entry->numClipPlanes - 1;
+    if (mode == 1) {
+        const triSurface_t* tri = light->frustumTris;
+        for (int p = 0; p < numPlanes && tri != nullptr; p++) {
+            bool allOutside = true;
+            for (int v = 0; v < tri->numVerts && allOutside; v++) {
+                allOutside = entry->clipPlanes[p].Distance(tri->verts[v].xyz) >= 0.0f;
+            }
+            if (allOutside) {
+                renderSystemLocal.frameCounters.boxCullOut++;
+                return true;
+            }
+        }
+        return false;
+    }
+    const zkVec3& viewOrigin = renderSystemLocal.currentView->renderView.viewOrigin;
+    for (int i = 0; i < 6; i++) {
+        if (light->frustum[i].Distance(viewOrigin) >= 0.0f || light->frustumWindings[i] == nullptr) {
+            continue;
+        }
+        zkFixedWinding face;
+        face = *light->frustumWindings[i];
+        bool left = face.numPoints > 0;
+        for (int p = 0; p < numPlanes && left; p++) {
+            left = face.ClipInPlace(-entry->clipPlanes[p], LIGHT_FACE_CLIP_EPSILON, false);
+        }
+        if (left) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LightConsidered(const zkRenderLightLocal* light, const frameView_t* view) {
+    if (r_useLightCulling.GetInteger() <= 2 || light->stored.noShadows || !R_MaterialCastsShadows(light->lightShader) ||
+        light->areaNum == -1) {
+        return true;
+    }
+    return view->areaNum >= 0 && view->areaConnected[light->areaNum];
+}
+
+void AddAreaContentsToView(zkRenderWorldLocal* world, int areaNum, const portalFlowStack_t* entry) {
+    frameView_t* view = renderSystemLocal.currentView;
+    worldArea_t& area = world->worldAreas[areaNum];
+    area.lastViewSerial = renderSystemLocal.viewSerial;
+
+    const int singleEntity = r_singleEntity.GetInteger();
+    for (areaLink_t* link = area.entityRefs.nextInArea; link != &area.entityRefs; link = link->nextInArea) {
+        zkRenderEntityLocal* def = link->entity;
+        if (singleEntity >= 0 && def->index != singleEntity) {
+            continue;
+        }
+        if (def->decals != nullptr) {
+            def->decals = zkRenderModelDecal::RemoveFadedDecals(def->decals, view->renderView.viewTimeMs);
+        }
+        if (EntitySuppressedInView(def->stored, view)) {
+            continue;
+        }
+        if (r_useEntityCulling.GetInteger() == 0 ||
+            !R_CullBoxLocal(def->linkedBounds, def->placementMatrix, entry->numClipPlanes, entry->clipPlanes)) {
+            visibleEntity_t* entity = R_GetVisibleEntity(def);
+            entity->scissor.Union(entry->rect);
+        }
+    }
+
+    const int singleLight = r_singleLight.GetInteger();
+    for (areaLink_t* link = area.lightRefs.nextInArea; link != &area.lightRefs; link = link->nextInArea) {
+        zkRenderLightLocal* light = link->light;
+        if ((singleLight >= 0 && light->index != singleLight) || !LightConsidered(light, view)) {
+            continue;
+        }
+        if (light->stored.noPortalCull || !CullLightAgainstPortals(light, entry)) {
+            visibleLight_t* visible = R_GetVisibleLight(light);
+            visible->scissor.Union(entry->rect);
+        }
+    }
+}
+
+bool PortalHiddenByFog(const areaPortal_t* side) {
+    const zkRenderLightLocal* fog = side->pair->fogLight;
+    if (fog == nullptr || fog->lightShader == nullptr || fog->lightShader->GetNumStages() == 0) {
+        return false;
+    }
+    const zkMaterial* shader = fog->lightShader;
+    std::vector<float> registers(static_cast<size_t>(shader->numRegisters) + 1);
+    materialViewParms_t parms{};
+    parms.time = renderSystemLocal.currentView->renderView.viewTimeMs;
+    for (int i = 0; i < MAX_GLOBAL_SHADER_PARMS; i++) {
+        parms.globalParms[i] = renderSystemLocal.currentView->renderView.materialParms[i];
+    }
+    shader->EvaluateRegisters(registers.data(), fog->stored.materialParms, &parms, fog->stored.soundEmitter);
+    const float a = registers[shader->GetStage(0)->color[3]];
+    const float d = a <= 1.0f ? -0.001f : -0.5f / a;
+    const float* m = renderSystemLocal.currentView->worldEntity.modelViewMatrix;
+    const zkWinding& polygon = *side->polygon;
+    for (int i = 0; i < polygon.numPoints; i++) {
+        const zkVec5& p = polygon.p[i];
+        const float z = p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14];
+        if (d * z < 0.5f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The screen rectangle of the clipped portal, narrowed by the entry's.
+zkPixelRect PortalRect(const zkFixedWinding& clipped, const portalFlowStack_t* stack) {
+    const frameView_t* view = renderSystemLocal.currentView;
+    zkPixelRect rect;
+    rect.Clear();
+    for (int i = 0; i < clipped.numPoints; i++) {
+        zkVec3 ndc;
+        R_WorldToDeviceCoords(zkVec3(clipped.p[i].x, clipped.p[i].y, clipped.p[i].z), ndc);
+        rect.AddPoint(static_cast<float>(view->viewport.x2 - view->viewport.x1) * (ndc.x + 1.0f) * 0.5f,
+                      static_cast<float>(view->viewport.y2 - view->viewport.y1) * (ndc.y + 1.0f) * 0.5f);
+    }
+    rect.Expand();
+    rect.Intersect(stack->rect);
+    return rect;
+}
+
+void FloodViewArea(zkRenderWorldLocal* world, const zkVec3& origin, int areaNum, const portalFlowStack_t* stack) {
+    AddAreaContentsToView(world, areaNum, stack);
+    zkPixelRect& areaRect = world->areaViewRects[areaNum];
+    if (areaRect.IsEmpty()) {
+        areaRect = stack->rect;
+    } else {
+        areaRect.Union(stack->rect);
+    }
+    for (const areaPortal_t* side = world->worldAreas[areaNum].exitPortals; side != nullptr;
+         side = side->nextInArea) {
+        if ((side->pair->blockBits & PORTAL_VIEW_BLOCK) != 0) {
+            continue;
+        }
+        const float d = side->plane.Distance(origin);
+        if (d < -PORTAL_BEHIND_EPSILON || R_PortalInStack(side, stack)) {
+            continue;
+        }
+        portalFlowStack_t next;
+        next.portal = side;
+        next.next = stack;
+        if (d < PORTAL_STANDING_DISTANCE) {
+            next.rect = stack->rect;
+            next.numClipPlanes = stack->numClipPlanes;
+            for (int i = 0; i < stack->numClipPlanes; i++) {
+                next.clipPlanes[i] = stack->clipPlanes[i];
+            }
+            FloodViewArea(world, origin, side->leadsTo, &next);
+            continue;
+        }
+        zkFixedWinding clipped;
+        clipped = *side->polygon;
+        bool visible = clipped.numPoints > 0;
+        for (int i = 0; i < stack->numClipPlanes && visible; i++) {
+            visible = clipped.ClipInPlace(-stack->clipPlanes[i], 0.0f, false);
+        }
+        if (!visible || PortalHiddenByFog(side) ||
+            (r_portalsDistanceCull.GetBool() && d > side->cullDistance)) {
+            continue;
+        }
+        next.rect = PortalRect(clipped, stack);
+        next.numClipPlanes = 0;
+        for (int i = 0; i < clipped.numPoints && i < MAX_PORTAL_PLANES; i++) {
+            const zkVec5& from = clipped.p[i];
+            const zkVec5& to = clipped.p[(i + 1) % clipped.numPoints];
+            if (R_PortalEdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
+                                  next.clipPlanes[next.numClipPlanes])) {
+                next.numClipPlanes++;
+            }
+        }
+        next.clipPlanes[next.numClipPlanes++] = side->plane;
+        FloodViewArea(world, origin, side->leadsTo, &next);
+    }
+}
+
+void MarkViewConnectedAreas(const zkRenderWorldLocal* world, int startArea, bool* connected) {
+    std::vector<int> pending{startArea};
+    while (!pending.empty()) {
+        const int area = pending.back();
+        pending.pop_back();
+        if (connected[area]) {
+            continue;
+        }
+        connected[area] = true;
+        for (const areaPortal_t* side = world->worldAreas[area].exitPortals; side != nullptr;
+             side = side->nextInArea) {
+            if ((side->pair->blockBits & PORTAL_VIEW_BLOCK) == 0 && !connected[side->leadsTo]) {
+                pending.push_back(side->leadsTo);
+            }
+        }
+    }
+}
+
+void FirstEntry(const frameView_t* view, portalFlowStack_t& entry) {
+    entry.portal = nullptr;
+    entry.next = nullptr;
+    entry.rect = view->scissor;
+    entry.numClipPlanes = 5;
+    for (int i = 0; i < 5; i++) {
+        entry.clipPlanes[i] = view->frustumPlanes[i];
+    }
+}
+
+}  // namespace
+
+void R_ResetSingleAreaReport() {
+    lastSingleAreaPrinted = -1;
+}
+
+void R_FloodViewAreas(zkRenderWorldLocal* world) {
+    frameView_t* view = renderSystemLocal.currentView;
+    view->visibleLights = nullptr;
+    view->visibleEntities = nullptr;
+    view->areaNum = r_usePortals.GetBool() ? world->PointInArea(view->areaSearchOrigin) : -1;
+
+    const int numAreas = world->numPortalAreas;
+    view->areaConnected = static_cast<bool*>(R_FrameAllocZeroed(numAreas > 0 ? numAreas : 1));
+    if (view->areaNum >= 0) {
+        MarkViewConnectedAreas(world, view->areaNum, view->areaConnected);
+    } else {
+        for (int i = 0; i < numAreas; i++) {
+            view->areaConnected[i] = true;
+        }
+    }
+    renderSystemLocal.viewSerial++;
+
+    portalFlowStack_t first;
+    FirstEntry(view, first);
+    if (r_singleArea.GetBool()) {
+        if (view->areaNum < 0) {
+            return;
+        }
+        if (view->areaNum != lastSingleAreaPrinted) {
+            lastSingleAreaPrinted = view->areaNum;
+            common->Printf("entering portal area %i\n", view->areaNum);
+        }
+        AddAreaContentsToView(world, view->areaNum, &first);
+        return;
+    }
+    if (view->areaNum < 0) {
+        for (int i = 0; i < numAreas; i++) {
+            world->areaViewRects[i] = view->scissor;
+            AddAreaContentsToView(world, i, &first);
+        }
+        return;
+    }
+    for (int i = 0; i < numAreas; i++) {
+        world->areaViewRects[i].Clear();
+    }
+    FloodViewArea(world, view->renderView.viewOrigin, view->areaNum, &first);
+}

@@ -1,0 +1,132 @@
+#ifndef TESTS_RENDERER_FRONTEND_FRONTENDFIXTURE_H
+#define TESTS_RENDERER_FRONTEND_FRONTENDFIXTURE_H
+
+// The world fixture with frame memory, the vertex cache (system memory) and
+// the image manager running, views captured as they are queued, and helpers
+// that build views, boxes and light materials.
+
+#include <cstring>
+#include <string>
+
+#include "renderer/geometry/VertexCache.h"
+#include "renderer/frontend/FrontEnd.h"
+#include "renderer/frontend/FrontEndMath.h"
+#include "renderer/image/ImageManager.h"
+#include "renderer/material/Material.h"
+#include "tests/renderer/world/WorldFixture.h"
+#include "tests/support/RenderViewCapture.h"
+
+class FrontEndTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        imageManager->Init();
+        R_InitFrameData();
+        vertexCache.Init();
+        R_ResetRenderCommands();
+        renderSystemLocal.frameSerial = 1;
+        renderSystemLocal.viewSerial = 1;
+        // A 640 x 480 window: views map one virtual pixel to one pixel.
+        renderSystemLocal.cropStack[0] = {0, 0, 640, 480};
+        renderSystemLocal.currentRenderCrop = 0;
+        R_ResetSingleAreaReport();
+    }
+    void TearDown() override {
+        // The models' surfaces outlive the cache: clear their slots first.
+        vertexCache.ReleaseAll();
+        while (!renderSystemLocal.worlds.empty()) {
+            renderSystemLocal.FreeRenderWorld(renderSystemLocal.worlds.back());
+        }
+        // Their surfaces go back to the allocators before those shut down.
+        for (zkRenderModel* model : boxModels) {
+            models.RemoveModel(model);
+            delete model;
+        }
+        boxModels.clear();
+        WorldTest::TearDown();
+        vertexCache.Shutdown();
+    }
+
+    // A view from the origin along +x, 90 x 90 degrees, 640 x 480 pixels.
+    static renderViewParms_t View(const zkVec3& origin, float fov = 90.0f) {
+        renderViewParms_t view;
+        std::memset(static_cast<void*>(&view), 0, sizeof(view));
+        view.width = 640;
+        view.height = 480;
+        view.fov_horizontal = fov;
+        view.fov_y = fov;
+        view.viewOrigin = origin;
+        view.viewAxis.Identity();
+        return view;
+    }
+    // A frame-memory view record as RenderScene makes it, without rendering it.
+    frameView_t* ViewRecord(const renderViewParms_t& parms) {
+        auto* view = static_cast<frameView_t*>(R_FrameAllocZeroed(sizeof(frameView_t)));
+        view->renderView = parms;
+        view->viewport = {0, 0, 639, 479, 0.0f, 1.0f};
+        view->scissor = {0, 0, 639, 479, 0.0f, 1.0f};
+        view->areaSearchOrigin = parms.viewOrigin;
+        view->renderWorld = world;
+        return view;
+    }
+    // Renders the view through the world and returns the queued record (null when none).
+    const frameView_t* Render(const renderViewParms_t& parms) {
+        RenderViewCapture capture;
+        world->RenderScene(&parms);
+        return RenderViewCapture::Views().empty() ? nullptr : RenderViewCapture::Views().back();
+    }
+    // Materials of the test, parsed again from "materials/front.mtr".
+    void Materials(const std::string& text) {
+        TestHost().fileSystem.AddFile("materials/front.mtr", text);
+        declManagerLocal.Shutdown();
+        declManagerLocal.Init();
+    }
+    // A closed box model (12 triangles) of the given half size, listed under its name.
+    zkRenderModel* BoxModel(const char* name, float half, const char* material = "textures/box") {
+        zkRenderModel* model = renderModelManager->AllocModel();
+        model->InitEmpty(name);
+        triSurface_t* tri = R_AllocStaticTriSurf();
+        R_AllocStaticTriSurfVerts(tri, 8);
+        R_AllocStaticTriSurfIndexes(tri, 36);
+        tri->numVerts = 8;
+        tri->numIndexes = 36;
+        for (int i = 0; i < 8; i++) {
+            std::memset(static_cast<void*>(&tri->verts[i]), 0, sizeof(zkDrawVert));
+            tri->verts[i].xyz = zkVec3((i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half);
+        }
+        static const int faces[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                      2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+        std::memcpy(tri->indexes, faces, sizeof(faces));
+        renderModelSurface_t surface;
+        surface.surfaceId = 0;
+        surface.material = declManagerLocal.FindMaterial(material);
+        surface.geometry = tri;
+        model->AddSurface(surface);
+        model->FinishSurfaces();
+        renderModelManager->AddModel(model);
+        boxModels.push_back(model);
+        return model;
+    }
+
+    // Whether the entity definition got a view record in the view.
+    static bool HasEntity(const frameView_t* view, int handle) {
+        for (const visibleEntity_t* e = view->visibleEntities; e != nullptr; e = e->next) {
+            if (e->entity != nullptr && e->entity->index == handle) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static bool HasLight(const frameView_t* view, int handle) {
+        for (const visibleLight_t* l = view->visibleLights; l != nullptr; l = l->next) {
+            if (l->light->index == handle) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<zkRenderModel*> boxModels;
+};
+
+#endif

@@ -1,0 +1,449 @@
+// Whole views of the two-room world: what the flood adds, the surfaces and
+// their order, light removal, the frustum's far plane and the effect counts.
+
+#include <algorithm>
+
+#include "framework/common/KFXManager.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/geometry/VertexCache.h"
+#include "tests/renderer/frontend/FrontEndFixture.h"
+
+namespace {
+
+class RenderView : public FrontEndTest {
+protected:
+    void TearDown() override {
+        r_usePortals.SetBool(true);
+        r_useFrustumFarDistance.SetFloat(0.0f);
+        kfx_frameCounters.SetInteger(0);
+        r_singleArea.SetBool(false);
+        FrontEndTest::TearDown();
+    }
+    // The two rooms with a box entity in the middle of room 1 (x 128..256).
+    int LoadWithBox() {
+        EXPECT_TRUE(Load(ProcBuilder::TwoRooms()));
+        renderEntity_t box = Entity(BoxModel("box", 8), zkVec3(192, 64, 64), Box(8));
+        return world->AddEntityDef(&box);
+    }
+    static int CountEntitySurfaces(const frameView_t* view, int handle) {
+        int count = 0;
+        for (int i = 0; i < view->numSurfaces; i++) {
+            const visibleEntity_t* e = view->surfaces[i]->entity;
+            count += e->entity != nullptr && e->entity->index == handle;
+        }
+        return count;
+    }
+};
+
+TEST_F(RenderView, EmptyViewQueuesNothing) {
+    LoadWithBox();
+    renderViewParms_t parms = View(zkVec3(64, 64, 64));
+    parms.width = 0;
+    const int serial = renderSystemLocal.viewSerial;
+    frameView_t* record = ViewRecord(parms);
+    RenderViewCapture capture;
+    R_ProcessView(record);
+    EXPECT_TRUE(RenderViewCapture::Views().empty());
+    EXPECT_EQ(renderSystemLocal.viewSerial, serial);
+}
+
+TEST_F(RenderView, PortalStateDecidesWhatTheViewReaches) {
+    const int box = LoadWithBox();
+    const renderViewParms_t parms = View(zkVec3(32, 64, 64));
+
+    const frameView_t* open = Render(parms);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->areaNum, 0);
+    EXPECT_TRUE(open->areaConnected[1]);
+    EXPECT_TRUE(HasEntity(open, box));
+    EXPECT_EQ(CountEntitySurfaces(open, box), 1);
+    // The entity reached through the portal is scissored to the portal's rectangle.
+    const visibleEntity_t* seen = world->entityDefs[box]->viewEntity;
+    EXPECT_GT(seen->scissor.x1, 0);
+    EXPECT_LT(seen->scissor.x2, 639);
+
+    world->SetPortalState(1, 1);
+    const frameView_t* closed = Render(parms);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_FALSE(closed->areaConnected[1]);
+    EXPECT_FALSE(HasEntity(closed, box));
+    EXPECT_EQ(CountEntitySurfaces(closed, box), 0);
+
+    r_usePortals.SetBool(false);
+    const frameView_t* everything = Render(parms);
+    ASSERT_NE(everything, nullptr);
+    EXPECT_EQ(everything->areaNum, -1);
+    EXPECT_TRUE(HasEntity(everything, box));
+    EXPECT_EQ(CountEntitySurfaces(everything, box), 1);
+}
+
+TEST_F(RenderView, EntityBehindTheViewIsNotAdded) {
+    const int box = LoadWithBox();
+    renderViewParms_t parms = View(zkVec3(120, 64, 64));
+    parms.viewAxis = zkMat3(zkVec3(-1, 0, 0), zkVec3(0, -1, 0), zkVec3(0, 0, 1));
+    const frameView_t* view = Render(parms);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(HasEntity(view, box));
+}
+
+TEST_F(RenderView, SurfacesAreSortedAndEqualSortsKeepTheirOrder) {
+    Materials("textures/early { sort 2 { map _white } }\ntextures/late { sort 5 { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    std::vector<int> handles;
+    const char* materials[] = {"textures/late", "textures/early", "textures/late", "textures/early"};
+    for (int i = 0; i < 4; i++) {
+        const std::string name = "box" + std::to_string(i);
+        renderEntity_t ent = Entity(BoxModel(name.c_str(), 4, materials[i]), zkVec3(40, 20 + 30 * i, 64), Box(4));
+        handles.push_back(world->AddEntityDef(&ent));
+    }
+    const frameView_t* view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    std::vector<float> sorts;
+    for (int i = 0; i < view->numSurfaces; i++) {
+        sorts.push_back(view->surfaces[i]->material->sort);
+        if (i > 0) {
+            EXPECT_LT(view->surfaces[i - 1]->sortKey, view->surfaces[i]->sortKey);
+        }
+    }
+    // The floors (default sort) and the boxes, lower sorts first.
+    EXPECT_TRUE(std::is_sorted(sorts.begin(), sorts.end()));
+    EXPECT_EQ(std::count(sorts.begin(), sorts.end(), 2.0f), 2);
+    EXPECT_EQ(std::count(sorts.begin(), sorts.end(), 5.0f), 2);
+}
+
+TEST_F(RenderView, SurfaceArrayGrowsPastEveryBlockKeepingOrder) {
+    Materials("textures/flat { { map _white } }\n");
+    zkRenderModel* model = BoxModel("one", 1, "textures/flat");
+    frameView_t* view = ViewRecord(View(zkVec3(0, 0, 0)));
+    renderSystemLocal.currentView = view;
+    const zkMaterial* material = model->Surface(0)->material;
+    zkPixelRect scissor = view->scissor;
+    // Past the first capacity, then past the size of one frame block of pointers.
+    constexpr int count = 65537;
+    for (int i = 0; i < count; i++) {
+        ASSERT_NE(R_AddDrawSurface(model->Surface(0)->geometry, &view->worldEntity, nullptr, material, scissor),
+                  nullptr);
+        if (i == INITIAL_VIEW_SURFACES) {
+            EXPECT_EQ(view->maxSurfaces, 2 * INITIAL_VIEW_SURFACES);
+        }
+    }
+    renderSystemLocal.currentView = nullptr;
+    EXPECT_EQ(view->numSurfaces, count);
+    EXPECT_EQ(view->maxSurfaces, 8 * INITIAL_VIEW_SURFACES);
+    for (int i = 1; i < count; i++) {
+        ASSERT_LT(view->surfaces[i - 1]->sortKey, view->surfaces[i]->sortKey) << i;
+    }
+}
+
+TEST_F(RenderView, LightsThatDrawNothingLeaveTheView) {
+    Materials("lights/dark { { if 0 map _white } }\n"
+              "lights/dim { { map _white rgb 0.0005 } { map _white red 1 } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderLightParms_t dark = PointLight(zkVec3(64, 64, 64), zkVec3(32, 32, 32));
+    dark.lightMaterial = declManagerLocal.FindMaterial("lights/dark");
+    const int darkHandle = world->AddLightDef(&dark);
+    renderLightParms_t dim = PointLight(zkVec3(64, 64, 64), zkVec3(32, 32, 32));
+    dim.lightMaterial = declManagerLocal.FindMaterial("lights/dim");
+    const int dimHandle = world->AddLightDef(&dim);
+
+    const frameView_t* view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(HasLight(view, darkHandle));
+    EXPECT_EQ(world->lightDefs[darkHandle]->viewCount, -1);
+    ASSERT_TRUE(HasLight(view, dimHandle));
+    const visibleLight_t* lit = world->lightDefs[dimHandle]->viewLight;
+    const materialStage_t* faint = lit->lightShader->GetStage(0);
+    for (int c = 0; c < 3; c++) {
+        EXPECT_EQ(lit->registers[faint->color[c]], 0.0f) << c;
+    }
+    EXPECT_EQ(lit->registers[lit->lightShader->GetStage(1)->color[0]], 1.0f);
+    // Parameter 12 holds the distance to the viewer.
+    EXPECT_NEAR(world->lightDefs[dimHandle]->stored.materialParms[12], 64.0f, 0.2f);
+    // Lighting no surface, the trim leaves it no rectangle.
+    EXPECT_TRUE(lit->scissor.IsEmpty());
+
+    // Untrimmed, its rectangle is the projection of its box: x 32..96 seen
+    // from x = 0 with a 90 degree view covers the whole screen.
+    r_useShadowSurfaceScissor.SetBool(false);
+    Render(View(zkVec3(0, 64, 64)));
+    r_useShadowSurfaceScissor.SetBool(true);
+    lit = world->lightDefs[dimHandle]->viewLight;
+    EXPECT_EQ(lit->scissor.x1, 0);
+    EXPECT_EQ(lit->scissor.x2, 639);
+    EXPECT_EQ(lit->scissor.y2, 479);
+    // From x = -64 its near face (96 away, 32 to each side) covers the middle third.
+    r_useShadowSurfaceScissor.SetBool(false);
+    Render(View(zkVec3(-64, 64, 64)));
+    r_useShadowSurfaceScissor.SetBool(true);
+    lit = world->lightDefs[dimHandle]->viewLight;
+    EXPECT_NEAR(lit->scissor.x1, 639 / 3, 1);
+    EXPECT_NEAR(lit->scissor.x2, 639 * 2 / 3, 1);
+}
+
+TEST_F(RenderView, FarPlaneFollowsWhatIsVisibleOrTheForcedDistance) {
+    LoadWithBox();
+    const frameView_t* view = Render(View(zkVec3(32, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    // The second room's floor reaches x = 256: 224 ahead of the viewer.
+    EXPECT_NEAR(view->frustumVolume.farDist, 224.0f, 0.01f);
+
+    r_useFrustumFarDistance.SetFloat(1000.0f);
+    view = Render(View(zkVec3(32, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FLOAT_EQ(view->frustumVolume.farDist, 1000.0f);
+    EXPECT_FLOAT_EQ(view->frustumVolume.invFarDist, 0.001f);
+    EXPECT_NEAR(view->frustumVolume.farLeft, 1000.0f, 0.01f);
+}
+
+TEST_F(RenderView, SingleAreaShowsOnlyTheViewersRoomAndSaysSoOnce) {
+    const int box = LoadWithBox();
+    r_singleArea.SetBool(true);
+    TestHost().common.Clear();
+    const frameView_t* view = Render(View(zkVec3(32, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(HasEntity(view, box));
+    Render(View(zkVec3(40, 64, 64)));
+    const std::string out = TestHost().common.Output();
+    EXPECT_EQ(std::count(TestHost().common.lines.begin(), TestHost().common.lines.end(),
+                         std::string("entering portal area 0")),
+              1)
+        << out;
+}
+
+TEST_F(RenderView, EffectCountsPrintFiveLinesAndNoModelUnderTheDisabledManager) {
+    LoadWithBox();
+    kfx_frameCounters.SetInteger(1);
+    TestHost().common.Clear();
+    ASSERT_NE(Render(View(zkVec3(32, 64, 64))), nullptr);
+    const auto& lines = TestHost().common.lines;
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("KFX ", 0) == 0; }),
+              5);
+    EXPECT_NE(TestHost().common.Output().find("lagMin=0 lagMax=0"), std::string::npos);
+
+    xjKFXManager* saved = effectsManager;
+    effectsManager = &effectsManagerDisabled;
+    renderEffect_t effect{};
+    static const int decl = 1;
+    effect.effectRef = &decl;
+    effect.axis.Identity();
+    world->AddEffectDef(&effect, 100);
+    TestHost().common.Clear();
+    ASSERT_NE(Render(View(zkVec3(32, 64, 64))), nullptr);
+    effectsManager = saved;
+    EXPECT_NE(TestHost().common.Output().find("noModel=1"), std::string::npos) << TestHost().common.Output();
+    EXPECT_NE(TestHost().common.Output().find("defs=1 alive=1 expired=0 surfaces=0"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class Deforms : public FrontEndTest {
+protected:
+    void TearDown() override {
+        r_skipDeforms.SetBool(false);
+        FrontEndTest::TearDown();
+    }
+    // The draw surface of the entity in the view, or null.
+    static const viewSurface_t* SurfaceOf(const frameView_t* view, int handle) {
+        for (int i = 0; i < view->numSurfaces; i++) {
+            const visibleEntity_t* e = view->surfaces[i]->entity;
+            if (e->entity != nullptr && e->entity->index == handle) {
+                return view->surfaces[i];
+            }
+        }
+        return nullptr;
+    }
+    // The positions the surface draws with (from its vertex-cache copy).
+    static std::vector<zkVec3> DrawnPositions(const triSurface_t* tri) {
+        const auto* verts = static_cast<const zkDrawVert*>(vertexCache.Position(tri->ambientCache));
+        std::vector<zkVec3> positions;
+        for (int v = 0; v < tri->numVerts; v++) {
+            positions.push_back(verts[v].xyz);
+        }
+        return positions;
+    }
+};
+
+TEST_F(Deforms, DeformedGeometryReplacesTheSurfacesForTheViewOnly) {
+    Materials("textures/slide { deform move ( 2 + 2 ) { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    zkRenderModel* model = BoxModel("sliding", 4, "textures/slide");
+    renderEntity_t ent = Entity(model, zkVec3(64, 64, 64), Box(4));
+    const int handle = world->AddEntityDef(&ent);
+    const triSurface_t* own = model->Surface(0)->geometry;
+    std::vector<zkVec3> before;
+    for (int v = 0; v < own->numVerts; v++) {
+        before.push_back(own->verts[v].xyz);
+    }
+
+    const frameView_t* view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    const viewSurface_t* surface = SurfaceOf(view, handle);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(surface->geometry, own);
+    const std::vector<zkVec3> moved = DrawnPositions(surface->geometry);
+    ASSERT_EQ(moved.size(), before.size());
+    for (size_t v = 0; v < moved.size(); v++) {
+        EXPECT_FLOAT_EQ(moved[v].x, before[v].x + 4.0f) << v;
+        EXPECT_FLOAT_EQ(moved[v].y, before[v].y) << v;
+    }
+    // The model keeps its own positions.
+    EXPECT_FLOAT_EQ(own->verts[0].xyz.x, before[0].x);
+
+    r_skipDeforms.SetBool(true);
+    view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(SurfaceOf(view, handle)->geometry, own);
+}
+
+}  // namespace
+
+namespace {
+
+class FrameReports : public FrontEndTest {
+protected:
+    void TearDown() override {
+        r_showDefs.SetBool(false);
+        r_showCull.SetBool(false);
+        FrontEndTest::TearDown();
+    }
+};
+
+TEST_F(FrameReports, DefinitionAndCullCountsOfTheViewArePrinted) {
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderEntity_t seen = Entity(BoxModel("seen", 4), zkVec3(64, 64, 64), Box(4));
+    world->AddEntityDef(&seen);
+    renderSystemLocal.frameCounters = frameCounters_t{};
+    ASSERT_NE(Render(View(zkVec3(0, 64, 64))), nullptr);
+    r_showDefs.SetBool(true);
+    r_showCull.SetBool(true);
+    TestHost().common.Clear();
+    R_PrintFrameCounters();
+    const std::string out = TestHost().common.Output();
+    // Both floors and the box are drawn; no light is in the map.
+    EXPECT_NE(out.find("viewEntities:3  shadowEntities:0  viewLights:0"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" 0 bin "), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+class Suppression : public FrontEndTest {
+protected:
+    void TearDown() override {
+        r_skipSuppress.SetBool(false);
+        FrontEndTest::TearDown();
+    }
+};
+
+TEST_F(Suppression, ViewIdsAndSpiritFlagsHideEntitiesAndLights) {
+    Materials("lights/white { { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    zkRenderModel* model = BoxModel("shown", 4);
+    struct entityCase_t {
+        const char* name;
+        int suppressIn, onlyIn;
+        bool onlyVisibleInSpirit, onlyInvisibleInSpirit;
+        bool spiritView;
+        bool shown;
+        bool shownWithSkip;
+    };
+    const entityCase_t cases[] = {
+        {"plain", 0, 0, false, false, false, true, true},
+        {"suppressed in this view", 7, 0, false, false, false, false, true},
+        {"suppressed in another view", 8, 0, false, false, false, true, true},
+        {"only in this view", 0, 7, false, false, false, true, true},
+        {"only in another view", 0, 8, false, false, false, false, true},
+        {"spirit only, normal view", 0, 0, true, false, false, false, false},
+        {"spirit only, spirit view", 0, 0, true, false, true, true, true},
+        {"hidden in spirit, spirit view", 0, 0, false, true, true, false, false},
+    };
+    for (const entityCase_t& c : cases) {
+        renderEntity_t ent = Entity(model, zkVec3(64, 64, 64), Box(4));
+        ent.suppressSurfaceInViewID = c.suppressIn;
+        ent.surfaceOnlyInViewID = c.onlyIn;
+        ent.onlyVisibleInSpirit = c.onlyVisibleInSpirit;
+        ent.onlyInvisibleInSpirit = c.onlyInvisibleInSpirit;
+        const int handle = world->AddEntityDef(&ent);
+        renderViewParms_t parms = View(zkVec3(0, 64, 64));
+        parms.viewNumber = 7;
+        parms.spiritView = c.spiritView;
+        for (bool skip : {false, true}) {
+            r_skipSuppress.SetBool(skip);
+            const frameView_t* view = Render(parms);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(HasEntity(view, handle), skip ? c.shownWithSkip : c.shown) << c.name << " skip " << skip;
+        }
+        world->FreeEntityDef(handle);
+    }
+
+    struct lightCase_t {
+        const char* name;
+        int hiddenIn, onlyIn;
+        bool shown;
+    };
+    const lightCase_t lights[] = {
+        {"plain", 0, 0, true},
+        {"hidden in this view", 7, 0, false},
+        {"hidden in another view", 8, 0, true},
+        {"only in another view", 0, 8, false},
+    };
+    for (const lightCase_t& c : lights) {
+        renderLightParms_t light = PointLight(zkVec3(64, 64, 64), zkVec3(32, 32, 32));
+        light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+        light.lightHiddenInViewID = c.hiddenIn;
+        light.lightOnlyInViewID = c.onlyIn;
+        const int handle = world->AddLightDef(&light);
+        renderViewParms_t parms = View(zkVec3(0, 64, 64));
+        parms.viewNumber = 7;
+        r_skipSuppress.SetBool(false);
+        const frameView_t* view = Render(parms);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(HasLight(view, handle), c.shown) << c.name;
+        EXPECT_EQ(world->lightDefs[handle]->viewCount == -1, !c.shown) << c.name;
+        world->FreeLightDef(handle);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class Callbacks : public FrontEndTest {
+protected:
+    static inline int calls = 0;
+    static inline const frameView_t* seenView = nullptr;
+};
+
+TEST_F(Callbacks, CallbackRunsInTheViewAndMustLeaveAModel) {
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    calls = 0;
+    seenView = nullptr;
+    renderEntity_t ent = Entity(BoxModel("called", 4), zkVec3(64, 64, 64), Box(4));
+    ent.modelCallback = [](renderEntity_t*, const frameView_t* view) {
+        calls++;
+        seenView = view;
+        return false;
+    };
+    const int handle = world->AddEntityDef(&ent);
+    renderSystemLocal.frameCounters = frameCounters_t{};
+    const frameView_t* view = Render(View(zkVec3(0, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seenView, view);
+    EXPECT_EQ(renderSystemLocal.frameCounters.entityDefCallbacks, 1);
+    EXPECT_TRUE(HasEntity(view, handle));
+
+    renderEntity_t dropping = ent;
+    dropping.modelCallback = [](renderEntity_t* entity, const frameView_t*) {
+        entity->hModel = nullptr;
+        return false;
+    };
+    world->UpdateEntityDef(handle, &dropping);
+    EXPECT_EQ(ErrorOf([&] { Render(View(zkVec3(0, 64, 64))); }),
+              "R_IssueEntityDefCallback: dynamic entity callback didn't set model");
+}
+
+}  // namespace
