@@ -15,6 +15,7 @@
 #include "baselib/text/Str.h"
 #include "game/gamesys/Class.h"
 
+class zkDeclSkin;
 struct renderEntity_t;
 struct renderViewParms_t;
 
@@ -82,6 +83,10 @@ public:
     // Clears the flags; an entity left with none is dropped from the active list by the frame.
     void BecomeInactive(int flags);
 
+    // The entity's own state; its slot, lists and number come from the game object.
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
     int entityNumber;
     int entityDefNumber = -1;
     zkLinkList<zkEntity> spawnNode;
@@ -98,6 +103,7 @@ public:
     float thinkMsAverage = 0.0f;    // running averages kept when thinking is timed
     float dormantMsAverage = 0.0f;
     zkPhysics physics;
+    const zkDeclSkin* skin = nullptr;  // remaps the materials of its surfaces
 };
 
 // Fills a render entity from spawn arguments: its model, origin and orientation.
