@@ -151,3 +151,9 @@ ZK_ENGINE_OBJECT_ACCESS const zkMaterial* SkinRemapMaterial(const zkDeclSkin* sk
     }
     return material;
 }
+
+ZK_ENGINE_OBJECT_ACCESS bool RenderWorldFastWorldTraceHits(const zkRenderWorld* world, const zkVec3& start,
+                                                           const zkVec3& end) {
+    modelTraceResult_t trace{};
+    return world->FastWorldTrace(trace, start, end);
+}

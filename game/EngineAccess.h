@@ -72,6 +72,8 @@ void RenderWorldDebugLine(zkRenderWorld* world, const zkVec4& colour, const zkVe
                           int lifetime, bool depthTest);
 void RenderWorldDebugWinding(zkRenderWorld* world, const zkVec4& colour, const zkWinding& winding,
                              const zkVec3& origin, const zkMat3& axis, int lifetime, bool depthTest);
+// Whether the render world's fast trace from start to end hits anything.
+bool RenderWorldFastWorldTraceHits(const zkRenderWorld* world, const zkVec3& start, const zkVec3& end);
 void RenderWorldProjectDecalOntoWorld(zkRenderWorld* world, const zkFixedWinding& winding,
                                       const zkVec3& projectionOrigin, bool parallel, float fadeDepth,
                                       const zkMaterial* material, int startTime);

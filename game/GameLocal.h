@@ -419,6 +419,10 @@ public:
     void SpawnDeathWalkMap() override;
     bool ShouldSkipMapEntity(const zkDict& pairs) override;
     void SpawnMapEntities() override;
+    void RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEntity* attacker, zkEntity* ignoreDamage,
+                      zkEntity* ignorePush, const char* damageDefName, float dmgPower) override;
+    void RadiusPush(const zkVec3& origin, float radius, float push, zkEntity* inflictor, zkEntity* ignore,
+                    float inflictorScale, bool straightUp) override;
     void SaveExtraState(zkSaveGame* savefile) const override;
     void RestoreExtraState(zkRestoreGame* savefile) override;
     void ForgetRestoredObjects() override;
@@ -460,6 +464,9 @@ public:
     zkList<renderEntity_t*> inlinedRenderEntities;
 
 private:
+    // Whether something that blocks radius damage stands between start and end, other than the target.
+    bool RadiusTraceBlocked(const zkVec3& start, const zkVec3& end, const zkEntity* target,
+                            const zkEntity* ignore) const;
     zkEntity* SpawnObjectAs(const char* defName, zkDict* args, bool clientSide);
 };
 

@@ -473,6 +473,8 @@ void wqGameLocal::ForgetRestoredObjects() {
     zkGameLocal::ForgetRestoredObjects();
     hawkTargets.Clear();
     sunCorona = nullptr;
+    // Read for a world that is gone again.
+    FreeWorldExtras();
 }
 
 void wqGameLocal::FreeInlinedRenderEntities() {

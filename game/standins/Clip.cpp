@@ -64,3 +64,19 @@ void zkClip::Translation(traceResult_t& result, const zkVec3& /*start*/, const z
     result.endAxis = trmAxis;
     result.c.entityNum = NO_ENTITY_NUMBER;
 }
+
+int zkClip::EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const {
+    int count = 0;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr && count < maxCount;
+         ent = ent->spawnNode.Next()) {
+        const bool matches = contentMask == -1 || (ent->physics.contents & contentMask) != 0;
+        const zkBounds absBounds = ent->physics.GetAbsBounds();
+        const bool touches = absBounds.min.x <= bounds.max.x && absBounds.max.x >= bounds.min.x &&
+                             absBounds.min.y <= bounds.max.y && absBounds.max.y >= bounds.min.y &&
+                             absBounds.min.z <= bounds.max.z && absBounds.max.z >= bounds.min.z;
+        if (matches && touches) {
+            list[count++] = ent;
+        }
+    }
+    return count;
+}

@@ -5,6 +5,7 @@
 // models that remember their shape name, contents, placement and owner, and
 // a clip world that counts what is linked into it. Nothing is traced.
 
+#include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
@@ -65,6 +66,9 @@ public:
     void Shutdown() { initialized = false; }
     bool IsInitialized() const { return initialized; }
     int NumLinked() const { return numLinked; }
+    // Up to maxCount entities whose bounds touch the box; every spawned
+    // entity's physics counts as one clip model of its bounds' contents.
+    int EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const;
     // Moves the model from start to end; nothing is in the way yet, so the
     // whole move is made (fraction 1, end position at end).
     void Translation(traceResult_t& result, const zkVec3& start, const zkVec3& end, const zkClipModel* model,

@@ -64,6 +64,16 @@ public:
     // True while dormant; never dormant with FL_NEVER_DORMANT.
     virtual bool CheckDormant() { return (fl & FL_NEVER_DORMANT) == 0 && (fl & FL_DORMANT) != 0; }
     virtual const renderViewParms_t* GetRenderView() { return nullptr; }
+    // Hurt by a named damage definition; the stand-in keeps no health rules.
+    virtual void Damage(zkEntity* /*inflictor*/, zkEntity* /*attacker*/, const zkVec3& /*dir*/,
+                        const char* /*damageDefName*/, float /*damageScale*/, int /*location*/) {}
+    // Whether damage from the origin reaches it, and at which point.
+    virtual bool CanBeDamagedFrom(const zkVec3& /*origin*/, zkVec3& damagePoint) {
+        const zkBounds absBounds = physics.GetAbsBounds();
+        damagePoint = (absBounds.min + absBounds.max) * 0.5f;
+        return true;
+    }
+    virtual void ApplyImpulse(zkEntity* /*ent*/, int /*id*/, const zkVec3& /*point*/, const zkVec3& /*impulse*/) {}
 
     const char* GetName() const { return name.c_str(); }
     // Removes the old name from the game's name hash and enters the new one.
@@ -100,6 +110,7 @@ public:
     bool hidden = false;
     int thinkFlags = 0;
     int health = 0;
+    bool takeDamage = false;        // radius damage and kill boxes hurt it
     float thinkMsAverage = 0.0f;    // running averages kept when thinking is timed
     float dormantMsAverage = 0.0f;
     zkPhysics physics;

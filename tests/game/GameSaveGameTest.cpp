@@ -403,7 +403,7 @@ TEST_F(GameSaveGame, ATruncatedSaveIsRefusedAtEveryCut) {
     for (size_t cut : {size_t{0}, size_t{3}, size_t{9}, size_t{200}, saved.size() / 2, saved.size() - 40,
                        saved.size() - 1}) {
         EXPECT_NE(LoadError(saved.substr(0, cut)), "") << cut;
-        EXPECT_EQ(zkThread::NumThreads(), 0) << cut;
+        EXPECT_EQ(zkClass::GetLiveObjects(), 0) << cut << ": every created object deleted";
     }
     ASSERT_TRUE(Load(saved));
 }
