@@ -1,7 +1,10 @@
 #include "game/EngineAccess.h"
 
 #include "collision/AASFile.h"
+#include "framework/decl/types/DeclBeam.h"
 #include "framework/decl/types/DeclEntityDef.h"
+#include "framework/decl/types/DeclSkin.h"
+#include "renderer/material/Material.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/model/RenderModel.h"
 #include "renderer/RenderWorld.h"
@@ -88,8 +91,26 @@ ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugBounds(zkRenderWorld* world, const 
 }
 
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start,
-                                                   const zkVec3& end, int size) {
-    world->DebugArrow(colour, start, end, size);
+                                                   const zkVec3& end, int size, int lifetime) {
+    world->DebugArrow(colour, start, end, size, lifetime);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugLine(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start,
+                                                  const zkVec3& end, int lifetime, bool depthTest) {
+    world->DebugLine(colour, start, end, lifetime, depthTest);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugWinding(zkRenderWorld* world, const zkVec4& colour,
+                                                     const zkWinding& winding, const zkVec3& origin,
+                                                     const zkMat3& axis, int lifetime, bool depthTest) {
+    world->DebugWinding(colour, winding, origin, axis, lifetime, depthTest);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldProjectDecalOntoWorld(zkRenderWorld* world, const zkFixedWinding& winding,
+                                                              const zkVec3& projectionOrigin, bool parallel,
+                                                              float fadeDepth, const zkMaterial* material,
+                                                              int startTime) {
+    world->ProjectDecalOntoWorld(winding, projectionOrigin, parallel, fadeDepth, material, startTime);
 }
 
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugText(zkRenderWorld* world, const char* text, const zkVec3& origin,
@@ -108,4 +129,31 @@ ZK_ENGINE_OBJECT_ACCESS void RenderWorldShowValidSoundAreas(zkRenderWorld* world
 
 ZK_ENGINE_OBJECT_ACCESS zkRenderModel* FindRenderModel(const char* name) {
     return renderModelManager != nullptr ? renderModelManager->FindModel(name) : nullptr;
+}
+
+ZK_ENGINE_OBJECT_ACCESS const char* RenderModelName(const zkRenderModel* model) { return model->Name(); }
+
+ZK_ENGINE_OBJECT_ACCESS const wqDeclBeam* BeamDeclOf(const zkDecl* decl) {
+    return static_cast<const wqDeclBeam*>(decl);
+}
+
+ZK_ENGINE_OBJECT_ACCESS int BeamDeclBeamCount(const wqDeclBeam* beam) { return beam->numBeams; }
+
+ZK_ENGINE_OBJECT_ACCESS const char* MaterialName(const zkMaterial* material) { return material->GetName(); }
+
+ZK_ENGINE_OBJECT_ACCESS int MaterialSurfaceFlags(const zkMaterial* material) { return material->surfaceFlags; }
+
+ZK_ENGINE_OBJECT_ACCESS const zkMaterial* SkinRemapMaterial(const zkDeclSkin* skin, const zkMaterial* material) {
+    for (int i = 0; i < skin->mappings.Num(); i++) {
+        if (skin->mappings[i].from == nullptr || skin->mappings[i].from == material) {
+            return skin->mappings[i].to;
+        }
+    }
+    return material;
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool RenderWorldFastWorldTraceHits(const zkRenderWorld* world, const zkVec3& start,
+                                                           const zkVec3& end) {
+    modelTraceResult_t trace{};
+    return world->FastWorldTrace(trace, start, end);
 }

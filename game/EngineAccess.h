@@ -13,9 +13,14 @@
 
 class zkAASFile;
 class zkDecl;
+class zkDeclSkin;
 class zkDict;
+class zkFixedWinding;
+class zkMaterial;
+class zkWinding;
 class zkRenderModel;
 class zkRenderWorld;
+class wqDeclBeam;
 struct aasFileParams_t;
 struct renderEntity_t;
 struct renderViewParms_t;
@@ -36,6 +41,16 @@ void GetScreenSize(int& width, int& height);
 // The render model of that name (the manager's default model for an unknown
 // name), or null while the engine has no render model manager.
 zkRenderModel* FindRenderModel(const char* name);
+// A material's name and surface flags (the matter type in the low four bits).
+const char* MaterialName(const zkMaterial* material);
+int MaterialSurfaceFlags(const zkMaterial* material);
+// The skin's target for the material: the first mapping from it or from any material; else the material.
+const zkMaterial* SkinRemapMaterial(const zkDeclSkin* skin, const zkMaterial* material);
+// The name a render model was loaded under.
+const char* RenderModelName(const zkRenderModel* model);
+// A beam declaration found through the decl manager, and its beam count.
+const wqDeclBeam* BeamDeclOf(const zkDecl* decl);
+int BeamDeclBeamCount(const wqDeclBeam* beam);
 
 // The game's calls into a render world (its class lives in the engine too).
 int RenderWorldNumAreas(const zkRenderWorld* world);
@@ -52,7 +67,16 @@ int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity);
 void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits);
 void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour, const zkBounds& bounds);
 void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,
-                           int size);
+                           int size, int lifetime = 0);
+void RenderWorldDebugLine(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,
+                          int lifetime, bool depthTest);
+void RenderWorldDebugWinding(zkRenderWorld* world, const zkVec4& colour, const zkWinding& winding,
+                             const zkVec3& origin, const zkMat3& axis, int lifetime, bool depthTest);
+// Whether the render world's fast trace from start to end hits anything.
+bool RenderWorldFastWorldTraceHits(const zkRenderWorld* world, const zkVec3& start, const zkVec3& end);
+void RenderWorldProjectDecalOntoWorld(zkRenderWorld* world, const zkFixedWinding& winding,
+                                      const zkVec3& projectionOrigin, bool parallel, float fadeDepth,
+                                      const zkMaterial* material, int startTime);
 void RenderWorldDebugText(zkRenderWorld* world, const char* text, const zkVec3& origin, float scale,
                           const zkVec4& colour, const zkMat3& viewAxis);
 void RenderWorldShowGamePortals(zkRenderWorld* world, int mode, const zkMat3& viewAxis);

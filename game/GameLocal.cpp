@@ -297,10 +297,7 @@ void wqGameLocal::FreeWorldExtras() {
         delete inlinedClipModels[i];
     }
     inlinedClipModels.Clear();
-    for (int i = 0; i < inlinedRenderEntities.Num(); i++) {
-        delete inlinedRenderEntities[i];
-    }
-    inlinedRenderEntities.Clear();
+    FreeInlinedRenderEntities();
 }
 
 float wqGameLocal::GetDDAValue() const {

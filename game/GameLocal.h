@@ -46,6 +46,7 @@ class zkThread;
 class zkTypeRecord;
 class zkWorldspawn;
 struct renderEntity_t;
+struct traceResult_t;
 
 constexpr int MAX_CLIENTS = 32;
 constexpr int GENTITYNUM_BITS = 12;
@@ -102,8 +103,9 @@ public:
     void SetPersistentClientInfo(int clientNum, const zkDict& info) override;
     void InitFromMap(const char* mapName, zkRenderWorld* renderWorld, zkSoundWorld* soundWorld, bool isServer,
                      bool isClient, int randomSeed) override;
-    bool InitFromSaveGame(const char*, zkRenderWorld*, zkSoundWorld*, zkFile*) override { return false; }
-    void WriteSaveGame(zkFile*) override {}
+    bool InitFromSaveGame(const char* mapName, zkRenderWorld* renderWorld, zkSoundWorld* soundWorld,
+                          zkFile* file) override;
+    void WriteSaveGame(zkFile* file) override;
     void MapShutdown() override;
     void PrecacheDictMedia(const zkDict* dict) override;
     void SpawnPlayer(int clientNum) override;
@@ -151,6 +153,8 @@ public:
     // True for a map entity that this game leaves out: in multiplayer, one marked "not_multiplayer".
     virtual bool ShouldSkipMapEntity(const zkDict& pairs);                                             // 53
     virtual void SpawnMapEntities();                                                                    // 54
+    // Drops the pointers into objects that a failed load deleted again.
+    virtual void ForgetRestoredObjects();                                                               // 55
 
     // Printf-style reports, cut to 1024 bytes (see GamePrint.cpp).
     void Printf(const char* fmt, ...) const ZK_PRINTF_FORMAT(2, 3);
@@ -186,6 +190,10 @@ public:
     zkEntity* SelectInitialSpawnPoint(zkPlayer* player);
     static int CompareSpawnSpotDistance(const zkSpawnSpot* a, const zkSpawnSpot* b);
 
+    // --- save games (GameSaveGame.cpp) ---
+    // Whether a save lists the entity: server slots only, never the test tools' entities.
+    bool IsSavedEntity(const zkEntity* ent) const;
+
     // --- the frame ---
     void SetupPlayerPVS();
     void FreePlayerPVS();
@@ -212,6 +220,8 @@ public:
     bool InPlayerAreasPVS(zkEntity* ent) const;
     void SetPortalState(int portal, int blockingBits);
     zkEntity* GetClientByNum(int num) const;
+    // The entity in the slot the contact names (its bind master when bound); null for an empty slot.
+    zkEntity* GetTraceEntity(const traceResult_t& trace) const;
     zkPlayer* GetLocalPlayer() const;
     bool IsLocalClientEntity(const zkEntity* ent) const;
     zkEntity* GetAlertEntity();
@@ -232,6 +242,14 @@ public:
     void CalcFov(float baseFov, float& fovX, float& fovY) const;
     void SetSoundWorldMode(bool spiritMode);
     void SetSoundWorldFlag(bool dialog);
+
+    // --- decals (GameDecals.cpp) ---
+    // The angle is in radians; exactly 0 asks for a random one.
+    void ProjectDecal(const zkVec3& origin, const zkVec3& dir, float depth, bool parallel, float size,
+                      const char* material, float angle);
+    void BloodSplat(const zkVec3& origin, const zkVec3& dir, float size, const char* material);
+    // Sine and cosine of a decal angle by single-precision polynomials over the folded angle.
+    static void DecalSinCos(float angle, float& sine, float& cosine);
 
     // --- precaching ---
     void CollectShakeSounds(const zkDict* dict);
@@ -371,6 +389,16 @@ protected:
 
 private:
     void SpawnOrDelete(zkClass* obj);
+
+    void ListSavedObjects(zkSaveGame& savefile);
+    void WriteEntityList(zkSaveGame& savefile, const zkLinkList<zkEntity>& list,
+                         zkLinkList<zkEntity> zkEntity::*node) const;
+    void ReadDeathWalkMap(zkRestoreGame& savefile);
+    void RestoreGameState(zkRestoreGame& savefile, const char* mapName);
+    void PrecacheMapMedia();
+    void RestoreEntitySlots(zkRestoreGame& savefile);
+    void ReadEntityList(zkRestoreGame& savefile, zkLinkList<zkEntity>& list, zkLinkList<zkEntity> zkEntity::*node);
+    void RestoreAreaLocations(zkRestoreGame& savefile);
 };
 
 // The game's own additions to the game object.
@@ -391,6 +419,13 @@ public:
     void SpawnDeathWalkMap() override;
     bool ShouldSkipMapEntity(const zkDict& pairs) override;
     void SpawnMapEntities() override;
+    void RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEntity* attacker, zkEntity* ignoreDamage,
+                      zkEntity* ignorePush, const char* damageDefName, float dmgPower) override;
+    void RadiusPush(const zkVec3& origin, float radius, float push, zkEntity* inflictor, zkEntity* ignore,
+                    float inflictorScale, bool straightUp) override;
+    void SaveExtraState(zkSaveGame* savefile) const override;
+    void RestoreExtraState(zkRestoreGame* savefile) override;
+    void ForgetRestoredObjects() override;
 
     void UnregisterEntity(zkEntity* ent);
     // Spawns an entity definition for effects and script-driven code; the
@@ -402,8 +437,20 @@ public:
     zkEntity* NextActiveEntityOfType(const zkTypeRecord& type, zkEntity* after) const;
     // Frees what was built on the world entity: the death-walk clip model and the inlined statics.
     void FreeWorldExtras();
+    void FreeInlinedRenderEntities();
     float GetDDAValue() const;
     float GetTimeScale() const;
+
+    // --- matter types and key tips (MatterTypes.cpp) ---
+    // The entity's "matter" key, else its (skin-remapped) material's type; never 0 ("none" becomes "metal").
+    int GetMatterType(const zkEntity* ent, const zkMaterial* material, const char* debugTag) const;
+    int GetMatterTypeForTrace(const traceResult_t& trace, const char* debugTag) const;
+    static const char* MatterName(int type);
+    // "prefix_name" in a rotating temporary buffer.
+    static const char* MatterKey(const char* prefix, int type);
+    // The engine's key picture and caption for a binding; nothing for null.
+    void GetKeyTip(const char* binding, zkStr& keyMaterial, zkStr& keyText, bool& wide) const;
+    static constexpr int KEY_TIP_BUFFER_SIZE = 256;
 
     zkList<zkEntity*> hawkTargets;
     float alertValue = 0.0f;          // the value given with the last AI alert
@@ -417,6 +464,9 @@ public:
     zkList<renderEntity_t*> inlinedRenderEntities;
 
 private:
+    // Whether something that blocks radius damage stands between start and end, other than the target.
+    bool RadiusTraceBlocked(const zkVec3& start, const zkVec3& end, const zkEntity* target,
+                            const zkEntity* ignore) const;
     zkEntity* SpawnObjectAs(const char* defName, zkDict* args, bool clientSide);
 };
 

@@ -4,6 +4,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/DeclManager.h"
+#include "framework/TraceResult.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -232,4 +233,13 @@ void zkGameLocal::SetAASAreaState(const zkBounds& bounds, int areaContents, bool
     for (int i = 0; i < navigationAreas.Num(); i++) {
         navigationAreas[i]->SetAreasInBounds(bounds, areaContents, closed);
     }
+}
+
+zkEntity* zkGameLocal::GetTraceEntity(const traceResult_t& trace) const {
+    const int number = trace.c.entityNum;
+    if (number < 0 || number >= ENTITY_SLOT_COUNT || entities[number] == nullptr) {
+        return nullptr;
+    }
+    zkEntity* master = entities[number]->GetBindMaster();
+    return master != nullptr ? master : entities[number];
 }

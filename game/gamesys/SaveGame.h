@@ -45,10 +45,13 @@ class zkVec3;
 class zkVec4;
 class zkVec6;
 class zkWinding;
+class zkClipModel;
+class zkUserInterface;
 class zkSaveGame;
 class zkRestoreGame;
 struct contactPoint_t;
 struct refSound_t;
+struct renderEntity_t;
 struct traceResult_t;
 struct userCommand_t;
 
@@ -129,6 +132,13 @@ public:
     void WriteUsercmd(const userCommand_t& usercmd);
     // The emitter by its index in the game sound world (0 for none).
     void WriteSoundRef(const refSound_t& refSound);
+
+    // Render records and clip models (SaveGameRender.cpp).
+    void WriteRenderEntity(const renderEntity_t& renderEntity);
+    // The GUI's name ("" for none), its unique flag and its own state.
+    void WriteUserInterface(const zkUserInterface* gui, bool unique);
+    // Presence, then the clip model's own state.
+    void WriteClipModel(const zkClipModel* clipModel);
 
 private:
     zkFile* file;
@@ -216,6 +226,14 @@ public:
     // parameters that are not stored keep their values.
     void ReadSoundRef(refSound_t& refSound);
 
+    // Render records and clip models (SaveGameRender.cpp). Run-time
+    // pointers come back null; the beam node array gets room for every
+    // beam of the declaration and at least the nodes stored.
+    void ReadRenderEntity(renderEntity_t& renderEntity);
+    void ReadUserInterface(zkUserInterface*& gui);
+    // A new clip model, or null when none was stored.
+    void ReadClipModel(zkClipModel*& clipModel);
+
     // Bytes between the read position and the end of the file.
     int BytesLeft();
     // An error unless count items of at least minItemBytes each can still follow.
@@ -233,6 +251,7 @@ private:
     zkClass* CreateInstance(const zkTypeRecord* type);
     // The name of a declaration reference; "" for none.
     bool ReadDeclName(zkStr& name);
+    void ReadBeam(renderEntity_t& renderEntity);
 };
 
 #endif

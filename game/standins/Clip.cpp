@@ -1,6 +1,10 @@
 #include "game/standins/Clip.h"
 
 #include "collision/CollisionModel.h"
+#include "framework/TraceResult.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/standins/Entity.h"
 
 extern zkCollisionModelManager* collisionModelManager;
 
@@ -27,4 +31,52 @@ void zkClipModel::Unlink() {
         linkedTo->numLinked--;
         linkedTo = nullptr;
     }
+}
+
+void zkClipModel::Save(zkSaveGame* savefile) const {
+    savefile->WriteString(name.c_str());
+    savefile->WriteInt(contents);
+    savefile->WriteVec3(origin);
+    savefile->WriteMat3(axis);
+    savefile->WriteObject(owner);
+    savefile->WriteBool(linkedTo != nullptr);
+}
+
+void zkClipModel::Restore(zkRestoreGame* savefile) {
+    savefile->ReadString(name);
+    savefile->ReadInt(contents);
+    savefile->ReadVec3(origin);
+    savefile->ReadMat3(axis);
+    savefile->ReadObject(owner);
+    bool linked = false;
+    savefile->ReadBool(linked);
+    if (linked) {
+        Link(gameLocal.clip);
+    }
+}
+
+void zkClip::Translation(traceResult_t& result, const zkVec3& /*start*/, const zkVec3& end,
+                         const zkClipModel* /*model*/, const zkMat3& trmAxis, int /*contentMask*/,
+                         const zkEntity* /*passEntity*/) const {
+    result = traceResult_t{};
+    result.fraction = 1.0f;
+    result.endpos = end;
+    result.endAxis = trmAxis;
+    result.c.entityNum = NO_ENTITY_NUMBER;
+}
+
+int zkClip::EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const {
+    int count = 0;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr && count < maxCount;
+         ent = ent->spawnNode.Next()) {
+        const bool matches = contentMask == -1 || (ent->physics.contents & contentMask) != 0;
+        const zkBounds absBounds = ent->physics.GetAbsBounds();
+        const bool touches = absBounds.min.x <= bounds.max.x && absBounds.max.x >= bounds.min.x &&
+                             absBounds.min.y <= bounds.max.y && absBounds.max.y >= bounds.min.y &&
+                             absBounds.min.z <= bounds.max.z && absBounds.max.z >= bounds.min.z;
+        if (matches && touches) {
+            list[count++] = ent;
+        }
+    }
+    return count;
 }

@@ -5,17 +5,24 @@
 // models that remember their shape name, contents, placement and owner, and
 // a clip world that counts what is linked into it. Nothing is traced.
 
+#include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 
 class zkEntity;
 class zkClip;
+class zkRestoreGame;
+class zkTraceModel;
+struct traceResult_t;
+class zkSaveGame;
 
 class zkClipModel {
 public:
     zkClipModel() = default;
     explicit zkClipModel(const char* modelName) : name(modelName) {}
+    // A model of the trace model's shape; the stand-in keeps no shape.
+    explicit zkClipModel(const zkTraceModel& /*trace*/) {}
     ~zkClipModel();
     zkClipModel(const zkClipModel&) = delete;
     zkClipModel& operator=(const zkClipModel&) = delete;
@@ -38,6 +45,11 @@ public:
     zkEntity* GetOwner() const { return owner; }
     bool IsLinked() const { return linkedTo != nullptr; }
 
+    // Shape name, contents, placement, owner and whether it was linked; a
+    // restored model that was linked is linked into the game's clip world.
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
 private:
     zkStr name;
     int contents = 0;
@@ -54,6 +66,13 @@ public:
     void Shutdown() { initialized = false; }
     bool IsInitialized() const { return initialized; }
     int NumLinked() const { return numLinked; }
+    // Up to maxCount entities whose bounds touch the box; every spawned
+    // entity's physics counts as one clip model of its bounds' contents.
+    int EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const;
+    // Moves the model from start to end; nothing is in the way yet, so the
+    // whole move is made (fraction 1, end position at end).
+    void Translation(traceResult_t& result, const zkVec3& start, const zkVec3& end, const zkClipModel* model,
+                     const zkMat3& trmAxis, int contentMask, const zkEntity* passEntity) const;
 
 private:
     friend class zkClipModel;

@@ -3,6 +3,7 @@
 #include "baselib/math/Angles.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
 #include "renderer/RenderWorld.h"
 
 ZK_CLASS_DECLARATION(zkClass, zkEntity)
@@ -66,6 +67,46 @@ void zkEntity::BecomeInactive(int flags) {
     thinkFlags &= ~flags;
     if (thinkFlags == 0 && activeNode.InList()) {
         gameLocal.pendingDeactivations++;
+    }
+}
+
+void zkEntity::Save(zkSaveGame* savefile) const {
+    savefile->WriteString(name.c_str());
+    savefile->WriteDict(&spawnArgs);
+    savefile->WriteInt(entityDefNumber);
+    savefile->WriteByte(fl);
+    savefile->WriteBool(networkSync);
+    savefile->WriteBool(cinematic);
+    savefile->WriteBool(hidden);
+    savefile->WriteInt(thinkFlags);
+    savefile->WriteInt(health);
+    savefile->WriteVec3(physics.origin);
+    savefile->WriteMat3(physics.axis);
+    savefile->WriteBounds(physics.bounds);
+    savefile->WriteInt(physics.contents);
+}
+
+void zkEntity::Restore(zkRestoreGame* savefile) {
+    savefile->ReadString(name);
+    savefile->ReadDict(&spawnArgs);
+    savefile->ReadInt(entityDefNumber);
+    savefile->ReadByte(fl);
+    savefile->ReadBool(networkSync);
+    savefile->ReadBool(cinematic);
+    savefile->ReadBool(hidden);
+    savefile->ReadInt(thinkFlags);
+    savefile->ReadInt(health);
+    savefile->ReadVec3(physics.origin);
+    savefile->ReadMat3(physics.axis);
+    savefile->ReadBounds(physics.bounds);
+    savefile->ReadInt(physics.contents);
+    // Only an entity that holds its slot can be found by name.
+    if (name.Length() > 0 && entityNumber >= 0 && entityNumber < ENTITY_SLOT_COUNT &&
+        gameLocal.entities[entityNumber] == this) {
+        if (gameLocal.FindEntity(name.c_str()) != nullptr) {
+            savefile->Error("Multiple entities named '%s'", name.c_str());
+        }
+        gameLocal.AddEntityToHash(name.c_str(), this);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "baselib/text/Str.h"
 #include "game/gamesys/Class.h"
 
+class zkDeclSkin;
 struct renderEntity_t;
 struct renderViewParms_t;
 
@@ -63,6 +64,16 @@ public:
     // True while dormant; never dormant with FL_NEVER_DORMANT.
     virtual bool CheckDormant() { return (fl & FL_NEVER_DORMANT) == 0 && (fl & FL_DORMANT) != 0; }
     virtual const renderViewParms_t* GetRenderView() { return nullptr; }
+    // Hurt by a named damage definition; the stand-in keeps no health rules.
+    virtual void Damage(zkEntity* /*inflictor*/, zkEntity* /*attacker*/, const zkVec3& /*dir*/,
+                        const char* /*damageDefName*/, float /*damageScale*/, int /*location*/) {}
+    // Whether damage from the origin reaches it, and at which point.
+    virtual bool CanBeDamagedFrom(const zkVec3& /*origin*/, zkVec3& damagePoint) {
+        const zkBounds absBounds = physics.GetAbsBounds();
+        damagePoint = (absBounds.min + absBounds.max) * 0.5f;
+        return true;
+    }
+    virtual void ApplyImpulse(zkEntity* /*ent*/, int /*id*/, const zkVec3& /*point*/, const zkVec3& /*impulse*/) {}
 
     const char* GetName() const { return name.c_str(); }
     // Removes the old name from the game's name hash and enters the new one.
@@ -82,6 +93,10 @@ public:
     // Clears the flags; an entity left with none is dropped from the active list by the frame.
     void BecomeInactive(int flags);
 
+    // The entity's own state; its slot, lists and number come from the game object.
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
     int entityNumber;
     int entityDefNumber = -1;
     zkLinkList<zkEntity> spawnNode;
@@ -95,9 +110,11 @@ public:
     bool hidden = false;
     int thinkFlags = 0;
     int health = 0;
+    bool takeDamage = false;        // radius damage and kill boxes hurt it
     float thinkMsAverage = 0.0f;    // running averages kept when thinking is timed
     float dormantMsAverage = 0.0f;
     zkPhysics physics;
+    const zkDeclSkin* skin = nullptr;  // remaps the materials of its surfaces
 };
 
 // Fills a render entity from spawn arguments: its model, origin and orientation.

@@ -5,6 +5,7 @@
 
 #include "framework/FileSystem.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/standins/Thread.h"
 
 namespace {
@@ -115,4 +116,25 @@ void zkProgram::FreeFunctions() {
         delete functions[i];
     }
     functions.Clear();
+}
+
+void zkProgram::Save(zkSaveGame* savefile) const {
+    savefile->WriteInt(functions.Num());
+    for (int i = 0; i < functions.Num(); i++) {
+        savefile->WriteString(functions[i]->name.c_str());
+    }
+}
+
+bool zkProgram::Restore(zkRestoreGame* savefile) {
+    constexpr int NAME_MIN_BYTES = 4;
+    int num = 0;
+    savefile->ReadInt(num);
+    savefile->CheckCount(num, NAME_MIN_BYTES, "zkProgram::Restore: invalid function count");
+    bool matches = num == functions.Num();
+    zkStr name;
+    for (int i = 0; i < num; i++) {
+        savefile->ReadString(name);
+        matches = matches && functions[i]->name == name;
+    }
+    return matches;
 }

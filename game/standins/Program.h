@@ -10,6 +10,9 @@
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 
+class zkRestoreGame;
+class zkSaveGame;
+
 // A function the program knows by name.
 class zkScriptFunction {
 public:
@@ -33,6 +36,11 @@ public:
     bool CompileFile(const char* fileName);
     // The function of that name, or null.
     const zkScriptFunction* FindFunction(const char* name) const;
+
+    // The declared functions by name; a restore whose list differs from the
+    // program's returns false (the save was taken with other scripts).
+    void Save(zkSaveGame* savefile) const;
+    bool Restore(zkRestoreGame* savefile);
 
 private:
     static constexpr int MAX_INCLUDE_DEPTH = 16;

@@ -1,5 +1,8 @@
 #include "game/standins/Thread.h"
 
+#include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
+
 ZK_CLASS_DECLARATION(zkClass, zkThread)
 ZK_END_CLASS
 
@@ -24,4 +27,18 @@ void zkThread::DelayedStart(int delay) {
     if (autoRemove) {
         PostEventMS(&EV_Remove, delay < 0 ? 0 : delay);
     }
+}
+
+void zkThread::Save(zkSaveGame* savefile) const {
+    savefile->WriteString(name.c_str());
+    savefile->WriteString(function != nullptr ? function->name.c_str() : "");
+    savefile->WriteBool(autoRemove);
+}
+
+void zkThread::Restore(zkRestoreGame* savefile) {
+    savefile->ReadString(name);
+    zkStr functionName;
+    savefile->ReadString(functionName);
+    function = functionName.Length() > 0 ? gameLocal.program.FindFunction(functionName.c_str()) : nullptr;
+    savefile->ReadBool(autoRemove);
 }

@@ -27,6 +27,13 @@ public:
     // Deletes every live thread (a program restart or shutdown).
     static void KillThreads();
     static int NumThreads() { return threadList.Num(); }
+    // The live threads in the order they were made.
+    static zkThread* FirstThread() { return threadList.Next(); }
+    zkThread* NextThread() const { return threadNode.Next(); }
+
+    // Name, function (by name) and whether it removes itself when done.
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
 
     void SetThreadName(const char* newName) { name = newName; }
     const char* GetThreadName() const { return name.c_str(); }

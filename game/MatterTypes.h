@@ -1,0 +1,31 @@
+#ifndef GAME_MATTERTYPES_H
+#define GAME_MATTERTYPES_H
+
+// Matter types: the kinds of matter that were hit or stepped on, by which
+// the game picks sounds, effects and script events. A material's type is
+// the low four bits of its surface flags; an entity's "matter" spawn key
+// overrides it.
+
+#include "baselib/containers/List.h"
+
+class zkEventDef;
+
+constexpr int MATTER_TYPE_COUNT = 15;
+constexpr int MATTER_NONE = 0;
+constexpr int MATTER_METAL = 1;
+constexpr int MATTER_SURFACE_TYPE_MASK = 0xF;
+
+// The names of the matter types, by number.
+extern const char* const matterTypeNames[MATTER_TYPE_COUNT];
+
+// One event definition per matter type, "<prefix_name>", null where none is defined.
+class wqMatterEventList : public zkList<const zkEventDef*> {
+public:
+    explicit wqMatterEventList(const char* prefix);
+};
+
+// The lists built when the module loads, for projectile collisions.
+extern const wqMatterEventList matterCollisionAllowEvents;
+extern const wqMatterEventList matterCollisionEvents;
+
+#endif

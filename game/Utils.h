@@ -1,0 +1,62 @@
+#ifndef GAME_UTILS_H
+#define GAME_UTILS_H
+
+// Small shared tools of the game's own code: fractions and angles, launch
+// speeds, spawn-dictionary harvesting, string splitting, random vectors
+// from the game's generator, screen projection and debug drawing. None
+// keeps state; the random helpers advance the game object's generator in
+// the order each one states.
+
+#include "baselib/containers/List.h"
+#include "baselib/geometry/Bounds.h"
+#include "baselib/math/Matrix.h"
+#include "baselib/math/Vector.h"
+#include "baselib/text/Str.h"
+
+class zkCmdArgs;
+class zkDict;
+struct renderViewParms_t;
+
+class wqUtils {
+public:
+    // (value - min) / (max - min) clamped to [0, 1]; 0 when min equals max.
+    static float ClampedFraction(float value, float min, float max);
+    // The clamped fraction f mapped to DBToLinear(LinearToDB(0.05 + 0.95 f) - 3); 0 when min equals max.
+    static float ScaledLogFraction(float value, float min, float max);
+    // The launch speed that reaches height against gravity; 0 for |gravity| <= 0.001.
+    static float VelocityForHeight(float height, float gravity);
+    // The angle of (x, y) in radians, in (-pi/4, 7pi/4]; 0 for the origin.
+    static float AngleFromComponents(float x, float y);
+
+    // Pairs whose key begins with prefix (ignoring case), in dictionary order,
+    // up to the first such pair with an empty value; with numberedOnly, only
+    // keys whose rest after the prefix is a whole number.
+    static void GetKeysByPrefix(const zkDict& dict, const char* prefix, zkList<zkStr>& keys, zkList<zkStr>& values,
+                                bool numberedOnly);
+    static void GetValuesByPrefix(const zkDict& dict, const char* prefix, zkList<zkStr>& values, bool numberedOnly);
+    // out[rest of key] = value for the same pairs.
+    static void CopyKeysByPrefix(const zkDict& dict, zkDict& out, const char* prefix);
+    // Arguments 1 .. count - 1.
+    static void CollectArgs(const zkCmdArgs& args, zkList<zkStr>& out);
+    // Tokens between separators (empty ones kept); 'single quoted' text is one token.
+    static void SplitString(const zkStr& text, zkList<zkStr>& out, char separator);
+
+    static zkVec3 RandomVector();
+    static zkVec3 RandomPointInBounds(const zkBounds& bounds);
+    static zkVec3 RandomDirection(float minLength, float maxLength);
+    static float RandomSign();
+
+    // The bounds scaled about their centre (so centred on the origin); unchanged for scale <= 0 or 1.
+    static zkBounds ScaleBounds(const zkBounds& bounds, float scale);
+    // Screen x, y and the depth of the point in the view; (-1000, -1000, -1) behind the viewer.
+    static zkVec3 PointToScreen(const renderViewParms_t& view, const zkVec3& point);
+
+    static void DebugAxis(const zkVec3& origin, const zkMat3& axis, int length, int lifetime);
+    static void DebugDrawShape(const zkVec4& colour, const zkVec3& point, int size, int lifetime);
+
+private:
+    // One draw of the game's generator as a fraction in [0, 1).
+    static float RandomFraction();
+};
+
+#endif

@@ -1,0 +1,108 @@
+// Whole save games: the input is the game's part of a save file as another
+// player's save might hold it, loaded on the fixture world through the game
+// object's load. Whatever it holds, the load either runs the map or is
+// refused, and afterwards a map shutdown leaves no game object alive and no
+// entity slot filled.
+//
+// Input: the stream's bytes. A save of the fixture world written at start-up
+// is a good seed: build with it in the corpus folder by running
+// `fuzz_game_save_load -runs=0 corpus` once (the target writes
+// corpus/fixture.save when the folder exists and the file does not).
+
+#define FUZZ_OWN_START
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "baselib/file/File_Memory.h"
+#include "framework/GameAPI.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/gamesys/SaveGame.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/game/GameBinding.h"
+#include "tests/game/support/GameFakes.h"
+
+namespace {
+
+FakeCmdSystem commands;
+FakeDeclManager decls;
+FakeCollisionModelManager collision;
+FakeRenderWorld renderWorld;
+FakeSoundWorld soundWorld;
+
+std::string ReadFixture(const char* relativePath) {
+    std::ifstream file(std::string(GAME_FIXTURE_DATA) + "/" + relativePath);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void AddFixtureFiles() {
+    TestHost().fileSystem.AddFile("maps/tiny.map", ReadFixture("game/maps/tiny.map"));
+    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadFixture("game/script/vesk_main.script"));
+}
+
+void ShutdownMap() {
+    if (gameLocal.GetMapName().Length() > 0) {
+        gameLocal.MapShutdown();
+    }
+}
+
+// A save of the freshly started fixture world, for the corpus.
+void WriteSeed() {
+    std::ifstream existing("corpus/fixture.save");
+    std::ifstream folder("corpus/.");
+    if (existing.good() || !folder.good()) {
+        return;
+    }
+    gameLocal.InitFromMap("maps/tiny", &renderWorld, &soundWorld, false, false, 0);
+    zkFile_Memory file("save");
+    gameLocal.WriteSaveGame(&file);
+    std::ofstream("corpus/fixture.save", std::ios::binary).write(file.GetDataPtr(), file.Length());
+    ShutdownMap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::Start();
+    gameAPIImports_t imports{};
+    imports.version = GAME_DLL_API_VERSION;
+    imports.sys = &TestHost().sys;
+    imports.common = &TestHost().common;
+    imports.cmdSystem = &commands;
+    imports.cvarSystem = &TestHost().cvarSystem;
+    imports.fileSystem = &TestHost().fileSystem;
+    imports.declManager = &decls;
+    imports.collisionModelManager = &collision;
+    GetGameAPI(&imports);
+    decls.AddDefinitions(ReadFixture("game/def/test.def"));
+    collision.models.insert("models/crate_clip");
+    renderWorld.areaGroups = {0, 0, 1, 1};
+    // The game starts the base library it shares with this program, as a module starts its own.
+    zkLib::ShutDown();
+    gameLocal.Init();
+    AddFixtureFiles();
+    WriteSeed();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::ResetHost();
+    AddFixtureFiles();
+    zkFile_Memory file("save", reinterpret_cast<const char*>(data), static_cast<int>(size));
+    fuzz::RunRefusable([&] { gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file); });
+    fuzz::RunRefusable(ShutdownMap);
+    fuzz::FuzzCheck(zkClass::GetLiveObjects() == 0, "every restored object deleted once");
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        fuzz::FuzzCheck(gameLocal.entities[i] == nullptr, "no entity slot left filled");
+    }
+    zkEvent::ClearEventList();
+    saveGameWorld = {};
+    return 0;
+}

@@ -1,0 +1,448 @@
+// Save games of the whole game object on the fixture world: a save read
+// back restores the game's fields, the entities in their slots with their
+// cross references and queued events, and writes the same bytes again; a
+// failed save leaves the game running; a damaged or foreign save is refused
+// without leaving objects behind.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "baselib/file/File_Memory.h"
+#include "framework/TraceResult.h"
+#include "game/GameCVars.h"
+#include "game/gamesys/Event.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/standins/Clip.h"
+#include "game/standins/Thread.h"
+#include "game/standins/WorldEntities.h"
+#include "renderer/RenderWorldRecords.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+const zkEventDef EV_SavedGameAll("savedGameAll", "dfvseE");
+const zkEventDef EV_SavedGameTrace("savedGameTrace", "t");
+
+std::vector<std::string>& EventLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+std::string NameOf(const zkEntity* ent) { return ent != nullptr ? ent->GetName() : "null"; }
+
+// An entity that refers to another one and answers events of every argument letter.
+class SavedGameCrate : public zkEntity {
+    ZK_CLASS_PROTOTYPE(SavedGameCrate)
+public:
+    zkEntity* partner = nullptr;
+    int counter = 0;
+
+    void Save(zkSaveGame* savefile) const {
+        savefile->WriteObject(partner);
+        savefile->WriteInt(counter);
+    }
+    void Restore(zkRestoreGame* savefile) {
+        savefile->ReadObject(partner);
+        savefile->ReadInt(counter);
+    }
+    void Event_All(int number, float fraction, const zkVec3* vec, const char* text, zkEntity* ent,
+                   zkEntity* entOrNone) {
+        EventLog().push_back(NameOf(this) + " all " + std::to_string(number) + " " + std::to_string(fraction) + " " +
+                             std::to_string(vec->y) + " " + text + " " + NameOf(ent) + " " + NameOf(entOrNone));
+    }
+    void Event_Trace(const traceResult_t* trace) {
+        EventLog().push_back(NameOf(this) + " trace " + std::to_string(trace->fraction) + " " +
+                             std::to_string(trace->c.contactId) + " " + std::to_string(trace->c.contents));
+    }
+};
+
+ZK_CLASS_DECLARATION(zkEntity, SavedGameCrate)
+ZK_EVENT(EV_SavedGameAll, SavedGameCrate::Event_All)
+ZK_EVENT(EV_SavedGameTrace, SavedGameCrate::Event_Trace)
+ZK_END_CLASS
+
+// A memory file that takes only the first `budget` bytes written, as a full disk would.
+class ShortFile : public zkFile_Memory {
+public:
+    explicit ShortFile(int bytes) : zkFile_Memory("short"), budget(bytes) {}
+    int Write(const void* buffer, int length) override {
+        const int taken = length < budget ? length : budget;
+        budget -= taken;
+        return taken > 0 ? zkFile_Memory::Write(buffer, taken) : 0;
+    }
+
+private:
+    int budget;
+};
+
+std::string Contents(zkFile_Memory& file) { return std::string(file.GetDataPtr(), file.Length()); }
+
+// Equal byte strings, or where they first differ (saves are too long to print).
+::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return ::testing::AssertionSuccess();
+    }
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) {
+        at++;
+    }
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at "
+                                         << at;
+}
+
+class GameSaveGame : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        EventLog().clear();
+    }
+    void TearDown() override {
+        saveGameWorld = {};
+        GameWorldTest::TearDown();
+    }
+
+    SavedGameCrate* SpawnCrate(const char* name) {
+        zkDict args;
+        args.Set("name", name);
+        return static_cast<SavedGameCrate*>(gameLocal.SpawnEntityType(SavedGameCrate::Type, &args));
+    }
+
+    std::string Save() {
+        zkFile_Memory file("save");
+        gameLocal.WriteSaveGame(&file);
+        return Contents(file);
+    }
+
+    bool Load(const std::string& bytes) {
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        return gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file);
+    }
+
+    // The game error a load of these bytes raises ("" when none).
+    std::string LoadError(const std::string& bytes) {
+        try {
+            Load(bytes);
+        } catch (const zkException& error) {
+            return error.error;
+        }
+        return "";
+    }
+
+    static int CountList(const zkLinkList<zkEntity>& list, zkLinkList<zkEntity> zkEntity::*node) {
+        int count = 0;
+        for (zkEntity* ent = list.Next(); ent != nullptr; ent = (ent->*node).Next()) {
+            count++;
+        }
+        return count;
+    }
+};
+
+TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
+    StartTinyMap();
+    for (int i = 0; i < 3; i++) {
+        Frame();
+    }
+    SavedGameCrate* first = SpawnCrate("first");
+    SavedGameCrate* second = SpawnCrate("second");
+    first->partner = second;
+    second->partner = first;
+    first->counter = 7;
+    first->health = 35;
+    first->physics.origin = zkVec3(1.0f, 2.0f, 3.0f);
+    first->BecomeActive(TH_THINK);
+    const int secondHandle = gameLocal.HandleOf(second);
+    const zkVec3 vec(0.0f, 4.5f, 0.0f);
+    first->PostEventMS(&EV_SavedGameAll, 100, 11, 0.5f, vec, "words", second,
+                       zkEventArg(D_EVENT_ENTITY_NULL, reinterpret_cast<intptr_t>(first)));
+    traceResult_t trace{};
+    trace.fraction = 0.75f;
+    trace.c.contactId = 12;
+    trace.c.contents = 5;
+    second->PostEventMS(&EV_SavedGameTrace, 50, &trace);
+
+    gameLocal.random = 0x12345678u;
+    gameLocal.serverInfo.Set("si_name", "room");
+    gameLocal.levelPersistentInfo.Set("visited", "1");
+    gameLocal.globalShaderParams[5] = 0.5f;
+    gameLocal.pendingSessionCommand = "died";
+    gameLocal.gravity = zkVec3(0.0f, 0.0f, -800.0f);
+    gameLocal.alertValue = 0.25f;
+    gameLocal.RegisterHawkTarget(second);
+    gameLocal.handEntities.Append(secondHandle);
+    gameLocal.sunCorona = first;
+    const int time = gameLocal.time;
+    const int frameNumber = gameLocal.frameNumber;
+    const int spawnCounter = gameLocal.spawnCounter;
+    const int spawned = CountList(gameLocal.spawnedList, &zkEntity::spawnNode);
+    const int active = CountList(gameLocal.activeList, &zkEntity::activeNode);
+    const int linked = gameLocal.clip.NumLinked();
+    const int inlinedRenderEntities = gameLocal.inlinedRenderEntities.Num();
+    const std::string saved = Save();
+
+    TestHost().common.Clear();
+    ASSERT_TRUE(Load(saved));
+    EXPECT_NE(Output().find("------- Game Map Init SaveGame -------\n"), std::string::npos);
+    EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
+    EXPECT_EQ(gameLocal.time, time);
+    EXPECT_EQ(gameLocal.frameNumber, frameNumber);
+    EXPECT_EQ(gameLocal.spawnCounter, spawnCounter);
+    EXPECT_EQ(gameLocal.random, 0x12345678u);
+    EXPECT_EQ(gameLocal.playTimeStart, time);
+    EXPECT_STREQ(gameLocal.serverInfo.GetString("si_name"), "room");
+    EXPECT_STREQ(gameLocal.levelPersistentInfo.GetString("visited"), "1");
+    EXPECT_EQ(gameLocal.globalShaderParams[5], 0.5f);
+    EXPECT_STREQ(gameLocal.pendingSessionCommand.c_str(), "died");
+    EXPECT_EQ(gameLocal.gravity, zkVec3(0.0f, 0.0f, -800.0f));
+    EXPECT_EQ(gameLocal.alertValue, 0.25f);
+    EXPECT_EQ(CountList(gameLocal.spawnedList, &zkEntity::spawnNode), spawned);
+    EXPECT_EQ(CountList(gameLocal.activeList, &zkEntity::activeNode), active);
+    EXPECT_EQ(gameLocal.clip.NumLinked(), linked);
+    EXPECT_EQ(gameLocal.inlinedRenderEntities.Num(), inlinedRenderEntities);
+    ASSERT_NE(gameLocal.worldEntity, nullptr);
+    EXPECT_EQ(gameLocal.worldEntity->entityNumber, WORLD_ENTITY_NUMBER);
+    ASSERT_NE(gameLocal.frameCommandsThread, nullptr);
+    EXPECT_STREQ(gameLocal.frameCommandsThread->GetThreadName(), "frameCommands");
+    ASSERT_NE(gameLocal.areaLocations, nullptr);
+    EXPECT_EQ(gameLocal.numAreaLocations, renderWorld.NumAreas());
+    ASSERT_NE(gameLocal.areaLocations[0], nullptr);
+    EXPECT_STREQ(gameLocal.areaLocations[0]->GetName(), "loc_hall");
+
+    // The stored handle resolves to the restored entity, which is found by name too.
+    auto* restoredSecond = static_cast<SavedGameCrate*>(gameLocal.EntityForHandle(secondHandle));
+    ASSERT_NE(restoredSecond, nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("second"), restoredSecond);
+    auto* restoredFirst = static_cast<SavedGameCrate*>(gameLocal.FindEntity("first"));
+    ASSERT_NE(restoredFirst, nullptr);
+    ASSERT_TRUE(restoredFirst->IsType(SavedGameCrate::Type));
+    EXPECT_EQ(restoredFirst->partner, restoredSecond);
+    EXPECT_EQ(restoredSecond->partner, restoredFirst);
+    EXPECT_EQ(restoredFirst->counter, 7);
+    EXPECT_EQ(restoredFirst->health, 35);
+    EXPECT_EQ(restoredFirst->physics.origin, zkVec3(1.0f, 2.0f, 3.0f));
+    EXPECT_TRUE(restoredFirst->IsActive());
+    ASSERT_EQ(gameLocal.hawkTargets.Num(), 1);
+    EXPECT_EQ(gameLocal.hawkTargets[0], restoredSecond);
+    EXPECT_EQ(gameLocal.sunCorona, restoredFirst);
+    ASSERT_EQ(gameLocal.handEntities.Num(), 1);
+    EXPECT_EQ(gameLocal.handEntities[0], secondHandle);
+
+    for (int i = 0; i < 8; i++) {
+        Frame();
+    }
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"second trace 0.750000 12 5",
+                                                    "first all 11 0.500000 4.500000 words second first"}));
+}
+
+TEST_F(GameSaveGame, ALoadedGameWritesTheSameSaveAgain) {
+    StartTinyMap();
+    Frame();
+    SpawnCrate("crate")->partner = gameLocal.worldEntity;
+    const std::string saved = Save();
+    EXPECT_TRUE(SameBytes(Save(), saved)) << "saving changes nothing";
+    ASSERT_TRUE(Load(saved));
+    EXPECT_TRUE(SameBytes(Save(), saved));
+}
+
+TEST_F(GameSaveGame, TheStreamOpensWithTheBuildAndTheObjectList) {
+    StartTinyMap();
+    const std::string saved = Save();
+    zkFile_Memory file("save", saved.data(), static_cast<int>(saved.size()));
+    int build = 0;
+    bool deathWalk = true;
+    int objects = 0;
+    file.ReadInt(build);
+    file.ReadBool(deathWalk);
+    file.ReadInt(objects);
+    EXPECT_EQ(saved.substr(0, 5), std::string("\x03\x05\x00\x00\x00", 5));
+    EXPECT_EQ(build, 1283);
+    EXPECT_FALSE(deathWalk);
+    // Entities by slot (the world's is 4094), then the threads.
+    std::vector<std::string> names;
+    for (int i = 0; i < objects; i++) {
+        zkStr name;
+        file.ReadString(name);
+        names.emplace_back(name.c_str());
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        if (gameLocal.entities[i] != nullptr) {
+            expected.emplace_back(gameLocal.entities[i]->GetClassname());
+        }
+    }
+    for (int i = 0; i < zkThread::NumThreads(); i++) {
+        expected.emplace_back("zkThread");
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(expected.at(expected.size() - 1 - zkThread::NumThreads()), "zkWorldspawn");
+}
+
+TEST_F(GameSaveGame, TheTestToolsEntitiesAreForgottenAndLeftOut) {
+    StartTinyMap();
+    SavedGameCrate* model = SpawnCrate("testmodel");
+    SavedGameCrate* fx = SpawnCrate("testfx");
+    SpawnCrate("kept")->partner = nullptr;
+    gameLocal.testModelEntity = model;
+    gameLocal.testFxEntity = fx;
+    const std::string saved = Save();
+    EXPECT_EQ(gameLocal.testModelEntity, nullptr);
+    EXPECT_EQ(gameLocal.testFxEntity, nullptr);
+
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(gameLocal.FindEntity("testmodel"), nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("testfx"), nullptr);
+    EXPECT_NE(gameLocal.FindEntity("kept"), nullptr);
+}
+
+TEST_F(GameSaveGame, ClientSideEntitiesAreNeitherWrittenNorRestored) {
+    StartTinyMap();
+    const std::string saved = Save();
+    // An entity a network client made for itself, in the first client-side slot and the spawned list.
+    auto* client = new zkEntity;
+    client->entityNumber = CLIENT_ENTITY_BASE;
+    client->name = "clientside";
+    gameLocal.entities[CLIENT_ENTITY_BASE] = client;
+    gameLocal.entitySpawnCounts[CLIENT_ENTITY_BASE] = gameLocal.spawnCounter;
+    client->spawnNode.AddToEnd(gameLocal.spawnedList);
+    EXPECT_TRUE(SameBytes(Save(), saved)) << "the client-side entity left no trace in the save";
+    delete client;
+    ASSERT_TRUE(Load(saved));
+    for (int i = CLIENT_ENTITY_BASE; i < ENTITY_SLOT_COUNT; i++) {
+        ASSERT_EQ(gameLocal.entities[i], nullptr) << i;
+    }
+}
+
+TEST_F(GameSaveGame, ADeathWalkSaveWithoutItsMapLoadsWithoutOne) {
+    StartTinyMap();
+    gameLocal.appendDeathWalkMap = true;
+    const std::string saved = Save();
+    ASSERT_TRUE(Load(saved));
+    EXPECT_TRUE(gameLocal.appendDeathWalkMap);
+    EXPECT_EQ(gameLocal.deathWalkMapFile, nullptr);
+}
+
+TEST_F(GameSaveGame, AFailedWriteRaisesAGameErrorAndTheGameRunsOn) {
+    StartTinyMap();
+    const int size = static_cast<int>(Save().size());
+    for (int budget : {0, 4, 5, 100, size / 2, size - 1}) {
+        ShortFile file(budget);
+        std::string error;
+        try {
+            gameLocal.WriteSaveGame(&file);
+        } catch (const zkException& caught) {
+            error = caught.error;
+        }
+        EXPECT_NE(error.find("write failed"), std::string::npos) << budget << ": " << error;
+        EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
+    }
+    const int frame = gameLocal.frameNumber;
+    Frame();
+    EXPECT_EQ(gameLocal.frameNumber, frame + 1);
+    ShortFile roomy(size);
+    gameLocal.WriteSaveGame(&roomy);
+    EXPECT_EQ(roomy.Length(), size);
+}
+
+TEST_F(GameSaveGame, AReferenceToAnUnlistedObjectIsAGameError) {
+    StartTinyMap();
+    zkEntity stray;
+    gameLocal.RegisterHawkTarget(&stray);
+    zkFile_Memory file("save");
+    std::string error;
+    try {
+        gameLocal.WriteSaveGame(&file);
+    } catch (const zkException& caught) {
+        error = caught.error;
+    }
+    gameLocal.hawkTargets.Clear();
+    EXPECT_NE(error.find("WriteObject FindIndex failed"), std::string::npos) << error;
+    EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
+}
+
+TEST_F(GameSaveGame, ADifferentAreaCountIsARestoreErrorThatLeavesNoObjects) {
+    StartTinyMap();
+    const std::string saved = Save();
+    renderWorld.areaGroups = {0, 0, 1};
+    EXPECT_EQ(LoadError(saved), "zkGameLocal::InitFromSaveGame: number of areas in map differs from save game.");
+    EXPECT_EQ(zkThread::NumThreads(), 0);
+    EXPECT_EQ(gameLocal.worldEntity, nullptr);
+    EXPECT_EQ(gameLocal.frameCommandsThread, nullptr);
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        ASSERT_EQ(gameLocal.entities[i], nullptr) << i;
+    }
+}
+
+TEST_F(GameSaveGame, ASaveWithoutAreaLocationsLoadsWithNone) {
+    renderWorld.areaGroups = {};
+    StartTinyMap();
+    const std::string saved = Save();
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(gameLocal.areaLocations, nullptr);
+    EXPECT_EQ(gameLocal.gameState, GS_RUNNING);
+}
+
+TEST_F(GameSaveGame, ASaveOfOtherScriptsIsRefusedAndTheGameStaysStarting) {
+    StartTinyMap();
+    std::string saved = Save();
+    // The first function name after the object list; a changed letter names a function the program lacks.
+    const size_t at = saved.find("vesk_main");
+    ASSERT_NE(at, std::string::npos);
+    saved[at] = 'W';
+    EXPECT_FALSE(Load(saved));
+    EXPECT_EQ(gameLocal.gameState, GS_STARTING);
+    EXPECT_EQ(zkThread::NumThreads(), 0);
+}
+
+TEST_F(GameSaveGame, ATruncatedSaveIsRefusedAtEveryCut) {
+    StartTinyMap();
+    SpawnCrate("crate")->partner = gameLocal.worldEntity;
+    const std::string saved = Save();
+    // Cuts through the header, the object list, the slots and the tail.
+    for (size_t cut : {size_t{0}, size_t{3}, size_t{9}, size_t{200}, saved.size() / 2, saved.size() - 40,
+                       saved.size() - 1}) {
+        EXPECT_NE(LoadError(saved.substr(0, cut)), "") << cut;
+        EXPECT_EQ(zkClass::GetLiveObjects(), 0) << cut << ": every created object deleted";
+    }
+    ASSERT_TRUE(Load(saved));
+}
+
+TEST_F(GameSaveGame, UntrustedCountsAndSlotsAreRestoreErrors) {
+    StartTinyMap();
+    // The server information's last value marks where the client count and then the slots start.
+    gameLocal.serverInfo.Set("zz_last", "endmark");
+    const std::string saved = Save();
+    const size_t clients = saved.find("endmark") + 7;
+    const size_t slots = clients + 4;
+    auto withInt = [&saved](size_t at, int value) {
+        std::string bytes = saved;
+        bytes.replace(at, 4, reinterpret_cast<const char*>(&value), 4);
+        return bytes;
+    };
+    int worldIndex = 0;
+    std::memcpy(&worldIndex, saved.data() + slots + 8 * WORLD_ENTITY_NUMBER, 4);
+    ASSERT_GT(worldIndex, 0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"negative object count", withInt(5, -1), "invalid object count"},
+        {"object count beyond the bytes", withInt(5, 0x7FFFFFFF), "invalid object count"},
+        {"negative client count", withInt(clients, -1), "invalid client count"},
+        {"client count past the clients", withInt(clients, MAX_CLIENTS + 1), "invalid client count"},
+        {"object index past the list", withInt(slots, 1 << 20), "invalid object index"},
+        {"one entity in two slots", withInt(slots + 8 * (WORLD_ENTITY_NUMBER - 1), worldIndex), "in slots"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = LoadError(c.bytes);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(zkThread::NumThreads(), 0) << c.what;
+        EXPECT_EQ(gameLocal.worldEntity, nullptr) << c.what;
+    }
+    ASSERT_TRUE(Load(saved));
+}
+
+}  // namespace
