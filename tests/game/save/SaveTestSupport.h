@@ -13,7 +13,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
-#include "sound/SoundWorld.h"
+#include "tests/support/NullSoundWorld.h"
 #include "tests/game/GameTestFixture.h"
 
 namespace savetest {
@@ -63,7 +63,7 @@ inline std::string Written(const std::function<void(zkSaveGame&)>& write) {
 }
 
 // A sound world whose save section is one marker int.
-class RecordingSoundWorld : public zkSoundWorld {
+class RecordingSoundWorld : public zkNullSoundWorld {
 public:
     static constexpr int MARKER = 0x534F554E;
 
@@ -77,23 +77,6 @@ public:
         Log().push_back(marker == MARKER ? "sound read" : "sound read wrong marker");
     }
     void StopAllSounds() override { Log().push_back("sound stop"); }
-
-    void ClearAllSoundEmitters() override {}
-    zkSoundEmitter* AllocSoundEmitter() override { return nullptr; }
-    zkSoundEmitter* EmitterForIndex(int) override { return nullptr; }
-    float CurrentShakeAmplitude(int, const zkVec3&) override { return 0.0f; }
-    void PlaceListener(const zkVec3&, const zkMat3&, int) override {}
-    void FadeSoundClasses(int, float, float) override {}
-    int PlayShaderDirectly(const char*, int) override { return 0; }
-    void StartWritingDemo(zkDemoFile*) override {}
-    void StopWritingDemo() override {}
-    void ProcessDemoCommand(zkDemoFile*) override {}
-    void AdvanceTimeAndFadeIn(int) override {}
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsPaused() override { return false; }
-    void SetPitchScale(float) override {}
-    void SetVoiceHalfFlag(bool) override {}
 };
 
 // The game tests' set-up with an empty log and no world pieces hooked up.

@@ -18,7 +18,7 @@
 #include "framework/CmdSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/model/RenderModel.h"
-#include "sound/SoundWorld.h"
+#include "tests/support/NullSoundWorld.h"
 #include "tests/support/TestHost.h"
 
 class zkDeclEntityDef;
@@ -189,31 +189,15 @@ public:
     void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
 };
 
-class FakeSoundWorld : public zkSoundWorld {
+class FakeSoundWorld : public zkNullSoundWorld {
 public:
     std::vector<std::string> calls;
 
     void ClearAllSoundEmitters() override { calls.emplace_back("ClearAllSoundEmitters"); }
-    void StopAllSounds() override {}
-    zkSoundEmitter* AllocSoundEmitter() override { return nullptr; }
-    zkSoundEmitter* EmitterForIndex(int) override { return nullptr; }
-    float CurrentShakeAmplitude(int, const zkVec3&) override { return 0.0f; }
     void PlaceListener(const zkVec3&, const zkMat3&, int listenerId) override {
         calls.push_back("PlaceListener " + std::to_string(listenerId));
     }
     void FadeSoundClasses(int soundClass, float toDB, float overSeconds) override;
-    int PlayShaderDirectly(const char*, int) override { return 0; }
-    void StartWritingDemo(zkDemoFile*) override {}
-    void StopWritingDemo() override {}
-    void ProcessDemoCommand(zkDemoFile*) override {}
-    void AdvanceTimeAndFadeIn(int) override {}
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsPaused() override { return false; }
-    void WriteToSaveGame(zkFile*) override {}
-    void ReadFromSaveGame(zkFile*) override {}
-    void SetPitchScale(float) override {}
-    void SetVoiceHalfFlag(bool) override {}
     void SetSpiritWalkMode(bool on) override { calls.push_back(std::string("SetSpiritWalkMode ") + (on ? "1" : "0")); }
     void SetDialogMode(bool on) override { calls.push_back(std::string("SetDialogMode ") + (on ? "1" : "0")); }
 };

@@ -13,38 +13,20 @@
 #include "framework/CmdSystem.h"
 #include "framework/standins/GameSoundWorldStandin.h"
 #include "renderer/material/Material.h"
-#include "sound/SoundWorld.h"
+#include "tests/support/NullSoundWorld.h"
 #include "tests/ui/window/WindowFixture.h"
 
 namespace {
 
 // Records the sounds played directly.
-class RecordingSoundWorld : public zkSoundWorld {
+class RecordingSoundWorld : public zkNullSoundWorld {
 public:
     std::vector<std::pair<std::string, int>> played;
 
-    void ClearAllSoundEmitters() override {}
-    void StopAllSounds() override {}
-    zkSoundEmitter* AllocSoundEmitter() override { return nullptr; }
-    zkSoundEmitter* EmitterForIndex(int) override { return nullptr; }
-    float CurrentShakeAmplitude(int, const zkVec3&) override { return 0.0f; }
-    void PlaceListener(const zkVec3&, const zkMat3&, int) override {}
-    void FadeSoundClasses(int, float, float) override {}
     int PlayShaderDirectly(const char* name, int channel) override {
         played.emplace_back(name, channel);
         return 0;
     }
-    void StartWritingDemo(zkDemoFile*) override {}
-    void StopWritingDemo() override {}
-    void ProcessDemoCommand(zkDemoFile*) override {}
-    void AdvanceTimeAndFadeIn(int) override {}
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsPaused() override { return false; }
-    void WriteToSaveGame(zkFile*) override {}
-    void ReadFromSaveGame(zkFile*) override {}
-    void SetPitchScale(float) override {}
-    void SetVoiceHalfFlag(bool) override {}
 };
 
 std::vector<std::string>& RanCommands() {
