@@ -235,6 +235,41 @@ TEST_F(UserInterfaceTest, NonInteractiveStateOverridesScripts) {
     EXPECT_FALSE(gui->IsInteractive());
 }
 
+TEST_F(UserInterfaceTest, AForcedAspectSetsTheVirtualScreenAndSetSizeNeedsBothSides) {
+    const zkRectangle saved = zkUserInterfaceManagerLocal::VirtualScreen();
+    AddFile("guis/wide.gui", "windowDef Desktop { rect 0,0,800,600 forceaspectwidth 800 forceaspectheight 600 }\n");
+    zkUserInterfaceLocal* gui = Load("guis/wide.gui");
+    gui->Redraw(10);
+    EXPECT_FLOAT_EQ(zkUserInterfaceManagerLocal::VirtualScreen().w, 800.0f);
+    EXPECT_FLOAT_EQ(zkUserInterfaceManagerLocal::VirtualScreen().h, 600.0f);
+    userInterfaceManager->SetSize(0.0f, 480.0f);
+    EXPECT_FLOAT_EQ(zkUserInterfaceManagerLocal::VirtualScreen().w, 800.0f);
+    EXPECT_FLOAT_EQ(uiManagerLocal.GetDC().GetVirtualHeight(), 480.0f);
+    userInterfaceManager->SetSize(saved.w, saved.h);
+}
+
+TEST_F(UserInterfaceTest, RedrawTracesAreAtLeast250MsecApart) {
+    AddFile("guis/static.gui", STATIC_GUI);
+    zkUserInterfaceLocal* gui = Load("guis/static.gui");
+    // The last trace time is process-wide: start well past any earlier run.
+    static int base = 1 << 24;
+    base += 1 << 16;
+    cvarSystem->SetInteger("gui_debugScript", 5);
+    auto traces = [&] {
+        int count = 0;
+        for (const std::string& line : Common().lines) {
+            count += line.rfind("GUI: redraw gui=guis/static.gui", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    Common().Clear();
+    gui->Redraw(base);
+    gui->Redraw(base + 249);
+    EXPECT_EQ(traces(), 1);
+    gui->Redraw(base + 499);
+    EXPECT_EQ(traces(), 2);
+}
+
 // --- list GUI ---
 
 class ListGuiTest : public UserInterfaceTest {

@@ -88,10 +88,7 @@ TEST_F(WindowSaveTest, ACopyReadsTheRecordAndWritesTheSameBytes) {
     EXPECT_EQ(a->GetTransition(0).target, static_cast<zkWinVar*>(&a->rect));
     EXPECT_EQ(a->GetTransition(0).variableCode, 448);
 
-    // The restored copy drops the shear transition, so compare with a source that has none.
-    Win("A")->ClearTransitions();
-    zkWindow* source = Win("A");
-    source->AddTransition(&source->rect, zkVec4(0, 0, 10, 10), zkVec4(50, 50, 10, 10), 1000, 0.2f, 0.2f);
+    // A fresh copy restored from the copy's record writes it again byte for byte.
     LoadedGui again(SAVED_GUI);
     ASSERT_TRUE(Restore(again.gui, Save(copy.gui)));
     EXPECT_EQ(Save(again.gui), Save(copy.gui));
