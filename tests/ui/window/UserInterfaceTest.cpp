@@ -270,6 +270,20 @@ TEST_F(UserInterfaceTest, RedrawTracesAreAtLeast250MsecApart) {
     EXPECT_EQ(traces(), 2);
 }
 
+TEST_F(UserInterfaceTest, TimeEventCommandsOfAnActiveGuiArriveWithTheNextEvent) {
+    AddFile("guis/cmd.gui", "windowDef Desktop { rect 0,0,640,480\n"
+                            "  onTime 0 { set \"cmd\" \"play\" ; }\n"
+                            "}\n");
+    zkUserInterfaceLocal* gui = Load("guis/cmd.gui");
+    gui->Activate(true, 0);
+    EXPECT_TRUE(gui->IsActive());
+    gui->Redraw(100);
+    const zkSysEvent press = Key('a', true);
+    EXPECT_STREQ(gui->HandleEvent(&press, 120), " ; play");
+    // Delivered once.
+    EXPECT_STREQ(gui->HandleEvent(&press, 140), "");
+}
+
 // --- list GUI ---
 
 class ListGuiTest : public UserInterfaceTest {
