@@ -1,70 +1,147 @@
 #ifndef UI_USERINTERFACELOCAL_H
 #define UI_USERINTERFACELOCAL_H
 
-// One GUI as its window tree sees it: the state dictionary that bound
-// window variables mirror, the desktop window, the GUI time, the command
-// text that time events leave for the caller, and the few switches that
-// script commands flip. Loading a GUI file, events, drawing and the
-// public user-interface interface are built on top of this object.
+// One loaded GUI: the desktop window read from one definition file, the
+// state dictionary that bound window variables mirror, the cursor, the GUI
+// time and the command texts handed back to the caller. Created and owned
+// by the GUI manager; stack objects serve tests of the window tree.
+
+#include <cstdint>
 
 #include "baselib/containers/Dict.h"
 #include "baselib/text/Str.h"
+#include "ui/UserInterface.h"
 
+class zkDemoFile;
+class zkGuiCanvas;
 class zkWindow;
 class zkWinVec4;
 
-class zkUserInterfaceLocal {
+// Marks code that runs GUI scripts. A script can run console commands that
+// rebuild or free GUIs ("reloadGuis"); while any guard is alive those wait,
+// and the outermost guard runs them when it ends.
+class zkGuiScriptGuard {
+public:
+    zkGuiScriptGuard() { depth++; }
+    ~zkGuiScriptGuard();
+    zkGuiScriptGuard(const zkGuiScriptGuard&) = delete;
+    zkGuiScriptGuard& operator=(const zkGuiScriptGuard&) = delete;
+
+    static bool Busy() { return depth > 0; }
+    // Called when the last guard ends; the manager installs its deferred work here.
+    static void (*onIdle)();
+
+private:
+    static int depth;
+};
+
+class zkUserInterfaceLocal : public zkUserInterface {
 public:
     zkUserInterfaceLocal();
-    ~zkUserInterfaceLocal();
+    ~zkUserInterfaceLocal() override;
 
     zkUserInterfaceLocal(const zkUserInterfaceLocal&) = delete;
     zkUserInterfaceLocal& operator=(const zkUserInterfaceLocal&) = delete;
 
-    const char* GetSourceFile() const { return source.c_str(); }
-    void SetSourceFile(const char* name) { source = name; }
-    zkDict& GetStateDict() { return state; }
+    const char* Name() const override { return sourceName.c_str(); }
+    const char* Comment() const override;
+    bool IsInteractive() const override { return interactive; }
+    void SetInteractive(bool on) override { interactive = on; }
+    bool IsUniqued() const override { return uniqued; }
+    void SetUniqued(bool on) override { uniqued = on; }
+    bool InitFromFile(const char* path, bool rebuild = true, bool cache = true) override;
+    const char* HandleEvent(const zkSysEvent* event, int time, bool* updateVisuals = nullptr) override;
+    void HandleNamedEvent(const char* eventName) override;
+    void RunOnStartup() override;
+    void Redraw(int time) override;
+    void DrawCursor() override;
+    const zkDict& State() const override { return state; }
+    void DeleteStateVar(const char* varName) override;
+    void SetStateString(const char* varName, const char* value) override;
+    void SetStateBool(const char* varName, bool value) override;
+    void SetStateInt(const char* varName, int value) override;
+    void SetStateFloat(const char* varName, float value) override;
+    zkVec4 GetExtraVec4() const override;
+    const char* GetStateString(const char* varName, const char* defaultString = "") const override;
+    bool GetStateBool(const char* varName, const char* defaultString = "0") const override;
+    int GetStateInt(const char* varName, const char* defaultString = "0") const override;
+    float GetStateFloat(const char* varName, const char* defaultString = "0") const override;
+    zkWindow* GetDesktop() const override { return desktop; }
+    void StateChanged(int time, bool redraw = false) override;
+    const char* Activate(bool activate, int time) override;
+    void Trigger(int time) override;
+    bool WriteToSaveGame(zkFile* file) const override;
+    bool ReadFromSaveGame(zkFile* file) override;
+    void SetKeyBindingNames() override;
+    void SetCursor(float x, float y) override;
+    float CursorX() override { return cursorX; }
+    float CursorY() override { return cursorY; }
+    virtual void ReadFromDemoFile(zkDemoFile* file);
+    virtual void WriteToDemoFile(zkDemoFile* file);
 
-    zkWindow* GetDesktop() const { return desktop; }
+    // --- what the window tree and the manager use ---
+    const char* GetSourceFile() const { return sourceName.c_str(); }
+    void SetSourceFile(const char* name) { sourceName = name; }
+    zkDict& GetStateDict() { return state; }
     // Takes ownership; the previous desktop is deleted.
     void SetDesktop(zkWindow* window);
-
     // GUI time in milliseconds.
     int GetTime() const { return time; }
     void SetTime(int msec) { time = msec; }
-
-    // The mouse cursor in the GUI's virtual screen.
-    float CursorX() const { return cursorX; }
-    float CursorY() const { return cursorY; }
-    void SetCursor(float x, float y) {
-        cursorX = x;
-        cursorY = y;
-    }
-
     bool IsActive() const { return active; }
     void SetActive(bool on) { active = on; }
-    bool IsInteractive() const { return interactive; }
-    void SetInteractive(bool on) { interactive = on; }
-
-    // Runs the named event on the desktop.
-    void HandleNamedEvent(const char* eventName);
-
+    bool IsLoading() const { return loading; }
     // Command text that time events collect between two input events.
-    zkStr& PendingCommand() { return pendingCommand; }
+    zkStr& PendingCommand() { return deferredCommands; }
+    // The command text of the last input event.
+    zkStr& ReturnCommands() { return returnCommands; }
+    // The name's heap buffer; 0 while it fits the string's own buffer.
+    int NameHeapSize() const {
+        return sourceName.Length() >= zkStr::INLINE_BUFFER_SIZE ? sourceName.Capacity() : 0;
+    }
+    long long GetTimeStamp() const { return timeStamp; }
+    int GetRefCount() const { return refCount; }
+    void AddRef() { refCount++; }
+    void ClearRefs() { refCount = 0; }
+    // A bind window waiting for the next key press; not owned.
+    void SetPendingBindWindow(zkWindow* window) { pendingBindWindow = window; }
+    zkWindow* GetPendingBindWindow() const { return pendingBindWindow; }
+    // Engine code holds this GUI: level loads must not free it.
+    void SetPinned(bool on) { pinned = on; }
+    bool IsPinned() const { return pinned; }
+    // The device context new desktops draw through; null in window-tree tests.
+    static zkGuiCanvas* sharedCanvas;
+    // Redraw of a GUI onto a surface in the 3D world: no aspect correction.
+    static void SetWorldGuiDrawing(bool drawing);
 
     // The colour a "setlightcolor" statement chose; null when none.
     zkWinVec4* lightColorVar = nullptr;
 
 private:
-    zkStr source;
+    // Tries the definition file; false when it could not be read.
+    bool ParseFile(const char* path, bool rebuild);
+    void ParseTopLevelWindow(const char* keyword, class zkParser& src, bool rebuild);
+    void MakePlaceholderDesktop(const char* path);
+    void TraceIntChange(const char* varName, int value, int old);
+
+    bool active = false;
+    bool loading = false;
+    bool interactive = false;
+    bool uniqued = false;
+    bool onInitRun = false;
+    bool pinned = false;
     zkDict state;
     zkWindow* desktop = nullptr;
-    zkStr pendingCommand;
-    int time = 0;
+    zkWindow* pendingBindWindow = nullptr;
+    zkStr sourceName;
+    zkStr activateCommands;
+    zkStr deferredCommands;
+    zkStr returnCommands;
+    long long timeStamp = 0;
     float cursorX = 0.0f;
     float cursorY = 0.0f;
-    bool active = false;
-    bool interactive = false;
+    int time = 0;
+    int refCount = 1;
 };
 
 #endif

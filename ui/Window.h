@@ -127,10 +127,7 @@ public:
     zkWindow(const zkWindow&) = delete;
     zkWindow& operator=(const zkWindow&) = delete;
 
-    // Virtual operations, in the order the widgets rely on. Routing input
-    // and the tree's save record come with the event code and the save
-    // code: until they exist HandleEvent and RouteMouse answer no command
-    // and the save operations do nothing.
+    // Virtual operations, in the order the widgets rely on.
     virtual ~zkWindow();                                                            // 0
     virtual int MemorySize() const;                                                 // 1
     virtual zkWinVar* LookupWinVar(const char* name, bool fixup, zkWindow** owner); // 2
@@ -257,6 +254,49 @@ public:
     static void DrawSeparatorLine(zkGuiCanvas* dc, const zkRectangle& line, bool horizontal, const zkVec4& colour,
                                   const zkRectangle* gaps, int gapCount);
     void UpdateTabs(bool runScript);
+
+    // --- ticks, time events, routing ---
+    // At most one tick per 16 msec; a skipped tick skips the subtree.
+    bool Tick(int time);
+    void RunTimeEvents();
+    // The "onCall..." and "onStart" variables that scripts set.
+    void RunCallEvents();
+    // Bytes of this window and its whole subtree.
+    int TreeMemorySize() const;
+    // This window or a descendant has an onAction script.
+    bool Interactive() const;
+    // Whether onAction and onActionRelease ran during the current desktop event.
+    static bool ActionRanThisEvent();
+    static bool ReleaseRanThisEvent();
+
+    // --- transitions and transforms ---
+    void RunTransitions();
+    // Transitions of this window and its whole subtree.
+    int NumTransitions() const;
+    void SetupTransform(float x, float y);
+
+    // --- save games ---
+    // Int32 C string length, then the bytes.
+    static void WriteSaveGameString(const char* text, zkFile* f);
+    // False for a negative length or one larger than the bytes left.
+    static bool ReadSaveGameString(zkStr& out, zkFile* f);
+    // The save code of a built-in variable of this window or a descendant
+    // (drawing list), with its window; -1 when it is none.
+    int FindVarOwner(const zkWinVar* var, zkWindow** owner);
+    // The built-in variable that a save code names; null for code 280 and unknown codes.
+    zkWinVar* VarForCode(int code);
+    // After reading a tree: binds the restored transitions to their variables.
+    void FixupTransitions();
+    // Reading a save record failed: the stream can no longer be trusted.
+    bool SaveReadFailed() const { return saveReadFailed; }
+
+    // Pointers into the tree that must not outlive a rebuild.
+    void ForgetFocusAndHover() {
+        focusedChild = nullptr;
+        captureChild = nullptr;
+        overChild = nullptr;
+    }
+
     void AddTransition(zkWinVar* target, const zkVec4& from, const zkVec4& to, int time, float accelShare,
                        float decelShare);
     void StartTransitions() { flags |= WINFLAG_TRANSITIONING; }
@@ -438,6 +478,26 @@ protected:
     int TabIndexOf(const zkWindow* page) const;
     // Text in a shadow: without colour codes, black with the colour's alpha, moved by the shadow.
     void DrawTextShadow(const char* shown, float alpha, const zkRectangle& r);
+    void TakeParentGui();
+    static bool TakesEvents(const zkWindow* child);
+    void BringToFront(zkWindow* child);
+    // Copies the command text into the GUI's return buffer with the time events' commands.
+    const char* FinishEvent();
+    const char* ToFocus(const zkSysEvent* event, bool* updateVisuals);
+    const char* HandleKeyEvent(const zkSysEvent* event, bool* updateVisuals);
+    const char* HandleMouse1(const zkSysEvent* event, bool* updateVisuals);
+    const char* HandleMouse2(const zkSysEvent* event, bool* updateVisuals);
+    const char* HandleMouse3(const zkSysEvent* event);
+    void MoveFocus(int direction);
+    void MoveCommandToDesktop(zkWindow* from);
+    // Assigns a transition's value to its target by the target's class.
+    static void AssignTransitionValue(zkWinVar* target, const zkVec4& value);
+    static zkVec4 TransitionValueAt(zkWindowTransition& tr, float t);
+    bool ReadSaveRecord(zkFile* f);
+    void WriteTransitions(zkFile* f);
+    bool ReadTransitions(zkFile* f);
+    void DrawGuiCursor();
+
     // How reading one word of a block ended.
     enum parseItem_t { ITEM_READ, ITEM_END_BLOCK, ITEM_FAIL_AT_ONCE };
     parseItem_t ParseItem(const char* word, zkParser* src, bool rebuild);
@@ -482,6 +542,7 @@ protected:
     zkList<float> expressionRegisters;
     zkList<zkWindowNamedEvent*> namedEvents;
     zkRegisterSet regList;
+    bool saveReadFailed = false;
     // While this window's block is read: every name its subtree may hold
     // (names are only added). A child keyword's re-definition check walks
     // the subtree only for a name in it, so a block defining hundreds of

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "baselib/math/Matrix.h"
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "ui/CappedBar.h"
@@ -38,6 +39,9 @@ constexpr zkRectangle DEBUG_NAME_RECT(0.0f, 20.0f, 300.0f, 20.0f);
 // r_skipGuiShaders: 1 skips GUIs altogether, 2 skips their drawing only.
 constexpr int SKIP_ALL = 1;
 constexpr int SKIP_DRAWING = 2;
+// 3 draws but leaves the desktop's tick to the events.
+constexpr int SKIP_EVENTS = 3;
+constexpr float CREDIT_START_Y = 350.0f;
 
 bool HasArea(const zkRectangle& r) {
     return r.w > 0.0f && r.h > 0.0f;
@@ -87,10 +91,16 @@ void zkWindow::Redraw(float x, float y) {
         dc = parent->dc != dc ? parent->dc : dc;
     }
     const int skip = cvarSystem->GetInteger("r_skipGuiShaders");
-    if (gui == nullptr || dc == nullptr || skip == SKIP_ALL || skip == SKIP_DRAWING) {
+    if (gui == nullptr || dc == nullptr || skip == SKIP_ALL) {
         return;
     }
     const int time = gui->GetTime();
+    if ((flags & WINFLAG_DESKTOP) != 0 && skip != SKIP_EVENTS) {
+        Tick(time);
+    }
+    if (skip == SKIP_DRAWING) {
+        return;
+    }
     if ((flags & WINFLAG_SHOWTIME) != 0) {
         const zkStr line = FormatTemp(" %0.1f seconds\n%s", static_cast<float>(time - timeLine) / 1000.0f,
                                       gui->GetStateDict().GetString("name"));
@@ -112,9 +122,22 @@ void zkWindow::Redraw(float x, float y) {
     textRect.x += x, textRect.y += y;
     actualX = drawRect.x;
     actualY = drawRect.y;
+    RunCallEvents();
+    if (zkStr::CompareNoCase(definitionType.c_str(), "creditDef") == 0 && creditsEnabled && noTime &&
+        drawRect.y <= CREDIT_START_Y) {
+        // Credits start their time line once they have scrolled up far enough.
+        ResetTime(0);
+        EvalRegs(-1, true);
+        RunTimeEvents();
+        RunCallEvents();
+    }
 
     if (visible) {
         dc->SelectFont(fontIndex);
+        zkVec3 savedOrigin;
+        zkMat3 savedMatrix;
+        dc->GetTransform(savedOrigin, savedMatrix);
+        SetupTransform(x, y);
         DrawBackground(drawRect);
         DrawBorderAndFrame(drawRect);
         const bool clip = (flags & WINFLAG_NOCLIP) == 0;
@@ -146,9 +169,11 @@ void zkWindow::Redraw(float x, float y) {
             }
             child->Redraw(clientRect.x + child->xOffset, clientRect.y + child->yOffset);
         }
+        dc->SetTransform(savedOrigin, savedMatrix);
         if (clip) {
             dc->PopClip();
         }
+        DrawGuiCursor();
         if (gui_debug.GetInteger() != 0 && (flags & WINFLAG_DESKTOP) != 0) {
             dc->clippingEnabled = false;
             const zkStr cursor = FormatTemp("x: %1.f y: %1.f", gui->CursorX(), gui->CursorY());
@@ -161,6 +186,19 @@ void zkWindow::Redraw(float x, float y) {
     drawRect.x -= x, drawRect.y -= y;
     clientRect.x -= x, clientRect.y -= y;
     textRect.x -= x, textRect.y -= y;
+}
+
+void zkWindow::DrawGuiCursor() {
+    const bool desktop = (flags & WINFLAG_DESKTOP) != 0;
+    if (!gui_edit.GetBool() &&
+        (!desktop || (flags & WINFLAG_NOCURSOR) != 0 || hideCursor ||
+         (!gui->IsActive() && (flags & WINFLAG_MENUGUI) == 0))) {
+        return;
+    }
+    zkMat3 identity;
+    identity.Identity();
+    dc->SetTransform(zkVec3(0.0f, 0.0f, 0.0f), identity);
+    gui->DrawCursor();
 }
 
 // --- own contents ---

@@ -20,21 +20,6 @@ constexpr float MSEC_PER_SECOND = 1000.0f;
 
 }  // namespace
 
-// --- operations that event routing and the tree's save record fill ---
-
-const char* zkWindow::HandleEvent(const zkSysEvent*, bool*) {
-    return "";
-}
-
-const char* zkWindow::RouteMouse(float, float) {
-    return "";
-}
-
-void zkWindow::WriteToSaveGame(zkFile*) {}
-
-void zkWindow::ReadFromSaveGame(zkFile*) {}
-
-// --- operations complete here ---
 
 void zkWindow::ChildRecurseHook6(void* data, bool) {
     for (int i = 0; i < children.Num(); i++) {

@@ -265,7 +265,7 @@ void zkCommonLocal::InitServices() {
     }
 
     DrawLoadingMessageFor("#str_04349");
-    uiManager->Init();
+    userInterfaceManager->Init();
     if (!effectsManager->Init()) {
         ReportKFXUnavailable("KFX initialization failed");
     }
@@ -286,7 +286,7 @@ void zkCommonLocal::InitServices() {
 void zkCommonLocal::ShutdownServices(bool reloading) {
     asyncNetwork->ShutdownClient();
     session->Shutdown();
-    uiManager->Shutdown();
+    userInterfaceManager->Shutdown();
     soundSystem->Shutdown();
     asyncNetwork->Shutdown();
     usercmdGen->Shutdown();

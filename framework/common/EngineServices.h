@@ -25,7 +25,7 @@
 #include "renderer/model/RenderModel.h"
 #include "framework/standins/SessionStandin.h"
 #include "sound/SoundSystem.h"
-#include "framework/standins/UserInterfaceStandin.h"
+#include "ui/UserInterface.h"
 #include "framework/input/UsercmdGen.h"
 
 // The bound game module's objects; null while no game module is bound.

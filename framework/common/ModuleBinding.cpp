@@ -63,7 +63,7 @@ void FillEngineInterfaces(Imports& imports) {
     imports.renderSystem = renderSystem;
     imports.soundSystem = soundSystem;
     imports.renderModelManager = renderModelManager;
-    imports.userInterfaceManager = uiManager;
+    imports.userInterfaceManager = userInterfaceManager;
     imports.declManager = declManager;
     imports.aasFileManager = AASFileManager;
     imports.collisionModelManager = collisionModelManager;

@@ -13,7 +13,7 @@
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "framework/standins/SessionStandin.h"
-#include "framework/standins/UserInterfaceStandin.h"
+#include "ui/UserInterface.h"
 #include "sys/sdl/Controllers.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/GuiMetrics.h"

@@ -70,7 +70,7 @@ TEST_F(ModuleBinding, AGoodModuleGetsTheImportRecordAndIsInitialised) {
     EXPECT_TRUE(Printed("fixture game: Init"));
 
     const void* expected[] = {zkLib::sys,      common,      cmdSystem,           cvarSystem,    zkLib::fileSystem,
-                              networkSystem,   renderSystem, soundSystem,        renderModelManager, uiManager,
+                              networkSystem,   renderSystem, soundSystem,        renderModelManager, userInterfaceManager,
                               declManager,     AASFileManager, collisionModelManager};
     for (int i = 0; i < 13; i++) {
         ASSERT_NE(expected[i], nullptr) << i;

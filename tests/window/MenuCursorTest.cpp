@@ -1,12 +1,12 @@
 #include "framework/standins/SessionStandin.h"
-#include "framework/standins/UserInterfaceStandin.h"
+#include "ui/UserInterfaceLocal.h"
 #include "sys/sdl/GuiMetrics.h"
 #include "tests/window/WindowFixture.h"
 
 namespace {
 
 // A menu GUI whose cursor the platform reads and sets.
-class FakeMenu : public zkUserInterface {
+class FakeMenu : public zkUserInterfaceLocal {
 public:
     float CursorX() override { return x; }
     float CursorY() override { return y; }

@@ -33,11 +33,12 @@ TEST_F(EngineProcessDeclTest, StartUpScansTheEngineFoldersAndListDeclsCountsThem
     EXPECT_TRUE(HasLine(run.log, "   0k    1 skin")) << run.log;
     EXPECT_TRUE(HasLine(run.log, "   0k    0 sound")) << run.log;
     // One line per decl type; the material count (the files' three, the
-    // renderer's three from the data set and the implicit ones of the
-    // loading screen and the console) takes two digits. Parsed materials
+    // renderer's three from the data set, the implicit ones of the loading
+    // screen and the console, and the GUI device context's white, pointer
+    // and scrollbar materials) takes two digits. Parsed materials
     // count their records; the other types hold nothing yet.
     EXPECT_EQ(CountLinesStartingWith(run.log, "   0k "), 15) << run.log;
-    EXPECT_NE(run.log.find("k   10 material\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("k   21 material\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find(" total decls is 4 decl files\n0KB in text, "), std::string::npos) << run.log;
 }
 

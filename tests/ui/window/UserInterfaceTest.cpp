@@ -1,0 +1,344 @@
+// Loading GUIs through the manager: placeholders, reloads, sharing, level
+// loads and pins, deferred rebuilds, state traces and the list GUI.
+
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/events/SysEvent.h"
+#include "framework/input/KeyNumbers.h"
+#include "tests/support/TestHost.h"
+#include "tests/ui/window/WindowFixture.h"
+#include "ui/ListGUILocal.h"
+#include "ui/UserInterfaceManagerLocal.h"
+
+namespace {
+
+constexpr const char STATIC_GUI[] = "windowDef Desktop { rect 0,0,640,480 text \"hello\" }\n";
+constexpr const char BUTTON_GUI[] =
+    "windowDef Desktop { rect 0,0,640,480\n"
+    "  windowDef B { rect 0,0,100,100 onAction { set \"gui::pressed\" 1 ; } }\n"
+    "}\n";
+
+class UserInterfaceTest : public WindowTest {
+protected:
+    void TearDown() override {
+        while (uiManagerLocal.GuiCount() > 0) {
+            uiManagerLocal.DeAlloc(uiManagerLocal.GetGui(0));
+        }
+        cvarSystem->SetInteger("gui_debugScript", 0);
+        WindowTest::TearDown();
+    }
+    zkUserInterfaceLocal* Load(const char* path) {
+        return static_cast<zkUserInterfaceLocal*>(userInterfaceManager->FindGui(path, true, false, false));
+    }
+    zkSysEvent Key(int key, bool down) {
+        zkSysEvent event{};
+        event.type = SE_KEY;
+        event.value = key;
+        event.value2 = down ? 1 : 0;
+        return event;
+    }
+    zkTestCommon& Common() { return TestHost().common; }
+};
+
+TEST_F(UserInterfaceTest, AMissingFileLoadsAPlaceholderAndAnEmptyPathFails) {
+    zkUserInterface* gui = userInterfaceManager->Alloc();
+    EXPECT_FALSE(gui->InitFromFile(""));
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
+    ASSERT_TRUE(gui->InitFromFile("guis/missing.gui"));
+    ASSERT_NE(gui->GetDesktop(), nullptr);
+    EXPECT_STREQ(gui->GetDesktop()->text.GetText(), "Invalid GUI: guis/missing.gui");
+    EXPECT_STREQ(gui->GetStateString("text"), "Test Text!");
+    EXPECT_STREQ(gui->GetStateString("name", "<none>"), "<none>");
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 1);
+}
+
+TEST_F(UserInterfaceTest, AReloadKeepsWhatTheGameWrote) {
+    AddFile("guis/hud.gui", STATIC_GUI);
+    zkUserInterfaceLocal* gui = Load("guis/hud.gui");
+    ASSERT_NE(gui, nullptr);
+    EXPECT_STREQ(gui->GetStateString("name"), "guis/hud.gui");
+    gui->SetStateString("health", "73");
+    gui->SetStateString("text", "changed");
+    userInterfaceManager->Reload(true);
+    EXPECT_STREQ(gui->GetStateString("health"), "73");
+    EXPECT_STREQ(gui->GetStateString("text"), "Test Text!");
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 1);
+}
+
+TEST_F(UserInterfaceTest, NonInteractiveGuisAreSharedAndInteractiveOnesCopied) {
+    AddFile("guis/static.gui", STATIC_GUI);
+    AddFile("guis/button.gui", BUTTON_GUI);
+    zkUserInterfaceLocal* first = Load("guis/static.gui");
+    EXPECT_EQ(Load("guis/static.gui"), first);
+    EXPECT_EQ(Load("GUIS/Static.gui"), first);
+    EXPECT_EQ(first->GetRefCount(), 3);
+
+    zkUserInterfaceLocal* a = Load("guis/button.gui");
+    zkUserInterfaceLocal* b = Load("guis/button.gui");
+    EXPECT_TRUE(a->IsInteractive());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(userInterfaceManager->FindGui("guis/button.gui", true, false, true), a);
+
+    zkUserInterface* privateCopy = userInterfaceManager->FindGui("guis/static.gui", true, true, false);
+    EXPECT_NE(privateCopy, first);
+    EXPECT_TRUE(privateCopy->IsUniqued());
+    EXPECT_EQ(first->GetRefCount(), 3);
+    EXPECT_EQ(userInterfaceManager->FindGui("guis/other.gui", false, false, false), nullptr);
+}
+
+TEST_F(UserInterfaceTest, AQuietReloadTakesOnlyNewerFiles) {
+    AddFile("guis/a.gui", STATIC_GUI, 10);
+    AddFile("guis/b.gui", STATIC_GUI, 10);
+    Load("guis/a.gui");
+    Load("guis/b.gui");
+    TestHost().fileSystem.SetTimestamp("guis/b.gui", 11);
+    Common().Clear();
+    userInterfaceManager->Reload(false);
+    EXPECT_EQ(Common().Output(), "reloading guis/b.gui.\n");
+}
+
+TEST_F(UserInterfaceTest, ListingShowsSizesCountsAndTotals) {
+    Common().Clear();
+    userInterfaceManager->ListGuis();
+    EXPECT_EQ(Common().Output(),
+              "\n   size   refs   name\n===========\n  0 total Guis ( 0 copies, 0 unique ), 0.00 total Mbytes");
+    AddFile("guis/static.gui", STATIC_GUI);
+    AddFile("guis/button.gui", BUTTON_GUI);
+    Load("guis/static.gui");
+    Load("guis/button.gui");
+    Common().Clear();
+    userInterfaceManager->ListGuis();
+    const std::string out = Common().Output();
+    EXPECT_NE(out.find("   1 (copy) guis/static.gui ( 0 transitions )\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("   1 (unique) guis/button.gui ( 0 transitions )\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  2 total Guis ( 1 copies, 1 unique )"), std::string::npos) << out;
+}
+
+TEST_F(UserInterfaceTest, LevelLoadsFreeUnaskedGuisButKeepMenusAndPinnedOnes) {
+    AddFile("guis/level.gui", STATIC_GUI);
+    AddFile("guis/menu.gui", "windowDef Desktop { rect 0,0,640,480 menugui 1 }\n");
+    AddFile("guis/loading.gui", "windowDef Desktop { rect 0,0,640,480 text \"loading\" }\n");
+    Load("guis/level.gui");
+    Load("guis/menu.gui");
+    zkUserInterfaceLocal* held = Load("guis/loading.gui");
+    zkUserInterfaceManagerLocal::PinGui(held, true);
+    for (int level = 0; level < 2; level++) {
+        userInterfaceManager->BeginLevelLoad();
+        userInterfaceManager->EndLevelLoad();
+    }
+    ASSERT_EQ(uiManagerLocal.GuiCount(), 2);
+    EXPECT_STREQ(uiManagerLocal.GetGui(0)->Name(), "guis/menu.gui");
+    EXPECT_EQ(uiManagerLocal.GetGui(1), held);
+    // Still usable after both level loads.
+    held->Redraw(100);
+    EXPECT_STREQ(held->GetStateString("mousex"), "0");
+    zkUserInterfaceManagerLocal::PinGui(held, false);
+    userInterfaceManager->BeginLevelLoad();
+    userInterfaceManager->EndLevelLoad();
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 1);
+}
+
+TEST_F(UserInterfaceTest, ARebuildForgetsTheWaitingBindWindow) {
+    AddFile("guis/bind.gui", BUTTON_GUI);
+    zkUserInterfaceLocal* gui = Load("guis/bind.gui");
+    gui->SetPendingBindWindow(gui->GetDesktop()->FindChildByName("B"));
+    userInterfaceManager->Reload(true);
+    EXPECT_EQ(gui->GetPendingBindWindow(), nullptr);
+    const zkSysEvent press = Key('a', true);
+    EXPECT_STREQ(gui->HandleEvent(&press, 10), "");
+}
+
+TEST_F(UserInterfaceTest, AKeyPressEndsTheBindWaitAndAReleaseGoesToTheDesktop) {
+    AddFile("guis/bind.gui", "windowDef Desktop { rect 0,0,640,480 onESC { set \"gui::esc\" 1 ; } "
+                             "windowDef B { rect 0,0,10,10 } }\n");
+    zkUserInterfaceLocal* gui = Load("guis/bind.gui");
+    gui->SetPendingBindWindow(gui->GetDesktop()->FindChildByName("B"));
+    const zkSysEvent release = Key(K_ESCAPE, false);
+    gui->HandleEvent(&release, 10);
+    EXPECT_NE(gui->GetPendingBindWindow(), nullptr);
+    const zkSysEvent press = Key(K_ESCAPE, true);
+    gui->HandleEvent(&press, 20);
+    EXPECT_EQ(gui->GetPendingBindWindow(), nullptr);
+    EXPECT_STREQ(gui->GetStateString("esc", "<none>"), "<none>");
+    gui->HandleEvent(&press, 30);
+    EXPECT_STREQ(gui->GetStateString("esc"), "1");
+}
+
+void ReloadAll(const zkCmdArgs&) {
+    userInterfaceManager->Reload(true);
+}
+
+TEST_F(UserInterfaceTest, AReloadAskedForByAScriptWaitsUntilTheEventReturns) {
+    cmdSystem->AddCommand("reloadGuis", ReloadAll, CMD_FL_RENDERER, "reloads guis");
+    AddFile("guis/reload.gui", "windowDef Desktop { rect 0,0,640,480\n"
+                               "  windowDef B { rect 0,0,100,100\n"
+                               "    onAction { consolecmd \"reloadGuis all\" ; set \"gui::after\" 1 ; }\n"
+                               "  }\n"
+                               "}\n");
+    zkUserInterfaceLocal* gui = Load("guis/reload.gui");
+    const zkWindow* before = gui->GetDesktop();
+    gui->SetCursor(50.0f, 50.0f);
+    const zkSysEvent press = Key(K_MOUSE1, true);
+    gui->HandleEvent(&press, 100);
+    cmdSystem->RemoveCommand("reloadGuis");
+    EXPECT_STREQ(gui->GetStateString("after"), "1");
+    EXPECT_NE(gui->GetDesktop(), before);
+    EXPECT_NE(gui->GetDesktop()->FindChildByName("B"), nullptr);
+}
+
+TEST_F(UserInterfaceTest, AnInvalidTopLevelTokenRaisesTheLoadError) {
+    AddFile("guis/bad.gui", "windowDef Desktop { rect 0,0,640,480 }\nbogus\n");
+    zkUserInterface* gui = userInterfaceManager->Alloc();
+    EXPECT_THROW(gui->InitFromFile("guis/bad.gui"), zkException);
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
+    delete gui;
+}
+
+TEST_F(UserInterfaceTest, TheCursorIsClampedToTheScreen) {
+    AddFile("guis/static.gui", STATIC_GUI);
+    zkUserInterfaceLocal* gui = Load("guis/static.gui");
+    zkSysEvent move{};
+    move.type = SE_MOUSE;
+    move.value = -2000;
+    move.value2 = -2000;
+    gui->HandleEvent(&move, 0);
+    EXPECT_FLOAT_EQ(gui->CursorX(), 0.0f);
+    EXPECT_FLOAT_EQ(gui->CursorY(), 0.0f);
+    move.value = 10;
+    move.value2 = 10;
+    gui->HandleEvent(&move, 0);
+    EXPECT_FLOAT_EQ(gui->CursorX(), 10.0f);
+    EXPECT_FLOAT_EQ(gui->CursorY(), 10.0f);
+}
+
+TEST_F(UserInterfaceTest, StateTracesFollowTheChangeRules) {
+    AddFile("guis/static.gui", STATIC_GUI);
+    zkUserInterfaceLocal* gui = Load("guis/static.gui");
+    cvarSystem->SetInteger("gui_debugScript", 4);
+    Common().Clear();
+    gui->SetStateBool("flag", false);
+    gui->SetStateString("word", "Abc");
+    gui->SetStateString("word", "ABC");
+    EXPECT_EQ(Common().Output(), "GUI: state word = \"Abc\" (was \"\") gui=guis/static.gui\n");
+    EXPECT_STREQ(gui->GetStateString("word"), "ABC");
+    Common().Clear();
+    gui->SetStateBool("other", true);
+    EXPECT_EQ(Common().Output(), "GUI: state other = 1 (was 0) gui=guis/static.gui\n");
+}
+
+TEST_F(UserInterfaceTest, NonInteractiveStateOverridesScripts) {
+    AddFile("guis/button.gui", BUTTON_GUI);
+    zkUserInterfaceLocal* gui = Load("guis/button.gui");
+    ASSERT_TRUE(gui->IsInteractive());
+    gui->SetStateString("noninteractive", "1");
+    gui->StateChanged(0);
+    EXPECT_FALSE(gui->IsInteractive());
+}
+
+TEST_F(UserInterfaceTest, AForcedAspectSetsTheVirtualScreenAndSetSizeNeedsBothSides) {
+    const zkRectangle saved = zkUserInterfaceManagerLocal::VirtualScreen();
+    AddFile("guis/wide.gui", "windowDef Desktop { rect 0,0,800,600 forceaspectwidth 800 forceaspectheight 600 }\n");
+    zkUserInterfaceLocal* gui = Load("guis/wide.gui");
+    gui->Redraw(10);
+    EXPECT_FLOAT_EQ(zkUserInterfaceManagerLocal::VirtualScreen().w, 800.0f);
+    EXPECT_FLOAT_EQ(zkUserInterfaceManagerLocal::VirtualScreen().h, 600.0f);
+    userInterfaceManager->SetSize(0.0f, 480.0f);
+    EXPECT_FLOAT_EQ(zkUserInterfaceManagerLocal::VirtualScreen().w, 800.0f);
+    EXPECT_FLOAT_EQ(uiManagerLocal.GetDC().GetVirtualHeight(), 480.0f);
+    userInterfaceManager->SetSize(saved.w, saved.h);
+}
+
+TEST_F(UserInterfaceTest, RedrawTracesAreAtLeast250MsecApart) {
+    AddFile("guis/static.gui", STATIC_GUI);
+    zkUserInterfaceLocal* gui = Load("guis/static.gui");
+    // The last trace time is process-wide: start well past any earlier run.
+    static int base = 1 << 24;
+    base += 1 << 16;
+    cvarSystem->SetInteger("gui_debugScript", 5);
+    auto traces = [&] {
+        int count = 0;
+        for (const std::string& line : Common().lines) {
+            count += line.rfind("GUI: redraw gui=guis/static.gui", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    Common().Clear();
+    gui->Redraw(base);
+    gui->Redraw(base + 249);
+    EXPECT_EQ(traces(), 1);
+    gui->Redraw(base + 499);
+    EXPECT_EQ(traces(), 2);
+}
+
+TEST_F(UserInterfaceTest, TimeEventCommandsOfAnActiveGuiArriveWithTheNextEvent) {
+    AddFile("guis/cmd.gui", "windowDef Desktop { rect 0,0,640,480\n"
+                            "  onTime 0 { set \"cmd\" \"play\" ; }\n"
+                            "}\n");
+    zkUserInterfaceLocal* gui = Load("guis/cmd.gui");
+    gui->Activate(true, 0);
+    EXPECT_TRUE(gui->IsActive());
+    gui->Redraw(100);
+    const zkSysEvent press = Key('a', true);
+    EXPECT_STREQ(gui->HandleEvent(&press, 120), " ; play");
+    // Delivered once.
+    EXPECT_STREQ(gui->HandleEvent(&press, 140), "");
+}
+
+// --- list GUI ---
+
+class ListGuiTest : public UserInterfaceTest {
+protected:
+    void SetUp() override {
+        UserInterfaceTest::SetUp();
+        AddFile("guis/list.gui", STATIC_GUI);
+        gui = Load("guis/list.gui");
+        list.Config(gui, "maps");
+    }
+    const char* Item(int row) { return gui->GetStateString(FormatTemp("maps_item_%i", row), "<none>"); }
+
+    zkUserInterfaceLocal* gui = nullptr;
+    zkListGUILocal list;
+};
+
+TEST_F(ListGuiTest, AddReplacesByIdentifierAndDelMovesLaterRowsUp) {
+    list.Add(5, "a");
+    list.Add(7, "b");
+    list.Add(5, "c");
+    EXPECT_EQ(list.Num(), 2);
+    EXPECT_STREQ(Item(0), "c");
+    EXPECT_STREQ(Item(1), "b");
+    EXPECT_TRUE(list.Del(5));
+    EXPECT_FALSE(list.Del(5));
+    EXPECT_STREQ(Item(0), "b");
+    EXPECT_STREQ(Item(1), "");
+    list.Add(9, "x");
+    EXPECT_STREQ(Item(1), "x");
+    list.Clear();
+    EXPECT_STREQ(Item(0), "");
+    EXPECT_STREQ(Item(1), "");
+    EXPECT_EQ(list.PublishedCount(), 0);
+}
+
+TEST_F(ListGuiTest, SelectionMapsRowsToIdentifiers) {
+    list.Add(5, "first");
+    list.Add(7, "second");
+    char text[4] = "zz";
+    EXPECT_EQ(list.GetSelection(text, sizeof(text)), -1);
+    EXPECT_STREQ(text, "");
+    gui->SetStateInt("maps_sel_0", 1);
+    EXPECT_EQ(list.GetSelection(text, sizeof(text)), 7);
+    EXPECT_STREQ(text, "sec");
+    EXPECT_STREQ(gui->GetStateString("maps_selid_0"), "7");
+    gui->SetStateInt("maps_sel_0", 2);
+    EXPECT_EQ(list.GetSelection(nullptr, 0), -1);
+}
+
+TEST_F(ListGuiTest, PublishingFollowsTheSwitch) {
+    list.SetStateChanges(false);
+    list.Add(1, "hidden");
+    EXPECT_STREQ(Item(0), "<none>");
+    list.SetStateChanges(true);
+    EXPECT_STREQ(Item(0), "hidden");
+}
+
+}  // namespace

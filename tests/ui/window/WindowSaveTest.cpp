@@ -1,0 +1,179 @@
+// A GUI's save record: a copy built from the same definition reads it back
+// and writes the same bytes; damaged records fail the read.
+
+#include <cstring>
+#include <memory>
+
+#include "baselib/file/File.h"
+#include "baselib/core/Lib.h"
+#include "framework/FileSystem.h"
+#include "tests/support/TestHost.h"
+#include "tests/ui/window/GuiParseFixture.h"
+
+namespace {
+
+constexpr const char SAVED_GUI[] =
+    "windowDef Desktop { rect 0,0,640,480\n"
+    "  float level 3\n"
+    "  onTime 100 { set \"gui::t\" 1 ; }\n"
+    "  onNamedEvent go { set \"gui::went\" 1 ; }\n"
+    "  windowDef A { rect 10,10,100,100 onAction { set \"gui::a\" 1 ; } }\n"
+    "  windowDef B { rect 200,10,100,100 text \"bee\" onAction { } }\n"
+    "}\n";
+
+// A second GUI read from a definition, apart from the fixture's.
+struct LoadedGui {
+    zkUserInterfaceLocal gui;
+    std::string text;
+
+    explicit LoadedGui(const char* definition) : text(definition) {
+        auto* desktop = new zkWindow(&gui);
+        desktop->SetName("Desktop");
+        desktop->SetFlag(WINFLAG_DESKTOP);
+        gui.SetDesktop(desktop);
+        zkParser src(text.c_str(), static_cast<int>(text.size()), "guis/copy.gui", GUI_LEXER_FLAGS);
+        zkToken keyword;
+        src.ReadToken(&keyword);
+        desktop->Parse(&src, false);
+        desktop->FixupParms();
+    }
+};
+
+class WindowSaveTest : public GuiParseTest {
+protected:
+    std::string Save(const zkUserInterfaceLocal& source) {
+        zkFile* f = zkLib::fileSystem->OpenFileWrite("save.bin");
+        source.WriteToSaveGame(f);
+        zkLib::fileSystem->CloseFile(f);
+        return TestHost().fileSystem.Contents("save.bin");
+    }
+    bool Restore(zkUserInterfaceLocal& target, const std::string& bytes) {
+        AddFile("restore.bin", bytes);
+        zkFile* f = zkLib::fileSystem->OpenFileRead("restore.bin");
+        const bool read = target.ReadFromSaveGame(f);
+        zkLib::fileSystem->CloseFile(f);
+        return read;
+    }
+    // Runs a little of everything the record holds.
+    void Exercise() {
+        gui.SetStateString("score", "12");
+        gui.SetTime(500);
+        desktop->Tick(500);
+        gui.SetTime(700);
+        desktop->Tick(700);
+        desktop->SetFocus(Win("B"));
+        zkWindow* a = Win("A");
+        a->AddTransition(&a->rect, zkVec4(0, 0, 10, 10), zkVec4(50, 50, 10, 10), 1000, 0.2f, 0.2f);
+        a->AddTransition(&a->shear, zkVec4(0, 0, 0, 0), zkVec4(1, 1, 0, 0), 1000, 0.0f, 0.0f);
+        gui.SetTime(900);
+        a->RunTransitions();
+    }
+};
+
+TEST_F(WindowSaveTest, ACopyReadsTheRecordAndWritesTheSameBytes) {
+    ASSERT_TRUE(Load(SAVED_GUI));
+    Exercise();
+    const std::string first = Save(gui);
+
+    LoadedGui copy(SAVED_GUI);
+    ASSERT_TRUE(Restore(copy.gui, first));
+    EXPECT_STREQ(copy.gui.GetStateString("score"), "12");
+    EXPECT_EQ(copy.gui.GetTime(), 900);
+    zkWindow* copyDesktop = copy.gui.GetDesktop();
+    EXPECT_EQ(copyDesktop->GetFocusedChild(), copyDesktop->FindChildByName("B"));
+    EXPECT_FALSE(copyDesktop->GetTimeEvent(0).pending);
+    // The shear transition is saved with its code but not restored.
+    zkWindow* a = copyDesktop->FindChildByName("A");
+    ASSERT_EQ(a->TransitionCount(), 1);
+    EXPECT_EQ(a->GetTransition(0).target, static_cast<zkWinVar*>(&a->rect));
+    EXPECT_EQ(a->GetTransition(0).variableCode, 448);
+
+    // A fresh copy restored from the copy's record writes it again byte for byte.
+    LoadedGui again(SAVED_GUI);
+    ASSERT_TRUE(Restore(again.gui, Save(copy.gui)));
+    EXPECT_EQ(Save(again.gui), Save(copy.gui));
+}
+
+TEST_F(WindowSaveTest, ShearTransitionsAreWrittenWithTheirCode) {
+    ASSERT_TRUE(Load(SAVED_GUI));
+    zkWindow* a = Win("A");
+    zkWindow* owner = nullptr;
+    EXPECT_EQ(desktop->FindVarOwner(&a->shear, &owner), 280);
+    EXPECT_EQ(owner, a);
+    EXPECT_EQ(desktop->FindVarOwner(&a->colorViews[2][3], &owner), 1168);
+    EXPECT_EQ(desktop->FindVarOwner(&a->rotate, &owner), 1736);
+    EXPECT_EQ(desktop->FindVarOwner(&a->text, &owner), -1);
+    EXPECT_EQ(a->VarForCode(1600), &a->colorViews[4][2]);
+    EXPECT_EQ(a->VarForCode(280), nullptr);
+}
+
+struct DamageCase {
+    const char* name;
+    // Changes the saved bytes.
+    void (*damage)(std::string& bytes);
+};
+
+void PutInt(std::string& bytes, size_t offset, int32_t value) {
+    std::memcpy(&bytes[offset], &value, sizeof(value));
+}
+
+// The offset of the desktop record: after the state pairs, flags, time,
+// three command texts and the cursor.
+size_t DesktopOffset(const std::string& bytes) {
+    int32_t pairs = 0;
+    std::memcpy(&pairs, bytes.data(), 4);
+    size_t at = 4;
+    auto skipString = [&] {
+        int32_t length = 0;
+        std::memcpy(&length, bytes.data() + at, 4);
+        at += 4 + static_cast<size_t>(length);
+    };
+    for (int i = 0; i < 2 * pairs; i++) {
+        skipString();
+    }
+    at += 3 + 4;
+    skipString();
+    skipString();
+    skipString();
+    return at + 8;
+}
+
+const DamageCase DAMAGE_CASES[] = {
+    {"pair count beyond the bytes", [](std::string& b) { PutInt(b, 0, 0x7fffffff); }},
+    {"negative key length", [](std::string& b) { PutInt(b, 4, -5); }},
+    {"key length beyond the bytes", [](std::string& b) { PutInt(b, 4, 0x40000000); }},
+    {"window command length beyond the bytes", [](std::string& b) { PutInt(b, DesktopOffset(b), 0x40000000); }},
+    {"record cut short", [](std::string& b) { b.resize(b.size() - 7); }},
+};
+
+TEST_F(WindowSaveTest, DamagedRecordsFailTheRead) {
+    ASSERT_TRUE(Load(SAVED_GUI));
+    Exercise();
+    const std::string good = Save(gui);
+    for (const DamageCase& c : DAMAGE_CASES) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        c.damage(bytes);
+        LoadedGui copy(SAVED_GUI);
+        EXPECT_FALSE(Restore(copy.gui, bytes));
+    }
+}
+
+TEST_F(WindowSaveTest, ATransitionCountBeyondTheBytesFailsTheRead) {
+    ASSERT_TRUE(Load("windowDef Desktop { }\n"));
+    const std::string good = Save(gui);
+    // The transition count follows the three child numbers; with no events,
+    // scripts, variables or registers it sits 4 bytes before the register set.
+    std::string bytes = good;
+    LoadedGui probe("windowDef Desktop { }\n");
+    ASSERT_TRUE(Restore(probe.gui, good));
+    const size_t countAt = good.size() - 4 - 4;
+    int32_t count = -1;
+    std::memcpy(&count, good.data() + countAt, 4);
+    ASSERT_EQ(count, 0);
+    PutInt(bytes, countAt, 0x10000000);
+    LoadedGui copy("windowDef Desktop { }\n");
+    EXPECT_FALSE(Restore(copy.gui, bytes));
+}
+
+}  // namespace

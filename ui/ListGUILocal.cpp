@@ -1,0 +1,108 @@
+#include "ui/ListGUILocal.h"
+
+#include <cstring>
+
+#include "baselib/text/Str.h"
+#include "framework/common/AsyncTic.h"
+
+zkListGUILocal::zkListGUILocal() {
+    items.SetGranularity(LIST_GRANULARITY);
+    itemIds.SetGranularity(LIST_GRANULARITY);
+}
+
+const char* zkListGUILocal::Key(const char* suffix, int index) const {
+    return FormatTemp("%s_%s_%i", keyPrefix.c_str(), suffix, index);
+}
+
+void zkListGUILocal::Config(zkUserInterface* gui, const char* name) {
+    boundGui = gui;
+    keyPrefix = name;
+}
+
+void zkListGUILocal::Add(int id, const zkStr& text) {
+    const int index = itemIds.FindIndex(id);
+    if (index >= 0) {
+        items[index] = text;
+    } else {
+        items.Append(text);
+        itemIds.Append(id);
+    }
+    Publish();
+}
+
+bool zkListGUILocal::Del(int id) {
+    const int index = itemIds.FindIndex(id);
+    if (index < 0) {
+        return false;
+    }
+    itemIds.RemoveIndex(index);
+    items.RemoveIndex(index);
+    Publish();
+    return true;
+}
+
+void zkListGUILocal::Clear() {
+    items.Clear();
+    itemIds.Clear();
+    if (boundGui != nullptr) {
+        Publish();
+    }
+}
+
+int zkListGUILocal::GetSelection(char* s, int size, int sel) const {
+    if (s != nullptr && size > 0) {
+        s[0] = '\0';
+    }
+    if (boundGui == nullptr) {
+        return -1;
+    }
+    const int row = boundGui->GetStateInt(Key("sel", sel), "-1");
+    if (row < 0 || row >= itemIds.Num()) {
+        return -1;
+    }
+    if (s != nullptr && size > 0) {
+        const char* text = boundGui->GetStateString(Key("item", row), "");
+        std::strncpy(s, text, static_cast<size_t>(size - 1));
+        s[size - 1] = '\0';
+    }
+    const int id = itemIds[row];
+    boundGui->SetStateInt(FormatTemp("%s_selid_0", keyPrefix.c_str()), id);
+    return id;
+}
+
+void zkListGUILocal::SetSelection(int sel) {
+    if (boundGui == nullptr) {
+        return;
+    }
+    boundGui->SetStateInt(Key("sel", 0), sel);
+    Publish();
+}
+
+int zkListGUILocal::GetNumSelections() {
+    return boundGui != nullptr ? boundGui->GetStateInt(FormatTemp("%s_numsel", keyPrefix.c_str()), "0") : 0;
+}
+
+void zkListGUILocal::SetStateChanges(bool enable) {
+    publishOnChange = enable;
+    Publish();
+}
+
+void zkListGUILocal::Shutdown() {
+    boundGui = nullptr;
+    keyPrefix = "";
+    Clear();
+}
+
+void zkListGUILocal::Publish() {
+    if (!publishOnChange || boundGui == nullptr) {
+        return;
+    }
+    for (int i = 0; i < items.Num(); i++) {
+        boundGui->SetStateString(Key("item", i), items[i].c_str());
+    }
+    for (int i = items.Num(); i < publishedCount; i++) {
+        boundGui->SetStateString(Key("item", i), "");
+    }
+    publishedCount = items.Num();
+    boundGui->StateChanged(ticClockMs, false);
+}

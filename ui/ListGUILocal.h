@@ -1,0 +1,46 @@
+#ifndef UI_LISTGUILOCAL_H
+#define UI_LISTGUILOCAL_H
+
+// Fills a list box of a GUI through its state: item texts under
+// "<prefix>_item_<row>", the selection read back from "<prefix>_sel_<i>".
+// Items are found by the caller's identifier with a linear search from the
+// front; only the first item with an identifier is ever touched.
+
+#include "baselib/containers/List.h"
+#include "baselib/text/Str.h"
+#include "ui/UserInterface.h"
+
+class zkListGUILocal : public zkListGUI {
+public:
+    static constexpr int LIST_GRANULARITY = 16;
+
+    zkListGUILocal();
+    ~zkListGUILocal() override = default;
+
+    void Config(zkUserInterface* gui, const char* name) override;
+    void Add(int id, const zkStr& text) override;
+    bool Del(int id) override;
+    void Clear() override;
+    int Num() override { return items.Num(); }
+    int GetSelection(char* s, int size, int sel = 0) const override;
+    void SetSelection(int sel) override;
+    int GetNumSelections() override;
+    bool IsConfigured() const override { return boundGui != nullptr; }
+    void SetStateChanges(bool enable) override;
+    void Shutdown() override;
+
+    int PublishedCount() const { return publishedCount; }
+
+private:
+    void Publish();
+    const char* Key(const char* suffix, int index) const;
+
+    zkList<zkStr> items;
+    zkUserInterface* boundGui = nullptr;
+    zkStr keyPrefix;
+    int publishedCount = 0;
+    zkList<int> itemIds;
+    bool publishOnChange = true;
+};
+
+#endif

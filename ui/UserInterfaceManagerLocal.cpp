@@ -1,0 +1,305 @@
+#include "ui/UserInterfaceManagerLocal.h"
+
+#include <cstdio>
+
+#include "baselib/file/File.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/DeclManager.h"
+#include "baselib/core/Lib.h"
+#include "framework/FileSystem.h"
+#include "framework/standins/SessionStandin.h"
+#include "renderer/material/Material.h"
+#include "renderer/material/MaterialHooks.h"
+#include "ui/ListGUILocal.h"
+#include "ui/UserInterfaceLocal.h"
+#include "ui/Window.h"
+
+zkUserInterfaceManagerLocal uiManagerLocal;
+zkUserInterfaceManager* userInterfaceManager = &uiManagerLocal;
+
+namespace {
+
+constexpr float BYTES_PER_KB = 1024.0f;
+constexpr float BYTES_PER_MB = 1048576.0f;
+
+zkUserInterface* FindGuiForMaterial(const char* name, bool load, bool unique, bool forceShared) {
+    return uiManagerLocal.FindGui(name, load, unique, forceShared);
+}
+
+void ListGuis_f(const zkCmdArgs&) {
+    userInterfaceManager->ListGuis();
+}
+
+void ReloadGuis_f(const zkCmdArgs& args) {
+    if (zkStr::CompareNoCase(args.Argv(1), "all") == 0) {
+        common->Printf("Reloading all gui files...\n");
+        userInterfaceManager->Reload(true);
+    } else {
+        common->Printf("Checking for changed gui files...\n");
+        userInterfaceManager->Reload(false);
+    }
+}
+
+void TouchGui_f(const zkCmdArgs& args) {
+    const char* name = args.Argv(1);
+    if (name[0] == '\0') {
+        common->Printf("USAGE: touchGui <guiName>\n");
+        return;
+    }
+    common->Printf("touchGui %s\n", name);
+    if (session != nullptr) {
+        session->UpdateScreen(true);
+    }
+    userInterfaceManager->Touch(name);
+}
+
+}  // namespace
+
+zkUserInterfaceManagerLocal::zkUserInterfaceManagerLocal() : virtualScreen(0.0f, 0.0f, 640.0f, 480.0f) {
+    guiList.SetGranularity(16);
+    demoGuiList.SetGranularity(16);
+    zkUserInterfaceLocal::sharedCanvas = &deviceContext;
+    zkGuiScriptGuard::onIdle = RunDeferredWork;
+}
+
+zkUserInterfaceManagerLocal::~zkUserInterfaceManagerLocal() {
+    zkGuiScriptGuard::onIdle = nullptr;
+}
+
+void zkUserInterfaceManagerLocal::Init() {
+    virtualScreen = zkRectangle(0.0f, 0.0f, 640.0f, 480.0f);
+    deviceContext.Init();
+    R_FindGui = FindGuiForMaterial;
+    cmdSystem->AddCommand("listGuis", ListGuis_f, CMD_FL_RENDERER, "lists guis");
+    cmdSystem->AddCommand("reloadGuis", ReloadGuis_f, CMD_FL_RENDERER, "reloads guis");
+    cmdSystem->AddCommand("touchGui", TouchGui_f, CMD_FL_RENDERER, "touches a gui");
+}
+
+void zkUserInterfaceManagerLocal::Shutdown() {
+    for (int i = 0; i < guiList.Num(); i++) {
+        delete guiList[i];
+    }
+    for (int i = 0; i < demoGuiList.Num(); i++) {
+        delete demoGuiList[i];
+    }
+    guiList.Clear();
+    demoGuiList.Clear();
+    reloadPending = false;
+    reloadAllPending = false;
+    deviceContext.Shutdown();
+}
+
+bool zkUserInterfaceManagerLocal::Touch(const char* name) {
+    zkUserInterface* gui = Alloc();
+    const bool loaded = gui->InitFromFile(name, true, true);
+    if (!loaded) {
+        delete gui;
+    }
+    return loaded;
+}
+
+void zkUserInterfaceManagerLocal::WritePrecacheCommands(zkFile* file) {
+    for (int i = 0; i < guiList.Num(); i++) {
+        char line[PRECACHE_LINE_SIZE];
+        std::snprintf(line, sizeof(line), "touchGui %s\n", guiList[i]->Name());
+        common->Printf("%s", line);
+        file->Printf("%s", line);
+    }
+}
+
+void zkUserInterfaceManagerLocal::SetSize(float width, float height) {
+    if (width > 0.0f && height > 0.0f) {
+        virtualScreen = zkRectangle(0.0f, 0.0f, width, height);
+    }
+    deviceContext.SetVirtualSize(width, height);
+}
+
+void zkUserInterfaceManagerLocal::BeginLevelLoad() {
+    for (int i = 0; i < guiList.Num(); i++) {
+        zkUserInterfaceLocal* gui = guiList[i];
+        zkWindow* desktop = gui->GetDesktop();
+        const bool menu = desktop != nullptr && (desktop->GetFlags() & WINFLAG_MENUGUI) != 0;
+        if (!menu && !gui->IsPinned()) {
+            gui->ClearRefs();
+        }
+    }
+}
+
+bool zkUserInterfaceManagerLocal::HeldByMaterial(const zkUserInterfaceLocal* gui) {
+    if (declManager == nullptr) {
+        return false;
+    }
+    const int count = declManager->GetNumDecls(DECL_MATERIAL);
+    for (int i = 0; i < count; i++) {
+        const auto* material = dynamic_cast<const zkMaterial*>(declManager->DeclByIndex(DECL_MATERIAL, i, false));
+        if (material != nullptr && material->gui == gui) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void zkUserInterfaceManagerLocal::EndLevelLoad() {
+    int count = guiList.Num();
+    for (int i = 0; i < count;) {
+        zkUserInterfaceLocal* gui = guiList[i];
+        if (gui->GetRefCount() != 0 || gui->IsPinned() || HeldByMaterial(gui)) {
+            i++;
+            continue;
+        }
+        delete gui;
+        guiList.RemoveIndex(i);
+        count--;
+    }
+}
+
+void zkUserInterfaceManagerLocal::Reload(bool all) {
+    if (zkGuiScriptGuard::Busy()) {
+        reloadPending = true;
+        reloadAllPending = reloadAllPending || all;
+        return;
+    }
+    ReloadNow(all);
+}
+
+void zkUserInterfaceManagerLocal::RunDeferredWork() {
+    if (!uiManagerLocal.reloadPending) {
+        return;
+    }
+    const bool all = uiManagerLocal.reloadAllPending;
+    uiManagerLocal.reloadPending = false;
+    uiManagerLocal.reloadAllPending = false;
+    uiManagerLocal.ReloadNow(all);
+}
+
+void zkUserInterfaceManagerLocal::ReloadNow(bool all) {
+    for (int i = 0; i < guiList.Num(); i++) {
+        zkUserInterfaceLocal* gui = guiList[i];
+        long long stamp = 0;
+        if (!all) {
+            if (zkLib::fileSystem == nullptr) {
+                continue;
+            }
+            zkLib::fileSystem->ReadFile(gui->Name(), nullptr, &stamp);
+            if (stamp <= gui->GetTimeStamp()) {
+                continue;
+            }
+        }
+        // The name is copied: loading replaces it.
+        const zkStr name = gui->Name();
+        gui->InitFromFile(name.c_str(), true, true);
+        common->Printf("reloading %s.\n", name.c_str());
+    }
+}
+
+void zkUserInterfaceManagerLocal::ListGuis() const {
+    common->Printf("\n   size   refs   name\n");
+    double total = 0.0;
+    int copies = 0;
+    int unique = 0;
+    for (int i = 0; i < guiList.Num(); i++) {
+        zkUserInterfaceLocal* gui = guiList[i];
+        size_t size = sizeof(zkUserInterfaceLocal) + gui->State().GetMemoryUsed();
+        size += gui->NameHeapSize();
+        zkWindow* desktop = gui->GetDesktop();
+        if (desktop != nullptr) {
+            size += desktop->TreeMemorySize();
+        }
+        const bool interactive = gui->IsInteractive();
+        interactive ? unique++ : copies++;
+        common->Printf("%6.1fk %4i (%s) %s ( %i transitions )\n", static_cast<float>(size) / BYTES_PER_KB,
+                       gui->GetRefCount(), interactive ? "unique" : "copy", gui->Name(),
+                       desktop != nullptr ? desktop->NumTransitions() : 0);
+        total += static_cast<double>(size);
+    }
+    common->Printf("===========\n  %i total Guis ( %i copies, %i unique ), %.2f total Mbytes", guiList.Num(), copies,
+                   unique, total * (1.0 / BYTES_PER_MB));
+}
+
+bool zkUserInterfaceManagerLocal::CheckGui(const char* name) const {
+    zkFile* file = zkLib::fileSystem->OpenFileRead(name, true, nullptr);
+    if (file == nullptr) {
+        return false;
+    }
+    zkLib::fileSystem->CloseFile(file);
+    return true;
+}
+
+zkUserInterface* zkUserInterfaceManagerLocal::Alloc() const {
+    return new zkUserInterfaceLocal;
+}
+
+void zkUserInterfaceManagerLocal::DeAlloc(zkUserInterface* gui) {
+    const int index = guiList.FindIndex(static_cast<zkUserInterfaceLocal*>(gui));
+    if (gui == nullptr || index < 0) {
+        return;
+    }
+    delete guiList[index];
+    guiList.RemoveIndex(index);
+}
+
+zkUserInterface* zkUserInterfaceManagerLocal::FindGui(const char* name, bool loadIfMissing, bool wantPrivateCopy,
+                                                      bool forceShared) {
+    for (int i = 0; i < guiList.Num(); i++) {
+        zkUserInterfaceLocal* gui = guiList[i];
+        if (zkStr::CompareNoCase(gui->Name(), name) != 0) {
+            continue;
+        }
+        if (forceShared || (!wantPrivateCopy && !gui->IsInteractive())) {
+            gui->AddRef();
+            return gui;
+        }
+        break;
+    }
+    if (!loadIfMissing) {
+        return nullptr;
+    }
+    zkUserInterface* gui = Alloc();
+    if (!gui->InitFromFile(name, true, true)) {
+        delete gui;
+        return nullptr;
+    }
+    gui->SetUniqued(forceShared ? false : wantPrivateCopy);
+    return gui;
+}
+
+zkListGUI* zkUserInterfaceManagerLocal::AllocListGUI() const {
+    return new zkListGUILocal;
+}
+
+void zkUserInterfaceManagerLocal::FreeListGUI(zkListGUI* list) {
+    delete list;
+}
+
+zkUserInterface* zkUserInterfaceManagerLocal::FindSecondaryGui(const char* name) {
+    for (int i = 0; i < demoGuiList.Num(); i++) {
+        if (zkStr::CompareNoCase(demoGuiList[i]->Name(), name) == 0) {
+            return demoGuiList[i];
+        }
+    }
+    return nullptr;
+}
+
+void zkUserInterfaceManagerLocal::PinGui(zkUserInterface* gui, bool pinned) {
+    const int index = uiManagerLocal.guiList.FindIndex(static_cast<zkUserInterfaceLocal*>(gui));
+    if (gui != nullptr && index >= 0) {
+        uiManagerLocal.guiList[index]->SetPinned(pinned);
+    }
+}
+
+void zkUserInterfaceManagerLocal::Register(zkUserInterfaceLocal* gui) {
+    if (uiManagerLocal.guiList.FindIndex(gui) < 0) {
+        uiManagerLocal.guiList.Append(gui);
+    }
+}
+
+void zkUserInterfaceManagerLocal::RegisterDemoGui(zkUserInterfaceLocal* gui) {
+    if (uiManagerLocal.demoGuiList.FindIndex(gui) < 0) {
+        uiManagerLocal.demoGuiList.Append(gui);
+    }
+}
+
+zkRectangle& zkUserInterfaceManagerLocal::VirtualScreen() {
+    return uiManagerLocal.virtualScreen;
+}
