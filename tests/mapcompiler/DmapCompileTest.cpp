@@ -14,7 +14,7 @@ TEST_F(DmapTest, SealedBoxIsOneAreaWithoutPortalsOrNodes) {
     const std::string proc = File("maps/box.proc");
     EXPECT_EQ(proc.rfind("PROC \"4\"\n\n1105723392\n", 0), 0u);
     EXPECT_TRUE(Printed("    1 areas\n"));
-    EXPECT_TRUE(Printed("OptimizeEntity is not built; compiling as with noOpt\n"));
+    EXPECT_TRUE(Printed("----- OptimizeEntity -----\n"));
     EXPECT_TRUE(Printed("############### entity 0 ###############\n"));
     EXPECT_FALSE(Printed("############### entity 1")) << "an entity without primitives is skipped";
     EXPECT_TRUE(Printed("prelight shadow volumes are not built; compiling as with shadowOpt 0\n"));
