@@ -82,9 +82,11 @@ protected:
         Dmap("noCM pillar");
         return File("maps/pillar.proc");
     }
-    // The sum over all areas of the number printed after the label.
+    // The sum over all areas of the number the optimiser stage printed
+    // after the label.
     int SumOfCounts(const std::string& label) const {
-        const std::string text = Output();
+        const std::string all = Output();
+        const std::string text = all.substr(all.find("----- OptimizeEntity -----\n"));
         int sum = 0;
         for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
             const size_t start = text.rfind('\n', at) + 1;
@@ -98,7 +100,8 @@ TEST_F(DmapDefaultCompileTest, OptimisingPrintsFewerTrianglesOutThanIn) {
     const std::string proc = CompilePillarRooms();
     ASSERT_FALSE(proc.empty()) << Output();
     EXPECT_TRUE(Printed("----- OptimizeEntity -----\n"));
-    EXPECT_EQ(Count(Output(), "----- OptimizeAreaGroups Results -----\n"), 2) << "one per area";
+    const std::string stage = Output().substr(Output().find("----- OptimizeEntity -----\n"));
+    EXPECT_EQ(Count(stage, "----- OptimizeAreaGroups Results -----\n"), 2) << "one per area";
     const int in = SumOfCounts(" tris in\n");
     const int out = SumOfCounts(" tris after final t junction fixing\n");
     EXPECT_GT(in, 0);
