@@ -23,6 +23,7 @@ namespace {
 
 constexpr int MAX_SHADOW_TRIS = 32768;
 constexpr int MAX_SHADOW_SIL_EDGES = 98304;
+constexpr int MAX_SIL_QUADS = 98304;
 constexpr int MAX_UNIQUED = 100000;
 constexpr float EDGE_PLANE_EPSILON = 0.1f;
 constexpr float UNIQUE_EPSILON = 0.1f;
@@ -40,6 +41,19 @@ struct shadowTri_t {
 
 struct silEdge_t {
     int index[2];
+};
+
+struct silQuad_t {
+    int nearV[2];
+    int farV[2];
+};
+
+// A plane through the origin holding silhouette edges; its edge list is
+// kept newest first.
+struct silPlane_t {
+    zkVec3 normal;
+    std::vector<silEdge_t> edges;
+    std::vector<silQuad_t> fragmentedQuads;
 };
 
 // The unique-vertex table with a cell index, so a lookup finds the first
@@ -116,6 +130,8 @@ struct shadowOptimizer_t {
     int removedFragments = 0;
     uniqueVerts_t uniqued;
     std::vector<silEdge_t> silEdges;
+    std::vector<silPlane_t> silPlanes;
+    int numSilQuads = 0;
     bool busy = false;
 };
 shadowOptimizer_t so;
@@ -377,11 +393,191 @@ void ProjectUniqued(const zkVec3& origin, const zkPlane& plane) {
     }
 }
 
+void GenerateSilPlanes() {
+    so.silPlanes.clear();
+    for (const silEdge_t& e : so.silEdges) {
+        if (e.index[0] == e.index[1]) {
+            continue;
+        }
+        const zkVec3& a = so.uniqued[e.index[0]];
+        const zkVec3& b = so.uniqued[e.index[1]];
+        auto holds = [&a, &b](const silPlane_t& plane) {
+            return std::fabs(a * plane.normal) < EDGE_PLANE_EPSILON && std::fabs(b * plane.normal) < EDGE_PLANE_EPSILON;
+        };
+        const auto found = std::find_if(so.silPlanes.begin(), so.silPlanes.end(), holds);
+        if (found != so.silPlanes.end()) {
+            found->edges.insert(found->edges.begin(), e);
+            continue;
+        }
+        silPlane_t plane;
+        plane.normal = b.Cross(a);
+        plane.normal.Normalize();
+        plane.edges.push_back(e);
+        so.silPlanes.push_back(plane);
+    }
+}
+
+int NewUniqueBetween(int from, int to, float f) {
+    const zkVec3& a = so.uniqued[from];
+    const zkVec3& b = so.uniqued[to];
+    return so.uniqued.Find(a + f * (b - a));
+}
+
+void FragmentSilQuad(silQuad_t quad, silPlane_t& plane, size_t firstCheck, size_t skip);
+
+// Cuts the quad where the split plane through a check vertex separates its
+// two sides; the part on the positive side is fragmented on its own.
+void SplitQuadAtVertex(silQuad_t& quad, silPlane_t& plane, const silEdge_t& check, int k, size_t nextCheck,
+                       size_t skip) {
+    const zkVec3& c = so.uniqued[check.index[k]];
+    zkVec3 split = c.Cross(plane.normal);
+    if (split.Normalize() < 0.9f) {
+        return;
+    }
+    if (so.uniqued[check.index[1 - k]] * split > 0.0f) {
+        split = -split;
+    }
+    const float dn0 = so.uniqued[quad.nearV[0]] * split;
+    const float df0 = so.uniqued[quad.farV[0]] * split;
+    const float df1 = so.uniqued[quad.farV[1]] * split;
+    const float dn1 = so.uniqued[quad.nearV[1]] * split;
+    const bool firstPositive = dn0 > EDGE_PLANE_EPSILON && df0 > EDGE_PLANE_EPSILON && dn1 < -EDGE_PLANE_EPSILON &&
+                               df1 < -EDGE_PLANE_EPSILON;
+    const bool secondPositive = dn0 < -EDGE_PLANE_EPSILON && df0 < -EDGE_PLANE_EPSILON &&
+                                dn1 > EDGE_PLANE_EPSILON && df1 > EDGE_PLANE_EPSILON;
+    if (!firstPositive && !secondPositive) {
+        return;
+    }
+    const float f = df0 / (df0 - df1);
+    if (!(f > 0.0001f && f < 0.9999f)) {
+        common->Error("Bad silQuad fraction");
+    }
+    const int nearMid = NewUniqueBetween(quad.nearV[0], quad.nearV[1], f);
+    const int farMid = NewUniqueBetween(quad.farV[0], quad.farV[1], f);
+    const silQuad_t first = {{quad.nearV[0], nearMid}, {quad.farV[0], farMid}};
+    const silQuad_t second = {{nearMid, quad.nearV[1]}, {farMid, quad.farV[1]}};
+    FragmentSilQuad(firstPositive ? first : second, plane, nextCheck, skip);
+    quad = firstPositive ? second : first;
+}
+
+// Cuts off the part of the quad beyond the check edge's line in the plane.
+void SplitQuadAtLine(silQuad_t& quad, silPlane_t& plane, const silEdge_t& check, size_t nextCheck, size_t skip) {
+    const zkVec3& a = so.uniqued[check.index[0]];
+    const zkVec3& b = so.uniqued[check.index[1]];
+    zkVec3 normal = (b - a).Cross(plane.normal);
+    normal.Normalize();
+    const float dist = normal * b;
+    const float dn0 = so.uniqued[quad.nearV[0]] * normal - dist;
+    const float df0 = so.uniqued[quad.farV[0]] * normal - dist;
+    const float dn1 = so.uniqued[quad.nearV[1]] * normal - dist;
+    const float df1 = so.uniqued[quad.farV[1]] * normal - dist;
+    if ((dn0 < EDGE_PLANE_EPSILON && df0 < EDGE_PLANE_EPSILON) ||
+        (dn0 > -EDGE_PLANE_EPSILON && df0 > -EDGE_PLANE_EPSILON)) {
+        return;
+    }
+    const int cut0 = NewUniqueBetween(quad.nearV[0], quad.farV[0], dn0 / (dn0 - df0));
+    const float f1 = dn1 / (dn1 - df1);
+    if (!(f1 >= 0.0f && f1 <= 1.0f)) {
+        return;
+    }
+    const int cut1 = NewUniqueBetween(quad.nearV[1], quad.farV[1], f1);
+    FragmentSilQuad(silQuad_t{{cut0, cut1}, {quad.farV[0], quad.farV[1]}}, plane, nextCheck, skip);
+    quad.farV[0] = cut0;
+    quad.farV[1] = cut1;
+}
+
+// Fragments a side quad where the plane's other silhouette edges (newest
+// first, from firstCheck on) cross it, so walls meet only at shared edges.
+void FragmentSilQuad(silQuad_t quad, silPlane_t& plane, size_t firstCheck, size_t skip) {
+    if (quad.nearV[0] == quad.nearV[1]) {
+        return;
+    }
+    const size_t numEdges = plane.edges.size();
+    for (size_t pos = firstCheck; pos < numEdges; pos++) {
+        const silEdge_t check = plane.edges[pos];
+        if (pos == skip || check.index[0] == check.index[1]) {
+            continue;
+        }
+        SplitQuadAtVertex(quad, plane, check, 0, pos + 1, skip);
+        SplitQuadAtVertex(quad, plane, check, 1, pos + 1, skip);
+        SplitQuadAtLine(quad, plane, check, pos + 1, skip);
+    }
+    if (so.numSilQuads == MAX_SIL_QUADS) {
+        common->Error("numSilQuads == MAX_SIL_QUADS");
+    }
+    so.numSilQuads++;
+    plane.fragmentedQuads.push_back(quad);
+}
+
+void FragmentSilQuads(int near) {
+    so.numSilQuads = 0;
+    for (silPlane_t& plane : so.silPlanes) {
+        for (size_t i = 0; i < plane.edges.size(); i++) {
+            const silEdge_t e = plane.edges[i];
+            if (e.index[0] == e.index[1]) {
+                common->Error("FragmentSilQuads: degenerate edge");
+            }
+            FragmentSilQuad(silQuad_t{{e.index[0], e.index[1]}, {near + e.index[0], near + e.index[1]}}, plane, 0, i);
+        }
+    }
+}
+
+// The walls of each silhouette plane as triangles, split by which way they
+// face; at level 5 each side is re-triangulated before its indexes go out.
+void EmitSilPlaneTris(optimizedShadow_t& ret, int& n, int maxIndexes) {
+    for (const silPlane_t& plane : so.silPlanes) {
+        areaGroupList_t sides(2);
+        sides[0].planeNum = dmapGlobals.mapPlanes.FindFloatPlane(zkPlane(plane.normal.x, plane.normal.y, plane.normal.z, 0));
+        sides[1].planeNum = dmapGlobals.mapPlanes.FindFloatPlane(
+            zkPlane(-plane.normal.x, -plane.normal.y, -plane.normal.z, 0));
+        std::unordered_map<uint64_t, int> nearEdges;
+        for (const silQuad_t& q : plane.fragmentedQuads) {
+            nearEdges[(static_cast<uint64_t>(q.nearV[0]) << 32) | static_cast<uint32_t>(q.nearV[1])]++;
+        }
+        for (const silQuad_t& q : plane.fragmentedQuads) {
+            if (nearEdges.count((static_cast<uint64_t>(q.nearV[1]) << 32) | static_cast<uint32_t>(q.nearV[0])) != 0) {
+                continue;
+            }
+            const int corners[2][3] = {{q.nearV[0], q.nearV[1], q.farV[1]}, {q.farV[0], q.nearV[0], q.farV[1]}};
+            dmapTri_t tris[2];
+            for (int t = 0; t < 2; t++) {
+                for (int k = 0; k < 3; k++) {
+                    tris[t].v[k].xyz = so.uniqued[corners[t][k]];
+                }
+            }
+            const zkVec3* v = &so.uniqued[corners[0][0]];
+            const zkVec3 facing = (so.uniqued[corners[0][2]] - *v).Cross(so.uniqued[corners[0][1]] - *v);
+            areaGroup_t& side = facing * plane.normal > 0.0f ? sides[0] : sides[1];
+            side.triList.push_back(tris[0]);
+            side.triList.push_back(tris[1]);
+        }
+        for (areaGroup_t& side : sides) {
+            if (dmapGlobals.shadowOptLevel >= 5 && !side.triList.empty()) {
+                areaGroupList_t alone;
+                alone.push_back(std::move(side));
+                OptimizeAreaGroups(alone);
+                side = std::move(alone.front());
+            }
+            for (const dmapTri_t& tri : side.triList) {
+                if (n + 3 > maxIndexes) {
+                    common->Error("maxRetIndexes exceeded");
+                }
+                for (const zkDrawVert& corner : tri.v) {
+                    ret.indexes[n++] = so.uniqued.Find(corner.xyz);
+                }
+            }
+        }
+    }
+    so.silPlanes.clear();
+}
+
 optimizedShadow_t EmitShadow(int near, const zkVec3& origin) {
     optimizedShadow_t ret;
     const int numTris = static_cast<int>(so.outputTris.size());
     ret.numFrontCapIndexes = ret.numRearCapIndexes = 3 * numTris;
-    const int maxIndexes = 6 * numTris + 6 * static_cast<int>(so.silEdges.size());
+    const bool silPlanes = dmapGlobals.shadowOptLevel >= 4;
+    const int sideEstimate = silPlanes ? 12 * so.numSilQuads : 6 * static_cast<int>(so.silEdges.size());
+    const int maxIndexes = 6 * numTris + sideEstimate;
     ret.indexes = static_cast<int*>(Mem_Alloc(std::max(1, maxIndexes) * static_cast<int>(sizeof(int))));
     int n = 0;
     for (const shadowTri_t& tri : so.outputTris) {
@@ -394,12 +590,16 @@ optimizedShadow_t EmitShadow(int near, const zkVec3& origin) {
             ret.indexes[n++] = near + tri.index[k];
         }
     }
-    for (const silEdge_t& e : so.silEdges) {
-        const int a = e.index[0];
-        const int b = e.index[1];
-        const int wall[6] = {a, b, near + b, near + a, a, near + b};
-        std::copy(wall, wall + 6, ret.indexes + n);
-        n += 6;
+    if (silPlanes) {
+        EmitSilPlaneTris(ret, n, maxIndexes);
+    } else {
+        for (const silEdge_t& e : so.silEdges) {
+            const int a = e.index[0];
+            const int b = e.index[1];
+            const int wall[6] = {a, b, near + b, near + a, a, near + b};
+            std::copy(wall, wall + 6, ret.indexes + n);
+            n += 6;
+        }
     }
     ret.totalIndexes = n;
     ret.numSilPlaneIndexes = n - ret.numFrontCapIndexes - ret.numRearCapIndexes;
@@ -429,6 +629,11 @@ optimizedShadow_t SuperOptimizeOccluders(const zkVec4* verts, const int* indexes
     GenerateSilEdges();
     const int near = so.uniqued.Num();
     ProjectUniqued(projectionOrigin, projectionPlane);
+    so.numSilQuads = 0;
+    if (dmapGlobals.shadowOptLevel >= 4) {
+        GenerateSilPlanes();
+        FragmentSilQuads(near);
+    }
     optimizedShadow_t ret = EmitShadow(near, projectionOrigin);
     so.uniqued.Reset(0);
     return ret;

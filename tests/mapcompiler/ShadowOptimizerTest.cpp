@@ -165,6 +165,35 @@ TEST_F(ShadowOptimizerTest, WallsPairTheRightCornersPastFifteenBitIndexes) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(ShadowOptimizerTest, WallsFromSilhouettePlanesLieInPlanesThroughTheLight) {
+    for (int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        verts.clear();
+        indexes.clear();
+        AddSquare(-10, -10, 10, 10, -50);
+        // Its right edge lies in the plane through the light and the near
+        // square's right edge, so that plane holds two silhouette edges.
+        AddSquare(-10, -40, 20, 40, -100);
+        Optimize(level);
+        ASSERT_GT(result.numSilPlaneIndexes, 0) << Output();
+        const int walls = result.numFrontCapIndexes + result.numRearCapIndexes;
+        EXPECT_EQ(result.totalIndexes, walls + result.numSilPlaneIndexes);
+        float wallArea = 0;
+        for (int i = walls; i < result.totalIndexes; i += 3) {
+            const zkVec3& a = result.verts[result.indexes[i]];
+            const zkVec3& b = result.verts[result.indexes[i + 1]];
+            const zkVec3& c = result.verts[result.indexes[i + 2]];
+            zkVec3 n = (b - a).Cross(c - a);
+            const float area = 0.5f * n.Length();
+            wallArea += area;
+            ASSERT_GT(area, 0.0f);
+            n.Normalize();
+            EXPECT_NEAR(n * (a - LIGHT), 0.0f, 0.05f) << "a wall is part of a plane through the light";
+        }
+        EXPECT_GT(wallArea, 0.0f);
+    }
+}
+
 TEST_F(ShadowOptimizerTest, NoCastersGiveAnEmptyVolume) {
     Optimize(3);
     EXPECT_EQ(result.totalIndexes, 0);
