@@ -288,11 +288,13 @@ void AddSourceTriangle(const dmapTri_t& tri, const zkVec3 axis[2]) {
     for (int i = 0; i < 3; i++) {
         v[i] = FindOptVertex(tri.v[i], axis);
     }
-    opt.sourceTris.insert(opt.sourceTris.end(), v, v + 3);
     if (!IsTriangleValid(v[0], v[1], v[2])) {
         common->Printf("WARNING: backwards triangle in input!\n");
         return;
     }
+    // Only a proper triangle can hold a midpoint: a flat one would claim
+    // every point on its line.
+    opt.sourceTris.insert(opt.sourceTris.end(), v, v + 3);
     for (int i = 0; i < 3; i++) {
         optVertex_t* a = v[i];
         optVertex_t* b = v[(i + 1) % 3];
