@@ -10,6 +10,7 @@
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapModels.h"
 #include "mapcompiler/DmapStages.h"
+#include "mapcompiler/LightShadows.h"
 #include "renderer/material/Material.h"
 #include "sys/Sys.h"
 #include "baselib/core/Lib.h"
@@ -388,8 +389,9 @@ void PrelightEntity(dmapEntity_t& entity) {
                 }
             }
         }
-        // Prelight shadow volumes are not built: the stage runs as with shadowOpt 0.
-        common->Printf("prelight shadow volumes are not built; compiling as with shadowOpt 0\n");
+        for (const std::unique_ptr<dmapLight_t>& light : dmapGlobals.mapLights) {
+            BuildLightShadows(entity, *light);
+        }
         const int end = zkLib::sys->GetMilliseconds();
         common->Printf("%5.1f seconds for BuildLightShadows\n", (end - start) / 1000.0);
     }

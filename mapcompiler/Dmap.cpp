@@ -202,8 +202,7 @@ bool CompileEntity(dmapEntity_t& entity, bool floodFill) {
     PutPrimitivesInAreas(entity);
     PrelightEntity(entity);
     if (!dmapGlobals.noOptimize) {
-        // No re-triangulation pass exists: the groups go on as with "noOpt".
-        common->Printf("OptimizeEntity is not built; compiling as with noOpt\n");
+        OptimizeEntity(entity);
     }
     if (!dmapGlobals.noTJunc) {
         FixEntityAreaTjunctions(entity);

@@ -4,7 +4,7 @@
 // The compiler's stages and the geometry helpers they share, in stage
 // order. Each group lives in its own source: MapLoad.cpp, Brushes.cpp,
 // TriLists.cpp, FaceBsp.cpp, TreePortals.cpp, LeakFlood.cpp, Areas.cpp,
-// AreaGroups.cpp, TJunctions.cpp, ProcWriter.cpp.
+// AreaGroups.cpp, OptimizeGroups.cpp, TJunctions.cpp, ProcWriter.cpp.
 
 #include "mapcompiler/DmapTypes.h"
 
@@ -89,6 +89,11 @@ void CarveGroupsByLight(dmapEntity_t& entity, const dmapLight_t& light);
 void ClipTriByLight(const dmapLight_t& light, const dmapTri_t& tri, triList_t& in, triList_t& out);
 // The axis and origin of a func_static from its keys.
 void EntityAxisAndOrigin(const zkMapEntity& entity, zkMat3& axis, zkVec3& origin);
+
+// --- area group optimisation (OptimizeGroups.cpp) ---
+void OptimizeEntity(dmapEntity_t& entity);
+void OptimizeAreaGroups(areaGroupList_t& groups);
+void OptimizeGroup(areaGroup_t& group);
 
 // --- T-junctions (TJunctions.cpp) ---
 void FixAreaGroupsTjunctions(areaGroupList_t& groups);

@@ -142,6 +142,13 @@ struct dmapEntity_t {
 
 // The light as the compiler needs it: the origin, the frustum (six planes,
 // outside in front), the frustum's bounds and the light's material.
+struct triSurface_t;
+// Frees a renderer surface the compiler holds.
+struct triSurfaceDeleter_t {
+    void operator()(triSurface_t* tri) const;
+};
+using triSurfacePtr = std::unique_ptr<triSurface_t, triSurfaceDeleter_t>;
+
 struct dmapLight_t {
     zkStr name;
     zkVec3 globalLightOrigin = zkVec3(0, 0, 0);
@@ -149,6 +156,7 @@ struct dmapLight_t {
     zkBounds frustumBounds;
     const zkMaterial* material = nullptr;
     bool noShadows = false;
+    triSurfacePtr shadowTris;  // the prelight shadow volume, until written
 };
 
 struct interAreaPortal_t {

@@ -17,6 +17,7 @@
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapStages.h"
 #include "mapcompiler/ShareVerts.h"
+#include "renderer/geometry/TriSurface.h"
 #include "renderer/image/Image.h"
 #include "renderer/material/Material.h"
 
@@ -271,6 +272,39 @@ void WriteNodes(zkFile* f, dmapNode_t* head) {
     f->WriteFloatString("}\n\n");
 }
 
+constexpr size_t SHADOW_VERTS_PER_LINE = 5;
+constexpr int SHADOW_INDEXES_PER_LINE = 18;
+
+void WriteShadowModel(zkFile* f, const dmapLight_t& light) {
+    const triSurface_t& tri = *light.shadowTris;
+    f->WriteFloatString("shadowModel { /* name = */ \"_prelight_%s\"\n\n", light.name.c_str());
+    f->WriteFloatString("/* numVerts = */ %i /* noCaps = */ %i /* noFrontCaps = */ %i /* numIndexes = */ %i "
+                        "/* planeBits = */ %i\n",
+                        tri.numVerts, tri.shadowIndexesWithoutCaps, tri.shadowIndexesWithoutFrontCap, tri.numIndexes,
+                        tri.capPlaneBits);
+    for (int i = 0; i < tri.numVerts; i++) {
+        const shadowVertex_t& v = tri.shadowVertexes[i];
+        const float xyz[3] = {v.x, v.y, v.z};
+        WriteVector(f, xyz, 3);
+        if (static_cast<size_t>(i) % SHADOW_VERTS_PER_LINE == SHADOW_VERTS_PER_LINE - 1) {
+            f->WriteFloatString("\n");
+        }
+    }
+    if (static_cast<size_t>(tri.numVerts) % SHADOW_VERTS_PER_LINE != 0) {
+        f->WriteFloatString("\n");
+    }
+    for (int i = 0; i < tri.numIndexes; i++) {
+        f->WriteFloatString("%i ", tri.indexes[i]);
+        if (i % SHADOW_INDEXES_PER_LINE == SHADOW_INDEXES_PER_LINE - 1) {
+            f->WriteFloatString("\n");
+        }
+    }
+    if (tri.numIndexes % SHADOW_INDEXES_PER_LINE != 0) {
+        f->WriteFloatString("\n");
+    }
+    f->WriteFloatString("}\n\n");
+}
+
 bool EntityHasPrimitives(const dmapEntity_t& entity) {
     return !entity.primitives.empty();
 }
@@ -287,6 +321,12 @@ void WriteWorld(zkFile* f) {
         if (i == 0 && entity.numAreas > 1) {
             WriteInterAreaPortals(f, entity.numAreas);
             WriteNodes(f, entity.tree->headNode);
+        }
+    }
+    for (const std::unique_ptr<dmapLight_t>& light : dmapGlobals.mapLights) {
+        if (light->shadowTris != nullptr) {
+            WriteShadowModel(f, *light);
+            light->shadowTris.reset();
         }
     }
 }

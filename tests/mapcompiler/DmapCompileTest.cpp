@@ -14,10 +14,9 @@ TEST_F(DmapTest, SealedBoxIsOneAreaWithoutPortalsOrNodes) {
     const std::string proc = File("maps/box.proc");
     EXPECT_EQ(proc.rfind("PROC \"4\"\n\n1105723392\n", 0), 0u);
     EXPECT_TRUE(Printed("    1 areas\n"));
-    EXPECT_TRUE(Printed("OptimizeEntity is not built; compiling as with noOpt\n"));
+    EXPECT_TRUE(Printed("----- OptimizeEntity -----\n"));
     EXPECT_TRUE(Printed("############### entity 0 ###############\n"));
     EXPECT_FALSE(Printed("############### entity 1")) << "an entity without primitives is skipped";
-    EXPECT_TRUE(Printed("prelight shadow volumes are not built; compiling as with shadowOpt 0\n"));
     EXPECT_NE(proc.find("model { /* name = */ \"_area0\" /* numSurfaces = */ 1 /* sky */ 0"), std::string::npos);
     EXPECT_EQ(proc.find("interAreaPortals"), std::string::npos);
     EXPECT_EQ(proc.find("nodes"), std::string::npos);

@@ -21,7 +21,10 @@ inline const char* DMAP_MATERIALS =
     "textures/gui { guisurf entity forceOpaque { } }\n"
     "textures/nofrag { noFragment forceOpaque { } }\n"
     "textures/glass { translucent { } }\n"
-    "lights/fog { fogLight }\n";
+    "textures/castglass { translucent forceShadows { } }\n"
+    "lights/defaultPointLight { { } }\n"
+    "lights/fog { fogLight }\n"
+    "lights/fogshadow { fogLight forceShadows }\n";
 
 // A hollow box of 16-unit walls around the inside min..max.
 inline std::string HollowBox(const zkVec3& min, const zkVec3& max, const char* material = "textures/wall") {

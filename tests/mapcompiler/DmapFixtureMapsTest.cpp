@@ -115,9 +115,10 @@ TEST_F(DmapTest, CarvingCutsSidesAtNodePlanesUnlessTheyStayInOneArea) {
         Dmap(std::string("noCM ") + options + " c");
         return SurfaceIndexes(File("maps/c.proc"), floorMaterial);
     };
-    EXPECT_EQ(compile("textures/floor", ""), 12) << "cut in two at x = 1024";
-    EXPECT_EQ(compile("textures/floor", "noCarve"), 6) << "one quad";
-    EXPECT_EQ(compile("textures/nofrag", ""), 36) << "noFragment keeps every face whole by default";
+    EXPECT_EQ(compile("textures/floor", "noOpt"), 12) << "cut in two at x = 1024";
+    EXPECT_EQ(compile("textures/floor", "noOpt noCarve"), 6) << "one quad";
+    EXPECT_EQ(compile("textures/nofrag", "noOpt"), 36) << "noFragment keeps every face whole by default";
+    EXPECT_EQ(compile("textures/floor", ""), 6) << "the optimiser joins the two halves again";
 }
 
 TEST_F(DmapTest, DiscreteSurfacesStayApartAndPatchesJoinTheirArea) {
@@ -128,7 +129,7 @@ TEST_F(DmapTest, DiscreteSurfacesStayApartAndPatchesJoinTheirArea) {
     brushes += BoxBrush(0, 32, 32, 8, 63.9996f, 64, "textures/gui") + BoxBrush(0, 128, 32, 8, 160, 64, "textures/gui");
     brushes += FlatPatch(32, 64, "textures/floor");
     WriteMap("d", World(brushes) + PointEntity("info_player_start", "p", INSIDE));
-    Dmap("noCM d");
+    Dmap("noCM noOpt d");
     const std::string proc = File("maps/d.proc");
     // Walls, the patch, and one surface per GUI side that faces the room
     // (each panel shows four sides and its face).

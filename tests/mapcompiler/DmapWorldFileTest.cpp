@@ -69,4 +69,53 @@ TEST_F(DmapWorldFileTest, MatchesTheGoldenFile) {
     EXPECT_EQ(File("maps/two.proc"), golden);
 }
 
+// Two rooms, a pillar in the west room and a named light, at the default
+// options: the optimiser runs on every area.
+class DmapDefaultCompileTest : public DmapWorldFileTest {
+protected:
+    std::string CompilePillarRooms() {
+        ResetCompilerGlobals();
+        const std::string pillar = BoxBrush(96, 96, 0, 160, 160, 128, "textures/wall");
+        WriteMap("pillar", World(TwoRoomBrushes() + pillar) +
+                               PointEntity("info_player_start", "p", zkVec3(64, 64, 64)) +
+                               PointEntity("light", "lamp", zkVec3(200, 200, 64), "\"light_radius\" \"300 300 300\"\n"));
+        Dmap("noCM pillar");
+        return File("maps/pillar.proc");
+    }
+    // The sum over all areas of the number the optimiser stage printed
+    // after the label.
+    int SumOfCounts(const std::string& label) const {
+        const std::string all = Output();
+        const std::string text = all.substr(all.find("----- OptimizeEntity -----\n"));
+        int sum = 0;
+        for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+            const size_t start = text.rfind('\n', at) + 1;
+            sum += std::stoi(text.substr(start, at - start));
+        }
+        return sum;
+    }
+};
+
+TEST_F(DmapDefaultCompileTest, OptimisingPrintsFewerTrianglesOutThanIn) {
+    const std::string proc = CompilePillarRooms();
+    ASSERT_FALSE(proc.empty()) << Output();
+    EXPECT_TRUE(Printed("----- OptimizeEntity -----\n"));
+    const std::string stage = Output().substr(Output().find("----- OptimizeEntity -----\n"));
+    EXPECT_EQ(Count(stage, "----- OptimizeAreaGroups Results -----\n"), 2) << "one per area";
+    const int in = SumOfCounts(" tris in\n");
+    const int out = SumOfCounts(" tris after final t junction fixing\n");
+    EXPECT_GT(in, 0);
+    EXPECT_LT(out, in);
+}
+
+TEST_F(DmapDefaultCompileTest, RepeatedCompilesAreIdenticalAndMatchTheGoldenFile) {
+    const std::string first = CompilePillarRooms();
+    const std::string second = CompilePillarRooms();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    const std::string golden = Golden("pillar_rooms.proc");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(first, golden);
+}
+
 }  // namespace

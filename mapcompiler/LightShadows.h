@@ -1,0 +1,28 @@
+#ifndef MAPCOMPILER_LIGHTSHADOWS_H
+#define MAPCOMPILER_LIGHTSHADOWS_H
+
+// Prelight shadow volumes: the world's casting triangles for each map light,
+// optimised and handed to the renderer's shadow-volume builder; the result
+// is written as the light's "_prelight_" shadow model.
+//
+// The builder belongs to the renderer's front end, which fills the hook
+// below; until it does, no light gets a volume.
+
+#include "mapcompiler/DmapTypes.h"
+
+struct triSurface_t;
+
+// Generation modes the compiler asks for.
+constexpr int SG_STATIC = 1;   // the renderer's ordinary static volume
+constexpr int SG_OFFLINE = 2;  // calls back the compiler's occluder optimiser
+
+// Builds the volume of casters (shared vertices, silhouette data derived)
+// for the light; returns a surface from the renderer's allocators, or null.
+using dmapShadowVolumeBuilder_t = triSurface_t* (*)(const triSurface_t* casters, const dmapLight_t& light, int mode);
+extern dmapShadowVolumeBuilder_t dmapShadowVolumeBuilder;
+
+// Sets the light's shadowTris.
+void BuildLightShadows(dmapEntity_t& entity, dmapLight_t& light);
+triSurface_t* CreateLightShadow(areaGroupList_t& groups, const dmapLight_t& light);
+
+#endif

@@ -1,0 +1,844 @@
+// Area group optimisation: each group of coplanar triangles is projected
+// into its plane's 2D axes, its edges are cut at every crossing, the region
+// is re-triangulated, interior edges and collinear outline vertices are
+// removed, and the remaining outline is triangulated again.
+//
+// The vertex and edge tables have fixed capacities and are allocated once;
+// every group reuses them. Lists keep the order the algorithm relies on:
+// island lists run newest first, vertex edge lists newest first.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/Common.h"
+#include "mapcompiler/Dmap.h"
+#include "mapcompiler/DmapStages.h"
+
+namespace {
+
+constexpr int MAX_OPT_VERTEXES = 0x10000;
+constexpr int MAX_OPT_EDGES = 0x40000;
+constexpr float COLINEAR_EPSILON = 0.1f;
+
+struct optEdge_t;
+struct optTri_t;
+
+struct optVertex_t {
+    zkDrawVert v;
+    zkVec3 pv;  // the 2D coordinates in the group's axes, z = 0
+    optEdge_t* edges;
+    optVertex_t* islandLink;
+    bool emitted;
+};
+
+struct optEdge_t {
+    optVertex_t* vertA;
+    optVertex_t* vertB;
+    optEdge_t* islandLink;
+    optEdge_t* islandPrev;  // lets an edge leave the island without walking it
+    bool inIsland;
+    bool created;
+    optTri_t* frontTri;
+    optTri_t* backTri;
+    optEdge_t* linkA;
+    optEdge_t* linkB;
+};
+
+struct optTri_t {
+    optTri_t* next;
+    zkVec3 midpoint;
+    optVertex_t* v[3];
+    bool filled;
+};
+
+struct optIsland_t {
+    areaGroup_t* group;
+    optVertex_t* verts;
+    optEdge_t* edges;
+    optTri_t* tris;
+};
+
+struct sourceEdge_t {
+    optVertex_t* v[2];
+    std::vector<optVertex_t*> crossings;
+};
+
+struct optimizerTables_t {
+    std::unique_ptr<optVertex_t[]> verts;
+    int numVerts = 0;
+    std::unique_ptr<optEdge_t[]> edges;
+    int numEdges = 0;
+    // Exact 2D position -> first vertex there.
+    std::unordered_map<uint64_t, int> vertIndex;
+    std::vector<sourceEdge_t> sourceEdges;
+    std::unordered_set<uint64_t> sourceEdgeKeys;
+    std::vector<const optVertex_t*> sourceTris;  // three per source triangle
+    std::deque<optTri_t> triPool;
+    zkBounds bounds2D;
+
+    void Reset() {
+        if (!verts) {
+            verts = std::make_unique<optVertex_t[]>(MAX_OPT_VERTEXES);
+            edges = std::make_unique<optEdge_t[]>(MAX_OPT_EDGES);
+        }
+        numVerts = 0;
+        numEdges = 0;
+        vertIndex.clear();
+        sourceEdges.clear();
+        sourceEdgeKeys.clear();
+        sourceTris.clear();
+        triPool.clear();
+        bounds2D.Clear();
+    }
+};
+optimizerTables_t opt;
+
+float Cross2D(const zkVec3& a, const zkVec3& b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+float Dot2D(const zkVec3& a, const zkVec3& b) {
+    return a.x * b.x + a.y * b.y;
+}
+
+uint32_t FloatKey(float f) {
+    const float normalised = f + 0.0f;  // -0 and 0 are one position
+    uint32_t bits;
+    std::memcpy(&bits, &normalised, sizeof(bits));
+    return bits;
+}
+
+uint64_t PairKey(int a, int b) {
+    const auto lo = static_cast<uint64_t>(std::min(a, b));
+    const auto hi = static_cast<uint64_t>(std::max(a, b));
+    return (hi << 32) | lo;
+}
+
+int VertNum(const optVertex_t* v) {
+    return static_cast<int>(v - opt.verts.get());
+}
+
+bool IsTriangleValid(const optVertex_t* a, const optVertex_t* b, const optVertex_t* c) {
+    return Cross2D(b->pv - a->pv, c->pv - a->pv) > 0.0f && Cross2D(c->pv - b->pv, a->pv - b->pv) > 0.0f &&
+           Cross2D(a->pv - c->pv, b->pv - c->pv) > 0.0f;
+}
+
+optVertex_t* FindOptVertex(const zkDrawVert& v, const zkVec3 axis[2]) {
+    const zkVec3 pv(v.xyz * axis[0], v.xyz * axis[1], 0.0f);
+    const uint64_t key = (static_cast<uint64_t>(FloatKey(pv.x)) << 32) | FloatKey(pv.y);
+    const auto found = opt.vertIndex.find(key);
+    if (found != opt.vertIndex.end()) {
+        return &opt.verts[found->second];
+    }
+    if (opt.numVerts == MAX_OPT_VERTEXES) {
+        common->Error("MAX_OPT_VERTEXES");
+    }
+    optVertex_t* vert = &opt.verts[opt.numVerts];
+    *vert = optVertex_t{};
+    vert->v = v;
+    vert->pv = pv;
+    opt.vertIndex.emplace(key, opt.numVerts);
+    opt.numVerts++;
+    opt.bounds2D.AddPoint(pv);
+    return vert;
+}
+
+optVertex_t* OtherEnd(const optEdge_t* e, const optVertex_t* v) {
+    return e->vertA == v ? e->vertB : e->vertA;
+}
+
+optEdge_t* NextEdgeOf(const optEdge_t* e, const optVertex_t* v, const char* mislinked) {
+    if (e->vertA == v) {
+        return e->linkA;
+    }
+    if (e->vertB == v) {
+        return e->linkB;
+    }
+    common->Error("%s", mislinked);
+}
+
+bool HasEdgeTo(const optVertex_t* a, const optVertex_t* b, const char* mislinked) {
+    for (const optEdge_t* e = a->edges; e != nullptr; e = NextEdgeOf(e, a, mislinked)) {
+        if (OtherEnd(e, a) == b) {
+            return true;
+        }
+    }
+    return false;
+}
+
+optEdge_t* FindEdge(const optVertex_t* a, const optVertex_t* b) {
+    for (optEdge_t* e = a->edges; e != nullptr; e = NextEdgeOf(e, a, "RemoveIfColinear: mislinked edge")) {
+        if (OtherEnd(e, a) == b) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+void LinkEdgeToVerts(optEdge_t* e) {
+    e->linkA = e->vertA->edges;
+    e->vertA->edges = e;
+    e->linkB = e->vertB->edges;
+    e->vertB->edges = e;
+}
+
+void LinkEdgeToIsland(optIsland_t& island, optEdge_t* e) {
+    e->islandPrev = nullptr;
+    e->islandLink = island.edges;
+    if (island.edges != nullptr) {
+        island.edges->islandPrev = e;
+    }
+    island.edges = e;
+    e->inIsland = true;
+}
+
+optEdge_t* AllocEdge(optVertex_t* a, optVertex_t* b) {
+    if (opt.numEdges == MAX_OPT_EDGES) {
+        common->Error("MAX_OPT_EDGES");
+    }
+    optEdge_t* e = &opt.edges[opt.numEdges++];
+    *e = optEdge_t{};
+    e->vertA = a;
+    e->vertB = b;
+    return e;
+}
+
+void RemoveEdgeFromVert(optEdge_t* e, optVertex_t* v) {
+    optEdge_t** link = &v->edges;
+    while (*link != nullptr) {
+        optEdge_t* walk = *link;
+        if (walk == e) {
+            *link = walk->vertA == v ? walk->linkA : walk->linkB;
+            return;
+        }
+        if (walk->vertA == v) {
+            link = &walk->linkA;
+        } else if (walk->vertB == v) {
+            link = &walk->linkB;
+        } else {
+            common->Error("RemoveEdgeFromVert: vert not found");
+        }
+    }
+    common->Error("RemoveEdgeFromVert: vert not found");
+}
+
+void RemoveEdgeFromIsland(optIsland_t& island, optEdge_t* e) {
+    if (!e->inIsland) {
+        common->Error("RemoveEdgeFromIsland: couldn't free edge");
+    }
+    if (e->islandPrev != nullptr) {
+        e->islandPrev->islandLink = e->islandLink;
+    } else {
+        island.edges = e->islandLink;
+    }
+    if (e->islandLink != nullptr) {
+        e->islandLink->islandPrev = e->islandPrev;
+    }
+    e->inIsland = false;
+}
+
+void UnlinkEdge(optIsland_t& island, optEdge_t* e) {
+    RemoveEdgeFromVert(e, e->vertA);
+    RemoveEdgeFromVert(e, e->vertB);
+    RemoveEdgeFromIsland(island, e);
+}
+
+// Whether p1 and p2 lie on different sides of the line l1-l2.
+bool PointsStraddleLine(const optVertex_t* p1, const optVertex_t* p2, const optVertex_t* l1, const optVertex_t* l2) {
+    const zkVec3 line = l2->pv - l1->pv;
+    if (Cross2D(line, p1->pv - l1->pv) == 0.0f && Cross2D(line, p2->pv - l1->pv) == 0.0f) {
+        const float s[4] = {Dot2D(p1->pv - l1->pv, line), Dot2D(p2->pv - l1->pv, line), Dot2D(p1->pv - l2->pv, line),
+                            Dot2D(p2->pv - l2->pv, line)};
+        const bool positive = std::any_of(s, s + 4, [](float d) { return d > 0.0f; });
+        const bool negative = std::any_of(s, s + 4, [](float d) { return d < 0.0f; });
+        return positive && negative;
+    }
+    if (p1 == l1 || p1 == l2 || p2 == l1 || p2 == l2) {
+        return false;
+    }
+    const bool left = IsTriangleValid(l1, l2, p1) && IsTriangleValid(l1, l2, p2);
+    const bool right = IsTriangleValid(l1, p1, l2) && IsTriangleValid(l1, p2, l2);
+    return !left && !right;
+}
+
+bool EdgesCross(const optVertex_t* a1, const optVertex_t* a2, const optVertex_t* b1, const optVertex_t* b2) {
+    return PointsStraddleLine(a1, a2, b1, b2) && PointsStraddleLine(b1, b2, a1, a2);
+}
+
+bool PointBetween(const optVertex_t* p, const optVertex_t* a, const optVertex_t* b) {
+    return Dot2D(p->pv - a->pv, p->pv - b->pv) < 0.0f;
+}
+
+bool BoundsOverlap2D(const optVertex_t* a1, const optVertex_t* a2, const optVertex_t* b1, const optVertex_t* b2) {
+    return std::max(a1->pv.x, a2->pv.x) >= std::min(b1->pv.x, b2->pv.x) &&
+           std::max(b1->pv.x, b2->pv.x) >= std::min(a1->pv.x, a2->pv.x) &&
+           std::max(a1->pv.y, a2->pv.y) >= std::min(b1->pv.y, b2->pv.y) &&
+           std::max(b1->pv.y, b2->pv.y) >= std::min(a1->pv.y, a2->pv.y);
+}
+
+void AddSourceTriangle(const dmapTri_t& tri, const zkVec3 axis[2]) {
+    optVertex_t* v[3];
+    for (int i = 0; i < 3; i++) {
+        v[i] = FindOptVertex(tri.v[i], axis);
+    }
+    if (!IsTriangleValid(v[0], v[1], v[2])) {
+        common->Printf("WARNING: backwards triangle in input!\n");
+        return;
+    }
+    // Only a proper triangle can hold a midpoint: a flat one would claim
+    // every point on its line.
+    opt.sourceTris.insert(opt.sourceTris.end(), v, v + 3);
+    for (int i = 0; i < 3; i++) {
+        optVertex_t* a = v[i];
+        optVertex_t* b = v[(i + 1) % 3];
+        if (a == b || !opt.sourceEdgeKeys.insert(PairKey(VertNum(a), VertNum(b))).second) {
+            continue;
+        }
+        opt.sourceEdges.push_back(sourceEdge_t{{a, b}, {}});
+    }
+}
+
+optVertex_t* CrossingVertex(const optVertex_t* a1, const optVertex_t* a2, float f, const zkVec3 axis[2]) {
+    zkDrawVert v;
+    std::memset(&v, 0, sizeof(v));
+    v.xyz = a1->v.xyz + f * (a2->v.xyz - a1->v.xyz);
+    v.normal = a1->v.normal + f * (a2->v.normal - a1->v.normal);
+    v.normal.Normalize();
+    v.st = a1->v.st + (a2->v.st - a1->v.st) * f;
+    return FindOptVertex(v, axis);
+}
+
+void FindEdgeCrossings(sourceEdge_t& ei, sourceEdge_t& ej, const zkVec3 axis[2]) {
+    optVertex_t* a1 = ei.v[0];
+    optVertex_t* a2 = ei.v[1];
+    optVertex_t* b1 = ej.v[0];
+    optVertex_t* b2 = ej.v[1];
+    const bool sameEdge = (a1 == b1 && a2 == b2) || (a1 == b2 && a2 == b1);
+    if (!sameEdge && (!BoundsOverlap2D(a1, a2, b1, b2) || !EdgesCross(a1, a2, b1, b2))) {
+        return;
+    }
+    const float c1 = Cross2D(a1->pv - b1->pv, a1->pv - b2->pv);
+    const float c2 = Cross2D(a2->pv - b1->pv, a2->pv - b2->pv);
+    if (c1 - c2 != 0.0f) {
+        optVertex_t* cross = CrossingVertex(a1, a2, c1 / (c1 - c2), axis);
+        if (cross != a1 && cross != a2) {
+            ei.crossings.push_back(cross);
+        }
+        if (cross != b1 && cross != b2) {
+            ej.crossings.push_back(cross);
+        }
+        return;
+    }
+    for (optVertex_t* b : {b1, b2}) {
+        if (PointBetween(b, a1, a2)) {
+            ei.crossings.push_back(b);
+        }
+    }
+    for (optVertex_t* a : {a1, a2}) {
+        if (PointBetween(a, b1, b2)) {
+            ej.crossings.push_back(a);
+        }
+    }
+}
+
+// Cuts a source edge into an edge between each pair of its points with no
+// other point between them. The points lie on one line, so those pairs are
+// the neighbours along it; they are added in the order a pairwise scan of
+// the point set would add them.
+void SplitEdgeByList(const sourceEdge_t& edge) {
+    std::vector<optVertex_t*> set = {edge.v[0], edge.v[1]};
+    for (optVertex_t* v : edge.crossings) {
+        if (std::find(set.begin(), set.end(), v) == set.end()) {
+            set.push_back(v);
+        }
+    }
+    const zkVec3 dir = edge.v[1]->pv - edge.v[0]->pv;
+    std::vector<int> along(set.size());
+    for (size_t i = 0; i < set.size(); i++) {
+        along[i] = static_cast<int>(i);
+    }
+    std::stable_sort(along.begin(), along.end(), [&set, &dir](int a, int b) {
+        return Dot2D(set[static_cast<size_t>(a)]->pv, dir) < Dot2D(set[static_cast<size_t>(b)]->pv, dir);
+    });
+    std::vector<std::pair<int, int>> pairs;
+    for (size_t k = 1; k < along.size(); k++) {
+        pairs.emplace_back(std::min(along[k - 1], along[k]), std::max(along[k - 1], along[k]));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [i, j] : pairs) {
+        optVertex_t* a = set[static_cast<size_t>(i)];
+        optVertex_t* b = set[static_cast<size_t>(j)];
+        if (HasEdgeTo(a, b, "SplitEdgeByList: bad edge link")) {
+            continue;
+        }
+        LinkEdgeToVerts(AllocEdge(a, b));
+    }
+}
+
+void ReportDuplicatedEdges() {
+    std::unordered_map<uint64_t, int> seen;
+    for (int i = 0; i < opt.numEdges; i++) {
+        const optEdge_t& e = opt.edges[i];
+        int& count = seen[PairKey(VertNum(e.vertA), VertNum(e.vertB))];
+        for (int k = 0; k < count; k++) {
+            common->Printf("duplicated optEdge\n");
+        }
+        count++;
+    }
+}
+
+void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
+    const int originalVerts = opt.numVerts;
+    dmapGlobals.drawBounds = opt.bounds2D;
+    dmapGlobals.drawBounds.min -= zkVec3(2, 2, 0);
+    dmapGlobals.drawBounds.max += zkVec3(2, 2, 0);
+    std::vector<sourceEdge_t>& edges = opt.sourceEdges;
+    for (size_t i = 0; i < edges.size(); i++) {
+        for (size_t j = i + 1; j < edges.size(); j++) {
+            FindEdgeCrossings(edges[i], edges[j], axis);
+        }
+    }
+    for (const sourceEdge_t& edge : edges) {
+        SplitEdgeByList(edge);
+    }
+    ReportDuplicatedEdges();
+    if (dmapGlobals.verbose) {
+        common->Printf("%6i original edges\n", static_cast<int>(edges.size()));
+        common->Printf("%6i edges after splits\n", opt.numEdges);
+        common->Printf("%6i original vertexes\n", originalVerts);
+        common->Printf("%6i vertexes after splits\n", opt.numVerts);
+    }
+}
+
+bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
+    if (HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
+        return false;
+    }
+    for (const optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
+        if (BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB)) {
+            return false;
+        }
+    }
+    optEdge_t* e = AllocEdge(a, b);
+    e->created = true;
+    LinkEdgeToIsland(island, e);
+    LinkEdgeToVerts(e);
+    return true;
+}
+
+struct edgeCandidate_t {
+    optVertex_t* a;
+    optVertex_t* b;
+    float length;
+};
+
+void AddInteriorEdges(optIsland_t& island) {
+    std::vector<optVertex_t*> verts;
+    for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+        if (v->edges != nullptr) {
+            verts.push_back(v);
+        }
+    }
+    std::vector<edgeCandidate_t> candidates;
+    candidates.reserve(verts.size() * (verts.size() - (verts.empty() ? 0 : 1)) / 2);
+    for (size_t i = 0; i < verts.size(); i++) {
+        for (size_t j = i + 1; j < verts.size(); j++) {
+            const zkVec3 d = verts[i]->pv - verts[j]->pv;
+            candidates.push_back({verts[i], verts[j], std::sqrt(d.x * d.x + d.y * d.y)});
+        }
+    }
+    // Stable, so equal lengths keep the scan order and the result does not
+    // depend on the sort's implementation.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const edgeCandidate_t& x, const edgeCandidate_t& y) { return x.length < y.length; });
+    int added = 0;
+    for (const edgeCandidate_t& c : candidates) {
+        if (TryAddNewEdge(island, c.a, c.b)) {
+            added++;
+        }
+    }
+    if (dmapGlobals.verbose) {
+        common->Printf("%6i tested segments\n", static_cast<int>(candidates.size()));
+        common->Printf("%6i added interior edges\n", added);
+    }
+}
+
+bool PointInSourceTriangles(const zkVec3& p) {
+    for (size_t t = 0; t + 2 < opt.sourceTris.size(); t += 3) {
+        bool inside = true;
+        for (size_t i = 0; i < 3 && inside; i++) {
+            const zkVec3& a = opt.sourceTris[t + i]->pv;
+            const zkVec3& b = opt.sourceTris[t + (i + 1) % 3]->pv;
+            inside = Cross2D(a - p, b - p) >= 0.0f;
+        }
+        if (inside) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LinkTriToEdge(optTri_t* tri, optEdge_t* e) {
+    for (int i = 0; i < 3; i++) {
+        const optVertex_t* from = tri->v[i];
+        const optVertex_t* to = tri->v[(i + 1) % 3];
+        if (e->vertA == from && e->vertB == to) {
+            if (e->backTri != nullptr) {
+                common->Printf("Warning: LinkTriToEdge: already in use\n");
+                return;
+            }
+            e->backTri = tri;
+            return;
+        }
+        if (e->vertA == to && e->vertB == from) {
+            if (e->frontTri != nullptr) {
+                common->Printf("Warning: LinkTriToEdge: already in use\n");
+                return;
+            }
+            e->frontTri = tri;
+            return;
+        }
+    }
+    common->Error("LinkTriToEdge: edge not found on tri");
+}
+
+void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdge_t* e2) {
+    if ((e1->vertA != first && e1->vertB != first) || (e2->vertA != first && e2->vertB != first)) {
+        common->Error("CreateOptTri: mislinked edge");
+    }
+    optVertex_t* second = OtherEnd(e1, first);
+    optVertex_t* third = OtherEnd(e2, first);
+    if (!IsTriangleValid(first, second, third)) {
+        common->Error("CreateOptTri: invalid");
+    }
+    optEdge_t* opposite = nullptr;
+    for (optEdge_t* e = second->edges; e != nullptr; e = NextEdgeOf(e, second, "BuildOptTriangles: mislinked edge")) {
+        if (e != e1 && (e->vertA == third || e->vertB == third)) {
+            opposite = e;
+            break;
+        }
+    }
+    if (opposite == nullptr) {
+        common->Printf("Warning: BuildOptTriangles: couldn't locate opposite\n");
+        return;
+    }
+    opt.triPool.emplace_back();
+    optTri_t* tri = &opt.triPool.back();
+    tri->v[0] = first;
+    tri->v[1] = second;
+    tri->v[2] = third;
+    tri->midpoint = (first->pv + second->pv + third->pv) * (1.0f / 3.0f);
+    tri->next = island.tris;
+    island.tris = tri;
+    tri->filled = PointInSourceTriangles(tri->midpoint);
+    LinkTriToEdge(tri, e1);
+    LinkTriToEdge(tri, e2);
+    LinkTriToEdge(tri, opposite);
+}
+
+// Whether another edge of o leads between second and third, so the fan
+// triangle (o, second, third) would overlap a narrower one.
+bool EdgeBetween(const optVertex_t* o, const optVertex_t* second, const optVertex_t* third) {
+    for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, "BuildOptTriangles: mislinked edge")) {
+        const optVertex_t* m = OtherEnd(e, o);
+        if (IsTriangleValid(o, second, m) && IsTriangleValid(o, m, third)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BuildOptTriangles(optIsland_t& island) {
+    island.tris = nullptr;
+    opt.triPool.clear();
+    for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+        v->emitted = false;
+    }
+    for (optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
+        e->frontTri = nullptr;
+        e->backTri = nullptr;
+    }
+    const char* mislinked = "BuildOptTriangles: mislinked edge";
+    for (optVertex_t* o = island.verts; o != nullptr; o = o->islandLink) {
+        for (optEdge_t* e1 = o->edges; e1 != nullptr; e1 = NextEdgeOf(e1, o, mislinked)) {
+            optVertex_t* second = OtherEnd(e1, o);
+            if (second->emitted) {
+                continue;
+            }
+            for (optEdge_t* e2 = o->edges; e2 != nullptr; e2 = NextEdgeOf(e2, o, mislinked)) {
+                optVertex_t* third = OtherEnd(e2, o);
+                if (e2 == e1 || third->emitted) {
+                    continue;
+                }
+                if (IsTriangleValid(o, second, third) && !EdgeBetween(o, second, third)) {
+                    CreateOptTri(island, o, e1, e2);
+                }
+            }
+        }
+        o->emitted = true;
+    }
+}
+
+bool SideFilled(const optTri_t* tri) {
+    return tri != nullptr && tri->filled;
+}
+
+void RemoveInteriorEdges(optIsland_t& island) {
+    int interior = 0;
+    int exterior = 0;
+    for (optEdge_t* e = island.edges; e != nullptr;) {
+        optEdge_t* next = e->islandLink;
+        if (SideFilled(e->frontTri) == SideFilled(e->backTri)) {
+            UnlinkEdge(island, e);
+            interior++;
+        } else {
+            exterior++;
+        }
+        e = next;
+    }
+    if (dmapGlobals.verbose) {
+        common->Printf("%6i original interior edges\n", interior);
+        common->Printf("%6i original exterior edges\n", exterior);
+    }
+}
+
+// Walks every vertex's edge list; a mislinked edge stops the compile.
+void ValidateEdgeCounts(const optIsland_t& island) {
+    for (const optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+        const optEdge_t* e = v->edges;
+        while (e != nullptr) {
+            e = NextEdgeOf(e, v, "ValidateEdgeCounts: mislinked");
+        }
+    }
+}
+
+int CountIslandEdges(const optIsland_t& island) {
+    int count = 0;
+    for (const optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
+        count++;
+    }
+    return count;
+}
+
+// Removes m when it sits in a straight run of the outline; returns whether
+// it was removed, with its two neighbours to test next.
+bool RemoveOneColinear(optIsland_t& island, optVertex_t* m, optVertex_t* next[2]) {
+    const char* mislinked = "RemoveIfColinear: mislinked edge";
+    optEdge_t* found[3] = {};
+    int count = 0;
+    for (optEdge_t* e = m->edges; e != nullptr && count < 3; e = NextEdgeOf(e, m, mislinked)) {
+        found[count++] = e;
+    }
+    if (count == 1) {
+        common->Printf("WARNING: vertex with only one edge\n");
+    }
+    if (count != 2) {
+        return false;
+    }
+    optEdge_t* e1 = found[0];
+    optEdge_t* e2 = found[1];
+    optVertex_t* a = OtherEnd(e1, m);
+    optVertex_t* b = OtherEnd(e2, m);
+    if (a == b) {
+        common->Error("%s", mislinked);
+    }
+    if (Dot2D(b->pv - m->pv, a->pv - m->pv) >= 0.0f) {
+        return false;
+    }
+    zkVec3 dir = b->v.xyz - a->v.xyz;
+    dir.Normalize();
+    const zkVec3 offset = m->v.xyz - a->v.xyz;
+    if ((offset - dir * (offset * dir)).Length() > COLINEAR_EPSILON) {
+        return false;
+    }
+    UnlinkEdge(island, e1);
+    UnlinkEdge(island, e2);
+    if (m->edges != nullptr) {
+        common->Error("RemoveIfColinear: didn't remove properly");
+    }
+    optEdge_t* sliver = FindEdge(a, b);
+    if (sliver != nullptr) {
+        UnlinkEdge(island, sliver);
+    } else if (!TryAddNewEdge(island, a, b)) {
+        for (optEdge_t* e : {e1, e2}) {
+            LinkEdgeToIsland(island, e);
+            LinkEdgeToVerts(e);
+        }
+        return false;
+    }
+    next[0] = a;
+    next[1] = b;
+    return true;
+}
+
+// After a removal both neighbours are tested again, the first one (and all
+// that follows from it) before the second; an explicit stack keeps long
+// straight runs from nesting calls.
+void RemoveIfColinear(optIsland_t& island, optVertex_t* m) {
+    std::vector<optVertex_t*> pending = {m};
+    while (!pending.empty()) {
+        optVertex_t* v = pending.back();
+        pending.pop_back();
+        optVertex_t* next[2];
+        if (RemoveOneColinear(island, v, next)) {
+            pending.push_back(next[1]);
+            pending.push_back(next[0]);
+        }
+    }
+}
+
+void CombineColinearEdges(optIsland_t& island) {
+    if (dmapGlobals.verbose) {
+        common->Printf("%6i original exterior edges\n", CountIslandEdges(island));
+    }
+    for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+        RemoveIfColinear(island, v);
+    }
+    if (dmapGlobals.verbose) {
+        common->Printf("%6i optimized exterior edges\n", CountIslandEdges(island));
+    }
+}
+
+void CullUnusedVerts(optIsland_t& island) {
+    int kept = 0;
+    int freed = 0;
+    optVertex_t** link = &island.verts;
+    while (*link != nullptr) {
+        optVertex_t* v = *link;
+        if (v->edges != nullptr && NextEdgeOf(v->edges, v, "ValidateEdgeCounts: mislinked") != nullptr) {
+            kept++;
+            link = &v->islandLink;
+            continue;
+        }
+        if (v->edges != nullptr) {
+            UnlinkEdge(island, v->edges);
+        }
+        *link = v->islandLink;
+        freed++;
+    }
+    if (dmapGlobals.verbose) {
+        common->Printf("%6i verts kept\n", kept);
+        common->Printf("%6i verts freed\n", freed);
+    }
+}
+
+triList_t RegenerateTriangles(optIsland_t& island) {
+    const areaGroup_t& group = *island.group;
+    const zkVec3 groupNormal = dmapGlobals.mapPlanes[group.planeNum].Normal();
+    triList_t tailFirst;
+    for (const optTri_t* tri = island.tris; tri != nullptr; tri = tri->next) {
+        if (!tri->filled) {
+            continue;
+        }
+        dmapTri_t out;
+        out.material = group.material;
+        out.mergeGroup = group.mergeGroup;
+        for (int i = 0; i < 3; i++) {
+            out.v[i] = tri->v[i]->v;
+        }
+        if (PlaneForTri(out).Normal() * groupNormal <= 0.0f) {
+            common->Printf("WARNING: backwards triangle generated!\n");
+            continue;
+        }
+        tailFirst.push_back(out);
+    }
+    island.tris = nullptr;
+    opt.triPool.clear();
+    std::reverse(tailFirst.begin(), tailFirst.end());
+    if (dmapGlobals.verbose) {
+        common->Printf("%6i tris out\n", static_cast<int>(tailFirst.size()));
+    }
+    return tailFirst;
+}
+
+triList_t OptimizeIsland(optIsland_t& island) {
+    AddInteriorEdges(island);
+    BuildOptTriangles(island);
+    RemoveInteriorEdges(island);
+    ValidateEdgeCounts(island);
+    CombineColinearEdges(island);
+    CullUnusedVerts(island);
+    AddInteriorEdges(island);
+    BuildOptTriangles(island);
+    return RegenerateTriangles(island);
+}
+
+void GroupAxes(const zkVec3& n, zkVec3 axis[2]) {
+    const float d = n.x * n.x + n.y * n.y;
+    axis[0] = d == 0.0f ? zkVec3(1, 0, 0) : zkVec3(-n.y, n.x, 0) / std::sqrt(d);
+    axis[1] = axis[0].Cross(n);
+}
+
+void FixGroupTjunctions(areaGroup_t& group) {
+    areaGroupList_t alone;
+    alone.push_back(std::move(group));
+    FixAreaGroupsTjunctions(alone);
+    group = std::move(alone.front());
+}
+
+int CountTris(const areaGroupList_t& groups) {
+    int count = 0;
+    for (const areaGroup_t& group : groups) {
+        count += static_cast<int>(group.triList.size());
+    }
+    return count;
+}
+
+}  // namespace
+
+void OptimizeGroup(areaGroup_t& group) {
+    FixGroupTjunctions(group);
+    zkVec3 axis[2];
+    GroupAxes(dmapGlobals.mapPlanes[group.planeNum].Normal(), axis);
+    if (dmapGlobals.verbose) {
+        common->Printf("----\n");
+        common->Printf("%6i original tris\n", static_cast<int>(group.triList.size()));
+    }
+    opt.Reset();
+    for (const dmapTri_t& tri : group.triList) {
+        AddSourceTriangle(tri, axis);
+    }
+    SplitOriginalEdgesAtCrossings(axis);
+    optIsland_t island{&group, nullptr, nullptr, nullptr};
+    for (int i = 0; i < opt.numVerts; i++) {
+        opt.verts[i].islandLink = island.verts;
+        island.verts = &opt.verts[i];
+    }
+    for (int i = 0; i < opt.numEdges; i++) {
+        LinkEdgeToIsland(island, &opt.edges[i]);
+    }
+    triList_t regenerated = OptimizeIsland(island);
+    FreeTJunctionHash();
+    group.triList = std::move(regenerated);
+}
+
+void OptimizeAreaGroups(areaGroupList_t& groups) {
+    const int in = CountTris(groups);
+    for (areaGroup_t& group : groups) {
+        OptimizeGroup(group);
+    }
+    const int after = CountTris(groups);
+    FixAreaGroupsTjunctions(groups);
+    FreeTJunctionHash();
+    const int final = CountTris(groups);
+    common->Printf("----- OptimizeAreaGroups Results -----\n");
+    common->Printf("%6i tris in\n", in);
+    common->Printf("%6i tris after edge removal optimization\n", after);
+    common->Printf("%6i tris after final t junction fixing\n", final);
+}
+
+void OptimizeEntity(dmapEntity_t& entity) {
+    common->Printf("----- OptimizeEntity -----\n");
+    for (areaGroupList_t& groups : entity.areas) {
+        if (!groups.empty()) {
+            OptimizeAreaGroups(groups);
+        }
+    }
+}

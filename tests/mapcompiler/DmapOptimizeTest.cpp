@@ -1,0 +1,266 @@
+// Area group optimisation: groups built by hand on the z = 0 plane and
+// re-triangulated; the results must cover the same region with fewer
+// triangles and keep facing the group's plane.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tests/mapcompiler/DmapFixture.h"
+
+namespace {
+
+struct point2_t {
+    float x;
+    float y;
+};
+
+class DmapOptimizeTest : public DmapTest {
+protected:
+    void SetUp() override {
+        DmapTest::SetUp();
+        ResetCompilerGlobals();
+        // The compiler's winding faces down the plane normal when seen from
+        // above, so a triangle listed clockwise seen from +z faces +z.
+        planeNum = dmapGlobals.mapPlanes.FindFloatPlane(zkPlane(0, 0, 1, 0));
+    }
+
+    static zkDrawVert Vert(float x, float y) {
+        zkDrawVert v = {};
+        v.xyz = zkVec3(x, y, 0);
+        v.normal = zkVec3(0, 0, 1);
+        v.st = zkVec2(x / 64.0f, y / 64.0f);
+        return v;
+    }
+
+    // A triangle facing the group's normal from corners given counter-clockwise seen from +z.
+    static dmapTri_t Tri(point2_t a, point2_t b, point2_t c) {
+        dmapTri_t tri;
+        tri.v[0] = Vert(a.x, a.y);
+        tri.v[1] = Vert(c.x, c.y);
+        tri.v[2] = Vert(b.x, b.y);
+        return tri;
+    }
+
+    // Two triangles of the rectangle x0..x1, y0..y1.
+    static void AddRect(triList_t& tris, float x0, float y0, float x1, float y1) {
+        tris.push_back(Tri({x0, y0}, {x1, y0}, {x1, y1}));
+        tris.push_back(Tri({x0, y0}, {x1, y1}, {x0, y1}));
+    }
+
+    areaGroup_t Group(triList_t tris) const {
+        areaGroup_t group;
+        group.planeNum = planeNum;
+        group.triList = std::move(tris);
+        return group;
+    }
+
+    static float Area(const dmapTri_t& tri) {
+        const zkVec3 n = (tri.v[0].xyz - tri.v[1].xyz).Cross(tri.v[2].xyz - tri.v[1].xyz);
+        return 0.5f * n.z;  // positive when facing +z
+    }
+
+    static float TotalArea(const triList_t& tris) {
+        float sum = 0;
+        for (const dmapTri_t& tri : tris) {
+            sum += Area(tri);
+        }
+        return sum;
+    }
+
+    static bool HasCorner(const triList_t& tris, float x, float y) {
+        for (const dmapTri_t& tri : tris) {
+            for (const zkDrawVert& v : tri.v) {
+                if (std::fabs(v.xyz.x - x) < 1e-3f && std::fabs(v.xyz.y - y) < 1e-3f) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    std::string OptimizeError(areaGroup_t& group) {
+        try {
+            OptimizeGroup(group);
+        } catch (const zkException& e) {
+            return e.error;
+        }
+        return "";
+    }
+
+    int planeNum = 0;
+};
+
+TEST_F(DmapOptimizeTest, SquareWithADiagonalIsTriangulatedAgainFromItsCorners) {
+    triList_t tris;
+    // Four triangles fanned around the centre: the centre and the interior
+    // edges must go, the outline stays.
+    const point2_t c = {32, 32};
+    tris.push_back(Tri({0, 0}, {64, 0}, c));
+    tris.push_back(Tri({64, 0}, {64, 64}, c));
+    tris.push_back(Tri({64, 64}, {0, 64}, c));
+    tris.push_back(Tri({0, 64}, {0, 0}, c));
+    areaGroup_t group = Group(std::move(tris));
+    OptimizeGroup(group);
+    ASSERT_EQ(group.triList.size(), 2u) << Output();
+    EXPECT_FALSE(HasCorner(group.triList, 32, 32));
+    for (const dmapTri_t& tri : group.triList) {
+        EXPECT_GT(Area(tri), 0.0f) << "still facing the group's plane";
+        EXPECT_GT(PlaneForTri(tri).Normal() * zkVec3(0, 0, 1), 0.0f);
+    }
+    EXPECT_NEAR(TotalArea(group.triList), 64.0f * 64.0f, 1e-2f);
+}
+
+TEST_F(DmapOptimizeTest, TwoTriangleSquareKeepsTwoTrianglesAndItsTextureCoordinates) {
+    triList_t tris;
+    AddRect(tris, 0, 0, 128, 64);
+    areaGroup_t group = Group(std::move(tris));
+    OptimizeGroup(group);
+    ASSERT_EQ(group.triList.size(), 2u) << Output();
+    EXPECT_NEAR(TotalArea(group.triList), 128.0f * 64.0f, 1e-2f);
+    for (const dmapTri_t& tri : group.triList) {
+        for (const zkDrawVert& v : tri.v) {
+            EXPECT_FLOAT_EQ(v.st.x, v.xyz.x / 64.0f) << "vertices keep their whole record";
+        }
+    }
+}
+
+TEST_F(DmapOptimizeTest, OverlappingDuplicatesGetVerticesAtTheirCrossings) {
+    triList_t tris;
+    AddRect(tris, 0, 0, 64, 64);
+    AddRect(tris, 32, 32, 96, 96);
+    areaGroup_t group = Group(std::move(tris));
+    OptimizeGroup(group);
+    ASSERT_FALSE(group.triList.empty());
+    EXPECT_TRUE(HasCorner(group.triList, 64, 32)) << "outline crossing";
+    EXPECT_TRUE(HasCorner(group.triList, 32, 64)) << "outline crossing";
+    // The union, covered once: no overlap, no gap.
+    EXPECT_NEAR(TotalArea(group.triList), 2 * 64.0f * 64.0f - 32.0f * 32.0f, 1e-1f);
+    EXPECT_LE(group.triList.size(), 6u) << "an eight-sided outline needs six triangles";
+    for (const dmapTri_t& tri : group.triList) {
+        EXPECT_GT(Area(tri), 0.0f);
+    }
+}
+
+TEST_F(DmapOptimizeTest, ExactDuplicateTrianglesCollapseToOneCover) {
+    triList_t tris;
+    AddRect(tris, 0, 0, 64, 64);
+    AddRect(tris, 0, 0, 64, 64);
+    areaGroup_t group = Group(std::move(tris));
+    OptimizeGroup(group);
+    EXPECT_EQ(group.triList.size(), 2u);
+    EXPECT_NEAR(TotalArea(group.triList), 64.0f * 64.0f, 1e-2f);
+}
+
+TEST_F(DmapOptimizeTest, OutlineVertexIsRemovedOnlyWithinATenthOfTheLine) {
+    struct offsetCase_t {
+        float offset;
+        bool removed;
+    };
+    const offsetCase_t cases[] = {{0.0f, true}, {0.05f, true}, {-0.09f, true}, {0.5f, false}, {-2.0f, false}};
+    for (const offsetCase_t& c : cases) {
+        SCOPED_TRACE(c.offset);
+        // A quad whose bottom edge has an extra vertex near its middle.
+        const point2_t m = {32, c.offset};
+        triList_t tris;
+        tris.push_back(Tri({0, 0}, m, {0, 64}));
+        tris.push_back(Tri(m, {64, 64}, {0, 64}));
+        tris.push_back(Tri(m, {64, 0}, {64, 64}));
+        areaGroup_t group = Group(std::move(tris));
+        const float before = TotalArea(group.triList);
+        OptimizeGroup(group);
+        EXPECT_EQ(HasCorner(group.triList, 32, c.offset), !c.removed);
+        EXPECT_EQ(group.triList.size(), c.removed ? 2u : 3u);
+        if (!c.removed) {
+            EXPECT_NEAR(TotalArea(group.triList), before, 1e-2f) << "the outline is kept exactly";
+        }
+    }
+}
+
+TEST_F(DmapOptimizeTest, LShapeKeepsItsReflexCornerAndArea) {
+    triList_t tris;
+    AddRect(tris, 0, 0, 64, 32);
+    AddRect(tris, 0, 32, 32, 64);
+    AddRect(tris, 32, 0, 64, 16);  // overlaps the first rectangle
+    areaGroup_t group = Group(std::move(tris));
+    OptimizeGroup(group);
+    EXPECT_EQ(group.triList.size(), 4u) << "a six-sided outline";
+    EXPECT_TRUE(HasCorner(group.triList, 32, 32));
+    EXPECT_NEAR(TotalArea(group.triList), 64.0f * 32.0f + 32.0f * 32.0f, 1e-2f);
+}
+
+TEST_F(DmapOptimizeTest, BackwardsInputTrianglesAreSkippedWithAWarning) {
+    triList_t tris;
+    AddRect(tris, 0, 0, 64, 64);
+    dmapTri_t backwards = Tri({100, 0}, {164, 0}, {164, 64});
+    std::swap(backwards.v[1], backwards.v[2]);
+    tris.push_back(backwards);
+    areaGroup_t group = Group(std::move(tris));
+    OptimizeGroup(group);
+    EXPECT_TRUE(Printed("WARNING: backwards triangle in input!\n"));
+    EXPECT_EQ(group.triList.size(), 2u);
+    EXPECT_FALSE(HasCorner(group.triList, 164, 64));
+}
+
+TEST_F(DmapOptimizeTest, SeparateRegionsAreEachKept) {
+    triList_t tris;
+    AddRect(tris, 0, 0, 32, 32);
+    AddRect(tris, 100, 100, 132, 164);
+    areaGroup_t group = Group(std::move(tris));
+    OptimizeGroup(group);
+    EXPECT_EQ(group.triList.size(), 4u);
+    EXPECT_NEAR(TotalArea(group.triList), 32.0f * 32.0f + 32.0f * 64.0f, 1e-2f);
+}
+
+TEST_F(DmapOptimizeTest, TooManyDistinctVerticesStopTheCompile) {
+    dmapGlobals.noTJunc = true;  // the error comes before any re-triangulation
+    triList_t tris;
+    const int needed = 0x10000 / 3 + 1;  // 65538 corners, all apart
+    for (int i = 0; i < needed; i++) {
+        const float x = static_cast<float>(i % 256) * 4.0f;
+        const float y = static_cast<float>(i / 256) * 4.0f;
+        tris.push_back(Tri({x, y}, {x + 2, y}, {x, y + 2}));
+    }
+    areaGroup_t group = Group(std::move(tris));
+    EXPECT_EQ(OptimizeError(group), "MAX_OPT_VERTEXES");
+}
+
+TEST_F(DmapOptimizeTest, ResultDoesNotDependOnAnEarlierGroup) {
+    auto makeGroup = [this]() {
+        triList_t tris;
+        AddRect(tris, 0, 0, 64, 64);
+        AddRect(tris, 16, 16, 48, 80);
+        return Group(std::move(tris));
+    };
+    areaGroup_t first = makeGroup();
+    OptimizeGroup(first);
+    triList_t other;
+    AddRect(other, -500, -500, 500, 500);
+    areaGroup_t big = Group(std::move(other));
+    OptimizeGroup(big);
+    areaGroup_t second = makeGroup();
+    OptimizeGroup(second);
+    ASSERT_EQ(first.triList.size(), second.triList.size());
+    for (size_t i = 0; i < first.triList.size(); i++) {
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(first.triList[i].v[k].xyz, second.triList[i].v[k].xyz);
+        }
+    }
+}
+
+TEST_F(DmapOptimizeTest, AreaGroupsReportTheirCounts) {
+    areaGroupList_t groups;
+    triList_t tris;
+    tris.push_back(Tri({0, 0}, {64, 0}, {32, 32}));
+    tris.push_back(Tri({64, 0}, {64, 64}, {32, 32}));
+    tris.push_back(Tri({64, 64}, {0, 64}, {32, 32}));
+    tris.push_back(Tri({0, 64}, {0, 0}, {32, 32}));
+    groups.push_back(Group(std::move(tris)));
+    OptimizeAreaGroups(groups);
+    EXPECT_TRUE(Printed("----- OptimizeAreaGroups Results -----\n"));
+    EXPECT_TRUE(Printed("     4 tris in\n"));
+    EXPECT_TRUE(Printed("     2 tris after edge removal optimization\n"));
+    EXPECT_TRUE(Printed("     2 tris after final t junction fixing\n"));
+}
+
+}  // namespace
