@@ -1,5 +1,6 @@
 #include "ui/ListGUILocal.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "baselib/text/Str.h"
@@ -17,15 +18,18 @@ const char* zkListGUILocal::Key(const char* suffix, int index) const {
 void zkListGUILocal::Config(zkUserInterface* gui, const char* name) {
     boundGui = gui;
     keyPrefix = name;
+    MarkAllChanged();
 }
 
 void zkListGUILocal::Add(int id, const zkStr& text) {
     const int index = itemIds.FindIndex(id);
     if (index >= 0) {
         items[index] = text;
+        MarkChanged(index, index + 1);
     } else {
         items.Append(text);
         itemIds.Append(id);
+        MarkChanged(items.Num() - 1, items.Num());
     }
     Publish();
 }
@@ -37,6 +41,7 @@ bool zkListGUILocal::Del(int id) {
     }
     itemIds.RemoveIndex(index);
     items.RemoveIndex(index);
+    MarkChanged(index, items.Num());
     Publish();
     return true;
 }
@@ -84,6 +89,7 @@ int zkListGUILocal::GetNumSelections() {
 
 void zkListGUILocal::SetStateChanges(bool enable) {
     publishOnChange = enable;
+    MarkAllChanged();
     Publish();
 }
 
@@ -93,13 +99,24 @@ void zkListGUILocal::Shutdown() {
     Clear();
 }
 
+void zkListGUILocal::MarkChanged(int from, int to) {
+    if (changedFrom == changedTo) {
+        changedFrom = from;
+        changedTo = to;
+    } else {
+        changedFrom = std::min(changedFrom, from);
+        changedTo = std::max(changedTo, to);
+    }
+}
+
 void zkListGUILocal::Publish() {
     if (!publishOnChange || boundGui == nullptr) {
         return;
     }
-    for (int i = 0; i < items.Num(); i++) {
+    for (int i = changedFrom; i < changedTo && i < items.Num(); i++) {
         boundGui->SetStateString(Key("item", i), items[i].c_str());
     }
+    changedFrom = changedTo = 0;
     for (int i = items.Num(); i < publishedCount; i++) {
         boundGui->SetStateString(Key("item", i), "");
     }

@@ -33,6 +33,8 @@ public:
 
 private:
     void Publish();
+    void MarkChanged(int from, int to);
+    void MarkAllChanged() { MarkChanged(0, items.Num()); }
     const char* Key(const char* suffix, int index) const;
 
     zkList<zkStr> items;
@@ -41,6 +43,10 @@ private:
     int publishedCount = 0;
     zkList<int> itemIds;
     bool publishOnChange = true;
+    // Rows [changedFrom, changedTo) differ from what the bound GUI last got;
+    // publishing rewrites only those, so filling a list row by row stays linear.
+    int changedFrom = 0;
+    int changedTo = 0;
 };
 
 #endif

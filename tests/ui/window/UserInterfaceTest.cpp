@@ -333,6 +333,22 @@ TEST_F(ListGuiTest, SelectionMapsRowsToIdentifiers) {
     EXPECT_EQ(list.GetSelection(nullptr, 0), -1);
 }
 
+TEST_F(ListGuiTest, ANewlyBoundGuiGetsEveryRowWithTheNextChange) {
+    list.Add(1, "a");
+    list.Add(2, "b");
+    list.Add(3, "c");
+    EXPECT_TRUE(list.Del(2));
+    auto* other = static_cast<zkUserInterfaceLocal*>(userInterfaceManager->FindGui("guis/list.gui", true, true));
+    ASSERT_NE(other, gui);
+    list.Config(other, "maps");
+    list.Add(4, "d");
+    const char* expected[] = {"a", "c", "d"};
+    for (int row = 0; row < 3; row++) {
+        EXPECT_STREQ(other->GetStateString(FormatTemp("maps_item_%i", row), "<none>"), expected[row]) << row;
+        EXPECT_STREQ(Item(row), row < 2 ? expected[row] : "") << row;
+    }
+}
+
 TEST_F(ListGuiTest, PublishingFollowsTheSwitch) {
     list.SetStateChanges(false);
     list.Add(1, "hidden");
