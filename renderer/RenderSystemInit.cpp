@@ -250,6 +250,7 @@ void zkRenderSystemLocal::Init() {
     backEndContext = backEndContext_t{};
     R_InitCommands();
     R_ClearGuiBatch();
+    demoGuiBatch.Clear();
     R_InitTriSurfAllocators();
     R_ImageManagerInit();
     R_CinematicStartUp();
@@ -304,6 +305,8 @@ void zkRenderSystemLocal::Shutdown() {
     R_ShutdownTriSurfAllocators();
     RB_DebugToolsShutdown();
     R_FreePendingRenderTextures();
+    guiBatch.Free();
+    demoGuiBatch.Free();
     for (const char* name : {"vid_restart", "listModes", "reloadARBprograms"}) {
         cmdSystem->RemoveCommand(name);
     }
