@@ -1,0 +1,17 @@
+#ifndef RENDERER_GUI2D_GUISURFACE_H
+#define RENDERER_GUI2D_GUISURFACE_H
+
+// The texture mapping of a surface that shows a GUI: where its texture
+// coordinates are whole numbers near the middle of the surface, and how
+// positions grow with s and with t.
+
+#include "baselib/math/Vector.h"
+
+struct triSurface_t;
+
+// origin and axis[0] (growing s), axis[1] (growing t), axis[2] (the first
+// triangle's normal), in the surface's own space. A first triangle without
+// texture area gives zero axes and the first vertex as origin.
+void R_SurfaceTextureAxis(const triSurface_t* tri, zkVec3& origin, zkVec3 axis[3]);
+
+#endif
