@@ -18,6 +18,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/gui2d/GuiSurface.h"
 #include "renderer/world/DerivedData.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
@@ -142,6 +143,7 @@ void R_InitCommands() {
     cmdSystem->AddCommand("vid_restart", VidRestart_f, CMD_FL_RENDERER, "restarts renderSystem");
     cmdSystem->AddCommand("listModes", ListModes_f, CMD_FL_RENDERER, "lists all video modes");
     R_AddRenderWorldCommands();
+    R_AddGuiCommands();
 }
 
 void R_BuildGammaRamp() {
@@ -307,6 +309,7 @@ void zkRenderSystemLocal::Shutdown() {
     R_FreePendingRenderTextures();
     guiBatch.Free();
     demoGuiBatch.Free();
+    R_RemoveGuiCommands();
     for (const char* name : {"vid_restart", "listModes", "reloadARBprograms"}) {
         cmdSystem->RemoveCommand(name);
     }

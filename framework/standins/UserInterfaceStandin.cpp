@@ -15,10 +15,25 @@ class zkUserInterfaceManagerStandin : public zkUserInterfaceManager {
 public:
     void Init() override {}
     void Shutdown() override {}
+    void ListGuis() override {}
+    void Reload(bool) override {}
 };
 
 zkUserInterfaceManagerStandin uiManagerStandin;
+int worldSurfaceDrawingCount = 0;
 
 }  // namespace
 
 zkUserInterfaceManager* uiManager = &uiManagerStandin;
+
+void SetGuiWorldSurfaceDrawing(bool raise) {
+    if (raise) {
+        worldSurfaceDrawingCount++;
+    } else if (worldSurfaceDrawingCount > 0) {
+        worldSurfaceDrawingCount--;
+    }
+}
+
+int GuiWorldSurfaceDrawingCount() {
+    return worldSurfaceDrawingCount;
+}

@@ -20,19 +20,6 @@ namespace {
 
 const float IDENTITY_MATRIX[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// out = a x b for GL-order matrices (translation in the last row).
-void MultiplyMatrix4(const float a[16], const float b[16], float out[16]) {
-    for (int row = 0; row < 4; row++) {
-        for (int column = 0; column < 4; column++) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; k++) {
-                sum += a[row * 4 + k] * b[k * 4 + column];
-            }
-            out[row * 4 + column] = sum;
-        }
-    }
-}
-
 template <class T>
 T* FrameAllocArray(int count) {
     return static_cast<T*>(R_FrameAlloc(static_cast<int>(sizeof(T)) * std::max(count, 1)));
@@ -83,6 +70,18 @@ void SetOrthographicProjection(float matrix[16]) {
 }
 
 }  // namespace
+
+void R_GuiMultiplyMatrix(const float a[16], const float b[16], float out[16]) {
+    for (int row = 0; row < 4; row++) {
+        for (int column = 0; column < 4; column++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) {
+                sum += a[row * 4 + k] * b[k * 4 + column];
+            }
+            out[row * 4 + column] = sum;
+        }
+    }
+}
 
 void zkGuiBatch::Clear() {
     if (verts.capacity() == 0) {
@@ -301,7 +300,7 @@ void zkGuiBatch::EmitIntoCurrentView(const float modelMatrix[16], bool depthHack
         return;
     }
     float modelViewMatrix[16];
-    MultiplyMatrix4(modelMatrix, view->worldEntity.modelViewMatrix, modelViewMatrix);
+    R_GuiMultiplyMatrix(modelMatrix, view->worldEntity.modelViewMatrix, modelViewMatrix);
     for (const guiBatchSurface_t& surface : surfaces) {
         EmitSurfaceToView(surface, modelMatrix, modelViewMatrix, depthHack);
     }

@@ -27,6 +27,9 @@ struct guiBatchSurface_t {
     int numIndexes;
 };
 
+// out = a x b for GL-order matrices (translation in the last row).
+void R_GuiMultiplyMatrix(const float a[16], const float b[16], float out[16]);
+
 class zkGuiBatch {
 public:
     static constexpr float SCREEN_WIDTH = 640.0f;

@@ -1,8 +1,16 @@
 #include "renderer/gui2d/GuiSurface.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/standins/UserInterfaceStandin.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderSystemLocal.h"
+#include "renderer/ViewRecords.h"
 #include "renderer/geometry/TriSurface.h"
 
 namespace {
@@ -19,6 +27,29 @@ void SnapAxialNormal(zkVec3& normal) {
             return;
         }
     }
+}
+
+// Row-major: axis0 / 640, axis1 / 480, axis2, origin, so the GUI's virtual
+// screen covers one unit of s and t.
+void GuiSurfaceMatrix(const zkVec3& origin, const zkVec3 axis[3], float matrix[16]) {
+    const zkVec3 rows[4] = {axis[0] * (1.0f / zkGuiBatch::SCREEN_WIDTH), axis[1] * (1.0f / zkGuiBatch::SCREEN_HEIGHT),
+                            axis[2], origin};
+    for (int row = 0; row < 4; row++) {
+        matrix[row * 4 + 0] = rows[row].x;
+        matrix[row * 4 + 1] = rows[row].y;
+        matrix[row * 4 + 2] = rows[row].z;
+        matrix[row * 4 + 3] = row == 3 ? 1.0f : 0.0f;
+    }
+}
+
+void ListGuis_f(const zkCmdArgs&) {
+    uiManager->ListGuis();
+}
+
+void ReloadGuis_f(const zkCmdArgs& args) {
+    const bool all = args.Argc() > 1 && strcasecmp(args.Argv(1), "all") == 0;
+    common->Printf(all ? "Reloading all gui files...\n" : "Checking for changed gui files...\n");
+    uiManager->Reload(all);
 }
 
 }  // namespace
@@ -59,4 +90,39 @@ void R_SurfaceTextureAxis(const triSurface_t* tri, zkVec3& origin, zkVec3 axis[3
     axis[2].Normalize();
     SnapAxialNormal(axis[2]);
     origin = a.xyz + axis[0] * (centreS - a.st.x) + axis[1] * (centreT - a.st.y);
+}
+
+void R_DrawSurfaceGui(zkUserInterface* gui, viewSurface_t* surf) {
+    zkRenderSystemLocal& rs = renderSystemLocal;
+    if (gui == nullptr || surf == nullptr || surf->geometry == nullptr || surf->entity == nullptr ||
+        rs.currentView == nullptr || r_skipGuiShaders.GetInteger() == 1 || rs.guiNestingDepth >= MAX_GUI_NESTING) {
+        return;
+    }
+    rs.frameCounters.guiSurfs++;
+    zkVec3 origin;
+    zkVec3 axis[3];
+    R_SurfaceTextureAxis(surf->geometry, origin, axis);
+    float surfaceMatrix[16];
+    GuiSurfaceMatrix(origin, axis, surfaceMatrix);
+    float guiModelMatrix[16];
+    R_GuiMultiplyMatrix(surfaceMatrix, surf->entity->modelMatrix, guiModelMatrix);
+
+    rs.guiBatch.Clear();
+    rs.guiNestingDepth++;
+    SetGuiWorldSurfaceDrawing(true);
+    gui->Redraw(rs.currentView->renderView.viewTimeMs);
+    SetGuiWorldSurfaceDrawing(false);
+    rs.guiBatch.EmitIntoCurrentView(guiModelMatrix, surf->entity->weaponDepthRange);
+    rs.guiBatch.Clear();
+    rs.guiNestingDepth--;
+}
+
+void R_AddGuiCommands() {
+    cmdSystem->AddCommand("listGuis", ListGuis_f, CMD_FL_RENDERER, "lists guis");
+    cmdSystem->AddCommand("reloadGuis", ReloadGuis_f, CMD_FL_RENDERER, "reloads guis");
+}
+
+void R_RemoveGuiCommands() {
+    cmdSystem->RemoveCommand("listGuis");
+    cmdSystem->RemoveCommand("reloadGuis");
 }
