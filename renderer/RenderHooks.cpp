@@ -8,8 +8,6 @@
 #include "renderer/image/ImageManager.h"
 #include "renderer/image/RenderTexture.h"
 
-void R_EmitGuiBatch() {}
-void R_ClearGuiBatch() {}
 void R_ARB2_Init() {}
 void R_ReloadARBProgramsHook() {}
 void R_ImageManagerInit() {

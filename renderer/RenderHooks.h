@@ -4,7 +4,7 @@
 // Calls into the renderer's parts from the frame and start-up sequences.
 // Triangle surfaces, the vertex cache, the image manager, the render
 // textures, the model manager and the render worlds' derived data implement
-// theirs; the others (GUI batch, GPU programs, view drawing,
+// theirs; the GUI batch fills its own; the others (GPU programs, view drawing,
 // post-processing) do nothing until their parts replace them, so the
 // sequences already run in their final order.
 

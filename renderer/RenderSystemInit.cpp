@@ -18,6 +18,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/gui2d/GuiSurface.h"
 #include "renderer/world/DerivedData.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
@@ -250,6 +251,7 @@ void zkRenderSystemLocal::Init() {
     backEndContext = backEndContext_t{};
     R_InitCommands();
     R_ClearGuiBatch();
+    demoGuiBatch.Clear();
     R_InitTriSurfAllocators();
     R_ImageManagerInit();
     R_CinematicStartUp();
@@ -304,6 +306,8 @@ void zkRenderSystemLocal::Shutdown() {
     R_ShutdownTriSurfAllocators();
     RB_DebugToolsShutdown();
     R_FreePendingRenderTextures();
+    guiBatch.Free();
+    demoGuiBatch.Free();
     for (const char* name : {"vid_restart", "listModes", "reloadARBprograms"}) {
         cmdSystem->RemoveCommand(name);
     }

@@ -11,6 +11,7 @@
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/ViewRecords.h"
+#include "renderer/gui2d/GuiBatch.h"
 
 constexpr int MAX_RENDER_CROPS = 8;
 
@@ -141,6 +142,8 @@ public:
     bool shuttleView;
     zkRenderTexture* currentRenderTexture;
     uint16_t gammaTable[256];
+    zkGuiBatch guiBatch;       // the frame's 2D drawing
+    zkGuiBatch demoGuiBatch;   // 2D drawing replayed from a render demo
 };
 
 extern zkRenderSystemLocal renderSystemLocal;

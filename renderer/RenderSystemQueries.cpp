@@ -1,5 +1,5 @@
 // The render system's simple queries and the operations it forwards to the
-// GUI batch, the images and the render worlds (the batch is built later).
+// images and the render worlds.
 
 #include <algorithm>
 
@@ -55,18 +55,6 @@ void zkRenderSystemLocal::FreeRenderWorld(zkRenderWorld* world) {
 void zkRenderSystemLocal::BeginLevelLoad() {}
 void zkRenderSystemLocal::EndLevelLoad() {}
 
-bool zkRenderSystemLocal::RegisterFont(const char* fontPath, registeredFont_t&) {
-    common->Printf("RegisterFont: fonts are not built yet ('%s')\n", fontPath);
-    return false;
-}
-
-// 2D drawing collects into the GUI batch, which joins with its own part.
-void zkRenderSystemLocal::SetColor(const float*) {}
-void zkRenderSystemLocal::SetColor4(float, float, float, float) {}
-void zkRenderSystemLocal::DrawStretchPic(float, float, float, float, float, float, float, float, const zkMaterial*) {}
-void zkRenderSystemLocal::DrawStretchTri(const zkVec2&, const zkVec2&, const zkVec2&, const zkVec2&, const zkVec2&,
-                                         const zkVec2&, const zkMaterial*) {}
-void zkRenderSystemLocal::DrawVertexList(const zkDrawVert*, const int*, int, int, const zkMaterial*, bool) {}
 void zkRenderSystemLocal::WriteDemoPics() {}
 void zkRenderSystemLocal::DrawDemoPics() {}
 

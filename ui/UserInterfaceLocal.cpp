@@ -85,6 +85,10 @@ void zkUserInterfaceLocal::SetWorldGuiDrawing(bool drawing) {
     worldGuiDrawing += drawing ? 1 : -1;
 }
 
+int zkUserInterfaceLocal::WorldGuiDrawingDepth() {
+    return worldGuiDrawing;
+}
+
 const char* zkUserInterfaceLocal::Comment() const {
     return desktop != nullptr ? desktop->comment.c_str() : "";
 }

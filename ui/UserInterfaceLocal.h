@@ -113,6 +113,8 @@ public:
     static zkGuiCanvas* sharedCanvas;
     // Redraw of a GUI onto a surface in the 3D world: no aspect correction.
     static void SetWorldGuiDrawing(bool drawing);
+    // How many world-surface redraws are under way (GUIs can nest).
+    static int WorldGuiDrawingDepth();
 
     // The colour a "setlightcolor" statement chose; null when none.
     zkWinVec4* lightColorVar = nullptr;

@@ -7,7 +7,7 @@
 
 #include "baselib/core/Exception.h"
 #include "framework/DeclManager.h"
-#include "framework/standins/UserInterfaceStandin.h"
+#include "ui/UserInterface.h"
 #include "framework/decl/types/DeclBeam.h"
 #include "framework/decl/types/DeclSkin.h"
 #include "game/EngineAccess.h"

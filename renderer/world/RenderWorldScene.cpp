@@ -102,11 +102,6 @@ bool zkRenderWorldLocal::Trace(modelTraceResult_t& trace, const zkVec3&, const z
     return false;
 }
 
-bool zkRenderWorldLocal::FastWorldTrace(modelTraceResult_t& trace, const zkVec3&, const zkVec3& end) const {
-    ClearTrace(trace, end);
-    return false;
-}
-
 void zkRenderWorldLocal::StartWritingDemo(zkDemoFile* demo) {
     writeDemo = demo;
     WriteDemoWorldLoad();

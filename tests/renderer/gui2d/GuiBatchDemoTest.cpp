@@ -1,0 +1,79 @@
+// The GUI batch written into a render demo: vertices, indexes and surfaces
+// read back field by field.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/files/DemoFile.h"
+#include "tests/renderer/gui2d/Gui2DFixture.h"
+
+namespace {
+
+class GuiBatchDemo : public Gui2DTest {};
+
+TEST_F(GuiBatchDemo, TheRecordHoldsEveryVertexIndexAndSurfaceInOrder) {
+    batch.SetColor(1, 0.5f, 0.25f, 1);
+    batch.DrawStretchPic(10, 20, 30, 40, 0, 0, 1, 1, plain);
+    batch.DrawStretchTri(zkVec2(1, 2), zkVec2(3, 4), zkVec2(5, 6), zkVec2(0, 0), zkVec2(1, 0), zkVec2(1, 1), other);
+    {
+        zkDemoFile demo;
+        ASSERT_TRUE(demo.OpenForWriting("demos/gui.demo"));
+        batch.WriteDemoRecord(&demo);
+    }
+    zkDemoFile demo;
+    ASSERT_TRUE(demo.OpenForReading("demos/gui.demo"));
+    int count = 0;
+    demo.ReadInt(count);
+    ASSERT_EQ(count, 7);
+    std::vector<zkVec3> positions;
+    for (int v = 0; v < count; v++) {
+        zkVec3 xyz, normal, tangent0, tangent1;
+        zkVec2 st;
+        demo.ReadVec3(xyz);
+        demo.ReadVec2(st);
+        demo.ReadVec3(normal);
+        demo.ReadVec3(tangent0);
+        demo.ReadVec3(tangent1);
+        for (int c = 0; c < 4; c++) {
+            unsigned char byte;
+            demo.ReadUnsignedChar(byte);
+        }
+        positions.push_back(xyz);
+        EXPECT_EQ(normal, zkVec3(0, 0, 1));
+        EXPECT_EQ(tangent1, zkVec3(0, 1, 0));
+        if (v == 2) {
+            EXPECT_EQ(st, zkVec2(1, 1));
+        }
+    }
+    EXPECT_EQ(positions[2], zkVec3(40, 60, 0));
+    EXPECT_EQ(positions[6], zkVec3(5, 6, 0));
+    demo.ReadInt(count);
+    ASSERT_EQ(count, 9);
+    std::vector<int> indexes(count);
+    for (int& index : indexes) {
+        demo.ReadInt(index);
+    }
+    EXPECT_EQ(indexes, (std::vector<int>{3, 0, 2, 2, 0, 1, 1, 0, 2}));
+    demo.ReadInt(count);
+    ASSERT_EQ(count, 2);
+    const zkMaterial* materials[2] = {plain, other};
+    const std::vector<int> ranges[2] = {{0, 4, 0, 6}, {4, 3, 6, 3}};
+    for (int s = 0; s < count; s++) {
+        int unused = 0;
+        demo.ReadInt(unused);
+        float colour[4];
+        for (float& channel : colour) {
+            demo.ReadFloat(channel);
+        }
+        EXPECT_EQ(colour[1], 0.5f) << "a material change keeps the colour";
+        std::vector<int> range(4);
+        for (int& value : range) {
+            demo.ReadInt(value);
+        }
+        EXPECT_EQ(range, ranges[s]);
+        EXPECT_STREQ(demo.ReadHashString(), materials[s]->GetName());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Rays against one triangle surface: front faces only, the nearest hit,
+// parallel rays and rays ending on the plane, the radius around edges and
+// corners, and agreement with a plain ray-triangle test on a random mesh.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "renderer/trace/LocalTrace.h"
+#include "tests/renderer/geometry/GeometryFixture.h"
+
+namespace {
+
+constexpr float EPSILON = 1e-4f;
+
+class LocalTrace : public GeometryTest {
+protected:
+    // The right triangle (0,0) (0,10) (10,0) on the plane z = height, facing +z.
+    triSurface_t* Floor(std::initializer_list<float> heights) {
+        std::vector<testVert_t> verts;
+        std::vector<int> indexes;
+        for (const float z : heights) {
+            const int base = static_cast<int>(verts.size());
+            verts.push_back({0, 0, z, 0, 0});
+            verts.push_back({0, 10, z, 0, 1});
+            verts.push_back({10, 0, z, 1, 0});
+            indexes.insert(indexes.end(), {base, base + 1, base + 2});
+        }
+        return Surface(verts, indexes);
+    }
+};
+
+TEST_F(LocalTrace, ARayThroughTheFrontFaceHitsWithItsPlane) {
+    triSurface_t* tri = Floor({0.0f});
+    EXPECT_EQ(tri->triPlanes, nullptr);
+    const localTrace_t hit = R_TraceLocalSurface(zkVec3(2, 2, 10), zkVec3(2, 2, -10), 0.0f, tri);
+    EXPECT_TRUE(tri->planesDone) << "missing face planes are derived first";
+    EXPECT_NEAR(hit.fraction, 0.5f, EPSILON);
+    EXPECT_TRUE(hit.point.Compare(zkVec3(2, 2, 0), EPSILON));
+    // Face planes are normalised with the fast reciprocal square root.
+    EXPECT_TRUE(hit.normal.Compare(zkVec3(0, 0, 1), 1e-2f)) << hit.normal.z;
+    EXPECT_EQ((std::vector<int>{hit.indexes[0], hit.indexes[1], hit.indexes[2]}), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(LocalTrace, MissesLeaveTheFractionAtOne) {
+    triSurface_t* tri = Floor({0.0f});
+    const struct {
+        const char* name;
+        zkVec3 start, end;
+    } cases[] = {
+        {"from behind", zkVec3(2, 2, -10), zkVec3(2, 2, 10)},
+        {"parallel in the plane", zkVec3(-5, 2, 0), zkVec3(15, 2, 0)},
+        {"parallel above", zkVec3(-5, 2, 1), zkVec3(15, 2, 1)},
+        {"ending exactly on the plane", zkVec3(2, 2, 10), zkVec3(2, 2, 0)},
+        {"stopping short", zkVec3(2, 2, 10), zkVec3(2, 2, 1)},
+        {"outside an edge", zkVec3(6, 6, 10), zkVec3(6, 6, -10)},
+        {"far to the side", zkVec3(100, 100, 10), zkVec3(100, 100, -10)},
+        {"no length", zkVec3(2, 2, 0), zkVec3(2, 2, 0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(R_TraceLocalSurface(c.start, c.end, 0.0f, tri).fraction, 1.0f) << c.name;
+    }
+    EXPECT_NEAR(R_TraceLocalSurface(zkVec3(2, 2, 10), zkVec3(2, 2, -1e-3f), 0.0f, tri).fraction, 1.0f, 1e-3f)
+        << "just past the plane hits";
+    EXPECT_LT(R_TraceLocalSurface(zkVec3(2, 2, 10), zkVec3(2, 2, -1e-3f), 0.0f, tri).fraction, 1.0f);
+}
+
+TEST_F(LocalTrace, TheNearestTriangleWinsWhateverItsOrder) {
+    for (const auto& heights : {std::vector<float>{0.0f, 5.0f}, std::vector<float>{5.0f, 0.0f}}) {
+        triSurface_t* tri = Floor({heights[0], heights[1]});
+        const localTrace_t hit = R_TraceLocalSurface(zkVec3(2, 2, 10), zkVec3(2, 2, -10), 0.0f, tri);
+        EXPECT_NEAR(hit.fraction, 0.25f, EPSILON);
+        EXPECT_EQ(hit.indexes[0], heights[0] == 5.0f ? 0 : 3);
+    }
+}
+
+TEST_F(LocalTrace, ARadiusWidensEdgesAndRoundsCorners) {
+    triSurface_t* tri = Floor({0.0f});
+    const struct {
+        const char* name;
+        float x, y, radius;
+        bool hits;
+    } cases[] = {
+        {"beside the long edge, within", 6.0f, 6.0f, 1.5f, true},      // 1.41 from the edge
+        {"beside the long edge, beyond", 6.0f, 6.0f, 1.3f, false},
+        {"beside a short edge", -1.0f, 5.0f, 1.5f, true},
+        {"beyond a corner, within", -2.0f, -2.0f, 3.0f, true},          // 2.83 from the corner
+        {"beyond a corner, beyond", -2.0f, -2.0f, 2.5f, false},
+        {"beyond a corner without radius", -0.1f, -0.1f, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        const localTrace_t hit = R_TraceLocalSurface(zkVec3(c.x, c.y, 10), zkVec3(c.x, c.y, -10), c.radius, tri);
+        EXPECT_EQ(hit.fraction < 1.0f, c.hits) << c.name;
+    }
+}
+
+// Front-facing ray-triangle intersection by barycentric coordinates.
+float PlainTrace(const zkVec3& start, const zkVec3& end, const zkVec3& a, const zkVec3& b, const zkVec3& c) {
+    const zkVec3 dir = end - start;
+    const zkVec3 e1 = b - a;
+    const zkVec3 e2 = c - a;
+    const zkVec3 normal = e2.Cross(e1);
+    if (dir * normal >= 0.0f) {
+        return 1.0f;
+    }
+    const zkVec3 p = dir.Cross(e2);
+    const float det = e1 * p;
+    const zkVec3 s = start - a;
+    const float u = (s * p) / det;
+    const zkVec3 q = s.Cross(e1);
+    const float v = (dir * q) / det;
+    const float t = (e2 * q) / det;
+    if (u < 0.0f || v < 0.0f || u + v > 1.0f || t < 0.0f || t >= 1.0f) {
+        return 1.0f;
+    }
+    return t;
+}
+
+TEST_F(LocalTrace, AgreesWithAPlainRayTriangleTestOnARandomMesh) {
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+    std::vector<testVert_t> verts;
+    std::vector<int> indexes;
+    for (int t = 0; t < 200; t++) {
+        const zkVec3 centre(coordinate(random), coordinate(random), coordinate(random));
+        for (int k = 0; k < 3; k++) {
+            verts.push_back({centre.x + coordinate(random) / 5, centre.y + coordinate(random) / 5,
+                             centre.z + coordinate(random) / 5, 0, 0});
+            indexes.push_back(static_cast<int>(indexes.size()));
+        }
+    }
+    triSurface_t* tri = Surface(verts, indexes);
+    int hits = 0;
+    for (int r = 0; r < 400; r++) {
+        const zkVec3 start(coordinate(random) * 2, coordinate(random) * 2, coordinate(random) * 2);
+        const zkVec3 end(coordinate(random) * 2, coordinate(random) * 2, coordinate(random) * 2);
+        float expected = 1.0f;
+        for (int i = 0; i < tri->numIndexes; i += 3) {
+            expected = std::min(expected, PlainTrace(start, end, tri->verts[i].xyz, tri->verts[i + 1].xyz,
+                                                     tri->verts[i + 2].xyz));
+        }
+        const float fraction = R_TraceLocalSurface(start, end, 0.0f, tri).fraction;
+        EXPECT_NEAR(fraction, expected, EPSILON) << "ray " << r;
+        hits += expected < 1.0f ? 1 : 0;
+    }
+    EXPECT_GT(hits, 20) << "the mesh is hit often enough for the comparison to mean something";
+}
+
+}  // namespace
