@@ -10,8 +10,6 @@
 
 void R_EmitGuiBatch() {}
 void R_ClearGuiBatch() {}
-void R_ARB2_Init() {}
-void R_ReloadARBProgramsHook() {}
 void R_ImageManagerInit() {
     imageManager->Init();
 }
