@@ -130,7 +130,10 @@ void LoadProgramRow(gpuProgramEntry_t& row, int number) {
     const std::string path = std::string("glprogs/") + row.fileName;
     common->Printf("%s", path.c_str());
     void* buffer = nullptr;
-    if (fileSystem->ReadFile(path.c_str(), &buffer, nullptr) < 0 || buffer == nullptr) {
+    // Before the file system is up nothing can be read (a start-up that has
+    // no file system yet); that is reported like a missing file.
+    if (fileSystem == nullptr || !fileSystem->IsInitialized() ||
+        fileSystem->ReadFile(path.c_str(), &buffer, nullptr) < 0 || buffer == nullptr) {
         common->Printf(": File not found\n");
         return;
     }
