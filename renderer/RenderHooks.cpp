@@ -43,7 +43,6 @@ void R_CinematicStartUp() {
 void R_CinematicShutDown() {
     zkCinematic::ShutdownCinematic();
 }
-void RB_DrawFrameView(const frameView_t*) {}
 void RB_ApplyCRTToBackBuffer() {}
 void RB_DebugToolsShutdown() {}
 void R_BlitRenderTexture(zkRenderTexture* src, zkRenderTexture* dst, bool copyDepth) {

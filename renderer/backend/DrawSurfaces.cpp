@@ -3,6 +3,8 @@
 
 #include "renderer/backend/DrawSurfaces.h"
 
+#include "renderer/backend/ARB2Interactions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -136,8 +138,6 @@ void AddSurfaceStage(surfaceLighting_t& lighting, const materialStage_t& stage, 
     }
 }
 
-void NoProgramInteractionStage(surfaceLighting_t*, const materialStage_t&, const float*, const float*) {}
-
 void LightStagesOnSurface(const viewSurface_t* surface, surfaceLighting_t& lighting, const zkPlane localPlanes[4],
                           interactionCallback_t callback) {
     const visibleLight_t* light = backEndContext.currentLight;
@@ -176,7 +176,7 @@ void LightStagesOnSurface(const viewSurface_t* surface, surfaceLighting_t& light
 }  // namespace
 
 void (*RB_ProgramInteractionStage)(surfaceLighting_t* lighting, const materialStage_t& stage, const float* registers,
-                                    const float lightColor[4]) = NoProgramInteractionStage;
+                                    const float lightColor[4]) = RB_DrawProgramInteractionStage;
 
 zkVec3 RB_WorldPointToLocal(const float m[16], const zkVec3& point) {
     const float d[3] = {point.x - m[12], point.y - m[13], point.z - m[14]};
