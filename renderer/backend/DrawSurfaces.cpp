@@ -381,9 +381,13 @@ enum backEndCounter_t : int {
     BC_BUFFER_INDEXES,
 };
 
+// The per-surface function still sees the previous surface's space as the
+// active one, so it can tell when the space changed.
 void SurfaceWork(const viewSurface_t* surface, surfaceFunction_t function) {
     const visibleEntity_t* entity = surface->entity;
-    RB_SetActiveEntity(entity);
+    if (entity != backEndContext.activeEntity) {
+        glApi.LoadMatrixf(entity->modelViewMatrix);
+    }
     if (entity->weaponDepthRange) {
         RB_BeginWeaponDepthRange();
     }
@@ -395,6 +399,7 @@ void SurfaceWork(const viewSurface_t* surface, surfaceFunction_t function) {
     if (entity->weaponDepthRange || entity->modelDepthOffset != 0.0f) {
         RB_EndDepthRange();
     }
+    backEndContext.activeEntity = entity;
 }
 
 // The draw itself: from the index buffer when it is in use, else from memory.

@@ -38,8 +38,6 @@ void SetObjectPlane(GLenum coord, const zkPlane& plane) {
 void RB_T_FogSurface(const viewSurface_t* surface) {
     const visibleEntity_t* entity = surface->entity;
     if (entity != backEndContext.activeEntity) {
-        backEndContext.activeEntity = entity;
-        glApi.LoadMatrixf(entity->modelViewMatrix);
         zkPlane local = RB_WorldPlaneToLocal(entity->modelMatrix, fogPlanes[0]);
         local[3] += 0.5f;
         GL_SelectTexture(0);
@@ -129,8 +127,7 @@ void RB_FogPass(const viewSurface_t* globalChain, const viewSurface_t* localChai
 
     GL_State(RSB_NO_DEPTH_WRITE | RSB_SRC_SRC_ALPHA | RSB_DST_INV_SRC_ALPHA);
     GL_SetCullMode(CULLMODE_BACK_SIDED);
-    backEndContext.activeEntity = nullptr;
-    RB_T_FogSurface(&volume);
+    RB_ForEachSurfaceChain(&volume, RB_T_FogSurface);
     GL_SetCullMode(CULLMODE_FRONT_SIDED);
 
     GL_SelectTexture(1);

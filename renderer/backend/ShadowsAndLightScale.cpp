@@ -115,7 +115,8 @@ shadowDrawChoice_t RB_ChooseShadowIndexes(const viewSurface_t* surface, const vi
 void RB_T_DrawShadowVolume(const viewSurface_t* surface) {
     const triSurface_t* tri = surface->geometry;
     const visibleLight_t* light = backEndContext.currentLight;
-    if (renderSystemLocal.backEndUsesVertexPrograms && r_useShadowVertexProgram.GetBool()) {
+    if (renderSystemLocal.backEndUsesVertexPrograms && r_useShadowVertexProgram.GetBool() &&
+        surface->entity != backEndContext.activeEntity) {
         const zkVec3 origin = RB_WorldPointToLocal(surface->entity->modelMatrix, light->worldOrigin);
         const float local[4] = {origin.x, origin.y, origin.z, 0.0f};
         glApi.ProgramEnvParameter4fvARB(GL_VERTEX_PROGRAM_ARB, 4, local);

@@ -147,7 +147,8 @@ private:
             wallVerts[i].xyz = zkVec3(corners[i][0], corners[i][1], -2.0f);
             wallVerts[i].st = zkVec2((corners[i][0] + 1) / 2, (corners[i][1] + 1) / 2);
         }
-        wallIndexes = {0, 1, 2, 0, 2, 3};
+        // Clockwise seen from the view origin: the side that front-sided culling keeps.
+        wallIndexes = {0, 2, 1, 0, 3, 2};
         wallCache = CacheOver(wallVerts.data(), static_cast<int>(wallVerts.size() * sizeof(zkDrawVert)));
         wallTri.numVerts = 4;
         wallTri.verts = wallVerts.data();
