@@ -87,6 +87,54 @@ struct zkGLTable {
     void (*BindBuffer)(GLenum target, GLuint name);
     void (*BufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
     void (*BufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
+    // ARB assembly programs.
+    void (*BindProgramARB)(GLenum target, GLuint program);
+    void (*ProgramStringARB)(GLenum target, GLenum format, GLsizei length, const void* text);
+    void (*ProgramEnvParameter4fvARB)(GLenum target, GLuint index, const GLfloat* values);
+    void (*ProgramLocalParameter4fvARB)(GLenum target, GLuint index, const GLfloat* values);
+    // GLSL objects.
+    GLhandleARB (*CreateShaderObjectARB)(GLenum type);
+    void (*ShaderSourceARB)(GLhandleARB shader, GLsizei count, const GLcharARB** texts, const GLint* lengths);
+    void (*CompileShaderARB)(GLhandleARB shader);
+    void (*GetObjectParameterivARB)(GLhandleARB object, GLenum name, GLint* value);
+    void (*GetInfoLogARB)(GLhandleARB object, GLsizei size, GLsizei* length, GLcharARB* log);
+    GLhandleARB (*CreateProgramObjectARB)();
+    void (*AttachObjectARB)(GLhandleARB program, GLhandleARB shader);
+    void (*DetachObjectARB)(GLhandleARB program, GLhandleARB shader);
+    void (*LinkProgramARB)(GLhandleARB program);
+    void (*DeleteObjectARB)(GLhandleARB object);
+    GLint (*GetUniformLocationARB)(GLhandleARB program, const GLcharARB* name);
+    void (*UseProgramObjectARB)(GLhandleARB program);
+    void (*Uniform1iARB)(GLint location, GLint value);
+    void (*Uniform1fvARB)(GLint location, GLsizei count, const GLfloat* values);
+    void (*Uniform2fvARB)(GLint location, GLsizei count, const GLfloat* values);
+    void (*Uniform3fvARB)(GLint location, GLsizei count, const GLfloat* values);
+    void (*Uniform4fvARB)(GLint location, GLsizei count, const GLfloat* values);
+    // Matrices, stencil, depth and polygon state of the view passes.
+    void (*LoadMatrixf)(const GLfloat* matrix);
+    void (*PushMatrix)();
+    void (*PopMatrix)();
+    void (*DepthRange)(GLclampd nearValue, GLclampd farValue);
+    void (*StencilFunc)(GLenum func, GLint ref, GLuint mask);
+    void (*StencilOp)(GLenum fail, GLenum depthFail, GLenum pass);
+    void (*PolygonOffset)(GLfloat factor, GLfloat units);
+    void (*DepthBoundsEXT)(GLclampd zmin, GLclampd zmax);
+    void (*TexGenfv)(GLenum coord, GLenum name, const GLfloat* values);
+    void (*TexEnvfv)(GLenum target, GLenum name, const GLfloat* values);
+    void (*Color4fv)(const GLfloat* colour);
+    void (*TexCoord2f)(GLfloat s, GLfloat t);
+    void (*TexCoord2fv)(const GLfloat* st);
+    void (*Vertex2f)(GLfloat x, GLfloat y);
+    // Vertex arrays and indexed drawing.
+    void (*VertexPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
+    void (*TexCoordPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
+    void (*ColorPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
+    void (*NormalPointer)(GLenum type, GLsizei stride, const void* pointer);
+    void (*VertexAttribPointerARB)(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                   const void* pointer);
+    void (*EnableVertexAttribArrayARB)(GLuint index);
+    void (*DisableVertexAttribArrayARB)(GLuint index);
+    void (*DrawElements)(GLenum mode, GLsizei count, GLenum type, const void* indexes);
 };
 
 extern zkGLTable glApi;

@@ -8,8 +8,6 @@
 #include "renderer/image/ImageManager.h"
 #include "renderer/image/RenderTexture.h"
 
-void R_ARB2_Init() {}
-void R_ReloadARBProgramsHook() {}
 void R_ImageManagerInit() {
     imageManager->Init();
 }
@@ -43,7 +41,6 @@ void R_CinematicStartUp() {
 void R_CinematicShutDown() {
     zkCinematic::ShutdownCinematic();
 }
-void RB_DrawFrameView(const frameView_t*) {}
 void RB_ApplyCRTToBackBuffer() {}
 void RB_DebugToolsShutdown() {}
 void R_BlitRenderTexture(zkRenderTexture* src, zkRenderTexture* dst, bool copyDepth) {

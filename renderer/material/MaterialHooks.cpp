@@ -1,20 +1,12 @@
-// The default answers of the material parser's outside calls: nothing is
-// loaded, and the first request says so.
+// The material parser's outside calls: programs come from the back end's
+// program table; until the GUI manager installs its own, no GUI is loaded.
 
 #include "renderer/material/MaterialHooks.h"
 
 #include "framework/Common.h"
+#include "renderer/backend/ARBPrograms.h"
 
 namespace {
-
-int NoARBProgram(int, const char* name) {
-    common->DeveloperPrintf("R_FindARBProgram: no program loader yet, '%s' is not loaded\n", name);
-    return 0;
-}
-
-bool NoInteractionTextures(int, const char*) {
-    return false;
-}
 
 zkUserInterface* NoGui(const char* name, bool, bool, bool) {
     common->DeveloperPrintf("FindGui: no GUI manager yet, '%s' is not loaded\n", name);
@@ -23,6 +15,6 @@ zkUserInterface* NoGui(const char* name, bool, bool, bool) {
 
 }  // namespace
 
-int (*R_FindARBProgram)(int target, const char* name) = NoARBProgram;
-bool (*R_ARBProgramUsesInteractionTextures)(int target, const char* name) = NoInteractionTextures;
+int (*R_FindARBProgram)(int target, const char* name) = R_FindARBProgramNumber;
+bool (*R_ARBProgramUsesInteractionTextures)(int target, const char* name) = R_ARBProgramSamplesInteractionUnits;
 zkUserInterface* (*R_FindGui)(const char* name, bool load, bool unique, bool forceNotUnique) = NoGui;

@@ -1,11 +1,11 @@
 #ifndef RENDERER_MATERIAL_MATERIALHOOKS_H
 #define RENDERER_MATERIAL_MATERIALHOOKS_H
 
-// What the material parser asks of the back end's program loader and of the
-// GUI manager, reached through pointers so that the parser runs without a
-// GL context and tests answer for them. Until the loader and the GUI
-// manager install their own, the defaults say in one line that nothing can
-// be loaded and answer "none".
+// What the material parser asks of the back end's program table and of the
+// GUI manager, reached through pointers so that tests can answer for them.
+// The program table works before GL is up (it reads and examines the files
+// and uploads them later); until the GUI manager installs its own, the GUI
+// default says in one line that nothing can be loaded and answers "none".
 
 class zkUserInterface;
 

@@ -82,6 +82,9 @@ struct programStage_t {
     unsigned int glslProgramObject;
     unsigned int glslVertexShader;
     unsigned int glslFragmentShader;
+    bool glslAttempted;    // a load was tried at glslRestartCount
+    bool glslLoaded;
+    int glslRestartCount;  // the render system's video-restart count of that try
     int numShaderParms;
     char shaderParmNames[MAX_GLSL_SHADER_PARMS][MAX_GLSL_PARM_NAME];
     int shaderParmComponents[MAX_GLSL_SHADER_PARMS];

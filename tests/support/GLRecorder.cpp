@@ -237,6 +237,151 @@ zkGLTable RecordingTable() {
     t.BufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, const void*) {
         Record("glBufferSubData(" + Args({Hex(target), std::to_string(offset), std::to_string(size)}) + ")");
     };
+    t.BindProgramARB = [](GLenum target, GLuint program) {
+        Record("glBindProgramARB(" + Args({Hex(target), std::to_string(program)}) + ")");
+    };
+    t.ProgramStringARB = [](GLenum target, GLenum, GLsizei length, const void* text) {
+        GLRecorder::current->programTexts.push_back(std::string(static_cast<const char*>(text), length));
+        Record("glProgramStringARB(" + Args({Hex(target), std::to_string(length)}) + ")");
+    };
+    t.ProgramEnvParameter4fvARB = [](GLenum target, GLuint index, const GLfloat* v) {
+        Record("glProgramEnvParameter4fvARB(" +
+               Args({Hex(target), std::to_string(index), Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3])}) +
+               ")");
+    };
+    t.ProgramLocalParameter4fvARB = [](GLenum target, GLuint index, const GLfloat* v) {
+        Record("glProgramLocalParameter4fvARB(" +
+               Args({Hex(target), std::to_string(index), Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3])}) +
+               ")");
+    };
+    t.CreateShaderObjectARB = [](GLenum type) -> GLhandleARB {
+        const GLhandleARB name = ++GLRecorder::current->lastObjectName;
+        Record("glCreateShaderObjectARB(" + Hex(type) + ") = " + std::to_string(name));
+        return name;
+    };
+    t.ShaderSourceARB = [](GLhandleARB shader, GLsizei count, const GLcharARB** texts, const GLint*) {
+        for (GLsizei i = 0; i < count; i++) {
+            GLRecorder::current->shaderTexts.push_back(texts[i]);
+        }
+        Record("glShaderSourceARB(" + std::to_string(shader) + ")");
+    };
+    t.CompileShaderARB = [](GLhandleARB shader) { Record("glCompileShaderARB(" + std::to_string(shader) + ")"); };
+    t.GetObjectParameterivARB = [](GLhandleARB object, GLenum name, GLint* value) {
+        const auto found = GLRecorder::current->objectParameters.find({object, name});
+        if (found != GLRecorder::current->objectParameters.end()) {
+            *value = found->second;
+        } else if (name == GL_OBJECT_INFO_LOG_LENGTH_ARB) {
+            *value = static_cast<GLint>(GLRecorder::current->infoLog.size() + 1);
+        } else {
+            *value = 1;
+        }
+    };
+    t.GetInfoLogARB = [](GLhandleARB, GLsizei size, GLsizei* length, GLcharARB* log) {
+        const std::string& text = GLRecorder::current->infoLog;
+        const GLsizei n = std::min<GLsizei>(size - 1, static_cast<GLsizei>(text.size()));
+        std::copy(text.begin(), text.begin() + n, log);
+        log[n] = '\0';
+        if (length != nullptr) {
+            *length = n;
+        }
+    };
+    t.CreateProgramObjectARB = []() -> GLhandleARB {
+        const GLhandleARB name = ++GLRecorder::current->lastObjectName;
+        Record("glCreateProgramObjectARB() = " + std::to_string(name));
+        return name;
+    };
+    t.AttachObjectARB = [](GLhandleARB program, GLhandleARB shader) {
+        Record("glAttachObjectARB(" + Args({std::to_string(program), std::to_string(shader)}) + ")");
+    };
+    t.DetachObjectARB = [](GLhandleARB program, GLhandleARB shader) {
+        Record("glDetachObjectARB(" + Args({std::to_string(program), std::to_string(shader)}) + ")");
+    };
+    t.LinkProgramARB = [](GLhandleARB program) { Record("glLinkProgramARB(" + std::to_string(program) + ")"); };
+    t.DeleteObjectARB = [](GLhandleARB object) { Record("glDeleteObjectARB(" + std::to_string(object) + ")"); };
+    t.GetUniformLocationARB = [](GLhandleARB, const GLcharARB* name) -> GLint {
+        const auto found = GLRecorder::current->uniformLocations.find(name);
+        return found == GLRecorder::current->uniformLocations.end() ? -1 : found->second;
+    };
+    t.UseProgramObjectARB = [](GLhandleARB program) {
+        Record("glUseProgramObjectARB(" + std::to_string(program) + ")");
+    };
+    t.Uniform1iARB = [](GLint location, GLint value) {
+        Record("glUniform1iARB(" + Args({std::to_string(location), std::to_string(value)}) + ")");
+    };
+    t.Uniform1fvARB = [](GLint location, GLsizei, const GLfloat* v) {
+        Record("glUniform1fvARB(" + Args({std::to_string(location), Number(v[0])}) + ")");
+    };
+    t.Uniform2fvARB = [](GLint location, GLsizei, const GLfloat* v) {
+        Record("glUniform2fvARB(" + Args({std::to_string(location), Number(v[0]), Number(v[1])}) + ")");
+    };
+    t.Uniform3fvARB = [](GLint location, GLsizei, const GLfloat* v) {
+        Record("glUniform3fvARB(" + Args({std::to_string(location), Number(v[0]), Number(v[1]), Number(v[2])}) + ")");
+    };
+    t.Uniform4fvARB = [](GLint location, GLsizei, const GLfloat* v) {
+        Record("glUniform4fvARB(" +
+               Args({std::to_string(location), Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3])}) + ")");
+    };
+    t.LoadMatrixf = [](const GLfloat* m) {
+        std::string text;
+        for (int i = 0; i < 16; i++) {
+            text += (i == 0 ? "" : ", ") + Number(m[i]);
+        }
+        Record("glLoadMatrixf(" + text + ")");
+    };
+    t.PushMatrix = [] { Record("glPushMatrix()"); };
+    t.PopMatrix = [] { Record("glPopMatrix()"); };
+    t.DepthRange = [](GLclampd n, GLclampd f) { Record("glDepthRange(" + Args({Number(n), Number(f)}) + ")"); };
+    t.StencilFunc = [](GLenum func, GLint ref, GLuint mask) {
+        Record("glStencilFunc(" + Args({Hex(func), std::to_string(ref), std::to_string(mask)}) + ")");
+    };
+    t.StencilOp = [](GLenum fail, GLenum depthFail, GLenum pass) {
+        Record("glStencilOp(" + Args({Hex(fail), Hex(depthFail), Hex(pass)}) + ")");
+    };
+    t.PolygonOffset = [](GLfloat factor, GLfloat units) {
+        Record("glPolygonOffset(" + Args({Number(factor), Number(units)}) + ")");
+    };
+    t.DepthBoundsEXT = [](GLclampd zmin, GLclampd zmax) {
+        Record("glDepthBoundsEXT(" + Args({Number(zmin), Number(zmax)}) + ")");
+    };
+    t.TexGenfv = [](GLenum coord, GLenum name, const GLfloat* v) {
+        Record("glTexGenfv(" + Args({Hex(coord), Hex(name), Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3])}) +
+               ")");
+    };
+    t.TexEnvfv = [](GLenum target, GLenum name, const GLfloat* v) {
+        Record("glTexEnvfv(" + Args({Hex(target), Hex(name), Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3])}) +
+               ")");
+    };
+    t.Color4fv = [](const GLfloat* c) {
+        Record("glColor4f(" + Args({Number(c[0]), Number(c[1]), Number(c[2]), Number(c[3])}) + ")");
+    };
+    t.TexCoord2f = [](GLfloat s, GLfloat tc) { Record("glTexCoord2f(" + Args({Number(s), Number(tc)}) + ")"); };
+    t.TexCoord2fv = [](const GLfloat* st) { Record("glTexCoord2f(" + Args({Number(st[0]), Number(st[1])}) + ")"); };
+    t.Vertex2f = [](GLfloat x, GLfloat y) { Record("glVertex2f(" + Args({Number(x), Number(y)}) + ")"); };
+    t.VertexPointer = [](GLint size, GLenum, GLsizei stride, const void*) {
+        Record("glVertexPointer(" + Args({std::to_string(size), std::to_string(stride)}) + ")");
+    };
+    t.TexCoordPointer = [](GLint size, GLenum, GLsizei stride, const void*) {
+        Record("glTexCoordPointer(" + Args({std::to_string(size), std::to_string(stride)}) + ")");
+    };
+    t.ColorPointer = [](GLint size, GLenum, GLsizei stride, const void*) {
+        Record("glColorPointer(" + Args({std::to_string(size), std::to_string(stride)}) + ")");
+    };
+    t.NormalPointer = [](GLenum, GLsizei stride, const void*) {
+        Record("glNormalPointer(" + std::to_string(stride) + ")");
+    };
+    t.VertexAttribPointerARB = [](GLuint index, GLint size, GLenum, GLboolean, GLsizei stride, const void*) {
+        Record("glVertexAttribPointerARB(" + Args({std::to_string(index), std::to_string(size), std::to_string(stride)}) +
+               ")");
+    };
+    t.EnableVertexAttribArrayARB = [](GLuint index) {
+        Record("glEnableVertexAttribArrayARB(" + std::to_string(index) + ")");
+    };
+    t.DisableVertexAttribArrayARB = [](GLuint index) {
+        Record("glDisableVertexAttribArrayARB(" + std::to_string(index) + ")");
+    };
+    t.DrawElements = [](GLenum mode, GLsizei count, GLenum, const void*) {
+        Record("glDrawElements(" + Args({Hex(mode), std::to_string(count)}) + ")");
+    };
     return t;
 }
 

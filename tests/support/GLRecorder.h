@@ -7,6 +7,7 @@
 // which GL calls it made.
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ public:
     std::vector<unsigned> errors;
     // glGenBuffers hands out names counting up from 1.
     unsigned lastBufferName = 0;
+    // Program texts handed to glProgramStringARB and shader sources, in order.
+    std::vector<std::string> programTexts;
+    std::vector<std::string> shaderTexts;
+    // GLSL objects count up from 1; glGetObjectParameterivARB answers from
+    // objectParameters by (object, name), the info-log length from infoLog,
+    // and every other status with 1 (compiled, linked).
+    unsigned lastObjectName = 0;
+    std::map<std::pair<unsigned, unsigned>, int> objectParameters;
+    std::string infoLog;
+    // glGetUniformLocationARB's answers by name; other names give -1.
+    std::map<std::string, int> uniformLocations;
 
     static GLRecorder* current;
 

@@ -1,0 +1,326 @@
+// Loading, numbering and reloading of the ARB assembly programs.
+
+#include "renderer/backend/ARBPrograms.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "framework/Common.h"
+#include "framework/FileSystem.h"
+#include "renderer/GLCaps.h"
+#include "renderer/GLTable.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderHooks.h"
+
+gpuProgramEntry_t progs[MAX_GLPROGS];
+interactionColorMode_t interactionColorMode = ICM_PACKED;
+
+namespace {
+
+constexpr int NUM_BUILTIN_PROGRAMS = 16;
+
+const gpuProgramEntry_t builtinPrograms[NUM_BUILTIN_PROGRAMS] = {
+    {GL_VERTEX_PROGRAM_ARB, VPROG_TEST, "test.vfp", false},
+    {GL_FRAGMENT_PROGRAM_ARB, FPROG_TEST, "test.vfp", false},
+    {GL_VERTEX_PROGRAM_ARB, VPROG_INTERACTION, "interaction.vfp", false},
+    {GL_FRAGMENT_PROGRAM_ARB, FPROG_INTERACTION, "interaction.vfp", false},
+    {GL_VERTEX_PROGRAM_ARB, VPROG_BUMPY_ENVIRONMENT, "bumpyEnvironment.vfp", false},
+    {GL_FRAGMENT_PROGRAM_ARB, FPROG_BUMPY_ENVIRONMENT, "bumpyEnvironment.vfp", false},
+    {GL_VERTEX_PROGRAM_ARB, VPROG_AMBIENT, "ambientLight.vfp", false},
+    {GL_FRAGMENT_PROGRAM_ARB, FPROG_AMBIENT, "ambientLight.vfp", false},
+    {GL_VERTEX_PROGRAM_ARB, VPROG_STENCIL_SHADOW, "shadow.vp", false},
+    {GL_VERTEX_PROGRAM_ARB, 4, "R200_interaction.vp", false},
+    {GL_VERTEX_PROGRAM_ARB, 6, "nv20_bumpAndLight.vp", false},
+    {GL_VERTEX_PROGRAM_ARB, 7, "nv20_diffuseColor.vp", false},
+    {GL_VERTEX_PROGRAM_ARB, 8, "nv20_specularColor.vp", false},
+    {GL_VERTEX_PROGRAM_ARB, 9, "nv20_diffuseAndSpecularColor.vp", false},
+    {GL_VERTEX_PROGRAM_ARB, VPROG_ENVIRONMENT, "environment.vfp", false},
+    {GL_FRAGMENT_PROGRAM_ARB, FPROG_ENVIRONMENT, "environment.vfp", false},
+};
+
+// Glass-warp stages bind fragment program 18, which the table has no row
+// for; it is kept outside the table so that added rows keep their numbers.
+gpuProgramEntry_t glassWarpProgram = {GL_FRAGMENT_PROGRAM_ARB, FPROG_GLASSWARP, "glassWarp.vfp", false};
+
+const char* CvarModeName(int value) {
+    static const char* const names[] = {"auto", "packed", "vector"};
+    return names[value];
+}
+
+// The name without its extension, for comparisons ("interaction.vp" and
+// "interaction.vfp" name the same program).
+std::string StripExtension(const char* name) {
+    std::string text = name;
+    const size_t dot = text.rfind('.');
+    const size_t slash = text.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        text.erase(dot);
+    }
+    return text;
+}
+
+bool IsEmptyRow(const gpuProgramEntry_t& row) {
+    return row.fileName[0] == '\0';
+}
+
+int FirstEmptyRow() {
+    int index = 0;
+    while (index < MAX_GLPROGS && !IsEmptyRow(progs[index])) {
+        index++;
+    }
+    return index;
+}
+
+bool UploadTargetAvailable(unsigned int target) {
+    if (target == GL_VERTEX_PROGRAM_ARB && !glCaps.hasVertexPrograms) {
+        common->Printf(": GL_VERTEX_PROGRAM_ARB not available\n");
+        return false;
+    }
+    if (target == GL_FRAGMENT_PROGRAM_ARB && !glCaps.hasFragmentPrograms) {
+        common->Printf(": GL_FRAGMENT_PROGRAM_ARB not available\n");
+        return false;
+    }
+    return true;
+}
+
+void DetectColorMode(const std::string& text, const std::string& path) {
+    interactionColorMode_t mode = ICM_PACKED;
+    if (!R_InferInteractionColorMode(text.c_str(), mode)) {
+        common->Warning("R_LoadARBProgram: failed to infer interaction color mode from %s, defaulting auto mode to %s",
+                        path.c_str(), R_InteractionColorModeName(ICM_PACKED));
+        mode = ICM_PACKED;
+    }
+    interactionColorMode = mode;
+    R_CheckInteractionColorMode();
+}
+
+void Upload(const gpuProgramEntry_t& row, const std::string& text) {
+    glApi.BindProgramARB(row.glTarget, static_cast<GLuint>(row.programNumber));
+    glApi.GetError();
+    glApi.ProgramStringARB(row.glTarget, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()),
+                           text.c_str());
+    const GLenum error = glApi.GetError();
+    GLint position = 0;
+    glApi.GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    if (error == GL_INVALID_OPERATION) {
+        const GLubyte* message = glApi.GetString(GL_PROGRAM_ERROR_STRING_ARB);
+        common->Printf("\nGL_PROGRAM_ERROR_STRING_ARB: %s\n",
+                       message != nullptr ? reinterpret_cast<const char*>(message) : "");
+        if (position < 0) {
+            common->Printf("GL_PROGRAM_ERROR_POSITION_ARB < 0 with error\n");
+        } else if (position < static_cast<GLint>(text.size())) {
+            common->Printf("error at %i:\n%s", position, text.c_str() + position);
+        } else {
+            common->Printf("error at end of program\n");
+        }
+        return;
+    }
+    if (position == -1) {
+        common->Printf("\n");
+    } else {
+        common->Printf("\nGL_PROGRAM_ERROR_POSITION_ARB != -1 without error\n");
+    }
+}
+
+// Loads one row; `number` is given to a row that has none yet once GL runs.
+void LoadProgramRow(gpuProgramEntry_t& row, int number) {
+    const std::string path = std::string("glprogs/") + row.fileName;
+    common->Printf("%s", path.c_str());
+    void* buffer = nullptr;
+    // Before the file system is up nothing can be read (a start-up that has
+    // no file system yet); that is reported like a missing file.
+    if (fileSystem == nullptr || !fileSystem->IsInitialized() ||
+        fileSystem->ReadFile(path.c_str(), &buffer, nullptr) < 0 || buffer == nullptr) {
+        common->Printf(": File not found\n");
+        return;
+    }
+    const std::string file = static_cast<const char*>(buffer);
+    fileSystem->FreeFile(buffer);
+
+    const char* error = nullptr;
+    const std::string text = R_ExtractProgramText(file, row.glTarget, error);
+    if (error != nullptr) {
+        common->Printf("%s", error);
+        return;
+    }
+    if (row.glTarget == GL_FRAGMENT_PROGRAM_ARB) {
+        const std::string normal = R_NormalizeProgramText(text.c_str());
+        row.usesUnits2And3 =
+            normal.find("texture[2]") != std::string::npos && normal.find("texture[3]") != std::string::npos;
+    } else {
+        row.usesUnits2And3 = false;
+    }
+    if (!glCaps.glRunning || !UploadTargetAvailable(row.glTarget)) {
+        if (!glCaps.glRunning) {
+            common->Printf("\n");
+        }
+        return;
+    }
+    if (row.programNumber == 0) {
+        row.programNumber = number;
+    }
+    if (row.glTarget == GL_VERTEX_PROGRAM_ARB && row.programNumber == VPROG_INTERACTION) {
+        DetectColorMode(text, path);
+    }
+    Upload(row, text);
+}
+
+}  // namespace
+
+std::string R_NormalizeProgramText(const char* text) {
+    std::string out;
+    for (const char* c = text; *c != '\0'; c++) {
+        if (*c == '#') {
+            while (*c != '\0' && *c != '\n') {
+                c++;
+            }
+            if (*c == '\0') {
+                break;
+            }
+            continue;
+        }
+        if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') {
+            continue;
+        }
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return out;
+}
+
+std::string R_ExtractProgramText(const std::string& file, unsigned int target, const char*& error) {
+    error = nullptr;
+    const char* header = target == GL_VERTEX_PROGRAM_ARB ? "!!ARBvp" : "!!ARBfp";
+    const size_t start = file.find(header);
+    if (start == std::string::npos) {
+        error = ": !!ARB not found\n";
+        return {};
+    }
+    const size_t end = file.find("END", start);
+    if (end == std::string::npos) {
+        error = ": END not found\n";
+        return {};
+    }
+    return file.substr(start, end + 3 - start);
+}
+
+const char* R_InteractionColorModeName(interactionColorMode_t mode) {
+    return mode == ICM_VECTOR ? "vector env16/env17" : "packed env16.xy";
+}
+
+bool R_InferInteractionColorMode(const char* programText, interactionColorMode_t& mode) {
+    const std::string text = R_NormalizeProgramText(programText);
+    const auto has = [&](const char* part) { return text.find(part) != std::string::npos; };
+    if (has("madresult.color,vertex.color,program.env[16].x,program.env[16].y;")) {
+        mode = ICM_PACKED;
+    } else if (has("madresult.color,vertex.color,program.env[16],program.env[17];")) {
+        mode = ICM_VECTOR;
+    } else if (has("program.env[16].x") && has("program.env[16].y")) {
+        mode = has("program.env[17]") ? ICM_VECTOR : ICM_PACKED;
+    } else if (has("program.env[17]")) {
+        mode = ICM_VECTOR;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void R_CheckInteractionColorMode() {
+    const int requested = std::clamp(r_interactionColorMode.GetInteger(), 0, 2);
+    if (requested != 0) {
+        const interactionColorMode_t wanted = requested == 1 ? ICM_PACKED : ICM_VECTOR;
+        if (wanted != interactionColorMode) {
+            common->Warning(
+                "r_interactionColorMode=%d (%s) is incompatible with interaction.vfp (%s); forcing compatible mode",
+                requested, R_InteractionColorModeName(wanted), R_InteractionColorModeName(interactionColorMode));
+        }
+    }
+    common->Printf(": interaction color mode = %s (auto=%s, override=%s)\n",
+                   R_InteractionColorModeName(interactionColorMode), R_InteractionColorModeName(interactionColorMode),
+                   CvarModeName(requested));
+}
+
+gpuProgramEntry_t* R_FindARBProgramEntry(int target, const char* name) {
+    const std::string wanted = StripExtension(name);
+    for (gpuProgramEntry_t& row : progs) {
+        if (IsEmptyRow(row)) {
+            break;
+        }
+        if (row.glTarget == static_cast<unsigned int>(target) &&
+            strcasecmp(StripExtension(row.fileName).c_str(), wanted.c_str()) == 0) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+int R_FindARBProgramNumber(int target, const char* name) {
+    if (const gpuProgramEntry_t* row = R_FindARBProgramEntry(target, name)) {
+        return row->programNumber;
+    }
+    const int index = FirstEmptyRow();
+    if (index == MAX_GLPROGS) {
+        common->Error("R_FindARBProgram: MAX_GLPROGS");
+    }
+    gpuProgramEntry_t& row = progs[index];
+    row.programNumber = 0;
+    row.glTarget = static_cast<unsigned int>(target);
+    row.usesUnits2And3 = false;
+    std::snprintf(row.fileName, sizeof(row.fileName), "%s", name);
+    R_LoadARBProgram(index);
+    return row.programNumber;
+}
+
+bool R_ARBProgramSamplesInteractionUnits(int target, const char* name) {
+    if (const gpuProgramEntry_t* row = R_FindARBProgramEntry(target, name)) {
+        return row->usesUnits2And3;
+    }
+    R_FindARBProgramNumber(target, name);
+    const gpuProgramEntry_t* row = R_FindARBProgramEntry(target, name);
+    return row != nullptr && row->usesUnits2And3;
+}
+
+void R_LoadARBProgram(int index) {
+    LoadProgramRow(progs[index], index + ADDED_PROGRAM_NUMBER_BASE);
+}
+
+void R_ReloadARBPrograms() {
+    common->Printf("----- R_ReloadARBPrograms -----\n");
+    for (int i = 0; i < MAX_GLPROGS && !IsEmptyRow(progs[i]); i++) {
+        R_LoadARBProgram(i);
+    }
+    LoadProgramRow(glassWarpProgram, FPROG_GLASSWARP);
+    common->Printf("-------------------------------\n");
+}
+
+void R_ARB2_Init() {
+    glCaps.arb2Available = false;
+    common->Printf("---------- R_ARB2_Init ----------\n");
+    if (!glCaps.hasVertexPrograms || !glCaps.hasFragmentPrograms) {
+        common->Printf("Not available.\n");
+        return;
+    }
+    common->Printf("Available.\n");
+    common->Printf("---------------------------------\n");
+    glCaps.arb2Available = true;
+}
+
+void R_ReloadARBProgramsHook() {
+    R_ReloadARBPrograms();
+}
+
+void R_ResetARBProgramTable() {
+    std::fill(std::begin(progs), std::end(progs), gpuProgramEntry_t{});
+    std::copy(std::begin(builtinPrograms), std::end(builtinPrograms), progs);
+    glassWarpProgram.usesUnits2And3 = false;
+    interactionColorMode = ICM_PACKED;
+}
+
+namespace {
+const bool tableFilled = [] {
+    R_ResetARBProgramTable();
+    return true;
+}();
+}  // namespace

@@ -1,0 +1,70 @@
+#ifndef RENDERER_BACKEND_ARBPROGRAMS_H
+#define RENDERER_BACKEND_ARBPROGRAMS_H
+
+// The table of ARB assembly programs loaded from "glprogs/". Program numbers
+// are GL names chosen here: they never change across reloads or video
+// restarts, so materials can keep the numbers they were given at parse time.
+// Parsing a file needs no GL: before GL is up, loading stops after the text
+// has been read and examined, and the upload happens on the next reload.
+
+#include <string>
+
+constexpr int MAX_GLPROGS = 200;
+constexpr int MAX_GLPROG_NAME = 64;  // with the terminator
+// A row added at run time is numbered its index plus this.
+constexpr int ADDED_PROGRAM_NUMBER_BASE = 19;
+
+// Numbers of the built-in rows the back end binds directly.
+enum gpuProgramId_t : int {
+    VPROG_INTERACTION = 1,
+    VPROG_ENVIRONMENT = 2,
+    VPROG_BUMPY_ENVIRONMENT = 3,
+    VPROG_STENCIL_SHADOW = 5,
+    VPROG_TEST = 10,
+    FPROG_INTERACTION = 11,
+    FPROG_ENVIRONMENT = 12,
+    FPROG_BUMPY_ENVIRONMENT = 13,
+    FPROG_TEST = 14,
+    VPROG_AMBIENT = 15,
+    FPROG_AMBIENT = 16,
+    // The glass-warp fragment program: ours, added as a built-in row.
+    FPROG_GLASSWARP = 18,
+};
+
+struct gpuProgramEntry_t {
+    unsigned int glTarget;   // GL_VERTEX_PROGRAM_ARB or GL_FRAGMENT_PROGRAM_ARB
+    int programNumber;       // 0 until a number is given
+    char fileName[MAX_GLPROG_NAME];
+    bool usesUnits2And3;     // fragment rows: samples both texture[2] and texture[3]
+};
+
+// How the interaction vertex program reads its vertex-colour factors.
+enum interactionColorMode_t : int {
+    ICM_PACKED = 0,  // scale in env[16].x, bias in env[16].y
+    ICM_VECTOR = 1,  // scale vector in env[16], bias vector in env[17]
+};
+
+extern gpuProgramEntry_t progs[MAX_GLPROGS];
+extern interactionColorMode_t interactionColorMode;
+
+void R_ARB2_Init();
+int R_FindARBProgramNumber(int target, const char* name);
+gpuProgramEntry_t* R_FindARBProgramEntry(int target, const char* name);
+bool R_ARBProgramSamplesInteractionUnits(int target, const char* name);
+void R_LoadARBProgram(int index);
+void R_ReloadARBPrograms();
+bool R_InferInteractionColorMode(const char* programText, interactionColorMode_t& mode);
+void R_CheckInteractionColorMode();
+const char* R_InteractionColorModeName(interactionColorMode_t mode);
+
+// The text with '#' comments, blanks and line ends removed, lower-cased.
+std::string R_NormalizeProgramText(const char* text);
+// The part of a program file that one target uploads: from its "!!ARBvp" or
+// "!!ARBfp" header through the first "END" after it. Empty with `error` set
+// to the line ending to print when the header or "END" is missing.
+std::string R_ExtractProgramText(const std::string& file, unsigned int target, const char*& error);
+
+// Puts the built-in rows back (tests; the table otherwise lives for the run).
+void R_ResetARBProgramTable();
+
+#endif

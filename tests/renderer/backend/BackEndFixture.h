@@ -1,0 +1,59 @@
+#ifndef TESTS_RENDERER_BACKEND_BACKENDFIXTURE_H
+#define TESTS_RENDERER_BACKEND_BACKENDFIXTURE_H
+
+// The renderer fixture with the recording GL table, an empty in-memory file
+// system and the program table back at its built-in rows.
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "framework/FileSystem.h"
+#include "renderer/backend/ARBPrograms.h"
+#include "tests/renderer/RendererFixture.h"
+#include "tests/support/GLRecorder.h"
+
+class BackEndTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        savedFileSystem = fileSystem;
+        fileSystem = &TestHost().fileSystem;
+        TestHost().fileSystem.Clear();
+        R_ResetARBProgramTable();
+    }
+    void TearDown() override {
+        R_ResetARBProgramTable();
+        TestHost().fileSystem.Clear();
+        fileSystem = savedFileSystem;
+        RendererTest::TearDown();
+    }
+
+    static void AddFile(const std::string& path, const std::string& text) {
+        TestHost().fileSystem.AddFile(path, text);
+    }
+    // A file of the project's own program folder, data/base/glprogs.
+    static std::string ShippedProgram(const std::string& name) {
+        const char* testData = std::getenv("VANTREL_TEST_DATA");
+        std::ifstream file(std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/" +
+                           name);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    static std::string Output() { return TestHost().common.Output(); }
+    static const std::vector<std::string>& Warnings() { return TestHost().common.warnings; }
+
+    // GL is up with both program kinds.
+    static void StartGL() {
+        glCaps.glRunning = true;
+        glCaps.hasVertexPrograms = true;
+        glCaps.hasFragmentPrograms = true;
+    }
+
+    GLRecorder gl;
+    zkFileSystem* savedFileSystem = nullptr;
+};
+
+#endif

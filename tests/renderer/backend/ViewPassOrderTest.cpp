@@ -1,0 +1,252 @@
+// Drawing a whole view against the recording GL table: the order of the
+// passes, the stencil set-up around shadows, the interaction state, the
+// depth-bounds path, the glow view and the glow blur.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "renderer/RenderHooks.h"
+#include "renderer/backend/ARB2Interactions.h"
+#include "renderer/backend/DrawView.h"
+#include "renderer/backend/ShadowsAndLightScale.h"
+#include "tests/renderer/backend/BackEndFixture.h"
+#include "tests/renderer/backend/ViewScene.h"
+
+namespace {
+
+class ViewPassOrderTest : public BackEndTest {
+protected:
+    void SetUp() override {
+        BackEndTest::SetUp();
+        glCaps.stencilBitCount = 8;
+        glCaps.textureUnits = 8;
+        glCaps.textureImageUnits = 16;
+        renderSystemLocal.backEndLightLimit = 999.0f;
+        renderSystemLocal.stencilOpIncrement = GL_INCR_WRAP_EXT;
+        renderSystemLocal.stencilOpDecrement = GL_DECR_WRAP_EXT;
+        renderSystemLocal.backEndUsesVertexPrograms = true;
+    }
+    void TearDown() override {
+        r_useExternalShadows.SetInteger(1);
+        r_skipTranslucent.SetBool(false);
+        r_glowSteps.SetInteger(8);
+        r_glowAlpha.SetFloat(0.55f);
+        BackEndTest::TearDown();
+    }
+
+    // Index of the first call starting with `prefix` at or after `from`; -1 when none.
+    int Find(const std::string& prefix, int from = 0) const {
+        for (int i = std::max(from, 0); i < static_cast<int>(gl.calls.size()); i++) {
+            if (gl.calls[static_cast<size_t>(i)].rfind(prefix, 0) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // The last call starting with `prefix` before call `index`; empty when none.
+    std::string LastBefore(const std::string& prefix, int index) const {
+        std::string last;
+        for (int i = 0; i < index && i < static_cast<int>(gl.calls.size()); i++) {
+            if (gl.calls[static_cast<size_t>(i)].rfind(prefix, 0) == 0) {
+                last = gl.calls[static_cast<size_t>(i)];
+            }
+        }
+        return last;
+    }
+    // Every prefix is found, each after the one before.
+    void ExpectInOrder(const std::vector<std::string>& prefixes) const {
+        int at = 0;
+        for (const std::string& prefix : prefixes) {
+            const int found = Find(prefix, at);
+            ASSERT_GE(found, 0) << prefix << " missing after call " << at;
+            at = found + 1;
+        }
+    }
+
+    ViewScene scene;
+};
+
+TEST_F(ViewPassOrderTest, AShadowedLightDrawsItsVolumesBeforeItsSurfaces) {
+    RB_DrawFrameView(&scene.view);
+    ExpectInOrder({
+        "glClearStencil(128)",
+        "glClear(0x500)",                     // depth and stencil of the view
+        "glStencilFunc(0x207, 1, 255)",       // depth fill
+        "glDrawElements(0x4, 6)",             // the wall's depth
+        "glClear(0x400)",                     // the light's stencil
+        "glBindProgramARB(0x8620, 5)",        // shadow vertex program
+        "glStencilOp(0x1e00, 0x1e00, 0x8507)",  // z-pass: increment with wrap on front faces
+        "glStencilOp(0x1e00, 0x1e00, 0x8508)",
+        "glStencilFunc(0x206, 128, 255)",     // lit where no volume raised the count
+        "glBindProgramARB(0x8620, 1)",        // interaction programs
+        "glBindProgramARB(0x8804, 11)",
+        "glDrawElements(0x4, 6)",             // the lit wall
+        "glStencilFunc(0x207, 128, 255)",     // later passes ignore the shadow count
+    });
+    // Interactions add light at equal depth without writing depth.
+    const int litDraw = Find("glDrawElements(0x4, 6)", Find("glBindProgramARB(0x8804, 11)"));
+    ASSERT_GE(litDraw, 0);
+    EXPECT_EQ(LastBefore("glBlendFunc", litDraw), "glBlendFunc(0x1, 0x1)");
+    EXPECT_EQ(LastBefore("glDepthFunc", litDraw), "glDepthFunc(0x202)");
+    EXPECT_EQ(LastBefore("glDepthMask", litDraw), "glDepthMask(0)");
+    // Two-sided stencil is never used.
+    EXPECT_EQ(gl.Count("glEnable(0x8910)"), 0);
+    EXPECT_EQ(backEndContext.stats.counters[0], 1);
+}
+
+TEST_F(ViewPassOrderTest, AViewThatMayBeInsideAVolumeUsesTheDepthFailPairs) {
+    r_useExternalShadows.SetInteger(0);
+    RB_DrawFrameView(&scene.view);
+    ExpectInOrder({
+        "glStencilOp(0x1e00, 0x8508, 0x8508)",
+        "glStencilOp(0x1e00, 0x8507, 0x8507)",
+        "glStencilOp(0x1e00, 0x1e00, 0x8507)",
+        "glStencilOp(0x1e00, 0x1e00, 0x8508)",
+    });
+    EXPECT_EQ(gl.Count("glDrawElements(0x4, 36)"), 4);
+}
+
+TEST_F(ViewPassOrderTest, WithoutWrapOpsTheClampingOnesAreUsed) {
+    renderSystemLocal.stencilOpIncrement = GL_INCR;
+    renderSystemLocal.stencilOpDecrement = GL_DECR;
+    RB_DrawFrameView(&scene.view);
+    EXPECT_TRUE(gl.Made("glStencilOp(0x1e00, 0x1e00, 0x1e02)"));
+    EXPECT_TRUE(gl.Made("glStencilOp(0x1e00, 0x1e00, 0x1e03)"));
+    EXPECT_EQ(gl.Count("glStencilOp(0x1e00, 0x1e00, 0x8507)"), 0);
+}
+
+TEST_F(ViewPassOrderTest, ALightWithoutShadowsSkipsTheStencilClear) {
+    scene.light.globalShadowSurfaces = nullptr;
+    RB_DrawFrameView(&scene.view);
+    EXPECT_EQ(gl.Count("glClear(0x400)"), 0);
+    EXPECT_EQ(gl.Count("glStencilOp"), 0);
+    EXPECT_GE(Find("glStencilFunc(0x207, 128, 255)"), 0);
+    EXPECT_EQ(gl.Count("glDrawElements(0x4, 6)"), 2);
+}
+
+TEST_F(ViewPassOrderTest, TranslucentSurfacesDrawAtLessOrEqualWithoutShadowTest) {
+    scene.light.localLitSurfaces = nullptr;
+    scene.light.translucentLitSurfaces = &scene.wallSurface;
+    RB_DrawFrameView(&scene.view);
+    const int translucent = Find("glStencilFunc(0x207, 128, 255)", Find("glStencilFunc(0x206, 128, 255)"));
+    ASSERT_GE(translucent, 0);
+    const int draw = Find("glDrawElements(0x4, 6)", translucent);
+    ASSERT_GE(draw, 0);
+    // The depth test in force at the draw is less-or-equal.
+    EXPECT_EQ(LastBefore("glDepthFunc", draw), "glDepthFunc(0x203)");
+
+    gl.Clear();
+    r_skipTranslucent.SetBool(true);
+    RB_DrawFrameView(&scene.view);
+    // Only the depth fill draws the wall.
+    EXPECT_EQ(gl.Count("glDrawElements(0x4, 6)"), 1);
+}
+
+TEST_F(ViewPassOrderTest, TheDepthBoundsTestNeedsTheExtension) {
+    RB_DrawFrameView(&scene.view);
+    EXPECT_EQ(gl.Count("glEnable(0x8890)"), 0);
+    EXPECT_EQ(gl.Count("glDepthBoundsEXT"), 0);
+
+    gl.Clear();
+    glCaps.hasDepthBounds = true;
+    RB_DrawFrameView(&scene.view);
+    ExpectInOrder({"glEnable(0x8890)", "glDepthBoundsEXT(0.25, 0.75)", "glDisable(0x8890)"});
+}
+
+TEST_F(ViewPassOrderTest, InteractionParametersFollowTheRecord) {
+    scene.wallStages[1].vertexColor = SVC_INVERSE_MODULATE;
+    interactionColorMode = ICM_PACKED;
+    RB_DrawFrameView(&scene.view);
+    EXPECT_TRUE(gl.Made("glProgramEnvParameter4fvARB(0x8620, 16, -1, 1, 0, 0)"));
+    EXPECT_TRUE(gl.Made("glProgramEnvParameter4fvARB(0x8620, 17, 0, 0, 0, 0)"));
+    // Diffuse colour: stage colour 1 times light colour (register 1 x light scale 2).
+    EXPECT_TRUE(gl.Made("glProgramEnvParameter4fvARB(0x8804, 0, 2, 2, 2, 1)"));
+    EXPECT_TRUE(gl.Made("glProgramEnvParameter4fvARB(0x8804, 7, -1, -1, -1, -1)"));
+
+    gl.Clear();
+    interactionColorMode = ICM_VECTOR;
+    RB_DrawFrameView(&scene.view);
+    EXPECT_TRUE(gl.Made("glProgramEnvParameter4fvARB(0x8620, 16, -1, -1, -1, -1)"));
+    EXPECT_TRUE(gl.Made("glProgramEnvParameter4fvARB(0x8620, 17, 1, 1, 1, 1)"));
+    interactionColorMode = ICM_PACKED;
+}
+
+TEST_F(ViewPassOrderTest, ChangingTheColourModeCvarReportsAtTheNextView) {
+    r_interactionColorMode.SetInteger(2);
+    RB_DrawFrameView(&scene.view);
+    EXPECT_EQ(Warnings().size(), 1u) << Output();
+    TestHost().common.Clear();
+    RB_DrawFrameView(&scene.view);
+    EXPECT_TRUE(Warnings().empty());
+    EXPECT_EQ(Output().find("interaction color mode"), std::string::npos);
+    r_interactionColorMode.SetInteger(0);
+    r_interactionColorMode.ClearModified();
+}
+
+TEST_F(ViewPassOrderTest, FogAndBlendLightsDrawNoInteractions) {
+    scene.lightShader.blendLight = true;
+    scene.light.globalShadowSurfaces = nullptr;
+    scene.light.globalLitSurfaces = &scene.wallSurface;
+    scene.light.localLitSurfaces = nullptr;
+    RB_DrawFrameView(&scene.view);
+    EXPECT_EQ(gl.Count("glBindProgramARB(0x8804, 11)"), 0);
+    // The blend light projects its image with texGen onto the wall.
+    ExpectInOrder({"glEnable(0xc60)", "glEnable(0xc61)", "glEnable(0xc63)", "glDrawElements(0x4, 6)"});
+
+    // An empty global chain draws nothing even with local surfaces.
+    gl.Clear();
+    scene.light.globalLitSurfaces = nullptr;
+    scene.light.localLitSurfaces = &scene.wallSurface;
+    RB_DrawFrameView(&scene.view);
+    EXPECT_EQ(gl.Count("glDrawElements(0x4, 6)"), 1);
+}
+
+TEST_F(ViewPassOrderTest, AGlowViewClearsToBlackAndDrawsOnlyDepthAndStages) {
+    scene.view.glowView = true;
+    RB_DrawFrameView(&scene.view);
+    ExpectInOrder({"glClearColor(0, 0, 0, 1)", "glClear(0x4000)", "glStencilFunc(0x207, 1, 255)"});
+    EXPECT_EQ(gl.Count("glBindProgramARB"), 0);
+    EXPECT_EQ(gl.Count("glClear(0x400)"), 0);
+}
+
+TEST_F(ViewPassOrderTest, AViewWithoutSurfacesDrawsNothing) {
+    scene.view.numSurfaces = 0;
+    RB_DrawFrameView(&scene.view);
+    EXPECT_TRUE(gl.calls.empty());
+}
+
+TEST_F(ViewPassOrderTest, GlowBlurAlphasFallByTheChangeFactor) {
+    backEndContext.view = &scene.view;
+    residentImage_t source("_glowScreen", 20), destination("_glowComposite", 21);
+    RB_GlowBlur(&source, &destination, true);
+    std::vector<float> alphas;
+    for (const std::string& call : gl.calls) {
+        float r, g, b, a;
+        if (std::sscanf(call.c_str(), "glColor4f(%f, %f, %f, %f)", &r, &g, &b, &a) == 4 && a != 1.0f) {
+            alphas.push_back(a);
+        }
+    }
+    ASSERT_EQ(alphas.size(), 7u);
+    float expected = 0.55f;
+    for (const float alpha : alphas) {
+        EXPECT_NEAR(alpha, expected, 1e-4f);
+        expected *= 0.85f;
+    }
+    EXPECT_NEAR(alphas[1], 0.4675f, 1e-4f);
+    // Centre quad plus two per step.
+    EXPECT_EQ(gl.Count("glBegin"), 15);
+    // One texel of a 64-wide image to each side.
+    EXPECT_TRUE(gl.Made("glVertex2f(0.015625, 0)"));
+    EXPECT_TRUE(gl.Made("glVertex2f(-0.015625, 0)"));
+
+    for (const auto& setting : {std::make_pair(1, 0.55f), std::make_pair(8, 0.0f)}) {
+        gl.Clear();
+        r_glowSteps.SetInteger(setting.first);
+        r_glowAlpha.SetFloat(setting.second);
+        RB_GlowBlur(&source, &destination, false);
+        EXPECT_EQ(gl.Count("glBegin"), 1) << setting.first;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The back end on Mesa's software GL in a 64 x 48 window: the project's own
+// programs compile, and a wall lit by a light beside it comes out brighter
+// near the light. (A program the driver rejects is checked against the
+// recording table: Mesa's software driver leaks a few bytes on every
+// program syntax error, which the leak checker would report.)
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/FileSystem.h"
+#include "renderer/GLTable.h"
+#include "renderer/RenderHooks.h"
+#include "renderer/backend/ARBPrograms.h"
+#include "renderer/image/ImageManager.h"
+#include "tests/renderer/DisplayFixture.h"
+#include "tests/renderer/RendererFixture.h"
+#include "tests/renderer/backend/ViewScene.h"
+
+namespace {
+
+constexpr int WIDTH = 64;
+constexpr int HEIGHT = 48;
+
+const char* const SHIPPED_PROGRAMS[] = {"interaction.vfp", "test.vfp",        "bumpyEnvironment.vfp", "ambientLight.vfp",
+                                        "shadow.vp",       "environment.vfp", "glassWarp.vfp"};
+
+std::string ShippedProgram(const std::string& name) {
+    const char* testData = std::getenv("VANTREL_TEST_DATA");
+    std::ifstream file(std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class BackEndDisplay : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        savedFileSystem = fileSystem;
+        fileSystem = &TestHost().fileSystem;
+        TestHost().fileSystem.Clear();
+        R_ResetARBProgramTable();
+        for (const char* name : SHIPPED_PROGRAMS) {
+            TestHost().fileSystem.AddFile(std::string("glprogs/") + name, ShippedProgram(name));
+        }
+        ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(WIDTH, HEIGHT));
+        renderSystemLocal.InitOpenGL();
+        ASSERT_TRUE(glCaps.glRunning);
+        imageManager->Init();
+    }
+    void TearDown() override {
+        imageManager->Shutdown();
+        CloseTestWindow();
+        R_ResetARBProgramTable();
+        TestHost().fileSystem.Clear();
+        fileSystem = savedFileSystem;
+        RendererTest::TearDown();
+    }
+    static float Brightness(const std::vector<uint8_t>& pixels, int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * WIDTH + x) * 4;
+        return (pixels[at] + pixels[at + 1] + pixels[at + 2]) / 3.0f;
+    }
+
+    zkFileSystem* savedFileSystem = nullptr;
+};
+
+TEST_F(BackEndDisplay, OurProgramsCompileOnTheDriver) {
+    ASSERT_TRUE(glCaps.arb2Available);
+    const std::string output = TestHost().common.Output();
+    for (const char* name : SHIPPED_PROGRAMS) {
+        const std::string path = std::string("glprogs/") + name;
+        EXPECT_NE(output.find(path), std::string::npos) << name;
+    }
+    EXPECT_EQ(output.find("GL_PROGRAM_ERROR_STRING_ARB"), std::string::npos) << output;
+    EXPECT_EQ(output.find("GL_PROGRAM_ERROR_POSITION_ARB"), std::string::npos) << output;
+    EXPECT_EQ(interactionColorMode, ICM_PACKED);
+}
+
+TEST_F(BackEndDisplay, AWallIsBrighterNearItsLight) {
+    // The scene's images stand for the manager's real textures, loaded
+    // first (the scene puts its own images in the manager's place).
+    R_SetDefaultGLState();
+    zkImage* const white = imageManager->whiteImage;
+    zkImage* const black = imageManager->blackImage;
+    zkImage* const flat = imageManager->flatNormalMap;
+    zkImage* const table = imageManager->specularTableImage;
+    zkImage* const cube = imageManager->normalCubeMapImage;
+    zkImage* const ambient = imageManager->ambientNormalMap;
+    ViewScene scene;
+    const auto mirror = [](residentImage_t& image, zkImage* real) {
+        real->Bind();
+        image.texnum = real->texnum;
+        image.opts = real->opts;
+    };
+    mirror(scene.bump, flat);
+    mirror(scene.diffuse, white);
+    mirror(scene.falloff, white);
+    mirror(scene.lightImage, white);
+    mirror(scene.white, white);
+    mirror(scene.black, black);
+    mirror(scene.flat, flat);
+    mirror(scene.table, table);
+    mirror(scene.cube, cube);
+    mirror(scene.ambient, ambient);
+    for (zkDrawVert& vertex : scene.wallVerts) {
+        vertex.xyz.x *= 3.0f;
+        vertex.xyz.y *= 3.0f;
+        vertex.normal = zkVec3(0, 0, 1);
+        vertex.tangents[0] = zkVec3(1, 0, 0);
+        vertex.tangents[1] = zkVec3(0, 1, 0);
+        vertex.color[0] = vertex.color[1] = vertex.color[2] = vertex.color[3] = 255;
+    }
+    // A perspective projection: 90 degrees across, near 1, far 100.
+    float* p = scene.view.projectionMatrix;
+    std::fill(p, p + 16, 0.0f);
+    p[0] = 0.75f, p[5] = 1.0f, p[10] = -101.0f / 99.0f, p[11] = -1.0f, p[14] = -200.0f / 99.0f;
+    scene.light.globalShadowSurfaces = nullptr;
+    scene.light.worldOrigin = zkVec3(-2.4f, 0.0f, -1.5f);
+    scene.light.projectionPlanes[0] = zkPlane(0, 0, 0, 0.5f);
+    scene.light.projectionPlanes[1] = zkPlane(0, 0, 0, 0.5f);
+    scene.light.projectionPlanes[2] = zkPlane(0, 0, 0, 1);
+    scene.light.projectionPlanes[3] = zkPlane(0, 0, 0, 0.5f);
+    scene.lightStages[0].color[0] = scene.lightStages[0].color[1] = scene.lightStages[0].color[2] = SREG_HALF;
+    scene.view.viewport.x2 = WIDTH - 1;
+    scene.view.viewport.y2 = HEIGHT - 1;
+    scene.view.scissor = scene.view.viewport;
+    scene.wallSurface.scissor = scene.view.viewport;
+    scene.light.scissor = scene.view.viewport;
+
+    R_SetDefaultGLState();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    RB_DrawFrameView(&scene.view);
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    std::vector<uint8_t> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const float nearLight = Brightness(pixels, 4, HEIGHT / 2);
+    const float middle = Brightness(pixels, WIDTH / 2, HEIGHT / 2);
+    const float farSide = Brightness(pixels, WIDTH - 5, HEIGHT / 2);
+    EXPECT_GT(nearLight, 100.0f);
+    EXPECT_GT(nearLight, middle + 10.0f);
+    EXPECT_GT(middle, farSide + 10.0f);
+    EXPECT_GT(farSide, 0.0f);
+}
+
+}  // namespace
