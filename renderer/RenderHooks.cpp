@@ -5,6 +5,7 @@
 #include "renderer/RenderHooks.h"
 
 #include "renderer/cinematic/Cinematic.h"
+#include "renderer/debug/DebugTools.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/image/RenderTexture.h"
 
@@ -47,7 +48,9 @@ void R_CinematicShutDown() {
 }
 void RB_DrawFrameView(const frameView_t*) {}
 void RB_ApplyCRTToBackBuffer() {}
-void RB_DebugToolsShutdown() {}
+void RB_DebugToolsShutdown() {
+    RB_FreeDebugPolygons();
+}
 void R_BlitRenderTexture(zkRenderTexture* src, zkRenderTexture* dst, bool copyDepth) {
     src->BlitTo(*dst, copyDepth);
 }
