@@ -7,6 +7,12 @@
 
 #include <string>
 
+class zkRenderWorld;
+
+// The render world collision model drawing goes to (the session's game
+// world); null draws nothing.
+extern zkRenderWorld* cm_debugRenderWorld;
+
 class cmTestRandom {
 public:
     // In [0, 1).

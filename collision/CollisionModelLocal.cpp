@@ -69,10 +69,6 @@ bool zkCollisionModelLocal::GetModelPolygon(int polygonFeature, zkFixedWinding& 
     return true;
 }
 
-void zkCollisionModelLocal::DrawModel(const zkVec3&, const zkMat3&, const zkVec3&, float) {
-    common->Printf("collision model drawing is not built yet\n");
-}
-
 cmNode_t* zkCollisionModelLocal::AllocNode(int blockSize) {
     cmNode_t* node = nodePool.Alloc(blockSize);
     node->splitAxis = -1;

@@ -164,6 +164,11 @@ public:
     cmBrush_t* AllocBrush(int numPlanes);
     void FreePolygon(cmPolygon_t* polygon);
     void FreeBrush(cmBrush_t* brush);
+    // Debug drawing of the tree below start (viewOrigin in model space).
+    void DrawNodePolygons(cmNode_t* start, const zkVec3& origin, const zkMat3& axis, const zkVec3& viewOrigin,
+                          float radius);
+    void DrawPolygon(cmPolygon_t* p, const zkVec3& origin, const zkMat3& axis, const zkVec3& viewOrigin);
+    void DrawEdge(int edgeNum, const zkVec3& origin, const zkMat3& axis);
     // The polygon a feature value names, or null.
     cmPolygon_t* PolygonForFeature(int feature) const;
 

@@ -5,6 +5,7 @@
 #include "renderer/RenderHooks.h"
 
 #include "renderer/cinematic/Cinematic.h"
+#include "renderer/debug/DebugTools.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/image/RenderTexture.h"
 
@@ -42,7 +43,9 @@ void R_CinematicShutDown() {
     zkCinematic::ShutdownCinematic();
 }
 void RB_ApplyCRTToBackBuffer() {}
-void RB_DebugToolsShutdown() {}
+void RB_DebugToolsShutdown() {
+    RB_FreeDebugPolygons();
+}
 void R_BlitRenderTexture(zkRenderTexture* src, zkRenderTexture* dst, bool copyDepth) {
     src->BlitTo(*dst, copyDepth);
 }

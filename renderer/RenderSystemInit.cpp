@@ -18,7 +18,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/RenderSystemLocal.h"
-#include "renderer/gui2d/GuiSurface.h"
+#include "renderer/Screenshot.h"
 #include "renderer/world/DerivedData.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
@@ -140,6 +140,7 @@ void ApplyPartialRestart(bool windowed) {
 }  // namespace
 
 void R_InitCommands() {
+    R_AddScreenshotCommands();
     cmdSystem->AddCommand("vid_restart", VidRestart_f, CMD_FL_RENDERER, "restarts renderSystem");
     cmdSystem->AddCommand("listModes", ListModes_f, CMD_FL_RENDERER, "lists all video modes");
     R_AddRenderWorldCommands();
@@ -311,6 +312,7 @@ void zkRenderSystemLocal::Shutdown() {
     for (const char* name : {"vid_restart", "listModes", "reloadARBprograms"}) {
         cmdSystem->RemoveCommand(name);
     }
+    R_RemoveScreenshotCommands();
     Clear();
     ShutdownOpenGL();
 }

@@ -104,7 +104,3 @@ void zkRenderSystemLocal::GetImageSize(zkImage* image, int& width, int& height) 
 }
 
 void zkRenderSystemLocal::PrintImageMemInfo(void*) {}
-
-void zkRenderSystemLocal::TakeScreenshot(int, int, const char* fileName, int, void*) {
-    common->Printf("TakeScreenshot: screenshots are not built yet ('%s')\n", fileName);
-}

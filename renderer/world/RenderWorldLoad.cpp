@@ -28,6 +28,7 @@
 #include "renderer/material/Material.h"
 #include "renderer/model/RenderModel.h"
 #include "renderer/world/DerivedData.h"
+#include "renderer/debug/DebugTools.h"
 #include "renderer/world/RenderWorldLocal.h"
 
 namespace {
@@ -132,6 +133,10 @@ zkRenderWorldLocal::zkRenderWorldLocal()
 }
 
 zkRenderWorldLocal::~zkRenderWorldLocal() {
+    // Debug shapes belong to no world; a world going away clears them all.
+    RB_ExpireDebugLines(0);
+    RB_ExpireDebugText(0);
+    RB_ExpireDebugPolygons(0);
     FreeWorld();
     if (renderSystemLocal.mainWorld == this) {
         renderSystemLocal.mainWorld = nullptr;

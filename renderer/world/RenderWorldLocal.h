@@ -89,30 +89,40 @@ public:
     void StartWritingDemo(zkDemoFile* demo) override;
     void EmptyHook60() override {}
     void RegenerateWorld() override;
-    // Debug drawing is not built yet: every shape is dropped.
-    void DebugClearAll(int, int) override {}
-    void DebugClearLines(int) override {}
-    void DebugClearPolygons(int) override {}
-    void DebugLine(const zkVec4&, const zkVec3&, const zkVec3&, const int, const bool) override {}
-    void DebugArrow(const zkVec4&, const zkVec3&, const zkVec3&, int, const int) override {}
-    void DebugWinding(const zkVec4&, const zkWinding&, const zkVec3&, const zkMat3&, const int, const bool) override {}
-    void DebugCircle(const zkVec4&, const zkVec3&, const zkVec3&, const float, const int, const int,
-                     const bool) override {}
-    void DebugSphere(const zkVec4&, const zkSphere&, const int, bool) override {}
-    void DebugBounds(const zkVec4&, const zkBounds&, const zkVec3&, const int) override {}
+    // Debug drawing: shapes become entries of the back end's debug queues.
+    void DebugClearAll(int time, int unused) override;
+    void DebugClearLines(int time) override;
+    void DebugClearPolygons(int time) override;
+    void DebugLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end, const int lifetime,
+                   const bool depthTest) override;
+    void DebugArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, int size,
+                    const int lifetime) override;
+    void DebugWinding(const zkVec4& colour, const zkWinding& winding, const zkVec3& origin, const zkMat3& axis,
+                      const int lifetime, const bool depthTest) override;
+    void DebugCircle(const zkVec4& colour, const zkVec3& origin, const zkVec3& dir, const float radius,
+                     const int numSteps, const int lifetime, const bool depthTest) override;
+    void DebugSphere(const zkVec4& colour, const zkSphere& sphere, const int lifetime, bool depthTest) override;
+    void DebugBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3& origin, const int lifetime) override;
     void EmptyHook71() override {}
-    void DebugBox(const zkVec4&, const zkBox&, const int) override {}
-    void DebugFrustum(const zkVec4&, const zkFrustum&, const bool, const int) override {}
-    void DebugCone(const zkVec4&, const zkVec3&, const zkVec3&, float, float, const int) override {}
-    void DebugAxis(const zkVec3&, const zkMat3&) override {}
-    void DebugPolygon(const zkVec4&, const zkWinding&, const int, const bool) override {}
-    void DebugText(const char*, const zkVec3&, float, const zkVec4&, const zkMat3&, const int, const int,
-                   bool) override {}
+    void DebugBox(const zkVec4& colour, const zkBox& box, const int lifetime) override;
+    void DebugFrustum(const zkVec4& colour, const zkFrustum& frustum, const bool showFromOrigin,
+                      const int lifetime) override;
+    void DebugCone(const zkVec4& colour, const zkVec3& apex, const zkVec3& dir, float radius1, float radius2,
+                   const int lifetime) override;
+    void DebugAxis(const zkVec3& origin, const zkMat3& axis) override;
+    void DebugPolygon(const zkVec4& colour, const zkWinding& winding, const int lifeTime,
+                      const bool depthTest) override;
+    void DebugText(const char* text, const zkVec3& origin, float scale, const zkVec4& colour, const zkMat3& viewAxis,
+                   const int align, const int lifetime, bool depthTest) override;
     void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
     // Only in the local world, after the interface's slots.
     virtual bool AreaHasFlaggedEntity(int areaNum);
-    virtual void DebugAxisAlignedBounds(const zkVec4&, const zkBounds&, const zkVec3&, const int) {}
-    virtual void DebugScreenRect(const zkVec4&, const zkPixelRect&, const frameView_t*, const int) {}
+    // Nothing for cleared bounds (min x above max x).
+    virtual void DebugAxisAlignedBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3& origin,
+                                        const int lifetime);
+    // The rectangle in the plane just beyond the view's near clip distance.
+    virtual void DebugScreenRect(const zkVec4& colour, const zkPixelRect& rect, const frameView_t* view,
+                                 const int lifetime);
 
     // --- world file ---
     void FreeWorld();
@@ -153,6 +163,12 @@ public:
     void WriteDemoDelete(int command, int handle);
     void WriteDemoPortalState(int portal, int blockBits);
     void WriteDemoWorldLoad();
+    // An update record of the definition's stored record; marks it written.
+    void WriteDemoEntity(zkRenderEntityLocal* def);
+    void WriteDemoLight(zkRenderLightLocal* light);
+    // Update records of the view's visible definitions not written since their last change.
+    void WriteViewDefinitions(const frameView_t* view);
+    void WriteDemoRenderView(const renderViewParms_t* view);
 
     zkStr loadedMapName;
     unsigned long long worldFileTime;

@@ -1,0 +1,233 @@
+// Screenshots against a fake read-back that returns a known picture per
+// tile: tiling with partial tiles and padded rows, the TGA layout, blends,
+// automatic names, size limits and the view-size commands.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/filesystem/FileSystemCVars.h"
+#include "renderer/Screenshot.h"
+#include "tests/renderer/RendererFixture.h"
+#include "tests/support/GLRecorder.h"
+
+namespace {
+
+// The colour the whole picture has at (x, y), whatever tile it is read in.
+void PictureAt(int x, int y, int frame, uint8_t rgb[3]) {
+    rgb[0] = static_cast<uint8_t>(x * 7 + frame);
+    rgb[1] = static_cast<uint8_t>(y * 5);
+    rgb[2] = static_cast<uint8_t>((x ^ y) + 3 * frame);
+}
+
+int readCalls = 0;
+int renderedFrame = 0;
+
+// glReadPixels of the tile the render system is drawing: rows padded to four
+// bytes, the padding filled with a marker that must never reach the picture.
+void FakeReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) {
+    ASSERT_EQ(format, static_cast<GLenum>(GL_RGB));
+    ASSERT_EQ(type, static_cast<GLenum>(GL_UNSIGNED_BYTE));
+    readCalls++;
+    const int stride = (width * 3 + 3) & ~3;
+    auto* out = static_cast<uint8_t*>(pixels);
+    for (int row = 0; row < height; row++) {
+        std::memset(out + row * stride, 0xEE, static_cast<size_t>(stride));
+        for (int col = 0; col < width; col++) {
+            PictureAt(x + col - renderSystemLocal.tileOffset[0], y + row - renderSystemLocal.tileOffset[1],
+                      renderedFrame, out + row * stride + col * 3);
+        }
+    }
+    renderedFrame++;
+}
+
+class Screenshot : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        TestHost().fileSystem.Clear();
+        savedFileSystem = fileSystem;
+        fileSystem = &TestHost().fileSystem;
+        glApi.ReadPixels = FakeReadPixels;
+        readCalls = 0;
+        renderedFrame = 0;
+        screenshotCounter = 0;
+        glCaps.windowWidth = 64;
+        glCaps.windowHeight = 48;
+        R_AddScreenshotCommands();
+    }
+    void TearDown() override {
+        R_RemoveScreenshotCommands();
+        screenshotCounter = 0;
+        fileSystem = savedFileSystem;
+        TestHost().fileSystem.Clear();
+        r_screenFraction.SetInteger(100);
+        RendererTest::TearDown();
+    }
+    std::vector<uint8_t> File(const std::string& name) const {
+        const std::string text = TestHost().fileSystem.Contents(name);
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    GLRecorder gl;
+    zkFileSystem* savedFileSystem = nullptr;
+};
+
+TEST_F(Screenshot, TilesCoverThePictureWithPartialLastTiles) {
+    for (const auto& [width, height, window, tiles] :
+         std::vector<std::tuple<int, int, int, int>>{{200, 150, 64, 16}, {130, 50, 63, 6}, {64, 48, 64, 1}}) {
+        glCaps.windowWidth = window;
+        glCaps.windowHeight = 48;
+        readCalls = 0;
+        std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 0);
+        R_ReadPixelsInTiles(width, height, rgb.data(), nullptr);
+        EXPECT_EQ(readCalls, tiles) << width << " x " << height;
+        int wrong = 0;
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                // Every tile was read in its own frame: compare without the frame term.
+                const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+                wrong += p[1] != static_cast<uint8_t>(y * 5) ? 1 : 0;
+                wrong += p[0] == 0xEE && p[1] == 0xEE ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << width << " x " << height;
+        // The window's state comes back.
+        EXPECT_EQ(glCaps.windowWidth, window);
+        EXPECT_EQ(renderSystemLocal.tileSize[0], 0);
+        EXPECT_EQ(renderSystemLocal.tileOffset[0], 0);
+        EXPECT_TRUE(r_useScissor.GetBool());
+    }
+    EXPECT_TRUE(gl.Made("glReadBuffer(0x404)"));
+}
+
+TEST_F(Screenshot, TheFileIsATrueColourTGAInBlueGreenRed) {
+    renderSystemLocal.TakeScreenshot(70, 50, "screenshots/a.tga", 1, nullptr);
+    const std::vector<uint8_t> file = File("screenshots/a.tga");
+    ASSERT_EQ(file.size(), 18u + 70 * 50 * 3);
+    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70, 0, 50, 0, 24, 0};
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 18), std::vector<uint8_t>(header, header + 18));
+    // Pixel (66, 49) lies in the second column of tiles, second row.
+    const uint8_t* p = &file[18 + (49 * 70 + 66) * 3];
+    uint8_t expected[3];
+    PictureAt(66, 49, 3, expected);
+    EXPECT_EQ(p[0], expected[2]);
+    EXPECT_EQ(p[1], expected[1]);
+    EXPECT_EQ(p[2], expected[0]);
+    EXPECT_FALSE(renderSystemLocal.capturingScreenshot);
+
+    EXPECT_STREQ(R_ScreenshotBasePath("screenshots/a.tga"), "fs_savepath");
+    EXPECT_STREQ(R_ScreenshotBasePath("viewnotes/b.tga"), "fs_cdpath");
+}
+
+TEST_F(Screenshot, BlendsAverageTheRenders) {
+    renderSystemLocal.TakeScreenshot(4, 4, "b.tga", 3, nullptr);
+    const std::vector<uint8_t> file = File("b.tga");
+    ASSERT_EQ(file.size(), 18u + 4 * 4 * 3);
+    // Frames 0, 1, 2 differ only in red (+frame) and blue (+3 frame).
+    const uint8_t* p = &file[18 + (2 * 4 + 1) * 3];
+    uint8_t f0[3];
+    PictureAt(1, 2, 0, f0);
+    EXPECT_EQ(p[2], static_cast<uint8_t>((3 * f0[0] + 0 + 1 + 2) / 3));
+    EXPECT_EQ(p[0], static_cast<uint8_t>((3 * f0[2] + 0 + 3 + 6) / 3));
+    EXPECT_FALSE(r_jitter.GetBool());
+    EXPECT_EQ(readCalls, 3);
+}
+
+TEST_F(Screenshot, TheCommandFormsAndTheBlendLimits) {
+    for (const auto& [command, reads] : std::vector<std::pair<std::string, int>>{
+             {"screenshot 10 10 0", 1}, {"screenshot 10 10 1000", 256}, {"screenshot 10 10 2", 2}}) {
+        readCalls = 0;
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, command.c_str());
+        EXPECT_EQ(readCalls, reads) << command;
+    }
+    TestHost().common.Clear();
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "screenshot 1 2 3 4");
+    EXPECT_NE(TestHost().common.Output().find("usage: screenshot\n       screenshot <filename>\n"), std::string::npos);
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "screenshot named.tga");
+    EXPECT_TRUE(TestHost().fileSystem.HasFile("named.tga"));
+    EXPECT_NE(TestHost().common.Output().find("Wrote named.tga\n"), std::string::npos);
+}
+
+TEST_F(Screenshot, SizesOutsideTheLimitWriteNothing) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{30000, 30000}, {0, 10}, {10, -1}, {16385, 1}}) {
+        readCalls = 0;
+        renderSystemLocal.TakeScreenshot(w, h, "big.tga", 1, nullptr);
+        EXPECT_EQ(readCalls, 0);
+        EXPECT_FALSE(TestHost().fileSystem.HasFile("big.tga"));
+    }
+    // 64-bit sizes: the largest picture's byte count does not wrap.
+    EXPECT_EQ(R_ScreenshotFileBytes(MAX_SCREENSHOT_SIZE, MAX_SCREENSHOT_SIZE), 18ull + 16384ull * 16384ull * 3ull);
+}
+
+TEST_F(Screenshot, AutomaticNamesContinueWithoutProbingAgain) {
+    TestHost().fileSystem.AddFile("screenshots/shot00001.tga", "x");
+    TestHost().fileSystem.AddFile("screenshots/shot00002.tga", "x");
+    fs_restrict.SetBool(true);
+    zkStr name;
+    R_NextScreenshotName(&screenshotCounter, "screenshots/shot", &name);
+    EXPECT_STREQ(name.c_str(), "screenshots/shot00003.tga");
+    EXPECT_EQ(screenshotCounter, 3);
+    EXPECT_TRUE(fs_restrict.GetBool());
+    // With the older files gone the next name still follows the counter.
+    TestHost().fileSystem.Clear();
+    R_NextScreenshotName(&screenshotCounter, "screenshots/shot", &name);
+    EXPECT_STREQ(name.c_str(), "screenshots/shot00004.tga");
+    fs_restrict.SetBool(false);
+
+    int last = 99997;
+    TestHost().fileSystem.AddFile("s99998.tga", "x");
+    R_NextScreenshotName(&last, "s", &name);
+    EXPECT_STREQ(name.c_str(), "s99999.tga");
+    EXPECT_EQ(last, 99999);
+    R_NextScreenshotName(&last, "s", &name);
+    EXPECT_STREQ(name.c_str(), "s99999.tga");
+}
+
+TEST_F(Screenshot, ViewSizeSteps) {
+    for (const auto& [start, command, expected] : std::vector<std::tuple<int, std::string, int>>{
+             {15, "sizeDown", 10}, {20, "sizeDown", 10}, {50, "sizeDown", 40}, {95, "sizeUp", 100},
+             {100, "sizeUp", 100}, {40, "sizeUp", 50}}) {
+        r_screenFraction.SetInteger(start);
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, command.c_str());
+        EXPECT_EQ(r_screenFraction.GetInteger(), expected) << start << " " << command;
+    }
+}
+
+TEST_F(Screenshot, CubeSamplesPickTheFaceAndPixel) {
+    const int size = 4;
+    std::vector<std::vector<uint8_t>> storage(6, std::vector<uint8_t>(size * size * 4));
+    uint8_t* faces[6];
+    for (int f = 0; f < 6; f++) {
+        for (int i = 0; i < size * size; i++) {
+            storage[f][i * 4 + 0] = static_cast<uint8_t>(f);
+            storage[f][i * 4 + 1] = static_cast<uint8_t>(i);
+        }
+        faces[f] = storage[f].data();
+    }
+    uint8_t rgba[4];
+    for (int f = 0; f < 6; f++) {
+        // Straight along a face's forward axis: its centre pixel (2, 2).
+        R_SampleCubeFaces(cubeFaces[f].axis[0], size, faces, rgba);
+        EXPECT_EQ(rgba[0], f);
+        EXPECT_EQ(rgba[1], 2 + size * 2);
+    }
+    // Toward +left and +up of face 0: the first column and row.
+    zkVec3 dir = cubeFaces[0].axis[0] + cubeFaces[0].axis[1] * 0.9f + cubeFaces[0].axis[2] * 0.9f;
+    dir.Normalize();
+    R_SampleCubeFaces(dir, size, faces, rgba);
+    EXPECT_EQ(rgba[0], 0);
+    EXPECT_EQ(rgba[1], 0);
+}
+
+TEST_F(Screenshot, AmbientMapsNeedTwoPixelsAndAllFaces) {
+    TestHost().common.Clear();
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "makeAmbientMap x 1");
+    EXPECT_EQ(TestHost().common.Output().find("loading"), std::string::npos);
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "makeAmbientMap missing 2");
+    EXPECT_NE(TestHost().common.Output().find("loading env/missing_px.tga\n"), std::string::npos);
+    EXPECT_NE(TestHost().common.Output().find("failed.\n"), std::string::npos);
+    EXPECT_TRUE(TestHost().fileSystem.Paths().empty());
+}
+
+}  // namespace
