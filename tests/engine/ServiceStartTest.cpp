@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/mapfile/MapFile.h"
+#include "framework/FileSystem.h"
 #include "framework/common/EngineServices.h"
 #include "sys/SysLocal.h"
 #include "tests/engine/EngineFixture.h"
@@ -18,6 +19,10 @@ protected:
         zkLib::sys = sys;
         savedMapDecls = zkMapFile::declManager;
         zkMapFile::declManager = nullptr;
+        // The engine's services read through the engine's file-system
+        // pointer too (fonts, programs); here it is the test host's.
+        savedFileSystem = fileSystem;
+        fileSystem = &files;
         files.AddFile("default.cfg", "\n");
         // The render system does not start without its fallback material.
         files.AddFile("materials/renderer.mtr", "_default { }\n");
@@ -27,6 +32,7 @@ protected:
     }
     void TearDown() override {
         zkMapFile::declManager = savedMapDecls;
+        fileSystem = savedFileSystem;
         zkLib::sys = savedSys;
         EngineTest::TearDown();
     }
@@ -34,6 +40,7 @@ protected:
     zkTestFileSystem& files = TestHost().fileSystem;
     zkSys* savedSys = nullptr;
     zkDeclManager* savedMapDecls = nullptr;
+    zkFileSystem* savedFileSystem = nullptr;
 };
 
 // Map files read by the engine find their materials through the engine's
