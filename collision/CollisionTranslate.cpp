@@ -6,15 +6,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "collision/CollisionDebug.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "collision/CollisionSweep.h"
 #include "framework/Common.h"
+#include "renderer/RenderWorld.h"
 #include "renderer/material/Material.h"
 
 namespace {
 
 // Trace models may move at most 4096 units in one sweep (compared squared).
 constexpr float MAX_TRM_TRANSLATION_SQR = 4096.0f * 4096.0f;
+// A refused huge move is shown as a red arrow in the debug world.
+const zkVec4 HUGE_TRANSLATION_COLOUR(1.0f, 0.0f, 0.0f, 1.0f);
 // Swept bounds are padded by one unit on every side.
 constexpr float SWEEP_BOUNDS_PAD = 1.0f;
 constexpr float BOUNDS_EMPTY = 1e30f;
@@ -233,6 +237,9 @@ void zkCollisionModelManagerLocal::Translation(traceResult_t* results, const zkV
         results->endpos = start;
         results->endAxis = trmAxis;
         results->c.point = start;
+        if (cm_debugRenderWorld != nullptr) {
+            cm_debugRenderWorld->DebugArrow(HUGE_TRANSLATION_COLOUR, start, end, 1, 0);
+        }
         common->Printf("zkCollisionModelManagerLocal::Translation: huge translation\n");
         return;
     }

@@ -107,6 +107,25 @@ protected:
     std::unique_ptr<zkMapFile> map;
 };
 
+TEST_F(CollisionDraw, AHugeTraceModelMoveIsShownAsARedArrow) {
+    LoadBoxes();
+    zkTraceModel box(zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)));
+    zkMat3 axis;
+    axis.Identity();
+    const zkVec3 start(300, 300, 300);
+    const zkVec3 end = start + zkVec3(0, 4097, 0);
+    traceResult_t result;
+    manager.Translation(&result, start, end, &box, axis, -1, nullptr, zkVec3(0, 0, 0), axis);
+    ASSERT_EQ(world.arrows.size(), 1u);
+    EXPECT_EQ(world.arrows[0].colour, zkVec4(1, 0, 0, 1));
+    EXPECT_EQ(world.arrows[0].start, start);
+    EXPECT_EQ(world.arrows[0].end, end);
+    EXPECT_EQ(world.arrows[0].size, 1);
+    world.arrows.clear();
+    manager.Translation(&result, start, start + zkVec3(0, 64, 0), &box, axis, -1, nullptr, zkVec3(0, 0, 0), axis);
+    EXPECT_TRUE(world.arrows.empty());
+}
+
 TEST_F(CollisionDraw, EveryEdgeOfTheMaskedPolygonsIsDrawnOnce) {
     zkCollisionModelLocal* model = LoadBoxes();
     ASSERT_NE(model, nullptr);
