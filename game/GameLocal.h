@@ -270,6 +270,8 @@ public:
     zkPlayer* FindClientByArgument(const zkCmdArgs& args);
     int GetNextClientNum(int after) const;
     static void SetDefaultUserInfo(zkDict& info, int slot);
+    // Spawns an artificial player into the lowest free slot below "si_maxPlayers".
+    void AddArtificialPlayer();
     static void SplitPakList(zkList<zkStr>& out, const char* text);
     // Drops the bytes of a user-info name that would end or split a console line or a quoted argument.
     static zkStr CleanName(const char* name);

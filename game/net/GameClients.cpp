@@ -271,6 +271,36 @@ void zkGameLocal::SetDefaultUserInfo(zkDict& info, int slot) {
     info.Set("ui_modelNum", FormatTemp("%i", slot));
 }
 
+void zkGameLocal::AddArtificialPlayer() {
+    constexpr const char* ARTIFICIAL_PLAYER_DEF = "player_artificial_mp";
+    const int maxPlayers = serverInfo.GetInt("si_maxPlayers", "0");
+    int slot = -1;
+    for (int i = 0; i < maxPlayers && i < MAX_CLIENTS && slot < 0; i++) {
+        if (entities[i] == nullptr) {
+            slot = i;
+        }
+    }
+    if (slot < 0) {
+        Printf("No free player slots.\n");
+        return;
+    }
+    zkDict args;
+    args.Set("classname", ARTIFICIAL_PLAYER_DEF);
+    args.Set("spawn_entnum", FormatTemp("%d", slot));
+    args.Set("name", FormatTemp("player%d", slot + 1));
+    if (!SpawnEntityDef(args) || entities[slot] == nullptr) {
+        Warning("Couldn't spawn entityDef '%s' for artificial player.\n", ARTIFICIAL_PLAYER_DEF);
+        return;
+    }
+    if (numClients < slot + 1) {
+        numClients = slot + 1;
+    }
+    zkDict info;
+    SetDefaultUserInfo(info, slot);
+    SetClientUserInfo(slot, info, false, false);
+    multiplayerGame.ArtificialPlayerJoined(slot);
+}
+
 void zkGameLocal::SplitPakList(zkList<zkStr>& out, const char* text) {
     char buffer[PAK_LIST_SIZE];
     zkStr::Copynz(buffer, text != nullptr ? text : "", sizeof(buffer));

@@ -26,9 +26,8 @@ constexpr int MAX_SPECIAL_ARGS = 128;
 constexpr int MAX_VOTE_ARGS = 15;           // the count travels in 4 bits
 constexpr int SPECIAL_KIND_BITS = 4;
 constexpr int START_STATE_END = MAX_CLIENTS;
-// The largest remap list a peer may make us grow: a declaration index above
-// the local count can never map to anything.
-constexpr int MAX_REMAP_SLACK = 1;
+// The most entries a server may make a client's remap list of one type hold.
+constexpr int MAX_REMAP_ENTRIES = 1 << 16;
 
 // A reader over a received message that does not touch the caller's read position.
 zkBitMsg ReaderFor(const zkBitMsg& msg) {
@@ -395,9 +394,8 @@ void zkGameLocal::ClientProcessReliableMessage(int clientNum, const zkBitMsg& re
                 break;
             }
             zkList<int>& remap = clientDeclRemap[localClientNum][declType];
-            const int limit = declManager->GetNumDecls(static_cast<zkDeclType>(declType)) + MAX_REMAP_SLACK;
-            if (index >= limit && index >= remap.Num()) {
-                Warning("ignoring remap of %s to index %d beyond the %d declarations", name, index, limit - 1);
+            if (index >= MAX_REMAP_ENTRIES) {
+                Warning("ignoring remap of %s to index %d", name, index);
                 break;
             }
             while (remap.Num() <= index) {

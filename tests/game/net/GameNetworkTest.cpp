@@ -508,6 +508,27 @@ TEST_F(GameNetworkTest, OutOfRangeClientNumberPrintsUsageInsteadOfChoosingClient
     EXPECT_NE(Output().find("kill <client nickname> or kill <client index>"), std::string::npos);
 }
 
+TEST_F(GameNetworkTest, ArtificialPlayersFillFreeSlotsWithDefaultUserInfo) {
+    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqPlayer\"\n}\n");
+    StartServer();
+    gameLocal.serverInfo.Set("si_maxPlayers", "3");
+    gameLocal.AddArtificialPlayer();
+    gameLocal.AddArtificialPlayer();
+    ASSERT_NE(gameLocal.entities[1], nullptr);
+    ASSERT_NE(gameLocal.entities[2], nullptr);
+    EXPECT_EQ(gameLocal.numClients, 3);
+    EXPECT_STREQ(gameLocal.userInfo[2].GetString("ui_modelNum"), "2");
+    EXPECT_STREQ(gameLocal.userInfo[1].GetString("ui_ready"), "Ready");
+    EXPECT_STREQ(gameLocal.entities[2]->GetName(), "player3");
+    gameLocal.AddArtificialPlayer();
+    EXPECT_NE(Output().find("No free player slots."), std::string::npos);
+    zkDict info;
+    zkGameLocal::SetDefaultUserInfo(info, 0);
+    EXPECT_STREQ(info.GetString("ui_name"), "i have spaces in my name");
+    zkGameLocal::SetDefaultUserInfo(info, 12);
+    EXPECT_STREQ(info.GetString("ui_name"), "Jory Balfen 12");
+}
+
 // --- server info ---
 
 TEST_F(GameNetworkTest, GameTypeFollowsServerInfo) {
@@ -537,6 +558,32 @@ TEST_F(GameNetworkTest, GameTypeFollowsServerInfo) {
     EXPECT_EQ(gameLocal.gameType, 0);
     EXPECT_TRUE(gameLocal.coopMode);
     EXPECT_TRUE(network.server.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GamePakListTest, SplitKeepsEmptyPositionsAndLowersCase) {
+    zkList<zkStr> pieces;
+    zkGameLocal::SplitPakList(pieces, ";A.pk4;;b.PK4");
+    ASSERT_EQ(pieces.Num(), 4);
+    EXPECT_STREQ(pieces[0].c_str(), "");
+    EXPECT_STREQ(pieces[1].c_str(), "a.pk4");
+    EXPECT_STREQ(pieces[2].c_str(), "");
+    EXPECT_STREQ(pieces[3].c_str(), "b.pk4");
+}
+
+TEST(GameUserInfoTest, CleanNameDropsWhatEndsOrSplitsAConsoleLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"x'; quit; say '", "x' quit say '"},
+        {"evil\nquit", "evilquit"},
+        {"a\"b\rc\x01" "d\x7f", "abcd"},
+        {"^1Red Name", "^1Red Name"},
+    };
+    for (const auto& [name, clean] : cases) {
+        EXPECT_STREQ(zkGameLocal::CleanName(name).c_str(), clean) << name;
+    }
 }
 
 }  // namespace
