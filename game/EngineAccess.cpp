@@ -53,6 +53,22 @@ ZK_ENGINE_OBJECT_ACCESS bool RenderWorldAreAreasConnected(zkRenderWorld* world, 
     return world->AreAreasConnected(areaA, areaB, connection);
 }
 
+ZK_ENGINE_OBJECT_ACCESS bool RenderSystemUploadImage(const char* name, const unsigned char* data, int width,
+                                                     int height) {
+    return renderSystem != nullptr && renderSystem->UploadImage(name, data, width, height);
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldNumPortals(const zkRenderWorld* world) { return world->NumPortals(); }
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldGetPortalState(zkRenderWorld* world, int portal) {
+    return world->GetPortalState(portal);
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldBoundsInAreas(const zkRenderWorld* world, const zkBounds& bounds, int* areas,
+                                                     int maxAreas) {
+    return world->BoundsInAreas(bounds, areas, maxAreas);
+}
+
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugClearLines(zkRenderWorld* world, int time) {
     world->DebugClearLines(time);
 }

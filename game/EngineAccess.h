@@ -38,6 +38,9 @@ void SetSoundMuted(bool muted);
 // The render system's screen size, 0 by 0 without a render system.
 void GetScreenSize(int& width, int& height);
 
+// Uploads an RGBA image through the render system; false without one or when it fails.
+bool RenderSystemUploadImage(const char* name, const unsigned char* data, int width, int height);
+
 // The render model of that name (the manager's default model for an unknown
 // name), or null while the engine has no render model manager.
 zkRenderModel* FindRenderModel(const char* name);
@@ -65,6 +68,9 @@ void RenderWorldSetPrimaryRenderView(zkRenderWorld* world, const renderViewParms
 void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view);
 int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity);
 void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits);
+int RenderWorldNumPortals(const zkRenderWorld* world);
+int RenderWorldGetPortalState(zkRenderWorld* world, int portal);
+int RenderWorldBoundsInAreas(const zkRenderWorld* world, const zkBounds& bounds, int* areas, int maxAreas);
 void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour, const zkBounds& bounds);
 void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,
                            int size, int lifetime = 0);

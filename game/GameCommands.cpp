@@ -4,6 +4,7 @@
 #include "framework/CmdSystem.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
+#include "game/net/NetCommands.h"
 #include "game/standins/Entity.h"
 
 namespace {
@@ -40,6 +41,7 @@ void ListEntitiesMatching(const char* filter) {
 }
 
 void InitConsoleCommands() {
+    InitNetworkConsoleCommands();
     cmdSystem->AddCommand("game_memory", zkClass::DisplayInfo_f, CMD_FL_GAME, "displays game class info");
     cmdSystem->AddCommand("listClasses", zkClass::ListClasses_f, CMD_FL_GAME, "lists game classes");
     cmdSystem->AddCommand("listEntities", ListEntities_f, GAME_CHEAT_FLAGS, "lists game entities");

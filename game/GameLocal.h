@@ -21,10 +21,14 @@
 #include "baselib/containers/List.h"
 #include "baselib/core/Lib.h"
 #include "baselib/geometry/Bounds.h"
+#include "baselib/memory/BlockAlloc.h"
+#include "baselib/message/MsgQueue.h"
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "framework/Game.h"
 #include "framework/input/UsercmdGen.h"
+#include "game/net/NetEventQueue.h"
+#include "game/net/NetworkState.h"
 #include "game/standins/Clip.h"
 #include "game/standins/GameServices.h"
 #include "game/standins/PVS.h"
@@ -32,6 +36,7 @@
 
 class zkAAS;
 class zkClass;
+class zkCmdArgs;
 class zkDecl;
 class zkEditEntities;
 class zkEntity;
@@ -95,10 +100,10 @@ public:
     void Init() override;
     void Shutdown() override;
     void SetLocalClientNum(int clientNum) override { localClientNum = clientNum; }
-    const zkDict* SetClientUserInfo(int, const zkDict&, bool, bool) override { return nullptr; }
-    const zkDict* GetClientUserInfo(int) override { return nullptr; }
-    void LimitUserInfoChanges() override {}
-    void ApplyServerInfo(const zkDict&) override {}
+    const zkDict* SetClientUserInfo(int clientNum, const zkDict& info, bool isClient, bool canModify) override;
+    const zkDict* GetClientUserInfo(int clientNum) override;
+    void LimitUserInfoChanges() override { multiplayerGame.ThrottleUserInfoChanges(); }
+    void ApplyServerInfo(const zkDict& info) override;
     const zkDict& GetPersistentClientInfo(int clientNum) override;
     void SetPersistentClientInfo(int clientNum, const zkDict& info) override;
     void InitFromMap(const char* mapName, zkRenderWorld* renderWorld, zkSoundWorld* soundWorld, bool isServer,
@@ -114,33 +119,36 @@ public:
     int HandleEscape(zkUserInterface** gui) override;
     zkUserInterface* StartMenu() override;
     const char* HandleGuiCommands(const char* menuCommand) override;
-    int ServerAdmitClient(int, const char*, const char*, const char*, char*) override { return 0; }
-    void ServerClientConnect(int, const char*) override {}
-    void ServerClientEnter(int) override {}
-    void ServerClientLeave(int) override {}
-    void ServerSendInitialState(int) override {}
-    void ServerWriteSnapshot(int, int, zkBitMsg&, unsigned char*, int) override {}
-    bool ServerApplySnapshot(int, int) override { return false; }
-    void ServerProcessReliableMessage(int, const zkBitMsg&) override {}
-    void ClientReadSnapshot(int, int, int, int, int, int, const zkBitMsg&) override {}
-    bool ClientApplySnapshot(int, int) override { return false; }
-    void ClientProcessReliableMessage(int, const zkBitMsg&) override {}
-    gameFrameResult_t ClientPrediction(int, const userCommand_t*, int) override { return {}; }
+    int ServerAdmitClient(int clientCount, const char* ip, const char* guid, const char* password,
+                          char* reason) override;
+    void ServerClientConnect(int clientNum, const char* guid) override;
+    void ServerClientEnter(int clientNum) override;
+    void ServerClientLeave(int clientNum) override;
+    void ServerSendInitialState(int clientNum) override;
+    void ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg, unsigned char* clientInPVS,
+                             int numPVSClients) override;
+    bool ServerApplySnapshot(int clientNum, int sequence) override { return AcknowledgeSnapshot(clientNum, sequence); }
+    void ServerProcessReliableMessage(int clientNum, const zkBitMsg& msg) override;
+    void ClientReadSnapshot(int clientNum, int sequence, int gameFrame, int gameTime, int dupeUsercmds,
+                            int aheadOfServer, const zkBitMsg& msg) override;
+    bool ClientApplySnapshot(int clientNum, int sequence) override { return AcknowledgeSnapshot(clientNum, sequence); }
+    void ClientProcessReliableMessage(int clientNum, const zkBitMsg& msg) override;
+    gameFrameResult_t ClientPrediction(int clientNum, const userCommand_t* clientCmds, int lastPredictFrame) override;
     void Slot33() override {}
     int GetTimeMs() const override { return time; }
     zkStr CopyTextArgument(const char* text) override;
     void WriteAnimMemoryReport(const zkStr&) override {}
-    void GetClientStatsText(int, char*, int) override {}
-    void SetClientTeam(int, int) override {}
-    bool ServerPakDownloadRequest(const char*, const char*, const char*, char*) override { return false; }
+    void GetClientStatsText(int clientNum, char* out, int size) override;
+    void SetClientTeam(int clientNum, int team) override;
+    bool ServerPakDownloadRequest(const char* ip, const char* guid, const char* paks, char* urls) override;
     bool IsLocalPlayerPossessed() override { return false; }
     int GetPlayTimeMs() override;
     void ResetPlayTime() override;
 
     // The game object's own operations, in slot order after the interface's.
     virtual void UpdateAuxDisplay() {}                                                                  // 43
-    virtual bool QueueClientReliableMessage(int, const zkBitMsg&) { return false; }                     // 44
-    virtual void ProcessBufferedReliableMessages(int, const zkBitMsg&) {}                               // 45
+    virtual bool QueueClientReliableMessage(int clientNum, const zkBitMsg& msg);                        // 44
+    virtual void ProcessBufferedReliableMessages(int clientNum, const zkBitMsg& snapshotMsg);           // 45
     virtual void AlertAI(zkEntity* ent);                                                                // 46
     virtual void RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEntity* attacker, zkEntity* ignoreDamage,
                               zkEntity* ignorePush, const char* damageDefName, float dmgPower);         // 47
@@ -254,6 +262,45 @@ public:
     // --- precaching ---
     void CollectShakeSounds(const zkDict* dict);
     void WriteOggBatch();
+
+    // --- network: messages, events, declaration remapping (game/net/GameMessages.cpp) ---
+    void InitNetworkState();
+    void ShutdownNetworkState();
+    void ResetClientDeclRemap(int clientNum);
+    int ServerRemapDecl(int clientNum, int declType, int index);
+    int ClientRemapDecl(int declType, int index);
+    void SaveEventForLateJoiners(const zkEntity* ent, int eventNumber, const zkBitMsg* params);
+    void ServerDeliverEvents();
+    void ClientDeliverEvents();
+    void EventWarning(const netEntityEvent_t* event, const char* fmt, ...) const ZK_PRINTF_FORMAT(3, 4);
+    void ServerSendChatMessage(int to, const char* name, const char* text);
+    void ServerSendSpecialMessage(int kind, int to, const char* label, int argc, const char** argv);
+    // Language-table text used as a format: at most one "%s" and no other conversion, else the text as it is.
+    static zkStr FormatLanguageText(const char* format, const char* arg);
+
+    // --- network: snapshots and prediction (game/net/GameSnapshot.cpp) ---
+    bool AcknowledgeSnapshot(int clientNum, int sequence);
+    void FreeSnapshotsBefore(int clientNum, int sequence);
+    void FreeClientNetState(int clientNum);
+
+    // --- network: clients and server info (game/net/GameClients.cpp, GameServerInfo.cpp) ---
+    // Null for an empty argument, an unknown name or a number outside the clients.
+    zkPlayer* FindClientByArgument(const zkCmdArgs& args);
+    int GetNextClientNum(int after) const;
+    static void SetDefaultUserInfo(zkDict& info, int slot);
+    // Spawns an artificial player into the lowest free slot below "si_maxPlayers".
+    void AddArtificialPlayer();
+    static void SplitPakList(zkList<zkStr>& out, const char* text);
+    // Drops the bytes of a user-info name that would end or split a console line or a quoted argument.
+    static zkStr CleanName(const char* name);
+    void UpdateGameType();
+    void RestartMultiplayerMap();
+    bool ServerInfoNeedsMapChange();
+    bool RunMapCycle();
+
+    // --- network diagnostics (game/net/GameNetDiagnostics.cpp) ---
+    void ScrollLagometer(int aheadOfServer, int dupeUsercmds);
+    void DrawSnapshotDebug(int clientNum);
 
     // The entity of a handle, or null once its slot was freed or reused.
     zkEntity* EntityForHandle(int handle) const;
@@ -372,6 +419,22 @@ public:
     int currentInitialSpot = 0;
     zkDict newInfo;
     zkList<zkStr> shakeSounds;
+
+    // Reliable traffic, entity events and the acknowledged snapshot state
+    zkList<int> clientDeclRemap[MAX_CLIENTS][MAX_DECL_TYPES];
+    zkMsgQueue clientMessageQueues[MAX_CLIENTS];
+    zkNetEventQueue eventQueue;
+    zkNetEventQueue savedEventQueue;
+    // Events a client sent about its own entities, one queue per client so
+    // that no client's timing removes another's events.
+    zkNetEventQueue clientEventQueues[MAX_CLIENTS];
+    entityNetState_t* clientEntityStates[MAX_CLIENTS][MAX_GENTITIES] = {};
+    int clientPVS[MAX_CLIENTS][ENTITY_PVS_WORDS] = {};
+    clientSnapshot_t* clientSnapshots[MAX_CLIENTS] = {};
+    zkBlockAlloc<entityNetState_t, 256> entityStateAllocator;
+    zkBlockAlloc<clientSnapshot_t, 64> clientSnapshotAllocator;
+    static constexpr int LAGO_SIZE = 64;
+    unsigned char lagometer[LAGO_SIZE][LAGO_SIZE][4] = {};
 
     // Play time
     int playTimeAccumulated = 0;

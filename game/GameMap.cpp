@@ -81,6 +81,7 @@ void zkGameLocal::InitFromMap(const char* mapName, zkRenderWorld* renderWorld, z
         }
     }
 
+    InitNetworkState();
     LoadMap(mapName, randomSeed);
     InitScriptForMap();
     MapPopulate();
@@ -334,6 +335,11 @@ void zkGameLocal::MapClear(bool clearClients) {
         entitySpawnCounts[i] = -1;
     }
     nextFreeClientEntitySlot = CLIENT_ENTITY_BASE;
+    // The spawn spots were map entities: a client, which never collects its
+    // own, must not pick one of the last map's.
+    numSpawnSpots = 0;
+    numInitialSpots = 0;
+    currentInitialSpot = 0;
     entityNameHash.Clear(ENTITY_NAME_HASH_BUCKETS, ENTITY_SLOT_COUNT);
     if (!clearClients) {
         for (int i = 0; i < MAX_CLIENTS; i++) {
@@ -391,6 +397,7 @@ void zkGameLocal::MapShutdown() {
     cinematicActive = false;
 
     MapClear(true);
+    ShutdownNetworkState();
     program.Restart();
     if (smokeParticles != nullptr) {
         smokeParticles->Shutdown();

@@ -52,6 +52,19 @@ public:
     }
     // The length of a received packet; kept within 0 to maxSize.
     void SetSize(int size) { curSize = size < 0 ? 0 : (size > maxSize ? maxSize : size); }
+    // Where the next write goes, for taking back what was written after it.
+    void SaveWriteState(int& size, int& bit) const {
+        size = curSize;
+        bit = writeBit;
+    }
+    // Back to a saved position; the bits written after it are cleared.
+    void RestoreWriteState(int size, int bit) {
+        curSize = size;
+        writeBit = bit;
+        if (writeBit != 0 && writeData != nullptr && curSize > 0) {
+            writeData[curSize - 1] &= static_cast<uint8_t>((1u << writeBit) - 1u);
+        }
+    }
     // The next write starts at the next byte; the used bits of the current one stay.
     void WriteByteAlign() { writeBit = 0; }
     // The next read starts at the next byte boundary; unread bits are skipped.

@@ -23,10 +23,19 @@ public:
     virtual void ShutdownClient() = 0;
 };
 
-// The network services offered to the game module; nothing of it is called yet.
+class zkBitMsg;
+
+// The network services offered to the game module. Without a network layer
+// nothing is sent and no packet ever arrives late.
 class zkNetworkSystem {
 public:
     virtual ~zkNetworkSystem() = default;
+
+    // clientNum -1 sends to every client.
+    virtual void ServerSendReliableMessage(int /*clientNum*/, const zkBitMsg& /*msg*/) {}
+    virtual void ClientSendReliableMessage(const zkBitMsg& /*msg*/) {}
+    // Milliseconds since the client last heard from its server.
+    virtual int ClientGetTimeSinceLastPacket() { return 0; }
 };
 
 extern zkAsyncNetwork* asyncNetwork;

@@ -1,6 +1,10 @@
 #include "game/standins/Entity.h"
 
+#include <cstring>
+
 #include "baselib/math/Angles.h"
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
@@ -54,6 +58,58 @@ void zkEntity::SetName(const char* newName) {
 const char* zkEntity::GetEntityDefName() const {
     const char* classname = spawnArgs.GetString("classname");
     return classname[0] != '\0' ? classname : "*unknown*";
+}
+
+namespace {
+int FloatBits(float value) {
+    int bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+float BitsFloat(int bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+bool TakeNetEvent(zkEntity& ent, int event, int time, zkBitMsg& msg) {
+    if (event < 0 || event >= zkEntity::EVENT_MAXEVENTS) {
+        return false;
+    }
+    ent.lastNetEvent = event;
+    ent.lastNetEventTime = time;
+    ent.lastNetEventParam = msg.GetRemainingReadBits() >= 8 ? msg.ReadBits(8) : -1;
+    return true;
+}
+}  // namespace
+
+void zkEntity::WriteToSnapshot(zkBitMsgDelta& msg) const {
+    for (int i = 0; i < 3; i++) {
+        msg.WriteBits(0, FloatBits(physics.origin[i]), 32);
+    }
+    msg.WriteBits(0, health, 32);
+}
+
+void zkEntity::ReadFromSnapshot(zkBitMsgDelta& msg) {
+    for (int i = 0; i < 3; i++) {
+        physics.origin[i] = BitsFloat(msg.ReadBits(0, 32));
+    }
+    health = msg.ReadBits(0, 32);
+}
+
+bool zkEntity::ServerReceiveEvent(int event, int time, zkBitMsg& msg) { return TakeNetEvent(*this, event, time, msg); }
+
+bool zkEntity::ClientReceiveEvent(int event, int time, zkBitMsg& msg) { return TakeNetEvent(*this, event, time, msg); }
+
+bool zkEntity::PhysicsTeamInPVS(pvsHandle_t pvsHandle) const {
+    if (gameRenderWorld == nullptr) {
+        return false;
+    }
+    constexpr int MAX_AREAS = 4;
+    int areas[MAX_AREAS];
+    const int count = RenderWorldBoundsInAreas(gameRenderWorld, physics.GetAbsBounds(), areas, MAX_AREAS);
+    return gameLocal.pvs.InCurrentPVS(pvsHandle, areas, count);
 }
 
 void zkEntity::BecomeActive(int flags) {

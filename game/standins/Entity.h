@@ -14,7 +14,10 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/gamesys/Class.h"
+#include "game/standins/PVS.h"
 
+class zkBitMsg;
+class zkBitMsgDelta;
 class zkDeclSkin;
 struct renderEntity_t;
 struct renderViewParms_t;
@@ -89,6 +92,22 @@ public:
     bool IsHidden() const { return hidden; }
     bool IsActive() const { return activeNode.InList(); }
 
+    // The network side: the state a snapshot carries (origin and health
+    // stand in for the physics and the class fields) and the events a peer
+    // sends; an event number at or above EVENT_MAXEVENTS is unknown.
+    static constexpr int EVENT_MAXEVENTS = 4;
+    virtual void WriteToSnapshot(zkBitMsgDelta& msg) const;
+    virtual void ReadFromSnapshot(zkBitMsgDelta& msg);
+    virtual bool ServerReceiveEvent(int event, int time, zkBitMsg& msg);
+    virtual bool ClientReceiveEvent(int event, int time, zkBitMsg& msg);
+    virtual void ClientPredictionThink() { predictedFrames++; }
+    void ShowForNetwork() { networkHidden = false; }
+    void HideForNetwork() { networkHidden = true; }
+    bool IsNetworkHidden() const { return networkHidden; }
+    // True when the entity's areas are in the set (the entity's absolute bounds place it).
+    bool PhysicsTeamInPVS(pvsHandle_t pvsHandle) const;
+    void FreeModelDef() {}
+
     void BecomeActive(int flags);
     // Clears the flags; an entity left with none is dropped from the active list by the frame.
     void BecomeInactive(int flags);
@@ -115,6 +134,13 @@ public:
     float dormantMsAverage = 0.0f;
     zkPhysics physics;
     const zkDeclSkin* skin = nullptr;  // remaps the materials of its surfaces
+    int snapshotSequence = -1;
+    int snapshotBits = 0;
+    bool networkHidden = false;
+    int predictedFrames = 0;
+    int lastNetEvent = -1;          // the last event received from a peer
+    int lastNetEventTime = 0;
+    int lastNetEventParam = -1;     // its first byte of parameters, -1 for none
 };
 
 // Fills a render entity from spawn arguments: its model, origin and orientation.

@@ -7,10 +7,67 @@
 // value stays at the middle, 0.5) and the creature reaction handler (no
 // reactions to keep).
 
+#include "baselib/containers/List.h"
+#include "baselib/text/Str.h"
+
+class zkBitMsg;
 class zkUserInterface;
 
 class zkMultiplayerGame {
 public:
+    // Chat lines and notices are kept in the order shown, so a client's
+    // screen has something to show and a server operator can read them.
+    zkList<zkStr> chatLines;
+    zkList<zkStr> notices;
+    bool pureReady = true;
+
+    void AddChatLine(const char* line) { chatLines.Append(line); }
+    void Notice(const char* text) { notices.Append(text); }
+
+    // The rules' answers to the network messages: each is noted as a line.
+    void ServerHandleChat(int clientNum, bool team, const char* name, const char* text) {
+        zkStr line;
+        zkStr::FormatTo(line, "%s%s^0: %s\n", team ? "(team) " : "", name, text);
+        Notice(zkStr(FormatTemp("chat from %d", clientNum)).c_str());
+        AddChatLine(line.c_str());
+    }
+    void PlayAnnouncerSound(int toClient, int sound, const char* shader) {
+        Notice(FormatTemp("announce %d %d %s", toClient, sound, shader != nullptr ? shader : ""));
+    }
+    void ShowNoticeEvent(int clientNum, int event, int param1, int param2) {
+        Notice(FormatTemp("notice %d %d %d %d", clientNum, event, param1, param2));
+    }
+    void PrintDeathMessageEvent(int clientNum, int a, int b, int c, int entityDef) {
+        Notice(FormatTemp("death %d %d %d %d %d", clientNum, a, b, c, entityDef));
+    }
+    void ServerHandleVoteCall(int clientNum, int kind, const char* arg) {
+        Notice(FormatTemp("vote call %d %d %s", clientNum, kind, arg));
+    }
+    void ServerHandleVoteCast(int clientNum, bool yes) { Notice(FormatTemp("vote cast %d %d", clientNum, yes)); }
+    void ShowVoteStart(int clientNum, int kind, int count, const char* const* args) {
+        zkStr line = FormatTemp("vote start %d %d %d", clientNum, kind, count);
+        for (int i = 0; i < count; i++) {
+            line += " ";
+            line += args[i];
+        }
+        Notice(line.c_str());
+    }
+    void ShowVoteUpdate(int result, int yes, int no) { Notice(FormatTemp("vote update %d %d %d", result, yes, no)); }
+    void ProcessVoiceChat(int clientNum, bool team, int index) {
+        Notice(FormatTemp("voice %d %d %d", clientNum, team, index));
+    }
+    void ReadWarmupMessage(int time) { warmupEndTime = time; }
+    void ResetClientRecord(int clientNum) { Notice(FormatTemp("reset client %d", clientNum)); }
+    void ClientEntered(int clientNum) { Notice(FormatTemp("entered %d", clientNum)); }
+    void ClientLeft(int clientNum) { Notice(FormatTemp("left %d", clientNum)); }
+    void RestartMatch() { Notice("restart match"); }
+    void ThrottleUserInfoChanges() {}
+    bool IsPureReady() const { return pureReady; }
+
+    int gameStateNumber = 0;
+    int stateTime = 0;
+    int stateValue = 0;
+    int warmupEndTime = 0;
     void Reset() {}
     void Precache() {}
     void Run() {}

@@ -3,7 +3,9 @@
 
 // Stand-in for the potentially visible set until the AI and navigation
 // issue builds it: handles are handed out and freed, and it counts the
-// ones in use so a leak shows; no area is ever in a set.
+// ones in use so a leak shows. Without visibility data every area sees
+// every other: a set holds any area asked about, and a test that names no
+// area finds nothing.
 
 struct pvsHandle_t {
     int i = -1;                     // -1: none
@@ -21,7 +23,7 @@ public:
         return pvsHandle_t{handlesInUse++, ++generation};
     }
     void FreeCurrentPVS(pvsHandle_t /*handle*/) { handlesInUse--; }
-    bool InCurrentPVS(pvsHandle_t /*handle*/, const int* /*areas*/, int /*count*/) const { return false; }
+    bool InCurrentPVS(pvsHandle_t handle, const int* /*areas*/, int count) const { return handle.i >= 0 && count > 0; }
     int HandlesInUse() const { return handlesInUse; }
 
 private:

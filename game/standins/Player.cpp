@@ -1,5 +1,6 @@
 #include "game/standins/Player.h"
 
+#include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 
@@ -41,4 +42,24 @@ void zkPlayer::RenderPlayerView() {
     if (gameRenderWorld != nullptr) {
         RenderWorldRenderScene(gameRenderWorld, GetRenderView());
     }
+}
+
+void zkPlayer::WritePlayerStateToSnapshot(zkBitMsgDelta& msg) const {
+    msg.WriteBits(0, health, 32);
+    msg.WriteBits(0, spectating ? 1 : 0, 1);
+}
+
+void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
+    health = msg.ReadBits(0, 32);
+    spectating = msg.ReadBits(0, 1) != 0;
+}
+
+void zkPlayer::Kill(bool, bool) { health = 0; }
+
+// The user info keys this stand-in reads: "ui_spectate".
+bool zkPlayer::UserInfoChanged(bool) {
+    if (entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
+        spectating = zkStr::CompareNoCase(gameLocal.userInfo[entityNumber].GetString("ui_spectate"), "Spectate") == 0;
+    }
+    return false;
 }

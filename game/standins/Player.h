@@ -34,7 +34,21 @@ public:
     // Renders the player's view of the game's render world.
     void RenderPlayerView();
 
+    // Multiplayer: the state only the followed player's client receives,
+    // suicide, weapon drop and spectating.
+    void WritePlayerStateToSnapshot(zkBitMsgDelta& msg) const;
+    void ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg);
+    void Kill(bool delayRespawn, bool noDamage);
+    void DropWeapon() { weaponDrops++; }
+    void Spectate(bool spectate) { spectating = spectate; }
+    // Applies the client's user info; true when it rewrote any of it.
+    bool UserInfoChanged(bool canModify);
+
     float stamina = 0.0f;
+    bool isLagged = false;
+    bool selfSmoothing = false;
+    int tourneyLine = 0;
+    int weaponDrops = 0;
     int lastDmgTime = 0;
     int lastHitTime = 0;
     bool spectating = false;

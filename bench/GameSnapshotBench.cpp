@@ -1,0 +1,155 @@
+// Server snapshots for 32 clients over 512 visible entities. No packaged
+// library codes game deltas, so the comparison is a plain writer that sends
+// every field of every entity in the client's view each time, against the
+// game's delta coding (only what changed since the client's acknowledged
+// state, unchanged entities rewound to nothing). Between frames a quarter of
+// the entities move, and every client acknowledges every snapshot.
+// Prints bits per entity for both, microseconds per client snapshot and the
+// time ratio after the benchmark table.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "baselib/message/BitMsg.h"
+#include "bench/support/BenchSupport.h"
+#include "framework/GameAPI.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/standins/Entity.h"
+#include "tests/game/GameBinding.h"
+#include "tests/game/support/GameFakes.h"
+
+namespace {
+
+constexpr int CLIENTS = MAX_CLIENTS;
+constexpr int ENTITY_COUNT = 512;
+constexpr int SNAPSHOT_BYTES = 32768;
+constexpr int MOVED_EVERY = 4;
+constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+
+class VisibleWorld : public FakeRenderWorld {
+public:
+    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
+        if (maxAreas < 1) {
+            return 0;
+        }
+        areas[0] = 0;
+        return 1;
+    }
+};
+
+VisibleWorld world;
+uint8_t snapshotBuffer[SNAPSHOT_BYTES];
+int frame = 0;
+double deltaBits = 0.0;
+double plainBits = 0.0;
+
+void Populate() {
+    gameLocal.MapClear(true);
+    gameLocal.InitNetworkState();
+    gameRenderWorld = &world;
+    gameLocal.entityDefIndexBits = -1;
+    for (int i = 0; i < ENTITY_COUNT; i++) {
+        zkDict args;
+        args.Set("spawn_entnum", FormatTemp("%d", i));
+        zkEntity* ent = gameLocal.SpawnEntityType(zkEntity::Type, &args);
+        ent->physics.origin.Set(static_cast<float>(i), 0.0f, 0.0f);
+        ent->health = 100;
+    }
+    gameLocal.numClients = CLIENTS;
+}
+
+void MoveSome() {
+    frame++;
+    for (int i = frame % MOVED_EVERY; i < ENTITY_COUNT; i += MOVED_EVERY) {
+        gameLocal.entities[i]->physics.origin.z += 1.0f;
+    }
+}
+
+void BM_DeltaSnapshots(benchmark::State& state) {
+    Populate();
+    int sequence = 0;
+    long long bits = 0;
+    long long snapshots = 0;
+    for (auto _ : state) {
+        MoveSome();
+        sequence++;
+        for (int client = 0; client < CLIENTS; client++) {
+            zkBitMsg msg;
+            msg.Init(snapshotBuffer, sizeof(snapshotBuffer));
+            unsigned char inPVS[4];
+            gameLocal.ServerWriteSnapshot(client, sequence, msg, inPVS, CLIENTS);
+            gameLocal.ServerApplySnapshot(client, sequence);
+            bits += msg.GetNumBitsWritten();
+            snapshots++;
+        }
+    }
+    deltaBits = snapshots > 0 ? static_cast<double>(bits) / snapshots / ENTITY_COUNT : 0.0;
+    gameLocal.ShutdownNetworkState();
+    gameLocal.MapClear(true);
+}
+
+// Every field of every visible entity, as the delta writer would send them without a base.
+void WritePlain(zkBitMsg& msg) {
+    const int typeBits = zkClass::GetTypeNumBits();
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        msg.WriteBits(ent->entityNumber, SNAPSHOT_ENTITY_NUMBER_BITS);
+        msg.WriteBits(gameLocal.entitySpawnCounts[ent->entityNumber], SNAPSHOT_SPAWN_COUNT_BITS);
+        msg.WriteBits(ent->GetType()->typeNum, typeBits);
+        msg.WriteBits(ent->entityDefNumber, gameLocal.entityDefIndexBits);
+        for (int i = 0; i < 3; i++) {
+            int word;
+            std::memcpy(&word, &ent->physics.origin[i], sizeof(word));
+            msg.WriteBits(word, 32);
+        }
+        msg.WriteBits(ent->health, 32);
+    }
+    msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
+    for (int i = 0; i < ENTITY_PVS_WORDS; i++) {
+        msg.WriteBits(-1, 32);
+    }
+}
+
+void BM_PlainSnapshots(benchmark::State& state) {
+    Populate();
+    long long bits = 0;
+    long long snapshots = 0;
+    for (auto _ : state) {
+        MoveSome();
+        for (int client = 0; client < CLIENTS; client++) {
+            zkBitMsg msg;
+            msg.Init(snapshotBuffer, sizeof(snapshotBuffer));
+            WritePlain(msg);
+            bits += msg.GetNumBitsWritten();
+            snapshots++;
+        }
+    }
+    plainBits = snapshots > 0 ? static_cast<double>(bits) / snapshots / ENTITY_COUNT : 0.0;
+    gameLocal.MapClear(true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DeltaSnapshots)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainSnapshots)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(
+        argc, argv,
+        [] {
+            BindGameToTestHost();
+            zkEvent::Init();
+            zkClass::InitClasses();
+        },
+        [](const zkBenchTimes& times) {
+            std::printf("  bits per entity: delta %.1f, plain %.1f\n", deltaBits, plainBits);
+            for (const char* name : {"BM_DeltaSnapshots", "BM_PlainSnapshots"}) {
+                std::printf("  %-40s %10.1f us per client snapshot\n", name,
+                            times.Time(name) / CLIENTS / NANOSECONDS_PER_MICROSECOND);
+            }
+            times.PrintRatio("delta / plain time", "BM_DeltaSnapshots", "BM_PlainSnapshots");
+        });
+}

@@ -1,0 +1,488 @@
+// Snapshots: what the server sends each client per frame (queued game
+// messages, the delta-coded states of the entities the client can see, the
+// PVS bits and the game state), the bookkeeping of what each client has
+// acknowledged, how a client applies a snapshot, and the client's predicted
+// frames between snapshots.
+
+#include <cstring>
+#include <new>
+
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "framework/DeclManager.h"
+#include "framework/standins/AsyncNetworkStandin.h"
+#include "game/EngineAccess.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/Event.h"
+#include "game/standins/Player.h"
+#include "renderer/RenderSystem.h"
+
+
+
+namespace {
+constexpr int MAX_VIEWER_AREAS = 4;
+constexpr int PVS_NORMAL = 0;
+
+int FloatBits(float value) {
+    int bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+float BitsFloat(int bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// The entity whose view a client's snapshot follows: its player, or the
+// client that player spectates when that slot holds an entity.
+zkEntity* ViewerOf(int clientNum) {
+    zkEntity* ent = gameLocal.entities[clientNum];
+    if (ent != nullptr && ent->IsType(zkPlayer::Type)) {
+        const zkPlayer* player = static_cast<const zkPlayer*>(ent);
+        if (player->spectating && player->spectator != clientNum && player->spectator >= 0 &&
+            player->spectator < MAX_CLIENTS && gameLocal.entities[player->spectator] != nullptr) {
+            return gameLocal.entities[player->spectator];
+        }
+    }
+    return ent;
+}
+
+// The player whose state the game-state record carries for a client.
+zkPlayer* StatePlayerOf(int clientNum) {
+    zkEntity* viewer = ViewerOf(clientNum);
+    if (viewer != nullptr && viewer->IsType(zkPlayer::Type)) {
+        return static_cast<zkPlayer*>(viewer);
+    }
+    zkEntity* own = gameLocal.entities[clientNum];
+    return own != nullptr && own->IsType(zkPlayer::Type) ? static_cast<zkPlayer*>(own) : nullptr;
+}
+
+pvsHandle_t SetupViewerPVS(zkEntity* viewer) {
+    int areas[MAX_VIEWER_AREAS];
+    int count = 0;
+    if (gameRenderWorld != nullptr) {
+        count = RenderWorldBoundsInAreas(gameRenderWorld, viewer->GetPhysics()->GetAbsBounds(), areas,
+                                         MAX_VIEWER_AREAS);
+    }
+    return gameLocal.pvs.SetupCurrentPVSFromAreas(areas, count, PVS_NORMAL);
+}
+
+entityNetState_t* AllocState(zkBlockAlloc<entityNetState_t, 256>& allocator, int number) {
+    entityNetState_t* state = new (allocator.Alloc()) entityNetState_t;
+    state->entityNumber = number;
+    state->state.Init(state->stateBuf, sizeof(state->stateBuf));
+    state->state.RestartWriting();
+    state->next = nullptr;
+    return state;
+}
+
+zkBitMsg* BaseOf(entityNetState_t* state) {
+    if (state == nullptr) {
+        return nullptr;
+    }
+    state->state.RestartReading();
+    return &state->state;
+}
+
+void WriteGameState(zkBitMsgDelta& delta, int clientNum) {
+    if (zkPlayer* player = StatePlayerOf(clientNum)) {
+        player->WritePlayerStateToSnapshot(delta);
+    }
+    for (float param : gameLocal.globalShaderParams) {
+        delta.WriteBits(0, FloatBits(param), 32);
+    }
+}
+
+void ReadGameState(zkBitMsgDelta& delta, int clientNum) {
+    if (zkPlayer* player = StatePlayerOf(clientNum)) {
+        player->ReadPlayerStateFromSnapshot(delta);
+    }
+    for (float& param : gameLocal.globalShaderParams) {
+        param = BitsFloat(delta.ReadBits(0, 32));
+    }
+}
+}  // namespace
+
+void zkGameLocal::FreeSnapshotsBefore(int clientNum, int sequence) {
+    clientSnapshot_t** link = &clientSnapshots[clientNum];
+    while (*link != nullptr) {
+        clientSnapshot_t* snapshot = *link;
+        if (snapshot->sequence >= sequence) {
+            link = &snapshot->next;
+            continue;
+        }
+        *link = snapshot->next;
+        for (entityNetState_t* state = snapshot->firstEntityState; state != nullptr;) {
+            entityNetState_t* next = state->next;
+            entityStateAllocator.Free(state);
+            state = next;
+        }
+        clientSnapshotAllocator.Free(snapshot);
+    }
+}
+
+bool zkGameLocal::AcknowledgeSnapshot(int clientNum, int sequence) {
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
+        return false;
+    }
+    FreeSnapshotsBefore(clientNum, sequence);
+    clientSnapshot_t** link = &clientSnapshots[clientNum];
+    while (*link != nullptr && (*link)->sequence != sequence) {
+        link = &(*link)->next;
+    }
+    clientSnapshot_t* snapshot = *link;
+    if (snapshot == nullptr) {
+        return false;
+    }
+    for (entityNetState_t* state = snapshot->firstEntityState; state != nullptr;) {
+        entityNetState_t* next = state->next;
+        entityNetState_t*& slot = clientEntityStates[clientNum][state->entityNumber];
+        if (slot != nullptr) {
+            entityStateAllocator.Free(slot);
+        }
+        state->next = nullptr;
+        slot = state;
+        state = next;
+    }
+    std::memcpy(clientPVS[clientNum], snapshot->pvs, sizeof(snapshot->pvs));
+    *link = snapshot->next;
+    clientSnapshotAllocator.Free(snapshot);
+    return true;
+}
+
+void zkGameLocal::FreeClientNetState(int clientNum) {
+    FreeSnapshotsBefore(clientNum, 0x7FFFFFFF);
+    for (entityNetState_t*& state : clientEntityStates[clientNum]) {
+        if (state != nullptr) {
+            entityStateAllocator.Free(state);
+            state = nullptr;
+        }
+    }
+    std::memset(clientPVS[clientNum], 0, sizeof(clientPVS[clientNum]));
+}
+
+void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg, unsigned char* clientInPVS,
+                                      int numPVSClients) {
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS || entities[clientNum] == nullptr) {
+        return;
+    }
+    zkEntity* viewer = ViewerOf(clientNum);
+    FreeSnapshotsBefore(clientNum, sequence - SNAPSHOT_HISTORY);
+
+    clientSnapshot_t* snapshot = new (clientSnapshotAllocator.Alloc()) clientSnapshot_t;
+    snapshot->sequence = sequence;
+    snapshot->firstEntityState = nullptr;
+    std::memset(snapshot->pvs, 0, sizeof(snapshot->pvs));
+    snapshot->next = clientSnapshots[clientNum];
+    clientSnapshots[clientNum] = snapshot;
+
+    const pvsHandle_t currentPVS = SetupViewerPVS(viewer);
+
+    clientMessageQueues[clientNum].WriteToMsg(msg);
+    clientMessageQueues[clientNum].Init(0);
+
+    const int typeBits = zkClass::GetTypeNumBits();
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        const int number = ent->entityNumber;
+        if (number < 0 || number >= GAME_STATE_ENTITY) {
+            continue;
+        }
+        if (!ent->PhysicsTeamInPVS(currentPVS) && number != clientNum) {
+            continue;
+        }
+        snapshot->pvs[number >> 5] |= 1 << (number & 31);
+        if (!ent->networkSync) {
+            continue;
+        }
+        int savedSize = 0;
+        int savedBit = 0;
+        msg.SaveWriteState(savedSize, savedBit);
+        msg.WriteBits(number, SNAPSHOT_ENTITY_NUMBER_BITS);
+
+        entityNetState_t* state = AllocState(entityStateAllocator, number);
+        zkBitMsgDelta delta;
+        delta.InitWriting(BaseOf(clientEntityStates[clientNum][number]), &state->state, &msg);
+        delta.WriteBits(0, entitySpawnCounts[number], SNAPSHOT_SPAWN_COUNT_BITS);
+        delta.WriteBits(0, ent->GetType()->typeNum, typeBits);
+        delta.WriteBits(0, ent->entityDefNumber, entityDefIndexBits);
+        ent->WriteToSnapshot(delta);
+
+        if (!delta.HasChanged()) {
+            msg.RestoreWriteState(savedSize, savedBit);
+            entityStateAllocator.Free(state);
+        } else {
+            state->next = snapshot->firstEntityState;
+            snapshot->firstEntityState = state;
+        }
+    }
+    msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
+
+    for (int i = 0; i < ENTITY_PVS_WORDS; i++) {
+        msg.WriteDelta(clientPVS[clientNum][i], snapshot->pvs[i], 32);
+    }
+    pvs.FreeCurrentPVS(currentPVS);
+
+    entityNetState_t* gameState = AllocState(entityStateAllocator, GAME_STATE_ENTITY);
+    gameState->next = snapshot->firstEntityState;
+    snapshot->firstEntityState = gameState;
+    zkBitMsgDelta delta;
+    delta.InitWriting(BaseOf(clientEntityStates[clientNum][GAME_STATE_ENTITY]), &gameState->state, &msg);
+    WriteGameState(delta, clientNum);
+
+    if (clientInPVS != nullptr && numPVSClients > 0) {
+        const int bytes = (numPVSClients + 7) / 8;
+        const int maxBytes = static_cast<int>(sizeof(snapshot->pvs));
+        std::memcpy(clientInPVS, snapshot->pvs, bytes < maxBytes ? bytes : maxBytes);
+    }
+}
+
+namespace {
+// The entity in slot i made to match the received type, definition and
+// spawn count: a stale one is deleted and a replacement spawned.
+zkEntity* MatchSnapshotEntity(int i, const zkTypeRecord& type, int entityDefNumber, int spawnCount) {
+    zkEntity* ent = gameLocal.entities[i];
+    if (ent != nullptr && ent->GetType() == &type && ent->entityDefNumber == entityDefNumber &&
+        gameLocal.entitySpawnCounts[i] == spawnCount) {
+        return ent;
+    }
+    if (i == WORLD_ENTITY_NUMBER) {
+        // Everything holds pointers into the world: a server cannot replace it.
+        gameLocal.Error("ClientReadSnapshot: server tried to replace the world entity");
+    }
+    if (ent != nullptr) {
+        if (i < MAX_CLIENTS) {
+            gameLocal.Warning("ClientReadSnapshot: recycling client entity %d\n", i);
+        }
+        delete ent;
+    }
+    gameLocal.spawnCounter = spawnCount;
+    zkDict args;
+    args.Set("spawn_entnum", FormatTemp("%d", i));
+    args.Set("name", FormatTemp("entity%d", i));
+    if (entityDefNumber >= 0) {
+        const int defs = declManager->GetNumDecls(DECL_ENTITYDEF);
+        if (entityDefNumber >= defs) {
+            gameLocal.Error("server has %d entityDefs instead of %d", entityDefNumber, defs);
+        }
+        const zkDecl* def = declManager->DeclByIndex(DECL_ENTITYDEF, entityDefNumber, false);
+        const char* classname = def != nullptr ? def->GetName() : "";
+        args.Set("classname", classname);
+        if (!gameLocal.SpawnEntityDef(args) || gameLocal.entities[i] == nullptr ||
+            gameLocal.entities[i]->GetType() != &type) {
+            gameLocal.Error("Failed to spawn entity with classname '%s' of type '%s'", classname, type.classname);
+        }
+    } else if (gameLocal.SpawnEntityType(type, &args) == nullptr || gameLocal.entities[i] == nullptr) {
+        gameLocal.Error("Failed to spawn entity of type '%s'", type.classname);
+    }
+    ent = gameLocal.entities[i];
+    ent->entityDefNumber = entityDefNumber;
+    if (i < MAX_CLIENTS && gameLocal.numClients < i + 1) {
+        gameLocal.numClients = i + 1;
+    }
+    return ent;
+}
+
+void AddToSnapshotList(zkEntity* ent, int sequence) {
+    ent->snapshotNode.Remove();
+    ent->snapshotNode.AddToEnd(gameLocal.snapshotList);
+    ent->snapshotSequence = sequence;
+}
+}  // namespace
+
+void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame, int gameTime, int dupeUsercmds,
+                                     int aheadOfServer, const zkBitMsg& snapshotMsg) {
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
+        return;
+    }
+    zkBitMsg& msg = const_cast<zkBitMsg&>(snapshotMsg);
+    if (net_clientLagOMeter.GetBool() && renderSystem != nullptr) {
+        ScrollLagometer(aheadOfServer, dupeUsercmds);
+        if (!RenderSystemUploadImage("textures/sfx/lagometer.tga", &lagometer[0][0][0], LAGO_SIZE, LAGO_SIZE)) {
+            common->Printf("lagometer: UploadImage failed. turning off net_clientLagOMeter\n");
+            net_clientLagOMeter.SetBool(false);
+        }
+    }
+    isServer = false;
+    isClient = true;
+    localClientNum = clientNum;
+    clientSmoothingFactor = net_clientSmoothing.GetFloat();
+    if (gameRenderWorld != nullptr) {
+        RenderWorldDebugClearLines(gameRenderWorld, time);
+        RenderWorldDebugClearPolygons(gameRenderWorld, time);
+    }
+    frameNumber = gameFrame;
+    time = gameTime;
+    previousTime = gameTime - USERCMD_MSEC;
+    multiplayerRandomSeed = gameTime;
+    isNewClientFrame = true;
+    snapshotList.Clear();
+
+    clientSnapshot_t* snapshot = new (clientSnapshotAllocator.Alloc()) clientSnapshot_t;
+    snapshot->sequence = sequence;
+    snapshot->firstEntityState = nullptr;
+    std::memset(snapshot->pvs, 0, sizeof(snapshot->pvs));
+    snapshot->next = clientSnapshots[clientNum];
+    clientSnapshots[clientNum] = snapshot;
+
+    ProcessBufferedReliableMessages(clientNum, msg);
+
+    const int typeBits = zkClass::GetTypeNumBits();
+    for (;;) {
+        const int i = msg.ReadBits(SNAPSHOT_ENTITY_NUMBER_BITS);
+        if (i == GAME_STATE_ENTITY) {
+            break;
+        }
+        if (i < 0) {
+            Error("ClientReadSnapshot: snapshot ends before its entity list");
+        }
+        entityNetState_t* state = AllocState(entityStateAllocator, i);
+        state->next = snapshot->firstEntityState;
+        snapshot->firstEntityState = state;
+        const int startBits = msg.GetNumBitsRead();
+        zkBitMsgDelta delta;
+        delta.InitReading(BaseOf(clientEntityStates[clientNum][i]), &state->state, &msg);
+        const int spawnCount = delta.ReadBits(0, SNAPSHOT_SPAWN_COUNT_BITS);
+        const int typeNum = delta.ReadBits(0, typeBits);
+        const int entityDefNumber = ClientRemapDecl(DECL_ENTITYDEF, delta.ReadBits(0, entityDefIndexBits));
+        const zkTypeRecord* type = zkClass::GetTypeByNumber(typeNum);
+        if (type == nullptr || !type->IsType(zkEntity::Type)) {
+            Error("Unknown type number %d for entity %d with class number %d", typeNum, i, entityDefNumber);
+        }
+        if (entityDefNumber < -1) {
+            Error("server has %d entityDefs instead of %d", entityDefNumber, declManager->GetNumDecls(DECL_ENTITYDEF));
+        }
+        zkEntity* ent = MatchSnapshotEntity(i, *type, entityDefNumber, spawnCount);
+        AddToSnapshotList(ent, sequence);
+        if (ent->IsNetworkHidden()) {
+            ent->ShowForNetwork();
+        }
+        ent->ReadFromSnapshot(delta);
+        ent->snapshotBits = msg.GetNumBitsRead() - startBits;
+    }
+
+    zkPlayer* localPlayer = GetLocalPlayer();
+    if (entities[clientNum] == nullptr) {
+        return;
+    }
+    if (localPlayer != nullptr && dupeUsercmds > 2) {
+        localPlayer->selfSmoothing = true;
+    }
+    const pvsHandle_t currentPVS = SetupViewerPVS(ViewerOf(clientNum));
+    for (int i = 0; i < ENTITY_PVS_WORDS; i++) {
+        snapshot->pvs[i] = msg.ReadDelta(clientPVS[clientNum][i], 32);
+    }
+
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        const int number = ent->entityNumber;
+        if (ent->snapshotSequence == sequence || (ent->fl & FL_CLIENT_ENTITY) != 0 || number < 0 ||
+            number >= GAME_STATE_ENTITY) {
+            continue;
+        }
+        const bool inSnapshot = (snapshot->pvs[number >> 5] & (1 << (number & 31))) != 0;
+        if (inSnapshot) {
+            if (ent->IsNetworkHidden()) {
+                ent->ShowForNetwork();
+            }
+            AddToSnapshotList(ent, sequence);
+            ent->snapshotBits = 0;
+            entityNetState_t* base = clientEntityStates[clientNum][number];
+            if (base != nullptr) {
+                zkBitMsgDelta delta;
+                delta.InitReading(BaseOf(base), nullptr, nullptr);
+                delta.ReadBits(0, SNAPSHOT_SPAWN_COUNT_BITS);
+                const int typeNum = delta.ReadBits(0, typeBits);
+                const int defNum = delta.ReadBits(0, entityDefIndexBits);
+                const zkTypeRecord* type = zkClass::GetTypeByNumber(typeNum);
+                if (type != nullptr && type == ent->GetType() && defNum == ent->entityDefNumber) {
+                    ent->ReadFromSnapshot(delta);
+                } else {
+                    DWarning("entity '%s' is not the right type %p 0x%d 0x%x 0x%x 0x%x", ent->GetName(),
+                             static_cast<const void*>(type), ent->GetType()->typeNum, typeNum, ent->entityDefNumber,
+                             defNum);
+                }
+            }
+        } else if (ent->PhysicsTeamInPVS(currentPVS)) {
+            if (number < MAX_CLIENTS || entitySpawnCounts[number] > spawnCounterAtPopulate) {
+                ent->HideForNetwork();
+            } else {
+                DWarning("client thinks map entity 0x%x (%s) is stale, sequence 0x%x", number, ent->GetName(),
+                         sequence);
+            }
+        } else if (!ent->IsNetworkHidden() &&
+                   (ent->networkSync || entitySpawnCounts[number] > spawnCounterAtPopulate)) {
+            ent->HideForNetwork();
+        }
+    }
+    pvs.FreeCurrentPVS(currentPVS);
+
+    entityNetState_t* gameState = AllocState(entityStateAllocator, GAME_STATE_ENTITY);
+    gameState->next = snapshot->firstEntityState;
+    snapshot->firstEntityState = gameState;
+    zkBitMsgDelta delta;
+    delta.InitReading(BaseOf(clientEntityStates[clientNum][GAME_STATE_ENTITY]), &gameState->state, &msg);
+    ReadGameState(delta, clientNum);
+
+    DrawSnapshotDebug(clientNum);
+    ClientDeliverEvents();
+}
+
+gameFrameResult_t zkGameLocal::ClientPrediction(int clientNum, const userCommand_t* clientCmds, int) {
+    gameFrameResult_t result{};
+    result.sessionCommand[0] = '\0';
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS || entities[clientNum] == nullptr) {
+        return result;
+    }
+    if (entities[clientNum]->IsType(zkPlayer::Type)) {
+        const int sinceLastPacket = networkSystem != nullptr ? networkSystem->ClientGetTimeSinceLastPacket() : 0;
+        static_cast<zkPlayer*>(entities[clientNum])->isLagged = sinceLastPacket >= net_clientMaxPrediction.GetInteger();
+    }
+    isServer = false;
+    isClient = true;
+    localClientNum = clientNum;
+    frameNumber++;
+    previousTime = time;
+    clientSmoothingFactor = net_clientSmoothing.GetFloat();
+    time += USERCMD_MSEC;
+    multiplayerRandomSeed = time;
+    if (time > clientFrameTime) {
+        clientFrameTime = time;
+        isNewClientFrame = true;
+    } else {
+        isNewClientFrame = false;
+    }
+    const int commands = numClients < MAX_CLIENTS ? numClients : MAX_CLIENTS;
+    for (int i = 0; i < commands && clientCmds != nullptr; i++) {
+        usercmds[i] = clientCmds[i];
+    }
+
+    SetupPlayerPVS();
+    sortSnapshotTeamMasters = true;
+    SortSnapshotEntityList();
+    for (zkEntity* ent = snapshotList.Next(); ent != nullptr; ent = ent->snapshotNode.Next()) {
+        ent->thinkFlags |= TH_PHYSICS;
+        ent->ClientPredictionThink();
+    }
+    if (isNewClientFrame) {
+        for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = ent->activeNode.Next()) {
+            if ((ent->fl & FL_CLIENT_ENTITY) != 0) {
+                ent->thinkFlags |= TH_PHYSICS;
+                ent->ClientPredictionThink();
+            }
+        }
+    }
+    zkEvent::ServiceEvents();
+    FreePlayerPVS();
+    if (isNewClientFrame) {
+        RunDebugInfo();
+    }
+    if (pendingSessionCommand.Length() > 0) {
+        zkStr::Copynz(result.sessionCommand, pendingSessionCommand.c_str(), sizeof(result.sessionCommand));
+    }
+    if (auxDisplayPresent) {
+        UpdateAuxDisplay();
+    }
+    return result;
+}

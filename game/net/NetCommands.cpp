@@ -1,0 +1,150 @@
+// The multiplayer console commands: chat, kicking and killing players, and
+// the server's map restart and map cycle. Names typed by players never
+// become console text: notices go to the chat routine as plain text.
+
+#include "game/net/NetCommands.h"
+
+#include "baselib/message/BitMsg.h"
+#include "baselib/text/CmdArgs.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/standins/AsyncNetworkStandin.h"
+#include "game/GameLocal.h"
+#include "game/standins/Player.h"
+
+namespace {
+constexpr int CHAT_MESSAGE_SIZE = 256;
+constexpr int GAME_TYPE_TEAM_DM = 3;
+
+void Say(const zkCmdArgs& args, bool team) {
+    const char* command = team ? "sayTeam" : "say";
+    if (!gameLocal.isMultiplayer) {
+        gameLocal.Printf("%s can only be used in a multiplayer game\n", command);
+        return;
+    }
+    if (args.Argc() < 2) {
+        gameLocal.Printf("usage: %s <text>\n", command);
+        return;
+    }
+    zkStr text = args.Args();
+    if (text.Length() > 0 && text[text.Length() - 1] == '\n') {
+        zkStr trimmed;
+        for (int i = 0; i < text.Length() - 1; i++) {
+            trimmed += text[i];
+        }
+        text = trimmed;
+    }
+    zkStr name = "player";
+    if (!gameLocal.isClient && cvarSystem->GetInteger("net_serverDedicated") != 0) {
+        name = "server";
+    } else if (gameLocal.localClientNum >= 0 && gameLocal.localClientNum < MAX_CLIENTS &&
+               gameLocal.entities[gameLocal.localClientNum] != nullptr) {
+        name = "^3";
+        name += gameLocal.userInfo[gameLocal.localClientNum].GetString("ui_name", "player");
+        text = zkStr("^3") + text;
+    }
+    if (gameLocal.isClient) {
+        uint8_t buffer[CHAT_MESSAGE_SIZE];
+        zkBitMsg out;
+        out.Init(buffer, sizeof(buffer));
+        out.SetAllowOverflow(true);
+        out.WriteBits(team ? GAME_RELIABLE_MESSAGE_TEAM_CHAT : GAME_RELIABLE_MESSAGE_CHAT, 8);
+        out.WriteString(name.c_str());
+        out.WriteString(text.c_str());
+        if (networkSystem != nullptr) {
+            networkSystem->ClientSendReliableMessage(out);
+        }
+        return;
+    }
+    gameLocal.multiplayerGame.ServerHandleChat(gameLocal.localClientNum, team, name.c_str(), text.c_str());
+}
+
+void Say_f(const zkCmdArgs& args) { Say(args, false); }
+
+void SayTeam_f(const zkCmdArgs& args) { Say(args, gameLocal.gameType == GAME_TYPE_TEAM_DM); }
+
+void AddChatLine_f(const zkCmdArgs& args) { gameLocal.multiplayerGame.AddChatLine(args.Argv(1)); }
+
+// The server's notice about a player, shown as chat from the server.
+void ServerNotice(const char* format, int clientNum) {
+    const zkStr name = zkGameLocal::CleanName(gameLocal.userInfo[clientNum].GetString("ui_name"));
+    zkStr text;
+    zkStr::FormatTo(text, format, clientNum, name.c_str());
+    gameLocal.ServerSendChatMessage(-1, "server", text.c_str());
+}
+
+void GameKick_f(const zkCmdArgs& args) {
+    if (!gameLocal.isMultiplayer) {
+        gameLocal.Printf("kick can only be used in a multiplayer game\n");
+        return;
+    }
+    if (gameLocal.isClient) {
+        gameLocal.Printf("You have no such power. This is a server command\n");
+        return;
+    }
+    zkPlayer* player = gameLocal.FindClientByArgument(args);
+    if (player == nullptr) {
+        gameLocal.Printf("usage: kick <client nickname> or kick <client index>\n");
+        return;
+    }
+    const int clientNum = player->entityNumber;
+    ServerNotice("kicking out client %d '%s^0'", clientNum);
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, FormatTemp("kick %d\n", clientNum));
+}
+
+void Kill_f(const zkCmdArgs& args) {
+    if (!gameLocal.isMultiplayer) {
+        zkPlayer* player = gameLocal.GetLocalPlayer();
+        if (player != nullptr) {
+            player->Kill(false, false);
+        }
+        return;
+    }
+    if (gameLocal.isClient) {
+        uint8_t buffer[MAX_GAME_MESSAGE_SIZE];
+        zkBitMsg out;
+        out.Init(buffer, sizeof(buffer));
+        out.WriteBits(GAME_RELIABLE_MESSAGE_KILL, 8);
+        if (networkSystem != nullptr) {
+            networkSystem->ClientSendReliableMessage(out);
+        }
+        return;
+    }
+    zkPlayer* player = gameLocal.FindClientByArgument(args);
+    if (player == nullptr) {
+        common->Printf("kill <client nickname> or kill <client index>\n");
+        return;
+    }
+    player->Kill(false, false);
+    ServerNotice("killed client %d '%s^0'", player->entityNumber);
+}
+
+void ServerMapRestart_f(const zkCmdArgs&) {
+    if (gameLocal.isMultiplayer && !gameLocal.isClient) {
+        gameLocal.RestartMultiplayerMap();
+        return;
+    }
+    common->Printf("server is not running - use spawnServer\n");
+    cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "spawnServer\n");
+}
+
+void ServerNextMap_f(const zkCmdArgs&) {
+    if (!gameLocal.isMultiplayer || gameLocal.isClient) {
+        common->Printf("server is not running\n");
+        return;
+    }
+    gameLocal.RunMapCycle();
+    gameLocal.RestartMultiplayerMap();
+}
+}  // namespace
+
+void InitNetworkConsoleCommands() {
+    cmdSystem->AddCommand("say", Say_f, CMD_FL_GAME, "text chat");
+    cmdSystem->AddCommand("sayTeam", SayTeam_f, CMD_FL_GAME, "team text chat");
+    cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "internal use - core to game chat lines");
+    cmdSystem->AddCommand("gameKick", GameKick_f, CMD_FL_GAME, "same as kick, but recognizes player names");
+    cmdSystem->AddCommand("kill", Kill_f, CMD_FL_GAME, "kills the player");
+    cmdSystem->AddCommand("serverMapRestart", ServerMapRestart_f, CMD_FL_GAME, "restart the current game");
+    cmdSystem->AddCommand("serverNextMap", ServerNextMap_f, CMD_FL_GAME, "change to the next map");
+}

@@ -1,0 +1,80 @@
+#include "game/net/NetEventQueue.h"
+
+#include "game/GameLocal.h"
+
+netEntityEvent_t* zkNetEventQueue::Alloc() {
+    netEntityEvent_t* event = allocator.Alloc();
+    event->next = nullptr;
+    event->prev = nullptr;
+    return event;
+}
+
+void zkNetEventQueue::Free(netEntityEvent_t* event) {
+    event->next = nullptr;
+    event->prev = nullptr;
+    allocator.Free(event);
+}
+
+void zkNetEventQueue::Init() {
+    start = nullptr;
+    end = nullptr;
+}
+
+void zkNetEventQueue::Shutdown() {
+    allocator.Shutdown();
+    Init();
+}
+
+void zkNetEventQueue::Enqueue(netEntityEvent_t* event, enqueueMode_t mode) {
+    if (mode == QUEUE_DROP_LATER) {
+        // A late event removes the queued ones timed after it, newest first.
+        while (end != nullptr && end->time > event->time) {
+            netEntityEvent_t* removed = RemoveLast();
+            gameLocal.DPrintf(
+                "WARNING: new event with id %d ( time %d ) caused removal of event with id %d ( time %d ), game "
+                "time = %d.\n",
+                event->event, event->time, removed->event, removed->time, gameLocal.time);
+            Free(removed);
+        }
+    }
+    event->next = nullptr;
+    event->prev = end;
+    if (end != nullptr) {
+        end->next = event;
+    } else {
+        start = event;
+    }
+    end = event;
+}
+
+netEntityEvent_t* zkNetEventQueue::Dequeue() {
+    netEntityEvent_t* event = start;
+    if (event == nullptr) {
+        return nullptr;
+    }
+    start = event->next;
+    if (start != nullptr) {
+        start->prev = nullptr;
+    } else {
+        end = nullptr;
+    }
+    event->next = nullptr;
+    event->prev = nullptr;
+    return event;
+}
+
+netEntityEvent_t* zkNetEventQueue::RemoveLast() {
+    netEntityEvent_t* event = end;
+    if (event == nullptr) {
+        return nullptr;
+    }
+    end = event->prev;
+    if (end != nullptr) {
+        end->next = nullptr;
+    } else {
+        start = nullptr;
+    }
+    event->next = nullptr;
+    event->prev = nullptr;
+    return event;
+}

@@ -1,0 +1,44 @@
+#ifndef GAME_NET_NETEVENTQUEUE_H
+#define GAME_NET_NETEVENTQUEUE_H
+
+// Entity events received from the other side, held until the game time
+// reaches them. Records come from the queue's own block allocator.
+
+#include "baselib/memory/BlockAlloc.h"
+#include "game/net/NetworkState.h"
+
+struct netEntityEvent_t {
+    int spawnId;
+    int event;
+    int time;
+    int paramsSize;
+    uint8_t paramsBuf[MAX_EVENT_PARAM_SIZE];
+    netEntityEvent_t* next;
+    netEntityEvent_t* prev;
+};
+
+
+class zkNetEventQueue {
+public:
+    enum enqueueMode_t { QUEUE_APPEND = 0, QUEUE_DROP_LATER = 1 };
+
+    // Takes a record; only its links are cleared.
+    netEntityEvent_t* Alloc();
+    void Free(netEntityEvent_t* event);
+    // Forgets the queued events without freeing them (the allocator keeps them until Shutdown).
+    void Init();
+    void Shutdown();
+
+    void Enqueue(netEntityEvent_t* event, enqueueMode_t mode);
+    netEntityEvent_t* Dequeue();
+    netEntityEvent_t* RemoveLast();
+    netEntityEvent_t* Start() const { return start; }
+    int AllocCount() const { return allocator.GetAllocCount(); }
+
+private:
+    netEntityEvent_t* start = nullptr;
+    netEntityEvent_t* end = nullptr;
+    zkBlockAlloc<netEntityEvent_t, 32> allocator;
+};
+
+#endif

@@ -1,0 +1,69 @@
+#ifndef GAME_NET_NETWORKSTATE_H
+#define GAME_NET_NETWORKSTATE_H
+
+// The records of the game's network side: reliable game message numbers,
+// entity states kept per client for delta coding, and the snapshots a
+// client has not acknowledged yet.
+
+#include <cstdint>
+
+#include "baselib/message/BitMsg.h"
+
+enum gameReliableMessage_t : int {
+    GAME_RELIABLE_MESSAGE_INIT_DECL_REMAP = 0,
+    GAME_RELIABLE_MESSAGE_REMAP_DECL = 1,
+    GAME_RELIABLE_MESSAGE_SPAWN_PLAYER = 2,
+    GAME_RELIABLE_MESSAGE_DELETE_ENTITY = 3,
+    GAME_RELIABLE_MESSAGE_CHAT = 4,
+    GAME_RELIABLE_MESSAGE_SPECIAL = 5,
+    GAME_RELIABLE_MESSAGE_TEAM_CHAT = 6,
+    GAME_RELIABLE_MESSAGE_SOUND_EVENT = 7,
+    GAME_RELIABLE_MESSAGE_SOUND_INDEX = 8,
+    GAME_RELIABLE_MESSAGE_PRINT_EVENT = 9,
+    GAME_RELIABLE_MESSAGE_DEATH_EVENT = 10,
+    GAME_RELIABLE_MESSAGE_KILL = 11,
+    GAME_RELIABLE_MESSAGE_DROP_WEAPON = 12,
+    GAME_RELIABLE_MESSAGE_RESTART = 13,
+    GAME_RELIABLE_MESSAGE_SERVER_INFO = 14,
+    GAME_RELIABLE_MESSAGE_LINE_POSITION = 15,
+    GAME_RELIABLE_MESSAGE_CALL_VOTE = 16,
+    GAME_RELIABLE_MESSAGE_CAST_VOTE = 17,
+    GAME_RELIABLE_MESSAGE_START_VOTE = 18,
+    GAME_RELIABLE_MESSAGE_UPDATE_VOTE = 19,
+    GAME_RELIABLE_MESSAGE_PORTAL_STATES = 20,
+    GAME_RELIABLE_MESSAGE_PORTAL = 21,
+    GAME_RELIABLE_MESSAGE_VOICE_CHAT = 22,
+    GAME_RELIABLE_MESSAGE_START_STATE = 23,
+    GAME_RELIABLE_MESSAGE_WARMUP_TIME = 25,
+    GAME_RELIABLE_MESSAGE_EVENT = 26,
+};
+
+constexpr int MAX_GAME_MESSAGE_SIZE = 8192;
+constexpr int MAX_EVENT_PARAM_SIZE = 128;
+constexpr int MAX_DECL_TYPES = 32;
+constexpr int ENTITY_PVS_WORDS = 128;          // one bit per entity number
+constexpr int ENTITY_STATE_BUFFER_SIZE = 512;
+constexpr int GAME_STATE_ENTITY = 4095;        // also ends the entity list of a snapshot
+constexpr int SNAPSHOT_ENTITY_NUMBER_BITS = 12;
+constexpr int SNAPSHOT_SPAWN_COUNT_BITS = 19;
+constexpr int SNAPSHOT_HISTORY = 64;
+constexpr int PORTAL_STATE_BITS = 4;
+// Declaration types whose indexes differ between server and client.
+constexpr int REMAPPED_DECL_MATERIAL = 1;
+constexpr int REMAPPED_DECL_SOUND = 3;
+
+struct entityNetState_t {
+    int entityNumber = 0;
+    zkBitMsg state;
+    uint8_t stateBuf[ENTITY_STATE_BUFFER_SIZE];
+    entityNetState_t* next = nullptr;
+};
+
+struct clientSnapshot_t {
+    int sequence = 0;
+    entityNetState_t* firstEntityState = nullptr;  // newest first
+    int pvs[ENTITY_PVS_WORDS];
+    clientSnapshot_t* next = nullptr;              // the next older snapshot
+};
+
+#endif

@@ -1,0 +1,589 @@
+// The game's network side in one process: reliable messages built by hand
+// and fed to the handlers, snapshots written and acknowledged, admission,
+// user info, chat and the kick and kill notices.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "baselib/core/Exception.h"
+#include "baselib/message/BitMsg.h"
+#include "baselib/text/CmdArgs.h"
+#include "framework/CVarSystem.h"
+#include "framework/standins/AsyncNetworkStandin.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/standins/Player.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+// Every reliable message the game hands to the network, as bytes.
+class RecordingNetwork : public zkNetworkSystem {
+public:
+    struct Sent {
+        int to;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Sent> server;
+    std::vector<std::vector<uint8_t>> client;
+    int sinceLastPacket = 0;
+
+    void ServerSendReliableMessage(int clientNum, const zkBitMsg& msg) override {
+        server.push_back({clientNum, std::vector<uint8_t>(msg.GetReadData(), msg.GetReadData() + msg.GetSize())});
+    }
+    void ClientSendReliableMessage(const zkBitMsg& msg) override {
+        client.emplace_back(msg.GetReadData(), msg.GetReadData() + msg.GetSize());
+    }
+    int ClientGetTimeSinceLastPacket() override { return sinceLastPacket; }
+};
+
+// A render world where every bounds lies in area 0, so that every entity is in every PVS.
+class OneAreaWorld : public FakeRenderWorld {
+public:
+    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
+        if (maxAreas < 1) {
+            return 0;
+        }
+        areas[0] = 0;
+        return 1;
+    }
+};
+
+struct Message {
+    uint8_t buffer[MAX_GAME_MESSAGE_SIZE] = {};
+    zkBitMsg msg;
+    Message() {
+        msg.Init(buffer, sizeof(buffer));
+        msg.RestartWriting();
+    }
+};
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+class GameNetworkTest : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        savedNetwork = networkSystem;
+        networkSystem = &network;
+    }
+    void TearDown() override {
+        networkSystem = savedNetwork;
+        GameWorldTest::TearDown();
+    }
+
+    // A listen server on the tiny map where every entity is visible, with client 0 entered.
+    void StartServer() {
+        StartGame();
+        gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, true, false, 0);
+        gameLocal.serverInfo.Set("si_maxPlayers", "4");
+        gameLocal.ServerClientConnect(0, "guid0");
+        gameLocal.ServerClientEnter(0);
+        network.server.clear();
+    }
+
+    void EnterClient(int clientNum, const char* name) {
+        gameLocal.ServerClientConnect(clientNum, "guid");
+        gameLocal.ServerClientEnter(clientNum);
+        zkDict info;
+        info.Set("ui_name", name);
+        gameLocal.SetClientUserInfo(clientNum, info, false, true);
+    }
+
+    int WriteSnapshot(int clientNum, int sequence) {
+        Message out;
+        unsigned char inPVS[4] = {};
+        gameLocal.ServerWriteSnapshot(clientNum, sequence, out.msg, inPVS, MAX_CLIENTS);
+        return out.msg.GetNumBitsWritten();
+    }
+
+    RecordingNetwork network;
+    zkNetworkSystem* savedNetwork = nullptr;
+    OneAreaWorld world;
+};
+
+// --- entity event queue ---
+
+TEST(NetEventQueueTest, DropLaterRemovesEveryLaterEventFromTheTail) {
+    zkNetEventQueue queue;
+    for (int t : {100, 200, 300, 400}) {
+        netEntityEvent_t* event = queue.Alloc();
+        event->event = t / 100;
+        event->time = t;
+        queue.Enqueue(event, zkNetEventQueue::QUEUE_APPEND);
+    }
+    netEntityEvent_t* late = queue.Alloc();
+    late->event = 9;
+    late->time = 250;
+    queue.Enqueue(late, zkNetEventQueue::QUEUE_DROP_LATER);
+
+    std::vector<int> order;
+    while (netEntityEvent_t* event = queue.Dequeue()) {
+        order.push_back(event->event);
+        queue.Free(event);
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 9}));
+    EXPECT_EQ(queue.AllocCount(), 0);
+    queue.Shutdown();
+}
+
+// --- golden layouts of what the server sends ---
+
+TEST_F(GameNetworkTest, EnteringClientGetsRemapResetThenEveryoneLearnsItsSpawn) {
+    StartServer();
+    gameLocal.ServerClientConnect(1, "guid1");
+    gameLocal.ServerClientEnter(1);
+    ASSERT_EQ(network.server.size(), 2u);
+    EXPECT_EQ(network.server[0].to, 1);
+    EXPECT_EQ(Hex(network.server[0].bytes), "00");
+    EXPECT_EQ(network.server[1].to, -1);
+    // Type 2, client 1, then the slot's 32-bit spawn count, low byte first.
+    const int spawnCount = gameLocal.entitySpawnCounts[1];
+    std::vector<uint8_t> expected = {2, 1, static_cast<uint8_t>(spawnCount), static_cast<uint8_t>(spawnCount >> 8),
+                                     static_cast<uint8_t>(spawnCount >> 16), static_cast<uint8_t>(spawnCount >> 24)};
+    EXPECT_EQ(network.server[1].bytes, expected);
+}
+
+TEST_F(GameNetworkTest, LeavingClientIsDeletedByHandleEverywhere) {
+    StartServer();
+    EnterClient(2, "two");
+    network.server.clear();
+    const int handle = 2 | (gameLocal.entitySpawnCounts[2] << ENTITY_HANDLE_NUMBER_BITS);
+    gameLocal.ServerClientLeave(2);
+    ASSERT_EQ(network.server.size(), 1u);
+    zkBitMsg in;
+    in.Init(network.server[0].bytes.data(), static_cast<int>(network.server[0].bytes.size()));
+    in.SetSize(static_cast<int>(network.server[0].bytes.size()));
+    EXPECT_EQ(in.ReadBits(8), GAME_RELIABLE_MESSAGE_DELETE_ENTITY);
+    EXPECT_EQ(in.ReadBits(32), handle);
+    EXPECT_EQ(gameLocal.entities[2], nullptr);
+}
+
+// --- what a server takes from its clients ---
+
+TEST_F(GameNetworkTest, ClientEventIsTakenOnlyForItsOwnPlayer) {
+    StartServer();
+    EnterClient(1, "one");
+    zkEntity* own = gameLocal.entities[1];
+    zkEntity* other = gameLocal.entities[0];
+    auto sendEvent = [&](const zkEntity* target, int event, int time, int paramsSize) {
+        Message m;
+        m.msg.WriteBits(GAME_RELIABLE_MESSAGE_EVENT, 8);
+        m.msg.WriteBits(gameLocal.GetSpawnId(target), 32);
+        m.msg.WriteBits(event, 8);
+        m.msg.WriteBits(time, 32);
+        m.msg.WriteBits(paramsSize, 8);
+        if (paramsSize > 0) {
+            uint8_t params[255];
+            std::memset(params, 7, sizeof(params));
+            m.msg.WriteData(params, paramsSize);
+        }
+        gameLocal.ServerProcessReliableMessage(1, m.msg);
+    };
+    sendEvent(other, 1, 0, 1);     // not its own: refused
+    sendEvent(own, 2, 0, 200);     // parameters too large: refused
+    sendEvent(own, 3, 0, 1);
+    gameLocal.time = 10;
+    gameLocal.ServerDeliverEvents();
+    EXPECT_EQ(other->lastNetEvent, -1);
+    EXPECT_EQ(own->lastNetEvent, 3);
+    EXPECT_EQ(own->lastNetEventParam, 7);
+}
+
+TEST_F(GameNetworkTest, EarlyClientEventDropsOnlyThatClientsLaterEvents) {
+    StartServer();
+    EnterClient(1, "one");
+    EnterClient(2, "two");
+    auto sendEvent = [&](int client, int event, int time) {
+        Message m;
+        m.msg.WriteBits(GAME_RELIABLE_MESSAGE_EVENT, 8);
+        m.msg.WriteBits(gameLocal.GetSpawnId(gameLocal.entities[client]), 32);
+        m.msg.WriteBits(event, 8);
+        m.msg.WriteBits(time, 32);
+        m.msg.WriteBits(0, 8);
+        gameLocal.ServerProcessReliableMessage(client, m.msg);
+    };
+    sendEvent(2, 1, 500);
+    sendEvent(1, 2, 500);
+    sendEvent(1, 3, 100);  // client 1's late event removes its own later one only
+    gameLocal.time = 1000;
+    gameLocal.ServerDeliverEvents();
+    EXPECT_EQ(gameLocal.entities[2]->lastNetEvent, 1);
+    EXPECT_EQ(gameLocal.entities[1]->lastNetEvent, 3);
+}
+
+TEST_F(GameNetworkTest, ChatIsNamedByTheSendersUserInfoNotByTheMessage) {
+    StartServer();
+    EnterClient(1, "Alice");
+    Message m;
+    m.msg.WriteBits(GAME_RELIABLE_MESSAGE_CHAT, 8);
+    m.msg.WriteString("Admin");
+    m.msg.WriteString("hello");
+    gameLocal.ServerProcessReliableMessage(1, m.msg);
+    ASSERT_GT(gameLocal.multiplayerGame.chatLines.Num(), 0);
+    EXPECT_STREQ(gameLocal.multiplayerGame.chatLines[gameLocal.multiplayerGame.chatLines.Num() - 1].c_str(),
+                 "Alice^0: hello\n");
+}
+
+TEST_F(GameNetworkTest, MalformedServerPayloadsAreRefusedWithoutHarm) {
+    StartServer();
+    gameLocal.isServer = false;
+    const int entitiesBefore = gameLocal.entitySlotsUsed;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> fields;  // value, bits
+    };
+    const std::vector<Case> cases = {
+        {"spawn player 40", {{GAME_RELIABLE_MESSAGE_SPAWN_PLAYER, 8}, {40, 8}, {5, 32}}},
+        {"spawn player truncated", {{GAME_RELIABLE_MESSAGE_SPAWN_PLAYER, 8}}},
+        {"remap of type 2", {{GAME_RELIABLE_MESSAGE_REMAP_DECL, 8}, {2, 8}, {0, 32}}},
+        {"delete handle -1", {{GAME_RELIABLE_MESSAGE_DELETE_ENTITY, 8}, {-1, 32}}},
+        {"delete world",
+         {{GAME_RELIABLE_MESSAGE_DELETE_ENTITY, 8},
+          {WORLD_ENTITY_NUMBER | (gameLocal.entitySpawnCounts[WORLD_ENTITY_NUMBER] << ENTITY_HANDLE_NUMBER_BITS), 32}}},
+        {"huge portal count", {{GAME_RELIABLE_MESSAGE_PORTAL_STATES, 8}, {0x7FFFFFFF, 32}}},
+        {"portal out of range", {{GAME_RELIABLE_MESSAGE_PORTAL, 8}, {-5, 32}, {3, 4}}},
+        {"event with 200 bytes", {{GAME_RELIABLE_MESSAGE_EVENT, 8}, {1, 32}, {0, 8}, {0, 32}, {200, 8}}},
+        {"start state bad client", {{GAME_RELIABLE_MESSAGE_START_STATE, 8}, {1, 8}, {0, 32}, {0, 16}, {-3, 16}}},
+    };
+    for (const Case& c : cases) {
+        Message m;
+        for (const auto& field : c.fields) {
+            m.msg.WriteBits(field.first, field.second);
+        }
+        EXPECT_NO_THROW(gameLocal.ClientProcessReliableMessage(0, m.msg)) << c.what;
+    }
+    EXPECT_EQ(gameLocal.entitySlotsUsed, entitiesBefore);
+    EXPECT_NE(gameLocal.entities[WORLD_ENTITY_NUMBER], nullptr);
+    EXPECT_EQ(gameLocal.eventQueue.Start(), nullptr);
+    EXPECT_TRUE(decls.Lookups(static_cast<zkDeclType>(2)).empty());
+}
+
+TEST_F(GameNetworkTest, UnknownOrMisdirectedTypesAreReported) {
+    StartServer();
+    Message unknown;
+    unknown.msg.WriteBits(24, 8);
+    gameLocal.ServerProcessReliableMessage(0, unknown.msg);
+    EXPECT_NE(Output().find("Unknown client->server reliable message: 24"), std::string::npos);
+    Message special;
+    special.msg.WriteBits(GAME_RELIABLE_MESSAGE_SPECIAL, 8);
+    EXPECT_THROW(gameLocal.ServerProcessReliableMessage(0, special.msg), zkException);
+    EXPECT_THROW(gameLocal.ClientProcessReliableMessage(0, unknown.msg), zkException);
+}
+
+TEST_F(GameNetworkTest, FullClientQueueReportsFailure) {
+    StartServer();
+    Message item;
+    for (int i = 0; i < 1000; i++) {
+        item.msg.WriteBits(0x55, 8);
+    }
+    int accepted = 0;
+    while (gameLocal.QueueClientReliableMessage(0, item.msg)) {
+        accepted++;
+        ASSERT_LT(accepted, 100);
+    }
+    // 16383 usable bytes, each item 1000 bytes plus its 2-byte length, 8 bytes kept free per add.
+    EXPECT_EQ(accepted, 16);
+    EXPECT_FALSE(gameLocal.QueueClientReliableMessage(0, item.msg));
+}
+
+TEST(GameNetworkTextTest, LanguageTextIsAFormatOnlyWithOnePlainString) {
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%s joined", "Bob joined"}, {"no args", "no args"}, {"%s and %s", "%s and %s"},
+        {"%n%n", "%n%n"},            {"%d points", "%d points"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(zkGameLocal::FormatLanguageText(c.format, "Bob").c_str(), c.expected) << c.format;
+    }
+}
+
+// --- snapshots ---
+
+TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
+    StartServer();
+    const int first = WriteSnapshot(0, 1);
+    ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 1));
+    const int second = WriteSnapshot(0, 2);
+    EXPECT_LT(second, first);
+    ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 2));
+    const int third = WriteSnapshot(0, 3);
+    EXPECT_EQ(third, second);
+    // A changed entity costs again.
+    gameLocal.entities[0]->physics.origin.x += 8.0f;
+    ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 3));
+    EXPECT_GT(WriteSnapshot(0, 4), third);
+}
+
+TEST_F(GameNetworkTest, SnapshotsOlderThanTheWindowAreDropped) {
+    StartServer();
+    for (int sequence = 1; sequence <= 70; sequence++) {
+        WriteSnapshot(0, sequence);
+    }
+    EXPECT_FALSE(gameLocal.ServerApplySnapshot(0, 5));
+    EXPECT_TRUE(gameLocal.ServerApplySnapshot(0, 7));
+    EXPECT_FALSE(gameLocal.ServerApplySnapshot(0, 7));
+}
+
+TEST_F(GameNetworkTest, SnapshotForEmptySlotWritesNothingAndKeepsQueue) {
+    StartServer();
+    Message item;
+    item.msg.WriteBits(GAME_RELIABLE_MESSAGE_WARMUP_TIME, 8);
+    item.msg.WriteBits(1234, 32);
+    ASSERT_TRUE(gameLocal.QueueClientReliableMessage(5, item.msg));
+    EXPECT_EQ(WriteSnapshot(5, 1), 0);
+    EXPECT_GT(gameLocal.clientMessageQueues[5].GetTotalSize(), 0);
+}
+
+TEST_F(GameNetworkTest, ClientMapForgetsTheLastMapsSpawnSpots) {
+    StartServer();
+    zkDict spot;
+    spot.Set("classname", "info_player_deathmatch");
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(spot));
+    gameLocal.RandomizeInitialSpawns();
+    ASSERT_GT(gameLocal.numSpawnSpots, 0);
+    gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, false, true, 0);
+    EXPECT_EQ(gameLocal.numSpawnSpots, 0);
+    EXPECT_EQ(gameLocal.numInitialSpots, 0);
+    gameLocal.SpawnPlayer(1);
+    ASSERT_NE(gameLocal.entities[1], nullptr);
+}
+
+// --- prediction ---
+
+TEST_F(GameNetworkTest, PredictionMarksLagAndRepredictedFramesAreNotNew) {
+    StartServer();
+    zkPlayer* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    network.sinceLastPacket = net_clientMaxPrediction.GetInteger();
+    gameLocal.ClientPrediction(0, cmds, 0);
+    EXPECT_TRUE(player->isLagged);
+    EXPECT_TRUE(gameLocal.isNewClientFrame);
+    const int newest = gameLocal.time;
+
+    network.sinceLastPacket = net_clientMaxPrediction.GetInteger() - 1;
+    gameLocal.time = newest - 2 * USERCMD_MSEC;
+    gameLocal.ClientPrediction(0, cmds, 0);
+    EXPECT_FALSE(player->isLagged);
+    EXPECT_FALSE(gameLocal.isNewClientFrame);
+    EXPECT_EQ(gameLocal.clientFrameTime, newest);
+}
+
+// --- lagometer ---
+
+TEST(LagometerTest, ColumnRowsFollowLeadLagAndDuplicates) {
+    struct Case {
+        int ahead;
+        int dupes;
+        int firstGreen;   // first of the lead rows ending at 9, -1 for none
+        int lagRows;      // yellow rows from 10
+        int dupeRows;     // rows ending at 43
+        bool dupeYellow;
+    };
+    const Case cases[] = {
+        {0, 0, -1, 0, 0, false},  {7, 0, -1, 0, 0, false},  {-8, 0, -1, 0, 0, false}, {16, 0, 8, 0, 0, false},
+        {80, 0, 0, 0, 0, false},  {-9, 0, -1, 2, 0, false}, {-200, 0, -1, 20, 0, false}, {0, 2, -1, 0, 4, true},
+        {0, 3, -1, 0, 6, false},  {0, 10, -1, 0, 12, false},
+    };
+    for (const Case& c : cases) {
+        gameLocal.Clear();
+        std::memset(gameLocal.lagometer, 0, sizeof(gameLocal.lagometer));
+        gameLocal.ScrollLagometer(c.ahead, c.dupes);
+        for (int row = 0; row < 44; row++) {
+            const unsigned char* px = gameLocal.lagometer[row][63];
+            const bool lead = c.firstGreen >= 0 && row >= c.firstGreen && row <= 9;
+            const bool lag = row >= 10 && row < 10 + c.lagRows;
+            const bool dupe = row >= 44 - c.dupeRows;
+            const bool green = lead || lag || (dupe && c.dupeYellow);
+            const bool red = lag || dupe;
+            EXPECT_EQ(px[1] == 255, green) << c.ahead << "/" << c.dupes << " row " << row;
+            EXPECT_EQ(px[0] == 255, red) << c.ahead << "/" << c.dupes << " row " << row;
+            EXPECT_EQ(px[3] == 255, green || red) << c.ahead << "/" << c.dupes << " row " << row;
+        }
+    }
+}
+
+// --- admission and user info ---
+
+TEST_F(GameNetworkTest, AdmissionFollowsPurityRoomAndPassword) {
+    StartGame();
+    struct Case {
+        const char* what;
+        bool pureReady;
+        const char* pure;
+        const char* maxPlayers;
+        int clients;
+        const char* usePass;
+        const char* password;
+        const char* given;
+        int result;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"pure not ready", false, "1", "4", 0, "0", "", "", 2, "#str_07139"},
+        {"no slots", true, "0", "0", 0, "0", "", "", 2, "#str_07140"},
+        {"full", true, "0", "4", 4, "0", "", "", 2, "#str_07141"},
+        {"open", true, "0", "4", 3, "0", "", "", 0, ""},
+        {"password unset", true, "0", "4", 0, "1", "", "x", 2, "#str_07142"},
+        {"password missing", true, "0", "4", 0, "1", "secret", "", 1, "#str_07143"},
+        {"password wrong case", true, "0", "4", 0, "1", "secret", "Secret", 1, "#str_07143"},
+        {"password right", true, "0", "4", 0, "1", "secret", "secret", 0, ""},
+    };
+    for (const Case& c : cases) {
+        gameLocal.multiplayerGame.pureReady = c.pureReady;
+        gameLocal.serverInfo.Set("si_pure", c.pure);
+        gameLocal.serverInfo.Set("si_maxPlayers", c.maxPlayers);
+        cvarSystem->SetString("si_usepass", c.usePass);
+        cvarSystem->SetString("g_password", c.password);
+        char reason[1024] = "stale";
+        EXPECT_EQ(gameLocal.ServerAdmitClient(c.clients, "10.0.0.1", "guid", c.given, reason), c.result) << c.what;
+        EXPECT_STREQ(reason, c.reason) << c.what;
+    }
+    EXPECT_EQ(Output().find("secret"), std::string::npos);
+    cvarSystem->SetString("si_usepass", "0");
+    cvarSystem->SetString("g_password", "");
+}
+
+TEST_F(GameNetworkTest, NamesBecomeUniqueAndNumericNamesGetAnUnderscore) {
+    StartServer();
+    gameLocal.numClients = 4;
+    EnterClient(1, "Bob");
+    EnterClient(2, "bob");
+    EnterClient(3, "BOB");
+    EXPECT_STREQ(gameLocal.userInfo[1].GetString("ui_name"), "Bob");
+    EXPECT_STREQ(gameLocal.userInfo[2].GetString("ui_name"), "bob_");
+    EXPECT_STREQ(gameLocal.userInfo[3].GetString("ui_name"), "BOB__");
+    zkDict info;
+    info.Set("ui_name", "123");
+    const zkDict* changed = gameLocal.SetClientUserInfo(0, info, false, true);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_STREQ(changed->GetString("ui_name"), "123_");
+}
+
+TEST_F(GameNetworkTest, KickAndKillNoticesNeverBecomeConsoleText) {
+    StartServer();
+    gameLocal.numClients = 3;
+    EnterClient(1, "x'; quit; say '");
+    EnterClient(2, "evil\nquit");
+    EXPECT_STREQ(gameLocal.userInfo[2].GetString("ui_name"), "evilquit");
+    commands.buffered.clear();
+    commands.Run("gameKick 1");
+    commands.Run("kill 2");
+    ASSERT_EQ(commands.buffered.size(), 1u);
+    EXPECT_EQ(commands.buffered[0], "kick 1\n");
+    EXPECT_EQ(gameLocal.entities[2]->health, 0);
+    // The notices went out as chat, names cleaned.
+    bool kickNotice = false;
+    for (int i = 0; i < gameLocal.multiplayerGame.chatLines.Num(); i++) {
+        const std::string line = gameLocal.multiplayerGame.chatLines[i].c_str();
+        kickNotice |= line.find("kicking out client 1 'x' quit say '^0'") != std::string::npos;
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    }
+    EXPECT_TRUE(kickNotice);
+}
+
+TEST_F(GameNetworkTest, OutOfRangeClientNumberPrintsUsageInsteadOfChoosingClientZero) {
+    StartServer();
+    gameLocal.numClients = 4;
+    commands.buffered.clear();
+    commands.Run("gameKick 57");
+    commands.Run("kill 57");
+    EXPECT_TRUE(commands.buffered.empty());
+    EXPECT_GT(gameLocal.entities[0]->health, 0);
+    EXPECT_NE(Output().find("usage: kick <client nickname> or kick <client index>"), std::string::npos);
+    EXPECT_NE(Output().find("kill <client nickname> or kill <client index>"), std::string::npos);
+}
+
+TEST_F(GameNetworkTest, ArtificialPlayersFillFreeSlotsWithDefaultUserInfo) {
+    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqPlayer\"\n}\n");
+    StartServer();
+    gameLocal.serverInfo.Set("si_maxPlayers", "3");
+    gameLocal.AddArtificialPlayer();
+    gameLocal.AddArtificialPlayer();
+    ASSERT_NE(gameLocal.entities[1], nullptr);
+    ASSERT_NE(gameLocal.entities[2], nullptr);
+    EXPECT_EQ(gameLocal.numClients, 3);
+    EXPECT_STREQ(gameLocal.userInfo[2].GetString("ui_modelNum"), "2");
+    EXPECT_STREQ(gameLocal.userInfo[1].GetString("ui_ready"), "Ready");
+    EXPECT_STREQ(gameLocal.entities[2]->GetName(), "player3");
+    gameLocal.AddArtificialPlayer();
+    EXPECT_NE(Output().find("No free player slots."), std::string::npos);
+    zkDict info;
+    zkGameLocal::SetDefaultUserInfo(info, 0);
+    EXPECT_STREQ(info.GetString("ui_name"), "i have spaces in my name");
+    zkGameLocal::SetDefaultUserInfo(info, 12);
+    EXPECT_STREQ(info.GetString("ui_name"), "Jory Balfen 12");
+}
+
+// --- server info ---
+
+TEST_F(GameNetworkTest, GameTypeFollowsServerInfo) {
+    StartGame();
+    struct Case {
+        const char* name;
+        int type;
+    };
+    const Case cases[] = {{"deathmatch", 1}, {"DEATHMATCH", 1}, {"notsupported1", 2}, {"Team DM", 3},
+                          {"notsupported2", 4}, {"other", 0}};
+    gameLocal.isClient = true;
+    for (const Case& c : cases) {
+        zkDict info;
+        info.Set("si_gameType", c.name);
+        gameLocal.ApplyServerInfo(info);
+        EXPECT_EQ(gameLocal.gameType, c.type) << c.name;
+    }
+    EXPECT_FALSE(gameLocal.coopMode);
+    zkDict info;
+    info.Set("si_gameType", "notsupported2");
+    info.Set("si_fraglimit", "-5");
+    gameLocal.ApplyServerInfo(info);
+    EXPECT_STREQ(gameLocal.serverInfo.GetString("si_fraglimit"), "1");
+    EXPECT_STREQ(gameLocal.serverInfo.GetString("si_warmup"), "1");
+    info.Set("si_gameType", "notsupported3");
+    gameLocal.ApplyServerInfo(info);
+    EXPECT_EQ(gameLocal.gameType, 0);
+    EXPECT_TRUE(gameLocal.coopMode);
+    EXPECT_TRUE(network.server.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GamePakListTest, SplitKeepsEmptyPositionsAndLowersCase) {
+    zkList<zkStr> pieces;
+    zkGameLocal::SplitPakList(pieces, ";A.pk4;;b.PK4");
+    ASSERT_EQ(pieces.Num(), 4);
+    EXPECT_STREQ(pieces[0].c_str(), "");
+    EXPECT_STREQ(pieces[1].c_str(), "a.pk4");
+    EXPECT_STREQ(pieces[2].c_str(), "");
+    EXPECT_STREQ(pieces[3].c_str(), "b.pk4");
+}
+
+TEST(GameUserInfoTest, CleanNameDropsWhatEndsOrSplitsAConsoleLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"x'; quit; say '", "x' quit say '"},
+        {"evil\nquit", "evilquit"},
+        {"a\"b\rc\x01" "d\x7f", "abcd"},
+        {"^1Red Name", "^1Red Name"},
+    };
+    for (const auto& [name, clean] : cases) {
+        EXPECT_STREQ(zkGameLocal::CleanName(name).c_str(), clean) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// Declaration remapping between server and client, the width of entity-def
+// numbers, the bit layouts of the messages the game builds, and a client
+// snapshot that recycles a player slot.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/core/Exception.h"
+#include "baselib/message/BitMsg.h"
+#include "framework/DeclManager.h"
+#include "framework/decl/Decl.h"
+#include "framework/standins/AsyncNetworkStandin.h"
+#include "game/GameLocal.h"
+#include "game/standins/Player.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+// A declaration record with a name, an index and whether it was made on demand.
+class NamedDeclBase : public zkDeclBase {
+public:
+    NamedDeclBase(std::string name, zkDeclType type, int index, bool implicit)
+        : name(std::move(name)), type(type), index(index), implicit(implicit) {}
+    const char* GetName() const override { return name.c_str(); }
+    zkDeclType GetType() const override { return type; }
+    zkDeclState GetState() const override { return DS_PARSED; }
+    bool IsImplicit() const override { return implicit; }
+    bool IsValid() const override { return true; }
+    void Invalidate() override {}
+    void Reload() override {}
+    void EnsureParsed() override {}
+    int GetIndex() const override { return index; }
+    int GetSourceLine() const override { return 0; }
+    const char* GetSourceFile() const override { return ""; }
+    void GetText(char* buffer) const override { buffer[0] = '\0'; }
+    int GetTextLength() const override { return 0; }
+    void SetText(const char*) override {}
+    bool WriteBackToSource() override { return false; }
+    bool SourceChangedOnDisk() const override { return false; }
+    void MakeDefault() override {}
+    bool WasEverReferenced() const override { return true; }
+    bool SetDefaultSource() override { return false; }
+    const char* DefaultDefinition() const override { return "{}"; }
+    bool Parse(const char*, int) override { return true; }
+    void FreeData() override {}
+    size_t MemorySize() const override { return 0; }
+    void ListLine() const override {}
+    void PrintDetails() const override {}
+
+private:
+    std::string name;
+    zkDeclType type;
+    int index;
+    bool implicit;
+};
+
+struct NamedDecl {
+    NamedDeclBase base;
+    zkDecl decl;
+    NamedDecl(const std::string& name, zkDeclType type, int index, bool implicit)
+        : base(name, type, index, implicit) {
+        decl.base = &base;
+    }
+};
+
+// Materials and sound shaders by index and name; other types as the fake's.
+class RemapDecls : public FakeDeclManager {
+public:
+    std::vector<std::unique_ptr<NamedDecl>> sounds;
+    std::vector<std::unique_ptr<NamedDecl>> materials;
+    int entityDefCount = 0;
+
+    void AddSound(const std::string& name, bool implicit) {
+        sounds.push_back(std::make_unique<NamedDecl>(name, DECL_SOUND, static_cast<int>(sounds.size()), implicit));
+    }
+    std::vector<std::unique_ptr<NamedDecl>>* ListOf(zkDeclType type) {
+        return type == DECL_SOUND ? &sounds : type == DECL_MATERIAL ? &materials : nullptr;
+    }
+    int GetNumDecls(zkDeclType type) override {
+        if (type == DECL_ENTITYDEF) {
+            return entityDefCount;
+        }
+        auto* list = ListOf(type);
+        return list != nullptr ? static_cast<int>(list->size()) : 0;
+    }
+    const zkDecl* DeclByIndex(zkDeclType type, int index, bool) override {
+        auto* list = ListOf(type);
+        if (list == nullptr || index < 0 || index >= static_cast<int>(list->size())) {
+            return nullptr;
+        }
+        return &(*list)[index]->decl;
+    }
+    const zkDecl* FindType(zkDeclType type, const char* name, bool makeDefault) override {
+        auto* list = ListOf(type);
+        if (list == nullptr) {
+            return FakeDeclManager::FindType(type, name, makeDefault);
+        }
+        lookups.emplace_back(type, name);
+        for (auto& entry : *list) {
+            if (std::string(entry->decl.GetName()) == name) {
+                return &entry->decl;
+            }
+        }
+        return nullptr;
+    }
+    const char* GetDeclNameFromType(zkDeclType type) const override {
+        return type == DECL_SOUND ? "sound" : type == DECL_MATERIAL ? "material" : "other";
+    }
+};
+
+class RecordingNetwork : public zkNetworkSystem {
+public:
+    std::vector<std::pair<int, std::string>> sent;  // to, hex
+    std::vector<std::string> fromClient;
+    void ServerSendReliableMessage(int clientNum, const zkBitMsg& msg) override {
+        sent.emplace_back(clientNum, Hex(msg));
+    }
+    void ClientSendReliableMessage(const zkBitMsg& msg) override { fromClient.push_back(Hex(msg)); }
+    static std::string Hex(const zkBitMsg& msg) {
+        static const char* digits = "0123456789abcdef";
+        std::string text;
+        for (int i = 0; i < msg.GetSize(); i++) {
+            text += digits[msg.GetReadData()[i] >> 4];
+            text += digits[msg.GetReadData()[i] & 15];
+        }
+        return text;
+    }
+};
+
+// Every bounds lies in area 0, so every entity is in every PVS.
+class OneAreaWorld : public FakeRenderWorld {
+public:
+    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
+        if (maxAreas < 1) {
+            return 0;
+        }
+        areas[0] = 0;
+        return 1;
+    }
+};
+
+class GameRemapTest : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        remapDecls.AddDefinitions(ReadTestData("game/def/test.def"));
+        declManager = &remapDecls;
+        savedNetwork = networkSystem;
+        networkSystem = &network;
+    }
+    void TearDown() override {
+        networkSystem = savedNetwork;
+        GameWorldTest::TearDown();
+    }
+    void StartServer() {
+        StartGame();
+        gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, true, false, 0);
+        gameLocal.ServerClientConnect(0, "guid");
+        gameLocal.ServerClientEnter(0);
+        network.sent.clear();
+    }
+    void Receive(const std::vector<std::pair<int, int>>& fields) {
+        uint8_t buffer[MAX_GAME_MESSAGE_SIZE];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        for (const auto& field : fields) {
+            msg.WriteBits(field.first, field.second);
+        }
+        gameLocal.ClientProcessReliableMessage(0, msg);
+    }
+    void ReceiveRemap(int type, int index, const char* name) {
+        uint8_t buffer[MAX_GAME_MESSAGE_SIZE];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteBits(GAME_RELIABLE_MESSAGE_REMAP_DECL, 8);
+        msg.WriteBits(type, 8);
+        msg.WriteBits(index, 32);
+        msg.WriteString(name);
+        gameLocal.ClientProcessReliableMessage(0, msg);
+    }
+
+    RemapDecls remapDecls;
+    OneAreaWorld world;
+    RecordingNetwork network;
+    zkNetworkSystem* savedNetwork = nullptr;
+};
+
+TEST_F(GameRemapTest, ExplicitDeclarationsMapToThemselvesUpToTheFirstImplicitOne) {
+    remapDecls.AddSound("snd_a", false);
+    remapDecls.AddSound("snd_b", false);
+    remapDecls.AddSound("snd_made", true);
+    remapDecls.AddSound("snd_c", false);
+    StartServer();
+    gameLocal.ResetClientDeclRemap(0);
+    const zkList<int>& remap = gameLocal.clientDeclRemap[0][DECL_SOUND];
+    ASSERT_EQ(remap.Num(), 4);
+    EXPECT_EQ(remap[0], 0);
+    EXPECT_EQ(remap[1], 1);
+    EXPECT_EQ(remap[2], -1);
+    EXPECT_EQ(remap[3], -1);
+    EXPECT_EQ(gameLocal.clientDeclRemap[0][DECL_MATERIAL].Num(), 0);
+}
+
+TEST_F(GameRemapTest, ServerSendsEachRemapOnceWithTypeIndexAndName) {
+    remapDecls.AddSound("a", false);
+    remapDecls.AddSound("b", true);
+    StartServer();
+    EXPECT_EQ(gameLocal.ServerRemapDecl(0, DECL_SOUND, 1), 1);
+    EXPECT_EQ(gameLocal.ServerRemapDecl(0, DECL_SOUND, 1), 1);
+    EXPECT_EQ(gameLocal.ServerRemapDecl(-1, DECL_ENTITYDEF, 1), 1);
+    ASSERT_EQ(network.sent.size(), 1u);
+    EXPECT_EQ(network.sent[0].first, 0);
+    // Type 1, declaration type 3, index 1 (32 bits), "b" and its NUL.
+    EXPECT_EQ(network.sent[0].second, "0103010000006200");
+    EXPECT_THROW(gameLocal.ServerRemapDecl(0, DECL_SOUND, 9), zkException);
+}
+
+TEST_F(GameRemapTest, ClientMapsServerIndexesAndRefusesWhatItCannotHold) {
+    remapDecls.AddSound("local0", false);
+    remapDecls.AddSound("shared", false);
+    StartServer();
+    gameLocal.isServer = false;
+    Receive({{GAME_RELIABLE_MESSAGE_INIT_DECL_REMAP, 8}});
+    ReceiveRemap(DECL_SOUND, 2, "shared");
+    EXPECT_EQ(gameLocal.ClientRemapDecl(DECL_SOUND, 2), 1);
+    ReceiveRemap(DECL_SOUND, 1000000000, "shared");
+    EXPECT_LE(gameLocal.clientDeclRemap[0][DECL_SOUND].Num(), 3);
+    ReceiveRemap(DECL_SOUND, 2, "unknown");
+    EXPECT_EQ(gameLocal.ClientRemapDecl(DECL_SOUND, 2), 1);
+    EXPECT_THROW(gameLocal.ClientRemapDecl(DECL_SOUND, 7), zkException);
+    EXPECT_EQ(gameLocal.ClientRemapDecl(DECL_ENTITYDEF, 7), 7);
+    // A sound index never remapped is an error, not a silent skip.
+    EXPECT_THROW(Receive({{GAME_RELIABLE_MESSAGE_SOUND_INDEX, 8}, {5, 32}}), zkException);
+    Receive({{GAME_RELIABLE_MESSAGE_SOUND_INDEX, 8}, {2, 32}});
+    ASSERT_GT(gameLocal.multiplayerGame.notices.Num(), 0);
+    EXPECT_STREQ(gameLocal.multiplayerGame.notices[gameLocal.multiplayerGame.notices.Num() - 1].c_str(),
+                 "announce -1 13 shared");
+}
+
+TEST_F(GameRemapTest, EntityDefWidthIsSignedBitLengthOfTheCount) {
+    StartGame();
+    const std::pair<int, int> cases[] = {{0, -1}, {1, -2}, {2, -3}, {300, -10}, {511, -10}, {512, -11}};
+    for (const auto& [count, width] : cases) {
+        remapDecls.entityDefCount = count;
+        gameLocal.InitNetworkState();
+        EXPECT_EQ(gameLocal.entityDefIndexBits, width) << count;
+    }
+}
+
+TEST_F(GameRemapTest, MessageLayouts) {
+    StartServer();
+    gameLocal.ServerSendChatMessage(3, "ab", "c");
+    const char* argv[] = {"#x"};
+    gameLocal.ServerSendSpecialMessage(3, 5, "L", 1, argv);
+    gameLocal.SetClientTeam(0, -1);
+    ASSERT_EQ(network.sent.size(), 2u);
+    EXPECT_EQ(network.sent[0].second, "0461620063" "00");
+    // Label, kind 3 in 4 bits and count 1 in 8 bits, then the argument.
+    EXPECT_EQ(network.sent[1].second, "054c00" "1300" "237800");
+    EXPECT_TRUE(static_cast<zkPlayer*>(gameLocal.entities[0])->spectating);
+
+    gameLocal.isClient = true;
+    commands.Run("kill");
+    commands.Run("say hi");
+    ASSERT_EQ(network.fromClient.size(), 2u);
+    EXPECT_EQ(network.fromClient[0], "0b");
+    // Chat from a client with a player: "^3" before name and text.
+    const std::string name = std::string("^3") + gameLocal.userInfo[0].GetString("ui_name", "player");
+    std::string expected = "04";
+    for (unsigned char c : name) {
+        static const char* digits = "0123456789abcdef";
+        expected += digits[c >> 4];
+        expected += digits[c & 15];
+    }
+    expected += "00" "5e33686900";
+    EXPECT_EQ(network.fromClient[1], expected);
+}
+
+TEST_F(GameRemapTest, ChangedSpawnCountInAPlayerSlotRecyclesTheEntity) {
+    StartServer();
+    gameLocal.ServerClientConnect(1, "guid1");
+    gameLocal.ServerClientEnter(1);
+    const int serverCount = gameLocal.entitySpawnCounts[1];
+    uint8_t buffer[16384];
+    zkBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    gameLocal.ServerWriteSnapshot(0, 1, msg, nullptr, 0);
+    gameLocal.FreeClientNetState(0);
+
+    gameLocal.entitySpawnCounts[1] = serverCount + 1;  // this side knows an older player there
+    gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg);
+    EXPECT_NE(Output().find("ClientReadSnapshot: recycling client entity 1"), std::string::npos);
+    ASSERT_NE(gameLocal.entities[1], nullptr);
+    EXPECT_EQ(gameLocal.entitySpawnCounts[1], serverCount);
+    EXPECT_TRUE(gameLocal.entities[1]->IsType(zkPlayer::Type));
+    EXPECT_NE(Output().find("recycling client entity 1"), std::string::npos);
+    EXPECT_EQ(Output().find("recycling client entity 0"), std::string::npos);
+}
+
+}  // namespace

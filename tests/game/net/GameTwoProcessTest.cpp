@@ -1,0 +1,298 @@
+// A server and a client in two processes (the game object is one per
+// process), joined by a socket pair: the server's reliable messages and
+// snapshots go to the client, the client acknowledges each snapshot and
+// reports what it now holds. Both sides must agree on the entity set, each
+// entity's fields and the PVS bits, and the bytes that crossed must be the
+// recorded ones.
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "baselib/message/BitMsg.h"
+#include "framework/standins/AsyncNetworkStandin.h"
+#include "game/GameLocal.h"
+#include "game/standins/Entity.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+constexpr int REMOTE_CLIENT = 1;
+constexpr int FRAMES = 6;
+constexpr int MOVERS = 5;
+constexpr int SNAPSHOT_BYTES = 16384;
+
+enum : uint8_t { FRAME_RELIABLE = 'R', FRAME_SNAPSHOT = 'S', FRAME_DONE = 'D', FRAME_REPORT = 'A' };
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t sent = write(fd, bytes, size);
+        if (sent <= 0) {
+            return false;
+        }
+        bytes += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got <= 0) {
+            return false;
+        }
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool SendFrame(int fd, uint8_t kind, const std::vector<uint8_t>& payload) {
+    const uint32_t length = static_cast<uint32_t>(payload.size());
+    return WriteAll(fd, &kind, 1) && WriteAll(fd, &length, 4) && WriteAll(fd, payload.data(), payload.size());
+}
+
+bool ReceiveFrame(int fd, uint8_t& kind, std::vector<uint8_t>& payload) {
+    uint32_t length = 0;
+    if (!ReadAll(fd, &kind, 1) || !ReadAll(fd, &length, 4) || length > (1u << 20)) {
+        return false;
+    }
+    payload.resize(length);
+    return ReadAll(fd, payload.data(), length);
+}
+
+void PutInt(std::vector<uint8_t>& out, int value) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof(value));
+}
+
+int GetInt(const std::vector<uint8_t>& in, size_t& at) {
+    int value = 0;
+    if (at + sizeof(value) <= in.size()) {
+        std::memcpy(&value, in.data() + at, sizeof(value));
+    }
+    at += sizeof(value);
+    return value;
+}
+
+// What one side holds of an entity, as compared across the processes.
+struct EntityView {
+    int typeNum;
+    int spawnCount;
+    int health;
+    int x, y, z;  // the origin's bits
+    bool operator==(const EntityView&) const = default;
+};
+
+EntityView ViewOf(const zkEntity* ent) {
+    EntityView view{ent->GetType()->typeNum, gameLocal.entitySpawnCounts[ent->entityNumber], ent->health, 0, 0, 0};
+    std::memcpy(&view.x, &ent->physics.origin.x, 4);
+    std::memcpy(&view.y, &ent->physics.origin.y, 4);
+    std::memcpy(&view.z, &ent->physics.origin.z, 4);
+    return view;
+}
+
+std::vector<uint8_t> Bytes(const zkBitMsg& msg) {
+    return std::vector<uint8_t>(msg.GetReadData(), msg.GetReadData() + msg.GetSize());
+}
+
+// Forwards what the server sends its remote client down the socket.
+class RelayNetwork : public zkNetworkSystem {
+public:
+    int fd = -1;
+    std::vector<uint8_t>* stream = nullptr;
+    void ServerSendReliableMessage(int clientNum, const zkBitMsg& msg) override {
+        if (clientNum != -1 && clientNum != REMOTE_CLIENT) {
+            return;
+        }
+        const std::vector<uint8_t> bytes = Bytes(msg);
+        stream->push_back(FRAME_RELIABLE);
+        stream->insert(stream->end(), bytes.begin(), bytes.end());
+        SendFrame(fd, FRAME_RELIABLE, bytes);
+    }
+};
+
+class OneAreaWorld : public FakeRenderWorld {
+public:
+    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
+        if (maxAreas < 1) {
+            return 0;
+        }
+        areas[0] = 0;
+        return 1;
+    }
+};
+
+class GameTwoProcessTest : public GameWorldTest {
+protected:
+    // The client: applies every frame and reports after each snapshot what
+    // it holds and which PVS bits it acknowledged. Exits the process.
+    [[noreturn]] void RunClient(int fd) {
+        int status = 1;
+        try {
+            StartGame();
+            gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, false, true, 0);
+            uint8_t kind = 0;
+            std::vector<uint8_t> payload;
+            while (ReceiveFrame(fd, kind, payload) && kind != FRAME_DONE) {
+                payload.resize(payload.size() + 1);
+                zkBitMsg msg;
+                msg.Init(payload.data(), static_cast<int>(payload.size()));
+                msg.SetSize(static_cast<int>(payload.size()) - 1);
+                if (kind == FRAME_RELIABLE) {
+                    gameLocal.ClientProcessReliableMessage(REMOTE_CLIENT, msg);
+                    continue;
+                }
+                const int sequence = msg.ReadBits(32);
+                gameLocal.ClientReadSnapshot(REMOTE_CLIENT, sequence, sequence, sequence * USERCMD_MSEC, 0, 0, msg);
+                gameLocal.ClientApplySnapshot(REMOTE_CLIENT, sequence);
+                std::vector<uint8_t> report;
+                PutInt(report, sequence);
+                for (zkEntity* ent = gameLocal.snapshotList.Next(); ent != nullptr; ent = ent->snapshotNode.Next()) {
+                    const EntityView view = ViewOf(ent);
+                    PutInt(report, ent->entityNumber);
+                    for (int field : {view.typeNum, view.spawnCount, view.health, view.x, view.y, view.z}) {
+                        PutInt(report, field);
+                    }
+                }
+                PutInt(report, -1);
+                for (int word : gameLocal.clientPVS[REMOTE_CLIENT]) {
+                    PutInt(report, word);
+                }
+                SendFrame(fd, FRAME_REPORT, report);
+            }
+            status = 0;
+        } catch (...) {
+            status = 2;
+        }
+        close(fd);
+        _exit(status);
+    }
+
+    OneAreaWorld world;
+};
+
+// The stream's bytes in hex, 64 to a line, as kept in the golden file.
+std::string HexLines(const std::vector<uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i++) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+        if (i % 64 == 63 || i + 1 == bytes.size()) {
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(sockets[0]);
+        RunClient(sockets[1]);
+    }
+    close(sockets[1]);
+    const int fd = sockets[0];
+
+    std::vector<uint8_t> serverStream;
+    std::vector<uint8_t> clientStream;
+    RelayNetwork relay;
+    relay.fd = fd;
+    relay.stream = &serverStream;
+    zkNetworkSystem* savedNetwork = networkSystem;
+    networkSystem = &relay;
+
+    StartGame();
+    gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, true, false, 0);
+    gameLocal.serverInfo.Set("si_maxPlayers", "4");
+    gameLocal.ServerClientConnect(REMOTE_CLIENT, "remote");
+    gameLocal.ServerClientEnter(REMOTE_CLIENT);
+    gameLocal.ServerSendInitialState(REMOTE_CLIENT);
+    std::vector<zkEntity*> movers;
+    for (int i = 0; i < MOVERS; i++) {
+        zkDict args;
+        args.Set("origin", FormatTemp("%d 0 0", 10 * i));
+        movers.push_back(gameLocal.SpawnEntityType(zkEntity::Type, &args));
+    }
+
+    for (int sequence = 1; sequence <= FRAMES; sequence++) {
+        movers[sequence % MOVERS]->physics.origin.z += 4.0f;
+        movers[(sequence + 2) % MOVERS]->health += sequence;
+        if (sequence == 4) {
+            delete movers[0];  // gone from the server: the client must hide it, not keep it in view
+            movers.erase(movers.begin());
+        }
+        uint8_t buffer[SNAPSHOT_BYTES];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteBits(sequence, 32);
+        gameLocal.ServerWriteSnapshot(REMOTE_CLIENT, sequence, msg, nullptr, 0);
+        const std::vector<uint8_t> snapshot = Bytes(msg);
+        serverStream.push_back(FRAME_SNAPSHOT);
+        serverStream.insert(serverStream.end(), snapshot.begin(), snapshot.end());
+        ASSERT_TRUE(SendFrame(fd, FRAME_SNAPSHOT, snapshot));
+
+        uint8_t kind = 0;
+        std::vector<uint8_t> report;
+        ASSERT_TRUE(ReceiveFrame(fd, kind, report)) << "the client stopped at snapshot " << sequence;
+        ASSERT_EQ(kind, FRAME_REPORT);
+        clientStream.insert(clientStream.end(), report.begin(), report.end());
+        size_t at = 0;
+        ASSERT_EQ(GetInt(report, at), sequence);
+        ASSERT_TRUE(gameLocal.ServerApplySnapshot(REMOTE_CLIENT, sequence));
+
+        std::map<int, EntityView> clientView;
+        for (int number = GetInt(report, at); number != -1 && at < report.size(); number = GetInt(report, at)) {
+            EntityView view{};
+            view.typeNum = GetInt(report, at);
+            view.spawnCount = GetInt(report, at);
+            view.health = GetInt(report, at);
+            view.x = GetInt(report, at);
+            view.y = GetInt(report, at);
+            view.z = GetInt(report, at);
+            clientView[number] = view;
+        }
+        std::map<int, EntityView> serverView;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+            const int number = ent->entityNumber;
+            if (ent->networkSync && number < GAME_STATE_ENTITY &&
+                (gameLocal.clientPVS[REMOTE_CLIENT][number >> 5] & (1 << (number & 31))) != 0) {
+                serverView[number] = ViewOf(ent);
+            }
+        }
+        EXPECT_EQ(clientView.size(), serverView.size()) << "snapshot " << sequence;
+        for (const auto& [number, view] : serverView) {
+            ASSERT_EQ(clientView.count(number), 1u) << "entity " << number << " at snapshot " << sequence;
+            EXPECT_TRUE(clientView[number] == view) << "entity " << number << " at snapshot " << sequence;
+        }
+        for (int word = 0; word < ENTITY_PVS_WORDS; word++) {
+            EXPECT_EQ(GetInt(report, at), gameLocal.clientPVS[REMOTE_CLIENT][word]) << "PVS word " << word;
+        }
+    }
+    SendFrame(fd, FRAME_DONE, {});
+    close(fd);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client status " << status;
+    networkSystem = savedNetwork;
+
+    EXPECT_EQ(HexLines(serverStream), ReadTestData("game/net/server_stream.hex"));
+    EXPECT_EQ(HexLines(clientStream), ReadTestData("game/net/client_stream.hex"));
+}
+
+}  // namespace
