@@ -18,6 +18,7 @@
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/ModelBeam.h"
 #include "renderer/model/ModelMd5.h"
+#include "renderer/model/ModelLiquid.h"
 #include "renderer/model/ModelParticle.h"
 #include "renderer/model/ModelSprite.h"
 #include "renderer/model/ModelWorldHooks.h"
@@ -42,8 +43,6 @@ zkStr LowerCased(const char* name) {
 }
 
 // The model class for a file extension, or null when no class reads it.
-// Liquid models have no class yet: their names are treated like any
-// unknown kind.
 zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     static const char* const STATIC_EXTENSIONS[] = {"ase", "lwo", "flt", "ma"};
     for (const char* candidate : STATIC_EXTENSIONS) {
@@ -62,6 +61,9 @@ zkRenderModel* AllocModelForExtension(const zkStr& extension) {
     }
     if (zkStr::CompareNoCase(extension.c_str(), "prt") == 0) {
         return new zkRenderModelPrt;
+    }
+    if (zkStr::CompareNoCase(extension.c_str(), "liquid") == 0) {
+        return new zkRenderModelLiquid;
     }
     return nullptr;
 }
