@@ -109,6 +109,19 @@ TEST_F(ModelManager, FindModelLoadsOnceAndIgnoresLetterCase) {
     EXPECT_EQ(manager.FindModel(nullptr), nullptr);
 }
 
+TEST_F(ModelManager, LiquidNamesGiveAContinuouslyChangingWaterSurface) {
+    AddFile("models/pool.liquid", "verts_x 4 verts_y 4 shader textures/plain\n");
+    zkRenderModel* model = manager.FindModel("models/pool.liquid");
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->IsDefaultModel());
+    EXPECT_EQ(model->IsDynamicModel(), DM_CONTINUOUS);
+    zkRenderModel* snapshot = model->InstantiateDynamicModel(nullptr, nullptr, nullptr);
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_EQ(snapshot->NumSurfaces(), 1);
+    EXPECT_EQ(snapshot->Surface(0)->geometry->numIndexes, 3 * 18);
+    delete snapshot;
+}
+
 TEST_F(ModelManager, MissingAndUnknownModelsGiveTheBoxOnlyToFindModel) {
     struct lookupCase_t {
         const char* name;
