@@ -211,6 +211,13 @@ bool ReadNetEvent(zkBitMsg& msg, netEntityEvent_t& event) {
     }
     return true;
 }
+
+// A message reading the event's stored parameters from their start.
+void ReadParams(netEntityEvent_t& event, zkBitMsg& params) {
+    params.Init(event.paramsBuf, sizeof(event.paramsBuf));
+    params.SetSize(event.paramsSize);
+    params.RestartReading();
+}
 }  // namespace
 
 void zkGameLocal::ServerDeliverEvents() {
@@ -221,9 +228,7 @@ void zkGameLocal::ServerDeliverEvents() {
             zkEntity* ent = EntityForHandle(event->spawnId);
             if (event->spawnId != 0 && ent != nullptr) {
                 zkBitMsg params;
-                params.Init(event->paramsBuf, sizeof(event->paramsBuf));
-                params.SetSize(event->paramsSize);
-                params.RestartReading();
+                ReadParams(*event, params);
                 if (!ent->ServerReceiveEvent(event->event, event->time, params)) {
                     EventWarning(event, "unknown event");
                 }
@@ -241,9 +246,7 @@ void zkGameLocal::ClientDeliverEvents() {
         zkEntity* ent = EntityForHandle(event->spawnId);
         if (event->spawnId != 0 && ent != nullptr) {
             zkBitMsg params;
-            params.Init(event->paramsBuf, sizeof(event->paramsBuf));
-            params.SetSize(event->paramsSize);
-            params.RestartReading();
+            ReadParams(*event, params);
             if (!ent->ClientReceiveEvent(event->event, event->time, params)) {
                 EventWarning(event, "unknown event");
             }
