@@ -77,6 +77,15 @@ void zkUserInterfaceManagerLocal::Init() {
 }
 
 void zkUserInterfaceManagerLocal::Shutdown() {
+    if (zkGuiScriptGuard::Busy()) {
+        shutdownPending = true;
+        return;
+    }
+    ShutdownNow();
+}
+
+void zkUserInterfaceManagerLocal::ShutdownNow() {
+    FreeDoomedGuis();
     for (int i = 0; i < guiList.Num(); i++) {
         delete guiList[i];
     }
@@ -87,6 +96,8 @@ void zkUserInterfaceManagerLocal::Shutdown() {
     demoGuiList.Clear();
     reloadPending = false;
     reloadAllPending = false;
+    endLevelLoadPending = false;
+    shutdownPending = false;
     deviceContext.Shutdown();
 }
 
@@ -141,6 +152,14 @@ bool zkUserInterfaceManagerLocal::HeldByMaterial(const zkUserInterfaceLocal* gui
 }
 
 void zkUserInterfaceManagerLocal::EndLevelLoad() {
+    if (zkGuiScriptGuard::Busy()) {
+        endLevelLoadPending = true;
+        return;
+    }
+    EndLevelLoadNow();
+}
+
+void zkUserInterfaceManagerLocal::EndLevelLoadNow() {
     int count = guiList.Num();
     for (int i = 0; i < count;) {
         zkUserInterfaceLocal* gui = guiList[i];
@@ -163,14 +182,33 @@ void zkUserInterfaceManagerLocal::Reload(bool all) {
     ReloadNow(all);
 }
 
+// Flags are cleared before the work runs: a reload runs GUI code of its own,
+// and the guards there end at depth zero and call back in here.
 void zkUserInterfaceManagerLocal::RunDeferredWork() {
-    if (!uiManagerLocal.reloadPending) {
+    zkUserInterfaceManagerLocal& manager = uiManagerLocal;
+    if (manager.shutdownPending) {
+        manager.ShutdownNow();
         return;
     }
-    const bool all = uiManagerLocal.reloadAllPending;
-    uiManagerLocal.reloadPending = false;
-    uiManagerLocal.reloadAllPending = false;
-    uiManagerLocal.ReloadNow(all);
+    manager.FreeDoomedGuis();
+    if (manager.reloadPending) {
+        const bool all = manager.reloadAllPending;
+        manager.reloadPending = false;
+        manager.reloadAllPending = false;
+        manager.ReloadNow(all);
+    }
+    if (manager.endLevelLoadPending) {
+        manager.endLevelLoadPending = false;
+        manager.EndLevelLoadNow();
+    }
+}
+
+void zkUserInterfaceManagerLocal::FreeDoomedGuis() {
+    while (doomedGuis.Num() > 0) {
+        zkUserInterfaceLocal* gui = doomedGuis[doomedGuis.Num() - 1];
+        doomedGuis.RemoveIndex(doomedGuis.Num() - 1);
+        delete gui;
+    }
 }
 
 void zkUserInterfaceManagerLocal::ReloadNow(bool all) {
@@ -235,8 +273,13 @@ void zkUserInterfaceManagerLocal::DeAlloc(zkUserInterface* gui) {
     if (gui == nullptr || index < 0) {
         return;
     }
-    delete guiList[index];
+    zkUserInterfaceLocal* doomed = guiList[index];
     guiList.RemoveIndex(index);
+    if (zkGuiScriptGuard::Busy()) {
+        doomedGuis.Append(doomed);
+        return;
+    }
+    delete doomed;
 }
 
 zkUserInterface* zkUserInterfaceManagerLocal::FindGui(const char* name, bool loadIfMissing, bool wantPrivateCopy,

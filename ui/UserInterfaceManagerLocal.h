@@ -21,14 +21,15 @@ public:
     ~zkUserInterfaceManagerLocal() override;
 
     void Init() override;
+    // Shutdown, EndLevelLoad, Reload and DeAlloc free or rebuild GUIs. A GUI
+    // script can ask for any of them through "consolecmd"; while one runs
+    // they wait until the script's GUI call has returned.
     void Shutdown() override;
     bool Touch(const char* name) override;
     void WritePrecacheCommands(zkFile* file) override;
     void SetSize(float width, float height) override;
     void BeginLevelLoad() override;
     void EndLevelLoad() override;
-    // While a GUI script runs (a "consolecmd" can ask for this) the reload
-    // waits until the script's GUI call has returned.
     void Reload(bool all) override;
     void ListGuis() const override;
     bool CheckGui(const char* name) const override;
@@ -57,6 +58,9 @@ private:
     static bool HeldByMaterial(const zkUserInterfaceLocal* gui);
     static void RunDeferredWork();
     void ReloadNow(bool all);
+    void EndLevelLoadNow();
+    void ShutdownNow();
+    void FreeDoomedGuis();
 
     zkRectangle virtualScreen;
     zkGuiCanvas deviceContext;
@@ -64,6 +68,10 @@ private:
     zkList<zkUserInterfaceLocal*> demoGuiList;
     bool reloadPending = false;
     bool reloadAllPending = false;
+    bool endLevelLoadPending = false;
+    bool shutdownPending = false;
+    // Taken off guiList by DeAlloc while a script ran; deleted once it returns.
+    zkList<zkUserInterfaceLocal*> doomedGuis;
 };
 
 extern zkUserInterfaceManagerLocal uiManagerLocal;

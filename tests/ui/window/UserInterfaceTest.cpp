@@ -186,6 +186,73 @@ TEST_F(UserInterfaceTest, AReloadAskedForByAScriptWaitsUntilTheEventReturns) {
     EXPECT_NE(gui->GetDesktop()->FindChildByName("B"), nullptr);
 }
 
+// The GUI a script frees itself from, and what the manager held when the
+// script's command ran.
+zkUserInterfaceLocal* scriptedGui = nullptr;
+int guisWhileScriptRan = -1;
+
+void FreeScriptedGui(const zkCmdArgs&) {
+    userInterfaceManager->DeAlloc(scriptedGui);
+    guisWhileScriptRan = uiManagerLocal.GuiCount();
+}
+
+void LoadNextLevel(const zkCmdArgs&) {
+    userInterfaceManager->BeginLevelLoad();
+    userInterfaceManager->EndLevelLoad();
+    guisWhileScriptRan = uiManagerLocal.GuiCount();
+}
+
+void ShutDownGuis(const zkCmdArgs&) {
+    userInterfaceManager->Shutdown();
+    guisWhileScriptRan = uiManagerLocal.GuiCount();
+}
+
+// A script freeing its own GUI through a console command: the event, the
+// script's remaining commands and the tick all still run in live windows
+// (the sanitizer build sees any use after free); the GUI goes once the
+// event has returned.
+TEST_F(UserInterfaceTest, FreeingAskedForByAScriptWaitsUntilTheEventReturns) {
+    struct Case {
+        const char* label;
+        void (*command)(const zkCmdArgs&);
+        int guisWhileRunning;
+        int guisAfter;
+    };
+    // Two GUIs are loaded: the scripted one and an unrelated one.
+    const Case cases[] = {
+        {"DeAlloc", FreeScriptedGui, 1, 1},
+        {"EndLevelLoad", LoadNextLevel, 2, 0},
+        {"Shutdown", ShutDownGuis, 2, 0},
+    };
+    AddFile("guis/freed.gui", "windowDef Desktop { rect 0,0,640,480\n"
+                              "  windowDef B { rect 0,0,100,100\n"
+                              "    onAction { consolecmd \"freeMe\" ; set \"gui::after\" 1 ; set \"B::visible\" 0 ; }\n"
+                              "  }\n"
+                              "}\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        cmdSystem->AddCommand("freeMe", c.command, CMD_FL_RENDERER, "frees the scripted gui");
+        scriptedGui = Load("guis/freed.gui");
+        ASSERT_NE(scriptedGui, nullptr);
+        AddFile("guis/other.gui", STATIC_GUI);
+        Load("guis/other.gui");
+        guisWhileScriptRan = -1;
+        scriptedGui->SetCursor(50.0f, 50.0f);
+        const zkSysEvent press = Key(K_MOUSE1, true);
+        scriptedGui->HandleEvent(&press, 100);
+        cmdSystem->RemoveCommand("freeMe");
+        // DeAlloc takes the GUI off the list at once, so it can no longer be
+        // found; the level load and shutdown leave everything in place until
+        // the script has finished.
+        EXPECT_EQ(guisWhileScriptRan, c.guisWhileRunning);
+        EXPECT_EQ(uiManagerLocal.GuiCount(), c.guisAfter);
+        EXPECT_EQ(uiManagerLocal.FindGui("guis/freed.gui", false, false, true), nullptr);
+        while (uiManagerLocal.GuiCount() > 0) {
+            uiManagerLocal.DeAlloc(uiManagerLocal.GetGui(0));
+        }
+    }
+}
+
 TEST_F(UserInterfaceTest, AnInvalidTopLevelTokenRaisesTheLoadError) {
     AddFile("guis/bad.gui", "windowDef Desktop { rect 0,0,640,480 }\nbogus\n");
     zkUserInterface* gui = userInterfaceManager->Alloc();
