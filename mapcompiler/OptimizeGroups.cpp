@@ -158,10 +158,10 @@ optEdge_t* NextEdgeOf(const optEdge_t* e, const optVertex_t* v, const char* misl
     if (e->vertA == v) {
         return e->linkA;
     }
-    if (e->vertB == v) {
-        return e->linkB;
+    if (e->vertB != v) {
+        common->Error("%s", mislinked);
     }
-    common->Error("%s", mislinked);
+    return e->linkB;
 }
 
 bool HasEdgeTo(const optVertex_t* a, const optVertex_t* b, const char* mislinked) {
