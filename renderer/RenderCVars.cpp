@@ -207,6 +207,8 @@ zkCVar r_usePreciseTriangleInteractions("r_usePreciseTriangleInteractions", "0",
 zkCVar r_useEntityCallbacks("r_useEntityCallbacks", "1", RB,
                             "if 0, issue the callback immediately at update time, rather than defering");
 zkCVar r_checkBounds("r_checkBounds", "0", RB, "compare all surface bounds with precalculated ones");
+zkCVar r_playerMeshNames("r_playerMeshNames", "", R,
+                         "the player's body and head mesh names, separated by a space, that traces skipping the player pass by");
 
 // Images and models, read by the image and model code.
 zkCVar image_highQualityCompression("image_highQualityCompression", "0", CVAR_BOOL,

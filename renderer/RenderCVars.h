@@ -127,6 +127,7 @@ extern zkCVar r_useNodeCommonChildren;
 extern zkCVar r_usePreciseTriangleInteractions;
 extern zkCVar r_useEntityCallbacks;
 extern zkCVar r_checkBounds;
+extern zkCVar r_playerMeshNames;
 extern zkCVar image_highQualityCompression;
 extern zkCVar preLoad_Images;
 extern zkCVar r_mergeModelSurfaces;

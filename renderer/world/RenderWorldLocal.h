@@ -61,12 +61,12 @@ public:
     void FreeDefs() override;
     void EmptyHook21() override {}
     void GenerateAllInteractions() override;
-    // Decals, overlays and traces are not built yet: marks are dropped and
-    // every trace misses.
-    void ProjectDecalOntoWorld(const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
-    void ProjectDecal(int, const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
-    void ProjectOverlay(int, const zkPlane[2], const zkMaterial*) override {}
-    void RemoveDecals(int) override {}
+    void ProjectDecalOntoWorld(const zkFixedWinding& winding, const zkVec3& projectionOrigin, bool parallel,
+                               float fadeDepth, const zkMaterial* material, int startTime) override;
+    void ProjectDecal(int entityHandle, const zkFixedWinding& winding, const zkVec3& projectionOrigin, bool parallel,
+                      float fadeDepth, const zkMaterial* material, int startTime) override;
+    void ProjectOverlay(int entityHandle, const zkPlane localTextureAxis[2], const zkMaterial* material) override;
+    void RemoveDecals(int entityHandle) override;
     void SetPrimaryRenderView(const renderViewParms_t* view) override;
     void RenderScene(const renderViewParms_t* view) override;
     int NumPortals() const override { return numInterAreaPortals; }

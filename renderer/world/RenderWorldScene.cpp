@@ -1,5 +1,5 @@
-// Views of the world (the primary view, RenderScene), the traces that are
-// not built yet, and the render demo records the world writes.
+// Views of the world (the primary view, RenderScene) and the render demo
+// records the world writes.
 
 #include <cstring>
 
@@ -15,25 +15,6 @@
 #include "renderer/world/RenderWorldLocal.h"
 #include "renderer/world/WorldHooks.h"
 #include "sys/info/SystemInfo.h"
-
-namespace {
-
-guiHit_t GuiMiss() {
-    guiHit_t hit;
-    hit.x = -1.0f;
-    hit.y = -1.0f;
-    hit.fraction = 1.0f;
-    hit.guiNumber = 0;
-    return hit;
-}
-
-void ClearTrace(modelTraceResult_t& trace, const zkVec3& end) {
-    std::memset(static_cast<void*>(&trace), 0, sizeof(trace));
-    trace.fraction = 1.0f;
-    trace.point = end;
-}
-
-}  // namespace
 
 void zkRenderWorldLocal::SetPrimaryRenderView(const renderViewParms_t* view) {
     renderSystemLocal.mainRenderView = *view;
@@ -83,25 +64,6 @@ void zkRenderWorldLocal::RenderScene(const renderViewParms_t* view) {
 
     renderSystemLocal.frameCounters.frontEndMsec += Sys_Milliseconds() - start;
     R_ClearGuiBatch();
-}
-
-guiHit_t zkRenderWorldLocal::GuiTrace(int, const zkVec3&, const zkVec3&, int) const {
-    return GuiMiss();
-}
-
-guiHit_t zkRenderWorldLocal::GuiTraceCompat(int entityHandle, zkVec3 start, zkVec3 end, int guiMask) const {
-    return GuiTrace(entityHandle, start, end, guiMask);
-}
-
-bool zkRenderWorldLocal::ModelTrace(modelTraceResult_t& trace, int, const zkVec3&, const zkVec3& end, float) const {
-    ClearTrace(trace, end);
-    return false;
-}
-
-bool zkRenderWorldLocal::Trace(modelTraceResult_t& trace, const zkVec3&, const zkVec3& end, float, bool,
-                               bool) const {
-    ClearTrace(trace, end);
-    return false;
 }
 
 void zkRenderWorldLocal::StartWritingDemo(zkDemoFile* demo) {

@@ -19,5 +19,3 @@ int R_InteractionBytes(int) {
     return 0;
 }
 void R_BuildLightShadowFrustums(zkRenderLightLocal*) {}
-void R_FreeEntityDecals(zkRenderEntityLocal*) {}
-void R_FreeEntityOverlay(zkRenderEntityLocal*) {}

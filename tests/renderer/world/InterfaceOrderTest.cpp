@@ -99,15 +99,16 @@ TEST_F(RenderWorldDefaults, EmptySlotsAnswerTheirDefaults) {
     EXPECT_EQ(base->GetDefaultVector(), zkVec3(0, 0, 0));
     EXPECT_EQ(base->CountAreaPortals(1), 1);
     EXPECT_FALSE(base->QueryPortalFlag());
-    // Traces are not built: every one misses.
+    // The area model shows no GUI, and a trace that stops short of every
+    // surface ends at its end point.
     const guiHit_t hit = base->GuiTrace(0, zkVec3(0, 0, 0), zkVec3(1, 0, 0), 0);
     EXPECT_EQ(hit.guiNumber, 0);
     EXPECT_FLOAT_EQ(hit.fraction, 1.0f);
     EXPECT_FLOAT_EQ(hit.x, -1.0f);
     modelTraceResult_t trace;
-    EXPECT_FALSE(base->Trace(trace, zkVec3(0, 0, 0), zkVec3(5, 6, 7), 0.0f));
+    EXPECT_FALSE(base->Trace(trace, zkVec3(40, 60, 100), zkVec3(45, 66, 107), 0.0f));
     EXPECT_FLOAT_EQ(trace.fraction, 1.0f);
-    EXPECT_FLOAT_EQ(trace.point.z, 7.0f);
+    EXPECT_FLOAT_EQ(trace.point.z, 107.0f);
 }
 
 TEST_F(RenderWorldDefaults, RenderSystemKeepsItsWorldsInOrder) {
