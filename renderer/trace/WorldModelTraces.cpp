@@ -192,6 +192,10 @@ guiHit_t zkRenderWorldLocal::GuiTrace(int entityHandle, const zkVec3& start, con
         zkVec3 origin;
         zkVec3 axis[3];
         R_SurfaceTextureAxis(surface->geometry, origin, axis);
+        // Texture coordinates that do not vary map no GUI position.
+        if (axis[0].LengthSqr() == 0.0f || axis[1].LengthSqr() == 0.0f) {
+            continue;
+        }
         const zkVec3 offset = hit.point - origin;
         result.x = (offset * axis[0]) / axis[0].LengthSqr();
         result.y = (offset * axis[1]) / axis[1].LengthSqr();

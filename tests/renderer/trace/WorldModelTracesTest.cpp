@@ -201,6 +201,19 @@ TEST_F(WorldModelTraces, GuiTraceGivesTheTexturePositionOnTheFirstGuiSurfaceInMo
     EXPECT_EQ(miss.x, -1.0f);
 }
 
+TEST_F(WorldModelTraces, AGuiSurfaceWithoutVaryingTextureCoordinatesIsNotHit) {
+    zkRenderModel* model = StaticModel("flat", {{20, "textures/screen1"}});
+    triSurface_t* tri = model->Surface(0)->geometry;
+    for (int v = 0; v < tri->numVerts; v++) {
+        tri->verts[v].st.Set(0.5f, 0.5f);
+    }
+    const guiHit_t hit = world->GuiTrace(Place(model), zkVec3(0, 0, 8), zkVec3(100, 0, 8), 0);
+    EXPECT_EQ(hit.guiNumber, 0);
+    EXPECT_EQ(hit.fraction, 1.0f);
+    EXPECT_EQ(hit.x, -1.0f);
+    EXPECT_EQ(hit.y, -1.0f);
+}
+
 TEST_F(WorldModelTraces, GuiTraceMaskKeepsOnlyTheChosenGuis) {
     const int handle = Place(StaticModel(
         "screens", {{20, "textures/screen1"}, {40, "textures/screen2"}, {60, "textures/screen3"}}));
