@@ -182,6 +182,7 @@ public:
                         bool clientSide = false);
     zkEntity* SpawnEntityType(const zkTypeRecord& type, const zkDict* args = nullptr);
     zkEntity* SpawnClientEntityType(const zkTypeRecord& type, const zkDict* args = nullptr);
+    zkEntity* SpawnTypedEntity(const zkTypeRecord& type, const zkDict* args, bool clientEntity);
     void RegisterUniqueObject(zkClass* object);
     void UnregisterUniqueObject(zkClass* object);
 

@@ -191,28 +191,16 @@ bool zkGameLocal::SpawnEntityDef(const zkDict& args, zkEntity** ent, bool /*setD
 }
 
 zkEntity* zkGameLocal::SpawnEntityType(const zkTypeRecord& type, const zkDict* args) {
-    if (!type.IsType(zkEntity::Type)) {
-        Error("Attempted to spawn non-entity class '%s'", type.classname);
-    }
-    if (args != nullptr) {
-        pendingSpawnArgs = *args;
-    } else {
-        pendingSpawnArgs.Clear();
-    }
-    zkEntity* ent = nullptr;
-    try {
-        ent = static_cast<zkEntity*>(type.CreateInstance());
-        if (ent != nullptr) {
-            SpawnOrDelete(ent);
-        }
-    } catch (const std::bad_alloc&) {
-        ent = nullptr;
-    }
-    pendingSpawnArgs.Clear();
-    return ent;
+    return SpawnTypedEntity(type, args, false);
 }
 
 zkEntity* zkGameLocal::SpawnClientEntityType(const zkTypeRecord& type, const zkDict* args) {
+    return SpawnTypedEntity(type, args, isClient);
+}
+
+// Both spawn paths: the arguments are pending while the object spawns; a
+// client-side entity is marked before it spawns.
+zkEntity* zkGameLocal::SpawnTypedEntity(const zkTypeRecord& type, const zkDict* args, bool clientEntity) {
     if (!type.IsType(zkEntity::Type)) {
         Error("Attempted to spawn non-entity class '%s'", type.classname);
     }
@@ -225,7 +213,7 @@ zkEntity* zkGameLocal::SpawnClientEntityType(const zkTypeRecord& type, const zkD
     try {
         ent = static_cast<zkEntity*>(type.CreateInstance());
         if (ent != nullptr) {
-            if (isClient) {
+            if (clientEntity) {
                 ent->fl |= FL_CLIENT_ENTITY;
             }
             SpawnOrDelete(ent);

@@ -133,6 +133,10 @@ void R_ComputeTangentsNoNormals(triSurface_t* tri);
 deformSetup_t* R_BuildDeformSetup(int numVerts, const zkDrawVert* verts, int numIndexes, const int* indexes,
                                   bool unsmoothedTangents);
 void R_FreeDeformSetup(deformSetup_t* setup);
+// Points a deformed copy's topology (indexes, silhouettes, mirrors,
+// duplicates, dominant triangles) at the setup's arrays and sets its vertex
+// count; the surface then owns none of them.
+void R_BorrowDeformTopology(triSurface_t* tri, const deformSetup_t* setup);
 int R_DeformSetupBytes(const deformSetup_t* setup);
 
 // The internal steps, exposed for the loaders and the tests.

@@ -573,6 +573,21 @@ deformSetup_t* R_BuildDeformSetup(int numVerts, const zkDrawVert* verts, int num
     return setup;
 }
 
+void R_BorrowDeformTopology(triSurface_t* tri, const deformSetup_t* setup) {
+    tri->deformedCopy = true;
+    tri->numIndexes = setup->numIndexes;
+    tri->indexes = setup->indexes;
+    tri->silRemap = setup->silRemap;
+    tri->numMirrorCopies = setup->numMirrorCopies;
+    tri->mirrorSourceVerts = setup->mirrorSourceVerts;
+    tri->numDuplicatePairs = setup->numDuplicatePairs;
+    tri->duplicatePairs = setup->duplicatePairs;
+    tri->numSilEdges = setup->numSilEdges;
+    tri->silhouetteEdges = setup->silhouetteEdges;
+    tri->dominantTriangles = setup->dominantTriangles;
+    tri->numVerts = setup->numVerts;
+}
+
 void R_FreeDeformSetup(deformSetup_t* setup) {
     if (setup == nullptr) {
         return;

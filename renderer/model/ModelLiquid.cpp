@@ -278,18 +278,7 @@ triSurface_t* zkRenderModelLiquid::BuildGeometry(float lerp) {
 
     // The topology is the model's: the geometry borrows it.
     triSurface_t* tri = R_AllocStaticTriSurf();
-    tri->deformedCopy = true;
-    tri->numIndexes = deformInfo->numIndexes;
-    tri->indexes = deformInfo->indexes;
-    tri->silRemap = deformInfo->silRemap;
-    tri->numMirrorCopies = deformInfo->numMirrorCopies;
-    tri->mirrorSourceVerts = deformInfo->mirrorSourceVerts;
-    tri->numDuplicatePairs = deformInfo->numDuplicatePairs;
-    tri->duplicatePairs = deformInfo->duplicatePairs;
-    tri->numSilEdges = deformInfo->numSilEdges;
-    tri->silhouetteEdges = deformInfo->silhouetteEdges;
-    tri->dominantTriangles = deformInfo->dominantTriangles;
-    tri->numVerts = deformInfo->numVerts;
+    R_BorrowDeformTopology(tri, deformInfo);
     R_AllocStaticTriSurfVerts(tri, tri->numVerts);
     const int templateVerts = std::min(tri->numVerts, static_cast<int>(verts.size()));
     std::memcpy(static_cast<void*>(tri->verts), verts.data(), sizeof(zkDrawVert) * static_cast<size_t>(templateVerts));

@@ -80,20 +80,9 @@ void zkMD5Mesh::UpdateSurface(const renderEntity_t* entity, const zkJointMat* jo
     }
 
     // The topology is the mesh's: the geometry borrows it.
-    tri->deformedCopy = true;
+    R_BorrowDeformTopology(tri, deformInfo);
     tri->tangentsDone = false;
     tri->planesDone = false;
-    tri->numIndexes = deformInfo->numIndexes;
-    tri->indexes = deformInfo->indexes;
-    tri->silRemap = deformInfo->silRemap;
-    tri->numMirrorCopies = deformInfo->numMirrorCopies;
-    tri->mirrorSourceVerts = deformInfo->mirrorSourceVerts;
-    tri->numDuplicatePairs = deformInfo->numDuplicatePairs;
-    tri->duplicatePairs = deformInfo->duplicatePairs;
-    tri->numSilEdges = deformInfo->numSilEdges;
-    tri->silhouetteEdges = deformInfo->silhouetteEdges;
-    tri->dominantTriangles = deformInfo->dominantTriangles;
-    tri->numVerts = deformInfo->numVerts;
 
     if (tri->verts == nullptr && tri->numVerts > 0) {
         R_AllocStaticTriSurfVerts(tri, tri->numVerts);
