@@ -3,6 +3,8 @@
 #include "baselib/text/Str.h"
 #include "framework/Common.h"
 #include "ui/Window.h"
+#include "ui/minigames/GameBearShootWindow.h"
+#include "ui/minigames/GameBustOutWindow.h"
 
 namespace {
 
@@ -17,8 +19,8 @@ constexpr zkWidgetKeyword WIDGET_KEYWORDS[] = {
     {"fieldDef", true, nullptr},
     {"renderDef", true, nullptr},
     {"gameSSDDef", true, nullptr},
-    {"gameBearShootDef", true, nullptr},
-    {"gameBustOutDef", true, nullptr},
+    {"gameBearShootDef", true, NewGameBearShootWindow},
+    {"gameBustOutDef", true, NewGameBustOutWindow},
 };
 
 }  // namespace
