@@ -5,6 +5,7 @@
 #include "ui/Window.h"
 #include "ui/minigames/GameBearShootWindow.h"
 #include "ui/minigames/GameBustOutWindow.h"
+#include "ui/minigames/GameSSDWindow.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr zkWidgetKeyword WIDGET_KEYWORDS[] = {
     {"listDef", true, nullptr},
     {"fieldDef", true, nullptr},
     {"renderDef", true, nullptr},
-    {"gameSSDDef", true, nullptr},
+    {"gameSSDDef", true, NewGameSSDWindow},
     {"gameBearShootDef", true, NewGameBearShootWindow},
     {"gameBustOutDef", true, NewGameBustOutWindow},
 };

@@ -68,6 +68,7 @@ protected:
     }
     // Reads two bust-out windows with numLevels levels each.
     void LoadGame(int numLevels) {
+        NewDesktop();
         const std::string levels = " numLevels " + std::to_string(numLevels);
         ASSERT_TRUE(Load("windowDef Desktop { rect 0, 0, 640, 480\n"
                          "  gameBustOutDef bo { rect 0, 0, 640, 480" + levels + " }\n"

@@ -42,12 +42,7 @@ class MinigameTest : public WindowDrawTest {
 protected:
     void SetUp() override {
         WindowDrawTest::SetUp();
-        recorder = new RecordingDesktop(&gui);
-        recorder->SetName("Desktop");
-        recorder->SetFlag(WINFLAG_DESKTOP);
-        gui.SetDesktop(recorder);
-        desktop = recorder;
-        desktop->SetDC(&canvas);
+        NewDesktop();
         savedSoundWorld = gameSoundWorld;
         gameSoundWorld = &sounds;
         savedFileSystem = fileSystem;
@@ -59,6 +54,16 @@ protected:
         WindowDrawTest::TearDown();
     }
 
+    // An empty recording desktop in place of the GUI's tree, so that a
+    // definition read again makes new windows.
+    void NewDesktop() {
+        recorder = new RecordingDesktop(&gui);
+        recorder->SetName("Desktop");
+        recorder->SetFlag(WINFLAG_DESKTOP);
+        gui.SetDesktop(recorder);
+        desktop = recorder;
+        desktop->SetDC(&canvas);
+    }
     // One game step of the window at that GUI time.
     void Step(zkWindow* window, int guiTime) {
         gui.SetTime(guiTime);

@@ -1,0 +1,393 @@
+// The SSD window: its definition keys, the rules of play (shots, arrivals,
+// pods, level ends and bonuses), spawning into full pools, the GUI state it
+// publishes, and save records restored into a fresh window or refused.
+
+#include <string>
+#include <vector>
+
+#include "framework/events/SysEvent.h"
+#include "framework/input/KeyNumbers.h"
+#include "tests/ui/minigames/SSDFixture.h"
+
+namespace {
+
+class SSDWindowTest : public SSDTest {
+protected:
+    void SetUp() override {
+        SSDTest::SetUp();
+        gui.SetCursor(0.0f, 0.0f);
+    }
+    // An astronaut of the window right at the player.
+    SSDAstronaut* ArrivingAstronaut() {
+        return Put<SSDAstronaut>(SSD_ENTITY_ASTRONAUT, game, zkVec3(0.0f, 0.0f, 50.0f), 76.8f);
+    }
+    SSDPowerup* OpenPod(int kind) {
+        auto* pod = Put<SSDPowerup>(SSD_ENTITY_POWERUP, game, zkVec3(0.0f, 0.0f, 2000.0f), 60.0f);
+        pod->kind = kind;
+        pod->state = SSDPowerup::OPEN;
+        return pod;
+    }
+};
+
+TEST_F(SSDWindowTest, DefinitionKeysFillTheRecordsTheyNumber) {
+    LoadSSD("leveldata1 \"999 999\"\nleveldata03 \"999 999\"\nASTRONAUTDATA02 \"1 2 3 4 5 6 7 8 9\"\n");
+    EXPECT_EQ(game->LevelCount(), 2);
+    EXPECT_EQ(game->WeaponCount(), 2);
+    const ssdAsteroidData_t& a = game->AsteroidRecord(0);
+    EXPECT_EQ(a.speedMin, 5.0f);
+    EXPECT_EQ(a.speedMax, 10.0f);
+    EXPECT_EQ(a.sizeMin, 100.0f);
+    EXPECT_EQ(a.sizeMax, 200.0f);
+    EXPECT_EQ(a.rotateMin, 1.0f);
+    EXPECT_EQ(a.rotateMax, 3.0f);
+    EXPECT_EQ(a.spawnMin, 100000);
+    EXPECT_EQ(a.spawnMax, 200000);
+    EXPECT_EQ(a.asteroidHealth, 10);
+    EXPECT_EQ(a.asteroidDamage, 20);
+    EXPECT_EQ(a.asteroidPoints, 100);
+    EXPECT_EQ(game->LevelRecord(0).spawnBuffer, 100.0f);
+    EXPECT_EQ(game->LevelRecord(0).needToWin, 4);
+    EXPECT_EQ(game->LevelRecord(1).needToWin, 6);
+    EXPECT_EQ(game->AstronautRecord(0).penalty, -500);
+    EXPECT_EQ(game->AstronautRecord(1).penalty, 9);
+    EXPECT_EQ(game->AstronautRecord(1).spawnMin, 5);
+    EXPECT_EQ(game->PowerupRecord(0).spawnMax, 200000);
+    EXPECT_EQ(game->WeaponRecord(1).speed, 3000.0f);
+    EXPECT_EQ(game->WeaponRecord(1).damage, 50);
+    EXPECT_EQ(game->WeaponRecord(1).size, 32);
+    EXPECT_EQ(game->AsteroidRecord(1).asteroidHealth, 0);
+}
+
+TEST_F(SSDWindowTest, OnlyMouseOneFiresAndOnlyWhileRunning) {
+    Click(game, K_MOUSE1);
+    EXPECT_EQ(game->State().shotCount, 0);
+    Begin(game);
+    Click(game, K_MOUSE2);
+    EXPECT_EQ(game->State().shotCount, 0);
+    Forget();
+    Click(game, K_MOUSE1);
+    Click(game, K_MOUSE1);
+    EXPECT_EQ(game->State().shotCount, 2);
+    EXPECT_EQ(game->State().hitCount, 0);
+    ASSERT_EQ(sounds.played.size(), 2u);
+    EXPECT_EQ(sounds.played[0], (std::pair<std::string, int>("arcade_blaster", 0)));
+    EXPECT_EQ(sounds.played[1], (std::pair<std::string, int>("arcade_blaster", 1)));
+    // A shot into empty space flies toward the far plane.
+    const SSDEntity* shot = game->Entities()[game->Entities().Num() - 1];
+    EXPECT_EQ(shot->type, SSD_ENTITY_PROJECTILE);
+    Step(game, 0);
+    EXPECT_STREQ(State("player_accuracy"), "0%");
+}
+
+TEST_F(SSDWindowTest, ShotAtTheAsteroidUnderTheCrosshairDestroysItAndScores) {
+    Begin(game);
+    auto* asteroid = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 500.0f), 60.0f);
+    asteroid->health = 15;
+    gui.SetCursor(319.5f, 239.5f);
+    Step(game, 0);
+    EXPECT_STREQ(State("target_info"), "500 meters");
+    Click(game, K_MOUSE1);
+    EXPECT_EQ(asteroid->health, 5);
+    EXPECT_EQ(game->State().asteroidsDestroyed, 0);
+    Forget();
+    Click(game, K_MOUSE1);
+    EXPECT_EQ(game->State().asteroidsDestroyed, 1);
+    EXPECT_TRUE(asteroid->noHit);
+    EXPECT_EQ(game->State().score, 100);
+    EXPECT_STREQ(State("player_score"), "100");
+    EXPECT_TRUE(Played("arcade_explode", 1));
+    Step(game, 0);
+    EXPECT_STREQ(State("player_accuracy"), "100%");
+    EXPECT_STREQ(State("target_info"), "No Target");
+}
+
+TEST_F(SSDWindowTest, LevelEndsWithAccuracyAndRescueBonuses) {
+    Begin(game);
+    ssdGameState_t& state = game->MutableState();
+    state.shotCount = 10;
+    state.hitCount = 9;
+    state.astronautsRescued = 3;
+    state.astronautsKilled = 1;
+    state.score = 1000;
+    ArrivingAstronaut();
+    Step(game, 0);
+    EXPECT_STREQ(State("player_accuracy_score"), "800");
+    EXPECT_STREQ(State("save_accuracy_score"), "600");
+    EXPECT_EQ(game->State().prebonusscore, 1500);
+    EXPECT_EQ(game->State().score, 1500 + 800 + 600);
+    EXPECT_FALSE(game->State().gameRunning);
+    EXPECT_EQ(game->State().nextLevel, 1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"stopSuperBlaster", "levelComplete"}));
+    EXPECT_TRUE(Played("arcade_capture", 0));
+}
+
+TEST_F(SSDWindowTest, LowAccuracyEarnsNoBonus) {
+    Begin(game);
+    ssdGameState_t& state = game->MutableState();
+    state.shotCount = 10;
+    state.hitCount = 5;
+    state.astronautsRescued = 3;
+    state.astronautsKilled = 4;
+    state.nextLevel = 1;
+    ArrivingAstronaut();
+    Step(game, 0);
+    EXPECT_STREQ(State("player_accuracy_score"), "0");
+    EXPECT_STREQ(State("save_accuracy_score"), "0");
+    EXPECT_EQ(Events().back(), "gameComplete");
+}
+
+// The definition has two levels; a level begun after the last keeps to the
+// last level's records instead of reading past the tables.
+TEST_F(SSDWindowTest, LevelBegunAfterTheGameIsCompletePlaysTheLastLevel) {
+    game->MutableState().nextLevel = 2;
+    Begin(game);
+    EXPECT_EQ(game->State().currentLevel, 2);
+    EXPECT_STREQ(State("level_complete"), "0/6");
+    for (int i = 0; i < 20; i++) {
+        Step(game, 0);
+    }
+    EXPECT_TRUE(game->State().gameRunning);
+}
+
+TEST_F(SSDWindowTest, SuperBlasterWithoutASecondWeaponFiresTheFirst) {
+    NewDesktop();
+    ASSERT_TRUE(Load("windowDef Desktop { gameSSDDef one { levelcount 1 weaponCount 1 weapondata01 \"700 5 8\" } }"));
+    auto* one = dynamic_cast<zkGameSSDWindow*>(Win("one"));
+    ASSERT_NE(one, nullptr);
+    Begin(one);
+    auto* pod = Put<SSDPowerup>(SSD_ENTITY_POWERUP, one, zkVec3(0.0f, 0.0f, 50.0f), 60.0f);
+    pod->kind = SSD_POWERUP_SUPER_BLASTER;
+    pod->state = SSDPowerup::OPEN;
+    Step(one, 0);
+    EXPECT_TRUE(Raised("startSuperBlaster"));
+    EXPECT_EQ(one->State().currentWeapon, 1);
+    EXPECT_EQ(one->SuperBlasterEnd(), one->GameClock() + 10000);
+    Click(one, K_MOUSE1);
+    const auto* shot = static_cast<const SSDProjectile*>(one->Entities()[one->Entities().Num() - 1]);
+    EXPECT_EQ(shot->speed.z, 700.0f);
+    EXPECT_EQ(shot->size.x, 8.0f);
+    Step(one, 0);
+    EXPECT_STREQ(State("super_blaster_time"), "9.98");
+    for (int i = 0; i < 10000 / 16; i++) {
+        Step(one, 0);
+    }
+    EXPECT_TRUE(Raised("stopSuperBlaster"));
+    EXPECT_EQ(one->State().currentWeapon, 0);
+}
+
+TEST_F(SSDWindowTest, OpenPodsApplyTheirEffectsOnArrival) {
+    Begin(game);
+    game->MutableState().health = 95;
+    OpenPod(SSD_POWERUP_HEALTH)->position.z = 50.0f;
+    Step(game, 0);
+    EXPECT_EQ(game->State().health, 100);
+
+    Forget();
+    OpenPod(SSD_POWERUP_DAMAGE)->position.z = 50.0f;
+    Step(game, 0);
+    EXPECT_EQ(game->State().health, 90);
+    EXPECT_STREQ(State("player_health"), "90");
+    EXPECT_TRUE(Raised("playerDamage"));
+
+    auto* a = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(100.0f, 0.0f, 2000.0f), 30.0f);
+    OpenPod(SSD_POWERUP_NUKE)->position.z = 50.0f;
+    const int destroyed = game->State().asteroidsDestroyed;
+    Step(game, 0);
+    EXPECT_TRUE(Raised("nuke"));
+    EXPECT_TRUE(a->noHit);
+    EXPECT_GE(game->State().asteroidsDestroyed, destroyed + 1);
+
+    const int score = game->State().score;
+    OpenPod(SSD_POWERUP_BONUS_POINTS)->position.z = 50.0f;
+    Step(game, 0);
+    const int bonus = game->State().score - score;
+    EXPECT_TRUE(bonus >= 100 && bonus <= 500 && bonus % 100 == 0) << bonus;
+
+    // A closed pod that arrives is only destroyed.
+    auto* closed = OpenPod(SSD_POWERUP_HEALTH);
+    closed->state = SSDPowerup::CLOSED;
+    closed->position.z = 50.0f;
+    game->MutableState().health = 50;
+    Step(game, 0);
+    EXPECT_EQ(game->State().health, 50);
+}
+
+TEST_F(SSDWindowTest, RescuePodEndsTheLevelOnceAndStillCountsEveryAstronaut) {
+    Begin(game);
+    game->MutableState().astronautsRescued = 2;
+    for (int i = 0; i < 4; i++) {
+        Put<SSDAstronaut>(SSD_ENTITY_ASTRONAUT, game, zkVec3(0.0f, 0.0f, 2500.0f), 76.8f);
+    }
+    OpenPod(SSD_POWERUP_RESCUE)->position.z = 50.0f;
+    Step(game, 0);
+    EXPECT_TRUE(Raised("rescueAll"));
+    EXPECT_GE(game->State().astronautsRescued, 6);
+    int levelEnds = 0;
+    for (const std::string& event : Events()) {
+        levelEnds += event == "levelComplete" ? 1 : 0;
+    }
+    EXPECT_EQ(levelEnds, 1);
+}
+
+TEST_F(SSDWindowTest, ShootingAPodOpensItAndASecondShotBlowsItUp) {
+    Begin(game);
+    auto* pod = OpenPod(SSD_POWERUP_NUKE);
+    pod->state = SSDPowerup::CLOSED;
+    pod->position = zkVec3(0.0f, 0.0f, 200.0f);
+    gui.SetCursor(319.5f, 239.5f);
+    Step(game, 0);
+    Click(game, K_MOUSE1);
+    EXPECT_EQ(pod->state, SSDPowerup::OPEN);
+    EXPECT_STREQ(pod->materialName.c_str(), "game/SSD/powerupNukeOpen");
+    EXPECT_FALSE(pod->noHit);
+    Click(game, K_MOUSE1);
+    EXPECT_TRUE(pod->noHit);
+    EXPECT_TRUE(pod->noPlayerDamage);
+    EXPECT_TRUE(Played("arcade_explode", 1));
+}
+
+TEST_F(SSDWindowTest, AsteroidThatArrivesDamagesAndOneThatFliesPastIsDropped) {
+    Begin(game);
+    auto* hit = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 80.0f), 30.0f);
+    auto* past = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(900.0f, 0.0f, 80.0f), 30.0f);
+    game->MutableState().health = 20;
+    Step(game, 0);
+    EXPECT_EQ(game->State().health, 0);
+    EXPECT_TRUE(hit->noPlayerDamage);
+    EXPECT_FALSE(past->inUse);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"playerDamage", "gameOver"}));
+    EXPECT_FALSE(game->State().gameRunning);
+    Set(game, "continueGame");
+    Step(game, 0);
+    EXPECT_EQ(game->State().health, 100);
+    EXPECT_TRUE(game->State().gameRunning);
+}
+
+TEST_F(SSDWindowTest, FullPoolsMakeNothingWhileTheSpawnTimerMovesOn) {
+    NewDesktop();
+    ASSERT_TRUE(Load("windowDef Desktop { gameSSDDef z { levelcount 1 weaponCount 1 } }"));
+    auto* z = dynamic_cast<zkGameSSDWindow*>(Win("z"));
+    ASSERT_NE(z, nullptr);
+    Begin(z);
+    for (int i = 0; i < 70; i++) {
+        Step(z, 0);
+    }
+    int asteroids = 0;
+    int astronauts = 0;
+    for (int i = 0; i < z->Entities().Num(); i++) {
+        asteroids += z->Entities()[i]->type == SSD_ENTITY_ASTEROID ? 1 : 0;
+        astronauts += z->Entities()[i]->type == SSD_ENTITY_ASTRONAUT ? 1 : 0;
+    }
+    EXPECT_EQ(asteroids, SSD_ASTEROID_POOL);
+    EXPECT_EQ(astronauts, SSD_ASTRONAUT_POOL);
+    const int before = z->Entities().Num();
+    Step(z, 0);
+    EXPECT_EQ(z->Entities().Num(), before);
+    EXPECT_EQ(z->State().nextAsteroidSpawnTime, z->GameClock());
+    EXPECT_EQ(z->State().nextAstronautSpawnTime, z->GameClock());
+}
+
+TEST_F(SSDWindowTest, ResetGameClearsEverythingAndReleasesTheEntities) {
+    Begin(game);
+    Step(game, 0);
+    ASSERT_GT(game->Entities().Num(), 0);
+    SSDEntity* first = game->Entities()[0];
+    game->MutableState().score = 77;
+    Set(game, "resetGame");
+    Step(game, 0);
+    EXPECT_EQ(game->Entities().Num(), 0);
+    EXPECT_FALSE(first->inUse);
+    EXPECT_EQ(game->State().score, 0);
+    EXPECT_EQ(game->State().health, 100);
+    EXPECT_FALSE(game->State().gameRunning);
+    EXPECT_STREQ(State("player_score"), "0");
+}
+
+// Sound channels are left out: the window's channel counter is not part of
+// its save record.
+std::string Trace(zkGameSSDWindow* window, RecordingSoundWorld& sounds, RecordingDesktop* desktop) {
+    std::string trace;
+    for (int i = 0; i < window->Entities().Num(); i++) {
+        const SSDEntity* e = window->Entities()[i];
+        trace += FormatTemp(" %d:%d:%g,%g,%g,%g,%g,%s", e->type, e->slot, e->position.x, e->position.y, e->position.z,
+                            e->size.x, e->rotation, e->text.c_str());
+    }
+    const ssdGameState_t& s = window->State();
+    trace += FormatTemp(" |%d %d %d %d %d %d %d", s.score, s.health, s.shotCount, s.hitCount, s.astronautsRescued,
+                        s.nextAsteroidSpawnTime, s.gameRunning ? 1 : 0);
+    for (const auto& sound : sounds.played) {
+        trace += " " + sound.first;
+    }
+    for (const std::string& event : desktop->events) {
+        trace += " !" + event;
+    }
+    return trace;
+}
+
+TEST_F(SSDWindowTest, GameSavedMidPlayGoesOnIdenticallyInAFreshWindow) {
+    LoadSSD("asteroiddata01 \"200 400 50 150 -1 1 100 300 20 20 100\"\n"
+            "astronautdata01 \"300 500 0 1 200 600 5 500 -500\"\n"
+            "powerupdata01 \"300 600 0 1 300 900\"\n");
+    Begin(game);
+    for (int i = 0; i < 120; i++) {
+        gui.SetCursor(static_cast<float>((i * 37) % 640), static_cast<float>((i * 53) % 480));
+        Step(game, 0);
+        if (i % 9 == 0) {
+            Click(game, K_MOUSE1);
+        }
+    }
+    const std::string saved = Save(game);
+    const uint32_t seed = SSD_RandomSeed();
+    std::vector<std::string> runs[2];
+    zkGameSSDWindow* windows[2] = {game, fresh};
+    for (int w = 0; w < 2; w++) {
+        if (w == 1) {
+            SSD_ResetProgramState();
+            Restore(fresh, saved);
+            ASSERT_FALSE(fresh->SaveReadFailed());
+            SSD_SetRandomSeed(seed);
+        }
+        for (int i = 0; i < 100; i++) {
+            Forget();
+            gui.SetCursor(static_cast<float>((i * 41) % 640), static_cast<float>((i * 29) % 480));
+            Step(windows[w], 0);
+            if (i % 7 == 0) {
+                Click(windows[w], K_MOUSE1);
+            }
+            runs[w].push_back(Trace(windows[w], sounds, recorder));
+        }
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_GT(runs[0].back().size(), 100u);
+}
+
+TEST_F(SSDWindowTest, DamagedSaveIsRefusedAndChangesNothing) {
+    Begin(game);
+    for (int i = 0; i < 5; i++) {
+        Step(game, 0);
+    }
+    Click(game, K_MOUSE1);
+    const std::string saved = Save(game);
+    ASSERT_GE(game->Entities().Num(), 2);
+    // The last list entry's (type, slot): a type without a pool, then a slot outside it.
+    std::string badType = saved;
+    badType[badType.size() - 8] = 9;
+    std::string badSlot = saved;
+    badSlot[badSlot.size() - 4] = 99;
+    const std::string truncated = saved.substr(0, saved.size() - 5);
+    SSD_ResetProgramState();
+    for (const std::string& bad : {badType, badSlot, truncated}) {
+        Restore(fresh, bad);
+        EXPECT_TRUE(fresh->SaveReadFailed());
+        EXPECT_EQ(fresh->Entities().Num(), 0);
+        EXPECT_FALSE(FindPoolEntity(SSD_ENTITY_ASTEROID, 0)->inUse);
+        EXPECT_EQ(fresh->GameClock(), 0);
+    }
+    Restore(fresh, saved);
+    EXPECT_FALSE(fresh->SaveReadFailed());
+    EXPECT_EQ(fresh->Entities().Num(), game->Entities().Num());
+    EXPECT_EQ(fresh->GameClock(), game->GameClock());
+    EXPECT_EQ(Save(fresh).size(), saved.size());
+}
+
+}  // namespace
