@@ -317,7 +317,7 @@ void zkGameBearShootWindow::StepTarget() {
         return;
     }
     const float speed = LevelSpeed(currentLevel);
-    const int y = static_cast<int>(helicopter->position.y);
+    const int y = WinFloatToInt(helicopter->position.y);
     if (y > 240) {
         helicopter->velocity.y = -speed;
         goal->velocity.y = -speed;

@@ -77,7 +77,7 @@ bool NameContains(const char* name, const char* word) {
 }
 
 int Percent(int part, int whole) {
-    return whole == 0 ? 0 : static_cast<int>(static_cast<float>(part) / static_cast<float>(whole) * 100.0f);
+    return whole == 0 ? 0 : WinFloatToInt(static_cast<float>(part) / static_cast<float>(whole) * 100.0f);
 }
 
 template <class T>
@@ -315,8 +315,8 @@ bool zkGameSSDWindow::ParseRecordKey(const char* name, zkParser* src) {
         case 2: {
             ssdWeaponData_t& w = weaponData[index];
             w.speed = record.ParseFloat();
-            w.damage = static_cast<int>(record.ParseFloat());
-            w.size = static_cast<int>(record.ParseFloat());
+            w.damage = WinFloatToInt(record.ParseFloat());
+            w.size = WinFloatToInt(record.ParseFloat());
             break;
         }
         case 3: {
@@ -662,7 +662,7 @@ void zkGameSSDWindow::PublishGameState() {
     gui->SetStateString("save_accuracy",
                         FormatTemp("%d%%", Percent(rescued, rescued + gameStats.astronautsKilled)));
     if (gameStats.target != nullptr) {
-        const int meters = static_cast<int>(gameStats.target->position.z / 100.0f) * 100;
+        const int meters = WinFloatToInt(gameStats.target->position.z / 100.0f) * 100;
         gui->SetStateString("target_info", FormatTemp("%i meters", meters));
     } else {
         gui->SetStateString("target_info", "No Target");

@@ -173,6 +173,33 @@ TEST_F(BearShootTest, HitTargetSinksThenReturnsFadingInAfterTheShrink) {
     EXPECT_NEAR(game->Goal()->colour.w, STEP, 1e-6f);
 }
 
+TEST_F(BearShootTest, FromLevelTwoTheReturningTargetBobsBetweenItsHeights) {
+    NewGame(1000, 0.0f, 200.0f);
+    for (int goal = 1; goal <= 5; goal++) {
+        Fire(1000);
+        PlaceBearOnHelicopter();
+        Step(game, 1000);
+    }
+    ASSERT_EQ(game->Level(), 2);
+    Step(game, 3001);
+    const BSEntity* heli = game->Helicopter();
+    ASSERT_TRUE(heli->visible);
+    EXPECT_EQ(heli->velocity.y, 30.0f);
+    EXPECT_EQ(game->Goal()->velocity.y, 30.0f);
+    int time = 3001;
+    for (int i = 0; i < 1000 && heli->velocity.y > 0.0f; i++) {
+        Step(game, time += 16);
+    }
+    EXPECT_EQ(heli->velocity.y, -30.0f);
+    EXPECT_GT(heli->position.y, 240.0f);
+    for (int i = 0; i < 1000 && heli->velocity.y < 0.0f; i++) {
+        Step(game, time += 16);
+    }
+    EXPECT_EQ(heli->velocity.y, 30.0f);
+    EXPECT_LT(heli->position.y, 31.0f);
+    EXPECT_NEAR(game->Goal()->position.y - heli->position.y, 64.0f, 1e-3f);
+}
+
 TEST_F(BearShootTest, WindIsNeverWeakAndItsSpriteIsAsWideAsItsForce) {
     NewGame(1000, 0.0f, 200.0f);
     for (int k = 1; k <= 300; k++) {

@@ -287,6 +287,43 @@ TEST_F(SSDWindowTest, FullPoolsMakeNothingWhileTheSpawnTimerMovesOn) {
     EXPECT_EQ(z->State().nextAstronautSpawnTime, z->GameClock());
 }
 
+TEST_F(SSDWindowTest, DrawShowsTheFarthestFirstAndTheCrosshairLastOnlyWhileRunning) {
+    const zkMaterial* crosshair = Mat("game/SSD/crosshair_standard");
+    gui.SetCursor(100.0f, 120.0f);
+    render.quads.clear();
+    Step(game, 0);
+    EXPECT_TRUE(QuadsOf(crosshair).empty());
+    Begin(game);
+    auto* near = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 200.0f), 30.0f);
+    auto* far = Put<SSDAsteroid>(SSD_ENTITY_ASTEROID, game, zkVec3(0.0f, 0.0f, 1000.0f), 30.0f);
+    near->SetMaterial("game/SSD/fball");
+    far->SetMaterial("game/SSD/teleport");
+    render.quads.clear();
+    Step(game, 0);
+    auto indexOf = [&](const zkMaterial* material) {
+        for (size_t i = 0; i < render.quads.size(); i++) {
+            if (render.quads[i].material == material) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    const int farAt = indexOf(Mat("game/SSD/teleport"));
+    const int nearAt = indexOf(Mat("game/SSD/fball"));
+    const int crosshairAt = indexOf(crosshair);
+    ASSERT_GE(farAt, 0);
+    EXPECT_LT(farAt, nearAt);
+    EXPECT_EQ(crosshairAt, static_cast<int>(render.quads.size()) - 1);
+    const recordedQuad_t& quad = render.quads[crosshairAt];
+    EXPECT_FLOAT_EQ(quad.X(0), 100.0f - 32.0f);
+    EXPECT_FLOAT_EQ(quad.Y(0), 120.0f - 32.0f);
+    EXPECT_FLOAT_EQ(quad.Width(), 64.0f);
+    // A 100-unit asteroid at z0 + 200 away shows at a little over half its size.
+    const recordedQuad_t& nearQuad = render.quads[nearAt];
+    EXPECT_NEAR(nearQuad.Width(), 100.0f * 320.0f / 520.0f, 0.01f);
+    EXPECT_NEAR(nearQuad.X(0), 319.5f - 50.0f * 320.0f / 520.0f, 0.01f);
+}
+
 TEST_F(SSDWindowTest, ResetGameClearsEverythingAndReleasesTheEntities) {
     Begin(game);
     Step(game, 0);

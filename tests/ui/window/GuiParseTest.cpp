@@ -10,6 +10,7 @@
 #include "renderer/material/Material.h"
 #include "ui/GuiTokenReader.h"
 #include "tests/ui/window/GuiParseFixture.h"
+#include "ui/minigames/GameBustOutWindow.h"
 
 namespace {
 
@@ -248,7 +249,8 @@ TEST_F(GuiParseTest, WidgetKeywordsMakePlainWindowsWithADeveloperWarningUntilThe
     EXPECT_EQ(Win("L")->rect.Value().w, 5.0f);
     EXPECT_EQ(Win("L")->GetParent(), desktop);
     EXPECT_TRUE(Warned("listDef windows are not available yet"));
-    EXPECT_TRUE(Warned("gameBustOutDef windows are not available yet"));
+    EXPECT_FALSE(Warned("gameBustOutDef windows are not available yet"));
+    EXPECT_NE(dynamic_cast<zkGameBustOutWindow*>(Win("G")), nullptr);
 }
 
 TEST_F(GuiParseTest, TimeEventsAreAbsoluteOrRelativeToTheOneBefore) {
