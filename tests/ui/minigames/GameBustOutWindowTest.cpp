@@ -257,6 +257,39 @@ TEST_F(BustOutTest, BrokenBrickFadesOverTwentyFiveStepsButTheLastVanishesAtOnce)
     EXPECT_EQ(game->BallsInPlay(), 0);
 }
 
+TEST_F(BustOutTest, EveryTenThousandPointsGiveAnExtraBall) {
+    std::vector<cell_t> cells;
+    for (int r = 0; r < 12; r++) {
+        for (int c = 0; c < 9; c++) {
+            cells.push_back({r, c, 255});
+        }
+    }
+    AddLevel(1, Level(cells));
+    LoadGame(1);
+    NewGame(400.0f);
+    // Bricks break one per step, from the bottom row up.
+    int extraBallsAt = -1;
+    for (int hit = 1; hit <= 100; hit++) {
+        int row = 11;
+        while (game->BrickCount(row) == 0) {
+            row--;
+        }
+        const BOBrick* brick = game->Brick(row, 0);
+        PlaceBall(brick->x + 20.0f - 12.0f, brick->y + brick->height + 5.0f - 12.0f, zkVec2(0.0f, -10.0f));
+        Forget();
+        Step(game, 1000);
+        ASSERT_EQ(game->Score(), hit * 100);
+        if (Raised("extraBall")) {
+            extraBallsAt = hit;
+            EXPECT_TRUE(Played("arcade_extraball", 6));
+        }
+    }
+    EXPECT_EQ(extraBallsAt, 100);
+    EXPECT_EQ(game->SpareBalls(), 4);
+    EXPECT_STREQ(State("next_ball_score"), "20000");
+    EXPECT_STREQ(State("balls_remaining"), "4");
+}
+
 // Moving on before a board is cleared counts only the new board's bricks.
 TEST_F(BustOutTest, LevelsCycleThroughTheImagesAtRisingBallSpeeds) {
     AddLevel(1, Level({{0, 0, 255}, {0, 1, 255}}));
