@@ -48,13 +48,15 @@ protected:
     void SetUp() override {
         DmapTest::SetUp();
         calls.clear();
+        savedBuilder = dmapShadowVolumeBuilder;
         dmapShadowVolumeBuilder = RecordingBuilder;
     }
     void TearDown() override {
-        dmapShadowVolumeBuilder = nullptr;
+        dmapShadowVolumeBuilder = savedBuilder;
         calls.clear();
         DmapTest::TearDown();
     }
+    dmapShadowVolumeBuilder_t savedBuilder = nullptr;
     // A 512-unit room, optionally with a floor-to-ceiling pillar, and a light.
     std::string Compile(const char* pillarMaterial, const std::string& lightKeys, const std::string& options) {
         std::string brushes = HollowBox(zkVec3(0, 0, 0), zkVec3(512, 512, 128));
