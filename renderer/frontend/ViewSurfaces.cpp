@@ -2,9 +2,11 @@
 // dynamic models, and the ambient draw surfaces of their model surfaces.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "baselib/math/Math.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
@@ -18,6 +20,7 @@
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/VertexCache.h"
 #include "renderer/material/Material.h"
+#include "renderer/material/MaterialStage.h"
 #include "renderer/model/ModelDecal.h"
 #include "renderer/model/ModelFrontEnd.h"
 #include "renderer/model/ModelOverlay.h"
@@ -186,6 +189,44 @@ void AddAmbientSurfaces(visibleEntity_t* entity) {
     for (zkRenderModelDecal* decal = def->decals; decal != nullptr; decal = decal->nextDecal) {
         zkRenderModelDecal::AddDecalDrawSurf(decal, entity);
     }
+}
+
+// The wobbling sky's three axes at the view's time, from the registers
+// wobble degrees, wobble speed and rotate speed.
+void WobbleSkyAxes(const zkMaterial* material, const float* registers, float seconds, zkVec3 axes[3]) {
+    const float degrees = registers[material->texGenRegisters[0]] * zkMath::PI / 180.0f;
+    const float angle = registers[material->texGenRegisters[1]] * 2.0f * zkMath::PI / 60.0f * seconds;
+    const float rotate = registers[material->texGenRegisters[2]] * 2.0f * zkMath::PI / 60.0f * seconds;
+    const float s = std::sin(angle) * std::sin(degrees);
+    const float c = std::cos(angle) * std::sin(degrees);
+    const zkVec3 axis2(c, s, std::cos(degrees));
+    zkVec3 axis1;
+    axis1.x = -std::sin(angle * 2.0f) * std::sin(degrees);
+    axis1.z = -s * std::sin(degrees);
+    axis1.y = std::sqrt(std::max(0.0f, 1.0f - (axis1.x * axis1.x + axis1.z * axis1.z)));
+    axis1 -= axis2 * (axis1 * axis2);
+    axis1.Normalize();
+    const zkVec3 axis0 = axis1.Cross(axis2);
+    axes[0] = axis0 * std::cos(rotate) + axis1 * std::sin(rotate);
+    axes[1] = axis1 * std::cos(rotate) - axis0 * std::sin(rotate);
+    axes[2] = axis2;
+}
+
+// Per-vertex directions from the view for skybox texture lookups (12 bytes each).
+vertCache_t* SkyboxTexCoords(const triSurface_t* tri, const visibleEntity_t* entity, const zkMaterial* material,
+                             const float* registers, const frameView_t* view, bool wobble) {
+    zkVec3 localView;
+    R_WorldPointToLocal(entity->modelMatrix, view->renderView.viewOrigin, localView);
+    zkVec3 axes[3] = {zkVec3(1, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0, 1)};
+    if (wobble) {
+        WobbleSkyAxes(material, registers, view->timeSeconds, axes);
+    }
+    std::vector<zkVec3> coords(static_cast<size_t>(std::max(tri->numVerts, 1)));
+    for (int v = 0; v < tri->numVerts; v++) {
+        const zkVec3 d = tri->verts[v].xyz - localView;
+        coords[v] = wobble ? zkVec3(d * axes[0], d * axes[1], d * axes[2]) : d;
+    }
+    return vertexCache.AllocFrameTemp(coords.data(), tri->numVerts * static_cast<int>(sizeof(zkVec3)));
 }
 
 // Adds each interaction of the entity with a light seen in this view; empty
@@ -435,6 +476,11 @@ viewSurface_t* R_AddDrawSurface(const triSurface_t* tri, const visibleEntity_t* 
     AppendViewSurface(view, surface);
     surface->registers = SurfaceRegisters(material, parms, view, true);
     R_ApplyDeform(surface);
+    const int texgen = material->GetFirstTexGen();
+    if (texgen == TG_SKYBOX || texgen == TG_WOBBLESKY) {
+        surface->texCoordCache = SkyboxTexCoords(surface->geometry, entity, material, surface->registers, view,
+                                                 texgen == TG_WOBBLESKY);
+    }
     return surface;
 }
 

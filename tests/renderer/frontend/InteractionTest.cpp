@@ -3,6 +3,7 @@
 // empty interactions at the tails, the table, deferred lit copies and the
 // test of whether the view may be inside a shadow.
 
+#include <string>
 #include <vector>
 
 #include "renderer/GLCaps.h"
@@ -276,6 +277,64 @@ TEST_F(Interactions, ViewMayBeInShadowWhenTheSegmentToTheLightMeetsTheExpandedBo
         EXPECT_EQ(R_ViewMayBeInShadow(&tri, c.view, c.light), c.mayBeInShadow)
             << c.view.x << " " << c.view.y << " / " << c.light.x << " " << c.light.y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Interactions, ViewNearALightFaceMarksThatShadowFrustum) {
+    Scene();
+    // 38 units under the light box's floor (z 40), beyond the 32 that count as inside, looking up.
+    renderViewParms_t below = View(zkVec3(192, 64, 2));
+    below.viewAxis = zkMat3(zkVec3(0, 0, 1), zkVec3(0, 1, 0), zkVec3(-1, 0, 0));
+    ASSERT_NE(Render(below), nullptr);
+    ASSERT_EQ(lightDef->viewCount, renderSystemLocal.viewSerial);
+    EXPECT_FALSE(lightDef->viewLight->viewInLightVolume);
+    // Only the bottom side's frustum (the sixth) has its far plane less than 32 units in front.
+    EXPECT_EQ(lightDef->viewLight->shadowPlaneViewBits, 1 << 5);
+
+    Render(View(zkVec3(192, 64, 100)));
+    EXPECT_TRUE(lightDef->viewLight->viewInLightVolume);
+    EXPECT_EQ(lightDef->viewLight->shadowPlaneViewBits, 63);
+}
+
+class SkyCoords : public FrontEndTest {};
+
+TEST_F(SkyCoords, SkyboxStagesGetDirectionsFromTheViewPerVertex) {
+    Materials("textures/sky { { texgen skybox map _white } }\n"
+              "textures/wobble { { texgen wobbleSky 0 0 15 map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    const zkVec3 origin(192, 64, 64);
+    renderEntity_t sky = Entity(BoxModel("sky", 8, "textures/sky"), origin, Box(8));
+    world->AddEntityDef(&sky);
+    renderEntity_t wobble = Entity(BoxModel("wobble", 8, "textures/wobble"), origin + zkVec3(0, 30, 0), Box(8));
+    world->AddEntityDef(&wobble);
+    renderViewParms_t parms = View(zkVec3(96, 64, 64));
+    // One second: the wobbling sky has turned a quarter about z at 15 turns a minute.
+    parms.viewTimeMs = 1000;
+    const frameView_t* view = Render(parms);
+    ASSERT_NE(view, nullptr);
+    int checked = 0;
+    for (int i = 0; i < view->numSurfaces; i++) {
+        const viewSurface_t* surface = view->surfaces[i];
+        const char* name = surface->material->GetName();
+        const bool isSky = std::string(name) == "textures/sky";
+        const bool isWobble = std::string(name) == "textures/wobble";
+        if (!isSky && !isWobble) {
+            continue;
+        }
+        ASSERT_NE(surface->texCoordCache, nullptr) << name;
+        const auto* coords = static_cast<const zkVec3*>(vertexCache.Position(surface->texCoordCache));
+        const zkVec3 localView = parms.viewOrigin - surface->entity->entity->stored.origin;
+        for (int v = 0; v < surface->geometry->numVerts; v++) {
+            const zkVec3 d = surface->geometry->verts[v].xyz - localView;
+            const zkVec3 expected = isSky ? d : zkVec3(d.y, -d.x, d.z);
+            EXPECT_TRUE(coords[v].Compare(expected, 1e-3f)) << name << " " << v;
+        }
+        checked++;
+    }
+    EXPECT_EQ(checked, 2);
 }
 
 }  // namespace
