@@ -3,6 +3,7 @@
 // empty interactions at the tails, the table, deferred lit copies and the
 // test of whether the view may be inside a shadow.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,68 @@ TEST_F(SkyCoords, SkyboxStagesGetDirectionsFromTheViewPerVertex) {
         checked++;
     }
     EXPECT_EQ(checked, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Interactions, PreciseClippingDropsTrianglesThatOnlyCutPastTheLightsCorner) {
+    Scene();
+    // Local to the box entity the light reaches x and y in -60..60. The first
+    // triangle has each corner beyond a different side but passes the corner
+    // outside the volume; the second lies inside.
+    triSurface_t* tri = R_AllocStaticTriSurf();
+    R_AllocStaticTriSurfVerts(tri, 6);
+    R_AllocStaticTriSurfIndexes(tri, 6);
+    tri->numVerts = 6;
+    tri->numIndexes = 6;
+    const zkVec3 corners[6] = {zkVec3(130, 0, 0), zkVec3(130, 130, 0), zkVec3(0, 130, 0),
+                               zkVec3(0, 0, 0),   zkVec3(10, 0, 0),    zkVec3(0, 10, 0)};
+    for (int v = 0; v < 6; v++) {
+        tri->verts[v] = zkDrawVert{};
+        tri->verts[v].xyz = corners[v];
+        tri->indexes[v] = v;
+    }
+    R_BoundTriSurf(tri);
+    const zkMaterial* material = declManagerLocal.FindMaterial("textures/lit");
+    r_lightAllBackFaces.SetBool(true);
+    for (const bool precise : {false, true}) {
+        SCOPED_TRACE(precise);
+        r_usePreciseTriangleInteractions.SetBool(precise);
+        surfaceCullInfo_t cull{};
+        triSurface_t* lit = R_BuildLitSurface(entityDef, tri, lightDef, material, cull);
+        ASSERT_NE(lit, nullptr);
+        EXPECT_EQ(lit->numIndexes, precise ? 3 : 6);
+        EXPECT_EQ(lit->indexes[lit->numIndexes - 3], 3);
+        R_FreeLightCullInfo(cull);
+        R_FreeStaticTriSurf(lit);
+    }
+    r_usePreciseTriangleInteractions.SetBool(false);
+    R_FreeStaticTriSurf(tri);
+}
+
+TEST_F(Interactions, MemoryCommandCountsEntitiesInteractionsAndSurfaces) {
+    Scene();
+    renderSystemLocal.mainWorld = world;
+    R_AddInteractionCommands();
+    ASSERT_NE(LookAtBox(), nullptr);
+    const zkInteraction* inter = InteractionOf(lightDef);
+    ASSERT_NE(inter, nullptr);
+    const triSurface_t* lit = inter->surfaces[0].litSurface;
+    const triSurface_t* shadow = inter->surfaces[0].shadowSurface;
+    TestHost().common.Clear();
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "showInteractionMemory");
+    const std::string output = TestHost().common.Output();
+    // The box and room 1's floor, whose plain material leaves its interaction empty.
+    EXPECT_EQ(output.rfind("2 entities with 2 total interactions totalling ", 0), 0u) << output;
+    char counts[256];
+    std::snprintf(counts, sizeof(counts),
+                  "0 deferred interactions, 1 empty interactions\n"
+                  "%5i indexes %5i verts in %5i light tris\n"
+                  "%5i indexes %5i verts in %5i shadow tris\n",
+                  lit->numIndexes, lit->numVerts, 1, shadow->numIndexes, shadow->numVerts, 1);
+    EXPECT_NE(output.find(counts), std::string::npos) << output;
 }
 
 }  // namespace
