@@ -401,3 +401,26 @@ TEST_F(Interactions, MemoryCommandCountsEntitiesInteractionsAndSurfaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Interactions, InteractionWhoseVolumeMissesTheViewIsNotBuilt) {
+    Scene();
+    // Looking up from inside the light: the box and everything under it are behind the view.
+    renderViewParms_t away = View(zkVec3(180, 64, 100));
+    away.viewAxis = zkMat3(zkVec3(0, 0, 1), zkVec3(0, 1, 0), zkVec3(-1, 0, 0));
+    ASSERT_NE(Render(away), nullptr);
+    zkInteraction* inter = InteractionOf(lightDef);
+    ASSERT_NE(inter, nullptr);
+    EXPECT_EQ(inter->volumeCullState, INTERACTION_VOLUME_VALID);
+    EXPECT_EQ(inter->numSurfaces, -1);
+    EXPECT_EQ(CountFor(lightDef->viewLight->globalShadowSurfaces, entityDef), 0);
+
+    // Seen, its frustum also gathers the areas it reaches for the scissor.
+    LookAtBox();
+    EXPECT_EQ(inter->volumeCullState, INTERACTION_VOLUME_WITH_AREAS);
+    EXPECT_NE(inter->lightVolumeAreas, nullptr);
+    EXPECT_EQ(inter->numSurfaces, 1);
+}
+
+}  // namespace
