@@ -63,6 +63,11 @@ void CreateMapLight(const zkMapEntity& mapEntity) {
                           ? parms.lightMaterial
                           : declManager->FindMaterial(parms.pointShape ? DEFAULT_POINT_LIGHT : DEFAULT_PROJECTED_LIGHT);
     light->noShadows = parms.noShadows;
+    light->pointShape = parms.pointShape;
+    light->origin = parms.origin;
+    light->radiusExtents = parms.radiusExtents;
+    light->shadowCenter = parms.shadowCenter;
+    light->axis = parms.axis;
     DeriveFrustum(def, light->frustum);
     light->frustumBounds = FrustumBounds(light->frustum);
     light->globalLightOrigin = R_LightGlobalOrigin(&def);

@@ -22,6 +22,7 @@
 #include "baselib/geometry/Bounds.h"
 #include "baselib/geometry/Winding.h"
 #include "baselib/math/DrawVert.h"
+#include "baselib/math/Matrix.h"
 #include "baselib/math/Plane.h"
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
@@ -156,6 +157,11 @@ struct dmapLight_t {
     zkBounds frustumBounds;
     const zkMaterial* material = nullptr;
     bool noShadows = false;
+    bool pointShape = true;
+    zkVec3 origin = zkVec3(0, 0, 0);  // the light box's centre (point lights)
+    zkVec3 radiusExtents = zkVec3(0, 0, 0);
+    zkVec3 shadowCenter = zkVec3(0, 0, 0);
+    zkMat3 axis = mat3Identity;
     triSurfacePtr shadowTris;  // the prelight shadow volume, until written
 };
 

@@ -8,11 +8,47 @@
 #include "framework/Common.h"
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapStages.h"
+#include "mapcompiler/ShadowOptimizer.h"
 #include "mapcompiler/ShareVerts.h"
+#include "renderer/frontend/FrontEndMath.h"
+#include "renderer/frontend/Interaction.h"
+#include "renderer/frontend/ShadowVolume.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/material/Material.h"
+#include "renderer/world/RenderDefinitions.h"
+#include "renderer/world/WorldHooks.h"
 
-dmapShadowVolumeBuilder_t dmapShadowVolumeBuilder = nullptr;
+namespace {
+
+// The renderer's clipped shadow volume of world-space casters; the offline
+// mode hands each frustum's triangles to the compiler's optimiser.
+triSurface_t* RendererShadowVolume(const triSurface_t* casters, const dmapLight_t& light, int mode) {
+    shadowOptimizerHooks = {SuperOptimizeOccluders, CleanupOptimizedShadowTris};
+    zkRenderEntityLocal world;
+    R_BuildModelMatrix(mat3Identity, zkVec3(0, 0, 0), world.placementMatrix);
+    zkRenderLightLocal def;
+    def.stored.pointShape = light.pointShape;
+    def.stored.origin = light.origin;
+    def.stored.radiusExtents = light.radiusExtents;
+    def.stored.shadowCenter = light.shadowCenter;
+    def.stored.axis = light.axis;
+    std::copy(light.frustum, light.frustum + 6, def.frustum);
+    def.globalLightOrigin = light.globalLightOrigin;
+    def.lightShader = light.material;
+    R_BuildLightShadowFrustums(&def);
+    surfaceCullInfo_t cull{};
+    // Facing planes are derived on the casters, which the compiler made for this call.
+    triSurface_t* volume =
+        R_CreateShadowVolume(&world, const_cast<triSurface_t*>(casters), &def, mode == SG_OFFLINE ? SG_OPTIMIZED
+                                                                                                   : SG_CLIPPED,
+                             cull);
+    R_FreeLightCullInfo(cull);
+    return volume;
+}
+
+}  // namespace
+
+dmapShadowVolumeBuilder_t dmapShadowVolumeBuilder = RendererShadowVolume;
 
 void triSurfaceDeleter_t::operator()(triSurface_t* tri) const {
     R_FreeStaticTriSurf(tri);

@@ -5,8 +5,8 @@
 // optimised and handed to the renderer's shadow-volume builder; the result
 // is written as the light's "_prelight_" shadow model.
 //
-// The builder belongs to the renderer's front end, which fills the hook
-// below; until it does, no light gets a volume.
+// The builder is the renderer front end's clipped shadow volume; tests put
+// a recording builder in its place.
 
 #include "mapcompiler/DmapTypes.h"
 

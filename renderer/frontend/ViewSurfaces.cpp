@@ -2,8 +2,12 @@
 // dynamic models, and the ambient draw surfaces of their model surfaces.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "baselib/math/Math.h"
+#include "baselib/simd/SIMDProcessor.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/Game.h"
@@ -12,9 +16,11 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/frontend/FrontEnd.h"
 #include "renderer/frontend/FrontEndMath.h"
+#include "renderer/frontend/Interaction.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/VertexCache.h"
 #include "renderer/material/Material.h"
+#include "renderer/material/MaterialStage.h"
 #include "renderer/model/ModelDecal.h"
 #include "renderer/model/ModelFrontEnd.h"
 #include "renderer/model/ModelOverlay.h"
@@ -28,6 +34,9 @@ namespace {
 constexpr int SHADER_PARM_DISTANCE = 12;
 constexpr float BOUNDS_CHECK_SLACK = 1.0f;
 constexpr int AMBIENT_VERTEX_BYTES = 64;
+constexpr int SPECULAR_VERTEX_BYTES = 16;
+constexpr int LIGHT_VECTOR_BYTES = 12;
+constexpr int SHADOW_VERTEX_BYTES = 16;
 
 // Draw surfaces go to the view being built; debug primitives are dropped.
 class zkFrontEndModelSink final : public zkModelOutputSink {
@@ -182,7 +191,122 @@ void AddAmbientSurfaces(visibleEntity_t* entity) {
     }
 }
 
+// The wobbling sky's three axes at the view's time, from the registers
+// wobble degrees, wobble speed and rotate speed.
+void WobbleSkyAxes(const zkMaterial* material, const float* registers, float seconds, zkVec3 axes[3]) {
+    const float degrees = registers[material->texGenRegisters[0]] * zkMath::PI / 180.0f;
+    const float angle = registers[material->texGenRegisters[1]] * 2.0f * zkMath::PI / 60.0f * seconds;
+    const float rotate = registers[material->texGenRegisters[2]] * 2.0f * zkMath::PI / 60.0f * seconds;
+    const float s = std::sin(angle) * std::sin(degrees);
+    const float c = std::cos(angle) * std::sin(degrees);
+    const zkVec3 axis2(c, s, std::cos(degrees));
+    zkVec3 axis1;
+    axis1.x = -std::sin(angle * 2.0f) * std::sin(degrees);
+    axis1.z = -s * std::sin(degrees);
+    axis1.y = std::sqrt(std::max(0.0f, 1.0f - (axis1.x * axis1.x + axis1.z * axis1.z)));
+    axis1 -= axis2 * (axis1 * axis2);
+    axis1.Normalize();
+    const zkVec3 axis0 = axis1.Cross(axis2);
+    axes[0] = axis0 * std::cos(rotate) + axis1 * std::sin(rotate);
+    axes[1] = axis1 * std::cos(rotate) - axis0 * std::sin(rotate);
+    axes[2] = axis2;
+}
+
+// Per-vertex directions from the view for skybox texture lookups (12 bytes each).
+vertCache_t* SkyboxTexCoords(const triSurface_t* tri, const visibleEntity_t* entity, const zkMaterial* material,
+                             const float* registers, const frameView_t* view, bool wobble) {
+    zkVec3 localView;
+    R_WorldPointToLocal(entity->modelMatrix, view->renderView.viewOrigin, localView);
+    zkVec3 axes[3] = {zkVec3(1, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0, 1)};
+    if (wobble) {
+        WobbleSkyAxes(material, registers, view->timeSeconds, axes);
+    }
+    std::vector<zkVec3> coords(static_cast<size_t>(std::max(tri->numVerts, 1)));
+    for (int v = 0; v < tri->numVerts; v++) {
+        const zkVec3 d = tri->verts[v].xyz - localView;
+        coords[v] = wobble ? zkVec3(d * axes[0], d * axes[1], d * axes[2]) : d;
+    }
+    return vertexCache.AllocFrameTemp(coords.data(), tri->numVerts * static_cast<int>(sizeof(zkVec3)));
+}
+
+// Adds each interaction of the entity with a light seen in this view; empty
+// interactions sit at the tail, so the walk stops at the first.
+void AddInteractionSurfaces(zkRenderEntityLocal* def) {
+    zkInteraction* next = nullptr;
+    for (zkInteraction* inter = def->firstInteraction; inter != nullptr && !inter->IsEmpty(); inter = next) {
+        // Adding may move this one to the tail.
+        next = inter->entityNext;
+        if (inter->light->viewCount == renderSystemLocal.viewSerial) {
+            inter->AddToView();
+        }
+    }
+}
+
 }  // namespace
+
+void R_LinkLightSurface(viewSurface_t** list, const triSurface_t* tri, const visibleEntity_t* entity,
+                        const zkRenderLightLocal* light, const zkMaterial* material, const zkPixelRect& scissor,
+                        bool viewInsideShadow) {
+    const frameView_t* view = renderSystemLocal.currentView;
+    auto* surface = static_cast<viewSurface_t*>(R_FrameAllocZeroed(sizeof(viewSurface_t)));
+    surface->geometry = tri;
+    surface->entity = entity != nullptr ? entity : &view->worldEntity;
+    surface->material = material;
+    surface->scissor = scissor;
+    surface->surfaceFlags = viewInsideShadow ? 1 : 0;
+    if (material != nullptr) {
+        const renderEntity_t* parms = entity != nullptr && entity->entity != nullptr ? &entity->entity->stored : nullptr;
+        surface->registers = SurfaceRegisters(material, parms, view, false);
+        if (!renderSystemLocal.backEndUsesVertexPrograms && !r_skipSpecular.GetBool()) {
+            zkVec3 localLight;
+            zkVec3 localView;
+            R_WorldPointToLocal(surface->entity->modelMatrix, light->globalLightOrigin, localLight);
+            R_WorldPointToLocal(surface->entity->modelMatrix, view->renderView.viewOrigin, localView);
+            std::vector<zkVec4> coords(static_cast<size_t>(std::max(tri->numVerts, 1)));
+            simdProcessor->ComputeSpecularTexCoords(coords.data(), localLight, localView, tri->verts, tri->numVerts,
+                                                    tri->indexes, tri->numIndexes);
+            surface->texCoordCache = vertexCache.AllocFrameTemp(coords.data(), tri->numVerts * SPECULAR_VERTEX_BYTES);
+            if (surface->texCoordCache == nullptr) {
+                return;
+            }
+        }
+    }
+    surface->nextLightSurface = *list;
+    *list = surface;
+}
+
+bool R_BuildLightingCache(const zkRenderEntityLocal* entity, const zkRenderLightLocal* light, triSurface_t* tri) {
+    if (light->lightShader->fogLight || light->lightShader->blendLight ||
+        renderSystemLocal.backEndUsesVertexPrograms) {
+        return true;
+    }
+    if (tri->lightVertexCache != nullptr) {
+        return true;
+    }
+    const triSurface_t* source = tri->sourceSurface != nullptr ? tri->sourceSurface : tri;
+    zkVec3 localLight;
+    R_WorldPointToLocal(entity->placementMatrix, light->globalLightOrigin, localLight);
+    std::vector<zkVec3> vectors(static_cast<size_t>(std::max(source->numVerts, 1)));
+    simdProcessor->ComputeLightVectors(vectors.data(), localLight, source->verts, source->numVerts, tri->indexes,
+                                       tri->numIndexes);
+    vertexCache.Alloc(vectors.data(), source->numVerts * LIGHT_VECTOR_BYTES, &tri->lightVertexCache);
+    return tri->lightVertexCache != nullptr;
+}
+
+void R_BuildPrivateShadowCache(triSurface_t* tri) {
+    if (tri->shadowVertexes != nullptr) {
+        vertexCache.Alloc(tri->shadowVertexes, tri->numVerts * SHADOW_VERTEX_BYTES, &tri->shadowVertexCache);
+    }
+}
+
+void R_BuildShadowCacheVP(triSurface_t* tri) {
+    if (tri->verts == nullptr || tri->numVerts <= 0) {
+        return;
+    }
+    std::vector<zkVec4> doubled(static_cast<size_t>(tri->numVerts) * 2);
+    simdProcessor->BuildVertexProgramShadowCache(doubled.data(), tri->verts, tri->numVerts);
+    vertexCache.Alloc(doubled.data(), tri->numVerts * 2 * SHADOW_VERTEX_BYTES, &tri->shadowVertexCache);
+}
 
 zkModelOutputSink* R_FrontEndModelSink() {
     return &frontEndModelSink;
@@ -352,6 +476,11 @@ viewSurface_t* R_AddDrawSurface(const triSurface_t* tri, const visibleEntity_t* 
     AppendViewSurface(view, surface);
     surface->registers = SurfaceRegisters(material, parms, view, true);
     R_ApplyDeform(surface);
+    const int texgen = material->GetFirstTexGen();
+    if (texgen == TG_SKYBOX || texgen == TG_WOBBLESKY) {
+        surface->texCoordCache = SkyboxTexCoords(surface->geometry, entity, material, surface->registers, view,
+                                                 texgen == TG_WOBBLESKY);
+    }
     return surface;
 }
 
@@ -388,5 +517,6 @@ void R_AddEntitySurfaces() {
             AddAmbientSurfaces(entity);
             renderSystemLocal.frameCounters.visibleViewEntities++;
         }
+        AddInteractionSurfaces(def);
     }
 }

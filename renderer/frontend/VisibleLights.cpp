@@ -184,6 +184,14 @@ visibleLight_t* R_GetVisibleLight(zkRenderLightLocal* light) {
         }
     }
     visible->shadowPlaneViewBits = visible->viewInLightVolume ? ALL_SHADOW_PLANES : 0;
+    if (!visible->viewInLightVolume) {
+        // The far planes the view is near enough to need the volumes' caps.
+        for (int i = 0; i < light->shadowFrustumCount; i++) {
+            if (light->shadowFrustums[i].planes[5].Distance(viewOrigin) < LIGHT_INSIDE_EPSILON) {
+                visible->shadowPlaneViewBits |= 1 << i;
+            }
+        }
+    }
     visible->worldOrigin = light->globalLightOrigin;
     visible->pointShape = light->stored.pointShape;
     visible->parallel = light->stored.parallel;

@@ -7,6 +7,7 @@
 #include "framework/Common.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/frontend/Interaction.h"
 #include "renderer/material/Material.h"
 #include "renderer/model/ModelWorldHooks.h"
 #include "renderer/model/RenderModel.h"
@@ -240,4 +241,5 @@ void R_AddRenderWorldCommands() {
                           "modifies shader parms on all lights");
     cmdSystem->AddCommand("listRenderEntityDefs", ListRenderEntityDefs_f, CMD_FL_RENDERER, "lists the entity defs");
     cmdSystem->AddCommand("listRenderLightDefs", ListRenderLightDefs_f, CMD_FL_RENDERER, "lists the light defs");
+    R_AddInteractionCommands();
 }

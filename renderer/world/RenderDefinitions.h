@@ -51,6 +51,16 @@ public:
     virtual ~xjRenderEffect() = default;  // 0
 };
 
+// One of a light's shadow frustums: the clipped shadow path cuts casters by
+// its planes (inside when in front of all six) and projects the far vertices
+// onto planes[5].
+struct shadowClipFrustum_t {
+    int planeCount;
+    zkPlane planes[6];
+    bool sealClippedEdges;  // edges made by clipping get side quads
+};
+constexpr int MAX_SHADOW_FRUSTUMS = 6;
+
 // A freshly built light holds this in its stored spareScale until its first update.
 constexpr float NEW_LIGHT_SPARE_SCALE = 10.0f;
 
@@ -108,6 +118,8 @@ public:
     zkVec3 globalLightOrigin;              // the shadow-casting origin in world space
     int areaNum;                           // area of the light origin, -1 outside the map
     zkList<portalPair_t*> foggedPortals;   // pairs whose fogLight is this light
+    int shadowFrustumCount;
+    shadowClipFrustum_t shadowFrustums[MAX_SHADOW_FRUSTUMS];
     int viewCount;
     visibleLight_t* viewLight;             // this view's record, valid while viewCount is the view serial
 };

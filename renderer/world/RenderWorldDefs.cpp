@@ -62,7 +62,8 @@ zkRenderLightLocal::zkRenderLightLocal()
     : stored{}, world(nullptr), index(0), updateFrame(0), demoWritten(false), shapeChanged(false),
       lightRefs(nullptr), firstInteraction(nullptr), lastInteraction(nullptr), modelMatrix{}, lightProject{},
       frustum{}, frustumWindings{}, frustumTris(nullptr), lightShader(nullptr), falloffImage(nullptr),
-      globalLightOrigin(0, 0, 0), areaNum(-1), viewCount(0), viewLight(nullptr) {
+      globalLightOrigin(0, 0, 0), areaNum(-1), shadowFrustumCount(0), shadowFrustums{}, viewCount(0),
+      viewLight(nullptr) {
     stored.spareScale = NEW_LIGHT_SPARE_SCALE;
 }
 

@@ -13,6 +13,7 @@
 #include "baselib/memory/BlockAlloc.h"
 #include "baselib/text/Str.h"
 #include "renderer/RenderWorld.h"
+#include "renderer/frontend/Interaction.h"
 #include "renderer/world/RenderDefinitions.h"
 #include "renderer/world/WorldAreas.h"
 
@@ -186,6 +187,7 @@ public:
     zkList<xjRenderEffectLocal*> effectDefSlots;
     zkBlockAlloc<areaLink_t, AREA_LINK_BLOCK> areaLinkAllocator;
     zkBlockAlloc<areaListNode_t, AREA_LIST_BLOCK> areaListAllocator;
+    zkBlockAlloc<zkInteraction, INTERACTION_BLOCK> interactionAllocator;
     zkInteraction** interactionTable;
     int interactionTableWidth;
     int interactionTableRows;

@@ -2,9 +2,7 @@
 #define RENDERER_WORLD_WORLDHOOKS_H
 
 // Calls from the render world into the front end (interactions, shadow
-// frustums, view rendering, entity decals). They do nothing until the front
-// end replaces them, so the world's sequences already run in their final
-// order; with no interactions made, every count is truthfully 0.
+// frustums, view rendering, entity decals).
 
 class zkInteraction;
 class zkRenderEntityLocal;

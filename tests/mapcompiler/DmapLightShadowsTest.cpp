@@ -2,6 +2,7 @@
 // renderer's builder is asked for, and the shadow model written from what
 // it returns. A recording builder stands in for the renderer's.
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,15 @@ protected:
     void SetUp() override {
         DmapTest::SetUp();
         calls.clear();
+        savedBuilder = dmapShadowVolumeBuilder;
         dmapShadowVolumeBuilder = RecordingBuilder;
     }
     void TearDown() override {
-        dmapShadowVolumeBuilder = nullptr;
+        dmapShadowVolumeBuilder = savedBuilder;
         calls.clear();
         DmapTest::TearDown();
     }
+    dmapShadowVolumeBuilder_t savedBuilder = nullptr;
     // A 512-unit room, optionally with a floor-to-ceiling pillar, and a light.
     std::string Compile(const char* pillarMaterial, const std::string& lightKeys, const std::string& options) {
         std::string brushes = HollowBox(zkVec3(0, 0, 0), zkVec3(512, 512, 128));
@@ -138,6 +141,53 @@ TEST_F(DmapLightShadowsTest, SeeThroughCasterKeepsEveryCap) {
     ASSERT_EQ(calls.size(), 1u) << Output();
     EXPECT_NE(proc.find("/* noCaps = */ 12 /* noFrontCaps = */ 12 /* numIndexes = */ 12 "), std::string::npos)
         << proc;
+}
+
+}  // namespace
+
+namespace {
+
+// The renderer's own builder, static and offline: the pillar's volume is
+// written with consistent counts, every index naming a written vertex.
+TEST_F(DmapLightShadowsTest, RendererBuilderWritesAConsistentVolume) {
+    for (const char* level : {"1", "2"}) {
+        SCOPED_TRACE(level);
+        dmapShadowVolumeBuilder = savedBuilder;
+        const std::string proc = Compile("textures/wall", "", std::string("shadowOpt ") + level);
+        const size_t model = proc.find("shadowModel { /* name = */ \"_prelight_lamp\"\n\n");
+        ASSERT_NE(model, std::string::npos) << Output();
+        std::istringstream header(proc.substr(proc.find("/* numVerts = */", model)));
+        std::string word;
+        int counts[5] = {};
+        for (int& count : counts) {
+            while (header >> word && word != "*/") {
+            }
+            header >> count;
+        }
+        const int numVerts = counts[0];
+        const int noCaps = counts[1];
+        const int noFrontCaps = counts[2];
+        const int numIndexes = counts[3];
+        EXPECT_GT(numVerts, 0);
+        EXPECT_GT(noCaps, 0);
+        EXPECT_LE(noCaps, noFrontCaps);
+        EXPECT_LE(noFrontCaps, numIndexes);
+        EXPECT_EQ(numIndexes % 3, 0);
+        // Skip the vertices (three numbers in brackets each), then read the indexes.
+        std::string rest = header.str().substr(static_cast<size_t>(header.tellg()));
+        std::istringstream body(rest.substr(rest.find('\n')));
+        for (int v = 0; v < numVerts; v++) {
+            body >> word;
+            ASSERT_EQ(word, "(");
+            body >> word >> word >> word >> word;
+        }
+        for (int i = 0; i < numIndexes; i++) {
+            int index = -1;
+            ASSERT_TRUE(body >> index) << i;
+            ASSERT_GE(index, 0);
+            ASSERT_LT(index, numVerts);
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/VertexCache.h"
 #include "renderer/frontend/FrontEnd.h"
 #include "renderer/frontend/FrontEndMath.h"
@@ -94,9 +95,12 @@ protected:
             std::memset(static_cast<void*>(&tri->verts[i]), 0, sizeof(zkDrawVert));
             tri->verts[i].xyz = zkVec3((i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half);
         }
-        static const int faces[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                      2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+        // Clockwise seen from outside, as the engine's front faces are.
+        static const int faces[36] = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
+                                      2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
         std::memcpy(tri->indexes, faces, sizeof(faces));
+        // Silhouette edges, so that the box casts shadows.
+        R_CleanupTriangles(tri, false, true, false);
         renderModelSurface_t surface;
         surface.surfaceId = 0;
         surface.material = declManagerLocal.FindMaterial(material);

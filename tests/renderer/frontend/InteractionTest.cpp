@@ -1,0 +1,426 @@
+// Interactions of the two-room world: creation when a light is seen, the
+// lit copies and shadow volumes each adds to the view light's lists,
+// empty interactions at the tails, the table, deferred lit copies and the
+// test of whether the view may be inside a shadow.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "renderer/GLCaps.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/frontend/Interaction.h"
+#include "renderer/geometry/TriSurface.h"
+#include "renderer/world/WorldHooks.h"
+#include "tests/renderer/frontend/FrontEndFixture.h"
+
+namespace {
+
+class Interactions : public FrontEndTest {
+protected:
+    void TearDown() override {
+        r_lightAllBackFaces.SetBool(false);
+        r_useInteractionTable.SetBool(true);
+        r_useInteractionCulling.SetBool(true);
+        glCaps.glRunning = false;
+        FrontEndTest::TearDown();
+    }
+    // Room 1 (x 128..256) with a lit box at its middle and a point light above it.
+    void Scene(const char* boxMaterial = "textures/lit") {
+        Materials("lights/white { { map _white } }\n"
+                  "lights/infra { spectrum 1 { map _white } }\n"
+                  "textures/lit { { blend diffusemap map _white } }\n"
+                  "textures/glass { translucent { blend diffusemap map _white } }\n"
+                  "textures/private { noSelfShadow { blend diffusemap map _white } }\n");
+        ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+        renderLightParms_t light = PointLight(zkVec3(192, 64, 100), zkVec3(60, 60, 60));
+        light.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+        lightDef = world->lightDefs[world->AddLightDef(&light)];
+        renderEntity_t ent = Entity(BoxModel("caster", 8, boxMaterial), zkVec3(192, 64, 64), Box(8));
+        entityDef = world->entityDefs[world->AddEntityDef(&ent)];
+    }
+    // Looking at the box from room 0.
+    const frameView_t* LookAtBox() { return Render(View(zkVec3(96, 64, 64))); }
+
+    zkInteraction* InteractionOf(const zkRenderLightLocal* light) const {
+        for (zkInteraction* inter = entityDef->firstInteraction; inter != nullptr; inter = inter->entityNext) {
+            if (inter->light == light) {
+                return inter;
+            }
+        }
+        return nullptr;
+    }
+    static int CountFor(const viewSurface_t* list, const zkRenderEntityLocal* def) {
+        int count = 0;
+        for (const viewSurface_t* s = list; s != nullptr; s = s->nextLightSurface) {
+            count += s->entity->entity == def;
+        }
+        return count;
+    }
+
+    zkRenderLightLocal* lightDef = nullptr;
+    zkRenderEntityLocal* entityDef = nullptr;
+};
+
+TEST_F(Interactions, SeenLightLightsAndShadowsTheBox) {
+    Scene();
+    renderSystemLocal.frameCounters = frameCounters_t{};
+    const frameView_t* view = LookAtBox();
+    ASSERT_NE(view, nullptr);
+    zkInteraction* inter = InteractionOf(lightDef);
+    ASSERT_NE(inter, nullptr);
+    ASSERT_EQ(inter->numSurfaces, 1);
+    EXPECT_GE(renderSystemLocal.frameCounters.createInteractions, 1);
+    EXPECT_GE(renderSystemLocal.frameCounters.createShadowVolumes, 1);
+
+    const visibleLight_t* viewLight = lightDef->viewLight;
+    ASSERT_EQ(CountFor(viewLight->globalLitSurfaces, entityDef), 1);
+    ASSERT_EQ(CountFor(viewLight->globalShadowSurfaces, entityDef), 1);
+    const triSurface_t* lit = inter->surfaces[0].litSurface;
+    // The light above sees the top face only: its two triangles share the box's vertices.
+    EXPECT_EQ(lit->numIndexes, 6);
+    EXPECT_EQ(lit->sourceSurface, inter->surfaces[0].modelSurface);
+    EXPECT_EQ(lit->verts, inter->surfaces[0].modelSurface->verts);
+    EXPECT_NEAR(lit->bounds.min.z, 8.0f, 1e-4f);
+    // A dynamic volume reaches infinity: far caps and no front-cap-only drawing.
+    const triSurface_t* shadow = inter->surfaces[0].shadowSurface;
+    EXPECT_EQ(shadow->capPlaneBits, CAP_PLANE_BITS_INFINITE);
+    // Ten back faces give front and rear caps; the four sides of the top face are the silhouette.
+    EXPECT_EQ(shadow->numIndexes, 10 * 6 + 4 * 6);
+    EXPECT_EQ(shadow->shadowIndexesWithoutCaps, 4 * 6);
+    // Neither light nor view is inside the volume's reach.
+    for (const viewSurface_t* s = viewLight->globalShadowSurfaces; s != nullptr; s = s->nextLightSurface) {
+        if (s->entity->entity == entityDef) {
+            EXPECT_EQ(s->surfaceFlags, 0);
+            EXPECT_EQ(s->material, nullptr);
+        }
+    }
+}
+
+TEST_F(Interactions, MaterialChoosesTheLightList) {
+    Scene();
+    struct listCase_t {
+        const char* material;
+        float y;
+        viewSurface_t* visibleLight_t::*litList;
+        viewSurface_t* visibleLight_t::*shadowList;  // null: casts no shadow
+    };
+    const listCase_t cases[] = {
+        {"textures/glass", 24.0f, &visibleLight_t::translucentLitSurfaces, nullptr},
+        {"textures/private", 104.0f, &visibleLight_t::localLitSurfaces, &visibleLight_t::localShadowSurfaces},
+    };
+    std::vector<zkRenderEntityLocal*> defs;
+    for (const listCase_t& c : cases) {
+        renderEntity_t ent = Entity(BoxModel(c.material, 8, c.material), zkVec3(192, c.y, 64), Box(8));
+        defs.push_back(world->entityDefs[world->AddEntityDef(&ent)]);
+    }
+    ASSERT_NE(LookAtBox(), nullptr);
+    const visibleLight_t* viewLight = lightDef->viewLight;
+    EXPECT_EQ(CountFor(viewLight->globalLitSurfaces, entityDef), 1);
+    EXPECT_EQ(CountFor(viewLight->globalShadowSurfaces, entityDef), 1);
+    for (size_t i = 0; i < defs.size(); i++) {
+        const listCase_t& c = cases[i];
+        SCOPED_TRACE(c.material);
+        EXPECT_EQ(CountFor(viewLight->*c.litList, defs[i]), 1);
+        EXPECT_EQ(CountFor(viewLight->globalLitSurfaces, defs[i]), 0);
+        EXPECT_EQ(CountFor(viewLight->globalShadowSurfaces, defs[i]), 0);
+        if (c.shadowList != nullptr) {
+            EXPECT_EQ(CountFor(viewLight->*c.shadowList, defs[i]), 1);
+        } else {
+            EXPECT_EQ(CountFor(viewLight->localShadowSurfaces, defs[i]), 0);
+        }
+    }
+}
+
+TEST_F(Interactions, SpectrumMismatchLeavesAnEmptyInteractionAtBothTails) {
+    Scene();
+    renderLightParms_t infra = PointLight(zkVec3(192, 64, 100), zkVec3(60, 60, 60));
+    infra.lightMaterial = declManagerLocal.FindMaterial("lights/infra");
+    zkRenderLightLocal* infraDef = world->lightDefs[world->AddLightDef(&infra)];
+    ASSERT_NE(LookAtBox(), nullptr);
+
+    zkInteraction* empty = InteractionOf(infraDef);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->IsEmpty());
+    EXPECT_EQ(entityDef->lastInteraction, empty);
+    EXPECT_EQ(empty->entityNext, nullptr);
+    // In the light's list too, every empty interaction follows every non-empty one.
+    bool seenEmpty = false;
+    bool listed = false;
+    for (const zkInteraction* inter = infraDef->firstInteraction; inter != nullptr; inter = inter->lightNext) {
+        EXPECT_FALSE(seenEmpty && !inter->IsEmpty());
+        seenEmpty = seenEmpty || inter->IsEmpty();
+        listed = listed || inter == empty;
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(InteractionOf(lightDef)->IsEmpty());
+    EXPECT_EQ(CountFor(infraDef->viewLight->globalLitSurfaces, entityDef), 0);
+
+    // Kept, not rebuilt, in the next view.
+    renderSystemLocal.frameCounters = frameCounters_t{};
+    LookAtBox();
+    EXPECT_EQ(InteractionOf(infraDef), empty);
+    EXPECT_TRUE(empty->IsEmpty());
+}
+
+TEST_F(Interactions, TableFindsPairsAndRefusesASecondOne) {
+    Scene();
+    // Level load makes every interaction and the table; it runs with GL up.
+    glCaps.glRunning = true;
+    world->GenerateAllInteractions();
+    glCaps.glRunning = false;
+    ASSERT_NE(world->interactionTable, nullptr);
+    zkInteraction* inter = InteractionOf(lightDef);
+    ASSERT_NE(inter, nullptr);
+    EXPECT_EQ(world->interactionTable[lightDef->index * world->interactionTableWidth + entityDef->index], inter);
+    const int interactions = R_CountEntityInteractions(entityDef);
+    EXPECT_EQ(ErrorOf([&] { zkInteraction::AllocAndLink(entityDef, lightDef); }),
+              "zkInteraction::AllocAndLink: non NULL table entry");
+    // The refused pair leaves nothing behind in the lists.
+    EXPECT_EQ(R_CountEntityInteractions(entityDef), interactions);
+    // A view finds it through the table instead of making another.
+    LookAtBox();
+    EXPECT_EQ(InteractionOf(lightDef), inter);
+    EXPECT_EQ(ErrorOf([&] { zkInteraction::AllocAndLink(nullptr, lightDef); }),
+              "zkInteraction::AllocAndLink: NULL parm");
+
+    // Freeing the entity clears its slot and its place in the light's list.
+    const int light = lightDef->index;
+    const int entity = entityDef->index;
+    const int before = R_CountLightInteractions(lightDef);
+    world->FreeEntityDef(entity);
+    EXPECT_EQ(world->interactionTable[light * world->interactionTableWidth + entity], nullptr);
+    EXPECT_EQ(R_CountLightInteractions(lightDef), before - 1);
+}
+
+TEST_F(Interactions, UnseenSurfaceDefersItsLitCopyUntilItIsSeen) {
+    Scene();
+    // Without culling by the interaction's frustum, the shadow part runs even unseen.
+    r_useInteractionCulling.SetBool(false);
+    // Looking up from inside the light: the light is seen, the box is not.
+    renderViewParms_t away = View(zkVec3(180, 64, 100));
+    away.viewAxis = zkMat3(zkVec3(0, 0, 1), zkVec3(0, 1, 0), zkVec3(-1, 0, 0));
+    ASSERT_NE(Render(away), nullptr);
+    zkInteraction* inter = InteractionOf(lightDef);
+    ASSERT_NE(inter, nullptr);
+    ASSERT_EQ(inter->numSurfaces, 1);
+    interactionSurface_t& surface = inter->surfaces[0];
+    EXPECT_EQ(static_cast<const void*>(surface.litSurface), LIGHT_TRIS_DEFERRED);
+    EXPECT_NE(surface.lightCull.facing, nullptr);
+    EXPECT_EQ(R_TriSurfBytes(surface.litSurface), 0);
+
+    LookAtBox();
+    ASSERT_NE(static_cast<const void*>(surface.litSurface), LIGHT_TRIS_DEFERRED);
+    ASSERT_NE(surface.litSurface, nullptr);
+    EXPECT_EQ(surface.lightCull.facing, nullptr);
+    EXPECT_EQ(surface.lightCull.vertexCullBits, nullptr);
+}
+
+TEST_F(Interactions, SurfaceInsideTheLightSharesItsIndexesWithBackFaces) {
+    Scene();
+    LookAtBox();
+    surfaceCullInfo_t cull{};
+    triSurface_t* tri = entityDef->stored.hModel->Surface(0)->geometry;
+    r_lightAllBackFaces.SetBool(true);
+    triSurface_t* lit =
+        R_BuildLitSurface(entityDef, tri, lightDef, entityDef->stored.hModel->Surface(0)->material, cull);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(cull.vertexCullBits, LIGHT_CULL_ALL_FRONT);
+    EXPECT_EQ(lit->indexes, tri->indexes);
+    EXPECT_EQ(lit->numIndexes, 36);
+    R_FreeLightCullInfo(cull);
+    EXPECT_EQ(cull.vertexCullBits, nullptr);
+    R_FreeStaticTriSurf(lit);
+}
+
+TEST_F(Interactions, BoxCrossingTheLightEdgeKeepsOnlyReachedTriangles) {
+    Scene();
+    LookAtBox();
+    // A light whose box ends at z = 60: the box's top (z 56..72 here) lies outside it.
+    renderLightParms_t low = PointLight(zkVec3(192, 64, 40), zkVec3(60, 60, 20));
+    low.lightMaterial = declManagerLocal.FindMaterial("lights/white");
+    zkRenderLightLocal* lowDef = world->lightDefs[world->AddLightDef(&low)];
+    surfaceCullInfo_t cull{};
+    triSurface_t* tri = entityDef->stored.hModel->Surface(0)->geometry;
+    r_lightAllBackFaces.SetBool(true);
+    triSurface_t* lit = R_BuildLitSurface(entityDef, tri, lowDef, entityDef->stored.hModel->Surface(0)->material, cull);
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(cull.vertexCullBits, LIGHT_CULL_ALL_FRONT);
+    // Top corners (z = +8 local, 72 world) carry the top plane's bit; the bottom ones none.
+    for (int v = 0; v < tri->numVerts; v++) {
+        EXPECT_EQ(cull.vertexCullBits[v] != 0, tri->verts[v].xyz.z > 0.0f) << v;
+    }
+    // The two top triangles go; the ten with a corner inside stay.
+    EXPECT_EQ(lit->numIndexes, 30);
+    EXPECT_NE(lit->indexes, tri->indexes);
+    R_FreeLightCullInfo(cull);
+    R_FreeStaticTriSurf(lit);
+}
+
+TEST_F(Interactions, ViewMayBeInShadowWhenTheSegmentToTheLightMeetsTheExpandedBox) {
+    ASSERT_EQ(r_znear.GetFloat(), 3.0f);
+    triSurface_t tri{};
+    tri.bounds = zkBounds(zkVec3(-10, -10, -10), zkVec3(10, 10, 10));
+    struct shadowCase_t {
+        zkVec3 view;
+        zkVec3 light;
+        bool mayBeInShadow;
+    };
+    const shadowCase_t cases[] = {
+        {zkVec3(0, 0, 0), zkVec3(100, 0, 0), true},     // view inside
+        {zkVec3(100, 0, 0), zkVec3(15, 0, 0), true},    // light within the 6-unit margin
+        {zkVec3(-100, 0, 0), zkVec3(100, 0, 0), true},  // segment through the box
+        {zkVec3(-100, 50, 0), zkVec3(100, 50, 0), false},
+        {zkVec3(100, 0, 0), zkVec3(200, 0, 0), false},  // both on one side
+        {zkVec3(-30, -30, 0), zkVec3(30, 100, 0), true},  // enters through the y face
+    };
+    for (const shadowCase_t& c : cases) {
+        EXPECT_EQ(R_ViewMayBeInShadow(&tri, c.view, c.light), c.mayBeInShadow)
+            << c.view.x << " " << c.view.y << " / " << c.light.x << " " << c.light.y;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Interactions, ViewNearALightFaceMarksThatShadowFrustum) {
+    Scene();
+    // 38 units under the light box's floor (z 40), beyond the 32 that count as inside, looking up.
+    renderViewParms_t below = View(zkVec3(192, 64, 2));
+    below.viewAxis = zkMat3(zkVec3(0, 0, 1), zkVec3(0, 1, 0), zkVec3(-1, 0, 0));
+    ASSERT_NE(Render(below), nullptr);
+    ASSERT_EQ(lightDef->viewCount, renderSystemLocal.viewSerial);
+    EXPECT_FALSE(lightDef->viewLight->viewInLightVolume);
+    // Only the bottom side's frustum (the sixth) has its far plane less than 32 units in front.
+    EXPECT_EQ(lightDef->viewLight->shadowPlaneViewBits, 1 << 5);
+
+    Render(View(zkVec3(192, 64, 100)));
+    EXPECT_TRUE(lightDef->viewLight->viewInLightVolume);
+    EXPECT_EQ(lightDef->viewLight->shadowPlaneViewBits, 63);
+}
+
+class SkyCoords : public FrontEndTest {};
+
+TEST_F(SkyCoords, SkyboxStagesGetDirectionsFromTheViewPerVertex) {
+    Materials("textures/sky { { texgen skybox map _white } }\n"
+              "textures/wobble { { texgen wobbleSky 0 0 15 map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    const zkVec3 origin(192, 64, 64);
+    renderEntity_t sky = Entity(BoxModel("sky", 8, "textures/sky"), origin, Box(8));
+    world->AddEntityDef(&sky);
+    renderEntity_t wobble = Entity(BoxModel("wobble", 8, "textures/wobble"), origin + zkVec3(0, 30, 0), Box(8));
+    world->AddEntityDef(&wobble);
+    renderViewParms_t parms = View(zkVec3(96, 64, 64));
+    // One second: the wobbling sky has turned a quarter about z at 15 turns a minute.
+    parms.viewTimeMs = 1000;
+    const frameView_t* view = Render(parms);
+    ASSERT_NE(view, nullptr);
+    int checked = 0;
+    for (int i = 0; i < view->numSurfaces; i++) {
+        const viewSurface_t* surface = view->surfaces[i];
+        const char* name = surface->material->GetName();
+        const bool isSky = std::string(name) == "textures/sky";
+        const bool isWobble = std::string(name) == "textures/wobble";
+        if (!isSky && !isWobble) {
+            continue;
+        }
+        ASSERT_NE(surface->texCoordCache, nullptr) << name;
+        const auto* coords = static_cast<const zkVec3*>(vertexCache.Position(surface->texCoordCache));
+        const zkVec3 localView = parms.viewOrigin - surface->entity->entity->stored.origin;
+        for (int v = 0; v < surface->geometry->numVerts; v++) {
+            const zkVec3 d = surface->geometry->verts[v].xyz - localView;
+            const zkVec3 expected = isSky ? d : zkVec3(d.y, -d.x, d.z);
+            EXPECT_TRUE(coords[v].Compare(expected, 1e-3f)) << name << " " << v;
+        }
+        checked++;
+    }
+    EXPECT_EQ(checked, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Interactions, PreciseClippingDropsTrianglesThatOnlyCutPastTheLightsCorner) {
+    Scene();
+    // Local to the box entity the light reaches x and y in -60..60. The first
+    // triangle has each corner beyond a different side but passes the corner
+    // outside the volume; the second lies inside.
+    triSurface_t* tri = R_AllocStaticTriSurf();
+    R_AllocStaticTriSurfVerts(tri, 6);
+    R_AllocStaticTriSurfIndexes(tri, 6);
+    tri->numVerts = 6;
+    tri->numIndexes = 6;
+    const zkVec3 corners[6] = {zkVec3(130, 0, 0), zkVec3(130, 130, 0), zkVec3(0, 130, 0),
+                               zkVec3(0, 0, 0),   zkVec3(10, 0, 0),    zkVec3(0, 10, 0)};
+    for (int v = 0; v < 6; v++) {
+        tri->verts[v] = zkDrawVert{};
+        tri->verts[v].xyz = corners[v];
+        tri->indexes[v] = v;
+    }
+    R_BoundTriSurf(tri);
+    const zkMaterial* material = declManagerLocal.FindMaterial("textures/lit");
+    r_lightAllBackFaces.SetBool(true);
+    for (const bool precise : {false, true}) {
+        SCOPED_TRACE(precise);
+        r_usePreciseTriangleInteractions.SetBool(precise);
+        surfaceCullInfo_t cull{};
+        triSurface_t* lit = R_BuildLitSurface(entityDef, tri, lightDef, material, cull);
+        ASSERT_NE(lit, nullptr);
+        EXPECT_EQ(lit->numIndexes, precise ? 3 : 6);
+        EXPECT_EQ(lit->indexes[lit->numIndexes - 3], 3);
+        R_FreeLightCullInfo(cull);
+        R_FreeStaticTriSurf(lit);
+    }
+    r_usePreciseTriangleInteractions.SetBool(false);
+    R_FreeStaticTriSurf(tri);
+}
+
+TEST_F(Interactions, MemoryCommandCountsEntitiesInteractionsAndSurfaces) {
+    Scene();
+    renderSystemLocal.mainWorld = world;
+    R_AddInteractionCommands();
+    ASSERT_NE(LookAtBox(), nullptr);
+    const zkInteraction* inter = InteractionOf(lightDef);
+    ASSERT_NE(inter, nullptr);
+    const triSurface_t* lit = inter->surfaces[0].litSurface;
+    const triSurface_t* shadow = inter->surfaces[0].shadowSurface;
+    TestHost().common.Clear();
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "showInteractionMemory");
+    const std::string output = TestHost().common.Output();
+    // The box and room 1's floor, whose plain material leaves its interaction empty.
+    EXPECT_EQ(output.rfind("2 entities with 2 total interactions totalling ", 0), 0u) << output;
+    char counts[256];
+    std::snprintf(counts, sizeof(counts),
+                  "0 deferred interactions, 1 empty interactions\n"
+                  "%5i indexes %5i verts in %5i light tris\n"
+                  "%5i indexes %5i verts in %5i shadow tris\n",
+                  lit->numIndexes, lit->numVerts, 1, shadow->numIndexes, shadow->numVerts, 1);
+    EXPECT_NE(output.find(counts), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Interactions, InteractionWhoseVolumeMissesTheViewIsNotBuilt) {
+    Scene();
+    // Looking up from inside the light: the box and everything under it are behind the view.
+    renderViewParms_t away = View(zkVec3(180, 64, 100));
+    away.viewAxis = zkMat3(zkVec3(0, 0, 1), zkVec3(0, 1, 0), zkVec3(-1, 0, 0));
+    ASSERT_NE(Render(away), nullptr);
+    zkInteraction* inter = InteractionOf(lightDef);
+    ASSERT_NE(inter, nullptr);
+    EXPECT_EQ(inter->volumeCullState, INTERACTION_VOLUME_VALID);
+    EXPECT_EQ(inter->numSurfaces, -1);
+    EXPECT_EQ(CountFor(lightDef->viewLight->globalShadowSurfaces, entityDef), 0);
+
+    // Seen, its frustum also gathers the areas it reaches for the scissor.
+    LookAtBox();
+    EXPECT_EQ(inter->volumeCullState, INTERACTION_VOLUME_WITH_AREAS);
+    EXPECT_NE(inter->lightVolumeAreas, nullptr);
+    EXPECT_EQ(inter->numSurfaces, 1);
+}
+
+}  // namespace
