@@ -2,18 +2,25 @@
 
 #include "baselib/text/Str.h"
 #include "framework/Common.h"
+#include "ui/ListWindow.h"
+#include "ui/SliderWindow.h"
 #include "ui/Window.h"
 
 namespace {
 
+template <typename widget_t>
+zkWindow* Make(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) {
+    return new widget_t(dc, gui);
+}
+
 constexpr zkWidgetKeyword WIDGET_KEYWORDS[] = {
     {"editDef", true, nullptr},
     {"choiceDef", true, nullptr},
-    {"sliderDef", true, nullptr},
+    {"sliderDef", true, Make<zkSliderWindow>},
     {"markerDef", true, nullptr},
     {"bindDef", false, nullptr},
     {"bindKeyDef", false, nullptr},
-    {"listDef", true, nullptr},
+    {"listDef", true, Make<zkListWindow>},
     {"fieldDef", true, nullptr},
     {"renderDef", true, nullptr},
     {"gameSSDDef", true, nullptr},
