@@ -2,6 +2,10 @@
 
 #include "baselib/text/Str.h"
 #include "framework/Common.h"
+#include "ui/BindWindow.h"
+#include "ui/ChoiceWindow.h"
+#include "ui/EditWindow.h"
+#include "ui/FieldWindow.h"
 #include "ui/ListWindow.h"
 #include "ui/SliderWindow.h"
 #include "ui/Window.h"
@@ -14,14 +18,14 @@ zkWindow* Make(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) {
 }
 
 constexpr zkWidgetKeyword WIDGET_KEYWORDS[] = {
-    {"editDef", true, nullptr},
-    {"choiceDef", true, nullptr},
+    {"editDef", true, Make<zkEditWindow>},
+    {"choiceDef", true, Make<zkChoiceWindow>},
     {"sliderDef", true, Make<zkSliderWindow>},
     {"markerDef", true, nullptr},
-    {"bindDef", false, nullptr},
-    {"bindKeyDef", false, nullptr},
+    {"bindDef", false, Make<zkBindWindow>},
+    {"bindKeyDef", false, Make<zkBindWindow>},
     {"listDef", true, Make<zkListWindow>},
-    {"fieldDef", true, nullptr},
+    {"fieldDef", true, Make<zkFieldWindow>},
     {"renderDef", true, nullptr},
     {"gameSSDDef", true, nullptr},
     {"gameBearShootDef", true, nullptr},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "baselib/text/LangDict.h"
+#include "framework/common/AsyncTic.h"
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
@@ -51,12 +52,19 @@ protected:
         WindowDrawTest::SetUp();
         savedKeys = keyInput;
         keyInput = &keys;
+        com_ticNumber = 0;  // the caret blinks with the tic
     }
     void TearDown() override {
         keyInput = savedKeys;
         WindowDrawTest::TearDown();
     }
 
+    // Language identifiers resolve through a table read from a test file.
+    void UseLanguage(const std::string& entries) {
+        AddFile("strings/test.lang", "{\n" + entries + "\n}\n");
+        ASSERT_TRUE(language.table.Load("strings/test.lang"));
+        common = &language;
+    }
     // Reads the text into a new desktop, as a GUI rebuild does.
     bool LoadFresh(const std::string& text) {
         desktop = new zkWindow(&gui);
@@ -91,6 +99,7 @@ protected:
     }
 
     WidgetKeys keys;
+    LanguageTestCommon language;
 
 private:
     zkKeyInput* savedKeys = nullptr;
