@@ -27,7 +27,8 @@ void zkFieldWindow::Draw(int, float, float) {
     }
     text.Update();
     const int len = text.Length();
-    caretIndex = LeadingInt(gui->GetStateString(caretStateKey.c_str(), "0"));
+    const zkDictPair* caretValue = gui->State().FindKey(caretStateKey.c_str());
+    caretIndex = LeadingInt(caretValue != nullptr ? caretValue->GetValue() : "0");
     dc->SelectFont(fontIndex);
     if (len != lastTextLength || caretIndex != lastCaretIndex) {
         lastTextLength = len;

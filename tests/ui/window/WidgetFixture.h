@@ -92,6 +92,8 @@ protected:
         gui.SetTime(time);
         desktop->Redraw(0.0f, 0.0f);
     }
+    // The caret glyph: an underscore in overtype mode, else a bar.
+    std::string Caret() const { return canvas.overtypeMode ? "_" : "|"; }
     void Focus(const char* name) { desktop->SetFocus(Win(name)); }
     template <typename widget_t>
     widget_t* Widget(const char* name) {
