@@ -8,6 +8,7 @@
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "baselib/core/Lib.h"
 #include "framework/FileSystem.h"
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
@@ -99,10 +100,10 @@ void zkEditWindow::FinishParse() {
     }
     if (sourcePath.Length() > 0) {
         void* buffer = nullptr;
-        const int length = fileSystem->ReadFile(sourcePath.c_str(), &buffer);
+        const int length = zkLib::fileSystem->ReadFile(sourcePath.c_str(), &buffer);
         if (buffer != nullptr && length >= 0) {
             text = std::string(static_cast<const char*>(buffer), static_cast<size_t>(length)).c_str();
-            fileSystem->FreeFile(buffer);
+            zkLib::fileSystem->FreeFile(buffer);
         } else {
             text = "";
         }

@@ -7,6 +7,7 @@
 #include "ui/EditWindow.h"
 #include "ui/FieldWindow.h"
 #include "ui/ListWindow.h"
+#include "ui/MarkerWindow.h"
 #include "ui/SliderWindow.h"
 #include "ui/Window.h"
 
@@ -21,7 +22,7 @@ constexpr zkWidgetKeyword WIDGET_KEYWORDS[] = {
     {"editDef", true, Make<zkEditWindow>},
     {"choiceDef", true, Make<zkChoiceWindow>},
     {"sliderDef", true, Make<zkSliderWindow>},
-    {"markerDef", true, nullptr},
+    {"markerDef", true, Make<zkMarkerWindow>},
     {"bindDef", false, Make<zkBindWindow>},
     {"bindKeyDef", false, Make<zkBindWindow>},
     {"listDef", true, Make<zkListWindow>},
