@@ -8,6 +8,7 @@
 #include "ui/FieldWindow.h"
 #include "ui/ListWindow.h"
 #include "ui/MarkerWindow.h"
+#include "ui/RenderWindow.h"
 #include "ui/SliderWindow.h"
 #include "ui/Window.h"
 
@@ -27,7 +28,7 @@ constexpr zkWidgetKeyword WIDGET_KEYWORDS[] = {
     {"bindKeyDef", false, Make<zkBindWindow>},
     {"listDef", true, Make<zkListWindow>},
     {"fieldDef", true, Make<zkFieldWindow>},
-    {"renderDef", true, nullptr},
+    {"renderDef", true, Make<zkRenderWindow>},
     {"gameSSDDef", true, nullptr},
     {"gameBearShootDef", true, nullptr},
     {"gameBustOutDef", true, nullptr},

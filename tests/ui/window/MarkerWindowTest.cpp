@@ -28,7 +28,8 @@ bool IsColour(const uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b) {
 class MarkerWindowTest : public WidgetTest {
 protected:
     zkMarkerWindow* Marker() { return Widget<zkMarkerWindow>("M"); }
-    // A time line 1000 wide (an onAction script lets it take the focus and keys) for loadLength 1000: one unit per time step.
+    // A time line 1000 wide for loadLength 1000: one unit per time step. An
+    // onAction script lets it take the focus, and with it the keys.
     void Open(int loadLength, float width = 1000.0f) {
         gui.SetStateString("statData", "demos/run/stats.dat");
         gui.SetStateInt("loadLength", loadLength);
