@@ -266,7 +266,9 @@ const char* zkEditWindow::HandleEvent(const zkSysEvent* event, bool* updateVisua
     const int len = static_cast<int>(std::strlen(editBuffer));
     // The text may have shrunk from outside since the caret was placed.
     caretIndex = std::min(caretIndex, len);
-    if (updateVisuals != nullptr) {
+    const bool console = event->type == SE_CHAR && (event->value == '`' || event->value == '~');
+    const bool release = event->type == SE_KEY && event->value2 == 0;
+    if (updateVisuals != nullptr && !console && !release) {
         *updateVisuals = true;
     }
     return event->type == SE_CHAR ? HandleChar(event, len) : HandleKey(event, len);
