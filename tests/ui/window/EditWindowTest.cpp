@@ -7,6 +7,7 @@
 #include "tests/ui/window/WidgetFixture.h"
 #include "ui/EditWindow.h"
 #include "ui/GuiCanvas.h"
+#include "ui/SliderWindow.h"
 
 namespace {
 
@@ -179,6 +180,27 @@ TEST_F(EditWindowTest, A3000ByteLineDraws) {
     render.quads.clear();
     Draw();
     EXPECT_FALSE(Glyphs().empty());
+}
+
+TEST_F(EditWindowTest, WrappedTextScrollsToTheCaretLineOrWithForceScrollToTheEnd) {
+    std::string words;
+    for (int i = 0; i < 6; i++) {
+        words += "wrapped text of many short words runs over several lines in a window only a few lines high ";
+    }
+    Open("wrap 1 text \"" + words + "\"");
+    const int lines = Edit()->LineStarts().Num();
+    const int visible = static_cast<int>(40.0f / static_cast<float>(canvas.LineHeight(0.25f) + 5));
+    ASSERT_GT(lines, visible + 1);
+    EXPECT_FLOAT_EQ(Edit()->Scroller()->GetHigh(), static_cast<float>(lines - visible + 1));
+    // The focus put the caret at the end: its line is the last one shown.
+    EXPECT_EQ(Edit()->CaretLine(), lines - 1);
+    EXPECT_FLOAT_EQ(Edit()->Scroller()->GetValue(), static_cast<float>(lines - visible));
+    keys.held.insert(K_CTRL);
+    Press(K_HOME);
+    EXPECT_FLOAT_EQ(Edit()->Scroller()->GetValue(), 0.0f);
+
+    Open("wrap 1 readonly 1 forceScroll 1 text \"" + words + "\"");
+    EXPECT_FLOAT_EQ(Edit()->Scroller()->GetValue(), static_cast<float>(lines - visible));
 }
 
 TEST_F(EditWindowTest, ReadOnlyTextHasNoCaretAndTakesNoTyping) {

@@ -136,6 +136,25 @@ TEST_F(SliderWindowTest, AnUnknownCvarWarnsAndTheSliderDrawsNothing) {
     EXPECT_TRUE(render.quads.empty());
 }
 
+TEST_F(SliderWindowTest, AFlippedVerticalSliderHasItsHighEndAtTheTop) {
+    cvars->SetString("ui_testFlip", "0");
+    ASSERT_TRUE(Load("windowDef Desktop { rect 0,0,640,480\n"
+                     "  sliderDef S { rect 100,100,20,200 cvar \"ui_testFlip\" low 0 high 10 vertical 1 verticalflip 1 }\n"
+                     "}\n"));
+    struct row_t {
+        float y, value;
+    };
+    const row_t rows[] = {{100.0f, 10.0f}, {200.0f, 5.0f}, {300.0f, 0.0f}};
+    for (const row_t& row : rows) {
+        ClickAt(110.0f, row.y);
+        Release(K_MOUSE1);
+        EXPECT_FLOAT_EQ(Slider()->GetValue(), row.value) << row.y;
+    }
+    // At the low value the thumb (no image: no height) sits at the bottom.
+    Draw();
+    EXPECT_FLOAT_EQ(Slider()->ThumbRect().y, 300.0f);
+}
+
 TEST_F(SliderWindowTest, ScrollbarThumbLengthFollowsTheRange) {
     FlatImage(10, 8);
     zkSliderWindow bar(&canvas, &gui);
