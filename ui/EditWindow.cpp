@@ -435,7 +435,8 @@ const char* zkEditWindow::HandleKey(const zkSysEvent* event, int len) {
             return "";
         case K_DEL:
             if (!readonly && caretIndex >= 0 && caretIndex < len) {
-                std::memmove(editBuffer + caretIndex, editBuffer + caretIndex + 1, static_cast<size_t>(len - caretIndex));
+                std::memmove(editBuffer + caretIndex, editBuffer + caretIndex + 1,
+                             static_cast<size_t>(len - caretIndex));
                 CommitBuffer();
             }
             return "";

@@ -473,7 +473,8 @@ void zkListWindow::DrawRowCells(const char* text, const zkRectangle& row, float 
     const char* cellStart = text;
     while (true) {
         const char* tab = std::strchr(cellStart, '\t');
-        const int length = tab != nullptr ? static_cast<int>(tab - cellStart) : static_cast<int>(std::strlen(cellStart));
+        const int length =
+            tab != nullptr ? static_cast<int>(tab - cellStart) : static_cast<int>(std::strlen(cellStart));
         if (column >= tabInfo.Num()) {
             common->Warning("zkListWindow::Draw: gui '%s' window '%s' tabInfo.Num() exceeded", GuiName(),
                             name.c_str());

@@ -139,7 +139,8 @@ TEST_F(SliderWindowTest, AnUnknownCvarWarnsAndTheSliderDrawsNothing) {
 TEST_F(SliderWindowTest, AFlippedVerticalSliderHasItsHighEndAtTheTop) {
     cvars->SetString("ui_testFlip", "0");
     ASSERT_TRUE(Load("windowDef Desktop { rect 0,0,640,480\n"
-                     "  sliderDef S { rect 100,100,20,200 cvar \"ui_testFlip\" low 0 high 10 vertical 1 verticalflip 1 }\n"
+                     "  sliderDef S { rect 100,100,20,200 cvar \"ui_testFlip\" low 0 high 10\n"
+                     "    vertical 1 verticalflip 1 }\n"
                      "}\n"));
     struct row_t {
         float y, value;
