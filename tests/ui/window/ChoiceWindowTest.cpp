@@ -139,6 +139,27 @@ TEST_F(ChoiceWindowTest, TextModeFindsTheCvarAmongTheValuesIgnoringCase) {
     EXPECT_STREQ(cvars->GetString("ui_testMode"), "high");
 }
 
+TEST_F(ChoiceWindowTest, AnEntryWithoutAValueStoresAnEmptyText) {
+    // The values are matched to the entries only when the values change:
+    // an entry added later has none. Sixteen values fill the list's block.
+    std::string entries;
+    std::string values;
+    for (int i = 0; i < 16; i++) {
+        entries += "e" + std::to_string(i) + ";";
+        values += "v" + std::to_string(i) + ";";
+    }
+    cvars->SetString("ui_testLagging", "v15");
+    Open("choices \"" + entries + "\" values \"" + values + "\" choicetype 1 cvar \"ui_testLagging\"");
+    EXPECT_EQ(Choice()->CurrentIndex(), 15);
+    Choice()->LookupWinVar("choices", false, nullptr)->Set((entries + "late").c_str());
+    Draw();
+    ASSERT_EQ(Choice()->Choices().Num(), 17);
+    ASSERT_EQ(Choice()->Values().Num(), 16);
+    Press(K_RIGHTARROW);
+    EXPECT_EQ(Choice()->CurrentIndex(), 16);
+    EXPECT_STREQ(cvars->GetString("ui_testLagging"), "");
+}
+
 TEST_F(ChoiceWindowTest, OnlyABoundWindowClampsAndFillsAnEmptyList) {
     Open("choices \"a;b\" currentchoice 5");
     Draw();

@@ -182,6 +182,13 @@ TEST_F(RenderWindowTest, WithoutAModelOnlyTheLightIsAdded) {
     EXPECT_EQ(World()->views.size(), 1u);
 }
 
+TEST_F(RenderWindowTest, AWindowWithoutAreaRendersNoView) {
+    Open("model \"models/box\" rect 10, 20, 0, 100");
+    Draw();
+    EXPECT_EQ(World()->entities.size(), 1u);
+    EXPECT_TRUE(World()->views.empty());
+}
+
 TEST_F(RenderWindowTest, AnUnknownAnimationLeavesTheDefaultPose) {
     Open("model \"models/box\" anim \"fly\" animClass \"monster\"");
     Draw(100);
