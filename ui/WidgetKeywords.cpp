@@ -2,6 +2,14 @@
 
 #include "baselib/text/Str.h"
 #include "framework/Common.h"
+#include "ui/BindWindow.h"
+#include "ui/ChoiceWindow.h"
+#include "ui/EditWindow.h"
+#include "ui/FieldWindow.h"
+#include "ui/ListWindow.h"
+#include "ui/MarkerWindow.h"
+#include "ui/RenderWindow.h"
+#include "ui/SliderWindow.h"
 #include "ui/Window.h"
 #include "ui/minigames/GameBearShootWindow.h"
 #include "ui/minigames/GameBustOutWindow.h"
@@ -9,19 +17,24 @@
 
 namespace {
 
+template <typename widget_t>
+zkWindow* Make(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) {
+    return new widget_t(dc, gui);
+}
+
 constexpr zkWidgetKeyword WIDGET_KEYWORDS[] = {
-    {"editDef", true, nullptr},
-    {"choiceDef", true, nullptr},
-    {"sliderDef", true, nullptr},
-    {"markerDef", true, nullptr},
-    {"bindDef", false, nullptr},
-    {"bindKeyDef", false, nullptr},
-    {"listDef", true, nullptr},
-    {"fieldDef", true, nullptr},
-    {"renderDef", true, nullptr},
-    {"gameSSDDef", true, NewGameSSDWindow},
-    {"gameBearShootDef", true, NewGameBearShootWindow},
-    {"gameBustOutDef", true, NewGameBustOutWindow},
+    {"editDef", true, Make<zkEditWindow>},
+    {"choiceDef", true, Make<zkChoiceWindow>},
+    {"sliderDef", true, Make<zkSliderWindow>},
+    {"markerDef", true, Make<zkMarkerWindow>},
+    {"bindDef", false, Make<zkBindWindow>},
+    {"bindKeyDef", false, Make<zkBindWindow>},
+    {"listDef", true, Make<zkListWindow>},
+    {"fieldDef", true, Make<zkFieldWindow>},
+    {"renderDef", true, Make<zkRenderWindow>},
+    {"gameSSDDef", true, Make<zkGameSSDWindow>},
+    {"gameBearShootDef", true, Make<zkGameBearShootWindow>},
+    {"gameBustOutDef", true, Make<zkGameBustOutWindow>},
 };
 
 }  // namespace

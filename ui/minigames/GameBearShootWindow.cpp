@@ -599,7 +599,3 @@ void zkGameBearShootWindow::ReadFromSaveGame(zkFile* f) {
     windForce = newWind;
     windUpdateTime = newWindTime;
 }
-
-zkWindow* NewGameBearShootWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) {
-    return new zkGameBearShootWindow(dc, gui);
-}

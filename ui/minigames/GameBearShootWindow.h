@@ -124,6 +124,4 @@ private:
     BSEntity* gunBlast = nullptr;
 };
 
-zkWindow* NewGameBearShootWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui);
-
 #endif

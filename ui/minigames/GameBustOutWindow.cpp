@@ -908,7 +908,3 @@ void zkGameBustOutWindow::ReadFromSaveGame(zkFile* f) {
     ballsInPlay = newInPlay;
     ballHitCeiling = newCeiling;
 }
-
-zkWindow* NewGameBustOutWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) {
-    return new zkGameBustOutWindow(dc, gui);
-}

@@ -169,6 +169,4 @@ private:
     zkList<BOBrick*> board[BOARD_ROWS];
 };
 
-zkWindow* NewGameBustOutWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui);
-
 #endif

@@ -850,7 +850,3 @@ bool zkGameSSDWindow::ReadSaveRecord(zkMinigameSaveReader& reader, zkFile* f) {
     gameStats.target = nullptr;
     return true;
 }
-
-zkWindow* NewGameSSDWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) {
-    return new zkGameSSDWindow(dc, gui);
-}

@@ -191,6 +191,4 @@ private:
     int currentSound = 0;
 };
 
-zkWindow* NewGameSSDWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui);
-
 #endif

@@ -248,7 +248,7 @@ TEST_F(GuiParseTest, WidgetKeywordsMakePlainWindowsWithADeveloperWarningUntilThe
     ASSERT_EQ(desktop->GetChildCount(), 2);
     EXPECT_EQ(Win("L")->rect.Value().w, 5.0f);
     EXPECT_EQ(Win("L")->GetParent(), desktop);
-    EXPECT_TRUE(Warned("listDef windows are not available yet"));
+    EXPECT_FALSE(Warned("listDef windows are not available yet"));
     EXPECT_FALSE(Warned("gameBustOutDef windows are not available yet"));
     EXPECT_NE(dynamic_cast<zkGameBustOutWindow*>(Win("G")), nullptr);
 }

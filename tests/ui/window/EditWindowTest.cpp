@@ -1,0 +1,214 @@
+// Edit windows: typing with its limits and filters, insert and overtype,
+// caret moves, the password mask, cvar ties, and the shared edit buffer's
+// bounds when texts change from outside.
+
+#include <string>
+
+#include "tests/ui/window/WidgetFixture.h"
+#include "ui/EditWindow.h"
+#include "ui/GuiCanvas.h"
+#include "ui/SliderWindow.h"
+
+namespace {
+
+class EditWindowTest : public WidgetTest {
+protected:
+    zkEditWindow* Edit(const char* name = "E") { return Widget<zkEditWindow>(name); }
+    void Open(const std::string& settings, const std::string& more = "") {
+        ASSERT_TRUE(LoadFresh("windowDef Desktop { rect 0,0,640,480\n"
+                              "  editDef E { rect 0,0,202,42 textscale 0.25 " + settings + "\n"
+                              "    onMaxChars { set \"gui::full\" \"1\" ; }\n"
+                              "    onEnter { set \"cmd\" \"entered\" ; }\n"
+                              "  }\n" + more +
+                              "}\n"));
+        canvas.overtypeMode = false;
+        Focus("E");
+    }
+    const char* Text(const char* name = "E") { return Edit(name)->text.GetText(); }
+    void TypeText(const std::string& typed) {
+        for (char c : typed) {
+            Type(static_cast<unsigned char>(c));
+        }
+    }
+};
+
+TEST_F(EditWindowTest, TypingStopsAtMaxCharsAndOvertypeReplaces) {
+    Open("maxchars 5 text \"abcde\"");
+    EXPECT_EQ(Edit()->CaretIndex(), 5);
+    Type('f');
+    EXPECT_STREQ(Text(), "abcde");
+    EXPECT_STREQ(State("full"), "1");
+
+    Press(K_LEFTARROW);
+    Press(K_LEFTARROW);
+    Press(K_LEFTARROW);
+    Press(K_INS);
+    EXPECT_TRUE(canvas.overtypeMode);
+    Type('X');
+    EXPECT_STREQ(Text(), "abXde");
+    EXPECT_EQ(Edit()->CaretIndex(), 3);
+}
+
+TEST_F(EditWindowTest, NumericFieldsTakeOnlyDigitsAndPoints) {
+    Open("numeric 1");
+    TypeText("1a-2.5x");
+    EXPECT_STREQ(Text(), "12.5");
+    Type(K_BACKSPACE);
+    EXPECT_STREQ(Text(), "12.");
+    EXPECT_STREQ(Press(K_ENTER), "entered");
+}
+
+TEST_F(EditWindowTest, InsTogglesOvertypeForEveryEditWindow) {
+    Open("text \"abc\"", "  editDef Other { rect 0,50,202,42 text \"xyz\" }\n");
+    Press(K_INS);
+    Focus("Other");
+    Press(K_HOME);
+    Type('Q');
+    EXPECT_STREQ(Text("Other"), "Qyz");
+    Press(K_INS);
+    Type('R');
+    EXPECT_STREQ(Text("Other"), "QRyz");
+}
+
+TEST_F(EditWindowTest, CtrlArrowsMoveByWords) {
+    Open("text \"one two\"");
+    keys.held.insert(K_CTRL);
+    Press(K_LEFTARROW);
+    EXPECT_EQ(Edit()->CaretIndex(), 4);
+    Press(K_LEFTARROW);
+    EXPECT_EQ(Edit()->CaretIndex(), 0);
+    Press(K_RIGHTARROW);
+    EXPECT_EQ(Edit()->CaretIndex(), 4);
+    Press(K_HOME);
+    EXPECT_EQ(Edit()->CaretIndex(), 0);
+    Press(K_END);
+    EXPECT_EQ(Edit()->CaretIndex(), 7);
+}
+
+TEST_F(EditWindowTest, APasswordShowsOneStarPerByte) {
+    Open("text \"a^1bc\" password 1");
+    Win("E")->ClearFlag(WINFLAG_HAS_FOCUS);
+    render.quads.clear();
+    Draw();
+    EXPECT_EQ(DrawnText(), "*****");
+}
+
+TEST_F(EditWindowTest, ASingleLineScrollsToKeepTheCaretInside) {
+    Open("maxchars 100");
+    const int glyph = canvas.MeasureText("a", 0.25f, -1);
+    const int widest = canvas.WidestGlyph(0.25f);
+    ASSERT_GT(glyph, 0);
+    const std::string typed(40, 'a');
+    TypeText(typed);
+    // The caret stays one widest glyph inside the 200-unit text area.
+    EXPECT_EQ(Edit()->ScrollX(), widest + 40 * glyph - 200);
+    Press(K_HOME);
+    EXPECT_EQ(Edit()->ScrollX(), 0);
+}
+
+TEST_F(EditWindowTest, LiveCvarFollowsTypingAndIsCappedByCvarMax) {
+    cvars->SetString("ui_testRate", "10");
+    Open("cvar \"ui_testRate\" cvarMax 500");
+    gui.Activate(true, 0);
+    EXPECT_STREQ(Text(), "10");
+    Press(K_END);
+    Type('0');
+    EXPECT_STREQ(cvars->GetString("ui_testRate"), "100");
+    Type('0');
+    EXPECT_STREQ(cvars->GetString("ui_testRate"), "500");
+}
+
+TEST_F(EditWindowTest, WithoutLiveUpdateOnlyTheExactGroupWritesTheCvar) {
+    cvars->SetString("ui_testName", "old");
+    Open("cvar \"ui_testName\" liveUpdate 0 cvarGroup \"player\"");
+    gui.Activate(true, 0);
+    Press(K_END);
+    Type('s');
+    EXPECT_STREQ(cvars->GetString("ui_testName"), "old");
+    gui.HandleNamedEvent("cvar write Player");
+    EXPECT_STREQ(cvars->GetString("ui_testName"), "old");
+    gui.HandleNamedEvent("cvar write player");
+    EXPECT_STREQ(cvars->GetString("ui_testName"), "olds");
+    cvars->SetString("ui_testName", "new");
+    gui.HandleNamedEvent("cvar read player");
+    EXPECT_STREQ(Text(), "new");
+}
+
+TEST_F(EditWindowTest, OvertypeNeverWritesPastTheEditBuffer) {
+    Open("maxchars 5000");
+    const std::string full(zkEditWindow::MAX_EDIT_LENGTH, 'a');
+    Edit()->text = full.c_str();
+    Edit()->GainFocus();
+    for (bool overtype : {false, true}) {
+        canvas.overtypeMode = overtype;
+        gui.SetStateString("full", "0");
+        Type('b');
+        EXPECT_EQ(Edit()->text.Length(), zkEditWindow::MAX_EDIT_LENGTH) << overtype;
+        EXPECT_STREQ(State("full"), "1") << overtype;
+    }
+}
+
+TEST_F(EditWindowTest, TheCaretIsBroughtBackIntoATextShortenedFromOutside) {
+    Open("text \"a long line of text\"");
+    Edit()->text = "ab";
+    Type('X');
+    EXPECT_STREQ(Text(), "abX");
+
+    // Wrapped: the line starts of the long text are stale when DOWN moves.
+    Open("wrap 1 text \"first line of words and then some more words to wrap\"");
+    Press(K_HOME);
+    keys.held.insert(K_CTRL);
+    Press(K_HOME);
+    keys.held.clear();
+    ASSERT_GE(Edit()->LineStarts().Num(), 2);
+    Edit()->text = "ab";
+    Press(K_DOWNARROW);
+    Type('Y');
+    EXPECT_STREQ(Text(), "abY");
+    Type(K_BACKSPACE);
+    Type(K_BACKSPACE);
+    Type(K_BACKSPACE);
+    Type(K_BACKSPACE);
+    EXPECT_STREQ(Text(), "");
+}
+
+TEST_F(EditWindowTest, A3000ByteLineDraws) {
+    Open("maxchars 4000");
+    const std::string line(3000, 'w');
+    Edit()->text = line.c_str();
+    Edit()->GainFocus();
+    render.quads.clear();
+    Draw();
+    EXPECT_FALSE(Glyphs().empty());
+}
+
+TEST_F(EditWindowTest, WrappedTextScrollsToTheCaretLineOrWithForceScrollToTheEnd) {
+    std::string words;
+    for (int i = 0; i < 6; i++) {
+        words += "wrapped text of many short words runs over several lines in a window only a few lines high ";
+    }
+    Open("wrap 1 text \"" + words + "\"");
+    const int lines = Edit()->LineStarts().Num();
+    const int visible = static_cast<int>(40.0f / static_cast<float>(canvas.LineHeight(0.25f) + 5));
+    ASSERT_GT(lines, visible + 1);
+    EXPECT_FLOAT_EQ(Edit()->Scroller()->GetHigh(), static_cast<float>(lines - visible + 1));
+    // The focus put the caret at the end: its line is the last one shown.
+    EXPECT_EQ(Edit()->CaretLine(), lines - 1);
+    EXPECT_FLOAT_EQ(Edit()->Scroller()->GetValue(), static_cast<float>(lines - visible));
+    keys.held.insert(K_CTRL);
+    Press(K_HOME);
+    EXPECT_FLOAT_EQ(Edit()->Scroller()->GetValue(), 0.0f);
+
+    Open("wrap 1 readonly 1 forceScroll 1 text \"" + words + "\"");
+    EXPECT_FLOAT_EQ(Edit()->Scroller()->GetValue(), static_cast<float>(lines - visible));
+}
+
+TEST_F(EditWindowTest, ReadOnlyTextHasNoCaretAndTakesNoTyping) {
+    Open("readonly 1 text \"fixed\"");
+    EXPECT_EQ(Edit()->CaretIndex(), -1);
+    TypeText("zz");
+    Type(K_BACKSPACE);
+    EXPECT_STREQ(Text(), "fixed");
+}
+
+}  // namespace
