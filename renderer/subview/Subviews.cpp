@@ -404,6 +404,11 @@ bool R_CreateSurfaceSubview(viewSurface_t* surface) {
         if (stage.texture.dynamic == DI_STATIC || stage.texture.dynamicFrameCount == renderSystemLocal.frameSerial) {
             continue;
         }
+        // A render map without a size has no picture to render; cropping to
+        // it would abandon the frame in the middle of this view.
+        if (stage.texture.width < 1 || stage.texture.height < 1) {
+            continue;
+        }
         RenderMapStage(stage, surface);
     }
     return true;

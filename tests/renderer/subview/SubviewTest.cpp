@@ -19,7 +19,8 @@ const char* const MATERIALS =
     "textures/mirror {\n mirror\n { blend add\n map _white }\n}\n"
     "textures/portal {\n directportal parm5\n { blend add\n map _white }\n}\n"
     "textures/sky {\n skyboxportal\n { blend add\n map _white }\n}\n"
-    "textures/screen {\n { blend add\n map _white\n remoteRenderMap 256 128 }\n}\n";
+    "textures/screen {\n { blend add\n map _white\n remoteRenderMap 256 128 }\n}\n"
+    "textures/unsized {\n { blend add\n map _white\n mirrorRenderMap 0 0 }\n}\n";
 
 class SubviewTest : public FrontEndTest {
 protected:
@@ -315,6 +316,16 @@ TEST_F(SubviewTest, ARenderMapIsCroppedRenderedCapturedAndUncroppedOncePerFrame)
     // The next frame renders it again.
     renderSystemLocal.frameSerial++;
     EXPECT_EQ(RenderFrom(zkVec3(16, 64, 64)).size(), 2u);
+}
+
+TEST_F(SubviewTest, ARenderMapWithoutASizeRendersNothingAndKeepsTheFrame) {
+    AddQuad("unsized", "textures/unsized", zkVec3(100, 64, 64));
+    std::vector<const frameView_t*> views;
+    EXPECT_NO_THROW(views = RenderFrom(zkVec3(16, 64, 64)));
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_FALSE(views[0]->isSubview);
+    EXPECT_EQ(renderSystemLocal.currentView, nullptr);
+    EXPECT_EQ(renderSystemLocal.currentRenderCrop, 0);
 }
 
 TEST_F(SubviewTest, TheExactCullRejectsSurfacesOutsideOrFacingAway) {
