@@ -42,7 +42,6 @@ void R_CinematicStartUp() {
 void R_CinematicShutDown() {
     zkCinematic::ShutdownCinematic();
 }
-void RB_ApplyCRTToBackBuffer() {}
 void RB_DebugToolsShutdown() {
     RB_FreeDebugPolygons();
 }

@@ -224,6 +224,13 @@ void zkRenderSystemLocal::CaptureRenderToImage(const char* imageName) {
     if (!glCaps.glRunning) {
         return;
     }
+    R_CaptureRenderToImage(R_ImageForCapture(imageName));
+}
+
+void R_CaptureRenderToImage(zkImage* image) {
+    if (!glCaps.glRunning) {
+        return;
+    }
     R_EmitGuiBatch();
     const cropRect_t& crop = CurrentCrop();
     auto* command = R_QueueCommand<copyRenderCmd_t>(RCMD_COPY_RENDER);
@@ -231,7 +238,7 @@ void zkRenderSystemLocal::CaptureRenderToImage(const char* imageName) {
     command->y = crop.y;
     command->width = crop.width;
     command->height = crop.height;
-    command->image = R_ImageForCapture(imageName);
+    command->image = image;
     R_ClearGuiBatch();
 }
 

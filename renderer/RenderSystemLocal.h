@@ -150,6 +150,8 @@ extern zkRenderSystemLocal renderSystemLocal;
 
 // The pixel rectangle of a virtual 640 x 480 rectangle in the current crop.
 zkPixelRect R_ViewToCropViewport(float x, float y, float width, float height);
+// Queues a copy of the current crop into the image (the capture behind CaptureRenderToImage).
+void R_CaptureRenderToImage(zkImage* image);
 void R_ChooseBackEndPath();
 void R_PrintFrameCounters();
 void R_FreePendingRenderTextures();

@@ -4,9 +4,12 @@
 #include <algorithm>
 
 #include "framework/Common.h"
+#include "framework/files/DemoFile.h"
+#include "framework/standins/SessionStandin.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/image/ImageManager.h"
+#include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderWorldLocal.h"
 
 bool zkRenderSystemLocal::IsOpenGLRunning() const {
@@ -55,8 +58,20 @@ void zkRenderSystemLocal::FreeRenderWorld(zkRenderWorld* world) {
 void zkRenderSystemLocal::BeginLevelLoad() {}
 void zkRenderSystemLocal::EndLevelLoad() {}
 
-void zkRenderSystemLocal::WriteDemoPics() {}
-void zkRenderSystemLocal::DrawDemoPics() {}
+// The session calls this only while recording; without a demo there is nowhere to write.
+void zkRenderSystemLocal::WriteDemoPics() {
+    zkDemoFile* demo = session != nullptr ? session->writeDemo : nullptr;
+    if (demo == nullptr) {
+        return;
+    }
+    demo->WriteInt(DEMO_RENDER_TOKEN);
+    demo->WriteInt(DC_GUI_BATCH);
+    guiBatch.WriteDemoRecord(demo);
+}
+
+void zkRenderSystemLocal::DrawDemoPics() {
+    demoGuiBatch.EmitFullScreenView();
+}
 
 // Projection needs the front end's view; there is none yet.
 float zkRenderSystemLocal::ProjectToScreen(const zkVec3&, zkVec3& out) {

@@ -31,9 +31,9 @@ public:
             Sys_SetMouseGrab(false);
         }
         renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
-        // No game view or menu yet: the console is all there is to draw.
+        // No game view or menu yet: the console fills the screen.
         if (console != nullptr) {
-            console->Draw(false);
+            console->Draw(true);
         }
         renderSystem->EndFrame(nullptr, nullptr);
         drawingScreen = false;

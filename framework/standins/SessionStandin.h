@@ -8,6 +8,7 @@
 // with its own interface and object.
 
 struct zkSysEvent;
+class zkDemoFile;
 class zkUserInterface;
 
 class zkSession {
@@ -34,6 +35,10 @@ public:
     virtual zkUserInterface* GetActiveMenu() = 0;
     // Plays the menu's or the game's sound world after a focus or activity change.
     virtual void SelectActiveSoundWorld() = 0;
+
+    // The demo being recorded, null when none; the render system writes its
+    // render-stream records into it.
+    zkDemoFile* writeDemo = nullptr;
 };
 
 extern zkSession* session;

@@ -18,6 +18,7 @@
 #include "renderer/backend/ShaderPasses.h"
 #include "renderer/backend/ShadowsAndLightScale.h"
 #include "renderer/image/RenderTexture.h"
+#include "renderer/postprocess/PostProcess.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ void RB_STD_DrawView() {
     if (!r_skipFogLights.GetBool() && r_showOverDraw.GetInteger() == 0 && !view->isXray) {
         RB_STD_FogAllLights();
     }
+    RB_STD_SSAO();
+    RB_STD_Bloom();
     if (handled < view->numSurfaces) {
         RB_STD_DrawShaderPasses(view->surfaces + handled, view->numSurfaces - handled);
     }

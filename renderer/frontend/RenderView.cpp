@@ -14,6 +14,7 @@
 #include "renderer/frontend/FrontEndMath.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/material/Material.h"
+#include "renderer/subview/Subviews.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "renderer/world/WorldHooks.h"
 
@@ -182,6 +183,10 @@ void R_ProcessView(frameView_t* view) {
     // Equal keys only come from float rounding; a stable sort keeps the order of addition.
     std::stable_sort(view->surfaces, view->surfaces + view->numSurfaces, SortKeyLess);
 
+    if (R_CreateSubviews() && r_subviewOnly.GetBool()) {
+        renderSystemLocal.currentView = previous;
+        return;
+    }
     R_QueueDrawView(view);
     renderSystemLocal.currentView = previous;
 }

@@ -62,6 +62,7 @@ struct stageTexture_t {
     int matrix[2][3];        // registers: row 0 gives s, row 1 gives t; column 2 translates
     int dynamic;             // dynamicImage_t
     int width, height;       // size of the dynamic render map
+    int dynamicFrameCount;   // the render system's frame serial the render map was last rendered in
 };
 
 // Present only on stages with an ARB program pair or a GLSL program.

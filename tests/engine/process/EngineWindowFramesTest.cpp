@@ -1,6 +1,7 @@
 // The program with its window: every main-loop frame the session's screen
-// update brackets a render frame, which sets the draw buffer, clears it and
-// swaps (the back end reports each executed list with r_debugRenderToTexture).
+// update brackets a render frame, which sets the draw buffer, clears it,
+// draws the console as one 2D view and swaps (the back end reports each
+// executed list with r_debugRenderToTexture).
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const char* EMPTY_FRAME_LINE = "3d: 0, 2d: 0, SetBuf: 1, SwpBuf: 1, CpyRenders: 0, CpyFrameBuf: 0";
+constexpr const char* CONSOLE_FRAME_LINE = "3d: 0, 2d: 1, SetBuf: 1, SwpBuf: 1, CpyRenders: 0, CpyFrameBuf: 0";
 
 int CountLines(const std::string& text, const std::string& line) {
     int count = 0;
@@ -27,12 +28,12 @@ TEST(EngineWindowFrames, EveryFrameClearsAndSwapsTheWindow) {
     engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
     const EngineRun run = engine.RunAndSignal({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+set",
                                                "r_debugRenderToTexture", "1"},
-                                              EMPTY_FRAME_LINE, SIGTERM);
+                                              CONSOLE_FRAME_LINE, SIGTERM);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("renderSystem initialized.\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("...using GL_ARB_texture_env_dot3\n"), std::string::npos) << run.output;
-    EXPECT_GE(CountLines(run.output, EMPTY_FRAME_LINE), 1) << run.output;
+    EXPECT_GE(CountLines(run.output, CONSOLE_FRAME_LINE), 1) << run.output;
     EXPECT_NE(run.output.find("zkRenderSystem::Shutdown()\n"), std::string::npos) << run.output;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/files/DemoFile.h"
+#include "framework/standins/SessionStandin.h"
+#include "renderer/world/RenderDemoCommands.h"
 #include "tests/renderer/gui2d/Gui2DFixture.h"
 
 namespace {
@@ -74,6 +76,45 @@ TEST_F(GuiBatchDemo, TheRecordHoldsEveryVertexIndexAndSurfaceInOrder) {
         EXPECT_EQ(range, ranges[s]);
         EXPECT_STREQ(demo.ReadHashString(), materials[s]->GetName());
     }
+}
+
+TEST_F(GuiBatchDemo, DemoPicturesWriteTheFramesBatchAfterTheRecordHeader) {
+    renderSystemLocal.guiBatch.Clear();
+    renderSystemLocal.guiBatch.SetColor(1, 1, 1, 1);
+    renderSystemLocal.guiBatch.DrawStretchPic(0, 0, 640, 480, 0, 0, 1, 1, plain);
+    // Nothing is written, and nothing fails, while no demo is recorded.
+    renderSystemLocal.WriteDemoPics();
+    {
+        zkDemoFile demo;
+        ASSERT_TRUE(demo.OpenForWriting("demos/pics.demo"));
+        session->writeDemo = &demo;
+        renderSystemLocal.WriteDemoPics();
+        session->writeDemo = nullptr;
+    }
+    zkDemoFile demo;
+    ASSERT_TRUE(demo.OpenForReading("demos/pics.demo"));
+    int token = 0;
+    int command = 0;
+    int vertexCount = 0;
+    demo.ReadInt(token);
+    demo.ReadInt(command);
+    demo.ReadInt(vertexCount);
+    EXPECT_EQ(token, DEMO_RENDER_TOKEN);
+    EXPECT_EQ(command, DC_GUI_BATCH);
+    EXPECT_EQ(vertexCount, 4);
+}
+
+TEST_F(GuiBatchDemo, DrawingDemoPicturesEmitsTheDemoBatchAsAFullScreenView) {
+    renderSystemLocal.demoGuiBatch.Clear();
+    renderSystemLocal.demoGuiBatch.SetColor(1, 1, 1, 1);
+    renderSystemLocal.demoGuiBatch.DrawStretchPic(0, 0, 320, 240, 0, 0, 1, 1, plain);
+    renderSystemLocal.guiBatch.Clear();
+    renderSystemLocal.DrawDemoPics();
+    ASSERT_EQ(Views().size(), 1u);
+    EXPECT_EQ(Views()[0]->renderView.width, 640);
+    ASSERT_EQ(sink.surfaces.size(), 1u);
+    EXPECT_EQ(sink.surfaces[0].material, plain);
+    renderSystemLocal.demoGuiBatch.Free();
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+// Screen-space ambient occlusion: view-space positions rebuilt from the depth
+// copy, a spiral of samples around each pixel, darkening where nearby
+// surfaces rise above the pixel's tangent plane.
+#version 110
+
+uniform sampler2D Scene;
+uniform sampler2D DepthBuffer;
+
+uniform vec2 invTexSize;
+uniform vec4 projectionInfo;   // 1 / P[0], 1 / P[5], P[8], P[9]
+uniform vec2 depthProjection;  // P[10], P[14]
+uniform float projectionScale; // pixels per unit at distance 1
+uniform float ssaoRadius;
+uniform float ssaoBias;
+uniform float ssaoIntensity;
+uniform float ssaoPower;
+uniform float ssaoMaxDistance;
+uniform float ssaoSampleCount;
+uniform float ssaoDebugView;
+
+const int MAX_SAMPLES = 32;
+const float SPIRAL_TURNS = 7.0;
+
+// Distance in front of the viewer of the depth stored at st.
+float ViewDistance(vec2 st) {
+    float ndcZ = texture2D(DepthBuffer, st).r * 2.0 - 1.0;
+    float denominator = ndcZ + depthProjection.x;
+    return depthProjection.y / min(denominator, -0.00001);
+}
+
+vec3 ViewPosition(vec2 st) {
+    float distance = ViewDistance(st);
+    vec2 ndc = st * 2.0 - 1.0;
+    vec2 xy = (ndc + projectionInfo.zw) * projectionInfo.xy * distance;
+    return vec3(xy, -distance);
+}
+
+void main() {
+    vec2 st = gl_TexCoord[0].st;
+    vec4 scene = texture2D(Scene, st);
+    vec3 position = ViewPosition(st);
+    float distance = -position.z;
+    vec3 normal = normalize(cross(dFdx(position), dFdy(position)));
+
+    float screenRadius = ssaoRadius * projectionScale / max(distance, 0.001);
+    float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.547) * 6.2831853;
+    float occlusion = 0.0;
+    float taken = 0.0;
+    for (int i = 0; i < MAX_SAMPLES; i++) {
+        if (float(i) >= ssaoSampleCount) {
+            break;
+        }
+        float along = (float(i) + 0.5) / ssaoSampleCount;
+        float a = along * SPIRAL_TURNS * 6.2831853 + angle;
+        vec2 offset = vec2(cos(a), sin(a)) * along * screenRadius * invTexSize;
+        vec3 toSample = ViewPosition(st + offset) - position;
+        float lengthSquared = dot(toSample, toSample);
+        float rise = dot(toSample, normal) - ssaoBias;
+        float falloff = max(ssaoRadius * ssaoRadius - lengthSquared, 0.0) / (ssaoRadius * ssaoRadius);
+        occlusion += falloff * max(rise, 0.0) / (sqrt(lengthSquared) + 0.01);
+        taken += 1.0;
+    }
+    occlusion = occlusion / max(taken, 1.0);
+    float fade = clamp(1.0 - distance / ssaoMaxDistance, 0.0, 1.0);
+    float visibility = pow(clamp(1.0 - occlusion * ssaoIntensity * fade, 0.0, 1.0), ssaoPower);
+
+    if (ssaoDebugView > 0.5) {
+        gl_FragColor = vec4(vec3(visibility), 1.0);
+    } else {
+        gl_FragColor = vec4(scene.rgb * visibility, scene.a);
+    }
+}

@@ -1,0 +1,393 @@
+// Ambient occlusion, bloom with tone mapping and grading, and the CRT look.
+
+#include "renderer/postprocess/PostProcess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "renderer/BackEnd.h"
+#include "renderer/GLCaps.h"
+#include "renderer/GLTable.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderHooks.h"
+#include "renderer/ViewRecords.h"
+#include "renderer/backend/GLSLPrograms.h"
+#include "renderer/image/Image.h"
+#include "renderer/image/ImageManager.h"
+#include "renderer/material/MaterialStage.h"
+
+namespace {
+
+enum postEffect_t { EFFECT_SSAO, EFFECT_BLOOM, EFFECT_CRT, NUM_EFFECTS };
+
+struct uniformDef_t {
+    const char* name;
+    int components;
+};
+
+struct effectDef_t {
+    const char* programName;
+    const uniformDef_t* uniforms;
+    int numUniforms;
+    const char* const* samplers;
+    int numSamplers;
+};
+
+// Uniform order is the order of the index enums below.
+const uniformDef_t SSAO_UNIFORMS[] = {
+    {"invTexSize", 2},      {"projectionInfo", 4}, {"depthProjection", 2}, {"projectionScale", 1},
+    {"ssaoRadius", 1},      {"ssaoBias", 1},       {"ssaoIntensity", 1},   {"ssaoPower", 1},
+    {"ssaoMaxDistance", 1}, {"ssaoSampleCount", 1}, {"ssaoDebugView", 1},
+};
+enum ssaoUniform_t {
+    SSAO_INV_TEX_SIZE, SSAO_PROJECTION_INFO, SSAO_DEPTH_PROJECTION, SSAO_PROJECTION_SCALE, SSAO_RADIUS, SSAO_BIAS,
+    SSAO_INTENSITY, SSAO_POWER, SSAO_MAX_DISTANCE, SSAO_SAMPLE_COUNT, SSAO_DEBUG_VIEW
+};
+
+const uniformDef_t BLOOM_UNIFORMS[] = {
+    {"invTexSize", 2},     {"bloomThreshold", 1}, {"bloomSoftKnee", 1},  {"bloomIntensity", 1}, {"bloomRadius", 1},
+    {"bloomEnabled", 1},   {"toneMapEnabled", 1}, {"hdrExposure", 1},    {"hdrWhitePoint", 1},  {"hdrLift", 1},
+    {"hdrPostGamma", 1},   {"hdrGain", 1},        {"hdrVibrance", 1},    {"hdrSaturation", 1},  {"hdrContrast", 1},
+};
+enum bloomUniform_t {
+    BLOOM_INV_TEX_SIZE, BLOOM_THRESHOLD, BLOOM_SOFT_KNEE, BLOOM_INTENSITY, BLOOM_RADIUS, BLOOM_ENABLED,
+    BLOOM_TONE_MAP_ENABLED, BLOOM_EXPOSURE, BLOOM_WHITE_POINT, BLOOM_LIFT, BLOOM_POST_GAMMA, BLOOM_GAIN,
+    BLOOM_VIBRANCE, BLOOM_SATURATION, BLOOM_CONTRAST
+};
+
+const uniformDef_t CRT_UNIFORMS[] = {
+    {"invTexSize", 2}, {"crtAmount", 1},           {"scanlineStrength", 1}, {"maskStrength", 1},
+    {"curvature", 1},  {"chromaticAberration", 1}, {"timeSeconds", 1},
+};
+enum crtUniform_t { CRT_INV_TEX_SIZE, CRT_AMOUNT, CRT_SCANLINES, CRT_MASK, CRT_CURVATURE, CRT_CHROMATIC, CRT_TIME };
+
+const char* const SCENE_AND_DEPTH[] = {"Scene", "DepthBuffer"};
+const char* const SCENE_ONLY[] = {"Scene"};
+
+const effectDef_t EFFECTS[NUM_EFFECTS] = {
+    {"vantrel_ssao.fs", SSAO_UNIFORMS, static_cast<int>(std::size(SSAO_UNIFORMS)), SCENE_AND_DEPTH, 2},
+    {"vantrel_bloom.fs", BLOOM_UNIFORMS, static_cast<int>(std::size(BLOOM_UNIFORMS)), SCENE_ONLY, 1},
+    {"vantrel_crt.fs", CRT_UNIFORMS, static_cast<int>(std::size(CRT_UNIFORMS)), SCENE_ONLY, 1},
+};
+
+// Grading tolerance: settings this close to neutral count as neutral.
+constexpr float NEUTRAL_EPSILON = 0.001f;
+constexpr float MIN_PROJECTION_SCALE = 0.00001f;
+constexpr float SECONDS_PER_FRAME = 0.016666668f;
+
+programStage_t programs[NUM_EFFECTS];
+bool programsFilled[NUM_EFFECTS];
+
+void FillProgram(int effect) {
+    const effectDef_t& def = EFFECTS[effect];
+    programStage_t& stage = programs[effect];
+    stage = programStage_t{};
+    stage.hasGlslProgram = true;
+    std::strncpy(stage.glslProgramName, def.programName, MAX_GLSL_PROGRAM_NAME - 1);
+    stage.numShaderParms = def.numUniforms;
+    for (int i = 0; i < def.numUniforms; i++) {
+        std::strncpy(stage.shaderParmNames[i], def.uniforms[i].name, MAX_GLSL_PARM_NAME - 1);
+        stage.shaderParmComponents[i] = def.uniforms[i].components;
+        stage.shaderParmLocations[i] = -1;
+    }
+    stage.numShaderTextures = def.numSamplers;
+    for (int i = 0; i < def.numSamplers; i++) {
+        std::strncpy(stage.shaderTextureNames[i], def.samplers[i], MAX_GLSL_PARM_NAME - 1);
+        stage.shaderTextureLocations[i] = -1;
+    }
+    programsFilled[effect] = true;
+}
+
+// The effect's program, built when needed; null when it cannot be had.
+programStage_t* LoadedProgram(int effect) {
+    if (!programsFilled[effect]) {
+        FillProgram(effect);
+    }
+    return R_GLSL_LoadProgram(programs[effect]) ? &programs[effect] : nullptr;
+}
+
+void SetUniform(const programStage_t& program, int index, float x, float y = 0.0f, float z = 0.0f, float w = 0.0f) {
+    const int location = program.shaderParmLocations[index];
+    if (location < 0) {
+        return;
+    }
+    const float values[4] = {x, y, z, w};
+    switch (program.shaderParmComponents[index]) {
+        case 1: glApi.Uniform1fvARB(location, 1, values); break;
+        case 2: glApi.Uniform2fvARB(location, 1, values); break;
+        default: glApi.Uniform4fvARB(location, 1, values); break;
+    }
+}
+
+// Binds the program and points each sampler it has at its texture unit.
+void UseProgram(const programStage_t& program) {
+    glApi.UseProgramObjectARB(program.glslProgramObject);
+    for (int unit = 0; unit < program.numShaderTextures; unit++) {
+        if (program.shaderTextureLocations[unit] >= 0) {
+            glApi.Uniform1iARB(program.shaderTextureLocations[unit], unit);
+        }
+    }
+}
+
+bool Uploaded(const zkImage* image) {
+    return image->opts.width >= 1 && image->opts.height >= 1;
+}
+
+float Flag(bool value) {
+    return value ? 1.0f : 0.0f;
+}
+
+bool PostProcessAllowed() {
+    return !r_skipPostProcess.GetBool() && glCaps.hasGLSL;
+}
+
+// A 3D main view: subviews, 2D views (no entities) and glow views get no effects.
+const frameView_t* MainView3D() {
+    const frameView_t* view = backEndContext.view;
+    if (view == nullptr || view->isSubview || view->glowView || view->visibleEntities == nullptr) {
+        return nullptr;
+    }
+    if (view->viewport.x2 < view->viewport.x1 || view->viewport.y2 < view->viewport.y1) {
+        return nullptr;
+    }
+    return view;
+}
+
+int ViewportWidth(const frameView_t* view) {
+    return view->viewport.x2 + 1 - view->viewport.x1;
+}
+int ViewportHeight(const frameView_t* view) {
+    return view->viewport.y2 + 1 - view->viewport.y1;
+}
+
+// The effect covers the view's scissor rectangle, which becomes the active one.
+void BeginOverViewScissor(const frameView_t* view) {
+    const zkPixelRect& scissor = view->scissor;
+    backEndContext.activeScissor = scissor;
+    RB_PostProcessBegin(view->viewport.x1 + scissor.x1, view->viewport.y1 + scissor.y1, scissor.x2 + 1 - scissor.x1,
+                        scissor.y2 + 1 - scissor.y1);
+}
+
+bool GradingActive() {
+    return std::fabs(r_hdrLift.GetFloat()) > NEUTRAL_EPSILON ||
+           std::fabs(r_hdrPostGamma.GetFloat() - 1.0f) > NEUTRAL_EPSILON ||
+           std::fabs(r_hdrGain.GetFloat() - 1.0f) > NEUTRAL_EPSILON ||
+           std::fabs(r_hdrVibrance.GetFloat()) > NEUTRAL_EPSILON ||
+           std::fabs(r_hdrSaturation.GetFloat() - 1.0f) > NEUTRAL_EPSILON ||
+           std::fabs(r_hdrContrast.GetFloat() - 1.0f) > NEUTRAL_EPSILON;
+}
+
+void SetSSAOUniforms(const programStage_t& program, const frameView_t* view, const zkImage* depth) {
+    const float* p = view->projectionMatrix;
+    const float width = static_cast<float>(depth->opts.width);
+    const float height = static_cast<float>(depth->opts.height);
+    SetUniform(program, SSAO_INV_TEX_SIZE, 1.0f / width, 1.0f / height);
+    SetUniform(program, SSAO_PROJECTION_INFO, 1.0f / p[0], 1.0f / p[5], p[8], p[9]);
+    SetUniform(program, SSAO_DEPTH_PROJECTION, p[10], p[14]);
+    SetUniform(program, SSAO_PROJECTION_SCALE, height * 0.5f * std::fabs(p[5]));
+    SetUniform(program, SSAO_RADIUS, r_ssaoRadius.GetFloat());
+    SetUniform(program, SSAO_BIAS, r_ssaoBias.GetFloat());
+    SetUniform(program, SSAO_INTENSITY, r_ssaoIntensity.GetFloat());
+    SetUniform(program, SSAO_POWER, r_ssaoPower.GetFloat());
+    SetUniform(program, SSAO_MAX_DISTANCE, r_ssaoMaxDistance.GetFloat());
+    SetUniform(program, SSAO_SAMPLE_COUNT, static_cast<float>(std::clamp(r_ssaoSamples.GetInteger(), 4, 32)));
+    SetUniform(program, SSAO_DEBUG_VIEW, Flag(r_ssaoDebug.GetBool()));
+}
+
+void SetBloomUniforms(const programStage_t& program, const zkImage* scene) {
+    const bool bloom = r_bloom.GetBool();
+    SetUniform(program, BLOOM_INV_TEX_SIZE, 1.0f / static_cast<float>(scene->opts.width),
+               1.0f / static_cast<float>(scene->opts.height));
+    SetUniform(program, BLOOM_THRESHOLD, r_bloomThreshold.GetFloat());
+    SetUniform(program, BLOOM_SOFT_KNEE, r_bloomSoftKnee.GetFloat());
+    SetUniform(program, BLOOM_INTENSITY, bloom ? r_bloomIntensity.GetFloat() : 0.0f);
+    SetUniform(program, BLOOM_RADIUS, r_bloomRadius.GetFloat());
+    SetUniform(program, BLOOM_ENABLED, Flag(bloom));
+    SetUniform(program, BLOOM_TONE_MAP_ENABLED, Flag(r_hdrToneMap.GetBool()));
+    SetUniform(program, BLOOM_EXPOSURE, r_hdrExposure.GetFloat());
+    SetUniform(program, BLOOM_WHITE_POINT, r_hdrWhitePoint.GetFloat());
+    SetUniform(program, BLOOM_LIFT, r_hdrLift.GetFloat());
+    SetUniform(program, BLOOM_POST_GAMMA, r_hdrPostGamma.GetFloat());
+    SetUniform(program, BLOOM_GAIN, r_hdrGain.GetFloat());
+    SetUniform(program, BLOOM_VIBRANCE, r_hdrVibrance.GetFloat());
+    SetUniform(program, BLOOM_SATURATION, r_hdrSaturation.GetFloat());
+    SetUniform(program, BLOOM_CONTRAST, r_hdrContrast.GetFloat());
+}
+
+void SetCRTUniforms(const programStage_t& program, const zkImage* scene, float amount) {
+    SetUniform(program, CRT_INV_TEX_SIZE, 1.0f / static_cast<float>(scene->opts.width),
+               1.0f / static_cast<float>(scene->opts.height));
+    SetUniform(program, CRT_AMOUNT, amount);
+    SetUniform(program, CRT_SCANLINES, std::clamp(r_crtScanlineStrength.GetFloat(), 0.0f, 1.0f));
+    SetUniform(program, CRT_MASK, std::clamp(r_crtMaskStrength.GetFloat(), 0.0f, 1.0f));
+    SetUniform(program, CRT_CURVATURE, std::clamp(r_crtCurvature.GetFloat(), 0.0f, 0.25f));
+    SetUniform(program, CRT_CHROMATIC, std::clamp(r_crtChromatic.GetFloat(), 0.0f, 8.0f));
+    SetUniform(program, CRT_TIME, static_cast<float>(backEndContext.frameSerial) * SECONDS_PER_FRAME);
+}
+
+// The quad over the copied rectangle, then the program released and the 3D state back.
+void FinishEffect(int width, int height, const zkImage* scene) {
+    RB_DrawPostProcessQuad(width, height, scene->opts.width, scene->opts.height);
+    glApi.UseProgramObjectARB(0);
+}
+
+}  // namespace
+
+programStage_t& R_PostProcessProgram(int effect) {
+    if (!programsFilled[effect]) {
+        FillProgram(effect);
+    }
+    return programs[effect];
+}
+
+void RB_PostProcessBegin(int x, int y, int width, int height) {
+    if (r_useScissor.GetBool()) {
+        glApi.Scissor(x, y, width, height);
+    }
+    glApi.MatrixMode(GL_MODELVIEW);
+    glApi.LoadIdentity();
+    glApi.MatrixMode(GL_PROJECTION);
+    glApi.PushMatrix();
+    glApi.LoadIdentity();
+    glApi.Ortho(0, 1, 0, 1, -1, 1);
+    GL_State(RSB_DEFAULT);
+    GL_SetCullMode(CULLMODE_TWO_SIDED);
+    GL_SelectTexture(0);
+    zkImage::BindNull();
+    glApi.Disable(GL_DEPTH_TEST);
+    glApi.Disable(GL_STENCIL_TEST);
+}
+
+void RB_DrawPostProcessQuad(int width, int height, int uploadWidth, int uploadHeight) {
+    const float s = static_cast<float>(width) / static_cast<float>(uploadWidth);
+    const float t = static_cast<float>(height) / static_cast<float>(uploadHeight);
+    glApi.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glApi.Begin(GL_QUADS);
+    glApi.TexCoord2f(0.0f, 0.0f);
+    glApi.Vertex2f(0.0f, 0.0f);
+    glApi.TexCoord2f(0.0f, t);
+    glApi.Vertex2f(0.0f, 1.0f);
+    glApi.TexCoord2f(s, t);
+    glApi.Vertex2f(1.0f, 1.0f);
+    glApi.TexCoord2f(s, 0.0f);
+    glApi.Vertex2f(1.0f, 0.0f);
+    glApi.End();
+}
+
+void RB_PostProcessEnd() {
+    glApi.MatrixMode(GL_PROJECTION);
+    glApi.PopMatrix();
+    glApi.Enable(GL_DEPTH_TEST);
+    glApi.Enable(GL_STENCIL_TEST);
+    glApi.MatrixMode(GL_MODELVIEW);
+    GL_SetCullMode(CULLMODE_FRONT_SIDED);
+}
+
+void RB_STD_SSAO() {
+    if (!PostProcessAllowed() || !r_ssao.GetBool()) {
+        return;
+    }
+    const frameView_t* view = MainView3D();
+    zkImage* scene = imageManager->currentRenderImage;
+    zkImage* depth = imageManager->currentDepthImage;
+    if (view == nullptr || r_ssaoRadius.GetFloat() <= 0.0f || r_ssaoIntensity.GetFloat() <= 0.0f ||
+        scene == nullptr || depth == nullptr) {
+        return;
+    }
+    if (std::fabs(view->projectionMatrix[0]) <= MIN_PROJECTION_SCALE ||
+        std::fabs(view->projectionMatrix[5]) <= MIN_PROJECTION_SCALE) {
+        return;
+    }
+    const programStage_t* program = LoadedProgram(EFFECT_SSAO);
+    if (program == nullptr) {
+        return;
+    }
+    RB_GLLogComment("---------- RB_STD_SSAO ----------\n");
+    const int width = ViewportWidth(view);
+    const int height = ViewportHeight(view);
+    scene->CopyFramebuffer(view->viewport.x1, view->viewport.y1, width, height);
+    depth->CopyDepthbuffer(view->viewport.x1, view->viewport.y1, width, height);
+    if (!Uploaded(scene) || !Uploaded(depth)) {
+        return;
+    }
+    BeginOverViewScissor(view);
+    scene->Bind();
+    GL_SelectTexture(1);
+    depth->Bind();
+    GL_SelectTexture(0);
+    UseProgram(*program);
+    SetSSAOUniforms(*program, view, depth);
+    FinishEffect(width, height, scene);
+    GL_SelectTexture(1);
+    zkImage::BindNull();
+    GL_SelectTexture(0);
+    RB_PostProcessEnd();
+}
+
+void RB_STD_Bloom() {
+    if (!PostProcessAllowed()) {
+        return;
+    }
+    if (!r_bloom.GetBool() && !r_hdrToneMap.GetBool() && !GradingActive()) {
+        return;
+    }
+    const frameView_t* view = MainView3D();
+    zkImage* scene = imageManager->currentRenderImage;
+    if (view == nullptr || scene == nullptr) {
+        return;
+    }
+    const programStage_t* program = LoadedProgram(EFFECT_BLOOM);
+    if (program == nullptr) {
+        return;
+    }
+    RB_GLLogComment("---------- RB_STD_Bloom ----------\n");
+    const int width = ViewportWidth(view);
+    const int height = ViewportHeight(view);
+    scene->CopyFramebuffer(view->viewport.x1, view->viewport.y1, width, height);
+    if (!Uploaded(scene)) {
+        return;
+    }
+    BeginOverViewScissor(view);
+    scene->Bind();
+    UseProgram(*program);
+    SetBloomUniforms(*program, scene);
+    FinishEffect(width, height, scene);
+    RB_PostProcessEnd();
+}
+
+void RB_ApplyCRTToBackBuffer() {
+    if (!PostProcessAllowed() || !r_crt.GetBool()) {
+        return;
+    }
+    const float amount = std::min(r_crtAmount.GetFloat(), 1.0f);
+    const int width = glCaps.windowWidth;
+    const int height = glCaps.windowHeight;
+    zkImage* scene = imageManager->currentRenderImage;
+    if (amount <= NEUTRAL_EPSILON || width <= 0 || height <= 0 || scene == nullptr) {
+        return;
+    }
+    const programStage_t* program = LoadedProgram(EFFECT_CRT);
+    if (program == nullptr) {
+        return;
+    }
+    RB_GLLogComment("---------- RB_ApplyCRTToBackBuffer ----------\n");
+    R_BindDefaultFramebuffer();
+    backEndContext.currentRenderTexture = nullptr;
+    glApi.DrawBuffer(GL_BACK);
+    glApi.ReadBuffer(GL_BACK);
+    scene->CopyFramebuffer(0, 0, width, height);
+    if (!Uploaded(scene)) {
+        return;
+    }
+    // The last view may have left a smaller viewport (a crop or an aspect
+    // region); the quad must cover the whole window it copied.
+    glApi.Viewport(0, 0, width, height);
+    RB_PostProcessBegin(0, 0, width, height);
+    scene->Bind();
+    UseProgram(*program);
+    SetCRTUniforms(*program, scene, amount);
+    FinishEffect(width, height, scene);
+    RB_PostProcessEnd();
+}

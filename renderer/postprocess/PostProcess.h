@@ -1,0 +1,28 @@
+#ifndef RENDERER_POSTPROCESS_POSTPROCESS_H
+#define RENDERER_POSTPROCESS_POSTPROCESS_H
+
+// Full-screen GLSL effects over the rendered picture: ambient occlusion and
+// bloom with tone mapping inside a 3D main view, and the CRT monitor look
+// over the whole back buffer before each swap (RB_ApplyCRTToBackBuffer,
+// declared with the back end's hooks). Each copies the screen into
+// `_currentRender`, draws one quad with its program and so replaces the
+// screen inside its rectangle; none runs with r_skipPostProcess or without
+// GLSL.
+
+struct programStage_t;
+
+void RB_STD_SSAO();
+void RB_STD_Bloom();
+
+// 2D state for a full-screen effect over the window rectangle x, y, width, height.
+void RB_PostProcessBegin(int x, int y, int width, int height);
+// One quad over the viewport sampling the width x height corner of a copy
+// uploaded as uploadWidth x uploadHeight.
+void RB_DrawPostProcessQuad(int width, int height, int uploadWidth, int uploadHeight);
+// Back to the 3D state RB_PostProcessBegin left.
+void RB_PostProcessEnd();
+
+// The effects' program records (for tests): 0 ambient occlusion, 1 bloom, 2 CRT.
+programStage_t& R_PostProcessProgram(int effect);
+
+#endif

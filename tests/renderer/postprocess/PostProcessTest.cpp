@@ -1,0 +1,305 @@
+// Ambient occlusion, bloom and the CRT pass against the recording GL table:
+// which effects run under which settings, the uniform values they send, the
+// quad's texture coordinates and where in a view's passes they run.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "renderer/RenderHooks.h"
+#include "renderer/backend/DrawView.h"
+#include "renderer/backend/GLSLPrograms.h"
+#include "renderer/material/MaterialStage.h"
+#include "renderer/postprocess/PostProcess.h"
+#include "tests/renderer/backend/BackEndFixture.h"
+#include "tests/renderer/backend/ViewScene.h"
+
+namespace {
+
+const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt"};
+const char* const UNIFORM_NAMES[] = {
+    "invTexSize",      "projectionInfo",  "depthProjection", "projectionScale", "ssaoRadius",      "ssaoBias",
+    "ssaoIntensity",   "ssaoPower",       "ssaoMaxDistance", "ssaoSampleCount", "ssaoDebugView",   "bloomThreshold",
+    "bloomSoftKnee",   "bloomIntensity",  "bloomRadius",     "bloomEnabled",    "toneMapEnabled",  "hdrExposure",
+    "hdrWhitePoint",   "hdrLift",         "hdrPostGamma",    "hdrGain",         "hdrVibrance",     "hdrSaturation",
+    "hdrContrast",     "crtAmount",       "scanlineStrength", "maskStrength",   "curvature",       "chromaticAberration",
+    "timeSeconds",     "Scene",           "DepthBuffer"};
+
+class PostProcessTest : public BackEndTest {
+protected:
+    void SetUp() override {
+        BackEndTest::SetUp();
+        glCaps.hasGLSL = true;
+        glCaps.windowWidth = 200;
+        glCaps.windowHeight = 100;
+        glCaps.textureUnits = 8;
+        for (const char* program : PROGRAMS) {
+            AddFile(std::string("glprogs/") + program + ".vs", ShippedProgram(std::string(program) + ".vs"));
+            AddFile(std::string("glprogs/") + program + ".fs", ShippedProgram(std::string(program) + ".fs"));
+        }
+        int location = 1;
+        for (const char* name : UNIFORM_NAMES) {
+            gl.uniformLocations[name] = location++;
+        }
+        savedRender = imageManager->currentRenderImage;
+        savedDepth = imageManager->currentDepthImage;
+        imageManager->currentRenderImage = &render;
+        imageManager->currentDepthImage = &depth;
+        FreePrograms();
+        backEndContext.view = &scene.view;
+        // A projection with distinct elements, so each uniform shows which it took.
+        float* p = scene.view.projectionMatrix;
+        p[0] = 0.5f, p[5] = 0.25f, p[8] = 0.125f, p[9] = 2.0f, p[10] = -0.999f, p[14] = -6.0f;
+    }
+    void TearDown() override {
+        FreePrograms();
+        imageManager->currentRenderImage = savedRender;
+        imageManager->currentDepthImage = savedDepth;
+        BackEndTest::TearDown();
+    }
+    static void FreePrograms() {
+        for (int effect = 0; effect < 3; effect++) {
+            R_GLSL_FreeProgram(R_PostProcessProgram(effect));
+        }
+    }
+    // The last value sent to each uniform, by name ("0.5" or "0.5, 0.25").
+    std::map<std::string, std::string> Uniforms() const {
+        std::map<int, std::string> names;
+        for (const auto& [name, location] : gl.uniformLocations) {
+            names[location] = name;
+        }
+        std::map<std::string, std::string> values;
+        for (const std::string& call : gl.calls) {
+            if (call.rfind("glUniform", 0) != 0) {
+                continue;
+            }
+            const size_t open = call.find('(');
+            const size_t comma = call.find(", ", open);
+            const int location = std::stoi(call.substr(open + 1, comma - open - 1));
+            values[names[location]] = call.substr(comma + 2, call.size() - comma - 3);
+        }
+        return values;
+    }
+    // The programs bound, by the order of their use (0 releases are left out).
+    std::vector<std::string> ProgramsUsed() const {
+        std::vector<std::string> used;
+        for (const std::string& call : gl.calls) {
+            if (call.rfind("glUseProgramObjectARB(", 0) == 0 && call != "glUseProgramObjectARB(0)") {
+                used.push_back(call);
+            }
+        }
+        return used;
+    }
+    int Find(const std::string& prefix, int from = 0) const {
+        for (int i = from; i < static_cast<int>(gl.calls.size()); i++) {
+            if (gl.calls[static_cast<size_t>(i)].rfind(prefix, 0) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // Index of the n-th program bound (0 releases are left out); -1 when none.
+    int ProgramBinding(int n) const {
+        for (int i = 0; i < static_cast<int>(gl.calls.size()); i++) {
+            const std::string& call = gl.calls[static_cast<size_t>(i)];
+            if (call.rfind("glUseProgramObjectARB(", 0) == 0 && call != "glUseProgramObjectARB(0)" && n-- == 0) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    static const renderCommandHeader_t* SwapCommand() {
+        static renderCommandHeader_t swap{RCMD_SWAP_BUFFERS, nullptr};
+        return &swap;
+    }
+    void RunViewEffects() {
+        RB_STD_SSAO();
+        RB_STD_Bloom();
+    }
+
+    ViewScene scene;
+    residentImage_t render{"_currentRender", 70};
+    residentImage_t depth{"_currentDepth", 71};
+    zkImage* savedRender = nullptr;
+    zkImage* savedDepth = nullptr;
+};
+
+TEST_F(PostProcessTest, DefaultsRunAmbientOcclusionAndBloomButNotTheCRT) {
+    RunViewEffects();
+    RB_ApplyCRTToBackBuffer();
+    ASSERT_EQ(ProgramsUsed().size(), 2u);
+    EXPECT_GE(Find("glCopyTexImage2D(0xde1, 0, 0x1902, 0, 0, 64, 48"), 0);  // the depth copy of SSAO
+    const std::map<std::string, std::string> uniforms = Uniforms();
+    EXPECT_EQ(uniforms.at("bloomEnabled"), "1");
+    EXPECT_EQ(uniforms.at("bloomIntensity"), "0.45");
+    EXPECT_EQ(uniforms.at("toneMapEnabled"), "0");
+    EXPECT_EQ(uniforms.at("ssaoSampleCount"), "20");
+    EXPECT_EQ(uniforms.count("crtAmount"), 0u);
+    // Each sampler gets its own unit.
+    EXPECT_TRUE(gl.Made("glUniform1iARB(" + std::to_string(gl.uniformLocations["DepthBuffer"]) + ", 1)"));
+}
+
+TEST_F(PostProcessTest, TheAmbientOcclusionUniformsComeFromTheProjectionAndTheDepthCopy) {
+    depth.opts.width = 64;
+    depth.opts.height = 48;
+    cvarSystem->SetBool("r_bloom", false);
+    cvarSystem->SetBool("r_ssaoDebug", true);
+    RunViewEffects();
+    const std::map<std::string, std::string> u = Uniforms();
+    EXPECT_EQ(u.at("invTexSize"), "0.015625, 0.0208333");
+    EXPECT_EQ(u.at("projectionInfo"), "2, 4, 0.125, 2");
+    EXPECT_EQ(u.at("depthProjection"), "-0.999, -6");
+    EXPECT_EQ(u.at("projectionScale"), "6");  // 48 x 0.5 x 0.25
+    EXPECT_EQ(u.at("ssaoRadius"), "36");
+    EXPECT_EQ(u.at("ssaoDebugView"), "1");
+    EXPECT_EQ(ProgramsUsed().size(), 1u);
+}
+
+TEST_F(PostProcessTest, SettingsDecideWhichEffectsRunAndWhatTheySend) {
+    struct settingCase_t {
+        std::vector<std::pair<const char*, const char*>> cvars;
+        int programs;  // effects run over the view
+        std::map<std::string, std::string> sent;
+    };
+    const std::vector<settingCase_t> cases = {
+        {{{"r_ssaoSamples", "40"}}, 2, {{"ssaoSampleCount", "32"}}},
+        {{{"r_ssaoSamples", "2"}}, 2, {{"ssaoSampleCount", "4"}}},
+        // Grading within 0.001 of neutral counts as neutral.
+        {{{"r_ssao", "0"}, {"r_bloom", "0"}, {"r_hdrSaturation", "1.0005"}}, 0, {}},
+        {{{"r_ssao", "0"}, {"r_bloom", "0"}, {"r_hdrSaturation", "1.01"}},
+         1,
+         {{"bloomEnabled", "0"}, {"bloomIntensity", "0"}, {"hdrSaturation", "1.01"}}},
+        {{{"r_ssao", "0"}, {"r_bloom", "0"}, {"r_hdrToneMap", "1"}}, 1, {{"toneMapEnabled", "1"}}},
+        {{{"r_ssaoIntensity", "0"}, {"r_bloom", "0"}}, 0, {}},
+        {{{"r_skipPostProcess", "1"}}, 0, {}},
+    };
+    const std::map<std::string, std::string> defaults = {
+        {"r_ssao", "1"},          {"r_bloom", "1"},          {"r_hdrSaturation", "1"}, {"r_hdrToneMap", "0"},
+        {"r_ssaoSamples", "20"},  {"r_ssaoIntensity", "1.35"}, {"r_skipPostProcess", "0"},
+    };
+    for (const settingCase_t& c : cases) {
+        for (const auto& [name, value] : defaults) {
+            cvarSystem->SetString(name.c_str(), value.c_str());
+        }
+        gl.Clear();
+        std::string label;
+        for (const auto& [name, value] : c.cvars) {
+            cvarSystem->SetString(name, value);
+            label += std::string(name) + "=" + value + " ";
+        }
+        RunViewEffects();
+        EXPECT_EQ(static_cast<int>(ProgramsUsed().size()), c.programs) << label;
+        const std::map<std::string, std::string> sent = Uniforms();
+        for (const auto& [name, value] : c.sent) {
+            ASSERT_EQ(sent.count(name), 1u) << label << name;
+            EXPECT_EQ(sent.at(name), value) << label << name;
+        }
+    }
+}
+
+TEST_F(PostProcessTest, OnlyThreeDimensionalMainViewsGetViewEffects) {
+    struct viewCase_t {
+        const char* what;
+        bool isSubview;
+        bool glowView;
+        bool hasEntities;
+        bool hasGLSL;
+    };
+    const viewCase_t cases[] = {
+        {"subview", true, false, true, true},
+        {"glow view", false, true, true, true},
+        {"2D view", false, false, false, true},
+        {"no GLSL", false, false, true, false},
+    };
+    for (const viewCase_t& c : cases) {
+        gl.Clear();
+        scene.view.isSubview = c.isSubview;
+        scene.view.glowView = c.glowView;
+        scene.view.visibleEntities = c.hasEntities ? &scene.entity : nullptr;
+        glCaps.hasGLSL = c.hasGLSL;
+        RunViewEffects();
+        EXPECT_TRUE(ProgramsUsed().empty()) << c.what;
+        EXPECT_EQ(gl.Count("glCopyTexImage2D"), 0) << c.what;
+    }
+}
+
+TEST_F(PostProcessTest, TheQuadSamplesOnlyTheCopiedPartOfALargerImage) {
+    RB_DrawPostProcessQuad(48, 30, 64, 32);
+    const std::vector<std::string> expected = {
+        "glTexCoord2f(0, 0)",     "glVertex2f(0, 0)", "glTexCoord2f(0, 0.9375)", "glVertex2f(0, 1)",
+        "glTexCoord2f(0.75, 0.9375)", "glVertex2f(1, 1)", "glTexCoord2f(0.75, 0)",   "glVertex2f(1, 0)",
+    };
+    std::vector<std::string> quad;
+    for (const std::string& call : gl.calls) {
+        if (call.rfind("glTexCoord2f", 0) == 0 || call.rfind("glVertex2f", 0) == 0) {
+            quad.push_back(call);
+        }
+    }
+    EXPECT_EQ(quad, expected);
+    EXPECT_TRUE(gl.Made("glBegin(0x7)"));
+}
+
+TEST_F(PostProcessTest, EffectsRunAfterFogAndBeforeThePostProcessSurfaces) {
+    scene.view.viewport = {10, 20, 73, 67, 0.0f, 1.0f};
+    scene.view.scissor = {2, 3, 40, 30, 0.0f, 1.0f};
+    RB_DrawFrameView(&scene.view);
+    const int ssao = ProgramBinding(0);
+    ASSERT_GE(ssao, 0);
+    // The lit wall is drawn before.
+    const int wall = Find("glDrawElements(0x4, 6)");
+    ASSERT_GE(wall, 0);
+    EXPECT_LT(wall, ssao);
+    // The screen copy of the viewport, then the effect over the view's scissor.
+    EXPECT_GE(Find("glCopyTexImage2D(0xde1, 0, 0x8058, 10, 20, 64, 48"), 0);
+    const int scissor = Find("glScissor(12, 23, 39, 28)");
+    EXPECT_GE(scissor, 0);
+    EXPECT_LT(scissor, ssao);
+    const int bloom = ProgramBinding(1);
+    EXPECT_GT(bloom, ssao);
+    // The 3D state comes back: depth and stencil tests, the view's culling.
+    const int end = Find("glPopMatrix()", bloom);
+    ASSERT_GE(end, 0);
+    EXPECT_GE(Find("glEnable(0xb71)", end), 0);
+    EXPECT_GE(Find("glEnable(0xb90)", end), 0);
+}
+
+TEST_F(PostProcessTest, TheCRTPassCoversTheWholeWindowWithClampedSettings) {
+    cvarSystem->SetBool("r_crt", true);
+    cvarSystem->SetString("r_crtChromatic", "8");
+    backEndContext.frameSerial = 120;
+    // A smaller viewport left by the last view must not squeeze the picture.
+    glApi.Viewport(10, 10, 20, 20);
+    gl.Clear();
+    RB_ApplyCRTToBackBuffer();
+    ASSERT_EQ(ProgramsUsed().size(), 1u);
+    const std::map<std::string, std::string> u = Uniforms();
+    EXPECT_EQ(u.at("crtAmount"), "1");
+    EXPECT_EQ(u.at("chromaticAberration"), "8");
+    EXPECT_EQ(u.at("timeSeconds"), "2");
+    EXPECT_EQ(u.at("scanlineStrength"), "0.55");
+    const int copy = Find("glCopyTexImage2D(0xde1, 0, 0x8058, 0, 0, 200, 100");
+    ASSERT_GE(copy, 0);
+    EXPECT_GE(Find("glViewport(0, 0, 200, 100)", copy), 0);
+    EXPECT_GE(Find("glDrawBuffer(0x405)"), 0);
+    EXPECT_LT(Find("glDrawBuffer(0x405)"), copy);
+}
+
+TEST_F(PostProcessTest, TheCRTPassIsSkippedWhenItWouldChangeNothing) {
+    struct crtCase_t {
+        const char* amount;
+        bool frontBuffer;
+        int windowWidth;
+    };
+    const crtCase_t cases[] = {{"0.0005", false, 200}, {"1", true, 200}, {"1", false, 0}};
+    for (const crtCase_t& c : cases) {
+        cvarSystem->SetBool("r_crt", true);
+        cvarSystem->SetString("r_crtAmount", c.amount);
+        cvarSystem->SetBool("r_frontBuffer", c.frontBuffer);
+        glCaps.windowWidth = c.windowWidth;
+        gl.Clear();
+        RB_ExecuteBackEndCommands(SwapCommand());
+        EXPECT_TRUE(ProgramsUsed().empty()) << c.amount << " " << c.frontBuffer << " " << c.windowWidth;
+    }
+}
+
+}  // namespace

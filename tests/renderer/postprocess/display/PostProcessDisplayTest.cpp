@@ -1,0 +1,202 @@
+// The post-process effects on Mesa's software GL in a 64 x 48 window: our
+// three programs compile and change the picture, and small programs that
+// write their uniforms into the colour show what each effect sends.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/FileSystem.h"
+#include "renderer/GLTable.h"
+#include "renderer/RenderHooks.h"
+#include "renderer/backend/GLSLPrograms.h"
+#include "renderer/image/ImageManager.h"
+#include "renderer/material/MaterialStage.h"
+#include "renderer/postprocess/PostProcess.h"
+#include "tests/renderer/DisplayFixture.h"
+#include "tests/renderer/RendererFixture.h"
+
+namespace {
+
+constexpr int WIDTH = 64;
+constexpr int HEIGHT = 48;
+const char* const PROGRAMS[] = {"vantrel_ssao", "vantrel_bloom", "vantrel_crt"};
+
+std::string ShippedProgram(const std::string& name) {
+    const char* testData = std::getenv("VANTREL_TEST_DATA");
+    std::ifstream file(std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A fragment program that writes `colour` (a GLSL expression over the
+// effect's uniforms, declared in `declarations`).
+std::string ProbeProgram(const std::string& declarations, const std::string& colour) {
+    return "#version 110\n" + declarations + "\nvoid main() { gl_FragColor = " + colour + "; }\n";
+}
+
+class PostProcessDisplay : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        savedFileSystem = fileSystem;
+        fileSystem = &TestHost().fileSystem;
+        TestHost().fileSystem.Clear();
+        for (const char* program : PROGRAMS) {
+            for (const char* extension : {".vs", ".fs"}) {
+                const std::string name = std::string(program) + extension;
+                TestHost().fileSystem.AddFile("glprogs/" + name, ShippedProgram(name));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(WIDTH, HEIGHT));
+        renderSystemLocal.InitOpenGL();
+        ASSERT_TRUE(glCaps.glRunning);
+        ASSERT_TRUE(glCaps.hasGLSL);
+        imageManager->Init();
+        R_SetDefaultGLState();
+        // The view's viewport, as the view drawing sets it before the effects.
+        glViewport(0, 0, WIDTH, HEIGHT);
+
+        view.visibleEntities = &entity;
+        view.viewport = {0, 0, WIDTH - 1, HEIGHT - 1, 0.0f, 1.0f};
+        view.scissor = view.viewport;
+        // A 90 degree projection with near 3 and an infinite far plane.
+        float* p = view.projectionMatrix;
+        p[0] = 1.0f, p[5] = 1.0f, p[10] = -0.999f, p[11] = -1.0f, p[14] = -6.0f;
+        backEndContext.view = &view;
+    }
+    void TearDown() override {
+        for (int effect = 0; effect < 3; effect++) {
+            R_GLSL_FreeProgram(R_PostProcessProgram(effect));
+        }
+        imageManager->Shutdown();
+        CloseTestWindow();
+        TestHost().fileSystem.Clear();
+        fileSystem = savedFileSystem;
+        RendererTest::TearDown();
+    }
+    static void Replace(const std::string& path, const std::string& text) {
+        TestHost().fileSystem.AddFile(path, text);
+    }
+    // Fills the window: the left half one colour, the right half another.
+    static void PaintHalves(const float left[3], const float right[3]) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(left[0], left[1], left[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(WIDTH / 2, 0, WIDTH / 2, HEIGHT);
+        glClearColor(right[0], right[1], right[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, 0, WIDTH, HEIGHT);
+    }
+    static std::vector<uint8_t> ReadWindow() {
+        glFinish();
+        std::vector<uint8_t> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    static int Channel(const std::vector<uint8_t>& pixels, int x, int y, int channel) {
+        return pixels[(static_cast<size_t>(y) * WIDTH + x) * 4 + channel];
+    }
+
+    frameView_t view{};
+    visibleEntity_t entity{};
+    zkFileSystem* savedFileSystem = nullptr;
+};
+
+TEST_F(PostProcessDisplay, OurProgramsCompileAndChangeThePicture) {
+    cvarSystem->SetBool("r_crt", true);
+    cvarSystem->SetString("r_crtScanlineStrength", "1");
+    cvarSystem->SetString("r_crtMaskStrength", "0");
+    cvarSystem->SetString("r_crtCurvature", "0");
+    cvarSystem->SetString("r_crtChromatic", "0");
+    const float grey[3] = {0.5f, 0.5f, 0.5f};
+    PaintHalves(grey, grey);
+    RB_STD_SSAO();
+    RB_STD_Bloom();
+    RB_ApplyCRTToBackBuffer();
+    const std::vector<uint8_t> pixels = ReadWindow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const std::string output = TestHost().common.Output();
+    for (const char* program : PROGRAMS) {
+        EXPECT_NE(output.find(std::string("Loaded GLSL program '") + program + ".fs'"), std::string::npos) << output;
+    }
+    for (const std::string& warning : TestHost().common.warnings) {
+        EXPECT_EQ(warning.find("GLSL"), std::string::npos) << warning;
+    }
+    // Full-strength scan lines: neighbouring rows differ strongly.
+    int largest = 0;
+    for (int y = 10; y < 20; y++) {
+        largest = std::max(largest, std::abs(Channel(pixels, 20, y, 1) - Channel(pixels, 20, y + 1, 1)));
+    }
+    EXPECT_GT(largest, 40);
+}
+
+TEST_F(PostProcessDisplay, TheBloomProgramGetsItsSettingsAndTheScene) {
+    Replace("glprogs/vantrel_bloom.fs",
+            ProbeProgram("uniform sampler2D Scene; uniform float bloomIntensity, bloomEnabled, hdrSaturation;",
+                         "vec4(bloomIntensity, bloomEnabled + hdrSaturation - 1.0, "
+                         "texture2D(Scene, gl_TexCoord[0].st).b, 1.0)"));
+    cvarSystem->SetBool("r_ssao", false);
+    cvarSystem->SetBool("r_bloom", false);
+    cvarSystem->SetString("r_hdrSaturation", "1.5");
+    const float left[3] = {0, 0, 0.25f};
+    const float right[3] = {0, 0, 1.0f};
+    PaintHalves(left, right);
+    RB_STD_Bloom();
+    const std::vector<uint8_t> pixels = ReadWindow();
+    EXPECT_EQ(Channel(pixels, 10, 24, 0), 0);            // bloom off: intensity 0
+    EXPECT_NEAR(Channel(pixels, 10, 24, 1), 128, 2);     // enabled 0, saturation 1.5
+    // The copy lands where it came from.
+    EXPECT_NEAR(Channel(pixels, 10, 24, 2), 64, 2);
+    EXPECT_NEAR(Channel(pixels, WIDTH - 10, 24, 2), 255, 2);
+}
+
+TEST_F(PostProcessDisplay, TheAmbientOcclusionProgramGetsItsCountsAndBothCopies) {
+    Replace("glprogs/vantrel_ssao.fs",
+            ProbeProgram("uniform sampler2D Scene; uniform sampler2D DepthBuffer; uniform float ssaoSampleCount, "
+                         "ssaoDebugView;",
+                         "vec4(ssaoSampleCount / 40.0, ssaoDebugView, "
+                         "texture2D(Scene, gl_TexCoord[0].st).b * texture2D(DepthBuffer, gl_TexCoord[0].st).r, 1.0)"));
+    cvarSystem->SetBool("r_bloom", false);
+    cvarSystem->SetInteger("r_ssaoSamples", 40);
+    cvarSystem->SetBool("r_ssaoDebug", true);
+    const float blue[3] = {0, 0, 1.0f};
+    PaintHalves(blue, blue);
+    RB_STD_SSAO();
+    const std::vector<uint8_t> pixels = ReadWindow();
+    EXPECT_NEAR(Channel(pixels, 32, 24, 0), 204, 2);  // 32 samples at most
+    EXPECT_EQ(Channel(pixels, 32, 24, 1), 255);
+    // The depth copy holds the cleared depth, 1.
+    EXPECT_NEAR(Channel(pixels, 32, 24, 2), 255, 2);
+}
+
+TEST_F(PostProcessDisplay, TheCRTProgramGetsTheClampedAmountAndTheWholeWindow) {
+    Replace("glprogs/vantrel_crt.fs",
+            ProbeProgram("uniform sampler2D Scene; uniform float crtAmount, maskStrength;",
+                         "vec4(crtAmount * 0.5, maskStrength, texture2D(Scene, gl_TexCoord[0].st).b, 1.0)"));
+    cvarSystem->SetBool("r_crt", true);
+    cvarSystem->SetString("r_crtAmount", "2");
+    cvarSystem->SetString("r_crtMaskStrength", "0.25");
+    const float left[3] = {0, 0, 0.25f};
+    const float right[3] = {0, 0, 1.0f};
+    PaintHalves(left, right);
+    // The last view left a small viewport behind.
+    glViewport(0, 0, 8, 8);
+    RB_ApplyCRTToBackBuffer();
+    const std::vector<uint8_t> pixels = ReadWindow();
+    EXPECT_NEAR(Channel(pixels, 4, 4, 0), 128, 2);
+    EXPECT_NEAR(Channel(pixels, 4, 4, 1), 64, 2);
+    EXPECT_NEAR(Channel(pixels, 10, 40, 2), 64, 2);
+    EXPECT_NEAR(Channel(pixels, WIDTH - 4, HEIGHT - 4, 0), 128, 2);
+    EXPECT_NEAR(Channel(pixels, WIDTH - 4, HEIGHT - 4, 2), 255, 2);
+}
+
+}  // namespace
