@@ -131,6 +131,7 @@ void zkSessionLocal::Init() {
     activeMenu = nullptr;
     menuCommandHandler = nullptr;
     testGui = nullptr;
+    initialized = true;
     common->Printf("session initialized\n");
     common->Printf("--------------------------------------\n");
 }
@@ -207,6 +208,7 @@ void zkSessionLocal::Shutdown() {
     }
     PinSessionGuis(false);
     subtitleGui = nullptr;
+    initialized = false;
     ResetSessionState();
 }
 

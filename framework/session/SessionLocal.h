@@ -119,6 +119,8 @@ public:
     void FinishFrameCapture();
 
     // --- state ---
+    // Init has run: until then (and after Shutdown) the screen shows only the console.
+    bool initialized = false;
     zkRenderWorld* gameRenderWorld = nullptr;
     zkSoundWorld* gameSoundWorld = nullptr;
     zkSoundWorld* uiSoundWorld = nullptr;

@@ -98,6 +98,11 @@ void zkSessionLocal::DrawActiveMenu() {
 }
 
 void zkSessionLocal::DrawSessionFrame() {
+    // Prints during start-up ask for frames before the decls and GUIs exist.
+    if (!initialized) {
+        console->Draw(false);
+        return;
+    }
     bool splash = false;
     if (mapLoading) {
         if (loadingGui != nullptr) {

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr const char* EMPTY_FRAME_LINE = "3d: 0, 2d: 0, SetBuf: 1, SwpBuf: 1, CpyRenders: 0, CpyFrameBuf: 0";
+// The engine opens into the main menu: one 2D list (the menu over black) per frame.
+constexpr const char* EMPTY_FRAME_LINE = "3d: 0, 2d: 1, SetBuf: 1, SwpBuf: 1, CpyRenders: 0, CpyFrameBuf: 0";
 
 int CountLines(const std::string& text, const std::string& line) {
     int count = 0;
