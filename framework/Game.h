@@ -6,6 +6,8 @@
 // is the binary contract of the binding (checked by slot tests). Never
 // reorder, insert or remove an operation.
 
+#include <cstddef>
+
 #include "framework/GameEditLights.h"
 
 class zkBitMsg;
@@ -27,6 +29,10 @@ struct gameFrameResult_t {
     int logStats[LOG_STAT_COUNT];               // 16: logged every 30 tics in command demos
     bool syncNextFrame;                         // 1: drop the accumulated catch-up tics (+3 padding)
 };
+static_assert(offsetof(gameFrameResult_t, sessionCommand) == 0);
+static_assert(offsetof(gameFrameResult_t, consistencyHash) == 1024);
+static_assert(offsetof(gameFrameResult_t, logStats) == 1028);
+static_assert(offsetof(gameFrameResult_t, syncNextFrame) == 1044);
 static_assert(sizeof(gameFrameResult_t) == 1048);
 
 class zkGame {

@@ -5,7 +5,7 @@
 
 #include "framework/Common.h"
 #include "framework/files/DemoFile.h"
-#include "framework/standins/SessionStandin.h"
+#include "framework/session/Session.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/image/ImageManager.h"
@@ -60,7 +60,7 @@ void zkRenderSystemLocal::EndLevelLoad() {}
 
 // The session calls this only while recording; without a demo there is nowhere to write.
 void zkRenderSystemLocal::WriteDemoPics() {
-    zkDemoFile* demo = session != nullptr ? session->writeDemo : nullptr;
+    zkDemoFile* demo = session != nullptr ? session->demoWriter : nullptr;
     if (demo == nullptr) {
         return;
     }

@@ -5,15 +5,13 @@
 #include "framework/common/CommonCVars.h"
 #include "framework/common/EngineServices.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/NullSession.h"
 
 namespace {
 
 // A session whose frame can raise a recoverable error.
-class ThrowingSession : public zkSession {
+class ThrowingSession : public zkNullSession {
 public:
-    void Init() override {}
-    void Shutdown() override {}
-    void Stop() override {}
     void Frame() override {
         frames++;
         if (failFrame) {
@@ -21,13 +19,6 @@ public:
         }
     }
     void UpdateScreen(bool) override { screenUpdates++; }
-    void UpdateLoadingProgress() override {}
-    bool ProcessEvent(const zkSysEvent*) override { return false; }
-    void StartMenu(bool) override {}
-    void RunMenuEvents() override {}
-    bool IsMenuActive() const override { return false; }
-    zkUserInterface* GetActiveMenu() override { return nullptr; }
-    void SelectActiveSoundWorld() override {}
 
     bool failFrame = false;
     int frames = 0;

@@ -1,4 +1,4 @@
-#include "framework/standins/SessionStandin.h"
+#include "tests/support/NullSession.h"
 #include "ui/UserInterfaceLocal.h"
 #include "sys/sdl/GuiMetrics.h"
 #include "tests/window/WindowFixture.h"
@@ -19,20 +19,10 @@ public:
 };
 
 // A session with a menu up.
-class MenuSession : public zkSession {
+class MenuSession : public zkNullSession {
 public:
-    void Init() override {}
-    void Shutdown() override {}
-    void Stop() override {}
-    void Frame() override {}
-    void UpdateScreen(bool) override {}
-    void UpdateLoadingProgress() override {}
-    bool ProcessEvent(const zkSysEvent*) override { return false; }
-    void StartMenu(bool) override {}
-    void RunMenuEvents() override {}
     bool IsMenuActive() const override { return true; }
     zkUserInterface* GetActiveMenu() override { return &menu; }
-    void SelectActiveSoundWorld() override {}
     FakeMenu menu;
 };
 

@@ -18,6 +18,7 @@ protected:
     EngineProcess engine;
 };
 
+// The session's five menus and message box are loaded beside the touched GUI.
 TEST_F(EngineProcessGuiTest, TouchListAndReloadGuisFromTheConsole) {
     const EngineRun run = engine.Run({"+touchGui", "guis/hud.gui", "+touchGui", "+listGuis", "+reloadGuis", "all",
                                       "+reloadGuis", "+quit"});
@@ -26,8 +27,10 @@ TEST_F(EngineProcessGuiTest, TouchListAndReloadGuisFromTheConsole) {
     EXPECT_NE(run.log.find("touchGui guis/hud.gui\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("USAGE: touchGui <guiName>\n"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("(copy) guis/hud.gui ( 0 transitions )\n"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("  1 total Guis ( 1 copies, 0 unique )"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("Reloading all gui files...\nreloading guis/hud.gui.\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("  6 total Guis ( 6 copies, 0 unique )"), std::string::npos) << run.log;
+    const size_t reloadAll = run.log.find("Reloading all gui files...\n");
+    ASSERT_NE(reloadAll, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("reloading guis/hud.gui.\n", reloadAll), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("Checking for changed gui files...\n"), std::string::npos) << run.log;
 }
 

@@ -213,17 +213,14 @@ TEST_F(EngineProcessTest, StandInsRefuseWhatTheyCannotDo) {
     }
 }
 
-// The main menu is missing without making the run fail, and says so in one
-// line; sound starts for real, here on OpenAL's null device.
-TEST_F(EngineProcessTest, StandInsThatCanGoOnSayWhatIsMissing) {
+// Sound starts for real, here on OpenAL's null device, and the session after it.
+TEST_F(EngineProcessTest, SoundStartsOnTheNullDevice) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
     engine.WriteFile("alsoft.conf", "[general]\n");
     engine.SetVariable("ALSOFT_DRIVERS", "null");
     engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
-    const char* menuLine = "session: the main menu is not built yet";
-    const EngineRun run = engine.RunAndSignal({"+set", "s_noSound", "0"}, menuLine, SIGTERM, 20);
+    const EngineRun run = engine.RunAndSignal({"+set", "s_noSound", "0"}, "session initialized", SIGTERM, 20);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(CountLinesStartingWith(run.output, menuLine), 1) << run.output;
     EXPECT_TRUE(HasLine(run.output, "OpenAL active device: No Output")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "sound system initialized.")) << run.output;
 }

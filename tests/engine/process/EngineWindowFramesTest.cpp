@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr const char* CONSOLE_FRAME_LINE = "3d: 0, 2d: 1, SetBuf: 1, SwpBuf: 1, CpyRenders: 0, CpyFrameBuf: 0";
+// The engine opens into the main menu: one 2D list (the menu over black) per frame.
+constexpr const char* MENU_FRAME_LINE = "3d: 0, 2d: 1, SetBuf: 1, SwpBuf: 1, CpyRenders: 0, CpyFrameBuf: 0";
 
 int CountLines(const std::string& text, const std::string& line) {
     int count = 0;
@@ -28,12 +29,12 @@ TEST(EngineWindowFrames, EveryFrameClearsAndSwapsTheWindow) {
     engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
     const EngineRun run = engine.RunAndSignal({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+set",
                                                "r_debugRenderToTexture", "1"},
-                                              CONSOLE_FRAME_LINE, SIGTERM);
+                                              MENU_FRAME_LINE, SIGTERM);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("renderSystem initialized.\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("...using GL_ARB_texture_env_dot3\n"), std::string::npos) << run.output;
-    EXPECT_GE(CountLines(run.output, CONSOLE_FRAME_LINE), 1) << run.output;
+    EXPECT_GE(CountLines(run.output, MENU_FRAME_LINE), 1) << run.output;
     EXPECT_NE(run.output.find("zkRenderSystem::Shutdown()\n"), std::string::npos) << run.output;
 }
 

@@ -7,6 +7,7 @@
 #include "framework/common/BuiltInCommonPlatform.h"
 #include "framework/l10n/LocalizationTools.h"
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/support/NullSession.h"
 
 namespace {
 
@@ -89,14 +90,20 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         SetCommonPlatform(&platform);
+        savedSession = session;
+        session = &nullSession;
         RegisterLocalizationCommands();
         cvars->SetString("com_product_lang_ext", "1");
         AddFixtures();
     }
     void TearDown() override {
         SetCommonPlatform(nullptr);
+        session = savedSession;
         FrameworkTest::TearDown();
     }
+    // The tools redraw the screen between files; no session draws here.
+    zkNullSession nullSession;
+    zkSession* savedSession = nullptr;
 
     void AddFixtures() {
         files.AddFile("maps/game/a.map", MAP_A);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/files/DemoFile.h"
-#include "framework/standins/SessionStandin.h"
+#include "framework/session/Session.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "tests/renderer/gui2d/Gui2DFixture.h"
 
@@ -87,9 +87,9 @@ TEST_F(GuiBatchDemo, DemoPicturesWriteTheFramesBatchAfterTheRecordHeader) {
     {
         zkDemoFile demo;
         ASSERT_TRUE(demo.OpenForWriting("demos/pics.demo"));
-        session->writeDemo = &demo;
+        session->demoWriter = &demo;
         renderSystemLocal.WriteDemoPics();
-        session->writeDemo = nullptr;
+        session->demoWriter = nullptr;
     }
     zkDemoFile demo;
     ASSERT_TRUE(demo.OpenForReading("demos/pics.demo"));

@@ -7,7 +7,7 @@
 
 #include "baselib/core/Exception.h"
 #include "framework/CVar.h"
-#include "framework/standins/SessionStandin.h"
+#include "tests/support/NullSession.h"
 #include "renderer/model/RenderModelManagerLocal.h"
 #include "tests/renderer/model/ModelFixture.h"
 
@@ -16,20 +16,10 @@ extern zkCVar com_purgeAll;
 namespace {
 
 // Counts the loading-screen calls the manager makes.
-class CountingSession : public zkSession {
+class CountingSession : public zkNullSession {
 public:
-    void Init() override {}
-    void Shutdown() override {}
-    void Stop() override {}
-    void Frame() override {}
     void UpdateScreen(bool outOfSequence) override { screenUpdates += outOfSequence ? 1 : 0; }
     void UpdateLoadingProgress() override { progressUpdates++; }
-    bool ProcessEvent(const zkSysEvent*) override { return false; }
-    void StartMenu(bool) override {}
-    void RunMenuEvents() override {}
-    bool IsMenuActive() const override { return false; }
-    zkUserInterface* GetActiveMenu() override { return nullptr; }
-    void SelectActiveSoundWorld() override {}
 
     int screenUpdates = 0;
     int progressUpdates = 0;

@@ -1,0 +1,11 @@
+#ifndef FRAMEWORK_SESSION_SESSIONCOMMANDS_H
+#define FRAMEWORK_SESSION_SESSIONCOMMANDS_H
+
+// The console commands that start maps and write and read save games. They
+// act on the session that registered them last.
+
+class zkSessionLocal;
+
+void RegisterSessionCommands(zkSessionLocal* target);
+
+#endif

@@ -1,0 +1,104 @@
+#ifndef FRAMEWORK_SESSION_SESSIONGUINAMES_H
+#define FRAMEWORK_SESSION_SESSIONGUINAMES_H
+
+// The names the session shares with its ".gui" files: the files it loads,
+// the state variables it reads and writes, and the named events it sends.
+// Code and test fixtures both take them from here; a GUI file that names
+// anything else is not talking to the session.
+
+namespace sessionGui {
+
+// The session's GUIs, loaded once at start-up.
+inline constexpr const char* MAIN_MENU = "guis/mainmenu.gui";
+inline constexpr const char* RESTART = "guis/restart.gui";
+inline constexpr const char* GAME_OVER = "guis/gameover.gui";
+inline constexpr const char* MESSAGE_BOX = "guis/msg.gui";
+inline constexpr const char* TAKE_NOTES = "guis/takeNotes.gui";
+inline constexpr const char* INTRO = "guis/intro.gui";
+// Optional: without them subtitles and the save notice are not shown.
+inline constexpr const char* SUBTITLES = "guis/subtitles.gui";
+inline constexpr const char* SAVE_NOTICE = "guis/save.gui";
+
+// Loading screens: a map's own ("guis/map/<map>.gui"), then the fallbacks in
+// the order they are tried.
+inline constexpr const char* MAP_LOADING_FORMAT = "guis/map/%s.gui";
+inline constexpr const char* LOADING_MAP = "guis/map/loading.gui";
+inline constexpr const char* LOADING_SINGLE_PLAYER = "guis/loading/splevel.gui";
+inline constexpr const char* LOADING_GENERIC = "guis/loading/generic.gui";
+inline constexpr const char* LOADING_MULTIPLAYER = "guis/loading/mplevel.gui";
+inline constexpr const char* LOADING_IMAGE = "guis/assets/loading/loading";
+
+// Materials the screen draws.
+inline constexpr const char* WHITE_MATERIAL = "_white";
+inline constexpr const char* WIPE_FADE = "gfx/wipes/fade";
+inline constexpr const char* WIPE_FADE_BLEND = "gfx/wipes/fade_blend";
+inline constexpr const char* SPLASH_MATERIALS[] = {"gfx/guis/loadscreens/generic", "guis/assets/loading/loading",
+                                                   "gfx/splashScreen", "gfx/splashscreen"};
+
+// State every menu may carry: non-zero when the game's view is drawn under it
+// and its commands go to the game.
+inline constexpr const char* GAME_DRAW = "gameDraw";
+
+// Main menu.
+inline constexpr const char* MAP_LIST = "mapList";
+inline constexpr const char* SERVER_LIST = "serverList";
+inline constexpr const char* GAME_LIST = "game_list";
+inline constexpr const char* EVENT_PLAY_INTRO = "playIntro";
+inline constexpr const char* EVENT_NO_INTRO = "noIntro";
+
+// Message box.
+inline constexpr const char* MSG_TITLE = "title";
+inline constexpr const char* MSG_MESSAGE = "message";
+inline constexpr const char* MSG_VISIBLE_BOX = "visible_msgbox";
+inline constexpr const char* MSG_VISIBLE_WAIT = "visible_waitbox";
+inline constexpr const char* MSG_VISIBLE_ENTRY = "visible_entry";
+inline constexpr const char* MSG_MID = "mid";
+inline constexpr const char* MSG_LEFT = "left";
+inline constexpr const char* MSG_RIGHT = "right";
+inline constexpr const char* MSG_VISIBLE_MID = "visible_mid";
+inline constexpr const char* MSG_VISIBLE_LEFT = "visible_left";
+inline constexpr const char* MSG_VISIBLE_RIGHT = "visible_right";
+inline constexpr const char* MSG_ENTRY = "str_entry";
+inline constexpr const char* MSG_PROGRESS = "progress";
+inline constexpr const char* EVENT_PROMPT = "Prompt";
+// Command words the message box's buttons return.
+inline constexpr const char* MSG_COMMAND_STOP = "stop";
+
+// Loading screen.
+inline constexpr const char* MAP_LOADING = "map_loading";
+inline constexpr const char* LOADING_BACKGROUND = "loading_bkgnd";
+inline constexpr const char* LOADING_IMAGE_VAR = "image";
+inline constexpr const char* LOADING_LEVEL_NAME = "loading_levelname";
+inline constexpr const char* LOADING_FRIENDLY_NAME = "friendlyname";
+inline constexpr const char* LOADING_OBJECTIVES = "loading_objectives";
+inline constexpr const char* LOADING_AUTHOR = "loading_author";
+inline constexpr const char* LOADING_AUTHOR_VISIBLE = "loading_author_visible";
+inline constexpr const char* LOADING_MESSAGE = "loading_message";
+inline constexpr const char* SERVER_LOAD_INFO = "server_loadinfo";
+inline constexpr const char* SERVER_NAME = "server_name";
+inline constexpr const char* SERVER_IP = "server_ip";
+inline constexpr const char* SERVER_GAME_TYPE = "server_gametype";
+inline constexpr const char* SERVER_LIMIT = "server_limit";
+inline constexpr const char* SHOW_DDA_INFO = "showddainfo";
+inline constexpr const char* LOAD_ICONS = "load_icons";
+inline constexpr const char* LOAD_ICON_FORMAT = "load_icon_%d";
+inline constexpr const char* LOAD_ICON_IMAGE_FORMAT = "load_icon_img_%d";
+inline constexpr int LOAD_ICON_COUNT = 20;
+// The edges of the background picture: "image_left" with "loading_bkgnd_left", and so on.
+inline constexpr const char* EDGE_SUFFIXES[] = {"_left", "_right", "_top", "_bottom"};
+
+// Subtitles: texts 1 to 3 and alphas 1 to 5.
+inline constexpr const char* SUBTITLE_TEXT_FORMAT = "subtitleText%d";
+inline constexpr const char* SUBTITLE_ALPHA_FORMAT = "subtitleAlpha%d";
+inline constexpr int SUBTITLE_TEXTS = 3;
+inline constexpr int SUBTITLE_ALPHAS = 5;
+
+// Save notice: 0 hidden, 1 game saved, 2 quick-load prompt.
+inline constexpr const char* NOTICE_TYPE = "messagetype";
+inline constexpr const char* NOTICE_KEY = "saveKey";
+inline constexpr const char* NOTICE_KEY_MATERIAL = "keyMaterial";
+inline constexpr const char* NOTICE_KEY_WIDE = "keywide";
+
+}  // namespace sessionGui
+
+#endif

@@ -1,0 +1,228 @@
+#ifndef FRAMEWORK_SESSION_SESSIONLOCAL_H
+#define FRAMEWORK_SESSION_SESSIONLOCAL_H
+
+// The engine's session object. One static instance lives for the whole run;
+// its parts are split by job: the object and its frame (SessionLocal.cpp),
+// the screen and loading screen (SessionScreen.cpp), map changes
+// (SessionMapChange.cpp), menus and message boxes (SessionMenu.cpp) and save
+// games (SessionSaveGame.cpp).
+//
+// The state fields are public: the session's parts, the commands and the
+// tests read them directly.
+
+#include "baselib/text/Str.h"
+#include "framework/session/Session.h"
+#include "framework/session/SessionPlatform.h"
+#include "sound/SoundSystemLocal.h"
+
+class zkDemoFile;
+class zkFile;
+class zkListGUI;
+class zkMaterial;
+class zkRenderWorld;
+class zkSoundWorld;
+struct gameFrameResult_t;
+
+class zkSessionLocal : public zkSession, public zkSubtitleDisplay {
+public:
+    static constexpr int TIC_LOG_SIZE = 216000;
+    static constexpr int MAX_CATCHUP_TICS = 10;
+    static constexpr int SETTLING_FRAMES = 10;
+    static constexpr int SAVE_GAME_VERSION = 114;
+    static constexpr int SAVE_GAME_OLD_VERSION = 1;
+    static constexpr const char* SAVE_GAME_NAME = "Vesk";
+    static constexpr int SAVE_NOTICE_MS = 3000;
+    static constexpr int QUICK_LOAD_ARM_MS = 5000;
+    static constexpr int MIN_FREE_SAVE_MB = 25;
+
+    zkSessionLocal();
+    ~zkSessionLocal() override;
+
+    // --- zkSession, in slot order ---
+    void Init() override;
+    void Shutdown() override;
+    void Stop() override;
+    void UpdateScreen(bool outOfSequence) override;
+    void UpdateLoadingProgress() override;
+    void BeginLoadingProgress(int total) override;
+    void AddLoadingProgress(int count) override;
+    void FinishLoadingProgress() override;
+    void Frame() override;
+    bool IsMultiplayer() override;
+    bool IsLoadingSaveGame() const override { return restoringSave; }
+    bool IsMenuActive() const override { return activeMenu != nullptr || testGui != nullptr; }
+    zkUserInterface* GetActiveMenu() override { return testGui != nullptr ? testGui : activeMenu; }
+    bool ProcessEvent(const zkSysEvent* event) override;
+    void StartMenu(bool playIntro) override;
+    void SetGUI(zkUserInterface* gui, menuCommandHandler_t handler) override;
+    void RunMenuEvents() override;
+    const char* MessageBox(messageBoxType_t type, const char* message, const char* title, bool wait,
+                           const char* fireCommand, const char* cancelCommand, bool network) override;
+    void CloseMessageBox() override;
+    void ShowDownloadProgress(zkBackgroundDownload* download, const char* title, int progressFrom,
+                              int progressTo) override;
+    void SelectActiveSoundWorld() override;
+    void AddTimeHitch(int msec) override { pendingHitchMs += msec; }
+    const char* GetCurrentMapName() override { return loadedMapPath.c_str(); }
+    int GetSaveGameVersion() override { return saveVersion; }
+    virtual void ExitMenu();
+
+    // --- zkSubtitleDisplay ---
+    void ShowSubtitles(const std::vector<zkStr>& lines) override;
+    void ClearSubtitles() override;
+
+    // --- object and frame ---
+    void ResetSessionState();
+    void EndCurrentGame();
+    void RunOneTic();
+    void MakeSoundWorldAudible(zkSoundWorld* world);
+    int LocalViewClient();
+    // Tests and tools hand the session their own clock and window.
+    void SetPlatform(zkSessionPlatform* newPlatform) { platform = newPlatform; }
+    // The clock handed to every GUI call: the tic number times 16.
+    int FrameMsec() { return platform->TicNumber() * 16; }
+
+    // --- screen ---
+    void DrawSessionFrame();
+    void DrawSplashScreen();
+    void StartWipe(const char* materialName, bool hold);
+
+    // --- map change ---
+    void ExecuteMapChange(bool noFadeWipe);
+    void ChangeToMap(const char* mapName);
+    void BeginNewGame(const char* mapName, bool devmap);
+    void PrepareLoadingScreen(const char* mapName);
+    zkStr LoadingMusicForMap(const char* mapName);
+    void StoreMapLoadSize(const char* mapName, int bytesRead);
+    static const char* GameTypeDisplayName(const char* gameType);
+    static zkStr ServerLimitText(const zkDict& serverInfo);
+    // The language text of the map's display name, or the map name without a mapDef.
+    static zkStr MapDisplayName(const char* mapName);
+    static zkStr AutoSaveTitle(const char* mapName);
+
+    // --- menus and message boxes ---
+    void DeliverMenuEvent(const zkSysEvent* event);
+    const char* DispatchCommand(zkUserInterface* gui, const char* command, bool doIdle);
+    void HandleMsgCommands(const char* command);
+
+    // --- save games ---
+    bool WriteSavedGame(const char* saveName, bool autosave);
+    bool LoadSavedGame(const char* saveName, const char* gameDir);
+    bool LoadQuickSave();
+    void HideSaveNotice();
+    static void SanitizeSaveName(zkStr& name);
+    static zkFile* OpenSaveFileInGameDirs(const char* path, const char* gameDir, zkStr* foundDir);
+
+    // --- render demos and frame capture: the parts the frame and map change call ---
+    void EndRenderDemoPlayback();
+    void StopRecordingRenderDemo();
+    void FinishFrameCapture();
+
+    // --- state ---
+    // Init has run: until then (and after Shutdown) the screen shows only the console.
+    bool initialized = false;
+    zkRenderWorld* gameRenderWorld = nullptr;
+    zkSoundWorld* gameSoundWorld = nullptr;
+    zkSoundWorld* uiSoundWorld = nullptr;
+    zkDemoFile* demoReader = nullptr;
+    int demoFormatVersion = 0;
+    int pendingHitchMs = 0;
+    bool mapLoading = false;
+    int expectedLoadBytes = 0;
+    int lastProgressUpdate = 0;
+    bool progressActive = false;
+    int progressTotal = 0;
+    int progressDone = 0;
+    float progressBase = 0.0f;
+    sessionSpawnInfo_t spawnInfo;
+    zkStr loadedMapPath;
+    bool gameRunning = false;
+    int clientCount = 1;
+    int logIndex = 0;
+    bool drawingScreen = false;
+    bool restoringSave = false;
+    zkFile* restoreFile = nullptr;
+    int saveVersion = 0;
+    zkFile* commandDemoFile = nullptr;
+    int frameTic = 0;
+    int gameTic = 0;
+    int demoTic = 0;
+    bool resyncTics = false;
+    bool capturingFrames = false;
+    zkStr captureName;
+    bool demoTiming = false;
+    int demoFramesShown = 0;
+
+    zkUserInterface* activeMenu = nullptr;
+    menuCommandHandler_t menuCommandHandler = nullptr;
+    zkUserInterface* mainMenuGui = nullptr;
+    zkUserInterface* restartGui = nullptr;
+    zkUserInterface* loadingGui = nullptr;
+    zkUserInterface* introGui = nullptr;
+    zkUserInterface* gameOverGui = nullptr;
+    zkUserInterface* testGui = nullptr;
+    zkUserInterface* saveNoticeGui = nullptr;
+    zkUserInterface* subtitleGui = nullptr;
+    zkUserInterface* takeNotesGui = nullptr;
+    zkUserInterface* messageBoxGui = nullptr;
+    zkUserInterface* coveredMenuGui = nullptr;
+    zkListGUI* mapListGui = nullptr;
+    int saveNoticeUntil = 0;
+    int quickLoadArmedUntil = 0;
+    const zkMaterial* flatWhite = nullptr;
+    const zkMaterial* fadeMaterial = nullptr;
+    int fadeStartTic = 1;
+    int fadeEndTic = 0;
+    bool fadeHold = false;
+
+    zkStr messageBoxReplies[2];
+    bool messageBoxOpen = false;
+    int messageBoxChoice = -1;
+    bool messageBoxFirstFrame = false;
+
+    ticLogEntry_t ticLog[TIC_LOG_SIZE];
+
+protected:
+    // The word handlers of the main menu and of the intro, restart and notes
+    // menus; the menu commands fill them in.
+    virtual void HandleMainMenuCommands(const char* command);
+    virtual void HandleOwnMenuCommands(zkUserInterface* gui, const char* command);
+
+private:
+    void LoadSessionGuis();
+    void PinSessionGuis(bool pinned);
+    // The tic this frame runs to, after waiting for it.
+    void WaitForFrameTic();
+    void CountTicsToRun();
+    void RunSessionCommand(const gameFrameResult_t& result);
+    void SetNoFade();
+    void DrawBlack();
+    void DrawFade();
+    void DrawAngleGraph();
+    bool DrawGameView();
+    void DrawActiveMenu();
+    void SetMessageBoxButtons(messageBoxType_t type);
+    bool CanShowMessageBox();
+    void UncoverMenu();
+    void CoverActiveMenu();
+    void SetDownloadMessage(const zkBackgroundDownload& download, int startMs, int from, int to);
+    zkUserInterface* FindFallbackLoadingGui();
+    void SetLoadingBackgroundPieces(zkUserInterface* gui, const char* image);
+    void SetMultiplayerLoadingInfo(const char* gameType);
+    void ComputeExpectedLoadBytes(const char* mapName, bool sameMap);
+    void RunMinimumLoadingTime();
+    void StartGameOnMap(const zkStr& mapPath);
+    void CompleteLoadingBar();
+    bool RefuseSave();
+    bool WriteSaveFile(const zkStr& path);
+    bool WriteDescription(const char* saveName, const zkStr& path, bool autosave);
+    void ShowSaveNotice();
+
+    zkSessionPlatform* platform;
+    zkStr messageBoxResult;
+};
+
+// The session object, for the engine's commands and its tests.
+extern zkSessionLocal sessionLocal;
+
+#endif

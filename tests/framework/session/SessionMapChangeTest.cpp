@@ -1,0 +1,204 @@
+// Map changes: the order of the load, the loading screen and its bar, the
+// expected load size, a failed load, and the console commands.
+
+#include "baselib/core/Exception.h"
+#include "tests/framework/session/SessionFixture.h"
+
+namespace {
+
+class SessionMapChange : public SessionTest {
+protected:
+    void TearDown() override {
+        cvarSystem->SetInteger("com_machineSpec", -1);
+        SessionTest::TearDown();
+    }
+    // Each entry must come after the one before it in the log.
+    void ExpectOrder(const std::vector<std::string>& entries) {
+        for (size_t i = 0; i < entries.size(); i++) {
+            ASSERT_GE(LogIndex(entries[i]), 0) << entries[i] << " missing";
+            if (i > 0) {
+                EXPECT_LT(LogIndex(entries[i - 1]), LogIndex(entries[i])) << entries[i - 1] << " / " << entries[i];
+            }
+        }
+    }
+};
+
+TEST_F(SessionMapChange, AMapLoadsInOrderAndSettlesBeforeRunning) {
+    StartOnMap("testmap");
+    ExpectOrder({"mute", "render BeginLevelLoad", "sound BeginLevelLoad", "game ApplyServerInfo",
+                 "game InitFromMap maps/testmap", "game SpawnPlayer 0", "render EndLevelLoad", "sound EndLevelLoad"});
+    EXPECT_EQ(log.back(), "unmute");
+    EXPECT_EQ(stubGame.frames, 10) << "ten settling frames";
+    EXPECT_EQ(stubGame.lastCommand.forwardmove, 0) << "settling frames get zeroed commands";
+    EXPECT_EQ(render.World()->loads, std::vector<std::string>{"maps/testmap"});
+    EXPECT_STREQ(subject->GetCurrentMapName(), "maps/testmap");
+    EXPECT_TRUE(subject->gameRunning);
+    EXPECT_FALSE(subject->mapLoading);
+    EXPECT_EQ(clock.flushes, 1) << "input queued during the load is dropped";
+    EXPECT_EQ(subject->spawnInfo.serverInfo.GetString("devmap"), std::string("1"));
+    EXPECT_EQ(subject->loadingGui, userInterfaceManager->FindGui(sessionGui::LOADING_GENERIC, false, false, true));
+    EXPECT_FLOAT_EQ(subject->loadingGui->GetStateFloat("map_loading"), 1.0f);
+}
+
+TEST_F(SessionMapChange, ALoadAfterStartShowsTheLoadingScreenForASecond) {
+    Start();
+    AddFile("maps/testmap.map", "Version 2\n");
+    clock.tic = 100;
+    const int startMs = clock.ms;
+    Run("map testmap");
+    EXPECT_GE(clock.ms - startMs, 1000);
+    EXPECT_TRUE(subject->gameRunning);
+}
+
+TEST_F(SessionMapChange, TheBarCompletesInShrinkingSteps) {
+    Start();
+    AddFile("maps/testmap.map", "Version 2\n");
+    // The game's start leaves the bar half full.
+    struct HalfwayGame : StubGame {
+        zkSessionLocal* session = nullptr;
+        void InitFromMap(const char* map, zkRenderWorld* world, zkSoundWorld* sounds, bool s, bool c, int seed) override {
+            StubGame::InitFromMap(map, world, sounds, s, c, seed);
+            session->loadingGui->SetStateFloat("map_loading", 0.5f);
+        }
+    } halfway;
+    halfway.log = &log;
+    halfway.session = subject.get();
+    game = &halfway;
+    std::vector<float> shown;
+    render.onBeginFrame = [&] {
+        if (subject->mapLoading && subject->loadingGui != nullptr) {
+            const float value = subject->loadingGui->GetStateFloat("map_loading");
+            if (value > 0.5f) {
+                shown.push_back(value);
+            }
+        }
+    };
+    Run("map testmap");
+    render.onBeginFrame = nullptr;
+    game = &stubGame;
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_FLOAT_EQ(shown[0], 0.625f);
+    EXPECT_FLOAT_EQ(shown[1], 0.71875f);
+    EXPECT_FLOAT_EQ(shown.back(), 1.0f);
+    // Every step but the one that lands on 1 is at least 0.01.
+    for (size_t i = 1; i + 1 < shown.size(); i++) {
+        EXPECT_GE(shown[i] - shown[i - 1], 0.01f - 1e-6f) << "step " << i;
+    }
+    EXPECT_GT(shown.back(), shown[shown.size() - 2]);
+}
+
+TEST_F(SessionMapChange, ReloadingTheSameMapKeepsItsResources) {
+    StartOnMap("testmap");
+    log.clear();
+    Run("map testmap");
+    EXPECT_FALSE(Logged("render BeginLevelLoad"));
+    EXPECT_FALSE(Logged("render EndLevelLoad"));
+    EXPECT_TRUE(Logged("game InitFromMap maps/testmap"));
+    EXPECT_EQ(subject->expectedLoadBytes, 31457280);
+}
+
+TEST_F(SessionMapChange, TheExpectedLoadSizeFollowsTheMachineSpec) {
+    AddFile("def/maps.def",
+            "mapDef low { \"name\" \"Low\" \"size0\" \"1000\" \"size2\" \"3000\" }\n"
+            "mapDef middle { \"name\" \"Middle\" \"size1\" \"2000\" }\n");
+    RestartDecls();
+    Start();
+    struct Case {
+        const char* map;
+        int spec;
+        int expected;
+    } cases[] = {
+        {"low", -1, 1000}, {"low", 3, 3000}, {"middle", 3, 2000}, {"middle", 0, 209715200}, {"none", 2, 419430400},
+    };
+    for (const Case& c : cases) {
+        cvarSystem->SetInteger("com_machineSpec", c.spec);
+        AddFile(std::string("maps/") + c.map + ".map", "Version 2\n");
+        subject->loadedMapPath = "";
+        Run((std::string("map ") + c.map).c_str());
+        EXPECT_EQ(subject->expectedLoadBytes, c.expected) << c.map << " at spec " << c.spec;
+    }
+}
+
+TEST_F(SessionMapChange, TheLoadingScreenIsFilledFromTheMapDef) {
+    AddFile("def/maps.def",
+            "mapDef story { \"name\" \"The Story\" \"objectives\" \"Get out\" \"author\" \"Someone\" }\n");
+    AddFile(sessionGui::LOADING_SINGLE_PLAYER, PLAIN_GUI);
+    AddFile(sessionGui::LOADING_MULTIPLAYER, PLAIN_GUI);
+    RestartDecls();
+    StartOnMap("story");
+    zkUserInterface* loading = subject->loadingGui;
+    EXPECT_EQ(loading, userInterfaceManager->FindGui(sessionGui::LOADING_SINGLE_PLAYER, false, false, true));
+    EXPECT_STREQ(loading->GetStateString("loading_levelname"), "The Story");
+    EXPECT_STREQ(loading->GetStateString("friendlyname"), "The Story");
+    EXPECT_STREQ(loading->GetStateString("loading_objectives"), "Get out");
+    EXPECT_STREQ(loading->GetStateString("loading_author"), "Someone");
+    EXPECT_EQ(loading->GetStateInt("loading_author_visible"), 1);
+    EXPECT_STREQ(loading->GetStateString("image"), "guis/assets/loading/loading");
+    EXPECT_STREQ(loading->GetStateString("load_icon_img_20"), "");
+
+    // A map under "mp/" loads with the multiplayer screen even in single player.
+    AddFile("maps/mp/arena.map", "Version 2\n");
+    Run("map mp/arena");
+    EXPECT_EQ(subject->loadingGui, userInterfaceManager->FindGui(sessionGui::LOADING_MULTIPLAYER, false, false, true));
+}
+
+TEST_F(SessionMapChange, AFailedLoadClosesTheLevelLoadAndKeepsNoMap) {
+    StartOnMap("testmap");
+    AddFile("maps/broken.map", "Version 2\n");
+    render.failingMaps.insert("maps/broken");
+    log.clear();
+    EXPECT_THROW(subject->BeginNewGame("broken", true), zkException);
+    EXPECT_NE(testCommon.errors.back().find("couldn't load maps/broken"), std::string::npos);
+    EXPECT_FALSE(subject->mapLoading);
+    EXPECT_FALSE(subject->gameRunning);
+    EXPECT_STREQ(subject->GetCurrentMapName(), "");
+    ExpectOrder({"render BeginLevelLoad", "render EndLevelLoad"});
+    EXPECT_EQ(log.back(), "unmute");
+    EXPECT_EQ(sound.playing, subject->uiSoundWorld);
+
+    // Loading the same name again is a full load, not a reload of a loaded map.
+    render.failingMaps.clear();
+    log.clear();
+    Run("map broken");
+    EXPECT_TRUE(Logged("render BeginLevelLoad"));
+    EXPECT_TRUE(subject->gameRunning);
+}
+
+TEST_F(SessionMapChange, MapCommandsCheckTheSource) {
+    Start();
+    Run("map missing");
+    EXPECT_TRUE(PrintedText("Can't find map maps/missing.map"));
+    EXPECT_FALSE(subject->gameRunning);
+    Run("vantrel_startSingleplayer");
+    EXPECT_TRUE(PrintedText("USAGE: vantrel_startSingleplayer <map> [devmap]"));
+    AddFile("maps/start.map", "Version 2\n");
+    Run("vantrel_startSingleplayer start 0");
+    EXPECT_TRUE(subject->gameRunning);
+    EXPECT_EQ(subject->spawnInfo.serverInfo.FindKey("devmap"), nullptr);
+}
+
+TEST_F(SessionMapChange, TextsForTheLoadingScreenOfServers) {
+    struct Case {
+        const char* gameType;
+        const char* fragLimit;
+        const char* captureLimit;
+        const char* typeText;
+        const char* limitText;
+    } cases[] = {
+        {"CTF", "20", "5", "#str_107678", "#str_107661 5"},
+        {"dm", "20", "5", "#str_107679", "#str_107660 20"},
+        {"Team DM", "0", "5", "#str_107677", ""},
+        {"Custom", "3", "", "Custom", "#str_107660 3"},
+        {"", "3", "", "", "#str_107660 3"},
+    };
+    for (const Case& c : cases) {
+        zkDict info;
+        info.Set("si_gameType", c.gameType);
+        info.Set("si_fragLimit", c.fragLimit);
+        info.Set("si_captureLimit", c.captureLimit);
+        EXPECT_STREQ(zkSessionLocal::GameTypeDisplayName(c.gameType), c.typeText) << c.gameType;
+        EXPECT_STREQ(zkSessionLocal::ServerLimitText(info).c_str(), c.limitText) << c.gameType;
+    }
+}
+
+}  // namespace

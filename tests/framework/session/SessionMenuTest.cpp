@@ -1,0 +1,238 @@
+// Menus and message boxes: the active menu, routing of command texts,
+// waiting boxes answered by their buttons, and the download progress box.
+
+#include <climits>
+
+#include "framework/FileSystem.h"
+#include "framework/events/SysEvent.h"
+#include "framework/input/KeyInput.h"
+#include "framework/input/KeyNumbers.h"
+#include "tests/framework/session/SessionFixture.h"
+
+namespace {
+
+class SessionMenu : public SessionTest {
+protected:
+    void TearDown() override {
+        cvarSystem->SetInteger("net_serverDedicated", 0);
+        SessionTest::TearDown();
+    }
+    // Answers a waiting box with the command on the given modal frame.
+    void AnswerOnFrame(int frame, const char* command) {
+        testCommon.modalFrames = 0;
+        testCommon.onModalFrame = [this, frame, command](int current) {
+            if (current == frame) {
+                subject->HandleMsgCommands(command);
+            }
+        };
+    }
+    std::string State(const char* key) { return subject->messageBoxGui->GetStateString(key); }
+};
+
+TEST_F(SessionMenu, AWaitingBoxAnswersWithTheChosenButtonsReply) {
+    Start();
+    struct Case {
+        const char* name;
+        const char* answer;
+        const char* cancel;
+        const char* expected;  // null: no answer
+    } cases[] = {
+        {"left fires", "left", "undo", "do it"},
+        {"right cancels", "right", "undo", "undo"},
+        {"right without a cancel text", "right", nullptr, ""},
+        {"closed without a button", "stop", "undo", nullptr},
+    };
+    for (const Case& c : cases) {
+        subject->SetGUI(subject->restartGui, nullptr);
+        AnswerOnFrame(2, c.answer);
+        const char* result = subject->MessageBox(MSGBOX_YES_NO, "sure?", "Question", true, "do it", c.cancel, false);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(result, nullptr) << c.name;
+        } else {
+            ASSERT_NE(result, nullptr) << c.name;
+            EXPECT_STREQ(result, c.expected) << c.name;
+        }
+        EXPECT_EQ(subject->activeMenu, subject->restartGui) << c.name << ": the covered menu is back";
+        EXPECT_EQ(subject->coveredMenuGui, nullptr) << c.name;
+    }
+    EXPECT_EQ(State("left"), "#str_04341");
+    EXPECT_EQ(State("visible_mid"), "0");
+    EXPECT_EQ(State("visible_right"), "1");
+    EXPECT_EQ(State("message"), "sure?");
+}
+
+TEST_F(SessionMenu, TheClickOfTheFirstModalFrameIsIgnored) {
+    Start();
+    testCommon.onModalFrame = [this](int frame) {
+        subject->HandleMsgCommands(frame == 1 ? "left" : "right");
+    };
+    const char* result = subject->MessageBox(MSGBOX_OK_CANCEL, "m", "t", true, "fire", "cancel", false);
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result, "cancel");
+    EXPECT_TRUE(PrintedText("MessageBox HandleMsgCommands 1st frame ignore"));
+    EXPECT_EQ(testCommon.modalFrames, 2);
+}
+
+TEST_F(SessionMenu, APromptAnswersWithTheEnteredText) {
+    Start();
+    testCommon.onModalFrame = [this](int frame) {
+        if (frame == 2) {
+            subject->messageBoxGui->SetStateString("str_entry", "typed");
+            subject->HandleMsgCommands("left");
+        }
+    };
+    const char* result = subject->MessageBox(MSGBOX_PROMPT, "name?", "t", true, nullptr, nullptr, false);
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result, "typed");
+    EXPECT_EQ(State("visible_entry"), "1");
+}
+
+TEST_F(SessionMenu, BoxesAreRefusedWhenOneIsUpOrOnADedicatedServer) {
+    Start();
+    subject->SetGUI(subject->mainMenuGui, nullptr);
+    EXPECT_EQ(subject->MessageBox(MSGBOX_OK, "first", "t", false, nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(subject->activeMenu, subject->messageBoxGui);
+    EXPECT_EQ(subject->MessageBox(MSGBOX_OK, "second", "t", true, nullptr, nullptr, false), nullptr);
+    EXPECT_TRUE(PrintedText("message box sanity check: recursed"));
+    EXPECT_EQ(State("message"), "first");
+    EXPECT_EQ(testCommon.modalFrames, 0);
+
+    subject->CloseMessageBox();
+    EXPECT_EQ(subject->activeMenu, subject->mainMenuGui);
+    cvarSystem->SetInteger("net_serverDedicated", 1);
+    EXPECT_EQ(subject->MessageBox(MSGBOX_OK, "third", "t", true, nullptr, nullptr, false), nullptr);
+    EXPECT_TRUE(PrintedText("message box sanity check: not compatible with dedicated server"));
+    EXPECT_EQ(subject->activeMenu, subject->mainMenuGui);
+}
+
+TEST_F(SessionMenu, CloseEndsOwnMenusButTheMainMenuHandlesItItself) {
+    Start();
+    subject->SetGUI(subject->restartGui, nullptr);
+    subject->DispatchCommand(subject->restartGui, "close ; other", true);
+    EXPECT_EQ(subject->activeMenu, nullptr);
+
+    subject->StartMenu(false);
+    subject->DispatchCommand(subject->mainMenuGui, "close", true);
+    EXPECT_EQ(subject->activeMenu, subject->mainMenuGui);
+}
+
+TEST_F(SessionMenu, CommandsOfAGameDrawnMenuGoToTheGame) {
+    StartOnMap("testmap");
+    AddFile("guis/inventory.gui", PLAIN_GUI);
+    zkUserInterface* gameMenu = userInterfaceManager->FindGui("guis/inventory.gui", true, false, true);
+    struct Case {
+        const char* answer;
+        bool menuStays;
+        bool mainMenu;
+    } cases[] = {{nullptr, false, false}, {"main", false, true}, {"ignored", true, false}};
+    for (const Case& c : cases) {
+        subject->SetGUI(nullptr, nullptr);
+        subject->activeMenu = gameMenu;
+        gameMenu->SetStateInt("gameDraw", 1);
+        stubGame.guiAnswer = c.answer;
+        subject->DispatchCommand(gameMenu, "use item", false);
+        EXPECT_EQ(stubGame.guiCommands.back(), "use item");
+        if (c.mainMenu) {
+            EXPECT_EQ(subject->activeMenu, subject->mainMenuGui);
+        } else {
+            EXPECT_EQ(subject->activeMenu, c.menuStays ? gameMenu : nullptr) << (c.answer ? c.answer : "null");
+        }
+    }
+    gameMenu->SetStateInt("gameDraw", 0);
+}
+
+TEST_F(SessionMenu, MenusBlockPlayInputAndFunctionKeysKeepTheirBindings) {
+    Start();
+    subject->StartMenu(false);
+    subject->RunMenuEvents();
+    EXPECT_TRUE(commands.inputBlocked);
+    keyInput->Init();
+    keyInput->BindKey(K_F1 + 4, "set sessionTestKey 1");
+    zkSysEvent press{};
+    press.type = SE_KEY;
+    press.value = K_F1 + 4;
+    press.value2 = 1;
+    EXPECT_TRUE(subject->ProcessEvent(&press));
+    Run("");
+    EXPECT_EQ(cvarSystem->GetInteger("sessionTestKey"), 1);
+    keyInput->Shutdown();
+    subject->ExitMenu();
+    subject->RunMenuEvents();
+    EXPECT_FALSE(commands.inputBlocked);
+}
+
+class SessionDownload : public SessionMenu {
+protected:
+    // Runs the progress box; each modal frame applies the next step (elapsed
+    // milliseconds and bytes received) and the download completes after the last.
+    struct Step {
+        int elapsedMs;
+        int received;
+        int expected;
+    };
+    std::vector<std::string> Messages(const std::vector<Step>& steps, std::vector<std::string>* progress) {
+        zkBackgroundDownload download;
+        std::vector<std::string> messages;
+        const int start = clock.ms;
+        testCommon.onModalFrame = [&](int frame) {
+            if (frame > 1) {
+                messages.push_back(State("message"));
+                progress->push_back(State("progress"));
+            }
+            if (frame > static_cast<int>(steps.size())) {
+                download.completed = true;
+                return;
+            }
+            clock.ms = start + steps[frame - 1].elapsedMs;
+            download.bytesReceived = steps[frame - 1].received;
+            download.bytesExpected = steps[frame - 1].expected;
+        };
+        subject->ShowDownloadProgress(&download, "Downloading", 0, 100);
+        return messages;
+    }
+};
+
+TEST_F(SessionDownload, ProgressShowsSizesRateAndRemainingTime) {
+    Start();
+    std::vector<std::string> progress;
+    const auto messages = Messages({{1000, 0, 0}, {3000, 0, INT_MAX}, {4000, INT_MAX / 2, INT_MAX}}, &progress);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].find("sec"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[1].find("inf"), std::string::npos) << "no estimate before the first byte: " << messages[1];
+    EXPECT_NE(messages[1].find("-- sec"), std::string::npos) << messages[1];
+    EXPECT_NE(messages[2].find("4 sec"), std::string::npos) << messages[2];
+    EXPECT_EQ(progress[2], "49") << "large sizes do not overflow";
+    EXPECT_EQ(subject->activeMenu, nullptr);
+}
+
+TEST_F(SessionDownload, AnUnknownSizeShowsBytesAndTheRateAfterTwoSeconds) {
+    Start();
+    std::vector<std::string> progress;
+    const auto messages = Messages({{1000, 2048, 0}, {1999, 4096, 0}, {4000, 8192, 0}}, &progress);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].find(" - "), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[1].find(" - "), std::string::npos) << messages[1];
+    EXPECT_NE(messages[2].find(" - "), std::string::npos) << messages[2];
+    EXPECT_EQ(progress[2], "0");
+}
+
+TEST_F(SessionDownload, CancelAsksTheDownloadToAbort) {
+    Start();
+    zkBackgroundDownload download;
+    download.bytesExpected = 100;
+    testCommon.onModalFrame = [&](int frame) {
+        if (frame == 2) {
+            subject->HandleMsgCommands("mid");
+        }
+        if (frame == 4) {
+            download.completed = true;
+        }
+    };
+    subject->ShowDownloadProgress(&download, "Downloading", 0, 100);
+    EXPECT_EQ(download.status, 3);
+    EXPECT_EQ(State("title"), "Aborting..");
+    EXPECT_EQ(testCommon.modalFrames, 4) << "the box waits for the download to stop";
+    EXPECT_EQ(subject->coveredMenuGui, nullptr);
+}
+
+}  // namespace
