@@ -6,6 +6,10 @@
 // The vertex and edge tables have fixed capacities and are allocated once;
 // every group reuses them. Lists keep the order the algorithm relies on:
 // island lists run newest first, vertex edge lists newest first.
+//
+// Crossing tests, candidate edges and the filled test look only at what a
+// uniform cell grid puts near them; the results are those of testing every
+// pair, in the same order.
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +24,7 @@
 #include "framework/Common.h"
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapStages.h"
+#include "mapcompiler/PlaneCellGrid.h"
 
 namespace {
 
@@ -44,6 +49,7 @@ struct optEdge_t {
     optEdge_t* islandLink;
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
     bool inIsland;
+    bool inGrid;  // entered in the island's edge grid (never taken out)
     bool created;
     optTri_t* frontTri;
     optTri_t* backTri;
@@ -82,11 +88,20 @@ struct optimizerTables_t {
     std::vector<const optVertex_t*> sourceTris;  // three per source triangle
     std::deque<optTri_t> triPool;
     zkBounds bounds2D;
+    // Island edges by the cells they pass; edges that left the island stay
+    // in it and are passed over.
+    zkPlaneCellGrid edgeGrid;
+    // Source triangles by the cells their bounds cover.
+    zkPlaneCellGrid sourceTriGrid;
+    // Per edge, the last lookup that met it, so each is tested once.
+    std::unique_ptr<uint32_t[]> edgeStamps;
+    uint32_t stamp = 0;
 
     void Reset() {
         if (!verts) {
             verts = std::make_unique<optVertex_t[]>(MAX_OPT_VERTEXES);
             edges = std::make_unique<optEdge_t[]>(MAX_OPT_EDGES);
+            edgeStamps = std::make_unique<uint32_t[]>(MAX_OPT_EDGES);
         }
         numVerts = 0;
         numEdges = 0;
@@ -99,6 +114,15 @@ struct optimizerTables_t {
     }
 };
 optimizerTables_t opt;
+
+// A stamp no edge holds yet.
+uint32_t NextEdgeStamp() {
+    if (++opt.stamp == 0) {
+        std::fill(opt.edgeStamps.get(), opt.edgeStamps.get() + MAX_OPT_EDGES, 0u);
+        opt.stamp = 1;
+    }
+    return opt.stamp;
+}
 
 float Cross2D(const zkVec3& a, const zkVec3& b) {
     return a.x * b.y - a.y * b.x;
@@ -123,6 +147,10 @@ uint64_t PairKey(int a, int b) {
 
 int VertNum(const optVertex_t* v) {
     return static_cast<int>(v - opt.verts.get());
+}
+
+int EdgeNum(const optEdge_t* e) {
+    return static_cast<int>(e - opt.edges.get());
 }
 
 bool IsTriangleValid(const optVertex_t* a, const optVertex_t* b, const optVertex_t* c) {
@@ -197,6 +225,10 @@ void LinkEdgeToIsland(optIsland_t& island, optEdge_t* e) {
     }
     island.edges = e;
     e->inIsland = true;
+    if (!e->inGrid) {
+        opt.edgeGrid.AddSegment(EdgeNum(e), e->vertA->pv, e->vertB->pv);
+        e->inGrid = true;
+    }
 }
 
 optEdge_t* AllocEdge(optVertex_t* a, optVertex_t* b) {
@@ -400,9 +432,28 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
     dmapGlobals.drawBounds.min -= zkVec3(2, 2, 0);
     dmapGlobals.drawBounds.max += zkVec3(2, 2, 0);
     std::vector<sourceEdge_t>& edges = opt.sourceEdges;
-    for (size_t i = 0; i < edges.size(); i++) {
-        for (size_t j = i + 1; j < edges.size(); j++) {
-            FindEdgeCrossings(edges[i], edges[j], axis);
+    const int numEdges = static_cast<int>(edges.size());
+    zkPlaneCellGrid grid;
+    grid.Init(opt.bounds2D, numEdges);
+    for (int i = 0; i < numEdges; i++) {
+        grid.AddSegment(i, edges[static_cast<size_t>(i)].v[0]->pv, edges[static_cast<size_t>(i)].v[1]->pv);
+    }
+    // Pairs i < j in the order of a full pairwise scan: crossing vertices
+    // are numbered in the order they are found.
+    std::vector<int> seenBy(edges.size(), -1);
+    std::vector<int> partners;
+    for (int i = 0; i < numEdges; i++) {
+        sourceEdge_t& ei = edges[static_cast<size_t>(i)];
+        partners.clear();
+        grid.ForSegment(ei.v[0]->pv, ei.v[1]->pv, [i, &seenBy, &partners](int j) {
+            if (j > i && seenBy[static_cast<size_t>(j)] != i) {
+                seenBy[static_cast<size_t>(j)] = i;
+                partners.push_back(j);
+            }
+        });
+        std::sort(partners.begin(), partners.end());
+        for (const int j : partners) {
+            FindEdgeCrossings(ei, edges[static_cast<size_t>(j)], axis);
         }
     }
     for (const sourceEdge_t& edge : edges) {
@@ -421,10 +472,18 @@ bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
     if (HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
         return false;
     }
-    for (const optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
-        if (BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB)) {
-            return false;
+    const uint32_t stamp = NextEdgeStamp();
+    bool crossed = false;
+    opt.edgeGrid.ForSegment(a->pv, b->pv, [a, b, stamp, &crossed](int id) {
+        if (crossed || opt.edgeStamps[id] == stamp) {
+            return;
         }
+        opt.edgeStamps[id] = stamp;
+        const optEdge_t& e = opt.edges[id];
+        crossed = e.inIsland && BoundsOverlap2D(a, b, e.vertA, e.vertB) && EdgesCross(a, b, e.vertA, e.vertB);
+    });
+    if (crossed) {
+        return false;
     }
     optEdge_t* e = AllocEdge(a, b);
     e->created = true;
@@ -434,55 +493,153 @@ bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
 }
 
 struct edgeCandidate_t {
-    optVertex_t* a;
-    optVertex_t* b;
+    int i;  // indexes into the vertex list, i < j
+    int j;
     float length;
 };
 
+// Whether every straight segment from o longer than `reach` is sure to cross
+// an edge already there: o's edges, in angular order, close a fan of
+// triangles (each under half a turn, its far side an edge), and the fan
+// lies within `reach` of o.
+bool FanEnclosesVertex(const optVertex_t* o, float& reach) {
+    struct spoke_t {
+        double angle;
+        const optVertex_t* v;
+    };
+    std::vector<spoke_t> spokes;
+    for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, "TryAddNewEdge: mislinked edge")) {
+        const optVertex_t* v = OtherEnd(e, o);
+        spokes.push_back({std::atan2(static_cast<double>(v->pv.y) - o->pv.y, static_cast<double>(v->pv.x) - o->pv.x), v});
+    }
+    if (spokes.size() < 3) {
+        return false;
+    }
+    std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
+    reach = 0.0f;
+    for (size_t k = 0; k < spokes.size(); k++) {
+        const spoke_t& p = spokes[k];
+        const spoke_t& q = spokes[(k + 1) % spokes.size()];
+        if (p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) || !HasEdgeTo(p.v, q.v, "TryAddNewEdge: mislinked edge")) {
+            return false;
+        }
+        reach = std::max(reach, (p.v->pv - o->pv).Length());
+    }
+    return true;
+}
+
+// Every pair of vertices is a candidate, tried shortest first; equal lengths
+// keep the pairwise scan order (i, then j), so the result does not depend
+// on a sort's handling of ties. Candidates are made in bands of doubling
+// length from the vertices near each vertex; a vertex stops making them
+// once its fan shows that every longer one would be refused (a margin of
+// twice the fan's reach keeps rounding out of the question). A pair is made
+// by either end while that end still makes candidates.
 void AddInteriorEdges(optIsland_t& island) {
     std::vector<optVertex_t*> verts;
+    zkBounds bounds;
+    bounds.Clear();
     for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
         if (v->edges != nullptr) {
             verts.push_back(v);
+            bounds.AddPoint(v->pv);
         }
+    }
+    const int numVerts = static_cast<int>(verts.size());
+    zkPlaneCellGrid grid;
+    grid.Init(bounds, numVerts);
+    for (int i = 0; i < numVerts; i++) {
+        grid.AddPoint(i, verts[static_cast<size_t>(i)]->pv);
+    }
+    const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
+    std::vector<char> active(verts.size(), 1);
+    std::vector<int> makers(verts.size());
+    for (int i = 0; i < numVerts; i++) {
+        makers[static_cast<size_t>(i)] = i;
     }
     std::vector<edgeCandidate_t> candidates;
-    candidates.reserve(verts.size() * (verts.size() - (verts.empty() ? 0 : 1)) / 2);
-    for (size_t i = 0; i < verts.size(); i++) {
-        for (size_t j = i + 1; j < verts.size(); j++) {
-            const zkVec3 d = verts[i]->pv - verts[j]->pv;
-            candidates.push_back({verts[i], verts[j], std::sqrt(d.x * d.x + d.y * d.y)});
-        }
-    }
-    // Stable, so equal lengths keep the scan order and the result does not
-    // depend on the sort's implementation.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const edgeCandidate_t& x, const edgeCandidate_t& y) { return x.length < y.length; });
     int added = 0;
-    for (const edgeCandidate_t& c : candidates) {
-        if (TryAddNewEdge(island, c.a, c.b)) {
-            added++;
+    for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= 2.0f) {
+        candidates.clear();
+        for (const int a : makers) {
+            grid.ForSquare(verts[static_cast<size_t>(a)]->pv, hi, [&](int b) {
+                if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
+                    return;  // the pair is made once, by its lower active end
+                }
+                const int i = std::min(a, b);
+                const int j = std::max(a, b);
+                const zkVec3 d = verts[static_cast<size_t>(i)]->pv - verts[static_cast<size_t>(j)]->pv;
+                const float length = std::sqrt(d.x * d.x + d.y * d.y);
+                if (length >= lo && length < hi) {
+                    candidates.push_back({i, j, length});
+                }
+            });
         }
+        std::sort(candidates.begin(), candidates.end(), [](const edgeCandidate_t& x, const edgeCandidate_t& y) {
+            if (x.length != y.length) {
+                return x.length < y.length;
+            }
+            return x.i != y.i ? x.i < y.i : x.j < y.j;
+        });
+        for (const edgeCandidate_t& c : candidates) {
+            if (TryAddNewEdge(island, verts[static_cast<size_t>(c.i)], verts[static_cast<size_t>(c.j)])) {
+                added++;
+            }
+        }
+        if (hi > longest) {
+            break;
+        }
+        std::vector<int> still;
+        for (const int a : makers) {
+            float reach = 0.0f;
+            if (FanEnclosesVertex(verts[static_cast<size_t>(a)], reach) && 2.0f * reach <= hi) {
+                active[static_cast<size_t>(a)] = 0;
+            } else {
+                still.push_back(a);
+            }
+        }
+        makers = std::move(still);
     }
     if (dmapGlobals.verbose) {
-        common->Printf("%6i tested segments\n", static_cast<int>(candidates.size()));
+        const long long pairs = static_cast<long long>(numVerts) * (numVerts - 1) / 2;
+        common->Printf("%6i tested segments\n", static_cast<int>(pairs));
         common->Printf("%6i added interior edges\n", added);
     }
 }
 
-bool PointInSourceTriangles(const zkVec3& p) {
-    for (size_t t = 0; t + 2 < opt.sourceTris.size(); t += 3) {
-        bool inside = true;
-        for (size_t i = 0; i < 3 && inside; i++) {
-            const zkVec3& a = opt.sourceTris[t + i]->pv;
-            const zkVec3& b = opt.sourceTris[t + (i + 1) % 3]->pv;
-            inside = Cross2D(a - p, b - p) >= 0.0f;
-        }
-        if (inside) {
-            return true;
+bool PointInSourceTriangle(const zkVec3& p, size_t first) {
+    for (size_t i = 0; i < 3; i++) {
+        const zkVec3& a = opt.sourceTris[first + i]->pv;
+        const zkVec3& b = opt.sourceTris[first + (i + 1) % 3]->pv;
+        if (Cross2D(a - p, b - p) < 0.0f) {
+            return false;
         }
     }
-    return false;
+    return true;
+}
+
+bool PointInSourceTriangles(const zkVec3& p) {
+    bool inside = false;
+    opt.sourceTriGrid.ForPoint(p, [&p, &inside](int t) {
+        inside = inside || PointInSourceTriangle(p, static_cast<size_t>(t) * 3);
+    });
+    return inside;
+}
+
+// Enters the source triangles in their grid and makes the island's edge
+// grid ready; both cover every vertex the group will have.
+void BuildGroupGrids() {
+    const int numTris = static_cast<int>(opt.sourceTris.size() / 3);
+    opt.sourceTriGrid.Init(opt.bounds2D, numTris);
+    for (int t = 0; t < numTris; t++) {
+        zkBounds b;
+        b.Clear();
+        for (size_t i = 0; i < 3; i++) {
+            b.AddPoint(opt.sourceTris[static_cast<size_t>(t) * 3 + i]->pv);
+        }
+        opt.sourceTriGrid.AddBox(t, b.min, b.max);
+    }
+    opt.edgeGrid.Init(opt.bounds2D, 2 * opt.numVerts);
 }
 
 void LinkTriToEdge(optTri_t* tri, optEdge_t* e) {
@@ -806,6 +963,7 @@ void OptimizeGroup(areaGroup_t& group) {
         AddSourceTriangle(tri, axis);
     }
     SplitOriginalEdgesAtCrossings(axis);
+    BuildGroupGrids();
     optIsland_t island{&group, nullptr, nullptr, nullptr};
     for (int i = 0; i < opt.numVerts; i++) {
         opt.verts[i].islandLink = island.verts;
