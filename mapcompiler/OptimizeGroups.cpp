@@ -31,6 +31,10 @@ namespace {
 constexpr int MAX_OPT_VERTEXES = 0x10000;
 constexpr int MAX_OPT_EDGES = 0x40000;
 constexpr float COLINEAR_EPSILON = 0.1f;
+// Candidate edges are made in bands of lengths, each this much longer.
+constexpr float BAND_GROWTH = 1.5f;
+// A closed fan refuses segments longer than this many times its reach.
+constexpr float FAN_MARGIN = 2.0f;
 
 struct optEdge_t;
 struct optTri_t;
@@ -49,7 +53,8 @@ struct optEdge_t {
     optEdge_t* islandLink;
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
     bool inIsland;
-    bool inGrid;  // entered in the island's edge grid (never taken out)
+    bool inGrid;     // entered in the island's edge grid (never taken out)
+    uint32_t stamp;  // the last grid lookup that met it, so each is tested once
     bool created;
     optTri_t* frontTri;
     optTri_t* backTri;
@@ -93,15 +98,12 @@ struct optimizerTables_t {
     zkPlaneCellGrid edgeGrid;
     // Source triangles by the cells their bounds cover.
     zkPlaneCellGrid sourceTriGrid;
-    // Per edge, the last lookup that met it, so each is tested once.
-    std::unique_ptr<uint32_t[]> edgeStamps;
-    uint32_t stamp = 0;
+    uint32_t stamp = 0;  // the last edge lookup's
 
     void Reset() {
         if (!verts) {
             verts = std::make_unique<optVertex_t[]>(MAX_OPT_VERTEXES);
             edges = std::make_unique<optEdge_t[]>(MAX_OPT_EDGES);
-            edgeStamps = std::make_unique<uint32_t[]>(MAX_OPT_EDGES);
         }
         numVerts = 0;
         numEdges = 0;
@@ -118,7 +120,9 @@ optimizerTables_t opt;
 // A stamp no edge holds yet.
 uint32_t NextEdgeStamp() {
     if (++opt.stamp == 0) {
-        std::fill(opt.edgeStamps.get(), opt.edgeStamps.get() + MAX_OPT_EDGES, 0u);
+        for (int i = 0; i < opt.numEdges; i++) {
+            opt.edges[i].stamp = 0;
+        }
         opt.stamp = 1;
     }
     return opt.stamp;
@@ -450,6 +454,7 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
                 seenBy[static_cast<size_t>(j)] = i;
                 partners.push_back(j);
             }
+            return false;
         });
         std::sort(partners.begin(), partners.end());
         for (const int j : partners) {
@@ -468,21 +473,19 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
     }
 }
 
+// An island edge a-b already there overlaps the candidate, so the crossing
+// test (cheaper than walking a long edge list) refuses most candidates first.
 bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
-    if (HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
-        return false;
-    }
     const uint32_t stamp = NextEdgeStamp();
-    bool crossed = false;
-    opt.edgeGrid.ForSegment(a->pv, b->pv, [a, b, stamp, &crossed](int id) {
-        if (crossed || opt.edgeStamps[id] == stamp) {
-            return;
+    const bool crossed = opt.edgeGrid.ForSegment(a->pv, b->pv, [a, b, stamp](int id) {
+        optEdge_t& e = opt.edges[id];
+        if (e.stamp == stamp) {
+            return false;
         }
-        opt.edgeStamps[id] = stamp;
-        const optEdge_t& e = opt.edges[id];
-        crossed = e.inIsland && BoundsOverlap2D(a, b, e.vertA, e.vertB) && EdgesCross(a, b, e.vertA, e.vertB);
+        e.stamp = stamp;
+        return e.inIsland && BoundsOverlap2D(a, b, e.vertA, e.vertB) && EdgesCross(a, b, e.vertA, e.vertB);
     });
-    if (crossed) {
+    if (crossed || HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
         return false;
     }
     optEdge_t* e = AllocEdge(a, b);
@@ -498,43 +501,71 @@ struct edgeCandidate_t {
     float length;
 };
 
-// Whether every straight segment from o longer than `reach` is sure to cross
-// an edge already there: o's edges, in angular order, close a fan of
-// triangles (each under half a turn, its far side an edge), and the fan
-// lies within `reach` of o.
-bool FanEnclosesVertex(const optVertex_t* o, float& reach) {
-    struct spoke_t {
-        double angle;
-        const optVertex_t* v;
-    };
-    std::vector<spoke_t> spokes;
-    for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, "TryAddNewEdge: mislinked edge")) {
-        const optVertex_t* v = OtherEnd(e, o);
-        spokes.push_back({std::atan2(static_cast<double>(v->pv.y) - o->pv.y, static_cast<double>(v->pv.x) - o->pv.x), v});
-    }
-    if (spokes.size() < 3) {
-        return false;
-    }
-    std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
-    reach = 0.0f;
-    for (size_t k = 0; k < spokes.size(); k++) {
-        const spoke_t& p = spokes[k];
-        const spoke_t& q = spokes[(k + 1) % spokes.size()];
-        if (p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) || !HasEdgeTo(p.v, q.v, "TryAddNewEdge: mislinked edge")) {
+// A vertex's edges in angular order, when each neighbouring pair closes a
+// triangle with the vertex (under half a turn, its far side an edge): a
+// segment from the vertex into a sector, longer than both sides of that
+// sector's triangle, leaves the triangle through its far side (or runs
+// along a side past its end) and so is refused.
+struct vertexFan_t {
+    std::vector<double> angles;  // of the edges, increasing
+    std::vector<float> reach;    // per sector k (edge k to k + 1): the longer side
+    float maxReach = 0.0f;
+
+    bool Build(const optVertex_t* o) {
+        struct spoke_t {
+            double angle;
+            const optVertex_t* v;
+        };
+        std::vector<spoke_t> spokes;
+        const char* mislinked = "TryAddNewEdge: mislinked edge";
+        for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
+            const optVertex_t* v = OtherEnd(e, o);
+            spokes.push_back({SpokeAngle(o, v), v});
+        }
+        if (spokes.size() < 3) {
             return false;
         }
-        reach = std::max(reach, (p.v->pv - o->pv).Length());
+        std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
+        angles.clear();
+        reach.clear();
+        maxReach = 0.0f;
+        for (size_t k = 0; k < spokes.size(); k++) {
+            const spoke_t& p = spokes[k];
+            const spoke_t& q = spokes[(k + 1) % spokes.size()];
+            if (p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) || !HasEdgeTo(p.v, q.v, mislinked)) {
+                return false;
+            }
+            angles.push_back(p.angle);
+            reach.push_back(std::max((p.v->pv - o->pv).Length(), (q.v->pv - o->pv).Length()));
+            maxReach = std::max(maxReach, reach.back());
+        }
+        return true;
     }
-    return true;
-}
+
+    // Whether the segment from o to v (of the given length) is sure to be
+    // refused. The sectors on both sides count as well, so an angle rounded
+    // across an edge cannot matter, and the length must beat twice the
+    // reach, far beyond what rounding can blur.
+    bool Refuses(const optVertex_t* o, const optVertex_t* v, float length) const {
+        const size_t n = angles.size();
+        const double angle = SpokeAngle(o, v);
+        const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
+        const size_t sector = (after + n - 1) % n;
+        const float nearby = std::max({reach[sector], reach[(sector + 1) % n], reach[(sector + n - 1) % n]});
+        return length > FAN_MARGIN * nearby;
+    }
+
+    static double SpokeAngle(const optVertex_t* o, const optVertex_t* v) {
+        return std::atan2(static_cast<double>(v->pv.y) - o->pv.y, static_cast<double>(v->pv.x) - o->pv.x);
+    }
+};
 
 // Every pair of vertices is a candidate, tried shortest first; equal lengths
 // keep the pairwise scan order (i, then j), so the result does not depend
-// on a sort's handling of ties. Candidates are made in bands of doubling
-// length from the vertices near each vertex; a vertex stops making them
-// once its fan shows that every longer one would be refused (a margin of
-// twice the fan's reach keeps rounding out of the question). A pair is made
-// by either end while that end still makes candidates.
+// on a sort's handling of ties. Candidates are made in bands of growing
+// length from the vertices near each vertex, leaving out those a closed fan
+// at either end refuses; a vertex stops making them once its fan refuses
+// every longer one. A pair is made by its lower end while both make them.
 void AddInteriorEdges(optIsland_t& island) {
     std::vector<optVertex_t*> verts;
     zkBounds bounds;
@@ -553,13 +584,20 @@ void AddInteriorEdges(optIsland_t& island) {
     }
     const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
     std::vector<char> active(verts.size(), 1);
+    std::vector<char> closed(verts.size(), 0);
+    std::vector<vertexFan_t> fans(verts.size());
     std::vector<int> makers(verts.size());
     for (int i = 0; i < numVerts; i++) {
         makers[static_cast<size_t>(i)] = i;
     }
+    auto refused = [&](int from, int to, float length) {
+        return closed[static_cast<size_t>(from)] != 0 &&
+               fans[static_cast<size_t>(from)].Refuses(verts[static_cast<size_t>(from)], verts[static_cast<size_t>(to)],
+                                                        length);
+    };
     std::vector<edgeCandidate_t> candidates;
     int added = 0;
-    for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= 2.0f) {
+    for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH) {
         candidates.clear();
         for (const int a : makers) {
             grid.ForSquare(verts[static_cast<size_t>(a)]->pv, hi, [&](int b) {
@@ -570,7 +608,7 @@ void AddInteriorEdges(optIsland_t& island) {
                 const int j = std::max(a, b);
                 const zkVec3 d = verts[static_cast<size_t>(i)]->pv - verts[static_cast<size_t>(j)]->pv;
                 const float length = std::sqrt(d.x * d.x + d.y * d.y);
-                if (length >= lo && length < hi) {
+                if (length >= lo && length < hi && !refused(a, b, length) && !refused(b, a, length)) {
                     candidates.push_back({i, j, length});
                 }
             });
@@ -589,11 +627,15 @@ void AddInteriorEdges(optIsland_t& island) {
         if (hi > longest) {
             break;
         }
+        // A closed fan stays closed: edges are only added here.
         std::vector<int> still;
         for (const int a : makers) {
-            float reach = 0.0f;
-            if (FanEnclosesVertex(verts[static_cast<size_t>(a)], reach) && 2.0f * reach <= hi) {
-                active[static_cast<size_t>(a)] = 0;
+            const size_t k = static_cast<size_t>(a);
+            if (closed[k] == 0 && fans[k].Build(verts[k])) {
+                closed[k] = 1;
+            }
+            if (closed[k] != 0 && FAN_MARGIN * fans[k].maxReach < hi) {
+                active[k] = 0;
             } else {
                 still.push_back(a);
             }
@@ -619,11 +661,7 @@ bool PointInSourceTriangle(const zkVec3& p, size_t first) {
 }
 
 bool PointInSourceTriangles(const zkVec3& p) {
-    bool inside = false;
-    opt.sourceTriGrid.ForPoint(p, [&p, &inside](int t) {
-        inside = inside || PointInSourceTriangle(p, static_cast<size_t>(t) * 3);
-    });
-    return inside;
+    return opt.sourceTriGrid.ForPoint(p, [&p](int t) { return PointInSourceTriangle(p, static_cast<size_t>(t) * 3); });
 }
 
 // Enters the source triangles in their grid and makes the island's edge

@@ -7,6 +7,8 @@ namespace {
 // Keeps a degenerate (flat or empty) rectangle from asking for
 // zero-sized or countless cells.
 constexpr int MAX_CELLS_PER_SIDE = 2048;
+// Far more than rounding can move a crossing or a corner.
+constexpr double STORE_SLACK = 0.25;
 
 }  // namespace
 
@@ -25,12 +27,12 @@ void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
     cells.assign(static_cast<size_t>(numX) * static_cast<size_t>(numY), {});
 }
 
-int zkPlaneCellGrid::CellX(float x) const {
+int zkPlaneCellGrid::CellX(double x) const {
     const double cell = std::floor((x - minX) * invCell);
     return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(numX - 1)));
 }
 
-int zkPlaneCellGrid::CellY(float y) const {
+int zkPlaneCellGrid::CellY(double y) const {
     const double cell = std::floor((y - minY) * invCell);
     return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(numY - 1)));
 }
@@ -40,10 +42,17 @@ void zkPlaneCellGrid::AddPoint(int id, const zkVec3& p) {
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
-    ForSegmentCells(a, b, 1, [this, id](int cell) { cells[static_cast<size_t>(cell)].push_back(id); });
+    ForSegmentCells(a, b, STORE_SLACK * cellSize, [this, id](int cell) {
+        cells[static_cast<size_t>(cell)].push_back(id);
+        return false;
+    });
 }
 
 void zkPlaneCellGrid::AddBox(int id, const zkVec3& min, const zkVec3& max) {
-    ForCellRange(CellX(min.x) - 1, CellY(min.y) - 1, CellX(max.x) + 1, CellY(max.y) + 1,
-                 [this, id](int cell) { cells[static_cast<size_t>(cell)].push_back(id); });
+    const double slack = STORE_SLACK * cellSize;
+    ForCellRange(CellX(min.x - slack), CellY(min.y - slack), CellX(max.x + slack), CellY(max.y + slack),
+                 [this, id](int cell) {
+                     cells[static_cast<size_t>(cell)].push_back(id);
+                     return false;
+                 });
 }

@@ -5,10 +5,10 @@
 // ids entered in it. The group optimiser uses it to find the few segments a
 // segment can cross and the points near a point, instead of scanning all.
 //
-// Segments and boxes are entered in every cell their path or area touches
-// plus a ring of one cell around it, and looked up through the cells of the
-// path or point alone, so two segments that meet (or come within rounding
-// of meeting) always share a cell. Ids returned by a lookup may repeat;
+// Segments and boxes are entered in every cell within a quarter cell of
+// their path or area, and looked up through the cells of the path or point
+// alone, so two segments that meet (or come within rounding of meeting)
+// always share a cell. Ids returned by a lookup may repeat;
 // callers that need each once use a stamp.
 
 #include <algorithm>
@@ -27,16 +27,17 @@ public:
     void AddSegment(int id, const zkVec3& a, const zkVec3& b);
     void AddBox(int id, const zkVec3& min, const zkVec3& max);
 
-    // Visits the ids of every cell the segment's path passes.
+    // Visits the ids of every cell the segment's path passes, cells nearer
+    // a first, until visit returns true; returns whether it did.
     template <typename visit_t>
-    void ForSegment(const zkVec3& a, const zkVec3& b, visit_t visit) const {
-        ForSegmentCells(a, b, 0, [this, &visit](int cell) { VisitCell(cell, visit); });
+    bool ForSegment(const zkVec3& a, const zkVec3& b, visit_t visit) const {
+        return ForSegmentCells(a, b, 0.0, [this, &visit](int cell) { return VisitCell(cell, visit); });
     }
     // Visits the ids of the cell holding p.
     template <typename visit_t>
-    void ForPoint(const zkVec3& p, visit_t visit) const {
+    bool ForPoint(const zkVec3& p, visit_t visit) const {
         const int cell = CellY(p.y) * numX + CellX(p.x);
-        VisitCell(cell, visit);
+        return VisitCell(cell, visit);
     }
     // Visits the ids of every cell that holds any point within `reach` of p
     // in x and y, and of the ring of cells around those.
@@ -46,22 +47,31 @@ public:
         const int x1 = CellX(p.x + reach) + 1;
         const int y0 = CellY(p.y - reach) - 1;
         const int y1 = CellY(p.y + reach) + 1;
-        ForCellRange(x0, y0, x1, y1, [this, &visit](int cell) { VisitCell(cell, visit); });
+        ForCellRange(x0, y0, x1, y1, [this, &visit](int cell) {
+            for (const int id : cells[static_cast<size_t>(cell)]) {
+                visit(id);
+            }
+            return false;
+        });
     }
 
 private:
-    int CellX(float x) const;
-    int CellY(float y) const;
+    int CellX(double x) const;
+    int CellY(double y) const;
     template <typename visit_t>
-    void VisitCell(int cell, visit_t& visit) const {
+    bool VisitCell(int cell, visit_t& visit) const {
         for (const int id : cells[static_cast<size_t>(cell)]) {
-            visit(id);
+            if (visit(id)) {
+                return true;
+            }
         }
+        return false;
     }
+    // Both stop when fn returns true, and return whether it did.
     template <typename cellFn_t>
-    void ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const;
+    bool ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const;
     template <typename cellFn_t>
-    void ForSegmentCells(const zkVec3& a, const zkVec3& b, int ring, cellFn_t fn) const;
+    bool ForSegmentCells(const zkVec3& a, const zkVec3& b, double slack, cellFn_t fn) const;
 
     double minX = 0.0;
     double minY = 0.0;
@@ -72,41 +82,59 @@ private:
     std::vector<std::vector<int>> cells;
 };
 
+// Rows run from y0 toward y1 in either direction, so a walk can start at
+// either end.
 template <typename cellFn_t>
-void zkPlaneCellGrid::ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const {
+bool zkPlaneCellGrid::ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const {
     x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
     x1 = std::min(x1, numX - 1);
-    y1 = std::min(y1, numY - 1);
-    for (int y = y0; y <= y1; y++) {
+    y0 = std::clamp(y0, 0, numY - 1);
+    y1 = std::clamp(y1, 0, numY - 1);
+    const int step = y1 >= y0 ? 1 : -1;
+    for (int y = y0;; y += step) {
         for (int x = x0; x <= x1; x++) {
-            fn(y * numX + x);
+            if (fn(y * numX + x)) {
+                return true;
+            }
+        }
+        if (y == y1) {
+            return false;
         }
     }
 }
 
-// Column by column: the part of the segment inside each column of cells,
-// widened by `ring` cells on every side.
+// Column by column from a's end: the part of the segment inside each column
+// of cells, all widened by `slack` on every side, rows from a's side.
 template <typename cellFn_t>
-void zkPlaneCellGrid::ForSegmentCells(const zkVec3& a, const zkVec3& b, int ring, cellFn_t fn) const {
+bool zkPlaneCellGrid::ForSegmentCells(const zkVec3& a, const zkVec3& b, double slack, cellFn_t fn) const {
     const double ax = a.x;
     const double ay = a.y;
     const double dx = static_cast<double>(b.x) - ax;
     const double dy = static_cast<double>(b.y) - ay;
-    const int first = std::max(CellX(std::min(a.x, b.x)) - ring, 0);
-    const int last = std::min(CellX(std::max(a.x, b.x)) + ring, numX - 1);
-    for (int x = first; x <= last; x++) {
-        double y0 = std::min(a.y, b.y);
-        double y1 = std::max(a.y, b.y);
+    const int xStep = dx >= 0.0 ? 1 : -1;
+    const double xSlack = xStep * slack;
+    const double ySlack = dy >= 0.0 ? slack : -slack;
+    const int first = CellX(ax - xSlack);
+    const int last = CellX(b.x + xSlack);
+    for (int x = first;; x += xStep) {
+        double yNear = ay;
+        double yFar = b.y;
         if (dx != 0.0) {
-            const double left = minX + (x - ring) * static_cast<double>(cellSize);
-            const double right = left + (2 * ring + 1) * static_cast<double>(cellSize);
+            const double left = minX + x * static_cast<double>(cellSize) - slack;
+            const double right = left + cellSize + 2.0 * slack;
             const double t0 = std::clamp((left - ax) / dx, 0.0, 1.0);
             const double t1 = std::clamp((right - ax) / dx, 0.0, 1.0);
-            y0 = std::min(ay + t0 * dy, ay + t1 * dy);
-            y1 = std::max(ay + t0 * dy, ay + t1 * dy);
+            yNear = ay + std::min(t0, t1) * dy;
+            yFar = ay + std::max(t0, t1) * dy;
         }
-        ForCellRange(x, CellY(static_cast<float>(y0)) - ring, x, CellY(static_cast<float>(y1)) + ring, fn);
+        const int rowNear = CellY(yNear - ySlack);
+        const int rowFar = CellY(yFar + ySlack);
+        if (ForCellRange(x, rowNear, x, rowFar, fn)) {
+            return true;
+        }
+        if (x == last) {
+            return false;
+        }
     }
 }
 
