@@ -577,10 +577,12 @@ void AddInteriorEdges(optIsland_t& island) {
         }
     }
     const int numVerts = static_cast<int>(verts.size());
+    std::vector<zkVec3> pos(verts.size());  // kept together: read for every nearby pair
     zkPlaneCellGrid grid;
     grid.Init(bounds, numVerts);
     for (int i = 0; i < numVerts; i++) {
-        grid.AddPoint(i, verts[static_cast<size_t>(i)]->pv);
+        pos[static_cast<size_t>(i)] = verts[static_cast<size_t>(i)]->pv;
+        grid.AddPoint(i, pos[static_cast<size_t>(i)]);
     }
     const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
     std::vector<char> active(verts.size(), 1);
@@ -600,13 +602,13 @@ void AddInteriorEdges(optIsland_t& island) {
     for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH) {
         candidates.clear();
         for (const int a : makers) {
-            grid.ForSquare(verts[static_cast<size_t>(a)]->pv, hi, [&](int b) {
+            grid.ForSquare(pos[static_cast<size_t>(a)], hi, [&](int b) {
                 if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
                     return;  // the pair is made once, by its lower active end
                 }
                 const int i = std::min(a, b);
                 const int j = std::max(a, b);
-                const zkVec3 d = verts[static_cast<size_t>(i)]->pv - verts[static_cast<size_t>(j)]->pv;
+                const zkVec3 d = pos[static_cast<size_t>(i)] - pos[static_cast<size_t>(j)];
                 const float length = std::sqrt(d.x * d.x + d.y * d.y);
                 if (length >= lo && length < hi && !refused(a, b, length) && !refused(b, a, length)) {
                     candidates.push_back({i, j, length});
