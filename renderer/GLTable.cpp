@@ -104,6 +104,9 @@ void R_BindGLTable() {
     glApi.TexCoord2f = glTexCoord2f;
     glApi.TexCoord2fv = glTexCoord2fv;
     glApi.Vertex2f = glVertex2f;
+    glApi.LineWidth = glLineWidth;
+    glApi.PointSize = glPointSize;
+    glApi.DrawPixels = glDrawPixels;
     glApi.VertexPointer = glVertexPointer;
     glApi.TexCoordPointer = glTexCoordPointer;
     glApi.ColorPointer = glColorPointer;
