@@ -23,6 +23,7 @@
 
 #include "framework/Common.h"
 #include "mapcompiler/Dmap.h"
+#include "mapcompiler/DmapDraw.h"
 #include "mapcompiler/DmapStages.h"
 #include "mapcompiler/PlaneCellGrid.h"
 
@@ -286,6 +287,58 @@ void UnlinkEdge(optIsland_t& island, optEdge_t* e) {
     RemoveEdgeFromIsland(island, e);
 }
 
+// Debug pictures ("draw").
+const zkVec3 DRAW_RED(1, 0, 0);
+const zkVec3 DRAW_BLACK(0, 0, 0);
+const zkVec3 DRAW_GREEN(0, 1, 0);
+const zkVec3 DRAW_BLUE(0, 0, 1);
+const zkVec3 DRAW_YELLOW(1, 1, 0);
+const zkVec3 DRAW_CYAN(0, 1, 1);
+const zkVec3 DRAW_MAGENTA(1, 0, 1);
+const zkVec3 DRAW_WHITE(1, 1, 1);
+
+void DrawEdge(const optEdge_t* e, const zkVec3& colour) {
+    DrawLine(e->vertA->pv, e->vertB->pv, colour);
+}
+
+void DrawAllEdges() {
+    for (int i = 0; i < opt.numEdges; i++) {
+        DrawShadedLine(opt.edges[i].vertA->pv, opt.edges[i].vertB->pv, DRAW_RED, DRAW_BLACK);
+    }
+}
+
+void DrawSourceEdges(const sourceEdge_t& current) {
+    DrawClearWindow();
+    for (const sourceEdge_t& edge : opt.sourceEdges) {
+        DrawShadedLine(edge.v[0]->pv, edge.v[1]->pv, DRAW_RED, DRAW_BLACK);
+    }
+    DrawShadedLine(current.v[0]->pv, current.v[1]->pv, DRAW_GREEN, DRAW_BLUE);
+    DrawFlush();
+}
+
+void DrawIslandEdges(const optIsland_t& island) {
+    if (!DmapDrawing()) {
+        return;
+    }
+    DrawClearWindow();
+    for (const optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
+        DrawShadedLine(e->vertA->pv, e->vertB->pv, DRAW_RED, DRAW_BLACK);
+    }
+    DrawFlush();
+}
+
+void DrawIslandVerts(const optIsland_t& island) {
+    if (!DmapDrawing()) {
+        return;
+    }
+    DrawAdditive(true);
+    for (const optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+        DrawPoint(v->pv, 3.0f, zkVec3(0.3f, 0.3f, 0.3f));
+    }
+    DrawAdditive(false);
+    DrawFlush();
+}
+
 // Whether p1 and p2 lie on different sides of the line l1-l2.
 bool PointsStraddleLine(const optVertex_t* p1, const optVertex_t* p2, const optVertex_t* l1, const optVertex_t* l2) {
     const zkVec3 line = l2->pv - l1->pv;
@@ -462,7 +515,15 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
         }
     }
     for (const sourceEdge_t& edge : edges) {
+        if (DmapDrawing()) {
+            DrawSourceEdges(edge);
+        }
         SplitEdgeByList(edge);
+    }
+    if (DmapDrawing()) {
+        DrawClearWindow();
+        DrawAllEdges();
+        DrawFlush();
     }
     ReportDuplicatedEdges();
     if (dmapGlobals.verbose) {
@@ -492,6 +553,10 @@ bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
     e->created = true;
     LinkEdgeToIsland(island, e);
     LinkEdgeToVerts(e);
+    if (DmapDrawing()) {
+        DrawEdge(e, zkVec3(0, DrawRandomShade(), 0));
+        DrawFlush();
+    }
     return true;
 }
 
@@ -738,6 +803,15 @@ void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdg
     LinkTriToEdge(tri, e1);
     LinkTriToEdge(tri, e2);
     LinkTriToEdge(tri, opposite);
+    if (DmapDrawing()) {
+        DrawEdge(e1, DRAW_YELLOW);
+        DrawEdge(e2, DRAW_CYAN);
+        DrawEdge(opposite, DRAW_MAGENTA);
+        DrawPoint(tri->midpoint, 4.0f, DRAW_WHITE);
+        const float shade = DrawRandomShade();
+        DrawTriangle(first->pv, second->pv, third->pv, tri->filled ? zkVec3(shade, 0, 0) : zkVec3(0, shade, 0));
+        DrawFlush();
+    }
 }
 
 // Whether another edge of o leads between second and third, so the fan
@@ -870,6 +944,11 @@ bool RemoveOneColinear(optIsland_t& island, optVertex_t* m, optVertex_t* next[2]
         }
         return false;
     }
+    if (DmapDrawing()) {
+        DrawLine(a->pv, m->pv, DRAW_YELLOW);
+        DrawLine(m->pv, b->pv, DRAW_CYAN);
+        DrawFlush();
+    }
     next[0] = a;
     next[1] = b;
     return true;
@@ -956,14 +1035,23 @@ triList_t RegenerateTriangles(optIsland_t& island) {
 }
 
 triList_t OptimizeIsland(optIsland_t& island) {
+    DrawIslandVerts(island);
     AddInteriorEdges(island);
+    DrawIslandEdges(island);
     BuildOptTriangles(island);
+    DrawIslandEdges(island);
     RemoveInteriorEdges(island);
+    DrawIslandEdges(island);
     ValidateEdgeCounts(island);
     CombineColinearEdges(island);
+    DrawIslandEdges(island);
     CullUnusedVerts(island);
+    DrawIslandEdges(island);
+    DrawIslandVerts(island);
     AddInteriorEdges(island);
+    DrawIslandEdges(island);
     BuildOptTriangles(island);
+    DrawIslandEdges(island);
     return RegenerateTriangles(island);
 }
 

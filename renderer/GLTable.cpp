@@ -17,6 +17,7 @@ void R_BindGLTable() {
     glApi.ReadPixels = glReadPixels;
     glApi.PixelStorei = glPixelStorei;
     glApi.Finish = glFinish;
+    glApi.Flush = glFlush;
     glApi.BindTexture = glBindTexture;
     glApi.BlendFunc = glBlendFunc;
     glApi.DepthFunc = glDepthFunc;

@@ -25,6 +25,7 @@ struct zkGLTable {
     void (*ReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
     void (*PixelStorei)(GLenum name, GLint value);
     void (*Finish)();
+    void (*Flush)();
     void (*BindTexture)(GLenum target, GLuint texture);
     void (*BlendFunc)(GLenum source, GLenum destination);
     void (*DepthFunc)(GLenum func);

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "renderer/GLCaps.h"
 #include "tests/mapcompiler/DmapFixture.h"
+#include "tests/support/GLRecorder.h"
 
 namespace {
 
@@ -338,6 +341,60 @@ TEST_F(DmapOptimizeGoldenTest, SeededGroupsGiveTheRecordedTriangles) {
         ASSERT_FALSE(golden.empty());
         EXPECT_EQ(Describe(group.triList), golden);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class DmapDrawTest : public DmapOptimizeTest {
+protected:
+    void TearDown() override {
+        glCaps.glRunning = savedRunning;
+        DmapOptimizeTest::TearDown();
+    }
+    areaGroup_t FanSquare() const {
+        triList_t tris;
+        const point2_t c = {32, 32};
+        tris.push_back(Tri({0, 0}, {64, 0}, c));
+        tris.push_back(Tri({64, 0}, {64, 64}, c));
+        tris.push_back(Tri({64, 64}, {0, 64}, c));
+        tris.push_back(Tri({0, 64}, {0, 0}, c));
+        return Group(std::move(tris));
+    }
+    bool savedRunning = glCaps.glRunning;
+};
+
+TEST_F(DmapDrawTest, PicturesAreDrawnWithoutChangingTheTriangles) {
+    areaGroup_t plain = FanSquare();
+    OptimizeGroup(plain);
+    GLRecorder gl;
+    glCaps.glRunning = true;
+    dmapGlobals.drawflag = true;
+    areaGroup_t drawn = FanSquare();
+    OptimizeGroup(drawn);
+    ASSERT_EQ(drawn.triList.size(), plain.triList.size());
+    for (size_t i = 0; i < plain.triList.size(); i++) {
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(std::memcmp(&drawn.triList[i].v[k], &plain.triList[i].v[k], sizeof(zkDrawVert)), 0);
+        }
+    }
+    EXPECT_GT(gl.Count("glDrawBuffer(0x404)"), 0) << "pictures go to the front buffer";
+    EXPECT_GT(gl.Count("glClearColor(0.5, 0.5, 0.5, 0)"), 0);
+    EXPECT_GT(gl.Count("glOrtho(-2, 66, "), 0) << "the window is the group's 2D bounds grown by 2";
+    EXPECT_GT(gl.Count("glBegin(0x4)"), 0) << "triangles are shown as they are made";
+    EXPECT_GT(gl.Count("glPointSize(3)"), 0) << "island vertices";
+}
+
+TEST_F(DmapDrawTest, WithoutAWindowOneLineAndNoGLCalls) {
+    GLRecorder gl;
+    glCaps.glRunning = false;
+    dmapGlobals.drawflag = true;
+    areaGroup_t group = FanSquare();
+    OptimizeGroup(group);
+    EXPECT_EQ(group.triList.size(), 2u);
+    EXPECT_EQ(Count(Output(), "no OpenGL window"), 1);
+    EXPECT_TRUE(gl.calls.empty());
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ zkGLTable RecordingTable() {
         Record("glPixelStorei(" + Args({Hex(name), std::to_string(value)}) + ")");
     };
     t.Finish = [] { Record("glFinish()"); };
+    t.Flush = [] { Record("glFlush()"); };
     t.BindTexture = [](GLenum target, GLuint texture) {
         Record("glBindTexture(" + Args({Hex(target), std::to_string(texture)}) + ")");
     };
