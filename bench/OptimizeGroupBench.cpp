@@ -30,7 +30,7 @@ using cgalFace = CGAL::Constrained_triangulation_face_base_2<cgalKernel, cgalFac
 using cgalTds = CGAL::Triangulation_data_structure_2<CGAL::Triangulation_vertex_base_2<cgalKernel>, cgalFace>;
 using cgalCdt = CGAL::Constrained_Delaunay_triangulation_2<cgalKernel, cgalTds, CGAL::Exact_predicates_tag>;
 
-constexpr int TRIANGLE_COUNTS[] = {100, 1000};
+constexpr int TRIANGLE_COUNTS[] = {100, 1000, 5000};
 constexpr double AREA_TOLERANCE = 1e-4;  // of the covered area
 // Clipper works on integers: corners are whole units, crossings need more.
 constexpr double CLIPPER_SCALE = 1024.0;
@@ -207,11 +207,7 @@ void BM_ClipperCgal(benchmark::State& state) {
 
 void Register() {
     for (const int count : TRIANGLE_COUNTS) {
-        auto* ours = benchmark::RegisterBenchmark("OptimizeGroup", BM_OptimizeGroup);
-        ours->Arg(count)->Unit(benchmark::kMillisecond);
-        if (count >= 1000) {
-            ours->Iterations(1);  // minutes on the larger group: one pass is enough
-        }
+        benchmark::RegisterBenchmark("OptimizeGroup", BM_OptimizeGroup)->Arg(count)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("ClipperUnion+CgalCDT", BM_ClipperCgal)->Arg(count)->Unit(benchmark::kMillisecond);
     }
 }

@@ -6,6 +6,10 @@
 // The vertex and edge tables have fixed capacities and are allocated once;
 // every group reuses them. Lists keep the order the algorithm relies on:
 // island lists run newest first, vertex edge lists newest first.
+//
+// Crossing tests, candidate edges and the filled test look only at what a
+// uniform cell grid puts near them; the results are those of testing every
+// pair, in the same order.
 
 #include <algorithm>
 #include <cmath>
@@ -19,13 +23,19 @@
 
 #include "framework/Common.h"
 #include "mapcompiler/Dmap.h"
+#include "mapcompiler/DmapDraw.h"
 #include "mapcompiler/DmapStages.h"
+#include "mapcompiler/PlaneCellGrid.h"
 
 namespace {
 
 constexpr int MAX_OPT_VERTEXES = 0x10000;
 constexpr int MAX_OPT_EDGES = 0x40000;
 constexpr float COLINEAR_EPSILON = 0.1f;
+// Candidate edges are made in bands of lengths, each this much longer.
+constexpr float BAND_GROWTH = 1.5f;
+// A closed fan refuses segments longer than this many times its reach.
+constexpr float FAN_MARGIN = 2.0f;
 
 struct optEdge_t;
 struct optTri_t;
@@ -44,6 +54,8 @@ struct optEdge_t {
     optEdge_t* islandLink;
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
     bool inIsland;
+    bool inGrid;     // entered in the island's edge grid (never taken out)
+    uint32_t stamp;  // the last grid lookup that met it, so each is tested once
     bool created;
     optTri_t* frontTri;
     optTri_t* backTri;
@@ -82,6 +94,12 @@ struct optimizerTables_t {
     std::vector<const optVertex_t*> sourceTris;  // three per source triangle
     std::deque<optTri_t> triPool;
     zkBounds bounds2D;
+    // Island edges by the cells they pass; edges that left the island stay
+    // in it and are passed over.
+    zkPlaneCellGrid edgeGrid;
+    // Source triangles by the cells their bounds cover.
+    zkPlaneCellGrid sourceTriGrid;
+    uint32_t stamp = 0;  // the last edge lookup's
 
     void Reset() {
         if (!verts) {
@@ -99,6 +117,17 @@ struct optimizerTables_t {
     }
 };
 optimizerTables_t opt;
+
+// A stamp no edge holds yet.
+uint32_t NextEdgeStamp() {
+    if (++opt.stamp == 0) {
+        for (int i = 0; i < opt.numEdges; i++) {
+            opt.edges[i].stamp = 0;
+        }
+        opt.stamp = 1;
+    }
+    return opt.stamp;
+}
 
 float Cross2D(const zkVec3& a, const zkVec3& b) {
     return a.x * b.y - a.y * b.x;
@@ -123,6 +152,10 @@ uint64_t PairKey(int a, int b) {
 
 int VertNum(const optVertex_t* v) {
     return static_cast<int>(v - opt.verts.get());
+}
+
+int EdgeNum(const optEdge_t* e) {
+    return static_cast<int>(e - opt.edges.get());
 }
 
 bool IsTriangleValid(const optVertex_t* a, const optVertex_t* b, const optVertex_t* c) {
@@ -197,6 +230,10 @@ void LinkEdgeToIsland(optIsland_t& island, optEdge_t* e) {
     }
     island.edges = e;
     e->inIsland = true;
+    if (!e->inGrid) {
+        opt.edgeGrid.AddSegment(EdgeNum(e), e->vertA->pv, e->vertB->pv);
+        e->inGrid = true;
+    }
 }
 
 optEdge_t* AllocEdge(optVertex_t* a, optVertex_t* b) {
@@ -248,6 +285,58 @@ void UnlinkEdge(optIsland_t& island, optEdge_t* e) {
     RemoveEdgeFromVert(e, e->vertA);
     RemoveEdgeFromVert(e, e->vertB);
     RemoveEdgeFromIsland(island, e);
+}
+
+// Debug pictures ("draw").
+const zkVec3 DRAW_RED(1, 0, 0);
+const zkVec3 DRAW_BLACK(0, 0, 0);
+const zkVec3 DRAW_GREEN(0, 1, 0);
+const zkVec3 DRAW_BLUE(0, 0, 1);
+const zkVec3 DRAW_YELLOW(1, 1, 0);
+const zkVec3 DRAW_CYAN(0, 1, 1);
+const zkVec3 DRAW_MAGENTA(1, 0, 1);
+const zkVec3 DRAW_WHITE(1, 1, 1);
+
+void DrawEdge(const optEdge_t* e, const zkVec3& colour) {
+    DrawLine(e->vertA->pv, e->vertB->pv, colour);
+}
+
+void DrawAllEdges() {
+    for (int i = 0; i < opt.numEdges; i++) {
+        DrawShadedLine(opt.edges[i].vertA->pv, opt.edges[i].vertB->pv, DRAW_RED, DRAW_BLACK);
+    }
+}
+
+void DrawSourceEdges(const sourceEdge_t& current) {
+    DrawClearWindow();
+    for (const sourceEdge_t& edge : opt.sourceEdges) {
+        DrawShadedLine(edge.v[0]->pv, edge.v[1]->pv, DRAW_RED, DRAW_BLACK);
+    }
+    DrawShadedLine(current.v[0]->pv, current.v[1]->pv, DRAW_GREEN, DRAW_BLUE);
+    DrawFlush();
+}
+
+void DrawIslandEdges(const optIsland_t& island) {
+    if (!DmapDrawing()) {
+        return;
+    }
+    DrawClearWindow();
+    for (const optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
+        DrawShadedLine(e->vertA->pv, e->vertB->pv, DRAW_RED, DRAW_BLACK);
+    }
+    DrawFlush();
+}
+
+void DrawIslandVerts(const optIsland_t& island) {
+    if (!DmapDrawing()) {
+        return;
+    }
+    DrawAdditive(true);
+    for (const optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+        DrawPoint(v->pv, 3.0f, zkVec3(0.3f, 0.3f, 0.3f));
+    }
+    DrawAdditive(false);
+    DrawFlush();
 }
 
 // Whether p1 and p2 lie on different sides of the line l1-l2.
@@ -400,13 +489,41 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
     dmapGlobals.drawBounds.min -= zkVec3(2, 2, 0);
     dmapGlobals.drawBounds.max += zkVec3(2, 2, 0);
     std::vector<sourceEdge_t>& edges = opt.sourceEdges;
-    for (size_t i = 0; i < edges.size(); i++) {
-        for (size_t j = i + 1; j < edges.size(); j++) {
-            FindEdgeCrossings(edges[i], edges[j], axis);
+    const int numEdges = static_cast<int>(edges.size());
+    zkPlaneCellGrid grid;
+    grid.Init(opt.bounds2D, numEdges);
+    for (int i = 0; i < numEdges; i++) {
+        grid.AddSegment(i, edges[static_cast<size_t>(i)].v[0]->pv, edges[static_cast<size_t>(i)].v[1]->pv);
+    }
+    // Pairs i < j in the order of a full pairwise scan: crossing vertices
+    // are numbered in the order they are found.
+    std::vector<int> seenBy(edges.size(), -1);
+    std::vector<int> partners;
+    for (int i = 0; i < numEdges; i++) {
+        sourceEdge_t& ei = edges[static_cast<size_t>(i)];
+        partners.clear();
+        grid.ForSegment(ei.v[0]->pv, ei.v[1]->pv, [i, &seenBy, &partners](int j) {
+            if (j > i && seenBy[static_cast<size_t>(j)] != i) {
+                seenBy[static_cast<size_t>(j)] = i;
+                partners.push_back(j);
+            }
+            return false;
+        });
+        std::sort(partners.begin(), partners.end());
+        for (const int j : partners) {
+            FindEdgeCrossings(ei, edges[static_cast<size_t>(j)], axis);
         }
     }
     for (const sourceEdge_t& edge : edges) {
+        if (DmapDrawing()) {
+            DrawSourceEdges(edge);
+        }
         SplitEdgeByList(edge);
+    }
+    if (DmapDrawing()) {
+        DrawClearWindow();
+        DrawAllEdges();
+        DrawFlush();
     }
     ReportDuplicatedEdges();
     if (dmapGlobals.verbose) {
@@ -417,72 +534,217 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
     }
 }
 
+// An island edge a-b already there overlaps the candidate, so the crossing
+// test (cheaper than walking a long edge list) refuses most candidates first.
 bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
-    if (HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
-        return false;
-    }
-    for (const optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
-        if (BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB)) {
+    const uint32_t stamp = NextEdgeStamp();
+    const bool crossed = opt.edgeGrid.ForSegment(a->pv, b->pv, [a, b, stamp](int id) {
+        optEdge_t& e = opt.edges[id];
+        if (e.stamp == stamp) {
             return false;
         }
+        e.stamp = stamp;
+        return e.inIsland && BoundsOverlap2D(a, b, e.vertA, e.vertB) && EdgesCross(a, b, e.vertA, e.vertB);
+    });
+    if (crossed || HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
+        return false;
     }
     optEdge_t* e = AllocEdge(a, b);
     e->created = true;
     LinkEdgeToIsland(island, e);
     LinkEdgeToVerts(e);
+    if (DmapDrawing()) {
+        DrawEdge(e, zkVec3(0, DrawRandomShade(), 0));
+        DrawFlush();
+    }
     return true;
 }
 
 struct edgeCandidate_t {
-    optVertex_t* a;
-    optVertex_t* b;
+    int i;  // indexes into the vertex list, i < j
+    int j;
     float length;
 };
 
+// A vertex's edges in angular order, when each neighbouring pair closes a
+// triangle with the vertex (under half a turn, its far side an edge): a
+// segment from the vertex into a sector, longer than both sides of that
+// sector's triangle, leaves the triangle through its far side (or runs
+// along a side past its end) and so is refused.
+struct vertexFan_t {
+    std::vector<double> angles;  // of the edges, increasing
+    std::vector<float> reach;    // per sector k (edge k to k + 1): the longer side
+    float maxReach = 0.0f;
+
+    bool Build(const optVertex_t* o) {
+        struct spoke_t {
+            double angle;
+            const optVertex_t* v;
+        };
+        std::vector<spoke_t> spokes;
+        const char* mislinked = "TryAddNewEdge: mislinked edge";
+        for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
+            const optVertex_t* v = OtherEnd(e, o);
+            spokes.push_back({SpokeAngle(o, v), v});
+        }
+        if (spokes.size() < 3) {
+            return false;
+        }
+        std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
+        angles.clear();
+        reach.clear();
+        maxReach = 0.0f;
+        for (size_t k = 0; k < spokes.size(); k++) {
+            const spoke_t& p = spokes[k];
+            const spoke_t& q = spokes[(k + 1) % spokes.size()];
+            if (p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) || !HasEdgeTo(p.v, q.v, mislinked)) {
+                return false;
+            }
+            angles.push_back(p.angle);
+            reach.push_back(std::max((p.v->pv - o->pv).Length(), (q.v->pv - o->pv).Length()));
+            maxReach = std::max(maxReach, reach.back());
+        }
+        return true;
+    }
+
+    // Whether the segment from o to v (of the given length) is sure to be
+    // refused. The sectors on both sides count as well, so an angle rounded
+    // across an edge cannot matter, and the length must beat twice the
+    // reach, far beyond what rounding can blur.
+    bool Refuses(const optVertex_t* o, const optVertex_t* v, float length) const {
+        const size_t n = angles.size();
+        const double angle = SpokeAngle(o, v);
+        const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
+        const size_t sector = (after + n - 1) % n;
+        const float nearby = std::max({reach[sector], reach[(sector + 1) % n], reach[(sector + n - 1) % n]});
+        return length > FAN_MARGIN * nearby;
+    }
+
+    static double SpokeAngle(const optVertex_t* o, const optVertex_t* v) {
+        return std::atan2(static_cast<double>(v->pv.y) - o->pv.y, static_cast<double>(v->pv.x) - o->pv.x);
+    }
+};
+
+// Every pair of vertices is a candidate, tried shortest first; equal lengths
+// keep the pairwise scan order (i, then j), so the result does not depend
+// on a sort's handling of ties. Candidates are made in bands of growing
+// length from the vertices near each vertex, leaving out those a closed fan
+// at either end refuses; a vertex stops making them once its fan refuses
+// every longer one. A pair is made by its lower end while both make them.
 void AddInteriorEdges(optIsland_t& island) {
     std::vector<optVertex_t*> verts;
+    zkBounds bounds;
+    bounds.Clear();
     for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
         if (v->edges != nullptr) {
             verts.push_back(v);
+            bounds.AddPoint(v->pv);
         }
     }
+    const int numVerts = static_cast<int>(verts.size());
+    std::vector<zkVec3> pos(verts.size());  // kept together: read for every nearby pair
+    zkPlaneCellGrid grid;
+    grid.Init(bounds, numVerts);
+    for (int i = 0; i < numVerts; i++) {
+        pos[static_cast<size_t>(i)] = verts[static_cast<size_t>(i)]->pv;
+        grid.AddPoint(i, pos[static_cast<size_t>(i)]);
+    }
+    const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
+    std::vector<char> active(verts.size(), 1);
+    std::vector<char> closed(verts.size(), 0);
+    std::vector<vertexFan_t> fans(verts.size());
+    std::vector<int> makers(verts.size());
+    for (int i = 0; i < numVerts; i++) {
+        makers[static_cast<size_t>(i)] = i;
+    }
+    auto refused = [&](int from, int to, float length) {
+        return closed[static_cast<size_t>(from)] != 0 &&
+               fans[static_cast<size_t>(from)].Refuses(verts[static_cast<size_t>(from)], verts[static_cast<size_t>(to)],
+                                                        length);
+    };
     std::vector<edgeCandidate_t> candidates;
-    candidates.reserve(verts.size() * (verts.size() - (verts.empty() ? 0 : 1)) / 2);
-    for (size_t i = 0; i < verts.size(); i++) {
-        for (size_t j = i + 1; j < verts.size(); j++) {
-            const zkVec3 d = verts[i]->pv - verts[j]->pv;
-            candidates.push_back({verts[i], verts[j], std::sqrt(d.x * d.x + d.y * d.y)});
-        }
-    }
-    // Stable, so equal lengths keep the scan order and the result does not
-    // depend on the sort's implementation.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const edgeCandidate_t& x, const edgeCandidate_t& y) { return x.length < y.length; });
     int added = 0;
-    for (const edgeCandidate_t& c : candidates) {
-        if (TryAddNewEdge(island, c.a, c.b)) {
-            added++;
+    for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH) {
+        candidates.clear();
+        for (const int a : makers) {
+            grid.ForSquare(pos[static_cast<size_t>(a)], hi, [&](int b) {
+                if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
+                    return;  // the pair is made once, by its lower active end
+                }
+                const int i = std::min(a, b);
+                const int j = std::max(a, b);
+                const zkVec3 d = pos[static_cast<size_t>(i)] - pos[static_cast<size_t>(j)];
+                const float length = std::sqrt(d.x * d.x + d.y * d.y);
+                if (length >= lo && length < hi && !refused(a, b, length) && !refused(b, a, length)) {
+                    candidates.push_back({i, j, length});
+                }
+            });
         }
+        std::sort(candidates.begin(), candidates.end(), [](const edgeCandidate_t& x, const edgeCandidate_t& y) {
+            if (x.length != y.length) {
+                return x.length < y.length;
+            }
+            return x.i != y.i ? x.i < y.i : x.j < y.j;
+        });
+        for (const edgeCandidate_t& c : candidates) {
+            if (TryAddNewEdge(island, verts[static_cast<size_t>(c.i)], verts[static_cast<size_t>(c.j)])) {
+                added++;
+            }
+        }
+        if (hi > longest) {
+            break;
+        }
+        // A closed fan stays closed: edges are only added here.
+        std::vector<int> still;
+        for (const int a : makers) {
+            const size_t k = static_cast<size_t>(a);
+            if (closed[k] == 0 && fans[k].Build(verts[k])) {
+                closed[k] = 1;
+            }
+            if (closed[k] != 0 && FAN_MARGIN * fans[k].maxReach < hi) {
+                active[k] = 0;
+            } else {
+                still.push_back(a);
+            }
+        }
+        makers = std::move(still);
     }
     if (dmapGlobals.verbose) {
-        common->Printf("%6i tested segments\n", static_cast<int>(candidates.size()));
+        const long long pairs = static_cast<long long>(numVerts) * (numVerts - 1) / 2;
+        common->Printf("%6i tested segments\n", static_cast<int>(pairs));
         common->Printf("%6i added interior edges\n", added);
     }
 }
 
-bool PointInSourceTriangles(const zkVec3& p) {
-    for (size_t t = 0; t + 2 < opt.sourceTris.size(); t += 3) {
-        bool inside = true;
-        for (size_t i = 0; i < 3 && inside; i++) {
-            const zkVec3& a = opt.sourceTris[t + i]->pv;
-            const zkVec3& b = opt.sourceTris[t + (i + 1) % 3]->pv;
-            inside = Cross2D(a - p, b - p) >= 0.0f;
-        }
-        if (inside) {
-            return true;
+bool PointInSourceTriangle(const zkVec3& p, size_t first) {
+    for (size_t i = 0; i < 3; i++) {
+        const zkVec3& a = opt.sourceTris[first + i]->pv;
+        const zkVec3& b = opt.sourceTris[first + (i + 1) % 3]->pv;
+        if (Cross2D(a - p, b - p) < 0.0f) {
+            return false;
         }
     }
-    return false;
+    return true;
+}
+
+bool PointInSourceTriangles(const zkVec3& p) {
+    return opt.sourceTriGrid.ForPoint(p, [&p](int t) { return PointInSourceTriangle(p, static_cast<size_t>(t) * 3); });
+}
+
+// Enters the source triangles in their grid and makes the island's edge
+// grid ready; both cover every vertex the group will have.
+void BuildGroupGrids() {
+    const int numTris = static_cast<int>(opt.sourceTris.size() / 3);
+    opt.sourceTriGrid.Init(opt.bounds2D, numTris);
+    for (int t = 0; t < numTris; t++) {
+        zkBounds b;
+        b.Clear();
+        for (size_t i = 0; i < 3; i++) {
+            b.AddPoint(opt.sourceTris[static_cast<size_t>(t) * 3 + i]->pv);
+        }
+        opt.sourceTriGrid.AddBox(t, b.min, b.max);
+    }
+    opt.edgeGrid.Init(opt.bounds2D, 2 * opt.numVerts);
 }
 
 void LinkTriToEdge(optTri_t* tri, optEdge_t* e) {
@@ -541,6 +803,15 @@ void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdg
     LinkTriToEdge(tri, e1);
     LinkTriToEdge(tri, e2);
     LinkTriToEdge(tri, opposite);
+    if (DmapDrawing()) {
+        DrawEdge(e1, DRAW_YELLOW);
+        DrawEdge(e2, DRAW_CYAN);
+        DrawEdge(opposite, DRAW_MAGENTA);
+        DrawPoint(tri->midpoint, 4.0f, DRAW_WHITE);
+        const float shade = DrawRandomShade();
+        DrawTriangle(first->pv, second->pv, third->pv, tri->filled ? zkVec3(shade, 0, 0) : zkVec3(0, shade, 0));
+        DrawFlush();
+    }
 }
 
 // Whether another edge of o leads between second and third, so the fan
@@ -673,6 +944,11 @@ bool RemoveOneColinear(optIsland_t& island, optVertex_t* m, optVertex_t* next[2]
         }
         return false;
     }
+    if (DmapDrawing()) {
+        DrawLine(a->pv, m->pv, DRAW_YELLOW);
+        DrawLine(m->pv, b->pv, DRAW_CYAN);
+        DrawFlush();
+    }
     next[0] = a;
     next[1] = b;
     return true;
@@ -759,14 +1035,23 @@ triList_t RegenerateTriangles(optIsland_t& island) {
 }
 
 triList_t OptimizeIsland(optIsland_t& island) {
+    DrawIslandVerts(island);
     AddInteriorEdges(island);
+    DrawIslandEdges(island);
     BuildOptTriangles(island);
+    DrawIslandEdges(island);
     RemoveInteriorEdges(island);
+    DrawIslandEdges(island);
     ValidateEdgeCounts(island);
     CombineColinearEdges(island);
+    DrawIslandEdges(island);
     CullUnusedVerts(island);
+    DrawIslandEdges(island);
+    DrawIslandVerts(island);
     AddInteriorEdges(island);
+    DrawIslandEdges(island);
     BuildOptTriangles(island);
+    DrawIslandEdges(island);
     return RegenerateTriangles(island);
 }
 
@@ -806,6 +1091,7 @@ void OptimizeGroup(areaGroup_t& group) {
         AddSourceTriangle(tri, axis);
     }
     SplitOriginalEdgesAtCrossings(axis);
+    BuildGroupGrids();
     optIsland_t island{&group, nullptr, nullptr, nullptr};
     for (int i = 0; i < opt.numVerts; i++) {
         opt.verts[i].islandLink = island.verts;

@@ -115,6 +115,8 @@ void GL_SelectTexture(int unit);
 void GL_TexEnv(int env);
 void R_SetDefaultGLState();
 void RB_Begin2D();
+// The same 2D set-up for tools that draw into the window outside a frame.
+void RB_Set2DState();
 void GL_CheckErrors();
 void RB_GLLogComment(const char* format, ...);
 void R_BindDefaultFramebuffer();

@@ -253,6 +253,10 @@ void RB_Begin2D() {
     glApi.Disable(GL_STENCIL_TEST);
 }
 
+void RB_Set2DState() {
+    RB_Begin2D();
+}
+
 void GL_CheckErrors() {
     for (int i = 0; i < MAX_ERRORS_DRAINED; i++) {
         const GLenum error = glApi.GetError();

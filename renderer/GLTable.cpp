@@ -17,6 +17,7 @@ void R_BindGLTable() {
     glApi.ReadPixels = glReadPixels;
     glApi.PixelStorei = glPixelStorei;
     glApi.Finish = glFinish;
+    glApi.Flush = glFlush;
     glApi.BindTexture = glBindTexture;
     glApi.BlendFunc = glBlendFunc;
     glApi.DepthFunc = glDepthFunc;
@@ -104,6 +105,9 @@ void R_BindGLTable() {
     glApi.TexCoord2f = glTexCoord2f;
     glApi.TexCoord2fv = glTexCoord2fv;
     glApi.Vertex2f = glVertex2f;
+    glApi.LineWidth = glLineWidth;
+    glApi.PointSize = glPointSize;
+    glApi.DrawPixels = glDrawPixels;
     glApi.VertexPointer = glVertexPointer;
     glApi.TexCoordPointer = glTexCoordPointer;
     glApi.ColorPointer = glColorPointer;

@@ -25,6 +25,7 @@ struct zkGLTable {
     void (*ReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
     void (*PixelStorei)(GLenum name, GLint value);
     void (*Finish)();
+    void (*Flush)();
     void (*BindTexture)(GLenum target, GLuint texture);
     void (*BlendFunc)(GLenum source, GLenum destination);
     void (*DepthFunc)(GLenum func);
@@ -125,6 +126,10 @@ struct zkGLTable {
     void (*TexCoord2f)(GLfloat s, GLfloat t);
     void (*TexCoord2fv)(const GLfloat* st);
     void (*Vertex2f)(GLfloat x, GLfloat y);
+    // Debug drawing.
+    void (*LineWidth)(GLfloat width);
+    void (*PointSize)(GLfloat size);
+    void (*DrawPixels)(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels);
     // Vertex arrays and indexed drawing.
     void (*VertexPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
     void (*TexCoordPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);

@@ -17,6 +17,7 @@
 #include "renderer/backend/DrawSurfaces.h"
 #include "renderer/backend/ShaderPasses.h"
 #include "renderer/backend/ShadowsAndLightScale.h"
+#include "renderer/debug/DebugToolsPass.h"
 #include "renderer/image/RenderTexture.h"
 #include "renderer/postprocess/PostProcess.h"
 
@@ -90,6 +91,7 @@ void RB_STD_DrawView() {
     if (handled < view->numSurfaces) {
         RB_STD_DrawShaderPasses(view->surfaces + handled, view->numSurfaces - handled);
     }
+    RB_RenderDebugTools(view->surfaces, view->numSurfaces);
     RB_DrawGlowOverlay();
     GL_State(RSB_DEFAULT);
 }

@@ -4,9 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "renderer/GLCaps.h"
 #include "tests/mapcompiler/DmapFixture.h"
+#include "tests/support/GLRecorder.h"
 
 namespace {
 
@@ -261,6 +269,132 @@ TEST_F(DmapOptimizeTest, AreaGroupsReportTheirCounts) {
     EXPECT_TRUE(Printed("     4 tris in\n"));
     EXPECT_TRUE(Printed("     2 tris after edge removal optimization\n"));
     EXPECT_TRUE(Printed("     2 tris after final t junction fixing\n"));
+}
+
+// Seeded groups of overlapping triangles: the exact output (every vertex
+// record, in order) is pinned by a file, so a faster search for crossings
+// or candidate edges must give the same triangles.
+class DmapOptimizeGoldenTest : public DmapOptimizeTest {
+protected:
+    // Corners at whole units, or at multiples of `lattice` to make many
+    // collinear and coincident edges; each triangle faces +z.
+    triList_t SeededTriangles(unsigned seed, int count, int lattice) const {
+        std::mt19937 random(seed);
+        const int side = static_cast<int>(96.0 * std::sqrt(static_cast<double>(count)));
+        auto uniform = [&random](int lo, int hi) { return lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1)); };
+        triList_t tris;
+        while (static_cast<int>(tris.size()) < count) {
+            const int cx = uniform(0, side / lattice) * lattice;
+            const int cy = uniform(0, side / lattice) * lattice;
+            point2_t c[3];
+            for (point2_t& p : c) {
+                p = {static_cast<float>(cx + uniform(-128 / lattice, 128 / lattice) * lattice),
+                     static_cast<float>(cy + uniform(-128 / lattice, 128 / lattice) * lattice)};
+            }
+            const float twiceArea = (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y);
+            if (std::fabs(twiceArea) < 512.0f) {
+                continue;
+            }
+            if (twiceArea < 0.0f) {
+                std::swap(c[1], c[2]);
+            }
+            tris.push_back(Tri(c[0], c[1], c[2]));
+        }
+        return tris;
+    }
+
+    static std::string Describe(const triList_t& tris) {
+        std::string text;
+        char line[160];
+        for (const dmapTri_t& tri : tris) {
+            for (const zkDrawVert& v : tri.v) {
+                std::snprintf(line, sizeof(line), "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", v.xyz.x, v.xyz.y, v.xyz.z,
+                              v.st.x, v.st.y, v.normal.x, v.normal.y, v.normal.z);
+                text += line;
+            }
+            text += "\n";
+        }
+        return text;
+    }
+
+    static std::string Golden(const std::string& name) {
+        const char* data = getenv("VANTREL_TEST_DATA");
+        std::ifstream in(std::string(data != nullptr ? data : "") + "/mapcompiler/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(DmapOptimizeGoldenTest, SeededGroupsGiveTheRecordedTriangles) {
+    struct goldenCase_t {
+        unsigned seed;
+        int lattice;
+        const char* file;
+    };
+    const goldenCase_t cases[] = {{300, 1, "optimize_300_scattered.txt"}, {301, 32, "optimize_300_lattice.txt"}};
+    for (const goldenCase_t& c : cases) {
+        SCOPED_TRACE(c.file);
+        areaGroup_t group = Group(SeededTriangles(c.seed, 300, c.lattice));
+        OptimizeGroup(group);
+        const std::string golden = Golden(c.file);
+        ASSERT_FALSE(golden.empty());
+        EXPECT_EQ(Describe(group.triList), golden);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class DmapDrawTest : public DmapOptimizeTest {
+protected:
+    void TearDown() override {
+        glCaps.glRunning = savedRunning;
+        DmapOptimizeTest::TearDown();
+    }
+    areaGroup_t FanSquare() const {
+        triList_t tris;
+        const point2_t c = {32, 32};
+        tris.push_back(Tri({0, 0}, {64, 0}, c));
+        tris.push_back(Tri({64, 0}, {64, 64}, c));
+        tris.push_back(Tri({64, 64}, {0, 64}, c));
+        tris.push_back(Tri({0, 64}, {0, 0}, c));
+        return Group(std::move(tris));
+    }
+    bool savedRunning = glCaps.glRunning;
+};
+
+TEST_F(DmapDrawTest, PicturesAreDrawnWithoutChangingTheTriangles) {
+    areaGroup_t plain = FanSquare();
+    OptimizeGroup(plain);
+    GLRecorder gl;
+    glCaps.glRunning = true;
+    dmapGlobals.drawflag = true;
+    areaGroup_t drawn = FanSquare();
+    OptimizeGroup(drawn);
+    ASSERT_EQ(drawn.triList.size(), plain.triList.size());
+    for (size_t i = 0; i < plain.triList.size(); i++) {
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(std::memcmp(&drawn.triList[i].v[k], &plain.triList[i].v[k], sizeof(zkDrawVert)), 0);
+        }
+    }
+    EXPECT_GT(gl.Count("glDrawBuffer(0x404)"), 0) << "pictures go to the front buffer";
+    EXPECT_GT(gl.Count("glClearColor(0.5, 0.5, 0.5, 0)"), 0);
+    EXPECT_GT(gl.Count("glOrtho(-2, 66, "), 0) << "the window is the group's 2D bounds grown by 2";
+    EXPECT_GT(gl.Count("glBegin(0x4)"), 0) << "triangles are shown as they are made";
+    EXPECT_GT(gl.Count("glPointSize(3)"), 0) << "island vertices";
+}
+
+TEST_F(DmapDrawTest, WithoutAWindowOneLineAndNoGLCalls) {
+    GLRecorder gl;
+    glCaps.glRunning = false;
+    dmapGlobals.drawflag = true;
+    areaGroup_t group = FanSquare();
+    OptimizeGroup(group);
+    EXPECT_EQ(group.triList.size(), 2u);
+    EXPECT_EQ(Count(Output(), "no OpenGL window"), 1);
+    EXPECT_TRUE(gl.calls.empty());
 }
 
 }  // namespace

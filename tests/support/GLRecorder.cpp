@@ -73,6 +73,7 @@ zkGLTable RecordingTable() {
         Record("glPixelStorei(" + Args({Hex(name), std::to_string(value)}) + ")");
     };
     t.Finish = [] { Record("glFinish()"); };
+    t.Flush = [] { Record("glFlush()"); };
     t.BindTexture = [](GLenum target, GLuint texture) {
         Record("glBindTexture(" + Args({Hex(target), std::to_string(texture)}) + ")");
     };
@@ -357,6 +358,11 @@ zkGLTable RecordingTable() {
     t.TexCoord2f = [](GLfloat s, GLfloat tc) { Record("glTexCoord2f(" + Args({Number(s), Number(tc)}) + ")"); };
     t.TexCoord2fv = [](const GLfloat* st) { Record("glTexCoord2f(" + Args({Number(st[0]), Number(st[1])}) + ")"); };
     t.Vertex2f = [](GLfloat x, GLfloat y) { Record("glVertex2f(" + Args({Number(x), Number(y)}) + ")"); };
+    t.LineWidth = [](GLfloat width) { Record("glLineWidth(" + Number(width) + ")"); };
+    t.PointSize = [](GLfloat size) { Record("glPointSize(" + Number(size) + ")"); };
+    t.DrawPixels = [](GLsizei width, GLsizei height, GLenum format, GLenum type, const void*) {
+        Record("glDrawPixels(" + Args({std::to_string(width), std::to_string(height), Hex(format), Hex(type)}) + ")");
+    };
     t.VertexPointer = [](GLint size, GLenum, GLsizei stride, const void*) {
         Record("glVertexPointer(" + Args({std::to_string(size), std::to_string(stride)}) + ")");
     };
