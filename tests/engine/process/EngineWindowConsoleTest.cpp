@@ -1,6 +1,7 @@
-// The program with its window and no game: the console fills the screen,
-// drawn with the project's own glyph sheet, and a screenshot of the frame
-// shows its black background, its cyan bar and lit glyph pixels.
+// The program with its window and no map: the session opens into its (empty)
+// main menu over black, and the console prints its latest lines over it with
+// the project's own glyph sheet; a screenshot of the frame shows cyan glyph
+// pixels in the top rows and black below them.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "framework/session/SessionGuiNames.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 
@@ -40,11 +42,13 @@ TEST(EngineWindowConsole, TheConsoleFillsTheWindowWithOurGlyphs) {
     engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
     engine.WriteFile("base/textures/bigchars.tga", ProjectDataFile("textures/bigchars.tga"));
     engine.WriteFile("base/materials/console.mtr", ProjectDataFile("materials/console.mtr"));
+    engine.WriteFile(std::string("base/") + sessionGui::MAIN_MENU, "windowDef Desktop { rect 0,0,640,480 menugui 1 }\n");
     // The shot reads the front buffer; the test server gives black for a
     // swapped one, so the frame is drawn straight into the front buffer.
     const EngineRun run = engine.Run({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+set",
                                       "r_windowWidth", std::to_string(WIDTH), "+set", "r_windowHeight",
-                                      std::to_string(HEIGHT), "+set", "r_frontBuffer", "1", "+screenshot", "+quit"});
+                                      std::to_string(HEIGHT), "+set", "r_frontBuffer", "1", "+set", "con_noPrint", "0", "+set", "con_notifyTime", "60",
+                                      "+echo", "notify", "+screenshot", "+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string shotPath;
@@ -56,25 +60,26 @@ TEST(EngineWindowConsole, TheConsoleFillsTheWindowWithOurGlyphs) {
     ASSERT_EQ(tga.size(), TGA_HEADER + static_cast<size_t>(WIDTH) * HEIGHT * 3);
     EXPECT_EQ(run.output.find("Couldn't load image: textures/bigchars"), std::string::npos) << run.output;
 
-    // A black background above the cyan bar along the bottom.
-    const pixel_t background = PixelFromTop(tga, WIDTH / 2, 200);
+    // Black below the notify lines.
+    const pixel_t background = PixelFromTop(tga, WIDTH / 2, HEIGHT / 2);
     EXPECT_EQ(background.r + background.g + background.b, 0);
-    const pixel_t bar = PixelFromTop(tga, WIDTH / 2, HEIGHT - 1);
-    EXPECT_LT(bar.r, 40);
-    EXPECT_GT(bar.g, 200);
-    EXPECT_GT(bar.b, 200);
 
-    // Text above the bar: the start-up lines, in glyphs that leave most of
-    // each cell dark.
+    // The notify lines: cyan glyphs that leave most of each cell dark.
     int lit = 0;
     int dark = 0;
-    for (int y = 0; y < HEIGHT - 4; y++) {
+    int cyan = 0;
+    for (int y = 0; y < 64; y++) {
         for (int x = 0; x < WIDTH; x++) {
             const pixel_t p = PixelFromTop(tga, x, y);
-            (p.r + p.g + p.b > 300 ? lit : dark)++;
+            const bool isLit = p.r + p.g + p.b > 300;
+            (isLit ? lit : dark)++;
+            if (isLit && p.r < 40 && p.g > 200 && p.b > 200) {
+                cyan++;
+            }
         }
     }
-    EXPECT_GT(lit, 500);
+    EXPECT_GT(lit, 50);
+    EXPECT_GT(cyan, lit / 2);
     EXPECT_GT(dark, lit * 2);
 }
 
