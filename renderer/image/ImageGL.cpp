@@ -461,6 +461,12 @@ void zkImage::BlitCopy(int x, int y, int width, int height, bool depth) {
 
 void zkImage::BeginCopy(int& width, int& height) {
     glApi.BindTexture(GL_TEXTURE_2D, texnum);
+    // The bind cache must see this bind, or the image bound before the copy
+    // would be taken as still current and not bound again.
+    glStateCache_t& cache = backEndContext.glStateCache;
+    if (cache.currentTexUnit >= 0 && cache.currentTexUnit < IMAGE_TEXTURE_UNITS) {
+        cache.units[cache.currentTexUnit].current2DMap = static_cast<int>(texnum);
+    }
     if (LowResFullscreenFX()) {
         width = height = LOW_RES_COPY_SIZE;
     }
