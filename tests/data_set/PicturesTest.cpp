@@ -98,6 +98,39 @@ TEST_F(DataSetPicture, FontRegistersThreeSizesFromFontdatWithInkedGlyphs) {
     }
 }
 
+int LittleWord(const std::string& bytes, size_t at) {
+    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+}
+
+TEST(DataSetFiles, EveryPictureIsAPowerOfTwoNoLargerThan256) {
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DataSetRoot() / "base")) {
+        if (entry.path().extension() != ".tga") {
+            continue;
+        }
+        pictures++;
+        const std::string bytes = ReadWholeFile(entry.path());
+        ASSERT_GE(bytes.size(), 18u) << entry.path();
+        for (const size_t at : {size_t{12}, size_t{14}}) {
+            const int size = LittleWord(bytes, at);
+            EXPECT_TRUE(size >= 1 && size <= 256 && (size & (size - 1)) == 0) << entry.path() << ": " << size;
+        }
+    }
+    EXPECT_GT(pictures, 0);
+}
+
+TEST(DataSetFiles, SoundsAreSmallSixteenBitPcmWaves) {
+    for (const char* name : {"sound/demo/menu_click.wav", "sound/demo/hum.wav"}) {
+        const std::string bytes = ReadWholeFile(DataSetRoot() / "base" / name);
+        ASSERT_GE(bytes.size(), 44u) << name;
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF") << name;
+        EXPECT_EQ(bytes.substr(12, 4), "fmt ") << name;
+        EXPECT_EQ(LittleWord(bytes, 20), 1) << name << ": PCM";
+        EXPECT_EQ(LittleWord(bytes, 34), 16) << name << ": bits per sample";
+        EXPECT_LT(bytes.size(), 32u * 1024u) << name;
+    }
+}
+
 TEST(DataSetGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
     const char* generator = std::getenv("VANTREL_DATA_GENERATOR");
     ASSERT_NE(generator, nullptr) << "VANTREL_DATA_GENERATOR is not set";
