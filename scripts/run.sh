@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, release build, and a start of the engine on the project's own small
-# data set (data/). Extra arguments go to the engine, e.g. "+set developer 1".
+# data set, which the build makes in <build>/data/base from data/base, the
+# data generator and the compiled demo map. Extra arguments go to the engine, e.g. "+set developer 1".
 # The engine chooses the save folder itself ($XDG_DATA_HOME/Vantrel, else
 # ~/.local/share/Vantrel), so this script and the engine never disagree.
 set -euo pipefail
@@ -24,4 +25,4 @@ if [ -z "${ALSOFT_DRIVERS:-}" ] && [ -z "${PULSE_SERVER:-}" ] &&
   echo "run.sh: no sound device found; OpenAL plays to its null device (ALSOFT_DRIVERS=null)."
   export ALSOFT_DRIVERS=null
 fi
-exec "$BUILD/Vantrel" +set fs_basepath "$ROOT/data" +set fs_validateOfficialPaks 0 "$@"
+exec "$BUILD/Vantrel" +set fs_basepath "$BUILD/data" +set fs_validateOfficialPaks 0 "$@"

@@ -1,0 +1,97 @@
+// Writes the generated half of the demo data set (pictures, font, sounds)
+// into the folder given on the command line. The output depends only on the
+// fixed seed, so two runs give byte-identical files.
+
+#include <cstdio>
+#include <string>
+
+#include "data/generator/FontSheets.h"
+#include "data/generator/Pictures.h"
+#include "data/generator/Sounds.h"
+#include "data/generator/Surfaces.h"
+
+namespace {
+
+constexpr uint32_t SEED = 0x56a7e11u;
+
+class zkDataWriter {
+public:
+    explicit zkDataWriter(std::string root) : root(std::move(root)) {}
+
+    void Picture(const std::string& name, const zkDataImage& image, bool withAlpha) {
+        Check(image.WriteTga(root + "/" + name + ".tga", withAlpha), name + ".tga");
+    }
+
+    void File(const std::string& name, const std::vector<uint8_t>& bytes) {
+        Check(WriteDataFile(root + "/" + name, bytes), name);
+    }
+
+    void Check(bool ok, const std::string& what) {
+        if (!ok) {
+            std::fprintf(stderr, "datagen: could not write %s\n", what.c_str());
+            failed = true;
+        }
+    }
+
+    bool Failed() const { return failed; }
+
+private:
+    std::string root;
+    bool failed = false;
+};
+
+void WriteSurface(zkDataWriter& out, const std::string& name, const zkSurfaceMaps& maps) {
+    out.Picture("textures/demo/" + name + "_d", maps.diffuse, false);
+    out.Picture("textures/demo/" + name + "_local", maps.normal, false);
+    out.Picture("textures/demo/" + name + "_s", maps.specular, false);
+}
+
+void WriteFont(zkDataWriter& out) {
+    for (int pointSize : {12, 24, 48}) {
+        zkFontSize size;
+        const std::string name = "fonts/english_" + std::to_string(pointSize);
+        if (!BuildFontSize(pointSize, size)) {
+            out.Check(false, name + " (the glyphs do not fit one sheet)");
+            continue;
+        }
+        out.Picture(name, size.sheet, true);
+        out.File(name + ".fontdat", size.table);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output base folder>\n", argv[0]);
+        return 2;
+    }
+    zkDataWriter out(argv[1]);
+    zkDataRandom random(SEED);
+
+    WriteSurface(out, "bricks", MakeBricks(random));
+    WriteSurface(out, "tiles", MakeTiles(random));
+    WriteSurface(out, "metal", MakeMetal(random));
+    WriteSurface(out, "plaster", MakePlaster(random));
+
+    out.Picture("lights/demo_spot", MakeLightSpot(), false);
+    out.Picture("lights/demo_falloff", MakeLightFalloff(), false);
+
+    out.Picture("guis/assets/white", MakeWhite(), true);
+    out.Picture("guis/assets/mainmenu/background", MakeMenuBackground(random), false);
+    out.Picture("guis/assets/mainmenu/button", MakeButtonFrame(), true);
+    out.Picture("guis/assets/loading/loading", MakeSplash(random), false);
+    out.Picture("guis/assets/guicursor_arrow", MakeArrowCursor(), true);
+    out.Picture("guis/assets/guicursor_hand", MakeHandCursor(), true);
+    out.Picture("guis/assets/guicursor_menu", MakeMenuCursor(), true);
+    out.Picture("guis/assets/scrollbarv", MakeScrollbarTrack(), true);
+    out.Picture("guis/assets/scrollbar_thumb", MakeScrollbarThumb(), true);
+    out.Picture("guis/assets/scrollbarv_cap", MakeScrollbarCap(), true);
+
+    WriteFont(out);
+
+    out.File("sound/demo/menu_click.wav", WavFile(MakeClick(random), SOUND_RATE));
+    out.File("sound/demo/hum.wav", WavFile(MakeHum(), HUM_RATE));
+
+    return out.Failed() ? 1 : 0;
+}

@@ -1,0 +1,158 @@
+#include "data/generator/Pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "data/generator/Glyphs.h"
+#include "data/generator/Surfaces.h"
+
+namespace {
+
+using insideTest_t = std::function<bool(int x, int y)>;
+
+// A shape filled with `fill` and ringed by a one-pixel dark outline.
+zkDataImage OutlinedShape(int size, const insideTest_t& inside, const zkDataColor& fill) {
+    zkDataImage out(size, size);
+    out.Fill({0.0f, 0.0f, 0.0f, 0.0f});
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            if (inside(x, y)) {
+                out.Set(x, y, fill);
+                continue;
+            }
+            const bool border = inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) || inside(x, y + 1);
+            if (border) {
+                out.Set(x, y, {0.05f, 0.05f, 0.08f, 1.0f});
+            }
+        }
+    }
+    return out;
+}
+
+bool InArrow(int x, int y) { return x >= 1 && y >= 1 && y < 20 && x <= 1 + (y - 1) * 2 / 3 && x <= 20 - y + 1; }
+
+}  // namespace
+
+zkDataImage MakeLightSpot() {
+    constexpr int SIZE = 128;
+    zkDataImage out(SIZE, SIZE);
+    for (int y = 0; y < SIZE; y++) {
+        for (int x = 0; x < SIZE; x++) {
+            const float dx = (x + 0.5f) / SIZE * 2.0f - 1.0f;
+            const float dy = (y + 0.5f) / SIZE * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy) / 0.92f;
+            const float v = r >= 1.0f ? 0.0f : std::pow(1.0f - r * r, 1.5f);
+            const bool border = x == 0 || y == 0 || x == SIZE - 1 || y == SIZE - 1;
+            out.Set(x, y, border ? zkDataColor{0, 0, 0, 1} : zkDataColor{v, v, v, 1.0f});
+        }
+    }
+    return out;
+}
+
+zkDataImage MakeLightFalloff() {
+    constexpr int WIDTH = 64, HEIGHT = 8;
+    zkDataImage out(WIDTH, HEIGHT);
+    for (int x = 0; x < WIDTH; x++) {
+        const float d = std::fabs((x + 0.5f) / WIDTH * 2.0f - 1.0f);
+        const float v = (x == 0 || x == WIDTH - 1) ? 0.0f : std::max(0.0f, 1.0f - d * d);
+        for (int y = 0; y < HEIGHT; y++) {
+            out.Set(x, y, {v, v, v, 1.0f});
+        }
+    }
+    return out;
+}
+
+zkDataImage MakeWhite() {
+    zkDataImage out(8, 8);
+    out.Fill({1.0f, 1.0f, 1.0f, 1.0f});
+    return out;
+}
+
+zkDataImage MakeMenuBackground(zkDataRandom& random) {
+    constexpr int SIZE = 256;
+    const zkDataField clouds = ValueNoise(SIZE, 8, random);
+    zkDataImage out(SIZE, SIZE);
+    for (int y = 0; y < SIZE; y++) {
+        for (int x = 0; x < SIZE; x++) {
+            const float fade = 1.0f - static_cast<float>(y) / SIZE * 0.6f;
+            const float c = clouds.At(x, y);
+            const bool gridLine = (x % 32 == 0) || (y % 32 == 0);
+            const float lift = gridLine ? 0.05f : 0.0f;
+            out.Set(x, y, {(0.04f + 0.06f * c) * fade + lift, (0.08f + 0.1f * c) * fade + lift,
+                           (0.16f + 0.18f * c) * fade + lift, 1.0f});
+        }
+    }
+    return out;
+}
+
+zkDataImage MakeButtonFrame() {
+    constexpr int WIDTH = 128, HEIGHT = 32;
+    zkDataImage out(WIDTH, HEIGHT);
+    out.Fill({0.1f, 0.2f, 0.35f, 0.55f});
+    out.BlendRect(0, 0, WIDTH, 2, {0.6f, 0.8f, 1.0f, 1.0f});
+    out.BlendRect(0, HEIGHT - 2, WIDTH, HEIGHT, {0.2f, 0.35f, 0.55f, 1.0f});
+    out.BlendRect(0, 0, 2, HEIGHT, {0.5f, 0.7f, 0.95f, 1.0f});
+    out.BlendRect(WIDTH - 2, 0, WIDTH, HEIGHT, {0.2f, 0.35f, 0.55f, 1.0f});
+    return out;
+}
+
+zkDataImage MakeSplash(zkDataRandom& random) {
+    zkDataImage out = MakeMenuBackground(random);
+    DrawGlyphText(out, 26, 110, 5, "VANTREL", {0.0f, 0.0f, 0.0f, 0.6f});
+    DrawGlyphText(out, 23, 107, 5, "VANTREL", {0.85f, 0.9f, 1.0f, 1.0f});
+    return out;
+}
+
+zkDataImage MakeArrowCursor() { return OutlinedShape(32, InArrow, {1.0f, 1.0f, 1.0f, 1.0f}); }
+
+zkDataImage MakeHandCursor() {
+    auto inside = [](int x, int y) {
+        const bool finger = x >= 6 && x < 10 && y >= 1 && y < 14;
+        const bool palm = x >= 6 && x < 20 && y >= 10 && y < 24;
+        const bool thumb = x >= 2 && x < 6 && y >= 14 && y < 20;
+        return finger || palm || thumb;
+    };
+    return OutlinedShape(32, inside, {1.0f, 1.0f, 1.0f, 1.0f});
+}
+
+zkDataImage MakeMenuCursor() { return OutlinedShape(32, InArrow, {0.6f, 0.85f, 1.0f, 1.0f}); }
+
+zkDataImage MakeScrollbarTrack() {
+    zkDataImage out(16, 64);
+    out.Fill({0.1f, 0.15f, 0.25f, 0.7f});
+    out.BlendRect(7, 0, 9, 64, {0.3f, 0.45f, 0.65f, 1.0f});
+    return out;
+}
+
+zkDataImage MakeScrollbarThumb() {
+    zkDataImage out(16, 16);
+    out.Fill({0.45f, 0.65f, 0.9f, 1.0f});
+    out.BlendRect(0, 0, 16, 1, {0.8f, 0.9f, 1.0f, 1.0f});
+    out.BlendRect(0, 15, 16, 16, {0.2f, 0.3f, 0.45f, 1.0f});
+    return out;
+}
+
+zkDataImage MakeScrollbarCap() {
+    auto inside = [](int x, int y) { return y >= 4 && y < 12 && std::abs(x - 8) <= (y - 4); };
+    return OutlinedShape(16, inside, {0.6f, 0.8f, 1.0f, 1.0f});
+}
+
+void DrawGlyphText(zkDataImage& image, int x, int y, int scale, const char* text, const zkDataColor& color) {
+    for (const char* c = text; *c != '\0'; c++, x += (GLYPH_COLUMNS + 1) * scale) {
+        const char* rows = GlyphRows(static_cast<unsigned char>(*c));
+        for (int row = 0, column = 0; rows != nullptr && *rows != '\0'; rows++) {
+            if (*rows == '/') {
+                row++;
+                column = 0;
+                continue;
+            }
+            if (*rows == '#') {
+                const int px = x + column * scale, py = y + row * scale;
+                image.BlendRect(px, py, px + scale, py + scale, color);
+            }
+            column++;
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#include "data/generator/Sounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float PI = 3.14159265358979f;
+
+void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; i++) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; i++) {
+        out.push_back(static_cast<uint8_t>(tag[i]));
+    }
+}
+
+int16_t ToSample(float v) { return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
+
+}  // namespace
+
+std::vector<uint8_t> WavFile(const std::vector<int16_t>& samples, int rate) {
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::vector<uint8_t> out;
+    PutTag(out, "RIFF");
+    PutLittle(out, 36 + dataBytes, 4);
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    PutLittle(out, 16, 4);
+    PutLittle(out, 1, 2);  // PCM
+    PutLittle(out, 1, 2);  // mono
+    PutLittle(out, static_cast<uint32_t>(rate), 4);
+    PutLittle(out, static_cast<uint32_t>(rate * 2), 4);
+    PutLittle(out, 2, 2);
+    PutLittle(out, 16, 2);
+    PutTag(out, "data");
+    PutLittle(out, dataBytes, 4);
+    for (int16_t s : samples) {
+        PutLittle(out, static_cast<uint16_t>(s), 2);
+    }
+    return out;
+}
+
+std::vector<int16_t> MakeClick(zkDataRandom& random) {
+    const int count = SOUND_RATE * 40 / 1000;
+    std::vector<int16_t> samples(count);
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i) / SOUND_RATE;
+        const float envelope = std::exp(-t * 150.0f);
+        const float tone = std::sin(2.0f * PI * 1800.0f * t) * 0.6f;
+        const float noise = random.Range(-1.0f, 1.0f) * std::exp(-t * 600.0f) * 0.4f;
+        samples[i] = ToSample((tone * envelope + noise) * 0.8f);
+    }
+    return samples;
+}
+
+std::vector<int16_t> MakeHum() {
+    // Half a second: 60, 120 and 180 Hz make 30, 60 and 90 whole cycles.
+    const int count = HUM_RATE / 2;
+    std::vector<int16_t> samples(count);
+    for (int i = 0; i < count; i++) {
+        const float phase = 2.0f * PI * static_cast<float>(i) / count;
+        const float v = 0.5f * std::sin(30.0f * phase) + 0.25f * std::sin(60.0f * phase) +
+                        0.1f * std::sin(90.0f * phase + 0.5f) + 0.05f * std::sin(180.0f * phase);
+        samples[i] = ToSample(v * 0.6f);
+    }
+    return samples;
+}

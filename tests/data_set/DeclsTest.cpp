@@ -1,0 +1,125 @@
+// Every declaration of the built data set parses without a warning and
+// without falling back to a default, and every file it names exists.
+
+#include <set>
+#include <string>
+
+#include "baselib/mapfile/MapBrush.h"
+#include "baselib/mapfile/MapFile.h"
+#include "baselib/mapfile/MapPatch.h"
+#include "renderer/image/Image.h"
+#include "renderer/material/Material.h"
+#include "sound/OpenAL/AL_SoundSample.h"
+#include "sound/SoundShader.h"
+#include "tests/data_set/DataSetFixture.h"
+
+namespace {
+
+// Intrinsic images ("_white", "_scratch", ...) are made in code, not read.
+void ExpectImageFile(const zkImage* image, const std::string& where) {
+    ASSERT_NE(image, nullptr) << where;
+    const std::string name = image->name.c_str();
+    if (!name.empty() && name[0] != '_') {
+        EXPECT_TRUE(TestHost().fileSystem.HasFile(name + ".tga")) << where << " names " << name;
+    }
+}
+
+using DataSetDecls = DataSetTest;
+
+TEST_F(DataSetDecls, EveryMaterialParsesWithoutWarningAndItsImagesExist) {
+    const int count = declManagerLocal.GetNumDecls(DECL_MATERIAL);
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; i++) {
+        const zkMaterial* material = declManagerLocal.MaterialByIndex(i, true);
+        const std::string name = material->GetName();
+        EXPECT_NE(material->GetState(), DS_DEFAULTED) << name;
+        for (int s = 0; s < material->GetNumStages(); s++) {
+            const materialStage_t* stage = material->GetStage(s);
+            if (stage->texture.image != nullptr) {
+                ExpectImageFile(stage->texture.image, name);
+            }
+        }
+        if (material->lightFalloffImage != nullptr) {
+            ExpectImageFile(material->lightFalloffImage, name + " falloff");
+        }
+    }
+    EXPECT_EQ(Warnings(), "");
+}
+
+TEST_F(DataSetDecls, TheMapNamesOnlyDeclaredMaterialsAndItsLightsTheLightMaterial) {
+    zkMapFile::declManager = &declManagerLocal;
+    zkMapFile map;
+    ASSERT_TRUE(map.Parse("maps/demo.map"));
+    EXPECT_EQ(map.GetVersion(), 3);
+    std::set<std::string> materials;
+    std::set<std::string> lights;
+    int patches = 0, starts = 0;
+    for (int e = 0; e < map.GetNumEntities(); e++) {
+        const zkMapEntity* entity = map.GetEntity(e);
+        const std::string classname = entity->epairs.GetString("classname");
+        if (classname == "light") {
+            lights.insert(entity->epairs.GetString("name"));
+            const zkMaterial* shape = declManagerLocal.FindMaterial(entity->epairs.GetString("texture"), false);
+            ASSERT_NE(shape, nullptr) << entity->epairs.GetString("name");
+            ExpectImageFile(shape->lightFalloffImage, shape->GetName());
+        }
+        starts += classname == "info_player_start" ? 1 : 0;
+        for (int p = 0; p < entity->GetNumPrimitives(); p++) {
+            const zkMapPrimitive* primitive = entity->GetPrimitive(p);
+            if (primitive->GetType() == 1) {
+                patches++;
+                materials.insert(static_cast<const zkMapPatch*>(primitive)->GetMaterial().c_str());
+                continue;
+            }
+            const auto* brush = static_cast<const zkMapBrush*>(primitive);
+            for (int s = 0; s < brush->GetNumSides(); s++) {
+                materials.insert(brush->GetSide(s)->material.c_str());
+            }
+        }
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_GE(patches, 1);
+    EXPECT_GE(lights.size(), 2u) << "every light has a name of its own";
+    for (const std::string& name : materials) {
+        const zkDecl* decl = declManagerLocal.FindType(DECL_MATERIAL, name.c_str(), false);
+        ASSERT_NE(decl, nullptr) << name;
+        EXPECT_FALSE(decl->IsImplicit()) << name << " is not declared in a material file";
+        EXPECT_NE(decl->GetState(), DS_DEFAULTED) << name;
+    }
+    EXPECT_EQ(Warnings(), "");
+}
+
+TEST_F(DataSetDecls, EverySoundShaderPlaysExistingSixteenBitSamples) {
+    const int count = declManagerLocal.GetNumDecls(DECL_SOUND);
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; i++) {
+        const zkSoundShader* shader = declManagerLocal.SoundShaderByIndex(i, true);
+        const std::string name = shader->GetName();
+        EXPECT_NE(shader->GetState(), DS_DEFAULTED) << name;
+        ASSERT_GT(shader->NumEntries(), 0) << name;
+        for (int e = 0; e < shader->NumEntries(); e++) {
+            const zkSoundSample* sample = shader->Entry(e);
+            ASSERT_NE(sample, nullptr) << name;
+            EXPECT_TRUE(HasFile(std::string(sample->name.c_str()) + ".wav")) << name << " plays " << sample->name.c_str();
+            EXPECT_FALSE(sample->IsDefault()) << name << ": " << sample->name.c_str() << " did not load";
+            EXPECT_GT(sample->LengthMs(), 0) << name;
+        }
+    }
+    EXPECT_EQ(Warnings(), "");
+}
+
+TEST_F(DataSetDecls, MenuAndWipeMaterialsTheEngineLooksUpAreDeclared) {
+    const char* names[] = {"gfx/guis/white",        "gfx/wipes/fade",          "gfx/wipes/fade_blend",
+                           "gfx/guis/scrollbarv",   "gfx/guis/scrollbar_thumb", "gfx/guis/loadscreens/generic",
+                           "guis/assets/guicursor_arrow", "guis/assets/guicursor_hand", "guis/assets/guicursor_menu",
+                           "lights/defaultPointLight", "_tracemodel"};
+    for (const char* name : names) {
+        const zkDecl* decl = declManagerLocal.FindType(DECL_MATERIAL, name, false);
+        ASSERT_NE(decl, nullptr) << name;
+        EXPECT_FALSE(decl->IsImplicit()) << name;
+        EXPECT_NE(decl->GetState(), DS_DEFAULTED) << name;
+    }
+    EXPECT_EQ(Warnings(), "");
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The session's GUIs and the loading screen of the built data set: each
+// reads without a warning over declared materials and known language
+// strings, the main menu's buttons return their words to the session and
+// the loading bar follows "map_loading".
+
+#include <regex>
+#include <string>
+
+#include "baselib/text/LangDict.h"
+#include "framework/events/SysEvent.h"
+#include "framework/input/KeyNumbers.h"
+#include "renderer/material/Material.h"
+#include "tests/data_set/DataSetFixture.h"
+#include "ui/UserInterfaceLocal.h"
+#include "ui/UserInterfaceManagerLocal.h"
+#include "ui/Window.h"
+
+namespace {
+
+const char* const SESSION_GUIS[] = {"guis/mainmenu.gui", "guis/restart.gui",    "guis/gameover.gui",
+                                    "guis/msg.gui",      "guis/takeNotes.gui",  "guis/intro.gui",
+                                    "guis/subtitles.gui", "guis/save.gui",      "guis/loading/generic.gui"};
+
+class DataSetGuis : public DataSetTest {
+protected:
+    void SetUp() override {
+        DataSetTest::SetUp();
+        savedDecls = declManager;
+        declManager = &declManagerLocal;
+        ASSERT_TRUE(language.Load("strings/english.lang"));
+        TestHost().common.languageDict = &language;
+    }
+    void TearDown() override {
+        while (uiManagerLocal.GuiCount() > 0) {
+            uiManagerLocal.DeAlloc(uiManagerLocal.GetGui(0));
+        }
+        declManager = savedDecls;
+        TestHost().common.languageDict = nullptr;
+        DataSetTest::TearDown();
+    }
+    zkUserInterfaceLocal* Load(const char* path) {
+        return static_cast<zkUserInterfaceLocal*>(userInterfaceManager->FindGui(path, true, false, true));
+    }
+    // The command text a left click at (x, y) returns.
+    static std::string Click(zkUserInterfaceLocal* gui, float x, float y) {
+        gui->SetCursor(x, y);
+        zkSysEvent press{};
+        press.type = SE_KEY;
+        press.value = K_MOUSE1;
+        press.value2 = 1;
+        const char* command = gui->HandleEvent(&press, 100);
+        return command != nullptr ? command : "";
+    }
+    // Every window below `window` whose background names a material that is
+    // missing from the material files.
+    static void CollectUndeclaredBackgrounds(const zkWindow* window, std::string& out) {
+        const zkMaterial* material = window->backgroundMaterial;
+        if (material != nullptr && (material->IsImplicit() || material->GetState() == DS_DEFAULTED)) {
+            out += std::string(window->GetName()) + ": " + material->GetName() + "\n";
+        }
+        for (int i = 0; i < window->GetChildCount(); i++) {
+            CollectUndeclaredBackgrounds(window->GetChild(i), out);
+        }
+    }
+
+    zkDeclManager* savedDecls = nullptr;
+    zkLangDict language;
+};
+
+TEST_F(DataSetGuis, EveryGuiReadsWithoutWarningOverDeclaredMaterials) {
+    for (const char* path : SESSION_GUIS) {
+        TestHost().common.Clear();
+        ASSERT_TRUE(HasFile(path)) << path;
+        zkUserInterfaceLocal* gui = Load(path);
+        ASSERT_NE(gui, nullptr) << path;
+        ASSERT_NE(gui->GetDesktop(), nullptr) << path;
+        EXPECT_EQ(std::string(gui->GetDesktop()->text.GetText()).find("Invalid GUI"), std::string::npos) << path;
+        EXPECT_EQ(Warnings(), "") << path;
+        std::string undeclared;
+        CollectUndeclaredBackgrounds(gui->GetDesktop(), undeclared);
+        EXPECT_EQ(undeclared, "") << path;
+    }
+}
+
+TEST_F(DataSetGuis, EveryLanguageStringAGuiShowsIsInTheEnglishTable) {
+    const std::string table = TestHost().fileSystem.Contents("strings/english.lang");
+    const std::regex id("#str_[0-9]+");
+    int found = 0;
+    for (const char* path : SESSION_GUIS) {
+        const std::string text = TestHost().fileSystem.Contents(path);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), id); it != std::sregex_iterator(); ++it) {
+            found++;
+            EXPECT_NE(table.find("\"" + it->str() + "\""), std::string::npos) << path << " shows " << it->str();
+        }
+    }
+    EXPECT_GT(found, 0);
+}
+
+TEST_F(DataSetGuis, MainMenuButtonsReturnTheirWordsToTheSession) {
+    zkUserInterfaceLocal* menu = Load("guis/mainmenu.gui");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->GetDesktop()->GetFlags() & WINFLAG_MENUGUI, 0u);
+    const zkWindow* title = menu->GetDesktop()->FindChildByName("Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(const_cast<zkWindow*>(title)->text.GetText(), "VANTREL") << "read through the language table";
+    const struct {
+        const char* button;
+        const char* words;
+    } cases[] = {{"NewGame", "startGame demo"}, {"Quit", "quit"}};
+    for (const auto& c : cases) {
+        const zkWindow* button = menu->GetDesktop()->FindChildByName(c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        const zkRectangle& r = button->rect.Value();
+        const std::string command = Click(menu, r.x + r.w / 2, r.y + r.h / 2);
+        EXPECT_NE(command.find(c.words), std::string::npos) << c.button << ": " << command;
+        EXPECT_NE(command.find("play menu_click"), std::string::npos) << c.button << ": " << command;
+        EXPECT_GT(r.y, title->rect.Value().y + title->rect.Value().h - 1) << c.button << " sits below the title";
+    }
+    EXPECT_EQ(Click(menu, 5.0f, 5.0f), "") << "the backdrop sends nothing";
+}
+
+TEST_F(DataSetGuis, LoadingBarGrowsWithMapLoading) {
+    zkUserInterfaceLocal* loading = Load("guis/loading/generic.gui");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_NE(loading->GetDesktop()->GetFlags() & WINFLAG_MENUGUI, 0u) << "kept across level loads";
+    const zkWindow* bar = loading->GetDesktop()->FindChildByName("Bar");
+    ASSERT_NE(bar, nullptr);
+    float widths[2] = {};
+    const float fractions[2] = {0.25f, 1.0f};
+    for (int i = 0; i < 2; i++) {
+        loading->SetStateFloat("map_loading", fractions[i]);
+        loading->StateChanged(100 * (i + 1));
+        widths[i] = bar->rect.Value().w;
+    }
+    EXPECT_FLOAT_EQ(widths[0], 100.0f);
+    EXPECT_FLOAT_EQ(widths[1], 400.0f);
+}
+
+}  // namespace
