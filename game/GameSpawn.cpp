@@ -9,7 +9,7 @@
 #include "baselib/mapfile/MapFile.h"
 #include "baselib/math/Angles.h"
 #include "game/EngineAccess.h"
-#include "game/EditEntities.h"
+#include "game/edit/EditEntities.h"
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
 #include "game/standins/Entity.h"

@@ -71,7 +71,14 @@ public:
     void ClearWarnings(const char*) override { warnings.clear(); }
     [[noreturn]] void Error(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
     [[noreturn]] void FatalError(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
-    zkLangDict& GetLanguageDict() override { throw zkTestFatalError("no language table in tests"); }
+    // The language table a test lends; without one, asking for it fails the test.
+    zkLangDict* languageDict = nullptr;
+    zkLangDict& GetLanguageDict() override {
+        if (languageDict == nullptr) {
+            throw zkTestFatalError("no language table in tests");
+        }
+        return *languageDict;
+    }
     const char* GetKeysForBinding(const char*) override { return ""; }
     const char* GetBindingForKey(const char*) override { return nullptr; }
     int GetActionState(int) override { return 0; }

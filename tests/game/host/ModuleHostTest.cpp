@@ -112,6 +112,24 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
     EXPECT_EQ(hostCommon.Output().find("...10 classes"), std::string::npos) << "game commands leave with the game";
 }
 
+TEST_F(ModuleHost, NoCommandOfTheModuleOutlivesItsShutdownAndUnloading) {
+    StartGame();
+    Run("getmapname");
+    hostCommon.Clear();
+    Run("testtext ^1x");
+    EXPECT_NE(hostCommon.Output().find("x\n"), std::string::npos) << hostCommon.Output();
+    game->Shutdown();
+    gameStarted = false;
+    dlclose(module);
+    module = nullptr;
+    // Left registered, these would call into the unloaded module and crash.
+    for (const char* command : {"testtext x", "entitysize", "assert", "getmapname", "listEntities"}) {
+        hostCommon.Clear();
+        Run(command);
+        EXPECT_EQ(hostCommon.Output().rfind("Unknown command", 0), 0u) << command << ": " << hostCommon.Output();
+    }
+}
+
 TEST_F(ModuleHost, TheModuleKeepsItsOwnBaseLibraryGlobals) {
     zkSIMDProcessor* const hostProcessor = simdProcessor;
     zkCVar* const hostList = zkCVar::staticVars;

@@ -170,8 +170,9 @@ public:
     void RegenerateWorld() override {}
     void DebugClearAll(int, int) override {}
     // The debug drawing, one line per call: "bounds r g b a minx miny minz maxx maxy maxz",
-    // "arrow r g b a x y z to x y z", "text <text> at x y z".
+    // "arrow r g b a x y z to x y z", "text <text> at x y z", "line r g b a x y z to x y z".
     std::vector<std::string> drawn;
+    void DebugLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end, const int, const bool) override;
     void DebugBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3&, const int) override;
     void DebugArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, int, const int) override;
     void DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&, const int, const int,
