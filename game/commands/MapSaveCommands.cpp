@@ -34,6 +34,7 @@ zkMapEntity* MapEntityFor(zkMapFile& map, zkEntity* ent) {
         }
     }
     ent->SetName(name.c_str());
+    ent->spawnArgs.Set("name", name.c_str());
     auto* mapEnt = new zkMapEntity;
     mapEnt->epairs.Set("classname", defName);
     mapEnt->epairs.Set("name", name.c_str());
@@ -141,6 +142,8 @@ void SaveLights_f(const zkCmdArgs& args) {
         if (ent == nullptr || !ent->IsType(zkLight::Type) || IsNeverSaved(ent)) {
             continue;
         }
+        // The map entity first: a light without one is renamed, and its keys carry the new name.
+        zkMapEntity* mapEnt = MapEntityFor(*map, ent);
         zkDict keys;
         for (int k = 0; k < ent->spawnArgs.GetNumPairs(); k++) {
             const zkDictPair* pair = ent->spawnArgs.GetPair(k);
@@ -149,7 +152,7 @@ void SaveLights_f(const zkCmdArgs& args) {
                 keys.Set(pair->GetKey(), pair->GetValue());
             }
         }
-        CopyDictPairs(MapEntityFor(*map, ent)->epairs, keys);
+        CopyDictPairs(mapEnt->epairs, keys);
     }
     WriteMap(*map, args);
 }

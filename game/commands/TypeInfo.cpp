@@ -494,7 +494,8 @@ int WriteTypeInfoMember(const void* value, const char* name, const char* type, c
             open--;
         }
         const int count = std::atoi(normalised.c_str() + open + 1);
-        const zkStr element = normalised.Left(open);
+        zkStr element = normalised.Left(open);
+        element.TrimTrailingWhitespace();
         int total = 0;
         const char* data = static_cast<const char*>(value);
         for (int i = 0; i < count; i++) {

@@ -5,11 +5,41 @@
 // definitions for the world objects the developer commands reach, and a
 // console line runner that returns what the line printed.
 
+#include <cstdlib>
 #include <string>
 
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
+
+// Points a cvar object at a record that keeps what the game writes into it,
+// and back at itself when it ends.
+class ScopedWritableCVar : public zkCVar {
+public:
+    ScopedWritableCVar(zkCVar& target, const char* initial) : target(target) {
+        name = target.GetName();
+        description = "";
+        internal = this;
+        StoreString(initial);
+        target.SetInternalVar(this);
+    }
+    ~ScopedWritableCVar() override { target.SetInternalVar(&target); }
+
+protected:
+    void StoreString(const char* newText) override {
+        text = newText;
+        value = text.c_str();
+        parsedFloat = static_cast<float>(std::atof(newText));
+        parsedInt = std::atoi(newText);
+    }
+    void StoreBool(bool on) override { StoreString(on ? "1" : "0"); }
+    void StoreInteger(int number) override { StoreString(std::to_string(number).c_str()); }
+    void StoreFloat(float number) override { StoreString(std::to_string(number).c_str()); }
+
+private:
+    zkCVar& target;
+    std::string text;
+};
 
 class CommandTest : public GameWorldTest {
 protected:

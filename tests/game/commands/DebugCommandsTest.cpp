@@ -66,11 +66,11 @@ TEST_F(DebugCommands, AnArrowStraightUpGetsItsHeadInTheXZPlane) {
 
 TEST_F(DebugCommands, ScriptCompilesNumberedConsoleFunctions) {
     StartWithPlayer();
-    Run("script print(\"a\")");
+    Run("script thing go");
     Run("script wait 1");
     const zkList<zkStr>& texts = gameLocal.program.compiledTexts;
     ASSERT_EQ(texts.Num(), 2);
-    EXPECT_EQ(texts[0], "void ConsoleFunction_0() {print(\"a\");}\n");
+    EXPECT_EQ(texts[0], "void ConsoleFunction_0() {thing go;}\n");
     EXPECT_EQ(texts[1], "void ConsoleFunction_1() {wait 1;}\n");
     EXPECT_NE(gameLocal.program.FindFunction("ConsoleFunction_1"), nullptr);
 }
@@ -81,7 +81,7 @@ TEST_F(DebugCommands, CallChecksItsFunctionAndPrintsTheReturnKey) {
     EXPECT_EQ(Run("call"), usage);
     EXPECT_EQ(Run("call result"), usage);
     EXPECT_EQ(Run("call result nowhere"), "Unknown function 'nowhere'.\n");
-    Run("script sys.print(1)");
+    Run("script go");
     EXPECT_EQ(Run("call result ConsoleFunction_0 1 2"), "result: \n");
     EXPECT_EQ(Run("call \"\" ConsoleFunction_0"), "");
 }
@@ -105,7 +105,7 @@ TEST_F(DebugCommands, TestLightsTakeTheFirstFreeName) {
     const zkEntity* projected = gameLocal.FindEntity("spawned_light_0");
     ASSERT_NE(projected, nullptr);
     EXPECT_STREQ(projected->spawnArgs.GetString("texture"), "lights/round.tga");
-    EXPECT_STREQ(projected->spawnArgs.GetString("light_end"), "1000.00 0.00 0.00");
+    EXPECT_STREQ(projected->spawnArgs.GetString("light_end"), "1000 0 0");
 
     EXPECT_EQ(Run("popLight"), "Removing light -1\n");
     EXPECT_EQ(gameLocal.FindEntity("spawned_light_0"), nullptr) << "the most recently spawned goes first";

@@ -74,6 +74,7 @@ TEST_F(ListCommands, TestIdNeverUsesTheLanguageTextAsAFormat) {
     StartWithPlayer();
     zkLangDict language;
     TestHost().common.languageDict = &language;
+    gameLocal.multiplayerGame.chatLines.Clear();
     const zkStr picked = language.AddString("%s picked %s up");
     const zkStr percent = language.AddString("100%d %n %s");
     EXPECT_EQ(Run("testid"), "usage: testid <string id>\n");
@@ -84,6 +85,7 @@ TEST_F(ListCommands, TestIdNeverUsesTheLanguageTextAsAFormat) {
     ASSERT_EQ(lines.Num(), 2);
     EXPECT_EQ(lines[0], "<nothing> picked <nothing> up");
     EXPECT_EQ(lines[1], "100%d %n %s") << "any other conversion leaves the text as it is";
+    gameLocal.multiplayerGame.chatLines.Clear();
 }
 
 TEST_F(ListCommands, MapNameAndFixedTextCodes) {

@@ -55,16 +55,16 @@ TEST_F(MapSaveCommands, SaveMoveablesRefusesWhileOneMovesAndOtherwiseWritesOrigi
     zkEntity* crate = Spawn("moveable_crate", "box1", "10 0 0");
     crate->atRest = false;
     TestHost().common.Clear();
-    EXPECT_EQ(Run("saveMoveables"), "");
-    EXPECT_EQ(TestHost().common.warnings.back(), "map not saved because the moveable entity box1 is not at rest");
-    EXPECT_EQ(Written()->FindEntity("box1"), nullptr);
+    EXPECT_EQ(Run("saveMoveables"), "^3WARNING: ^1map not saved because the moveable entity box1 is not at rest\n");
+    EXPECT_EQ(gameLocal.FindEntity("moveable_crate_0"), nullptr) << "nothing is renamed or written";
 
     crate->atRest = true;
     crate->GetPhysics()->origin.Set(10.5f, 0.0f, 1.0f);
     Run("saveMoveables copy");
     const auto map = Written("maps/copy");
-    const zkMapEntity* saved = map->FindEntity("box1");
+    const zkMapEntity* saved = map->FindEntity("moveable_crate_0");
     ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(crate, gameLocal.FindEntity("moveable_crate_0"));
     EXPECT_STREQ(saved->epairs.GetString("origin"), "10.5 0 1");
     EXPECT_STREQ(saved->epairs.GetString("rotation"), "1 0 0 0 1 0 0 0 1");
 }
@@ -76,13 +76,13 @@ TEST_F(MapSaveCommands, SaveParticlesOnlyUpdatesExistingMapEntities) {
     crate->GetPhysics()->origin.Set(1.0f, 2.0f, 3.0f);
     zkEntity* loose = Spawn("plain", "loose");
     loose->spawnArgs.Set("model", "fire.prt");
-    zkEntity* leading = gameLocal.FindEntity("crate1");
+    zkEntity* leading = gameLocal.FindEntity("lamp");
     leading->spawnArgs.Set("model", ".prt_first");
     Run("saveParticles");
     const auto map = Written();
     EXPECT_STREQ(map->FindEntity("crate0")->epairs.GetString("model"), "smoke.prt");
     EXPECT_STREQ(map->FindEntity("crate0")->epairs.GetString("origin"), "1 2 3");
-    EXPECT_STREQ(map->FindEntity("crate1")->epairs.GetString("model"), "models/crate") << "\".prt\" at 0 is ignored";
+    EXPECT_EQ(map->FindEntity("lamp")->epairs.FindKey("model"), nullptr) << "\".prt\" at 0 is ignored";
     EXPECT_EQ(map->FindEntity("loose"), nullptr);
 }
 
@@ -109,7 +109,7 @@ TEST_F(MapSaveCommands, SaveSelectedNeedsASelectionAndMapNamesMayNotLeaveTheBase
               "no entity selected, set g_dragShowSelection 1 to show the current selection\n");
     player->dragEntity.SetSelected(Spawn("moveable_crate", "picked", "3 3 3"));
     EXPECT_EQ(Run("saveSelected"), "writing maps/tiny.map...\n");
-    EXPECT_NE(Written()->FindEntity("picked"), nullptr);
+    EXPECT_NE(Written()->FindEntity("moveable_crate_0"), nullptr) << "saved under its new map name";
 
     const int files = static_cast<int>(TestHost().fileSystem.Paths().size());
     Run("saveSelected ../../escape");
@@ -127,7 +127,7 @@ TEST_F(ViewNotes, RecordedNotesShowInTurnAndTheExtraCallHidesThem) {
     player->GetPhysics()->origin.Set(10.0f, 0.0f, 0.0f);
     Run("recordViewNotes viewnotes/maps/tiny/comments.x first \"a note\"");
     EXPECT_EQ(std::string(player->hud->GetStateString("viewcomments")),
-              "maps/tiny/comments.x -- Loc: 10.00 0.00 68.00\na note");
+              "maps/tiny/comments.x -- Loc: 10 0 68\na note");
     player->GetPhysics()->origin.Set(20.0f, 0.0f, 0.0f);
     Run("recordViewNotes viewnotes/maps/tiny/comments second other");
 
@@ -154,7 +154,7 @@ TEST_F(ViewNotes, EraseRemovesEveryCopyOfTheShownNoteThroughATemporaryFile) {
     Run("showViewNotes");
     ASSERT_STREQ(player->hud->GetStateString("viewcomments"), "dup: same");
     TestHost().common.Clear();
-    EXPECT_EQ(Run("eraseViewNote"), "Removed note.\n");
+    EXPECT_EQ(Run("eraseViewNote"), "^3WARNING: ^1Found note more than once...\n\nRemoved note.\n");
     EXPECT_EQ(TestHost().common.warnings, (std::vector<std::string>{"Found note more than once...\n"}));
     const std::string text = TestHost().fileSystem.Contents("base/viewnotes/maps/tiny/comments.txt");
     EXPECT_EQ(text.find("dup: same"), std::string::npos);

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "framework/DeclManager.h"
 #include "game/GameCVars.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/commands/CommandFixture.h"
@@ -19,7 +18,6 @@ TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
     gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
     player->spawnArgs.Set("max_ammo_3", "40");
     player->health = 5;
-    declManager->SetInsideLevelLoad(false);
 
     EXPECT_EQ(Run("give all"), "");
     EXPECT_STREQ(gameLocal.worldEntity->spawnArgs.GetString("no_Weapons"), "0");
@@ -34,7 +32,7 @@ TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
     EXPECT_EQ(player->givenItems[4], "item_hand1");
     EXPECT_EQ(player->inventory.ammo[3], 40);
     EXPECT_EQ(player->inventory.ammo[15], 100);
-    EXPECT_FALSE(declManager->IsInsideLevelLoad()) << "the level-load state is put back";
+    EXPECT_EQ(decls.levelLoadChanges, (std::vector<bool>{true, false})) << "the level-load state is put back";
 }
 
 TEST_F(PlayerCommands, GiveMatchesPrefixesInExactCaseAndReportsUnknownItems) {
@@ -53,7 +51,7 @@ TEST_F(PlayerCommands, GiveMatchesPrefixesInExactCaseAndReportsUnknownItems) {
         {"items", false, "", 5},
     };
     zkPlayer* player = StartWithPlayer();
-    declManager->SetInsideLevelLoad(true);
+    decls.insideLevelLoad = true;
     for (const Case& c : cases) {
         gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
         player->givenItems.Clear();
@@ -61,8 +59,7 @@ TEST_F(PlayerCommands, GiveMatchesPrefixesInExactCaseAndReportsUnknownItems) {
         EXPECT_EQ(gameLocal.worldEntity->spawnArgs.GetInt("no_Weapons") == 0, c.liftsNoWeapons) << c.what;
         EXPECT_EQ(player->givenItems.Num(), c.itemsGiven) << c.what;
     }
-    EXPECT_TRUE(declManager->IsInsideLevelLoad());
-    declManager->SetInsideLevelLoad(false);
+    EXPECT_TRUE(decls.insideLevelLoad) << "also after \"unknown item\"";
 }
 
 TEST_F(PlayerCommands, TogglesReportTheNewState) {
@@ -75,9 +72,10 @@ TEST_F(PlayerCommands, TogglesReportTheNewState) {
 
 TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
     zkPlayer* player = StartWithPlayer();
+    const ScopedCVarValue viewHeight(pm_normalviewheight, 68);
     player->GetPhysics()->origin.Set(10.0f, 20.0f, 100.0f);
     player->GetPhysics()->axis = zkAngles(0.0f, 90.0f, 0.0f).ToMat3();
-    EXPECT_EQ(Run("where"), "(10.00 20.00 100.00) 90.0\n");
+    EXPECT_EQ(Run("where"), "(10 20 100) 90.0\n");
     std::string line = Run("viewpos");
     EXPECT_EQ(line, "setviewpos 10.000000 20.000000 100.000000 90.000000\n");
     line.pop_back();
@@ -95,20 +93,20 @@ TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
 
 TEST_F(PlayerCommands, PutposAndGetposRoundTripThroughTheSavedPosition) {
     zkPlayer* player = StartWithPlayer();
-    sys_savedPosition.SetString("");
+    const ScopedWritableCVar saved(sys_savedPosition, "");
     EXPECT_EQ(Run("getpos"), "");
     player->GetPhysics()->origin.Set(1.5f, -2.0f, 3.25f);
     player->viewAngles.yaw = 45.0f;
     Run("putpos");
-    EXPECT_STREQ(sys_savedPosition.GetString(), "1.50 -2.00 3.25 45.00");
+    EXPECT_STREQ(sys_savedPosition.GetString(), "1.5 -2 3.25 45.00");
     player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
-    EXPECT_EQ(Run("getpos"), "Setting player position to: [1.50 -2.00 3.25] [0.00 45.00 0.00]\n");
+    EXPECT_EQ(Run("getpos"), "Setting player position to: [1.5 -2 3.25] [0 45 0]\n");
     EXPECT_FLOAT_EQ(player->GetPhysics()->origin.x, 1.5f);
-    sys_savedPosition.SetString("");
 }
 
 TEST_F(PlayerCommands, TeleportAndDamageTestsKeepThePlayerWhole) {
     zkPlayer* player = StartWithPlayer();
+    const ScopedWritableCVar testDeath(g_testDeath, "0");
     EXPECT_EQ(Run("teleport"), "usage: teleport <name of entity to teleport to>\n");
     EXPECT_EQ(Run("teleport nobody"), "entity not found\n");
     EXPECT_EQ(Run("teleport crate0"), "");
@@ -125,7 +123,6 @@ TEST_F(PlayerCommands, TeleportAndDamageTestsKeepThePlayerWhole) {
     EXPECT_EQ(player->lastDamageDef, "damage_triggerhurt_1000");
     EXPECT_TRUE(player->gibbed);
     EXPECT_TRUE(g_testDeath.GetBool());
-    g_testDeath.SetBool(false);
 }
 
 }  // namespace

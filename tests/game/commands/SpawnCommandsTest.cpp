@@ -24,7 +24,7 @@ TEST_F(SpawnCommands, SpawnPlacesTheDefinitionInFrontFacingThePlayer) {
     ASSERT_NE(ent, nullptr) << "a later pair overrides an earlier key";
     EXPECT_GT(gameLocal.entitySlotsUsed, before);
     EXPECT_STREQ(ent->spawnArgs.GetString("angle"), "270.000000");
-    EXPECT_STREQ(ent->spawnArgs.GetString("origin"), "100.00 180.00 1.00");
+    EXPECT_STREQ(ent->spawnArgs.GetString("origin"), "100 180 1");
     EXPECT_STREQ(ent->spawnArgs.GetString("color"), "red");
 }
 
@@ -134,7 +134,7 @@ TEST_F(SpawnCommands, TheAimedCommandsNeedAWeaponAndActOnItsTarget) {
     EXPECT_EQ(Run("killThis"), "");
     auto* weapon = static_cast<zkWeapon*>(Spawn("weapon_test", "gun"));
     player->weaponHandle = gameLocal.HandleOf(weapon);
-    weapon->aimedAt = gameLocal.FindEntity("crate1");
+    weapon->aimedAt = Spawn("plain", "target");
     EXPECT_EQ(Run("killThis"), "");
     EXPECT_EQ(weapon->aimedAt->lastDamageDef, "damage_instantdeath");
 }

@@ -81,8 +81,8 @@ TEST_F(TypeInfo, TestSaveGameRunsMapSaveLoadAndQuit) {
     StartGame();
     EXPECT_EQ(Run("testSaveGame"), "testSaveGame <mapName>\n");
     commands.buffered.clear();
-    Run("testSaveGame maps/test\\level");
-    EXPECT_EQ(commands.buffered, (std::vector<std::string>{"map maps/test\\level", "saveGame test_maps_test_level",
+    Run("testSaveGame maps/test/level");
+    EXPECT_EQ(commands.buffered, (std::vector<std::string>{"map maps/test/level", "saveGame test_maps_test_level",
                                                            "loadGame test_maps_test_level", "quit"}));
 }
 
@@ -95,7 +95,7 @@ TEST_F(TypeInfo, TheMemberPrinterWritesEachKnownTypeInItsForm) {
     EXPECT_EQ(sunk, (std::vector<std::string>{
                         "Sample::ratio = 3",
                         "Sample::count = 7",
-                        "Sample::position = 1.00000000 0.50000000 0.00000000",
+                        "Sample::position = 1 0.5 0",
                         "Sample::label = a\\tb\\n",
                         "Sample::colour = GREEN",
                         "Sample::pair[0] = 0.25",

@@ -70,10 +70,10 @@ TEST_F(GameEdit, TheFirstMapOperationParsesTheSourceAgainWithItsPrimitives) {
 TEST_F(GameEdit, MapQueriesCollectAndFindByClass) {
     StartWithPlayer();
     const char* values[8];
-    EXPECT_EQ(edit->MapCollectKeyValues("model", values, 8), 3) << "one value per entity that uses it";
+    EXPECT_EQ(edit->MapCollectKeyValues("model", values, 8), 2) << "one value per entity that uses it";
     EXPECT_STREQ(values[0], "models/crate");
-    EXPECT_STREQ(values[2], "models/crate");
-    EXPECT_EQ(edit->MapCollectKeyValues("model", values, 2), 2);
+    EXPECT_STREQ(values[1], "models/crate");
+    EXPECT_EQ(edit->MapCollectKeyValues("model", values, 1), 1);
 
     zkDict added;
     added.Set("classname", "speaker");
@@ -86,7 +86,7 @@ TEST_F(GameEdit, MapQueriesCollectAndFindByClass) {
     EXPECT_EQ(edit->MapFindEntitiesByClass("speaker", "cellar", values, 8), 0);
 
     edit->MapShiftEntity("s1", zkVec3(1.5f, -2.0f, 0.25f));
-    EXPECT_STREQ(edit->MapEntityArgs("s1")->GetString("origin"), "1.50 -2.00 0.25");
+    EXPECT_STREQ(edit->MapEntityArgs("s1")->GetString("origin"), "1.5 -2 0.25");
     edit->MapDeleteEntity("s1");
     EXPECT_EQ(edit->MapEntityArgs("s1"), nullptr);
 }

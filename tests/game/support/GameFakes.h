@@ -82,6 +82,14 @@ public:
     }
     // What declaration tracing would show.
     std::vector<std::string> shown;
+    // The level-load state and every change of it, in order.
+    bool insideLevelLoad = false;
+    std::vector<bool> levelLoadChanges;
+    void SetInsideLevelLoad(bool inside) override {
+        insideLevelLoad = inside;
+        levelLoadChanges.push_back(inside);
+    }
+    bool IsInsideLevelLoad() const override { return insideLevelLoad; }
     void DeclShowPrintf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
 
 private:
