@@ -13,5 +13,3 @@ void CopyDictPairs(zkDict& to, const zkDict& from) {
         to.Set(pair->GetKey(), pair->GetValue());
     }
 }
-
-bool EntityIsType(const zkEntity* ent, const zkTypeRecord& type) { return ent != nullptr && ent->IsType(type); }

@@ -8,7 +8,6 @@
 #include "framework/DeclManager.h"
 
 class zkEntity;
-class zkTypeRecord;
 
 // Keeps the declaration manager inside a level load for the scope, so that
 // what a command spawns or gives may load its declarations now, and puts
@@ -32,8 +31,5 @@ void PostRemove(zkEntity* ent);
 
 // Sets every pair of `from` on `to`, overwriting keys it already has.
 void CopyDictPairs(zkDict& to, const zkDict& from);
-
-// True when the entity is of the class or one of its subclasses.
-bool EntityIsType(const zkEntity* ent, const zkTypeRecord& type);
 
 #endif
