@@ -96,6 +96,14 @@ void zkGameLocal::UnregisterEntity(zkEntity* ent) {
     if (editEntities != nullptr) {
         editEntities->RemoveSelectedEntity(ent);
     }
+    // The test tools delete their entity again later; one removed by other
+    // means must not be deleted a second time.
+    if (ent == testFxEntity) {
+        testFxEntity = nullptr;
+    }
+    if (ent == testModelEntity) {
+        testModelEntity = nullptr;
+    }
     const int number = ent->entityNumber;
     if (number == NO_ENTITY_NUMBER || number < 0 || number >= ENTITY_SLOT_COUNT || entities[number] != ent) {
         return;

@@ -119,6 +119,12 @@ TEST_F(DebugCommands, TestFxReplacesTheLastEffectAndWithoutANameOnlyRemovesIt) {
     EXPECT_STREQ(first->spawnArgs.GetString("fx"), "fx/sparks");
     Run("testFx");
     EXPECT_EQ(gameLocal.testFxEntity, nullptr);
+
+    Run("testFx fx/smoke");
+    EXPECT_EQ(Run("remove wqEntityFx"), "1 wqEntityFx entities removed\n");
+    ServiceEvents();
+    EXPECT_EQ(gameLocal.testFxEntity, nullptr) << "an effect removed otherwise is forgotten, not deleted twice";
+    Run("testFx");
 }
 
 TEST_F(DebugCommands, ExportersBuildDefinitionFileNamesAndForceOnlyForReexport) {
