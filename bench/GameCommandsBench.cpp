@@ -16,6 +16,7 @@
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
 #include "game/edit/GameEdit.h"
+#include "tests/game/GameBinding.h"
 #include "tests/game/support/GameFakes.h"
 
 namespace {
