@@ -10,8 +10,12 @@
 
 #include "framework/GameEditLights.h"
 
+class zkAngles;
 class zkBitMsg;
 class zkDict;
+class zkEntity;
+class zkMat3;
+class zkVec3;
 class zkFile;
 class zkRenderWorld;
 class zkSoundWorld;
@@ -102,6 +106,72 @@ public:
     virtual void SpawnArgsToRenderLight(const zkDict* args, renderLightParms_t* light) {                // 1
         SpawnArgsToRenderLightParms(*args, *light, 0);
     }
+    // Slots 2 to 20 serve the render, sound, animation and articulated-figure
+    // tools; their operations come with those subsystems.
+    virtual void ReservedSlot2() {}                                                                     // 2
+    virtual void ReservedSlot3() {}                                                                     // 3
+    virtual void ReservedSlot4() {}                                                                     // 4
+    virtual void ReservedSlot5() {}                                                                     // 5
+    virtual void ReservedSlot6() {}                                                                     // 6
+    virtual void ReservedSlot7() {}                                                                     // 7
+    virtual void ReservedSlot8() {}                                                                     // 8
+    virtual void ReservedSlot9() {}                                                                     // 9
+    virtual void ReservedSlot10() {}                                                                    // 10
+    virtual void ReservedSlot11() {}                                                                    // 11
+    virtual void ReservedSlot12() {}                                                                    // 12
+    virtual void ReservedSlot13() {}                                                                    // 13
+    virtual void ReservedSlot14() {}                                                                    // 14
+    virtual void ReservedSlot15() {}                                                                    // 15
+    virtual void ReservedSlot16() {}                                                                    // 16
+    virtual void ReservedSlot17() {}                                                                    // 17
+    virtual void ReservedSlot18() {}                                                                    // 18
+    virtual void ReservedSlot19() {}                                                                    // 19
+    virtual void ReservedSlot20() {}                                                                    // 20
+
+    // Entity operations for editing tools. Without a running game (this
+    // default) they find nothing and change nothing.
+    virtual void ClearSelection() {}                                                                    // 21
+    virtual int ListSelectedEntities(zkEntity** /*list*/, int /*max*/) { return 0; }                    // 22
+    virtual void SelectEntity(zkEntity* /*ent*/) {}                                                     // 23
+    virtual void TriggerSelection() {}                                                                  // 24
+    virtual const zkDict* LookupEntityDef(const char* /*name*/, bool /*makeDefault*/) { return nullptr; } // 25
+    virtual bool SpawnFromDict(const zkDict* /*args*/, zkEntity** /*ent*/) { return false; }            // 26
+    virtual zkEntity* EntityByName(const char* /*name*/) { return nullptr; }                            // 27
+    virtual const char* MakeUniqueEntityName(const char* /*prefix*/) { return ""; }                     // 28
+    virtual void EntityOrigin(zkEntity* /*ent*/, zkVec3& /*out*/) {}                                    // 29
+    virtual void EntityAxis(zkEntity* /*ent*/, zkMat3& /*out*/) {}                                      // 30
+    virtual void MoveEntityTo(zkEntity* /*ent*/, const zkVec3& /*origin*/) {}                           // 31
+    virtual void RotateEntityTo(zkEntity* /*ent*/, const zkMat3& /*axis*/) {}                           // 32
+    virtual void ShiftEntity(zkEntity* /*ent*/, const zkVec3& /*delta*/) {}                             // 33
+    virtual const zkDict* EntitySpawnArgs(zkEntity* /*ent*/) { return nullptr; }                        // 34
+    virtual void EntityApplyChangeableArgs(zkEntity* /*ent*/, const zkDict* /*args*/) {}                // 35
+    virtual void EntitySetSpawnArgs(zkEntity* /*ent*/, const zkDict* /*args*/) {}                       // 36
+    virtual void EntityRefreshVisuals(zkEntity* /*ent*/) {}                                             // 37
+    virtual void EntityChangeModel(zkEntity* /*ent*/, const char* /*model*/) {}                         // 38
+    virtual void EntitySilence(zkEntity* /*ent*/) {}                                                    // 39
+    virtual void EntityRemove(zkEntity* /*ent*/) {}                                                     // 40
+    virtual void EntityChangeColor(zkEntity* /*ent*/, const zkVec3& /*color*/) {}                       // 41
+
+    // The local player; slots 43 to 46 are only called when it exists.
+    virtual bool HasLocalPlayer() { return false; }                                                     // 42
+    virtual void LocalPlayerOrigin(zkVec3& /*out*/) {}                                                  // 43
+    virtual void LocalPlayerAxis(zkMat3& /*out*/) {}                                                    // 44
+    virtual void LocalPlayerViewAngles(zkAngles& /*out*/) {}                                            // 45
+    virtual void LocalPlayerEyePosition(zkVec3& /*out*/) {}                                             // 46
+
+    // The level's map file.
+    virtual zkDict* MapEntityArgs(const char* /*name*/) { return nullptr; }                             // 47
+    virtual bool MapWriteFile(const char* /*path*/) { return false; }                                   // 48
+    virtual void MapSetEntityKey(const char* /*name*/, const char* /*key*/, const char* /*value*/) {}   // 49
+    virtual void MapSetEntityArgs(const char* /*name*/, const zkDict& /*args*/) {}                      // 50
+    virtual int MapCollectKeyValues(const char* /*key*/, const char** /*list*/, int /*max*/) { return 0; } // 51
+    virtual int MapAppendEntity(const zkDict* /*args*/) { return 0; }                                   // 52
+    virtual int MapFindEntitiesByClass(const char* /*classname*/, const char* /*match*/, const char** /*list*/,
+                                       int /*max*/) {
+        return 0;
+    }                                                                                                   // 53
+    virtual void MapDeleteEntity(const char* /*name*/) {}                                               // 54
+    virtual void MapShiftEntity(const char* /*name*/, const zkVec3& /*delta*/) {}                       // 55
 };
 
 // The engine's bound objects (null while no module is bound).

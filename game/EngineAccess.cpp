@@ -17,6 +17,14 @@ ZK_ENGINE_OBJECT_ACCESS const zkDict& EntityDefDict(const zkDecl* decl) {
     return static_cast<const zkDeclEntityDef*>(decl)->dict;
 }
 
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldFindPortal(const zkRenderWorld* world, const zkBounds& bounds) {
+    return world->FindPortal(bounds);
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool SoundShaderIsMissing(const zkSoundShader* shader) {
+    return shader->GetState() == DS_DEFAULTED || shader->HasUnloadedSample();
+}
+
 ZK_ENGINE_OBJECT_ACCESS int SoundShaderSoundCount(const zkDecl* shader) {
     return static_cast<const zkSoundShader*>(shader)->GetNumSounds();
 }

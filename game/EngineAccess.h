@@ -20,6 +20,7 @@ class zkMaterial;
 class zkWinding;
 class zkRenderModel;
 class zkRenderWorld;
+class zkSoundShader;
 class wqDeclBeam;
 struct aasFileParams_t;
 struct renderEntity_t;
@@ -31,6 +32,8 @@ const zkDict& EntityDefDict(const zkDecl* decl);
 int SoundShaderSoundCount(const zkDecl* shader);
 const char* SoundShaderSoundName(const zkDecl* shader, int index);
 bool SoundShaderShakes(const zkDecl* shader);
+// True when the shader lacks a sample or holds its type's default definition.
+bool SoundShaderIsMissing(const zkSoundShader* shader);
 // The settings of a loaded navigation file.
 const aasFileParams_t* AASFileSettings(const zkAASFile* file);
 // Mutes or unmutes the sound system when there is one.
@@ -68,6 +71,8 @@ void RenderWorldSetPrimaryRenderView(zkRenderWorld* world, const renderViewParms
 void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view);
 int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity);
 void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits);
+// The portal whose bounds the box touches, 0 for none.
+int RenderWorldFindPortal(const zkRenderWorld* world, const zkBounds& bounds);
 int RenderWorldNumPortals(const zkRenderWorld* world);
 int RenderWorldGetPortalState(zkRenderWorld* world, int portal);
 int RenderWorldBoundsInAreas(const zkRenderWorld* world, const zkBounds& bounds, int* areas, int maxAreas);

@@ -6,7 +6,7 @@
 #include "baselib/core/Lib.h"
 #include "framework/GameAPI.h"
 #include "game/GameCVars.h"
-#include "game/GameEdit.h"
+#include "game/edit/GameEdit.h"
 #include "game/GameLocal.h"
 
 // The engine's interfaces, named after the import record's fields.

@@ -31,3 +31,31 @@ void CompleteClassOrEntityNameArgs(const zkCmdArgs& args, argCompletionCallback_
     CompleteClassNameArgs(args, callback);
     CompleteEntityNameArgs(args, callback);
 }
+
+namespace {
+// Declaration types as the command system numbers them.
+constexpr int DECL_TYPE_SKIN = 2;
+constexpr int DECL_TYPE_ENTITYDEF = 4;
+constexpr int DECL_TYPE_MODELDEF = 5;
+constexpr int DECL_TYPE_FX = 11;
+}  // namespace
+
+void CompleteEntityDefNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
+    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_TYPE_ENTITYDEF);
+}
+
+void CompleteSkinNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
+    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_TYPE_SKIN);
+}
+
+void CompleteModelDefNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
+    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_TYPE_MODELDEF);
+}
+
+void CompleteFxNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
+    cmdSystem->CompleteDeclNameArgs(args, callback, DECL_TYPE_FX);
+}
+
+void CompleteDefFileArgs(const zkCmdArgs& args, argCompletionCallback_t callback) {
+    cmdSystem->CompleteFileNameArgs(args, callback, "def/", 1, ".def", nullptr);
+}

@@ -16,4 +16,12 @@ void CompleteEntityNameArgs(const zkCmdArgs& args, argCompletionCallback_t callb
 // The class names, then the entity names.
 void CompleteClassOrEntityNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback);
 
+// Declaration names of one type, through the command system.
+void CompleteEntityDefNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback);
+void CompleteSkinNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback);
+void CompleteModelDefNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback);
+void CompleteFxNameArgs(const zkCmdArgs& args, argCompletionCallback_t callback);
+// The ".def" files of "def/", folder part stripped.
+void CompleteDefFileArgs(const zkCmdArgs& args, argCompletionCallback_t callback);
+
 #endif

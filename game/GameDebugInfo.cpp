@@ -9,6 +9,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/edit/EditEntities.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 
@@ -77,6 +78,9 @@ void zkGameLocal::RunDebugInfo() {
     const zkEntity* local = localClientNum >= 0 && localClientNum < MAX_CLIENTS ? entities[localClientNum] : nullptr;
     if (local == nullptr || !local->IsType(zkPlayer::Type)) {
         return;
+    }
+    if (editEntities != nullptr) {
+        editEntities->DisplayEntities();
     }
     const zkVec3& origin = local->GetPhysics()->GetOrigin();
     const zkMat3& viewAxis = local->GetPhysics()->axis;

@@ -12,6 +12,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
@@ -146,6 +147,7 @@ gameFrameResult_t wqGameLocal::RunFrame(const userCommand_t* clientCmds) {
         cinematicSkipRequested = false;
     }
     RunDebugInfo();
+    DrawDebugLines();
     if (auxDisplayPresent) {
         UpdateAuxDisplay();
     }

@@ -244,6 +244,9 @@ public:
     const zkVec3& GetGravity() const { return gravity; }
     const zkStr& GetMapName() const { return mapFileName; }
     zkEntity* GetCamera() const { return activeCamera; }
+    // The level's map file with its brushes and patches, parsed again when
+    // map start dropped them; null without a map source (game/edit/GameEdit.cpp).
+    zkMapFile* GetLevelMap();
 
     // --- cinematics and views ---
     void SetCamera(zkEntity* cam);

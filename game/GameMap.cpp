@@ -11,7 +11,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
-#include "game/EditEntities.h"
+#include "game/edit/EditEntities.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"

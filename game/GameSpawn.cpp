@@ -9,7 +9,7 @@
 #include "baselib/mapfile/MapFile.h"
 #include "baselib/math/Angles.h"
 #include "game/EngineAccess.h"
-#include "game/EditEntities.h"
+#include "game/edit/EditEntities.h"
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
 #include "game/standins/Entity.h"
@@ -95,6 +95,14 @@ void zkGameLocal::RegisterEntity(zkEntity* ent) {
 void zkGameLocal::UnregisterEntity(zkEntity* ent) {
     if (editEntities != nullptr) {
         editEntities->RemoveSelectedEntity(ent);
+    }
+    // The test tools delete their entity again later; one removed by other
+    // means must not be deleted a second time.
+    if (ent == testFxEntity) {
+        testFxEntity = nullptr;
+    }
+    if (ent == testModelEntity) {
+        testModelEntity = nullptr;
     }
     const int number = ent->entityNumber;
     if (number == NO_ENTITY_NUMBER || number < 0 || number >= ENTITY_SLOT_COUNT || entities[number] != ent) {

@@ -65,6 +65,8 @@ public:
     // Takes the entity out of the list (keeping the order of the rest) and
     // deletes it, whether or not it was listed.
     void RemoveEntity(zkMapEntity* entity);
+    // Takes ownership of the entity, appends it and returns its index.
+    int AddEntity(zkMapEntity* entity) { return entities.Append(entity); }
     // Deletes the brushes and patches of every entity; the key/values stay.
     void RemovePrimitiveData();
 

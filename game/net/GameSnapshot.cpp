@@ -14,6 +14,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderSystem.h"
@@ -478,6 +479,7 @@ gameFrameResult_t zkGameLocal::ClientPrediction(int clientNum, const userCommand
     if (isNewClientFrame) {
         RunDebugInfo();
     }
+    DrawDebugLines();
     if (pendingSessionCommand.Length() > 0) {
         zkStr::Copynz(result.sessionCommand, pendingSessionCommand.c_str(), sizeof(result.sessionCommand));
     }

@@ -4,6 +4,8 @@
 
 #include "game/net/NetCommands.h"
 
+#include <cstdlib>
+
 #include "baselib/message/BitMsg.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/CVarSystem.h"
@@ -60,12 +62,15 @@ void Say(const zkCmdArgs& args, bool team) {
     gameLocal.multiplayerGame.ServerHandleChat(gameLocal.localClientNum, team, name.c_str(), text.c_str());
 }
 
+}  // namespace
+
 void Say_f(const zkCmdArgs& args) { Say(args, false); }
 
 void SayTeam_f(const zkCmdArgs& args) { Say(args, gameLocal.gameType == GAME_TYPE_TEAM_DM); }
 
 void AddChatLine_f(const zkCmdArgs& args) { gameLocal.multiplayerGame.AddChatLine(args.Argv(1)); }
 
+namespace {
 // The server's notice about a player, shown as chat from the server.
 void ServerNotice(const char* format, int clientNum) {
     const zkStr name = zkGameLocal::CleanName(gameLocal.userInfo[clientNum].GetString("ui_name"));
@@ -73,6 +78,7 @@ void ServerNotice(const char* format, int clientNum) {
     zkStr::FormatTo(text, format, clientNum, name.c_str());
     gameLocal.ServerSendChatMessage(-1, "server", text.c_str());
 }
+}  // namespace
 
 void GameKick_f(const zkCmdArgs& args) {
     if (!gameLocal.isMultiplayer) {
@@ -137,14 +143,28 @@ void ServerNextMap_f(const zkCmdArgs&) {
     gameLocal.RunMapCycle();
     gameLocal.RestartMultiplayerMap();
 }
-}  // namespace
 
-void InitNetworkConsoleCommands() {
-    cmdSystem->AddCommand("say", Say_f, CMD_FL_GAME, "text chat");
-    cmdSystem->AddCommand("sayTeam", SayTeam_f, CMD_FL_GAME, "team text chat");
-    cmdSystem->AddCommand("addChatLine", AddChatLine_f, CMD_FL_GAME, "internal use - core to game chat lines");
-    cmdSystem->AddCommand("gameKick", GameKick_f, CMD_FL_GAME, "same as kick, but recognizes player names");
-    cmdSystem->AddCommand("kill", Kill_f, CMD_FL_GAME, "kills the player");
-    cmdSystem->AddCommand("serverMapRestart", ServerMapRestart_f, CMD_FL_GAME, "restart the current game");
-    cmdSystem->AddCommand("serverNextMap", ServerNextMap_f, CMD_FL_GAME, "change to the next map");
+void ClientMessageMode_f(const zkCmdArgs& args) {
+    if (!gameLocal.isMultiplayer) {
+        common->Printf("clientMessageMode: only valid in multiplayer\n");
+        return;
+    }
+    if (gameLocal.localClientNum < 0 || gameLocal.localClientNum >= MAX_CLIENTS ||
+        gameLocal.entities[gameLocal.localClientNum] == nullptr) {
+        common->Printf("no local client\n");
+        return;
+    }
+    gameLocal.multiplayerGame.EnterChatMode(std::atoi(args.Argv(1)) != 0);
+}
+
+void ClientVoiceChat_f(const zkCmdArgs& args) { gameLocal.multiplayerGame.VoiceChat(args.Argv(1), false); }
+
+void ClientVoiceChatTeam_f(const zkCmdArgs& args) { gameLocal.multiplayerGame.VoiceChat(args.Argv(1), true); }
+
+void ServerForceReady_f(const zkCmdArgs&) {
+    if (!gameLocal.isMultiplayer || gameLocal.isClient) {
+        common->Printf("forceReady: multiplayer server only\n");
+        return;
+    }
+    gameLocal.multiplayerGame.ForceReady();
 }

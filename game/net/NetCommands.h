@@ -1,7 +1,22 @@
 #ifndef GAME_NET_NETCOMMANDS_H
 #define GAME_NET_NETCOMMANDS_H
 
-// Registers the multiplayer chat, kick, kill and map restart commands.
-void InitNetworkConsoleCommands();
+// The multiplayer console commands: chat, kicking and killing players,
+// chat entry and voice chat, forcing players ready, and the server's map
+// restart and map cycle.
+
+class zkCmdArgs;
+
+void Say_f(const zkCmdArgs& args);
+void SayTeam_f(const zkCmdArgs& args);
+void AddChatLine_f(const zkCmdArgs& args);
+void GameKick_f(const zkCmdArgs& args);
+void Kill_f(const zkCmdArgs& args);
+void ClientMessageMode_f(const zkCmdArgs& args);
+void ClientVoiceChat_f(const zkCmdArgs& args);
+void ClientVoiceChatTeam_f(const zkCmdArgs& args);
+void ServerForceReady_f(const zkCmdArgs& args);
+void ServerMapRestart_f(const zkCmdArgs& args);
+void ServerNextMap_f(const zkCmdArgs& args);
 
 #endif

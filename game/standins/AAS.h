@@ -7,6 +7,7 @@
 // No routing is done.
 
 #include "baselib/geometry/Bounds.h"
+#include "baselib/text/Str.h"
 
 class zkAASFile;
 struct aasFileParams_t;
@@ -19,6 +20,12 @@ public:
     // Null while no file is loaded.
     virtual const aasFileParams_t* GetSettings() const = 0;
     virtual void SetAreasInBounds(const zkBounds& bounds, int areaContents, bool closed) = 0;
+    // The name of the loaded navigation file ("" without one).
+    virtual const char* GetFileName() const = 0;
+    // Routing is not built: statistics name the file, and no area counts as reachable.
+    virtual void PrintStats() const = 0;
+    virtual int ReachableAreaNearPoint(const zkVec3& origin, const zkBounds& bounds, int areaFlags,
+                                       int excludeTravelFlags) const = 0;
 };
 
 class zkAASLocal : public zkAAS {
@@ -27,10 +34,14 @@ public:
     bool Init(const char* fileName, unsigned int mapFileCRC) override;
     const aasFileParams_t* GetSettings() const override;
     void SetAreasInBounds(const zkBounds&, int, bool) override {}
+    const char* GetFileName() const override { return fileName.c_str(); }
+    void PrintStats() const override;
+    int ReachableAreaNearPoint(const zkVec3&, const zkBounds&, int, int) const override { return 0; }
 
 private:
     void FreeFile();
     zkAASFile* file = nullptr;
+    zkStr fileName;
 };
 
 #endif

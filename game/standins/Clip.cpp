@@ -5,6 +5,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/Entity.h"
+#include "game/standins/WorldEntities.h"
 
 extern zkCollisionModelManager* collisionModelManager;
 
@@ -63,6 +64,32 @@ void zkClip::Translation(traceResult_t& result, const zkVec3& /*start*/, const z
     result.endpos = end;
     result.endAxis = trmAxis;
     result.c.entityNum = NO_ENTITY_NUMBER;
+}
+
+void zkClip::TracePoint(traceResult_t& result, const zkVec3& start, const zkVec3& end, int contentMask,
+                        const zkEntity* passEntity) const {
+    result = traceResult_t{};
+    result.fraction = 1.0f;
+    result.endpos = end;
+    result.endAxis = mat3Identity;
+    result.c.entityNum = NO_ENTITY_NUMBER;
+    const zkVec3 dir = end - start;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        if (ent == passEntity || ent == static_cast<const zkEntity*>(gameLocal.worldEntity) ||
+            (ent->GetPhysics()->contents & contentMask) == 0) {
+            continue;
+        }
+        float scale = 0.0f;
+        if (ent->GetPhysics()->GetAbsBounds().RayIntersection(start, dir, scale) && scale >= 0.0f &&
+            scale < result.fraction) {
+            result.fraction = scale;
+            result.endpos = start + dir * scale;
+            result.c.point = result.endpos;
+            result.c.entityNum = ent->entityNumber;
+            result.c.contents = ent->GetPhysics()->contents;
+            result.c.contactId = 0;
+        }
+    }
 }
 
 int zkClip::EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const {

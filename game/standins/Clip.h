@@ -73,6 +73,11 @@ public:
     // whole move is made (fraction 1, end position at end).
     void Translation(traceResult_t& result, const zkVec3& start, const zkVec3& end, const zkClipModel* model,
                      const zkMat3& trmAxis, int contentMask, const zkEntity* passEntity) const;
+    // A point trace: the nearest spawned entity whose bounds the segment
+    // enters and whose contents meet the mask, the world left out (it has
+    // no collision model yet); fraction 1 when none.
+    void TracePoint(traceResult_t& result, const zkVec3& start, const zkVec3& end, int contentMask,
+                    const zkEntity* passEntity) const;
 
 private:
     friend class zkClipModel;
@@ -84,6 +89,27 @@ private:
 class zkForce {
 public:
     static void ClearForceList() {}
+};
+
+// The drag force: the physics core is not built, so it keeps what it is
+// attached to and where it should pull, and counts its evaluations.
+class zkForce_Drag {
+public:
+    void Init(float newDamping) { damping = newDamping; }
+    void SetPhysics(zkEntity* ent, int newBody, const zkVec3& point) {
+        entity = ent;
+        body = newBody;
+        localPoint = point;
+    }
+    void SetDragPosition(const zkVec3& position) { dragPosition = position; }
+    void Evaluate(int /*time*/) { evaluations++; }
+
+    float damping = 0.5f;
+    zkEntity* entity = nullptr;
+    int body = 0;
+    zkVec3 localPoint = vec3Zero;
+    zkVec3 dragPosition = vec3Zero;
+    int evaluations = 0;
 };
 
 #endif

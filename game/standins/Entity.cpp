@@ -44,6 +44,37 @@ void zkEntity::Spawn() {
     SetName(newName);
 }
 
+void zkEntity::Damage(zkEntity*, zkEntity* attacker, const zkVec3& dir, const char* damageDefName, float damageScale,
+                      int) {
+    lastDamageDef = damageDefName;
+    lastDamageScale = damageScale;
+    lastDamageDir = dir;
+    lastDamageAttacker = attacker;
+}
+
+void zkEntity::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity*) {
+    physics.origin = origin;
+    physics.axis = angles.ToMat3();
+}
+
+void zkEntity::Bind(zkEntity* master, bool orientated) {
+    bindMaster = master;
+    bindJoint = -1;
+    bindBody = -1;
+    bindOrientated = orientated;
+}
+
+void zkEntity::BindToJoint(zkEntity* master, int joint) {
+    Bind(master, true);
+    bindJoint = joint;
+}
+
+void zkEntity::Unbind() {
+    bindMaster = nullptr;
+    bindJoint = -1;
+    bindBody = -1;
+}
+
 void zkEntity::SetName(const char* newName) {
     if (name.Length() > 0) {
         gameLocal.RemoveEntityFromHash(name.c_str(), this);

@@ -16,8 +16,10 @@
 #include "game/gamesys/Class.h"
 #include "game/standins/PVS.h"
 
+class zkAnimator;
 class zkBitMsg;
 class zkBitMsgDelta;
+class zkAngles;
 class zkDeclSkin;
 struct renderEntity_t;
 struct renderViewParms_t;
@@ -28,6 +30,8 @@ enum zkEntityFlag : unsigned char {
     FL_NO_TEAM_SORT = 0x08,     // left out of the team-master sort; its events pass the client filter
     FL_NEVER_DORMANT = 0x10,    // never goes dormant
     FL_DORMANT = 0x20,          // currently dormant
+    FL_SELECTED = 0x40,         // selected for the edit interface and the edit-mode markers
+    FL_NOTARGET = 0x80,         // creatures do not see it as a target
 };
 
 // Bits of zkEntity::thinkFlags.
@@ -67,9 +71,10 @@ public:
     // True while dormant; never dormant with FL_NEVER_DORMANT.
     virtual bool CheckDormant() { return (fl & FL_NEVER_DORMANT) == 0 && (fl & FL_DORMANT) != 0; }
     virtual const renderViewParms_t* GetRenderView() { return nullptr; }
-    // Hurt by a named damage definition; the stand-in keeps no health rules.
-    virtual void Damage(zkEntity* /*inflictor*/, zkEntity* /*attacker*/, const zkVec3& /*dir*/,
-                        const char* /*damageDefName*/, float /*damageScale*/, int /*location*/) {}
+    // Hurt by a named damage definition; the stand-in keeps no health rules,
+    // it only notes the last hit.
+    virtual void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
+                        float damageScale, int location);
     // Whether damage from the origin reaches it, and at which point.
     virtual bool CanBeDamagedFrom(const zkVec3& /*origin*/, zkVec3& damagePoint) {
         const zkBounds absBounds = physics.GetAbsBounds();
@@ -88,8 +93,36 @@ public:
     // The bind team: with no binding every entity is its own master.
     zkEntity* GetTeamMaster() { return nullptr; }
     zkEntity* GetNextTeamEntity() { return nullptr; }
-    zkEntity* GetBindMaster() const { return nullptr; }
+    zkEntity* GetBindMaster() const { return bindMaster; }
+    // Binding keeps only the master, the joint or body and orientation; nothing moves with it.
+    void Bind(zkEntity* master, bool orientated);
+    void BindToJoint(zkEntity* master, int joint);
+    void Unbind();
+    bool IsBound() const { return bindMaster != nullptr; }
     bool IsHidden() const { return hidden; }
+    void Hide() { hidden = true; }
+    void Show() { hidden = false; }
+    // Signals wake script threads waiting on them; no script waits yet, so the last one is noted.
+    void Signal(int signalNum) {
+        lastSignal = signalNum;
+        signalCount++;
+    }
+    virtual void Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination);
+    // Trigger touching comes with the physics; the calls are counted.
+    void TouchTriggers() { triggerTouches++; }
+    bool IsAtRest() const { return atRest; }
+    void SetOrigin(const zkVec3& origin) { physics.origin = origin; }
+    void SetAxis(const zkMat3& axis) { physics.axis = axis; }
+    // Entities have no animator until the animation system is built.
+    virtual zkAnimator* GetAnimator() { return nullptr; }
+    // The entity editors are tools outside the game; opening one is noted.
+    virtual void OpenEditor() { editorOpened = true; }
+    // Applies changed spawn arguments; nothing reads them back before the entity core is built.
+    void ApplyChangeableSpawnArgs(const zkDict& args) { changedArgs = args; }
+    void RefreshVisuals() { visualRefreshes++; }
+    void SetModel(const char* modelName) { spawnArgs.Set("model", modelName); }
+    void StopSound() { soundStops++; }
+    void SetColor(const zkVec3& color) { colour = color; }
     bool IsActive() const { return activeNode.InList(); }
 
     // The network side: the state a snapshot carries (origin and health
@@ -141,6 +174,25 @@ public:
     int lastNetEvent = -1;          // the last event received from a peer
     int lastNetEventTime = 0;
     int lastNetEventParam = -1;     // its first byte of parameters, -1 for none
+
+    // What the stand-in notes of the calls whose effects later issues build.
+    zkEntity* bindMaster = nullptr;
+    int bindJoint = -1;             // the master's joint, -1 when not bound to a joint
+    int bindBody = -1;              // the master's body, -1 when not bound to a body
+    bool bindOrientated = false;
+    bool atRest = true;
+    int lastSignal = -1;
+    int signalCount = 0;
+    int triggerTouches = 0;
+    bool editorOpened = false;
+    int visualRefreshes = 0;
+    int soundStops = 0;
+    zkVec3 colour = zkVec3(1.0f, 1.0f, 1.0f);
+    zkDict changedArgs;
+    zkStr lastDamageDef;            // the definition of the last hit taken, empty before any
+    float lastDamageScale = 0.0f;
+    zkVec3 lastDamageDir = vec3Zero;
+    zkEntity* lastDamageAttacker = nullptr;
 };
 
 // Fills a render entity from spawn arguments: its model, origin and orientation.

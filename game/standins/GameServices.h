@@ -62,6 +62,10 @@ public:
     void ClientLeft(int clientNum) { Notice(FormatTemp("left %d", clientNum)); }
     void RestartMatch() { Notice("restart match"); }
     void ThrottleUserInfoChanges() {}
+    // The chat-entry GUI, voice chat and readiness are not built: the requests are noted.
+    void EnterChatMode(bool on) { Notice(on ? "message mode 1" : "message mode 0"); }
+    void VoiceChat(const char* shader, bool team) { Notice(FormatTemp("voice chat %d %s", team, shader)); }
+    void ForceReady() { Notice("force ready"); }
     bool IsPureReady() const { return pureReady; }
 
     int gameStateNumber = 0;
@@ -78,11 +82,23 @@ public:
     bool Draw(int /*clientNum*/) { return false; }
 };
 
+// The dynamic difficulty keeps its overall value; per-location statistics
+// are not built, so no index slot is in use and an export writes nothing.
 class wqDDAManager {
 public:
     static constexpr float DEFAULT_DIFFICULTY = 0.5f;
-    float GetDifficulty() const { return DEFAULT_DIFFICULTY; }
+    static constexpr int MAX_INDEXES = 16;
+    float GetDifficulty() const { return difficulty; }
+    // Above 1 it becomes 1; below 0 it falls back to the default, saying so.
+    void SetDifficulty(float value);
     void ClearMapData() {}
+    // Prints each index slot in use: none until statistics are kept.
+    void PrintInfo() const {}
+    // Announces the export and notes the base name of its files.
+    void Export(const char* baseName);
+
+    float difficulty = DEFAULT_DIFFICULTY;
+    zkStr lastExportBase;
 };
 
 class wqReactionHandler {};

@@ -2,6 +2,7 @@
 
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
+#include "game/GameCVars.h"
 #include "game/GameLocal.h"
 
 ZK_CLASS_DECLARATION(zkEntity, zkPlayer)
@@ -13,8 +14,15 @@ ZK_END_CLASS
 void zkPlayer::Spawn() {
     health = entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100")
                                         : DEFAULT_HEALTH;
+    hud = &ownHud;
     MoveToSpawnSpot();
     BecomeActive(TH_THINK);
+}
+
+void zkPlayer::Think() {
+    if (g_dragEntity.GetBool()) {
+        dragEntity.Update(this);
+    }
 }
 
 void zkPlayer::MoveToSpawnSpot() {
@@ -62,4 +70,34 @@ bool zkPlayer::UserInfoChanged(bool) {
         spectating = zkStr::CompareNoCase(gameLocal.userInfo[entityNumber].GetString("ui_spectate"), "Spectate") == 0;
     }
     return false;
+}
+
+int zkInventory::MaxAmmoForAmmoName(const zkDict& playerArgs, const char* ammoName) const {
+    return playerArgs.GetInt(FormatTemp("max_%s", ammoName), "100");
+}
+
+void zkPlayer::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) {
+    zkEntity::Teleport(origin, angles, destination);
+    viewAngles = angles;
+}
+
+void zkPlayer::GetEyeTransform(zkVec3& origin, zkMat3& axis) const {
+    origin = GetEyePosition();
+    axis = viewAngles.ToMat3();
+}
+
+void zkPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
+    physics.origin = origin;
+    viewAngles = angles;
+    respawns++;
+}
+
+void zkPlayer::TestBoneFx(const char*, const char* boneName) { gameLocal.Printf("Cannot find bone %s\n", boneName); }
+
+zkEntity* zkPlayer::GetWeaponEntity() const { return gameLocal.EntityForHandle(weaponHandle); }
+
+void wqPlayer::PrintHandInfo() const {
+    const zkEntity* weapon = GetWeaponEntity();
+    gameLocal.Printf("Weapon: %p Class: %s  State: %d\n", static_cast<const void*>(weapon),
+                     weapon != nullptr ? weapon->GetClassname() : "", 0);
 }

@@ -6,8 +6,31 @@
 // the game object picks for it, and its view renders the game's render
 // world from there. It moves, fights and carries nothing.
 
+#include "baselib/math/Angles.h"
+#include "game/edit/DragEntity.h"
 #include "game/standins/Entity.h"
 #include "renderer/RenderWorld.h"
+
+// The HUD's state keys and named events; the HUD GUI comes with the player issue.
+class zkPlayerHud {
+public:
+    void SetStateString(const char* key, const char* value) { state.Set(key, value); }
+    const char* GetStateString(const char* key) const { return state.GetString(key); }
+    void HandleNamedEvent(const char* eventName) { events.Append(eventName); }
+
+    zkDict state;
+    zkList<zkStr> events;
+};
+
+// What the player carries: maximum health, owned weapons and ammunition counts.
+struct zkInventory {
+    static constexpr int MAX_AMMO_TYPES = 16;
+    int maxHealth = 100;
+    int weapons = 0;
+    int ammo[MAX_AMMO_TYPES] = {};
+    // The maximum count of an ammunition type: the player's "max_<name>" key, 100 without one.
+    int MaxAmmoForAmmoName(const zkDict& playerArgs, const char* ammoName) const;
+};
 
 class zkPlayer : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkPlayer)
@@ -21,9 +44,30 @@ public:
 
     // Takes its health and goes to its spawn spot; thinks every frame.
     void Spawn();
+    // Drags physics objects while g_dragEntity is set; nothing else thinks yet.
+    void Think() override;
     const renderViewParms_t* GetRenderView() override;
 
     bool IsDead() const { return health < 1; }
+    void Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) override;
+    void SetViewAngles(const zkAngles& angles) { viewAngles = angles; }
+    // The eye: the physics origin raised by the eye height, facing along the view angles.
+    void GetEyeTransform(zkVec3& origin, zkMat3& axis) const;
+    zkVec3 GetEyePosition() const { return physics.origin + zkVec3(0.0f, 0.0f, eyeHeight); }
+    float GetEyeHeight() const { return eyeHeight; }
+    // Items are not built: giving one by name notes the name.
+    void GiveItemByName(const char* itemName) { givenItems.Append(itemName); }
+    // Statistics (health, armour and the like) are not built: none is known.
+    bool GiveStat(const char*, const char*) { return false; }
+    void CacheWeapons() { weaponsCached = true; }
+    // Respawns at the point with the angles, taking the spawn arguments anew.
+    void SpawnToPoint(const zkVec3& origin, const zkAngles& angles);
+    // The test of a bone-attached effect; the player has no skeleton yet, so every bone is missing.
+    void TestBoneFx(const char* fxName, const char* boneName);
+    // Gibs need the articulated-figure body: the request is noted.
+    void SpawnGibs(const zkVec3&, const char*) { gibbed = true; }
+    // The entity of the current weapon, null without one.
+    zkEntity* GetWeaponEntity() const;
     // Consumes the escape key only while a cinematic runs, by asking to skip it.
     bool HandleEscape();
     void EnterCinematic() { inCinematic = true; }
@@ -58,16 +102,50 @@ public:
     zkEntity* viewEntity = nullptr;
     bool inCinematic = false;
 
+    bool godmode = false;
+    bool noclip = false;
+    zkAngles viewAngles = zkAngles(0.0f, 0.0f, 0.0f);
+    float eyeHeight = 68.0f;
+    zkInventory inventory;
+    zkList<zkStr> givenItems;
+    bool weaponsCached = false;
+    int respawns = 0;
+    bool gibbed = false;
+    int weaponHandle = 0;           // entity handle of the current weapon
+    zkPlayerHud* hud = nullptr;      // null when the player has no HUD
+    zkPlayerHud ownHud;
+    zkDragEntity dragEntity;
+
 private:
     void MoveToSpawnSpot();
     renderViewParms_t view{};
 };
 
+// The game's player; its possession, dialog sound, hands, vehicles and
+// reorienting physics are not built, so their switches are only noted.
 class wqPlayer : public zkPlayer {
     ZK_CLASS_PROTOTYPE(wqPlayer)
 
 public:
-    bool IsPossessed() const { return false; }
+    bool IsPossessed() const { return possessed; }
+    void UnlockWeapon(int weaponNum) { unlockedWeapons = weaponNum; }
+    void SpawnPossessedVersion() { possessed = true; }
+    void Unpossess() { possessed = false; }
+    void StartDialogMode() { dialogMode = true; }
+    void EndDialogMode() { dialogMode = false; }
+    void PrintHandInfo() const;
+    void EnterVehicle(zkEntity* newVehicle) { vehicle = newVehicle; }
+    void EjectVehicle() { vehicle = nullptr; }
+    bool IsPiloting() const { return vehicle != nullptr; }
+
+    bool healthGiven = false;        // the HUD's one-shot health pulse
+    bool spiritPowerGiven = false;   // the HUD's one-shot spirit-power pulse
+    int unlockedWeapons = 0;         // -1 once every weapon is unlocked
+    bool possessed = false;
+    bool dialogMode = false;
+    bool reorientEnabled = false;
+    zkVec3 gravity = zkVec3(0.0f, 0.0f, -1066.0f);
+    zkEntity* vehicle = nullptr;
 };
 
 #endif

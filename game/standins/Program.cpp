@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
@@ -59,10 +60,12 @@ void zkProgram::Shutdown() {
     zkThread::KillThreads();
     FreeFunctions();
     functionsAtStartup = 0;
+    compiledTexts.Clear();
 }
 
 void zkProgram::Restart() {
     zkThread::KillThreads();
+    compiledTexts.Clear();
     while (functions.Num() > functionsAtStartup) {
         delete functions[functions.Num() - 1];
         functions.RemoveIndex(functions.Num() - 1);
@@ -88,7 +91,12 @@ bool zkProgram::ReadDeclarations(const char* fileName, int depth) {
     }
     const zkStr text(static_cast<const char*>(buffer));
     fileSystem->FreeFile(buffer);
-    const char* line = text.c_str();
+    ReadTextDeclarations(text.c_str(), depth);
+    return true;
+}
+
+void zkProgram::ReadTextDeclarations(const char* text, int depth) {
+    const char* line = text;
     while (*line != '\0') {
         const char* start = SkipBlanks(line);
         if (strncmp(start, INCLUDE_DIRECTIVE, strlen(INCLUDE_DIRECTIVE)) == 0) {
@@ -108,7 +116,25 @@ bool zkProgram::ReadDeclarations(const char* fileName, int depth) {
         const char* next = strchr(line, '\n');
         line = next != nullptr ? next + 1 : line + strlen(line);
     }
+}
+
+bool zkProgram::CompileText(const char* /*source*/, const char* text, bool /*console*/) {
+    compiledTexts.Append(text);
+    ReadTextDeclarations(text, 0);
     return true;
+}
+
+void zkProgram::Disassemble() const {
+    zkFile* file = fileSystem->OpenFileWrite("script/disasm.txt");
+    if (file == nullptr) {
+        return;
+    }
+    for (int i = 0; i < functions.Num(); i++) {
+        file->WriteFloatString("\nfunction %s() %d stack used, %d parms, %d locals {\n", functions[i]->name.c_str(), 0,
+                               0, 0);
+        file->WriteFloatString("}\n");
+    }
+    fileSystem->CloseFile(file);
 }
 
 void zkProgram::FreeFunctions() {

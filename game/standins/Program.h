@@ -10,6 +10,7 @@
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 
+class zkEntity;
 class zkRestoreGame;
 class zkSaveGame;
 
@@ -34,6 +35,13 @@ public:
     void Restart();
     // Reads a script file for its declared functions; false when it cannot be read.
     bool CompileFile(const char* fileName);
+    // Reads extra script text for its declared functions and keeps the text;
+    // with no compiler there is no compile error, so it always succeeds.
+    bool CompileText(const char* source, const char* text, bool console);
+    // Script globals are not built: binding an entity to its name does nothing yet.
+    void SetEntity(const char* /*name*/, zkEntity* /*ent*/) {}
+    // Writes "script/disasm.txt": each declared function's header, with no statements to list.
+    void Disassemble() const;
     // The function of that name, or null.
     const zkScriptFunction* FindFunction(const char* name) const;
 
@@ -46,10 +54,14 @@ private:
     static constexpr int MAX_INCLUDE_DEPTH = 16;
 
     bool ReadDeclarations(const char* fileName, int depth);
+    void ReadTextDeclarations(const char* text, int depth);
     void FreeFunctions();
 
     zkList<zkScriptFunction*> functions;
     int functionsAtStartup = 0;
+
+public:
+    zkList<zkStr> compiledTexts;    // the extra texts compiled since start-up, in order
 };
 
 #endif

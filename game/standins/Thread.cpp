@@ -42,3 +42,13 @@ void zkThread::Restore(zkRestoreGame* savefile) {
     function = functionName.Length() > 0 ? gameLocal.program.FindFunction(functionName.c_str()) : nullptr;
     savefile->ReadBool(autoRemove);
 }
+
+void zkThread::ListThreads_f(const zkCmdArgs&) {
+    int count = 0;
+    for (const zkThread* thread = FirstThread(); thread != nullptr; thread = thread->NextThread()) {
+        gameLocal.Printf("%3i: %-20s : %s(%d)\n", count, thread->name.c_str(),
+                         thread->function != nullptr ? thread->function->name.c_str() : "", 0);
+        count++;
+    }
+    gameLocal.Printf("%d active threads\n\n", count);
+}

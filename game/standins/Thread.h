@@ -12,6 +12,7 @@
 #include "baselib/text/Str.h"
 #include "game/gamesys/Class.h"
 
+class zkCmdArgs;
 class zkScriptFunction;
 
 class zkThread : public zkClass {
@@ -27,6 +28,8 @@ public:
     // Deletes every live thread (a program restart or shutdown).
     static void KillThreads();
     static int NumThreads() { return threadList.Num(); }
+    // Prints every live thread: number, name, function and line (0: no interpreter tracks lines).
+    static void ListThreads_f(const zkCmdArgs& args);
     // The live threads in the order they were made.
     static zkThread* FirstThread() { return threadList.Next(); }
     zkThread* NextThread() const { return threadNode.Next(); }

@@ -36,6 +36,9 @@ class zkStaticEntity : public zkEntity {
 
 class zkLight : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkLight)
+
+public:
+    int lightDefHandle = -1;         // no render light is made yet
 };
 
 #endif

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/GameEdit.h"
+#include "game/edit/GameEdit.h"
 #include "tests/game/GameTestFixture.h"
 
 extern zkSys* sys;

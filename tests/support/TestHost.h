@@ -71,7 +71,7 @@ public:
     void ClearWarnings(const char*) override { warnings.clear(); }
     [[noreturn]] void Error(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
     [[noreturn]] void FatalError(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
-    // A test that reads localised text points this at a table it owns.
+    // The language table a test lends; without one, asking for it fails the test.
     zkLangDict* languageDict = nullptr;
     zkLangDict& GetLanguageDict() override {
         if (languageDict == nullptr) {

@@ -89,7 +89,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "Initializing event system\n"
                                  "..." + std::to_string(GoldenEventNames().size()) + " event definitions\n"
                                  "Initializing class hierarchy\n"
-                                 "...10 classes, 16 bytes for event callbacks\n"
+                                 "...27 classes, 32 bytes for event callbacks\n"
                                  "Initializing scripts\n"
                                  "...2 script functions declared; no interpreter runs them yet\n"
                                  "...2 aas types\n"
@@ -97,7 +97,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "--------------------------------------\n";
     EXPECT_NE(output.find(expected), std::string::npos) << output;
     Run("listClasses");
-    EXPECT_NE(hostCommon.Output().find("...10 classes"), std::string::npos);
+    EXPECT_NE(hostCommon.Output().find("...27 classes"), std::string::npos);
 
     hostCommon.Clear();
     game->Shutdown();
@@ -109,7 +109,25 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
               "--------------------------------------\n");
     hostCommon.Clear();
     Run("listClasses");
-    EXPECT_EQ(hostCommon.Output().find("...10 classes"), std::string::npos) << "game commands leave with the game";
+    EXPECT_EQ(hostCommon.Output().find("...27 classes"), std::string::npos) << "game commands leave with the game";
+}
+
+TEST_F(ModuleHost, NoCommandOfTheModuleOutlivesItsShutdownAndUnloading) {
+    StartGame();
+    Run("getmapname");
+    hostCommon.Clear();
+    Run("testtext hello");
+    EXPECT_EQ(hostCommon.Output(), "hello\n");
+    game->Shutdown();
+    gameStarted = false;
+    dlclose(module);
+    module = nullptr;
+    // Left registered, these would call into the unloaded module and crash.
+    for (const char* command : {"testtext x", "entitysize", "assert", "getmapname", "listEntities"}) {
+        hostCommon.Clear();
+        Run(command);
+        EXPECT_EQ(hostCommon.Output().rfind("Unknown command", 0), 0u) << command << ": " << hostCommon.Output();
+    }
 }
 
 TEST_F(ModuleHost, TheModuleKeepsItsOwnBaseLibraryGlobals) {

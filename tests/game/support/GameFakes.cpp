@@ -201,6 +201,11 @@ void FakeRenderWorld::DebugArrow(const zkVec4& c, const zkVec3& start, const zkV
                     Numbers({end.x, end.y, end.z}));
 }
 
+void FakeRenderWorld::DebugLine(const zkVec4& c, const zkVec3& start, const zkVec3& end, const int, const bool) {
+    drawn.push_back("line" + Numbers({c.x, c.y, c.z, c.w, start.x, start.y, start.z}) + " to" +
+                    Numbers({end.x, end.y, end.z}));
+}
+
 void FakeRenderWorld::DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&,
                                 const int, const int, bool) {
     drawn.push_back(std::string("text ") + text + " at" + Numbers({origin.x, origin.y, origin.z}));

@@ -82,6 +82,14 @@ public:
     }
     // What declaration tracing would show.
     std::vector<std::string> shown;
+    // The level-load state and every change of it, in order.
+    bool insideLevelLoad = false;
+    std::vector<bool> levelLoadChanges;
+    void SetInsideLevelLoad(bool inside) override {
+        insideLevelLoad = inside;
+        levelLoadChanges.push_back(inside);
+    }
+    bool IsInsideLevelLoad() const override { return insideLevelLoad; }
     void DeclShowPrintf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
 
 private:
@@ -170,8 +178,9 @@ public:
     void RegenerateWorld() override {}
     void DebugClearAll(int, int) override {}
     // The debug drawing, one line per call: "bounds r g b a minx miny minz maxx maxy maxz",
-    // "arrow r g b a x y z to x y z", "text <text> at x y z".
+    // "arrow r g b a x y z to x y z", "text <text> at x y z", "line r g b a x y z to x y z".
     std::vector<std::string> drawn;
+    void DebugLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end, const int, const bool) override;
     void DebugBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3&, const int) override;
     void DebugArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, int, const int) override;
     void DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&, const int, const int,

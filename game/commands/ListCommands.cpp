@@ -1,0 +1,353 @@
+#include "game/commands/ListCommands.h"
+
+#include <cstdlib>
+
+#include "baselib/containers/List.h"
+#include "baselib/mapfile/MapFile.h"
+#include "baselib/text/CmdArgs.h"
+#include "baselib/text/LangDict.h"
+#include "collision/AASFile.h"
+#include "collision/CollisionModel.h"
+#include "framework/Common.h"
+#include "game/GameCVars.h"
+#include "game/GameCommands.h"
+#include "game/GameLocal.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/standins/AAS.h"
+#include "game/standins/Animator.h"
+#include "game/standins/Player.h"
+#include "game/standins/WorldEntities.h"
+#include "game/standins/WorldObjects.h"
+#include "renderer/RenderWorldRecords.h"
+#include "sound/SoundEmitter.h"
+
+namespace {
+
+constexpr int AINODE_AREA_FLAGS = 0x40;
+constexpr int AINODE_EXCLUDED_TRAVEL = 1;
+constexpr float AINODE_TOP = 32.0f;
+constexpr int FIXUP_BUFFER_SIZE = 1024;
+
+void PrintListHeader() {
+    gameLocal.Printf("%-4s  %-20s %-20s %s\n", " Num", "EntityDef", "Class", "Name");
+    gameLocal.Printf("--------------------------------------------------------------------\n");
+}
+
+constexpr int LANGUAGE_TEXT_ARGUMENTS = 3;
+
+// A language text shown with its three arguments "<nothing>". The text comes
+// from a file, so it is never used as a format: only its plain "%s" places
+// (at most three) are filled, and a text with any other conversion stays as it is.
+zkStr FillLanguageText(const char* text) {
+    zkStr out;
+    int filled = 0;
+    for (const char* c = text; *c != '\0'; c++) {
+        if (*c != '%') {
+            out += *c;
+            continue;
+        }
+        if (c[1] != 's' || filled == LANGUAGE_TEXT_ARGUMENTS) {
+            return zkStr(text);
+        }
+        out += "<nothing>";
+        filled++;
+        c++;
+    }
+    return out;
+}
+
+}  // namespace
+
+void ListEntitiesMatching(const char* filter) {
+    PrintListHeader();
+    int count = 0;
+    int size = 0;
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        const zkEntity* ent = gameLocal.entities[i];
+        if (ent == nullptr || (filter[0] != '\0' && !zkStr::MatchWildcard(filter, ent->GetName(), true))) {
+            continue;
+        }
+        gameLocal.Printf("%4i: %-20s %-20s %s\n", i, ent->GetEntityDefName(), ent->GetClassname(), ent->GetName());
+        size += ent->spawnArgs.GetMemoryUsed();
+        count++;
+    }
+    gameLocal.Printf("...%d entities\n...%d bytes of spawnargs\n", count, size);
+}
+
+void ListEntities_f(const zkCmdArgs& args) {
+    zkStr filter;
+    for (const char* c = args.Args(); *c != '\0'; c++) {
+        if (*c != ' ') {
+            filter += *c;
+        }
+    }
+    ListEntitiesMatching(filter.c_str());
+}
+
+void ListActiveEntities_f(const zkCmdArgs&) {
+    PrintListHeader();
+    int count = 0;
+    for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = ent->activeNode.Next()) {
+        const char dormant = (ent->fl & FL_DORMANT) != 0 ? '-' : ' ';
+        gameLocal.Printf("%4i:%c%-20s %-20s %s\n", ent->entityNumber, dormant, ent->GetEntityDefName(),
+                         ent->GetClassname(), ent->GetName());
+        count++;
+    }
+    gameLocal.Printf("...%d active entities\n", count);
+}
+
+void ListSpawnArgs_f(const zkCmdArgs& args) {
+    const zkEntity* ent = gameLocal.FindEntity(args.Argv(1));
+    if (ent == nullptr) {
+        gameLocal.Printf("entity not found\n");
+        return;
+    }
+    for (int i = 0; i < ent->spawnArgs.GetNumPairs(); i++) {
+        const zkDictPair* pair = ent->spawnArgs.GetPair(i);
+        gameLocal.Printf("\"%s\"  ^7\"%s\"\n", pair->GetKey(), pair->GetValue());
+    }
+}
+
+void ListAnims_f(const zkCmdArgs& args) {
+    if (args.Argc() < 2) {
+        // The animation manager's own listing joins here with the animation system.
+        int size = 0;
+        int count = 0;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+            if (const zkAnimator* animator = ent->GetAnimator(); animator != nullptr) {
+                size += animator->Allocated();
+                count++;
+            }
+        }
+        gameLocal.Printf("%d memory used in %d entity animators\n", size, count);
+        return;
+    }
+    const zkDict* dict = gameLocal.FindEntityDefDict(args.Argv(1), false);
+    if (dict == nullptr) {
+        gameLocal.Printf("Entitydef '%s' not found\n", args.Argv(1));
+        return;
+    }
+    zkAnimator animator;
+    animator.SetModel(dict->GetString("model"));
+    gameLocal.Printf("----------------\n");
+    for (int i = 0; i < animator.NumAnims(); i++) {
+        gameLocal.Printf("%s\n", animator.AnimFullName(i));
+    }
+    gameLocal.Printf("%d anims\n", animator.NumAnims());
+}
+
+void ListCollisionModels_f(const zkCmdArgs&) {
+    if (gameLocal.CheatsOk(true)) {
+        collisionModelManager->PrintModelMemory();
+    }
+}
+
+void CollisionModelInfo_f(const zkCmdArgs& args) {
+    if (!gameLocal.CheatsOk(true)) {
+        return;
+    }
+    if (args.Argc() < 2) {
+        gameLocal.Printf("usage: collisionModelInfo <modelNum>\n"
+                         "use 'all' instead of the model number for accumulated info\n");
+        return;
+    }
+    collisionModelManager->ListModels(zkStr::CompareNoCase(args.Argv(1), "all") == 0 ? -1 : std::atoi(args.Argv(1)));
+}
+
+void AASStats_f(const zkCmdArgs&) {
+    if (!gameLocal.CheatsOk(true)) {
+        return;
+    }
+    const int num = aas_test.GetInteger();
+    if (const zkAAS* aas = gameLocal.GetAAS(num); aas != nullptr) {
+        aas->PrintStats();
+    } else {
+        gameLocal.Printf("No aas #%d loaded\n", num);
+    }
+}
+
+void NextAAS_f(const zkCmdArgs&) {
+    if (!gameLocal.CheatsOk(true)) {
+        return;
+    }
+    const int count = gameLocal.NumNavigationAreas();
+    int candidate = aas_test.GetInteger() + 1;
+    bool found = false;
+    for (int tries = 0; tries <= count; tries++) {
+        if (gameLocal.GetAAS(candidate) != nullptr) {
+            found = true;
+            break;
+        }
+        candidate = candidate < count ? candidate + 1 : 0;
+    }
+    if (!found) {
+        gameLocal.Printf("No aas found for any monsters\n");
+        return;
+    }
+    aas_test.SetInteger(candidate);
+    const int num = aas_test.GetInteger();
+    const zkAAS* aas = gameLocal.GetAAS(num);
+    if (num > count) {
+        gameLocal.Printf("Unable to find aas for #%i\n", num);
+    } else if (aas == nullptr) {
+        gameLocal.Printf("No aas #%d loaded\n", num);
+    } else if (aas->GetFileName()[0] != '\0') {
+        gameLocal.Printf("Testing aas #%i: %s\n", num, aas->GetFileName());
+    }
+}
+
+void CheckNodes_f(const zkCmdArgs&) {
+    if (!gameLocal.CheatsOk(true)) {
+        return;
+    }
+    const zkAAS* aas = gameLocal.GetAAS(0);
+    if (aas == nullptr) {
+        gameLocal.Printf("No aas48 found on this map\n");
+        return;
+    }
+    gameLocal.Printf("Checking cover node placement...\n");
+    const zkVec3& size = aas->GetSettings()->boundingBoxes[0].max;
+    const zkBounds bounds(zkVec3(-size.x, -size.y, -size.z), zkVec3(size.x, size.y, AINODE_TOP));
+    bool any = false;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        if (ent->spawnArgs.GetInt("ainode") == 0) {
+            continue;
+        }
+        any = true;
+        const int area = aas->ReachableAreaNearPoint(ent->GetPhysics()->GetOrigin(), bounds, AINODE_AREA_FLAGS,
+                                                     AINODE_EXCLUDED_TRAVEL);
+        common->Printf(area != 0 ? "    %s: ^2 REACHABLE\n" : "    %s: ^1NOT REACHABLE\n", ent->GetName());
+    }
+    if (!any) {
+        gameLocal.Printf("    None found.\n");
+    }
+}
+
+void GetBinds_f(const zkCmdArgs& args) {
+    if (args.Argc() < 2) {
+        gameLocal.Printf("Usage: getbinds <entityname>\n");
+        return;
+    }
+    if (!gameLocal.CheatsOk(true)) {
+        return;
+    }
+    const zkEntity* master = gameLocal.FindEntity(args.Argv(1));
+    if (master == nullptr) {
+        return;
+    }
+    int count = 0;
+    for (int i = 0; i < gameLocal.entitySlotsUsed; i++) {
+        const zkEntity* ent = gameLocal.entities[i];
+        if (ent != nullptr && ent->GetBindMaster() == master) {
+            gameLocal.Printf("  %s bound (%s)\n", ent->GetName(), ent->GetClassname());
+            count++;
+        }
+    }
+    gameLocal.Printf("%d entities bound to %s\n", count, args.Argv(1));
+}
+
+void Dict_f(const zkCmdArgs& args) {
+    if (!gameLocal.CheatsOk(true)) {
+        return;
+    }
+    if (args.Argc() < 2) {
+        gameLocal.Printf("Usage: Dict <classname> [key]\n");
+        return;
+    }
+    const zkDict* dict = gameLocal.FindEntityDefDict(args.Argv(1), false);
+    if (dict == nullptr) {
+        gameLocal.Printf("Unknown entity definition: %s\n", args.Argv(1));
+        return;
+    }
+    if (args.Argc() == 3) {
+        if (const zkDictPair* pair = dict->FindKey(args.Argv(2)); pair != nullptr) {
+            gameLocal.Printf("  %30s %s\n", pair->GetKey(), pair->GetValue());
+        }
+        return;
+    }
+    for (int i = 0; i < dict->GetNumPairs(); i++) {
+        const zkDictPair* pair = dict->GetPair(i);
+        gameLocal.Printf("  %30s %s\n", pair->GetKey(), pair->GetValue());
+    }
+}
+
+void PrintThis_f(const zkCmdArgs& args) {
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    if (player == nullptr || player->GetWeaponEntity() == nullptr || !gameLocal.CheatsOk(true)) {
+        return;
+    }
+    zkEntity* target = AimedEntity(player);
+    if (target == nullptr) {
+        const int number = std::atoi(args.Argv(1));
+        if (number >= 0 && number < gameLocal.entitySlotsUsed && gameLocal.entities[number] != nullptr) {
+            TriggerEntity(gameLocal.entities[number], player);
+        }
+        return;
+    }
+    if (target->IsType(zkWorldspawn::Type)) {
+        return;
+    }
+    if (const zkMapFile* map = gameLocal.GetLevelMap(); map != nullptr) {
+        if (const zkMapEntity* mapEnt = map->FindEntity(target->GetName()); mapEnt != nullptr) {
+            gameLocal.Printf("[%s]\n", target->GetName());
+            for (int i = 0; i < mapEnt->epairs.GetNumPairs(); i++) {
+                const zkDictPair* pair = mapEnt->epairs.GetPair(i);
+                gameLocal.Printf("  \"%s\" \"%s\"\n", pair->GetKey(), pair->GetValue());
+            }
+        } else {
+            gameLocal.Printf("  No non-default map keys.\n");
+        }
+    }
+    if (target->IsType(wqMonsterAI::Type)) {
+        static_cast<wqMonsterAI*>(target)->PrintDebugInfo();
+    }
+}
+
+void EntitySize_f(const zkCmdArgs&) {
+    gameLocal.Printf("Sizeof(zkDict):\t\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(zkDict)));
+    gameLocal.Printf("Sizeof(zkList):\t\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(zkList<int>)));
+    gameLocal.Printf("Sizeof(zkMat3):\t\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(zkMat3)));
+    gameLocal.Printf("Sizeof(zkVec3):\t\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(zkVec3)));
+    gameLocal.Printf("Sizeof(renderEntity_t):\t\t\t\t\t%d\n", static_cast<int>(sizeof(renderEntity_t)));
+    gameLocal.Printf("Sizeof(refSound_t):\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(refSound_t)));
+    gameLocal.Printf("Sizeof(zkAnimator):\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(zkAnimator)));
+    gameLocal.Printf("Sizeof(zkClass):\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(zkClass)));
+    gameLocal.Printf("sizeof(zkEntity):\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(zkEntity)));
+    gameLocal.Printf("Sizeof(zkAI):\t\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(zkAI)));
+    gameLocal.Printf("Sizeof(wqPlayer):\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(wqPlayer)));
+    gameLocal.Printf("Number entities:  %d\n", gameLocal.entitySlotsUsed);
+    gameLocal.Printf("sizeof(zkEntity): %d\n", static_cast<int>(sizeof(zkEntity)));
+    gameLocal.Printf("Total mem cost:   %d\n", gameLocal.entitySlotsUsed * static_cast<int>(sizeof(zkEntity)));
+}
+
+void GetMapName_f(const zkCmdArgs&) { gameLocal.Printf("%s\n", gameLocal.GetMapName().c_str()); }
+
+void PlayTime_f(const zkCmdArgs&) {
+    const unsigned int seconds = static_cast<unsigned int>(gameLocal.GetPlayTimeMs() * 0.001f);
+    common->Printf("%u:%.2u:%.2u\n", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
+void TestId_f(const zkCmdArgs& args) {
+    if (args.Argc() < 2) {
+        common->Printf("usage: testid <string id>\n");
+        return;
+    }
+    zkStr id;
+    for (int i = 1; i < args.Argc(); i++) {
+        id += args.Argv(i);
+    }
+    if (zkStr::CompareN(id.c_str(), "#str_", 5) != 0) {
+        id = zkStr("#str_") + id;
+    }
+    gameLocal.multiplayerGame.AddChatLine(FillLanguageText(common->GetLanguageDict().GetString(id.c_str())).c_str());
+}
+
+void TestText_f(const zkCmdArgs& args) {
+    if (args.Argc() < 2) {
+        gameLocal.Printf("Usage: testtext <text>\n");
+        return;
+    }
+    char fixed[FIXUP_BUFFER_SIZE];
+    common->FixupTextCodes(args.Argv(1), fixed, sizeof(fixed));
+    gameLocal.Printf("%s\n", fixed);
+}

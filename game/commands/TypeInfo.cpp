@@ -1,0 +1,622 @@
+#include "game/commands/TypeInfo.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "baselib/file/File.h"
+#include "baselib/containers/Dict.h"
+#include "baselib/core/Exception.h"
+#include "baselib/containers/List.h"
+#include "baselib/geometry/Bounds.h"
+#include "baselib/math/Angles.h"
+#include "baselib/math/Matrix.h"
+#include "baselib/math/Quat.h"
+#include "baselib/math/Vector.h"
+#include "baselib/parse/Lexer.h"
+#include "baselib/text/CmdArgs.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/FileSystem.h"
+#include "game/GameLocal.h"
+#include "game/standins/Entity.h"
+
+namespace {
+
+constexpr int ESCAPE_BUFFERS = 4;
+constexpr int ESCAPE_BUFFER_SIZE = 16384;
+constexpr int PREFIX_SIZE = 1024;
+constexpr uint32_t UNINITIALIZED = 0xcdcdcdcdu;
+constexpr int POINTER_RESULT = 8;
+constexpr int VALUE_PRECISION = 8;
+
+const TypeInfoMember NO_MEMBERS[] = {{nullptr, nullptr, 0, 0}};
+const TypeInfoClass EMPTY_CLASSES[] = {{nullptr, nullptr, 0, NO_MEMBERS}};
+const TypeInfoEnumValue NO_VALUES[] = {{nullptr, 0}};
+const TypeInfoEnum EMPTY_ENUMS[] = {{nullptr, NO_VALUES}};
+
+const TypeInfoClass* typeInfoClasses = EMPTY_CLASSES;
+const TypeInfoEnum* typeInfoEnums = EMPTY_ENUMS;
+typeInfoSink_t memberSink = nullptr;
+zkFile* outputFile = nullptr;
+char escapeBuffers[ESCAPE_BUFFERS][ESCAPE_BUFFER_SIZE];
+int escapeIndex = 0;
+
+void Sink(const char* name, const char* type, const char* scope, const char* prefix, const char* postfix,
+          const char* value, const void* valuePtr, int size) {
+    if (memberSink != nullptr) {
+        memberSink(name, type, scope, prefix, postfix, value, valuePtr, size);
+    }
+}
+
+// "%f" with trailing zeros and then a trailing dot removed.
+zkStr FloatText(float value) {
+    zkStr text = FormatTemp("%f", static_cast<double>(value));
+    if (zkStr::FindChar(text.c_str(), '.', 0) >= 0) {
+        text.TrimTrailingChar('0');
+        text.TrimTrailingChar('.');
+    }
+    return text;
+}
+
+// The layout every zkList shares, whatever its element type.
+struct RawList {
+    int num;
+    int allocated;
+    int granularity;
+    const char* elements;
+};
+static_assert(sizeof(RawList) == sizeof(zkList<int>));
+
+uint32_t FirstWord(const void* value) {
+    uint32_t word;
+    std::memcpy(&word, value, sizeof(word));
+    return word;
+}
+
+// The type text with qualifiers dropped and one blank between tokens.
+zkStr NormaliseType(const char* type) {
+    zkLexer lexer(type, static_cast<int>(std::strlen(type)), "type", LexFlag_NoErrors | LexFlag_NoWarnings);
+    zkToken token;
+    zkStr out;
+    while (lexer.ReadToken(&token)) {
+        if (token == "const" || token == "mutable" || token == "class" || token == "struct" || token == "union") {
+            continue;
+        }
+        out += token.text.c_str();
+        out += " ";
+    }
+    out.TrimTrailingWhitespace();
+    return out;
+}
+
+// The first token of the type with "a :: b" joined into one name, and the text after it.
+zkStr LeadingTypeName(const char* type, zkStr& templateText) {
+    zkLexer lexer(type, static_cast<int>(std::strlen(type)), "type", LexFlag_NoErrors | LexFlag_NoWarnings);
+    zkToken token;
+    zkStr name;
+    if (!lexer.ReadToken(&token)) {
+        return name;
+    }
+    name = token.text.c_str();
+    while (lexer.CheckTokenString("::")) {
+        if (!lexer.ReadToken(&token)) {
+            break;
+        }
+        name += "::";
+        name += token.text.c_str();
+    }
+    templateText = "";
+    while (lexer.ReadToken(&token)) {
+        templateText += token.text.c_str();
+        templateText += " ";
+    }
+    return name;
+}
+
+bool ParseTemplateArgumentText(const char* text, zkStr& out) {
+    zkLexer lexer(text, static_cast<int>(std::strlen(text)), "template", LexFlag_NoErrors | LexFlag_NoWarnings);
+    return ParseTemplateArgument(lexer, out);
+}
+
+void WriteValue(const char* name, const char* type, const char* scope, const char* prefix, const char* value,
+                const void* valuePtr, int size) {
+    Sink(name, type, scope, prefix, "", value, valuePtr, size);
+}
+
+// Built-in and base-library types; the size, or -1 when the type is none of them.
+int WriteKnownType(const void* value, const char* name, const char* type, const char* scope, const char* prefix,
+                   int pointerDepth, const zkStr& first, const zkStr& rest) {
+    const char* v = static_cast<const char*>(value);
+    auto write = [&](const char* text, int size) {
+        WriteValue(name, type, scope, prefix, text, value, size);
+        return size;
+    };
+    int32_t i32;
+    std::memcpy(&i32, v, sizeof(i32));
+    if (first == "signed" || first == "unsigned") {
+        const bool isSigned = first == "signed";
+        if (zkStr::CompareN(rest.c_str(), "char", 4) == 0) {
+            return write(FormatTemp("%d", isSigned ? static_cast<int>(static_cast<int8_t>(v[0]))
+                                                   : static_cast<int>(static_cast<uint8_t>(v[0]))), 1);
+        }
+        if (zkStr::CompareN(rest.c_str(), "short", 5) == 0) {
+            int16_t s16;
+            std::memcpy(&s16, v, sizeof(s16));
+            return write(FormatTemp("%d", isSigned ? static_cast<int>(s16) : static_cast<int>(static_cast<uint16_t>(s16))),
+                         2);
+        }
+        if (zkStr::CompareN(rest.c_str(), "long", 4) == 0) {
+            return write(isSigned ? FormatTemp("%ld", static_cast<long>(i32))
+                                  : FormatTemp("%lu", static_cast<unsigned long>(static_cast<uint32_t>(i32))), 4);
+        }
+        return write(FormatTemp("%d", i32), 4);
+    }
+    if (first == "byte" || first == "bool" || first == "char") {
+        return write(FormatTemp("%d", static_cast<int>(static_cast<uint8_t>(v[0]))), 1);
+    }
+    if (first == "word" || first == "short") {
+        int16_t s16;
+        std::memcpy(&s16, v, sizeof(s16));
+        return write(FormatTemp("%d", first == "word" ? static_cast<int>(static_cast<uint16_t>(s16))
+                                                      : static_cast<int>(s16)), 2);
+    }
+    if (first == "dword" || first == "int" || first == "qhandle_t" || first == "cmHandle_t") {
+        return write(FormatTemp("%d", i32), 4);
+    }
+    if (first == "long") {
+        return write(FormatTemp("%ld", static_cast<long>(i32)), 4);
+    }
+    if (first == "float") {
+        float f;
+        std::memcpy(&f, v, sizeof(f));
+        return write(FloatText(f).c_str(), 4);
+    }
+    if (first == "double") {
+        double d;
+        std::memcpy(&d, v, sizeof(d));
+        return write(FloatText(static_cast<float>(d)).c_str(), 8);
+    }
+    struct FloatsType {
+        const char* name;
+        int count;
+    };
+    static const FloatsType FLOAT_TYPES[] = {{"zkVec2", 2},  {"zkVec3", 3},  {"zkVec4", 4},  {"zkVec5", 5},
+                                             {"zkVec6", 6},  {"zkMat2", 4},  {"zkMat3", 9},  {"zkMat4", 16},
+                                             {"zkMat5", 25}, {"zkMat6", 36}, {"zkAngles", 3}, {"zkQuat", 4}};
+    for (const FloatsType& floats : FLOAT_TYPES) {
+        if (first == floats.name) {
+            std::vector<float> values(static_cast<size_t>(floats.count));
+            std::memcpy(values.data(), v, values.size() * sizeof(float));
+            return write(zkStr::FormatFloatArray(values.data(), floats.count, VALUE_PRECISION),
+                         floats.count * static_cast<int>(sizeof(float)));
+        }
+    }
+    if (first == "zkBounds") {
+        const auto* bounds = static_cast<const zkBounds*>(value);
+        if (bounds->min.x > bounds->max.x) {
+            return write("<cleared>", static_cast<int>(sizeof(zkBounds)));
+        }
+        const zkStr low = bounds->min.ToString(VALUE_PRECISION);
+        return write(FormatTemp("(%s)-(%s)", low.c_str(), bounds->max.ToString(VALUE_PRECISION)),
+                     static_cast<int>(sizeof(zkBounds)));
+    }
+    if (first == "zkStr") {
+        const auto* text = static_cast<const zkStr*>(value);
+        WriteValue(name, type, scope, prefix, EscapeTypeInfoText(text->c_str()), text->c_str(), text->Length());
+        return static_cast<int>(sizeof(zkStr));
+    }
+    if (first == "zkDict") {
+        const auto* dict = static_cast<const zkDict*>(value);
+        if (dict->GetNumPairs() == 0) {
+            return write("<empty>", static_cast<int>(sizeof(zkDict)));
+        }
+        for (int i = 0; i < dict->GetNumPairs(); i++) {
+            const zkDictPair* pair = dict->GetPair(i);
+            const zkStr key = EscapeTypeInfoText(pair->GetKey());
+            Sink(name, type, scope, prefix, FormatTemp("[%d]", i),
+                 FormatTemp("'%s'  '%s'", key.c_str(), EscapeTypeInfoText(pair->GetValue())), nullptr, 0);
+        }
+        return static_cast<int>(sizeof(zkDict));
+    }
+    if (first == "zkList") {
+        RawList list;
+        std::memcpy(&list, value, sizeof(list));
+        Sink(name, type, scope, prefix, ".num", FormatTemp("%d", list.num), nullptr, 0);
+        Sink(name, type, scope, prefix, ".granularity", FormatTemp("%d", list.granularity), nullptr, 0);
+        zkStr element;
+        if (list.num != 0 && ParseTemplateArgumentText(rest.c_str(), element)) {
+            const char* data = list.elements;
+            for (int i = 0; i < list.num; i++) {
+                const int size = WriteTypeInfoMember(data, FormatTemp("%s[%d]", name, i), element.c_str(), scope,
+                                                     prefix, pointerDepth);
+                if (size == -1) {
+                    break;
+                }
+                data += size;
+            }
+        }
+        return static_cast<int>(sizeof(RawList));
+    }
+    if (first == "zkLinkList") {
+        return write(FormatTemp("<unknown type '%s'>", type), 32);
+    }
+    if (first == "zkEntityPtr") {
+        const zkEntity* ent = gameLocal.EntityForHandle(i32);
+        if (ent != nullptr) {
+            Sink(name, type, scope, prefix, ".", FormatTemp("entity %d: '%s'", ent->entityNumber, ent->GetName()),
+                 value, 4);
+        } else {
+            Sink(name, type, scope, prefix, ".", "<NULL>", value, 4);
+        }
+        return 4;
+    }
+    return -1;
+}
+
+// A described enum's value name; -1 when the type names no enum.
+int WriteEnum(const void* value, const char* name, const char* type, const char* scope, const char* prefix,
+              const char* typeName) {
+    const TypeInfoEnum* info = FindTypeInfoEnum(FormatTemp("%s::%s", scope, typeName));
+    if (info == nullptr) {
+        info = FindTypeInfoEnum(typeName);
+    }
+    if (info == nullptr) {
+        return -1;
+    }
+    const int32_t number = static_cast<int32_t>(FirstWord(value));
+    const char* text = nullptr;
+    for (const TypeInfoEnumValue* v = info->values; v->name != nullptr && text == nullptr; v++) {
+        if (v->value == number) {
+            text = v->name;
+        }
+    }
+    WriteValue(name, type, scope, prefix, text != nullptr ? text : FormatTemp("%d", number), value, 4);
+    return 4;
+}
+
+// A described class held by value, or pointed to; -2 when the type names no class.
+int WriteDescribed(const void* value, const char* name, const char* type, const char* scope, const char* prefix,
+                   int pointerDepth, const char* typeName, bool pointer) {
+    const TypeInfoClass* info = FindTypeInfoClass(FormatTemp("%s::%s", scope, typeName));
+    if (info == nullptr) {
+        info = FindTypeInfoClass(typeName);
+    }
+    if (info == nullptr) {
+        return -2;
+    }
+    char newPrefix[PREFIX_SIZE];
+    if (!pointer) {
+        zkStr::snPrintf(newPrefix, sizeof(newPrefix), "%s%s::%s.", prefix, scope, name);
+        WriteTypeInfoClass(value, info->typeName, newPrefix, pointerDepth);
+        return info->size;
+    }
+    if (IsTypeInfoSubclass(info->typeName, "zkEntity")) {
+        const auto* ent = static_cast<const zkEntity*>(value);
+        WriteValue(name, type, scope, prefix, FormatTemp("entity %d: '%s'", ent->entityNumber, ent->GetName()), value,
+                   0);
+        return 0;
+    }
+    if (pointerDepth == 0 && (std::strcmp(info->typeName, "zkAFBody") == 0 ||
+                              std::strcmp(info->typeName, "zkAFTree") == 0 ||
+                              std::strcmp(info->typeName, "zkClipModel") == 0 ||
+                              IsTypeInfoSubclass(info->typeName, "zkAFConstraint"))) {
+        zkStr::snPrintf(newPrefix, sizeof(newPrefix), "%s%s::%s->", prefix, scope, name);
+        WriteTypeInfoClass(value, info->typeName, newPrefix, 1);
+        return 0;
+    }
+    WriteValue(name, type, scope, prefix, FormatTemp("<pointer type '%s' not listed>", type), nullptr, 0);
+    return -1;
+}
+
+void WriteGameStateLine(const char* name, const char* /*type*/, const char* scope, const char* prefix,
+                        const char* postfix, const char* value, const void* /*valuePtr*/, int /*size*/) {
+    for (const char* c = std::strchr(value, '#'); c != nullptr; c = std::strchr(c + 1, '#')) {
+        if (zkStr::CompareNoCaseN(c + 1, "INF", 3) == 0 || zkStr::CompareNoCaseN(c + 1, "IND", 3) == 0 ||
+            zkStr::CompareNoCaseN(c + 1, "NAN", 3) == 0 || zkStr::CompareNoCaseN(c + 1, "QNAN", 4) == 0 ||
+            zkStr::CompareNoCaseN(c + 1, "SNAN", 4) == 0) {
+            common->Warning("%s%s::%s%s = \"%s\"", prefix, scope, name, postfix, value);
+            break;
+        }
+    }
+    if (IsRenderHandleMember(name, scope) || IsRestoreVolatileMember(name, scope, prefix)) {
+        return;
+    }
+    outputFile->WriteFloatString("%s%s::%s%s = \"%s\"\n", prefix, scope, name, postfix, value);
+}
+
+struct ScopedMembers {
+    const char* scope;
+    const char* members[5];
+};
+
+bool InTable(const ScopedMembers* table, int count, const char* name, const char* scope) {
+    for (int i = 0; i < count; i++) {
+        if (zkStr::CompareNoCase(table[i].scope, scope) != 0) {
+            continue;
+        }
+        for (const char* member : table[i].members) {
+            if (member != nullptr && zkStr::CompareNoCase(member, name) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseTemplateArgument(zkLexer& lexer, zkStr& out) {
+    out = "";
+    zkToken token;
+    if (!lexer.ReadToken(&token) || token != "<") {
+        return false;
+    }
+    int depth = 1;
+    while (depth > 0 && lexer.ReadToken(&token)) {
+        if (token == "<") {
+            depth++;
+        } else if (token == ">") {
+            depth--;
+        } else {
+            if (out.Length() > 0) {
+                out += " ";
+            }
+            out += token.text.c_str();
+        }
+    }
+    return true;
+}
+
+void SetTypeInfoTables(const TypeInfoClass* classes, const TypeInfoEnum* enums) {
+    typeInfoClasses = classes;
+    typeInfoEnums = enums;
+}
+
+void ResetTypeInfoTables() { SetTypeInfoTables(EMPTY_CLASSES, EMPTY_ENUMS); }
+
+void SetTypeInfoSink(typeInfoSink_t sink) { memberSink = sink; }
+
+const TypeInfoClass* FindTypeInfoClass(const char* name) {
+    for (const TypeInfoClass* c = typeInfoClasses; c->typeName != nullptr; c++) {
+        if (std::strcmp(c->typeName, name) == 0) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+const TypeInfoEnum* FindTypeInfoEnum(const char* name) {
+    for (const TypeInfoEnum* e = typeInfoEnums; e->typeName != nullptr; e++) {
+        if (std::strcmp(e->typeName, name) == 0) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+bool IsTypeInfoSubclass(const char* typeName, const char* superName) {
+    // Each step follows one super-type link; a class chain cannot be longer than the table.
+    for (const char* current = typeName; current != nullptr && current[0] != '\0';) {
+        if (std::strcmp(current, superName) == 0) {
+            return true;
+        }
+        const TypeInfoClass* info = FindTypeInfoClass(current);
+        if (info == nullptr) {
+            common->Warning("super class %s not found", current);
+            return false;
+        }
+        if (info->superType == current) {
+            return false;
+        }
+        current = info->superType;
+    }
+    return false;
+}
+
+bool IsRenderHandleMember(const char* name, const char* scope) {
+    static const ScopedMembers HANDLES[] = {
+        {"zkClipModel", {"renderModelHandle"}},
+        {"zkFXLocalAction", {"lightDefHandle", "modelDefHandle"}},
+        {"zkEntity", {"modelDefHandle"}},
+        {"zkLight", {"lightDefHandle"}},
+        {"zkAFEntity_Gibbable", {"skeletonModelDefHandle"}},
+        {"zkAFEntity_SteamPipe", {"steamModelHandle"}},
+        {"zkItem", {"itemShellHandle"}},
+        {"zkProjectile", {"lightDefHandle"}},
+        {"zkSmokeParticles", {"renderEntityHandle"}},
+        {"zkWeapon", {"muzzleFlashHandle", "worldMuzzleFlashHandle", "guiLightHandle", "nozzleGlowHandle"}},
+    };
+    return InTable(HANDLES, static_cast<int>(std::size(HANDLES)), name, scope);
+}
+
+bool IsRestoreVolatileMember(const char* name, const char* scope, const char* prefix) {
+    static const ScopedMembers VOLATILE[] = {
+        {"zkAnimator", {"forceUpdate", "lastTransformTime", "AFPoseTime", "frameBounds"}},
+        {"zkClipModel", {"touchCount"}},
+        {"zkEntity", {"numPVSAreas", "renderView"}},
+        {"zkBrittleFracture", {"changed"}},
+        {"renderEntity_t", {"origin", "axis", "bounds"}},
+    };
+    static const char AF_PHYSICS_PREFIX[] = "zkAFEntity_Base::af.zkAF::physicsObj.zkPhysics_AF";
+    if (zkStr::CompareNoCase(scope, "zkPhysics_AF") == 0) {
+        return true;
+    }
+    if (zkStr::CompareNoCaseN(prefix, AF_PHYSICS_PREFIX, static_cast<int>(std::strlen(AF_PHYSICS_PREFIX))) == 0) {
+        return true;
+    }
+    return InTable(VOLATILE, static_cast<int>(std::size(VOLATILE)), name, scope);
+}
+
+const char* EscapeTypeInfoText(const char* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    char* out = escapeBuffers[escapeIndex];
+    escapeIndex = (escapeIndex + 1) % ESCAPE_BUFFERS;
+    int length = 0;
+    constexpr int LIMIT = ESCAPE_BUFFER_SIZE - 2;
+    for (const char* c = text; *c != '\0' && length < LIMIT; c++) {
+        const char* escape = *c == '\t' ? "\\t" : *c == '\n' ? "\\n" : *c == '\v' ? "\\v" : *c == '\r' ? "\\r"
+                                                                     : *c == '\\' ? "\\\\" : nullptr;
+        if (escape != nullptr) {
+            out[length++] = escape[0];
+            out[length++] = escape[1];
+        } else {
+            out[length++] = *c;
+        }
+    }
+    out[length] = '\0';
+    return out;
+}
+
+void WriteTypeInfoClass(const void* object, const char* className, const char* prefix, int pointerDepth) {
+    const TypeInfoClass* info = FindTypeInfoClass(className);
+    if (info == nullptr) {
+        return;
+    }
+    if (info->superType[0] != '\0') {
+        WriteTypeInfoClass(object, info->superType, prefix, pointerDepth);
+    }
+    for (const TypeInfoMember* member = info->members; member->name != nullptr; member++) {
+        WriteTypeInfoMember(static_cast<const char*>(object) + member->offset, member->name, member->type,
+                            info->typeName, prefix, pointerDepth);
+    }
+}
+
+int WriteTypeInfoMember(const void* value, const char* name, const char* type, const char* scope, const char* prefix,
+                        int pointerDepth) {
+    const zkStr normalised = NormaliseType(type);
+    if (normalised.Length() > 0 && normalised[normalised.Length() - 1] == ']') {
+        int open = normalised.Length() - 1;
+        while (open > 0 && normalised[open] != '[') {
+            open--;
+        }
+        const int count = std::atoi(normalised.c_str() + open + 1);
+        zkStr element = normalised.Left(open);
+        element.TrimTrailingWhitespace();
+        int total = 0;
+        const char* data = static_cast<const char*>(value);
+        for (int i = 0; i < count; i++) {
+            const int size = WriteTypeInfoMember(data, FormatTemp("%s[%d]", name, i), element.c_str(), scope, prefix,
+                                                 pointerDepth);
+            total += size;
+            if (size == -1) {
+                break;
+            }
+            data += size;
+        }
+        return total;
+    }
+    zkStr base = normalised;
+    int stars = 0;
+    while (base.Length() > 0 && base[base.Length() - 1] == '*') {
+        base = base.Left(base.Length() - 1);
+        base.TrimTrailingWhitespace();
+        stars++;
+    }
+    for (int i = 0; i < stars; i++) {
+        const auto address = reinterpret_cast<uintptr_t>(value);
+        if (address == UNINITIALIZED || (value != nullptr && FirstWord(value) == UNINITIALIZED)) {
+            common->Warning("%s%s::%s%s references uninitialized memory", prefix, scope, name, "");
+            return -1;
+        }
+        if (value != nullptr) {
+            std::memcpy(&value, value, sizeof(value));
+        }
+        if (value == nullptr) {
+            WriteValue(name, type, scope, prefix, "<NULL>", nullptr, 0);
+            return POINTER_RESULT;
+        }
+    }
+    zkStr rest;
+    const zkStr first = LeadingTypeName(base.c_str(), rest);
+    if (first.Length() == 0) {
+        WriteValue(name, type, scope, prefix, FormatTemp("<unknown type '%s'>", type), nullptr, 0);
+        return -1;
+    }
+    int size = WriteKnownType(value, name, type, scope, prefix, pointerDepth, first, rest);
+    if (size == -1) {
+        size = WriteDescribed(value, name, type, scope, prefix, pointerDepth, first.c_str(), stars > 0);
+        if (size == -2) {
+            size = WriteEnum(value, name, type, scope, prefix, first.c_str());
+            if (size == -1) {
+                WriteValue(name, type, scope, prefix, FormatTemp("<unknown type '%s'>", type), nullptr, 0);
+                return -1;
+            }
+        } else if (size == -1) {
+            return -1;
+        }
+    }
+    if (FirstWord(value) == UNINITIALIZED) {
+        common->Warning("%s%s::%s%s uses uninitialized memory", prefix, scope, name, "");
+    }
+    return stars > 0 ? POINTER_RESULT : size;
+}
+
+void ListTypeInfo_f(const zkCmdArgs& args) {
+    common->Printf("%-32s : %-32s size (B)\n", "type name", "super type name");
+    std::vector<const TypeInfoClass*> sorted;
+    for (const TypeInfoClass* c = typeInfoClasses; c->typeName != nullptr; c++) {
+        sorted.push_back(c);
+    }
+    if (zkStr::CompareNoCase(args.Argv(1), "size") == 0) {
+        std::sort(sorted.begin(), sorted.end(), [](const TypeInfoClass* a, const TypeInfoClass* b) {
+            return a->size < b->size;
+        });
+    } else {
+        std::sort(sorted.begin(), sorted.end(), [](const TypeInfoClass* a, const TypeInfoClass* b) {
+            return zkStr::CompareNoCase(a->typeName, b->typeName) < 0;
+        });
+    }
+    for (const TypeInfoClass* c : sorted) {
+        common->Printf("%-32s : %-32s %d\n", c->typeName, c->superType, c->size);
+    }
+}
+
+void WriteGameState_f(const zkCmdArgs& args) {
+    zkStr fileName = args.Argc() >= 2 ? args.Argv(1) : "GameState.txt";
+    fileName.RemoveExtension();
+    fileName += ".gameState.txt";
+    outputFile = fileSystem->OpenFileWrite(fileName.c_str(), "fs_savepath");
+    if (outputFile == nullptr) {
+        common->Warning("couldn't open %s", fileName.c_str());
+        return;
+    }
+    const typeInfoSink_t previousSink = memberSink;
+    memberSink = WriteGameStateLine;
+    int count = 0;
+    for (int i = 0; i < gameLocal.entitySlotsUsed; i++) {
+        const zkEntity* ent = gameLocal.entities[i];
+        if (ent == nullptr) {
+            continue;
+        }
+        outputFile->WriteFloatString("\nentity %d %s {\n", i, ent->GetClassname());
+        WriteTypeInfoClass(ent, ent->GetClassname(), "", 0);
+        outputFile->WriteFloatString("}\n");
+        count++;
+    }
+    memberSink = previousSink;
+    fileSystem->CloseFile(outputFile);
+    outputFile = nullptr;
+    gameLocal.Printf("%d entities written\n", count);
+}
+
+void TestSaveGame_f(const zkCmdArgs& args) {
+    if (args.Argc() < 2) {
+        gameLocal.Printf("testSaveGame <mapName>\n");
+        return;
+    }
+    zkStr saveName = args.Argv(1);
+    saveName.ReplaceAll("\\", "_");
+    saveName.ReplaceAll("/", "_");
+    try {
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, FormatTemp("map %s", args.Argv(1)));
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, FormatTemp("saveGame test_%s", saveName.c_str()));
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, FormatTemp("loadGame test_%s", saveName.c_str()));
+    } catch (const zkException&) {
+        // The tool ends with "quit" whatever the map, save or load did.
+    }
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "quit");
+}

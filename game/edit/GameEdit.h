@@ -1,0 +1,67 @@
+#ifndef GAME_EDIT_GAMEEDIT_H
+#define GAME_EDIT_GAMEEDIT_H
+
+// The edit object the module exports beside the game object: what editing
+// tools may do to the running game's entities, the local player and the
+// level's map file. Every entity operation ignores a null entity.
+
+#include "framework/Game.h"
+
+class zkGameEditLocal : public zkGameEdit {
+public:
+    static constexpr int UNIQUE_NAME_LIMIT = 4096;
+    static constexpr int NAME_BUFFER_SIZE = 1024;
+
+    void ClearSelection() override;
+    int ListSelectedEntities(zkEntity** list, int max) override;
+    void SelectEntity(zkEntity* ent) override;
+    void TriggerSelection() override;
+    const zkDict* LookupEntityDef(const char* name, bool makeDefault) override;
+    bool SpawnFromDict(const zkDict* args, zkEntity** ent) override;
+    zkEntity* EntityByName(const char* name) override;
+    // The first "<prefix>_<n>" no entity bears; n stops at 4096, returned untested.
+    const char* MakeUniqueEntityName(const char* prefix) override;
+    void EntityOrigin(zkEntity* ent, zkVec3& out) override;
+    void EntityAxis(zkEntity* ent, zkMat3& out) override;
+    void MoveEntityTo(zkEntity* ent, const zkVec3& origin) override;
+    void RotateEntityTo(zkEntity* ent, const zkMat3& axis) override;
+    void ShiftEntity(zkEntity* ent, const zkVec3& delta) override;
+    const zkDict* EntitySpawnArgs(zkEntity* ent) override;
+    void EntityApplyChangeableArgs(zkEntity* ent, const zkDict* args) override;
+    // An empty value deletes the key; any other sets it.
+    void EntitySetSpawnArgs(zkEntity* ent, const zkDict* args) override;
+    void EntityRefreshVisuals(zkEntity* ent) override;
+    void EntityChangeModel(zkEntity* ent, const char* model) override;
+    void EntitySilence(zkEntity* ent) override;
+    void EntityRemove(zkEntity* ent) override;
+    void EntityChangeColor(zkEntity* ent, const zkVec3& color) override;
+
+    bool HasLocalPlayer() override;
+    void LocalPlayerOrigin(zkVec3& out) override;
+    void LocalPlayerAxis(zkMat3& out) override;
+    void LocalPlayerViewAngles(zkAngles& out) override;
+    void LocalPlayerEyePosition(zkVec3& out) override;
+
+    zkDict* MapEntityArgs(const char* name) override;
+    // Writes below the base path; a path that climbs out of it or is rooted is refused.
+    bool MapWriteFile(const char* path) override;
+    void MapSetEntityKey(const char* name, const char* key, const char* value) override;
+    // Every pair is set, empty values included.
+    void MapSetEntityArgs(const char* name, const zkDict& args) override;
+    int MapCollectKeyValues(const char* key, const char** list, int max) override;
+    int MapAppendEntity(const zkDict* args) override;
+    int MapFindEntitiesByClass(const char* classname, const char* match, const char** list, int max) override;
+    void MapDeleteEntity(const char* name) override;
+    void MapShiftEntity(const char* name, const zkVec3& delta) override;
+
+private:
+    char uniqueName[NAME_BUFFER_SIZE] = {};
+};
+
+extern zkGameEditLocal gameEditLocal;
+
+// True for a relative path that stays below its root: not empty, no drive
+// or leading slash, no ".." component, no control characters.
+bool IsSafeRelativePath(const char* path);
+
+#endif

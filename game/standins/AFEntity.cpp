@@ -1,0 +1,35 @@
+#include "game/standins/AFEntity.h"
+
+ZK_CLASS_DECLARATION(zkEntity, zkAFEntity_Base)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkAFEntity_Base, zkAFEntity_Gibbable)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkAFEntity_Gibbable, zkAFEntity_Generic)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkAFEntity_Gibbable, zkAFEntity_WithAttachedHead)
+ZK_END_CLASS
+
+void zkAFEntity_Base::Spawn() {
+    const zkStr bodies = spawnArgs.GetString("bodies");
+    zkStr current;
+    for (int i = 0; i <= bodies.Length(); i++) {
+        if (i == bodies.Length() || bodies[i] == ' ') {
+            if (current.Length() > 0) {
+                bodyNames.Append(current);
+            }
+            current = "";
+        } else {
+            current += bodies[i];
+        }
+    }
+    afActive = bodyNames.Num() > 0;
+}
+
+void zkAFEntity_Base::SaveState(zkDict& args) const {
+    for (int i = 0; i < bodyNames.Num(); i++) {
+        args.Set(FormatTemp("body %s", bodyNames[i].c_str()), physics.origin.ToString(8));
+    }
+}

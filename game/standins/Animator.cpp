@@ -1,0 +1,4 @@
+#include "game/standins/Animator.h"
+
+zkAnimManager animationLib;
+zkModelExport modelExporter;

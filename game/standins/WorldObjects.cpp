@@ -1,0 +1,64 @@
+#include "game/standins/WorldObjects.h"
+
+#include "game/GameLocal.h"
+
+ZK_CLASS_DECLARATION(zkEntity, zkMoveable)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, zkProjectile)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, zkFuncEmitter)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, zkSound)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkSound, wqSound)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, wqAnimatedEntity)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, wqEntityFx)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, wqVehicle)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, zkAI)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkAI, wqMonsterAI)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, zkWeapon)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkWeapon, wqWeaponSoulStripper)
+ZK_END_CLASS
+
+void wqMonsterAI::PrintDebugInfo() const { gameLocal.Printf("%s (%s)\n", GetName(), GetClassname()); }
+
+const char* zkWeapon::GetAmmoNameForNum(int num) { return FormatTemp("ammo_%d", num); }
+
+zkEntity* SpawnDebris(const char* defName, const zkVec3& origin) {
+    zkDict args;
+    args.Set("origin", origin.ToString());
+    return gameLocal.SpawnObject(defName, &args);
+}
+
+void zkAI::List_f(const zkCmdArgs&) {
+    gameLocal.Printf("%-4s  %-20s %s\n", " Num", "EntityDef", "Name");
+    gameLocal.Printf("------------------------------------------------\n");
+    int count = 0;
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        const zkEntity* ent = gameLocal.entities[i];
+        if (ent == nullptr || !ent->IsType(zkAI::Type)) {
+            continue;
+        }
+        gameLocal.Printf("%4i: %-20s %-20s %s  move: %d\n", i, ent->GetEntityDefName(), ent->GetName(), "NULL state", 0);
+        count++;
+    }
+    gameLocal.Printf("...%d monsters\n", count);
+}

@@ -1,0 +1,154 @@
+// Debug lines and arrows, test lights and effects, and the script tools.
+
+#include <gtest/gtest.h>
+
+#include "baselib/core/Exception.h"
+#include "game/GameCVars.h"
+#include "game/commands/DebugCommands.h"
+#include "game/standins/Animator.h"
+#include "game/standins/WorldEntities.h"
+#include "tests/game/commands/CommandFixture.h"
+
+namespace {
+
+class DebugCommands : public CommandTest {
+protected:
+    void TearDown() override {
+        ResetDebugCommands();
+        CommandTest::TearDown();
+    }
+};
+
+TEST_F(DebugCommands, LinesAreNumberedByRankAmongTheUsedOnes) {
+    StartWithPlayer();
+    EXPECT_EQ(Run("listLines"), "line num: x1     y1     z1     x2     y2     z2     c  b  a\nno debug lines\n");
+    EXPECT_EQ(Run("addline 1 2 3"), "usage: addline <x y z> <x y z> <color>\n");
+    Run("addline 0 0 0 1 1 1");
+    Run("addline 0 0 0 2 2 2 7");
+    Run("addarrow 0 0 0 3 3 3 2");
+    EXPECT_EQ(Run("removeline 0"), "");
+    EXPECT_EQ(Run("blinkline 1"), "");
+    EXPECT_EQ(Run("removeline 5"), "line not found\n");
+    EXPECT_EQ(Run("listLines"),
+              "line num: x1     y1     z1     x2     y2     z2     c  b  a\n"
+              "line   0: 0.00   0.00   0.00   2.00   2.00   2.00   7  0  0\n"
+              "line   1: 0.00   0.00   0.00   3.00   3.00   3.00   2  1  1\n");
+    EXPECT_EQ(Run("removeline -4"), "") << "a negative number removes the first used line";
+    EXPECT_EQ(Run("listLines").find("2.00"), std::string::npos);
+}
+
+TEST_F(DebugCommands, LinesDrawInTheirColoursAndBlinkEvery512Milliseconds) {
+    StartWithPlayer();
+    Run("addline 0 0 0 1 0 0");
+    Run("addline 0 0 0 0 1 0 7");
+    Run("blinkline 1");
+    renderWorld.drawn.clear();
+    gameLocal.time = 512;
+    DrawDebugLines();
+    gameLocal.time = 0;
+    DrawDebugLines();
+    EXPECT_EQ(renderWorld.drawn, (std::vector<std::string>{"line 0 0 0 1 0 0 0 to 1 0 0",
+                                                           "line 1 1 1 1 0 0 0 to 0 1 0",
+                                                           "line 0 0 0 1 0 0 0 to 1 0 0"}));
+}
+
+TEST_F(DebugCommands, AnArrowStraightUpGetsItsHeadInTheXZPlane) {
+    StartWithPlayer();
+    Run("addarrow 0 0 0 0 0 10 1");
+    renderWorld.drawn.clear();
+    DrawDebugLines();
+    // Head size min(0.2 * 10, 3) = 2, base at z 8, half width 0.8 along x.
+    EXPECT_EQ(renderWorld.drawn, (std::vector<std::string>{"line 1 0 0 1 0 0 0 to 0 0 10",
+                                                           "line 1 0 0 1 0 0 10 to 0.8 0 8",
+                                                           "line 1 0 0 1 0 0 10 to -0.8 0 8",
+                                                           "line 1 0 0 1 0.8 0 8 to -0.8 0 8"}));
+}
+
+TEST_F(DebugCommands, ScriptCompilesNumberedConsoleFunctions) {
+    StartWithPlayer();
+    Run("script thing go");
+    Run("script wait 1");
+    const zkList<zkStr>& texts = gameLocal.program.compiledTexts;
+    ASSERT_EQ(texts.Num(), 2);
+    EXPECT_EQ(texts[0], "void ConsoleFunction_0() {thing go;}\n");
+    EXPECT_EQ(texts[1], "void ConsoleFunction_1() {wait 1;}\n");
+    EXPECT_NE(gameLocal.program.FindFunction("ConsoleFunction_1"), nullptr);
+}
+
+TEST_F(DebugCommands, CallChecksItsFunctionAndPrintsTheReturnKey) {
+    StartWithPlayer();
+    const char* usage = "Usage: call <retKey> <script function name> <param1> <param2> ....\n";
+    EXPECT_EQ(Run("call"), usage);
+    EXPECT_EQ(Run("call result"), usage);
+    EXPECT_EQ(Run("call result nowhere"), "Unknown function 'nowhere'.\n");
+    Run("script go");
+    EXPECT_EQ(Run("call result ConsoleFunction_0 1 2"), "result: \n");
+    EXPECT_EQ(Run("call \"\" ConsoleFunction_0"), "");
+}
+
+TEST_F(DebugCommands, ReloadScriptEndsInAGameErrorAfterTheMapShutdown) {
+    StartWithPlayer();
+    EXPECT_THROW(Run("reloadScript"), zkException);
+    EXPECT_EQ(TestHost().common.errors.back(), "Exiting map to reload scripts");
+    EXPECT_EQ(gameLocal.GetLocalPlayer(), nullptr);
+}
+
+TEST_F(DebugCommands, TestLightsTakeTheFirstFreeName) {
+    StartWithPlayer();
+    Spawn("light", "light_0");
+    EXPECT_EQ(Run("testPointLight 120 color red"), "Created new point light\n");
+    const zkEntity* light = gameLocal.FindEntity("light_1");
+    ASSERT_NE(light, nullptr);
+    EXPECT_STREQ(light->spawnArgs.GetString("light"), "120");
+    EXPECT_STREQ(light->spawnArgs.GetString("color"), "red");
+    EXPECT_EQ(Run("testLight lights/round"), "Created new light\n");
+    const zkEntity* projected = gameLocal.FindEntity("spawned_light_0");
+    ASSERT_NE(projected, nullptr);
+    EXPECT_STREQ(projected->spawnArgs.GetString("texture"), "lights/round.tga");
+    EXPECT_STREQ(projected->spawnArgs.GetString("light_end"), "1000 0 0");
+
+    EXPECT_EQ(Run("popLight"), "Removing light -1\n");
+    EXPECT_EQ(gameLocal.FindEntity("spawned_light_0"), nullptr) << "the most recently spawned goes first";
+}
+
+TEST_F(DebugCommands, TestFxReplacesTheLastEffectAndWithoutANameOnlyRemovesIt) {
+    StartWithPlayer();
+    Run("testFx fx/sparks");
+    zkEntity* first = gameLocal.testFxEntity;
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->spawnArgs.GetString("fx"), "fx/sparks");
+    Run("testFx");
+    EXPECT_EQ(gameLocal.testFxEntity, nullptr);
+
+    Run("testFx fx/smoke");
+    EXPECT_EQ(Run("remove wqEntityFx"), "1 wqEntityFx entities removed\n");
+    ServiceEvents();
+    EXPECT_EQ(gameLocal.testFxEntity, nullptr) << "an effect removed otherwise is forgotten, not deleted twice";
+    Run("testFx");
+}
+
+TEST_F(DebugCommands, ExportersBuildDefinitionFileNamesAndForceOnlyForReexport) {
+    StartWithPlayer();
+    modelExporter.exportedFiles.Clear();
+    modelExporter.forced.Clear();
+    Run("exportmodels");
+    Run("exportmodels monsters");
+    Run("reexportmodels player.def");
+    ASSERT_EQ(modelExporter.exportedFiles.Num(), 2);
+    EXPECT_EQ(modelExporter.exportedFiles[0], "def/monsters.def");
+    EXPECT_EQ(modelExporter.exportedFiles[1], "def/player.def");
+    EXPECT_FALSE(modelExporter.forced[0]);
+    EXPECT_TRUE(modelExporter.forced[1]);
+    EXPECT_FALSE(modelExporter.force);
+}
+
+TEST_F(DebugCommands, DebugWithoutANameResetsTheDebugger) {
+    StartWithPlayer();
+    g_debugger.SetInteger(1);
+    EXPECT_EQ(Run("debug"), "Usage: Debug <EntityName>\n");
+    EXPECT_EQ(g_debugger.GetInteger(), 0);
+    EXPECT_THROW(Run("gameError"), zkException);
+    EXPECT_EQ(TestHost().common.errors.back(), "game error");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Listing and inspection commands: entity lists and their filters, spawn
+// arguments, definitions, animations, play time, sizes, localised texts and
+// the navigation walk.
+
+#include <gtest/gtest.h>
+
+#include "baselib/text/LangDict.h"
+#include "framework/Common.h"
+#include "game/GameCVars.h"
+#include "tests/game/commands/CommandFixture.h"
+
+namespace {
+
+using ListCommands = CommandTest;
+
+TEST_F(ListCommands, ListEntitiesJoinsItsArgumentsIntoOneCaseSensitivePattern) {
+    StartWithPlayer();
+    Spawn("light", "lightA");
+    Spawn("light", "Lightb");
+    const std::string output = Run("listEntities light *");
+    EXPECT_NE(output.find(" Num  EntityDef            Class                Name\n"), std::string::npos);
+    EXPECT_NE(output.find("lightA\n"), std::string::npos);
+    EXPECT_EQ(output.find("Lightb"), std::string::npos);
+    EXPECT_NE(output.find("...1 entities\n"), std::string::npos) << output;
+}
+
+TEST_F(ListCommands, ActiveEntitiesMarkTheDormantOnes) {
+    zkPlayer* player = StartWithPlayer();
+    player->fl |= FL_DORMANT;
+    const std::string output = Run("listActiveEntities");
+    EXPECT_NE(output.find("   0:-player_vider         wqPlayer             player1\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("active entities\n"), std::string::npos);
+}
+
+TEST_F(ListCommands, SpawnArgsAndDefinitionsPrintTheirPairs) {
+    StartWithPlayer();
+    EXPECT_EQ(Run("listSpawnArgs nobody"), "entity not found\n");
+    EXPECT_NE(Run("listSpawnArgs crate0").find("\"model\"  ^7\"models/crate\"\n"), std::string::npos);
+    EXPECT_EQ(Run("dict"), "Usage: Dict <classname> [key]\n");
+    EXPECT_EQ(Run("dict nothing_here"), "Unknown entity definition: nothing_here\n");
+    EXPECT_EQ(Run("dict plain model"), FormatTemp("  %30s %s\n", "model", "models/plain"));
+    EXPECT_EQ(Run("dict plain missing"), "");
+    const std::string every = Run("dict plain a b");
+    EXPECT_EQ(every, Run("dict plain")) << "three arguments print every pair";
+    EXPECT_NE(every.find(FormatTemp("  %30s %s\n", "spawnclass", "zkEntity")), std::string::npos);
+}
+
+TEST_F(ListCommands, ListAnimsOfADefinitionStartsWithTheEmptyAnimation) {
+    StartWithPlayer();
+    EXPECT_EQ(Run("listAnims nothing_here"), "Entitydef 'nothing_here' not found\n");
+    EXPECT_EQ(Run("listAnims plain"), "----------------\n\n1 anims\n");
+    EXPECT_EQ(Run("listAnims"), "0 memory used in 0 entity animators\n");
+}
+
+TEST_F(ListCommands, PlayTimePrintsHoursAndTwoDigitMinutesAndSeconds) {
+    StartWithPlayer();
+    gameLocal.playTimeStart = -1;
+    gameLocal.playTimeAccumulated = 3725 * 1000;
+    EXPECT_EQ(Run("playTime"), "1:02:05\n");
+}
+
+TEST_F(ListCommands, EntitySizeWritesItsTabRuns) {
+    StartWithPlayer();
+    const std::string output = Run("entitysize");
+    EXPECT_EQ(output.rfind(FormatTemp("Sizeof(zkDict):\t\t\t\t\t\t\t%d\n", static_cast<int>(sizeof(zkDict))), 0), 0u);
+    EXPECT_NE(output.find("Sizeof(renderEntity_t):\t\t\t\t\t"), std::string::npos);
+    EXPECT_NE(output.find(FormatTemp("Number entities:  %d\n", gameLocal.entitySlotsUsed)), std::string::npos);
+    EXPECT_NE(output.find(FormatTemp("Total mem cost:   %d\n",
+                                     gameLocal.entitySlotsUsed * static_cast<int>(sizeof(zkEntity)))),
+              std::string::npos);
+}
+
+TEST_F(ListCommands, TestIdNeverUsesTheLanguageTextAsAFormat) {
+    StartWithPlayer();
+    zkLangDict language;
+    TestHost().common.languageDict = &language;
+    gameLocal.multiplayerGame.chatLines.Clear();
+    const zkStr picked = language.AddString("%s picked %s up");
+    const zkStr percent = language.AddString("100%d %n %s");
+    EXPECT_EQ(Run("testid"), "usage: testid <string id>\n");
+    Run("testid " + std::string(picked.c_str() + zkLangDict::ID_PREFIX_LENGTH));
+    Run("testid #str_ " + std::string(percent.c_str() + zkLangDict::ID_PREFIX_LENGTH));
+    TestHost().common.languageDict = nullptr;
+    const zkList<zkStr>& lines = gameLocal.multiplayerGame.chatLines;
+    ASSERT_EQ(lines.Num(), 2);
+    EXPECT_EQ(lines[0], "<nothing> picked <nothing> up");
+    EXPECT_EQ(lines[1], "100%d %n %s") << "any other conversion leaves the text as it is";
+    gameLocal.multiplayerGame.chatLines.Clear();
+}
+
+TEST_F(ListCommands, MapNameAndFixedTextCodes) {
+    StartWithPlayer();
+    EXPECT_EQ(Run("getmapname"), "maps/tiny\n");
+    EXPECT_EQ(Run("testtext"), "Usage: testtext <text>\n");
+    EXPECT_EQ(Run("testtext abc"), "abc\n");
+}
+
+TEST_F(ListCommands, NextAASReportsWhenNoNavigationIsLoaded) {
+    StartWithPlayer();
+    EXPECT_EQ(Run("nextaas"), "No aas found for any monsters\n");
+    EXPECT_EQ(Run("aasStats"), FormatTemp("No aas #%d loaded\n", aas_test.GetInteger()));
+    EXPECT_EQ(Run("checkNodes"), "No aas48 found on this map\n");
+}
+
+}  // namespace

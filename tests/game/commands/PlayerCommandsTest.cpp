@@ -1,0 +1,128 @@
+// Player cheat and position commands on the fixture world: give, the
+// toggles, view positions that replay, saved positions and damage tests.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "game/GameCVars.h"
+#include "game/standins/WorldEntities.h"
+#include "tests/game/commands/CommandFixture.h"
+
+namespace {
+
+using PlayerCommands = CommandTest;
+
+TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
+    auto* player = static_cast<wqPlayer*>(StartWithPlayer());
+    gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
+    player->spawnArgs.Set("max_ammo_3", "40");
+    player->health = 5;
+
+    EXPECT_EQ(Run("give all"), "");
+    EXPECT_STREQ(gameLocal.worldEntity->spawnArgs.GetString("no_Weapons"), "0");
+    EXPECT_EQ(player->health, player->inventory.maxHealth);
+    EXPECT_TRUE(player->healthGiven);
+    EXPECT_TRUE(player->spiritPowerGiven);
+    EXPECT_EQ(player->inventory.weapons, 0xffff);
+    EXPECT_TRUE(player->weaponsCached);
+    EXPECT_EQ(player->unlockedWeapons, -1);
+    ASSERT_EQ(player->givenItems.Num(), 5);
+    EXPECT_EQ(player->givenItems[0], "item_lighter");
+    EXPECT_EQ(player->givenItems[4], "item_hand1");
+    EXPECT_EQ(player->inventory.ammo[3], 40);
+    EXPECT_EQ(player->inventory.ammo[15], 100);
+    EXPECT_EQ(decls.levelLoadChanges, (std::vector<bool>{true, false})) << "the level-load state is put back";
+}
+
+TEST_F(PlayerCommands, GiveMatchesPrefixesInExactCaseAndReportsUnknownItems) {
+    struct Case {
+        const char* what;
+        bool liftsNoWeapons;
+        const char* output;
+        int itemsGiven;
+    };
+    const Case cases[] = {
+        {"weaponX", true, "unknown item\n", 0},
+        {"Weapon_x", false, "unknown item\n", 0},
+        {"weapon_axe", true, "", 1},
+        {"item_key", false, "", 1},
+        {"HEALTH", false, "", 0},
+        {"items", false, "", 5},
+    };
+    zkPlayer* player = StartWithPlayer();
+    decls.insideLevelLoad = true;
+    for (const Case& c : cases) {
+        gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
+        player->givenItems.Clear();
+        EXPECT_EQ(Run(std::string("give ") + c.what), c.output) << c.what;
+        EXPECT_EQ(gameLocal.worldEntity->spawnArgs.GetInt("no_Weapons") == 0, c.liftsNoWeapons) << c.what;
+        EXPECT_EQ(player->givenItems.Num(), c.itemsGiven) << c.what;
+    }
+    EXPECT_TRUE(decls.insideLevelLoad) << "also after \"unknown item\"";
+}
+
+TEST_F(PlayerCommands, TogglesReportTheNewState) {
+    StartWithPlayer();
+    for (const char* command : {"god", "noclip", "notarget"}) {
+        EXPECT_EQ(Run(command), std::string(command == std::string("god") ? "godmode" : command) + " ON\n");
+        EXPECT_EQ(Run(command), std::string(command == std::string("god") ? "godmode" : command) + " OFF\n");
+    }
+}
+
+TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
+    zkPlayer* player = StartWithPlayer();
+    const ScopedCVarValue viewHeight(pm_normalviewheight, 68);
+    player->GetPhysics()->origin.Set(10.0f, 20.0f, 100.0f);
+    player->GetPhysics()->axis = zkAngles(0.0f, 90.0f, 0.0f).ToMat3();
+    EXPECT_EQ(Run("where"), "(10 20 100) 90.0\n");
+    std::string line = Run("viewpos");
+    EXPECT_EQ(line, "setviewpos 10.000000 20.000000 100.000000 90.000000\n");
+    line.pop_back();
+    EXPECT_EQ(Run(line), "");
+    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.z, 100.0f - (68.0f - 0.25f));
+    EXPECT_FLOAT_EQ(player->viewAngles.yaw, 90.0f);
+    EXPECT_EQ(player->triggerTouches, 1);
+
+    EXPECT_EQ(Run("setviewpos 1 2"), "usage: setviewpos <x> <y> <z> <yaw>\n");
+    EXPECT_EQ(Run("setviewpos 1 2 3"), "");
+    EXPECT_FLOAT_EQ(player->viewAngles.yaw, 0.0f);
+    EXPECT_EQ(Run("setviewpos 1 2 abc 45"), "") << "text reads as 0";
+    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.z, -67.75f);
+}
+
+TEST_F(PlayerCommands, PutposAndGetposRoundTripThroughTheSavedPosition) {
+    zkPlayer* player = StartWithPlayer();
+    const ScopedWritableCVar saved(sys_savedPosition, "");
+    EXPECT_EQ(Run("getpos"), "");
+    player->GetPhysics()->origin.Set(1.5f, -2.0f, 3.25f);
+    player->viewAngles.yaw = 45.0f;
+    Run("putpos");
+    EXPECT_STREQ(sys_savedPosition.GetString(), "1.5 -2 3.25 45.00");
+    player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(Run("getpos"), "Setting player position to: [1.5 -2 3.25] [0 45 0]\n");
+    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.x, 1.5f);
+}
+
+TEST_F(PlayerCommands, TeleportAndDamageTestsKeepThePlayerWhole) {
+    zkPlayer* player = StartWithPlayer();
+    const ScopedWritableCVar testDeath(g_testDeath, "0");
+    EXPECT_EQ(Run("teleport"), "usage: teleport <name of entity to teleport to>\n");
+    EXPECT_EQ(Run("teleport nobody"), "entity not found\n");
+    EXPECT_EQ(Run("teleport crate0"), "");
+    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.x, 20.0f);
+
+    player->health = 10;
+    EXPECT_EQ(Run("testDamage damage_spike 90"), "");
+    EXPECT_EQ(player->lastDamageDef, "damage_spike");
+    EXPECT_NEAR(player->lastDamageDir.y, 1.0f, 1e-6f);
+    EXPECT_EQ(player->health, player->inventory.maxHealth);
+    EXPECT_EQ(Run("testDamage"), "usage: testDamage <damageDefName> [angle]\n");
+
+    EXPECT_EQ(Run("testDeath gib"), "");
+    EXPECT_EQ(player->lastDamageDef, "damage_triggerhurt_1000");
+    EXPECT_TRUE(player->gibbed);
+    EXPECT_TRUE(g_testDeath.GetBool());
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Spawn, trigger and removal commands: the spawn dictionaries in front of
+// the player, the random sequence of spawnabunch, removal by name or class,
+// triggering by number and the never-dormant marks.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/standins/WorldObjects.h"
+#include "tests/game/commands/CommandFixture.h"
+
+namespace {
+
+using SpawnCommands = CommandTest;
+
+TEST_F(SpawnCommands, SpawnPlacesTheDefinitionInFrontFacingThePlayer) {
+    zkPlayer* player = StartWithPlayer();
+    player->GetPhysics()->origin.Set(100.0f, 0.0f, 0.0f);
+    player->viewAngles.yaw = 90.0f;
+    EXPECT_EQ(Run("spawn plain key"), "usage: spawn classname [key/value pairs]\n");
+    const int before = gameLocal.entitySlotsUsed;
+    EXPECT_EQ(Run("spawn plain name thing name thing2 color red"), "");
+    const zkEntity* ent = gameLocal.FindEntity("thing2");
+    ASSERT_NE(ent, nullptr) << "a later pair overrides an earlier key";
+    EXPECT_GT(gameLocal.entitySlotsUsed, before);
+    EXPECT_STREQ(ent->spawnArgs.GetString("angle"), "270.000000");
+    EXPECT_STREQ(ent->spawnArgs.GetString("origin"), "100 180 1");
+    EXPECT_STREQ(ent->spawnArgs.GetString("color"), "red");
+}
+
+// The game's generator as a separate reference: seed * 69069 + 1, low 15 bits / 32768.
+float ReferenceDraw(unsigned int& seed) {
+    seed = seed * 69069u + 1u;
+    return static_cast<float>(seed & 0x7FFF) / 32768.0f;
+}
+
+TEST_F(SpawnCommands, SpawnabunchDrawsYawHeightAndSpeedInOrder) {
+    zkPlayer* player = StartWithPlayer();
+    player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
+    player->viewAngles.yaw = 0.0f;
+    EXPECT_EQ(Run("spawnabunch"), "usage: spawn classname <NumberToSpawn> [<key/value pairs>]\n");
+    const int before = gameLocal.entitySlotsUsed;
+    EXPECT_EQ(Run("spawnabunch movable_barrel"), "");
+    EXPECT_EQ(gameLocal.entitySlotsUsed, before) << "no count spawns nothing";
+
+    gameLocal.random = 1234;
+    unsigned int seed = 1234;
+    EXPECT_EQ(Run("spawnabunch movable_barrel 2 mass 5"), "");
+    int found = 0;
+    for (int i = 0; i < gameLocal.entitySlotsUsed; i++) {
+        const zkEntity* ent = gameLocal.entities[i];
+        if (ent == nullptr || !ent->IsType(zkMoveable::Type)) {
+            continue;
+        }
+        const float yaw = 2.0f * (ReferenceDraw(seed) - 0.5f) * 10.0f;
+        const float height = ReferenceDraw(seed) * 50.0f + 10.0f;
+        const float speed = ReferenceDraw(seed) * 150.0f;
+        const zkVec3 forward = zkAngles(0.0f, yaw, 0.0f).ToForward();
+        EXPECT_STREQ(ent->spawnArgs.GetString("angle"), FormatTemp("%f", yaw + 180.0f));
+        EXPECT_STREQ(ent->spawnArgs.GetString("origin"), (forward * 80.0f + zkVec3(0, 0, height)).ToString());
+        EXPECT_STREQ(ent->spawnArgs.GetString("init_velocity"), (forward * speed).ToString());
+        EXPECT_STREQ(ent->spawnArgs.GetString("mass"), "5");
+        found++;
+    }
+    EXPECT_EQ(found, 2);
+}
+
+TEST_F(SpawnCommands, RemoveMatchesExactClassNamesWhileDormantCoversSubclasses) {
+    StartWithPlayer();
+    Spawn("monster_imp", "imp");
+    Spawn("monster_boss", "boss");
+    EXPECT_EQ(Run("remove"), "Usage: remove <entityclass/entityname>\n");
+    EXPECT_EQ(Run("neverdormant zkAI"), "2 zkAI entities marked neverdormant\n");
+    EXPECT_NE(gameLocal.FindEntity("boss")->fl & FL_NEVER_DORMANT, 0);
+    EXPECT_EQ(Run("dormant zkai"), "class not found, make sure capitalization is correct\n");
+    EXPECT_EQ(Run("dormant zkAI"), "2 zkAI entities unmarked neverdormant\n");
+
+    EXPECT_EQ(Run("remove ZKAI"), "1 ZKAI entities removed\n");
+    ServiceEvents();
+    EXPECT_EQ(gameLocal.FindEntity("imp"), nullptr);
+    EXPECT_NE(gameLocal.FindEntity("boss"), nullptr) << "a subclass of another name stays";
+    EXPECT_EQ(Run("hide boss"), "1 boss entities hidden\n");
+    EXPECT_TRUE(gameLocal.FindEntity("boss")->IsHidden());
+    EXPECT_EQ(Run("show boss"), "1 boss entities shown\n");
+    EXPECT_FALSE(gameLocal.FindEntity("boss")->IsHidden());
+}
+
+TEST_F(SpawnCommands, TriggerFallsBackToTheEntityNumber) {
+    StartWithPlayer();
+    const zkEntity* crate = gameLocal.FindEntity("crate0");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(Run("trigger"), "usage: trigger <name/class of entity to trigger>\n");
+    EXPECT_EQ(Run(FormatTemp("trigger %d", crate->entityNumber)), "Triggered 1 entities\n");
+    EXPECT_EQ(crate->lastSignal, 2);
+    EXPECT_EQ(Run("trigger CRATE0"), "Triggered 1 entities\n") << "names match in any letter case";
+    EXPECT_EQ(crate->signalCount, 2);
+    EXPECT_EQ(Run("trigger 4095"), "Triggered 0 entities\n");
+}
+
+TEST_F(SpawnCommands, KillMonstersSparesNamesAndMarkedMonstersAndTheirProjectiles) {
+    StartWithPlayer();
+    Spawn("monster_imp", "imp");
+    Spawn("monster_imp", "keeper");
+    zkEntity* marked = Spawn("monster_imp", "marked");
+    marked->spawnArgs.Set("no_kill_monsters", "1");
+    Spawn("projectile_bolt", "keeper_bolt");
+    Spawn("projectile_bolt", "bolt");
+    EXPECT_EQ(Run("killMonsters keeper keeper_bolt"), "");
+    ServiceEvents();
+    EXPECT_EQ(gameLocal.FindEntity("imp"), nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("bolt"), nullptr);
+    for (const char* kept : {"keeper", "marked", "keeper_bolt"}) {
+        EXPECT_NE(gameLocal.FindEntity(kept), nullptr) << kept;
+    }
+
+    EXPECT_EQ(Run("killMonsters active"), "");
+    EXPECT_EQ(gameLocal.FindEntity("keeper")->lastDamageDef, "damage_instantdeath");
+    EXPECT_FLOAT_EQ(gameLocal.FindEntity("keeper")->lastDamageScale, 9999.0f);
+}
+
+TEST_F(SpawnCommands, DamageUsesTheWorldAndTheAmountAsScale) {
+    StartWithPlayer();
+    EXPECT_EQ(Run("damage crate0"), "usage: damage <name of entity to damage> <damage>\n");
+    EXPECT_EQ(Run("damage nobody 5"), "entity not found\n");
+    EXPECT_EQ(Run("damage crate0 25"), "");
+    const zkEntity* crate = gameLocal.FindEntity("crate0");
+    EXPECT_EQ(crate->lastDamageDef, "damage_moverCrush");
+    EXPECT_FLOAT_EQ(crate->lastDamageScale, 25.0f);
+    EXPECT_EQ(crate->lastDamageAttacker, static_cast<zkEntity*>(gameLocal.worldEntity));
+}
+
+TEST_F(SpawnCommands, TheAimedCommandsNeedAWeaponAndActOnItsTarget) {
+    zkPlayer* player = StartWithPlayer();
+    EXPECT_EQ(Run("killThis"), "");
+    auto* weapon = static_cast<zkWeapon*>(Spawn("weapon_test", "gun"));
+    player->weaponHandle = gameLocal.HandleOf(weapon);
+    weapon->aimedAt = Spawn("plain", "target");
+    EXPECT_EQ(Run("killThis"), "");
+    EXPECT_EQ(weapon->aimedAt->lastDamageDef, "damage_instantdeath");
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Dragging with the attack button, pinning and releasing ragdolls, and the
+// edit modes' markers and rate-limited selection.
+
+#include <gtest/gtest.h>
+
+#include "game/GameCVars.h"
+#include "game/edit/DragEntity.h"
+#include "game/edit/EditEntities.h"
+#include "game/standins/AFEntity.h"
+#include "tests/game/commands/CommandFixture.h"
+
+namespace {
+
+using EditModes = CommandTest;
+
+// A player at the origin looking along +x, and a solid target ahead.
+zkEntity* TargetAhead(CommandTest& test, zkPlayer* player, const char* def, const char* name) {
+    player->GetPhysics()->origin.Set(0.0f, 0.0f, -68.0f);
+    player->viewAngles.Set(0.0f, 0.0f, 0.0f);
+    zkDict args;
+    args.Set("classname", def);
+    args.Set("name", name);
+    args.Set("origin", "100 0 0");
+    zkEntity* ent = nullptr;
+    gameLocal.SpawnEntityDef(args, &ent);
+    ent->GetPhysics()->bounds = zkBounds(zkVec3(-10, -10, -10), zkVec3(10, 10, 10));
+    ent->GetPhysics()->contents = 1;
+    (void)test;
+    return ent;
+}
+
+void Attack(bool held) { gameLocal.usercmds[0].buttons = held ? zkDragEntity::ATTACK_BUTTON : 0; }
+
+TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
+    zkPlayer* player = StartWithPlayer();
+    zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");
+    const ScopedCVarValue showSelection(g_dragShowSelection, 1);
+    zkDragEntity& drag = player->dragEntity;
+    Attack(true);
+    drag.Update(player);
+    EXPECT_EQ(drag.GetDragged(), body);
+    EXPECT_EQ(drag.GetSelected(), body);
+    EXPECT_STREQ(drag.GetBodyName(), "chest");
+    ASSERT_NE(drag.GetCursor(), nullptr);
+    EXPECT_NE(drag.GetCursor()->thinkFlags & TH_THINK, 0) << "a figure's drag force thinks";
+
+    renderWorld.drawn.clear();
+    drag.Update(player);
+    EXPECT_EQ(renderWorld.drawn.back(), "bounds 1 1 0 1 90 -10 -10 110 10 10") << "the selection box";
+    renderWorld.drawn.clear();
+    Attack(false);
+    drag.Update(player);
+    EXPECT_EQ(drag.GetDragged(), nullptr);
+    EXPECT_EQ(drag.GetSelected(), body) << "the selection outlives the drag";
+    EXPECT_TRUE(renderWorld.drawn.empty()) << "no selection box in the frame that ends the drag";
+}
+
+TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesOneOnTheSameBody) {
+    zkPlayer* player = StartWithPlayer();
+    zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");
+    body->spawnArgs.Set("bindConstraint bind1", "ballAndSocket head joint1");
+    body->spawnArgs.Set("bindConstraint bind3", "ballAndSocket CHEST joint2");
+    Attack(true);
+    player->dragEntity.Update(player);
+    EXPECT_EQ(Run("bindRagdoll"), "");
+    EXPECT_EQ(body->spawnArgs.FindKey("bindConstraint bind3"), nullptr) << "the old pin on the body goes";
+    EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind1"), "ballAndSocket head joint1");
+    EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind4"), "ballAndSocket chest ");
+    EXPECT_STREQ(body->spawnArgs.GetString("bind"), "worldspawn");
+    EXPECT_EQ(body->GetBindMaster(), static_cast<zkEntity*>(gameLocal.worldEntity));
+
+    Attack(false);
+    player->dragEntity.Update(player);
+    EXPECT_EQ(Run("unbindRagdoll"), "");
+    EXPECT_EQ(body->GetBindMaster(), nullptr);
+    EXPECT_EQ(body->spawnArgs.MatchPrefix("bindConstraint "), nullptr);
+    EXPECT_EQ(body->spawnArgs.FindKey("bind"), nullptr);
+}
+
+TEST_F(EditModes, GrabbingAnEntityBoundToAJointGrabsItsMasterAtThatJoint) {
+    zkPlayer* player = StartWithPlayer();
+    zkEntity* helmet = TargetAhead(*this, player, "plain", "helmet");
+    zkEntity* body = Spawn("ragdoll_body", "wearer", "500 0 0");
+    helmet->BindToJoint(body, 1);
+    Attack(true);
+    player->dragEntity.Update(player);
+    EXPECT_EQ(player->dragEntity.GetDragged(), body);
+    EXPECT_EQ(player->dragEntity.GetJoint(), 1);
+    helmet->Unbind();
+    EXPECT_EQ(Run("deleteSelected"), "");
+    EXPECT_EQ(gameLocal.FindEntity("wearer"), nullptr);
+}
+
+TEST_F(EditModes, MarkersColourEachClassAndMissingSoundsAreMagenta) {
+    zkPlayer* player = StartWithPlayer();
+    player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
+    Spawn("speaker", "hum", "10 0 0")->spawnArgs.Set("s_shader", "no_such_sound");
+    const ScopedCVarValue mode(g_editEntityMode, 2);
+    renderWorld.drawn.clear();
+    gameLocal.editEntities->DisplayEntities();
+    // The lamp (light, index 1) is yellow; the speaker's shader is missing.
+    EXPECT_NE(std::find(renderWorld.drawn.begin(), renderWorld.drawn.end(), "bounds 1 1 0 1 52 -8 24 68 8 40"),
+              renderWorld.drawn.end());
+    EXPECT_NE(std::find(renderWorld.drawn.begin(), renderWorld.drawn.end(), "bounds 1 0 1 1 2 -8 -8 18 8 8"),
+              renderWorld.drawn.end());
+}
+
+TEST_F(EditModes, InModeSixEveryNearEntityIsBoxedAndOnlyCloseOnesNamed) {
+    zkPlayer* player = StartWithPlayer();
+    player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
+    Spawn("plain", "near", "100 0 0");
+    Spawn("plain", "middle", "300 0 0");
+    Spawn("plain", "far", "600 0 0");
+    const ScopedCVarValue mode(g_editEntityMode, 6);
+    renderWorld.drawn.clear();
+    gameLocal.editEntities->DisplayEntities();
+    const auto has = [this](const std::string& line) {
+        return std::find(renderWorld.drawn.begin(), renderWorld.drawn.end(), line) != renderWorld.drawn.end();
+    };
+    EXPECT_TRUE(has("bounds 0 1 0 1 92 -8 -8 108 8 8"));
+    EXPECT_TRUE(has("bounds 0 1 0 1 292 -8 -8 308 8 8"));
+    EXPECT_FALSE(has("bounds 0 1 0 1 592 -8 -8 608 8 8"));
+    EXPECT_TRUE(has("text near at 100 0 12"));
+    EXPECT_FALSE(has("text middle at 300 0 12"));
+}
+
+TEST_F(EditModes, SelectionIsRateLimitedToOnceIn300Milliseconds) {
+    zkPlayer* player = StartWithPlayer();
+    // A row of its own, away from the map's entities.
+    zkEntity* box = Spawn("plain", "box", "100 500 0");
+    const zkVec3 start(0.0f, 500.0f, 0.0f);
+    const ScopedCVarValue mode(g_editEntityMode, 6);
+    zkEditEntities& edit = *gameLocal.editEntities;
+    edit.DisplayEntities();
+    gameLocal.time = 1000;
+    EXPECT_TRUE(edit.SelectEntity(start, zkVec3(1, 0, 0), player));
+    EXPECT_NE(box->fl & FL_SELECTED, 0);
+    EXPECT_TRUE(box->editorOpened);
+    EXPECT_NE(Output().find(FormatTemp("entity #%d: zkEntity 'box'\n", box->entityNumber)), std::string::npos);
+
+    edit.ClearSelectedEntities();
+    gameLocal.time = 1200;
+    EXPECT_TRUE(edit.SelectEntity(start, zkVec3(1, 0, 0), player)) << "true, without selecting";
+    EXPECT_EQ(box->fl & FL_SELECTED, 0);
+    gameLocal.time = 1300;
+    EXPECT_TRUE(edit.SelectEntity(start, zkVec3(1, 0, 0), player));
+    EXPECT_NE(box->fl & FL_SELECTED, 0);
+    gameLocal.time = 2000;
+    EXPECT_FALSE(edit.SelectEntity(start + zkVec3(0, 0, 300), zkVec3(0, 0, 1), player)) << "nothing above";
+}
+
+}  // namespace
