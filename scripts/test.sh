@@ -21,6 +21,18 @@ if [ -f "$BUILD/CMakeCache.txt" ]; then
 fi
 cmake -S "$ROOT" -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+# A precompiled header older than a project header is removed before the
+# build: the compiler cache would otherwise key its rebuild on the stale
+# header file it finds beside it rather than on the headers it reads, and
+# hand the old one back.
+if [ -d "$BUILD/tests" ]; then
+  find "$BUILD/tests" -name cmake_pch.hxx.gch | while read -r gch; do
+    newer="$(find "$ROOT" -path "$ROOT/build*" -prune -o -name '*.h' -newer "$gch" -print -quit)"
+    if [ -n "$newer" ]; then
+      rm -f "$gch"
+    fi
+  done
+fi
 cmake --build "$BUILD" -j "$JOBS"
 
 export ALSOFT_DRIVERS=null

@@ -18,6 +18,7 @@
 #include "renderer/frontend/FrontEndMath.h"
 #include "renderer/frontend/Interaction.h"
 #include "renderer/geometry/TriSurface.h"
+#include "renderer/gui2d/GuiSurface.h"
 #include "renderer/geometry/VertexCache.h"
 #include "renderer/material/Material.h"
 #include "renderer/material/MaterialStage.h"
@@ -25,6 +26,7 @@
 #include "renderer/model/ModelFrontEnd.h"
 #include "renderer/model/ModelOverlay.h"
 #include "renderer/model/RenderModel.h"
+#include "renderer/subview/Subviews.h"
 #include "renderer/world/DerivedData.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "renderer/world/WorldHooks.h"
@@ -240,6 +242,15 @@ void AddInteractionSurfaces(zkRenderEntityLocal* def) {
             inter->AddToView();
         }
     }
+}
+
+// The entity's GUI in the slot the material names, else the material's own.
+zkUserInterface* SurfaceGui(const visibleEntity_t* entity, const renderEntity_t* parms, const zkMaterial* material) {
+    if (entity != nullptr && parms != nullptr && material->entityGui >= 1 &&
+        material->entityGui <= MAX_RENDERENTITY_GUI && parms->gui[material->entityGui - 1] != nullptr) {
+        return parms->gui[material->entityGui - 1];
+    }
+    return material->gui;
 }
 
 }  // namespace
@@ -480,6 +491,13 @@ viewSurface_t* R_AddDrawSurface(const triSurface_t* tri, const visibleEntity_t* 
     if (texgen == TG_SKYBOX || texgen == TG_WOBBLESKY) {
         surface->texCoordCache = SkyboxTexCoords(surface->geometry, entity, material, surface->registers, view,
                                                  texgen == TG_WOBBLESKY);
+    }
+    // A GUI is drawn onto the surface only where the surface can be seen;
+    // the view's own times stay in force (clock groups only change registers).
+    zkUserInterface* gui = SurfaceGui(entity, parms, material);
+    zkBounds deviceBounds;
+    if (gui != nullptr && !R_CullSurfaceExact(surface, deviceBounds)) {
+        R_DrawSurfaceGui(gui, surface);
     }
     return surface;
 }
