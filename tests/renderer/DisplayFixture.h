@@ -8,10 +8,16 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "framework/CVarSystem.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "sys/sdl/InputEvents.h"
+#include "tests/support/TestHost.h"
 
 // Asks for a width x height window without mouse or joystick capture (the
 // test server has neither). Call through ASSERT_NO_FATAL_FAILURE.
@@ -32,6 +38,21 @@ inline void CloseTestWindow() {
     if (glCaps.glRunning) {
         Sys_StopInput();
         renderSystemLocal.ShutdownOpenGL();
+    }
+}
+
+// Lends the test file system the lighting and shadow programs we ship in
+// data/base/glprogs, read from the source tree.
+inline void AddShippedLightingPrograms() {
+    static const char* const PROGRAMS[] = {"interaction.vfp", "shadow.vp", "ambientLight.vfp", "environment.vfp",
+                                           "bumpyEnvironment.vfp", "glassWarp.vfp", "test.vfp"};
+    const char* testData = std::getenv("VANTREL_TEST_DATA");
+    const std::string folder = std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/";
+    for (const char* name : PROGRAMS) {
+        std::ifstream file(folder + name);
+        std::stringstream text;
+        text << file.rdbuf();
+        TestHost().fileSystem.AddFile(std::string("glprogs/") + name, text.str());
     }
 }
 

@@ -31,9 +31,6 @@ constexpr int HEIGHT = 240;
 const zkVec3 LAMP_ORIGIN(160, 64, 100);
 const zkVec3 LAMP_RADIUS(120, 120, 120);
 
-const char* const PROGRAMS[] = {"interaction.vfp", "shadow.vp", "ambientLight.vfp", "environment.vfp",
-                                "bumpyEnvironment.vfp", "glassWarp.vfp", "test.vfp"};
-
 const char* const MATERIALS =
     "lights/lamp { lightFalloffImage _noFalloff { map _noFalloff } }\n"
     "lights/redFog { fogLight { map _white color 1, 0, 0, 1 } }\n"
@@ -42,14 +39,6 @@ const char* const MATERIALS =
     "textures/box { { blend bumpmap map _flat } { blend diffusemap map _white } }\n"
     "textures/glowing { { map _white glowStage } }\n"
     "textures/bright { { map _white } }\n";
-
-std::string ShippedProgram(const std::string& name) {
-    const char* testData = std::getenv("VANTREL_TEST_DATA");
-    std::ifstream file(std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // "( x y z s t nx ny nz )"
 std::string Vert(float x, float y, float z, float s, float t, const zkVec3& normal) {
@@ -90,9 +79,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(WIDTH, HEIGHT));
         R_InitCommands();
         R_ResetARBProgramTable();
-        for (const char* name : PROGRAMS) {
-            TestHost().fileSystem.AddFile(std::string("glprogs/") + name, ShippedProgram(name));
-        }
+        AddShippedLightingPrograms();
         Materials(MATERIALS);
         imageManager->Shutdown();
         renderSystemLocal.InitOpenGL();

@@ -27,17 +27,6 @@ constexpr int HEIGHT = 120;
 const zkVec3 LIGHT_ORIGIN(160, 64, 100);
 const zkVec3 BOX_ORIGIN(192, 64, 24);
 
-const char* const PROGRAMS[] = {"interaction.vfp", "shadow.vp", "ambientLight.vfp", "environment.vfp",
-                                "bumpyEnvironment.vfp", "glassWarp.vfp", "test.vfp"};
-
-std::string ShippedProgram(const std::string& name) {
-    const char* testData = std::getenv("VANTREL_TEST_DATA");
-    std::ifstream file(std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Room 1's floor flat at z = 0, facing up.
 std::string FlatFloor(int area, float x, float y) {
     auto vert = [](float vx, float vy, float s, float t) {
@@ -57,9 +46,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(WIDTH, HEIGHT));
         R_InitCommands();
         R_ResetARBProgramTable();
-        for (const char* name : PROGRAMS) {
-            TestHost().fileSystem.AddFile(std::string("glprogs/") + name, ShippedProgram(name));
-        }
+        AddShippedLightingPrograms();
         Materials("lights/white { lightFalloffImage _white { map _white } }\n"
                   "textures/floor { { blend bumpmap map _flat } { blend diffusemap map _white } }\n"
                   "textures/box { { blend bumpmap map _flat } { blend diffusemap map _white } }\n");
