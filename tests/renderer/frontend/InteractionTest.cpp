@@ -13,6 +13,7 @@
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/world/WorldHooks.h"
 #include "tests/renderer/frontend/FrontEndFixture.h"
+#include "ui/UserInterfaceLocal.h"
 
 namespace {
 
@@ -421,6 +422,68 @@ TEST_F(Interactions, InteractionWhoseVolumeMissesTheViewIsNotBuilt) {
     EXPECT_EQ(inter->volumeCullState, INTERACTION_VOLUME_WITH_AREAS);
     EXPECT_NE(inter->lightVolumeAreas, nullptr);
     EXPECT_EQ(inter->numSurfaces, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the redraws a view asks of it.
+class CountingGui : public zkUserInterfaceLocal {
+public:
+    void Redraw(int) override { redraws++; }
+    int redraws = 0;
+};
+
+class SurfaceGuis : public FrontEndTest {
+protected:
+    // A 16 x 16 screen in the entity's x = 0 plane, facing -x, texture 0..1.
+    zkRenderModel* ScreenModel() {
+        zkRenderModel* model = renderModelManager->AllocModel();
+        model->InitEmpty("screen");
+        triSurface_t* tri = R_AllocStaticTriSurf();
+        R_AllocStaticTriSurfVerts(tri, 4);
+        R_AllocStaticTriSurfIndexes(tri, 6);
+        tri->numVerts = 4;
+        tri->numIndexes = 6;
+        const float corners[4][4] = {{-8, -8, 0, 1}, {8, -8, 1, 1}, {8, 8, 1, 0}, {-8, 8, 0, 0}};
+        for (int i = 0; i < 4; i++) {
+            std::memset(static_cast<void*>(&tri->verts[i]), 0, sizeof(zkDrawVert));
+            tri->verts[i].xyz = zkVec3(0, corners[i][0], corners[i][1]);
+            tri->verts[i].st = zkVec2(corners[i][2], corners[i][3]);
+        }
+        const int indexes[6] = {0, 1, 2, 0, 2, 3};
+        std::memcpy(tri->indexes, indexes, sizeof(indexes));
+        R_BoundTriSurf(tri);
+        renderModelSurface_t surface;
+        surface.surfaceId = 0;
+        surface.material = declManagerLocal.FindMaterial("textures/screen");
+        surface.geometry = tri;
+        model->AddSurface(surface);
+        model->FinishSurfaces();
+        renderModelManager->AddModel(model);
+        boxModels.push_back(model);
+        return model;
+    }
+};
+
+TEST_F(SurfaceGuis, AnEntityGuiIsDrawnOnlyWhereItsSurfaceIsSeen) {
+    Materials("textures/screen { guisurf entity { map _white } }\n");
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    CountingGui gui;
+    renderEntity_t screen = Entity(ScreenModel(), zkVec3(192, 64, 64), Box(8));
+    screen.gui[0] = &gui;
+    world->AddEntityDef(&screen);
+    // Facing the screen from inside room 1: drawn.
+    ASSERT_NE(Render(View(zkVec3(96, 64, 64))), nullptr);
+    EXPECT_EQ(gui.redraws, 1);
+    // From behind it (its back faces the viewer): not drawn.
+    gui.redraws = 0;
+    renderViewParms_t behind = View(zkVec3(240, 64, 64));
+    behind.viewAxis[0] = zkVec3(-1, 0, 0);
+    behind.viewAxis[1] = zkVec3(0, -1, 0);
+    Render(behind);
+    EXPECT_EQ(gui.redraws, 0);
 }
 
 }  // namespace
