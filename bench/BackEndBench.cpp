@@ -76,20 +76,7 @@ zkRenderModel* BoxModel() {
     }
     model = Models().AllocModel();
     model->InitEmpty("benchbox");
-    triSurface_t* tri = R_AllocStaticTriSurf();
-    R_AllocStaticTriSurfVerts(tri, 8);
-    R_AllocStaticTriSurfIndexes(tri, 36);
-    tri->numVerts = 8;
-    tri->numIndexes = 36;
-    for (int i = 0; i < 8; i++) {
-        tri->verts[i] = zkDrawVert{};
-        tri->verts[i].xyz = zkVec3((i & 1) ? BOX_HALF : -BOX_HALF, (i & 2) ? BOX_HALF : -BOX_HALF,
-                                   (i & 4) ? BOX_HALF : -BOX_HALF);
-    }
-    static const int faces[36] = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
-                                  2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
-    std::memcpy(tri->indexes, faces, sizeof(faces));
-    R_CleanupTriangles(tri, false, true, false);
+    triSurface_t* tri = AllocClosedBoxSurface(BOX_HALF);
     R_BoundTriSurf(tri);
     renderModelSurface_t surface;
     surface.surfaceId = 0;

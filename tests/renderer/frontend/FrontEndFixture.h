@@ -14,6 +14,7 @@
 #include "renderer/frontend/FrontEndMath.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/material/Material.h"
+#include "tests/renderer/world/TestModels.h"
 #include "tests/renderer/world/WorldFixture.h"
 #include "tests/support/RenderViewCapture.h"
 
@@ -86,21 +87,7 @@ protected:
     zkRenderModel* BoxModel(const char* name, float half, const char* material = "textures/box") {
         zkRenderModel* model = renderModelManager->AllocModel();
         model->InitEmpty(name);
-        triSurface_t* tri = R_AllocStaticTriSurf();
-        R_AllocStaticTriSurfVerts(tri, 8);
-        R_AllocStaticTriSurfIndexes(tri, 36);
-        tri->numVerts = 8;
-        tri->numIndexes = 36;
-        for (int i = 0; i < 8; i++) {
-            std::memset(static_cast<void*>(&tri->verts[i]), 0, sizeof(zkDrawVert));
-            tri->verts[i].xyz = zkVec3((i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half);
-        }
-        // Clockwise seen from outside, as the engine's front faces are.
-        static const int faces[36] = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
-                                      2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
-        std::memcpy(tri->indexes, faces, sizeof(faces));
-        // Silhouette edges, so that the box casts shadows.
-        R_CleanupTriangles(tri, false, true, false);
+        triSurface_t* tri = AllocClosedBoxSurface(half);
         renderModelSurface_t surface;
         surface.surfaceId = 0;
         surface.material = declManagerLocal.FindMaterial(material);

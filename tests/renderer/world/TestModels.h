@@ -6,12 +6,33 @@
 // tests: a model holds its surfaces and their bounds; the manager lists
 // models by name and answers a default model for names it does not know.
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/model/RenderModel.h"
+
+// A closed box (8 corners, 12 triangles) of the given half size, wound
+// clockwise seen from outside as the engine's front faces are, with its
+// silhouette edges found so that it casts shadows.
+inline triSurface_t* AllocClosedBoxSurface(float half) {
+    triSurface_t* tri = R_AllocStaticTriSurf();
+    R_AllocStaticTriSurfVerts(tri, 8);
+    R_AllocStaticTriSurfIndexes(tri, 36);
+    tri->numVerts = 8;
+    tri->numIndexes = 36;
+    for (int i = 0; i < 8; i++) {
+        std::memset(static_cast<void*>(&tri->verts[i]), 0, sizeof(zkDrawVert));
+        tri->verts[i].xyz = zkVec3((i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half);
+    }
+    static const int faces[36] = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
+                                  2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
+    std::memcpy(tri->indexes, faces, sizeof(faces));
+    R_CleanupTriangles(tri, false, true, false);
+    return tri;
+}
 
 class TestRenderModel : public zkRenderModel {
 public:
