@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "framework/console/Console.h"
+#include "framework/session/SessionDemoCommands.h"
 #include "framework/session/SessionLocal.h"
 #include "framework/session/SessionText.h"
 
@@ -110,9 +111,24 @@ void CompleteSaveGames(const zkCmdArgs& args, argCompletionCallback_t callback) 
 
 void RegisterSessionCommands(zkSessionLocal* target) {
     commandSession = target;
+    SetDemoCommandSession(target);
     cmdSystem->AddCommand("map", Map_f, CMD_FL_SYSTEM, "loads a map");
     cmdSystem->AddCommand("devmap", DevMap_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "loads a map in developer mode");
     cmdSystem->AddCommand("testmap", TestMap_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "tests a map");
+    cmdSystem->AddCommand("writeCmdDemo", WriteCmdDemo_f, CMD_FL_SYSTEM, "writes a command demo");
+    cmdSystem->AddCommand("playCmdDemo", PlayCmdDemo_f, CMD_FL_SYSTEM, "plays back a command demo");
+    cmdSystem->AddCommand("timeCmdDemo", TimeCmdDemo_f, CMD_FL_SYSTEM, "times a command demo");
+    cmdSystem->AddCommand("exitCmdDemo", ExitCmdDemo_f, CMD_FL_SYSTEM, "exits a command demo");
+    cmdSystem->AddCommand("aviCmdDemo", AviCmdDemo_f, CMD_FL_SYSTEM, "writes AVIs for a command demo");
+    cmdSystem->AddCommand("aviGame", AviGame_f, CMD_FL_SYSTEM, "writes AVIs for the current game");
+    cmdSystem->AddCommand("recordDemo", RecordDemo_f, CMD_FL_SYSTEM, "records a demo");
+    cmdSystem->AddCommand("stopRecording", StopRecording_f, CMD_FL_SYSTEM, "stops demo recording");
+    cmdSystem->AddCommand("playDemo", PlayDemo_f, CMD_FL_SYSTEM, "plays back a demo", CompleteDemoNames);
+    cmdSystem->AddCommand("timeDemo", TimeDemo_f, CMD_FL_SYSTEM, "times a demo", CompleteDemoNames);
+    cmdSystem->AddCommand("timeDemoQuit", TimeDemoQuit_f, CMD_FL_SYSTEM, "times a demo and quits", CompleteDemoNames);
+    cmdSystem->AddCommand("aviDemo", AviDemo_f, CMD_FL_SYSTEM, "writes AVIs for a demo", CompleteDemoNames);
+    cmdSystem->AddCommand("compressDemo", CompressDemo_f, CMD_FL_SYSTEM, "compresses a demo file", CompleteDemoNames);
+    cmdSystem->AddCommand("demoShot", DemoShot_f, CMD_FL_SYSTEM, "writes a screenshot for a demo");
     cmdSystem->AddCommand("vantrel_startSingleplayer", StartSingleplayer_f, CMD_FL_SYSTEM,
                           "starts a single-player game after a game-module switch");
     cmdSystem->AddCommand("saveGame", SaveGame_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "saves a game");

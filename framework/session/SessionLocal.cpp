@@ -94,7 +94,7 @@ void zkSessionLocal::ResetSessionState() {
     progressBase = 0.0f;
     saveNoticeUntil = 0;
     quickLoadArmedUntil = 0;
-    demoTiming = false;
+    demoTiming = DEMO_TIMING_OFF;
     loadedMapPath = "";
     captureName = "";
     SetNoFade();
@@ -242,27 +242,6 @@ void zkSessionLocal::EndCurrentGame() {
     gameRunning = false;
 }
 
-void zkSessionLocal::EndRenderDemoPlayback() {
-    if (demoReader == nullptr) {
-        return;
-    }
-    fileSystem->CloseFile(reinterpret_cast<zkFile*>(demoReader));
-    demoReader = nullptr;
-}
-
-void zkSessionLocal::StopRecordingRenderDemo() {
-    if (demoWriter == nullptr) {
-        return;
-    }
-    fileSystem->CloseFile(reinterpret_cast<zkFile*>(demoWriter));
-    demoWriter = nullptr;
-}
-
-void zkSessionLocal::FinishFrameCapture() {
-    capturingFrames = false;
-    captureName = "";
-}
-
 bool zkSessionLocal::IsMultiplayer() {
     return asyncNetwork->IsServerActive() || asyncNetwork->IsClientActive();
 }
@@ -279,7 +258,7 @@ int zkSessionLocal::LocalViewClient() {
 // ---------------------------------------------------------------- frame
 
 void zkSessionLocal::Frame() {
-    if (gameRunning && !mapLoading && demoReader == nullptr && demoWriter == nullptr && !demoTiming &&
+    if (gameRunning && !mapLoading && demoReader == nullptr && demoWriter == nullptr && demoTiming == DEMO_TIMING_OFF &&
         soundSystem->IsMuted()) {
         soundSystem->SetMute(false);
         common->DeveloperPrintf("Session: restored gameplay audio from stale mute state.\n");
@@ -292,9 +271,16 @@ void zkSessionLocal::Frame() {
         return;
     }
     platform->SetMouseGrab(!console->IsActive() && tools == 0);
+    if (capturingFrames) {
+        CaptureFrameStep();
+    }
 
     WaitForFrameTic();
     RunMenuEvents();
+    if (demoReader != nullptr) {
+        PlayRenderDemoStep(false);
+        return;
+    }
 
     if (!gameRunning || IsMenuActive()) {
         if (!cvarSystem->GetBool("com_asyncInput")) {
@@ -336,7 +322,7 @@ void zkSessionLocal::WaitForFrameTic() {
         minTic = gameTic + com_minTics.GetInteger();
     }
     if (demoReader != nullptr) {
-        minTic = demoTiming || demoFramesShown == 1 ? frameTic : demoTic + 2;
+        minTic = demoTiming != DEMO_TIMING_OFF || demoFramesShown == 1 ? frameTic : demoTic + 2;
     } else if (demoWriter != nullptr) {
         minTic = gameTic + 2;
     }
@@ -388,6 +374,7 @@ void zkSessionLocal::RunOneTic() {
         const bool complete = commandDemoFile->Read(&command, sizeof(command)) == sizeof(command) &&
                               commandDemoFile->ReadInt(recordedHash) == sizeof(recordedHash);
         if (complete) {
+            command.FromLittleEndian();
             fromDemo = true;
         } else {
             common->Printf("Command demo completed at logIndex %i\n", logIndex);
@@ -451,7 +438,9 @@ void zkSessionLocal::RunSessionCommand(const gameFrameResult_t& result) {
             fileSystem->CloseFile(commandDemoFile);
             commandDemoFile = nullptr;
         }
-        StopRecordingRenderDemo();
+        if (demoWriter != nullptr) {
+            StopRecordingRenderDemo();
+        }
         gameRunning = false;
         SetGUI(restartGui, nullptr);
     } else if (SameWord(word, "disconnect")) {

@@ -12,6 +12,7 @@
 
 #include "baselib/text/Str.h"
 #include "framework/session/Session.h"
+#include "renderer/RenderWorldRecords.h"
 #include "framework/session/SessionPlatform.h"
 #include "sound/SoundSystemLocal.h"
 
@@ -22,6 +23,14 @@ class zkMaterial;
 class zkRenderWorld;
 class zkSoundWorld;
 struct gameFrameResult_t;
+
+// How a render demo plays: as fast as it can, timed (with the result in a
+// message box) or timed and then quitting.
+enum zkDemoTiming : int {
+    DEMO_TIMING_OFF = 0,
+    DEMO_TIMING_ON = 1,
+    DEMO_TIMING_QUIT = 2,
+};
 
 class zkSessionLocal : public zkSession, public zkSubtitleDisplay {
 public:
@@ -113,10 +122,26 @@ public:
     static void SanitizeSaveName(zkStr& name);
     static zkFile* OpenSaveFileInGameDirs(const char* path, const char* gameDir, zkStr* foundDir);
 
-    // --- render demos and frame capture: the parts the frame and map change call ---
-    void EndRenderDemoPlayback();
+    // --- render demos and frame capture ---
+    void StartRecordingRenderDemo(const char* path);
     void StopRecordingRenderDemo();
+    void StartPlayingRenderDemo(zkStr name);
+    void EndRenderDemoPlayback();
+    // False when the step met the end of the demo.
+    bool PlayRenderDemoStep(bool singleFrameOnly);
+    void StartTimedDemo(const char* name, bool twice);
+    void CompressRenderDemo(const char* scheme, const char* name);
+    void StartFrameCapture(const char* name);
+    // One frame's images; the frame calls it while capturing.
+    void CaptureFrameStep();
     void FinishFrameCapture();
+
+    // --- command demos ---
+    void WriteCmdDemo(const char* path);
+    void PlayCommandDemo(const char* name);
+    void ReadSpawnInfo(zkFile* file);
+    void TimeCommandDemo(const char* name);
+    void ExitCommandDemo();
 
     // --- state ---
     // Init has run: until then (and after Shutdown) the screen shows only the console.
@@ -150,8 +175,12 @@ public:
     bool resyncTics = false;
     bool capturingFrames = false;
     zkStr captureName;
-    bool demoTiming = false;
+    float captureClock = 0.0f;
+    int captureFrame = 0;
+    zkDemoTiming demoTiming = DEMO_TIMING_OFF;
+    int demoTimingStart = 0;
     int demoFramesShown = 0;
+    renderViewParms_t demoView{};
 
     zkUserInterface* activeMenu = nullptr;
     menuCommandHandler_t menuCommandHandler = nullptr;
@@ -189,6 +218,9 @@ protected:
     virtual void HandleOwnMenuCommands(zkUserInterface* gui, const char* command);
 
 private:
+    void ApplyRenderDemoRecord(int& framesLeft);
+    void WriteCaptureImage(const zkStr& name);
+    void WriteRoqParameters();
     void LoadSessionGuis();
     void PinSessionGuis(bool pinned);
     // The tic this frame runs to, after waiting for it.

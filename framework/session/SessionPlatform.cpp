@@ -6,6 +6,7 @@
 #include "framework/common/AsyncTic.h"
 #include "framework/events/EventLoop.h"
 #include "framework/events/EventQueue.h"
+#include "renderer/RenderSystemLocal.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
@@ -35,6 +36,9 @@ public:
     void AddGameDrawTime(int msec) override { gameDrawMs += msec; }
     int* FrontEndTime() override { return &frontEndMs; }
     int* BackEndTime() override { return &backEndMs; }
+    void TakeScreenshot(int width, int height, const char* fileName, int blends) override {
+        renderSystemLocal.TakeScreenshot(width, height, fileName, blends, nullptr);
+    }
 };
 
 }  // namespace

@@ -37,6 +37,9 @@ public:
     // The render back end's time counters handed to EndFrame under com_speeds.
     virtual int* FrontEndTime() = 0;
     virtual int* BackEndTime() = 0;
+    // Draws the session frame `blends` times and writes the averaged picture
+    // as a TGA file of the given size.
+    virtual void TakeScreenshot(int width, int height, const char* fileName, int blends) = 0;
 };
 
 // The platform layer's answers.

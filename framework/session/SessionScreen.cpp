@@ -117,6 +117,10 @@ void zkSessionLocal::DrawSessionFrame() {
     } else if (activeMenu != nullptr) {
         DrawActiveMenu();
     } else if (demoReader != nullptr) {
+        // Until the demo's first view arrives there is only its 2D drawing.
+        if (demoView.fov_horizontal > 0.0f && demoView.fov_y > 0.0f) {
+            gameRenderWorld->RenderScene(&demoView);
+        }
         renderSystem->DrawDemoPics();
     } else if (gameRunning) {
         bool drew = false;

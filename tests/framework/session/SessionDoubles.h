@@ -50,6 +50,15 @@ public:
     void AddGameDrawTime(int) override {}
     int* FrontEndTime() override { return &counter; }
     int* BackEndTime() override { return &counter; }
+    void TakeScreenshot(int width, int height, const char* fileName, int blends) override {
+        screenshots.push_back({fileName, width, height, blends});
+    }
+
+    struct screenshot_t {
+        std::string name;
+        int width, height, blends;
+    };
+    std::vector<screenshot_t> screenshots;
 
     int tic = 0;
     int ms = 1000;
@@ -108,6 +117,11 @@ public:
     }
     void CropRenderSize(int w, int h, bool, bool) override { log->push_back("crop " + std::to_string(w)); }
     void CaptureRenderToFile(const char* path, bool) override { captures.emplace_back(path); }
+    void WriteDemoPics() override {
+        if (onWriteDemoPics) {
+            onWriteDemoPics();
+        }
+    }
     ScriptedRenderWorld* World() { return static_cast<ScriptedRenderWorld*>(worlds.front()); }
 
     std::vector<std::string>* log = nullptr;
@@ -116,6 +130,7 @@ public:
     std::vector<recordedPic_t> pics;
     std::vector<std::string> captures;
     std::function<void()> onBeginFrame;
+    std::function<void()> onWriteDemoPics;
     int frames = 0;
     int endedFrames = 0;
 };
