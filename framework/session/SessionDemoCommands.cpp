@@ -166,5 +166,5 @@ void DemoShot_f(const zkCmdArgs& args) {
 }
 
 void CompleteDemoNames(const zkCmdArgs& args, argCompletionCallback_t callback) {
-    cmdSystem->CompleteFileNameArgs(args, callback, "demos/", false, ".demo", nullptr);
+    cmdSystem->CompleteFileNameArgs(args, callback, "demos/", true, ".demo", nullptr);
 }

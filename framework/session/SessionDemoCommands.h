@@ -32,7 +32,8 @@ void AviDemo_f(const zkCmdArgs& args);
 void CompressDemo_f(const zkCmdArgs& args);
 void DemoShot_f(const zkCmdArgs& args);
 
-// Completes render demo names from "demos/".
+// Completes render demo names in "demos/", without the folder: the
+// commands add it themselves.
 void CompleteDemoNames(const zkCmdArgs& args, argCompletionCallback_t callback);
 
 #endif

@@ -157,6 +157,10 @@ TEST_F(SessionRenderDemo, ADemoShotStaysOnScreenAfterItsEnd) {
     EXPECT_TRUE(TestHost().fileSystem.HasFile("demos/shot000.demo"));
 
     Run("playDemo shot_one");
+    com_showDemo.SetBool(true);
+    MainLoopFrame();
+    com_showDemo.SetBool(false);
+    EXPECT_TRUE(PrintedText("frame:1 DemoTic:"));
     EXPECT_EQ(PlayToEnd(20), 20);
     EXPECT_NE(subject->demoReader, nullptr);
     EXPECT_EQ(subject->demoFramesShown, 1);
@@ -365,6 +369,48 @@ TEST_F(SessionRenderDemo, FreeFileNamesNeverReplaceAnExistingFile) {
     Run("recordDemo");
     EXPECT_EQ(subject->demoWriter, nullptr);
     EXPECT_EQ(TestHost().fileSystem.Contents("demos/demo998.demo"), "old");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionRenderDemo, TheDemoCommandsAreSystemCommandsWithTheirDescriptionsAndCompletions) {
+    struct Case {
+        const char* name;
+        const char* description;
+        bool completesDemos;
+    } cases[] = {
+        {"writeCmdDemo", "writes a command demo", false},
+        {"playCmdDemo", "plays back a command demo", false},
+        {"timeCmdDemo", "times a command demo", false},
+        {"exitCmdDemo", "exits a command demo", false},
+        {"aviCmdDemo", "writes AVIs for a command demo", false},
+        {"aviGame", "writes AVIs for the current game", false},
+        {"recordDemo", "records a demo", false},
+        {"stopRecording", "stops demo recording", false},
+        {"playDemo", "plays back a demo", true},
+        {"timeDemo", "times a demo", true},
+        {"timeDemoQuit", "times a demo and quits", true},
+        {"aviDemo", "writes AVIs for a demo", true},
+        {"compressDemo", "compresses a demo file", true},
+        {"demoShot", "writes a screenshot for a demo", false},
+    };
+    Start();
+    AddFile("demos/first.demo", "x");
+    AddFile("demos/first.cdemo", "x");
+    for (const Case& c : cases) {
+        testCommon.Clear();
+        Run((std::string("listSystemCmds ") + c.name).c_str());
+        const std::string listed = SessionFormat("  %-21s %s\n", c.name, c.description).c_str();
+        EXPECT_NE(testCommon.Output().find(listed), std::string::npos) << c.name;
+
+        Collected collected;
+        FrameworkTest::commands->CompleteCommandArgs((std::string(c.name) + " ").c_str(), Collected::Add);
+        const std::vector<std::string> expected =
+            c.completesDemos ? std::vector<std::string>{std::string(c.name) + " first.demo"} : std::vector<std::string>{};
+        EXPECT_EQ(Collected::Items(), expected) << c.name;
+    }
 }
 
 }  // namespace
