@@ -35,6 +35,7 @@ public:
     void AddGameDrawTime(int msec) override { gameDrawMs += msec; }
     int* FrontEndTime() override { return &frontEndMs; }
     int* BackEndTime() override { return &backEndMs; }
+    void SleepMs(int msec) override { Sys_SleepMs(msec); }
 };
 
 }  // namespace

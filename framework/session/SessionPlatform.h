@@ -37,6 +37,8 @@ public:
     // The render back end's time counters handed to EndFrame under com_speeds.
     virtual int* FrontEndTime() = 0;
     virtual int* BackEndTime() = 0;
+    // Blocks the calling thread for the milliseconds (retry waits, "hitch").
+    virtual void SleepMs(int msec) = 0;
 };
 
 // The platform layer's answers.
