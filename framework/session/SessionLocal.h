@@ -179,6 +179,10 @@ public:
     zkUserInterface* messageBoxGui = nullptr;
     zkUserInterface* coveredMenuGui = nullptr;
     zkListGUI* mapListGui = nullptr;
+    // What the menu lists show, indexed by the GUI's selections: the save
+    // games newest first and the game folder each was found in.
+    zkList<zkStr> saveGameNames;
+    zkList<zkStr> saveGameFolders;
     int saveNoticeUntil = 0;
     int quickLoadArmedUntil = 0;
     const zkMaterial* flatWhite = nullptr;
@@ -192,11 +196,6 @@ public:
     int messageBoxChoice = -1;
     bool messageBoxFirstFrame = false;
 
-    // The save-game list the menus show, newest first, and the game folder
-    // each save was found in ("" when none); filled by the menu lists.
-    zkList<zkStr> saveGameNames;
-    zkList<zkStr> saveGameFolders;
-
     ticLogEntry_t ticLog[TIC_LOG_SIZE];
 
 protected:
@@ -205,9 +204,9 @@ protected:
     virtual void HandleMainMenuCommands(const char* command);
     virtual void HandleOwnMenuCommands(zkUserInterface* gui, const char* command);
     // The save-game words the menus share, offered each word of the restart
-    // menu first. `index` is the word's position; a word taken (with any
-    // argument it takes) leaves it at the last word taken.
-    virtual bool OfferSaveGameWord(const zkCmdArgs& args, int& index);
+    // menu first: a word taken (with any argument it takes) moves `position`
+    // past them; false when it is no save word.
+    virtual bool OfferSaveGameWord(const zkCmdArgs& words, int& position);
 
 private:
     void LoadSessionGuis();

@@ -61,6 +61,8 @@ void zkSessionLocal::HandleOwnMenuCommands(zkUserInterface* gui, const char* com
     }
 }
 
+// The menu lists answer here with their save-game words; until they are
+// joined in, no word of the restart menu is one.
 bool zkSessionLocal::OfferSaveGameWord(const zkCmdArgs&, int&) {
     return false;
 }
@@ -115,11 +117,12 @@ void zkSessionLocal::LoadNewestSaveOrRestart() {
 
 void zkSessionLocal::RunRestartMenuCommand(const char* command) {
     const zkCmdArgs args(command, false);
-    for (int i = 0; i < args.Argc(); i++) {
-        if (OfferSaveGameWord(args, i)) {
+    int next = 0;
+    while (next < args.Argc()) {
+        if (OfferSaveGameWord(args, next)) {
             continue;
         }
-        const char* word = args.Argv(i);
+        const char* word = args.Argv(next++);
         if (SameWord(word, "restart")) {
             LoadAutosaveOrRestart();
         } else if (SameWord(word, "loadlastsave")) {
@@ -133,13 +136,12 @@ void zkSessionLocal::RunRestartMenuCommand(const char* command) {
             ExitMenu();
             common->Quit();
         } else if (SameWord(word, "exec")) {
-            i++;
             // Appended as a line of its own, so that it cannot run into the next appended text.
-            cmdSystem->BufferCommandText(CMD_EXEC_APPEND, SessionFormat("%s\n", args.Argv(i)).c_str());
-        } else if (SameWord(word, "play") && i + 1 < args.Argc()) {
-            i++;
+            cmdSystem->BufferCommandText(CMD_EXEC_APPEND, SessionFormat("%s\n", args.Argv(next++)).c_str());
+        } else if (SameWord(word, "play") && next < args.Argc()) {
+            const char* sound = args.Argv(next++);
             if (gameSoundWorld != nullptr) {
-                gameSoundWorld->PlayShaderDirectly(args.Argv(i), ANY_CHANNEL);
+                gameSoundWorld->PlayShaderDirectly(sound, ANY_CHANNEL);
             }
         }
     }

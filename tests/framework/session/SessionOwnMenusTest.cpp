@@ -36,10 +36,10 @@ public:
     std::vector<std::string> offered;
 
 protected:
-    bool OfferSaveGameWord(const zkCmdArgs& args, int& index) override {
-        offered.emplace_back(args.Argv(index));
-        if (SameWord(args.Argv(index), "saveGame")) {
-            index++;
+    bool OfferSaveGameWord(const zkCmdArgs& words, int& position) override {
+        offered.emplace_back(words.Argv(position));
+        if (SameWord(words.Argv(position), "saveGame")) {
+            position += 2;
             return true;
         }
         return false;
@@ -192,6 +192,24 @@ TEST_F(SessionOwnMenus, SaveWordsAreOfferedEveryWordFirstAndKeepWhatTheyTake) {
     EXPECT_EQ(offered, (std::vector<std::string>{"saveGame", ";", "mainmenu"}));
     EXPECT_FALSE(Logged("game InitFromMap maps/testmap")) << "the word the save words took is not run";
     EXPECT_EQ(subject->activeMenu, subject->mainMenuGui);
+}
+
+TEST_F(SessionOwnMenus, TheGameOverGuiGoesToTheGameWhenItDrawsItAndCloseClosesIt) {
+    StartOnMap("testmap");
+    ASSERT_NE(subject->gameOverGui, subject->mainMenuGui);
+    subject->SetGUI(subject->gameOverGui, nullptr);
+    subject->gameOverGui->SetStateInt("gameDraw", 1);
+    stubGame.guiAnswer = "ignored";
+    log.clear();
+    subject->DispatchCommand(subject->gameOverGui, "restart", true);
+    EXPECT_EQ(stubGame.guiCommands, std::vector<std::string>{"restart"});
+    EXPECT_FALSE(Logged("game InitFromMap maps/testmap")) << "no restart-menu word runs";
+    EXPECT_EQ(subject->activeMenu, subject->gameOverGui);
+
+    subject->gameOverGui->SetStateInt("gameDraw", 0);
+    subject->DispatchCommand(subject->gameOverGui, "close", true);
+    EXPECT_EQ(stubGame.guiCommands.size(), 1u);
+    EXPECT_EQ(subject->activeMenu, nullptr);
 }
 
 TEST_F(SessionOwnMenus, ANoteWithoutARunningMapOnlyClosesTheNotesGui) {
