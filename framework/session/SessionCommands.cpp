@@ -1,20 +1,32 @@
 #include "framework/session/SessionCommands.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "baselib/text/CmdArgs.h"
+#include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
+#include "framework/Game.h"
 #include "framework/console/Console.h"
 #include "framework/session/SessionDemoCommands.h"
 #include "framework/session/SessionLocal.h"
 #include "framework/session/SessionText.h"
+#include "framework/standins/AsyncNetworkStandin.h"
+#include "renderer/model/RenderModel.h"
+#include "sound/SoundSystem.h"
+#include "sound/SoundWorld.h"
+#include "sys/threads/Threads.h"
+#include "ui/UserInterface.h"
 
 namespace {
 
 zkSessionLocal* commandSession = nullptr;
+
+constexpr int DEFAULT_HITCH_MS = 100;
 
 // The map name without extension; the result of the map-file lookup.
 zkFindResult FindMapSource(const zkCmdArgs& args, zkStr& name) {
@@ -103,8 +115,73 @@ void LoadGame_f(const zkCmdArgs& args) {
     }
 }
 
+void WritePrecache_f(const zkCmdArgs& args) {
+    if (args.Argc() != 2) {
+        common->Printf("USAGE: writePrecache <execFile>\n");
+        return;
+    }
+    zkStr name = args.Argv(1);
+    if (std::strchr(name.c_str(), '.') == nullptr) {
+        name += ".cfg";
+    }
+    zkFile* file = fileSystem->OpenFileWrite(name.c_str(), "fs_savepath");
+    if (file == nullptr) {
+        common->Warning("writePrecache: couldn't open %s", name.c_str());
+        return;
+    }
+    declManager->WritePrecacheCommands(file);
+    renderModelManager->WritePrecacheCommands(file);
+    userInterfaceManager->WritePrecacheCommands(file);
+    fileSystem->CloseFile(file);
+}
+
+void Disconnect_f(const zkCmdArgs&) {
+    commandSession->Stop();
+    commandSession->StartMenu(false);
+    soundSystem->SetMute(false);
+}
+
+void TestGUI_f(const zkCmdArgs& args) {
+    const char* name = args.Argv(1);
+    commandSession->testGui = name[0] != '\0' ? userInterfaceManager->FindGui(name, true, false, true) : nullptr;
+}
+
+// The notes GUI records view notes; these console spellings are kept and do nothing.
+void TakeViewNotes_f(const zkCmdArgs&) {}
+
+void RescanServerInfo_f(const zkCmdArgs&) {
+    zkDict& serverInfo = commandSession->spawnInfo.serverInfo;
+    serverInfo = *cvarSystem->GetFlaggedAsDict(CVAR_SERVERINFO);
+    if (game != nullptr && asyncNetwork->IsServerActive()) {
+        game->ApplyServerInfo(serverInfo);
+    }
+}
+
+// Stalls the main thread. With a world playing, its sound is held and the
+// async tic is kept from counting tics for the whole stall; the stall is not
+// reported as a time hitch, so the game catches the tics up afterwards.
+void Hitch_f(const zkCmdArgs& args) {
+    zkSoundWorld* world = soundSystem->GetPlayingSoundWorld();
+    if (world != nullptr) {
+        soundSystem->SetMute(true);
+        world->Pause();
+        Sys_EnterCriticalSection(CRITICAL_SECTION_ZERO);
+    }
+    const int msec = args.Argc() == 2 ? std::atoi(args.Argv(1)) : DEFAULT_HITCH_MS;
+    commandSession->Platform().SleepMs(msec);
+    if (world != nullptr) {
+        Sys_LeaveCriticalSection(CRITICAL_SECTION_ZERO);
+        world->UnPause();
+        soundSystem->SetMute(false);
+    }
+}
+
+void CompleteMaps(const zkCmdArgs& args, argCompletionCallback_t callback) {
+    cmdSystem->CompleteFileNameArgs(args, callback, "maps/", true, ".map", nullptr);
+}
+
 void CompleteSaveGames(const zkCmdArgs& args, argCompletionCallback_t callback) {
-    cmdSystem->CompleteFileNameArgs(args, callback, "SaveGames/", false, ".save", nullptr);
+    cmdSystem->CompleteFileNameArgs(args, callback, "SaveGames/", true, ".save", nullptr);
 }
 
 }  // namespace
@@ -112,25 +189,35 @@ void CompleteSaveGames(const zkCmdArgs& args, argCompletionCallback_t callback) 
 void RegisterSessionCommands(zkSessionLocal* target) {
     commandSession = target;
     SetDemoCommandSession(target);
-    cmdSystem->AddCommand("map", Map_f, CMD_FL_SYSTEM, "loads a map");
-    cmdSystem->AddCommand("devmap", DevMap_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "loads a map in developer mode");
-    cmdSystem->AddCommand("testmap", TestMap_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "tests a map");
-    cmdSystem->AddCommand("writeCmdDemo", WriteCmdDemo_f, CMD_FL_SYSTEM, "writes a command demo");
-    cmdSystem->AddCommand("playCmdDemo", PlayCmdDemo_f, CMD_FL_SYSTEM, "plays back a command demo");
-    cmdSystem->AddCommand("timeCmdDemo", TimeCmdDemo_f, CMD_FL_SYSTEM, "times a command demo");
-    cmdSystem->AddCommand("exitCmdDemo", ExitCmdDemo_f, CMD_FL_SYSTEM, "exits a command demo");
-    cmdSystem->AddCommand("aviCmdDemo", AviCmdDemo_f, CMD_FL_SYSTEM, "writes AVIs for a command demo");
-    cmdSystem->AddCommand("aviGame", AviGame_f, CMD_FL_SYSTEM, "writes AVIs for the current game");
-    cmdSystem->AddCommand("recordDemo", RecordDemo_f, CMD_FL_SYSTEM, "records a demo");
-    cmdSystem->AddCommand("stopRecording", StopRecording_f, CMD_FL_SYSTEM, "stops demo recording");
-    cmdSystem->AddCommand("playDemo", PlayDemo_f, CMD_FL_SYSTEM, "plays back a demo", CompleteDemoNames);
-    cmdSystem->AddCommand("timeDemo", TimeDemo_f, CMD_FL_SYSTEM, "times a demo", CompleteDemoNames);
-    cmdSystem->AddCommand("timeDemoQuit", TimeDemoQuit_f, CMD_FL_SYSTEM, "times a demo and quits", CompleteDemoNames);
-    cmdSystem->AddCommand("aviDemo", AviDemo_f, CMD_FL_SYSTEM, "writes AVIs for a demo", CompleteDemoNames);
-    cmdSystem->AddCommand("compressDemo", CompressDemo_f, CMD_FL_SYSTEM, "compresses a demo file", CompleteDemoNames);
-    cmdSystem->AddCommand("demoShot", DemoShot_f, CMD_FL_SYSTEM, "writes a screenshot for a demo");
-    cmdSystem->AddCommand("vantrel_startSingleplayer", StartSingleplayer_f, CMD_FL_SYSTEM,
-                          "starts a single-player game after a game-module switch");
-    cmdSystem->AddCommand("saveGame", SaveGame_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "saves a game");
-    cmdSystem->AddCommand("loadGame", LoadGame_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "loads a game", CompleteSaveGames);
+    constexpr int SYSTEM = CMD_FL_SYSTEM;
+    constexpr int SYSTEM_CHEAT = CMD_FL_SYSTEM | CMD_FL_CHEAT;
+    cmdSystem->AddCommand("writePrecache", WritePrecache_f, SYSTEM_CHEAT, "writes precache commands");
+    cmdSystem->AddCommand("vantrel_startSingleplayer", StartSingleplayer_f, SYSTEM,
+                          "internal helper to start singleplayer after game-module switches");
+    cmdSystem->AddCommand("map", Map_f, SYSTEM, "loads a map", CompleteMaps);
+    cmdSystem->AddCommand("devmap", DevMap_f, SYSTEM, "loads a map in developer mode", CompleteMaps);
+    cmdSystem->AddCommand("testmap", TestMap_f, SYSTEM, "tests a map", CompleteMaps);
+    cmdSystem->AddCommand("writeCmdDemo", WriteCmdDemo_f, SYSTEM, "writes a command demo");
+    cmdSystem->AddCommand("playCmdDemo", PlayCmdDemo_f, SYSTEM, "plays back a command demo");
+    cmdSystem->AddCommand("timeCmdDemo", TimeCmdDemo_f, SYSTEM, "times a command demo");
+    cmdSystem->AddCommand("exitCmdDemo", ExitCmdDemo_f, SYSTEM, "exits a command demo");
+    cmdSystem->AddCommand("aviCmdDemo", AviCmdDemo_f, SYSTEM, "writes AVIs for a command demo");
+    cmdSystem->AddCommand("aviGame", AviGame_f, SYSTEM, "writes AVIs for the current game");
+    cmdSystem->AddCommand("recordDemo", RecordDemo_f, SYSTEM, "records a demo");
+    cmdSystem->AddCommand("stopRecording", StopRecording_f, SYSTEM, "stops demo recording");
+    cmdSystem->AddCommand("playDemo", PlayDemo_f, SYSTEM, "plays back a demo", CompleteDemoNames);
+    cmdSystem->AddCommand("timeDemo", TimeDemo_f, SYSTEM, "times a demo", CompleteDemoNames);
+    cmdSystem->AddCommand("timeDemoQuit", TimeDemoQuit_f, SYSTEM, "times a demo and quits", CompleteDemoNames);
+    cmdSystem->AddCommand("aviDemo", AviDemo_f, SYSTEM, "writes AVIs for a demo", CompleteDemoNames);
+    cmdSystem->AddCommand("compressDemo", CompressDemo_f, SYSTEM, "compresses a demo file", CompleteDemoNames);
+    cmdSystem->AddCommand("disconnect", Disconnect_f, SYSTEM, "disconnects from a game");
+    cmdSystem->AddCommand("demoShot", DemoShot_f, SYSTEM, "writes a screenshot for a demo");
+    cmdSystem->AddCommand("testGUI", TestGUI_f, SYSTEM, "tests a gui");
+    cmdSystem->AddCommand("saveGame", SaveGame_f, SYSTEM_CHEAT, "saves a game");
+    cmdSystem->AddCommand("loadGame", LoadGame_f, SYSTEM_CHEAT, "loads a game", CompleteSaveGames);
+    cmdSystem->AddCommand("takeViewNotes", TakeViewNotes_f, SYSTEM,
+                          "take notes about the current map from the current view");
+    cmdSystem->AddCommand("takeViewNotes2", TakeViewNotes_f, SYSTEM, "extended take view notes");
+    cmdSystem->AddCommand("rescanSI", RescanServerInfo_f, SYSTEM, "internal - rescan serverinfo cvars and tell game");
+    cmdSystem->AddCommand("hitch", Hitch_f, SYSTEM_CHEAT, "hitches the game");
 }

@@ -64,6 +64,15 @@ inline constexpr const char* EVENT_PROMPT = "Prompt";
 // Command words the message box's buttons return.
 inline constexpr const char* MSG_COMMAND_STOP = "stop";
 
+// Notes GUI: the note, its file name and the people it is for.
+inline constexpr const char* NOTE_TEXT = "note";
+inline constexpr const char* NOTE_FILE = "notefile";
+inline constexpr const char* NOTE_EXTENDED = "extended";
+inline constexpr const char* NOTE_SEVERITY = "severity";
+inline constexpr const char* NOTE_PERSON_COUNT = "person_numsel";
+inline constexpr const char* NOTE_PERSON_SELECTION_FORMAT = "person_sel_%i";
+inline constexpr const char* NOTE_PERSON_FORMAT = "person_item_%i";
+
 // Loading screen.
 inline constexpr const char* MAP_LOADING = "map_loading";
 inline constexpr const char* LOADING_BACKGROUND = "loading_bkgnd";

@@ -32,16 +32,6 @@
 #include "ui/UserInterface.h"
 #include "ui/UserInterfaceManagerLocal.h"
 
-zkCVar com_fixedTic("com_fixedTic", "0", CVAR_INTEGER | CVAR_SYSTEM, "", 0, 10);
-// Bounded so that a mistyped value cannot hold the frame for ever.
-zkCVar com_minTics("com_minTics", "1", CVAR_INTEGER | CVAR_SYSTEM, "", 0, 10);
-zkCVar com_showTics("com_showTics", "0", CVAR_BOOL | CVAR_SYSTEM, "");
-zkCVar com_showAngles("com_showAngles", "0", CVAR_BOOL | CVAR_SYSTEM, "");
-zkCVar com_skipGameDraw("com_skipGameDraw", "0", CVAR_BOOL | CVAR_SYSTEM, "");
-zkCVar com_wipeSeconds("com_wipeSeconds", "1", CVAR_SYSTEM, "");
-zkCVar s_muteUnfocused("s_muteUnfocused", "1", CVAR_BOOL | CVAR_ARCHIVE,
-                       "mute all audio when the application is out of focus");
-
 zkSessionLocal sessionLocal;
 zkSession* session = &sessionLocal;
 

@@ -4,18 +4,23 @@
 // The engine's session object. One static instance lives for the whole run;
 // its parts are split by job: the object and its frame (SessionLocal.cpp),
 // the screen and loading screen (SessionScreen.cpp), map changes
-// (SessionMapChange.cpp), menus and message boxes (SessionMenu.cpp) and save
-// games (SessionSaveGame.cpp).
+// (SessionMapChange.cpp), menus and message boxes (SessionMenu.cpp), the
+// intro, restart and notes menus (SessionOwnMenus.cpp) and save games
+// (SessionSaveGame.cpp).
 //
 // The state fields are public: the session's parts, the commands and the
 // tests read them directly.
 
+#include <vector>
+
+#include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 #include "framework/session/Session.h"
 #include "renderer/RenderWorldRecords.h"
 #include "framework/session/SessionPlatform.h"
 #include "sound/SoundSystemLocal.h"
 
+class zkCmdArgs;
 class zkDemoFile;
 class zkFile;
 class zkListGUI;
@@ -113,6 +118,13 @@ public:
     void DeliverMenuEvent(const zkSysEvent* event);
     const char* DispatchCommand(zkUserInterface* gui, const char* command, bool doIdle);
     void HandleMsgCommands(const char* command);
+    // The session's clock and waits, for its console commands.
+    zkSessionPlatform& Platform() { return *platform; }
+
+    // --- intro, restart and notes menus ---
+    void RunIntroCommand(const char* command);
+    void RunRestartMenuCommand(const char* command);
+    void RunNoteCommand(const char* command);
 
     // --- save games ---
     bool WriteSavedGame(const char* saveName, bool autosave);
@@ -196,6 +208,10 @@ public:
     zkUserInterface* messageBoxGui = nullptr;
     zkUserInterface* coveredMenuGui = nullptr;
     zkListGUI* mapListGui = nullptr;
+    // What the menu lists show, indexed by the GUI's selections: the save
+    // games newest first and the game folder each was found in.
+    zkList<zkStr> saveGameNames;
+    zkList<zkStr> saveGameFolders;
     int saveNoticeUntil = 0;
     int quickLoadArmedUntil = 0;
     const zkMaterial* flatWhite = nullptr;
@@ -216,6 +232,10 @@ protected:
     // menus; the menu commands fill them in.
     virtual void HandleMainMenuCommands(const char* command);
     virtual void HandleOwnMenuCommands(zkUserInterface* gui, const char* command);
+    // The save-game words the menus share, offered each word of the restart
+    // menu first: a word taken (with any argument it takes) moves `position`
+    // past them; false when it is no save word.
+    virtual bool OfferSaveGameWord(const zkCmdArgs& words, int& position);
 
 private:
     void ApplyRenderDemoRecord(int& framesLeft);
@@ -249,6 +269,14 @@ private:
     bool WriteSaveFile(const zkStr& path);
     bool WriteDescription(const char* saveName, const zkStr& path, bool autosave);
     void ShowSaveNotice();
+    void RestartCurrentMap();
+    void LoadAutosaveOrRestart();
+    void LoadNewestSaveOrRestart();
+    int ReadNoteCounter();
+    void WriteNoteCounter(int counter);
+    zkStr NoteMapFolder();
+    // False when a person's name is not safe to put into a command.
+    bool CollectNoteFolders(zkUserInterface* gui, std::vector<zkStr>& folders);
 
     zkSessionPlatform* platform;
     zkStr messageBoxResult;

@@ -124,8 +124,6 @@ void zkSessionLocal::DeliverMenuEvent(const zkSysEvent* event) {
 
 void zkSessionLocal::HandleMainMenuCommands(const char*) {}
 
-void zkSessionLocal::HandleOwnMenuCommands(zkUserInterface*, const char*) {}
-
 const char* zkSessionLocal::DispatchCommand(zkUserInterface* gui, const char* command, bool doIdle) {
     gui = gui != nullptr ? gui : activeMenu;
     if (gui != nullptr && gui == mainMenuGui) {

@@ -39,6 +39,7 @@ public:
     void TakeScreenshot(int width, int height, const char* fileName, int blends) override {
         renderSystemLocal.TakeScreenshot(width, height, fileName, blends, nullptr);
     }
+    void SleepMs(int msec) override { Sys_SleepMs(msec); }
 };
 
 }  // namespace

@@ -40,6 +40,8 @@ public:
     // Draws the session frame `blends` times and writes the averaged picture
     // as a TGA file of the given size.
     virtual void TakeScreenshot(int width, int height, const char* fileName, int blends) = 0;
+    // Blocks the calling thread for the milliseconds (retry waits, "hitch").
+    virtual void SleepMs(int msec) = 0;
 };
 
 // The platform layer's answers.

@@ -31,12 +31,6 @@
 #include "sound/SoundWorld.h"
 #include "ui/UserInterface.h"
 
-zkCVar com_aviDemoWidth("com_aviDemoWidth", "256", CVAR_SYSTEM, "");
-zkCVar com_aviDemoHeight("com_aviDemoHeight", "256", CVAR_SYSTEM, "");
-zkCVar com_aviDemoSamples("com_aviDemoSamples", "16", CVAR_SYSTEM, "");
-zkCVar com_aviDemoTics("com_aviDemoTics", "2", CVAR_INTEGER | CVAR_SYSTEM, "", 1, 60);
-zkCVar com_showDemo("com_showDemo", "0", CVAR_BOOL | CVAR_SYSTEM, "");
-
 namespace {
 
 // Demo stream tokens the session reads and writes itself; the render and

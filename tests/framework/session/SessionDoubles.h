@@ -60,6 +60,14 @@ public:
     };
     std::vector<screenshot_t> screenshots;
 
+    // Sleeps are recorded, not slept; the hook runs inside the sleep.
+    void SleepMs(int msec) override {
+        sleeps.push_back(msec);
+        if (onSleep) {
+            onSleep(msec);
+        }
+    }
+
     int tic = 0;
     int ms = 1000;
     int eventMs = 1000;
@@ -70,6 +78,8 @@ public:
     bool windowActive = true;
     int freeMegabytes = 1000;
     int counter = 0;
+    std::vector<int> sleeps;
+    std::function<void(int)> onSleep;
 };
 
 // A render world whose map loads succeed unless the test names the map.
@@ -139,8 +149,9 @@ class RecordingSoundWorld : public zkNullSoundWorld {
 public:
     void ClearAllSoundEmitters() override { clears++; }
     void StopAllSounds() override { stops++; }
-    int PlayShaderDirectly(const char* name, int) override {
+    int PlayShaderDirectly(const char* name, int channel) override {
         played.emplace_back(name);
+        channels.push_back(channel);
         return 0;
     }
     void Pause() override { paused = true; }
@@ -150,6 +161,7 @@ public:
     int clears = 0;
     int stops = 0;
     std::vector<std::string> played;
+    std::vector<int> channels;
 };
 
 class FakeSoundSystem : public zkSoundSystem {
