@@ -66,7 +66,7 @@ public:
 };
 
 // Files are stored under their game folder; a read without a folder looks
-// through "fs_game", "baseve", "base" and then the bare path.
+// through "fs_game", "baseve", "base" and then the bare path; writes go to "base".
 class FolderedFileSystem : public zkTestFileSystem {
 public:
     zkFileList* ListFiles(const char* relativePath, const char* extension, bool sort, bool fullRelativePath,
@@ -85,6 +85,12 @@ public:
             }
         }
         return zkTestFileSystem::OpenFileRead(relativePath, allowCopyFiles, nullptr);
+    }
+    zkFile* OpenFileWrite(const char* relativePath, const char* basePath) override {
+        return zkTestFileSystem::OpenFileWrite((std::string("base/") + relativePath).c_str(), basePath);
+    }
+    const char* RelativePathToOSPath(const char* relativePath, const char*) override {
+        return BuildOSPath(nullptr, "base", relativePath);
     }
     const char* BuildOSPath(const char*, const char* game, const char* relativePath) override {
         osPath = std::string(OS_ROOT) + game + "/" + relativePath;

@@ -106,6 +106,8 @@ TEST_F(MainMenuWords, WordsReachTheCommandBufferBrowserAndUpdateCheck) {
         {"sound driver sound drivar", {}, {"now s_restart\n", "event UpdateOptions", "now s_restart\n",
                                            "event UpdateOptions"}},
         {"sound", {}, {"event UpdateOptions"}},
+        {"sound system", {}, {"event UpdateOptions"}},
+        {"video recommended", {}, {"now setMachineSpec\n"}},
         {"sound whatever", {}, {}},
         {"loadMod", {{"modsList_sel_0", "0"}}, {}},
     };

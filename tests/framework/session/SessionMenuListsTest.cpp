@@ -131,18 +131,49 @@ TEST_F(MenuLists, SavingOverAnExistingNameAsksFirst) {
         AddSave("base", "manual", 100, "\"manual\" \"Hangar\" \"\"");
         AddSave("base", "auto", 100, "\"auto\" \"Hangar\" \"guis/assets/autosave/demo\"");
         Words(c.text);
-        const std::string written = std::string("savegames/") + c.title + ".save";
+        const std::string written = std::string("base/savegames/") + c.title + ".save";
+        const bool saved = files.HasFile(written) && files.Contents(written) != "state";
         if (c.event != nullptr) {
             EXPECT_NE(std::find(words.begin(), words.end(), c.event), words.end()) << c.text << " " << c.title;
-            EXPECT_FALSE(files.HasFile(written)) << c.text << " " << c.title;
+            EXPECT_FALSE(saved) << c.text << " " << c.title;
         } else {
-            EXPECT_TRUE(files.HasFile(written)) << c.text << " " << c.title;
+            EXPECT_TRUE(saved) << c.text << " " << c.title;
+            const std::vector<std::string> names = Names();
+            EXPECT_NE(std::find(names.begin(), names.end(), c.title), names.end()) << c.text << ": the list is refreshed";
         }
     }
     menu.SetStateString("saveGameName", "");
     files.Clear();
     Words("saveGame 1");
     EXPECT_TRUE(files.Paths().empty()) << "no title, no save";
+}
+
+TEST_F(MenuLists, LoadGameLoadsTheSelectedSaveFromItsFolder) {
+    AddFile("maps/demo.map", "Version 2\n");
+    Words("startGame demo");
+    subject->SetGUI(&menu, nullptr);
+    menu.SetStateString("saveGameName", "slot");
+    stubGame.marker = "slot state";
+    Words("saveGame");
+    const std::vector<std::string> names = Names();
+    const auto slot = std::find(names.begin(), names.end(), "slot");
+    ASSERT_NE(slot, names.end()) << "the game's own autosave is listed beside it";
+    log.clear();
+    menu.SetStateString("loadgame_sel_0", std::to_string(names.size()).c_str());
+    Words("loadGame");
+    EXPECT_FALSE(Logged("game InitFromSaveGame maps/demo")) << "no row there";
+    menu.SetStateString("loadgame_sel_0", std::to_string(slot - names.begin()).c_str());
+    Words("loadGame");
+    EXPECT_TRUE(Logged("game InitFromSaveGame maps/demo"));
+    EXPECT_EQ(stubGame.restoredMarker, "slot state");
+}
+
+TEST_F(MenuLists, TheRestartMenuGetsTheSaveListToo) {
+    AddSave("base", "alpha", 100, "\"Alpha\" \"Hangar\" \"\"");
+    subject->SetGUI(subject->restartGui, nullptr);
+    EXPECT_STREQ(subject->restartGui->GetStateString("loadgame_item_0"),
+                 (std::string("Alpha\t") + Sys_FormatLocalTime(100)).c_str());
+    EXPECT_STREQ(subject->restartGui->GetStateString("loadgame_sel_0"), "-1");
 }
 
 TEST_F(MenuLists, ModsFillTheListAndLoadModReloadsIntoTheChosenOne) {
