@@ -61,10 +61,8 @@ void zkSessionLocal::HandleOwnMenuCommands(zkUserInterface* gui, const char* com
     }
 }
 
-// The menu lists answer here with their save-game words; until they are
-// joined in, no word of the restart menu is one.
-bool zkSessionLocal::OfferSaveGameWord(const zkCmdArgs&, int&) {
-    return false;
+bool zkSessionLocal::OfferSaveGameWord(const zkCmdArgs& words, int& position) {
+    return RunSaveGameCommand(words, position);
 }
 
 // ---------------------------------------------------------------- intro
