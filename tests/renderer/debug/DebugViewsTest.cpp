@@ -149,6 +149,43 @@ TEST_F(DebugViews, ShadowCountModesChooseVolumesByTheirCaps) {
     }
 }
 
+TEST_F(DebugViews, LightCountCountsEveryLitSurfaceGlobalListFirst) {
+    testSurface_t global;
+    testSurface_t local;
+    for (testSurface_t* s : {&global, &local}) {
+        s->verts.assign(3, zkDrawVert{});
+        s->indexes.assign(s == &global ? 3 : 6, 0);
+        s->Finish(&view.worldEntity);
+        s->tri.ambientCache = &shadowCache;
+    }
+    light.globalLitSurfaces = &global.surf;
+    light.localLitSurfaces = &local.surf;
+    view.visibleLights = &light;
+    struct modeCase_t {
+        int mode;
+        const char* stencilOp;
+        bool printsAverage;
+    };
+    const modeCase_t cases[] = {{1, "glStencilOp(0x1e00, 0x1e00, 0x1e02)", false},
+                                {2, "glStencilOp(0x1e00, 0x1e02, 0x1e02)", false},
+                                {3, "glStencilOp(0x1e00, 0x1e02, 0x1e02)", true}};
+    for (const modeCase_t& c : cases) {
+        SCOPED_TRACE(c.mode);
+        r_showLightCount.SetInteger(c.mode);
+        gl.Clear();
+        TestHost().common.Clear();
+        RB_DebugLightCount();
+        EXPECT_TRUE(gl.Made(c.stencilOp)) << "hidden surfaces count from mode 2 on";
+        const int first = Find("glDrawElements(0x4, 3)");
+        ASSERT_GE(first, 0);
+        EXPECT_GT(Find("glDrawElements(0x4, 6)"), first);
+        EXPECT_TRUE(gl.Made("glVertexPointer(3, 64)"));
+        EXPECT_GT(Find("glStencilFunc(0x202, 5, 255)"), first) << "then the levels are painted";
+        EXPECT_EQ(TestHost().common.Output().find("overdraw: ") != std::string::npos, c.printsAverage);
+    }
+    r_showLightCount.SetInteger(0);
+}
+
 TEST_F(DebugViews, StencilLevelsPaintSixColoursAndLeaveTheRestWhite) {
     RB_PaintStencilLevels();
     const int clear = Find("glClearColor(1, 1, 1, 1)");
