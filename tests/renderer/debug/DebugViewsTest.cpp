@@ -286,6 +286,28 @@ TEST_F(DebugViews, TriangleOutlineModesChooseDepthTestAndCulling) {
     }
 }
 
+TEST_F(DebugViews, NegativeNormalLengthsAlsoNumberVertexesAndTriangles) {
+    testSurface_t surface;
+    surface.verts = {Vert(0, 0, 0, 0), Vert(1, 0, 1, 0), Vert(0, 1, 0, 1)};
+    for (zkDrawVert& v : surface.verts) {
+        v.normal.Set(0, 0, 1);
+    }
+    surface.indexes = {0, 1, 2};
+    surface.Finish(&view.worldEntity);
+    viewSurface_t* surfaces[] = {&surface.surf};
+    for (const float length : {2.0f, -2.0f}) {
+        SCOPED_TRACE(length);
+        r_showNormals.SetFloat(length);
+        gl.Clear();
+        RB_DebugNormals(surfaces, 1);
+        EXPECT_TRUE(gl.Made("glVertex3fv(1, 0, 2)")) << "normals are |r_showNormals| long";
+        // Three vertex numbers in white, one triangle number in cyan.
+        EXPECT_EQ(gl.Count("glColor3f(1, 1, 1)"), length < 0 ? 3 : 0);
+        EXPECT_EQ(gl.Count("glColor3f(0, 1, 1)"), length < 0 ? 1 : 0);
+    }
+    r_showNormals.SetFloat(0);
+}
+
 TEST_F(DebugViews, ViewEntitiesPrintTheirIndexesOrDrawTheirBoxes) {
     zkRenderEntityLocal def;
     def.index = 5;
