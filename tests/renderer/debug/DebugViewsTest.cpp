@@ -402,6 +402,24 @@ TEST_F(DebugViews, OverdrawChoosesGeometryInteractionsOrBoth) {
     }
 }
 
+TEST_F(DebugViews, PortalsOfReachedAreasAreGreenWhenTheOtherSideWasReachedToo) {
+    ASSERT_TRUE(Load(ProcBuilder::TwoRooms()));
+    renderSystemLocal.viewSerial = 7;
+    world->worldAreas[0].lastViewSerial = 7;
+    world->worldAreas[1].lastViewSerial = 6;
+    RB_DrawPortalOutlines(world);
+    EXPECT_EQ(gl.Count("glBegin(0x2)"), 1) << "only the reached area's side";
+    EXPECT_TRUE(gl.Made("glColor3f(1, 0, 0)"));
+    EXPECT_EQ(gl.Count("glVertex3fv"), 4);
+
+    gl.Clear();
+    world->worldAreas[1].lastViewSerial = 7;
+    RB_DrawPortalOutlines(world);
+    EXPECT_EQ(gl.Count("glBegin(0x2)"), 2) << "both sides";
+    EXPECT_EQ(gl.Count("glColor3f(0, 1, 0)"), 2);
+    EXPECT_EQ(gl.Count("glColor3f(1, 0, 0)"), 0);
+}
+
 TEST_F(DebugViews, OverdrawWithoutItsMaterialLeavesTheViewAlone) {
     viewSurface_t geometry{};
     viewSurface_t* list[] = {&geometry};
