@@ -108,6 +108,11 @@ void R_BindGLTable() {
     glApi.LineWidth = glLineWidth;
     glApi.PointSize = glPointSize;
     glApi.DrawPixels = glDrawPixels;
+    glApi.RasterPos2f = glRasterPos2f;
+    glApi.PushAttrib = glPushAttrib;
+    glApi.PopAttrib = glPopAttrib;
+    glApi.Color4ubv = glColor4ubv;
+    glApi.ArrayElement = glArrayElement;
     glApi.VertexPointer = glVertexPointer;
     glApi.TexCoordPointer = glTexCoordPointer;
     glApi.ColorPointer = glColorPointer;

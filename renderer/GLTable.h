@@ -130,6 +130,11 @@ struct zkGLTable {
     void (*LineWidth)(GLfloat width);
     void (*PointSize)(GLfloat size);
     void (*DrawPixels)(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels);
+    void (*RasterPos2f)(GLfloat x, GLfloat y);
+    void (*PushAttrib)(GLbitfield mask);
+    void (*PopAttrib)();
+    void (*Color4ubv)(const GLubyte* colour);
+    void (*ArrayElement)(GLint index);
     // Vertex arrays and indexed drawing.
     void (*VertexPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
     void (*TexCoordPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);

@@ -18,6 +18,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderToolCommands.h"
 #include "renderer/Screenshot.h"
 #include "renderer/world/DerivedData.h"
 #include "sys/sdl/GLimp.h"
@@ -141,6 +142,7 @@ void ApplyPartialRestart(bool windowed) {
 
 void R_InitCommands() {
     R_AddScreenshotCommands();
+    R_AddRenderToolCommands();
     cmdSystem->AddCommand("vid_restart", VidRestart_f, CMD_FL_RENDERER, "restarts renderSystem");
     cmdSystem->AddCommand("listModes", ListModes_f, CMD_FL_RENDERER, "lists all video modes");
     R_AddRenderWorldCommands();
@@ -313,6 +315,8 @@ void zkRenderSystemLocal::Shutdown() {
         cmdSystem->RemoveCommand(name);
     }
     R_RemoveScreenshotCommands();
+    R_RemoveRenderToolCommands();
+    R_ClearTestImage();
     Clear();
     ShutdownOpenGL();
 }

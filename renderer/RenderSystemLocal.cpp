@@ -9,6 +9,8 @@
 
 #include "framework/Common.h"
 #include "framework/events/EventLoop.h"
+#include "framework/files/DemoFile.h"
+#include "framework/session/Session.h"
 #include "renderer/BackEnd.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/GLCaps.h"
@@ -18,6 +20,7 @@
 #include "renderer/TgaWriter.h"
 #include "renderer/image/Image.h"
 #include "renderer/image/RenderTexture.h"
+#include "renderer/world/RenderDemoCommands.h"
 #include "sys/sdl/GLimp.h"
 
 zkRenderSystemLocal renderSystemLocal;
@@ -70,6 +73,25 @@ const cropRect_t& CurrentCrop() {
     return renderSystemLocal.cropStack[renderSystemLocal.currentRenderCrop];
 }
 
+// The session's render demo while one is being recorded, else null.
+zkDemoFile* RecordingDemo() {
+    return session != nullptr ? session->demoWriter : nullptr;
+}
+
+// Starts a render record of the given command; null when nothing records.
+zkDemoFile* BeginDemoRecord(renderDemoCommand_t command, const char* report) {
+    zkDemoFile* demo = RecordingDemo();
+    if (demo == nullptr) {
+        return nullptr;
+    }
+    demo->WriteInt(DEMO_RENDER_TOKEN);
+    demo->WriteInt(command);
+    if (report != nullptr && r_showDemo.GetBool()) {
+        common->Printf("%s", report);
+    }
+    return demo;
+}
+
 }  // namespace
 
 void zkRenderSystemLocal::Clear() {
@@ -92,6 +114,8 @@ void zkRenderSystemLocal::Clear() {
     mainView = nullptr;
     fallbackMaterial = nullptr;
     testImageShown = nullptr;
+    testVideo = nullptr;
+    testVideoStart = 0.0f;
     currentView = nullptr;
     frameCounters = {};
     lockedViewCmd = {};
@@ -161,6 +185,7 @@ void zkRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsec) {
     R_FreePendingRenderTextures();
     R_BeginFrameMemory();
     R_VertexCacheEndFrame();
+    BeginDemoRecord(DC_END_FRAME, "write DC_END_FRAME\n");
 }
 
 zkPixelRect R_ViewToCropViewport(float x, float y, float width, float height) {
@@ -185,6 +210,11 @@ void zkRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOf
     R_EmitGuiBatch();
     if (width < 1 || height < 1) {
         common->Error("CropRenderSize: bad sizes");
+    }
+    if (zkDemoFile* demo = BeginDemoRecord(DC_CROP_RENDER, "write DC_CROP_RENDER\n")) {
+        demo->WriteInt(width);
+        demo->WriteInt(height);
+        demo->WriteInt(makePowerOfTwo ? 1 : 0);
     }
     if (!forceDimensions) {
         const zkPixelRect rect =
@@ -218,11 +248,19 @@ void zkRenderSystemLocal::UnCrop() {
     }
     R_EmitGuiBatch();
     currentRenderCrop--;
+    BeginDemoRecord(DC_UNCROP, "write DC_UNCROP\n");
 }
 
 void zkRenderSystemLocal::CaptureRenderToImage(const char* imageName) {
     if (!glCaps.glRunning) {
         return;
+    }
+    R_EmitGuiBatch();
+    if (zkDemoFile* demo = BeginDemoRecord(DC_CAPTURE_RENDER, nullptr)) {
+        demo->WriteHashString(imageName);
+        if (r_showDemo.GetBool()) {
+            common->Printf("write DC_CAPTURE_RENDER: %s\n", imageName);
+        }
     }
     R_CaptureRenderToImage(R_ImageForCapture(imageName));
 }

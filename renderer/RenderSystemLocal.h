@@ -15,6 +15,8 @@
 
 constexpr int MAX_RENDER_CROPS = 8;
 
+class zkCinematic;
+
 struct cropRect_t {
     int x, y, width, height;
 };
@@ -127,6 +129,8 @@ public:
     frameView_t* mainView;
     const zkMaterial* fallbackMaterial;
     zkImage* testImageShown;
+    zkCinematic* testVideo;    // plays into testImageShown while set
+    float testVideoStart;      // main view time in seconds when the video started
     frameView_t* currentView;
     frameCounters_t frameCounters;
     drawViewCmd_t lockedViewCmd;

@@ -18,6 +18,7 @@
 #include "renderer/backend/ShaderPasses.h"
 #include "renderer/backend/ShadowsAndLightScale.h"
 #include "renderer/debug/DebugToolsPass.h"
+#include "renderer/debug/DebugViews.h"
 #include "renderer/image/RenderTexture.h"
 #include "renderer/postprocess/PostProcess.h"
 
@@ -126,6 +127,9 @@ void RB_DrawFrameView(const frameView_t* view) {
         glApi.Finish();
     }
     backEndContext.stats.counters[0] += view->numSurfaces;
+    if (r_showOverDraw.GetInteger() != 0) {
+        RB_SetupOverdrawDisplay();
+    }
     if (view->glowView) {
         RB_STD_DrawGlowView();
     } else {

@@ -14,8 +14,10 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/ViewRecords.h"
 #include "renderer/debug/DebugTools.h"
+#include "renderer/debug/DebugViews.h"
 #include "renderer/debug/DebugVisualisations.h"
 #include "renderer/image/Image.h"
+#include "renderer/subview/TraceDebug.h"
 
 namespace {
 
@@ -144,6 +146,72 @@ void RenderDebugPolygons() {
     glApi.DepthRange(0.0, 1.0);
 }
 
+// The visualisations the show and test cvars select, in their fixed order.
+void RenderVisualisations(viewSurface_t** surfaces, int count) {
+    const frameView_t* view = backEndContext.view;
+    if (r_showLightCount.GetInteger() != 0) {
+        RB_DebugLightCount();
+    }
+    if (r_showShadowCount.GetInteger() != 0) {
+        RB_DebugShadowCount();
+    }
+    if (r_showTexturePolarity.GetBool()) {
+        RB_DebugTexturePolarity(surfaces, count);
+    }
+    if (r_showTangentSpace.GetInteger() != 0) {
+        RB_DebugTangentSpace(surfaces, count);
+    }
+    if (r_showVertexColor.GetBool()) {
+        RB_DebugVertexColor(surfaces, count);
+    }
+    if (r_showTris.GetInteger() != 0) {
+        RB_DebugTriangleOutlines(surfaces, count);
+    }
+    if (r_showUnsmoothedTangents.GetBool()) {
+        RB_DebugUnsmoothedTangents(surfaces, count);
+    }
+    if (r_showSurfaceInfo.GetBool()) {
+        RB_DebugSurfaceInfoView();
+    }
+    if (r_showEdges.GetBool()) {
+        RB_DebugOpenEdges(surfaces, count);
+    }
+    if (r_showNormals.GetFloat() != 0.0f) {
+        RB_DebugNormals(surfaces, count);
+    }
+    if (r_showViewEntitys.GetInteger() != 0) {
+        RB_DebugViewEntities(view->visibleEntities);
+    }
+    if (r_showLights.GetInteger() != 0) {
+        RB_DebugLightVolumes();
+    }
+    if (r_showTextureVectors.GetFloat() != 0.0f) {
+        RB_DebugTextureVectors(surfaces, count);
+    }
+    if (r_showDominantTri.GetBool()) {
+        RB_DebugDominantTriangles(surfaces, count);
+    }
+    if (r_testGamma.GetFloat() > 0.0f) {
+        RB_DrawGammaTestImage();
+    }
+    if (r_testGammaBias.GetFloat() > 0.0f) {
+        RB_DrawGammaBiasImage();
+    }
+    RB_DrawTestImage();
+    if (r_showPortals.GetBool()) {
+        RB_DebugPortals();
+    }
+    if (r_showSilhouette.GetBool()) {
+        RB_DebugSilhouettes(surfaces, count);
+    }
+    if (r_showDepth.GetBool()) {
+        RB_DebugDepthBuffer();
+    }
+    if (r_showIntensity.GetBool()) {
+        RB_DebugIntensity();
+    }
+}
+
 }  // namespace
 
 void RB_DebugSurfaceSetup(const viewSurface_t* surf) {
@@ -164,7 +232,7 @@ void RB_DebugWorldSetup() {
     SetViewScissor();
 }
 
-void RB_RenderDebugTools(viewSurface_t**, int) {
+void RB_RenderDebugTools(viewSurface_t** surfaces, int numSurfaces) {
     const frameView_t* view = backEndContext.view;
     if (view->visibleEntities == nullptr) {
         return;
@@ -172,10 +240,9 @@ void RB_RenderDebugTools(viewSurface_t**, int) {
     RB_GLLogComment("---------- RB_RenderDebugTools ----------\n");
     GL_State(RSB_DEPTH_ALWAYS);
     SetViewScissor();
-    if (r_showSurfaceInfo.GetBool()) {
-        RB_DebugSurfaceInfo();
-    }
+    RenderVisualisations(surfaces, numSurfaces);
     RenderDebugLines();
     RenderDebugText();
     RenderDebugPolygons();
+    RB_DrawTraceDebug(surfaces, numSurfaces);
 }

@@ -207,6 +207,7 @@ public:
     bool blendLight;
     bool ambientLight;
     bool unsmoothedTangents;
+    float surfaceArea = 0.0f;    // area drawn with this material, for "reportSurfaceAreas"
     bool hasSubview;
     bool allowOverlays;
     int numOps;

@@ -363,6 +363,14 @@ zkGLTable RecordingTable() {
     t.DrawPixels = [](GLsizei width, GLsizei height, GLenum format, GLenum type, const void*) {
         Record("glDrawPixels(" + Args({std::to_string(width), std::to_string(height), Hex(format), Hex(type)}) + ")");
     };
+    t.RasterPos2f = [](GLfloat x, GLfloat y) { Record("glRasterPos2f(" + Args({Number(x), Number(y)}) + ")"); };
+    t.PushAttrib = [](GLbitfield mask) { Record("glPushAttrib(" + Hex(mask) + ")"); };
+    t.PopAttrib = [] { Record("glPopAttrib()"); };
+    t.ArrayElement = [](GLint index) { Record("glArrayElement(" + std::to_string(index) + ")"); };
+    t.Color4ubv = [](const GLubyte* c) {
+        Record("glColor4ub(" + Args({std::to_string(c[0]), std::to_string(c[1]), std::to_string(c[2]),
+                                     std::to_string(c[3])}) + ")");
+    };
     t.VertexPointer = [](GLint size, GLenum, GLsizei stride, const void*) {
         Record("glVertexPointer(" + Args({std::to_string(size), std::to_string(stride)}) + ")");
     };
