@@ -11,8 +11,7 @@
 
 #include "bench/support/BenchSupport.h"
 #include "framework/FileSystem.h"
-#include "tests/framework/session/SessionDoubles.h"
-#include "tests/support/EngineCommandSystems.h"
+#include "bench/support/SessionBenchDoubles.h"
 
 namespace {
 
@@ -30,14 +29,7 @@ public:
     }
 };
 
-struct Doubles {
-    std::vector<std::string> log;
-    FakeSessionPlatform clock;
-    FakeSoundSystem sound;
-    FakeConsole console;
-    FakeUsercmdGen commands;
-    ZeroHashGame game;
-};
+using Doubles = zkSessionBenchDoubles<ZeroHashGame>;
 
 Doubles& Bench() {
     static Doubles doubles;
@@ -56,14 +48,7 @@ std::unique_ptr<zkSessionLocal> FullLogSession() {
 }
 
 void Prepare() {
-    StartEngineCommandSystems();
-    Doubles& doubles = Bench();
-    doubles.sound.log = &doubles.log;
-    doubles.game.log = &doubles.log;
-    soundSystem = &doubles.sound;
-    console = &doubles.console;
-    usercmdGen = &doubles.commands;
-    game = &doubles.game;
+    Bench().Install();
     fileSystem = &TestHost().fileSystem;
     FullLogSession()->WriteCmdDemo(DEMO_PATH);
 }

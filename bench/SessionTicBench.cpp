@@ -9,21 +9,13 @@
 #include <memory>
 
 #include "bench/support/BenchSupport.h"
-#include "tests/framework/session/SessionDoubles.h"
-#include "tests/support/EngineCommandSystems.h"
+#include "bench/support/SessionBenchDoubles.h"
 
 namespace {
 
 constexpr int TICS_PER_FRAME = 10;
 
-struct Doubles {
-    std::vector<std::string> log;
-    FakeSessionPlatform clock;
-    FakeSoundSystem sound;
-    FakeConsole console;
-    FakeUsercmdGen commands;
-    StubGame game;
-};
+using Doubles = zkSessionBenchDoubles<StubGame>;
 
 Doubles& Bench() {
     static Doubles doubles;
@@ -31,14 +23,7 @@ Doubles& Bench() {
 }
 
 void Prepare() {
-    StartEngineCommandSystems();
-    Doubles& doubles = Bench();
-    doubles.sound.log = &doubles.log;
-    doubles.game.log = &doubles.log;
-    soundSystem = &doubles.sound;
-    console = &doubles.console;
-    usercmdGen = &doubles.commands;
-    game = &doubles.game;
+    Bench().Install();
 }
 
 void BM_SessionTic(benchmark::State& state) {
