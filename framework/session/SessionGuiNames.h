@@ -45,6 +45,59 @@ inline constexpr const char* SERVER_LIST = "serverList";
 inline constexpr const char* GAME_LIST = "game_list";
 inline constexpr const char* EVENT_PLAY_INTRO = "playIntro";
 inline constexpr const char* EVENT_NO_INTRO = "noIntro";
+// New-game options read by "startGame".
+inline constexpr const char* NEW_GAME_SKILL = "skill";
+inline constexpr const char* NEW_GAME_CASINO = "casino";
+inline constexpr const char* NEW_GAME_WICKED = "wicked";
+// Server browser and server creation.
+inline constexpr const char* LAN_SET = "lanSet";
+inline constexpr const char* BROWSER_SELECTED_ID = "serverList_selid_0";
+inline constexpr const char* DEDICATED = "dedicated";
+inline constexpr const char* SERVER_TYPE = "server_type";
+inline constexpr const char* CHAT_TEXT = "chattext";
+// Named events the settings words send; the group name follows the blank.
+inline constexpr const char* EVENT_CVAR_READ_RENDER = "cvar read render";
+inline constexpr const char* EVENT_CVAR_READ_SOUND = "cvar read sound";
+inline constexpr const char* EVENT_CVAR_WRITE_RENDER = "cvar write render";
+// Save games: rows "title<TAB>date<TAB>time", the selected row, its shot and details.
+inline constexpr const char* SAVE_ITEM_FORMAT = "loadgame_item_%i";
+inline constexpr const char* SAVE_SELECTION = "loadgame_sel_0";
+inline constexpr const char* SAVE_SHOT = "loadgame_shot";
+inline constexpr const char* SAVE_NAME = "saveGameName";
+inline constexpr const char* SAVE_DESCRIPTION = "saveGameDescription";
+inline constexpr const char* SAVE_DATE = "saveGameDate";
+inline constexpr const char* SAVE_TIME = "saveGameTime";
+inline constexpr const char* EVENT_SAVE_OVERWRITE = "saveGameOverwrite";
+inline constexpr const char* EVENT_AUTOSAVE_OVERWRITE = "autosaveOverwriteError";
+// Mods, skins and multiplayer models.
+inline constexpr const char* MODS_ITEM_FORMAT = "modsList_item_%i";
+inline constexpr const char* MODS_SELECTION = "modsList_sel_0";
+inline constexpr const char* SKIN_FORMAT = "skin%i";
+inline constexpr const char* MODEL_PORTRAIT_FORMAT = "mp_modelportrait%d";
+inline constexpr const char* MODEL_NAME_FORMAT = "mp_modelname%d";
+inline constexpr const char* MODEL_CURRENT_PORTRAIT = "mp_currentmodelportrait";
+inline constexpr const char* MODEL_CURRENT_NAME = "mp_currentmodelname";
+// Sound settings.
+inline constexpr const char* DEVICE_NAME = "device_name";
+inline constexpr const char* OPENAL = "openAL";
+inline constexpr const char* OPENAL_LOWER = "openal";
+inline constexpr const char* SUPPORTS_EAX = "supportsEax";
+inline constexpr const char* EAX = "eax";
+inline constexpr const char* MIXER_OPTION = "mixeroption";
+inline constexpr const char* OLD_AUDIO_DRIVER = "oldAudioDriver";
+inline constexpr const char* EVENT_UPDATE_OPTIONS = "UpdateOptions";
+// Plain main-menu state.
+inline constexpr const char* LEVEL_SHOT = "current_levelshot";
+inline constexpr const char* SERVER_SELECTION = "serverlist_sel_0";
+inline constexpr const char* SERVER_SELECTION_ID = "serverlist_selid_0";
+inline constexpr const char* MACHINE_SPEC = "com_machineSpec";
+inline constexpr const char* INTERNET_ADDRESS = "inetGame";
+inline constexpr const char* IN_GAME = "inGame";
+inline constexpr const char* IN_GAME_LOWER = "ingame";
+inline constexpr const char* NIGHTMARE = "nightmare";
+inline constexpr const char* VOZARAVUR_COMPLETED = "vozaravurCompleted";
+inline constexpr const char* BROWSER_LEVEL_SHOT = "browser_levelshot";
+inline constexpr const char* DRIVER_PROMPT = "driver_prompt";
 
 // Message box.
 inline constexpr const char* MSG_TITLE = "title";

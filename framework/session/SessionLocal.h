@@ -10,11 +10,16 @@
 // The state fields are public: the session's parts, the commands and the
 // tests read them directly.
 
+#include <utility>
+#include <vector>
+
+#include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 #include "framework/session/Session.h"
 #include "framework/session/SessionPlatform.h"
 #include "sound/SoundSystemLocal.h"
 
+class zkCmdArgs;
 class zkDemoFile;
 class zkFile;
 class zkListGUI;
@@ -105,6 +110,29 @@ public:
     const char* DispatchCommand(zkUserInterface* gui, const char* command, bool doIdle);
     void HandleMsgCommands(const char* command);
 
+    // --- main-menu words and the menu lists (SessionMainMenu.cpp, SessionMenuLists.cpp) ---
+    void RunMainMenuCommand(const char* command);
+    // Takes the save-game word at position (and its argument) and moves past them; false when it is no save word.
+    bool RunSaveGameCommand(const zkCmdArgs& words, int& position);
+    void UpdateSaveGameList();
+    // Save names with (name index, time stamp) pairs sorted newest first; the first folder wins a name clash.
+    void CollectSaveGames(zkList<zkStr>& names, std::vector<std::pair<int, long long>>& times,
+                          zkList<zkStr>* folders);
+    static bool ReadSaveGameDescription(const char* name, const char* folder, zkStr& title, zkStr& description,
+                                        zkStr& screenshot);
+    static long long SaveGameFileTime(const char* name, const char* folder);
+    static void DeleteSaveGameFile(const char* name, const char* folder, const char* extension);
+    static zkStr SaveGamePath(const char* name, const char* extension);
+    void UpdateModsList();
+    void UpdateSkinState();
+    void UpdateSoundMenuState(zkUserInterface* gui);
+    void FillModelList(zkUserInterface* gui, int time);
+    void FillMapList();
+    void UpdateLevelshot();
+    void UpdateMainMenuState();
+    // The menu the words act on: the active menu, else the main menu.
+    zkUserInterface* MenuOrMain() { return activeMenu != nullptr ? activeMenu : mainMenuGui; }
+
     // --- save games ---
     bool WriteSavedGame(const char* saveName, bool autosave);
     bool LoadSavedGame(const char* saveName, const char* gameDir);
@@ -167,6 +195,10 @@ public:
     zkUserInterface* messageBoxGui = nullptr;
     zkUserInterface* coveredMenuGui = nullptr;
     zkListGUI* mapListGui = nullptr;
+    // What the menu lists show, indexed by the GUI's selections.
+    zkList<zkStr> saveGameNames;
+    zkList<zkStr> saveGameFolders;
+    zkList<zkStr> modFolders;
     int saveNoticeUntil = 0;
     int quickLoadArmedUntil = 0;
     const zkMaterial* flatWhite = nullptr;
@@ -213,6 +245,9 @@ private:
     void RunMinimumLoadingTime();
     void StartGameOnMap(const zkStr& mapPath);
     void CompleteLoadingBar();
+    void SaveFromMenu(const zkCmdArgs& words, int& position);
+    void ShowSaveGameInfo(const char* name, const char* folder);
+    void RefreshSavesAfterChange();
     bool RefuseSave();
     bool WriteSaveFile(const zkStr& path);
     bool WriteDescription(const char* saveName, const zkStr& path, bool autosave);

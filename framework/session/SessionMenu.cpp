@@ -56,6 +56,12 @@ void zkSessionLocal::SetGUI(zkUserInterface* gui, menuCommandHandler_t handler) 
     if (gui == nullptr) {
         return;
     }
+    if (gui == mainMenuGui) {
+        UpdateSaveGameList();
+        UpdateMainMenuState();
+    } else if (gui == restartGui) {
+        UpdateSaveGameList();
+    }
     const zkSysEvent none{};
     gui->HandleEvent(&none, FrameMsec(), nullptr);
     gui->Activate(true, FrameMsec());
@@ -121,8 +127,6 @@ void zkSessionLocal::DeliverMenuEvent(const zkSysEvent* event) {
         keyInput->RunKeyBinding(event->value);
     }
 }
-
-void zkSessionLocal::HandleMainMenuCommands(const char*) {}
 
 void zkSessionLocal::HandleOwnMenuCommands(zkUserInterface*, const char*) {}
 

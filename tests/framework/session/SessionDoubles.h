@@ -124,8 +124,9 @@ class RecordingSoundWorld : public zkNullSoundWorld {
 public:
     void ClearAllSoundEmitters() override { clears++; }
     void StopAllSounds() override { stops++; }
-    int PlayShaderDirectly(const char* name, int) override {
+    int PlayShaderDirectly(const char* name, int channel) override {
         played.emplace_back(name);
+        channels.push_back(channel);
         return 0;
     }
     void Pause() override { paused = true; }
@@ -135,6 +136,7 @@ public:
     int clears = 0;
     int stops = 0;
     std::vector<std::string> played;
+    std::vector<int> channels;
 };
 
 class FakeSoundSystem : public zkSoundSystem {
