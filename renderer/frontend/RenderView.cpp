@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "baselib/math/Math.h"
+#include "framework/session/Session.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
@@ -186,6 +187,10 @@ void R_ProcessView(frameView_t* view) {
     if (R_CreateSubviews() && r_subviewOnly.GetBool()) {
         renderSystemLocal.currentView = previous;
         return;
+    }
+    // A recorded demo gets every definition this view shows, subviews included.
+    if (session != nullptr && session->demoWriter != nullptr && view->renderWorld != nullptr) {
+        view->renderWorld->WriteViewDefinitions(view);
     }
     R_QueueDrawView(view);
     renderSystemLocal.currentView = previous;

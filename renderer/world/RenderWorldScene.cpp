@@ -59,7 +59,6 @@ void zkRenderWorldLocal::RenderScene(const renderViewParms_t* view) {
     renderSystemLocal.mainRenderView = *view;
     renderSystemLocal.mainView = parms;
     R_RenderView(parms);
-    WriteViewDefinitions(parms);
     WriteDemoRenderView(&parms->renderView);
 
     renderSystemLocal.frameCounters.frontEndMsec += Sys_Milliseconds() - start;

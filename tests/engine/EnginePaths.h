@@ -33,6 +33,21 @@ inline std::string EngineDataDir() {
     return PathFromEnvironment("VANTREL_ENGINE_DATA");
 }
 
+// The game module the build makes (game_x64.so).
+inline std::string GameModule() {
+    return PathFromEnvironment("VANTREL_GAME_MODULE");
+}
+
+// The folder holding the built data set's "base" (the run script's fs_basepath).
+inline std::string DataSetDir() {
+    return PathFromEnvironment("VANTREL_DATA_SET");
+}
+
+// The project's committed data folder ("data/").
+inline std::string DataSourceDir() {
+    return PathFromEnvironment("VANTREL_DATA_SOURCE");
+}
+
 }  // namespace enginetest
 
 #endif

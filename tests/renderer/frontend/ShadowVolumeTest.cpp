@@ -5,8 +5,11 @@
 // projection matrix.
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "baselib/memory/Heap.h"
+#include "mapcompiler/ShadowOptimizer.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/frontend/Interaction.h"
@@ -73,6 +76,18 @@ protected:
             surfaces.push_back(volume);
         }
         return volume;
+    }
+    // The error building the volume raises ("" when none); the culling data goes either way.
+    std::string VolumeError(triSurface_t* tri, int mode) {
+        surfaceCullInfo_t cull{};
+        triSurface_t* volume = nullptr;
+        const std::string error =
+            ErrorOf([&] { volume = R_CreateShadowVolume(entityDef, tri, lightDef, mode, cull); });
+        R_FreeLightCullInfo(cull);
+        if (volume != nullptr) {
+            surfaces.push_back(volume);
+        }
+        return error;
     }
     static zkVec3 Position(const shadowVertex_t& v) { return zkVec3(v.x, v.y, v.z); }
 
@@ -195,6 +210,82 @@ TEST_F(ShadowVolumes, TooManyClippedVerticesGiveNoVolume) {
     const triSurface_t* fast = Volume(field, SG_DYNAMIC);
     ASSERT_NE(fast, nullptr);
     EXPECT_EQ(fast->numIndexes, 3 * 17000 * 6 + 17000 * 6);
+}
+
+// A stand-in optimiser: whatever it is handed, one front-cap triangle of
+// three fixed points, with `badIndex` in its last index when not -1.
+struct OptimizerDouble {
+    static inline int calls = 0;
+    static inline int cleanups = 0;
+    static inline int handedIndexes = 0;
+    static inline int badIndex = -1;
+    static inline const triSurface_t* cleaned = nullptr;
+
+    static optimizedShadow_t Optimize(const zkVec4*, const int*, int numIndexes, const zkPlane&, const zkVec3&) {
+        calls++;
+        handedIndexes += numIndexes;
+        optimizedShadow_t result;
+        result.numVerts = 3;
+        result.verts = static_cast<zkVec3*>(Mem_Alloc(3 * static_cast<int>(sizeof(zkVec3))));
+        for (int v = 0; v < 3; v++) {
+            result.verts[v] = zkVec3(static_cast<float>(v), 2.0f * static_cast<float>(v), -1.0f);
+        }
+        result.indexes = static_cast<int*>(Mem_Alloc(3 * static_cast<int>(sizeof(int))));
+        result.indexes[0] = 0;
+        result.indexes[1] = 1;
+        result.indexes[2] = badIndex >= 0 ? badIndex : 2;
+        result.numFrontCapIndexes = 3;
+        result.totalIndexes = 3;
+        return result;
+    }
+    static void Cleanup(triSurface_t* tri) {
+        cleanups++;
+        cleaned = tri;
+    }
+    static void Install() {
+        calls = cleanups = handedIndexes = 0;
+        badIndex = -1;
+        cleaned = nullptr;
+        shadowOptimizerHooks = {Optimize, Cleanup};
+    }
+};
+
+TEST_F(ShadowVolumes, OptimizedModeNeedsTheMapCompilersOptimizer) {
+    shadowOptimizerHooks = {nullptr, nullptr};
+    triSurface_t* quad = Quad(8);
+    EXPECT_EQ(VolumeError(quad, SG_OPTIMIZED), "R_CreateShadowVolume: no shadow optimizer");
+}
+
+TEST_F(ShadowVolumes, OptimizedModeStoresWhatTheOptimizerReturnsPerFrustum) {
+    OptimizerDouble::Install();
+    triSurface_t* quad = Quad(8);
+    const triSurface_t* clipped = Volume(quad, SG_CLIPPED);
+    ASSERT_NE(clipped, nullptr);
+    const triSurface_t* volume = Volume(quad, SG_OPTIMIZED);
+    shadowOptimizerHooks = {nullptr, nullptr};
+    ASSERT_NE(volume, nullptr);
+    // One frustum holds the quad: its two casting triangles go to the optimiser once.
+    EXPECT_EQ(OptimizerDouble::calls, 1);
+    EXPECT_EQ(OptimizerDouble::handedIndexes, 6);
+    EXPECT_EQ(volume->capPlaneBits, clipped->capPlaneBits);
+    ASSERT_EQ(volume->numIndexes, 3);
+    EXPECT_EQ(volume->shadowIndexesWithoutCaps, 0);
+    EXPECT_EQ(volume->shadowIndexesWithoutFrontCap, 0);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(volume->indexes[i], i);
+        EXPECT_TRUE(Position(volume->shadowVertexes[i]).Compare(zkVec3(i, 2.0f * i, -1.0f)));
+    }
+    EXPECT_EQ(OptimizerDouble::cleanups, 1);
+    EXPECT_EQ(OptimizerDouble::cleaned, volume);
+}
+
+TEST_F(ShadowVolumes, AnOptimizedIndexPastItsVerticesIsAnError) {
+    OptimizerDouble::Install();
+    OptimizerDouble::badIndex = 3;
+    triSurface_t* quad = Quad(8);
+    const std::string error = VolumeError(quad, SG_OPTIMIZED);
+    shadowOptimizerHooks = {nullptr, nullptr};
+    EXPECT_EQ(error, "optimized shadow index out of range");
 }
 
 TEST_F(ShadowVolumes, PointLightFrustumsCoverTheSidesTheLightSees) {

@@ -1,0 +1,131 @@
+#include "tests/engine/process/DataSetWindow.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "tests/engine/EnginePaths.h"
+
+namespace {
+
+constexpr const char* WINDOW_NAME = "Vantrel";
+// The top edge of the button picture, two lines deep, as drawn.
+const rgb_t BUTTON_EDGE = {153, 204, 255};
+constexpr int BUTTON_LEFT = 220;
+constexpr int BUTTON_RIGHT = 420;
+constexpr int BUTTON_TOPS[] = {240, 300};
+constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
+
+}  // namespace
+
+void DataSetWindowTest::SetUp() {
+    ASSERT_TRUE(screen.Ready()) << "needs an X server with the test extension";
+    engine.InstallModule(enginetest::GameModule(), "game_x64.so");
+    // Only the data set: the process fixture's own data folder would come first.
+    std::filesystem::remove_all(std::filesystem::path(engine.Root()) / "base");
+    // Not a first start: the machine's quality preset would choose the window size.
+    engine.WriteFile("save/baseve/config.spec", "");
+}
+
+std::vector<std::string> DataSetWindowTest::Arguments(const std::vector<std::string>& extra) {
+    std::vector<std::string> words = {"+set", "fs_basepath",   enginetest::DataSetDir(),
+                                      "+set", "com_skipRenderer", "0",
+                                      "+set", "r_fullscreen",  "0",
+                                      "+set", "r_windowWidth", "640",
+                                      "+set", "r_windowHeight", "480"};
+    words.insert(words.end(), extra.begin(), extra.end());
+    return words;
+}
+
+EngineRun DataSetWindowTest::RunWithUser(const std::vector<std::string>& arguments,
+                                         const std::function<void(unsigned long window)>& user, int timeoutSeconds) {
+    ended = false;
+    started = clock_t_::now();
+    std::thread beside([&] {
+        const auto deadline = started + std::chrono::seconds(timeoutSeconds);
+        unsigned long window = 0;
+        while (!ended && clock_t_::now() < deadline && (window = screen.FindWindow(WINDOW_NAME)) == 0) {
+            std::this_thread::sleep_for(READ_INTERVAL);
+        }
+        if (window != 0) {
+            user(window);
+        }
+    });
+    const EngineRun run = engine.Run(arguments, timeoutSeconds);
+    ended = true;
+    beside.join();
+    return run;
+}
+
+xPicture_t DataSetWindowTest::WaitForPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
+                                             int timeoutSeconds) {
+    const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
+    xPicture_t picture;
+    while (!ended && clock_t_::now() < deadline) {
+        xPicture_t read = screen.Capture(window);
+        if (!read.Empty()) {
+            picture = std::move(read);
+            if (test(picture)) {
+                break;
+            }
+        }
+        std::this_thread::sleep_for(READ_INTERVAL);
+    }
+    return picture;
+}
+
+void DataSetWindowTest::PlaceMenuCursor(unsigned long window, int x, int y) {
+    constexpr int SWEEPS = 3;
+    screen.MovePointer(window, 1, 1);
+    for (int i = 0; i < SWEEPS; i++) {
+        screen.MovePointer(window, 638, 478);
+        screen.MovePointer(window, 1, 1);
+    }
+    screen.MovePointer(window, x + 1, y + 1);
+}
+
+std::string DataSetWindowTest::Keep(const xPicture_t& picture, const std::string& name) {
+    const std::string path = (std::filesystem::temp_directory_path() / ("vantrel-" + name + ".tga")).string();
+    picture.Save(path);
+    return path;
+}
+
+bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {
+    if (picture.width != 640 || picture.height != 480) {
+        return false;
+    }
+    for (const int top : BUTTON_TOPS) {
+        // The edge darkens towards its right end, and the cursor may lie on it.
+        const int width = BUTTON_RIGHT - BUTTON_LEFT;
+        if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 2, BUTTON_EDGE, 30) < 2 * width * 7 / 10 ||
+            CountNear(picture, BUTTON_LEFT, top - 2, BUTTON_RIGHT, top, BUTTON_EDGE, 30) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+rgb_t DataSetWindowTest::Pixel(const xPicture_t& picture, int x, int y) {
+    const uint8_t* p = picture.At(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+bool DataSetWindowTest::Near(rgb_t a, rgb_t b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+int DataSetWindowTest::CountNear(const xPicture_t& picture, int x0, int y0, int x1, int y1, rgb_t colour,
+                                 int tolerance) {
+    int count = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            count += Near(Pixel(picture, x, y), colour, tolerance);
+        }
+    }
+    return count;
+}
+
+int DataSetWindowTest::SinceStart() const {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_t_::now() - started).count());
+}

@@ -1,0 +1,63 @@
+#ifndef TESTS_ENGINE_PROCESS_DATASETWINDOW_H
+#define TESTS_ENGINE_PROCESS_DATASETWINDOW_H
+
+// The real program and game module on the data set the build makes, in a
+// 640 x 480 window (one pixel per unit of the 640 x 480 virtual screen),
+// with a user beside it: a second thread that finds the window, reads its
+// pictures back from the X server and presses keys and buttons.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/engine/process/EngineProcess.h"
+#include "tests/engine/process/XScreen.h"
+
+struct rgb_t {
+    int r, g, b;
+};
+
+class DataSetWindowTest : public testing::Test {
+protected:
+    using clock_t_ = std::chrono::steady_clock;
+
+    void SetUp() override;
+
+    // The window settings and the data set, followed by the extra arguments.
+    static std::vector<std::string> Arguments(const std::vector<std::string>& extra);
+    // Runs the program while the user acts on its window; the user is handed
+    // the window once it is shown, and nothing when it never is.
+    EngineRun RunWithUser(const std::vector<std::string>& arguments,
+                          const std::function<void(unsigned long window)>& user, int timeoutSeconds = 120);
+    // Reads the window until the picture satisfies the test or the program
+    // ends or the time is up; the last picture read either way.
+    xPicture_t WaitForPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
+                              int timeoutSeconds = 60);
+    // Puts the menu's cursor on the point of the 640 x 480 menu. The menu
+    // follows the system pointer's motion, not its place: the pointer first
+    // sweeps the window to push the cursor into the top left corner.
+    void PlaceMenuCursor(unsigned long window, int x, int y);
+    // Keeps the picture beside the test's temporary files and names it, for a failure message.
+    static std::string Keep(const xPicture_t& picture, const std::string& name);
+
+    // The main menu's two buttons where the menu puts them, each framed by its light top edge.
+    static bool ShowsMainMenu(const xPicture_t& picture);
+
+    static rgb_t Pixel(const xPicture_t& picture, int x, int y);
+    static bool Near(rgb_t a, rgb_t b, int tolerance);
+    // How many pixels of the rectangle are near the colour.
+    static int CountNear(const xPicture_t& picture, int x0, int y0, int x1, int y1, rgb_t colour, int tolerance);
+    // Milliseconds since the program was started.
+    int SinceStart() const;
+
+    XScreen screen;
+    EngineProcess engine;
+    std::atomic<bool> ended{false};
+    clock_t_::time_point started;
+};
+
+#endif

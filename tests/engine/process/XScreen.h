@@ -1,0 +1,58 @@
+#ifndef TESTS_ENGINE_PROCESS_XSCREEN_H
+#define TESTS_ENGINE_PROCESS_XSCREEN_H
+
+// What a user of the X server sees and does: the program's window found on
+// the screen, its picture read back from the server, and key presses,
+// pointer moves and clicks made through the server's test extension. The X
+// libraries are loaded at run time: only their runtime packages are
+// installed, and the engine's own code never links them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct xPicture_t {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // rows top to bottom, three bytes a pixel
+
+    bool Empty() const { return width == 0 || height == 0; }
+    const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    // Writes the picture as an uncompressed TGA, for a failing test to leave behind.
+    void Save(const std::string& path) const;
+};
+
+class XScreen {
+public:
+    XScreen();
+    ~XScreen();
+    XScreen(const XScreen&) = delete;
+    XScreen& operator=(const XScreen&) = delete;
+
+    bool Ready() const { return display != nullptr; }
+    // The shown top-level window of that name; 0 while there is none.
+    unsigned long FindWindow(const std::string& name);
+    // The window's picture as the server holds it; empty when it cannot be read.
+    xPicture_t Capture(unsigned long window);
+    // Moves the pointer to the point of the window (the focus follows it
+    // without a window manager).
+    void MovePointer(unsigned long window, int x, int y);
+    // Presses and releases the key with the pointer at the window's point.
+    void TapKey(unsigned long window, unsigned long keysym, int x, int y);
+    // Types the text's characters (letters, digits, space, '_' and '.').
+    void Type(unsigned long window, const std::string& text, int x, int y);
+    // Presses and releases the left button where the pointer is.
+    void Click();
+
+private:
+    bool ScreenPoint(unsigned long window, int x, int y, int& screenX, int& screenY);
+    void Key(unsigned long keysym, bool shifted);
+    template <class Function>
+    Function Symbol(void* library, const char* name);
+
+    void* x11 = nullptr;
+    void* xtest = nullptr;
+    void* display = nullptr;
+};
+
+#endif
