@@ -5,10 +5,13 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 
-ZK_CLASS_DECLARATION(zkEntity, zkPlayer)
+ZK_CLASS_DECLARATION(zkActor, zkPlayer)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)
 ZK_END_CLASS
 
 void zkPlayer::Spawn() {
@@ -100,4 +103,13 @@ void wqPlayer::PrintHandInfo() const {
     const zkEntity* weapon = GetWeaponEntity();
     gameLocal.Printf("Weapon: %p Class: %s  State: %d\n", static_cast<const void*>(weapon),
                      weapon != nullptr ? weapon->GetClassname() : "", 0);
+}
+
+void wqArtificialPlayer::Spawn() {
+    if (entityNumber < 0 || entityNumber >= MAX_CLIENTS) {
+        return;
+    }
+    zkDict info;
+    zkGameLocal::SetDefaultUserInfo(info, entityNumber);
+    gameLocal.SetClientUserInfo(entityNumber, info, gameLocal.isClient, false);
 }
