@@ -482,8 +482,8 @@ gameFrameResult_t zkGameLocal::ClientPrediction(int clientNum, const userCommand
     FreePlayerPVS();
     if (isNewClientFrame) {
         RunDebugInfo();
+        DrawDebugLines();
     }
-    DrawDebugLines();
     if (pendingSessionCommand.Length() > 0) {
         zkStr::Copynz(result.sessionCommand, pendingSessionCommand.c_str(), sizeof(result.sessionCommand));
     }

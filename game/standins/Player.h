@@ -85,6 +85,8 @@ public:
     void Kill(bool delayRespawn, bool noDamage);
     void DropWeapon() { weaponDrops++; }
     void Spectate(bool spectate) { spectating = spectate; }
+    // What the player carries to the next map and into a save's header: its health.
+    void SavePersistentInfo(zkDict& info) const { info.Set("health", FormatTemp("%d", health)); }
     // Applies the client's user info; true when it rewrote any of it.
     bool UserInfoChanged(bool canModify);
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
