@@ -17,6 +17,8 @@ ZK_END_CLASS
 void zkPlayer::Spawn() {
     health = entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100")
                                         : DEFAULT_HEALTH;
+    storedHealth =
+        entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("storedHealth", "0") : 0;
     hud = &ownHud;
     MoveToSpawnSpot();
     BecomeActive(TH_THINK);
@@ -66,6 +68,13 @@ void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
 }
 
 void zkPlayer::Kill(bool, bool) { health = 0; }
+
+void zkPlayer::SavePersistentInfo(zkDict& info) const {
+    info.Set("health", FormatTemp("%d", health));
+    if (storedHealth > 0) {
+        info.Set("storedHealth", FormatTemp("%d", storedHealth));
+    }
+}
 
 // The user info keys this stand-in reads: "ui_spectate".
 bool zkPlayer::UserInfoChanged(bool) {

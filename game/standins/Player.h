@@ -85,8 +85,9 @@ public:
     void Kill(bool delayRespawn, bool noDamage);
     void DropWeapon() { weaponDrops++; }
     void Spectate(bool spectate) { spectating = spectate; }
-    // What the player carries to the next map and into a save's header: its health.
-    void SavePersistentInfo(zkDict& info) const { info.Set("health", FormatTemp("%d", health)); }
+    // What the player carries to the next map and into a save's header: its
+    // health, and the health a map definition put aside for a later map.
+    void SavePersistentInfo(zkDict& info) const;
     // Applies the client's user info; true when it rewrote any of it.
     bool UserInfoChanged(bool canModify);
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
@@ -105,6 +106,7 @@ public:
     int lastSpawnSpot = 0;          // handle of the spot used last
     zkEntity* viewEntity = nullptr;
     bool inCinematic = false;
+    int storedHealth = 0;           // health kept aside by a map definition, 0 for none
     int teleportEntityHandle = 0;   // entity handle of the teleport being passed through, 0 for none
     int telefragKiller = -1;        // entity number of the mover that telefragged it mid-teleport
 
