@@ -14,7 +14,6 @@
 
 class zkEntity;
 class zkClip;
-class zkPhysics;
 class zkRestoreGame;
 class zkTraceModel;
 struct traceResult_t;
