@@ -71,9 +71,31 @@ const zkVec4& ContentsColour(int contents) {
 
 }  // namespace
 
+bool zkGameLocal::ArtificialPlayerWanted() const {
+    const int maxPlayers = serverInfo.GetInt("si_maxPlayers", "0");
+    int players = 0;
+    int artificial = 0;
+    bool realPlayer = false;
+    for (int i = 0; i < maxPlayers && i < MAX_CLIENTS; i++) {
+        if (entities[i] == nullptr || !entities[i]->IsType(wqPlayer::Type)) {
+            continue;
+        }
+        players++;
+        if (entities[i]->IsType(wqArtificialPlayer::Type)) {
+            artificial++;
+        } else {
+            realPlayer = true;
+        }
+    }
+    return realPlayer && players < maxPlayers && artificial < g_artificialPlayerCount.GetInteger();
+}
+
 void zkGameLocal::RunDebugInfo() {
     if (!developer.GetBool()) {
         return;
+    }
+    if (isMultiplayer && isServer && g_artificialPlayerCount.GetInteger() > 0 && ArtificialPlayerWanted()) {
+        AddArtificialPlayer();
     }
     const zkEntity* local = localClientNum >= 0 && localClientNum < MAX_CLIENTS ? entities[localClientNum] : nullptr;
     if (local == nullptr || !local->IsType(zkPlayer::Type)) {

@@ -17,6 +17,7 @@
 #include "game/standins/AAS.h"
 #include "game/standins/Entity.h"
 #include "game/standins/ModelDef.h"
+#include "game/standins/Player.h"
 #include "game/standins/SmokeParticles.h"
 #include "sys/Sys.h"
 
@@ -227,6 +228,9 @@ void zkGameLocal::Shutdown() {
 
 const zkDict& zkGameLocal::GetPersistentClientInfo(int clientNum) {
     persistentPlayerInfo[clientNum].Clear();
+    if (entities[clientNum] != nullptr && entities[clientNum]->IsType(zkPlayer::Type)) {
+        static_cast<zkPlayer*>(entities[clientNum])->SavePersistentInfo(persistentPlayerInfo[clientNum]);
+    }
     return persistentPlayerInfo[clientNum];
 }
 

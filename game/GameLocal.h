@@ -40,6 +40,7 @@ class zkCmdArgs;
 class zkDecl;
 class zkEditEntities;
 class zkEntity;
+class zkEventDef;
 class zkLocationEntity;
 class zkMapFile;
 class zkMaterial;
@@ -294,6 +295,10 @@ public:
     static void SetDefaultUserInfo(zkDict& info, int slot);
     // Spawns an artificial player into the lowest free slot below "si_maxPlayers".
     void AddArtificialPlayer();
+    // Whether the frame's developer step should add one: a real player in the
+    // first "si_maxPlayers" slots, room left, and fewer artificial players
+    // than g_artificialPlayerCount.
+    bool ArtificialPlayerWanted() const;
     static void SplitPakList(zkList<zkStr>& out, const char* text);
     // Drops the bytes of a user-info name that would end or split a console line or a quoted argument.
     static zkStr CleanName(const char* name);
@@ -305,6 +310,13 @@ public:
     // --- network diagnostics (game/net/GameNetDiagnostics.cpp) ---
     void ScrollLagometer(int aheadOfServer, int dupeUsercmds);
     void DrawSnapshotDebug(int clientNum);
+
+    // Clears the space the entity's clip models take: whatever takes damage
+    // there is telefragged (a player mid-teleport only learns its killer),
+    // the rest is told it blocks a mover. catchTeleport spares the damage.
+    void KillBox(zkEntity* ent, bool catchTeleport = false);
+    // As above, touching what the contents mask names instead of the entity's clip mask.
+    void KillBox(zkEntity* ent, int contentMask, bool catchTeleport);
 
     // The entity of a handle, or null once its slot was freed or reused.
     zkEntity* EntityForHandle(int handle) const;
@@ -517,6 +529,19 @@ public:
     static const char* MatterKey(const char* prefix, int type);
     // The engine's key picture and caption for a binding; nothing for null.
     void GetKeyTip(const char* binding, zkStr& keyMaterial, zkStr& keyText, bool& wide) const;
+    // Fills the GUI's key-tip state for the binding and the tip text (a
+    // language-table key); "mtr_override" in the pending spawn arguments
+    // names the key picture without asking the engine. True when a key
+    // picture is known.
+    bool SetGuiKeyTip(zkUserInterface* gui, const char* binding, const char* tipText, const char* topMaterial,
+                      const char* namePrefix);
+    // Runs the event at once, with source as its argument, on every live,
+    // active and shown game monster whose bounds meet the box of the radius
+    // around origin, the last spawned first. Nothing on a network client.
+    void NotifyEntitiesNear(zkEntity* source, const zkVec3& origin, float radius, const zkEventDef* event);
+    // A random fraction: one draw of the game's generator in [0, 1); in
+    // multiplayer a draw of the per-tic seed in [-1, 1] instead.
+    float RandomFloat();
     static constexpr int KEY_TIP_BUFFER_SIZE = 256;
 
     zkList<zkEntity*> hawkTargets;

@@ -1,24 +1,59 @@
 // Radius damage and radius push: explosions and scripts hurt and shove
 // what lies around a point, scaled by distance, unless something that
-// blocks radius damage stands between.
+// blocks radius damage stands between. Kill boxes clear a spawn or teleport
+// destination, and monsters near a point are told of projectiles and portals.
 
 #include "baselib/containers/Dict.h"
 #include "framework/TraceResult.h"
 #include "game/EngineAccess.h"
+#include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/Event.h"
+#include "game/standins/Actor.h"
 #include "game/standins/Entity.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
+#include "game/standins/WorldObjects.h"
 
 namespace {
 constexpr int MAX_RADIUS_ENTITIES = 4096;
 constexpr int CONTENTS_BLOCK_RADIUSDAMAGE = 0x100000;
 constexpr float DAMAGE_LIFT = 24.0f;
 constexpr float DEFAULT_PUSH_SCALE = 4.0f;
+constexpr float ACTOR_PUSH_SCALE = 1.0f;
+constexpr float MIN_NOTIFY_RADIUS = 0.001f;
 constexpr float PUSH_NEAR_FACTOR = 0.6f;
 constexpr float PUSH_FALLOFF = 0.3f;
 
 zkVec3 BoundsCentre(const zkBounds& bounds) { return (bounds.min + bounds.max) * 0.5f; }
+
+bool BoundsOverlap(const zkBounds& a, const zkBounds& b) {
+    return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y &&
+           a.min.z <= b.max.z && a.max.z >= b.min.z;
+}
+
+zkBounds BoxAround(const zkVec3& origin, float radius) {
+    const zkVec3 reach(radius, radius, radius);
+    return zkBounds(origin - reach, origin + reach);
+}
+
+// With g_nogore set, a ragdolling actor is left alone unless it is marked as never gory.
+bool SparedByNoGore(zkEntity* ent) {
+    return g_nogore.GetBool() && ent->IsType(zkActor::Type) && static_cast<zkActor*>(ent)->IsActiveAF() &&
+           ent->spawnArgs.GetInt("not_gory", "0") == 0;
+}
+
+// How hard a radius push moves the entity: the inflictor by its own scale,
+// a game moveable by its "radiusPush" key, an actor at 1 and anything else at 4.
+float PushScaleFor(zkEntity* ent, zkEntity* inflictor, float inflictorScale) {
+    if (ent == inflictor || AttachmentBodyOrSelf(ent) == inflictor) {
+        return inflictorScale;
+    }
+    if (ent->IsType(wqMoveable::Type)) {
+        return ent->spawnArgs.GetFloat("radiusPush", "4.0");
+    }
+    return ent->IsType(zkActor::Type) ? ACTOR_PUSH_SCALE : DEFAULT_PUSH_SCALE;
+}
 
 // Squared distance from the point to the nearest point of the bounds (0 inside).
 float SquaredDistanceToBounds(const zkVec3& point, const zkBounds& bounds) {
@@ -67,14 +102,16 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
         radius = 1;
     }
 
-    const zkVec3 reach(static_cast<float>(radius), static_cast<float>(radius), static_cast<float>(radius));
     const float radiusSquared = static_cast<float>(radius * radius);
     zkEntity* list[MAX_RADIUS_ENTITIES];
-    const int count = clip.EntitiesTouchingBounds(zkBounds(origin - reach, origin + reach), -1, list,
+    const int count = clip.EntitiesTouchingBounds(BoxAround(origin, static_cast<float>(radius)), -1, list,
                                                   MAX_RADIUS_ENTITIES);
+    inflictor = AttachmentBodyOrSelf(inflictor);
+    attacker = AttachmentBodyOrSelf(attacker);
+    ignoreDamage = AttachmentBodyOrSelf(ignoreDamage);
     for (int i = 0; damage > 0 && i < count; i++) {
         zkEntity* ent = list[i];
-        if (!ent->takeDamage || ent == inflictor || ent == ignoreDamage) {
+        if (!ent->takeDamage || ent == inflictor || ent == ignoreDamage || ent->IsType(zkAFAttachment::Type)) {
             continue;
         }
         // A dead player in multiplayer is left alone.
@@ -86,7 +123,7 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
         if (distanceSquared >= radiusSquared) {
             continue;
         }
-        if (RadiusTraceBlocked(origin, BoundsCentre(absBounds), ent, ignoreDamage)) {
+        if (RadiusTraceBlocked(origin, BoundsCentre(absBounds), ent, ignoreDamage) || SparedByNoGore(ent)) {
             continue;
         }
         zkVec3 damagePoint;
@@ -109,21 +146,26 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
 
 void wqGameLocal::RadiusPush(const zkVec3& origin, float radius, float push, zkEntity* inflictor, zkEntity* ignore,
                              float inflictorScale, bool straightUp) {
-    const zkVec3 reach(radius, radius, radius);
-    zkEntity* list[MAX_RADIUS_ENTITIES];
-    const int count = clip.EntitiesTouchingBounds(zkBounds(origin - reach, origin + reach), -1, list,
-                                                  MAX_RADIUS_ENTITIES);
+    zkClipModel* list[MAX_RADIUS_ENTITIES];
+    const int count = clip.ClipModelsTouchingBounds(BoxAround(origin, radius), -1, list, MAX_RADIUS_ENTITIES);
+    inflictor = AttachmentBodyOrSelf(inflictor);
+    ignore = AttachmentBodyOrSelf(ignore);
     for (int i = 0; i < count; i++) {
-        zkEntity* ent = list[i];
-        if ((!straightUp && ent->IsType(zkPlayer::Type)) || ent == ignore) {
+        const zkClipModel* model = list[i];
+        zkEntity* ent = model->GetEntity();
+        if (model->GetRenderModelHandle() != -1 || ent == nullptr || ent->IsType(zkProjectile::Type) ||
+            (!straightUp && ent->IsType(zkPlayer::Type)) || ent == ignore || AttachmentBodyOrSelf(ent) == ignore) {
             continue;
         }
-        const zkVec3 centre = BoundsCentre(ent->physics.GetAbsBounds());
+        const zkVec3 centre = BoundsCentre(model->GetAbsBounds());
         if (gameRenderWorld != nullptr && RenderWorldFastWorldTraceHits(gameRenderWorld, origin, centre)) {
             continue;
         }
-        const float scale = ent == inflictor ? inflictorScale : DEFAULT_PUSH_SCALE;
-        if (RadiusTraceBlocked(origin, ent->physics.GetOrigin(), ent, ignore)) {
+        if (SparedByNoGore(ent)) {
+            continue;
+        }
+        const float scale = PushScaleFor(ent, inflictor, inflictorScale);
+        if (RadiusTraceBlocked(origin, ent->GetPhysics()->GetOrigin(), ent, ignore)) {
             continue;
         }
         zkVec3 impulse(0.0f, 0.0f, scale * push);
@@ -133,6 +175,62 @@ void wqGameLocal::RadiusPush(const zkVec3& origin, float radius, float push, zkE
             dir.z += 1.0f;
             impulse = dir * (PUSH_NEAR_FACTOR - PUSH_FALLOFF * distance / radius) * push * scale;
         }
-        ent->ApplyImpulse(worldEntity, 0, ent->physics.GetOrigin(), impulse);
+        ent->ApplyImpulse(worldEntity, model->GetId(), model->GetOrigin(), impulse);
+    }
+}
+
+void zkGameLocal::KillBox(zkEntity* ent, bool catchTeleport) {
+    KillBox(ent, ent->GetPhysics()->GetClipMask(), catchTeleport);
+}
+
+void zkGameLocal::KillBox(zkEntity* ent, int contentMask, bool catchTeleport) {
+    zkPhysics* phys = ent->GetPhysics();
+    if (phys->GetNumClipModels() == 0) {
+        return;
+    }
+    zkClipModel* list[MAX_RADIUS_ENTITIES];
+    const int count = clip.ClipModelsTouchingBounds(phys->GetAbsBounds(), contentMask, list, MAX_RADIUS_ENTITIES);
+    for (int i = 0; i < count; i++) {
+        const zkClipModel* model = list[i];
+        zkEntity* hit = model->GetEntity();
+        if (model->GetRenderModelHandle() != -1 || hit == nullptr) {
+            continue;
+        }
+        if (hit == ent || !hit->takeDamage) {
+            hit->BlockedByMover(ent);
+            continue;
+        }
+        if (phys->ClipContents(model) == 0) {
+            continue;
+        }
+        if (hit->IsType(zkPlayer::Type) &&
+            EntityForHandle(static_cast<zkPlayer*>(hit)->teleportEntityHandle) != nullptr) {
+            static_cast<zkPlayer*>(hit)->SetTelefragKiller(ent->entityNumber);
+        } else if (!catchTeleport) {
+            hit->Damage(ent, ent, vec3Zero, "damage_telefrag", 1.0f, -1);
+        }
+        if (!isMultiplayer) {
+            Warning("'%s' telefragged '%s'", ent->GetName(), hit->GetName());
+        }
+    }
+}
+
+void wqGameLocal::NotifyEntitiesNear(zkEntity* source, const zkVec3& origin, float radius, const zkEventDef* event) {
+    if (radius < MIN_NOTIFY_RADIUS || isClient) {
+        return;
+    }
+    const zkBounds box = BoxAround(origin, radius);
+    zkList<wqMonsterAI*> near;
+    for (wqMonsterAI* monster = wqMonsterAI::monsters.Next(); monster != nullptr && near.Num() < MAX_RADIUS_ENTITIES;
+         monster = monster->monsterNode.Next()) {
+        if (BoundsOverlap(monster->GetPhysics()->GetAbsBounds(), box)) {
+            near.Append(monster);
+        }
+    }
+    for (int i = near.Num() - 1; i >= 0; i--) {
+        wqMonsterAI* monster = near[i];
+        if (monster->health > 0 && monster->IsActive() && !monster->IsHidden()) {
+            monster->ProcessEvent(event, source);
+        }
     }
 }

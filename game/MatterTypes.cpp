@@ -1,11 +1,13 @@
 #include "game/MatterTypes.h"
 
+#include "baselib/text/LangDict.h"
 #include "framework/TraceResult.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Entity.h"
+#include "ui/UserInterface.h"
 
 const char* const matterTypeNames[MATTER_TYPE_COUNT] = {
     "none", "metal", "stone",     "flesh",      "wood", "cardboard", "liquid", "glass",
@@ -78,4 +80,31 @@ void wqGameLocal::GetKeyTip(const char* binding, zkStr& keyMaterial, zkStr& keyT
     common->GetKeyTipForBinding(binding, material, text, &wide);
     keyMaterial = material;
     keyText = text;
+}
+
+namespace {
+// The state name of a key-tip variable, with the "%s_" prefix form when a name prefix is given.
+const char* KeyTipVar(const char* namePrefix, const char* var) {
+    return namePrefix != nullptr ? FormatTemp("%s_%s", namePrefix, var) : var;
+}
+}  // namespace
+
+bool wqGameLocal::SetGuiKeyTip(zkUserInterface* gui, const char* binding, const char* tipText,
+                               const char* topMaterial, const char* namePrefix) {
+    zkStr keyMaterial;
+    zkStr keyText;
+    bool wide = false;
+    const char* materialOverride = pendingSpawnArgs.GetString("mtr_override", nullptr);
+    if (materialOverride != nullptr) {
+        keyMaterial = materialOverride;
+    } else {
+        GetKeyTip(binding, keyMaterial, keyText, wide);
+    }
+    const char* tip = tipText != nullptr ? common->GetLanguageDict().GetString(tipText) : "";
+    gui->SetStateBool(KeyTipVar(namePrefix, "keywide"), wide);
+    gui->SetStateString(KeyTipVar(namePrefix, "tip"), tip);
+    gui->SetStateString(KeyTipVar(namePrefix, "key"), keyText.c_str());
+    gui->SetStateString(KeyTipVar(namePrefix, "keyMaterial"), keyMaterial.c_str());
+    gui->SetStateString(KeyTipVar(namePrefix, "topMaterial"), topMaterial != nullptr ? topMaterial : "");
+    return keyMaterial.Length() > 0;
 }

@@ -5,11 +5,15 @@
 #include <cstring>
 
 #include "baselib/containers/Dict.h"
+#include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Angles.h"
 #include "baselib/math/Math.h"
 #include "baselib/text/CmdArgs.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/standins/Clip.h"
+#include "game/standins/Entity.h"
+#include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
 
 namespace {
@@ -22,6 +26,12 @@ constexpr float RANDOM_RANGE = 32768.0f;
 constexpr float FULL_TURN_DEGREES = 360.0f;
 constexpr float BEHIND_VIEWER = -1000.0f;
 constexpr int DEBUG_ARROW_SIZE = 5;
+constexpr int MAX_QUERY_MODELS = 4096;
+constexpr int CONTENTS_TRIGGER = 0x1000;
+constexpr float TWO_PI = 6.283185307f;
+constexpr unsigned int MP_RANDOM_MULTIPLIER = 1103515245u;
+constexpr unsigned int MP_RANDOM_INCREMENT = 12345u;
+constexpr double MP_RANDOM_RANGE = -2147483648.0;
 
 // The rest of a key after every leading and trailing copy of the prefix.
 zkStr KeySuffix(const char* key, const char* prefix) {
@@ -220,4 +230,180 @@ void wqUtils::DebugDrawShape(const zkVec4& colour, const zkVec3& point, int size
         offset[i] = static_cast<float>(size);
         RenderWorldDebugLine(gameRenderWorld, colour, point - offset, point + offset, lifetime, false);
     }
+}
+
+int wqUtils::EntitiesTouchingClipmodel(zkClipModel* model, zkEntity** list, int maxCount, int contentMask) {
+    zkClipModel* models[MAX_QUERY_MODELS];
+    const int numModels =
+        gameLocal.clip.ClipModelsTouchingBounds(model->GetAbsBounds(), contentMask, models, MAX_QUERY_MODELS);
+    int count = 0;
+    for (int i = 0; i < numModels; i++) {
+        zkEntity* ent = models[i]->GetEntity();
+        if (models[i] == model || ent == nullptr) {
+            continue;
+        }
+        zkPhysics* physics = ent->GetPhysics();
+        if (physics->GetClipModel(ent)->GetTraceModelIndex() == -1 || std::find(list, list + count, ent) != list + count ||
+            physics->ClipContents(model) == 0) {
+            continue;
+        }
+        if (count >= maxCount) {
+            gameLocal.Warning("wqUtils::EntitiesTouchingClipmodel: max count");
+            break;
+        }
+        list[count++] = ent;
+    }
+    return count;
+}
+
+int wqUtils::BoundsContents(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis, zkEntity* passEntity) {
+    zkTraceModel trace;
+    trace.SetupBox(bounds);
+    const zkClipModel model(trace);
+    return gameLocal.clip.Contents(origin, &model, axis, -1, passEntity);
+}
+
+bool wqUtils::DefFitsAt(const char* defName, const zkVec3& origin, const zkMat3& axis, int contentMask,
+                        zkEntity* passEntity) {
+    zkBounds bounds(vec3Zero, vec3Zero);
+    const zkDict* def = gameLocal.FindEntityDefDict(defName, false);
+    if (def != nullptr) {
+        const bool hasMins = def->GetVector("mins", nullptr, bounds.min);
+        const bool hasMaxs = def->GetVector("maxs", nullptr, bounds.max);
+        zkVec3 size = vec3Zero;
+        if (!(hasMins && hasMaxs) && def->GetVector("size", nullptr, size)) {
+            bounds = zkBounds(zkVec3(-size.x * 0.5f, -size.y * 0.5f, 0.0f),
+                              zkVec3(size.x * 0.5f, size.y * 0.5f, size.z));
+        }
+    }
+    zkTraceModel trace;
+    trace.SetupBox(bounds);
+    const zkClipModel model(trace);
+    return gameLocal.clip.Contents(origin, &model, axis, contentMask, passEntity) == 0;
+}
+
+zkVec3& wqUtils::GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBounds& localBounds,
+                                 const zkVec3& defaultGravity) {
+    zkEntity* list[MAX_QUERY_MODELS];
+    const zkBounds box(origin + localBounds.min, origin + localBounds.max);
+    const int count = gameLocal.clip.EntitiesTouchingBounds(box, CONTENTS_TRIGGER, list, MAX_QUERY_MODELS);
+    for (int i = 0; i < count; i++) {
+        if (!list[i]->IsType(wqGravityZoneBase::Type)) {
+            continue;
+        }
+        const wqGravityZoneBase* zone = static_cast<const wqGravityZoneBase*>(list[i]);
+        if (!zone->zoneEnabled || !zone->zoneActive) {
+            continue;
+        }
+        if (!zone->boundsOnly) {
+            zkClipModel probe;
+            probe.SetBounds(localBounds);
+            probe.SetContents(CONTENTS_TRIGGER);
+            zkEntity* owner = list[i];
+            const zkClipModel* zoneModel = owner->GetPhysics()->GetClipModel(owner);
+            if (gameLocal.clip.ContentsModel(origin, &probe, mat3Identity, -1, zoneModel, zoneModel->GetOrigin(),
+                                             zoneModel->GetAxis()) == 0) {
+                continue;
+            }
+        }
+        return zone->GetGravity(out, origin);
+    }
+    out = defaultGravity;
+    return out;
+}
+
+wqProjectile* wqUtils::LaunchProjectile(zkEntity* owner, const char* defName, const zkVec3& direction,
+                                        const zkVec3& start) {
+    zkDict args;
+    args.Set("classname", defName);
+    args.Set("origin", start.ToString(2));
+    zkEntity* ent = nullptr;
+    gameLocal.SpawnEntityDef(args, &ent, true, false);
+    if (ent == nullptr || !ent->IsType(wqProjectile::Type)) {
+        return nullptr;
+    }
+    wqProjectile* projectile = static_cast<wqProjectile*>(ent);
+    projectile->Create(owner, start, direction);
+    projectile->Launch(start, direction, vec3Zero, 0.0f, 1.0f, 1.0f);
+    return projectile;
+}
+
+void wqUtils::SpawnDebris(const char* defName, const zkVec3& origin, const zkVec3* orientation,
+                          const zkVec3* velocity, int power, bool nonSolid, float* outDuration, zkEntity* activator) {
+    if (defName == nullptr || defName[0] == '\0') {
+        gameLocal.Warning("Invalid Debris Entity called (%p)", static_cast<const void*>(defName));
+        return;
+    }
+    zkDict args;
+    args.Set("origin", origin.ToString(2));
+    if (orientation != nullptr) {
+        args.Set("orientation", orientation->ToString(2));
+    }
+    if (power >= 0) {
+        const float p = static_cast<float>(power);
+        args.Set("power", zkVec3(p, p, p).ToString(2));
+    }
+    if (nonSolid) {
+        args.Set("nonsolid", "1");
+    }
+    if (velocity != nullptr) {
+        args.Set("velocity", velocity->ToString(2));
+    }
+    if (activator != nullptr) {
+        args.Set("spawnUsingEntity", "1");
+        args.Set("useAFBounds", "1");
+    }
+    zkEntity* ent = gameLocal.SpawnObject(defName, &args);
+    if (outDuration == nullptr || ent == nullptr || !ent->IsType(wqDebrisSpawner::Type)) {
+        return;
+    }
+    wqDebrisSpawner* spawner = static_cast<wqDebrisSpawner*>(ent);
+    if (activator != nullptr) {
+        spawner->Activate(activator);
+    }
+    *outDuration = spawner->GetDuration();
+}
+
+void wqUtils::SpawnDebrisMass(const char* defName, zkEntity* source, int power) {
+    if (defName == nullptr || defName[0] == '\0') {
+        gameLocal.Warning("Invalid Debris Entity called (%p).", static_cast<const void*>(defName));
+        return;
+    }
+    const zkPhysics* physics = source->GetPhysics();
+    zkDict args;
+    args.Set("origin", physics->GetOrigin().ToString(2));
+    args.Set("orientation", physics->GetAxis()[0].ToString(2));
+    args.Set("velocity", physics->GetLinearVelocity().ToString(2));
+    if (power >= 0) {
+        args.Set("power", FormatTemp("%i", power));
+    }
+    args.Set("spawnUsingEntity", "1");
+    zkEntity* ent = gameLocal.SpawnObject(defName, &args);
+    if (ent == nullptr) {
+        gameLocal.Printf("Error spawning debris mass: %s\n", defName);
+        return;
+    }
+    if (ent->IsType(wqDebrisSpawner::Type)) {
+        static_cast<wqDebrisSpawner*>(ent)->Activate(source);
+    }
+}
+
+zkVec3 wqUtils::RandomSpreadDir(const zkMat3& axis, float spread) {
+    const float s = std::sin(gameLocal.RandomFloat() * spread);
+    const float theta = TWO_PI * gameLocal.RandomFloat();
+    zkVec3 dir = axis[0] + axis[2] * (std::sin(theta) * s) - axis[1] * (std::cos(theta) * s);
+    if (dir.LengthSqr() != 0.0f) {
+        dir.Normalize();
+    }
+    return dir;
+}
+
+float wqGameLocal::RandomFloat() {
+    if (!isMultiplayer) {
+        return static_cast<float>(RandomInt()) / RANDOM_RANGE;
+    }
+    unsigned int seed = static_cast<unsigned int>(multiplayerRandomSeed) * MP_RANDOM_MULTIPLIER + MP_RANDOM_INCREMENT;
+    // The remainder by -2^31 only turns -2^31 itself into 0.
+    multiplayerRandomSeed = seed == 0x80000000u ? 0 : static_cast<int>(seed);
+    return static_cast<float>(static_cast<double>(multiplayerRandomSeed) / MP_RANDOM_RANGE);
 }

@@ -2,10 +2,11 @@
 #define GAME_UTILS_H
 
 // Small shared tools of the game's own code: fractions and angles, launch
-// speeds, spawn-dictionary harvesting, string splitting, random vectors
-// from the game's generator, screen projection and debug drawing. None
-// keeps state; the random helpers advance the game object's generator in
-// the order each one states.
+// speeds, box and clip-model queries, local gravity, spawn-dictionary
+// harvesting, string splitting, projectile and debris spawning, random
+// vectors from the game's generator, screen projection and debug drawing.
+// None keeps state; the random helpers advance the game object's generator
+// in the order each one states.
 
 #include "baselib/containers/List.h"
 #include "baselib/geometry/Bounds.h"
@@ -13,8 +14,11 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 
+class zkClipModel;
 class zkCmdArgs;
 class zkDict;
+class zkEntity;
+class wqProjectile;
 struct renderViewParms_t;
 
 class wqUtils {
@@ -27,6 +31,21 @@ public:
     static float VelocityForHeight(float height, float gravity);
     // The angle of (x, y) in radians, in (-pi/4, 7pi/4]; 0 for the origin.
     static float AngleFromComponents(float x, float y);
+
+    // The entities whose clip models touch the model's bounds and its
+    // contents, each once, at most maxCount (a warning when more would come).
+    static int EntitiesTouchingClipmodel(zkClipModel* model, zkEntity** list, int maxCount, int contentMask);
+    // What a box of the bounds placed at origin with the axis overlaps.
+    static int BoundsContents(const zkBounds& bounds, const zkVec3& origin, const zkMat3& axis,
+                              zkEntity* passEntity);
+    // Whether an entity of the definition fits at origin: its box ("mins"/"maxs",
+    // else "size") overlaps nothing of the contents mask.
+    static bool DefFitsAt(const char* defName, const zkVec3& origin, const zkMat3& axis, int contentMask,
+                          zkEntity* passEntity);
+    // The gravity of the first switched-on gravity zone the box around
+    // origin is in; defaultGravity outside every zone.
+    static zkVec3& GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBounds& localBounds,
+                                   const zkVec3& defaultGravity);
 
     // Pairs whose key begins with prefix (ignoring case), in dictionary order,
     // up to the first such pair with an empty value; with numberedOnly, only
@@ -41,10 +60,24 @@ public:
     // Tokens between separators (empty ones kept); 'single quoted' text is one token.
     static void SplitString(const zkStr& text, zkList<zkStr>& out, char separator);
 
+    // Spawns the definition at start and launches it along direction; null
+    // unless it is a game projectile (anything else that spawned stays).
+    static wqProjectile* LaunchProjectile(zkEntity* owner, const char* defName, const zkVec3& direction,
+                                          const zkVec3& start);
+    // Spawns a debris spawner; with outDuration, activates it for the
+    // activator (when given) and reports how long its debris lasts.
+    static void SpawnDebris(const char* defName, const zkVec3& origin, const zkVec3* orientation,
+                            const zkVec3* velocity, int power, bool nonSolid, float* outDuration,
+                            zkEntity* activator);
+    // Spawns debris where source is, moving as it moves, and activates it with source.
+    static void SpawnDebrisMass(const char* defName, zkEntity* source, int power);
+
     static zkVec3 RandomVector();
     static zkVec3 RandomPointInBounds(const zkBounds& bounds);
     static zkVec3 RandomDirection(float minLength, float maxLength);
     static float RandomSign();
+    // A direction within the spread (radians) around the axis' forward row.
+    static zkVec3 RandomSpreadDir(const zkMat3& axis, float spread);
 
     // The bounds scaled about their centre (so centred on the origin); unchanged for scale <= 0 or 1.
     static zkBounds ScaleBounds(const zkBounds& bounds, float scale);

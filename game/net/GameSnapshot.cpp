@@ -95,6 +95,7 @@ void WriteGameState(zkBitMsgDelta& delta, int clientNum) {
     for (float param : gameLocal.globalShaderParams) {
         delta.WriteBits(0, FloatBits(param), 32);
     }
+    gameLocal.multiplayerGame.WriteToSnapshot(delta);
 }
 
 void ReadGameState(zkBitMsgDelta& delta, int clientNum) {
@@ -104,6 +105,7 @@ void ReadGameState(zkBitMsgDelta& delta, int clientNum) {
     for (float& param : gameLocal.globalShaderParams) {
         param = BitsFloat(delta.ReadBits(0, 32));
     }
+    gameLocal.multiplayerGame.ReadFromSnapshot(delta);
 }
 }  // namespace
 
@@ -436,7 +438,9 @@ gameFrameResult_t zkGameLocal::ClientPrediction(int clientNum, const userCommand
     if (clientNum < 0 || clientNum >= MAX_CLIENTS || entities[clientNum] == nullptr) {
         return result;
     }
-    if (entities[clientNum]->IsType(zkPlayer::Type)) {
+    if (entities[clientNum]->IsType(wqArtificialPlayer::Type)) {
+        static_cast<zkPlayer*>(entities[clientNum])->isLagged = false;
+    } else if (entities[clientNum]->IsType(zkPlayer::Type)) {
         const int sinceLastPacket = networkSystem != nullptr ? networkSystem->ClientGetTimeSinceLastPacket() : 0;
         static_cast<zkPlayer*>(entities[clientNum])->isLagged = sinceLastPacket >= net_clientMaxPrediction.GetInteger();
     }
@@ -478,8 +482,8 @@ gameFrameResult_t zkGameLocal::ClientPrediction(int clientNum, const userCommand
     FreePlayerPVS();
     if (isNewClientFrame) {
         RunDebugInfo();
+        DrawDebugLines();
     }
-    DrawDebugLines();
     if (pendingSessionCommand.Length() > 0) {
         zkStr::Copynz(result.sessionCommand, pendingSessionCommand.c_str(), sizeof(result.sessionCommand));
     }

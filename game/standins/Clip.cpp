@@ -1,5 +1,6 @@
 #include "game/standins/Clip.h"
 
+#include "baselib/geometry/TraceModel.h"
 #include "collision/CollisionModel.h"
 #include "framework/TraceResult.h"
 #include "game/GameLocal.h"
@@ -9,7 +10,26 @@
 
 extern zkCollisionModelManager* collisionModelManager;
 
+namespace {
+bool BoundsTouch(const zkBounds& a, const zkBounds& b) {
+    return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y &&
+           a.min.z <= b.max.z && a.max.z >= b.min.z;
+}
+
+bool ContentsMatch(int contents, int contentMask) { return contentMask == -1 || (contents & contentMask) != 0; }
+
+zkBounds PlacedBounds(const zkClipModel* model, const zkVec3& origin, const zkMat3& axis) {
+    zkBounds placed;
+    placed.FromTransformedBounds(model != nullptr ? model->GetBounds() : zkBounds(vec3Zero, vec3Zero), origin, axis);
+    return placed;
+}
+}  // namespace
+
+zkClipModel::zkClipModel(const zkTraceModel& trace) : bounds(trace.bounds), traceModelIndex(0) {}
+
 zkClipModel::~zkClipModel() { Unlink(); }
+
+zkBounds zkClipModel::GetAbsBounds() const { return PlacedBounds(this, origin, axis); }
 
 bool zkClipModel::CheckModel(const char* modelName) {
     return collisionModelManager != nullptr && modelName != nullptr && modelName[0] != '\0' &&
@@ -90,6 +110,47 @@ void zkClip::TracePoint(traceResult_t& result, const zkVec3& start, const zkVec3
             result.c.contactId = 0;
         }
     }
+}
+
+int zkClip::ClipModelsTouchingBounds(const zkBounds& bounds, int contentMask, zkClipModel** list,
+                                     int maxCount) const {
+    int count = 0;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr && count < maxCount;
+         ent = ent->spawnNode.Next()) {
+        zkPhysics* physics = ent->GetPhysics();
+        if (physics->GetNumClipModels() == 0 || !ContentsMatch(physics->contents, contentMask) ||
+            !BoundsTouch(physics->GetAbsBounds(), bounds)) {
+            continue;
+        }
+        list[count++] = physics->GetClipModel(ent);
+    }
+    return count;
+}
+
+int zkClip::Contents(const zkVec3& start, const zkClipModel* model, const zkMat3& trmAxis, int contentMask,
+                     const zkEntity* passEntity) const {
+    const zkBounds placed = PlacedBounds(model, start, trmAxis);
+    int contents = 0;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        const zkPhysics* physics = ent->GetPhysics();
+        if (ent == passEntity || ent == static_cast<const zkEntity*>(gameLocal.worldEntity) ||
+            physics->GetNumClipModels() == 0 || !ContentsMatch(physics->contents, contentMask)) {
+            continue;
+        }
+        if (BoundsTouch(physics->GetAbsBounds(), placed)) {
+            contents |= physics->contents;
+        }
+    }
+    return contentMask == -1 ? contents : contents & contentMask;
+}
+
+int zkClip::ContentsModel(const zkVec3& start, const zkClipModel* model, const zkMat3& trmAxis, int contentMask,
+                          const zkClipModel* other, const zkVec3& otherOrigin, const zkMat3& otherAxis) const {
+    if (other == nullptr || !ContentsMatch(other->GetContents(), contentMask) ||
+        !BoundsTouch(PlacedBounds(model, start, trmAxis), PlacedBounds(other, otherOrigin, otherAxis))) {
+        return 0;
+    }
+    return other->GetContents();
 }
 
 int zkClip::EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const {

@@ -2,8 +2,10 @@
 #define GAME_STANDINS_CLIP_H
 
 // Stand-in for the clipping system until the physics core is built: clip
-// models that remember their shape name, contents, placement and owner, and
-// a clip world that counts what is linked into it. Nothing is traced.
+// models that remember their shape name, contents, placement, owner and the
+// box they cover, and a clip world that counts what is linked into it. Every
+// spawned entity's physics bounds count as its one clip model; the queries
+// test boxes against those bounds, and nothing blocks a translation.
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"
@@ -21,8 +23,8 @@ class zkClipModel {
 public:
     zkClipModel() = default;
     explicit zkClipModel(const char* modelName) : name(modelName) {}
-    // A model of the trace model's shape; the stand-in keeps no shape.
-    explicit zkClipModel(const zkTraceModel& /*trace*/) {}
+    // A model of the trace model's shape; the stand-in keeps its bounds.
+    explicit zkClipModel(const zkTraceModel& trace);
     ~zkClipModel();
     zkClipModel(const zkClipModel&) = delete;
     zkClipModel& operator=(const zkClipModel&) = delete;
@@ -43,7 +45,22 @@ public:
     const zkVec3& GetOrigin() const { return origin; }
     const zkMat3& GetAxis() const { return axis; }
     zkEntity* GetOwner() const { return owner; }
+    zkEntity* GetEntity() const { return owner; }
     bool IsLinked() const { return linkedTo != nullptr; }
+    // The box the model covers around its origin, and placed in the world.
+    void SetBounds(const zkBounds& newBounds) { bounds = newBounds; }
+    const zkBounds& GetBounds() const { return bounds; }
+    zkBounds GetAbsBounds() const;
+    // -1 unless the model belongs to a render model.
+    int GetRenderModelHandle() const { return renderModelHandle; }
+    // The model's number within its entity's physics.
+    int GetId() const { return id; }
+    // The slot of its shape in the trace-model cache; -1 for none.
+    int GetTraceModelIndex() const { return traceModelIndex; }
+    void SetTraceModelIndex(int index) { traceModelIndex = index; }
+
+    int renderModelHandle = -1;
+    int id = 0;
 
     // Shape name, contents, placement, owner and whether it was linked; a
     // restored model that was linked is linked into the game's clip world.
@@ -57,6 +74,8 @@ private:
     zkMat3 axis = mat3Identity;
     zkEntity* owner = nullptr;
     zkClip* linkedTo = nullptr;
+    zkBounds bounds = zkBounds(vec3Zero, vec3Zero);
+    int traceModelIndex = -1;
 };
 
 class zkClip {
@@ -69,6 +88,16 @@ public:
     // Up to maxCount entities whose bounds touch the box; every spawned
     // entity's physics counts as one clip model of its bounds' contents.
     int EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEntity** list, int maxCount) const;
+    // Up to maxCount clip models touching the box: the spawned entities'
+    // physics clip models, in spawn order.
+    int ClipModelsTouchingBounds(const zkBounds& bounds, int contentMask, zkClipModel** list, int maxCount) const;
+    // The contents of everything the model overlaps when placed at start
+    // with the axis, the pass entity and the world left out.
+    int Contents(const zkVec3& start, const zkClipModel* model, const zkMat3& trmAxis, int contentMask,
+                 const zkEntity* passEntity) const;
+    // The other model's contents where the model placed at start overlaps it; 0 apart.
+    int ContentsModel(const zkVec3& start, const zkClipModel* model, const zkMat3& trmAxis, int contentMask,
+                      const zkClipModel* other, const zkVec3& otherOrigin, const zkMat3& otherAxis) const;
     // Moves the model from start to end; nothing is in the way yet, so the
     // whole move is made (fraction 1, end position at end).
     void Translation(traceResult_t& result, const zkVec3& start, const zkVec3& end, const zkClipModel* model,

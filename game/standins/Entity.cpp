@@ -20,6 +20,26 @@ zkBounds zkPhysics::GetAbsBounds() const {
     return absolute;
 }
 
+zkClipModel* zkPhysics::GetClipModel(zkEntity* owner) {
+    clipModel.SetOwner(owner);
+    clipModel.SetContents(contents);
+    clipModel.SetBounds(bounds);
+    clipModel.SetPosition(origin, mat3Identity);
+    clipModel.SetTraceModelIndex(traceModelIndex);
+    return &clipModel;
+}
+
+int zkPhysics::ClipContents(const zkClipModel* model) const {
+    if (numClipModels == 0 || model == nullptr) {
+        return 0;
+    }
+    const zkBounds mine = GetAbsBounds();
+    const zkBounds theirs = model->GetAbsBounds();
+    const bool touch = mine.min.x <= theirs.max.x && mine.max.x >= theirs.min.x && mine.min.y <= theirs.max.y &&
+                       mine.max.y >= theirs.min.y && mine.min.z <= theirs.max.z && mine.max.z >= theirs.min.z;
+    return touch ? model->GetContents() : 0;
+}
+
 zkEntity::zkEntity() : entityNumber(NO_ENTITY_NUMBER) {
     spawnNode.SetOwner(this);
     activeNode.SetOwner(this);

@@ -14,6 +14,7 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/gamesys/Class.h"
+#include "game/standins/Clip.h"
 #include "game/standins/PVS.h"
 
 class zkAnimator;
@@ -50,9 +51,25 @@ public:
     int contents = 0;           // what the entity's clip models are made of
     int lastTimeUpdate = 0;     // the time UpdateTime last moved the stored times to
 
+    int numClipModels = 1;      // its bounds make one clip model; 0 for none
+    int clipMask = 0;           // what its moves collide with
+    int traceModelIndex = 0;    // its box's slot in the trace-model cache; -1 for none
+    zkVec3 linearVelocity = vec3Zero;
+
     const zkVec3& GetOrigin() const { return origin; }
+    const zkMat3& GetAxis() const { return axis; }
+    const zkVec3& GetLinearVelocity() const { return linearVelocity; }
     zkBounds GetAbsBounds() const;
     void UpdateTime(int time) { lastTimeUpdate = time; }
+    int GetNumClipModels() const { return numClipModels; }
+    int GetClipMask() const { return clipMask; }
+    // The clip model of its bounds, brought up to date with the owner's placement.
+    zkClipModel* GetClipModel(zkEntity* owner);
+    // The model's contents where it overlaps this physics' bounds; 0 apart.
+    int ClipContents(const zkClipModel* model) const;
+
+private:
+    zkClipModel clipModel;
 };
 
 class zkEntity : public zkClass {
@@ -82,6 +99,8 @@ public:
         return true;
     }
     virtual void ApplyImpulse(zkEntity* /*ent*/, int /*id*/, const zkVec3& /*point*/, const zkVec3& /*impulse*/) {}
+    // A mover's kill box found it in the way and could not hurt it; the mover is noted.
+    virtual void BlockedByMover(zkEntity* mover) { blockedBy = mover; }
 
     const char* GetName() const { return name.c_str(); }
     // Removes the old name from the game's name hash and enters the new one.
@@ -193,6 +212,7 @@ public:
     float lastDamageScale = 0.0f;
     zkVec3 lastDamageDir = vec3Zero;
     zkEntity* lastDamageAttacker = nullptr;
+    zkEntity* blockedBy = nullptr;  // the last mover it blocked
 };
 
 // Fills a render entity from spawn arguments: its model, origin and orientation.

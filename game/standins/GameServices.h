@@ -11,6 +11,7 @@
 #include "baselib/text/Str.h"
 
 class zkBitMsg;
+class zkBitMsgDelta;
 class zkUserInterface;
 
 class zkMultiplayerGame {
@@ -72,6 +73,10 @@ public:
     int stateTime = 0;
     int stateValue = 0;
     int warmupEndTime = 0;
+    // The rules' share of every snapshot's game-state record: the game
+    // state (8 bits), its start time (32 bits) and its signed 16-bit value.
+    void WriteToSnapshot(zkBitMsgDelta& msg) const;
+    void ReadFromSnapshot(zkBitMsgDelta& msg);
     void Reset() {}
     void Precache() {}
     void Run() {}

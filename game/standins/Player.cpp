@@ -5,15 +5,20 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 
-ZK_CLASS_DECLARATION(zkEntity, zkPlayer)
+ZK_CLASS_DECLARATION(zkActor, zkPlayer)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
 ZK_END_CLASS
 
+ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)
+ZK_END_CLASS
+
 void zkPlayer::Spawn() {
     health = entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100")
                                         : DEFAULT_HEALTH;
+    storedHealth =
+        entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("storedHealth", "0") : 0;
     hud = &ownHud;
     MoveToSpawnSpot();
     BecomeActive(TH_THINK);
@@ -64,6 +69,13 @@ void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
 
 void zkPlayer::Kill(bool, bool) { health = 0; }
 
+void zkPlayer::SavePersistentInfo(zkDict& info) const {
+    info.Set("health", FormatTemp("%d", health));
+    if (storedHealth > 0) {
+        info.Set("storedHealth", FormatTemp("%d", storedHealth));
+    }
+}
+
 // The user info keys this stand-in reads: "ui_spectate".
 bool zkPlayer::UserInfoChanged(bool) {
     if (entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
@@ -100,4 +112,13 @@ void wqPlayer::PrintHandInfo() const {
     const zkEntity* weapon = GetWeaponEntity();
     gameLocal.Printf("Weapon: %p Class: %s  State: %d\n", static_cast<const void*>(weapon),
                      weapon != nullptr ? weapon->GetClassname() : "", 0);
+}
+
+void wqArtificialPlayer::Spawn() {
+    if (entityNumber < 0 || entityNumber >= MAX_CLIENTS) {
+        return;
+    }
+    zkDict info;
+    zkGameLocal::SetDefaultUserInfo(info, entityNumber);
+    gameLocal.SetClientUserInfo(entityNumber, info, gameLocal.isClient, false);
 }

@@ -8,7 +8,7 @@
 
 #include "baselib/math/Angles.h"
 #include "game/edit/DragEntity.h"
-#include "game/standins/Entity.h"
+#include "game/standins/Actor.h"
 #include "renderer/RenderWorld.h"
 
 // The HUD's state keys and named events; the HUD GUI comes with the player issue.
@@ -32,7 +32,7 @@ struct zkInventory {
     int MaxAmmoForAmmoName(const zkDict& playerArgs, const char* ammoName) const;
 };
 
-class zkPlayer : public zkEntity {
+class zkPlayer : public zkActor {
     ZK_CLASS_PROTOTYPE(zkPlayer)
 
 public:
@@ -85,8 +85,13 @@ public:
     void Kill(bool delayRespawn, bool noDamage);
     void DropWeapon() { weaponDrops++; }
     void Spectate(bool spectate) { spectating = spectate; }
+    // What the player carries to the next map and into a save's header: its
+    // health, and the health a map definition put aside for a later map.
+    void SavePersistentInfo(zkDict& info) const;
     // Applies the client's user info; true when it rewrote any of it.
     bool UserInfoChanged(bool canModify);
+    // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
+    void SetTelefragKiller(int entityNumber) { telefragKiller = entityNumber; }
 
     float stamina = 0.0f;
     bool isLagged = false;
@@ -101,6 +106,9 @@ public:
     int lastSpawnSpot = 0;          // handle of the spot used last
     zkEntity* viewEntity = nullptr;
     bool inCinematic = false;
+    int storedHealth = 0;           // health kept aside by a map definition, 0 for none
+    int teleportEntityHandle = 0;   // entity handle of the teleport being passed through, 0 for none
+    int telefragKiller = -1;        // entity number of the mover that telefragged it mid-teleport
 
     bool godmode = false;
     bool noclip = false;
@@ -146,6 +154,16 @@ public:
     bool reorientEnabled = false;
     zkVec3 gravity = zkVec3(0.0f, 0.0f, -1066.0f);
     zkEntity* vehicle = nullptr;
+};
+
+// A player without an engine client behind it, filling a free multiplayer
+// slot; prediction never counts it as lagged.
+class wqArtificialPlayer : public wqPlayer {
+    ZK_CLASS_PROTOTYPE(wqArtificialPlayer)
+
+public:
+    // Fills its slot's user info with the defaults and applies it (not modifiable).
+    void Spawn();
 };
 
 #endif

@@ -12,6 +12,7 @@
 namespace {
 constexpr const char* INCLUDE_DIRECTIVE = "#include";
 constexpr const char* FUNCTION_KEYWORD = "void";
+constexpr const char* NAMESPACE_KEYWORD = "namespace";
 
 const char* SkipBlanks(const char* text) {
     while (*text == ' ' || *text == '\t') {
@@ -19,6 +20,58 @@ const char* SkipBlanks(const char* text) {
     }
     return text;
 }
+
+// The identifier at text, or "" when none.
+zkStr LeadingIdentifier(const char* text) {
+    zkStr name;
+    while (std::isalnum(static_cast<unsigned char>(*text)) || *text == '_') {
+        name += *text++;
+    }
+    return name;
+}
+
+// The namespaces a script file's lines are in, by the braces that open them.
+class zkNamespaceTracker {
+public:
+    // Notes the line's namespace keyword and braces.
+    void ReadLine(const char* start, const char* end) {
+        if (strncmp(start, NAMESPACE_KEYWORD, strlen(NAMESPACE_KEYWORD)) == 0 &&
+            (start[strlen(NAMESPACE_KEYWORD)] == ' ' || start[strlen(NAMESPACE_KEYWORD)] == '\t')) {
+            pending = LeadingIdentifier(SkipBlanks(start + strlen(NAMESPACE_KEYWORD)));
+        }
+        for (const char* c = start; c < end; c++) {
+            if (*c == '{') {
+                if (pending.Length() > 0) {
+                    names.Append(pending);
+                    depths.Append(braceDepth);
+                    pending = "";
+                }
+                braceDepth++;
+            } else if (*c == '}' && braceDepth > 0) {
+                braceDepth--;
+                if (depths.Num() > 0 && depths[depths.Num() - 1] == braceDepth) {
+                    names.RemoveIndex(names.Num() - 1);
+                    depths.RemoveIndex(depths.Num() - 1);
+                }
+            }
+        }
+    }
+    // "outer::inner::" for the namespaces open now, "" outside any.
+    zkStr Prefix() const {
+        zkStr prefix;
+        for (int i = 0; i < names.Num(); i++) {
+            prefix += names[i];
+            prefix += "::";
+        }
+        return prefix;
+    }
+
+private:
+    zkStr pending;
+    zkList<zkStr> names;
+    zkList<int> depths;
+    int braceDepth = 0;
+};
 
 // The identifier at text followed by '(' (blanks allowed), or "" when none.
 zkStr DeclaredName(const char* text) {
@@ -96,9 +149,12 @@ bool zkProgram::ReadDeclarations(const char* fileName, int depth) {
 }
 
 void zkProgram::ReadTextDeclarations(const char* text, int depth) {
+    zkNamespaceTracker namespaces;
     const char* line = text;
     while (*line != '\0') {
         const char* start = SkipBlanks(line);
+        const char* next = strchr(line, '\n');
+        const char* lineEnd = next != nullptr ? next : line + strlen(line);
         if (strncmp(start, INCLUDE_DIRECTIVE, strlen(INCLUDE_DIRECTIVE)) == 0) {
             const zkStr included = IncludedFile(start);
             if (included.Length() > 0) {
@@ -106,15 +162,20 @@ void zkProgram::ReadTextDeclarations(const char* text, int depth) {
             }
         } else if (strncmp(start, FUNCTION_KEYWORD, strlen(FUNCTION_KEYWORD)) == 0 &&
                    (start[4] == ' ' || start[4] == '\t')) {
-            const zkStr name = DeclaredName(SkipBlanks(start + strlen(FUNCTION_KEYWORD)));
+            zkStr name = DeclaredName(SkipBlanks(start + strlen(FUNCTION_KEYWORD)));
+            if (name.Length() > 0) {
+                zkStr qualified = namespaces.Prefix();
+                qualified += name;
+                name = qualified;
+            }
             if (name.Length() > 0 && FindFunction(name.c_str()) == nullptr) {
                 zkScriptFunction* func = new zkScriptFunction;
                 func->name = name;
                 functions.Append(func);
             }
         }
-        const char* next = strchr(line, '\n');
-        line = next != nullptr ? next + 1 : line + strlen(line);
+        namespaces.ReadLine(start, lineEnd);
+        line = next != nullptr ? next + 1 : lineEnd;
     }
 }
 

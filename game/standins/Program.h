@@ -3,8 +3,9 @@
 
 // Stand-in for the script program until the script compiler is built. It
 // reads the main script and its "#include" files only to learn which
-// functions they declare ("void name(" at the start of a line), so that
-// spawn functions and the map's main function can be found; nothing is
+// functions they declare ("void name(" at the start of a line, named
+// "outer::name" inside "namespace outer { }"), so that spawn functions, the
+// map's main function and the map cycle can be found; nothing is
 // compiled and no function body runs. Startup says so in one line.
 
 #include "baselib/containers/List.h"

@@ -5,7 +5,19 @@
 ZK_CLASS_DECLARATION(zkEntity, zkMoveable)
 ZK_END_CLASS
 
+ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
+ZK_END_CLASS
+
 ZK_CLASS_DECLARATION(zkEntity, zkProjectile)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkProjectile, wqProjectile)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, wqDebrisSpawner)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, wqGravityZoneBase)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkEntity, zkFuncEmitter)
@@ -26,7 +38,7 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkEntity, wqVehicle)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkEntity, zkAI)
+ZK_CLASS_DECLARATION(zkActor, zkAI)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkAI, wqMonsterAI)
@@ -37,6 +49,35 @@ ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkWeapon, wqWeaponSoulStripper)
 ZK_END_CLASS
+
+zkLinkList<wqMonsterAI> wqMonsterAI::monsters;
+
+wqMonsterAI::wqMonsterAI() { monsterNode.SetOwner(this); }
+
+wqMonsterAI::~wqMonsterAI() { monsterNode.Remove(); }
+
+void wqMonsterAI::Spawn() { monsterNode.AddToEnd(monsters); }
+
+void wqProjectile::Create(zkEntity* newOwner, const zkVec3& start, const zkVec3& dir) {
+    owner = newOwner;
+    launchStart = start;
+    launchDir = dir;
+}
+
+void wqProjectile::Launch(const zkVec3& start, const zkVec3& dir, const zkVec3& /*pushVelocity*/,
+                          float /*timeSinceFire*/, float newLaunchPower, float newDamagePower) {
+    launchStart = start;
+    launchDir = dir;
+    launchPower = newLaunchPower;
+    damagePower = newDamagePower;
+    launches++;
+}
+
+zkVec3& wqGravityZoneBase::GetGravity(zkVec3& out, const zkVec3& /*origin*/) const {
+    out.Set(0.0f, 0.0f, 0.0f);
+    spawnArgs.GetVector("gravity", "0 0 -1066", out);
+    return out;
+}
 
 void wqMonsterAI::PrintDebugInfo() const { gameLocal.Printf("%s (%s)\n", GetName(), GetClassname()); }
 

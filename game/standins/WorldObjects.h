@@ -7,14 +7,60 @@
 // effects, vehicles, creatures and weapons. Each registers as an entity and
 // keeps its spawn arguments; their behaviour is not built.
 
-#include "game/standins/Entity.h"
+#include "game/standins/Actor.h"
 
 class zkMoveable : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkMoveable)
 };
 
+// The game's moveable: radius pushes read its "radiusPush" key.
+class wqMoveable : public zkMoveable {
+    ZK_CLASS_PROTOTYPE(wqMoveable)
+};
+
 class zkProjectile : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkProjectile)
+};
+
+// The game's projectile: it does not fly yet; creation and launch are noted.
+class wqProjectile : public zkProjectile {
+    ZK_CLASS_PROTOTYPE(wqProjectile)
+
+public:
+    void Create(zkEntity* newOwner, const zkVec3& start, const zkVec3& dir);
+    void Launch(const zkVec3& start, const zkVec3& dir, const zkVec3& pushVelocity, float timeSinceFire,
+                float launchPower, float damagePower);
+
+    zkEntity* owner = nullptr;
+    zkVec3 launchStart = vec3Zero;
+    zkVec3 launchDir = vec3Zero;
+    float launchPower = 0.0f;
+    float damagePower = 0.0f;
+    int launches = 0;
+};
+
+// Spawns debris when activated; the pieces are not built, so activation is noted.
+class wqDebrisSpawner : public zkEntity {
+    ZK_CLASS_PROTOTYPE(wqDebrisSpawner)
+
+public:
+    void Activate(zkEntity* activator) { activatedBy = activator; }
+    // How long the debris lasts: the "duration" key.
+    float GetDuration() const { return spawnArgs.GetFloat("duration", "0"); }
+
+    zkEntity* activatedBy = nullptr;
+};
+
+// A zone of its own gravity; while switched on, what stands in it falls along the "gravity" key.
+class wqGravityZoneBase : public zkEntity {
+    ZK_CLASS_PROTOTYPE(wqGravityZoneBase)
+
+public:
+    virtual zkVec3& GetGravity(zkVec3& out, const zkVec3& origin) const;
+
+    bool zoneEnabled = false;      // set when the zone is switched on
+    bool zoneActive = false;       // the flag beside it; both must be set
+    bool boundsOnly = false;       // decides by its bounds alone, without the clip-model test
 };
 
 class zkFuncEmitter : public zkEntity {
@@ -42,7 +88,7 @@ class wqVehicle : public zkEntity {
 };
 
 // Creatures: no thinking, no senses.
-class zkAI : public zkEntity {
+class zkAI : public zkActor {
     ZK_CLASS_PROTOTYPE(zkAI)
 
 public:
@@ -57,6 +103,14 @@ class wqMonsterAI : public zkAI {
     ZK_CLASS_PROTOTYPE(wqMonsterAI)
 
 public:
+    wqMonsterAI();
+    ~wqMonsterAI() override;
+    // Joins the game's monster list.
+    void Spawn();
+    // Every spawned game monster, in spawn order.
+    static zkLinkList<wqMonsterAI> monsters;
+    zkLinkList<wqMonsterAI> monsterNode;
+
     // The creature's debug report; only its name and class until creatures are built.
     void PrintDebugInfo() const;
 };

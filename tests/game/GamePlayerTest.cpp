@@ -44,6 +44,13 @@ TEST_F(GamePlayer, AMapDefinitionSetsTheHealthAndTheNextMapGivesTheStoredHealthB
     EXPECT_TRUE(player->IsActive());
     EXPECT_NE(Output().find("SpawnPlayer: 0\n"), std::string::npos);
 
+    // What the session takes along comes from the player as it is now.
+    player->health = 42;
+    const zkDict& carried = gameLocal.GetPersistentClientInfo(0);
+    EXPECT_STREQ(carried.GetString("health"), "42");
+    EXPECT_STREQ(carried.GetString("storedHealth"), "100");
+    EXPECT_EQ(gameLocal.GetPersistentClientInfo(5).GetNumPairs(), 0) << "an empty slot carries nothing";
+
     gameLocal.serverInfo.Set("si_map", "elsewhere");
     StartMap();
     gameLocal.SpawnPlayer(0);

@@ -1,13 +1,19 @@
 // Radius damage and radius push on stand-in entities: the damage
 // definition's keys and floors, the fall-off with distance, the attacker's
-// share, dead multiplayer players, and who is pushed how hard.
+// share, dead multiplayer players, attachments, ragdolls without gore, and
+// who is pushed how hard. Kill boxes and the notice to nearby monsters.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "game/GameCVars.h"
+#include "game/gamesys/Event.h"
 #include "game/standins/Player.h"
+#include "game/standins/WorldObjects.h"
+#include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
@@ -48,9 +54,67 @@ public:
     }
 };
 
+class RadiusActor : public zkActor {
+    ZK_CLASS_PROTOTYPE(RadiusActor)
+public:
+    void Damage(zkEntity*, zkEntity*, const zkVec3&, const char*, float scale, int) override {
+        Hits().push_back(name.c_str() + Format(" damage %.4f", scale));
+    }
+    void ApplyImpulse(zkEntity*, int, const zkVec3&, const zkVec3& impulse) override {
+        Hits().push_back(name.c_str() + Format(" push %.3f", impulse.z));
+    }
+};
+
+class RadiusMoveable : public wqMoveable {
+    ZK_CLASS_PROTOTYPE(RadiusMoveable)
+public:
+    void ApplyImpulse(zkEntity*, int, const zkVec3&, const zkVec3& impulse) override {
+        Hits().push_back(name.c_str() + Format(" push %.3f", impulse.z));
+    }
+};
+
+class RadiusProjectile : public zkProjectile {
+    ZK_CLASS_PROTOTYPE(RadiusProjectile)
+public:
+    void ApplyImpulse(zkEntity*, int, const zkVec3&, const zkVec3&) override { Hits().push_back("projectile push"); }
+};
+
+class RadiusAttachment : public zkAFAttachment {
+    ZK_CLASS_PROTOTYPE(RadiusAttachment)
+public:
+    void Damage(zkEntity*, zkEntity*, const zkVec3&, const char*, float, int) override {
+        Hits().push_back(name.c_str() + std::string(" damage"));
+    }
+    void ApplyImpulse(zkEntity*, int, const zkVec3&, const zkVec3&) override {
+        Hits().push_back(name.c_str() + std::string(" push"));
+    }
+};
+
+const zkEventDef EV_RadiusNotice("<radiusnotice>", "e");
+
+// A monster that notes who told it of what, in the order it was told.
+class RadiusMonster : public wqMonsterAI {
+    ZK_CLASS_PROTOTYPE(RadiusMonster)
+public:
+    void Event_Notice(zkEntity* source) {
+        Hits().push_back(name.c_str() + std::string(" told by ") + (source != nullptr ? source->GetName() : "none"));
+    }
+};
+
 ZK_CLASS_DECLARATION(zkEntity, RadiusTarget)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkPlayer, RadiusPlayer)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(zkActor, RadiusActor)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(wqMoveable, RadiusMoveable)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(zkProjectile, RadiusProjectile)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(zkAFAttachment, RadiusAttachment)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(wqMonsterAI, RadiusMonster)
+    ZK_EVENT(EV_RadiusNotice, RadiusMonster::Event_Notice)
 ZK_END_CLASS
 
 class GameRadius : public GameWorldTest {
@@ -75,6 +139,16 @@ protected:
             delete ent;
         }
         GameWorldTest::TearDown();
+    }
+
+    // A monster in the game's monster list, active and alive.
+    RadiusMonster* PlaceMonster(const char* name, const zkVec3& origin, int number, bool active = true) {
+        RadiusMonster* monster = Place<RadiusMonster>(name, origin, number);
+        monster->Spawn();
+        if (active) {
+            monster->BecomeActive(TH_THINK);
+        }
+        return monster;
     }
 
     // A target with a 2-unit cube around its origin, in a slot and the spawned list.
@@ -161,8 +235,147 @@ TEST_F(GameRadius, PushFollowsTheDefinitionAndSparesPlayersUnlessStraightUp) {
 
     Hits().clear();
     gameLocal.RadiusPush(zkVec3(0, 0, 0), 20.0f, 100.0f, gameLocal.entities[40], nullptr, 0.5f, true);
-    EXPECT_EQ(Hits(), (std::vector<std::string>{"crate push 0.000 0.000 50.000", "player push 400.000",
-                                                "close push 0.000 0.000 400.000"}));
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"crate push 0.000 0.000 50.000", "player push 100.000",
+                                                "close push 0.000 0.000 400.000"}))
+        << "the inflictor by its own scale, a player as an actor, anything else four times as hard";
+}
+
+TEST_F(GameRadius, PushScalesByKindAndSkipsProjectilesAndRenderModels) {
+    Place<RadiusActor>("actor", zkVec3(0, 0, 0), 40);
+    Place<RadiusTarget>("plain", zkVec3(0, 0, 0), 41);
+    Place<RadiusMoveable>("still", zkVec3(0, 0, 0), 42)->spawnArgs.Set("radiusPush", "0");
+    Place<RadiusMoveable>("light", zkVec3(0, 0, 0), 43)->spawnArgs.Set("radiusPush", "2.5");
+    Place<RadiusMoveable>("plainmoveable", zkVec3(0, 0, 0), 44);
+    Place<RadiusProjectile>("projectile", zkVec3(0, 0, 0), 45);
+    gameLocal.RadiusPush(zkVec3(0, 0, 0), 10.0f, 10.0f, nullptr, nullptr, 1.0f, true);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"actor push 10.000", "plain push 0.000 0.000 40.000",
+                                                "still push 0.000", "light push 25.000",
+                                                "plainmoveable push 40.000"}));
+
+    Hits().clear();
+    gameLocal.entities[41]->GetPhysics()->GetClipModel(gameLocal.entities[41])->renderModelHandle = 3;
+    gameLocal.RadiusPush(zkVec3(0, 0, 0), 10.0f, 10.0f, nullptr, nullptr, 1.0f, true);
+    EXPECT_EQ(std::count(Hits().begin(), Hits().end(), "plain push 0.000 0.000 40.000"), 0)
+        << "a clip model of a render model is not pushed";
+}
+
+TEST_F(GameRadius, AttachmentsCountAsTheirBodies) {
+    RadiusActor* body = Place<RadiusActor>("body", zkVec3(0, 0, 0), 40);
+    RadiusAttachment* head = Place<RadiusAttachment>("head", zkVec3(0, 0, 1), 41);
+    head->SetBody(body);
+    Place<RadiusTarget>("bystander", zkVec3(0, 2, 0), 42);
+    // The attachment as inflictor stands for the body, which is then spared;
+    // the attachment itself is never hurt by radius damage.
+    gameLocal.RadiusDamage(zkVec3(0, 0, 0), head, nullptr, nullptr, nullptr, "damage_blast", 1.0f);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"bystander damage damage_blast 0.9900 -1"}));
+
+    // Ignoring the body also ignores what hangs from it.
+    Hits().clear();
+    gameLocal.RadiusPush(zkVec3(0, 0, 0), 10.0f, 10.0f, nullptr, body, 1.0f, true);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"bystander push 0.000 0.000 40.000"}));
+
+    // An attachment whose body is the inflictor is pushed at the inflictor's scale.
+    Hits().clear();
+    gameLocal.RadiusPush(zkVec3(0, 0, 0), 10.0f, 10.0f, body, nullptr, 0.5f, true);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"body push 5.000", "head push",
+                                                "bystander push 0.000 0.000 40.000"}));
+}
+
+TEST_F(GameRadius, WithoutGoreARagdollIsSparedUnlessNeverGory) {
+    RadiusActor* ragdoll = Place<RadiusActor>("ragdoll", zkVec3(0, 0, 0), 40);
+    ragdoll->afActive = true;
+    RadiusActor* standing = Place<RadiusActor>("standing", zkVec3(0, 0, 1), 41);
+    ScopedCVarValue noGore(g_nogore, 1);
+    gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_blast", 1.0f);
+    gameLocal.RadiusPush(zkVec3(0, 0, 0), 10.0f, 10.0f, nullptr, nullptr, 1.0f, true);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"standing damage 1.0000", "standing push 10.000"}));
+
+    Hits().clear();
+    ragdoll->spawnArgs.Set("not_gory", "1");
+    standing->takeDamage = false;
+    gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_blast", 1.0f);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"ragdoll damage 1.0000"}));
+}
+
+TEST_F(GameRadius, KillBoxTelefragsWhatTakesDamageAndTellsTheRestTheyBlock) {
+    RadiusTarget* mover = Place<RadiusTarget>("mover", zkVec3(0, 0, 0), 40);
+    mover->physics.contents = 1;
+    mover->physics.clipMask = 1;
+    RadiusTarget* victim = Place<RadiusTarget>("victim", zkVec3(1, 0, 0), 41);
+    victim->physics.contents = 1;
+    RadiusTarget* wall = Place<RadiusTarget>("wall", zkVec3(0, 1, 0), 42);
+    wall->physics.contents = 1;
+    wall->takeDamage = false;
+    RadiusTarget* ghost = Place<RadiusTarget>("ghost", zkVec3(0, 0, 1), 43);
+    ghost->physics.contents = 4;  // outside the mover's clip mask
+    Place<RadiusTarget>("far", zkVec3(20, 0, 0), 44)->physics.contents = 1;
+
+    gameLocal.KillBox(mover, false);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"victim damage damage_telefrag 1.0000 -1"}));
+    EXPECT_EQ(mover->blockedBy, mover) << "the mover itself is among what it touches";
+    EXPECT_EQ(wall->blockedBy, mover);
+    EXPECT_EQ(victim->blockedBy, nullptr);
+    EXPECT_NE(Output().find("'mover' telefragged 'victim'"), std::string::npos);
+    EXPECT_EQ(Output().find("telefragged 'wall'"), std::string::npos);
+
+    // A caller's mask reaches what the clip mask leaves out; catching the
+    // teleport spares the damage but still names the victim.
+    Hits().clear();
+    TestHost().common.Clear();
+    gameLocal.KillBox(mover, 4, true);
+    EXPECT_TRUE(Hits().empty());
+    EXPECT_NE(Output().find("'mover' telefragged 'ghost'"), std::string::npos);
+    EXPECT_EQ(Output().find("'victim'"), std::string::npos);
+
+    // Without clip models nothing happens; in multiplayer nothing is printed.
+    Hits().clear();
+    TestHost().common.Clear();
+    mover->physics.numClipModels = 0;
+    gameLocal.KillBox(mover, false);
+    EXPECT_TRUE(Hits().empty());
+    mover->physics.numClipModels = 1;
+    gameLocal.isMultiplayer = true;
+    gameLocal.KillBox(mover, false);
+    EXPECT_EQ(Hits().size(), 1u);
+    EXPECT_EQ(Output().find("telefragged"), std::string::npos);
+}
+
+TEST_F(GameRadius, KillBoxLeavesAPlayerMidTeleportToItsTeleport) {
+    RadiusTarget* mover = Place<RadiusTarget>("mover", zkVec3(0, 0, 0), 40);
+    mover->physics.contents = 1;
+    mover->physics.clipMask = 1;
+    RadiusPlayer* player = Place<RadiusPlayer>("player", zkVec3(1, 0, 0), 0);
+    player->physics.contents = 1;
+    RadiusTarget* teleporter = Place<RadiusTarget>("teleporter", zkVec3(100, 0, 0), 41);
+    gameLocal.entitySpawnCounts[41] = 7;
+    player->teleportEntityHandle = gameLocal.HandleOf(teleporter);
+    gameLocal.KillBox(mover, false);
+    EXPECT_TRUE(Hits().empty());
+    EXPECT_EQ(player->telefragKiller, 40);
+
+    // Once the teleport is gone the player is hurt at once.
+    player->teleportEntityHandle = 0;
+    gameLocal.KillBox(mover, false);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"player damage 1.0000"}));
+}
+
+TEST_F(GameRadius, NearbyMonstersAreToldLastSpawnedFirstWhenAliveActiveAndShown) {
+    RadiusTarget* source = Place<RadiusTarget>("grenade", zkVec3(0, 0, 0), 40);
+    PlaceMonster("first", zkVec3(5, 0, 0), 41);
+    PlaceMonster("second", zkVec3(0, 5, 0), 42);
+    PlaceMonster("dead", zkVec3(0, 0, 5), 43)->health = 0;
+    PlaceMonster("hidden", zkVec3(-5, 0, 0), 44)->Hide();
+    PlaceMonster("asleep", zkVec3(0, -5, 0), 45, false);
+    PlaceMonster("distant", zkVec3(50, 0, 0), 46);
+
+    gameLocal.NotifyEntitiesNear(source, zkVec3(0, 0, 0), 10.0f, &EV_RadiusNotice);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"second told by grenade", "first told by grenade"}));
+
+    Hits().clear();
+    gameLocal.NotifyEntitiesNear(source, zkVec3(0, 0, 0), 0.0005f, &EV_RadiusNotice);
+    gameLocal.isClient = true;
+    gameLocal.NotifyEntitiesNear(source, zkVec3(0, 0, 0), 10.0f, &EV_RadiusNotice);
+    EXPECT_TRUE(Hits().empty());
 }
 
 }  // namespace

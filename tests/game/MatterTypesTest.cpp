@@ -1,17 +1,22 @@
 // Matter types: an entity's "matter" key by name, "none" and unknown names
 // read as metal, keys per matter, the per-matter event lists, the debug
-// line, and the entity a trace names.
+// line, and the entity a trace names. Key tips written into a GUI's state.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "baselib/containers/Dict.h"
+#include "baselib/text/LangDict.h"
 #include "framework/TraceResult.h"
 #include "game/GameCVars.h"
 #include "game/MatterTypes.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Entity.h"
 #include "tests/game/GameTestFixture.h"
+#include "ui/UserInterface.h"
 
 namespace {
 
@@ -20,6 +25,78 @@ const zkEventDef EV_MatterProbeGlass("<matterprobe_glass>");
 const zkEventDef EV_MatterProbeChaff("<matterprobe_chaff>");
 
 using MatterTypes = GameTest;
+
+// A GUI that notes every state variable set on it, in order.
+class StateRecordingGui : public zkUserInterface {
+public:
+    std::vector<std::string> sets;
+
+    const char* Name() const override { return "guis/keytip.gui"; }
+    const char* Comment() const override { return ""; }
+    bool IsInteractive() const override { return false; }
+    void SetInteractive(bool) override {}
+    bool IsUniqued() const override { return false; }
+    void SetUniqued(bool) override {}
+    bool InitFromFile(const char*, bool, bool) override { return true; }
+    const char* HandleEvent(const zkSysEvent*, int, bool*) override { return ""; }
+    void HandleNamedEvent(const char*) override {}
+    void RunOnStartup() override {}
+    void Redraw(int) override {}
+    void DrawCursor() override {}
+    const zkDict& State() const override { return state; }
+    void DeleteStateVar(const char*) override {}
+    void SetStateString(const char* name, const char* value) override {
+        sets.push_back(std::string(name) + "=" + value);
+    }
+    void SetStateBool(const char* name, bool value) override {
+        sets.push_back(std::string(name) + (value ? "=true" : "=false"));
+    }
+    void SetStateInt(const char*, int) override {}
+    void SetStateFloat(const char*, float) override {}
+    const char* GetStateString(const char*, const char* defaultString) const override { return defaultString; }
+    bool GetStateBool(const char*, const char*) const override { return false; }
+    int GetStateInt(const char*, const char*) const override { return 0; }
+    float GetStateFloat(const char*, const char*) const override { return 0.0f; }
+    zkWindow* GetDesktop() const override { return nullptr; }
+    void StateChanged(int, bool) override {}
+    const char* Activate(bool, int) override { return ""; }
+    void Trigger(int) override {}
+    bool WriteToSaveGame(zkFile*) const override { return true; }
+    bool ReadFromSaveGame(zkFile*) override { return true; }
+    void SetKeyBindingNames() override {}
+    void SetCursor(float, float) override {}
+    float CursorX() override { return 0.0f; }
+    float CursorY() override { return 0.0f; }
+
+private:
+    zkDict state;
+};
+
+// The engine's key-tip answer for every binding, counting the questions.
+class KeyTipCommon : public zkTestCommon {
+public:
+    int asked = 0;
+    void GetKeyTipForBinding(const char*, char* materialName, char* keyText, bool* wide) override {
+        asked++;
+        std::snprintf(materialName, 256, "%s", "gfx/keys/mouse1");
+        std::snprintf(keyText, 256, "%s", "MOUSE1");
+        *wide = true;
+    }
+};
+
+// Puts a key-tip answering engine in place of the test host's for one test.
+class ScopedKeyTipCommon {
+public:
+    explicit ScopedKeyTipCommon(zkLangDict& language) : saved(common) {
+        engine.languageDict = &language;
+        common = &engine;
+    }
+    ~ScopedKeyTipCommon() { common = saved; }
+    KeyTipCommon engine;
+
+private:
+    zkCommon* saved;
+};
 
 TEST_F(MatterTypes, AnEntitysMatterKeyNamesItsTypeAndNoneReadsAsMetal) {
     struct Case {
@@ -94,6 +171,35 @@ TEST_F(MatterTypes, AKeyTipForNoBindingLeavesTheOutputsAlone) {
     gameLocal.GetKeyTip("_attack", material, text, wide);
     EXPECT_STREQ(material.c_str(), "") << "the engine's answer, empty from the test host";
     EXPECT_STREQ(text.c_str(), "");
+}
+
+TEST_F(MatterTypes, KeyTipsFillTheGuiStateInOrderWithOrWithoutAPrefix) {
+    zkLangDict language;
+    const zkStr fireTip = language.AddString("Press to fire");
+    ScopedKeyTipCommon host(language);
+    StateRecordingGui gui;
+    EXPECT_TRUE(gameLocal.SetGuiKeyTip(&gui, "_attack", fireTip.c_str(), "gfx/top", nullptr));
+    EXPECT_EQ(gui.sets, (std::vector<std::string>{"keywide=true", "tip=Press to fire", "key=MOUSE1",
+                                                  "keyMaterial=gfx/keys/mouse1", "topMaterial=gfx/top"}));
+    EXPECT_EQ(host.engine.asked, 1);
+
+    gui.sets.clear();
+    EXPECT_FALSE(gameLocal.SetGuiKeyTip(&gui, nullptr, nullptr, nullptr, "hint"));
+    EXPECT_EQ(gui.sets, (std::vector<std::string>{"hint_keywide=false", "hint_tip=", "hint_key=",
+                                                  "hint_keyMaterial=", "hint_topMaterial="}))
+        << "no binding: nothing asked, everything empty";
+    EXPECT_EQ(host.engine.asked, 1);
+}
+
+TEST_F(MatterTypes, AKeyPictureOverrideNeverAsksTheEngine) {
+    zkLangDict language;
+    ScopedKeyTipCommon host(language);
+    StateRecordingGui gui;
+    gameLocal.pendingSpawnArgs.Set("mtr_override", "gfx/keys/special");
+    EXPECT_TRUE(gameLocal.SetGuiKeyTip(&gui, "_attack", "plain tip", nullptr, nullptr));
+    EXPECT_EQ(host.engine.asked, 0);
+    EXPECT_EQ(gui.sets, (std::vector<std::string>{"keywide=false", "tip=plain tip", "key=",
+                                                  "keyMaterial=gfx/keys/special", "topMaterial="}));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "Initializing event system\n"
                                  "..." + std::to_string(GoldenEventNames().size()) + " event definitions\n"
                                  "Initializing class hierarchy\n"
-                                 "...27 classes, 32 bytes for event callbacks\n"
+                                 "...34 classes, 32 bytes for event callbacks\n"
                                  "Initializing scripts\n"
                                  "...2 script functions declared; no interpreter runs them yet\n"
                                  "...2 aas types\n"
@@ -97,7 +97,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "--------------------------------------\n";
     EXPECT_NE(output.find(expected), std::string::npos) << output;
     Run("listClasses");
-    EXPECT_NE(hostCommon.Output().find("...27 classes"), std::string::npos);
+    EXPECT_NE(hostCommon.Output().find("...34 classes"), std::string::npos);
 
     hostCommon.Clear();
     game->Shutdown();
@@ -109,7 +109,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
               "--------------------------------------\n");
     hostCommon.Clear();
     Run("listClasses");
-    EXPECT_EQ(hostCommon.Output().find("...27 classes"), std::string::npos) << "game commands leave with the game";
+    EXPECT_EQ(hostCommon.Output().find("...34 classes"), std::string::npos) << "game commands leave with the game";
 }
 
 TEST_F(ModuleHost, NoCommandOfTheModuleOutlivesItsShutdownAndUnloading) {

@@ -15,7 +15,9 @@
 #include "framework/standins/AsyncNetworkStandin.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/commands/DebugCommands.h"
 #include "game/standins/Player.h"
+#include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
@@ -383,6 +385,24 @@ TEST_F(GameNetworkTest, PredictionMarksLagAndRepredictedFramesAreNotNew) {
     EXPECT_EQ(gameLocal.clientFrameTime, newest);
 }
 
+TEST_F(GameNetworkTest, DebugLinesAreDrawnOnlyForANewClientFrame) {
+    StartServer();
+    cvarSystem->SetBool("net_allowCheats", true, 0);
+    AddDebugLine_f(zkCmdArgs("addline 0 0 0 1 0 0", false));
+    cvarSystem->SetBool("net_allowCheats", false, 0);
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    world.drawn.clear();
+    gameLocal.ClientPrediction(0, cmds, 0);
+    ASSERT_TRUE(gameLocal.isNewClientFrame);
+    EXPECT_EQ(world.drawn, (std::vector<std::string>{"line 0 0 0 1 0 0 0 to 1 0 0"})) << Output();
+    world.drawn.clear();
+    gameLocal.time -= 2 * USERCMD_MSEC;
+    gameLocal.ClientPrediction(0, cmds, 0);
+    ASSERT_FALSE(gameLocal.isNewClientFrame);
+    EXPECT_TRUE(world.drawn.empty()) << "a frame predicted again draws nothing more";
+    ResetDebugCommands();
+}
+
 // --- lagometer ---
 
 TEST(LagometerTest, ColumnRowsFollowLeadLagAndDuplicates) {
@@ -527,6 +547,58 @@ TEST_F(GameNetworkTest, ArtificialPlayersFillFreeSlotsWithDefaultUserInfo) {
     EXPECT_STREQ(info.GetString("ui_name"), "i have spaces in my name");
     zkGameLocal::SetDefaultUserInfo(info, 12);
     EXPECT_STREQ(info.GetString("ui_name"), "Jory Balfen 12");
+}
+
+TEST_F(GameNetworkTest, ArtificialPlayersAreNeverLaggedAndJoinWhileARealPlayerWaits) {
+    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\"\n}\n");
+    StartServer();
+    gameLocal.isMultiplayer = true;
+    gameLocal.serverInfo.Set("si_maxPlayers", "3");
+    ASSERT_NE(gameLocal.entities[0], nullptr);
+    ASSERT_TRUE(gameLocal.entities[0]->IsType(wqPlayer::Type));
+    ScopedCVarValue developing(developer, 1);
+    {
+        ScopedCVarValue one(g_artificialPlayerCount, 1);
+        gameLocal.RunDebugInfo();
+        gameLocal.RunDebugInfo();
+        ASSERT_NE(gameLocal.entities[1], nullptr);
+        EXPECT_TRUE(gameLocal.entities[1]->IsType(wqArtificialPlayer::Type));
+        EXPECT_EQ(gameLocal.entities[2], nullptr) << "one artificial player was asked for";
+    }
+    ScopedCVarValue many(g_artificialPlayerCount, 5);
+    gameLocal.RunDebugInfo();
+    ASSERT_NE(gameLocal.entities[2], nullptr);
+    gameLocal.RunDebugInfo();
+    EXPECT_EQ(gameLocal.entities[3], nullptr) << "the slots below si_maxPlayers are full";
+    EXPECT_EQ(Output().find("No free player slots."), std::string::npos) << "a full game adds nobody";
+    zkDict defaults;
+    zkGameLocal::SetDefaultUserInfo(defaults, 2);
+    EXPECT_STREQ(gameLocal.userInfo[2].GetString("ui_name"), defaults.GetString("ui_name"));
+
+    zkPlayer* artificial = static_cast<zkPlayer*>(gameLocal.entities[1]);
+    artificial->isLagged = true;
+    network.sinceLastPacket = 10 * net_clientMaxPrediction.GetInteger();
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    gameLocal.ClientPrediction(1, cmds, 0);
+    EXPECT_FALSE(artificial->isLagged);
+    gameLocal.ClientPrediction(0, cmds, 0);
+    EXPECT_TRUE(static_cast<zkPlayer*>(gameLocal.entities[0])->isLagged);
+}
+
+TEST_F(GameNetworkTest, WithoutARealPlayerNoArtificialOneJoins) {
+    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\"\n}\n");
+    StartGame();
+    gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, true, false, 0);
+    gameLocal.isMultiplayer = true;
+    gameLocal.serverInfo.Set("si_maxPlayers", "3");
+    ScopedCVarValue developing(developer, 1);
+    ScopedCVarValue many(g_artificialPlayerCount, 5);
+    gameLocal.RunDebugInfo();
+    EXPECT_EQ(gameLocal.entities[0], nullptr);
+    gameLocal.AddArtificialPlayer();
+    ASSERT_NE(gameLocal.entities[0], nullptr);
+    gameLocal.RunDebugInfo();
+    EXPECT_EQ(gameLocal.entities[1], nullptr) << "artificial players alone do not call for more";
 }
 
 // --- server info ---

@@ -2,8 +2,8 @@
 // process), joined by a socket pair: the server's reliable messages and
 // snapshots go to the client, the client acknowledges each snapshot and
 // reports what it now holds. Both sides must agree on the entity set, each
-// entity's fields and the PVS bits, and the bytes that crossed must be the
-// recorded ones.
+// entity's fields, the PVS bits and the multiplayer game's state, and the
+// bytes that crossed must be the recorded ones.
 
 #include <gtest/gtest.h>
 
@@ -170,6 +170,10 @@ protected:
                 for (int word : gameLocal.clientPVS[REMOTE_CLIENT]) {
                     PutInt(report, word);
                 }
+                const zkMultiplayerGame& rules = gameLocal.multiplayerGame;
+                for (int field : {rules.gameStateNumber, rules.stateTime, rules.stateValue}) {
+                    PutInt(report, field);
+                }
                 SendFrame(fd, FRAME_REPORT, report);
             }
             status = 0;
@@ -233,6 +237,9 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
     for (int sequence = 1; sequence <= FRAMES; sequence++) {
         movers[sequence % MOVERS]->physics.origin.z += 4.0f;
         movers[(sequence + 2) % MOVERS]->health += sequence;
+        gameLocal.multiplayerGame.gameStateNumber = sequence % 3;
+        gameLocal.multiplayerGame.stateTime = sequence * 1000;
+        gameLocal.multiplayerGame.stateValue = -sequence;
         if (sequence == 4) {
             delete movers[0];  // gone from the server: the client must hide it, not keep it in view
             movers.erase(movers.begin());
@@ -282,6 +289,10 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
         }
         for (int word = 0; word < ENTITY_PVS_WORDS; word++) {
             EXPECT_EQ(GetInt(report, at), gameLocal.clientPVS[REMOTE_CLIENT][word]) << "PVS word " << word;
+        }
+        const zkMultiplayerGame& rules = gameLocal.multiplayerGame;
+        for (int field : {rules.gameStateNumber, rules.stateTime, rules.stateValue}) {
+            EXPECT_EQ(GetInt(report, at), field) << "the multiplayer game's state at snapshot " << sequence;
         }
     }
     SendFrame(fd, FRAME_DONE, {});

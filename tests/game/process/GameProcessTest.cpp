@@ -1,8 +1,11 @@
 // The engine program binds the real game module, starts it on the
-// project's own definitions and shuts it down.
+// project's own definitions and shuts it down; on the demo data set the
+// session saves and loads games through it.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +26,77 @@ void InstallProjectDefinitions(EngineProcess& engine) {
         text << file.rdbuf();
         engine.WriteFile("base/def/" + entry.path().filename().string(), text.str());
     }
+}
+
+// An engine run in a copy of the demo data set, with the real game module.
+class DemoEngine {
+public:
+    DemoEngine() {
+        engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+        std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+    // The bytes of a save of that name, "" when there is none.
+    std::string Save(const std::string& name) const {
+        const std::string path = engine.FindSaveFile(name + ".save");
+        return path.empty() ? "" : engine.ReadFile(path);
+    }
+    EngineProcess engine;
+};
+
+// Files the process writes may grow to the size, no further; a write beyond
+// fails instead of raising the signal. The limit passes to the engine it starts.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+    }
+
+private:
+    rlimit saved{};
+    void (*savedHandler)(int) = SIG_DFL;
+};
+
+TEST(GameProcess, ASavedGameLoadsAndSavesAgainByteForByte) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+saveGame", "x", "+loadGame", "x", "+saveGame", "y",
+                                           "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "Saved x")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "------- Game Map Init SaveGame -------")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "Saved y")) << run.output;
+    const std::string first = demo.Save("x");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == demo.Save("y")) << "the loaded game writes the save it came from";
+}
+
+TEST(GameProcess, ASaveThatFailsToBeWrittenLeavesTheOldSaveAsItWas) {
+    DemoEngine demo;
+    const EngineRun first = demo.engine.Run({"+devmap", "demo", "+saveGame", "x", "+quit"});
+    ASSERT_FALSE(first.timedOut) << first.output;
+    const std::string before = demo.Save("x");
+    ASSERT_GT(before.size(), 8192u) << first.output;
+    EngineRun failed;
+    {
+        // Room for the start-up files and most of the save, not all of it. Each
+        // write goes to the file at once, so the failure is seen while writing.
+        ScopedFileSizeLimit limit(before.size() - 4096);
+        failed = demo.engine.Run({"+set", "g_flushSave", "1", "+devmap", "demo", "+saveGame", "x", "+quit"});
+    }
+    ASSERT_FALSE(failed.timedOut) << failed.output;
+    EXPECT_NE(failed.output.find("zkSaveGame: write failed"), std::string::npos) << failed.output;
+    EXPECT_FALSE(HasLine(failed.output, "Saved x")) << failed.output;
+    EXPECT_TRUE(demo.Save("x") == before) << "the old save is byte for byte what it was";
 }
 
 TEST(GameProcess, TheEngineBindsStartsAndStopsTheGameModule) {

@@ -1,0 +1,14 @@
+#include "game/standins/Actor.h"
+
+ZK_CLASS_DECLARATION(zkEntity, zkActor)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, zkAFAttachment)
+ZK_END_CLASS
+
+zkEntity* AttachmentBodyOrSelf(zkEntity* ent) {
+    if (ent != nullptr && ent->IsType(zkAFAttachment::Type)) {
+        return static_cast<zkAFAttachment*>(ent)->GetBody();
+    }
+    return ent;
+}

@@ -1,0 +1,197 @@
+// The game's shared helpers that reach the world: entities touching a clip
+// model, the contents of a box and whether a definition fits, local gravity
+// zones, launching projectiles and spawning debris, and the spread of
+// random directions in and out of multiplayer.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "baselib/containers/Dict.h"
+#include "game/Utils.h"
+#include "game/standins/WorldObjects.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+class UtilsWorld : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        StartGame();
+        gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
+        gameLocal.entitySlotsUsed = MAX_CLIENTS;
+        decls.AddDefinitions(R"(
+            entityDef projectile_rocket { "spawnclass" "wqProjectile" }
+            entityDef plain_thing { "spawnclass" "zkEntity" }
+            entityDef debris_glass { "spawnclass" "wqDebrisSpawner" "duration" "2.5" }
+            entityDef monster_box { "mins" "-8 -8 0" "maxs" "8 8 32" }
+            entityDef monster_sized { "size" "16 16 32" }
+        )");
+    }
+    void TearDown() override {
+        gameLocal.MapClear(true);
+        GameWorldTest::TearDown();
+    }
+
+    // An entity of the class with a cube of the half-size around its origin.
+    zkEntity* Solid(const char* classname, const zkVec3& origin, float half, int contents) {
+        zkDict args;
+        args.Set("classname", classname);
+        args.Set("origin", origin.ToString());
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent)) << Output();
+        ent->physics.bounds = zkBounds(zkVec3(-half, -half, -half), zkVec3(half, half, half));
+        ent->physics.contents = contents;
+        return ent;
+    }
+};
+
+TEST_F(UtilsWorld, EntitiesTouchingAClipModelComeOnceAndOnlyWithACachedShape) {
+    zkEntity* self = Solid("plain_thing", zkVec3(0, 0, 0), 4.0f, 1);
+    zkEntity* touching = Solid("plain_thing", zkVec3(6, 0, 0), 4.0f, 1);
+    zkEntity* shapeless = Solid("plain_thing", zkVec3(0, 6, 0), 4.0f, 1);
+    shapeless->physics.traceModelIndex = -1;
+    Solid("plain_thing", zkVec3(0, 0, 30), 4.0f, 1);
+    Solid("plain_thing", zkVec3(-6, 0, 0), 4.0f, 8);  // outside the mask
+    zkEntity* list[4] = {};
+    const int count = wqUtils::EntitiesTouchingClipmodel(self->physics.GetClipModel(self), list, 4, 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0], touching);
+
+    zkEntity* second = Solid("plain_thing", zkVec3(0, -6, 0), 4.0f, 1);
+    EXPECT_EQ(wqUtils::EntitiesTouchingClipmodel(self->physics.GetClipModel(self), list, 1, 1), 1);
+    EXPECT_EQ(list[0], touching);
+    EXPECT_NE(list[0], second);
+    EXPECT_NE(Output().find("wqUtils::EntitiesTouchingClipmodel: max count"), std::string::npos);
+}
+
+TEST_F(UtilsWorld, BoxContentsAndDefinitionsThatFit) {
+    zkEntity* wall = Solid("plain_thing", zkVec3(0, 0, 40), 4.0f, 1);
+    Solid("plain_thing", zkVec3(0, 0, -40), 4.0f, 0x1000);
+    const zkBounds box(zkVec3(-8, -8, 0), zkVec3(8, 8, 32));
+    EXPECT_EQ(wqUtils::BoundsContents(box, zkVec3(0, 0, 0), mat3Identity, nullptr), 0);
+    EXPECT_EQ(wqUtils::BoundsContents(box, zkVec3(0, 0, 10), mat3Identity, nullptr), 1);
+    EXPECT_EQ(wqUtils::BoundsContents(box, zkVec3(0, 0, 10), mat3Identity, wall), 0) << "the pass entity";
+    EXPECT_EQ(wqUtils::BoundsContents(box, zkVec3(0, 0, -50), mat3Identity, nullptr), 0x1000);
+
+    struct Case {
+        const char* def;
+        zkVec3 origin;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"monster_box", zkVec3(0, 0, 0), true},
+        {"monster_box", zkVec3(0, 0, 10), false},
+        {"monster_sized", zkVec3(0, 0, 10), false},   // 0 .. 32 high from its origin
+        {"monster_sized", zkVec3(0, 0, -40), true},  // only the trigger, outside the mask
+        {"no_such_def", zkVec3(0, 0, 38), false},    // a point box
+        {"no_such_def", zkVec3(0, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wqUtils::DefFitsAt(c.def, c.origin, mat3Identity, 1, nullptr), c.fits)
+            << c.def << " at " << c.origin.ToString();
+    }
+}
+
+TEST_F(UtilsWorld, LocalGravityComesFromTheFirstSwitchedOnZone) {
+    const zkVec3 standard(0, 0, -1066);
+    const zkBounds feet(zkVec3(-1, -1, 0), zkVec3(1, 1, 2));
+    zkVec3 out;
+    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), standard);
+
+    zkDict args;
+    args.Set("classname", "plain_thing");
+    zkEntity* zoneEntity = gameLocal.SpawnEntityType(wqGravityZoneBase::Type, &args);
+    auto* zone = static_cast<wqGravityZoneBase*>(zoneEntity);
+    zone->spawnArgs.Set("gravity", "0 500 0");
+    zone->physics.bounds = zkBounds(zkVec3(-10, -10, -10), zkVec3(10, 10, 10));
+    zone->physics.contents = 0x1000;
+    zone->zoneEnabled = true;
+    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), standard) << "half switched on";
+    zone->zoneActive = true;
+    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), zkVec3(0, 500, 0));
+    zone->boundsOnly = true;
+    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 5), feet, standard), zkVec3(0, 500, 0));
+    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 50), feet, standard), standard);
+}
+
+TEST_F(UtilsWorld, OnlyAGameProjectileIsLaunchedButAnythingSpawnedStays) {
+    zkEntity* owner = Solid("plain_thing", zkVec3(0, 0, 0), 4.0f, 1);
+    wqProjectile* rocket =
+        wqUtils::LaunchProjectile(owner, "projectile_rocket", zkVec3(1, 0, 0), zkVec3(1.234f, 5.0f, -2.0f));
+    ASSERT_NE(rocket, nullptr);
+    EXPECT_STREQ(rocket->spawnArgs.GetString("origin"), "1.23 5 -2");
+    EXPECT_EQ(rocket->owner, owner);
+    EXPECT_EQ(rocket->launches, 1);
+    EXPECT_EQ(rocket->launchDir, zkVec3(1, 0, 0));
+    EXPECT_EQ(rocket->launchPower, 1.0f);
+    EXPECT_EQ(rocket->damagePower, 1.0f);
+
+    const int before = gameLocal.spawnedList.Num();
+    EXPECT_EQ(wqUtils::LaunchProjectile(owner, "plain_thing", zkVec3(1, 0, 0), zkVec3(0, 0, 0)), nullptr);
+    EXPECT_EQ(gameLocal.spawnedList.Num(), before + 1);
+}
+
+TEST_F(UtilsWorld, DebrisCarriesItsKeysAndReportsItsDuration) {
+    zkEntity* activator = Solid("plain_thing", zkVec3(0, 0, 0), 4.0f, 1);
+    const zkVec3 orientation(0, 0, 1);
+    const zkVec3 velocity(10, 0, 0);
+    float duration = -1.0f;
+    wqUtils::SpawnDebris("debris_glass", zkVec3(1, 2, 3), &orientation, &velocity, 4, true, &duration, activator);
+    EXPECT_EQ(duration, 2.5f);
+    const zkEntity* spawned = gameLocal.spawnedList.Prev();
+    ASSERT_NE(spawned, nullptr);
+    ASSERT_TRUE(spawned->IsType(wqDebrisSpawner::Type));
+    EXPECT_EQ(static_cast<const wqDebrisSpawner*>(spawned)->activatedBy, activator);
+    const zkDict& args = spawned->spawnArgs;
+    EXPECT_STREQ(args.GetString("origin"), "1 2 3");
+    EXPECT_STREQ(args.GetString("orientation"), "0 0 1");
+    EXPECT_STREQ(args.GetString("power"), "4 4 4");
+    EXPECT_STREQ(args.GetString("nonsolid"), "1");
+    EXPECT_STREQ(args.GetString("velocity"), "10 0 0");
+    EXPECT_STREQ(args.GetString("spawnUsingEntity"), "1");
+    EXPECT_STREQ(args.GetString("useAFBounds"), "1");
+
+    wqUtils::SpawnDebris("", zkVec3(0, 0, 0), nullptr, nullptr, -1, false, &duration, nullptr);
+    EXPECT_NE(Output().find("Invalid Debris Entity called ("), std::string::npos);
+}
+
+TEST_F(UtilsWorld, DebrisMassFollowsItsSource) {
+    zkEntity* source = Solid("plain_thing", zkVec3(5, 6, 7), 4.0f, 1);
+    source->physics.linearVelocity = zkVec3(0, 0, -20);
+    wqUtils::SpawnDebrisMass("debris_glass", source, 3);
+    const zkEntity* spawned = gameLocal.spawnedList.Prev();
+    ASSERT_TRUE(spawned->IsType(wqDebrisSpawner::Type));
+    EXPECT_EQ(static_cast<const wqDebrisSpawner*>(spawned)->activatedBy, source);
+    EXPECT_STREQ(spawned->spawnArgs.GetString("origin"), "5 6 7");
+    EXPECT_STREQ(spawned->spawnArgs.GetString("orientation"), "1 0 0");
+    EXPECT_STREQ(spawned->spawnArgs.GetString("velocity"), "0 0 -20");
+    EXPECT_STREQ(spawned->spawnArgs.GetString("power"), "3");
+
+    wqUtils::SpawnDebrisMass(nullptr, source, 3);
+    EXPECT_NE(Output().find("Invalid Debris Entity called ("), std::string::npos);
+}
+
+TEST_F(UtilsWorld, SpreadDirectionsStayInTheConeInAndOutOfMultiplayer) {
+    const float spread = 0.2f;
+    for (bool multiplayer : {false, true}) {
+        gameLocal.isMultiplayer = multiplayer;
+        gameLocal.multiplayerRandomSeed = 77;
+        gameLocal.random = 77u;
+        for (int i = 0; i < 50; i++) {
+            const zkVec3 dir = wqUtils::RandomSpreadDir(mat3Identity, spread);
+            EXPECT_NEAR(dir.Length(), 1.0f, 1e-5f);
+            EXPECT_GE(dir.x, std::cos(spread) - 1e-5f) << "draw " << i << (multiplayer ? " in multiplayer" : "");
+        }
+    }
+    // The multiplayer fraction is the signed seed over -2^31: it lies in [-1, 1].
+    gameLocal.multiplayerRandomSeed = 0;
+    const float first = gameLocal.RandomFloat();
+    EXPECT_EQ(gameLocal.multiplayerRandomSeed, 12345);
+    EXPECT_FLOAT_EQ(first, static_cast<float>(12345.0 / -2147483648.0));
+    gameLocal.isMultiplayer = false;
+}
+
+}  // namespace
