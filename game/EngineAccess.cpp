@@ -105,6 +105,14 @@ ZK_ENGINE_OBJECT_ACCESS int RenderWorldAddEntityDef(zkRenderWorld* world, const 
     return world->AddEntityDef(entity);
 }
 
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldAddLightDef(zkRenderWorld* world, const renderLightParms_t* light) {
+    return world->AddLightDef(light);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldFreeLightDef(zkRenderWorld* world, int handle) {
+    world->FreeLightDef(handle);
+}
+
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits) {
     world->SetPortalState(portal, blockingBits);
 }

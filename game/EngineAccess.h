@@ -24,6 +24,7 @@ class zkSoundShader;
 class wqDeclBeam;
 struct aasFileParams_t;
 struct renderEntity_t;
+struct renderLightParms_t;
 struct renderViewParms_t;
 
 // The key/value pairs of an entity or map definition.
@@ -70,6 +71,8 @@ void RenderWorldGameMapShutdown(zkRenderWorld* world);
 void RenderWorldSetPrimaryRenderView(zkRenderWorld* world, const renderViewParms_t* view);
 void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view);
 int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity);
+int RenderWorldAddLightDef(zkRenderWorld* world, const renderLightParms_t* light);
+void RenderWorldFreeLightDef(zkRenderWorld* world, int handle);
 void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits);
 // The portal whose bounds the box touches, 0 for none.
 int RenderWorldFindPortal(const zkRenderWorld* world, const zkBounds& bounds);

@@ -74,6 +74,17 @@ void AddUnique(zkStr* folders, int& count, const char* folder) {
     folders[count++] = folder;
 }
 
+// The length of the file as it stands on the disk, -1 when it cannot be read.
+int StoredLength(const zkStr& osPath) {
+    zkFile* file = fileSystem->OpenExplicitFileRead(osPath.c_str());
+    if (file == nullptr) {
+        return -1;
+    }
+    const int length = file->Length();
+    fileSystem->CloseFile(file);
+    return length;
+}
+
 }  // namespace
 
 void zkSessionLocal::SanitizeSaveName(zkStr& name) {
@@ -162,9 +173,18 @@ bool zkSessionLocal::WriteSaveFile(const zkStr& path) {
         fileSystem->RemoveFile(temporary.c_str());
         throw;
     }
+    file->Flush();
+    const int written = file->Length();
     fileSystem->CloseFile(file);
     const zkStr from = fileSystem->RelativePathToOSPath(temporary.c_str(), "fs_savepath");
     const zkStr to = fileSystem->RelativePathToOSPath(path.c_str(), "fs_savepath");
+    // Buffered writes that fail (a full disk, a size limit) show only when the
+    // buffer reaches the disk: a short file must never replace the old save.
+    if (StoredLength(from) != written) {
+        fileSystem->RemoveFile(temporary.c_str());
+        common->Warning("Failed to write save file '%s'\n", path.c_str());
+        return false;
+    }
     if (!fileSystem->RenameExplicitFile(from.c_str(), to.c_str())) {
         fileSystem->RemoveFile(temporary.c_str());
         common->Warning("Failed to open save file '%s'\n", path.c_str());

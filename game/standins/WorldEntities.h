@@ -4,7 +4,8 @@
 // Stand-ins for the world entities a map needs until the world-entity
 // issue builds them: the world itself, the player start, location markers,
 // static models and lights. Each spawns, registers and keeps its spawn
-// arguments; none thinks. Lights make no render light yet.
+// arguments; none thinks. Lights put a render light in the game's render
+// world from their spawn arguments.
 
 #include "game/standins/Entity.h"
 
@@ -38,7 +39,15 @@ class zkLight : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkLight)
 
 public:
-    int lightDefHandle = -1;         // no render light is made yet
+    ~zkLight() override;
+    void Spawn();
+    // A save keeps only the spawn arguments: the render light is made again.
+    void Restore(zkRestoreGame* savefile);
+
+    int lightDefHandle = -1;  // -1 while no render world holds the light
+
+private:
+    void PresentLight();
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -33,6 +34,30 @@ struct spread_t {
     int bottom = -1;
     int CentreX() const { return (left + right) / 2; }
 };
+
+// How much of the picture is lit, and in how many different colours: a lit
+// textured wall shows many, black or one flat fallback picture few.
+struct litness_t {
+    double share = 0.0;
+    size_t colours = 0;
+};
+
+litness_t Litness(const xPicture_t& picture) {
+    constexpr int LIT_SUM = 60;
+    int lit = 0;
+    std::set<int> colours;
+    for (int y = 0; y < picture.height; y++) {
+        for (int x = 0; x < picture.width; x++) {
+            const uint8_t* p = picture.At(x, y);
+            if (p[0] + p[1] + p[2] > LIT_SUM) {
+                lit++;
+                colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            }
+        }
+    }
+    const int total = picture.width * picture.height;
+    return {total > 0 ? static_cast<double>(lit) / total : 0.0, colours.size()};
+}
 
 // Where the pixels near the colour lie within the rectangle.
 spread_t Spread(const xPicture_t& picture, int x0, int y0, int x1, int y1, rgb_t colour, int tolerance) {
@@ -145,7 +170,7 @@ void LastDefinitionReport(const std::string& output, int& entities, int& lights)
 TEST_F(EngineDataSetMap, PlusMapDemoLoadsThroughTheLoadingScreenAndDrawsThePlayersView) {
     xPicture_t loading;
     xPicture_t view;
-    const EngineRun run = RunWithUser(Arguments({"+set", "r_showDefs", "1", "+map", "demo"}), [&](unsigned long window) {
+    const EngineRun run = RunWithUser(Arguments({"+set", "r_showDefs", "1", "+set", "com_wipeSeconds", "0", "+map", "demo"}), [&](unsigned long window) {
         xPicture_t seen;
         loading = WaitForPicture(window, [&](const xPicture_t& p) {
             if (!ShowsMainMenu(p)) {
@@ -180,6 +205,10 @@ TEST_F(EngineDataSetMap, PlusMapDemoLoadsThroughTheLoadingScreenAndDrawsThePlaye
     int lights = 0;
     LastDefinitionReport(run.output, entities, lights);
     EXPECT_GE(entities, 1) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+    EXPECT_GE(lights, 1) << "the map's lights are in the view";
+    const litness_t litness = Litness(view);
+    EXPECT_GT(litness.share, 0.1) << "lit walls, not a dark view" << Keep(view, "view");
+    EXPECT_GT(litness.colours, 50u) << "textured walls, not one flat picture" << Keep(view, "view");
 
     Note("map load: " + std::to_string(loadMs) + " ms");
     Note("view of the demo map: " + std::to_string(entities) + " entities, " + std::to_string(lights) + " lights");

@@ -107,7 +107,10 @@ TEST_F(DebugCommands, TestLightsTakeTheFirstFreeName) {
     EXPECT_STREQ(projected->spawnArgs.GetString("texture"), "lights/round.tga");
     EXPECT_STREQ(projected->spawnArgs.GetString("light_end"), "1000 0 0");
 
-    EXPECT_EQ(Run("popLight"), "Removing light -1\n");
+    ASSERT_TRUE(projected->IsType(zkLight::Type));
+    const int handle = static_cast<const zkLight*>(projected)->lightDefHandle;
+    EXPECT_GE(handle, 0) << "a spawned light is in the render world";
+    EXPECT_EQ(Run("popLight"), "Removing light " + std::to_string(handle) + "\n");
     EXPECT_EQ(gameLocal.FindEntity("spawned_light_0"), nullptr) << "the most recently spawned goes first";
 }
 

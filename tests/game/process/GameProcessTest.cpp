@@ -81,22 +81,34 @@ TEST(GameProcess, ASavedGameLoadsAndSavesAgainByteForByte) {
 }
 
 TEST(GameProcess, ASaveThatFailsToBeWrittenLeavesTheOldSaveAsItWas) {
-    DemoEngine demo;
-    const EngineRun first = demo.engine.Run({"+devmap", "demo", "+saveGame", "x", "+quit"});
-    ASSERT_FALSE(first.timedOut) << first.output;
-    const std::string before = demo.Save("x");
-    ASSERT_GT(before.size(), 8192u) << first.output;
-    EngineRun failed;
-    {
-        // Room for the start-up files and most of the save, not all of it. Each
-        // write goes to the file at once, so the failure is seen while writing.
-        ScopedFileSizeLimit limit(before.size() - 4096);
-        failed = demo.engine.Run({"+set", "g_flushSave", "1", "+devmap", "demo", "+saveGame", "x", "+quit"});
+    // Written through at once, the game sees the failure while it writes;
+    // buffered, the failure shows only when the buffer reaches the disk.
+    const struct {
+        const char* flushSave;
+        const char* failureLine;
+    } cases[] = {
+        {"1", "zkSaveGame: write failed"},
+        {"0", "Failed to write save file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("g_flushSave ") + c.flushSave);
+        DemoEngine demo;
+        const EngineRun first = demo.engine.Run({"+devmap", "demo", "+saveGame", "x", "+quit"});
+        ASSERT_FALSE(first.timedOut) << first.output;
+        const std::string before = demo.Save("x");
+        ASSERT_GT(before.size(), 8192u) << first.output;
+        EngineRun failed;
+        {
+            // Room for the start-up files and most of the save, not all of it.
+            ScopedFileSizeLimit limit(before.size() - 4096);
+            failed = demo.engine.Run({"+set", "g_flushSave", c.flushSave, "+devmap", "demo", "+saveGame", "x",
+                                      "+quit"});
+        }
+        ASSERT_FALSE(failed.timedOut) << failed.output;
+        EXPECT_NE(failed.output.find(c.failureLine), std::string::npos) << failed.output;
+        EXPECT_FALSE(HasLine(failed.output, "Saved x")) << failed.output;
+        EXPECT_TRUE(demo.Save("x") == before) << "the old save is byte for byte what it was";
     }
-    ASSERT_FALSE(failed.timedOut) << failed.output;
-    EXPECT_NE(failed.output.find("zkSaveGame: write failed"), std::string::npos) << failed.output;
-    EXPECT_FALSE(HasLine(failed.output, "Saved x")) << failed.output;
-    EXPECT_TRUE(demo.Save("x") == before) << "the old save is byte for byte what it was";
 }
 
 TEST(GameProcess, TheEngineBindsStartsAndStopsTheGameModule) {
