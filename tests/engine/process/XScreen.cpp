@@ -16,7 +16,6 @@ constexpr unsigned long KEYSYM_MINUS = 0x2d;
 constexpr unsigned int LEFT_BUTTON = 1;
 
 using OpenDisplayFn = Display* (*)(const char*);
-using CloseDisplayFn = int (*)(Display*);
 using DefaultRootWindowFn = Window (*)(Display*);
 using QueryTreeFn = Status (*)(Display*, Window, Window*, Window*, Window**, unsigned int*);
 using FetchNameFn = Status (*)(Display*, Window, char**);
@@ -70,32 +69,40 @@ Function XScreen::Symbol(void* library, const char* name) {
     return reinterpret_cast<Function>(dlsym(library, name));
 }
 
-XScreen::XScreen() {
-    x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    xtest = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (x11 == nullptr || xtest == nullptr) {
-        return;
-    }
-    auto open = Symbol<OpenDisplayFn>(x11, "XOpenDisplay");
-    auto setHandler = Symbol<SetErrorHandlerFn>(x11, "XSetErrorHandler");
-    if (open == nullptr || setHandler == nullptr) {
-        return;
-    }
-    setHandler(IgnoreError);
-    display = open(nullptr);
+namespace {
+
+struct xConnection_t {
+    void* x11 = nullptr;
+    void* xtest = nullptr;
+    void* display = nullptr;
+};
+
+// One connection for the whole test program, never closed: loading and
+// unloading the X libraries around every test could leave a later test
+// unable to reach the server.
+const xConnection_t& Connection() {
+    static const xConnection_t connection = [] {
+        xConnection_t c;
+        c.x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        c.xtest = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (c.x11 == nullptr || c.xtest == nullptr) {
+            return c;
+        }
+        auto open = reinterpret_cast<OpenDisplayFn>(dlsym(c.x11, "XOpenDisplay"));
+        auto setHandler = reinterpret_cast<SetErrorHandlerFn>(dlsym(c.x11, "XSetErrorHandler"));
+        if (open == nullptr || setHandler == nullptr) {
+            return c;
+        }
+        setHandler(IgnoreError);
+        c.display = open(nullptr);
+        return c;
+    }();
+    return connection;
 }
 
-XScreen::~XScreen() {
-    if (display != nullptr) {
-        Symbol<CloseDisplayFn>(x11, "XCloseDisplay")(static_cast<Display*>(display));
-    }
-    if (xtest != nullptr) {
-        dlclose(xtest);
-    }
-    if (x11 != nullptr) {
-        dlclose(x11);
-    }
-}
+}  // namespace
+
+XScreen::XScreen() : x11(Connection().x11), xtest(Connection().xtest), display(Connection().display) {}
 
 unsigned long XScreen::FindWindow(const std::string& name) {
     auto* d = static_cast<Display*>(display);

@@ -25,7 +25,6 @@ struct xPicture_t {
 class XScreen {
 public:
     XScreen();
-    ~XScreen();
     XScreen(const XScreen&) = delete;
     XScreen& operator=(const XScreen&) = delete;
 
