@@ -30,18 +30,7 @@ constexpr int SNAPSHOT_BYTES = 32768;
 constexpr int MOVED_EVERY = 4;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
-class VisibleWorld : public FakeRenderWorld {
-public:
-    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
-        if (maxAreas < 1) {
-            return 0;
-        }
-        areas[0] = 0;
-        return 1;
-    }
-};
-
-VisibleWorld world;
+OneAreaWorld world;
 uint8_t snapshotBuffer[SNAPSHOT_BYTES];
 int frame = 0;
 double deltaBits = 0.0;

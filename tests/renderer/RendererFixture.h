@@ -25,13 +25,37 @@ protected:
         imageManager->Shutdown();
         R_FreeFrameMemory();
         ResetRenderer();
+        if (savedFileSystem != nullptr) {
+            fileSystem = savedFileSystem;
+            TestHost().fileSystem.Clear();
+            savedFileSystem = nullptr;
+        }
         FrameworkTest::TearDown();
+    }
+    // GL "running" on the recording table with 16 texture units (8 for the
+    // fixed-function pipeline) and the frame's memory ready.
+    static void RunOnRecordedGL() {
+        glCaps.glRunning = true;
+        glCaps.textureUnits = 16;
+        glCaps.textureImageUnits = 16;
+        glCaps.fixedFunctionTextureUnits = 8;
+        R_InitFrameData();
+    }
+    // Reads and writes files in the test host's empty in-memory file system
+    // until the test ends.
+    void UseTestFileSystem() {
+        TestHost().fileSystem.Clear();
+        savedFileSystem = fileSystem;
+        fileSystem = &TestHost().fileSystem;
     }
     static void ResetRenderer() {
         renderSystemLocal.Clear();
         glCaps = glCaps_t{};
         backEndContext = backEndContext_t{};
     }
+
+private:
+    zkFileSystem* savedFileSystem = nullptr;
 };
 
 #endif

@@ -42,18 +42,6 @@ public:
     int ClientGetTimeSinceLastPacket() override { return sinceLastPacket; }
 };
 
-// A render world where every bounds lies in area 0, so that every entity is in every PVS.
-class OneAreaWorld : public FakeRenderWorld {
-public:
-    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
-        if (maxAreas < 1) {
-            return 0;
-        }
-        areas[0] = 0;
-        return 1;
-    }
-};
-
 struct Message {
     uint8_t buffer[MAX_GAME_MESSAGE_SIZE] = {};
     zkBitMsg msg;

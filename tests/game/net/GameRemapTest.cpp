@@ -131,18 +131,6 @@ public:
     }
 };
 
-// Every bounds lies in area 0, so every entity is in every PVS.
-class OneAreaWorld : public FakeRenderWorld {
-public:
-    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
-        if (maxAreas < 1) {
-            return 0;
-        }
-        areas[0] = 0;
-        return 1;
-    }
-};
-
 class GameRemapTest : public GameWorldTest {
 protected:
     void SetUp() override {

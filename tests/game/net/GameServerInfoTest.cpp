@@ -63,18 +63,6 @@ private:
     std::string text;
 };
 
-// A render world where every bounds lies in area 0, so that every entity is in every PVS.
-class OneAreaWorld : public FakeRenderWorld {
-public:
-    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
-        if (maxAreas < 1) {
-            return 0;
-        }
-        areas[0] = 0;
-        return 1;
-    }
-};
-
 class GameServerInfo : public GameWorldTest {
 protected:
     void SetUp() override {

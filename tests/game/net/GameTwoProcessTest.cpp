@@ -123,17 +123,6 @@ public:
     }
 };
 
-class OneAreaWorld : public FakeRenderWorld {
-public:
-    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
-        if (maxAreas < 1) {
-            return 0;
-        }
-        areas[0] = 0;
-        return 1;
-    }
-};
-
 class GameTwoProcessTest : public GameWorldTest {
 protected:
     // The client: applies every frame and reports after each snapshot what

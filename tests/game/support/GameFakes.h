@@ -198,6 +198,19 @@ public:
     void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
 };
 
+// A render world where every bounds lies in area 0, so that every entity is
+// in every PVS.
+class OneAreaWorld : public FakeRenderWorld {
+public:
+    int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
+        if (maxAreas < 1) {
+            return 0;
+        }
+        areas[0] = 0;
+        return 1;
+    }
+};
+
 class FakeSoundWorld : public zkNullSoundWorld {
 public:
     std::vector<std::string> calls;

@@ -18,11 +18,7 @@ class RenderFrame : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
-        glCaps.glRunning = true;
-        glCaps.textureUnits = 16;
-        glCaps.textureImageUnits = 16;
-        glCaps.fixedFunctionTextureUnits = 8;
-        R_InitFrameData();
+        RunOnRecordedGL();
         gl.Clear();
     }
     std::vector<int> QueuedIds() const {

@@ -19,18 +19,10 @@ class RenderSystemDemo : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
-        glCaps.glRunning = true;
-        glCaps.textureUnits = 16;
-        glCaps.textureImageUnits = 16;
-        glCaps.fixedFunctionTextureUnits = 8;
-        R_InitFrameData();
-        TestHost().fileSystem.Clear();
-        savedFileSystem = fileSystem;
-        fileSystem = &TestHost().fileSystem;
+        RunOnRecordedGL();
+        UseTestFileSystem();
     }
     void TearDown() override {
-        fileSystem = savedFileSystem;
-        TestHost().fileSystem.Clear();
         session->demoWriter = nullptr;
         r_showDemo.SetBool(false);
         RendererTest::TearDown();
@@ -70,7 +62,6 @@ protected:
 
     GLRecorder gl;
     zkRenderSystemLocal& rs = renderSystemLocal;
-    zkFileSystem* savedFileSystem = nullptr;
 };
 
 TEST_F(RenderSystemDemo, CropsCapturesAndTheFrameEndAreRecordedInOrder) {

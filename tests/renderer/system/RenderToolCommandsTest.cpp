@@ -39,9 +39,7 @@ class RenderToolCommands : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
-        TestHost().fileSystem.Clear();
-        savedFileSystem = fileSystem;
-        fileSystem = &TestHost().fileSystem;
+        UseTestFileSystem();
         TestHost().fileSystem.AddFile("materials/tools.mtr",
                                       "b { { map _white } }\nA { { map _white } }\nc { { map _white } }\n"
                                       "d { { map _white } }\ne { { map _white } }\n");
@@ -52,8 +50,6 @@ protected:
         R_RemoveRenderToolCommands();
         R_ClearTestImage();
         declManagerLocal.Shutdown();
-        fileSystem = savedFileSystem;
-        TestHost().fileSystem.Clear();
         RendererTest::TearDown();
     }
     static void Run(const char* command) { cmdSystem->BufferCommandText(CMD_EXEC_NOW, command); }
@@ -72,7 +68,6 @@ protected:
     }
 
     GLRecorder gl;
-    zkFileSystem* savedFileSystem = nullptr;
 };
 
 TEST_F(RenderToolCommands, SurfaceAreasListReferencedAreasAscendingAfterTheEmptyOnes) {

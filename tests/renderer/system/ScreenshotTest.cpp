@@ -46,9 +46,7 @@ class Screenshot : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
-        TestHost().fileSystem.Clear();
-        savedFileSystem = fileSystem;
-        fileSystem = &TestHost().fileSystem;
+        UseTestFileSystem();
         glApi.ReadPixels = FakeReadPixels;
         readCalls = 0;
         renderedFrame = 0;
@@ -60,8 +58,6 @@ protected:
     void TearDown() override {
         R_RemoveScreenshotCommands();
         screenshotCounter = 0;
-        fileSystem = savedFileSystem;
-        TestHost().fileSystem.Clear();
         r_screenFraction.SetInteger(100);
         RendererTest::TearDown();
     }
@@ -70,7 +66,6 @@ protected:
         return std::vector<uint8_t>(text.begin(), text.end());
     }
     GLRecorder gl;
-    zkFileSystem* savedFileSystem = nullptr;
 };
 
 TEST_F(Screenshot, TilesCoverThePictureWithPartialLastTiles) {
