@@ -130,22 +130,29 @@ bool ShadowCountSelects(const triSurface_t* tri, int mode) {
     return true;
 }
 
-// Every triangle filled with the colour colourOf(surface, first index) gives it.
-template <typename colourFn_t>
-void DrawShadedTriangles(viewSurface_t** surfaces, int count, colourFn_t setColour) {
+// Runs draw(geometry) for every surface with vertexes, in its own space.
+template <typename drawFn_t>
+void ForEachSurfaceGeometry(viewSurface_t** surfaces, int count, drawFn_t draw) {
     for (int i = 0; i < count; i++) {
         const viewSurface_t* surf = surfaces[i];
         if (!HasVertexes(surf)) {
             continue;
         }
         RB_DebugSurfaceSetup(surf);
-        const triSurface_t* tri = surf->geometry;
+        draw(surf->geometry);
+    }
+}
+
+// Every triangle filled with the colour colourOf(surface, first index) gives it.
+template <typename colourFn_t>
+void DrawShadedTriangles(viewSurface_t** surfaces, int count, colourFn_t setColour) {
+    ForEachSurfaceGeometry(surfaces, count, [&](const triSurface_t* tri) {
         glApi.Begin(GL_TRIANGLES);
         for (int j = 0; j + 2 < tri->numIndexes; j += 3) {
             setColour(tri, j);
         }
         glApi.End();
-    }
+    });
 }
 
 void BlendedUntexturedDrawing() {
@@ -417,15 +424,10 @@ void RB_DebugOpenEdges(viewSurface_t** surfaces, int count) {
     GL_State(RSB_DEPTH_ALWAYS);
     UntexturedDrawing();
     glApi.Disable(GL_DEPTH_TEST);
-    for (int i = 0; i < count; i++) {
-        const viewSurface_t* surf = surfaces[i];
-        if (!HasVertexes(surf)) {
-            continue;
-        }
-        RB_DebugSurfaceSetup(surf);
-        DrawUnsharedEdges(surf->geometry);
-        DrawDanglingSilEdges(surf->geometry);
-    }
+    ForEachSurfaceGeometry(surfaces, count, [](const triSurface_t* tri) {
+        DrawUnsharedEdges(tri);
+        DrawDanglingSilEdges(tri);
+    });
     glApi.Enable(GL_DEPTH_TEST);
 }
 
@@ -439,13 +441,7 @@ void RB_DebugNormals(viewSurface_t** surfaces, int count) {
         glApi.Disable(GL_DEPTH_TEST);
     }
     const float size = std::fabs(r_showNormals.GetFloat());
-    for (int i = 0; i < count; i++) {
-        const viewSurface_t* surf = surfaces[i];
-        if (!HasVertexes(surf)) {
-            continue;
-        }
-        RB_DebugSurfaceSetup(surf);
-        const triSurface_t* tri = surf->geometry;
+    ForEachSurfaceGeometry(surfaces, count, [size](const triSurface_t* tri) {
         glApi.Begin(GL_LINES);
         for (int j = 0; j < tri->numVerts; j++) {
             const zkDrawVert& v = tri->verts[j];
@@ -457,7 +453,7 @@ void RB_DebugNormals(viewSurface_t** surfaces, int count) {
             Line(v.xyz, v.xyz + v.tangents[1] * size);
         }
         glApi.End();
-    }
+    });
     if (r_showNormals.GetFloat() < 0.0f) {
         DrawVertexAndTriangleNumbers(surfaces, count);
     }

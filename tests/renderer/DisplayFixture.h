@@ -17,6 +17,7 @@
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "sys/sdl/InputEvents.h"
+#include "tests/renderer/ShippedData.h"
 #include "tests/support/TestHost.h"
 
 // Asks for a width x height window without mouse or joystick capture (the
@@ -46,13 +47,9 @@ inline void CloseTestWindow() {
 inline void AddShippedLightingPrograms() {
     static const char* const PROGRAMS[] = {"interaction.vfp", "shadow.vp", "ambientLight.vfp", "environment.vfp",
                                            "bumpyEnvironment.vfp", "glassWarp.vfp", "test.vfp"};
-    const char* testData = std::getenv("VANTREL_TEST_DATA");
-    const std::string folder = std::string(testData != nullptr ? testData : "../data") + "/../../data/base/glprogs/";
     for (const char* name : PROGRAMS) {
-        std::ifstream file(folder + name);
-        std::stringstream text;
-        text << file.rdbuf();
-        TestHost().fileSystem.AddFile(std::string("glprogs/") + name, text.str());
+        const std::string path = std::string("glprogs/") + name;
+        TestHost().fileSystem.AddFile(path, ReadShippedData(path));
     }
 }
 

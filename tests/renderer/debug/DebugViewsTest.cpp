@@ -23,6 +23,7 @@
 #include "renderer/geometry/VertexCache.h"
 #include "renderer/image/Image.h"
 #include "renderer/material/Material.h"
+#include "tests/renderer/ShippedData.h"
 #include "tests/renderer/world/WorldFixture.h"
 #include "tests/support/GLRecorder.h"
 
@@ -52,16 +53,6 @@ zkDrawVert Vert(float x, float y, float s, float t) {
     v.st.x = s;
     v.st.y = t;
     return v;
-}
-
-std::string ShippedDebugMaterials() {
-    const char* testData = std::getenv("VANTREL_TEST_DATA");
-    const std::string path =
-        std::string(testData != nullptr ? testData : "../data") + "/../../data/base/materials/debug.mtr";
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 class DebugViews : public WorldTest {
@@ -365,7 +356,7 @@ TEST_F(DebugViews, TheIntensityViewReadsAndDrawsTheWholeWindowLast) {
 }
 
 TEST_F(DebugViews, OverdrawChoosesGeometryInteractionsOrBoth) {
-    TestHost().fileSystem.AddFile("materials/debug.mtr", ShippedDebugMaterials());
+    TestHost().fileSystem.AddFile("materials/debug.mtr", ReadShippedData("materials/debug.mtr"));
     declManagerLocal.Shutdown();
     declManagerLocal.Init();
     const zkMaterial* overdraw = declManagerLocal.FindMaterial("textures/common/overdrawtest", false);

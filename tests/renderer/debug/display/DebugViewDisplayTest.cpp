@@ -20,6 +20,7 @@
 #include "renderer/debug/DebugToolsPass.h"
 #include "renderer/debug/DebugViews.h"
 #include "tests/renderer/DisplayFixture.h"
+#include "tests/renderer/ShippedData.h"
 #include "tests/renderer/frontend/FrontEndFixture.h"
 
 namespace {
@@ -28,16 +29,6 @@ constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
 
 using rgb_t = std::vector<int>;
-
-std::string ShippedDebugMaterials() {
-    const char* testData = std::getenv("VANTREL_TEST_DATA");
-    const std::string path =
-        std::string(testData != nullptr ? testData : "../data") + "/../../data/base/materials/debug.mtr";
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Room 0's floor flat at z = 0, facing up.
 std::string FlatFloor() {
@@ -55,7 +46,7 @@ protected:
         FrontEndTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(PrepareTestWindow(WIDTH, HEIGHT));
         R_InitCommands();
-        Materials(ShippedDebugMaterials() + "\ntextures/floor { { map _white } }\n");
+        Materials(ReadShippedData("materials/debug.mtr") + "\ntextures/floor { { map _white } }\n");
         imageManager->Shutdown();
         renderSystemLocal.InitOpenGL();
         ASSERT_TRUE(glCaps.glRunning);
