@@ -1,7 +1,8 @@
 // The session's GUIs and the loading screen of the built data set: each
 // reads without a warning over declared materials and known language
-// strings, the main menu's buttons return their words to the session and
-// the loading bar follows "map_loading".
+// strings, the main menu's buttons return their words to the session, a
+// prompt's entry field hands its text to the session and the loading bar
+// follows "map_loading".
 
 #include <regex>
 #include <string>
@@ -117,6 +118,29 @@ TEST_F(DataSetGuis, MainMenuButtonsReturnTheirWordsToTheSession) {
         EXPECT_GT(r.y, title->rect.Value().y + title->rect.Value().h - 1) << c.button << " sits below the title";
     }
     EXPECT_EQ(Click(menu, 5.0f, 5.0f), "") << "the backdrop sends nothing";
+}
+
+TEST_F(DataSetGuis, APromptsEntryFieldHandsTheTypedTextToTheSession) {
+    zkUserInterfaceLocal* box = Load("guis/msg.gui");
+    ASSERT_NE(box, nullptr);
+    const zkWindow* entry = box->GetDesktop()->FindChildByName("Entry");
+    ASSERT_NE(entry, nullptr);
+    box->SetStateString("visible_entry", "1");
+    box->SetStateString("str_entry", "");
+    box->StateChanged(100);
+    const zkWindow* frame = box->GetDesktop()->FindChildByName("Box");
+    ASSERT_NE(frame, nullptr);
+    // The entry's rectangle is relative to the box it sits in.
+    const zkRectangle& f = frame->rect.Value();
+    const zkRectangle& r = entry->rect.Value();
+    Click(box, f.x + r.x + r.w / 2, f.y + r.y + r.h / 2);
+    for (const char c : std::string("quick1")) {
+        zkSysEvent typed{};
+        typed.type = SE_CHAR;
+        typed.value = c;
+        box->HandleEvent(&typed, 200);
+    }
+    EXPECT_STREQ(box->GetStateString("str_entry", ""), "quick1");
 }
 
 TEST_F(DataSetGuis, LoadingBarGrowsWithMapLoading) {
