@@ -81,14 +81,16 @@ TEST(GameProcess, ASavedGameLoadsAndSavesAgainByteForByte) {
 }
 
 TEST(GameProcess, ASaveThatFailsToBeWrittenLeavesTheOldSaveAsItWas) {
-    // Written through at once, the game sees the failure while it writes;
+    // Written through at once, the game sees the failure while it writes
+    // (an error, which on the command line at start-up ends the program);
     // buffered, the failure shows only when the buffer reaches the disk.
     const struct {
         const char* flushSave;
         const char* failureLine;
+        bool gameSeesTheFailure;
     } cases[] = {
-        {"1", "zkSaveGame: write failed"},
-        {"0", "Failed to write save file"},
+        {"1", "zkSaveGame: write failed", true},
+        {"0", "Failed to write save file", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("g_flushSave ") + c.flushSave);
@@ -108,6 +110,9 @@ TEST(GameProcess, ASaveThatFailsToBeWrittenLeavesTheOldSaveAsItWas) {
         EXPECT_NE(failed.output.find(c.failureLine), std::string::npos) << failed.output;
         EXPECT_FALSE(HasLine(failed.output, "Saved x")) << failed.output;
         EXPECT_TRUE(demo.Save("x") == before) << "the old save is byte for byte what it was";
+        if (!c.gameSeesTheFailure) {
+            EXPECT_EQ(demo.engine.FindSaveFile("x.save.tmp"), "") << "the short file is removed";
+        }
     }
 }
 
