@@ -74,17 +74,7 @@ zkRenderModel* BoxModel() {
     if (model != nullptr) {
         return model;
     }
-    model = Models().AllocModel();
-    model->InitEmpty("benchbox");
-    triSurface_t* tri = AllocClosedBoxSurface(BOX_HALF);
-    R_BoundTriSurf(tri);
-    renderModelSurface_t surface;
-    surface.surfaceId = 0;
-    surface.material = declManagerLocal.FindMaterial("textures/benchlit");
-    surface.geometry = tri;
-    model->AddSurface(surface);
-    model->FinishSurfaces();
-    Models().AddModel(model);
+    model = AddClosedBoxModel(Models(), "benchbox", BOX_HALF, declManagerLocal.FindMaterial("textures/benchlit"));
     return model;
 }
 

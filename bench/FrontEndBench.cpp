@@ -67,17 +67,7 @@ zkRenderModel* LitBoxModel() {
     if (model != nullptr) {
         return model;
     }
-    model = Models().AllocModel();
-    model->InitEmpty("benchbox");
-    triSurface_t* tri = AllocClosedBoxSurface(BOX_HALF);
-    R_BoundTriSurf(tri);
-    renderModelSurface_t surface;
-    surface.surfaceId = 0;
-    surface.material = declManagerLocal.FindMaterial("textures/benchlit");
-    surface.geometry = tri;
-    model->AddSurface(surface);
-    model->FinishSurfaces();
-    Models().AddModel(model);
+    model = AddClosedBoxModel(Models(), "benchbox", BOX_HALF, declManagerLocal.FindMaterial("textures/benchlit"));
     return model;
 }
 
@@ -230,10 +220,10 @@ void Prepare() {
     };
 }
 
-void BM_RenderView(benchmark::State& state) {
-    zkRenderWorldLocal& world = World(static_cast<int>(state.range(0)));
+// Renders the corner view of the world once per iteration. Views are queued
+// only while GL counts as running; images were made before.
+void RenderCornerViews(benchmark::State& state, zkRenderWorldLocal& world) {
     const renderViewParms_t view = CornerView();
-    // Views are queued only while GL counts as running; images were made before.
     glCaps.glRunning = true;
     for (auto _ : state) {
         R_BeginFrameMemory();
@@ -243,6 +233,11 @@ void BM_RenderView(benchmark::State& state) {
     }
     glCaps.glRunning = false;
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RenderView(benchmark::State& state) {
+    zkRenderWorldLocal& world = World(static_cast<int>(state.range(0)));
+    RenderCornerViews(state, world);
     state.counters["surfaces"] = lastSurfaces;
     state.counters["entities"] = lastEntities;
 }
@@ -252,16 +247,7 @@ BENCHMARK(BM_RenderView)->Name("view of room grid")->ArgName("rooms")->Arg(4)->A
 
 void BM_LitView(benchmark::State& state) {
     zkRenderWorldLocal& world = LitWorld(static_cast<int>(state.range(0)));
-    const renderViewParms_t view = CornerView();
-    glCaps.glRunning = true;
-    for (auto _ : state) {
-        R_BeginFrameMemory();
-        renderSystemLocal.frameSerial++;
-        world.RenderScene(&view);
-        vertexCache.EndFrame();
-    }
-    glCaps.glRunning = false;
-    state.SetItemsProcessed(state.iterations());
+    RenderCornerViews(state, world);
     state.counters["litSurfaces"] = lastLightSurfaces;
     state.counters["shadowSurfaces"] = lastShadowSurfaces;
 }

@@ -85,16 +85,8 @@ protected:
     }
     // A closed box model (12 triangles) of the given half size, listed under its name.
     zkRenderModel* BoxModel(const char* name, float half, const char* material = "textures/box") {
-        zkRenderModel* model = renderModelManager->AllocModel();
-        model->InitEmpty(name);
-        triSurface_t* tri = AllocClosedBoxSurface(half);
-        renderModelSurface_t surface;
-        surface.surfaceId = 0;
-        surface.material = declManagerLocal.FindMaterial(material);
-        surface.geometry = tri;
-        model->AddSurface(surface);
-        model->FinishSurfaces();
-        renderModelManager->AddModel(model);
+        zkRenderModel* model =
+            AddClosedBoxModel(*renderModelManager, name, half, declManagerLocal.FindMaterial(material));
         boxModels.push_back(model);
         return model;
     }

@@ -34,6 +34,22 @@ inline triSurface_t* AllocClosedBoxSurface(float half) {
     return tri;
 }
 
+// A closed box model of the given half size with one surface of the
+// material, listed by the manager under its name.
+inline zkRenderModel* AddClosedBoxModel(zkRenderModelManager& models, const char* name, float half,
+                                        const zkMaterial* material) {
+    zkRenderModel* model = models.AllocModel();
+    model->InitEmpty(name);
+    renderModelSurface_t surface;
+    surface.surfaceId = 0;
+    surface.material = material;
+    surface.geometry = AllocClosedBoxSurface(half);
+    model->AddSurface(surface);
+    model->FinishSurfaces();
+    models.AddModel(model);
+    return model;
+}
+
 class TestRenderModel : public zkRenderModel {
 public:
     explicit TestRenderModel(bool isDefault = false) : defaulted(isDefault) { bounds.Clear(); }
