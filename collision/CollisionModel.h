@@ -75,7 +75,9 @@ public:
     virtual void PrintModelMemory() = 0;                                                                 // 16
     virtual bool WriteCollisionModelForMapEntity(const zkMapEntity* mapEnt, const char* fileName,
                                                  bool testTraceModel) = 0;                               // 17
-    virtual void Slot18() {}                                                                             // 18
+    // A debug drawing request of the game's articulated figures; the engine draws nothing for it.
+    virtual void DebugDrawModel(int /*model*/, const zkVec3& /*origin*/, const zkMat3& /*axis*/,
+                                const zkVec3& /*viewOrigin*/, const zkMat3& /*viewAxis*/, float /*radius*/) {}  // 18
     virtual int GetNumInlinedProcClipModels() const = 0;                                                 // 19
     // 0 to 2048; 2048 is the trace model. The caller keeps the index in range.
     virtual zkCollisionModel* GetModel(int index) = 0;                                                   // 20

@@ -44,6 +44,7 @@ class zkEventDef;
 class zkLocationEntity;
 class zkMapFile;
 class zkMaterial;
+class zkMat3;
 class zkPlayer;
 class zkRestoreGame;
 class zkSaveGame;
@@ -172,6 +173,15 @@ public:
     void DWarning(const char* fmt, ...) const ZK_PRINTF_FORMAT(2, 3);
     [[noreturn]] void Error(const char* fmt, ...) const ZK_PRINTF_FORMAT(2, 3);
 
+    // Runs a script function as an animation frame command, on the frame-commands thread with ent as self.
+    bool CallFrameCommand(zkEntity* ent, const zkScriptFunction* func);
+    // The same for a function of the entity's script object, found by name; an unknown name is a game
+    // error except on the test model.
+    bool CallFrameCommandByName(zkEntity* ent, const char* funcName);
+    // The articulated figures' debug drawing of a collision model, through the collision model manager.
+    void CollisionModelDebugHook(int model, const zkVec3& origin, const zkMat3& axis, const zkVec3& viewOrigin,
+                                 float radius);
+
     // Resets every field to its state before game start; pointers are forgotten, never deleted.
     void Clear();
 
@@ -245,6 +255,8 @@ public:
     const zkVec3& GetGravity() const { return gravity; }
     const zkStr& GetMapName() const { return mapFileName; }
     zkEntity* GetCamera() const { return activeCamera; }
+    // Applied to every render entity and view; normally null.
+    const zkMaterial* GetGlobalMaterial() const { return globalMaterial; }
     // The level's map file with its brushes and patches, parsed again when
     // map start dropped them; null without a map source (game/edit/GameEdit.cpp).
     zkMapFile* GetLevelMap();
@@ -469,6 +481,8 @@ protected:
 private:
     void SpawnOrDelete(zkClass* obj);
 
+    // Points the save streams at the sound world, the clip system's trace-model cache and the entity presenter.
+    static void InstallSaveGameWorld(zkSoundWorld* soundWorld);
     void ListSavedObjects(zkSaveGame& savefile);
     void WriteEntityList(zkSaveGame& savefile, const zkLinkList<zkEntity>& list,
                          zkLinkList<zkEntity> zkEntity::*node) const;
@@ -476,6 +490,7 @@ private:
     void RestoreGameState(zkRestoreGame& savefile, const char* mapName);
     void PrecacheMapMedia();
     void RestoreEntitySlots(zkRestoreGame& savefile);
+    void RestoreSlotCounters(zkRestoreGame& savefile);
     void ReadEntityList(zkRestoreGame& savefile, zkLinkList<zkEntity>& list, zkLinkList<zkEntity> zkEntity::*node);
     void RestoreAreaLocations(zkRestoreGame& savefile);
 };

@@ -11,6 +11,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/edit/GameEdit.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/Thread.h"
@@ -25,6 +26,23 @@ constexpr const char* PLAYER_DEF = "player_vider";
 constexpr int INT_BYTES = 4;
 constexpr int CLIP_MODEL_MIN_BYTES = 1;
 }  // namespace
+
+namespace {
+
+// Render entities are not in the stream: a restored entity builds and presents its own again.
+void PresentRestoredEntity(zkEntity* ent) {
+    ent->RefreshVisuals();
+    ent->PresentRenderEntity();
+}
+
+}  // namespace
+
+void zkGameLocal::InstallSaveGameWorld(zkSoundWorld* soundWorld) {
+    saveGameWorld.soundWorld = soundWorld;
+    saveGameWorld.saveTraceModels = zkClipModel::SaveTraceModels;
+    saveGameWorld.restoreTraceModels = zkClipModel::RestoreTraceModels;
+    saveGameWorld.presentEntity = PresentRestoredEntity;
+}
 
 bool zkGameLocal::IsSavedEntity(const zkEntity* ent) const {
     // The test tools' entities are left out: the game forgets them when it saves.
@@ -70,7 +88,7 @@ void zkGameLocal::WriteSaveGame(zkFile* file) {
     if (g_flushSave.GetBool()) {
         file->ForceFlush();
     }
-    saveGameWorld.soundWorld = gameSoundWorld;
+    InstallSaveGameWorld(gameSoundWorld);
     zkSaveGame savefile(file);
 
     savefile.WriteBuildNumber(BUILD_NUMBER);
@@ -168,15 +186,30 @@ void zkGameLocal::WriteSaveGame(zkFile* file) {
     savefile.Close();
 }
 
+namespace {
+
+// A missing service object saves as a fresh one would, so the stream keeps its layout.
+template <class T>
+void WriteOwnedState(zkSaveGame* savefile, const T* owned) {
+    if (owned != nullptr) {
+        owned->Save(savefile);
+    } else {
+        T().Save(savefile);
+    }
+}
+
+}  // namespace
+
 void wqGameLocal::SaveExtraState(zkSaveGame* savefile) const {
     savefile->WriteInt(hawkTargets.Num());
     for (int i = 0; i < hawkTargets.Num(); i++) {
         savefile->WriteObject(hawkTargets[i]);
     }
-    // The reaction handler and the difficulty manager keep no state of their own yet.
+    WriteOwnedState(savefile, reactionHandler);
     savefile->WriteClipModel(deathWalkClipModel);
     savefile->WriteVec3(gravityDirection);
     savefile->WriteObject(sunCorona);
+    WriteOwnedState(savefile, difficultyManager);
     savefile->WriteBool(arenaMap);
     savefile->WriteFloat(alertValue);
     savefile->WriteInt(inlinedClipModels.Num());
@@ -201,16 +234,24 @@ void wqGameLocal::RestoreExtraState(zkRestoreGame* savefile) {
     for (int i = 0; i < count; i++) {
         zkEntity* target = nullptr;
         savefile->ReadObject(target);
-        hawkTargets.Append(target);
+        // The game never lists a null target; one in a foreign save is dropped.
+        if (target != nullptr) {
+            hawkTargets.Append(target);
+        }
     }
     delete reactionHandler;
     reactionHandler = new wqReactionHandler;
+    reactionHandler->Restore(savefile);
 
     delete deathWalkClipModel;
     deathWalkClipModel = nullptr;
     savefile->ReadClipModel(deathWalkClipModel);
     savefile->ReadVec3(gravityDirection);
     savefile->ReadObject(sunCorona);
+    if (difficultyManager == nullptr) {
+        difficultyManager = new wqDDAManager;
+    }
+    difficultyManager->Restore(savefile);
     savefile->ReadBool(arenaMap);
     savefile->ReadFloat(alertValue);
 
@@ -259,7 +300,7 @@ bool zkGameLocal::InitFromSaveGame(const char* mapName, zkRenderWorld* renderWor
     gameRenderWorld = renderWorld;
     gameSoundWorld = soundWorld;
     registeredObjects.Clear();
-    saveGameWorld.soundWorld = soundWorld;
+    InstallSaveGameWorld(soundWorld);
 
     zkRestoreGame savefile(file);
     savefile.ReadBuildNumber();
@@ -293,6 +334,13 @@ void zkGameLocal::ReadDeathWalkMap(zkRestoreGame& savefile) {
     }
     zkStr name;
     savefile.ReadString(name);
+    if (name.Length() == 0) {
+        return;
+    }
+    // The name comes from the save, which may be another player's: it must stay a relative game path.
+    if (!IsSafeRelativePath(name.c_str())) {
+        savefile.Error("zkGameLocal::InitFromSaveGame: invalid death walk map name");
+    }
     name.ReplaceExtension("map");
     deathWalkMapFile = new zkMapFile;
     if (!deathWalkMapFile->Parse(name.c_str())) {
@@ -328,8 +376,7 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
         savefile.ReadDict(&persistentPlayerInfo[i]);
     }
     RestoreEntitySlots(savefile);
-    savefile.ReadInt(nextFreeEntitySlot);
-    savefile.ReadInt(entitySlotsUsed);
+    RestoreSlotCounters(savefile);
     savefile.ReadObject(worldEntity);
     ReadEntityList(savefile, spawnedList, &zkEntity::spawnNode);
     ReadEntityList(savefile, activeList, &zkEntity::activeNode);
@@ -362,6 +409,10 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     savefile.ReadBool(isServer);
     savefile.ReadBool(isClient);
     savefile.ReadInt(localClientNum);
+    // The frame indexes the entity slots with it.
+    if (localClientNum < 0 || localClientNum >= MAX_CLIENTS) {
+        savefile.Error("zkGameLocal::InitFromSaveGame: invalid local client number %d", localClientNum);
+    }
     savefile.ReadInt(clientFrameTime);
     savefile.ReadBool(isNewClientFrame);
     savefile.ReadFloat(clientSmoothingFactor);
@@ -423,6 +474,26 @@ void zkGameLocal::RestoreEntitySlots(zkRestoreGame& savefile) {
         if (ent != nullptr) {
             ent->entityNumber = i;
         }
+    }
+    // An entity in no slot would outlive the map: map shutdown deletes entities through their slots.
+    for (int i = 1; i < savefile.NumObjects(); i++) {
+        const zkClass* obj = savefile.GetObject(i);
+        if (obj->IsType(zkEntity::Type) && static_cast<const zkEntity*>(obj)->entityNumber == NO_ENTITY_NUMBER) {
+            savefile.Error("zkGameLocal::InitFromSaveGame: entity object %d is in no slot", i);
+        }
+    }
+}
+
+void zkGameLocal::RestoreSlotCounters(zkRestoreGame& savefile) {
+    // Spawning starts its search for a free slot here, past the players' slots.
+    savefile.ReadInt(nextFreeEntitySlot);
+    if (nextFreeEntitySlot < MAX_CLIENTS || nextFreeEntitySlot > WORLD_ENTITY_NUMBER) {
+        savefile.Error("zkGameLocal::InitFromSaveGame: invalid next free entity slot %d", nextFreeEntitySlot);
+    }
+    // Every walk over the entities stops here.
+    savefile.ReadInt(entitySlotsUsed);
+    if (entitySlotsUsed < 0 || entitySlotsUsed > ENTITY_SLOT_COUNT) {
+        savefile.Error("zkGameLocal::InitFromSaveGame: invalid entity slot count %d", entitySlotsUsed);
     }
 }
 

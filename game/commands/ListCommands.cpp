@@ -205,6 +205,11 @@ void CheckNodes_f(const zkCmdArgs&) {
         gameLocal.Printf("No aas48 found on this map\n");
         return;
     }
+    // Without routing every node would read "NOT REACHABLE": say so instead of judging them.
+    if (!aas->CanRoute()) {
+        gameLocal.Printf("checkNodes: navigation routing is not built yet; node reachability is unknown\n");
+        return;
+    }
     gameLocal.Printf("Checking cover node placement...\n");
     const zkVec3& size = aas->GetSettings()->boundingBoxes[0].max;
     const zkBounds bounds(zkVec3(-size.x, -size.y, -size.z), zkVec3(size.x, size.y, AINODE_TOP));

@@ -94,10 +94,8 @@ void ExportDDA_f(const zkCmdArgs& args) {
 }
 
 void PossessPlayer_f(const zkCmdArgs&) {
-    if (gameLocal.CheatsOk(true)) {
-        if (wqPlayer* player = LocalGamePlayer(); player != nullptr) {
-            player->SpawnPossessedVersion();
-        }
+    if (gameLocal.CheatsOk(true) && LocalGamePlayer() != nullptr) {
+        gameLocal.Printf("possessPlayer: possession is not built yet; the player is unchanged\n");
     }
 }
 
@@ -135,8 +133,11 @@ void ToggleShuttle_f(const zkCmdArgs&) {
 
 void ToggleHawkTargets_f(const zkCmdArgs&) {
     const zkList<zkEntity*>& targets = gameLocal.hawkTargets;
-    const bool show = targets.Num() > 0 && targets[0]->IsHidden();
+    const bool show = targets.Num() > 0 && targets[0] != nullptr && targets[0]->IsHidden();
     for (int i = 0; i < targets.Num(); i++) {
+        if (targets[i] == nullptr) {
+            continue;
+        }
         if (show) {
             targets[i]->Show();
         } else {

@@ -80,6 +80,16 @@ void StoreText(unsigned char* at, const char* text) {
     at[length] = '\0';
 }
 
+// The presence byte, the record and the contact material's name; the
+// record's material pointer is kept only as the mark that a name follows.
+void StoreTrace(unsigned char* at, const traceResult_t& trace) {
+    at[0] = 1;
+    std::memcpy(at + 1, &trace, TRACE_RECORD_SIZE);
+    if (trace.c.material != nullptr) {
+        StoreText(at + TRACE_MATERIAL_OFFSET, static_cast<const zkDecl*>(trace.c.material)->GetName());
+    }
+}
+
 bool ArgMatches(char letter, const zkEventArg& arg) {
     if (arg.type == letter) {
         return true;
@@ -237,11 +247,8 @@ zkEvent* zkEvent::Alloc(const zkEventDef* evdef, int numargs, const zkEventArg* 
                 }
                 break;
             case D_EVENT_TRACE:
-                // The material name is kept empty until materials exist: the
-                // stored record keeps the contact's material pointer itself.
                 if (arg.value != 0) {
-                    at[0] = 1;
-                    std::memcpy(at + 1, reinterpret_cast<const traceResult_t*>(arg.value), TRACE_RECORD_SIZE);
+                    StoreTrace(at, *reinterpret_cast<const traceResult_t*>(arg.value));
                 }
                 break;
             default:
@@ -334,6 +341,12 @@ void zkEvent::UnpackArgs(eventWord_t words[EVENT_MAX_ARGS], zkVec3 vectors[EVENT
                     words[i] = 0;
                 } else {
                     std::memcpy(&traces[i], at + 1, TRACE_RECORD_SIZE);
+                    // The stored pointer only marks that a material was named:
+                    // the material may have been freed or reloaded since posting.
+                    if (traces[i].c.material != nullptr) {
+                        traces[i].c.material =
+                            declManager->FindMaterial(reinterpret_cast<const char*>(at + TRACE_MATERIAL_OFFSET));
+                    }
                     words[i] = reinterpret_cast<eventWord_t>(&traces[i]);
                 }
                 break;
@@ -466,9 +479,7 @@ void WriteTraceArg(zkSaveGame* savefile, const unsigned char* at) {
     savefile->WriteInt(trace.c.trmFeature);
     savefile->WriteInt(trace.c.contactId);
     if (trace.c.material != nullptr) {
-        unsigned char name[MAX_STRING_LEN] = {};
-        StoreText(name, static_cast<const zkDecl*>(trace.c.material)->GetName());
-        savefile->Write(name, MAX_STRING_LEN);
+        savefile->Write(at + TRACE_MATERIAL_OFFSET, MAX_STRING_LEN);
     }
 }
 

@@ -52,6 +52,9 @@ class zkRestoreGame;
 struct contactPoint_t;
 struct refSound_t;
 struct renderEntity_t;
+struct renderLightParms_t;
+struct renderViewParms_t;
+class zkSoundEmitter;
 struct traceResult_t;
 struct userCommand_t;
 
@@ -135,6 +138,8 @@ public:
 
     // Render records and clip models (SaveGameRender.cpp).
     void WriteRenderEntity(const renderEntity_t& renderEntity);
+    void WriteRenderLight(const renderLightParms_t& light);
+    void WriteRenderView(const renderViewParms_t& view);
     // The GUI's name ("" for none), its unique flag and its own state.
     void WriteUserInterface(const zkUserInterface* gui, bool unique);
     // Presence, then the clip model's own state.
@@ -170,6 +175,8 @@ public:
     // Deletes every created object (after a failed load).
     void DeleteObjects();
     int NumObjects() const { return objects.Num(); }
+    // The created object at a list index (0 is the null object).
+    zkClass* GetObject(int index) const { return objects[index]; }
 
     void CallRestore_r(const zkTypeRecord* cls, zkClass* obj);
     void ReadEmbeddedObject(zkClass& obj);
@@ -230,6 +237,12 @@ public:
     // pointers come back null; the beam node array gets room for every
     // beam of the declaration and at least the nodes stored.
     void ReadRenderEntity(renderEntity_t& renderEntity);
+    // The prelight model comes back null; the emitter from the sound world by its index.
+    void ReadRenderLight(renderLightParms_t& light);
+    // The override material is not stored and stays as it was.
+    void ReadRenderView(renderViewParms_t& view);
+    // The GUI of the stored name from the GUI manager, with its saved state;
+    // a GUI the manager cannot give is an error, as its state cannot be skipped.
     void ReadUserInterface(zkUserInterface*& gui);
     // A new clip model, or null when none was stored.
     void ReadClipModel(zkClipModel*& clipModel);
@@ -252,6 +265,8 @@ private:
     // The name of a declaration reference; "" for none.
     bool ReadDeclName(zkStr& name);
     void ReadBeam(renderEntity_t& renderEntity);
+    // The game sound world's emitter of a stored index; null for 0.
+    zkSoundEmitter* EmitterOf(int index);
 };
 
 #endif

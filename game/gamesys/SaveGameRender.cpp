@@ -1,5 +1,6 @@
 // Stream forms of the records the game hands to the render world and the
-// clip system: render entities with their GUI references, and clip models.
+// clip system: render entities with their GUI references, render lights,
+// render views, and clip models.
 // Run-time pointers (callbacks, joints, the remote camera) are not stored;
 // the reader clears them and the restoring pass presents entities again.
 
@@ -44,7 +45,7 @@ void zkSaveGame::WriteRenderEntity(const renderEntity_t& renderEntity) {
         WriteFloat(parm);
     }
     for (zkUserInterface* gui : renderEntity.gui) {
-        WriteUserInterface(gui, false);
+        WriteUserInterface(gui, gui != nullptr && gui->IsUniqued());
     }
     WriteFloat(renderEntity.depthPullIn);
     // The stored order of the flag block; the reader puts each back in its place.
@@ -89,14 +90,7 @@ void zkRestoreGame::ReadRenderEntity(renderEntity_t& renderEntity) {
     ReadSkin(renderEntity.skinOverride);
     int emitter = 0;
     ReadInt(emitter);
-    renderEntity.soundEmitter = nullptr;
-    if (emitter != 0 && saveGameWorld.soundWorld != nullptr) {
-        try {
-            renderEntity.soundEmitter = saveGameWorld.soundWorld->EmitterForIndex(emitter);
-        } catch (const zkException& error) {
-            Error("%s", error.error);
-        }
-    }
+    renderEntity.soundEmitter = EmitterOf(emitter);
     for (float& parm : renderEntity.materialParms) {
         ReadFloat(parm);
     }
@@ -119,6 +113,17 @@ void zkRestoreGame::ReadRenderEntity(renderEntity_t& renderEntity) {
     ReadBool(renderEntity.lowSkippable);
     ReadFloat(renderEntity.gameFloat);
     renderEntity.clockGroup = 0;
+}
+
+zkSoundEmitter* zkRestoreGame::EmitterOf(int index) {
+    if (index == 0 || saveGameWorld.soundWorld == nullptr) {
+        return nullptr;
+    }
+    try {
+        return saveGameWorld.soundWorld->EmitterForIndex(index);
+    } catch (const zkException& error) {
+        Error("%s", error.error);
+    }
 }
 
 void zkRestoreGame::ReadBeam(renderEntity_t& renderEntity) {
@@ -148,14 +153,16 @@ void zkRestoreGame::ReadBeam(renderEntity_t& renderEntity) {
     }
 }
 
-void zkSaveGame::WriteUserInterface(const zkUserInterface* gui, bool /*unique*/) {
+void zkSaveGame::WriteUserInterface(const zkUserInterface* gui, bool unique) {
     if (gui == nullptr) {
         WriteString("");
         return;
     }
-    // GUIs cannot name themselves or write their state yet, so a render
-    // entity holding one cannot be saved.
-    gameLocal.Error("zkSaveGame::WriteUserInterface: ui failed to write properly\n");
+    WriteString(gui->Name());
+    WriteBool(unique);
+    if (!gui->WriteToSaveGame(file)) {
+        gameLocal.Error("zkSaveGame::WriteUserInterface: ui failed to write properly\n");
+    }
 }
 
 void zkRestoreGame::ReadUserInterface(zkUserInterface*& gui) {
@@ -165,9 +172,109 @@ void zkRestoreGame::ReadUserInterface(zkUserInterface*& gui) {
     if (name.Length() == 0) {
         return;
     }
-    // No GUI manager can find the named GUI yet; its saved state follows in
-    // the stream and cannot be skipped, so the load stops here.
-    Error("zkSaveGame::ReadUserInterface: ui failed to read properly\n");
+    bool unique = false;
+    ReadBool(unique);
+    if (userInterfaceManager != nullptr) {
+        gui = userInterfaceManager->FindGui(name.c_str(), true, unique, false);
+    }
+    // Without the GUI its saved state, which follows, cannot be read or
+    // skipped, so the load stops here as it does for a state that fails.
+    if (gui == nullptr || !gui->ReadFromSaveGame(file)) {
+        gui = nullptr;
+        Error("zkSaveGame::ReadUserInterface: ui failed to read properly\n");
+    }
+    gui->StateChanged(gameLocal.time);
+}
+
+void zkSaveGame::WriteRenderLight(const renderLightParms_t& light) {
+    WriteMat3(light.axis);
+    WriteVec3(light.origin);
+    WriteInt(light.lightHiddenInViewID);
+    WriteInt(light.lightOnlyInViewID);
+    WriteBool(light.noShadows);
+    WriteBool(light.specularOff);
+    WriteBool(light.lowSkippable);
+    WriteBool(light.pointShape);
+    WriteBool(light.parallel);
+    WriteVec3(light.radiusExtents);
+    WriteVec3(light.shadowCenter);
+    WriteVec3(light.projTarget);
+    WriteVec3(light.projRight);
+    WriteVec3(light.projUp);
+    WriteVec3(light.projStart);
+    WriteVec3(light.projEnd);
+    WriteInt(light.lightNumber);
+    WriteMaterial(light.lightMaterial);
+    for (float parm : light.materialParms) {
+        WriteFloat(parm);
+    }
+    WriteInt(light.soundEmitter != nullptr ? light.soundEmitter->Index() : 0);
+}
+
+void zkRestoreGame::ReadRenderLight(renderLightParms_t& light) {
+    ReadMat3(light.axis);
+    ReadVec3(light.origin);
+    ReadInt(light.lightHiddenInViewID);
+    ReadInt(light.lightOnlyInViewID);
+    ReadBool(light.noShadows);
+    ReadBool(light.specularOff);
+    ReadBool(light.lowSkippable);
+    ReadBool(light.pointShape);
+    ReadBool(light.parallel);
+    ReadVec3(light.radiusExtents);
+    ReadVec3(light.shadowCenter);
+    ReadVec3(light.projTarget);
+    ReadVec3(light.projRight);
+    ReadVec3(light.projUp);
+    ReadVec3(light.projStart);
+    ReadVec3(light.projEnd);
+    light.prelightModel = nullptr;
+    ReadInt(light.lightNumber);
+    ReadMaterial(light.lightMaterial);
+    for (float& parm : light.materialParms) {
+        ReadFloat(parm);
+    }
+    int emitter = 0;
+    ReadInt(emitter);
+    light.soundEmitter = EmitterOf(emitter);
+}
+
+void zkSaveGame::WriteRenderView(const renderViewParms_t& view) {
+    WriteInt(view.viewNumber);
+    WriteInt(view.x);
+    WriteInt(view.y);
+    WriteInt(view.width);
+    WriteInt(view.height);
+    WriteFloat(view.fov_horizontal);
+    WriteFloat(view.fov_y);
+    WriteVec3(view.viewOrigin);
+    WriteMat3(view.viewAxis);
+    WriteBool(view.nearClipQuarter);
+    WriteBool(view.updateForCapture);
+    WriteBool(view.spiritView);
+    WriteInt(view.viewTimeMs);
+    for (float parm : view.materialParms) {
+        WriteFloat(parm);
+    }
+}
+
+void zkRestoreGame::ReadRenderView(renderViewParms_t& view) {
+    ReadInt(view.viewNumber);
+    ReadInt(view.x);
+    ReadInt(view.y);
+    ReadInt(view.width);
+    ReadInt(view.height);
+    ReadFloat(view.fov_horizontal);
+    ReadFloat(view.fov_y);
+    ReadVec3(view.viewOrigin);
+    ReadMat3(view.viewAxis);
+    ReadBool(view.nearClipQuarter);
+    ReadBool(view.updateForCapture);
+    ReadBool(view.spiritView);
+    ReadInt(view.viewTimeMs);
+    for (float& parm : view.materialParms) {
+        ReadFloat(parm);
+    }
 }
 
 void zkSaveGame::WriteClipModel(const zkClipModel* clipModel) {

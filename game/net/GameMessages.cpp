@@ -26,6 +26,11 @@ constexpr int MAX_SPECIAL_ARGS = 128;
 constexpr int MAX_VOTE_ARGS = 15;           // the count travels in 4 bits
 constexpr int SPECIAL_KIND_BITS = 4;
 constexpr int START_STATE_END = MAX_CLIENTS;
+// Entity events held for later: a client's about its own player, and a
+// client's from the server about every entity. Far above what play sends
+// within the few hundred milliseconds an event may be ahead.
+constexpr int CLIENT_EVENT_QUEUE_LIMIT = 256;
+constexpr int SERVER_EVENT_QUEUE_LIMIT = 4096;
 // The most entries a server may make a client's remap list of one type hold.
 constexpr int MAX_REMAP_ENTRIES = 1 << 16;
 
@@ -53,8 +58,10 @@ void zkGameLocal::InitNetworkState() {
         std::memset(clientPVS[i], 0, sizeof(clientPVS[i]));
         clientSnapshots[i] = nullptr;
         clientEventQueues[i].Init();
+        clientEventQueues[i].SetLimit(CLIENT_EVENT_QUEUE_LIMIT);
     }
     eventQueue.Init();
+    eventQueue.SetLimit(SERVER_EVENT_QUEUE_LIMIT);
     savedEventQueue.Init();
     const int entityDefs = declManager != nullptr ? declManager->GetNumDecls(DECL_ENTITYDEF) : 0;
     entityDefIndexBits = 0;
@@ -574,6 +581,10 @@ void zkGameLocal::ClientProcessReliableMessage(int clientNum, const zkBitMsg& re
             netEntityEvent_t* event = eventQueue.Alloc();
             if (ReadNetEvent(msg, *event)) {
                 eventQueue.Enqueue(event, zkNetEventQueue::QUEUE_APPEND);
+                if (eventQueue.TakeOverflowReport()) {
+                    Warning("the server sent more than %d entity events ahead: the oldest are dropped",
+                            SERVER_EVENT_QUEUE_LIMIT);
+                }
             } else {
                 eventQueue.Free(event);
             }
@@ -643,6 +654,10 @@ void zkGameLocal::ServerProcessReliableMessage(int clientNum, const zkBitMsg& re
                 break;
             }
             queue.Enqueue(event, zkNetEventQueue::QUEUE_DROP_LATER);
+            if (queue.TakeOverflowReport()) {
+                Warning("client %d sent more than %d entity events ahead: the oldest are dropped", clientNum,
+                        CLIENT_EVENT_QUEUE_LIMIT);
+            }
             break;
         }
         case GAME_RELIABLE_MESSAGE_SPECIAL:

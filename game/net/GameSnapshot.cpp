@@ -14,6 +14,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/standins/Animator.h"
 #include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Player.h"
@@ -98,9 +99,25 @@ void WriteGameState(zkBitMsgDelta& delta, int clientNum) {
     gameLocal.multiplayerGame.WriteToSnapshot(delta);
 }
 
+// A followed player's weapon may arrive without render bounds (it is not
+// in this client's own snapshot stream): they come from its animation.
+void RefreshFollowedWeapon(const zkPlayer* followed) {
+    zkEntity* weapon = followed->GetWeaponEntity();
+    if (weapon == nullptr || weapon->renderBounds.min != weapon->renderBounds.max) {
+        return;
+    }
+    if (zkAnimator* animator = weapon->GetAnimator(); animator != nullptr) {
+        animator->GetBounds(gameLocal.time, weapon->renderBounds);
+    }
+    weapon->RefreshVisuals();
+}
+
 void ReadGameState(zkBitMsgDelta& delta, int clientNum) {
     if (zkPlayer* player = StatePlayerOf(clientNum)) {
         player->ReadPlayerStateFromSnapshot(delta);
+        if (player->entityNumber != clientNum) {
+            RefreshFollowedWeapon(player);
+        }
     }
     for (float& param : gameLocal.globalShaderParams) {
         param = BitsFloat(delta.ReadBits(0, 32));

@@ -18,6 +18,9 @@ void zkNetEventQueue::Free(netEntityEvent_t* event) {
 void zkNetEventQueue::Init() {
     start = nullptr;
     end = nullptr;
+    count = 0;
+    overflowing = false;
+    overflowReported = false;
 }
 
 void zkNetEventQueue::Shutdown() {
@@ -25,7 +28,7 @@ void zkNetEventQueue::Shutdown() {
     Init();
 }
 
-void zkNetEventQueue::Enqueue(netEntityEvent_t* event, enqueueMode_t mode) {
+bool zkNetEventQueue::Enqueue(netEntityEvent_t* event, enqueueMode_t mode) {
     if (mode == QUEUE_DROP_LATER) {
         // A late event removes the queued ones timed after it, newest first.
         while (end != nullptr && end->time > event->time) {
@@ -37,6 +40,11 @@ void zkNetEventQueue::Enqueue(netEntityEvent_t* event, enqueueMode_t mode) {
             Free(removed);
         }
     }
+    const bool full = limit > 0 && count >= limit;
+    if (full) {
+        Free(Dequeue());
+        overflowing = true;
+    }
     event->next = nullptr;
     event->prev = end;
     if (end != nullptr) {
@@ -45,6 +53,16 @@ void zkNetEventQueue::Enqueue(netEntityEvent_t* event, enqueueMode_t mode) {
         start = event;
     }
     end = event;
+    count++;
+    return full;
+}
+
+bool zkNetEventQueue::TakeOverflowReport() {
+    if (!overflowing || overflowReported) {
+        return false;
+    }
+    overflowReported = true;
+    return true;
 }
 
 netEntityEvent_t* zkNetEventQueue::Dequeue() {
@@ -53,10 +71,13 @@ netEntityEvent_t* zkNetEventQueue::Dequeue() {
         return nullptr;
     }
     start = event->next;
+    count--;
     if (start != nullptr) {
         start->prev = nullptr;
     } else {
         end = nullptr;
+        overflowing = false;
+        overflowReported = false;
     }
     event->next = nullptr;
     event->prev = nullptr;
@@ -69,6 +90,7 @@ netEntityEvent_t* zkNetEventQueue::RemoveLast() {
         return nullptr;
     }
     end = event->prev;
+    count--;
     if (end != nullptr) {
         end->next = nullptr;
     } else {

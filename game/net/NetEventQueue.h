@@ -2,7 +2,9 @@
 #define GAME_NET_NETEVENTQUEUE_H
 
 // Entity events received from the other side, held until the game time
-// reaches them. Records come from the queue's own block allocator.
+// reaches them. Records come from the queue's own block allocator. The
+// other side is not trusted to time its events sensibly, so a queue with a
+// limit drops its oldest event rather than grow past it.
 
 #include "baselib/memory/BlockAlloc.h"
 #include "game/net/NetworkState.h"
@@ -29,15 +31,25 @@ public:
     void Init();
     void Shutdown();
 
-    void Enqueue(netEntityEvent_t* event, enqueueMode_t mode);
+    // At most this many events are held; 0 for no limit.
+    void SetLimit(int maxEvents) { limit = maxEvents; }
+    // True when the queue was full and its oldest event was dropped to make room.
+    bool Enqueue(netEntityEvent_t* event, enqueueMode_t mode);
     netEntityEvent_t* Dequeue();
     netEntityEvent_t* RemoveLast();
     netEntityEvent_t* Start() const { return start; }
+    int Num() const { return count; }
     int AllocCount() const { return allocator.GetAllocCount(); }
+    // True for the first drop since the queue last ran empty, so a flood is reported once.
+    bool TakeOverflowReport();
 
 private:
     netEntityEvent_t* start = nullptr;
     netEntityEvent_t* end = nullptr;
+    int count = 0;
+    int limit = 0;
+    bool overflowing = false;
+    bool overflowReported = false;
     zkBlockAlloc<netEntityEvent_t, 32> allocator;
 };
 

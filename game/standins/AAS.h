@@ -26,6 +26,8 @@ public:
     virtual void PrintStats() const = 0;
     virtual int ReachableAreaNearPoint(const zkVec3& origin, const zkBounds& bounds, int areaFlags,
                                        int excludeTravelFlags) const = 0;
+    // Whether reachability answers mean anything: false until routing is built.
+    virtual bool CanRoute() const = 0;
 };
 
 class zkAASLocal : public zkAAS {
@@ -37,6 +39,7 @@ public:
     const char* GetFileName() const override { return fileName.c_str(); }
     void PrintStats() const override;
     int ReachableAreaNearPoint(const zkVec3&, const zkBounds&, int, int) const override { return 0; }
+    bool CanRoute() const override { return false; }
 
 private:
     void FreeFile();

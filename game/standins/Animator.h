@@ -6,6 +6,7 @@
 // 0), because model definitions are not read yet.
 
 #include "baselib/containers/List.h"
+#include "baselib/geometry/Bounds.h"
 #include "baselib/text/Str.h"
 
 class zkAnimator {
@@ -14,25 +15,25 @@ public:
     int NumAnims() const { return 1; }
     const char* AnimFullName(int) const { return ""; }
     int Allocated() const { return static_cast<int>(sizeof(*this)); }
+    // The bounds of the current pose at the time: the empty animation has none, so they are left as they are.
+    void GetBounds(int /*time*/, zkBounds& /*bounds*/) const {}
 
     zkStr model;
 };
 
 // The animation manager and the model exporter: without the animation
-// system there is nothing to reload or export, so the requests are noted.
+// system there is nothing to reload or export, so each request is noted
+// and answered with one line saying so.
 class zkAnimManager {
 public:
-    void ReloadAnims() { reloads++; }
+    void ReloadAnims();
 
     int reloads = 0;
 };
 
 class zkModelExport {
 public:
-    void ExportDefFile(const char* fileName) {
-        exportedFiles.Append(fileName);
-        forced.Append(force);
-    }
+    void ExportDefFile(const char* fileName);
 
     bool force = false;
     zkList<zkStr> exportedFiles;

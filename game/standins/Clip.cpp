@@ -54,6 +54,16 @@ void zkClipModel::Unlink() {
     }
 }
 
+void zkClipModel::SaveTraceModels(zkSaveGame* savefile) { savefile->WriteInt(0); }
+
+void zkClipModel::RestoreTraceModels(zkRestoreGame* savefile) {
+    int count = 0;
+    savefile->ReadInt(count);
+    if (count != 0) {
+        savefile->Error("zkClipModel::RestoreTraceModels: the trace-model cache is not built yet (%d entries)", count);
+    }
+}
+
 void zkClipModel::Save(zkSaveGame* savefile) const {
     savefile->WriteString(name.c_str());
     savefile->WriteInt(contents);

@@ -33,6 +33,11 @@ public:
     static bool CheckModel(const char* modelName);
     // Frees the shared trace-model cache (there is none to free here).
     static void ClearTraceModelCache() {}
+    // The shared trace-model cache in the save stream: its entry count, then
+    // the entries. The stand-in keeps no cache, so it writes an empty one and
+    // refuses a save whose cache holds entries it cannot read.
+    static void SaveTraceModels(zkSaveGame* savefile);
+    static void RestoreTraceModels(zkRestoreGame* savefile);
 
     void SetContents(int newContents) { contents = newContents; }
     int GetContents() const { return contents; }

@@ -22,6 +22,7 @@ class zkBitMsg;
 class zkBitMsgDelta;
 class zkAngles;
 class zkDeclSkin;
+class zkScriptFunction;
 struct renderEntity_t;
 struct renderViewParms_t;
 
@@ -121,6 +122,8 @@ public:
     bool IsHidden() const { return hidden; }
     void Hide() { hidden = true; }
     void Show() { hidden = false; }
+    // A function of the entity's script object; entities have no script object until scripts are built.
+    const zkScriptFunction* GetScriptFunction(const char*) const { return nullptr; }
     // Signals wake script threads waiting on them; no script waits yet, so the last one is noted.
     void Signal(int signalNum) {
         lastSignal = signalNum;
@@ -139,6 +142,8 @@ public:
     // Applies changed spawn arguments; nothing reads them back before the entity core is built.
     void ApplyChangeableSpawnArgs(const zkDict& args) { changedArgs = args; }
     void RefreshVisuals() { visualRefreshes++; }
+    // Hands the render entity to the render world; it is not built yet, so presentations are counted.
+    void PresentRenderEntity() { presentations++; }
     void SetModel(const char* modelName) { spawnArgs.Set("model", modelName); }
     void StopSound() { soundStops++; }
     void SetColor(const zkVec3& color) { colour = color; }
@@ -205,6 +210,9 @@ public:
     int triggerTouches = 0;
     bool editorOpened = false;
     int visualRefreshes = 0;
+    // The render entity's bounds; the render entity is not built yet.
+    zkBounds renderBounds = zkBounds(vec3Zero, vec3Zero);
+    int presentations = 0;
     int soundStops = 0;
     zkVec3 colour = zkVec3(1.0f, 1.0f, 1.0f);
     zkDict changedArgs;

@@ -12,18 +12,23 @@
 
 class zkBitMsg;
 class zkBitMsgDelta;
+class zkRestoreGame;
+class zkSaveGame;
 class zkUserInterface;
 
 class zkMultiplayerGame {
 public:
     // Chat lines and notices are kept in the order shown, so a client's
-    // screen has something to show and a server operator can read them.
+    // screen has something to show and a server operator can read them;
+    // only the latest are kept, as peers can send them without end.
+    static constexpr int MAX_CHAT_LINES = 64;
+    static constexpr int MAX_NOTICES = 256;
     zkList<zkStr> chatLines;
     zkList<zkStr> notices;
     bool pureReady = true;
 
-    void AddChatLine(const char* line) { chatLines.Append(line); }
-    void Notice(const char* text) { notices.Append(text); }
+    void AddChatLine(const char* line) { AppendLatest(chatLines, line, MAX_CHAT_LINES); }
+    void Notice(const char* text) { AppendLatest(notices, text, MAX_NOTICES); }
 
     // The rules' answers to the network messages: each is noted as a line.
     void ServerHandleChat(int clientNum, bool team, const char* name, const char* text) {
@@ -85,27 +90,77 @@ public:
     zkUserInterface* StartMenu() { return nullptr; }
     const char* HandleGuiCommands(const char* /*menuCommand*/) { return nullptr; }
     bool Draw(int /*clientNum*/) { return false; }
+
+private:
+    // Appends the line, dropping the oldest beyond the limit.
+    static void AppendLatest(zkList<zkStr>& lines, const char* line, int limit) {
+        if (lines.Num() >= limit) {
+            lines.RemoveIndex(0);
+        }
+        lines.Append(line);
+    }
 };
 
-// The dynamic difficulty keeps its overall value; per-location statistics
-// are not built, so no index slot is in use and an export writes nothing.
+// The dynamic difficulty keeps its overall value and its saved state;
+// statistics and per-channel updates are not built, so no channel is used,
+// no sample is taken and an export writes nothing.
+struct ddaEntry_t {
+    static constexpr int HISTORY = 8;
+    bool used = false;
+    int damageHistory[HISTORY] = {25, 25, 25, 25, 25, 25, 25, 25};
+    int damageHead = 0;  // 0..HISTORY-1
+    float survivalHistory[HISTORY] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    int survivalHead = 0;  // 0..HISTORY-1
+    float damageMean = 25.0f;
+    float damageDeviation = 1.0f;
+    float difficulty = 0.5f;
+};
+
+struct ddaDeathRecord_t {
+    int time = 0;
+    zkStr location;
+};
+
 class wqDDAManager {
 public:
     static constexpr float DEFAULT_DIFFICULTY = 0.5f;
     static constexpr int MAX_INDEXES = 16;
     float GetDifficulty() const { return difficulty; }
-    // Above 1 it becomes 1; below 0 it falls back to the default, saying so.
+    // Above 1 it becomes 1 and stays forced; below 0 it falls back to the
+    // default and to automatic mode, saying so.
     void SetDifficulty(float value);
     void ClearMapData() {}
     // Prints each index slot in use: none until statistics are kept.
     void PrintInfo() const {}
-    // Announces the export and notes the base name of its files.
+    // Refuses in one line: no statistics are kept yet.
     void Export(const char* baseName);
+    // The whole state, in the stream's fixed order.
+    void Save(zkSaveGame* savefile) const;
+    // Values outside their ranges are restore errors.
+    void Restore(zkRestoreGame* savefile);
 
+    bool forced = false;
     float difficulty = DEFAULT_DIFFICULTY;
-    zkStr lastExportBase;
+    ddaEntry_t entries[MAX_INDEXES];
+    zkList<zkStr> locationNames;
+    zkList<zkStr> positions;
+    zkList<int> healthSamples;
+    zkList<zkStr> healthRows;
+    zkList<zkStr> ammoRows;
+    zkList<zkStr> miscRows;
+    zkList<ddaDeathRecord_t> deaths;
+
+private:
+    void SaveEntry(zkSaveGame* savefile, const ddaEntry_t& entry) const;
+    void RestoreEntry(zkRestoreGame* savefile, ddaEntry_t& entry);
 };
 
-class wqReactionHandler {};
+// The creature reaction handler keeps no reaction descriptions yet: it
+// saves an empty list and refuses a save that holds descriptions.
+class wqReactionHandler {
+public:
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+};
 
 #endif

@@ -1,5 +1,7 @@
 #include "game/standins/Thread.h"
 
+#include "baselib/core/Exception.h"
+#include "framework/Common.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 
@@ -51,4 +53,19 @@ void zkThread::ListThreads_f(const zkCmdArgs&) {
         count++;
     }
     gameLocal.Printf("%d active threads\n\n", count);
+}
+
+void zkThread::CallFunction(zkEntity* /*self*/, const zkScriptFunction* func, bool /*clearStack*/) { function = func; }
+
+bool zkThread::Execute() {
+    gameLocal.Printf("thread '%s': the script interpreter is not built yet; '%s' not run\n", name.c_str(),
+                     function != nullptr ? function->name.c_str() : "");
+    return false;
+}
+
+void zkThread::Warning(const char* text) const { common->Warning("%s", text); }
+
+void zkThread::Error(const char* text) const {
+    common->Error("%s", text);
+    throw zkException(text);
 }

@@ -13,6 +13,7 @@
 #include "game/gamesys/Class.h"
 
 class zkCmdArgs;
+class zkEntity;
 class zkScriptFunction;
 
 class zkThread : public zkClass {
@@ -44,6 +45,15 @@ public:
     void DisableAutoRemove() { autoRemove = false; }
     // True when the thread finished in this run, which it always does.
     bool Start() { return true; }
+    // Sets the function the next Execute runs, with self as its entity.
+    void CallFunction(zkEntity* self, const zkScriptFunction* func, bool clearStack);
+    // Says in one line that no interpreter exists to run the function, and returns false.
+    bool Execute();
+    // Reports of game code that runs inside this thread's script: the
+    // interpreter adds the script position, so without one they go to the
+    // engine as they are.
+    void Warning(const char* text) const;
+    [[noreturn]] void Error(const char* text) const;
     // Runs (and so ends) the thread at the next event service.
     void DelayedStart(int delay);
 

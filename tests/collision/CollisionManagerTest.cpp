@@ -188,7 +188,7 @@ TEST(CollisionInterface, OperationsKeepTheirSlots) {
     EXPECT_EQ(VtableIndex(&zkCollisionModelManager::Translation), TableIndexOfSlot(9));
     EXPECT_EQ(VtableIndex(&zkCollisionModelManager::ContentsToString), TableIndexOfSlot(14));
     EXPECT_EQ(VtableIndex(&zkCollisionModelManager::WriteCollisionModelForMapEntity), TableIndexOfSlot(17));
-    EXPECT_EQ(VtableIndex(&zkCollisionModelManager::Slot18), TableIndexOfSlot(18));
+    EXPECT_EQ(VtableIndex(&zkCollisionModelManager::DebugDrawModel), TableIndexOfSlot(18));
     EXPECT_EQ(VtableIndex(&zkCollisionModelManager::PointContents), TableIndexOfSlot(21));
     EXPECT_EQ(VtableIndex(&zkCollisionModel::GetName), TableIndexOfSlot(1));
     EXPECT_EQ(VtableIndex(&zkCollisionModel::GetModelPolygon), TableIndexOfSlot(6));

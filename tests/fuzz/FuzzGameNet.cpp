@@ -2,7 +2,9 @@
 // or client might send it, or a snapshot body after the engine's header.
 // Whatever the bytes hold, handling ends normally or in a refusal (the
 // game's recoverable error); every entity the input made spawn is deleted
-// with the map, and no queued event outlives its queue.
+// with the map, and no queued event outlives its queue. The host lends a
+// small language table, so messages that name its texts (with and without
+// a "%s" to fill) are read through to the end.
 //
 // Input: one byte choosing the reader (client message, server message,
 // snapshot), one byte for the client number (0..31 or beyond), then the
@@ -15,22 +17,36 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
+#include "baselib/text/LangDict.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/game/GameBinding.h"
 
+namespace {
+
+zkLangDict& Language() {
+    static zkLangDict language;
+    return language;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Start();
     BindGameToTestHost();
     zkEvent::Init();
     zkClass::InitClasses();
+    for (const char* text : {"%s joined", "%s was killed by %s", "vote passed", "100% %d %n"}) {
+        Language().AddString(text);
+    }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
+    TestHost().common.languageDict = &Language();
     gameLocal.MapClear(true);
     gameLocal.InitNetworkState();
     gameLocal.time = 0;

@@ -1,8 +1,9 @@
 // Whole save games: the input is the game's part of a save file as another
 // player's save might hold it, loaded on the fixture world through the game
 // object's load. Whatever it holds, the load either runs the map or is
-// refused, and afterwards a map shutdown leaves no game object alive and no
-// entity slot filled.
+// refused; an accepted load then plays a frame, spawns once and completes a
+// name, which read what loading alone does not; afterwards a map shutdown
+// leaves no game object alive and no entity slot filled.
 //
 // Input: the stream's bytes. A save of the fixture world written at start-up
 // is a good seed: build with it in the corpus folder by running
@@ -26,6 +27,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/GameFakes.h"
+#include "tests/game/support/PlayAfterLoad.h"
 
 namespace {
 
@@ -96,7 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     AddFixtureFiles();
     zkFile_Memory file("save", reinterpret_cast<const char*>(data), static_cast<int>(size));
-    fuzz::RunRefusable([&] { gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file); });
+    fuzz::RunRefusable([&] {
+        if (gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file)) {
+            PlayAfterLoad();
+        }
+    });
     fuzz::RunRefusable(ShutdownMap);
     fuzz::FuzzCheck(zkClass::GetLiveObjects() == 0, "every restored object deleted once");
     for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {

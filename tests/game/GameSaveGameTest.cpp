@@ -20,6 +20,7 @@
 #include "game/standins/WorldEntities.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/PlayAfterLoad.h"
 
 namespace {
 
@@ -412,9 +413,15 @@ TEST_F(GameSaveGame, UntrustedCountsAndSlotsAreRestoreErrors) {
     StartTinyMap();
     // The server information's last value marks where the client count and then the slots start.
     gameLocal.serverInfo.Set("zz_last", "endmark");
+    // The pending session command marks the run of fields before the local client number.
+    gameLocal.pendingSessionCommand = "commandmark";
     const std::string saved = Save();
     const size_t clients = saved.find("endmark") + 7;
     const size_t slots = clients + 4;
+    const size_t counters = slots + 8 * MAX_GENTITIES;
+    // Three cinematic times, two cinematic flags, the multiplayer flag, six
+    // ints from the game type to the definition index bits, server and client flags.
+    const size_t localClient = saved.find("commandmark") + 11 + 3 * 4 + 3 + 6 * 4 + 2;
     auto withInt = [&saved](size_t at, int value) {
         std::string bytes = saved;
         bytes.replace(at, 4, reinterpret_cast<const char*>(&value), 4);
@@ -435,14 +442,55 @@ TEST_F(GameSaveGame, UntrustedCountsAndSlotsAreRestoreErrors) {
         {"client count past the clients", withInt(clients, MAX_CLIENTS + 1), "invalid client count"},
         {"object index past the list", withInt(slots, 1 << 20), "invalid object index"},
         {"one entity in two slots", withInt(slots + 8 * (WORLD_ENTITY_NUMBER - 1), worldIndex), "in slots"},
+        {"an entity in no slot", withInt(slots + 8 * WORLD_ENTITY_NUMBER, 0), "in no slot"},
+        {"negative next free slot", withInt(counters, -3), "invalid next free entity slot"},
+        {"next free slot among the players", withInt(counters, MAX_CLIENTS - 1), "invalid next free entity slot"},
+        {"next free slot past the world", withInt(counters, WORLD_ENTITY_NUMBER + 1), "invalid next free entity slot"},
+        {"negative slots in use", withInt(counters + 4, -1), "invalid entity slot count"},
+        {"slots in use past the table", withInt(counters + 4, ENTITY_SLOT_COUNT + 1), "invalid entity slot count"},
+        {"negative local client", withInt(localClient, -1), "invalid local client number"},
+        {"local client past the clients", withInt(localClient, MAX_CLIENTS), "invalid local client number"},
     };
     for (const Case& c : cases) {
         const std::string error = LoadError(c.bytes);
         EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(zkThread::NumThreads(), 0) << c.what;
         EXPECT_EQ(gameLocal.worldEntity, nullptr) << c.what;
+        EXPECT_EQ(zkClass::GetLiveObjects(), 0) << c.what << ": every created object deleted";
+        if (error.empty()) {
+            PlayAfterLoad();
+        }
     }
     ASSERT_TRUE(Load(saved));
+    PlayAfterLoad();
+}
+
+TEST_F(GameSaveGame, ANullHawkTargetIsDroppedAndTheToggleSkipsNullTargets) {
+    StartTinyMap();
+    SavedGameCrate* crate = SpawnCrate("hawk");
+    gameLocal.RegisterHawkTarget(nullptr);
+    gameLocal.RegisterHawkTarget(crate);
+    const std::string saved = Save();
+    ToggleHawkTargets_f(zkCmdArgs("toggleHawkTargets", false));
+    EXPECT_TRUE(crate->IsHidden()) << "the null first target does not stop the toggle";
+
+    ASSERT_TRUE(Load(saved));
+    ASSERT_EQ(gameLocal.hawkTargets.Num(), 1);
+    EXPECT_EQ(gameLocal.hawkTargets[0], gameLocal.FindEntity("hawk"));
+    PlayAfterLoad();
+    EXPECT_TRUE(gameLocal.hawkTargets[0]->IsHidden());
+}
+
+TEST_F(GameSaveGame, ADeathWalkMapNameOutsideTheGameFoldersIsRefused) {
+    StartTinyMap();
+    gameLocal.appendDeathWalkMap = true;
+    for (const char* name : {"/etc/passwd", "../../outside", "maps/../../outside", "c:maps/x", "maps\\..\\..\\x"}) {
+        gameLocal.serverInfo.Set("deathwalkmap", name);
+        EXPECT_NE(LoadError(Save()).find("invalid death walk map name"), std::string::npos) << name;
+        EXPECT_EQ(gameLocal.deathWalkMapFile, nullptr) << name;
+        StartMap();
+        gameLocal.appendDeathWalkMap = true;
+    }
 }
 
 }  // namespace
