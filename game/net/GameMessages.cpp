@@ -26,11 +26,6 @@ constexpr int MAX_SPECIAL_ARGS = 128;
 constexpr int MAX_VOTE_ARGS = 15;           // the count travels in 4 bits
 constexpr int SPECIAL_KIND_BITS = 4;
 constexpr int START_STATE_END = MAX_CLIENTS;
-// Entity events held for later: a client's about its own player, and a
-// client's from the server about every entity. Far above what play sends
-// within the few hundred milliseconds an event may be ahead.
-constexpr int CLIENT_EVENT_QUEUE_LIMIT = 256;
-constexpr int SERVER_EVENT_QUEUE_LIMIT = 4096;
 // The most entries a server may make a client's remap list of one type hold.
 constexpr int MAX_REMAP_ENTRIES = 1 << 16;
 

@@ -20,6 +20,12 @@ struct netEntityEvent_t {
 };
 
 
+// Entity events held for later: a client's about its own player, and a
+// client's from the server about every entity. Far above what play sends
+// within the few hundred milliseconds an event may be ahead.
+constexpr int CLIENT_EVENT_QUEUE_LIMIT = 256;
+constexpr int SERVER_EVENT_QUEUE_LIMIT = 4096;
+
 class zkNetEventQueue {
 public:
     enum enqueueMode_t { QUEUE_APPEND = 0, QUEUE_DROP_LATER = 1 };

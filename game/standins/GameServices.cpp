@@ -37,8 +37,8 @@ void wqDDAManager::SetDifficulty(float value) {
     difficulty = value;
 }
 
-void wqDDAManager::Export(const char* baseName) {
-    gameLocal.Printf("exportDDA: difficulty statistics are not kept yet; no file written for '%s'\n", baseName);
+void wqDDAManager::Export(const char* /*baseName*/) {
+    gameLocal.Printf("exportDDA: difficulty statistics are not kept yet; no file written\n");
 }
 
 void wqDDAManager::Save(zkSaveGame* savefile) const {

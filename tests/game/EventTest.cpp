@@ -11,6 +11,8 @@
 #include "game/standins/Entity.h"
 #include "game/standins/Thread.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/support/NamedDecl.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -27,6 +29,20 @@ const zkEventDef EV_TestActivate("activate", "e");
 const zkEventDef EV_TestRepeat("testInt", "d", 0);  // the same name and format: the same number
 
 std::vector<std::string> received;
+const zkMaterial* receivedMaterial = nullptr;
+
+// Answers material look-ups from one named material, noting the names asked.
+class OneMaterialDecls : public zkTestDeclManager {
+public:
+    NamedDecl material{"textures/stone", DECL_MATERIAL, 0, false};
+    std::vector<std::string> asked;
+
+    const zkMaterial* Material() const { return reinterpret_cast<const zkMaterial*>(&material.decl); }
+    const zkMaterial* FindMaterial(const char* name, bool makeDefault) override {
+        asked.push_back(std::string(name) + (makeDefault ? " default" : ""));
+        return std::string(name) == material.decl.GetName() ? Material() : nullptr;
+    }
+};
 
 class EventTarget : public zkClass {
     ZK_CLASS_PROTOTYPE(EventTarget)
@@ -43,6 +59,7 @@ public:
                            (trace != nullptr ? std::to_string(trace->fraction) + " " +
                                                    std::to_string(trace->c.contactId)
                                              : "null"));
+        receivedMaterial = trace != nullptr ? trace->c.material : nullptr;
     }
     void Event_Loop() {
         loops++;
@@ -334,6 +351,26 @@ TEST_F(EventTest, VectorsAndTracesArriveAsCopiesOfWhatWasPosted) {
     trace.fraction = 1.0f;
     RunFrameAt(0);
     EXPECT_EQ(received, (std::vector<std::string>{"vector 1.500000 -2.000000 3.250000", "trace hit 0.250000 77"}));
+}
+
+TEST_F(EventTest, ATracesMaterialTravelsByNameAndIsLookedUpWhenTheEventFires) {
+    OneMaterialDecls decls;
+    zkDeclManager* const saved = declManager;
+    declManager = &decls;
+    // The posted trace names the material through an object that is gone by the time the event fires.
+    auto* posted = new NamedDecl("textures/stone", DECL_MATERIAL, 7, false);
+    traceResult_t trace{};
+    trace.c.material = reinterpret_cast<const zkMaterial*>(&posted->decl);
+    target->PostEventMS(&EV_TestTrace, 5, nullptr, &trace);
+    delete posted;
+    traceResult_t bare{};
+    target->PostEventMS(&EV_TestTrace, 10, nullptr, &bare);
+    RunFrameAt(5);
+    EXPECT_EQ(receivedMaterial, decls.Material());
+    RunFrameAt(10);
+    EXPECT_EQ(receivedMaterial, nullptr) << "no material, no look-up";
+    declManager = saved;
+    EXPECT_EQ(decls.asked, std::vector<std::string>{"textures/stone default"});
 }
 
 TEST_F(EventTest, DestroyingTheTargetCancelsItsEvents) {

@@ -493,4 +493,36 @@ TEST_F(GameSaveGame, ADeathWalkMapNameOutsideTheGameFoldersIsRefused) {
     }
 }
 
+TEST_F(GameSaveGame, TheDifficultyAndReactionStateSurviveALoad) {
+    StartTinyMap();
+    gameLocal.difficultyManager->SetDifficulty(0.8f);
+    gameLocal.difficultyManager->entries[1].damageHead = 3;
+    const std::string saved = Save();
+    gameLocal.difficultyManager->SetDifficulty(-1.0f);
+    gameLocal.difficultyManager->entries[1].damageHead = 0;
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(gameLocal.GetDDAValue(), 0.8f);
+    EXPECT_TRUE(gameLocal.difficultyManager->forced);
+    EXPECT_EQ(gameLocal.difficultyManager->entries[1].damageHead, 3);
+    ASSERT_NE(gameLocal.reactionHandler, nullptr);
+    EXPECT_TRUE(SameBytes(Save(), saved));
+}
+
+TEST_F(GameSaveGame, ALoadPresentsEveryRestoredEntityOnce) {
+    StartTinyMap();
+    SpawnCrate("crate");
+    const std::string saved = Save();
+    ASSERT_TRUE(Load(saved));
+    int entities = 0;
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        if (const zkEntity* ent = gameLocal.entities[i]; ent != nullptr) {
+            entities++;
+            EXPECT_EQ(ent->presentations, 1) << ent->GetName();
+            EXPECT_EQ(ent->visualRefreshes, 1) << ent->GetName();
+        }
+    }
+    EXPECT_GT(entities, 1);
+    EXPECT_NE(saveGameWorld.restoreTraceModels, nullptr) << "the game's own load reads the trace-model cache";
+}
+
 }  // namespace

@@ -213,6 +213,79 @@ TEST_F(GameNetworkTest, EarlyClientEventDropsOnlyThatClientsLaterEvents) {
     EXPECT_EQ(gameLocal.entities[1]->lastNetEvent, 3);
 }
 
+// An entity event about the entity, timed at the game time given.
+void WriteEvent(zkBitMsg& msg, int spawnId, int event, int time) {
+    msg.WriteBits(GAME_RELIABLE_MESSAGE_EVENT, 8);
+    msg.WriteBits(spawnId, 32);
+    msg.WriteBits(event, 8);
+    msg.WriteBits(time, 32);
+    msg.WriteBits(0, 8);
+}
+
+TEST_F(GameNetworkTest, AFloodOfFutureEventsIsCappedPerQueueKeepingTheNewestAndSaysSoOnce) {
+    StartServer();
+    EnterClient(1, "one");
+    EnterClient(2, "two");
+    const int sent = CLIENT_EVENT_QUEUE_LIMIT * 4;
+    TestHost().common.Clear();
+    for (int i = 0; i < sent; i++) {
+        Message m;
+        WriteEvent(m.msg, gameLocal.GetSpawnId(gameLocal.entities[1]), i & 0xFF, 100000 + i);
+        gameLocal.ServerProcessReliableMessage(1, m.msg);
+    }
+    Message other;
+    WriteEvent(other.msg, gameLocal.GetSpawnId(gameLocal.entities[2]), 5, 100000);
+    gameLocal.ServerProcessReliableMessage(2, other.msg);
+
+    EXPECT_EQ(gameLocal.clientEventQueues[1].AllocCount(), CLIENT_EVENT_QUEUE_LIMIT);
+    EXPECT_EQ(gameLocal.clientEventQueues[1].Num(), CLIENT_EVENT_QUEUE_LIMIT);
+    EXPECT_EQ(gameLocal.clientEventQueues[1].Start()->time, 100000 + sent - CLIENT_EVENT_QUEUE_LIMIT);
+    EXPECT_EQ(gameLocal.clientEventQueues[2].Num(), 1) << "one client's flood costs another nothing";
+    const std::string report = "client 1 sent more than 256 entity events ahead: the oldest are dropped";
+    const std::string output = Output();
+    ASSERT_NE(output.find(report), std::string::npos) << output;
+    EXPECT_EQ(output.find(report, output.find(report) + 1), std::string::npos) << "reported once per flood";
+
+    gameLocal.time = 200000;
+    gameLocal.ServerDeliverEvents();
+    EXPECT_EQ(gameLocal.entities[1]->lastNetEvent, (sent - 1) & 0xFF);
+    EXPECT_EQ(gameLocal.entities[2]->lastNetEvent, 5);
+    EXPECT_EQ(gameLocal.clientEventQueues[1].Num(), 0);
+}
+
+TEST_F(GameNetworkTest, AServersFloodOfFutureEventsIsCappedOnTheClient) {
+    StartServer();
+    TestHost().common.Clear();
+    const int sent = SERVER_EVENT_QUEUE_LIMIT + 100;
+    for (int i = 0; i < sent; i++) {
+        Message m;
+        WriteEvent(m.msg, gameLocal.GetSpawnId(gameLocal.entities[0]), 1, 100000 + i);
+        gameLocal.ClientProcessReliableMessage(0, m.msg);
+    }
+    EXPECT_EQ(gameLocal.eventQueue.AllocCount(), SERVER_EVENT_QUEUE_LIMIT);
+    EXPECT_EQ(gameLocal.eventQueue.Start()->time, 100000 + sent - SERVER_EVENT_QUEUE_LIMIT);
+    EXPECT_NE(Output().find("the server sent more than 4096 entity events ahead"), std::string::npos);
+}
+
+TEST_F(GameNetworkTest, ChatLinesAndNoticesKeepOnlyTheLatest) {
+    StartServer();
+    EnterClient(1, "Alice");
+    const int sent = zkMultiplayerGame::MAX_NOTICES + 10;
+    for (int i = 0; i < sent; i++) {
+        Message m;
+        m.msg.WriteBits(GAME_RELIABLE_MESSAGE_CHAT, 8);
+        m.msg.WriteString("Alice");
+        m.msg.WriteString(std::to_string(i).c_str());
+        gameLocal.ServerProcessReliableMessage(1, m.msg);
+    }
+    const zkMultiplayerGame& rules = gameLocal.multiplayerGame;
+    ASSERT_EQ(rules.chatLines.Num(), zkMultiplayerGame::MAX_CHAT_LINES);
+    EXPECT_EQ(rules.chatLines[0], zkStr(("Alice^0: " + std::to_string(sent - zkMultiplayerGame::MAX_CHAT_LINES) + "\n").c_str()));
+    EXPECT_EQ(rules.chatLines[rules.chatLines.Num() - 1], zkStr(("Alice^0: " + std::to_string(sent - 1) + "\n").c_str()));
+    ASSERT_EQ(rules.notices.Num(), zkMultiplayerGame::MAX_NOTICES);
+    EXPECT_EQ(rules.notices[rules.notices.Num() - 1], zkStr("chat from 1"));
+}
+
 TEST_F(GameNetworkTest, ChatIsNamedByTheSendersUserInfoNotByTheMessage) {
     StartServer();
     EnterClient(1, "Alice");

@@ -17,55 +17,9 @@
 #include "game/GameLocal.h"
 #include "game/standins/Player.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/NamedDecl.h"
 
 namespace {
-
-// A declaration record with a name, an index and whether it was made on demand.
-class NamedDeclBase : public zkDeclBase {
-public:
-    NamedDeclBase(std::string name, zkDeclType type, int index, bool implicit)
-        : name(std::move(name)), type(type), index(index), implicit(implicit) {}
-    const char* GetName() const override { return name.c_str(); }
-    zkDeclType GetType() const override { return type; }
-    zkDeclState GetState() const override { return DS_PARSED; }
-    bool IsImplicit() const override { return implicit; }
-    bool IsValid() const override { return true; }
-    void Invalidate() override {}
-    void Reload() override {}
-    void EnsureParsed() override {}
-    int GetIndex() const override { return index; }
-    int GetSourceLine() const override { return 0; }
-    const char* GetSourceFile() const override { return ""; }
-    void GetText(char* buffer) const override { buffer[0] = '\0'; }
-    int GetTextLength() const override { return 0; }
-    void SetText(const char*) override {}
-    bool WriteBackToSource() override { return false; }
-    bool SourceChangedOnDisk() const override { return false; }
-    void MakeDefault() override {}
-    bool WasEverReferenced() const override { return true; }
-    bool SetDefaultSource() override { return false; }
-    const char* DefaultDefinition() const override { return "{}"; }
-    bool Parse(const char*, int) override { return true; }
-    void FreeData() override {}
-    size_t MemorySize() const override { return 0; }
-    void ListLine() const override {}
-    void PrintDetails() const override {}
-
-private:
-    std::string name;
-    zkDeclType type;
-    int index;
-    bool implicit;
-};
-
-struct NamedDecl {
-    NamedDeclBase base;
-    zkDecl decl;
-    NamedDecl(const std::string& name, zkDeclType type, int index, bool implicit)
-        : base(name, type, index, implicit) {
-        decl.base = &base;
-    }
-};
 
 // Materials and sound shaders by index and name; other types as the fake's.
 class RemapDecls : public FakeDeclManager {
@@ -287,6 +241,44 @@ TEST_F(GameRemapTest, ChangedSpawnCountInAPlayerSlotRecyclesTheEntity) {
     EXPECT_TRUE(gameLocal.entities[1]->IsType(zkPlayer::Type));
     EXPECT_NE(Output().find("recycling client entity 1"), std::string::npos);
     EXPECT_EQ(Output().find("recycling client entity 0"), std::string::npos);
+}
+
+TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTheSnapshot) {
+    StartServer();
+    gameLocal.ServerClientConnect(1, "guid1");
+    gameLocal.ServerClientEnter(1);
+    auto* viewer = static_cast<zkPlayer*>(gameLocal.entities[0]);
+    auto* followed = static_cast<zkPlayer*>(gameLocal.entities[1]);
+    zkDict args;
+    args.Set("classname", "light");
+    zkEntity* weapon = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &weapon));
+    followed->weaponHandle = gameLocal.HandleOf(weapon);
+    // Not following anyone, following with the weapon's bounds known, following with them empty.
+    struct Case {
+        bool spectating;
+        zkBounds bounds;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {false, zkBounds(vec3Zero, vec3Zero), 0},
+        {true, zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)), 0},
+        {true, zkBounds(vec3Zero, vec3Zero), 1},
+    };
+    for (const Case& c : cases) {
+        viewer->spectating = c.spectating;
+        viewer->spectator = c.spectating ? 1 : -1;
+        weapon->renderBounds = c.bounds;
+        weapon->visualRefreshes = 0;
+        uint8_t buffer[16384];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        gameLocal.ServerWriteSnapshot(0, 1, msg, nullptr, 0);
+        gameLocal.FreeClientNetState(0);
+        gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg);
+        gameLocal.FreeClientNetState(0);
+        EXPECT_EQ(weapon->visualRefreshes, c.refreshes) << c.spectating;
+    }
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/Clip.h"
 #include "renderer/RenderWorldRecords.h"
+#include "ui/UserInterface.h"
 #include "tests/game/save/SaveTestSupport.h"
 
 using savetest::GameErrorOf;
@@ -130,6 +133,226 @@ TEST_F(SaveRenderTest, AStoredGuiThatCannotBeFoundIsAReadError) {
     EXPECT_EQ(error, "zkSaveGame::ReadUserInterface: ui failed to read properly\n");
 }
 
+// A GUI whose saved state is one int; it notes its state changes.
+class SavedStateGui : public zkUserInterface {
+public:
+    explicit SavedStateGui(std::string guiName) : name(std::move(guiName)) {}
+    std::string name;
+    int value = 0;
+    bool uniqued = false;
+    bool readFails = false;
+    std::vector<int> stateChanges;
+
+    const char* Name() const override { return name.c_str(); }
+    const char* Comment() const override { return ""; }
+    bool IsInteractive() const override { return false; }
+    void SetInteractive(bool) override {}
+    bool IsUniqued() const override { return uniqued; }
+    void SetUniqued(bool unique) override { uniqued = unique; }
+    bool InitFromFile(const char*, bool, bool) override { return true; }
+    const char* HandleEvent(const zkSysEvent*, int, bool*) override { return ""; }
+    void HandleNamedEvent(const char*) override {}
+    void RunOnStartup() override {}
+    void Redraw(int) override {}
+    void DrawCursor() override {}
+    const zkDict& State() const override { return state; }
+    void DeleteStateVar(const char*) override {}
+    void SetStateString(const char*, const char*) override {}
+    void SetStateBool(const char*, bool) override {}
+    void SetStateInt(const char*, int) override {}
+    void SetStateFloat(const char*, float) override {}
+    const char* GetStateString(const char*, const char* defaultString) const override { return defaultString; }
+    bool GetStateBool(const char*, const char*) const override { return false; }
+    int GetStateInt(const char*, const char*) const override { return 0; }
+    float GetStateFloat(const char*, const char*) const override { return 0.0f; }
+    zkWindow* GetDesktop() const override { return nullptr; }
+    void StateChanged(int time, bool) override { stateChanges.push_back(time); }
+    const char* Activate(bool, int) override { return ""; }
+    void Trigger(int) override {}
+    bool WriteToSaveGame(zkFile* file) const override { return file->WriteInt(value) == 4; }
+    bool ReadFromSaveGame(zkFile* file) override { return !readFails && file->ReadInt(value) == 4; }
+    void SetKeyBindingNames() override {}
+    void SetCursor(float, float) override {}
+    float CursorX() override { return 0.0f; }
+    float CursorY() override { return 0.0f; }
+
+private:
+    zkDict state;
+};
+
+// Hands out one GUI for its name, noting each request.
+class OneGuiManager : public zkUserInterfaceManager {
+public:
+    explicit OneGuiManager(SavedStateGui& held) : gui(held) {}
+    SavedStateGui& gui;
+    std::vector<std::string> asked;
+
+    void Init() override {}
+    void Shutdown() override {}
+    bool Touch(const char*) override { return false; }
+    void WritePrecacheCommands(zkFile*) override {}
+    void SetSize(float, float) override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    void Reload(bool) override {}
+    void ListGuis() const override {}
+    bool CheckGui(const char*) const override { return false; }
+    zkUserInterface* Alloc() const override { return nullptr; }
+    void DeAlloc(zkUserInterface*) override {}
+    zkUserInterface* FindGui(const char* name, bool load, bool unique, bool forceShared) override {
+        asked.push_back(std::string(name) + " " + std::to_string(load) + std::to_string(unique) +
+                        std::to_string(forceShared));
+        return gui.name == name ? &gui : nullptr;
+    }
+    zkListGUI* AllocListGUI() const override { return nullptr; }
+    void FreeListGUI(zkListGUI*) override {}
+};
+
+// Installs the manager for one test.
+class ScopedGuiManager {
+public:
+    explicit ScopedGuiManager(zkUserInterfaceManager* manager) : saved(userInterfaceManager) {
+        userInterfaceManager = manager;
+    }
+    ~ScopedGuiManager() { userInterfaceManager = saved; }
+
+private:
+    zkUserInterfaceManager* saved;
+};
+
+TEST_F(SaveRenderTest, AGuiReferenceStoresNameUniqueFlagAndStateAndComesBackThroughTheManager) {
+    SavedStateGui gui("guis/panel.gui");
+    gui.value = 0x1234;
+    gui.uniqued = true;
+    renderEntity_t record = PlainRecord();
+    record.gui[1] = &gui;
+    const std::string bytes = Written([&](zkSaveGame& f) { f.WriteRenderEntity(record); });
+    // The second GUI: its name, the unique flag, then its own state.
+    const std::string reference = Written([](zkSaveGame& f) {
+        f.WriteString("guis/panel.gui");
+        f.WriteBool(true);
+        f.WriteInt(0x1234);
+    });
+    ASSERT_EQ(bytes.size(), EMPTY_RECORD_BYTES + reference.size() - 4);
+    EXPECT_EQ(Hex(bytes.substr(FIRST_GUI_AT + 4, reference.size())), Hex(reference));
+
+    gui.value = 0;
+    OneGuiManager manager(gui);
+    ScopedGuiManager installed(&manager);
+    gameLocal.time = 4321;
+    renderEntity_t read = PlainRecord();
+    ReadRecord(bytes, read);
+    EXPECT_EQ(read.gui[0], nullptr);
+    EXPECT_EQ(read.gui[1], &gui);
+    EXPECT_EQ(read.gui[2], nullptr);
+    EXPECT_EQ(gui.value, 0x1234);
+    EXPECT_EQ(gui.stateChanges, std::vector<int>{4321});
+    EXPECT_EQ(manager.asked, std::vector<std::string>{"guis/panel.gui 110"});
+}
+
+TEST_F(SaveRenderTest, AGuiWhoseStateFailsIsAWriteOrReadError) {
+    SavedStateGui gui("guis/panel.gui");
+    OneGuiManager manager(gui);
+    ScopedGuiManager installed(&manager);
+    const std::string bytes = Written([&](zkSaveGame& f) { f.WriteUserInterface(&gui, false); });
+    gui.readFails = true;
+    zkUserInterface* read = nullptr;
+    EXPECT_EQ(GameErrorOf([&] {
+                  zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+                  zkRestoreGame in(&file);
+                  in.ReadUserInterface(read);
+              }),
+              "zkSaveGame::ReadUserInterface: ui failed to read properly\n");
+    EXPECT_EQ(read, nullptr);
+
+    class UnwritableGui : public SavedStateGui {
+    public:
+        UnwritableGui() : SavedStateGui("guis/broken.gui") {}
+        bool WriteToSaveGame(zkFile*) const override { return false; }
+    } unwritable;
+    EXPECT_EQ(GameErrorOf([&] { Written([&](zkSaveGame& f) { f.WriteUserInterface(&unwritable, false); }); }),
+              "zkSaveGame::WriteUserInterface: ui failed to write properly\n");
+}
+
+TEST_F(SaveRenderTest, ARenderLightStoresItsFieldsInOrderAndClearsWhatItLeavesOut) {
+    renderLightParms_t light{};
+    light.axis = mat3Identity;
+    light.origin = zkVec3(1, 2, 3);
+    light.lightHiddenInViewID = 4;
+    light.lightOnlyInViewID = 5;
+    light.spareScale = 9.0f;
+    light.noShadows = true;
+    light.spareLightFlag = true;
+    light.pointShape = true;
+    light.noPortalCull = true;
+    light.radiusExtents = zkVec3(10, 11, 12);
+    light.projEnd = zkVec3(7, 8, 9);
+    light.lightNumber = 6;
+    light.materialParms[12] = 0.25f;
+    const std::string bytes = Written([&](zkSaveGame& f) { f.WriteRenderLight(light); });
+    // Axis, origin, two ints, five flags, seven vectors, an int, an empty material name, 13 parameters, the emitter.
+    ASSERT_EQ(bytes.size(), 36u + 12 + 8 + 5 + 7 * 12 + 4 + 4 + 52 + 4);
+    EXPECT_EQ(Hex(bytes.substr(56, 5)), "01 00 00 01 00") << "no-shadows, no-specular, low-skippable, point, parallel";
+
+    renderLightParms_t read{};
+    read.spareScale = 3.0f;
+    read.prelightModel = reinterpret_cast<zkRenderModel*>(&read);
+    zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+    zkRestoreGame in(&file);
+    in.ReadRenderLight(read);
+    EXPECT_EQ(in.BytesLeft(), 0);
+    EXPECT_EQ(read.origin, light.origin);
+    EXPECT_EQ(read.lightHiddenInViewID, 4);
+    EXPECT_EQ(read.lightOnlyInViewID, 5);
+    EXPECT_EQ(read.spareScale, 3.0f) << "not stored";
+    EXPECT_TRUE(read.noShadows);
+    EXPECT_FALSE(read.spareLightFlag) << "not stored";
+    EXPECT_TRUE(read.pointShape);
+    EXPECT_FALSE(read.noPortalCull) << "not stored";
+    EXPECT_EQ(read.radiusExtents, light.radiusExtents);
+    EXPECT_EQ(read.projEnd, light.projEnd);
+    EXPECT_EQ(read.prelightModel, nullptr);
+    EXPECT_EQ(read.lightNumber, 6);
+    EXPECT_EQ(read.lightMaterial, nullptr);
+    EXPECT_EQ(read.materialParms[12], 0.25f);
+    EXPECT_EQ(read.soundEmitter, nullptr);
+}
+
+TEST_F(SaveRenderTest, ARenderViewStoresItsFieldsAndLeavesTheOverrideMaterial) {
+    renderViewParms_t view{};
+    view.viewNumber = 1;
+    view.x = 2;
+    view.y = 3;
+    view.width = 640;
+    view.height = 480;
+    view.fov_horizontal = 90.0f;
+    view.fov_y = 73.0f;
+    view.viewOrigin = zkVec3(4, 5, 6);
+    view.viewAxis = mat3Identity;
+    view.spiritView = true;
+    view.viewTimeMs = 1234;
+    view.materialParms[11] = 0.5f;
+    const std::string bytes = Written([&](zkSaveGame& f) { f.WriteRenderView(view); });
+    ASSERT_EQ(bytes.size(), 20u + 8 + 12 + 36 + 3 + 4 + 48);
+    EXPECT_EQ(Hex(bytes.substr(76, 3)), "00 00 01");
+
+    renderViewParms_t read{};
+    const zkMaterial* override = reinterpret_cast<const zkMaterial*>(&read);
+    read.overrideMaterial = override;
+    zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+    zkRestoreGame in(&file);
+    in.ReadRenderView(read);
+    EXPECT_EQ(in.BytesLeft(), 0);
+    EXPECT_EQ(read.viewNumber, 1);
+    EXPECT_EQ(read.height, 480);
+    EXPECT_EQ(read.fov_y, 73.0f);
+    EXPECT_EQ(read.viewOrigin, view.viewOrigin);
+    EXPECT_TRUE(read.spiritView);
+    EXPECT_EQ(read.viewTimeMs, 1234);
+    EXPECT_EQ(read.materialParms[11], 0.5f);
+    EXPECT_EQ(read.overrideMaterial, override);
+}
+
 TEST_F(SaveRenderTest, ClipModelsKeepTheirStateAndLinkAgain) {
     EXPECT_EQ(Hex(Written([](zkSaveGame& f) { f.WriteClipModel(nullptr); })), "00");
     zkClipModel model("models/crate_clip");
@@ -158,6 +381,17 @@ TEST_F(SaveRenderTest, ClipModelsKeepTheirStateAndLinkAgain) {
     EXPECT_EQ(gameLocal.clip.NumLinked(), linked + 1);
     delete read;
     EXPECT_EQ(gameLocal.clip.NumLinked(), linked);
+}
+
+TEST_F(SaveRenderTest, TheTraceModelCacheIsWrittenEmptyAndAFilledOneIsRefused) {
+    EXPECT_EQ(Hex(Written([](zkSaveGame& f) { zkClipModel::SaveTraceModels(&f); })), "00 00 00 00");
+    const std::string filled = Written([](zkSaveGame& f) { f.WriteInt(3); });
+    const std::string error = GameErrorOf([&] {
+        zkFile_Memory file("save", filled.data(), static_cast<int>(filled.size()));
+        zkRestoreGame in(&file);
+        zkClipModel::RestoreTraceModels(&in);
+    });
+    EXPECT_NE(error.find("trace-model cache is not built yet"), std::string::npos) << error;
 }
 
 }  // namespace

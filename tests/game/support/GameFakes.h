@@ -266,6 +266,14 @@ public:
         return 0;
     }
     void DebugOutput(const zkVec3&) override {}
+    void DebugDrawModel(int model, const zkVec3& origin, const zkMat3& axis, const zkVec3& viewOrigin,
+                        const zkMat3& viewAxis, float radius) override {
+        zkMat3 identity;
+        identity.Identity();
+        calls.push_back("DebugDrawModel " + std::to_string(model) + " " + origin.ToString(0) + " " +
+                        (axis == identity ? "identity" : "turned") + " " + viewOrigin.ToString(0) + " " +
+                        (viewAxis == identity ? "identity" : "turned") + " " + std::to_string(radius));
+    }
     const char* ContentsToString(int) const override { return ""; }
     void ListModels(int) override {}
     void PrintModelMemory() override {}

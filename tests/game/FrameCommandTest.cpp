@@ -1,0 +1,72 @@
+// Animation frame commands and the articulated figures' collision debug
+// hook: a frame command runs on the frame-commands thread, which says that
+// no interpreter runs it yet; an unknown function is a game error except on
+// the test model; the hook reaches the collision model manager's debug draw
+// with the identity view axis added.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/core/Exception.h"
+#include "baselib/math/Angles.h"
+#include "game/standins/Thread.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+using FrameCommandTest = GameWorldTest;
+
+zkEntity* SpawnNamed(const char* name) {
+    zkDict args;
+    args.Set("classname", "light");
+    args.Set("name", name);
+    zkEntity* ent = nullptr;
+    EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    return ent;
+}
+
+TEST_F(FrameCommandTest, AFrameCommandRunsOnTheFrameCommandsThreadWhichSaysNoInterpreterRunsIt) {
+    StartTinyMap();
+    zkEntity* ent = SpawnNamed("door");
+    const zkScriptFunction* func = gameLocal.program.FindFunction("spawn_test");
+    ASSERT_NE(func, nullptr);
+    TestHost().common.Clear();
+    EXPECT_FALSE(gameLocal.CallFrameCommand(ent, func));
+    EXPECT_EQ(Output(), "thread 'frameCommands': the script interpreter is not built yet; 'spawn_test' not run\n");
+}
+
+TEST_F(FrameCommandTest, AnUnknownFrameCommandIsAGameErrorExceptOnTheTestModel) {
+    StartTinyMap();
+    zkEntity* ent = SpawnNamed("door");
+    std::string error;
+    try {
+        gameLocal.CallFrameCommandByName(ent, "open_door");
+    } catch (const zkException& caught) {
+        error = caught.error;
+    }
+    EXPECT_EQ(error, "Unknown function 'open_door' called for frame command on entity 'door'");
+    gameLocal.testModelEntity = ent;
+    EXPECT_FALSE(gameLocal.CallFrameCommandByName(ent, "open_door"));
+    gameLocal.testModelEntity = nullptr;
+}
+
+TEST_F(FrameCommandTest, TheCollisionDebugHookAddsTheIdentityViewAxis) {
+    StartTinyMap();
+    collision.calls.clear();
+    zkMat3 turned = zkAngles(0.0f, 90.0f, 0.0f).ToMat3();
+    gameLocal.CollisionModelDebugHook(3, zkVec3(1, 2, 3), turned, zkVec3(4, 5, 6), 128.0f);
+    ASSERT_EQ(collision.calls.size(), 1u);
+    EXPECT_EQ(collision.calls[0], "DebugDrawModel 3 1 2 3 turned 4 5 6 identity 128.000000");
+}
+
+TEST_F(FrameCommandTest, TheGlobalMaterialIsWhatTheGameAppliesToEveryView) {
+    StartTinyMap();
+    EXPECT_EQ(gameLocal.GetGlobalMaterial(), nullptr) << "normally none";
+    const auto* material = reinterpret_cast<const zkMaterial*>(&gameLocal);
+    gameLocal.globalMaterial = material;
+    EXPECT_EQ(gameLocal.GetGlobalMaterial(), material);
+    gameLocal.globalMaterial = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Commands whose work waits for systems not built yet: each says so in one
+// line and changes nothing, rather than doing nothing silently or printing
+// a result it did not compute.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "collision/AASFile.h"
+#include "game/standins/AAS.h"
+#include "game/standins/Player.h"
+#include "tests/game/commands/CommandFixture.h"
+
+namespace {
+
+using StandInCommands = CommandTest;
+
+TEST_F(StandInCommands, EachSaysInOneLineWhatIsNotBuilt) {
+    StartWithPlayer();
+    const char* const testModel = ": the test-model tool is not built yet; nothing changed\n";
+    struct Case {
+        std::string line;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"exportDDA", "exportDDA: difficulty statistics are not kept yet; no file written\n"},
+        {"exportDDA ../../outside", "exportDDA: difficulty statistics are not kept yet; no file written\n"},
+        {"reloadanims", "reloadanims: the animation system is not built yet; nothing reloaded\n"},
+        {"exportmodels monsters", "exportmodels: the model exporter is not built yet; 'def/monsters.def' not exported\n"},
+        {"possessPlayer", "possessPlayer: possession is not built yet; the player is unchanged\n"},
+        {"testModel models/box", std::string("testModel") + testModel},
+        {"testSkin skins/red", std::string("testSkin") + testModel},
+        {"testShaderParm 1 0.5", std::string("testShaderParm") + testModel},
+        {"keepTestModel", std::string("keepTestModel") + testModel},
+        {"testAnim walk", std::string("testAnim") + testModel},
+        {"testParticleStopTime", std::string("testParticleStopTime") + testModel},
+        {"nextAnim", std::string("nextAnim") + testModel},
+        {"prevAnim", std::string("prevAnim") + testModel},
+        {"nextFrame", std::string("nextFrame") + testModel},
+        {"prevFrame", std::string("prevFrame") + testModel},
+        {"testBlend a b", std::string("testBlend") + testModel},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.line), c.printed) << c.line;
+    }
+    EXPECT_FALSE(gameLocal.IsLocalPlayerPossessed());
+    EXPECT_EQ(gameLocal.testModelEntity, nullptr);
+}
+
+// Navigation with a bounding box but no routing, as the stand-in has once a file is loaded.
+class RoutelessAAS : public zkAASLocal {
+public:
+    RoutelessAAS() {
+        params.numBoundingBoxes = 1;
+        params.boundingBoxes[0] = zkBounds(zkVec3(-16, -16, 0), zkVec3(16, 16, 72));
+    }
+    const aasFileParams_t* GetSettings() const override { return &params; }
+
+private:
+    aasFileParams_t params{};
+};
+
+TEST_F(StandInCommands, CheckNodesSaysReachabilityIsUnknownInsteadOfCallingEveryNodeUnreachable) {
+    StartWithPlayer();
+    auto* aas = new RoutelessAAS;
+    gameLocal.navigationAreas.Insert(aas, 0);
+    Spawn("plain", "cover_1")->spawnArgs.Set("ainode", "1");
+    const std::string printed = Run("checkNodes");
+    gameLocal.navigationAreas.RemoveIndex(0);
+    delete aas;
+    EXPECT_EQ(printed, "checkNodes: navigation routing is not built yet; node reachability is unknown\n");
+}
+
+}  // namespace
