@@ -3,6 +3,8 @@
 // around the restored objects. Writing and reading mirror each other item
 // by item; changing one side changes the save format.
 
+#include <memory>
+
 #include "baselib/core/Exception.h"
 #include "baselib/file/File.h"
 #include "baselib/mapfile/MapEntity.h"
@@ -248,10 +250,11 @@ void wqGameLocal::RestoreExtraState(zkRestoreGame* savefile) {
     savefile->ReadClipModel(deathWalkClipModel);
     savefile->ReadVec3(gravityDirection);
     savefile->ReadObject(sunCorona);
-    if (difficultyManager == nullptr) {
-        difficultyManager = new wqDDAManager;
-    }
-    difficultyManager->Restore(savefile);
+    // Read aside first: a refused save must not leave half its values in the manager, which outlives maps.
+    auto restored = std::make_unique<wqDDAManager>();
+    restored->Restore(savefile);
+    delete difficultyManager;
+    difficultyManager = restored.release();
     savefile->ReadBool(arenaMap);
     savefile->ReadFloat(alertValue);
 

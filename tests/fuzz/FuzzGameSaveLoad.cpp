@@ -13,6 +13,7 @@
 #define FUZZ_OWN_START
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -91,6 +92,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gameLocal.Init();
     AddFixtureFiles();
     WriteSeed();
+    // What the game's start made is freed before the leak check at exit.
+    std::atexit([] { gameLocal.Shutdown(); });
     return 0;
 }
 

@@ -361,10 +361,10 @@ TEST_F(EventTest, ATracesMaterialTravelsByNameAndIsLookedUpWhenTheEventFires) {
     auto* posted = new NamedDecl("textures/stone", DECL_MATERIAL, 7, false);
     traceResult_t trace{};
     trace.c.material = reinterpret_cast<const zkMaterial*>(&posted->decl);
-    target->PostEventMS(&EV_TestTrace, 5, nullptr, &trace);
+    target->PostEventMS(&EV_TestTrace, 5, 0, &trace);
     delete posted;
     traceResult_t bare{};
-    target->PostEventMS(&EV_TestTrace, 10, nullptr, &bare);
+    target->PostEventMS(&EV_TestTrace, 10, 0, &bare);
     RunFrameAt(5);
     EXPECT_EQ(receivedMaterial, decls.Material());
     RunFrameAt(10);

@@ -47,17 +47,21 @@ TEST_F(StandInCommands, EachSaysInOneLineWhatIsNotBuilt) {
     EXPECT_EQ(gameLocal.testModelEntity, nullptr);
 }
 
-// Navigation with a bounding box but no routing, as the stand-in has once a file is loaded.
+// Navigation with a bounding box but no routing, as the stand-in has once a
+// file is loaded. The settings record's constructor lives in the engine's
+// collision library, which this program does not link: the record is laid
+// out in zeroed storage, and only its bounding boxes are read.
 class RoutelessAAS : public zkAASLocal {
 public:
     RoutelessAAS() {
-        params.numBoundingBoxes = 1;
-        params.boundingBoxes[0] = zkBounds(zkVec3(-16, -16, 0), zkVec3(16, 16, 72));
+        Settings()->numBoundingBoxes = 1;
+        Settings()->boundingBoxes[0] = zkBounds(zkVec3(-16, -16, 0), zkVec3(16, 16, 72));
     }
-    const aasFileParams_t* GetSettings() const override { return &params; }
+    const aasFileParams_t* GetSettings() const override { return reinterpret_cast<const aasFileParams_t*>(storage); }
 
 private:
-    aasFileParams_t params{};
+    aasFileParams_t* Settings() { return reinterpret_cast<aasFileParams_t*>(storage); }
+    alignas(aasFileParams_t) unsigned char storage[sizeof(aasFileParams_t)] = {};
 };
 
 TEST_F(StandInCommands, CheckNodesSaysReachabilityIsUnknownInsteadOfCallingEveryNodeUnreachable) {

@@ -230,11 +230,11 @@ TEST_F(GameNetworkTest, AFloodOfFutureEventsIsCappedPerQueueKeepingTheNewestAndS
     TestHost().common.Clear();
     for (int i = 0; i < sent; i++) {
         Message m;
-        WriteEvent(m.msg, gameLocal.GetSpawnId(gameLocal.entities[1]), i & 0xFF, 100000 + i);
+        WriteEvent(m.msg, gameLocal.GetSpawnId(gameLocal.entities[1]), i == sent - 1 ? 2 : 1, 100000 + i);
         gameLocal.ServerProcessReliableMessage(1, m.msg);
     }
     Message other;
-    WriteEvent(other.msg, gameLocal.GetSpawnId(gameLocal.entities[2]), 5, 100000);
+    WriteEvent(other.msg, gameLocal.GetSpawnId(gameLocal.entities[2]), 3, 100000);
     gameLocal.ServerProcessReliableMessage(2, other.msg);
 
     EXPECT_EQ(gameLocal.clientEventQueues[1].AllocCount(), CLIENT_EVENT_QUEUE_LIMIT);
@@ -248,8 +248,9 @@ TEST_F(GameNetworkTest, AFloodOfFutureEventsIsCappedPerQueueKeepingTheNewestAndS
 
     gameLocal.time = 200000;
     gameLocal.ServerDeliverEvents();
-    EXPECT_EQ(gameLocal.entities[1]->lastNetEvent, (sent - 1) & 0xFF);
-    EXPECT_EQ(gameLocal.entities[2]->lastNetEvent, 5);
+    EXPECT_EQ(gameLocal.entities[1]->lastNetEvent, 2) << "the newest event played last";
+    EXPECT_EQ(gameLocal.entities[1]->lastNetEventTime, 100000 + sent - 1);
+    EXPECT_EQ(gameLocal.entities[2]->lastNetEvent, 3);
     EXPECT_EQ(gameLocal.clientEventQueues[1].Num(), 0);
 }
 
