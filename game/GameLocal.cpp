@@ -254,6 +254,10 @@ void zkGameLocal::RadiusDamage(const zkVec3&, zkEntity*, zkEntity*, zkEntity*, z
 void zkGameLocal::RadiusPush(const zkVec3&, float, float, zkEntity*, zkEntity*, float, bool) {}
 
 zkEntity* zkGameLocal::EntityForHandle(int handle) const {
+    // 0 is the null handle, even where a server named spawn count 0 for slot 0.
+    if (handle == 0) {
+        return nullptr;
+    }
     const int number = handle & ENTITY_HANDLE_NUMBER_MASK;
     const int spawnId = handle >> ENTITY_HANDLE_NUMBER_BITS;
     if (entities[number] != nullptr && entitySpawnCounts[number] == spawnId) {

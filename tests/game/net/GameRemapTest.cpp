@@ -281,4 +281,40 @@ TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTh
     }
 }
 
+TEST_F(GameRemapTest, TheNullHandleNamesNoEntityEvenWhenAServerGaveSlotZeroSpawnCountZero) {
+    StartGame();
+    gameLocal.MapClear(true);
+    gameLocal.InitNetworkState();
+    gameLocal.time = 0;
+    const int liveBefore = zkClass::GetLiveObjects();
+    // A snapshot found by fuzzing: it spawns a player into slot 0 with spawn
+    // count 0, whose spawn then fails; deleting it asked the null handle for
+    // its drag cursor and got the player itself.
+    std::vector<uint8_t> bytes = {0x00, 0x00, 0x5b, 0xff, 0xff, 0x54, 0x87, 0x9b, 0xf7, 0xf7, 0xf7, 0xff, 0x02,
+                                  0x27, 0x00, 0x00, 0x00, 0x04, 0xff, 0x26, 0x2a, 0xeb, 0x0a, 0x1a, 0x00};
+    const int size = static_cast<int>(bytes.size());
+    bytes.push_back(0);
+    zkBitMsg msg;
+    msg.Init(bytes.data(), static_cast<int>(bytes.size()));
+    msg.SetSize(size);
+    try {
+        gameLocal.ClientReadSnapshot(4, 1, 1, 16, 0, 0, msg);
+        gameLocal.ClientApplySnapshot(4, 1);
+    } catch (const zkException&) {
+        // A refused snapshot is fine; what matters is what the refusal left.
+    }
+    gameLocal.MapClear(true);
+    gameLocal.ShutdownNetworkState();
+    EXPECT_EQ(zkClass::GetLiveObjects(), liveBefore);
+
+    zkEntity zero;
+    zero.entityNumber = 0;
+    gameLocal.entities[0] = &zero;
+    gameLocal.entitySpawnCounts[0] = 0;
+    EXPECT_EQ(gameLocal.EntityForHandle(0), nullptr);
+    EXPECT_EQ(gameLocal.EntityForHandle(gameLocal.HandleOf(nullptr)), nullptr);
+    gameLocal.entities[0] = nullptr;
+    gameLocal.entitySpawnCounts[0] = -1;
+}
+
 }  // namespace
