@@ -27,9 +27,6 @@ constexpr const char* PLAYER_DEF = "player_vider";
 // Smallest stored forms of a list entry, for checking counts against the bytes left.
 constexpr int INT_BYTES = 4;
 constexpr int CLIP_MODEL_MIN_BYTES = 1;
-}  // namespace
-
-namespace {
 
 // Render entities are not in the stream: a restored entity builds and presents its own again.
 void PresentRestoredEntity(zkEntity* ent) {
@@ -37,6 +34,15 @@ void PresentRestoredEntity(zkEntity* ent) {
     ent->PresentRenderEntity();
 }
 
+// A missing service object saves as a fresh one would, so the stream keeps its layout.
+template <class T>
+void WriteOwnedState(zkSaveGame* savefile, const T* owned) {
+    if (owned != nullptr) {
+        owned->Save(savefile);
+    } else {
+        T().Save(savefile);
+    }
+}
 }  // namespace
 
 void zkGameLocal::InstallSaveGameWorld(zkSoundWorld* soundWorld) {
@@ -187,20 +193,6 @@ void zkGameLocal::WriteSaveGame(zkFile* file) {
     zkEvent::Save(&savefile);
     savefile.Close();
 }
-
-namespace {
-
-// A missing service object saves as a fresh one would, so the stream keeps its layout.
-template <class T>
-void WriteOwnedState(zkSaveGame* savefile, const T* owned) {
-    if (owned != nullptr) {
-        owned->Save(savefile);
-    } else {
-        T().Save(savefile);
-    }
-}
-
-}  // namespace
 
 void wqGameLocal::SaveExtraState(zkSaveGame* savefile) const {
     savefile->WriteInt(hawkTargets.Num());
