@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -20,8 +21,11 @@ namespace {
 constexpr unsigned long KEYSYM_GRAVE = 0x60;
 constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 constexpr int TGA_HEADER = 18;
-// Rows at the top may hold the console's notify lines in one picture and not the other.
+// Rows at the top may hold the console's notify lines in one picture and not
+// the other; the window's normal frames also leave a box in the bottom right
+// corner that the screenshot's frame (drawn without scissors) does not.
 constexpr int COMPARED_FROM_ROW = 64;
+constexpr int COMPARED_TO_COLUMN = 500;
 
 // A 24-bit uncompressed TGA as the screenshot command writes it (rows
 // bottom to top), turned top to bottom; empty when it is anything else.
@@ -66,19 +70,26 @@ size_t LitColours(const xPicture_t& picture) {
     return colours.size();
 }
 
-// The mean difference per channel of two pictures of one size, below the top rows.
-double MeanDifference(const xPicture_t& a, const xPicture_t& b) {
-    long long sum = 0;
-    long long count = 0;
-    for (int y = COMPARED_FROM_ROW; y < a.height; y++) {
-        for (int x = 0; x < a.width; x++) {
-            for (int c = 0; c < 3; c++) {
-                sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
-                count++;
+// The share of the window's lit pixels, below the top rows and left of the
+// corner box, that the other picture shows in nearly the same colour.
+double LitPixelsMatched(const xPicture_t& shown, const xPicture_t& other) {
+    constexpr int LIT_SUM = 60;
+    constexpr int TOLERANCE = 24;
+    int lit = 0;
+    int matched = 0;
+    for (int y = COMPARED_FROM_ROW; y < shown.height; y++) {
+        for (int x = 0; x < std::min(shown.width, COMPARED_TO_COLUMN); x++) {
+            const uint8_t* a = shown.At(x, y);
+            const uint8_t* b = other.At(x, y);
+            if (a[0] + a[1] + a[2] <= LIT_SUM) {
+                continue;
             }
+            lit++;
+            matched += std::abs(a[0] - b[0]) <= TOLERANCE && std::abs(a[1] - b[1]) <= TOLERANCE &&
+                       std::abs(a[2] - b[2]) <= TOLERANCE;
         }
     }
-    return count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 255.0;
+    return lit > 0 ? static_cast<double>(matched) / lit : 0.0;
 }
 
 // The loading screen's bar: a blue band across the bottom of the picture.
@@ -113,10 +124,17 @@ TEST_F(EngineDataSetPictures, AScreenshotHoldsTheViewTheWindowShowsAndAViewWitho
     xPicture_t shown;
     const EngineRun run = RunWithUser(Arguments({"+set", "com_wipeSeconds", "0", "+map", "demo"}),
                                       [&](unsigned long window) {
-        // The player's view once the map has loaded: lit, textured, no loading bar.
-        shown = WaitForPicture(window, [](const xPicture_t& p) {
-            return p.width == 640 && p.height == 480 && !ShowsMainMenu(p) && !ShowsLoadingBar(p) &&
-                   LitColours(p) > 50;
+        // The player's view once the map has loaded: lit and textured, after the full loading bar.
+        const auto fullBar = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); };
+        if (!fullBar(WaitForPicture(window, fullBar))) {
+            return;
+        }
+        // The same picture twice in a row: the loading screen has faded out.
+        xPicture_t previous;
+        shown = WaitForPicture(window, [&](const xPicture_t& p) {
+            const bool steady = p.rgb == previous.rgb && !ShowsLoadingBar(p) && LitColours(p) > 50;
+            previous = p;
+            return steady;
         });
         Command(window, "screenshot view.tga", true);
         Command(window, "r_skiprendercontext 1", true);
@@ -133,12 +151,13 @@ TEST_F(EngineDataSetPictures, AScreenshotHoldsTheViewTheWindowShowsAndAViewWitho
     ASSERT_EQ(view.height, 480);
     // Not black: the lit, textured walls the window shows, where it shows them.
     EXPECT_GT(LitColours(view), 50u) << Keep(view, "screenshot");
-    EXPECT_LT(MeanDifference(view, shown), 12.0) << Keep(view, "screenshot") << " " << Keep(shown, "shown");
+    EXPECT_GT(LitPixelsMatched(shown, view), 0.9) << Keep(view, "screenshot") << " " << Keep(shown, "shown");
 
     // Without its context the world's GL calls do nothing: the walls are gone.
     const xPicture_t bare = ReadScreenshot(SavedFile("nocontext.tga"));
     ASSERT_EQ(bare.width, 640);
     EXPECT_LT(LitColours(bare), LitColours(view) / 4) << Keep(bare, "nocontext");
+    EXPECT_LT(LitPixelsMatched(shown, bare), 0.5) << Keep(bare, "nocontext");
 }
 
 // The lines of the output that begin with the prefix.
