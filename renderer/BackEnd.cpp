@@ -108,12 +108,12 @@ void RB_SwapBuffers() {
     }
     RB_GLLogComment("***************** RB_SwapBuffers *****************\n\n\n");
     if (r_frontBuffer.GetBool()) {
+        RB_ReadPendingPixels(GL_FRONT);
         return;
     }
     RB_ApplyCRTToBackBuffer();
-    if (!r_frontBuffer.GetBool()) {
-        GLimp_SwapBuffers();
-    }
+    RB_ReadPendingPixels(GL_BACK);
+    GLimp_SwapBuffers();
 }
 
 void RB_BlitRenderTexture(const blitRenderTextureCmd_t* command) {
@@ -125,6 +125,16 @@ void RB_BlitRenderTexture(const blitRenderTextureCmd_t* command) {
 }
 
 }  // namespace
+
+void RB_ReadPendingPixels(unsigned int buffer) {
+    pendingReadback_t& readback = backEndContext.readback;
+    if (readback.pixels == nullptr) {
+        return;
+    }
+    glApi.ReadBuffer(static_cast<GLenum>(buffer));
+    glApi.ReadPixels(0, 0, readback.width, readback.height, GL_RGB, GL_UNSIGNED_BYTE, readback.pixels);
+    readback = pendingReadback_t{};
+}
 
 void RB_ExecuteBackEndCommands(const renderCommandHeader_t* list) {
     if (list->commandId == RCMD_NOP && list->next == nullptr) {

@@ -7,6 +7,8 @@
 // mode, alpha test, culling, the active texture unit and the texture
 // environment through the helpers below.
 
+#include <cstdint>
+
 #include "renderer/PixelRect.h"
 #include "renderer/RenderCommands.h"
 
@@ -88,6 +90,15 @@ struct backEndStats_t {
 
 class zkRenderTexture;
 
+// Pixels the next swap reads from the buffer it is about to show. Reading
+// the front buffer after the swap gives whatever the driver left there
+// (black on Mesa), so screenshots ask the swap itself.
+struct pendingReadback_t {
+    uint8_t* pixels;    // rows padded to four bytes, bottom row first; null when nothing is asked
+    int width;
+    int height;
+};
+
 struct backEndContext_t {
     int frameSerial;
     const frameView_t* view;
@@ -104,6 +115,7 @@ struct backEndContext_t {
     bool screenCopyValid;
     glStateCache_t glStateCache;
     int copyFrameBufferCount;
+    pendingReadback_t readback;
 };
 
 extern backEndContext_t backEndContext;
@@ -120,5 +132,7 @@ void RB_Set2DState();
 void GL_CheckErrors();
 void RB_GLLogComment(const char* format, ...);
 void R_BindDefaultFramebuffer();
+// Answers a pending read-back from the buffer (GL_BACK or GL_FRONT) and clears it.
+void RB_ReadPendingPixels(unsigned int buffer);
 
 #endif

@@ -33,6 +33,21 @@ constexpr float VIRTUAL_HEIGHT = 480.0f;
 constexpr int FULL_SCREEN_FRACTION = 100;
 constexpr int MAX_POWER_OF_TWO_EXPONENT = 20;
 constexpr float DEFAULT_BACK_END_LIGHT_LIMIT = 999.0f;
+// Pixel rectangles hold 16-bit coordinates, and a view rectangle from a demo
+// file can be any size: every step of the conversion stays within them.
+constexpr int PIXEL_LIMIT = 32767;
+
+short ClampedPixel(int value) {
+    return static_cast<short>(std::clamp(value, -PIXEL_LIMIT, PIXEL_LIMIT));
+}
+
+// Not-a-number counts as the low end.
+short ClampedPixel(float value) {
+    if (!(value > -PIXEL_LIMIT)) {
+        return -PIXEL_LIMIT;
+    }
+    return static_cast<short>(std::min(value, static_cast<float>(PIXEL_LIMIT)));
+}
 
 int RoundDownToPowerOfTwo(int value) {
     for (int exponent = 0; exponent < MAX_POWER_OF_TWO_EXPONENT; exponent++) {
@@ -194,10 +209,10 @@ zkPixelRect R_ViewToCropViewport(float x, float y, float width, float height) {
     const float hRatio = static_cast<float>(crop.height) / VIRTUAL_HEIGHT;
     const int bottom = crop.y + crop.height;
     zkPixelRect rect{};
-    rect.x1 = static_cast<short>(crop.x + static_cast<int>(x * wRatio));
-    rect.x2 = static_cast<short>(crop.x + static_cast<int>(std::floor((x + width) * wRatio + 0.5f)) - 1);
-    rect.y1 = static_cast<short>(bottom - static_cast<int>(std::floor((y + height) * hRatio + 0.5f)));
-    rect.y2 = static_cast<short>(bottom - static_cast<int>(std::floor(y * hRatio + 0.5f)) - 1);
+    rect.x1 = ClampedPixel(crop.x + ClampedPixel(x * wRatio));
+    rect.x2 = ClampedPixel(crop.x + ClampedPixel(std::floor((x + width) * wRatio + 0.5f)) - 1);
+    rect.y1 = ClampedPixel(bottom - ClampedPixel(std::floor((y + height) * hRatio + 0.5f)));
+    rect.y2 = ClampedPixel(bottom - ClampedPixel(std::floor(y * hRatio + 0.5f)) - 1);
     rect.zmin = 0.0f;
     rect.zmax = 1.0f;
     return rect;

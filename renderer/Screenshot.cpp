@@ -17,6 +17,7 @@
 #include "framework/console/Console.h"
 #include "framework/filesystem/FileSystemCVars.h"
 #include "framework/session/Session.h"
+#include "renderer/BackEnd.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/GLCaps.h"
 #include "renderer/GLTable.h"
@@ -108,8 +109,9 @@ void Screenshot_f(const zkCmdArgs& args) {
     if (console != nullptr) {
         console->Close();
     }
-    renderSystemLocal.TakeScreenshot(width, height, name.c_str(), blends, nullptr);
-    common->Printf("Wrote %s\n", name.c_str());
+    if (R_TakeScreenshot(width, height, name.c_str(), blends, nullptr)) {
+        common->Printf("Wrote %s\n", name.c_str());
+    }
 }
 
 void EnvShot_f(const zkCmdArgs& args) {
@@ -118,7 +120,7 @@ void EnvShot_f(const zkCmdArgs& args) {
         return;
     }
     const int size = args.Argc() > 2 ? std::atoi(args.Argv(2)) : DEFAULT_ENVSHOT_SIZE;
-    const int blends = args.Argc() > 3 ? std::atoi(args.Argv(3)) : 1;
+    const int blends = args.Argc() > 3 ? std::clamp(std::atoi(args.Argv(3)), 1, MAX_SCREENSHOT_BLENDS) : 1;
     if (renderSystemLocal.mainView == nullptr) {
         common->Printf("No primary view.\n");
         return;
@@ -134,7 +136,9 @@ void EnvShot_f(const zkCmdArgs& args) {
     for (const cubeFace_t& face : cubeFaces) {
         view.viewAxis = face.axis;
         std::snprintf(name, sizeof(name), "env/%s%s", args.Argv(1), face.suffix);
-        renderSystemLocal.TakeScreenshot(size, size, name, blends, &view);
+        if (!R_TakeScreenshot(size, size, name, blends, &view)) {
+            return;
+        }
     }
     common->Printf("Wrote %s, etc\n", name);
 }
@@ -348,11 +352,12 @@ void R_ReadPixelsInTiles(int width, int height, uint8_t* rgb, const renderViewPa
         for (int y0 = 0; y0 < height; y0 += h0) {
             renderSystemLocal.tileOffset[0] = -x0;
             renderSystemLocal.tileOffset[1] = -y0;
-            RenderTile(view, w0, h0);
             const int w = std::min(w0, width - x0);
             const int h = std::min(h0, height - y0);
-            glApi.ReadBuffer(GL_FRONT);
-            glApi.ReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, tile.data());
+            backEndContext.readback = {tile.data(), w, h};
+            RenderTile(view, w0, h0);
+            // A redraw that swapped nothing leaves its picture in the back buffer.
+            RB_ReadPendingPixels(GL_BACK);
             CopyTile(tile.data(), w, h, rgb, width, x0, y0);
         }
     }
@@ -388,35 +393,45 @@ void R_SampleCubeFaces(const zkVec3& dir, int size, uint8_t* const faces[6], uin
     std::memcpy(rgba, faces[face] + (static_cast<size_t>(u) + static_cast<size_t>(size) * v) * 4, 4);
 }
 
-void zkRenderSystemLocal::TakeScreenshot(int width, int height, const char* fileName, int blends, void* view) {
+bool R_TakeScreenshot(int width, int height, const char* fileName, int blends, const renderViewParms_t* view) {
+    if (!glCaps.glRunning) {
+        common->Warning("no renderer is running: no screenshot taken");
+        return false;
+    }
     if (!ValidScreenshotSize(width, height)) {
         common->Warning("screenshot size %i x %i is outside 1 .. %i", width, height, MAX_SCREENSHOT_SIZE);
-        return;
+        return false;
     }
-    const auto* renderView = static_cast<const renderViewParms_t*>(view);
-    capturingScreenshot = true;
+    renderSystemLocal.capturingScreenshot = true;
     std::vector<uint8_t> file(R_ScreenshotFileBytes(width, height), 0);
     uint8_t* pixels = file.data() + SCREENSHOT_TGA_HEADER;
     const size_t pixelBytes = file.size() - SCREENSHOT_TGA_HEADER;
     if (blends > 1) {
-        std::vector<uint16_t> sums(pixelBytes, 0);
+        // 32-bit sums: 16 bits overflow past 257 blends of white.
+        std::vector<uint32_t> sums(pixelBytes, 0);
         r_jitter.SetBool(true);
         for (int i = 0; i < blends; i++) {
-            R_ReadPixelsInTiles(width, height, pixels, renderView);
+            R_ReadPixelsInTiles(width, height, pixels, view);
             for (size_t j = 0; j < pixelBytes; j++) {
-                sums[j] = static_cast<uint16_t>(sums[j] + pixels[j]);
+                sums[j] += pixels[j];
             }
         }
         for (size_t j = 0; j < pixelBytes; j++) {
-            pixels[j] = static_cast<uint8_t>(sums[j] / blends);
+            pixels[j] = static_cast<uint8_t>(sums[j] / static_cast<uint32_t>(blends));
         }
         r_jitter.SetBool(false);
     } else {
-        R_ReadPixelsInTiles(width, height, pixels, renderView);
+        R_ReadPixelsInTiles(width, height, pixels, view);
     }
     R_FinishScreenshotTGA(file.data(), width, height);
-    fileSystem->WriteFile(fileName, file.data(), static_cast<int>(file.size()), R_ScreenshotBasePath(fileName));
-    capturingScreenshot = false;
+    const int written =
+        fileSystem->WriteFile(fileName, file.data(), static_cast<int>(file.size()), R_ScreenshotBasePath(fileName));
+    renderSystemLocal.capturingScreenshot = false;
+    return written == static_cast<int>(file.size());
+}
+
+void zkRenderSystemLocal::TakeScreenshot(int width, int height, const char* fileName, int blends, void* view) {
+    R_TakeScreenshot(width, height, fileName, blends, static_cast<const renderViewParms_t*>(view));
 }
 
 void R_AddScreenshotCommands() {

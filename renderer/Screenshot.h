@@ -39,6 +39,10 @@ extern int screenshotCounter;
 // Renders (or, without a view, lets the session redraw) width x height pixels
 // in tiles of the window's size and reads them back into rgb, bottom row first.
 void R_ReadPixelsInTiles(int width, int height, uint8_t* rgb, const renderViewParms_t* view);
+// Renders, reads back and writes the picture (see TakeScreenshot); false,
+// with a warning, when no renderer runs, the size is out of range or the
+// file could not be written.
+bool R_TakeScreenshot(int width, int height, const char* fileName, int blends, const renderViewParms_t* view);
 // The colour of the cube map made of six size x size RGBA faces in direction dir.
 void R_SampleCubeFaces(const zkVec3& dir, int size, uint8_t* const faces[6], uint8_t rgba[4]);
 // Registers the screenshot, environment-shot, view-size and report commands.

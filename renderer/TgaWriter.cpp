@@ -10,7 +10,6 @@ constexpr int TGA_HEADER_BYTES = 18;
 constexpr uint8_t TGA_TRUE_COLOUR = 2;
 constexpr uint8_t TGA_BITS_PER_PIXEL = 32;
 constexpr uint8_t TGA_TOP_LEFT_ORIGIN = 0x20;
-constexpr uint8_t TGA_ALPHA_BITS = 8;
 
 }  // namespace
 
@@ -24,9 +23,9 @@ void R_WriteTGAFile(const char* name, const uint8_t* rgba, int width, int height
     file[14] = static_cast<uint8_t>(height & 0xff);
     file[15] = static_cast<uint8_t>(height >> 8);
     file[16] = TGA_BITS_PER_PIXEL;
-    // The pixels come bottom row first; TGA's default origin is the bottom
-    // left, so flipping the picture means marking the origin at the top.
-    file[17] = static_cast<uint8_t>(TGA_ALPHA_BITS | (flipVertical ? 0 : TGA_TOP_LEFT_ORIGIN));
+    // Rows arrive top to bottom unless the caller marks them bottom to top,
+    // which is TGA's default order; the byte holds nothing but the origin.
+    file[17] = flipVertical ? 0 : TGA_TOP_LEFT_ORIGIN;
     uint8_t* out = file.data() + TGA_HEADER_BYTES;
     for (size_t i = 0; i < pixelBytes; i += 4) {
         out[i + 0] = rgba[i + 2];

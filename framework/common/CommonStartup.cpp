@@ -277,8 +277,13 @@ void zkCommonLocal::InitServices() {
     if (machineSpecMissing) {
         DetectMachineSpec();
         ApplyMachineSpec();
+        // Sound output started a moment ago; it is restarted only when the
+        // speaker count it started with changes, not started a second time.
+        const int startedSpeakers = cvarSystem->GetInteger("s_numberOfSpeakers");
         cvarSystem->SetInteger("s_numberOfSpeakers", FIRST_START_SPEAKERS);
-        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "s_restart\n");
+        if (startedSpeakers != FIRST_START_SPEAKERS) {
+            cmdSystem->BufferCommandText(CMD_EXEC_NOW, "s_restart\n");
+        }
         cmdSystem->ExecuteBufferedCommands();
     }
 }

@@ -122,7 +122,10 @@ zkStr zkSessionLocal::LoadingMusicForMap(const char* mapName) {
         mapDef = FindMapDef("defaultMap");
     }
     const zkStr music = mapDef != nullptr ? mapDef->dict.GetString("snd_loadmusic") : "";
-    common->Printf("Map: %s plays music: %s\n", mapName, music.c_str());
+    // A map without loading music has nothing to announce.
+    if (music.Length() > 0) {
+        common->Printf("Map: %s plays music: %s\n", mapName, music.c_str());
+    }
     return music;
 }
 

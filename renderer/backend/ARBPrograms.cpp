@@ -41,6 +41,26 @@ const gpuProgramEntry_t builtinPrograms[NUM_BUILTIN_PROGRAMS] = {
     {GL_FRAGMENT_PROGRAM_ARB, FPROG_ENVIRONMENT, "environment.vfp", false},
 };
 
+// Vertex programs of back-end paths for older hardware that this renderer
+// does not have: they keep their rows and numbers, but a data set need not
+// ship them, so their absence is no news.
+constexpr const char* OLDER_PATH_PROGRAMS[] = {"R200_interaction.vp", "nv20_bumpAndLight.vp",
+                                               "nv20_diffuseColor.vp", "nv20_specularColor.vp",
+                                               "nv20_diffuseAndSpecularColor.vp"};
+constexpr const char* INTERACTION_PROGRAM_PATH = "glprogs/interaction.vfp";
+
+// The last program line printed: the two halves of one .vfp file that
+// fare alike (both load, both missing) report under one line.
+std::string lastPath;
+std::string lastOutcome;
+bool lastClean = false;
+
+// What completes a program's line after its path.
+struct loadOutcome_t {
+    std::string text;
+    bool clean;
+};
+
 // Glass-warp stages bind fragment program 18, which the table has no row
 // for; it is kept outside the table so that added rows keep their numbers.
 gpuProgramEntry_t glassWarpProgram = {GL_FRAGMENT_PROGRAM_ARB, FPROG_GLASSWARP, "glassWarp.vfp", false};
@@ -74,19 +94,13 @@ int FirstEmptyRow() {
     return index;
 }
 
-bool UploadTargetAvailable(unsigned int target) {
-    if (target == GL_VERTEX_PROGRAM_ARB && !glCaps.hasVertexPrograms) {
-        common->Printf(": GL_VERTEX_PROGRAM_ARB not available\n");
-        return false;
-    }
-    if (target == GL_FRAGMENT_PROGRAM_ARB && !glCaps.hasFragmentPrograms) {
-        common->Printf(": GL_FRAGMENT_PROGRAM_ARB not available\n");
-        return false;
-    }
-    return true;
+bool OnlyForOlderPaths(const gpuProgramEntry_t& row) {
+    return std::any_of(std::begin(OLDER_PATH_PROGRAMS), std::end(OLDER_PATH_PROGRAMS),
+                       [&](const char* name) { return strcasecmp(row.fileName, name) == 0; });
 }
 
-void DetectColorMode(const std::string& text, const std::string& path) {
+// The colour mode's report line.
+std::string DetectColorMode(const std::string& text, const std::string& path) {
     interactionColorMode_t mode = ICM_PACKED;
     if (!R_InferInteractionColorMode(text.c_str(), mode)) {
         common->Warning("R_LoadARBProgram: failed to infer interaction color mode from %s, defaulting auto mode to %s",
@@ -94,10 +108,12 @@ void DetectColorMode(const std::string& text, const std::string& path) {
         mode = ICM_PACKED;
     }
     interactionColorMode = mode;
-    R_CheckInteractionColorMode();
+    // Reported here; the interaction pass reports only later changes of the cvar.
+    r_interactionColorMode.ClearModified();
+    return R_InteractionColorModeCheck();
 }
 
-void Upload(const gpuProgramEntry_t& row, const std::string& text) {
+loadOutcome_t Upload(const gpuProgramEntry_t& row, const std::string& text) {
     glApi.BindProgramARB(row.glTarget, static_cast<GLuint>(row.programNumber));
     glApi.GetError();
     glApi.ProgramStringARB(row.glTarget, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()),
@@ -107,44 +123,43 @@ void Upload(const gpuProgramEntry_t& row, const std::string& text) {
     glApi.GetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
     if (error == GL_INVALID_OPERATION) {
         const GLubyte* message = glApi.GetString(GL_PROGRAM_ERROR_STRING_ARB);
-        common->Printf("\nGL_PROGRAM_ERROR_STRING_ARB: %s\n",
-                       message != nullptr ? reinterpret_cast<const char*>(message) : "");
+        std::string out = "\nGL_PROGRAM_ERROR_STRING_ARB: ";
+        out += message != nullptr ? reinterpret_cast<const char*>(message) : "";
+        out += "\n";
         if (position < 0) {
-            common->Printf("GL_PROGRAM_ERROR_POSITION_ARB < 0 with error\n");
+            out += "GL_PROGRAM_ERROR_POSITION_ARB < 0 with error\n";
         } else if (position < static_cast<GLint>(text.size())) {
-            common->Printf("error at %i:\n%s", position, text.c_str() + position);
+            out += "error at " + std::to_string(position) + ":\n" + text.substr(static_cast<size_t>(position));
         } else {
-            common->Printf("error at end of program\n");
+            out += "error at end of program\n";
         }
-        return;
+        return {out, false};
     }
     if (position == -1) {
-        common->Printf("\n");
-    } else {
-        common->Printf("\nGL_PROGRAM_ERROR_POSITION_ARB != -1 without error\n");
+        return {"\n", true};
     }
+    return {"\nGL_PROGRAM_ERROR_POSITION_ARB != -1 without error\n", false};
 }
 
-// Loads one row; `number` is given to a row that has none yet once GL runs.
-void LoadProgramRow(gpuProgramEntry_t& row, int number) {
-    const std::string path = std::string("glprogs/") + row.fileName;
-    common->Printf("%s", path.c_str());
-    void* buffer = nullptr;
+bool ReadProgramFile(const std::string& path, std::string& file) {
     // Before the file system is up nothing can be read (a start-up that has
     // no file system yet); that is reported like a missing file.
+    void* buffer = nullptr;
     if (fileSystem == nullptr || !fileSystem->IsInitialized() ||
         fileSystem->ReadFile(path.c_str(), &buffer, nullptr) < 0 || buffer == nullptr) {
-        common->Printf(": File not found\n");
-        return;
+        return false;
     }
-    const std::string file = static_cast<const char*>(buffer);
+    file = static_cast<const char*>(buffer);
     fileSystem->FreeFile(buffer);
+    return true;
+}
 
+// Everything after reading the file; `number` is given to a row that has none yet once GL runs.
+loadOutcome_t CompileRow(gpuProgramEntry_t& row, int number, const std::string& file, const std::string& path) {
     const char* error = nullptr;
     const std::string text = R_ExtractProgramText(file, row.glTarget, error);
     if (error != nullptr) {
-        common->Printf("%s", error);
-        return;
+        return {error, false};
     }
     if (row.glTarget == GL_FRAGMENT_PROGRAM_ARB) {
         const std::string normal = R_NormalizeProgramText(text.c_str());
@@ -153,19 +168,57 @@ void LoadProgramRow(gpuProgramEntry_t& row, int number) {
     } else {
         row.usesUnits2And3 = false;
     }
-    if (!glCaps.glRunning || !UploadTargetAvailable(row.glTarget)) {
-        if (!glCaps.glRunning) {
-            common->Printf("\n");
-        }
-        return;
+    if (!glCaps.glRunning) {
+        return {"\n", true};
+    }
+    if (row.glTarget == GL_VERTEX_PROGRAM_ARB && !glCaps.hasVertexPrograms) {
+        return {": GL_VERTEX_PROGRAM_ARB not available\n", false};
+    }
+    if (row.glTarget == GL_FRAGMENT_PROGRAM_ARB && !glCaps.hasFragmentPrograms) {
+        return {": GL_FRAGMENT_PROGRAM_ARB not available\n", false};
     }
     if (row.programNumber == 0) {
         row.programNumber = number;
     }
+    std::string modeLine;
     if (row.glTarget == GL_VERTEX_PROGRAM_ARB && row.programNumber == VPROG_INTERACTION) {
-        DetectColorMode(text, path);
+        modeLine = DetectColorMode(text, path);
     }
-    Upload(row, text);
+    loadOutcome_t outcome = Upload(row, text);
+    // The mode's report already ended the line.
+    if (!modeLine.empty()) {
+        outcome.text = outcome.clean ? modeLine : modeLine + outcome.text;
+    }
+    return outcome;
+}
+
+// Prints the program's line unless the line before said the same of the same file.
+void ReportProgram(const std::string& path, const std::string& outcome, bool clean) {
+    if (path == lastPath && outcome == lastOutcome) {
+        return;
+    }
+    lastPath = path;
+    lastOutcome = outcome;
+    lastClean = clean;
+    common->Printf("%s%s", path.c_str(), outcome.c_str());
+}
+
+// Loads one row and reports it: the path followed by its outcome.
+void LoadProgramRow(gpuProgramEntry_t& row, int number) {
+    const std::string path = std::string("glprogs/") + row.fileName;
+    std::string file;
+    if (!ReadProgramFile(path, file)) {
+        if (!OnlyForOlderPaths(row)) {
+            ReportProgram(path, ": File not found\n", false);
+        }
+        return;
+    }
+    const loadOutcome_t outcome = CompileRow(row, number, file, path);
+    // The interaction program's line carries its colour mode; its other half's clean load adds nothing.
+    if (outcome.clean && lastClean && path == lastPath) {
+        return;
+    }
+    ReportProgram(path, outcome.text, outcome.clean);
 }
 
 }  // namespace
@@ -227,7 +280,7 @@ bool R_InferInteractionColorMode(const char* programText, interactionColorMode_t
     return true;
 }
 
-void R_CheckInteractionColorMode() {
+std::string R_InteractionColorModeCheck() {
     const int requested = std::clamp(r_interactionColorMode.GetInteger(), 0, 2);
     if (requested != 0) {
         const interactionColorMode_t wanted = requested == 1 ? ICM_PACKED : ICM_VECTOR;
@@ -237,9 +290,14 @@ void R_CheckInteractionColorMode() {
                 requested, R_InteractionColorModeName(wanted), R_InteractionColorModeName(interactionColorMode));
         }
     }
-    common->Printf(": interaction color mode = %s (auto=%s, override=%s)\n",
-                   R_InteractionColorModeName(interactionColorMode), R_InteractionColorModeName(interactionColorMode),
-                   CvarModeName(requested));
+    const char* name = R_InteractionColorModeName(interactionColorMode);
+    return std::string(": interaction color mode = ") + name + " (auto=" + name + ", override=" +
+           CvarModeName(requested) + ")\n";
+}
+
+void R_CheckInteractionColorMode() {
+    // The report completes a line about the program it describes.
+    common->Printf("%s%s", INTERACTION_PROGRAM_PATH, R_InteractionColorModeCheck().c_str());
 }
 
 gpuProgramEntry_t* R_FindARBProgramEntry(int target, const char* name) {
@@ -288,6 +346,7 @@ void R_LoadARBProgram(int index) {
 
 void R_ReloadARBPrograms() {
     common->Printf("----- R_ReloadARBPrograms -----\n");
+    lastPath.clear();
     for (int i = 0; i < MAX_GLPROGS && !IsEmptyRow(progs[i]); i++) {
         R_LoadARBProgram(i);
     }

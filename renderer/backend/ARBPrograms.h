@@ -54,6 +54,11 @@ bool R_ARBProgramSamplesInteractionUnits(int target, const char* name);
 void R_LoadARBProgram(int index);
 void R_ReloadARBPrograms();
 bool R_InferInteractionColorMode(const char* programText, interactionColorMode_t& mode);
+// Warns when r_interactionColorMode asks for another mode than the
+// interaction program's, and gives the report line that completes the
+// program's line (": interaction color mode = ...\n").
+std::string R_InteractionColorModeCheck();
+// The same, printed as a line about glprogs/interaction.vfp.
 void R_CheckInteractionColorMode();
 const char* R_InteractionColorModeName(interactionColorMode_t mode);
 

@@ -21,6 +21,7 @@
 #include "renderer/debug/DebugViews.h"
 #include "renderer/image/RenderTexture.h"
 #include "renderer/postprocess/PostProcess.h"
+#include "sys/sdl/GLimp.h"
 
 namespace {
 
@@ -121,10 +122,11 @@ void RB_DrawFrameView(const frameView_t* view) {
     if (r_skipRender.GetBool() && Is3DView(view)) {
         return;
     }
-    // The platform layer cannot release the context, so r_skipRenderContext
-    // only waits for the GL work before the view.
-    if (r_skipRenderContext.GetBool() && Is3DView(view)) {
-        glApi.Finish();
+    // Without a context the view's GL calls do nothing: what is left is the
+    // cost of issuing them.
+    const bool withoutContext = r_skipRenderContext.GetBool() && Is3DView(view);
+    if (withoutContext) {
+        GLimp_ReleaseContext();
     }
     backEndContext.stats.counters[0] += view->numSurfaces;
     if (r_showOverDraw.GetInteger() != 0) {
@@ -134,5 +136,8 @@ void RB_DrawFrameView(const frameView_t* view) {
         RB_STD_DrawGlowView();
     } else {
         RB_STD_DrawView();
+    }
+    if (withoutContext) {
+        GLimp_MakeContextCurrent();
     }
 }

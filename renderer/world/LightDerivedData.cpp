@@ -226,6 +226,7 @@ void R_CreateLightRefs(zkRenderLightLocal* light) {
         world->PushPointsIntoAreaTree(nullptr, light, tri->numVerts, points);
     }
 
+    // A debugging aid: only developers see it.
     if (lightRefsReported < LIGHT_REFS_REPORT_COUNT) {
         lightRefsReported++;
         int refs = 0;
@@ -233,7 +234,7 @@ void R_CreateLightRefs(zkRenderLightLocal* light) {
             refs++;
         }
         const renderLightParms_t& parms = light->stored;
-        common->Printf("LightRefs: index=%d area=%d numAreas=%d frustumVerts=%d refs=%d shader='%s' point=%d "
+        common->DeveloperPrintf("LightRefs: index=%d area=%d numAreas=%d frustumVerts=%d refs=%d shader='%s' point=%d "
                        "radius=(%.1f %.1f %.1f) origin=(%.1f %.1f %.1f)\n",
                        light->index, light->areaNum, world->NumAreas(), tri->numVerts, refs,
                        light->lightShader != nullptr ? light->lightShader->GetName() : "<null>",

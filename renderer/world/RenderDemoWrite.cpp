@@ -3,6 +3,7 @@
 // rendered view. References are written as presence words (1 when set, 0
 // when empty) followed by the names that identify them.
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/Common.h"
@@ -53,7 +54,10 @@ void WriteEntityRecord(zkDemoFile* demo, const renderEntity_t& ent) {
         WritePresence(demo, gui);
     }
     WritePresence(demo, ent.remoteCameraView);
-    demo->WriteInt(ent.numJoints);
+    // Readers take a positive count as the number of matrices that follow,
+    // so a count without joint data is written as none.
+    const int writtenJoints = ent.joints != nullptr ? std::max(ent.numJoints, 0) : 0;
+    demo->WriteInt(writtenJoints);
     WritePresence(demo, ent.joints);
     demo->WriteFloat(ent.depthPullIn);
     demo->WriteBool(ent.noSelfShadow);
@@ -72,8 +76,8 @@ void WriteEntityRecord(zkDemoFile* demo, const renderEntity_t& ent) {
     if (ent.referenceMaterial != nullptr) {
         demo->WriteHashString(ent.referenceMaterial->GetName());
     }
-    if (ent.numJoints > 0 && ent.joints != nullptr) {
-        for (int i = 0; i < ent.numJoints; i++) {
+    if (writtenJoints > 0) {
+        for (int i = 0; i < writtenJoints; i++) {
             WriteFloatArray(demo, reinterpret_cast<const float*>(ent.joints) + i * JOINT_FLOATS, JOINT_FLOATS);
         }
     }

@@ -32,6 +32,17 @@ zkGLimpConfig glConfig;
 namespace {
 
 constexpr const char* WINDOW_TITLE = "Vantrel";
+constexpr const char* X11_DRIVER = "x11";
+
+// Without a Wayland session SDL's Wayland driver can only fail, and the
+// Wayland library prints an error while it does ("XDG_RUNTIME_DIR is
+// invalid"): with an X display and no Wayland one, X11 is asked for at once.
+// A driver the user names in SDL_VIDEO_DRIVER still wins.
+void PreferX11WithoutWayland() {
+    if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("DISPLAY") != nullptr) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, X11_DRIVER, SDL_HINT_DEFAULT);
+    }
+}
 constexpr int FALLBACK_DESKTOP_WIDTH = 1920;
 constexpr int FALLBACK_DESKTOP_HEIGHT = 1080;
 constexpr int COLOR_BITS = 8;
@@ -426,6 +437,7 @@ bool GLimp_Init(const GLimpWindowParms& parms) {
         // The engine handles its quit signals itself; SDL must not turn them
         // into its own quit events in their place.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        PreferX11WithoutWayland();
         if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) {
             common->Printf("SDL3: failed to initialize video subsystem: %s\n", SDL_GetError());
             return false;

@@ -154,14 +154,51 @@ TEST_F(ProgramTableTest, TheTableHoldsAtMost200Rows) {
     EXPECT_EQ(TestHost().common.errors.back(), "R_FindARBProgram: MAX_GLPROGS");
 }
 
-TEST_F(ProgramTableTest, TheVertexProgramsWithoutFilesStayMissing) {
+// The older hardware paths' programs are looked for quietly; a missing
+// program of this renderer's own is still reported.
+TEST_F(ProgramTableTest, TheOlderPathsProgramsWithoutFilesStayMissingQuietly) {
     StartGL();
     R_ReloadARBPrograms();
     const std::string output = Output();
     for (const char* name : {"R200_interaction.vp", "nv20_bumpAndLight.vp", "nv20_diffuseColor.vp",
                              "nv20_specularColor.vp", "nv20_diffuseAndSpecularColor.vp"}) {
-        EXPECT_NE(output.find(std::string("glprogs/") + name + ": File not found\n"), std::string::npos) << name;
+        EXPECT_EQ(output.find(name), std::string::npos) << name;
     }
+    EXPECT_NE(output.find("glprogs/shadow.vp: File not found\n"), std::string::npos) << output;
+    EXPECT_EQ(gl.Count("glProgramStringARB"), 0);
+}
+
+// One line per program file: the two halves of a .vfp file that load
+// cleanly share it, and the interaction program's line carries its colour
+// mode; a half that fails still has a line of its own.
+TEST_F(ProgramTableTest, EachProgramFileHasOneLine) {
+    StartGL();
+    gl.integers[GL_PROGRAM_ERROR_POSITION_ARB] = -1;
+    AddFile("glprogs/test.vfp", "!!ARBvp1.0\nEND\n!!ARBfp1.0\nEND\n");
+    AddFile("glprogs/interaction.vfp",
+            "!!ARBvp1.0\nMAD result.color, vertex.color, program.env[16].x, program.env[16].y;\nEND\n!!ARBfp1.0\nEND\n");
+    AddFile("glprogs/ambientLight.vfp", "!!ARBvp1.0\nEND\n");
+    R_ReloadARBPrograms();
+    const std::string output = Output();
+    const auto count = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) {
+            n++;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("glprogs/test.vfp"), 1) << output;
+    EXPECT_EQ(count("glprogs/interaction.vfp"), 1) << output;
+    EXPECT_NE(output.find("glprogs/interaction.vfp: interaction color mode = packed env16.xy (auto=packed env16.xy, "
+                          "override=auto)\nglprogs/bumpyEnvironment.vfp"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("glprogs/ambientLight.vfp\nglprogs/ambientLight.vfp: !!ARB not found\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(count("glprogs/environment.vfp: File not found\n"), 1) << output;
+    EXPECT_EQ(output.find("\n\n"), std::string::npos) << output;
+    EXPECT_FALSE(r_interactionColorMode.IsModified()) << "the load reported the mode; the first view does not again";
 }
 
 TEST_F(ProgramTableTest, MissingProgramSupportStopsBeforeTheUpload) {

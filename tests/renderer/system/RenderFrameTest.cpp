@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/renderer/RendererFixture.h"
@@ -160,6 +161,23 @@ TEST_F(RenderFrame, ViewportsMapTheVirtualScreenOntoTheCropWithYUp) {
     EXPECT_TRUE(full.Equals(zkPixelRect{0, 0, 1279, 719, 0, 0}));
     const zkPixelRect top = R_ViewToCropViewport(0, 0, 320, 240);
     EXPECT_TRUE(top.Equals(zkPixelRect{0, 360, 639, 719, 0, 0}));
+}
+
+// View rectangles from a demo file can be any size: the pixel rectangle
+// stays ordered and within its 16-bit coordinates.
+TEST_F(RenderFrame, HugeViewRectanglesAreClampedToPixelCoordinates) {
+    rs.BeginFrame(1280, 720);
+    for (const auto& [x, y, w, h] : std::vector<std::tuple<float, float, float, float>>{
+             {0, 0, 2e9f, 2e9f}, {-2e9f, -2e9f, 4e9f, 4e9f}, {-1e30f, -1e30f, 2e30f, 2e30f}, {0, 0, 70000, 70000}}) {
+        const zkPixelRect rect = R_ViewToCropViewport(x, y, w, h);
+        EXPECT_LE(rect.x1, rect.x2) << x << " " << w;
+        EXPECT_LE(rect.y1, rect.y2) << y << " " << h;
+        EXPECT_GE(rect.x2, 1279) << x << " " << w;
+        EXPECT_LE(rect.y1, 0) << y << " " << h;
+    }
+    const zkPixelRect full = R_ViewToCropViewport(0, 0, 2e9f, 2e9f);
+    EXPECT_EQ(full.x1, 0);
+    EXPECT_EQ(full.y2, 719);
 }
 
 TEST_F(RenderFrame, CropsConvertVirtualSizesAndNestEightDeep) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/filesystem/FileSystemCVars.h"
+#include "renderer/FrameMemory.h"
+#include "renderer/RenderCommands.h"
 #include "renderer/Screenshot.h"
 #include "tests/renderer/RendererFixture.h"
 #include "tests/support/GLRecorder.h"
@@ -47,6 +50,7 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         UseTestFileSystem();
+        RunOnRecordedGL();
         glApi.ReadPixels = FakeReadPixels;
         readCalls = 0;
         renderedFrame = 0;
@@ -93,7 +97,66 @@ TEST_F(Screenshot, TilesCoverThePictureWithPartialLastTiles) {
         EXPECT_EQ(renderSystemLocal.tileOffset[0], 0);
         EXPECT_TRUE(r_useScissor.GetBool());
     }
-    EXPECT_TRUE(gl.Made("glReadBuffer(0x404)"));
+    // The back buffer: what the front buffer keeps after a swap is the driver's choice.
+    EXPECT_TRUE(gl.Made("glReadBuffer(0x405)"));
+    EXPECT_FALSE(gl.Made("glReadBuffer(0x404)"));
+}
+
+// A frame's swap answers a pending read-back from the back buffer before it
+// shows it, and only once.
+TEST_F(Screenshot, TheSwapReadsTheBackBufferBeforeShowingIt) {
+    std::vector<uint8_t> tile(8 * 4 * 3, 0);
+    backEndContext.readback = {tile.data(), 8, 4};
+    R_QueueCommand<renderCommandHeader_t>(RCMD_SWAP_BUFFERS);
+    R_ExecuteRenderCommands();
+    EXPECT_EQ(readCalls, 1);
+    EXPECT_TRUE(gl.Made("glReadBuffer(0x405)"));
+    EXPECT_EQ(backEndContext.readback.pixels, nullptr);
+    uint8_t expected[3];
+    PictureAt(7, 3, 0, expected);
+    EXPECT_EQ(tile[3 * 24 + 7 * 3 + 1], expected[1]);
+    R_QueueCommand<renderCommandHeader_t>(RCMD_SWAP_BUFFERS);
+    R_ExecuteRenderCommands();
+    EXPECT_EQ(readCalls, 1);
+}
+
+// Sums of 300 white renders overflow 16 bits; the average stays white.
+TEST_F(Screenshot, ManyBlendsOfWhiteStayWhite) {
+    glApi.ReadPixels = [](GLint, GLint, GLsizei width, GLsizei height, GLenum, GLenum, void* pixels) {
+        std::memset(pixels, 0xFF, static_cast<size_t>((width * 3 + 3) & ~3) * height);
+    };
+    renderSystemLocal.TakeScreenshot(3, 2, "white.tga", 300, nullptr);
+    const std::vector<uint8_t> file = File("white.tga");
+    ASSERT_EQ(file.size(), 18u + 3 * 2 * 3);
+    int notWhite = 0;
+    for (size_t i = 18; i < file.size(); i++) {
+        notWhite += file[i] != 0xFF;
+    }
+    EXPECT_EQ(notWhite, 0);
+}
+
+// "Wrote" means a file was written: not after a refused size, a failed
+// write, or without a running renderer (where there is nothing to read).
+TEST_F(Screenshot, WroteIsPrintedOnlyForAWrittenFile) {
+    const auto run = [&](const char* command) {
+        TestHost().common.Clear();
+        readCalls = 0;
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, command);
+        return TestHost().common.Output();
+    };
+    EXPECT_EQ(run("screenshot 30000 30000").find("Wrote"), std::string::npos);
+    EXPECT_NE(run("screenshot 30000 30000").find("outside 1 .. 16384"), std::string::npos);
+
+    TestHost().fileSystem.refuseWrites = true;
+    EXPECT_EQ(run("screenshot refused.tga").find("Wrote"), std::string::npos);
+    TestHost().fileSystem.refuseWrites = false;
+
+    glCaps.glRunning = false;
+    const std::string skipped = run("screenshot skipped.tga");
+    EXPECT_EQ(readCalls, 0);
+    EXPECT_EQ(skipped.find("Wrote"), std::string::npos);
+    EXPECT_NE(skipped.find("no renderer is running"), std::string::npos);
+    EXPECT_FALSE(TestHost().fileSystem.HasFile("skipped.tga"));
 }
 
 TEST_F(Screenshot, TheFileIsATrueColourTGAInBlueGreenRed) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "baselib/math/JointTransform.h"
 #include "framework/files/DemoFile.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderDemoReader.h"
@@ -167,6 +168,35 @@ TEST_F(RenderDemo, ARepeatedMaterialNameIsStoredOnce) {
     }
     EXPECT_EQ(records[2].handle, b);
     EXPECT_EQ(records[2].light.fields.origin.x, 100.0f);
+}
+
+// The record says how many joint matrices follow: an entity that names a
+// count but carries no joints writes a count of none; one with joints
+// writes them all.
+TEST_F(RenderDemo, AJointCountWithoutJointsIsWrittenAsNone) {
+    std::vector<zkJointMat> joints(2);
+    for (size_t i = 0; i < joints.size(); i++) {
+        float* values = reinterpret_cast<float*>(&joints[i]);
+        for (int k = 0; k < 12; k++) {
+            values[k] = static_cast<float>(i * 100 + k);
+        }
+    }
+    renderEntity_t bare = Entity(models.MakeModel("bare", Box(8)), zkVec3(32, 32, 16), Box(8));
+    bare.numJoints = 3;
+    renderEntity_t posed = Entity(models.MakeModel("posed", Box(8)), zkVec3(40, 32, 16), Box(8));
+    posed.numJoints = 2;
+    posed.joints = joints.data();
+    const int a = world->AddEntityDef(&bare);
+    const int b = world->AddEntityDef(&posed);
+    SeeOnly({a, b}, {});
+    const std::vector<renderDemoRecord_t> records = Records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].entity.fields.numJoints, 0);
+    EXPECT_FALSE(records[1].entity.hasJoints);
+    EXPECT_EQ(records[2].entity.modelName, "posed");
+    EXPECT_EQ(records[2].entity.fields.numJoints, 2);
+    ASSERT_EQ(records[2].entity.joints.size(), 24u);
+    EXPECT_EQ(records[2].entity.joints[13], 101.0f);
 }
 
 TEST_F(RenderDemo, ViewRecordsCarryTheView) {

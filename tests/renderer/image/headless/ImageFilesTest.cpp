@@ -6,6 +6,7 @@
 
 #include "baselib/core/Exception.h"
 #include "renderer/FrameMemory.h"
+#include "renderer/TgaWriter.h"
 #include "renderer/image/DXTCodec.h"
 #include "renderer/image/ImageFiles.h"
 #include "tests/renderer/image/ImageFileBuilders.h"
@@ -266,5 +267,27 @@ TEST_F(ImageFilesTest, CubeFacesLoadAndCameraFacesTurn) {
     EXPECT_NE(TestHost().common.warnings.back().find("Mismatched sizes on cube map 'env/sky'"), std::string::npos);
     for (uint8_t* face : faces) {
         EXPECT_EQ(face, nullptr);
+    }
+}
+
+// The writer's header holds nothing in byte 17 but the row order, and our
+// reader turns what it wrote back into the picture it was given.
+TEST_F(ImageFilesTest, WrittenTGAFilesMarkOnlyTheirRowOrderAndReadBack) {
+    // Row 0 red, green; row 1 blue, white (RGBA, alpha varying).
+    const uint8_t rgba[16] = {255, 0, 0, 10, 0, 255, 0, 20, 0, 0, 255, 30, 255, 255, 255, 40};
+    for (const auto& [rowsBottomFirst, attributes] : std::vector<std::pair<bool, uint8_t>>{{false, 0x20}, {true, 0}}) {
+        R_WriteTGAFile("w.tga", rgba, 2, 2, rowsBottomFirst, "fs_savepath");
+        const std::string file = TestHost().fileSystem.Contents("w.tga");
+        ASSERT_EQ(file.size(), 18u + 16u);
+        EXPECT_EQ(static_cast<uint8_t>(file[17]), attributes) << rowsBottomFirst;
+        EXPECT_EQ(static_cast<uint8_t>(file[16]), 32);
+        loaded image;
+        Load("w.tga", image);
+        ASSERT_EQ(image.width, 2);
+        ASSERT_EQ(image.height, 2);
+        for (int y = 0; y < 2; y++) {
+            const int row = rowsBottomFirst ? 1 - y : y;
+            EXPECT_EQ(std::memcmp(image.Pixel(0, y), rgba + row * 8, 8), 0) << rowsBottomFirst << " row " << y;
+        }
     }
 }
