@@ -48,16 +48,20 @@ TEST(DmapPlaneSetTest, PlanesComeInPairsWithThePositiveAxisEven) {
 // finds its own pair again, and planes at ordinary distances are unaffected.
 TEST(DmapPlaneSetTest, ExtremeDistancesHashWithoutOverflow) {
     zkDmapPlaneSet set;
-    const float extremes[] = {1e30f, -1e30f, 3e38f, std::numeric_limits<float>::infinity(), 2.5e9f};
+    const float extremes[] = {1e30f, -1e30f, 3e38f, -3e38f, 2.5e9f};
     for (float d : extremes) {
         const int n = set.FindFloatPlane(zkPlane(0.6f, 0.8f, 0, d));
         EXPECT_EQ(set.FindFloatPlane(zkPlane(0.6f, 0.8f, 0, d)), n) << d;
         EXPECT_EQ(set[n].d, d);
     }
-    const int before = set.Num();
-    const int nan = set.FindFloatPlane(zkPlane(0.6f, 0.8f, 0, std::numeric_limits<float>::quiet_NaN()));
-    EXPECT_EQ(set.Num(), before + 2) << "a NaN plane equals nothing and is added";
-    EXPECT_TRUE(std::isnan(set[nan].d));
+    // An infinite or NaN distance is within no epsilon of anything: each
+    // lookup adds a pair.
+    for (float d : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        const int before = set.Num();
+        const int n = set.FindFloatPlane(zkPlane(0.6f, 0.8f, 0, d));
+        EXPECT_EQ(set.Num(), before + 2) << d;
+        EXPECT_FALSE(std::isfinite(set[n].d));
+    }
     const int ordinary = set.FindFloatPlane(zkPlane(0, 0, 1, -64));
     EXPECT_EQ(set.FindFloatPlane(zkPlane(0, 0, 1, -64.005f)), ordinary);
 }
