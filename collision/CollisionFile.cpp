@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr const char* CM_WRITE_BASE_PATH = "fs_cdpath";
+constexpr const char* CM_WRITE_BASE_PATH = "fs_savepath";
 constexpr const char* INLINED_PROC_CLIP_PREFIX = "inlined_proc_clip_";
 constexpr const char* ACCEPTED_VERSIONS[] = {"1.00", "3", "3.00"};
 constexpr int CM_MAX_TREE_DEPTH = 1024;
@@ -88,9 +88,30 @@ void ParseVec3(zkLexer& src, zkVec3& v) {
     src.Parse1DMatrix(3, v.ToFloatPtr());
 }
 
+// An integer field. A real number is refused rather than truncated: "1e30"
+// or a NaN would otherwise read as the most negative int, which no index
+// check written with abs() catches.
+int ParseWhole(zkLexer& src, const char* what) {
+    const bool negative = src.CheckTokenString("-");
+    zkToken token;
+    if (!src.ReadToken(&token) || token.type != TokenType_Number || (token.subtype & NumberFlag_Float) != 0) {
+        src.Error("%s: expected an integer, found '%s'", what, token.text.c_str());
+        return 0;
+    }
+    const uint32_t magnitude = token.GetUnsignedIntValue();
+    return static_cast<int>(negative ? 0u - magnitude : magnitude);
+}
+
+// A polygon's edge reference: signed (the sign gives the direction), never
+// zero, and its magnitude inside the edge list.
+bool ValidEdgeReference(int edgeNum, int numEdges) {
+    const long long magnitude = std::llabs(static_cast<long long>(edgeNum));
+    return magnitude != 0 && magnitude < numEdges;
+}
+
 // A count that must be between 0 and what the rest of the text can hold.
 int ParseCount(zkLexer& src, const char* what) {
-    const int count = src.ParseInt();
+    const int count = ParseWhole(src, what);
     if (count < 0 || count > RemainingText(src)) {
         src.Error("%s: bad count %d", what, count);
         return 0;
@@ -242,11 +263,11 @@ void zkCollisionModelManagerLocal::ParseEdges(zkLexer& src, zkCollisionModelLoca
     for (int i = 0; i < count; i++) {
         cmEdge_t& edge = model->edges[i];
         src.ExpectTokenString("(");
-        edge.vertexNum[0] = src.ParseInt();
-        edge.vertexNum[1] = src.ParseInt();
+        edge.vertexNum[0] = ParseWhole(src, "ParseEdges");
+        edge.vertexNum[1] = ParseWhole(src, "ParseEdges");
         src.ExpectTokenString(")");
-        const int internal = src.ParseInt();
-        const int useCount = src.ParseInt();
+        const int internal = ParseWhole(src, "ParseEdges");
+        const int useCount = ParseWhole(src, "ParseEdges");
         if (internal < 0 || internal > 1 || useCount < 0 || useCount > 0xFFFF) {
             src.Error("ParseEdges: bad edge %d", i);
             return;
@@ -269,7 +290,7 @@ cmNode_t* zkCollisionModelManagerLocal::ParseNodeTree(zkLexer& src, zkCollisionM
     model->numNodes++;
     node->parent = parent;
     src.ExpectTokenString("(");
-    node->splitAxis = src.ParseInt();
+    node->splitAxis = ParseWhole(src, "ParseNodeTree");
     node->splitDist = src.ParseFloat();
     src.ExpectTokenString(")");
     if (node->splitAxis < -1 || node->splitAxis > 2) {
@@ -332,7 +353,7 @@ void zkCollisionModelManagerLocal::ParsePolygons(zkLexer& src, zkCollisionModelL
             return;
         }
         src.UnreadToken(&token);
-        const int numEdges = src.ParseInt();
+        const int numEdges = ParseWhole(src, "ParsePolygons");
         if (numEdges < MIN_POLYGON_EDGES || numEdges > MAX_POLYGON_EDGES) {
             src.Error("ParsePolygons: polygon with %d edges", numEdges);
             return;
@@ -340,7 +361,7 @@ void zkCollisionModelManagerLocal::ParsePolygons(zkLexer& src, zkCollisionModelL
         int edges[MAX_POLYGON_EDGES];
         src.ExpectTokenString("(");
         for (int i = 0; i < numEdges; i++) {
-            edges[i] = src.ParseInt();
+            edges[i] = ParseWhole(src, "ParsePolygons");
         }
         src.ExpectTokenString(")");
         zkVec3 normal;
@@ -440,8 +461,7 @@ bool ValidPolygonEdges(const cmNode_t* node, const zkCollisionModelLocal* model,
     bool valid = true;
     ForEachPolygon(node, stamp, [&](const cmPolygon_t* p) {
         for (int i = 0; i < p->numEdges; i++) {
-            const int edgeNum = std::abs(p->edges[i]);
-            if (p->edges[i] == 0 || edgeNum >= model->numEdges) {
+            if (!ValidEdgeReference(p->edges[i], model->numEdges)) {
                 valid = false;
             }
         }

@@ -250,6 +250,10 @@ void zkCollisionModelManagerLocal::SetupRotationTrm(sweepWork_t& tw, const zkTra
         zkVec3 normal = poly.plane.Normal();
         normal = trmRotated ? normal * trmAxis : normal;
         normal = rotated ? modelAxis * normal : normal;
+        // The vertices were turned to the piece's start; the normal turns with them.
+        if (startAngle != 0.0f) {
+            normal = TurnByAngle(normal, zkVec3(0.0f, 0.0f, 0.0f), tw.axis, startAngle);
+        }
         poly.used = 1;
         poly.plane = zkPlane(normal, -(normal * tw.edges[std::abs(poly.edges[0])].start));
         poly.rotationBounds.Clear();

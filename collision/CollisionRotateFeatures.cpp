@@ -49,6 +49,13 @@ bool SolveEdgeEdgeRotation(const sweepWork_t& tw, const cmLine_t& p, const zkVec
     return SolveCrossing(k, b, a, tw.angle, minTan, tw.maxTan, tan);
 }
 
+bool SolveEdgeEdgeRotations(const sweepWork_t& tw, const cmLine_t& p, const zkVec3& w1, const zkVec3& w2,
+                            float minTan, float tans[2], int& count) {
+    double k, b, a;
+    EdgeEdgeCoefficients(p, FrameLine(tw, w1, w2), k, b, a);
+    return SolveCrossings(k, b, a, tw.angle, minTan, tw.maxTan, tans, count);
+}
+
 bool EdgeEdgeTurningAngle(const sweepWork_t& tw, const cmLine_t& p, const zkVec3& w1, const zkVec3& w2, float& tan,
                           double& s) {
     double k, b, a;
@@ -137,6 +144,46 @@ bool RotationEdgeContact(const sweepWork_t& tw, const zkVec3& s, const zkVec3& e
     point = s1 + a1 / (a1 - a2) * (e1 - s1);
     normal = (e1 - s1).Cross(w2 - w1);
     return true;
+}
+
+// The turns at which a trace-model edge may meet a model edge, nearest
+// first. The infinite lines cross twice in a turn; where the first crossing
+// lies beyond either edge's ends, the second can still be the contact, so
+// both are returned for the caller to try in order.
+// modelEdgeLine and insideLine run from the edge's first vertex to its
+// second, the second moved inside by the epsilon; w1 to w2 follows the polygon.
+int EdgeEdgeCandidates(const sweepWork_t& tw, const sweepEdge_t& t, const cmLine_t& modelEdgeLine,
+                       const cmLine_t& insideLine, const zkVec3& w1, const zkVec3& w2, const zkVec3& edgeNormal,
+                       float tans[2]) {
+    const zkVec3 inside = ROTATION_EDGE_INSIDE_EPSILON * edgeNormal;
+    const zkVec3 out = ROTATION_CLIP_EPSILON * edgeNormal;
+    const float x1 = t.pl.PermutedInnerProduct(modelEdgeLine);
+    const float x2 = t.pl.PermutedInnerProduct(insideLine);
+    int count = 0;
+    if ((x1 < 0.0f && x2 > 0.0f) || (x1 > 0.0f && x2 < 0.0f)) {
+        // Already within the epsilon: a contact at once unless they part.
+        float t0;
+        double s;
+        if (!EdgeEdgeTurningAngle(tw, t.plzaxis, w1, w2, t0, s)) {
+            return 0;
+        }
+        if (s <= 0.0) {
+            tans[0] = 0.0f;
+            return 1;
+        }
+        if (tw.maxTan <= std::fabs(t0)) {
+            return 0;
+        }
+        if (!SolveEdgeEdgeRotations(tw, t.plzaxis, w1 + inside, w2 + inside, std::fabs(t0), tans, count)) {
+            tans[0] = t0;
+            return 1;
+        }
+        return count;
+    }
+    if (!SolveEdgeEdgeRotations(tw, t.plzaxis, w1 + out, w2 + out, 0.0f, tans, count)) {
+        return 0;
+    }
+    return count;
 }
 
 bool OutsideEdge(int edgeNum, float x) { return (edgeNum >= 0 && x < 0.0f) || (edgeNum < 0 && x > 0.0f); }
@@ -246,37 +293,19 @@ void RotateTrmEdgeAgainstPolygon(sweepWork_t& tw, const cmPolygon_t* poly, const
         const zkVec3 inside = ROTATION_EDGE_INSIDE_EPSILON * edge.normal;
         const zkVec3& e0 = model.vertices[edge.vertexNum[0]].p;
         const zkVec3& e1 = model.vertices[edge.vertexNum[1]].p;
-        const float x1 = t.pl.PermutedInnerProduct(tw.polygonEdgeLines[i]);
-        const float x2 = t.pl.PermutedInnerProduct(cmLine_t::FromPoints(e0 + inside, e1 + inside));
-        float tan;
-        if ((x1 < 0.0f && x2 > 0.0f) || (x1 > 0.0f && x2 < 0.0f)) {
-            float t0;
-            double s;
-            if (!EdgeEdgeTurningAngle(tw, t.plzaxis, w1, w2, t0, s)) {
-                continue;
-            }
-            if (s > 0.0) {
-                if (tw.maxTan <= std::fabs(t0)) {
-                    continue;
-                }
-                if (!SolveEdgeEdgeRotation(tw, t.plzaxis, w1 + inside, w2 + inside, std::fabs(t0), tan)) {
-                    tan = t0;
-                }
-            } else {
-                tan = 0.0f;
-            }
-        } else {
-            const zkVec3 out = ROTATION_CLIP_EPSILON * edge.normal;
-            if (!SolveEdgeEdgeRotation(tw, t.plzaxis, w1 + out, w2 + out, 0.0f, tan)) {
-                continue;
-            }
-        }
-        if (!(std::fabs(tan) < tw.maxTan)) {
-            continue;
-        }
+        const cmLine_t insideLine = cmLine_t::FromPoints(e0 + inside, e1 + inside);
+        float tans[2];
+        const int count = EdgeEdgeCandidates(tw, t, tw.polygonEdgeLines[i], insideLine, w1, w2, edge.normal, tans);
+        float tan = 0.0f;
         zkVec3 point, normal;
-        if (!RotationEdgeContact(tw, t.start, t.end, w1, w2, tan, point, normal) ||
-            (point - NearestAxisPoint(point, tw.origin, tw.axis)).LengthSqr() < CM_AXIS_EPSILON_SQR) {
+        bool touching = false;
+        for (int r = 0; r < count && !touching; r++) {
+            tan = tans[r];
+            touching = std::fabs(tan) < tw.maxTan &&
+                       RotationEdgeContact(tw, t.start, t.end, w1, w2, tan, point, normal) &&
+                       (point - NearestAxisPoint(point, tw.origin, tw.axis)).LengthSqr() >= CM_AXIS_EPSILON_SQR;
+        }
+        if (!touching) {
             continue;
         }
         tw.maxTan = std::fabs(tan);

@@ -7,6 +7,7 @@
 #include "collision/CollisionRotateMath.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -58,7 +59,9 @@ zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, const zkVe
     return b;
 }
 
-bool SolveCrossing(double k, double b, double a, float angle, float minTan, float maxTan, float& tan) {
+bool SolveCrossings(double k, double b, double a, float angle, float minTan, float maxTan, float tans[2],
+                    int& count) {
+    count = 0;
     double r1;
     double r2;
     if (k - b == 0.0) {
@@ -81,14 +84,24 @@ bool SolveCrossing(double k, double b, double a, float angle, float minTan, floa
         r1 = -r1;
         r2 = -r2;
     }
-    double current = maxTan;
-    if (r1 >= minTan && r1 < current) {
-        current = r1;
+    if (r2 < r1) {
+        std::swap(r1, r2);
     }
-    if (r2 >= minTan && r2 < current) {
-        current = r2;
+    for (double r : {r1, r2}) {
+        if (r >= minTan && r < maxTan) {
+            tans[count++] = static_cast<float>(angle < 0.0f ? -r : r);
+        }
     }
-    tan = static_cast<float>(angle < 0.0f ? -current : current);
+    return true;
+}
+
+bool SolveCrossing(double k, double b, double a, float angle, float minTan, float maxTan, float& tan) {
+    float tans[2];
+    int count = 0;
+    if (!SolveCrossings(k, b, a, angle, minTan, maxTan, tans, count)) {
+        return false;
+    }
+    tan = count > 0 ? tans[0] : (angle < 0.0f ? -maxTan : maxTan);
     return true;
 }
 

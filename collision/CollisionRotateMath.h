@@ -15,6 +15,9 @@ zkBounds ArcBounds(const zkVec3& o, const zkVec3& a, const zkVec3& p, const zkVe
 // Where K + B cos + A sin crosses zero, the smallest root in [minTan, maxTan);
 // maxTan itself (signed) when none falls there. False when there is no root.
 bool SolveCrossing(double k, double b, double a, float angle, float minTan, float maxTan, float& tan);
+// Every root of K + B cos + A sin in [minTan, maxTan), nearest first, signed
+// like the angle (at most two). False when there is no root at all.
+bool SolveCrossings(double k, double b, double a, float angle, float minTan, float maxTan, float tans[2], int& count);
 // Where the separation rate s changes sign; 0 when the features approach from the start.
 bool SolveTurning(double a, double b, double s, float angle, float& tan);
 // K, B and A of a turning edge p (frame coordinates) against a fixed line l.

@@ -3,6 +3,7 @@
 // The hashes are work tables that exist only while a build runs.
 
 #include <cmath>
+#include <cstdint>
 
 #include "collision/CollisionModelManagerLocal.h"
 
@@ -18,8 +19,23 @@ constexpr float VERTEX_EPSILON = 0.1f;
 constexpr int VERTEX_HASH_SHIFT = 2;
 constexpr int VERTEX_HASH_MASK = VERTEX_HASH_SIZE - 1;
 
+// Degenerate brushes (zero thickness, repeated or all-zero planes) give
+// points far outside the world or no numbers at all; they only need some
+// cell, so every offset beyond this limit shares the cell of the limit.
+constexpr float HASH_OFFSET_LIMIT = 1 << 30;
+
 int HashCoordinate(float c, float origin) {
-    return (static_cast<int>(c - origin + 0.5f) + 2) >> VERTEX_HASH_SHIFT;
+    float offset = c - origin + 0.5f;
+    if (!(std::fabs(offset) < HASH_OFFSET_LIMIT)) {
+        offset = HASH_OFFSET_LIMIT;
+    }
+    return (static_cast<int>(offset) + 2) >> VERTEX_HASH_SHIFT;
+}
+
+// The key in wrapping arithmetic: the same low bits as the plain sum.
+int VertexHashKey(int kx, int ky, int kz) {
+    const uint32_t sum = static_cast<uint32_t>(ky) * 64u + static_cast<uint32_t>(kz) + static_cast<uint32_t>(kx);
+    return static_cast<int>(sum & VERTEX_HASH_MASK);
 }
 
 int GrownCapacity(int capacity) {
@@ -63,7 +79,7 @@ int zkCollisionModelManagerLocal::FindOrAddVertex(zkCollisionModelLocal* model, 
     const int kx = HashCoordinate(snapped.x, hashOrigin.x);
     const int ky = HashCoordinate(snapped.y, hashOrigin.y);
     const int kz = HashCoordinate(snapped.z, hashOrigin.z);
-    const int key = (ky * 64 + kz + kx) & VERTEX_HASH_MASK;
+    const int key = VertexHashKey(kx, ky, kz);
     for (int v = vertexHash.First(key); v >= 0; v = vertexHash.Next(v)) {
         const zkVec3& p = model->vertices[v].p;
         if (std::fabs(p.x - snapped.x) < VERTEX_EPSILON && std::fabs(p.y - snapped.y) < VERTEX_EPSILON &&

@@ -149,15 +149,16 @@ public:
     virtual int WriteFile(const char* relativePath, const void* buffer, int size,
                           const char* basePath = "fs_savepath") = 0;                                    // 25
     virtual void ReservedVoid26() {}                                                                    // 26
-    // Deletes the file under fs_cdpath and fs_savepath; failures are ignored.
+    // Deletes the file under fs_savepath; failures are ignored.
     virtual void RemoveFile(const char* relativePath) = 0;                                              // 27
     virtual zkFile* OpenFileRead(const char* relativePath, bool allowCopyFiles = true,
                                  const char* gameDir = nullptr) = 0;                                    // 28
-    // Creates the missing folders under the folder named by the base-path cvar.
+    // Every write and append goes below fs_savepath, whatever basePath names
+    // (it is kept for callers); the missing folders are created.
     virtual zkFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") = 0;  // 29
     virtual zkFile* OpenFileAppend(const char* relativePath, bool sync = false,
                                    const char* basePath = "fs_basepath") = 0;                           // 30
-    // Mode 0 reads, 1 writes, 2 appends (under fs_basepath); others are fatal.
+    // Mode 0 reads, 1 writes, 2 appends; others are fatal.
     virtual zkFile* OpenFileByMode(const char* relativePath, int mode) = 0;                             // 31
     virtual zkFile* OpenExplicitFileRead(const char* osPath) = 0;                                       // 32
     virtual zkFile* OpenExplicitFileWrite(const char* osPath) = 0;                                      // 33

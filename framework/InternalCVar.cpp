@@ -33,6 +33,23 @@ int TextToInt(const char* text) {
     return static_cast<int>(value);
 }
 
+// The entry of an allowed-values list the text names: an entry equal to it
+// in any letter case, else an entry number ("3" selects the fourth entry),
+// else the first entry.
+int AllowedValueIndex(const char* const* allowed, const char* text) {
+    int count = 0;
+    for (; allowed[count] != nullptr; count++) {
+        if (zkStr::CompareNoCase(text, allowed[count]) == 0) {
+            return count;
+        }
+    }
+    if (text[0] == '\0' || !zkStr::IsNumeric(text) || std::strchr(text, '.') != nullptr) {
+        return 0;
+    }
+    const int number = TextToInt(text);
+    return number >= 0 && number < count ? number : 0;
+}
+
 bool IsLoggedCVar(const char* name) {
     for (const char* logged : LOGGED_CVARS) {
         if (zkStr::CompareNoCase(name, logged) == 0) {
@@ -177,13 +194,7 @@ void zkInternalCVar::UpdateValue() {
         }
         parsedInt = TruncateToInt(parsedFloat);
     } else if (allowedValues != nullptr && allowedValues[0] != nullptr) {
-        parsedInt = 0;
-        for (int i = 0; allowedValues[i] != nullptr; i++) {
-            if (zkStr::CompareNoCase(valueText, allowedValues[i]) == 0) {
-                parsedInt = i;
-                break;
-            }
-        }
+        parsedInt = AllowedValueIndex(allowedValues, valueText);
         valueText = allowedValues[parsedInt];
         parsedFloat = static_cast<float>(parsedInt);
     } else if (valueText.Length() < MAX_NUMERIC_STRING_LENGTH) {

@@ -13,8 +13,12 @@ void zkDmapPlaneSet::Clear() {
     hash.SetGranularity(GROWTH_STEP);
 }
 
+// Distances beyond any real map (or not numbers) share the last key: the
+// lookup compares distances anyway, and the key and its neighbours stay
+// inside the int range.
 int zkDmapPlaneSet::HashKey(float d) {
-    return static_cast<int>(std::fabs(d) * HASH_SCALE);
+    const float scaled = std::fabs(d) * HASH_SCALE;
+    return scaled < static_cast<float>(HASH_KEY_LIMIT) ? static_cast<int>(scaled) : HASH_KEY_LIMIT;
 }
 
 bool zkDmapPlaneSet::FixDegenerateNormal(zkVec3& normal) {

@@ -18,6 +18,7 @@ public:
     static constexpr float DIST_EPSILON = 0.01f;
     static constexpr float NORMAL_EPSILON = 0.00001f;
     static constexpr float HASH_SCALE = 0.125f;
+    static constexpr int HASH_KEY_LIMIT = 1 << 30;
 
     zkDmapPlaneSet();
 

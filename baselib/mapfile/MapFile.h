@@ -47,7 +47,7 @@ public:
     // message and with the entities untouched, when neither loads.
     bool Parse(const char* fileName, bool ignoreRegion = false, bool osPath = false);
     // Writes version 3 text to fileName with the given extension: below the
-    // "fs_cdpath" folder with fromBasePath, else at that OS path; exportOnly
+    // save folder ("fs_savepath") with fromBasePath, else at that OS path; exportOnly
     // writes only the entities marked "export". False when the file does not open.
     bool Write(const char* fileName, const char* extension, bool fromBasePath = true, bool exportOnly = false);
     // Folds the entities of fileName's ".export" file into the map's; true

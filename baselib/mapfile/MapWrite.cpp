@@ -156,7 +156,7 @@ bool zkMapFile::Write(const char* fileName, const char* extension, bool fromBase
     path.ReplaceExtension(extension);
     zkLib::Printf("writing %s...\n", path.c_str());
 
-    const std::unique_ptr<zkFile, FileCloser> file(fromBasePath ? zkLib::fileSystem->OpenFileWrite(path, "fs_cdpath")
+    const std::unique_ptr<zkFile, FileCloser> file(fromBasePath ? zkLib::fileSystem->OpenFileWrite(path, "fs_savepath")
                                                                 : zkLib::fileSystem->OpenExplicitFileWrite(path));
     if (file == nullptr) {
         zkLib::Warning("Couldn't open %s\n", path.c_str());

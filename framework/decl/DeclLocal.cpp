@@ -206,7 +206,7 @@ bool zkDeclLocal::WriteBackToSource() {
     std::memmove(buffer.data() + offset + textLength, buffer.data() + offset + oldLength, static_cast<size_t>(tail));
     std::memcpy(buffer.data() + offset, text.c_str(), static_cast<size_t>(textLength));
 
-    zkFile* file = zkLib::fileSystem->OpenFileWrite(sourceFile->path, "fs_cdpath");
+    zkFile* file = zkLib::fileSystem->OpenFileWrite(sourceFile->path, "fs_savepath");
     if (file == nullptr) {
         common->Warning("Couldn't open %s for writing.", sourceFile->path.c_str());
         return false;

@@ -313,9 +313,9 @@ private:
     static zkHostFile* MakeReadFile(const char* name, const char* fullPath, FILE* stream);
     // The base folder named by a base-path cvar, or fs_savepath's value.
     static zkStr BaseFolderFor(const char* basePathCVar);
-    // The OS path of a relative path to be written; "" (after a warning)
-    // when the path is refused or does not fit.
-    zkStr WritableOSPath(const char* relativePath, const char* basePathCVar);
+    // The OS path below the save folder of a relative path to be written;
+    // "" (after a warning) when the path is refused or does not fit.
+    zkStr WritableOSPath(const char* relativePath);
 
     // --- paths (OSPaths.cpp) ---
     // Copies the path into the OS path buffer; false (and "" there) when it does not fit.

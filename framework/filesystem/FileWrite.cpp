@@ -37,20 +37,26 @@ zkStr zkFileSystemLocal::BaseFolderFor(const char* basePathCVar) {
     return zkStr(value[0] != '\0' ? value : fs_savepath.GetString());
 }
 
-zkStr zkFileSystemLocal::WritableOSPath(const char* relativePath, const char* basePathCVar) {
+// Every file the engine writes lands below the save folder, whatever base
+// folder the caller names: the working folder (fs_cdpath) and the install
+// folder (fs_basepath) belong to the user and the installation, and a run
+// must not change them. What is written there is found again because the
+// save folder is searched first.
+zkStr zkFileSystemLocal::WritableOSPath(const char* relativePath) {
     relativePath = SkipLeadingSeparator(relativePath);
     if (!IsValidRelativePath(relativePath)) {
         common->Warning("refusing unsafe relative path '%s'", relativePath);
         return zkStr();
     }
-    const zkStr base = BaseFolderFor(basePathCVar);
+    const zkStr base = BaseFolderFor("fs_savepath");
     const zkStr game = gameFolder;
     return zkStr(BuildOSPath(base, game, relativePath));
 }
 
 zkFile* zkFileSystemLocal::OpenFileWrite(const char* relativePath, const char* basePath) {
     RequireInitialized();
-    const zkStr osPath = WritableOSPath(relativePath, basePath);
+    static_cast<void>(basePath);
+    const zkStr osPath = WritableOSPath(relativePath);
     if (osPath.Length() == 0) {
         return nullptr;
     }
@@ -70,7 +76,8 @@ zkFile* zkFileSystemLocal::OpenFileWrite(const char* relativePath, const char* b
 
 zkFile* zkFileSystemLocal::OpenFileAppend(const char* relativePath, bool sync, const char* basePath) {
     RequireInitialized();
-    const zkStr osPath = WritableOSPath(relativePath, basePath);
+    static_cast<void>(basePath);
+    const zkStr osPath = WritableOSPath(relativePath);
     if (osPath.Length() == 0) {
         return nullptr;
     }
@@ -133,18 +140,11 @@ void zkFileSystemLocal::RemoveFile(const char* relativePath) {
         common->Warning("refusing unsafe relative path '%s'", relativePath);
         return;
     }
-    const zkStr cdPath = fs_cdpath.GetString();
+    // Only the save folder's copy: the working folder is not the engine's to change.
     const zkStr savePath = fs_savepath.GetString();
-    const zkStr game = gameFolder;
-    // unlink, not remove: a relative path never deletes a folder.
-    if (cdPath.Length() > 0) {
-        const zkStr osPath = BuildOSPath(cdPath, game, relativePath);
-        if (osPath.Length() > 0) {
-            unlink(osPath);
-        }
-    }
-    if (savePath.Length() > 0 && zkStr::CompareNoCase(savePath, cdPath) != 0) {
-        const zkStr osPath = BuildOSPath(savePath, game, relativePath);
+    if (savePath.Length() > 0) {
+        // unlink, not remove: a relative path never deletes a folder.
+        const zkStr osPath = BuildOSPath(savePath, gameFolder, relativePath);
         if (osPath.Length() > 0) {
             unlink(osPath);
         }

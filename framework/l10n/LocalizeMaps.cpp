@@ -109,17 +109,20 @@ void CloseReport(zkFile* file) {
     }
 }
 
-// The backup beside the map and the map written back.
+// The map as it was, kept beside the rewritten one, and the map written
+// back; both below the save folder, where the next read finds them first.
 void WriteLocalizedMap(zkMapFile& map, const char* mapName) {
     zkStr mapPath = mapName;
     mapPath.RemoveExtension();
     mapPath += MAP_EXTENSION;
-    zkStr osPath = zkLib::fileSystem->RelativePathToOSPath(mapPath.c_str(), "fs_cdpath");
-    if (osPath.Length() > 0) {
-        zkStr backupPath = osPath;
+    void* original = nullptr;
+    const int length = zkLib::fileSystem->ReadFile(mapPath.c_str(), &original);
+    if (length >= 0) {
+        zkStr backupPath = mapPath;
         backupPath.RemoveExtension();
         backupPath += BACKUP_EXTENSION;
-        zkLib::fileSystem->CopyFile(osPath.c_str(), backupPath.c_str());
+        zkLib::fileSystem->WriteFile(backupPath.c_str(), original, length, "fs_savepath");
+        zkLib::fileSystem->FreeFile(original);
     }
     map.Write(mapPath.c_str(), MAP_EXTENSION, true);
 }

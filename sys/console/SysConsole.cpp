@@ -33,6 +33,7 @@ struct SysConsoleState {
     char errorText[SYS_CONSOLE_ERROR_SIZE] = {};
     char readAhead[READ_AHEAD_SIZE] = {};
     int readAheadLength = 0;
+    bool droppingLine = false;  // the rest of a line longer than the read-ahead is skipped
     char pendingInput[SYS_CONSOLE_INPUT_SIZE] = {};
     char takenInput[SYS_CONSOLE_INPUT_SIZE] = {};
 };
@@ -82,9 +83,36 @@ void ReadAvailableInput() {
     }
 }
 
+void Consume(int count) {
+    std::memmove(state.readAhead, state.readAhead + count, static_cast<size_t>(state.readAheadLength - count));
+    state.readAheadLength -= count;
+}
+
+// A line that fills the whole read-ahead is dropped whole: running its
+// head, or its tail as a command of its own, would run something nobody
+// wrote as one line. True once its line break has been passed.
+bool SkipDroppedLine() {
+    const void* newline = std::memchr(state.readAhead, '\n', static_cast<size_t>(state.readAheadLength));
+    if (newline == nullptr) {
+        state.readAheadLength = 0;
+        state.droppingLine = state.inputOpen;
+        return false;
+    }
+    Consume(static_cast<int>(static_cast<const char*>(newline) - state.readAhead) + 1);
+    state.droppingLine = false;
+    return true;
+}
+
+void StartDroppingLine() {
+    state.droppingLine = true;
+    char notice[SYS_CONSOLE_INPUT_SIZE];
+    zkStr::snPrintf(notice, sizeof(notice), "input line of %d bytes or more dropped\n", READ_AHEAD_SIZE);
+    Sys_AppendConsoleText(notice);
+}
+
 // Length of the next complete line in the read-ahead, without its line
 // break; -1 when none is complete. A last line without a break counts once
-// the input has ended (or the read-ahead is full of one line).
+// the input has ended; a read-ahead full of one line starts dropping it.
 int NextLineLength(int* consumed) {
     const void* newline = std::memchr(state.readAhead, '\n', static_cast<size_t>(state.readAheadLength));
     if (newline != nullptr) {
@@ -92,8 +120,11 @@ int NextLineLength(int* consumed) {
         *consumed = length + 1;
         return length;
     }
-    const bool finalLine = !state.inputOpen && state.readAheadLength > 0;
-    if (finalLine || state.readAheadLength == READ_AHEAD_SIZE) {
+    if (state.readAheadLength == READ_AHEAD_SIZE) {
+        StartDroppingLine();
+        return -1;
+    }
+    if (!state.inputOpen && state.readAheadLength > 0) {
         *consumed = state.readAheadLength;
         return state.readAheadLength;
     }
@@ -104,10 +135,16 @@ int NextLineLength(int* consumed) {
 // fit, echoing each one.
 void TakeCompleteLines() {
     for (;;) {
+        if (state.droppingLine && !SkipDroppedLine()) {
+            return;
+        }
         int consumed = 0;
         int length = NextLineLength(&consumed);
-        if (length < 0) {
+        if (length < 0 && !state.droppingLine) {
             return;
+        }
+        if (length < 0) {
+            continue;
         }
         if (length > 0 && state.readAhead[length - 1] == '\r') {
             length--;
@@ -125,9 +162,7 @@ void TakeCompleteLines() {
         line[kept] = '\0';
         zkStr::Append(state.pendingInput, sizeof(state.pendingInput), line);
         zkStr::Append(state.pendingInput, sizeof(state.pendingInput), "\n");
-        std::memmove(state.readAhead, state.readAhead + consumed,
-                     static_cast<size_t>(state.readAheadLength - consumed));
-        state.readAheadLength -= consumed;
+        Consume(consumed);
 
         if (EchoEnabled()) {
             char echo[SYS_CONSOLE_INPUT_SIZE + 3];
@@ -143,6 +178,7 @@ void Sys_CreateConsole() {
     state.created = true;
     state.inputOpen = true;
     state.readAheadLength = 0;
+    state.droppingLine = false;
     state.pendingInput[0] = '\0';
 }
 
@@ -157,6 +193,7 @@ void Sys_SetConsoleStreams(int inputDescriptor, FILE* log, FILE* errors) {
     state.errors = errors;
     state.errorText[0] = '\0';
     state.readAheadLength = 0;
+    state.droppingLine = false;
     state.pendingInput[0] = '\0';
     state.inputOpen = state.created;
 }

@@ -36,6 +36,30 @@ bool IsEscape(const char* text) {
     return text[0] == ESCAPE && text[1] != '\0' && text[1] != ' ';
 }
 
+// Bytes a terminal would act on instead of showing: C0 controls other than
+// line break and tab, DEL, and the UTF-8 form of the C1 controls (0xC2 then
+// 0x80..0x9F). Text from data files reaches the terminal through here, so
+// these are shown as "\xHH" and cannot move the cursor, retitle the window
+// or answer back through the input.
+int ControlLength(const char* c) {
+    const unsigned char byte = static_cast<unsigned char>(c[0]);
+    if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+        return 1;
+    }
+    const unsigned char next = static_cast<unsigned char>(c[1]);
+    return byte == 0xC2 && next >= 0x80 && next <= 0x9F ? 2 : 0;
+}
+
+void AppendEscapedBytes(std::string& shown, const char* c, int length) {
+    constexpr const char* HEX_DIGITS = "0123456789ABCDEF";
+    for (int i = 0; i < length; i++) {
+        const unsigned char byte = static_cast<unsigned char>(c[i]);
+        shown += "\\x";
+        shown += HEX_DIGITS[byte >> 4];
+        shown += HEX_DIGITS[byte & 0x0F];
+    }
+}
+
 bool VariableSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
@@ -55,6 +79,12 @@ std::string Sys_TerminalText(const char* text, bool ansiColors) {
                 shown += sequence;
                 colored = std::strcmp(sequence, ANSI_RESET) != 0;
             }
+            continue;
+        }
+        const int control = ControlLength(c);
+        if (control > 0) {
+            AppendEscapedBytes(shown, c, control);
+            c += control - 1;
             continue;
         }
         if (*c == '\n' && colored) {

@@ -10,6 +10,10 @@
 // The escape rule is the console's own: a '^' followed by any character but
 // the terminator or a blank is an escape of two characters. Only the colour
 // digits and ':' have a terminal colour; the other escapes are dropped.
+//
+// Control bytes in the text (terminal escape sequences, carriage returns,
+// bells) are shown as "\xHH": the only sequences that reach the terminal
+// are the colours made here.
 
 #include <cstdio>
 #include <string>

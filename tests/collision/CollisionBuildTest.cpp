@@ -338,4 +338,49 @@ TEST_F(CollisionTreeAndMerge, ASmallNodeIsSplitOnlyWhenCrowded) {
     EXPECT_EQ(model->node->children[0]->splitAxis, -1);
 }
 
+// A brush side in the map's current form.
+std::string Side(const char* plane) {
+    return std::string("  ( ") + plane + " ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) \"textures/solid\"\n";
+}
+
+std::string BrushOfSides(std::initializer_list<const char*> planes) {
+    std::string text = "{\n brushDef3\n {\n";
+    for (const char* plane : planes) {
+        text += Side(plane);
+    }
+    return text + " }\n}\n";
+}
+
+// Brushes a map editor can leave behind: their windings are empty, huge or
+// not numbers at all. Welding their points must neither overflow the hash
+// (a fault the sanitizer ends the test on) nor spoil the model, which still
+// stops a trace at the sound box beside them.
+TEST_F(CollisionBuild, DegenerateBrushesBuildWithoutOverflowingTheWeldHash) {
+    const std::string degenerate[] = {
+        // zero thickness: top and bottom in the same plane
+        BrushOfSides({"0 0 1 -8", "0 0 -1 8", "0 1 0 -8", "0 -1 0 0", "1 0 0 -8", "-1 0 0 0"}),
+        // the same plane twice and nothing closing the other side
+        BrushOfSides({"0 0 1 -8", "0 0 1 -8", "0 1 0 -8", "0 -1 0 0", "1 0 0 -8", "-1 0 0 0"}),
+        // all-zero planes
+        BrushOfSides({"0 0 0 0", "0 0 0 0", "0 0 0 0", "0 0 0 0"}),
+        // only one side: its base winding spans the whole world
+        BrushOfSides({"0 0 1 -8"}),
+        // coordinates near the float limit
+        BrushOfSides({"0 0 1 -8", "0 0 -1 0", "0 1 0 -8", "0 -1 0 0", "1 0 0 -2e30", "-1 0 0 1e30"}),
+        BrushOfSides({"0 0 1 -8", "0 0 -1 0", "0 1 0 -2e30", "0 -1 0 1e30", "1 0 0 -8", "-1 0 0 0"}),
+    };
+    zkMat3 identity;
+    identity.Identity();
+    for (const std::string& brush : degenerate) {
+        SCOPED_TRACE(brush);
+        zkCollisionModelLocal* built = Build(brush + BoxBrush(64, 0, 0, 96, 32, 32));
+        ASSERT_NE(built, nullptr);
+        traceResult_t r;
+        manager.Translation(&r, zkVec3(0, 16, 16), zkVec3(128, 16, 16), nullptr, identity, CONTENTS_SOLID, built,
+                            zkVec3(0, 0, 0), identity);
+        EXPECT_NEAR(r.fraction, 0.5f, 0.01f);
+        manager.FreeModel(model.release());
+    }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The fixture map on the real file system: a temporary install folder, the
-// ".cm" file written under fs_cdpath and read back on the next load.
+// ".cm" file written below the save folder and read back on the next load.
 
 #include "collision/CollisionModelManagerLocal.h"
 #include "framework/decl/DeclManagerLocal.h"
@@ -33,6 +33,8 @@ TEST_F(CollisionOnDisk, TheSecondLoadReadsTheFileTheFirstWrote) {
     ASSERT_EQ(collisionModelManagerLocal.NumModels(), 2);
     const int polygons = collisionModelManagerLocal.Model(0)->numPolygons;
     EXPECT_NE(Read("maps/x.cm"), "<missing>");
+    EXPECT_TRUE(std::filesystem::exists(save / fs->GetGameFolder() / "maps" / "x.cm"));
+    EXPECT_TRUE(std::filesystem::is_empty(cwd)) << "nothing in the working folder";
     collisionModelManagerLocal.FreeMap();
     TestHost().common.Clear();
     collisionModelManagerLocal.LoadMap(&map, false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collision/CollisionDebug.h"
+#include "collision/ContentNames.h"
 #include "framework/CVar.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "tests/collision/CollisionFixture.h"
@@ -148,6 +149,15 @@ TEST_F(CollisionDraw, EveryEdgeOfTheMaskedPolygonsIsDrawnOnce) {
     for (const arrow_t& a : world.arrows) {
         EXPECT_GE(std::min(a.start.x, a.end.x), 100.0f);
     }
+
+    // The same row chosen by its number (water is row 3 of the content names).
+    ASSERT_STREQ(contentNameTable[3].name, "water");
+    const size_t byName = world.arrows.size();
+    world.arrows.clear();
+    cm_drawMask.SetString("3");
+    EXPECT_STREQ(cm_drawMask.GetString(), "water");
+    Draw(model);
+    EXPECT_EQ(world.arrows.size(), byName);
 }
 
 TEST_F(CollisionDraw, StampsKeepADrawUntilTheCheckCountMoves) {

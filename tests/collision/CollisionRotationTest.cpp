@@ -114,6 +114,75 @@ TEST_F(CollisionRotation, ALongArcCannotPassThroughAWallBesideItsChord) {
     }
 }
 
+// A door (a slab hinged on the z axis) swinging into a short post that only
+// its broad face can meet: the post's corners against the door's face. The
+// door stops at the same angle whether the turn is swept in one piece or,
+// from 180 degrees on, in two; in the second piece the face must be turned
+// to where that piece starts, or the door passes through the post.
+TEST_F(CollisionRotation, ADoorStopsAtAPostInEveryPieceOfItsTurn) {
+    StartDecls();
+    // Posts at +150 and -150 degrees, 32 units out, within the door's height.
+    std::string posts;
+    for (float degrees : {150.0f, -150.0f}) {
+        const float x = 32.0f * static_cast<float>(std::cos(degrees / DEG));
+        const float y = 32.0f * static_cast<float>(std::sin(degrees / DEG));
+        posts += BoxBrush(x - 2, y - 2, 24, x + 2, y + 2, 40);
+    }
+    map = ReadMap("door", "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", posts));
+    manager.LoadMap(map.get(), false);
+    const zkTraceModel door(zkBounds(zkVec3(0, -1, 0), zkVec3(64, 1, 64)));
+    // One piece; two halves with the post in the second; a full turn of three thirds.
+    const float angles[] = {170.0f, 200.0f, 280.0f, 400.0f};
+    for (float sign : {1.0f, -1.0f}) {
+        double first = 0.0;
+        for (float angle : angles) {
+            const traceResult_t r = Turn(zkVec3(0, 0, 0), zkRotation(zkVec3(0, 0, 0), zkVec3(0, 0, 1), sign * angle),
+                                         &door);
+            ASSERT_LT(r.fraction, 1.0f) << sign * angle;
+            const double stop = r.fraction * angle;
+            if (angle == angles[0]) {
+                first = stop;
+                EXPECT_GT(stop, 130.0);
+                EXPECT_LT(stop, 150.0);
+            }
+            EXPECT_NEAR(stop, first, 0.5) << sign * angle;
+        }
+    }
+}
+
+// A thin bar, slanted against the axis it turns about, meets a tall thin
+// post only edge to edge. The bar's infinite edge lines cross the post's
+// twice during the turn; turning one way the first crossing lies beyond
+// the bar's end and only the second is the contact. Either way the bar
+// stops at the post, and where it stops it holds nothing solid.
+TEST_F(CollisionRotation, ABarStopsAtAPostAtTheSecondCrossingOfTheirEdgeLines) {
+    StartDecls();
+    std::string posts;
+    for (float side : {1.0f, -1.0f}) {
+        posts += BoxBrush(-0.25f, side * 11.18f - 0.25f, -64, 0.25f, side * 11.18f + 0.25f, 64);
+    }
+    map = ReadMap("bar", "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", posts));
+    manager.LoadMap(map.get(), false);
+    // The bar runs from (10, 2, -3) to (10, 10, 5): from the axis 10.2 out to 14.1.
+    const zkVec3 centre(10.1f, 6.0f, 1.0f);
+    const zkVec3 corners[] = {zkVec3(10.0f, 2.0f, -3.0f), zkVec3(10.0f, 10.0f, 5.0f), zkVec3(10.2f, 10.0f, 5.0f),
+                              zkVec3(10.2f, 2.0f, -3.0f)};
+    zkVec3 points[4];
+    for (int i = 0; i < 4; i++) {
+        points[i] = corners[i] - centre;
+    }
+    zkTraceModel bar;
+    bar.SetupPolygon(points, 4);
+    for (float angle : {150.0f, -150.0f, 200.0f, -200.0f}) {
+        const traceResult_t r =
+            Turn(centre, zkRotation(zkVec3(0, 0, 0), zkVec3(0, 0, 1), angle), &bar);
+        ASSERT_LT(r.fraction, 1.0f) << angle;
+        EXPECT_EQ(r.c.type, CT_EDGE) << angle;
+        EXPECT_EQ(manager.Contents(r.endpos, &bar, r.endAxis, CONTENTS_SOLID, nullptr, zkVec3(0, 0, 0), Identity()), 0)
+            << angle;
+    }
+}
+
 TEST_F(CollisionRotation, NoAngleIsAPositionTestAndNoModelMovesFreely) {
     LoadRoom();
     const traceResult_t inside = Turn(zkVec3(100, 100, 7), zkRotation(zkVec3(0, 0, 0), zkVec3(0, 0, 1), 0), &box);

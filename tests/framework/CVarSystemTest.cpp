@@ -108,6 +108,25 @@ TEST_F(CVarSystem, AllowedValuesTakeTheListedSpelling) {
     EXPECT_EQ(mode.GetInteger(), 0);
 }
 
+// A number selects the entry of that number; a number past the list, a
+// negative or fractional one reads as the first entry, like any unlisted text.
+TEST_F(CVarSystem, AllowedValuesAreAlsoSelectedByNumber) {
+    const zkCVar mode("test_mode", "none", 0, "", materialModes);
+    const struct {
+        const char* text;
+        const char* value;
+        int number;
+    } cases[] = {{"2", "opaque", 2}, {"1", "solid", 1}, {"0", "none", 0}, {"3", "none", 0},
+                 {"-1", "none", 0},  {"1.5", "none", 0},  {"99999999999", "none", 0}};
+    for (const auto& c : cases) {
+        cvars->SetString("test_mode", c.text);
+        EXPECT_STREQ(mode.GetString(), c.value) << c.text;
+        EXPECT_EQ(mode.GetInteger(), c.number) << c.text;
+    }
+    cvars->SetInteger("test_mode", 1);
+    EXPECT_STREQ(mode.GetString(), "solid");
+}
+
 TEST_F(CVarSystem, AllowedValuesAreCopiedFromTheDeclaration) {
     const char* values[] = {"low", "high", nullptr};
     const zkCVar quality("test_quality", "low", 0, "", values);

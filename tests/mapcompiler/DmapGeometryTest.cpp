@@ -1,6 +1,9 @@
 // The compiler's geometry: plane pairs, brush loading, patch triangles,
 // the first split of the tree.
 
+#include <cmath>
+#include <limits>
+
 #include "baselib/geometry/SurfacePatch.h"
 #include "baselib/mapfile/MapPatch.h"
 #include "tests/mapcompiler/DmapFixture.h"
@@ -39,6 +42,28 @@ TEST(DmapPlaneSetTest, PlanesComeInPairsWithThePositiveAxisEven) {
     const int snapped = set.FindFloatPlane(zkPlane(0, 0, 0.5f, -31.996f), &fixed);
     EXPECT_TRUE(fixed);
     EXPECT_EQ(set[snapped], zkPlane(0, 0, 1, -32));
+}
+
+// Distances near the float limit, infinite or not a number still hash: each
+// finds its own pair again, and planes at ordinary distances are unaffected.
+TEST(DmapPlaneSetTest, ExtremeDistancesHashWithoutOverflow) {
+    zkDmapPlaneSet set;
+    const float extremes[] = {1e30f, -1e30f, 3e38f, -3e38f, 2.5e9f};
+    for (float d : extremes) {
+        const int n = set.FindFloatPlane(zkPlane(0.6f, 0.8f, 0, d));
+        EXPECT_EQ(set.FindFloatPlane(zkPlane(0.6f, 0.8f, 0, d)), n) << d;
+        EXPECT_EQ(set[n].d, d);
+    }
+    // An infinite or NaN distance is within no epsilon of anything: each
+    // lookup adds a pair.
+    for (float d : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        const int before = set.Num();
+        const int n = set.FindFloatPlane(zkPlane(0.6f, 0.8f, 0, d));
+        EXPECT_EQ(set.Num(), before + 2) << d;
+        EXPECT_FALSE(std::isfinite(set[n].d));
+    }
+    const int ordinary = set.FindFloatPlane(zkPlane(0, 0, 1, -64));
+    EXPECT_EQ(set.FindFloatPlane(zkPlane(0, 0, 1, -64.005f)), ordinary);
 }
 
 class DmapLoadTest : public DmapTest {

@@ -87,6 +87,33 @@ TEST_F(SysConsoleTest, ALineLongerThanTheInputIsCut) {
     EXPECT_EQ(Take(), "next\n");
 }
 
+// A line longer than the read-ahead runs neither its head nor its tail, at
+// any length and also when the input ends inside it; the next line runs.
+TEST_F(SysConsoleTest, ALineLongerThanTheReadAheadIsDroppedWhole) {
+    const size_t lengths[] = {4096, 5000, 9000, 20000};
+    for (size_t length : lengths) {
+        std::string line(length, 'c');
+        line.replace(length - 9, 9, "echo tail");
+        Write(line + "\necho next\n");
+        std::string taken;
+        for (int frame = 0; frame < 8; frame++) {
+            const char* text = Sys_TakeConsoleLine();
+            taken += text != nullptr ? text : "";
+        }
+        EXPECT_EQ(taken, "echo next\n") << length;
+    }
+    EXPECT_EQ(Contents(log).find("echo tail"), std::string::npos);
+    EXPECT_NE(Contents(log).find("input line of 4096 bytes or more dropped"), std::string::npos);
+    Write(std::string(6000, 'd'));
+    CloseWriter();
+    std::string taken;
+    for (int frame = 0; frame < 4; frame++) {
+        const char* text = Sys_TakeConsoleLine();
+        taken += text != nullptr ? text : "";
+    }
+    EXPECT_EQ(taken, "");
+}
+
 TEST_F(SysConsoleTest, ALogThatIsNoTerminalDropsColourEscapes) {
     Sys_AppendConsoleText("^1red^7 plain ^ caret\n");
     EXPECT_EQ(Contents(log), "red plain ^ caret\n");

@@ -29,6 +29,12 @@ const Case CASES[] = {
     {"50 ^ 2", "50 ^ 2", "50 ^ 2"},
     {"^^3x", "3x", "3x"},
     {"", "", ""},
+    // Control bytes from data are shown, never acted on; line breaks and
+    // tabs stay, and so do printable UTF-8 and Latin-1 letters.
+    {"\033]0;title\007x\n", "\\x1B]0;title\\x07x\n", "\\x1B]0;title\\x07x\n"},
+    {"^1\033[2Jclear\n", "\\x1B[2Jclear\n", "\033[31m\\x1B[2Jclear\033[0m\n"},
+    {"over\rwrite\b\x7f\tend", "over\\x0Dwrite\\x08\\x7F\tend", "over\\x0Dwrite\\x08\\x7F\tend"},
+    {"c1 \xc2\x9b" "2J \xc3\xa9 \xe9", "c1 \\xC2\\x9B2J \xc3\xa9 \xe9", "c1 \\xC2\\x9B2J \xc3\xa9 \xe9"},
 };
 
 TEST(TerminalText, ColourEscapesAreStrippedOrBecomeAnsiColours) {

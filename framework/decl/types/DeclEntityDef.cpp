@@ -2,7 +2,9 @@
 
 #include "framework/decl/types/DeclEntityDef.h"
 
-#include "baselib/containers/List.h"
+#include <utility>
+
+#include "framework/Common.h"
 #include "framework/CommonLocal.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclMediaHooks.h"
@@ -46,6 +48,8 @@ const EnergyVariant ENERGY_NODE_VARIANTS[] = {
 
 }  // namespace
 
+std::vector<PendingEntityDef>* zkDeclEntityDef::resolution = nullptr;
+
 zkDecl* AllocEntityDef() {
     return new zkDeclEntityDef;
 }
@@ -67,12 +71,91 @@ bool zkDeclEntityDef::Parse(const char* text, int length) {
         return false;
     }
     dict.Set("classname", GetName());
-    ResolveInheritance(lexer);
-    SetEnergyNodeDefaults();
-    if ((commonLocal.toolFlags & TOOL_FLAG_EDITOR) == 0 && declPrecacheDictMedia != nullptr) {
-        declPrecacheDictMedia(&dict);
+    PendingEntityDef pending{this, lexer.fileName, lexer.line, {}};
+    if (resolution != nullptr) {
+        // A parent of a definition being resolved: the running resolution
+        // finishes it before it returns to the child.
+        resolution->push_back(std::move(pending));
+        return true;
+    }
+    ResolveChain(std::move(pending));
+    return true;
+}
+
+// Resolves the definition and every parent it parses on the way, deepest
+// first, with the pending definitions on a list instead of the call stack.
+// Each step takes the top definition's next "inherit" key: its parent is
+// looked up (a parent parsed then is pushed on top), or, when no key is
+// left, the definition takes its parents' pairs and is finished. The order
+// of lookups, warnings and finishes is that of resolving each parent inside
+// its child's parse.
+void zkDeclEntityDef::ResolveChain(PendingEntityDef first) {
+    std::vector<PendingEntityDef> pending;
+    pending.push_back(std::move(first));
+    std::vector<PendingEntityDef>* const outer = resolution;
+    resolution = &pending;
+    try {
+        while (!pending.empty()) {
+            const size_t top = pending.size() - 1;
+            if (!pending[top].def->TakeNextParent(pending, top)) {
+                PendingEntityDef done = std::move(pending.back());
+                pending.pop_back();
+                done.def->FinishParse(done);
+            }
+        }
+    } catch (...) {
+        resolution = outer;
+        throw;
+    }
+    resolution = outer;
+}
+
+bool zkDeclEntityDef::TakeNextParent(std::vector<PendingEntityDef>& pending, size_t index) {
+    const zkDictPair* pair = dict.MatchPrefix("inherit");
+    if (pair == nullptr) {
+        return false;
+    }
+    const zkStr parentName = pair->GetValue();
+    // Deleted before the parent parses: a parent that inherits this
+    // definition back must not copy the key.
+    dict.Delete(zkStr(pair->GetKey()).c_str());
+    // May parse the parent, which pushes it onto the list (moving its entries).
+    const zkDecl* parent = declManager->FindType(DECL_ENTITYDEF, parentName.c_str(), false);
+    PendingEntityDef& self = pending[index];
+    if (parent != nullptr) {
+        self.parents.push_back(static_cast<const zkDeclEntityDef*>(parent));
+    } else {
+        common->Warning("file %s, line %d: Unknown entityDef '%s' inherited by '%s'", self.sourceFile.c_str(),
+                        self.line, parentName.c_str(), GetName());
     }
     return true;
+}
+
+void zkDeclEntityDef::FinishParse(const PendingEntityDef& done) {
+    for (const zkDeclEntityDef* parent : done.parents) {
+        // A definition that inherits itself adds nothing it does not hold.
+        if (parent != this) {
+            dict.SetDefaults(&parent->dict);
+        }
+    }
+    // A parent caught in a cycle was read while it still held inherit keys
+    // of its own; they were resolved there and are not inherited.
+    for (const zkDictPair* pair = dict.MatchPrefix("inherit"); pair != nullptr; pair = dict.MatchPrefix("inherit")) {
+        dict.Delete(zkStr(pair->GetKey()).c_str());
+    }
+    SetEnergyNodeDefaults();
+    if ((commonLocal.toolFlags & TOOL_FLAG_EDITOR) == 0 && declPrecacheDictMedia != nullptr) {
+        // Definitions the hook looks up are resolved whole before it reads them.
+        std::vector<PendingEntityDef>* const outer = resolution;
+        resolution = nullptr;
+        try {
+            declPrecacheDictMedia(&dict);
+        } catch (...) {
+            resolution = outer;
+            throw;
+        }
+        resolution = outer;
+    }
 }
 
 bool zkDeclEntityDef::ReadPairs(zkLexer& lexer) {
@@ -93,33 +176,6 @@ bool zkDeclEntityDef::ReadPairs(zkLexer& lexer) {
         dict.Set(key.text.c_str(), value.text.c_str());
     }
     return true;
-}
-
-void zkDeclEntityDef::ResolveInheritance(zkLexer& lexer) {
-    zkList<const zkDeclEntityDef*> parents;
-    for (const zkDictPair* pair = dict.MatchPrefix("inherit"); pair != nullptr; pair = dict.MatchPrefix("inherit")) {
-        const zkStr parentName = pair->GetValue();
-        // Deleted before the parent parses: a parent that inherits this
-        // definition back must not copy the key.
-        dict.Delete(zkStr(pair->GetKey()).c_str());
-        const zkDecl* parent = declManager->FindType(DECL_ENTITYDEF, parentName.c_str(), false);
-        if (parent != nullptr) {
-            parents.Append(static_cast<const zkDeclEntityDef*>(parent));
-        } else {
-            lexer.Warning("Unknown entityDef '%s' inherited by '%s'", parentName.c_str(), GetName());
-        }
-    }
-    for (int i = 0; i < parents.Num(); i++) {
-        // A definition that inherits itself adds nothing it does not hold.
-        if (parents[i] != this) {
-            dict.SetDefaults(&parents[i]->dict);
-        }
-    }
-    // A parent caught in a cycle was read while it still held inherit keys
-    // of its own; they were resolved there and are not inherited.
-    for (const zkDictPair* pair = dict.MatchPrefix("inherit"); pair != nullptr; pair = dict.MatchPrefix("inherit")) {
-        dict.Delete(zkStr(pair->GetKey()).c_str());
-    }
 }
 
 void zkDeclEntityDef::SetIfMissingOrEmpty(const char* key, const char* value) {

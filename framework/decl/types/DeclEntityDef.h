@@ -7,11 +7,27 @@
 // parsed on the spot; the manager marks a decl parsed before it parses, so
 // a definition that inherits itself ends there) and fills the defaults of
 // energy nodes.
+//
+// A parent parsed while its child resolves does not resolve its own parents
+// inside that call: it joins a list the outermost parse works through, so a
+// chain of any length costs one step per link and no stack per link.
+
+#include <cstddef>
+#include <vector>
 
 #include "baselib/containers/Dict.h"
 #include "framework/decl/Decl.h"
 
 class zkLexer;
+class zkDeclEntityDef;
+
+// A definition whose pairs are read and whose parents are being resolved.
+struct PendingEntityDef {
+    zkDeclEntityDef* def;
+    zkStr sourceFile;  // where its text ends, for the unknown-parent warning
+    int line;
+    std::vector<const zkDeclEntityDef*> parents;  // found so far, in key order
+};
 
 class zkDeclEntityDef : public zkDecl {
 public:
@@ -27,9 +43,15 @@ public:
 
 private:
     bool ReadPairs(zkLexer& lexer);
-    void ResolveInheritance(zkLexer& lexer);
+    static void ResolveChain(PendingEntityDef first);
+    // Looks up the next parent; false when no "inherit" key is left.
+    bool TakeNextParent(std::vector<PendingEntityDef>& pending, size_t index);
+    void FinishParse(const PendingEntityDef& done);
     void SetEnergyNodeDefaults();
     void SetIfMissingOrEmpty(const char* key, const char* value);
+
+    // The list of the resolution running, or null outside one.
+    static std::vector<PendingEntityDef>* resolution;
 };
 
 zkDecl* AllocEntityDef();

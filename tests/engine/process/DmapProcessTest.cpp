@@ -1,6 +1,7 @@
-// "dmap" run from the command line of the program without a window: the
-// map compiles, the world file and the collision file are written below the
-// save folder, and a map name reaching outside the data folders is refused.
+// "dmap" run from the command line of the program without a window, started
+// in a working folder of its own: the map compiles, the world file and the
+// collision file are written below the save folder and nothing anywhere
+// else, and a map name reaching outside the data folders is refused.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ class EngineProcessDmapTest : public testing::Test {
 protected:
     EngineProcessDmapTest() {
         engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
+        engine.SetWorkingFolder("work");
         engine.WriteFile("base/materials/dmap.mtr", "_tracemodel { }\ntextures/wall { forceOpaque { } }\n");
         engine.WriteFile("base/maps/x.map",
                          "Version 3\n{\n\"classname\" \"worldspawn\"\n" + Box(-16, -16, -16, 272, 272, 0) +
@@ -52,9 +54,12 @@ TEST_F(EngineProcessDmapTest, CompilesWithoutWindowOrGL) {
     const std::string proc = engine.FindSaveFile("x.proc");
     ASSERT_NE(proc, "") << run.output;
     EXPECT_EQ(engine.ReadFile(proc).rfind("PROC \"4\"", 0), 0u);
-    // The collision manager writes its file below its own base folder.
-    EXPECT_TRUE(AnywhereBelow(engine.Root(), "x.cm")) << run.output;
+    EXPECT_NE(engine.FindSaveFile("x.cm"), "") << run.output;
     EXPECT_EQ(engine.FindSaveFile("x.proc.tmp"), "");
+    // The working folder stays empty and the data folder holds no result.
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(engine.Root()) / "work")) << run.output;
+    EXPECT_FALSE(AnywhereBelow(engine.Root() + "/base", "x.cm")) << run.output;
+    EXPECT_FALSE(AnywhereBelow(engine.Root() + "/base", "x.proc")) << run.output;
 }
 
 TEST_F(EngineProcessDmapTest, RefusesANameOutsideTheDataFolders) {

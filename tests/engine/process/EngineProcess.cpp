@@ -76,6 +76,11 @@ bool EngineProcess::FileExists(const std::string& relativePath) const {
     return fs::exists(fs::path(root) / relativePath);
 }
 
+void EngineProcess::SetWorkingFolder(const std::string& relativePath) {
+    workingFolder = relativePath;
+    fs::create_directories(fs::path(root) / relativePath);
+}
+
 std::string EngineProcess::FindSaveFile(const std::string& fileName) const {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(root) / "save")) {
         if (entry.is_regular_file() && entry.path().filename() == fileName) {
@@ -139,7 +144,8 @@ pid_t EngineProcess::Spawn(const std::vector<std::string>& arguments, int inputD
     }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+    const std::string folder = workingFolder.empty() ? root : (fs::path(root) / workingFolder).string();
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -59,6 +59,9 @@ public:
     // Leaves "fs_savepath" out of the standard settings, so the program
     // chooses its save folder itself.
     void OmitSavePath() { savePathGiven = false; }
+    // Starts the program in this folder below the temporary folder (created
+    // empty) instead of the temporary folder itself.
+    void SetWorkingFolder(const std::string& relativePath);
 
     const std::string& Root() const { return root; }
 
@@ -72,6 +75,7 @@ private:
     std::string root;
     std::map<std::string, std::optional<std::string>> variables;
     bool savePathGiven = true;
+    std::string workingFolder;  // the root when empty
 };
 
 // True when the text holds the line (a whole line, without its line break).

@@ -157,6 +157,57 @@ TEST_F(DeclEntityDefs, MediaHookSeesEveryParseUnlessTheEditorRuns) {
     EXPECT_EQ(precached, std::vector<std::string>{"a"});
 }
 
+// A chain of 20 000 links: every link gets the root's pair, each is parsed
+// and handed to the media hook once, root first, and the resolution neither
+// recurses once per link (which overflowed the stack) nor goes back over
+// the links already resolved.
+TEST_F(DeclEntityDefs, ALongInheritanceChainResolvesEachLinkOnceRootFirst) {
+    constexpr int LINKS = 20000;
+    std::string text;
+    for (int i = 0; i < LINKS; i++) {
+        text += "entityDef d" + std::to_string(i) + " { \"inherit\" \"d" + std::to_string(i + 1) + "\" }\n";
+    }
+    text += "entityDef d" + std::to_string(LINKS) + " { \"deep\" \"1\" }\n";
+    declPrecacheDictMedia = RecordPrecache;
+    Load(text);
+    const zkDeclEntityDef* leaf = Def("d0");
+    EXPECT_STREQ(leaf->dict.GetString("deep"), "1");
+    EXPECT_EQ(leaf->dict.GetNumPairs(), 2);
+    EXPECT_STREQ(Def("d10000")->dict.GetString("deep"), "1");
+    ASSERT_EQ(precached.size(), size_t(LINKS + 1));
+    EXPECT_EQ(precached.front(), "d" + std::to_string(LINKS));
+    EXPECT_EQ(precached.back(), "d0");
+    EXPECT_EQ(precached[LINKS / 2], "d" + std::to_string(LINKS / 2));
+}
+
+const zkDeclEntityDef* lookedUp = nullptr;
+bool lookedUpWhole = false;
+
+// A media hook that follows a "def_look" key to another definition.
+void LookUpPrecache(const zkDict* dict) {
+    const char* name = dict->GetString("def_look");
+    if (name[0] == '\0') {
+        return;
+    }
+    lookedUp = static_cast<const zkDeclEntityDef*>(declManagerLocal.FindType(DECL_ENTITYDEF, name, false));
+    lookedUpWhole = lookedUp != nullptr && std::string(lookedUp->dict.GetString("fromY")) == "1";
+}
+
+// The hook runs while a chain is being resolved; a definition it looks up
+// is resolved whole before the hook reads it.
+TEST_F(DeclEntityDefs, ADefinitionTheMediaHookLooksUpIsWholeWhenItArrives) {
+    declPrecacheDictMedia = LookUpPrecache;
+    Load("entityDef child { \"inherit\" \"user\" }\n"
+         "entityDef user { \"def_look\" \"x\" }\n"
+         "entityDef x { \"inherit\" \"y\" }\n"
+         "entityDef y { \"fromY\" \"1\" }\n");
+    lookedUp = nullptr;
+    lookedUpWhole = false;
+    EXPECT_STREQ(Def("child")->dict.GetString("def_look"), "x");
+    EXPECT_EQ(lookedUp, Def("x"));
+    EXPECT_TRUE(lookedUpWhole);
+}
+
 TEST_F(DeclEntityDefs, PrintKeyValuesListsThePairs) {
     Load("entityDef e { \"k\" \"v\" }");
     ClearOutput();

@@ -321,7 +321,9 @@ TEST_F(FileAccessTest, FindFileAndFileIsInPakTellWhereAFileLives) {
     EXPECT_EQ(fs->GetAddonChecksums()[0], fs->GetAddonPaks()->pack->checksum);
 }
 
-TEST_F(FileAccessTest, WritesGoUnderTheNamedBaseFolderAndItsGameFolder) {
+// Whatever base folder a writer names, the file lands below the save folder
+// and its game folder: the working and install folders are never changed.
+TEST_F(FileAccessTest, EveryWriteGoesBelowTheSaveFolderWhateverBaseItNames) {
     Start();
     ASSERT_STREQ(fs->GetGameFolder(), "base");
     EXPECT_EQ(fs->WriteFile("cfg/out.cfg", "abc", 3), 3);
@@ -338,16 +340,23 @@ TEST_F(FileAccessTest, WritesGoUnderTheNamedBaseFolderAndItsGameFolder) {
     log->Write("two", 3);
     EXPECT_EQ(log->Length(), 6);
     fs->CloseFile(log);
-    EXPECT_EQ(ReadText(install / "base" / "logs" / "run.log"), "onetwo");
+    EXPECT_EQ(ReadText(save / "base" / "logs" / "run.log"), "onetwo");
 
-    zkFile* written = fs->OpenFileWrite("named.txt", "fs_cdpath");
-    ASSERT_NE(written, nullptr);
-    EXPECT_STREQ(written->GetName(), "named.txt");
-    EXPECT_EQ(std::string(written->GetFullPath()), InBase(cwd, "named.txt"));
-    fs->CloseFile(written);
+    for (const char* base : {"fs_cdpath", "fs_basepath", "fs_savepath", "fs_game", ""}) {
+        zkFile* written = fs->OpenFileWrite("named.txt", base);
+        ASSERT_NE(written, nullptr) << base;
+        EXPECT_STREQ(written->GetName(), "named.txt");
+        EXPECT_EQ(std::string(written->GetFullPath()), InBase(save, "named.txt")) << base;
+        fs->CloseFile(written);
+        EXPECT_EQ(fs->WriteFile("written.txt", "x", 1, base), 1) << base;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(cwd)) << "nothing in the working folder";
+    EXPECT_FALSE(std::filesystem::exists(install / "base" / "logs"));
+    EXPECT_FALSE(std::filesystem::exists(install / "base" / "named.txt"));
+    EXPECT_FALSE(std::filesystem::exists(install / "base" / "written.txt"));
 }
 
-TEST_F(FileAccessTest, RemoveFileDeletesTheSavedAndWorkingFolderCopiesButNoFolder) {
+TEST_F(FileAccessTest, RemoveFileDeletesOnlyTheSavedCopyAndNoFolder) {
     WriteText(cwd / "base" / "gone.txt", "cd");
     WriteText(save / "base" / "gone.txt", "save");
     WriteText(install / "base" / "gone.txt", "install");
@@ -355,7 +364,7 @@ TEST_F(FileAccessTest, RemoveFileDeletesTheSavedAndWorkingFolderCopiesButNoFolde
     Start();
     fs->RemoveFile("gone.txt");
     fs->RemoveFile("folder");
-    EXPECT_FALSE(std::filesystem::exists(cwd / "base" / "gone.txt"));
+    EXPECT_TRUE(std::filesystem::exists(cwd / "base" / "gone.txt"));
     EXPECT_FALSE(std::filesystem::exists(save / "base" / "gone.txt"));
     EXPECT_TRUE(std::filesystem::exists(install / "base" / "gone.txt"));
     EXPECT_TRUE(std::filesystem::is_directory(save / "base" / "folder"));
