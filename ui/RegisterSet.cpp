@@ -147,9 +147,16 @@ zkRegisterSet::~zkRegisterSet() {
     Reset();
 }
 
-void zkRegisterSet::AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var) {
+bool zkRegisterSet::AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var) {
     zkRegister* reg = FindReg(name);
     const bool existing = reg != nullptr;
+    if (existing && reg->type != type) {
+        // The binding writes its own type's components into the variable:
+        // one of another type would be written past its end.
+        src->Error("'%s' already has a register entry of another type", name);
+        SkipEntry(type, src, window);
+        return false;
+    }
     if (existing) {
         reg->var = var;
     } else {
@@ -168,6 +175,17 @@ void zkRegisterSet::AddReg(const char* name, int type, zkParser* src, zkWindow* 
         const int index = regs.Append(reg);
         regHash.Add(zkStr::HashNoCase(name), index);
     }
+    return true;
+}
+
+void zkRegisterSet::SkipEntry(int type, zkParser* src, zkWindow* window) {
+    if (type == RegType_String) {
+        zkToken ignored;
+        src->ReadToken(&ignored);
+        return;
+    }
+    zkRegister unused("", type, nullptr);
+    ReadComponents(unused, src, window);
 }
 
 void zkRegisterSet::ReadComponents(zkRegister& reg, zkParser* src, zkWindow* window) {

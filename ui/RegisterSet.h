@@ -68,7 +68,9 @@ public:
 
     // Reads one register entry of the definition for the variable and binds
     // it; a second entry for the same name rebinds the existing binding.
-    void AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var);
+    // An entry for a name bound with another type is read, reported through
+    // the parser and refused (false), leaving the variable unbound.
+    bool AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var);
     // Names compare ignoring case.
     zkRegister* FindReg(const char* name);
     void SetToRegs(float* registers) const;
@@ -86,6 +88,8 @@ public:
 
 private:
     void ReadComponents(zkRegister& reg, zkParser* src, zkWindow* window);
+    // Reads an entry of the type without binding it.
+    void SkipEntry(int type, zkParser* src, zkWindow* window);
     bool ReadRecord(zkFile* f, zkRegister& reg);
 
     zkList<zkRegister*> regs;

@@ -415,9 +415,11 @@ bool zkWindow::ParseChildWindow(const char* keyword, zkParser* src, bool rebuild
         NoteSubtreeNames(existing);
         return reread;
     }
-    auto* child = new zkWindow(dc, gui);
-    child->SetDefinitionKeyword(keyword);
-    const bool read = child->Parse(src, rebuild);
+    // Owned here until it joins the tree, also when an error unwinds the read.
+    auto owned = std::make_unique<zkWindow>(dc, gui);
+    owned->SetDefinitionKeyword(keyword);
+    const bool read = owned->Parse(src, rebuild);
+    zkWindow* child = owned.release();
     AdoptParsedChild(child);
     NoteSubtreeNames(child);
     if ((child->flags & WINFLAG_FOCUSABLE) != 0) {
@@ -429,8 +431,9 @@ bool zkWindow::ParseChildWindow(const char* keyword, zkParser* src, bool rebuild
 bool zkWindow::ParseWidgetWindow(const char* keyword, zkParser* src, bool rebuild) {
     const zkWidgetKeyword* row = FindWidgetKeyword(keyword);
     const savedTemporaryMarks_t marks;
-    zkWindow* child = ConstructWidget(*row, dc, gui);
-    const bool read = child->Parse(src, rebuild);
+    std::unique_ptr<zkWindow> owned(ConstructWidget(*row, dc, gui));
+    const bool read = owned->Parse(src, rebuild);
+    zkWindow* child = owned.release();
     AdoptParsedChild(child);
     NoteSubtreeNames(child);
     return read;
@@ -520,6 +523,8 @@ void zkWindow::ParseDefineFloat(zkParser* src) {
         return;
     }
     const zkStr varName = LowerCased(token.text.c_str());
+    // Listed before its entry is read, so the entry may name it; a refused
+    // entry leaves it unbound, still owned by the list.
     auto* var = new zkWinFloat;
     var->SetName(varName.c_str());
     definedVars.Append(var);

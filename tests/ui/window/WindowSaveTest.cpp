@@ -35,6 +35,8 @@ struct LoadedGui {
         zkToken keyword;
         src.ReadToken(&keyword);
         desktop->Parse(&src, false);
+        // As the user interface does after the desktop's block.
+        desktop->SetFlag(WINFLAG_DESKTOP);
         desktop->FixupParms();
     }
 };
