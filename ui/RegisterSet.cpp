@@ -147,16 +147,24 @@ zkRegisterSet::~zkRegisterSet() {
     Reset();
 }
 
-bool zkRegisterSet::AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var) {
-    zkRegister* reg = FindReg(name);
-    const bool existing = reg != nullptr;
-    if (existing && reg->type != type) {
-        // The binding writes its own type's components into the variable:
-        // one of another type would be written past its end.
-        src->Error("'%s' already has a register entry of another type", name);
-        SkipEntry(type, src, window);
+bool zkRegisterSet::RefuseOtherType(const char* name, int type, zkParser* src, zkWindow* window) {
+    const zkRegister* reg = FindReg(name);
+    if (reg == nullptr || reg->type == type) {
         return false;
     }
+    // The binding writes its own type's components into the variable: one
+    // of another type would be written past its end.
+    src->Error("'%s' already has a register entry of another type", name);
+    SkipEntry(type, src, window);
+    return true;
+}
+
+bool zkRegisterSet::AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var) {
+    if (RefuseOtherType(name, type, src, window)) {
+        return false;
+    }
+    zkRegister* reg = FindReg(name);
+    const bool existing = reg != nullptr;
     if (existing) {
         reg->var = var;
     } else {

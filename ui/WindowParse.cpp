@@ -523,8 +523,10 @@ void zkWindow::ParseDefineFloat(zkParser* src) {
         return;
     }
     const zkStr varName = LowerCased(token.text.c_str());
-    // Listed before its entry is read, so the entry may name it; a refused
-    // entry leaves it unbound, still owned by the list.
+    if (regList.RefuseOtherType(varName.c_str(), RegType_Float, src, this)) {
+        return;
+    }
+    // Listed before its entry is read, so the entry may name it.
     auto* var = new zkWinFloat;
     var->SetName(varName.c_str());
     definedVars.Append(var);
@@ -539,6 +541,9 @@ void zkWindow::ParseDefineVec4(zkParser* src) {
     }
     const zkStr varName = LowerCased(token.text.c_str());
     zkWindow* desktop = Desktop();
+    if (desktop->regList.RefuseOtherType(varName.c_str(), RegType_Vec4, src, desktop)) {
+        return;
+    }
     auto* var = new zkWinVec4;
     var->SetName(varName.c_str());
     desktop->definedVars.Append(var);
