@@ -1,4 +1,5 @@
-// GUI definition texts on untrusted bytes: the text is read as the user
+// GUI definition texts on untrusted bytes, with the engine's declaration
+// manager over an empty file system: the text is read as the user
 // interface reads a file, fixed up, driven through a few frames of ticks,
 // key and mouse events, named events and drawing into the recording render
 // system, saved, restored into a second GUI read from the same text (which
@@ -11,8 +12,10 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/parse/Parser.h"
+#include "baselib/text/LangDict.h"
 #include "baselib/parse/Token.h"
 #include "framework/DeclManager.h"
+#include "framework/decl/DeclManagerLocal.h"
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "framework/session/Session.h"
@@ -36,6 +39,8 @@ public:
 
 CurrentSaveSession saveSession;
 zkRecordingRenderSystem render;
+// Language identifiers in the text find no texts.
+zkLangDict languages;
 
 // Reads the text into the GUI's desktop as the user interface reads a file.
 void ReadInto(zkUserInterfaceLocal& gui, zkGuiCanvas& canvas, const std::string& text) {
@@ -90,7 +95,10 @@ std::string Saved(const zkUserInterfaceLocal& gui) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     common = &TestHost().common;
-    declManager = &TestHost().declManager;
+    TestHost().common.languageDict = &languages;
+    // The engine's manager: names it does not know become default materials.
+    declManager = &declManagerLocal;
+    declManagerLocal.Init();
     session = &saveSession;
     renderSystem = &render;
     render.quads.clear();
@@ -114,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DriveFrames(copy, 1);
     }
     canvas.Shutdown();
+    declManagerLocal.Shutdown();
     zkWindow::ResetSharedEvaluationState();
     return 0;
 }
