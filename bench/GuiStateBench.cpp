@@ -10,10 +10,18 @@
 //    publishing on: every row lands in "<prefix>_item_<row>" and the GUI is
 //    told its state changed after each Add.
 // Both sides are checked to hold the same values first.
+//
+// A fourth job is the whole fill of a long list: 100 000 rows through
+// zkListGUI::Add into a GUI of 64 windows whose texts are bound to state
+// keys, then the GUI's next use (a named event), which runs the one refresh
+// the fill asked for. The comparison writes the same keys into the flat
+// hash map and then reads back the rows a list window shows (its first
+// 1024), as that refresh does.
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +33,11 @@
 #include "baselib/text/Str.h"
 #include "bench/support/BenchSupport.h"
 #include "framework/Common.h"
+#include "baselib/parse/Parser.h"
+#include "baselib/parse/Token.h"
 #include "ui/ListGUILocal.h"
 #include "ui/UserInterfaceLocal.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -118,6 +129,64 @@ void TheirFillList(TheirState& state) {
     for (int i = 0; i < KEY_COUNT; i++) {
         state[absl::StrFormat("%s_item_%d", LIST_PREFIX, i)] = texts[i].c_str();
     }
+}
+
+constexpr int FILL_ROWS = 100000;
+constexpr int SHOWN_ROWS = 1024;
+constexpr int BOUND_WINDOWS = 64;
+
+const std::vector<zkStr>& FillTexts() {
+    static const std::vector<zkStr> texts = [] {
+        std::vector<zkStr> out;
+        for (int i = 0; i < FILL_ROWS; i++) {
+            out.emplace_back(absl::StrFormat("save %d\t%d:%02d\tmap_%d", i, i % 24, i % 60, i % 23).c_str());
+        }
+        return out;
+    }();
+    return texts;
+}
+
+// A desktop of windows whose texts follow state keys, read as a GUI file is.
+void ReadBoundDesktop(zkUserInterfaceLocal& gui) {
+    std::string text = "windowDef Desktop { rect 0, 0, 640, 480\n";
+    for (int i = 0; i < BOUND_WINDOWS; i++) {
+        text += absl::StrFormat("windowDef W%d { rect 0, %d, 640, 7 text \"gui::caption_%d\" }\n", i, i * 7, i);
+    }
+    text += "}\n";
+    auto* desktop = new zkWindow(&gui);
+    gui.SetDesktop(desktop);
+    zkParser src(text.c_str(), static_cast<int>(text.size()), "guis/bench.gui", 0x180C);
+    zkToken keyword;
+    src.ReadToken(&keyword);
+    desktop->Parse(&src, false);
+    desktop->SetFlag(WINFLAG_DESKTOP);
+    desktop->FixupParms();
+}
+
+void OurFillLongList(zkUserInterfaceLocal& gui) {
+    zkListGUILocal list;
+    list.Config(&gui, LIST_PREFIX);
+    const std::vector<zkStr>& texts = FillTexts();
+    for (int i = 0; i < FILL_ROWS; i++) {
+        list.Add(i, texts[i]);
+    }
+    gui.HandleNamedEvent("shown");
+}
+
+size_t TheirFillLongList(TheirState& state) {
+    const std::vector<zkStr>& texts = FillTexts();
+    for (int i = 0; i < FILL_ROWS; i++) {
+        state[absl::StrFormat("%s_item_%d", LIST_PREFIX, i)] = texts[i].c_str();
+    }
+    std::vector<std::string> rows;
+    for (int i = 0; i < SHOWN_ROWS; i++) {
+        const auto found = state.find(absl::StrFormat("%s_item_%d", LIST_PREFIX, i));
+        if (found == state.end()) {
+            break;
+        }
+        rows.push_back(found->second);
+    }
+    return rows.size();
 }
 
 void CheckSameState() {
@@ -219,6 +288,31 @@ void BM_AbslListAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_AbslListAdd);
 
+void BM_OurListFill100k(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto gui = std::make_unique<zkUserInterfaceLocal>();
+        ReadBoundDesktop(*gui);
+        state.ResumeTiming();
+        OurFillLongList(*gui);
+        benchmark::DoNotOptimize(gui->State().GetNumPairs());
+        state.PauseTiming();
+        gui.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * FILL_ROWS);
+}
+BENCHMARK(BM_OurListFill100k)->Unit(benchmark::kMillisecond);
+
+void BM_AbslListFill100k(benchmark::State& state) {
+    for (auto _ : state) {
+        TheirState theirs;
+        benchmark::DoNotOptimize(TheirFillLongList(theirs));
+    }
+    state.SetItemsProcessed(state.iterations() * FILL_ROWS);
+}
+BENCHMARK(BM_AbslListFill100k)->Unit(benchmark::kMillisecond);
+
 void PrintRate(const zkBenchTimes& times, const char* label, const char* name) {
     const double ns = times.Time(name);
     if (ns > 0.0) {
@@ -245,5 +339,10 @@ int main(int argc, char** argv) {
             times.PrintRatio("SetStateInt (ours / absl)", "BM_OurSetStateInt", "BM_AbslSetStateInt");
             times.PrintRatio("GetStateInt (ours / absl)", "BM_OurGetStateInt", "BM_AbslGetStateInt");
             times.PrintRatio("list Add (ours / absl)", "BM_OurListAdd", "BM_AbslListAdd");
+            const double fillMs = times.Time("BM_OurListFill100k");
+            if (fillMs > 0.0) {
+                std::printf("  %-40s %12.3f s\n", "fill of 100000 rows, ours", fillMs * 1e-3);
+            }
+            times.PrintRatio("fill of 100000 rows (ours / absl)", "BM_OurListFill100k", "BM_AbslListFill100k");
         });
 }

@@ -4,8 +4,9 @@
 // What a render window asks of the game module: spawn arguments turned
 // into render records (so a GUI may name a game model definition), and the
 // animations of entity definitions. The window reaches them through
-// guiModelServices; until the module's edit interface offers entities and
-// animations, a stand-in serves lights only.
+// guiModelServices: models come from the engine's model manager; until the
+// module's edit interface offers animations, asking for one says so and
+// finds none.
 
 class zkDict;
 class zkJointMat;

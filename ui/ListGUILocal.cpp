@@ -5,6 +5,7 @@
 
 #include "baselib/text/Str.h"
 #include "framework/common/AsyncTic.h"
+#include "ui/UserInterfaceLocal.h"
 
 zkListGUILocal::zkListGUILocal() {
     items.SetGranularity(LIST_GRANULARITY);
@@ -21,26 +22,35 @@ void zkListGUILocal::Config(zkUserInterface* gui, const char* name) {
     MarkAllChanged();
 }
 
+int zkListGUILocal::RowOf(int id) const {
+    const auto found = rowOfId.find(id);
+    return found != rowOfId.end() ? found->second : -1;
+}
+
 void zkListGUILocal::Add(int id, const zkStr& text) {
-    const int index = itemIds.FindIndex(id);
+    const int index = RowOf(id);
     if (index >= 0) {
         items[index] = text;
         MarkChanged(index, index + 1);
     } else {
         items.Append(text);
-        itemIds.Append(id);
+        rowOfId[id] = itemIds.Append(id);
         MarkChanged(items.Num() - 1, items.Num());
     }
     Publish();
 }
 
 bool zkListGUILocal::Del(int id) {
-    const int index = itemIds.FindIndex(id);
+    const int index = RowOf(id);
     if (index < 0) {
         return false;
     }
+    rowOfId.erase(id);
     itemIds.RemoveIndex(index);
     items.RemoveIndex(index);
+    for (int row = index; row < itemIds.Num(); row++) {
+        rowOfId[itemIds[row]] = row;
+    }
     MarkChanged(index, items.Num());
     Publish();
     return true;
@@ -49,6 +59,7 @@ bool zkListGUILocal::Del(int id) {
 void zkListGUILocal::Clear() {
     items.Clear();
     itemIds.Clear();
+    rowOfId.clear();
     if (boundGui != nullptr) {
         Publish();
     }
@@ -121,5 +132,9 @@ void zkListGUILocal::Publish() {
         boundGui->SetStateString(Key("item", i), "");
     }
     publishedCount = items.Num();
-    boundGui->StateChanged(ticClockMs, false);
+    if (auto* local = dynamic_cast<zkUserInterfaceLocal*>(boundGui)) {
+        local->StateChangedBeforeNextUse(ticClockMs);
+    } else {
+        boundGui->StateChanged(ticClockMs, false);
+    }
 }

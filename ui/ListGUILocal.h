@@ -3,8 +3,13 @@
 
 // Fills a list box of a GUI through its state: item texts under
 // "<prefix>_item_<row>", the selection read back from "<prefix>_sel_<i>".
-// Items are found by the caller's identifier with a linear search from the
-// front; only the first item with an identifier is ever touched.
+// Items are found by the caller's identifier; Add replaces an item with the
+// same identifier, so identifiers stay unique and a map from identifier to
+// row finds the one item at once. A publish writes the rows that changed
+// and asks the GUI for one refresh before its next use, so filling a list
+// row by row costs one refresh of the whole GUI, not one per row.
+
+#include <unordered_map>
 
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
@@ -33,6 +38,8 @@ public:
 
 private:
     void Publish();
+    // The row of the identifier, -1 for none.
+    int RowOf(int id) const;
     void MarkChanged(int from, int to);
     void MarkAllChanged() { MarkChanged(0, items.Num()); }
     const char* Key(const char* suffix, int index) const;
@@ -42,6 +49,7 @@ private:
     zkStr keyPrefix;
     int publishedCount = 0;
     zkList<int> itemIds;
+    std::unordered_map<int, int> rowOfId;
     bool publishOnChange = true;
     // Rows [changedFrom, changedTo) differ from what the bound GUI last got;
     // publishing rewrites only those, so filling a list row by row stays linear.

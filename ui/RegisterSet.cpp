@@ -147,7 +147,22 @@ zkRegisterSet::~zkRegisterSet() {
     Reset();
 }
 
-void zkRegisterSet::AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var) {
+bool zkRegisterSet::RefuseOtherType(const char* name, int type, zkParser* src, zkWindow* window) {
+    const zkRegister* reg = FindReg(name);
+    if (reg == nullptr || reg->type == type) {
+        return false;
+    }
+    // The binding writes its own type's components into the variable: one
+    // of another type would be written past its end.
+    src->Error("'%s' already has a register entry of another type", name);
+    SkipEntry(type, src, window);
+    return true;
+}
+
+bool zkRegisterSet::AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var) {
+    if (RefuseOtherType(name, type, src, window)) {
+        return false;
+    }
     zkRegister* reg = FindReg(name);
     const bool existing = reg != nullptr;
     if (existing) {
@@ -168,6 +183,17 @@ void zkRegisterSet::AddReg(const char* name, int type, zkParser* src, zkWindow* 
         const int index = regs.Append(reg);
         regHash.Add(zkStr::HashNoCase(name), index);
     }
+    return true;
+}
+
+void zkRegisterSet::SkipEntry(int type, zkParser* src, zkWindow* window) {
+    if (type == RegType_String) {
+        zkToken ignored;
+        src->ReadToken(&ignored);
+        return;
+    }
+    zkRegister unused("", type, nullptr);
+    ReadComponents(unused, src, window);
 }
 
 void zkRegisterSet::ReadComponents(zkRegister& reg, zkParser* src, zkWindow* window) {

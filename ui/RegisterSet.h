@@ -68,7 +68,12 @@ public:
 
     // Reads one register entry of the definition for the variable and binds
     // it; a second entry for the same name rebinds the existing binding.
-    void AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var);
+    // An entry for a name bound with another type is refused (false) as
+    // RefuseOtherType does, leaving the variable unbound.
+    bool AddReg(const char* name, int type, zkParser* src, zkWindow* window, zkWinVar* var);
+    // True when the name is bound with another type: the entry is then read
+    // without binding and reported through the parser.
+    bool RefuseOtherType(const char* name, int type, zkParser* src, zkWindow* window);
     // Names compare ignoring case.
     zkRegister* FindReg(const char* name);
     void SetToRegs(float* registers) const;
@@ -86,6 +91,8 @@ public:
 
 private:
     void ReadComponents(zkRegister& reg, zkParser* src, zkWindow* window);
+    // Reads an entry of the type without binding it.
+    void SkipEntry(int type, zkParser* src, zkWindow* window);
     bool ReadRecord(zkFile* f, zkRegister& reg);
 
     zkList<zkRegister*> regs;

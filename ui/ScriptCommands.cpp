@@ -37,6 +37,34 @@ constexpr int REEVALUATE_ALL = -1;
 
 using parms_t = zkList<zkScriptParm>;
 
+// Named events may send named events; real GUIs chain a few. The depth
+// limit keeps one that sends itself from exhausting the stack, and the
+// count limit keeps several windows that answer an event by sending it
+// again from doubling the work at every level.
+constexpr int MAX_NAMED_EVENT_DEPTH = 32;
+constexpr int MAX_NAMED_EVENTS_PER_CHAIN = 1024;
+int namedEventDepth = 0;
+int namedEventsInChain = 0;
+bool namedEventChainCut = false;  // reported once per chain
+
+// Counts the named events being sent for as long as it lives; the chain
+// ends when the outermost one returns.
+class namedEventScope_t {
+public:
+    namedEventScope_t() {
+        namedEventDepth++;
+        namedEventsInChain++;
+    }
+    ~namedEventScope_t() {
+        if (--namedEventDepth == 0) {
+            namedEventsInChain = 0;
+            namedEventChainCut = false;
+        }
+    }
+    namedEventScope_t(const namedEventScope_t&) = delete;
+    namedEventScope_t& operator=(const namedEventScope_t&) = delete;
+};
+
 bool Tracing(int level) {
     return gui_debugScript.GetInteger() >= level;
 }
@@ -255,6 +283,18 @@ void Script_NamedEvent(zkWindow* caller, parms_t* parms) {
         return;
     }
     const zkStr text = ParmText(parms, 0);
+    if (namedEventDepth >= MAX_NAMED_EVENT_DEPTH || namedEventsInChain >= MAX_NAMED_EVENTS_PER_CHAIN) {
+        if (namedEventChainCut) {
+            return;
+        }
+        namedEventChainCut = true;
+        common->Warning("GUI %s: named event '%s' sent from window '%s' nests deeper than %d events or follows %d "
+                        "others; not sent",
+                        GuiNameOf(caller), text.c_str(), NameOf(caller), MAX_NAMED_EVENT_DEPTH,
+                        MAX_NAMED_EVENTS_PER_CHAIN);
+        return;
+    }
+    const namedEventScope_t depthScope;
     if (Tracing(TRACE_EVENTS)) {
         common->Printf("GUI: namedEvent '%s' (caller=%s gui=%s)\n", text.c_str(), NameOf(caller), GuiNameOf(caller));
     }

@@ -23,8 +23,10 @@ constexpr const char LANGUAGE_PREFIX[] = "#str_";
 constexpr int LANGUAGE_PREFIX_LENGTH = 5;
 constexpr const char COMMAND_DESTINATION[] = "cmd";
 constexpr const char PLAY_WORD[] = "play";
-// Command texts are tokenised as the console would see them.
-constexpr int COMMAND_LEXER_FLAGS = LexFlag_NoStringConcat | LexFlag_AllowMultiCharLiterals | 0x1000;
+// Command texts are tokenised as the console would see them; a text the
+// lexer cannot read only loses its sound precache, with a warning.
+constexpr int COMMAND_LEXER_FLAGS = LexFlag_NoStringConcat | LexFlag_AllowMultiCharLiterals |
+                                    LexFlag_AllowBackslashStringConcat | LexFlag_ErrorsAsWarnings;
 // Materials drawn by GUIs sort here.
 constexpr float GUI_SORT = -2.0f;
 constexpr int TRANSITION_MIN_PARMS = 4;

@@ -187,6 +187,7 @@ void zkUserInterfaceLocal::MakePlaceholderDesktop(const char* path) {
 
 const char* zkUserInterfaceLocal::HandleEvent(const zkSysEvent* event, int msec, bool* updateVisuals) {
     zkGuiScriptGuard guard;
+    RunPendingStateChange();
     time = msec;
     if (pendingBindWindow != nullptr && event->type == SE_KEY && event->value2 == 1) {
         zkWindow* window = pendingBindWindow;
@@ -204,6 +205,7 @@ const char* zkUserInterfaceLocal::HandleEvent(const zkSysEvent* event, int msec,
 
 void zkUserInterfaceLocal::HandleNamedEvent(const char* eventName) {
     zkGuiScriptGuard guard;
+    RunPendingStateChange();
     if (desktop != nullptr) {
         desktop->RunNamedEvent(eventName);
     }
@@ -211,6 +213,7 @@ void zkUserInterfaceLocal::HandleNamedEvent(const char* eventName) {
 
 void zkUserInterfaceLocal::RunOnStartup() {
     zkGuiScriptGuard guard;
+    RunPendingStateChange();
     if (desktop != nullptr) {
         desktop->RunScript(ON_STARTUP);
         desktop->RunNamedEvent("onStartup");
@@ -219,6 +222,7 @@ void zkUserInterfaceLocal::RunOnStartup() {
 
 void zkUserInterfaceLocal::Trigger(int msec) {
     zkGuiScriptGuard guard;
+    RunPendingStateChange();
     time = msec;
     if (desktop != nullptr) {
         desktop->Trigger();
@@ -227,6 +231,7 @@ void zkUserInterfaceLocal::Trigger(int msec) {
 
 const char* zkUserInterfaceLocal::Activate(bool activate, int msec) {
     zkGuiScriptGuard guard;
+    RunPendingStateChange();
     time = msec;
     active = activate;
     if (desktop == nullptr) {
@@ -239,6 +244,7 @@ const char* zkUserInterfaceLocal::Activate(bool activate, int msec) {
 
 void zkUserInterfaceLocal::StateChanged(int msec, bool redraw) {
     zkGuiScriptGuard guard;
+    stateChangePending = false;
     time = msec;
     if (desktop != nullptr) {
         desktop->StateChanged(redraw);
@@ -250,10 +256,22 @@ void zkUserInterfaceLocal::StateChanged(int msec, bool redraw) {
     }
 }
 
+void zkUserInterfaceLocal::StateChangedBeforeNextUse(int msec) {
+    stateChangePending = true;
+    stateChangeTime = msec;
+}
+
+void zkUserInterfaceLocal::RunPendingStateChange() {
+    if (stateChangePending) {
+        StateChanged(stateChangeTime, false);
+    }
+}
+
 // --- drawing ---
 
 void zkUserInterfaceLocal::Redraw(int msec) {
     zkGuiScriptGuard guard;
+    RunPendingStateChange();
     SetStateInt("mousex", static_cast<int>(cursorX));
     SetStateInt("mousey", static_cast<int>(cursorY));
     if (loading || desktop == nullptr) {

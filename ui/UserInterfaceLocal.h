@@ -116,6 +116,12 @@ public:
     // How many world-surface redraws are under way (GUIs can nest).
     static int WorldGuiDrawingDepth();
 
+    // Asks for StateChanged (without redraw) at that time before the GUI
+    // next handles input, runs its scripts or draws; any number of
+    // requests before then cost one refresh.
+    void StateChangedBeforeNextUse(int msec);
+    bool StateChangePending() const { return stateChangePending; }
+
     // The colour a "setlightcolor" statement chose; null when none.
     zkWinVec4* lightColorVar = nullptr;
 
@@ -125,6 +131,8 @@ private:
     void ParseTopLevelWindow(const char* keyword, class zkParser& src, bool rebuild);
     void MakePlaceholderDesktop(const char* path);
     void TraceIntChange(const char* varName, int value, int old);
+    // The refresh asked for by StateChangedBeforeNextUse, when one is waiting.
+    void RunPendingStateChange();
 
     bool active = false;
     bool loading = false;
@@ -132,6 +140,8 @@ private:
     bool uniqued = false;
     bool onInitRun = false;
     bool pinned = false;
+    bool stateChangePending = false;
+    int stateChangeTime = 0;
     zkDict state;
     zkWindow* desktop = nullptr;
     zkWindow* pendingBindWindow = nullptr;

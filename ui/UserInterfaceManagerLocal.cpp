@@ -1,6 +1,7 @@
 #include "ui/UserInterfaceManagerLocal.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "baselib/file/File.h"
 #include "framework/CmdSystem.h"
@@ -102,10 +103,11 @@ void zkUserInterfaceManagerLocal::ShutdownNow() {
 }
 
 bool zkUserInterfaceManagerLocal::Touch(const char* name) {
-    zkUserInterface* gui = Alloc();
+    // Freed when the load fails or an error unwinds it; a loaded GUI is listed.
+    std::unique_ptr<zkUserInterface> gui(Alloc());
     const bool loaded = gui->InitFromFile(name, true, true);
-    if (!loaded) {
-        delete gui;
+    if (loaded) {
+        gui.release();
     }
     return loaded;
 }
@@ -298,13 +300,12 @@ zkUserInterface* zkUserInterfaceManagerLocal::FindGui(const char* name, bool loa
     if (!loadIfMissing) {
         return nullptr;
     }
-    zkUserInterface* gui = Alloc();
+    std::unique_ptr<zkUserInterface> gui(Alloc());
     if (!gui->InitFromFile(name, true, true)) {
-        delete gui;
         return nullptr;
     }
     gui->SetUniqued(forceShared ? false : wantPrivateCopy);
-    return gui;
+    return gui.release();
 }
 
 zkListGUI* zkUserInterfaceManagerLocal::AllocListGUI() const {

@@ -60,10 +60,37 @@ zkWindow::zkWindow(zkGuiCanvas* dc, zkUserInterfaceLocal* gui) : dc(dc), gui(gui
 zkWindow::zkWindow(zkUserInterfaceLocal* gui) : zkWindow(nullptr, gui) {}
 
 zkWindow::~zkWindow() {
+    ForgetReferencesToThis();
     CleanUp();
     // A later window at this address must not pass for evaluated already.
     if (lastEvaluated == this) {
         lastEvaluated = nullptr;
+    }
+}
+
+void zkWindow::ForgetReferencesToThis() {
+    // The focus and capture live on the desktop, the hover window on each
+    // parent; a window re-read while the tree is built loses its children
+    // while those still point at them.
+    for (zkWindow* holder = parent; holder != nullptr; holder = holder->parent) {
+        holder->ForgetChildPointer(this);
+    }
+    if (gui != nullptr) {
+        if (gui->GetDesktop() != nullptr && gui->GetDesktop() != this) {
+            gui->GetDesktop()->ForgetChildPointer(this);
+        }
+        if (gui->GetPendingBindWindow() == this) {
+            gui->SetPendingBindWindow(nullptr);
+        }
+    }
+}
+
+void zkWindow::ForgetChildPointer(const zkWindow* doomed) {
+    zkWindow** pointers[3] = {&focusedChild, &captureChild, &overChild};
+    for (zkWindow** pointer : pointers) {
+        if (*pointer == doomed) {
+            *pointer = nullptr;
+        }
     }
 }
 

@@ -451,6 +451,10 @@ protected:
     // A variable's name matches: its resolved key, compared ignoring case.
     static bool VarNameMatches(const zkWinVar* var, const char* varName);
     void PointColorViews();
+    // Clears what other windows and the GUI hold of this one, before it goes.
+    void ForgetReferencesToThis();
+    // Clears the focus, capture and hover pointers that name the window.
+    void ForgetChildPointer(const zkWindow* doomed);
     void FreeExpressions();
     // A "tabDef" window: one page of a tab container.
     bool IsTab() const;

@@ -102,7 +102,7 @@ void zkWindow::Redraw(float x, float y) {
         return;
     }
     if ((flags & WINFLAG_SHOWTIME) != 0) {
-        const zkStr line = FormatTemp(" %0.1f seconds\n%s", static_cast<float>(time - timeLine) / 1000.0f,
+        const zkStr line = FormatTemp(" %0.1f seconds\n%s", static_cast<float>(static_cast<int64_t>(time) - timeLine) / 1000.0f,
                                       gui->GetStateDict().GetString("name"));
         dc->DrawTextBlock(line.c_str(), SHOW_TIME_SCALE, 0, zkGuiCanvas::colorWhite, SHOW_TIME_RECT, false);
     }

@@ -2,9 +2,12 @@
 // tab selection and the start of transitions.
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "framework/Common.h"
+#include "framework/session/Session.h"
 #include "ui/GuiStrings.h"
 #include "ui/ScriptList.h"
 #include "ui/UserInterfaceLocal.h"
@@ -36,8 +39,10 @@ void zkWindow::ChildRecurseHook7(void* data, bool) {
 void zkWindow::FinishParse() {}
 
 void zkWindow::RunOnInit() {
-    // The session cannot load save games yet, so onInit always runs.
-    RunScript(ON_INIT);
+    // A GUI restored from a save game already holds what its onInit did.
+    if (session == nullptr || !session->IsLoadingSaveGame()) {
+        RunScript(ON_INIT);
+    }
     for (int i = 0; i < children.Num(); i++) {
         children[i]->RunOnInit();
     }
@@ -199,8 +204,9 @@ void zkWindow::AddCommand(const char* command) {
 }
 
 void zkWindow::ResetTime(int t) {
-    const int now = gui != nullptr ? gui->GetTime() : 0;
-    timeLine = now - t;
+    const int64_t now = gui != nullptr ? gui->GetTime() : 0;
+    // Both times may come from saves or scripts: the start is kept in range.
+    timeLine = static_cast<int>(std::clamp<int64_t>(now - t, INT_MIN, INT_MAX));
     for (int i = 0; i < timeLineEvents.Num(); i++) {
         if (timeLineEvents[i]->time >= t) {
             timeLineEvents[i]->pending = true;

@@ -159,10 +159,6 @@ int zkWindow::ParseExpressionPriority(zkParser* src, int priority, zkWinVar* var
     }
     if (priority == TOP_PRIORITY && token == "?") {
         const int whenTrue = ParseExpressionPriority(src, TOP_PRIORITY, nullptr, 0);
-        zkExpressionOp* op = nullptr;
-        const int result = expressionOp(left, whenTrue, EXPR_COND, &op);
-        // Later operations may move the list: keep the position, not the pointer.
-        const int position = op != nullptr ? ExpressionOpCount() - 1 : -1;
         // Without ":" the false value is 0; another token is left for the caller.
         const bool more = src->ReadToken(&token) != 0;
         int whenFalse;
@@ -174,8 +170,12 @@ int zkWindow::ParseExpressionPriority(zkParser* src, int priority, zkWinVar* var
             }
             whenFalse = expressionConstant(0.0f);
         }
-        if (position >= 0) {
-            ops[position].d = whenFalse;
+        // The choice comes after the operations of both values: one that
+        // computes its value writes its register before the choice reads it.
+        zkExpressionOp* op = nullptr;
+        const int result = expressionOp(left, whenTrue, EXPR_COND, &op);
+        if (op != nullptr) {
+            op->d = whenFalse;
         }
         return result;
     }

@@ -415,9 +415,11 @@ bool zkWindow::ParseChildWindow(const char* keyword, zkParser* src, bool rebuild
         NoteSubtreeNames(existing);
         return reread;
     }
-    auto* child = new zkWindow(dc, gui);
-    child->SetDefinitionKeyword(keyword);
-    const bool read = child->Parse(src, rebuild);
+    // Owned here until it joins the tree, also when an error unwinds the read.
+    auto owned = std::make_unique<zkWindow>(dc, gui);
+    owned->SetDefinitionKeyword(keyword);
+    const bool read = owned->Parse(src, rebuild);
+    zkWindow* child = owned.release();
     AdoptParsedChild(child);
     NoteSubtreeNames(child);
     if ((child->flags & WINFLAG_FOCUSABLE) != 0) {
@@ -429,8 +431,9 @@ bool zkWindow::ParseChildWindow(const char* keyword, zkParser* src, bool rebuild
 bool zkWindow::ParseWidgetWindow(const char* keyword, zkParser* src, bool rebuild) {
     const zkWidgetKeyword* row = FindWidgetKeyword(keyword);
     const savedTemporaryMarks_t marks;
-    zkWindow* child = ConstructWidget(*row, dc, gui);
-    const bool read = child->Parse(src, rebuild);
+    std::unique_ptr<zkWindow> owned(ConstructWidget(*row, dc, gui));
+    const bool read = owned->Parse(src, rebuild);
+    zkWindow* child = owned.release();
     AdoptParsedChild(child);
     NoteSubtreeNames(child);
     return read;
@@ -520,6 +523,10 @@ void zkWindow::ParseDefineFloat(zkParser* src) {
         return;
     }
     const zkStr varName = LowerCased(token.text.c_str());
+    if (regList.RefuseOtherType(varName.c_str(), RegType_Float, src, this)) {
+        return;
+    }
+    // Listed before its entry is read, so the entry may name it.
     auto* var = new zkWinFloat;
     var->SetName(varName.c_str());
     definedVars.Append(var);
@@ -534,6 +541,9 @@ void zkWindow::ParseDefineVec4(zkParser* src) {
     }
     const zkStr varName = LowerCased(token.text.c_str());
     zkWindow* desktop = Desktop();
+    if (desktop->regList.RefuseOtherType(varName.c_str(), RegType_Vec4, src, desktop)) {
+        return;
+    }
     auto* var = new zkWinVec4;
     var->SetName(varName.c_str());
     desktop->definedVars.Append(var);

@@ -394,7 +394,8 @@ const char* zkWindow::RouteMouse(float xd, float yd) {
 
 bool zkWindow::Tick(int time) {
     TakeParentGui();
-    if (gui == nullptr || time - lastTimeRun < TICK_MSEC) {
+    // Times come from save games too: differences are taken in 64 bits.
+    if (gui == nullptr || static_cast<int64_t>(time) - lastTimeRun < TICK_MSEC) {
         return false;
     }
     lastTimeRun = time;
@@ -425,7 +426,7 @@ void zkWindow::RunTimeEvents() {
     pendingCommand = "";
     for (int i = 0; i < timeLineEvents.Num(); i++) {
         zkWindowTimeEvent* event = timeLineEvents[i];
-        if (!event->pending || event->time > now - timeLine) {
+        if (!event->pending || event->time > static_cast<int64_t>(now) - timeLine) {
             continue;
         }
         event->pending = false;

@@ -9,15 +9,15 @@
 
 #include "baselib/file/File.h"
 #include "framework/Common.h"
+#include "framework/session/Session.h"
 #include "ui/ScriptList.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
 namespace {
 
-// Save games of older versions carry no hideCursor; the session reports 17
-// or more for everything it writes now.
-constexpr int CURRENT_SAVE_VERSION = 17;
+// Save games of older versions carry no hideCursor; the session reports the
+// version of the save it is reading.
 constexpr int HIDE_CURSOR_SAVE_VERSION = 17;
 constexpr int NO_CHILD = -1;
 constexpr int NO_CODE = -1;
@@ -275,6 +275,7 @@ bool zkWindow::ReadTransitions(zkFile* f) {
         auto* placeholder = new zkWinStr;
         placeholder->Set(ownerName.c_str());
         tr.target = placeholder;
+        tr.ownerPending = true;
         transitions.Append(tr);
     }
     return true;
@@ -282,8 +283,18 @@ bool zkWindow::ReadTransitions(zkFile* f) {
 
 bool zkWindow::ReadSaveRecord(zkFile* f) {
     float sizes[5] = {};
+    uint32_t savedFlags = 0;
     if (!ReadSaveGameString(pendingCommand, f) || !ReadValue(f, actualX) || !ReadValue(f, actualY) ||
-        !ReadValue(f, childIndex) || !ReadValue(f, flags) || !ReadValue(f, lastTimeRun) || !ReadValue(f, drawRect) ||
+        !ReadValue(f, childIndex) || !ReadValue(f, savedFlags)) {
+        return false;
+    }
+    // Which window is the desktop comes from the definition; a record that
+    // says otherwise belongs to another tree.
+    if (((savedFlags ^ flags) & WINFLAG_DESKTOP) != 0) {
+        return false;
+    }
+    flags = savedFlags;
+    if (!ReadValue(f, lastTimeRun) || !ReadValue(f, drawRect) ||
         !ReadValue(f, clientRect) || !ReadValue(f, origin) || !ReadValue(f, fontIndex) || !ReadValue(f, timeLine) ||
         !ReadValue(f, xOffset) || !ReadValue(f, yOffset) || !ReadValue(f, cursorIndex) || !ReadValue(f, sizes) ||
         !ReadValue(f, textAlign) || !ReadValue(f, textAlignX) || !ReadValue(f, textAlignY) || !ReadValue(f, shadow) ||
@@ -303,7 +314,7 @@ bool zkWindow::ReadSaveRecord(zkFile* f) {
             return false;
         }
     }
-    if (CURRENT_SAVE_VERSION >= HIDE_CURSOR_SAVE_VERSION) {
+    if (session != nullptr && session->GetSaveGameVersion() >= HIDE_CURSOR_SAVE_VERSION) {
         if (!hideCursor.ReadFromSaveGame(f)) {
             return false;
         }
@@ -372,7 +383,9 @@ bool zkWindow::ReadSaveRecord(zkFile* f) {
 void zkWindow::ReadFromSaveGame(zkFile* f) {
     transitions.Clear();
     saveReadFailed = !ReadSaveRecord(f);
-    if ((flags & WINFLAG_DESKTOP) != 0) {
+    // The window the read started at resolves the transitions of the whole
+    // tree once, also after a failed read, so no owner name is left behind.
+    if (parent == nullptr) {
         FixupTransitions();
     }
 }
@@ -381,9 +394,10 @@ void zkWindow::FixupTransitions() {
     zkWindow* desktop = Desktop();
     for (int i = transitions.Num() - 1; i >= 0; i--) {
         zkWindowTransition& tr = transitions[i];
-        if (tr.variableCode == 0) {
+        if (!tr.ownerPending) {
             continue;
         }
+        tr.ownerPending = false;
         std::unique_ptr<zkWinVar> placeholder(tr.target);
         tr.target = nullptr;
         zkWindow* owner = placeholder != nullptr ? desktop->FindChildByName(placeholder->GetText()) : nullptr;

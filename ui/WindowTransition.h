@@ -37,6 +37,9 @@ struct zkWindowTransition {
     zkVec4 speed;                // 16: units per second at full speed
     float currentTime = -1.0f;   // 4: msec of the cached value, -1 when none
     zkVec4 currentValue;         // 16
+    // Not saved. Set by the save reader while the target is a stand-in
+    // holding the owner's name, cleared by the fix-up that replaces it.
+    bool ownerPending = false;   // 1
 };
 
 // The saved span: start time to the end of the current value.

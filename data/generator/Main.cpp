@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
     out.Picture("guis/assets/mainmenu/background", MakeMenuBackground(random), false);
     out.Picture("guis/assets/mainmenu/button", MakeButtonFrame(), true);
     out.Picture("guis/assets/loading/loading", MakeSplash(random), false);
+    out.Picture("guis/assets/loading/loading_left", MakeLoadingSide(LOADING_LEFT), false);
+    out.Picture("guis/assets/loading/loading_right", MakeLoadingSide(LOADING_RIGHT), false);
+    out.Picture("guis/assets/loading/loading_top", MakeLoadingSide(LOADING_TOP), false);
+    out.Picture("guis/assets/loading/loading_bottom", MakeLoadingSide(LOADING_BOTTOM), false);
     out.Picture("guis/assets/guicursor_arrow", MakeArrowCursor(), true);
     out.Picture("guis/assets/guicursor_hand", MakeHandCursor(), true);
     out.Picture("guis/assets/guicursor_menu", MakeMenuCursor(), true);

@@ -105,6 +105,28 @@ zkDataImage MakeSplash(zkDataRandom& random) {
     return out;
 }
 
+zkDataImage MakeLoadingSide(loadingSide_t side) {
+    constexpr int LONG_SIDE = 256, SHORT_SIDE = 64;
+    const bool vertical = side == LOADING_LEFT || side == LOADING_RIGHT;
+    const int width = vertical ? SHORT_SIDE : LONG_SIDE;
+    const int height = vertical ? LONG_SIDE : SHORT_SIDE;
+    zkDataImage out(width, height);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            // 0 at the outer edge, 1 where the bar meets the splash.
+            const int along = vertical ? x : y;
+            const int across = vertical ? width : height;
+            const bool innerHigh = side == LOADING_LEFT || side == LOADING_TOP;
+            const float t = static_cast<float>(innerHigh ? along : across - 1 - along) / static_cast<float>(across - 1);
+            // The splash darkens downwards as the menu background does.
+            const float fade = 1.0f - (vertical ? static_cast<float>(y) / height : (side == LOADING_TOP ? 0.0f : 1.0f)) * 0.6f;
+            const float k = t * t * fade;
+            out.Set(x, y, {0.07f * k, 0.13f * k, 0.25f * k, 1.0f});
+        }
+    }
+    return out;
+}
+
 zkDataImage MakeArrowCursor() { return OutlinedShape(32, InArrow, {1.0f, 1.0f, 1.0f, 1.0f}); }
 
 zkDataImage MakeHandCursor() {

@@ -14,6 +14,10 @@ zkDataImage MakeWhite();
 zkDataImage MakeMenuBackground(zkDataRandom& random);
 zkDataImage MakeButtonFrame();
 zkDataImage MakeSplash(zkDataRandom& random);
+// The bars beside or above and below the splash on screens of another
+// shape: the splash's edge tone fading to black outwards.
+enum loadingSide_t { LOADING_LEFT, LOADING_RIGHT, LOADING_TOP, LOADING_BOTTOM };
+zkDataImage MakeLoadingSide(loadingSide_t side);
 zkDataImage MakeArrowCursor();
 zkDataImage MakeHandCursor();
 zkDataImage MakeMenuCursor();

@@ -112,7 +112,10 @@ TEST_F(DataSetDecls, MenuAndWipeMaterialsTheEngineLooksUpAreDeclared) {
     const char* names[] = {"gfx/guis/white",        "gfx/wipes/fade",          "gfx/wipes/fade_blend",
                            "gfx/guis/scrollbarv",   "gfx/guis/scrollbar_thumb", "gfx/guis/loadscreens/generic",
                            "guis/assets/guicursor_arrow", "guis/assets/guicursor_hand", "guis/assets/guicursor_menu",
-                           "lights/defaultPointLight", "_tracemodel"};
+                           "lights/defaultPointLight", "_tracemodel",
+                           // The loading screen's bars beside its splash.
+                           "guis/assets/loading/loading_left", "guis/assets/loading/loading_right",
+                           "guis/assets/loading/loading_top", "guis/assets/loading/loading_bottom"};
     for (const char* name : names) {
         const zkDecl* decl = declManagerLocal.FindType(DECL_MATERIAL, name, false);
         ASSERT_NE(decl, nullptr) << name;

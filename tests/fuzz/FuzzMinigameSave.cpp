@@ -11,7 +11,9 @@
 #include "baselib/file/File_Memory.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
+#include "framework/session/Session.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/NullSession.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 #include "ui/minigames/GameBearShootWindow.h"
@@ -19,6 +21,14 @@
 #include "ui/minigames/GameSSDWindow.h"
 
 namespace {
+
+// The base record is written in the current save version.
+class CurrentSaveSession : public zkNullSession {
+public:
+    int GetSaveGameVersion() override { return 114; }
+};
+
+CurrentSaveSession saveSession;
 
 std::unique_ptr<zkWindow> MakeGame(int kind, zkUserInterfaceLocal* gui) {
     switch (kind) {
@@ -44,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetHost();
     common = &TestHost().common;
     declManager = &TestHost().declManager;
+    session = &saveSession;
     SSD_ResetProgramState();
     zkUserInterfaceLocal gui;
     const int kind = data[0] % 3;

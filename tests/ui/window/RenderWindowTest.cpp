@@ -197,4 +197,81 @@ TEST_F(RenderWindowTest, AnUnknownAnimationLeavesTheDefaultPose) {
     EXPECT_EQ(services.lookups, 1);
 }
 
+// The engine's model manager as the real services see it: every name is
+// the one model, and the names asked for are kept.
+class OneModelManager : public zkRenderModelManager {
+public:
+    void Init() override {}
+    void Shutdown() override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    int NumModelsToLoad() const override { return 0; }
+    zkRenderModel* AllocModel() override { return nullptr; }
+    void FreeModel(zkRenderModel*) override {}
+    zkRenderModel* FindModel(const char* name) override {
+        names.emplace_back(name);
+        return &model;
+    }
+    zkRenderModel* CheckModel(const char*) override { return &model; }
+    zkRenderModel* DefaultModel() override { return &model; }
+    void AddModel(zkRenderModel*) override {}
+    void RemoveModel(zkRenderModel*) override {}
+    void ReloadModels(bool) override {}
+    void WritePrecacheCommands(zkFile*) override {}
+    void FreeModelVertexCaches() override {}
+
+    JointedModel model;
+    std::vector<std::string> names;
+};
+
+class RenderWindowModelTest : public RenderWindowTest {
+protected:
+    void SetUp() override {
+        RenderWindowTest::SetUp();
+        guiModelServices = realServices;
+        savedModels = renderModelManager;
+        renderModelManager = &models;
+    }
+    void TearDown() override {
+        renderModelManager = savedModels;
+        RenderWindowTest::TearDown();
+    }
+
+    zkGuiModelServices* const realServices = guiModelServices;
+    OneModelManager models;
+
+private:
+    zkRenderModelManager* savedModels = nullptr;
+};
+
+TEST_F(RenderWindowModelTest, TheModelComesFromTheModelManagerAtItsOrigin) {
+    Open("model \"models/box\" modelOrigin 1, 2, 3, 0");
+    Draw(40);
+    ASSERT_EQ(models.names.size(), 1u);
+    EXPECT_EQ(models.names[0], "models/box");
+    ASSERT_EQ(World()->entities.size(), 1u);
+    const renderEntity_t& entity = World()->entities[0];
+    EXPECT_EQ(entity.hModel, &models.model);
+    EXPECT_EQ(entity.origin, zkVec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(entity.materialParms[3], 1.0f);
+    EXPECT_EQ(World()->lights.size(), 1u);
+}
+
+TEST_F(RenderWindowModelTest, NoModelNameGivesNoEntityAndAnAnimationSaysItIsNotBuilt) {
+    Open("");
+    Draw(40);
+    EXPECT_TRUE(models.names.empty());
+    EXPECT_TRUE(World()->entities.empty());
+    EXPECT_EQ(World()->lights.size(), 1u);
+
+    TearDown();
+    SetUp();
+    Open("model \"models/box\" anim \"walk\" animClass \"monster\"");
+    Draw(40);
+    Draw(80);
+    EXPECT_EQ(CountWarnings("animation 'walk' of 'monster' is not available until entity animations are built"), 1);
+    ASSERT_EQ(World()->entities.size(), 1u);
+    EXPECT_EQ(World()->entities[0].hModel, &models.model);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
+#include "baselib/core/Exception.h"
 #include "tests/support/TestHost.h"
 #include "tests/ui/window/WindowFixture.h"
 #include "ui/ListGUILocal.h"
@@ -351,6 +352,29 @@ TEST_F(UserInterfaceTest, TimeEventCommandsOfAnActiveGuiArriveWithTheNextEvent) 
     EXPECT_STREQ(gui->HandleEvent(&press, 140), "");
 }
 
+TEST_F(UserInterfaceTest, OnInitRunsAtTheFirstRedrawUnlessASaveIsLoading) {
+    AddFile("guis/init.gui", "windowDef Desktop { rect 0,0,640,480 onInit { set \"gui::inited\" 1 ; }\n"
+                             "  windowDef C { onInit { set \"gui::child\" 1 ; } } }\n");
+    for (const bool loadingSave : {false, true}) {
+        SCOPED_TRACE(loadingSave);
+        testSession.loadingSave = loadingSave;
+        zkUserInterface* gui = userInterfaceManager->FindGui("guis/init.gui", true, true);
+        ASSERT_NE(gui, nullptr);
+        gui->GetDesktop()->RunOnInit();
+        EXPECT_STREQ(gui->GetStateString("inited", "<none>"), loadingSave ? "<none>" : "1");
+        EXPECT_STREQ(gui->GetStateString("child", "<none>"), loadingSave ? "<none>" : "1");
+    }
+}
+
+TEST_F(UserInterfaceTest, AGuiWhoseLoadRaisesAnErrorIsFreed) {
+    // The stray word after the desktop's block is an error of the whole file;
+    // the leak check of the test run sees a GUI that is not freed.
+    AddFile("guis/broken.gui", "windowDef Desktop { rect 0,0,640,480 windowDef A { } } stray\n");
+    EXPECT_THROW(userInterfaceManager->FindGui("guis/broken.gui", true, false, false), zkException);
+    EXPECT_THROW(userInterfaceManager->Touch("guis/broken.gui"), zkException);
+    EXPECT_EQ(uiManagerLocal.GuiCount(), 0);
+}
+
 // --- list GUI ---
 
 class ListGuiTest : public UserInterfaceTest {
@@ -414,6 +438,50 @@ TEST_F(ListGuiTest, ANewlyBoundGuiGetsEveryRowWithTheNextChange) {
         EXPECT_STREQ(other->GetStateString(FormatTemp("maps_item_%i", row), "<none>"), expected[row]) << row;
         EXPECT_STREQ(Item(row), row < 2 ? expected[row] : "") << row;
     }
+}
+
+// Counts how often the GUI is told its state changed.
+class CountingDesktop : public zkWindow {
+public:
+    using zkWindow::zkWindow;
+    void StateChanged(bool redraw) override {
+        refreshes++;
+        zkWindow::StateChanged(redraw);
+    }
+    int refreshes = 0;
+};
+
+TEST_F(ListGuiTest, AFillRefreshesTheGuiOnceBeforeItsNextUse) {
+    zkUserInterfaceLocal counted;
+    auto* counting = new CountingDesktop(&counted);
+    counting->SetFlag(WINFLAG_DESKTOP);
+    counted.SetDesktop(counting);
+    list.Config(&counted, "maps");
+    for (int row = 0; row < 500; row++) {
+        list.Add(1000 + row, FormatTemp("map %i", row));
+    }
+    EXPECT_TRUE(list.Del(1000 + 250));
+    list.Add(1000 + 499, "last");
+    // The rows are in the state at once; the refresh waits for the next use.
+    EXPECT_STREQ(counted.GetStateString("maps_item_0"), "map 0");
+    EXPECT_STREQ(counted.GetStateString("maps_item_250"), "map 251");
+    EXPECT_STREQ(counted.GetStateString("maps_item_498"), "last");
+    EXPECT_STREQ(counted.GetStateString("maps_item_499"), "");
+    EXPECT_EQ(counting->refreshes, 0);
+    EXPECT_TRUE(counted.StateChangePending());
+    counted.Redraw(10);
+    EXPECT_EQ(counting->refreshes, 1);
+    EXPECT_FALSE(counted.StateChangePending());
+    const zkSysEvent press = Key(K_ENTER, true);
+    counted.HandleEvent(&press, 20);
+    EXPECT_EQ(counting->refreshes, 1);
+    // Identifiers map to their rows after the removal moved them up.
+    counted.SetStateInt("maps_sel_0", 250);
+    EXPECT_EQ(list.GetSelection(nullptr, 0), 1000 + 251);
+    list.Add(1000 + 251, "replaced");
+    EXPECT_STREQ(counted.GetStateString("maps_item_250"), "replaced");
+    EXPECT_EQ(list.Num(), 499);
+    list.Shutdown();
 }
 
 TEST_F(ListGuiTest, PublishingFollowsTheSwitch) {

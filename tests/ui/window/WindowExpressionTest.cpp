@@ -53,6 +53,12 @@ TEST_F(WindowExpressionTest, OperatorsOfOnePriorityGroupFromTheRight) {
         {"0 ? 7 : 9", 9.0f},
         {"\"gui::zero\" ? 7", 0.0f},  // no ":": the false value is 0
         {"1 ? 7", 7.0f},
+        // A computed false value is ready before the choice reads it.
+        {"0 ? 1 : 2 + 3", 5.0f},
+        {"0 ? 1 : 2 * 3 + 1", 7.0f},
+        {"1 ? 1 : 2 + 3", 1.0f},
+        {"1 ? 2 + 3 : 4 * 5", 5.0f},
+        {"\"gui::zero\" ? 1 : (\"gui::score\" - 2) * 2", 20.0f},
     };
     for (const auto& c : cases) {
         TestHost().common.Clear();

@@ -12,11 +12,25 @@
 
 #include "baselib/parse/Parser.h"
 #include "tests/framework/decl/DeclFixture.h"
+#include "tests/support/NullSession.h"
 #include "ui/ScriptList.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
 constexpr int GUI_LEXER_FLAGS = 0x180C;
+
+// The session as GUIs ask it: the version of the save being read (the
+// current one unless a test says otherwise) and whether a save is loading.
+class GuiTestSession : public zkNullSession {
+public:
+    static constexpr int CURRENT_SAVE_VERSION = 114;
+
+    int GetSaveGameVersion() override { return saveVersion; }
+    bool IsLoadingSaveGame() const override { return loadingSave; }
+
+    int saveVersion = CURRENT_SAVE_VERSION;
+    bool loadingSave = false;
+};
 
 class WindowTest : public DeclTest {
 protected:
@@ -24,6 +38,8 @@ protected:
         DeclTest::SetUp();
         savedDecls = declManager;
         declManager = &declManagerLocal;
+        savedSession = session;
+        session = &testSession;
         Reset();
         AddFile("materials/tables.mtr", "table ramp { clamp { 0, 10 } }\n");
         declManagerLocal.Init();
@@ -37,6 +53,7 @@ protected:
     void TearDown() override {
         gui.SetDesktop(nullptr);
         declManager = savedDecls;
+        session = savedSession;
         zkWindow::ResetSharedEvaluationState();
         DeclTest::TearDown();
     }
@@ -72,6 +89,8 @@ protected:
     zkUserInterfaceLocal gui;
     zkWindow* desktop = nullptr;
     zkDeclManager* savedDecls = nullptr;
+    GuiTestSession testSession;
+    zkSession* savedSession = nullptr;
 };
 
 #endif

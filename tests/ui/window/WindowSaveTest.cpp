@@ -1,12 +1,15 @@
 // A GUI's save record: a copy built from the same definition reads it back
 // and writes the same bytes; damaged records fail the read.
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
 #include "baselib/file/File.h"
 #include "baselib/core/Lib.h"
 #include "framework/FileSystem.h"
+#include "framework/events/SysEvent.h"
+#include "framework/input/KeyNumbers.h"
 #include "tests/support/TestHost.h"
 #include "tests/ui/window/GuiParseFixture.h"
 
@@ -35,6 +38,8 @@ struct LoadedGui {
         zkToken keyword;
         src.ReadToken(&keyword);
         desktop->Parse(&src, false);
+        // As the user interface does after the desktop's block.
+        desktop->SetFlag(WINFLAG_DESKTOP);
         desktop->FixupParms();
     }
 };
@@ -174,6 +179,125 @@ TEST_F(WindowSaveTest, ATransitionCountBeyondTheBytesFailsTheRead) {
     PutInt(bytes, countAt, 0x10000000);
     LoadedGui copy("windowDef Desktop { }\n");
     EXPECT_FALSE(Restore(copy.gui, bytes));
+}
+
+TEST_F(WindowSaveTest, AChildRecordThatClaimsTheDesktopRoleIsRefused) {
+    ASSERT_TRUE(Load(SAVED_GUI));
+    Exercise();
+    // A's record carries the desktop bit; its running transition would be
+    // resolved by A and then again by the desktop.
+    zkWindow* a = Win("A");
+    a->SetFlag(WINFLAG_DESKTOP);
+    const std::string bytes = Save(gui);
+    a->ClearFlag(WINFLAG_DESKTOP);
+    LoadedGui copy(SAVED_GUI);
+    EXPECT_FALSE(Restore(copy.gui, bytes));
+    zkWindow* copyA = copy.gui.GetDesktop()->FindChildByName("A");
+    EXPECT_EQ(copyA->GetFlags() & WINFLAG_DESKTOP, 0u);
+    // Nothing waits for a fix-up, and a good save still restores over it.
+    EXPECT_TRUE(Restore(copy.gui, Save(gui)));
+    ASSERT_EQ(copyA->TransitionCount(), 1);
+    EXPECT_EQ(copyA->GetTransition(0).target, static_cast<zkWinVar*>(&copyA->rect));
+}
+
+TEST_F(WindowSaveTest, SavedTimesAtTheEndsOfTheRangeRunWithoutOverflow) {
+    ASSERT_TRUE(Load(SAVED_GUI));
+    gui.SetTime(INT_MAX - 10);
+    ASSERT_TRUE(desktop->Tick(INT_MAX - 10));
+    const std::string bytes = Save(gui);
+    LoadedGui copy(SAVED_GUI);
+    ASSERT_TRUE(Restore(copy.gui, bytes));
+    zkWindow* copyDesktop = copy.gui.GetDesktop();
+    // The clock came back round: no tick, and the time event is not due.
+    copy.gui.SetTime(INT_MIN + 10);
+    EXPECT_FALSE(copyDesktop->Tick(INT_MIN + 10));
+    copyDesktop->RunTimeEvents();
+    EXPECT_STREQ(copy.gui.GetStateString("t", "<none>"), "<none>");
+    // A time line restarted there runs the event 100 msec later.
+    copyDesktop->ResetTime(0);
+    copy.gui.SetTime(INT_MIN + 110);
+    copyDesktop->RunTimeEvents();
+    EXPECT_STREQ(copy.gui.GetStateString("t", "<none>"), "1");
+    copyDesktop->ResetTime(INT_MAX);
+    copyDesktop->RunTimeEvents();
+}
+
+// The save form of a window with its hideCursor left out, as versions
+// before 17 wrote it: the two bytes that differ between a save with the
+// cursor hidden and one without, with the flag byte before them.
+std::string WithoutHideCursor(const std::string& shown, const std::string& hidden) {
+    size_t at = 0;
+    while (at < shown.size() && shown[at] == hidden[at]) {
+        at++;
+    }
+    std::string old = shown;
+    old.erase(at - 1, 2);
+    return old;
+}
+
+TEST_F(WindowSaveTest, HideCursorIsReadOnlyFromSavesOfVersion17On) {
+    constexpr const char ONE_WINDOW[] = "windowDef Desktop { rect 0,0,640,480 float level 3 }\n";
+    ASSERT_TRUE(Load(ONE_WINDOW));
+    *dynamic_cast<zkWinFloat*>(desktop->FindDefinedVar("level")) = 7.0f;
+    const std::string shown = Save(gui);
+    desktop->hideCursor = true;
+    const std::string hidden = Save(gui);
+    ASSERT_EQ(shown.size(), hidden.size());
+    const std::string version16 = WithoutHideCursor(shown, hidden);
+
+    testSession.saveVersion = 16;
+    LoadedGui old(ONE_WINDOW);
+    old.gui.GetDesktop()->hideCursor = true;
+    ASSERT_TRUE(Restore(old.gui, version16));
+    EXPECT_FALSE(old.gui.GetDesktop()->hideCursor);
+    // The user variables follow the background name directly.
+    EXPECT_EQ(old.gui.GetDesktop()->FindDefinedVar("level")->AsFloat(), 7.0f);
+
+    testSession.saveVersion = 17;
+    LoadedGui current(ONE_WINDOW);
+    ASSERT_TRUE(Restore(current.gui, hidden));
+    EXPECT_TRUE(current.gui.GetDesktop()->hideCursor);
+    EXPECT_EQ(current.gui.GetDesktop()->FindDefinedVar("level")->AsFloat(), 7.0f);
+    LoadedGui misread(ONE_WINDOW);
+    EXPECT_FALSE(Restore(misread.gui, version16));
+}
+
+// Every byte of a real GUI's save flipped in turn, and every cut: the read
+// either fails or leaves a GUI that runs a frame, saves and restores again.
+TEST_F(WindowSaveTest, FlippedAndCutSavesAreRefusedOrRunCleanly) {
+    ASSERT_TRUE(Load(SAVED_GUI));
+    Exercise();
+    const std::string good = Save(gui);
+    LoadedGui copy(SAVED_GUI);
+    int accepted = 0;
+    for (size_t at = 0; at < good.size(); at++) {
+        for (const unsigned char mask : {0x01, 0x80}) {
+            std::string bytes = good;
+            bytes[at] = static_cast<char>(bytes[at] ^ mask);
+            if (!Restore(copy.gui, bytes)) {
+                continue;
+            }
+            accepted++;
+            zkWindow* copyDesktop = copy.gui.GetDesktop();
+            copy.gui.SetTime(copy.gui.GetTime() + 100);
+            copyDesktop->Tick(copy.gui.GetTime());
+            copyDesktop->RunTransitions();
+            const zkSysEvent press = [] {
+                zkSysEvent event{};
+                event.type = SE_KEY;
+                event.value = K_MOUSE1;
+                event.value2 = 1;
+                return event;
+            }();
+            copy.gui.HandleEvent(&press, copy.gui.GetTime());
+            const std::string again = Save(copy.gui);
+            ASSERT_TRUE(Restore(copy.gui, again)) << "byte " << at;
+        }
+    }
+    EXPECT_GT(accepted, 0);
+    for (size_t length = 0; length < good.size(); length++) {
+        EXPECT_FALSE(Restore(copy.gui, good.substr(0, length))) << length;
+    }
 }
 
 }  // namespace
