@@ -143,10 +143,12 @@ void zkDemoFile::Close() {
     strings.Clear();
     stringHash.Free();
     writing = false;
+    readCutShort = false;
 }
 
 int zkDemoFile::Read(void* buffer, int length) {
     const int got = compressor != nullptr ? compressor->Read(buffer, length) : 0;
+    readCutShort = readCutShort || got < length;
     if (got == 0 && length >= END_RECORD_KIND_SIZE) {
         std::memset(buffer, 0, END_RECORD_KIND_SIZE);
     }
@@ -174,8 +176,9 @@ const char* zkDemoFile::ReadHashString() {
         return text->c_str();
     }
     if (index < 0 || index >= strings.Num()) {
+        const zkStr name = GetName();
         Close();
-        common->Error("demo hash index out of range");
+        common->Error("demo hash index out of range in %s", name.c_str());
     }
     return strings[index]->c_str();
 }
