@@ -18,7 +18,6 @@ class zkSphere;
 class zkPlane;
 class zkVec4;
 class zkDemoFile;
-struct renderDemoRecord_t;
 class xjDeclMatType;
 class zkDeclParticle;
 class xjRenderEffect;
@@ -163,10 +162,6 @@ public:
                            bool depthTest = false) = 0;                                                // 77
     virtual void EmitParticleSystemHook(const zkDeclParticle* particle, int msSinceStart, float diversity,
                                         const zkVec3& origin, const zkMat3& axis) = 0;                 // 78
-    // Render-demo playback: applies one decoded record (a definition, its
-    // deletion, a portal state or the frame's 2D batch) as the recording
-    // world had it. Appended after the slots the game module calls.
-    virtual void ApplyDemoRecord(const renderDemoRecord_t& record) = 0;                                // 79
 };
 
 #endif

@@ -250,9 +250,7 @@ void zkSessionLocal::ApplyRenderDemoRecord(int& framesLeft) {
 
 // The world redraws the recorded definitions, portal states and 2D batch.
 void zkSessionLocal::ApplyToRenderWorld(const renderDemoRecord_t& record) {
-    if (gameRenderWorld != nullptr) {
-        gameRenderWorld->ApplyDemoRecord(record);
-    }
+    R_ApplyRenderDemoRecord(gameRenderWorld, record);
 }
 
 void zkSessionLocal::EndRenderDemoPlayback() {

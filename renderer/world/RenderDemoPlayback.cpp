@@ -24,6 +24,12 @@ const zkMaterial* MaterialOrNull(bool present, const std::string& name) {
 
 }  // namespace
 
+void R_ApplyRenderDemoRecord(zkRenderWorld* world, const renderDemoRecord_t& record) {
+    if (auto* local = dynamic_cast<zkRenderWorldLocal*>(world)) {
+        local->ApplyDemoRecord(record);
+    }
+}
+
 void zkRenderWorldLocal::ApplyDemoRecord(const renderDemoRecord_t& record) {
     switch (record.command) {
         case DC_UPDATE_ENTITYDEF:

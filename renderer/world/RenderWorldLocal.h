@@ -118,7 +118,10 @@ public:
     void DebugText(const char* text, const zkVec3& origin, float scale, const zkVec4& colour, const zkMat3& viewAxis,
                    const int align, const int lifetime, bool depthTest) override;
     void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
-    void ApplyDemoRecord(const renderDemoRecord_t& record) override;
+    // Render-demo playback: applies one decoded record (a definition, its
+    // deletion, a portal state or the frame's 2D batch) as the recording
+    // world had it.
+    void ApplyDemoRecord(const renderDemoRecord_t& record);
     // Only in the local world, after the interface's slots.
     virtual bool AreaHasFlaggedEntity(int areaNum);
     // Nothing for cleared bounds (min x above max x).

@@ -98,7 +98,6 @@ public:
     void DebugAxis(const zkVec3&, const zkMat3&) override {}
     void DebugPolygon(const zkVec4&, const zkWinding&, const int, const bool) override {}
     void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
-    void ApplyDemoRecord(const renderDemoRecord_t&) override {}
 };
 
 // A recording render system whose render worlds record; it owns them.

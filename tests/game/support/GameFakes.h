@@ -196,7 +196,6 @@ public:
     void DebugAxis(const zkVec3&, const zkMat3&) override {}
     void DebugPolygon(const zkVec4&, const zkWinding&, const int, const bool) override {}
     void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
-    void ApplyDemoRecord(const renderDemoRecord_t&) override {}
 };
 
 // A render world where every bounds lies in area 0, so that every entity is
