@@ -280,9 +280,8 @@ void zkCinematicLocal::DecodeNextChunk() {
         TakeChunkHeader(buffer + at);
         if (chunkSize > ROQ_MAX_CHUNK_SIZE || chunkId == ROQ_FILE_ID) {
             common->DeveloperPrintf("roq_size>65536||roq_id==0x1084\n");
-            if (chunkSize > ROQ_MAX_CHUNK_SIZE) {
-                WarnDamaged("a chunk is larger than the chunk buffer");
-            }
+            WarnDamaged(chunkSize > ROQ_MAX_CHUNK_SIZE ? "a chunk is larger than the chunk buffer"
+                                                       : "a file header inside the data ends playback");
             status = CinStatus_EndOfFile;
             if (looping) {
                 RestartFile();
@@ -344,6 +343,7 @@ bool zkCinematicLocal::HandleChunk(const uint8_t* data) {
             decodeNextInMemory = chunkArgument != 0;
             return true;
         default:
+            WarnDamaged("an unknown chunk ends playback");
             status = CinStatus_EndOfFile;
             return true;
     }

@@ -162,7 +162,7 @@ TEST_F(SessionDamagedDemo, ARenderDemoCutInsideARecordNamesItsFile) {
         zkDemoFile demo;
         ASSERT_TRUE(demo.OpenForWriting("demos/cut.demo"));
         // The version, then a view record that ends after its view number.
-        for (int word : {3, 1, DEMO_RENDER_TOKEN, DC_RENDERVIEW, 7}) {
+        for (int word : std::initializer_list<int>{3, 1, DEMO_RENDER_TOKEN, DC_RENDERVIEW, 7}) {
             demo.WriteInt(word);
         }
     }
