@@ -82,6 +82,7 @@ int zkDemoFile::ReadHeader() {
 
 bool zkDemoFile::OpenForReading(const char* relativePath) {
     Close();
+    openedPath = relativePath;
     file = fileSystem->OpenFileRead(relativePath, true, nullptr);
     if (file == nullptr) {
         return false;
@@ -104,6 +105,7 @@ bool zkDemoFile::OpenForReading(const char* relativePath) {
 
 bool zkDemoFile::OpenForWriting(const char* relativePath) {
     Close();
+    openedPath = relativePath;
     file = fileSystem->OpenFileWrite(relativePath, "fs_savepath");
     if (file == nullptr) {
         return false;
@@ -176,9 +178,8 @@ const char* zkDemoFile::ReadHashString() {
         return text->c_str();
     }
     if (index < 0 || index >= strings.Num()) {
-        const zkStr name = GetName();
         Close();
-        common->Error("demo hash index out of range in %s", name.c_str());
+        common->Error("demo hash index out of range in %s", openedPath.c_str());
     }
     return strings[index]->c_str();
 }

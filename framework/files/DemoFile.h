@@ -51,6 +51,9 @@ public:
     zkDemoFile(const zkDemoFile&) = delete;
     zkDemoFile& operator=(const zkDemoFile&) = delete;
 
+    // The relative path the demo was opened with ("" before the first open),
+    // kept after Close for the messages about it.
+    const char* Path() const { return openedPath.c_str(); }
     // The underlying file's name and full path, or "" when nothing is open.
     const char* GetName() override;
     const char* GetFullPath() override;
@@ -96,6 +99,7 @@ private:
 
     bool writing = false;
     bool readCutShort = false;
+    zkStr openedPath;
     char* preloadBuffer = nullptr;        // owned while a preloaded demo is open
     zkFile* file = nullptr;               // owned: the file, or a memory view over preloadBuffer
     zkCompressor* compressor = nullptr;   // owned

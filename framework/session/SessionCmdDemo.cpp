@@ -82,6 +82,7 @@ void zkSessionLocal::PlayCommandDemo(const char* name) {
         common->Printf("Couldn't open %s\n", path.c_str());
         return;
     }
+    commandDemoPath = path;
     loadingGui = FindFallbackLoadingGui();
     if (!ReadSpawnInfo(commandDemoFile)) {
         fileSystem->CloseFile(commandDemoFile);

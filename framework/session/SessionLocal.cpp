@@ -371,10 +371,10 @@ void zkSessionLocal::RunOneTic() {
             fromDemo = true;
         } else if (got != 0) {
             // A record cut short is damage, not the end of the demo.
-            const zkStr name = commandDemoFile->GetName();
             fileSystem->CloseFile(commandDemoFile);
             commandDemoFile = nullptr;
-            RaiseLoadError(SessionFormat("command demo %s is damaged: its tic record %i is cut short", name.c_str(),
+            RaiseLoadError(SessionFormat("command demo %s is damaged: its tic record %i is cut short",
+                                         commandDemoPath.c_str(),
                                          logIndex)
                                .c_str());
         } else {

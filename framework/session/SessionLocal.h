@@ -221,6 +221,7 @@ public:
     zkFile* restoreFile = nullptr;
     int saveVersion = 0;
     zkFile* commandDemoFile = nullptr;
+    zkStr commandDemoPath;  // the demo being replayed, for the messages about it
     int frameTic = 0;
     int gameTic = 0;
     int demoTic = 0;

@@ -200,13 +200,13 @@ bool zkSessionLocal::PlayRenderDemoStep(bool singleFrameOnly) {
                 common->Printf("reading a v%d render demo\n", demoFormatVersion);
                 saveVersion = DEMO_SAVE_VERSION;
             } else {
-                RaiseLoadError(SessionFormat("Bad render demo token in %s", demoReader->GetName()).c_str());
+                RaiseLoadError(SessionFormat("Bad render demo token in %s", demoReader->Path()).c_str());
             }
             // Past the last record the demo simply ends; a record that ends
             // early shows the file was cut short.
             if (demoReader != nullptr && demoReader->ReadCutShort()) {
                 RaiseLoadError(
-                    SessionFormat("render demo %s is damaged: it ends inside a record", demoReader->GetName())
+                    SessionFormat("render demo %s is damaged: it ends inside a record", demoReader->Path())
                         .c_str());
             }
         }
@@ -220,7 +220,7 @@ bool zkSessionLocal::PlayRenderDemoStep(bool singleFrameOnly) {
 void zkSessionLocal::ApplyRenderDemoRecord(int& framesLeft) {
     renderDemoRecord_t record;
     if (!R_ReadRenderDemoRecord(demoReader, record)) {
-        RaiseLoadError(SessionFormat("Bad render demo token in %s", demoReader->GetName()).c_str());
+        RaiseLoadError(SessionFormat("Bad render demo token in %s", demoReader->Path()).c_str());
     }
     switch (record.command) {
         case DC_RENDERVIEW:

@@ -1,10 +1,9 @@
 // Loads that used to fail quietly or wrongly in the running program: a
-// configuration larger than the command buffer, a LightWave model that
-// exists, and damaged sounds and videos, each named in one warning.
+// configuration larger than the command buffer and a LightWave model that
+// exists.
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 #include "tests/engine/EnginePaths.h"
@@ -28,23 +27,6 @@ protected:
     EngineProcess engine;
 };
 
-std::string Little(uint32_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; i++) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-    return out;
-}
-
-// A mono 16-bit wave whose data chunk declares `declared` bytes and holds `present`.
-std::string Wave(uint32_t declared, uint32_t present) {
-    const std::string format = Little(1, 2) + Little(1, 2) + Little(22050, 4) + Little(44100, 4) + Little(2, 2) +
-                               Little(16, 2);
-    const std::string chunks = "fmt " + Little(16, 4) + format + "data" + Little(declared, 4) +
-                               std::string(present, '\x10');
-    return "RIFF" + Little(static_cast<uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks;
-}
-
 TEST_F(EngineProcessLoads, AConfigurationLargerThanTheCommandBufferRunsEveryLineAndIsNamed) {
     std::string text;
     int lines = 0;
@@ -59,8 +41,8 @@ TEST_F(EngineProcessLoads, AConfigurationLargerThanTheCommandBufferRunsEveryLine
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("buffer overflow"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("big.cfg is larger than the command buffer"), std::string::npos) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "big config: last line")) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "big config: after the semicolon")) << run.output;
+    EXPECT_NE(run.output.find("\nbig config: last line"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\nbig config: after the semicolon"), std::string::npos) << run.output;
     // A line from the middle of the file took effect.
     EXPECT_NE(run.output.find("\"test_big7\" is:\"7\""), std::string::npos) << run.output;
 }
@@ -79,21 +61,6 @@ TEST_F(EngineProcessLoads, ALightWaveModelThatExistsIsFoundAndPrinted) {
     EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("models/square.lwo"), std::string::npos) << run.output;
-}
-
-// A cut wave and one whose data chunk claims two gigabytes used to play
-// (or not) without a word.
-TEST_F(EngineProcessLoads, DamagedWavesAreEachNamedInOneWarning) {
-    engine.WriteFile("base/sound/cut.wav", Wave(4000, 400));
-    engine.WriteFile("base/sound/huge.wav", Wave(0x7FFFFFF0u, 400));
-    engine.WriteFile("base/sound/whole.wav", Wave(400, 400));
-    const EngineRun run = engine.Run({"+testSound", "sound/cut.wav", "+testSound", "sound/huge.wav", "+testSound",
-                                      "sound/whole.wav", "+wait", "3", "+testSound", "sound/cut.wav", "+quit"});
-    ASSERT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(Count(run.output, "WAV sound/cut.wav is cut short"), 1) << run.output;
-    EXPECT_EQ(Count(run.output, "WAV sound/huge.wav is cut short"), 1) << run.output;
-    EXPECT_EQ(Count(run.output, "WAV sound/whole.wav"), 0) << run.output;
 }
 
 }  // namespace

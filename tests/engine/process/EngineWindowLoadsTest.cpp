@@ -49,20 +49,18 @@ protected:
     }
     // Runs with the window until the message box opened (then a quit signal).
     EngineRun RunUntilTheBox(const std::vector<std::string>& extra) {
-        std::vector<std::string> arguments = {"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0",
-                                              "+set", "developer", "1"};
+        std::vector<std::string> arguments = {"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return engine.RunAndSignal(arguments, BOX_SHOWN, SIGTERM);
     }
-    // The failure ended in the main menu with the text in a message box,
-    // and the program still ends cleanly.
+    // The failure ended in the main menu with a message box (the session
+    // tests read the text in the box), and the program still ends cleanly.
     static void ExpectMenuAndBox(const EngineRun& run, const std::string& message) {
         ASSERT_FALSE(run.timedOut) << run.output;
         EXPECT_EQ(run.exitCode, 0) << run.output;
         const size_t error = run.output.find("ERROR: " + message);
         ASSERT_NE(error, std::string::npos) << run.output;
         EXPECT_NE(run.output.find(MENU_SHOWN, error), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("MessageBox: Error - " + message, error), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(BOX_SHOWN, error), std::string::npos) << run.output;
     }
     EngineProcess engine;

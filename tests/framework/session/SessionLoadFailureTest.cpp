@@ -119,12 +119,13 @@ protected:
     // Records "demos/<name>.cdemo" of some tics on the test map.
     void RecordCmdDemo(const char* name, int tics) {
         StartOnMap("testmap");
-        for (int i = 0; i < tics; i++) {
-            Advance(1);
+        while (subject->logIndex < tics) {
+            Advance(2);
             subject->Frame();
         }
         Run((std::string("writeCmdDemo ") + name).c_str());
     }
+    static constexpr size_t TIC_RECORD_BYTES = sizeof(ticLogEntry_t);
 };
 
 TEST_F(SessionDamagedDemo, ACommandDemoCutInsideItsHeaderIsAnErrorNotACompletion) {
@@ -141,7 +142,8 @@ TEST_F(SessionDamagedDemo, ACommandDemoCutInsideItsHeaderIsAnErrorNotACompletion
 TEST_F(SessionDamagedDemo, ACommandDemoCutInsideATicRecordIsAnErrorNotACompletion) {
     RecordCmdDemo("short", 6);
     const std::string whole = TestHost().fileSystem.Contents("demos/short.cdemo");
-    Truncate("demos/short.cdemo", whole.size() - 10);
+    // The file now ends inside its last but one record.
+    Truncate("demos/short.cdemo", whole.size() - TIC_RECORD_BYTES - 10);
     testCommon.Clear();
     const std::string error = ErrorOf([&] {
         Run("playCmdDemo short");
