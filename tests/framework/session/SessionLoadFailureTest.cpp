@@ -146,7 +146,7 @@ TEST_F(SessionDamagedDemo, ACommandDemoCutInsideATicRecordIsAnErrorNotACompletio
     Truncate("demos/short.cdemo", whole.size() - TIC_RECORD_BYTES - 10);
     testCommon.Clear();
     const std::string error = ErrorOf([&] {
-        Run("playCmdDemo short");
+        subject->PlayCommandDemo("short");
         for (int i = 0; i < 50 && subject->commandDemoFile != nullptr; i++) {
             Advance(1);
             subject->Frame();

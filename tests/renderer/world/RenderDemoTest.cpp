@@ -215,11 +215,12 @@ TEST_F(RenderDemo, RecordedDefinitionsPortalsAndTheBatchPlayBackIntoAnotherWorld
     world->SetPortalState(1, 1);
     // The batch takes pictures only while GL runs; nothing here draws them.
     zkGuiBatch drawn;
+    const zkMaterial* plain = declManager->FindMaterial("textures/plain");
     const bool glWas = glCaps.glRunning;
     glCaps.glRunning = true;
     drawn.Clear();
     drawn.SetColor(1.0f, 0.5f, 0.25f, 1.0f);
-    drawn.DrawStretchPic(10, 20, 30, 40, 0, 0, 1, 1, declManager->FindMaterial("textures/plain"));
+    drawn.DrawStretchPic(10, 20, 30, 40, 0, 0, 1, 1, plain);
     glCaps.glRunning = glWas;
     demo.WriteInt(DEMO_RENDER_TOKEN);
     demo.WriteInt(DC_GUI_BATCH);
