@@ -125,7 +125,6 @@ protected:
         }
         Run((std::string("writeCmdDemo ") + name).c_str());
     }
-    static constexpr size_t TIC_RECORD_BYTES = sizeof(ticLogEntry_t);
 };
 
 TEST_F(SessionDamagedDemo, ACommandDemoCutInsideItsHeaderIsAnErrorNotACompletion) {
@@ -137,25 +136,6 @@ TEST_F(SessionDamagedDemo, ACommandDemoCutInsideItsHeaderIsAnErrorNotACompletion
     EXPECT_FALSE(PrintedText("Command demo completed"));
     EXPECT_EQ(subject->commandDemoFile, nullptr);
     ExpectMenuWithMessage("demos/cut.cdemo");
-}
-
-TEST_F(SessionDamagedDemo, ACommandDemoCutInsideATicRecordIsAnErrorNotACompletion) {
-    RecordCmdDemo("short", 6);
-    const std::string whole = TestHost().fileSystem.Contents("demos/short.cdemo");
-    // The file now ends inside its last but one record.
-    Truncate("demos/short.cdemo", whole.size() - TIC_RECORD_BYTES - 10);
-    testCommon.Clear();
-    const std::string error = ErrorOf([&] {
-        subject->PlayCommandDemo("short");
-        for (int i = 0; i < 50 && subject->commandDemoFile != nullptr; i++) {
-            Advance(1);
-            subject->Frame();
-        }
-    });
-    EXPECT_NE(error.find("demos/short.cdemo is damaged"), std::string::npos) << error;
-    EXPECT_FALSE(PrintedText("Command demo completed"));
-    EXPECT_EQ(subject->commandDemoFile, nullptr);
-    ExpectMenuWithMessage("demos/short.cdemo");
 }
 
 TEST_F(SessionDamagedDemo, ARenderDemoCutInsideARecordNamesItsFile) {

@@ -200,6 +200,7 @@ TEST_F(RenderDemo, ViewRecordsCarryTheView) {
 // the frame's 2D batch, which the render system then draws.
 TEST_F(RenderDemo, RecordedDefinitionsPortalsAndTheBatchPlayBackIntoAnotherWorld) {
     zkRenderModel* crate = models.MakeModel("crate", Box(8));
+    models.AddModel(crate);  // playback finds the model by its name
     renderEntity_t kept = Entity(crate, zkVec3(32, 32, 16), Box(8));
     kept.gameEntityNumber = 12;
     renderEntity_t gone = Entity(crate, zkVec3(40, 32, 16), Box(8));
