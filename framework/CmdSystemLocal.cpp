@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "baselib/core/Lib.h"
 #include "framework/CVarSystem.h"
@@ -236,11 +237,10 @@ void zkCmdSystemLocal::BufferCommandArgs(zkCmdExecution exec, const zkCmdArgs& a
     }
 }
 
-int zkCmdSystemLocal::FirstLineLength() const {
+int zkCmdSystemLocal::LineLength(const char* text, int length) {
     int quotes = 0;
     int i = 0;
-    const char* text = textBuffer + textStart;
-    for (; i < textLength; i++) {
+    for (; i < length; i++) {
         const char c = text[i];
         if (c == '"') {
             quotes++;
@@ -253,6 +253,20 @@ int zkCmdSystemLocal::FirstLineLength() const {
         }
     }
     return i;
+}
+
+int zkCmdSystemLocal::FirstLineLength() const {
+    return LineLength(textBuffer + textStart, textLength);
+}
+
+void zkCmdSystemLocal::ExecuteTextNow(const char* text) {
+    const int length = static_cast<int>(std::strlen(text));
+    for (int start = 0; start < length;) {
+        const int lineLength = LineLength(text + start, length - start);
+        const std::string line(text + start, static_cast<size_t>(lineLength));
+        ExecuteTokenizedString(zkCmdArgs(line.c_str(), false));
+        start += lineLength + 1;
+    }
 }
 
 void zkCmdSystemLocal::RemoveFromBuffer(int count) {
@@ -488,7 +502,17 @@ void zkCmdSystemLocal::Exec_f(const zkCmdArgs& args) {
         return;
     }
     common->Printf("execing %s\n", args.Argv(1));
-    commandTarget->InsertText(static_cast<const char*>(buffer));
+    const char* text = static_cast<const char*>(buffer);
+    const int length = static_cast<int>(std::strlen(text));
+    if (length + 1 + commandTarget->textLength > MAX_CMD_BUFFER) {
+        // Too large to wait in the buffer: its lines run now, one by one,
+        // ahead of what the buffer holds.
+        common->Warning("%s is larger than the command buffer (%d bytes); its lines run at once",
+                        fileName.c_str(), length);
+        commandTarget->ExecuteTextNow(text);
+    } else {
+        commandTarget->InsertText(text);
+    }
     zkLib::fileSystem->FreeFile(buffer);
 }
 

@@ -67,8 +67,11 @@ private:
     void ExecuteTokenizedString(const zkCmdArgs& args);
     // Looks the name up ignoring case and moves the command to the head of the list.
     CommandDef* FindAndPromote(const char* name);
-    // Length of the first line of the buffer (up to, not including, its terminator).
+    // Length of the first line of the text (up to, not including, its terminator).
+    static int LineLength(const char* text, int length);
     int FirstLineLength() const;
+    // Runs every line of the text at once, in order, without the buffer.
+    void ExecuteTextNow(const char* text);
     void RemoveFromBuffer(int count);
     // Slides the waiting text to the buffer's start to make room at its end.
     void MoveTextToFront();

@@ -117,7 +117,11 @@ bool zkWavReader::WalkChunks(const char* path, uint32_t riffSize) {
     int64_t position = RIFF_HEADER_BYTES;
     while (position < end) {
         uint8_t header[CHUNK_HEADER_BYTES];
-        if (file->Read(header, CHUNK_HEADER_BYTES) != CHUNK_HEADER_BYTES) {
+        const int got = file->Read(header, CHUNK_HEADER_BYTES);
+        if (got != CHUNK_HEADER_BYTES) {
+            if (got > 0) {
+                common->Warning("WAV %s is cut short inside a chunk header", path);
+            }
             return true;
         }
         if (chunkCount == MAX_CHUNKS) {
@@ -133,6 +137,11 @@ bool zkWavReader::WalkChunks(const char* path, uint32_t riffSize) {
         // RIFF pads a chunk of odd size to an even length.
         position = dataOffset + size + (size & 1);
         if (position > fileLength) {
+            // What the file holds is kept; the loss is told once.
+            if (dataOffset + size > fileLength) {
+                common->Warning("WAV %s is cut short: chunk '%.4s' declares %u bytes, %lld follow", path,
+                                reinterpret_cast<const char*>(header), size, static_cast<long long>(available));
+            }
             return true;
         }
         file->Seek(static_cast<long>(position), FS_SEEK_SET);

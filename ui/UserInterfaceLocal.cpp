@@ -12,7 +12,9 @@
 #include "baselib/core/Lib.h"
 #include "framework/FileSystem.h"
 #include "framework/events/SysEvent.h"
+#include "framework/filesystem/FileSystemLocal.h"
 #include "framework/files/DemoFile.h"
+#include "baselib/core/Exception.h"
 #include "framework/input/KeyInput.h"
 #include "ui/GuiCanvas.h"
 #include "ui/UserInterfaceManagerLocal.h"
@@ -106,7 +108,7 @@ bool zkUserInterfaceLocal::InitFromFile(const char* path, bool rebuild, bool) {
     }
     sourceName = path;
     state.Set("text", "Test Text!");
-    if (ParseFile(path, rebuild)) {
+    if (ParseFileOrNextCopy(path, rebuild)) {
         state.Set("name", path);
     } else {
         MakePlaceholderDesktop(path);
@@ -117,6 +119,46 @@ bool zkUserInterfaceLocal::InitFromFile(const char* path, bool rebuild, bool) {
     lightColorVar = nullptr;
     onInitRun = false;
     return true;
+}
+
+namespace {
+
+// A GUI a pack brought that does not parse must not end the program: the
+// pack's copy is refused and the search path's next copy (a folder's, or
+// a lower pack's) serves. False when the copy read was no pack's.
+bool RefuseBrokenPackCopy(const char* path, const char* error) {
+    auto* files = dynamic_cast<zkFileSystemLocal*>(zkLib::fileSystem);
+    if (files == nullptr) {
+        return false;
+    }
+    zkPack* pack = nullptr;
+    zkFile* file = files->OpenFileRead(path, FSFLAG_SEARCH_DIRS | FSFLAG_SEARCH_PAKS, &pack);
+    if (file != nullptr) {
+        files->CloseFile(file);
+    }
+    if (pack == nullptr) {
+        return false;
+    }
+    common->Warning("GUI %s in pack %s does not parse and is refused (%s); the next copy is used", path,
+                    pack->osPath.c_str(), error);
+    files->RefusePackMember(pack, path);
+    return true;
+}
+
+}  // namespace
+
+bool zkUserInterfaceLocal::ParseFileOrNextCopy(const char* path, bool rebuild) {
+    while (true) {
+        try {
+            return ParseFile(path, rebuild);
+        } catch (const zkException& error) {
+            if (!RefuseBrokenPackCopy(path, error.error)) {
+                throw;
+            }
+            // The next copy starts from an empty tree.
+            SetDesktop(new zkWindow(sharedCanvas, this));
+        }
+    }
 }
 
 bool zkUserInterfaceLocal::ParseFile(const char* path, bool rebuild) {

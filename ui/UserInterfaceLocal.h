@@ -128,6 +128,9 @@ public:
 private:
     // Tries the definition file; false when it could not be read.
     bool ParseFile(const char* path, bool rebuild);
+    // ParseFile; a copy from a pack that does not parse is refused with a
+    // warning and the next copy on the search path is read instead.
+    bool ParseFileOrNextCopy(const char* path, bool rebuild);
     void ParseTopLevelWindow(const char* keyword, class zkParser& src, bool rebuild);
     void MakePlaceholderDesktop(const char* path);
     void TraceIntChange(const char* varName, int value, int old);

@@ -82,6 +82,7 @@ int zkDemoFile::ReadHeader() {
 
 bool zkDemoFile::OpenForReading(const char* relativePath) {
     Close();
+    openedPath = relativePath;
     file = fileSystem->OpenFileRead(relativePath, true, nullptr);
     if (file == nullptr) {
         return false;
@@ -104,6 +105,7 @@ bool zkDemoFile::OpenForReading(const char* relativePath) {
 
 bool zkDemoFile::OpenForWriting(const char* relativePath) {
     Close();
+    openedPath = relativePath;
     file = fileSystem->OpenFileWrite(relativePath, "fs_savepath");
     if (file == nullptr) {
         return false;
@@ -143,10 +145,12 @@ void zkDemoFile::Close() {
     strings.Clear();
     stringHash.Free();
     writing = false;
+    readCutShort = false;
 }
 
 int zkDemoFile::Read(void* buffer, int length) {
     const int got = compressor != nullptr ? compressor->Read(buffer, length) : 0;
+    readCutShort = readCutShort || got < length;
     if (got == 0 && length >= END_RECORD_KIND_SIZE) {
         std::memset(buffer, 0, END_RECORD_KIND_SIZE);
     }
@@ -175,7 +179,7 @@ const char* zkDemoFile::ReadHashString() {
     }
     if (index < 0 || index >= strings.Num()) {
         Close();
-        common->Error("demo hash index out of range");
+        common->Error("demo hash index out of range in %s", openedPath.c_str());
     }
     return strings[index]->c_str();
 }

@@ -51,6 +51,9 @@ public:
     zkDemoFile(const zkDemoFile&) = delete;
     zkDemoFile& operator=(const zkDemoFile&) = delete;
 
+    // The relative path the demo was opened with ("" before the first open),
+    // kept after Close for the messages about it.
+    const char* Path() const { return openedPath.c_str(); }
     // The underlying file's name and full path, or "" when nothing is open.
     const char* GetName() override;
     const char* GetFullPath() override;
@@ -58,6 +61,9 @@ public:
     // buffer (if it has 4) are zeroed too, so a record kind read there is 0.
     int Read(void* buffer, int length) override;
     int Write(const void* buffer, int length) override;
+    // A read since the demo was opened got fewer bytes than it asked for:
+    // past the last record that is the end, inside one the file is cut short.
+    bool ReadCutShort() const { return readCutShort; }
 
     // Both close what was open first; false (nothing open) when the file
     // cannot be opened.
@@ -92,6 +98,8 @@ private:
     int ReadHeader();
 
     bool writing = false;
+    bool readCutShort = false;
+    zkStr openedPath;
     char* preloadBuffer = nullptr;        // owned while a preloaded demo is open
     zkFile* file = nullptr;               // owned: the file, or a memory view over preloadBuffer
     zkCompressor* compressor = nullptr;   // owned

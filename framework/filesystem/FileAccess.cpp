@@ -157,6 +157,21 @@ zkFile* zkFileSystemLocal::OpenFileRead(const char* relativePath, bool allowCopy
     return OpenFileRead(relativePath, FSFLAG_SEARCH_DIRS | FSFLAG_SEARCH_PAKS, nullptr, allowCopyFiles, gameDir);
 }
 
+void zkFileSystemLocal::RefusePackMember(const zkPack* pack, const char* relativePath) {
+    if (pack != nullptr && !IsRefusedPackMember(pack, relativePath)) {
+        refusedPackMembers.emplace_back(pack, relativePath);
+    }
+}
+
+bool zkFileSystemLocal::IsRefusedPackMember(const zkPack* pack, const char* relativePath) const {
+    for (const auto& [refusedPack, path] : refusedPackMembers) {
+        if (refusedPack == pack && ::FilenameCompare(path.c_str(), relativePath) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 zkFile* zkFileSystemLocal::OpenFileRead(const char* relativePath, int searchFlags, zkPack** foundInPack,
                                         bool allowCopyFiles, const char* gameDir) {
     RequireInitialized();
@@ -187,6 +202,9 @@ zkFile* zkFileSystemLocal::OpenFileRead(const char* relativePath, int searchFlag
                 continue;
             }
             if ((searchFlags & FSFLAG_BINARY_ONLY) != 0 && !PackHoldsGameCode(pack)) {
+                continue;
+            }
+            if (!refusedPackMembers.empty() && IsRefusedPackMember(pack, relativePath)) {
                 continue;
             }
             file = OpenFromPack(*pack, relativePath, bucket);

@@ -28,6 +28,9 @@
 #include <atomic>
 #include <cstdio>
 
+#include <utility>
+#include <vector>
+
 #include "baselib/containers/HashIndex.h"
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
@@ -170,6 +173,12 @@ public:
     // pack that held the file goes to foundInPack (null for a folder hit).
     virtual zkFile* OpenFileRead(const char* relativePath, int searchFlags, zkPack** foundInPack,
                                  bool allowCopyFiles = true, const char* gameDir = nullptr);
+
+    // A pack member the engine cannot use (a GUI that does not parse):
+    // later reads pass over this pack's copy to the next one on the search
+    // path. Forgotten when the search path is freed.
+    void RefusePackMember(const zkPack* pack, const char* relativePath);
+    bool IsRefusedPackMember(const zkPack* pack, const char* relativePath) const;
 
     // The start-up sequence shared by Init and Restart.
     void MountSearchPaths();
@@ -334,6 +343,7 @@ private:
     void ServeBackgroundRequests();
 
     zkSearchEntry* searchPaths = nullptr;        // head of the search-path list; non-null = initialised
+    std::vector<std::pair<const zkPack*, zkStr>> refusedPackMembers;
     zkSearchEntry* addonPaks = nullptr;          // addon packs taken off the search path
     zkStr gameFolder;                            // game folder of the last directory entry added
 

@@ -268,6 +268,7 @@ void zkFileSystemLocal::PrintSearchPaths() {
 }
 
 void zkFileSystemLocal::FreeSearchList(zkSearchEntry*& head) {
+    refusedPackMembers.clear();
     while (head != nullptr) {
         zkSearchEntry* next = head->next;
         delete head->pack;

@@ -54,17 +54,21 @@ void zkSessionLocal::WriteCmdDemo(const char* path) {
     fileSystem->CloseFile(file);
 }
 
-void zkSessionLocal::ReadSpawnInfo(zkFile* file) {
+bool zkSessionLocal::ReadSpawnInfo(zkFile* file) {
     spawnInfo.serverInfo.ReadFromFileHandle(file);
     for (int i = 0; i < MAX_SESSION_CLIENTS; i++) {
         spawnInfo.clientUserInfo[i].ReadFromFileHandle(file);
         spawnInfo.clientPersistentInfo[i].ReadFromFileHandle(file);
     }
     std::memset(spawnInfo.spawnCommands, 0, sizeof(spawnInfo.spawnCommands));
-    file->Read(spawnInfo.spawnCommands, sizeof(spawnInfo.spawnCommands));
+    // The spawn commands close the header: a file that ends earlier lost
+    // part of it, whatever the records before them read.
+    const int size = static_cast<int>(sizeof(spawnInfo.spawnCommands));
+    const bool whole = file->Read(spawnInfo.spawnCommands, size) == size;
     for (userCommand_t& command : spawnInfo.spawnCommands) {
         command.FromLittleEndian();
     }
+    return whole;
 }
 
 void zkSessionLocal::PlayCommandDemo(const char* name) {
@@ -78,8 +82,13 @@ void zkSessionLocal::PlayCommandDemo(const char* name) {
         common->Printf("Couldn't open %s\n", path.c_str());
         return;
     }
+    commandDemoPath = path;
     loadingGui = FindFallbackLoadingGui();
-    ReadSpawnInfo(commandDemoFile);
+    if (!ReadSpawnInfo(commandDemoFile)) {
+        fileSystem->CloseFile(commandDemoFile);
+        commandDemoFile = nullptr;
+        RaiseLoadError(SessionFormat("command demo %s is damaged: its header ends early", path.c_str()).c_str());
+    }
     // The map change ends the previous game, which closes the file.
     ExecuteMapChange(false);
 

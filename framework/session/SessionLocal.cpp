@@ -73,6 +73,8 @@ void zkSessionLocal::ResetSessionState() {
     demoReader = nullptr;
     demoWriter = nullptr;
     activeMenu = nullptr;
+    // The GUI manager frees every GUI when it shuts down after the session.
+    testGui = nullptr;
     coveredMenuGui = nullptr;
     saveVersion = 0;
     demoFormatVersion = 0;
@@ -214,6 +216,7 @@ void zkSessionLocal::Stop() {
     }
     drawingScreen = false;
     mapLoading = false;
+    CloseRestoreFile();
     SetGUI(nullptr, nullptr);
 }
 
@@ -361,11 +364,19 @@ void zkSessionLocal::RunOneTic() {
     int recordedHash = 0;
     bool fromDemo = false;
     if (commandDemoFile != nullptr) {
-        const bool complete = commandDemoFile->Read(&command, sizeof(command)) == sizeof(command) &&
-                              commandDemoFile->ReadInt(recordedHash) == sizeof(recordedHash);
+        const int got = commandDemoFile->Read(&command, sizeof(command));
+        const bool complete = got == sizeof(command) && commandDemoFile->ReadInt(recordedHash) == sizeof(recordedHash);
         if (complete) {
             command.FromLittleEndian();
             fromDemo = true;
+        } else if (got != 0) {
+            // A record cut short is damage, not the end of the demo.
+            fileSystem->CloseFile(commandDemoFile);
+            commandDemoFile = nullptr;
+            RaiseLoadError(SessionFormat("command demo %s is damaged: its tic record %i is cut short",
+                                         commandDemoPath.c_str(),
+                                         logIndex)
+                               .c_str());
         } else {
             common->Printf("Command demo completed at logIndex %i\n", logIndex);
             fileSystem->CloseFile(commandDemoFile);

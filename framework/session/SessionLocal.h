@@ -29,6 +29,7 @@ class zkMaterial;
 class zkRenderWorld;
 class zkSoundWorld;
 struct gameFrameResult_t;
+struct renderDemoRecord_t;
 
 // How a render demo plays: as fast as it can, timed (with the result in a
 // message box) or timed and then quitting.
@@ -103,7 +104,15 @@ public:
     void StartWipe(const char* materialName, bool hold);
 
     // --- map change ---
+    // A failed change ends in the main menu with the error in a message box,
+    // and the error goes on to the frame.
     void ExecuteMapChange(bool noFadeWipe);
+    void RunMapChange(bool noFadeWipe);
+    // Ends a load that raised the error: drops the save being restored and
+    // shows the main menu with the message.
+    void FailLoad(const char* message);
+    // Raises the error for a load (or a demo) that cannot go on, ending as FailLoad does.
+    [[noreturn]] void RaiseLoadError(const char* message);
     void ChangeToMap(const char* mapName);
     void BeginNewGame(const char* mapName, bool devmap);
     void PrepareLoadingScreen(const char* mapName);
@@ -153,6 +162,9 @@ public:
     // --- save games ---
     bool WriteSavedGame(const char* saveName, bool autosave);
     bool LoadSavedGame(const char* saveName, const char* gameDir);
+    // Reads the header of the open restore file; false when it is no save of ours.
+    bool ReadSaveHeader(const zkStr& path, zkStr& mapName);
+    void CloseRestoreFile();
     bool LoadQuickSave();
     void HideSaveNotice();
     static void SanitizeSaveName(zkStr& name);
@@ -165,6 +177,7 @@ public:
     void EndRenderDemoPlayback();
     // False when the step met the end of the demo.
     bool PlayRenderDemoStep(bool singleFrameOnly);
+    void ApplyToRenderWorld(const renderDemoRecord_t& record);
     void StartTimedDemo(const char* name, bool twice);
     void CompressRenderDemo(const char* scheme, const char* name);
     void StartFrameCapture(const char* name);
@@ -175,7 +188,8 @@ public:
     // --- command demos ---
     void WriteCmdDemo(const char* path);
     void PlayCommandDemo(const char* name);
-    void ReadSpawnInfo(zkFile* file);
+    // False when the file ends inside the spawn record.
+    bool ReadSpawnInfo(zkFile* file);
     void TimeCommandDemo(const char* name);
     void ExitCommandDemo();
 
@@ -189,6 +203,8 @@ public:
     int demoFormatVersion = 0;
     int pendingHitchMs = 0;
     bool mapLoading = false;
+    // A map change is running: menu words that would start another are ignored.
+    bool changingMap = false;
     int expectedLoadBytes = 0;
     int lastProgressUpdate = 0;
     bool progressActive = false;
@@ -205,6 +221,7 @@ public:
     zkFile* restoreFile = nullptr;
     int saveVersion = 0;
     zkFile* commandDemoFile = nullptr;
+    zkStr commandDemoPath;  // the demo being replayed, for the messages about it
     int frameTic = 0;
     int gameTic = 0;
     int demoTic = 0;

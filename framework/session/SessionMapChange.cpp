@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "baselib/core/Exception.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -41,6 +42,7 @@ constexpr int CVAR_FLAGS_USERINFO = 0x200;
 constexpr int CVAR_FLAGS_SERVERINFO = 0x400;
 constexpr int CVAR_FLAGS_NETWORKSYNC = 0x800;
 constexpr int MAP_NAME_BUFFER = 1024;
+constexpr const char* LOAD_ERROR_TITLE = "Error";
 
 const zkDeclEntityDef* FindMapDef(const char* name) {
     if (name == nullptr || name[0] == '\0') {
@@ -372,6 +374,37 @@ void zkSessionLocal::CompleteLoadingBar() {
 }
 
 void zkSessionLocal::ExecuteMapChange(bool noFadeWipe) {
+    changingMap = true;
+    try {
+        RunMapChange(noFadeWipe);
+    } catch (const zkException& error) {
+        FailLoad(error.error);
+        throw;
+    }
+    changingMap = false;
+}
+
+void zkSessionLocal::FailLoad(const char* message) {
+    changingMap = false;
+    mapLoading = false;
+    CloseRestoreFile();
+    if (!initialized || mainMenuGui == nullptr) {
+        return;
+    }
+    StartMenu(false);
+    MessageBox(MSGBOX_OK, message, LOAD_ERROR_TITLE, false, nullptr, nullptr, false);
+}
+
+void zkSessionLocal::RaiseLoadError(const char* message) {
+    try {
+        common->Error("%s", message);
+    } catch (const zkException& error) {
+        FailLoad(error.error);
+        throw;
+    }
+}
+
+void zkSessionLocal::RunMapChange(bool noFadeWipe) {
     const zkStr mapName = spawnInfo.serverInfo.GetString("si_map");
     zkStr mapPath = zkStr("maps/") + mapName;
     mapPath.RemoveExtension();

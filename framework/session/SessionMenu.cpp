@@ -131,6 +131,12 @@ void zkSessionLocal::DeliverMenuEvent(const zkSysEvent* event) {
 const char* zkSessionLocal::DispatchCommand(zkUserInterface* gui, const char* command, bool doIdle) {
     gui = gui != nullptr ? gui : activeMenu;
     if (gui != nullptr && gui == mainMenuGui) {
+        // The loading screen's frames still run the menu's timed events; a
+        // word that starts a map change there would nest the change.
+        if (changingMap) {
+            common->DeveloperPrintf("menu words ignored during a map change: %s\n", command);
+            return nullptr;
+        }
         HandleMainMenuCommands(command);
         return nullptr;
     }

@@ -200,7 +200,14 @@ bool zkSessionLocal::PlayRenderDemoStep(bool singleFrameOnly) {
                 common->Printf("reading a v%d render demo\n", demoFormatVersion);
                 saveVersion = DEMO_SAVE_VERSION;
             } else {
-                common->Error("Bad render demo token");
+                RaiseLoadError(SessionFormat("Bad render demo token in %s", demoReader->Path()).c_str());
+            }
+            // Past the last record the demo simply ends; a record that ends
+            // early shows the file was cut short.
+            if (demoReader != nullptr && demoReader->ReadCutShort()) {
+                RaiseLoadError(
+                    SessionFormat("render demo %s is damaged: it ends inside a record", demoReader->Path())
+                        .c_str());
             }
         }
     }
@@ -213,7 +220,7 @@ bool zkSessionLocal::PlayRenderDemoStep(bool singleFrameOnly) {
 void zkSessionLocal::ApplyRenderDemoRecord(int& framesLeft) {
     renderDemoRecord_t record;
     if (!R_ReadRenderDemoRecord(demoReader, record)) {
-        common->Error("Bad render demo token");
+        RaiseLoadError(SessionFormat("Bad render demo token in %s", demoReader->Path()).c_str());
     }
     switch (record.command) {
         case DC_RENDERVIEW:
@@ -225,12 +232,25 @@ void zkSessionLocal::ApplyRenderDemoRecord(int& framesLeft) {
             }
             break;
         case DC_GUI_BATCH:
+            ApplyToRenderWorld(record);
             demoFramesShown++;
             framesLeft--;
+            break;
+        case DC_UPDATE_ENTITYDEF:
+        case DC_DELETE_ENTITYDEF:
+        case DC_UPDATE_LIGHTDEF:
+        case DC_DELETE_LIGHTDEF:
+        case DC_PORTAL_BLOCK_BITS:
+            ApplyToRenderWorld(record);
             break;
         default:
             break;
     }
+}
+
+// The world redraws the recorded definitions, portal states and 2D batch.
+void zkSessionLocal::ApplyToRenderWorld(const renderDemoRecord_t& record) {
+    R_ApplyRenderDemoRecord(gameRenderWorld, record);
 }
 
 void zkSessionLocal::EndRenderDemoPlayback() {

@@ -288,29 +288,16 @@ bool zkSessionLocal::LoadSavedGame(const char* saveName, const char* gameDir) {
         return false;
     }
     restoringSave = true;
-    zkStr gameName;
-    restoreFile->ReadString(gameName);
-    if (!SameWord(gameName.c_str(), SAVE_GAME_NAME) && !SameWord(gameName.c_str(), OTHER_SAVE_NAME)) {
-        common->Warning("Attempted to load an invalid savegame: %s", path.c_str());
-        restoringSave = false;
-        fileSystem->CloseFile(restoreFile);
-        restoreFile = nullptr;
-        return false;
-    }
-    restoreFile->ReadInt(saveVersion);
     zkStr mapName;
-    restoreFile->ReadString(mapName);
-    for (int i = 0; i < MAX_SESSION_CLIENTS; i++) {
-        spawnInfo.clientPersistentInfo[i].Clear();
-        spawnInfo.clientPersistentInfo[i].ReadFromFileHandle(restoreFile);
+    try {
+        if (!ReadSaveHeader(path, mapName)) {
+            CloseRestoreFile();
+            return false;
+        }
+    } catch (const zkException& error) {
+        FailLoad(error.error);
+        throw;
     }
-    if (saveVersion != SAVE_GAME_VERSION && saveVersion != SAVE_GAME_OLD_VERSION) {
-        common->Warning("Savegame Version mismatch: aborting loadgame and starting level with persistent data");
-        restoringSave = false;
-        fileSystem->CloseFile(restoreFile);
-        restoreFile = nullptr;
-    }
-    common->DeveloperPrintf("loading a v%d savegame\n", saveVersion);
     if (mapName.Length() > 0) {
         spawnInfo.serverInfo.Clear();
         if (const zkDict* flagged = cvarSystem->GetFlaggedAsDict(CVAR_FLAGS_SERVERINFO)) {
@@ -325,12 +312,37 @@ bool zkSessionLocal::LoadSavedGame(const char* saveName, const char* gameDir) {
         ExecuteMapChange(false);
         SetGUI(nullptr, nullptr);
     }
-    if (restoringSave) {
+    CloseRestoreFile();
+    return true;
+}
+
+bool zkSessionLocal::ReadSaveHeader(const zkStr& path, zkStr& mapName) {
+    zkStr gameName;
+    restoreFile->ReadString(gameName);
+    if (!SameWord(gameName.c_str(), SAVE_GAME_NAME) && !SameWord(gameName.c_str(), OTHER_SAVE_NAME)) {
+        common->Warning("Attempted to load an invalid savegame: %s", path.c_str());
+        return false;
+    }
+    restoreFile->ReadInt(saveVersion);
+    restoreFile->ReadString(mapName);
+    for (int i = 0; i < MAX_SESSION_CLIENTS; i++) {
+        spawnInfo.clientPersistentInfo[i].Clear();
+        spawnInfo.clientPersistentInfo[i].ReadFromFileHandle(restoreFile);
+    }
+    if (saveVersion != SAVE_GAME_VERSION && saveVersion != SAVE_GAME_OLD_VERSION) {
+        common->Warning("Savegame Version mismatch: aborting loadgame and starting level with persistent data");
+        CloseRestoreFile();
+    }
+    common->DeveloperPrintf("loading a v%d savegame\n", saveVersion);
+    return true;
+}
+
+void zkSessionLocal::CloseRestoreFile() {
+    if (restoreFile != nullptr) {
         fileSystem->CloseFile(restoreFile);
         restoreFile = nullptr;
-        restoringSave = false;
     }
-    return true;
+    restoringSave = false;
 }
 
 void zkSessionLocal::HideSaveNotice() {

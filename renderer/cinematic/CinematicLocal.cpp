@@ -77,7 +77,8 @@ zkCinematicLocal::zkCinematicLocal()
       motionDx(),
       motionDy(),
       decodeNextInMemory(false),
-      refused(false) {}
+      refused(false),
+      damageReported(false) {}
 
 zkCinematicLocal::~zkCinematicLocal() {
     Close();
@@ -119,6 +120,7 @@ bool zkCinematicLocal::InitFromFile(const char* path, bool loop) {
     }
     fileName = name;
     fileLength = file->Length();
+    damageReported = false;
     looping = loop;
     width = height = DEFAULT_SIDE;
     bytesPerPixel = BYTES_PER_PIXEL;
@@ -133,8 +135,17 @@ bool zkCinematicLocal::InitFromFile(const char* path, bool loop) {
         status = looping ? CinStatus_Playing : CinStatus_Idle;
         return true;
     }
+    WarnDamaged(complete ? "not a RoQ file, or its first chunk is too large" : "the file is shorter than its header");
     Close();
     return false;
+}
+
+void zkCinematicLocal::WarnDamaged(const char* problem) {
+    if (damageReported) {
+        return;
+    }
+    damageReported = true;
+    common->Warning("RoQ %s: %s", fileName.c_str(), problem);
 }
 
 // Takes the first chunk's header from the 16 bytes at the start of the
@@ -246,6 +257,10 @@ void zkCinematicLocal::DecodeNextChunk() {
     const int readSize = chunkSize + ROQ_CHUNK_HEADER_BYTES;
     int got = file->Read(buffer, readSize);
     got = got < 0 ? 0 : got;
+    // Only the last chunk may miss the header of a next one.
+    if (got < chunkSize) {
+        WarnDamaged("the file is cut short");
+    }
     std::memset(buffer + got, 0, static_cast<size_t>(readSize - got));
     if (playedBytes >= fileLength) {
         EndOfData();
@@ -265,6 +280,8 @@ void zkCinematicLocal::DecodeNextChunk() {
         TakeChunkHeader(buffer + at);
         if (chunkSize > ROQ_MAX_CHUNK_SIZE || chunkId == ROQ_FILE_ID) {
             common->DeveloperPrintf("roq_size>65536||roq_id==0x1084\n");
+            WarnDamaged(chunkSize > ROQ_MAX_CHUNK_SIZE ? "a chunk is larger than the chunk buffer"
+                                                       : "a file header inside the data ends playback");
             status = CinStatus_EndOfFile;
             if (looping) {
                 RestartFile();
@@ -287,6 +304,7 @@ void zkCinematicLocal::DecodeNextChunk() {
 // A malformed chunk ends playback like an oversized one: a looping video
 // starts again, and nothing plays past the chunk until the file is rewound.
 void zkCinematicLocal::Refuse() {
+    WarnDamaged("a malformed chunk stops playback");
     refused = true;
     status = CinStatus_EndOfFile;
     if (looping) {
@@ -325,6 +343,7 @@ bool zkCinematicLocal::HandleChunk(const uint8_t* data) {
             decodeNextInMemory = chunkArgument != 0;
             return true;
         default:
+            WarnDamaged("an unknown chunk ends playback");
             status = CinStatus_EndOfFile;
             return true;
     }

@@ -50,6 +50,8 @@ private:
     void EndOfData();
     bool HandleChunk(const uint8_t* data);
     void Refuse();
+    // One warning per opened file: a looping video would repeat it each round.
+    void WarnDamaged(const char* problem);
     void TakeChunkHeader(const uint8_t* header);
     bool SetupQuadTree(const uint8_t* data);
     void AddBlock(int x, int y);
@@ -91,6 +93,7 @@ private:
     int motionDy[256];
     bool decodeNextInMemory;
     bool refused;  // a malformed chunk was met since the last rewind
+    bool damageReported;  // the file's damage has been reported since it was opened
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/DeclManager.h"
 #include "framework/decl/Decl.h"
 #include "framework/files/DemoFile.h"
 #include "renderer/FrameMemory.h"
@@ -16,6 +17,7 @@
 #include "renderer/image/RenderTexture.h"
 #include "renderer/material/Material.h"
 #include "renderer/model/ModelFrontEnd.h"
+#include "renderer/world/RenderDemoReader.h"
 
 namespace {
 
@@ -353,5 +355,57 @@ void zkGuiBatch::WriteDemoRecord(zkDemoFile* file) const {
         file->WriteInt(surface.firstIndex);
         file->WriteInt(surface.numIndexes);
         file->WriteHashString(surface.material != nullptr ? surface.material->GetName() : "");
+    }
+}
+
+namespace {
+
+constexpr size_t DEMO_VERTEX_FLOATS = 14;
+
+bool SurfaceFits(const demoGuiSurface_t& s, const demoGuiBatch_t& record, size_t numVerts) {
+    const auto inside = [](long long first, long long count, size_t size) {
+        return first >= 0 && count >= 0 && first + count <= static_cast<long long>(size);
+    };
+    if (!inside(s.firstVert, s.numVerts, numVerts) || !inside(s.firstIndex, s.numIndexes, record.indexes.size())) {
+        return false;
+    }
+    for (int i = 0; i < s.numIndexes; i++) {
+        const int index = record.indexes[static_cast<size_t>(s.firstIndex + i)];
+        if (index < 0 || index >= s.numVerts) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void zkGuiBatch::LoadDemoRecord(const demoGuiBatch_t& record) {
+    surfaces.clear();
+    indexes = record.indexes;
+    const size_t numVerts = record.verts.size() / DEMO_VERTEX_FLOATS;
+    verts.assign(numVerts, zkDrawVert{});
+    for (size_t i = 0; i < numVerts; i++) {
+        const float* f = &record.verts[i * DEMO_VERTEX_FLOATS];
+        zkDrawVert& v = verts[i];
+        v.xyz.Set(f[0], f[1], f[2]);
+        v.st.Set(f[3], f[4]);
+        v.normal.Set(f[5], f[6], f[7]);
+        v.tangents[0].Set(f[8], f[9], f[10]);
+        v.tangents[1].Set(f[11], f[12], f[13]);
+        std::copy_n(&record.colours[i * 4], 4, v.color);
+    }
+    for (const demoGuiSurface_t& s : record.surfaces) {
+        if (!SurfaceFits(s, record, numVerts)) {
+            continue;
+        }
+        guiBatchSurface_t surface{};
+        surface.material = s.materialName.empty() ? nullptr : declManager->FindMaterial(s.materialName.c_str());
+        std::copy_n(s.colour, 4, surface.color);
+        surface.firstVert = s.firstVert;
+        surface.numVerts = s.numVerts;
+        surface.firstIndex = s.firstIndex;
+        surface.numIndexes = s.numIndexes;
+        surfaces.push_back(surface);
     }
 }

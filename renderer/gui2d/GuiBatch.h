@@ -16,6 +16,7 @@
 
 class zkMaterial;
 class zkDemoFile;
+struct demoGuiBatch_t;
 class zkVec2;
 
 struct guiBatchSurface_t {
@@ -54,6 +55,9 @@ public:
     void EmitSurfaceToView(const guiBatchSurface_t& surface, const float modelMatrix[16],
                            const float modelViewMatrix[16], bool depthHack);
     void WriteDemoRecord(zkDemoFile* file) const;
+    // Replaces the contents with a batch read from a render demo. A surface
+    // whose ranges or indexes fall outside the batch is dropped.
+    void LoadDemoRecord(const demoGuiBatch_t& record);
 
     // Null only before the first Clear or after Free.
     guiBatchSurface_t* CurrentSurface() { return surfaces.empty() ? nullptr : &surfaces.back(); }

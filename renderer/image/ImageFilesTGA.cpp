@@ -80,35 +80,50 @@ void DecodeUncompressed(const tgaHeader& h, const uint8_t* in, uint8_t* pixels) 
     }
 }
 
-// Packets may run over row ends. A file that ends early leaves the rest of
-// the image as it was (zero), instead of reading past the buffer.
-void DecodeRunLength(const tgaHeader& h, const uint8_t* in, const uint8_t* end, uint8_t* pixels) {
+// Packets may run over row ends. False when the file ends before the image
+// is full or a packet runs past its last pixel: such a file is refused
+// rather than shown (and cached) half read.
+bool DecodeRunLength(const tgaHeader& h, const uint8_t* in, const uint8_t* end, uint8_t* pixels) {
     const int bytesPerPixel = h.pixelSize / 8;
     const int64_t count = static_cast<int64_t>(h.width) * h.height;
     int64_t done = 0;
-    while (done < count && in < end) {
+    while (done < count) {
+        if (in >= end) {
+            return false;
+        }
         const int packet = *in++;
         const int64_t run = (packet & RLE_COUNT_MASK) + 1;
+        if (run > count - done) {
+            return false;
+        }
         if (packet & RLE_REPEAT_BIT) {
             if (end - in < bytesPerPixel) {
-                return;
+                return false;
             }
             uint8_t value[4];
             ReadPixel(in, h.pixelSize, value);
             in += bytesPerPixel;
-            for (int64_t k = 0; k < run && done < count; k++) {
+            for (int64_t k = 0; k < run; k++) {
                 std::memcpy(OutputPixel(pixels, h, done++), value, 4);
             }
         } else {
-            for (int64_t k = 0; k < run && done < count; k++) {
-                if (end - in < bytesPerPixel) {
-                    return;
-                }
+            if (end - in < run * bytesPerPixel) {
+                return false;
+            }
+            for (int64_t k = 0; k < run; k++) {
                 ReadPixel(in, h.pixelSize, OutputPixel(pixels, h, done++));
                 in += bytesPerPixel;
             }
         }
     }
+    return true;
+}
+
+// A broken picture is a warning: the caller falls back to the next format
+// and at last to the default image, as for a broken JPEG.
+bool Refuse(const char* name, const char* problem) {
+    common->Warning("LoadTGA( %s ): %s", name, problem);
+    return false;
 }
 
 }  // namespace
@@ -116,20 +131,21 @@ void DecodeRunLength(const tgaHeader& h, const uint8_t* in, const uint8_t* end, 
 bool R_DecodeTGA(const char* name, const uint8_t* data, int64_t size, uint8_t** pic, int* width, int* height) {
     *pic = nullptr;
     if (size < TGA_HEADER_BYTES) {
-        common->Error("LoadTGA( %s ): incomplete file\n", name);
+        return Refuse(name, "incomplete file");
     }
     const tgaHeader h = ParseHeader(data);
     if (h.imageType != TGA_TRUE_COLOUR && h.imageType != TGA_GREY && h.imageType != TGA_RLE_TRUE_COLOUR) {
-        common->Error("LoadTGA( %s ): Only type 2 (RGB), 3 (gray), and 10 (RGB) TGA images supported\n", name);
+        return Refuse(name, "Only type 2 (RGB), 3 (gray), and 10 (RGB) TGA images supported");
     }
     if (h.colorMapType != 0) {
-        common->Error("LoadTGA( %s ): colormaps not supported\n", name);
+        return Refuse(name, "colormaps not supported");
     }
     if (h.imageType != TGA_GREY && h.pixelSize != 24 && h.pixelSize != 32) {
-        common->Error("LoadTGA( %s ): Only 32 or 24 bit images supported (no colormaps)\n", name);
+        return Refuse(name, "Only 32 or 24 bit images supported (no colormaps)");
     }
     if (h.pixelSize != 8 && h.pixelSize != 24 && h.pixelSize != 32) {
-        common->Error("LoadTGA( %s ): illegal pixel_size '%d'\n", name, h.pixelSize);
+        common->Warning("LoadTGA( %s ): illegal pixel_size '%d'", name, h.pixelSize);
+        return false;
     }
     const int64_t dataStart = TGA_HEADER_BYTES + h.identifierLength;
     const int64_t available = size - dataStart;
@@ -137,7 +153,7 @@ bool R_DecodeTGA(const char* name, const uint8_t* data, int64_t size, uint8_t** 
     const bool runLength = h.imageType == TGA_RLE_TRUE_COLOUR;
     if (available < 0 || (!runLength && available < pixelCount * h.pixelSize / 8) ||
         (runLength && pixelCount > available * RLE_MAX_PIXELS_PER_BYTE + RLE_COUNT_MASK + 1)) {
-        common->Error("LoadTGA( %s ): incomplete file\n", name);
+        return Refuse(name, "incomplete file");
     }
     *width = h.width;
     *height = h.height;
@@ -150,7 +166,10 @@ bool R_DecodeTGA(const char* name, const uint8_t* data, int64_t size, uint8_t** 
     }
     std::memset(pixels, 0, static_cast<size_t>(pixelCount) * 4);
     if (runLength) {
-        DecodeRunLength(h, data + dataStart, data + size, pixels);
+        if (!DecodeRunLength(h, data + dataStart, data + size, pixels)) {
+            R_StaticFree(pixels);
+            return Refuse(name, "run-length data does not fill the image exactly");
+        }
     } else {
         DecodeUncompressed(h, data + dataStart, pixels);
     }

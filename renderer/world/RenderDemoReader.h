@@ -11,6 +11,7 @@
 #include "renderer/RenderWorldRecords.h"
 
 class zkDemoFile;
+class zkRenderWorld;
 
 struct demoEntityRecord_t {
     renderEntity_t fields;    // reference fields are null; presence is below
@@ -59,5 +60,9 @@ struct renderDemoRecord_t {
 // Reads the command number and its payload (the render token already read).
 // False for an unknown command or a count out of range.
 bool R_ReadRenderDemoRecord(zkDemoFile* demo, renderDemoRecord_t& record);
+
+// Playback: the engine's render world applies the record (definitions,
+// deletions, portal states, the 2D batch); any other world ignores it.
+void R_ApplyRenderDemoRecord(zkRenderWorld* world, const renderDemoRecord_t& record);
 
 #endif

@@ -15,6 +15,8 @@
 #include "renderer/RenderWorld.h"
 #include "renderer/frontend/Interaction.h"
 #include "renderer/world/RenderDefinitions.h"
+#include "renderer/world/RenderDemoReader.h"
+#include "baselib/math/JointTransform.h"
 #include "renderer/world/WorldAreas.h"
 
 class zkLexer;
@@ -116,6 +118,10 @@ public:
     void DebugText(const char* text, const zkVec3& origin, float scale, const zkVec4& colour, const zkMat3& viewAxis,
                    const int align, const int lifetime, bool depthTest) override;
     void EmitParticleSystemHook(const zkDeclParticle*, int, float, const zkVec3&, const zkMat3&) override {}
+    // Render-demo playback: applies one decoded record (a definition, its
+    // deletion, a portal state or the frame's 2D batch) as the recording
+    // world had it.
+    void ApplyDemoRecord(const renderDemoRecord_t& record);
     // Only in the local world, after the interface's slots.
     virtual bool AreaHasFlaggedEntity(int areaNum);
     // Nothing for cleared bounds (min x above max x).
@@ -193,6 +199,9 @@ public:
     int interactionTableRows;
     bool allInteractionsGenerated;
     zkDemoFile* writeDemo;                 // not owned; set while a render demo is written
+    // The joints of entities replayed from a render demo, by handle: the
+    // definitions point into them until the next update of the handle.
+    std::vector<std::vector<zkJointMat>> demoJoints;
     // Every entry below a hint is taken (see TakeEntityHandle).
     int entityHandleHint = 0;
     int lightHandleHint = 0;
@@ -224,6 +233,9 @@ private:
     areaListNode_t* CollectFrustumAreasFrom(const zkFrustum& frustum, int areaNum, const zkBounds* incoming,
                                             areaListNode_t* list, std::vector<bool>& listed);
     void FreeEffect(int handle);
+    // Render-demo playback (RenderDemoPlayback.cpp).
+    void ApplyDemoEntity(int handle, const demoEntityRecord_t& record);
+    void ApplyDemoLight(int handle, const demoLightRecord_t& record);
 };
 
 #endif

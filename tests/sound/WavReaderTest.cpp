@@ -101,8 +101,22 @@ TEST_F(WavReaderTest, AChunkSizeBeyondTheFileIsClampedToItsBytes) {
     std::string chunks = Chunk("fmt ", FormatBody(1, 1, 22050, 2, 16)) + "data";
     PutU32(chunks, 0x7FFFFFF0);
     chunks += "abcdef";
+    TestHost().common.warnings.clear();
     EXPECT_EQ(OpenAndReadFormat(Riff(chunks, 64)), nullptr);
     EXPECT_EQ(reader.FindChunk(ChunkId("data")), 6);
+    // What the file lost is told once, with the file's name.
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_NE(TestHost().common.warnings[0].find(".wav is cut short: chunk 'data' declares 2147483632 bytes, 6 follow"),
+              std::string::npos)
+        << TestHost().common.warnings[0];
+}
+
+TEST_F(WavReaderTest, WholeFilesWarnNothing) {
+    TestHost().common.warnings.clear();
+    const std::string chunks = Chunk("fmt ", FormatBody(1, 1, 22050, 2, 16)) + Chunk("LIST", "odd") + '\0' +
+                               Chunk("data", "abcd");
+    EXPECT_EQ(OpenAndReadFormat(Riff(chunks)), nullptr);
+    EXPECT_TRUE(TestHost().common.warnings.empty());
 }
 
 TEST_F(WavReaderTest, HeadersThatAreNotRiffWaveAreRefusedWithAWarning) {

@@ -166,7 +166,9 @@ TEST_F(DemoFileTest, AnIndexOutsideTheTableClosesTheDemoWithAnError) {
             demo.ReadHashString();
             ADD_FAILURE() << "no error";
         } catch (const zkException& error) {
-            EXPECT_STREQ(error.error, "demo hash index out of range");
+            // The message names the demo, which is closed by then.
+            EXPECT_EQ(std::string(error.error).rfind("demo hash index out of range in ", 0), 0u) << error.error;
+            EXPECT_NE(std::string(error.error).find(DEMO), std::string::npos) << error.error;
         }
         EXPECT_EQ(demo.GetUnderlyingFile(), nullptr);
         EXPECT_EQ(demo.GetStringCount(), 0);

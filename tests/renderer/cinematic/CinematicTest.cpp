@@ -134,6 +134,14 @@ protected:
         renderSystemLocal.mainView = &primaryView;
     }
 
+    static int WarningsNaming(const std::string& name) {
+        int count = 0;
+        for (const std::string& warning : TestHost().common.warnings) {
+            count += warning.find(name) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+
     zkFileSystem* savedFileSystem = nullptr;
     frameView_t primaryView{};
     decltype(R_SoundImageForTime) savedSoundPicture = R_SoundImageForTime;
@@ -416,13 +424,28 @@ TEST_F(CinematicTest, MalformedFilesEndPlaybackCleanly) {
         }
         EXPECT_EQ(cinematic->GetFrameCounter() < 0 ? 0 : cinematic->GetFrameCounter(), c.frames);
         EXPECT_EQ(images > 0, c.frames > 0);
-        // Looping over the same file must stop at the same place every time.
+        EXPECT_EQ(WarningsNaming("video/bad.roq"), 1);
+        // Looping over the same file must stop at the same place every time,
+        // and say so once, not once a round.
+        TestHost().common.Clear();
         auto looping = Open("video/bad.roq", c.file, true, c.opens);
         for (int t = 0; t < 3000; t += 100) {
             looping->ImageForTime(t);
         }
         EXPECT_LE(looping->GetFrameCounter(), c.frames);
+        EXPECT_EQ(WarningsNaming("video/bad.roq"), 1);
     }
+}
+
+TEST_F(CinematicTest, WholeVideosWarnNothingWhenPlayedAndLooped) {
+    Picture first(16, 16);
+    Picture second(16, 16);
+    TestHost().common.Clear();
+    auto looping = Open("video/whole.roq", FixtureFile(first, second), true);
+    for (int t = 0; t < 3000; t += 50) {
+        looping->ImageForTime(t);
+    }
+    EXPECT_TRUE(TestHost().common.warnings.empty());
 }
 
 TEST_F(CinematicTest, OversizedChunksSayWhy) {

@@ -8,6 +8,9 @@
 
 #include "baselib/math/JointTransform.h"
 #include "framework/files/DemoFile.h"
+#include "framework/DeclManager.h"
+#include "renderer/GLCaps.h"
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderDemoReader.h"
 #include "tests/renderer/world/WorldFixture.h"
@@ -220,6 +223,85 @@ TEST_F(RenderDemo, ViewRecordsCarryTheView) {
     EXPECT_EQ(records[1].view.viewTimeMs, 1234);
     EXPECT_EQ(records[1].view.materialParms[11], 0.5f);
     EXPECT_FALSE(records[1].hasOverrideMaterial);
+}
+
+// Playback gives a second world what the recording world showed: the
+// definitions as last recorded (a deleted one gone), the portal states and
+// the frame's 2D batch, which the render system then draws.
+TEST_F(RenderDemo, RecordedDefinitionsPortalsAndTheBatchPlayBackIntoAnotherWorld) {
+    zkRenderModel* crate = models.MakeModel("crate", Box(8));
+    models.AddModel(crate);  // playback finds the model by its name
+    renderEntity_t kept = Entity(crate, zkVec3(32, 32, 16), Box(8));
+    kept.gameEntityNumber = 12;
+    renderEntity_t gone = Entity(crate, zkVec3(40, 32, 16), Box(8));
+    const int keptHandle = world->AddEntityDef(&kept);
+    const int goneHandle = world->AddEntityDef(&gone);
+    const renderLightParms_t lamp = PointLight(zkVec3(30, 30, 30), zkVec3(64, 64, 64));
+    const int lightHandle = world->AddLightDef(&lamp);
+    SeeOnly({keptHandle, goneHandle}, {lightHandle});
+    kept.origin.x = 48;
+    world->UpdateEntityDef(keptHandle, &kept);
+    SeeOnly({keptHandle}, {lightHandle});
+    world->FreeEntityDef(goneHandle);
+    world->SetPortalState(1, 1);
+    // The batch takes pictures only while GL runs; nothing here draws them.
+    zkGuiBatch drawn;
+    const zkMaterial* plain = declManager->FindMaterial("textures/plain");
+    const bool glWas = glCaps.glRunning;
+    glCaps.glRunning = true;
+    drawn.Clear();
+    drawn.SetColor(1.0f, 0.5f, 0.25f, 1.0f);
+    drawn.DrawStretchPic(10, 20, 30, 40, 0, 0, 1, 1, plain);
+    glCaps.glRunning = glWas;
+    demo.WriteInt(DEMO_RENDER_TOKEN);
+    demo.WriteInt(DC_GUI_BATCH);
+    drawn.WriteDemoRecord(&demo);
+    const std::vector<renderDemoRecord_t> records = Records();
+
+    auto* player = static_cast<zkRenderWorldLocal*>(renderSystemLocal.CreateRenderWorld());
+    ASSERT_TRUE(player->InitFromMap("maps/test.map"));
+    renderSystemLocal.demoGuiBatch.Clear();
+    for (const renderDemoRecord_t& record : records) {
+        player->ApplyDemoRecord(record);
+    }
+    const renderEntity_t* shown = player->GetRenderEntity(keptHandle);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->hModel, crate);
+    EXPECT_EQ(shown->origin, zkVec3(48, 32, 16));
+    EXPECT_EQ(shown->gameEntityNumber, 12);
+    EXPECT_EQ(player->GetRenderEntity(goneHandle), nullptr);
+    const renderLightParms_t* light = player->GetRenderLight(lightHandle);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->origin, zkVec3(30, 30, 30));
+    EXPECT_EQ(light->radiusExtents, zkVec3(64, 64, 64));
+    EXPECT_EQ(player->GetPortalState(1), 1);
+    const zkGuiBatch& batch = renderSystemLocal.demoGuiBatch;
+    ASSERT_EQ(batch.Verts().size(), drawn.Verts().size());
+    ASSERT_FALSE(batch.Verts().empty());
+    EXPECT_EQ(batch.Verts()[2].xyz, drawn.Verts()[2].xyz);
+    EXPECT_EQ(batch.Indexes(), drawn.Indexes());
+    EXPECT_EQ(batch.Surfaces().back().material, drawn.Surfaces().back().material);
+    ASSERT_FALSE(batch.Surfaces().empty());
+    EXPECT_EQ(batch.Surfaces().back().numIndexes, 6);
+    EXPECT_EQ(batch.Surfaces().back().color[1], 0.5f);
+}
+
+// Surfaces of a replayed batch that point outside it are dropped, not drawn.
+TEST_F(RenderDemo, AReplayedBatchDropsSurfacesOutsideItsArrays) {
+    demoGuiBatch_t record;
+    record.verts.assign(3 * 14, 0.0f);
+    record.colours.assign(3 * 4, 255);
+    record.indexes = {0, 1, 2, 0, 1, 7};
+    demoGuiSurface_t whole{false, {1, 1, 1, 1}, 0, 3, 0, 3, ""};
+    demoGuiSurface_t pastTheVerts{false, {1, 1, 1, 1}, 1, 3, 0, 3, ""};
+    demoGuiSurface_t pastTheIndexes{false, {1, 1, 1, 1}, 0, 3, 3, 6, ""};
+    demoGuiSurface_t badIndex{false, {1, 1, 1, 1}, 0, 3, 3, 3, ""};
+    demoGuiSurface_t negative{false, {1, 1, 1, 1}, -1, 3, 0, 3, ""};
+    record.surfaces = {whole, pastTheVerts, pastTheIndexes, badIndex, negative};
+    zkGuiBatch batch;
+    batch.LoadDemoRecord(record);
+    ASSERT_EQ(batch.Surfaces().size(), 1u);
+    EXPECT_EQ(batch.Surfaces()[0].numVerts, 3);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "baselib/text/CmdArgs.h"
+#include "framework/CVar.h"
 #include "tests/ui/window/WidgetFixture.h"
 #include "ui/ChoiceWindow.h"
 
@@ -91,6 +93,25 @@ TEST_F(ChoiceWindowTest, ArrowsWrapAndLiveUpdateWritesTheCvarAtOnce) {
     EXPECT_STREQ(State("release"), "1");
     EXPECT_STREQ(State("action"), "0");
     EXPECT_EQ(Choice()->CurrentIndex(), 1);
+}
+
+// Flag 0x10000 makes a cvar read-only to typed console lines only; the menu's
+// widgets write through the code path, which sets with force, so a menu
+// choice of a read-only cvar (the server rate, the guid) takes effect.
+TEST_F(ChoiceWindowTest, AReadOnlyCvarTakesTheMenusChoice) {
+    static zkCVar readOnly("ui_testReadOnly", "0", CVAR_INTEGER | CVAR_GUI | CVAR_ARCHIVE | CVAR_ROM, "");
+    if (cvars->Find("ui_testReadOnly") == nullptr) {
+        cvars->Register(&readOnly);
+    }
+    readOnly.SetString("0");
+    Open("choices \"a;b;c\" cvar \"ui_testReadOnly\"");
+    Press(K_RIGHTARROW);
+    EXPECT_STREQ(cvars->GetString("ui_testReadOnly"), "1");
+    gui.HandleNamedEvent("cvar write");
+    EXPECT_STREQ(cvars->GetString("ui_testReadOnly"), "1");
+    // A typed console line is what the flag refuses.
+    cvars->HandleCommand(zkCmdArgs("ui_testReadOnly 2", false));
+    EXPECT_STREQ(cvars->GetString("ui_testReadOnly"), "1");
 }
 
 TEST_F(ChoiceWindowTest, ALetterCyclesThroughTheEntriesStartingWithIt) {

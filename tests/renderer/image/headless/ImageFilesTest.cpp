@@ -97,23 +97,43 @@ TEST_F(ImageFilesTest, RunLengthPacketsCrossRowEndsLikeTheUncompressedFile) {
     EXPECT_EQ(0, std::memcmp(rle.pixels, raw.pixels, 3 * 2 * 4));
 }
 
-TEST_F(ImageFilesTest, TruncatedRunLengthStopsAtTheFileEnd) {
-    std::string body;
-    body += static_cast<char>(0x80 | 1);
-    body += BGR({9, 8, 7});
-    body += static_cast<char>(5);  // six raw pixels announced, one present
-    body += BGR({1, 2, 3});
-    AddFile("cut.tga", MakeTGA(10, 4, 2, 24, 0, body));
-    loaded image;
-    Load("cut.tga", image);
-    // The bottom row (read first) holds what the file had; the rest is zero.
-    ExpectPixel(image, 0, 1, 9, 8, 7, 255);
-    ExpectPixel(image, 2, 1, 1, 2, 3, 255);
-    ExpectPixel(image, 3, 1, 0, 0, 0, 0);
-    ExpectPixel(image, 0, 0, 0, 0, 0, 0);
+// A picture half read would be shown and cached as if whole: run-length data
+// that ends early or runs past the last pixel is refused like any broken file.
+TEST_F(ImageFilesTest, RunLengthDataThatDoesNotFillTheImageExactlyIsRefused) {
+    const std::string firstPacket = std::string(1, static_cast<char>(0x80 | 1)) + BGR({9, 8, 7});
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        // Six raw pixels announced, one present.
+        {"file ends in a raw packet", firstPacket + std::string(1, static_cast<char>(5)) + BGR({1, 2, 3})},
+        {"file ends between packets", firstPacket},
+        {"file ends in a repeat packet", firstPacket + std::string(1, static_cast<char>(0x80 | 5)) + "\x01"},
+        // Two pixels done, seven repeated into six places.
+        {"a run past the last pixel", firstPacket + std::string(1, static_cast<char>(0x80 | 6)) + BGR({1, 2, 3})},
+    };
+    for (const auto& c : cases) {
+        TestHost().common.warnings.clear();
+        AddFile("cut.tga", MakeTGA(10, 4, 2, 24, 0, c.body));
+        loaded image;
+        Load("cut.tga", image);
+        EXPECT_EQ(image.pixels, nullptr) << c.what;
+        ASSERT_EQ(TestHost().common.warnings.size(), 1u) << c.what;
+        EXPECT_NE(TestHost().common.warnings[0].find("LoadTGA( cut.tga )"), std::string::npos)
+            << TestHost().common.warnings[0];
+    }
+    // The exact fill still loads.
+    AddFile("whole.tga", MakeTGA(10, 4, 2, 24, 0, firstPacket + std::string(1, static_cast<char>(0x80 | 5)) +
+                                                      BGR({1, 2, 3})));
+    loaded whole;
+    Load("whole.tga", whole);
+    ExpectPixel(whole, 0, 1, 9, 8, 7, 255);
+    ExpectPixel(whole, 3, 0, 1, 2, 3, 255);
 }
 
-TEST_F(ImageFilesTest, MalformedTGAFilesRaiseTheirErrors) {
+// A broken picture must not end a running game: each is one warning naming
+// the file, and no pixels (the caller falls back to the default image).
+TEST_F(ImageFilesTest, MalformedTGAFilesAreWarningsWithoutPixels) {
     struct badCase {
         std::string file;
         const char* message;
@@ -130,15 +150,15 @@ TEST_F(ImageFilesTest, MalformedTGAFilesRaiseTheirErrors) {
         {std::string(10, '\0'), "incomplete file"},
     };
     for (const auto& c : cases) {
+        TestHost().common.warnings.clear();
         AddFile("bad.tga", c.file);
         loaded image;
-        try {
-            Load("bad.tga", image);
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const zkException& e) {
-            EXPECT_NE(std::string(e.error).find(c.message), std::string::npos) << e.error;
-        }
-        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_NO_THROW(Load("bad.tga", image)) << c.message;
+        EXPECT_EQ(image.pixels, nullptr) << c.message;
+        ASSERT_EQ(TestHost().common.warnings.size(), 1u) << c.message;
+        EXPECT_NE(TestHost().common.warnings[0].find(std::string("LoadTGA( bad.tga ): ") + c.message),
+                  std::string::npos)
+            << TestHost().common.warnings[0];
     }
 }
 

@@ -1,0 +1,122 @@
+// Loads that fail, in the running program with its window: a damaged map or
+// save ends in the main menu with the error in a message box (the files
+// untouched), a pack's GUI that does not parse gives way to the next copy,
+// and a test GUI left open does not outlive the GUI manager at quit.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "framework/session/SessionGuiNames.h"
+#include "tests/engine/EnginePaths.h"
+#include "tests/engine/process/EngineProcess.h"
+#include "tests/framework/files/ZipWriter.h"
+
+namespace {
+
+constexpr const char* MENU_SHOWN = "fixture menu: shown";
+constexpr const char* BOX_SHOWN = "fixture box: shown";
+
+std::string MainMenu() {
+    return std::string("windowDef Desktop { rect 0,0,640,480 menugui 1\n") +
+           "  onNamedEvent playIntro { consolecmd \"echo " + MENU_SHOWN + "\" ; }\n" +
+           "  onNamedEvent noIntro { consolecmd \"echo " + MENU_SHOWN + "\" ; }\n}\n";
+}
+
+std::string LittleInt(int32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; i++) {
+        bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+std::string SaveString(const std::string& text) {
+    return LittleInt(static_cast<int32_t>(text.size())) + text;
+}
+
+class EngineWindowLoads : public testing::Test {
+protected:
+    void SetUp() override {
+        engine.InstallModule(enginetest::FixtureModule("game_fixture_good"), "game_x64.so");
+        engine.WriteFile(std::string("base/") + sessionGui::MAIN_MENU, MainMenu());
+        engine.WriteFile(std::string("base/") + sessionGui::MESSAGE_BOX,
+                         std::string("windowDef Desktop { rect 0,0,640,480\n") + "  onActivate { consolecmd \"echo " +
+                             BOX_SHOWN + "\" ; }\n}\n");
+    }
+    // Runs with the window until the message box opened (then a quit signal).
+    EngineRun RunUntilTheBox(const std::vector<std::string>& extra) {
+        std::vector<std::string> arguments = {"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return engine.RunAndSignal(arguments, BOX_SHOWN, SIGTERM);
+    }
+    // The failure ended in the main menu with a message box (the session
+    // tests read the text in the box), and the program still ends cleanly.
+    static void ExpectMenuAndBox(const EngineRun& run, const std::string& message) {
+        ASSERT_FALSE(run.timedOut) << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const size_t error = run.output.find("ERROR: " + message);
+        ASSERT_NE(error, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(MENU_SHOWN, error), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(BOX_SHOWN, error), std::string::npos) << run.output;
+    }
+    EngineProcess engine;
+};
+
+TEST_F(EngineWindowLoads, ADamagedMapEndsInTheMainMenuWithTheErrorInAMessageBox) {
+    const std::string damaged = "not a world file at all\n";
+    engine.WriteFile("base/maps/broken.map", "Version 2\n");
+    engine.WriteFile("base/maps/broken.proc", damaged);
+    const EngineRun run = RunUntilTheBox({"+map", "broken"});
+    ExpectMenuAndBox(run, "couldn't load maps/broken");
+    EXPECT_EQ(engine.ReadFile("base/maps/broken.proc"), damaged);
+}
+
+TEST_F(EngineWindowLoads, ADamagedSaveEndsInTheMainMenuWithTheErrorInAMessageBox) {
+    // This program's header, then persistent information whose first text never ends.
+    const std::string damaged = SaveString("Vesk") + LittleInt(114) + SaveString("broken") + LittleInt(1) +
+                                std::string(1100, 'k');
+    engine.WriteFile("base/savegames/broken.save", damaged);
+    const EngineRun run = RunUntilTheBox({"+loadGame", "broken"});
+    ExpectMenuAndBox(run, "zkDict::ReadFromFileHandle: bad string");
+    EXPECT_EQ(engine.ReadFile("base/savegames/broken.save"), damaged);
+}
+
+// The main menu of a pack that does not parse used to end the start-up.
+TEST_F(EngineWindowLoads, APacksGuiThatDoesNotParseGivesWayToTheNextCopy) {
+    zkTestZip::Writer good;
+    good.Add(sessionGui::MAIN_MENU, MainMenu());
+    ASSERT_TRUE(good.Save(engine.Root() + "/base/aa_menus.pk4"));
+    zkTestZip::Writer broken;
+    broken.Add(sessionGui::MAIN_MENU, "windowDef Desktop { rect 0,0,640,480 }\nnotAWindow { }\n");
+    ASSERT_TRUE(broken.Save(engine.Root() + "/base/zz_broken.pk4"));
+    // Only the packs hold the main menu.
+    std::remove((engine.Root() + "/base/" + sessionGui::MAIN_MENU).c_str());
+    const EngineRun run = engine.RunAndSignal({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0"},
+                                              MENU_SHOWN, SIGTERM);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("Error during initialization"), std::string::npos) << run.output;
+    const size_t warning = run.output.find(std::string("GUI ") + sessionGui::MAIN_MENU + " in pack ");
+    ASSERT_NE(warning, std::string::npos) << run.output;
+    const std::string line = run.output.substr(warning, run.output.find('\n', warning) - warning);
+    EXPECT_NE(line.find("zz_broken.pk4"), std::string::npos) << line;
+    EXPECT_NE(line.find("does not parse"), std::string::npos) << line;
+    EXPECT_NE(run.output.find(MENU_SHOWN, warning), std::string::npos) << run.output;
+}
+
+TEST_F(EngineWindowLoads, ATestGuiStillOpenAtQuitIsNotUsedAfterItWasFreed) {
+    engine.WriteFile("base/guis/probe.gui",
+                     "windowDef Desktop { rect 0,0,640,480 menugui 1 onTime 0 { consolecmd \"echo probe shown\" ; } }\n");
+    const EngineRun run = engine.Run(
+        {"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+testGUI", "guis/probe.gui", "+wait", "30",
+         "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Loads that fail or must not start: a failed map load or a damaged save
+// ends in the main menu with the error in a message box and leaves no save
+// half restored; a timed menu word during a map change starts no second
+// change; damaged command and render demos are errors that name their file.
+
+#include "baselib/core/Exception.h"
+#include "baselib/file/File.h"
+#include "framework/files/DemoFile.h"
+#include "renderer/world/RenderDemoCommands.h"
+#include "tests/framework/session/SessionFixture.h"
+
+namespace {
+
+class SessionLoadFailure : public SessionTest {
+protected:
+    // The error the call raised; fails the test when it raised none.
+    template <class Call>
+    std::string ErrorOf(Call call) {
+        try {
+            call();
+        } catch (const zkException& error) {
+            return error.error;
+        }
+        ADD_FAILURE() << "no error";
+        return "";
+    }
+    // The main menu is showing, covered by a message box that holds the text.
+    void ExpectMenuWithMessage(const std::string& fragment) {
+        EXPECT_TRUE(subject->messageBoxOpen);
+        EXPECT_EQ(subject->GetActiveMenu(), subject->messageBoxGui);
+        EXPECT_EQ(subject->coveredMenuGui, subject->mainMenuGui);
+        const std::string shown = subject->messageBoxGui->GetStateString(sessionGui::MSG_MESSAGE);
+        EXPECT_NE(shown.find(fragment), std::string::npos) << shown;
+        EXPECT_FALSE(subject->mapLoading);
+        EXPECT_FALSE(subject->changingMap);
+    }
+    void ExpectNoRestore() {
+        EXPECT_FALSE(subject->restoringSave);
+        EXPECT_EQ(subject->restoreFile, nullptr);
+    }
+    // A save of this program whose first persistent-info text never ends.
+    void WriteDamagedSave(const char* path) {
+        zkFile* file = TestHost().fileSystem.OpenFileWrite(path, "fs_savepath");
+        file->WriteString("Vesk");
+        file->WriteInt(114);
+        file->WriteString("testmap");
+        file->WriteInt(1);
+        const std::string endless(zkDict::MAX_RECORD_TEXT + 8, 'k');
+        file->Write(endless.data(), static_cast<int>(endless.size()));
+        TestHost().fileSystem.CloseFile(file);
+    }
+    void Truncate(const std::string& path, size_t bytes) {
+        const std::string whole = TestHost().fileSystem.Contents(path);
+        ASSERT_LT(bytes, whole.size());
+        AddFile(path, whole.substr(0, bytes));
+    }
+};
+
+TEST_F(SessionLoadFailure, AFailedMapLoadEndsInTheMainMenuWithTheErrorInAMessageBox) {
+    StartOnMap("testmap");
+    AddFile("maps/broken.map", "Version 2\n");
+    render.failingMaps.insert("maps/broken");
+    const std::string error = ErrorOf([&] { subject->BeginNewGame("broken", true); });
+    EXPECT_NE(error.find("couldn't load maps/broken"), std::string::npos) << error;
+    ExpectMenuWithMessage("couldn't load maps/broken");
+    EXPECT_FALSE(subject->gameRunning);
+}
+
+TEST_F(SessionLoadFailure, ADamagedSaveHeaderEndsInTheMenuAndTheNextMapStartsFresh) {
+    StartOnMap("testmap");
+    WriteDamagedSave("savegames/damaged.save");
+    log.clear();
+    const std::string error = ErrorOf([&] { subject->LoadSavedGame("damaged", nullptr); });
+    EXPECT_NE(error.find("bad string"), std::string::npos) << error;
+    ExpectNoRestore();
+    ExpectMenuWithMessage("bad string");
+
+    // The next map is a fresh start, not a restore from the damaged file.
+    Run("map testmap");
+    EXPECT_TRUE(Logged("game InitFromMap maps/testmap"));
+    EXPECT_FALSE(Logged("game InitFromSaveGame maps/testmap"));
+    EXPECT_TRUE(subject->gameRunning);
+}
+
+TEST_F(SessionLoadFailure, StopDropsASaveBeingRestored) {
+    StartOnMap("testmap");
+    Run("saveGame kept");
+    subject->restoreFile = TestHost().fileSystem.OpenFileRead("savegames/kept.save", true, nullptr);
+    ASSERT_NE(subject->restoreFile, nullptr);
+    subject->restoringSave = true;
+    subject->Stop();
+    ExpectNoRestore();
+}
+
+// The main menu's timed events still run on the loading screen's frames; a
+// word that starts a map change there would nest a second change inside the
+// first (and with a repeating event, nest until the stack ends).
+TEST_F(SessionLoadFailure, AMenuWordDuringAMapChangeStartsNoSecondChange) {
+    AddFile(sessionGui::MAIN_MENU,
+            "windowDef Desktop { rect 0,0,640,480 menugui 1\n"
+            "  onTime 0 { set \"cmd\" \"startGame other\" ; }\n"
+            "}\n");
+    Start();
+    subject->StartMenu(false);
+    AddFile("maps/testmap.map", "Version 2\n");
+    AddFile("maps/other.map", "Version 2\n");
+    Advance(10);
+    log.clear();
+    Run("map testmap");
+    EXPECT_TRUE(Logged("game InitFromMap maps/testmap"));
+    EXPECT_FALSE(Logged("game InitFromMap maps/other"));
+    EXPECT_STREQ(subject->GetCurrentMapName(), "maps/testmap");
+    EXPECT_TRUE(subject->gameRunning);
+    EXPECT_FALSE(subject->changingMap);
+}
+
+class SessionDamagedDemo : public SessionLoadFailure {
+protected:
+    // Records "demos/<name>.cdemo" of some tics on the test map.
+    void RecordCmdDemo(const char* name, int tics) {
+        StartOnMap("testmap");
+        while (subject->logIndex < tics) {
+            Advance(2);
+            subject->Frame();
+        }
+        Run((std::string("writeCmdDemo ") + name).c_str());
+    }
+};
+
+TEST_F(SessionDamagedDemo, ACommandDemoCutInsideItsHeaderIsAnErrorNotACompletion) {
+    RecordCmdDemo("cut", 6);
+    Truncate("demos/cut.cdemo", 200);
+    testCommon.Clear();
+    const std::string error = ErrorOf([&] { subject->PlayCommandDemo("cut"); });
+    EXPECT_NE(error.find("demos/cut.cdemo is damaged"), std::string::npos) << error;
+    EXPECT_FALSE(PrintedText("Command demo completed"));
+    EXPECT_EQ(subject->commandDemoFile, nullptr);
+    ExpectMenuWithMessage("demos/cut.cdemo");
+}
+
+TEST_F(SessionDamagedDemo, ARenderDemoCutInsideARecordNamesItsFile) {
+    Start();
+    {
+        zkDemoFile demo;
+        ASSERT_TRUE(demo.OpenForWriting("demos/cut.demo"));
+        // The version, then a view record that ends after its view number.
+        for (int word : std::initializer_list<int>{3, 1, DEMO_RENDER_TOKEN, DC_RENDERVIEW, 7}) {
+            demo.WriteInt(word);
+        }
+    }
+    const std::string error = ErrorOf([&] { subject->StartPlayingRenderDemo("demos/cut"); });
+    EXPECT_NE(error.find("demos/cut.demo"), std::string::npos) << error;
+    EXPECT_EQ(subject->demoReader, nullptr);
+    ExpectMenuWithMessage("demos/cut.demo");
+}
+
+}  // namespace
