@@ -77,6 +77,21 @@ TEST_F(RenderView, PortalStateDecidesWhatTheViewReaches) {
     EXPECT_EQ(CountEntitySurfaces(everything, box), 1);
 }
 
+// A view down a row of rooms far longer than any call stack could recurse
+// through reaches the far room, whose area model joins the view.
+TEST_F(RenderView, TheViewFloodsALongTubeToItsEnd) {
+    constexpr int tubeAreas = 5000;
+    ASSERT_TRUE(Load(ProcBuilder::Tube(tubeAreas), "tube"));
+    const frameView_t* view = Render(View(zkVec3(64, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->areaNum, 0);
+    for (int area = 0; area < tubeAreas; area++) {
+        ASSERT_EQ(world->worldAreas[area].lastViewSerial, renderSystemLocal.viewSerial) << area;
+    }
+    EXPECT_TRUE(HasEntity(view, tubeAreas - 1));
+    EXPECT_FALSE(world->areaViewRects[tubeAreas - 1].IsEmpty());
+}
+
 TEST_F(RenderView, EntityBehindTheViewIsNotAdded) {
     const int box = LoadWithBox();
     renderViewParms_t parms = View(zkVec3(120, 64, 64));
