@@ -3,7 +3,6 @@
 #include "renderer/image/ImageProgram.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "baselib/parse/Lexer.h"
@@ -94,23 +93,11 @@ programOp Classify(const char* word) {
     return programOp::FILE;
 }
 
-// The low 8 bits of trunc(value × factor). A float of size 2^31 or more is
-// a multiple of 256, so its low 8 bits are 0; such products (and those that
-// are no number) give 0 without an int conversion that would be undefined.
-uint8_t ScaledByte(uint8_t value, float factor) {
-    constexpr float INT_RANGE = 2147483648.0f;
-    const float scaled = static_cast<float>(value) * factor;
-    if (!(std::fabs(scaled) < INT_RANGE)) {
-        return 0;
-    }
-    return static_cast<uint8_t>(static_cast<int>(scaled) & 0xFF);
-}
-
 void ApplyPerPixel(programOp op, uint8_t* p, const float factors[4]) {
     switch (op) {
         case programOp::SCALE:
             for (int c = 0; c < 4; c++) {
-                p[c] = ScaledByte(p[c], factors[c]);
+                p[c] = ImageProgram_LowByte(static_cast<float>(p[c]) * factors[c]);
             }
             break;
         case programOp::INVERT_ALPHA:

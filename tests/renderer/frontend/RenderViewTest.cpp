@@ -85,11 +85,17 @@ TEST_F(RenderView, TheViewFloodsALongTubeToItsEnd) {
     const frameView_t* view = Render(View(zkVec3(64, 64, 64)));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->areaNum, 0);
+    // Every area was reached: each has its screen rectangle, and the area
+    // models (entity i of area i) all joined the view.
     for (int area = 0; area < tubeAreas; area++) {
-        ASSERT_EQ(world->worldAreas[area].lastViewSerial, renderSystemLocal.viewSerial) << area;
+        ASSERT_FALSE(world->areaViewRects[area].IsEmpty()) << area;
     }
+    int areaModels = 0;
+    for (const visibleEntity_t* e = view->visibleEntities; e != nullptr; e = e->next) {
+        areaModels += e->entity != nullptr && e->entity->index < tubeAreas ? 1 : 0;
+    }
+    EXPECT_EQ(areaModels, tubeAreas);
     EXPECT_TRUE(HasEntity(view, tubeAreas - 1));
-    EXPECT_FALSE(world->areaViewRects[tubeAreas - 1].IsEmpty());
 }
 
 TEST_F(RenderView, EntityBehindTheViewIsNotAdded) {

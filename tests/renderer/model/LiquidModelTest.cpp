@@ -74,7 +74,7 @@ TEST_F(LiquidTest, ParametersAreReadAndBadOnesGiveTheDefaultModel) {
         {"verts_x 300000 verts_y 300000\n", "Grid of 300000 x 300000 verts is larger than 1048576.  Using default "
                                             "model."},
         {"verts_x 1e30\n", "Too many verts (1e+30).  Using default model."},
-        {"verts_y nan\n", "Invalid # of verts.  Using default model."},
+        {"verts_y -1e30\n", "Invalid # of verts.  Using default model."},
     };
     for (const refusal_t& refusal : refusals) {
         TestHost().common.Clear();

@@ -102,6 +102,27 @@ TEST_F(ImageProgramTest, HeightMapSlopeTiltsTheNormal) {
     EXPECT_GT(r.pixels[3 * 4], 128);  // column 3 wraps to column 0: a fall
 }
 
+// A huge scale makes the slopes overflow to infinity and the normal no
+// number: its bytes are the low bytes of out-of-range values (0), never an
+// undefined conversion; flat parts keep their one-step normal.
+TEST_F(ImageProgramTest, HugeHeightMapScalesGiveDefinedBytes) {
+    std::string body;
+    for (int i = 0; i < 16; i++) {
+        const char h = static_cast<char>(i % 4 == 0 ? 255 : 0);
+        body += std::string(3, h) + '\xFF';
+    }
+    TestHost().fileSystem.AddFile("steep.tga", MakeTGA(2, 4, 4, 32, 0, body));
+    result r;
+    Run("heightmap(steep, 1e30)", r);
+    ASSERT_NE(r.pixels, nullptr);
+    int zeroBytes = 0;
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(r.pixels[i * 4 + 3], 255) << i;
+        zeroBytes += r.pixels[i * 4] == 0 ? 1 : 0;
+    }
+    EXPECT_GT(zeroBytes, 0);
+}
+
 TEST_F(ImageProgramTest, AddResamplesTheSecondOperandAndSaturates) {
     TestHost().fileSystem.AddFile("a.tga", SolidTGA(4, 4, 200, 10, 0, 100));
     TestHost().fileSystem.AddFile("b.tga", SolidTGA(2, 2, 100, 20, 5, 100));
