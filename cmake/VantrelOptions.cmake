@@ -20,6 +20,13 @@ endif()
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
 if(VANTREL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # Float-to-int conversions of values out of range are undefined too; GCC's
+  # "undefined" group leaves their check out, clang's has it.
+  set(VANTREL_UB_CHECKS undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(VANTREL_UB_CHECKS undefined,float-cast-overflow)
+  endif()
+  add_compile_options(-fsanitize=address,${VANTREL_UB_CHECKS} -fno-omit-frame-pointer
+    -fno-sanitize-recover=${VANTREL_UB_CHECKS})
+  add_link_options(-fsanitize=address,${VANTREL_UB_CHECKS})
 endif()

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
 namespace {
 
 constexpr int ADPCM_HEADER_BYTES_PER_CHANNEL = 7;
@@ -20,6 +23,9 @@ constexpr uint16_t ROQ_STEREO_AUDIO_ID = 0x1021;
 constexpr size_t ROQ_CHUNK_HEADER_BYTES = 8;
 constexpr size_t ROQ_MIN_FILE_BYTES = 16;
 constexpr uint32_t ROQ_SIZE_MASK = 0xFFFFFF;
+
+// A Vorbis frame holds at most this many samples per channel.
+constexpr size_t OGG_MAX_FRAME_SAMPLES = 4096;
 
 constexpr int DEFAULT_TONE_PERIOD = 64;
 constexpr double DEFAULT_TONE_AMPLITUDE = 16384.0;
@@ -152,6 +158,49 @@ roqAudioResult_t DecodeRoQAudio(const uint8_t* file, size_t size, std::vector<in
         }
     }
     return out.empty() ? roqAudioResult_t::NO_AUDIO : roqAudioResult_t::DECODED;
+}
+
+oggResult_t DecodeOggVorbis(const uint8_t* file, size_t size, int64_t maxBytes, std::vector<int16_t>& out,
+                            int& channels, int& rate) {
+    out.clear();
+    if (size > INT_MAX) {
+        return oggResult_t::NOT_VORBIS;
+    }
+    int error = 0;
+    stb_vorbis* decoder = stb_vorbis_open_memory(file, static_cast<int>(size), &error, nullptr);
+    if (decoder == nullptr) {
+        return oggResult_t::NOT_VORBIS;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(decoder);
+    channels = info.channels;
+    rate = static_cast<int>(info.sample_rate);
+    if (channels <= 0) {
+        stb_vorbis_close(decoder);
+        return oggResult_t::NOT_VORBIS;
+    }
+    std::vector<int16_t> frame(static_cast<size_t>(channels) * OGG_MAX_FRAME_SAMPLES);
+    oggResult_t result = oggResult_t::DECODED;
+    for (;;) {
+        const int frames = stb_vorbis_get_frame_short_interleaved(decoder, channels, frame.data(),
+                                                                  static_cast<int>(frame.size()));
+        if (frames <= 0) {
+            break;
+        }
+        const size_t values = static_cast<size_t>(frames) * static_cast<size_t>(channels);
+        if (static_cast<int64_t>((out.size() + values) * sizeof(int16_t)) > maxBytes) {
+            result = oggResult_t::TOO_LARGE;
+            break;
+        }
+        out.insert(out.end(), frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(values));
+    }
+    stb_vorbis_close(decoder);
+    if (result == oggResult_t::DECODED && out.empty()) {
+        result = oggResult_t::NO_FRAMES;
+    }
+    if (result != oggResult_t::DECODED) {
+        out.clear();
+    }
+    return result;
 }
 
 void MakeDefaultTone(std::vector<int16_t>& out) {

@@ -1,8 +1,9 @@
 #ifndef SOUND_SAMPLEDECODERS_H
 #define SOUND_SAMPLEDECODERS_H
 
-// The pure decoders behind the sample loader: Microsoft ADPCM blocks and the
-// DPCM audio chunks of RoQ videos to interleaved 16-bit PCM. They work on
+// The pure decoders behind the sample loader: Microsoft ADPCM blocks, the
+// DPCM audio chunks of RoQ videos and (through stb_vorbis) Ogg Vorbis files
+// to interleaved 16-bit PCM. They work on
 // bytes already in memory and never read past them, so the fuzz targets and
 // the benchmark call them directly.
 
@@ -32,6 +33,23 @@ constexpr int ROQ_AUDIO_RATE = 22050;
 
 // Decodes the audio chunks of a whole RoQ file; `channels` is 1 or 2 when decoded.
 roqAudioResult_t DecodeRoQAudio(const uint8_t* file, size_t size, std::vector<int16_t>& out, int& channels);
+
+enum class oggResult_t {
+    NOT_VORBIS,  // the decoder does not open it as an Ogg Vorbis stream
+    NO_FRAMES,   // it opens, but no frame decodes
+    TOO_LARGE,   // the decoded data would pass the byte limit
+    DECODED,
+};
+
+// The most decoded bytes one sample holds: its byte count is an int, as are
+// the sizes OpenAL takes. A small compressed file can decode to far more,
+// so the decoder stops at the limit instead of wrapping int sizes.
+constexpr int64_t MAX_SAMPLE_BYTES = INT32_MAX;
+
+// Decodes a whole Ogg Vorbis file to interleaved 16-bit PCM, frame by frame,
+// stopping with TOO_LARGE before out would hold more than maxBytes.
+oggResult_t DecodeOggVorbis(const uint8_t* file, size_t size, int64_t maxBytes, std::vector<int16_t>& out,
+                            int& channels, int& rate);
 
 // The built-in tone of samples that have no file data: 4096 mono samples.
 constexpr int DEFAULT_TONE_SAMPLES = 4096;

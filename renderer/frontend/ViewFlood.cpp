@@ -1,7 +1,9 @@
 // The view's flood through the portals of its world: which areas it reaches
 // and through which narrowing of the screen, and which entities and lights
-// in those areas join the view.
+// in those areas join the view. The flood keeps its own stack instead of
+// recursing once per portal crossed.
 
+#include <deque>
 #include <vector>
 
 #include "baselib/geometry/Winding.h"
@@ -167,57 +169,82 @@ zkPixelRect PortalRect(const zkFixedWinding& clipped, const portalFlowStack_t* s
     return rect;
 }
 
-void FloodViewArea(zkRenderWorldLocal* world, const zkVec3& origin, int areaNum, const portalFlowStack_t* stack) {
-    AddAreaContentsToView(world, areaNum, stack);
+// The entry of the flood through side, reached from stack; false when the
+// flood does not pass the portal (closed, facing away, already crossed on
+// this path, clipped away, fogged out or too far).
+bool ViewEntryThrough(const areaPortal_t* side, const zkVec3& origin, const portalFlowStack_t* stack,
+                      portalFlowStack_t& next) {
+    if ((side->pair->blockBits & PORTAL_VIEW_BLOCK) != 0) {
+        return false;
+    }
+    const float d = side->plane.Distance(origin);
+    if (d < -PORTAL_BEHIND_EPSILON || R_PortalInStack(side, stack)) {
+        return false;
+    }
+    next.portal = side;
+    next.next = stack;
+    if (d < PORTAL_STANDING_DISTANCE) {
+        next.rect = stack->rect;
+        next.numClipPlanes = stack->numClipPlanes;
+        for (int i = 0; i < stack->numClipPlanes; i++) {
+            next.clipPlanes[i] = stack->clipPlanes[i];
+        }
+        return true;
+    }
+    zkFixedWinding clipped;
+    clipped = *side->polygon;
+    bool visible = clipped.numPoints > 0;
+    for (int i = 0; i < stack->numClipPlanes && visible; i++) {
+        visible = clipped.ClipInPlace(-stack->clipPlanes[i], 0.0f, false);
+    }
+    if (!visible || PortalHiddenByFog(side) || (r_portalsDistanceCull.GetBool() && d > side->cullDistance)) {
+        return false;
+    }
+    next.rect = PortalRect(clipped, stack);
+    next.numClipPlanes = 0;
+    for (int i = 0; i < clipped.numPoints && i < MAX_PORTAL_PLANES; i++) {
+        const zkVec5& from = clipped.p[i];
+        const zkVec5& to = clipped.p[(i + 1) % clipped.numPoints];
+        if (R_PortalEdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
+                              next.clipPlanes[next.numClipPlanes])) {
+            next.numClipPlanes++;
+        }
+    }
+    next.clipPlanes[next.numClipPlanes++] = side->plane;
+    return true;
+}
+
+void EnterViewArea(zkRenderWorldLocal* world, int areaNum, const portalFlowStack_t* entry) {
+    AddAreaContentsToView(world, areaNum, entry);
     zkPixelRect& areaRect = world->areaViewRects[areaNum];
     if (areaRect.IsEmpty()) {
-        areaRect = stack->rect;
+        areaRect = entry->rect;
     } else {
-        areaRect.Union(stack->rect);
+        areaRect.Union(entry->rect);
     }
-    for (const areaPortal_t* side = world->worldAreas[areaNum].exitPortals; side != nullptr;
-         side = side->nextInArea) {
-        if ((side->pair->blockBits & PORTAL_VIEW_BLOCK) != 0) {
+}
+
+// Depth first through the portals, in the order a recursion would take, on
+// a stack of its own: a world file from a pack can chain thousands of areas.
+void FloodViewAreasFrom(zkRenderWorldLocal* world, const zkVec3& origin, int startArea,
+                        const portalFlowStack_t& first) {
+    std::deque<portalFloodFrame_t> frames;
+    frames.push_back({startArea, world->worldAreas[startArea].exitPortals, first});
+    EnterViewArea(world, startArea, &frames.back().entry);
+    portalFlowStack_t next;
+    while (!frames.empty()) {
+        portalFloodFrame_t& frame = frames.back();
+        const areaPortal_t* side = frame.nextSide;
+        if (side == nullptr) {
+            frames.pop_back();
             continue;
         }
-        const float d = side->plane.Distance(origin);
-        if (d < -PORTAL_BEHIND_EPSILON || R_PortalInStack(side, stack)) {
+        frame.nextSide = side->nextInArea;
+        if (!ViewEntryThrough(side, origin, &frame.entry, next)) {
             continue;
         }
-        portalFlowStack_t next;
-        next.portal = side;
-        next.next = stack;
-        if (d < PORTAL_STANDING_DISTANCE) {
-            next.rect = stack->rect;
-            next.numClipPlanes = stack->numClipPlanes;
-            for (int i = 0; i < stack->numClipPlanes; i++) {
-                next.clipPlanes[i] = stack->clipPlanes[i];
-            }
-            FloodViewArea(world, origin, side->leadsTo, &next);
-            continue;
-        }
-        zkFixedWinding clipped;
-        clipped = *side->polygon;
-        bool visible = clipped.numPoints > 0;
-        for (int i = 0; i < stack->numClipPlanes && visible; i++) {
-            visible = clipped.ClipInPlace(-stack->clipPlanes[i], 0.0f, false);
-        }
-        if (!visible || PortalHiddenByFog(side) ||
-            (r_portalsDistanceCull.GetBool() && d > side->cullDistance)) {
-            continue;
-        }
-        next.rect = PortalRect(clipped, stack);
-        next.numClipPlanes = 0;
-        for (int i = 0; i < clipped.numPoints && i < MAX_PORTAL_PLANES; i++) {
-            const zkVec5& from = clipped.p[i];
-            const zkVec5& to = clipped.p[(i + 1) % clipped.numPoints];
-            if (R_PortalEdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
-                                  next.clipPlanes[next.numClipPlanes])) {
-                next.numClipPlanes++;
-            }
-        }
-        next.clipPlanes[next.numClipPlanes++] = side->plane;
-        FloodViewArea(world, origin, side->leadsTo, &next);
+        frames.push_back({side->leadsTo, world->worldAreas[side->leadsTo].exitPortals, next});
+        EnterViewArea(world, side->leadsTo, &frames.back().entry);
     }
 }
 
@@ -295,5 +322,5 @@ void R_FloodViewAreas(zkRenderWorldLocal* world) {
     for (int i = 0; i < numAreas; i++) {
         world->areaViewRects[i].Clear();
     }
-    FloodViewArea(world, view->renderView.viewOrigin, view->areaNum, &first);
+    FloodViewAreasFrom(world, view->renderView.viewOrigin, view->areaNum, first);
 }

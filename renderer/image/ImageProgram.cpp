@@ -15,10 +15,18 @@
 namespace {
 
 constexpr int CANONICAL_TEXT_BYTES = 256;
+// Operators nest at most this deep: the parser recurses per operand, and a
+// program from a pack must not exhaust the call stack. The canonical text
+// keeps 255 bytes, so no program that names its image is nearly this deep.
+constexpr int MAX_PROGRAM_DEPTH = 64;
 constexpr int PROGRAM_LEXER_FLAGS = LexFlag_ErrorsAsWarnings | LexFlag_NoStringConcat | LexFlag_NoStringEscapes |
                                     LexFlag_AllowPathNames;
 
 char canonicalText[CANONICAL_TEXT_BYTES];
+// Operands open now, and whether the limit was passed: then every level
+// fails and skips the rest of its own parentheses.
+int programDepth = 0;
+bool programTooDeep = false;
 
 void AppendText(const char* text) {
     zkStr::Append(canonicalText, CANONICAL_TEXT_BYTES, text);
@@ -89,7 +97,7 @@ void ApplyPerPixel(programOp op, uint8_t* p, const float factors[4]) {
     switch (op) {
         case programOp::SCALE:
             for (int c = 0; c < 4; c++) {
-                p[c] = static_cast<uint8_t>(static_cast<int>(p[c] * factors[c]) & 0xFF);
+                p[c] = ImageProgram_LowByte(static_cast<float>(p[c]) * factors[c]);
             }
             break;
         case programOp::INVERT_ALPHA:
@@ -140,6 +148,42 @@ bool ParseFile(const char* name, uint8_t** pic, int* width, int* height, long lo
     return true;
 }
 
+// Reads past the ")" that closes an operator whose "(" was read, over any
+// nested parentheses; a loop, so a deep text costs no stack.
+void SkipPastClose(zkLexer& lexer) {
+    int open = 0;
+    zkToken token;
+    while (lexer.ReadToken(&token)) {
+        if (token.text == "(") {
+            open++;
+        } else if (token.text == ")" && open-- == 0) {
+            return;
+        }
+    }
+}
+
+// One operand one level deeper; past the limit a lexer warning and failure.
+bool ParseOperand(zkLexer& lexer, uint8_t** pic, int* width, int* height, long long* timestamp,
+                  imageUsage_t* usage) {
+    if (programDepth == MAX_PROGRAM_DEPTH) {
+        lexer.Warning("image program nested deeper than %d levels", MAX_PROGRAM_DEPTH);
+        programTooDeep = true;
+        return false;
+    }
+    programDepth++;
+    const bool ok = ImageProgram_Parse(lexer, pic, width, height, timestamp, usage);
+    programDepth--;
+    return ok;
+}
+
+// Forgets the state of an earlier parse, which an error may have ended
+// midway.
+void BeginProgram() {
+    canonicalText[0] = '\0';
+    programDepth = 0;
+    programTooDeep = false;
+}
+
 }  // namespace
 
 bool ImageProgram_Parse(zkLexer& lexer, uint8_t** pic, int* width, int* height, long long* timestamp,
@@ -157,11 +201,22 @@ bool ImageProgram_Parse(zkLexer& lexer, uint8_t** pic, int* width, int* height, 
         return ParseFile(token.text.c_str(), pic, width, height, timestamp);
     }
 
-    MatchToken(lexer, "(");
+    const bool opened = lexer.CheckTokenString("(");
+    if (opened) {
+        AppendText("(");
+    } else {
+        MatchToken(lexer, "(");
+    }
     const bool wantPixels = pic != nullptr;
     operand first;
-    const bool firstOk = ImageProgram_Parse(lexer, wantPixels ? &first.pixels : nullptr, &first.width,
-                                            &first.height, timestamp, usage);
+    const bool firstOk = ParseOperand(lexer, wantPixels ? &first.pixels : nullptr, &first.width, &first.height,
+                                      timestamp, usage);
+    if (programTooDeep) {
+        if (opened) {
+            SkipPastClose(lexer);
+        }
+        return false;
+    }
     if (!firstOk && (op == programOp::HEIGHTMAP || op == programOp::ADDNORMALS || op == programOp::SMOOTHNORMALS ||
                      op == programOp::ADD)) {
         return false;
@@ -178,8 +233,11 @@ bool ImageProgram_Parse(zkLexer& lexer, uint8_t** pic, int* width, int* height, 
         case programOp::ADDNORMALS:
         case programOp::ADD:
             MatchToken(lexer, ",");
-            if (!ImageProgram_Parse(lexer, wantPixels ? &second.pixels : nullptr, &second.width, &second.height,
-                                    timestamp, usage)) {
+            if (!ParseOperand(lexer, wantPixels ? &second.pixels : nullptr, &second.width, &second.height,
+                              timestamp, usage)) {
+                if (programTooDeep && opened) {
+                    SkipPastClose(lexer);
+                }
                 return false;
             }
             break;
@@ -240,7 +298,7 @@ bool ImageProgram_Parse(zkLexer& lexer, uint8_t** pic, int* width, int* height, 
 
 void ImageProgram_Load(const char* program, uint8_t** pic, int* width, int* height, long long* timestamp,
                        imageUsage_t* usage) {
-    canonicalText[0] = '\0';
+    BeginProgram();
     if (pic != nullptr) {
         *pic = nullptr;
     }
@@ -252,7 +310,7 @@ void ImageProgram_Load(const char* program, uint8_t** pic, int* width, int* heig
 }
 
 const char* ImageProgram_CanonicalText(zkLexer& lexer) {
-    canonicalText[0] = '\0';
+    BeginProgram();
     ImageProgram_Parse(lexer, nullptr, nullptr, nullptr, nullptr, nullptr);
     return canonicalText;
 }

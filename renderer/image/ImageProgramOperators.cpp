@@ -17,7 +17,7 @@ constexpr float NORMAL_BIAS = 128.0f;
 constexpr float HEIGHT_STEP = 256.0f;
 
 uint8_t EncodeNormal(float v) {
-    return static_cast<uint8_t>(static_cast<int>(NORMAL_SCALE * v + NORMAL_BIAS));
+    return ImageProgram_LowByte(NORMAL_SCALE * v + NORMAL_BIAS);
 }
 
 float DecodeNormal(uint8_t v) {
@@ -44,6 +44,14 @@ void Match(matchedOperand& m, const uint8_t* other, int otherWidth, int otherHei
 }
 
 }  // namespace
+
+uint8_t ImageProgram_LowByte(float value) {
+    constexpr float INT_RANGE = 2147483648.0f;
+    if (!(std::fabs(value) < INT_RANGE)) {
+        return 0;
+    }
+    return static_cast<uint8_t>(static_cast<int>(value) & 0xFF);
+}
 
 float ImageProgram_RSqrt(float value) {
     uint32_t bits;

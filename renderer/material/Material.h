@@ -284,6 +284,9 @@ private:
     float ParseTimeConstant(const char* word, bool& found) const;
     int ParseNegativeNumber(zkLexer& src);
     int ParseTableTerm(zkLexer& src, const zkToken& token);
+    // ParseExpressionPriority one nesting level deeper, refused past
+    // MAX_EXPRESSION_DEPTH.
+    int ParseNestedExpression(zkLexer& src, int priority);
     void BeginExpressions();
     void FinishExpressions();
     void FreeExpressions();

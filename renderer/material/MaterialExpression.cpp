@@ -132,6 +132,8 @@ void zkMaterial::BeginExpressions() {
     mtrParsingData_t* pd = ParseData();
     numOps = 0;
     numRegisters = EXP_REG_NUM_PREDEFINED;
+    pd->expressionDepth = 0;
+    pd->expressionTooDeep = false;
     for (int i = 0; i < EXP_REG_NUM_PREDEFINED; i++) {
         pd->registerIsTemporary[i] = 1;
     }
@@ -218,8 +220,22 @@ int zkMaterial::EmitOp(int a, int b, int opType) {
 }
 
 int zkMaterial::ParseEmitOp(zkLexer& src, int a, int opType, int priority) {
-    const int b = ParseExpressionPriority(src, priority);
+    const int b = ParseNestedExpression(src, priority);
     return EmitOp(a, b, opType);
+}
+
+int zkMaterial::ParseNestedExpression(zkLexer& src, int priority) {
+    mtrParsingData_t* pd = ParseData();
+    if (pd->expressionDepth == MAX_EXPRESSION_DEPTH) {
+        src.Warning("expression nested deeper than %d levels", MAX_EXPRESSION_DEPTH);
+        materialFlags |= MF_DEFAULTED;
+        pd->expressionTooDeep = true;
+        return 0;
+    }
+    pd->expressionDepth++;
+    const int result = ParseExpressionPriority(src, priority);
+    pd->expressionDepth--;
+    return result;
 }
 
 int zkMaterial::ParseExpressionPriority(zkLexer& src, int priority) {
@@ -248,7 +264,10 @@ int zkMaterial::ParseTerm(zkLexer& src) {
     src.ReadToken(&token);
     const char* word = token.text.c_str();
     if (token.text == "(") {
-        const int a = ParseExpressionPriority(src, EXPRESSION_PRIORITY_FULL);
+        const int a = ParseNestedExpression(src, EXPRESSION_PRIORITY_FULL);
+        if (ParseData()->expressionTooDeep) {
+            return 0;
+        }
         if (!src.ExpectTokenString(")")) {
             materialFlags |= MF_DEFAULTED;
         }
@@ -343,7 +362,10 @@ int zkMaterial::ParseTableTerm(zkLexer& src, const zkToken& token) {
         materialFlags |= MF_DEFAULTED;
         return 0;
     }
-    const int b = ParseExpressionPriority(src, EXPRESSION_PRIORITY_FULL);
+    const int b = ParseNestedExpression(src, EXPRESSION_PRIORITY_FULL);
+    if (ParseData()->expressionTooDeep) {
+        return 0;
+    }
     if (!src.ExpectTokenString("]")) {
         materialFlags |= MF_DEFAULTED;
         return 0;

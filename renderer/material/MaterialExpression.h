@@ -29,6 +29,10 @@ constexpr int EXP_REG_NUM_PREDEFINED = 28;
 
 constexpr int MAX_EXPRESSION_REGISTERS = 4096;
 constexpr int MAX_EXPRESSION_OPS = 4096;
+// Right operands and bracketed expressions nest at most this deep: the
+// parser recurses per level, and a declaration from a pack must not exhaust
+// the call stack. Deeper text is a parse error that defaults the material.
+constexpr int MAX_EXPRESSION_DEPTH = 256;
 constexpr int MAX_ENTITY_SHADER_PARMS = 13;
 constexpr int MAX_GLOBAL_SHADER_PARMS = 8;
 
@@ -86,6 +90,8 @@ struct mtrParsingData_t {
     // registers would cost the square of their number.
     int constantSlots[CONSTANT_HASH_SLOTS];
     bool registersAreConstant;  // no time-varying term parsed yet
+    int expressionDepth;        // right operands and brackets open now
+    bool expressionTooDeep;     // MAX_EXPRESSION_DEPTH was passed: unwind without reading
     bool forceOverlays;
     int defaultRepeat;  // imageRepeat_t for the stages that follow
 };

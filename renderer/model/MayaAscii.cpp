@@ -46,7 +46,7 @@ class zkMayaAsciiReader {
 public:
     zkMayaAsciiReader(const char* text, const char* fileName, bool verbose)
         : parser(MAYA_PARSER_FLAGS), fileName(fileName), verbose(verbose),
-          textLength(static_cast<long long>(std::strlen(text))) {
+          textLength(static_cast<long long>(std::strlen(text))), entriesLeft(textLength) {
         parser.LoadMemory(text, static_cast<int>(textLength), fileName);
     }
 
@@ -58,6 +58,8 @@ private:
     const char* fileName;
     bool verbose;
     long long textLength;
+    // Array entries the rest of the text could still give.
+    long long entriesLeft;
     maModel_t* model = nullptr;
     maMesh_t* mesh = nullptr;
 
@@ -196,12 +198,16 @@ void zkMayaAsciiReader::Allocate(T*& array, int& count, const attributeHeader_t&
     if (array != nullptr) {
         return;
     }
-    // A count beyond the text's length declares entries the file could never give.
-    if (header.count < 0 || header.count > textLength) {
+    // Every entry takes more than one byte of text, so all the arrays of a
+    // file together hold fewer entries than the text has bytes. Reckoned
+    // over the whole file, many meshes that each claim the whole text cannot
+    // add up to memory that grows with the square of its size.
+    if (header.count < 0 || header.count > entriesLeft) {
         MayaLoaderError(fileName, "Invalid count.");
     }
     count = header.count;
     const int entries = count > minimum ? count : minimum;
+    entriesLeft -= entries;
     array = static_cast<T*>(MayaClearedArray(fileName, entries, elementSize));
 }
 

@@ -79,7 +79,7 @@ void ReplaceArray(T*& array, int& capacity, int count) {
 class zkAseParser {
 public:
     zkAseParser(const char* text, bool verbose)
-        : text(text), length(static_cast<int>(std::strlen(text))), verbose(verbose) {
+        : text(text), length(static_cast<int>(std::strlen(text))), verbose(verbose), entriesLeft(length) {
         token[0] = '\0';
     }
 
@@ -96,7 +96,8 @@ private:
     int ReadInt();
     float ReadFloat();
     float ReadTVertWord();
-    int CheckedCount(int count, const char* keyword) const;
+    int CheckedCount(int count, const char* keyword);
+    bool HasNegativeCount(const aseMesh_t& target) const;
 
     void ParseGeomObject();
     void TopLevel(const char* token);
@@ -132,6 +133,10 @@ private:
     aseMaterial_t* material = nullptr;
     int currentFace = 0;
     int currentVertex = 0;
+    // List entries the rest of the text could still hold.
+    int entriesLeft;
+    // A mesh declared a count below zero: the model is not kept.
+    bool malformed = false;
 };
 
 void zkAseParser::GetToken(bool restOfLine) {
@@ -220,12 +225,16 @@ float zkAseParser::ReadTVertWord() {
     return ParseFloat(token);
 }
 
-// Every entry of a list takes more than one byte of text, so a count larger
-// than the text is a corrupt file, not an array to allocate.
-int zkAseParser::CheckedCount(int count, const char* keyword) const {
-    if (count < 0 || count > length) {
+// Every entry of a list takes more than one byte of text, so all the lists
+// of a file together hold fewer entries than the text has bytes: a count
+// beyond what is left of that is a corrupt file, not an array to allocate.
+// Reckoned over the whole file, many lists that each claim the whole text
+// cannot add up to memory and time that grow with the square of its size.
+int zkAseParser::CheckedCount(int count, const char* keyword) {
+    if (count < 0 || count > entriesLeft) {
         common->Error("%s count %d does not fit the file", keyword, count);
     }
+    entriesLeft -= count;
     return count;
 }
 
@@ -243,6 +252,10 @@ aseModel_t* zkAseParser::Parse() {
     } catch (...) {
         FreeAseModel(model);
         throw;
+    }
+    if (malformed) {
+        FreeAseModel(model);
+        return nullptr;
     }
     return model;
 }
@@ -386,6 +399,24 @@ void zkAseParser::ParseMesh(aseMesh_t* target) {
     target->numTVertexes = std::min(target->numTVertexes, target->tvertexCapacity);
     target->numCVertexes = std::min(target->numCVertexes, target->cvertexCapacity);
     target->numFaces = std::min(target->numFaces, target->faceCapacity);
+    malformed = HasNegativeCount(*target) || malformed;
+}
+
+// A count below zero that no list replaced would reach the conversion as a
+// negative array size.
+bool zkAseParser::HasNegativeCount(const aseMesh_t& target) const {
+    const struct {
+        const char* keyword;
+        int count;
+    } counts[] = {{"*MESH_NUMVERTEX", target.numVertexes}, {"*MESH_NUMTVERTEX", target.numTVertexes},
+                  {"*MESH_NUMCVERTEX", target.numCVertexes}, {"*MESH_NUMFACES", target.numFaces}};
+    for (const auto& entry : counts) {
+        if (entry.count < 0) {
+            common->Warning("%s %d is negative", entry.keyword, entry.count);
+            return true;
+        }
+    }
+    return false;
 }
 
 void zkAseParser::MeshHandler(const char* word) {
@@ -641,8 +672,10 @@ aseModel_t* LoadAseModel(const char* fileName) {
         fileSystem->FreeFile(buffer);
         throw;
     }
-    model->timeStamp = timestamp;
     fileSystem->FreeFile(buffer);
+    if (model != nullptr) {
+        model->timeStamp = timestamp;
+    }
     return model;
 }
 

@@ -13,7 +13,11 @@
 // over-long words. A mesh whose declared counts outgrow the lists it really
 // received keeps the counts of its lists, so the conversion only reads
 // entries that exist. Every refusal is a recoverable error, after which
-// nothing of the model is kept.
+// nothing of the model is kept. Counts are also bounded over the whole
+// file: all lists together may not declare more entries than the text has
+// bytes, so memory and time stay linear in the file's size. A mesh left
+// with a negative count (declared, with no list to replace it) is a
+// warning and no model: its loader falls back to the default model.
 
 #include <cstdint>
 
@@ -78,10 +82,11 @@ struct aseModel_t {
     zkList<aseObject_t*> objects;
 };
 
-// Null when the file cannot be read (no message); otherwise the parsed model.
+// Null when the file cannot be read (no message) or declares a negative
+// count (after a warning); otherwise the parsed model.
 aseModel_t* LoadAseModel(const char* fileName);
-// Never null; raises a recoverable error for a malformed text and keeps
-// nothing of it then.
+// Raises a recoverable error for a malformed text and keeps nothing of it
+// then; null after a warning for a mesh left with a negative count.
 aseModel_t* ParseAseText(const char* text, bool verbose);
 // Null does nothing.
 void FreeAseModel(aseModel_t* model);

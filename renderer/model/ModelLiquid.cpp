@@ -1,7 +1,9 @@
 #include "renderer/model/ModelLiquid.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "baselib/math/Math.h"
@@ -23,6 +25,37 @@ constexpr int RANDOM_MASK = 0x7FFF;
 constexpr float MAX_UPDATES_PER_SECOND = 60.0f;
 constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float BOUNDS_HEIGHT_FACTOR = 10.0f;
+// The largest grid a file may ask for. Every vertex is simulated and copied
+// into a new surface each frame, and the surface's arrays are sized in int
+// bytes: a million vertices is far past any water surface and far inside
+// those limits.
+constexpr int64_t MAX_LIQUID_VERTS = 1 << 20;
+// Times in milliseconds are kept within this size, so a time plus a delay
+// or an interval stays an int.
+constexpr float MAX_TIME_MS = 1.0e9f;
+
+// The file's seconds as whole milliseconds (truncated), clamped to the time
+// range; no number counts as 0.
+float ClampedMilliseconds(float seconds) {
+    const float ms = seconds * MS_PER_SECOND;
+    if (std::isnan(ms)) {
+        return 0.0f;
+    }
+    return std::trunc(std::clamp(ms, -MAX_TIME_MS, MAX_TIME_MS));
+}
+
+// The grid column or row of a model coordinate, truncated; anything beyond
+// -1 or limit (or no number) clamps to it, which the caller treats as the
+// outside value it is.
+int GridIndex(float value, int limit) {
+    if (!(value > -1.0f)) {
+        return -1;
+    }
+    if (value >= static_cast<float>(limit)) {
+        return limit;
+    }
+    return static_cast<int>(value);
+}
 
 bool Is(const zkToken& token, const char* key) {
     return zkStr::CompareNoCase(token.text.c_str(), key) == 0;
@@ -58,12 +91,16 @@ bool zkRenderModelLiquid::ParseFile(const char* fileName) {
         } else if (Is(token, "size_y")) {
             size_y = parser.ParseFloat();
         } else if (Is(token, "verts_x") || Is(token, "verts_y")) {
-            const int count = static_cast<int>(parser.ParseFloat());
-            if (count < 2) {
+            const float count = parser.ParseFloat();
+            if (!(count >= 2.0f)) {
                 parser.Warning("Invalid # of verts.  Using default model.");
                 return false;
             }
-            (Is(token, "verts_x") ? verts_x : verts_y) = count;
+            if (count > static_cast<float>(MAX_LIQUID_VERTS)) {
+                parser.Warning("Too many verts (%g).  Using default model.", static_cast<double>(count));
+                return false;
+            }
+            (Is(token, "verts_x") ? verts_x : verts_y) = static_cast<int>(count);
         } else if (Is(token, "liquid_type")) {
             const int type = parser.ParseInt();
             if (type < 1 || type > 3) {
@@ -78,7 +115,7 @@ bool zkRenderModelLiquid::ParseFile(const char* fileName) {
         } else if (Is(token, "drop_radius")) {
             drop_radius = parser.ParseInt();
         } else if (Is(token, "drop_delay")) {
-            drop_delay = static_cast<float>(static_cast<int>(parser.ParseFloat() * MS_PER_SECOND));
+            drop_delay = ClampedMilliseconds(parser.ParseFloat());
         } else if (Is(token, "shader")) {
             parser.ReadToken(&token);
             shader = declManager->FindMaterial(token.text.c_str());
@@ -88,11 +125,16 @@ bool zkRenderModelLiquid::ParseFile(const char* fileName) {
                 parser.Warning("Invalid update_rate.  Must be between 0 and 60.  Using default model.");
                 return false;
             }
-            update_rate = static_cast<int>(MS_PER_SECOND / rate);
+            update_rate = static_cast<int>(std::min(MS_PER_SECOND / rate, MAX_TIME_MS));
         } else {
             parser.Warning("Unknown parameter '%s'.  Using default model.", token.text.c_str());
             return false;
         }
+    }
+    if (static_cast<int64_t>(verts_x) * verts_y > MAX_LIQUID_VERTS) {
+        parser.Warning("Grid of %i x %i verts is larger than %i.  Using default model.", verts_x, verts_y,
+                       static_cast<int>(MAX_LIQUID_VERTS));
+        return false;
     }
     scale_x = size_x / static_cast<float>(verts_x - 1);
     scale_y = size_y / static_cast<float>(verts_y - 1);
@@ -169,23 +211,29 @@ int zkRenderModelLiquid::NextRandom(int below) {
     return (randomState & RANDOM_MASK) % below;
 }
 
-int zkRenderModelLiquid::RandomDropCoordinate(int vertexCount) {
-    const int span = vertexCount - 2 * drop_radius - 1;
-    return span > 0 ? drop_radius + 1 + NextRandom(span) : drop_radius + 1;
+// In 64 bits: the radius is the file's, any int. Random values stay below
+// 0x8000, so a span clamped to the int range draws the same numbers.
+int64_t zkRenderModelLiquid::RandomDropCoordinate(int vertexCount) {
+    const int64_t r = drop_radius;
+    const int64_t span = vertexCount - 2 * r - 1;
+    return span > 0 ? r + 1 + NextRandom(static_cast<int>(std::min<int64_t>(span, INT_MAX))) : r + 1;
 }
 
-void zkRenderModelLiquid::AddDrop(int x, int y, float* page) {
-    const int r = drop_radius;
+// Only the grid's interior rows and columns change, so the loops run over
+// those alone, whatever the radius.
+void zkRenderModelLiquid::AddDrop(int64_t x, int64_t y, float* page) {
+    const int64_t r = drop_radius;
     const float radiusSqr = static_cast<float>(r * r);
-    for (int i = -r; i <= r; i++) {
-        const int row = y + i;
-        if (row < 1 || row > verts_y - 2) {
-            continue;
-        }
-        for (int j = -r; j <= r; j++) {
-            const int column = x + j;
-            const int distSqr = i * i + j * j;
-            if (column < 1 || column > verts_x - 2 || static_cast<float>(distSqr) >= radiusSqr) {
+    const int64_t firstRow = std::max(-r, 1 - y);
+    const int64_t lastRow = std::min(r, verts_y - 2 - y);
+    const int64_t firstColumn = std::max(-r, 1 - x);
+    const int64_t lastColumn = std::min(r, verts_x - 2 - x);
+    for (int64_t i = firstRow; i <= lastRow; i++) {
+        const int64_t row = y + i;
+        for (int64_t j = firstColumn; j <= lastColumn; j++) {
+            const int64_t column = x + j;
+            const int64_t distSqr = i * i + j * j;
+            if (static_cast<float>(distSqr) >= radiusSqr) {
                 continue;
             }
             const float falloff = std::cos(std::sqrt(static_cast<float>(distSqr) / radiusSqr) * zkMath::PI * 0.5f);
@@ -228,8 +276,8 @@ void zkRenderModelLiquid::Update() {
     time += update_rate;
     std::swap(page1, page2);
     if (nextDropTime < time) {
-        const int x = RandomDropCoordinate(verts_x);
-        const int y = RandomDropCoordinate(verts_y);
+        const int64_t x = RandomDropCoordinate(verts_x);
+        const int64_t y = RandomDropCoordinate(verts_y);
         AddDrop(x, y, page2);
         nextDropTime = time + static_cast<int>(drop_delay);
     } else if (static_cast<float>(nextDropTime) - drop_delay > static_cast<float>(time)) {
@@ -242,10 +290,10 @@ void zkRenderModelLiquid::DisplaceSurfaceUnderBounds(const zkBounds& b, float) {
     if (page1 == nullptr) {
         return;
     }
-    int x0 = static_cast<int>(b.min.x / scale_x);
-    int x1 = static_cast<int>(b.max.x / scale_x);
-    int y0 = static_cast<int>(b.min.y / scale_y);
-    int y1 = static_cast<int>(b.max.y / scale_y);
+    int x0 = GridIndex(b.min.x / scale_x, verts_x);
+    int x1 = GridIndex(b.max.x / scale_x, verts_x);
+    int y0 = GridIndex(b.min.y / scale_y, verts_y);
+    int y1 = GridIndex(b.max.y / scale_y, verts_y);
     if (x1 < 1 || x0 >= verts_x || y1 < 1 || y0 >= verts_y) {
         return;
     }

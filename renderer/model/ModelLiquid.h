@@ -5,7 +5,11 @@
 // follow a damped wave simulation on a fixed time step, disturbed by random
 // drops and by objects pressing it down. Its parameters come from a small
 // ".liquid" text file; every view asks for a snapshot at its own time.
+// The file is untrusted: the grid is bounded (a warning and the default
+// model past it), times are clamped to a range where their sums stay ints,
+// and a drop's radius may be any int without the loops leaving the grid.
 
+#include <cstdint>
 #include <vector>
 
 #include "baselib/math/DrawVert.h"
@@ -47,8 +51,8 @@ private:
     bool ParseFile(const char* fileName);
     void BuildGrid();
     int NextRandom(int below);
-    int RandomDropCoordinate(int vertexCount);
-    void AddDrop(int x, int y, float* page);
+    int64_t RandomDropCoordinate(int vertexCount);
+    void AddDrop(int64_t x, int64_t y, float* page);
     void WaveStep();
     void SetTemplateHeights(float lerp);
     triSurface_t* BuildGeometry(float lerp);

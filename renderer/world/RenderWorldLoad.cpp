@@ -8,9 +8,14 @@
 // against the area count, polygons of at least three points, surface indexes
 // against their vertices. Vertices, points and nodes are read into growing
 // arrays before anything is sized from a count, so a huge count in a short
-// file ends in a parse error, not a huge allocation. Any failure leaves the
-// empty world behind and raises the error.
+// file ends in a parse error, not a huge allocation. The area count sizes
+// arrays directly, so it may not exceed the area models read before it (the
+// compiler writes one "_areaN" model per area ahead of the portals, and
+// loading needs every one of them anyway); array sizes are reckoned in 64
+// bits. Any failure leaves the empty world behind and raises the error.
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,6 +47,8 @@ constexpr float DEFAULT_PORTAL_DISTANCE = 262144.0f;
 constexpr int PROC_VERTEX_FLOATS = 8;
 constexpr int MIN_PORTAL_POINTS = 3;
 constexpr const char* PORTAL_SKY_MATERIAL = "textures/smf/portal_sky";
+constexpr const char* AREA_MODEL_PREFIX = "_area";
+constexpr int AREA_MODEL_PREFIX_LENGTH = 5;
 
 int ParseCount(zkLexer& src, const char* message) {
     const int count = src.ParseInt();
@@ -111,6 +118,17 @@ triSurface_t* ParseSurfaceTriangles(zkLexer& src) {
         throw;
     }
     return tri;
+}
+
+// A cleared array of count records from the renderer's heap; a size the
+// heap's int cannot express is a parse error, never a wrapped allocation.
+template <class T>
+T* ClearedStaticArray(zkLexer& src, int count) {
+    const int64_t bytes = static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(T));
+    if (count < 0 || bytes > INT_MAX) {
+        src.Error("%i records of %i bytes are too many", count, static_cast<int>(sizeof(T)));
+    }
+    return static_cast<T*>(R_ClearedStaticAlloc(static_cast<int>(bytes)));
 }
 
 void SetUpArea(worldArea_t& area, int number) {
@@ -351,6 +369,10 @@ void zkRenderWorldLocal::ParseInterAreaPortals(zkLexer& src) {
     src.ExpectTokenString("{");
     const int numAreas = ParseCount(src, "R_ParseInterAreaPortals: bad numPortalAreas");
     const int numPortals = ParseCount(src, "R_ParseInterAreaPortals: bad numInterAreaPortals");
+    const int areaModels = AreaModelsRead();
+    if (numAreas > areaModels) {
+        src.Error("R_ParseInterAreaPortals: %i areas but %i area models", numAreas, areaModels);
+    }
     // A second section replaces the first.
     FreeAreas();
 
@@ -368,13 +390,13 @@ void zkRenderWorldLocal::ParseInterAreaPortals(zkLexer& src) {
     }
 
     numPortalAreas = numAreas;
-    worldAreas = static_cast<worldArea_t*>(R_ClearedStaticAlloc(numAreas * static_cast<int>(sizeof(worldArea_t))));
-    areaViewRects = static_cast<zkPixelRect*>(R_ClearedStaticAlloc(numAreas * static_cast<int>(sizeof(zkPixelRect))));
+    worldAreas = ClearedStaticArray<worldArea_t>(src, numAreas);
+    areaViewRects = ClearedStaticArray<zkPixelRect>(src, numAreas);
     for (int i = 0; i < numAreas; i++) {
         SetUpArea(worldAreas[i], i);
     }
     numInterAreaPortals = numPortals;
-    portalPairs = static_cast<portalPair_t*>(R_ClearedStaticAlloc(numPortals * static_cast<int>(sizeof(portalPair_t))));
+    portalPairs = ClearedStaticArray<portalPair_t>(src, numPortals);
     for (int i = 0; i < numPortals; i++) {
         portalPairs[i] = pairs[i];
         for (int s = 0; s < 2; s++) {
@@ -386,6 +408,16 @@ void zkRenderWorldLocal::ParseInterAreaPortals(zkLexer& src) {
             area.exitPortals = side;
         }
     }
+}
+
+int zkRenderWorldLocal::AreaModelsRead() const {
+    int count = 0;
+    for (int i = 0; i < worldModels.Num(); i++) {
+        if (zkStr::CompareNoCaseN(worldModels[i]->Name(), AREA_MODEL_PREFIX, AREA_MODEL_PREFIX_LENGTH) == 0) {
+            count++;
+        }
+    }
+    return count;
 }
 
 portalPair_t zkRenderWorldLocal::ParsePortal(zkLexer& src, int numAreas) {
@@ -460,7 +492,7 @@ void zkRenderWorldLocal::ParseNodes(zkLexer& src) {
     areaTree = nullptr;
     numAreaNodes = numNodes;
     if (numNodes > 0) {
-        areaTree = static_cast<areaTreeNode_t*>(R_StaticAlloc(numNodes * static_cast<int>(sizeof(areaTreeNode_t))));
+        areaTree = ClearedStaticArray<areaTreeNode_t>(src, numNodes);
         std::memcpy(static_cast<void*>(areaTree), nodes.data(), sizeof(areaTreeNode_t) * numNodes);
     }
 }

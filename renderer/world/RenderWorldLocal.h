@@ -215,6 +215,8 @@ private:
     void ParseShadowModel(zkLexer& src);
     void ParseInterAreaPortals(zkLexer& src);
     portalPair_t ParsePortal(zkLexer& src, int numAreas);
+    // World models read so far whose names start with "_area".
+    int AreaModelsRead() const;
     void ParseNodes(zkLexer& src);
     void CheckAreaLeaves(zkLexer& src) const;
     void MakeSingleNodeTree();
@@ -227,11 +229,9 @@ private:
                             const zkVec3* points, const zkVec3& centre, float radius);
     void LinkToArea(int areaNum, zkRenderEntityLocal* def, zkRenderLightLocal* light);
     void BoundsInAreasNode(int nodeNum, const zkBounds& bounds, int* areas, int& numAreas, int maxAreas) const;
-    void FloodLightArea(zkRenderLightLocal* light, int areaNum, const portalFlowStack_t* stack);
-    // One area's step of CollectFrustumAreas; `incoming` is the projection
-    // still visible, null from the areas of the caller's list.
-    areaListNode_t* CollectFrustumAreasFrom(const zkFrustum& frustum, int areaNum, const zkBounds* incoming,
-                                            areaListNode_t* list, std::vector<bool>& listed);
+    // CollectFrustumAreas' walk from one area of the caller's list.
+    areaListNode_t* CollectFrustumAreasFrom(const zkFrustum& frustum, int startArea, areaListNode_t* list,
+                                            std::vector<bool>& listed);
     void FreeEffect(int handle);
     // Render-demo playback (RenderDemoPlayback.cpp).
     void ApplyDemoEntity(int handle, const demoEntityRecord_t& record);

@@ -6,7 +6,9 @@
 // from a downloaded pack, and a deep tree or a long chain of areas must not
 // exhaust the call stack. The visiting order is the recursive one.
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "baselib/geometry/Frustum.h"
@@ -29,6 +31,80 @@ constexpr float PORTAL_BEHIND_EPSILON = 0.1f;
 // Closer to a portal than this, the flood passes it without narrowing.
 constexpr float PORTAL_STANDING_DISTANCE = 1.0f;
 constexpr float PORTAL_PLANE_MIN_LENGTH = 0.01f;
+
+// The light's entry through side, reached from stack; false when the light
+// does not pass the portal. Closed portals pass light: no blocking bits are
+// tested.
+bool LightEntryThrough(const areaPortal_t* side, const zkVec3& origin, const portalFlowStack_t* stack,
+                       const portalFlowStack_t* firstEntry, portalFlowStack_t& next) {
+    const float d = side->plane.Distance(origin);
+    if (d < -PORTAL_BEHIND_EPSILON || R_PortalInStack(side, stack)) {
+        return false;
+    }
+    next.portal = side;
+    next.next = stack;
+    next.rect.Clear();
+    if (d < PORTAL_STANDING_DISTANCE) {
+        next.numClipPlanes = stack->numClipPlanes;
+        for (int i = 0; i < stack->numClipPlanes; i++) {
+            next.clipPlanes[i] = stack->clipPlanes[i];
+        }
+        return true;
+    }
+    zkFixedWinding clipped;
+    clipped = *side->polygon;
+    bool visible = clipped.numPoints > 0;
+    for (int i = 0; i < stack->numClipPlanes && visible; i++) {
+        visible = clipped.ClipInPlace(-stack->clipPlanes[i], 0.0f, false);
+    }
+    for (int i = 0; i < firstEntry->numClipPlanes && visible; i++) {
+        visible = clipped.ClipInPlace(-firstEntry->clipPlanes[i], 0.0f, false);
+    }
+    if (!visible) {
+        return false;
+    }
+    next.numClipPlanes = 0;
+    for (int i = 0; i < clipped.numPoints && i < MAX_PORTAL_PLANES; i++) {
+        const zkVec5& from = clipped.p[i];
+        const zkVec5& to = clipped.p[(i + 1) % clipped.numPoints];
+        if (R_PortalEdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
+                              next.clipPlanes[next.numClipPlanes])) {
+            next.numClipPlanes++;
+        }
+    }
+    return true;
+}
+
+// Whether the frustum sees through the portal side, narrowed by the
+// projection still visible (none from a starting area); visible gets the
+// projection beyond it.
+bool FrustumSeesThrough(const zkFrustum& frustum, const areaPortal_t* side, const zkBounds* incoming,
+                        zkBounds& visible) {
+    if (side->plane.Distance(frustum.origin) < -PORTAL_BEHIND_EPSILON ||
+        frustum.PlaneSide(side->plane, 0.0f) != PLANESIDE_CROSS) {
+        return false;
+    }
+    if (!frustum.ProjectWinding(*side->polygon, visible)) {
+        return false;
+    }
+    visible.min.x = std::max(visible.min.x, frustum.nearDist);
+    visible.max.x = std::min(visible.max.x, frustum.farDist);
+    for (int i = 1; i < 3; i++) {
+        visible.min[i] = std::max(visible.min[i], -1.0f);
+        visible.max[i] = std::min(visible.max[i], 1.0f);
+    }
+    if (incoming != nullptr) {
+        for (int i = 0; i < 3; i++) {
+            visible.min[i] = std::max(visible.min[i], incoming->min[i]);
+            visible.max[i] = std::min(visible.max[i], incoming->max[i]);
+        }
+    }
+    if (visible.min.x > visible.max.x || visible.min.y > visible.max.y || visible.min.z > visible.max.z) {
+        return false;
+    }
+    visible.max.x = frustum.farDist;
+    return true;
+}
 
 }  // namespace
 
@@ -446,57 +522,25 @@ void zkRenderWorldLocal::FloodLightAreas(zkRenderLightLocal* light) {
     for (int i = 0; i < 6; i++) {
         first.clipPlanes[i] = light->frustum[i];
     }
-    FloodLightArea(light, light->areaNum, &first);
-}
-
-void zkRenderWorldLocal::FloodLightArea(zkRenderLightLocal* light, int areaNum, const portalFlowStack_t* stack) {
     // Each area is linked once per flood, however many paths reach it.
-    LinkToArea(areaNum, nullptr, light);
-    const portalFlowStack_t* firstEntry = stack;
-    while (firstEntry->next != nullptr) {
-        firstEntry = firstEntry->next;
-    }
-    const zkVec3& origin = light->globalLightOrigin;
-    for (const areaPortal_t* side = worldAreas[areaNum].exitPortals; side != nullptr; side = side->nextInArea) {
-        // Closed portals pass light: no blocking bits are tested.
-        const float d = side->plane.Distance(origin);
-        if (d < -PORTAL_BEHIND_EPSILON || R_PortalInStack(side, stack)) {
+    std::deque<portalFloodFrame_t> frames;
+    frames.push_back({light->areaNum, worldAreas[light->areaNum].exitPortals, first});
+    LinkToArea(light->areaNum, nullptr, light);
+    const portalFlowStack_t* firstEntry = &frames.front().entry;
+    portalFlowStack_t next;
+    while (!frames.empty()) {
+        portalFloodFrame_t& frame = frames.back();
+        const areaPortal_t* side = frame.nextSide;
+        if (side == nullptr) {
+            frames.pop_back();
             continue;
         }
-        portalFlowStack_t next;
-        next.portal = side;
-        next.next = stack;
-        next.rect.Clear();
-        if (d < PORTAL_STANDING_DISTANCE) {
-            next.numClipPlanes = stack->numClipPlanes;
-            for (int i = 0; i < stack->numClipPlanes; i++) {
-                next.clipPlanes[i] = stack->clipPlanes[i];
-            }
-            FloodLightArea(light, side->leadsTo, &next);
+        frame.nextSide = side->nextInArea;
+        if (!LightEntryThrough(side, light->globalLightOrigin, &frame.entry, firstEntry, next)) {
             continue;
         }
-        zkFixedWinding clipped;
-        clipped = *side->polygon;
-        bool visible = clipped.numPoints > 0;
-        for (int i = 0; i < stack->numClipPlanes && visible; i++) {
-            visible = clipped.ClipInPlace(-stack->clipPlanes[i], 0.0f, false);
-        }
-        for (int i = 0; i < firstEntry->numClipPlanes && visible; i++) {
-            visible = clipped.ClipInPlace(-firstEntry->clipPlanes[i], 0.0f, false);
-        }
-        if (!visible) {
-            continue;
-        }
-        next.numClipPlanes = 0;
-        for (int i = 0; i < clipped.numPoints && i < MAX_PORTAL_PLANES; i++) {
-            const zkVec5& from = clipped.p[i];
-            const zkVec5& to = clipped.p[(i + 1) % clipped.numPoints];
-            if (R_PortalEdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
-                          next.clipPlanes[next.numClipPlanes])) {
-                next.numClipPlanes++;
-            }
-        }
-        FloodLightArea(light, side->leadsTo, &next);
+        frames.push_back({side->leadsTo, worldAreas[side->leadsTo].exitPortals, next});
+        LinkToArea(side->leadsTo, nullptr, light);
     }
 }
 
@@ -514,46 +558,40 @@ areaListNode_t* zkRenderWorldLocal::CollectFrustumAreas(const zkFrustum& frustum
     }
     for (int area : start) {
         if (area >= 0 && area < numPortalAreas) {
-            list = CollectFrustumAreasFrom(frustum, area, nullptr, list, listed);
+            list = CollectFrustumAreasFrom(frustum, area, list, listed);
         }
     }
     return list;
 }
 
-areaListNode_t* zkRenderWorldLocal::CollectFrustumAreasFrom(const zkFrustum& frustum, int areaNum,
-                                                            const zkBounds* incoming, areaListNode_t* list,
-                                                            std::vector<bool>& listed) {
-    for (const areaPortal_t* side = worldAreas[areaNum].exitPortals; side != nullptr; side = side->nextInArea) {
-        if (listed[side->leadsTo] || side->plane.Distance(frustum.origin) < -PORTAL_BEHIND_EPSILON ||
-            frustum.PlaneSide(side->plane, 0.0f) != PLANESIDE_CROSS) {
+areaListNode_t* zkRenderWorldLocal::CollectFrustumAreasFrom(const zkFrustum& frustum, int startArea,
+                                                            areaListNode_t* list, std::vector<bool>& listed) {
+    // Areas on the walk's path: the next exit portal to try and the
+    // projection still visible (none for the starting area).
+    struct step_t {
+        const areaPortal_t* nextSide;
+        bool narrowed;
+        zkBounds incoming;
+    };
+    std::vector<step_t> path{{worldAreas[startArea].exitPortals, false, zkBounds()}};
+    while (!path.empty()) {
+        const areaPortal_t* side = path.back().nextSide;
+        if (side == nullptr) {
+            path.pop_back();
             continue;
         }
+        path.back().nextSide = side->nextInArea;
         zkBounds visible;
-        if (!frustum.ProjectWinding(*side->polygon, visible)) {
+        if (listed[side->leadsTo] ||
+            !FrustumSeesThrough(frustum, side, path.back().narrowed ? &path.back().incoming : nullptr, visible)) {
             continue;
         }
-        visible.min.x = std::max(visible.min.x, frustum.nearDist);
-        visible.max.x = std::min(visible.max.x, frustum.farDist);
-        for (int i = 1; i < 3; i++) {
-            visible.min[i] = std::max(visible.min[i], -1.0f);
-            visible.max[i] = std::min(visible.max[i], 1.0f);
-        }
-        if (incoming != nullptr) {
-            for (int i = 0; i < 3; i++) {
-                visible.min[i] = std::max(visible.min[i], incoming->min[i]);
-                visible.max[i] = std::min(visible.max[i], incoming->max[i]);
-            }
-        }
-        if (visible.min.x > visible.max.x || visible.min.y > visible.max.y || visible.min.z > visible.max.z) {
-            continue;
-        }
-        visible.max.x = frustum.farDist;
         areaListNode_t* node = areaListAllocator.Alloc();
         node->areaNumber = side->leadsTo;
         node->next = list;
         list = node;
         listed[side->leadsTo] = true;
-        list = CollectFrustumAreasFrom(frustum, side->leadsTo, &visible, list, listed);
+        path.push_back({worldAreas[side->leadsTo].exitPortals, true, visible});
     }
     return list;
 }

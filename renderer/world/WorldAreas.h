@@ -88,4 +88,14 @@ struct portalFlowStack_t {
     zkPlane clipPlanes[MAX_PORTAL_PLANES + 1];  // outward: inside when the distance is negative
 };
 
+// One area on the path of a portal flood that keeps its own stack: the
+// entry it was reached through and the next of its exit portals to try.
+// The floods hold these in a deque, which keeps every frame in place while
+// others are pushed, so each entry can point at the one it came from.
+struct portalFloodFrame_t {
+    int area;
+    const areaPortal_t* nextSide;
+    portalFlowStack_t entry;
+};
+
 #endif

@@ -16,9 +16,6 @@
 #include "sound/SoundCVars.h"
 #include "sound/SoundSystemLocal.h"
 
-extern "C" int stb_vorbis_decode_memory(const unsigned char* mem, int len, int* channels, int* sampleRate,
-                                        short** output);
-
 namespace {
 
 constexpr const char* SAMPLE_UNIT = "sound/OpenAL/AL_SoundSample";
@@ -184,15 +181,15 @@ bool zkSoundSample_OpenAL::LoadOgg(const char* path) {
     LoadEnvelope(WithExtension(path, "amp").c_str());
     int channels = 0;
     int rate = 0;
-    short* decoded = nullptr;
-    const int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate,
-                                                &decoded);
     std::vector<int16_t> samples;
-    if (frames > 0 && decoded != nullptr && IsPlayableChannelCount(channels)) {
-        samples.assign(decoded, decoded + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+    const oggResult_t result = DecodeOggVorbis(bytes.data(), bytes.size(), MAX_SAMPLE_BYTES, samples, channels, rate);
+    if (result == oggResult_t::TOO_LARGE) {
+        common->Warning("LoadOgg( %s ) : decodes to more than %lld bytes", path,
+                        static_cast<long long>(MAX_SAMPLE_BYTES));
+        MakeDefault();
+        return false;
     }
-    std::free(decoded);
-    if (frames <= 0 || decoded == nullptr) {
+    if (result != oggResult_t::DECODED) {
         common->Warning("LoadOgg( %s ) : failed to decode Ogg Vorbis", path);
         MakeDefault();
         return false;

@@ -26,11 +26,15 @@ namespace {
 constexpr const char* MODEL_FILE = "models/fuzz.ase";
 
 void CheckParsed(const aseModel_t* ase) {
+    // Null: a mesh declared a negative count; nothing is kept.
+    if (ase == nullptr) {
+        return;
+    }
     for (int i = 0; i < ase->objects.Num(); i++) {
         const aseMesh_t& mesh = ase->objects[i]->mesh;
-        fuzz::FuzzCheck(mesh.numVertexes <= mesh.vertexCapacity || mesh.numVertexes < 0, "vertex count");
-        fuzz::FuzzCheck(mesh.numFaces <= mesh.faceCapacity || mesh.numFaces < 0, "face count");
-        fuzz::FuzzCheck(mesh.numTVertexes <= mesh.tvertexCapacity || mesh.numTVertexes < 0, "tvertex count");
+        fuzz::FuzzCheck(mesh.numVertexes >= 0 && mesh.numVertexes <= mesh.vertexCapacity, "vertex count");
+        fuzz::FuzzCheck(mesh.numFaces >= 0 && mesh.numFaces <= mesh.faceCapacity, "face count");
+        fuzz::FuzzCheck(mesh.numTVertexes >= 0 && mesh.numTVertexes <= mesh.tvertexCapacity, "tvertex count");
         if (mesh.faceCapacity > 0) {
             // Touch the last entry of each array: ASan reports a shorter one.
             volatile int last = mesh.faces[mesh.faceCapacity - 1].vertexNum[2];

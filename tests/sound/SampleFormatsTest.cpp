@@ -46,6 +46,31 @@ TEST_F(SampleFormatsTest, RoQChunksRunningPastTheEndStopTheWalk) {
     EXPECT_EQ(Samples(*Load("video/cut.roq")), (std::vector<int16_t>{4}));
 }
 
+// Vorbis compresses silence into next to nothing, so a small file can
+// decode to more than a sample holds: the decoder stops at the byte limit
+// instead of growing without bound (the loader's limit is MAX_SAMPLE_BYTES,
+// where int sizes end).
+TEST_F(SampleFormatsTest, OggDecodingStopsAtTheByteLimit) {
+    const std::string file = OggVorbis(2, 22050, 4410);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    std::vector<int16_t> out;
+    int channels = 0;
+    int rate = 0;
+    ASSERT_EQ(DecodeOggVorbis(bytes, file.size(), MAX_SAMPLE_BYTES, out, channels, rate), oggResult_t::DECODED);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(rate, 22050);
+    const int64_t decodedBytes = static_cast<int64_t>(out.size() * sizeof(int16_t));
+    EXPECT_EQ(decodedBytes, 4410 * 2 * 2);
+    // Exactly the decoded size fits; one byte less does not, and nothing is kept.
+    EXPECT_EQ(DecodeOggVorbis(bytes, file.size(), decodedBytes, out, channels, rate), oggResult_t::DECODED);
+    EXPECT_EQ(DecodeOggVorbis(bytes, file.size(), decodedBytes - 1, out, channels, rate), oggResult_t::TOO_LARGE);
+    EXPECT_TRUE(out.empty());
+    const std::string junk = "OggS but not really a vorbis stream";
+    EXPECT_EQ(DecodeOggVorbis(reinterpret_cast<const uint8_t*>(junk.data()), junk.size(), MAX_SAMPLE_BYTES, out,
+                              channels, rate),
+              oggResult_t::NOT_VORBIS);
+}
+
 TEST_F(SampleFormatsTest, PreconvertedSampleLoadsItsFieldsAndEnvelope) {
     AddFile("generated/sound/pc.zkwav", Preconverted({5, 6, 7}, 11025, 0x100000002ll));
     auto sample = Load("sound/pc");

@@ -77,6 +77,33 @@ TEST_F(RenderView, PortalStateDecidesWhatTheViewReaches) {
     EXPECT_EQ(CountEntitySurfaces(everything, box), 1);
 }
 
+// A view down a row of rooms deeper than a recursion of the flood could
+// go reaches room after room, each area model joining the view. (Far down a
+// straight tube each portal is clipped by the nearly equal planes of the one
+// before, so float precision ends the flood some 1600 rooms in.)
+TEST_F(RenderView, TheViewFloodsALongTubeRoomAfterRoom) {
+    constexpr int tubeAreas = 5000;
+    constexpr int deepEnough = 1500;
+    ASSERT_TRUE(Load(ProcBuilder::Tube(tubeAreas), "tube"));
+    const frameView_t* view = Render(View(zkVec3(64, 64, 64)));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->areaNum, 0);
+    int reached = 0;
+    while (reached < tubeAreas && !world->areaViewRects[reached].IsEmpty()) {
+        reached++;
+    }
+    EXPECT_GE(reached, deepEnough);
+    for (int area = reached; area < tubeAreas; area++) {
+        ASSERT_TRUE(world->areaViewRects[area].IsEmpty()) << area;
+    }
+    int areaModels = 0;
+    for (const visibleEntity_t* e = view->visibleEntities; e != nullptr; e = e->next) {
+        areaModels += e->entity != nullptr && e->entity->index < tubeAreas ? 1 : 0;
+    }
+    EXPECT_EQ(areaModels, reached);
+    EXPECT_TRUE(HasEntity(view, reached - 1));
+}
+
 TEST_F(RenderView, EntityBehindTheViewIsNotAdded) {
     const int box = LoadWithBox();
     renderViewParms_t parms = View(zkVec3(120, 64, 64));

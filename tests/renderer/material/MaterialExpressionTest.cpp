@@ -174,6 +174,39 @@ TEST_F(MaterialExpressionTest, BadTermsGiveTheDefaultMaterial) {
     }
 }
 
+// The parser recurses once per nesting level: text nested past the limit
+// (brackets, table indexes or a long chain of right operands) is a parse
+// error that defaults the material instead of exhausting the call stack;
+// nesting up to the limit still compiles.
+TEST_F(MaterialExpressionTest, NestingPastTheDepthLimitDefaultsTheMaterial) {
+    const auto repeat = [](const std::string& part, int count) {
+        std::string text;
+        for (int i = 0; i < count; i++) {
+            text += part;
+        }
+        return text;
+    };
+    const std::string deep[] = {
+        repeat("( ", 10000) + "parm0" + repeat(" )", 10000),
+        "parm0" + repeat(" + parm1", 50000),
+        repeat("ramp[ ", 10000) + "parm0" + repeat(" ]", 10000),
+    };
+    for (const std::string& text : deep) {
+        SCOPED_TRACE(text.substr(0, 20));
+        const zkMaterial* material = Compile(text, "table ramp { { 0, 1 } }\n");
+        EXPECT_EQ(material->GetState(), DS_DEFAULTED);
+        EXPECT_TRUE(Warned("expression nested deeper than 256 levels"));
+    }
+    const float parms[13] = {3.0f, 0.5f};
+    const zkMaterial* brackets =
+        Compile(repeat("( ", MAX_EXPRESSION_DEPTH) + "parm0" + repeat(" )", MAX_EXPRESSION_DEPTH));
+    ASSERT_EQ(brackets->GetMaterialFlags() & MF_DEFAULTED, 0);
+    EXPECT_FLOAT_EQ(Evaluate(brackets, parms), 3.0f);
+    const zkMaterial* chain = Compile("parm0" + repeat(" + parm1", MAX_EXPRESSION_DEPTH));
+    ASSERT_EQ(chain->GetMaterialFlags() & MF_DEFAULTED, 0);
+    EXPECT_FLOAT_EQ(Evaluate(chain, parms), 3.0f + 0.5f * MAX_EXPRESSION_DEPTH);
+}
+
 TEST_F(MaterialExpressionTest, TableTermsLookUpByIndex) {
     const zkMaterial* material = Compile("ramp[ parm0 * 0.5 ] + 1", "table ramp { clamp { 0, 10 } }\n");
     ASSERT_EQ(material->GetMaterialFlags() & MF_DEFAULTED, 0);

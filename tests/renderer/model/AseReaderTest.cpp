@@ -267,4 +267,47 @@ TEST_F(AseReader, BlankEndInsideAnObjectIsIgnored) {
     EXPECT_STREQ(ase->objects[0]->name, "\"n\"");
 }
 
+// Each list may claim most of the text, but all of them together may not
+// declare more entries than the text has bytes: a short file of many
+// animation frames, each claiming half the file in faces, is refused
+// instead of holding memory that grows with the square of its size.
+TEST_F(AseReader, ListsTogetherMayNotClaimMoreEntriesThanTheText) {
+    const auto framesText = [](int frames, int faces) {
+        std::string text = "*GEOMOBJECT { *MESH_ANIMATION {\n";
+        for (int i = 0; i < frames; i++) {
+            text += " *MESH { *MESH_NUMFACES " + std::to_string(faces) + " *MESH_FACE_LIST { } }\n";
+        }
+        return text + "} }\n";
+    };
+    const int length = static_cast<int>(framesText(300, 10000).size());
+    TestHost().common.Clear();
+    EXPECT_THROW(ParseAseText(framesText(300, length / 2).c_str(), false), zkException);
+    ASSERT_FALSE(TestHost().common.errors.empty());
+    EXPECT_EQ(TestHost().common.errors.back(), "*MESH_NUMFACES count " + std::to_string(length / 2) +
+                                                   " does not fit the file");
+
+    // Counts that fit the text together are kept, each list its own size.
+    const std::string fitting = framesText(3, 30);
+    ParsedAse ase(ParseAseText(fitting.c_str(), false));
+    ASSERT_EQ(ase->objects.Num(), 1);
+    ASSERT_EQ(ase->objects[0]->frames.Num(), 3);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(ase->objects[0]->frames[i]->faceCapacity, 30);
+    }
+}
+
+// Many face lists in one mesh, each claiming the text, take time in
+// proportion to the text, not to its square.
+TEST_F(AseReader, RepeatedListsInOneMeshAreRefusedOnceTheTextIsClaimed) {
+    std::string text = "*GEOMOBJECT { *MESH { *MESH_NUMFACES 15000\n";
+    for (int i = 0; i < 1000; i++) {
+        text += "*MESH_FACE_LIST { }\n";
+    }
+    text += "} }\n";
+    TestHost().common.Clear();
+    EXPECT_THROW(ParseAseText(text.c_str(), false), zkException);
+    ASSERT_FALSE(TestHost().common.errors.empty());
+    EXPECT_EQ(TestHost().common.errors.back(), "*MESH_NUMFACES count 15000 does not fit the file");
+}
+
 }  // namespace

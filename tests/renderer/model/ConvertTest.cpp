@@ -319,4 +319,31 @@ TEST_F(Conversion, BadIndexesRaiseRecoverableErrorsAndLeaveTheBox) {
     }
 }
 
+// A count below zero with no list to replace it never reaches the
+// conversion (whose miscount checks would end the program): the model is a
+// warning and the default box.
+TEST_F(Conversion, NegativeCountsWithoutTheirListsGiveTheDefaultModel) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* warning;
+    } cases[] = {
+        {"faces", "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES -1 } }", "*MESH_NUMFACES -1 is negative"},
+        {"vertices", "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX -2 } }", "*MESH_NUMVERTEX -2 is negative"},
+        {"texture vertices", "*GEOMOBJECT { *MESH { *MESH_NUMTVERTEX -5 } }", "*MESH_NUMTVERTEX -5 is negative"},
+        {"animation frame faces", "*GEOMOBJECT { *MESH_ANIMATION { *MESH { *MESH_NUMFACES -3 } } }",
+         "*MESH_NUMFACES -3 is negative"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost().common.Clear();
+        const zkRenderModelStatic* model = LoadText(c.text);
+        EXPECT_TRUE(Warned(c.warning));
+        EXPECT_TRUE(Warned("Couldn't load model: 'models/c.ase'"));
+        EXPECT_TRUE(model->IsDefaultModel());
+        ASSERT_EQ(model->NumSurfaces(), 1);
+        EXPECT_EQ(model->Surface(0)->geometry->numVerts, 24);
+    }
+}
+
 }  // namespace

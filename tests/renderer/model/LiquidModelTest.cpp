@@ -70,6 +70,11 @@ TEST_F(LiquidTest, ParametersAreReadAndBadOnesGiveTheDefaultModel) {
         {"update_rate 61\n", "Invalid update_rate.  Must be between 0 and 60.  Using default model."},
         {"update_rate 0\n", "Invalid update_rate.  Must be between 0 and 60.  Using default model."},
         {"ripples 3\n", "Unknown parameter 'ripples'.  Using default model."},
+        // A few bytes may not ask for gigabytes, nor for a size no int holds.
+        {"verts_x 300000 verts_y 300000\n", "Grid of 300000 x 300000 verts is larger than 1048576.  Using default "
+                                            "model."},
+        {"verts_x 1e30\n", "Too many verts (1e+30).  Using default model."},
+        {"verts_y -1e30\n", "Invalid # of verts.  Using default model."},
     };
     for (const refusal_t& refusal : refusals) {
         TestHost().common.Clear();
@@ -161,6 +166,37 @@ TEST_F(LiquidTest, DisplacingPressesHeightsDownToTheBoundsBottomOnly) {
             const bool inside = x >= 2 && x < 5 && y >= 2 && y < 4;
             EXPECT_EQ(liquid->Height(x, y), inside ? std::min(was, -1.0f) : was) << x << "," << y;
         }
+    }
+}
+
+// Values from the file that no int holds are clamped before any
+// conversion; a drop's radius may be any int without the simulation
+// leaving the grid or running for long; an accepted file then runs.
+TEST_F(LiquidTest, HugeValuesAreClampedAndTheSurfaceStillRuns) {
+    zkRenderModelLiquid* slow = Load("verts_x 6 verts_y 5 size_x 0 size_y 1e38 drop_delay 1e30 update_rate 1e-30\n");
+    ASSERT_TRUE(slow->Loaded());
+    EXPECT_EQ(slow->DropDelay(), 1000000000);
+    EXPECT_EQ(slow->UpdateRate(), 1000000000);
+    // Scale 0 in x: every coordinate divides to no number or infinity.
+    slow->DisplaceSurfaceUnderBounds(zkBounds(zkVec3(-1e30f, -1e30f, -5), zkVec3(1e30f, 1e30f, 5)), 0.0f);
+    frameView_t view = View();
+    view.renderView.viewTimeMs = 5000;
+    std::unique_ptr<zkRenderModel> snapshot(slow->InstantiateDynamicModel(nullptr, &view, nullptr));
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->Surface(0)->geometry->numIndexes, 4 * (6 * 6 - 6));
+
+    for (const char* radius : {"2147483647", "-2147483648", "1000000"}) {
+        SCOPED_TRACE(radius);
+        zkRenderModelLiquid* drops =
+            Load(std::string("verts_x 8 verts_y 8 drop_delay -1e30 drop_radius ") + radius + "\n");
+        ASSERT_TRUE(drops->Loaded());
+        EXPECT_EQ(drops->DropDelay(), -1000000000);
+        for (int step = 0; step < 3; step++) {
+            drops->Update();
+        }
+        EXPECT_TRUE(BorderFlat(*drops));
+        std::unique_ptr<zkRenderModel> frame(drops->InstantiateDynamicModel(nullptr, &view, nullptr));
+        ASSERT_NE(frame, nullptr);
     }
 }
 

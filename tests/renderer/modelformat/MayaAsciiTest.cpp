@@ -246,6 +246,32 @@ TEST_F(MayaAsciiTest, MalformedScenesAreRefusedWithAWarning) {
     }
 }
 
+// Each array may claim most of the text, but all of them together may not
+// declare more entries than the text has bytes: many mesh nodes that each
+// claim half the file are refused instead of holding memory that grows with
+// the square of its size; arrays that fit the text together still load.
+TEST_F(MayaAsciiTest, ArraysTogetherMayNotClaimMoreEntriesThanTheText) {
+    const auto meshes = [](int count, int claimed) {
+        std::string text;
+        for (int i = 0; i < count; i++) {
+            text += "createNode mesh -n \"m" + std::to_string(i) + "\";\n\tsetAttr -s " + std::to_string(claimed) +
+                    " \".vt[0]\" 0 0 0;\n";
+        }
+        return text;
+    };
+    const int length = static_cast<int>(meshes(300, 10000).size());
+    TestHost().common.Clear();
+    EXPECT_EQ(Load(meshes(300, length / 2)), nullptr);
+    ASSERT_EQ(TestHost().common.warnings.size(), 1u);
+    EXPECT_NE(TestHost().common.warnings[0].find("Invalid count."), std::string::npos);
+
+    TestHost().common.Clear();
+    ModelPtr fitting = Load(meshes(3, 10));
+    ASSERT_NE(fitting, nullptr);
+    ASSERT_EQ(fitting->objects.Num(), 3);
+    EXPECT_EQ(fitting->objects[2]->numVertexes, 10);
+}
+
 TEST_F(MayaAsciiTest, VertexOffsetsMoveTheirVertexAndLaterNodesReplaceNames) {
     const std::string text =
         "createNode transform -n \"t\";\n"

@@ -314,4 +314,37 @@ TEST_F(FrustumAreas, PortalsInViewAddTheirAreasInFront) {
     EXPECT_EQ(fan, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// A row of rooms far longer than any call stack could recurse through: the
+// walks keep their own stacks and still reach the far end.
+constexpr int TUBE_AREAS = 5000;
+
+TEST_F(FrustumAreas, ALongTubeIsWalkedToItsEnd) {
+    ASSERT_TRUE(Load(ProcBuilder::Tube(TUBE_AREAS), "tube"));
+    zkMat3 east;
+    east.Identity();
+    zkFrustum frustum = Looking(zkVec3(64, 64, 64), east);
+    frustum.farDist = TUBE_AREAS * ROOM_SIZE * 2.0f;
+    frustum.farLeft = frustum.farUp = frustum.farDist * 0.1f;
+    frustum.invFarDist = 1.0f / frustum.farDist;
+    const std::vector<int> areas = Collect(frustum, 0);
+    // Each area found goes in front: the far end first, the start last.
+    ASSERT_EQ(areas.size(), static_cast<size_t>(TUBE_AREAS));
+    for (int i = 0; i < TUBE_AREAS; i++) {
+        ASSERT_EQ(areas[static_cast<size_t>(i)], TUBE_AREAS - 1 - i);
+    }
+}
+
+TEST_F(FrustumAreas, ALightFloodsALongTubeToItsEnd) {
+    ASSERT_TRUE(Load(ProcBuilder::Tube(TUBE_AREAS), "tube"));
+    renderLightParms_t light = PointLight(zkVec3(64, 64, 64), zkVec3(TUBE_AREAS * ROOM_SIZE * 2.0f, 60, 60));
+    light.prelightModel = world->worldModels[0];
+    const int handle = world->AddLightDef(&light);
+    std::vector<int> areas = RefAreas(world->lightDefs[handle]->lightRefs);
+    ASSERT_EQ(areas.size(), static_cast<size_t>(TUBE_AREAS));
+    std::sort(areas.begin(), areas.end());
+    EXPECT_EQ(areas.front(), 0);
+    EXPECT_EQ(areas.back(), TUBE_AREAS - 1);
+    EXPECT_EQ(std::adjacent_find(areas.begin(), areas.end()), areas.end());
+}
+
 }  // namespace

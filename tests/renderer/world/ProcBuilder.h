@@ -6,7 +6,8 @@
 // fixture map is two box rooms of ROOM_SIZE side by side along x, joined by
 // one four-point portal in the plane x = ROOM_SIZE, split by one node. The
 // grid map has N x N such rooms, a portal between every two neighbours and
-// a balanced tree numbered in preorder.
+// a balanced tree numbered in preorder. The tube is N rooms in a row along
+// x, each joined to the next.
 
 #include <cstdio>
 #include <string>
@@ -136,6 +137,20 @@ public:
             }
         }
         proc.AddGridNodes(n, 0, n, 0, n);
+        return proc;
+    }
+
+    // N rooms along x; room i is area i.
+    static ProcBuilder Tube(int n) {
+        ProcBuilder proc;
+        proc.numAreas = n;
+        for (int i = 0; i < n; i++) {
+            proc.models.push_back(FloorModel(i, i * ROOM_SIZE, 0));
+            if (i + 1 < n) {
+                proc.portals.push_back(PortalAlongX(i, i + 1, (i + 1) * ROOM_SIZE, 0));
+            }
+        }
+        proc.AddGridNodes(n, 0, n, 0, 1);
         return proc;
     }
 

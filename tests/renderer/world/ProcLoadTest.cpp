@@ -287,8 +287,26 @@ TEST_F(ProcLoad, MalformedFilesFailCleanly) {
          "expected '(' but found '}'"},
         {"huge node count in a short file", [](ProcBuilder& p) { p.writeNodes = false; p.header += "\nnodes { 2000000000 ( 1 0 0 0 ) -1 -1 }"; },
          "expected '(' but found '}'"},
-        {"missing area model", [](ProcBuilder& p) { p.numAreas = 3; },
+        {"missing area model",
+         [](ProcBuilder& p) {
+             p.numAreas = 3;
+             p.models.push_back(ProcBuilder::FloorModel(5, 0, ROOM_SIZE));
+         },
          "zkRenderWorldLocal::InitFromMap: bad area model lookup"},
+        // Areas size arrays at once: a count beyond the area models read is
+        // refused before anything is allocated for it.
+        {"more areas than area models", [](ProcBuilder& p) { p.numAreas = 3; },
+         "R_ParseInterAreaPortals: 3 areas but 2 area models"},
+        {"area count whose bytes overflow an int", [](ProcBuilder& p) { p.numAreas = 33554433; },
+         "R_ParseInterAreaPortals: 33554433 areas but 2 area models"},
+        {"ten million areas in a short file",
+         [](ProcBuilder& p) {
+             p.models.clear();
+             p.portals.clear();
+             p.writeNodes = false;
+             p.numAreas = 10000000;
+         },
+         "R_ParseInterAreaPortals: 10000000 areas but 0 area models"},
     };
     for (const brokenCase_t& c : cases) {
         SCOPED_TRACE(c.name);

@@ -102,6 +102,27 @@ TEST_F(ImageProgramTest, HeightMapSlopeTiltsTheNormal) {
     EXPECT_GT(r.pixels[3 * 4], 128);  // column 3 wraps to column 0: a fall
 }
 
+// A huge scale makes the slopes overflow to infinity and the normal no
+// number: its bytes are the low bytes of out-of-range values (0), never an
+// undefined conversion; flat parts keep their one-step normal.
+TEST_F(ImageProgramTest, HugeHeightMapScalesGiveDefinedBytes) {
+    std::string body;
+    for (int i = 0; i < 16; i++) {
+        const char h = static_cast<char>(i % 4 == 0 ? 255 : 0);
+        body += std::string(3, h) + '\xFF';
+    }
+    TestHost().fileSystem.AddFile("steep.tga", MakeTGA(2, 4, 4, 32, 0, body));
+    result r;
+    Run("heightmap(steep, 1e30)", r);
+    ASSERT_NE(r.pixels, nullptr);
+    int zeroBytes = 0;
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(r.pixels[i * 4 + 3], 255) << i;
+        zeroBytes += r.pixels[i * 4] == 0 ? 1 : 0;
+    }
+    EXPECT_GT(zeroBytes, 0);
+}
+
 TEST_F(ImageProgramTest, AddResamplesTheSecondOperandAndSaturates) {
     TestHost().fileSystem.AddFile("a.tga", SolidTGA(4, 4, 200, 10, 0, 100));
     TestHost().fileSystem.AddFile("b.tga", SolidTGA(2, 2, 100, 20, 5, 100));
@@ -124,6 +145,10 @@ TEST_F(ImageProgramTest, PerPixelOperators) {
     const opCase cases[] = {
         {"scale(p, 2, 1, 1, 1)", {144, 60, 30, 90}},
         {"scale(p, 0.5, 0, 1, 2)", {100, 0, 30, 180}},
+        // Products at or beyond 2^31 are multiples of 256 as floats: their
+        // low 8 bits are 0, as are those of a product that is no number.
+        {"scale(p, 1e30, 1e38, 1e20, 1)", {0, 0, 0, 90}},
+        {"scale(p, 1, 1, 1, 23860929.4)", {200, 60, 30, 0}},
         {"invertAlpha(p)", {200, 60, 30, 165}},
         {"invertColor(p)", {55, 195, 225, 90}},
         {"makeIntensity(p)", {200, 200, 200, 200}},
@@ -175,4 +200,50 @@ TEST_F(ImageProgramTest, AMissingOperandFailsTheWholeProgram) {
     result broken;
     Run("invertColor(broken.jpg)", broken);
     EXPECT_EQ(broken.pixels, nullptr);
+}
+
+// The parser recurses once per operand: programs nested past the limit
+// warn and fail instead of exhausting the call stack, and the material's
+// lexer is left after the whole expression.
+TEST_F(ImageProgramTest, NestingPastTheDepthLimitWarnsAndFails) {
+    TestHost().fileSystem.AddFile("p.tga", SolidTGA(1, 1, 200, 60, 30, 90));
+    const auto nested = [](const std::string& open, const std::string& inner, const std::string& close, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; i++) {
+            text += open;
+        }
+        text += inner;
+        for (int i = 0; i < depth; i++) {
+            text += close;
+        }
+        return text;
+    };
+    const std::string deep[] = {
+        nested("invertColor(", "p", ")", 10000),
+        nested("add(p, ", "p", ")", 50000),
+        nested("scale(", "p", ", 1, 1, 1, 1)", 10000),
+    };
+    for (const std::string& program : deep) {
+        SCOPED_TRACE(program.substr(0, 20));
+        TestHost().common.Clear();
+        result r;
+        Run(program.c_str(), r);
+        EXPECT_EQ(r.pixels, nullptr);
+        ASSERT_FALSE(TestHost().common.warnings.empty());
+        EXPECT_NE(TestHost().common.warnings.back().find("image program nested deeper than 64 levels"),
+                  std::string::npos);
+
+        const std::string text = program + " next";
+        zkLexer lexer(text.c_str(), static_cast<int>(text.size()), "test",
+                      LexFlag_ErrorsAsWarnings | LexFlag_AllowPathNames);
+        ImageProgram_CanonicalText(lexer);
+        zkToken token;
+        ASSERT_TRUE(lexer.ReadToken(&token));
+        EXPECT_EQ(token.text, "next");
+    }
+    // Nesting up to the limit still runs.
+    result inverted;
+    Run(nested("invertColor(", "p", ")", 64).c_str(), inverted);
+    ASSERT_NE(inverted.pixels, nullptr);
+    EXPECT_EQ(inverted.pixels[0], 200);
 }
