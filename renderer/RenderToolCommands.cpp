@@ -12,7 +12,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
-#include "framework/session/SessionLocal.h"
+#include "engine/session/SessionLocal.h"
 #include "renderer/GLCaps.h"
 #include "renderer/GLTable.h"
 #include "renderer/RenderCVars.h"

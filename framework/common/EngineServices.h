@@ -23,7 +23,7 @@
 #include "mapcompiler/DmapCommand.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/model/RenderModel.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "sound/SoundSystem.h"
 #include "ui/UserInterface.h"
 #include "framework/input/UsercmdGen.h"

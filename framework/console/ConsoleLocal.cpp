@@ -18,7 +18,7 @@
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "renderer/RenderSystem.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 
 zkCVar con_noPrint("con_noPrint", "1", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
                    "print on the console but not onscreen when console is pulled up", BooleanArgCompletion);

@@ -12,7 +12,7 @@
 #include "framework/events/EventQueue.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "ui/UserInterface.h"
 #include "sys/sdl/Controllers.h"
 #include "sys/sdl/GLimp.h"

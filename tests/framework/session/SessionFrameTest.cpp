@@ -4,7 +4,7 @@
 
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
-#include "framework/session/SessionCVars.h"
+#include "engine/session/SessionCVars.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {

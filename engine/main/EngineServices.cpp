@@ -1,7 +1,7 @@
 // The platform's side of the common object: its print, clock, clipboard and
 // process-ending hooks, and the platform services of start-up.
 
-#include "sys/main/EngineServices.h"
+#include "engine/main/EngineServices.h"
 
 #include <SDL3/SDL_messagebox.h>
 #include <unistd.h>

@@ -14,8 +14,8 @@
 #include "baselib/file/File.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
-#include "framework/session/SessionLocal.h"
-#include "framework/session/SessionText.h"
+#include "engine/session/SessionLocal.h"
+#include "engine/session/SessionText.h"
 
 static_assert(std::endian::native == std::endian::little, "command demos store the tic log as it is in memory");
 

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SESSION_SESSIONLOCAL_H
-#define FRAMEWORK_SESSION_SESSIONLOCAL_H
+#ifndef ENGINE_SESSION_SESSIONLOCAL_H
+#define ENGINE_SESSION_SESSIONLOCAL_H
 
 // The engine's session object. One static instance lives for the whole run;
 // its parts are split by job: the object and its frame (SessionLocal.cpp),
@@ -16,9 +16,9 @@
 
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/RenderWorldRecords.h"
-#include "framework/session/SessionPlatform.h"
+#include "engine/session/SessionPlatform.h"
 #include "sound/SoundSystemLocal.h"
 
 class zkCmdArgs;

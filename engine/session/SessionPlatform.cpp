@@ -1,4 +1,4 @@
-#include "framework/session/SessionPlatform.h"
+#include "engine/session/SessionPlatform.h"
 
 #include <malloc.h>
 

@@ -1,4 +1,4 @@
-#include "framework/session/SessionCVars.h"
+#include "engine/session/SessionCVars.h"
 
 zkCVar com_aviDemoWidth("com_aviDemoWidth", "256", CVAR_SYSTEM, "");
 zkCVar com_aviDemoHeight("com_aviDemoHeight", "256", CVAR_SYSTEM, "");

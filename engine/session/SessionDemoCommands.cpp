@@ -1,12 +1,12 @@
 // The console commands of render demos, command demos and frame capture.
 
-#include "framework/session/SessionDemoCommands.h"
+#include "engine/session/SessionDemoCommands.h"
 
 #include "baselib/text/CmdArgs.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
-#include "framework/session/SessionLocal.h"
-#include "framework/session/SessionText.h"
+#include "engine/session/SessionLocal.h"
+#include "engine/session/SessionText.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SESSION_SESSIONSOUNDDEVICES_H
-#define FRAMEWORK_SESSION_SESSIONSOUNDDEVICES_H
+#ifndef ENGINE_SESSION_SESSIONSOUNDDEVICES_H
+#define ENGINE_SESSION_SESSIONSOUNDDEVICES_H
 
 // The sound devices as the settings menu shows them: OpenAL's output device
 // names joined with ";" (a ";" inside a name becomes ","), and the name of

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SESSION_SESSIONTEXT_H
-#define FRAMEWORK_SESSION_SESSIONTEXT_H
+#ifndef ENGINE_SESSION_SESSIONTEXT_H
+#define ENGINE_SESSION_SESSIONTEXT_H
 
 // Small text helpers the session's parts share.
 

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SESSION_SESSIONCOMMANDS_H
-#define FRAMEWORK_SESSION_SESSIONCOMMANDS_H
+#ifndef ENGINE_SESSION_SESSIONCOMMANDS_H
+#define ENGINE_SESSION_SESSIONCOMMANDS_H
 
 // The console commands that start maps and write and read save games. They
 // act on the session that registered them last.

@@ -2,7 +2,7 @@
 // its tic counting, the per-tic game step, input routing, sound-world choice
 // and subtitles.
 
-#include "framework/session/SessionLocal.h"
+#include "engine/session/SessionLocal.h"
 
 #include <cstring>
 
@@ -19,10 +19,10 @@
 #include "framework/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
-#include "framework/session/SessionCVars.h"
-#include "framework/session/SessionCommands.h"
-#include "framework/session/SessionGuiNames.h"
-#include "framework/session/SessionText.h"
+#include "engine/session/SessionCVars.h"
+#include "engine/session/SessionCommands.h"
+#include "engine/session/SessionGuiNames.h"
+#include "engine/session/SessionText.h"
 #include "framework/common/AsyncTic.h"
 #include "framework/standins/AsyncNetworkStandin.h"
 #include "renderer/RenderSystem.h"

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SESSION_SESSIONPLATFORM_H
-#define FRAMEWORK_SESSION_SESSIONPLATFORM_H
+#ifndef ENGINE_SESSION_SESSIONPLATFORM_H
+#define ENGINE_SESSION_SESSIONPLATFORM_H
 
 // What the session asks of the clock, the platform layer and the common
 // object. The engine's answers come from the platform; tests hand the

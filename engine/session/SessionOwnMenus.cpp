@@ -13,9 +13,9 @@
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/types/DeclEntityDef.h"
-#include "framework/session/SessionGuiNames.h"
-#include "framework/session/SessionLocal.h"
-#include "framework/session/SessionText.h"
+#include "engine/session/SessionGuiNames.h"
+#include "engine/session/SessionLocal.h"
+#include "engine/session/SessionText.h"
 #include "sound/SoundWorld.h"
 #include "ui/UserInterface.h"
 

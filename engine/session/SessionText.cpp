@@ -1,4 +1,4 @@
-#include "framework/session/SessionText.h"
+#include "engine/session/SessionText.h"
 
 #include "baselib/text/LangDict.h"
 

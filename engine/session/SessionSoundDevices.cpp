@@ -1,7 +1,7 @@
 // The sound settings of the menus: the device list, the device's name and
 // whether it can do EAX reverb (through EFX), written into the menu's state.
 
-#include "framework/session/SessionSoundDevices.h"
+#include "engine/session/SessionSoundDevices.h"
 
 #include <AL/alc.h>
 
@@ -9,14 +9,14 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
-#include "framework/session/SessionGuiNames.h"
-#include "framework/session/SessionLocal.h"
+#include "engine/session/SessionGuiNames.h"
+#include "engine/session/SessionLocal.h"
 #include "sound/SoundSystem.h"
 #include "ui/UserInterface.h"
 
 namespace {
 
-constexpr const char* DEVICES_UNIT = "framework/session/SessionSoundDevices";
+constexpr const char* DEVICES_UNIT = "engine/session/SessionSoundDevices";
 
 bool CheckALCError(ALCdevice* device, int line) {
     const ALCenum error = alcGetError(device);

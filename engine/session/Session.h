@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SESSION_SESSION_H
-#define FRAMEWORK_SESSION_SESSION_H
+#ifndef ENGINE_SESSION_SESSION_H
+#define ENGINE_SESSION_SESSION_H
 
 // The session: the one object that turns the engine's services into a
 // running game on the screen. It runs the game tics of every frame, draws the

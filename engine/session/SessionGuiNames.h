@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SESSION_SESSIONGUINAMES_H
-#define FRAMEWORK_SESSION_SESSIONGUINAMES_H
+#ifndef ENGINE_SESSION_SESSIONGUINAMES_H
+#define ENGINE_SESSION_SESSIONGUINAMES_H
 
 // The names the session shares with its ".gui" files: the files it loads,
 // the state variables it reads and writes, and the named events it sends.

@@ -1,5 +1,5 @@
-#ifndef SYS_MAIN_ENGINESERVICES_H
-#define SYS_MAIN_ENGINESERVICES_H
+#ifndef ENGINE_MAIN_ENGINESERVICES_H
+#define ENGINE_MAIN_ENGINESERVICES_H
 
 // What the program entry installs before start-up: the platform's side of
 // the common object's hooks and of its start-up services.

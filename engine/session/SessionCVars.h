@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SESSION_SESSIONCVARS_H
-#define FRAMEWORK_SESSION_SESSIONCVARS_H
+#ifndef ENGINE_SESSION_SESSIONCVARS_H
+#define ENGINE_SESSION_SESSIONCVARS_H
 
 // The cvars the session defines. Other subsystems that read one of them by
 // name (the async client's guid, the menu's server rate) find it registered

@@ -19,7 +19,7 @@
 #include "sys/console/SysConsole.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
-#include "sys/main/EngineServices.h"
+#include "engine/main/EngineServices.h"
 #include "sys/process/Process.h"
 #include "sys/sdl/InputEvents.h"
 

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_SESSION_SESSIONDEMOCOMMANDS_H
-#define FRAMEWORK_SESSION_SESSIONDEMOCOMMANDS_H
+#ifndef ENGINE_SESSION_SESSIONDEMOCOMMANDS_H
+#define ENGINE_SESSION_SESSIONDEMOCOMMANDS_H
 
 // The console commands of render demos, command demos and frame capture.
 // The session's command registration adds them in its own order; they act

@@ -1,4 +1,4 @@
-#include "framework/session/SessionCommands.h"
+#include "engine/session/SessionCommands.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include "framework/FileSystem.h"
 #include "framework/Game.h"
 #include "framework/console/Console.h"
-#include "framework/session/SessionDemoCommands.h"
-#include "framework/session/SessionLocal.h"
-#include "framework/session/SessionText.h"
+#include "engine/session/SessionDemoCommands.h"
+#include "engine/session/SessionLocal.h"
+#include "engine/session/SessionText.h"
 #include "framework/standins/AsyncNetworkStandin.h"
 #include "renderer/model/RenderModel.h"
 #include "sound/SoundSystem.h"
