@@ -11,7 +11,7 @@
 #include "framework/Common.h"
 #include "baselib/core/Lib.h"
 #include "framework/FileSystem.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/files/DemoFile.h"
 #include "framework/input/KeyInput.h"
 #include "ui/GuiCanvas.h"

@@ -11,7 +11,7 @@
 
 #include "framework/CVar.h"
 #include "framework/CommonHooks.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "sys/clipboard/Clipboard.h"
 #include "sys/console/SysConsole.h"

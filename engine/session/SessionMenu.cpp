@@ -10,7 +10,7 @@
 #include "framework/FileSystem.h"
 #include "framework/Game.h"
 #include "framework/console/Console.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "framework/input/UsercmdGen.h"

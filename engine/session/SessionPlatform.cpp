@@ -5,7 +5,7 @@
 #include "framework/CommonLocal.h"
 #include "framework/common/AsyncTic.h"
 #include "framework/events/EventLoop.h"
-#include "framework/events/EventQueue.h"
+#include "sys/events/EventQueue.h"
 #include "renderer/RenderSystemLocal.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/sdl/GLimp.h"

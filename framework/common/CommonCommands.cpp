@@ -8,7 +8,7 @@
 #include "framework/CommonLocal.h"
 #include "baselib/file/File.h"
 #include "framework/l10n/LocalizationTools.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"
 

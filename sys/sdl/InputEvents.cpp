@@ -9,7 +9,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
-#include "framework/events/EventQueue.h"
+#include "sys/events/EventQueue.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "engine/session/Session.h"

@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_EVENTS_SYSEVENT_H
-#define FRAMEWORK_EVENTS_SYSEVENT_H
+#ifndef SYS_EVENTS_SYSEVENT_H
+#define SYS_EVENTS_SYSEVENT_H
 
 // The system event record: what the platform's input glue and system console
 // queue and what the event loop dispatches. The journal stores the record as

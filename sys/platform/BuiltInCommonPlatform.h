@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_COMMON_BUILTINCOMMONPLATFORM_H
-#define FRAMEWORK_COMMON_BUILTINCOMMONPLATFORM_H
+#ifndef SYS_PLATFORM_BUILTINCOMMONPLATFORM_H
+#define SYS_PLATFORM_BUILTINCOMMONPLATFORM_H
 
 // The platform that serves until the program entry installs its own: a
 // steady clock, real recursive locks, and no platform facilities (no
@@ -9,7 +9,7 @@
 
 #include <mutex>
 
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 
 class zkBuiltInCommonPlatform : public zkCommonPlatform {
 public:

@@ -1,4 +1,4 @@
-#include "framework/events/EventQueue.h"
+#include "sys/events/EventQueue.h"
 
 #include <cstring>
 

@@ -1,11 +1,10 @@
-#ifndef FRAMEWORK_COMMON_COMMONPLATFORM_H
-#define FRAMEWORK_COMMON_COMMONPLATFORM_H
+#ifndef SYS_PLATFORM_COMMONPLATFORM_H
+#define SYS_PLATFORM_COMMONPLATFORM_H
 
 // What start-up, the frame, the async tic and the machine classification
-// need from the platform layer. The framework library does not link the
-// platform layer (the platform layer links the framework), so these services
-// are reached through this interface: the program entry installs one that
-// forwards to the platform, tests install one with a clock they drive.
+// need from the platform layer, reached through this interface so that tests
+// can stand in for the machine: the program entry installs one that forwards
+// to the platform, tests install one with a clock they drive.
 //
 // Until something is installed a built-in one serves: a steady clock, real
 // recursive locks, and no platform facilities (no networking, no system

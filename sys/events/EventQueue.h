@@ -1,5 +1,5 @@
-#ifndef FRAMEWORK_EVENTS_EVENTQUEUE_H
-#define FRAMEWORK_EVENTS_EVENTQUEUE_H
+#ifndef SYS_EVENTS_EVENTQUEUE_H
+#define SYS_EVENTS_EVENTQUEUE_H
 
 // The system event queue: a ring of 256 events that the platform's input
 // glue and system console fill and the event loop drains, all on the main
@@ -10,7 +10,7 @@
 // code; they plug into the pump through sysEventSources_t, so the pump runs
 // (and is tested) with whatever sources exist.
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 
 constexpr int MAX_QUED_EVENTS = 256;
 

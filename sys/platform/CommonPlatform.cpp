@@ -1,8 +1,8 @@
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 
 #include <chrono>
 
-#include "framework/common/BuiltInCommonPlatform.h"
+#include "sys/platform/BuiltInCommonPlatform.h"
 
 namespace {
 
