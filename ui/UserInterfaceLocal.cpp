@@ -14,6 +14,7 @@
 #include "sys/events/SysEvent.h"
 #include "framework/files/DemoFile.h"
 #include "framework/input/KeyInput.h"
+#include "renderer/gui2d/GuiSurface.h"
 #include "ui/GuiCanvas.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/WinVar.h"
@@ -40,8 +41,6 @@ constexpr float CURSOR_SIZE_WORLD = 64.0f;
 
 // The time of the last redraw trace line of any GUI.
 int lastRedrawTraceTime = 0;
-// How deep GUIs are being drawn onto world surfaces.
-int worldGuiDrawing = 0;
 
 const char* const TOP_LEVEL_CHILD_KEYWORDS[] = {
     "animationDef", "buttonDef", "superWindowDef", "tabContainerDef", "tabDef",
@@ -81,12 +80,8 @@ void zkUserInterfaceLocal::SetDesktop(zkWindow* window) {
     }
 }
 
-void zkUserInterfaceLocal::SetWorldGuiDrawing(bool drawing) {
-    worldGuiDrawing += drawing ? 1 : -1;
-}
-
 int zkUserInterfaceLocal::WorldGuiDrawingDepth() {
-    return worldGuiDrawing;
+    return R_WorldGuiDrawingDepth();
 }
 
 const char* zkUserInterfaceLocal::Comment() const {
@@ -268,7 +263,7 @@ void zkUserInterfaceLocal::Redraw(int msec) {
     if (dc == nullptr) {
         return;
     }
-    dc->SetAspectCorrection(ui_aspectCorrection.GetBool() && worldGuiDrawing <= 0);
+    dc->SetAspectCorrection(ui_aspectCorrection.GetBool() && R_WorldGuiDrawingDepth() <= 0);
     zkRectangle& screen = zkUserInterfaceManagerLocal::VirtualScreen();
     if (desktop->forceAspectWidth > 0.0f && desktop->forceAspectHeight > 0.0f) {
         screen = zkRectangle(0.0f, 0.0f, desktop->forceAspectWidth, desktop->forceAspectHeight);

@@ -13,6 +13,7 @@
 #include "framework/CommonHooks.h"
 #include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
+#include "mapcompiler/DmapCommand.h"
 #include "sys/clipboard/Clipboard.h"
 #include "sys/console/SysConsole.h"
 #include "sys/files/Paths.h"
@@ -59,6 +60,7 @@ public:
         Sys_StopAsyncThread();
         Sys_ExitProcess(exitCode);
     }
+    cmdFunction_t MapCompilerCommand() override { return Dmap_f; }
 };
 
 class zkEngineCommonPlatform : public zkCommonPlatform {

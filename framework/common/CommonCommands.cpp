@@ -121,7 +121,9 @@ void zkCommonLocal::RegisterCommands() {
                           "detects system capabilities and sets com_machineSpec to appropriate value");
     cmdSystem->AddCommand("execMachineSpec", ExecMachineSpec_f, CMD_FL_SYSTEM,
                           "execs the appropriate config files and sets cvars based on com_machineSpec");
-    cmdSystem->AddCommand("dmap", Dmap_f, CMD_FL_TOOL, "compiles a map", CompleteMapName);
+    if (const cmdFunction_t dmap = hooks->MapCompilerCommand()) {
+        cmdSystem->AddCommand("dmap", dmap, CMD_FL_TOOL, "compiles a map", CompleteMapName);
+    }
     cmdSystem->AddCommand("printMemInfo", Nothing_f, CMD_FL_SYSTEM, "prints memory debugging data");
     cmdSystem->AddCommand("memoryDump", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "creates a memory dump");
     cmdSystem->AddCommand("memoryDumpCompressed", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT,

@@ -20,7 +20,6 @@
 #include "framework/console/Console.h"
 #include "framework/standins/DeclTypeStandins.h"
 #include "framework/Game.h"
-#include "mapcompiler/DmapCommand.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/model/RenderModel.h"
 #include "engine/session/Session.h"
