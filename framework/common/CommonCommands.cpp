@@ -5,6 +5,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/simd/SIMD.h"
+#include "framework/CommonHooks.h"
 #include "framework/CommonLocal.h"
 #include "baselib/file/File.h"
 #include "framework/l10n/LocalizationTools.h"
