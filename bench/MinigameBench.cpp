@@ -24,7 +24,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "renderer/RenderSystem.h"
 #include "tests/support/NullRenderSystem.h"

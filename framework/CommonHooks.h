@@ -2,10 +2,13 @@
 #define FRAMEWORK_COMMONHOOKS_H
 
 // What the print core and the error paths of the common object need from the
-// platform layer, the console, the session and the renderer. The common
+// platform layer, the console, the session and the renderer, and the tool
+// commands it registers from the libraries above the framework. The common
 // object reaches them only through this interface, so it runs without any of
 // them: start-up installs the engine's implementation, tests install one
 // that records the calls and turns the process-ending ones into exceptions.
+
+#include "framework/CmdSystem.h"
 
 class zkCommonHooks {
 public:
@@ -30,6 +33,8 @@ public:
     [[noreturn]] virtual void ShowFatalError(const char* text) = 0;
     // Ends the process at once; never returns.
     [[noreturn]] virtual void ExitProcess(int exitCode) = 0;
+    // The map compiler's "dmap" command; null leaves the command out.
+    virtual cmdFunction_t MapCompilerCommand() { return nullptr; }
 };
 
 #endif

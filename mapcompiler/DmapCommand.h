@@ -1,7 +1,8 @@
 #ifndef MAPCOMPILER_DMAPCOMMAND_H
 #define MAPCOMPILER_DMAPCOMMAND_H
 
-// The "dmap" console command, which the common object registers.
+// The "dmap" console command, which the program's start-up wiring hands to
+// the common object to register.
 
 #include "baselib/text/CmdArgs.h"
 

@@ -9,18 +9,9 @@
 
 #include "baselib/math/Plane.h"
 #include "baselib/math/Vector.h"
+#include "renderer/frontend/ShadowVolume.h"
 
 struct triSurface_t;
-
-struct optimizedShadow_t {
-    zkVec3* verts = nullptr;  // world space, near and projected copies; Mem_Alloc, the caller frees
-    int numVerts = 0;
-    int* indexes = nullptr;  // front caps, rear caps, side walls; Mem_Alloc, the caller frees
-    int numFrontCapIndexes = 0;
-    int numRearCapIndexes = 0;
-    int numSilPlaneIndexes = 0;
-    int totalIndexes = 0;
-};
 
 // verts holds 4 floats per vertex (x, y, z read); the projection plane
 // is the frustum's far plane, the origin the light's.

@@ -9,7 +9,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "sound/SoundSystem.h"
 #include "renderer/BackEnd.h"
 #include "renderer/FrameMemory.h"

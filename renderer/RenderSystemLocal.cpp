@@ -10,7 +10,7 @@
 #include "framework/Common.h"
 #include "framework/events/EventLoop.h"
 #include "framework/files/DemoFile.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/BackEnd.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/GLCaps.h"

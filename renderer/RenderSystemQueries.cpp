@@ -5,7 +5,7 @@
 
 #include "framework/Common.h"
 #include "framework/files/DemoFile.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/image/ImageManager.h"

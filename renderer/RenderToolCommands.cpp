@@ -12,7 +12,6 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
-#include "framework/session/SessionLocal.h"
 #include "renderer/GLCaps.h"
 #include "renderer/GLTable.h"
 #include "renderer/RenderCVars.h"
@@ -34,6 +33,8 @@ constexpr int BENCHMARK_STEP = 10;
 constexpr float SURFACE_AREA_UNIT = 4096.0f;
 constexpr float RELOAD_TRACE_START = 16.0f;
 constexpr float RELOAD_TRACE_END = 1016.0f;
+// The sound system hands out the session's game world under this number.
+constexpr int GAME_SOUND_WORLD_ID = 1;
 const char* const TOOL_COMMANDS[] = {"benchmark", "testImage", "testVideo", "reportSurfaceAreas", "reloadSurface"};
 
 bool IsDecimalNumber(const char* text) {
@@ -74,8 +75,8 @@ void PlayTestVideoSound(const zkCmdArgs& args) {
     zkStr wave(args.Argc() > 2 ? args.Argv(2) : args.Argv(1));
     wave.RemoveExtension();
     wave += ".wav";
-    if (sessionLocal.gameSoundWorld != nullptr) {
-        sessionLocal.gameSoundWorld->PlayShaderDirectly(wave.c_str(), -1);
+    if (zkSoundWorld* world = soundSystem->GetSoundWorldById(GAME_SOUND_WORLD_ID)) {
+        world->PlayShaderDirectly(wave.c_str(), -1);
     }
 }
 

@@ -16,7 +16,7 @@
 #include "framework/FileSystem.h"
 #include "framework/console/Console.h"
 #include "framework/filesystem/FileSystemCVars.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/BackEnd.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/GLCaps.h"

@@ -22,7 +22,7 @@ PACKAGES=(
   libxss-dev libxkbcommon-dev libgl-dev libegl-dev
   libwayland-dev libdecor-0-dev
   libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth libxtst6
-  clang libeigen3-dev zip
+  clang libeigen3-dev zip python3
 )
 
 # SDL3 as the engine uses it: video (X11 and Wayland, OpenGL through GLX or

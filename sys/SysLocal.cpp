@@ -1,6 +1,6 @@
 #include "sys/SysLocal.h"
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/modules/Modules.h"
 #include "sys/process/Process.h"

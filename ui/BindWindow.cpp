@@ -1,6 +1,6 @@
 #include "ui/BindWindow.h"
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "ui/GuiCanvas.h"
 #include "ui/GuiStrings.h"

@@ -9,7 +9,7 @@
 #include "framework/CVar.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "ui/GuiCanvas.h"
 #include "ui/GuiStrings.h"

@@ -10,7 +10,7 @@
 #include "framework/Common.h"
 #include "baselib/core/Lib.h"
 #include "framework/FileSystem.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "renderer/material/Material.h"

@@ -8,7 +8,7 @@
 #include "baselib/parse/Token.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "renderer/material/Material.h"

@@ -11,11 +11,12 @@
 #include "framework/Common.h"
 #include "baselib/core/Lib.h"
 #include "framework/FileSystem.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/filesystem/FileSystemLocal.h"
 #include "framework/files/DemoFile.h"
 #include "baselib/core/Exception.h"
 #include "framework/input/KeyInput.h"
+#include "renderer/gui2d/GuiSurface.h"
 #include "ui/GuiCanvas.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/WinVar.h"
@@ -42,8 +43,6 @@ constexpr float CURSOR_SIZE_WORLD = 64.0f;
 
 // The time of the last redraw trace line of any GUI.
 int lastRedrawTraceTime = 0;
-// How deep GUIs are being drawn onto world surfaces.
-int worldGuiDrawing = 0;
 
 const char* const TOP_LEVEL_CHILD_KEYWORDS[] = {
     "animationDef", "buttonDef", "superWindowDef", "tabContainerDef", "tabDef",
@@ -83,12 +82,8 @@ void zkUserInterfaceLocal::SetDesktop(zkWindow* window) {
     }
 }
 
-void zkUserInterfaceLocal::SetWorldGuiDrawing(bool drawing) {
-    worldGuiDrawing += drawing ? 1 : -1;
-}
-
 int zkUserInterfaceLocal::WorldGuiDrawingDepth() {
-    return worldGuiDrawing;
+    return R_WorldGuiDrawingDepth();
 }
 
 const char* zkUserInterfaceLocal::Comment() const {
@@ -328,7 +323,7 @@ void zkUserInterfaceLocal::Redraw(int msec) {
     if (dc == nullptr) {
         return;
     }
-    dc->SetAspectCorrection(ui_aspectCorrection.GetBool() && worldGuiDrawing <= 0);
+    dc->SetAspectCorrection(ui_aspectCorrection.GetBool() && R_WorldGuiDrawingDepth() <= 0);
     zkRectangle& screen = zkUserInterfaceManagerLocal::VirtualScreen();
     if (desktop->forceAspectWidth > 0.0f && desktop->forceAspectHeight > 0.0f) {
         screen = zkRectangle(0.0f, 0.0f, desktop->forceAspectWidth, desktop->forceAspectHeight);

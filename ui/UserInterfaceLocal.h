@@ -111,8 +111,6 @@ public:
     bool IsPinned() const { return pinned; }
     // The device context new desktops draw through; null in window-tree tests.
     static zkGuiCanvas* sharedCanvas;
-    // Redraw of a GUI onto a surface in the 3D world: no aspect correction.
-    static void SetWorldGuiDrawing(bool drawing);
     // How many world-surface redraws are under way (GUIs can nest).
     static int WorldGuiDrawingDepth();
 

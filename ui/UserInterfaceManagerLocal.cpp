@@ -9,7 +9,7 @@
 #include "framework/DeclManager.h"
 #include "baselib/core/Lib.h"
 #include "framework/FileSystem.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/material/Material.h"
 #include "renderer/material/MaterialHooks.h"
 #include "ui/ListGUILocal.h"

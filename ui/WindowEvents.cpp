@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "framework/Common.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "ui/GuiStrings.h"
 #include "ui/ScriptList.h"
 #include "ui/UserInterfaceLocal.h"

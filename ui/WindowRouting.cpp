@@ -3,7 +3,7 @@
 
 #include "framework/CVar.h"
 #include "framework/Common.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "ui/GuiCanvas.h"

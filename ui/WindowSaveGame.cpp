@@ -9,7 +9,7 @@
 
 #include "baselib/file/File.h"
 #include "framework/Common.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "ui/ScriptList.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"

@@ -5,10 +5,11 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/simd/SIMD.h"
+#include "framework/CommonHooks.h"
 #include "framework/CommonLocal.h"
 #include "baselib/file/File.h"
 #include "framework/l10n/LocalizationTools.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"
 
@@ -121,7 +122,9 @@ void zkCommonLocal::RegisterCommands() {
                           "detects system capabilities and sets com_machineSpec to appropriate value");
     cmdSystem->AddCommand("execMachineSpec", ExecMachineSpec_f, CMD_FL_SYSTEM,
                           "execs the appropriate config files and sets cvars based on com_machineSpec");
-    cmdSystem->AddCommand("dmap", Dmap_f, CMD_FL_TOOL, "compiles a map", CompleteMapName);
+    if (const cmdFunction_t dmap = hooks->MapCompilerCommand()) {
+        cmdSystem->AddCommand("dmap", dmap, CMD_FL_TOOL, "compiles a map", CompleteMapName);
+    }
     cmdSystem->AddCommand("printMemInfo", Nothing_f, CMD_FL_SYSTEM, "prints memory debugging data");
     cmdSystem->AddCommand("memoryDump", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "creates a memory dump");
     cmdSystem->AddCommand("memoryDumpCompressed", Nothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT,

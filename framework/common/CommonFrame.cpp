@@ -7,9 +7,9 @@
 #include "framework/CommonLocal.h"
 #include "framework/common/AsyncTic.h"
 #include "framework/common/CommonCVars.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
-#include "framework/events/EventQueue.h"
+#include "sys/events/EventQueue.h"
 
 std::atomic<int> com_ticNumber = 0;
 int ticClockMs = 0;

@@ -14,7 +14,7 @@
 #include "framework/CommonLocal.h"
 #include "baselib/file/File.h"
 #include "framework/common/CommonCVars.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/KFXManager.h"
 #include "framework/common/StartupLines.h"

@@ -7,7 +7,7 @@
 
 #include "framework/CommonLocal.h"
 #include "framework/FileList.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"
 

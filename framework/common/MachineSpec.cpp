@@ -4,7 +4,7 @@
 
 #include "framework/CommonLocal.h"
 #include "framework/common/CommonCVars.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 
 namespace {

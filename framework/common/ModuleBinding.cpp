@@ -9,7 +9,7 @@
 #include "baselib/core/Lib.h"
 #include "framework/CommonLocal.h"
 #include "framework/common/CommonCVars.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/KFXManager.h"
 #include "sys/Sys.h"

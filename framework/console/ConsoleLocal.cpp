@@ -12,13 +12,13 @@
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/common/AsyncTic.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/console/ConsoleKeys.h"
 #include "framework/events/EventLoop.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "renderer/RenderSystem.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 
 zkCVar con_noPrint("con_noPrint", "1", CVAR_BOOL | CVAR_SYSTEM | CVAR_NOCHEAT,
                    "print on the console but not onscreen when console is pulled up", BooleanArgCompletion);

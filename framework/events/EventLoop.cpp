@@ -8,7 +8,7 @@
 #include "framework/Common.h"
 #include "baselib/file/File.h"
 #include "framework/FileSystem.h"
-#include "framework/events/EventQueue.h"
+#include "sys/events/EventQueue.h"
 #include "sys/Sys.h"
 
 zkCVar com_journal("com_journal", "0", CVAR_INIT | CVAR_SYSTEM, "1 = record journal, 2 = play back journal",

@@ -12,7 +12,7 @@
 // session and key input in the engine, installed with SetTarget.
 
 #include "framework/CVar.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 
 class zkFile;
 

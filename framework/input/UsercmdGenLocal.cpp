@@ -7,7 +7,7 @@
 #include "framework/CVar.h"
 #include "framework/Common.h"
 #include "framework/common/AsyncTic.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "framework/input/UsercmdActions.h"

@@ -16,7 +16,7 @@
 #include "framework/FileSystem.h"
 #include "framework/filesystem/FileSystemCVars.h"
 #include "framework/l10n/LocalizationTools.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 
 namespace {
 

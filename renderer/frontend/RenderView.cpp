@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "baselib/math/Math.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"

@@ -11,7 +11,6 @@
 #include "baselib/memory/Heap.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "framework/Common.h"
-#include "mapcompiler/ShadowOptimizer.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/frontend/FrontEndMath.h"

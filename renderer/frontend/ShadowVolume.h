@@ -14,7 +14,6 @@
 
 class zkRenderEntityLocal;
 class zkRenderLightLocal;
-struct optimizedShadow_t;
 struct surfaceCullInfo_t;
 struct triSurface_t;
 
@@ -33,6 +32,17 @@ struct clipPolygon_t {
     int numVerts;
     zkVec3 verts[MAX_CLIP_POLYGON_POINTS];
     int clippedEdge[MAX_CLIP_POLYGON_POINTS];  // 1: the edge from point i to i + 1 lies on a clip plane
+};
+
+// What the offline optimiser returns for one light frustum.
+struct optimizedShadow_t {
+    zkVec3* verts = nullptr;  // world space, near and projected copies; Mem_Alloc, the caller frees
+    int numVerts = 0;
+    int* indexes = nullptr;  // front caps, rear caps, side walls; Mem_Alloc, the caller frees
+    int numFrontCapIndexes = 0;
+    int numRearCapIndexes = 0;
+    int numSilPlaneIndexes = 0;
+    int totalIndexes = 0;
 };
 
 // The offline optimiser, provided by the map compiler; without it mode 2 is an error.

@@ -9,9 +9,12 @@
 #include "renderer/ViewRecords.h"
 #include "renderer/frontend/FrontEndMath.h"
 #include "renderer/geometry/TriSurface.h"
-#include "ui/UserInterfaceLocal.h"
+#include "ui/UserInterface.h"
 
 namespace {
+
+// How deep GUIs are being drawn onto world surfaces.
+int worldGuiDrawing = 0;
 
 constexpr float AXIAL_EPSILON = 1e-6f;
 
@@ -41,6 +44,10 @@ void GuiSurfaceMatrix(const zkVec3& origin, const zkVec3 axis[3], float matrix[1
 }
 
 }  // namespace
+
+int R_WorldGuiDrawingDepth() {
+    return worldGuiDrawing;
+}
 
 void R_SurfaceTextureAxis(const triSurface_t* tri, zkVec3& origin, zkVec3 axis[3]) {
     axis[0].Set(0.0f, 0.0f, 0.0f);
@@ -97,9 +104,9 @@ void R_DrawSurfaceGui(zkUserInterface* gui, viewSurface_t* surf) {
 
     rs.guiBatch.Clear();
     rs.guiNestingDepth++;
-    zkUserInterfaceLocal::SetWorldGuiDrawing(true);
+    worldGuiDrawing++;
     gui->Redraw(rs.currentView->renderView.viewTimeMs);
-    zkUserInterfaceLocal::SetWorldGuiDrawing(false);
+    worldGuiDrawing--;
     rs.guiBatch.EmitIntoCurrentView(guiModelMatrix, surf->entity->weaponDepthRange);
     rs.guiBatch.Clear();
     rs.guiNestingDepth--;

@@ -9,7 +9,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderHooks.h"
 #include "renderer/geometry/TriSurface.h"

@@ -8,8 +8,8 @@
 
 #include "framework/CVar.h"
 #include "framework/Common.h"
-#include "framework/common/CommonPlatform.h"
-#include "framework/events/EventQueue.h"
+#include "sys/platform/CommonPlatform.h"
+#include "sys/events/EventQueue.h"
 #include "framework/input/KeyNumbers.h"
 #include "sys/sdl/InputRings.h"
 #include "sys/threads/Threads.h"

@@ -1,7 +1,7 @@
 #include "sys/sdl/InputRings.h"
 
-#include "framework/common/CommonPlatform.h"
-#include "framework/events/EventQueue.h"
+#include "sys/platform/CommonPlatform.h"
+#include "sys/events/EventQueue.h"
 #include "framework/input/KeyNumbers.h"
 #include "sys/sdl/Controllers.h"
 #include "sys/threads/Threads.h"

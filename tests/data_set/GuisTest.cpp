@@ -8,7 +8,7 @@
 #include <string>
 
 #include "baselib/text/LangDict.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "renderer/material/Material.h"
 #include "tests/data_set/DataSetFixture.h"

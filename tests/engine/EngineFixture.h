@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "tests/framework/CommonFixture.h"
 
 class FakeCommonPlatform : public zkCommonPlatform {

@@ -11,7 +11,7 @@
 #include "baselib/file/File_Memory.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/NullSession.h"
 #include "ui/UserInterfaceLocal.h"

@@ -4,7 +4,7 @@
 // A session whose every operation does nothing, for tests that record the
 // few calls they care about by overriding them.
 
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 
 class zkNullSession : public zkSession {
 public:

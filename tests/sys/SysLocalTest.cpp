@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "sys/SysLocal.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/process/Process.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/events/EventQueue.h"
+#include "sys/events/EventQueue.h"
 #include "renderer/RenderSystem.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"

@@ -12,7 +12,7 @@
 #include "baselib/parse/Parser.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "renderer/FrameMemory.h"
 #include "renderer/image/ImageFiles.h"

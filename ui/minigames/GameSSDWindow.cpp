@@ -8,7 +8,7 @@
 #include "baselib/parse/Parser.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "ui/GuiCanvas.h"
 #include "ui/UserInterfaceLocal.h"

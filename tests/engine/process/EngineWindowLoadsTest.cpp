@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/session/SessionGuiNames.h"
+#include "engine/session/SessionGuiNames.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/framework/files/ZipWriter.h"

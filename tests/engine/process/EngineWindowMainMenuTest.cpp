@@ -7,7 +7,7 @@
 #include <csignal>
 #include <string>
 
-#include "framework/session/SessionGuiNames.h"
+#include "engine/session/SessionGuiNames.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 

@@ -7,7 +7,7 @@
 #include "framework/console/ConsoleKeys.h"
 #include "framework/console/ConsoleLocal.h"
 #include "framework/events/EventLoop.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "tests/framework/console/ConsoleFixture.h"
 #include "tests/support/VtableIndex.h"
 

@@ -10,7 +10,7 @@
 #include "framework/CVarSystemLocal.h"
 #include "framework/CmdSystemLocal.h"
 #include "framework/events/EventLoop.h"
-#include "framework/events/EventQueue.h"
+#include "sys/events/EventQueue.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/TestHost.h"
 

@@ -11,7 +11,7 @@
 
 #include "baselib/core/Exception.h"
 #include "framework/common/AsyncTic.h"
-#include "framework/common/CommonPlatform.h"
+#include "sys/platform/CommonPlatform.h"
 #include "framework/input/KeyInputLocal.h"
 #include "framework/input/KeyNumbers.h"
 #include "framework/input/UsercmdGenLocal.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/common/BuiltInCommonPlatform.h"
+#include "sys/platform/BuiltInCommonPlatform.h"
 #include "framework/l10n/LocalizationTools.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/NullSession.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "baselib/file/File.h"
-#include "framework/session/SessionCVars.h"
+#include "engine/session/SessionCVars.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "framework/session/SessionCVars.h"
-#include "framework/session/SessionCommands.h"
+#include "engine/session/SessionCVars.h"
+#include "engine/session/SessionCommands.h"
 #include "framework/standins/AsyncNetworkStandin.h"
 #include "renderer/model/RenderModelManagerLocal.h"
 #include "sys/threads/Threads.h"

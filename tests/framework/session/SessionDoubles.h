@@ -20,7 +20,7 @@
 #include "framework/Game.h"
 #include "framework/console/Console.h"
 #include "framework/input/UsercmdGen.h"
-#include "framework/session/SessionLocal.h"
+#include "engine/session/SessionLocal.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "sound/SoundSystem.h"
 #include "tests/support/NullSoundWorld.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/text/LangDict.h"
-#include "framework/session/SessionGuiNames.h"
+#include "engine/session/SessionGuiNames.h"
 #include "tests/framework/session/SessionDoubles.h"
 #include "tests/ui/window/WindowFixture.h"
 #include "ui/UserInterfaceManagerLocal.h"

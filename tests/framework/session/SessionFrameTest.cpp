@@ -2,9 +2,9 @@
 // do, input routing, sound-world choice, subtitles, and the GUIs the session
 // holds across level loads.
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
-#include "framework/session/SessionCVars.h"
+#include "engine/session/SessionCVars.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <AL/alc.h>
 
-#include "framework/session/SessionSoundDevices.h"
+#include "engine/session/SessionSoundDevices.h"
 #include "sys/info/SystemInfo.h"
 #include "tests/framework/session/MainMenuFixture.h"
 

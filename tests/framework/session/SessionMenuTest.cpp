@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "framework/FileSystem.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "tests/framework/session/SessionFixture.h"

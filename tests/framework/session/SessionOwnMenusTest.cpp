@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "baselib/file/File.h"
-#include "framework/session/SessionText.h"
+#include "engine/session/SessionText.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {

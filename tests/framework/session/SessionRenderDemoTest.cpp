@@ -4,9 +4,9 @@
 
 #include "baselib/core/Exception.h"
 #include "framework/files/DemoFile.h"
-#include "framework/session/SessionCVars.h"
-#include "framework/session/SessionDemoCommands.h"
-#include "framework/session/SessionText.h"
+#include "engine/session/SessionCVars.h"
+#include "engine/session/SessionDemoCommands.h"
+#include "engine/session/SessionText.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderDemoReader.h"
 #include "tests/framework/session/SessionFixture.h"

@@ -1,7 +1,7 @@
 // The session's screen: which layers a frame draws in each state, the
 // wipe, the re-entry guard and the loading bar.
 
-#include "framework/session/SessionCVars.h"
+#include "engine/session/SessionCVars.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {

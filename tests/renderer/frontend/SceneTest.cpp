@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/files/DemoFile.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/frontend/Interaction.h"

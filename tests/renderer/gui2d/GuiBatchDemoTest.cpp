@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/files/DemoFile.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "tests/renderer/gui2d/Gui2DFixture.h"
 

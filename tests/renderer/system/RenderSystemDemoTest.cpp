@@ -7,7 +7,7 @@
 
 #include "framework/FileSystem.h"
 #include "framework/files/DemoFile.h"
-#include "framework/session/Session.h"
+#include "engine/session/Session.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderDemoReader.h"
 #include "tests/renderer/RendererFixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/events/EventQueue.h"
+#include "sys/events/EventQueue.h"
 #include "framework/input/KeyNumbers.h"
 #include "sys/sdl/Controllers.h"
 #include "sys/sdl/InputRings.h"

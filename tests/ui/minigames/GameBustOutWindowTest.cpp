@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "tests/ui/minigames/MinigameFixture.h"
 #include "ui/minigames/GameBustOutWindow.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "tests/ui/minigames/SSDFixture.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "tests/ui/minigames/MinigameFixture.h"
 #include "ui/minigames/GameSSDWindow.h"
 #include "ui/minigames/SSDEntities.h"

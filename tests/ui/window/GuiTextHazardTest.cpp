@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "tests/ui/window/GuiParseFixture.h"
 

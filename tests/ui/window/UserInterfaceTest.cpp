@@ -3,7 +3,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "baselib/core/Exception.h"
 #include "tests/support/TestHost.h"

@@ -11,7 +11,7 @@
 
 #include "baselib/text/LangDict.h"
 #include "framework/common/AsyncTic.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "tests/ui/window/WindowDrawFixture.h"

@@ -1,7 +1,7 @@
 // Routing input through a window tree, ticks and time events, transitions
 // and the rotate transform.
 
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "ui/GuiCanvas.h"
 #include "tests/ui/window/GuiParseFixture.h"

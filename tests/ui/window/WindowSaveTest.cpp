@@ -8,7 +8,7 @@
 #include "baselib/file/File.h"
 #include "baselib/core/Lib.h"
 #include "framework/FileSystem.h"
-#include "framework/events/SysEvent.h"
+#include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "tests/support/TestHost.h"
 #include "tests/ui/window/GuiParseFixture.h"

@@ -1,0 +1,5 @@
+// The floor above the planted call.
+class zkRenderSystem;
+zkRenderSystem* renderSystem = nullptr;
+
+void PlantedUpwardCall() {}
