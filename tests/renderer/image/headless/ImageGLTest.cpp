@@ -81,7 +81,7 @@ TEST_F(ImageGLTest, MipmappedPicturesFilterWithTheChosenAnisotropy) {
         const char* expected;
     } cases[] = {{8, "8"}, {0, "1"}, {2, "2"}, {64, "16"}};
     for (const auto& c : cases) {
-        cvarSystem->SetCVarInteger("image_anisotropy", c.chosen);
+        cvarSystem->SetInteger("image_anisotropy", c.chosen);
         zkImage image("mipmapped");
         imageOptions_t opts;
         opts.width = opts.height = 8;
@@ -94,7 +94,7 @@ TEST_F(ImageGLTest, MipmappedPicturesFilterWithTheChosenAnisotropy) {
         plain.SetOptionsAndAllocate(opts, IF_LINEAR, IR_REPEAT);
         EXPECT_TRUE(recorder.Made("glTexParameterf(0xde1, 0x84fe, 1)")) << c.chosen;
     }
-    cvarSystem->SetCVarInteger("image_anisotropy", 8);
+    cvarSystem->SetInteger("image_anisotropy", 8);
     glCaps.hasAnisotropy = false;
     glCaps.maxAnisotropy = 0.0f;
 }
