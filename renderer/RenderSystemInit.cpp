@@ -30,8 +30,15 @@ constexpr int INIT_ATTEMPTS = 2;
 constexpr int LARGEST_RESTART_COUNT = 2147483647;
 constexpr float AMBIENT_LIGHT_DIRECTION[4] = {0.5f, 0.115f, 0.8925f, 1.0f};
 
-// What the window layer reports after it made or changed the window.
+// What the window layer reports after it made or changed the window. The
+// window it made may be smaller than the one asked for (fitted to the
+// display): the render size is the drawable's, so the mode the renderer
+// reports, the views and the 2D layout all match the window on the screen.
 void TakeWindowState() {
+    if (glConfig.vidWidth > 0 && glConfig.vidHeight > 0) {
+        glCaps.windowWidth = glConfig.vidWidth;
+        glCaps.windowHeight = glConfig.vidHeight;
+    }
     glCaps.platformExtensionText = glConfig.windowSystemExtensions;
     glCaps.fullScreen = glConfig.isFullscreen;
     glCaps.aspectRegion = {glConfig.viewportX, glConfig.viewportY, glConfig.viewportWidth, glConfig.viewportHeight};

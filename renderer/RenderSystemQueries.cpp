@@ -11,6 +11,7 @@
 #include "renderer/image/ImageManager.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderWorldLocal.h"
+#include "sys/sdl/GLimp.h"
 
 bool zkRenderSystemLocal::IsOpenGLRunning() const {
     return glCaps.glRunning;
@@ -20,12 +21,14 @@ bool zkRenderSystemLocal::IsFullScreen() const {
     return glCaps.fullScreen;
 }
 
+// The window on the screen once it exists: the window system may fit it to
+// the display after it was made, and the next frame must draw at that size.
 int zkRenderSystemLocal::GetScreenWidth() const {
-    return glCaps.windowWidth;
+    return glCaps.glRunning && glConfig.vidWidth > 0 ? glConfig.vidWidth : glCaps.windowWidth;
 }
 
 int zkRenderSystemLocal::GetScreenHeight() const {
-    return glCaps.windowHeight;
+    return glCaps.glRunning && glConfig.vidHeight > 0 ? glConfig.vidHeight : glCaps.windowHeight;
 }
 
 void zkRenderSystemLocal::GetRenderSize(int& width, int& height) const {

@@ -81,6 +81,7 @@ void zkSessionLocal::ResetSessionState() {
     pendingHitchMs = 0;
     expectedLoadBytes = 0;
     lastProgressUpdate = 0;
+    nextProgressRedraw = 0;
     progressTotal = 0;
     progressDone = 0;
     progressBase = 0.0f;

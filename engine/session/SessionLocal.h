@@ -207,6 +207,10 @@ public:
     bool changingMap = false;
     int expectedLoadBytes = 0;
     int lastProgressUpdate = 0;
+    // No loading-screen refresh before this event-loop time: a refresh waits
+    // at least as long as the last one took, so a slow screen never takes
+    // more than half of a load, however often the loaders print.
+    int nextProgressRedraw = 0;
     bool progressActive = false;
     int progressTotal = 0;
     int progressDone = 0;

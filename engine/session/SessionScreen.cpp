@@ -298,7 +298,7 @@ void zkSessionLocal::UpdateLoadingProgress() {
     int dt = PROGRESS_REFRESH_MS;
     if (lastProgressUpdate != 0) {
         dt = now - lastProgressUpdate;
-        if (dt < PROGRESS_REFRESH_MS) {
+        if (dt < PROGRESS_REFRESH_MS || now < nextProgressRedraw) {
             return;
         }
     }
@@ -331,4 +331,6 @@ void zkSessionLocal::UpdateLoadingProgress() {
     soundSystem->Frame();
     platform->PumpEvents();
     UpdateScreen(true);
+    const int finished = platform->EventMilliseconds();
+    nextProgressRedraw = finished + std::max(PROGRESS_REFRESH_MS, finished - now);
 }

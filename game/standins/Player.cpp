@@ -20,6 +20,8 @@ void zkPlayer::Spawn() {
     storedHealth =
         entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("storedHealth", "0") : 0;
     hud = &ownHud;
+    // The view comes from the eyes: the def's "eye_height", else the standing view height.
+    eyeHeight = spawnArgs.GetFloat("eye_height", pm_normalviewheight.GetString());
     MoveToSpawnSpot();
     BecomeActive(TH_THINK);
 }
@@ -42,7 +44,7 @@ void zkPlayer::InitActorState() { MoveToSpawnSpot(); }
 const renderViewParms_t* zkPlayer::GetRenderView() {
     view.width = VIEW_WIDTH;
     view.height = VIEW_HEIGHT;
-    view.viewOrigin = physics.origin;
+    view.viewOrigin = GetEyePosition();
     view.viewAxis = physics.axis;
     view.viewTimeMs = gameLocal.time;
     gameLocal.CalcFov(DEFAULT_FOV, view.fov_horizontal, view.fov_y);

@@ -193,6 +193,22 @@ void RB_BlendLight(const viewSurface_t* globalChain, const viewSurface_t* localC
     glApi.Disable(GL_TEXTURE_GEN_Q);
 }
 
+// Whether any surface of the view has a glow stage. Without one the glow
+// view is black, its blur is black and the composite gives back the frame
+// unchanged: the two screen copies, the glow render and the thirty-odd
+// full-screen blur quads would change nothing on the screen.
+bool ViewHasGlowStage(const frameView_t* view) {
+    for (int i = 0; i < view->numSurfaces; i++) {
+        const zkMaterial* material = view->surfaces[i]->material;
+        for (int stage = 0; material != nullptr && stage < material->GetNumStages(); stage++) {
+            if (material->GetStage(stage)->glowStage) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void CopyViewport(zkImage* image) {
     const zkPixelRect& viewport = backEndContext.view->viewport;
     image->CopyFramebuffer(viewport.x1, viewport.y1, viewport.x2 + 1 - viewport.x1, viewport.y2 + 1 - viewport.y1);
@@ -221,7 +237,7 @@ void RB_DrawGlowOverlay() {
     if (view == nullptr || view->isSubview || view->glowView || view->visibleEntities == nullptr) {
         return;
     }
-    if (r_skipGlowOverlay.GetBool() || r_glowStrength.GetFloat() <= 0.0f) {
+    if (r_skipGlowOverlay.GetBool() || r_glowStrength.GetFloat() <= 0.0f || !ViewHasGlowStage(view)) {
         return;
     }
     zkImage* accum = imageManager->accumImage;

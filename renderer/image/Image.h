@@ -89,5 +89,7 @@ private:
 
 // Multisample storage and the GL format of each image format.
 bool R_ImageFormatToGL(imageFormat_t format, GLenum& internal, GLenum& pixelFormat, GLenum& type);
+// The anisotropy of mipmapped pictures: "image_anisotropy" within 1 and the driver's maximum.
+float R_MipmapAnisotropy();
 
 #endif

@@ -50,6 +50,15 @@ GLuint CopyFramebufferName(bool depth) {
 
 }  // namespace
 
+// The level the user chose ("image_anisotropy", which the machine presets
+// set), at least 1 and at most what the driver offers. Always taking the
+// driver's maximum ignored the setting, and on a software rasterizer
+// sixteen-fold filtering made every lit surface cost several times its area.
+float R_MipmapAnisotropy() {
+    const float offered = std::max(1.0f, std::trunc(glCaps.maxAnisotropy));
+    return std::clamp(static_cast<float>(cvarSystem->GetInteger("image_anisotropy")), 1.0f, offered);
+}
+
 bool R_ImageFormatToGL(imageFormat_t format, GLenum& internal, GLenum& pixelFormat, GLenum& type) {
     struct glFormat {
         GLenum internal, pixelFormat, type;
@@ -190,7 +199,7 @@ void zkImage::SetTexParameters() {
             common->FatalError("%s: bad texture filter %d", name.c_str(), filter);
     }
     if (glCaps.hasAnisotropy) {
-        const float anisotropy = filter == IF_MIPMAP ? std::max(0.0f, std::trunc(glCaps.maxAnisotropy)) : 1.0f;
+        const float anisotropy = filter == IF_MIPMAP ? R_MipmapAnisotropy() : 1.0f;
         glApi.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
     }
     GLint wrap = GL_REPEAT;

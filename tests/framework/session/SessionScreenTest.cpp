@@ -182,6 +182,31 @@ TEST_F(SessionScreen, TheLoadingBarEasesTowardsTheBytesRead) {
     subject->mapLoading = false;
 }
 
+// A loader that prints every millisecond of a second's work, on a screen
+// whose every redraw takes 60 ms: each print asks for a refresh, and the
+// screen must not take over the load.
+TEST_F(SessionScreen, ASlowLoadingScreenRedrawsAtMostAsOftenAsItsOwnCostAllows) {
+    Start();
+    subject->mapLoading = true;
+    subject->loadingGui = subject->messageBoxGui;
+    constexpr int REDRAW_MS = 60;
+    constexpr int WORK_MS = 1000;
+    render.onBeginFrame = [this] { clock.eventMs += REDRAW_MS; };
+    const int framesBefore = render.frames;
+    const int started = clock.eventMs;
+    for (int worked = 0; worked < WORK_MS; worked++) {
+        clock.eventMs += 1;
+        subject->UpdateLoadingProgress();
+    }
+    render.onBeginFrame = nullptr;
+    const int redraws = render.frames - framesBefore;
+    const int spent = clock.eventMs - started;
+    EXPECT_GE(redraws, WORK_MS / (2 * REDRAW_MS)) << "the screen still moves during the load";
+    EXPECT_LE(redraws * REDRAW_MS, WORK_MS + REDRAW_MS) << redraws << " redraws in " << spent << " ms";
+    EXPECT_LE(spent, 2 * WORK_MS + REDRAW_MS) << "the redraws at most double the load";
+    subject->mapLoading = false;
+}
+
 TEST_F(SessionScreen, CountedProgressStepsWithoutPassingTheBytes) {
     Start();
     subject->mapLoading = true;

@@ -68,7 +68,8 @@ TEST_F(GameInterface, ThePlayersViewHasTheFieldsOfViewOfTheScreensShape) {
         EXPECT_NEAR(renderWorld.lastView.fov_horizontal, c.fovX, 0.001f) << c.width << "x" << c.height;
         EXPECT_NEAR(renderWorld.lastView.fov_y, c.fovY, 0.001f) << c.width << "x" << c.height;
     }
-    EXPECT_EQ(renderWorld.lastView.viewOrigin, zkVec3(50.0f, 10.0f, 0.0f));
+    // The eyes, the standing view height (68) above the spawn spot, not the feet.
+    EXPECT_EQ(renderWorld.lastView.viewOrigin, zkVec3(50.0f, 10.0f, 68.0f));
     EXPECT_EQ(renderWorld.lastView.x, 0);
     EXPECT_EQ(renderWorld.lastView.width, 640) << "the whole virtual screen";
     EXPECT_EQ(renderWorld.lastView.height, 480);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/CVarSystem.h"
 #include "renderer/BackEnd.h"
 #include "renderer/GLCaps.h"
 #include "renderer/image/Image.h"
@@ -69,6 +70,33 @@ TEST_F(ImageGLTest, BindsAreCachedPerUnitAndTargetSwitchesEnableTheNewOne) {
     EXPECT_EQ(recorder.Count("glBindMultiTextureEXT"), 1);
     zkImage::BindNull();
     EXPECT_EQ(backEndContext.glStateCache.units[0].textureType, IT_NONE);
+}
+
+// The chosen anisotropy, within 1 and what the driver offers; pictures without mipmaps get none.
+TEST_F(ImageGLTest, MipmappedPicturesFilterWithTheChosenAnisotropy) {
+    glCaps.hasAnisotropy = true;
+    glCaps.maxAnisotropy = 16.0f;
+    const struct {
+        int chosen;
+        const char* expected;
+    } cases[] = {{8, "8"}, {0, "1"}, {2, "2"}, {64, "16"}};
+    for (const auto& c : cases) {
+        cvarSystem->SetInteger("image_anisotropy", c.chosen);
+        zkImage image("mipmapped");
+        imageOptions_t opts;
+        opts.width = opts.height = 8;
+        opts.format = FMT_RGBA8;
+        recorder.Clear();
+        image.SetOptionsAndAllocate(opts, IF_MIPMAP, IR_REPEAT);
+        EXPECT_TRUE(recorder.Made(std::string("glTexParameterf(0xde1, 0x84fe, ") + c.expected + ")")) << c.chosen;
+        zkImage plain("plain");
+        recorder.Clear();
+        plain.SetOptionsAndAllocate(opts, IF_LINEAR, IR_REPEAT);
+        EXPECT_TRUE(recorder.Made("glTexParameterf(0xde1, 0x84fe, 1)")) << c.chosen;
+    }
+    cvarSystem->SetInteger("image_anisotropy", 8);
+    glCaps.hasAnisotropy = false;
+    glCaps.maxAnisotropy = 0.0f;
 }
 
 TEST_F(ImageGLTest, StorageCoversEveryLevelAndFaceAndSetsParameters) {
