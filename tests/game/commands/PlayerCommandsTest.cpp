@@ -75,12 +75,13 @@ TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
     const ScopedCVarValue viewHeight(pm_normalviewheight, 68);
     player->GetPhysics()->origin.Set(10.0f, 20.0f, 100.0f);
     player->GetPhysics()->axis = zkAngles(0.0f, 90.0f, 0.0f).ToMat3();
-    EXPECT_EQ(Run("where"), "(10 20 100) 90.0\n");
+    // The view sits at the eye, the view height above the origin.
+    EXPECT_EQ(Run("where"), "(10 20 168) 90.0\n");
     std::string line = Run("viewpos");
-    EXPECT_EQ(line, "setviewpos 10.000000 20.000000 100.000000 90.000000\n");
+    EXPECT_EQ(line, "setviewpos 10.000000 20.000000 168.000000 90.000000\n");
     line.pop_back();
     EXPECT_EQ(Run(line), "");
-    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.z, 100.0f - (68.0f - 0.25f));
+    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.z, 168.0f - (68.0f - 0.25f));
     EXPECT_FLOAT_EQ(player->viewAngles.yaw, 90.0f);
     EXPECT_EQ(player->triggerTouches, 1);
 
