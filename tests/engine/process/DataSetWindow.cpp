@@ -14,6 +14,8 @@ const rgb_t BUTTON_EDGE = {153, 204, 255};
 constexpr int BUTTON_LEFT = 220;
 constexpr int BUTTON_RIGHT = 420;
 constexpr int BUTTON_TOPS[] = {240, 300};
+// At most this many of the cursor's pixels take the edge's colour in two rows.
+constexpr int CURSOR_PIXELS = 16;
 constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
 
 }  // namespace
@@ -95,10 +97,12 @@ bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {
         return false;
     }
     for (const int top : BUTTON_TOPS) {
-        // The edge darkens towards its right end, and the cursor may lie on it.
+        // The edge darkens towards its right end, and the cursor may lie on it
+        // or just above it (the pointer stays where an earlier program left it):
+        // an edge a row off would fill the rows above with hundreds of pixels.
         const int width = BUTTON_RIGHT - BUTTON_LEFT;
         if (CountNear(picture, BUTTON_LEFT, top, BUTTON_RIGHT, top + 2, BUTTON_EDGE, 30) < 2 * width * 7 / 10 ||
-            CountNear(picture, BUTTON_LEFT, top - 2, BUTTON_RIGHT, top, BUTTON_EDGE, 30) != 0) {
+            CountNear(picture, BUTTON_LEFT, top - 2, BUTTON_RIGHT, top, BUTTON_EDGE, 30) > CURSOR_PIXELS) {
             return false;
         }
     }
