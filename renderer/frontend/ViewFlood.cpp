@@ -185,31 +185,17 @@ bool ViewEntryThrough(const areaPortal_t* side, const zkVec3& origin, const port
     next.next = stack;
     if (d < PORTAL_STANDING_DISTANCE) {
         next.rect = stack->rect;
-        next.numClipPlanes = stack->numClipPlanes;
-        for (int i = 0; i < stack->numClipPlanes; i++) {
-            next.clipPlanes[i] = stack->clipPlanes[i];
-        }
+        R_CopyClipPlanes(*stack, next);
         return true;
     }
     zkFixedWinding clipped;
     clipped = *side->polygon;
-    bool visible = clipped.numPoints > 0;
-    for (int i = 0; i < stack->numClipPlanes && visible; i++) {
-        visible = clipped.ClipInPlace(-stack->clipPlanes[i], 0.0f, false);
-    }
+    const bool visible = clipped.numPoints > 0 && R_ClipToFlowPlanes(clipped, *stack);
     if (!visible || PortalHiddenByFog(side) || (r_portalsDistanceCull.GetBool() && d > side->cullDistance)) {
         return false;
     }
     next.rect = PortalRect(clipped, stack);
-    next.numClipPlanes = 0;
-    for (int i = 0; i < clipped.numPoints && i < MAX_PORTAL_PLANES; i++) {
-        const zkVec5& from = clipped.p[i];
-        const zkVec5& to = clipped.p[(i + 1) % clipped.numPoints];
-        if (R_PortalEdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
-                              next.clipPlanes[next.numClipPlanes])) {
-            next.numClipPlanes++;
-        }
-    }
+    R_SetEdgePlanes(origin, clipped, next);
     next.clipPlanes[next.numClipPlanes++] = side->plane;
     return true;
 }

@@ -19,6 +19,7 @@
 #include "baselib/math/JointTransform.h"
 #include "renderer/world/WorldAreas.h"
 
+class zkFixedWinding;
 class zkLexer;
 class zkRenderModel;
 struct frameView_t;
@@ -36,6 +37,12 @@ bool R_PortalInStack(const areaPortal_t* portal, const portalFlowStack_t* stack)
 // The plane through the flood origin and one polygon edge; false for an
 // edge too short (or too much in line with the origin) to give one.
 bool R_PortalEdgePlane(const zkVec3& origin, const zkVec3& from, const zkVec3& to, zkPlane& plane);
+// Passes from's clip planes on unchanged to an entry crossed without narrowing.
+void R_CopyClipPlanes(const portalFlowStack_t& from, portalFlowStack_t& to);
+// Clips the winding to the inside of the entry's clip planes; false once nothing is left.
+bool R_ClipToFlowPlanes(zkFixedWinding& winding, const portalFlowStack_t& entry);
+// The entry's clip planes through origin and each edge of the clipped portal.
+void R_SetEdgePlanes(const zkVec3& origin, const zkFixedWinding& clipped, portalFlowStack_t& entry);
 
 class zkRenderWorldLocal : public zkRenderWorld {
 public:

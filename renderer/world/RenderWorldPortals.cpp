@@ -45,33 +45,15 @@ bool LightEntryThrough(const areaPortal_t* side, const zkVec3& origin, const por
     next.next = stack;
     next.rect.Clear();
     if (d < PORTAL_STANDING_DISTANCE) {
-        next.numClipPlanes = stack->numClipPlanes;
-        for (int i = 0; i < stack->numClipPlanes; i++) {
-            next.clipPlanes[i] = stack->clipPlanes[i];
-        }
+        R_CopyClipPlanes(*stack, next);
         return true;
     }
     zkFixedWinding clipped;
     clipped = *side->polygon;
-    bool visible = clipped.numPoints > 0;
-    for (int i = 0; i < stack->numClipPlanes && visible; i++) {
-        visible = clipped.ClipInPlace(-stack->clipPlanes[i], 0.0f, false);
-    }
-    for (int i = 0; i < firstEntry->numClipPlanes && visible; i++) {
-        visible = clipped.ClipInPlace(-firstEntry->clipPlanes[i], 0.0f, false);
-    }
-    if (!visible) {
+    if (clipped.numPoints == 0 || !R_ClipToFlowPlanes(clipped, *stack) || !R_ClipToFlowPlanes(clipped, *firstEntry)) {
         return false;
     }
-    next.numClipPlanes = 0;
-    for (int i = 0; i < clipped.numPoints && i < MAX_PORTAL_PLANES; i++) {
-        const zkVec5& from = clipped.p[i];
-        const zkVec5& to = clipped.p[(i + 1) % clipped.numPoints];
-        if (R_PortalEdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
-                              next.clipPlanes[next.numClipPlanes])) {
-            next.numClipPlanes++;
-        }
-    }
+    R_SetEdgePlanes(origin, clipped, next);
     return true;
 }
 
@@ -115,6 +97,34 @@ bool R_PortalInStack(const areaPortal_t* portal, const portalFlowStack_t* stack)
         }
     }
     return false;
+}
+
+void R_CopyClipPlanes(const portalFlowStack_t& from, portalFlowStack_t& to) {
+    to.numClipPlanes = from.numClipPlanes;
+    for (int i = 0; i < from.numClipPlanes; i++) {
+        to.clipPlanes[i] = from.clipPlanes[i];
+    }
+}
+
+bool R_ClipToFlowPlanes(zkFixedWinding& winding, const portalFlowStack_t& entry) {
+    for (int i = 0; i < entry.numClipPlanes; i++) {
+        if (!winding.ClipInPlace(-entry.clipPlanes[i], 0.0f, false)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void R_SetEdgePlanes(const zkVec3& origin, const zkFixedWinding& clipped, portalFlowStack_t& entry) {
+    entry.numClipPlanes = 0;
+    for (int i = 0; i < clipped.numPoints && i < MAX_PORTAL_PLANES; i++) {
+        const zkVec5& from = clipped.p[i];
+        const zkVec5& to = clipped.p[(i + 1) % clipped.numPoints];
+        if (R_PortalEdgePlane(origin, zkVec3(from.x, from.y, from.z), zkVec3(to.x, to.y, to.z),
+                              entry.clipPlanes[entry.numClipPlanes])) {
+            entry.numClipPlanes++;
+        }
+    }
 }
 
 bool R_PortalEdgePlane(const zkVec3& origin, const zkVec3& from, const zkVec3& to, zkPlane& plane) {
