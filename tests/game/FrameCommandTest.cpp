@@ -17,15 +17,6 @@ namespace {
 
 using FrameCommandTest = GameWorldTest;
 
-zkEntity* SpawnNamed(const char* name) {
-    zkDict args;
-    args.Set("classname", "light");
-    args.Set("name", name);
-    zkEntity* ent = nullptr;
-    EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
-    return ent;
-}
-
 TEST_F(FrameCommandTest, AFrameCommandRunsOnTheFrameCommandsThreadWhichSaysNoInterpreterRunsIt) {
     StartTinyMap();
     zkEntity* ent = SpawnNamed("door");

@@ -11,17 +11,7 @@
 
 namespace {
 
-class GameQueries : public GameWorldTest {
-protected:
-    zkEntity* SpawnNamed(const char* name) {
-        zkDict args;
-        args.Set("classname", "light");
-        args.Set("name", name);
-        zkEntity* ent = nullptr;
-        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
-        return ent;
-    }
-};
+using GameQueries = GameWorldTest;
 
 TEST_F(GameQueries, TargetsAreTheNamedEntitiesOfEveryKeyWithThePrefix) {
     StartTinyMap();

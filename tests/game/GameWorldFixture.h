@@ -86,6 +86,16 @@ protected:
 
     std::string Output() const { return TestHost().common.Output(); }
 
+    // Spawns a light with the name.
+    static zkEntity* SpawnNamed(const char* name) {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("name", name);
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
+    }
+
     FakeCmdSystem commands;
     FakeDeclManager decls;
     FakeCollisionModelManager collision;

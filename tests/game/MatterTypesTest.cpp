@@ -16,6 +16,7 @@
 #include "game/gamesys/Event.h"
 #include "game/standins/Entity.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/support/QuietGui.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -27,49 +28,17 @@ const zkEventDef EV_MatterProbeChaff("<matterprobe_chaff>");
 using MatterTypes = GameTest;
 
 // A GUI that notes every state variable set on it, in order.
-class StateRecordingGui : public zkUserInterface {
+class StateRecordingGui : public QuietGui {
 public:
     std::vector<std::string> sets;
 
     const char* Name() const override { return "guis/keytip.gui"; }
-    const char* Comment() const override { return ""; }
-    bool IsInteractive() const override { return false; }
-    void SetInteractive(bool) override {}
-    bool IsUniqued() const override { return false; }
-    void SetUniqued(bool) override {}
-    bool InitFromFile(const char*, bool, bool) override { return true; }
-    const char* HandleEvent(const zkSysEvent*, int, bool*) override { return ""; }
-    void HandleNamedEvent(const char*) override {}
-    void RunOnStartup() override {}
-    void Redraw(int) override {}
-    void DrawCursor() override {}
-    const zkDict& State() const override { return state; }
-    void DeleteStateVar(const char*) override {}
     void SetStateString(const char* name, const char* value) override {
         sets.push_back(std::string(name) + "=" + value);
     }
     void SetStateBool(const char* name, bool value) override {
         sets.push_back(std::string(name) + (value ? "=true" : "=false"));
     }
-    void SetStateInt(const char*, int) override {}
-    void SetStateFloat(const char*, float) override {}
-    const char* GetStateString(const char*, const char* defaultString) const override { return defaultString; }
-    bool GetStateBool(const char*, const char*) const override { return false; }
-    int GetStateInt(const char*, const char*) const override { return 0; }
-    float GetStateFloat(const char*, const char*) const override { return 0.0f; }
-    zkWindow* GetDesktop() const override { return nullptr; }
-    void StateChanged(int, bool) override {}
-    const char* Activate(bool, int) override { return ""; }
-    void Trigger(int) override {}
-    bool WriteToSaveGame(zkFile*) const override { return true; }
-    bool ReadFromSaveGame(zkFile*) override { return true; }
-    void SetKeyBindingNames() override {}
-    void SetCursor(float, float) override {}
-    float CursorX() override { return 0.0f; }
-    float CursorY() override { return 0.0f; }
-
-private:
-    zkDict state;
 };
 
 // The engine's key-tip answer for every binding, counting the questions.

@@ -14,6 +14,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/Clip.h"
 #include "renderer/RenderWorldRecords.h"
+#include "tests/game/support/QuietGui.h"
 #include "ui/UserInterface.h"
 #include "tests/game/save/SaveTestSupport.h"
 
@@ -134,7 +135,7 @@ TEST_F(SaveRenderTest, AStoredGuiThatCannotBeFoundIsAReadError) {
 }
 
 // A GUI whose saved state is one int; it notes its state changes.
-class SavedStateGui : public zkUserInterface {
+class SavedStateGui : public QuietGui {
 public:
     explicit SavedStateGui(std::string guiName) : name(std::move(guiName)) {}
     std::string name;
@@ -144,40 +145,11 @@ public:
     std::vector<int> stateChanges;
 
     const char* Name() const override { return name.c_str(); }
-    const char* Comment() const override { return ""; }
-    bool IsInteractive() const override { return false; }
-    void SetInteractive(bool) override {}
     bool IsUniqued() const override { return uniqued; }
     void SetUniqued(bool unique) override { uniqued = unique; }
-    bool InitFromFile(const char*, bool, bool) override { return true; }
-    const char* HandleEvent(const zkSysEvent*, int, bool*) override { return ""; }
-    void HandleNamedEvent(const char*) override {}
-    void RunOnStartup() override {}
-    void Redraw(int) override {}
-    void DrawCursor() override {}
-    const zkDict& State() const override { return state; }
-    void DeleteStateVar(const char*) override {}
-    void SetStateString(const char*, const char*) override {}
-    void SetStateBool(const char*, bool) override {}
-    void SetStateInt(const char*, int) override {}
-    void SetStateFloat(const char*, float) override {}
-    const char* GetStateString(const char*, const char* defaultString) const override { return defaultString; }
-    bool GetStateBool(const char*, const char*) const override { return false; }
-    int GetStateInt(const char*, const char*) const override { return 0; }
-    float GetStateFloat(const char*, const char*) const override { return 0.0f; }
-    zkWindow* GetDesktop() const override { return nullptr; }
     void StateChanged(int time, bool) override { stateChanges.push_back(time); }
-    const char* Activate(bool, int) override { return ""; }
-    void Trigger(int) override {}
     bool WriteToSaveGame(zkFile* file) const override { return file->WriteInt(value) == 4; }
     bool ReadFromSaveGame(zkFile* file) override { return !readFails && file->ReadInt(value) == 4; }
-    void SetKeyBindingNames() override {}
-    void SetCursor(float, float) override {}
-    float CursorX() override { return 0.0f; }
-    float CursorY() override { return 0.0f; }
-
-private:
-    zkDict state;
 };
 
 // Hands out one GUI for its name, noting each request.
