@@ -6,6 +6,7 @@
 #include "framework/decl/types/DeclSkin.h"
 #include "renderer/material/Material.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/model/ModelMd5.h"
 #include "renderer/model/RenderModel.h"
 #include "renderer/RenderWorld.h"
 #include "sound/SoundShader.h"
@@ -188,4 +189,40 @@ ZK_ENGINE_OBJECT_ACCESS bool RenderWorldFastWorldTraceHits(const zkRenderWorld* 
                                                            const zkVec3& end) {
     modelTraceResult_t trace{};
     return world->FastWorldTrace(trace, start, end);
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderModelNumJoints(const zkRenderModel* model) { return model->NumJoints(); }
+
+ZK_ENGINE_OBJECT_ACCESS const char* RenderModelJointName(const zkRenderModel* model, int joint) {
+    return model->GetJoints()[joint].name.c_str();
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderModelJointParent(const zkRenderModel* model, int joint) {
+    const zkMD5Joint* joints = model->GetJoints();
+    return joints[joint].parent != nullptr ? static_cast<int>(joints[joint].parent - joints) : -1;
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderModelJointHandle(const zkRenderModel* model, const char* name) {
+    return model->GetJointHandle(name);
+}
+
+ZK_ENGINE_OBJECT_ACCESS const zkJointQuat* RenderModelDefaultPose(const zkRenderModel* model) {
+    return model->GetDefaultPose();
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool RenderModelIsDefault(const zkRenderModel* model) { return model->IsDefaultModel(); }
+
+ZK_ENGINE_OBJECT_ACCESS zkBounds RenderModelBounds(const zkRenderModel* model) { return model->Bounds(nullptr); }
+
+ZK_ENGINE_OBJECT_ACCESS void RenderModelReset(zkRenderModel* model) { model->Reset(); }
+
+ZK_ENGINE_OBJECT_ACCESS zkRenderModel* RenderModelEnsureLoaded(zkRenderModel* model) {
+    if (model != nullptr && !model->IsLoaded()) {
+        model->LoadModel();
+    }
+    return model;
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool SoundShaderIsDefaulted(const zkSoundShader* shader) {
+    return shader->GetState() == DS_DEFAULTED;
 }

@@ -15,6 +15,7 @@ class zkAASFile;
 class zkDecl;
 class zkDeclSkin;
 class zkDict;
+class zkJointQuat;
 class zkFixedWinding;
 class zkMaterial;
 class zkWinding;
@@ -55,6 +56,20 @@ int MaterialSurfaceFlags(const zkMaterial* material);
 const zkMaterial* SkinRemapMaterial(const zkDeclSkin* skin, const zkMaterial* material);
 // The name a render model was loaded under.
 const char* RenderModelName(const zkRenderModel* model);
+// The skeleton of a render model, for the animation code. A joint's parent
+// is its index in the model's joint list, -1 for a root.
+int RenderModelNumJoints(const zkRenderModel* model);
+const char* RenderModelJointName(const zkRenderModel* model, int joint);
+int RenderModelJointParent(const zkRenderModel* model, int joint);
+int RenderModelJointHandle(const zkRenderModel* model, const char* name);
+const zkJointQuat* RenderModelDefaultPose(const zkRenderModel* model);
+bool RenderModelIsDefault(const zkRenderModel* model);
+zkBounds RenderModelBounds(const zkRenderModel* model);
+void RenderModelReset(zkRenderModel* model);
+// Reloads a purged model; the model itself.
+zkRenderModel* RenderModelEnsureLoaded(zkRenderModel* model);
+// True when the sound shader holds its type's default definition.
+bool SoundShaderIsDefaulted(const zkSoundShader* shader);
 // A beam declaration found through the decl manager, and its beam count.
 const wqDeclBeam* BeamDeclOf(const zkDecl* decl);
 int BeamDeclBeamCount(const wqDeclBeam* beam);

@@ -1,3 +1,5 @@
+#include "game/anim/AnimManager.h"
+#include "game/anim/DeclModelDef.h"
 #include "game/GameLocal.h"
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include "game/gamesys/Event.h"
 #include "game/standins/AAS.h"
 #include "game/standins/Entity.h"
-#include "game/standins/ModelDef.h"
 #include "game/standins/Player.h"
 #include "game/standins/SmokeParticles.h"
 #include "sys/Sys.h"
@@ -209,6 +210,7 @@ void zkGameLocal::Shutdown() {
     zkClass::ShutdownClasses();
     zkForce::ClearForceList();
     program.Shutdown();
+    animManager.Shutdown();
     delete mapFile;
     mapFile = nullptr;
     if (collisionModelManager != nullptr) {
@@ -317,3 +319,5 @@ float wqGameLocal::GetTimeScale() const {
     constexpr float MAX_TIME_SCALE = 10.0f;
     return std::clamp(cvarSystem->GetFloat("timescale"), MIN_TIME_SCALE, MAX_TIME_SCALE);
 }
+
+void zkGameLocal::WriteAnimMemoryReport(const zkStr& baseName) { animManager.PrintMemInfo(baseName.c_str()); }

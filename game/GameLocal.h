@@ -139,7 +139,7 @@ public:
     void Slot33() override {}
     int GetTimeMs() const override { return time; }
     zkStr CopyTextArgument(const char* text) override;
-    void WriteAnimMemoryReport(const zkStr&) override {}
+    void WriteAnimMemoryReport(const zkStr& baseName) override;
     void GetClientStatsText(int clientNum, char* out, int size) override;
     void SetClientTeam(int clientNum, int team) override;
     bool ServerPakDownloadRequest(const char* ip, const char* guid, const char* paks, char* urls) override;

@@ -13,6 +13,7 @@
 #include "framework/FileSystem.h"
 #include "game/edit/EditEntities.h"
 #include "game/EngineAccess.h"
+#include "game/anim/AnimManager.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
@@ -96,6 +97,7 @@ void zkGameLocal::InitFromMap(const char* mapName, zkRenderWorld* renderWorld, z
     }
     multiplayerGame.Reset();
     multiplayerGame.Precache();
+    animManager.FlushUnusedAnims();
 
     gameState = GS_RUNNING;
     if (!isMultiplayer && playTimeStart < 0) {

@@ -10,6 +10,7 @@
 #include "baselib/mapfile/MapEntity.h"
 #include "baselib/mapfile/MapFile.h"
 #include "framework/DeclManager.h"
+#include "game/anim/AnimManager.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -315,6 +316,7 @@ bool zkGameLocal::InitFromSaveGame(const char* mapName, zkRenderWorld* renderWor
         ForgetRestoredObjects();
         throw;
     }
+    animManager.FlushUnusedAnims();
     gameState = GS_RUNNING;
     playTimeStart = time;
     Printf("%s", BANNER_END);

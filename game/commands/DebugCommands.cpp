@@ -13,7 +13,8 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
-#include "game/standins/Animator.h"
+#include "game/anim/AnimManager.h"
+#include "game/standins/ModelExport.h"
 #include "game/standins/Player.h"
 #include "game/standins/Thread.h"
 #include "game/standins/WorldEntities.h"
@@ -465,7 +466,7 @@ void ReloadAnims_f(const zkCmdArgs&) {
     if (gameLocal.GetLocalPlayer() != nullptr && !gameLocal.CheatsOk(true)) {
         return;
     }
-    animationLib.ReloadAnims();
+    animManager.ReloadAnims();
 }
 
 void ExportModels_f(const zkCmdArgs& args) {

@@ -14,7 +14,8 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/standins/AAS.h"
-#include "game/standins/Animator.h"
+#include "game/anim/AnimManager.h"
+#include "game/anim/Animator.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 #include "game/standins/WorldObjects.h"
@@ -110,12 +111,12 @@ void ListSpawnArgs_f(const zkCmdArgs& args) {
 
 void ListAnims_f(const zkCmdArgs& args) {
     if (args.Argc() < 2) {
-        // The animation manager's own listing joins here with the animation system.
+        animManager.ListAnims();
         int size = 0;
         int count = 0;
         for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
             if (const zkAnimator* animator = ent->GetAnimator(); animator != nullptr) {
-                size += animator->Allocated();
+                size += static_cast<int>(animator->Allocated());
                 count++;
             }
         }

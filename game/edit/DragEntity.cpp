@@ -9,7 +9,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/standins/AFEntity.h"
-#include "game/standins/Animator.h"
+#include "game/anim/Animator.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 #include "game/standins/WorldObjects.h"
@@ -196,7 +196,8 @@ void zkDragEntity::ContinueDrag(const zkVec3& viewPoint, const zkMat3& viewAxis)
     const zkAnimator* animator = ent->GetAnimator();
     zkStr text;
     if (joint >= 0 && animator != nullptr) {
-        zkStr::FormatTo(text, "%s\n%s\n%s, %s", ent->GetName(), ent->GetClassname(), "", bodyName.c_str());
+        zkStr::FormatTo(text, "%s\n%s\n%s, %s", ent->GetName(), ent->GetClassname(), animator->GetJointName(joint),
+                        bodyName.c_str());
     } else {
         cursorEnt->draggedPosition = cursorEnt->GetPhysics()->GetOrigin();
         zkStr::FormatTo(text, "%s\n%s\n%s", ent->GetName(), ent->GetClassname(), bodyName.c_str());

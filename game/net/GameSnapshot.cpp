@@ -14,7 +14,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/Animator.h"
+#include "game/anim/Animator.h"
 #include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Player.h"

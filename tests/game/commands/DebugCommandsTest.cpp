@@ -5,7 +5,7 @@
 #include "baselib/core/Exception.h"
 #include "game/GameCVars.h"
 #include "game/commands/DebugCommands.h"
-#include "game/standins/Animator.h"
+#include "game/standins/ModelExport.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/commands/CommandFixture.h"
 

@@ -45,11 +45,12 @@ TEST_F(ListCommands, SpawnArgsAndDefinitionsPrintTheirPairs) {
     EXPECT_NE(every.find(FormatTemp("  %30s %s\n", "spawnclass", "zkEntity")), std::string::npos);
 }
 
-TEST_F(ListCommands, ListAnimsOfADefinitionStartsWithTheEmptyAnimation) {
+TEST_F(ListCommands, ListAnimsOfADefinitionWithoutAModelDefinitionListsNone) {
     StartWithPlayer();
     EXPECT_EQ(Run("listAnims nothing_here"), "Entitydef 'nothing_here' not found\n");
-    EXPECT_EQ(Run("listAnims plain"), "----------------\n\n1 anims\n");
-    EXPECT_EQ(Run("listAnims"), "0 memory used in 0 entity animators\n");
+    EXPECT_EQ(Run("listAnims plain"), "----------------\n0 anims\n");
+    EXPECT_EQ(Run("listAnims"),
+              "\n0 memory used in 0 anims\n0 memory used in 0 joint names\n0 memory used in 0 entity animators\n");
 }
 
 TEST_F(ListCommands, PlayTimePrintsHoursAndTwoDigitMinutesAndSeconds) {

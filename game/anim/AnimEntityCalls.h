@@ -1,0 +1,28 @@
+#ifndef GAME_ANIM_ANIMENTITYCALLS_H
+#define GAME_ANIM_ANIMENTITYCALLS_H
+
+// What frame commands and the animator ask of an entity, in one place: the
+// entity class is still a stand-in, and each call below says what it does
+// until the entity core gives the entity its sounds, skins, GUIs and effects.
+
+class zkEntity;
+class zkDeclSkin;
+class zkSoundShader;
+
+constexpr int ANIM_SOUND_GLOBAL = 8;  // sound flag: heard everywhere
+
+// False when the sound cannot be started; every sound fails until entities have sound references.
+bool AnimStartSound(zkEntity* ent, const char* soundName, int channel, int soundFlags);
+bool AnimStartSoundShader(zkEntity* ent, const zkSoundShader* shader, int channel, int soundFlags);
+void AnimStopSound(zkEntity* ent, int channel);
+bool AnimCanPlayChatterSounds(const zkEntity* ent);
+void AnimSetSkin(zkEntity* ent, const zkDeclSkin* skin);
+void AnimTriggerGuis(zkEntity* ent);
+void AnimStartFx(zkEntity* ent, const char* fxName);
+bool AnimHasRenderScale(const zkEntity* ent);
+float AnimRenderScale(const zkEntity* ent);
+// The entity's think flags the animator sets and clears.
+constexpr int ANIM_THINK_ANIMATE = 0x04;
+constexpr int ANIM_THINK_PRESENT = 0x08;
+
+#endif

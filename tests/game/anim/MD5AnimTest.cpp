@@ -1,0 +1,262 @@
+// md5anim files through the animation manager: loading, times to frames,
+// evaluation, root motion, bounds, the cache, and one malformed file per
+// check of the loader.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/core/Exception.h"
+#include "game/anim/AnimScratch.h"
+#include "game/anim/MD5Anim.h"
+#include "game/specific/MD5Anim.h"
+#include "tests/game/anim/AnimFixture.h"
+
+namespace animtest {
+namespace {
+
+constexpr float EPSILON = 1e-4f;
+
+class MD5AnimTest : public AnimTest {
+protected:
+    zkMD5Anim* Walk(int frames = 25, int rate = 24) {
+        AddAnimFile("models/walk.md5anim", MakeWalk(frames, 64.0f, rate));
+        return animManager.GetAnim("models/walk.md5anim");
+    }
+
+    std::string LoadError(const std::string& text) {
+        TestHost().fileSystem.AddFile("models/bad.md5anim", text);
+        try {
+            animManager.GetAnim("models/bad.md5anim");
+        } catch (const zkException& caught) {
+            return caught.error;
+        }
+        return "loaded";
+    }
+};
+
+TEST_F(MD5AnimTest, LengthRoundsUpAndAPassIsFramesMinusOneIntervals) {
+    const zkMD5Anim* anim = Walk();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->Length(), 1000);
+    animFrameBlend_t frame;
+    anim->ConvertTimeToFrame(1000, 0, frame);
+    EXPECT_EQ(frame.cycleCount, 1);
+    EXPECT_EQ(frame.frame1, 0);
+    EXPECT_EQ(frame.fraction, 0.0f);
+    anim->ConvertTimeToFrame(1000, 1, frame);
+    EXPECT_EQ(frame.cycleCount, 0);
+    EXPECT_EQ(frame.frame1, 24);
+    EXPECT_EQ(frame.frame2, 24);
+    anim->ConvertTimeToFrame(1500, 0, frame);
+    EXPECT_EQ(frame.cycleCount, 1);
+    EXPECT_EQ(frame.frame1, 12);
+    EXPECT_EQ(frame.frame2, 13);
+    anim->ConvertTimeToFrame(10, 0, frame);
+    EXPECT_EQ(frame.frame1, 0);
+    EXPECT_EQ(frame.frame2, 1);
+    EXPECT_NEAR(frame.fraction, 0.24f, 1e-6f);
+    EXPECT_NEAR(frame.frame1Weight, 0.76f, 1e-6f);
+}
+
+TEST_F(MD5AnimTest, AnOddRateRoundsTheLengthUp) {
+    // 10 intervals at 30 fps: 333.3 ms, rounded up.
+    const zkMD5Anim* anim = Walk(11, 30);
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->FrameRate(), 30);
+    EXPECT_EQ(anim->Length(), 334);
+}
+
+TEST_F(MD5AnimTest, RootMotionIsTakenOutAndAddedBackPerCycle) {
+    const zkMD5Anim* anim = Walk();
+    EXPECT_NEAR(anim->TotalMovementDelta().x, 64.0f, EPSILON);
+    zkVec3 origin;
+    anim->GetOrigin(origin, 2500, 0);
+    EXPECT_NEAR(origin.x, 160.0f, EPSILON);
+    anim->GetOrigin(origin, 0, 0);
+    EXPECT_NEAR(origin.x, 0.0f, EPSILON) << "frame 0 starts at the model origin";
+    // The interpolated pose carries the same travel.
+    const int all[3] = {0, 1, 2};
+    zkJointQuat joints[3];
+    animFrameBlend_t frame;
+    anim->ConvertTimeToFrame(2500, 0, frame);
+    anim->GetInterpolatedFrame(frame, joints, all, 3);
+    EXPECT_NEAR(joints[0].t.x, 160.0f, EPSILON);
+}
+
+TEST_F(MD5AnimTest, SingleFrameZeroIsTheBaseFrameAndOtherFramesAreExact) {
+    const zkMD5Anim* anim = Walk();
+    const int all[3] = {0, 1, 2};
+    zkJointQuat joints[3];
+    anim->GetSingleFrame(0, joints, all, 3);
+    EXPECT_NEAR(joints[1].q.z, 0.1f, 1e-6f) << "the base value, not frame 0's";
+    EXPECT_EQ(joints[0].t.x, 0.0f);
+    anim->GetSingleFrame(24, joints, all, 3);
+    EXPECT_NEAR(joints[1].q.z, 0.3f, 1e-6f);
+    EXPECT_NEAR(joints[1].q.w, std::sqrt(1.0f - 0.09f), 1e-6f);
+    EXPECT_NEAR(joints[0].t.x, 64.0f, EPSILON);
+    EXPECT_EQ(joints[2].t.z, 8.0f) << "a joint without animated components keeps its base frame";
+}
+
+TEST_F(MD5AnimTest, UnlistedJointsKeepTheBaseFrame) {
+    const zkMD5Anim* anim = Walk();
+    const int onlyRoot[1] = {0};
+    zkJointQuat joints[3];
+    animFrameBlend_t frame;
+    anim->ConvertTimeToFrame(500, 0, frame);
+    anim->GetInterpolatedFrame(frame, joints, onlyRoot, 1);
+    EXPECT_NEAR(joints[0].t.x, 32.0f, EPSILON);
+    EXPECT_NEAR(joints[1].q.z, 0.1f, 1e-6f);
+}
+
+TEST_F(MD5AnimTest, BoundsFollowTheRootAtThatMomentWithoutCycles) {
+    const zkMD5Anim* anim = Walk();
+    zkBounds bounds;
+    anim->GetBounds(bounds, 1000 + 500, 0);  // frames 12 and 13, root at 32 + 64/24/... of this pass
+    zkVec3 origin;
+    anim->GetOrigin(origin, 500, 0);
+    EXPECT_NEAR(bounds.min.x, -8.0f + 12.0f - origin.x, EPSILON);
+    EXPECT_NEAR(bounds.max.x, 8.0f + 13.0f - origin.x, EPSILON);
+}
+
+TEST_F(MD5AnimTest, AOneFrameAnimationHasOneFrameAndLastsAMillisecond) {
+    const zkMD5Anim* anim = Walk(1);
+    ASSERT_NE(anim, nullptr);
+    animFrameBlend_t frame;
+    anim->ConvertTimeToFrame(5000, 0, frame);
+    EXPECT_EQ(frame.frame1, 0);
+    EXPECT_EQ(frame.frame2, 0);
+    EXPECT_EQ(frame.frame1Weight, 1.0f);
+    // The game's anim class reports 1 ms for a zero-length anim under its whole-range default.
+    EXPECT_EQ(anim->Length(), 1);
+}
+
+TEST_F(MD5AnimTest, TheGameClassShiftsTimesIntoItsRange) {
+    zkMD5Anim* anim = Walk();
+    anim->SetPlayRange(1.0f, 0.5f);
+    EXPECT_EQ(anim->Length(), 500);
+    animFrameBlend_t frame;
+    anim->ConvertTimeToFrame(0, 0, frame);
+    EXPECT_EQ(frame.frame1, 12);
+    anim->ConvertTimeToFrame(-40, 0, frame);
+    EXPECT_EQ(frame.frame1, 12) << "a negative time is the range start";
+}
+
+TEST_F(MD5AnimTest, TheManagerCachesByNameAndRemembersFailures) {
+    const zkMD5Anim* anim = Walk();
+    EXPECT_EQ(animManager.GetAnim("models/walk.md5anim"), anim);
+    EXPECT_EQ(animManager.GetAnim("models/walk.MD5ANIM"), nullptr);
+    EXPECT_EQ(animManager.GetAnim("models/walk.md5mesh"), nullptr);
+    EXPECT_EQ(animManager.NumCachedAnims(), 1) << "wrong extensions are not remembered";
+    TestHost().common.Clear();
+    EXPECT_EQ(animManager.GetAnim("models/missing.md5anim"), nullptr);
+    EXPECT_EQ(animManager.GetAnim("models/missing.md5anim"), nullptr);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find("Couldn't load anim: 'models/missing.md5anim'"), std::string::npos);
+    EXPECT_EQ(animManager.NumCachedAnims(), 2);
+}
+
+TEST_F(MD5AnimTest, FlushDropsUnheldAnimsButKeepsFailures) {
+    zkMD5Anim* held = Walk();
+    AddAnimFile("models/run.md5anim", MakeWalk(5, 8.0f));
+    ASSERT_NE(animManager.GetAnim("models/run.md5anim"), nullptr);
+    EXPECT_EQ(animManager.GetAnim("models/gone.md5anim"), nullptr);
+    held->IncreaseRefs();
+    animManager.FlushUnusedAnims();
+    EXPECT_EQ(animManager.NumCachedAnims(), 2) << "the held anim and the failed name";
+    EXPECT_EQ(animManager.GetAnim("models/walk.md5anim"), held);
+    held->DecreaseRefs();
+}
+
+TEST_F(MD5AnimTest, ReloadKeepsTheObjectAndReadsTheFileAgain) {
+    zkMD5Anim* anim = Walk();
+    AddAnimFile("models/walk.md5anim", MakeWalk(49, 128.0f));
+    animManager.ReloadAnims();
+    EXPECT_EQ(animManager.GetAnim("models/walk.md5anim"), anim);
+    EXPECT_EQ(anim->NumFrames(), 49);
+    EXPECT_EQ(anim->Length(), 2000);
+}
+
+TEST_F(MD5AnimTest, ListAnimsListsEachAnimThenTheTotals) {
+    const zkMD5Anim* anim = Walk();
+    TestHost().common.Clear();
+    animManager.ListAnims();
+    const std::string size = std::to_string(anim->Size());
+    const std::string expected = std::string(8 - size.size(), ' ') + size +
+                                 " bytes :  0 refs : models/walk.md5anim\n\n" + size + " memory used in 1 anims\n";
+    EXPECT_EQ(Output().substr(0, expected.size()), expected);
+    EXPECT_NE(Output().find("memory used in 3 joint names\n"), std::string::npos);
+}
+
+TEST_F(MD5AnimTest, JointNamesAreInternedOnce) {
+    const int index = animManager.JointIndex("spine");
+    EXPECT_EQ(animManager.JointIndex("spine"), index);
+    EXPECT_NE(animManager.JointIndex("Spine"), index);
+    EXPECT_STREQ(animManager.JointName(index), "spine");
+}
+
+// One malformed file per check: each must fail the load with its message.
+TEST_F(MD5AnimTest, EachMalformedFileFailsTheLoadWithItsMessage) {
+    const std::string good = MakeWalk(3, 8.0f).Text();
+    auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {replaced("MD5Version 10", "MD5Version 11"), "Invalid version 11.  Should be version 10"},
+        {replaced("numFrames 3", "numFrames 0"), "Invalid number of frames: 0"},
+        {replaced("numJoints 3", "numJoints 0"), "Invalid number of joints: 0"},
+        {replaced("numJoints 3", "numJoints 5000"), "Invalid number of joints: 5000"},
+        {replaced("frameRate 24", "frameRate 0"), "Invalid frame rate: 0"},
+        {replaced("numAnimatedComponents 2", "numAnimatedComponents 19"), "Invalid number of animated components: 19"},
+        {replaced("\"body\"\t0 32 1", "\"body\"\t-1 32 1"), "Animations may have only one root joint"},
+        {replaced("\"body\"\t0 32 1", "\"body\"\t1 32 1"), "Invalid parent num: 1"},
+        {replaced("\"body\"\t0 32 1", "\"body\"\t0 64 1"), "Invalid anim bits: 64"},
+        {replaced("\"body\"\t0 32 1", "\"body\"\t0 -1 1"), "Invalid anim bits: -1"},
+        {replaced("\"body\"\t0 32 1", "\"body\"\t0 32 2"), "Invalid first component: 2"},
+        // Two floats from component 1 pass the end of a two-float frame.
+        {replaced("\"body\"\t0 32 1", "\"body\"\t0 48 1"), "Components of joint 1 pass the end of a frame"},
+        {replaced("frame 1 {", "frame 2 {"), "Expected frame number 1"},
+        {replaced("hierarchy {", "hierarchy"), "expected '{'"},
+    };
+    for (const auto& entry : cases) {
+        animManager.Shutdown();
+        const std::string error = LoadError(entry.text);
+        EXPECT_NE(error.find(entry.message), std::string::npos) << entry.message << " / got: " << error;
+        EXPECT_NE(error.find("models/bad.md5anim"), std::string::npos) << "names the file: " << error;
+    }
+}
+
+TEST_F(MD5AnimTest, FramesTimesComponentsAreCheckedBeforeSizing) {
+    std::string text = MakeWalk(3, 8.0f).Text();
+    text.replace(text.find("numFrames 3"), 11, "numFrames 1000000");
+    text.replace(text.find("numJoints 3"), 11, "numJoints 4000");
+    text.replace(text.find("numAnimatedComponents 2"), 23, "numAnimatedComponents 24000");
+    const std::string error = LoadError(text);
+    EXPECT_NE(error.find("Too many animated components"), std::string::npos) << error;
+}
+
+TEST_F(MD5AnimTest, AHugeTimeDoesNotOverflowTheConversion) {
+    const zkMD5Anim* anim = Walk();
+    animFrameBlend_t frame;
+    anim->ConvertTimeToFrame(0x7fffffff, 0, frame);
+    EXPECT_GE(frame.frame1, 0);
+    EXPECT_LT(frame.frame1, 24);
+    EXPECT_EQ(frame.cycleCount, static_cast<int>((int64_t(0x7fffffff) * 24 / 1000) / 24));
+}
+
+TEST_F(MD5AnimTest, ScratchIsBoundedByTheJointCap) {
+    EXPECT_EQ(zkAnimScratch::Joints(SCRATCH_FRAME, ANIM_MAX_JOINTS + 1), nullptr);
+    zkJointQuat* buffer = zkAnimScratch::Joints(SCRATCH_FRAME, 70);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer) % 16, 0u);
+    EXPECT_EQ(zkAnimScratch::Joints(SCRATCH_FRAME, 12), buffer) << "grown once, then reused";
+}
+
+}  // namespace
+}  // namespace animtest
