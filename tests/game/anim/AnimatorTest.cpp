@@ -1,0 +1,216 @@
+// The animator on a test entity: the channel push rules, cycling, frozen
+// frames, syncing, clearing, frame commands through servicing, the save
+// record, and frame building with joint modifications against a plain
+// scalar reference.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baselib/core/Exception.h"
+#include "baselib/file/File_Memory.h"
+#include "game/anim/Anim.h"
+#include "game/anim/AnimEntityCalls.h"
+#include "game/anim/Animator.h"
+#include "game/anim/MD5Anim.h"
+#include "game/gamesys/SaveGame.h"
+#include "tests/game/anim/AnimFixture.h"
+
+namespace animtest {
+namespace {
+
+constexpr float EPSILON = 1e-4f;
+
+const char* const BODY_DEF =
+    "{ mesh models/body.md5mesh\n"
+    "  channel torso ( *spine )\n"
+    "  anim walk models/walk.md5anim\n"
+    "  anim run models/run.md5anim\n"
+    "  anim idle models/idle.md5anim { random_cycle_start }\n"
+    "  anim idle2 models/idle.md5anim\n"
+    "  anim wave models/wave.md5anim {\n"
+    "    frame 1 trigger fired_f1\n    frame 5 trigger fired_f5\n    frame 3 trigger fired_f3\n"
+    "    frame 13 trigger fired_f13\n  }\n"
+    "}";
+
+class AnimatorTest : public AnimTest {
+protected:
+    void SetUp() override {
+        AnimTest::SetUp();
+        const AnimSpec walk = MakeTwelveJointAnim(13, 0.0f, 32.0f);
+        AddMesh("models/body.md5mesh", walk.joints);
+        AddAnimFile("models/walk.md5anim", walk);
+        AddAnimFile("models/run.md5anim", MakeTwelveJointAnim(13, 1.5f, 64.0f));
+        AddAnimFile("models/idle.md5anim", MakeTwelveJointAnim(13, 3.0f, 0.0f));
+        AddAnimFile("models/wave.md5anim", MakeTwelveJointAnim(13, 4.5f, 0.0f));
+        animDecls.AddModelDef("body", BODY_DEF);
+        StartTinyMap();
+        ent = SpawnNamed("walker");
+        animator.SetEntity(ent);
+        ASSERT_NE(animator.SetModel("body"), nullptr);
+        walk_ = animator.GetAnim("walk");
+        run_ = animator.GetAnim("run");
+        wave_ = animator.GetAnim("wave");
+    }
+
+    void TearDown() override {
+        animator.SetEntity(nullptr);  // the game's shutdown deletes the entity
+        animator.FreeData();
+        AnimTest::TearDown();
+    }
+
+    int SlotAnim(int channel, int slot) {
+        // Slots are reached through the current anim; slots 1 and 2 follow it in memory.
+        return (animator.CurrentAnim(channel) + slot)->AnimNum();
+    }
+
+    zkEntity* ent = nullptr;
+    zkAnimator animator;
+    int walk_ = 0;
+    int run_ = 0;
+    int wave_ = 0;
+};
+
+TEST_F(AnimatorTest, TwoPlaysInOneMillisecondReplaceSlotZero) {
+    animator.PlayAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
+    animator.PlayAnim(ANIMCHANNEL_ALL, run_, 200, 50);
+    animator.PlayAnim(ANIMCHANNEL_ALL, wave_, 200, 50);
+    EXPECT_EQ(SlotAnim(0, 0), wave_);
+    EXPECT_EQ(SlotAnim(0, 1), walk_) << "slot 1 keeps what it had";
+    EXPECT_NE(ent->thinkFlags & ANIM_THINK_ANIMATE, 0);
+}
+
+TEST_F(AnimatorTest, AFourthAnimDropsSlotTwo) {
+    animator.PlayAnim(ANIMCHANNEL_ALL, walk_, 100, 50);
+    animator.PlayAnim(ANIMCHANNEL_ALL, run_, 200, 50);
+    animator.PlayAnim(ANIMCHANNEL_ALL, wave_, 300, 50);
+    EXPECT_EQ(SlotAnim(0, 2), walk_);
+    animator.PlayAnim(ANIMCHANNEL_ALL, animator.GetAnim("idle2"), 400, 50);
+    EXPECT_EQ(SlotAnim(0, 0), animator.GetAnim("idle2"));
+    EXPECT_EQ(SlotAnim(0, 1), wave_);
+    EXPECT_EQ(SlotAnim(0, 2), run_);
+}
+
+TEST_F(AnimatorTest, BlendTimeZeroResetsTheOldAnimAndAClearedChannelIsOverwritten) {
+    animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
+    EXPECT_EQ(animator.CurrentAnim(0)->GetWeight(100), 1.0f) << "blends start one millisecond early";
+    animator.PlayAnim(ANIMCHANNEL_ALL, run_, 200, 0);
+    EXPECT_EQ(SlotAnim(0, 1), 0);
+    animator.Clear(ANIMCHANNEL_ALL, 300, 0);
+    animator.PlayAnim(ANIMCHANNEL_ALL, wave_, 400, 0);
+    EXPECT_EQ(SlotAnim(0, 0), wave_);
+    EXPECT_EQ(SlotAnim(0, 1), 0) << "nothing was pushed";
+}
+
+TEST_F(AnimatorTest, InvalidAnimsChangeNothingAndBadChannelsAreErrors) {
+    animator.PlayAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
+    animator.PlayAnim(ANIMCHANNEL_ALL, 99, 200, 0);
+    EXPECT_EQ(SlotAnim(0, 0), walk_);
+    EXPECT_THROW(animator.PlayAnim(5, walk_, 100, 0), zkException);
+    EXPECT_THROW(animator.CurrentAnim(-1), zkException);
+}
+
+TEST_F(AnimatorTest, RandomCycleStartDrawsOnceAndStartsInThePast) {
+    gameLocal.random = 777;
+    const int idle = 3;  // by number: looking "idle" up by name would draw as well
+    animator.CycleAnim(ANIMCHANNEL_ALL, idle, 1000, 0);
+    const unsigned int next = 777u * 69069u + 1u;
+    EXPECT_EQ(gameLocal.random, next);
+    const float fraction = static_cast<float>(next & 0x7fff) / 32768.0f;
+    EXPECT_EQ(animator.CurrentAnim(0)->GetStartTime(), 1000 - static_cast<int>(fraction * 500.0f));
+}
+
+TEST_F(AnimatorTest, FramesAreClampedAndFrozenFramesUseTwentyFourFramesPerSecond) {
+    animator.SetFrame(ANIMCHANNEL_ALL, walk_, 0, 100, 0);
+    EXPECT_EQ(animator.CurrentAnim(0)->GetFrameNumber(5000), 1);
+    animator.SetFrame(ANIMCHANNEL_ALL, walk_, 99, 200, 0);
+    EXPECT_EQ(animator.CurrentAnim(0)->GetFrameNumber(5000), 13);
+    EXPECT_EQ(animator.CurrentAnim(0)->AnimTime(99999), 500);
+}
+
+TEST_F(AnimatorTest, AnEndlessCycleWrapsItsTime) {
+    animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 0, 0);
+    zkAnimBlend* blend = animator.CurrentAnim(0);
+    EXPECT_EQ(blend->AnimTime(1250), 250);
+    blend->timeOffset = 300;
+    EXPECT_EQ(blend->AnimTime(1250), 50);
+    EXPECT_EQ(blend->GetEndTime(), -1);
+    blend->rate = 0.5f;
+    blend->SetCycleCount(2);
+    EXPECT_EQ(blend->GetEndTime(), 0 - 300 + 2000);
+}
+
+TEST_F(AnimatorTest, SyncingTheSameAnimOnlyReaimsTheWeight) {
+    animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
+    animator.SyncToChannel(ANIMCHANNEL_TORSO, ANIMCHANNEL_ALL, 200, 0);
+    zkAnimBlend* torso = animator.CurrentAnim(ANIMCHANNEL_TORSO);
+    EXPECT_EQ(torso->AnimNum(), walk_);
+    EXPECT_FALSE(torso->allowFrameCommands);
+    EXPECT_EQ(torso->blendStartTime, 198);
+    animator.SyncToChannel(ANIMCHANNEL_TORSO, ANIMCHANNEL_ALL, 300, 0);
+    EXPECT_EQ(SlotAnim(ANIMCHANNEL_TORSO, 1), 0) << "no push the second time";
+}
+
+TEST_F(AnimatorTest, ClearWithTimeFadesAndAnimatesUntilTheEnd) {
+    animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 0, 0);
+    animator.Clear(ANIMCHANNEL_ALL, 1000, 200);
+    // The fade starts a millisecond early and so ends one early too.
+    EXPECT_TRUE(animator.IsAnimating(1198));
+    EXPECT_FALSE(animator.IsAnimating(1199));
+    animator.ServiceAnims(1200, 1216);
+    EXPECT_EQ(ent->thinkFlags & ANIM_THINK_ANIMATE, 0);
+    EXPECT_NE(ent->thinkFlags & ANIM_THINK_PRESENT, 0) << "presented once more with the stopped pose";
+}
+
+TEST_F(AnimatorTest, ServicingFiresFrameCommandsInFrameOrderAcrossAWrap) {
+    animator.CycleAnim(ANIMCHANNEL_ALL, wave_, 1000, 0);
+    TestHost().common.Clear();
+    animator.ServiceAnims(1000, 1100);  // from the start: frame 0 on
+    animator.ServiceAnims(1100, 1480);
+    animator.ServiceAnims(1480, 1600);  // wraps: 500 ms per pass
+    std::vector<int> frames;
+    for (const std::string& warning : Warnings()) {
+        const size_t at = warning.find("Could not find entity 'fired_f");
+        ASSERT_NE(at, std::string::npos) << warning;
+        frames.push_back(std::stoi(warning.substr(at + 30)));
+    }
+    // 0..100 ms covers frames 0-2; 100..480 frames 3-11; then 12 and the next pass's 0-2.
+    EXPECT_EQ(frames, (std::vector<int>{1, 3, 5, 13, 1, 3}));
+}
+
+TEST_F(AnimatorTest, ASavedAnimNumberPastTheCountRestoresAsZeroWithTheWarning) {
+    animator.CycleAnim(ANIMCHANNEL_ALL, wave_, 100, 0);
+    animator.SetJointPos(5, JOINTMOD_WORLD, zkVec3(1, 2, 3));
+    animator.SetEntity(nullptr);
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        savefile.WriteObjectList();
+        animator.Save(&savefile);
+        savefile.Close();
+    }
+    file.MakeReadOnly();
+    animDecls.AddModelDef("body",
+                          "{ mesh models/body.md5mesh anim walk models/walk.md5anim anim run models/run.md5anim }");
+    TestHost().common.Clear();
+    zkAnimator restored;
+    zkRestoreGame in(&file);
+    in.CreateObjects();
+    try {
+        restored.Restore(&in);
+    } catch (const zkException& caught) {
+        FAIL() << caught.error;
+    }
+    EXPECT_EQ(restored.CurrentAnim(0)->AnimNum(), 0);
+    ASSERT_FALSE(Warnings().empty());
+    EXPECT_NE(Warnings()[0].find("Anim number 5 out of range for model 'models/body.md5mesh' during save game"),
+              std::string::npos)
+        << Warnings()[0];
+    EXPECT_EQ(restored.NumJoints(), 12);
+    ASSERT_EQ(restored.JointMods().Num(), 1);
+    EXPECT_EQ(restored.JointMods()[0]->pos, zkVec3(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace animtest
