@@ -1,0 +1,216 @@
+// Frame building: the time cache, the stopped-animating rebuild, bounds,
+// each joint-modification kind against a plain scalar reference, and a
+// golden frame of two blended cycles, a torso anim and two modified joints.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "baselib/math/Angles.h"
+#include "game/anim/Anim.h"
+#include "game/anim/Animator.h"
+#include "game/anim/DeclModelDef.h"
+#include "game/anim/MD5Anim.h"
+#include "tests/game/anim/AnimFixture.h"
+#include "tests/game/anim/CreateFrameGolden.h"
+
+namespace animtest {
+namespace {
+
+constexpr float EPSILON = 1e-5f;
+
+struct Pose {
+    zkMat3 R;
+    zkVec3 t;
+};
+
+// The frame as the kinds table defines it, in zkMat3 arithmetic, one joint at a time.
+std::vector<Pose> ReferenceFrame(const zkJointQuat* local, const int* parents, int count, const zkVec3& offset,
+                                 const std::map<int, jointMod_t>& mods) {
+    std::vector<Pose> out(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++) {
+        const zkMat3 R = local[i].q.ToMat3();
+        const zkVec3 t = local[i].t;
+        const auto found = mods.find(i);
+        const jointMod_t* mod = found != mods.end() ? &found->second : nullptr;
+        Pose& pose = out[static_cast<size_t>(i)];
+        if (i == 0) {
+            const int axis = mod != nullptr ? mod->transform_axis : 0;
+            const int pos = mod != nullptr ? mod->transform_pos : 0;
+            pose.R = axis == 1 ? mod->mat * R : axis == 2 || axis == 4 ? mod->mat : axis == 3 ? R * mod->mat : R;
+            pose.t = pos == 1 ? t + mod->pos : pos >= 2 ? mod->pos : t;
+            pose.t += offset;
+            continue;
+        }
+        const Pose& parent = out[static_cast<size_t>(parents[i])];
+        const int axis = mod != nullptr ? mod->transform_axis : 0;
+        const int pos = mod != nullptr ? mod->transform_pos : 0;
+        switch (axis) {
+            case 1: pose.R = mod->mat * (R * parent.R); break;
+            case 2: pose.R = mod->mat * parent.R; break;
+            case 3: pose.R = (R * parent.R) * mod->mat; break;
+            case 4: pose.R = mod->mat; break;
+            default: pose.R = R * parent.R; break;
+        }
+        switch (pos) {
+            case 1: pose.t = parent.t + (t + mod->pos) * parent.R; break;
+            case 2: pose.t = parent.t + mod->pos * parent.R; break;
+            case 3: pose.t = parent.t + t * parent.R + mod->pos; break;
+            case 4: pose.t = mod->pos; break;
+            default: pose.t = parent.t + t * parent.R; break;
+        }
+    }
+    return out;
+}
+
+class AnimatorFrameTest : public AnimTest {
+protected:
+    void SetUp() override {
+        AnimTest::SetUp();
+        const AnimSpec walk = MakeTwelveJointAnim(13, 0.0f, 32.0f);
+        AddMesh("models/body.md5mesh", walk.joints);
+        AddAnimFile("models/walk.md5anim", walk);
+        AddAnimFile("models/run.md5anim", MakeTwelveJointAnim(13, 1.5f, 64.0f));
+        AddAnimFile("models/wave.md5anim", MakeTwelveJointAnim(25, 4.5f, 0.0f));
+        animDecls.AddModelDef("body",
+                              "{ mesh models/body.md5mesh offset ( 0 0 2 ) channel torso ( *chest )\n"
+                              "  anim walk models/walk.md5anim anim run models/run.md5anim\n"
+                              "  anim wave models/wave.md5anim }");
+        ASSERT_NE(animator.SetModel("body"), nullptr);
+    }
+
+    void TearDown() override {
+        animator.FreeData();
+        AnimTest::TearDown();
+    }
+
+    void ExpectFrameEquals(const std::vector<Pose>& expected, const char* what) {
+        int numJoints = 0;
+        zkJointMat* joints = nullptr;
+        animator.GetJoints(&numJoints, &joints);
+        ASSERT_EQ(numJoints, static_cast<int>(expected.size()));
+        for (int j = 0; j < numJoints; j++) {
+            for (int r = 0; r < 3; r++) {
+                EXPECT_NEAR(joints[j][r][3], expected[static_cast<size_t>(j)].t[r], EPSILON) << what << " joint " << j;
+                for (int c = 0; c < 3; c++) {
+                    EXPECT_NEAR(joints[j][c][r], expected[static_cast<size_t>(j)].R[r][c], EPSILON)
+                        << what << " joint " << j << " R" << r << c;
+                }
+            }
+        }
+    }
+
+    zkAnimator animator;
+};
+
+TEST_F(AnimatorFrameTest, TheTimeCacheAndTheStoppedRebuild) {
+    animator.PlayAnim(ANIMCHANNEL_ALL, animator.GetAnim("walk"), 100, 0);
+    EXPECT_TRUE(animator.CreateFrame(150, false));
+    EXPECT_FALSE(animator.CreateFrame(150, false)) << "once per game time";
+    EXPECT_TRUE(animator.CreateFrame(160, false));
+    animator.ServiceAnims(600, 700);  // the single play is over
+    EXPECT_TRUE(animator.CreateFrame(700, false)) << "once more with the stopped pose";
+    EXPECT_FALSE(animator.CreateFrame(716, false));
+    EXPECT_TRUE(animator.CreateFrame(716, true)) << "forced";
+}
+
+TEST_F(AnimatorFrameTest, BoundsComeFromTheBlendsOrTheModel) {
+    zkBounds bounds;
+    ASSERT_TRUE(animator.GetBounds(100, bounds));
+    EXPECT_EQ(bounds.max.z, 72.0f) << "the model's own bounds before anything plays";
+    animator.CycleAnim(ANIMCHANNEL_ALL, animator.GetAnim("walk"), 0, 0);
+    ASSERT_TRUE(animator.GetBounds(0, bounds));
+    EXPECT_NEAR(bounds.max.z, 64.0f + 2.0f, EPSILON) << "the file's box moved by the visual offset";
+}
+
+TEST_F(AnimatorFrameTest, EachJointModificationKindMatchesTheScalarReference) {
+    const int walk = animator.GetAnim("walk");
+    animator.SetFrame(ANIMCHANNEL_ALL, walk, 7, 100, 0);
+    const zkMD5Anim* md5 = animator.GetAnimPtr(walk)->MD5Anim(0);
+    const zkDeclModelDef* def = animator.ModelDef();
+    std::vector<zkJointQuat> local(12);
+    md5->GetSingleFrame(6, local.data(), def->GetChannelJoints(0), def->NumJointsOnChannel(0));
+    const zkMat3 turn = zkAngles(10.0f, 20.0f, 30.0f).ToMat3();
+    const zkVec3 shift(1.0f, -2.0f, 3.0f);
+    int time = 200;
+    for (int joint : {0, 5, 9}) {
+        for (int kind = 0; kind <= 4; kind++) {
+            for (bool onAxis : {true, false}) {
+                animator.ClearAllJoints();
+                jointMod_t mod{joint, turn, shift, JOINTMOD_NONE, JOINTMOD_NONE};
+                if (onAxis) {
+                    mod.transform_axis = static_cast<jointModTransform_t>(kind);
+                    animator.SetJointAxis(joint, mod.transform_axis, turn);
+                } else {
+                    mod.transform_pos = static_cast<jointModTransform_t>(kind);
+                    animator.SetJointPos(joint, mod.transform_pos, shift);
+                }
+                ASSERT_TRUE(animator.CreateFrame(time++, false));
+                const std::string what = "joint " + std::to_string(joint) + (onAxis ? " axis " : " pos ") +
+                                         std::to_string(kind);
+                ExpectFrameEquals(ReferenceFrame(local.data(), def->JointParents(), 12, def->GetVisualOffset(),
+                                                 {{joint, mod}}),
+                                  what.c_str());
+            }
+        }
+    }
+}
+
+TEST_F(AnimatorFrameTest, SettingThePositionKeepsTheAxisModification) {
+    animator.SetJointAxis(5, JOINTMOD_WORLD_OVERRIDE, mat3Identity);
+    animator.SetJointPos(5, JOINTMOD_WORLD, zkVec3(1, 1, 1));
+    ASSERT_EQ(animator.JointMods().Num(), 1);
+    EXPECT_EQ(animator.JointMods()[0]->transform_axis, JOINTMOD_WORLD_OVERRIDE);
+    EXPECT_EQ(animator.JointMods()[0]->transform_pos, JOINTMOD_WORLD);
+    animator.SetJointPos(2, JOINTMOD_LOCAL, zkVec3(1, 1, 1));
+    animator.SetJointPos(99, JOINTMOD_LOCAL, zkVec3(1, 1, 1));
+    ASSERT_EQ(animator.JointMods().Num(), 2) << "kept sorted; a joint out of range is ignored";
+    EXPECT_EQ(animator.JointMods()[0]->jointnum, 2);
+}
+
+// Two cycles at 0.3 and 0.7, a torso anim, modifications on joints 5 and 9,
+// at times before and after the walk's first wrap.
+std::vector<uint32_t> GoldenScenario(zkAnimator& animator) {
+    const int walk = animator.GetAnim("walk");
+    const int run = animator.GetAnim("run");
+    animator.CycleAnim(ANIMCHANNEL_ALL, walk, 0, 0);
+    animator.CycleAnim(ANIMCHANNEL_ALL, run, 10, 1000);
+    animator.CycleAnim(ANIMCHANNEL_TORSO, animator.GetAnim("wave"), 0, 0);
+    animator.SetJointAxis(5, JOINTMOD_LOCAL, zkAngles(5.0f, 10.0f, 15.0f).ToMat3());
+    animator.SetJointPos(9, JOINTMOD_WORLD, zkVec3(0.5f, 0.25f, -1.0f));
+    std::vector<uint32_t> bits;
+    for (int time : {409, 709}) {
+        EXPECT_NEAR(animator.CurrentAnim(0)->GetWeight(709), 0.7f, 1e-6f);
+        animator.CreateFrame(time, true);
+        int numJoints = 0;
+        zkJointMat* joints = nullptr;
+        animator.GetJoints(&numJoints, &joints);
+        for (int j = 0; j < numJoints; j++) {
+            for (const float value : joints[j].mat) {
+                uint32_t word = 0;
+                std::memcpy(&word, &value, sizeof(word));
+                bits.push_back(word);
+            }
+        }
+    }
+    return bits;
+}
+
+TEST_F(AnimatorFrameTest, TheGoldenFrameMatchesBitForBit) {
+    const std::vector<uint32_t> bits = GoldenScenario(animator);
+    const std::vector<uint32_t> golden(std::begin(CREATE_FRAME_GOLDEN), std::end(CREATE_FRAME_GOLDEN));
+    if (bits != golden) {
+        std::string dump;
+        for (size_t i = 0; i < bits.size(); i++) {
+            dump += FormatTemp("0x%08x,%s", bits[i], i % 6 == 5 ? "\n" : " ");
+        }
+        ADD_FAILURE() << "frame bits differ from the golden; now:\n" << dump;
+    }
+}
+
+}  // namespace
+}  // namespace animtest
