@@ -109,11 +109,17 @@ bool zkMD5Anim::LoadAnim(const char* fileName) {
     }
     Free();
     name = fileName;
-    ParseHeader(parser);
-    ParseHierarchy(parser);
-    ParseBounds(parser);
-    ParseBaseFrame(parser);
-    ParseFrames(parser);
+    try {
+        ParseHeader(parser);
+        ParseHierarchy(parser);
+        ParseBounds(parser);
+        ParseBaseFrame(parser);
+        ParseFrames(parser);
+    } catch (...) {
+        // A reload that fails part-way must not leave counts that promise data never read.
+        Free();
+        throw;
+    }
     ExtractRootMotion();
     // The root's base translation is zero, so poses start at the model origin.
     baseFrame[0].t.Zero();
@@ -310,7 +316,7 @@ void zkMD5Anim::GetInterpolatedFrame(const animFrameBlend_t& frame, zkJointQuat*
             continue;  // a channel list of a larger mesh; CheckModelHierarchy keeps this from happening
         }
         const int bits = jointInfo[j].animBits;
-        if (bits == 0) {
+        if (bits == 0 || numLerpJoints == numJoints) {
             continue;
         }
         lerpIndex[numLerpJoints++] = j;
@@ -358,6 +364,10 @@ zkVec3 zkMD5Anim::RootPosition(const animFrameBlend_t& frame) const {
 }
 
 void zkMD5Anim::GetBounds(zkBounds& bnds, int time, int cycleLimit) const {
+    if (numJoints == 0) {
+        bnds.Clear();  // freed: its file went away on a reload
+        return;
+    }
     animFrameBlend_t frame;
     ConvertTimeToFrame(time, cycleLimit, frame);
     bnds = bounds[frame.frame1];
@@ -368,6 +378,10 @@ void zkMD5Anim::GetBounds(zkBounds& bnds, int time, int cycleLimit) const {
 }
 
 void zkMD5Anim::GetOrigin(zkVec3& offset, int time, int cycleLimit) const {
+    if (numJoints == 0) {
+        offset.Zero();
+        return;
+    }
     offset = baseFrame[0].t;
     if ((jointInfo[0].animBits & ANIM_TRANSLATION_BITS) == 0) {
         return;
@@ -378,6 +392,10 @@ void zkMD5Anim::GetOrigin(zkVec3& offset, int time, int cycleLimit) const {
 }
 
 void zkMD5Anim::GetOriginRotation(zkQuat& rotation, int time, int cycleLimit) const {
+    if (numJoints == 0) {
+        rotation.Set(0.0f, 0.0f, 0.0f, 1.0f);
+        return;
+    }
     const int bits = jointInfo[0].animBits;
     if ((bits & ANIM_ROTATION_BITS) == 0) {
         rotation = baseFrame[0].q;

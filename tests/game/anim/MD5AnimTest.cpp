@@ -177,6 +177,22 @@ TEST_F(MD5AnimTest, ReloadKeepsTheObjectAndReadsTheFileAgain) {
     EXPECT_EQ(anim->Length(), 2000);
 }
 
+TEST_F(MD5AnimTest, AReloadThatFailsLeavesTheAnimFreedAndSafeToPlay) {
+    zkMD5Anim* anim = Walk();
+    std::string text = MakeWalk(25, 64.0f).Text();
+    text.replace(text.find("frame 3 {"), 9, "frame 9 {");
+    TestHost().fileSystem.AddFile("models/walk.md5anim", text);
+    EXPECT_THROW(animManager.ReloadAnims(), zkException);
+    EXPECT_EQ(anim->NumFrames(), 0);
+    EXPECT_EQ(anim->NumJoints(), 0);
+    zkVec3 origin(1, 1, 1);
+    anim->GetOrigin(origin, 500, 0);
+    EXPECT_EQ(origin, vec3Zero);
+    zkBounds bounds;
+    anim->GetBounds(bounds, 500, 0);
+    EXPECT_TRUE(bounds.IsCleared());
+}
+
 TEST_F(MD5AnimTest, ListAnimsListsEachAnimThenTheTotals) {
     const zkMD5Anim* anim = Walk();
     TestHost().common.Clear();
