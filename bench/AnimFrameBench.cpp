@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cal3d/cal3d.h>
+#include <cal3d/corekeyframe.h>
+#include <cal3d/coretrack.h>
 
 #include <cmath>
 #include <cstdio>
@@ -213,8 +215,8 @@ ScalarWorld& Scalar() {
 
 // --- Cal3D --------------------------------------------------------------------
 
-// Cal3D turns vectors by the conjugate of our quaternions: its bones take the conjugates.
-CalQuaternion ToCal(const zkQuat& q) { return CalQuaternion(-q.x, -q.y, -q.z, q.w); }
+// Cal3D composes bones as we do (child rotation, then the parent's): quaternions pass as they are.
+CalQuaternion ToCal(const zkQuat& q) { return CalQuaternion(q.x, q.y, q.z, q.w); }
 
 CalCoreAnimation* MakeCalAnimation(const animtest::AnimSpec& spec) {
     auto* animation = new CalCoreAnimation;
@@ -274,6 +276,8 @@ void SetupCal() {
         auto model = std::make_unique<CalModel>(cal.core.get());
         model->getMixer()->blendCycle(0, 0.5f, 0.0f);
         model->getMixer()->blendCycle(1, 0.5f, 0.0f);
+        // Cycles take their weights in the first update, before which the mixer's time does not run.
+        model->getMixer()->updateAnimation(0.0f);
         cal.instances.push_back(std::move(model));
     }
 }

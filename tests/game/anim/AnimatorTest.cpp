@@ -29,6 +29,7 @@ const char* const BODY_DEF =
     "  anim run models/run.md5anim\n"
     "  anim idle models/idle.md5anim { random_cycle_start }\n"
     "  anim idle2 models/idle.md5anim\n"
+    "  anim slow models/slow.md5anim\n"
     "  anim wave models/wave.md5anim {\n"
     "    frame 1 trigger fired_f1\n    frame 5 trigger fired_f5\n    frame 3 trigger fired_f3\n"
     "    frame 13 trigger fired_f13\n  }\n"
@@ -44,6 +45,9 @@ protected:
         AddAnimFile("models/run.md5anim", MakeTwelveJointAnim(13, 1.5f, 64.0f));
         AddAnimFile("models/idle.md5anim", MakeTwelveJointAnim(13, 3.0f, 0.0f));
         AddAnimFile("models/wave.md5anim", MakeTwelveJointAnim(13, 4.5f, 0.0f));
+        AnimSpec slow = MakeTwelveJointAnim(13, 6.0f, 0.0f);
+        slow.frameRate = 30;
+        AddAnimFile("models/slow.md5anim", slow);
         animDecls.AddModelDef("body", BODY_DEF);
         StartTinyMap();
         ent = SpawnNamed("walker");
@@ -129,6 +133,16 @@ TEST_F(AnimatorTest, FramesAreClampedAndFrozenFramesUseTwentyFourFramesPerSecond
     EXPECT_EQ(animator.CurrentAnim(0)->AnimTime(99999), 500);
 }
 
+TEST_F(AnimatorTest, AThirtyFramesPerSecondFilePlaysAtItsRateButFrozenFramesCountAtTwentyFour) {
+    const int slow = animator.GetAnim("slow");
+    EXPECT_EQ(animator.AnimLength(slow), 400);
+    animator.CycleAnim(ANIMCHANNEL_ALL, slow, 1000, 0);
+    EXPECT_EQ(animator.CurrentAnim(0)->GetFrameNumber(1100), 4) << "100 ms at 30 fps is frame index 3";
+    animator.SetFrame(ANIMCHANNEL_ALL, slow, 7, 2000, 0);
+    EXPECT_EQ(animator.CurrentAnim(0)->AnimTime(5000), 250) << "(7 - 1) * 1000 / 24";
+    EXPECT_EQ(animator.CurrentAnim(0)->GetFrameNumber(5000), 7);
+}
+
 TEST_F(AnimatorTest, AnEndlessCycleWrapsItsTime) {
     animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 0, 0);
     zkAnimBlend* blend = animator.CurrentAnim(0);
@@ -204,8 +218,9 @@ TEST_F(AnimatorTest, ASavedAnimNumberPastTheCountRestoresAsZeroWithTheWarning) {
     }
     EXPECT_EQ(restored.CurrentAnim(0)->AnimNum(), 0);
     ASSERT_FALSE(Warnings().empty());
-    EXPECT_NE(Warnings()[0].find("Anim number 5 out of range for model 'models/body.md5mesh' during save game"),
-              std::string::npos)
+    const std::string expected =
+        "Anim number " + std::to_string(wave_) + " out of range for model 'models/body.md5mesh' during save game";
+    EXPECT_NE(Warnings()[0].find(expected), std::string::npos)
         << Warnings()[0];
     EXPECT_EQ(restored.NumJoints(), 12);
     ASSERT_EQ(restored.JointMods().Num(), 1);
