@@ -16,6 +16,7 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/TriSurfacePools.h"
+#include "renderer/trace/LocalTraceTree.h"
 
 namespace {
 
@@ -425,6 +426,7 @@ void R_DeriveTriSurfTangents(triSurface_t* tri, bool allocPlanes) {
         return;
     }
     renderSystemLocal.frameCounters.tangentIndexes += tri->numIndexes;
+    R_FreeLocalTraceTree(tri);
     if (tri->triPlanes == nullptr && allocPlanes) {
         R_AllocTriSurfPlanes(tri, tri->numIndexes);
     }
@@ -438,6 +440,7 @@ void R_DeriveTriSurfTangents(triSurface_t* tri, bool allocPlanes) {
 }
 
 void R_ComputeFacePlanes(triSurface_t* tri) {
+    R_FreeLocalTraceTree(tri);
     if (tri->triPlanes == nullptr) {
         R_AllocTriSurfPlanes(tri, tri->numIndexes);
     }
