@@ -97,16 +97,11 @@ float TextureArea(const zkDrawVert* verts, const int* tri) {
 // Both directions of an edge share a bucket, so a chain holds every entry of
 // one vertex pair, newest first, whatever else hashes there: the matching
 // and counting along it are those of any key that is a function of the
-// pair. A mixed key rather than the plain sum a + b, whose neighbouring
-// grid edges pile into the same few buckets.
+// pair. Keyed by the lower vertex: a chain holds the few edges that start
+// there, and neighbouring triangles touch neighbouring buckets, where the
+// plain sum a + b piles a grid's edges into the same few chains.
 int SilEdgeKey(int a, int b) {
-    const uint32_t low = static_cast<uint32_t>(std::min(a, b));
-    const uint32_t high = static_cast<uint32_t>(std::max(a, b));
-    uint32_t h = low * 0x9e3779b1u ^ (high + 0x7f4a7c15u) * 0x85ebca6bu;
-    h ^= h >> 15;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 13;
-    return static_cast<int>(h & static_cast<uint32_t>(SIL_EDGE_BUCKETS - 1));
+    return std::min(a, b) & (SIL_EDGE_BUCKETS - 1);
 }
 
 // Entries are made in triangle order, so tri1 never decreases along the
