@@ -2,7 +2,12 @@
 // box brushes, built from the map (forced, with chopping, merging and the
 // tree), read back from the ".cm" file the build wrote, and, for scale,
 // Bullet's btBvhTriangleMeshShape built over the same brushes' triangles.
-// Prints milliseconds and the ratios.
+// The jobs differ: ours chops the overlapping brushes' faces, merges
+// coplanar polygons, marks internal edges and sorts brushes and polygons
+// into an axial tree; Bullet only builds a bounding-volume tree over the
+// triangles it is given. The build ratios are printed for scale under that
+// label, not as a like-with-like comparison. Prints milliseconds and the
+// ratios.
 
 #include <btBulletCollisionCommon.h>
 
@@ -138,8 +143,8 @@ int main(int argc, char** argv) {
         for (const char* name : {"BM_CollisionForcedBuild", "BM_CollisionFileRead", "BM_BulletBvhTriangleMeshBuild"}) {
             std::printf("  %-40s %8.2f ms\n", name, times.Time(name));
         }
-        times.PrintRatio("forced build / bullet bvh build", "BM_CollisionForcedBuild", "BM_BulletBvhTriangleMeshBuild");
-        times.PrintRatio(".cm read / bullet bvh build", "BM_CollisionFileRead", "BM_BulletBvhTriangleMeshBuild");
+        times.PrintRatio("forced build / bullet bvh build (different jobs)", "BM_CollisionForcedBuild", "BM_BulletBvhTriangleMeshBuild");
+        times.PrintRatio(".cm read / bullet bvh build (different jobs)", "BM_CollisionFileRead", "BM_BulletBvhTriangleMeshBuild");
         times.PrintRatio("forced build / .cm read", "BM_CollisionForcedBuild", "BM_CollisionFileRead");
     });
 }

@@ -2,12 +2,15 @@
 // std::pmr::monotonic_buffer_resource doing the same job: one recorded-like
 // trace of a frame's allocations (view records, surface pointer arrays,
 // register blocks, commands) replayed, then everything released for the next
-// frame. The resource starts with 1 MiB blocks like the frame pool (it grows
-// its later blocks geometrically, which only helps it). Prints ns per
-// allocation and the time ratio.
+// frame. The frame pool keeps its blocks from frame to frame, so the
+// resource keeps its memory too: it starts on one buffer that holds the
+// whole frame, which release() hands back untouched, instead of returning
+// heap blocks on every release (what a resource with only an initial block
+// size does). Prints ns per allocation and the time ratio.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <memory_resource>
 #include <random>
@@ -55,7 +58,12 @@ void BM_FrameAlloc(benchmark::State& state) {
 
 void BM_MonotonicResource(benchmark::State& state) {
     const std::vector<int>& trace = Trace();
-    std::pmr::monotonic_buffer_resource resource(MEMORY_BLOCK_SIZE);
+    size_t frameBytes = 0;
+    for (int size : trace) {
+        frameBytes += static_cast<size_t>(size) + ALIGNMENT;
+    }
+    std::vector<std::byte> frame(frameBytes);
+    std::pmr::monotonic_buffer_resource resource(frame.data(), frame.size());
     for (auto _ : state) {
         for (int size : trace) {
             benchmark::DoNotOptimize(resource.allocate(static_cast<size_t>(size), ALIGNMENT));

@@ -243,8 +243,10 @@ void PrintRatios(const zkBenchTimes& times) {
         for (const int64_t size : TEXT_SIZES) {
             const std::string suffix = std::string("/") + kind + "/" + std::to_string(size);
             const std::string stb = "BM_stbLexer" + suffix;
-            times.PrintRatio("zkLexer / stb_c_lexer" + suffix, "BM_zkLexer" + suffix, stb);
+            // stb_c_lexer converts every number as it reads it; only the
+            // variant that reads the numbers' values does the same work.
             times.PrintRatio("with values / stb_c_lexer" + suffix, "BM_zkLexerWithValues" + suffix, stb);
+            times.PrintRatio("tokens only / stb_c_lexer (no number values)" + suffix, "BM_zkLexer" + suffix, stb);
         }
     }
     times.PrintRatio("binary twin / text", "BM_MapTwin", "BM_MapText");

@@ -2,6 +2,7 @@
 // surfaces of 2000 triangles over 1000 vertices (the format's limits), two
 // frames, read from memory.
 //   zkRenderModelMD3::InitFromFile             vs  Assimp::Importer, no post-processing
+//     (one importer for all iterations: its set-up is paid once, as ours has none)
 //   InitFromFile + a blended instance          vs  Assimp::Importer with aiProcess_JoinIdenticalVertices
 // Before timing, both sides are checked to read the same triangle count.
 // Prints ms, MB/s and the time ratios.
@@ -126,8 +127,8 @@ void BM_MD3Instantiate(benchmark::State& state) {
 
 void BM_AssimpRead(benchmark::State& state) {
     const std::string& file = File(static_cast<int>(state.range(0)));
+    Assimp::Importer importer;
     for (auto _ : state) {
-        Assimp::Importer importer;
         benchmark::DoNotOptimize(AssimpRead(importer, file, 0));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
@@ -135,8 +136,8 @@ void BM_AssimpRead(benchmark::State& state) {
 
 void BM_AssimpJoin(benchmark::State& state) {
     const std::string& file = File(static_cast<int>(state.range(0)));
+    Assimp::Importer importer;
     for (auto _ : state) {
-        Assimp::Importer importer;
         benchmark::DoNotOptimize(AssimpRead(importer, file, aiProcess_JoinIdenticalVertices));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));

@@ -4,6 +4,10 @@
 // Before timing, the outputs are compared: bit-exact is expected for the WAV
 // formats, within 2 LSB for Ogg Vorbis (the two decoders round differently). MB/s of
 // decoded PCM and the ratios (ours / theirs, below 1 is faster) follow the table.
+// The WAV rows measure our own decoders. The Ogg row measures a different
+// job: our loader only reads the file and hands it to stb_vorbis, the
+// library we call, so it compares stb_vorbis with libvorbisfile (a choice of
+// library), not code of ours.
 
 #include <cmath>
 #include <cstdio>
@@ -149,7 +153,7 @@ struct Case {
 std::vector<Case> cases = {
     {"pcm", "bench/pcm.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, 0, {}},
     {"adpcm", "bench/adpcm.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, false, 0, {}},
-    {"ogg", "bench/vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true, 2, {}},
+    {"ogg (stb_vorbis vs libvorbisfile)", "bench/vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true, 2, {}},
 };
 
 void Agree(Case& c) {
@@ -208,7 +212,7 @@ int main(int argc, char** argv) {
                 const std::string index = std::to_string(i);
                 const double ours = times.Time("BM_Ours/" + index);
                 if (ours > 0.0) {
-                    std::printf("  %-8s ours %8.1f MB/s\n", cases[i].name,
+                    std::printf("  %-34s ours %8.1f MB/s\n", cases[i].name,
                                 static_cast<double>(cases[i].pcmBytes) / 1e6 / (ours / 1e3));
                 }
                 times.PrintRatio(cases[i].name, "BM_Ours/" + index, "BM_Theirs/" + index);

@@ -2,8 +2,9 @@
 // rtcIntersect1 on curved grids of 100, 1k and 10k triangles. The rays climb
 // from under the grid, so the first crossing is always the front face our
 // trace accepts and Embree, which hits both sides, must find the same one.
-// The per-surface preparation (our face planes, Embree's BVH) is timed
-// apart from the rays. Hit fractions of both are compared first; the report
+// The per-surface preparation is timed apart from the rays: ours is the
+// first two traces after the positions change (face planes and a scan, then
+// the triangle tree built by the second), Embree's is its BVH build. Hit fractions of both are compared first; the report
 // prints rays/s and the median time ratios.
 
 #include <embree3/rtcore.h>
@@ -133,12 +134,14 @@ float EmbreeFraction(RTCScene scene, const benchRay_t& ray) {
     return query.hit.geomID == RTC_INVALID_GEOMETRY_ID ? 1.0f : query.ray.tfar;
 }
 
-void BM_OurPlanes(benchmark::State& state) {
-    triSurface_t& tri = OurSurface(static_cast<int>(state.range(0)));
+void BM_OurPreparation(benchmark::State& state) {
+    const int numTris = static_cast<int>(state.range(0));
+    triSurface_t& tri = OurSurface(numTris);
+    const benchRay_t& ray = Rays(numTris).front();
     for (auto _ : state) {
         tri.planesDone = false;
-        R_ComputeFacePlanes(&tri);
-        benchmark::DoNotOptimize(tri.triPlanes);
+        benchmark::DoNotOptimize(R_TraceLocalSurface(ray.start, ray.end, 0.0f, &tri).fraction);
+        benchmark::DoNotOptimize(R_TraceLocalSurface(ray.start, ray.end, 0.0f, &tri).fraction);
     }
 }
 
@@ -177,7 +180,7 @@ void BM_EmbreeRays(benchmark::State& state) {
 
 void Register() {
     for (const int count : TRIANGLE_COUNTS) {
-        benchmark::RegisterBenchmark("R_ComputeFacePlanes", BM_OurPlanes)->Arg(count)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("planes+tree", BM_OurPreparation)->Arg(count)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("rtcCommitScene", BM_EmbreeBuild)->Arg(count)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("R_TraceLocalSurface", BM_OurRays)->Arg(count)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("rtcIntersect1", BM_EmbreeRays)->Arg(count)->Unit(benchmark::kMicrosecond);
@@ -221,7 +224,7 @@ int main(int argc, char** argv) {
                     std::printf("  %-40s %6d tris %10.2f Mrays/s\n", name, count, NUM_RAYS / us);
                 }
             }
-            times.PrintRatio("planes / BVH build" + arg, "R_ComputeFacePlanes" + arg, "rtcCommitScene" + arg);
+            times.PrintRatio("planes+tree / BVH build" + arg, "planes+tree" + arg, "rtcCommitScene" + arg);
             times.PrintRatio("rays ours / Embree" + arg, "R_TraceLocalSurface" + arg, "rtcIntersect1" + arg);
         }
     });

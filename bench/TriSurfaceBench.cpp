@@ -4,7 +4,8 @@
 //   R_MapEqualPositions + R_BuildSilRemap  vs  meshopt_generateShadowIndexBuffer
 //     (position bytes only, stride 64; the index arrays are checked equal first)
 //   R_FindSilhouetteEdges                  vs  meshopt_generateAdjacencyIndexBuffer
-//     (our edge table stops at 65536 edges, so large meshes record only that many)
+//     (4k and 40k triangles: our edge table holds at most 65536 edges, so
+//     only meshes whose every edge fits are compared; checked before timing)
 // Prints triangles per second and the time ratios.
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int TRIANGLE_COUNTS[] = {10000, 100000, 500000};
+// Meshes whose silhouette edges all fit in the table.
+constexpr int EDGE_TRIANGLE_COUNTS[] = {4000, 40000};
 
 void BM_SilRemap(benchmark::State& state) {
     triSurface_t tri = SeamSurface(SeamMesh(static_cast<int>(state.range(0))));
@@ -79,6 +82,8 @@ void Register() {
         benchmark::RegisterBenchmark("meshopt_generateShadowIndexBuffer", BM_ShadowIndexBuffer)
             ->Arg(count)
             ->Unit(benchmark::kMillisecond);
+    }
+    for (const int count : EDGE_TRIANGLE_COUNTS) {
         benchmark::RegisterBenchmark("R_FindSilhouetteEdges", BM_SilEdges)->Arg(count)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("meshopt_generateAdjacencyIndexBuffer", BM_AdjacencyIndexBuffer)
             ->Arg(count)
@@ -86,8 +91,26 @@ void Register() {
     }
 }
 
+// Every edge of the compared meshes is recorded: stops the program when the
+// table filled up, since a capped edge set is a smaller job.
+void CheckEdgesFit() {
+    for (const int count : EDGE_TRIANGLE_COUNTS) {
+        triSurface_t tri = SeamSurface(SeamMesh(count));
+        R_BuildSilRemap(&tri);
+        R_FindSilhouetteEdges(&tri);
+        std::printf("%6d triangles: %d silhouette edges\n", count, tri.numSilEdges);
+        if (tri.numSilEdges >= MAX_SIL_EDGES) {
+            std::printf("the edge table is full: the comparison would not be like with like\n");
+            std::exit(1);
+        }
+        triSurfacePools.silEdges.Free(tri.silhouetteEdges);
+        R_FreeTriSurfSilRemap(&tri);
+    }
+}
+
 // Both remaps name the first vertex of each position.
 void CheckSameRemap() {
+    CheckEdgesFit();
     for (const int count : TRIANGLE_COUNTS) {
         const seamMesh_t& mesh = SeamMesh(count);
         triSurface_t tri = SeamSurface(mesh);
@@ -115,7 +138,7 @@ int main(int argc, char** argv) {
     R_InitSilEdgeTable();
     Register();
     return RunBenchmarks(argc, argv, CheckSameRemap, [](const zkBenchTimes& times) {
-        for (const int count : TRIANGLE_COUNTS) {
+        for (const int count : {4000, 10000, 40000, 100000, 500000}) {
             const std::string arg = "/" + std::to_string(count);
             for (const char* name : {"R_BuildSilRemap", "meshopt_generateShadowIndexBuffer", "R_FindSilhouetteEdges",
                                      "meshopt_generateAdjacencyIndexBuffer"}) {

@@ -131,10 +131,63 @@ void zkMatX::LUSolve(zkVecX& x, const zkVecX& b, const int* index) const {
     }
 }
 
+namespace {
+
+// Columns of the inverse solved side by side: each keeps its own sums in
+// exactly the order LUSolve adds them, so every column comes out bit for bit
+// as LUSolve gives it, but the independent sums overlap instead of waiting
+// on one another.
+constexpr int SOLVE_COLUMNS = 4;
+
+// Solves lu · x = e_c for the columns c = first … first + count - 1 (count at
+// most SOLVE_COLUMNS) into column c of out; x holds n rows of SOLVE_COLUMNS.
+void SolveUnitColumns(const zkMatX& lu, const int* index, int first, int count, float* x, zkMatX& out) {
+    const int n = lu.GetNumRows();
+    for (int i = 0; i < n; i++) {
+        const float* row = lu[i];
+        double sum[SOLVE_COLUMNS];
+        for (int k = 0; k < SOLVE_COLUMNS; k++) {
+            sum[k] = index[i] == first + k ? 1.0 : 0.0;
+        }
+        for (int j = 0; j < i; j++) {
+            const float* xj = x + j * SOLVE_COLUMNS;
+            for (int k = 0; k < SOLVE_COLUMNS; k++) {
+                sum[k] -= row[j] * xj[k];
+            }
+        }
+        for (int k = 0; k < SOLVE_COLUMNS; k++) {
+            x[i * SOLVE_COLUMNS + k] = static_cast<float>(sum[k]);
+        }
+    }
+    for (int i = n - 1; i >= 0; i--) {
+        const float* row = lu[i];
+        double sum[SOLVE_COLUMNS];
+        for (int k = 0; k < SOLVE_COLUMNS; k++) {
+            sum[k] = x[i * SOLVE_COLUMNS + k];
+        }
+        for (int j = i + 1; j < n; j++) {
+            const float* xj = x + j * SOLVE_COLUMNS;
+            for (int k = 0; k < SOLVE_COLUMNS; k++) {
+                sum[k] -= row[j] * xj[k];
+            }
+        }
+        for (int k = 0; k < SOLVE_COLUMNS; k++) {
+            x[i * SOLVE_COLUMNS + k] = static_cast<float>(sum[k] / row[i]);
+        }
+    }
+    for (int r = 0; r < n; r++) {
+        for (int k = 0; k < count; k++) {
+            out[r][first + k] = x[r * SOLVE_COLUMNS + k];
+        }
+    }
+}
+
+}  // namespace
+
 bool zkMatX::InvertSelf() {
     const int n = numRows;
     const int count = n * numColumns;
-    zkKernelScratch<float, INVERT_STACK_FLOATS> copyStorage(count + 8 * ((n + 3) & ~3));
+    zkKernelScratch<float, INVERT_STACK_FLOATS> copyStorage(count + SOLVE_COLUMNS * n);
     zkKernelScratch<int, INVERT_STACK_ROWS> indexStorage(n);
     float* copyData = copyStorage.Get();
     std::memcpy(copyData, mat, sizeof(float) * count);
@@ -143,17 +196,9 @@ bool zkMatX::InvertSelf() {
     if (!lu.LUFactor(index)) {
         return false;
     }
-    const int rounded = (n + 3) & ~3;
-    zkVecX x(n, copyData + count);
-    zkVecX column(n, copyData + count + rounded);
-    for (int c = 0; c < n; c++) {
-        for (int r = 0; r < n; r++) {
-            column[r] = r == c ? 1.0f : 0.0f;
-        }
-        lu.LUSolve(x, column, index);
-        for (int r = 0; r < n; r++) {
-            (*this)[r][c] = x[r];
-        }
+    float* x = copyData + count;
+    for (int c = 0; c < n; c += SOLVE_COLUMNS) {
+        SolveUnitColumns(lu, index, c, n - c < SOLVE_COLUMNS ? n - c : SOLVE_COLUMNS, x, *this);
     }
     return true;
 }

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr const char* THREAD_NAME = "backgroundDownload";
+// How long a stop waits for the read in progress; a read from a stalled
+// device must not hang the shutdown.
+constexpr int STOP_WAIT_MS = 5000;
 
 void Complete(zkBackgroundDownload* request) {
     request->completed.store(true, std::memory_order_release);
@@ -50,7 +53,9 @@ void zkFileSystemLocal::StopBackgroundDownloadThread() {
     }
     backgroundThreadStopping.store(true, std::memory_order_release);
     Sys_SignalWakeEvent();
-    pthread_join(backgroundThread.handle, nullptr);
+    if (!Sys_JoinThreadWithin(backgroundThread, STOP_WAIT_MS)) {
+        common->Printf("the background read thread did not stop within %d ms: going on without it\n", STOP_WAIT_MS);
+    }
     backgroundThreadRunning = false;
     // The engine's thread table must not keep pointing at a finished thread.
     for (int i = 0; i < sysThreadCount; i++) {

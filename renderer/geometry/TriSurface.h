@@ -21,6 +21,7 @@
 #include "baselib/math/Plane.h"
 #include "baselib/simd/KernelRecords.h"
 
+class zkLocalTraceTree;
 struct frameData_t;
 struct vertCache_t;
 
@@ -70,6 +71,7 @@ struct triSurface_t {
     vertCache_t* lightVertexCache;          // 8
     vertCache_t* shadowVertexCache;         // 8
     bool queuedForFree;                     // 1: on a queued-free list (refuses a second free of the tail)
+    zkLocalTraceTree* traceTree;            // 8: local-trace triangle tree, dropped when planes are derived
 };
 static_assert(std::is_trivially_copyable_v<triSurface_t>);
 

@@ -12,6 +12,7 @@
 #include "renderer/RenderHooks.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/TriSurfacePools.h"
+#include "renderer/trace/LocalTraceTree.h"
 #include "renderer/geometry/VertexCache.h"
 
 namespace {
@@ -114,6 +115,7 @@ void R_AllocTriSurfShadowVerts(triSurface_t* tri, int numVerts) {
 }
 
 void R_AllocTriSurfPlanes(triSurface_t* tri, int numIndexes) {
+    R_FreeLocalTraceTree(tri);
     if (tri->triPlanes != nullptr) {
         triSurfacePools.planes.Free(tri->triPlanes);
     }
@@ -201,6 +203,7 @@ void R_ReleaseTriSurf(triSurface_t* tri) {
         FreeTopology(tri);
     }
     triSurfacePools.planes.Free(tri->triPlanes);
+    R_FreeLocalTraceTree(tri);
     triSurfacePools.shadowVerts.Free(tri->shadowVertexes);
     triSurfaceAllocator.Free(tri);
 }

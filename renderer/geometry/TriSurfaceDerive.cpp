@@ -16,14 +16,16 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/geometry/TriSurface.h"
 #include "renderer/geometry/TriSurfacePools.h"
+#include "renderer/trace/LocalTraceTree.h"
 
 namespace {
 
 // Positions hash into at least this many buckets; larger surfaces get one
 // bucket per vertex so chains stay short.
 constexpr int MIN_POSITION_BUCKETS = 1024;
-// Buckets of the silhouette-edge hash, keyed by the sum of the two vertex numbers.
-constexpr int SIL_EDGE_BUCKETS = 1 << 14;
+// Buckets of the silhouette-edge hash: one per edge the table can hold, so
+// chains stay short however full it gets.
+constexpr int SIL_EDGE_BUCKETS = MAX_SIL_EDGES;
 // Smallest area and length the dominant-triangle scales divide by.
 constexpr float MIN_DOMINANT_DIVISOR = 0.001f;
 // Texture-space area below which a triangle contributes no tangents.
@@ -92,12 +94,37 @@ float TextureArea(const zkDrawVert* verts, const int* tri) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
+// Both directions of an edge share a bucket, so a chain holds every entry of
+// one vertex pair, newest first, whatever else hashes there: the matching
+// and counting along it are those of any key that is a function of the
+// pair. Keyed by the lower vertex: a chain holds the few edges that start
+// there, and neighbouring triangles touch neighbouring buckets, where the
+// plain sum a + b piles a grid's edges into the same few chains.
+int SilEdgeKey(int a, int b) {
+    return std::min(a, b) & (SIL_EDGE_BUCKETS - 1);
+}
+
+// Entries are made in triangle order, so tri1 never decreases along the
+// table and one triangle makes at most three entries: ordering each run of
+// equal tri1 by tri2 gives what a stable sort by (tri1, tri2) gives.
+void SortSilEdges(silhouetteEdge_t* edges, int numEdges) {
+    for (int i = 1; i < numEdges; i++) {
+        const silhouetteEdge_t edge = edges[i];
+        int j = i;
+        while (j > 0 && edges[j - 1].tri1 == edge.tri1 && edges[j - 1].tri2 > edge.tri2) {
+            edges[j] = edges[j - 1];
+            j--;
+        }
+        edges[j] = edge;
+    }
+}
+
 void RegisterSilEdge(int a, int b, int triangle) {
     if (a == b) {
         return;
     }
     silEdgeTable_t& table = silEdgeTable;
-    const int key = (a + b) & (SIL_EDGE_BUCKETS - 1);
+    const int key = SilEdgeKey(a, b);
     for (int e = table.buckets[key]; e >= 0 && e < MAX_SIL_EDGES; e = table.chain[e]) {
         silhouetteEdge_t& edge = table.edges[e];
         if (edge.vert1 == a && edge.vert2 == b) {
@@ -124,7 +151,7 @@ void RegisterSilEdge(int a, int b, int triangle) {
 void ResetSilEdgeTable(int numTris) {
     silEdgeTable_t& table = silEdgeTable;
     for (int e = 0; e < table.numEdges; e++) {
-        table.buckets[(table.edges[e].vert1 + table.edges[e].vert2) & (SIL_EDGE_BUCKETS - 1)] = -1;
+        table.buckets[SilEdgeKey(table.edges[e].vert1, table.edges[e].vert2)] = -1;
     }
     table.numEdges = 0;
     table.stats = silEdgeStats_t{};
@@ -274,9 +301,7 @@ void R_FindSilhouetteEdges(triSurface_t* tri) {
                                  stats.numTripledEdges);
     }
     silhouetteEdge_t* edges = silEdgeTable.edges;
-    std::stable_sort(edges, edges + silEdgeTable.numEdges, [](const silhouetteEdge_t& a, const silhouetteEdge_t& b) {
-        return a.tri1 != b.tri1 ? a.tri1 < b.tri1 : a.tri2 < b.tri2;
-    });
+    SortSilEdges(edges, silEdgeTable.numEdges);
     tri->closedHull = std::none_of(edges, edges + silEdgeTable.numEdges,
                                    [numTris](const silhouetteEdge_t& edge) { return edge.tri2 == numTris; });
     tri->numSilEdges = silEdgeTable.numEdges;
@@ -425,6 +450,7 @@ void R_DeriveTriSurfTangents(triSurface_t* tri, bool allocPlanes) {
         return;
     }
     renderSystemLocal.frameCounters.tangentIndexes += tri->numIndexes;
+    R_FreeLocalTraceTree(tri);
     if (tri->triPlanes == nullptr && allocPlanes) {
         R_AllocTriSurfPlanes(tri, tri->numIndexes);
     }
@@ -438,6 +464,7 @@ void R_DeriveTriSurfTangents(triSurface_t* tri, bool allocPlanes) {
 }
 
 void R_ComputeFacePlanes(triSurface_t* tri) {
+    R_FreeLocalTraceTree(tri);
     if (tri->triPlanes == nullptr) {
         R_AllocTriSurfPlanes(tri, tri->numIndexes);
     }

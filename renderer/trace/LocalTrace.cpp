@@ -6,6 +6,7 @@
 #include "baselib/math/Plane.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "renderer/geometry/TriSurface.h"
+#include "renderer/trace/LocalTraceTree.h"
 
 namespace {
 
@@ -61,9 +62,139 @@ bool PassesEdge(const zkVec3& a, const zkVec3& b, const zkVec3& c, const zkVec3&
     return !((corner - h) * (corner - c) < 0.0f && (corner - h).LengthSqr() > radiusSqr);
 }
 
+// Everything one trace tests its triangles with, and its nearest hit so far.
+struct traceContext_t {
+    const triSurface_t* tri;
+    zkVec3 start;
+    zkVec3 end;
+    zkVec3 delta;
+    float radius;
+    const zkPlane* planes;  // the four planes around the ray
+    const uint8_t* cullBits;  // per vertex, or null to cull each tested corner on its own
+    localTrace_t result;
+    int resultTriangle;  // triangle number of the hit, -1 before one
+    int trianglesTested;
+};
+
+uint8_t CornerCullBits(const traceContext_t& trace, int vertex) {
+    if (trace.cullBits != nullptr) {
+        return trace.cullBits[vertex];
+    }
+    uint8_t bits = 0;
+    uint8_t unused = 0;
+    simdProcessor->CullPointsForTrace(&bits, unused, trace.radius, trace.planes, trace.tri->verts + vertex, 1);
+    return bits;
+}
+
+// The nearest hit wins; between equally near hits the lower triangle number
+// wins, which is the one a scan in triangle order keeps.
+bool BeatsResult(const traceContext_t& trace, float f, int triangle) {
+    if (f < trace.result.fraction) {
+        return true;
+    }
+    return f == trace.result.fraction && trace.resultTriangle >= 0 && triangle < trace.resultTriangle;
+}
+
+void TestTriangle(traceContext_t& trace, int triangle) {
+    trace.trianglesTested++;
+    const triSurface_t* tri = trace.tri;
+    const int* corners = tri->indexes + triangle * 3;
+    if (CulledByBits(CornerCullBits(trace, corners[0]) | CornerCullBits(trace, corners[1]) |
+                     CornerCullBits(trace, corners[2]))) {
+        return;
+    }
+    const zkPlane& plane = tri->triPlanes[triangle];
+    const float d1 = plane.Distance(trace.start);
+    const float d2 = plane.Distance(trace.end);
+    if (!(d1 > d2) || d1 < 0.0f || d2 > 0.0f) {
+        return;
+    }
+    const float f = d1 / (d1 - d2);
+    if (f < 0.0f || !BeatsResult(trace, f, triangle)) {
+        return;
+    }
+    const zkVec3 hit = trace.start + trace.delta * f;
+    const zkVec3 normal = plane.Normal();
+    const zkVec3& p0 = tri->verts[corners[0]].xyz;
+    const zkVec3& p1 = tri->verts[corners[1]].xyz;
+    const zkVec3& p2 = tri->verts[corners[2]].xyz;
+    const float radius = trace.radius;
+    if (!PassesEdge(p0, p1, p2, hit, normal, radius) || !PassesEdge(p1, p2, p0, hit, normal, radius) ||
+        !PassesEdge(p2, p0, p1, hit, normal, radius)) {
+        return;
+    }
+    trace.result.fraction = f;
+    trace.result.point = hit;
+    trace.result.normal = normal;
+    trace.result.indexes[0] = corners[0];
+    trace.result.indexes[1] = corners[1];
+    trace.result.indexes[2] = corners[2];
+    trace.resultTriangle = triangle;
+}
+
+// Culls every vertex at once; false when the whole surface lies off the ray.
+bool CullAllVertexes(traceContext_t& trace) {
+    static std::vector<uint8_t> cullBits;
+    const triSurface_t* tri = trace.tri;
+    cullBits.resize(static_cast<size_t>(tri->numVerts));
+    uint8_t totalOr = 0;
+    simdProcessor->CullPointsForTrace(cullBits.data(), totalOr, trace.radius, trace.planes, tri->verts,
+                                      tri->numVerts);
+    trace.cullBits = cullBits.data();
+    return !CulledByBits(totalOr);
+}
+
+void ScanTriangles(traceContext_t& trace) {
+    for (int i = 0; i + 2 < trace.tri->numIndexes; i += 3) {
+        TestTriangle(trace, i / 3);
+    }
+}
+
+// The edge tests accept hit points up to the radius from a triangle; twice
+// the radius keeps every such point well inside the widened boxes.
+constexpr float RADIUS_MARGIN_SCALE = 2.0f;
+
+void WalkTree(traceContext_t& trace, const zkLocalTraceTree& tree, localTraceStats_t& stats) {
+    const float margin = RADIUS_MARGIN_SCALE * std::fmax(trace.radius, 0.0f);
+    stats.usedTree = true;
+    stats.boxesTested = tree.Walk(trace.start, trace.delta, margin, trace.result.fraction,
+                                  [&trace](int triangle) { TestTriangle(trace, triangle); });
+}
+
+// The surface's tree when it is built over its current arrays and planes.
+const zkLocalTraceTree* ReadyTree(triSurface_t* tri) {
+    if (tri->traceTree == nullptr) {
+        return nullptr;
+    }
+    if (!tri->traceTree->Matches(*tri) || !tri->planesDone || tri->triPlanes == nullptr) {
+        R_FreeLocalTraceTree(tri);
+        return nullptr;
+    }
+    return tri->traceTree->IsBuilt() ? tri->traceTree : nullptr;
+}
+
+// Counts a trace of a surface with current planes; builds the tree on the
+// trace that earns it.
+const zkLocalTraceTree* CountTrace(triSurface_t* tri) {
+    if (tri->traceTree == nullptr) {
+        tri->traceTree = new zkLocalTraceTree(*tri);
+    }
+    if (tri->traceTree->WantsBuild()) {
+        tri->traceTree->Build(*tri);
+    }
+    return tri->traceTree->IsBuilt() ? tri->traceTree : nullptr;
+}
+
+localTraceStats_t lastTraceStats;
+
 }  // namespace
 
+const localTraceStats_t& R_LastLocalTraceStats() {
+    return lastTraceStats;
+}
+
 localTrace_t R_TraceLocalSurface(const zkVec3& start, const zkVec3& end, float radius, triSurface_t* tri) {
+    lastTraceStats = localTraceStats_t{};
     localTrace_t result{};
     result.fraction = 1.0f;
     if (tri == nullptr || tri->numVerts <= 0 || tri->numIndexes < 3) {
@@ -71,51 +202,25 @@ localTrace_t R_TraceLocalSurface(const zkVec3& start, const zkVec3& end, float r
     }
     zkPlane planes[4];
     RayPlanes(start, end, planes);
-
-    static std::vector<uint8_t> cullBits;
-    cullBits.resize(static_cast<size_t>(tri->numVerts));
-    uint8_t totalOr = 0;
-    simdProcessor->CullPointsForTrace(cullBits.data(), totalOr, radius, planes, tri->verts, tri->numVerts);
-    if (CulledByBits(totalOr)) {
-        return result;
-    }
-    if (tri->triPlanes == nullptr || !tri->planesDone) {
-        R_ComputeFacePlanes(tri);
-    }
-    if (tri->triPlanes == nullptr) {
-        return result;
-    }
-    const zkVec3 delta = end - start;
-    for (int i = 0; i + 2 < tri->numIndexes; i += 3) {
-        const int* corners = tri->indexes + i;
-        if (CulledByBits(cullBits[corners[0]] | cullBits[corners[1]] | cullBits[corners[2]])) {
-            continue;
+    traceContext_t trace{tri, start, end, end - start, radius, planes, nullptr, result, -1, 0};
+    if (const zkLocalTraceTree* tree = ReadyTree(tri)) {
+        WalkTree(trace, *tree, lastTraceStats);
+    } else {
+        if (!CullAllVertexes(trace)) {
+            return result;
         }
-        const zkPlane& plane = tri->triPlanes[i / 3];
-        const float d1 = plane.Distance(start);
-        const float d2 = plane.Distance(end);
-        if (!(d1 > d2) || d1 < 0.0f || d2 > 0.0f) {
-            continue;
+        if (tri->triPlanes == nullptr || !tri->planesDone) {
+            R_ComputeFacePlanes(tri);
         }
-        const float f = d1 / (d1 - d2);
-        if (f < 0.0f || f >= result.fraction) {
-            continue;
+        if (tri->triPlanes == nullptr) {
+            return result;
         }
-        const zkVec3 hit = start + delta * f;
-        const zkVec3 normal = plane.Normal();
-        const zkVec3& p0 = tri->verts[corners[0]].xyz;
-        const zkVec3& p1 = tri->verts[corners[1]].xyz;
-        const zkVec3& p2 = tri->verts[corners[2]].xyz;
-        if (!PassesEdge(p0, p1, p2, hit, normal, radius) || !PassesEdge(p1, p2, p0, hit, normal, radius) ||
-            !PassesEdge(p2, p0, p1, hit, normal, radius)) {
-            continue;
+        if (const zkLocalTraceTree* earned = CountTrace(tri)) {
+            WalkTree(trace, *earned, lastTraceStats);
+        } else {
+            ScanTriangles(trace);
         }
-        result.fraction = f;
-        result.point = hit;
-        result.normal = normal;
-        result.indexes[0] = corners[0];
-        result.indexes[1] = corners[1];
-        result.indexes[2] = corners[2];
     }
-    return result;
+    lastTraceStats.trianglesTested = trace.trianglesTested;
+    return trace.result;
 }

@@ -20,10 +20,15 @@ constexpr long TIC_PERIOD_NS = 16L * 1000L * 1000L;
 constexpr long FIRST_EXPIRY_NS = 1;
 // The wait never lasts longer than this, timer or not.
 constexpr int WAIT_TIMEOUT_MS = 100;
+// How long a stop waits for a tic in progress to finish. A tic takes well
+// under a millisecond; one stuck behind a lock must not hang the shutdown.
+constexpr int STOP_WAIT_MS = 5000;
 
 int timerFd = -1;
 std::atomic<bool> stopRequested = false;
 bool running = false;
+// A thread a stop gave up on; the next start waits for it first.
+bool abandoned = false;
 zkThreadInfo asyncThreadInfo;
 
 unsigned int AsyncThreadMain(void*) {
@@ -48,6 +53,14 @@ unsigned int AsyncThreadMain(void*) {
 }  // namespace
 
 void Sys_StartAsyncThread() {
+    if (abandoned) {
+        if (!Sys_JoinThreadWithin(asyncThreadInfo, STOP_WAIT_MS)) {
+            common->Error("the async thread stopped earlier is still running");
+        }
+        abandoned = false;
+        close(timerFd);
+        timerFd = -1;
+    }
     timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     if (timerFd < 0) {
         common->Error("zkPacketServer::Spawn: CreateWaitableTimer failed");
@@ -68,8 +81,13 @@ void Sys_StopAsyncThread() {
         return;
     }
     stopRequested = true;
-    pthread_join(asyncThreadInfo.handle, nullptr);
     running = false;
+    if (!Sys_JoinThreadWithin(asyncThreadInfo, STOP_WAIT_MS)) {
+        // The thread may still poll the timer: it stays open until the thread ends.
+        abandoned = true;
+        common->Printf("the async thread did not stop within %d ms: shutting down without it\n", STOP_WAIT_MS);
+        return;
+    }
     close(timerFd);
     timerFd = -1;
 }

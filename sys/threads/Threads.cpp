@@ -101,6 +101,21 @@ void Sys_SpawnThread(zkThreadFunction function, void* parameter, int priority, z
     (*threadCount)++;
 }
 
+bool Sys_JoinThreadWithin(const zkThreadInfo& info, int milliseconds) {
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    int result = 0;
+    while ((result = pthread_timedjoin_np(info.handle, nullptr, &deadline)) == EINTR) {
+    }
+    return result == 0;
+}
+
 void Sys_SignalWakeEvent() {
     pthread_mutex_lock(&wakeMutex);
     wakeSignalled = true;

@@ -53,6 +53,11 @@ extern int sysThreadCount;
 void Sys_SpawnThread(zkThreadFunction function, void* parameter, int priority, zkThreadInfo& info,
                      const char* name, zkThreadInfo* threads[MAX_THREADS], int* threadCount);
 
+// Waits for the thread to end, at most the given time. False when it still
+// runs then: its handle stays joinable and the thread is left to the end of
+// the process, so that a stuck thread cannot hold shutdown up.
+bool Sys_JoinThreadWithin(const zkThreadInfo& info, int milliseconds);
+
 // Wakes the waiter of the wake event (or the next one to wait).
 void Sys_SignalWakeEvent();
 // Waits until the wake event is signalled, then resets it.

@@ -5,6 +5,7 @@
 
 #include "framework/common/AsyncTic.h"
 #include "sys/main/AsyncThread.h"
+#include "sys/threads/Threads.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace {
@@ -25,6 +26,7 @@ protected:
         common = savedCommon;
         EngineTest::TearDown();
     }
+    std::string Printed() const { return hooks.console + hooks.systemConsole; }
     zkCommon* savedCommon = nullptr;
 };
 
@@ -43,6 +45,25 @@ TEST_F(AsyncThread, TicsEvery16MsUntilStoppedAndJoined) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(com_ticNumber, ticsWhileRunning);
     Sys_StopAsyncThread();
+}
+
+TEST_F(AsyncThread, AStopGivesUpOnATicStuckOnItsLockAndTheNextStartWaitsForIt) {
+    Sys_StartAsyncThread();
+    // Holding the tic's lock leaves the thread stuck in a tic, as a
+    // shutdown path that held it would.
+    CommonPlatform().EnterCriticalSection(CRITICAL_SECTION_ZERO);
+    const int ticsBefore = com_ticNumber;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Sys_StopAsyncThread();
+    EXPECT_NE(Printed().find("the async thread did not stop"), std::string::npos) << Printed();
+    EXPECT_LE(com_ticNumber, ticsBefore + 1) << "no tic runs while the lock is held";
+    CommonPlatform().LeaveCriticalSection(CRITICAL_SECTION_ZERO);
+
+    hooks.console.clear();
+    hooks.systemConsole.clear();
+    Sys_StartAsyncThread();
+    Sys_StopAsyncThread();
+    EXPECT_EQ(Printed().find("did not stop"), std::string::npos) << Printed();
 }
 
 }  // namespace

@@ -46,15 +46,16 @@ zkDmapTriSurface Scan(const triList_t& tris) {
 
 TEST(DmapShareVertsTest, MatchesAScanOfAllEarlierVertices) {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> cell(0, 5);
+    std::uniform_int_distribution<int> cell(-5, 5);
     std::uniform_int_distribution<int> jitter(-2, 2);
     std::uniform_int_distribution<int> pick(0, 3);
     const zkVec3 normals[4] = {zkVec3(0, 0, 1), zkVec3(0, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0.04f, 0.9992f)};
     triList_t tris(2000);
     for (dmapTri_t& tri : tris) {
         for (zkDrawVert& v : tri.v) {
-            // Positions on a coarse lattice with jitter of up to 0.012, so
-            // corners land on both sides of the 0.01 tolerance and of cell edges.
+            // Positions on a coarse lattice of whole and half units either
+            // side of 0, with jitter of up to 0.012, so corners land on both
+            // sides of the 0.01 tolerance and of cell edges.
             for (int i = 0; i < 3; i++) {
                 v.xyz[i] = cell(random) * 0.5f + jitter(random) * 0.006f;
             }

@@ -101,6 +101,25 @@ TEST_F(ThreadsTest, SpawnedThreadsAreRecordedUntilTheTableIsFull) {
     EXPECT_EQ(threadRuns.load(), MAX_THREADS + 1);
 }
 
+unsigned int WaitUntilReleased(void* parameter) {
+    const auto* released = static_cast<const std::atomic<bool>*>(parameter);
+    while (!released->load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+TEST_F(ThreadsTest, ABoundedJoinGivesUpOnAThreadStillRunningAndJoinsItOnceItEnds) {
+    std::atomic<bool> released{false};
+    zkThreadInfo info;
+    zkThreadInfo* table[MAX_THREADS] = {};
+    int count = 0;
+    Sys_SpawnThread(WaitUntilReleased, &released, THREAD_NORMAL, info, "stuck", table, &count);
+    EXPECT_FALSE(Sys_JoinThreadWithin(info, 20)) << "the thread cannot end before it is released";
+    released = true;
+    EXPECT_TRUE(Sys_JoinThreadWithin(info, 60000)) << "the handle stays joinable after a join gave up";
+}
+
 TEST_F(ThreadsTest, AThreadAskingForAHigherPriorityStillRuns) {
     zkThreadInfo info;
     zkThreadInfo* table[MAX_THREADS] = {};

@@ -7,6 +7,7 @@
 
 #include "baselib/math/Angles.h"
 #include "baselib/math/MatX.h"
+#include "baselib/math/VecX.h"
 #include "baselib/math/Math.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Quat.h"
@@ -75,6 +76,36 @@ TEST(MathExtensionsTest, NearlySingularMat3IsRefusedUnchanged) {
     const zkMat3 before = m;
     EXPECT_FALSE(m.InvertSelf());
     EXPECT_TRUE(m == before);
+}
+
+// The inverse is the LU solve of each unit column, bit for bit, whether
+// the columns are solved one at a time or side by side.
+TEST(MathExtensionsTest, MatXInverseEqualsLUSolveOfEachUnitColumnExactly) {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (int n : {1, 2, 5, 8, 13, 33, 64, 70}) {
+        zkMatX m(n, n);
+        zkMatX lu(n, n);
+        for (int r = 0; r < n; r++) {
+            for (int c = 0; c < n; c++) {
+                m[r][c] = lu[r][c] = value(random) + (r == c ? 0.25f : 0.0f);
+            }
+        }
+        std::vector<int> index(static_cast<size_t>(n));
+        ASSERT_TRUE(lu.LUFactor(index.data())) << n;
+        ASSERT_TRUE(m.InvertSelf()) << n;
+        zkVecX x(n);
+        zkVecX unit(n);
+        for (int c = 0; c < n; c++) {
+            for (int r = 0; r < n; r++) {
+                unit[r] = r == c ? 1.0f : 0.0f;
+            }
+            lu.LUSolve(x, unit, index.data());
+            for (int r = 0; r < n; r++) {
+                ASSERT_EQ(m[r][c], x[r]) << "n " << n << " [" << r << "][" << c << "]";
+            }
+        }
+    }
 }
 
 TEST(MathExtensionsTest, MatXInversionAndLUFactor) {

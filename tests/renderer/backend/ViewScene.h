@@ -15,6 +15,7 @@
 #include "renderer/image/Image.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/material/Material.h"
+#include "renderer/trace/LocalTraceTree.h"
 
 enum sceneRegister_t : int { SREG_ZERO, SREG_ONE, SREG_HALF, NUM_SCENE_REGISTERS };
 
@@ -88,6 +89,9 @@ public:
         light.globalShadowSurfaces = &shadowSurface;
     }
     ~ViewScene() {
+        // Traced surfaces keep a triangle tree; these records are not released.
+        R_FreeLocalTraceTree(&wallTri);
+        R_FreeLocalTraceTree(&shadowTri);
         wall.stages = nullptr;
         wall.numStages = 0;
         lightShader.stages = nullptr;

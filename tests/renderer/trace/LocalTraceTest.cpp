@@ -1,10 +1,15 @@
 // Rays against one triangle surface: front faces only, the nearest hit,
 // parallel rays and rays ending on the plane, the radius around edges and
 // corners, and agreement with a plain ray-triangle test on a random mesh.
+// A surface traced again gets a triangle tree: it answers exactly as the
+// scan of every triangle, tests few triangles, and is dropped when the
+// positions move.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "renderer/trace/LocalTrace.h"
@@ -29,7 +34,48 @@ protected:
         }
         return Surface(verts, indexes);
     }
+
+    // side x side squares of two triangles each on z = wave(x, y), facing
+    // +z; the wave is flat (z = 0) where x < side / 4.
+    triSurface_t* Grid(int side) {
+        std::vector<testVert_t> verts;
+        std::vector<int> indexes;
+        for (int y = 0; y <= side; y++) {
+            for (int x = 0; x <= side; x++) {
+                const float z = x < side / 4 ? 0.0f : 2.0f * std::sin(0.3f * x) * std::cos(0.2f * y);
+                verts.push_back({static_cast<float>(x), static_cast<float>(y), z, 0, 0});
+            }
+        }
+        for (int y = 0; y < side; y++) {
+            for (int x = 0; x < side; x++) {
+                const int corner = y * (side + 1) + x;
+                const int above = corner + side + 1;
+                indexes.insert(indexes.end(), {corner, above, corner + 1, corner + 1, above, above + 1});
+            }
+        }
+        return Surface(verts, indexes);
+    }
 };
+
+// The answer of a trace that scans every triangle: deriving the planes again
+// drops the surface's tree and its count of traces.
+localTrace_t ScannedTrace(const zkVec3& start, const zkVec3& end, float radius, triSurface_t* tri) {
+    tri->planesDone = false;
+    const localTrace_t result = R_TraceLocalSurface(start, end, radius, tri);
+    EXPECT_FALSE(R_LastLocalTraceStats().usedTree);
+    return result;
+}
+
+void ExpectSameTrace(const localTrace_t& a, const localTrace_t& b, const std::string& what) {
+    EXPECT_EQ(a.fraction, b.fraction) << what;
+    if (a.fraction < 1.0f && b.fraction < 1.0f) {
+        EXPECT_EQ(a.point, b.point) << what;
+        EXPECT_EQ(a.normal, b.normal) << what;
+        EXPECT_EQ((std::vector<int>{a.indexes[0], a.indexes[1], a.indexes[2]}),
+                  (std::vector<int>{b.indexes[0], b.indexes[1], b.indexes[2]}))
+            << what;
+    }
+}
 
 TEST_F(LocalTrace, ARayThroughTheFrontFaceHitsWithItsPlane) {
     triSurface_t* tri = Floor({0.0f});
@@ -145,6 +191,77 @@ TEST_F(LocalTrace, AgreesWithAPlainRayTriangleTestOnARandomMesh) {
         hits += expected < 1.0f ? 1 : 0;
     }
     EXPECT_GT(hits, 20) << "the mesh is hit often enough for the comparison to mean something";
+}
+
+TEST_F(LocalTrace, TheTreeAnswersExactlyAsTheScan) {
+    constexpr int SIDE = 40;
+    triSurface_t* treeSurface = Grid(SIDE);
+    triSurface_t* scanSurface = Grid(SIDE);
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> across(-2.0f, SIDE + 2.0f);
+    std::uniform_int_distribution<int> gridPoint(0, SIDE / 4 - 1);
+    int hits = 0;
+    int treeTraces = 0;
+    for (int r = 0; r < 600; r++) {
+        zkVec3 start(across(random), across(random), 4.0f);
+        zkVec3 end(across(random), across(random), -4.0f);
+        if (r % 3 == 0) {
+            // Straight down onto a shared corner of the flat part: several
+            // triangles are hit at the same fraction and the first one wins.
+            start.Set(static_cast<float>(gridPoint(random)), static_cast<float>(gridPoint(random)), 4.0f);
+            end.Set(start.x, start.y, -4.0f);
+        }
+        const float radius = r % 4 == 0 ? 0.0f : 0.25f * static_cast<float>(r % 4 + (r % 7));
+        const localTrace_t fromTree = R_TraceLocalSurface(start, end, radius, treeSurface);
+        treeTraces += R_LastLocalTraceStats().usedTree ? 1 : 0;
+        const localTrace_t fromScan = ScannedTrace(start, end, radius, scanSurface);
+        ExpectSameTrace(fromTree, fromScan, "ray " + std::to_string(r) + " radius " + std::to_string(radius));
+        hits += fromScan.fraction < 1.0f ? 1 : 0;
+    }
+    EXPECT_GE(treeTraces, 598) << "the tree is built on the second trace";
+    EXPECT_GT(hits, 300);
+}
+
+TEST_F(LocalTrace, ATracedSurfaceTestsOnlyTheTrianglesNearTheRay) {
+    std::vector<int> boxes;
+    for (const int side : {32, 100}) {
+        triSurface_t* tri = Grid(side);
+        const int numTris = tri->numIndexes / 3;
+        const zkVec3 start(side * 0.6f + 0.3f, side * 0.3f + 0.3f, 10.0f);
+        const zkVec3 end(side * 0.6f + 0.3f, side * 0.3f + 0.3f, -10.0f);
+        const localTrace_t scanned = R_TraceLocalSurface(start, end, 0.5f, tri);
+        EXPECT_FALSE(R_LastLocalTraceStats().usedTree) << "one trace does not pay for a tree";
+        EXPECT_EQ(R_LastLocalTraceStats().trianglesTested, numTris);
+        for (int pass = 0; pass < 2; pass++) {
+            const localTrace_t walked = R_TraceLocalSurface(start, end, 0.5f, tri);
+            ExpectSameTrace(walked, scanned, "side " + std::to_string(side));
+            const localTraceStats_t& stats = R_LastLocalTraceStats();
+            EXPECT_TRUE(stats.usedTree);
+            EXPECT_LE(stats.trianglesTested, 48) << numTris << " triangles";
+            EXPECT_LT(stats.boxesTested, 120) << numTris << " triangles";
+            boxes.push_back(stats.boxesTested);
+        }
+    }
+    EXPECT_LT(boxes.back(), 3 * boxes.front()) << "about ten times the triangles, not ten times the boxes";
+}
+
+TEST_F(LocalTrace, MovedPositionsDropTheTree) {
+    triSurface_t* tri = Grid(20);
+    const zkVec3 start(2.5f, 2.2f, 10.0f);
+    const zkVec3 end(2.5f, 2.2f, -10.0f);
+    for (int pass = 0; pass < 3; pass++) {
+        EXPECT_NEAR(R_TraceLocalSurface(start, end, 0.0f, tri).fraction, 0.5f, EPSILON);
+    }
+    ASSERT_TRUE(R_LastLocalTraceStats().usedTree);
+    for (int v = 0; v < tri->numVerts; v++) {
+        tri->verts[v].xyz.z += 5.0f;
+    }
+    tri->planesDone = false;
+    const localTrace_t moved = R_TraceLocalSurface(start, end, 0.0f, tri);
+    EXPECT_FALSE(R_LastLocalTraceStats().usedTree);
+    EXPECT_NEAR(moved.fraction, 0.25f, EPSILON);
+    EXPECT_NEAR(R_TraceLocalSurface(start, end, 0.0f, tri).fraction, 0.25f, EPSILON) << "the rebuilt tree";
+    EXPECT_TRUE(R_LastLocalTraceStats().usedTree);
 }
 
 }  // namespace
