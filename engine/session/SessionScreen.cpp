@@ -14,7 +14,7 @@
 #include "engine/session/SessionCVars.h"
 #include "engine/session/SessionGuiNames.h"
 #include "engine/session/SessionLocal.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/AsyncNetwork.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/material/Material.h"
