@@ -55,8 +55,8 @@ void StartOOB(zkBitMsg& msg, const char* name) {
     msg.WriteString(name);
 }
 
-// Reads checksums up to a 0 or the end of the data; false when the list
-// does not end within `capacity` values (a 0 included) or the data ends first.
+// Reads checksums up to a 0 or the end of the data: at most capacity - 1
+// checksums and the 0. False when the list is longer or the data ends first.
 bool ReadChecksumList(zkBitMsg& msg, int* checksums, int capacity, int& count) {
     count = 0;
     while (count < capacity) {
@@ -64,12 +64,12 @@ bool ReadChecksumList(zkBitMsg& msg, int* checksums, int capacity, int& count) {
             return false;
         }
         const int value = msg.ReadBits(32);
-        if (count == capacity - 1) {
-            return false;
-        }
         checksums[count] = value;
         if (value == 0) {
             return true;
+        }
+        if (count == capacity - 1) {
+            return false;
         }
         count++;
     }

@@ -11,6 +11,24 @@
 #include "sys/net/Port.h"
 #include "tests/framework/FrameworkFixture.h"
 
+// Every datagram waiting on the port (the first wait is generous, later
+// ones short: the sender has already sent them all).
+inline std::vector<std::string> DrainPort(zkPort& port, netAdr* from = nullptr) {
+    std::vector<std::string> packets;
+    std::vector<char> buffer(16384);
+    int size = 0;
+    netAdr sender{};
+    int wait = 2000;
+    while (port.GetPacketBlocking(sender, buffer.data(), size, static_cast<int>(buffer.size()), wait)) {
+        packets.emplace_back(buffer.data(), static_cast<size_t>(size));
+        if (from != nullptr) {
+            *from = sender;
+        }
+        wait = 50;
+    }
+    return packets;
+}
+
 class LoopbackPortsTest : public FrameworkTest {
 protected:
     void SetUp() override {
@@ -25,23 +43,7 @@ protected:
         FrameworkTest::TearDown();
     }
 
-    // Every datagram waiting on the port (the first wait is generous, later
-    // ones short: the sender has already sent them all).
-    static std::vector<std::string> Drain(zkPort& port, netAdr* from = nullptr) {
-        std::vector<std::string> packets;
-        std::vector<char> buffer(16384);
-        int size = 0;
-        netAdr sender{};
-        int wait = 2000;
-        while (port.GetPacketBlocking(sender, buffer.data(), size, static_cast<int>(buffer.size()), wait)) {
-            packets.emplace_back(buffer.data(), static_cast<size_t>(size));
-            if (from != nullptr) {
-                *from = sender;
-            }
-            wait = 50;
-        }
-        return packets;
-    }
+    static std::vector<std::string> Drain(zkPort& port, netAdr* from = nullptr) { return DrainPort(port, from); }
 
     zkPort a;
     zkPort b;
