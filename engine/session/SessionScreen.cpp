@@ -303,6 +303,8 @@ void zkSessionLocal::UpdateLoadingProgress() {
         }
     }
     lastProgressUpdate = now;
+    // Clients of a server that loads a map are kept fed meanwhile.
+    asyncNetwork->ServerPacifierUpdate();
     if (loadingGui != nullptr) {
         float shown = Clamp01(loadingGui->GetStateFloat(sessionGui::MAP_LOADING));
         float target = shown;
