@@ -88,6 +88,8 @@ void zkAsyncServer::Spawn() {
     rconLimiter.Clear();
     common->Printf("Server spawned on port %i.\n", port.boundAddress.port);
     serverDataChecksum = declManager->GetChecksum();
+    // Clients must present the same declaration checksum to connect.
+    common->DeveloperPrintf("server data checksum 0x%x\n", static_cast<unsigned>(serverDataChecksum));
     active = true;
     serverId = serverHost->Milliseconds() & 0x7fff;
     nextHeartbeatTime = 0;
