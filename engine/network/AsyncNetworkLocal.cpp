@@ -24,6 +24,10 @@ namespace {
 
 constexpr int INPUT_BLOCK_NETWORK = 1;
 
+const char* const COMMAND_NAMES[] = {"spawnServer", "nextMap",    "connect",   "reconnect",
+                                     "serverInfo",  "LANScan",    "listServers", "rcon",
+                                     "heartbeat",   "kick",       "checkNewVersion", "updateUI"};
+
 zkAsyncNetworkLocal asyncNetworkLocal;
 
 bool MultiplayerModuleActive() {
@@ -168,6 +172,10 @@ void zkAsyncNetworkLocal::Init() {
 void zkAsyncNetworkLocal::Shutdown() {
     asyncServer->Kill();
     asyncServer->ClosePort();
+    // A reloaded engine starts the network again and adds them anew.
+    for (const char* name : COMMAND_NAMES) {
+        cmdSystem->RemoveCommand(name);
+    }
 }
 
 void zkAsyncNetworkLocal::RunFrame() {

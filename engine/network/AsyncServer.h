@@ -235,7 +235,13 @@ private:
 
 extern zkAsyncServer* asyncServer;
 
-// "print" text bounds: control bytes become blanks and the text is capped.
+// A peer's text before it is printed: control bytes become blanks.
 void SanitizePeerText(char* text);
+
+// A peer's user info before it is stored and broadcast: at most this many
+// keys, each value at most this long.
+constexpr int MAX_PEER_USERINFO_KEYS = 64;
+constexpr int MAX_PEER_USERINFO_VALUE = 256;
+void CapPeerUserInfo(zkDict& info);
 
 #endif

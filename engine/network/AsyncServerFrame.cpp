@@ -211,6 +211,20 @@ void zkAsyncServer::PrintAsyncStats() {
 
 // ---------------------------------------------------------------- receiving
 
+void CapPeerUserInfo(zkDict& info) {
+    while (info.GetNumPairs() > MAX_PEER_USERINFO_KEYS) {
+        const zkStr key = info.GetPair(info.GetNumPairs() - 1)->GetKey();
+        info.Delete(key.c_str());
+    }
+    for (int i = 0; i < info.GetNumPairs(); ++i) {
+        const zkStr value = info.GetPair(i)->GetValue();
+        if (value.Length() > MAX_PEER_USERINFO_VALUE) {
+            const zkStr key = info.GetPair(i)->GetKey();
+            info.Set(key.c_str(), value.Left(MAX_PEER_USERINFO_VALUE).c_str());
+        }
+    }
+}
+
 bool zkAsyncServer::ProcessMessage(const netAdr& from, zkBitMsg& msg) {
     const int id = msg.ReadBits(-16);
     if (id == OUT_OF_BAND_MARKER) {
@@ -258,6 +272,7 @@ void zkAsyncServer::ProcessReliableClientMessages(int clientNum) {
             case CRM_CLIENT_INFO: {
                 zkDict info;
                 msg.ReadDictDelta(info, &serverHost->UserInfo(clientNum));
+                CapPeerUserInfo(info);
                 SendUserInfoBroadcast(clientNum, info, false);
                 break;
             }

@@ -208,7 +208,10 @@ void zkAsyncServer::ProcessRemoteConsole(const netAdr& from, zkBitMsg& msg) {
     }
     char command[MAX_RCON_TEXT];
     msg.ReadString(command, sizeof(command));
-    common->Printf("rcon from %s: %s\n", Sys_NetAddressToString(from), command);
+    char shown[MAX_RCON_TEXT];
+    zkStr::Copynz(shown, command, sizeof(shown));
+    SanitizePeerText(shown);
+    common->Printf("rcon from %s: %s\n", Sys_NetAddressToString(from), shown);
     rconAddress = from;
     noRconOutput = true;
     char output[RCON_PRINT_BUFFER];

@@ -264,10 +264,6 @@ bool zkMsgChannel::JoinFragment(int time, const zkBitMsg& msg, int sequence, int
 }
 
 bool zkMsgChannel::Process(const netAdr& from, int time, zkBitMsg& msg, int& sequence) {
-    if (remoteAddress.port != from.port) {
-        common->Printf("zkMsgChannel::Process: fixing up a translated port\n");
-        remoteAddress.port = from.port;
-    }
     UpdateIncomingRate(time, msg.GetSize());
 
     sequence = msg.ReadBits(32);
@@ -293,6 +289,12 @@ bool zkMsgChannel::Process(const netAdr& from, int time, zkBitMsg& msg, int& seq
                            incomingSequence);
         }
         return false;
+    }
+    // Address-translating routers change UDP ports. Only a packet that is
+    // new moves the channel, so a replayed old one cannot redirect it.
+    if (remoteAddress.port != from.port) {
+        common->Printf("zkMsgChannel::Process: fixing up a translated port\n");
+        remoteAddress.port = from.port;
     }
     const int64_t dropped = static_cast<int64_t>(sequence) - (static_cast<int64_t>(incomingSequence) + 1);
     if (dropped > 0) {

@@ -226,6 +226,19 @@ TEST_F(NetworkMsgChannelTest, ATranslatedPortIsFixedUpOnce) {
     EXPECT_EQ(notices, 1);
 }
 
+TEST_F(NetworkMsgChannelTest, AReplayedOldPacketFromAnotherPortDoesNotMoveTheChannel) {
+    const auto first = Send("one");
+    const auto second = Send("two");
+    ASSERT_TRUE(Deliver(second[0]));
+    netAdr spoofed = a.boundAddress;
+    spoofed.port = static_cast<uint16_t>(spoofed.port + 7);
+    OwnedMsg in(first[0]);
+    in.msg.ReadBits(-16);
+    int sequence = 0;
+    EXPECT_FALSE(receiver.Process(spoofed, 100, in.msg, sequence));
+    EXPECT_EQ(receiver.GetRemoteAddress().port, a.boundAddress.port);
+}
+
 TEST_F(NetworkMsgChannelTest, RateZeroIsAlwaysReadyAndABudgetDrainsOverTime) {
     sender.SetMaxOutgoingRate(0);
     Send(std::string(1000, 'a'), 1000);

@@ -41,6 +41,9 @@ protected:
             base = &cmds[i];
         }
         ASSERT_GT(channel.SendMessage(peer, host.now, msg.msg), 0);
+        while (channel.UnsentFragmentsLeft()) {
+            channel.SendNextFragment(peer, host.now);
+        }
     }
 
     // Reads what the server sent: unreliable kinds and reliable kinds.
@@ -130,6 +133,25 @@ TEST_F(NetworkServerFrameTest, ADisconnectLeavesAZombieThatIsFreedAfterFiveSecon
     EXPECT_EQ(server->GetSlot(slot).clientState, SCS_FREE);
     EXPECT_GE(server->GetServerTime() - droppedAt, 5000);
     EXPECT_LT(server->GetServerTime() - droppedAt, 5400);
+}
+
+TEST_F(NetworkServerFrameTest, APeersUserInfoIsCappedBeforeItIsKept) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    zkDict info;
+    info.Set("ui_name", std::string(2000, 'n').c_str());
+    for (int i = 0; i < 100; ++i) {
+        info.Set(("key" + std::to_string(i)).c_str(), "v");
+    }
+    OwnedMsg msg;
+    msg.msg.WriteBits(CRM_CLIENT_INFO, 8);
+    msg.msg.WriteDictDelta(info, nullptr);
+    ASSERT_TRUE(channel.SendReliableMessage(msg.msg));
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    const zkDict& kept = host.userInfo[slot];
+    EXPECT_EQ(kept.GetNumPairs(), MAX_PEER_USERINFO_KEYS);
+    EXPECT_EQ(std::strlen(kept.GetString("ui_name")), static_cast<size_t>(MAX_PEER_USERINFO_VALUE));
 }
 
 TEST_F(NetworkServerFrameTest, ASequencedPacketFromAStrangerIsToldToDisconnect) {
