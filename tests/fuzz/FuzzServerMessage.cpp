@@ -2,11 +2,16 @@
 // packets from a connected client (channel, reliable and unreliable
 // messages). No input may crash, hang or trip a sanitizer.
 //
-// Input: 1 byte choosing the kind (even: out-of-band, the 0xffff marker is
-// put in front; odd: a sequenced packet of the connected client, its
-// identifier in front), the rest the packet.
+// Input: 1 byte choosing the kind, then the rest:
+//   kind & 2: messages sent through a real client channel (so they pass the
+//     channel and reach the server's message handling): 1 byte n, n bytes
+//     of a reliable message (none when n is 0), the rest the unreliable one;
+//   else kind & 1: a raw sequenced packet of the connected client, its
+//     identifier put in front;
+//   else: an out-of-band packet, the 0xffff marker put in front.
 
 #define FUZZ_OWN_START
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +34,9 @@ PureFileSystem files;
 zkAsyncServer* fuzzServer = nullptr;
 netAdr client{};
 int clientId = 0;
+// The client's end: its packets go to its own port and are read back.
+zkPort clientPort;
+zkMsgChannel clientChannel;
 
 netAdr Loopback(uint16_t port) {
     netAdr address{};
@@ -84,6 +92,37 @@ void ConnectClient() {
         m.WriteString("fuzz");
         m.WriteString("");
     }));
+    clientChannel.Init(clientPort.boundAddress, clientId);
+}
+
+// Sends through the client channel and hands every datagram to the server.
+void SendThroughChannel(const std::string& rest) {
+    const size_t reliableSize = rest.empty() ? 0 : std::min<size_t>(static_cast<uint8_t>(rest[0]), rest.size() - 1);
+    std::string reliable = rest.empty() ? std::string() : rest.substr(1, reliableSize);
+    std::string unreliable = rest.empty() ? std::string() : rest.substr(1 + reliableSize);
+    reliable.resize(reliable.size() + 1);
+    unreliable.resize(unreliable.size() + 1);
+    if (reliableSize > 0) {
+        zkBitMsg msg;
+        msg.Init(reinterpret_cast<uint8_t*>(reliable.data()), static_cast<int>(reliableSize));
+        msg.SetSize(static_cast<int>(reliableSize));
+        clientChannel.SendReliableMessage(msg);
+    }
+    zkBitMsg msg;
+    msg.Init(reinterpret_cast<uint8_t*>(unreliable.data()), static_cast<int>(unreliable.size() - 1));
+    msg.SetSize(static_cast<int>(unreliable.size() - 1));
+    if (clientChannel.SendMessage(clientPort, 0, msg) < 0) {
+        clientChannel.ClearReliableMessages();
+    }
+    while (clientChannel.UnsentFragmentsLeft()) {
+        clientChannel.SendNextFragment(clientPort, 0);
+    }
+    uint8_t buffer[16384];
+    netAdr from{};
+    int size = 0;
+    while (clientPort.GetPacketBlocking(from, buffer, size, sizeof(buffer), 0)) {
+        Handle(client, std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(size)));
+    }
 }
 
 bool ClientConnected() {
@@ -115,6 +154,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     cvarSystem->SetString("net_serverDedicated", "1");
     cvarSystem->SetString("net_serverRemoteConsolePassword", "fuzz");
     server.Spawn();
+    clientPort.InitForPort(-1);
     fuzz::FuzzCheck(server.IsActive(), "the server spawns");
     return 0;
 }
@@ -126,6 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::RunRefusable([&] {
         if (!ClientConnected()) {
             ConnectClient();
+        }
+        if ((kind & 2) != 0) {
+            SendThroughChannel(rest);
+            return;
         }
         std::string packet(2, '\0');
         const int id = (kind & 1) != 0 ? clientId : -1;
