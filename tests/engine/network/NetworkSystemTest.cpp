@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/session/SessionLocal.h"
 #include "framework/NetworkSystem.h"
+#include "tests/game/support/QuietGui.h"
 #include "tests/engine/network/ServerTestSupport.h"
 #include "tests/support/VtableIndex.h"
 
@@ -101,6 +103,53 @@ TEST_F(NetworkSystemTest, GameMessagesReachOnlyInGameRemoteSlots) {
     EXPECT_EQ(server->GetSlot(0).channel.GetUnacknowledgedCount(), 0) << "nor does the local player";
     EXPECT_EQ(networkSystem->SetBotUserCommand(2, 0, userCommand_t{}), 1);
     EXPECT_EQ(networkSystem->SetBotUserCommand(connected, 0, userCommand_t{}), -1);
+}
+
+// A loading screen that keeps its state variables.
+class StateGui : public QuietGui {
+public:
+    void SetStateString(const char* name, const char* value) override { vars.Set(name, value); }
+    void SetStateInt(const char* name, int value) override { vars.Set(name, std::to_string(value).c_str()); }
+    const char* GetStateString(const char* name, const char* fallback) const override {
+        return vars.GetString(name, fallback);
+    }
+    int GetStateInt(const char* name, const char* fallback) const override {
+        return vars.FindKey(name) != nullptr ? vars.GetInt(name) : std::atoi(fallback);
+    }
+    void StateChanged(int, bool) override { changes++; }
+
+    zkDict vars;
+    int changes = 0;
+};
+
+class NetworkLoadingScreenTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        sessionLocal.loadingGui = &gui;
+    }
+    void TearDown() override {
+        sessionLocal.loadingGui = nullptr;
+        FrameworkTest::TearDown();
+    }
+    StateGui gui;
+};
+
+TEST_F(NetworkLoadingScreenTest, IconsStopAtTwentyAndAMapPathClearsThem) {
+    for (int i = 1; i <= 21; ++i) {
+        networkSystem->SetLoadingScreenIcons(("icon" + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(gui.vars.GetInt("load_icons"), 20);
+    EXPECT_STREQ(gui.vars.GetString("load_icon_img_20"), "icon20");
+    EXPECT_EQ(gui.vars.FindKey("load_icon_img_21"), nullptr);
+    EXPECT_EQ(gui.changes, 20) << "the 21st call changes nothing";
+
+    networkSystem->SetLoadingScreenInfo("textures/not_a_map");
+    EXPECT_EQ(gui.vars.GetInt("load_icons"), 20);
+    EXPECT_STREQ(gui.vars.GetString("loading_message"), "textures/not_a_map");
+    networkSystem->SetLoadingScreenInfo("maps/demo");
+    EXPECT_EQ(gui.vars.GetInt("load_icons"), 0);
+    EXPECT_STREQ(gui.vars.GetString("load_icon_img_20"), "");
 }
 
 }  // namespace
