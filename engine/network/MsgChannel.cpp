@@ -132,28 +132,42 @@ float zkMsgChannel::GetIncomingPacketLoss() const {
 
 // ---------------------------------------------------------------- sending
 
-void zkMsgChannel::WriteMessageData(zkBitMsg& out, const zkBitMsg& msg) {
+bool zkMsgChannel::WriteMessageData(zkBitMsg& out, const zkBitMsg& msg) {
     uint8_t scratchBuffer[MAX_MESSAGE_SIZE];
     zkBitMsg scratch;
     scratch.Init(scratchBuffer, sizeof(scratchBuffer));
     scratch.SetAllowOverflow(true);
     scratch.WriteBits(reliableReceive.GetLast(), 32);
-    const int queued = std::min(reliableSend.GetTotalSize(), scratch.GetRemainingWriteBits() / 8);
+    const int queued = reliableSend.GetTotalSize();
+    if (queued > scratch.GetRemainingWriteBits() / 8) {
+        return false;
+    }
     uint8_t* space = scratch.GetByteSpace(queued);
     if (space != nullptr && queued > 0) {
-        uint8_t queueCopy[MAX_MESSAGE_SIZE];
-        reliableSend.CopyToBuffer(queueCopy);
-        std::copy_n(queueCopy, queued, space);
+        reliableSend.CopyToBuffer(space);
     }
     scratch.WriteBits(0, 16);
     scratch.WriteData(msg.GetReadData(), msg.GetSize());
+    if (scratch.IsOverflowed()) {
+        return false;
+    }
 
-    out.WriteBits(scratch.GetSize(), 16);
-    zkFile_BitMsg file(out);
+    // Zero-run coding can expand bytes that hold few zero words (at most to
+    // twice their size): code into room for that, then check the result fits.
+    uint8_t codedBuffer[2 * MAX_MESSAGE_SIZE + 64];
+    zkBitMsg coded;
+    coded.Init(codedBuffer, sizeof(codedBuffer));
+    zkFile_BitMsg file(coded);
     compressor->Init(&file, true, COMPRESSOR_WORD_LENGTH);
     compressor->Write(scratch.GetReadData(), scratch.GetSize());
     compressor->FinishCompression();
     outgoingCompression = compressor->GetCompressionRatio();
+    if (2 + coded.GetSize() > out.GetRemainingWriteBits() / 8) {
+        return false;
+    }
+    out.WriteBits(scratch.GetSize(), 16);
+    out.WriteData(coded.GetReadData(), coded.GetSize());
+    return true;
 }
 
 int zkMsgChannel::SendMessage(zkPort& port, int time, const zkBitMsg& msg) {
@@ -171,13 +185,11 @@ int zkMsgChannel::SendMessage(zkPort& port, int time, const zkBitMsg& msg) {
     unsentMsg.Init(unsentBuffer, sizeof(unsentBuffer));
     unsentMsg.RestartWriting();
     unsentMsg.RestartReading();
-    // Zero-run coding can expand incompressible bytes; an expanded payload
-    // that no longer fits is refused like an oversized message.
-    unsentMsg.SetAllowOverflow(true);
 
+    // A payload that coding expanded past the buffer is refused like an
+    // oversized message.
     if (estimated >= FRAGMENT_SIZE) {
-        WriteMessageData(unsentMsg, msg);
-        if (unsentMsg.IsOverflowed()) {
+        if (!WriteMessageData(unsentMsg, msg)) {
             common->Printf("zkMsgChannel::SendMessage: message too large, length = %i\n", estimated);
             return -1;
         }
@@ -190,8 +202,7 @@ int zkMsgChannel::SendMessage(zkPort& port, int time, const zkBitMsg& msg) {
 
     unsentMsg.WriteBits(id, 16);
     unsentMsg.WriteBits(outgoingSequence, 32);
-    WriteMessageData(unsentMsg, msg);
-    if (unsentMsg.IsOverflowed()) {
+    if (!WriteMessageData(unsentMsg, msg)) {
         common->Printf("zkMsgChannel::SendMessage: message too large, length = %i\n", estimated);
         return -1;
     }

@@ -77,7 +77,8 @@ public:
     int GetUnacknowledgedCount() const { return reliableSend.GetLast() - reliableSend.GetFirst(); }
 
 private:
-    void WriteMessageData(zkBitMsg& out, const zkBitMsg& msg);
+    // False when the coded payload does not fit `out`.
+    bool WriteMessageData(zkBitMsg& out, const zkBitMsg& msg);
     bool ReadMessageData(zkBitMsg& out, const uint8_t* payload, int payloadSize);
     bool JoinFragment(int time, const zkBitMsg& msg, int sequence, int start, int length);
     void UpdateOutgoingRate(int time, int size);

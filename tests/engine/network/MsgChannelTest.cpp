@@ -278,6 +278,27 @@ TEST_F(NetworkMsgChannelTest, HostileFragmentsAndPayloadsAreRefused) {
     EXPECT_EQ(unreliable, "after");
 }
 
+TEST_F(NetworkMsgChannelTest, APayloadThatCodingExpandsPastTheBufferIsRefused) {
+    // 3-bit words alternating 7 and 0: every lone zero word codes as two.
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (int word = 0; bytes.size() < 16000; ++word) {
+        bits |= static_cast<uint32_t>(word % 2 == 0 ? 7 : 0) << count;
+        count += 3;
+        while (count >= 8) {
+            bytes.push_back(static_cast<char>(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    OwnedMsg expanding(bytes);
+    EXPECT_EQ(sender.SendMessage(a, 100, expanding.msg), -1);
+    EXPECT_FALSE(sender.UnsentFragmentsLeft());
+    ASSERT_TRUE(Deliver(Send("still usable")[0]));
+    EXPECT_EQ(unreliable, "still usable");
+}
+
 TEST_F(NetworkMsgChannelTest, ATooLargeMessageIsRefusedAndKeepsTheReliableOnes) {
     OwnedMsg reliable(std::string(100, 'r'));
     ASSERT_TRUE(sender.SendReliableMessage(reliable.msg));
