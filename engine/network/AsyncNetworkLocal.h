@@ -27,7 +27,6 @@ public:
     // False when the entry is empty or its name did not resolve.
     static bool GetMasterAddress(int index, netAdr& out);
     static bool CheatsAllowed();
-    static void SetCheatsAllowed(bool allowed);
     static void ExecuteSessionCommand(const char* text);
 
 private:

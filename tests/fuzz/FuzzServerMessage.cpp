@@ -123,6 +123,9 @@ void SendThroughChannel(const std::string& rest) {
     while (clientPort.GetPacketBlocking(from, buffer, size, sizeof(buffer), 0)) {
         Handle(client, std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(size)));
     }
+    // The server's acknowledgements go to the client's recorded address, not
+    // to this port: forget what was sent rather than resend it forever.
+    clientChannel.ClearReliableMessages();
 }
 
 bool ClientConnected() {
