@@ -19,6 +19,7 @@ SERVICE_POINTERS = {
     "common", "cvarSystem", "cmdSystem", "fileSystem", "sys", "declManager", "console", "keyInput",
     "usercmdGen", "eventLoop", "sessionState", "game", "gameEdit", "session", "renderSystem",
     "renderModelManager", "soundSystem", "userInterfaceManager", "collisionModelManager", "AASFileManager",
+    "asyncNetwork", "networkSystem",
 }
 
 # Upward calls not yet removed, with what they are waiting for; printed on every run.

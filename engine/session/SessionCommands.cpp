@@ -15,7 +15,7 @@
 #include "engine/session/SessionDemoCommands.h"
 #include "engine/session/SessionLocal.h"
 #include "engine/session/SessionText.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/AsyncNetwork.h"
 #include "renderer/model/RenderModel.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWorld.h"

@@ -24,7 +24,7 @@
 #include "engine/session/SessionGuiNames.h"
 #include "engine/session/SessionText.h"
 #include "framework/common/AsyncTic.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/AsyncNetwork.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "sound/SoundSystem.h"

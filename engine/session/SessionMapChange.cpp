@@ -21,7 +21,7 @@
 #include "engine/session/SessionGuiNames.h"
 #include "engine/session/SessionLocal.h"
 #include "engine/session/SessionText.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/AsyncNetwork.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/material/Material.h"

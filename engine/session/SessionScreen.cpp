@@ -14,7 +14,7 @@
 #include "engine/session/SessionCVars.h"
 #include "engine/session/SessionGuiNames.h"
 #include "engine/session/SessionLocal.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/AsyncNetwork.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/material/Material.h"
@@ -303,6 +303,8 @@ void zkSessionLocal::UpdateLoadingProgress() {
         }
     }
     lastProgressUpdate = now;
+    // Clients of a server that loads a map are kept fed meanwhile.
+    asyncNetwork->ServerPacifierUpdate();
     if (loadingGui != nullptr) {
         float shown = Clamp01(loadingGui->GetStateFloat(sessionGui::MAP_LOADING));
         float target = shown;

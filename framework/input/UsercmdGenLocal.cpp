@@ -11,7 +11,7 @@
 #include "framework/input/KeyInput.h"
 #include "framework/input/KeyNumbers.h"
 #include "framework/input/UsercmdActions.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/AsyncNetwork.h"
 #include "sys/process/Process.h"
 #include "sys/sdl/Controllers.h"
 #include "sys/sdl/InputRings.h"

@@ -10,7 +10,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/NetworkSystem.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"

@@ -12,7 +12,7 @@
 #include "baselib/text/LangDict.h"
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/NetworkSystem.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"

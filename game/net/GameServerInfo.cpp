@@ -8,7 +8,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/NetworkSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/standins/Thread.h"

@@ -10,7 +10,7 @@
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/NetworkSystem.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"

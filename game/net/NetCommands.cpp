@@ -11,7 +11,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
 #include "game/standins/Player.h"
 

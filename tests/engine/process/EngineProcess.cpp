@@ -225,6 +225,39 @@ EngineRun EngineProcess::RunAndSignal(const std::vector<std::string>& arguments,
     return Finish(pid, deadline);
 }
 
+std::string EngineProcess::CurrentOutput() const {
+    return ReadWhole(fs::path(root) / OUTPUT_FILE);
+}
+
+EngineRun EngineProcess::RunScripted(const std::vector<std::string>& arguments, const std::string& readyText,
+                                     const std::function<std::string()>& script, int timeoutSeconds) {
+    int inputPipe[2] = {-1, -1};
+    if (pipe2(inputPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("EngineProcess: no pipe for the input");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const pid_t pid = Spawn(arguments, inputPipe[0]);
+    close(inputPipe[0]);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (CurrentOutput().find(readyText) != std::string::npos) {
+            const std::string input = script();
+            // A program that ended meanwhile must not end this one with SIGPIPE.
+            signal(SIGPIPE, SIG_IGN);
+            if (write(inputPipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+                break;
+            }
+            break;
+        }
+        siginfo_t ended{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0) {
+            break;
+        }
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    close(inputPipe[1]);
+    return Finish(pid, deadline);
+}
+
 bool HasLine(const std::string& text, const std::string& line) {
     for (const std::string& candidate : SplitLines(text)) {
         if (candidate == line) {

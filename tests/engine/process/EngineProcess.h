@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +53,15 @@ public:
     // text appears gets no signal.
     EngineRun RunAndSignal(const std::vector<std::string>& arguments, const std::string& readyText, int signal,
                            int timeoutSeconds = 60);
+
+    // Runs the program with a pipe on its standard input. Once its output
+    // holds the text, the script runs (it may talk to the program and read
+    // CurrentOutput); what it returns is written into the pipe, which is
+    // then closed. A run that ends or times out first skips the script.
+    EngineRun RunScripted(const std::vector<std::string>& arguments, const std::string& readyText,
+                          const std::function<std::string()>& script, int timeoutSeconds = 60);
+    // What the running program has printed so far.
+    std::string CurrentOutput() const;
 
     // The program's environment: the test's own with these changes.
     void SetVariable(const std::string& name, const std::string& value) { variables[name] = value; }

@@ -195,22 +195,13 @@ TEST_F(EngineProcessTest, ASecondInstanceIsRefusedWithTheLockFileNamed) {
     EXPECT_FALSE(HasLine(run.output, INIT_COMPLETE));
 }
 
-// Asked for what they cannot do, stand-ins say so in one line and the run fails.
-TEST_F(EngineProcessTest, StandInsRefuseWhatTheyCannotDo) {
+// The network client is a stand-in: asked to connect it says so in one line
+// and connects to nothing.
+TEST_F(EngineProcessTest, TheClientStandInSaysItIsNotBuilt) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
-    struct Case {
-        std::vector<std::string> arguments;
-        const char* line;
-    };
-    const Case cases[] = {
-        {{"+set", "net_serverDedicated", "1", "+quit"}, "dedicated server: networking is not built yet"},
-    };
-    for (const Case& c : cases) {
-        const EngineRun run = engine.Run(c.arguments);
-        EXPECT_NE(run.exitCode, 0) << c.line << "\n" << run.output;
-        EXPECT_FALSE(run.timedOut) << c.line;
-        EXPECT_TRUE(HasLine(run.output, c.line)) << run.output;
-    }
+    const EngineRun run = engine.Run({"+connect", "127.0.0.1", "+quit"});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_TRUE(HasLine(run.output, "connect: the network client is not built yet")) << run.output;
 }
 
 // Sound starts for real, here on OpenAL's null device, and the session after it.

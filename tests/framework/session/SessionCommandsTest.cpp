@@ -11,7 +11,7 @@
 
 #include "engine/session/SessionCVars.h"
 #include "engine/session/SessionCommands.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/AsyncNetwork.h"
 #include "renderer/model/RenderModelManagerLocal.h"
 #include "sys/threads/Threads.h"
 #include "tests/framework/session/SessionFixture.h"

@@ -12,7 +12,7 @@
 #include "baselib/message/BitMsg.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/CVarSystem.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/NetworkSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"

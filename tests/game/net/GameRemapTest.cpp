@@ -13,7 +13,7 @@
 #include "baselib/message/BitMsg.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/Decl.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
 #include "game/standins/Player.h"
 #include "tests/game/GameWorldFixture.h"

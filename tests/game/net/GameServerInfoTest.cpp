@@ -12,7 +12,7 @@
 #include "baselib/message/BitMsg.h"
 #include "baselib/text/LangDict.h"
 #include "framework/CVarSystem.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/NetworkSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/standins/Player.h"

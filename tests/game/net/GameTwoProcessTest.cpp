@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
-#include "framework/standins/AsyncNetworkStandin.h"
+#include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
 #include "game/standins/Entity.h"
 #include "tests/game/GameWorldFixture.h"

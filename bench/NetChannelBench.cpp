@@ -1,0 +1,247 @@
+// The message channel against ENet on 127.0.0.1: one reliable message of
+// 32 B to 12 KB delivered with a 1 KB unreliable message in every packet,
+// with no loss and with 10 % seeded loss on both directions. Reports time
+// and CPU per delivered message and the wire bytes per message (both
+// directions) as counters, then the time ratios.
+
+#include <enet/enet.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "baselib/message/BitMsg.h"
+#include "bench/support/BenchSupport.h"
+#include "engine/network/MsgChannel.h"
+#include "framework/CVarSystem.h"
+#include "sys/net/Port.h"
+#include "tests/support/EngineCommandSystems.h"
+
+namespace {
+
+constexpr int UNRELIABLE_BYTES = 1024;
+constexpr int LOSS_PERCENT = 10;
+
+bool Lost(std::mt19937& random, int lossPercent) {
+    return lossPercent > 0 && static_cast<int>(random() % 100) < lossPercent;
+}
+
+std::vector<uint8_t> Payload(int size, uint8_t seed) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>((i * 31 + seed) & 0xff);
+    }
+    return bytes;
+}
+
+// Ours: the sender puts the reliable message in its queue and sends packets
+// (each with the unreliable message) until the receiver has taken it; the
+// receiver answers every completed packet, which carries the acknowledgement.
+class ChannelPair {
+public:
+    ChannelPair() {
+        cvarSystem->SetString("net_ip", "127.0.0.1");
+        a.InitForPort(-1);
+        b.InitForPort(-1);
+        sender.Init(b.boundAddress, 1);
+        receiver.Init(a.boundAddress, 2);
+        sender.SetMaxOutgoingRate(0);
+        receiver.SetMaxOutgoingRate(0);
+    }
+    ~ChannelPair() {
+        a.Close();
+        b.Close();
+    }
+
+    void Deliver(const std::vector<uint8_t>& reliable, const std::vector<uint8_t>& unreliable, int lossPercent) {
+        zkBitMsg message;
+        message.Init(const_cast<uint8_t*>(reliable.data()), static_cast<int>(reliable.size()));
+        message.SetSize(static_cast<int>(reliable.size()));
+        sender.SendReliableMessage(message);
+        zkBitMsg extra;
+        extra.Init(const_cast<uint8_t*>(unreliable.data()), static_cast<int>(unreliable.size()));
+        extra.SetSize(static_cast<int>(unreliable.size()));
+        bool delivered = false;
+        while (!delivered || sender.GetUnacknowledgedCount() > 0) {
+            time++;
+            sender.SendMessage(a, time, extra);
+            while (sender.UnsentFragmentsLeft()) {
+                sender.SendNextFragment(a, time);
+            }
+            delivered = Receive(b, receiver, lossPercent, true) || delivered;
+            Receive(a, sender, lossPercent, false);
+        }
+    }
+
+    long long WireBytes() const { return static_cast<long long>(a.sentBytes) + b.sentBytes; }
+
+private:
+    // Takes what arrived; true when a reliable message was taken.
+    bool Receive(zkPort& port, zkMsgChannel& channel, int lossPercent, bool answer) {
+        bool taken = false;
+        netAdr from{};
+        int size = 0;
+        while (port.GetPacketBlocking(from, buffer, size, sizeof(buffer), 1)) {
+            if (Lost(random, lossPercent)) {
+                continue;
+            }
+            zkBitMsg msg;
+            msg.Init(buffer, sizeof(buffer));
+            msg.SetSize(size);
+            msg.ReadBits(-16);
+            int sequence = 0;
+            if (!channel.Process(from, time, msg, sequence)) {
+                continue;
+            }
+            zkBitMsg reliable;
+            reliable.Init(reliableBuffer, sizeof(reliableBuffer));
+            while (channel.GetReliableMessage(reliable)) {
+                taken = true;
+            }
+            if (answer) {
+                uint8_t empty[4] = {};
+                zkBitMsg reply;
+                reply.Init(empty, sizeof(empty));
+                reply.WriteBits(0, 8);
+                channel.SendMessage(b, time, reply);
+            }
+        }
+        return taken;
+    }
+
+    zkPort a;
+    zkPort b;
+    zkMsgChannel sender;
+    zkMsgChannel receiver;
+    uint8_t buffer[16384];
+    uint8_t reliableBuffer[16384];
+    std::mt19937 random{1234};
+    int time = 1;
+};
+
+// ENet: the same exchange over one connection, the reliable message on
+// channel 0 and the unreliable one on channel 1; loss by its intercept hook.
+std::mt19937 enetRandom(1234);
+int enetLoss = 0;
+
+int DropSome(ENetHost*, ENetEvent*) {
+    return Lost(enetRandom, enetLoss) ? 1 : 0;
+}
+
+class EnetPair {
+public:
+    EnetPair() {
+        enet_initialize();
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = 0;
+        server = enet_host_create(&address, 1, 2, 0, 0);
+        client = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress serverAddress{};
+        enet_address_set_host(&serverAddress, "127.0.0.1");
+        serverAddress.port = server->address.port;
+        peer = enet_host_connect(client, &serverAddress, 2, 0);
+        ENetEvent event;
+        bool connected = false;
+        while (!connected) {
+            enet_host_service(client, &event, 1);
+            connected = enet_host_service(server, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
+        }
+        enet_host_service(client, &event, 10);
+        server->intercept = DropSome;
+        client->intercept = DropSome;
+    }
+    ~EnetPair() {
+        enet_host_destroy(client);
+        enet_host_destroy(server);
+        enet_deinitialize();
+    }
+
+    void Deliver(const std::vector<uint8_t>& reliable, const std::vector<uint8_t>& unreliable) {
+        enet_peer_send(peer, 0, enet_packet_create(reliable.data(), reliable.size(), ENET_PACKET_FLAG_RELIABLE));
+        bool delivered = false;
+        while (!delivered || enet_list_size(&peer->sentReliableCommands) > 0 ||
+               enet_list_size(&peer->outgoingCommands) > 0) {
+            enet_peer_send(peer, 1, enet_packet_create(unreliable.data(), unreliable.size(), 0));
+            ENetEvent event;
+            enet_host_service(client, &event, 0);
+            while (enet_host_service(server, &event, 1) > 0) {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    delivered = delivered || event.channelID == 0;
+                    enet_packet_destroy(event.packet);
+                }
+            }
+            while (enet_host_service(client, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    enet_packet_destroy(event.packet);
+                }
+            }
+        }
+    }
+
+    long long WireBytes() const {
+        return static_cast<long long>(client->totalSentData) + server->totalSentData;
+    }
+
+private:
+    ENetHost* server = nullptr;
+    ENetHost* client = nullptr;
+    ENetPeer* peer = nullptr;
+};
+
+void BM_Channel(benchmark::State& state) {
+    const int lossPercent = static_cast<int>(state.range(1));
+    ChannelPair pair;
+    const std::vector<uint8_t> reliable = Payload(static_cast<int>(state.range(0)), 1);
+    const std::vector<uint8_t> unreliable = Payload(UNRELIABLE_BYTES, 2);
+    const long long before = pair.WireBytes();
+    for (auto _ : state) {
+        pair.Deliver(reliable, unreliable, lossPercent);
+    }
+    state.counters["wire_bytes_per_msg"] =
+        benchmark::Counter(static_cast<double>(pair.WireBytes() - before) / static_cast<double>(state.iterations()));
+}
+
+void BM_Enet(benchmark::State& state) {
+    enetLoss = 0;
+    EnetPair pair;
+    enetLoss = static_cast<int>(state.range(1));
+    const std::vector<uint8_t> reliable = Payload(static_cast<int>(state.range(0)), 1);
+    const std::vector<uint8_t> unreliable = Payload(UNRELIABLE_BYTES, 2);
+    const long long before = pair.WireBytes();
+    for (auto _ : state) {
+        pair.Deliver(reliable, unreliable);
+    }
+    enetLoss = 0;
+    state.counters["wire_bytes_per_msg"] =
+        benchmark::Counter(static_cast<double>(pair.WireBytes() - before) / static_cast<double>(state.iterations()));
+}
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+    for (int loss : {0, LOSS_PERCENT}) {
+        for (int size : {32, 1024, 4096, 12288}) {
+            bench->Args({size, loss});
+        }
+    }
+}
+
+BENCHMARK(BM_Channel)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_Enet)->Apply(Sizes)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(
+        argc, argv, [] { StartEngineCommandSystems(); },
+        [](const zkBenchTimes& times) {
+            std::printf("time ratio, ours / ENet (below 1: ours faster)\n");
+            for (int loss : {0, LOSS_PERCENT}) {
+                for (int size : {32, 1024, 4096, 12288}) {
+                    const std::string args = "/" + std::to_string(size) + "/" + std::to_string(loss);
+                    times.PrintRatio(std::to_string(size) + " B, " + std::to_string(loss) + " % loss",
+                                     "BM_Channel" + args + "/real_time", "BM_Enet" + args + "/real_time");
+                }
+            }
+        });
+}

@@ -1,0 +1,239 @@
+#include "engine/network/AsyncNetworkLocal.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "engine/network/AsyncServer.h"
+#include "engine/network/NetworkCVars.h"
+#include "engine/network/NetworkProtocol.h"
+#include "engine/session/Session.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/Game.h"
+#include "framework/common/CommonCVars.h"
+#include "framework/console/Console.h"
+#include "framework/input/UsercmdGen.h"
+#include "renderer/RenderSystem.h"
+#include "sound/SoundSystem.h"
+#include "sys/net/NetAdr.h"
+#include "sys/platform/CommonPlatform.h"
+
+namespace {
+
+constexpr int INPUT_BLOCK_NETWORK = 1;
+
+const char* const COMMAND_NAMES[] = {"spawnServer", "nextMap",    "connect",   "reconnect",
+                                     "serverInfo",  "LANScan",    "listServers", "rcon",
+                                     "heartbeat",   "kick",       "checkNewVersion", "updateUI"};
+
+zkAsyncNetworkLocal asyncNetworkLocal;
+
+bool MultiplayerModuleActive() {
+    const char* module = com_activeGameModule.GetString();
+    return module[0] != '\0' && (strcasecmp(module, "game") == 0 || strcasecmp(module, "game_mp") == 0);
+}
+
+void SpawnServer_f(const zkCmdArgs& args) {
+    if (args.Argc() > 1) {
+        cvarSystem->SetString("si_map", args.Argv(1));
+    }
+    if (strcasecmp(cvarSystem->GetString("si_gameType"), "singleplayer") == 0) {
+        cvarSystem->SetString("si_gameType", "dm");
+    }
+    if (!MultiplayerModuleActive()) {
+        cvarSystem->SetString("com_nextGameModule", "game");
+        cmdSystem->ScheduleEngineReload(args);
+        return;
+    }
+    com_asyncInput.SetBool(false);
+    const int dedicated = net_serverDedicated.GetInteger();
+    if (dedicated != 1) {
+        if (!renderSystem->IsOpenGLRunning()) {
+            common->Warning("OpenGL is not running, net_serverDedicated == %d", dedicated);
+        }
+    } else {
+        if (renderSystem->IsOpenGLRunning()) {
+            CommonPlatform().ShowConsole(1, false);
+            renderSystem->ShutdownOpenGL();
+        }
+        soundSystem->SetMute(true);
+        soundSystem->Shutdown();
+    }
+    if (asyncServer->IsActive()) {
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "serverMapRestart");
+    } else {
+        asyncServer->Spawn();
+    }
+}
+
+void NextMap_f(const zkCmdArgs&) {
+    asyncServer->ExecuteMapChange();
+}
+
+void Connect_f(const zkCmdArgs&) {
+    common->Printf("connect: the network client is not built yet\n");
+}
+
+void Reconnect_f(const zkCmdArgs&) {
+    common->Printf("reconnect: the network client is not built yet\n");
+}
+
+void ServerInfo_f(const zkCmdArgs& args) {
+    if (args.Argc() < 2 && asyncServer->IsActive()) {
+        asyncServer->PrintLocalServerInfo();
+        return;
+    }
+    common->Printf("serverInfo: asking other servers needs the network client, which is not built yet\n");
+}
+
+void ClientOnly_f(const zkCmdArgs& args) {
+    common->Printf("%s: the network client is not built yet\n", args.Argv(0));
+}
+
+void Heartbeat_f(const zkCmdArgs&) {
+    if (!asyncServer->IsActive()) {
+        common->Printf("server is not running\n");
+        return;
+    }
+    asyncServer->MasterHeartbeat(true);
+}
+
+void Kick_f(const zkCmdArgs& args) {
+    if (!asyncServer->IsActive()) {
+        common->Printf("server is not running\n");
+        return;
+    }
+    const char* number = args.Argv(1);
+    if (number[0] == '\0' || !zkStr::IsNumeric(number)) {
+        common->Printf("usage: kick <client number>\n");
+        return;
+    }
+    const int clientNum = std::atoi(number);
+    if (clientNum == asyncServer->GetLocalClientNum()) {
+        common->Printf("can't kick the host\n");
+        return;
+    }
+    if (clientNum < 0 || clientNum >= MAX_ASYNC_CLIENTS) {
+        return;
+    }
+    asyncServer->DropClient(clientNum, "#str_07134");
+}
+
+void UpdateUI_f(const zkCmdArgs& args) {
+    if (args.Argc() != 2) {
+        common->Warning("zkAsyncNetwork::UpdateUI_f: wrong arguments\n");
+        return;
+    }
+    if (!asyncServer->IsActive()) {
+        common->Warning("zkAsyncNetwork::UpdateUI_f: server is not active\n");
+        return;
+    }
+    const int clientNum = std::atoi(args.Argv(1));
+    if (clientNum < 0 || clientNum >= MAX_ASYNC_CLIENTS) {
+        return;
+    }
+    asyncServer->UpdateUI(clientNum);
+}
+
+}  // namespace
+
+zkAsyncNetwork* asyncNetwork = &asyncNetworkLocal;
+
+zkAsyncNetworkLocal::Master zkAsyncNetworkLocal::masters[MAX_MASTER_SERVERS];
+
+void zkAsyncNetworkLocal::Init() {
+    zkCVar* vars[MAX_MASTER_SERVERS] = {&net_master0, &net_master1, &net_master2, &net_master3, &net_master4};
+    for (int i = 0; i < MAX_MASTER_SERVERS; ++i) {
+        masters[i] = Master{};
+        masters[i].var = vars[i];
+    }
+    cmdSystem->AddCommand("spawnServer", SpawnServer_f, CMD_FL_SYSTEM, "spawns a server",
+                          [](const zkCmdArgs& args, argCompletionCallback_t callback) {
+                              cmdSystem->CompleteFileNameArgs(args, callback, "maps/", true, ".map", nullptr);
+                          });
+    cmdSystem->AddCommand("nextMap", NextMap_f, CMD_FL_SYSTEM, "loads the next map on the server");
+    cmdSystem->AddCommand("connect", Connect_f, CMD_FL_SYSTEM, "connects to a server");
+    cmdSystem->AddCommand("reconnect", Reconnect_f, CMD_FL_SYSTEM,
+                          "reconnect to the last server we tried to connect to");
+    cmdSystem->AddCommand("serverInfo", ServerInfo_f, CMD_FL_SYSTEM, "shows server info");
+    cmdSystem->AddCommand("LANScan", ClientOnly_f, CMD_FL_SYSTEM, "scans LAN for servers");
+    cmdSystem->AddCommand("listServers", ClientOnly_f, CMD_FL_SYSTEM, "lists scanned servers");
+    cmdSystem->AddCommand("rcon", ClientOnly_f, CMD_FL_SYSTEM, "sends remote console command to server");
+    cmdSystem->AddCommand("heartbeat", Heartbeat_f, CMD_FL_SYSTEM, "send a heartbeat to the the master servers");
+    cmdSystem->AddCommand("kick", Kick_f, CMD_FL_SYSTEM, "kick a client by connection number");
+    cmdSystem->AddCommand("checkNewVersion", ClientOnly_f, CMD_FL_SYSTEM,
+                          "check if a new version of the game is available");
+    cmdSystem->AddCommand("updateUI", UpdateUI_f, CMD_FL_SYSTEM,
+                          "internal - cause a sync down of game-modified userinfo");
+}
+
+void zkAsyncNetworkLocal::Shutdown() {
+    asyncServer->Kill();
+    asyncServer->ClosePort();
+    // A reloaded engine starts the network again and adds them anew.
+    for (const char* name : COMMAND_NAMES) {
+        cmdSystem->RemoveCommand(name);
+    }
+}
+
+void zkAsyncNetworkLocal::RunFrame() {
+    if (console != nullptr && usercmdGen != nullptr) {
+        const bool consoleOpen = console->IsActive();
+        CommonPlatform().SetMouseGrab(!consoleOpen);
+        usercmdGen->SetInputBlocked(INPUT_BLOCK_NETWORK, consoleOpen);
+    }
+    asyncServer->RunFrame();
+}
+
+bool zkAsyncNetworkLocal::IsServerActive() const {
+    return asyncServer->IsActive();
+}
+
+bool zkAsyncNetworkLocal::OpenServerPort() {
+    return asyncServer->InitPort();
+}
+
+void zkAsyncNetworkLocal::KillServer() {
+    asyncServer->Kill();
+}
+
+void zkAsyncNetworkLocal::ServerPacifierUpdate() {
+    asyncServer->PacifierUpdate();
+}
+
+bool zkAsyncNetworkLocal::GetMasterAddress(int index, netAdr& out) {
+    if (index < 0 || index >= MAX_MASTER_SERVERS) {
+        return false;
+    }
+    Master& master = masters[index];
+    if (master.var == nullptr || master.var->GetString()[0] == '\0') {
+        return false;
+    }
+    if (!master.resolved || master.var->IsModified()) {
+        master.var->ClearModified();
+        master.address = netAdr{};
+        if (Sys_StringToNetAddress(master.var->GetString(), master.address, true)) {
+            if (master.address.port == 0) {
+                master.address.port = PORT_MASTER;
+            }
+        } else {
+            common->Printf("Failed to resolve master%d: %s\n", index, master.var->GetString());
+            master.address = netAdr{};
+        }
+        master.resolved = true;
+    }
+    out = master.address;
+    return master.address.type != NA_BAD;
+}
+
+bool zkAsyncNetworkLocal::CheatsAllowed() {
+    return net_allowCheats.GetBool() || sv_cheats.GetBool();
+}
+
+void zkAsyncNetworkLocal::ExecuteSessionCommand(const char* text) {
+    if (text != nullptr && strcasecmp(text, "game_startmenu") == 0 && game != nullptr) {
+        session->SetGUI(game->StartMenu(), nullptr);
+    }
+}

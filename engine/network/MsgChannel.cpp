@@ -1,0 +1,399 @@
+#include "engine/network/MsgChannel.h"
+
+#include <algorithm>
+
+#include "baselib/file/File_BitMsg.h"
+#include "engine/network/NetworkCVars.h"
+#include "framework/Common.h"
+#include "framework/files/Compressor.h"
+#include "sys/net/NetAdr.h"
+#include "sys/net/Port.h"
+
+namespace {
+
+constexpr int COMPRESSOR_WORD_LENGTH = 3;
+constexpr int RATE_WINDOW_MS = 1000;
+constexpr int LOSS_WINDOW_MS = 5000;
+// Acknowledgement, the reliable part's end marker and a little slack.
+constexpr int MESSAGE_OVERHEAD = 8;
+
+}  // namespace
+
+zkMsgChannel::zkMsgChannel() {
+    unsentMsg.Init(unsentBuffer, sizeof(unsentBuffer));
+    reliableSend.Init(1);
+    reliableReceive.Init(0);
+}
+
+zkMsgChannel::~zkMsgChannel() = default;
+
+void zkMsgChannel::Init(const netAdr& address, int channelId) {
+    remoteAddress = address;
+    id = channelId;
+    maxRate = CHANNEL_DEFAULT_RATE;
+    compressor.reset(zkCompressor::AllocRunLength_ZeroBased());
+    ResetRate();
+    incomingRateTime = 0;
+    incomingRateBytes = 0;
+    outgoingCompression = 0.0f;
+    incomingCompression = 0.0f;
+    receivedPackets = 0.0f;
+    droppedPackets = 0.0f;
+    packetLossTime = 0;
+    outgoingSequence = 1;
+    incomingSequence = 0;
+    unsentFragments = false;
+    unsentFragmentStart = 0;
+    fragmentSequence = 0;
+    fragmentLength = 0;
+    ClearReliableMessages();
+}
+
+void zkMsgChannel::Shutdown() {
+    compressor.reset();
+}
+
+void zkMsgChannel::ResetRate() {
+    lastSendTime = 0;
+    lastDataBytes = 0;
+    outgoingRateTime = 0;
+    outgoingRateBytes = 0;
+    incomingRateTime = 0;
+    incomingRateBytes = 0;
+}
+
+void zkMsgChannel::ClearReliableMessages() {
+    reliableSend.Init(1);
+    reliableReceive.Init(0);
+}
+
+bool zkMsgChannel::ShowDrops() const {
+    return net_channelShowDrop.GetBool() || net_channelShowPackets.GetBool();
+}
+
+// ---------------------------------------------------------------- rates
+
+void zkMsgChannel::UpdateOutgoingRate(int time, int size) {
+    const int elapsed = time - lastSendTime;
+    if (elapsed <= RATE_WINDOW_MS) {
+        const int64_t drained = static_cast<int64_t>(elapsed) * maxRate / 1000;
+        lastDataBytes = static_cast<int>(std::max<int64_t>(0, lastDataBytes - drained));
+    } else {
+        lastDataBytes = 0;
+    }
+    lastDataBytes += size;
+    lastSendTime = time;
+
+    if (time - outgoingRateTime > RATE_WINDOW_MS) {
+        const int64_t decay = static_cast<int64_t>(outgoingRateBytes) * (time - outgoingRateTime - RATE_WINDOW_MS) / 1000;
+        outgoingRateBytes = static_cast<int>(std::max<int64_t>(0, outgoingRateBytes - decay));
+    }
+    outgoingRateTime = time - RATE_WINDOW_MS;
+    outgoingRateBytes += size;
+}
+
+void zkMsgChannel::UpdateIncomingRate(int time, int size) {
+    if (time - incomingRateTime > RATE_WINDOW_MS) {
+        const int64_t decay = static_cast<int64_t>(incomingRateBytes) * (time - incomingRateTime - RATE_WINDOW_MS) / 1000;
+        incomingRateBytes = static_cast<int>(std::max<int64_t>(0, incomingRateBytes - decay));
+    }
+    incomingRateTime = time - RATE_WINDOW_MS;
+    incomingRateBytes += size;
+}
+
+bool zkMsgChannel::ReadyToSend(int time) const {
+    if (maxRate == 0) {
+        return true;
+    }
+    const int elapsed = time - lastSendTime;
+    if (elapsed > RATE_WINDOW_MS) {
+        return true;
+    }
+    return lastDataBytes - static_cast<int64_t>(elapsed) * maxRate / 1000 <= 0;
+}
+
+void zkMsgChannel::UpdatePacketLoss(int time, int received, int dropped) {
+    if (time - packetLossTime > LOSS_WINDOW_MS) {
+        const float scale = static_cast<float>(time - packetLossTime - LOSS_WINDOW_MS) / LOSS_WINDOW_MS;
+        receivedPackets = std::max(0.0f, receivedPackets - receivedPackets * scale);
+        droppedPackets = std::max(0.0f, droppedPackets - droppedPackets * scale);
+    }
+    packetLossTime = time - LOSS_WINDOW_MS;
+    receivedPackets += static_cast<float>(received);
+    droppedPackets += static_cast<float>(dropped);
+}
+
+float zkMsgChannel::GetIncomingPacketLoss() const {
+    if (receivedPackets == 0.0f && droppedPackets == 0.0f) {
+        return 0.0f;
+    }
+    return droppedPackets * 100.0f / (receivedPackets + droppedPackets);
+}
+
+// ---------------------------------------------------------------- sending
+
+bool zkMsgChannel::WriteMessageData(zkBitMsg& out, const zkBitMsg& msg) {
+    uint8_t scratchBuffer[MAX_MESSAGE_SIZE];
+    zkBitMsg scratch;
+    scratch.Init(scratchBuffer, sizeof(scratchBuffer));
+    scratch.SetAllowOverflow(true);
+    scratch.WriteBits(reliableReceive.GetLast(), 32);
+    const int queued = reliableSend.GetTotalSize();
+    if (queued > scratch.GetRemainingWriteBits() / 8) {
+        return false;
+    }
+    uint8_t* space = scratch.GetByteSpace(queued);
+    if (space != nullptr && queued > 0) {
+        reliableSend.CopyToBuffer(space);
+    }
+    scratch.WriteBits(0, 16);
+    scratch.WriteData(msg.GetReadData(), msg.GetSize());
+    if (scratch.IsOverflowed()) {
+        return false;
+    }
+
+    // Zero-run coding can expand bytes that hold few zero words (at most to
+    // twice their size): code into room for that, then check the result fits.
+    uint8_t codedBuffer[2 * MAX_MESSAGE_SIZE + 64];
+    zkBitMsg coded;
+    coded.Init(codedBuffer, sizeof(codedBuffer));
+    zkFile_BitMsg file(coded);
+    compressor->Init(&file, true, COMPRESSOR_WORD_LENGTH);
+    compressor->Write(scratch.GetReadData(), scratch.GetSize());
+    compressor->FinishCompression();
+    outgoingCompression = compressor->GetCompressionRatio();
+    if (2 + coded.GetSize() > out.GetRemainingWriteBits() / 8) {
+        return false;
+    }
+    out.WriteBits(scratch.GetSize(), 16);
+    out.WriteData(coded.GetReadData(), coded.GetSize());
+    return true;
+}
+
+int zkMsgChannel::SendMessage(zkPort& port, int time, const zkBitMsg& msg) {
+    if (remoteAddress.type == NA_BAD) {
+        return -1;
+    }
+    if (unsentFragments) {
+        common->Error("zkMsgChannel::SendMessage: called with unsent fragments left");
+    }
+    const int estimated = msg.GetSize() + reliableSend.GetTotalSize() + MESSAGE_OVERHEAD;
+    if (estimated > MAX_MESSAGE_SIZE) {
+        common->Printf("zkMsgChannel::SendMessage: message too large, length = %i\n", estimated);
+        return -1;
+    }
+    unsentMsg.Init(unsentBuffer, sizeof(unsentBuffer));
+    unsentMsg.RestartWriting();
+    unsentMsg.RestartReading();
+
+    // A payload that coding expanded past the buffer is refused like an
+    // oversized message.
+    if (estimated >= FRAGMENT_SIZE) {
+        if (!WriteMessageData(unsentMsg, msg)) {
+            common->Printf("zkMsgChannel::SendMessage: message too large, length = %i\n", estimated);
+            return -1;
+        }
+        unsentFragments = true;
+        unsentFragmentStart = 0;
+        const int sequence = outgoingSequence;
+        SendNextFragment(port, time);
+        return sequence;
+    }
+
+    unsentMsg.WriteBits(id, 16);
+    unsentMsg.WriteBits(outgoingSequence, 32);
+    if (!WriteMessageData(unsentMsg, msg)) {
+        common->Printf("zkMsgChannel::SendMessage: message too large, length = %i\n", estimated);
+        return -1;
+    }
+    port.SendPacket(remoteAddress, unsentMsg.GetReadData(), unsentMsg.GetSize());
+    UpdateOutgoingRate(time, unsentMsg.GetSize());
+    if (net_channelShowPackets.GetBool()) {
+        common->Printf("%d send %4i : s = %i ack = %i\n", id, unsentMsg.GetSize(), outgoingSequence,
+                       incomingSequence);
+    }
+    return outgoingSequence++;
+}
+
+void zkMsgChannel::SendNextFragment(zkPort& port, int time) {
+    if (!unsentFragments) {
+        return;
+    }
+    uint8_t packetBuffer[FRAGMENT_PACKET_SIZE];
+    zkBitMsg packet;
+    packet.Init(packetBuffer, sizeof(packetBuffer));
+    const int length = std::min(FRAGMENT_SIZE, unsentMsg.GetSize() - unsentFragmentStart);
+    packet.WriteBits(id, 16);
+    packet.WriteBits(outgoingSequence | FRAGMENT_BIT, 32);
+    packet.WriteBits(unsentFragmentStart, -16);
+    packet.WriteBits(length, -16);
+    packet.WriteData(unsentMsg.GetReadData() + unsentFragmentStart, length);
+
+    port.SendPacket(remoteAddress, packet.GetReadData(), packet.GetSize());
+    UpdateOutgoingRate(time, packet.GetSize());
+    if (net_channelShowPackets.GetBool()) {
+        common->Printf("%d send %4i : s = %i fragment = %i,%i\n", id, packet.GetSize(), outgoingSequence,
+                       unsentFragmentStart, length);
+    }
+    unsentFragmentStart += length;
+    // A payload that is an exact multiple of the fragment size ends with an
+    // empty fragment, so the receiver can tell the last one apart.
+    if (unsentFragmentStart == unsentMsg.GetSize() && length != FRAGMENT_SIZE) {
+        outgoingSequence++;
+        unsentFragments = false;
+    }
+}
+
+// ---------------------------------------------------------------- receiving
+
+bool zkMsgChannel::JoinFragment(int time, const zkBitMsg& msg, int sequence, int start, int length) {
+    if (sequence != fragmentSequence) {
+        fragmentSequence = sequence;
+        fragmentLength = 0;
+    }
+    if (start != fragmentLength) {
+        if (ShowDrops()) {
+            common->Printf("%s: dropped a message fragment at seq %d\n", Sys_NetAddressToString(remoteAddress),
+                           sequence);
+        }
+        UpdatePacketLoss(time, 0, 1);
+        return false;
+    }
+    const int bytesLeft = msg.GetRemainingReadBits() / 8;
+    if (length < 0 || length > bytesLeft || fragmentLength + length > MAX_MESSAGE_SIZE) {
+        if (ShowDrops()) {
+            common->Printf("%s: illegal fragment length\n", Sys_NetAddressToString(remoteAddress));
+        }
+        UpdatePacketLoss(time, 0, 1);
+        return false;
+    }
+    zkBitMsg& reader = const_cast<zkBitMsg&>(msg);
+    reader.ReadData(fragmentBuffer + fragmentLength, length);
+    fragmentLength += length;
+    UpdatePacketLoss(time, 1, 0);
+    return length != FRAGMENT_SIZE;
+}
+
+bool zkMsgChannel::Process(const netAdr& from, int time, zkBitMsg& msg, int& sequence) {
+    UpdateIncomingRate(time, msg.GetSize());
+
+    sequence = msg.ReadBits(32);
+    const bool fragmented = (sequence & FRAGMENT_BIT) != 0;
+    int fragmentStart = 0;
+    int fragmentSize = 0;
+    if (fragmented) {
+        sequence &= ~FRAGMENT_BIT;
+        fragmentStart = msg.ReadBits(-16);
+        fragmentSize = msg.ReadBits(-16);
+    }
+    if (net_channelShowPackets.GetBool()) {
+        if (fragmented) {
+            common->Printf("%d recv %4i : s = %i fragment = %i,%i\n", id, msg.GetSize(), sequence, fragmentStart,
+                           fragmentSize);
+        } else {
+            common->Printf("%d recv %4i : s = %i\n", id, msg.GetSize(), sequence);
+        }
+    }
+    if (sequence <= incomingSequence) {
+        if (ShowDrops()) {
+            common->Printf("%s: out of order packet %i at %i\n", Sys_NetAddressToString(remoteAddress), sequence,
+                           incomingSequence);
+        }
+        return false;
+    }
+    // Address-translating routers change UDP ports. Only a packet that is
+    // new moves the channel, so a replayed old one cannot redirect it.
+    if (remoteAddress.port != from.port) {
+        common->Printf("zkMsgChannel::Process: fixing up a translated port\n");
+        remoteAddress.port = from.port;
+    }
+    const int64_t dropped = static_cast<int64_t>(sequence) - (static_cast<int64_t>(incomingSequence) + 1);
+    if (dropped > 0) {
+        if (ShowDrops()) {
+            common->Printf("%s: dropped %i packets at %i\n", Sys_NetAddressToString(remoteAddress),
+                           static_cast<int>(dropped), sequence);
+        }
+        UpdatePacketLoss(time, 0, static_cast<int>(std::min<int64_t>(dropped, 1 << 20)));
+    }
+
+    if (fragmented) {
+        if (!JoinFragment(time, msg, sequence, fragmentStart, fragmentSize)) {
+            return false;
+        }
+    } else {
+        const int bytes = std::max(0, msg.GetRemainingReadBits() / 8);
+        fragmentLength = msg.ReadData(fragmentBuffer, std::min(bytes, MAX_MESSAGE_SIZE));
+        UpdatePacketLoss(time, 1, 0);
+    }
+    // Only now: every fragment of one message carries the same sequence.
+    incomingSequence = sequence;
+    return ReadMessageData(msg, fragmentBuffer, fragmentLength);
+}
+
+bool zkMsgChannel::ReadMessageData(zkBitMsg& out, const uint8_t* payload, int payloadSize) {
+    zkBitMsg in;
+    in.Init(const_cast<uint8_t*>(payload), payloadSize);
+    in.SetSize(payloadSize);
+    const int declared = in.ReadBits(16);
+    out.RestartWriting();
+    out.RestartReading();
+    int wanted = std::min(std::max(declared, 0), out.GetMaxSize());
+    if (compressor == nullptr || out.GetWriteData() == nullptr) {
+        return false;
+    }
+    zkFile_BitMsg file(static_cast<const zkBitMsg&>(in));
+    compressor->Init(&file, false, COMPRESSOR_WORD_LENGTH);
+    // The decoder may stop early on a short payload: the message holds only
+    // what was really decoded.
+    const int decoded = compressor->Read(out.GetWriteData(), wanted);
+    out.SetSize(std::max(0, decoded));
+    incomingCompression = compressor->GetCompressionRatio();
+    out.RestartReading();
+
+    const int ack = out.ReadBits(32);
+    while (reliableSend.GetFirst() <= ack && reliableSend.GetFirst() < reliableSend.GetLast()) {
+        int size = 0;
+        reliableSend.Get(nullptr, 0, size, true);
+    }
+    for (;;) {
+        if (out.GetRemainingReadBits() < 16) {
+            common->Printf("%s: bad reliable message\n", Sys_NetAddressToString(remoteAddress));
+            return false;
+        }
+        const int length = out.ReadBits(-16);
+        if (length == 0) {
+            return true;
+        }
+        if (length < 0 || length + 4 > out.GetRemainingReadBits() / 8) {
+            common->Printf("%s: bad reliable message\n", Sys_NetAddressToString(remoteAddress));
+            return false;
+        }
+        const int reliableSequence = out.ReadBits(32);
+        const int offset = out.GetReadCount();
+        if (reliableSequence == reliableReceive.GetLast() + 1) {
+            // A full queue leaves the message unacknowledged: it comes again.
+            reliableReceive.Add(out.GetReadData() + offset, length, false);
+        }
+        out.ReadData(nullptr, length);
+    }
+}
+
+bool zkMsgChannel::SendReliableMessage(const zkBitMsg& msg) {
+    if (remoteAddress.type == NA_BAD || remoteAddress.type == NA_BOT) {
+        return false;
+    }
+    if (!reliableSend.Add(msg.GetReadData(), msg.GetSize(), true)) {
+        common->Warning("zkMsgChannel::SendReliableMessage: overflowed");
+        return false;
+    }
+    return true;
+}
+
+bool zkMsgChannel::GetReliableMessage(zkBitMsg& msg) {
+    int size = 0;
+    const bool taken = reliableReceive.Get(msg.GetWriteData(), msg.GetMaxSize(), size, false);
+    msg.RestartWriting();
+    msg.SetSize(size);
+    msg.RestartReading();
+    return taken;
+}

@@ -1,0 +1,493 @@
+// The async server against a raw UDP peer on 127.0.0.1: every answer of
+// the connection handshake, the remote console, the pure check, and the
+// hardening against hostile requests. The game is a recording stub and the
+// server's clock is the test's.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "baselib/text/CmdArgs.h"
+#include "engine/network/NetworkCVars.h"
+#include "framework/CmdSystem.h"
+#include "framework/DeclManager.h"
+#include "framework/FileSystem.h"
+#include "tests/engine/network/ServerTestSupport.h"
+
+void AsyncServerTest::SetUp() {
+    FrameworkTest::SetUp();
+    cvars->SetString("net_ip", "127.0.0.1");
+    cvars->SetString("net_port", "0");
+    savedServer = asyncServer;
+    savedHost = serverHost;
+    savedGame = game;
+    savedFileSystem = fileSystem;
+    savedDecls = declManager;
+    savedCommon = common;
+    server = std::make_unique<zkAsyncServer>();
+    asyncServer = server.get();
+    serverHost = &host;
+    game = &stubGame;
+    fileSystem = &files;
+    declManager = &TestHost().declManager;
+    printer.languageDict = &language;
+    common = &printer;
+    files.AddFile("maps/demo.map", "map");
+    host.serverInfo.Set("si_map", "demo");
+    ASSERT_TRUE(peer.InitForPort(-1));
+}
+
+void AsyncServerTest::TearDown() {
+    peer.Close();
+    server->ClosePort();
+    server.reset();
+    asyncServer = savedServer;
+    serverHost = savedHost;
+    game = savedGame;
+    fileSystem = savedFileSystem;
+    declManager = savedDecls;
+    common = savedCommon;
+    FrameworkTest::TearDown();
+}
+
+void AsyncServerTest::Pump() {
+    uint8_t buffer[16384];
+    netAdr from{};
+    int size = 0;
+    int wait = 2000;
+    while (server->GetPort().GetPacketBlocking(from, buffer, size, sizeof(buffer), wait)) {
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        msg.SetSize(size);
+        server->ProcessMessage(from, msg);
+        wait = 50;
+    }
+}
+
+std::vector<std::unique_ptr<OOBPacket>> AsyncServerTest::PeerReceive() {
+    std::vector<std::unique_ptr<OOBPacket>> packets;
+    for (const std::string& bytes : DrainPort(peer)) {
+        auto packet = std::make_unique<OOBPacket>();
+        packet->body.msg.WriteData(bytes.data(), static_cast<int>(bytes.size()));
+        if (packet->body.msg.ReadBits(-16) != -1) {
+            continue;
+        }
+        char name[64];
+        packet->body.msg.ReadString(name, sizeof(name));
+        packet->name = name;
+        packets.push_back(std::move(packet));
+    }
+    return packets;
+}
+
+int AsyncServerTest::Challenge(int clientId) {
+    PeerSend("challenge", [&](zkBitMsg& m) { m.WriteBits(clientId, 32); });
+    Pump();
+    auto answers = PeerReceive();
+    EXPECT_EQ(answers.size(), 1u);
+    if (answers.empty() || answers[0]->name != "challengeResponse") {
+        return 0;
+    }
+    return answers[0]->body.msg.ReadBits(32);
+}
+
+void WriteConnect(zkBitMsg& m, int challenge, int clientId, const char* guid = "guid", const char* password = "pw",
+                  int protocol = 0x20029, int checksum = 0) {
+    m.WriteBits(protocol, 32);
+    m.WriteBits(0, -16);
+    m.WriteBits(checksum, 32);
+    m.WriteBits(challenge, 32);
+    m.WriteBits(clientId, -16);
+    m.WriteBits(0, 32);
+    m.WriteString(guid);
+    m.WriteString(password);
+    m.WriteBits(0, 16);
+}
+
+int AsyncServerTest::ConnectPeer(int clientId, int* challengeOut) {
+    const int challenge = Challenge(clientId);
+    if (challengeOut != nullptr) {
+        *challengeOut = challenge;
+    }
+    PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, challenge, clientId); });
+    Pump();
+    auto answers = PeerReceive();
+    if (answers.size() != 1 || answers[0]->name != "connectResponse") {
+        return -1;
+    }
+    return answers[0]->body.msg.ReadBits(32);
+}
+
+bool AsyncServerTest::Printed(const std::string& line) const {
+    for (const std::string& printed : printer.lines) {
+        if (printed == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+class NetworkServerTest : public AsyncServerTest {
+protected:
+    void SetUp() override {
+        AsyncServerTest::SetUp();
+        cvars->SetString("net_serverDedicated", "1");
+        server->Spawn();
+        ASSERT_TRUE(server->IsActive());
+    }
+};
+
+std::string PrintText(OOBPacket& packet, int* kind = nullptr) {
+    const int type = packet.body.msg.ReadBits(32);
+    if (kind != nullptr) {
+        *kind = type;
+    }
+    if (type == OOB_PRINT_GAME_DENY) {
+        packet.body.msg.ReadBits(32);
+    }
+    char text[2048];
+    packet.body.msg.ReadString(text, sizeof(text));
+    return text;
+}
+
+class NetworkPortTest : public AsyncServerTest {};
+
+TEST_F(NetworkPortTest, FallsBackThroughTheFourServerPorts) {
+    zkPort taken[4];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(taken[i].InitForPort(PORT_SERVER + i));
+    }
+    ASSERT_TRUE(server->InitPort());
+    EXPECT_EQ(server->GetBoundAddress().port, PORT_SERVER + 3);
+    server->ClosePort();
+    ASSERT_TRUE(taken[3].InitForPort(PORT_SERVER + 3));
+    EXPECT_FALSE(server->InitPort());
+    EXPECT_TRUE(Printed("Unable to open server network port."));
+}
+
+TEST_F(NetworkServerTest, SpawnPrintsThePortAndForcesAnUnpureGame) {
+    EXPECT_TRUE(Printed("Server spawned on port " + std::to_string(server->GetBoundAddress().port) + "."));
+    host.serverInfo.Set("si_pure", "1");
+    server->ExecuteMapChange();
+    EXPECT_STREQ(host.serverInfo.GetString("si_pure"), "0");
+    EXPECT_TRUE(Printed("Vantrel: forcing si_pure 0 for local server startup"));
+    EXPECT_EQ(stubGame.localClient, -1) << "a dedicated server has no local player";
+}
+
+TEST_F(NetworkServerTest, InfoAnswerEchoesTheChallengeAndListsNoPlayers) {
+    host.serverInfo.Set("si_name", "test server");
+    PeerSend("getInfo", [](zkBitMsg& m) { m.WriteBits(0x1234567, 32); });
+    Pump();
+    auto answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_EQ(answers[0]->name, "infoResponse");
+    zkBitMsg& m = answers[0]->body.msg;
+    EXPECT_EQ(m.ReadBits(32), 0x1234567);
+    EXPECT_EQ(m.ReadBits(32), 0x20029);
+    zkDict info;
+    m.ReadDictDelta(info, nullptr);
+    EXPECT_STREQ(info.GetString("si_name"), "test server");
+    EXPECT_EQ(m.ReadBits(8), 32);
+}
+
+TEST_F(NetworkServerTest, ARepeatedChallengeKeepsItsValue) {
+    const int first = Challenge(77);
+    const int second = Challenge(77);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(Challenge(78), first);
+}
+
+TEST_F(NetworkServerTest, AFullChallengeTableReplacesTheOldestRecord) {
+    // Records from 1024 other hosts (fabricated loopback hosts; the answers
+    // go nowhere), each a little later on the server's clock. Readings 20 ms
+    // apart keep every frame from waiting on the socket.
+    host.step = 20;
+    server->RunFrame();
+    for (int i = 0; i < MAX_CHALLENGES; ++i) {
+        netAdr from{};
+        from.type = NA_IP;
+        from.ip[0] = 127;
+        from.ip[1] = 1;
+        from.ip[2] = static_cast<uint8_t>(i >> 8);
+        from.ip[3] = static_cast<uint8_t>(i & 0xff);
+        from.port = 9;
+        OwnedMsg m;
+        m.msg.WriteString("challenge");
+        m.msg.WriteBits(i, 32);
+        server->ConnectionlessMessage(from, m.msg);
+        server->RunFrame();  // the server clock moves on
+    }
+    std::set<int> hosts;
+    for (int i = 0; i < MAX_CHALLENGES; ++i) {
+        hosts.insert(server->GetChallenge(i).address.ip[2] * 256 + server->GetChallenge(i).address.ip[3]);
+    }
+    EXPECT_EQ(hosts.size(), static_cast<size_t>(MAX_CHALLENGES));
+    Challenge(5000);
+    bool firstReplaced = true;
+    for (int i = 0; i < MAX_CHALLENGES; ++i) {
+        const challengeRecord_t& record = server->GetChallenge(i);
+        if (record.clientId == 0 && record.address.ip[1] == 1) {
+            firstReplaced = false;
+        }
+    }
+    EXPECT_TRUE(firstReplaced) << "the record with the smallest time (host 0) is the one replaced";
+}
+
+TEST_F(NetworkServerTest, ConnectAnswersEachBranch) {
+    // A wrong protocol.
+    PeerSend("connect", [](zkBitMsg& m) { WriteConnect(m, 1, 1, "g", "p", 0x20028); });
+    Pump();
+    auto answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 1u);
+    int kind = -1;
+    EXPECT_EQ(PrintText(*answers[0], &kind), "server uses protocol 2.41\n");
+    EXPECT_EQ(kind, OOB_PRINT_BAD_PROTOCOL);
+
+    // A data checksum that differs on an unpure server.
+    PeerSend("connect", [](zkBitMsg& m) { WriteConnect(m, 1, 1, "g", "p", 0x20029, 99); });
+    Pump();
+    answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0]), "#str_04842");
+
+    // An unknown challenge.
+    PeerSend("connect", [](zkBitMsg& m) { WriteConnect(m, 12345, 1); });
+    Pump();
+    answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0], &kind), "#str_04840");
+    EXPECT_EQ(kind, OOB_PRINT_BAD_CHALLENGE);
+
+    // The game refuses.
+    stubGame.deny = 3;
+    const int challenge = Challenge(41);
+    PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, challenge, 41, "a-very-long-guid-text", "0123456789abcdefXYZ"); });
+    Pump();
+    answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0], &kind), "game says no");
+    EXPECT_EQ(kind, OOB_PRINT_GAME_DENY);
+    EXPECT_EQ(stubGame.admittedGuid, "a-very-long") << "11 characters of the guid";
+    EXPECT_EQ(stubGame.admittedPassword, "0123456789abcdef") << "16 characters of the password";
+
+    // Admitted.
+    stubGame.deny = 0;
+    PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, challenge, 41); });
+    Pump();
+    answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_EQ(answers[0]->name, "connectResponse");
+    EXPECT_EQ(answers[0]->body.msg.ReadBits(32), 0);
+    EXPECT_EQ(answers[0]->body.msg.ReadBits(32), server->GetGameInitId());
+    EXPECT_EQ(server->GetSlot(0).clientState, SCS_CONNECTED);
+    EXPECT_EQ(server->GetSlot(0).clientId, 41);
+
+    // Reconnecting at once is too soon: only a local print, no answer.
+    const int again = Challenge(41);
+    PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, again, 41); });
+    Pump();
+    EXPECT_TRUE(PeerReceive().empty());
+    EXPECT_TRUE(Printed(std::string(Sys_NetAddressToString(peer.boundAddress)) + ": reconnect rejected : too soon"));
+}
+
+TEST_F(NetworkServerTest, NoFreeSlotIsRefused) {
+    for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
+        ASSERT_EQ(server->AllocateClientSlotForBot("bot", 64), 1);
+    }
+    EXPECT_EQ(server->AllocateClientSlotForBot("bot", 64), -1);
+    EXPECT_EQ(server->AllocateClientSlotForBot("bot", 32), -1);
+    const int challenge = Challenge(3);
+    PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, challenge, 3); });
+    Pump();
+    auto answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0]), "#str_04845");
+}
+
+class NetworkPureServerTest : public NetworkServerTest {
+protected:
+    // A pure server's list and a peer that has reached CDK_PUREWAIT.
+    int StartPureWait(int size) {
+        files.pure.clear();
+        for (int i = 0; i < size; ++i) {
+            files.pure.push_back(1000 + i);
+        }
+        files.gameCode = 0x77;
+        host.serverInfo.Set("si_pure", "1");
+        const int challenge = Challenge(9);
+        PeerSend("connect", [&](zkBitMsg& m) { WriteConnect(m, challenge, 9); });
+        Pump();
+        auto answers = PeerReceive();
+        EXPECT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers.empty() ? "" : answers[0]->name, "pureServer");
+        return challenge;
+    }
+    std::vector<std::unique_ptr<OOBPacket>> SendPureClient(int challenge, const std::vector<int>& list, int gameCode) {
+        PeerSend("pureClient", [&](zkBitMsg& m) {
+            m.WriteBits(challenge, 32);
+            m.WriteBits(9, -16);
+            for (int value : list) {
+                m.WriteBits(value, 32);
+            }
+            m.WriteBits(gameCode, 32);
+        });
+        Pump();
+        return PeerReceive();
+    }
+};
+
+TEST_F(NetworkPureServerTest, PureListsOf127Pass128FailAndOrderMatters) {
+    const int challenge = StartPureWait(127);
+    std::vector<int> list(files.pure);
+    list.push_back(0);
+    EXPECT_TRUE(SendPureClient(challenge, list, 0x77).empty());
+    int passed = 0;
+    for (int i = 0; i < MAX_CHALLENGES; ++i) {
+        passed += server->GetChallenge(i).state == CDK_PUREPASSED ? 1 : 0;
+    }
+    EXPECT_EQ(passed, 1);
+
+    const int second = StartPureWait(127);
+    std::vector<int> tooLong(files.pure);
+    tooLong.push_back(5);  // the 128th value
+    tooLong.push_back(0);
+    auto answers = SendPureClient(second, tooLong, 0x77);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0]), "#str_07144");
+
+    std::vector<int> swapped(files.pure);
+    std::swap(swapped[0], swapped[1]);
+    swapped.push_back(0);
+    answers = SendPureClient(second, swapped, 0x77);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0]), "pak missing ( 0x3e8 )\n");
+
+    answers = SendPureClient(second, list, 0x78);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0]), "#str_07145");
+}
+
+TEST_F(NetworkPureServerTest, ListsThatNeverEndDoNotHang) {
+    const int challenge = StartPureWait(3);
+    // No terminator at all: the data ends first.
+    PeerSend("pureClient", [&](zkBitMsg& m) {
+        m.WriteBits(challenge, 32);
+        m.WriteBits(9, -16);
+        m.WriteBits(1000, 32);
+    });
+    PeerSend("downloadRequest", [&](zkBitMsg& m) {
+        m.WriteBits(challenge, 32);
+        m.WriteBits(9, -16);
+        m.WriteBits(1, 32);
+        m.WriteBits(0x55, 32);
+        m.WriteBits(0x66, 32);
+    });
+    Pump();
+    auto answers = PeerReceive();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(PrintText(*answers[0]), "#str_07144");
+    EXPECT_EQ(answers[1]->name, "downloadInfo");
+    EXPECT_EQ(answers[1]->body.msg.ReadBits(32), 1);
+    EXPECT_EQ(answers[1]->body.msg.ReadBits(8), DL_NONE);
+}
+
+class NetworkRconTest : public AsyncServerTest {
+protected:
+    void SetUp() override {
+        AsyncServerTest::SetUp();
+        ASSERT_TRUE(server->InitPort());
+    }
+    std::vector<std::unique_ptr<OOBPacket>> Rcon(const char* password, const char* command) {
+        PeerSend("rcon", [&](zkBitMsg& m) {
+            m.WriteString(password);
+            m.WriteString(command);
+        });
+        uint8_t buffer[16384];
+        netAdr from{};
+        int size = 0;
+        while (server->GetPort().GetPacketBlocking(from, buffer, size, sizeof(buffer), 2000)) {
+            zkBitMsg msg;
+            msg.Init(buffer, sizeof(buffer));
+            msg.SetSize(size);
+            msg.ReadBits(-16);
+            server->ConnectionlessMessage(from, msg);
+            break;
+        }
+        return PeerReceive();
+    }
+};
+
+TEST_F(NetworkRconTest, PasswordRules) {
+    cmdSystem->AddCommand("say_a_lot", [](const zkCmdArgs&) {
+        for (int i = 0; i < 30; ++i) {
+            common->Printf("line %02d of a long remote console answer........\n", i);
+        }
+    }, CMD_FL_SYSTEM, "");
+    cmdSystem->AddCommand("say_nothing", [](const zkCmdArgs&) {}, CMD_FL_SYSTEM, "");
+
+    auto answers = Rcon("", "say_a_lot");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0]), "#str_04846") << "no password set: refused";
+
+    cvars->SetString("net_serverRemoteConsolePassword", "Secret");
+    answers = Rcon("secreT", "say_a_lot");
+    ASSERT_GE(answers.size(), 2u) << "more than 952 bytes go in several prints";
+    std::string output;
+    for (auto& answer : answers) {
+        int kind = -1;
+        output += PrintText(*answer, &kind);
+        EXPECT_EQ(kind, OOB_PRINT_RCON);
+    }
+    EXPECT_NE(output.find("line 00"), std::string::npos);
+    EXPECT_NE(output.find("line 29"), std::string::npos);
+
+    answers = Rcon("Secret", "say_nothing");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0]), "#str_04848");
+
+    answers = Rcon("wrong", "say_a_lot");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(PrintText(*answers[0]), "#str_04847");
+    answers = Rcon("Secret", "say_nothing");
+    EXPECT_TRUE(answers.empty()) << "right after a failure the host waits";
+    host.now += 2000;
+    answers = Rcon("Secret", "say_nothing");
+    EXPECT_EQ(answers.size(), 1u);
+    for (const std::string& line : printer.lines) {
+        EXPECT_EQ(line.find("Secret"), std::string::npos) << "the password is never printed: " << line;
+    }
+}
+
+TEST_F(NetworkServerTest, ADroppedPlayersNameStaysOneChatArgument) {
+    static std::vector<std::string> chatArgs;
+    static int quits = 0;
+    chatArgs.clear();
+    quits = 0;
+    cmdSystem->AddCommand("addChatLine", [](const zkCmdArgs& args) {
+        for (int i = 1; i < args.Argc(); ++i) {
+            chatArgs.push_back(args.Argv(i));
+        }
+    }, CMD_FL_SYSTEM, "");
+    cmdSystem->AddCommand("quit", [](const zkCmdArgs&) { quits++; }, CMD_FL_SYSTEM, "");
+    const int slot = ConnectPeer(11);
+    ASSERT_GE(slot, 0);
+    host.userInfo[slot].Set("ui_name", "x\"; quit; \"");
+    server->DropClient(slot, "#str_07134");
+    cmdSystem->ExecuteBufferedCommands();
+    EXPECT_EQ(quits, 0);
+    ASSERT_EQ(chatArgs.size(), 1u);
+    EXPECT_EQ(chatArgs[0].rfind("x\"; quit; \"^0 ", 0), 0u) << chatArgs[0];
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+}
+
+TEST_F(NetworkServerTest, SlotQueriesBelowConnected) {
+    EXPECT_EQ(server->GetClientPing(3), 99999);
+    EXPECT_EQ(server->GetClientOutgoingRate(3), -1);
+    EXPECT_EQ(server->GetClientIncomingPacketLoss(3), 0.0f);
+    EXPECT_EQ(server->GetClientPing(-1), 99999);
+    EXPECT_EQ(server->GetClientPing(32), 99999);
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The message channel between two ports on 127.0.0.1, on a clock the test
+// drives: fragmenting, ordering, reliable delivery, loss bookkeeping and
+// hostile packets.
+
+#include <gtest/gtest.h>
+
+#include "engine/network/MsgChannel.h"
+#include "tests/engine/network/NetworkTestSupport.h"
+
+namespace {
+
+class NetworkMsgChannelTest : public LoopbackPortsTest {
+protected:
+    void SetUp() override {
+        LoopbackPortsTest::SetUp();
+        sender.Init(b.boundAddress, 7);
+        receiver.Init(a.boundAddress, 9);
+    }
+
+    // Feeds one datagram to the receiver; true when it completed a message,
+    // whose unreliable part is then left in `unreliable`.
+    bool Deliver(const std::string& packet, int time = 100) {
+        OwnedMsg in(packet);
+        EXPECT_EQ(in.msg.ReadBits(-16), 7) << "channel identifier";
+        int sequence = 0;
+        const bool complete = receiver.Process(a.boundAddress, time, in.msg, sequence);
+        lastSequence = sequence;
+        if (complete) {
+            const int left = in.msg.GetRemainingReadBits() / 8;
+            unreliable.assign(reinterpret_cast<const char*>(in.msg.GetReadData()) + in.msg.GetReadCount(),
+                              static_cast<size_t>(left));
+        }
+        return complete;
+    }
+
+    // Sends one unreliable message and returns the datagrams that left.
+    std::vector<std::string> Send(const std::string& bytes, int time = 100, int* sequence = nullptr) {
+        OwnedMsg msg(bytes);
+        const int used = sender.SendMessage(a, time, msg.msg);
+        while (sender.UnsentFragmentsLeft()) {
+            sender.SendNextFragment(a, time);
+        }
+        if (sequence != nullptr) {
+            *sequence = used;
+        }
+        return Drain(b);
+    }
+
+    static int FragmentLength(const std::string& packet) {
+        OwnedMsg in(packet);
+        in.msg.ReadBits(-16);
+        const int sequence = in.msg.ReadBits(32);
+        if ((sequence & FRAGMENT_BIT) == 0) {
+            return -1;
+        }
+        in.msg.ReadBits(-16);
+        return in.msg.ReadBits(-16);
+    }
+
+    static std::string Packet(int id, int sequence, const std::string& payload) {
+        OwnedMsg out;
+        out.msg.WriteBits(id, -16);
+        out.msg.WriteBits(sequence, 32);
+        out.msg.WriteData(payload.data(), static_cast<int>(payload.size()));
+        return out.Bytes();
+    }
+
+    static std::string Fragment(int sequence, int start, int length, const std::string& bytes) {
+        OwnedMsg out;
+        out.msg.WriteBits(7, -16);
+        out.msg.WriteBits(sequence | FRAGMENT_BIT, 32);
+        out.msg.WriteBits(start, -16);
+        out.msg.WriteBits(length, -16);
+        out.msg.WriteData(bytes.data(), static_cast<int>(bytes.size()));
+        return out.Bytes();
+    }
+
+    zkMsgChannel sender;
+    zkMsgChannel receiver;
+    std::string unreliable;
+    int lastSequence = 0;
+};
+
+TEST_F(NetworkMsgChannelTest, AnUnreliableMessageCrossesWithItsSequence) {
+    int sequence = 0;
+    const auto packets = Send("snapshot bytes", 100, &sequence);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(sequence, 1);
+    // Wire: identifier 16 bits, sequence 32 bits, low byte first.
+    EXPECT_EQ(packets[0].substr(0, 6), std::string("\x07\x00\x01\x00\x00\x00", 6));
+    ASSERT_TRUE(Deliver(packets[0]));
+    EXPECT_EQ(unreliable, "snapshot bytes");
+    EXPECT_EQ(lastSequence, 1);
+    EXPECT_EQ(receiver.GetIncomingSequence(), 1);
+    EXPECT_EQ(sender.GetOutgoingSequence(), 2);
+}
+
+TEST_F(NetworkMsgChannelTest, FragmentingStartsAtAnEstimateOf1300) {
+    // Estimate = size + queued reliable bytes + 8.
+    const struct {
+        int size;
+        bool fragmented;
+    } cases[] = {{1291, false}, {1292, true}};
+    for (const auto& c : cases) {
+        sender.Init(b.boundAddress, 7);
+        receiver.Init(a.boundAddress, 9);
+        int sequence = 0;
+        // Zeros compress well: even the fragmented one fits one fragment.
+        const auto packets = Send(std::string(static_cast<size_t>(c.size), '\0'), 100, &sequence);
+        EXPECT_EQ(sequence, 1) << c.size;
+        ASSERT_EQ(packets.size(), 1u) << c.size;
+        EXPECT_EQ(FragmentLength(packets[0]) >= 0, c.fragmented) << c.size;
+        EXPECT_LT(FragmentLength(packets[0]), FRAGMENT_SIZE) << c.size;
+        ASSERT_TRUE(Deliver(packets[0])) << c.size;
+        EXPECT_EQ(unreliable.size(), static_cast<size_t>(c.size));
+        EXPECT_EQ(sender.GetOutgoingSequence(), 2);
+    }
+}
+
+TEST_F(NetworkMsgChannelTest, APayloadOfTwoWholeFragmentsEndsWithAnEmptyOne) {
+    // 0xff bytes do not compress; search the size whose payload is 2600 bytes.
+    bool found = false;
+    for (int size = 2560; size < 2620 && !found; ++size) {
+        sender.Init(b.boundAddress, 7);
+        receiver.Init(a.boundAddress, 9);
+        const std::string bytes(static_cast<size_t>(size), '\xff');
+        const auto packets = Send(bytes);
+        std::vector<int> lengths;
+        for (const std::string& packet : packets) {
+            lengths.push_back(FragmentLength(packet));
+        }
+        if (lengths != std::vector<int>{1300, 1300, 0}) {
+            continue;
+        }
+        found = true;
+        EXPECT_FALSE(Deliver(packets[0]));
+        EXPECT_FALSE(Deliver(packets[1]));
+        ASSERT_TRUE(Deliver(packets[2]));
+        EXPECT_EQ(unreliable, bytes);
+        EXPECT_EQ(receiver.GetIncomingSequence(), 1);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(NetworkMsgChannelTest, DuplicatesAndOldPacketsAreRefusedWithoutCountingLoss) {
+    const auto first = Send("one");
+    const auto second = Send("two");
+    ASSERT_TRUE(Deliver(second[0]));
+    EXPECT_FLOAT_EQ(receiver.GetIncomingPacketLoss(), 50.0f);  // sequence 1 counted lost
+    EXPECT_FALSE(Deliver(second[0]));
+    EXPECT_FALSE(Deliver(first[0]));
+    EXPECT_EQ(lastSequence, 1) << "the sequence is reported also for a refused packet";
+    EXPECT_FLOAT_EQ(receiver.GetIncomingPacketLoss(), 50.0f);
+}
+
+TEST_F(NetworkMsgChannelTest, AGapOfThreeCountsThreeDropped) {
+    std::vector<std::string> packets;
+    for (int i = 0; i < 5; ++i) {
+        packets.push_back(Send("x")[0]);
+    }
+    ASSERT_TRUE(Deliver(packets[0]));
+    ASSERT_TRUE(Deliver(packets[4]));
+    EXPECT_FLOAT_EQ(receiver.GetIncomingPacketLoss(), 60.0f);  // 3 of 5
+}
+
+TEST_F(NetworkMsgChannelTest, AFragmentAfterALostOneIsRefusedAndTheNextMessageAssembles) {
+    const std::string big(4000, '\xff');
+    const auto lost = Send(big);
+    ASSERT_EQ(lost.size(), 4u);
+    EXPECT_FALSE(Deliver(lost[0]));
+    EXPECT_FALSE(Deliver(lost[2]));  // lost[1] never arrives
+    EXPECT_FALSE(Deliver(lost[3]));
+    const auto next = Send(big);
+    for (size_t i = 0; i + 1 < next.size(); ++i) {
+        EXPECT_FALSE(Deliver(next[i]));
+    }
+    ASSERT_TRUE(Deliver(next.back()));
+    EXPECT_EQ(unreliable, big);
+}
+
+TEST_F(NetworkMsgChannelTest, ReliableMessagesArriveOnceAndLeaveAfterTheAcknowledgement) {
+    OwnedMsg reliable(std::string("reliable one"));
+    ASSERT_TRUE(sender.SendReliableMessage(reliable.msg));
+    const auto p1 = Send("u1");
+    const auto p2 = Send("u2");  // re-sent: not acknowledged yet
+    ASSERT_TRUE(Deliver(p1[0]));
+    ASSERT_TRUE(Deliver(p2[0]));
+    OwnedMsg taken;
+    ASSERT_TRUE(receiver.GetReliableMessage(taken.msg));
+    EXPECT_EQ(taken.Bytes(), "reliable one");
+    EXPECT_FALSE(receiver.GetReliableMessage(taken.msg)) << "delivered once";
+    EXPECT_EQ(taken.msg.GetSize(), 0);
+
+    // The receiver's next packet acknowledges; the sender's queue empties.
+    OwnedMsg ack(std::string("ack"));
+    receiver.SendMessage(b, 100, ack.msg);
+    const auto back = Drain(a);
+    ASSERT_EQ(back.size(), 1u);
+    OwnedMsg in(back[0]);
+    in.msg.ReadBits(-16);
+    int sequence = 0;
+    EXPECT_EQ(sender.GetUnacknowledgedCount(), 1);
+    ASSERT_TRUE(sender.Process(b.boundAddress, 100, in.msg, sequence));
+    EXPECT_EQ(sender.GetUnacknowledgedCount(), 0);
+    const auto p3 = Send("u3");
+    EXPECT_LT(p3[0].size(), p2[0].size());
+}
+
+TEST_F(NetworkMsgChannelTest, ATranslatedPortIsFixedUpOnce) {
+    const auto packets = Send("x");
+    netAdr moved = a.boundAddress;
+    moved.port = static_cast<uint16_t>(moved.port + 1);
+    OwnedMsg in(packets[0]);
+    in.msg.ReadBits(-16);
+    int sequence = 0;
+    ASSERT_TRUE(receiver.Process(moved, 100, in.msg, sequence));
+    EXPECT_EQ(receiver.GetRemoteAddress().port, moved.port);
+    const auto again = Send("y");
+    OwnedMsg in2(again[0]);
+    in2.msg.ReadBits(-16);
+    ASSERT_TRUE(receiver.Process(moved, 100, in2.msg, sequence));
+    int notices = 0;
+    for (const std::string& line : TestHost().common.lines) {
+        notices += line == "zkMsgChannel::Process: fixing up a translated port" ? 1 : 0;
+    }
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(NetworkMsgChannelTest, AReplayedOldPacketFromAnotherPortDoesNotMoveTheChannel) {
+    const auto first = Send("one");
+    const auto second = Send("two");
+    ASSERT_TRUE(Deliver(second[0]));
+    netAdr spoofed = a.boundAddress;
+    spoofed.port = static_cast<uint16_t>(spoofed.port + 7);
+    OwnedMsg in(first[0]);
+    in.msg.ReadBits(-16);
+    int sequence = 0;
+    EXPECT_FALSE(receiver.Process(spoofed, 100, in.msg, sequence));
+    EXPECT_EQ(receiver.GetRemoteAddress().port, a.boundAddress.port);
+}
+
+TEST_F(NetworkMsgChannelTest, RateZeroIsAlwaysReadyAndABudgetDrainsOverTime) {
+    sender.SetMaxOutgoingRate(0);
+    Send(std::string(1000, 'a'), 1000);
+    EXPECT_TRUE(sender.ReadyToSend(1000));
+    sender.SetMaxOutgoingRate(1000);  // bytes per second
+    Send(std::string(1000, 'a'), 2000);
+    EXPECT_FALSE(sender.ReadyToSend(2100));
+    EXPECT_TRUE(sender.ReadyToSend(3001));
+}
+
+TEST_F(NetworkMsgChannelTest, HostileFragmentsAndPayloadsAreRefused) {
+    const std::string bytes(200, 'z');
+    const struct {
+        const char* what;
+        std::string packet;
+    } cases[] = {
+        {"start past the joined bytes", Fragment(1, 10, 10, bytes)},
+        {"negative length", Fragment(1, 0, -5, bytes)},
+        {"length past the packet", Fragment(1, 0, 300, bytes)},
+        {"a bad payload", Packet(7, 2, std::string("\xff\xff\x01\x02", 4))},
+        {"an empty payload", Packet(7, 3, "")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Deliver(c.packet)) << c.what;
+    }
+    // Joined fragments may never pass the assembly buffer.
+    for (int i = 0; i < 12; ++i) {
+        Deliver(Fragment(10, i * 1300, 1300, std::string(1300, '\x01')));
+    }
+    EXPECT_FALSE(Deliver(Fragment(10, 12 * 1300, 1300, std::string(1300, '\x01'))));
+    EXPECT_FALSE(Deliver(Fragment(10, 15600, 1000, std::string(1000, '\x01'))));
+    // The channel is still usable.
+    const auto good = Send("after");
+    sender.Init(b.boundAddress, 7);
+    receiver.Init(a.boundAddress, 9);
+    ASSERT_TRUE(Deliver(Send("after")[0]));
+    EXPECT_EQ(unreliable, "after");
+}
+
+TEST_F(NetworkMsgChannelTest, APayloadThatCodingExpandsPastTheBufferIsRefused) {
+    // 3-bit words alternating 7 and 0: every lone zero word codes as two.
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (int word = 0; bytes.size() < 16000; ++word) {
+        bits |= static_cast<uint32_t>(word % 2 == 0 ? 7 : 0) << count;
+        count += 3;
+        while (count >= 8) {
+            bytes.push_back(static_cast<char>(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    OwnedMsg expanding(bytes);
+    EXPECT_EQ(sender.SendMessage(a, 100, expanding.msg), -1);
+    EXPECT_FALSE(sender.UnsentFragmentsLeft());
+    ASSERT_TRUE(Deliver(Send("still usable")[0]));
+    EXPECT_EQ(unreliable, "still usable");
+}
+
+TEST_F(NetworkMsgChannelTest, ATooLargeMessageIsRefusedAndKeepsTheReliableOnes) {
+    OwnedMsg reliable(std::string(100, 'r'));
+    ASSERT_TRUE(sender.SendReliableMessage(reliable.msg));
+    OwnedMsg huge(std::string(16300, 'u'));
+    EXPECT_EQ(sender.SendMessage(a, 100, huge.msg), -1);
+    EXPECT_EQ(sender.GetUnacknowledgedCount(), 1);
+    zkMsgChannel unaddressed;
+    EXPECT_EQ(unaddressed.SendMessage(a, 100, reliable.msg), -1);
+}
+
+}  // namespace

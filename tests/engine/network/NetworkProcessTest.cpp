@@ -1,0 +1,250 @@
+// The engine program as a dedicated server with the real game module and
+// data set, talked to by a scripted UDP peer: information, challenge,
+// connection, the game's initialisation and snapshots, the remote console,
+// a disconnect that leaves a zombie freed after five seconds, and "quit".
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/network/MsgChannel.h"
+#include "engine/network/NetworkProtocol.h"
+#include "tests/engine/EnginePaths.h"
+#include "tests/engine/network/NetworkTestSupport.h"
+#include "tests/engine/process/EngineProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class NetworkProcessTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        cvars->SetString("net_ip", "127.0.0.1");
+        ASSERT_TRUE(peer.InitForPort(-1));
+        // A port nobody holds now: taken, read and given back.
+        zkPort probe;
+        ASSERT_TRUE(probe.InitForPort(-1));
+        serverPort = probe.boundAddress.port;
+        probe.Close();
+        Sys_StringToNetAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str(), server, false);
+        engine.InstallModule(enginetest::GameModule(), "game_x64.so");
+        std::filesystem::remove_all(std::filesystem::path(engine.Root()) / "base");
+    }
+    void TearDown() override {
+        peer.Close();
+        FrameworkTest::TearDown();
+    }
+
+    void SendOOB(const char* name, const std::function<void(zkBitMsg&)>& fill) {
+        OwnedMsg msg;
+        msg.msg.WriteBits(-1, -16);
+        msg.msg.WriteString(name);
+        fill(msg.msg);
+        peer.SendPacket(server, msg.msg.GetReadData(), msg.msg.GetSize());
+    }
+
+    // Waits for an out-of-band answer of the name; its fields follow in `out`.
+    bool AwaitOOB(const char* name, OwnedMsg& out, int seconds = 10) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        std::vector<char> buffer(16384);
+        while (Clock::now() < deadline) {
+            netAdr from{};
+            int size = 0;
+            if (!peer.GetPacketBlocking(from, buffer.data(), size, 16384, 100)) {
+                continue;
+            }
+            OwnedMsg msg(std::string(buffer.data(), static_cast<size_t>(size)));
+            if (msg.msg.ReadBits(-16) != -1) {
+                sequenced.emplace_back(buffer.data(), static_cast<size_t>(size));
+                continue;
+            }
+            char got[64];
+            msg.msg.ReadString(got, sizeof(got));
+            if (std::string(got) == name) {
+                out.msg.WriteData(msg.msg.GetReadData() + msg.msg.GetReadCount(),
+                                  msg.msg.GetSize() - msg.msg.GetReadCount());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Sends the client's unreliable message and collects the server's
+    // unreliable kinds until one of `kind` arrives.
+    bool AwaitUnreliable(int kind, int initId, int seconds = 10) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        std::vector<char> buffer(16384);
+        while (Clock::now() < deadline) {
+            OwnedMsg out;
+            out.msg.WriteBits(serverSequence, 32);
+            out.msg.WriteBits(initId, 32);
+            out.msg.WriteBits(snapshotSequence, 32);
+            out.msg.WriteBits(CUM_EMPTY, 8);
+            channel.SendMessage(peer, Now(), out.msg);
+            netAdr from{};
+            int size = 0;
+            while (peer.GetPacketBlocking(from, buffer.data(), size, 16384, 20)) {
+                OwnedMsg in(std::string(buffer.data(), static_cast<size_t>(size)));
+                const int id = in.msg.ReadBits(-16);
+                if (id == -1) {
+                    continue;
+                }
+                EXPECT_EQ(id, serverId) << "server packets carry the server identifier";
+                int sequence = 0;
+                if (!channel.Process(from, Now(), in.msg, sequence)) {
+                    continue;
+                }
+                serverSequence = sequence;
+                OwnedMsg reliable;
+                while (channel.GetReliableMessage(reliable.msg)) {
+                    reliableKinds.push_back(reliable.msg.ReadBits(8));
+                }
+                in.msg.ReadBits(32);
+                const int got = in.msg.ReadBits(8);
+                if (got == SUM_SNAPSHOT) {
+                    snapshotSequence = in.msg.ReadBits(32);
+                }
+                if (got == kind) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    static void WriteConnect(zkBitMsg& m, int challenge, int checksum) {
+        m.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
+        m.WriteBits(0, -16);
+        m.WriteBits(checksum, 32);
+        m.WriteBits(challenge, 32);
+        m.WriteBits(77, -16);
+        m.WriteBits(0, 32);
+        m.WriteString("peer-guid");
+        m.WriteString("");
+        m.WriteBits(0, 16);
+    }
+
+    int PrintedChecksum() const {
+        const std::string output = engine.CurrentOutput();
+        const std::string marker = "server data checksum 0x";
+        const size_t at = output.find(marker);
+        return at == std::string::npos ? 0 : static_cast<int>(std::stoul(output.substr(at + marker.size()), nullptr, 16));
+    }
+
+    int Now() const {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    }
+
+    EngineProcess engine;
+    zkPort peer;
+    netAdr server{};
+    int serverPort = 0;
+    zkMsgChannel channel;
+    int serverSequence = 0;
+    int serverId = -1;
+    int snapshotSequence = 0;
+    std::vector<int> reliableKinds;
+    std::vector<std::string> sequenced;
+    Clock::time_point start = Clock::now();
+};
+
+TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
+    const std::string port = std::to_string(serverPort);
+    std::vector<std::string> notes;
+    const EngineRun run = engine.RunScripted(
+        {"+set", "fs_basepath", enginetest::DataSetDir(), "+set", "net_serverDedicated", "1", "+set", "net_port", port,
+         "+set", "net_serverRemoteConsolePassword", "letmein", "+set", "developer", "1", "+spawnServer", "demo"},
+        "Server spawned on port " + port + ".",
+        [&]() -> std::string {
+            OwnedMsg info;
+            SendOOB("getInfo", [](zkBitMsg& m) { m.WriteBits(4242, 32); });
+            if (!AwaitOOB("infoResponse", info)) {
+                notes.push_back("no infoResponse");
+                return "quit\n";
+            }
+            EXPECT_EQ(info.msg.ReadBits(32), 4242);
+            EXPECT_EQ(info.msg.ReadBits(32), ASYNC_PROTOCOL_VERSION);
+
+            OwnedMsg challenge;
+            SendOOB("challenge", [](zkBitMsg& m) { m.WriteBits(77, 32); });
+            if (!AwaitOOB("challengeResponse", challenge)) {
+                notes.push_back("no challengeResponse");
+                return "quit\n";
+            }
+            const int challengeValue = challenge.msg.ReadBits(32);
+            serverId = challenge.msg.ReadBits(-16);
+
+            // A client with other declarations is refused; the right
+            // checksum is the one the server printed at spawn.
+            OwnedMsg refused;
+            const int checksum = PrintedChecksum();
+            SendOOB("connect", [&](zkBitMsg& m) { WriteConnect(m, challengeValue, checksum + 1); });
+            EXPECT_TRUE(AwaitOOB("print", refused));
+            EXPECT_EQ(refused.msg.ReadBits(32), OOB_PRINT_MISC);
+
+            OwnedMsg connect;
+            SendOOB("connect", [&](zkBitMsg& m) { WriteConnect(m, challengeValue, checksum); });
+            if (!AwaitOOB("connectResponse", connect)) {
+                notes.push_back("no connectResponse");
+                return "quit\n";
+            }
+            EXPECT_EQ(connect.msg.ReadBits(32), 0) << "slot";
+            const int gameInitId = connect.msg.ReadBits(32);
+            channel.Init(server, 77);
+
+            // An old game initialisation after the server's first packets:
+            // the game-init message comes again.
+            EXPECT_TRUE(AwaitUnreliable(SUM_EMPTY, gameInitId));
+            EXPECT_TRUE(AwaitUnreliable(SUM_GAMEINIT, gameInitId + 1)) << "game-init";
+            EXPECT_TRUE(AwaitUnreliable(SUM_SNAPSHOT, gameInitId)) << "snapshots from the game";
+            EXPECT_NE(std::find(reliableKinds.begin(), reliableKinds.end(), SRM_ENTER_GAME), reliableKinds.end());
+
+            OwnedMsg rcon;
+            SendOOB("rcon", [](zkBitMsg& m) {
+                m.WriteString("LetMeIn");
+                m.WriteString("echo remote hello");
+            });
+            EXPECT_TRUE(AwaitOOB("print", rcon));
+            EXPECT_EQ(rcon.msg.ReadBits(32), OOB_PRINT_RCON);
+            char text[1024];
+            rcon.msg.ReadString(text, sizeof(text));
+            EXPECT_EQ(std::string(text).rfind("remote hello", 0), 0u) << text;
+
+            // Disconnect: the slot is a zombie (packets still go to its
+            // channel) until the time-out frees it.
+            OwnedMsg bye;
+            bye.msg.WriteBits(CRM_DISCONNECT, 8);
+            bye.msg.WriteString("disconnect");
+            channel.SendReliableMessage(bye.msg);
+            const auto dropped = Clock::now();
+            OwnedMsg disconnect;
+            bool toldEarly = false;
+            bool told = false;
+            while (!told && Clock::now() - dropped < std::chrono::seconds(20)) {
+                OwnedMsg out;
+                out.msg.WriteBits(serverSequence, 32);
+                out.msg.WriteBits(gameInitId, 32);
+                out.msg.WriteBits(snapshotSequence, 32);
+                out.msg.WriteBits(CUM_EMPTY, 8);
+                channel.SendMessage(peer, Now(), out.msg);
+                OwnedMsg answer;
+                told = AwaitOOB("disconnect", answer, 1);
+                toldEarly = toldEarly || (told && Clock::now() - dropped < std::chrono::seconds(4));
+            }
+            EXPECT_TRUE(told) << "the zombie is freed";
+            EXPECT_FALSE(toldEarly) << "not before the zombie time-out";
+            return "quit\n";
+        },
+        120);
+    EXPECT_TRUE(notes.empty()) << (notes.empty() ? "" : notes.front()) << "\n" << run.output;
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "Server spawned on port " + port + ".")) << run.output;
+    EXPECT_NE(run.output.find("client 0 "), std::string::npos) << run.output;
+}
+
+}  // namespace

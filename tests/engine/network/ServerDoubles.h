@@ -1,0 +1,122 @@
+#ifndef TESTS_ENGINE_NETWORK_SERVERDOUBLES_H
+#define TESTS_ENGINE_NETWORK_SERVERDOUBLES_H
+
+// Doubles for the async server (no test framework, so fuzz targets use them
+// too): a host on a clock the caller drives, a game that records what the
+// server tells it, and a file system with a pure list.
+
+#include <string>
+#include <vector>
+
+#include "baselib/containers/Dict.h"
+#include "baselib/text/Str.h"
+#include "engine/network/NetworkProtocol.h"
+#include "engine/network/ServerHost.h"
+#include "framework/Game.h"
+#include "tests/support/TestHost.h"
+
+class ClockServerHost : public zkServerHost {
+public:
+    zkDict& ServerInfo() override { return serverInfo; }
+    zkDict& SyncedCVars() override { return synced; }
+    zkDict& UserInfo(int clientNum) override { return userInfo[clientNum]; }
+    void StopSession() override { stops++; }
+    void LoadMap() override { loads++; }
+    // Every reading moves the clock on, so waits for the next game frame end.
+    int Milliseconds() override {
+        now += step;
+        return now;
+    }
+    void Sleep(int milliseconds) override { now += milliseconds; }
+
+    zkDict serverInfo;
+    zkDict synced;
+    zkDict userInfo[MAX_ASYNC_CLIENTS];
+    int now = 100000;
+    int step = 5;
+    int stops = 0;
+    int loads = 0;
+};
+
+class RecordingGame : public zkGame {
+public:
+    void Init() override {}
+    void Shutdown() override {}
+    void SetLocalClientNum(int clientNum) override { localClient = clientNum; }
+    const zkDict* SetClientUserInfo(int, const zkDict&, bool, bool) override { return nullptr; }
+    const zkDict* GetClientUserInfo(int) override { return nullptr; }
+    void LimitUserInfoChanges() override {}
+    void ApplyServerInfo(const zkDict&) override {}
+    const zkDict& GetPersistentClientInfo(int) override { return empty; }
+    void SetPersistentClientInfo(int, const zkDict&) override {}
+    void InitFromMap(const char*, zkRenderWorld*, zkSoundWorld*, bool, bool, int) override {}
+    bool InitFromSaveGame(const char*, zkRenderWorld*, zkSoundWorld*, zkFile*) override { return false; }
+    void WriteSaveGame(zkFile*) override {}
+    void MapShutdown() override {}
+    void PrecacheDictMedia(const zkDict*) override {}
+    void SpawnPlayer(int) override {}
+    gameFrameResult_t RunFrame(const userCommand_t*) override {
+        frames++;
+        return gameFrameResult_t{};
+    }
+    bool Draw(int) override { return false; }
+    int HandleEscape(zkUserInterface**) override { return 0; }
+    zkUserInterface* StartMenu() override { return nullptr; }
+    const char* HandleGuiCommands(const char*) override { return nullptr; }
+    int ServerAdmitClient(int, const char*, const char* guid, const char* password, char reason[1024]) override {
+        admittedGuid = guid;
+        admittedPassword = password;
+        if (deny != 0) {
+            zkStr::Copynz(reason, "game says no", 1024);
+        }
+        return deny;
+    }
+    void ServerClientConnect(int clientNum, const char*) override { log.push_back("connect " + std::to_string(clientNum)); }
+    void ServerClientEnter(int clientNum) override { log.push_back("enter " + std::to_string(clientNum)); }
+    void ServerClientLeave(int clientNum) override { log.push_back("leave " + std::to_string(clientNum)); }
+    void ServerSendInitialState(int) override {}
+    void ServerWriteSnapshot(int, int, zkBitMsg& msg, unsigned char* inView, int) override {
+        msg.WriteBits(0x5a, 8);
+        inView[0] = 0xff;
+    }
+    bool ServerApplySnapshot(int, int) override { return false; }
+    void ServerProcessReliableMessage(int clientNum, const zkBitMsg&) override {
+        log.push_back("reliable " + std::to_string(clientNum));
+    }
+    void ClientReadSnapshot(int, int, int, int, int, int, const zkBitMsg&) override {}
+    bool ClientApplySnapshot(int, int) override { return false; }
+    void ClientProcessReliableMessage(int, const zkBitMsg&) override {}
+    gameFrameResult_t ClientPrediction(int, const userCommand_t*, int) override { return gameFrameResult_t{}; }
+    void Slot33() override {}
+    int GetTimeMs() const override { return 0; }
+    zkStr CopyTextArgument(const char* text) override { return zkStr(text); }
+    void WriteAnimMemoryReport(const zkStr&) override {}
+    void GetClientStatsText(int, char* out, int size) override { zkStr::Copynz(out, "", size); }
+    void SetClientTeam(int, int) override {}
+    bool ServerPakDownloadRequest(const char*, const char*, const char*, char*) override { return false; }
+    bool IsLocalPlayerPossessed() override { return false; }
+    int GetPlayTimeMs() override { return 0; }
+    void ResetPlayTime() override {}
+
+    int deny = 0;
+    int frames = 0;
+    int localClient = -2;
+    std::string admittedGuid;
+    std::string admittedPassword;
+    std::vector<std::string> log;
+    zkDict empty;
+};
+
+class PureFileSystem : public zkTestFileSystem {
+public:
+    void GetPureServerList(int* checksums, int, int* gameCodeChecksum) override {
+        for (size_t i = 0; i <= pure.size(); ++i) {
+            checksums[i] = i < pure.size() ? pure[i] : 0;
+        }
+        *gameCodeChecksum = gameCode;
+    }
+    std::vector<int> pure;
+    int gameCode = 0;
+};
+
+#endif
