@@ -164,7 +164,7 @@ void zkGameLocal::Init() {
     zkClass::InitClasses();
     InitConsoleCommands();
 
-    program.Startup(MAIN_SCRIPT);
+    program.Init(MAIN_SCRIPT);
     smokeParticles = new zkSmokeParticles;
 
     const zkDict* aasTypes = FindEntityDefDict("aas_types", false);
@@ -208,7 +208,7 @@ void zkGameLocal::Shutdown() {
     smokeParticles = nullptr;
     zkClass::ShutdownClasses();
     zkForce::ClearForceList();
-    program.Shutdown();
+    program.Clear();
     delete mapFile;
     mapFile = nullptr;
     if (collisionModelManager != nullptr) {
