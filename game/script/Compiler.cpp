@@ -599,6 +599,9 @@ void zkCompiler::ParseScriptEventDeclaration(zkTypeDef* returnType, const char* 
     const char* format = event->GetArgFormat();
     const int count = static_cast<int>(std::strlen(format));
     for (int i = 0; i < count; i++) {
+        if (IsToken(")")) {
+            Error("Too few parameters for event definition.  Internal definition has %d parameters.", count);
+        }
         zkTypeDef* expected = TypeForEventFormatChar(format[i]);
         if (expected == nullptr || expected == &scriptVoidType) {
             Error("Invalid parameter '%c' in definition of '%s' event.", format[i], name);
@@ -610,10 +613,7 @@ void zkCompiler::ParseScriptEventDeclaration(zkTypeDef* returnType, const char* 
                   i + 1, parmName.c_str(), expected->Name(), name);
         }
         signature.AddFunctionParm(type, "");
-        if (i < count - 1) {
-            if (CheckToken(")")) {
-                Error("Too few parameters for event definition.  Internal definition has %d parameters.", count);
-            }
+        if (i < count - 1 && !IsToken(")")) {
             ExpectToken(",");
         }
     }
