@@ -221,8 +221,15 @@ int zkTypeDef::Allocated() const {
 
 // --- typed text operations ---
 
+// "true" and "false", which IsValidText accepts, push 1 and 0; other text
+// is read as a decimal integer whose low 8 bits are pushed.
 void zkTypeDefBool::PushArgFromText(const char* text, zkThread* thread) const {
-    const int32_t value = static_cast<int32_t>(static_cast<uint8_t>(std::strtol(text, nullptr, 10)));
+    int32_t value = 0;
+    if (zkStr::CompareNoCase(text, "true") == 0) {
+        value = 1;
+    } else if (zkStr::CompareNoCase(text, "false") != 0) {
+        value = static_cast<int32_t>(static_cast<uint8_t>(std::strtol(text, nullptr, 10)));
+    }
     thread->PushArgument(&value, sizeof(value), STACK_SLOT_BYTES);
 }
 

@@ -138,22 +138,26 @@ TEST_F(GameTest, TypedTextPushesFillTheirStackSlots) {
     zkThread thread;
     scriptBooleanType.PushArgFromText("true", &thread);
     scriptBooleanType.PushArgFromText("257", &thread);
+    scriptBooleanType.PushArgFromText("FALSE", &thread);
     scriptVectorType.PushArgFromText("1 2", &thread);
     scriptStringType.PushArgFromText("hi", &thread);
     const zkList<unsigned char>& pushed = thread.PushedArguments();
-    ASSERT_EQ(pushed.Num(), 8 + 8 + 16 + 128);
+    ASSERT_EQ(pushed.Num(), 8 + 8 + 8 + 16 + 128);
     int32_t first = -1;
     int32_t second = -1;
     float vector[3] = {-1, -1, -1};
     std::memcpy(&first, &pushed[0], 4);
     std::memcpy(&second, &pushed[8], 4);
-    std::memcpy(vector, &pushed[16], 12);
-    EXPECT_EQ(first, 0) << "decimal digits only";
+    int32_t third = -1;
+    std::memcpy(&third, &pushed[16], 4);
+    EXPECT_EQ(third, 0);
+    std::memcpy(vector, &pushed[24], 12);
+    EXPECT_EQ(first, 1) << "the text IsValidText accepts as true";
     EXPECT_EQ(second, 1) << "the low 8 bits of 257";
     EXPECT_EQ(vector[0], 1.0f);
     EXPECT_EQ(vector[1], 2.0f);
     EXPECT_EQ(vector[2], 0.0f) << "a missing component pushes 0";
-    EXPECT_STREQ(reinterpret_cast<const char*>(&pushed[32]), "hi");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&pushed[40]), "hi");
 }
 
 TEST_F(ScriptTest, AssignStringKeeps127Characters) {
