@@ -472,13 +472,14 @@ void zkCompiler::ParseFunctionDefinition(zkTypeDef* returnType, const char* name
 }
 
 // Parameters are the first stack slots; one name used twice is refused.
+// They are the newest definitions while they are made, so an earlier
+// parameter of the same name heads its name's chain.
 void zkCompiler::DeclareParameters(zkVarDef* def, const zkTypeDef* type) {
     for (int i = 0; i < type->NumParms(); i++) {
         const char* parmName = type->GetParmName(i);
-        for (zkVarDef* other = program.FirstDefNamed(parmName); other != nullptr; other = other->next) {
-            if (other->scope == def) {
-                Error("'%s' defined more than once in function parameters", parmName);
-            }
+        const zkVarDef* newest = program.FirstDefNamed(parmName);
+        if (newest != nullptr && newest->scope == def) {
+            Error("'%s' defined more than once in function parameters", parmName);
         }
         program.NewDef(type->GetParmType(i), parmName, def, false);
     }

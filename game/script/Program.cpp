@@ -424,9 +424,10 @@ scriptStatement_t* zkProgram::NewStatement() {
 
 // --- life cycle ---
 
+// Every name entry goes too, so definitions are freed without unlinking
+// them one by one (which would walk each name's chain once per definition).
 void zkProgram::Clear() {
     for (int i = 0; i < defs.Num(); i++) {
-        defs[i]->UnlinkName();
         delete defs[i];
     }
     defs.Clear();

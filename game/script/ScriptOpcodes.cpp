@@ -144,11 +144,38 @@ const opcode_t scriptOpcodes[NUM_OPCODES + 1] = {
     {nullptr, nullptr, 0, false, nullptr, nullptr, nullptr},
 };
 
-int FindOpcode(const char* text, int priority) {
-    for (int i = 0; scriptOpcodes[i].opText != nullptr; i++) {
-        if (scriptOpcodes[i].priority == priority && std::strcmp(scriptOpcodes[i].opText, text) == 0) {
-            return i;
+namespace {
+// The first row of each operator text at each level, in table order: the
+// parser asks at every level for every token, so the table is not walked.
+struct OperatorIndex {
+    static constexpr int LEVELS = TOP_PRIORITY + 1;
+    static constexpr int MAX_TEXTS = 16;
+    const char* texts[LEVELS][MAX_TEXTS] = {};
+    int rows[LEVELS][MAX_TEXTS] = {};
+    int counts[LEVELS] = {};
+
+    OperatorIndex() {
+        for (int row = 0; scriptOpcodes[row].opText != nullptr; row++) {
+            const int level = scriptOpcodes[row].priority;
+            if (level < 1 || level >= LEVELS || Find(scriptOpcodes[row].opText, level) >= 0) {
+                continue;
+            }
+            texts[level][counts[level]] = scriptOpcodes[row].opText;
+            rows[level][counts[level]++] = row;
         }
     }
-    return -1;
+    int Find(const char* text, int level) const {
+        for (int i = 0; i < counts[level]; i++) {
+            if (std::strcmp(texts[level][i], text) == 0) {
+                return rows[level][i];
+            }
+        }
+        return -1;
+    }
+};
+}  // namespace
+
+int FindOpcode(const char* text, int priority) {
+    static const OperatorIndex index;
+    return priority >= 1 && priority < OperatorIndex::LEVELS ? index.Find(text, priority) : -1;
 }

@@ -12,6 +12,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/script/ScriptOpcodes.h"
 #include "game/standins/Entity.h"
+#include "tests/game/script/GeneratedScript.h"
 #include "tests/game/script/ScriptFixture.h"
 
 namespace {
@@ -264,6 +265,40 @@ TEST_F(ScriptTest, CompileFileWritesTheListingWhenAsked) {
 TEST_F(ScriptTest, AMissingDefinitionsScriptFailsTheCompile) {
     TestHost().fileSystem.RemoveFile("script/tolm_defs.script");
     EXPECT_THROW(program->CompileSource("console", "void f() { }", true), zkException);
+}
+
+// The constant index answers what the newest-first walk over every
+// "<IMMEDIATE>" definition would, and compiling the same text twice gives
+// the same listing and checksum.
+TEST_F(ScriptTest, TheConstantIndexAnswersAsTheWalkWouldOnAGeneratedScript) {
+    const std::string text = generated::Script(200);
+    Compile(text);
+    const std::string listing = Listing();
+    const uint32_t checksum = program->ComputeChecksum();
+    int constants = 0;
+    for (int i = 0; i < program->NumDefs(); i++) {
+        const zkVarDef* def = program->GetDef(i);
+        if (std::strcmp(def->Name(), "<IMMEDIATE>") != 0 || def->Kind() != KIND_FLOAT) {
+            continue;
+        }
+        constants++;
+        const zkVarDef* walked = nullptr;
+        for (const zkVarDef* d = program->FirstDefNamed("<IMMEDIATE>"); d != nullptr && walked == nullptr; d = d->next) {
+            if (d->typeDef == def->typeDef && *d->value.floatPtr == *def->value.floatPtr) {
+                walked = d;
+            }
+        }
+        constantValue_t value{};
+        value.floatValue = *def->value.floatPtr;
+        ASSERT_EQ(program->FindConstant(&scriptFloatType, value, ""), walked) << value.floatValue;
+    }
+    EXPECT_GE(constants, 200 * 2 * generated::BLOCKS);
+    EXPECT_GE(program->NumStatements(), 200 * 50);
+
+    program->PrepareCompile();
+    Compile(text);
+    EXPECT_EQ(Listing(), listing);
+    EXPECT_EQ(program->ComputeChecksum(), checksum);
 }
 
 }  // namespace
