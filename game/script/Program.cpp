@@ -297,11 +297,9 @@ void zkProgram::FreeDef(zkVarDef* def) {
                 }
             }
         }
-    } else if (std::strcmp(def->Name(), IMMEDIATE_NAME) == 0) {
-        std::string key;
-        if (ConstantKey(def->typeDef, nullptr, nullptr, def, key)) {
-            RemoveFromIndex(constants, key, def);
-        }
+    } else if (auto key = constantKeys.find(def); key != constantKeys.end()) {
+        RemoveFromIndex(constants, key->second, def);
+        constantKeys.erase(key);
     }
     def->UnlinkName();
     delete def;
@@ -389,6 +387,7 @@ zkVarDef* zkProgram::NewConstant(zkTypeDef* type, const constantValue_t& value, 
     std::string key;
     if (ConstantKey(type, nullptr, nullptr, def, key)) {
         constants[key].push_back(def);
+        constantKeys.emplace(def, key);
     }
     return def;
 }
@@ -437,6 +436,7 @@ void zkProgram::Clear() {
     names.Clear();
     nameHash.Clear(NAME_HASH_SIZE, NAME_HASH_SIZE);
     constants.clear();
+    constantKeys.clear();
     temporaries.clear();
     returnDef = nullptr;
     returnStringDef = nullptr;

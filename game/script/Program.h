@@ -162,6 +162,9 @@ private:
     zkVarDef* returnStringDef = nullptr;
 
     DefIndex constants;                                                       // "<IMMEDIATE>" by type and value
+    // Each indexed constant's key as it was made: a restore may rewrite the
+    // constant's storage, and its entry must still be found when it is freed.
+    std::unordered_map<const zkVarDef*, std::string> constantKeys;
     std::unordered_map<const zkVarDef*, std::vector<zkVarDef*>> temporaries;  // "<RESULT>" by scope
     std::unordered_map<std::string, std::vector<zkTypeDef*>> typeNames;       // types by name, oldest first
 

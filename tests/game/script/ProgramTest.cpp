@@ -192,6 +192,21 @@ TEST_F(ProgramLifeTest, ARestoreRecompilesTheMapScriptsAndComparesTheChecksum) {
     EXPECT_FALSE(Restored(saved)) << "a script whose lines moved is another script";
 }
 
+// A restore writes the global bytes after the start-up image, constants of
+// map scripts included; the restart must still forget those constants.
+TEST_F(ProgramLifeTest, AConstantRewrittenByARestoreIsStillForgottenByRestart) {
+    program->CompileFile("maps/a.script");
+    constantValue_t five{};
+    five.floatValue = 5;
+    zkVarDef* constant = program->FindConstant(&scriptFloatType, five, "");
+    ASSERT_NE(constant, nullptr);
+    *constant->value.floatPtr = 6;
+    program->Restart();
+    EXPECT_EQ(program->FindConstant(&scriptFloatType, five, ""), nullptr);
+    program->CompileFile("maps/a.script");
+    EXPECT_NE(program->FindConstant(&scriptFloatType, five, ""), nullptr);
+}
+
 TEST_F(ProgramLifeTest, AHostileSaveCannotWriteOutsideTheGlobalsOrChooseWhatCompiles) {
     const std::string tail = Int(program->GlobalBytes()) + Int(0);
     const struct {
