@@ -60,6 +60,7 @@ entityDef light { "spawnclass" "zkLight" }
 )");
     TestHost().fileSystem.AddFile("maps/full.map", FullMap());
     TestHost().fileSystem.AddFile("script/vesk_main.script", "void vesk_main() {}\n");
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void println(string text);\n");
     zkLib::ShutDown();
     gameLocal.Init();
     gameLocal.InitFromMap("maps/full", &renderWorld, &soundWorld, false, false, 0);

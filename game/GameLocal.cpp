@@ -165,7 +165,7 @@ void zkGameLocal::Init() {
     zkClass::InitClasses();
     InitConsoleCommands();
 
-    program.Startup(MAIN_SCRIPT);
+    program.Init(MAIN_SCRIPT);
     smokeParticles = new zkSmokeParticles;
 
     const zkDict* aasTypes = FindEntityDefDict("aas_types", false);
@@ -209,7 +209,7 @@ void zkGameLocal::Shutdown() {
     smokeParticles = nullptr;
     zkClass::ShutdownClasses();
     zkForce::ClearForceList();
-    program.Shutdown();
+    program.Clear();
     animManager.Shutdown();
     delete mapFile;
     mapFile = nullptr;

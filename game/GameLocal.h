@@ -32,7 +32,7 @@
 #include "game/standins/Clip.h"
 #include "game/standins/GameServices.h"
 #include "game/standins/PVS.h"
-#include "game/standins/Program.h"
+#include "game/script/Program.h"
 
 class zkAAS;
 class zkClass;

@@ -175,6 +175,9 @@ public:
 
     // Stores the flags and gives them to every source on the stack.
     void SetFlags(int newFlags);
+    // The name of the source the next token comes from (an included file's
+    // full path); "" when nothing is loaded.
+    const char* CurrentFileName() const { return scriptStack != nullptr ? scriptStack->fileName.c_str() : ""; }
     void ClearMarker();
 
     // Through the current source's lexer, which frames the message with file

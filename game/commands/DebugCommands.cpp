@@ -404,7 +404,7 @@ void NextGUI_f(const zkCmdArgs& args) {
 
 void ReloadScript_f(const zkCmdArgs&) {
     gameLocal.MapShutdown();
-    gameLocal.program.Startup(MAIN_SCRIPT_FILE);
+    gameLocal.program.Init(MAIN_SCRIPT_FILE);
     gameLocal.Error("Exiting map to reload scripts");
 }
 
@@ -416,7 +416,7 @@ void Script_f(const zkCmdArgs& args) {
     zkStr::FormatTo(name, "ConsoleFunction_%d", consoleFunctionCount++);
     zkStr source;
     zkStr::FormatTo(source, "void %s() {%s;}\n", name.c_str(), args.Args());
-    if (!gameLocal.program.CompileText("console", source.c_str(), true)) {
+    if (!gameLocal.program.CompileSource("console", source.c_str(), true)) {
         return;
     }
     const zkScriptFunction* func = gameLocal.program.FindFunction(name.c_str());
@@ -460,7 +460,7 @@ void Call_f(const zkCmdArgs& args) {
     }
 }
 
-void DisasmScript_f(const zkCmdArgs&) { gameLocal.program.Disassemble(); }
+void DisasmScript_f(const zkCmdArgs&) { gameLocal.program.WriteDisassembly(); }
 
 void ReloadAnims_f(const zkCmdArgs&) {
     if (gameLocal.GetLocalPlayer() != nullptr && !gameLocal.CheatsOk(true)) {

@@ -22,7 +22,8 @@ class zkBitMsg;
 class zkBitMsgDelta;
 class zkAngles;
 class zkDeclSkin;
-class zkScriptFunction;
+struct scriptFunction_t;
+using zkScriptFunction = scriptFunction_t;
 struct renderEntity_t;
 struct renderViewParms_t;
 

@@ -6,6 +6,8 @@
 #include "game/gamesys/SaveGame.h"
 
 ZK_CLASS_DECLARATION(zkClass, zkThread)
+    ZK_EVENT(EV_Thread_Print, zkThread::Event_Print)
+    ZK_EVENT(EV_Thread_Println, zkThread::Event_Println)
 ZK_END_CLASS
 
 zkLinkList<zkThread> zkThread::threadList;
@@ -62,6 +64,17 @@ bool zkThread::Execute() {
                      function != nullptr ? function->name.c_str() : "");
     return false;
 }
+
+void zkThread::PushArgument(const void* value, int bytes, int slotBytes) {
+    const unsigned char* data = static_cast<const unsigned char*>(value);
+    for (int i = 0; i < slotBytes; i++) {
+        pushedArguments.Append(i < bytes ? data[i] : 0);
+    }
+}
+
+void zkThread::Event_Print(const char* text) { gameLocal.Printf("%s", text); }
+
+void zkThread::Event_Println(const char* text) { gameLocal.Printf("%s\n", text); }
 
 void zkThread::Warning(const char* text) const { common->Warning("%s", text); }
 

@@ -1,20 +1,24 @@
 #ifndef GAME_STANDINS_THREAD_H
 #define GAME_STANDINS_THREAD_H
 
-// Stand-in for the script thread until the script system is built: its type
+// Stand-in for the script thread until the interpreter is built: its type
 // record (the network-client event filter lets threads through), a name, the
-// function it was made for, and the list of live threads. There is no
+// function it was made for, the list of live threads, the arguments game
+// code pushes for a call, and the first few system events ("sys.print") so
+// that scripts can declare and compile calls of them. There is no
 // interpreter, so a thread has nothing to run: starting it finishes it at
 // once, and a delayed start removes it at the next event service, as a
 // finished thread removes itself.
 
 #include "baselib/containers/LinkList.h"
+#include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
 #include "game/gamesys/Class.h"
 
 class zkCmdArgs;
 class zkEntity;
-class zkScriptFunction;
+struct scriptFunction_t;
+using zkScriptFunction = scriptFunction_t;
 
 class zkThread : public zkClass {
     ZK_CLASS_PROTOTYPE(zkThread)
@@ -39,6 +43,10 @@ public:
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
+    // Appends a call argument: the value's bytes, zero-padded to its stack slot.
+    void PushArgument(const void* value, int bytes, int slotBytes);
+    const zkList<unsigned char>& PushedArguments() const { return pushedArguments; }
+
     void SetThreadName(const char* newName) { name = newName; }
     const char* GetThreadName() const { return name.c_str(); }
     // A thread that stays when its script ends.
@@ -58,11 +66,19 @@ public:
     void DelayedStart(int delay);
 
 private:
+    void Event_Print(const char* text);
+    void Event_Println(const char* text);
+
     zkStr name;
+    zkList<unsigned char> pushedArguments;
     const zkScriptFunction* function = nullptr;
     bool autoRemove = true;
     zkLinkList<zkThread> threadNode;
     static zkLinkList<zkThread> threadList;
 };
+
+// The system events the stand-in answers (defined last, so no other event is renumbered).
+extern const zkEventDef EV_Thread_Print;
+extern const zkEventDef EV_Thread_Println;
 
 #endif

@@ -387,10 +387,12 @@ TEST_F(GameSaveGame, ASaveWithoutAreaLocationsLoadsWithNone) {
 TEST_F(GameSaveGame, ASaveOfOtherScriptsIsRefusedAndTheGameStaysStarting) {
     StartTinyMap();
     std::string saved = Save();
-    // The first function name after the object list; a changed letter names a function the program lacks.
-    const size_t at = saved.find("vesk_main");
+    // The program's checksum closes its section; another checksum is a save made with other scripts.
+    const uint32_t checksum = gameLocal.program.ComputeChecksum();
+    const std::string bytes(reinterpret_cast<const char*>(&checksum), sizeof(checksum));
+    const size_t at = saved.rfind(bytes);
     ASSERT_NE(at, std::string::npos);
-    saved[at] = 'W';
+    saved[at] = static_cast<char>(saved[at] ^ 1);
     EXPECT_FALSE(Load(saved));
     EXPECT_EQ(gameLocal.gameState, GS_STARTING);
     EXPECT_EQ(zkThread::NumThreads(), 0);

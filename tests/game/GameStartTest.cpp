@@ -33,7 +33,8 @@ TEST_F(GameStart, StartRegistersInOrderAndPrintsTheBannersAndTheNavigationTypes)
     size_t at = 0;
     for (const char* line : {"--------- Initializing Game ----------\n", "gamename: baseVesk-1\n", "gamedate: ",
                              "Initializing event system\n", "Initializing class hierarchy\n", "Initializing scripts\n",
-                             "...2 script functions declared", "...2 aas types\n", "game initialized.\n",
+                             "Compiled '/test/script/vesk_main.script': ",
+                             "---------- Compile stats ----------\n", "   Functions: 6, ", "...2 aas types\n", "game initialized.\n",
                              "--------------------------------------\n"}) {
         const size_t found = output.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << output;

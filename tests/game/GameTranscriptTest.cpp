@@ -19,7 +19,9 @@ constexpr int FRAME_COUNT = 100;
 std::string WithoutProgramDetails(const std::string& text) {
     std::string out = std::regex_replace(text, std::regex("gamedate: [^\n]*"), "gamedate: <date>");
     out = std::regex_replace(out, std::regex("\\.\\.\\.[0-9]+ event definitions"), "...<n> event definitions");
-    return std::regex_replace(out, std::regex("\\.\\.\\.[0-9]+ classes, [0-9]+ bytes"), "...<n> classes, <n> bytes");
+    out = std::regex_replace(out, std::regex("\\.\\.\\.[0-9]+ classes, [0-9]+ bytes"), "...<n> classes, <n> bytes");
+    out = std::regex_replace(out, std::regex("(Compiled '[^']*'): [0-9.]+ ms"), "$1: <n> ms");
+    return std::regex_replace(out, std::regex("Thread size: [0-9]+ bytes"), "Thread size: <n> bytes");
 }
 
 using GameTranscript = GameWorldTest;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/script/ScriptOpcodes.h"
 #include "baselib/core/Exception.h"
 #include "game/GameCVars.h"
 #include "game/commands/DebugCommands.h"
@@ -66,13 +67,13 @@ TEST_F(DebugCommands, AnArrowStraightUpGetsItsHeadInTheXZPlane) {
 
 TEST_F(DebugCommands, ScriptCompilesNumberedConsoleFunctions) {
     StartWithPlayer();
-    Run("script thing go");
-    Run("script wait 1");
-    const zkList<zkStr>& texts = gameLocal.program.compiledTexts;
-    ASSERT_EQ(texts.Num(), 2);
-    EXPECT_EQ(texts[0], "void ConsoleFunction_0() {thing go;}\n");
-    EXPECT_EQ(texts[1], "void ConsoleFunction_1() {wait 1;}\n");
-    EXPECT_NE(gameLocal.program.FindFunction("ConsoleFunction_1"), nullptr);
+    EXPECT_NE(Run("script thing go").find("Error: ParseValue():: Unknown value \"thing\"\n"), std::string::npos)
+        << "a console compile prints its error without a position";
+    Run("script float x = 1");
+    const scriptFunction_t* func = gameLocal.program.FindFunction("ConsoleFunction_1");
+    ASSERT_NE(func, nullptr);
+    EXPECT_GT(func->firstStatement, 0);
+    EXPECT_EQ(gameLocal.program.GetStatement(func->firstStatement).opcode, OP_STORE_F);
 }
 
 TEST_F(DebugCommands, CallChecksItsFunctionAndPrintsTheReturnKey) {
@@ -81,7 +82,7 @@ TEST_F(DebugCommands, CallChecksItsFunctionAndPrintsTheReturnKey) {
     EXPECT_EQ(Run("call"), usage);
     EXPECT_EQ(Run("call result"), usage);
     EXPECT_EQ(Run("call result nowhere"), "Unknown function 'nowhere'.\n");
-    Run("script go");
+    Run("script float go = 1");
     EXPECT_EQ(Run("call result ConsoleFunction_0 1 2"), "result: \n");
     EXPECT_EQ(Run("call \"\" ConsoleFunction_0"), "");
 }

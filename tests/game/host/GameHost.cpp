@@ -66,6 +66,7 @@ void GameHostTest::SetUp() {
     hostCommon.Clear();
     decls.AddDefinitions(ReadGameTestData("game/def/test.def"));
     TestHost().fileSystem.AddFile("script/vesk_main.script", ReadGameTestData("game/script/vesk_main.script"));
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadGameTestData("game/script/tolm_defs.script"));
     collision.models.insert("models/crate_clip");
 }
 

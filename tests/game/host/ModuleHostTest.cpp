@@ -89,13 +89,15 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "Initializing event system\n"
                                  "..." + std::to_string(GoldenEventNames().size()) + " event definitions\n"
                                  "Initializing class hierarchy\n"
-                                 "...34 classes, 32 bytes for event callbacks\n"
+                                 "...34 classes, 96 bytes for event callbacks\n"
                                  "Initializing scripts\n"
-                                 "...2 script functions declared; no interpreter runs them yet\n"
-                                 "...2 aas types\n"
-                                 "game initialized.\n"
-                                 "--------------------------------------\n";
+                                 "Compiled '";
     EXPECT_NE(output.find(expected), std::string::npos) << output;
+    const std::string end = "  Statements: 3, ";
+    EXPECT_NE(output.find(end, output.find(expected)), std::string::npos) << output;
+    EXPECT_NE(output.find(" Thread size: ", output.find(end)), std::string::npos) << output;
+    EXPECT_NE(output.find("...2 aas types\ngame initialized.\n--------------------------------------\n"),
+              std::string::npos) << output;
     Run("listClasses");
     EXPECT_NE(hostCommon.Output().find("...34 classes"), std::string::npos);
 

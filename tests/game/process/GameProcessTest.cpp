@@ -17,15 +17,24 @@
 namespace {
 
 // Copies the project's own entity definitions into the run's data folder.
-void InstallProjectDefinitions(EngineProcess& engine) {
-    const std::filesystem::path defs =
-        std::filesystem::path(std::getenv("VANTREL_TEST_DATA")) / ".." / ".." / "data" / "base" / "def";
-    for (const auto& entry : std::filesystem::directory_iterator(defs)) {
+// Copies one folder of the project's data set into the engine's game folder.
+void InstallProjectFolder(EngineProcess& engine, const char* folder) {
+    const std::filesystem::path source =
+        std::filesystem::path(std::getenv("VANTREL_TEST_DATA")) / ".." / ".." / "data" / "base" / folder;
+    for (const auto& entry : std::filesystem::directory_iterator(source)) {
         std::ifstream file(entry.path());
         std::stringstream text;
         text << file.rdbuf();
-        engine.WriteFile("base/def/" + entry.path().filename().string(), text.str());
+        engine.WriteFile(std::string("base/") + folder + "/" + entry.path().filename().string(), text.str());
     }
+}
+
+// The scripts the game compiles at start-up; without them the start fails.
+void InstallProjectScripts(EngineProcess& engine) { InstallProjectFolder(engine, "script"); }
+
+void InstallProjectDefinitions(EngineProcess& engine) {
+    InstallProjectFolder(engine, "def");
+    InstallProjectScripts(engine);
 }
 
 // An engine run in a copy of the demo data set, with the real game module.
@@ -116,6 +125,17 @@ TEST(GameProcess, ASaveThatFailsToBeWrittenLeavesTheOldSaveAsItWas) {
     }
 }
 
+TEST(GameProcess, WithoutTheDefinitionsScriptTheStartFailsWithANonZeroStatus) {
+    EngineProcess engine;
+    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    InstallProjectFolder(engine, "def");
+    engine.WriteFile("base/script/vesk_main.script", "void vesk_main() { }\n");
+    const EngineRun run = engine.Run({"+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("script/tolm_defs.script"), std::string::npos) << run.output;
+}
+
 TEST(GameProcess, TheEngineBindsStartsAndStopsTheGameModule) {
     EngineProcess engine;
     engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
@@ -125,7 +145,8 @@ TEST(GameProcess, TheEngineBindsStartsAndStopsTheGameModule) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("couldn't find game dynamic library"), std::string::npos) << run.output;
     for (const char* line : {"--------- Initializing Game ----------", "gamename: baseVesk-1",
-                             "Initializing class hierarchy", "Initializing scripts", "...2 aas types",
+                             "Initializing class hierarchy", "Initializing scripts",
+                             "---------- Compile stats ----------", "...2 aas types",
                              "game initialized.", "------------ Game Shutdown -----------"}) {
         EXPECT_TRUE(HasLine(run.log, line)) << line << "\n" << run.log;
     }
@@ -135,6 +156,7 @@ TEST(GameProcess, TheEngineBindsStartsAndStopsTheGameModule) {
 TEST(GameProcess, WithoutTheNavigationTypesTheStartFailsWithANonZeroStatus) {
     EngineProcess engine;
     engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    InstallProjectScripts(engine);
     const EngineRun run = engine.Run({"+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_NE(run.exitCode, 0) << run.output;
