@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/CVarSystem.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
@@ -135,6 +136,7 @@ void Prepare() {
         TestHost().fileSystem.AddFile(std::string("glprogs/") + name, ShippedProgram(name));
     }
     TestHost().fileSystem.AddFile("materials/bench.mtr", BENCH_MATERIALS);
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     R_InitTriSurfAllocators();
     R_InitFrameData();

@@ -19,6 +19,7 @@
 #include "baselib/mapfile/MapFile.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "tests/support/EngineCommandSystems.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/decl/DeclManagerLocal.h"
 
 namespace {
@@ -71,6 +72,7 @@ zkMapFile* benchMap = nullptr;
 void Prepare() {
     StartEngineCommandSystems();
     TestHost().fileSystem.AddFile("materials/bench.mtr", "_tracemodel { }\ntextures/solid { }\n");
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     TestHost().fileSystem.AddFile("maps/bench.map", MapText(Boxes()));
     benchMap = new zkMapFile;

@@ -18,6 +18,7 @@
 #include "baselib/mapfile/MapFile.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "tests/support/EngineCommandSystems.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/decl/DeclManagerLocal.h"
 
 namespace {
@@ -224,6 +225,7 @@ std::vector<query_t> queries[3];
 void Prepare() {
     StartEngineCommandSystems();
     TestHost().fileSystem.AddFile("materials/bench.mtr", "_tracemodel { }\ntextures/solid { }\n");
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     const std::vector<box_t> boxes = Boxes();
     TestHost().fileSystem.AddFile("maps/city.map", MapText(boxes));

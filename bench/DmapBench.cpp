@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/decl/DeclManagerLocal.h"
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapStages.h"
@@ -237,6 +238,7 @@ void CheckSameCounts() {
 void StartDeclarations() {
     TestHost().fileSystem.AddFile("materials/bench.mtr",
                                   "textures/wall { forceOpaque { } }\ntextures/portal { areaportal noShadows }\n");
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
 #include "renderer/FrameMemory.h"
@@ -197,6 +198,7 @@ void Prepare() {
     fileSystem = &TestHost().fileSystem;
     TestHost().fileSystem.AddFile("materials/bench.mtr", BENCH_MATERIALS);
     imageManager->Init();
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     R_InitTriSurfAllocators();
     R_InitFrameData();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
@@ -198,6 +199,7 @@ void StartConversion() {
     R_InitTriSurfAllocators();
     fileSystem = &TestHost().fileSystem;
     TestHost().fileSystem.AddFile("materials/bench.mtr", std::string(SURFACE_NAME) + " { }\n");
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
 }

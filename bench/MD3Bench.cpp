@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
@@ -174,6 +175,7 @@ void StartModels() {
     R_InitTriSurfAllocators();
     fileSystem = &TestHost().fileSystem;
     TestHost().fileSystem.AddFile("materials/bench.mtr", "textures/plain { }\n");
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
 }

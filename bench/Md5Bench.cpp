@@ -22,6 +22,7 @@
 #include "baselib/math/JointTransform.h"
 #include "baselib/simd/SIMDProcessor.h"
 #include "bench/support/BenchSupport.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
 #include "renderer/RenderSystemLocal.h"
@@ -196,6 +197,7 @@ void Prepare() {
     fileSystem = &TestHost().fileSystem;
     R_InitTriSurfAllocators();
     TestHost().fileSystem.AddFile("materials/grid.mtr", "textures/grid { { map _white } }\n");
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
     for (int size : SIZES) {

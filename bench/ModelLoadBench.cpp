@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
 #include "renderer/RenderSystemLocal.h"
@@ -118,6 +119,7 @@ void Prepare() {
     StartEngineCommandSystems();
     fileSystem = &TestHost().fileSystem;
     R_InitTriSurfAllocators();
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
     for (int size : SIZES) {

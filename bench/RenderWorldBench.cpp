@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
 #include "renderer/geometry/TriSurface.h"
@@ -58,6 +59,7 @@ zkRenderWorldLocal& LoadedWorld() {
 void Prepare() {
     StartEngineCommandSystems();
     fileSystem = &TestHost().fileSystem;
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     R_InitTriSurfAllocators();
     renderModelManager = &Models();

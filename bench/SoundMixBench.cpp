@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/decl/DeclManagerLocal.h"
 #include "sound/SoundAreaSource.h"
 #include "sound/SoundSystemLocal.h"
@@ -140,6 +141,7 @@ void StartSound() {
         shaders += "sound loop" + std::to_string(i) + " { mindistance 1 maxdistance 30 looping sound/tone }\n";
     }
     TestHost().fileSystem.AddFile("sound/bench.sndshd", shaders);
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     soundSystemLocal.Init();
 }

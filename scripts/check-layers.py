@@ -60,13 +60,6 @@ SERVICE_INTERFACES = {
     "engine/session/Session.h",
 }
 
-# Upward includes not yet removed, each with what it is waiting for. They are
-# printed on every run so they stay in sight.
-KNOWN_EXCEPTIONS = {
-    ("framework/standins/DeclTypeStandins.h", "renderer/material/Material.h"):
-        "the decl manager still allocates and casts the material decl type itself",
-}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -105,8 +98,6 @@ def upward_includes(root):
                     other = floor_of(target)
                     if other is None or target == "baselib" or header in SERVICE_INTERFACES:
                         continue
-                    if (relative, header) in KNOWN_EXCEPTIONS:
-                        continue
                     if is_interface:
                         yield relative, number, header, "a service interface includes an implementation header"
                     elif other >= own and target != library:
@@ -115,9 +106,6 @@ def upward_includes(root):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    for (relative, header), reason in KNOWN_EXCEPTIONS.items():
-        if os.path.exists(os.path.join(root, relative)):
-            print(f"note: {relative} includes {header} ({reason})")
     offences = list(upward_includes(root))
     for relative, number, header, reason in offences:
         print(f"{relative}:{number}: includes {header} ({reason})")

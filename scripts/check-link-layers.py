@@ -22,12 +22,6 @@ SERVICE_POINTERS = {
     "asyncNetwork", "networkSystem",
 }
 
-# Upward calls not yet removed, with what they are waiting for; printed on every run.
-KNOWN_EXCEPTIONS = {
-    "AllocMaterial()": "the decl manager still allocates the material decl type itself",
-    "AllocSoundShader()": "the decl manager still allocates the sound shader decl type itself",
-}
-
 
 def symbols(archive, *options):
     output = subprocess.run(["nm", "-C", *options, archive], capture_output=True, text=True, check=True).stdout
@@ -54,9 +48,6 @@ def main():
             if where is None or where[1] == archive or where[0] < floor:
                 continue
             if name in SERVICE_POINTERS:
-                continue
-            if name in KNOWN_EXCEPTIONS:
-                print(f"note: {archive} calls up to {name} ({KNOWN_EXCEPTIONS[name]})")
                 continue
             offences.append(f"{archive}: takes {name} from {where[1]}")
     for offence in sorted(set(offences)):

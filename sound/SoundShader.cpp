@@ -74,10 +74,14 @@ int FlagsOfSampleName(const char* fileName) {
     return 0;
 }
 
-}  // namespace
-
 zkDecl* AllocSoundShader() {
     return new zkSoundShader;
+}
+
+}  // namespace
+
+void RegisterSoundShaderDeclType(zkDeclManager& manager) {
+    manager.RegisterDeclType("sound", DECL_SOUND, AllocSoundShader);
 }
 
 zkSoundShader::zkSoundShader() {

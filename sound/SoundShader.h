@@ -12,6 +12,7 @@
 #include "baselib/text/Str.h"
 #include "framework/decl/Decl.h"
 
+class zkDeclManager;
 class zkLexer;
 class zkSoundSample;
 class zkToken;
@@ -136,6 +137,8 @@ private:
     zkList<zkStr> shakeData;
 };
 
-zkDecl* AllocSoundShader();
+// Registers decl type 3, "sound", with the manager; the start-up wiring
+// hands this to the decl manager as a type owner.
+void RegisterSoundShaderDeclType(zkDeclManager& manager);
 
 #endif

@@ -19,6 +19,7 @@
 #include "sys/console/SysConsole.h"
 #include "sys/info/SystemInfo.h"
 #include "sys/main/AsyncThread.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "engine/main/EngineServices.h"
 #include "sys/process/Process.h"
 #include "sys/sdl/InputEvents.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     zkLib::fileSystem = fileSystem;
     SetCommonPlatform(&EngineCommonPlatform());
     commonLocal.SetHooks(&EngineCommonHooks());
+    InstallEngineDeclTypes();
     // Each frame's pump drains the window's events, updates the mouse
     // capture and takes the lines typed into the terminal.
     Sys_SetEventSources({Sys_PumpSDLEvents, Sys_UpdateMouseGrab, Sys_TakeConsoleLine});

@@ -25,6 +25,7 @@
 #include "engine/session/SessionText.h"
 #include "framework/common/AsyncTic.h"
 #include "framework/AsyncNetwork.h"
+#include "framework/standins/GameSoundWorldStandin.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "sound/SoundSystem.h"
@@ -68,7 +69,7 @@ void zkSessionLocal::ResetSessionState() {
     restoreFile = nullptr;
     commandDemoFile = nullptr;
     gameRenderWorld = nullptr;
-    gameSoundWorld = nullptr;
+    SetGameSoundWorld(nullptr);
     uiSoundWorld = nullptr;
     demoReader = nullptr;
     demoWriter = nullptr;
@@ -104,6 +105,11 @@ void zkSessionLocal::SetNoFade() {
     fadeHold = false;
 }
 
+void zkSessionLocal::SetGameSoundWorld(zkSoundWorld* world) {
+    gameSoundWorld = world;
+    ::gameSoundWorld = world;
+}
+
 void zkSessionLocal::Init() {
     common->Printf("-------- Initializing Session --------\n");
     RegisterSessionCommands(this);
@@ -112,7 +118,7 @@ void zkSessionLocal::Init() {
     cvarSystem->SetInteger("r_borderless", 0);
 
     gameRenderWorld = renderSystem->CreateRenderWorld();
-    gameSoundWorld = soundSystem->AllocSoundWorld(gameRenderWorld);
+    SetGameSoundWorld(soundSystem->AllocSoundWorld(gameRenderWorld));
     uiSoundWorld = soundSystem->AllocSoundWorld(gameRenderWorld);
     soundSystemLocal.SetSubtitleDisplay(this);
     soundSystemLocal.SetSessionSoundWorlds(gameSoundWorld, uiSoundWorld);
@@ -182,7 +188,7 @@ void zkSessionLocal::Shutdown() {
         soundSystem->FreeSoundWorld(gameSoundWorld);
         soundSystem->FreeSoundWorld(uiSoundWorld);
     }
-    gameSoundWorld = nullptr;
+    SetGameSoundWorld(nullptr);
     uiSoundWorld = nullptr;
     if (gameRenderWorld != nullptr) {
         renderSystem->FreeRenderWorld(gameRenderWorld);

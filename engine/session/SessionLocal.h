@@ -283,6 +283,9 @@ protected:
     virtual bool OfferSaveGameWord(const zkCmdArgs& words, int& position);
 
 private:
+    // The game world's sound world, kept here and published to the GUI code
+    // below the session (framework's gameSoundWorld), which plays in it.
+    void SetGameSoundWorld(zkSoundWorld* world);
     void ApplyRenderDemoRecord(int& framesLeft);
     void WriteCaptureImage(const zkStr& name);
     void WriteRoqParameters();

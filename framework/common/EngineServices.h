@@ -19,7 +19,6 @@
 #include "collision/AASFile.h"
 #include "collision/CollisionModel.h"
 #include "framework/console/Console.h"
-#include "framework/standins/DeclTypeStandins.h"
 #include "framework/Game.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/model/RenderModel.h"

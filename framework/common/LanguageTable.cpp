@@ -10,6 +10,7 @@
 #include "sys/platform/CommonPlatform.h"
 #include "framework/common/EngineServices.h"
 #include "framework/common/StartupLines.h"
+#include "framework/decl/DeclObjectCast.h"
 
 namespace {
 
@@ -99,6 +100,27 @@ void LoadLanguageFiles(zkLangDict& table, const zkList<zkStr>& files) {
 
 void DrawPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2, const zkMaterial* material) {
     renderSystem->DrawStretchPic(x, y, w, h, s1, t1, s2, t2, material);
+}
+
+// FindMaterial's lookups, kept as decls for their state and name.
+const zkDecl* FirstUsableMaterialDecl(const char** names, int count) {
+    const zkDecl* first = nullptr;
+    for (int i = 0; i < count; i++) {
+        if (names[i] == nullptr || names[i][0] == '\0') {
+            continue;
+        }
+        const zkDecl* material = declManager->FindType(DECL_MATERIAL, names[i], true);
+        if (material == nullptr) {
+            continue;
+        }
+        if (material->GetState() != DS_DEFAULTED) {
+            return material;
+        }
+        if (first == nullptr) {
+            first = material;
+        }
+    }
+    return first;
 }
 
 }  // namespace
@@ -237,7 +259,7 @@ void zkCommonLocal::DrawLoadingMessage(const char* text) {
     DrawPic(0.0f, 0.0f, VIRTUAL_WIDTH, VIRTUAL_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f, FindFirstUsableMaterial(WHITE_MATERIAL, 1));
     renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
 
-    const zkMaterial* backdrop = FindFirstUsableMaterial(LOADING_BACKDROPS, 4);
+    const zkDecl* backdrop = FirstUsableMaterialDecl(LOADING_BACKDROPS, 4);
     if (backdrop != nullptr) {
         if (zkStr::ComparePath(backdrop->GetName(), LOADING_BACKDROP) == 0) {
             if (left > 0.0f) {
@@ -258,7 +280,7 @@ void zkCommonLocal::DrawLoadingMessage(const char* text) {
                 }
             }
         }
-        DrawPic(left, top, width, height, 0.0f, 0.0f, 1.0f, 1.0f, backdrop);
+        DrawPic(left, top, width, height, 0.0f, 0.0f, 1.0f, 1.0f, DeclObjectAs<zkMaterial>(backdrop));
     }
 
     const float x = (aw - SMALL_CHAR_WIDTH * sx * static_cast<float>(VisibleLength(text))) * 0.5f + ox;
@@ -302,23 +324,7 @@ void DrawBigCharText(float x, float y, float cw, float ch, const char* text, con
 }
 
 const zkMaterial* FindFirstUsableMaterial(const char** names, int count) {
-    const zkMaterial* first = nullptr;
-    for (int i = 0; i < count; i++) {
-        if (names[i] == nullptr || names[i][0] == '\0') {
-            continue;
-        }
-        const zkMaterial* material = declManager->FindMaterial(names[i], true);
-        if (material == nullptr) {
-            continue;
-        }
-        if (material->GetState() != DS_DEFAULTED) {
-            return material;
-        }
-        if (first == nullptr) {
-            first = material;
-        }
-    }
-    return first;
+    return DeclObjectAs<zkMaterial>(FirstUsableMaterialDecl(names, count));
 }
 
 void ListFilesRecursive(const char* directory, const char* extension, zkList<zkStr>& out) {

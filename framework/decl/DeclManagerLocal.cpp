@@ -16,8 +16,9 @@
 #include "framework/common/KFXManager.h"
 #include "framework/decl/DeclTable.h"
 #include "framework/decl/DeclTextCoder.h"
+#include "framework/decl/DeclObjectCast.h"
 #include "framework/decl/types/DeclTypes.h"
-#include "framework/standins/DeclTypeStandins.h"
+#include "sound/SoundShader.h"
 
 zkCVar decl_show("decl_show", "0", CVAR_SYSTEM, "set to 1 to print parses, 2 to also print references", 0.0f,
                  2.0f, IntegerRangeArgCompletion<0, 2>);
@@ -57,12 +58,12 @@ struct EngineType {
     zkDeclAllocator allocator;
 };
 
-// In registration order.
+// In registration order. Materials (type 1) and sound shaders (type 3) are
+// registered by their owners, the renderer and the sound system, through
+// the type owners called right after these.
 const EngineType ENGINE_TYPES[] = {
     {"table", DECL_TABLE, AllocTable},
-    {"material", DECL_MATERIAL, AllocMaterial},
     {"skin", DECL_SKIN, AllocSkin},
-    {"sound", DECL_SOUND, AllocSoundShader},
     {"entityDef", DECL_ENTITYDEF, AllocEntityDef},
     {"mapDef", DECL_MAPDEF, AllocEntityDef},
     {"export", DECL_EXPORT, AllocPlainDecl},
@@ -116,6 +117,7 @@ void zkDeclManagerLocal::Init() {
     declTextCoder.Build();
     LoadGuides();
     RegisterEngineTypes();
+    RegisterOwnedTypes();
     AddEngineFolders();
     RegisterCommands();
     common->Printf("------------------------------\n");
@@ -124,6 +126,18 @@ void zkDeclManagerLocal::Init() {
 void zkDeclManagerLocal::RegisterEngineTypes() {
     for (const EngineType& type : ENGINE_TYPES) {
         RegisterDeclType(type.name, type.type, type.allocator);
+    }
+}
+
+void zkDeclManagerLocal::AddTypeOwner(zkDeclTypeOwner owner) {
+    if (owner != nullptr && typeOwners.FindIndex(owner) < 0) {
+        typeOwners.Append(owner);
+    }
+}
+
+void zkDeclManagerLocal::RegisterOwnedTypes() {
+    for (int i = 0; i < typeOwners.Num(); i++) {
+        typeOwners[i](*this);
     }
 }
 
@@ -529,7 +543,7 @@ void zkDeclManagerLocal::WritePrecacheCommands(zkFile* file) {
 // --- typed finders ---
 
 const zkMaterial* zkDeclManagerLocal::FindMaterial(const char* name, bool makeDefault) {
-    return static_cast<const zkMaterial*>(FindType(DECL_MATERIAL, name, makeDefault));
+    return DeclObjectAs<zkMaterial>(FindType(DECL_MATERIAL, name, makeDefault));
 }
 const zkDeclTable* zkDeclManagerLocal::FindTable(const char* name, bool makeDefault) {
     return static_cast<const zkDeclTable*>(FindType(DECL_TABLE, name, makeDefault));
@@ -554,7 +568,7 @@ const zkDecl* zkDeclManagerLocal::FindEffect(const char* name, bool makeDefault)
 }
 
 const zkMaterial* zkDeclManagerLocal::MaterialByIndex(int index, bool forceParse) {
-    return static_cast<const zkMaterial*>(DeclByIndex(DECL_MATERIAL, index, forceParse));
+    return DeclObjectAs<zkMaterial>(DeclByIndex(DECL_MATERIAL, index, forceParse));
 }
 const zkDeclTable* zkDeclManagerLocal::TableByIndex(int index, bool forceParse) {
     return static_cast<const zkDeclTable*>(DeclByIndex(DECL_TABLE, index, forceParse));

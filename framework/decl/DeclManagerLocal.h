@@ -18,6 +18,10 @@
 extern zkCVar decl_show;
 extern zkCVar decl_warnOnOverride;
 
+// Registers the decl types one library above the framework owns (the
+// renderer's materials, the sound system's shaders) through RegisterDeclType.
+using zkDeclTypeOwner = void (*)(zkDeclManager& manager);
+
 struct zkDeclTypeInfo {
     zkStr name;
     zkDeclType type = DECL_MAX_TYPES;
@@ -79,6 +83,15 @@ public:
     const xjDeclPlayback* PlaybackByIndex(int index, bool forceParse = true) override;
     const zkDecl* EffectByIndex(int index, bool forceParse = true) override;
 
+    // --- wiring ---
+
+    // The start-up wiring names the owners of the types the framework cannot
+    // allocate. Every Init calls them, in the order added, after registering
+    // its own types and before cutting the engine's folders, so the folders'
+    // materials and sound shaders are recognised; owners stay across Shutdown.
+    // Adding an owner a second time does nothing.
+    void AddTypeOwner(zkDeclTypeOwner owner);
+
     // --- for the records, the splitter and the commands ---
 
     zkDeclLocal* FindTypeWithoutParsing(zkDeclType type, const char* name, bool makeDefault = true);
@@ -104,6 +117,7 @@ private:
     zkList<zkDeclGuide> guides;
     zkHashIndex guideHash;  // name, ignoring case, to position in guides
     zkList<zkDeclTypeInfo*> typeInfos;
+    zkList<zkDeclTypeOwner> typeOwners;
     zkList<zkDeclFolderInfo*> folders;
     zkList<zkDeclSourceFile*> files;
     zkHashIndex fileHash;  // path, ignoring case, to position in files
@@ -120,6 +134,7 @@ private:
     zkDeclSourceFile* FindOrAddFile(const char* path, zkDeclType defaultType);
     void CollectFiles(const zkStr& folder, const char* extension, zkList<zkStr>& paths) const;
     void RegisterEngineTypes();
+    void RegisterOwnedTypes();
     void AddEngineFolders();
     void RegisterCommands();
     void LoadGuideFile(const char* path);

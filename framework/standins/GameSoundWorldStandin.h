@@ -1,10 +1,10 @@
 #ifndef FRAMEWORK_STANDINS_GAMESOUNDWORLDSTANDIN_H
 #define FRAMEWORK_STANDINS_GAMESOUNDWORLDSTANDIN_H
 
-// Stand-in until the session owns its sound worlds: the game world's
-// pointer, which GUI sounds play in. It stays null until something installs
-// a world; users check it and play nothing without one. The session
-// replaces this file with its own declaration.
+// The session's game sound world, which GUI sounds play in, published for
+// the GUI code on the floors below the session: the session sets it when it
+// allocates the world and clears it when it frees it. Null outside a session
+// (tools, most tests); users check it and play nothing then.
 
 class zkSoundWorld;
 

@@ -8,6 +8,7 @@
 
 #include "baselib/parse/Lexer.h"
 #include "framework/Common.h"
+#include "framework/DeclManager.h"
 #include "renderer/BackEnd.h"
 #include "renderer/cinematic/Cinematic.h"
 #include "renderer/image/Image.h"
@@ -377,6 +378,14 @@ const char* zkMaterial::ImageName() const {
     return stages[0].texture.image->name.c_str();
 }
 
+namespace {
+
 zkDecl* AllocMaterial() {
     return new zkMaterial;
+}
+
+}  // namespace
+
+void RegisterMaterialDeclType(zkDeclManager& manager) {
+    manager.RegisterDeclType("material", DECL_MATERIAL, AllocMaterial);
 }

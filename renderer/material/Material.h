@@ -20,6 +20,7 @@
 class zkImage;
 class zkUserInterface;
 class xjDeclMatType;
+class zkDeclManager;
 class zkDeclTable;
 class zkLexer;
 class zkToken;
@@ -94,6 +95,8 @@ enum materialCoverage_t : int {
     MC_TRANSLUCENT = 3,
 };
 
+// zkDecl stays the first and only base: the decl manager hands materials out
+// by the address of their zkDecl part (framework/decl/DeclObjectCast.h).
 class zkMaterial : public zkDecl {
 public:
     zkMaterial();
@@ -297,7 +300,8 @@ private:
     zkStr guiName;  // the GUI "guisurf" names, kept while no GUI manager can make it
 };
 
-// The declaration manager's allocator for type 1.
-zkDecl* AllocMaterial();
+// Registers decl type 1, "material", with the manager; the start-up wiring
+// hands this to the decl manager as a type owner.
+void RegisterMaterialDeclType(zkDeclManager& manager);
 
 #endif

@@ -12,6 +12,19 @@ viewSurface_t* R_AddViewSurface(const triSurface_t* geometry, const visibleEntit
     return modelOutputSink->AddViewSurface(geometry, viewEntity, renderEntity, material, scissor);
 }
 
+const zkMaterial* zkDeclSkin::RemapMaterial(const zkMaterial* material) const {
+    // Surfaces that are never drawn (collision hulls and the like) keep theirs.
+    if (material == nullptr || !material->IsDrawn()) {
+        return material;
+    }
+    for (int i = 0; i < mappings.Num(); i++) {
+        if (mappings[i].from == nullptr || mappings[i].from == material) {
+            return mappings[i].to;
+        }
+    }
+    return material;
+}
+
 const zkMaterial* R_RemapMaterialBySkin(const zkMaterial* material, const zkDeclSkin* skin,
                                         const zkMaterial* replacement) {
     if (material == nullptr || !material->IsDrawn()) {

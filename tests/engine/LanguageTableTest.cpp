@@ -9,6 +9,7 @@
 #include "framework/common/LanguageTable.h"
 #include "framework/common/StartupLines.h"
 #include "framework/input/KeyInputLocal.h"
+#include "renderer/material/Material.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/NullRenderSystem.h"
 

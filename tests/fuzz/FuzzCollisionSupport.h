@@ -10,6 +10,7 @@
 #include "baselib/mapfile/MapFile.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "tests/support/EngineCommandSystems.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/decl/DeclManagerLocal.h"
 #define FUZZ_OWN_START
 #include "tests/fuzz/FuzzSupport.h"
@@ -20,6 +21,7 @@ inline void StartCollision() {
     Start();
     StartEngineCommandSystems();
     TestHost().fileSystem.AddFile("materials/fuzz.mtr", "_tracemodel { }\ntextures/solid { }\n");
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/decl/DeclManagerLocal.h"
 #include "framework/decl/types/DeclEntityDef.h"
 #include "tests/support/EngineCommandSystems.h"
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestHost().common.Clear();
     TestHost().fileSystem.AddFile(DECL_FILE, fuzz::UpToNul(std::string(reinterpret_cast<const char*>(data), size)));
     fuzz::RunRefusable([] {
+        InstallEngineDeclTypes();
         declManagerLocal.Init();
         declManagerLocal.AddDeclFolder("def", ".def", DECL_ENTITYDEF);
         ParseEveryDecl();

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 
+#include "engine/main/EngineDeclTypes.h"
 #include "renderer/RegisteredFont.h"
 #include "renderer/font/FontFiles.h"
 #include "tests/fuzz/FuzzModelSupport.h"
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         !R_ReadDatGlyphs(file.data(), DAT_FILE_SIZE - 1, pointSize),
                     "short files are refused");
     fuzz::ResetHost();
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
     fuzz::RunRefusable([&] { RegisterAllSizes(file, fontdat); });

@@ -14,6 +14,7 @@
 #include "baselib/parse/Parser.h"
 #include "baselib/text/LangDict.h"
 #include "baselib/parse/Token.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/DeclManagerLocal.h"
 #include "sys/events/SysEvent.h"
@@ -98,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestHost().common.languageDict = &languages;
     // The engine's manager: names it does not know become default materials.
     declManager = &declManagerLocal;
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     session = &saveSession;
     renderSystem = &render;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/DeclManager.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/material/Material.h"
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestHost().fileSystem.Clear();
     TestHost().fileSystem.AddFile(MATERIAL_FILE, FIXED_DECLARATIONS + text);
     imageManager->Init();
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
     fuzz::RunRefusable([&] {

@@ -5,6 +5,7 @@
 // systems, the triangle-surface pools, the declaration manager over the
 // test host's files with the given materials, and the fallback material.
 
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "framework/decl/DeclManagerLocal.h"
@@ -25,6 +26,7 @@ inline void StartModels(const char* materialText) {
     if (materialText != nullptr) {
         TestHost().fileSystem.AddFile("materials/fuzz.mtr", materialText);
     }
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     renderSystemLocal.fallbackMaterial = declManager->FindMaterial("_default", true);
 }

@@ -35,6 +35,8 @@ PLANTED = [
      "engine/session/SessionLocal.h"),
     ("peer takes a peer's implementation", "sound/Planted.cpp", ['"ui/UserInterfaceLocal.h"'],
      "ui/UserInterfaceLocal.h"),
+    ("decl manager takes the renderer's material class", "framework/decl/Planted.cpp",
+     ['"framework/Common.h"', '"renderer/material/Material.h"'], "renderer/material/Material.h"),
     ("renderer takes the map compiler", "renderer/Planted.h", ['"mapcompiler/Dmap.h"'], "mapcompiler/Dmap.h"),
     ("service interface takes an implementation", "renderer/RenderSystem.h",
      ['"baselib/core/Base.h"', '"renderer/RenderSystemLocal.h"'], "renderer/RenderSystemLocal.h"),

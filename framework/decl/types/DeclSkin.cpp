@@ -6,7 +6,6 @@
 
 #include "framework/DeclManager.h"
 #include "framework/decl/types/DeclParseHelpers.h"
-#include "framework/standins/DeclTypeStandins.h"
 
 zkDecl* AllocSkin() {
     return new zkDeclSkin;
@@ -55,17 +54,4 @@ bool zkDeclSkin::Parse(const char* text, int length) {
         mappings.Append(mapping);
     }
     return true;
-}
-
-const zkMaterial* zkDeclSkin::RemapMaterial(const zkMaterial* material) const {
-    // Surfaces that are never drawn (collision hulls and the like) keep theirs.
-    if (material == nullptr || !material->IsDrawn()) {
-        return material;
-    }
-    for (int i = 0; i < mappings.Num(); i++) {
-        if (mappings[i].from == nullptr || mappings[i].from == material) {
-            return mappings[i].to;
-        }
-    }
-    return material;
 }

@@ -32,6 +32,8 @@ public:
     size_t MemorySize() const override { return sizeof(*this); }    // 5
     virtual bool ReservedBool8() { return false; }                  // 8
 
+    // Defined by the renderer (renderer/model/ModelFrontEnd.cpp), which knows
+    // whether a material is drawn at all; a material that is not keeps itself.
     const zkMaterial* RemapMaterial(const zkMaterial* material) const;
 
     zkList<skinMapping_t> mappings;

@@ -14,7 +14,7 @@
 #include "framework/input/KeyInput.h"
 #include "renderer/RenderSystem.h"
 #include "framework/DeclManager.h"
-#include "framework/standins/DeclTypeStandins.h"
+#include "renderer/material/Material.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/NullRenderSystem.h"
 

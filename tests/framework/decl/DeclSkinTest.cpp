@@ -2,7 +2,7 @@
 // and the default.
 
 #include "framework/decl/types/DeclSkin.h"
-#include "framework/standins/DeclTypeStandins.h"
+#include "renderer/material/Material.h"
 #include "tests/framework/decl/DeclFixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "sys/events/SysEvent.h"
 #include "framework/input/KeyNumbers.h"
 #include "engine/session/SessionCVars.h"
+#include "framework/standins/GameSoundWorldStandin.h"
 #include "tests/framework/session/SessionFixture.h"
 
 namespace {
@@ -218,6 +219,23 @@ TEST_F(SessionFrame, SoundFollowsTheMenuAndFallsSilentOutOfFocus) {
     clock.windowActive = true;
     FrameAfter(1);
     EXPECT_FALSE(sound.secondaryMuted);
+}
+
+TEST_F(SessionFrame, GuiSoundsPlayInTheSessionsGameWorldUntilItShutsDown) {
+    AddFile("guis/sounding.gui",
+            "windowDef Desktop { rect 0,0,640,480 onNamedEvent click { localSound \"guisounds/click\" ; } }\n");
+    Start();
+    ASSERT_NE(subject->gameSoundWorld, nullptr);
+    EXPECT_EQ(gameSoundWorld, subject->gameSoundWorld);
+    zkUserInterface* gui = userInterfaceManager->FindGui("guis/sounding.gui", true, false, true);
+    ASSERT_NE(gui, nullptr);
+    gui->HandleNamedEvent("click");
+    const auto* world = static_cast<RecordingSoundWorld*>(subject->gameSoundWorld);
+    EXPECT_EQ(world->played, std::vector<std::string>{"guisounds/click"});
+    EXPECT_TRUE(static_cast<RecordingSoundWorld*>(subject->uiSoundWorld)->played.empty());
+
+    subject->Shutdown();
+    EXPECT_EQ(gameSoundWorld, nullptr);
 }
 
 TEST_F(SessionFrame, TheSessionsGuisSurviveLevelLoads) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/DeclManager.h"
-#include "framework/standins/DeclTypeStandins.h"
+#include "renderer/material/Material.h"
 #include "tests/renderer/RendererFixture.h"
 
 namespace {
