@@ -42,7 +42,7 @@ void zkEntity::InitDefaultPhysics() {
     zkVec3 origin;
     zkMat3 axis;
     spawnArgs.GetVector("origin", "0 0 0", origin);
-    if (!spawnArgs.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", axis)) {
+    if (!spawnArgs.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", axis) && spawnArgs.FindKey("angle") != nullptr) {
         axis = zkAngles(0.0f, spawnArgs.GetFloat("angle", "0"), 0.0f).ToMat3();
     }
     zkBounds bounds;
