@@ -15,7 +15,7 @@ namespace {
 // Dragging traces through the real clip world of the room.
 class EditModes : public RealCollision<CommandTest> {
 protected:
-    zkPlayer* StartWithPlayer() {
+    zkPlayer* StartRoomWithPlayer() {
         StartRoom();
         gameLocal.SpawnPlayer(0);
         return gameLocal.GetLocalPlayer();
@@ -40,7 +40,7 @@ zkEntity* TargetAhead(CommandTest& test, zkPlayer* player, const char* def, cons
 void Attack(bool held) { gameLocal.usercmds[0].buttons = held ? zkDragEntity::ATTACK_BUTTON : 0; }
 
 TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
-    zkPlayer* player = StartWithPlayer();
+    zkPlayer* player = StartRoomWithPlayer();
     zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");
     const ScopedCVarValue showSelection(g_dragShowSelection, 1);
     zkDragEntity& drag = player->dragEntity;
@@ -64,7 +64,7 @@ TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
 }
 
 TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesOneOnTheSameBody) {
-    zkPlayer* player = StartWithPlayer();
+    zkPlayer* player = StartRoomWithPlayer();
     zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");
     body->spawnArgs.Set("bindConstraint bind1", "ballAndSocket head joint1");
     body->spawnArgs.Set("bindConstraint bind3", "ballAndSocket CHEST joint2");
@@ -86,7 +86,7 @@ TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesO
 }
 
 TEST_F(EditModes, GrabbingAnEntityBoundToAJointGrabsItsMasterAtThatJoint) {
-    zkPlayer* player = StartWithPlayer();
+    zkPlayer* player = StartRoomWithPlayer();
     zkEntity* helmet = TargetAhead(*this, player, "plain", "helmet");
     zkEntity* body = Spawn("ragdoll_body", "wearer", "500 0 0");
     helmet->BindToJoint(body, 1);
