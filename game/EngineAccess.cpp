@@ -226,3 +226,21 @@ ZK_ENGINE_OBJECT_ACCESS zkRenderModel* RenderModelEnsureLoaded(zkRenderModel* mo
 ZK_ENGINE_OBJECT_ACCESS bool SoundShaderIsDefaulted(const zkSoundShader* shader) {
     return shader->GetState() == DS_DEFAULTED;
 }
+
+ZK_ENGINE_OBJECT_ACCESS bool RenderWorldEntityBounds(const zkRenderWorld* world, int handle, zkBounds& bounds) {
+    const renderEntity_t* entity = world->GetRenderEntity(handle);
+    if (entity == nullptr) {
+        return false;
+    }
+    bounds = entity->bounds;
+    return true;
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool RenderWorldModelTrace(const zkRenderWorld* world, modelTraceResult_t& trace, int handle,
+                                                   const zkVec3& start, const zkVec3& end, float radius) {
+    return world->ModelTrace(trace, handle, start, end, radius);
+}
+
+ZK_ENGINE_OBJECT_ACCESS int MaterialContents(const zkMaterial* material) {
+    return material != nullptr ? material->contentFlags : 0;
+}

@@ -24,6 +24,7 @@ class zkRenderWorld;
 class zkSoundShader;
 class wqDeclBeam;
 struct aasFileParams_t;
+struct modelTraceResult_t;
 struct renderEntity_t;
 struct renderLightParms_t;
 struct renderViewParms_t;
@@ -93,6 +94,13 @@ void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBit
 int RenderWorldFindPortal(const zkRenderWorld* world, const zkBounds& bounds);
 int RenderWorldNumPortals(const zkRenderWorld* world);
 int RenderWorldGetPortalState(zkRenderWorld* world, int portal);
+// The model-space bounds of a render entity; false when the handle holds none.
+bool RenderWorldEntityBounds(const zkRenderWorld* world, int handle, zkBounds& bounds);
+// A ray (with a radius) against one render entity's model; false when nothing is hit.
+bool RenderWorldModelTrace(const zkRenderWorld* world, modelTraceResult_t& trace, int handle, const zkVec3& start,
+                           const zkVec3& end, float radius);
+// The content flags of a material; 0 for none.
+int MaterialContents(const zkMaterial* material);
 int RenderWorldBoundsInAreas(const zkRenderWorld* world, const zkBounds& bounds, int* areas, int maxAreas);
 void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour, const zkBounds& bounds);
 void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,

@@ -105,7 +105,7 @@ void zkGameLocal::RunDebugInfo() {
         editEntities->DisplayEntities();
     }
     const zkVec3& origin = local->GetPhysics()->GetOrigin();
-    const zkMat3& viewAxis = local->GetPhysics()->axis;
+    const zkMat3& viewAxis = local->GetPhysics()->GetAxis();
     const zkVec3 up = viewAxis[2];
 
     if (g_showEntityInfo.GetBool() && gameRenderWorld != nullptr) {
@@ -116,7 +116,7 @@ void zkGameLocal::RunDebugInfo() {
             if (ent == worldEntity || !Meet(bounds, viewCube)) {
                 continue;
             }
-            RenderWorldDebugBounds(gameRenderWorld, ContentsColour(ent->GetPhysics()->contents), Drawable(bounds));
+            RenderWorldDebugBounds(gameRenderWorld, ContentsColour(ent->GetPhysics()->GetContents()), Drawable(bounds));
             if (Meet(bounds, textCube)) {
                 const zkVec3 centre = Centre(bounds);
                 RenderWorldDebugText(gameRenderWorld, ent->GetName(), centre, TEXT_SCALE, COLOUR_WHITE, viewAxis);
@@ -166,7 +166,7 @@ void zkGameLocal::ShowTargets() {
         return;
     }
     const zkVec3& origin = player->GetPhysics()->GetOrigin();
-    const zkMat3& viewAxis = player->GetPhysics()->axis;
+    const zkMat3& viewAxis = player->GetPhysics()->GetAxis();
     const zkVec3 up = viewAxis[2];
     const zkBounds viewCube = CubeAround(origin, VIEW_REACH);
     const zkBounds textCube = CubeAround(origin, TEXT_REACH);

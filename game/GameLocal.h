@@ -29,7 +29,7 @@
 #include "framework/input/UsercmdGen.h"
 #include "game/net/NetEventQueue.h"
 #include "game/net/NetworkState.h"
-#include "game/standins/Clip.h"
+#include "game/physics/Clip.h"
 #include "game/standins/GameServices.h"
 #include "game/standins/PVS.h"
 #include "game/script/Program.h"
@@ -573,7 +573,7 @@ public:
 private:
     // Whether something that blocks radius damage stands between start and end, other than the target.
     bool RadiusTraceBlocked(const zkVec3& start, const zkVec3& end, const zkEntity* target,
-                            const zkEntity* ignore) const;
+                            const zkEntity* ignore);
     zkEntity* SpawnObjectAs(const char* defName, zkDict* args, bool clientSide);
 };
 

@@ -272,7 +272,7 @@ void wqGameLocal::SpawnDeathWalkMap() {
     deathWalkClipModel->SetContents(CONTENTS_SOLID);
     deathWalkClipModel->UpdateDynamicContents();
     deathWalkClipModel->SetOwner(worldEntity);
-    deathWalkClipModel->Link(clip);
+    deathWalkClipModel->Link(clip, worldEntity, 0, vec3Zero, mat3Identity);
 }
 
 void zkGameLocal::SpreadLocations() {

@@ -72,7 +72,7 @@ float SquaredDistanceToBounds(const zkVec3& point, const zkBounds& bounds) {
 }  // namespace
 
 bool wqGameLocal::RadiusTraceBlocked(const zkVec3& start, const zkVec3& end, const zkEntity* target,
-                                     const zkEntity* ignore) const {
+                                     const zkEntity* ignore) {
     traceResult_t trace{};
     clip.Translation(trace, start, end, nullptr, mat3Identity, CONTENTS_BLOCK_RADIUSDAMAGE, ignore);
     return trace.fraction < 1.0f && trace.c.entityNum != target->entityNumber;
@@ -118,7 +118,7 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
         if (isMultiplayer && ent->entityNumber < MAX_CLIENTS && ent->IsType(zkPlayer::Type) && ent->health < 0) {
             continue;
         }
-        const zkBounds absBounds = ent->physics.GetAbsBounds();
+        const zkBounds absBounds = ent->GetPhysics()->GetAbsBounds();
         const float distanceSquared = SquaredDistanceToBounds(origin, absBounds);
         if (distanceSquared >= radiusSquared) {
             continue;
@@ -130,7 +130,7 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
         if (!ent->CanBeDamagedFrom(origin, damagePoint)) {
             continue;
         }
-        zkVec3 dir = ent->physics.GetOrigin() - origin;
+        zkVec3 dir = ent->GetPhysics()->GetOrigin() - origin;
         dir.z += DAMAGE_LIFT;
         float damageScale = dmgPower * (1.0f - distanceSquared / radiusSquared);
         if (ent == attacker) {

@@ -309,9 +309,8 @@ bool wqGameLocal::ShouldSkipMapEntity(const zkDict& pairs) {
         clipModel->SetContents(pairs.GetInt("bulletsOnly", "0") != 0 ? CONTENTS_BULLETS_ONLY
                                                                     : (solid ? CONTENTS_SOLID : 0));
         clipModel->UpdateDynamicContents();
-        clipModel->SetPosition(origin, axis);
         clipModel->SetOwner(worldEntity);
-        clipModel->Link(clip);
+        clipModel->Link(clip, worldEntity, 0, origin, axis);
         inlinedClipModels.Append(clipModel);
     }
 

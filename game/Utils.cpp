@@ -11,7 +11,7 @@
 #include "baselib/text/CmdArgs.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/standins/Clip.h"
+#include "game/physics/Clip.h"
 #include "game/standins/Entity.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
@@ -242,9 +242,8 @@ int wqUtils::EntitiesTouchingClipmodel(zkClipModel* model, zkEntity** list, int 
         if (models[i] == model || ent == nullptr) {
             continue;
         }
-        zkPhysics* physics = ent->GetPhysics();
-        if (physics->GetClipModel(ent)->GetTraceModelIndex() == -1 || std::find(list, list + count, ent) != list + count ||
-            physics->ClipContents(model) == 0) {
+        if (!models[i]->IsTraceModel() || std::find(list, list + count, ent) != list + count ||
+            ent->GetPhysics()->ClipContents(model) == 0) {
             continue;
         }
         if (count >= maxCount) {
@@ -296,13 +295,13 @@ zkVec3& wqUtils::GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBoun
             continue;
         }
         if (!zone->boundsOnly) {
-            zkClipModel probe;
-            probe.SetBounds(localBounds);
+            zkTraceModel probeShape;
+            probeShape.SetupBox(localBounds);
+            zkClipModel probe(probeShape);
             probe.SetContents(CONTENTS_TRIGGER);
-            zkEntity* owner = list[i];
-            const zkClipModel* zoneModel = owner->GetPhysics()->GetClipModel(owner);
-            if (gameLocal.clip.ContentsModel(origin, &probe, mat3Identity, -1, zoneModel, zoneModel->GetOrigin(),
-                                             zoneModel->GetAxis()) == 0) {
+            const zkClipModel* zoneModel = list[i]->GetPhysics()->GetClipModel();
+            if (gameLocal.clip.ContentsModel(origin, &probe, mat3Identity, -1, zoneModel->Handle(),
+                                             zoneModel->GetOrigin(), zoneModel->GetAxis()) == 0) {
                 continue;
             }
         }

@@ -21,7 +21,43 @@ void zkBitMsgDelta::InitReading(zkBitMsg* baseMsg, zkBitMsg* newBaseMsg, zkBitMs
     changed = false;
 }
 
-void zkBitMsgDelta::WriteBits(int oldValue, int value, int numBits) {
+void zkBitMsgDelta::WriteBits(int value, int numBits) {
+    if (newBase != nullptr) {
+        newBase->WriteBits(value, numBits);
+    }
+    if (base == nullptr) {
+        deltaOut->WriteBits(value, numBits);
+        changed = true;
+        return;
+    }
+    if (base->ReadBits(numBits) == value) {
+        deltaOut->WriteBits(0, 1);
+        return;
+    }
+    deltaOut->WriteBits(1, 1);
+    deltaOut->WriteBits(value, numBits);
+    changed = true;
+}
+
+int zkBitMsgDelta::ReadBits(int numBits) {
+    int value;
+    if (base == nullptr) {
+        value = deltaIn->ReadBits(numBits);
+        changed = true;
+    } else {
+        value = base->ReadBits(numBits);
+        if (deltaIn != nullptr && deltaIn->ReadBits(1) == 1) {
+            value = deltaIn->ReadBits(numBits);
+            changed = true;
+        }
+    }
+    if (newBase != nullptr) {
+        newBase->WriteBits(value, numBits);
+    }
+    return value;
+}
+
+void zkBitMsgDelta::WriteDeltaBits(int oldValue, int value, int numBits) {
     if (newBase != nullptr) {
         newBase->WriteBits(value, numBits);
     }
@@ -50,7 +86,7 @@ void zkBitMsgDelta::WriteBits(int oldValue, int value, int numBits) {
     changed = true;
 }
 
-int zkBitMsgDelta::ReadBits(int oldValue, int numBits) {
+int zkBitMsgDelta::ReadDeltaBits(int oldValue, int numBits) {
     int value = oldValue;
     if (base == nullptr) {
         if (deltaIn != nullptr && deltaIn->ReadBits(1) == 1) {

@@ -7,9 +7,11 @@
 // (when there is one) and writes the field's value into the new base (when
 // there is one), which becomes the base of the next snapshot.
 //
-// Per integer field, with a base: 0 = as the base; 1 0 = the caller's old
-// value; 1 1 value = a new value. Without a base: 0 = the old value;
-// 1 value = a new value.
+// Delta-coded integer fields (WriteDeltaBits), with a base: 0 = as the
+// base; 1 0 = the caller's old value; 1 1 value = a new value. Without a
+// base: 0 = the old value; 1 value = a new value.
+// Plain fields (WriteBits), with a base: 0 = as the base; 1 value = a new
+// value. Without a base: the value.
 
 class zkBitMsg;
 
@@ -27,8 +29,10 @@ public:
     // True once any field was sent or received as changed.
     bool HasChanged() const { return changed; }
 
-    void WriteBits(int oldValue, int value, int numBits);
-    int ReadBits(int oldValue, int numBits);
+    void WriteBits(int value, int numBits);
+    int ReadBits(int numBits);
+    void WriteDeltaBits(int oldValue, int value, int numBits);
+    int ReadDeltaBits(int oldValue, int numBits);
     void WriteString(const char* text, int maxLength = -1);
     // Always terminates `buffer` (bufferSize >= 1).
     void ReadString(char* buffer, int bufferSize);

@@ -60,7 +60,7 @@ void WriteMap(zkMapFile& map, const zkCmdArgs& args) {
 
 void SetOriginAndRotation(zkMapEntity* mapEnt, const zkEntity* ent) {
     mapEnt->epairs.Set("origin", ent->GetPhysics()->GetOrigin().ToString(SAVE_PRECISION));
-    mapEnt->epairs.Set("rotation", ent->GetPhysics()->axis.ToString(SAVE_PRECISION));
+    mapEnt->epairs.Set("rotation", ent->GetPhysics()->GetAxis().ToString(SAVE_PRECISION));
 }
 
 bool IsRagdoll(const zkEntity* ent) {

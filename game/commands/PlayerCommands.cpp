@@ -215,7 +215,7 @@ void Teleport_f(const zkCmdArgs& args) {
         gameLocal.Printf("entity not found\n");
         return;
     }
-    const zkAngles angles(0.0f, target->GetPhysics()->axis.ToAngles().yaw, 0.0f);
+    const zkAngles angles(0.0f, target->GetPhysics()->GetAxis().ToAngles().yaw, 0.0f);
     player->Teleport(target->GetPhysics()->GetOrigin(), angles, target);
     player->TouchTriggers();
 }

@@ -69,8 +69,8 @@ void zkCursor3D::PresentRenderEntity() {
     if (gameRenderWorld == nullptr) {
         return;
     }
-    const zkVec3& origin = physics.GetOrigin();
-    const zkMat3& axis = physics.axis;
+    const zkVec3& origin = physics->GetOrigin();
+    const zkMat3& axis = physics->GetAxis();
     RenderWorldDebugArrow(gameRenderWorld, COLOUR_YELLOW, origin + (axis[2] - axis[1]) * YELLOW_ARROW_OFFSET, origin,
                           ARROW_SIZE);
     RenderWorldDebugArrow(gameRenderWorld, COLOUR_RED, origin, draggedPosition, ARROW_SIZE);
@@ -139,8 +139,9 @@ void zkDragEntity::Update(zkPlayer* player) {
 
 void zkDragEntity::StartDrag(zkPlayer* player, const zkVec3& viewPoint, const zkMat3& viewAxis) {
     traceResult_t trace;
-    gameLocal.clip.TracePoint(trace, viewPoint, viewPoint + viewAxis[0] * MAX_DRAG_TRACE_DISTANCE, DRAG_CONTENTS,
-                              player);
+    // A point swept through the clip world: the world and every linked shape.
+    gameLocal.clip.Translation(trace, viewPoint, viewPoint + viewAxis[0] * MAX_DRAG_TRACE_DISTANCE, nullptr,
+                               mat3Identity, DRAG_CONTENTS, player);
     if (trace.fraction >= 1.0f) {
         return;
     }
@@ -172,10 +173,10 @@ void zkDragEntity::StartDrag(zkPlayer* player, const zkVec3& viewPoint, const zk
         cursor = gameLocal.HandleOf(cursorEnt);
     }
     localPlayerPoint = (trace.c.point - viewPoint) * viewAxis.Transpose();
-    const zkPhysics* physics = ent->GetPhysics();
-    localEntityPoint = (trace.c.point - physics->GetOrigin()) * physics->axis.Transpose();
-    cursorEnt->drag.Init(g_dragDamping.GetFloat());
-    cursorEnt->drag.SetPhysics(ent, body, localEntityPoint);
+    zkPhysics* physics = ent->GetPhysics();
+    localEntityPoint = (trace.c.point - physics->GetOrigin()) * physics->GetAxis().Transpose();
+    cursorEnt->drag.Init(physics, body, localEntityPoint);
+    cursorEnt->drag.SetDamping(g_dragDamping.GetFloat());
     cursorEnt->Show();
     // Articulated figures, rigid bodies and creatures are the physics a drag force can pull.
     if (ent->IsType(zkAFEntity_Base::Type) || ent->IsType(zkMoveable::Type) || ent->IsType(zkAI::Type)) {

@@ -123,7 +123,7 @@ void zkGameEditLocal::EntityOrigin(zkEntity* ent, zkVec3& out) {
 
 void zkGameEditLocal::EntityAxis(zkEntity* ent, zkMat3& out) {
     if (ent != nullptr) {
-        out = ent->GetPhysics()->axis;
+        out = ent->GetPhysics()->GetAxis();
     }
 }
 
@@ -141,7 +141,7 @@ void zkGameEditLocal::RotateEntityTo(zkEntity* ent, const zkMat3& axis) {
 
 void zkGameEditLocal::ShiftEntity(zkEntity* ent, const zkVec3& delta) {
     if (ent != nullptr) {
-        ent->GetPhysics()->origin += delta;
+        ent->GetPhysics()->Translate(delta);
     }
 }
 
@@ -198,7 +198,7 @@ bool zkGameEditLocal::HasLocalPlayer() { return gameLocal.GetLocalPlayer() != nu
 
 void zkGameEditLocal::LocalPlayerOrigin(zkVec3& out) { out = gameLocal.GetLocalPlayer()->GetPhysics()->GetOrigin(); }
 
-void zkGameEditLocal::LocalPlayerAxis(zkMat3& out) { out = gameLocal.GetLocalPlayer()->GetPhysics()->axis; }
+void zkGameEditLocal::LocalPlayerAxis(zkMat3& out) { out = gameLocal.GetLocalPlayer()->GetPhysics()->GetAxis(); }
 
 void zkGameEditLocal::LocalPlayerViewAngles(zkAngles& out) { out = gameLocal.GetLocalPlayer()->viewAngles; }
 

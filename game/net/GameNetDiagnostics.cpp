@@ -63,7 +63,7 @@ void zkGameLocal::DrawSnapshotDebug(int clientNum) {
         return;
     }
     zkEntity* self = entities[clientNum];
-    const zkMat3 viewAxis = self->GetPhysics()->axis;
+    const zkMat3 viewAxis = self->GetPhysics()->GetAxis();
     zkBounds viewBounds = self->GetPhysics()->GetAbsBounds();
     const float radius = net_clientShowSnapshotRadius.GetFloat();
     viewBounds.min -= zkVec3(radius, radius, radius);

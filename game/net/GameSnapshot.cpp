@@ -94,7 +94,7 @@ void WriteGameState(zkBitMsgDelta& delta, int clientNum) {
         player->WritePlayerStateToSnapshot(delta);
     }
     for (float param : gameLocal.globalShaderParams) {
-        delta.WriteBits(0, FloatBits(param), 32);
+        delta.WriteDeltaBits(0, FloatBits(param), 32);
     }
     gameLocal.multiplayerGame.WriteToSnapshot(delta);
 }
@@ -120,7 +120,7 @@ void ReadGameState(zkBitMsgDelta& delta, int clientNum) {
         }
     }
     for (float& param : gameLocal.globalShaderParams) {
-        param = BitsFloat(delta.ReadBits(0, 32));
+        param = BitsFloat(delta.ReadDeltaBits(0, 32));
     }
     gameLocal.multiplayerGame.ReadFromSnapshot(delta);
 }
@@ -225,9 +225,9 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
         entityNetState_t* state = AllocState(entityStateAllocator, number);
         zkBitMsgDelta delta;
         delta.InitWriting(BaseOf(clientEntityStates[clientNum][number]), &state->state, &msg);
-        delta.WriteBits(0, entitySpawnCounts[number], SNAPSHOT_SPAWN_COUNT_BITS);
-        delta.WriteBits(0, ent->GetType()->typeNum, typeBits);
-        delta.WriteBits(0, ent->entityDefNumber, entityDefIndexBits);
+        delta.WriteDeltaBits(0, entitySpawnCounts[number], SNAPSHOT_SPAWN_COUNT_BITS);
+        delta.WriteDeltaBits(0, ent->GetType()->typeNum, typeBits);
+        delta.WriteDeltaBits(0, ent->entityDefNumber, entityDefIndexBits);
         ent->WriteToSnapshot(delta);
 
         if (!delta.HasChanged()) {
@@ -364,9 +364,9 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         const int startBits = msg.GetNumBitsRead();
         zkBitMsgDelta delta;
         delta.InitReading(BaseOf(clientEntityStates[clientNum][i]), &state->state, &msg);
-        const int spawnCount = delta.ReadBits(0, SNAPSHOT_SPAWN_COUNT_BITS);
-        const int typeNum = delta.ReadBits(0, typeBits);
-        const int entityDefNumber = ClientRemapDecl(DECL_ENTITYDEF, delta.ReadBits(0, entityDefIndexBits));
+        const int spawnCount = delta.ReadDeltaBits(0, SNAPSHOT_SPAWN_COUNT_BITS);
+        const int typeNum = delta.ReadDeltaBits(0, typeBits);
+        const int entityDefNumber = ClientRemapDecl(DECL_ENTITYDEF, delta.ReadDeltaBits(0, entityDefIndexBits));
         const zkTypeRecord* type = zkClass::GetTypeByNumber(typeNum);
         if (type == nullptr || !type->IsType(zkEntity::Type)) {
             Error("Unknown type number %d for entity %d with class number %d", typeNum, i, entityDefNumber);
@@ -412,9 +412,9 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
             if (base != nullptr) {
                 zkBitMsgDelta delta;
                 delta.InitReading(BaseOf(base), nullptr, nullptr);
-                delta.ReadBits(0, SNAPSHOT_SPAWN_COUNT_BITS);
-                const int typeNum = delta.ReadBits(0, typeBits);
-                const int defNum = delta.ReadBits(0, entityDefIndexBits);
+                delta.ReadDeltaBits(0, SNAPSHOT_SPAWN_COUNT_BITS);
+                const int typeNum = delta.ReadDeltaBits(0, typeBits);
+                const int defNum = delta.ReadDeltaBits(0, entityDefIndexBits);
                 const zkTypeRecord* type = zkClass::GetTypeByNumber(typeNum);
                 if (type != nullptr && type == ent->GetType() && defNum == ent->entityDefNumber) {
                     ent->ReadFromSnapshot(delta);

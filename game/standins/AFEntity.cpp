@@ -30,6 +30,6 @@ void zkAFEntity_Base::Spawn() {
 
 void zkAFEntity_Base::SaveState(zkDict& args) const {
     for (int i = 0; i < bodyNames.Num(); i++) {
-        args.Set(FormatTemp("body %s", bodyNames[i].c_str()), physics.origin.ToString(8));
+        args.Set(FormatTemp("body %s", bodyNames[i].c_str()), physics->GetOrigin().ToString(8));
     }
 }

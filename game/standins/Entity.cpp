@@ -1,7 +1,6 @@
 #include "game/standins/Entity.h"
 
-#include <cstring>
-
+#include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Angles.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -13,34 +12,8 @@
 ZK_CLASS_DECLARATION(zkClass, zkEntity)
 ZK_END_CLASS
 
-zkBounds zkPhysics::GetAbsBounds() const {
-    zkBounds absolute = bounds;
-    absolute.min += origin;
-    absolute.max += origin;
-    return absolute;
-}
-
-zkClipModel* zkPhysics::GetClipModel(zkEntity* owner) {
-    clipModel.SetOwner(owner);
-    clipModel.SetContents(contents);
-    clipModel.SetBounds(bounds);
-    clipModel.SetPosition(origin, mat3Identity);
-    clipModel.SetTraceModelIndex(traceModelIndex);
-    return &clipModel;
-}
-
-int zkPhysics::ClipContents(const zkClipModel* model) const {
-    if (numClipModels == 0 || model == nullptr) {
-        return 0;
-    }
-    const zkBounds mine = GetAbsBounds();
-    const zkBounds theirs = model->GetAbsBounds();
-    const bool touch = mine.min.x <= theirs.max.x && mine.max.x >= theirs.min.x && mine.min.y <= theirs.max.y &&
-                       mine.max.y >= theirs.min.y && mine.min.z <= theirs.max.z && mine.max.z >= theirs.min.z;
-    return touch ? model->GetContents() : 0;
-}
-
 zkEntity::zkEntity() : entityNumber(NO_ENTITY_NUMBER) {
+    defaultPhysicsObj.SetSelf(this);
     spawnNode.SetOwner(this);
     activeNode.SetOwner(this);
     snapshotNode.SetOwner(this);
@@ -51,17 +24,61 @@ zkEntity::~zkEntity() {
     gameLocal.UnregisterEntity(this);
     activeNode.Remove();
     snapshotNode.Remove();
+    physics = &defaultPhysicsObj;
 }
 
 void zkEntity::Spawn() {
     gameLocal.RegisterEntity(this);
-    spawnArgs.GetVector("origin", "0 0 0", physics.origin);
+    InitDefaultPhysics();
     spawnArgs.GetBool("cinematic", "0", cinematic);
     const char* newName = spawnArgs.GetString("name");
     if (newName[0] == '\0') {
         newName = FormatTemp("%s_%d", spawnArgs.GetString("classname", GetClassname()), entityNumber);
     }
     SetName(newName);
+}
+
+void zkEntity::InitDefaultPhysics() {
+    zkVec3 origin;
+    zkMat3 axis;
+    spawnArgs.GetVector("origin", "0 0 0", origin);
+    if (!spawnArgs.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", axis) && spawnArgs.FindKey("angle") != nullptr) {
+        axis = zkAngles(0.0f, spawnArgs.GetFloat("angle", "0"), 0.0f).ToMat3();
+    }
+    zkBounds bounds;
+    bool hasBox = false;
+    zkVec3 size;
+    if (spawnArgs.GetVector("mins", nullptr, bounds.min) && spawnArgs.GetVector("maxs", nullptr, bounds.max)) {
+        hasBox = true;
+    } else if (spawnArgs.GetVector("size", nullptr, size)) {
+        bounds = zkBounds(zkVec3(-size.x * 0.5f, -size.y * 0.5f, 0.0f), zkVec3(size.x * 0.5f, size.y * 0.5f, size.z));
+        hasBox = true;
+    }
+    defaultPhysicsObj.SetSelf(this);
+    if (hasBox && bounds.min.x <= bounds.max.x && bounds.min.y <= bounds.max.y && bounds.min.z <= bounds.max.z) {
+        zkTraceModel trm;
+        trm.SetupBox(bounds);
+        defaultPhysicsObj.SetClipModel(new zkClipModel(trm), 1.0f);
+    }
+    defaultPhysicsObj.SetOrigin(origin);
+    defaultPhysicsObj.SetAxis(axis);
+}
+
+void zkEntity::SetPhysics(zkPhysics* phys) {
+    physics->ClearContacts();
+    physics = phys != nullptr ? phys : &defaultPhysicsObj;
+    physics->SetSelf(this);
+}
+
+bool zkEntity::GetMasterTransform(zkVec3& masterOrigin, zkMat3& masterAxis) const {
+    if (bindMaster == nullptr) {
+        masterOrigin = vec3Zero;
+        masterAxis = mat3Identity;
+        return false;
+    }
+    masterOrigin = bindMaster->GetPhysics()->GetOrigin();
+    masterAxis = bindMaster->GetPhysics()->GetAxis();
+    return true;
 }
 
 void zkEntity::Damage(zkEntity*, zkEntity* attacker, const zkVec3& dir, const char* damageDefName, float damageScale,
@@ -73,15 +90,18 @@ void zkEntity::Damage(zkEntity*, zkEntity* attacker, const zkVec3& dir, const ch
 }
 
 void zkEntity::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity*) {
-    physics.origin = origin;
-    physics.axis = angles.ToMat3();
+    physics->SetOrigin(origin);
+    physics->SetAxis(angles.ToMat3());
 }
 
 void zkEntity::Bind(zkEntity* master, bool orientated) {
+    Unbind();
     bindMaster = master;
     bindJoint = -1;
     bindBody = -1;
     bindOrientated = orientated;
+    physics->SetMaster(master, orientated);
+    BecomeActive(TH_PHYSICS);
 }
 
 void zkEntity::BindToJoint(zkEntity* master, int joint) {
@@ -90,6 +110,9 @@ void zkEntity::BindToJoint(zkEntity* master, int joint) {
 }
 
 void zkEntity::Unbind() {
+    if (bindMaster != nullptr) {
+        physics->SetMaster(nullptr, bindOrientated);
+    }
     bindMaster = nullptr;
     bindJoint = -1;
     bindBody = -1;
@@ -112,18 +135,6 @@ const char* zkEntity::GetEntityDefName() const {
 }
 
 namespace {
-int FloatBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 bool TakeNetEvent(zkEntity& ent, int event, int time, zkBitMsg& msg) {
     if (event < 0 || event >= zkEntity::EVENT_MAXEVENTS) {
         return false;
@@ -136,17 +147,13 @@ bool TakeNetEvent(zkEntity& ent, int event, int time, zkBitMsg& msg) {
 }  // namespace
 
 void zkEntity::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    for (int i = 0; i < 3; i++) {
-        msg.WriteBits(0, FloatBits(physics.origin[i]), 32);
-    }
-    msg.WriteBits(0, health, 32);
+    physics->WriteToSnapshot(msg);
+    msg.WriteDeltaBits(0, health, 32);
 }
 
 void zkEntity::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    for (int i = 0; i < 3; i++) {
-        physics.origin[i] = BitsFloat(msg.ReadBits(0, 32));
-    }
-    health = msg.ReadBits(0, 32);
+    physics->ReadFromSnapshot(msg);
+    health = msg.ReadDeltaBits(0, 32);
 }
 
 bool zkEntity::ServerReceiveEvent(int event, int time, zkBitMsg& msg) { return TakeNetEvent(*this, event, time, msg); }
@@ -159,7 +166,7 @@ bool zkEntity::PhysicsTeamInPVS(pvsHandle_t pvsHandle) const {
     }
     constexpr int MAX_AREAS = 4;
     int areas[MAX_AREAS];
-    const int count = RenderWorldBoundsInAreas(gameRenderWorld, physics.GetAbsBounds(), areas, MAX_AREAS);
+    const int count = RenderWorldBoundsInAreas(gameRenderWorld, physics->GetAbsBounds(), areas, MAX_AREAS);
     return gameLocal.pvs.InCurrentPVS(pvsHandle, areas, count);
 }
 
@@ -187,10 +194,7 @@ void zkEntity::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(hidden);
     savefile->WriteInt(thinkFlags);
     savefile->WriteInt(health);
-    savefile->WriteVec3(physics.origin);
-    savefile->WriteMat3(physics.axis);
-    savefile->WriteBounds(physics.bounds);
-    savefile->WriteInt(physics.contents);
+    defaultPhysicsObj.Save(savefile);
 }
 
 void zkEntity::Restore(zkRestoreGame* savefile) {
@@ -203,10 +207,8 @@ void zkEntity::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(hidden);
     savefile->ReadInt(thinkFlags);
     savefile->ReadInt(health);
-    savefile->ReadVec3(physics.origin);
-    savefile->ReadMat3(physics.axis);
-    savefile->ReadBounds(physics.bounds);
-    savefile->ReadInt(physics.contents);
+    defaultPhysicsObj.Restore(savefile);
+    physics = &defaultPhysicsObj;
     // Only an entity that holds its slot can be found by name.
     if (name.Length() > 0 && entityNumber >= 0 && entityNumber < ENTITY_SLOT_COUNT &&
         gameLocal.entities[entityNumber] == this) {

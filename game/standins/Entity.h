@@ -3,9 +3,11 @@
 
 // Stand-in for the entity class until the entity core is built: what the
 // game object's registration, lookup, frame and listings read of an entity
-// (number, name, spawn arguments, list nodes, flags, think flags, a plain
-// position record in place of physics). Spawning registers the entity with
-// the game object and names it; destruction unregisters it.
+// (number, name, spawn arguments, list nodes, flags, think flags) and its
+// physics: a default static physics object, and the current one. Spawning
+// registers the entity with the game object, names and places it; a box of
+// "mins" and "maxs" (or "size") becomes its clip model. Destruction
+// unregisters it.
 
 #include "baselib/containers/Dict.h"
 #include "baselib/containers/LinkList.h"
@@ -14,7 +16,8 @@
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
 #include "game/gamesys/Class.h"
-#include "game/standins/Clip.h"
+#include "game/physics/Clip.h"
+#include "game/physics/Physics_Static.h"
 #include "game/standins/PVS.h"
 
 class zkAnimator;
@@ -44,36 +47,6 @@ enum zkThinkFlag : int {
     TH_UPDATEVISUALS = 0x08,    // presents its render entity
 };
 
-// Where an entity is and what it covers; the physics objects replace it.
-class zkPhysics {
-public:
-    zkVec3 origin = vec3Zero;
-    zkMat3 axis = mat3Identity;
-    zkBounds bounds = zkBounds(vec3Zero, vec3Zero);  // around the origin
-    int contents = 0;           // what the entity's clip models are made of
-    int lastTimeUpdate = 0;     // the time UpdateTime last moved the stored times to
-
-    int numClipModels = 1;      // its bounds make one clip model; 0 for none
-    int clipMask = 0;           // what its moves collide with
-    int traceModelIndex = 0;    // its box's slot in the trace-model cache; -1 for none
-    zkVec3 linearVelocity = vec3Zero;
-
-    const zkVec3& GetOrigin() const { return origin; }
-    const zkMat3& GetAxis() const { return axis; }
-    const zkVec3& GetLinearVelocity() const { return linearVelocity; }
-    zkBounds GetAbsBounds() const;
-    void UpdateTime(int time) { lastTimeUpdate = time; }
-    int GetNumClipModels() const { return numClipModels; }
-    int GetClipMask() const { return clipMask; }
-    // The clip model of its bounds, brought up to date with the owner's placement.
-    zkClipModel* GetClipModel(zkEntity* owner);
-    // The model's contents where it overlaps this physics' bounds; 0 apart.
-    int ClipContents(const zkClipModel* model) const;
-
-private:
-    zkClipModel clipModel;
-};
-
 class zkEntity : public zkClass {
     ZK_CLASS_PROTOTYPE(zkEntity)
 
@@ -85,6 +58,9 @@ public:
 
     // Registers with the game object, takes over the spawn arguments, names itself.
     void Spawn();
+    // Places the default physics at "origin" with "rotation" (or "angle") and
+    // gives it a box clip model of "mins" and "maxs", or "size".
+    void InitDefaultPhysics();
 
     virtual void Think() {}
     // True while dormant; never dormant with FL_NEVER_DORMANT.
@@ -96,11 +72,27 @@ public:
                         float damageScale, int location);
     // Whether damage from the origin reaches it, and at which point.
     virtual bool CanBeDamagedFrom(const zkVec3& /*origin*/, zkVec3& damagePoint) {
-        const zkBounds absBounds = physics.GetAbsBounds();
+        const zkBounds& absBounds = physics->GetAbsBounds();
         damagePoint = (absBounds.min + absBounds.max) * 0.5f;
         return true;
     }
-    virtual void ApplyImpulse(zkEntity* /*ent*/, int /*id*/, const zkVec3& /*point*/, const zkVec3& /*impulse*/) {}
+    virtual void ApplyImpulse(zkEntity* /*ent*/, int id, const zkVec3& point, const zkVec3& impulse) {
+        physics->ApplyImpulse(id, point, impulse);
+    }
+    virtual void AddForce(zkEntity* /*ent*/, int id, const zkVec3& point, const zkVec3& force) {
+        physics->AddForce(id, point, force);
+    }
+    virtual void GetImpactInfo(zkEntity* /*ent*/, int id, const zkVec3& point, impactInfo_t* info) {
+        physics->GetImpactInfo(id, point, info);
+    }
+    virtual const zkMat3& GetAxis(int id = 0) const { return physics->GetAxis(id); }
+    // Portals let shapes pass; nothing else does.
+    virtual bool CheckPortalClip(const zkClipModel* /*mdl*/, int /*contentMask*/) { return false; }
+    virtual void CollideWithPortalClip(const zkClipModel* /*mdl*/) {}
+    virtual bool AllowCollision(const traceResult_t& /*trace*/) { return true; }
+    virtual void ActivatePhysics(zkEntity* /*activator*/) { physics->Activate(); }
+    virtual void AddContactEntity(zkEntity* ent) { physics->AddContactEntity(ent); }
+    virtual void RemoveContactEntity(zkEntity* ent) { physics->RemoveContactEntity(ent); }
     // A mover's kill box found it in the way and could not hurt it; the mover is noted.
     virtual void BlockedByMover(zkEntity* mover) { blockedBy = mover; }
 
@@ -109,8 +101,11 @@ public:
     void SetName(const char* newName);
     // "*unknown*" when the entity came from no definition.
     const char* GetEntityDefName() const;
-    zkPhysics* GetPhysics() { return &physics; }
-    const zkPhysics* GetPhysics() const { return &physics; }
+    zkPhysics* GetPhysics() const { return physics; }
+    // Clears the old object's contacts and installs the new one; null installs the default static physics.
+    void SetPhysics(zkPhysics* phys);
+    // The bind master's origin and axis; the zero origin and identity (and false) without one.
+    bool GetMasterTransform(zkVec3& masterOrigin, zkMat3& masterAxis) const;
     // The bind team: with no binding every entity is its own master.
     zkEntity* GetTeamMaster() { return nullptr; }
     zkEntity* GetNextTeamEntity() { return nullptr; }
@@ -133,9 +128,9 @@ public:
     virtual void Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination);
     // Trigger touching comes with the physics; the calls are counted.
     void TouchTriggers() { triggerTouches++; }
-    bool IsAtRest() const { return atRest; }
-    void SetOrigin(const zkVec3& origin) { physics.origin = origin; }
-    void SetAxis(const zkMat3& axis) { physics.axis = axis; }
+    bool IsAtRest() const { return atRest && physics->IsAtRest(); }
+    void SetOrigin(const zkVec3& origin) { physics->SetOrigin(origin); }
+    void SetAxis(const zkMat3& axis) { physics->SetAxis(axis); }
     // Entities have no animator until the animation system is built.
     virtual zkAnimator* GetAnimator() { return nullptr; }
     // The entity editors are tools outside the game; opening one is noted.
@@ -190,7 +185,8 @@ public:
     bool takeDamage = false;        // radius damage and kill boxes hurt it
     float thinkMsAverage = 0.0f;    // running averages kept when thinking is timed
     float dormantMsAverage = 0.0f;
-    zkPhysics physics;
+    zkPhysics_Static defaultPhysicsObj;
+    zkPhysics* physics = &defaultPhysicsObj;
     const zkDeclSkin* skin = nullptr;  // remaps the materials of its surfaces
     int snapshotSequence = -1;
     int snapshotBits = 0;
@@ -205,7 +201,7 @@ public:
     int bindJoint = -1;             // the master's joint, -1 when not bound to a joint
     int bindBody = -1;              // the master's body, -1 when not bound to a body
     bool bindOrientated = false;
-    bool atRest = true;
+    bool atRest = true;             // false while a (not yet built) rigid body of a moveable would move
     int lastSignal = -1;
     int signalCount = 0;
     int triggerTouches = 0;

@@ -14,15 +14,15 @@ constexpr int DEATH_RECORD_MIN_BYTES = 8;  // an empty location name and the tim
 }  // namespace
 
 void zkMultiplayerGame::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteBits(0, gameStateNumber, GAME_STATE_BITS);
-    msg.WriteBits(0, stateTime, STATE_TIME_BITS);
-    msg.WriteBits(0, stateValue, STATE_VALUE_BITS);
+    msg.WriteDeltaBits(0, gameStateNumber, GAME_STATE_BITS);
+    msg.WriteDeltaBits(0, stateTime, STATE_TIME_BITS);
+    msg.WriteDeltaBits(0, stateValue, STATE_VALUE_BITS);
 }
 
 void zkMultiplayerGame::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    gameStateNumber = msg.ReadBits(0, GAME_STATE_BITS);
-    stateTime = msg.ReadBits(0, STATE_TIME_BITS);
-    stateValue = msg.ReadBits(0, STATE_VALUE_BITS);
+    gameStateNumber = msg.ReadDeltaBits(0, GAME_STATE_BITS);
+    stateTime = msg.ReadDeltaBits(0, STATE_TIME_BITS);
+    stateValue = msg.ReadDeltaBits(0, STATE_VALUE_BITS);
 }
 
 void wqDDAManager::SetDifficulty(float value) {

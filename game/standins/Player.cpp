@@ -35,7 +35,7 @@ void zkPlayer::Think() {
 void zkPlayer::MoveToSpawnSpot() {
     const zkEntity* spot = gameLocal.SelectInitialSpawnPoint(this);
     if (spot != nullptr) {
-        physics.origin = spot->GetPhysics()->GetOrigin();
+        physics->SetOrigin(spot->GetPhysics()->GetOrigin());
     }
 }
 
@@ -45,7 +45,7 @@ const renderViewParms_t* zkPlayer::GetRenderView() {
     view.width = VIEW_WIDTH;
     view.height = VIEW_HEIGHT;
     view.viewOrigin = GetEyePosition();
-    view.viewAxis = physics.axis;
+    view.viewAxis = physics->GetAxis();
     view.viewTimeMs = gameLocal.time;
     gameLocal.CalcFov(DEFAULT_FOV, view.fov_horizontal, view.fov_y);
     return &view;
@@ -60,13 +60,13 @@ void zkPlayer::RenderPlayerView() {
 }
 
 void zkPlayer::WritePlayerStateToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteBits(0, health, 32);
-    msg.WriteBits(0, spectating ? 1 : 0, 1);
+    msg.WriteDeltaBits(0, health, 32);
+    msg.WriteDeltaBits(0, spectating ? 1 : 0, 1);
 }
 
 void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
-    health = msg.ReadBits(0, 32);
-    spectating = msg.ReadBits(0, 1) != 0;
+    health = msg.ReadDeltaBits(0, 32);
+    spectating = msg.ReadDeltaBits(0, 1) != 0;
 }
 
 void zkPlayer::Kill(bool, bool) { health = 0; }
@@ -101,7 +101,7 @@ void zkPlayer::GetEyeTransform(zkVec3& origin, zkMat3& axis) const {
 }
 
 void zkPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
-    physics.origin = origin;
+    physics->SetOrigin(origin);
     viewAngles = angles;
     respawns++;
 }

@@ -53,7 +53,7 @@ public:
     void SetViewAngles(const zkAngles& angles) { viewAngles = angles; }
     // The eye: the physics origin raised by the eye height, facing along the view angles.
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const;
-    zkVec3 GetEyePosition() const { return physics.origin + zkVec3(0.0f, 0.0f, eyeHeight); }
+    zkVec3 GetEyePosition() const { return physics->GetOrigin() + zkVec3(0.0f, 0.0f, eyeHeight); }
     float GetEyeHeight() const { return eyeHeight; }
     // Items are not built: giving one by name notes the name.
     void GiveItemByName(const char* itemName) { givenItems.Append(itemName); }

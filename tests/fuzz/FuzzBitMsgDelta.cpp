@@ -65,7 +65,7 @@ std::vector<Field> ReadFields(zkBitMsg* base, zkBitMsg& delta, uint32_t seed, in
             field.text = text;
         } else {
             field.oldValue = static_cast<int>(NextChoice(seed));
-            field.value = reader.ReadBits(field.oldValue, field.width);
+            field.value = reader.ReadDeltaBits(field.oldValue, field.width);
         }
         fields.push_back(field);
     }
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (field.width == 0) {
             writer.WriteString(field.text.c_str());
         } else {
-            writer.WriteBits(field.oldValue, field.value, field.width);
+            writer.WriteDeltaBits(field.oldValue, field.value, field.width);
         }
     }
     base.RestartReading();

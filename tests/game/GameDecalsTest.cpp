@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "baselib/geometry/Winding.h"
+#include "collision/CollisionModel.h"
 #include "game/GameCVars.h"
+#include "game/physics/ClipModel.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/GameFakes.h"
 
@@ -54,12 +56,17 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         gameRenderWorld = &world;
+        // Splats trace through the clip world, whose world model is empty here.
+        collisionModelManager = &collision;
     }
     void TearDown() override {
+        collisionModelManager = nullptr;
         gameRenderWorld = nullptr;
+        zkClipModel::ClearTraceModelCache();
         GameTest::TearDown();
     }
     DecalRenderWorld world;
+    FakeCollisionModelManager collision;
 };
 
 TEST_F(GameDecals, SwitchedOffDecalsAndSplatsDrawNoRandomNumber) {

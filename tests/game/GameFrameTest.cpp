@@ -15,10 +15,20 @@
 namespace {
 
 // An entity that counts its thinks and does one thing when it thinks.
+// Static physics that notes the time base the frame moves it to.
+class TimeProbePhysics : public zkPhysics_Static {
+public:
+    void UpdateTime(int endTimeMSec) override { lastTimeUpdate = endTimeMSec; }
+    int lastTimeUpdate = 0;
+};
+
 class FrameProbe : public zkEntity {
     ZK_CLASS_PROTOTYPE(FrameProbe)
 
 public:
+    FrameProbe() { SetPhysics(&timePhysics); }
+    ~FrameProbe() override { SetPhysics(nullptr); }
+    TimeProbePhysics timePhysics;
     enum class Action { NONE, LEAVE_LIST, DEACTIVATE, RELEASE_CAMERA_AT, SET_SESSION_COMMAND };
     void Think() override {
         thinks++;
@@ -158,7 +168,7 @@ TEST_F(GameFrame, ASkippedCinematicRunsFramesBackToBackUntilTheCameraIsReleased)
     const gameFrameResult_t result = Frame();
     EXPECT_TRUE(result.syncNextFrame);
     EXPECT_EQ(bystander->thinks, 1) << "only the frame after the cinematic ended";
-    EXPECT_EQ(bystander->GetPhysics()->lastTimeUpdate, 800) << "its physics kept up with the cinematic's time";
+    EXPECT_EQ(bystander->timePhysics.lastTimeUpdate, 800) << "its physics kept up with the cinematic's time";
     EXPECT_FALSE(gameLocal.cinematicActive);
     EXPECT_FALSE(gameLocal.cinematicSkipRequested);
     EXPECT_EQ(gameLocal.time, 816) << "until the camera was released at 800 and the end time (816) was reached";
@@ -247,7 +257,7 @@ TEST_F(GameFrame, TheDeveloperSeesTheCountOfUsedEntitySlotsOrAWarningAboveTheLim
 TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     zkPlayer* player = StartWithPlayer();
     ASSERT_NE(player, nullptr);
-    player->GetPhysics()->origin = zkVec3(0.0f, 0.0f, 0.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
     zkDict args;
     args.Set("classname", "light");
     args.Set("name", "switch");
@@ -261,17 +271,17 @@ TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     zkEntity* bulb = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &bulb));
     for (zkEntity* ent : {source, bulb}) {
-        ent->GetPhysics()->bounds = zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
+        GiveBox(ent, zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f)), 0);
     }
-    source->GetPhysics()->contents = 1;
+    source->GetPhysics()->SetContents(1);
 
     ScopedCVarValue developing(developer, 1);
     ScopedCVarValue entityInfo(g_showEntityInfo, 1);
     Frame();
     const std::vector<std::string>& drawn = renderWorld.drawn;
     auto has = [&drawn](const std::string& line) { return std::find(drawn.begin(), drawn.end(), line) != drawn.end(); };
-    EXPECT_TRUE(has("bounds 0 1 0 1 92 -8 -8 108 8 8")) << "solid: green";
-    EXPECT_TRUE(has("bounds 0.5 0.5 0.5 1 192 -8 -8 208 8 8")) << "no contents: grey";
+    EXPECT_TRUE(has("bounds 0 1 0 1 91 -9 -9 109 9 9")) << "solid: green (linked bounds, one unit wider)";
+    EXPECT_TRUE(has("bounds 0.5 0.5 0.5 1 191 -9 -9 209 9 9")) << "no contents: grey";
     EXPECT_TRUE(has("text switch at 100 0 0"));
     EXPECT_TRUE(has("text #" + std::to_string(source->entityNumber) + " at 100 0 5")) << "5 units up the view";
     EXPECT_FALSE(has("text bulb at 200 0 0")) << "labels only within 128 units";
@@ -280,8 +290,8 @@ TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     ScopedCVarValue noEntityInfo(g_showEntityInfo, 0);
     ScopedCVarValue targets(g_showTargets, 1);
     Frame();
-    // The switch and its target span x = 92 .. 208; seen from the player that box begins 92 units away.
-    const double f = (512.0 - 92.0) / 512.0;
+    // The switch and its target span x = 91 .. 209; seen from the player that box begins 91 units away.
+    const double f = (512.0 - 91.0) / 512.0;
     char arrow[128];
     std::snprintf(arrow, sizeof(arrow), "arrow %g %g 0 %g 100 0 0 to 200 0 0", f, f, f);
     EXPECT_TRUE(has(arrow)) << arrow;
@@ -289,7 +299,7 @@ TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     std::snprintf(mark, sizeof(mark), "bounds 0 %g 0 %g 196 -4 -4 204 4 4", f, f);
     EXPECT_TRUE(has(mark)) << "a green mark at the target";
     char orange[128];
-    std::snprintf(orange, sizeof(orange), "bounds %g %g 0 %g 92 -8 -8 108 8 8", f, 0.5 * f, f);
+    std::snprintf(orange, sizeof(orange), "bounds %g %g 0 %g 91 -9 -9 109 9 9", f, 0.5 * f, f);
     EXPECT_TRUE(has(orange)) << orange;
 }
 

@@ -164,6 +164,7 @@ TEST_F(GameMap, ShutdownDeletesEverythingAndForgetsTheWorlds) {
 TEST_F(GameMap, ADeathWalkMapAddsItsEntitiesAndItsWorldsClipModelUnlessItsFileIsMissing) {
     TestHost().fileSystem.AddFile("maps/beyond.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n}\n"
                                                      "{\n\"classname\" \"light\"\n\"name\" \"beyond_lamp\"\n}\n");
+    collision.models.insert("dw_worldmap");
     StartGame();
     gameLocal.serverInfo.Set("shouldappendlevel", "1");
     struct Case {
@@ -178,7 +179,8 @@ TEST_F(GameMap, ADeathWalkMapAddsItsEntitiesAndItsWorldsClipModelUnlessItsFileIs
         EXPECT_EQ(gameLocal.FindEntity("beyond_lamp") != nullptr, c.lampSpawned) << c.deathWalkMap;
         EXPECT_EQ(gameLocal.deathWalkClipModel != nullptr, c.lampSpawned) << c.deathWalkMap;
         if (gameLocal.deathWalkClipModel != nullptr) {
-            EXPECT_STREQ(gameLocal.deathWalkClipModel->GetName(), "dw_worldmap");
+            ASSERT_NE(gameLocal.deathWalkClipModel->GetCollisionModel(), nullptr);
+            EXPECT_STREQ(gameLocal.deathWalkClipModel->GetCollisionModel()->GetName(), "dw_worldmap");
             EXPECT_EQ(gameLocal.deathWalkClipModel->GetOwner(), gameLocal.entities[WORLD_ENTITY_NUMBER]);
         }
         EXPECT_NE(gameLocal.FindEntity("start"), nullptr) << "the main map is still the map";

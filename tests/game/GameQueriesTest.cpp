@@ -37,18 +37,18 @@ TEST_F(GameQueries, PickingFindsTheNearestEntityOfTheClassThatTheRayEntersBefore
     zkEntity* near = SpawnNamed("near");
     zkEntity* far = SpawnNamed("far");
     for (zkEntity* ent : {near, far}) {
-        ent->GetPhysics()->bounds = zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
+        GiveBox(ent, zkBounds(zkVec3(-8.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f)));
     }
-    near->GetPhysics()->origin = zkVec3(1000.0f, 0.0f, 0.0f);
-    far->GetPhysics()->origin = zkVec3(2000.0f, 0.0f, 0.0f);
+    near->GetPhysics()->SetOrigin(zkVec3(1000.0f, 0.0f, 0.0f));
+    far->GetPhysics()->SetOrigin(zkVec3(2000.0f, 0.0f, 0.0f));
     const zkVec3 start(900.0f, 0.0f, 0.0f);
     const zkVec3 end(2500.0f, 0.0f, 0.0f);
     EXPECT_EQ(gameLocal.FindTraceEntity(start, end, zkLight::Type, nullptr), near);
     EXPECT_EQ(gameLocal.FindTraceEntity(start, end, zkLight::Type, near), far);
     EXPECT_EQ(gameLocal.FindTraceEntity(start, end, zkPlayer::Type, nullptr), nullptr);
-    // The bounds grown by 16 begin at x = 976: a ray ending exactly there does not reach them.
-    EXPECT_EQ(gameLocal.FindTraceEntity(start, zkVec3(976.0f, 0.0f, 0.0f), zkLight::Type, nullptr), nullptr);
-    EXPECT_EQ(gameLocal.FindTraceEntity(start, zkVec3(977.0f, 0.0f, 0.0f), zkLight::Type, nullptr), near);
+    // The linked bounds (one unit wider) grown by 16 begin at x = 975: a ray ending exactly there does not reach them.
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, zkVec3(975.0f, 0.0f, 0.0f), zkLight::Type, nullptr), nullptr);
+    EXPECT_EQ(gameLocal.FindTraceEntity(start, zkVec3(976.0f, 0.0f, 0.0f), zkLight::Type, nullptr), near);
 }
 
 TEST_F(GameQueries, ActiveEntitiesOfAClassAreVisitedInListOrder) {

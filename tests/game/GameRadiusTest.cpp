@@ -1,4 +1,4 @@
-// Radius damage and radius push on stand-in entities: the damage
+// Radius damage and radius push in the room of the real clip world: the damage
 // definition's keys and floors, the fall-off with distance, the attacker's
 // share, dead multiplayer players, attachments, ragdolls without gore, and
 // who is pushed how hard. Kill boxes and the notice to nearby monsters.
@@ -14,7 +14,7 @@
 #include "game/standins/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/GameTestFixture.h"
-#include "tests/game/GameWorldFixture.h"
+#include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {
 
@@ -22,6 +22,12 @@ namespace {
 std::vector<std::string>& Hits() {
     static std::vector<std::string> hits;
     return hits;
+}
+
+// Clip models come in the grid's order, newest link first: compared as sets.
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 std::string Format(const char* fmt, float value) {
@@ -117,12 +123,20 @@ ZK_CLASS_DECLARATION(wqMonsterAI, RadiusMonster)
     ZK_EVENT(EV_RadiusNotice, RadiusMonster::Event_Notice)
 ZK_END_CLASS
 
-class GameRadius : public GameWorldTest {
+// Static physics with a clip mask, as the moving physics that call kill boxes have.
+class MaskedStaticPhysics : public zkPhysics_Static {
+public:
+    void SetClipMask(int mask, int) override { clipMask = mask; }
+    int GetClipMask(int) const override { return clipMask; }
+    int clipMask = 0;
+};
+
+class GameRadius : public CollisionWorldTest {
 protected:
     void SetUp() override {
-        GameWorldTest::SetUp();
+        CollisionWorldTest::SetUp();
         // Class tests need the class registry, which game start builds.
-        StartGame();
+        StartRoom();
         Hits().clear();
         decls.AddDefinitions(R"(
             entityDef damage_blast { "damage" "100" "radius" "10" "push" "0" }
@@ -135,10 +149,13 @@ protected:
     }
     void TearDown() override {
         // Each leaves its slot and the spawned list as it goes.
+        for (MaskedStaticPhysics* physics : masked) {
+            delete physics;
+        }
         for (zkEntity* ent : made) {
             delete ent;
         }
-        GameWorldTest::TearDown();
+        CollisionWorldTest::TearDown();
     }
 
     // A monster in the game's monster list, active and alive.
@@ -159,15 +176,28 @@ protected:
         ent->entityNumber = number;
         ent->takeDamage = true;
         ent->health = 100;
-        ent->physics.origin = origin;
-        ent->physics.bounds = zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1));
+        ent->GetPhysics()->SetOrigin(origin);
+        GiveBox(ent, Cube());
         gameLocal.entities[number] = ent;
         ent->spawnNode.AddToEnd(gameLocal.spawnedList);
         made.push_back(ent);
         return ent;
     }
 
+    // Moves the entity onto static physics with the clip mask, the same cube and the contents.
+    void GiveMask(zkEntity* ent, int mask, int contents) {
+        auto* physics = new MaskedStaticPhysics;
+        masked.push_back(physics);
+        const zkVec3 origin = ent->GetPhysics()->GetOrigin();
+        ent->SetPhysics(physics);
+        physics->SetClipMask(mask, -1);
+        physics->SetOrigin(origin);
+        GiveBox(ent, Cube(), contents);
+    }
+    static zkBounds Cube() { return zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)); }
+
     std::vector<zkEntity*> made;
+    std::vector<MaskedStaticPhysics*> masked;
 };
 
 TEST_F(GameRadius, AnUnknownDefinitionWarnsAndHurtsNothing) {
@@ -179,8 +209,9 @@ TEST_F(GameRadius, AnUnknownDefinitionWarnsAndHurtsNothing) {
 
 TEST_F(GameRadius, DamageFallsOffWithTheSquaredDistanceToTheBounds) {
     RadiusTarget* attacker = Place<RadiusTarget>("inside", zkVec3(0, 0, 0), 40);
-    Place<RadiusTarget>("five", zkVec3(6, 0, 0), 41);       // nearest face 5 away: 1 - 25/100
-    Place<RadiusTarget>("edge", zkVec3(0, 11, 0), 42);      // exactly at the radius
+    // Linked boxes reach one unit past each 2-unit cube.
+    Place<RadiusTarget>("five", zkVec3(7, 0, 0), 41);       // nearest face 5 away: 1 - 25/100
+    Place<RadiusTarget>("edge", zkVec3(0, 12, 0), 42);      // exactly at the radius
     Place<RadiusTarget>("ignored", zkVec3(0, 0, 2), 43);
     RadiusTarget* sleeper = Place<RadiusTarget>("sleeper", zkVec3(0, 2, 0), 44);
     sleeper->takeDamage = false;
@@ -190,8 +221,8 @@ TEST_F(GameRadius, DamageFallsOffWithTheSquaredDistanceToTheBounds) {
 }
 
 TEST_F(GameRadius, ARadiusOfZeroWorksAsOne) {
-    Place<RadiusTarget>("touching", zkVec3(1.5f, 0, 0), 40);  // face 0.5 away
-    Place<RadiusTarget>("beyond", zkVec3(3, 0, 0), 41);
+    Place<RadiusTarget>("touching", zkVec3(2.5f, 0, 0), 40);  // linked face 0.5 away
+    Place<RadiusTarget>("beyond", zkVec3(4, 0, 0), 41);
     gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_pinpoint", 1.0f);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"touching damage damage_pinpoint 0.7500 -1"}));
 }
@@ -235,7 +266,7 @@ TEST_F(GameRadius, PushFollowsTheDefinitionAndSparesPlayersUnlessStraightUp) {
 
     Hits().clear();
     gameLocal.RadiusPush(zkVec3(0, 0, 0), 20.0f, 100.0f, gameLocal.entities[40], nullptr, 0.5f, true);
-    EXPECT_EQ(Hits(), (std::vector<std::string>{"crate push 0.000 0.000 50.000", "player push 100.000",
+    EXPECT_EQ(Sorted(Hits()), Sorted({"crate push 0.000 0.000 50.000", "player push 100.000",
                                                 "close push 0.000 0.000 400.000"}))
         << "the inflictor by its own scale, a player as an actor, anything else four times as hard";
 }
@@ -248,12 +279,12 @@ TEST_F(GameRadius, PushScalesByKindAndSkipsProjectilesAndRenderModels) {
     Place<RadiusMoveable>("plainmoveable", zkVec3(0, 0, 0), 44);
     Place<RadiusProjectile>("projectile", zkVec3(0, 0, 0), 45);
     gameLocal.RadiusPush(zkVec3(0, 0, 0), 10.0f, 10.0f, nullptr, nullptr, 1.0f, true);
-    EXPECT_EQ(Hits(), (std::vector<std::string>{"actor push 10.000", "plain push 0.000 0.000 40.000",
+    EXPECT_EQ(Sorted(Hits()), Sorted({"actor push 10.000", "plain push 0.000 0.000 40.000",
                                                 "still push 0.000", "light push 25.000",
                                                 "plainmoveable push 40.000"}));
 
     Hits().clear();
-    gameLocal.entities[41]->GetPhysics()->GetClipModel(gameLocal.entities[41])->renderModelHandle = 3;
+    gameLocal.entities[41]->GetPhysics()->GetClipModel()->LoadModel(3);
     gameLocal.RadiusPush(zkVec3(0, 0, 0), 10.0f, 10.0f, nullptr, nullptr, 1.0f, true);
     EXPECT_EQ(std::count(Hits().begin(), Hits().end(), "plain push 0.000 0.000 40.000"), 0)
         << "a clip model of a render model is not pushed";
@@ -263,7 +294,7 @@ TEST_F(GameRadius, AttachmentsCountAsTheirBodies) {
     RadiusActor* body = Place<RadiusActor>("body", zkVec3(0, 0, 0), 40);
     RadiusAttachment* head = Place<RadiusAttachment>("head", zkVec3(0, 0, 1), 41);
     head->SetBody(body);
-    Place<RadiusTarget>("bystander", zkVec3(0, 2, 0), 42);
+    Place<RadiusTarget>("bystander", zkVec3(0, 3, 0), 42);  // linked face 1 away
     // The attachment as inflictor stands for the body, which is then spared;
     // the attachment itself is never hurt by radius damage.
     gameLocal.RadiusDamage(zkVec3(0, 0, 0), head, nullptr, nullptr, nullptr, "damage_blast", 1.0f);
@@ -277,8 +308,7 @@ TEST_F(GameRadius, AttachmentsCountAsTheirBodies) {
     // An attachment whose body is the inflictor is pushed at the inflictor's scale.
     Hits().clear();
     gameLocal.RadiusPush(zkVec3(0, 0, 0), 10.0f, 10.0f, body, nullptr, 0.5f, true);
-    EXPECT_EQ(Hits(), (std::vector<std::string>{"body push 5.000", "head push",
-                                                "bystander push 0.000 0.000 40.000"}));
+    EXPECT_EQ(Sorted(Hits()), Sorted({"body push 5.000", "head push", "bystander push 0.000 0.000 40.000"}));
 }
 
 TEST_F(GameRadius, WithoutGoreARagdollIsSparedUnlessNeverGory) {
@@ -299,16 +329,15 @@ TEST_F(GameRadius, WithoutGoreARagdollIsSparedUnlessNeverGory) {
 
 TEST_F(GameRadius, KillBoxTelefragsWhatTakesDamageAndTellsTheRestTheyBlock) {
     RadiusTarget* mover = Place<RadiusTarget>("mover", zkVec3(0, 0, 0), 40);
-    mover->physics.contents = 1;
-    mover->physics.clipMask = 1;
+    GiveMask(mover, 1, 1);
     RadiusTarget* victim = Place<RadiusTarget>("victim", zkVec3(1, 0, 0), 41);
-    victim->physics.contents = 1;
+    victim->GetPhysics()->SetContents(1);
     RadiusTarget* wall = Place<RadiusTarget>("wall", zkVec3(0, 1, 0), 42);
-    wall->physics.contents = 1;
+    wall->GetPhysics()->SetContents(1);
     wall->takeDamage = false;
     RadiusTarget* ghost = Place<RadiusTarget>("ghost", zkVec3(0, 0, 1), 43);
-    ghost->physics.contents = 4;  // outside the mover's clip mask
-    Place<RadiusTarget>("far", zkVec3(20, 0, 0), 44)->physics.contents = 1;
+    ghost->GetPhysics()->SetContents(4);  // outside the mover's clip mask
+    Place<RadiusTarget>("far", zkVec3(20, 0, 0), 44)->GetPhysics()->SetContents(1);
 
     gameLocal.KillBox(mover, false);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"victim damage damage_telefrag 1.0000 -1"}));
@@ -330,10 +359,10 @@ TEST_F(GameRadius, KillBoxTelefragsWhatTakesDamageAndTellsTheRestTheyBlock) {
     // Without clip models nothing happens; in multiplayer nothing is printed.
     Hits().clear();
     TestHost().common.Clear();
-    mover->physics.numClipModels = 0;
+    mover->GetPhysics()->SetClipModel(nullptr, 1.0f);
     gameLocal.KillBox(mover, false);
     EXPECT_TRUE(Hits().empty());
-    mover->physics.numClipModels = 1;
+    GiveBox(mover, Cube(), 1);
     gameLocal.isMultiplayer = true;
     gameLocal.KillBox(mover, false);
     EXPECT_EQ(Hits().size(), 1u);
@@ -342,10 +371,9 @@ TEST_F(GameRadius, KillBoxTelefragsWhatTakesDamageAndTellsTheRestTheyBlock) {
 
 TEST_F(GameRadius, KillBoxLeavesAPlayerMidTeleportToItsTeleport) {
     RadiusTarget* mover = Place<RadiusTarget>("mover", zkVec3(0, 0, 0), 40);
-    mover->physics.contents = 1;
-    mover->physics.clipMask = 1;
+    GiveMask(mover, 1, 1);
     RadiusPlayer* player = Place<RadiusPlayer>("player", zkVec3(1, 0, 0), 0);
-    player->physics.contents = 1;
+    player->GetPhysics()->SetContents(1);
     RadiusTarget* teleporter = Place<RadiusTarget>("teleporter", zkVec3(100, 0, 0), 41);
     gameLocal.entitySpawnCounts[41] = 7;
     player->teleportEntityHandle = gameLocal.HandleOf(teleporter);

@@ -15,7 +15,7 @@
 #include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Clip.h"
+#include "game/physics/Clip.h"
 #include "game/standins/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "renderer/RenderWorldRecords.h"
@@ -152,7 +152,7 @@ TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
     second->partner = first;
     first->counter = 7;
     first->health = 35;
-    first->physics.origin = zkVec3(1.0f, 2.0f, 3.0f);
+    first->GetPhysics()->SetOrigin(zkVec3(1.0f, 2.0f, 3.0f));
     first->BecomeActive(TH_THINK);
     const int secondHandle = gameLocal.HandleOf(second);
     const zkVec3 vec(0.0f, 4.5f, 0.0f);
@@ -179,7 +179,7 @@ TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
     const int spawnCounter = gameLocal.spawnCounter;
     const int spawned = CountList(gameLocal.spawnedList, &zkEntity::spawnNode);
     const int active = CountList(gameLocal.activeList, &zkEntity::activeNode);
-    const int linked = gameLocal.clip.NumLinked();
+    const int linked = LinkedClipModels();
     const int inlinedRenderEntities = gameLocal.inlinedRenderEntities.Num();
     const std::string saved = Save();
 
@@ -200,7 +200,7 @@ TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
     EXPECT_EQ(gameLocal.alertValue, 0.25f);
     EXPECT_EQ(CountList(gameLocal.spawnedList, &zkEntity::spawnNode), spawned);
     EXPECT_EQ(CountList(gameLocal.activeList, &zkEntity::activeNode), active);
-    EXPECT_EQ(gameLocal.clip.NumLinked(), linked);
+    EXPECT_EQ(LinkedClipModels(), linked);
     EXPECT_EQ(gameLocal.inlinedRenderEntities.Num(), inlinedRenderEntities);
     ASSERT_NE(gameLocal.worldEntity, nullptr);
     EXPECT_EQ(gameLocal.worldEntity->entityNumber, WORLD_ENTITY_NUMBER);
@@ -222,7 +222,7 @@ TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
     EXPECT_EQ(restoredSecond->partner, restoredFirst);
     EXPECT_EQ(restoredFirst->counter, 7);
     EXPECT_EQ(restoredFirst->health, 35);
-    EXPECT_EQ(restoredFirst->physics.origin, zkVec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(restoredFirst->GetPhysics()->GetOrigin(), zkVec3(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(restoredFirst->IsActive());
     ASSERT_EQ(gameLocal.hawkTargets.Num(), 1);
     EXPECT_EQ(gameLocal.hawkTargets[0], restoredSecond);

@@ -212,6 +212,7 @@ TEST_F(GameSpawn, TheTinyMapSpawnsItsEntitiesInlinesItsStaticsAndCountsWhatItLef
         {false, true, "...6 entities spawned, 3 inhibited\n", 3, false, true},
     };
     StartGame();
+    collision.models.insert("models/crate");
     for (const Case& c : cases) {
         std::string map = ReadTestData("game/maps/tiny.map");
         if (c.inlineAll) {
@@ -227,7 +228,7 @@ TEST_F(GameSpawn, TheTinyMapSpawnsItsEntitiesInlinesItsStaticsAndCountsWhatItLef
         EXPECT_EQ(gameLocal.inlinedClipModels.Num(), c.clipModels);
         EXPECT_EQ(gameLocal.inlinedRenderEntities.Num(), 1);
         EXPECT_EQ(renderWorld.renderEntities, 1);
-        EXPECT_EQ(gameLocal.clip.NumLinked(), c.clipModels);
+        EXPECT_EQ(LinkedClipModels(), c.clipModels);
         EXPECT_EQ(gameLocal.FindEntity("crate0") != nullptr, c.crate0Spawned);
         EXPECT_EQ(gameLocal.FindEntity("crate1"), nullptr);
         EXPECT_EQ(gameLocal.FindEntity("crate2"), nullptr);
@@ -235,16 +236,16 @@ TEST_F(GameSpawn, TheTinyMapSpawnsItsEntitiesInlinesItsStaticsAndCountsWhatItLef
         // The statics in map order: a clip model of the model itself, then of the named clip model.
         const int last = gameLocal.inlinedClipModels.Num() - 1;
         ASSERT_GE(last, 1);
-        EXPECT_STREQ(gameLocal.inlinedClipModels[last - 1]->GetName(), "models/crate");
+        EXPECT_STREQ(gameLocal.inlinedClipModels[last - 1]->GetCollisionModel()->GetName(), "models/crate");
         EXPECT_EQ(gameLocal.inlinedClipModels[last - 1]->GetContents(), 1);
-        EXPECT_STREQ(gameLocal.inlinedClipModels[last]->GetName(), "models/crate_clip");
+        EXPECT_STREQ(gameLocal.inlinedClipModels[last]->GetCollisionModel()->GetName(), "models/crate_clip");
         EXPECT_EQ(gameLocal.inlinedClipModels[last]->GetOwner(), gameLocal.entities[WORLD_ENTITY_NUMBER]);
         EXPECT_EQ(gameLocal.inlinedClipModels[last]->GetOrigin(), zkVec3(40.0f, 0.0f, 0.0f));
         EXPECT_EQ(gameLocal.inlinedClipModels[last]->GetAxis(), mat3Identity);
         EXPECT_TRUE(gameLocal.inlinedClipModels[last]->IsLinked());
         gameLocal.MapShutdown();
         EXPECT_EQ(gameLocal.inlinedClipModels.Num(), 0) << "the world's end frees what was inlined";
-        EXPECT_EQ(gameLocal.clip.NumLinked(), 0);
+        EXPECT_EQ(LinkedClipModels(), 0);
     }
 }
 

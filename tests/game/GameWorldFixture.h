@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -28,6 +29,27 @@ inline std::string ReadTestData(const std::string& relativePath) {
     text << file.rdbuf();
     return text.str();
 }
+
+    // The distinct clip models linked into the clip world's sectors.
+inline int LinkedClipModels() {
+        std::set<const zkClipModel*> models;
+        for (int x = 0; gameLocal.clip.IsInitialized() && x < zkClip::SECTOR_GRID; x++) {
+            for (int y = 0; y < zkClip::SECTOR_GRID; y++) {
+                for (const clipLink_t* link = gameLocal.clip.Sector(x, y)->clipLinks; link != nullptr;
+                     link = link->nextInSector) {
+                    models.insert(link->clipModel);
+                }
+            }
+        }
+        return static_cast<int>(models.size());
+    }
+
+    // Gives the entity's default physics a box clip model of the bounds and the contents.
+inline void GiveBox(zkEntity* ent, const zkBounds& bounds, int contents = 256) {
+        ent->GetPhysics()->SetClipBox(bounds, 1.0f);
+        ent->GetPhysics()->SetContents(contents);
+    }
+
 
 class GameWorldTest : public testing::Test {
 protected:

@@ -49,7 +49,7 @@ TEST(BitMsgDeltaTest, IntegerFieldCostsFollowTheBaseAndTheOldValue) {
         base.msg.WriteBits(c.baseValue, 12);
         zkBitMsgDelta writer;
         writer.InitWriting(c.withBase ? base.Rewound() : nullptr, &newBase.msg, &delta.msg);
-        writer.WriteBits(c.oldValue, c.value, 12);
+        writer.WriteDeltaBits(c.oldValue, c.value, 12);
         EXPECT_EQ(delta.msg.GetNumBitsWritten(), c.bits);
         EXPECT_EQ(writer.HasChanged(), c.changed);
         EXPECT_EQ(newBase.Rewound()->ReadBits(12), c.value);
@@ -57,7 +57,7 @@ TEST(BitMsgDeltaTest, IntegerFieldCostsFollowTheBaseAndTheOldValue) {
         Msg readBase;
         zkBitMsgDelta reader;
         reader.InitReading(c.withBase ? base.Rewound() : nullptr, &readBase.msg, delta.Rewound());
-        EXPECT_EQ(reader.ReadBits(c.oldValue, 12), c.value);
+        EXPECT_EQ(reader.ReadDeltaBits(c.oldValue, 12), c.value);
         EXPECT_EQ(reader.HasChanged(), c.changed);
         EXPECT_EQ(readBase.Rewound()->ReadBits(12), c.value);
     }
@@ -69,7 +69,7 @@ TEST(BitMsgDeltaTest, ReadingWithABaseAndNoDeltaTakesTheBase) {
     base.msg.WriteString("kept");
     zkBitMsgDelta reader;
     reader.InitReading(base.Rewound(), nullptr, nullptr);
-    EXPECT_EQ(reader.ReadBits(4, 10), 321);
+    EXPECT_EQ(reader.ReadDeltaBits(4, 10), 321);
     char text[16];
     reader.ReadString(text, sizeof(text));
     EXPECT_STREQ(text, "kept");
@@ -116,7 +116,7 @@ TEST(BitMsgDeltaTest, BaseStringsAreCutAndPercentSignsReplaced) {
     char text[2048];
     reader.ReadString(text, sizeof(text));
     EXPECT_EQ(std::string(text), ("50." + std::string(1100, 'x')).substr(0, 1023));
-    EXPECT_EQ(reader.ReadBits(0, 8), 0x2a);  // the whole base string was consumed
+    EXPECT_EQ(reader.ReadDeltaBits(0, 8), 0x2a);  // the whole base string was consumed
 }
 
 TEST(BitMsgDeltaTest, WritingIntoMessagesWithoutABuffer) {
@@ -125,7 +125,7 @@ TEST(BitMsgDeltaTest, WritingIntoMessagesWithoutABuffer) {
     zkBitMsg noBuffer;
     zkBitMsgDelta writer;
     writer.InitWriting(base.Rewound(), nullptr, &noBuffer);
-    EXPECT_THROW(writer.WriteBits(0, 3, 4), zkException);
+    EXPECT_THROW(writer.WriteDeltaBits(0, 3, 4), zkException);
     EXPECT_EQ(TestHost().common.errors.back(), "zkBitMsg::WriteBits: cannot write to message");
 
     Msg delta;

@@ -59,7 +59,7 @@ TEST_F(MapSaveCommands, SaveMoveablesRefusesWhileOneMovesAndOtherwiseWritesOrigi
     EXPECT_EQ(gameLocal.FindEntity("moveable_crate_0"), nullptr) << "nothing is renamed or written";
 
     crate->atRest = true;
-    crate->GetPhysics()->origin.Set(10.5f, 0.0f, 1.0f);
+    crate->GetPhysics()->SetOrigin(zkVec3(10.5f, 0.0f, 1.0f));
     Run("saveMoveables copy");
     const auto map = Written("maps/copy");
     const zkMapEntity* saved = map->FindEntity("moveable_crate_0");
@@ -73,7 +73,7 @@ TEST_F(MapSaveCommands, SaveParticlesOnlyUpdatesExistingMapEntities) {
     StartWithPlayer();
     zkEntity* crate = gameLocal.FindEntity("crate0");
     crate->spawnArgs.Set("model", "smoke.prt");
-    crate->GetPhysics()->origin.Set(1.0f, 2.0f, 3.0f);
+    crate->GetPhysics()->SetOrigin(zkVec3(1.0f, 2.0f, 3.0f));
     zkEntity* loose = Spawn("plain", "loose");
     loose->spawnArgs.Set("model", "fire.prt");
     zkEntity* leading = gameLocal.FindEntity("lamp");
@@ -124,17 +124,17 @@ using ViewNotes = CommandTest;
 TEST_F(ViewNotes, RecordedNotesShowInTurnAndTheExtraCallHidesThem) {
     zkPlayer* player = StartWithPlayer();
     EXPECT_EQ(Run("recordViewNotes viewnotes/maps/tiny/comments title"), "") << "fewer than three arguments";
-    player->GetPhysics()->origin.Set(10.0f, 0.0f, 0.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(10.0f, 0.0f, 0.0f));
     Run("recordViewNotes viewnotes/maps/tiny/comments.x first \"a note\"");
     EXPECT_EQ(std::string(player->hud->GetStateString("viewcomments")),
               "maps/tiny/comments.x -- Loc: 10 0 68\na note");
-    player->GetPhysics()->origin.Set(20.0f, 0.0f, 0.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(20.0f, 0.0f, 0.0f));
     Run("recordViewNotes viewnotes/maps/tiny/comments second other");
 
-    player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
     Run("showViewNotes");
     EXPECT_STREQ(player->hud->GetStateString("viewcomments"), "first: a note");
-    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.x, 10.0f);
+    EXPECT_FLOAT_EQ(player->GetPhysics()->GetOrigin().x, 10.0f);
     Run("showViewNotes");
     EXPECT_STREQ(player->hud->GetStateString("viewcomments"), "second: other");
     Run("showViewNotes");

@@ -73,15 +73,15 @@ TEST_F(PlayerCommands, TogglesReportTheNewState) {
 TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
     zkPlayer* player = StartWithPlayer();
     const ScopedCVarValue viewHeight(pm_normalviewheight, 68);
-    player->GetPhysics()->origin.Set(10.0f, 20.0f, 100.0f);
-    player->GetPhysics()->axis = zkAngles(0.0f, 90.0f, 0.0f).ToMat3();
+    player->GetPhysics()->SetOrigin(zkVec3(10.0f, 20.0f, 100.0f));
+    player->GetPhysics()->SetAxis(zkAngles(0.0f, 90.0f, 0.0f).ToMat3());
     // The view sits at the eye, the view height above the origin.
     EXPECT_EQ(Run("where"), "(10 20 168) 90.0\n");
     std::string line = Run("viewpos");
     EXPECT_EQ(line, "setviewpos 10.000000 20.000000 168.000000 90.000000\n");
     line.pop_back();
     EXPECT_EQ(Run(line), "");
-    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.z, 168.0f - (68.0f - 0.25f));
+    EXPECT_FLOAT_EQ(player->GetPhysics()->GetOrigin().z, 168.0f - (68.0f - 0.25f));
     EXPECT_FLOAT_EQ(player->viewAngles.yaw, 90.0f);
     EXPECT_EQ(player->triggerTouches, 1);
 
@@ -89,20 +89,20 @@ TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
     EXPECT_EQ(Run("setviewpos 1 2 3"), "");
     EXPECT_FLOAT_EQ(player->viewAngles.yaw, 0.0f);
     EXPECT_EQ(Run("setviewpos 1 2 abc 45"), "") << "text reads as 0";
-    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.z, -67.75f);
+    EXPECT_FLOAT_EQ(player->GetPhysics()->GetOrigin().z, -67.75f);
 }
 
 TEST_F(PlayerCommands, PutposAndGetposRoundTripThroughTheSavedPosition) {
     zkPlayer* player = StartWithPlayer();
     const ScopedWritableCVar saved(sys_savedPosition, "");
     EXPECT_EQ(Run("getpos"), "");
-    player->GetPhysics()->origin.Set(1.5f, -2.0f, 3.25f);
+    player->GetPhysics()->SetOrigin(zkVec3(1.5f, -2.0f, 3.25f));
     player->viewAngles.yaw = 45.0f;
     Run("putpos");
     EXPECT_STREQ(sys_savedPosition.GetString(), "1.5 -2 3.25 45.00");
-    player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(Run("getpos"), "Setting player position to: [1.5 -2 3.25] [0 45 0]\n");
-    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.x, 1.5f);
+    EXPECT_FLOAT_EQ(player->GetPhysics()->GetOrigin().x, 1.5f);
 }
 
 TEST_F(PlayerCommands, TeleportAndDamageTestsKeepThePlayerWhole) {
@@ -111,7 +111,7 @@ TEST_F(PlayerCommands, TeleportAndDamageTestsKeepThePlayerWhole) {
     EXPECT_EQ(Run("teleport"), "usage: teleport <name of entity to teleport to>\n");
     EXPECT_EQ(Run("teleport nobody"), "entity not found\n");
     EXPECT_EQ(Run("teleport crate0"), "");
-    EXPECT_FLOAT_EQ(player->GetPhysics()->origin.x, 20.0f);
+    EXPECT_FLOAT_EQ(player->GetPhysics()->GetOrigin().x, 20.0f);
 
     player->health = 10;
     EXPECT_EQ(Run("testDamage damage_spike 90"), "");

@@ -15,7 +15,7 @@ using SpawnCommands = CommandTest;
 
 TEST_F(SpawnCommands, SpawnPlacesTheDefinitionInFrontFacingThePlayer) {
     zkPlayer* player = StartWithPlayer();
-    player->GetPhysics()->origin.Set(100.0f, 0.0f, 0.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(100.0f, 0.0f, 0.0f));
     player->viewAngles.yaw = 90.0f;
     EXPECT_EQ(Run("spawn plain key"), "usage: spawn classname [key/value pairs]\n");
     const int before = gameLocal.entitySlotsUsed;
@@ -36,7 +36,7 @@ float ReferenceDraw(unsigned int& seed) {
 
 TEST_F(SpawnCommands, SpawnabunchDrawsYawHeightAndSpeedInOrder) {
     zkPlayer* player = StartWithPlayer();
-    player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
     player->viewAngles.yaw = 0.0f;
     EXPECT_EQ(Run("spawnabunch"), "usage: spawn classname <NumberToSpawn> [<key/value pairs>]\n");
     const int before = gameLocal.entitySlotsUsed;

@@ -8,14 +8,23 @@
 #include "game/edit/EditEntities.h"
 #include "game/standins/AFEntity.h"
 #include "tests/game/commands/CommandFixture.h"
+#include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {
 
-using EditModes = CommandTest;
+// Dragging traces through the real clip world of the room.
+class EditModes : public RealCollision<CommandTest> {
+protected:
+    zkPlayer* StartRoomWithPlayer() {
+        StartRoom();
+        gameLocal.SpawnPlayer(0);
+        return gameLocal.GetLocalPlayer();
+    }
+};
 
 // A player at the origin looking along +x, and a solid target ahead.
 zkEntity* TargetAhead(CommandTest& test, zkPlayer* player, const char* def, const char* name) {
-    player->GetPhysics()->origin.Set(0.0f, 0.0f, -68.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, -68.0f));
     player->viewAngles.Set(0.0f, 0.0f, 0.0f);
     zkDict args;
     args.Set("classname", def);
@@ -23,8 +32,7 @@ zkEntity* TargetAhead(CommandTest& test, zkPlayer* player, const char* def, cons
     args.Set("origin", "100 0 0");
     zkEntity* ent = nullptr;
     gameLocal.SpawnEntityDef(args, &ent);
-    ent->GetPhysics()->bounds = zkBounds(zkVec3(-10, -10, -10), zkVec3(10, 10, 10));
-    ent->GetPhysics()->contents = 1;
+    GiveBox(ent, zkBounds(zkVec3(-10, -10, -10), zkVec3(10, 10, 10)), 1);
     (void)test;
     return ent;
 }
@@ -32,7 +40,7 @@ zkEntity* TargetAhead(CommandTest& test, zkPlayer* player, const char* def, cons
 void Attack(bool held) { gameLocal.usercmds[0].buttons = held ? zkDragEntity::ATTACK_BUTTON : 0; }
 
 TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
-    zkPlayer* player = StartWithPlayer();
+    zkPlayer* player = StartRoomWithPlayer();
     zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");
     const ScopedCVarValue showSelection(g_dragShowSelection, 1);
     zkDragEntity& drag = player->dragEntity;
@@ -46,7 +54,7 @@ TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
 
     renderWorld.drawn.clear();
     drag.Update(player);
-    EXPECT_EQ(renderWorld.drawn.back(), "bounds 1 1 0 1 90 -10 -10 110 10 10") << "the selection box";
+    EXPECT_EQ(renderWorld.drawn.back(), "bounds 1 1 0 1 89 -11 -11 111 11 11") << "the linked (widened) box";
     renderWorld.drawn.clear();
     Attack(false);
     drag.Update(player);
@@ -56,7 +64,7 @@ TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
 }
 
 TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesOneOnTheSameBody) {
-    zkPlayer* player = StartWithPlayer();
+    zkPlayer* player = StartRoomWithPlayer();
     zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");
     body->spawnArgs.Set("bindConstraint bind1", "ballAndSocket head joint1");
     body->spawnArgs.Set("bindConstraint bind3", "ballAndSocket CHEST joint2");
@@ -78,7 +86,7 @@ TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesO
 }
 
 TEST_F(EditModes, GrabbingAnEntityBoundToAJointGrabsItsMasterAtThatJoint) {
-    zkPlayer* player = StartWithPlayer();
+    zkPlayer* player = StartRoomWithPlayer();
     zkEntity* helmet = TargetAhead(*this, player, "plain", "helmet");
     zkEntity* body = Spawn("ragdoll_body", "wearer", "500 0 0");
     helmet->BindToJoint(body, 1);
@@ -93,7 +101,7 @@ TEST_F(EditModes, GrabbingAnEntityBoundToAJointGrabsItsMasterAtThatJoint) {
 
 TEST_F(EditModes, MarkersColourEachClassAndMissingSoundsAreMagenta) {
     zkPlayer* player = StartWithPlayer();
-    player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
     Spawn("speaker", "hum", "10 0 0")->spawnArgs.Set("s_shader", "no_such_sound");
     const ScopedCVarValue mode(g_editEntityMode, 2);
     renderWorld.drawn.clear();
@@ -107,7 +115,7 @@ TEST_F(EditModes, MarkersColourEachClassAndMissingSoundsAreMagenta) {
 
 TEST_F(EditModes, InModeSixEveryNearEntityIsBoxedAndOnlyCloseOnesNamed) {
     zkPlayer* player = StartWithPlayer();
-    player->GetPhysics()->origin.Set(0.0f, 0.0f, 0.0f);
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
     Spawn("plain", "near", "100 0 0");
     Spawn("plain", "middle", "300 0 0");
     Spawn("plain", "far", "600 0 0");

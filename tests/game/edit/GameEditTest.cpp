@@ -122,7 +122,7 @@ TEST_F(GameEdit, SelectionListsAndClearsThroughTheEditEntities) {
     EXPECT_FLOAT_EQ(angles.yaw, 30.0f);
     zkVec3 eye;
     edit->LocalPlayerEyePosition(eye);
-    EXPECT_FLOAT_EQ(eye.z, player->GetPhysics()->origin.z + player->GetEyeHeight());
+    EXPECT_FLOAT_EQ(eye.z, player->GetPhysics()->GetOrigin().z + player->GetEyeHeight());
 }
 
 }  // namespace

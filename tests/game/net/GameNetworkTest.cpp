@@ -388,7 +388,7 @@ TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     const int third = WriteSnapshot(0, 3);
     EXPECT_EQ(third, second);
     // A changed entity costs again.
-    gameLocal.entities[0]->physics.origin.x += 8.0f;
+    gameLocal.entities[0]->GetPhysics()->Translate(zkVec3(8.0f, 0.0f, 0.0f));
     ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 3));
     EXPECT_GT(WriteSnapshot(0, 4), third);
 }

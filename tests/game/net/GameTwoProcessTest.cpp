@@ -97,9 +97,9 @@ struct EntityView {
 
 EntityView ViewOf(const zkEntity* ent) {
     EntityView view{ent->GetType()->typeNum, gameLocal.entitySpawnCounts[ent->entityNumber], ent->health, 0, 0, 0};
-    std::memcpy(&view.x, &ent->physics.origin.x, 4);
-    std::memcpy(&view.y, &ent->physics.origin.y, 4);
-    std::memcpy(&view.z, &ent->physics.origin.z, 4);
+    std::memcpy(&view.x, &ent->GetPhysics()->GetOrigin().x, 4);
+    std::memcpy(&view.y, &ent->GetPhysics()->GetOrigin().y, 4);
+    std::memcpy(&view.z, &ent->GetPhysics()->GetOrigin().z, 4);
     return view;
 }
 
@@ -224,7 +224,7 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
     }
 
     for (int sequence = 1; sequence <= FRAMES; sequence++) {
-        movers[sequence % MOVERS]->physics.origin.z += 4.0f;
+        movers[sequence % MOVERS]->GetPhysics()->Translate(zkVec3(0.0f, 0.0f, 4.0f));
         movers[(sequence + 2) % MOVERS]->health += sequence;
         gameLocal.multiplayerGame.gameStateNumber = sequence % 3;
         gameLocal.multiplayerGame.stateTime = sequence * 1000;

@@ -6,13 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Clip.h"
+#include "baselib/geometry/TraceModel.h"
+#include "game/physics/Clip.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/support/QuietGui.h"
 #include "ui/UserInterface.h"
@@ -325,45 +327,76 @@ TEST_F(SaveRenderTest, ARenderViewStoresItsFieldsAndLeavesTheOverrideMaterial) {
     EXPECT_EQ(read.overrideMaterial, override);
 }
 
-TEST_F(SaveRenderTest, ClipModelsKeepTheirStateAndLinkAgain) {
+TEST_F(SaveRenderTest, ClipModelsKeepTheirShapeAndCacheReference) {
     EXPECT_EQ(Hex(Written([](zkSaveGame& f) { f.WriteClipModel(nullptr); })), "00");
-    zkClipModel model("models/crate_clip");
-    model.SetContents(5);
-    model.SetPosition(zkVec3(1, 2, 3), mat3Identity);
-    model.Link(gameLocal.clip);
-    const int linked = gameLocal.clip.NumLinked();
-    // An empty object list first: the owner is stored as an object reference.
+    zkClipModel::ClearTraceModelCache();
+    zkTraceModel box;
+    box.SetupBox(zkBounds(zkVec3(-2, -2, -2), zkVec3(2, 2, 2)));
+    auto model = std::make_unique<zkClipModel>(box);
+    model->SetContents(5);
+    model->SetPosition(zkVec3(1, 2, 3), mat3Identity);
+    model->Disable();
+    // The cache ahead of the objects, then an empty object list and the model.
     const std::string bytes = Written([&](zkSaveGame& f) {
+        zkClipModel::SaveTraceModels(&f);
         f.WriteObjectList();
-        f.WriteClipModel(&model);
+        f.WriteClipModel(model.get());
     });
-    EXPECT_EQ(Hex(bytes.substr(4, 5)), "01 11 00 00 00");
+    model.reset();
+    zkClipModel::ClearTraceModelCache();
 
     zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
     zkRestoreGame in(&file);
+    zkClipModel::RestoreTraceModels(&in);
+    ASSERT_EQ(zkClipModel::TraceModelCacheSize(), 1);
+    EXPECT_EQ(zkClipModel::GetCachedTraceModel(0)->refCount, 0) << "counts come back with the holders";
     in.CreateObjects();
     zkClipModel* read = nullptr;
     in.ReadClipModel(read);
     ASSERT_NE(read, nullptr);
-    EXPECT_STREQ(read->GetName(), "models/crate_clip");
+    EXPECT_EQ(read->GetTraceModelIndex(), 0);
+    EXPECT_EQ(zkClipModel::GetCachedTraceModel(0)->refCount, 1);
     EXPECT_EQ(read->GetContents(), 5);
     EXPECT_EQ(read->GetOrigin(), zkVec3(1, 2, 3));
-    EXPECT_EQ(read->GetOwner(), nullptr);
-    EXPECT_TRUE(read->IsLinked());
-    EXPECT_EQ(gameLocal.clip.NumLinked(), linked + 1);
+    EXPECT_EQ(read->GetBounds().max, zkVec3(2, 2, 2));
+    EXPECT_FALSE(read->IsEnabled());
+    EXPECT_FALSE(read->IsLinked()) << "a model without an entity is never linked";
+    EXPECT_EQ(read->GetRenderModelHandle(), -1);
     delete read;
-    EXPECT_EQ(gameLocal.clip.NumLinked(), linked);
+    EXPECT_EQ(zkClipModel::GetCachedTraceModel(0)->refCount, 0);
+    zkClipModel::ClearTraceModelCache();
 }
 
-TEST_F(SaveRenderTest, TheTraceModelCacheIsWrittenEmptyAndAFilledOneIsRefused) {
-    EXPECT_EQ(Hex(Written([](zkSaveGame& f) { zkClipModel::SaveTraceModels(&f); })), "00 00 00 00");
-    const std::string filled = Written([](zkSaveGame& f) { f.WriteInt(3); });
-    const std::string error = GameErrorOf([&] {
-        zkFile_Memory file("save", filled.data(), static_cast<int>(filled.size()));
+TEST_F(SaveRenderTest, DamagedCacheCountsAndIndicesAreRefused) {
+    zkClipModel::ClearTraceModelCache();
+    const std::string negative = Written([](zkSaveGame& f) { f.WriteInt(-3); });
+    std::string error = GameErrorOf([&] {
+        zkFile_Memory file("save", negative.data(), static_cast<int>(negative.size()));
         zkRestoreGame in(&file);
         zkClipModel::RestoreTraceModels(&in);
     });
-    EXPECT_NE(error.find("trace-model cache is not built yet"), std::string::npos) << error;
+    EXPECT_NE(error.find("bad trace-model count -3"), std::string::npos) << error;
+
+    // A model naming cache entry 4 of an empty cache.
+    zkTraceModel box;
+    box.SetupBox(zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)));
+    std::string bytes;
+    {
+        zkClipModel model(box);
+        bytes = Written([&](zkSaveGame& f) {
+            f.WriteObjectList();
+            f.WriteClipModel(&model);
+        });
+    }
+    zkClipModel::ClearTraceModelCache();
+    error = GameErrorOf([&] {
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        zkRestoreGame in(&file);
+        in.CreateObjects();
+        zkClipModel* read = nullptr;
+        in.ReadClipModel(read);
+    });
+    EXPECT_NE(error.find("trace model 0 is not in the cache of 0"), std::string::npos) << error;
 }
 
 }  // namespace

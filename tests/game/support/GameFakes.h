@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "baselib/text/CmdArgs.h"
+#include "baselib/math/Rotation.h"
 #include "collision/CollisionModel.h"
+#include "framework/TraceResult.h"
 #include "framework/CmdSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/model/RenderModel.h"
@@ -253,10 +255,21 @@ public:
         return nullptr;
     }
     bool TrmFromModel(const char*, const char*, zkTraceModel&) override { return false; }
-    void Translation(traceResult_t*, const zkVec3&, const zkVec3&, const zkTraceModel*, const zkMat3&, int,
-                     zkCollisionModel*, const zkVec3&, const zkMat3&) override {}
-    void Rotation(traceResult_t*, const zkVec3&, const zkRotation&, const zkTraceModel*, const zkMat3&, int,
-                  zkCollisionModel*, const zkVec3&, const zkMat3&) override {}
+    // Nothing is in the way: the whole move is made.
+    void Translation(traceResult_t* results, const zkVec3&, const zkVec3& end, const zkTraceModel*,
+                     const zkMat3& trmAxis, int, zkCollisionModel*, const zkVec3&, const zkMat3&) override {
+        *results = traceResult_t{};
+        results->fraction = 1.0f;
+        results->endpos = end;
+        results->endAxis = trmAxis;
+    }
+    void Rotation(traceResult_t* results, const zkVec3& start, const zkRotation& rotation, const zkTraceModel*,
+                  const zkMat3& trmAxis, int, zkCollisionModel*, const zkVec3&, const zkMat3&) override {
+        *results = traceResult_t{};
+        results->fraction = 1.0f;
+        results->endpos = start;
+        results->endAxis = trmAxis * rotation.ToMat3();
+    }
     int Contents(const zkVec3&, const zkTraceModel*, const zkMat3&, int, zkCollisionModel*, const zkVec3&,
                  const zkMat3&) override {
         return 0;

@@ -1,0 +1,36 @@
+#include "game/physics/Physics.h"
+
+#include "game/GameLocal.h"
+#include "game/physics/ClipModel.h"
+
+// The interface cannot be created by class name: a warning and no object.
+zkTypeRecord zkPhysics::Type("zkPhysics", "zkClass", zkPhysics::eventCallbacks, zkPhysics::CreateInstance,
+                             static_cast<classSpawnFunc_t>(&zkPhysics::Spawn),
+                             static_cast<classSaveFunc_t>(&zkPhysics::Save),
+                             static_cast<classRestoreFunc_t>(&zkPhysics::Restore));
+zkClass* zkPhysics::CreateInstance() {
+    gameLocal.Warning("Cannot instanciate abstract class %s.", "zkPhysics");
+    return nullptr;
+}
+zkTypeRecord* zkPhysics::GetType() const { return &zkPhysics::Type; }
+const zkEventCallback zkPhysics::eventCallbacks[] = {
+ZK_END_CLASS
+
+void zkPhysics::SetClipBox(const zkBounds& bounds, float density) {
+    zkTraceModel trm;
+    trm.InitBoxTopology();
+    trm.SetupBox(bounds);
+    SetClipModel(new zkClipModel(trm), density, 0, true);
+}
+
+int zkPhysics::SnapTimeToPhysicsFrame(int time) {
+    const int sum = time + PHYSICS_FRAME_MSEC - 1;
+    return sum - sum % PHYSICS_FRAME_MSEC;
+}
+
+void ClearImpactInfo(impactInfo_t* info) {
+    info->invMass = 0.0f;
+    info->invInertiaTensor.Zero();
+    info->position = vec3Zero;
+    info->velocity = vec3Zero;
+}

@@ -1,0 +1,64 @@
+#ifndef TESTS_GAME_PHYSICS_COLLISIONWORLDFIXTURE_H
+#define TESTS_GAME_PHYSICS_COLLISIONWORLDFIXTURE_H
+
+// A game world fixture on the engine's real collision model
+// manager: the fixture materials and a closed room map ("maps/room") on the
+// in-memory file system. The room's inside is -128..128 on every axis, with
+// a pillar at x -80..-64, y -8..8 over the whole height and a low wall at
+// y 64..72 from x -64 to 64, z up to -64. Each test starts from an empty
+// trace-model cache.
+
+#include <string>
+
+#include "game/physics/Clip.h"
+#include "tests/collision/MapText.h"
+#include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/CollisionService.h"
+
+inline std::string ClosedRoomBrushes() {
+    return BoxBrush(-144, -144, -144, 144, 144, -128) + BoxBrush(-144, -144, 128, 144, 144, 144) +
+           BoxBrush(-144, -144, -128, -128, 144, 128) + BoxBrush(128, -144, -128, 144, 144, 128) +
+           BoxBrush(-128, -144, -128, 128, -128, 128) + BoxBrush(-128, 128, -128, 128, 144, 128);
+}
+
+inline std::string RoomMap() {
+    return "Version 3\n" +
+           Entity("\"classname\" \"worldspawn\"\n", ClosedRoomBrushes() + BoxBrush(-80, -8, -128, -64, 8, 128) +
+                                                        BoxBrush(-64, 64, -128, 64, 72, -64)) +
+           Entity("\"classname\" \"info_player_start\"\n\"name\" \"start\"\n\"origin\" \"-100 -100 -100\"\n", "");
+}
+
+template <class Base>
+class RealCollision : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
+        TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
+        collisionModelManager =
+            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+        zkClipModel::ClearTraceModelCache();
+    }
+
+    void TearDown() override {
+        Base::TearDown();
+        zkClipModel::ClearTraceModelCache();
+        StopCollisionService();
+    }
+
+    // Starts the game and the room map.
+    void StartRoom() {
+        this->StartGame();
+        this->StartMap("maps/room");
+    }
+
+    static zkTraceModel Box(float half) {
+        zkTraceModel trm;
+        trm.SetupBox(zkBounds(zkVec3(-half, -half, -half), zkVec3(half, half, half)));
+        return trm;
+    }
+};
+
+using CollisionWorldTest = RealCollision<GameWorldTest>;
+
+#endif
