@@ -107,6 +107,8 @@ public:
     // One "key = value" line per pair.
     void Print() const;
     int GetMemoryUsed() const;
+    // The most keys one lookup may have to compare (for tests and listings).
+    int LongestKeyChain() const { return argHash.LongestChain(); }
 
     // The binary record: a little-endian pair count, then key and value
     // texts, each ended by a 0 byte. Both report a bad string through the
