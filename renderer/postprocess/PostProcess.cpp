@@ -3,10 +3,12 @@
 #include "renderer/postprocess/PostProcess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 
+#include "framework/Common.h"
 #include "renderer/BackEnd.h"
 #include "renderer/GLCaps.h"
 #include "renderer/GLTable.h"
@@ -300,6 +302,7 @@ void R_PrepareLevelPostProcess() {
         return;
     }
     const bool wanted[NUM_EFFECTS] = {SSAOWanted(), BloomWanted(), CRTWanted()};
+    const auto start = std::chrono::steady_clock::now();
     R_BindDefaultFramebuffer();
     backEndContext.currentRenderTexture = nullptr;
     glApi.DrawBuffer(GL_BACK);
@@ -313,6 +316,8 @@ void R_PrepareLevelPostProcess() {
     glApi.Viewport(0, 0, glCaps.windowWidth, glCaps.windowHeight);
     // The driver's building happens now, inside the load, not at the next swap.
     glApi.Finish();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    common->DeveloperPrintf("post-process programs ready in %i msec\n", static_cast<int>(elapsed.count()));
 }
 
 void RB_PostProcessBegin(int x, int y, int width, int height) {
