@@ -3,8 +3,9 @@
 
 // zkDict: the key/value text dictionary (spawn arguments, entity and map
 // definitions, user and server information). Pairs stay in the order they
-// were added; a hash over the key texts finds a key ignoring ASCII letter
-// case.
+// were added; a hash over the key texts (zkTextHash::NoCase, which mixes
+// its bits far better than zkStr::HashNoCase) finds a key ignoring ASCII
+// letter case.
 //
 // A dictionary does not own its texts: every key lives in the deliverable's
 // key pool (case-insensitive, so the first spelling of a key wins for as long
