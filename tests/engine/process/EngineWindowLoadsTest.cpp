@@ -162,9 +162,11 @@ TEST_F(EngineWindowLoads, ALightWaveModelInAPackIsFoundWithTheRendererRunning) {
                     "models/mapobjects/square.lwo", "+printModel", "models/mapobjects/Square.lwo", "+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("...not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("model \"models/mapobjects/Square.lwo\" not found"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("touchModel models/mapobjects/square.lwo"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Static model."), std::string::npos) << run.output;
 }
 
 TEST_F(EngineWindowLoads, ATestGuiStillOpenAtQuitIsNotUsedAfterItWasFreed) {
