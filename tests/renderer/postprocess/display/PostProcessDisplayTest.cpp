@@ -153,8 +153,9 @@ TEST_F(PostProcessDisplay, TheEndOfALevelLoadBuildsTheProgramsSoTheFirstFrameBui
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], WIDTH);
-    EXPECT_EQ(viewport[3], HEIGHT);
+    // The warm-up's corner viewport does not outlive it.
+    EXPECT_EQ(viewport[2], glCaps.windowWidth);
+    EXPECT_EQ(viewport[3], glCaps.windowHeight);
     const std::string loadOutput = TestHost().common.Output();
     for (const char* program : PROGRAMS) {
         EXPECT_NE(loadOutput.find(std::string("Loaded GLSL program '") + program + ".fs'"), std::string::npos)
