@@ -9,6 +9,7 @@
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/image/ImageManager.h"
+#include "renderer/postprocess/PostProcess.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "sys/sdl/GLimp.h"
@@ -59,7 +60,11 @@ void zkRenderSystemLocal::FreeRenderWorld(zkRenderWorld* world) {
 }
 
 void zkRenderSystemLocal::BeginLevelLoad() {}
-void zkRenderSystemLocal::EndLevelLoad() {}
+// The post-process programs are built here, while the loading screen is
+// still up, rather than by the first frame of the new level.
+void zkRenderSystemLocal::EndLevelLoad() {
+    R_PrepareLevelPostProcess();
+}
 
 // The session calls this only while recording; without a demo there is nowhere to write.
 void zkRenderSystemLocal::WriteDemoPics() {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/containers/TextHash.h"
 #include "baselib/core/Lib.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
@@ -97,7 +98,7 @@ void zkDict::SetHashBuckets(int buckets) {
 
 void zkDict::AddPair(const zkPooledStr* key, const zkPooledStr* value) {
     const int position = args.Append(zkDictPair{key, value});
-    argHash.Add(zkStr::HashNoCase(key->c_str()), position);
+    argHash.Add(zkTextHash::NoCase(key->c_str()), position);
     if (args.Num() > argHash.BucketCount()) {
         RehashKeys(argHash.BucketCount() * 2);
     }
@@ -105,7 +106,7 @@ void zkDict::AddPair(const zkPooledStr* key, const zkPooledStr* value) {
 
 void zkDict::RehashKeys(int newBucketCount) {
     argHash.Rebuild(newBucketCount, args.Num(),
-                    [this](int position) { return zkStr::HashNoCase(args[position].GetKey()); });
+                    [this](int position) { return zkTextHash::NoCase(args[position].GetKey()); });
 }
 
 void zkDict::Set(const char* key, const char* value) {
@@ -125,7 +126,7 @@ void zkDict::Set(const char* key, const char* value) {
 }
 
 void zkDict::Delete(const char* key) {
-    const int hash = zkStr::HashNoCase(key);
+    const int hash = zkTextHash::NoCase(key);
     for (int i = argHash.First(hash); i != -1; i = argHash.Next(i)) {
         if (zkStr::CompareNoCase(args[i].GetKey(), key) == 0) {
             globalKeys.Release(args[i].key);
@@ -169,7 +170,7 @@ int zkDict::FindKeyIndex(const char* key) const {
         zkLib::common->DeveloperWarning("zkDict::FindKeyIndex: empty key");
         return -1;
     }
-    const int hash = zkStr::HashNoCase(key);
+    const int hash = zkTextHash::NoCase(key);
     for (int i = argHash.First(hash); i != -1; i = argHash.Next(i)) {
         if (zkStr::CompareNoCase(args[i].GetKey(), key) == 0) {
             return i;
@@ -183,7 +184,7 @@ const zkDictPair* zkDict::FindKey(const char* key) const {
         zkLib::common->DeveloperWarning("zkDict::FindKey: empty key");
         return nullptr;
     }
-    const int hash = zkStr::HashNoCase(key);
+    const int hash = zkTextHash::NoCase(key);
     for (int i = argHash.First(hash); i != -1; i = argHash.Next(i)) {
         if (zkStr::CompareNoCase(args[i].GetKey(), key) == 0) {
             return &args[i];

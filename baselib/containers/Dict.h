@@ -3,8 +3,9 @@
 
 // zkDict: the key/value text dictionary (spawn arguments, entity and map
 // definitions, user and server information). Pairs stay in the order they
-// were added; a hash over the key texts finds a key ignoring ASCII letter
-// case.
+// were added; a hash over the key texts (zkTextHash::NoCase, which mixes
+// its bits far better than zkStr::HashNoCase) finds a key ignoring ASCII
+// letter case.
 //
 // A dictionary does not own its texts: every key lives in the deliverable's
 // key pool (case-insensitive, so the first spelling of a key wins for as long
@@ -107,6 +108,8 @@ public:
     // One "key = value" line per pair.
     void Print() const;
     int GetMemoryUsed() const;
+    // The most keys one lookup may have to compare (for tests and listings).
+    int LongestKeyChain() const { return argHash.LongestChain(); }
 
     // The binary record: a little-endian pair count, then key and value
     // texts, each ended by a 0 byte. Both report a bad string through the

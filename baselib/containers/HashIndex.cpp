@@ -174,3 +174,18 @@ void zkHashIndex::RemoveAppendedIndex(int key, int position, int count) {
         chain[end - 1] = -1;
     }
 }
+
+int zkHashIndex::LongestChain() const {
+    if (!IsAllocated()) {
+        return 0;
+    }
+    int longest = 0;
+    for (int bucket = 0; bucket < bucketCount; bucket++) {
+        int length = 0;
+        for (int position = buckets[bucket]; position != -1; position = chain[position]) {
+            length++;
+        }
+        longest = std::max(longest, length);
+    }
+    return longest;
+}

@@ -76,6 +76,9 @@ public:
     int BucketCount() const { return bucketCount; }
     int IndexSize() const { return indexSize; }
     int Granularity() const { return growthStep; }
+    // The most positions one bucket holds: the longest walk a lookup can
+    // take (0 when empty). Walks every chain; for tests and listings.
+    int LongestChain() const;
     // Decided by the mask, not by comparing with the shared table: an index
     // built by the other deliverable points at that deliverable's table.
     bool IsAllocated() const { return lookupMask != 0; }

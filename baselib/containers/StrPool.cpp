@@ -1,5 +1,7 @@
 #include "baselib/containers/StrPool.h"
 
+#include "baselib/containers/TextHash.h"
+
 int zkPooledStr::HeapMemoryUsed() const {
     // A heap block is a multiple of 32 bytes, so it never has the inline size.
     return text.Capacity() == zkStr::INLINE_BUFFER_SIZE ? 0 : text.Capacity();
@@ -14,7 +16,7 @@ void zkStrPool::SetCaseSensitive(bool sensitive) {
 }
 
 int zkStrPool::HashOf(const char* text) const {
-    return caseSensitive ? zkStr::Hash(text) : zkStr::HashNoCase(text);
+    return caseSensitive ? zkTextHash::Exact(text) : zkTextHash::NoCase(text);
 }
 
 int zkStrPool::CompareTexts(const char* a, const char* b) const {

@@ -97,6 +97,8 @@ public:
 
     // The pool's own objects and tables plus every pooled string and its text.
     int GetMemoryUsed() const;
+    // The most strings one lookup may have to compare (for tests and listings).
+    int LongestChain() const { return poolHash.LongestChain(); }
 
 private:
     bool caseSensitive;

@@ -33,8 +33,27 @@ zkStr::zkStr(const zkStr& other) : zkStr() {
     AssignRange(other.chars, other.length);
 }
 
+zkStr::zkStr(zkStr&& other) noexcept : zkStr() {
+    TakeStorage(other);
+}
+
 zkStr::~zkStr() {
     ReleaseBuffer();
+}
+
+void zkStr::TakeStorage(zkStr& other) {
+    if (other.IsInline()) {
+        std::memcpy(inlineBuffer, other.inlineBuffer, static_cast<size_t>(other.length + 1));
+        length = other.length;
+    } else {
+        chars = other.chars;
+        capacity = other.capacity;
+        length = other.length;
+        other.chars = other.inlineBuffer;
+        other.capacity = INLINE_BUFFER_SIZE;
+    }
+    other.length = 0;
+    other.inlineBuffer[0] = '\0';
 }
 
 void zkStr::GrowBuffer(int amount, bool keepOld) {
@@ -150,6 +169,14 @@ zkStr& zkStr::operator=(const char* text) {
 
 zkStr& zkStr::operator=(const zkStr& other) {
     return *this = other.chars;
+}
+
+zkStr& zkStr::operator=(zkStr&& other) noexcept {
+    if (&other != this) {
+        ReleaseBuffer();
+        TakeStorage(other);
+    }
+    return *this;
 }
 
 zkStr operator+(const zkStr& a, const zkStr& b) {

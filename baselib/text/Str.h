@@ -46,6 +46,10 @@ public:
     zkStr();
     zkStr(const char* text);
     zkStr(const zkStr& other);
+    // Takes other's heap block instead of copying it (a short text is
+    // copied); other is left empty. Lists of strings grow by moving their
+    // elements, so a long list of long texts is not copied text by text.
+    zkStr(zkStr&& other) noexcept;
     ~zkStr();
 
     // --- storage ---
@@ -73,6 +77,9 @@ public:
     // into it is handled in place.
     zkStr& operator=(const char* text);
     zkStr& operator=(const zkStr& other);
+    // Releases this string's heap block and takes other's as the move
+    // constructor does.
+    zkStr& operator=(zkStr&& other) noexcept;
 
     // Appending the string's own text (or a part of it) is allowed.
     zkStr& operator+=(const char* text);
@@ -256,6 +263,9 @@ protected:
     // Offset of p inside the string's own text (terminator included), or -1.
     int OffsetInText(const char* p) const;
     bool IsInline() const { return chars == inlineBuffer; }
+    // The move: other's heap block (or a copy of its inline text) becomes
+    // this string's storage, which must hold no heap block; other is left empty.
+    void TakeStorage(zkStr& other);
 
     int length;                              // 0: characters before the terminator
     char* chars;                             // 8: inlineBuffer or a heap block

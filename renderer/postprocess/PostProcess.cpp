@@ -3,10 +3,12 @@
 #include "renderer/postprocess/PostProcess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 
+#include "framework/Common.h"
 #include "renderer/BackEnd.h"
 #include "renderer/GLCaps.h"
 #include "renderer/GLTable.h"
@@ -76,6 +78,8 @@ const effectDef_t EFFECTS[NUM_EFFECTS] = {
 constexpr float NEUTRAL_EPSILON = 0.001f;
 constexpr float MIN_PROJECTION_SCALE = 0.00001f;
 constexpr float SECONDS_PER_FRAME = 0.016666668f;
+// Side of the back-buffer corner the level-load warm-up draws over.
+constexpr int WARM_UP_SIZE = 16;
 
 programStage_t programs[NUM_EFFECTS];
 bool programsFilled[NUM_EFFECTS];
@@ -179,6 +183,57 @@ bool GradingActive() {
            std::fabs(r_hdrContrast.GetFloat() - 1.0f) > NEUTRAL_EPSILON;
 }
 
+bool SSAOWanted() {
+    return r_ssao.GetBool() && r_ssaoRadius.GetFloat() > 0.0f && r_ssaoIntensity.GetFloat() > 0.0f;
+}
+
+bool BloomWanted() {
+    return r_bloom.GetBool() || r_hdrToneMap.GetBool() || GradingActive();
+}
+
+float CRTAmount() {
+    return std::min(r_crtAmount.GetFloat(), 1.0f);
+}
+
+bool CRTWanted() {
+    return r_crt.GetBool() && CRTAmount() > NEUTRAL_EPSILON;
+}
+
+// One draw of the effect's program over the corner, from copies of the
+// corner made as the effect makes them, so the driver meets the program in
+// the state of its real use.
+void WarmUpEffect(int effect) {
+    const programStage_t* program = LoadedProgram(effect);
+    zkImage* scene = imageManager->currentRenderImage;
+    zkImage* depth = effect == EFFECT_SSAO ? imageManager->currentDepthImage : nullptr;
+    if (program == nullptr || scene == nullptr || (effect == EFFECT_SSAO && depth == nullptr)) {
+        return;
+    }
+    scene->CopyFramebuffer(0, 0, WARM_UP_SIZE, WARM_UP_SIZE);
+    if (depth != nullptr) {
+        depth->CopyDepthbuffer(0, 0, WARM_UP_SIZE, WARM_UP_SIZE);
+    }
+    if (!Uploaded(scene) || (depth != nullptr && !Uploaded(depth))) {
+        return;
+    }
+    RB_PostProcessBegin(0, 0, WARM_UP_SIZE, WARM_UP_SIZE);
+    scene->Bind();
+    if (depth != nullptr) {
+        GL_SelectTexture(1);
+        depth->Bind();
+        GL_SelectTexture(0);
+    }
+    UseProgram(*program);
+    RB_DrawPostProcessQuad(WARM_UP_SIZE, WARM_UP_SIZE, scene->opts.width, scene->opts.height);
+    glApi.UseProgramObjectARB(0);
+    if (depth != nullptr) {
+        GL_SelectTexture(1);
+        zkImage::BindNull();
+        GL_SelectTexture(0);
+    }
+    RB_PostProcessEnd();
+}
+
 void SetSSAOUniforms(const programStage_t& program, const frameView_t* view, const zkImage* depth) {
     const float* p = view->projectionMatrix;
     const float width = static_cast<float>(depth->opts.width);
@@ -242,6 +297,29 @@ programStage_t& R_PostProcessProgram(int effect) {
     return programs[effect];
 }
 
+void R_PrepareLevelPostProcess() {
+    if (!glCaps.glRunning || !PostProcessAllowed()) {
+        return;
+    }
+    const bool wanted[NUM_EFFECTS] = {SSAOWanted(), BloomWanted(), CRTWanted()};
+    const auto start = std::chrono::steady_clock::now();
+    R_BindDefaultFramebuffer();
+    backEndContext.currentRenderTexture = nullptr;
+    glApi.DrawBuffer(GL_BACK);
+    glApi.ReadBuffer(GL_BACK);
+    glApi.Viewport(0, 0, WARM_UP_SIZE, WARM_UP_SIZE);
+    for (int effect = 0; effect < NUM_EFFECTS; effect++) {
+        if (wanted[effect]) {
+            WarmUpEffect(effect);
+        }
+    }
+    glApi.Viewport(0, 0, glCaps.windowWidth, glCaps.windowHeight);
+    // The driver's building happens now, inside the load, not at the next swap.
+    glApi.Finish();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    common->DeveloperPrintf("post-process programs ready in %i msec\n", static_cast<int>(elapsed.count()));
+}
+
 void RB_PostProcessBegin(int x, int y, int width, int height) {
     if (r_useScissor.GetBool()) {
         glApi.Scissor(x, y, width, height);
@@ -286,14 +364,13 @@ void RB_PostProcessEnd() {
 }
 
 void RB_STD_SSAO() {
-    if (!PostProcessAllowed() || !r_ssao.GetBool()) {
+    if (!PostProcessAllowed() || !SSAOWanted()) {
         return;
     }
     const frameView_t* view = MainView3D();
     zkImage* scene = imageManager->currentRenderImage;
     zkImage* depth = imageManager->currentDepthImage;
-    if (view == nullptr || r_ssaoRadius.GetFloat() <= 0.0f || r_ssaoIntensity.GetFloat() <= 0.0f ||
-        scene == nullptr || depth == nullptr) {
+    if (view == nullptr || scene == nullptr || depth == nullptr) {
         return;
     }
     if (std::fabs(view->projectionMatrix[0]) <= MIN_PROJECTION_SCALE ||
@@ -330,7 +407,7 @@ void RB_STD_Bloom() {
     if (!PostProcessAllowed()) {
         return;
     }
-    if (!r_bloom.GetBool() && !r_hdrToneMap.GetBool() && !GradingActive()) {
+    if (!BloomWanted()) {
         return;
     }
     const frameView_t* view = MainView3D();
@@ -361,7 +438,7 @@ void RB_ApplyCRTToBackBuffer() {
     if (!PostProcessAllowed() || !r_crt.GetBool()) {
         return;
     }
-    const float amount = std::min(r_crtAmount.GetFloat(), 1.0f);
+    const float amount = CRTAmount();
     const int width = glCaps.windowWidth;
     const int height = glCaps.windowHeight;
     zkImage* scene = imageManager->currentRenderImage;

@@ -22,6 +22,13 @@ void RB_DrawPostProcessQuad(int width, int height, int uploadWidth, int uploadHe
 // Back to the 3D state RB_PostProcessBegin left.
 void RB_PostProcessEnd();
 
+// Compiles the programs of the effects the settings turn on and draws each
+// once over a small corner of the back buffer, so the first 3D frame after a
+// level load has nothing left to build: a software driver spends seconds on
+// a program, part of it only at the program's first draw. The corner is
+// overdrawn by the next screen. Needs the GL context, outside a frame.
+void R_PrepareLevelPostProcess();
+
 // The effects' program records (for tests): 0 ambient occlusion, 1 bloom, 2 CRT.
 programStage_t& R_PostProcessProgram(int effect);
 

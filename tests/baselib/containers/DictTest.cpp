@@ -413,6 +413,32 @@ TEST_F(Dict, LargeDictionaryThroughRandomDeletes) {
     expectInStep();
 }
 
+// Keys that differ only in a few digits, as a long list GUI writes them,
+// spread over the buckets: a lookup compares a handful of keys, not the
+// hundreds that a position-weighted sum of the bytes piles into one bucket.
+// The key pool files the same texts and must spread them too.
+TEST_F(Dict, KeysThatDifferOnlyInTheirDigitsSpreadOverTheBuckets) {
+    constexpr int COUNT = 65536;
+    constexpr int MOST_KEYS_PER_LOOKUP = 16;
+    const char* const shapes[] = {"serverList_item_%d", "Player_Health%d", "ammo_%d", "%d"};
+    for (const char* shape : shapes) {
+        zkDict d;
+        char key[64];
+        for (int i = 0; i < COUNT; i++) {
+            std::snprintf(key, sizeof(key), shape, i);
+            d.Set(key, "");
+        }
+        ASSERT_EQ(d.GetNumPairs(), COUNT);
+        EXPECT_LE(d.LongestKeyChain(), MOST_KEYS_PER_LOOKUP) << shape;
+        EXPECT_LE(KeyPool().LongestChain(), MOST_KEYS_PER_LOOKUP) << shape;
+        std::snprintf(key, sizeof(key), shape, COUNT / 3);
+        for (char& c : key) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        EXPECT_EQ(d.FindKeyIndex(key), COUNT / 3) << key;
+    }
+}
+
 TEST_F(Dict, ClearedLargeDictionaryCostsLikeANewOne) {
     zkDict d;
     for (int i = 0; i < 1000; i++) {

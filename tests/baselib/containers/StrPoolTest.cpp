@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <random>
 #include <set>
@@ -50,6 +51,24 @@ TEST(StrPool, CaseRule) {
     EXPECT_STREQ(folding.Acquire("model")->c_str(), "model") << "once released, the next spelling enters";
     exact.Clear();
     folding.Clear();
+}
+
+// Texts that differ only in a few digits (list rows, numbered names) spread
+// over the buckets under both rules, so a lookup compares a handful of them.
+TEST(StrPool, TextsThatDifferOnlyInTheirDigitsSpreadOverTheBuckets) {
+    constexpr int COUNT = 65536;
+    for (const bool caseSensitive : {true, false}) {
+        zkStrPool pool;
+        pool.SetCaseSensitive(caseSensitive);
+        char text[64];
+        for (int i = 0; i < COUNT; i++) {
+            std::snprintf(text, sizeof(text), "save %d\t%d:%02d", i, i % 24, i % 60);
+            pool.Acquire(text);
+        }
+        ASSERT_EQ(pool.Num(), COUNT);
+        EXPECT_LE(pool.LongestChain(), 16) << caseSensitive;
+        pool.Clear();
+    }
 }
 
 TEST(StrPool, ReleaseRenumbersTheRemainingStrings) {

@@ -1,6 +1,6 @@
-// Loads that fail, in the running program with its window: a damaged map or
-// save ends in the main menu with the error in a message box (the files
-// untouched), a pack's GUI that does not parse gives way to the next copy,
+// Loads that fail, in the running program with its window: a damaged map,
+// save or demo ends in the main menu with the error in a message box (the
+// files untouched), a pack's GUI that does not parse gives way to the next copy,
 // and a test GUI left open does not outlive the GUI manager at quit.
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/framework/files/ZipWriter.h"
+#include "tests/renderer/modelformat/LwoWriter.h"
 
 namespace {
 
@@ -85,6 +86,41 @@ TEST_F(EngineWindowLoads, ADamagedSaveEndsInTheMainMenuWithTheErrorInAMessageBox
     EXPECT_EQ(engine.ReadFile("base/savegames/broken.save"), damaged);
 }
 
+// A command demo cut inside its spawn record used to play as a demo of no
+// tics ("Command demo completed at logIndex 0").
+TEST_F(EngineWindowLoads, ACutCommandDemoEndsInTheMainMenuWithTheErrorInAMessageBox) {
+    // The server information and the 64 client dictionaries, all empty,
+    // then 100 of the 1 024 bytes of spawn commands.
+    std::string cut;
+    for (int dictionary = 0; dictionary < 65; dictionary++) {
+        cut += LittleInt(0);
+    }
+    cut += std::string(100, '\0');
+    engine.WriteFile("base/demos/cut.cdemo", cut);
+    const EngineRun run = RunUntilTheBox({"+playCmdDemo", "cut"});
+    ExpectMenuAndBox(run, "command demo demos/cut.cdemo is damaged");
+    EXPECT_EQ(run.output.find("Command demo completed"), std::string::npos) << run.output;
+    EXPECT_EQ(engine.ReadFile("base/demos/cut.cdemo"), cut);
+}
+
+// A render demo that ends inside a record stops with an error naming the file.
+TEST_F(EngineWindowLoads, ACutRenderDemoEndsInTheMainMenuWithTheFileNamed) {
+    // The version, then a view record that ends after its view number.
+    std::string cut;
+    for (const int word : {3, 1, 1, 1, 7}) {
+        cut += LittleInt(word);
+    }
+    engine.WriteFile("base/demos/cut.demo", cut);
+    const EngineRun run = RunUntilTheBox({"+playDemo", "cut"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t error = run.output.find("ERROR: ");
+    ASSERT_NE(error, std::string::npos) << run.output;
+    const std::string line = run.output.substr(error, run.output.find('\n', error) - error);
+    EXPECT_NE(line.find("demos/cut.demo"), std::string::npos) << line;
+    EXPECT_NE(run.output.find(BOX_SHOWN, error), std::string::npos) << run.output;
+}
+
 // The main menu of a pack that does not parse used to end the start-up.
 TEST_F(EngineWindowLoads, APacksGuiThatDoesNotParseGivesWayToTheNextCopy) {
     zkTestZip::Writer good;
@@ -106,6 +142,31 @@ TEST_F(EngineWindowLoads, APacksGuiThatDoesNotParseGivesWayToTheNextCopy) {
     EXPECT_NE(line.find("zz_broken.pk4"), std::string::npos) << line;
     EXPECT_NE(line.find("does not parse"), std::string::npos) << line;
     EXPECT_NE(run.output.find(MENU_SHOWN, warning), std::string::npos) << run.output;
+}
+
+// A LightWave model that a pack holds, deflated, found with the renderer
+// running: the reader reads ahead and seeks back inside the member.
+TEST_F(EngineWindowLoads, ALightWaveModelInAPackIsFoundWithTheRendererRunning) {
+    LwoBytes chunks;
+    chunks.Chunk("TAGS", LwoTags({"textures/plain", "Default"}));
+    chunks.Chunk("LAYR", LwoBytes().U2(0).U2(0).F4(0).F4(0).F4(0).S0("layer"));
+    chunks.Chunk("PNTS", LwoPoints({0, 0, 0, 1, 0, 0, 1, 2, 0, 0, 2, 0}));
+    chunks.Chunk("BBOX", LwoPoints({0, 0, 0, 1, 2, 0}));
+    chunks.Chunk("POLS", LwoFaces({{0, 1, 2}, {0, 2, 3}}));
+    chunks.Chunk("SURF", LwoBytes().S0("textures/plain").S0(""));
+    zkTestZip::Writer pack;
+    pack.Add("models/mapobjects/Square.lwo", LwoForm("LWO2", chunks));
+    ASSERT_TRUE(pack.Save(engine.Root() + "/base/models.pk4"));
+    const EngineRun run =
+        engine.Run({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+touchModel",
+                    "models/mapobjects/square.lwo", "+printModel", "models/mapobjects/Square.lwo", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("...not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("model \"models/mapobjects/Square.lwo\" not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("touchModel models/mapobjects/square.lwo"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Static model."), std::string::npos) << run.output;
 }
 
 TEST_F(EngineWindowLoads, ATestGuiStillOpenAtQuitIsNotUsedAfterItWasFreed) {

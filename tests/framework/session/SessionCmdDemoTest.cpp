@@ -164,6 +164,32 @@ TEST_F(SessionCmdDemo, AChangedHashIsAConsistencyFailureThatStopsTheSession) {
     EXPECT_EQ(subject->commandDemoFile, nullptr);
 }
 
+// A file that ends inside a tic record lost the rest of the demo: the
+// replay stops with an error naming the file and the record, the commands
+// before the cut were played, and nothing reports a completed demo.
+TEST_F(SessionCmdDemo, ADemoCutInsideATicRecordIsAnErrorNamingTheFileAndTheRecord) {
+    const std::vector<userCommand_t> recorded = Record("cut", 10);
+    const std::string whole = TestHost().fileSystem.Contents("demos/cut.cdemo");
+    const int header = HeaderBytes(subject->spawnInfo);
+    ASSERT_EQ(static_cast<int>(whole.size()), header + 10 * 36);
+    AddFile("demos/cut.cdemo", whole.substr(0, static_cast<size_t>(header + 4 * 36 + 20)));
+
+    std::string error;
+    try {
+        Run("playCmdDemo cut");
+        FinishReplay();
+    } catch (const zkException& raised) {
+        error = raised.error;
+    }
+    EXPECT_NE(error.find("command demo demos/cut.cdemo is damaged: its tic record 4 is cut short"), std::string::npos)
+        << error;
+    EXPECT_FALSE(PrintedText("Command demo completed"));
+    EXPECT_EQ(subject->commandDemoFile, nullptr);
+    ASSERT_GE(replayGame.received.size(), 4u);
+    EXPECT_TRUE(SameCommands({replayGame.received.end() - 4, replayGame.received.end()},
+                             {recorded.end() - 10, recorded.end() - 6}));
+}
+
 TEST_F(SessionCmdDemo, ADemoWrittenRightAfterTheMapStartEndsOnItsFirstTic) {
     StartOnMap("testmap");
     Run("writeCmdDemo empty");

@@ -14,6 +14,7 @@
 #include "framework/FileSystem.h"
 #include "renderer/GLTable.h"
 #include "renderer/RenderHooks.h"
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/backend/GLSLPrograms.h"
 #include "renderer/image/ImageManager.h"
 #include "renderer/material/MaterialStage.h"
@@ -137,6 +138,56 @@ TEST_F(PostProcessDisplay, OurProgramsCompileAndChangeThePicture) {
         largest = std::max(largest, std::abs(Channel(pixels, 20, y, 1) - Channel(pixels, 20, y + 1, 1)));
     }
     EXPECT_GT(largest, 40);
+}
+
+// A level load builds and draws the programs of the effects that are on, so
+// the first 3D frame after it builds none (a software driver spends seconds
+// on them, with the loading bar already full); effects that are off wait.
+TEST_F(PostProcessDisplay, TheEndOfALevelLoadBuildsTheProgramsSoTheFirstFrameBuildsNone) {
+    cvarSystem->SetBool("r_crt", true);
+    cvarSystem->SetString("r_crtScanlineStrength", "1");
+    cvarSystem->SetString("r_crtMaskStrength", "0");
+    cvarSystem->SetString("r_crtCurvature", "0");
+    cvarSystem->SetString("r_crtChromatic", "0");
+    renderSystemLocal.EndLevelLoad();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The warm-up's corner viewport does not outlive it.
+    EXPECT_EQ(viewport[2], glCaps.windowWidth);
+    EXPECT_EQ(viewport[3], glCaps.windowHeight);
+    const std::string loadOutput = TestHost().common.Output();
+    for (const char* program : PROGRAMS) {
+        EXPECT_NE(loadOutput.find(std::string("Loaded GLSL program '") + program + ".fs'"), std::string::npos)
+            << loadOutput;
+    }
+
+    TestHost().common.Clear();
+    const float grey[3] = {0.5f, 0.5f, 0.5f};
+    PaintHalves(grey, grey);
+    glViewport(0, 0, WIDTH, HEIGHT);
+    RB_STD_SSAO();
+    RB_STD_Bloom();
+    RB_ApplyCRTToBackBuffer();
+    const std::vector<uint8_t> pixels = ReadWindow();
+    EXPECT_EQ(TestHost().common.Output().find("Loaded GLSL program"), std::string::npos)
+        << TestHost().common.Output();
+    // The programs built during the load are the ones that draw.
+    int largest = 0;
+    for (int y = 10; y < 20; y++) {
+        largest = std::max(largest, std::abs(Channel(pixels, 20, y, 1) - Channel(pixels, 20, y + 1, 1)));
+    }
+    EXPECT_GT(largest, 40);
+}
+
+TEST_F(PostProcessDisplay, ALevelLoadLeavesTheProgramsOfEffectsThatAreOffUnbuilt) {
+    cvarSystem->SetBool("r_ssao", false);
+    cvarSystem->SetBool("r_crt", false);
+    renderSystemLocal.EndLevelLoad();
+    const std::string output = TestHost().common.Output();
+    EXPECT_EQ(output.find("Loaded GLSL program 'vantrel_ssao.fs'"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Loaded GLSL program 'vantrel_crt.fs'"), std::string::npos) << output;
+    EXPECT_NE(output.find("Loaded GLSL program 'vantrel_bloom.fs'"), std::string::npos) << output;
 }
 
 TEST_F(PostProcessDisplay, TheBloomProgramGetsItsSettingsAndTheScene) {
