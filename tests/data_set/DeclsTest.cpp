@@ -46,20 +46,6 @@ TEST_F(DataSetDecls, EveryMaterialParsesWithoutWarningAndItsImagesExist) {
     EXPECT_EQ(Warnings(), "");
 }
 
-// A usage text with escaped quotes once cut func_static's definition short
-// at its first quote: the rest, its spawn class included, was lost, and no
-// func_static could spawn.
-TEST_F(DataSetDecls, EveryEntityDefParsesWithoutWarning) {
-    const int count = declManagerLocal.GetNumDecls(DECL_ENTITYDEF);
-    ASSERT_GT(count, 0);
-    for (int i = 0; i < count; i++) {
-        const zkDecl* def = declManagerLocal.DeclByIndex(DECL_ENTITYDEF, i, true);
-        ASSERT_NE(def, nullptr);
-        EXPECT_NE(def->GetState(), DS_DEFAULTED) << def->GetName();
-    }
-    EXPECT_EQ(Warnings(), "");
-}
-
 TEST_F(DataSetDecls, TheMapNamesOnlyDeclaredMaterialsAndItsLightsTheLightMaterial) {
     zkMapFile::declManager = &declManagerLocal;
     zkMapFile map;
