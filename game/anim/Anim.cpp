@@ -13,7 +13,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Program.h"
+#include "game/script/Program.h"
 
 namespace {
 

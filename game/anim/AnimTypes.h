@@ -8,7 +8,8 @@
 #include <cstdint>
 
 class zkStr;
-class zkScriptFunction;
+struct scriptFunction_t;
+using zkScriptFunction = scriptFunction_t;
 class zkSoundShader;
 class zkDeclSkin;
 template <class T>

@@ -5,6 +5,7 @@
 #include "framework/FileSystem.h"
 #include "sys/SysLocal.h"
 #include "collision/CollisionModelManagerLocal.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "framework/CVarSystemLocal.h"
 #include "framework/CmdSystemLocal.h"
 #include "framework/decl/DeclManagerLocal.h"
@@ -32,6 +33,7 @@ extern "C" ZK_SERVICE_EXPORT zkCollisionModelManager* StartCollisionService(zkSy
         zkCVar::RegisterStaticVars(&cvarSystemLocal);
     }
     R_InitTriSurfAllocators();
+    InstallEngineDeclTypes();
     declManagerLocal.Init();
     return &collisionModelManagerLocal;
 }
