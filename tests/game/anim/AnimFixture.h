@@ -33,7 +33,7 @@ protected:
 
     // Writes the md5anim file onto the test file system.
     static void AddAnimFile(const std::string& path, const AnimSpec& spec);
-    // Registers a skeletal model with the spec's joints under the mesh name.
+    // Registers a skeletal model with the given joints under the mesh name.
     SkeletonModel* AddMesh(const std::string& meshName, const std::vector<JointSpec>& joints);
     const zkDeclModelDef* ModelDef(const char* name);
     std::vector<std::string> Warnings() const { return TestHost().common.warnings; }
