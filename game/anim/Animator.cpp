@@ -130,24 +130,26 @@ void zkAnimator::PushAnims(int channelNum, int currentTime, int blendTime) {
 }
 
 void zkAnimator::PlayAnim(int channelNum, int animnum, int currenttime, int blendtime) {
-    CheckChannel(channelNum, "PlayAnim");
-    if (!AnimNumValid(animnum)) {
-        return;
-    }
-    PushAnims(channelNum, currenttime, blendtime);
-    channels[channelNum][0].PlayAnim(modelDef, animnum, currenttime, blendtime);
-    if (entity != nullptr) {
-        entity->BecomeActive(ANIM_THINK_ANIMATE);
-    }
+    StartAnim(channelNum, animnum, currenttime, blendtime, false);
 }
 
 void zkAnimator::CycleAnim(int channelNum, int animnum, int currenttime, int blendtime) {
-    CheckChannel(channelNum, "CycleAnim");
+    StartAnim(channelNum, animnum, currenttime, blendtime, true);
+}
+
+// Play and cycle differ only in the blend slot's call: both push the older
+// anims down the channel and wake the entity's animation.
+void zkAnimator::StartAnim(int channelNum, int animnum, int currenttime, int blendtime, bool cycle) {
+    CheckChannel(channelNum, cycle ? "CycleAnim" : "PlayAnim");
     if (!AnimNumValid(animnum)) {
         return;
     }
     PushAnims(channelNum, currenttime, blendtime);
-    channels[channelNum][0].CycleAnim(modelDef, animnum, currenttime, blendtime);
+    if (cycle) {
+        channels[channelNum][0].CycleAnim(modelDef, animnum, currenttime, blendtime);
+    } else {
+        channels[channelNum][0].PlayAnim(modelDef, animnum, currenttime, blendtime);
+    }
     if (entity != nullptr) {
         entity->BecomeActive(ANIM_THINK_ANIMATE);
     }

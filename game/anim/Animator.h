@@ -129,6 +129,7 @@ public:
 
 private:
     void PushAnims(int channel, int currentTime, int blendTime);
+    void StartAnim(int channelNum, int animnum, int currenttime, int blendtime, bool cycle);
     void CheckChannel(int channelNum, const char* operation) const;
     bool AnimNumValid(int animnum) const;
     jointMod_t* FindOrInsertJointMod(int jointnum);
