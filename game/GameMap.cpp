@@ -21,7 +21,7 @@
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
 #include "game/standins/SmokeParticles.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "sound/SoundWorld.h"
 #include "sys/Sys.h"

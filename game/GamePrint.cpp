@@ -13,7 +13,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/standins/Entity.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 
 #define GAME_FORMAT_TEXT(buffer, fmt)                                   \
     char buffer[zkGameLocal::PRINT_BUFFER_SIZE];                        \
@@ -40,7 +40,7 @@ void zkGameLocal::DPrintf(const char* fmt, ...) const {
 void zkGameLocal::Warning(const char* fmt, ...) const {
     GAME_FORMAT_TEXT(text, fmt);
     if (const zkThread* thread = zkThread::CurrentThread(); thread != nullptr) {
-        thread->Warning(text);
+        thread->Warning("%s", text);
         return;
     }
     common->Warning("%s", text);
@@ -52,7 +52,7 @@ void zkGameLocal::DWarning(const char* fmt, ...) const {
     }
     GAME_FORMAT_TEXT(text, fmt);
     if (const zkThread* thread = zkThread::CurrentThread(); thread != nullptr) {
-        thread->Warning(text);
+        thread->Warning("%s", text);
         return;
     }
     common->DeveloperWarning("%s", text);
@@ -61,7 +61,7 @@ void zkGameLocal::DWarning(const char* fmt, ...) const {
 void zkGameLocal::Error(const char* fmt, ...) const {
     GAME_FORMAT_TEXT(text, fmt);
     if (const zkThread* thread = zkThread::CurrentThread(); thread != nullptr) {
-        thread->Error(text);
+        thread->Error("%s", text);
     }
     common->Error("%s", text);
     // The engine's error never comes back; should a host's ever return, the

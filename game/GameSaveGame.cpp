@@ -17,7 +17,7 @@
 #include "game/edit/GameEdit.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "renderer/RenderWorldRecords.h"
 
@@ -71,8 +71,8 @@ void zkGameLocal::ListSavedObjects(zkSaveGame& savefile) {
             }
         }
     }
-    for (zkThread* thread = zkThread::FirstThread(); thread != nullptr; thread = thread->NextThread()) {
-        savefile.AddObject(thread);
+    for (int i = 0; i < zkThread::GetThreads().Num(); i++) {
+        savefile.AddObject(zkThread::GetThreads()[i]);
     }
     for (int i = 0; i < registeredObjects.Num(); i++) {
         savefile.AddObject(registeredObjects[i]);

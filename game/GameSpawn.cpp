@@ -14,7 +14,7 @@
 #include "game/GameLocal.h"
 #include "game/standins/Entity.h"
 #include "renderer/RenderWorld.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "game/gamesys/Class.h"
 #include "game/net/NetCommands.h"
 #include "game/standins/TestModel.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "game/standins/WorldObjects.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "game/anim/AnimManager.h"
 #include "game/standins/ModelExport.h"
 #include "game/standins/Player.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
@@ -447,16 +447,25 @@ void Call_f(const zkCmdArgs& args) {
         gameLocal.Printf("Unknown function '%s'.\n", functionName);
         return;
     }
-    // Script functions take their parameters from the call; with no interpreter
-    // the function ends at once and leaves no return value.
-    zkDict returned;
-    auto* thread = new zkThread(func);
-    if (thread->Start()) {
+    zkList<zkStr> texts;
+    for (int i = 3; i < args.Argc(); i++) {
+        texts.Append(args.Argv(i));
+    }
+    auto* thread = new wqThread();
+    thread->ClearStack();
+    if (!thread->PushArguments(texts, func)) {
+        delete thread;
+        return;
+    }
+    thread->CallFunction(func, false);
+    if (thread->Execute()) {
         delete thread;
     }
     const char* retKey = args.Argv(1);
     if (retKey[0] != '\0') {
-        gameLocal.Printf("%s: %s\n", retKey, returned.GetString(retKey));
+        const zkTypeDef* returnType = func->def != nullptr ? func->def->typeDef->ReturnType() : nullptr;
+        const char* value = returnType != nullptr ? returnType->ReturnValueText(gameLocal.program) : "";
+        gameLocal.Printf("%s: %s\n", retKey, value);
     }
 }
 

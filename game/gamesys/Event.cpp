@@ -18,7 +18,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/Entity.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "renderer/material/Material.h"
 
 const zkEventDef* zkEventDef::eventDefList[MAX_EVENTS];

@@ -11,7 +11,7 @@
 #include "framework/NetworkSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 
 namespace {
 constexpr int GAME_TYPE_LAST_MAN_STANDING = 4;

@@ -481,7 +481,12 @@ void zkCompiler::DeclareParameters(zkVarDef* def, const zkTypeDef* type) {
         if (newest != nullptr && newest->scope == def) {
             Error("'%s' defined more than once in function parameters", parmName);
         }
-        program.NewDef(type->GetParmType(i), parmName, def, false);
+        const zkVarDef* parm = program.NewDef(type->GetParmType(i), parmName, def, false);
+        // A vector local takes 24 bytes of its frame, but the caller pushes a
+        // vector argument in 16: each parameter must sit where it was pushed.
+        if (parm->Kind() == KIND_VECTOR) {
+            def->value.function->frameSize = parm->value.offset + ScriptSlotSize(parm->typeDef);
+        }
     }
 }
 

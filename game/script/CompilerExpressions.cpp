@@ -4,7 +4,7 @@
 #include "game/gamesys/Event.h"
 #include "game/script/Compiler.h"
 #include "game/script/ScriptConvert.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 
 namespace {
 constexpr const char* RESULT_NAME = "<RESULT>";

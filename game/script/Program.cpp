@@ -9,7 +9,7 @@
 #include "game/GameLocal.h"
 #include "game/standins/Entity.h"
 #include "game/script/Compiler.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 
 namespace {
 constexpr int LIST_GRANULARITY = 16;
@@ -475,7 +475,7 @@ void zkProgram::PrepareCompile() {
 
 void zkProgram::Init(const char* mainFile) {
     gameLocal.Printf("Initializing scripts\n");
-    zkThread::KillThreads();
+    zkThread::Restart();
     PrepareCompile();
     if (mainFile != nullptr && mainFile[0] != '\0') {
         CompileFile(mainFile);
@@ -490,7 +490,7 @@ void zkProgram::Init(const char* mainFile) {
 }
 
 void zkProgram::Restart() {
-    zkThread::KillThreads();
+    zkThread::Restart();
     while (defs.Num() > markDefs) {
         zkVarDef* def = defs[defs.Num() - 1];
         defs.RemoveIndex(defs.Num() - 1);

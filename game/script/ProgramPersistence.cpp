@@ -11,7 +11,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Program.h"
 #include "game/script/ScriptOpcodes.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 
 namespace {
 constexpr int CHECKSUM_RECORD_BYTES = 20;

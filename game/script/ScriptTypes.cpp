@@ -9,7 +9,7 @@
 #include "game/GameLocal.h"
 #include "game/standins/Entity.h"
 #include "game/script/Program.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 
 // Built-in definitions first: each built-in type points back at its own.
 zkVarDef scriptVoidDef(&scriptVoidType);

@@ -7,6 +7,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/script/Thread.h"
 #include "renderer/RenderWorld.h"
 
 ZK_CLASS_DECLARATION(zkClass, zkEntity)
@@ -224,5 +225,45 @@ void SpawnArgsToRenderEntity(const zkDict& args, renderEntity_t& renderEntity) {
     args.GetVector("origin", "0 0 0", renderEntity.origin);
     if (!args.GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", renderEntity.axis)) {
         renderEntity.axis = zkAngles(0.0f, args.GetFloat("angle", "0"), 0.0f).ToMat3();
+    }
+}
+
+void zkEntity::Signal(int signalNum) {
+    lastSignal = signalNum;
+    signalCount++;
+    if (signalNum < 0 || signalNum >= NUM_SIGNALS) {
+        return;
+    }
+    // The list is taken first: a started function may register again.
+    zkList<signal_t> waiting = signals[signalNum];
+    signals[signalNum].Clear();
+    for (int i = 0; i < waiting.Num(); i++) {
+        const zkScriptFunction* function = waiting[i].function;
+        auto* thread = new zkThread();
+        if (function->parmBytes > 0) {
+            thread->CallFunction(this, function, false);
+        } else {
+            thread->CallFunction(function, false);
+        }
+        thread->DelayedStart(0);
+    }
+}
+
+void zkEntity::SetSignal(int signalNum, zkThread* thread, const zkScriptFunction* function) {
+    if (signalNum < 0 || signalNum >= NUM_SIGNALS || function == nullptr) {
+        return;
+    }
+    signals[signalNum].Append({thread != nullptr ? thread->GetThreadNum() : 0, function});
+}
+
+void zkEntity::ClearSignalThread(int signalNum, zkThread* thread) {
+    if (signalNum < 0 || signalNum >= NUM_SIGNALS) {
+        return;
+    }
+    const int threadNum = thread != nullptr ? thread->GetThreadNum() : 0;
+    for (int i = signals[signalNum].Num() - 1; i >= 0; i--) {
+        if (signals[signalNum][i].threadNum == threadNum) {
+            signals[signalNum].RemoveIndex(i);
+        }
     }
 }

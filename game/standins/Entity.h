@@ -18,9 +18,11 @@
 #include "game/gamesys/Class.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Static.h"
+#include "game/script/ScriptObject.h"
 #include "game/standins/PVS.h"
 
 class zkAnimator;
+class zkThread;
 class zkBitMsg;
 class zkBitMsgDelta;
 class zkAngles;
@@ -118,13 +120,15 @@ public:
     bool IsHidden() const { return hidden; }
     void Hide() { hidden = true; }
     void Show() { hidden = false; }
-    // A function of the entity's script object; entities have no script object until scripts are built.
-    const zkScriptFunction* GetScriptFunction(const char*) const { return nullptr; }
-    // Signals wake script threads waiting on them; no script waits yet, so the last one is noted.
-    void Signal(int signalNum) {
-        lastSignal = signalNum;
-        signalCount++;
-    }
+    // A function of the entity's script object, null without one.
+    const zkScriptFunction* GetScriptFunction(const char* funcName) const { return scriptObject.GetFunction(funcName); }
+    // Starts every script function registered for the signal, then forgets them; the last signal is noted.
+    void Signal(int signalNum);
+    // Registers a function to start on the signal, for the thread that asked.
+    void SetSignal(int signalNum, zkThread* thread, const zkScriptFunction* function);
+    // Drops the thread's registrations for the signal.
+    void ClearSignalThread(int signalNum, zkThread* thread);
+    static constexpr int NUM_SIGNALS = 10;
     virtual void Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination);
     // Trigger touching comes with the physics; the calls are counted.
     void TouchTriggers() { triggerTouches++; }
@@ -202,6 +206,13 @@ public:
     int bindBody = -1;              // the master's body, -1 when not bound to a body
     bool bindOrientated = false;
     bool atRest = true;             // false while a (not yet built) rigid body of a moveable would move
+    zkScriptObject scriptObject;
+    // Functions waiting for each signal, with the number of the thread that registered them.
+    struct signal_t {
+        int threadNum;
+        const zkScriptFunction* function;
+    };
+    zkList<signal_t> signals[NUM_SIGNALS];
     int lastSignal = -1;
     int signalCount = 0;
     int triggerTouches = 0;

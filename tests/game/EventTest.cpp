@@ -9,7 +9,7 @@
 #include "framework/TraceResult.h"
 #include "game/GameCVars.h"
 #include "game/standins/Entity.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/NamedDecl.h"
 #include "tests/support/TestHost.h"

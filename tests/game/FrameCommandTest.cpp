@@ -10,21 +10,27 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
 
 using FrameCommandTest = GameWorldTest;
 
-TEST_F(FrameCommandTest, AFrameCommandRunsOnTheFrameCommandsThreadWhichSaysNoInterpreterRunsIt) {
+TEST_F(FrameCommandTest, AFrameCommandRunsItsFunctionToTheEndOnTheFrameCommandsThread) {
     StartTinyMap();
     zkEntity* ent = SpawnNamed("door");
-    const zkScriptFunction* func = gameLocal.program.FindFunction("spawn_test");
+    ASSERT_TRUE(gameLocal.program.CompileSource(
+        "script/frame.script", "float frame_command_runs;\nvoid frame_command_test(entity self) { frame_command_runs++; }\n",
+        true));
+    const zkScriptFunction* func = gameLocal.program.FindFunction("frame_command_test");
     ASSERT_NE(func, nullptr);
-    TestHost().common.Clear();
-    EXPECT_FALSE(gameLocal.CallFrameCommand(ent, func));
-    EXPECT_EQ(Output(), "thread 'frameCommands': the script interpreter is not built yet; 'spawn_test' not run\n");
+    EXPECT_TRUE(gameLocal.CallFrameCommand(ent, func));
+    EXPECT_TRUE(gameLocal.CallFrameCommand(ent, func)) << "the thread stays for the next command";
+    const zkVarDef* runs = gameLocal.program.FindDef(nullptr, "frame_command_runs", &scriptNamespaceDef);
+    ASSERT_NE(runs, nullptr);
+    EXPECT_EQ(*runs->value.floatPtr, 2.0f);
+    EXPECT_EQ(gameLocal.frameCommandsThread->GetInterpreter().LocalsUsed(), 0) << "self was popped with the frame";
 }
 
 TEST_F(FrameCommandTest, AnUnknownFrameCommandIsAGameErrorExceptOnTheTestModel) {

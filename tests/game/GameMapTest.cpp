@@ -8,7 +8,7 @@
 #include "baselib/mapfile/MapFile.h"
 #include "game/GameCVars.h"
 #include "game/standins/Player.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
 

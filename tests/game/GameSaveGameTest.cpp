@@ -16,7 +16,7 @@
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/GameWorldFixture.h"
@@ -273,11 +273,11 @@ TEST_F(GameSaveGame, TheStreamOpensWithTheBuildAndTheObjectList) {
             expected.emplace_back(gameLocal.entities[i]->GetClassname());
         }
     }
-    for (int i = 0; i < zkThread::NumThreads(); i++) {
+    for (int i = 0; i < zkThread::GetThreads().Num(); i++) {
         expected.emplace_back("zkThread");
     }
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(expected.at(expected.size() - 1 - zkThread::NumThreads()), "zkWorldspawn");
+    EXPECT_EQ(expected.at(expected.size() - 1 - zkThread::GetThreads().Num()), "zkWorldspawn");
 }
 
 TEST_F(GameSaveGame, TheTestToolsEntitiesAreForgottenAndLeftOut) {
@@ -326,6 +326,7 @@ TEST_F(GameSaveGame, ADeathWalkSaveWithoutItsMapLoadsWithoutOne) {
 
 TEST_F(GameSaveGame, AFailedWriteRaisesAGameErrorAndTheGameRunsOn) {
     StartTinyMap();
+    Frame();  // the map's spawn-function threads run and end
     const int size = static_cast<int>(Save().size());
     for (int budget : {0, 4, 5, 100, size / 2, size - 1}) {
         ShortFile file(budget);
@@ -367,7 +368,7 @@ TEST_F(GameSaveGame, ADifferentAreaCountIsARestoreErrorThatLeavesNoObjects) {
     const std::string saved = Save();
     renderWorld.areaGroups = {0, 0, 1};
     EXPECT_EQ(LoadError(saved), "zkGameLocal::InitFromSaveGame: number of areas in map differs from save game.");
-    EXPECT_EQ(zkThread::NumThreads(), 0);
+    EXPECT_EQ(zkThread::GetThreads().Num(), 0);
     EXPECT_EQ(gameLocal.worldEntity, nullptr);
     EXPECT_EQ(gameLocal.frameCommandsThread, nullptr);
     for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
@@ -395,7 +396,7 @@ TEST_F(GameSaveGame, ASaveOfOtherScriptsIsRefusedAndTheGameStaysStarting) {
     saved[at] = static_cast<char>(saved[at] ^ 1);
     EXPECT_FALSE(Load(saved));
     EXPECT_EQ(gameLocal.gameState, GS_STARTING);
-    EXPECT_EQ(zkThread::NumThreads(), 0);
+    EXPECT_EQ(zkThread::GetThreads().Num(), 0);
 }
 
 TEST_F(GameSaveGame, ATruncatedSaveIsRefusedAtEveryCut) {
@@ -456,7 +457,7 @@ TEST_F(GameSaveGame, UntrustedCountsAndSlotsAreRestoreErrors) {
     for (const Case& c : cases) {
         const std::string error = LoadError(c.bytes);
         EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(zkThread::NumThreads(), 0) << c.what;
+        EXPECT_EQ(zkThread::GetThreads().Num(), 0) << c.what;
         EXPECT_EQ(gameLocal.worldEntity, nullptr) << c.what;
         EXPECT_EQ(zkClass::GetLiveObjects(), 0) << c.what << ": every created object deleted";
         if (error.empty()) {

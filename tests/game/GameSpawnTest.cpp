@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
 
@@ -174,15 +174,16 @@ TEST_F(GameSpawn, SpawningFromADefinitionWarnsAndFailsWhereNothingCanBeSpawned) 
 
 TEST_F(GameSpawn, ASpawnFunctionStartsAThreadThatEndsAtTheNextEventService) {
     StartWithoutMap();
-    const int threadsBefore = zkThread::NumThreads();
+    const int threadsBefore = zkThread::GetThreads().Num();
     zkDict args;
     args.Set("classname", "func_spawnscript");
     zkEntity* ent = nullptr;
     EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
     EXPECT_EQ(ent, nullptr);
-    EXPECT_EQ(zkThread::NumThreads(), threadsBefore + 1);
+    EXPECT_EQ(zkThread::GetThreads().Num(), threadsBefore + 1);
+    gameLocal.time += zkThread::FRAME_MS;
     zkEvent::ServiceEvents();
-    EXPECT_EQ(zkThread::NumThreads(), threadsBefore);
+    EXPECT_EQ(zkThread::GetThreads().Num(), threadsBefore);
 }
 
 TEST_F(GameSpawn, SpawningAClassTypeNeedsAnEntityClass) {

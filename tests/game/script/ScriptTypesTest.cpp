@@ -7,7 +7,7 @@
 
 #include "game/script/ScriptConvert.h"
 #include "game/script/ScriptOpcodes.h"
-#include "game/standins/Thread.h"
+#include "game/script/Thread.h"
 #include "tests/game/script/ScriptFixture.h"
 
 namespace {
@@ -141,8 +141,8 @@ TEST_F(GameTest, TypedTextPushesFillTheirStackSlots) {
     scriptBooleanType.PushArgFromText("FALSE", &thread);
     scriptVectorType.PushArgFromText("1 2", &thread);
     scriptStringType.PushArgFromText("hi", &thread);
-    const zkList<unsigned char>& pushed = thread.PushedArguments();
-    ASSERT_EQ(pushed.Num(), 8 + 8 + 8 + 16 + 128);
+    const uint8_t* pushed = thread.GetInterpreter().Locals();
+    ASSERT_EQ(thread.GetInterpreter().LocalsUsed(), 8 + 8 + 8 + 16 + 128);
     int32_t first = -1;
     int32_t second = -1;
     float vector[3] = {-1, -1, -1};

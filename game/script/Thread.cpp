@@ -1,0 +1,425 @@
+#include "game/script/Thread.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/TraceResult.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/standins/Entity.h"
+
+zkThread* zkThread::currentThread = nullptr;
+int zkThread::threadIndex = 0;
+zkList<zkThread*> zkThread::threadList;
+
+namespace {
+constexpr int MESSAGE_CHARS = 1024;
+constexpr int THREAD_LIST_GRANULARITY = 16;
+
+traceResult_t sharedTrace;
+
+void ResetTrace() {
+    sharedTrace = traceResult_t{};
+    sharedTrace.c.entityNum = zkThread::NO_ENTITY;
+}
+}  // namespace
+
+traceResult_t& zkThread::TraceResult() { return sharedTrace; }
+
+// --- construction ---
+
+void zkThread::Init() {
+    do {
+        threadIndex++;
+        if (threadIndex == 0) {
+            threadIndex = 1;
+        }
+    } while (GetThread(threadIndex) != nullptr);
+    threadNumber = threadIndex;
+    threadList.SetGranularity(THREAD_LIST_GRANULARITY);
+    threadList.Append(this);
+    creationTime = gameLocal.time;
+    lastExecuteTime = 0;
+    ownerDriven = false;
+    ClearWaits();
+    interpreter.SetOwnerThread(this);
+}
+
+zkThread::zkThread() {
+    Init();
+    zkStr::FormatTo(threadName, "thread_%d", threadNumber);
+    if (g_debugScript.GetBool()) {
+        gameLocal.Printf("%d: create thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
+    }
+}
+
+// The constructors that enter a function can fail on a malformed program;
+// the half-made thread then leaves the list before the error goes on.
+zkThread::zkThread(const scriptFunction_t* func) {
+    Init();
+    try {
+        threadName = func != nullptr ? func->name.c_str() : "";
+        interpreter.EnterFunction(func, false);
+    } catch (...) {
+        Unlist();
+        throw;
+    }
+    if (g_debugScript.GetBool()) {
+        gameLocal.Printf("%d: create thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
+    }
+}
+
+zkThread::zkThread(zkInterpreter* source, const scriptFunction_t* func, int argBytes) {
+    Init();
+    try {
+        interpreter.EnterThreadFunction(*source, func, argBytes);
+    } catch (...) {
+        Unlist();
+        throw;
+    }
+    if (g_debugScript.GetBool()) {
+        gameLocal.Printf("%d: create thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
+    }
+}
+
+zkThread::zkThread(zkInterpreter* source, zkEntity* self, const scriptFunction_t* func, int argBytes) {
+    Init();
+    ownerHandle = gameLocal.GetSpawnId(self);
+    hasOwner = 1;
+    try {
+        interpreter.EnterThreadFunction(*source, func, argBytes);
+    } catch (...) {
+        Unlist();
+        throw;
+    }
+    if (g_debugScript.GetBool()) {
+        gameLocal.Printf("%d: create thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
+    }
+}
+
+void zkThread::Unlist() {
+    const int index = threadList.FindIndex(this);
+    if (index >= 0) {
+        threadList.RemoveIndex(index);
+    }
+    if (currentThread == this) {
+        currentThread = nullptr;
+    }
+}
+
+zkThread::~zkThread() {
+    if (g_debugScript.GetBool()) {
+        gameLocal.Printf("%d: end thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
+    }
+    Unlist();
+    for (int i = 0; i < threadList.Num(); i++) {
+        zkThread* waiter = threadList[i];
+        if (waiter->waitingForThread == this && !waiter->interpreter.threadDying) {
+            waiter->ClearWaits();
+            waiter->Wake();
+        }
+    }
+}
+
+// --- scheduling ---
+
+void zkThread::ClearWaits() {
+    waitingForEntity = NO_ENTITY;
+    waitingUntil = 0;
+    waitingForThread = nullptr;
+    waitingForPvsEntity = NO_ENTITY;
+}
+
+void zkThread::Wake() {
+    CancelEvents(&EV_Thread_Execute);
+    PostEventMS(&EV_Thread_Execute, gameLocal.time <= 0 ? 1 : 0);
+}
+
+bool zkThread::Execute() {
+    if (ownerDriven && gameLocal.time < waitingUntil) {
+        return false;
+    }
+    if (waitingForPvsEntity != NO_ENTITY) {
+        zkEntity* ent = gameLocal.entities[waitingForPvsEntity];
+        if (ent != nullptr) {
+            if (!gameLocal.InPlayerPVS(ent)) {
+                PostEventMS(&EV_Thread_Execute, PVS_RECHECK_MS);
+                return false;
+            }
+        }
+        ClearWaits();
+    }
+
+    zkThread* previous = currentThread;
+    currentThread = this;
+    struct RestoreCurrent {
+        zkThread* previous;
+        ~RestoreCurrent() { currentThread = previous; }
+    } restore{previous};
+
+    lastExecuteTime = gameLocal.time;
+    ClearWaits();
+    const bool done = interpreter.Execute();
+    if (done) {
+        ClearWaits();
+        interpreter.doneProcessing = true;
+        interpreter.threadDying = true;
+        if (interpreter.terminateOnExit) {
+            PostEventMS(&EV_ImmediateRemove, 0);
+        }
+    } else if (!ownerDriven) {
+        if (lastExecuteTime < waitingUntil) {
+            PostEventMS(&EV_Thread_Execute, waitingUntil - lastExecuteTime);
+        } else if (interpreter.InMultiFrameEvent()) {
+            PostEventMS(&EV_Thread_Execute, FRAME_MS);
+        }
+    }
+    return done;
+}
+
+bool zkThread::Start() {
+    CancelEvents(&EV_Thread_Execute);
+    return Execute();
+}
+
+void zkThread::DelayedStart(int delayMs) {
+    CancelEvents(&EV_Thread_Execute);
+    if (gameLocal.time <= 0) {
+        delayMs++;
+    }
+    PostEventMS(&EV_Thread_Execute, delayMs < 0 ? 0 : delayMs);
+}
+
+void zkThread::CallFunction(zkEntity* self, const scriptFunction_t* func, bool clearStack) {
+    ClearWaits();
+    interpreter.EnterObjectFunction(self, func, clearStack);
+}
+
+void zkThread::CallFunction(const scriptFunction_t* func, bool clearStack) {
+    ClearWaits();
+    interpreter.EnterFunction(func, clearStack);
+}
+
+bool zkThread::IsWaiting() const {
+    if (waitingForThread != nullptr || waitingForEntity != NO_ENTITY) {
+        return true;
+    }
+    if (waitingForPvsEntity != NO_ENTITY) {
+        zkEntity* ent = gameLocal.entities[waitingForPvsEntity];
+        if (ent != nullptr && !gameLocal.InPlayerPVS(ent)) {
+            return true;
+        }
+    }
+    return waitingUntil != 0 && gameLocal.time < waitingUntil;
+}
+
+void zkThread::End() {
+    ClearWaits();
+    interpreter.doneProcessing = true;
+    interpreter.threadDying = true;
+}
+
+void zkThread::Pause() {
+    ClearWaits();
+    interpreter.doneProcessing = true;
+}
+
+// A wait that would end at once (0 ms, or a negative or tiny time) waits
+// one frame instead: "<execute>" is only posted for a time still ahead, so
+// a wait ending now would park the thread until something else woke it.
+void zkThread::WaitMS(int ms) {
+    ClearWaits();
+    interpreter.doneProcessing = true;
+    waitingUntil = gameLocal.time + (ms > 0 || ownerDriven ? ms : FRAME_MS);
+}
+
+void zkThread::WaitSec(float seconds) {
+    const float ms = seconds * MS_PER_SECOND;
+    WaitMS(ms >= 2147483647.0f ? 2147483647 - gameLocal.time : ms <= 0.0f || ms != ms ? 0 : static_cast<int>(ms));
+}
+
+void zkThread::WaitFrame() {
+    ClearWaits();
+    interpreter.doneProcessing = true;
+    if (!ownerDriven) {
+        waitingUntil = gameLocal.time + FRAME_MS;
+    }
+}
+
+void zkThread::Error(const char* fmt, ...) const {
+    char text[MESSAGE_CHARS];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    interpreter.Error("%s", text);
+}
+
+void zkThread::Warning(const char* fmt, ...) const {
+    char text[MESSAGE_CHARS];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    interpreter.Warning("%s", text);
+}
+
+void zkThread::PushArgument(const void* value, int bytes, int slotBytes) {
+    uint8_t slot[SCRIPT_STRING_BYTES] = {};
+    std::memcpy(slot, value, static_cast<size_t>(bytes < slotBytes ? bytes : slotBytes));
+    if (slotBytes == SCRIPT_STRING_BYTES) {
+        interpreter.PushString(reinterpret_cast<const char*>(slot));
+    } else if (slotBytes == SCRIPT_VECTOR_SLOT_BYTES) {
+        interpreter.PushVector(reinterpret_cast<const float*>(slot));
+    } else {
+        int32_t word;
+        std::memcpy(&word, slot, sizeof(word));
+        interpreter.Push(word);
+    }
+}
+
+// --- the thread list ---
+
+zkThread* zkThread::GetThread(int number) {
+    for (int i = 0; i < threadList.Num(); i++) {
+        if (threadList[i]->threadNumber == number) {
+            return threadList[i];
+        }
+    }
+    return nullptr;
+}
+
+void zkThread::KillThread(const char* name) {
+    const char* star = std::strchr(name, '*');
+    const size_t length = star != nullptr ? static_cast<size_t>(star - name) : std::strlen(name);
+    for (int i = 0; i < threadList.Num(); i++) {
+        if (std::strncmp(threadList[i]->threadName.c_str(), name, length) == 0) {
+            threadList[i]->End();
+        }
+    }
+}
+
+void zkThread::ObjectMoveDone(int number, zkEntity* entity) {
+    if (number == 0) {
+        return;
+    }
+    zkThread* thread = GetThread(number);
+    if (thread != nullptr && entity != nullptr && thread->waitingForEntity == entity->entityNumber) {
+        thread->ClearWaits();
+        thread->Wake();
+    }
+}
+
+bool zkThread::BeginMultiFrameEvent(zkEntity* ent, const zkEventDef* event) {
+    if (currentThread == nullptr) {
+        gameLocal.Error("zkThread::BeginMultiFrameEvent called without a current thread");
+    }
+    return currentThread->interpreter.BeginMultiFrameEvent(ent, event);
+}
+
+void zkThread::EndMultiFrameEvent(zkEntity* ent, const zkEventDef* event) {
+    if (currentThread == nullptr) {
+        gameLocal.Error("zkThread::EndMultiFrameEvent called without a current thread");
+    }
+    currentThread->interpreter.EndMultiFrameEvent(ent, event);
+}
+
+void zkThread::ReturnFloat(float value) { *gameLocal.program.GetReturnDef()->value.floatPtr = value; }
+
+void zkThread::ReturnInt(int value) { ReturnFloat(static_cast<float>(value)); }
+
+void zkThread::ReturnVector(const zkVec3& value) {
+    float* slot = gameLocal.program.GetReturnDef()->value.floatPtr;
+    slot[0] = value.x, slot[1] = value.y, slot[2] = value.z;
+}
+
+void zkThread::ReturnString(const char* text) {
+    zkStr::Copynz(gameLocal.program.GetReturnStringDef()->value.stringPtr, text, SCRIPT_STRING_BYTES);
+}
+
+void zkThread::ReturnEntity(zkEntity* ent) { gameLocal.program.SetReturnEntity(ent); }
+
+void zkThread::Restart() {
+    threadIndex = 0;
+    currentThread = nullptr;
+    while (threadList.Num() > 0) {
+        delete threadList[threadList.Num() - 1];
+    }
+    threadList.Clear();
+    ResetTrace();
+}
+
+void zkThread::ListThreads_f(const zkCmdArgs&) {
+    for (int i = 0; i < threadList.Num(); i++) {
+        const zkThread* thread = threadList[i];
+        gameLocal.Printf("%3i: %-20s : %s(%d)\n", thread->threadNumber, thread->threadName.c_str(),
+                         thread->interpreter.CurrentFileName(), thread->interpreter.CurrentLineNumber());
+    }
+    gameLocal.Printf("%d active threads\n\n", threadList.Num());
+}
+
+// --- save record ---
+
+void zkThread::Save(zkSaveGame* savefile) const {
+    savefile->WriteInt(threadNumber);
+    savefile->WriteObject(waitingForThread);
+    savefile->WriteInt(waitingForEntity);
+    savefile->WriteInt(waitingUntil);
+    interpreter.Save(savefile);
+    savefile->WriteDict(&spawnArgs);
+    savefile->WriteString(threadName.c_str());
+    savefile->WriteInt(lastExecuteTime);
+    savefile->WriteInt(creationTime);
+    savefile->WriteBool(ownerDriven);
+    savefile->WriteInt(waitingForPvsEntity);
+}
+
+namespace {
+bool ValidEntityNumber(int number) { return number == zkThread::NO_ENTITY || (number >= 0 && number < MAX_GENTITIES); }
+}  // namespace
+
+void zkThread::Restore(zkRestoreGame* savefile) {
+    savefile->ReadInt(threadNumber);
+    savefile->ReadObject(waitingForThread);
+    savefile->ReadInt(waitingForEntity);
+    savefile->ReadInt(waitingUntil);
+    interpreter.Restore(savefile);
+    savefile->ReadDict(&spawnArgs);
+    savefile->ReadString(threadName);
+    savefile->ReadInt(lastExecuteTime);
+    savefile->ReadInt(creationTime);
+    savefile->ReadBool(ownerDriven);
+    savefile->ReadInt(waitingForPvsEntity);
+    if (!ValidEntityNumber(waitingForEntity) || !ValidEntityNumber(waitingForPvsEntity)) {
+        savefile->Error("zkThread::Restore: waited-for entity out of range");
+    }
+}
+
+// --- wqThread ---
+
+bool wqThread::PushArguments(const zkList<zkStr>& texts, const scriptFunction_t* func) {
+    const zkTypeDef* type = func != nullptr && func->def != nullptr ? func->def->typeDef : nullptr;
+    if (type == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < type->NumParms(); i++) {
+        type->GetParmType(i)->PushArgFromText(i < texts.Num() ? texts[i].c_str() : "", this);
+    }
+    return true;
+}
+
+void wqThread::PushEntity(zkEntity* ent) { interpreter.Push(ent != nullptr ? ent->entityNumber + 1 : 0); }
+
+void wqThread::PushFloat(float value) {
+    int32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    interpreter.Push(bits);
+}
+
+void wqThread::PushInt(int value) { interpreter.Push(value); }
+
+void wqThread::PushString(const char* text) { interpreter.PushString(text); }
+
+void wqThread::PushVector(const zkVec3& value) { interpreter.PushVector(value.ToFloatPtr()); }

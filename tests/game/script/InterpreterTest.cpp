@@ -1,0 +1,260 @@
+// The interpreter: values and opcodes, calls and their limits, malformed
+// programs, event calls with their argument words and multi-frame events.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/GameLocal.h"
+#include "game/script/ScriptOpcodes.h"
+#include "tests/game/script/InterpreterFixture.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+TEST_F(InterpreterTest, ArithmeticAndConversionsOfRunTimeValues) {
+    struct Case {
+        const char* body;
+        float expected;
+    };
+    const Case cases[] = {
+        {"a = 7; b = 3; r = a % b;", 1.0f},
+        {"a = -7; b = 2; r = a % b;", -1.0f},
+        {"a = 7.9; b = 0.5; r = a % b;", 0.0f},       // the divisor truncates to 0: no trap
+        {"a = 5; b = 0; r = a % b;", 5.0f},            // divide by zero warns and keeps a
+        {"a = 1; b = 0; r = a / b;", 1e30f},
+        {"a = 3e10; r = int(a);", 2147483647.0f},      // saturates instead of overflowing
+        {"a = -3e10; r = int(a);", -2147483648.0f},
+        {"a = 3e10; r = ~a;", -2147483648.0f},
+        {"a = 6; b = 3; r = a & b;", 2.0f},
+        {"a = 6; b = 3; r = a | b;", 7.0f},
+        {"a = 3e10; b = 1; r = a & b;", 1.0f},
+        {"a = 10; b = 4; a %= b; r = a;", 2.0f},
+        {"a = 10; b = 0.25; a %= b; r = a;", 0.0f},
+        {"a = 2; b = 3; c = a < b; d = b < a; r = (c && d);", 0.0f},
+        {"a = 2; b = 3; c = a < b; d = b < a; r = (c || d);", 1.0f},
+        {"a = 2; b = 5; a *= b; a -= 1; a /= 3; r = a;", 3.0f},
+        {"a = 2; r = -a;", -2.0f},
+        {"a = 2; r = !a;", 0.0f},
+        {"a = 4; a++; a++; a--; r = a;", 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        gameLocal.program.PrepareCompile();
+        Compile(std::string("float r; void t() { float a; float b; float c; float d; ") + c.body + " }");
+        Start("t");
+        EXPECT_EQ(GlobalFloat("r"), c.expected);
+    }
+}
+
+TEST_F(InterpreterTest, FloatAndVectorTextAndConcatenation) {
+    Compile("string s1; string s2; string s3; string s4; string s5;\n"
+            "void t() { float a = 3; float b = 2.5; float z = -0; vector v = '1 2.5 -3';\n"
+            "  s1 = a; s2 = b; s3 = z; s4 = v; s5 = \"x\" + a + v + (a > 1); }");
+    Start("t");
+    EXPECT_EQ(GlobalString("s1"), "3");
+    EXPECT_EQ(GlobalString("s2"), "2.500000");
+    EXPECT_EQ(GlobalString("s3"), "0");
+    EXPECT_EQ(GlobalString("s4"), "1 2.5 -3");
+    EXPECT_EQ(GlobalString("s5"), "x31 2.5 -31");
+}
+
+TEST_F(InterpreterTest, AConcatenationLongerThan127CharactersIsCut) {
+    Compile("string s; void t() { float i; s = \"\"; for (i = 0; i < 20; i++) { s = s + \"0123456789\"; } }");
+    Start("t");
+    EXPECT_EQ(GlobalString("s").size(), 127u);
+}
+
+// A parameter after a vector parameter is read where the caller pushed it.
+TEST_F(InterpreterTest, CallsPassParametersAndReturnEachKind) {
+    Compile("float f; vector v; string s;\n"
+            "float add(float x, float y) { return x + y; }\n"
+            "vector scale(vector a, float k) { return a * k; }\n"
+            "string twice(string a) { return a + a; }\n"
+            "void t() { f = add(2, add(3, 4)); v = scale('1 2 3', 2); s = twice(\"ab\"); }");
+    Start("t");
+    EXPECT_EQ(GlobalFloat("f"), 9.0f);
+    EXPECT_EQ(GlobalVector("v")[2], 6.0f);
+    EXPECT_EQ(GlobalString("s"), "abab");
+}
+
+TEST_F(InterpreterTest, SixtyFourNestedCallsRunAndTheSixtyFifthOverflows) {
+    Compile("float depth; float reached;\n"
+            "void down(float n) { reached = n; if (n < depth) { down(n + 1); } }\n"
+            "void t() { down(1); }");
+    *gameLocal.program.FindDef(nullptr, "depth", &scriptNamespaceDef)->value.floatPtr = 63;
+    EXPECT_EQ(RunError("t"), "");
+    EXPECT_EQ(GlobalFloat("reached"), 63.0f) << "t and 63 calls of down: 64 frames";
+    zkThread::Restart();
+    *gameLocal.program.FindDef(nullptr, "depth", &scriptNamespaceDef)->value.floatPtr = 64;
+    EXPECT_NE(RunError("t").find("call stack overflow"), std::string::npos);
+}
+
+TEST_F(InterpreterTest, AFrameLargerThanTheLocalsStackIsRefusedWithItsMessage) {
+    std::string body = "void big() { ";
+    for (int i = 0; i < 100; i++) {
+        body += "string s" + std::to_string(i) + "; ";
+    }
+    Compile(body + "}\nvoid t() { big(); }");
+    EXPECT_NE(RunError("t").find("EnterFuncton: locals stack overflow\n"), std::string::npos);
+}
+
+TEST_F(InterpreterTest, ALoopWithoutAWaitStopsAtTheStatementBudget) {
+    Compile("void t() { while (1) { } }");
+    EXPECT_NE(RunError("t").find("runaway loop error"), std::string::npos);
+}
+
+TEST_F(InterpreterTest, MalformedStatementsStayInBoundsWithAnError) {
+    Compile("float r; void t() { float a = 1; r = a + 1; }");
+    const scriptFunction_t* func = gameLocal.program.FindFunction("t");
+    scriptStatement_t& first = gameLocal.program.GetStatement(func->firstStatement);
+    const scriptStatement_t saved = first;
+
+    first.opcode = OP_BREAK;
+    EXPECT_NE(RunError("t").find("Bad opcode 121"), std::string::npos);
+    first.opcode = 200;
+    zkThread::Restart();
+    EXPECT_NE(RunError("t").find("Bad opcode 200"), std::string::npos);
+
+    zkVarDef jump(&scriptJumpType);
+    jump.value.immediate = 1000000;
+    first = saved;
+    first.opcode = OP_GOTO;
+    first.a = &jump;
+    zkThread::Restart();
+    EXPECT_NE(RunError("t").find("outside the program"), std::string::npos);
+    jump.value.immediate = -1000000;
+    zkThread::Restart();
+    EXPECT_NE(RunError("t").find("outside the program"), std::string::npos);
+
+    zkVarDef farLocal(&scriptFloatType);
+    farLocal.state = DEF_STACK;
+    farLocal.value.offset = SCRIPT_LOCALS_BYTES;
+    first = saved;
+    first.opcode = OP_UINC_F;
+    first.a = &farLocal;
+    zkThread::Restart();
+    EXPECT_NE(RunError("t").find("outside the locals stack"), std::string::npos);
+    first = saved;
+}
+
+TEST_F(InterpreterTest, AnIfOnNegativeZeroJumps) {
+    Compile("float r; void t() { float z = -0; r = 0; if (z) { r = 1; } }");
+    Start("t");
+    EXPECT_EQ(GlobalFloat("r"), 1.0f);
+}
+
+TEST_F(InterpreterTest, ReturningFromTheOutermostFunctionEndsTheThread) {
+    Compile("void t() { }");
+    const scriptFunction_t* func = gameLocal.program.FindFunction("t");
+    auto* thread = new zkThread(func);
+    EXPECT_TRUE(thread->Start());
+    EXPECT_TRUE(thread->IsDying());
+    EXPECT_TRUE(thread->GetInterpreter().Execute()) << "the next run returns at once";
+    Frame();
+    EXPECT_EQ(zkThread::GetThreads().Num(), 0) << "the posted removal deleted it";
+}
+
+// --- event calls ---
+
+TEST_F(InterpreterTest, EntityEventsReceiveTheirArgumentsByFormatLetter) {
+    Compile("void t() {\n"
+            "  $probe.probeTextAndVector(\"hello\", '1 2 3');\n"
+            "  $probe.probeEntity($other);\n"
+            "  $probe.probeEntityOrNone($nobody);\n"
+            "  $probe.probeNumber(-3.9);\n"
+            "  $probe.probeNumber(5e20);\n"
+            "}");
+    SpawnProbe(20, "probe");
+    SpawnProbe(21, "other");
+    Start("t");
+    EXPECT_EQ(probeCalls, (std::vector<std::string>{"sv hello 1 2 3", "e other", "E none", "d -3", "d 2147483647"}));
+    EXPECT_EQ(zkThread::GetThreads().Num(), 1) << "ended, removal pending";
+}
+
+TEST_F(InterpreterTest, EventReturnsReachTheScriptByTheirLetter) {
+    Compile("float f; float d; vector v; string s; entity e;\n"
+            "void t() { f = $probe.probeReturnFloat(); d = $probe.probeReturnNumber(); v = $probe.probeReturnVector();\n"
+            "  s = $probe.probeReturnText(); e = $probe.probeReturnEntity(); }");
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    Start("t");
+    EXPECT_EQ(GlobalFloat("f"), 2.5f);
+    EXPECT_EQ(GlobalFloat("d"), -7.0f);
+    EXPECT_EQ(GlobalVector("v")[1], 2.0f);
+    EXPECT_EQ(GlobalString("s"), "text");
+    const zkVarDef* e = gameLocal.program.FindDef(nullptr, "e", &scriptNamespaceDef);
+    EXPECT_EQ(*e->value.intPtr, probe->entityNumber + 1);
+}
+
+TEST_F(InterpreterTest, EventsOnNoEntityReturnSafeValuesAndPopTheirArguments) {
+    Compile("float f; vector v; string s; entity e; float used;\n"
+            "void t() { f = 5; v = '1 1 1'; s = \"x\"; e = $probe;\n"
+            "  f = $nobody.probeReturnFloat(); v = $nobody.probeReturnVector(); s = $nobody.probeReturnText();\n"
+            "  e = $nobody.probeReturnEntity(); $nobody.probeTextAndVector(\"a\", '1 2 3'); }");
+    SpawnProbe(20, "probe");
+    auto* thread = Start("t");
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(GlobalFloat("f"), 0.0f);
+    EXPECT_EQ(GlobalVector("v")[0], 0.0f);
+    EXPECT_EQ(GlobalString("s"), "");
+    EXPECT_EQ(*gameLocal.program.FindDef(nullptr, "e", &scriptNamespaceDef)->value.intPtr, 0);
+    EXPECT_EQ(thread->GetInterpreter().LocalsUsed(), 0);
+    EXPECT_TRUE(probeCalls.empty());
+}
+
+TEST_F(InterpreterTest, AMissingRequiredEntityEndsTheThreadWithAWarning) {
+    Compile("float after; void t() { $probe.probeEntity($nobody); after = 1; }");
+    SpawnProbe(20, "probe");
+    Start("t");
+    EXPECT_EQ(GlobalFloat("after"), 0.0f);
+    ASSERT_FALSE(TestHost().common.warnings.empty());
+    EXPECT_NE(TestHost().common.warnings.back().find("Entity not found for event 'probeEntity'. Terminating thread."),
+              std::string::npos);
+}
+
+TEST_F(InterpreterTest, AMultiFrameEventRerunsItsCallUntilItEnds) {
+    Compile("float after; void t() { $probe.probeThreeFrames(4); after = 1; }");
+    SpawnProbe(20, "probe");
+    zkThread* thread = Start("t");
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(probeCalls, (std::vector<std::string>{"frames 4"}));
+    EXPECT_EQ(GlobalFloat("after"), 0.0f);
+    EXPECT_GT(thread->GetInterpreter().LocalsUsed(), 0) << "the arguments stay pushed";
+    Frame();
+    EXPECT_EQ(GlobalFloat("after"), 0.0f);
+    Frame();
+    EXPECT_EQ(probeCalls, (std::vector<std::string>{"frames 4", "frames 4", "frames 4"}));
+    EXPECT_EQ(GlobalFloat("after"), 1.0f) << "the statement after the call runs in the frame the event ends";
+}
+
+TEST_F(InterpreterTest, BeginningAMultiFrameEventOutsideAThreadIsAGameError) {
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    EXPECT_THROW(zkThread::BeginMultiFrameEvent(probe, &EV_Remove), zkException);
+    EXPECT_THROW(zkThread::EndMultiFrameEvent(probe, &EV_Remove), zkException);
+}
+
+// A member store whose value comes from a call that removes the object
+// writes nothing: the address is resolved when the store runs.
+TEST_F(InterpreterTest, AMemberStoreAfterItsObjectWasRemovedWritesNothing) {
+    Compile("object holder { float f; float g; };\n"
+            "void t(holder h) { h.f = $probe.probeRemoveSelf(); }\n"
+            "void u(holder h) { h.g = $probe.probeReturnFloat(); }");
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    ASSERT_TRUE(probe->scriptObject.SetType("holder"));
+    const scriptFunction_t* u = gameLocal.program.FindFunction("u");
+    auto* first = new zkThread();
+    first->CallFunction(probe, u, false);
+    first->Start();
+    float g = 0;
+    std::memcpy(&g, probe->scriptObject.GetVariable("g", KIND_FLOAT), sizeof(g));
+    EXPECT_EQ(g, 2.5f) << "a live object takes the store";
+
+    const scriptFunction_t* t = gameLocal.program.FindFunction("t");
+    auto* second = new zkThread();
+    second->CallFunction(probe, t, false);
+    second->Start();
+    EXPECT_EQ(gameLocal.entities[20], nullptr);
+}
+
+}  // namespace
