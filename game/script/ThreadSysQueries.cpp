@@ -17,6 +17,11 @@
 #include "renderer/RenderWorld.h"
 #include "sound/SoundWorld.h"
 
+// Calls on engine objects (render world, sound world, tables): their type
+// information stays inside the engine, so the sanitizer's run-time type
+// check cannot resolve it from the module and is left out of these calls.
+#define ENGINE_OBJECT_CALL __attribute__((no_sanitize("vptr")))
+
 namespace {
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float FRAME_SECONDS = 0.016f;
@@ -204,7 +209,7 @@ void zkThread::Event_SetShaderParm(int index, float value) {
     gameLocal.globalShaderParams[index] = value;
 }
 
-void zkThread::Event_StartMusic(const char* name) {
+ENGINE_OBJECT_CALL void zkThread::Event_StartMusic(const char* name) {
     if (gameSoundWorld != nullptr) {
         gameSoundWorld->PlayShaderDirectly(name, -1);
     }
@@ -243,9 +248,7 @@ void zkThread::Event_SetVictoryState(int state) {
     gameLocal.DPrintf("victory state %d: the HUD progress bar is not built yet\n", state);
 }
 
-// The table class's type information lives in the engine, not in this
-// module, so the sanitizer's dynamic-type check of the call cannot resolve it.
-__attribute__((no_sanitize("vptr"))) void zkThread::Event_TableLookup(const char* table, float index) {
+ENGINE_OBJECT_CALL void zkThread::Event_TableLookup(const char* table, float index) {
     const zkDeclTable* decl = declManager->FindTable(table, true);
     if (decl == nullptr) {
         gameLocal.Warning("Table %s not found for lookup\n", table);
@@ -257,34 +260,34 @@ __attribute__((no_sanitize("vptr"))) void zkThread::Event_TableLookup(const char
 
 // --- debug drawing ---
 
-void zkThread::Event_DebugLine(const zkVec3* color, const zkVec3* start, const zkVec3* end, float lifetime) {
+ENGINE_OBJECT_CALL void zkThread::Event_DebugLine(const zkVec3* color, const zkVec3* start, const zkVec3* end, float lifetime) {
     if (gameRenderWorld != nullptr) {
         gameRenderWorld->DebugLine(Colour(color), *start, *end, SecondsToMs(lifetime));
     }
 }
 
-void zkThread::Event_DebugArrow(const zkVec3* color, const zkVec3* start, const zkVec3* end, int size,
+ENGINE_OBJECT_CALL void zkThread::Event_DebugArrow(const zkVec3* color, const zkVec3* start, const zkVec3* end, int size,
                                 float lifetime) {
     if (gameRenderWorld != nullptr) {
         gameRenderWorld->DebugArrow(Colour(color), *start, *end, size, SecondsToMs(lifetime));
     }
 }
 
-void zkThread::Event_DebugCircle(const zkVec3* color, const zkVec3* origin, const zkVec3* dir, float radius,
+ENGINE_OBJECT_CALL void zkThread::Event_DebugCircle(const zkVec3* color, const zkVec3* origin, const zkVec3* dir, float radius,
                                  int steps, float lifetime) {
     if (gameRenderWorld != nullptr) {
         gameRenderWorld->DebugCircle(Colour(color), *origin, *dir, radius, steps, SecondsToMs(lifetime));
     }
 }
 
-void zkThread::Event_DebugBounds(const zkVec3* color, const zkVec3* mins, const zkVec3* maxs, float lifetime) {
+ENGINE_OBJECT_CALL void zkThread::Event_DebugBounds(const zkVec3* color, const zkVec3* mins, const zkVec3* maxs, float lifetime) {
     if (gameRenderWorld != nullptr) {
         gameRenderWorld->DebugBounds(Colour(color), zkBounds(*mins, *maxs), vec3Zero, SecondsToMs(lifetime));
     }
 }
 
 // Without a local player there is no view to face: the text keeps the identity axis.
-void zkThread::Event_DrawText(const char* text, const zkVec3* origin, float scale, const zkVec3* color, int align,
+ENGINE_OBJECT_CALL void zkThread::Event_DrawText(const char* text, const zkVec3* origin, float scale, const zkVec3* color, int align,
                               float lifetime) {
     if (gameRenderWorld == nullptr) {
         return;

@@ -76,6 +76,7 @@ const char* const DEFINITIONS =
     "scriptEvent void println(string text);\n"
     "scriptEvent void wait(float time);\n"
     "scriptEvent void waitFrame();\n"
+    "scriptEvent void pause();\n"
     "scriptEvent void waitForThread(float num);\n"
     "scriptEvent void terminate(float num);\n"
     "scriptEvent void killthread(string name);\n"

@@ -1,0 +1,169 @@
+// Script threads: numbering, scheduling through the event queue in 16 ms
+// frames, waits and wakes, ending and killing, the thread list.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/text/CmdArgs.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "tests/game/script/InterpreterFixture.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+using ThreadTest = InterpreterTest;
+
+TEST_F(ThreadTest, NumbersStartAtOneSkipLiveNumbersAndNeverUseZero) {
+    auto* first = new zkThread();
+    auto* second = new zkThread();
+    EXPECT_EQ(first->GetThreadNum(), 1);
+    EXPECT_EQ(second->GetThreadNum(), 2);
+    EXPECT_STREQ(first->GetThreadName(), "thread_1");
+    delete first;
+    auto* third = new zkThread();
+    EXPECT_EQ(third->GetThreadNum(), 3) << "the counter moves on";
+    zkThread::Restart();
+    EXPECT_EQ(zkThread::GetThreads().Num(), 0);
+    EXPECT_EQ((new zkThread())->GetThreadNum(), 1) << "Restart puts the counter back";
+}
+
+TEST_F(ThreadTest, ATimeWaitRunsAgainWhenItsTimeHasCome) {
+    Compile("float step; void t() { step = 1; sys.wait(0.05); step = 2; sys.waitFrame(); step = 3; }");
+    zkThread* thread = Start("t");
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(GlobalFloat("step"), 1.0f);
+    EXPECT_TRUE(thread->IsWaiting());
+    Frame();  // 16
+    Frame();  // 32
+    Frame();  // 48
+    EXPECT_EQ(GlobalFloat("step"), 1.0f);
+    Frame();  // 64: past 50
+    EXPECT_EQ(GlobalFloat("step"), 2.0f);
+    Frame();
+    EXPECT_EQ(GlobalFloat("step"), 3.0f);
+    EXPECT_EQ(zkThread::GetThreads().Num(), 0) << "the finished thread removed itself";
+}
+
+// A wait that truncates to 0 ms waits a frame instead of parking the
+// thread until something else happens to wake it.
+TEST_F(ThreadTest, AWaitOfNoTimeWaitsOneFrame) {
+    Compile("float step; void t() { step = 1; sys.wait(0.0001); step = 2; sys.wait(0); step = 3; }");
+    Start("t");
+    EXPECT_EQ(GlobalFloat("step"), 1.0f);
+    Frame();
+    EXPECT_EQ(GlobalFloat("step"), 2.0f);
+    Frame();
+    EXPECT_EQ(GlobalFloat("step"), 3.0f);
+}
+
+TEST_F(ThreadTest, AThreadCallRunsAtOnceInsideTheCallersStatement) {
+    Compile("string log; float child;\n"
+            "void worker() { log = log + \"w\"; sys.waitFrame(); log = log + \"W\"; }\n"
+            "void t() { log = \"a\"; child = thread worker(); log = log + \"b\"; sys.waitForThread(child); "
+            "log = log + \"c\"; }");
+    Start("t");
+    EXPECT_EQ(GlobalString("log"), "awb") << "the new thread ran until its wait, then the caller went on";
+    EXPECT_EQ(GlobalFloat("child"), 2.0f);
+    EXPECT_EQ(zkThread::GetThreads().Num(), 2);
+    Frame();
+    EXPECT_EQ(GlobalString("log"), "awbWc") << "the child's end woke its waiter in the same frame";
+    Frame();
+    EXPECT_EQ(zkThread::GetThreads().Num(), 0);
+}
+
+TEST_F(ThreadTest, NestedThreadStartsAreCapped) {
+    Compile("void spawner() { thread spawner(); }\nvoid t() { spawner(); }");
+    EXPECT_NE(RunError("t").find("too many nested thread starts"), std::string::npos);
+}
+
+TEST_F(ThreadTest, WaitingForAThreadThatDoesNotExistGoesOn) {
+    Compile("float after; void t() { sys.waitForThread(99); after = 1; }");
+    {
+        ScopedCVarValue debug(g_debugScript, 1);
+        Start("t");
+    }
+    EXPECT_EQ(GlobalFloat("after"), 1.0f);
+    ASSERT_FALSE(TestHost().common.warnings.empty());
+    EXPECT_NE(TestHost().common.warnings.back().find("Thread 99 not running"), std::string::npos);
+}
+
+TEST_F(ThreadTest, KillThreadMatchesNamePrefixesUpToAStar) {
+    Compile("void loop() { while (1) { sys.waitFrame(); } }");
+    const scriptFunction_t* loop = gameLocal.program.FindFunction("loop");
+    zkThread* named[3] = {new zkThread(loop), new zkThread(loop), new zkThread(loop)};
+    named[0]->SetThreadName("abc");
+    named[1]->SetThreadName("ab");
+    named[2]->SetThreadName("axe");
+    zkThread::KillThread("ab");
+    EXPECT_TRUE(named[0]->IsDying());
+    EXPECT_TRUE(named[1]->IsDying());
+    EXPECT_FALSE(named[2]->IsDying());
+    zkThread::KillThread("a*b");
+    EXPECT_TRUE(named[2]->IsDying());
+}
+
+TEST_F(ThreadTest, ThreadIsValidIsFalseForAnEndedThreadStillListed) {
+    Compile("float valid; float other;\n"
+            "void idle() { sys.pause(); }\n"
+            "void t() { other = thread idle(); valid = sys.threadIsValid(other); sys.terminate(other);\n"
+            "  other = sys.threadIsValid(other); }");
+    Start("t");
+    EXPECT_EQ(GlobalFloat("valid"), 1.0f);
+    EXPECT_EQ(GlobalFloat("other"), 0.0f);
+    EXPECT_NE(zkThread::GetThread(2), nullptr) << "ended, but listed until it next runs";
+}
+
+TEST_F(ThreadTest, DeletingTheCurrentThreadLeavesNoCurrentThread) {
+    auto* thread = new zkThread();
+    EXPECT_EQ(zkThread::CurrentThread(), nullptr);
+    delete thread;
+    EXPECT_EQ(zkThread::CurrentThreadNum(), 0);
+}
+
+TEST_F(ThreadTest, AWaiterWokenAtGameTimeZeroRunsOneMillisecondLater) {
+    Compile("float after; float child; void idle() { sys.pause(); }\n"
+            "void t() { child = thread idle(); sys.waitForThread(child); after = 1; }");
+    Start("t");
+    delete zkThread::GetThread(2);
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(GlobalFloat("after"), 0.0f) << "posted 1 ms later at game time 0";
+    gameLocal.time = 1;
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(GlobalFloat("after"), 1.0f);
+}
+
+TEST_F(ThreadTest, ListThreadsPrintsNumberNameAndPosition) {
+    Compile("void idle() {\n  sys.pause();\n}");
+    Start("idle");
+    auto* other = new zkThread();
+    other->SetThreadName("other");
+    TestHost().common.Clear();
+    zkThread::ListThreads_f(zkCmdArgs());
+    EXPECT_EQ(TestHost().common.Output(), "  1: idle                 : script/test.script(2)\n"
+                                          "  2: other                : (0)\n"
+                                          "2 active threads\n\n");
+}
+
+TEST_F(ThreadTest, AnOwnerDrivenThreadWaitsForItsOwnerToRunIt) {
+    Compile("float step; void t() { step = 1; sys.waitFrame(); step = 2; sys.wait(0.1); step = 3; }");
+    auto* thread = new zkThread(gameLocal.program.FindFunction("t"));
+    thread->ownerDriven = true;
+    thread->DisableAutoRemove();
+    thread->Execute();
+    EXPECT_EQ(GlobalFloat("step"), 1.0f);
+    EXPECT_FALSE(thread->IsWaiting()) << "a frame wait sets no time on an owner-driven thread";
+    Frame();
+    EXPECT_EQ(GlobalFloat("step"), 1.0f) << "nothing was posted";
+    thread->Execute();
+    EXPECT_EQ(GlobalFloat("step"), 2.0f);
+    thread->Execute();
+    EXPECT_EQ(GlobalFloat("step"), 2.0f) << "refused until its time";
+    gameLocal.time += 100;
+    EXPECT_TRUE(thread->Execute());
+    EXPECT_EQ(GlobalFloat("step"), 3.0f);
+    EXPECT_EQ(zkThread::GetThreads().Num(), 1) << "kept: its owner deletes it";
+}
+
+}  // namespace
