@@ -397,31 +397,29 @@ void zkThread::Event_GetPersistantVector(const char* key) {
 // --- cvars ---
 
 namespace {
-// Passwords and keys stay out of script reach: scripts come from packs.
-bool IsSecretCVar(const zkCVar* cvar) {
-    return (cvar->GetFlags() & (CVAR_BOOL | CVAR_INTEGER | CVAR_FLOAT)) == 0 &&
-           zkStr::FindText(cvar->GetName(), "password", false, 0) >= 0;
+// Passwords stay out of script reach (scripts come from packs): a text cvar
+// whose name holds "password" reads as empty, also when the cvar system
+// does not know the cvar object.
+bool IsSecretCVar(const char* name) {
+    const zkCVar* cvar = cvarSystem->Find(name);
+    if (cvar != nullptr && (cvar->GetFlags() & (CVAR_BOOL | CVAR_INTEGER | CVAR_FLOAT)) != 0) {
+        return false;
+    }
+    return zkStr::FindText(name, "password", false, 0) >= 0;
 }
 }  // namespace
 
 void zkThread::Event_SetCvar(const char* name, const char* value) { cvarSystem->SetString(name, value); }
 
-void zkThread::Event_GetCvar(const char* name) {
-    const zkCVar* cvar = cvarSystem->Find(name);
-    ReturnString(cvar == nullptr || IsSecretCVar(cvar) ? "" : cvar->GetString());
-}
+void zkThread::Event_GetCvar(const char* name) { ReturnString(IsSecretCVar(name) ? "" : cvarSystem->GetString(name)); }
 
-void zkThread::Event_GetCvarFloat(const char* name) {
-    const zkCVar* cvar = cvarSystem->Find(name);
-    ReturnFloat(cvar == nullptr || IsSecretCVar(cvar) ? 0.0f : cvar->GetFloat());
-}
+void zkThread::Event_GetCvarFloat(const char* name) { ReturnFloat(IsSecretCVar(name) ? 0.0f : cvarSystem->GetFloat(name)); }
 
 // Three numbers separated by blanks; missing or unreadable ones are 0.
 void zkThread::Event_GetCvarVector(const char* name) {
-    const zkCVar* cvar = cvarSystem->Find(name);
     zkVec3 value(0.0f, 0.0f, 0.0f);
-    if (cvar != nullptr && !IsSecretCVar(cvar)) {
-        std::sscanf(cvar->GetString(), "%f %f %f", &value.x, &value.y, &value.z);
+    if (!IsSecretCVar(name)) {
+        std::sscanf(cvarSystem->GetString(name), "%f %f %f", &value.x, &value.y, &value.z);
     }
     ReturnVector(value);
 }

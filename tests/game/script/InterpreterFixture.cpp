@@ -85,6 +85,12 @@ const char* const DEFINITIONS =
     "scriptEvent entity getEntity(string name);\n"
     "scriptEvent void say(string text);\n"
     "scriptEvent string getcvar(string name);\n"
+    "scriptEvent float getcvarFloat(string name);\n"
+    "scriptEvent void setcvar(string name, string value);\n"
+    "scriptEvent void setShaderParm(float index, float value);\n"
+    "scriptEvent void onSignal(float signal, entity ent, string func);\n"
+    "scriptEvent void trigger(entity ent);\n"
+    "scriptEvent float random(float range);\n"
     "scriptEvent void precacheDecl(float type, string name);\n"
     "scriptEvent void waitPVS(entity ent);\n"
     "scriptEvent string strMid(string text, float start, float count);\n"
@@ -118,6 +124,8 @@ void InterpreterTest::SetUp() {
     zkThread::Restart();
     gameLocal.program.PrepareCompile();
     gameLocal.time = 0;
+    cmdSystem = &commands;
+    gameRenderWorld = &renderWorld;
 }
 
 void InterpreterTest::TearDown() {
@@ -131,6 +139,8 @@ void InterpreterTest::TearDown() {
         }
     }
     gameLocal.program.Clear();
+    cmdSystem = nullptr;
+    gameRenderWorld = nullptr;
     GameTest::TearDown();
 }
 

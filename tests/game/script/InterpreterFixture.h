@@ -14,6 +14,7 @@
 #include "game/script/Thread.h"
 #include "game/standins/Entity.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/support/GameFakes.h"
 
 // The receiver of the test events: each handler notes what it was given.
 class ScriptProbe : public zkEntity {
@@ -60,6 +61,8 @@ protected:
     const float* GlobalVector(const char* name) const;
 
     std::vector<zkEntity*> spawned;
+    FakeCmdSystem commands;
+    FakeRenderWorld renderWorld;
 };
 
 #endif

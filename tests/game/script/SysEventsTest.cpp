@@ -1,0 +1,123 @@
+// The system library scripts call on `sys`: text, entity lookup, signals,
+// cvars, commands and the checks that protect them from hostile scripts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/GameLocal.h"
+#include "tests/game/script/InterpreterFixture.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+using SysEventsTest = InterpreterTest;
+
+TEST_F(SysEventsTest, StringPiecesClampTheirCounts) {
+    Compile("string a; string b; string c; string d;\n"
+            "void t() { a = sys.strMid(\"abcdef\", 2, 10); b = sys.strMid(\"abc\", 5, 1); c = sys.strLeft(\"abc\", -1);\n"
+            "  d = sys.strSkip(\"abc\", -1); }");
+    Start("t");
+    EXPECT_EQ(GlobalString("a"), "cdef");
+    EXPECT_EQ(GlobalString("b"), "");
+    EXPECT_EQ(GlobalString("c"), "");
+    EXPECT_EQ(GlobalString("d"), "abc");
+}
+
+TEST_F(SysEventsTest, GetEntityReadsASlotNumberAfterAStar) {
+    Compile("entity e; entity none; entity zero; void t() { e = sys.getEntity(\"*5\"); none = sys.getEntity(\"*6\");\n"
+            "  zero = sys.getEntity(\"*\"); }\n"
+            "void far() { e = sys.getEntity(\"*9000\"); }\n"
+            "void huge() { e = sys.getEntity(\"*99999999999999999999\"); }");
+    SpawnProbe(5, "five");
+    SpawnProbe(0, "first");
+    Start("t");
+    EXPECT_EQ(*gameLocal.program.FindDef(nullptr, "e", &scriptNamespaceDef)->value.intPtr, 6);
+    EXPECT_EQ(*gameLocal.program.FindDef(nullptr, "none", &scriptNamespaceDef)->value.intPtr, 0);
+    EXPECT_EQ(*gameLocal.program.FindDef(nullptr, "zero", &scriptNamespaceDef)->value.intPtr, 1);
+    EXPECT_NE(RunError("far").find("Entity number in string out of range."), std::string::npos);
+    EXPECT_NE(RunError("huge").find("Entity number in string out of range."), std::string::npos)
+        << "a number past the integer range does not wrap into the slots";
+}
+
+// The text is quoted on a command line: it must not close the quotes and
+// add commands of its own.
+TEST_F(SysEventsTest, SayDropsQuotesSeparatorsLineBreaksAndControlBytes) {
+    Compile("void t() { sys.say(\"x\\\"; quit; say \\\"\"); sys.say(\"a\\nb\\rc\"); }");
+    Start("t");
+    ASSERT_EQ(commands.buffered.size(), 2u);
+    EXPECT_EQ(commands.buffered[0], "say \"x quit say \"");
+    EXPECT_EQ(commands.buffered[1], "say \"abc\"");
+}
+
+TEST_F(SysEventsTest, SecretCvarsReadAsEmpty) {
+    TestHost().cvarSystem.Set("si_password", "hunter2");
+    TestHost().cvarSystem.Set("g_name", "visible");
+    Compile("string secret; string plain; float number;\n"
+            "void t() { secret = sys.getcvar(\"si_password\"); plain = sys.getcvar(\"g_name\");\n"
+            "  number = sys.getcvarFloat(\"SI_PASSWORD\"); }");
+    Start("t");
+    EXPECT_EQ(GlobalString("secret"), "");
+    EXPECT_EQ(GlobalString("plain"), "visible");
+    EXPECT_EQ(GlobalFloat("number"), 0.0f);
+    TestHost().cvarSystem.Clear();
+}
+
+TEST_F(SysEventsTest, ABadDeclTypeNumberIsAScriptError) {
+    Compile("void t() { sys.precacheDecl(9999, \"x\"); }");
+    const std::string error = RunError("t");
+    EXPECT_NE(error.find("script/test.script(1): Thread 't': precacheDecl: bad decl type 9999"), std::string::npos)
+        << error;
+    EXPECT_TRUE(TestHost().common.fatalErrors.empty());
+}
+
+// Scripts cannot pass no entity (the call ends their thread first); code can.
+TEST_F(SysEventsTest, WaitingForNoEntityToComeIntoViewReturnsAtOnce) {
+    auto* thread = new zkThread();
+    EXPECT_TRUE(thread->ProcessEvent(&EV_Thread_WaitPVS, static_cast<zkEntity*>(nullptr)));
+    EXPECT_FALSE(thread->IsWaiting());
+    EXPECT_EQ(zkEvent::NumQueuedEvents(thread), 0);
+}
+
+TEST_F(SysEventsTest, DrawTextWithoutALocalPlayerDrawsWithTheIdentityAxis) {
+    Compile("void t() { sys.drawText(\"hi\", '1 2 3', 1, '1 1 1', 0, 1); }");
+    Start("t");
+    EXPECT_EQ(renderWorld.drawn, (std::vector<std::string>{"text hi at 1 2 3"}));
+}
+
+TEST_F(SysEventsTest, ShaderParmsAreRangeCheckedAndVictoryStatesReplaced) {
+    Compile("void t() { sys.setShaderParm(11, 0.5); sys.setVictoryState(3); }\n"
+            "void bad() { sys.setShaderParm(12, 1); }");
+    Start("t");
+    EXPECT_EQ(gameLocal.globalShaderParams[11], 0.5f);
+    ASSERT_FALSE(TestHost().common.warnings.empty());
+    EXPECT_NE(TestHost().common.warnings.back().find("Bad value 3 to SetProgressState"), std::string::npos);
+    EXPECT_NE(RunError("bad").find("shader parm index (12) out of range"), std::string::npos);
+}
+
+TEST_F(SysEventsTest, ASignalStartsTheRegisteredFunctionOnceOnANewThread) {
+    Compile("float fired; void onTrigger() { fired++; }\n"
+            "void t() { sys.onSignal(2, $probe, \"onTrigger\"); sys.trigger($probe); }\n"
+            "void badSignal() { sys.onSignal(10, $probe, \"onTrigger\"); }\n"
+            "void badFunction() { sys.onSignal(1, $probe, \"missing\"); }");
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    Start("t");
+    EXPECT_EQ(GlobalFloat("fired"), 0.0f) << "started on its own thread at the next event service";
+    Frame();
+    EXPECT_EQ(GlobalFloat("fired"), 1.0f);
+    probe->Signal(2);
+    Frame();
+    EXPECT_EQ(GlobalFloat("fired"), 1.0f) << "the registration was used up";
+    EXPECT_NE(RunError("badSignal").find("Signal out of range"), std::string::npos);
+    EXPECT_NE(RunError("badFunction").find("Function 'missing' not found"), std::string::npos);
+}
+
+TEST_F(SysEventsTest, RandomDrawsTheGamesGenerator) {
+    Compile("float r; void t() { r = sys.random(100); }");
+    gameLocal.random = 0;
+    Start("t");
+    const unsigned state = 1u;  // 0 * 69069 + 1
+    EXPECT_FLOAT_EQ(GlobalFloat("r"), static_cast<float>(state & 0x7FFF) / 32768.0f * 100.0f);
+}
+
+}  // namespace
