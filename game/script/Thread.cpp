@@ -114,6 +114,10 @@ zkThread::~zkThread() {
         gameLocal.Printf("%d: end thread (%d) '%s'\n", gameLocal.time, threadNumber, threadName.c_str());
     }
     Unlist();
+    // A restart deletes every thread, the game's frame-command thread included.
+    if (gameLocal.frameCommandsThread == this) {
+        gameLocal.frameCommandsThread = nullptr;
+    }
     for (int i = 0; i < threadList.Num(); i++) {
         zkThread* waiter = threadList[i];
         if (waiter->waitingForThread == this && !waiter->interpreter.threadDying) {

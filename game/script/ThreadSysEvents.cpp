@@ -238,7 +238,7 @@ void zkThread::Event_Trigger(zkEntity* ent) {
 void zkThread::Event_GetEntity(const char* name) {
     if (name[0] == '*') {
         const long number = std::strtol(name + 1, nullptr, 10);
-        if (number < 0 || number >= MAX_GENTITIES) {
+        if (number < 0 || number >= ENTITY_SLOT_COUNT) {
             Error("Entity number in string out of range.");
         }
         ReturnEntity(gameLocal.entities[number]);
