@@ -367,8 +367,9 @@ void zkInterpreter::Restore(zkRestoreGame* file) {
     }
     currentFunction = functionIndex >= 0 ? &gameLocal.program.GetFunction(functionIndex) : nullptr;
     if (currentFunction != nullptr && localsBase + currentFunction->frameSize > localsUsed) {
+        const zkStr name = currentFunction->name;
         Reset();
-        file->Error("zkInterpreter::Restore: frame of '%s' outside the locals", currentFunction->name.c_str());
+        file->Error("zkInterpreter::Restore: frame of '%s' outside the locals", name.c_str());
     }
 
     zkStr eventName;
