@@ -189,6 +189,17 @@ void zkGameLocal::Init() {
     Printf("%s", BANNER_END);
 }
 
+void zkGameLocal::CompileMapScript() {
+    if (mapFileName.Length() == 0) {
+        return;
+    }
+    zkStr scriptName = mapFileName;
+    scriptName.ReplaceExtension("script");
+    if (fileSystem->ReadFile(scriptName.c_str(), nullptr) > 0) {
+        program.CompileFile(scriptName.c_str());
+    }
+}
+
 void zkGameLocal::Shutdown() {
     if (common == nullptr) {
         return;

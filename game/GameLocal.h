@@ -201,6 +201,8 @@ public:
     void MapRestart();
     void LoadMap(const char* mapName, int randomSeed);
     void InitScriptForMap();
+    // Compiles the map's own script ("maps/<name>.script") into the program when the map has one.
+    void CompileMapScript();
     void MapPopulate();
     void MapClear(bool clearClients);
     void SpreadLocations();

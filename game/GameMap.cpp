@@ -218,6 +218,7 @@ void zkGameLocal::LoadMap(const char* mapName, int randomSeed) {
 }
 
 void zkGameLocal::InitScriptForMap() {
+    CompileMapScript();
     frameCommandsThread = new zkThread();
     frameCommandsThread->SetThreadName("frameCommands");
     frameCommandsThread->DisableAutoRemove();
