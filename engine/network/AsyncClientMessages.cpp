@@ -203,7 +203,9 @@ void zkAsyncClient::ProcessInfoResponse(const netAdr& from, zkBitMsg& msg) {
 }
 
 void zkAsyncClient::ProcessServersList(zkBitMsg& msg) {
-    int listed = 0;
+    // A master's list may come in several datagrams; all of them together
+    // give at most this many addresses.
+    int listed = serverList.NumListed();
     while (listed < MAX_MASTER_SERVERS_LISTED && msg.GetRemainingReadBits() >= 48) {
         int ip[4];
         for (int& part : ip) {
@@ -252,6 +254,7 @@ void zkAsyncClient::ProcessChallengeResponse(const netAdr& from, zkBitMsg& msg) 
                                       gameFolder);
     const char* answer = clientHost->MessageBox(MSGBOX_YES_NO, question.c_str(), "", true, "yes");
     if (answer == nullptr || answer[0] == '\0') {
+        common->Printf("The server is running a different mod (%s-%s). Not restarting.\n", gameBase, gameFolder);
         cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "disconnect\n");
         return;
     }
@@ -574,11 +577,11 @@ bool zkAsyncClient::ReadRelayedUsercmds(zkBitMsg& msg) {
     const userCommand_t* base = nullptr;
     for (int listed = 0; listed < MAX_ASYNC_CLIENTS && msg.GetRemainingReadBits() >= 8; ++listed) {
         const int number = msg.ReadBits(8);
-        if (number >= MAX_ASYNC_CLIENTS) {
+        if (number >= MAX_ASYNC_CLIENTS || msg.GetRemainingReadBits() < 8) {
             return true;
         }
         const int count = msg.ReadBits(8);
-        if (count < 0 || count > MAX_USERCMD_RELAY) {
+        if (count > MAX_USERCMD_RELAY) {
             common->Error("snapshot %d contains too many user commands for client %d", snapshotSequence, number);
         }
         for (int j = 0; j < count; ++j) {

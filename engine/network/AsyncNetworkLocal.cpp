@@ -158,13 +158,16 @@ void UpdateUI_f(const zkCmdArgs& args) {
 
 zkAsyncNetwork* asyncNetwork = &asyncNetworkLocal;
 
-zkAsyncNetworkLocal::Master zkAsyncNetworkLocal::masters[MAX_MASTER_SERVERS];
+// The table names its cvars from the start, so a client asked before the
+// network's start-up finds its masters too.
+zkAsyncNetworkLocal::Master zkAsyncNetworkLocal::masters[MAX_MASTER_SERVERS] = {
+    {&net_master0, {}, false}, {&net_master1, {}, false}, {&net_master2, {}, false},
+    {&net_master3, {}, false}, {&net_master4, {}, false}};
 
 void zkAsyncNetworkLocal::Init() {
-    zkCVar* vars[MAX_MASTER_SERVERS] = {&net_master0, &net_master1, &net_master2, &net_master3, &net_master4};
-    for (int i = 0; i < MAX_MASTER_SERVERS; ++i) {
-        masters[i] = Master{};
-        masters[i].var = vars[i];
+    for (Master& master : masters) {
+        master.address = netAdr{};
+        master.resolved = false;
     }
     cmdSystem->AddCommand("spawnServer", SpawnServer_f, CMD_FL_SYSTEM, "spawns a server",
                           [](const zkCmdArgs& args, argCompletionCallback_t callback) {

@@ -92,6 +92,8 @@ public:
     // The servers ApplyFilter last offered to the list, in display order.
     const std::vector<int>& GetShownServers() const { return shownServers; }
     int GetOutstanding() const { return netInfo.GetNumPairs(); }
+    // Addresses of the master's list received so far.
+    int NumListed() const { return static_cast<int>(netServers.size()); }
 
 private:
     void SendNextRequests(int now);

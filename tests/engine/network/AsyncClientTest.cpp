@@ -11,6 +11,7 @@
 #include "baselib/text/CmdArgs.h"
 #include "engine/network/NetworkCVars.h"
 #include "engine/network/UsercmdDelta.h"
+#include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
@@ -147,8 +148,8 @@ bool ScriptedServer::AnswerHandshake(int clientNum, const zkDict& serverInfo, in
             out.msg.WriteString("challengeResponse");
             out.msg.WriteBits(0x5150, 32);
             out.msg.WriteBits(SERVER_ID, -16);
-            out.msg.WriteString("");
-            out.msg.WriteString("");
+            out.msg.WriteString(cvarSystem->GetString("fs_game_base"));
+            out.msg.WriteString(cvarSystem->GetString("fs_game"));
         } else if (std::string(name) == "connect") {
             out.msg.WriteString("connectResponse");
             out.msg.WriteBits(clientNum, 32);
