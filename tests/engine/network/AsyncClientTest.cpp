@@ -15,6 +15,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
+#include "sys/net/NetAdr.h"
 #include "tests/engine/network/ClientFixture.h"
 
 ClientFixture* ClientFixture::current = nullptr;
@@ -60,7 +61,10 @@ void ClientFixture::SetUp() {
         "reconnect",
         [](const zkCmdArgs&) {
             current->commandsRun.push_back("reconnect");
+            const zkStr dedicated = cvarSystem->GetString("net_serverDedicated");
+            cvarSystem->SetString("net_serverDedicated", "0");
             current->client->Reconnect();
+            cvarSystem->SetString("net_serverDedicated", dedicated.c_str());
         },
         0, "");
     cmdSystem->AddCommand(
@@ -319,6 +323,157 @@ TEST_F(NetworkClientServerTest, TheMapChangeReinitialisesTheClient) {
         return client->GetState() == CS_INGAME && server->GetSlot(0).clientState == SCS_INGAME &&
                stubGame.lastSequence >= 0;
     }));
+}
+
+
+TEST_F(NetworkClientServerTest, TwoClientsReceiveEachOthersCommands) {
+    JoinGame();
+    zkAsyncClient second;
+    const zkStr dedicated = cvars->GetString("net_serverDedicated");
+    cvars->SetString("net_serverDedicated", "0");
+    second.ConnectToServer(server->GetBoundAddress());
+    cvars->SetString("net_serverDedicated", dedicated.c_str());
+    auto both = [&] {
+        client->RunFrame();
+        second.RunFrame();
+        server->RunFrame();
+    };
+    for (int i = 0; i < 400 && !(second.GetState() == CS_INGAME && server->GetSlot(1).clientState == SCS_INGAME);
+         ++i) {
+        both();
+    }
+    ASSERT_EQ(second.GetClientNum(), 1);
+    ASSERT_EQ(server->GetSlot(1).clientState, SCS_INGAME);
+    // What the second client sent reaches the first through the server's
+    // snapshots, at the same game frames.
+    int relayed = 0;
+    for (int i = 0; i < 60; ++i) {
+        both();
+        const int frame = stubGame.lastFrame;
+        const userCommand_t& seen = client->GetUserCmd(frame, 1);
+        const userCommand_t& sent = second.GetUserCmd(frame, 1);
+        // Before the second client's command for a frame reached the
+        // server, it relays an empty one.
+        if (seen.gameFrame == frame && sent.gameFrame == frame && seen.viewAngles[1] != 0) {
+            EXPECT_EQ(seen.viewAngles[1], sent.viewAngles[1]) << "frame " << frame;
+            relayed++;
+        }
+    }
+    EXPECT_GT(relayed, 10);
+    second.DisconnectFromServer();
+    second.ClosePort();
+}
+
+// Sits between the client and the server and loses, repeats and reorders
+// datagrams in both directions, from a fixed seed.
+class LossyRelay {
+public:
+    explicit LossyRelay(unsigned seed) : random(seed) {}
+    bool Open(const netAdr& server) {
+        serverAddress = server;
+        return toClient.InitForPort(-1) && toServer.InitForPort(-1);
+    }
+    void Close() {
+        toClient.Close();
+        toServer.Close();
+    }
+    // 127.0.0.1 and the port, whatever interface the port was bound to.
+    netAdr Address() const {
+        netAdr address{};
+        Sys_StringToNetAddress("127.0.0.1", address, false);
+        address.port = toClient.boundAddress.port;
+        return address;
+    }
+    void Pump() {
+        Forward(toClient, toServer, serverAddress, true);
+        Forward(toServer, toClient, clientAddress, false);
+    }
+
+    int dropped = 0;
+    int duplicated = 0;
+    int reordered = 0;
+
+private:
+    void Forward(zkPort& from, zkPort& to, const netAdr& target, bool fromClient) {
+        std::vector<char> buffer(16384);
+        netAdr sender{};
+        int size = 0;
+        std::string& held = fromClient ? heldFromClient : heldFromServer;
+        while (from.GetPacket(sender, buffer.data(), size, static_cast<int>(buffer.size()))) {
+            if (fromClient) {
+                clientAddress = sender;
+            }
+            const std::string packet(buffer.data(), static_cast<size_t>(size));
+            const int roll = static_cast<int>(random() % 100);
+            if (roll < 10) {
+                dropped++;
+                continue;
+            }
+            if (roll < 20 && held.empty()) {
+                held = packet;
+                reordered++;
+                continue;
+            }
+            to.SendPacket(fromClient ? serverAddress : target, packet.data(), static_cast<int>(packet.size()));
+            if (roll < 25) {
+                to.SendPacket(fromClient ? serverAddress : target, packet.data(), static_cast<int>(packet.size()));
+                duplicated++;
+            }
+            if (!held.empty()) {
+                to.SendPacket(fromClient ? serverAddress : target, held.data(), static_cast<int>(held.size()));
+                held.clear();
+            }
+        }
+    }
+
+    std::mt19937 random;
+    zkPort toClient;
+    zkPort toServer;
+    netAdr serverAddress{};
+    netAdr clientAddress{};
+    std::string heldFromClient;
+    std::string heldFromServer;
+};
+
+TEST_F(NetworkClientServerTest, ALossyRelayStillCarriesTheGame) {
+    LossyRelay relay(20261215);
+    ASSERT_TRUE(relay.Open(server->GetBoundAddress()));
+    Connect(relay.Address());
+    auto frame = [&] {
+        client->RunFrame();
+        relay.Pump();
+        server->RunFrame();
+        relay.Pump();
+    };
+    for (int i = 0; i < 3000 && !(client->GetState() == CS_INGAME && server->GetSlot(0).clientState == SCS_INGAME);
+         ++i) {
+        frame();
+    }
+    ASSERT_EQ(client->GetState(), CS_INGAME);
+    ASSERT_EQ(server->GetSlot(0).clientState, SCS_INGAME);
+    const size_t snapshots = stubGame.snapshotBytes.size();
+    const int serverFrame = server->GetSlot(0).gameFrame;
+    for (int i = 0; i < 300; ++i) {
+        frame();
+    }
+    EXPECT_GT(stubGame.snapshotBytes.size(), snapshots + 10) << "snapshots keep coming";
+    EXPECT_GT(server->GetSlot(0).gameFrame, serverFrame + 10) << "the client's frames keep reaching the server";
+    int matched = 0;
+    const int last = server->GetSlot(0).gameFrame;
+    for (int frameNumber = last - 20; frameNumber <= last; ++frameNumber) {
+        const userCommand_t& sent = client->GetUserCmd(frameNumber, 0);
+        const userCommand_t& received = server->GetUserCmd(frameNumber, 0);
+        if (sent.gameFrame == frameNumber && received.repeatCount == 0 && received.viewAngles[1] != 0) {
+            EXPECT_EQ(received.viewAngles[1], sent.viewAngles[1]) << "frame " << frameNumber;
+            matched++;
+        }
+    }
+    EXPECT_GT(matched, 10) << "backups fill the frames whose packets were lost";
+    EXPECT_GT(relay.dropped, 0);
+    EXPECT_GT(relay.duplicated, 0);
+    EXPECT_GT(relay.reordered, 0);
+    client->DisconnectFromServer();
+    relay.Close();
 }
 
 }  // namespace

@@ -81,9 +81,10 @@ public:
 // Reads the stub server's one snapshot byte, as a game reads its part.
 class ClientSideGame : public RecordingGame {
 public:
-    void ClientReadSnapshot(int, int sequence, int, int, int, int aheadOfServer, const zkBitMsg& msg) override {
+    void ClientReadSnapshot(int, int sequence, int frame, int, int, int aheadOfServer, const zkBitMsg& msg) override {
         snapshotBytes.push_back(const_cast<zkBitMsg&>(msg).ReadBits(8));
         lastSequence = sequence;
+        lastFrame = frame;
         lastAhead = aheadOfServer;
     }
     gameFrameResult_t ClientPrediction(int, const userCommand_t*, int) override {
@@ -95,6 +96,7 @@ public:
 
     std::vector<int> snapshotBytes;
     int lastSequence = -1;
+    int lastFrame = 0;
     int lastAhead = 0;
     int predictions = 0;
     int reliables = 0;
