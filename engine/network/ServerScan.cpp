@@ -117,7 +117,7 @@ int zkServerScan::InfoResponse(const scannedServer_t& answer) {
     }
     const char* addressText = Sys_NetAddressToString(answer.address);
     if (answer.challenge != challenge) {
-        common->DeveloperPrintf("zkServerScan::InfoResponse - ignoring response from %s, wrong challenge %d.",
+        common->DeveloperPrintf("zkServerScan::InfoResponse - ignoring response from %s, wrong challenge %d.\n",
                                 addressText, answer.challenge);
         return 0;
     }
@@ -157,7 +157,7 @@ int zkServerScan::InfoResponse(const scannedServer_t& answer) {
     servers.push_back(server);
     sortedServers.push_back(index);
     if (listGUI != nullptr && listGUI->IsConfigured() && !IsFiltered(server)) {
-        shownServers.push_back(index);
+        Offer(index);
     }
     if (Selection() == index) {
         GUIUpdateSelected();
@@ -211,6 +211,20 @@ bool zkServerScan::IsFiltered(const scannedServer_t& server) const {
     }
 }
 
+// A row of the list widget: its identifier is the server's index, which the
+// menu's connect word reads back.
+void zkServerScan::Offer(int index) {
+    shownServers.push_back(index);
+    if (listGUI == nullptr) {
+        return;
+    }
+    const scannedServer_t& server = servers[static_cast<size_t>(index)];
+    const zkDict& info = server.serverInfo;
+    listGUI->Add(index, zkStr(FormatTemp("%s\t%d/%s\t%s\t%s\t%d", info.GetString("si_name"), server.clients,
+                                         info.GetString("si_maxPlayers", "?"), info.GetString("si_gameType"),
+                                         info.GetString("si_mapName"), server.ping)));
+}
+
 bool zkServerScan::Less(int a, int b) const {
     const scannedServer_t& x = servers[static_cast<size_t>(a)];
     const scannedServer_t& y = servers[static_cast<size_t>(b)];
@@ -253,7 +267,7 @@ void zkServerScan::ApplyFilter() {
     for (int i = 0; i < count; ++i) {
         const int index = sortedServers[static_cast<size_t>(sortAscending ? i : count - 1 - i)];
         if (!IsFiltered(servers[static_cast<size_t>(index)])) {
-            shownServers.push_back(index);
+            Offer(index);
         }
     }
     GUIUpdateSelected();

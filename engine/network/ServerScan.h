@@ -8,8 +8,9 @@
 // scan of the master's list asks each address in turn, at most 32 at a
 // time, each given up after a second.
 //
-// The list widget gets no rows in this system: filter and sort decide what
-// would be offered, and the selected server's details go to GUI variables.
+// Filter and sort decide which servers the list widget shows and in which
+// order; each row's identifier is the server's index in the scan, and the
+// selected server's details go to GUI variables.
 
 #include <vector>
 
@@ -89,13 +90,14 @@ public:
     int GetSortKey() const { return sortKey; }
     bool IsSortAscending() const { return sortAscending; }
     const std::vector<int>& GetSortedServers() const { return sortedServers; }
-    // The servers ApplyFilter last offered to the list, in display order.
+    // The servers offered to the list since it was last cleared, in order.
     const std::vector<int>& GetShownServers() const { return shownServers; }
     int GetOutstanding() const { return netInfo.GetNumPairs(); }
     // Addresses of the master's list received so far.
     int NumListed() const { return static_cast<int>(netServers.size()); }
 
 private:
+    void Offer(int index);
     void SendNextRequests(int now);
     void EndNetScan();
     void SortServers();
