@@ -334,6 +334,7 @@ void zkAsyncClient::Shutdown() {
     updateMessage = "";
     updateUrl = "";
     updateFallbackUrl = "";
+    downloadList.clear();
 }
 
 // ---------------------------------------------------------------- queries

@@ -13,6 +13,8 @@
 // a format or a command line), a server may set only the cvars meant to be
 // synchronised, and a folder or map name from a server is never a path.
 
+#include <vector>
+
 #include "baselib/containers/Dict.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/text/Str.h"
@@ -41,6 +43,15 @@ enum clientUpdateState_t : int {
     UPDATE_READY = 2,
     UPDATE_DOWNLOADING = 3,
     UPDATE_DONE = 4,
+};
+
+// A pack the server offers: where it is, the plain file name it gets, its
+// size and the checksum it must have.
+struct clientDownloadEntry_t {
+    zkStr url;
+    zkStr fileName;
+    int size = 0;
+    int checksum = 0;
 };
 
 class zkAsyncClient {
@@ -216,6 +227,9 @@ private:
     int downloadRequestNumber = -1;
     int downloadChecksums[MAX_PURE_PAKS] = {};
     int downloadCount = -1;
+    std::vector<clientDownloadEntry_t> downloadList;
+    int downloadTotalBytes = 0;
+    zkBackgroundDownload backgroundDownload;
 };
 
 extern zkAsyncClient* asyncClient;

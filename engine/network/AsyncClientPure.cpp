@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "baselib/file/File.h"
@@ -76,21 +74,6 @@ bool IsPlainPackName(const char* name) {
         }
     }
     return true;
-}
-
-struct downloadEntry_t {
-    zkStr url;
-    zkStr fileName;
-    int size = 0;
-    int checksum = 0;
-};
-
-std::vector<downloadEntry_t> downloadList;
-int downloadTotalBytes = 0;
-zkBackgroundDownload backgroundDownload;
-
-void EmptyDownloadList() {
-    downloadList.clear();
 }
 
 // Copies the fetched temporary file to its place; false on a short read or
@@ -296,7 +279,7 @@ void zkAsyncClient::ProcessDownloadInfoMessage(const netAdr& /*from*/, zkBitMsg&
         }
         char name[DOWNLOAD_TEXT];
         msg.ReadString(name, sizeof(name));
-        downloadEntry_t entry;
+        clientDownloadEntry_t entry;
         entry.fileName = name;
         if (entryKind == DL_ENTRY_OFFERED) {
             char url[DOWNLOAD_TEXT];
@@ -328,7 +311,7 @@ void zkAsyncClient::ProcessDownloadInfoMessage(const netAdr& /*from*/, zkBitMsg&
     cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
     const char* answer = nullptr;
     if (downloadTotalBytes == 0) {
-        EmptyDownloadList();
+        downloadList.clear();
         clientHost->MessageBox(MSGBOX_OK, Translate("#str_07219"), Translate("#str_07218"), false, nullptr);
         return;
     }
@@ -344,7 +327,7 @@ void zkAsyncClient::ProcessDownloadInfoMessage(const netAdr& /*from*/, zkBitMsg&
         return;
     }
     if (answer == nullptr || answer[0] == '\0') {
-        EmptyDownloadList();
+        downloadList.clear();
     }
 }
 
@@ -385,10 +368,12 @@ void zkAsyncClient::HandleDownloads() {
     if (downloadList.empty()) {
         return;
     }
-    const int count = static_cast<int>(downloadList.size());
+    // Only the entries that are fetched are counted and numbered.
+    const int count = static_cast<int>(std::count_if(downloadList.begin(), downloadList.end(),
+                                                     [](const clientDownloadEntry_t& e) { return e.url.Length() > 0; }));
     int done = 0;
-    for (int pak = 1; !downloadList.empty(); ++pak) {
-        const downloadEntry_t entry = downloadList.front();
+    for (int pak = 1; !downloadList.empty();) {
+        const clientDownloadEntry_t entry = downloadList.front();
         if (entry.url.Length() == 0) {
             downloadList.erase(downloadList.begin());
             continue;
@@ -397,7 +382,7 @@ void zkAsyncClient::HandleDownloads() {
         zkFile* temporary = fileSystem->MakeTemporaryFile();
         if (temporary == nullptr) {
             common->Warning("could not create temporary file");
-            EmptyDownloadList();
+            downloadList.clear();
             return;
         }
         backgroundDownload.opcode = DLTYPE_URL;
@@ -428,11 +413,12 @@ void zkAsyncClient::HandleDownloads() {
                 clientHost->MessageBox(MSGBOX_OK, Translate("#str_07215"), Translate("#str_07216"), false, nullptr);
             }
             fileSystem->CloseFile(temporary);
-            EmptyDownloadList();
+            downloadList.clear();
             return;
         }
         fileSystem->CloseFile(temporary);
         done += entry.size;
+        pak++;
         downloadList.erase(downloadList.begin());
     }
     cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "reconnect\n");
@@ -450,16 +436,14 @@ bool zkAsyncClient::SaveDownloadedPack(zkFile* temporary, const zkStr& fileName,
     }
     const bool copied = CopyDownloadedFile(temporary, part, temporary->Length());
     fileSystem->CloseFile(part);
-    std::error_code error;
-    if (copied) {
-        const std::string partPath = fileSystem->RelativePathToOSPath(partName.c_str());
-        const std::string finalPath = fileSystem->RelativePathToOSPath(fileName.c_str());
-        std::filesystem::rename(partPath, finalPath, error);
-    }
-    if (!copied || error) {
+    if (!copied) {
         fileSystem->RemoveFile(partName.c_str());
         return false;
     }
+    const zkStr partPath = fileSystem->RelativePathToOSPath(partName.c_str());
+    const zkStr finalPath = fileSystem->RelativePathToOSPath(fileName.c_str());
+    fileSystem->CopyFile(partPath.c_str(), finalPath.c_str());
+    fileSystem->RemoveFile(partName.c_str());
     common->Printf("saved as %s\n", fileName.c_str());
     const int checksum = fileSystem->AddZipFile(fileName.c_str());
     if (checksum == 0 || checksum != expectedChecksum) {

@@ -17,73 +17,7 @@
 
 namespace {
 
-class NetworkClientScriptedTest : public ClientFixture {
-protected:
-    void SetUp() override {
-        ClientFixture::SetUp();
-        ASSERT_TRUE(scripted.Open());
-        info.Set("si_map", "demo");
-    }
-    void TearDown() override {
-        scripted.Close();
-        ClientFixture::TearDown();
-    }
-
-    // challenge, connect, connect response: the client is connected.
-    void ConnectScripted(int clientNum = 2) {
-        Connect(scripted.Address());
-        for (int i = 0; i < 10 && client->GetState() < CS_CONNECTED; ++i) {
-            client->RunFrame();
-            scripted.AnswerHandshake(clientNum, info);
-            client->RunFrame();
-        }
-        ASSERT_EQ(client->GetState(), CS_CONNECTED);
-    }
-    // Connected, then the first snapshot: in the game at frame 100, 1600 ms.
-    void JoinScripted() {
-        ConnectScripted();
-        OwnedMsg snapshot;
-        StartSnapshot(snapshot.msg, 1, 100, 1600, 20);
-        snapshot.msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
-        Deliver(snapshot.msg);
-        ASSERT_EQ(client->GetState(), CS_INGAME);
-    }
-    // Sends one message from the scripted server and has the client handle
-    // exactly that datagram (no frame runs around it).
-    void Deliver(const zkBitMsg& msg) {
-        scripted.Send(msg);
-        std::vector<char> buffer(16384);
-        netAdr from{};
-        int size = 0;
-        ASSERT_TRUE(client->GetPort().GetPacketBlocking(from, buffer.data(), size, 16384, 2000));
-        zkBitMsg in;
-        in.Init(reinterpret_cast<uint8_t*>(buffer.data()), 16384);
-        in.SetSize(size);
-        client->ProcessMessage(from, in);
-    }
-    void DeliverReliable(const zkBitMsg& reliable) {
-        scripted.QueueReliable(reliable);
-        OwnedMsg empty;
-        empty.msg.WriteBits(ScriptedServer::GAME_INIT_ID, 32);
-        empty.msg.WriteBits(SUM_EMPTY, 8);
-        Deliver(empty.msg);
-    }
-    // An out-of-band message from the scripted server's port.
-    template <class Fill>
-    void DeliverOOB(const char* name, Fill fill) {
-        OwnedMsg msg;
-        msg.msg.WriteBits(-1, -16);
-        msg.msg.WriteString(name);
-        fill(msg.msg);
-        zkBitMsg copy;
-        copy.Init(msg.buffer.data(), static_cast<int>(msg.buffer.size()));
-        copy.SetSize(msg.msg.GetSize());
-        client->ProcessMessage(scripted.Address(), copy);
-    }
-
-    ScriptedServer scripted;
-    zkDict info;
-};
+class NetworkClientScriptedTest : public ScriptedClientFixture {};
 
 // ---------------------------------------------------------------- clock and prediction
 
