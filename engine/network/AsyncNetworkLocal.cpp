@@ -235,6 +235,17 @@ void zkAsyncNetworkLocal::ServerPacifierUpdate() {
     asyncServer->PacifierUpdate();
 }
 
+int zkAsyncNetworkLocal::LocalViewClient() const {
+    if (asyncClient->IsActive()) {
+        return asyncClient->GetClientNum();
+    }
+    if (asyncServer->IsActive() && net_serverDedicated.GetInteger() != 0) {
+        const int drawn = net_serverDrawClient.GetInteger();
+        return drawn >= 0 && drawn < MAX_ASYNC_CLIENTS && asyncServer->IsClientInGame(drawn) ? drawn : -1;
+    }
+    return 0;
+}
+
 bool zkAsyncNetworkLocal::GetMasterAddress(int index, netAdr& out) {
     if (index < 0 || index >= MAX_MASTER_SERVERS) {
         return false;

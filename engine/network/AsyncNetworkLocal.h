@@ -22,6 +22,7 @@ public:
     void KillServer() override;
     void ShutdownClient() override;
     void ServerPacifierUpdate() override;
+    int LocalViewClient() const override;
 
     // False when the entry is empty or its name did not resolve.
     static bool GetMasterAddress(int index, netAdr& out);

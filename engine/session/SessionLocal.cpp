@@ -249,12 +249,7 @@ bool zkSessionLocal::IsMultiplayer() {
 }
 
 int zkSessionLocal::LocalViewClient() {
-    if (asyncNetwork->IsServerActive() && cvarSystem->GetInteger("net_serverDedicated") != 0) {
-        // The network layer answers which clients are in the game; until it
-        // does, a dedicated server draws nobody.
-        return -1;
-    }
-    return 0;
+    return asyncNetwork->LocalViewClient();
 }
 
 // ---------------------------------------------------------------- frame

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int SERVER_ID = 0x2345;
 
-ClockClientHost session;
+ClockClientHost clientSession;
 ClientSideGame stubGame;
 PureFileSystem files;
 NumberingUsercmdGen commands;
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static zkAsyncClient client;
     fuzzClient = &client;
     asyncClient = &client;
-    clientHost = &session;
+    clientHost = &clientSession;
     game = &stubGame;
     fileSystem = &files;
     usercmdGen = &commands;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "baselib/text/CmdArgs.h"
+#include "engine/network/AsyncNetworkLocal.h"
 #include "engine/network/NetworkCVars.h"
 #include "engine/network/UsercmdDelta.h"
 #include "framework/CVarSystem.h"
@@ -325,6 +326,25 @@ TEST_F(NetworkClientServerTest, TheMapChangeReinitialisesTheClient) {
     }));
 }
 
+
+TEST_F(NetworkClientServerTest, TheDrawnViewIsTheClientsOwnOrTheDedicatedServersChoice) {
+    JoinGame();
+    zkAsyncNetworkLocal network;
+    EXPECT_EQ(network.LocalViewClient(), client->GetClientNum());
+    zkAsyncClient idle;
+    asyncClient = &idle;
+    const struct {
+        const char* drawClient;
+        int drawn;
+    } cases[] = {{"-1", -1}, {"0", 0}, {"5", -1}, {"40", -1}};
+    for (const auto& c : cases) {
+        cvars->SetString("net_serverDrawClient", c.drawClient);
+        EXPECT_EQ(network.LocalViewClient(), c.drawn) << "net_serverDrawClient " << c.drawClient;
+    }
+    cvars->SetString("net_serverDedicated", "0");
+    EXPECT_EQ(network.LocalViewClient(), 0) << "a listen server draws its own player";
+    asyncClient = client.get();
+}
 
 TEST_F(NetworkClientServerTest, TwoClientsReceiveEachOthersCommands) {
     JoinGame();
