@@ -19,6 +19,7 @@
 #include <string>
 
 #include "baselib/message/BitMsg.h"
+#include "baselib/text/LangDict.h"
 #include "engine/network/AsyncClient.h"
 #include "engine/network/NetworkCVars.h"
 #include "framework/CVarSystem.h"
@@ -120,6 +121,8 @@ void SendThroughChannel(const std::string& rest) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Start();
     StartEngineCommandSystems();
+    static zkLangDict language;
+    TestHost().common.languageDict = &language;
     static zkAsyncClient client;
     fuzzClient = &client;
     asyncClient = &client;
