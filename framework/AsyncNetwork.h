@@ -24,6 +24,10 @@ public:
     virtual void ShutdownClient() = 0;
     // While a map loads: keeps clients fed and answers out-of-band requests.
     virtual void ServerPacifierUpdate() {}
+    // The client whose view this program draws: the async client's own
+    // number while it runs; on a dedicated server net_serverDrawClient when
+    // that client is in the game, else -1; otherwise 0.
+    virtual int LocalViewClient() const { return 0; }
 };
 
 extern zkAsyncNetwork* asyncNetwork;

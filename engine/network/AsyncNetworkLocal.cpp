@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/network/AsyncClient.h"
 #include "engine/network/AsyncServer.h"
 #include "engine/network/NetworkCVars.h"
 #include "engine/network/NetworkProtocol.h"
@@ -72,24 +73,40 @@ void NextMap_f(const zkCmdArgs&) {
     asyncServer->ExecuteMapChange();
 }
 
-void Connect_f(const zkCmdArgs&) {
-    common->Printf("connect: the network client is not built yet\n");
+void Connect_f(const zkCmdArgs& args) {
+    if (asyncServer->IsActive()) {
+        common->Printf("already running a server\n");
+        return;
+    }
+    if (args.Argc() != 2) {
+        common->Printf("USAGE: connect <serverName>\n");
+        return;
+    }
+    asyncClient->ConnectToServer(args.Argv(1));
 }
 
 void Reconnect_f(const zkCmdArgs&) {
-    common->Printf("reconnect: the network client is not built yet\n");
+    asyncClient->Reconnect();
 }
 
 void ServerInfo_f(const zkCmdArgs& args) {
-    if (args.Argc() < 2 && asyncServer->IsActive()) {
-        asyncServer->PrintLocalServerInfo();
-        return;
-    }
-    common->Printf("serverInfo: asking other servers needs the network client, which is not built yet\n");
+    asyncClient->GetServerInfo(args.Argv(1));
 }
 
-void ClientOnly_f(const zkCmdArgs& args) {
-    common->Printf("%s: the network client is not built yet\n", args.Argv(0));
+void LANScan_f(const zkCmdArgs&) {
+    asyncClient->GetLANServers();
+}
+
+void ListServers_f(const zkCmdArgs&) {
+    asyncClient->ListServers();
+}
+
+void RemoteConsole_f(const zkCmdArgs& args) {
+    asyncClient->RemoteConsole(args.Args());
+}
+
+void CheckNewVersion_f(const zkCmdArgs&) {
+    asyncClient->SendVersionCheck(false);
 }
 
 void Heartbeat_f(const zkCmdArgs&) {
@@ -141,13 +158,16 @@ void UpdateUI_f(const zkCmdArgs& args) {
 
 zkAsyncNetwork* asyncNetwork = &asyncNetworkLocal;
 
-zkAsyncNetworkLocal::Master zkAsyncNetworkLocal::masters[MAX_MASTER_SERVERS];
+// The table names its cvars from the start, so a client asked before the
+// network's start-up finds its masters too.
+zkAsyncNetworkLocal::Master zkAsyncNetworkLocal::masters[MAX_MASTER_SERVERS] = {
+    {&net_master0, {}, false}, {&net_master1, {}, false}, {&net_master2, {}, false},
+    {&net_master3, {}, false}, {&net_master4, {}, false}};
 
 void zkAsyncNetworkLocal::Init() {
-    zkCVar* vars[MAX_MASTER_SERVERS] = {&net_master0, &net_master1, &net_master2, &net_master3, &net_master4};
-    for (int i = 0; i < MAX_MASTER_SERVERS; ++i) {
-        masters[i] = Master{};
-        masters[i].var = vars[i];
+    for (Master& master : masters) {
+        master.address = netAdr{};
+        master.resolved = false;
     }
     cmdSystem->AddCommand("spawnServer", SpawnServer_f, CMD_FL_SYSTEM, "spawns a server",
                           [](const zkCmdArgs& args, argCompletionCallback_t callback) {
@@ -158,18 +178,21 @@ void zkAsyncNetworkLocal::Init() {
     cmdSystem->AddCommand("reconnect", Reconnect_f, CMD_FL_SYSTEM,
                           "reconnect to the last server we tried to connect to");
     cmdSystem->AddCommand("serverInfo", ServerInfo_f, CMD_FL_SYSTEM, "shows server info");
-    cmdSystem->AddCommand("LANScan", ClientOnly_f, CMD_FL_SYSTEM, "scans LAN for servers");
-    cmdSystem->AddCommand("listServers", ClientOnly_f, CMD_FL_SYSTEM, "lists scanned servers");
-    cmdSystem->AddCommand("rcon", ClientOnly_f, CMD_FL_SYSTEM, "sends remote console command to server");
+    cmdSystem->AddCommand("LANScan", LANScan_f, CMD_FL_SYSTEM, "scans LAN for servers");
+    cmdSystem->AddCommand("listServers", ListServers_f, CMD_FL_SYSTEM, "lists scanned servers");
+    cmdSystem->AddCommand("rcon", RemoteConsole_f, CMD_FL_SYSTEM, "sends remote console command to server");
     cmdSystem->AddCommand("heartbeat", Heartbeat_f, CMD_FL_SYSTEM, "send a heartbeat to the the master servers");
     cmdSystem->AddCommand("kick", Kick_f, CMD_FL_SYSTEM, "kick a client by connection number");
-    cmdSystem->AddCommand("checkNewVersion", ClientOnly_f, CMD_FL_SYSTEM,
+    cmdSystem->AddCommand("checkNewVersion", CheckNewVersion_f, CMD_FL_SYSTEM,
                           "check if a new version of the game is available");
     cmdSystem->AddCommand("updateUI", UpdateUI_f, CMD_FL_SYSTEM,
                           "internal - cause a sync down of game-modified userinfo");
 }
 
 void zkAsyncNetworkLocal::Shutdown() {
+    asyncClient->Shutdown();
+    asyncClient->DisconnectFromServer();
+    asyncClient->ClosePort();
     asyncServer->Kill();
     asyncServer->ClosePort();
     // A reloaded engine starts the network again and adds them anew.
@@ -184,7 +207,16 @@ void zkAsyncNetworkLocal::RunFrame() {
         CommonPlatform().SetMouseGrab(!consoleOpen);
         usercmdGen->SetInputBlocked(INPUT_BLOCK_NETWORK, consoleOpen);
     }
+    asyncClient->RunFrame();
     asyncServer->RunFrame();
+}
+
+bool zkAsyncNetworkLocal::IsClientActive() const {
+    return asyncClient->IsActive();
+}
+
+void zkAsyncNetworkLocal::ShutdownClient() {
+    asyncClient->DisconnectFromServer();
 }
 
 bool zkAsyncNetworkLocal::IsServerActive() const {
@@ -201,6 +233,17 @@ void zkAsyncNetworkLocal::KillServer() {
 
 void zkAsyncNetworkLocal::ServerPacifierUpdate() {
     asyncServer->PacifierUpdate();
+}
+
+int zkAsyncNetworkLocal::LocalViewClient() const {
+    if (asyncClient->IsActive()) {
+        return asyncClient->GetClientNum();
+    }
+    if (asyncServer->IsActive() && net_serverDedicated.GetInteger() != 0) {
+        const int drawn = net_serverDrawClient.GetInteger();
+        return drawn >= 0 && drawn < MAX_ASYNC_CLIENTS && asyncServer->IsClientInGame(drawn) ? drawn : -1;
+    }
+    return 0;
 }
 
 bool zkAsyncNetworkLocal::GetMasterAddress(int index, netAdr& out) {

@@ -2,9 +2,8 @@
 #define ENGINE_NETWORK_ASYNCNETWORKLOCAL_H
 
 // The network's front: the master-server table, the console commands, the
-// per-frame run of the async server, and the questions the rest of the
-// engine asks. The async client is not built yet: it never runs, and
-// "connect" says so.
+// per-frame run of the async client and then the server, and the questions
+// the rest of the engine asks.
 
 #include "framework/AsyncNetwork.h"
 #include "framework/CVar.h"
@@ -18,11 +17,12 @@ public:
     void Shutdown() override;
     void RunFrame() override;
     bool IsServerActive() const override;
-    bool IsClientActive() const override { return false; }
+    bool IsClientActive() const override;
     bool OpenServerPort() override;
     void KillServer() override;
-    void ShutdownClient() override {}
+    void ShutdownClient() override;
     void ServerPacifierUpdate() override;
+    int LocalViewClient() const override;
 
     // False when the entry is empty or its name did not resolve.
     static bool GetMasterAddress(int index, netAdr& out);

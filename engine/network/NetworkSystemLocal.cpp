@@ -1,11 +1,12 @@
 // The network services handed to the game module: each forwards to the
-// async server while it runs (the client is not built yet and never runs),
-// and two fill the loading screen with the server's details.
+// async server or the async client, whichever runs, and two fill the
+// loading screen with the server's details.
 
 #include <strings.h>
 
 #include <cstring>
 
+#include "engine/network/AsyncClient.h"
 #include "engine/network/AsyncServer.h"
 #include "engine/session/SessionLocal.h"
 #include "framework/CVarSystem.h"
@@ -86,12 +87,25 @@ public:
     void ClientSendReliableMessage(const zkBitMsg& msg) override {
         if (asyncServer->IsActive()) {
             asyncServer->LocalClientSendReliableMessage(msg);
+        } else if (asyncClient->IsActive()) {
+            asyncClient->SendReliableGameMessage(msg);
         }
+    }
+    int ClientGetPrediction() override { return asyncClient->IsActive() ? asyncClient->GetPrediction() : 0; }
+    int ClientGetTimeSinceLastPacket() override {
+        return asyncClient->IsActive() ? asyncClient->GetTimeSinceLastPacket() : 0;
+    }
+    int ClientGetOutgoingRate() override { return asyncClient->IsActive() ? asyncClient->GetOutgoingRate() : 0; }
+    int ClientGetIncomingRate() override { return asyncClient->IsActive() ? asyncClient->GetIncomingRate() : 0; }
+    float ClientGetIncomingPacketLoss() override {
+        return asyncClient->IsActive() ? asyncClient->GetIncomingPacketLoss() : 0.0f;
     }
     const char* GetServerAddress() override {
         addressText[0] = '\0';
         if (asyncServer->IsActive()) {
             zkStr::Copynz(addressText, Sys_NetAddressToString(asyncServer->GetBoundAddress()), sizeof(addressText));
+        } else if (asyncClient->IsActive()) {
+            zkStr::Copynz(addressText, Sys_NetAddressToString(asyncClient->GetServerAddress()), sizeof(addressText));
         }
         return addressText;
     }

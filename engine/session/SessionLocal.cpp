@@ -25,6 +25,7 @@
 #include "engine/session/SessionText.h"
 #include "framework/common/AsyncTic.h"
 #include "framework/AsyncNetwork.h"
+#include "engine/network/ServerBrowser.h"
 #include "framework/standins/GameSoundWorldStandin.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
@@ -140,6 +141,7 @@ void zkSessionLocal::LoadSessionGuis() {
     mainMenuGui = load(sessionGui::MAIN_MENU);
     mapListGui = userInterfaceManager->AllocListGUI();
     mapListGui->Config(mainMenuGui, sessionGui::MAP_LIST);
+    serverBrowser->GUIConfig(mainMenuGui, sessionGui::SERVER_LIST);
     restartGui = load(sessionGui::RESTART);
     if (fileSystem->ReadFile(sessionGui::GAME_OVER, nullptr, nullptr) >= 1) {
         gameOverGui = load(sessionGui::GAME_OVER);
@@ -247,12 +249,7 @@ bool zkSessionLocal::IsMultiplayer() {
 }
 
 int zkSessionLocal::LocalViewClient() {
-    if (asyncNetwork->IsServerActive() && cvarSystem->GetInteger("net_serverDedicated") != 0) {
-        // The network layer answers which clients are in the game; until it
-        // does, a dedicated server draws nobody.
-        return -1;
-    }
-    return 0;
+    return asyncNetwork->LocalViewClient();
 }
 
 // ---------------------------------------------------------------- frame

@@ -19,7 +19,7 @@
 #include "engine/session/SessionGuiNames.h"
 #include "engine/session/SessionLocal.h"
 #include "engine/session/SessionText.h"
-#include "framework/standins/ServerScanStandin.h"
+#include "engine/network/ServerBrowser.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWorld.h"
 #include "ui/UserInterface.h"
@@ -344,25 +344,25 @@ bool ScanServers(zkSessionLocal& session, menuWords_t&, int value) {
     if (StateInt(session.activeMenu, sessionGui::LAN_SET) != 0) {
         ExecuteNow("LANScan");
     } else if (value == 0) {
-        serverScan->RequestInternetList();
+        serverBrowser->GetNETServers();
     } else {
-        serverScan->RefreshInternetList();
+        serverBrowser->NetScan();
     }
     return false;
 }
 
 bool FilterServers(zkSessionLocal&, menuWords_t&, int) {
-    serverScan->ApplyFilter();
+    serverBrowser->ApplyFilter();
     return false;
 }
 
 bool SortServers(zkSessionLocal&, menuWords_t&, int column) {
-    serverScan->SetSorting(column);
+    serverBrowser->SetSorting(column);
     return false;
 }
 
 bool ShowServer(zkSessionLocal&, menuWords_t&, int) {
-    serverScan->ShowSelectedServer();
+    serverBrowser->GUIUpdateSelected();
     return false;
 }
 
@@ -534,13 +534,13 @@ bool SystemCvars(zkSessionLocal& session, menuWords_t&, int) {
 
 // value 0: the ordinary check; 1: forced.
 bool CheckUpdate(zkSessionLocal&, menuWords_t&, int forced) {
-    asyncClient->SendVersionCheck(forced != 0);
+    serverBrowser->SendVersionCheck(forced != 0);
     return false;
 }
 
 bool Punkbuster(zkSessionLocal&, menuWords_t& words, int) {
     words.TakeArgument();
-    serverScan->ApplyFilter();
+    serverBrowser->ApplyFilter();
     return false;
 }
 

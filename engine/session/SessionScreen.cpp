@@ -15,6 +15,7 @@
 #include "engine/session/SessionGuiNames.h"
 #include "engine/session/SessionLocal.h"
 #include "framework/AsyncNetwork.h"
+#include "engine/network/ServerBrowser.h"
 #include "renderer/RenderSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/material/Material.h"
@@ -303,8 +304,10 @@ void zkSessionLocal::UpdateLoadingProgress() {
         }
     }
     lastProgressUpdate = now;
-    // Clients of a server that loads a map are kept fed meanwhile.
+    // Clients of a server that loads a map are kept fed meanwhile, and a
+    // client that loads one tells its server it is still there.
     asyncNetwork->ServerPacifierUpdate();
+    serverBrowser->KeepAliveWhileLoading();
     if (loadingGui != nullptr) {
         float shown = Clamp01(loadingGui->GetStateFloat(sessionGui::MAP_LOADING));
         float target = shown;

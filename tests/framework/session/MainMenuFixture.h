@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/CmdSystemLocal.h"
-#include "framework/standins/ServerScanStandin.h"
+#include "engine/network/ServerBrowser.h"
 #include "tests/framework/session/SessionFixture.h"
 
 // Every command text buffered, as "now <text>", "insert <text>" or "append <text>".
@@ -29,21 +29,20 @@ public:
     std::vector<std::string>* log = nullptr;
 };
 
-class RecordingServerScan : public zkServerScan {
+// The browser and update words the menu sends; the start-up configuration
+// and the loading keep-alive are not menu words and are not recorded.
+class RecordingServerBrowser : public zkServerBrowser {
 public:
-    void RequestInternetList() override { log->push_back("scan request"); }
-    void RefreshInternetList() override { log->push_back("scan refresh"); }
+    void GetNETServers() override { log->push_back("scan request"); }
+    void NetScan() override { log->push_back("scan refresh"); }
     void ApplyFilter() override { log->push_back("scan filter"); }
     void SetSorting(int column) override { log->push_back("scan sort " + std::to_string(column)); }
-    void ShowSelectedServer() override { log->push_back("scan show"); }
-    std::vector<std::string>* log = nullptr;
-};
-
-class RecordingAsyncClient : public zkAsyncClient {
-public:
+    void GUIUpdateSelected() override { log->push_back("scan show"); }
     void SendVersionCheck(bool fromMenu) override {
         log->push_back(std::string("version check ") + (fromMenu ? "forced" : "plain"));
     }
+    void GUIConfig(zkUserInterface*, const char*) override {}
+    void KeepAliveWhileLoading() override {}
     std::vector<std::string>* log = nullptr;
 };
 
@@ -128,12 +127,9 @@ protected:
     }
     void SetUp() override {
         SessionTest::SetUp();
-        savedScan = serverScan;
-        savedClient = asyncClient;
-        serverScan = &scan;
-        asyncClient = &client;
-        scan.log = &words;
-        client.log = &words;
+        savedBrowser = serverBrowser;
+        serverBrowser = &browser;
+        browser.log = &words;
         soundSystem = &menuSound;
         menuSound.log = &log;
         BeforeStart();
@@ -153,8 +149,7 @@ protected:
             subject->activeMenu = nullptr;
             subject->mainMenuGui = originalMenu;
         }
-        serverScan = savedScan;
-        asyncClient = savedClient;
+        serverBrowser = savedBrowser;
         cvarSystem->SetInteger("net_serverDedicated", 0);
         SessionTest::TearDown();
     }
@@ -183,14 +178,12 @@ protected:
     std::vector<std::string> boxMessages;
     std::vector<std::string> boxTitles;
     RecordingCmdSystem* recordingCommands = nullptr;
-    RecordingServerScan scan;
-    RecordingAsyncClient client;
+    RecordingServerBrowser browser;
     MenuSoundSystem menuSound;
     // Reading its file hands it to the GUI manager, which frees it with the others.
     RecordingMenu& menu = *new RecordingMenu;
     zkUserInterface* originalMenu = nullptr;
-    zkServerScan* savedScan = nullptr;
-    zkAsyncClient* savedClient = nullptr;
+    zkServerBrowser* savedBrowser = nullptr;
 };
 
 #endif

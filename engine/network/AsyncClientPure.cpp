@@ -1,0 +1,519 @@
+// The client's side of pure servers (which packs it may use), the packs it
+// would download, and the check for a newer version.
+//
+// Downloads stay off: the file system's URL requests always fail, and a
+// pack name offered by a server is only ever a plain file name. A fetched
+// pack would land in a temporary file first and be moved into place only
+// once its checksum matched what was asked for.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "baselib/file/File.h"
+#include "baselib/text/LangDict.h"
+#include "engine/network/AsyncClient.h"
+#include "engine/network/AsyncNetworkLocal.h"
+#include "engine/network/AsyncServer.h"
+#include "engine/network/ClientHost.h"
+#include "engine/network/NetworkCVars.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "sys/SysLocal.h"
+#include "sys/net/NetAdr.h"
+
+namespace {
+
+constexpr int DOWNLOAD_TEXT = 1024;
+constexpr int REQUEST_NUMBER_FACTOR = 3533;
+constexpr int REQUEST_NUMBER_MASK = 0x7fff;
+constexpr int COPY_PIECE = 1048576;
+
+enum downloadEntryKind_t : int {
+    DL_ENTRY_NOT_OFFERED = 0,
+    DL_ENTRY_OFFERED = 1,
+    DL_ENTRY_END = 2,
+};
+
+const char* Translate(const char* key) {
+    return common->GetLanguageDict().GetString(key);
+}
+
+// Reads checksums up to a 0 or the end of the data: at most capacity - 1
+// values and the 0. False when the list is longer or the data ends first.
+bool ReadChecksums(zkBitMsg& msg, int* checksums, int capacity) {
+    for (int count = 0; count < capacity; ++count) {
+        if (msg.GetRemainingReadBits() < 32) {
+            return false;
+        }
+        checksums[count] = msg.ReadBits(32);
+        if (checksums[count] == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WriteChecksums(zkBitMsg& msg, const int* checksums) {
+    for (int i = 0; i < MAX_PURE_PAKS && checksums[i] != 0; ++i) {
+        msg.WriteBits(checksums[i], 32);
+    }
+    msg.WriteBits(0, 32);
+}
+
+// A pack file name from a server: one plain file name ending in ".pk4".
+bool IsPlainPackName(const char* name) {
+    const size_t length = std::strlen(name);
+    if (length < 5 || length > 128 || std::strcmp(name + length - 4, ".pk4") != 0 || name[0] == '.') {
+        return false;
+    }
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '/' || *c == '\\' || *c == ':' || static_cast<unsigned char>(*c) < 0x20) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the fetched temporary file to its place; false on a short read or
+// write (the caller removes the partial file).
+bool CopyDownloadedFile(zkFile* from, zkFile* to, int size) {
+    std::vector<char> piece(static_cast<size_t>(std::min(std::max(size, 1), COPY_PIECE)));
+    from->Rewind();
+    for (int done = 0; done < size;) {
+        const int length = std::min(size - done, COPY_PIECE);
+        const int read = from->Read(piece.data(), length);
+        if (read != length) {
+            common->Warning("short read %d of %d while saving a download", read, length);
+            return false;
+        }
+        const int written = to->Write(piece.data(), length);
+        if (written != length) {
+            common->Warning("short write %d of %d while saving a download", written, length);
+            return false;
+        }
+        done += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+void zkAsyncClient::ClearDownloadState() {
+    backgroundDownload.completed.store(true, std::memory_order_release);
+    updateFromMenu = false;
+    downloadRequestNumber = -1;
+    downloadCount = -1;
+    std::fill(std::begin(downloadChecksums), std::end(downloadChecksums), 0);
+    downloadTotalBytes = 0;
+}
+
+// ---------------------------------------------------------------- pure lists
+
+bool zkAsyncClient::ProcessPureMessage(const netAdr& from, zkBitMsg& msg) {
+    int checksums[MAX_PURE_PAKS] = {};
+    if (!ReadChecksums(msg, checksums, MAX_PURE_PAKS)) {
+        common->Warning("MAX_PURE_PAKS ( %d ) exceeded in zkAsyncClient::ProcessPureMessage\n", MAX_PURE_PAKS);
+        return false;
+    }
+    const int gameCodeChecksum = msg.ReadBits(32);
+    int missing[MAX_PURE_PAKS] = {};
+    int missingGameCode = 0;
+    switch (fileSystem->SetPureServerChecksums(checksums, gameCodeChecksum, missing, &missingGameCode)) {
+        case PURE_OK:
+            return true;
+        case PURE_RESTART:
+            cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
+            clientState = CS_PURERESTART;
+            fileSystem->SetRestartChecksums(checksums, gameCodeChecksum);
+            cmdSystem->BufferCommandText(CMD_EXEC_NOW, "reloadEngine");
+            return false;
+        case PURE_MISSING:
+            break;
+        default:
+            common->Printf("%s", FormatTemp(Translate("#str_07211"), Sys_NetAddressToString(from)));
+            cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
+            return false;
+    }
+    zkStr missingText;
+    int missingCount = 0;
+    for (; missingCount < MAX_PURE_PAKS && missing[missingCount] != 0; ++missingCount) {
+        missingText += FormatTemp("0x%x ", missing[missingCount]);
+    }
+    if (net_clientDownload.GetInteger() == 0) {
+        zkStr text = FormatTemp(Translate("#str_07210"), Sys_NetAddressToString(from));
+        if (missingCount > 0) {
+            text += FormatTemp(Translate("#str_06751"), missingCount, missingText.c_str());
+        }
+        if (missingGameCode != 0) {
+            text += FormatTemp(Translate("#str_06750"), missingGameCode);
+        }
+        common->Printf("%s", text.c_str());
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
+        clientHost->MessageBox(MSGBOX_OK, text.c_str(), Translate("#str_06735"), false, nullptr);
+        return false;
+    }
+    if (clientState >= CS_CONNECTED) {
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "reconnect");
+        return false;
+    }
+    common->DeveloperPrintf("missing %d paks: %s\n", missingCount + (missingGameCode != 0 ? 1 : 0),
+                            missingText.c_str());
+    if (missingGameCode != 0) {
+        common->DeveloperPrintf("game code pak: 0x%x\n", missingGameCode);
+    }
+    const bool sameRequest = downloadChecksums[0] == missingGameCode &&
+                             std::equal(missing, missing + MAX_PURE_PAKS - 1, downloadChecksums + 1);
+    if (!sameRequest) {
+        downloadChecksums[0] = missingGameCode;
+        std::copy(missing, missing + MAX_PURE_PAKS - 1, downloadChecksums + 1);
+        downloadRequestNumber = (REQUEST_NUMBER_FACTOR * clientHost->Milliseconds() + 1) & REQUEST_NUMBER_MASK;
+        downloadCount = missingCount + (missingGameCode != 0 ? 1 : 0);
+    }
+    uint8_t buffer[MAX_MESSAGE_SIZE];
+    zkBitMsg request;
+    request.Init(buffer, sizeof(buffer));
+    request.WriteBits(OUT_OF_BAND_MARKER, -16);
+    request.WriteString("downloadRequest");
+    request.WriteBits(serverChallenge, 32);
+    request.WriteBits(clientId, -16);
+    request.WriteBits(downloadRequestNumber, 32);
+    request.WriteBits(missingGameCode, 32);
+    WriteChecksums(request, missing);
+    SendOOB(from, request);
+    return false;
+}
+
+void zkAsyncClient::HandlePureServer(const netAdr& from, zkBitMsg& msg) {
+    if (clientState != CS_CONNECTING) {
+        common->Printf("clientState != CS_CONNECTING, pure msg ignored\n");
+        return;
+    }
+    if (!ProcessPureMessage(from, msg)) {
+        return;
+    }
+    int checksums[MAX_PURE_PAKS] = {};
+    int gameCodeChecksum = 0;
+    fileSystem->GetPureServerList(checksums, -1, &gameCodeChecksum);
+    uint8_t buffer[MAX_MESSAGE_SIZE];
+    zkBitMsg reply;
+    reply.Init(buffer, sizeof(buffer));
+    reply.WriteBits(OUT_OF_BAND_MARKER, -16);
+    reply.WriteString("pureClient");
+    reply.WriteBits(serverChallenge, 32);
+    reply.WriteBits(clientId, -16);
+    WriteChecksums(reply, checksums);
+    reply.WriteBits(gameCodeChecksum, 32);
+    SendOOB(from, reply);
+}
+
+void zkAsyncClient::ProcessReliablePure(zkBitMsg& msg) {
+    clientHost->SetGUI(nullptr, nullptr);
+    const int id = msg.ReadBits(32);
+    if (id != gameInitId) {
+        common->DeveloperPrintf("ignoring pure server checksum from an outdated gameInitId (%d)\n", id);
+        return;
+    }
+    if (!ProcessPureMessage(serverAddress, msg)) {
+        return;
+    }
+    if (net_verbose.GetBool()) {
+        common->Printf("received new pure server info. ExecuteMapChange and report back\n");
+    }
+    clientHost->ExecuteMapChange(true);
+    int checksums[MAX_PURE_PAKS] = {};
+    int gameCodeChecksum = 0;
+    fileSystem->GetPureServerList(checksums, -1, &gameCodeChecksum);
+    uint8_t buffer[MAX_MESSAGE_SIZE];
+    zkBitMsg reply;
+    reply.Init(buffer, sizeof(buffer));
+    reply.WriteBits(CRM_PURE, 8);
+    reply.WriteBits(gameInitId, 32);
+    WriteChecksums(reply, checksums);
+    reply.WriteBits(gameCodeChecksum, 32);
+    SendReliable(reply);
+}
+
+// ---------------------------------------------------------------- download lists
+
+void zkAsyncClient::ProcessDownloadInfoMessage(const netAdr& /*from*/, zkBitMsg& msg) {
+    const int number = msg.ReadBits(32);
+    const int kind = msg.ReadBits(8);
+    if (downloadRequestNumber == -1 || number != downloadRequestNumber) {
+        common->Warning("bad download id from server, ignored");
+        return;
+    }
+    downloadRequestNumber = -1;
+    if (kind == DL_REDIRECT) {
+        char url[DOWNLOAD_TEXT];
+        msg.ReadString(url, sizeof(url));
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
+        const char* answer = clientHost->MessageBox(MSGBOX_YES_NO, FormatTemp(Translate("#str_07217"), url),
+                                                    Translate("#str_07218"), true, "yes");
+        if (answer != nullptr && answer[0] != '\0') {
+            sys->OpenURL(url, true);
+        }
+        return;
+    }
+    if (kind != DL_LIST) {
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
+        clientHost->MessageBox(MSGBOX_OK, Translate("#str_07223"), Translate("#str_07218"), false, nullptr);
+        return;
+    }
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
+    if (!downloadList.empty()) {
+        common->Warning("tried to process a download list while already busy downloading things");
+        return;
+    }
+    downloadTotalBytes = 0;
+    bool incomplete = false;
+    int index = 0;
+    while (index < MAX_PURE_PAKS && msg.GetRemainingReadBits() >= 8) {
+        const int entryKind = msg.ReadBits(8);
+        if (entryKind == DL_ENTRY_END) {
+            break;
+        }
+        if (entryKind != DL_ENTRY_OFFERED && entryKind != DL_ENTRY_NOT_OFFERED) {
+            continue;
+        }
+        char name[DOWNLOAD_TEXT];
+        msg.ReadString(name, sizeof(name));
+        clientDownloadEntry_t entry;
+        entry.fileName = name;
+        if (entryKind == DL_ENTRY_OFFERED) {
+            char url[DOWNLOAD_TEXT];
+            msg.ReadString(url, sizeof(url));
+            const int size = msg.ReadBits(32);
+            if (!IsPlainPackName(name) || size < 0) {
+                common->Printf("download of \"%s\" refused: not a pack file name\n", name);
+                incomplete = true;
+            } else {
+                entry.url = url;
+                entry.size = size;
+                entry.checksum = downloadChecksums[index];
+                downloadTotalBytes += size;
+                common->Printf("download %s from %s ( 0x%x )\n", name, url, entry.checksum);
+            }
+        } else if (index != 0 || downloadChecksums[0] != 0) {
+            common->Printf("no download offered for %s ( 0x%x )\n", name, downloadChecksums[index]);
+            incomplete = true;
+        }
+        downloadList.push_back(entry);
+        index++;
+    }
+    if (index < downloadCount) {
+        common->Printf("%d files were ignored by the server\n", downloadCount - index);
+        incomplete = true;
+    }
+    zkStr sizeText;
+    sizeText.FormatWithUnit("%.2f", static_cast<float>(downloadTotalBytes), 0);
+    cmdSystem->BufferCommandText(CMD_EXEC_NOW, "disconnect");
+    const char* answer = nullptr;
+    if (downloadTotalBytes == 0) {
+        downloadList.clear();
+        clientHost->MessageBox(MSGBOX_OK, Translate("#str_07219"), Translate("#str_07218"), false, nullptr);
+        return;
+    }
+    if (!downloadList.empty() && downloadList[0].url.Length() > 0 && downloadChecksums[0] != 0) {
+        answer = clientHost->MessageBox(MSGBOX_YES_NO, Translate("#str_07220"), Translate("#str_07221"), true, "yes");
+    } else if (incomplete) {
+        answer = clientHost->MessageBox(MSGBOX_YES_NO, FormatTemp(Translate("#str_07222"), sizeText.c_str()),
+                                        Translate("#str_07218"), true, "yes");
+    } else if (net_clientDownload.GetInteger() == 1) {
+        answer = clientHost->MessageBox(MSGBOX_YES_NO, FormatTemp(Translate("#str_07224"), sizeText.c_str()),
+                                        Translate("#str_07218"), true, "yes");
+    } else {
+        return;
+    }
+    if (answer == nullptr || answer[0] == '\0') {
+        downloadList.clear();
+    }
+}
+
+// ---------------------------------------------------------------- fetching
+
+void zkAsyncClient::HandleDownloads() {
+    if (updateState == UPDATE_SENT && clientTime > updateSentTime + UPDATE_ANSWER_WAIT_MS) {
+        updateState = UPDATE_DONE;
+        if (updateFromMenu) {
+            clientHost->MessageBox(MSGBOX_OK, Translate("#str_04839"), Translate("#str_04837"), false, nullptr);
+            updateFromMenu = false;
+        }
+        common->DeveloperPrintf("No update available\n");
+        return;
+    }
+    if (!backgroundDownload.completed.load(std::memory_order_acquire)) {
+        return;
+    }
+    if (updateState == UPDATE_READY) {
+        const char* answer = clientHost->MessageBox(MSGBOX_YES_NO, updateMessage.c_str(), Translate("#str_04330"),
+                                                    true, "yes");
+        if (answer != nullptr && answer[0] != '\0' && !updateDirectDownload) {
+            sys->OpenURL(updateUrl.c_str(), true);
+        } else if (answer != nullptr && answer[0] != '\0') {
+            // Downloading and starting a program from a server's answer is
+            // not done: the page it names is opened instead.
+            SendVersionDownloadState(2);
+            clientHost->MessageBox(MSGBOX_OK, Translate("#str_04335"), Translate("#str_04336"), false, nullptr);
+            if (updateFallbackUrl.Length() > 0) {
+                sys->OpenURL(updateFallbackUrl.c_str(), true);
+            } else {
+                common->Printf("no fallback URL\n");
+            }
+        }
+        updateState = UPDATE_DONE;
+        return;
+    }
+    if (downloadList.empty()) {
+        return;
+    }
+    // Only the entries that are fetched are counted and numbered.
+    const int count = static_cast<int>(std::count_if(downloadList.begin(), downloadList.end(),
+                                                     [](const clientDownloadEntry_t& e) { return e.url.Length() > 0; }));
+    int done = 0;
+    for (int pak = 1; !downloadList.empty();) {
+        const clientDownloadEntry_t entry = downloadList.front();
+        if (entry.url.Length() == 0) {
+            downloadList.erase(downloadList.begin());
+            continue;
+        }
+        common->Printf("start download for %s\n", entry.url.c_str());
+        zkFile* temporary = fileSystem->MakeTemporaryFile();
+        if (temporary == nullptr) {
+            common->Warning("could not create temporary file");
+            downloadList.clear();
+            return;
+        }
+        backgroundDownload.opcode = DLTYPE_URL;
+        backgroundDownload.file = temporary;
+        backgroundDownload.url = entry.url;
+        backgroundDownload.status = DL_WAIT;
+        backgroundDownload.bytesExpected = entry.size;
+        backgroundDownload.bytesReceived = 0;
+        backgroundDownload.errorText[0] = '\0';
+        backgroundDownload.completed.store(false, std::memory_order_release);
+        fileSystem->QueueBackgroundDownload(&backgroundDownload);
+        zkStr title = FormatTemp(Translate("#str_07213"), entry.fileName.c_str());
+        if (count > 1) {
+            title += FormatTemp(" (%d/%d)", pak, count);
+        }
+        const int from = downloadTotalBytes > 0 ? static_cast<int>(int64_t{done} * 100 / downloadTotalBytes) : 0;
+        const int to =
+            downloadTotalBytes > 0 ? static_cast<int>((int64_t{done} + entry.size) * 100 / downloadTotalBytes) : 100;
+        clientHost->ShowDownloadProgress(&backgroundDownload, title.c_str(), from, to);
+        const bool finished = backgroundDownload.completed.load(std::memory_order_acquire) &&
+                              backgroundDownload.status == DL_DONE;
+        if (!finished || !SaveDownloadedPack(temporary, entry.fileName, entry.checksum)) {
+            if (!finished) {
+                common->Warning("download failed: %s", entry.url.c_str());
+                if (backgroundDownload.errorText[0] != '\0') {
+                    common->Warning("curl error: %s", backgroundDownload.errorText);
+                }
+                clientHost->MessageBox(MSGBOX_OK, Translate("#str_07215"), Translate("#str_07216"), false, nullptr);
+            }
+            fileSystem->CloseFile(temporary);
+            downloadList.clear();
+            return;
+        }
+        fileSystem->CloseFile(temporary);
+        done += entry.size;
+        pak++;
+        downloadList.erase(downloadList.begin());
+    }
+    cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "reconnect\n");
+}
+
+bool zkAsyncClient::SaveDownloadedPack(zkFile* temporary, const zkStr& fileName, int expectedChecksum) {
+    common->Printf("file downloaded\n");
+    // The pack's own name never holds a partial copy: the bytes go to a
+    // side file first, which takes the name once every byte was written.
+    const zkStr partName = fileName + ".part";
+    zkFile* part = fileSystem->OpenFileWrite(partName.c_str());
+    if (part == nullptr) {
+        common->Warning("could not write %s", partName.c_str());
+        return false;
+    }
+    const bool copied = CopyDownloadedFile(temporary, part, temporary->Length());
+    fileSystem->CloseFile(part);
+    if (!copied) {
+        fileSystem->RemoveFile(partName.c_str());
+        return false;
+    }
+    const zkStr partPath = fileSystem->RelativePathToOSPath(partName.c_str());
+    const zkStr finalPath = fileSystem->RelativePathToOSPath(fileName.c_str());
+    fileSystem->CopyFile(partPath.c_str(), finalPath.c_str());
+    fileSystem->RemoveFile(partName.c_str());
+    common->Printf("saved as %s\n", fileName.c_str());
+    const int checksum = fileSystem->AddZipFile(fileName.c_str());
+    if (checksum == 0 || checksum != expectedChecksum) {
+        clientHost->MessageBox(MSGBOX_OK, FormatTemp(Translate("#str_07214"), checksum, expectedChecksum),
+                               "Download failed", false, nullptr);
+        fileSystem->RemoveFile(fileName.c_str());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- update check
+
+void zkAsyncClient::SendVersionCheck(bool fromMenu) {
+    if (!fromMenu && updateState != UPDATE_NONE) {
+        common->DeveloperPrintf("up-to-date check was already performed\n");
+        return;
+    }
+    netAdr master{};
+    if (!InitPort()) {
+        return;
+    }
+    if (zkAsyncNetworkLocal::GetMasterAddress(0, master)) {
+        uint8_t buffer[MAX_OOB_COMMAND];
+        zkBitMsg msg;
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteBits(OUT_OF_BAND_MARKER, -16);
+        msg.WriteString("versionCheck");
+        msg.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
+        msg.WriteBits(0, -16);
+        msg.WriteString(cvarSystem->GetString("si_version"), 256);
+        msg.WriteString(cvarSystem->GetString("com_guid"), 64);
+        SendOOB(master, msg);
+    }
+    common->DeveloperPrintf("sent a version check request\n");
+    updateSentTime = clientTime;
+    updateState = UPDATE_SENT;
+    updateFromMenu = fromMenu;
+}
+
+void zkAsyncClient::SendVersionDownloadState(int state) {
+    netAdr master{};
+    if (!zkAsyncNetworkLocal::GetMasterAddress(0, master)) {
+        return;
+    }
+    uint8_t buffer[64];
+    zkBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.WriteBits(OUT_OF_BAND_MARKER, -16);
+    msg.WriteString("versionDL");
+    msg.WriteBits(ASYNC_PROTOCOL_VERSION, 32);
+    msg.WriteBits(state, -16);
+    SendOOB(master, msg);
+}
+
+void zkAsyncClient::ProcessVersionMessage(zkBitMsg& msg) {
+    if (updateState != UPDATE_SENT) {
+        common->Printf("ProcessVersionMessage: version reply, != UPDATE_SENT\n");
+        return;
+    }
+    common->Printf("A new version is available\n");
+    char text[DOWNLOAD_TEXT];
+    msg.ReadString(text, sizeof(text));
+    SanitizePeerText(text);
+    updateMessage = text;
+    updateDirectDownload = msg.ReadBits(8) > 0;
+    msg.ReadString(text, sizeof(text));
+    updateUrl = text;
+    msg.ReadBits(8);
+    msg.ReadString(text, sizeof(text));
+    updateFallbackUrl = text;
+    updateState = UPDATE_READY;
+}

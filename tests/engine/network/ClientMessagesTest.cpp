@@ -1,0 +1,418 @@
+// The async client against a scripted server whose messages the test
+// writes: the clock and prediction rules, user-command backups, relayed
+// commands, the time-out, and every message a hostile server can bend.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "baselib/text/CmdArgs.h"
+#include "engine/network/NetworkCVars.h"
+#include "engine/network/UsercmdDelta.h"
+#include "framework/CVar.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "tests/engine/network/ClientFixture.h"
+
+namespace {
+
+class NetworkClientScriptedTest : public ScriptedClientFixture {};
+
+// ---------------------------------------------------------------- clock and prediction
+
+TEST_F(NetworkClientScriptedTest, TheClockStepIsClampedAndIdleStatesKeepResidual15) {
+    ConnectScripted();
+    client->DisconnectFromServer();
+    client->RunFrame();
+    EXPECT_EQ(client->GetGameTimeResidual(), 15);
+    EXPECT_EQ(client->GetClientPredictTime(), 0);
+    int before = client->GetClientTime();
+    clientSession.now += 60000;
+    client->RunFrame();
+    EXPECT_GE(client->GetClientTime() - before, 100);
+    EXPECT_LE(client->GetClientTime() - before, 100 + 2 * clientSession.step) << "one step is at most 100 ms";
+    before = client->GetClientTime();
+    clientSession.now -= 60000;
+    client->RunFrame();
+    EXPECT_GE(client->GetClientTime(), before) << "a clock going back is a step of 0";
+    EXPECT_LE(client->GetClientTime() - before, 2 * clientSession.step);
+
+    Connect(scripted.Address());
+    client->RunFrame();
+    EXPECT_EQ(client->GetState(), CS_CHALLENGING);
+    EXPECT_EQ(client->GetGameTimeResidual(), 15);
+}
+
+TEST_F(NetworkClientScriptedTest, ASnapshotFarBehindPullsTheClockBack) {
+    cvars->SetString("net_clientMaxPrediction", "1000");
+    JoinScripted();
+    for (int i = 0; i < 5; ++i) {
+        client->RunFrame();
+    }
+    const int gameTime = client->GetGameTime();
+    OwnedMsg snapshot;
+    StartSnapshot(snapshot.msg, 2, 100 + (gameTime - 1500 - 1600) / 16, gameTime - 1500, 20);
+    snapshot.msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
+    Deliver(snapshot.msg);
+    EXPECT_EQ(client->GetGameTime(), gameTime - 1500);
+    EXPECT_EQ(client->GetGameFrame(), client->GetSnapshotGameFrame());
+}
+
+TEST_F(NetworkClientScriptedTest, PredictionMovesOnePerSnapshotWithinItsBounds) {
+    cvars->SetString("net_clientPrediction", "16");
+    cvars->SetString("net_clientMaxPrediction", "20");
+    JoinScripted();
+    const int start = client->GetClientPrediction();
+    std::vector<int> seen;
+    for (int i = 0; i < 12; ++i) {
+        OwnedMsg snapshot;
+        StartSnapshot(snapshot.msg, 2 + i, 100, client->GetGameTime(), 10);
+        snapshot.msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
+        Deliver(snapshot.msg);
+        seen.push_back(client->GetClientPrediction());
+    }
+    EXPECT_EQ(seen.back(), 20) << "capped by net_clientMaxPrediction";
+    EXPECT_EQ(seen[0], std::clamp(start + 1, 16, 20));
+    for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_LE(seen[i] - seen[i - 1], 1);
+    }
+    for (int i = 0; i < 12; ++i) {
+        OwnedMsg snapshot;
+        StartSnapshot(snapshot.msg, 20 + i, 100, client->GetGameTime(), 40);
+        snapshot.msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
+        Deliver(snapshot.msg);
+    }
+    EXPECT_EQ(client->GetClientPrediction(), 16) << "shrinks to net_clientPrediction and stays";
+}
+
+TEST_F(NetworkClientScriptedTest, PredictTimeCorrectionTruncatesTowardZero) {
+    cvars->SetString("net_clientPrediction", "16");
+    cvars->SetString("net_clientMaxPrediction", "1000");
+    JoinScripted();
+    struct step_t {
+        int behind;  // snapshot time = game time - behind
+    };
+    for (const step_t step : {step_t{10}, step_t{37}, step_t{0}, step_t{200}}) {
+        const int gameTime = client->GetGameTime();
+        const int before = client->GetClientPredictTime();
+        const int prediction = std::clamp(client->GetClientPrediction() + 1, 16, 1000);
+        OwnedMsg snapshot;
+        StartSnapshot(snapshot.msg, 50 + step.behind, 100, gameTime - step.behind, 0);
+        snapshot.msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
+        Deliver(snapshot.msg);
+        const int delta = gameTime - (gameTime - step.behind + prediction);
+        EXPECT_EQ(client->GetClientPredictTime(), before + (delta < 0 ? 1 : -1) - delta / 4)
+            << "snapshot " << step.behind << " ms behind";
+    }
+}
+
+// ---------------------------------------------------------------- user commands
+
+TEST_F(NetworkClientScriptedTest, BackupIsClampedToTenPlusOne) {
+    const struct {
+        const char* backup;
+        int count;
+    } cases[] = {{"20", 11}, {"-1", 1}, {"3", 4}};
+    for (const auto& c : cases) {
+        cvars->SetString("net_clientUsercmdBackup", c.backup);
+        scripted.usercmdCounts.clear();
+        if (client->GetState() != CS_INGAME) {
+            JoinScripted();
+        }
+        for (int i = 0; i < 4; ++i) {
+            client->RunFrame();
+        }
+        scripted.Receive();
+        ASSERT_FALSE(scripted.usercmdCounts.empty()) << c.backup;
+        EXPECT_EQ(scripted.usercmdCounts.back(), c.count) << "net_clientUsercmdBackup " << c.backup;
+    }
+}
+
+TEST_F(NetworkClientScriptedTest, RelayedCommandsFillTheRingAndZeroTheRest) {
+    JoinScripted();
+    auto relay = [&](int sequence, int count) {
+        OwnedMsg snapshot;
+        StartSnapshot(snapshot.msg, sequence, 200, 3200, 20);
+        snapshot.msg.WriteBits(3, 8);
+        snapshot.msg.WriteBits(count, 8);
+        const userCommand_t* base = nullptr;
+        userCommand_t cmds[10] = {};
+        for (int k = 0; k < count; ++k) {
+            cmds[k].gameTime = 3200 + 16 * k;
+            cmds[k].viewAngles[1] = static_cast<int16_t>(1000 + k);
+            WriteUsercmdDelta(snapshot.msg, cmds[k], base);
+            base = &cmds[k];
+        }
+        snapshot.msg.WriteBits(MAX_ASYNC_CLIENTS, 8);
+        Deliver(snapshot.msg);
+    };
+    relay(5, 10);
+    EXPECT_EQ(client->GetUserCmd(209, 3).viewAngles[1], 1009);
+    EXPECT_EQ(client->GetUserCmd(209, 3).gameFrame, 209);
+    relay(6, 2);
+    EXPECT_EQ(client->GetUserCmd(200, 3).viewAngles[1], 1000);
+    EXPECT_EQ(client->GetUserCmd(201, 3).gameTime, 3216);
+    for (int frame = 202; frame < 210; ++frame) {
+        EXPECT_EQ(client->GetUserCmd(frame, 3).gameFrame, 0) << frame;
+        EXPECT_EQ(client->GetUserCmd(frame, 3).gameTime, 0) << frame;
+    }
+}
+
+TEST_F(NetworkClientScriptedTest, HostileRelayedCommandsNeverHangOrOverrun) {
+    JoinScripted();
+    {
+        OwnedMsg tooMany;
+        StartSnapshot(tooMany.msg, 7, 200, 3200, 20);
+        tooMany.msg.WriteBits(4, 8);
+        tooMany.msg.WriteBits(11, 8);
+        EXPECT_THROW(Deliver(tooMany.msg), zkException) << "more than 10 is a recoverable error";
+    }
+    // A snapshot cut after a client number: the list ends with the data.
+    OwnedMsg truncated;
+    StartSnapshot(truncated.msg, 8, 200, 3200, 20);
+    truncated.msg.WriteBits(5, 8);
+    Deliver(truncated.msg);
+    EXPECT_EQ(client->GetSnapshotSequence(), 8);
+    // A list that never ends: 40 entries of count 0 stop after 32.
+    OwnedMsg endless;
+    StartSnapshot(endless.msg, 9, 200, 3200, 20);
+    for (int i = 0; i < 40; ++i) {
+        endless.msg.WriteBits(i % 32, 8);
+        endless.msg.WriteBits(0, 8);
+    }
+    Deliver(endless.msg);
+    EXPECT_EQ(client->GetSnapshotSequence(), 9);
+}
+
+// ---------------------------------------------------------------- time-out and disconnects
+
+TEST_F(NetworkClientScriptedTest, SilenceIn40SecondsShowsOneBoxAndDisconnects) {
+    cvars->SetString("net_clientServerTimeout", "40");
+    JoinScripted();
+    client->RunFrame();
+    clientSession.step = 100;
+    for (int i = 0; i < 600 && client->IsActive(); ++i) {
+        client->RunFrame();
+    }
+    EXPECT_FALSE(client->IsActive());
+    EXPECT_EQ(client->GetState(), CS_DISCONNECTED);
+    for (int i = 0; i < 20; ++i) {
+        client->RunFrame();
+    }
+    int timeoutBoxes = 0;
+    for (const auto& box : clientSession.boxes) {
+        timeoutBoxes += box.message == "#str_04328" ? 1 : 0;
+    }
+    EXPECT_EQ(timeoutBoxes, 1);
+    EXPECT_EQ(clientSession.closes, 1);
+}
+
+TEST_F(NetworkClientScriptedTest, AnotherPlayersDisconnectChatLineIsOneArgument) {
+    JoinScripted();
+    clientSession.userInfo[5].Set("ui_name", "x\"; quit; \"");
+    OwnedMsg drop;
+    drop.msg.WriteBits(SRM_DISCONNECT, 8);
+    drop.msg.WriteBits(5, 32);
+    drop.msg.WriteString("left");
+    DeliverReliable(drop.msg);
+    ASSERT_EQ(chatLines.size(), 1u);
+    EXPECT_EQ(chatLines[0], "x\"; quit; \"^0 left");
+    EXPECT_EQ(std::count(commandsRun.begin(), commandsRun.end(), "quit"), 0);
+    EXPECT_EQ(clientSession.userInfo[5].GetNumPairs(), 0);
+    EXPECT_TRUE(Printed("client 5 left"));
+}
+
+TEST_F(NetworkClientScriptedTest, OutOfRangeClientNumbersDropTheMessage) {
+    JoinScripted();
+    OwnedMsg infoMsg;
+    infoMsg.msg.WriteBits(SRM_CLIENT_INFO, 8);
+    infoMsg.msg.WriteBits(200, 8);
+    infoMsg.msg.WriteBits(0, 1);
+    zkDict someone;
+    someone.Set("ui_name", "ghost");
+    infoMsg.msg.WriteDictDelta(someone, nullptr);
+    DeliverReliable(infoMsg.msg);
+    OwnedMsg drop;
+    drop.msg.WriteBits(SRM_DISCONNECT, 8);
+    drop.msg.WriteBits(-7, 32);
+    drop.msg.WriteString("gone");
+    DeliverReliable(drop.msg);
+    EXPECT_TRUE(chatLines.empty());
+    EXPECT_EQ(client->GetState(), CS_INGAME);
+    EXPECT_EQ(clientSession.stops, 1) << "only the connect stopped the session";
+}
+
+// ---------------------------------------------------------------- what a server may set
+
+TEST_F(NetworkClientScriptedTest, SyncedCvarsAndOwnUserInfoSetOnlyTheirFlaggedCvars) {
+    cvars->SetString("test_synced", "a", CVAR_NETWORKSYNC);
+    cvars->SetString("test_user", "a", CVAR_USERINFO);
+    cvars->SetString("test_plain", "a");
+    JoinScripted();
+    zkDict values;
+    values.Set("test_synced", "b");
+    values.Set("test_user", "b");
+    values.Set("test_plain", "b");
+    OwnedMsg synced;
+    synced.msg.WriteBits(SRM_SYNCED_CVARS, 8);
+    synced.msg.WriteDictDelta(values, nullptr);
+    DeliverReliable(synced.msg);
+    EXPECT_STREQ(cvars->GetString("test_synced"), "b");
+    EXPECT_STREQ(cvars->GetString("test_user"), "a");
+    EXPECT_STREQ(cvars->GetString("test_plain"), "a");
+
+    values.Set("test_synced", "c");
+    values.Set("test_user", "c");
+    values.Set("test_plain", "c");
+    OwnedMsg own;
+    own.msg.WriteBits(SRM_CLIENT_INFO, 8);
+    own.msg.WriteBits(client->GetClientNum(), 8);
+    own.msg.WriteBits(0, 1);
+    own.msg.WriteDictDelta(values, nullptr);
+    DeliverReliable(own.msg);
+    EXPECT_STREQ(cvars->GetString("test_user"), "c");
+    EXPECT_STREQ(cvars->GetString("test_synced"), "b");
+    EXPECT_STREQ(cvars->GetString("test_plain"), "a");
+}
+
+TEST_F(NetworkClientScriptedTest, AMapNameThatIsAPathIsRefused) {
+    for (const char* map : {"/etc/passwd", "../../secret", "maps\\..\\x", "c:maps"}) {
+        info.Set("si_map", map);
+        Connect(scripted.Address());
+        for (int i = 0; i < 6 && client->IsActive() && client->GetState() < CS_CONNECTED; ++i) {
+            client->RunFrame();
+            scripted.AnswerHandshake(2, info);
+            client->RunFrame();
+        }
+        EXPECT_FALSE(client->IsActive()) << map;
+        EXPECT_TRUE(clientSession.mapChanges.empty()) << map;
+        EXPECT_STRNE(clientSession.serverInfo.GetString("si_map"), map);
+    }
+}
+
+TEST_F(NetworkClientScriptedTest, AChallengeResponseWhileConnectingIsIgnored) {
+    ConnectScripted();
+    DeliverOOB("challengeResponse", [](zkBitMsg& m) {
+        m.WriteBits(1, 32);
+        m.WriteBits(2, -16);
+        m.WriteString(cvarSystem->GetString("fs_game_base"));
+        m.WriteString(cvarSystem->GetString("fs_game"));
+    });
+    EXPECT_TRUE(Printed("Unwanted challenge response received."));
+    EXPECT_EQ(client->GetState(), CS_CONNECTED);
+}
+
+TEST_F(NetworkClientScriptedTest, AnotherModIsAPlainInstalledFolderAndTheUserIsAsked) {
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / "vantrel_client_mods";
+    std::filesystem::create_directories(base / "othermod");
+    cvars->SetString("fs_basepath", base.string().c_str());
+    cvars->SetString("fs_game", "");
+    cvars->SetString("fs_game_base", "");
+    const struct {
+        const char* folder;
+        const char* answer;
+        bool reloads;
+        bool asked;
+    } cases[] = {
+        {"../../etc", "yes", false, false},
+        {"missingmod", "yes", false, false},
+        {"othermod", nullptr, false, true},
+        {"othermod", "yes", true, true},
+    };
+    for (const auto& c : cases) {
+        commandsRun.clear();
+        clientSession.boxes.clear();
+        clientSession.answer = c.answer;
+        Connect(scripted.Address());
+        DeliverOOB("challengeResponse", [&](zkBitMsg& m) {
+            m.WriteBits(1, 32);
+            m.WriteBits(2, -16);
+            m.WriteString("");
+            m.WriteString(c.folder);
+        });
+        cmdSystem->ExecuteBufferedCommands();
+        const bool reloaded = std::count(commandsRun.begin(), commandsRun.end(), "reloadEngine") > 0;
+        EXPECT_EQ(reloaded, c.reloads) << c.folder;
+        EXPECT_EQ(!clientSession.boxes.empty(), c.asked) << c.folder;
+        EXPECT_STREQ(cvars->GetString("fs_game"), c.reloads ? c.folder : "") << c.folder;
+        cvars->SetString("fs_game", "");
+    }
+    std::filesystem::remove_all(base);
+}
+
+TEST_F(NetworkClientScriptedTest, OutOfBandFromStrangersIsDropped) {
+    ConnectScripted();
+    zkPort stranger;
+    ASSERT_TRUE(stranger.InitForPort(-1));
+    OwnedMsg msg;
+    msg.msg.WriteBits(-1, -16);
+    msg.msg.WriteString("disconnect");
+    zkBitMsg copy;
+    copy.Init(msg.buffer.data(), 16384);
+    copy.SetSize(msg.msg.GetSize());
+    client->ProcessMessage(stranger.boundAddress, copy);
+    stranger.Close();
+    EXPECT_EQ(client->GetState(), CS_CONNECTED);
+    EXPECT_TRUE(PrintedContaining("from bad source"));
+}
+
+// ---------------------------------------------------------------- browser answers
+
+TEST_F(NetworkClientScriptedTest, InfoResponsesAreCheckedBeforeTheyAreRead) {
+    client->GetLANServers();
+    const int challenge = client->GetServerList().GetChallenge();
+    auto answer = [&](int withChallenge, int players, bool terminated) {
+        DeliverOOB("infoResponse", [&](zkBitMsg& m) {
+            m.WriteBits(withChallenge, 32);
+            m.WriteBits(0x20029, 32);
+            zkDict serverInfo;
+            serverInfo.Set("si_name", "scripted");
+            m.WriteDictDelta(serverInfo, nullptr);
+            for (int i = 0; i < players; ++i) {
+                m.WriteBits(i % 32, 8);
+                m.WriteBits(12, -16);
+                m.WriteBits(25000, 32);
+                m.WriteString("a player name far longer than thirty-one characters");
+            }
+            if (terminated) {
+                m.WriteBits(32, 8);
+                m.WriteBits(1, 32);
+            }
+        });
+    };
+    answer(challenge + 1, 3, true);
+    EXPECT_EQ(client->GetServerList().Num(), 0) << "an answer to another scan";
+    answer(challenge, 40, false);
+    ASSERT_EQ(client->GetServerList().Num(), 1);
+    const scannedServer_t& listed = client->GetServerList().GetServer(0);
+    EXPECT_EQ(listed.clients, 32) << "never more than 32 players";
+    EXPECT_EQ(std::string(listed.nickname[31]).size(), 31u);
+    answer(challenge, 2, true);
+    EXPECT_EQ(client->GetServerList().Num(), 1) << "a LAN server answering twice is listed once";
+    DeliverOOB("infoResponse", [&](zkBitMsg& m) {
+        m.WriteBits(challenge, 32);
+        m.WriteBits(0x20028, 32);
+    });
+    EXPECT_TRUE(Printed("server " + std::string(Sys_NetAddressToString(scripted.Address())) +
+                        " ignored - protocol 2.40, expected 2.41"));
+}
+
+TEST_F(NetworkClientScriptedTest, AMastersListIsCappedAt4096Addresses) {
+    cvars->SetString("net_master0", Sys_NetAddressToString(scripted.Address()));
+    client->InitPort();
+    for (int packet = 0; packet < 2; ++packet) {
+        DeliverOOB("servers", [&](zkBitMsg& m) {
+            for (int i = 0; i < 2700; ++i) {
+                m.WriteBits(10, 8);
+                m.WriteBits(0, 8);
+                m.WriteBits(i >> 8, 8);
+                m.WriteBits(i & 255, 8);
+                m.WriteBits(28004, 16);
+            }
+        });
+    }
+    EXPECT_EQ(client->GetServerList().NumListed(), 4096);
+}
+
+}  // namespace

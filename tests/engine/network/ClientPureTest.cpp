@@ -1,0 +1,283 @@
+// The client's pure check, download lists, pack downloads and the update
+// check against a scripted server, with a file system that answers the pure
+// check as the test says and completes downloads from memory.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "baselib/file/File_Memory.h"
+#include "engine/network/NetworkCVars.h"
+#include "framework/FileSystem.h"
+#include "tests/engine/network/ClientFixture.h"
+
+namespace {
+
+class DownloadFileSystem : public PureFileSystem {
+public:
+    zkPureReply SetPureServerChecksums(const int* server, int, int* missing, int* missingGameCode) override {
+        received.clear();
+        for (int i = 0; i < MAX_PURE_PAKS && server[i] != 0; ++i) {
+            received.push_back(server[i]);
+        }
+        for (size_t i = 0; i <= missingPaks.size(); ++i) {
+            missing[i] = i < missingPaks.size() ? missingPaks[i] : 0;
+        }
+        *missingGameCode = missingGameCodePak;
+        return reply;
+    }
+    zkFile* MakeTemporaryFile() override { return new zkFile_Memory("temporary"); }
+    void QueueBackgroundDownload(zkBackgroundDownload* request) override {
+        if (request->opcode == DLTYPE_URL) {
+            urls.push_back(request->url.c_str());
+            const std::string bytes(static_cast<size_t>(request->bytesExpected), 'p');
+            request->file->Write(bytes.data(), static_cast<int>(bytes.size()));
+            static_cast<zkFile_Memory*>(request->file)->MakeReadOnly();
+            request->status = downloadsWork ? DL_DONE : DL_FAILED;
+            request->completed.store(true, std::memory_order_release);
+            return;
+        }
+        PureFileSystem::QueueBackgroundDownload(request);
+    }
+    int AddZipFile(const char* path) override {
+        added.push_back(path);
+        auto it = checksums.find(path);
+        return it != checksums.end() ? it->second : 0;
+    }
+
+    zkPureReply reply = PURE_OK;
+    std::vector<int> missingPaks;
+    int missingGameCodePak = 0;
+    std::vector<int> received;
+    std::vector<std::string> urls;
+    std::vector<std::string> added;
+    std::map<std::string, int> checksums;
+    bool downloadsWork = true;
+};
+
+class NetworkClientPureTest : public ScriptedClientFixture {
+protected:
+    void SetUp() override {
+        ScriptedClientFixture::SetUp();
+        fileSystem = &downloads;
+        cvars->SetString("net_clientDownload", "1");
+    }
+    void TearDown() override {
+        fileSystem = &files;
+        ScriptedClientFixture::TearDown();
+    }
+    // Connecting: the challenge is answered, the connect is not.
+    void Challenge() {
+        Connect(scripted.Address());
+        DeliverOOB("challengeResponse", [](zkBitMsg& m) {
+            m.WriteBits(0x5150, 32);
+            m.WriteBits(ScriptedServer::SERVER_ID, -16);
+            m.WriteString(cvarSystem->GetString("fs_game_base"));
+            m.WriteString(cvarSystem->GetString("fs_game"));
+        });
+        ASSERT_EQ(client->GetState(), CS_CONNECTING);
+    }
+    void PureServer(int count, bool terminated = true) {
+        DeliverOOB("pureServer", [&](zkBitMsg& m) {
+            for (int i = 1; i <= count; ++i) {
+                m.WriteBits(0x1000 + i, 32);
+            }
+            if (terminated) {
+                m.WriteBits(0, 32);
+                m.WriteBits(0x77, 32);
+            }
+        });
+    }
+    // The request number of the "downloadRequest" the client sent.
+    int DownloadRequestNumber() {
+        for (const std::string& bytes : DrainPort(scripted.port)) {
+            OwnedMsg in(bytes);
+            char name[64];
+            if (in.msg.ReadBits(-16) != -1 || in.msg.ReadString(name, sizeof(name)) <= 0 ||
+                std::string(name) != "downloadRequest") {
+                continue;
+            }
+            in.msg.ReadBits(32);
+            in.msg.ReadBits(-16);
+            return in.msg.ReadBits(32);
+        }
+        return -1;
+    }
+    template <class Entries>
+    void DownloadInfo(int number, Entries entries) {
+        DeliverOOB("downloadInfo", [&](zkBitMsg& m) {
+            m.WriteBits(number, 32);
+            m.WriteBits(DL_LIST, 8);
+            entries(m);
+            m.WriteBits(2, 8);
+        });
+    }
+    static void Offer(zkBitMsg& m, const char* name, int size) {
+        m.WriteBits(1, 8);
+        m.WriteString(name);
+        m.WriteString(FormatTemp("http://example.invalid/%s", name));
+        m.WriteBits(size, 32);
+    }
+
+    DownloadFileSystem downloads;
+};
+
+TEST_F(NetworkClientPureTest, PureListsOf127AreTakenAndLongerOnesRefused) {
+    Challenge();
+    PureServer(127);
+    EXPECT_EQ(downloads.received.size(), 127u);
+    bool answered = false;
+    for (const std::string& bytes : DrainPort(scripted.port)) {
+        OwnedMsg in(bytes);
+        char name[64];
+        answered = answered || (in.msg.ReadBits(-16) == -1 && in.msg.ReadString(name, sizeof(name)) > 0 &&
+                                std::string(name) == "pureClient");
+    }
+    EXPECT_TRUE(answered) << "the client answers with its own list";
+    downloads.received.clear();
+    PureServer(128);
+    EXPECT_TRUE(downloads.received.empty()) << "never handed on";
+    EXPECT_TRUE(PrintedContaining("MAX_PURE_PAKS ( 128 ) exceeded"));
+    PureServer(5, false);
+    EXPECT_TRUE(downloads.received.empty()) << "a list cut short ends with the data";
+}
+
+TEST_F(NetworkClientPureTest, APureListOutsideConnectingIsIgnored) {
+    ConnectScripted();
+    PureServer(3);
+    EXPECT_TRUE(Printed("clientState != CS_CONNECTING, pure msg ignored"));
+    EXPECT_TRUE(downloads.received.empty());
+}
+
+TEST_F(NetworkClientPureTest, DownloadInfoWithAnOldNumberIsIgnoredAndANumberServesOnce) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc};
+    Challenge();
+    PureServer(2);
+    const int number = DownloadRequestNumber();
+    ASSERT_GE(number, 0);
+    DownloadInfo(number + 1, [](zkBitMsg& m) { m.WriteBits(0, 8); });
+    EXPECT_TRUE(PrintedContaining("bad download id from server, ignored"));
+    const size_t warnings = printer.warnings.size();
+    DownloadInfo(number, [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("");
+        Offer(m, "pak010.pk4", 1000);
+    });
+    EXPECT_EQ(printer.warnings.size(), warnings) << "the right number is taken";
+    DownloadInfo(number, [](zkBitMsg& m) { Offer(m, "pak011.pk4", 10); });
+    EXPECT_EQ(printer.warnings.size(), warnings + 1) << "the number was used up";
+}
+
+TEST_F(NetworkClientPureTest, AGameCodeEntryNotAskedForCountsAsComplete) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc};
+    clientSession.answer = "yes";
+    Challenge();
+    PureServer(2);
+    const int number = DownloadRequestNumber();
+    DownloadInfo(number, [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("gamecode.pk4");
+        Offer(m, "pak010.pk4", 1000);
+    });
+    EXPECT_FALSE(PrintedContaining("no download offered"));
+    ASSERT_EQ(clientSession.boxes.size(), 1u);
+    EXPECT_EQ(clientSession.boxes[0].message, "#str_07224") << "the plain question, not the incomplete one";
+}
+
+TEST_F(NetworkClientPureTest, APackNameFromTheServerIsNeverAPath) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc, 0xdef};
+    clientSession.answer = "yes";
+    Challenge();
+    PureServer(2);
+    const int number = DownloadRequestNumber();
+    DownloadInfo(number, [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("");
+        Offer(m, "../../autoexec.cfg", 100);
+        Offer(m, "/tmp/evil.pk4", 100);
+    });
+    EXPECT_TRUE(PrintedContaining("download of \"../../autoexec.cfg\" refused"));
+    EXPECT_TRUE(PrintedContaining("download of \"/tmp/evil.pk4\" refused"));
+    client->RunFrame();
+    EXPECT_TRUE(downloads.urls.empty()) << "nothing to fetch";
+    EXPECT_LT(downloads.ReadFile("autoexec.cfg", nullptr, nullptr), 0);
+}
+
+TEST_F(NetworkClientPureTest, DownloadsAreNumberedOnlyWhenThereAreSeveralAndAMismatchStops) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc, 0xdef};
+    downloads.checksums = {{"pak010.pk4", 0xabc}, {"pak011.pk4", 0xdef}};
+    clientSession.answer = "yes";
+    Challenge();
+    PureServer(2);
+    int number = DownloadRequestNumber();
+    DownloadInfo(number, [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("");
+        Offer(m, "pak010.pk4", 300);
+        Offer(m, "pak011.pk4", 100);
+    });
+    client->RunFrame();
+    ASSERT_EQ(clientSession.progress.size(), 2u);
+    EXPECT_EQ(clientSession.progress[0], "#str_07213 (1/2) 0-75");
+    EXPECT_EQ(clientSession.progress[1], "#str_07213 (2/2) 75-100");
+    EXPECT_EQ(downloads.added, (std::vector<std::string>{"pak010.pk4", "pak011.pk4"}));
+    EXPECT_LT(downloads.ReadFile("pak010.pk4.part", nullptr, nullptr), 0) << "the side file is gone";
+    EXPECT_EQ(downloads.ReadFile("pak010.pk4", nullptr, nullptr), 300);
+
+    // One pak, whose checksum does not match: no suffix, the file is removed.
+    downloads.missingPaks = {0x123};
+    downloads.checksums = {{"pak012.pk4", 0x999}};
+    clientSession.progress.clear();
+    Challenge();
+    PureServer(2);
+    number = DownloadRequestNumber();
+    DownloadInfo(number, [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("");
+        Offer(m, "pak012.pk4", 50);
+    });
+    client->RunFrame();
+    ASSERT_EQ(clientSession.progress.size(), 1u);
+    EXPECT_EQ(clientSession.progress[0], "#str_07213 0-100");
+    EXPECT_LT(downloads.ReadFile("pak012.pk4", nullptr, nullptr), 0);
+}
+
+TEST_F(NetworkClientPureTest, AFailedDownloadEmptiesTheListWithoutEndingTheProgram) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc, 0xdef};
+    downloads.downloadsWork = false;
+    clientSession.answer = "yes";
+    Challenge();
+    PureServer(2);
+    DownloadInfo(DownloadRequestNumber(), [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("");
+        Offer(m, "pak010.pk4", 300);
+        Offer(m, "pak011.pk4", 100);
+    });
+    client->RunFrame();
+    EXPECT_EQ(downloads.urls.size(), 1u) << "the second is not tried";
+    EXPECT_TRUE(PrintedContaining("download failed: http://example.invalid/pak010.pk4"));
+    client->RunFrame();
+    EXPECT_EQ(downloads.urls.size(), 1u) << "the list was emptied";
+}
+
+TEST_F(NetworkClientPureTest, AnUnansweredVersionCheckEndsAfterTwoSeconds) {
+    printer.developer = true;
+    client->SendVersionCheck(false);
+    EXPECT_EQ(client->GetUpdateState(), UPDATE_SENT);
+    clientSession.step = 100;
+    for (int i = 0; i < 40; ++i) {
+        client->RunFrame();
+    }
+    EXPECT_EQ(client->GetUpdateState(), UPDATE_DONE);
+    EXPECT_TRUE(Printed("No update available"));
+    client->SendVersionCheck(false);
+    EXPECT_TRUE(Printed("up-to-date check was already performed"));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Two engine programs on 127.0.0.1: a dedicated server on the demo map and a
+// client started with "+connect". The client reaches the game, the server
+// sees its user commands advance and its ping stay low while snapshots flow
+// for ten seconds, "disconnect" frees the slot, and both programs end with 0.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "engine/network/NetworkProtocol.h"
+#include "tests/engine/EnginePaths.h"
+#include "tests/engine/network/NetworkTestSupport.h"
+#include "tests/engine/process/EngineProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct playerInfo_t {
+    int clientNum;
+    int ping;
+};
+
+class NetworkJoinProcessTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        cvars->SetString("net_ip", "127.0.0.1");
+        ASSERT_TRUE(peer.InitForPort(-1));
+        zkPort probe;
+        ASSERT_TRUE(probe.InitForPort(-1));
+        serverPort = probe.boundAddress.port;
+        probe.Close();
+        Sys_StringToNetAddress(("127.0.0.1:" + std::to_string(serverPort)).c_str(), server, false);
+        for (EngineProcess* engine : {&serverEngine, &clientEngine}) {
+            engine->InstallModule(enginetest::GameModule(), "game_x64.so");
+            std::filesystem::remove_all(std::filesystem::path(engine->Root()) / "base");
+        }
+    }
+    void TearDown() override {
+        peer.Close();
+        FrameworkTest::TearDown();
+    }
+
+    // The players the server lists in its answer to "getInfo"; false when
+    // it did not answer.
+    bool QueryPlayers(std::vector<playerInfo_t>& players) {
+        OwnedMsg request;
+        request.msg.WriteBits(-1, -16);
+        request.msg.WriteString("getInfo");
+        request.msg.WriteBits(99, 32);
+        peer.SendPacket(server, request.msg.GetReadData(), request.msg.GetSize());
+        std::vector<char> buffer(16384);
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < deadline) {
+            netAdr from{};
+            int size = 0;
+            if (!peer.GetPacketBlocking(from, buffer.data(), size, 16384, 100)) {
+                continue;
+            }
+            OwnedMsg answer(std::string(buffer.data(), static_cast<size_t>(size)));
+            char name[64];
+            if (answer.msg.ReadBits(-16) != -1 || answer.msg.ReadString(name, sizeof(name)) <= 0 ||
+                std::string(name) != "infoResponse") {
+                continue;
+            }
+            answer.msg.ReadBits(32);
+            answer.msg.ReadBits(32);
+            zkDict info;
+            answer.msg.ReadDictDelta(info, nullptr);
+            players.clear();
+            while (answer.msg.GetRemainingReadBits() >= 8) {
+                const int number = answer.msg.ReadBits(8);
+                if (number >= MAX_ASYNC_CLIENTS) {
+                    break;
+                }
+                const int ping = answer.msg.ReadBits(-16);
+                answer.msg.ReadBits(32);
+                char nickname[32];
+                answer.msg.ReadString(nickname, sizeof(nickname));
+                players.push_back({number, ping});
+            }
+            return true;
+        }
+        return false;
+    }
+
+    EngineProcess serverEngine;
+    EngineProcess clientEngine;
+    zkPort peer;
+    netAdr server{};
+    int serverPort = 0;
+};
+
+// The frames of "received user command for client 0" lines, in order.
+std::vector<int> ReceivedCommandFrames(const std::string& output) {
+    static const std::regex line("received user command for client 0, gameInitId = -?[0-9]+, gameFrame, ([0-9]+)");
+    std::vector<int> frames;
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
+        frames.push_back(std::stoi((*it)[1].str()));
+    }
+    return frames;
+}
+
+TEST_F(NetworkJoinProcessTest, AClientJoinsADedicatedServerAndLeaves) {
+    const std::string port = std::to_string(serverPort);
+    const std::string address = "127.0.0.1:" + port;
+    int lowestPing = 9999;
+    int connectedPolls = 0;
+    bool slotFreed = false;
+    EngineRun clientRun;
+    const EngineRun serverRun = serverEngine.RunScripted(
+        {"+set", "fs_basepath", enginetest::DataSetDir(), "+set", "net_serverDedicated", "1", "+set", "net_port", port,
+         "+set", "net_verbose", "2", "+spawnServer", "demo"},
+        "Server spawned on port " + port + ".",
+        [&]() -> std::string {
+            clientRun = clientEngine.RunScripted(
+                {"+set", "fs_basepath", enginetest::DataSetDir(), "+set", "com_skipRenderer", "1", "+set",
+                 "net_verbose", "2", "+connect", address},
+                "received first snapshot",
+                [&]() -> std::string {
+                    const auto until = Clock::now() + std::chrono::seconds(10);
+                    while (Clock::now() < until) {
+                        std::vector<playerInfo_t> players;
+                        if (QueryPlayers(players) && players.size() == 1) {
+                            connectedPolls++;
+                            lowestPing = std::min(lowestPing, players[0].ping);
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    }
+                    return "disconnect\nquit\n";
+                },
+                90);
+            const auto until = Clock::now() + std::chrono::seconds(20);
+            while (!slotFreed && Clock::now() < until) {
+                std::vector<playerInfo_t> players;
+                slotFreed = QueryPlayers(players) && players.empty();
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+            return "quit\n";
+        },
+        150);
+    EXPECT_FALSE(clientRun.timedOut) << clientRun.output;
+    EXPECT_EQ(clientRun.exitCode, 0) << clientRun.output;
+    EXPECT_FALSE(serverRun.timedOut) << serverRun.output;
+    EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
+    EXPECT_NE(clientRun.output.find("received connect response from"), std::string::npos) << clientRun.output;
+    EXPECT_GE(CountLinesStartingWith(clientRun.output, "received snapshot, gameInitId"), 100)
+        << "snapshots for ten seconds";
+    const std::vector<int> frames = ReceivedCommandFrames(serverRun.output);
+    ASSERT_GT(frames.size(), 100u) << serverRun.output.substr(0, 4000);
+    EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end())) << "the client's frames only advance";
+    EXPECT_GT(frames.back() - frames.front(), 300) << "about ten seconds of 16 ms frames";
+    EXPECT_GE(connectedPolls, 10) << "listed while in the game";
+    EXPECT_LT(lowestPing, 100);
+    EXPECT_TRUE(slotFreed) << "disconnect frees the slot";
+}
+
+}  // namespace
