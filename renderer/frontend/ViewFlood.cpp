@@ -169,16 +169,41 @@ zkPixelRect PortalRect(const zkFixedWinding& clipped, const portalFlowStack_t* s
     return rect;
 }
 
+// The portal sides the flood's current path has crossed, one mark per side,
+// so the crossed-already test costs the same at any depth (walking the path
+// made a grid of rooms cost the square of its depth).
+class zkFloodPath {
+public:
+    explicit zkFloodPath(const zkRenderWorldLocal* world)
+        : pairs(world->portalPairs), crossed(static_cast<size_t>(world->numInterAreaPortals) * 2, 0) {}
+
+    bool Crossed(const areaPortal_t* side) const { return crossed[Index(side)] != 0; }
+    void Mark(const areaPortal_t* side, bool on) {
+        if (side != nullptr) {
+            crossed[Index(side)] = on ? 1 : 0;
+        }
+    }
+
+private:
+    size_t Index(const areaPortal_t* side) const {
+        const portalPair_t* pair = side->pair;
+        return static_cast<size_t>(pair - pairs) * 2 + (pair->sides[1] == side ? 1 : 0);
+    }
+
+    const portalPair_t* pairs;
+    std::vector<char> crossed;
+};
+
 // The entry of the flood through side, reached from stack; false when the
 // flood does not pass the portal (closed, facing away, already crossed on
 // this path, clipped away, fogged out or too far).
 bool ViewEntryThrough(const areaPortal_t* side, const zkVec3& origin, const portalFlowStack_t* stack,
-                      portalFlowStack_t& next) {
+                      const zkFloodPath& path, portalFlowStack_t& next) {
     if ((side->pair->blockBits & PORTAL_VIEW_BLOCK) != 0) {
         return false;
     }
     const float d = side->plane.Distance(origin);
-    if (d < -PORTAL_BEHIND_EPSILON || R_PortalInStack(side, stack)) {
+    if (d < -PORTAL_BEHIND_EPSILON || path.Crossed(side)) {
         return false;
     }
     next.portal = side;
@@ -215,21 +240,25 @@ void EnterViewArea(zkRenderWorldLocal* world, int areaNum, const portalFlowStack
 void FloodViewAreasFrom(zkRenderWorldLocal* world, const zkVec3& origin, int startArea,
                         const portalFlowStack_t& first) {
     std::deque<portalFloodFrame_t> frames;
+    zkFloodPath path(world);
     frames.push_back({startArea, world->worldAreas[startArea].exitPortals, first});
+    path.Mark(first.portal, true);
     EnterViewArea(world, startArea, &frames.back().entry);
     portalFlowStack_t next;
     while (!frames.empty()) {
         portalFloodFrame_t& frame = frames.back();
         const areaPortal_t* side = frame.nextSide;
         if (side == nullptr) {
+            path.Mark(frame.entry.portal, false);
             frames.pop_back();
             continue;
         }
         frame.nextSide = side->nextInArea;
-        if (!ViewEntryThrough(side, origin, &frame.entry, next)) {
+        if (!ViewEntryThrough(side, origin, &frame.entry, path, next)) {
             continue;
         }
         frames.push_back({side->leadsTo, world->worldAreas[side->leadsTo].exitPortals, next});
+        path.Mark(side, true);
         EnterViewArea(world, side->leadsTo, &frames.back().entry);
     }
 }
