@@ -89,6 +89,24 @@ bool LightConsidered(const zkRenderLightLocal* light, const frameView_t* view) {
     return view->areaNum >= 0 && view->areaConnected[light->areaNum];
 }
 
+bool Covers(const zkPixelRect& outer, const zkPixelRect& inner) {
+    return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && outer.x2 >= inner.x2 && outer.y2 >= inner.y2;
+}
+
+// The flood enters an area once per portal path. An entity or light this
+// view already holds, seen through a rectangle that covers the entry's,
+// would only union its scissor with a rectangle inside it: its test is
+// skipped, so an area costs the same whichever path reaches it again.
+bool EntityAlreadyCovers(const zkRenderEntityLocal* def, const zkPixelRect& rect) {
+    return def->viewCount == renderSystemLocal.viewSerial && def->viewEntity != nullptr &&
+           Covers(def->viewEntity->scissor, rect);
+}
+
+bool LightAlreadyCovers(const zkRenderLightLocal* light, const zkPixelRect& rect) {
+    return light->viewCount == renderSystemLocal.viewSerial && light->viewLight != nullptr &&
+           Covers(light->viewLight->scissor, rect);
+}
+
 void AddAreaContentsToView(zkRenderWorldLocal* world, int areaNum, const portalFlowStack_t* entry) {
     frameView_t* view = renderSystemLocal.currentView;
     worldArea_t& area = world->worldAreas[areaNum];
@@ -103,7 +121,7 @@ void AddAreaContentsToView(zkRenderWorldLocal* world, int areaNum, const portalF
         if (def->decals != nullptr) {
             def->decals = zkRenderModelDecal::RemoveFadedDecals(def->decals, view->renderView.viewTimeMs);
         }
-        if (EntitySuppressedInView(def->stored, view)) {
+        if (EntitySuppressedInView(def->stored, view) || EntityAlreadyCovers(def, entry->rect)) {
             continue;
         }
         if (r_useEntityCulling.GetInteger() == 0 ||
@@ -116,7 +134,8 @@ void AddAreaContentsToView(zkRenderWorldLocal* world, int areaNum, const portalF
     const int singleLight = r_singleLight.GetInteger();
     for (areaLink_t* link = area.lightRefs.nextInArea; link != &area.lightRefs; link = link->nextInArea) {
         zkRenderLightLocal* light = link->light;
-        if ((singleLight >= 0 && light->index != singleLight) || !LightConsidered(light, view)) {
+        if ((singleLight >= 0 && light->index != singleLight) || !LightConsidered(light, view) ||
+            LightAlreadyCovers(light, entry->rect)) {
             continue;
         }
         if (light->stored.noPortalCull || !CullLightAgainstPortals(light, entry)) {
