@@ -8,7 +8,8 @@
 //  - GetStateInt on every key;
 //  - filling a list box with 1024 rows through zkListGUI::Add with
 //    publishing on: every row lands in "<prefix>_item_<row>" and the GUI is
-//    told its state changed after each Add.
+//    told its state changed after each Add. One GUI (one map) serves every
+//    fill; its rows are deleted untimed before the next.
 // Both sides are checked to hold the same values first.
 //
 // A fourth job is the whole fill of a long list: 100 000 rows through
@@ -122,6 +123,15 @@ void OurFillList(zkUserInterfaceLocal& gui) {
     for (int i = 0; i < KEY_COUNT; i++) {
         list.Add(i, texts[i]);
     }
+}
+
+// The state keys the list fill writes, one per row.
+std::vector<std::string> RowKeys() {
+    std::vector<std::string> keys;
+    for (int i = 0; i < KEY_COUNT; i++) {
+        keys.push_back(absl::StrFormat("%s_item_%d", LIST_PREFIX, i));
+    }
+    return keys;
 }
 
 void TheirFillList(TheirState& state) {
@@ -267,10 +277,18 @@ void BM_AbslGetStateInt(benchmark::State& state) {
 }
 BENCHMARK(BM_AbslGetStateInt);
 
-// A fresh GUI each time, so the rows are new keys, as when a menu opens.
+// The rows are new keys each time, as when a menu opens: both sides empty
+// their state between fills, untimed, and keep their storage, so only the
+// adds are measured (not building a GUI on one side and a map on the other).
 void BM_OurListAdd(benchmark::State& state) {
+    zkUserInterfaceLocal gui;
+    const std::vector<std::string> rowKeys = RowKeys();
     for (auto _ : state) {
-        zkUserInterfaceLocal gui;
+        state.PauseTiming();
+        for (const std::string& key : rowKeys) {
+            gui.DeleteStateVar(key.c_str());
+        }
+        state.ResumeTiming();
         OurFillList(gui);
         benchmark::DoNotOptimize(gui.State().GetNumPairs());
     }
@@ -279,8 +297,11 @@ void BM_OurListAdd(benchmark::State& state) {
 BENCHMARK(BM_OurListAdd);
 
 void BM_AbslListAdd(benchmark::State& state) {
+    TheirState theirs;
     for (auto _ : state) {
-        TheirState theirs;
+        state.PauseTiming();
+        theirs.clear();
+        state.ResumeTiming();
         TheirFillList(theirs);
         benchmark::DoNotOptimize(theirs.size());
     }
@@ -304,10 +325,16 @@ void BM_OurListFill100k(benchmark::State& state) {
 }
 BENCHMARK(BM_OurListFill100k)->Unit(benchmark::kMillisecond);
 
+// Made and freed untimed, as our side's GUI is.
 void BM_AbslListFill100k(benchmark::State& state) {
     for (auto _ : state) {
-        TheirState theirs;
-        benchmark::DoNotOptimize(TheirFillLongList(theirs));
+        state.PauseTiming();
+        auto theirs = std::make_unique<TheirState>();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(TheirFillLongList(*theirs));
+        state.PauseTiming();
+        theirs.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * FILL_ROWS);
 }

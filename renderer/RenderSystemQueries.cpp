@@ -2,6 +2,7 @@
 // images and the render worlds.
 
 #include <algorithm>
+#include <functional>
 
 #include "framework/Common.h"
 #include "framework/files/DemoFile.h"
@@ -9,6 +10,7 @@
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/image/ImageManager.h"
+#include "renderer/model/RenderModel.h"
 #include "renderer/postprocess/PostProcess.h"
 #include "renderer/world/RenderDemoCommands.h"
 #include "renderer/world/RenderWorldLocal.h"
@@ -59,12 +61,36 @@ void zkRenderSystemLocal::FreeRenderWorld(zkRenderWorld* world) {
     delete world;
 }
 
-void zkRenderSystemLocal::BeginLevelLoad() {}
-// The post-process programs are built here, while the loading screen is
-// still up, rather than by the first frame of the new level.
+namespace {
+
+// One phase of the loading bar, sized by the number of things to load.
+void RunLoadingPhase(int count, const std::function<void()>& load) {
+    if (session != nullptr) {
+        session->BeginLoadingProgress(count);
+    }
+    load();
+    if (session != nullptr) {
+        session->FinishLoadingProgress();
+    }
+}
+
+}  // namespace
+
+// Models first: purging a model frees entity definitions that may hold images.
+void zkRenderSystemLocal::BeginLevelLoad() {
+    renderModelManager->BeginLevelLoad();
+    imageManager->BeginLevelLoad();
+}
+
+// Loads what the level asked for, each manager as one phase of the loading
+// bar. The post-process programs are built here too, while the loading
+// screen is still up, rather than by the first frame of the new level.
 void zkRenderSystemLocal::EndLevelLoad() {
+    RunLoadingPhase(renderModelManager->NumModelsToLoad(), [] { renderModelManager->EndLevelLoad(); });
+    RunLoadingPhase(imageManager->NumImagesToLoad(), [] { imageManager->EndLevelLoad(); });
     R_PrepareLevelPostProcess();
 }
+
 
 // The session calls this only while recording; without a demo there is nowhere to write.
 void zkRenderSystemLocal::WriteDemoPics() {

@@ -139,6 +139,40 @@ FILE* zkFileSystemLocal::OpenHostFile(const char* osPath, const char* mode, zkSt
     return nullptr;
 }
 
+FILE* zkFileSystemLocal::OpenFolderFile(const zkSearchFolder& folder, const zkStr& osPath, const char* relativePath,
+                                        zkStr& openedPath) {
+    zkStr openedName;
+    FILE* stream = OpenHostFile(osPath, "rb", &openedName);
+    if (stream != nullptr) {
+        openedPath = osPath;
+        openedPath.RemoveFileName();
+        openedPath += "/";
+        openedPath += openedName;
+        return stream;
+    }
+    if (fs_caseSensitiveOS.GetBool()) {
+        return nullptr;
+    }
+    zkStr root = folder.path;
+    root.TrimTrailingChar('/');
+    root.TrimTrailingChar('\\');
+    root += "/";
+    root += folder.gameDir;
+    const zkStr found = caseIndex.Resolve(root, relativePath);
+    if (found.Length() == 0) {
+        return nullptr;
+    }
+    stream = OpenRegularFile(found, "rb");
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    if (fs_debug.GetBool()) {
+        common->Printf("zkFileSystemLocal::OpenFileRead: changed %s to %s\n", osPath.c_str(), found.c_str());
+    }
+    openedPath = found;
+    return stream;
+}
+
 zkHostFile* zkFileSystemLocal::MakeReadFile(const char* name, const char* fullPath, FILE* stream) {
     return new zkHostFile(name, fullPath, stream, FILE_MODE_READ, MeasureRegularFileAsInt(stream), false);
 }
@@ -267,15 +301,13 @@ zkFile* zkFileSystemLocal::OpenFromFolder(const zkSearchFolder& folder, const ch
     if (osPath.Length() == 0) {
         return nullptr;
     }
-    zkStr openedName;
-    FILE* stream = OpenHostFile(osPath, "rb", &openedName);
+    zkStr fullPath;
+    FILE* stream = OpenFolderFile(folder, osPath, relativePath, fullPath);
     if (stream == nullptr) {
         return nullptr;
     }
-    zkStr fullPath = osPath;
-    fullPath.RemoveFileName();
-    fullPath += "/";
-    fullPath += openedName;
+    zkStr openedName = fullPath;
+    openedName.RemovePath();
     zkFile* file = MakeReadFile(relativePath, fullPath, stream);
 
     if (fs_debug.GetBool()) {

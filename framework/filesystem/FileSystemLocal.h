@@ -38,6 +38,7 @@
 #include "framework/FileSystem.h"
 #include "framework/decl/types/MapDeclList.h"
 #include "framework/filesystem/AddonMaps.h"
+#include "framework/filesystem/FolderCaseIndex.h"
 #include "framework/filesystem/InstallRegistry.h"
 #include "framework/filesystem/OfficialPacks.h"
 #include "framework/files/Pack.h"
@@ -318,6 +319,12 @@ private:
     // failed open retries the names of the folder that differ only in
     // letter case. openedName receives the file name actually opened.
     FILE* OpenHostFile(const char* osPath, const char* mode, zkStr* openedName = nullptr);
+    // Opens a loose file of the search folder for reading: as named, else
+    // (while fs_caseSensitiveOS is 0, the OS not folding case for us) the
+    // file whose path components match without letter case. openedPath
+    // receives the OS path actually opened.
+    FILE* OpenFolderFile(const zkSearchFolder& folder, const zkStr& osPath, const char* relativePath,
+                         zkStr& openedPath);
     // A read-mode file object over an open stream, its size measured.
     static zkHostFile* MakeReadFile(const char* name, const char* fullPath, FILE* stream);
     // The base folder named by a base-path cvar, or fs_savepath's value.
@@ -364,6 +371,7 @@ private:
     zkDEntry dirCache[MAX_CACHED_DIRS];          // ring of OS folder listings
     int dirCacheIndex = 0;                       // next entry to write
     int dirCacheCount = 0;                       // entries filled
+    zkFolderCaseIndex caseIndex;                 // loose files found whatever their letter case
 
     zkBackgroundDownload* backgroundDownloads = nullptr;   // queue head, guarded by critical section 0
     zkThreadInfo backgroundThread;                         // handle of the worker

@@ -243,6 +243,7 @@ int zkFileSystemLocal::ListHostFolder(const char* directory, const char* extensi
 }
 
 void zkFileSystemLocal::ClearDirCache() {
+    caseIndex.Clear();
     dirCacheIndex = 0;
     dirCacheCount = 0;
     for (zkDEntry& entry : dirCache) {

@@ -89,6 +89,24 @@ bool LightConsidered(const zkRenderLightLocal* light, const frameView_t* view) {
     return view->areaNum >= 0 && view->areaConnected[light->areaNum];
 }
 
+bool Covers(const zkPixelRect& outer, const zkPixelRect& inner) {
+    return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && outer.x2 >= inner.x2 && outer.y2 >= inner.y2;
+}
+
+// The flood enters an area once per portal path. An entity or light this
+// view already holds, seen through a rectangle that covers the entry's,
+// would only union its scissor with a rectangle inside it: its test is
+// skipped, so an area costs the same whichever path reaches it again.
+bool EntityAlreadyCovers(const zkRenderEntityLocal* def, const zkPixelRect& rect) {
+    return def->viewCount == renderSystemLocal.viewSerial && def->viewEntity != nullptr &&
+           Covers(def->viewEntity->scissor, rect);
+}
+
+bool LightAlreadyCovers(const zkRenderLightLocal* light, const zkPixelRect& rect) {
+    return light->viewCount == renderSystemLocal.viewSerial && light->viewLight != nullptr &&
+           Covers(light->viewLight->scissor, rect);
+}
+
 void AddAreaContentsToView(zkRenderWorldLocal* world, int areaNum, const portalFlowStack_t* entry) {
     frameView_t* view = renderSystemLocal.currentView;
     worldArea_t& area = world->worldAreas[areaNum];
@@ -103,7 +121,7 @@ void AddAreaContentsToView(zkRenderWorldLocal* world, int areaNum, const portalF
         if (def->decals != nullptr) {
             def->decals = zkRenderModelDecal::RemoveFadedDecals(def->decals, view->renderView.viewTimeMs);
         }
-        if (EntitySuppressedInView(def->stored, view)) {
+        if (EntitySuppressedInView(def->stored, view) || EntityAlreadyCovers(def, entry->rect)) {
             continue;
         }
         if (r_useEntityCulling.GetInteger() == 0 ||
@@ -116,7 +134,8 @@ void AddAreaContentsToView(zkRenderWorldLocal* world, int areaNum, const portalF
     const int singleLight = r_singleLight.GetInteger();
     for (areaLink_t* link = area.lightRefs.nextInArea; link != &area.lightRefs; link = link->nextInArea) {
         zkRenderLightLocal* light = link->light;
-        if ((singleLight >= 0 && light->index != singleLight) || !LightConsidered(light, view)) {
+        if ((singleLight >= 0 && light->index != singleLight) || !LightConsidered(light, view) ||
+            LightAlreadyCovers(light, entry->rect)) {
             continue;
         }
         if (light->stored.noPortalCull || !CullLightAgainstPortals(light, entry)) {
@@ -169,16 +188,41 @@ zkPixelRect PortalRect(const zkFixedWinding& clipped, const portalFlowStack_t* s
     return rect;
 }
 
+// The portal sides the flood's current path has crossed, one mark per side,
+// so the crossed-already test costs the same at any depth (walking the path
+// made a grid of rooms cost the square of its depth).
+class zkFloodPath {
+public:
+    explicit zkFloodPath(const zkRenderWorldLocal* world)
+        : pairs(world->portalPairs), crossed(static_cast<size_t>(world->numInterAreaPortals) * 2, 0) {}
+
+    bool Crossed(const areaPortal_t* side) const { return crossed[Index(side)] != 0; }
+    void Mark(const areaPortal_t* side, bool on) {
+        if (side != nullptr) {
+            crossed[Index(side)] = on ? 1 : 0;
+        }
+    }
+
+private:
+    size_t Index(const areaPortal_t* side) const {
+        const portalPair_t* pair = side->pair;
+        return static_cast<size_t>(pair - pairs) * 2 + (pair->sides[1] == side ? 1 : 0);
+    }
+
+    const portalPair_t* pairs;
+    std::vector<char> crossed;
+};
+
 // The entry of the flood through side, reached from stack; false when the
 // flood does not pass the portal (closed, facing away, already crossed on
 // this path, clipped away, fogged out or too far).
 bool ViewEntryThrough(const areaPortal_t* side, const zkVec3& origin, const portalFlowStack_t* stack,
-                      portalFlowStack_t& next) {
+                      const zkFloodPath& path, portalFlowStack_t& next) {
     if ((side->pair->blockBits & PORTAL_VIEW_BLOCK) != 0) {
         return false;
     }
     const float d = side->plane.Distance(origin);
-    if (d < -PORTAL_BEHIND_EPSILON || R_PortalInStack(side, stack)) {
+    if (d < -PORTAL_BEHIND_EPSILON || path.Crossed(side)) {
         return false;
     }
     next.portal = side;
@@ -215,21 +259,25 @@ void EnterViewArea(zkRenderWorldLocal* world, int areaNum, const portalFlowStack
 void FloodViewAreasFrom(zkRenderWorldLocal* world, const zkVec3& origin, int startArea,
                         const portalFlowStack_t& first) {
     std::deque<portalFloodFrame_t> frames;
+    zkFloodPath path(world);
     frames.push_back({startArea, world->worldAreas[startArea].exitPortals, first});
+    path.Mark(first.portal, true);
     EnterViewArea(world, startArea, &frames.back().entry);
     portalFlowStack_t next;
     while (!frames.empty()) {
         portalFloodFrame_t& frame = frames.back();
         const areaPortal_t* side = frame.nextSide;
         if (side == nullptr) {
+            path.Mark(frame.entry.portal, false);
             frames.pop_back();
             continue;
         }
         frame.nextSide = side->nextInArea;
-        if (!ViewEntryThrough(side, origin, &frame.entry, next)) {
+        if (!ViewEntryThrough(side, origin, &frame.entry, path, next)) {
             continue;
         }
         frames.push_back({side->leadsTo, world->worldAreas[side->leadsTo].exitPortals, next});
+        path.Mark(side, true);
         EnterViewArea(world, side->leadsTo, &frames.back().entry);
     }
 }

@@ -199,9 +199,11 @@ bool CRTWanted() {
     return r_crt.GetBool() && CRTAmount() > NEUTRAL_EPSILON;
 }
 
-// One draw of the effect's program over the corner, from copies of the
-// corner made as the effect makes them, so the driver meets the program in
-// the state of its real use.
+// One draw of the effect's program over the corner, from copies made as
+// the effect makes them, so the driver meets the program in the state of
+// its real use. The copies take the whole window, as a frame's do: the
+// driver gives a copy new storage whenever its size changes, and a software
+// driver clears that storage, which would otherwise fall to the first frame.
 void WarmUpEffect(int effect) {
     const programStage_t* program = LoadedProgram(effect);
     zkImage* scene = imageManager->currentRenderImage;
@@ -209,9 +211,9 @@ void WarmUpEffect(int effect) {
     if (program == nullptr || scene == nullptr || (effect == EFFECT_SSAO && depth == nullptr)) {
         return;
     }
-    scene->CopyFramebuffer(0, 0, WARM_UP_SIZE, WARM_UP_SIZE);
+    scene->CopyFramebuffer(0, 0, glCaps.windowWidth, glCaps.windowHeight);
     if (depth != nullptr) {
-        depth->CopyDepthbuffer(0, 0, WARM_UP_SIZE, WARM_UP_SIZE);
+        depth->CopyDepthbuffer(0, 0, glCaps.windowWidth, glCaps.windowHeight);
     }
     if (!Uploaded(scene) || (depth != nullptr && !Uploaded(depth))) {
         return;

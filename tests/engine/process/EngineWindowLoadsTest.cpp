@@ -144,9 +144,8 @@ TEST_F(EngineWindowLoads, APacksGuiThatDoesNotParseGivesWayToTheNextCopy) {
     EXPECT_NE(run.output.find(MENU_SHOWN, warning), std::string::npos) << run.output;
 }
 
-// A LightWave model that a pack holds, deflated, found with the renderer
-// running: the reader reads ahead and seeks back inside the member.
-TEST_F(EngineWindowLoads, ALightWaveModelInAPackIsFoundWithTheRendererRunning) {
+// A LightWave object of one square.
+std::string SquareLwo() {
     LwoBytes chunks;
     chunks.Chunk("TAGS", LwoTags({"textures/plain", "Default"}));
     chunks.Chunk("LAYR", LwoBytes().U2(0).U2(0).F4(0).F4(0).F4(0).S0("layer"));
@@ -154,8 +153,14 @@ TEST_F(EngineWindowLoads, ALightWaveModelInAPackIsFoundWithTheRendererRunning) {
     chunks.Chunk("BBOX", LwoPoints({0, 0, 0, 1, 2, 0}));
     chunks.Chunk("POLS", LwoFaces({{0, 1, 2}, {0, 2, 3}}));
     chunks.Chunk("SURF", LwoBytes().S0("textures/plain").S0(""));
+    return LwoForm("LWO2", chunks);
+}
+
+// A LightWave model that a pack holds, deflated, found with the renderer
+// running: the reader reads ahead and seeks back inside the member.
+TEST_F(EngineWindowLoads, ALightWaveModelInAPackIsFoundWithTheRendererRunning) {
     zkTestZip::Writer pack;
-    pack.Add("models/mapobjects/Square.lwo", LwoForm("LWO2", chunks));
+    pack.Add("models/mapobjects/Square.lwo", SquareLwo());
     ASSERT_TRUE(pack.Save(engine.Root() + "/base/models.pk4"));
     const EngineRun run =
         engine.Run({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+touchModel",
@@ -167,6 +172,21 @@ TEST_F(EngineWindowLoads, ALightWaveModelInAPackIsFoundWithTheRendererRunning) {
     EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("touchModel models/mapobjects/square.lwo"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Static model."), std::string::npos) << run.output;
+}
+
+// Data sets come from systems that ignore letter case: a loose model whose
+// folder and name on disk differ in case from the name asked for is found.
+TEST_F(EngineWindowLoads, ALooseModelIsFoundWhateverTheLetterCaseOfItsFolderAndName) {
+    engine.WriteFile("base/models/Upper/Thing.LWO", SquareLwo());
+    const EngineRun run =
+        engine.Run({"+set", "com_skipRenderer", "0", "+set", "r_fullscreen", "0", "+touchModel",
+                    "models/upper/thing.lwo", "+printModel", "models/upper/thing.lwo", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("...not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("model \"models/upper/thing.lwo\" not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("models/upper/thing.lwo\nStatic model."), std::string::npos) << run.output;
 }
 
 TEST_F(EngineWindowLoads, ATestGuiStillOpenAtQuitIsNotUsedAfterItWasFreed) {

@@ -286,7 +286,7 @@ TEST_F(FileAccessTest, CopyFilesModeFourCopiesNothingWhenTheWorkingFolderIsTheIn
 TEST_F(FileAccessTest, LetterCaseFallBackFollowsTheCaseSensitivitySetting) {
     WriteText(install / "base" / "maps" / "Mixed.map", "mixed");
     Start();
-    EXPECT_EQ(Read("maps/mixed.map"), "<missing>");
+    EXPECT_EQ(Read("maps/mixed.map"), "mixed");
     EXPECT_EQ(Read("maps/Mixed.map"), "mixed");
 
     cvars->SetString("fs_caseSensitiveOS", "1");
@@ -298,6 +298,57 @@ TEST_F(FileAccessTest, LetterCaseFallBackFollowsTheCaseSensitivitySetting) {
     // Folders are lower-cased before the open.
     EXPECT_EQ(Read("MAPS/Mixed.map"), "mixed");
     EXPECT_TRUE(Warned("Non-portable: path contains uppercase characters: base/MAPS"));
+}
+
+// Data sets are made where the OS ignores case: a loose file is found
+// whatever the case of its folders and name, and its folders keep theirs.
+TEST_F(FileAccessTest, LooseFilesAreFoundWhateverTheLetterCaseOfEachComponent) {
+    WriteText(install / "base" / "models" / "Upper" / "Thing.LWO", "thing");
+    WriteText(install / "base" / "models" / "Upper" / "Deeper" / "Part.lwo", "part");
+    Start();
+    cvars->SetString("fs_debug", "1");
+    EXPECT_EQ(Read("models/upper/thing.lwo"), "thing");
+    EXPECT_EQ(FoundAt("MODELS\\UPPER\\THING.lwo"), InBase(install, "models/Upper/Thing.LWO"));
+    EXPECT_TRUE(Printed("zkFileSystemLocal::OpenFileRead: changed " + InBase(install, "models/upper/thing.lwo") +
+                        " to " + InBase(install, "models/Upper/Thing.LWO")));
+    EXPECT_EQ(Read("models/upper/deeper/part.LWO"), "part");
+    // A folder never stands for a file nor a file for a folder.
+    EXPECT_EQ(Read("models/upper/deeper"), "<missing>");
+    EXPECT_EQ(Read("models/upper/thing.lwo/x"), "<missing>");
+    EXPECT_EQ(Read("models/upper/other.lwo"), "<missing>");
+    EXPECT_FALSE(Warned("Non-portable"));
+}
+
+TEST_F(FileAccessTest, AnExactSpellingWinsAndOtherwiseTheLowestSpellingDoes) {
+    WriteText(install / "base" / "maps" / "b.map", "lower");
+    WriteText(install / "base" / "maps" / "B.map", "upper");
+    WriteText(install / "base" / "maps" / "Two.map", "Two");
+    WriteText(install / "base" / "maps" / "tWO.map", "tWO");
+    Start();
+    EXPECT_EQ(Read("MAPS/b.map"), "lower");
+    EXPECT_EQ(Read("MAPS/B.map"), "upper");
+    // Byte order puts capitals first, whatever order the OS lists them in.
+    EXPECT_EQ(Read("maps/two.map"), "Two");
+}
+
+TEST_F(FileAccessTest, ALooseFileOfAnotherCaseBeatsThePacksOfItsFolder) {
+    TestPackWriter().Add("maps/p.map", "pack").Save(install / "base" / "pak000.pk4");
+    WriteText(install / "base" / "Maps" / "P.MAP", "loose");
+    Start();
+    EXPECT_EQ(Read("maps/p.map"), "loose");
+    EXPECT_EQ(Read("maps/../maps/p.map"), "<missing>");
+}
+
+TEST_F(FileAccessTest, AWrittenFileIsFoundByAnotherCaseAfterItsFolderWasListed) {
+    WriteText(save / "base" / "Saved" / "old.txt", "old");
+    Start();
+    EXPECT_EQ(Read("saved/old.txt"), "old");
+    EXPECT_EQ(Read("saved/new.txt"), "<missing>");
+    zkFile* file = fs->OpenFileWrite("Saved/New.txt");
+    ASSERT_NE(file, nullptr);
+    file->Write("new", 3);
+    fs->CloseFile(file);
+    EXPECT_EQ(Read("saved/new.txt"), "new");
 }
 
 TEST_F(FileAccessTest, FindFileAndFileIsInPakTellWhereAFileLives) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "framework/CVar.h"
 #include "tests/support/NullSession.h"
+#include "renderer/RenderSystemLocal.h"
+#include "renderer/image/ImageManager.h"
 #include "renderer/model/RenderModelManagerLocal.h"
 #include "tests/renderer/model/ModelFixture.h"
 
@@ -20,9 +23,12 @@ class CountingSession : public zkNullSession {
 public:
     void UpdateScreen(bool outOfSequence) override { screenUpdates += outOfSequence ? 1 : 0; }
     void UpdateLoadingProgress() override { progressUpdates++; }
+    void BeginLoadingProgress(int total) override { phases.push_back("begin " + std::to_string(total)); }
+    void FinishLoadingProgress() override { phases.push_back("finish"); }
 
     int screenUpdates = 0;
     int progressUpdates = 0;
+    std::vector<std::string> phases;
 };
 
 // A static model that counts how often its materials are touched.
@@ -190,6 +196,37 @@ TEST_F(ModelManager, LevelLoadPurgesUnusedModelsAndTouchesKeptOnesOnce) {
     EXPECT_NE(out.find("---------------------------------------------------\n"), std::string::npos);
     EXPECT_EQ(out.find("new models loaded"), std::string::npos);
     EXPECT_EQ(counted->touches, 1);
+}
+
+// The render system's level load drives the model and image managers, each
+// loading what the level asked for as one phase of the loading bar.
+TEST_F(ModelManager, TheRenderSystemsLevelLoadRunsTheModelAndImagePhases) {
+    AddQuadFile("models/used.ase");
+    AddQuadFile("models/unused.ase");
+    zkRenderModel* used = manager.FindModel("models/used.ase");
+    zkRenderModel* unused = manager.FindModel("models/unused.ase");
+    com_purgeAll.SetBool(true);
+
+    renderSystemLocal.BeginLevelLoad();
+    EXPECT_FALSE(used->IsLoaded());
+    used->SetLevelLoadReferenced(true);
+    EXPECT_EQ(manager.NumModelsToLoad(), 1);
+    TestHost().common.Clear();
+    renderSystemLocal.EndLevelLoad();
+
+    EXPECT_TRUE(used->IsLoaded());
+    EXPECT_FALSE(unused->IsLoaded());
+    EXPECT_EQ(counting.phases, (std::vector<std::string>{"begin 1", "finish", "begin 0", "finish"}));
+    const std::string out = Output();
+    const size_t models = out.find("----- zkRenderModelManagerLocal::EndLevelLoad -----\n");
+    const size_t images = out.find("----- zkImageManager::EndLevelLoad -----\n");
+    ASSERT_NE(models, std::string::npos) << out;
+    ASSERT_NE(images, std::string::npos) << out;
+    EXPECT_LT(models, images);
+    EXPECT_NE(out.find("    1 new models loaded in"), std::string::npos) << out;
+    // The managers left their level load: a lookup now loads at once.
+    EXPECT_EQ(manager.CheckModel("models/unused.ase"), unused);
+    EXPECT_TRUE(unused->IsLoaded());
 }
 
 TEST_F(ModelManager, PurgeAllReloadsWhatTheLevelMarksAndRefreshesEverySixteenLoads) {

@@ -161,6 +161,12 @@ TEST_F(PostProcessDisplay, TheEndOfALevelLoadBuildsTheProgramsSoTheFirstFrameBui
         EXPECT_NE(loadOutput.find(std::string("Loaded GLSL program '") + program + ".fs'"), std::string::npos)
             << loadOutput;
     }
+    // The copies the effects read already have the window's size, so the
+    // first frame's copies give them no new storage.
+    EXPECT_EQ(imageManager->currentRenderImage->opts.width, glCaps.windowWidth);
+    EXPECT_EQ(imageManager->currentRenderImage->opts.height, glCaps.windowHeight);
+    EXPECT_EQ(imageManager->currentDepthImage->opts.width, glCaps.windowWidth);
+    EXPECT_EQ(imageManager->currentDepthImage->opts.height, glCaps.windowHeight);
 
     TestHost().common.Clear();
     const float grey[3] = {0.5f, 0.5f, 0.5f};
