@@ -1,5 +1,7 @@
 #include "game/physics/Force_Field.h"
 
+#include <cassert>
+
 #include "baselib/geometry/Bounds.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
@@ -124,6 +126,8 @@ void zkForce_Field::Push(zkEntity* ent, const zkClipModel* body) {
 }
 
 void zkForce_Field::Evaluate(int) {
+    // The owner installs the volume at spawn; a release build skips a field without one.
+    assert(clipModel != nullptr && "zkForce_Field evaluated without its volume");
     if (clipModel == nullptr) {
         return;
     }

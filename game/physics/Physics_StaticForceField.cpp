@@ -1,5 +1,7 @@
 #include "game/physics/Physics_StaticForceField.h"
 
+#include <cassert>
+
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ContactLists.h"
@@ -25,6 +27,8 @@ bool wqPhysics_StaticForceField::Evaluate(int timeStepMSec, int endTimeMSec) {
 
 bool wqPhysics_StaticForceField::EvaluateContacts() {
     ClearContacts();
+    // The owner installs the clip model first; a release build finds no contacts without one.
+    assert(clipModel != nullptr && "wqPhysics_StaticForceField evaluated without its clip model");
     if (clipModel == nullptr) {
         return false;
     }

@@ -14,6 +14,7 @@
 #include "game/physics/Force_Field.h"
 #include "game/physics/Force_Spring.h"
 #include "game/physics/Physics_Base.h"
+#include "game/physics/Physics_StaticForceField.h"
 #include "game/standins/Player.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
@@ -341,6 +342,17 @@ TEST_F(ForceSpringTest, RemovedEntitiesFreeTheirEndsAndTheRecordKeepsTheHandles)
     spring.RemoveEntity(nullptr);
     EXPECT_EQ(spring.GetHandle(0), 0) << "a handle that no longer resolves is freed";
     second->SetPhysics(nullptr);
+}
+
+// Owners install the volumes first: a debug build stops at the first use
+// without one, a release build skips the field.
+TEST(ForceFieldDeathTest, AFieldWithoutItsVolumeIsAnOwnerMistake) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    zkForce_Field field;
+    field.SetUniform(zkVec3(1, 0, 0));
+    EXPECT_DEBUG_DEATH(field.Evaluate(0), "zkForce_Field evaluated without its volume");
+    wqPhysics_StaticForceField physics;
+    EXPECT_DEBUG_DEATH(EXPECT_FALSE(physics.EvaluateContacts()), "evaluated without its clip model");
 }
 
 }  // namespace
