@@ -5,6 +5,7 @@
 // builds them: an actor only knows whether its articulated figure is active
 // (a ragdoll), and an attachment only which body entity it hangs from.
 
+#include "baselib/math/Angles.h"
 #include "game/standins/Entity.h"
 
 class zkActor : public zkEntity {
@@ -12,8 +13,12 @@ class zkActor : public zkEntity {
 
 public:
     bool IsActiveAF() const { return afActive; }
+    // The turn added to the view by what carries the actor (a rotating platform).
+    const zkAngles& GetDeltaViewAngles() const { return deltaViewAngles; }
+    void SetDeltaViewAngles(const zkAngles& angles) { deltaViewAngles = angles; }
 
     bool afActive = false;
+    zkAngles deltaViewAngles = zkAngles(0.0f, 0.0f, 0.0f);
 };
 
 class zkAFAttachment : public zkEntity {
