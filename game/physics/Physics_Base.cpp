@@ -1,0 +1,293 @@
+#include "game/physics/Physics_Base.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/math/Vector.h"
+#include "game/EngineAccess.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/Clip.h"
+#include "game/physics/Force.h"
+#include "game/standins/Entity.h"
+
+ZK_CLASS_DECLARATION(zkPhysics, zkPhysics_Base)
+ZK_END_CLASS
+
+namespace {
+const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
+const zkVec4 COLOUR_BLUE(0.0f, 0.0f, 1.0f, 1.0f);
+
+// Velocity drawing: below these nothing is drawn; long arrows are cut to the cap.
+constexpr float MIN_DRAWN_SPEED_SQR = 0.01f;
+constexpr float MAX_ARROW_LENGTH_SQR = 100.0f;
+constexpr float MAX_ARROW_LENGTH = 10.0f;
+constexpr float MIN_DRAWN_ANGLE = 0.1f;
+constexpr float MIN_ARC = 60.0f;
+constexpr float MAX_ARC = 360.0f;
+constexpr float ARC_STEP = 20.0f;
+constexpr float ARC_ARM = 4.0f;
+constexpr float ARM_PARALLEL = 0.99f;
+constexpr int ARROW_SIZE = 1;
+constexpr int ARC_LINE_LIFETIME = 1;
+
+// Bytes a saved contact takes at least: nine ints and floats, two vectors and an empty material name.
+constexpr int MIN_SAVED_CONTACT_BYTES = 4 * 9 + 12 * 2;
+
+zkVec3 RotateAbout(const zkVec3& point, const zkVec3& dir, float degrees) {
+    const zkRotation rotation(vec3Zero, dir, degrees);
+    return point * rotation.ToMat3();
+}
+}  // namespace
+
+zkPhysics_Base::zkPhysics_Base() {
+    contacts.SetGranularity(LIST_GROWTH);
+    contactEntities.SetGranularity(LIST_GROWTH);
+    SetGravity(gameLocal.GetGravity());
+}
+
+zkPhysics_Base::~zkPhysics_Base() {
+    if (self != nullptr && self->GetPhysics() == this) {
+        self->SetPhysics(nullptr);
+    }
+    zkForce::RemovePhysicsFromAll(this);
+    zkPhysics_Base::ClearContacts();
+}
+
+const zkBounds& zkPhysics_Base::GetBounds(int) const {
+    static const zkBounds none(vec3Zero, vec3Zero);
+    return none;
+}
+
+const zkBounds& zkPhysics_Base::GetAbsBounds(int bodyId) const { return zkPhysics_Base::GetBounds(bodyId); }
+
+void zkPhysics_Base::SetGravity(const zkVec3& newGravity) {
+    gravityVector = newGravity;
+    gravityNormal = newGravity;
+    gravityNormal.Normalize();
+}
+
+void zkPhysics_Base::ClipTranslation(traceResult_t& results, const zkVec3&, const zkClipModel*) const {
+    results = traceResult_t{};
+}
+
+void zkPhysics_Base::ClipRotation(traceResult_t& results, const zkRotation&, const zkClipModel*) const {
+    results = traceResult_t{};
+}
+
+zkEntity* zkPhysics_Base::ContactEntity(int entityNum) {
+    if (entityNum < 0 || entityNum >= ENTITY_SLOT_COUNT) {
+        return nullptr;
+    }
+    return gameLocal.entities[entityNum];
+}
+
+void zkPhysics_Base::ClearContacts() {
+    for (int i = 0; i < contacts.Num(); i++) {
+        zkEntity* ent = ContactEntity(contacts[i].entityNum);
+        if (ent != nullptr) {
+            ent->RemoveContactEntity(self);
+        }
+    }
+    // Removing from the end keeps the storage for the next evaluation.
+    while (contacts.Num() > 0) {
+        contacts.RemoveIndex(contacts.Num() - 1);
+    }
+}
+
+int zkPhysics_Base::FindContactEntity(const zkEntity* e, bool stopAtFirst) {
+    int found = -1;
+    int i = 0;
+    while (i < contactEntities.Num()) {
+        const zkEntity* listed = gameLocal.EntityForHandle(contactEntities[i]);
+        if (listed == nullptr) {
+            contactEntities.RemoveIndex(i);
+            continue;
+        }
+        if (listed == e && found < 0) {
+            found = i;
+            if (stopAtFirst) {
+                break;
+            }
+        }
+        i++;
+    }
+    return found;
+}
+
+void zkPhysics_Base::AddContactEntity(zkEntity* e) {
+    if (FindContactEntity(e, false) < 0 && e != nullptr) {
+        contactEntities.Append(gameLocal.GetSpawnId(e));
+    }
+}
+
+void zkPhysics_Base::RemoveContactEntity(zkEntity* e) {
+    const int index = FindContactEntity(e, true);
+    if (index >= 0) {
+        contactEntities.RemoveIndex(index);
+    }
+}
+
+void zkPhysics_Base::ActivateContactEntities() {
+    int i = 0;
+    while (i < contactEntities.Num()) {
+        zkEntity* ent = gameLocal.EntityForHandle(contactEntities[i]);
+        if (ent == nullptr) {
+            contactEntities.RemoveIndex(i);
+            continue;
+        }
+        ent->ActivatePhysics(self);
+        i++;
+    }
+}
+
+void zkPhysics_Base::AddContactEntitiesForContacts() {
+    for (int i = 0; i < contacts.Num(); i++) {
+        zkEntity* ent = ContactEntity(contacts[i].entityNum);
+        if (ent != nullptr && ent != self) {
+            ent->AddContactEntity(self);
+        }
+    }
+}
+
+void zkPhysics_Base::AddGroundContacts(const zkClipModel* clipModel) {
+    contacts.Resize(std::max(contacts.Allocated(), contacts.Num() + MAX_GROUND_CONTACTS));
+    contactPoint_t found[MAX_GROUND_CONTACTS];
+    const zkVec6 dir(gravityNormal.x, gravityNormal.y, gravityNormal.z, 0.0f, 0.0f, 0.0f);
+    const int count = gameLocal.clip.Contacts(found, MAX_GROUND_CONTACTS, clipModel->GetOrigin(), dir,
+                                              GROUND_CONTACT_DEPTH, clipModel, clipModel->GetAxis(), clipMask, self);
+    for (int i = 0; i < count; i++) {
+        contacts.Append(found[i]);
+    }
+}
+
+bool zkPhysics_Base::IsGroundContact(const contactPoint_t& contact) const {
+    return -gravityNormal * contact.normal > 0.0f;
+}
+
+bool zkPhysics_Base::HasGroundContacts() const {
+    for (int i = 0; i < contacts.Num(); i++) {
+        if (IsGroundContact(contacts[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool zkPhysics_Base::IsGroundEntity(int entityNum) const {
+    for (int i = 0; i < contacts.Num(); i++) {
+        if (contacts[i].entityNum == entityNum && IsGroundContact(contacts[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool zkPhysics_Base::IsGroundClipModel(int entityNum, int bodyId) const {
+    for (int i = 0; i < contacts.Num(); i++) {
+        if (contacts[i].entityNum == entityNum && contacts[i].contactId == bodyId && IsGroundContact(contacts[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+zkVec3 zkPhysics_Base::GetContactNormal() const {
+    zkVec3 normal = vec3Zero;
+    for (int i = 0; i < contacts.Num(); i++) {
+        normal += contacts[i].normal;
+    }
+    normal.Normalize();
+    return normal;
+}
+
+bool zkPhysics_Base::IsOutsideWorld() const {
+    const zkBounds& bounds = GetAbsBounds(-1);
+    const zkBounds& world = gameLocal.clip.GetWorldBounds();
+    for (int i = 0; i < 3; i++) {
+        if (world.min[i] - WORLD_ESCAPE_MARGIN > bounds.max[i] || world.max[i] + WORLD_ESCAPE_MARGIN < bounds.min[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void zkPhysics_Base::DrawVelocity(int bodyId, float linearScale, float angularScale) const {
+    const zkVec3 origin = GetOrigin(bodyId);
+    zkVec3 linear = GetLinearVelocity(bodyId) * linearScale;
+    if (linear.LengthSqr() > MIN_DRAWN_SPEED_SQR) {
+        if (linear.LengthSqr() > MAX_ARROW_LENGTH_SQR) {
+            linear.Normalize();
+            linear *= MAX_ARROW_LENGTH;
+        }
+        RenderWorldDebugArrow(gameRenderWorld, COLOUR_RED, origin, origin + linear, ARROW_SIZE, 0);
+    }
+
+    zkVec3 dir = GetAngularVelocity(bodyId);
+    float arc = dir.Normalize() * angularScale;
+    if (!(arc > MIN_DRAWN_ANGLE)) {
+        return;
+    }
+    arc = std::clamp(arc, MIN_ARC, MAX_ARC);
+
+    const zkMat3& axis = GetAxis(bodyId);
+    zkVec3 arm = std::fabs(dir * axis[2]) > ARM_PARALLEL ? axis[0] : axis[2];
+    arm -= dir * (arm * dir);
+    arm.Normalize();
+    arm *= ARC_ARM;
+
+    zkVec3 start = origin + arm;
+    for (float b = ARC_STEP; b < arc; b += ARC_STEP) {
+        const zkVec3 end = origin + RotateAbout(arm, dir, -b);
+        RenderWorldDebugLine(gameRenderWorld, COLOUR_BLUE, start, end, ARC_LINE_LIFETIME, false);
+        start = end;
+    }
+    RenderWorldDebugArrow(gameRenderWorld, COLOUR_BLUE, start, origin + RotateAbout(arm, dir, -arc), ARROW_SIZE, 0);
+}
+
+void zkPhysics_Base::Save(zkSaveGame* savefile) const {
+    savefile->WriteObject(self);
+    savefile->WriteInt(clipMask);
+    savefile->WriteVec3(gravityVector);
+    savefile->WriteVec3(gravityNormal);
+    savefile->WriteInt(contacts.Num());
+    for (int i = 0; i < contacts.Num(); i++) {
+        savefile->WriteContactInfo(contacts[i]);
+    }
+    savefile->WriteInt(contactEntities.Num());
+    for (int i = 0; i < contactEntities.Num(); i++) {
+        savefile->WriteInt(contactEntities[i]);
+    }
+}
+
+void zkPhysics_Base::Restore(zkRestoreGame* savefile) {
+    savefile->ReadObject(self);
+    savefile->ReadInt(clipMask);
+    savefile->ReadVec3(gravityVector);
+    savefile->ReadVec3(gravityNormal);
+
+    contacts.Clear();
+    int num = 0;
+    savefile->ReadInt(num);
+    if (num > 0) {
+        savefile->CheckCount(num, MIN_SAVED_CONTACT_BYTES, "zkPhysics_Base::Restore: bad contact count");
+        contacts.Resize(num);
+        for (int i = 0; i < num; i++) {
+            contactPoint_t contact{};  // no material type: it is not saved
+            savefile->ReadContactInfo(contact);
+            contacts.Append(contact);
+        }
+    }
+
+    contactEntities.Clear();
+    savefile->ReadInt(num);
+    if (num > 0) {
+        savefile->CheckCount(num, static_cast<int>(sizeof(int)), "zkPhysics_Base::Restore: bad contact entity count");
+        contactEntities.Resize(num);
+        for (int i = 0; i < num; i++) {
+            int handle = 0;
+            savefile->ReadInt(handle);
+            contactEntities.Append(handle);
+        }
+    }
+}
