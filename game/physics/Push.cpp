@@ -126,7 +126,11 @@ float zkPush::MovePusher(traceResult_t& results, zkEntity* pusher, int flags, co
     }
     newAxis = oldAxis * rotation.ToMat3();
     CleanAxis(newAxis);
+    // A pusher without a shape has nothing to push with.
     zkClipModel* clipModel = pusher->GetPhysics()->GetClipModel(0);
+    if (clipModel == nullptr) {
+        return totalMass;
+    }
     clipModel->SetPosition(newOrigin, oldAxis);
     totalMass += PushAlongRotation(results, pusher, flags, newAxis, rotation);
     if (results.fraction < 1.0f) {
@@ -139,8 +143,8 @@ float zkPush::MovePusher(traceResult_t& results, zkEntity* pusher, int flags, co
 float zkPush::PushAlongTranslation(traceResult_t& results, zkEntity* pusher, int flags, const zkVec3& newOrigin,
                                    const zkVec3& translation) {
     zkClipModel* clipModel = pusher->GetPhysics()->GetClipModel(0);
-    ClearResults(results, newOrigin, clipModel->GetAxis());
-    if (translation == vec3Zero) {
+    ClearResults(results, newOrigin, clipModel != nullptr ? clipModel->GetAxis() : mat3Identity);
+    if (clipModel == nullptr || translation == vec3Zero) {
         return 0.0f;
     }
     zkVec3 dir = translation;
@@ -204,8 +208,8 @@ float zkPush::PushAlongTranslation(traceResult_t& results, zkEntity* pusher, int
 float zkPush::PushAlongRotation(traceResult_t& results, zkEntity* pusher, int flags, const zkMat3& newAxis,
                                 const zkRotation& rotation) {
     zkClipModel* clipModel = pusher->GetPhysics()->GetClipModel(0);
-    ClearResults(results, clipModel->GetOrigin(), newAxis);
-    if (rotation.GetAngle() == 0.0f) {
+    ClearResults(results, clipModel != nullptr ? clipModel->GetOrigin() : vec3Zero, newAxis);
+    if (clipModel == nullptr || rotation.GetAngle() == 0.0f) {
         return 0.0f;
     }
     if (clipModel->GetBounds().min.x >= clipModel->GetBounds().max.x) {
@@ -274,7 +278,8 @@ bool zkPush::HandleBlocker(traceResult_t& results, const traceResult_t& pushResu
     if ((flags & PUSHFLAG_UNBLOCKABLE) != 0) {
         return false;
     }
-    const bool gibs = check->spawnArgs.GetBool("gib");
+    bool gibs = false;
+    check->spawnArgs.GetBool("gib", "0", gibs);
     const bool squeezedFigure =
         check->IsType(zkAFEntity_Base::Type) && gibs && static_cast<zkAFEntity_Base*>(check)->IsActiveAF();
     const bool squeezedItem = translational && check->IsType(zkMoveableItem::Type) && gibs;
