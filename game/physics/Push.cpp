@@ -5,6 +5,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
+#include "game/physics/Physics_Vehicle.h"
 #include "game/standins/AFEntity.h"
 #include "game/standins/Player.h"
 #include "game/standins/PushedEntities.h"
@@ -54,8 +55,9 @@ zkVec3 RotatePoint(const zkVec3& point, const zkRotation& rotation) {
     return (point - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
 }
 
-// Bodies a rotating pusher must leave upright; the vehicle body is not built yet.
-bool KeepsUpright(const zkPhysics* /*physics*/) { return false; }
+// Bodies a rotating pusher must leave upright. Characters join them with
+// the actor physics (their rider yaw too); vehicles are upright already.
+bool KeepsUpright(const zkPhysics* physics) { return physics->IsType(wqPhysics_Vehicle::Type); }
 
 bool IsUnitDiagonal(const zkMat3& axis) { return axis[0][0] == 1.0f && axis[1][1] == 1.0f && axis[2][2] == 1.0f; }
 
@@ -395,8 +397,6 @@ pushResult_t zkPush::TryRotateEntity(traceResult_t& results, zkEntity* check, zk
     rotationPoint = RotatePoint(rotationPoint, newRotation);
     physics->Rotate(newRotation, -1);
     pusherModel->Link(gameLocal.clip, pusherModel->GetEntity(), pusherModel->GetId(), pusherModel->GetOrigin(), newAxis);
-    // Keeping characters upright and turning their view with the platform
-    // wait for the actor physics; other bodies stay as the rotation left them.
     if (!KeepsUpright(physics) || StraightenEntity(check, rotationPoint)) {
         return PUSHRESULT_MOVED;
     }

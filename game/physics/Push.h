@@ -60,6 +60,10 @@ public:
     int GetNumPushedEntities() const { return numRemembered; }
     zkEntity* GetPushedEntity(int index) const { return remembered[index].entity; }
 
+    // Keeps the entity's physics state (once per team step) so the step can
+    // put it back; the pushes call it for everything they move.
+    void RememberEntity(zkEntity* ent);
+
     // Clean-up of an axis after a rotation: re-orthonormalised, dust below
     // 1e-30 zeroed, rows that are (almost) a unit axis snapped to it.
     static void CleanAxis(zkMat3& axis);
@@ -78,7 +82,6 @@ private:
     // True when the push ends at this blocker.
     bool HandleBlocker(traceResult_t& results, const traceResult_t& pushResults, zkEntity* pusher, zkEntity* check,
                        const zkClipModel* clipModel, int flags, bool translational) const;
-    void RememberEntity(zkEntity* ent);
     bool StraightenEntity(zkEntity* ent, zkVec3 rotationPoint) const;
 
     pushedEntityRecord_t remembered[MAX_PUSHED_ENTITIES];

@@ -63,11 +63,40 @@ struct SnapshotBuffer {
     }
 };
 
+// The room's walls around -128..128 in x and y, floor at -128, ceiling at 512.
+inline std::string HallMap() {
+    return "Version 3\n" +
+           Entity("\"classname\" \"worldspawn\"\n",
+                  BoxBrush(-144, -144, -144, 144, 144, -128) + BoxBrush(-144, -144, 512, 144, 144, 528) +
+                      BoxBrush(-144, -144, -128, -128, 144, 512) + BoxBrush(128, -144, -128, 144, 144, 512) +
+                      BoxBrush(-128, -144, -128, 128, -128, 512) + BoxBrush(-128, 128, -128, 128, 144, 512)) +
+           Entity("\"classname\" \"info_player_start\"\n\"name\" \"start\"\n\"origin\" \"-100 -100 -100\"\n", "");
+}
+
 class MoverWorld : public CollisionWorldTest {
 protected:
+    static constexpr float DEFAULT_GRAVITY = 1066.0f;
+
     void SetUp() override {
         CollisionWorldTest::SetUp();
-        StartRoom();
+        TestHost().fileSystem.AddFile("maps/hall.map", HallMap());
+        StartGame();
+        StartMap(MapName());
+        // The test host's cvar system reads the module's cvars as 0; bodies fall by the stored default.
+        gameLocal.gravity.Set(0.0f, 0.0f, -DEFAULT_GRAVITY);
+    }
+    virtual const char* MapName() const { return "maps/room"; }
+
+    // An entity of the class, named and placed; its physics is the caller's to install.
+    static zkEntity* SpawnClass(const char* name, const char* spawnclass, const zkVec3& origin = vec3Zero) {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("spawnclass", spawnclass);
+        args.Set("name", name);
+        args.Set("origin", origin.ToString());
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
     }
 
     // Advances the game clock by one physics frame.
