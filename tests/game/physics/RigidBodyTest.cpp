@@ -74,7 +74,12 @@ TEST_F(RigidBodyInTheHall, ACrateDroppedFrom300UnitsBouncesAndComesToRestOnTheFl
     ASSERT_TRUE(body.IsAtRest()) << "still moving after " << frames << " frames";
     EXPECT_EQ(ent->thinkFlags & TH_PHYSICS, 0);
     EXPECT_EQ(body.GetState().i.linearMomentum, vec3Zero);
-    EXPECT_NEAR(body.GetAbsBounds().min.z, -128.0f, 0.5f) << "resting on the floor";
+    float lowest = 1e9f;
+    for (int corner = 0; corner < 8; corner++) {
+        const zkVec3 local((corner & 1) ? 8.0f : -8.0f, (corner & 2) ? 8.0f : -8.0f, (corner & 4) ? 8.0f : -8.0f);
+        lowest = std::fmin(lowest, (local * body.GetAxis() + body.GetOrigin()).z);
+    }
+    EXPECT_NEAR(lowest, -128.0f, 0.5f) << "resting on the floor";
     const zkVec3 restingAt = body.GetOrigin();
     Tick();
     EXPECT_FALSE(body.Evaluate(16, gameLocal.time)) << "a body at rest stays, gravity or not";
