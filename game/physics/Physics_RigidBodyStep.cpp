@@ -15,7 +15,6 @@
 #include "game/standins/Entity.h"
 #include "game/standins/Player.h"
 #include "game/standins/PushedEntities.h"
-#include "renderer/RenderWorld.h"
 
 namespace {
 
@@ -348,8 +347,8 @@ bool zkPhysics_RigidBody::Evaluate(int timeStepMSec, int) {
         zkEntity* other = ContactEntity(collision.c.entityNum);
         if (other != nullptr && (!cameToRest || !other->IsAtRest())) {
             if (g_debugimpulse.GetBool() && gameRenderWorld != nullptr) {
-                gameRenderWorld->DebugArrow(COLOUR_GREEN, collision.c.point, collision.c.point - impulse,
-                                            IMPULSE_ARROW_SIZE, IMPULSE_ARROW_LIFETIME);
+                RenderWorldDebugArrow(gameRenderWorld, COLOUR_GREEN, collision.c.point, collision.c.point - impulse,
+                                      IMPULSE_ARROW_SIZE, IMPULSE_ARROW_LIFETIME);
             }
             other->ApplyImpulse(self, collision.c.contactId, collision.c.point, -impulse);
         }
@@ -379,15 +378,15 @@ void zkPhysics_RigidBody::DrawDebug() const {
     const zkPlayer* player = gameLocal.GetLocalPlayer();
     const zkMat3 viewAxis = player != nullptr ? player->viewAngles.ToMat3() : mat3Identity;
     if (rb_showMass.GetBool()) {
-        gameRenderWorld->DebugText(FormatTemp("\n%1.2f", mass), current.i.position, 0.08f, COLOUR_CYAN, viewAxis,
-                                   1, 0, false);
+        RenderWorldDebugText(gameRenderWorld, FormatTemp("\n%1.2f", mass), current.i.position, 0.08f, COLOUR_CYAN,
+                             viewAxis);
     }
     if (rb_showInertia.GetBool()) {
         const zkMat3& I = inertiaTensor;
-        gameRenderWorld->DebugText(
-            FormatTemp("\n\n\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )", I[0].x, I[0].y, I[0].z,
+        RenderWorldDebugText(
+            gameRenderWorld, FormatTemp("\n\n\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )", I[0].x, I[0].y, I[0].z,
                        I[1].x, I[1].y, I[1].z, I[2].x, I[2].y, I[2].z),
-            current.i.position, 0.05f, COLOUR_CYAN, viewAxis, 1, 0, false);
+            current.i.position, 0.05f, COLOUR_CYAN, viewAxis);
     }
     if (rb_showVelocity.GetBool()) {
         DrawVelocity(clipModel->GetId(), 0.1f, 4.0f);
