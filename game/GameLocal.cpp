@@ -55,6 +55,7 @@ void CompleteModelDefNames(const zkCmdArgs& args, argCompletionCallback_t callba
 zkGameLocal::zkGameLocal() { Clear(); }
 
 void zkGameLocal::Clear() {
+    push.ResetRemembered();
     serverInfo.Clear();
     for (int i = 0; i < MAX_CLIENTS; i++) {
         userInfo[i].Clear();

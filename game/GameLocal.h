@@ -30,6 +30,7 @@
 #include "game/net/NetEventQueue.h"
 #include "game/net/NetworkState.h"
 #include "game/physics/Clip.h"
+#include "game/physics/Push.h"
 #include "game/standins/GameServices.h"
 #include "game/standins/PVS.h"
 #include "game/script/Program.h"
@@ -378,6 +379,7 @@ public:
     zkProgram program;
     zkThread* frameCommandsThread = nullptr;
     zkClip clip;
+    zkPush push;                                     // moves what is in a mover's way; one list per team step
     zkPVS pvs;
     zkEntity* testModelEntity = nullptr;
     zkEntity* testFxEntity = nullptr;

@@ -1,6 +1,9 @@
 #include "game/standins/AFEntity.h"
 
+#include "game/standins/PushedEntities.h"
+
 ZK_CLASS_DECLARATION(wqAnimatedEntity, zkAFEntity_Base)
+    ZK_EVENT(EV_Gib, zkAFEntity_Base::Event_Gib)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkAFEntity_Base, zkAFEntity_Gibbable)

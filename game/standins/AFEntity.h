@@ -22,9 +22,12 @@ public:
     }
     // The pose keys of the figure.
     void SaveState(zkDict& args) const;
+    // Bursting is not built; the damage definition of the last "gib" is noted.
+    void Event_Gib(const char* damageDefName) { gibbedWith = damageDefName; }
 
     bool afActive = false;
     zkList<zkStr> bodyNames;
+    zkStr gibbedWith;
 };
 
 class zkAFEntity_Gibbable : public zkAFEntity_Base {

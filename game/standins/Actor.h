@@ -6,6 +6,7 @@
 // a ragdoll) that knows its eye height and whether it pilots a vehicle, and
 // an attachment only which body entity it hangs from.
 
+#include "baselib/math/Angles.h"
 #include "game/standins/AFEntity.h"
 
 class zkActor : public zkAFEntity_Gibbable {
@@ -17,6 +18,12 @@ public:
     virtual bool InVehicle() const { return false; }
 
     float eyeHeight = 68.0f;
+
+    // The turn added to the view by what carries the actor (a rotating platform).
+    const zkAngles& GetDeltaViewAngles() const { return deltaViewAngles; }
+    void SetDeltaViewAngles(const zkAngles& angles) { deltaViewAngles = angles; }
+
+    zkAngles deltaViewAngles = zkAngles(0.0f, 0.0f, 0.0f);
 };
 
 class zkAFAttachment : public zkEntity {

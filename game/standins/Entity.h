@@ -92,6 +92,8 @@ public:
     virtual bool CheckPortalClip(const zkClipModel* /*mdl*/, int /*contentMask*/) { return false; }
     virtual void CollideWithPortalClip(const zkClipModel* /*mdl*/) {}
     virtual bool AllowCollision(const traceResult_t& /*trace*/) { return true; }
+    // Told of a collision of its physics after the response; true stops the body.
+    virtual bool Collide(const traceResult_t& /*trace*/, const zkVec3& /*velocity*/) { return false; }
     virtual void ActivatePhysics(zkEntity* /*activator*/) { physics->Activate(); }
     virtual void AddContactEntity(zkEntity* ent) { physics->AddContactEntity(ent); }
     virtual void RemoveContactEntity(zkEntity* ent) { physics->RemoveContactEntity(ent); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/GameLocal.h"
+#include "game/standins/PushedEntities.h"
 
 ZK_CLASS_DECLARATION(zkEntity, zkMoveable)
 ZK_END_CLASS
@@ -11,6 +12,7 @@ ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkEntity, zkProjectile)
+    ZK_EVENT(EV_Explode, zkProjectile::Event_Explode)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkProjectile, wqProjectile)

@@ -21,6 +21,12 @@ class wqMoveable : public zkMoveable {
 
 class zkProjectile : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkProjectile)
+
+public:
+    // Flying and exploding are not built; "<explode>" is counted.
+    void Event_Explode() { explosions++; }
+
+    int explosions = 0;
 };
 
 // The game's projectile: it does not fly yet; creation and launch are noted.

@@ -1,0 +1,23 @@
+#include "game/standins/PushedEntities.h"
+
+const zkEventDef EV_Explode("<explode>");
+const zkEventDef EV_Gib("gib", "s");
+
+ZK_CLASS_DECLARATION(zkEntity, zkItem)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkItem, wqItem)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqItem, zkMoveableItem)
+    ZK_EVENT(EV_Gib, zkMoveableItem::Event_Gib)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, wqRenderEntity)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqRenderEntity, wqHarvesterMine)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqProjectile, wqProjectileRifleSniper)
+ZK_END_CLASS

@@ -1,0 +1,128 @@
+#ifndef TESTS_GAME_PHYSICS_MOVERFIXTURE_H
+#define TESTS_GAME_PHYSICS_MOVERFIXTURE_H
+
+// The room map with helpers for moving things: box clip models, a team step
+// run in the entity core's order, snapshot round trips and per-frame
+// goldens in hex floats.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "game/GameLocal.h"
+#include "game/physics/Physics.h"
+#include "tests/game/physics/CollisionWorldFixture.h"
+
+inline zkClipModel* BoxModel(const zkBounds& bounds) {
+    zkTraceModel trm;
+    trm.SetupBox(bounds);
+    return new zkClipModel(trm);
+}
+
+inline zkBounds Cube(float half) { return zkBounds(zkVec3(-half, -half, -half), zkVec3(half, half, half)); }
+
+// "%a" of the three numbers, blank separated.
+inline std::string Hex(const float* values, int count) {
+    std::string text;
+    char buffer[64];
+    for (int i = 0; i < count; i++) {
+        std::snprintf(buffer, sizeof(buffer), i == 0 ? "%a" : " %a", static_cast<double>(values[i]));
+        text += buffer;
+    }
+    return text;
+}
+
+// Compares with tests/data/game/physics/<name>.txt; VANTREL_GOLDEN_OUT names
+// a folder that receives the actual text, for reviewing a change.
+inline void ExpectGolden(const std::string& name, const std::string& actual) {
+    if (const char* out = std::getenv("VANTREL_GOLDEN_OUT")) {
+        std::ofstream(std::string(out) + "/" + name + ".txt") << actual;
+    }
+    EXPECT_EQ(actual, ReadTestData("game/physics/" + name + ".txt")) << name;
+}
+
+// A delta message without bases: what one object writes, another reads.
+struct SnapshotBuffer {
+    uint8_t storage[4096] = {};
+    zkBitMsg msg;
+    zkBitMsgDelta delta;
+
+    zkBitMsgDelta& Writing() {
+        msg.Init(storage, sizeof(storage));
+        msg.RestartWriting();
+        delta.InitWriting(nullptr, nullptr, &msg);
+        return delta;
+    }
+    zkBitMsgDelta& Reading() {
+        msg.RestartReading();
+        delta.InitReading(nullptr, nullptr, &msg);
+        return delta;
+    }
+};
+
+// The room's walls around -128..128 in x and y, floor at -128, ceiling at 512.
+inline std::string HallMap() {
+    return "Version 3\n" +
+           Entity("\"classname\" \"worldspawn\"\n",
+                  BoxBrush(-144, -144, -144, 144, 144, -128) + BoxBrush(-144, -144, 512, 144, 144, 528) +
+                      BoxBrush(-144, -144, -128, -128, 144, 512) + BoxBrush(128, -144, -128, 144, 144, 512) +
+                      BoxBrush(-128, -144, -128, 128, -128, 512) + BoxBrush(-128, 128, -128, 128, 144, 512)) +
+           Entity("\"classname\" \"info_player_start\"\n\"name\" \"start\"\n\"origin\" \"-100 -100 -100\"\n", "");
+}
+
+class MoverWorld : public CollisionWorldTest {
+protected:
+    static constexpr float DEFAULT_GRAVITY = 1066.0f;
+
+    void SetUp() override {
+        CollisionWorldTest::SetUp();
+        TestHost().fileSystem.AddFile("maps/hall.map", HallMap());
+        StartGame();
+        StartMap(MapName());
+        // The test host's cvar system reads the module's cvars as 0; bodies fall by the stored default.
+        gameLocal.gravity.Set(0.0f, 0.0f, -DEFAULT_GRAVITY);
+    }
+    virtual const char* MapName() const { return "maps/room"; }
+
+    // An entity of the class, named and placed; its physics is the caller's to install.
+    static zkEntity* SpawnClass(const char* name, const char* spawnclass, const zkVec3& origin = vec3Zero) {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("spawnclass", spawnclass);
+        args.Set("name", name);
+        args.Set("origin", origin.ToString());
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
+    }
+
+    // Advances the game clock by one physics frame.
+    void Tick(int ms = zkPhysics::PHYSICS_FRAME_MSEC) {
+        gameLocal.previousTime = gameLocal.time;
+        gameLocal.time += ms;
+    }
+
+    // One team step as the entity core runs it: the push list reset, the
+    // member evaluated, and then either everything it pushed put back (it
+    // was blocked) or every pushed entity handed its push velocity.
+    static bool TeamStep(zkEntity* ent, int ms = zkPhysics::PHYSICS_FRAME_MSEC) {
+        gameLocal.push.ResetRemembered();
+        zkPhysics* physics = ent->GetPhysics();
+        physics->SaveState();
+        const bool moved = physics->Evaluate(ms, gameLocal.time);
+        if (physics->GetBlockingEntity() != nullptr) {
+            physics->RestoreState();
+            gameLocal.push.RestoreRemembered();
+            return moved;
+        }
+        for (int i = 0; i < gameLocal.push.GetNumPushedEntities(); i++) {
+            gameLocal.push.GetPushedEntity(i)->GetPhysics()->SetPushed(ms);
+        }
+        return moved;
+    }
+};
+
+#endif

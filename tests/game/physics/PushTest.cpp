@@ -1,0 +1,337 @@
+// Pushing in the room: a door pushing a crate, a crate pinned against the
+// wall blocking it (and everything it pushed put back), crushing,
+// projectiles exploding, squeezed items gibbing, a rotating platform
+// carrying a crate and a vehicle (kept upright), the remembered list, and
+// the vehicle and simple bodies.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/core/Exception.h"
+#include "game/physics/Physics_Parametric.h"
+#include "game/physics/Physics_RigidBody.h"
+#include "game/physics/Physics_Vehicle.h"
+#include "game/physics/Push.h"
+#include "game/standins/PushedEntities.h"
+#include "tests/game/physics/MoverFixture.h"
+
+namespace {
+
+class Push : public MoverWorld {
+protected:
+    static constexpr int CONTENTS_SOLID = 1;
+
+    static void MakeDoor(zkPhysics_Parametric& door, zkEntity* ent, const zkBounds& bounds, const zkVec3& origin,
+                         int flags = 0) {
+        door.SetSelf(ent);
+        door.SetClipModel(BoxModel(bounds), 1.0f);
+        door.SetOrigin(origin);
+        door.SetContents(CONTENTS_SOLID);
+        door.SetPusher(flags);
+        ent->SetPhysics(&door);
+    }
+    static void MakeBody(zkPhysics_RigidBody& body, zkEntity* ent, float half, const zkVec3& origin) {
+        body.SetSelf(ent);
+        body.SetClipModel(BoxModel(Cube(half)), 1.0f);
+        body.SetOrigin(origin);
+        ent->SetPhysics(&body);
+    }
+    // Lets the bodies fall and settle.
+    void Settle(const std::vector<zkEntity*>& bodies, int frames = 60) {
+        for (int i = 0; i < frames; i++) {
+            Tick();
+            for (zkEntity* ent : bodies) {
+                TeamStep(ent);
+            }
+        }
+    }
+    // The frame of a world: each team in turn.
+    void Frame(const std::vector<zkEntity*>& teams) {
+        Tick();
+        for (zkEntity* ent : teams) {
+            TeamStep(ent);
+        }
+    }
+    // A door box 8 wide, 32 deep and 32 high whose bottom is 4 above the floor.
+    static zkBounds DoorBox() { return zkBounds(zkVec3(-4, -16, -16), zkVec3(4, 16, 16)); }
+};
+
+TEST_F(Push, TheDoorPushesTheCrateAlongAndHandsItAPushVelocity) {
+    zkEntity* doorEnt = SpawnNamed("door");
+    zkPhysics_Parametric door;
+    MakeDoor(door, doorEnt, DoorBox(), zkVec3(-100, -100, -108));
+    zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody crate;
+    MakeBody(crate, crateEnt, 8.0f, zkVec3(0, -100, -119));
+    Settle({crateEnt}, 30);
+    ASSERT_TRUE(crate.IsAtRest());
+    door.SetLinearInterpolation(gameLocal.time, 1000, 1000, 2000, zkVec3(-100, -100, -108), zkVec3(60, -100, -108));
+    std::string golden;
+    float bestPushSpeed = 0.0f;
+    for (int frame = 1; frame <= 150; frame++) {
+        Tick();
+        TeamStep(doorEnt);
+        ASSERT_EQ(door.GetBlockingEntity(), nullptr) << "frame " << frame;
+        bestPushSpeed = std::fmax(bestPushSpeed, crate.GetPushedLinearVelocity().x);
+        TeamStep(crateEnt);
+        const rbMotionState_t& s = crate.GetState().i;
+        golden += std::to_string(frame) + " " + Hex(&door.GetOrigin().x, 3) + " " + Hex(&s.position.x, 3) + " " +
+                  Hex(s.orientation.ToFloatPtr(), 9) + " " + Hex(&s.linearMomentum.x, 3) + " " +
+                  Hex(&s.angularMomentum.x, 3) + "\n";
+    }
+    EXPECT_EQ(door.GetOrigin(), zkVec3(60, -100, -108));
+    EXPECT_GE(crate.GetOrigin().x, 60.0f + 4.0f + 8.0f - 0.5f) << "pushed ahead of the door";
+    EXPECT_GT(bestPushSpeed, 50.0f) << "the step handed the crate the door's speed";
+    ExpectGolden("doorpush", golden);
+}
+
+TEST_F(Push, ACratePinnedAgainstTheWallBlocksTheDoorWhichKeepsPoseAndTime) {
+    zkEntity* doorEnt = SpawnNamed("door");
+    zkPhysics_Parametric door;
+    MakeDoor(door, doorEnt, DoorBox(), zkVec3(80, -100, -108));
+    zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody crate;
+    MakeBody(crate, crateEnt, 8.0f, zkVec3(110, -100, -119));
+    Settle({crateEnt}, 30);
+    door.SetLinearInterpolation(gameLocal.time, 0, 0, 500, zkVec3(80, -100, -108), zkVec3(120, -100, -108));
+    int blockedFrames = 0;
+    for (int frame = 0; frame < 40; frame++) {
+        const zkVec3 doorBefore = door.GetOrigin();
+        const int timeBefore = door.GetTime();
+        const zkVec3 crateBefore = crate.GetOrigin();
+        Tick();
+        const bool moved = TeamStep(doorEnt);
+        if (door.GetBlockingEntity() != nullptr) {
+            blockedFrames++;
+            EXPECT_EQ(door.GetBlockingEntity(), crateEnt);
+            EXPECT_FALSE(moved);
+            EXPECT_EQ(door.GetOrigin(), doorBefore) << "a blocked mover keeps its pose";
+            EXPECT_EQ(door.GetTime(), timeBefore) << "and its time";
+            EXPECT_EQ(crate.GetOrigin(), crateBefore) << "the step put back what it pushed";
+            EXPECT_EQ(door.GetBlockingInfo()->c.entityNum, crateEnt->entityNumber);
+        }
+        TeamStep(crateEnt);
+    }
+    EXPECT_GT(blockedFrames, 10);
+    EXPECT_LE(crate.GetAbsBounds().max.x, 128.5f);
+    EXPECT_EQ(crateEnt->lastDamageDef, zkStr("")) << "no crush without the flag";
+}
+
+TEST_F(Push, ACrushingDoorDamagesTheBlockerAndGoesOn) {
+    zkEntity* doorEnt = SpawnNamed("door");
+    zkPhysics_Parametric door;
+    MakeDoor(door, doorEnt, DoorBox(), zkVec3(80, -100, -108), PUSHFLAG_CRUSH);
+    zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody crate;
+    MakeBody(crate, crateEnt, 8.0f, zkVec3(110, -100, -119));
+    Settle({crateEnt}, 30);
+    door.SetLinearInterpolation(gameLocal.time, 0, 0, 500, zkVec3(80, -100, -108), zkVec3(120, -100, -108));
+    for (int frame = 0; frame < 40; frame++) {
+        Frame({doorEnt, crateEnt});
+        EXPECT_EQ(door.GetBlockingEntity(), nullptr);
+    }
+    EXPECT_EQ(door.GetOrigin(), zkVec3(120, -100, -108));
+    EXPECT_EQ(crateEnt->lastDamageDef, zkStr("damage_crush"));
+    EXPECT_EQ(crateEnt->lastDamageAttacker, doorEnt);
+}
+
+TEST_F(Push, AProjectileInTheWayExplodesAndASqueezedGibbingItemBurstsButBlocks) {
+    zkEntity* doorEnt = SpawnNamed("door");
+    zkPhysics_Parametric door;
+    MakeDoor(door, doorEnt, DoorBox(), zkVec3(80, -100, -108));
+    auto* rocket = static_cast<zkProjectile*>(SpawnClass("rocket", "zkProjectile"));
+    zkPhysics_RigidBody rocketBody;
+    MakeBody(rocketBody, rocket, 4.0f, zkVec3(120, -108, -110));
+    door.SetLinearInterpolation(gameLocal.time, 0, 0, 500, zkVec3(80, -100, -108), zkVec3(120, -100, -108));
+    for (int frame = 0; frame < 40; frame++) {
+        Tick();
+        TeamStep(doorEnt);
+    }
+    EXPECT_GE(rocket->explosions, 1);
+    EXPECT_EQ(door.GetOrigin(), zkVec3(120, -100, -108)) << "an exploding projectile does not block";
+
+    zkEntity* gateEnt = SpawnNamed("gate");
+    zkPhysics_Parametric gate;
+    MakeDoor(gate, gateEnt, DoorBox(), zkVec3(120, 90, -108));
+    zkEntity* itemEnt = SpawnClass("item", "zkMoveableItem");
+    itemEnt->spawnArgs.Set("gib", "1");
+    zkPhysics_RigidBody itemBody;
+    MakeBody(itemBody, itemEnt, 4.0f, zkVec3(120, 118, -124));
+    gate.SetLinearInterpolation(gameLocal.time, 0, 0, 300, zkVec3(120, 90, -108), zkVec3(120, 124, -108));
+    bool blocked = false;
+    for (int frame = 0; frame < 30 && !blocked; frame++) {
+        Tick();
+        TeamStep(gateEnt);
+        blocked = gate.GetBlockingEntity() == itemEnt;
+    }
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(static_cast<zkMoveableItem*>(itemEnt)->gibbedWith, zkStr("damage_Gib"));
+}
+
+TEST_F(Push, ARotatingPlatformCarriesItsCrateRoundAndKeepsAVehicleUpright) {
+    zkEntity* platformEnt = SpawnNamed("platform");
+    zkPhysics_Parametric platform;
+    MakeDoor(platform, platformEnt, zkBounds(zkVec3(-40, -40, -8), zkVec3(40, 40, 8)), zkVec3(20, -60, -118));
+    zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody crate;
+    MakeBody(crate, crateEnt, 6.0f, zkVec3(44, -60, -103.5f));
+    zkEntity* carEnt = SpawnClass("car", "zkMoveable");
+    wqPhysics_Vehicle car;
+    MakeBody(car, carEnt, 6.0f, zkVec3(-4, -60, -103.5f));
+    Settle({crateEnt, carEnt}, 40);
+    ASSERT_TRUE(crate.IsAtRest());
+    const zkVec3 crateOffset = crate.GetOrigin() - platform.GetOrigin();
+    const zkVec3 carStart = car.GetOrigin() - platform.GetOrigin();
+    platform.SetAngularVelocity(zkVec3(0, 0, 1.5707964f));
+    for (int frame = 0; frame < 62; frame++) {
+        Frame({platformEnt, crateEnt, carEnt});
+        ASSERT_EQ(platform.GetBlockingEntity(), nullptr) << frame;
+        EXPECT_EQ(car.GetAxis(), mat3Identity) << "straightened at " << frame;
+    }
+    zkAngles turn;
+    platform.GetAngles(turn);
+    const float yaw = std::fmod(turn.yaw + 360.0f, 360.0f);
+    EXPECT_NEAR(std::fmin(yaw, 360.0f - yaw), 90.0f, 3.0f) << "the platform made a quarter turn";
+    const zkMat3& platformAxis = platform.GetAxis();
+    const zkVec3 offset = crate.GetOrigin() - platform.GetOrigin();
+    const zkVec3 expected = crateOffset * platformAxis;
+    EXPECT_NEAR(offset.x, expected.x, 2.0f) << "carried round with the platform";
+    EXPECT_NEAR(offset.y, expected.y, 2.0f);
+    EXPECT_NEAR(crate.GetAxis()[0] * platformAxis[0], 1.0f, 0.01f) << "and turned with it";
+    const zkVec3 carOffset = car.GetOrigin() - platform.GetOrigin();
+    const zkVec3 carExpected = carStart * platformAxis;
+    EXPECT_NEAR(carOffset.x, carExpected.x, 2.0f);
+    EXPECT_NEAR(carOffset.y, carExpected.y, 2.0f);
+}
+
+TEST_F(Push, EachEntityIsRememberedOnceAndRestoredToItsFirstState) {
+    zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody crate;
+    MakeBody(crate, crateEnt, 4.0f, zkVec3(0, 0, 0));
+    zkPush& push = gameLocal.push;
+    push.ResetRemembered();
+    push.RememberEntity(crateEnt);
+    crate.Translate(zkVec3(5, 0, 0));
+    push.RememberEntity(crateEnt);
+    crate.Translate(zkVec3(5, 0, 0));
+    EXPECT_EQ(push.GetNumPushedEntities(), 1);
+    push.RestoreRemembered();
+    EXPECT_EQ(crate.GetOrigin(), zkVec3(0, 0, 0));
+    EXPECT_EQ(push.GetNumPushedEntities(), 1) << "restoring keeps the list";
+    push.ResetRemembered();
+    EXPECT_EQ(push.GetNumPushedEntities(), 0);
+}
+
+TEST_F(Push, The4097thRememberedEntityIsAGameError) {
+    std::vector<std::unique_ptr<zkEntity>> crowd;
+    zkPush& push = gameLocal.push;
+    push.ResetRemembered();
+    for (int i = 0; i < zkPush::MAX_PUSHED_ENTITIES; i++) {
+        crowd.emplace_back(new zkEntity);
+        push.RememberEntity(crowd.back().get());
+    }
+    crowd.emplace_back(new zkEntity);
+    try {
+        push.RememberEntity(crowd.back().get());
+        ADD_FAILURE() << "no error";
+    } catch (const zkException& error) {
+        EXPECT_NE(std::string(error.error).find("more than MAX_GENTITIES pushed entities"), std::string::npos);
+    }
+    EXPECT_EQ(push.GetNumPushedEntities(), zkPush::MAX_PUSHED_ENTITIES);
+    push.ResetRemembered();
+}
+
+TEST_F(Push, ANullMoveAndAShapelessPusherPushNothing) {
+    zkEntity* doorEnt = SpawnNamed("door");
+    zkPhysics_Parametric door;
+    MakeDoor(door, doorEnt, zkBounds(zkVec3(4, 4, 4), zkVec3(-4, -4, -4)), zkVec3(0, -100, -110));
+    traceResult_t results;
+    zkVec3 newOrigin(0, -100, -110);
+    zkMat3 newAxis = mat3Identity;
+    EXPECT_EQ(gameLocal.push.MovePusher(results, doorEnt, 0, newOrigin, mat3Identity, newOrigin, newAxis), 0.0f);
+    EXPECT_EQ(results.fraction, 1.0f);
+    EXPECT_EQ(gameLocal.push.PushAlongTranslation(results, doorEnt, 0, zkVec3(50, -100, -110), zkVec3(50, 0, 0)),
+              0.0f)
+        << "empty bounds";
+    EXPECT_EQ(results.fraction, 1.0f);
+}
+
+TEST_F(Push, CleaningAnAxisSnapsNearUnitRowsAndDropsDust) {
+    zkMat3 axis(1.0f, 1e-31f, 0.0f, 0.0f, 0.99999994f, 2e-8f, 0.0f, 0.0f, 1.0f);
+    zkPush::CleanAxis(axis);
+    EXPECT_EQ(axis, mat3Identity);
+    zkMat3 turned = zkAngles(0, 30, 0).ToMat3();
+    zkPush::CleanAxis(turned);
+    EXPECT_NEAR(turned[0].Length(), 1.0f, 1e-6f);
+    EXPECT_NEAR(turned[0] * turned[1], 0.0f, 1e-6f);
+}
+
+class Vehicle : public Push {};
+
+TEST_F(Vehicle, AVehicleDrivenDiagonallyIntoTheWallSlidesAlongIt) {
+    zkEntity* carEnt = SpawnClass("car", "zkMoveable");
+    wqPhysics_Vehicle car;
+    MakeBody(car, carEnt, 6.0f, zkVec3(100, -60, -121.5f));
+    car.SetFrictionDirect(0.0f, 0.0f, 0.0f);
+    car.SetLinearVelocity(zkVec3(400, 400, 0));
+    float lastY = car.GetOrigin().y;
+    bool slid = false;
+    for (int frame = 0; frame < 10; frame++) {
+        Tick();
+        car.Evaluate(16, gameLocal.time);
+        EXPECT_LE(car.GetOrigin().x + 6.0f, 128.0f) << "never into the wall";
+        slid = slid || (car.GetOrigin().x + 6.0f > 127.0f && car.GetOrigin().y > lastY + 1.0f);
+        lastY = car.GetOrigin().y;
+        EXPECT_EQ(car.GetAxis(), mat3Identity) << "never turns by itself";
+    }
+    EXPECT_TRUE(slid) << "kept going along the wall";
+    car.SetFrictionDirect(1.5f, 1.5f, 1.5f);
+    EXPECT_EQ(car.GetLinearFriction(), 1.5f);
+    car.SetFriction(0.5f, 0.5f, 0.5f);
+    EXPECT_EQ(car.GetLinearFriction(), 0.5f);
+}
+
+TEST_F(Vehicle, ASimpleBodyKeepsItsOrientationAndItsSpin) {
+    zkEntity* mineEnt = SpawnClass("mine", "wqHarvesterMine");
+    wqPhysics_RigidBodySimple mine;
+    MakeBody(mine, mineEnt, 4.0f, zkVec3(0, 0, 0));
+    mine.SetGravity(vec3Zero);
+    mine.SetAngularVelocity(zkVec3(0, 0, 3));
+    mine.AddForce(0, mine.GetOrigin() + zkVec3(4, 0, 0), zkVec3(0, 1000, 0));
+    const zkVec3 spin = mine.GetState().i.angularMomentum;
+    for (int frame = 0; frame < 5; frame++) {
+        Tick();
+        mine.Evaluate(16, gameLocal.time);
+    }
+    EXPECT_EQ(mine.GetAxis(), mat3Identity);
+    EXPECT_EQ(mine.GetState().i.angularMomentum, spin) << "no angular friction, no torque";
+    EXPECT_GT(mine.GetOrigin().y, 0.0f) << "the force still moved it";
+    EXPECT_STREQ(mine.GetType()->superclass, "zkPhysics_RigidBody");
+}
+
+TEST_F(Vehicle, VehicleAndRigidBodySnapshotsInterchange) {
+    zkEntity* carEnt = SpawnClass("car", "zkMoveable");
+    wqPhysics_Vehicle car;
+    MakeBody(car, carEnt, 6.0f, zkVec3(10, 20, 30));
+    car.SetLinearVelocity(zkVec3(100, 0, 0));
+    zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody crate;
+    MakeBody(crate, crateEnt, 6.0f, zkVec3(0, 0, 0));
+    SnapshotBuffer fromCar;
+    car.WriteToSnapshot(fromCar.Writing());
+    crate.ReadFromSnapshot(fromCar.Reading());
+    EXPECT_EQ(crate.GetOrigin(), zkVec3(10, 20, 30));
+    SnapshotBuffer fromCrate;
+    crate.WriteToSnapshot(fromCrate.Writing());
+    EXPECT_EQ(fromCrate.msg.GetSize(), fromCar.msg.GetSize());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(fromCrate.storage), fromCrate.msg.GetSize()),
+              std::string(reinterpret_cast<char*>(fromCar.storage), fromCar.msg.GetSize()));
+    car.ReadFromSnapshot(fromCrate.Reading());
+    EXPECT_EQ(car.GetOrigin(), zkVec3(10, 20, 30));
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Rigid bodies in the room and the hall: dropping, bouncing and resting,
+// mass properties and their balancing, friction limits, binding, push
+// velocities, impulses, dropping to the floor, the save-game record and the
+// snapshot.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "baselib/file/File_Memory.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/Physics_RigidBody.h"
+#include "game/standins/PushedEntities.h"
+#include "tests/game/physics/MoverFixture.h"
+
+namespace {
+
+class RigidBody : public MoverWorld {
+protected:
+    // A crate body of the half-size at the origin, owned by the entity.
+    static void MakeCrate(zkPhysics_RigidBody& body, zkEntity* ent, float half, const zkVec3& origin) {
+        body.SetSelf(ent);
+        body.SetClipModel(BoxModel(Cube(half)), 1.0f);
+        body.SetOrigin(origin);
+        ent->SetPhysics(&body);
+    }
+
+    // Steps the body until it rests or the frames run out; returns the frames stepped.
+    int RunUntilRest(zkPhysics_RigidBody& body, int maxFrames, std::string* golden = nullptr) {
+        int frame = 0;
+        while (frame < maxFrames && !body.IsAtRest()) {
+            Tick();
+            body.Evaluate(16, gameLocal.time);
+            frame++;
+            if (golden != nullptr) {
+                const rbMotionState_t& s = body.GetState().i;
+                *golden += std::to_string(frame) + " " + Hex(&s.position.x, 3) + " " +
+                           Hex(s.orientation.ToFloatPtr(), 9) + " " + Hex(&s.linearMomentum.x, 3) + " " +
+                           Hex(&s.angularMomentum.x, 3) + "\n";
+            }
+        }
+        return frame;
+    }
+};
+
+class RigidBodyInTheHall : public RigidBody {
+protected:
+    const char* MapName() const override { return "maps/hall"; }
+};
+
+TEST_F(RigidBodyInTheHall, ACrateDroppedFrom300UnitsBouncesAndComesToRestOnTheFloor) {
+    zkEntity* ent = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody body;
+    MakeCrate(body, ent, 8.0f, zkVec3(0, 0, 172));
+    body.SetAxis(zkAngles(10, 20, 30).ToMat3());
+    EXPECT_EQ(body.GetGravity(), zkVec3(0, 0, -1066));
+    std::string golden;
+    bool bounced = false;
+    float lastVz = 0.0f;
+    int frames = 0;
+    while (frames < 400 && !body.IsAtRest()) {
+        Tick();
+        body.Evaluate(16, gameLocal.time);
+        frames++;
+        const rbMotionState_t& s = body.GetState().i;
+        const float vz = s.linearMomentum.z * (1.0f / body.GetMass());
+        bounced = bounced || (lastVz < -100.0f && vz > 0.0f);
+        lastVz = vz;
+        golden += std::to_string(frames) + " " + Hex(&s.position.x, 3) + " " + Hex(s.orientation.ToFloatPtr(), 9) +
+                  " " + Hex(&s.linearMomentum.x, 3) + " " + Hex(&s.angularMomentum.x, 3) + "\n";
+    }
+    EXPECT_TRUE(bounced);
+    ASSERT_TRUE(body.IsAtRest()) << "still moving after " << frames << " frames";
+    EXPECT_EQ(ent->thinkFlags & TH_PHYSICS, 0);
+    EXPECT_EQ(body.GetState().i.linearMomentum, vec3Zero);
+    float lowest = 1e9f;
+    for (int corner = 0; corner < 8; corner++) {
+        const zkVec3 local((corner & 1) ? 8.0f : -8.0f, (corner & 2) ? 8.0f : -8.0f, (corner & 4) ? 8.0f : -8.0f);
+        lowest = std::fmin(lowest, (local * body.GetAxis() + body.GetOrigin()).z);
+    }
+    EXPECT_NEAR(lowest, -128.0f, 0.5f) << "resting on the floor";
+    const zkVec3 restingAt = body.GetOrigin();
+    Tick();
+    EXPECT_FALSE(body.Evaluate(16, gameLocal.time)) << "a body at rest stays, gravity or not";
+    EXPECT_EQ(body.GetOrigin(), restingAt);
+    ExpectGolden("drop", golden);
+}
+
+TEST_F(RigidBodyInTheHall, DroppingToTheFloorTakesSeveralStepsFromHighUpAndOneFromTheFloor) {
+    zkEntity* ent = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody body;
+    MakeCrate(body, ent, 8.0f, zkVec3(0, 0, 300));
+    body.DropToFloor();
+    int steps = 0;
+    while (!body.IsAtRest() && steps < 10) {
+        Tick();
+        EXPECT_TRUE(body.Evaluate(16, gameLocal.time));
+        steps++;
+    }
+    EXPECT_EQ(steps, 5) << "128 units a step over 420, then one step on the floor";
+    EXPECT_NEAR(body.GetOrigin().z, -120.0f, 0.5f);
+    EXPECT_FALSE(body.IsDroppingToFloor());
+    body.Activate();
+    body.DropToFloor();
+    Tick();
+    body.Evaluate(16, gameLocal.time);
+    EXPECT_TRUE(body.IsAtRest()) << "already on the floor: at rest in the first step";
+}
+
+TEST_F(RigidBody, MassPropertiesComeFromTheShapeAndAnUnbalancedTensorIsEvenedOut) {
+    zkEntity* ent = SpawnClass("plank", "zkMoveable");
+    zkPhysics_RigidBody plank;
+    plank.SetSelf(ent);
+    plank.SetClipModel(BoxModel(zkBounds(zkVec3(-32, -2, -2), zkVec3(32, 2, 2))), 0.5f);
+    EXPECT_FLOAT_EQ(plank.GetMass(), 64.0f * 4 * 4 * 0.5f);
+    const zkMat3& tensor = plank.GetInertiaTensor();
+    EXPECT_NEAR(tensor[1][1], 10.0f * tensor[0][0], 1e-5f * tensor[1][1]) << "10 times the smallest";
+    EXPECT_NEAR(tensor[2][2], 10.0f * tensor[0][0], 1e-5f * tensor[2][2]);
+    EXPECT_NEAR(plank.GetInverseInertiaTensor()[0][0] * tensor[0][0], 1.0f / 6.0f, 1e-6f) << "inverse scaled by 1/6";
+
+    zkPhysics_RigidBody cube;
+    cube.SetSelf(ent);
+    cube.SetClipModel(BoxModel(Cube(4)), 1.0f);
+    const zkMat3 before = cube.GetInertiaTensor();
+    const zkMat3 inverseBefore = cube.GetInverseInertiaTensor();
+    cube.SetMass(cube.GetMass() * 2.0f);
+    EXPECT_FLOAT_EQ(cube.GetInertiaTensor()[0][0], 2.0f * before[0][0]);
+    EXPECT_FLOAT_EQ(cube.GetInverseInertiaTensor()[0][0], 0.5f * inverseBefore[0][0]);
+    ent->SetPhysics(nullptr);
+}
+
+TEST_F(RigidBody, FrictionAndBouncynessOutsideTheirRangeAreIgnored) {
+    zkPhysics_RigidBody body;
+    body.SetFriction(0.5f, 0.5f, 1.5f);
+    EXPECT_EQ(body.GetLinearFriction(), 0.6f);
+    EXPECT_EQ(body.GetContactFriction(), 0.0f);
+    body.SetFriction(0.1f, 0.2f, 0.3f);
+    EXPECT_EQ(body.GetAngularFriction(), 0.2f);
+    body.SetBouncyness(-0.1f);
+    EXPECT_EQ(body.GetBouncyness(), 0.6f);
+    body.SetBouncyness(1.0f);
+    EXPECT_EQ(body.GetBouncyness(), 1.0f);
+    EXPECT_EQ(body.GetClipMask(), 0x10001);
+}
+
+TEST_F(RigidBody, VelocitiesShareOneVectorAndImpulsesWakeTheBody) {
+    zkEntity* ent = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody body;
+    MakeCrate(body, ent, 4.0f, zkVec3(0, 0, 0));
+    body.PutToRest();
+    body.ApplyImpulse(0, body.GetOrigin(), zkVec3(body.GetMass() * 10.0f, 0, 0));
+    EXPECT_FALSE(body.IsAtRest());
+    const zkVec3& first = body.GetLinearVelocity();
+    EXPECT_NEAR(first.x, 10.0f, 1e-4f);
+    const zkVec3& second = body.GetAngularVelocity();
+    EXPECT_EQ(&first, &second) << "one shared result";
+    body.DisableImpact();
+    body.ApplyImpulse(0, body.GetOrigin(), zkVec3(0, 0, 1000));
+    EXPECT_NEAR(body.GetLinearVelocity().z, 0.0f, 1e-6f) << "ignored without impact";
+    EXPECT_FALSE(body.IsPushable());
+}
+
+TEST_F(RigidBody, ABoundBodyFollowsItsMasterAndATimeStepOfZeroLeavesNoMomentum) {
+    zkEntity* master = SpawnNamed("master");
+    zkEntity* ent = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody body;
+    MakeCrate(body, ent, 4.0f, zkVec3(10, 0, 0));
+    ent->Bind(master, true);
+    body.SetMaster(master, true);
+    EXPECT_FALSE(body.IsPushable());
+    master->GetPhysics()->SetOrigin(zkVec3(0, 0, 16));
+    Tick();
+    EXPECT_TRUE(body.Evaluate(16, gameLocal.time));
+    EXPECT_EQ(body.GetOrigin(), zkVec3(10, 0, 16));
+    EXPECT_NEAR(body.GetState().i.linearMomentum.z, body.GetMass() * 1000.0f, 1e-6f * body.GetMass() * 1000.0f);
+    master->GetPhysics()->SetOrigin(zkVec3(0, 0, 32));
+    EXPECT_TRUE(body.Evaluate(0, gameLocal.time));
+    EXPECT_EQ(body.GetState().i.linearMomentum, vec3Zero) << "no division by a zero step";
+    EXPECT_EQ(body.GetState().i.angularMomentum, vec3Zero);
+    zkEntity* other = SpawnNamed("other");
+    body.SetMaster(other, false);
+    zkVec3 expected(10, 0, 0);
+    EXPECT_EQ(body.GetState().localOrigin, expected) << "the first binding's placement is kept";
+    body.SetMaster(nullptr);
+    EXPECT_TRUE(body.IsPushable());
+}
+
+TEST_F(RigidBody, SetPushedTurnsTheStepIntoVelocityAndAZeroStepIntoNone) {
+    zkEntity* ent = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody body;
+    MakeCrate(body, ent, 4.0f, zkVec3(0, 0, 0));
+    body.SaveState();
+    body.Translate(zkVec3(1.6f, 0, 0));
+    body.SetPushed(0);
+    EXPECT_EQ(body.GetPushedLinearVelocity(), vec3Zero);
+    body.SetPushed(16);
+    EXPECT_NEAR(body.GetPushedLinearVelocity().x, 100.0f, 1e-3f);
+    EXPECT_EQ(body.GetPushedAngularVelocity(), vec3Zero);
+}
+
+TEST_F(RigidBody, TheSnapshotKeepsPlacementAndRestExactlyMomentaTo7BitsAndLosesTheAngularPush) {
+    zkEntity* ent = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody body;
+    MakeCrate(body, ent, 4.0f, zkVec3(1.5f, -2.25f, 3.0f));
+    body.SetAxis(zkAngles(0, 45, 0).ToMat3());
+    body.SetLinearVelocity(zkVec3(123.456f, -7.0f, 0.5f));
+    body.SetAngularVelocity(zkVec3(0, 0, 2.0f));
+    body.AddForce(0, body.GetOrigin(), zkVec3(0, 5, 0));
+    body.SaveState();
+    body.Translate(zkVec3(1, 0, 0));
+    body.SetPushed(16);
+    SnapshotBuffer buffer;
+    body.WriteToSnapshot(buffer.Writing());
+    zkEntity* clientEnt = SpawnClass("client", "zkMoveable");
+    zkPhysics_RigidBody client;
+    MakeCrate(client, clientEnt, 4.0f, zkVec3(0, 0, 0));
+    client.SetGravity(zkVec3(0, 0, -5));
+    client.ReadFromSnapshot(buffer.Reading());
+    EXPECT_EQ(buffer.msg.GetReadCount(), buffer.msg.GetSize());
+    const rbState_t& a = body.GetState();
+    const rbState_t& b = client.GetState();
+    EXPECT_EQ(client.GetGravity(), body.GetGravity());
+    EXPECT_EQ(b.i.position, a.i.position);
+    EXPECT_EQ(b.atRest, a.atRest);
+    EXPECT_TRUE(b.i.orientation.Compare(a.i.orientation) ||
+                (b.i.orientation[0] - a.i.orientation[0]).Length() < 1e-5f);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(b.i.linearMomentum[i], a.i.linearMomentum[i], std::fabs(a.i.linearMomentum[i]) / 128.0f + 1e-9f);
+    }
+    EXPECT_NEAR(b.pushVelocity[0], 62.5f, 0.1f);
+    EXPECT_EQ(b.pushVelocity[3], 0.0f) << "the angular push is not sent";
+    EXPECT_NEAR(b.externalForce.y, 5.0f, 5.0f / 128.0f);
+    EXPECT_EQ(client.GetClipModel()->GetOrigin(), a.i.position);
+}
+
+}  // namespace
