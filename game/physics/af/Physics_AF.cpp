@@ -349,6 +349,42 @@ float zkPhysics_AF::GetMass(int id) const {
     return id >= 0 && id < bodies.Num() ? bodies[id]->mass : totalMass;
 }
 
+const zkBounds& zkPhysics_AF::GetBounds(int id) const {
+    static zkBounds bounds;
+    if (id >= 0 && id < bodies.Num()) {
+        return bodies[id]->clipModel->GetBounds();
+    }
+    bounds = zkBounds(vec3Zero, vec3Zero);
+    for (int i = 0; i < bodies.Num(); i++) {
+        const zkBounds& b = bodies[i]->clipModel->GetBounds();
+        if (i == 0) {
+            bounds = b;
+        } else {
+            bounds.AddPoint(b.min);
+            bounds.AddPoint(b.max);
+        }
+    }
+    return bounds;
+}
+
+const zkBounds& zkPhysics_AF::GetAbsBounds(int id) const {
+    static zkBounds absBounds;
+    if (id >= 0 && id < bodies.Num()) {
+        return bodies[id]->clipModel->GetAbsBounds();
+    }
+    absBounds = zkBounds(vec3Zero, vec3Zero);
+    for (int i = 0; i < bodies.Num(); i++) {
+        const zkBounds& b = bodies[i]->clipModel->GetAbsBounds();
+        if (i == 0) {
+            absBounds = b;
+        } else {
+            absBounds.AddPoint(b.min);
+            absBounds.AddPoint(b.max);
+        }
+    }
+    return absBounds;
+}
+
 const zkVec3& zkPhysics_AF::GetOrigin(int id) const {
     return id >= 0 && id < bodies.Num() ? bodies[id]->current->worldOrigin : vec3Zero;
 }

@@ -127,6 +127,9 @@ public:
     int GetNumClipModels() const override { return bodies.Num(); }
     void SetMass(float mass, int id = -1) override;
     float GetMass(int id = -1) const override;
+    // A body's clip-model bounds; for another identifier the union over all bodies.
+    const zkBounds& GetBounds(int id = -1) const override;
+    const zkBounds& GetAbsBounds(int id = -1) const override;
     bool Evaluate(int timeStepMSec, int endTimeMSec) override;
     void Activate() override;
     void PutToRest() override;
