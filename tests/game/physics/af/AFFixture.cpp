@@ -10,6 +10,7 @@ void AFTest::SetUp() {
     owner = static_cast<AFOwner*>(gameLocal.SpawnEntityType(AFOwner::Type));
     owner->af.SetSelf(owner);
     owner->af.SetClipMask(CONTENTS_SOLID);
+    owner->af.SetGravity(zkVec3(0, 0, -GRAVITY));
 }
 
 zkAFBody* AFTest::NewBox(const char* name, const zkVec3& origin, const zkVec3& halfSize, float density) {
@@ -34,13 +35,13 @@ zkAFConstraint_BallAndSocketJoint* AFTest::AddBall(const char* name, zkAFBody* b
     return joint;
 }
 
-void AFTest::BuildChain(int links, const zkVec3& top, float length, float half) {
+void AFTest::BuildChain(int links, const zkVec3& top, float length, float half, const zkVec3& direction) {
     zkAFBody* previous = nullptr;
     for (int i = 0; i < links; i++) {
-        const zkVec3 center = top + zkVec3(-(i + 0.5f) * length, 0, 0);
+        const zkVec3 center = top + direction * ((i + 0.5f) * length);
         const std::string name = "link" + std::to_string(i);
         zkAFBody* body = AddBox(name.c_str(), center, half);
-        const zkVec3 anchor = top + zkVec3(-i * length, 0, 0);
+        const zkVec3 anchor = top + direction * (i * length);
         AddBall(("joint" + std::to_string(i)).c_str(), body, previous, anchor);
         previous = body;
     }

@@ -73,13 +73,15 @@ protected:
                             float density = DENSITY);
     zkAFConstraint_BallAndSocketJoint* AddBall(const char* name, zkAFBody* b1, zkAFBody* b2, const zkVec3& anchor,
                                                zkPhysics_AF* figure = nullptr);
-    // A chain of `links` boxes hanging along -x from a world anchor at `top`, each `length` long.
-    void BuildChain(int links, const zkVec3& top, float length, float half = 2.0f);
+    // A chain of `links` boxes from a world anchor at `top` along `direction`, each `length` long.
+    void BuildChain(int links, const zkVec3& top, float length, float half = 2.0f,
+                    const zkVec3& direction = zkVec3(-1, 0, 0));
     // Advances the game clock by one 16 ms frame per step and evaluates the figure.
     void Step(int steps = 1, zkPhysics_AF* figure = nullptr);
 
     zkPhysics_AF& Figure() { return owner->af; }
-    float Gravity() const { return -gameLocal.GetGravity().z; }
+    static constexpr float GRAVITY = 1066.0f;  // the g_gravity default
+    float Gravity() const { return GRAVITY; }
 
     AFOwner* owner = nullptr;
     // The af_ cvars at their declared defaults.
