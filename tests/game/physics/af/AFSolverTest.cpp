@@ -61,8 +61,26 @@ protected:
     }
 };
 
+TEST_F(AFSolver, TheMirroredLowerTriangleGivesTheSameVelocitiesAsTheFullMatrix) {
+    for (int links : {2, 4, 7}) {
+        for (bool loop : {false, true}) {
+            for (const char* linear : {"1", "0"}) {
+                useLinearTime.Set(linear);
+                useSymmetry.Set("1");
+                const std::vector<float> mirrored = StepVelocities(links, loop, 11u + links);
+                useSymmetry.Set("0");
+                const std::vector<float> full = StepVelocities(links, loop, 11u + links);
+                for (size_t i = 0; i < full.size(); i++) {
+                    EXPECT_NEAR(mirrored[i], full[i], 1e-5f * (1.0f + std::fabs(full[i])))
+                        << links << " links, loop " << loop << ", linear time " << linear << ", component " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(AFSolver, TreesAndTheFullLcpGiveTheSameNextVelocities) {
-    for (int links : {2, 3, 5}) {
+    for (int links : {2, 3, 5, 8}) {
         for (bool loop : {false, true}) {
             useLinearTime.Set("1");
             const std::vector<float> tree = StepVelocities(links, loop, 7u + links);
@@ -70,7 +88,7 @@ TEST_F(AFSolver, TreesAndTheFullLcpGiveTheSameNextVelocities) {
             const std::vector<float> lcp = StepVelocities(links, loop, 7u + links);
             ASSERT_EQ(tree.size(), lcp.size());
             for (size_t i = 0; i < tree.size(); i++) {
-                EXPECT_NEAR(tree[i], lcp[i], 1e-2f * (1.0f + std::fabs(lcp[i])))
+                EXPECT_NEAR(tree[i], lcp[i], 1e-3f * (1.0f + std::fabs(lcp[i])))
                     << links << " links, loop " << loop << ", component " << i;
             }
         }
@@ -81,11 +99,13 @@ TEST_F(AFSolver, TreesAndTheFullLcpGiveTheSameNextVelocities) {
 
 namespace {
 
-// J1 v1 + J2 v2 + c1 + c2 of every row of the figure's constraints, with the
-// rows of the last step and the velocities it produced.
-float WorstRowResidual(const zkPhysics_AF& figure) {
+// J1 v1 + J2 v2 + c1 + c2 of every row of the figure's first `count`
+// constraints (all by default), with the rows of the last step and the
+// velocities it produced.
+float WorstRowResidual(const zkPhysics_AF& figure, int count = -1) {
     float worst = 0.0f;
-    for (int i = 0; i < figure.GetNumConstraints(); i++) {
+    const int num = count < 0 ? figure.GetNumConstraints() : count;
+    for (int i = 0; i < num; i++) {
         const zkAFConstraint* c = figure.GetConstraint(i);
         for (int r = 0; r < c->J1.GetNumRows(); r++) {
             float sum = c->c1[r];
@@ -118,6 +138,91 @@ TEST_F(AFSolver, EveryJointRowHoldsForTheVelocitiesOfTheStep) {
         }
         delete other;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two equal unbounded rows without softness asking the body to rise at 100
+// units/s: a matrix the LCP cannot factor.
+class SingularRows : public zkAFConstraint {
+public:
+    explicit SingularRows(zkAFBody* body) {
+        name = "singular";
+        body1 = body;
+        InitSize(2);
+        for (int r = 0; r < 2; r++) {
+            J1[r][2] = 1.0f;
+            c1[r] = -100.0f / 60.0f;
+            e[r] = 0.0f;
+        }
+    }
+};
+
+class AFSolverTimings : public AFSolver {
+protected:
+    void SetUp() override {
+        AFSolver::SetUp();
+        zkTimer::ResetBaseClockTicks();
+        // Every timer read moves the clock by 1 ms.
+        TestHost().sys.counterStep = TestHost().sys.processorHz * 0.001;
+    }
+    void TearDown() override {
+        TestHost().sys.counterStep = 0.0;
+        zkTimer::ResetBaseClockTicks();
+        AFSolver::TearDown();
+    }
+};
+
+TEST_F(AFSolverTimings, AFigureWithoutAuxiliaryRowsNeverStartsTheLcp) {
+    zkAFBody* a = AddBox("a", zkVec3(0, 0, 0));
+    zkAFBody* b = AddBox("b", zkVec3(10, 0, 0));
+    zkAFBody* c = AddBox("c", zkVec3(20, 0, 0));
+    AddBall("ab", a, b, zkVec3(5, 0, 0));
+    AddBall("bc", b, c, zkVec3(15, 0, 0));
+    for (zkAFBody* body : {a, b, c}) {
+        body->clipMask = 0;
+    }
+    Figure().comeToRest = false;
+    showTimings.Set("1");
+    Step();
+    EXPECT_EQ(Figure().GetNumAuxiliaryConstraints(), 0);
+    EXPECT_NE(Output().find("ac  0 "), std::string::npos) << Output();
+    EXPECT_NE(Output().find(" lcp 0.0000 "), std::string::npos) << Output();
+    EXPECT_EQ(Output().find("t 0.0000"), std::string::npos) << "the clock moved for the other timers";
+    AddBall("world", a, nullptr, zkVec3(-5, 0, 0));
+    Step();
+    EXPECT_NE(Output().find("ac  3 "), std::string::npos) << Output();
+    EXPECT_EQ(Output().rfind(" lcp 0.0000 "), Output().find(" lcp 0.0000 ")) << "the second step ran the LCP";
+}
+
+TEST_F(AFSolver, AFailedLcpAppliesNoAuxiliaryForceAndKeepsThePrimaryForces) {
+    std::vector<float> velocities[2];
+    for (int failing = 0; failing < 2; failing++) {
+        auto* other = static_cast<AFOwner*>(gameLocal.SpawnEntityType(AFOwner::Type));
+        other->af.SetSelf(other);
+        other->af.SetGravity(zkVec3(0, 0, -GRAVITY));
+        zkAFBody* a = AddBox("a", zkVec3(0, 0, 0), 4.0f, &other->af);
+        zkAFBody* b = AddBox("b", zkVec3(10, 0, 0), 4.0f, &other->af);
+        AddBall("ab", a, b, zkVec3(5, 0, 0), &other->af);
+        a->current->spatialVelocity = zkVec6(0, 0, 50, 0, 0, 0);
+        a->clipMask = b->clipMask = 0;
+        if (failing != 0) {
+            other->af.AddConstraint(new SingularRows(b));
+        }
+        Step(1, &other->af);
+        EXPECT_EQ(other->af.GetLastAuxiliaryRows(), 2 * failing);
+        for (int i = 0; i < 2; i++) {
+            for (int k = 0; k < 6; k++) {
+                velocities[failing].push_back(other->af.GetBody(i)->current->spatialVelocity[k]);
+            }
+        }
+        EXPECT_LT(WorstRowResidual(other->af, 1), 1e-3f) << "the primary joint still holds";
+        delete other;
+    }
+    EXPECT_EQ(velocities[0], velocities[1]);
+    EXPECT_NE(Output().find("unbounded factorization failed"), std::string::npos);
 }
 
 }  // namespace
