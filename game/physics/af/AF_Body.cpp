@@ -48,6 +48,7 @@ zkAFBody::zkAFBody(const zkStr& newName, zkClipModel* model, float density) {
     current->worldOrigin = clipModel->GetOrigin();
     current->worldAxis = clipModel->GetAxis();
     *next = *current;
+    saved = *current;
 }
 
 zkAFBody::~zkAFBody() {
