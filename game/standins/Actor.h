@@ -3,7 +3,8 @@
 
 // Stand-ins for actors and articulated-figure attachments until their issue
 // builds them: an actor only knows whether its articulated figure is active
-// (a ragdoll), and an attachment only which body entity it hangs from.
+// (a ragdoll), its eye height and whether it pilots a vehicle, and an
+// attachment only which body entity it hangs from.
 
 #include "game/standins/Entity.h"
 
@@ -12,8 +13,12 @@ class zkActor : public zkEntity {
 
 public:
     bool IsActiveAF() const { return afActive; }
+    float GetEyeHeight() const { return eyeHeight; }
+    // Vehicles are not built: only the game's player can be marked as piloting one.
+    virtual bool InVehicle() const { return false; }
 
     bool afActive = false;
+    float eyeHeight = 68.0f;
 };
 
 class zkAFAttachment : public zkEntity {
