@@ -5,6 +5,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/EngineAccess.h"
 #include "renderer/RenderWorld.h"
 
 namespace {
@@ -134,7 +135,7 @@ void zkAFConstraint_BallAndSocketJoint::DebugDraw() {
     const zkVec4 blue(0, 0, 1, 1);
     const zkVec3 axes[3] = {zkVec3(1, 0, 0), zkVec3(0, 1, 0), zkVec3(0, 0, 1)};
     for (const zkVec3& x : axes) {
-        gameRenderWorld->DebugLine(blue, a - x * DEBUG_ARM, a + x * DEBUG_ARM, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, blue, a - x * DEBUG_ARM, a + x * DEBUG_ARM, 0, false);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/Physics_AF.h"
+#include "game/EngineAccess.h"
 #include "renderer/RenderWorld.h"
 
 namespace {
@@ -90,9 +91,9 @@ void zkAFConstraint_Contact::DebugDraw() {
     zkVec3 t2;
     AFContactTangents(contact.normal, t1, t2);
     const zkVec3& p = contact.point;
-    gameRenderWorld->DebugLine(WHITE, p, p + contact.normal * 6.0f, 0, false);
-    gameRenderWorld->DebugLine(WHITE, p - t1 * 2.0f, p + t1 * 2.0f, 0, false);
-    gameRenderWorld->DebugLine(WHITE, p - t2 * 2.0f, p + t2 * 2.0f, 0, false);
+    RenderWorldDebugLine(gameRenderWorld, WHITE, p, p + contact.normal * 6.0f, 0, false);
+    RenderWorldDebugLine(gameRenderWorld, WHITE, p - t1 * 2.0f, p + t1 * 2.0f, 0, false);
+    RenderWorldDebugLine(gameRenderWorld, WHITE, p - t2 * 2.0f, p + t2 * 2.0f, 0, false);
 }
 
 void zkAFConstraint_Contact::ApplyFriction(float /*invTimeStep*/) {

@@ -14,6 +14,7 @@
 #include "game/physics/af/Physics_AF.h"
 #include "game/standins/Entity.h"
 #include "game/standins/Player.h"
+#include "game/EngineAccess.h"
 #include "renderer/RenderWorld.h"
 
 namespace {
@@ -25,6 +26,14 @@ constexpr float TOTAL_MASS_SCALE = 0.15f;
 constexpr float INERTIA_SCALE = 0.05f;
 constexpr float TOTAL_MASS_OFFSET = 8.0f;
 constexpr int TREE_COLOR_BASE = 3;
+
+// The render world's class lives in the engine; like the accessors of
+// EngineAccess, this call goes without the sanitizer's type check.
+__attribute__((no_sanitize("vptr"))) void RenderWorldDebugCone(zkRenderWorld* world, const zkVec4& colour,
+                                                              const zkVec3& apex, const zkVec3& dir, float radius1,
+                                                              float radius2) {
+    world->DebugCone(colour, apex, dir, radius1, radius2, 0);
+}
 
 void SetDrawColor(const char* color) {
     cvarSystem->SetString("cm_drawColor", color);
@@ -72,7 +81,7 @@ void zkPhysics_AF::DrawBodies() {
         if (constraint != nullptr && player != nullptr) {
             zkVec3 center;
             const_cast<zkAFConstraint*>(constraint)->GetCenter(center);
-            gameRenderWorld->DebugCone(YELLOW, center, (viewAxis[2] - viewAxis[1]) * 4.0f, 0.0f, 1.0f, 0);
+            RenderWorldDebugCone(gameRenderWorld, YELLOW, center, (viewAxis[2] - viewAxis[1]) * 4.0f, 0.0f, 1.0f);
         }
         if (constraint != nullptr && af_showConstrainedBodies.GetBool()) {
             SetDrawColor("0 1 1 1");
@@ -107,24 +116,24 @@ void zkPhysics_AF::DrawBodies() {
         }
         const zkVec3& origin = body->current->worldOrigin;
         if (af_showBodyNames.GetBool()) {
-            gameRenderWorld->DebugText(body->GetName(), origin, NAME_SCALE, CYAN, viewAxis, 1, 0);
+            RenderWorldDebugText(gameRenderWorld, body->GetName(), origin, NAME_SCALE, CYAN, viewAxis);
         }
         if (af_showMass.GetBool()) {
-            gameRenderWorld->DebugText(Text(buffer, "\n%1.2f", 1.0f / body->inverseMass), origin,
-                                       NAME_SCALE, CYAN, viewAxis, 1, 0);
+            RenderWorldDebugText(gameRenderWorld, Text(buffer, "\n%1.2f", 1.0f / body->inverseMass), origin,
+                                 NAME_SCALE, CYAN, viewAxis);
         }
         if (af_showInertia.GetBool()) {
             const zkMat3& I = body->inertiaTensor;
-            gameRenderWorld->DebugText(
+            RenderWorldDebugText(gameRenderWorld, 
                 Text(buffer, "\n\n\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )", I[0].x, I[0].y,
                      I[0].z, I[1].x, I[1].y, I[1].z, I[2].x, I[2].y, I[2].z),
-                origin, INERTIA_SCALE, CYAN, viewAxis, 1, 0);
+                origin, INERTIA_SCALE, CYAN, viewAxis);
         }
     }
     if (af_showTotalMass.GetBool() && player != nullptr && bodies.Num() > 0) {
-        gameRenderWorld->DebugText(Text(buffer, "\n%1.2f", totalMass),
+        RenderWorldDebugText(gameRenderWorld, Text(buffer, "\n%1.2f", totalMass),
                                    bodies[0]->current->worldOrigin + viewAxis[2] * TOTAL_MASS_OFFSET,
-                                   TOTAL_MASS_SCALE, CYAN, viewAxis, 1, 0);
+                                   TOTAL_MASS_SCALE, CYAN, viewAxis);
     }
 }
 
@@ -142,7 +151,7 @@ void zkPhysics_AF::DrawConstraints() {
             if (af_showConstraintNames.GetBool() && player != nullptr) {
                 zkVec3 center;
                 list[i]->GetCenter(center);
-                gameRenderWorld->DebugText(list[i]->GetName(), center, NAME_SCALE, CYAN, viewAxis, 1, 0);
+                RenderWorldDebugText(gameRenderWorld, list[i]->GetName(), center, NAME_SCALE, CYAN, viewAxis);
             }
         }
     }
@@ -155,7 +164,7 @@ void zkPhysics_AF::DrawTrees() {
         const zkAFTree* tree = trees[i];
         for (int j = 1; j < tree->sortedBodies.Num(); j++) {
             const zkAFBody* body = tree->sortedBodies[j];
-            gameRenderWorld->DebugArrow(color, body->parent->current->worldOrigin, body->current->worldOrigin, 1);
+            RenderWorldDebugArrow(gameRenderWorld, color, body->parent->current->worldOrigin, body->current->worldOrigin, 1);
         }
     }
 }
