@@ -12,12 +12,6 @@
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_AF)
 ZK_END_CLASS
 
-namespace {
-
-constexpr float MSEC_TO_SEC = 0.001f;
-
-}  // namespace
-
 zkPhysics_AF::zkPhysics_AF() {
     trees.SetGranularity(16);
     bodies.SetGranularity(16);

@@ -163,8 +163,6 @@ public:
     bool carriedByMaster = false;
 
 private:
-    friend class zkAFStepStatistics;
-
     // --- one step ---
     float StepSeconds(int timeStepMSec, int endTimeMSec) const;
     void TrackMaster(bool& carried);
@@ -195,9 +193,9 @@ private:
     int CountAuxiliaryRows();
     void ReserveArena(int rows);
     void AssignResponseStorage(int rows);
-    void NumberAuxiliaryRows(int rows);
+    void NumberAuxiliaryRows();
     void ComputeResponses();
-    void FillAuxiliaryMatrix(int rows, float timeStep);
+    void FillAuxiliaryMatrix(int rows);
     void FillAuxiliaryBounds(float timeStep);
     void ApplyAuxiliaryForcesFrom(const zkVecX& lm);
 

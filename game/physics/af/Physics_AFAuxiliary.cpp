@@ -77,7 +77,7 @@ void zkPhysics_AF::AssignResponseStorage(int rows) {
     }
 }
 
-void zkPhysics_AF::NumberAuxiliaryRows(int /*rows*/) {
+void zkPhysics_AF::NumberAuxiliaryRows() {
     int k = 0;
     for (int i = 0; i < auxiliaryConstraintsUsed; i++) {
         zkAFConstraint* constraint = auxiliaryConstraints[i];
@@ -130,7 +130,7 @@ void AccumulateResponses(float* row, const zkAFBody* body, const float* t, int l
 
 }  // namespace
 
-void zkPhysics_AF::FillAuxiliaryMatrix(int rows, float /*timeStep*/) {
+void zkPhysics_AF::FillAuxiliaryMatrix(int rows) {
     float* matrix = arena + static_cast<int64_t>(bodies.Num()) * rows * AF_RESPONSE_STRIDE;
     const bool useSymmetry = af_useSymmetry.GetBool();
     int k = 0;
@@ -169,10 +169,10 @@ void zkPhysics_AF::SolveAuxiliaryConstraints(float timeStep) {
     ReserveArena(rows);
     AssignResponseStorage(rows);
     if (af_useSymmetry.GetBool()) {
-        NumberAuxiliaryRows(rows);
+        NumberAuxiliaryRows();
     }
     ComputeResponses();
-    FillAuxiliaryMatrix(rows, timeStep);
+    FillAuxiliaryMatrix(rows);
 
     const float invStep = 1.0f / timeStep;
     for (int i = 0; i < bodies.Num(); i++) {

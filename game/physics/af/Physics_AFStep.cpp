@@ -2,7 +2,7 @@
 // collision sweep: contacts, spatial inertias, constraint equations,
 // friction and integration.
 
-#include <cstring>
+#include <cmath>
 
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -250,6 +250,8 @@ void zkPhysics_AF::Integrate(float timeStep) {
     const float maxAngular = af_maxAngularVelocity.GetFloat() / timeStep;
     for (int i = 0; i < bodies.Num(); i++) {
         zkAFBody* body = bodies[i];
+        // A body whose product is skipped gets no acceleration, not a stale one.
+        AFZeroVector(body->acceleration, 6);
         body->InverseInertiaTimes(body->totalForce.ToFloatPtr(), body->acceleration.ToFloatPtr());
         for (int k = 0; k < 6; k++) {
             body->next->spatialVelocity[k] = body->current->spatialVelocity[k] + timeStep * body->acceleration[k];

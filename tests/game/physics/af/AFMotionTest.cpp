@@ -145,3 +145,24 @@ TEST_F(AFMotion, SpeedsAboveTheCvarLimitsAreClampedAndAZeroLimitClampsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AFMotion, ABodyWithoutSparseInertiaWarnsAndGetsNoAccelerationNotAnotherBodysValue) {
+    zkAFBody* sparse = AddBox("sparse", zkVec3(0, 0, 0));
+    zkAFBody* offset = AddBox("offset", zkVec3(30, 0, 0));
+    sparse->clipMask = offset->clipMask = 0;
+    sparse->linearFriction = offset->linearFriction = 0.0f;
+    offset->centerOfMass = zkVec3(1, 0, 0);
+    offset->current->spatialVelocity = zkVec6(0, 0, 7, 0, 0, 0);
+    Figure().comeToRest = false;
+    Step(2);
+    EXPECT_NE(Output().find("spatial inertia is not sparse for body offset"), std::string::npos);
+    EXPECT_LT(sparse->current->spatialVelocity[2], -1.0f) << "the sparse body falls";
+    EXPECT_EQ(offset->current->spatialVelocity[2], 7.0f) << "the skipped product leaves its velocity alone";
+    for (int k = 0; k < 6; k++) {
+        EXPECT_EQ(offset->acceleration[k], 0.0f);
+    }
+}
+
+}  // namespace
