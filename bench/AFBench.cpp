@@ -341,6 +341,7 @@ void ResetInputs(TreeProblem& p) {
     zkPhysics_AF& af = p.Figure();
     for (int i = 0; i < af.GetNumBodies(); i++) {
         zkAFBody* body = af.GetBody(i);
+        body->articulatedInertia.SetSize(6, 6);
         for (int r = 0; r < 6; r++) {
             for (int c = 0; c < 6; c++) {
                 body->articulatedInertia[r][c] = r != c ? 0.0f : r < 3 ? body->mass : body->inertiaTensor[r - 3][r - 3];
@@ -526,11 +527,12 @@ int main(int argc, char** argv) {
             }
             std::printf("tree factor and solve time / Eigen time:\n");
             for (const char* n : {"15", "60", "240"}) {
-                times.PrintRatio(std::string("n = ") + n + " vs LDLT", std::string("BM_Tree_FactorSolve/") + n,
-                                 std::string("BM_Tree_EigenLDLT/") + n);
-                times.PrintRatio(std::string("n = ") + n + " vs SimplicialLDLT",
-                                 std::string("BM_Tree_FactorSolve/") + n,
-                                 std::string("BM_Tree_EigenSimplicialLDLT/") + n);
+                const double ours = times.Time(std::string("BM_Tree_FactorSolve/") + n);
+                const double dense = times.Time(std::string("BM_Tree_EigenLDLT/") + n);
+                const double sparse = times.Time(std::string("BM_Tree_EigenSimplicialLDLT/") + n);
+                if (ours > 0.0 && dense > 0.0 && sparse > 0.0) {
+                    std::printf("  n = %3s: vs LDLT %.3g, vs SimplicialLDLT %.3g\n", n, ours / dense, ours / sparse);
+                }
             }
         });
     dCloseODE();

@@ -42,8 +42,7 @@ void SetPointRows(zkMatX& jacobian, float sign, const zkVec3& v, float blockSign
 
 }  // namespace
 
-zkAFConstraint_BallAndSocketJoint::zkAFConstraint_BallAndSocketJoint(const zkStr& newName, zkAFBody* b1,
-                                                                     zkAFBody* b2) {
+zkAFConstraint_BallAndSocketJoint::zkAFConstraint_BallAndSocketJoint(const zkStr& newName, zkAFBody* b1, zkAFBody* b2) {
     type = CONSTRAINT_BALLANDSOCKETJOINT;
     name = newName;
     body1 = b1;

@@ -32,8 +32,8 @@ public:
     void ApplyFriction(float invTimeStep) override;
 
 private:
-    zkVec3 anchor1 = vec3Zero;   // body 1's frame
-    zkVec3 anchor2 = vec3Zero;   // second frame: body 2's, or the world
+    zkVec3 anchor1 = vec3Zero;  // body 1's frame
+    zkVec3 anchor2 = vec3Zero;  // second frame: body 2's, or the world
     float friction = 0.0f;
     zkAFConstraint_BallAndSocketJointFriction* frictionConstraint = nullptr;
 };

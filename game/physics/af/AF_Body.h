@@ -78,8 +78,8 @@ public:
     float contactFriction = -1.0f;
     float bounciness = -1.0f;
     int clipMask = 0;
-    zkVec3 frictionDirection = vec3Zero;        // body frame
-    zkVec3 contactMotionDirection = vec3Zero;   // body frame
+    zkVec3 frictionDirection = vec3Zero;       // body frame
+    zkVec3 contactMotionDirection = vec3Zero;  // body frame
     float contactMotionVelocity = 0.0f;
     float contactMotionMaxForce = 0.0f;
     float mass = 1.0f;
@@ -101,19 +101,19 @@ public:
     zkVecX totalForce;
     zkVecX auxiliaryForce;
     zkVecX acceleration;
-    float* responses = nullptr;        // storage owned by the auxiliary solve
+    float* responses = nullptr;  // storage owned by the auxiliary solve
     int* responseIndexes = nullptr;
     int numResponses = 0;
     int maxAuxiliaryIndex = 0;
     int maxSubTreeAuxiliaryIndex = 0;
 
     struct Flags {
-        bool clipMaskSet : 1;           // the loader stored a mask the figure must keep
-        bool selfCollision : 1;         // takes part in the figure's self collision
-        bool sparseSpatialInertia : 1;  // set by the step: block-diagonal inverse inertia
-        bool useFrictionDirection : 1;  // contact friction along frictionDirection only
+        bool clipMaskSet : 1;                // the loader stored a mask the figure must keep
+        bool selfCollision : 1;              // takes part in the figure's self collision
+        bool sparseSpatialInertia : 1;       // set by the step: block-diagonal inverse inertia
+        bool useFrictionDirection : 1;       // contact friction along frictionDirection only
         bool useContactMotionDirection : 1;  // contacts get a surface-motion row
-        bool solveVectorZero : 1;       // solveVector is known to be all zeros
+        bool solveVectorZero : 1;            // solveVector is known to be all zeros
     } fl;
 
 private:

@@ -40,23 +40,23 @@ constexpr float AF_NO_BOUND = 1e30f;
 class zkAFConstraint {
 public:
     zkAFConstraint();
-    virtual ~zkAFConstraint() = default;                                   // 0
+    virtual ~zkAFConstraint() = default;  // 0
     zkAFConstraint(const zkAFConstraint&) = delete;
     zkAFConstraint& operator=(const zkAFConstraint&) = delete;
 
     // Marks the owning figure changed when the body differs.
-    virtual void SetBody1(zkAFBody* body);                                 // 1
-    virtual void SetBody2(zkAFBody* body);                                 // 2
-    virtual void DebugDraw() {}                                            // 3
+    virtual void SetBody1(zkAFBody* body);  // 1
+    virtual void SetBody2(zkAFBody* body);  // 2
+    virtual void DebugDraw() {}             // 3
     // The constraint's force on the body from the last solve; zero for others.
-    virtual void GetForce(zkAFBody* body, zkVec6& force);                  // 4
-    virtual void Translate(const zkVec3& /*translation*/) {}               // 5
-    virtual void Rotate(const zkRotation& /*rotation*/) {}                 // 6
-    virtual void GetCenter(zkVec3& center);                                // 7
-    virtual void Save(zkSaveGame* savefile) const;                         // 8
-    virtual void Restore(zkRestoreGame* savefile);                         // 9
-    virtual void Evaluate(float /*invTimeStep*/) {}                        // 10
-    virtual void ApplyFriction(float /*invTimeStep*/) {}                   // 11
+    virtual void GetForce(zkAFBody* body, zkVec6& force);     // 4
+    virtual void Translate(const zkVec3& /*translation*/) {}  // 5
+    virtual void Rotate(const zkRotation& /*rotation*/) {}    // 6
+    virtual void GetCenter(zkVec3& center);                   // 7
+    virtual void Save(zkSaveGame* savefile) const;            // 8
+    virtual void Restore(zkRestoreGame* savefile);            // 9
+    virtual void Evaluate(float /*invTimeStep*/) {}           // 10
+    virtual void ApplyFriction(float /*invTimeStep*/) {}      // 11
 
     // rows x 6 zero Jacobians and zero vectors of length rows.
     void InitSize(int rows);
@@ -91,11 +91,11 @@ public:
     int firstIndex = 0;
 
     struct Flags {
-        bool allowPrimary : 1;      // tree building may solve it inside a tree
-        bool frameConstraint : 1;   // reaches the figure for one step only
-        bool noCollision : 1;       // its two bodies never collide with each other
-        bool isPrimary : 1;         // chosen by tree building
-        bool solveVectorZero : 1;   // s is known to be all zeros
+        bool allowPrimary : 1;     // tree building may solve it inside a tree
+        bool frameConstraint : 1;  // reaches the figure for one step only
+        bool noCollision : 1;      // its two bodies never collide with each other
+        bool isPrimary : 1;        // chosen by tree building
+        bool solveVectorZero : 1;  // s is known to be all zeros
     } fl;
 
 protected:

@@ -199,8 +199,8 @@ void zkAFConstraint_ContactFriction::AddContactMotionRow(int row) {
     c2.SetSize(row + 1);
     s.SetSize(row + 1);
     lm.SetSize(row + 1);
-    const zkVec3 d = InPlane(body1->contactMotionDirection * body1->current->worldAxis,
-                             contactConstraint->GetContact().normal);
+    const zkVec3 d =
+        InPlane(body1->contactMotionDirection * body1->current->worldAxis, contactConstraint->GetContact().normal);
     SetDirectionRow(row, -d, true);
     c1[row] = body1->contactMotionVelocity;
     lo[row] = -body1->contactMotionMaxForce;

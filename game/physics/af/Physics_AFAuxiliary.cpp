@@ -37,9 +37,9 @@ int zkPhysics_AF::CountAuxiliaryRows() {
     for (int i = 0; i < auxiliaryConstraints.Num(); i++) {
         const int constraintRows = auxiliaryConstraints[i]->J1.numRows;
         if (rows + constraintRows > AUXILIARY_ROW_CAP) {
-            gameLocal.Warning("zkPhysics_AF: %d auxiliary constraints left out of this step for entity '%s' (more than %d rows)",
-                              auxiliaryConstraints.Num() - i, self != nullptr ? self->GetName() : "",
-                              AUXILIARY_ROW_CAP);
+            gameLocal.Warning(
+                "zkPhysics_AF: %d auxiliary constraints left out of this step for entity '%s' (more than %d rows)",
+                auxiliaryConstraints.Num() - i, self != nullptr ? self->GetName() : "", AUXILIARY_ROW_CAP);
             break;
         }
         rows += constraintRows;
@@ -204,11 +204,11 @@ void zkPhysics_AF::SolveAuxiliaryConstraints(float timeStep) {
     for (int i = 0; i < auxiliaryConstraintsUsed; i++) {
         zkAFConstraint* constraint = auxiliaryConstraints[i];
         for (int j = 0; j < constraint->J1.numRows; j++, k++) {
-            float value = Dot6(constraint->J1[j], constraint->body1->acceleration.ToFloatPtr()) +
-                          constraint->c1[j] * invStep;
+            float value =
+                Dot6(constraint->J1[j], constraint->body1->acceleration.ToFloatPtr()) + constraint->c1[j] * invStep;
             if (constraint->body2 != nullptr) {
-                value += Dot6(constraint->J2[j], constraint->body2->acceleration.ToFloatPtr()) +
-                         constraint->c2[j] * invStep;
+                value +=
+                    Dot6(constraint->J2[j], constraint->body2->acceleration.ToFloatPtr()) + constraint->c2[j] * invStep;
             }
             rhs[k] = -value;
             lo[k] = constraint->lo[j];

@@ -82,8 +82,7 @@ bool zkPhysics_AF::ApplyCollisionImpulse(float /*timeStep*/, zkAFBody* body, con
     const AFBodyState_t& state = *body->current;
     const zkVec3& n = collision.c.normal;
     const zkVec3 r = collision.c.point - (state.worldOrigin + body->centerOfMass * state.worldAxis);
-    zkVec3 velocity =
-        state.spatialVelocity.SubVec3(0) + state.spatialVelocity.SubVec3(1).Cross(r) - info.velocity;
+    zkVec3 velocity = state.spatialVelocity.SubVec3(0) + state.spatialVelocity.SubVec3(1).Cross(r) - info.velocity;
     if (velocity * n > 0.0f) {
         velocity = n;
     }

@@ -30,8 +30,8 @@ constexpr int TREE_COLOR_BASE = 3;
 // The render world's class lives in the engine; like the accessors of
 // EngineAccess, this call goes without the sanitizer's type check.
 __attribute__((no_sanitize("vptr"))) void RenderWorldDebugCone(zkRenderWorld* world, const zkVec4& colour,
-                                                              const zkVec3& apex, const zkVec3& dir, float radius1,
-                                                              float radius2) {
+                                                               const zkVec3& apex, const zkVec3& dir, float radius1,
+                                                               float radius2) {
     world->DebugCone(colour, apex, dir, radius1, radius2, 0);
 }
 
@@ -119,21 +119,21 @@ void zkPhysics_AF::DrawBodies() {
             RenderWorldDebugText(gameRenderWorld, body->GetName(), origin, NAME_SCALE, CYAN, viewAxis);
         }
         if (af_showMass.GetBool()) {
-            RenderWorldDebugText(gameRenderWorld, Text(buffer, "\n%1.2f", 1.0f / body->inverseMass), origin,
-                                 NAME_SCALE, CYAN, viewAxis);
+            RenderWorldDebugText(gameRenderWorld, Text(buffer, "\n%1.2f", 1.0f / body->inverseMass), origin, NAME_SCALE,
+                                 CYAN, viewAxis);
         }
         if (af_showInertia.GetBool()) {
             const zkMat3& I = body->inertiaTensor;
-            RenderWorldDebugText(gameRenderWorld, 
-                Text(buffer, "\n\n\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )", I[0].x, I[0].y,
-                     I[0].z, I[1].x, I[1].y, I[1].z, I[2].x, I[2].y, I[2].z),
-                origin, INERTIA_SCALE, CYAN, viewAxis);
+            RenderWorldDebugText(gameRenderWorld,
+                                 Text(buffer, "\n\n\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )",
+                                      I[0].x, I[0].y, I[0].z, I[1].x, I[1].y, I[1].z, I[2].x, I[2].y, I[2].z),
+                                 origin, INERTIA_SCALE, CYAN, viewAxis);
         }
     }
     if (af_showTotalMass.GetBool() && player != nullptr && bodies.Num() > 0) {
         RenderWorldDebugText(gameRenderWorld, Text(buffer, "\n%1.2f", totalMass),
-                                   bodies[0]->current->worldOrigin + viewAxis[2] * TOTAL_MASS_OFFSET,
-                                   TOTAL_MASS_SCALE, CYAN, viewAxis);
+                             bodies[0]->current->worldOrigin + viewAxis[2] * TOTAL_MASS_OFFSET, TOTAL_MASS_SCALE, CYAN,
+                             viewAxis);
     }
 }
 
@@ -164,7 +164,8 @@ void zkPhysics_AF::DrawTrees() {
         const zkAFTree* tree = trees[i];
         for (int j = 1; j < tree->sortedBodies.Num(); j++) {
             const zkAFBody* body = tree->sortedBodies[j];
-            RenderWorldDebugArrow(gameRenderWorld, color, body->parent->current->worldOrigin, body->current->worldOrigin, 1);
+            RenderWorldDebugArrow(gameRenderWorld, color, body->parent->current->worldOrigin,
+                                  body->current->worldOrigin, 1);
         }
     }
 }

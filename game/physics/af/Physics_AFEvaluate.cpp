@@ -244,10 +244,11 @@ bool zkPhysics_AF::MovingFast() const {
     const bool debug = g_debugAFs.GetInteger() != 0;
     for (int i = 0; i < bodies.Num(); i++) {
         const zkAFBody* body = bodies[i];
-        const float values[4] = {body->current->spatialVelocity.SubVec3(0).LengthSqr(),
-                                 body->current->spatialVelocity.SubVec3(1).LengthSqr(),
-                                 zkVec3(body->acceleration[0], body->acceleration[1], body->acceleration[2]).LengthSqr(),
-                                 zkVec3(body->acceleration[3], body->acceleration[4], body->acceleration[5]).LengthSqr()};
+        const float values[4] = {
+            body->current->spatialVelocity.SubVec3(0).LengthSqr(),
+            body->current->spatialVelocity.SubVec3(1).LengthSqr(),
+            zkVec3(body->acceleration[0], body->acceleration[1], body->acceleration[2]).LengthSqr(),
+            zkVec3(body->acceleration[3], body->acceleration[4], body->acceleration[5]).LengthSqr()};
         const float limits[4] = {suspendVelocity.x, suspendVelocity.y, suspendAcceleration.x, suspendAcceleration.y};
         static const char* const reasons[4] = {
             "1 Going because Linear Vel %.2f > %.2f\n", "2 Going because Angular Vel %.2f > %.2f\n",

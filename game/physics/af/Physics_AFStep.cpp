@@ -174,8 +174,9 @@ void zkPhysics_AF::SetupContactConstraints() {
         zkAFConstraint_Contact* contact = contactConstraints[i];
         contact->physics = this;
         zkAFBody* body2 = nullptr;
-        if (self != nullptr && contacts[i].entityNum == self->entityNumber) {
-            body2 = bodies[contacts[i].contactId];
+        const int touched = contacts[i].contactId;
+        if (self != nullptr && contacts[i].entityNum == self->entityNumber && touched >= 0 && touched < bodies.Num()) {
+            body2 = bodies[touched];
         }
         contact->Setup(bodies[contactBodies[i]], body2, contacts[i]);
     }

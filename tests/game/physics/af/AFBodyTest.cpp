@@ -32,8 +32,7 @@ TEST_F(AFBody, ACentreOfMassOffTheOriginWarnsAndIsDiscarded) {
     zkTraceModel trm;
     trm.SetupBox(zkBounds(zkVec3(-1, -1, -1), zkVec3(1.0004f, 1, 1)));
     zkAFBody body(zkStr("offset"), new zkClipModel(trm), 1.0f);
-    EXPECT_NE(Output().find("zkAFBody::SetDentity: center of mass not at origin for body 'offset'"),
-              std::string::npos);
+    EXPECT_NE(Output().find("zkAFBody::SetDentity: center of mass not at origin for body 'offset'"), std::string::npos);
     EXPECT_EQ(body.centerOfMass, vec3Zero);
 }
 

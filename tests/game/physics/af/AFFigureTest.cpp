@@ -76,8 +76,7 @@ TEST_F(AFFigure, IdentifiersAndNamesOutsideTheFigureAreGameErrorsNeverAnIndexPas
     EXPECT_THROW(Figure().GetBodyId(outsider), zkException);
     EXPECT_NE(Output().find("GetBodyId: body 'outsider' is not part of the articulated figure."), std::string::npos);
     EXPECT_THROW(Figure().ForceBodyId(outsider, 0), zkException);
-    EXPECT_NE(Output().find("ForceBodyId: body 'outsider' is not part of the articulated figure."),
-              std::string::npos);
+    EXPECT_NE(Output().find("ForceBodyId: body 'outsider' is not part of the articulated figure."), std::string::npos);
     delete outsider;
     EXPECT_EQ(Figure().GetBodyId(static_cast<const zkAFBody*>(nullptr)), -1);
     EXPECT_EQ(Figure().FindBody("nobody"), nullptr);

@@ -27,8 +27,8 @@ zkAFBody* AFTest::AddBox(const char* name, const zkVec3& origin, float half, zkP
     return body;
 }
 
-zkAFConstraint_BallAndSocketJoint* AFTest::AddBall(const char* name, zkAFBody* b1, zkAFBody* b2,
-                                                   const zkVec3& anchor, zkPhysics_AF* figure) {
+zkAFConstraint_BallAndSocketJoint* AFTest::AddBall(const char* name, zkAFBody* b1, zkAFBody* b2, const zkVec3& anchor,
+                                                   zkPhysics_AF* figure) {
     auto* joint = new zkAFConstraint_BallAndSocketJoint(zkStr(name), b1, b2);
     (figure != nullptr ? figure : &Figure())->AddConstraint(joint);
     joint->SetAnchor(anchor);

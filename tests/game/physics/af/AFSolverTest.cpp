@@ -40,13 +40,13 @@ protected:
         for (int i = 0; i < links; i++) {
             const std::string name = "b" + std::to_string(i);
             zkAFBody* body = AddBox(name.c_str(), position, 2.0f + spread(random), &figure);
-            body->current->spatialVelocity =
-                zkVec6(20 * spread(random), 20 * spread(random), 20 * spread(random), spread(random),
-                       spread(random), spread(random));
+            body->current->spatialVelocity = zkVec6(20 * spread(random), 20 * spread(random), 20 * spread(random),
+                                                    spread(random), spread(random), spread(random));
             body->clipMask = 0;
             const zkVec3 next = position + zkVec3(-8.0f, 3.0f * spread(random), 3.0f * spread(random));
             if (i > 0) {
-                AddBall(("j" + std::to_string(i)).c_str(), body, bodies.back(), (position + bodies.back()->current->worldOrigin) * 0.5f, &figure);
+                AddBall(("j" + std::to_string(i)).c_str(), body, bodies.back(),
+                        (position + bodies.back()->current->worldOrigin) * 0.5f, &figure);
             } else {
                 AddBall("root", body, nullptr, position + zkVec3(4, 0, 0), &figure);
             }
