@@ -185,3 +185,29 @@ TEST_F(AFFloor, AnOwnerThatSaysStopPutsTheFigureToRestAtTheHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AFFloor, ADroppedFigureSettlesOnTheFloorRestsAndWakesWhenPushed) {
+    zkAFBody* a = BoxOnFloor("a", 4.0f, 20.0f);
+    zkAFBody* b = BoxOnFloor("b", 4.0f, 20.0f, zkVec3(10, 0, 0));
+    AddBall("ab", a, b, zkVec3(5, 0, FLOOR + 24.0f));
+    // Woken from rest, as an owner wakes its ragdoll: gravity acts from the first step.
+    Figure().PutToRest();
+    Figure().Activate();
+    int steps = 0;
+    while (!Figure().IsAtRest() && steps < 600) {
+        Step();
+        steps++;
+    }
+    ASSERT_TRUE(Figure().IsAtRest()) << "still moving after " << steps << " steps";
+    EXPECT_NEAR(a->current->worldOrigin.z, FLOOR + 4.0f, 1.0f);
+    EXPECT_NEAR(b->current->worldOrigin.z, FLOOR + 4.0f, 1.0f);
+    const zkVec3 rested = a->current->worldOrigin;
+    Figure().SetLinearVelocity(zkVec3(0, 0, 200), 0);
+    EXPECT_FALSE(Figure().IsAtRest());
+    Step();
+    EXPECT_GT(a->current->worldOrigin.z, rested.z) << "woken and moving";
+}
+
+}  // namespace
