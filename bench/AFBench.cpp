@@ -1,0 +1,540 @@
+// Articulated figures against the Open Dynamics Engine and Eigen.
+//
+// 1. A figure of 15 boxes joined by ball joints, 10,000 steps of 1/60 s:
+//    hanging from a world anchor without contacts, and lying on a floor
+//    with collision included (our clip world against ODE's plane and box
+//    collider). zkPhysics_AF::Evaluate against dWorldStep and
+//    dWorldQuickStep, with the mean joint error of each.
+// 2. The tree factorisation and solve of a chain of 15, 60 and 240 bodies
+//    against Eigen's dense LDLT and SimplicialLDLT on the same J·M⁻¹·Jᵀ,
+//    after checking that the forces agree to 1e-4.
+
+#include <benchmark/benchmark.h>
+
+#include <ode/ode.h>
+
+#include <eigen3/Eigen/Dense>
+#include <eigen3/Eigen/Sparse>
+#include <eigen3/Eigen/SparseCholesky>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchSupport.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/physics/ClipModel.h"
+#include "game/physics/af/AF_BallAndSocket.h"
+#include "game/physics/af/AF_Tree.h"
+#include "game/physics/af/Physics_AF.h"
+#include "game/standins/Entity.h"
+#include "tests/collision/MapText.h"
+#include "tests/game/GameBinding.h"
+#include "tests/game/support/CollisionService.h"
+#include "tests/game/support/GameFakes.h"
+
+namespace {
+
+constexpr int BODIES = 15;
+constexpr int STEPS = 10000;
+constexpr double STEP = 1.0 / 60.0;
+constexpr float HALF = 4.0f;
+constexpr float LINK = 10.0f;
+constexpr float DENSITY = 0.01f;
+constexpr float GRAVITY = 1066.0f;
+constexpr float FLOOR = -128.0f;
+#ifdef dDOUBLE
+constexpr bool ODE_DOUBLE = true;
+#else
+constexpr bool ODE_DOUBLE = false;
+#endif
+
+// The value record of a game cvar (the benchmark registers no cvars).
+class BenchCVar : public zkCVar {
+public:
+    BenchCVar(zkCVar& target, const char* text) {
+        name = target.GetName();
+        description = "";
+        value = text;
+        parsedFloat = std::strtof(text, nullptr);
+        parsedInt = static_cast<int>(parsedFloat);
+        internal = this;
+        target.SetInternalVar(this);
+    }
+};
+
+class BenchFigureOwner : public zkEntity {
+    ZK_CLASS_PROTOTYPE(BenchFigureOwner)
+
+public:
+    zkPhysics_AF af;
+};
+
+ZK_CLASS_DECLARATION(zkEntity, BenchFigureOwner)
+ZK_END_CLASS
+
+std::string ReadData(const char* relative) {
+    std::ifstream file(std::string(VANTREL_TEST_DATA_DIR) + "/" + relative);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The game on the test host with a closed room whose floor is at z = -128.
+struct BenchWorld {
+    FakeCmdSystem commands;
+    FakeDeclManager decls;
+    FakeCollisionModelManager collision;
+    FakeRenderWorld renderWorld;
+    FakeSoundWorld soundWorld;
+
+    void Start() {
+        gameAPIImports_t imports{};
+        imports.version = GAME_DLL_API_VERSION;
+        imports.sys = &TestHost().sys;
+        imports.common = &TestHost().common;
+        imports.cmdSystem = &commands;
+        imports.cvarSystem = &TestHost().cvarSystem;
+        imports.fileSystem = &TestHost().fileSystem;
+        imports.declManager = &decls;
+        imports.collisionModelManager = &collision;
+        GetGameAPI(&imports);
+        gameLocal.Clear();
+        decls.AddDefinitions(ReadData("game/def/test.def"));
+        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadData("game/script/vesk_main.script"));
+        TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadData("game/script/tolm_defs.script"));
+        TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
+        const std::string room =
+            BoxBrush(-1024, -1024, -144, 1024, 1024, -128) + BoxBrush(-1024, -1024, 1024, 1024, 1024, 1040) +
+            BoxBrush(-1040, -1024, -144, -1024, 1024, 1040) + BoxBrush(1024, -1024, -144, 1040, 1024, 1040) +
+            BoxBrush(-1024, -1040, -144, 1024, -1024, 1040) + BoxBrush(-1024, 1024, -144, 1024, 1040, 1040);
+        TestHost().fileSystem.AddFile(
+            "maps/benchroom.map",
+            "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", room) +
+                Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 0\"\n", ""));
+        collisionModelManager = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+        zkLib::ShutDown();
+        gameLocal.Init();
+        gameLocal.InitFromMap("maps/benchroom", &renderWorld, &soundWorld, false, false, 0);
+    }
+};
+
+BenchWorld& World() {
+    static BenchWorld world;
+    return world;
+}
+
+// Where link i of a figure starts: hanging along -z from z 0 or lying along x on the floor.
+zkVec3 LinkCenter(int i, bool onFloor) {
+    return onFloor ? zkVec3((i + 0.5f) * LINK - 75.0f, 0, FLOOR + HALF + 0.5f)
+                   : zkVec3(0.3f * (i + 0.5f) * LINK, 0, -(i + 0.5f) * LINK * 0.95f + 300.0f);
+}
+
+zkVec3 JointPoint(int i, bool onFloor) {
+    const zkVec3 a = LinkCenter(i, onFloor);
+    return i == 0 ? a + (a - LinkCenter(1, onFloor)) * 0.5f : (a + LinkCenter(i - 1, onFloor)) * 0.5f;
+}
+
+// --- ours ---
+
+BenchFigureOwner* MakeOurs(bool onFloor) {
+    auto* owner = static_cast<BenchFigureOwner*>(gameLocal.SpawnEntityType(BenchFigureOwner::Type));
+    zkPhysics_AF& af = owner->af;
+    af.SetSelf(owner);
+    af.SetGravity(zkVec3(0, 0, -GRAVITY));
+    af.SetClipMask(onFloor ? 1 : 0);
+    af.comeToRest = false;
+    af.timeScale = static_cast<float>(STEP / 0.016);
+    zkAFBody* previous = nullptr;
+    for (int i = 0; i < BODIES; i++) {
+        zkTraceModel trm;
+        trm.SetupBox(zkBounds(zkVec3(-HALF, -HALF, -HALF), zkVec3(HALF, HALF, HALF)));
+        auto* model = new zkClipModel(trm);
+        model->SetPosition(LinkCenter(i, onFloor), mat3Identity);
+        auto* body = new zkAFBody(zkStr(("link" + std::to_string(i)).c_str()), model, DENSITY);
+        af.AddBody(body);
+        if (previous != nullptr || !onFloor) {
+            auto* joint = new zkAFConstraint_BallAndSocketJoint(zkStr(("joint" + std::to_string(i)).c_str()), body,
+                                                                previous);
+            af.AddConstraint(joint);
+            joint->SetAnchor(JointPoint(i, onFloor));
+        }
+        previous = body;
+    }
+    af.UpdateClipModels();
+    return owner;
+}
+
+double OurJointError(const zkPhysics_AF& af) {
+    double sum = 0.0;
+    for (int i = 0; i < af.GetNumConstraints(); i++) {
+        auto* joint = static_cast<zkAFConstraint_BallAndSocketJoint*>(af.GetConstraint(i));
+        zkVec3 center;
+        joint->GetCenter(center);
+        sum += (center - joint->GetWorldAnchor()).Length();
+    }
+    return sum / af.GetNumConstraints();
+}
+
+double RunOurs(bool onFloor) {
+    BenchFigureOwner* owner = MakeOurs(onFloor);
+    double error = 0.0;
+    int time = gameLocal.time;
+    for (int step = 0; step < STEPS; step++) {
+        time += 16;
+        owner->af.Evaluate(16, time);
+        error += OurJointError(owner->af);
+    }
+    delete owner;
+    return error / STEPS;
+}
+
+// --- ODE ---
+
+struct OdeFigure {
+    dWorldID world;
+    dSpaceID space;
+    dJointGroupID contacts;
+    std::vector<dBodyID> bodies;
+    std::vector<dJointID> joints;
+};
+
+void NearCallback(void* data, dGeomID a, dGeomID b) {
+    OdeFigure* figure = static_cast<OdeFigure*>(data);
+    dBodyID ba = dGeomGetBody(a);
+    dBodyID bb = dGeomGetBody(b);
+    if (ba != nullptr && bb != nullptr && dAreConnectedExcluding(ba, bb, dJointTypeContact)) {
+        return;
+    }
+    dContact contact[4];
+    const int n = dCollide(a, b, 4, &contact[0].geom, sizeof(dContact));
+    for (int i = 0; i < n; i++) {
+        contact[i].surface.mode = dContactBounce;
+        contact[i].surface.mu = 0.8;
+        contact[i].surface.bounce = 0.4;
+        contact[i].surface.bounce_vel = 2.0;
+        dJointAttach(dJointCreateContact(figure->world, figure->contacts, &contact[i]), ba, bb);
+    }
+}
+
+OdeFigure MakeOde(bool onFloor) {
+    OdeFigure figure;
+    figure.world = dWorldCreate();
+    dWorldSetGravity(figure.world, 0, 0, -GRAVITY);
+    dWorldSetERP(figure.world, 0.5);
+    dWorldSetCFM(figure.world, 1e-7);
+    dWorldSetLinearDamping(figure.world, 0.005);
+    dWorldSetAngularDamping(figure.world, 0.005);
+    dWorldSetQuickStepNumIterations(figure.world, 32);
+    figure.space = dHashSpaceCreate(nullptr);
+    figure.contacts = dJointGroupCreate(0);
+    if (onFloor) {
+        dCreatePlane(figure.space, 0, 0, 1, FLOOR);
+    }
+    const double side = 2.0 * HALF;
+    for (int i = 0; i < BODIES; i++) {
+        dBodyID body = dBodyCreate(figure.world);
+        dMass mass;
+        dMassSetBoxTotal(&mass, DENSITY * side * side * side, side, side, side);
+        dBodySetMass(body, &mass);
+        const zkVec3 c = LinkCenter(i, onFloor);
+        dBodySetPosition(body, c.x, c.y, c.z);
+        if (onFloor) {
+            dGeomSetBody(dCreateBox(figure.space, side, side, side), body);
+        }
+        if (i > 0 || !onFloor) {
+            dJointID joint = dJointCreateBall(figure.world, nullptr);
+            dJointAttach(joint, body, i > 0 ? figure.bodies.back() : nullptr);
+            const zkVec3 p = JointPoint(i, onFloor);
+            dJointSetBallAnchor(joint, p.x, p.y, p.z);
+            figure.joints.push_back(joint);
+        }
+        figure.bodies.push_back(body);
+    }
+    return figure;
+}
+
+double OdeJointError(const OdeFigure& figure) {
+    double sum = 0.0;
+    for (dJointID joint : figure.joints) {
+        dVector3 a;
+        dVector3 b;
+        dJointGetBallAnchor(joint, a);
+        dJointGetBallAnchor2(joint, b);
+        sum += std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    }
+    return sum / static_cast<double>(figure.joints.size());
+}
+
+double RunOde(bool onFloor, bool quick) {
+    OdeFigure figure = MakeOde(onFloor);
+    double error = 0.0;
+    for (int step = 0; step < STEPS; step++) {
+        dSpaceCollide(figure.space, &figure, &NearCallback);
+        if (quick) {
+            dWorldQuickStep(figure.world, STEP);
+        } else {
+            dWorldStep(figure.world, STEP);
+        }
+        dJointGroupEmpty(figure.contacts);
+        error += OdeJointError(figure);
+    }
+    dJointGroupDestroy(figure.contacts);
+    dSpaceDestroy(figure.space);
+    dWorldDestroy(figure.world);
+    return error / STEPS;
+}
+
+double errors[2][3];  // [floor][ours, step, quickstep]
+
+void BM_Figure_Evaluate(benchmark::State& state) {
+    const bool onFloor = state.range(0) != 0;
+    for (auto _ : state) {
+        errors[onFloor][0] = RunOurs(onFloor);
+    }
+}
+
+void BM_Figure_OdeStep(benchmark::State& state) {
+    const bool onFloor = state.range(0) != 0;
+    for (auto _ : state) {
+        errors[onFloor][1] = RunOde(onFloor, false);
+    }
+}
+
+void BM_Figure_OdeQuickStep(benchmark::State& state) {
+    const bool onFloor = state.range(0) != 0;
+    for (auto _ : state) {
+        errors[onFloor][2] = RunOde(onFloor, true);
+    }
+}
+
+BENCHMARK(BM_Figure_Evaluate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Figure_OdeStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Figure_OdeQuickStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// --- tree factor and solve against Eigen ---
+
+using DenseMatrix = Eigen::MatrixXd;
+using SparseMatrix = Eigen::SparseMatrix<double>;
+
+// A free chain, every joint primary, with its step inputs prepared by hand
+// (what the figure's step sets before factoring) and saved for resets.
+struct TreeProblem {
+    BenchFigureOwner* owner = nullptr;
+    std::vector<std::vector<float>> jacobians;  // J1^T of each body's primary constraint
+    int rows = 0;
+    SparseMatrix J;
+    Eigen::VectorXd invMass;
+    Eigen::VectorXd rhs;
+
+    zkPhysics_AF& Figure() const { return owner->af; }
+    zkAFTree* Tree() const { return owner->af.GetTree(0); }
+};
+
+void ResetInputs(TreeProblem& p) {
+    zkPhysics_AF& af = p.Figure();
+    for (int i = 0; i < af.GetNumBodies(); i++) {
+        zkAFBody* body = af.GetBody(i);
+        body->articulatedInertia.SetSize(6, 6);
+        for (int r = 0; r < 6; r++) {
+            for (int c = 0; c < 6; c++) {
+                body->articulatedInertia[r][c] = r != c ? 0.0f : r < 3 ? body->mass : body->inertiaTensor[r - 3][r - 3];
+            }
+        }
+        if (body->primaryConstraint != nullptr) {
+            body->jacobian.SetSize(6, 3);
+            std::copy(p.jacobians[i].begin(), p.jacobians[i].end(), body->jacobian.mat);
+            zkAFConstraint* pc = body->primaryConstraint;
+            pc->J.SetSize(3, 6);
+            std::copy(pc->J2.mat, pc->J2.mat + 18, pc->J.mat);
+        }
+    }
+}
+
+TreeProblem& Problem(int n) {
+    static std::map<int, TreeProblem> problems;
+    auto it = problems.find(n);
+    if (it != problems.end()) {
+        return it->second;
+    }
+    TreeProblem& p = problems[n];
+    p.owner = static_cast<BenchFigureOwner*>(gameLocal.SpawnEntityType(BenchFigureOwner::Type));
+    zkPhysics_AF& af = p.owner->af;
+    af.SetSelf(p.owner);
+    zkAFBody* previous = nullptr;
+    for (int i = 0; i < n; i++) {
+        zkTraceModel trm;
+        trm.SetupBox(zkBounds(zkVec3(-HALF, -HALF, -HALF), zkVec3(HALF, HALF, HALF)));
+        auto* model = new zkClipModel(trm);
+        model->SetPosition(zkVec3(i * LINK, 0.5f * std::sin(0.7f * i), 0), mat3Identity);
+        auto* body = new zkAFBody(zkStr(("b" + std::to_string(i)).c_str()), model, DENSITY * (1.0f + 0.1f * (i % 5)));
+        body->current->spatialVelocity = zkVec6(std::sin(1.3f * i), std::cos(0.9f * i), 0.5f, 0.1f * i, 0, -0.2f);
+        body->current->externalForce = zkVec6(0, 0, -GRAVITY * body->mass, 0, 0, 0);
+        af.AddBody(body);
+        if (previous != nullptr) {
+            auto* joint = new zkAFConstraint_BallAndSocketJoint(zkStr(("j" + std::to_string(i)).c_str()), body,
+                                                                previous);
+            af.AddConstraint(joint);
+            joint->SetAnchor((body->current->worldOrigin + previous->current->worldOrigin) * 0.5f +
+                             zkVec3(0, 0, 0.3f * std::cos(1.1f * i)));
+        }
+        previous = body;
+    }
+    af.BuildTrees();
+    const float invStep = static_cast<float>(1.0 / STEP);
+    p.jacobians.resize(n);
+    p.rows = 3 * (n - 1);
+    p.invMass.resize(6 * n);
+    std::vector<Eigen::Triplet<double>> entries;
+    p.rhs.resize(p.rows);
+    for (int i = 0; i < n; i++) {
+        zkAFBody* body = af.GetBody(i);
+        AFZeroMatrix(body->inverseWorldSpatialInertia, 6, 6);
+        for (int k = 0; k < 6; k++) {
+            const float inv = k < 3 ? body->inverseMass : body->inverseInertiaTensor[k - 3][k - 3];
+            body->inverseWorldSpatialInertia[k][k] = inv;
+            p.invMass[6 * i + k] = inv;
+        }
+        body->fl.sparseSpatialInertia = true;
+        AFZeroVector(body->auxiliaryForce, 6);
+    }
+    for (int i = 1; i < n; i++) {
+        zkAFBody* body = af.GetBody(i);
+        zkAFConstraint* pc = body->primaryConstraint;
+        pc->Evaluate(invStep);
+        p.jacobians[i].resize(18);
+        for (int r = 0; r < 3; r++) {
+            for (int c = 0; c < 6; c++) {
+                p.jacobians[i][c * 3 + r] = pc->J1[r][c];
+            }
+        }
+        const int row = 3 * (i - 1);
+        for (int r = 0; r < 3; r++) {
+            double value = (pc->c1[r] + pc->c2[r]) * invStep;
+            for (int c = 0; c < 6; c++) {
+                entries.emplace_back(row + r, 6 * i + c, pc->J1[r][c]);
+                entries.emplace_back(row + r, 6 * (i - 1) + c, pc->J2[r][c]);
+                const zkAFBody* b1 = pc->body1;
+                const zkAFBody* b2 = pc->body2;
+                const double a1 = b1->inverseWorldSpatialInertia[c][c] * b1->current->externalForce[c] +
+                                  b1->current->spatialVelocity[c] * invStep;
+                const double a2 = b2->inverseWorldSpatialInertia[c][c] * b2->current->externalForce[c] +
+                                  b2->current->spatialVelocity[c] * invStep;
+                value += pc->J1[r][c] * a1 + pc->J2[r][c] * a2;
+            }
+            p.rhs[row + r] = -value;
+        }
+    }
+    p.J.resize(p.rows, 6 * n);
+    p.J.setFromTriplets(entries.begin(), entries.end());
+    return p;
+}
+
+SparseMatrix EffectiveMass(const TreeProblem& p) {
+    return p.J * p.invMass.asDiagonal() * SparseMatrix(p.J.transpose());
+}
+
+void OurSolve(TreeProblem& p) {
+    ResetInputs(p);
+    p.Tree()->Factor();
+    p.Tree()->CalculateForces(static_cast<float>(STEP));
+}
+
+void BM_Tree_FactorSolve(benchmark::State& state) {
+    TreeProblem& p = Problem(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        OurSolve(p);
+        benchmark::DoNotOptimize(p.Figure().GetBody(1)->primaryConstraint->lm[0]);
+    }
+}
+
+void BM_Tree_EigenLDLT(benchmark::State& state) {
+    TreeProblem& p = Problem(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const DenseMatrix k = DenseMatrix(EffectiveMass(p));
+        Eigen::VectorXd x = k.ldlt().solve(p.rhs);
+        benchmark::DoNotOptimize(x.data());
+    }
+}
+
+void BM_Tree_EigenSimplicialLDLT(benchmark::State& state) {
+    TreeProblem& p = Problem(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Eigen::SimplicialLDLT<SparseMatrix> solver(EffectiveMass(p));
+        Eigen::VectorXd x = solver.solve(p.rhs);
+        benchmark::DoNotOptimize(x.data());
+    }
+}
+
+BENCHMARK(BM_Tree_FactorSolve)->Arg(15)->Arg(60)->Arg(240)->Repetitions(5);
+BENCHMARK(BM_Tree_EigenLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(5);
+BENCHMARK(BM_Tree_EigenSimplicialLDLT)->Arg(15)->Arg(60)->Arg(240)->Repetitions(5);
+
+// The tree's forces against Eigen's dense solve, relative to the largest force.
+void CheckForces() {
+    for (int n : {15, 60, 240}) {
+        TreeProblem& p = Problem(n);
+        OurSolve(p);
+        const Eigen::VectorXd x = DenseMatrix(EffectiveMass(p)).ldlt().solve(p.rhs);
+        double largest = 0.0;
+        double difference = 0.0;
+        for (int i = 1; i < n; i++) {
+            for (int r = 0; r < 3; r++) {
+                const double ours = p.Figure().GetBody(i)->primaryConstraint->lm[r];
+                largest = std::max(largest, std::fabs(x[3 * (i - 1) + r]));
+                difference = std::max(difference, std::fabs(ours - x[3 * (i - 1) + r]));
+            }
+        }
+        std::printf("  %3d bodies: forces differ from Eigen's by %.2g of the largest (%s 1e-4)\n", n,
+                    difference / largest, difference / largest <= 1e-4 ? "within" : "NOT within");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    dInitODE2(0);
+    BenchCVar linearTime(af_useLinearTime, "1");
+    BenchCVar symmetry(af_useSymmetry, "1");
+    BenchCVar maxLinear(af_maxLinearVelocity, "128");
+    BenchCVar maxAngular(af_maxAngularVelocity, "1.57");
+    BenchCVar timeScale(af_timeScale, "1");
+    BenchCVar forceFriction(af_forceFriction, "-1");
+    const int result = RunBenchmarks(
+        argc, argv,
+        [] {
+            World().Start();
+            std::printf("ODE is a %s-precision build\n", ODE_DOUBLE ? "double" : "single");
+            std::printf("tree forces against Eigen's LDLT:\n");
+            CheckForces();
+        },
+        [](const zkBenchTimes& times) {
+            std::printf("15-box figure, %d steps of 1/60 s; Evaluate time / ODE time:\n", STEPS);
+            for (int floor = 0; floor < 2; floor++) {
+                const std::string arg = std::to_string(floor);
+                std::printf(" %s\n", floor != 0 ? "lying on a floor (collision included in both)"
+                                                : "hanging from a world anchor, no contacts");
+                times.PrintRatio("vs dWorldStep", "BM_Figure_Evaluate/" + arg, "BM_Figure_OdeStep/" + arg);
+                times.PrintRatio("vs dWorldQuickStep", "BM_Figure_Evaluate/" + arg, "BM_Figure_OdeQuickStep/" + arg);
+                std::printf("  mean joint error: ours %.4g, dWorldStep %.4g, dWorldQuickStep %.4g\n",
+                            errors[floor][0], errors[floor][1], errors[floor][2]);
+            }
+            std::printf("tree factor and solve time / Eigen time:\n");
+            for (const char* n : {"15", "60", "240"}) {
+                const double ours = times.Time(std::string("BM_Tree_FactorSolve/") + n);
+                const double dense = times.Time(std::string("BM_Tree_EigenLDLT/") + n);
+                const double sparse = times.Time(std::string("BM_Tree_EigenSimplicialLDLT/") + n);
+                if (ours > 0.0 && dense > 0.0 && sparse > 0.0) {
+                    std::printf("  n = %3s: vs LDLT %.3g, vs SimplicialLDLT %.3g\n", n, ours / dense, ours / sparse);
+                }
+            }
+        });
+    dCloseODE();
+    return result;
+}
