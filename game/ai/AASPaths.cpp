@@ -170,7 +170,8 @@ bool zkAASLocal::WalkPathValid(int areaNum, const zkVec3& origin, int goalAreaNu
         if (!PathFloorCrossing(endPos, curArea, pathPlane, frontPlane, false)) {
             endPos = origin;
         }
-        if (goalPlane.Distance(endPos) < GOAL_PLANE_EPSILON || curArea == goalAreaNum) {
+        // Done once the floor reaches to within 0.5 units before the goal plane, or beyond it.
+        if (goalPlane.Distance(endPos) > -GOAL_PLANE_EPSILON || curArea == goalAreaNum) {
             break;
         }
         frontPlane = PlaneThrough(frontNormal, endPos);
