@@ -31,7 +31,7 @@
 #include "game/net/NetworkState.h"
 #include "game/physics/Clip.h"
 #include "game/standins/GameServices.h"
-#include "game/standins/PVS.h"
+#include "game/ai/PVS.h"
 #include "game/script/Program.h"
 
 class zkAAS;

@@ -18,7 +18,7 @@
 #include "game/gamesys/Class.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Static.h"
-#include "game/standins/PVS.h"
+#include "game/ai/PVS.h"
 
 class zkAnimator;
 class zkBitMsg;
