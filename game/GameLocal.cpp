@@ -16,7 +16,7 @@
 #include "game/GameCommands.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/AAS.h"
+#include "game/ai/AASLocal.h"
 #include "game/standins/Entity.h"
 #include "game/standins/Player.h"
 #include "game/standins/SmokeParticles.h"

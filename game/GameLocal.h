@@ -32,7 +32,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/Push.h"
 #include "game/standins/GameServices.h"
-#include "game/standins/PVS.h"
+#include "game/ai/PVS.h"
 #include "game/script/Program.h"
 
 class zkAAS;

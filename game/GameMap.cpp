@@ -17,7 +17,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/AAS.h"
+#include "game/ai/AASLocal.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
 #include "game/standins/SmokeParticles.h"

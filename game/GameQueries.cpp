@@ -8,7 +8,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/AAS.h"
+#include "game/ai/AASLocal.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
 #include "game/standins/WorldEntities.h"

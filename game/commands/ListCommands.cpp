@@ -13,7 +13,7 @@
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/standins/AAS.h"
+#include "game/ai/AASLocal.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/Animator.h"
 #include "game/standins/Player.h"
@@ -192,8 +192,8 @@ void NextAAS_f(const zkCmdArgs&) {
         gameLocal.Printf("Unable to find aas for #%i\n", num);
     } else if (aas == nullptr) {
         gameLocal.Printf("No aas #%d loaded\n", num);
-    } else if (aas->GetFileName()[0] != '\0') {
-        gameLocal.Printf("Testing aas #%i: %s\n", num, aas->GetFileName());
+    } else if (const char* name = static_cast<const zkAASLocal*>(aas)->GetFileName(); name[0] != '\0') {
+        gameLocal.Printf("Testing aas #%i: %s\n", num, name);
     }
 }
 
@@ -204,11 +204,6 @@ void CheckNodes_f(const zkCmdArgs&) {
     const zkAAS* aas = gameLocal.GetAAS(0);
     if (aas == nullptr) {
         gameLocal.Printf("No aas48 found on this map\n");
-        return;
-    }
-    // Without routing every node would read "NOT REACHABLE": say so instead of judging them.
-    if (!aas->CanRoute()) {
-        gameLocal.Printf("checkNodes: navigation routing is not built yet; node reachability is unknown\n");
         return;
     }
     gameLocal.Printf("Checking cover node placement...\n");

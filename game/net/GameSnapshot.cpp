@@ -24,7 +24,6 @@
 
 namespace {
 constexpr int MAX_VIEWER_AREAS = 4;
-constexpr int PVS_NORMAL = 0;
 
 int FloatBits(float value) {
     int bits;

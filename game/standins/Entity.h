@@ -18,8 +18,8 @@
 #include "game/gamesys/Class.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Static.h"
+#include "game/ai/PVS.h"
 #include "game/script/ScriptObject.h"
-#include "game/standins/PVS.h"
 
 class zkAnimator;
 class zkThread;

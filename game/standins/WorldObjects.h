@@ -82,6 +82,9 @@ class wqSound : public zkSound {
     ZK_CLASS_PROTOTYPE(wqSound)
 };
 
+class zkAAS;
+struct pathPrediction_t;
+
 class wqEntityFx : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqEntityFx)
 };
@@ -98,6 +101,9 @@ public:
     bool IsDormant() const { return (fl & FL_DORMANT) != 0; }
     // Lists every creature; creatures have no state or move type until they are built.
     static void List_f(const zkCmdArgs& args);
+    // Predicts a body sliding and falling from start with velocity (game/ai/PathPrediction.cpp).
+    static bool PredictPath(const zkEntity* ent, const zkAAS* aas, const zkVec3& start, const zkVec3& velocity,
+                            int totalTime, int frameTime, int stopEvent, pathPrediction_t& path);
 
     zkEntity* reaction = nullptr;    // the reaction an inspector is told to use
 };

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/mapfile/MapFile.h"
-#include "game/standins/AAS.h"
+#include "game/ai/AASLocal.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {

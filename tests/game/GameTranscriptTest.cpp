@@ -21,6 +21,7 @@ std::string WithoutProgramDetails(const std::string& text) {
     out = std::regex_replace(out, std::regex("\\.\\.\\.[0-9]+ event definitions"), "...<n> event definitions");
     out = std::regex_replace(out, std::regex("\\.\\.\\.[0-9]+ classes, [0-9]+ bytes"), "...<n> classes, <n> bytes");
     out = std::regex_replace(out, std::regex("(Compiled '[^']*'): [0-9.]+ ms"), "$1: <n> ms");
+    out = std::regex_replace(out, std::regex(" *[0-9]+ msec to calculate PVS"), "<n> msec to calculate PVS");
     return std::regex_replace(out, std::regex("Thread size: [0-9]+ bytes"), "Thread size: <n> bytes");
 }
 

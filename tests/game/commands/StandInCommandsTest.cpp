@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "collision/AASFile.h"
-#include "game/standins/AAS.h"
 #include "game/standins/Player.h"
 #include "tests/game/commands/CommandFixture.h"
 
@@ -44,34 +42,6 @@ TEST_F(StandInCommands, EachSaysInOneLineWhatIsNotBuilt) {
     }
     EXPECT_FALSE(gameLocal.IsLocalPlayerPossessed());
     EXPECT_EQ(gameLocal.testModelEntity, nullptr);
-}
-
-// Navigation with a bounding box but no routing, as the stand-in has once a
-// file is loaded. The settings record's constructor lives in the engine's
-// collision library, which this program does not link: the record is laid
-// out in zeroed storage, and only its bounding boxes are read.
-class RoutelessAAS : public zkAASLocal {
-public:
-    RoutelessAAS() {
-        Settings()->numBoundingBoxes = 1;
-        Settings()->boundingBoxes[0] = zkBounds(zkVec3(-16, -16, 0), zkVec3(16, 16, 72));
-    }
-    const aasFileParams_t* GetSettings() const override { return reinterpret_cast<const aasFileParams_t*>(storage); }
-
-private:
-    aasFileParams_t* Settings() { return reinterpret_cast<aasFileParams_t*>(storage); }
-    alignas(aasFileParams_t) unsigned char storage[sizeof(aasFileParams_t)] = {};
-};
-
-TEST_F(StandInCommands, CheckNodesSaysReachabilityIsUnknownInsteadOfCallingEveryNodeUnreachable) {
-    StartWithPlayer();
-    auto* aas = new RoutelessAAS;
-    gameLocal.navigationAreas.Insert(aas, 0);
-    Spawn("plain", "cover_1")->spawnArgs.Set("ainode", "1");
-    const std::string printed = Run("checkNodes");
-    gameLocal.navigationAreas.RemoveIndex(0);
-    delete aas;
-    EXPECT_EQ(printed, "checkNodes: navigation routing is not built yet; node reachability is unknown\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "sys/SysLocal.h"
+#include "collision/AASFile.h"
 #include "collision/CollisionDebug.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "engine/main/EngineDeclTypes.h"
@@ -38,6 +39,8 @@ extern "C" ZK_SERVICE_EXPORT zkCollisionModelManager* StartCollisionService(zkSy
     declManagerLocal.Init();
     return &collisionModelManagerLocal;
 }
+
+extern "C" ZK_SERVICE_EXPORT zkAASFileManager* CollisionServiceAASFileManager() { return AASFileManager; }
 
 extern "C" ZK_SERVICE_EXPORT void StopCollisionService() {
     cm_debugRenderWorld = nullptr;

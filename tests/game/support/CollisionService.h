@@ -8,6 +8,7 @@
 // beside the game module. The manager reads maps and materials through the
 // given host services, with its own command, cvar and declaration systems.
 
+class zkAASFileManager;
 class zkCollisionModelManager;
 class zkCommon;
 class zkFileSystem;
@@ -17,6 +18,8 @@ class zkSys;
 extern "C" {
 // Starts the engine side on the host's services and returns its manager.
 zkCollisionModelManager* StartCollisionService(zkSys* sys, zkCommon* common, zkFileSystem* fileSystem);
+// The engine's navigation file manager, reading through the same host services.
+zkAASFileManager* CollisionServiceAASFileManager();
 // Frees the loaded map and stops the engine side (forgetting the drawing world).
 void StopCollisionService();
 // Where the collision models draw themselves; null draws nothing.

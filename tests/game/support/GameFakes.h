@@ -204,6 +204,7 @@ public:
 // in every PVS.
 class OneAreaWorld : public FakeRenderWorld {
 public:
+    OneAreaWorld() { areaGroups = {0}; }
     int BoundsInAreas(const zkBounds&, int* areas, int maxAreas) const override {
         if (maxAreas < 1) {
             return 0;

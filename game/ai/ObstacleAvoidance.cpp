@@ -1,0 +1,727 @@
+#include "game/ai/ObstacleAvoidance.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "baselib/geometry/Box.h"
+#include "collision/AASFile.h"
+#include "game/EngineAccess.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/ai/AAS.h"
+#include "game/physics/Clip.h"
+#include "game/physics/ClipModel.h"
+#include "game/physics/Physics.h"
+#include "game/standins/Actor.h"
+#include "game/standins/WorldObjects.h"
+
+namespace {
+
+constexpr int NODES_PER_BLOCK = 128;
+constexpr int INITIAL_DEPTH_LIMIT = 64;
+constexpr float SEARCH_RANGE = 256.0f;
+constexpr float CLIP_MARGIN = 10.0f;
+constexpr float DEGENERATE_STEP_SQR = 0.01f;
+constexpr float TRACE_ENTRY_EPSILON = 0.01f;
+constexpr float POINT_EPSILON = 0.1f;
+constexpr float PUSH_OUT_DISTANCE = 0.5f;
+constexpr float SHORTCUT_EPSILON = 0.5f;
+constexpr float SECOND_GROWTH = 0.2f;
+constexpr float BACKWARD_PENALTY = 100.0f;
+constexpr float MOVING_SPEED_SQR = 10.0f;
+constexpr float BOXED_IN_DIST_SQR = 4.0f;
+constexpr int MAX_GATHERED_CLIP_MODELS = 4096;
+
+struct pathNode_t {
+    int dir = 0;                          // 0: towards lower point numbers, 1: towards higher
+    zkVec2 pos;
+    zkVec2 delta;
+    float dist = 0.0f;                    // squared distance to the seek position, set by trimming
+    int obstacle = -1;
+    int edgeNum = -1;                     // -1: heading straight for the seek position
+    int numNodes = 0;                     // depth
+    pathNode_t* parent = nullptr;
+    pathNode_t* children[2] = {nullptr, nullptr};
+    pathNode_t* next = nullptr;           // queue link
+};
+
+// Nodes come in blocks of 128 kept until the game module shuts down, so a search allocates only when the
+// pool grows.
+class nodeAllocator_t {
+public:
+    pathNode_t* Alloc() {
+        if (freeList == nullptr) {
+            blocks.push_back(std::make_unique<pathNode_t[]>(NODES_PER_BLOCK));
+            for (int i = 0; i < NODES_PER_BLOCK; i++) {
+                blocks.back()[i].next = freeList;
+                freeList = &blocks.back()[i];
+            }
+        }
+        pathNode_t* node = freeList;
+        freeList = node->next;
+        *node = pathNode_t{};
+        inUse++;
+        return node;
+    }
+    void Free(pathNode_t* node) {
+        node->next = freeList;
+        freeList = node;
+        inUse--;
+    }
+    void FreeTree(pathNode_t* node) {
+        if (node == nullptr) {
+            return;
+        }
+        FreeTree(node->children[0]);
+        FreeTree(node->children[1]);
+        Free(node);
+    }
+    void Release() {
+        blocks.clear();
+        freeList = nullptr;
+        inUse = 0;
+    }
+    int InUse() const { return inUse; }
+    int Blocks() const { return static_cast<int>(blocks.size()); }
+
+private:
+    std::vector<std::unique_ptr<pathNode_t[]>> blocks;
+    pathNode_t* freeList = nullptr;
+    int inUse = 0;
+};
+
+nodeAllocator_t& Nodes() {
+    static nodeAllocator_t nodes;
+    return nodes;
+}
+
+bool BoundsOverlap2D(const zkVec2 a[2], const zkVec2 b[2]) {
+    return a[0].x <= b[1].x && a[0].y <= b[1].y && a[1].x >= b[0].x && a[1].y >= b[0].y;
+}
+
+zkVec2 UnitEdgeNormal(const zkVec2& from, const zkVec2& to) {
+    zkVec2 n(to.y - from.y, from.x - to.x);
+    const float length = n.Length();
+    return length > 0.0f ? n * (1.0f / length) : n;
+}
+
+float Cross2D(const zkVec2& a, const zkVec2& b) { return a.x * b.y - a.y * b.x; }
+
+// Whether segment a-b properly crosses segment c-d.
+bool SegmentsCross(const zkVec2& a, const zkVec2& b, const zkVec2& c, const zkVec2& d) {
+    const float d1 = Cross2D(b - a, c - a);
+    const float d2 = Cross2D(b - a, d - a);
+    const float d3 = Cross2D(d - c, a - c);
+    const float d4 = Cross2D(d - c, b - c);
+    return ((d1 > 0.0f && d2 < 0.0f) || (d1 < 0.0f && d2 > 0.0f)) && ((d3 > 0.0f && d4 < 0.0f) || (d3 < 0.0f && d4 > 0.0f));
+}
+
+void DrawArrow2D(const zkVec4& colour, const zkVec2& a, const zkVec2& b, float height, int size) {
+    if (ai_showObstacleAvoidance.GetInteger() != 0 && gameRenderWorld != nullptr) {
+        RenderWorldDebugArrow(gameRenderWorld, colour, zkVec3(a.x, a.y, height), zkVec3(b.x, b.y, height), size);
+    }
+}
+
+}  // namespace
+
+int PathNodesInUse() { return Nodes().InUse(); }
+int PathNodeBlocks() { return Nodes().Blocks(); }
+void FreePathNodeBlocks() { Nodes().Release(); }
+
+int ObstacleAtPoint(const avoidanceObstacle_t* obstacles, int numObstacles, const zkVec2& point) {
+    for (int i = 0; i < numObstacles; i++) {
+        const zkVec2* b = obstacles[i].bounds;
+        if (point.x < b[0].x || point.y < b[0].y || point.x > b[1].x || point.y > b[1].y) {
+            continue;
+        }
+        if (obstacles[i].winding.PointInside(point, POINT_EPSILON)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool TraceAmongObstacles(const avoidanceObstacle_t* obstacles, int numObstacles, int skip, const zkVec2& start,
+                         const zkVec2& delta, float& scale, int& obstacle, int& edgeNum) {
+    zkVec2 traceBounds[2] = {start - zkVec2(1, 1), start + zkVec2(1, 1)};
+    const zkVec2 end = start + delta;
+    traceBounds[0] = zkVec2(std::fmin(traceBounds[0].x, end.x - 1), std::fmin(traceBounds[0].y, end.y - 1));
+    traceBounds[1] = zkVec2(std::fmax(traceBounds[1].x, end.x + 1), std::fmax(traceBounds[1].y, end.y + 1));
+    const float length = delta.Length();
+    float best = 1e30f;
+    for (int i = 0; i < numObstacles; i++) {
+        if (i == skip || !BoundsOverlap2D(obstacles[i].bounds, traceBounds)) {
+            continue;
+        }
+        float s1 = 0.0f;
+        float s2 = 0.0f;
+        int edges[2] = {-1, -1};
+        if (!obstacles[i].winding.RayIntersection(start, delta, s1, s2, edges)) {
+            continue;
+        }
+        if (s1 < best && s1 * length > -TRACE_ENTRY_EPSILON && s2 * length > TRACE_ENTRY_EPSILON) {
+            best = s1;
+            obstacle = i;
+            edgeNum = edges[0];
+        }
+    }
+    scale = best;
+    return best < 1.0f;
+}
+
+bool GetPointOutsideObstacles(const avoidanceObstacle_t* obstacles, int numObstacles, zkVec2& point, int* obstacle,
+                              int* edgeNum) {
+    if (obstacle != nullptr) {
+        *obstacle = -1;
+    }
+    if (edgeNum != nullptr) {
+        *edgeNum = -1;
+    }
+    const int inside = ObstacleAtPoint(obstacles, numObstacles, point);
+    if (inside == -1) {
+        return true;
+    }
+    const zkWinding2D& w = obstacles[inside].winding;
+    const int numEdges = obstacles[inside].entity == nullptr ? 1 : w.GetNumPoints();
+    int bestEdge = 0;
+    float bestD = 1e30f;
+    zkVec2 bestNormal;
+    for (int i = 0; i < numEdges; i++) {
+        const zkVec2& p0 = w[i];
+        const zkVec2& p1 = w[(i + 1) % w.GetNumPoints()];
+        // Points into the polygon: d is how deep the point lies behind this edge.
+        const zkVec2 n = UnitEdgeNormal(p0, p1);
+        const float d = n * (point - p1);
+        if (d < bestD) {
+            bestD = d;
+            bestEdge = i;
+            bestNormal = n;
+        }
+    }
+    const zkVec2 pushed = point - bestNormal * (bestD + PUSH_OUT_DISTANCE);
+    if (ObstacleAtPoint(obstacles, numObstacles, pushed) == -1) {
+        point = pushed;
+        if (obstacle != nullptr) {
+            *obstacle = inside;
+        }
+        if (edgeNum != nullptr) {
+            *edgeNum = bestEdge;
+        }
+        return true;
+    }
+    // Search outwards over the obstacles touching this one for the nearest outline crossing outside all.
+    std::vector<unsigned char> visited(numObstacles, 0);
+    std::vector<int> queue = {inside};
+    visited[inside] = 1;
+    for (size_t q = 0; q < queue.size(); q++) {
+        const int i = queue[q];
+        zkWinding2D grown = obstacles[i].winding;
+        grown.Expand(PUSH_OUT_DISTANCE);
+        bool found = false;
+        float bestDist = 1e30f;
+        zkVec2 bestPoint;
+        int bestObstacle = -1;
+        int bestCrossEdge = -1;
+        for (int j = 0; j < numObstacles; j++) {
+            if (visited[j] != 0 || !BoundsOverlap2D(obstacles[i].bounds, obstacles[j].bounds)) {
+                continue;
+            }
+            queue.push_back(j);
+            visited[j] = 1;
+            zkWinding2D other = obstacles[j].winding;
+            other.Expand(SECOND_GROWTH);
+            for (int k = 0; k < grown.GetNumPoints(); k++) {
+                const zkVec2 from = grown[k];
+                const zkVec2 dir = grown[(k + 1) % grown.GetNumPoints()] - from;
+                float s1 = 0.0f;
+                float s2 = 0.0f;
+                if (!other.RayIntersection(from, dir, s1, s2)) {
+                    continue;
+                }
+                for (float s : {s1, s2}) {
+                    const zkVec2 candidate = from + dir * s;
+                    const float dist = (candidate - point).LengthSqr();
+                    if (ObstacleAtPoint(obstacles, numObstacles, candidate) == -1 && dist < bestDist) {
+                        bestDist = dist;
+                        bestPoint = candidate;
+                        bestObstacle = j;
+                        bestCrossEdge = k;
+                        found = true;
+                    }
+                }
+            }
+        }
+        if (found) {
+            point = bestPoint;
+            if (obstacle != nullptr) {
+                *obstacle = bestObstacle;
+            }
+            if (edgeNum != nullptr) {
+                *edgeNum = bestCrossEdge;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool StepAlongObstacle(pathNode_t* node, const avoidanceObstacle_t* obstacles, const zkVec2& seekPos, bool blocked) {
+    const zkWinding2D& w = obstacles[node->obstacle].winding;
+    const int m = w.GetNumPoints();
+    auto target = [&] { return w[(node->edgeNum + node->dir) % m] - node->pos; };
+    node->delta = target();
+    for (int guard = 0; node->delta.LengthSqr() <= DEGENERATE_STEP_SQR && guard < m; guard++) {
+        node->edgeNum = (node->edgeNum + (node->dir == 0 ? m - 1 : 1)) % m;
+        node->delta = target();
+    }
+    if (!blocked) {
+        const float turn = Cross2D(node->delta, seekPos - node->pos) * (node->dir == 0 ? -1.0f : 1.0f);
+        if (turn >= 0.0f) {
+            bool crosses = false;
+            for (pathNode_t* n = node->parent; n != nullptr && n->parent != nullptr && !crosses; n = n->parent) {
+                crosses = SegmentsCross(node->pos, seekPos, n->pos, n->parent->pos);
+            }
+            if (!crosses) {
+                node->delta = seekPos - node->pos;
+                node->edgeNum = -1;
+            }
+        }
+    }
+    if (node->edgeNum == -1) {
+        return true;
+    }
+    const zkVec2& d = node->delta;
+    for (pathNode_t* n = node->parent; n != nullptr; n = n->parent) {
+        if (n->obstacle != node->obstacle || n->edgeNum != node->edgeNum) {
+            continue;
+        }
+        if (n->pos * d <= (node->pos + node->delta) * d && node->pos * d <= (n->pos + n->delta) * d) {
+            return false;  // the outline is being walked a second time
+        }
+    }
+    return true;
+}
+
+pathNode_t* NewChild(pathNode_t* parent, int dir, int obstacle, int edgeNum) {
+    pathNode_t* child = Nodes().Alloc();
+    child->dir = dir;
+    child->pos = parent->pos + parent->delta;
+    child->obstacle = obstacle;
+    child->edgeNum = edgeNum;
+    child->numNodes = parent->numNodes + 1;
+    child->parent = parent;
+    parent->children[dir] = child;
+    return child;
+}
+
+pathNode_t* GrowPathTree(const avoidanceObstacle_t* obstacles, int n, const zkVec2 searchBounds[2],
+                         const zkVec2& start, const zkVec2& seekPos, zkEntity** firstObstacle) {
+    pathNode_t* root = Nodes().Alloc();
+    root->pos = start;
+    root->delta = seekPos - start;
+    const int baseInUse = Nodes().InUse() - 1;
+    int depthLimit = INITIAL_DEPTH_LIMIT;
+    pathNode_t* head = root;
+    pathNode_t* tail = root;
+    auto queue = [&](pathNode_t* node) {
+        node->next = nullptr;
+        tail->next = node;
+        tail = node;
+    };
+    while (head != nullptr && Nodes().InUse() - baseInUse < MAX_OBSTACLE_PATH_NODES) {
+        pathNode_t* node = head;
+        head = node->next;
+        if (head == nullptr) {
+            tail = nullptr;
+        }
+        const zkVec2 end = node->pos + node->delta;
+        if (node->numNodes > depthLimit * 2 || end.x < searchBounds[0].x + CLIP_MARGIN ||
+            end.x > searchBounds[1].x - CLIP_MARGIN || end.y < searchBounds[0].y + CLIP_MARGIN ||
+            end.y > searchBounds[1].y - CLIP_MARGIN) {
+            continue;
+        }
+        auto push = [&](pathNode_t* child) {
+            if (tail == nullptr) {
+                head = tail = child;
+                child->next = nullptr;
+            } else {
+                queue(child);
+            }
+        };
+        float scale = 0.0f;
+        int obstacle = -1;
+        int edgeNum = -1;
+        if (TraceAmongObstacles(obstacles, n, node->obstacle, node->pos, node->delta, scale, obstacle, edgeNum)) {
+            if (firstObstacle != nullptr && *firstObstacle == nullptr) {
+                *firstObstacle = obstacles[obstacle].entity;
+            }
+            node->delta *= scale;
+            const int firstDir = node->edgeNum == -1 ? 0 : node->dir;
+            const int lastDir = node->edgeNum == -1 ? 1 : node->dir;
+            for (int dir = firstDir; dir <= lastDir; dir++) {
+                pathNode_t* child = NewChild(node, dir, obstacle, edgeNum);
+                if (StepAlongObstacle(child, obstacles, seekPos, true)) {
+                    push(child);
+                }
+            }
+        } else if (node->edgeNum == -1) {
+            NewChild(node, node->dir, -1, -1);
+            depthLimit = std::min(depthLimit, node->numNodes);
+        } else {
+            const int m = obstacles[node->obstacle].winding.GetNumPoints();
+            const int next = (node->edgeNum + (node->dir == 0 ? m - 1 : 1)) % m;
+            pathNode_t* child = NewChild(node, node->dir, node->obstacle, next);
+            if (StepAlongObstacle(child, obstacles, seekPos, false)) {
+                push(child);
+            }
+        }
+    }
+    return root;
+}
+
+void TrimPathTree(pathNode_t* root, const zkVec2& seekPos) {
+    std::vector<pathNode_t*> stack = {root};
+    while (!stack.empty()) {
+        pathNode_t* node = stack.back();
+        stack.pop_back();
+        node->dist = (seekPos - node->pos).LengthSqr();
+        if (node->children[0] == nullptr && node->children[1] == nullptr) {
+            pathNode_t* best = node;
+            for (pathNode_t* n = node->parent; n != nullptr && (n->children[0] == nullptr || n->children[1] == nullptr);
+                 n = n->parent) {
+                if (n->dist < best->dist) {
+                    best = n;
+                }
+            }
+            for (pathNode_t*& child : best->children) {
+                Nodes().FreeTree(child);
+                child = nullptr;
+            }
+            continue;
+        }
+        for (int i = 1; i >= 0; i--) {
+            if (node->children[i] != nullptr) {
+                stack.push_back(node->children[i]);
+            }
+        }
+    }
+}
+
+int ShortcutPath(const pathNode_t* root, const pathNode_t* leaf, const avoidanceObstacle_t* obstacles, int n,
+                 std::vector<zkVec2>& points) {
+    points.clear();
+    points.push_back(root->pos);
+    std::vector<const pathNode_t*> chain;
+    for (const pathNode_t* x = leaf; x != nullptr; x = x->parent) {
+        chain.push_back(x);
+    }
+    // chain: leaf .. root; index of the current node counts from the root end.
+    size_t current = chain.size() - 1;
+    while (current > 0) {
+        const pathNode_t* c = chain[current];
+        size_t taken = current - 1;
+        for (size_t i = 0; i + 1 < current; i++) {
+            const pathNode_t* x = chain[i];
+            if (c->obstacle != -1 && x->obstacle == c->obstacle) {
+                continue;
+            }
+            const zkVec2 delta = x->pos - c->pos;
+            zkVec2 bounds[2] = {zkVec2(std::fmin(c->pos.x, x->pos.x) - 1, std::fmin(c->pos.y, x->pos.y) - 1),
+                                zkVec2(std::fmax(c->pos.x, x->pos.x) + 1, std::fmax(c->pos.y, x->pos.y) + 1)};
+            bool blocked = false;
+            for (int j = 0; j < n && !blocked; j++) {
+                if (!BoundsOverlap2D(obstacles[j].bounds, bounds)) {
+                    continue;
+                }
+                float s1 = 0.0f;
+                float s2 = 0.0f;
+                if (!obstacles[j].winding.RayIntersection(c->pos, delta, s1, s2)) {
+                    continue;
+                }
+                const float length = delta.Length();
+                if ((s1 >= 0.0f && s1 <= 1.0f) || (s2 >= 0.0f && s2 <= 1.0f)) {
+                    blocked = !(j == x->obstacle && (1.0f - std::fmin(s1, s2)) * length > SHORTCUT_EPSILON);
+                }
+            }
+            if (!blocked) {
+                taken = i;
+                break;
+            }
+        }
+        points.push_back(chain[taken]->pos);
+        current = taken;
+    }
+    return static_cast<int>(points.size());
+}
+
+float ScorePath(const std::vector<zkVec2>& points, const zkVec3& velocity) {
+    float length = 0.0f;
+    for (size_t i = 1; i < points.size(); i++) {
+        length += (points[i] - points[i - 1]).Length();
+    }
+    if (points.size() > 1 && (points[1] - points[0]) * zkVec2(velocity.x, velocity.y) < 0.0f) {
+        length += BACKWARD_PENALTY;
+    }
+    return length;
+}
+
+bool ChooseBestPath(const pathNode_t* root, const avoidanceObstacle_t* obstacles, int n, float height,
+                    const zkVec3& velocity, zkVec3& seekPos) {
+    seekPos.Set(0.0f, 0.0f, height);
+    const pathNode_t* bestNode = root;
+    float bestLength = 1e30f;
+    bool shortcutDone = false;
+    bool pathToGoal = false;
+    std::vector<zkVec2> points;
+    std::vector<zkVec2> bestPoints;
+    auto seekFrom = [&](const std::vector<zkVec2>& p) {
+        const zkVec2& at = p.size() > 1 ? p[1] : p[0];
+        seekPos.Set(at.x, at.y, height);
+    };
+    std::vector<const pathNode_t*> stack = {root};
+    while (!stack.empty()) {
+        const pathNode_t* node = stack.back();
+        stack.pop_back();
+        for (int i = 1; i >= 0; i--) {
+            if (node->children[i] != nullptr) {
+                stack.push_back(node->children[i]);
+            }
+        }
+        if (node->dist > bestNode->dist) {
+            continue;
+        }
+        if (std::fabs(node->dist - bestNode->dist) < POINT_EPSILON) {
+            if (!shortcutDone) {
+                ShortcutPath(root, bestNode, obstacles, n, bestPoints);
+                bestLength = ScorePath(bestPoints, velocity);
+                seekFrom(bestPoints);
+            }
+            ShortcutPath(root, node, obstacles, n, points);
+            const float length = ScorePath(points, velocity);
+            if (length < bestLength) {
+                bestLength = length;
+                bestNode = node;
+                bestPoints = points;
+                seekFrom(points);
+            }
+            shortcutDone = true;
+        } else {
+            bestNode = node;
+            shortcutDone = false;
+        }
+        pathToGoal = pathToGoal || node->dist < POINT_EPSILON;
+    }
+    if (pathToGoal && !shortcutDone) {
+        ShortcutPath(root, bestNode, obstacles, n, bestPoints);
+        seekFrom(bestPoints);
+        shortcutDone = true;
+    }
+    if (!pathToGoal) {
+        const zkVec2& at = root->children[0] != nullptr ? root->children[0]->pos : root->pos;
+        seekPos.Set(at.x, at.y, height);
+    }
+    if (shortcutDone) {
+        for (size_t i = 1; i < bestPoints.size(); i++) {
+            DrawArrow2D(zkVec4(0, 1, 1, 1), bestPoints[i - 1], bestPoints[i], height + 4.0f, 1);
+        }
+    }
+    return pathToGoal;
+}
+
+}  // namespace
+
+bool FindPathAmongObstacles(const avoidanceObstacle_t* obstacles, int numObstacles, const zkVec2 searchBounds[2],
+                            const zkVec2& start, const zkVec2& seekPos, float height, const zkVec3& velocity,
+                            zkVec3& seek, zkEntity** firstObstacle) {
+    pathNode_t* root = GrowPathTree(obstacles, numObstacles, searchBounds, start, seekPos, firstObstacle);
+    TrimPathTree(root, seekPos);
+    const bool found = ChooseBestPath(root, obstacles, numObstacles, height, velocity, seek);
+    Nodes().FreeTree(root);
+    return found;
+}
+
+namespace {
+
+// Creatures, moveables and vehicles near the move, grown by the mover's box; walls join them only when
+// something is in the way.
+int GatherObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* ignore, int areaNum,
+                    const zkVec3& start, const zkVec3& seek, avoidanceObstacle_t* obstacles, zkVec2 searchBounds[2]) {
+    const zkBounds& own = physics->GetBounds();
+    const zkVec2 moverBox[2] = {zkVec2(own.min.x - 1, own.min.y - 1), zkVec2(own.max.x + 1, own.max.y + 1)};
+    const zkVec3 up = -physics->GetGravityNormal();
+    const zkBounds& abs = physics->GetAbsBounds();
+    const float low = std::fmin(abs.min * up, abs.max * up) + aas->GetSettings()->maxStepHeight;
+    const float high = std::fmax(abs.min * up, abs.max * up);
+    zkBounds search;
+    search.Clear();
+    search.AddPoint(start);
+    search.AddPoint(seek);
+    search.min -= zkVec3(SEARCH_RANGE, SEARCH_RANGE, SEARCH_RANGE);
+    search.max += zkVec3(SEARCH_RANGE, SEARCH_RANGE, SEARCH_RANGE);
+    searchBounds[0].Set(search.min.x, search.min.y);
+    searchBounds[1].Set(search.max.x, search.max.y);
+    std::vector<zkClipModel*> models(MAX_GATHERED_CLIP_MODELS);
+    const int count = gameLocal.clip.ClipModelsTouchingBounds(search, physics->GetClipMask(), models.data(),
+                                                              MAX_GATHERED_CLIP_MODELS);
+    const zkClipModel* ownModel = physics->GetClipModel();
+    const zkEntity* self = ownModel != nullptr ? ownModel->GetEntity() : nullptr;
+    const zkVec3 ownVelocity = physics->GetLinearVelocity();
+    int n = 0;
+    for (int i = 0; i < count && n < MAX_AVOID_OBSTACLES; i++) {
+        const zkClipModel* model = models[i];
+        zkEntity* ent = model->GetEntity();
+        if (!model->IsTraceModel() || ent == nullptr || ent->GetPhysics() == nullptr) {
+            continue;
+        }
+        if (ent->IsType(zkActor::Type)) {
+            if (ent == self || ent == ignore || ent->health < 1) {
+                continue;
+            }
+            const zkVec3 v = ent->GetPhysics()->GetLinearVelocity();
+            if (v.LengthSqr() > MOVING_SPEED_SQR && ownVelocity.LengthSqr() > MOVING_SPEED_SQR && v * ownVelocity > 0.0f) {
+                continue;
+            }
+        } else if (!ent->IsType(zkMoveable::Type) && !ent->IsType(wqVehicle::Type)) {
+            continue;
+        }
+        const zkBounds& b = model->GetAbsBounds();
+        if (std::fmax(b.min * up, b.max * up) < low || std::fmin(b.min * up, b.max * up) > high) {
+            continue;
+        }
+        const zkBounds& local = model->GetBounds();
+        const zkBox box(model->GetOrigin() + model->GetAxis() * ((local.min + local.max) * 0.5f),
+                        (local.max - local.min) * 0.5f, model->GetAxis());
+        zkVec3 silhouette[6];
+        const int numPoints = box.ParallelSilhouetteVerts(physics->GetGravityNormal(), silhouette);
+        avoidanceObstacle_t& obstacle = obstacles[n];
+        obstacle.winding.Clear();
+        for (int j = numPoints - 1; j >= 0; j--) {
+            obstacle.winding.AddPoint(zkVec2(silhouette[j].x, silhouette[j].y));
+        }
+        obstacle.winding.ExpandForAxialBox(moverBox);
+        obstacle.winding.GetBounds(obstacle.bounds);
+        obstacle.entity = ent;
+        n++;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    const zkVec2 start2(start.x, start.y);
+    float scale = 0.0f;
+    int hit = -1;
+    int edge = -1;
+    if (ObstacleAtPoint(obstacles, n, start2) == -1 &&
+        !TraceAmongObstacles(obstacles, n, -1, start2, zkVec2(seek.x, seek.y) - start2, scale, hit, edge)) {
+        return 0;
+    }
+    int edges[MAX_AVOID_OBSTACLES];
+    const int numEdges = aas->CollectWallEdges(areaNum, search, AAS_TFL_WALK, edges, MAX_AVOID_OBSTACLES);
+    aas->SortWallEdges(edges, numEdges);
+    const float h = (moverBox[1].x - moverBox[0].x) * 0.5f;
+    for (int i = 0; i < numEdges && n < MAX_AVOID_OBSTACLES; i++) {
+        zkVec3 s3;
+        zkVec3 e3;
+        aas->EdgeEndpoints(edges[i], s3, e3);
+        const zkVec2 s(s3.x, s3.y);
+        const zkVec2 e(e3.x, e3.y);
+        zkVec2 d = e - s;
+        const float length = d.Length();
+        if (length <= 0.0f) {
+            continue;
+        }
+        d *= 1.0f / length;
+        const zkVec2 nrm(-d.y, d.x);
+        zkVec2 p[4] = {e, s, s - d + nrm * h, e + d + nrm * h};
+        int verts[2];
+        aas->EdgeVertexNums(edges[i], verts);
+        int prevVerts[2] = {-1, -1};
+        int nextVerts[2] = {-1, -1};
+        if (i > 0) {
+            aas->EdgeVertexNums(edges[i - 1], prevVerts);
+        }
+        if (i + 1 < numEdges) {
+            aas->EdgeVertexNums(edges[i + 1], nextVerts);
+        }
+        auto edgeNormal = [&](int edgeNum) {
+            zkVec3 a;
+            zkVec3 b;
+            aas->EdgeEndpoints(edgeNum, a, b);
+            zkVec2 dir(b.x - a.x, b.y - a.y);
+            const float l = dir.Length();
+            return l > 0.0f ? zkVec2(-dir.y / l, dir.x / l) : zkVec2(0, 0);
+        };
+        // Edges that continue each other meet in a mitred corner; a loose end reaches 1 unit further.
+        if (verts[0] == prevVerts[1]) {
+            p[2] += edgeNormal(edges[i - 1]) * h;
+        } else {
+            p[1] = s - d;
+        }
+        if (verts[1] == nextVerts[0]) {
+            p[3] += edgeNormal(edges[i + 1]) * h;
+        } else {
+            p[0] = e + d;
+        }
+        avoidanceObstacle_t& obstacle = obstacles[n++];
+        obstacle.winding.Clear();
+        for (const zkVec2& point : p) {
+            obstacle.winding.AddPoint(point);
+        }
+        obstacle.winding.GetBounds(obstacle.bounds);
+        obstacle.entity = nullptr;
+    }
+    for (int i = 0; i < n; i++) {
+        const zkWinding2D& w = obstacles[i].winding;
+        for (int j = 0; j < w.GetNumPoints(); j++) {
+            DrawArrow2D(zkVec4(0, 1, 0, 1), w[j], w[(j + 1) % w.GetNumPoints()], start.z, 4);
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+bool FindPathAroundObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* ignore,
+                             const zkVec3& startPos, const zkVec3& seekPos, avoidancePath_t& path) {
+    path = avoidancePath_t{};
+    path.seekPos = seekPos;
+    path.startPosOutsideObstacles = startPos;
+    path.seekPosOutsideObstacles = seekPos;
+    if (aas == nullptr || aas->GetSettings() == nullptr) {
+        return true;
+    }
+    const zkVec3& boxMax = aas->GetSettings()->boundingBoxes[0].max;
+    const int areaNum = aas->ReachableAreaNearPoint(
+        path.startPosOutsideObstacles, zkBounds(-boxMax, zkVec3(boxMax.x, boxMax.y, 32.0f)),
+        AAS_AREA_REACHABLE_WALK | AAS_AREA_REACHABLE_FLY, AAS_TFL_INVALID);
+    aas->PushPointIntoArea(areaNum, path.startPosOutsideObstacles);
+    std::vector<avoidanceObstacle_t> obstacles(MAX_AVOID_OBSTACLES);
+    zkVec2 searchBounds[2];
+    const int n = GatherObstacles(physics, aas, ignore, areaNum, path.startPosOutsideObstacles,
+                                  path.seekPosOutsideObstacles, obstacles.data(), searchBounds);
+    zkVec2 start(path.startPosOutsideObstacles.x, path.startPosOutsideObstacles.y);
+    zkVec2 seek(path.seekPosOutsideObstacles.x, path.seekPosOutsideObstacles.y);
+    int inside = -1;
+    // No point outside every obstacle: the mover is boxed in.
+    if (!GetPointOutsideObstacles(obstacles.data(), n, start, &inside, nullptr)) {
+        return false;
+    }
+    path.startPosObstacle = inside >= 0 ? obstacles[inside].entity : nullptr;
+    if (!GetPointOutsideObstacles(obstacles.data(), n, seek, &inside, nullptr)) {
+        return false;
+    }
+    path.seekPosObstacle = inside >= 0 ? obstacles[inside].entity : nullptr;
+    path.startPosOutsideObstacles.x = start.x;
+    path.startPosOutsideObstacles.y = start.y;
+    path.seekPosOutsideObstacles.x = seek.x;
+    path.seekPosOutsideObstacles.y = seek.y;
+    const zkVec2 apart = zkVec2(startPos.x, startPos.y) - zkVec2(seekPos.x, seekPos.y);
+    if ((seek - start).LengthSqr() < 1.0f && apart.LengthSqr() > BOXED_IN_DIST_SQR) {
+        return false;
+    }
+    const float height = physics->GetAxis()[0].ToAngles().pitch == 0.0f ? physics->GetOrigin().z : seekPos.z;
+    return FindPathAmongObstacles(obstacles.data(), n, searchBounds, start, seek, height,
+                                  physics->GetLinearVelocity(), path.seekPos, &path.firstObstacle);
+}

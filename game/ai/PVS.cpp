@@ -1,0 +1,605 @@
+#include "game/ai/PVS.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "baselib/text/Str.h"
+#include "game/EngineAccess.h"
+#include "game/GameLocal.h"
+
+namespace {
+
+constexpr float PLANE_SIDE_EPSILON = 0.1f;
+constexpr float MIN_SEPARATOR_LENGTH = 0.01f;
+constexpr float DUPLICATE_DIST_EPSILON = 0.01f;
+constexpr float DUPLICATE_NORMAL_EPSILON = 0.001f;
+constexpr int PS_BLOCK_VIEW_BIT = 1;
+
+using row_t = std::vector<uint32_t>;
+
+bool TestBit(const uint32_t* row, int bit) { return (row[bit >> 5] & (1u << (bit & 31))) != 0; }
+void SetBit(uint32_t* row, int bit) { row[bit >> 5] |= 1u << (bit & 31); }
+
+zkBounds PointBounds(const std::vector<zkVec3>& points) {
+    zkBounds bounds;
+    bounds.Clear();
+    for (const zkVec3& p : points) {
+        bounds.AddPoint(p);
+    }
+    return bounds;
+}
+
+// The plane the winding's points turn around, as the render world computes a portal side's.
+zkPlane WindingPlane(const std::vector<zkVec3>& points) {
+    if (points.size() < 3) {
+        return zkPlane(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    zkVec3 center(0.0f, 0.0f, 0.0f);
+    for (const zkVec3& p : points) {
+        center += p;
+    }
+    center *= 1.0f / static_cast<float>(points.size());
+    zkVec3 normal = (points[1] - center).Cross(points[0] - center);
+    normal.Normalize();
+    return zkPlane(normal, -(points[0] * normal));
+}
+
+// Keeps the part of the polygon in front of the plane (within epsilon counts as front).
+void ClipInFront(std::vector<zkVec3>& points, const zkPlane& plane, float epsilon) {
+    std::vector<zkVec3> kept;
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; i++) {
+        const zkVec3& a = points[i];
+        const zkVec3& b = points[(i + 1) % n];
+        const float da = plane.Distance(a);
+        const float db = plane.Distance(b);
+        if (da >= -epsilon) {
+            kept.push_back(a);
+        }
+        if ((da > epsilon && db < -epsilon) || (da < -epsilon && db > epsilon)) {
+            kept.push_back(a + (b - a) * (da / (da - db)));
+        }
+    }
+    points.swap(kept);
+}
+
+bool SamePlane(const zkPlane& a, const zkPlane& b) {
+    return std::fabs(a.d - b.d) <= DUPLICATE_DIST_EPSILON && std::fabs(a.a - b.a) <= DUPLICATE_NORMAL_EPSILON &&
+           std::fabs(a.b - b.b) <= DUPLICATE_NORMAL_EPSILON && std::fabs(a.c - b.c) <= DUPLICATE_NORMAL_EPSILON;
+}
+
+}  // namespace
+
+struct pvsPassage_t {
+    row_t canSee;
+};
+
+struct pvsPortal_t {
+    int areaNum = 0;                     // the area it leads into
+    std::vector<zkVec3> points;          // wound as seen from that area
+    zkBounds bounds;
+    zkPlane plane;                       // faces the area it leads into
+    std::vector<std::unique_ptr<pvsPassage_t>> passages;  // per portal of the area it leads into
+    bool done = false;
+    row_t vis;
+    row_t mightSee;
+    int lastSource = -1;
+};
+
+struct pvsArea_t {
+    zkBounds bounds;
+    std::vector<int> portals;
+};
+
+zkPVS::zkPVS() {
+    for (int i = 0; i < MAX_CURRENT_PVS; i++) {
+        slots[i].handle = pvsHandle_t{};
+    }
+}
+
+zkPVS::~zkPVS() { Shutdown(); }
+
+void zkPVS::Shutdown() {
+    connectedAreas.clear();
+    areaQueue.clear();
+    areaPVS.clear();
+    for (slot_t& slot : slots) {
+        slot.handle = pvsHandle_t{};
+        slot.bits.clear();
+    }
+    numAreas = 0;
+    numPortals = 0;
+    source = nullptr;
+}
+
+void zkPVS::Init() { Init(RenderWorldPortalSource()); }
+
+void zkPVS::Init(const zkPVSPortalSource& portalSource) {
+    Shutdown();
+    numAreas = portalSource.NumAreas();
+    if (numAreas <= 0) {
+        numAreas = 0;
+        return;
+    }
+    source = &portalSource;
+    connectedAreas.assign(numAreas, 0);
+    areaQueue.assign(numAreas, 0);
+    areaVisLongs = (numAreas + 31) / 32;
+    areaVisBytes = areaVisLongs * 4;
+    areaPVS.assign(static_cast<size_t>(numAreas) * areaVisLongs, 0xFFFFFFFFu);
+    numPortals = 0;
+    for (int i = 0; i < numAreas; i++) {
+        numPortals += portalSource.NumPortalsInArea(i);
+    }
+    portalVisLongs = (numPortals + 31) / 32;
+    portalVisBytes = portalVisLongs * 4;
+    for (int i = 0; i < MAX_CURRENT_PVS; i++) {
+        slots[i].handle = pvsHandle_t{-1, 0};
+        slots[i].bits.assign(areaVisLongs, 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    warnedBoundaries = false;
+    BuildPortalRecords();
+    FindFrontPortals();
+    for (pvsPortal_t& portal : portals) {
+        portal.mightSee = portal.vis;
+    }
+    BuildPassages();
+    for (size_t i = 0; i < portals.size(); i++) {
+        pvsPortal_t& s = portals[i];
+        std::fill(s.vis.begin(), s.vis.end(), 0u);
+        if (stackRows.empty()) {
+            stackRows.emplace_back(portalVisLongs, 0);
+        }
+        stackRows[0] = s.mightSee;
+        FloodThroughPassages(s, s, 0);
+        s.done = true;
+    }
+    stackRows.clear();
+    const int totalVisible = BuildAreaRows();
+    portals.clear();
+    areas.clear();
+    const double msec = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    gameLocal.Printf("%5.0f msec to calculate PVS\n", msec);
+    gameLocal.Printf("%5d areas\n", numAreas);
+    gameLocal.Printf("%5d portals\n", numPortals);
+    gameLocal.Printf("%5d areas visible on average\n", totalVisible / numAreas);
+    const int size = areaVisBytes * numAreas;
+    if (size > 1023) {
+        gameLocal.Printf("%5d KB PVS data\n", size / 1024);
+    } else {
+        gameLocal.Printf("%5d bytes PVS data\n", size);
+    }
+}
+
+// --- build ---
+
+void zkPVS::BuildPortalRecords() {
+    portals.clear();
+    portals.reserve(numPortals);
+    areas.assign(numAreas, pvsArea_t{});
+    for (int a = 0; a < numAreas; a++) {
+        areas[a].bounds.Clear();
+        const int count = source->NumPortalsInArea(a);
+        for (int i = 0; i < count; i++) {
+            pvsPortal_t portal;
+            portal.areaNum = source->PortalTarget(a, i);
+            std::vector<zkVec3> side = source->PortalPoints(a, i);
+            // The side faces the area it leaves; the flood looks through it into the area it leads to.
+            portal.plane = -WindingPlane(side);
+            std::reverse(side.begin(), side.end());
+            portal.points = std::move(side);
+            portal.bounds = PointBounds(portal.points);
+            portal.vis.assign(portalVisLongs, 0);
+            portal.mightSee.assign(portalVisLongs, 0);
+            areas[a].portals.push_back(static_cast<int>(portals.size()));
+            areas[a].bounds.AddPoint(portal.bounds.min);
+            areas[a].bounds.AddPoint(portal.bounds.max);
+            portals.push_back(std::move(portal));
+        }
+    }
+}
+
+void zkPVS::FindFrontPortals() {
+    for (pvsPortal_t& s : portals) {
+        for (const pvsArea_t& area : areas) {
+            if (area.portals.empty()) {
+                continue;
+            }
+            const int areaSide = area.bounds.PlaneSide(s.plane, PLANE_SIDE_EPSILON);
+            if (areaSide == PLANESIDE_BACK) {
+                continue;
+            }
+            const bool areaCrosses = areaSide != PLANESIDE_FRONT;
+            for (int pNum : area.portals) {
+                const pvsPortal_t& p = portals[pNum];
+                if (areaCrosses && p.bounds.PlaneSide(s.plane, PLANE_SIDE_EPSILON) == PLANESIDE_BACK) {
+                    continue;
+                }
+                const int sSide = s.bounds.PlaneSide(p.plane, PLANE_SIDE_EPSILON);
+                if (sSide == PLANESIDE_FRONT) {
+                    continue;
+                }
+                if (areaCrosses && std::none_of(p.points.begin(), p.points.end(), [&](const zkVec3& v) {
+                        return s.plane.Distance(v) > PLANE_SIDE_EPSILON;
+                    })) {
+                    continue;
+                }
+                if (sSide != PLANESIDE_BACK && std::none_of(s.points.begin(), s.points.end(), [&](const zkVec3& v) {
+                        return p.plane.Distance(v) < -PLANE_SIDE_EPSILON;
+                    })) {
+                    continue;
+                }
+                SetBit(s.mightSee.data(), pNum);
+            }
+        }
+    }
+    for (pvsPortal_t& s : portals) {
+        FloodFrontPortals(s, s.areaNum);
+    }
+}
+
+void zkPVS::FloodFrontPortals(pvsPortal_t& s, int areaNum) {
+    for (int pNum : areas[areaNum].portals) {
+        if (TestBit(s.mightSee.data(), pNum) && !TestBit(s.vis.data(), pNum)) {
+            SetBit(s.vis.data(), pNum);
+            FloodFrontPortals(s, portals[pNum].areaNum);
+        }
+    }
+}
+
+// Returns the new plane count, or -1 when the planes do not fit.
+int zkPVS::AddSeparatingPlanes(const std::vector<zkVec3>& src, const std::vector<zkVec3>& pass, bool flip,
+                               zkPlane* planes, int numPlanes) const {
+    const size_t n = src.size();
+    for (size_t i = 0; i < n; i++) {
+        const size_t l = (i + 1) % n;
+        const zkVec3 edge = src[l] - src[i];
+        for (size_t j = 0; j < pass.size(); j++) {
+            zkVec3 normal = edge.Cross(pass[j] - src[i]);
+            if (normal.Normalize() < MIN_SEPARATOR_LENGTH) {
+                continue;
+            }
+            zkPlane plane(normal, -(normal * pass[j]));
+            for (size_t k = 0; k < n; k++) {
+                if (k == i || k == l) {
+                    continue;
+                }
+                const float d = plane.Distance(src[k]);
+                if (d > PLANE_SIDE_EPSILON) {
+                    plane = -plane;
+                    break;
+                }
+                if (d < -PLANE_SIDE_EPSILON) {
+                    break;
+                }
+            }
+            bool back = false;
+            bool front = false;
+            for (size_t k = 0; k < pass.size() && !back; k++) {
+                if (k == j) {
+                    continue;
+                }
+                const float d = plane.Distance(pass[k]);
+                back = d < -PLANE_SIDE_EPSILON;
+                front = front || d > PLANE_SIDE_EPSILON;
+            }
+            if (back || !front) {
+                continue;
+            }
+            if (flip) {
+                plane = -plane;
+            }
+            if (std::none_of(planes, planes + numPlanes, [&](const zkPlane& p) { return SamePlane(p, plane); })) {
+                if (numPlanes >= MAX_PASSAGE_BOUNDARIES) {
+                    return -1;
+                }
+                planes[numPlanes++] = plane;
+            }
+            break;
+        }
+    }
+    return numPlanes;
+}
+
+void zkPVS::BuildPassages() {
+    size_t memory = 0;
+    zkPlane planes[MAX_PASSAGE_BOUNDARIES];
+    for (pvsPortal_t& s : portals) {
+        const std::vector<int>& next = areas[s.areaNum].portals;
+        s.passages.resize(next.size());
+        for (size_t i = 0; i < next.size(); i++) {
+            const int pNum = next[i];
+            if (!TestBit(s.mightSee.data(), pNum)) {
+                continue;
+            }
+            const pvsPortal_t& p = portals[pNum];
+            auto passage = std::make_unique<pvsPassage_t>();
+            passage->canSee.assign(portalVisLongs, 0);
+            memory += portalVisBytes;
+            int count = AddSeparatingPlanes(s.points, p.points, false, planes, 0);
+            if (count >= 0) {
+                count = AddSeparatingPlanes(p.points, s.points, true, planes, count);
+            }
+            // Too many boundaries: the passage stays unclipped (it sees what both portals might see).
+            if (count < 0 && !warnedBoundaries) {
+                gameLocal.Warning("zkPVS: more than %d separating planes in a passage; left unclipped",
+                                  MAX_PASSAGE_BOUNDARIES);
+                warnedBoundaries = true;
+            }
+            for (int qNum = 0; qNum < numPortals; qNum++) {
+                const pvsPortal_t& q = portals[qNum];
+                if (!TestBit(s.mightSee.data(), qNum) || !TestBit(p.mightSee.data(), qNum) || q.areaNum == s.areaNum) {
+                    continue;
+                }
+                bool seen = true;
+                std::vector<zkVec3> clipped;
+                bool clipping = false;
+                for (int k = 0; k < count && seen; k++) {
+                    const int side = q.bounds.PlaneSide(planes[k], PLANE_SIDE_EPSILON);
+                    if (side == PLANESIDE_BACK) {
+                        seen = false;
+                    } else if (side != PLANESIDE_FRONT) {
+                        if (!clipping) {
+                            clipped = q.points;
+                            clipping = true;
+                        }
+                        ClipInFront(clipped, planes[k], PLANE_SIDE_EPSILON);
+                        seen = clipped.size() >= 3;
+                    }
+                }
+                if (seen) {
+                    SetBit(passage->canSee.data(), qNum);
+                }
+            }
+            SetBit(passage->canSee.data(), pNum);
+            s.passages[i] = std::move(passage);
+        }
+    }
+    if (memory >= 1024) {
+        gameLocal.Printf("%5d KB passage memory used to build PVS\n", static_cast<int>(memory / 1024));
+    } else {
+        gameLocal.Printf("%5d bytes passage memory used to build PVS\n", static_cast<int>(memory));
+    }
+}
+
+void zkPVS::FloodThroughPassages(pvsPortal_t& s, pvsPortal_t& p, int depth) {
+    if (static_cast<int>(stackRows.size()) <= depth + 1) {
+        stackRows.emplace_back(portalVisLongs, 0);
+    }
+    const int sourceNum = static_cast<int>(&s - portals.data());
+    const std::vector<int>& next = areas[p.areaNum].portals;
+    for (size_t i = 0; i < next.size(); i++) {
+        const int qNum = next[i];
+        const pvsPassage_t* passage = p.passages[i].get();
+        if (passage == nullptr || !TestBit(stackRows[depth].data(), qNum)) {
+            continue;
+        }
+        pvsPortal_t& q = portals[qNum];
+        SetBit(s.vis.data(), qNum);
+        bool more = false;
+        for (int w = 0; w < portalVisLongs; w++) {
+            uint32_t bits = stackRows[depth][w] & passage->canSee[w];
+            if (q.done) {
+                bits &= q.vis[w];
+            }
+            stackRows[depth + 1][w] = bits;
+            more = more || (bits & ~s.vis[w]) != 0;
+        }
+        if (more && q.lastSource != sourceNum) {
+            q.lastSource = sourceNum;
+            FloodThroughPassages(s, q, depth + 1);
+        }
+    }
+}
+
+int zkPVS::BuildAreaRows() {
+    if (numPortals == 0) {
+        return 0;
+    }
+    std::fill(areaPVS.begin(), areaPVS.end(), 0u);
+    int total = 0;
+    for (int a = 0; a < numAreas; a++) {
+        uint32_t* row = &areaPVS[static_cast<size_t>(a) * areaVisLongs];
+        SetBit(row, a);
+        const std::vector<int>& own = areas[a].portals;
+        if (!own.empty()) {
+            row_t& merged = portals[own[0]].vis;
+            for (int pNum : own) {
+                for (int w = 0; w < portalVisLongs; w++) {
+                    merged[w] |= portals[pNum].vis[w];
+                }
+                SetBit(merged.data(), pNum);
+            }
+            for (int pNum = 0; pNum < numPortals; pNum++) {
+                if (TestBit(merged.data(), pNum)) {
+                    SetBit(row, portals[pNum].areaNum);
+                }
+            }
+        }
+        for (int b = 0; b < numAreas; b++) {
+            total += TestBit(row, b) ? 1 : 0;
+        }
+    }
+    return total;
+}
+
+// --- run time ---
+
+int zkPVS::GetPVSArea(const zkVec3& point) const {
+    return gameRenderWorld != nullptr ? RenderWorldPointInArea(gameRenderWorld, point) : -1;
+}
+
+int zkPVS::GetPVSAreas(const zkBounds& bounds, int* areasOut, int maxAreas) const {
+    return gameRenderWorld != nullptr ? RenderWorldBoundsInAreas(gameRenderWorld, bounds, areasOut, maxAreas) : 0;
+}
+
+bool zkPVS::AreaSees(int from, int to) const {
+    return from >= 0 && from < numAreas && to >= 0 && to < numAreas && TestBit(AreaRow(from), to);
+}
+
+int zkPVS::HandlesInUse() const {
+    return static_cast<int>(std::count_if(std::begin(slots), std::end(slots),
+                                          [](const slot_t& slot) { return slot.handle.i != -1; }));
+}
+
+void zkPVS::MarkConnectedAreas(int areaNum) {
+    int head = 0;
+    int tail = 0;
+    if (connectedAreas[areaNum] != 0) {
+        return;
+    }
+    connectedAreas[areaNum] = 1;
+    areaQueue[tail++] = areaNum;
+    while (head < tail) {
+        const int current = areaQueue[head++];
+        const int count = source->NumPortalsInArea(current);
+        for (int i = 0; i < count; i++) {
+            if ((source->PortalBlockBits(current, i) & PS_BLOCK_VIEW_BIT) != 0) {
+                continue;
+            }
+            const int target = source->PortalTarget(current, i);
+            if (target >= 0 && target < numAreas && connectedAreas[target] == 0) {
+                connectedAreas[target] = 1;
+                areaQueue[tail++] = target;
+            }
+        }
+    }
+}
+
+pvsHandle_t zkPVS::AllocCurrentPVS(unsigned int hash) {
+    for (int i = 0; i < MAX_CURRENT_PVS; i++) {
+        if (slots[i].handle.i == -1) {
+            slots[i].handle = pvsHandle_t{i, hash};
+            slots[i].bits.assign(areaVisLongs, 0);
+            return slots[i].handle;
+        }
+    }
+    gameLocal.Warning("zkPVS::AllocCurrentPVS: no free PVS left");
+    return pvsHandle_t{-1, 0};
+}
+
+bool zkPVS::IsValid(pvsHandle_t handle) const {
+    return handle.i >= 0 && handle.i < MAX_CURRENT_PVS && slots[handle.i].handle.i == handle.i &&
+           slots[handle.i].handle.h == handle.h;
+}
+
+void zkPVS::ClipToConnected(const int* sourceAreas, int numSourceAreas, std::vector<uint32_t>& bits) {
+    std::fill(connectedAreas.begin(), connectedAreas.end(), 0);
+    for (int i = 0; i < numSourceAreas; i++) {
+        if (sourceAreas[i] >= 0 && sourceAreas[i] < numAreas) {
+            MarkConnectedAreas(sourceAreas[i]);
+        }
+    }
+    for (int a = 0; a < numAreas; a++) {
+        if (connectedAreas[a] == 0) {
+            bits[a >> 5] &= ~(1u << (a & 31));
+        }
+    }
+}
+
+pvsHandle_t zkPVS::SetupCurrentPVS(int sourceArea, int type) {
+    return SetupCurrentPVSFromAreas(&sourceArea, 1, type);
+}
+
+pvsHandle_t zkPVS::SetupCurrentPVSFromAreas(const int* sourceAreas, int numSourceAreas, int type) {
+    unsigned int hash = 0;
+    for (int i = 0; i < numSourceAreas; i++) {
+        hash ^= static_cast<unsigned int>(sourceAreas[i]);
+    }
+    const pvsHandle_t handle = AllocCurrentPVS(hash);
+    if (handle.i == -1 || numSourceAreas <= 0 || sourceAreas[0] < 0 || sourceAreas[0] >= numAreas) {
+        return handle;
+    }
+    std::vector<uint32_t>& bits = slots[handle.i].bits;
+    if (type == PVS_CONNECTED_AREAS) {
+        std::fill(bits.begin(), bits.end(), 0xFFFFFFFFu);
+    } else {
+        for (int i = 0; i < numSourceAreas; i++) {
+            if (sourceAreas[i] >= 0 && sourceAreas[i] < numAreas) {
+                const uint32_t* row = AreaRow(sourceAreas[i]);
+                for (int w = 0; w < areaVisLongs; w++) {
+                    bits[w] |= row[w];
+                }
+            }
+        }
+        if (type == PVS_ALL_PORTALS_OPEN) {
+            return handle;
+        }
+    }
+    ClipToConnected(sourceAreas, numSourceAreas, bits);
+    return handle;
+}
+
+pvsHandle_t zkPVS::MergeCurrentPVS(pvsHandle_t pvs1, pvsHandle_t pvs2) {
+    if (!IsValid(pvs1) || !IsValid(pvs2)) {
+        gameLocal.Warning("zkPVS::MergeCurrentPVS: invalid handle");
+        return pvsHandle_t{-1, 0};
+    }
+    const pvsHandle_t handle = AllocCurrentPVS(pvs1.h ^ pvs2.h);
+    if (handle.i == -1) {
+        return handle;
+    }
+    for (int w = 0; w < areaVisLongs; w++) {
+        slots[handle.i].bits[w] = slots[pvs1.i].bits[w] | slots[pvs2.i].bits[w];
+    }
+    return handle;
+}
+
+void zkPVS::FreeCurrentPVS(pvsHandle_t handle) {
+    if (!IsValid(handle)) {
+        gameLocal.Warning("zkPVS::FreeCurrentPVS: invalid handle");
+        return;
+    }
+    slots[handle.i].handle.i = -1;
+}
+
+bool zkPVS::InCurrentPVS(pvsHandle_t handle, const int* targetAreas, int numTargetAreas) const {
+    if (!IsValid(handle)) {
+        gameLocal.Warning("zkPVS::InCurrentPVS: invalid handle");
+        return false;
+    }
+    const uint32_t* bits = slots[handle.i].bits.data();
+    for (int i = 0; i < numTargetAreas; i++) {
+        if (targetAreas[i] >= 0 && targetAreas[i] < numAreas && TestBit(bits, targetAreas[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void zkPVS::DrawPVS(const zkVec3& point, int type) {
+    const int sourceArea = GetPVSArea(point);
+    if (sourceArea < 0 || sourceArea >= numAreas || source == nullptr) {
+        return;
+    }
+    const pvsHandle_t handle = SetupCurrentPVS(sourceArea, type);
+    if (handle.i == -1) {
+        return;
+    }
+    gameLocal.Printf("%d areas: (source area = %d)\n", numAreas, sourceArea);
+    const uint32_t* bits = slots[handle.i].bits.data();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(bits);
+    for (int a = 0; a < numAreas; a++) {
+        if (!TestBit(bits, a)) {
+            continue;
+        }
+        const int count = source->NumPortalsInArea(a);
+        gameLocal.Printf("  area %d visible: (%d portals) 0x%04x\n", a, count, bytes[a >> 3]);
+        const zkVec4 colour = a == sourceArea ? zkVec4(1, 0, 0, 1) : zkVec4(0, 1, 1, 1);
+        for (int i = 0; i < count && gameRenderWorld != nullptr; i++) {
+            const std::vector<zkVec3> points = source->PortalPoints(a, i);
+            if (points.empty()) {
+                continue;
+            }
+            const zkVec3 offset = WindingPlane(points).Normal() * 4.0f;
+            for (size_t j = 0; j < points.size(); j++) {
+                RenderWorldDebugArrow(gameRenderWorld, colour, points[j] + offset,
+                                      points[(j + 1) % points.size()] + offset, 5);
+            }
+            RenderWorldDebugArrow(gameRenderWorld, colour, points[0] + offset, points[0] + offset * 2.0f, 5);
+        }
+    }
+    FreeCurrentPVS(handle);
+}
