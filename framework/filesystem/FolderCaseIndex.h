@@ -30,7 +30,6 @@ public:
     zkStr Resolve(const char* root, const char* relativePath);
     // Forgets every listing.
     void Clear() { folders.clear(); }
-    int CachedFolderCount() const { return static_cast<int>(folders.size()); }
 
 private:
     // The names of one folder, filed under their folded spelling.
