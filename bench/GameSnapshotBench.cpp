@@ -45,7 +45,7 @@ void Populate() {
         zkDict args;
         args.Set("spawn_entnum", FormatTemp("%d", i));
         zkEntity* ent = gameLocal.SpawnEntityType(zkEntity::Type, &args);
-        ent->physics.origin.Set(static_cast<float>(i), 0.0f, 0.0f);
+        ent->SetOrigin(zkVec3(static_cast<float>(i), 0.0f, 0.0f));
         ent->health = 100;
     }
     gameLocal.numClients = CLIENTS;
@@ -54,7 +54,8 @@ void Populate() {
 void MoveSome() {
     frame++;
     for (int i = frame % MOVED_EVERY; i < ENTITY_COUNT; i += MOVED_EVERY) {
-        gameLocal.entities[i]->physics.origin.z += 1.0f;
+        zkEntity* ent = gameLocal.entities[i];
+        ent->SetOrigin(ent->GetPhysics()->GetOrigin() + zkVec3(0.0f, 0.0f, 1.0f));
     }
 }
 
@@ -89,9 +90,10 @@ void WritePlain(zkBitMsg& msg) {
         msg.WriteBits(gameLocal.entitySpawnCounts[ent->entityNumber], SNAPSHOT_SPAWN_COUNT_BITS);
         msg.WriteBits(ent->GetType()->typeNum, typeBits);
         msg.WriteBits(ent->entityDefNumber, gameLocal.entityDefIndexBits);
+        const zkVec3& origin = ent->GetPhysics()->GetOrigin();
         for (int i = 0; i < 3; i++) {
             int word;
-            std::memcpy(&word, &ent->physics.origin[i], sizeof(word));
+            std::memcpy(&word, &origin[i], sizeof(word));
             msg.WriteBits(word, 32);
         }
         msg.WriteBits(ent->health, 32);
