@@ -1,6 +1,6 @@
 #include "game/standins/AFEntity.h"
 
-ZK_CLASS_DECLARATION(zkEntity, zkAFEntity_Base)
+ZK_CLASS_DECLARATION(wqAnimatedEntity, zkAFEntity_Base)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkAFEntity_Base, zkAFEntity_Gibbable)

@@ -76,10 +76,6 @@ class wqSound : public zkSound {
     ZK_CLASS_PROTOTYPE(wqSound)
 };
 
-class wqAnimatedEntity : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqAnimatedEntity)
-};
-
 class wqEntityFx : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqEntityFx)
 };
