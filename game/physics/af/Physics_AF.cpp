@@ -225,6 +225,9 @@ void zkPhysics_AF::ForceBodyId(zkAFBody* body, int newId) {
     if (id < 0) {
         gameLocal.Error("ForceBodyId: body '%s' is not part of the articulated figure.\n", body->GetName());
     }
+    if (newId < 0 || newId >= bodies.Num()) {
+        gameLocal.Error("ForceBodyId: no body with id %d.", newId);
+    }
     if (id != newId) {
         zkAFBody* other = bodies[newId];
         bodies[newId] = body;

@@ -40,7 +40,9 @@ struct AFPState_t {
     int atRest = -1;              // game time in ms of coming to rest, -1 while active
     float noMoveTime = 0.0f;      // seconds into the current no-move period, 0 = not started
     float activateTime = 0.0f;    // seconds simulated since the last wake
-    float lastTimeStep = 0.016f;  // seconds
+    // Seconds. Before the first evaluation the contact search weighs the
+    // external force over one 16 ms frame, like every later search.
+    float lastTimeStep = 0.016f;
     zkVec6 pushVelocity = zkVec6(0, 0, 0, 0, 0, 0);
 };
 

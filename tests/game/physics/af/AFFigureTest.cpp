@@ -75,6 +75,8 @@ TEST_F(AFFigure, IdentifiersAndNamesOutsideTheFigureAreGameErrorsNeverAnIndexPas
     zkAFBody* outsider = NewBox("outsider", zkVec3(0, 60, 0), zkVec3(2, 2, 2));
     EXPECT_THROW(Figure().GetBodyId(outsider), zkException);
     EXPECT_NE(Output().find("GetBodyId: body 'outsider' is not part of the articulated figure."), std::string::npos);
+    EXPECT_THROW(Figure().ForceBodyId(a, 1), zkException);
+    EXPECT_NE(Output().find("ForceBodyId: no body with id 1."), std::string::npos);
     EXPECT_THROW(Figure().ForceBodyId(outsider, 0), zkException);
     EXPECT_NE(Output().find("ForceBodyId: body 'outsider' is not part of the articulated figure."), std::string::npos);
     delete outsider;
