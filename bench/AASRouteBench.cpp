@@ -89,7 +89,8 @@ void Build(grid_t& grid, int width) {
         std::fprintf(stderr, "the %d x %d grid did not load\n", width, width);
         std::exit(1);
     }
-    for (int i = 0; i < 64; i++) {
+    // More goals than the 2 MiB pool holds floods of even the smallest grid, so cycling through them stays cold.
+    for (int i = 0; i < 512; i++) {
         grid.goals.push_back(1 + static_cast<int>(random() % (width * width)));
     }
 }
