@@ -40,6 +40,8 @@ void Populate() {
     gameLocal.MapClear(true);
     gameLocal.InitNetworkState();
     gameRenderWorld = &world;
+    world.areaGroups = {0};
+    gameLocal.pvs.Init();  // one area, which sees itself
     gameLocal.entityDefIndexBits = -1;
     for (int i = 0; i < ENTITY_COUNT; i++) {
         zkDict args;

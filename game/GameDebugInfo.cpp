@@ -10,6 +10,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/ai/NavigationDebug.h"
 #include "game/edit/EditEntities.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
@@ -172,6 +173,7 @@ void zkGameLocal::RunDebugInfo() {
     if (collisionModelManager != nullptr) {
         collisionModelManager->DebugOutput(origin);
     }
+    RunNavigationDebug(static_cast<zkPlayer*>(entities[localClientNum]));
 }
 
 void zkGameLocal::ShowTargets() {

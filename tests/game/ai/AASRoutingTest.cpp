@@ -349,4 +349,31 @@ TEST_F(AASRouting, ClusterCountsThatDoNotFitTheAreasFailTheLoad) {
     EXPECT_EQ(aas.TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 2, AAS_TRAVEL_WALKER), 0);
 }
 
+TEST_F(AASRouting, PortalNumbersOutsideTheirClustersRouteNowhereInsteadOfReadingPastTheCaches) {
+    // The loader checks that a portal's clusters exist, not that its numbers inside them fit: such a portal is
+    // never reached, and every route through it fails cleanly.
+    portalDetour_t fixture(4);
+    std::string text = fixture.writer.Text(0);
+    const std::string portal1 = FormatTemp(" 1 ( %d 1 2 ", fixture.P1);
+    const size_t at = text.find(portal1);
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t end = text.find(')', at);
+    text.replace(at, end - at, portal1 + "30000 -7 ");
+    TestHost().fileSystem.AddFile("maps/odd.aas48", text);
+    zkAASLocal aas;
+    ASSERT_TRUE(aas.Init("maps/odd.aas48", 0));
+    int time = 0;
+    const aasReachLink_t* reach = nullptr;
+    for (int from = 1; from <= fixture.writer.NumAreas(); from++) {
+        for (int to = 1; to <= fixture.writer.NumAreas(); to++) {
+            aas.RouteToGoalArea(from, Centre(fixture.writer, from), to, AAS_TRAVEL_WALKER, time, &reach);
+        }
+    }
+    EXPECT_FALSE(aas.RouteToGoalArea(fixture.S, Centre(fixture.writer, fixture.S), fixture.P1, AAS_TRAVEL_WALKER,
+                                     time, &reach));
+    ASSERT_TRUE(aas.RouteToGoalArea(fixture.S, Centre(fixture.writer, fixture.S), fixture.G, AAS_TRAVEL_WALKER, time,
+                                    &reach));
+    EXPECT_EQ(reach->toAreaNum, fixture.W);
+}
+
 }  // namespace

@@ -1,0 +1,190 @@
+// The avoidance search's two polygon queries against Boost.Geometry on the
+// same obstacles: 64 boxes, turned at random and grown by a mover's box,
+// scattered over a 1024-unit square.
+//  - point: the first obstacle holding a point (ObstacleAtPoint) against
+//    bounds test + boost::geometry::within over the same list;
+//  - trace: the first obstacle a move enters (TraceAmongObstacles) against
+//    bounds test + boost::geometry::intersection of the move with each
+//    polygon, the nearest end of a piece inside kept.
+// Both sides are checked to give the same answers before timing.
+// Prints the median time ratios after the benchmark table.
+
+#include <benchmark/benchmark.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "bench/support/BenchSupport.h"
+#include "game/ai/ObstacleAvoidance.h"
+
+namespace {
+
+namespace bg = boost::geometry;
+using point_t = bg::model::d2::point_xy<double>;
+using polygon_t = bg::model::polygon<point_t>;  // clockwise, closed
+using box_t = bg::model::box<point_t>;
+
+constexpr int OBSTACLES = 64;
+constexpr int QUERIES = 1024;
+
+std::vector<avoidanceObstacle_t> obstacles;
+std::vector<polygon_t> polygons;
+std::vector<box_t> envelopes;
+std::vector<zkVec2> points;
+std::vector<std::pair<zkVec2, zkVec2>> moves;
+
+void Build() {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(0.0f, 1024.0f);
+    std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
+    const zkVec2 mover[2] = {zkVec2(-17, -17), zkVec2(17, 17)};
+    for (int i = 0; i < OBSTACLES; i++) {
+        const zkVec2 centre(place(random), place(random));
+        const float a = turn(random);
+        const zkVec2 u(std::cos(a) * 20, std::sin(a) * 20);
+        const zkVec2 v(-u.y, u.x);
+        avoidanceObstacle_t obstacle;
+        // Clockwise seen from above.
+        for (const zkVec2& corner : {centre - u - v, centre - u + v, centre + u + v, centre + u - v}) {
+            obstacle.winding.AddPoint(corner);
+        }
+        obstacle.winding.ExpandForAxialBox(mover);
+        obstacle.winding.GetBounds(obstacle.bounds);
+        obstacle.entity = nullptr;
+        obstacles.push_back(obstacle);
+        polygon_t polygon;
+        for (int j = 0; j < obstacle.winding.GetNumPoints(); j++) {
+            bg::append(polygon.outer(), point_t(obstacle.winding[j].x, obstacle.winding[j].y));
+        }
+        bg::correct(polygon);
+        polygons.push_back(polygon);
+        envelopes.push_back(bg::return_envelope<box_t>(polygon));
+    }
+    for (int i = 0; i < QUERIES; i++) {
+        points.emplace_back(place(random), place(random));
+        const zkVec2 start(place(random), place(random));
+        moves.emplace_back(start, zkVec2(place(random), place(random)) - start);
+    }
+}
+
+int BoostAtPoint(const zkVec2& p) {
+    const point_t q(p.x, p.y);
+    for (int i = 0; i < OBSTACLES; i++) {
+        if (bg::covered_by(q, envelopes[i]) && bg::within(q, polygons[i])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The obstacle whose boundary the move crosses first (starting outside), -1 for none.
+int BoostTrace(const zkVec2& start, const zkVec2& delta) {
+    const point_t a(start.x, start.y);
+    const point_t b(start.x + delta.x, start.y + delta.y);
+    bg::model::linestring<point_t> segment;
+    segment.push_back(a);
+    segment.push_back(b);
+    const box_t span = bg::return_envelope<box_t>(segment);
+    int best = -1;
+    double bestDist = 1e30;
+    for (int i = 0; i < OBSTACLES; i++) {
+        if (!bg::intersects(span, envelopes[i])) {
+            continue;
+        }
+        std::vector<bg::model::linestring<point_t>> inside;
+        bg::intersection(segment, polygons[i], inside);
+        for (const auto& piece : inside) {
+            for (const point_t& c : piece) {
+                const double d = bg::distance(a, c);
+                if (d < bestDist) {
+                    bestDist = d;
+                    best = i;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+int OurTrace(const zkVec2& start, const zkVec2& delta) {
+    float scale = 0.0f;
+    int obstacle = -1;
+    int edge = -1;
+    return TraceAmongObstacles(obstacles.data(), OBSTACLES, -1, start, delta, scale, obstacle, edge) ? obstacle : -1;
+}
+
+void Check() {
+    int pointMismatches = 0;
+    int traceMismatches = 0;
+    int blocked = 0;
+    for (int i = 0; i < QUERIES; i++) {
+        pointMismatches += ObstacleAtPoint(obstacles.data(), OBSTACLES, points[i]) != BoostAtPoint(points[i]) ? 1 : 0;
+        const auto& [start, delta] = moves[i];
+        if (ObstacleAtPoint(obstacles.data(), OBSTACLES, start) != -1) {
+            continue;  // a start inside an obstacle is the push-out's business
+        }
+        const int ours = OurTrace(start, delta);
+        blocked += ours != -1 ? 1 : 0;
+        traceMismatches += ours != BoostTrace(start, delta) ? 1 : 0;
+    }
+    std::printf("answers differ: %d of %d points, %d of %d moves (%d blocked)\n", pointMismatches, QUERIES,
+                traceMismatches, QUERIES, blocked);
+}
+
+void BM_ObstacleAtPoint(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ObstacleAtPoint(obstacles.data(), OBSTACLES, points[i++ % QUERIES]));
+    }
+}
+
+void BM_BoostWithin(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BoostAtPoint(points[i++ % QUERIES]));
+    }
+}
+
+void BM_TraceAmongObstacles(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        const auto& [start, delta] = moves[i++ % QUERIES];
+        benchmark::DoNotOptimize(OurTrace(start, delta));
+    }
+}
+
+void BM_BoostSegmentIntersection(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        const auto& [start, delta] = moves[i++ % QUERIES];
+        benchmark::DoNotOptimize(BoostTrace(start, delta));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ObstacleAtPoint)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoostWithin)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TraceAmongObstacles)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoostSegmentIntersection)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(
+        argc, argv,
+        [] {
+            Build();
+            Check();
+        },
+        [](const zkBenchTimes& times) {
+            times.PrintRatio("ObstacleAtPoint / Boost within", "BM_ObstacleAtPoint", "BM_BoostWithin");
+            times.PrintRatio("TraceAmongObstacles / Boost intersection", "BM_TraceAmongObstacles",
+                             "BM_BoostSegmentIntersection");
+        });
+}
