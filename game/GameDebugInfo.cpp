@@ -1,8 +1,9 @@
 // What the developer sees after each frame: entity bounds and labels, the
-// active entities, targets, game portals and sound areas, the count of used
+// active entities, targets, the clip models near the eye and the clip
+// world's query counts, game portals and sound areas, the count of used
 // entity slots, and the collision system's debug output. Drawing that needs
-// subsystems not built yet (triggers, monsters, paths, clip models, the
-// visibility set, navigation) comes with them.
+// subsystems not built yet (triggers, monsters, paths, the visibility set,
+// navigation) comes with them.
 
 #include "collision/CollisionModel.h"
 #include "framework/Common.h"
@@ -67,6 +68,18 @@ const zkVec4& ContentsColour(int contents) {
         return COLOUR_GREEN;
     }
     return COLOUR_MID_GREY;
+}
+
+// The clip models around the eye and the clip world's query counts, as the cvars ask.
+void ShowCollision(zkClip& clip, const zkPlayer* player) {
+    if (g_showCollisionModels.GetBool()) {
+        // In the first person the player's own shape would fill the view.
+        const zkEntity* pass = pm_thirdPerson.GetBool() ? nullptr : player;
+        clip.DrawClipModels(player->GetEyePosition(), g_maxShowDistance.GetFloat(), pass);
+    }
+    if (g_showCollisionTraces.GetBool()) {
+        clip.PrintStatistics();
+    }
 }
 
 }  // namespace
@@ -134,6 +147,7 @@ void zkGameLocal::RunDebugInfo() {
     if (g_showTargets.GetBool()) {
         ShowTargets();
     }
+    ShowCollision(clip, static_cast<const zkPlayer*>(local));
     if (gameRenderWorld != nullptr && g_showGamePortals.GetInteger() != 0) {
         RenderWorldShowGamePortals(gameRenderWorld, g_showGamePortals.GetInteger(), viewAxis);
     }

@@ -8,6 +8,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
+#include "game/physics/ContactLists.h"
 #include "game/physics/Force.h"
 #include "game/standins/Entity.h"
 
@@ -30,9 +31,6 @@ constexpr float ARC_ARM = 4.0f;
 constexpr float ARM_PARALLEL = 0.99f;
 constexpr int ARROW_SIZE = 1;
 constexpr int ARC_LINE_LIFETIME = 1;
-
-// Bytes a saved contact takes at least: nine ints and floats, two vectors and an empty material name.
-constexpr int MIN_SAVED_CONTACT_BYTES = 4 * 9 + 12 * 2;
 
 zkVec3 RotateAbout(const zkVec3& point, const zkVec3& dir, float degrees) {
     const zkRotation rotation(vec3Zero, dir, degrees);
@@ -75,90 +73,22 @@ void zkPhysics_Base::ClipRotation(traceResult_t& results, const zkRotation&, con
     results = traceResult_t{};
 }
 
-zkEntity* zkPhysics_Base::ContactEntity(int entityNum) {
-    if (entityNum < 0 || entityNum >= ENTITY_SLOT_COUNT) {
-        return nullptr;
-    }
-    return gameLocal.entities[entityNum];
-}
+void zkPhysics_Base::ClearContacts() { ClearContactList(contacts, self); }
 
-void zkPhysics_Base::ClearContacts() {
-    for (int i = 0; i < contacts.Num(); i++) {
-        zkEntity* ent = ContactEntity(contacts[i].entityNum);
-        if (ent != nullptr) {
-            ent->RemoveContactEntity(self);
-        }
-    }
-    // Removing from the end keeps the storage for the next evaluation.
-    while (contacts.Num() > 0) {
-        contacts.RemoveIndex(contacts.Num() - 1);
-    }
-}
+void zkPhysics_Base::AddContactEntity(zkEntity* e) { AddContactEntityHandle(contactEntities, e); }
 
-int zkPhysics_Base::FindContactEntity(const zkEntity* e, bool stopAtFirst) {
-    int found = -1;
-    int i = 0;
-    while (i < contactEntities.Num()) {
-        const zkEntity* listed = gameLocal.EntityForHandle(contactEntities[i]);
-        if (listed == nullptr) {
-            contactEntities.RemoveIndex(i);
-            continue;
-        }
-        if (listed == e && found < 0) {
-            found = i;
-            if (stopAtFirst) {
-                break;
-            }
-        }
-        i++;
-    }
-    return found;
-}
+void zkPhysics_Base::RemoveContactEntity(zkEntity* e) { RemoveContactEntityHandle(contactEntities, e); }
 
-void zkPhysics_Base::AddContactEntity(zkEntity* e) {
-    if (FindContactEntity(e, false) < 0 && e != nullptr) {
-        contactEntities.Append(gameLocal.GetSpawnId(e));
-    }
-}
+void zkPhysics_Base::ActivateContactEntities() { ActivateContactEntityHandles(contactEntities, self); }
 
-void zkPhysics_Base::RemoveContactEntity(zkEntity* e) {
-    const int index = FindContactEntity(e, true);
-    if (index >= 0) {
-        contactEntities.RemoveIndex(index);
-    }
-}
-
-void zkPhysics_Base::ActivateContactEntities() {
-    int i = 0;
-    while (i < contactEntities.Num()) {
-        zkEntity* ent = gameLocal.EntityForHandle(contactEntities[i]);
-        if (ent == nullptr) {
-            contactEntities.RemoveIndex(i);
-            continue;
-        }
-        ent->ActivatePhysics(self);
-        i++;
-    }
-}
-
-void zkPhysics_Base::AddContactEntitiesForContacts() {
-    for (int i = 0; i < contacts.Num(); i++) {
-        zkEntity* ent = ContactEntity(contacts[i].entityNum);
-        if (ent != nullptr && ent != self) {
-            ent->AddContactEntity(self);
-        }
-    }
-}
+void zkPhysics_Base::AddContactEntitiesForContacts() { RegisterWithContactEntities(contacts, self); }
 
 void zkPhysics_Base::AddGroundContacts(const zkClipModel* clipModel) {
-    contacts.Resize(std::max(contacts.Allocated(), contacts.Num() + MAX_GROUND_CONTACTS));
     contactPoint_t found[MAX_GROUND_CONTACTS];
     const zkVec6 dir(gravityNormal.x, gravityNormal.y, gravityNormal.z, 0.0f, 0.0f, 0.0f);
     const int count = gameLocal.clip.Contacts(found, MAX_GROUND_CONTACTS, clipModel->GetOrigin(), dir,
                                               GROUND_CONTACT_DEPTH, clipModel, clipModel->GetAxis(), clipMask, self);
-    for (int i = 0; i < count; i++) {
-        contacts.Append(found[i]);
-    }
+    AppendContacts(contacts, found, count);
 }
 
 bool zkPhysics_Base::IsGroundContact(const contactPoint_t& contact) const {
@@ -250,14 +180,7 @@ void zkPhysics_Base::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(clipMask);
     savefile->WriteVec3(gravityVector);
     savefile->WriteVec3(gravityNormal);
-    savefile->WriteInt(contacts.Num());
-    for (int i = 0; i < contacts.Num(); i++) {
-        savefile->WriteContactInfo(contacts[i]);
-    }
-    savefile->WriteInt(contactEntities.Num());
-    for (int i = 0; i < contactEntities.Num(); i++) {
-        savefile->WriteInt(contactEntities[i]);
-    }
+    SaveContactLists(savefile, contacts, contactEntities);
 }
 
 void zkPhysics_Base::Restore(zkRestoreGame* savefile) {
@@ -265,29 +188,5 @@ void zkPhysics_Base::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(clipMask);
     savefile->ReadVec3(gravityVector);
     savefile->ReadVec3(gravityNormal);
-
-    contacts.Clear();
-    int num = 0;
-    savefile->ReadInt(num);
-    if (num > 0) {
-        savefile->CheckCount(num, MIN_SAVED_CONTACT_BYTES, "zkPhysics_Base::Restore: bad contact count");
-        contacts.Resize(num);
-        for (int i = 0; i < num; i++) {
-            contactPoint_t contact{};  // no material type: it is not saved
-            savefile->ReadContactInfo(contact);
-            contacts.Append(contact);
-        }
-    }
-
-    contactEntities.Clear();
-    savefile->ReadInt(num);
-    if (num > 0) {
-        savefile->CheckCount(num, static_cast<int>(sizeof(int)), "zkPhysics_Base::Restore: bad contact entity count");
-        contactEntities.Resize(num);
-        for (int i = 0; i < num; i++) {
-            int handle = 0;
-            savefile->ReadInt(handle);
-            contactEntities.Append(handle);
-        }
-    }
+    RestoreContactLists(savefile, contacts, contactEntities);
 }

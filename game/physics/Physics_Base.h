@@ -119,8 +119,6 @@ public:
     void Restore(zkRestoreGame* savefile);
 
 protected:
-    // The entity in a contact's entity slot; null for an empty slot or a number out of range.
-    static zkEntity* ContactEntity(int entityNum);
     // Whether the contact's normal points against gravity.
     bool IsGroundContact(const contactPoint_t& contact) const;
 
@@ -130,10 +128,6 @@ protected:
     zkVec3 gravityNormal;
     zkList<contactPoint_t> contacts;
     zkList<int> contactEntities;  // entity handles: number in the low bits, spawn count above
-
-private:
-    // Index of the first live entry resolving to e, purging stale entries met on the way; -1 when absent.
-    int FindContactEntity(const zkEntity* e, bool stopAtFirst);
 };
 
 #endif

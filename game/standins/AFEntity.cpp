@@ -2,7 +2,7 @@
 
 #include "game/standins/PushedEntities.h"
 
-ZK_CLASS_DECLARATION(zkEntity, zkAFEntity_Base)
+ZK_CLASS_DECLARATION(wqAnimatedEntity, zkAFEntity_Base)
     ZK_EVENT(EV_Gib, zkAFEntity_Base::Event_Gib)
 ZK_END_CLASS
 

@@ -6,9 +6,9 @@
 // its saved pose is one "body <name>" key per body holding the origin.
 
 #include "baselib/containers/List.h"
-#include "game/standins/Entity.h"
+#include "game/standins/AnimatedEntity.h"
 
-class zkAFEntity_Base : public zkEntity {
+class zkAFEntity_Base : public wqAnimatedEntity {
     ZK_CLASS_PROTOTYPE(zkAFEntity_Base)
 
 public:

@@ -1,6 +1,6 @@
 #include "game/standins/Actor.h"
 
-ZK_CLASS_DECLARATION(zkEntity, zkActor)
+ZK_CLASS_DECLARATION(zkAFEntity_Gibbable, zkActor)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkEntity, zkAFAttachment)

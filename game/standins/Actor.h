@@ -2,22 +2,27 @@
 #define GAME_STANDINS_ACTOR_H
 
 // Stand-ins for actors and articulated-figure attachments until their issue
-// builds them: an actor only knows whether its articulated figure is active
-// (a ragdoll), and an attachment only which body entity it hangs from.
+// builds them: an actor is a gibbable articulated figure (active while it is
+// a ragdoll) that knows its eye height and whether it pilots a vehicle, and
+// an attachment only which body entity it hangs from.
 
 #include "baselib/math/Angles.h"
-#include "game/standins/Entity.h"
+#include "game/standins/AFEntity.h"
 
-class zkActor : public zkEntity {
+class zkActor : public zkAFEntity_Gibbable {
     ZK_CLASS_PROTOTYPE(zkActor)
 
 public:
-    bool IsActiveAF() const { return afActive; }
+    float GetEyeHeight() const { return eyeHeight; }
+    // Vehicles are not built: only the game's player can be marked as piloting one.
+    virtual bool InVehicle() const { return false; }
+
+    float eyeHeight = 68.0f;
+
     // The turn added to the view by what carries the actor (a rotating platform).
     const zkAngles& GetDeltaViewAngles() const { return deltaViewAngles; }
     void SetDeltaViewAngles(const zkAngles& angles) { deltaViewAngles = angles; }
 
-    bool afActive = false;
     zkAngles deltaViewAngles = zkAngles(0.0f, 0.0f, 0.0f);
 };
 

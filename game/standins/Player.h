@@ -54,7 +54,10 @@ public:
     // The eye: the physics origin raised by the eye height, facing along the view angles.
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const;
     zkVec3 GetEyePosition() const { return physics->GetOrigin() + zkVec3(0.0f, 0.0f, eyeHeight); }
-    float GetEyeHeight() const { return eyeHeight; }
+    // The player view is not built: the kick angles (pitch, yaw, roll) and the
+    // view-model offset are what was last set, zero at first.
+    void GetDamageKick(zkVec3& out) const { out = damageKick; }
+    void GetFocusOffset(zkVec3& out) const { out = focusOffset; }
     // Items are not built: giving one by name notes the name.
     void GiveItemByName(const char* itemName) { givenItems.Append(itemName); }
     // Statistics (health, armour and the like) are not built: none is known.
@@ -113,7 +116,8 @@ public:
     bool godmode = false;
     bool noclip = false;
     zkAngles viewAngles = zkAngles(0.0f, 0.0f, 0.0f);
-    float eyeHeight = 68.0f;
+    zkVec3 damageKick = vec3Zero;
+    zkVec3 focusOffset = vec3Zero;
     zkInventory inventory;
     zkList<zkStr> givenItems;
     bool weaponsCached = false;
@@ -145,6 +149,9 @@ public:
     void EnterVehicle(zkEntity* newVehicle) { vehicle = newVehicle; }
     void EjectVehicle() { vehicle = nullptr; }
     bool IsPiloting() const { return vehicle != nullptr; }
+    bool InVehicle() const override { return IsPiloting(); }
+    // The player does not reorient to gravity yet, so its local view is its view.
+    const zkAngles& GetLocalViewAngles() const { return viewAngles; }
 
     bool healthGiven = false;        // the HUD's one-shot health pulse
     bool spiritPowerGiven = false;   // the HUD's one-shot spirit-power pulse

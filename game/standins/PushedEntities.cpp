@@ -13,9 +13,6 @@ ZK_CLASS_DECLARATION(wqItem, zkMoveableItem)
     ZK_EVENT(EV_Gib, zkMoveableItem::Event_Gib)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkEntity, wqRenderEntity)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(wqRenderEntity, wqHarvesterMine)
 ZK_END_CLASS
 

@@ -8,6 +8,7 @@
 // Their behaviour is not built; the events a push sends them are noted.
 
 #include "game/gamesys/Event.h"
+#include "game/standins/AnimatedEntity.h"
 #include "game/standins/WorldObjects.h"
 
 // "<explode>": a projectile in a mover's way goes off at once.
@@ -30,11 +31,6 @@ public:
     void Event_Gib(const char* damageDefName) { gibbedWith = damageDefName; }
 
     zkStr gibbedWith;  // the damage definition of the last "gib", empty before any
-};
-
-// The game's entities with a render entity of their own.
-class wqRenderEntity : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqRenderEntity)
 };
 
 class wqHarvesterMine : public wqRenderEntity {

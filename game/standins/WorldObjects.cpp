@@ -1,5 +1,7 @@
 #include "game/standins/WorldObjects.h"
 
+#include <algorithm>
+
 #include "game/GameLocal.h"
 #include "game/standins/PushedEntities.h"
 
@@ -31,9 +33,6 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkSound, wqSound)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkEntity, wqAnimatedEntity)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(zkEntity, wqEntityFx)
 ZK_END_CLASS
 
@@ -49,8 +48,22 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkEntity, zkWeapon)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkWeapon, wqWeaponSoulStripper)
+ZK_CLASS_DECLARATION(wqAnimatedEntity, wqWeapon)
 ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqWeapon, wqWeaponSoulStripper)
+ZK_END_CLASS
+
+void wqWeapon::ApplyMuzzleKick(zkVec3& origin, zkMat3& axis) const {
+    const int remaining = kickEndTime - gameLocal.time;
+    if (remaining < 1 || muzzleKickMaxTime < 1) {
+        return;
+    }
+    const float share = static_cast<float>(std::min(muzzleKickMaxTime, remaining)) / muzzleKickMaxTime;
+    origin -= (axis[0] * muzzleKickOffset.x + axis[1] * muzzleKickOffset.y + axis[2] * muzzleKickOffset.z) * share;
+    const zkAngles kick(muzzleKickAngles.pitch * share, muzzleKickAngles.yaw * share, muzzleKickAngles.roll * share);
+    axis = kick.ToMat3() * axis;
+}
 
 zkLinkList<wqMonsterAI> wqMonsterAI::monsters;
 

@@ -7,6 +7,7 @@
 // effects, vehicles, creatures and weapons. Each registers as an entity and
 // keeps its spawn arguments; their behaviour is not built.
 
+#include "baselib/math/Angles.h"
 #include "game/standins/Actor.h"
 
 class zkMoveable : public zkEntity {
@@ -81,10 +82,6 @@ class wqSound : public zkSound {
     ZK_CLASS_PROTOTYPE(wqSound)
 };
 
-class wqAnimatedEntity : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqAnimatedEntity)
-};
-
 class wqEntityFx : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqEntityFx)
 };
@@ -133,7 +130,23 @@ public:
     zkEntity* aimedAt = nullptr;
 };
 
-class wqWeaponSoulStripper : public zkWeapon {
+// The game's hand-held weapon. Fire controllers are not built: the weapon
+// keeps the kick of one controller, which decays linearly to nothing at its
+// end time.
+class wqWeapon : public wqAnimatedEntity {
+    ZK_CLASS_PROTOTYPE(wqWeapon)
+
+public:
+    // Pushes the view-model placement back by the share of the kick still to run.
+    void ApplyMuzzleKick(zkVec3& origin, zkMat3& axis) const;
+
+    int kickEndTime = 0;             // game ms
+    int muzzleKickMaxTime = 0;       // ms of kick that make the full kick
+    zkAngles muzzleKickAngles = zkAngles(0.0f, 0.0f, 0.0f);
+    zkVec3 muzzleKickOffset = vec3Zero;  // in the weapon's axis frame
+};
+
+class wqWeaponSoulStripper : public wqWeapon {
     ZK_CLASS_PROTOTYPE(wqWeaponSoulStripper)
 
 public:

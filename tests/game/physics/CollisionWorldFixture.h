@@ -12,21 +12,9 @@
 
 #include "game/physics/Clip.h"
 #include "tests/collision/MapText.h"
+#include "tests/game/physics/RoomMap.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/CollisionService.h"
-
-inline std::string ClosedRoomBrushes() {
-    return BoxBrush(-144, -144, -144, 144, 144, -128) + BoxBrush(-144, -144, 128, 144, 144, 144) +
-           BoxBrush(-144, -144, -128, -128, 144, 128) + BoxBrush(128, -144, -128, 144, 144, 128) +
-           BoxBrush(-128, -144, -128, 128, -128, 128) + BoxBrush(-128, 128, -128, 128, 144, 128);
-}
-
-inline std::string RoomMap() {
-    return "Version 3\n" +
-           Entity("\"classname\" \"worldspawn\"\n", ClosedRoomBrushes() + BoxBrush(-80, -8, -128, -64, 8, 128) +
-                                                        BoxBrush(-64, 64, -128, 64, 72, -64)) +
-           Entity("\"classname\" \"info_player_start\"\n\"name\" \"start\"\n\"origin\" \"-100 -100 -100\"\n", "");
-}
 
 template <class Base>
 class RealCollision : public Base {

@@ -335,7 +335,7 @@ TEST_F(PhysicsBase, DamagedListCountsAreRefusedAndNegativeOnesLeaveEmptyLists) {
             RestoreBase(stream(counts.first, counts.second), physics);
             ADD_FAILURE() << "accepted " << counts.first << " " << counts.second;
         } catch (const zkException& error) {
-            EXPECT_NE(std::string(error.error).find("zkPhysics_Base::Restore: bad contact"), std::string::npos)
+            EXPECT_NE(std::string(error.error).find("physics restore: bad contact"), std::string::npos)
                 << error.error;
         }
     }

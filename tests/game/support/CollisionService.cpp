@@ -4,6 +4,7 @@
 #include "framework/Common.h"
 #include "framework/FileSystem.h"
 #include "sys/SysLocal.h"
+#include "collision/CollisionDebug.h"
 #include "collision/CollisionModelManagerLocal.h"
 #include "engine/main/EngineDeclTypes.h"
 #include "framework/CVarSystemLocal.h"
@@ -39,9 +40,12 @@ extern "C" ZK_SERVICE_EXPORT zkCollisionModelManager* StartCollisionService(zkSy
 }
 
 extern "C" ZK_SERVICE_EXPORT void StopCollisionService() {
+    cm_debugRenderWorld = nullptr;
     collisionModelManagerLocal.FreeMap();
     collisionModelManagerLocal.FreeWorkspace();
     renderModelManagerLocal.Shutdown();
     R_ShutdownTriSurfAllocators();
     declManagerLocal.Shutdown();
 }
+
+extern "C" ZK_SERVICE_EXPORT void SetCollisionDebugRenderWorld(zkRenderWorld* world) { cm_debugRenderWorld = world; }

@@ -11,13 +11,16 @@
 class zkCollisionModelManager;
 class zkCommon;
 class zkFileSystem;
+class zkRenderWorld;
 class zkSys;
 
 extern "C" {
 // Starts the engine side on the host's services and returns its manager.
 zkCollisionModelManager* StartCollisionService(zkSys* sys, zkCommon* common, zkFileSystem* fileSystem);
-// Frees the loaded map and stops the engine side.
+// Frees the loaded map and stops the engine side (forgetting the drawing world).
 void StopCollisionService();
+// Where the collision models draw themselves; null draws nothing.
+void SetCollisionDebugRenderWorld(zkRenderWorld* world);
 }
 
 #endif

@@ -1,0 +1,72 @@
+#include "game/physics/Physics_StaticForceField.h"
+
+#include <cassert>
+
+#include "game/GameLocal.h"
+#include "game/physics/Clip.h"
+#include "game/physics/ContactLists.h"
+
+ZK_CLASS_DECLARATION(zkPhysics_Static, wqPhysics_StaticForceField)
+ZK_END_CLASS
+
+namespace {
+constexpr int LIST_GROWTH = 16;
+constexpr int CONTACT_MASK = 0x10001;  // solid and forcefield
+}  // namespace
+
+wqPhysics_StaticForceField::wqPhysics_StaticForceField() {
+    contacts.SetGranularity(LIST_GROWTH);
+    contactEntities.SetGranularity(LIST_GROWTH);
+}
+
+bool wqPhysics_StaticForceField::Evaluate(int timeStepMSec, int endTimeMSec) {
+    const bool moved = zkPhysics_Static::Evaluate(timeStepMSec, endTimeMSec);
+    EvaluateContacts();
+    return moved;
+}
+
+bool wqPhysics_StaticForceField::EvaluateContacts() {
+    ClearContacts();
+    // The owner installs the clip model first; a release build finds no contacts without one.
+    assert(clipModel != nullptr && "wqPhysics_StaticForceField evaluated without its clip model");
+    if (clipModel == nullptr) {
+        return false;
+    }
+    // A contact query that does not move is answered by a position test,
+    // which reports no contacts; so the field probes a short way along each
+    // axis direction in turn, which finds whatever touches any of its faces.
+    static const zkVec6 probes[] = {
+        zkVec6(1, 0, 0, 0, 0, 0), zkVec6(-1, 0, 0, 0, 0, 0), zkVec6(0, 1, 0, 0, 0, 0),
+        zkVec6(0, -1, 0, 0, 0, 0), zkVec6(0, 0, 1, 0, 0, 0), zkVec6(0, 0, -1, 0, 0, 0),
+    };
+    contactPoint_t found[MAX_CONTACTS];
+    for (const zkVec6& probe : probes) {
+        const int room = MAX_CONTACTS - contacts.Num();
+        if (room <= 0) {
+            break;
+        }
+        const int count = gameLocal.clip.Contacts(found, room, clipModel->GetOrigin(), probe, CONTACT_DEPTH, clipModel,
+                                                  clipModel->GetAxis(), CONTACT_MASK, self);
+        AppendContacts(contacts, found, count);
+    }
+    AddContactEntitiesForContacts();
+    return contacts.Num() > 0;
+}
+
+void wqPhysics_StaticForceField::ClearContacts() { ClearContactList(contacts, self); }
+
+void wqPhysics_StaticForceField::AddContactEntity(zkEntity* e) { AddContactEntityHandle(contactEntities, e); }
+
+void wqPhysics_StaticForceField::RemoveContactEntity(zkEntity* e) { RemoveContactEntityHandle(contactEntities, e); }
+
+void wqPhysics_StaticForceField::ActivateContactEntities() { ActivateContactEntityHandles(contactEntities, self); }
+
+void wqPhysics_StaticForceField::AddContactEntitiesForContacts() { RegisterWithContactEntities(contacts, self); }
+
+void wqPhysics_StaticForceField::Save(zkSaveGame* savefile) const {
+    SaveContactLists(savefile, contacts, contactEntities);
+}
+
+void wqPhysics_StaticForceField::Restore(zkRestoreGame* savefile) {
+    RestoreContactLists(savefile, contacts, contactEntities);
+}

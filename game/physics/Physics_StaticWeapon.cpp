@@ -1,0 +1,54 @@
+#include "game/physics/Physics_StaticWeapon.h"
+
+#include "baselib/math/Angles.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/standins/Player.h"
+#include "game/standins/WorldObjects.h"
+
+ZK_CLASS_DECLARATION(zkPhysics_Static, wqPhysics_StaticWeapon)
+ZK_END_CLASS
+
+void wqPhysics_StaticWeapon::SetOwners(zkEntity* other) {
+    if (self != nullptr && self->IsType(wqWeapon::Type)) {
+        weapon = static_cast<wqWeapon*>(self);
+    }
+    if (other != nullptr && other->IsType(wqPlayer::Type)) {
+        player = static_cast<wqPlayer*>(other);
+    }
+}
+
+bool wqPhysics_StaticWeapon::Evaluate(int timeStepMSec, int endTimeMSec) {
+    if (player == nullptr) {
+        return false;
+    }
+    zkVec3 localOrigin(0.0f, 0.0f, player->GetEyeHeight());
+    zkAngles angles(player->GetLocalViewAngles().pitch, 0.0f, 0.0f);
+    zkMat3 localAxis;
+    if (player->InVehicle()) {
+        localAxis = angles.ToMat3();
+    } else {
+        zkVec3 kick;
+        player->GetDamageKick(kick);
+        angles = zkAngles(angles.pitch + kick.x, angles.yaw + kick.y, angles.roll + kick.z);
+        localAxis = angles.ToMat3();
+        zkVec3 offset;
+        player->GetFocusOffset(offset);
+        localOrigin += offset;
+        if (weapon != nullptr) {
+            weapon->ApplyMuzzleKick(localOrigin, localAxis);
+        }
+    }
+    current.localOrigin = localOrigin;
+    current.localAxis = localAxis;
+    return zkPhysics_Static::Evaluate(timeStepMSec, endTimeMSec);
+}
+
+void wqPhysics_StaticWeapon::Save(zkSaveGame* savefile) const {
+    savefile->WriteObject(weapon);
+    savefile->WriteObject(player);
+}
+
+void wqPhysics_StaticWeapon::Restore(zkRestoreGame* savefile) {
+    savefile->ReadObject(weapon);
+    savefile->ReadObject(player);
+}
