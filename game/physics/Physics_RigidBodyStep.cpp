@@ -9,6 +9,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
+#include "game/physics/ContactLists.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_Static.h"
 #include "game/physics/Push.h"
@@ -121,7 +122,7 @@ bool zkPhysics_RigidBody::CheckForCollisions(float, rbState_t& next, traceResult
 }
 
 bool zkPhysics_RigidBody::ResolveCollision(const traceResult_t& collision, zkVec3& impulse) {
-    zkEntity* other = ContactEntity(collision.c.entityNum);
+    zkEntity* other = ContactSlotEntity(collision.c.entityNum);
     if (other == nullptr) {
         return false;
     }
@@ -344,7 +345,7 @@ bool zkPhysics_RigidBody::Evaluate(int timeStepMSec, int) {
         ActivateContactEntities();
     }
     if (collided) {
-        zkEntity* other = ContactEntity(collision.c.entityNum);
+        zkEntity* other = ContactSlotEntity(collision.c.entityNum);
         if (other != nullptr && (!cameToRest || !other->IsAtRest())) {
             if (g_debugimpulse.GetBool() && gameRenderWorld != nullptr) {
                 RenderWorldDebugArrow(gameRenderWorld, COLOUR_GREEN, collision.c.point, collision.c.point - impulse,

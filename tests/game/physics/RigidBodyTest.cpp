@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "baselib/file/File_Memory.h"
@@ -42,6 +43,18 @@ protected:
         }
         return frame;
     }
+};
+
+// A crate that stops at the first thing it hits.
+class StickyCrate : public zkMoveable {
+public:
+    bool Collide(const traceResult_t& /*trace*/, const zkVec3& velocity) override {
+        collisions++;
+        lastVelocity = velocity;
+        return true;
+    }
+    int collisions = 0;
+    zkVec3 lastVelocity = vec3Zero;
 };
 
 class RigidBodyInTheHall : public RigidBody {
@@ -106,6 +119,87 @@ TEST_F(RigidBodyInTheHall, DroppingToTheFloorTakesSeveralStepsFromHighUpAndOneFr
     Tick();
     body.Evaluate(16, gameLocal.time);
     EXPECT_TRUE(body.IsAtRest()) << "already on the floor: at rest in the first step";
+}
+
+TEST_F(RigidBody, AnOwnerThatTakesTheCollisionStopsTheBodyInThatStep) {
+    for (const bool contacts : {true, false}) {
+        SCOPED_TRACE(contacts);
+        std::unique_ptr<StickyCrate> sticky(new StickyCrate);
+        zkPhysics_RigidBody body;
+        MakeCrate(body, sticky.get(), 4.0f, zkVec3(0, -100, -60));
+        if (!contacts) {
+            body.DisableContacts();
+        }
+        int frames = 0;
+        while (sticky->collisions == 0 && frames < 100) {
+            Tick();
+            body.Evaluate(16, gameLocal.time);
+            frames++;
+        }
+        ASSERT_EQ(sticky->collisions, 1);
+        EXPECT_LT(sticky->lastVelocity.z, -100.0f) << "the velocity before the impulse";
+        EXPECT_EQ(body.GetRestStartTime(), gameLocal.time) << "stamped in the step of the collision";
+        if (contacts) {
+            EXPECT_EQ(body.GetState().i.linearMomentum, vec3Zero) << "and put to rest by the rest test";
+            EXPECT_EQ(sticky->thinkFlags & TH_PHYSICS, 0);
+        } else {
+            EXPECT_NE(body.GetState().i.linearMomentum, vec3Zero) << "without contacts only the stamp is set";
+            EXPECT_EQ(body.GetNumContacts(), 0);
+        }
+        const zkVec3 stoppedAt = body.GetOrigin();
+        Tick();
+        EXPECT_FALSE(body.Evaluate(16, gameLocal.time));
+        EXPECT_EQ(body.GetOrigin(), stoppedAt);
+    }
+}
+
+// The object list and the body's record; the owner's own record, which the
+// stream appends when it closes, is left out.
+std::string SavedBody(const zkPhysics_RigidBody& body, std::string* whole = nullptr) {
+    zkFile_Memory file("save");
+    int recordEnd = 0;
+    {
+        zkSaveGame savefile(&file);
+        savefile.AddObject(body.GetSelf());
+        savefile.WriteObjectList();
+        body.Save(&savefile);
+        recordEnd = file.Length();
+        savefile.Close();
+    }
+    if (whole != nullptr) {
+        *whole = std::string(file.GetDataPtr(), file.Length());
+    }
+    return std::string(file.GetDataPtr(), recordEnd);
+}
+
+TEST_F(RigidBody, TheSaveGameRecordRoundTrips) {
+    zkEntity* ent = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody body;
+    MakeCrate(body, ent, 4.0f, zkVec3(3, 2, 1));
+    body.SetFriction(0.1f, 0.2f, 0.3f);
+    body.SetLinearVelocity(zkVec3(5, 6, 7));
+    body.SaveState();
+    body.Translate(zkVec3(1, 0, 0));
+    body.DropToFloor();
+    std::string whole;
+    const std::string bytes = SavedBody(body, &whole);
+
+    zkFile_Memory file("save", whole.data(), static_cast<int>(whole.size()));
+    zkRestoreGame savefile(&file);
+    savefile.CreateObjects();
+    auto restored = std::make_unique<zkPhysics_RigidBody>();
+    restored->Restore(&savefile);
+    EXPECT_EQ(savefile.BytesLeft(), static_cast<int>(whole.size() - bytes.size())) << "read exactly the record";
+    EXPECT_EQ(restored->GetOrigin(), zkVec3(4, 2, 1));
+    EXPECT_EQ(restored->GetSavedState().i.position, zkVec3(3, 2, 1));
+    EXPECT_EQ(restored->GetContactFriction(), 0.3f);
+    EXPECT_EQ(restored->GetMass(), body.GetMass());
+    EXPECT_TRUE(restored->IsDroppingToFloor());
+    ASSERT_NE(restored->GetClipModel(), nullptr);
+    restored->SetSelf(static_cast<zkEntity*>(savefile.GetObject(1)));
+    EXPECT_EQ(SavedBody(*restored), bytes) << "a restored body saves the same bytes";
+    restored.reset();
+    savefile.DeleteObjects();
 }
 
 TEST_F(RigidBody, MassPropertiesComeFromTheShapeAndAnUnbalancedTensorIsEvenedOut) {

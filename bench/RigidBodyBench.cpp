@@ -1,0 +1,305 @@
+// 500 boxes dropped apart onto a floor, stepped in 16 ms steps until every
+// one rests: our rigid bodies in the game's clip world against Bullet's
+// btDiscreteDynamicsWorld (float) and ODE's quick-step world (double), with
+// gravity 1066, the same masses and placements and no stacks. Each run is
+// one whole drop; the report prints milliseconds per step while the boxes
+// move, the steps to rest and the ratios. Our bodies test rest on a contact
+// hull; the others sleep below matching speeds (10 units/s, sqrt(10) rad/s).
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <ode/ode.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchSupport.h"
+#include "framework/GameAPI.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/physics/ClipModel.h"
+#include "game/physics/Physics_RigidBody.h"
+#include "game/standins/WorldObjects.h"
+#include "tests/collision/MapText.h"
+#include "tests/game/GameBinding.h"
+#include "tests/game/support/CollisionService.h"
+#include "tests/game/support/GameFakes.h"
+
+namespace {
+
+constexpr int BOXES = 500;
+constexpr int ROW = 23;
+constexpr float SPACING = 40.0f;
+constexpr float HALF = 8.0f;
+constexpr float DROP_HEIGHT = 64.0f;
+constexpr float GRAVITY = 1066.0f;
+constexpr float DENSITY = 1.0f;
+constexpr float MASS = 16.0f * 16.0f * 16.0f * DENSITY;
+constexpr int STEP_MSEC = 16;
+constexpr float STEP_SEC = 0.016f;
+constexpr int MAX_STEPS = 2000;
+constexpr float SLEEP_LINEAR = 10.0f;
+constexpr float SLEEP_ANGULAR = 3.1622777f;
+
+// Start placement of box i: a grid over the floor, each tilted its own way.
+void Placement(int i, zkVec3& origin, zkAngles& angles) {
+    const float extent = (ROW - 1) * SPACING * 0.5f;
+    origin.Set((i % ROW) * SPACING - extent, (i / ROW) * SPACING - extent, DROP_HEIGHT);
+    angles.Set(static_cast<float>((i * 37) % 90), static_cast<float>((i * 53) % 360), static_cast<float>((i * 11) % 45));
+}
+
+std::string ReadSourceFile(const std::string& path) {
+    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The game started on the test host with the engine's collision manager and a floor map.
+struct GameFloor {
+    FakeCmdSystem commands;
+    FakeDeclManager decls;
+    FakeCollisionModelManager collision;
+    FakeRenderWorld renderWorld;
+    FakeSoundWorld soundWorld;
+
+    void Start() {
+        gameAPIImports_t imports{};
+        imports.version = GAME_DLL_API_VERSION;
+        imports.sys = &TestHost().sys;
+        imports.common = &TestHost().common;
+        imports.cmdSystem = &commands;
+        imports.cvarSystem = &TestHost().cvarSystem;
+        imports.fileSystem = &TestHost().fileSystem;
+        imports.declManager = &decls;
+        imports.collisionModelManager = &collision;
+        GetGameAPI(&imports);
+        gameLocal.Clear();
+        decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
+        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
+        TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
+        TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
+        const std::string map = "Version 3\n" +
+                                Entity("\"classname\" \"worldspawn\"\n",
+                                       BoxBrush(-600, -600, -32, 600, 600, 0) + BoxBrush(-600, -600, 256, 600, 600, 272)) +
+                                Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 100\"\n", "");
+        TestHost().fileSystem.AddFile("maps/floor.map", map);
+        collisionModelManager = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+        zkLib::ShutDown();
+        gameLocal.Init();
+        gameLocal.InitFromMap("maps/floor", &renderWorld, &soundWorld, false, false, 0);
+        gameLocal.gravity.Set(0.0f, 0.0f, -GRAVITY);
+    }
+};
+
+double ourSteps = 0.0;
+double bulletSteps = 0.0;
+double odeSteps = 0.0;
+
+void BM_OurRigidBodies(benchmark::State& state) {
+    int steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<zkEntity*> owners;
+        std::vector<std::unique_ptr<zkPhysics_RigidBody>> bodies;
+        for (int i = 0; i < BOXES; i++) {
+            zkVec3 origin;
+            zkAngles angles;
+            Placement(i, origin, angles);
+            zkEntity* ent = gameLocal.SpawnEntityType(zkMoveable::Type);
+            auto body = std::make_unique<zkPhysics_RigidBody>();
+            body->SetSelf(ent);
+            zkTraceModel trm;
+            trm.SetupBox(zkBounds(zkVec3(-HALF, -HALF, -HALF), zkVec3(HALF, HALF, HALF)));
+            body->SetClipModel(new zkClipModel(trm), DENSITY);
+            body->SetOrigin(origin);
+            body->SetAxis(angles.ToMat3());
+            ent->SetPhysics(body.get());
+            owners.push_back(ent);
+            bodies.push_back(std::move(body));
+        }
+        state.ResumeTiming();
+        steps = 0;
+        int moving = BOXES;
+        while (moving > 0 && steps < MAX_STEPS) {
+            gameLocal.time += STEP_MSEC;
+            moving = 0;
+            for (auto& body : bodies) {
+                body->Evaluate(STEP_MSEC, gameLocal.time);
+                moving += body->IsAtRest() ? 0 : 1;
+            }
+            steps++;
+        }
+        state.PauseTiming();
+        bodies.clear();
+        for (zkEntity* ent : owners) {
+            delete ent;
+        }
+        state.ResumeTiming();
+    }
+    ourSteps = steps;
+    state.counters["steps"] = steps;
+}
+
+void BM_Bullet(benchmark::State& state) {
+    int steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher dispatcher(&config);
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+        world.setGravity(btVector3(0, 0, -GRAVITY));
+        btBoxShape groundShape(btVector3(600, 600, 16));
+        btDefaultMotionState groundMotion(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -16)));
+        btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0, &groundMotion, &groundShape));
+        world.addRigidBody(&ground);
+        btBoxShape boxShape(btVector3(HALF, HALF, HALF));
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(MASS, inertia);
+        std::vector<std::unique_ptr<btDefaultMotionState>> motions;
+        std::vector<std::unique_ptr<btRigidBody>> bodies;
+        for (int i = 0; i < BOXES; i++) {
+            zkVec3 origin;
+            zkAngles angles;
+            Placement(i, origin, angles);
+            btQuaternion rotation;
+            rotation.setEulerZYX(angles.yaw * 0.017453292f, angles.pitch * 0.017453292f, angles.roll * 0.017453292f);
+            motions.push_back(std::make_unique<btDefaultMotionState>(
+                btTransform(rotation, btVector3(origin.x, origin.y, origin.z))));
+            btRigidBody::btRigidBodyConstructionInfo info(MASS, motions.back().get(), &boxShape, inertia);
+            info.m_linearSleepingThreshold = SLEEP_LINEAR;
+            info.m_angularSleepingThreshold = SLEEP_ANGULAR;
+            bodies.push_back(std::make_unique<btRigidBody>(info));
+            world.addRigidBody(bodies.back().get());
+        }
+        state.ResumeTiming();
+        steps = 0;
+        int moving = BOXES;
+        while (moving > 0 && steps < MAX_STEPS) {
+            world.stepSimulation(STEP_SEC, 0, STEP_SEC);
+            moving = 0;
+            for (auto& body : bodies) {
+                moving += body->isActive() ? 1 : 0;
+            }
+            steps++;
+        }
+        state.PauseTiming();
+        for (auto& body : bodies) {
+            world.removeRigidBody(body.get());
+        }
+        world.removeRigidBody(&ground);
+        state.ResumeTiming();
+    }
+    bulletSteps = steps;
+    state.counters["steps"] = steps;
+}
+
+struct OdeWorld {
+    dWorldID world;
+    dJointGroupID contacts;
+};
+
+void NearCallback(void* data, dGeomID a, dGeomID b) {
+    auto* ode = static_cast<OdeWorld*>(data);
+    constexpr int MAX_CONTACTS = 4;
+    dContact contact[MAX_CONTACTS];
+    const int count = dCollide(a, b, MAX_CONTACTS, &contact[0].geom, sizeof(dContact));
+    for (int i = 0; i < count; i++) {
+        contact[i].surface.mode = dContactBounce;
+        contact[i].surface.mu = 0.6;
+        contact[i].surface.bounce = 0.6;
+        contact[i].surface.bounce_vel = 10.0;
+        dJointID joint = dJointCreateContact(ode->world, ode->contacts, &contact[i]);
+        dJointAttach(joint, dGeomGetBody(a), dGeomGetBody(b));
+    }
+}
+
+void BM_ODE(benchmark::State& state) {
+    int steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OdeWorld ode{dWorldCreate(), dJointGroupCreate(0)};
+        dSpaceID space = dHashSpaceCreate(nullptr);
+        dWorldSetGravity(ode.world, 0, 0, -GRAVITY);
+        dWorldSetAutoDisableFlag(ode.world, 1);
+        dWorldSetAutoDisableLinearThreshold(ode.world, SLEEP_LINEAR);
+        dWorldSetAutoDisableAngularThreshold(ode.world, SLEEP_ANGULAR);
+        dCreatePlane(space, 0, 0, 1, 0);
+        std::vector<dBodyID> bodies;
+        for (int i = 0; i < BOXES; i++) {
+            zkVec3 origin;
+            zkAngles angles;
+            Placement(i, origin, angles);
+            dBodyID body = dBodyCreate(ode.world);
+            dMass mass;
+            dMassSetBoxTotal(&mass, MASS, 2 * HALF, 2 * HALF, 2 * HALF);
+            dBodySetMass(body, &mass);
+            dBodySetPosition(body, origin.x, origin.y, origin.z);
+            const zkMat3 axis = angles.ToMat3();
+            dMatrix3 rotation = {axis[0][0], axis[1][0], axis[2][0], 0, axis[0][1], axis[1][1], axis[2][1], 0,
+                                 axis[0][2], axis[1][2], axis[2][2], 0};
+            dBodySetRotation(body, rotation);
+            dGeomID geom = dCreateBox(space, 2 * HALF, 2 * HALF, 2 * HALF);
+            dGeomSetBody(geom, body);
+            bodies.push_back(body);
+        }
+        state.ResumeTiming();
+        steps = 0;
+        int moving = BOXES;
+        while (moving > 0 && steps < MAX_STEPS) {
+            dSpaceCollide(space, &ode, NearCallback);
+            dWorldQuickStep(ode.world, STEP_SEC);
+            dJointGroupEmpty(ode.contacts);
+            moving = 0;
+            for (dBodyID body : bodies) {
+                moving += dBodyIsEnabled(body) ? 1 : 0;
+            }
+            steps++;
+        }
+        state.PauseTiming();
+        dSpaceDestroy(space);
+        dJointGroupDestroy(ode.contacts);
+        dWorldDestroy(ode.world);
+        state.ResumeTiming();
+    }
+    odeSteps = steps;
+    state.counters["steps"] = steps;
+}
+
+}  // namespace
+
+BENCHMARK(BM_OurRigidBodies)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Bullet)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ODE)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(
+        argc, argv,
+        [] {
+            dInitODE2(0);
+            static GameFloor game;
+            game.Start();
+        },
+        [](const zkBenchTimes& times) {
+            // Medians of whole drops, in the benchmarks' unit (ms).
+            const double ours = times.Time("BM_OurRigidBodies");
+            const double bullet = times.Time("BM_Bullet");
+            const double odeTime = times.Time("BM_ODE");
+            std::printf("  %-10s %8.0f steps to rest, %8.3f ms per step\n", "ours", ourSteps, ours / ourSteps);
+            std::printf("  %-10s %8.0f steps to rest, %8.3f ms per step\n", "Bullet", bulletSteps, bullet / bulletSteps);
+            std::printf("  %-10s %8.0f steps to rest, %8.3f ms per step\n", "ODE", odeSteps, odeTime / odeSteps);
+            std::printf("  ms per step, ours / Bullet: %.2f, ours / ODE: %.2f\n", (ours / ourSteps) / (bullet / bulletSteps),
+                        (ours / ourSteps) / (odeTime / odeSteps));
+            std::printf("  steps to rest, ours / Bullet: %.2f, ours / ODE: %.2f\n", ourSteps / bulletSteps,
+                        ourSteps / odeSteps);
+            dCloseODE();
+        });
+}
