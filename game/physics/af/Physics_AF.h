@@ -24,13 +24,6 @@ class zkAFConstraint_Contact;
 class zkAFTree;
 class zkLCP;
 
-// An owner that decides whether a hit stops its figure (true = stop).
-class zkAFCollisionOwner {
-public:
-    virtual ~zkAFCollisionOwner() = default;
-    virtual bool Collide(const traceResult_t& collision, const zkVec3& velocity) = 0;
-};
-
 struct AFCollision_t {
     traceResult_t trace;
     zkAFBody* body;

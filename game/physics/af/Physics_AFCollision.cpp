@@ -95,6 +95,6 @@ bool zkPhysics_AF::ApplyCollisionImpulse(float /*timeStep*/, zkAFBody* body, con
     const zkVec3 impulse = n * (numerator / denominator);
     ent->ApplyImpulse(self, collision.c.contactId, collision.c.point, -impulse);
 
-    auto* owner = dynamic_cast<zkAFCollisionOwner*>(self);
-    return owner != nullptr && owner->Collide(collision, velocity);
+    // The owner decides whether the hit stops the figure.
+    return self != nullptr && self->Collide(collision, velocity);
 }

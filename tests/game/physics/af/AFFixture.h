@@ -17,7 +17,7 @@
 #include "game/physics/af/Physics_AF.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
-class AFOwner : public zkEntity, public zkAFCollisionOwner {
+class AFOwner : public zkEntity {
     ZK_CLASS_PROTOTYPE(AFOwner)
 
 public:
