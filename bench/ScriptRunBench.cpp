@@ -132,6 +132,8 @@ void BM_ThreadsEventQueue(benchmark::State& state) {
 void BM_LuaCoroutines(benchmark::State& state) {
     lua_State* lua = Lua();
     std::vector<lua_State*> coroutines(THREADS);
+    // Each coroutine stays on the main stack while it runs, so the stack needs room for all of them.
+    lua_checkstack(lua, THREADS + LUA_MINSTACK);
     for (auto _ : state) {
         for (lua_State*& co : coroutines) {
             co = lua_newthread(lua);
