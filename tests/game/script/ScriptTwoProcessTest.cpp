@@ -12,6 +12,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/script/InterpreterFixture.h"
 
@@ -52,6 +53,10 @@ protected:
     void SetUp() override {
         GameWorldTest::SetUp();
         TestHost().fileSystem.AddFile("maps/tiny.script", MAP_SCRIPT);
+    }
+    void TearDown() override {
+        saveGameWorld = {};  // the save pointed it at this fixture's worlds
+        GameWorldTest::TearDown();
     }
 
     // The threads and the script's results, one line each.
