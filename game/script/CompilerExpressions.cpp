@@ -281,7 +281,16 @@ zkVarDef* zkCompiler::ParseBinary(zkVarDef* e, int row, int priority) {
     if (ka == KIND_POINTER) {
         match = PointerStoreRow(match, kb, pointedType);
     }
+    // A literal is shared by every use of its value and folding may delete
+    // it: a store into one would leave the statement holding a freed
+    // definition. Stores that fold away at compile time stay allowed.
+    const bool literalTarget = scriptOpcodes[match].rightAssociative && e->state == DEF_CONSTANT &&
+                               e->nameEntry != nullptr && e->nameEntry->name == "<IMMEDIATE>";
+    const int statementsBefore = program.NumStatements();
     zkVarDef* result = scriptOpcodes[match].rightAssociative ? EmitStatement(match, e2, e) : EmitStatement(match, e, e2);
+    if (literalTarget && program.NumStatements() > statementsBefore) {
+        Error("Assignment to a constant");
+    }
     if (match == OP_STOREP_OBJENT) {
         program.GetStatement(program.NumStatements() - 1).c = pointedType->Def();
     }

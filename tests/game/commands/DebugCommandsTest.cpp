@@ -87,6 +87,13 @@ TEST_F(DebugCommands, CallChecksItsFunctionAndPrintsTheReturnKey) {
     EXPECT_EQ(Run("call \"\" ConsoleFunction_0"), "");
 }
 
+TEST_F(DebugCommands, CallPassesItsTextArgumentsAndPrintsTheResult) {
+    StartWithPlayer();
+    ASSERT_TRUE(gameLocal.program.CompileSource(
+        "console", "float add(float a, vector v, float b) { return a + v * '0 1 0' + b; }\n", true));
+    EXPECT_EQ(Run("call sum add 2 \"1 10 100\" 3"), "sum: 15.00\n");
+}
+
 TEST_F(DebugCommands, ReloadScriptEndsInAGameErrorAfterTheMapShutdown) {
     StartWithPlayer();
     EXPECT_THROW(Run("reloadScript"), zkException);

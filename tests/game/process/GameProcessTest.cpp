@@ -163,4 +163,19 @@ TEST(GameProcess, WithoutTheNavigationTypesTheStartFailsWithANonZeroStatus) {
     EXPECT_NE(run.output.find("Unable to find entityDef for 'aas_types'"), std::string::npos) << run.output;
 }
 
+// The main script starts a watcher thread that starts a ticker and waits for it.
+TEST(GameProcess, ListThreadsShowsTheThreadsTheMainScriptStarted) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+listThreads", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t watcher = run.output.find(": vesk_watcher ");
+    const size_t ticker = run.output.find(": vesk_ticker ");
+    EXPECT_NE(watcher, std::string::npos) << run.output;
+    EXPECT_NE(ticker, std::string::npos) << run.output;
+    EXPECT_LT(watcher, ticker) << "listed in creation order";
+    EXPECT_NE(run.output.find("script/vesk_main.script(17)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" active threads"), std::string::npos) << run.output;
+}
+
 }  // namespace

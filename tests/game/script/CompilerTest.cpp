@@ -60,6 +60,9 @@ TEST_F(ScriptTest, OneLineScriptsReportTheirErrorWithItsPosition) {
         {"void f() { float x = !f; }", "Invalid type for !"},
         {"void f() { float x = 1; x(); }", "'x' is not a function"},
         {"object o { float f; }; void g() { o x; x.nothing = 1; }", "nothing is not a member of o"},
+        // Found by the fuzzer that runs scripts: folding "||" deleted the literal the store still named.
+        {"void f() { float t = 9199 || 99121 = 122 * 1; }", "Assignment to a constant"},
+        {"void f() { float x; 3 += x; }", "Assignment to a constant"},
     };
     for (const auto& c : cases) {
         program->PrepareCompile();

@@ -2,6 +2,7 @@
 
 #include "baselib/text/Str.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
 #include "tests/support/TestHost.h"
 
 std::vector<std::string> probeCalls;
@@ -63,6 +64,10 @@ void ScriptProbe::Event_ThreeFrames(float value) {
         zkThread::EndMultiFrameEvent(this, &EV_Probe_ThreeFrames);
     }
 }
+
+void ScriptProbe::Save(zkSaveGame* savefile) const { savefile->WriteInt(framesLeft); }
+
+void ScriptProbe::Restore(zkRestoreGame* savefile) { savefile->ReadInt(framesLeft); }
 
 void ScriptProbe::Event_RemoveSelf() {
     zkThread::ReturnFloat(9.0f);

@@ -32,6 +32,9 @@ public:
     void Event_ReturnEntity();
     void Event_ThreeFrames(float value);
     void Event_RemoveSelf();
+    // The frames a multi-frame call still takes.
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
 
     int framesLeft = 0;
 };

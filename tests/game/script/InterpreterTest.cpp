@@ -258,3 +258,31 @@ TEST_F(InterpreterTest, AMemberStoreAfterItsObjectWasRemovedWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterpreterTest, AnObjectStoreKeepsOnlyAReferenceWhoseClassFits) {
+    Compile("object alpha { float a; };\nobject beta { float b; };\n"
+            "beta held; alpha other;\nvoid t() { held = $probe; other = $probe; }");
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    ASSERT_TRUE(probe->scriptObject.SetType("alpha"));
+    Start("t");
+    EXPECT_EQ(*gameLocal.program.FindDef(nullptr, "held", &scriptNamespaceDef)->value.intPtr, 0);
+    EXPECT_EQ(*gameLocal.program.FindDef(nullptr, "other", &scriptNamespaceDef)->value.intPtr, 21);
+}
+
+TEST_F(InterpreterTest, AnErrorPrintsTheStackFromTheCurrentFunctionToTheOldestFrame) {
+    Compile("void c() { float big = 2147483647; float i; while (1) { i++; } }\n"
+            "void b() { c(); }\nvoid a() { b(); }");
+    TestHost().common.Clear();
+    const std::string error = RunError("a");
+    EXPECT_NE(error.find("script/test.script(1): Thread 'a': runaway loop error"), std::string::npos) << error;
+    EXPECT_EQ(TestHost().common.Output().rfind("script/test.script : c\n"
+                                               "script/test.script : b, line 2\n"
+                                               "script/test.script : a, line 3\n"
+                                               "<NO FUNCTION>\n", 0),
+              0u)
+        << TestHost().common.Output();
+}
+
+}  // namespace

@@ -121,3 +121,20 @@ TEST_F(SysEventsTest, RandomDrawsTheGamesGenerator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SysEventsTest, AViewWaitChecksAgainEverySecondUntilTheEntityIsSeen) {
+    Compile("float after; void t() { sys.waitPVS($probe); after = 1; }");
+    SpawnProbe(20, "probe");
+    zkThread* thread = Start("t");
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(thread->IsWaiting());
+    for (int i = 0; i < 130; i++) {
+        Frame();
+    }
+    EXPECT_EQ(GlobalFloat("after"), 0.0f) << "no player view set sees it";
+    EXPECT_EQ(zkEvent::NumQueuedEvents(thread, &EV_Thread_Execute), 1) << "the next check is posted";
+}
+
+}  // namespace

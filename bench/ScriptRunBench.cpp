@@ -1,0 +1,199 @@
+// The script interpreter and its threads against Lua 5.4 on the same work,
+// compiling excluded: a recursive fib(20), a 400k-step float loop, vector
+// maths, 50k string concatenations, and 1000 threads of 100 frame waits
+// (run by their owner, and through the event queue) against 1000
+// coroutines resumed from C. Lua computes in doubles. Prints the median
+// milliseconds and the ratios ours / Lua.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "bench/support/BenchSupport.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/script/Thread.h"
+#include "tests/game/GameBinding.h"
+
+namespace {
+
+constexpr int THREADS = 1000;
+constexpr int WAITS = 100;
+
+const char* const SCRIPT =
+    "float result; string text;\n"
+    "float fib(float n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }\n"
+    "void runFib() { result = fib(20); }\n"
+    "void runLoop() { float i; float s = 0; for (i = 0; i < 400000; i++) { s = s + i * 0.5; } result = s; }\n"
+    "void runVectors() { float i; vector v = '1 2 3'; vector w = '0 0 0'; float d = 0;\n"
+    "  for (i = 0; i < 100000; i++) { w = w + v * 0.5; d = d + w * v; } result = d; }\n"
+    "void runStrings() { float i; float n = 0; text = \"\";\n"
+    "  for (i = 0; i < 50000; i++) { text = text + \"a\"; n++; if (n > 100) { text = \"\"; n = 0; } } }\n"
+    "void waiter() { float i; for (i = 0; i < 100; i++) { sys.waitFrame(); } }\n";
+
+const char* const LUA =
+    "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+    "function runFib() result = fib(20) end\n"
+    "function runLoop() local s = 0.0 for i = 0, 399999 do s = s + i * 0.5 end result = s end\n"
+    "function runVectors() local v = {x = 1.0, y = 2.0, z = 3.0} local w = {x = 0.0, y = 0.0, z = 0.0} local d = 0.0\n"
+    "  for i = 0, 99999 do w = {x = w.x + v.x * 0.5, y = w.y + v.y * 0.5, z = w.z + v.z * 0.5}\n"
+    "    d = d + w.x * v.x + w.y * v.y + w.z * v.z end result = d end\n"
+    "function runStrings() local n = 0 text = ''\n"
+    "  for i = 0, 49999 do text = text .. 'a' n = n + 1 if n > 100 then text = '' n = 0 end end end\n"
+    "function waiter() for i = 1, 100 do coroutine.yield() end end\n";
+
+void RunScript(const char* function) {
+    auto* thread = new zkThread(gameLocal.program.FindFunction(function));
+    thread->Start();
+    delete thread;
+}
+
+lua_State* Lua() {
+    static lua_State* lua = [] {
+        lua_State* state = luaL_newstate();
+        luaL_openlibs(state);
+        luaL_dostring(state, LUA);
+        return state;
+    }();
+    return lua;
+}
+
+void RunLua(const char* function) {
+    lua_getglobal(Lua(), function);
+    lua_call(Lua(), 0, 0);
+}
+
+template <const char* const* Name>
+void BM_Ours(benchmark::State& state) {
+    for (auto _ : state) {
+        RunScript(*Name);
+    }
+}
+
+template <const char* const* Name>
+void BM_Lua(benchmark::State& state) {
+    for (auto _ : state) {
+        RunLua(*Name);
+    }
+}
+
+const char* const FIB = "runFib";
+const char* const LOOP = "runLoop";
+const char* const VECTORS = "runVectors";
+const char* const STRINGS = "runStrings";
+
+// Every thread is run by its owner: started, then executed once per frame.
+void BM_ThreadsOwnerDriven(benchmark::State& state) {
+    const scriptFunction_t* waiter = gameLocal.program.FindFunction("waiter");
+    std::vector<zkThread*> threads(THREADS);
+    for (auto _ : state) {
+        for (zkThread*& thread : threads) {
+            thread = new zkThread(waiter);
+            thread->ownerDriven = true;
+            thread->DisableAutoRemove();
+        }
+        for (int frame = 0; frame <= WAITS; frame++) {
+            for (zkThread* thread : threads) {
+                thread->Execute();
+            }
+        }
+        for (zkThread* thread : threads) {
+            delete thread;
+        }
+    }
+}
+
+// Every thread schedules itself: the event queue runs each one per 16 ms frame.
+void BM_ThreadsEventQueue(benchmark::State& state) {
+    const scriptFunction_t* waiter = gameLocal.program.FindFunction("waiter");
+    for (auto _ : state) {
+        for (int i = 0; i < THREADS; i++) {
+            (new zkThread(waiter))->DelayedStart(0);
+        }
+        for (int frame = 0; frame <= WAITS + 1; frame++) {
+            gameLocal.time += zkThread::FRAME_MS;
+            zkEvent::ServiceEvents();
+        }
+        if (zkThread::GetThreads().Num() != 0) {
+            state.SkipWithError("every thread must have finished");
+            break;
+        }
+    }
+}
+
+void BM_LuaCoroutines(benchmark::State& state) {
+    lua_State* lua = Lua();
+    std::vector<lua_State*> coroutines(THREADS);
+    // Each coroutine stays on the main stack while it runs, so the stack needs room for all of them.
+    lua_checkstack(lua, THREADS + LUA_MINSTACK);
+    for (auto _ : state) {
+        for (lua_State*& co : coroutines) {
+            co = lua_newthread(lua);
+            lua_getglobal(co, "waiter");
+        }
+        for (int frame = 0; frame <= WAITS; frame++) {
+            for (lua_State* co : coroutines) {
+                int results = 0;
+                lua_resume(co, lua, 0, &results);
+            }
+        }
+        lua_settop(lua, 0);
+        lua_gc(lua, LUA_GCCOLLECT);
+    }
+}
+
+void Prepare() {
+    BindGameToTestHost();
+    zkEvent::Init();
+    zkClass::InitClasses();
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void waitFrame();\n");
+    gameLocal.program.PrepareCompile();
+    if (!gameLocal.program.CompileSource("script/bench.script", SCRIPT, true)) {
+        std::printf("the benchmark script does not compile\n");
+    }
+    gameLocal.time = zkThread::FRAME_MS;
+    for (const char* function : {FIB, LOOP, VECTORS}) {
+        RunScript(function);
+        const float ours = *gameLocal.program.FindDef(nullptr, "result", &scriptNamespaceDef)->value.floatPtr;
+        RunLua(function);
+        lua_getglobal(Lua(), "result");
+        std::printf("%-12s ours %.9g, Lua %.17g\n", function, ours, lua_tonumber(Lua(), -1));
+        lua_pop(Lua(), 1);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Ours<&FIB>)->Name("BM_OursFib")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Lua<&FIB>)->Name("BM_LuaFib")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Ours<&LOOP>)->Name("BM_OursLoop")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Lua<&LOOP>)->Name("BM_LuaLoop")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Ours<&VECTORS>)->Name("BM_OursVectors")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Lua<&VECTORS>)->Name("BM_LuaVectors")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Ours<&STRINGS>)->Name("BM_OursStrings")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Lua<&STRINGS>)->Name("BM_LuaStrings")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ThreadsOwnerDriven)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ThreadsEventQueue)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LuaCoroutines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {
+        for (const auto& entry : times.All()) {
+            std::printf("  %-40s %10.3f ms\n", entry.first.c_str(), entry.second);
+        }
+        times.PrintRatio("fib(20) ours / Lua", "BM_OursFib", "BM_LuaFib");
+        times.PrintRatio("float loop ours / Lua", "BM_OursLoop", "BM_LuaLoop");
+        times.PrintRatio("vector maths ours / Lua", "BM_OursVectors", "BM_LuaVectors");
+        times.PrintRatio("string concatenation ours / Lua", "BM_OursStrings", "BM_LuaStrings");
+        times.PrintRatio("threads owner-driven / Lua coroutines", "BM_ThreadsOwnerDriven", "BM_LuaCoroutines");
+        times.PrintRatio("threads event queue / Lua coroutines", "BM_ThreadsEventQueue", "BM_LuaCoroutines");
+    });
+}
