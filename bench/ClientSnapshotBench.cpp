@@ -188,6 +188,6 @@ int main(int argc, char** argv) {
         [](const zkBenchTimes& times) {
             std::printf("microseconds per received snapshot (31 relayed clients x 10 commands, 1 KB game part, "
                         "channel decode included): %.2f\n",
-                        times.Time("BM_ReceiveSnapshot/repeats:3_median"));
+                        times.Time("BM_ReceiveSnapshot"));
         });
 }
