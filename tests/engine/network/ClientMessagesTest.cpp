@@ -156,6 +156,7 @@ TEST_F(NetworkClientScriptedTest, RelayedCommandsFillTheRingAndZeroTheRest) {
     for (int frame = 202; frame < 210; ++frame) {
         EXPECT_EQ(client->GetUserCmd(frame, 3).gameFrame, 0) << frame;
         EXPECT_EQ(client->GetUserCmd(frame, 3).gameTime, 0) << frame;
+        EXPECT_EQ(client->GetUserCmd(frame, 3).viewAngles[1], 0) << frame;
     }
 }
 
