@@ -159,7 +159,22 @@ void Script_SetFocus(zkWindow* caller, parms_t* parms) {
     }
 }
 
-void Script_EndGame(zkWindow*, parms_t*) {
+// A GUI from a pack fetched from a server runs no console commands: such a
+// pack could otherwise unbind the keys, rewrite the configuration or quit
+// without a click.
+bool RefusedForDownloadedPack(zkWindow* caller, const char* what) {
+    const zkUserInterfaceLocal* gui = caller->GetGui();
+    if (gui == nullptr || !gui->IsFromDownloadedPack()) {
+        return false;
+    }
+    common->Printf("GUI %s comes from a downloaded pack: %s refused\n", gui->Name(), what);
+    return true;
+}
+
+void Script_EndGame(zkWindow* caller, parms_t*) {
+    if (RefusedForDownloadedPack(caller, "endGame")) {
+        return;
+    }
     cvarSystem->SetBool("g_nightmare", true, 0);
     cmdSystem->BufferCommandText(CMD_EXEC_APPEND, DISCONNECT_COMMAND);
 }
@@ -336,6 +351,9 @@ void Script_StopTransitions(zkWindow* caller, parms_t* parms) {
 
 void Script_ConsoleCmd(zkWindow* caller, parms_t* parms) {
     if (parms->Num() < 1) {
+        return;
+    }
+    if (RefusedForDownloadedPack(caller, "consolecmd")) {
         return;
     }
     const zkStr command = ParmText(parms, 0);

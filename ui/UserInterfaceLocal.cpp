@@ -92,6 +92,25 @@ const char* zkUserInterfaceLocal::Comment() const {
 
 // --- loading ---
 
+namespace {
+
+// True when the copy the search path serves for `path` lies in a pack added
+// while running.
+bool ServedFromDownloadedPack(const char* path) {
+    auto* files = dynamic_cast<zkFileSystemLocal*>(zkLib::fileSystem);
+    if (files == nullptr) {
+        return false;
+    }
+    zkPack* pack = nullptr;
+    zkFile* file = files->OpenFileRead(path, FSFLAG_SEARCH_DIRS | FSFLAG_SEARCH_PAKS, &pack);
+    if (file != nullptr) {
+        files->CloseFile(file);
+    }
+    return pack != nullptr && pack->newDownload;
+}
+
+}  // namespace
+
 bool zkUserInterfaceLocal::InitFromFile(const char* path, bool rebuild, bool) {
     if (path == nullptr || path[0] == '\0') {
         return false;
@@ -103,8 +122,10 @@ bool zkUserInterfaceLocal::InitFromFile(const char* path, bool rebuild, bool) {
     }
     sourceName = path;
     state.Set("text", "Test Text!");
+    fromDownloadedPack = false;
     if (ParseFileOrNextCopy(path, rebuild)) {
         state.Set("name", path);
+        fromDownloadedPack = ServedFromDownloadedPack(path);
     } else {
         MakePlaceholderDesktop(path);
     }

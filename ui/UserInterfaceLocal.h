@@ -119,6 +119,9 @@ public:
     // requests before then cost one refresh.
     void StateChangedBeforeNextUse(int msec);
     bool StateChangePending() const { return stateChangePending; }
+    // Read from a pack added while running, which is how a pack fetched from
+    // a server arrives: its scripts may not run console commands.
+    bool IsFromDownloadedPack() const { return fromDownloadedPack; }
 
     // The colour a "setlightcolor" statement chose; null when none.
     zkWinVec4* lightColorVar = nullptr;
@@ -142,6 +145,7 @@ private:
     bool onInitRun = false;
     bool pinned = false;
     bool stateChangePending = false;
+    bool fromDownloadedPack = false;
     int stateChangeTime = 0;
     zkDict state;
     zkWindow* desktop = nullptr;

@@ -592,10 +592,10 @@ bool zkAsyncClient::ReadRelayedUsercmds(zkBitMsg& msg) {
             cmd.repeatCount = 0;
             base = &cmd;
         }
+        // Nothing older of this player may pass for a command of the frames
+        // the server did not relay.
         for (int j = count; j < MAX_USERCMD_BACKUP; ++j) {
-            userCommand_t& cmd = userCmds[(snapshotGameFrame + j) & (MAX_USERCMD_BACKUP - 1)][number];
-            cmd.gameFrame = 0;
-            cmd.gameTime = 0;
+            userCmds[(snapshotGameFrame + j) & (MAX_USERCMD_BACKUP - 1)][number] = userCommand_t{};
         }
     }
     return true;

@@ -143,6 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input(data, size);
     const uint8_t kind = input.Byte();
     const std::string rest = input.Rest();
+    // What the client printed is not looked at: forget it, so memory stays flat.
+    TestHost().common.Clear();
     fuzz::RunRefusable([&] {
         if (fuzzClient->GetState() < CS_CONNECTED) {
             ConnectClient();

@@ -156,6 +156,7 @@ TEST_F(NetworkClientScriptedTest, RelayedCommandsFillTheRingAndZeroTheRest) {
     for (int frame = 202; frame < 210; ++frame) {
         EXPECT_EQ(client->GetUserCmd(frame, 3).gameFrame, 0) << frame;
         EXPECT_EQ(client->GetUserCmd(frame, 3).gameTime, 0) << frame;
+        EXPECT_EQ(client->GetUserCmd(frame, 3).viewAngles[1], 0) << frame;
     }
 }
 
@@ -289,6 +290,31 @@ TEST_F(NetworkClientScriptedTest, AMapNameThatIsAPathIsRefused) {
         EXPECT_TRUE(clientSession.mapChanges.empty()) << map;
         EXPECT_STRNE(clientSession.serverInfo.GetString("si_map"), map);
     }
+}
+
+TEST_F(NetworkClientScriptedTest, ConnectTakesAListIndexOrAnAddressWithTheDefaultPort) {
+    client->GetLANServers();
+    for (int host = 1; host <= 3; ++host) {
+        scannedServer_t server;
+        Sys_StringToNetAddress(FormatTemp("127.0.0.%d:%d", host, 28100 + host), server.address, false);
+        server.challenge = client->GetServerList().GetChallenge();
+        server.OSMask = 1;
+        client->GetServerList().InfoResponse(server);
+    }
+    ASSERT_EQ(client->GetServerList().Num(), 3);
+    client->ConnectToServer("3");
+    ASSERT_EQ(clientSession.boxes.size(), 1u);
+    EXPECT_EQ(clientSession.boxes[0].message, "#str_06733");
+    EXPECT_EQ(clientSession.boxes[0].title, "#str_06735");
+    EXPECT_FALSE(client->IsActive());
+    client->ConnectToServer("2");
+    EXPECT_EQ(client->GetServerAddress().port, 28103) << "the third listed server";
+    EXPECT_EQ(client->GetState(), CS_CHALLENGING);
+    client->DisconnectFromServer();
+    client->ConnectToServer("127.0.0.1");
+    EXPECT_EQ(client->GetServerAddress().port, PORT_SERVER);
+    EXPECT_TRUE(Printed("\"127.0.0.1\" resolved to localhost:28004"));
+    client->DisconnectFromServer();
 }
 
 TEST_F(NetworkClientScriptedTest, AChallengeResponseWhileConnectingIsIgnored) {

@@ -266,6 +266,26 @@ TEST_F(NetworkClientPureTest, AFailedDownloadEmptiesTheListWithoutEndingTheProgr
     EXPECT_EQ(downloads.urls.size(), 1u) << "the list was emptied";
 }
 
+TEST_F(NetworkClientPureTest, APackThatCannotBeWrittenFailsTheDownloadNotTheProgram) {
+    downloads.reply = PURE_MISSING;
+    downloads.missingPaks = {0xabc};
+    downloads.checksums = {{"pak010.pk4", 0xabc}};
+    downloads.refuseWrites = true;
+    clientSession.answer = "yes";
+    Challenge();
+    PureServer(2);
+    DownloadInfo(DownloadRequestNumber(), [](zkBitMsg& m) {
+        m.WriteBits(0, 8);
+        m.WriteString("");
+        Offer(m, "pak010.pk4", 300);
+    });
+    client->RunFrame();
+    EXPECT_EQ(downloads.urls.size(), 1u);
+    EXPECT_TRUE(downloads.added.empty()) << "nothing half-written is added";
+    EXPECT_LT(downloads.ReadFile("pak010.pk4", nullptr, nullptr), 0);
+    EXPECT_TRUE(printer.fatalErrors.empty());
+}
+
 TEST_F(NetworkClientPureTest, AnUnansweredVersionCheckEndsAfterTwoSeconds) {
     printer.developer = true;
     client->SendVersionCheck(false);

@@ -197,11 +197,13 @@ TEST_F(EngineProcessTest, ASecondInstanceIsRefusedWithTheLockFileNamed) {
 
 // The network client is a stand-in: asked to connect it says so in one line
 // and connects to nothing.
-TEST_F(EngineProcessTest, TheClientStandInSaysItIsNotBuilt) {
+// The discard port: nobody answers there, and no test server listens.
+TEST_F(EngineProcessTest, ConnectResolvesTheServerAndStartsChallenging) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");
-    const EngineRun run = engine.Run({"+connect", "127.0.0.1", "+quit"});
+    const EngineRun run = engine.Run({"+connect", "127.0.0.1:9", "+wait", "+quit"});
     EXPECT_FALSE(run.timedOut);
-    EXPECT_TRUE(HasLine(run.output, "connect: the network client is not built yet")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "\"127.0.0.1:9\" resolved to localhost:9")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "sending challenge to localhost:9")) << run.output;
 }
 
 // Sound starts for real, here on OpenAL's null device, and the session after it.
