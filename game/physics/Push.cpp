@@ -142,6 +142,14 @@ float zkPush::MovePusher(traceResult_t& results, zkEntity* pusher, int flags, co
     return totalMass;
 }
 
+int zkPush::GatherPushable(zkEntity** list, zkClipModel* clipModel, const zkBounds& sweptBounds, int flags,
+                           const zkEntity* pusher) const {
+    // The pusher's own model stays out of the queries until the move is decided.
+    clipModel->Disable();
+    const int count = gameLocal.clip.EntitiesTouchingBounds(sweptBounds, -1, list, MAX_GENTITIES);
+    return CollectPushable(list, count, flags, pusher);
+}
+
 float zkPush::PushAlongTranslation(traceResult_t& results, zkEntity* pusher, int flags, const zkVec3& newOrigin,
                                    const zkVec3& translation) {
     zkClipModel* clipModel = pusher->GetPhysics()->GetClipModel(0);
@@ -159,10 +167,8 @@ float zkPush::PushAlongTranslation(traceResult_t& results, zkEntity* pusher, int
     totalBounds.FromTranslatedBoundsSweep(clipModel->GetBounds(), clipModel->GetOrigin(), clipModel->GetAxis(),
                                           translation);
     const bool wasEnabled = clipModel->IsEnabled();
-    clipModel->Disable();
     zkEntity* list[MAX_GENTITIES];
-    int count = gameLocal.clip.EntitiesTouchingBounds(totalBounds, -1, list, MAX_GENTITIES);
-    count = CollectPushable(list, count, flags, pusher);
+    const int count = GatherPushable(list, clipModel, totalBounds, flags, pusher);
 
     zkVec3 clipMove = translation;
     zkVec3 clipOrigin = newOrigin;
@@ -221,10 +227,8 @@ float zkPush::PushAlongRotation(traceResult_t& results, zkEntity* pusher, int fl
     totalBounds.FromRotatedBoundsSweep(clipModel->GetBounds(), clipModel->GetOrigin(), clipModel->GetAxis(),
                                        rotation);
     const bool wasEnabled = clipModel->IsEnabled();
-    clipModel->Disable();
     zkEntity* list[MAX_GENTITIES];
-    int count = gameLocal.clip.EntitiesTouchingBounds(totalBounds, -1, list, MAX_GENTITIES);
-    count = CollectPushable(list, count, flags, pusher);
+    const int count = GatherPushable(list, clipModel, totalBounds, flags, pusher);
 
     zkRotation clipRotation = rotation;
     zkMat3 clipAxis = newAxis;

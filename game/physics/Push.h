@@ -16,6 +16,7 @@
 #include "baselib/math/Vector.h"
 #include "framework/TraceResult.h"
 
+class zkBounds;
 class zkClipModel;
 class zkEntity;
 
@@ -75,6 +76,9 @@ private:
     };
 
     int CollectPushable(zkEntity** list, int count, int flags, const zkEntity* pusher) const;
+    // Disables the pusher's model and lists the pushable entities touching the swept bounds.
+    int GatherPushable(zkEntity** list, zkClipModel* clipModel, const zkBounds& sweptBounds, int flags,
+                       const zkEntity* pusher) const;
     pushResult_t TryTranslateEntity(traceResult_t& results, zkEntity* check, zkClipModel* pusherModel, int flags,
                                     const zkVec3& newOrigin, const zkVec3& move);
     pushResult_t TryRotateEntity(traceResult_t& results, zkEntity* check, zkClipModel* pusherModel, int flags,
