@@ -23,6 +23,7 @@
 #include "framework/DeclManager.h"
 #include "framework/FileSystem.h"
 #include "tests/engine/network/ServerDoubles.h"
+#include "tests/fuzz/FuzzChannel.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/EngineCommandSystems.h"
 
@@ -97,26 +98,7 @@ void ConnectClient() {
 
 // Sends through the client channel and hands every datagram to the server.
 void SendThroughChannel(const std::string& rest) {
-    const size_t reliableSize = rest.empty() ? 0 : std::min<size_t>(static_cast<uint8_t>(rest[0]), rest.size() - 1);
-    std::string reliable = rest.empty() ? std::string() : rest.substr(1, reliableSize);
-    std::string unreliable = rest.empty() ? std::string() : rest.substr(1 + reliableSize);
-    reliable.resize(reliable.size() + 1);
-    unreliable.resize(unreliable.size() + 1);
-    if (reliableSize > 0) {
-        zkBitMsg msg;
-        msg.Init(reinterpret_cast<uint8_t*>(reliable.data()), static_cast<int>(reliableSize));
-        msg.SetSize(static_cast<int>(reliableSize));
-        clientChannel.SendReliableMessage(msg);
-    }
-    zkBitMsg msg;
-    msg.Init(reinterpret_cast<uint8_t*>(unreliable.data()), static_cast<int>(unreliable.size() - 1));
-    msg.SetSize(static_cast<int>(unreliable.size() - 1));
-    if (clientChannel.SendMessage(clientPort, 0, msg) < 0) {
-        clientChannel.ClearReliableMessages();
-    }
-    while (clientChannel.UnsentFragmentsLeft()) {
-        clientChannel.SendNextFragment(clientPort, 0);
-    }
+    SendSplitThroughChannel(clientChannel, clientPort, rest);
     uint8_t buffer[16384];
     netAdr from{};
     int size = 0;
