@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/DataSetWindow.h"
@@ -103,6 +105,11 @@ TEST_F(EngineDataSetMenu, TheMainMenuShowsItsTitleAndButtonsAndAClickOnQuitEndsT
             return;
         }
         menuMs = SinceStart();
+        // The title is text, not a control: read it with the cursor resting on
+        // it (the pointer also starts wherever an earlier program left it).
+        PlaceMenuCursor(window, 320, 128);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        menu = WaitForPicture(window, ShowsMainMenu);
         PlaceMenuCursor(window, 320, 320);
         screen.Click();
     });
