@@ -18,7 +18,6 @@ constexpr const char* RESULT_NAME = "<RESULT>";
 constexpr const char* IMMEDIATE_NAME = "<IMMEDIATE>";
 constexpr const char* RETURN_NAME = "<RETURN>";
 constexpr const char* SYS_NAME = "sys";
-constexpr int NOT_VISIBLE = 0;
 
 // The name's hash: each character code times (119 + its position).
 int NameHash(const char* name) {
@@ -129,65 +128,53 @@ zkTypeDef* zkProgram::FindTypeByName(const char* name) const {
 
 // --- names and definitions ---
 
-zkVarDef* zkProgram::FirstDefNamed(const char* name) const {
+zkDefName* zkProgram::DefName(const char* name) const {
     for (int i = nameHash.First(NameHash(name)); i != -1; i = nameHash.Next(i)) {
         if (zkStr::Compare(names[i]->name.c_str(), name) == 0) {
-            return names[i]->first;
+            return names[i];
         }
     }
     return nullptr;
 }
 
+zkVarDef* zkProgram::FirstDefNamed(const char* name) const {
+    const zkDefName* entry = DefName(name);
+    return entry != nullptr ? entry->first : nullptr;
+}
+
 void zkProgram::LinkDefName(zkVarDef* def, const char* name) {
-    zkDefName* entry = nullptr;
-    const int hash = NameHash(name);
-    for (int i = nameHash.First(hash); i != -1; i = nameHash.Next(i)) {
-        if (zkStr::Compare(names[i]->name.c_str(), name) == 0) {
-            entry = names[i];
-            break;
-        }
-    }
+    zkDefName* entry = DefName(name);
     if (entry == nullptr) {
         entry = new zkDefName;
         entry->name = name;
-        nameHash.Add(hash, names.Append(entry));
+        nameHash.Add(NameHash(name), names.Append(entry));
     }
     def->nameEntry = entry;
     def->next = entry->first;
     entry->first = def;
+    entry->byScope[def->scope].push_back(def);
 }
 
-// The distance at which def is visible from scope, NOT_VISIBLE when it is not.
-int zkProgram::Visibility(const zkVarDef* def, const zkVarDef* scope) const {
-    if (def->scope == nullptr) {
-        return NOT_VISIBLE;
-    }
-    if (def->scope->typeDef == nullptr || def->scope->Kind() != KIND_NAMESPACE) {
-        return def->scope == scope ? 1 : NOT_VISIBLE;
-    }
-    int distance = 1;
-    for (const zkVarDef* walk = scope; walk != nullptr; walk = walk->scope, distance++) {
-        if (walk == def->scope) {
-            return distance;
-        }
-    }
-    return NOT_VISIBLE;
-}
-
+// The newest definition declared in the scope itself; failing that, the
+// newest in the nearest enclosing namespace that declares the name.
+// Definitions in other functions or objects are never visible.
 zkVarDef* zkProgram::VisibleDef(const char* name, const zkVarDef* scope) const {
-    zkVarDef* best = nullptr;
-    int bestDistance = 0;
-    for (zkVarDef* def = FirstDefNamed(name); def != nullptr; def = def->next) {
-        const int distance = Visibility(def, scope);
-        if (distance != NOT_VISIBLE && (best == nullptr || distance < bestDistance)) {
-            best = def;
-            bestDistance = distance;
-            if (distance == 1) {
-                break;
-            }
+    const zkDefName* entry = DefName(name);
+    if (entry == nullptr || scope == nullptr) {
+        return nullptr;
+    }
+    if (zkVarDef* own = entry->NewestIn(scope)) {
+        return own;
+    }
+    for (const zkVarDef* walk = scope->scope; walk != nullptr; walk = walk->scope) {
+        if (walk->typeDef == nullptr || walk->Kind() != KIND_NAMESPACE) {
+            continue;
+        }
+        if (zkVarDef* def = entry->NewestIn(walk)) {
+            return def;
         }
     }
-    return best;
+    return nullptr;
 }
 
 zkVarDef* zkProgram::FindDef(const zkTypeDef* type, const char* name, const zkVarDef* scope) const {

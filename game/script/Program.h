@@ -168,7 +168,7 @@ private:
     std::unordered_map<const zkVarDef*, std::vector<zkVarDef*>> temporaries;  // "<RESULT>" by scope
     std::unordered_map<std::string, std::vector<zkTypeDef*>> typeNames;       // types by name, oldest first
 
-    int Visibility(const zkVarDef* def, const zkVarDef* scope) const;
+    zkDefName* DefName(const char* name) const;
     zkVarDef* VisibleDef(const char* name, const zkVarDef* scope) const;
     void NewVectorDef(zkVarDef* def, const char* name, zkVarDef* scope, bool constant);
     void ReserveGlobal(zkVarDef* def, int size);

@@ -1,9 +1,11 @@
 #include "game/script/ScriptTypes.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "baselib/math/Vector.h"
 #include "game/GameLocal.h"
@@ -359,8 +361,24 @@ void zkVarDef::AssignString(const char* text, bool isConstant) {
     zkStr::Copynz(value.stringPtr, text, SCRIPT_STRING_BYTES);
 }
 
+zkVarDef* zkDefName::NewestIn(const zkVarDef* scope) const {
+    auto it = byScope.find(scope);
+    return it == byScope.end() ? nullptr : it->second.back();
+}
+
 void zkVarDef::UnlinkName() {
     if (nameEntry != nullptr) {
+        auto it = nameEntry->byScope.find(scope);
+        if (it != nameEntry->byScope.end()) {
+            std::vector<zkVarDef*>& list = it->second;
+            auto pos = std::find(list.rbegin(), list.rend(), this);
+            if (pos != list.rend()) {
+                list.erase(std::next(pos).base());
+            }
+            if (list.empty()) {
+                nameEntry->byScope.erase(it);
+            }
+        }
         if (nameEntry->first == this) {
             nameEntry->first = next;
         } else {

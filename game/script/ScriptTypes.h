@@ -8,6 +8,8 @@
 // adds is owned by the program (Program.h).
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "baselib/containers/List.h"
 #include "baselib/core/Exception.h"
@@ -156,10 +158,16 @@ public:
     bool IsValidText(const char* text) const override;
 };
 
-// One name of the program and the newest definition carrying it.
+// One name of the program and the newest definition carrying it. The
+// definitions are also kept by the scope they were declared in, oldest
+// first, so a lookup from a scope reads its own and its namespaces' lists
+// rather than every same-named local of other functions.
 struct zkDefName {
     zkStr name;
     zkVarDef* first = nullptr;
+    std::unordered_map<const zkVarDef*, std::vector<zkVarDef*>> byScope;
+
+    zkVarDef* NewestIn(const zkVarDef* scope) const;
 };
 
 enum defState_t : int32_t {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "baselib/file/File_Memory.h"
 #include "game/GameCVars.h"
@@ -81,6 +82,69 @@ TEST_F(ScriptTest, TheNearestAndThenNewestDefinitionIsVisible) {
     EXPECT_EQ(GlobalFloat("x"), 3.0f);
     zkVarDef* newer = program->NewDef(&scriptFloatType, "x", &scriptNamespaceDef, false);
     EXPECT_EQ(Global("x"), newer);
+}
+
+// The walk the lookup replaces: newest first over every definition of the
+// name, the one in the scope itself at once, otherwise the nearest enclosing
+// namespace's newest; definitions of other functions and objects are unseen.
+const zkVarDef* VisibleByWalk(const zkProgram& program, const char* name, const zkVarDef* scope) {
+    const zkVarDef* best = nullptr;
+    int bestDistance = 0;
+    for (const zkVarDef* def = program.FirstDefNamed(name); def != nullptr; def = def->next) {
+        int distance = 0;
+        if (def->scope != nullptr && def->scope->typeDef != nullptr && def->scope->Kind() == KIND_NAMESPACE) {
+            int step = 1;
+            for (const zkVarDef* walk = scope; walk != nullptr; walk = walk->scope, step++) {
+                if (walk == def->scope) {
+                    distance = step;
+                    break;
+                }
+            }
+        } else if (def->scope != nullptr && def->scope == scope) {
+            distance = 1;
+        }
+        if (distance != 0 && (best == nullptr || distance < bestDistance)) {
+            best = def;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+TEST_F(ScriptTest, EveryLookupFindsWhatTheWalkOverAllSameNamedDefinitionsFinds) {
+    // Many functions share local names (a name visible from a scope may not
+    // be declared again there), inside and outside nested namespaces that
+    // hold globals of their own.
+    std::string source = "float g;\nnamespace a { float ga; namespace b { float gb; } }\n";
+    for (int f = 0; f < 60; f++) {
+        const std::string body = "float i; float count; float own" + std::to_string(f) + ";";
+        const std::string name = "f" + std::to_string(f);
+        if (f % 3 == 0) {
+            source += "void " + name + "() { " + body + " }\n";
+        } else if (f % 3 == 1) {
+            source += "namespace a { void " + name + "() { float count; } }\n";
+        } else {
+            source += "namespace a { namespace b { void " + name + "(float i) { float count; float own" +
+                      std::to_string(f) + "; } } }\n";
+        }
+    }
+    Compile(source);
+    std::vector<const zkVarDef*> scopes = {&scriptNamespaceDef};
+    for (int index = 0; index < program->NumDefs(); index++) {
+        const zkVarDef* def = program->GetDef(index);
+        if (def->typeDef != nullptr && (def->Kind() == KIND_FUNCTION || def->Kind() == KIND_NAMESPACE)) {
+            scopes.push_back(def);
+        }
+    }
+    int found = 0;
+    for (const char* name : {"i", "count", "own6", "own8", "g", "ga", "gb", "f3", "b", "missing"}) {
+        for (const zkVarDef* scope : scopes) {
+            const zkVarDef* expected = VisibleByWalk(*program, name, scope);
+            EXPECT_EQ(program->FindDef(nullptr, name, scope), expected) << name << " from " << scope->Name();
+            found += expected != nullptr ? 1 : 0;
+        }
+    }
+    EXPECT_GT(found, 200) << "the table must hold lookups that find something";
 }
 
 TEST_F(ScriptTest, FindFunctionByScopedName) {
