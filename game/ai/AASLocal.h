@@ -148,6 +148,8 @@ private:
     bool ValidArea(int areaNum) const;
     int PortalFirstCluster(int areaNum) const;
     // paths
+    bool StartPath(aasPathResult_t& path, int areaNum, const zkVec3& origin, int goalAreaNum,
+                   const zkVec3& goalOrigin) const;
     bool PathFloorCrossing(zkVec3& split, int areaNum, const zkPlane& pathPlane, const zkPlane& frontPlane,
                            bool nearest) const;
     zkVec3 WalkPathSample(int areaNum, const zkVec3& origin, const zkVec3& start, const zkVec3& end, int travelFlags,

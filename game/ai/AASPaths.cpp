@@ -75,14 +75,24 @@ private:
 
 }  // namespace
 
-bool zkAASLocal::WalkPathToGoal(aasPathResult_t& path, int areaNum, const zkVec3& origin, int goalAreaNum,
-                                const zkVec3& goalOrigin, int travelFlags) {
+// Clears the path to stand at the origin; true when it is already complete
+// (no navigation file, or the goal lies in the start area).
+bool zkAASLocal::StartPath(aasPathResult_t& path, int areaNum, const zkVec3& origin, int goalAreaNum,
+                           const zkVec3& goalOrigin) const {
     path = {};
     path.moveGoal = origin;
     path.moveAreaNum = areaNum;
     path.secondaryGoal = origin;
     if (file == nullptr || areaNum == goalAreaNum) {
         path.moveGoal = goalOrigin;
+        return true;
+    }
+    return false;
+}
+
+bool zkAASLocal::WalkPathToGoal(aasPathResult_t& path, int areaNum, const zkVec3& origin, int goalAreaNum,
+                                const zkVec3& goalOrigin, int travelFlags) {
+    if (StartPath(path, areaNum, origin, goalAreaNum, goalOrigin)) {
         return true;
     }
     areaMemory_t memory(areaNum);
@@ -257,12 +267,7 @@ bool zkAASLocal::FlyTraceClear(const zkVec3& start, const zkVec3& end) const {
 
 bool zkAASLocal::FlyPathToGoal(aasPathResult_t& path, int areaNum, const zkVec3& origin, int goalAreaNum,
                                const zkVec3& goalOrigin, int travelFlags) {
-    path = {};
-    path.moveGoal = origin;
-    path.moveAreaNum = areaNum;
-    path.secondaryGoal = origin;
-    if (file == nullptr || areaNum == goalAreaNum) {
-        path.moveGoal = goalOrigin;
+    if (StartPath(path, areaNum, origin, goalAreaNum, goalOrigin)) {
         return true;
     }
     areaMemory_t memory(areaNum);
