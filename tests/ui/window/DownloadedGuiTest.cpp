@@ -10,6 +10,7 @@
 #include "framework/CmdSystem.h"
 #include "tests/framework/filesystem/FileSystemFixture.h"
 #include "ui/UserInterfaceLocal.h"
+#include "ui/UserInterfaceManagerLocal.h"
 
 namespace {
 
@@ -35,12 +36,18 @@ protected:
         TestPackWriter().Add("guis/installed.gui", PROBE_GUI).Save(install / "base" / "pak000.pk4");
         TestPackWriter().Add("guis/fetched.gui", PROBE_GUI).Save(save / "fetched.pk4");
     }
+    void TearDown() override {
+        while (uiManagerLocal.GuiCount() > 0) {
+            uiManagerLocal.DeAlloc(uiManagerLocal.GetGui(0));
+        }
+        FileSystemTest::TearDown();
+    }
 };
 
 TEST_F(DownloadedGuiTest, ConsoleCommandsRunOnlyFromGuisNotFetchedWhileRunning) {
     Start();
     ASSERT_NE(fs->AddZipFile("fetched.pk4"), 0);
-    // Reading its file hands each GUI to the GUI manager, which frees it.
+    // Reading its file hands each GUI to the GUI manager; tear-down frees them.
     zkUserInterfaceLocal& installed = *new zkUserInterfaceLocal;
     ASSERT_TRUE(installed.InitFromFile("guis/installed.gui"));
     EXPECT_FALSE(installed.IsFromDownloadedPack());
