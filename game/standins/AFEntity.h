@@ -22,12 +22,16 @@ public:
     }
     // The pose keys of the figure.
     void SaveState(zkDict& args) const;
+    // Whether the impulse being applied to the figure was caused by the entity itself.
+    bool WasSelfImpulse() const { return selfImpulse; }
+    void SetSelfImpulse(bool caused) { selfImpulse = caused; }
     // Bursting is not built; the damage definition of the last "gib" is noted.
     void Event_Gib(const char* damageDefName) { gibbedWith = damageDefName; }
 
     bool afActive = false;
     zkList<zkStr> bodyNames;
     zkStr gibbedWith;
+    bool selfImpulse = false;
 };
 
 class zkAFEntity_Gibbable : public zkAFEntity_Base {

@@ -4,41 +4,14 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/af/AF_Body.h"
+#include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/EngineAccess.h"
 #include "renderer/RenderWorld.h"
 
 namespace {
 
-constexpr float ERROR_REDUCTION = 0.5f;
-constexpr float MAX_CORRECTION = 256.0f;
 constexpr float DEBUG_ARM = 5.0f;
-
-zkVec3 ToFrame(const zkVec3& world, const zkMat3& axis) {
-    return axis * world;
-}
-
-float ClampCorrection(float value) {
-    return value < -MAX_CORRECTION ? -MAX_CORRECTION : value > MAX_CORRECTION ? MAX_CORRECTION : value;
-}
-
-// Writes [sign * I | block] into rows 0..2 where block = skew(v) scaled by blockSign.
-void SetPointRows(zkMatX& jacobian, float sign, const zkVec3& v, float blockSign) {
-    for (int i = 0; i < 3; i++) {
-        float* row = jacobian[i];
-        for (int k = 0; k < 6; k++) {
-            row[k] = 0.0f;
-        }
-        row[i] = sign;
-    }
-    // skew(v) = [[0, -z, y], [z, 0, -x], [-y, x, 0]]
-    jacobian[0][4] = -v.z * blockSign;
-    jacobian[0][5] = v.y * blockSign;
-    jacobian[1][3] = v.z * blockSign;
-    jacobian[1][5] = -v.x * blockSign;
-    jacobian[2][3] = -v.y * blockSign;
-    jacobian[2][4] = v.x * blockSign;
-}
 
 }  // namespace
 
@@ -57,9 +30,26 @@ zkAFConstraint_BallAndSocketJoint::~zkAFConstraint_BallAndSocketJoint() {
 }
 
 void zkAFConstraint_BallAndSocketJoint::SetAnchor(const zkVec3& worldPosition) {
-    anchor1 = ToFrame(worldPosition - body1->current->worldOrigin, body1->current->worldAxis);
-    anchor2 = body2 != nullptr ? ToFrame(worldPosition - body2->current->worldOrigin, body2->current->worldAxis)
+    anchor1 = AFToFrame(worldPosition - body1->current->worldOrigin, body1->current->worldAxis);
+    anchor2 = body2 != nullptr ? AFToFrame(worldPosition - body2->current->worldOrigin, body2->current->worldAxis)
                                : worldPosition;
+    limit.SetAnchor(anchor2);
+}
+
+void zkAFConstraint_BallAndSocketJoint::SetConeLimit(const zkVec3& coneAxis, float coneAngle,
+                                                     const zkVec3& body1Axis) {
+    const zkVec3 axis = body2 != nullptr ? AFToFrame(coneAxis, body2->current->worldAxis) : coneAxis;
+    limit.MakeCone(*this).Setup(body1, body2, anchor2, axis, coneAngle,
+                                AFToFrame(body1Axis, body1->current->worldAxis));
+}
+
+void zkAFConstraint_BallAndSocketJoint::SetPyramidLimit(const zkVec3& pyramidAxis, const zkVec3& baseAxis,
+                                                        float angle1, float angle2, const zkVec3& body1Axis) {
+    const bool toBody2 = body2 != nullptr;
+    const zkVec3 axis = toBody2 ? AFToFrame(pyramidAxis, body2->current->worldAxis) : pyramidAxis;
+    const zkVec3 base = toBody2 ? AFToFrame(baseAxis, body2->current->worldAxis) : baseAxis;
+    limit.MakePyramid(*this).Setup(body1, body2, anchor2, axis, base, angle1, angle2,
+                                   AFToFrame(body1Axis, body1->current->worldAxis));
 }
 
 zkVec3 zkAFConstraint_BallAndSocketJoint::GetWorldAnchor() const {
@@ -80,16 +70,17 @@ void zkAFConstraint_BallAndSocketJoint::Evaluate(float invTimeStep) {
     } else {
         error = anchor2 - (body1->current->worldOrigin + a1);
     }
-    const float scale = -(ERROR_REDUCTION * invTimeStep);
+    const float scale = -(AF_ERROR_REDUCTION * invTimeStep);
     for (int i = 0; i < 3; i++) {
-        c1[i] = ClampCorrection(scale * error[i]);
+        c1[i] = AFClampCorrection(scale * error[i]);
     }
-    SetPointRows(J1, 1.0f, a1, -1.0f);
+    AFSetPointRows(J1, 1.0f, a1, -1.0f);
     if (body2 != nullptr) {
-        SetPointRows(J2, -1.0f, a2, 1.0f);
+        AFSetPointRows(J2, -1.0f, a2, 1.0f);
     } else {
         AFZeroMatrix(J2, 3, 6);
     }
+    limit.Add(physics, invTimeStep);
 }
 
 void zkAFConstraint_BallAndSocketJoint::ApplyFriction(float invTimeStep) {
@@ -98,18 +89,7 @@ void zkAFConstraint_BallAndSocketJoint::ApplyFriction(float invTimeStep) {
         return;
     }
     if (af_useImpulseFriction.GetBool() || af_useJointImpulseFriction.GetBool()) {
-        zkVec3& w1 = body1->current->spatialVelocity.SubVec3(1);
-        if (body2 != nullptr) {
-            zkVec3& w2 = body2->current->spatialVelocity.SubVec3(1);
-            const zkVec3 dw = w1 - w2;
-            const float k = f / (body1->inverseMass + body2->inverseMass);
-            w1 -= dw * (k * body1->inverseMass);
-            w2 += dw * (k * body2->inverseMass);
-        } else {
-            const zkVec3 dw = w1;
-            const float k = f / body1->inverseMass;
-            w1 -= dw * (k * body1->inverseMass);
-        }
+        AFJointImpulseFriction(body1, body2, f);
         return;
     }
     if (frictionConstraint == nullptr) {
@@ -136,18 +116,21 @@ void zkAFConstraint_BallAndSocketJoint::DebugDraw() {
     for (const zkVec3& x : axes) {
         RenderWorldDebugLine(gameRenderWorld, blue, a - x * DEBUG_ARM, a + x * DEBUG_ARM, 0, false);
     }
+    limit.DebugDraw();
 }
 
 void zkAFConstraint_BallAndSocketJoint::Translate(const zkVec3& translation) {
     if (body2 == nullptr) {
         anchor2 += translation;
     }
+    limit.Translate(translation);
 }
 
 void zkAFConstraint_BallAndSocketJoint::Rotate(const zkRotation& rotation) {
     if (body2 == nullptr) {
-        anchor2 = (anchor2 - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
+        anchor2 = AFRotatePoint(anchor2, rotation);
     }
+    limit.Rotate(rotation);
 }
 
 void zkAFConstraint_BallAndSocketJoint::Save(zkSaveGame* savefile) const {
@@ -155,8 +138,7 @@ void zkAFConstraint_BallAndSocketJoint::Save(zkSaveGame* savefile) const {
     savefile->WriteVec3(anchor1);
     savefile->WriteVec3(anchor2);
     savefile->WriteFloat(friction);
-    savefile->WriteBool(false);
-    savefile->WriteBool(false);
+    limit.Save(savefile);
 }
 
 void zkAFConstraint_BallAndSocketJoint::Restore(zkRestoreGame* savefile) {
@@ -164,9 +146,7 @@ void zkAFConstraint_BallAndSocketJoint::Restore(zkRestoreGame* savefile) {
     savefile->ReadVec3(anchor1);
     savefile->ReadVec3(anchor2);
     savefile->ReadFloat(friction);
-    bool limitPresent;
-    savefile->ReadBool(limitPresent);
-    savefile->ReadBool(limitPresent);
+    limit.Restore(savefile, *this);
 }
 
 zkAFConstraint_BallAndSocketJointFriction::zkAFConstraint_BallAndSocketJointFriction() {
@@ -179,12 +159,7 @@ zkAFConstraint_BallAndSocketJointFriction::zkAFConstraint_BallAndSocketJointFric
 
 bool zkAFConstraint_BallAndSocketJointFriction::Add(zkPhysics_AF* figure, float /*invTimeStep*/) {
     physics = figure;
-    const zkVecX& jointForces = joint->GetMultipliers();
-    float lengthSqr = 0.0f;
-    for (int i = 0; i < jointForces.GetSize(); i++) {
-        lengthSqr += jointForces[i] * jointForces[i];
-    }
-    const float force = figure->JointFrictionCoefficient(joint->GetFriction()) * std::sqrt(lengthSqr);
+    const float force = AFJointFrictionForce(*figure, joint->GetFriction(), joint->GetMultipliers());
     if (force == 0.0f) {
         return false;
     }

@@ -3,10 +3,12 @@
 
 // The ball-and-socket joint: holds a point of body 1 on a point of the
 // second frame (body 2, else the figure's master body, else the world),
-// removing the three translational degrees of freedom. Joint friction damps
-// the relative turning through a friction sub-constraint or an impulse.
+// removing the three translational degrees of freedom. A cone or pyramid
+// limit may bound the turning; joint friction damps it through a friction
+// sub-constraint or an impulse.
 
 #include "game/physics/af/AF_Constraint.h"
+#include "game/physics/af/AF_Limits.h"
 
 class zkAFConstraint_BallAndSocketJointFriction;
 
@@ -17,6 +19,13 @@ public:
 
     void SetAnchor(const zkVec3& worldPosition);
     zkVec3 GetWorldAnchor() const;
+    // World axes and angles in degrees; one limit at a time.
+    void SetConeLimit(const zkVec3& coneAxis, float coneAngle, const zkVec3& body1Axis);
+    void SetPyramidLimit(const zkVec3& pyramidAxis, const zkVec3& baseAxis, float angle1, float angle2,
+                         const zkVec3& body1Axis);
+    void SetNoLimit() { limit.Clear(); }
+    const zkAFConstraint_ConeLimit* GetConeLimit() const { return limit.coneLimit; }
+    const zkAFConstraint_PyramidLimit* GetPyramidLimit() const { return limit.pyramidLimit; }
     void SetFriction(float f) { friction = f; }
     float GetFriction() const { return friction; }
     const zkVec3& GetAnchor1() const { return anchor1; }
@@ -35,6 +44,7 @@ private:
     zkVec3 anchor1 = vec3Zero;  // body 1's frame
     zkVec3 anchor2 = vec3Zero;  // second frame: body 2's, or the world
     float friction = 0.0f;
+    zkAFJointLimit limit;
     zkAFConstraint_BallAndSocketJointFriction* frictionConstraint = nullptr;
 };
 

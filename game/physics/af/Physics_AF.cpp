@@ -351,15 +351,22 @@ const zkBounds& zkPhysics_AF::GetBounds(int id) const {
     if (id >= 0 && id < bodies.Num()) {
         return bodies[id]->clipModel->GetBounds();
     }
-    bounds = zkBounds(vec3Zero, vec3Zero);
-    for (int i = 0; i < bodies.Num(); i++) {
-        const zkBounds& b = bodies[i]->clipModel->GetBounds();
-        if (i == 0) {
-            bounds = b;
-        } else {
-            bounds.AddPoint(b.min);
-            bounds.AddPoint(b.max);
-        }
+    if (bodies.Num() == 0) {
+        bounds = zkBounds(vec3Zero, vec3Zero);
+        return bounds;
+    }
+    // Every body's bounds placed in the first body's frame.
+    const AFBodyState_t* first = bodies[0]->current;
+    const zkMat3 firstAxisT = first->worldAxis.Transpose();
+    bounds = bodies[0]->clipModel->GetBounds();
+    for (int i = 1; i < bodies.Num(); i++) {
+        const AFBodyState_t* state = bodies[i]->current;
+        zkBounds placed;
+        placed.FromTransformedBounds(bodies[i]->clipModel->GetBounds(),
+                                     (state->worldOrigin - first->worldOrigin) * firstAxisT,
+                                     state->worldAxis * firstAxisT);
+        bounds.AddPoint(placed.min);
+        bounds.AddPoint(placed.max);
     }
     return bounds;
 }

@@ -143,6 +143,41 @@ public:
     // Gathers the contacts again at the restored poses.
     void RestoreState() override;
     bool EvaluateContacts() override;
+    void SetContents(int contents, int id = -1) override;
+    int GetContents(int id = -1) const override;
+    int GetTime() const override;
+    void GetImpactInfo(int id, const zkVec3& point, impactInfo_t* info) const override;
+    // Below the impulse threshold nothing; an impulse on an articulated-figure
+    // entity that it did not cause itself moves the figure by its total mass.
+    void ApplyImpulse(int id, const zkVec3& point, const zkVec3& impulse) override;
+    void AddForce(int id, const zkVec3& point, const zkVec3& force) override;
+    bool IsPushable() const override;
+    // The figure moves so that its first body reaches the origin (in the master's frame when bound).
+    void SetOrigin(const zkVec3& origin, int id = -1) override;
+    void SetAxis(const zkMat3& axis, int id = -1) override;
+    void Translate(const zkVec3& translation, int id = -1) override;
+    void Rotate(const zkRotation& rotation, int id = -1) override;
+    // The smallest fraction over the bodies; the end pose is the first body's.
+    void ClipTranslation(traceResult_t& results, const zkVec3& translation,
+                         const zkClipModel* model) const override;
+    void ClipRotation(traceResult_t& results, const zkRotation& rotation, const zkClipModel* model) const override;
+    int ClipContents(const zkClipModel* model) const override;
+    void UnlinkClip() override;
+    // Binding keeps world-anchored constraints in the master's frame while bound.
+    void SetMaster(zkEntity* master, bool orientated = true) override;
+    void SetPushed(int deltaTime) override;
+    const zkVec3& GetPushedLinearVelocity(int id = 0) const override;
+    const zkVec3& GetPushedAngularVelocity(int id = 0) const override;
+    // A figure too large for an entity's state buffer sends no bodies (and warns once).
+    void WriteToSnapshot(zkBitMsgDelta& msg) const override;
+    // A snapshot for another number of bodies, or with a pose that is not
+    // finite, leaves the figure as it was.
+    void ReadFromSnapshot(zkBitMsgDelta& msg) override;
+
+    void Save(zkSaveGame* savefile) const;
+    // Into the figure the owner rebuilt; fails the load when the saved body or
+    // constraint count differs from it.
+    void Restore(zkRestoreGame* savefile);
 
     // Plain settings the owners store directly.
     float defaultBounciness = 0.4f;
@@ -158,6 +193,14 @@ public:
     bool carriedByMaster = false;
 
 private:
+    bool IsBodyId(int id) const;
+    // Whether an impulse is scaled to the whole figure (an outside hit on a figure entity).
+    bool IsOutsideImpulse() const;
+    void MoveWorldConstraintsIntoMaster(const zkVec3& masterOrigin, const zkMat3& masterAxis);
+    void MoveWorldConstraintsOutOfMaster();
+    // Bodies a snapshot can carry: 0 when the figure does not fit.
+    int SnapshotBodyCount() const;
+
     // --- one step ---
     float StepSeconds(int timeStepMSec, int endTimeMSec) const;
     void TrackMaster(bool& carried);
@@ -259,6 +302,7 @@ private:
     int arenaIndexCount = 0;
     int lastAuxiliaryRows = 0;
     int auxiliaryConstraintsUsed = 0;
+    mutable bool snapshotTooLargeWarned = false;
 };
 
 #endif

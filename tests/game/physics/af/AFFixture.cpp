@@ -1,5 +1,8 @@
 #include "tests/game/physics/af/AFFixture.h"
 
+#include "baselib/file/File_Memory.h"
+#include "game/gamesys/SaveGame.h"
+
 ZK_CLASS_DECLARATION(zkEntity, AFOwner)
 ZK_END_CLASS
 
@@ -52,4 +55,23 @@ void AFTest::Step(int steps, zkPhysics_AF* figure) {
         gameLocal.time += 16;
         (figure != nullptr ? figure : &Figure())->Evaluate(16, gameLocal.time);
     }
+}
+
+std::string AFSaveBytes(const std::function<void(zkSaveGame*)>& write) {
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        savefile.WriteObjectList();
+        write(&savefile);
+        savefile.Close();
+    }
+    return std::string(file.GetDataPtr(), file.Length());
+}
+
+int AFRestoreBytes(const std::string& bytes, const std::function<void(zkRestoreGame*)>& read) {
+    zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+    zkRestoreGame savefile(&file);
+    savefile.CreateObjects();
+    read(&savefile);
+    return savefile.BytesLeft();
 }

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "game/GameCVars.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Statistics.h"
@@ -100,6 +102,11 @@ protected:
     AFCVarRecord showTimings{af_showTimings, "0"};
     AFCVarRecord debugAFs{g_debugAFs, "0"};
 };
+
+// The bytes one save writes through `write`.
+std::string AFSaveBytes(const std::function<void(zkSaveGame*)>& write);
+// Reads `bytes` back through `read`; the bytes left unread.
+int AFRestoreBytes(const std::string& bytes, const std::function<void(zkRestoreGame*)>& read);
 
 // The bits of a float, for results that must match to the last bit.
 inline uint32_t FloatBits(float value) {

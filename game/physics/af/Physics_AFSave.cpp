@@ -1,0 +1,266 @@
+// A figure in save games and network snapshots. Both are outside data: a
+// save must match the figure the owner rebuilt, and a snapshot for another
+// number of bodies, or with a pose that is not finite, is read past and
+// leaves the figure as it was.
+
+#include <cstring>
+
+#include "baselib/extras/BitPacking.h"
+#include "baselib/math/Quat.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/net/NetworkState.h"
+#include "game/physics/ClipModel.h"
+#include "game/physics/af/Physics_AF.h"
+#include "game/standins/Entity.h"
+
+namespace {
+
+constexpr int WORD_BITS = 32;
+constexpr int BODY_COUNT_BITS = 8;
+constexpr int MAX_SNAPSHOT_BODIES = (1 << BODY_COUNT_BITS) - 1;
+constexpr int VELOCITY_EXPONENT_BITS = 5;
+constexpr int VELOCITY_MANTISSA_BITS = 15 - VELOCITY_EXPONENT_BITS;
+constexpr int VELOCITY_BITS = 1 + VELOCITY_EXPONENT_BITS + VELOCITY_MANTISSA_BITS;
+// The header (rest time, no-move timer, active time, push velocity, body
+// count) and one body (origin, compressed axis, spatial velocity).
+constexpr int SNAPSHOT_HEADER_BITS = 3 * WORD_BITS + 6 * VELOCITY_BITS + BODY_COUNT_BITS;
+constexpr int SNAPSHOT_BODY_BITS = 6 * WORD_BITS + 6 * VELOCITY_BITS;
+constexpr unsigned int FLOAT_EXPONENT_MASK = 0x7f800000u;
+
+int FloatBits(float value) {
+    int bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+float BitsFloat(int bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+bool IsFinite(float value) {
+    return (static_cast<unsigned int>(FloatBits(value)) & FLOAT_EXPONENT_MASK) != FLOAT_EXPONENT_MASK;
+}
+
+void WriteVelocity(zkBitMsgDelta& msg, float value) {
+    msg.WriteDeltaBits(FloatToBits(0.0f, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS),
+                       FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS), VELOCITY_BITS);
+}
+
+float ReadVelocity(zkBitMsgDelta& msg) {
+    const int bits = msg.ReadDeltaBits(FloatToBits(0.0f, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS),
+                                       VELOCITY_BITS);
+    return BitsToFloat(bits, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS);
+}
+
+void WriteFigureState(zkSaveGame* savefile, const AFPState_t& state) {
+    savefile->WriteInt(state.atRest);
+    savefile->WriteFloat(state.noMoveTime);
+    savefile->WriteFloat(state.activateTime);
+    savefile->WriteFloat(state.lastTimeStep);
+    savefile->WriteVec6(state.pushVelocity);
+}
+
+void ReadFigureState(zkRestoreGame* savefile, AFPState_t& state) {
+    savefile->ReadInt(state.atRest);
+    savefile->ReadFloat(state.noMoveTime);
+    savefile->ReadFloat(state.activateTime);
+    savefile->ReadFloat(state.lastTimeStep);
+    savefile->ReadVec6(state.pushVelocity);
+}
+
+// One body's part of a snapshot, read before it is known to fit the figure.
+struct SnapshotBody {
+    zkVec3 origin;
+    zkCQuat axis;
+    zkVec6 velocity;
+
+    void Read(zkBitMsgDelta& msg) {
+        for (int i = 0; i < 3; i++) {
+            origin[i] = BitsFloat(msg.ReadBits(WORD_BITS));
+        }
+        for (int i = 0; i < 3; i++) {
+            axis[i] = BitsFloat(msg.ReadBits(WORD_BITS));
+        }
+        for (int i = 0; i < 6; i++) {
+            velocity[i] = ReadVelocity(msg);
+        }
+    }
+
+    bool IsFinite() const {
+        for (int i = 0; i < 3; i++) {
+            if (!::IsFinite(origin[i]) || !::IsFinite(axis[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+// --- save games ---
+
+void zkPhysics_AF::Save(zkSaveGame* savefile) const {
+    WriteFigureState(savefile, current);
+    WriteFigureState(savefile, saved);
+    savefile->WriteInt(bodies.Num());
+    for (int i = 0; i < bodies.Num(); i++) {
+        bodies[i]->Save(savefile);
+    }
+    savefile->WriteBool(masterBody != nullptr);
+    if (masterBody != nullptr) {
+        masterBody->Save(savefile);
+    }
+    savefile->WriteInt(constraints.Num());
+    for (int i = 0; i < constraints.Num(); i++) {
+        constraints[i]->Save(savefile);
+    }
+    savefile->WriteBool(changed);
+    for (const float value : {linearFriction, angularFriction, contactFriction, defaultBounciness, totalMass,
+                              forceTotalMass}) {
+        savefile->WriteFloat(value);
+    }
+    savefile->WriteVec2(suspendVelocity);
+    savefile->WriteVec2(suspendAcceleration);
+    for (const float value :
+         {noMoveTime, noMoveTranslation, noMoveRotation, minMoveTime, maxMoveTime, impulseThreshold, timeScale,
+          timeScaleRampStart, timeScaleRampEnd, jointFrictionScale, jointFrictionDent.dent, jointFrictionDent.start,
+          jointFrictionDent.end, jointFrictionDent.scale, contactFrictionScale, contactFrictionDent.dent,
+          contactFrictionDent.start, contactFrictionDent.end, contactFrictionDent.scale}) {
+        savefile->WriteFloat(value);
+    }
+    for (const bool value :
+         {enableCollision, selfCollision, comeToRest, linearTime, noImpact, worldConstraintsLocked, forcePushable}) {
+        savefile->WriteBool(value);
+    }
+    savefile->WriteBool(carriedByMaster);
+    savefile->WriteFloat(impulseMassInverse);
+}
+
+void zkPhysics_AF::Restore(zkRestoreGame* savefile) {
+    ReadFigureState(savefile, current);
+    ReadFigureState(savefile, saved);
+    int numBodies;
+    savefile->ReadInt(numBodies);
+    if (numBodies != bodies.Num()) {
+        savefile->Error("zkPhysics_AF::Restore : saved %d bodies, the figure has %d", numBodies, bodies.Num());
+    }
+    for (int i = 0; i < bodies.Num(); i++) {
+        bodies[i]->Restore(savefile);
+    }
+    bool hasMaster;
+    savefile->ReadBool(hasMaster);
+    if (hasMaster) {
+        if (masterBody == nullptr) {
+            masterBody = new zkAFBody();
+        }
+        masterBody->Restore(savefile);
+    }
+    int numConstraints;
+    savefile->ReadInt(numConstraints);
+    if (numConstraints != constraints.Num()) {
+        savefile->Error("zkPhysics_AF::Restore : saved %d constraints, the figure has %d", numConstraints,
+                        constraints.Num());
+    }
+    for (int i = 0; i < constraints.Num(); i++) {
+        constraints[i]->Restore(savefile);
+    }
+    savefile->ReadBool(changed);
+    for (float* value : {&linearFriction, &angularFriction, &contactFriction, &defaultBounciness, &totalMass,
+                         &forceTotalMass}) {
+        savefile->ReadFloat(*value);
+    }
+    savefile->ReadVec2(suspendVelocity);
+    savefile->ReadVec2(suspendAcceleration);
+    for (float* value :
+         {&noMoveTime, &noMoveTranslation, &noMoveRotation, &minMoveTime, &maxMoveTime, &impulseThreshold, &timeScale,
+          &timeScaleRampStart, &timeScaleRampEnd, &jointFrictionScale, &jointFrictionDent.dent,
+          &jointFrictionDent.start, &jointFrictionDent.end, &jointFrictionDent.scale, &contactFrictionScale,
+          &contactFrictionDent.dent, &contactFrictionDent.start, &contactFrictionDent.end,
+          &contactFrictionDent.scale}) {
+        savefile->ReadFloat(*value);
+    }
+    for (bool* value : {&enableCollision, &selfCollision, &comeToRest, &linearTime, &noImpact,
+                        &worldConstraintsLocked, &forcePushable}) {
+        savefile->ReadBool(*value);
+    }
+    changed = true;
+    UpdateClipModels();
+    savefile->ReadBool(carriedByMaster);
+    savefile->ReadFloat(impulseMassInverse);
+}
+
+// --- snapshots ---
+
+int zkPhysics_AF::SnapshotBodyCount() const {
+    const int num = bodies.Num();
+    const bool fits = num <= MAX_SNAPSHOT_BODIES &&
+                      SNAPSHOT_HEADER_BITS + num * SNAPSHOT_BODY_BITS <= ENTITY_STATE_BUFFER_SIZE * 8;
+    if (fits) {
+        return num;
+    }
+    if (!snapshotTooLargeWarned) {
+        snapshotTooLargeWarned = true;
+        gameLocal.Warning("zkPhysics_AF::WriteToSnapshot : %d bodies of entity '%s' do not fit a snapshot", num,
+                          self != nullptr ? self->GetName() : "");
+    }
+    return 0;
+}
+
+void zkPhysics_AF::WriteToSnapshot(zkBitMsgDelta& msg) const {
+    msg.WriteBits(current.atRest, WORD_BITS);
+    msg.WriteBits(FloatBits(current.noMoveTime), WORD_BITS);
+    msg.WriteBits(FloatBits(current.activateTime), WORD_BITS);
+    for (int i = 0; i < 6; i++) {
+        WriteVelocity(msg, current.pushVelocity[i]);
+    }
+    const int num = SnapshotBodyCount();
+    msg.WriteBits(num, BODY_COUNT_BITS);
+    for (int b = 0; b < num; b++) {
+        const AFBodyState_t* state = bodies[b]->current;
+        const zkCQuat quat = state->worldAxis.ToCQuat();
+        for (int i = 0; i < 3; i++) {
+            msg.WriteBits(FloatBits(state->worldOrigin[i]), WORD_BITS);
+        }
+        for (int i = 0; i < 3; i++) {
+            msg.WriteBits(FloatBits(quat[i]), WORD_BITS);
+        }
+        for (int i = 0; i < 6; i++) {
+            WriteVelocity(msg, state->spatialVelocity[i]);
+        }
+    }
+}
+
+void zkPhysics_AF::ReadFromSnapshot(zkBitMsgDelta& msg) {
+    AFPState_t state = current;
+    state.atRest = msg.ReadBits(WORD_BITS);
+    state.noMoveTime = BitsFloat(msg.ReadBits(WORD_BITS));
+    state.activateTime = BitsFloat(msg.ReadBits(WORD_BITS));
+    for (int i = 0; i < 6; i++) {
+        state.pushVelocity[i] = ReadVelocity(msg);
+    }
+    const int num = msg.ReadBits(BODY_COUNT_BITS);
+    zkList<SnapshotBody> read;
+    bool usable = num == bodies.Num() && IsFinite(state.noMoveTime) && IsFinite(state.activateTime);
+    for (int b = 0; b < num; b++) {
+        SnapshotBody body;
+        body.Read(msg);
+        usable = usable && body.IsFinite();
+        read.Append(body);
+    }
+    if (!usable) {
+        return;
+    }
+    current = state;
+    for (int b = 0; b < num; b++) {
+        AFBodyState_t* body = bodies[b]->current;
+        body->worldOrigin = read[b].origin;
+        body->worldAxis = read[b].axis.ToMat3();
+        body->spatialVelocity = read[b].velocity;
+    }
+    UpdateClipModels();
+}

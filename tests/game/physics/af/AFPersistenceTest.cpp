@@ -1,0 +1,271 @@
+// A figure in save games and snapshots: a save restores bit-exact into the
+// rebuilt figure and plays on identically, damaged counts fail the load,
+// and snapshots keep the pose, fit the entity state buffer and are refused
+// when they do not match the figure.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "game/physics/af/AF_Fixed.h"
+#include "game/physics/af/AF_Hinge.h"
+#include "game/physics/af/AF_Slider.h"
+#include "game/physics/af/AF_Spring.h"
+#include "game/physics/af/AF_Universal.h"
+#include "tests/game/physics/af/AFFixture.h"
+
+namespace {
+
+int Occurrences(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        count++;
+    }
+    return count;
+}
+
+struct Message {
+    uint8_t storage[4096] = {};
+    zkBitMsg msg;
+    Message() {
+        msg.Init(storage, sizeof(storage));
+        msg.RestartWriting();
+    }
+    zkBitMsg* Rewound() {
+        msg.RestartReading();
+        return &msg;
+    }
+};
+
+class AFPersistence : public AFTest {
+protected:
+    // A figure of every joint kind: a chain of boxes hanging from the world, `bodies` long (at least 6).
+    AFOwner* BuildFigure(int bodies = 6, float friction = 0.0f) {
+        auto* entity = static_cast<AFOwner*>(gameLocal.SpawnEntityType(AFOwner::Type));
+        zkPhysics_AF& figure = entity->af;
+        figure.SetSelf(entity);
+        figure.SetClipMask(CONTENTS_SOLID);
+        figure.SetGravity(zkVec3(0, 0, -GRAVITY));
+        zkAFBody* previous = nullptr;
+        for (int i = 0; i < bodies; i++) {
+            zkAFBody* body = AddBox(("b" + std::to_string(i)).c_str(), zkVec3(-10.0f * i, 0, 40), 2.0f, &figure);
+            const zkVec3 anchor(-10.0f * i + 5.0f, 0, 40);
+            const std::string name = "j" + std::to_string(i);
+            switch (i % 6) {
+                case 0: {
+                    auto* ball = AddBall(name.c_str(), body, previous, anchor, &figure);
+                    ball->SetConeLimit(zkVec3(1, 0, 0), 60.0f, zkVec3(1, 0, 0));
+                    ball->SetFriction(friction);
+                    break;
+                }
+                case 1: {
+                    auto* universal = new zkAFConstraint_UniversalJoint(name.c_str(), body, previous);
+                    figure.AddConstraint(universal);
+                    universal->SetAnchor(anchor);
+                    universal->SetShafts(zkVec3(1, 0, 0), zkVec3(-1, 0, 0));
+                    universal->SetPyramidLimit(zkVec3(1, 0, 0), zkVec3(0, 0, 1), 50.0f, 70.0f);
+                    universal->SetFriction(friction);
+                    break;
+                }
+                case 2: {
+                    auto* hinge = new zkAFConstraint_Hinge(name.c_str(), body, previous);
+                    figure.AddConstraint(hinge);
+                    hinge->SetAnchor(anchor);
+                    hinge->SetAxis(zkVec3(0, 1, 0));
+                    hinge->SetLimit(zkVec3(1, 0, 0), 90.0f, zkVec3(1, 0, 0));
+                    hinge->SetFriction(friction);
+                    break;
+                }
+                case 3: {
+                    auto* hinge = new zkAFConstraint_Hinge(name.c_str(), body, previous);
+                    figure.AddConstraint(hinge);
+                    hinge->SetAnchor(anchor);
+                    hinge->SetAxis(zkVec3(0, 1, 0));
+                    hinge->SetSteerAngle(20.0f);
+                    hinge->SetSteerSpeed(2.0f);
+                    break;
+                }
+                case 4: {
+                    auto* slider = new zkAFConstraint_Slider(name.c_str(), body, previous);
+                    figure.AddConstraint(slider);
+                    slider->SetAxis(zkVec3(1, 0, 0));
+                    auto* spring = new zkAFConstraint_Spring((name + "s").c_str(), body, previous);
+                    figure.AddConstraint(spring);
+                    spring->SetAnchor(body->current->worldOrigin, previous->current->worldOrigin);
+                    spring->SetSpring(0.5f, 0.5f, 0.1f, 8.0f);
+                    spring->SetLimit(6.0f, 14.0f);
+                    break;
+                }
+                default:
+                    figure.AddConstraint(new zkAFConstraint_Fixed(name.c_str(), body, previous));
+                    break;
+            }
+            previous = body;
+        }
+        return entity;
+    }
+
+    static std::string Saved(const zkPhysics_AF& figure) {
+        return AFSaveBytes([&](zkSaveGame* f) { figure.Save(f); });
+    }
+};
+
+TEST_F(AFPersistence, ASaveRestoresBitExactIntoTheRebuiltFigureAndPlaysOnIdentically) {
+    // Joint friction reads the forces of the last solve, which no save keeps:
+    // with it the restored figure's next steps differ slightly.
+    for (const float friction : {0.0f, 0.2f}) {
+        AFOwner* original = BuildFigure(6, friction);
+        Step(20, &original->af);
+        // A restored figure rebuilds its trees; so does the original here.
+        original->af.SetChanged();
+        const std::string bytes = Saved(original->af);
+
+        AFOwner* rebuilt = BuildFigure(6, friction);
+        EXPECT_EQ(AFRestoreBytes(bytes, [&](zkRestoreGame* f) { rebuilt->af.Restore(f); }), 0);
+        EXPECT_EQ(Saved(rebuilt->af), bytes) << "friction " << friction;
+
+        Step(10, &original->af);
+        gameLocal.time -= 16 * 10;
+        Step(10, &rebuilt->af);
+        for (int i = 0; i < original->af.GetNumBodies(); i++) {
+            const AFBodyState_t* a = original->af.GetBody(i)->current;
+            const AFBodyState_t* b = rebuilt->af.GetBody(i)->current;
+            if (friction == 0.0f) {
+                EXPECT_EQ(a->worldOrigin, b->worldOrigin) << "body " << i;
+                EXPECT_EQ(a->spatialVelocity, b->spatialVelocity) << "body " << i;
+            } else {
+                EXPECT_LT((a->worldOrigin - b->worldOrigin).Length(), 1.0f) << "body " << i;
+            }
+        }
+        delete original;
+        delete rebuilt;
+    }
+}
+
+TEST_F(AFPersistence, ASaveForAnotherFigureFailsTheLoad) {
+    AFOwner* original = BuildFigure(7);
+    const std::string bytes = Saved(original->af);
+    delete original;
+    const struct {
+        int bodies;
+        bool dropSpring;
+        const char* message;
+    } cases[] = {
+        {6, false, "saved 7 bodies, the figure has 6"},
+        {7, true, "saved 8 constraints, the figure has 7"},
+    };
+    for (const auto& c : cases) {
+        AFOwner* rebuilt = BuildFigure(c.bodies);
+        if (c.dropSpring) {
+            rebuilt->af.DeleteConstraint("j4s");
+        }
+        try {
+            AFRestoreBytes(bytes, [&](zkRestoreGame* f) { rebuilt->af.Restore(f); });
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const zkException& error) {
+            EXPECT_NE(std::string(error.error).find(c.message), std::string::npos) << error.error;
+        }
+        delete rebuilt;
+    }
+}
+
+TEST_F(AFPersistence, ASnapshotKeepsPosesExactlyAndVelocitiesToSixteenBitPrecision) {
+    AFOwner* sender = BuildFigure();
+    Step(15, &sender->af);
+    sender->af.GetBody(2)->current->spatialVelocity = zkVec6(123.4f, -0.01f, 5000.0f, 1.5f, -2.25f, 0.3f);
+    Message delta;
+    zkBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &delta.msg);
+    sender->af.WriteToSnapshot(writer);
+    writer.WriteBits(0x2A5, 12);
+
+    AFOwner* receiver = BuildFigure();
+    zkBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, delta.Rewound());
+    receiver->af.ReadFromSnapshot(reader);
+    EXPECT_EQ(reader.ReadBits(12), 0x2A5) << "the stream stays aligned";
+    for (int i = 0; i < sender->af.GetNumBodies(); i++) {
+        const AFBodyState_t* sent = sender->af.GetBody(i)->current;
+        const AFBodyState_t* got = receiver->af.GetBody(i)->current;
+        EXPECT_EQ(got->worldOrigin, sent->worldOrigin) << "body " << i;
+        for (int k = 0; k < 6; k++) {
+            const float v = sent->spatialVelocity[k];
+            EXPECT_NEAR(got->spatialVelocity[k], v, std::fabs(v) / 1024.0f + 1e-4f) << "body " << i << " " << k;
+        }
+        const zkMat3& axis = got->worldAxis;
+        for (int r = 0; r < 3; r++) {
+            EXPECT_NEAR(axis[r].Length(), 1.0f, 1e-5f);
+            EXPECT_NEAR(axis[r] * axis[(r + 1) % 3], 0.0f, 1e-5f);
+            EXPECT_NEAR((axis[r] - sent->worldAxis[r]).Length(), 0.0f, 1e-5f);
+        }
+    }
+    EXPECT_EQ(receiver->af.GetRestStartTime(), sender->af.GetRestStartTime());
+    Step(1, &receiver->af);
+    EXPECT_TRUE(std::isfinite(receiver->af.GetBody(0)->current->worldOrigin.z)) << "the figure plays on";
+    delete sender;
+    delete receiver;
+}
+
+TEST_F(AFPersistence, ASnapshotForAnotherFigureOrWithANonFinitePoseChangesNothing) {
+    AFOwner* sender = BuildFigure(7);
+    Message delta;
+    zkBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &delta.msg);
+    sender->af.WriteToSnapshot(writer);
+    writer.WriteBits(0x155, 12);
+    delete sender;
+
+    AFOwner* receiver = BuildFigure(6);
+    receiver->af.GetBody(0)->current->worldOrigin = zkVec3(1, 2, 3);
+    zkBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, delta.Rewound());
+    receiver->af.ReadFromSnapshot(reader);
+    EXPECT_EQ(reader.ReadBits(12), 0x155) << "the other figure's bodies are read past";
+    EXPECT_EQ(receiver->af.GetBody(0)->current->worldOrigin, zkVec3(1, 2, 3));
+
+    receiver->af.GetBody(3)->current->worldOrigin.y = std::nanf("");
+    Message hostile;
+    zkBitMsgDelta hostileWriter;
+    hostileWriter.InitWriting(nullptr, nullptr, &hostile.msg);
+    receiver->af.WriteToSnapshot(hostileWriter);
+    receiver->af.GetBody(3)->current->worldOrigin = zkVec3(4, 5, 6);
+    zkBitMsgDelta hostileReader;
+    hostileReader.InitReading(nullptr, nullptr, hostile.Rewound());
+    receiver->af.ReadFromSnapshot(hostileReader);
+    EXPECT_EQ(receiver->af.GetBody(0)->current->worldOrigin, zkVec3(1, 2, 3));
+    EXPECT_EQ(receiver->af.GetBody(3)->current->worldOrigin, zkVec3(4, 5, 6));
+    delete receiver;
+}
+
+TEST_F(AFPersistence, AFigureTooLargeForTheStateBufferSendsNoBodiesAndWarnsOnce) {
+    const struct {
+        int bodies;
+        int sent;
+    } cases[] = {{13, 13}, {14, 0}};
+    for (const auto& c : cases) {
+        AFOwner* figure = BuildFigure(c.bodies);
+        for (int round = 0; round < 2; round++) {
+            Message delta;
+            zkBitMsgDelta writer;
+            writer.InitWriting(nullptr, nullptr, &delta.msg);
+            figure->af.WriteToSnapshot(writer);
+            zkBitMsgDelta reader;
+            reader.InitReading(nullptr, nullptr, delta.Rewound());
+            for (int i = 0; i < 3; i++) {
+                reader.ReadBits(32);
+            }
+            for (int i = 0; i < 6; i++) {
+                reader.ReadDeltaBits(0, 16);
+            }
+            EXPECT_EQ(reader.ReadBits(8), c.sent) << c.bodies << " bodies";
+            EXPECT_LE(delta.msg.GetSize(), 512) << c.bodies << " bodies";
+            EXPECT_EQ(Occurrences(Output(), "do not fit a snapshot"), c.sent == 0 ? 1 : 0) << c.bodies;
+        }
+        delete figure;
+    }
+}
+
+}  // namespace
