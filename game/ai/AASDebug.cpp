@@ -11,6 +11,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/ai/AASFindCover.h"
 #include "game/ai/AASLocal.h"
 #include "game/physics/Physics.h"
 #include "game/standins/Player.h"
@@ -30,6 +31,8 @@ constexpr int SEARCH_AREA_FLAGS = AAS_AREA_REACHABLE_WALK | AAS_AREA_REACHABLE_F
 constexpr int MAX_SHOWN_PATH_STEPS = 100;
 constexpr int MAX_SHOWN_WALL_EDGES = 1024;
 constexpr float WALL_EDGE_RANGE = 256.0f;
+constexpr float HIDE_MARK_RADIUS = 16.0f;
+constexpr int CONE_SEGMENTS = 18;
 
 void DrawText(const char* text, const zkVec3& origin, const zkVec4& colour) {
     const zkPlayer* player = gameLocal.GetLocalPlayer();
@@ -48,6 +51,21 @@ void DrawArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, int
 void DrawLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end) {
     if (gameRenderWorld != nullptr) {
         RenderWorldDebugLine(gameRenderWorld, colour, start, end, 0, false);
+    }
+}
+
+// A circle of the radius around the origin, perpendicular to the direction, joined to the apex three radii
+// along it.
+void DrawDebugCone(const zkVec3& origin, const zkVec3& direction, float radius, const zkVec4& colour) {
+    const zkMat3 axis = direction.ToMat3();
+    const zkVec3 apex = origin + direction * (3.0f * radius);
+    zkVec3 last = origin + axis[1] * radius;
+    for (int i = 1; i <= CONE_SEGMENTS; i++) {
+        const float angle = zkMath::TWO_PI * static_cast<float>(i) / static_cast<float>(CONE_SEGMENTS);
+        const zkVec3 point = origin + (axis[1] * std::cos(angle) + axis[2] * std::sin(angle)) * radius;
+        DrawLine(colour, last, point);
+        DrawLine(colour, point, apex);
+        last = point;
     }
 }
 
@@ -241,6 +259,26 @@ void zkAASLocal::PickRandomPullArea() {
     }
 }
 
+// Where a creature at the origin would hide from the centre of the area: the nearest cover a walker's
+// goal search finds, keeping out of a 32-unit box around that centre.
+void zkAASLocal::ShowHideArea(const zkVec3& origin, int hideAreaNum) {
+    const int areaNum =
+        ReachableAreaNearPoint(origin, file->settings.boundingBoxes[0], SEARCH_AREA_FLAGS, AAS_TFL_INVALID);
+    const zkVec3 hideFrom = AreaCenter(hideAreaNum);
+    const zkVec3 up(0.0f, 0.0f, 1.0f);
+    DrawDebugCone(hideFrom, up, HIDE_MARK_RADIUS, YELLOW);
+    const zkVec3 half(HIDE_MARK_RADIUS, HIDE_MARK_RADIUS, HIDE_MARK_RADIUS);
+    aasObstacleShape_t obstacle;
+    obstacle.absBounds = zkBounds(hideFrom - half, hideFrom + half);
+    zkAASFindCover findCover(hideFrom);
+    aasGoalResult_t goal;
+    if (FindNearestGoal(goal, areaNum, origin, hideFrom, AAS_TRAVEL_WALKER, &obstacle, 1, findCover)) {
+        DrawAreaOutline(goal.areaNum);
+        ShowWalkPath(origin, goal.areaNum, goal.origin);
+        DrawDebugCone(goal.origin, up, HIDE_MARK_RADIUS, WHITE);
+    }
+}
+
 void zkAASLocal::DrawWallEdges(const zkVec3& origin, bool numbered) const {
     const int areaNum =
         ReachableAreaNearPoint(origin, file->settings.boundingBoxes[0], SEARCH_AREA_FLAGS, AAS_TFL_INVALID);
@@ -281,6 +319,9 @@ void zkAASLocal::ShowDebugInfo(const zkVec3& origin) {
     }
     if (inRange(aas_showFlyPath.GetInteger())) {
         ShowFlyPath(origin, aas_showFlyPath.GetInteger(), AreaCenter(aas_showFlyPath.GetInteger()));
+    }
+    if (inRange(aas_showHideArea.GetInteger())) {
+        ShowHideArea(origin, aas_showHideArea.GetInteger());
     }
     if (ai_debugPath.GetInteger() != 0 && gameLocal.GetLocalPlayer() != nullptr) {
         DrawWallEdges(origin, false);

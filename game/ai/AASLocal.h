@@ -122,6 +122,7 @@ public:
     void PrintCacheStats() const;
 
 private:
+    bool IsAreaNum(int areaNum) const;
     // routing set-up and teardown
     bool BuildRouting();
     bool CheckClusters() const;
@@ -171,6 +172,7 @@ private:
     bool DragPlayerAlongPath(const zkVec3& origin, int areaNum);
     void PickRandomPullArea();
     void DrawWallEdges(const zkVec3& origin, bool numbered) const;
+    void ShowHideArea(const zkVec3& origin, int hideAreaNum);
 
     zkAASFile* file = nullptr;
     aasRouteCache_t*** areaCacheIndex = nullptr;   // per cluster, one chain head per reachable area

@@ -59,13 +59,18 @@ void zkAASLocal::PushPointIntoArea(int areaNum, zkVec3& origin) const {
     }
 }
 
+// Area numbers come from callers (scripts among them): one outside the file answers like no file.
+bool zkAASLocal::IsAreaNum(int areaNum) const { return file != nullptr && areaNum >= 0 && areaNum < file->areas.Num(); }
+
 zkVec3 zkAASLocal::AreaCenter(int areaNum) const {
-    return file != nullptr ? file->areas[areaNum].center : zkVec3(0.0f, 0.0f, 0.0f);
+    return IsAreaNum(areaNum) ? file->areas[areaNum].center : zkVec3(0.0f, 0.0f, 0.0f);
 }
 
-int zkAASLocal::AreaFlags(int areaNum) const { return file != nullptr ? file->areas[areaNum].flags : 0; }
+int zkAASLocal::AreaFlags(int areaNum) const { return IsAreaNum(areaNum) ? file->areas[areaNum].flags : 0; }
 
-int zkAASLocal::AreaTravelFlags(int areaNum) const { return file != nullptr ? file->areas[areaNum].travelFlags : 0; }
+int zkAASLocal::AreaTravelFlags(int areaNum) const {
+    return IsAreaNum(areaNum) ? file->areas[areaNum].travelFlags : 0;
+}
 
 bool zkAASLocal::Trace(aasTraceResult_t& trace, const zkVec3& start, const zkVec3& end) const {
     if (file == nullptr) {
@@ -243,7 +248,7 @@ bool zkAASLocal::EdgeIsWall(int areaNum, int faceNum, int edgeNum, int travelFla
 
 int zkAASLocal::CollectWallEdges(int areaNum, const zkBounds& bounds, int travelFlags, int* edges,
                                  int maxEdges) const {
-    if (file == nullptr) {
+    if (!IsAreaNum(areaNum)) {
         return 0;
     }
     const int numAreas = file->areas.Num();
@@ -347,7 +352,7 @@ void zkAASLocal::SortWallEdges(int* edges, int numEdges) const {
 bool zkAASLocal::FindNearestGoal(aasGoalResult_t& goal, int areaNum, const zkVec3& origin, const zkVec3& target,
                                  int travelFlags, aasObstacleShape_t* obstacles, int numObstacles,
                                  zkAASCallback& callback) {
-    if (file == nullptr || areaNum < 1) {
+    if (!IsAreaNum(areaNum) || areaNum < 1) {
         goal = {areaNum, origin};
         return false;
     }

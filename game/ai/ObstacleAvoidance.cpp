@@ -545,16 +545,172 @@ bool FindPathAmongObstacles(const avoidanceObstacle_t* obstacles, int numObstacl
 
 namespace {
 
-// Creatures, moveables and vehicles near the move, grown by the mover's box; walls join them only when
-// something is in the way.
-int GatherObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* ignore, int areaNum,
-                    const zkVec3& start, const zkVec3& seek, avoidanceObstacle_t* obstacles, zkVec2 searchBounds[2]) {
-    const zkBounds& own = physics->GetBounds();
-    const zkVec2 moverBox[2] = {zkVec2(own.min.x - 1, own.min.y - 1), zkVec2(own.max.x + 1, own.max.y + 1)};
+// Where a body counts as an obstacle: above what the mover steps over and not wholly above its head.
+struct moverSpan_t {
+    zkVec3 up;
+    float low;
+    float high;
+};
+
+moverSpan_t MoverSpan(const zkPhysics* physics, const zkAAS* aas) {
     const zkVec3 up = -physics->GetGravityNormal();
     const zkBounds& abs = physics->GetAbsBounds();
-    const float low = std::fmin(abs.min * up, abs.max * up) + aas->GetSettings()->maxStepHeight;
-    const float high = std::fmax(abs.min * up, abs.max * up);
+    return {up, std::fmin(abs.min * up, abs.max * up) + aas->GetSettings()->maxStepHeight,
+            std::fmax(abs.min * up, abs.max * up)};
+}
+
+// Actors other than the mover, the ignored entity, the dead and those walking along with the mover;
+// moveables and vehicles; nothing else.
+bool IsObstacleEntity(const zkEntity* ent, const zkEntity* self, const zkEntity* ignore, const zkVec3& ownVelocity) {
+    if (ent->IsType(zkActor::Type)) {
+        if (ent == self || ent == ignore || ent->health < 1) {
+            return false;
+        }
+        const zkVec3 v = ent->GetPhysics()->GetLinearVelocity();
+        return !(v.LengthSqr() > MOVING_SPEED_SQR && ownVelocity.LengthSqr() > MOVING_SPEED_SQR && v * ownVelocity > 0.0f);
+    }
+    return ent->IsType(zkMoveable::Type) || ent->IsType(wqVehicle::Type);
+}
+
+void DrawPolygon(const zkVec4& colour, const zkWinding2D& w, float height) {
+    for (int j = 0; j < w.GetNumPoints(); j++) {
+        DrawArrow2D(colour, w[j], w[(j + 1) % w.GetNumPoints()], height, 4);
+    }
+}
+
+// The outline's horizontal part, clockwise seen from above whatever order the points come in: the search
+// follows outlines that way, and growing an outline pushes its edges out only on that winding.
+void SetClockwiseOutline(zkWinding2D& w, const zkVec3* points, int numPoints) {
+    float twiceArea = 0.0f;
+    for (int j = 0; j < numPoints; j++) {
+        const zkVec3& a = points[j];
+        const zkVec3& b = points[(j + 1) % numPoints];
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    w.Clear();
+    for (int j = 0; j < numPoints; j++) {
+        const zkVec3& p = points[twiceArea > 0.0f ? numPoints - 1 - j : j];
+        w.AddPoint(zkVec2(p.x, p.y));
+    }
+}
+
+// The clip model's oriented box seen along gravity, grown by the mover's box.
+void SetEntityPolygon(avoidanceObstacle_t& obstacle, const zkClipModel* model, const zkPhysics* physics,
+                      const zkVec2 moverBox[2], float height) {
+    const zkBounds& local = model->GetBounds();
+    const zkBox box(model->GetOrigin() + model->GetAxis() * ((local.min + local.max) * 0.5f),
+                    (local.max - local.min) * 0.5f, model->GetAxis());
+    zkVec3 silhouette[6];
+    const int numPoints = box.ParallelSilhouetteVerts(physics->GetGravityNormal(), silhouette);
+    SetClockwiseOutline(obstacle.winding, silhouette, numPoints);
+    DrawPolygon(zkVec4(1, 1, 1, 1), obstacle.winding, height);
+    obstacle.winding.ExpandForAxialBox(moverBox);
+    obstacle.winding.GetBounds(obstacle.bounds);
+}
+
+int AddEntityObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* ignore, const zkBounds& search,
+                       const zkVec2 moverBox[2], float height, avoidanceObstacle_t* obstacles, int maxObstacles) {
+    const moverSpan_t span = MoverSpan(physics, aas);
+    std::vector<zkClipModel*> models(MAX_GATHERED_CLIP_MODELS);
+    const int count = gameLocal.clip.ClipModelsTouchingBounds(search, physics->GetClipMask(), models.data(),
+                                                              MAX_GATHERED_CLIP_MODELS);
+    const zkClipModel* ownModel = physics->GetClipModel();
+    const zkEntity* self = ownModel != nullptr ? ownModel->GetEntity() : nullptr;
+    int n = 0;
+    for (int i = 0; i < count && n < maxObstacles; i++) {
+        const zkClipModel* model = models[i];
+        zkEntity* ent = model->GetEntity();
+        if (!model->IsTraceModel() || ent == nullptr || ent->GetPhysics() == nullptr ||
+            !IsObstacleEntity(ent, self, ignore, physics->GetLinearVelocity())) {
+            continue;
+        }
+        const zkBounds& b = model->GetAbsBounds();
+        if (std::fmax(b.min * span.up, b.max * span.up) < span.low ||
+            std::fmin(b.min * span.up, b.max * span.up) > span.high) {
+            continue;  // stepped over or walked under
+        }
+        SetEntityPolygon(obstacles[n], model, physics, moverBox, height);
+        obstacles[n].entity = ent;
+        n++;
+    }
+    return n;
+}
+
+zkVec2 EdgeNormal2D(const zkAAS* aas, int edgeNum) {
+    zkVec3 a;
+    zkVec3 b;
+    aas->EdgeEndpoints(edgeNum, a, b);
+    const zkVec2 dir(b.x - a.x, b.y - a.y);
+    const float l = dir.Length();
+    return l > 0.0f ? zkVec2(-dir.y / l, dir.x / l) : zkVec2(0, 0);
+}
+
+// One wall edge as a slab h deep on its inner side. Edges that continue each other meet in a mitred
+// corner; a loose end reaches 1 unit further. False for an edge of no length.
+bool SetWallPolygon(avoidanceObstacle_t& obstacle, const zkAAS* aas, const int* edges, int numEdges, int i, float h) {
+    zkVec3 s3;
+    zkVec3 e3;
+    aas->EdgeEndpoints(edges[i], s3, e3);
+    const zkVec2 s(s3.x, s3.y);
+    const zkVec2 e(e3.x, e3.y);
+    zkVec2 d = e - s;
+    const float length = d.Length();
+    if (length <= 0.0f) {
+        return false;
+    }
+    d *= 1.0f / length;
+    const zkVec2 nrm(-d.y, d.x);
+    zkVec2 p[4] = {e, s, s - d + nrm * h, e + d + nrm * h};
+    int verts[2];
+    aas->EdgeVertexNums(edges[i], verts);
+    int prevVerts[2] = {-1, -1};
+    int nextVerts[2] = {-1, -1};
+    if (i > 0) {
+        aas->EdgeVertexNums(edges[i - 1], prevVerts);
+    }
+    if (i + 1 < numEdges) {
+        aas->EdgeVertexNums(edges[i + 1], nextVerts);
+    }
+    if (verts[0] == prevVerts[1]) {
+        p[2] += EdgeNormal2D(aas, edges[i - 1]) * h;
+    } else {
+        p[1] = s - d;
+    }
+    if (verts[1] == nextVerts[0]) {
+        p[3] += EdgeNormal2D(aas, edges[i + 1]) * h;
+    } else {
+        p[0] = e + d;
+    }
+    obstacle.winding.Clear();
+    for (const zkVec2& point : p) {
+        obstacle.winding.AddPoint(point);
+    }
+    obstacle.winding.GetBounds(obstacle.bounds);
+    obstacle.entity = nullptr;
+    return true;
+}
+
+int AddWallObstacles(const zkAAS* aas, int areaNum, const zkBounds& search, float h, avoidanceObstacle_t* obstacles,
+                     int maxObstacles) {
+    int edges[MAX_AVOID_OBSTACLES];
+    const int numEdges = aas->CollectWallEdges(areaNum, search, AAS_TFL_WALK, edges, MAX_AVOID_OBSTACLES);
+    aas->SortWallEdges(edges, numEdges);
+    int n = 0;
+    for (int i = 0; i < numEdges && n < maxObstacles; i++) {
+        if (SetWallPolygon(obstacles[n], aas, edges, numEdges, i, h)) {
+            n++;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+int GatherObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* ignore, int areaNum,
+                    const zkVec3& start, const zkVec3& seek, avoidanceObstacle_t* obstacles, int maxObstacles,
+                    zkVec2 searchBounds[2]) {
+    const zkBounds& own = physics->GetBounds();
+    const zkVec2 moverBox[2] = {zkVec2(own.min.x - 1, own.min.y - 1), zkVec2(own.max.x + 1, own.max.y + 1)};
     zkBounds search;
     search.Clear();
     search.AddPoint(start);
@@ -563,49 +719,7 @@ int GatherObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* 
     search.max += zkVec3(SEARCH_RANGE, SEARCH_RANGE, SEARCH_RANGE);
     searchBounds[0].Set(search.min.x, search.min.y);
     searchBounds[1].Set(search.max.x, search.max.y);
-    std::vector<zkClipModel*> models(MAX_GATHERED_CLIP_MODELS);
-    const int count = gameLocal.clip.ClipModelsTouchingBounds(search, physics->GetClipMask(), models.data(),
-                                                              MAX_GATHERED_CLIP_MODELS);
-    const zkClipModel* ownModel = physics->GetClipModel();
-    const zkEntity* self = ownModel != nullptr ? ownModel->GetEntity() : nullptr;
-    const zkVec3 ownVelocity = physics->GetLinearVelocity();
-    int n = 0;
-    for (int i = 0; i < count && n < MAX_AVOID_OBSTACLES; i++) {
-        const zkClipModel* model = models[i];
-        zkEntity* ent = model->GetEntity();
-        if (!model->IsTraceModel() || ent == nullptr || ent->GetPhysics() == nullptr) {
-            continue;
-        }
-        if (ent->IsType(zkActor::Type)) {
-            if (ent == self || ent == ignore || ent->health < 1) {
-                continue;
-            }
-            const zkVec3 v = ent->GetPhysics()->GetLinearVelocity();
-            if (v.LengthSqr() > MOVING_SPEED_SQR && ownVelocity.LengthSqr() > MOVING_SPEED_SQR && v * ownVelocity > 0.0f) {
-                continue;
-            }
-        } else if (!ent->IsType(zkMoveable::Type) && !ent->IsType(wqVehicle::Type)) {
-            continue;
-        }
-        const zkBounds& b = model->GetAbsBounds();
-        if (std::fmax(b.min * up, b.max * up) < low || std::fmin(b.min * up, b.max * up) > high) {
-            continue;
-        }
-        const zkBounds& local = model->GetBounds();
-        const zkBox box(model->GetOrigin() + model->GetAxis() * ((local.min + local.max) * 0.5f),
-                        (local.max - local.min) * 0.5f, model->GetAxis());
-        zkVec3 silhouette[6];
-        const int numPoints = box.ParallelSilhouetteVerts(physics->GetGravityNormal(), silhouette);
-        avoidanceObstacle_t& obstacle = obstacles[n];
-        obstacle.winding.Clear();
-        for (int j = numPoints - 1; j >= 0; j--) {
-            obstacle.winding.AddPoint(zkVec2(silhouette[j].x, silhouette[j].y));
-        }
-        obstacle.winding.ExpandForAxialBox(moverBox);
-        obstacle.winding.GetBounds(obstacle.bounds);
-        obstacle.entity = ent;
-        n++;
-    }
+    int n = AddEntityObstacles(physics, aas, ignore, search, moverBox, start.z, obstacles, maxObstacles);
     if (n == 0) {
         return 0;
     }
@@ -615,73 +729,15 @@ int GatherObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* 
     int edge = -1;
     if (ObstacleAtPoint(obstacles, n, start2) == -1 &&
         !TraceAmongObstacles(obstacles, n, -1, start2, zkVec2(seek.x, seek.y) - start2, scale, hit, edge)) {
-        return 0;
+        return 0;  // nothing in the way
     }
-    int edges[MAX_AVOID_OBSTACLES];
-    const int numEdges = aas->CollectWallEdges(areaNum, search, AAS_TFL_WALK, edges, MAX_AVOID_OBSTACLES);
-    aas->SortWallEdges(edges, numEdges);
     const float h = (moverBox[1].x - moverBox[0].x) * 0.5f;
-    for (int i = 0; i < numEdges && n < MAX_AVOID_OBSTACLES; i++) {
-        zkVec3 s3;
-        zkVec3 e3;
-        aas->EdgeEndpoints(edges[i], s3, e3);
-        const zkVec2 s(s3.x, s3.y);
-        const zkVec2 e(e3.x, e3.y);
-        zkVec2 d = e - s;
-        const float length = d.Length();
-        if (length <= 0.0f) {
-            continue;
-        }
-        d *= 1.0f / length;
-        const zkVec2 nrm(-d.y, d.x);
-        zkVec2 p[4] = {e, s, s - d + nrm * h, e + d + nrm * h};
-        int verts[2];
-        aas->EdgeVertexNums(edges[i], verts);
-        int prevVerts[2] = {-1, -1};
-        int nextVerts[2] = {-1, -1};
-        if (i > 0) {
-            aas->EdgeVertexNums(edges[i - 1], prevVerts);
-        }
-        if (i + 1 < numEdges) {
-            aas->EdgeVertexNums(edges[i + 1], nextVerts);
-        }
-        auto edgeNormal = [&](int edgeNum) {
-            zkVec3 a;
-            zkVec3 b;
-            aas->EdgeEndpoints(edgeNum, a, b);
-            zkVec2 dir(b.x - a.x, b.y - a.y);
-            const float l = dir.Length();
-            return l > 0.0f ? zkVec2(-dir.y / l, dir.x / l) : zkVec2(0, 0);
-        };
-        // Edges that continue each other meet in a mitred corner; a loose end reaches 1 unit further.
-        if (verts[0] == prevVerts[1]) {
-            p[2] += edgeNormal(edges[i - 1]) * h;
-        } else {
-            p[1] = s - d;
-        }
-        if (verts[1] == nextVerts[0]) {
-            p[3] += edgeNormal(edges[i + 1]) * h;
-        } else {
-            p[0] = e + d;
-        }
-        avoidanceObstacle_t& obstacle = obstacles[n++];
-        obstacle.winding.Clear();
-        for (const zkVec2& point : p) {
-            obstacle.winding.AddPoint(point);
-        }
-        obstacle.winding.GetBounds(obstacle.bounds);
-        obstacle.entity = nullptr;
-    }
+    n += AddWallObstacles(aas, areaNum, search, h, obstacles + n, maxObstacles - n);
     for (int i = 0; i < n; i++) {
-        const zkWinding2D& w = obstacles[i].winding;
-        for (int j = 0; j < w.GetNumPoints(); j++) {
-            DrawArrow2D(zkVec4(0, 1, 0, 1), w[j], w[(j + 1) % w.GetNumPoints()], start.z, 4);
-        }
+        DrawPolygon(zkVec4(0, 1, 0, 1), obstacles[i].winding, start.z);
     }
     return n;
 }
-
-}  // namespace
 
 bool FindPathAroundObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* ignore,
                              const zkVec3& startPos, const zkVec3& seekPos, avoidancePath_t& path) {
@@ -700,7 +756,7 @@ bool FindPathAroundObstacles(const zkPhysics* physics, const zkAAS* aas, const z
     std::vector<avoidanceObstacle_t> obstacles(MAX_AVOID_OBSTACLES);
     zkVec2 searchBounds[2];
     const int n = GatherObstacles(physics, aas, ignore, areaNum, path.startPosOutsideObstacles,
-                                  path.seekPosOutsideObstacles, obstacles.data(), searchBounds);
+                                  path.seekPosOutsideObstacles, obstacles.data(), MAX_AVOID_OBSTACLES, searchBounds);
     zkVec2 start(path.startPosOutsideObstacles.x, path.startPosOutsideObstacles.y);
     zkVec2 seek(path.seekPosOutsideObstacles.x, path.seekPosOutsideObstacles.y);
     int inside = -1;

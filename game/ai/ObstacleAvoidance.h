@@ -37,6 +37,12 @@ struct avoidancePath_t {
 bool FindPathAroundObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* ignore,
                              const zkVec3& startPos, const zkVec3& seekPos, avoidancePath_t& path);
 
+// The creatures, moveables and vehicles around the move from start to seek that the mover can neither step
+// over nor walk under, as polygons grown by its box, then (only when one of them is in the way) the
+// navigation walls around the area; at most maxObstacles. The search box comes back in searchBounds.
+int GatherObstacles(const zkPhysics* physics, const zkAAS* aas, const zkEntity* ignore, int areaNum,
+                    const zkVec3& start, const zkVec3& seek, avoidanceObstacle_t* obstacles, int maxObstacles,
+                    zkVec2 searchBounds[2]);
 // Pushes the point out of the obstacle holding it. False (the point unchanged) when no point outside all
 // of them is found: the mover is boxed in.
 bool GetPointOutsideObstacles(const avoidanceObstacle_t* obstacles, int numObstacles, zkVec2& point,

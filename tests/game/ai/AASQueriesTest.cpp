@@ -206,4 +206,27 @@ TEST_F(AASQueries, PassThroughQueriesAnswerFromTheFile) {
     EXPECT_NEAR(aas.AreaCenter(2).x, 96.0f, 0.001f);
 }
 
+TEST_F(AASQueries, AreaNumbersOutsideTheFileAnswerLikeNoFile) {
+    zkAASLocal& aas = Load(Row(2, 0x8, {zkAASWriter::WALK_AREA | AAS_AREA_LEDGE, zkAASWriter::WALK_AREA}));
+    EXPECT_EQ(aas.AreaFlags(1), zkAASWriter::WALK_AREA | AAS_AREA_LEDGE);
+    EXPECT_NE(aas.AreaTravelFlags(1), 0);
+    EXPECT_EQ(aas.AreaCenter(2), File().areas[2].center);
+    const zkBounds everywhere(zkVec3(-1000, -1000, -1000), zkVec3(1000, 1000, 1000));
+    int edges[16];
+    ASSERT_GT(aas.CollectWallEdges(1, everywhere, AAS_TFL_WALK, edges, 16), 0);
+    AcceptAreas any({1, 2});
+    aasGoalResult_t goal;
+    for (int areaNum : {-1, -100000, 3, 100000}) {
+        EXPECT_EQ(aas.AreaFlags(areaNum), 0) << areaNum;
+        EXPECT_EQ(aas.AreaTravelFlags(areaNum), 0) << areaNum;
+        EXPECT_EQ(aas.AreaCenter(areaNum), zkVec3(0, 0, 0)) << areaNum;
+        EXPECT_EQ(aas.CollectWallEdges(areaNum, everywhere, AAS_TFL_WALK, edges, 16), 0) << areaNum;
+        EXPECT_FALSE(aas.FindNearestGoal(goal, areaNum, zkVec3(1, 2, 3), zkVec3(32, 32, 0), AAS_TRAVEL_WALKER, nullptr,
+                                         0, any))
+            << areaNum;
+        EXPECT_EQ(goal.areaNum, areaNum);
+        EXPECT_EQ(goal.origin, zkVec3(1, 2, 3));
+    }
+}
+
 }  // namespace
