@@ -14,6 +14,8 @@
 #include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
+#include "game/physics/Physics_Actor.h"
+#include "game/physics/Physics_Parametric.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
 #include "game/standins/SmokeParticles.h"
@@ -288,6 +290,30 @@ void zkGameLocal::FreePlayerPVS() {
     }
 }
 
+namespace {
+bool TeamHasPhysics(zkEntity* master, const zkTypeRecord& type) {
+    for (zkEntity* part = master; part != nullptr; part = part->GetNextTeamEntity()) {
+        if (part->GetPhysics()->IsType(type)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves each team with a physics object of the type to the front of the
+// list, walking it in order with the next entity taken before moving.
+void MoveTeamsWithPhysicsToFront(zkLinkList<zkEntity>& list, const zkTypeRecord& type) {
+    zkEntity* next = nullptr;
+    for (zkEntity* ent = list.Next(); ent != nullptr; ent = next) {
+        next = ent->activeNode.Next();
+        zkEntity* master = ent->GetTeamMaster();
+        if ((master == nullptr || master == ent) && TeamHasPhysics(ent, type)) {
+            ent->activeNode.AddToFront(list);
+        }
+    }
+}
+}  // namespace
+
 void zkGameLocal::SortActiveEntityList() {
     if (sortActiveTeamMasters) {
         zkEntity* next = nullptr;
@@ -299,8 +325,12 @@ void zkGameLocal::SortActiveEntityList() {
             }
         }
     }
-    // Pushers come first so what they push thinks after them; without bind
-    // teams or physics kinds there is no pusher to move yet.
+    // Pushers come first so what they push thinks after them: movers
+    // first, then characters, then the rest.
+    if (sortActivePushers) {
+        MoveTeamsWithPhysicsToFront(activeList, zkPhysics_Actor::Type);
+        MoveTeamsWithPhysicsToFront(activeList, zkPhysics_Parametric::Type);
+    }
     sortActiveTeamMasters = false;
     sortActivePushers = false;
 }

@@ -5,8 +5,10 @@
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
+#include "game/physics/Physics_Actor.h"
 #include "game/physics/Physics_Vehicle.h"
 #include "game/standins/AFEntity.h"
+#include "game/standins/Actor.h"
 #include "game/standins/Player.h"
 #include "game/standins/PushedEntities.h"
 
@@ -55,9 +57,28 @@ zkVec3 RotatePoint(const zkVec3& point, const zkRotation& rotation) {
     return (point - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
 }
 
-// Bodies a rotating pusher must leave upright. Characters join them with
-// the actor physics (their rider yaw too); vehicles are upright already.
-bool KeepsUpright(const zkPhysics* physics) { return physics->IsType(wqPhysics_Vehicle::Type); }
+// Bodies a rotating pusher must leave upright: vehicles, and characters
+// whose actor asks for it.
+bool KeepsUpright(const zkEntity* check, const zkPhysics* physics) {
+    if (physics->IsType(wqPhysics_Vehicle::Type)) {
+        return true;
+    }
+    return physics->IsType(zkPhysics_Actor::Type) && check->IsType(zkActor::Type) &&
+           static_cast<const zkActor*>(check)->ActorQuery157();
+}
+
+// A character riding the pusher turns its view with it.
+void TurnRider(zkEntity* check, const zkPhysics* physics, const zkClipModel* pusherModel,
+               const zkRotation& rotation) {
+    if (!check->IsType(zkActor::Type) || !physics->IsType(zkPhysics_Actor::Type) ||
+        !physics->IsGroundClipModel(pusherModel->GetEntity()->entityNumber, pusherModel->GetId())) {
+        return;
+    }
+    auto* actor = static_cast<zkActor*>(check);
+    zkAngles viewTurn = actor->GetDeltaViewAngles();
+    viewTurn.yaw += rotation.ToMat3()[0].ToYaw();
+    actor->SetDeltaViewAngles(viewTurn);
+}
 
 bool IsUnitDiagonal(const zkMat3& axis) { return axis[0][0] == 1.0f && axis[1][1] == 1.0f && axis[2][2] == 1.0f; }
 
@@ -401,10 +422,11 @@ pushResult_t zkPush::TryRotateEntity(traceResult_t& results, zkEntity* check, zk
     rotationPoint = RotatePoint(rotationPoint, newRotation);
     physics->Rotate(newRotation, -1);
     pusherModel->Link(gameLocal.clip, pusherModel->GetEntity(), pusherModel->GetId(), pusherModel->GetOrigin(), newAxis);
-    if (!KeepsUpright(physics) || StraightenEntity(check, rotationPoint)) {
-        return PUSHRESULT_MOVED;
+    if (KeepsUpright(check, physics) && !StraightenEntity(check, rotationPoint)) {
+        return PUSHRESULT_BLOCKED;
     }
-    return PUSHRESULT_BLOCKED;
+    TurnRider(check, physics, pusherModel, newRotation);
+    return PUSHRESULT_MOVED;
 }
 
 bool zkPush::StraightenEntity(zkEntity* ent, zkVec3 rotationPoint) const {

@@ -3,10 +3,13 @@
 
 // Stand-ins for actors and articulated-figure attachments until their issue
 // builds them: an actor is a gibbable articulated figure (active while it is
-// a ragdoll) that knows its eye height and whether it pilots a vehicle, and
-// an attachment only which body entity it hangs from.
+// a ragdoll) that knows its eye height, its view axis and view turn, and
+// whether it pilots a vehicle, and an attachment only which body entity it
+// hangs from.
 
 #include "baselib/math/Angles.h"
+#include "baselib/math/Matrix.h"
+#include "baselib/math/Vector.h"
 #include "game/standins/AFEntity.h"
 
 class zkActor : public zkAFEntity_Gibbable {
@@ -14,6 +17,14 @@ class zkActor : public zkAFEntity_Gibbable {
 
 public:
     float GetEyeHeight() const { return eyeHeight; }
+    // The view sits at the eyes.
+    float GetViewHeight() const { return eyeHeight; }
+    // The eyes: the eye height above the physics origin, against gravity.
+    virtual zkVec3 GetEyePosition() const;
+    // The orientation the view is built on; a game-specific physics turns it to a new up.
+    zkMat3& GetOriginViewAxis() { return viewAxis; }
+    // Whether a rotating pusher straightens this actor; the game's player asks its physics.
+    virtual bool ActorQuery157() const { return false; }
     // Vehicles are not built: only the game's player can be marked as piloting one.
     virtual bool InVehicle() const { return false; }
 
@@ -24,6 +35,7 @@ public:
     void SetDeltaViewAngles(const zkAngles& angles) { deltaViewAngles = angles; }
 
     zkAngles deltaViewAngles = zkAngles(0.0f, 0.0f, 0.0f);
+    zkMat3 viewAxis = mat3Identity;
 };
 
 class zkAFAttachment : public zkEntity {
