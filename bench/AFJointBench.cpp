@@ -247,7 +247,7 @@ constexpr float CHASSIS_HALF[3] = {16, 8, 4};
 constexpr float WHEEL_RADIUS = 3.0f;
 constexpr float WHEEL_CORNERS[4][2] = {{12, 9}, {12, -9}, {-12, 9}, {-12, -9}};
 constexpr float CHASSIS_Z = FLOOR + 12.0f;
-constexpr float MOTOR_VELOCITY = 60.0f;
+constexpr float MOTOR_VELOCITY = 30.0f;
 constexpr float MOTOR_FORCE = 2000.0f;
 
 struct OurVehicle {
@@ -442,9 +442,10 @@ OdeScene MakeOdeVehicle() {
     OdeScene scene = NewScene(true);
     dBodyID chassis = OdeBox(scene, zkVec3(0, 0, CHASSIS_Z), zkVec3(CHASSIS_HALF[0], CHASSIS_HALF[1], CHASSIS_HALF[2]),
                              true);
-    // Spring 400 and damping 40 turned into ERP and CFM for the step.
-    const double kp = 400.0;
-    const double kd = 40.0;
+    // A linear spring that holds the body about as high as our quadratic one
+    // (400 times the squared compression), turned into ERP and CFM for the step.
+    const double kp = 2500.0;
+    const double kd = 200.0;
     const double erp = STEP * kp / (STEP * kp + kd);
     const double cfm = 1.0 / (STEP * kp + kd);
     for (int i = 0; i < 4; i++) {

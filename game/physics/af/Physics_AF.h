@@ -122,7 +122,8 @@ public:
     int GetNumClipModels() const override { return bodies.Num(); }
     void SetMass(float mass, int id = -1) override;
     float GetMass(int id = -1) const override;
-    // A body's clip-model bounds; for another identifier the union over all bodies.
+    // A body's clip-model bounds; for another identifier every body's bounds
+    // in the first body's frame (shared storage, valid until the next call).
     const zkBounds& GetBounds(int id = -1) const override;
     const zkBounds& GetAbsBounds(int id = -1) const override;
     bool Evaluate(int timeStepMSec, int endTimeMSec) override;

@@ -97,6 +97,11 @@ TEST_F(AFHinge, SteeringReplacesTheLimitAndAsksForAtMostItsSpeedPerStep) {
         EXPECT_NEAR(hinge->GetSteering()->c1[0], c.expected * DEG * INV_STEP, 1e-4f) << "speed " << c.speed;
         EXPECT_EQ(hinge->GetSteering()->J2[0][5], -1.0f);
     }
+    // The steering is not held to the joints' 256 bound.
+    hinge->SetSteerSpeed(0.0f);
+    hinge->SetSteerAngle(300.0f);
+    hinge->Evaluate(INV_STEP);
+    EXPECT_NEAR(hinge->GetSteering()->c1[0], 300.0f * DEG * INV_STEP, 1e-2f);
     // A later limit exists but is not applied: its row is never written.
     hinge->SetLimit(zkVec3(1, 0, 0), 20.0f, zkVec3(1, 0, 0));
     Turn(a, zkVec3(0, 0, 1), 60.0f);
