@@ -50,7 +50,7 @@ class ActorPhysics : public ActorWorld {
 protected:
     // An actor 16 wide and 64 high standing on its origin.
     ProbeActor& MakeActor(const zkVec3& origin) {
-        owner = SpawnClass("walker", "zkEntity");
+        owner = SpawnClass(UniqueName("walker").c_str(), "zkEntity");
         Install(actor, owner, StandingBox(8, 64), origin);
         return actor;
     }
