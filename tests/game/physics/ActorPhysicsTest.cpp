@@ -371,4 +371,17 @@ TEST_F(ActorPhysics, TheSaveRecordRoundTripsAndADamagedTouchCountFailsTheLoad) {
     }
 }
 
+// Owners install the clip model first: a debug build stops at the first use
+// without one (a release build does not check).
+TEST(ActorPhysicsDeathTest, AnActorWithoutItsClipModelIsAnOwnerMistake) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "only debug builds check";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    zkPhysics_Actor actor;
+    EXPECT_DEATH(actor.GetOrigin(), "used before its clip model was set");
+    EXPECT_DEATH(actor.EvaluateContacts(), "used before its clip model was set");
+    EXPECT_DEATH(actor.SetClipModel(nullptr, 1.0f), "used before its clip model was set");
+}
+
 }  // namespace
