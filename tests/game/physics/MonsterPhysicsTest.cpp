@@ -168,6 +168,11 @@ TEST_F(MonsterPhysics, AGroundMoveWithoutADeltaRestsInThatStep) {
     EXPECT_NEAR(monster.GetLinearVelocity().x, 250.0f, 1e-2f) << "the delta over the step";
     EXPECT_EQ(monster.GetLinearVelocity().z, 0.0f);
     EXPECT_FALSE(Step()) << "the delta was used up";
+
+    monster.SetDelta(zkVec3(4, 0, 0));
+    EXPECT_TRUE(monster.Evaluate(0, gameLocal.time)) << "a zero step still walks the delta";
+    EXPECT_NEAR(monster.GetOrigin().x, -92.0f, 1e-3f);
+    EXPECT_EQ(monster.GetLinearVelocity(), vec3Zero) << "but no division by the zero step";
 }
 
 TEST_F(MonsterPhysics, InTheAirTheSlideResultReplacesFalling) {
