@@ -13,6 +13,7 @@
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics_Monster.h"
+#include "game/physics/Physics_RigidBody.h"
 #include "game/standins/Actor.h"
 #include "tests/game/physics/ActorFixture.h"
 
@@ -213,6 +214,26 @@ TEST_F(MonsterPhysics, AFallingMonsterLandsAndComesToRest) {
     Step();
     EXPECT_TRUE(monster.IsAtRest());
     EXPECT_EQ(monster.GetLinearVelocity(), vec3Zero);
+}
+
+TEST_F(MonsterPhysics, WalkingOnAMovableBodyNudgesItWithATenthOfTheWalkersSpeed) {
+    zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody crate;
+    crate.SetSelf(crateEnt);
+    crate.SetClipModel(BoxModel(Cube(8)), 0.1f);
+    crate.SetOrigin(zkVec3(-150, 128, 8));
+    crateEnt->SetPhysics(&crate);
+    MakeMonster(zkVec3(-150, 128, 16.25f));
+    monster.SetDelta(zkVec3(1, 0, 0));
+    Step();
+    EXPECT_EQ(crate.GetLinearVelocity(), vec3Zero) << "the ground is checked before the step's move";
+    EXPECT_EQ(monster.GetStandEntity(), crateEnt);
+    monster.SetDelta(zkVec3(1, 0, 0));
+    Step();
+    EXPECT_NEAR(crate.GetLinearVelocity().x, 62.5f / 10.0f, 1e-3f) << "the walker's velocity over ten times its inverse mass";
+    EXPECT_GT(walker->collides, 0);
+    EXPECT_EQ(walker->lastCollision.c.entityNum, crateEnt->entityNumber);
+    crateEnt->SetPhysics(nullptr);
 }
 
 TEST_F(MonsterPhysics, ImpulsesMoveItUnlessImpactIsDisabled) {
