@@ -49,12 +49,16 @@ zkPhysics_Actor::zkPhysics_Actor() { SetClipModelAxis(); }
 
 zkPhysics_Actor::~zkPhysics_Actor() { delete clipModel; }
 
+void zkPhysics_Actor::AssertClipModel() const {
+    assert(clipModel != nullptr && "zkPhysics_Actor used before its clip model was set");
+}
+
 void zkPhysics_Actor::SetClipModel(zkClipModel* model, float, int, bool freeOld) {
     if (clipModel != nullptr && clipModel != model && freeOld) {
         delete clipModel;
     }
     clipModel = model;
-    assert(clipModel != nullptr && "an actor needs a clip model");
+    AssertClipModel();
     clipModel->Link(gameLocal.clip, self, 0, clipModel->GetOrigin(), clipModelAxis);
 }
 
@@ -64,33 +68,33 @@ void zkPhysics_Actor::SetMass(float newMass, int) {
 }
 
 void zkPhysics_Actor::SetContents(int contents, int) {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     clipModel->SetContents(contents);
     clipModel->UpdateDynamicContents();
 }
 
 int zkPhysics_Actor::GetContents(int) const {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     return clipModel->GetContents();
 }
 
 const zkBounds& zkPhysics_Actor::GetBounds(int) const {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     return clipModel->GetBounds();
 }
 
 const zkBounds& zkPhysics_Actor::GetAbsBounds(int) const {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     return clipModel->GetAbsBounds();
 }
 
 const zkVec3& zkPhysics_Actor::GetOrigin(int) const {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     return clipModel->GetOrigin();
 }
 
 const zkMat3& zkPhysics_Actor::GetAxis(int) const {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     return clipModel->GetAxis();
 }
 
@@ -108,7 +112,7 @@ void zkPhysics_Actor::SweepClipModel(traceResult_t& results, const zkVec3& start
 
 void zkPhysics_Actor::ClipTranslation(traceResult_t& results, const zkVec3& translation,
                                       const zkClipModel* model) const {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     const zkVec3& start = clipModel->GetOrigin();
     if (model != nullptr) {
         gameLocal.clip.TranslationModel(results, start, start + translation, clipModel, clipModel->GetAxis(),
@@ -120,7 +124,7 @@ void zkPhysics_Actor::ClipTranslation(traceResult_t& results, const zkVec3& tran
 
 void zkPhysics_Actor::ClipRotation(traceResult_t& results, const zkRotation& rotation,
                                    const zkClipModel* model) const {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     const zkVec3& start = clipModel->GetOrigin();
     if (model != nullptr) {
         gameLocal.clip.RotationModel(results, start, rotation, clipModel, clipModel->GetAxis(), clipMask,
@@ -131,7 +135,7 @@ void zkPhysics_Actor::ClipRotation(traceResult_t& results, const zkRotation& rot
 }
 
 int zkPhysics_Actor::ClipContents(const zkClipModel* model) const {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     if (model != nullptr) {
         return gameLocal.clip.ContentsModel(clipModel->GetOrigin(), clipModel, clipModel->GetAxis(), -1,
                                             model->Handle(), model->GetOrigin(), model->GetAxis());
@@ -140,27 +144,27 @@ int zkPhysics_Actor::ClipContents(const zkClipModel* model) const {
 }
 
 void zkPhysics_Actor::DisableClip() {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     clipModel->Disable();
 }
 
 void zkPhysics_Actor::EnableClip() {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     clipModel->Enable();
 }
 
 void zkPhysics_Actor::UnlinkClip() {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     clipModel->Unlink();
 }
 
 void zkPhysics_Actor::LinkClip() {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     clipModel->Link(gameLocal.clip, self, 0, clipModel->GetOrigin(), clipModel->GetAxis());
 }
 
 bool zkPhysics_Actor::EvaluateContacts() {
-    assert(clipModel != nullptr);
+    AssertClipModel();
     ClearContacts();
     AddGroundContacts(clipModel);
     AddContactEntitiesForContacts();

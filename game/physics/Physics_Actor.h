@@ -82,6 +82,8 @@ protected:
     // The rotation axis between the up vectors; for (anti)parallel ones the
     // first of the owner's four horizontal directions with room around the probe.
     zkVec3 ComputeReorientAxis(const zkVec3& oldUp, const zkVec3& newUp, const zkVec3& probeOrigin);
+    // Owners install the clip model first; a debug build stops at a use without one.
+    void AssertClipModel() const;
     // A sweep of the clip model from start to end with the axis, clip mask and owner as pass entity.
     void SweepClipModel(traceResult_t& results, const zkVec3& start, const zkVec3& end, const zkMat3& axis) const;
 

@@ -5,8 +5,10 @@
 // shapes standing on their origin, and a look at the protected state of the
 // actor physics classes.
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/GameCVars.h"
 #include "game/physics/Physics_Actor.h"
@@ -39,10 +41,12 @@ protected:
         MoverWorld::TearDown();
     }
 
-    // Installs the physics on the entity with a box shape at the origin.
+    // Installs the physics on the entity with a box shape at the origin,
+    // under the world's gravity (the object was made before the fixture set it).
     template <class T>
     static void Install(T& physics, zkEntity* ent, const zkBounds& box, const zkVec3& origin) {
         physics.SetSelf(ent);
+        physics.SetGravity(gameLocal.GetGravity());
         physics.SetClipMask(1);
         zkClipModel* model = BoxModel(box);
         model->SetPosition(origin, mat3Identity);
@@ -52,7 +56,14 @@ protected:
 
     const std::vector<std::string>& Warnings() const { return TestHost().common.warnings; }
 
+    // Entity names must be unique: the base, then the base with a count.
+    std::string UniqueName(const std::string& base) {
+        const int count = ++nameCounts[base];
+        return count == 1 ? base : base + std::to_string(count);
+    }
+
 private:
+    std::map<std::string, int> nameCounts;
     std::unique_ptr<ScopedCVarValue> iterations;
     std::unique_ptr<ScopedCVarValue> moveDistance;
     std::unique_ptr<ScopedCVarValue> boxWidth;

@@ -50,7 +50,7 @@ class ActorPhysics : public ActorWorld {
 protected:
     // An actor 16 wide and 64 high standing on its origin.
     ProbeActor& MakeActor(const zkVec3& origin) {
-        owner = SpawnClass("walker", "zkEntity");
+        owner = SpawnClass(UniqueName("walker").c_str(), "zkEntity");
         Install(actor, owner, StandingBox(8, 64), origin);
         return actor;
     }
@@ -369,6 +369,19 @@ TEST_F(ActorPhysics, TheSaveRecordRoundTripsAndADamagedTouchCountFailsTheLoad) {
         EXPECT_NE(restore.error.find("touch count"), std::string::npos) << restore.error;
         victim.SetSelf(nullptr);  // the failed load deleted the owner it had read
     }
+}
+
+// Owners install the clip model first: a debug build stops at the first use
+// without one (a release build does not check).
+TEST(ActorPhysicsDeathTest, AnActorWithoutItsClipModelIsAnOwnerMistake) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "only debug builds check";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    zkPhysics_Actor actor;
+    EXPECT_DEATH(actor.GetOrigin(), "used before its clip model was set");
+    EXPECT_DEATH(actor.EvaluateContacts(), "used before its clip model was set");
+    EXPECT_DEATH(actor.SetClipModel(nullptr, 1.0f), "used before its clip model was set");
 }
 
 }  // namespace
