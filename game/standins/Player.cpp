@@ -1,9 +1,14 @@
 #include "game/standins/Player.h"
 
+#include <algorithm>
+
+#include "baselib/math/Quat.h"
+
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
 
 ZK_CLASS_DECLARATION(zkActor, zkPlayer)
 ZK_END_CLASS
@@ -13,6 +18,20 @@ ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)
 ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkActor, wqSpiritProxy)
+ZK_END_CLASS
+
+namespace {
+// Content bits of the player's box and what it collides with.
+constexpr int CONTENTS_SOLID = 0x1;
+constexpr int CONTENTS_PLAYERCLIP = 0x8;
+constexpr int CONTENTS_BODY = 0x100;
+constexpr int PLAYER_CLIP_MASK = CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_BODY;
+constexpr float PLAYER_MASS = 100.0f;
+// User commands carry angles in 65536 steps a turn.
+constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
+}  // namespace
 
 void zkPlayer::Spawn() {
     health = entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100")
@@ -45,7 +64,7 @@ const renderViewParms_t* zkPlayer::GetRenderView() {
     view.width = VIEW_WIDTH;
     view.height = VIEW_HEIGHT;
     view.viewOrigin = GetEyePosition();
-    view.viewAxis = physics->GetAxis();
+    view.viewAxis = viewAngles.ToMat3() * physics->GetAxis();
     view.viewTimeMs = gameLocal.time;
     gameLocal.CalcFov(DEFAULT_FOV, view.fov_horizontal, view.fov_y);
     return &view;
@@ -97,7 +116,7 @@ void zkPlayer::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* 
 
 void zkPlayer::GetEyeTransform(zkVec3& origin, zkMat3& axis) const {
     origin = GetEyePosition();
-    axis = viewAngles.ToMat3();
+    axis = viewAngles.ToMat3() * physics->GetAxis();
 }
 
 void zkPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
@@ -123,4 +142,108 @@ void wqArtificialPlayer::Spawn() {
     zkDict info;
     zkGameLocal::SetDefaultUserInfo(info, entityNumber);
     gameLocal.SetClientUserInfo(entityNumber, info, gameLocal.isClient, false);
+}
+
+void wqCameraInterpolator::UpdateTarget(const zkVec3& newPosition, const zkMat3& newAxis, float newEyeHeight,
+                                        int mode) {
+    constexpr int PLACE_POSITION = 2;
+    constexpr int PLACE_ORIENTATION = 4;
+    constexpr int START_EYE_HEIGHT = 8;
+    if (!placed || (mode & PLACE_POSITION) != 0) {
+        position = newPosition;
+    } else {
+        position += newPosition - targetPosition;
+    }
+    if (!placed || (mode & PLACE_ORIENTATION) != 0) {
+        axis = newAxis;
+    }
+    if (!placed || (mode & START_EYE_HEIGHT) == 0) {
+        eyeHeight = newEyeHeight;
+    }
+    placed = true;
+    targetPosition = newPosition;
+    targetAxis = newAxis;
+    targetEyeHeight = newEyeHeight;
+}
+
+void wqCameraInterpolator::Advance(float seconds) {
+    const float share = std::min(seconds * FOLLOW_RATE, 1.0f);
+    position += (targetPosition - position) * share;
+    eyeHeight += (targetEyeHeight - eyeHeight) * share;
+    zkQuat blended;
+    blended.Slerp(axis.ToQuat(), targetAxis.ToQuat(), share);
+    axis = blended.ToMat3();
+}
+
+void wqCameraInterpolator::GetCurrentViewPosition(zkVec3& out) const { out = position + axis[2] * eyeHeight; }
+
+void wqPlayer::Spawn() {
+    zkTraceModel box;
+    const float halfWidth = pm_bboxwidth.GetFloat() * 0.5f;
+    box.SetupBox(zkBounds(zkVec3(-halfWidth, -halfWidth, 0.0f), zkVec3(halfWidth, halfWidth, pm_normalheight.GetFloat())));
+    const zkVec3 origin = physics->GetOrigin();
+    physicsObj.SetSelf(this);
+    physicsObj.SetClipModel(new zkClipModel(box), 1.0f);
+    physicsObj.SetMass(PLAYER_MASS);
+    physicsObj.SetContents(CONTENTS_BODY);
+    physicsObj.SetClipMask(PLAYER_CLIP_MASK);
+    physicsObj.SetGravity(gameLocal.GetGravity());
+    physicsObj.SetOrigin(origin);
+    SetPhysics(&physicsObj);
+}
+
+void wqPlayer::Think() {
+    zkPlayer::Think();
+    if (entityNumber < 0 || entityNumber >= MAX_CLIENTS) {
+        return;
+    }
+    const userCommand_t& cmd = gameLocal.usercmds[entityNumber];
+    UpdateViewAngles(cmd);
+    MoveByCommand(cmd, gameLocal.time - gameLocal.previousTime);
+}
+
+void wqPlayer::UpdateViewAngles(const userCommand_t& cmd) {
+    for (int i = 0; i < 3; i++) {
+        viewAngles[i] = static_cast<float>(cmd.viewAngles[i]) * COMMAND_ANGLE_TO_DEGREES + deltaViewAngles[i];
+    }
+    viewAngles.pitch = std::clamp(viewAngles.pitch, pm_minviewpitch.GetFloat(), pm_maxviewpitch.GetFloat());
+}
+
+int wqPlayer::MovementTypeNow() const {
+    if (noclip) {
+        return PM_NOCLIP;
+    }
+    if (spectating) {
+        return PM_SPECTATOR;
+    }
+    return IsDead() ? PM_DEAD : PM_NORMAL;
+}
+
+void wqPlayer::MoveByCommand(const userCommand_t& cmd, int msec) {
+    const bool running = (cmd.buttons & BUTTON_RUN) != 0;
+    physicsObj.SetPlayerInput(cmd, viewAngles);
+    physicsObj.SetSpeed(running ? pm_runspeed.GetFloat() : pm_walkspeed.GetFloat(), pm_crouchspeed.GetFloat());
+    physicsObj.SetMaxStepHeight(pm_stepsize.GetFloat());
+    physicsObj.SetMaxJumpHeight(pm_jumpheight.GetFloat());
+    physicsObj.SetMovementType(MovementTypeNow());
+    physicsObj.Evaluate(msec, gameLocal.time);
+    eyeHeight = physicsObj.IsCrouching() ? pm_crouchviewheight.GetFloat() : pm_normalviewheight.GetFloat();
+    physicsObj.SetOwnerWallWalkCopy(physicsObj.IsWallWalking());
+}
+
+void wqPlayer::Save(zkSaveGame* savefile) const {
+    savefile->WriteBool(spiritWalking);
+    savefile->WriteInt(stateBits);
+    savefile->WriteAngles(viewAngles);
+    savefile->WriteFloat(eyeHeight);
+    savefile->WriteEmbeddedObject(physicsObj);
+}
+
+void wqPlayer::Restore(zkRestoreGame* savefile) {
+    savefile->ReadBool(spiritWalking);
+    savefile->ReadInt(stateBits);
+    savefile->ReadAngles(viewAngles);
+    savefile->ReadFloat(eyeHeight);
+    savefile->ReadEmbeddedObject(physicsObj);
+    SetPhysics(&physicsObj);
 }

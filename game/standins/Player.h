@@ -4,12 +4,40 @@
 // Stand-in for the player until the player issue builds it: it takes its
 // health from its client's persistent information, stands at the spawn spot
 // the game object picks for it, and its view renders the game's render
-// world from there. It moves, fights and carries nothing.
+// world from there. The game's player moves by its user commands through
+// its player physics; it fights and carries nothing.
 
 #include "baselib/math/Angles.h"
+#include "framework/input/UsercmdGen.h"
 #include "game/edit/DragEntity.h"
+#include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/standins/Actor.h"
 #include "renderer/RenderWorld.h"
+
+// The player's smoothed view placement. Stand-in until the player issue
+// builds the view: targets are taken as the physics hands them over and
+// the smoothed values move a fixed share of the way each second.
+class wqCameraInterpolator {
+public:
+    // Mode bits: 2 places the position at once (else the smoothed position
+    // shifts by the same change), 4 places the orientation at once (else it
+    // blends), 8 starts an eye-height change (else the eye height is taken at once).
+    void UpdateTarget(const zkVec3& position, const zkMat3& axis, float eyeHeight, int mode);
+    void Advance(float seconds);
+    // The smoothed eye position.
+    void GetCurrentViewPosition(zkVec3& out) const;
+    const zkMat3& GetCurrentAxis() const { return axis; }
+
+private:
+    static constexpr float FOLLOW_RATE = 10.0f;  // share of the remaining way per second
+    bool placed = false;
+    zkVec3 targetPosition = vec3Zero;
+    zkMat3 targetAxis = mat3Identity;
+    float targetEyeHeight = 0.0f;
+    zkVec3 position = vec3Zero;
+    zkMat3 axis = mat3Identity;
+    float eyeHeight = 0.0f;
+};
 
 // The HUD's state keys and named events; the HUD GUI comes with the player issue.
 class zkPlayerHud {
@@ -53,7 +81,7 @@ public:
     void SetViewAngles(const zkAngles& angles) { viewAngles = angles; }
     // The eye: the physics origin raised by the eye height, facing along the view angles.
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const;
-    zkVec3 GetEyePosition() const { return physics->GetOrigin() + zkVec3(0.0f, 0.0f, eyeHeight); }
+    zkVec3 GetEyePosition() const { return physics->GetOrigin() + physics->GetAxis()[2] * eyeHeight; }
     // The player view is not built: the kick angles (pitch, yaw, roll) and the
     // view-model offset are what was last set, zero at first.
     void GetDamageKick(zkVec3& out) const { out = damageKick; }
@@ -133,12 +161,26 @@ private:
     renderViewParms_t view{};
 };
 
-// The game's player; its possession, dialog sound, hands, vehicles and
-// reorienting physics are not built, so their switches are only noted.
+// The game's player. It moves by its user commands through its player
+// physics each tic; its possession, dialog sound, hands and vehicles are not
+// built, so their switches are only noted.
 class wqPlayer : public zkPlayer {
     ZK_CLASS_PROTOTYPE(wqPlayer)
 
 public:
+    // Installs the player physics at the spawn spot with the standing box.
+    void Spawn();
+    // Drags as zkPlayer does, then turns the view and moves by this tic's user command.
+    void Think() override;
+    // The box keeps upright under a rotating pusher while the physics says so.
+    bool ActorQuery157() const override { return physicsObj.GetAuxFlag(); }
+    // Spirit walking is not built: it is on only while the flag is set, and never while possessed.
+    bool IsSpiritWalking() const { return spiritWalking && !possessed; }
+    // Runs the physics with the command and the view angles for the tic's milliseconds.
+    void MoveByCommand(const userCommand_t& cmd, int msec);
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
     bool IsPossessed() const { return possessed; }
     void UnlockWeapon(int weaponNum) { unlockedWeapons = weaponNum; }
     void SpawnPossessedVersion() { possessed = true; }
@@ -161,6 +203,19 @@ public:
     bool reorientEnabled = false;
     zkVec3 gravity = zkVec3(0.0f, 0.0f, -1066.0f);
     zkEntity* vehicle = nullptr;
+    bool spiritWalking = false;
+    int stateBits = 1;               // bit 0: the physics may look for wall-walk ground
+    wqCameraInterpolator cameraInterpolator;
+    wqPhysics_Player physicsObj;
+
+private:
+    void UpdateViewAngles(const userCommand_t& cmd);
+    int MovementTypeNow() const;
+};
+
+// The body a player leaves while spirit walking; stand-in until spirit walking is built.
+class wqSpiritProxy : public zkActor {
+    ZK_CLASS_PROTOTYPE(wqSpiritProxy)
 };
 
 // A player without an engine client behind it, filling a free multiplayer

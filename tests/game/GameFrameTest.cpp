@@ -258,6 +258,8 @@ TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     zkPlayer* player = StartWithPlayer();
     ASSERT_NE(player, nullptr);
     player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
+    // The fake collision manager sweeps nothing against entity boxes: the player flies without clipping.
+    player->noclip = true;
     zkDict args;
     args.Set("classname", "light");
     args.Set("name", "switch");

@@ -24,8 +24,9 @@ protected:
         gameLocal.SpawnPlayer(0);
         player = static_cast<zkPlayer*>(gameLocal.entities[0]);
         ASSERT_NE(player, nullptr);
-        player->GetPhysics()->SetOrigin(zkVec3(0, 0, -100));
+        // The player's physics links a new box where the box says; placing it after puts it at -100.
         GiveBox(player, zkBounds(zkVec3(-4, -4, -4), zkVec3(4, 4, 4)), 1);
+        player->GetPhysics()->SetOrigin(zkVec3(0, 0, -100));
         zkEntity* crate = SpawnNamed("crate");
         crate->GetPhysics()->SetOrigin(player->GetEyePosition() + zkVec3(30, 0, 0));
         GiveBox(crate, zkBounds(zkVec3(-4, -4, -4), zkVec3(4, 4, 4)), 1);
