@@ -625,6 +625,9 @@ struct vertexFan_t {
     // edge and edges are only added meanwhile).
     bool Refuses(const optVertex_t* o, const optVertex_t* v, float length, const optVertex_t* a,
                  const optVertex_t* b) const {
+        if (length > FAN_MARGIN * maxReach) {
+            return true;
+        }
         const size_t n = angles.size();
         const double angle = SpokeAngle(o, v);
         const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
@@ -690,7 +693,7 @@ void AddInteriorEdges(optIsland_t& island) {
     for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH) {
         candidates.clear();
         for (const int a : makers) {
-            grid.ForSquare(pos[static_cast<size_t>(a)], hi, [&](int b) {
+            grid.ForRing(pos[static_cast<size_t>(a)], lo, hi, [&](int b) {
                 if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
                     return;  // the pair is made once, by its lower active end
                 }
