@@ -260,7 +260,7 @@ TEST_F(ViewFlood, ReachesWhatEveryPortalPathReaches) {
         {{half + 17, half + 5, 40}, 30.0f},                  // off the room's middle, lower
         {{ROOM_SIZE * 2.5f, half, half}, 90.0f},             // along a column from the first row
         {{ROOM_SIZE * 3 - 0.5f, ROOM_SIZE * 2.3f, 70}, 10.0f},  // standing in a portal
-        {{ROOM_SIZE * 5.5f, ROOM_SIZE * 5.5f, half}, 225.0f},   // back from the far corner
+        {{ROOM_SIZE * 5.5f, ROOM_SIZE * 5.5f, half}, 225.0f},   // from the middle back toward the first corner
     };
     for (const viewCase_t& c : cases) {
         SCOPED_TRACE(::testing::Message() << "view from " << c.origin.x << " " << c.origin.y << " yaw " << c.yaw);
