@@ -197,13 +197,17 @@ optEdge_t* NextEdgeOf(const optEdge_t* e, const optVertex_t* v, const char* misl
     return e->linkB;
 }
 
-bool HasEdgeTo(const optVertex_t* a, const optVertex_t* b, const char* mislinked) {
+const optEdge_t* EdgeTo(const optVertex_t* a, const optVertex_t* b, const char* mislinked) {
     for (const optEdge_t* e = a->edges; e != nullptr; e = NextEdgeOf(e, a, mislinked)) {
         if (OtherEnd(e, a) == b) {
-            return true;
+            return e;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool HasEdgeTo(const optVertex_t* a, const optVertex_t* b, const char* mislinked) {
+    return EdgeTo(a, b, mislinked) != nullptr;
 }
 
 optEdge_t* FindEdge(const optVertex_t* a, const optVertex_t* b) {
@@ -572,8 +576,9 @@ struct edgeCandidate_t {
 // sector's triangle, leaves the triangle through its far side (or runs
 // along a side past its end) and so is refused.
 struct vertexFan_t {
-    std::vector<double> angles;  // of the edges, increasing
-    std::vector<float> reach;    // per sector k (edge k to k + 1): the longer side
+    std::vector<double> angles;         // of the edges, increasing
+    std::vector<float> reach;           // per sector k (edge k to k + 1): the longer side
+    std::vector<const optEdge_t*> far;  // per sector: the edge between the ends of its two sides
     float maxReach = 0.0f;
 
     bool Build(const optVertex_t* o) {
@@ -593,31 +598,52 @@ struct vertexFan_t {
         std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
         angles.clear();
         reach.clear();
+        far.clear();
         maxReach = 0.0f;
         for (size_t k = 0; k < spokes.size(); k++) {
             const spoke_t& p = spokes[k];
             const spoke_t& q = spokes[(k + 1) % spokes.size()];
-            if (p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) || !HasEdgeTo(p.v, q.v, mislinked)) {
+            const optEdge_t* side = p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) ? nullptr
+                                                                                        : EdgeTo(p.v, q.v, mislinked);
+            if (side == nullptr) {
                 return false;
             }
             angles.push_back(p.angle);
             reach.push_back(std::max((p.v->pv - o->pv).Length(), (q.v->pv - o->pv).Length()));
+            far.push_back(side);
             maxReach = std::max(maxReach, reach.back());
         }
         return true;
     }
 
-    // Whether the segment from o to v (of the given length) is sure to be
-    // refused. The sectors on both sides count as well, so an angle rounded
-    // across an edge cannot matter, and the length must beat twice the
-    // reach, far beyond what rounding can blur.
-    bool Refuses(const optVertex_t* o, const optVertex_t* v, float length) const {
+    // Whether the candidate a-b, which starts or ends at o and leaves it
+    // toward v, is sure to be refused. The sectors on both sides count as
+    // well, so an angle rounded across an edge cannot matter. A length
+    // beyond twice the reach is far beyond what rounding can blur; a shorter
+    // one is refused when it crosses one of those far sides, by the very
+    // test the edge would meet when it is tried (that side is an island
+    // edge and edges are only added meanwhile).
+    bool Refuses(const optVertex_t* o, const optVertex_t* v, float length, const optVertex_t* a,
+                 const optVertex_t* b) const {
+        if (length > FAN_MARGIN * maxReach) {
+            return true;
+        }
         const size_t n = angles.size();
         const double angle = SpokeAngle(o, v);
         const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
         const size_t sector = (after + n - 1) % n;
-        const float nearby = std::max({reach[sector], reach[(sector + 1) % n], reach[(sector + n - 1) % n]});
-        return length > FAN_MARGIN * nearby;
+        const size_t nearbySectors[3] = {sector, (sector + 1) % n, (sector + n - 1) % n};
+        float nearby = 0.0f;
+        for (const size_t k : nearbySectors) {
+            nearby = std::max(nearby, reach[k]);
+        }
+        if (length > FAN_MARGIN * nearby) {
+            return true;
+        }
+        return std::any_of(nearbySectors, nearbySectors + 3, [this, a, b](size_t k) {
+            const optEdge_t* e = far[k];
+            return BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB);
+        });
     }
 
     static double SpokeAngle(const optVertex_t* o, const optVertex_t* v) {
@@ -657,17 +683,17 @@ void AddInteriorEdges(optIsland_t& island) {
     for (int i = 0; i < numVerts; i++) {
         makers[static_cast<size_t>(i)] = i;
     }
-    auto refused = [&](int from, int to, float length) {
-        return closed[static_cast<size_t>(from)] != 0 &&
-               fans[static_cast<size_t>(from)].Refuses(verts[static_cast<size_t>(from)], verts[static_cast<size_t>(to)],
-                                                        length);
+    auto refused = [&](int from, int to, float length, int i, int j) {
+        const size_t k = static_cast<size_t>(from);
+        return closed[k] != 0 && fans[k].Refuses(verts[k], verts[static_cast<size_t>(to)], length,
+                                                 verts[static_cast<size_t>(i)], verts[static_cast<size_t>(j)]);
     };
     std::vector<edgeCandidate_t> candidates;
     int added = 0;
     for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH) {
         candidates.clear();
         for (const int a : makers) {
-            grid.ForSquare(pos[static_cast<size_t>(a)], hi, [&](int b) {
+            grid.ForRing(pos[static_cast<size_t>(a)], lo, hi, [&](int b) {
                 if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
                     return;  // the pair is made once, by its lower active end
                 }
@@ -675,7 +701,7 @@ void AddInteriorEdges(optIsland_t& island) {
                 const int j = std::max(a, b);
                 const zkVec3 d = pos[static_cast<size_t>(i)] - pos[static_cast<size_t>(j)];
                 const float length = std::sqrt(d.x * d.x + d.y * d.y);
-                if (length >= lo && length < hi && !refused(a, b, length) && !refused(b, a, length)) {
+                if (length >= lo && length < hi && !refused(a, b, length, i, j) && !refused(b, a, length, i, j)) {
                     candidates.push_back({i, j, length});
                 }
             });

@@ -1,6 +1,7 @@
 #include "mapcompiler/PlaneCellGrid.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -35,6 +36,23 @@ int zkPlaneCellGrid::CellX(double x) const {
 int zkPlaneCellGrid::CellY(double y) const {
     const double cell = std::floor((y - minY) * invCell);
     return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(numY - 1)));
+}
+
+void zkPlaneCellGrid::CellDistances(int cell, const zkVec3& p, double& nearSq, double& farSq) const {
+    const double slack = RING_CELL_SLACK * cellSize;
+    const int x = cell % numX;
+    const int y = cell / numX;
+    const double unbounded = std::numeric_limits<double>::infinity();
+    const double lowX = x == 0 ? -unbounded : minX + x * static_cast<double>(cellSize) - slack;
+    const double highX = x == numX - 1 ? unbounded : minX + (x + 1) * static_cast<double>(cellSize) + slack;
+    const double lowY = y == 0 ? -unbounded : minY + y * static_cast<double>(cellSize) - slack;
+    const double highY = y == numY - 1 ? unbounded : minY + (y + 1) * static_cast<double>(cellSize) + slack;
+    const double nearX = std::max({lowX - p.x, p.x - highX, 0.0});
+    const double nearY = std::max({lowY - p.y, p.y - highY, 0.0});
+    const double farX = std::max(std::fabs(lowX - p.x), std::fabs(highX - p.x));
+    const double farY = std::max(std::fabs(lowY - p.y), std::fabs(highY - p.y));
+    nearSq = nearX * nearX + nearY * nearY;
+    farSq = farX * farX + farY * farY;
 }
 
 void zkPlaneCellGrid::AddPoint(int id, const zkVec3& p) {

@@ -12,6 +12,7 @@
 // callers that need each once use a stamp.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "baselib/geometry/Bounds.h"
@@ -39,15 +40,26 @@ public:
         const int cell = CellY(p.y) * numX + CellX(p.x);
         return VisitCell(cell, visit);
     }
-    // Visits the ids of every cell that holds any point within `reach` of p
-    // in x and y, and of the ring of cells around those.
+    // Visits the ids of every cell that may hold a point whose distance
+    // from p (in x and y) is at least `inner` and below `outer`; a cell is
+    // passed over only when rounding could not bring any of its points
+    // into that ring.
     template <typename visit_t>
-    void ForSquare(const zkVec3& p, float reach, visit_t visit) const {
-        const int x0 = CellX(p.x - reach) - 1;
-        const int x1 = CellX(p.x + reach) + 1;
-        const int y0 = CellY(p.y - reach) - 1;
-        const int y1 = CellY(p.y + reach) + 1;
-        ForCellRange(x0, y0, x1, y1, [this, &visit](int cell) {
+    void ForRing(const zkVec3& p, float inner, float outer, visit_t visit) const {
+        const double margin = RING_CELL_SLACK * cellSize + RING_LENGTH_SLACK * (outer + std::fabs(p.x) + std::fabs(p.y));
+        const double innerSq = inner > margin ? (inner - margin) * (inner - margin) : -1.0;
+        const double outerSq = (outer + margin) * (outer + margin);
+        const int x0 = CellX(p.x - outer) - 1;
+        const int x1 = CellX(p.x + outer) + 1;
+        const int y0 = CellY(p.y - outer) - 1;
+        const int y1 = CellY(p.y + outer) + 1;
+        ForCellRange(x0, y0, x1, y1, [&](int cell) {
+            double nearSq;
+            double farSq;
+            CellDistances(cell, p, nearSq, farSq);
+            if (farSq < innerSq || nearSq >= outerSq) {
+                return false;
+            }
             for (const int id : cells[static_cast<size_t>(cell)]) {
                 visit(id);
             }
@@ -56,7 +68,16 @@ public:
     }
 
 private:
+    // Rounding allowances of ForRing: a share of a cell around each cell,
+    // and a share of the lengths compared.
+    static constexpr double RING_CELL_SLACK = 0.01;
+    static constexpr double RING_LENGTH_SLACK = 1e-4;
+
     int CellX(double x) const;
+    // The squared distances from p to the nearest and farthest points of
+    // the cell, the cell widened by the rounding allowance; the outer rows
+    // and columns reach without end, as points beyond the grid fall in them.
+    void CellDistances(int cell, const zkVec3& p, double& nearSq, double& farSq) const;
     int CellY(double y) const;
     template <typename visit_t>
     bool VisitCell(int cell, visit_t& visit) const {
