@@ -11,8 +11,8 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/ai/AASFindCover.h"
 #include "game/ai/AASLocal.h"
+#include "game/ai/AASSearchCallbacks.h"
 #include "game/physics/Physics.h"
 #include "game/standins/Player.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/GameCVars.h"
+#include "game/standins/Player.h"
 #include "tests/game/ai/NavigationWorldFixture.h"
 #include "tests/game/ai/PVSRooms.h"
 
@@ -242,6 +243,26 @@ TEST_F(AASDebug, WallEdgesAreDrawnOnlyForALocalPlayerWithTheirNumbers) {
         }
     }
     EXPECT_EQ(numbers, 6);
+}
+
+TEST_F(AASDebug, PullingThePlayerTurnsItsViewATenthOfTheWayUntilItArrives) {
+    ScopedCVarValue pull(aas_pullPlayer, 2);
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    player->GetPhysics()->SetOrigin(origin);
+    player->SetViewAngles(zkAngles(0, 0, 0));
+    aas->ShowDebugInfo(origin);
+    // Straight at area 2's centre, 128 along x and 6 along y.
+    const zkVec3 centre = aas->AreaCenter(2);
+    const float yaw = std::atan2(centre.y - origin.y, centre.x - origin.x) * zkMath::RAD2DEG;
+    EXPECT_NEAR(player->viewAngles.yaw, yaw * 0.1f, 0.001f);
+    EXPECT_TRUE(Has("arrow", BLUE, origin, centre));
+    // Standing on the centre: arrived, the view stays.
+    player->GetPhysics()->SetOrigin(centre);
+    player->SetViewAngles(zkAngles(0, 30, 0));
+    aas->ShowDebugInfo(centre);
+    EXPECT_EQ(player->viewAngles.yaw, 30.0f);
 }
 
 // Three rooms in a row (render areas 0-2, x 0..300), one navigation area each; the point to hide from is

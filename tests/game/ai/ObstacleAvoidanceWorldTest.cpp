@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/GameCVars.h"
 #include "game/ai/ObstacleAvoidance.h"
 #include "game/physics/Physics_Static.h"
 #include "game/standins/Actor.h"
@@ -203,6 +205,44 @@ TEST_F(ObstacleAvoidanceWorld, AStartInsideABodyIsPushedOutAndReported) {
     EXPECT_NEAR(path.startPosOutsideObstacles.x, -107.5f, 0.01f);
     EXPECT_NEAR(path.startPosOutsideObstacles.y, -40.0f, 0.01f);
     EXPECT_EQ(path.seekPosOutsideObstacles, SEEK);
+}
+
+TEST_F(ObstacleAvoidanceWorld, TheDebugSettingDrawsEachSilhouetteAndEveryGrownPolygon) {
+    ScopedCVarValue show(ai_showObstacleAvoidance, 1);
+    Place(zkMoveable::Type, zkVec3(0, -40, -128), 40);
+    renderWorld.drawn.clear();
+    std::vector<avoidanceObstacle_t> obstacles(MAX_AVOID_OBSTACLES);
+    const int n = Gather(obstacles.data());
+    ASSERT_GT(n, 1);
+    int white = 0;
+    int green = 0;
+    for (const std::string& item : renderWorld.drawn) {
+        float r, g, b, a;
+        zkVec3 from;
+        zkVec3 to;
+        ASSERT_EQ(std::sscanf(item.c_str(), "arrow %f %f %f %f %f %f %f to %f %f %f", &r, &g, &b, &a, &from.x, &from.y,
+                              &from.z, &to.x, &to.y, &to.z),
+                  10)
+            << item;
+        EXPECT_EQ(from.z, START.z);
+        EXPECT_EQ(to.z, START.z);
+        if (r == 1 && g == 1 && b == 1) {
+            // The crate's own outline, not yet grown.
+            white++;
+            for (const zkVec3& p : {from, to}) {
+                EXPECT_EQ(std::fabs(p.x), 10.0f) << item;
+                EXPECT_EQ(std::fabs(p.y + 40.0f), 10.0f) << item;
+            }
+        } else if (r == 0 && g == 1 && b == 0) {
+            green++;
+        }
+    }
+    EXPECT_EQ(white, 4);
+    int points = 0;
+    for (int i = 0; i < n; i++) {
+        points += obstacles[i].winding.GetNumPoints();
+    }
+    EXPECT_EQ(green, points);
 }
 
 }  // namespace

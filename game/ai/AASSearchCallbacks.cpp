@@ -1,11 +1,18 @@
-#include "game/ai/AASFindCover.h"
+#include "game/ai/AASSearchCallbacks.h"
 
+#include "baselib/math/Matrix.h"
+#include "framework/TraceResult.h"
 #include "game/GameLocal.h"
+#include "game/physics/Clip.h"
 
 namespace {
 
 constexpr float COVER_HALF_WIDTH = 16.0f;
 constexpr float HIDE_FROM_HEIGHT = 64.0f;
+constexpr int OPAQUE_CONTENTS = 1;
+
+// Just above the area's floor centre, so that a trace to it is not stopped by that floor.
+zkVec3 RaisedCentre(const zkAAS* aas, int areaNum) { return aas->AreaCenter(areaNum) + zkVec3(0.0f, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -27,9 +34,25 @@ bool zkAASFindCover::IsGoalArea(const zkAAS* aas, int areaNum) {
     if (hidePVS.i == -1) {
         return false;
     }
-    const zkVec3 centre = aas->AreaCenter(areaNum) + zkVec3(0.0f, 0.0f, 1.0f);
+    const zkVec3 centre = RaisedCentre(aas, areaNum);
     const zkVec3 half(COVER_HALF_WIDTH, COVER_HALF_WIDTH, COVER_HALF_WIDTH);
     int areas[MAX_PVS_AREAS];
     const int numAreas = gameLocal.pvs.GetPVSAreas(zkBounds(centre - half, centre + half), areas, MAX_PVS_AREAS);
     return !gameLocal.pvs.InCurrentPVS(hidePVS, areas, numAreas);
+}
+
+zkAASFindAreaOutOfRange::zkAASFindAreaOutOfRange(const zkVec3& targetPos, float range)
+    : targetPos(targetPos), maxDistSqr(range * range) {}
+
+bool zkAASFindAreaOutOfRange::IsGoalArea(const zkAAS* aas, int areaNum) {
+    const zkVec3 centre = aas->AreaCenter(areaNum);
+    const float dx = centre.x - targetPos.x;
+    const float dy = centre.y - targetPos.y;
+    if (maxDistSqr > 0.0f && dx * dx + dy * dy < maxDistSqr) {
+        return false;
+    }
+    traceResult_t trace{};
+    gameLocal.clip.Translation(trace, targetPos, RaisedCentre(aas, areaNum), nullptr, mat3Identity, OPAQUE_CONTENTS,
+                               nullptr);
+    return trace.fraction >= 1.0f;
 }

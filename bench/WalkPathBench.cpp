@@ -1,0 +1,359 @@
+// Whole walk paths through a grid of rooms against Detour's findPath +
+// findStraightPath on an equivalent navigation mesh (one square polygon per
+// free cell, joined to its free 4-neighbours). Our path is the chain of move
+// goals: WalkPathToGoal from the start, then from each move goal, until the
+// goal origin is reached. Indicative only: Detour searches A* over polygon
+// edges and keeps no cache; we route over cached floods and look ahead along
+// the route with area traces.
+//  - cold: every query has a goal whose flood is not cached (more goals than
+//    the 2 MiB pool holds);
+//  - warm: a few goals, whose floods stay cached.
+// Both sides must reach every goal, and the path lengths are compared, before
+// anything is timed. Prints the median time ratios after the benchmark table.
+
+#include <benchmark/benchmark.h>
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bench/support/BenchSupport.h"
+#include "collision/AASFile.h"
+#include "game/ai/AASLocal.h"
+#include "tests/game/GameBinding.h"
+#include "tests/game/support/AASWriter.h"
+#include "tests/game/support/CollisionService.h"
+
+extern zkAASFileManager* aasFileManager;
+
+namespace {
+
+constexpr float CELL = 64.0f;
+constexpr int ROOM = 8;                 // rooms of 7 x 7 cells, walls between them with one door each way
+constexpr int SIZES[] = {64, 128};
+constexpr int NUM_SIZES = 2;
+constexpr int COLD_QUERIES = 512;       // more goals than the pool holds floods of even the small grid
+constexpr int WARM_QUERIES = 8;
+constexpr int MAX_PATH_POINTS = 1024;
+constexpr int MAX_WALK_STEPS = 1024;
+constexpr unsigned short NO_NEIGHBOUR = 0xffff;
+constexpr int VERTS_PER_POLY = 4;
+constexpr double MAX_LENGTH_RATIO = 1.1;
+
+bool IsFree(int x, int y) {
+    const bool wallColumn = x % ROOM == ROOM - 1;
+    const bool wallRow = y % ROOM == ROOM - 1;
+    if (wallColumn && wallRow) {
+        return false;
+    }
+    if (wallColumn) {
+        return y % ROOM == ROOM / 2;
+    }
+    if (wallRow) {
+        return x % ROOM == ROOM / 2;
+    }
+    return true;
+}
+
+struct query_t {
+    int startCell;
+    int goalCell;
+};
+
+struct grid_t {
+    int width = 0;
+    std::vector<int> cellArea;              // area number per cell, 0 for a wall
+    std::vector<int> cellPoly;              // polygon index per cell, -1 for a wall
+    std::vector<int> freeCells;
+    std::unique_ptr<zkAASLocal> aas;
+    dtNavMesh* navMesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    std::vector<query_t> cold;
+    std::vector<query_t> warm;
+};
+
+grid_t grids[NUM_SIZES];
+
+// Our points in the ground plane; Detour's are y-up.
+zkVec3 CellCentre(const grid_t& grid, int cell) {
+    return zkVec3((cell % grid.width + 0.5f) * CELL, (cell / grid.width + 0.5f) * CELL, 0.0f);
+}
+
+void ToDetour(const zkVec3& p, float out[3]) {
+    out[0] = p.x;
+    out[1] = p.z;
+    out[2] = p.y;
+}
+
+void BuildNavigationFile(grid_t& grid) {
+    zkAASWriter writer;
+    const int w = grid.width;
+    grid.cellArea.assign(w * w, 0);
+    for (int cell = 0; cell < w * w; cell++) {
+        const int x = cell % w;
+        const int y = cell / w;
+        if (IsFree(x, y)) {
+            grid.cellArea[cell] = writer.AddArea(zkVec3(x * CELL, y * CELL, 0), zkVec3((x + 1) * CELL, (y + 1) * CELL, 128));
+            grid.freeCells.push_back(cell);
+        }
+    }
+    for (int cell = 0; cell < w * w; cell++) {
+        const int x = cell % w;
+        if (grid.cellArea[cell] == 0) {
+            continue;
+        }
+        if (x + 1 < w && grid.cellArea[cell + 1] != 0) {
+            writer.Connect(grid.cellArea[cell], grid.cellArea[cell + 1]);
+        }
+        if (cell + w < w * w && grid.cellArea[cell + w] != 0) {
+            writer.Connect(grid.cellArea[cell], grid.cellArea[cell + w]);
+        }
+    }
+    const std::string name = "maps/rooms" + std::to_string(w) + ".aas48";
+    TestHost().fileSystem.AddFile(name, writer.Text(0));
+    grid.aas = std::make_unique<zkAASLocal>();
+    if (!grid.aas->Init(name.c_str(), 0)) {
+        std::fprintf(stderr, "the %d x %d rooms did not load\n", w, w);
+        std::exit(1);
+    }
+}
+
+// One square polygon per free cell over the shared grid corners (y-up, one unit per world unit). The
+// corners run (x0, z0), (x0, z1), (x1, z1), (x1, z0): clockwise seen from above, the winding Detour's
+// funnel expects; edge j joins corner j to corner j + 1.
+void BuildNavMesh(grid_t& grid) {
+    const int w = grid.width;
+    std::vector<unsigned short> verts;
+    for (int z = 0; z <= w; z++) {
+        for (int x = 0; x <= w; x++) {
+            verts.insert(verts.end(), {static_cast<unsigned short>(x * CELL), 0, static_cast<unsigned short>(z * CELL)});
+        }
+    }
+    grid.cellPoly.assign(w * w, -1);
+    for (size_t i = 0; i < grid.freeCells.size(); i++) {
+        grid.cellPoly[grid.freeCells[i]] = static_cast<int>(i);
+    }
+    auto neighbour = [&](int x, int z) -> unsigned short {
+        return x < 0 || z < 0 || x >= w || z >= w || grid.cellPoly[x + z * w] < 0 ? NO_NEIGHBOUR
+                                                                                   : static_cast<unsigned short>(grid.cellPoly[x + z * w]);
+    };
+    std::vector<unsigned short> polys;
+    for (int cell : grid.freeCells) {
+        const int x = cell % w;
+        const int z = cell / w;
+        const auto corner = [&](int cx, int cz) { return static_cast<unsigned short>(cx + cz * (w + 1)); };
+        polys.insert(polys.end(), {corner(x, z), corner(x, z + 1), corner(x + 1, z + 1), corner(x + 1, z),
+                                   neighbour(x - 1, z), neighbour(x, z + 1), neighbour(x + 1, z), neighbour(x, z - 1)});
+    }
+    const int polyCount = static_cast<int>(grid.freeCells.size());
+    std::vector<unsigned short> flags(polyCount, 1);
+    std::vector<unsigned char> areas(polyCount, 0);
+    dtNavMeshCreateParams params{};
+    params.verts = verts.data();
+    params.vertCount = static_cast<int>(verts.size() / 3);
+    params.polys = polys.data();
+    params.polyFlags = flags.data();
+    params.polyAreas = areas.data();
+    params.polyCount = polyCount;
+    params.nvp = VERTS_PER_POLY;
+    params.walkableHeight = 72.0f;
+    params.walkableRadius = 16.0f;
+    params.walkableClimb = 14.0f;
+    params.bmin[0] = 0.0f;
+    params.bmin[1] = 0.0f;
+    params.bmin[2] = 0.0f;
+    params.bmax[0] = w * CELL;
+    params.bmax[1] = 128.0f;
+    params.bmax[2] = w * CELL;
+    params.cs = 1.0f;
+    params.ch = 1.0f;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+        std::fprintf(stderr, "Detour refused the %d x %d mesh\n", w, w);
+        std::exit(1);
+    }
+    grid.navMesh = dtAllocNavMesh();
+    grid.query = dtAllocNavMeshQuery();
+    if (dtStatusFailed(grid.navMesh->init(data, dataSize, DT_TILE_FREE_DATA)) ||
+        dtStatusFailed(grid.query->init(grid.navMesh, 65535))) {
+        std::fprintf(stderr, "Detour could not take the %d x %d mesh\n", w, w);
+        std::exit(1);
+    }
+}
+
+dtPolyRef PolyRef(const grid_t& grid, int cell) {
+    const dtNavMesh& mesh = *grid.navMesh;
+    return mesh.getPolyRefBase(mesh.getTile(0)) | static_cast<dtPolyRef>(grid.cellPoly[cell]);
+}
+
+// Detour's corners from the start centre to the goal centre; 0 when it found no complete path.
+int DetourPath(grid_t& grid, const query_t& q, float* straight) {
+    float start[3];
+    float goal[3];
+    ToDetour(CellCentre(grid, q.startCell), start);
+    ToDetour(CellCentre(grid, q.goalCell), goal);
+    dtPolyRef corridor[MAX_PATH_POINTS];
+    int corridorCount = 0;
+    const dtStatus status = grid.query->findPath(PolyRef(grid, q.startCell), PolyRef(grid, q.goalCell), start, goal,
+                                                 &grid.filter, corridor, &corridorCount, MAX_PATH_POINTS);
+    if (dtStatusFailed(status) || (status & DT_PARTIAL_RESULT) != 0) {
+        return 0;
+    }
+    int count = 0;
+    grid.query->findStraightPath(start, goal, corridor, corridorCount, straight, nullptr, nullptr, &count,
+                                 MAX_PATH_POINTS);
+    return count;
+}
+
+// Our corners: the move goals from the start centre until the goal centre; 0 when the walk did not get there.
+int WalkPath(grid_t& grid, const query_t& q, zkVec3* points) {
+    const int goalArea = grid.cellArea[q.goalCell];
+    const zkVec3 goal = CellCentre(grid, q.goalCell);
+    zkVec3 at = CellCentre(grid, q.startCell);
+    int area = grid.cellArea[q.startCell];
+    int count = 0;
+    points[count++] = at;
+    for (int step = 0; step < MAX_WALK_STEPS && count < MAX_PATH_POINTS; step++) {
+        aasPathResult_t path;
+        if (!grid.aas->WalkPathToGoal(path, area, at, goalArea, goal, AAS_TRAVEL_WALKER) || path.moveGoal == at) {
+            return 0;
+        }
+        at = path.moveGoal;
+        area = path.moveAreaNum;
+        points[count++] = at;
+        if (area == goalArea && at == goal) {
+            return count;
+        }
+    }
+    return 0;
+}
+
+float Length(const zkVec3* points, int count) {
+    float length = 0.0f;
+    for (int i = 1; i < count; i++) {
+        length += (points[i] - points[i - 1]).Length();
+    }
+    return length;
+}
+
+float DetourLength(const float* straight, int count) {
+    float length = 0.0f;
+    for (int i = 1; i < count; i++) {
+        const float dx = straight[3 * i] - straight[3 * i - 3];
+        const float dz = straight[3 * i + 2] - straight[3 * i - 1];
+        length += std::sqrt(dx * dx + dz * dz);
+    }
+    return length;
+}
+
+// Both reach every goal; prints how long the paths are against each other.
+void CheckPaths(grid_t& grid) {
+    std::vector<zkVec3> ours(MAX_PATH_POINTS);
+    std::vector<float> theirs(3 * MAX_PATH_POINTS);
+    double ourLength = 0.0;
+    double theirLength = 0.0;
+    int ourPoints = 0;
+    int theirPoints = 0;
+    for (const query_t& q : grid.cold) {
+        const int n = WalkPath(grid, q, ours.data());
+        const int m = DetourPath(grid, q, theirs.data());
+        if (n == 0 || m == 0) {
+            std::fprintf(stderr, "grid %d: cell %d to cell %d: walk path %s, Detour path %s\n", grid.width,
+                         q.startCell, q.goalCell, n != 0 ? "found" : "missing", m != 0 ? "found" : "missing");
+            std::exit(1);
+        }
+        ourLength += Length(ours.data(), n);
+        theirLength += DetourLength(theirs.data(), m);
+        ourPoints += n;
+        theirPoints += m;
+    }
+    const double queries = static_cast<double>(grid.cold.size());
+    // Both follow shortest-looking ways through the same doors; a mesh Detour misread would go zigzag.
+    if (ourLength > theirLength * MAX_LENGTH_RATIO || theirLength > ourLength * MAX_LENGTH_RATIO) {
+        std::fprintf(stderr, "grid %d: total path lengths differ too much: %.0f vs %.0f\n", grid.width, ourLength,
+                     theirLength);
+        std::exit(1);
+    }
+    std::printf("%d x %d rooms: every goal reached by both; mean length %.0f (ours) vs %.0f (Detour), "
+                "mean points %.1f vs %.1f\n",
+                grid.width, grid.width, ourLength / queries, theirLength / queries, ourPoints / queries,
+                theirPoints / queries);
+}
+
+void Build(grid_t& grid, int width) {
+    grid.width = width;
+    BuildNavigationFile(grid);
+    BuildNavMesh(grid);
+    std::mt19937 random(width);
+    std::uniform_int_distribution<size_t> pick(0, grid.freeCells.size() - 1);
+    for (int i = 0; i < COLD_QUERIES; i++) {
+        grid.cold.push_back({grid.freeCells[pick(random)], grid.freeCells[pick(random)]});
+    }
+    grid.warm.assign(grid.cold.begin(), grid.cold.begin() + WARM_QUERIES);
+    CheckPaths(grid);
+}
+
+void RunWalkPaths(benchmark::State& state, const std::vector<query_t> grid_t::*queries) {
+    grid_t& grid = grids[state.range(0)];
+    const std::vector<query_t>& list = grid.*queries;
+    std::vector<zkVec3> points(MAX_PATH_POINTS);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WalkPath(grid, list[i++ % list.size()], points.data()));
+    }
+}
+
+void RunDetourPaths(benchmark::State& state, const std::vector<query_t> grid_t::*queries) {
+    grid_t& grid = grids[state.range(0)];
+    const std::vector<query_t>& list = grid.*queries;
+    std::vector<float> straight(3 * MAX_PATH_POINTS);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DetourPath(grid, list[i++ % list.size()], straight.data()));
+    }
+}
+
+void BM_WalkPathCold(benchmark::State& state) { RunWalkPaths(state, &grid_t::cold); }
+void BM_DetourPathCold(benchmark::State& state) { RunDetourPaths(state, &grid_t::cold); }
+void BM_WalkPathWarm(benchmark::State& state) { RunWalkPaths(state, &grid_t::warm); }
+void BM_DetourPathWarm(benchmark::State& state) { RunDetourPaths(state, &grid_t::warm); }
+
+}  // namespace
+
+BENCHMARK(BM_WalkPathCold)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetourPathCold)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WalkPathWarm)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetourPathWarm)->DenseRange(0, NUM_SIZES - 1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(
+        argc, argv,
+        [] {
+            BindGameToTestHost();
+            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+            aasFileManager = CollisionServiceAASFileManager();
+            for (int i = 0; i < NUM_SIZES; i++) {
+                Build(grids[i], SIZES[i]);
+            }
+        },
+        [](const zkBenchTimes& times) {
+            for (int i = 0; i < NUM_SIZES; i++) {
+                const std::string size = std::to_string(i);
+                std::printf("  %d x %d rooms\n", SIZES[i], SIZES[i]);
+                times.PrintRatio("cold walk path / Detour path", "BM_WalkPathCold/" + size,
+                                 "BM_DetourPathCold/" + size);
+                times.PrintRatio("warm walk path / Detour path", "BM_WalkPathWarm/" + size,
+                                 "BM_DetourPathWarm/" + size);
+            }
+        });
+}
