@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "baselib/parse/LexerBinaryFormat.h"
+#include "baselib/parse/TokenText.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "baselib/file/File.h"
@@ -54,6 +55,7 @@ constexpr int FLOAT_DENORMAL_EXPONENT = -149;
 constexpr uint64_t MICRO_UNITS = 1000000;     // "%f" prints six decimals
 constexpr int FRACTION_DIGITS = 6;
 constexpr int MAX_EXACT_SHIFT = 63;           // beyond it the scaled value rounds to 0
+constexpr int SPECIAL_TEXT_LENGTH = 3;        // "nan", "inf"
 
 using uint128 = unsigned __int128;
 
@@ -77,17 +79,19 @@ char* PrintDigits(char* out, uint128 value) {
     return out;
 }
 
-void PrintInteger(char* out, int64_t value) {
+// "%ld" of value; returns the end of the text (not terminated).
+char* PrintInteger(char* out, int64_t value) {
     if (value < 0) {
         *out++ = '-';
     }
     const uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    *PrintDigits(out, magnitude) = '\0';
+    return PrintDigits(out, magnitude);
 }
 
 // "%f" of a single-precision value: the exact binary value rounded to six
-// decimals, ties to even, as the C library prints it.
-void PrintFixed(char* out, float value) {
+// decimals, ties to even, as the C library prints it. Returns the end of the
+// text (not terminated).
+char* PrintFixed(char* out, float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     if (bits & FLOAT_SIGN_BIT) {
@@ -96,8 +100,9 @@ void PrintFixed(char* out, float value) {
     const int exponent = static_cast<int>(bits >> FLOAT_MANTISSA_BITS) & FLOAT_EXPONENT_MASK;
     const uint32_t mantissa = bits & FLOAT_MANTISSA_MASK;
     if (exponent == FLOAT_EXPONENT_SPECIAL) {
-        std::strcpy(out, mantissa != 0 ? "nan" : "inf");
-        return;
+        const char* special = mantissa != 0 ? "nan" : "inf";
+        std::memcpy(out, special, SPECIAL_TEXT_LENGTH);
+        return out + SPECIAL_TEXT_LENGTH;
     }
     const uint64_t significand = exponent == 0 ? mantissa : (mantissa | FLOAT_IMPLICIT_ONE);
     const int power = exponent == 0 ? FLOAT_DENORMAL_EXPONENT : exponent - FLOAT_EXPONENT_BIAS;
@@ -126,7 +131,7 @@ void PrintFixed(char* out, float value) {
         out[i] = static_cast<char>('0' + static_cast<int>(micro % 10));
         micro /= 10;
     }
-    out[FRACTION_DIGITS] = '\0';
+    return out + FRACTION_DIGITS;
 }
 
 int Negated(int value) {
@@ -333,14 +338,14 @@ void Lexer::ReadTerminatedText(zkStr& out) {
         }
         const uint8_t* start = readBuffer + readPosition;
         const void* terminator = std::memchr(start, '\0', static_cast<size_t>(readEnd - readPosition));
+        const int end = terminator != nullptr ? static_cast<int>(static_cast<const uint8_t*>(terminator) - readBuffer)
+                                              : readEnd;
+        zkTokenText::Append(out, reinterpret_cast<const char*>(start), end - readPosition);
         if (terminator != nullptr) {
-            out += reinterpret_cast<const char*>(start);
-            readPosition = static_cast<int>(static_cast<const uint8_t*>(terminator) - readBuffer) + 1;
+            readPosition = end + 1;
             return;
         }
-        for (; readPosition < readEnd; readPosition++) {
-            out += static_cast<char>(readBuffer[readPosition]);
-        }
+        readPosition = end;
     }
 }
 
@@ -378,23 +383,17 @@ bool Lexer::ReadToken(zkToken* token) {
     return true;
 }
 
+// The text is read straight into the token; a NUL among inline bytes stays
+// part of it, as the writer stored it.
 void Lexer::DecodeText(zkToken* token, uint8_t header) {
     token->type = (header & KIND_MASK) + 1;
-    token->text = "";
     const int inlineLength = header >> LENGTH_SHIFT;
     if (inlineLength > 0) {
-        char text[MAX_INLINE_LENGTH + 1];
-        ReadBytes(text, inlineLength);
-        text[inlineLength] = '\0';
-        if (std::memchr(text, '\0', static_cast<size_t>(inlineLength)) == nullptr) {
-            token->text += text;
-        } else {
-            for (int i = 0; i < inlineLength; i++) {
-                token->text += text[i];
-            }
-        }
+        ReadBytes(zkTokenText::Room(token->text, inlineLength + 1), inlineLength);
+        zkTokenText::SetLength(token->text, inlineLength);
         lastTokenSize = inlineLength;
     } else {
+        zkTokenText::Clear(token->text);
         ReadTerminatedText(token->text);
         lastTokenSize = token->text.Length() + 1;
     }
@@ -414,7 +413,8 @@ void Lexer::DecodeNumber(zkToken* token, uint8_t header) {
     token->type = TokenType_Number;
     lastTokenSize = size;
 
-    char text[NUMBER_TEXT_SIZE];
+    char* const text = zkTokenText::Room(token->text, NUMBER_TEXT_SIZE);
+    char* end;
     if (numberKind == NUMBER_SIGNED || numberKind == NUMBER_UNSIGNED) {
         uint32_t value = raw;
         if (numberKind == NUMBER_SIGNED && size == 2) {
@@ -423,10 +423,10 @@ void Lexer::DecodeNumber(zkToken* token, uint8_t header) {
         token->intValue = value;
         token->floatValue = static_cast<double>(value);
         if (numberKind == NUMBER_SIGNED) {
-            PrintInteger(text, static_cast<int32_t>(value));
+            end = PrintInteger(text, static_cast<int32_t>(value));
             token->subtype = SUBTYPE_SIGNED;
         } else {
-            PrintInteger(text, value);
+            end = PrintInteger(text, value);
             token->subtype = SUBTYPE_UNSIGNED;
         }
     } else {
@@ -441,10 +441,10 @@ void Lexer::DecodeNumber(zkToken* token, uint8_t header) {
         }
         token->floatValue = static_cast<double>(value);
         token->intValue = zkToken::TruncateToInt32(token->floatValue);
-        PrintFixed(text, value);
+        end = PrintFixed(text, value);
         token->subtype = numberKind == NUMBER_SINGLE ? SUBTYPE_SINGLE : SUBTYPE_DOUBLE;
     }
-    token->text = text;
+    zkTokenText::SetLength(token->text, static_cast<int>(end - text));
 }
 
 // Punctuation from the code table gets the default table's identifier, so
