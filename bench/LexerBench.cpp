@@ -145,28 +145,17 @@ void CountBytes(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+// Every number's value is computed, as stb_c_lexer does while it lexes, so
+// both sides do the same work.
 void BM_zkLexer(benchmark::State& state, TextKind kind) {
     const std::string& text = TextOf(kind, state.range(0));
     int64_t tokens = 0;
-    for (auto _ : state) {
-        zkLexer lexer(text.c_str(), static_cast<int>(text.size()), "bench", BENCH_FLAGS);
-        zkToken token;
-        while (lexer.ReadToken(&token)) {
-            tokens++;
-        }
-    }
-    CountBytes(state, text);
-    state.counters["tokens"] = static_cast<double>(tokens) / static_cast<double>(state.iterations());
-}
-
-// With every number's value computed, as stb_c_lexer does while it lexes.
-void BM_zkLexerWithValues(benchmark::State& state, TextKind kind) {
-    const std::string& text = TextOf(kind, state.range(0));
     double sum = 0.0;
     for (auto _ : state) {
         zkLexer lexer(text.c_str(), static_cast<int>(text.size()), "bench", BENCH_FLAGS);
         zkToken token;
         while (lexer.ReadToken(&token)) {
+            tokens++;
             if (token.type == TokenType_Number) {
                 sum += token.GetFloatValue();
             }
@@ -174,23 +163,30 @@ void BM_zkLexerWithValues(benchmark::State& state, TextKind kind) {
     }
     benchmark::DoNotOptimize(sum);
     CountBytes(state, text);
+    state.counters["tokens"] = static_cast<double>(tokens) / static_cast<double>(state.iterations());
 }
 
 void BM_stbLexer(benchmark::State& state, TextKind kind) {
     const std::string& text = TextOf(kind, state.range(0));
     std::vector<char> store(STB_STRING_STORE);
     int64_t tokens = 0;
+    double sum = 0.0;
     for (auto _ : state) {
         stb_lexer lexer;
         stb_c_lexer_init(&lexer, text.c_str(), text.c_str() + text.size(), store.data(), STB_STRING_STORE);
         while (stb_c_lexer_get_token(&lexer)) {
             tokens++;
+            if (lexer.token == CLEX_floatlit) {
+                sum += lexer.real_number;
+            } else if (lexer.token == CLEX_intlit) {
+                sum += static_cast<double>(lexer.int_number);
+            }
         }
     }
+    benchmark::DoNotOptimize(sum);
     CountBytes(state, text);
     state.counters["tokens"] = static_cast<double>(tokens) / static_cast<double>(state.iterations());
 }
-
 void TextSizes(benchmark::internal::Benchmark* benchmark) {
     for (const int64_t size : TEXT_SIZES) {
         benchmark->Arg(size);
@@ -199,10 +195,8 @@ void TextSizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK_CAPTURE(BM_zkLexer, decl, TextKind::Declarations)->Apply(TextSizes);
-BENCHMARK_CAPTURE(BM_zkLexerWithValues, decl, TextKind::Declarations)->Apply(TextSizes);
 BENCHMARK_CAPTURE(BM_stbLexer, decl, TextKind::Declarations)->Apply(TextSizes);
 BENCHMARK_CAPTURE(BM_zkLexer, script, TextKind::Script)->Apply(TextSizes);
-BENCHMARK_CAPTURE(BM_zkLexerWithValues, script, TextKind::Script)->Apply(TextSizes);
 BENCHMARK_CAPTURE(BM_stbLexer, script, TextKind::Script)->Apply(TextSizes);
 
 // Map reading from the (in-memory) file system: the text through the text
@@ -242,11 +236,7 @@ void PrintRatios(const zkBenchTimes& times) {
     for (const char* kind : {"decl", "script"}) {
         for (const int64_t size : TEXT_SIZES) {
             const std::string suffix = std::string("/") + kind + "/" + std::to_string(size);
-            const std::string stb = "BM_stbLexer" + suffix;
-            // stb_c_lexer converts every number as it reads it; only the
-            // variant that reads the numbers' values does the same work.
-            times.PrintRatio("with values / stb_c_lexer" + suffix, "BM_zkLexerWithValues" + suffix, stb);
-            times.PrintRatio("tokens only / stb_c_lexer (no number values)" + suffix, "BM_zkLexer" + suffix, stb);
+            times.PrintRatio("zkLexer / stb_c_lexer" + suffix, "BM_zkLexer" + suffix, "BM_stbLexer" + suffix);
         }
     }
     times.PrintRatio("binary twin / text", "BM_MapTwin", "BM_MapText");

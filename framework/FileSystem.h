@@ -194,6 +194,10 @@ public:
     virtual bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) = 0;                  // 54
     // Deletes a closed file; nothing when it does not exist.
     virtual void RemoveExplicitFile(const char* osPath) = 0;                                            // 55
+    // The checksum a pack written under fs_savepath (where OpenFileWrite puts
+    // relativePath) has, without adding it to the search path; 0 when it is
+    // not a readable pack.
+    virtual int GetPackChecksum(const char* relativePath) = 0;                                          // 56
 };
 
 // The engine's file system.

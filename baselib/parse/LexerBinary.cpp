@@ -1,10 +1,12 @@
 #include "baselib/parse/LexerBinary.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "baselib/parse/LexerBinaryFormat.h"
+#include "baselib/parse/TokenText.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "baselib/file/File.h"
@@ -54,40 +56,82 @@ constexpr int FLOAT_DENORMAL_EXPONENT = -149;
 constexpr uint64_t MICRO_UNITS = 1000000;     // "%f" prints six decimals
 constexpr int FRACTION_DIGITS = 6;
 constexpr int MAX_EXACT_SHIFT = 63;           // beyond it the scaled value rounds to 0
+constexpr int SPECIAL_TEXT_LENGTH = 3;        // "nan", "inf"
 
 using uint128 = unsigned __int128;
 
-// Writes the decimal digits of value and returns the end. Only the largest
-// floats need more than 64 bits, so the common case divides in 64 bits.
-char* PrintDigits(char* out, uint128 value) {
-    char reversed[40];
-    int count = 0;
-    while (value > UINT64_MAX) {
-        reversed[count++] = static_cast<char>('0' + static_cast<int>(value % 10));
-        value /= 10;
+// "00" to "99": digits are written two at a time.
+constexpr std::array<char, 200> MakeDigitPairs() {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; i++) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
-    uint64_t small = static_cast<uint64_t>(value);
-    do {
-        reversed[count++] = static_cast<char>('0' + static_cast<int>(small % 10));
-        small /= 10;
-    } while (small != 0);
-    while (count > 0) {
-        *out++ = reversed[--count];
-    }
-    return out;
+    return pairs;
+}
+constexpr std::array<char, 200> DIGIT_PAIRS = MakeDigitPairs();
+constexpr int MAX_UINT64_DIGITS = 20;
+
+void PutPair(char* out, uint64_t pair) {
+    std::memcpy(out, &DIGIT_PAIRS[2 * pair], 2);
 }
 
-void PrintInteger(char* out, int64_t value) {
+int DecimalLength(uint64_t value) {
+    int length = 1;
+    for (uint64_t bound = 10; length < MAX_UINT64_DIGITS && value >= bound; bound *= 10) {
+        length++;
+    }
+    return length;
+}
+
+// Writes the decimal digits of value, from the last pair backwards, and
+// returns the end.
+char* PrintDigits64(char* out, uint64_t value) {
+    char* const end = out + DecimalLength(value);
+    char* at = end;
+    while (value >= 100) {
+        at -= 2;
+        PutPair(at, value % 100);
+        value /= 100;
+    }
+    if (value >= 10) {
+        PutPair(at - 2, value);
+    } else {
+        at[-1] = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+// Writes the decimal digits of value and returns the end. Only the largest
+// floats need more than 64 bits; their digits above the lowest 19 come first.
+char* PrintDigits(char* out, uint128 value) {
+    constexpr uint64_t LOW_DIGITS_UNIT = 10000000000000000000u;  // 10^19
+    constexpr int LOW_DIGITS = 19;
+    if (value <= UINT64_MAX) {
+        return PrintDigits64(out, static_cast<uint64_t>(value));
+    }
+    out = PrintDigits(out, value / LOW_DIGITS_UNIT);
+    uint64_t low = static_cast<uint64_t>(value % LOW_DIGITS_UNIT);
+    for (int i = LOW_DIGITS - 1; i >= 0; i--) {
+        out[i] = static_cast<char>('0' + low % 10);
+        low /= 10;
+    }
+    return out + LOW_DIGITS;
+}
+
+// "%ld" of value; returns the end of the text (not terminated).
+char* PrintInteger(char* out, int64_t value) {
     if (value < 0) {
         *out++ = '-';
     }
     const uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    *PrintDigits(out, magnitude) = '\0';
+    return PrintDigits64(out, magnitude);
 }
 
 // "%f" of a single-precision value: the exact binary value rounded to six
-// decimals, ties to even, as the C library prints it.
-void PrintFixed(char* out, float value) {
+// decimals, ties to even, as the C library prints it. Returns the end of the
+// text (not terminated).
+char* PrintFixed(char* out, float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     if (bits & FLOAT_SIGN_BIT) {
@@ -96,8 +140,9 @@ void PrintFixed(char* out, float value) {
     const int exponent = static_cast<int>(bits >> FLOAT_MANTISSA_BITS) & FLOAT_EXPONENT_MASK;
     const uint32_t mantissa = bits & FLOAT_MANTISSA_MASK;
     if (exponent == FLOAT_EXPONENT_SPECIAL) {
-        std::strcpy(out, mantissa != 0 ? "nan" : "inf");
-        return;
+        const char* special = mantissa != 0 ? "nan" : "inf";
+        std::memcpy(out, special, SPECIAL_TEXT_LENGTH);
+        return out + SPECIAL_TEXT_LENGTH;
     }
     const uint64_t significand = exponent == 0 ? mantissa : (mantissa | FLOAT_IMPLICIT_ONE);
     const int power = exponent == 0 ? FLOAT_DENORMAL_EXPONENT : exponent - FLOAT_EXPONENT_BIAS;
@@ -122,12 +167,33 @@ void PrintFixed(char* out, float value) {
     }
     out = PrintDigits(out, whole);
     *out++ = '.';
-    for (int i = FRACTION_DIGITS - 1; i >= 0; i--) {
-        out[i] = static_cast<char>('0' + static_cast<int>(micro % 10));
-        micro /= 10;
-    }
-    out[FRACTION_DIGITS] = '\0';
+    PutPair(out, micro / 10000);
+    PutPair(out + 2, micro / 100 % 100);
+    PutPair(out + 4, micro % 100);
+    return out + FRACTION_DIGITS;
 }
+
+// Every code's text in four bytes, NUL-padded, and its length: a decoded
+// punctuation is copied in one fixed-size move, without being measured.
+constexpr int PUNCTUATION_BYTES = 4;
+struct PunctuationText {
+    std::array<char, PUNCTUATION_BYTES> bytes;
+    int length;
+};
+
+constexpr std::array<PunctuationText, PUNCTUATION_CODE_COUNT> MakePunctuationTexts() {
+    std::array<PunctuationText, PUNCTUATION_CODE_COUNT> texts{};
+    for (int i = 0; i < PUNCTUATION_CODE_COUNT; i++) {
+        const char* text = PUNCTUATION_CODES[i].text;
+        for (int n = 0; text != nullptr && text[n] != '\0'; n++) {
+            texts[i].bytes.at(n) = text[n];  // a text too long stops the compile here
+            texts[i].length = n + 1;
+        }
+    }
+    return texts;
+}
+constexpr std::array<PunctuationText, PUNCTUATION_CODE_COUNT> PUNCTUATION_TEXTS = MakePunctuationTexts();
+static_assert(PUNCTUATION_TEXTS[1].length > 0 && PUNCTUATION_TEXTS[PUNCTUATION_CODE_COUNT - 1].length > 0);
 
 int Negated(int value) {
     return static_cast<int>(0u - static_cast<uint32_t>(value));
@@ -309,21 +375,18 @@ uint8_t Lexer::ReadByte() {
     return readBuffer[readPosition++];
 }
 
+// Little-endian 1, 2 or 4 bytes.
 uint32_t Lexer::ReadPayload(int size) {
-    uint8_t bytes[4];
-    if (readEnd - readPosition >= size) {
-        for (int i = 0; i < size; i++) {
-            bytes[i] = readBuffer[readPosition + i];
-        }
+    uint8_t bytes[4] = {};
+    if (readEnd - readPosition >= 4) {
+        std::memcpy(bytes, readBuffer + readPosition, 4);
         readPosition += size;
     } else {
         ReadBytes(bytes, size);
     }
-    uint32_t value = 0;
-    for (int i = 0; i < size; i++) {
-        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    }
-    return value;
+    const uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    return size == 4 ? value : value & ((1u << (8 * size)) - 1);
 }
 
 void Lexer::ReadTerminatedText(zkStr& out) {
@@ -333,14 +396,14 @@ void Lexer::ReadTerminatedText(zkStr& out) {
         }
         const uint8_t* start = readBuffer + readPosition;
         const void* terminator = std::memchr(start, '\0', static_cast<size_t>(readEnd - readPosition));
+        const int end = terminator != nullptr ? static_cast<int>(static_cast<const uint8_t*>(terminator) - readBuffer)
+                                              : readEnd;
+        zkTokenText::Append(out, reinterpret_cast<const char*>(start), end - readPosition);
         if (terminator != nullptr) {
-            out += reinterpret_cast<const char*>(start);
-            readPosition = static_cast<int>(static_cast<const uint8_t*>(terminator) - readBuffer) + 1;
+            readPosition = end + 1;
             return;
         }
-        for (; readPosition < readEnd; readPosition++) {
-            out += static_cast<char>(readBuffer[readPosition]);
-        }
+        readPosition = end;
     }
 }
 
@@ -354,10 +417,16 @@ bool Lexer::ReadToken(zkToken* token) {
         offset += lastTokenSize + 1;
         return true;
     }
-    if (EndOfFile()) {
+    // Most tokens start inside the buffer: the end of the file is looked
+    // for only when it is used up.
+    uint8_t header;
+    if (readPosition < readEnd) {
+        header = readBuffer[readPosition++];
+    } else if (EndOfFile()) {
         return false;
+    } else {
+        header = ReadByte();
     }
-    const uint8_t header = ReadByte();
     switch (header & KIND_MASK) {
         case KIND_STRING:
         case KIND_LITERAL:
@@ -378,23 +447,17 @@ bool Lexer::ReadToken(zkToken* token) {
     return true;
 }
 
+// The text is read straight into the token; a NUL among inline bytes stays
+// part of it, as the writer stored it.
 void Lexer::DecodeText(zkToken* token, uint8_t header) {
     token->type = (header & KIND_MASK) + 1;
-    token->text = "";
     const int inlineLength = header >> LENGTH_SHIFT;
     if (inlineLength > 0) {
-        char text[MAX_INLINE_LENGTH + 1];
-        ReadBytes(text, inlineLength);
-        text[inlineLength] = '\0';
-        if (std::memchr(text, '\0', static_cast<size_t>(inlineLength)) == nullptr) {
-            token->text += text;
-        } else {
-            for (int i = 0; i < inlineLength; i++) {
-                token->text += text[i];
-            }
-        }
+        ReadBytes(zkTokenText::Room(token->text, inlineLength + 1), inlineLength);
+        zkTokenText::SetLength(token->text, inlineLength);
         lastTokenSize = inlineLength;
     } else {
+        zkTokenText::Clear(token->text);
         ReadTerminatedText(token->text);
         lastTokenSize = token->text.Length() + 1;
     }
@@ -414,7 +477,8 @@ void Lexer::DecodeNumber(zkToken* token, uint8_t header) {
     token->type = TokenType_Number;
     lastTokenSize = size;
 
-    char text[NUMBER_TEXT_SIZE];
+    char* const text = zkTokenText::Room(token->text, NUMBER_TEXT_SIZE);
+    char* end;
     if (numberKind == NUMBER_SIGNED || numberKind == NUMBER_UNSIGNED) {
         uint32_t value = raw;
         if (numberKind == NUMBER_SIGNED && size == 2) {
@@ -423,10 +487,10 @@ void Lexer::DecodeNumber(zkToken* token, uint8_t header) {
         token->intValue = value;
         token->floatValue = static_cast<double>(value);
         if (numberKind == NUMBER_SIGNED) {
-            PrintInteger(text, static_cast<int32_t>(value));
+            end = PrintInteger(text, static_cast<int32_t>(value));
             token->subtype = SUBTYPE_SIGNED;
         } else {
-            PrintInteger(text, value);
+            end = PrintInteger(text, value);
             token->subtype = SUBTYPE_UNSIGNED;
         }
     } else {
@@ -441,10 +505,10 @@ void Lexer::DecodeNumber(zkToken* token, uint8_t header) {
         }
         token->floatValue = static_cast<double>(value);
         token->intValue = zkToken::TruncateToInt32(token->floatValue);
-        PrintFixed(text, value);
+        end = PrintFixed(text, value);
         token->subtype = numberKind == NUMBER_SINGLE ? SUBTYPE_SINGLE : SUBTYPE_DOUBLE;
     }
-    token->text = text;
+    zkTokenText::SetLength(token->text, static_cast<int>(end - text));
 }
 
 // Punctuation from the code table gets the default table's identifier, so
@@ -462,7 +526,9 @@ void Lexer::DecodePunctuation(zkToken* token, uint8_t header) {
     if (index >= PUNCTUATION_CODE_COUNT) {
         BinaryError("invalid punctuation header 0x%02x", header);
     }
-    token->text = PUNCTUATION_CODES[index].text;
+    const PunctuationText& text = PUNCTUATION_TEXTS[index];
+    std::memcpy(zkTokenText::Room(token->text, PUNCTUATION_BYTES), text.bytes.data(), PUNCTUATION_BYTES);
+    zkTokenText::SetLength(token->text, text.length);
     token->subtype = PUNCTUATION_CODES[index].ident;
     lastTokenSize = 0;
 }

@@ -3,8 +3,8 @@
 //
 // Downloads stay off: the file system's URL requests always fail, and a
 // pack name offered by a server is only ever a plain file name. A fetched
-// pack would land in a temporary file first and be moved into place only
-// once its checksum matched what was asked for.
+// pack lands in a side file first and is moved into place only once its
+// checksum matches what was asked for.
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +96,27 @@ bool CopyDownloadedFile(zkFile* from, zkFile* to, int size) {
         done += length;
     }
     return true;
+}
+
+// Copies the fetched bytes to the side file; false, with no side file left,
+// when that fails.
+bool WritePartFile(zkFile* temporary, const zkStr& partName) {
+    zkFile* part = fileSystem->OpenFileWrite(partName.c_str());
+    if (part == nullptr) {
+        common->Warning("could not write %s", partName.c_str());
+        return false;
+    }
+    const bool copied = CopyDownloadedFile(temporary, part, temporary->Length());
+    fileSystem->CloseFile(part);
+    if (!copied) {
+        fileSystem->RemoveFile(partName.c_str());
+    }
+    return copied;
+}
+
+void ShowChecksumMismatch(int checksum, int expectedChecksum) {
+    clientHost->MessageBox(MSGBOX_OK, FormatTemp(Translate("#str_07214"), checksum, expectedChecksum),
+                           "Download failed", false, nullptr);
 }
 
 }  // namespace
@@ -426,29 +447,32 @@ void zkAsyncClient::HandleDownloads() {
 
 bool zkAsyncClient::SaveDownloadedPack(zkFile* temporary, const zkStr& fileName, int expectedChecksum) {
     common->Printf("file downloaded\n");
-    // The pack's own name never holds a partial copy: the bytes go to a
-    // side file first, which takes the name once every byte was written.
+    // The pack takes its own name only once every byte is written and its
+    // checksum is the one the server's pure list promised: until then it is
+    // a side file that no search path ever mounts.
     const zkStr partName = fileName + ".part";
-    zkFile* part = fileSystem->OpenFileWrite(partName.c_str());
-    if (part == nullptr) {
-        common->Warning("could not write %s", partName.c_str());
+    if (!WritePartFile(temporary, partName)) {
         return false;
     }
-    const bool copied = CopyDownloadedFile(temporary, part, temporary->Length());
-    fileSystem->CloseFile(part);
-    if (!copied) {
+    const int checksum = fileSystem->GetPackChecksum(partName.c_str());
+    if (checksum == 0 || checksum != expectedChecksum) {
+        common->Warning("download of %s refused: checksum 0x%x, expected 0x%x", fileName.c_str(), checksum,
+                        expectedChecksum);
         fileSystem->RemoveFile(partName.c_str());
+        ShowChecksumMismatch(checksum, expectedChecksum);
         return false;
     }
     const zkStr partPath = fileSystem->RelativePathToOSPath(partName.c_str());
     const zkStr finalPath = fileSystem->RelativePathToOSPath(fileName.c_str());
-    fileSystem->CopyFile(partPath.c_str(), finalPath.c_str());
-    fileSystem->RemoveFile(partName.c_str());
+    if (!fileSystem->RenameExplicitFile(partPath.c_str(), finalPath.c_str())) {
+        common->Warning("could not move %s into place", fileName.c_str());
+        fileSystem->RemoveFile(partName.c_str());
+        return false;
+    }
     common->Printf("saved as %s\n", fileName.c_str());
-    const int checksum = fileSystem->AddZipFile(fileName.c_str());
-    if (checksum == 0 || checksum != expectedChecksum) {
-        clientHost->MessageBox(MSGBOX_OK, FormatTemp(Translate("#str_07214"), checksum, expectedChecksum),
-                               "Download failed", false, nullptr);
+    const int added = fileSystem->AddZipFile(fileName.c_str());
+    if (added != checksum) {
+        ShowChecksumMismatch(added, expectedChecksum);
         fileSystem->RemoveFile(fileName.c_str());
         return false;
     }

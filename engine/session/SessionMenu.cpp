@@ -1,6 +1,7 @@
 // The menu half of the session: which GUI is the active menu, feeding it
-// events, routing the command texts it returns, and the modal message box
-// with its download-progress variant.
+// events, routing the command texts it returns (never console text from a
+// GUI of a pack fetched from a server), and the modal message box with its
+// download-progress variant.
 
 #include <cstdint>
 
@@ -20,6 +21,7 @@
 #include "sound/SoundSystem.h"
 #include "sound/SoundWorld.h"
 #include "ui/UserInterface.h"
+#include "ui/UserInterfaceLocal.h"
 
 namespace {
 
@@ -31,6 +33,34 @@ constexpr int RATE_DELAY_MS = 2000;
 constexpr int MEASURE_SIZE = 0;
 constexpr int MEASURE_BANDWIDTH = 1;
 constexpr int DOWNLOAD_ABORT = 3;
+
+// Menu words that hand their argument to the console: "exec" runs it now,
+// "bind" whenever the key is pressed.
+constexpr const char* CONSOLE_TEXT_WORDS[] = {"exec", "bind"};
+
+bool IsFromDownloadedPack(const zkUserInterface* gui) {
+    const auto* local = dynamic_cast<const zkUserInterfaceLocal*>(gui);
+    return local != nullptr && local->IsFromDownloadedPack();
+}
+
+// A GUI read from a pack fetched from a server may use the menus' own words
+// but never have console text run: its command text is refused whole, with
+// one printed line, when any of its words hands text to the console.
+bool RefusedFromDownloadedPack(const zkUserInterface* gui, const char* command) {
+    if (!IsFromDownloadedPack(gui)) {
+        return false;
+    }
+    const zkCmdArgs args(command, false);
+    for (int i = 0; i < args.Argc(); i++) {
+        for (const char* word : CONSOLE_TEXT_WORDS) {
+            if (SameWord(args.Argv(i), word)) {
+                common->Printf("GUI %s comes from a downloaded pack: \"%s\" refused\n", gui->Name(), command);
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // The first word of a command text.
 zkStr FirstWord(const char* command) {
@@ -111,7 +141,7 @@ void zkSessionLocal::RunMenuEvents() {
     }
     const zkSysEvent none{};
     const char* command = gui->HandleEvent(&none, FrameMsec(), nullptr);
-    if (command != nullptr && command[0] != '\0') {
+    if (command != nullptr && command[0] != '\0' && !RefusedFromDownloadedPack(gui, command)) {
         DispatchCommand(activeMenu, command, true);
     }
 }
@@ -122,7 +152,9 @@ void zkSessionLocal::DeliverMenuEvent(const zkSysEvent* event) {
     }
     const char* command = activeMenu->HandleEvent(event, FrameMsec(), nullptr);
     if (command != nullptr && command[0] != '\0') {
-        DispatchCommand(activeMenu, command, true);
+        if (!RefusedFromDownloadedPack(activeMenu, command)) {
+            DispatchCommand(activeMenu, command, true);
+        }
     } else if (event->type == SE_KEY && event->value2 == 1 && event->value >= K_F1 && event->value <= K_F12) {
         keyInput->RunKeyBinding(event->value);
     }

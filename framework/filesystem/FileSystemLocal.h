@@ -159,6 +159,7 @@ public:
     int ValidateDownloadPak(int checksum, char path[MAX_DOWNLOAD_PATH], bool isBinary) override;
     zkFile* MakeTemporaryFile() override;
     int AddZipFile(const char* path) override;
+    int GetPackChecksum(const char* relativePath) override;
     zkFindResult FindFile(const char* path, bool scheduleAddons = false) override;
     int GetNumMaps() override;
     const zkDict* GetMapDecl(int index) override;

@@ -1,5 +1,8 @@
-// Packs added while running, and the map list: the map declarations and the
-// maps of the addon packs, searched or not.
+// Packs added while running, the checksum of a pack before it is added,
+// and the map list: the map declarations and the maps of the addon packs,
+// searched or not.
+
+#include <memory>
 
 #include "framework/Common.h"
 #include "framework/filesystem/FileSystemCVars.h"
@@ -27,6 +30,15 @@ int zkFileSystemLocal::AddZipFile(const char* path) {
     *link = entry;
     common->Printf("Appended pk4 %s with checksum 0x%x\n", pack->osPath.c_str(), pack->checksum);
     return pack->checksum;
+}
+
+int zkFileSystemLocal::GetPackChecksum(const char* relativePath) {
+    const zkStr osPath = WritableOSPath(relativePath);
+    if (osPath.Length() == 0) {
+        return 0;
+    }
+    const std::unique_ptr<zkPack> pack(LoadPack(osPath));
+    return pack != nullptr ? pack->checksum : 0;
 }
 
 int zkFileSystemLocal::GetNumMaps() {

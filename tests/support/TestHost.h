@@ -316,6 +316,7 @@ public:
     }
     zkFile* MakeTemporaryFile() override { return nullptr; }
     int AddZipFile(const char*) override { return 0; }
+    int GetPackChecksum(const char*) override { return 0; }
     zkFindResult FindFile(const char* path, bool) override { return HasFile(path) ? FIND_YES : FIND_NO; }
     int GetNumMaps() override { return 0; }
     const zkDict* GetMapDecl(int) override { return nullptr; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "baselib/file/File_Memory.h"
@@ -27,10 +28,14 @@ public:
         return reply;
     }
     zkFile* MakeTemporaryFile() override { return new zkFile_Memory("temporary"); }
+    // A fetched file starts with the name of the pack it holds, so that its
+    // checksum follows its bytes wherever they are moved.
     void QueueBackgroundDownload(zkBackgroundDownload* request) override {
         if (request->opcode == DLTYPE_URL) {
             urls.push_back(request->url.c_str());
-            const std::string bytes(static_cast<size_t>(request->bytesExpected), 'p');
+            std::string bytes = request->url.c_str();
+            bytes = bytes.substr(bytes.rfind('/') + 1) + "\n";
+            bytes.resize(std::max(bytes.size(), static_cast<size_t>(request->bytesExpected)), 'p');
             request->file->Write(bytes.data(), static_cast<int>(bytes.size()));
             static_cast<zkFile_Memory*>(request->file)->MakeReadOnly();
             request->status = downloadsWork ? DL_DONE : DL_FAILED;
@@ -41,7 +46,25 @@ public:
     }
     int AddZipFile(const char* path) override {
         added.push_back(path);
-        auto it = checksums.find(path);
+        return ChecksumOf(path);
+    }
+    int GetPackChecksum(const char* path) override {
+        checked.push_back(path);
+        return ChecksumOf(path);
+    }
+    bool RenameExplicitFile(const char* from, const char* to) override {
+        // One at a time: the relative path lives in a buffer the next call reuses.
+        const std::string fromPath = OSPathToRelativePath(from);
+        renamed.push_back(fromPath + " -> " + OSPathToRelativePath(to));
+        return PureFileSystem::RenameExplicitFile(from, to);
+    }
+    // The checksum of the pack named on the file's first line; 0 without a file.
+    int ChecksumOf(const char* path) const {
+        if (!HasFile(path)) {
+            return 0;
+        }
+        const std::string contents = Contents(path);
+        auto it = checksums.find(contents.substr(0, contents.find('\n')));
         return it != checksums.end() ? it->second : 0;
     }
 
@@ -51,6 +74,8 @@ public:
     std::vector<int> received;
     std::vector<std::string> urls;
     std::vector<std::string> added;
+    std::vector<std::string> checked;
+    std::vector<std::string> renamed;
     std::map<std::string, int> checksums;
     bool downloadsWork = true;
 };
@@ -244,6 +269,62 @@ TEST_F(NetworkClientPureTest, DownloadsAreNumberedOnlyWhenThereAreSeveralAndAMis
     ASSERT_EQ(clientSession.progress.size(), 1u);
     EXPECT_EQ(clientSession.progress[0], "#str_07213 0-100");
     EXPECT_LT(downloads.ReadFile("pak012.pk4", nullptr, nullptr), 0);
+}
+
+// The fetched bytes wait in "<name>.part" until their checksum is the one
+// the server's pure list promised; only then does the pack take its name and
+// join the search path.
+TEST_F(NetworkClientPureTest, AFetchedPackTakesItsNameOnlyOnceItsChecksumMatches) {
+    struct Case {
+        const char* what;
+        int asked;    // the checksum the pure list promised
+        int fetched;  // what the fetched bytes check out as (0: not a pack)
+    } cases[] = {
+        {"the promised pack", 0xabc, 0xabc},
+        {"another pack", 0xdef, 0x999},
+        {"no pack at all", 0x123, 0},
+    };
+    downloads.reply = PURE_MISSING;
+    clientSession.answer = "yes";
+    for (const Case& c : cases) {
+        downloads.missingPaks = {c.asked};
+        downloads.checksums = {{"pak010.pk4", c.fetched}};
+        downloads.checked.clear();
+        downloads.renamed.clear();
+        downloads.added.clear();
+        downloads.RemoveFile("pak010.pk4");
+        clientSession.boxes.clear();
+        Challenge();
+        PureServer(2);
+        DownloadInfo(DownloadRequestNumber(), [](zkBitMsg& m) {
+            m.WriteBits(0, 8);
+            m.WriteString("");
+            Offer(m, "pak010.pk4", 300);
+        });
+        clientSession.boxes.clear();
+        const size_t warnings = printer.warnings.size();
+        client->RunFrame();
+
+        EXPECT_EQ(downloads.checked, std::vector<std::string>{"pak010.pk4.part"}) << c.what;
+        EXPECT_FALSE(downloads.HasFile("pak010.pk4.part")) << c.what << ": the side file is gone";
+        if (c.asked == c.fetched) {
+            EXPECT_EQ(downloads.renamed, std::vector<std::string>{"pak010.pk4.part -> pak010.pk4"}) << c.what;
+            EXPECT_EQ(downloads.added, std::vector<std::string>{"pak010.pk4"}) << c.what;
+            EXPECT_TRUE(downloads.HasFile("pak010.pk4")) << c.what;
+            EXPECT_TRUE(clientSession.boxes.empty()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(downloads.renamed.empty()) << c.what << ": never took the pack's name";
+        EXPECT_TRUE(downloads.added.empty()) << c.what;
+        EXPECT_FALSE(downloads.HasFile("pak010.pk4")) << c.what;
+        ASSERT_EQ(printer.warnings.size(), warnings + 1) << c.what;
+        EXPECT_NE(printer.warnings.back().find(FormatTemp("download of pak010.pk4 refused: checksum 0x%x, expected 0x%x",
+                                                          c.fetched, c.asked)),
+                  std::string::npos)
+            << printer.warnings.back();
+        ASSERT_EQ(clientSession.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(clientSession.boxes[0].message, "#str_07214") << c.what;
+    }
 }
 
 TEST_F(NetworkClientPureTest, AFailedDownloadEmptiesTheListWithoutEndingTheProgram) {

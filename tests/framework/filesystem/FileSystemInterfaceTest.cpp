@@ -69,11 +69,12 @@ TEST(FileSystemInterface, OperationsSitInTheirDeclaredSlots) {
     EXPECT_EQ(VtableIndex(&FS::IsProductionMode), TableIndexOfSlot(53));
     EXPECT_EQ(VtableIndex(&FS::RenameExplicitFile), TableIndexOfSlot(54));
     EXPECT_EQ(VtableIndex(&FS::RemoveExplicitFile), TableIndexOfSlot(55));
+    EXPECT_EQ(VtableIndex(&FS::GetPackChecksum), TableIndexOfSlot(56));
 
     // The implementation's own operations follow the interface's.
-    EXPECT_EQ(VtableIndex(&zkFileSystemLocal::StartBackgroundDownloadThread), TableIndexOfSlot(56));
+    EXPECT_EQ(VtableIndex(&zkFileSystemLocal::StartBackgroundDownloadThread), TableIndexOfSlot(57));
     using FlagsForm = zkFile* (zkFileSystemLocal::*)(const char*, int, zkPack**, bool, const char*);
-    EXPECT_EQ(VtableIndex(static_cast<FlagsForm>(&zkFileSystemLocal::OpenFileRead)), TableIndexOfSlot(57));
+    EXPECT_EQ(VtableIndex(static_cast<FlagsForm>(&zkFileSystemLocal::OpenFileRead)), TableIndexOfSlot(58));
 }
 
 }  // namespace

@@ -361,4 +361,38 @@ TEST_F(StartupTest, AddZipFileAppendsThePackWithTheLowestPrecedence) {
     EXPECT_TRUE(Warned("AddZipFile ../outside.pk4 failed"));
 }
 
+// A fetched pack is checked where the client writes it (OpenFileWrite's
+// place) before it is added: the checksum is the one adding the same pack
+// gives, and nothing of it is searched.
+TEST_F(StartupTest, PackChecksumsAreReadWithoutAddingThePack) {
+    WriteDefaultConfig();
+    Start();
+    TestPackWriter().Add("maps/only.map", "only").Save(save / "copy.pk4");
+    const std::string packBytes = ReadText(save / "copy.pk4");
+    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"fetched.pk4.part", packBytes},
+                                      {"plain.part", "not an archive"}}) {
+        zkFile* file = fs->OpenFileWrite(name);
+        ASSERT_NE(file, nullptr);
+        file->Write(bytes.data(), static_cast<int>(bytes.size()));
+        fs->CloseFile(file);
+    }
+    const int checksum = fs->GetPackChecksum("fetched.pk4.part");
+    EXPECT_NE(checksum, 0);
+    EXPECT_EQ(Read("maps/only.map"), "<missing>") << "checking adds nothing";
+    struct Case {
+        const char* path;
+        const char* why;
+    } unreadable[] = {
+        {"plain.part", "not an archive"},
+        {"missing.pk4.part", "no such file"},
+        {"../copy.pk4", "outside the game folder"},
+        {"", "no name"},
+    };
+    for (const Case& c : unreadable) {
+        EXPECT_EQ(fs->GetPackChecksum(c.path), 0) << c.why;
+    }
+    EXPECT_EQ(fs->AddZipFile("copy.pk4"), checksum) << "the same checksum as when added";
+    EXPECT_EQ(Read("maps/only.map"), "only");
+}
+
 }  // namespace
