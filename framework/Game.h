@@ -17,6 +17,9 @@ class zkEntity;
 class zkMat3;
 class zkVec3;
 class zkFile;
+class zkJointMat;
+class zkMD5Anim;
+class zkRenderModel;
 class zkRenderWorld;
 class zkSoundWorld;
 class zkStr;
@@ -110,19 +113,31 @@ public:
     // tools; their operations come with those subsystems.
     virtual void ReservedSlot2() {}                                                                     // 2
     virtual void ReservedSlot3() {}                                                                     // 3
-    virtual void ReservedSlot4() {}                                                                     // 4
-    virtual void ReservedSlot5() {}                                                                     // 5
-    virtual void ReservedSlot6() {}                                                                     // 6
-    virtual void ReservedSlot7() {}                                                                     // 7
-    virtual void ReservedSlot8() {}                                                                     // 8
-    virtual void ReservedSlot9() {}                                                                     // 9
-    virtual void ReservedSlot10() {}                                                                    // 10
-    virtual void ReservedSlot11() {}                                                                    // 11
-    virtual void ReservedSlot12() {}                                                                    // 12
-    virtual void ReservedSlot13() {}                                                                    // 13
-    virtual void ReservedSlot14() {}                                                                    // 14
-    virtual void ReservedSlot15() {}                                                                    // 15
-    virtual void ReservedSlot16() {}                                                                    // 16
+    // Animation services: the model and animations an entity definition or
+    // spawn arguments would use, and poses built from them. Without a game
+    // module (this default) they find nothing.
+    virtual zkRenderModel* ANIM_ModelForSpawnArgs(const zkDict* /*args*/) { return nullptr; }           // 4
+    virtual zkRenderModel* ANIM_ModelForEntityDef(const char* /*entityDefName*/) { return nullptr; }    // 5
+    virtual const zkVec3& ANIM_ModelOffsetForEntityDef(const char* /*entityDefName*/) {                 // 6
+        static const zkVec3 noOffset(0.0f, 0.0f, 0.0f);
+        return noOffset;
+    }
+    virtual zkRenderModel* ANIM_ModelForName(const char* /*name*/) { return nullptr; }                  // 7
+    virtual const zkMD5Anim* ANIM_AnimForEntityDef(const char* /*entityDefName*/,
+                                                   const char* /*animName*/) { return nullptr; }        // 8
+    virtual int ANIM_AnimCountForSpawnArgs(const zkDict* /*args*/) { return 0; }                        // 9
+    virtual const char* ANIM_AnimNameForSpawnArgs(const zkDict* /*args*/, int /*animNum*/) { return ""; } // 10
+    virtual const zkMD5Anim* ANIM_LoadAnim(const char* /*fileName*/) { return nullptr; }                // 11
+    virtual int ANIM_AnimLength(const zkMD5Anim* /*anim*/) { return 0; }                                // 12
+    virtual int ANIM_AnimFrameCount(const zkMD5Anim* /*anim*/) { return 0; }                            // 13
+    virtual void ANIM_CreateAnimFrame(const zkRenderModel* /*model*/, const zkMD5Anim* /*anim*/,
+                                      int /*numJoints*/, zkJointMat* /*joints*/, int /*time*/,
+                                      const zkVec3& /*offset*/, bool /*removeOriginOffset*/) {}         // 14
+    virtual zkRenderModel* ANIM_CreatePosedMesh(zkRenderModel* /*model*/, const char* /*entityDefName*/,
+                                                const char* /*animName*/, int /*frame*/,
+                                                bool /*removeOriginOffset*/) { return nullptr; }        // 15
+    virtual const zkMD5Anim* ANIM_AnimForSpawnArgs(const zkDict* /*args*/,
+                                                   const char* /*animName*/) { return nullptr; }        // 16
     virtual void ReservedSlot17() {}                                                                    // 17
     virtual void ReservedSlot18() {}                                                                    // 18
     virtual void ReservedSlot19() {}                                                                    // 19

@@ -11,9 +11,8 @@
 namespace {
 
 // Models come from the engine's model manager, lights from the bound edit
-// interface (or the engine's own reading of light keys). Animations belong
-// to the game's entity definitions, which the edit interface does not offer
-// yet: asked for one, this says so and finds none.
+// interface (or the engine's own reading of light keys), animations from the
+// edit interface's animation services (none without a game module).
 class zkGuiModelServicesLocal : public zkGuiModelServices {
 public:
     void SpawnArgsToRenderEntity(const zkDict* args, renderEntity_t* entity) override {
@@ -37,13 +36,20 @@ public:
         }
     }
     guiAnimation_t AnimForEntityDef(const char* entityDefName, const char* animName) override {
-        common->Warning("GUI render window: animation '%s' of '%s' is not available until entity animations are "
-                        "built; the model keeps its default pose",
-                        animName, entityDefName);
-        return nullptr;
+        return gameEdit != nullptr ? gameEdit->ANIM_AnimForEntityDef(entityDefName, animName) : nullptr;
     }
-    int AnimLength(guiAnimation_t) override { return 0; }
-    void CreateAnimFrame(const zkRenderModel*, guiAnimation_t, int, zkJointMat*, int, const zkVec3&, bool) override {}
+    int AnimLength(guiAnimation_t animation) override {
+        return gameEdit != nullptr ? gameEdit->ANIM_AnimLength(AsAnim(animation)) : 0;
+    }
+    void CreateAnimFrame(const zkRenderModel* model, guiAnimation_t animation, int numJoints, zkJointMat* joints,
+                         int time, const zkVec3& offset, bool removeOrigin) override {
+        if (gameEdit != nullptr) {
+            gameEdit->ANIM_CreateAnimFrame(model, AsAnim(animation), numJoints, joints, time, offset, removeOrigin);
+        }
+    }
+
+private:
+    static const zkMD5Anim* AsAnim(guiAnimation_t animation) { return static_cast<const zkMD5Anim*>(animation); }
 };
 
 zkGuiModelServicesLocal services;

@@ -4,9 +4,8 @@
 // What a render window asks of the game module: spawn arguments turned
 // into render records (so a GUI may name a game model definition), and the
 // animations of entity definitions. The window reaches them through
-// guiModelServices: models come from the engine's model manager; until the
-// module's edit interface offers animations, asking for one says so and
-// finds none.
+// guiModelServices: models come from the engine's model manager,
+// animations from the module's edit interface.
 
 class zkDict;
 class zkJointMat;

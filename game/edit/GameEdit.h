@@ -12,6 +12,26 @@ public:
     static constexpr int UNIQUE_NAME_LIMIT = 4096;
     static constexpr int NAME_BUFFER_SIZE = 1024;
 
+    zkRenderModel* ANIM_ModelForSpawnArgs(const zkDict* args) override;
+    zkRenderModel* ANIM_ModelForEntityDef(const char* entityDefName) override;
+    const zkVec3& ANIM_ModelOffsetForEntityDef(const char* entityDefName) override;
+    zkRenderModel* ANIM_ModelForName(const char* name) override;
+    const zkMD5Anim* ANIM_AnimForEntityDef(const char* entityDefName, const char* animName) override;
+    // One more than the definition's animations (number 0 is none); 0 without a definition.
+    int ANIM_AnimCountForSpawnArgs(const zkDict* args) override;
+    const char* ANIM_AnimNameForSpawnArgs(const zkDict* args, int animNum) override;
+    const zkMD5Anim* ANIM_LoadAnim(const char* fileName) override;
+    int ANIM_AnimLength(const zkMD5Anim* anim) override;
+    int ANIM_AnimFrameCount(const zkMD5Anim* anim) override;
+    // Times past the end hold the last frame; an animation of another joint
+    // count warns and gives identity joints at the offset.
+    void ANIM_CreateAnimFrame(const zkRenderModel* model, const zkMD5Anim* anim, int numJoints, zkJointMat* joints,
+                              int time, const zkVec3& offset, bool removeOriginOffset) override;
+    // The caller owns the result; frames are counted at 24 per second.
+    zkRenderModel* ANIM_CreatePosedMesh(zkRenderModel* model, const char* entityDefName, const char* animName,
+                                        int frame, bool removeOriginOffset) override;
+    const zkMD5Anim* ANIM_AnimForSpawnArgs(const zkDict* args, const char* animName) override;
+
     void ClearSelection() override;
     int ListSelectedEntities(zkEntity** list, int max) override;
     void SelectEntity(zkEntity* ent) override;

@@ -7,6 +7,7 @@
 
 #include "baselib/containers/Dict.h"
 #include "baselib/math/Angles.h"
+#include "framework/Game.h"
 #include "renderer/model/RenderModel.h"
 #include "tests/support/RecordingRenderWorld.h"
 #include "tests/ui/window/WidgetFixture.h"
@@ -257,19 +258,58 @@ TEST_F(RenderWindowModelTest, TheModelComesFromTheModelManagerAtItsOrigin) {
     EXPECT_EQ(World()->lights.size(), 1u);
 }
 
-TEST_F(RenderWindowModelTest, NoModelNameGivesNoEntityAndAnAnimationSaysItIsNotBuilt) {
+// An edit interface whose animation "walk" lasts 750 ms; it keeps the
+// entity definitions asked about and the poses asked for.
+class AnimatingGameEdit : public zkGameEdit {
+public:
+    const zkMD5Anim* ANIM_AnimForEntityDef(const char* entityDefName, const char* animName) override {
+        askedDefs.emplace_back(entityDefName);
+        return std::string(animName) == "walk" ? walk : nullptr;
+    }
+    int ANIM_AnimLength(const zkMD5Anim* anim) override { return anim == walk ? 750 : 0; }
+    void ANIM_CreateAnimFrame(const zkRenderModel* model, const zkMD5Anim* anim, int numJoints, zkJointMat*,
+                              int time, const zkVec3&, bool) override {
+        poses.push_back({model, anim, numJoints, time});
+    }
+
+    struct pose_t {
+        const zkRenderModel* model;
+        const zkMD5Anim* anim;
+        int numJoints;
+        int time;
+    };
+    const zkMD5Anim* const walk = reinterpret_cast<const zkMD5Anim*>(&askedDefs);
+    std::vector<std::string> askedDefs;
+    std::vector<pose_t> poses;
+};
+
+TEST_F(RenderWindowModelTest, NoModelNameGivesNoEntity) {
     Open("");
     Draw(40);
     EXPECT_TRUE(models.names.empty());
     EXPECT_TRUE(World()->entities.empty());
     EXPECT_EQ(World()->lights.size(), 1u);
+}
 
-    TearDown();
-    SetUp();
+TEST_F(RenderWindowModelTest, AnimationsComeFromTheEditInterfaceAndNoneWithoutIt) {
+    zkGameEdit* const savedEdit = gameEdit;
+    AnimatingGameEdit edit;
+    gameEdit = &edit;
     Open("model \"models/box\" anim \"walk\" animClass \"monster\"");
     Draw(40);
-    Draw(80);
-    EXPECT_EQ(CountWarnings("animation 'walk' of 'monster' is not available until entity animations are built"), 1);
+    Draw(290);
+    gameEdit = nullptr;
+    EXPECT_EQ(realServices->AnimForEntityDef("monster", "walk"), nullptr);
+    EXPECT_EQ(realServices->AnimLength(edit.walk), 0);
+    gameEdit = savedEdit;
+
+    ASSERT_EQ(edit.askedDefs.size(), 1u);
+    EXPECT_EQ(edit.askedDefs[0], "monster");
+    ASSERT_EQ(edit.poses.size(), 2u);
+    EXPECT_EQ(edit.poses[0].model, &models.model);
+    EXPECT_EQ(edit.poses[0].anim, edit.walk);
+    EXPECT_EQ(edit.poses[0].time, 0);
+    EXPECT_EQ(edit.poses[1].time, 250);
     ASSERT_EQ(World()->entities.size(), 1u);
     EXPECT_EQ(World()->entities[0].hModel, &models.model);
 }
