@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/GameCVars.h"
 #include "game/physics/af/AF_Body.h"
 #include "game/physics/af/AF_Constraint.h"
 #include "game/physics/af/Physics_AF.h"
@@ -75,6 +76,18 @@ void AFJointImpulseFriction(zkAFBody* body1, zkAFBody* body2, float f) {
         const float k = f / body1->inverseMass;
         w1 -= dw * (k * body1->inverseMass);
     }
+}
+
+bool AFJointFrictionDone(const zkAFConstraint& joint, float jointFriction) {
+    const float f = joint.GetPhysics()->JointFrictionCoefficient(jointFriction);
+    if (!(f > 0.0f)) {
+        return true;
+    }
+    if (af_useImpulseFriction.GetBool() || af_useJointImpulseFriction.GetBool()) {
+        AFJointImpulseFriction(joint.GetBody1(), joint.GetBody2(), f);
+        return true;
+    }
+    return false;
 }
 
 float AFJointFrictionForce(const zkPhysics_AF& figure, float jointFriction, const zkVecX& jointForces) {

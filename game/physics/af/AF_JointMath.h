@@ -55,6 +55,22 @@ inline zkVec3 AFNormalized(zkVec3 v) {
 // relative to body 2 (or to the world) is damped by the coefficient f.
 void AFJointImpulseFriction(zkAFBody* body1, zkAFBody* body2, float f);
 
+// Applies a joint's friction as impulses when those are asked for; false when
+// it is positive and the joint's friction constraint must carry it instead.
+bool AFJointFrictionDone(const zkAFConstraint& joint, float jointFriction);
+
+// The joint's friction constraint, made on first use between its bodies.
+template <class Friction, class Joint>
+Friction* AFJointFrictionConstraint(Joint* joint, Friction*& frictionConstraint) {
+    if (frictionConstraint == nullptr) {
+        frictionConstraint = new Friction();
+        frictionConstraint->Setup(joint);
+        frictionConstraint->body1 = joint->GetBody1();
+        frictionConstraint->body2 = joint->GetBody2();
+    }
+    return frictionConstraint;
+}
+
 // The bound of a joint friction row: the coefficient times the length of the
 // joint's forces of its last solve.
 float AFJointFrictionForce(const zkPhysics_AF& figure, float jointFriction, const zkVecX& jointForces);

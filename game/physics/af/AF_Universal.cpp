@@ -131,21 +131,9 @@ void zkAFConstraint_UniversalJoint::Evaluate(float invTimeStep) {
 }
 
 void zkAFConstraint_UniversalJoint::ApplyFriction(float invTimeStep) {
-    const float f = physics->JointFrictionCoefficient(friction);
-    if (!(f > 0.0f)) {
-        return;
+    if (!AFJointFrictionDone(*this, friction)) {
+        AFJointFrictionConstraint(this, frictionConstraint)->Add(physics, invTimeStep);
     }
-    if (af_useImpulseFriction.GetBool() || af_useJointImpulseFriction.GetBool()) {
-        AFJointImpulseFriction(body1, body2, f);
-        return;
-    }
-    if (frictionConstraint == nullptr) {
-        frictionConstraint = new zkAFConstraint_UniversalJointFriction();
-        frictionConstraint->Setup(this);
-        frictionConstraint->body1 = body1;
-        frictionConstraint->body2 = body2;
-    }
-    frictionConstraint->Add(physics, invTimeStep);
 }
 
 void zkAFConstraint_UniversalJoint::GetCenter(zkVec3& center) {
