@@ -23,7 +23,7 @@ void zkPlayer::Spawn() {
     // The view comes from the eyes: the def's "eye_height", else the standing view height.
     eyeHeight = spawnArgs.GetFloat("eye_height", pm_normalviewheight.GetString());
     MoveToSpawnSpot();
-    BecomeActive(TH_THINK);
+    BecomeActive(THINK_GENERAL);
 }
 
 void zkPlayer::Think() {

@@ -59,7 +59,7 @@ TEST_F(GameSpawn, AutomaticNumbersStartAfterThePlayersAndReuseTheLowestFreedSlot
 
     // Registration order is spawn order; the spawn arguments were taken over.
     int count = 0;
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         count++;
     }
     EXPECT_EQ(count, 11);

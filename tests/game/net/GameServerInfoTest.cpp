@@ -243,8 +243,8 @@ TEST_F(GameServerInfo, TheSnapshotDisplayShowsNearbyEntitiesByMode) {
     gameLocal.snapshotList.Clear();
     const std::pair<zkEntity*, int> listed[] = {{changed, 21}, {still, 0}, {fresh, 12}, {far, 5}};
     for (const auto& [ent, bits] : listed) {
-        ent->snapshotBits = bits;
-        ent->snapshotNode.AddToEnd(gameLocal.snapshotList);
+        ent->snapshotBitCount = bits;
+        ent->snapshotListNode.AddToEnd(gameLocal.snapshotList);
     }
     ScopedCVarValue radius(net_clientShowSnapshotRadius, 100);
     struct Case {
