@@ -71,7 +71,7 @@ zkEntity::zkEntity()
       pushCosine(0.0f),
       woundManager(nullptr),
       modelDefHandle(-1),
-      physics(nullptr),
+      physics(&defaultPhysics),
       bindMaster(nullptr),
       bindJoint(-1),
       bindBody(-1),

@@ -394,7 +394,7 @@ public:
     int modelDefHandle;                              // -1 = no definition in the render world
     refSound_t refSound;
     zkPhysics_Static defaultPhysics;
-    zkPhysics* physics;
+    zkPhysics* physics;                              // the default physics until another is installed
     zkEntity* bindMaster;
     int bindJoint;                                   // -1 = none
     int bindBody;                                    // -1 = none

@@ -27,7 +27,6 @@ void zkEntity::InitDefaultPhysics(const zkVec3& origin, const zkMat3& axis) {
     }
     defaultPhysics.SetOrigin(origin);
     defaultPhysics.SetAxis(axis);
-    physics = &defaultPhysics;
 }
 
 void zkEntity::SetPhysics(zkPhysics* phys) {

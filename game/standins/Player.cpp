@@ -15,6 +15,8 @@ ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)
 ZK_END_CLASS
 
 void zkPlayer::Spawn() {
+    // A player's state always travels to the clients.
+    entityFlags.networkSync = true;
     health = entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100")
                                         : DEFAULT_HEALTH;
     storedHealth =

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ TEST(EntityConstruction, FieldsStartAtTheirConstructionValues) {
     EXPECT_EQ(ent.lastHealTime, -1);
     EXPECT_EQ(ent.bindJoint, -1);
     EXPECT_EQ(ent.bindBody, -1);
-    EXPECT_EQ(ent.GetPhysics(), nullptr) << "Spawn installs the default physics";
+    EXPECT_EQ(ent.GetPhysics(), &ent.defaultPhysics) << "never a null physics object";
     EXPECT_EQ(ent.thinkFlags, 0);
     EXPECT_FALSE(ent.IsActive());
     EXPECT_EQ(ent.GetRenderEntity()->hModel, nullptr);
@@ -227,6 +228,29 @@ TEST_F(EntityTest, TargetsAreCollectedAfterTheMapHasSpawnedAndAtOnceLater) {
 
     EntityProbe* late = Spawn({{"Target1", "goal"}});
     EXPECT_EQ(late->targets.Num(), 1) << "collected at once outside map spawning";
+}
+
+TEST_F(EntityTest, TheScriptConstructorRunsAtTheNextEventServiceNotInsideSpawn) {
+    ASSERT_TRUE(gameLocal.program.CompileSource("entity_test",
+                                                "object counted { float runs; void init(); };\n"
+                                                "void counted::init() { runs = runs + 1; }\n",
+                                                false));
+    EntityProbe* ent = Spawn({{"scriptobject", "counted"}});
+    auto runs = [&] {
+        float value = -1;
+        std::memcpy(&value, ent->scriptObject.GetVariable("runs", KIND_FLOAT), sizeof(value));
+        return value;
+    };
+    EXPECT_EQ(runs(), 0.0f) << "not inside Spawn";
+    Frame();
+    EXPECT_EQ(runs(), 1.0f);
+
+    try {
+        Spawn({{"scriptobject", "no_such_type"}, {"name", "odd"}});
+        ADD_FAILURE() << "an unknown script object was accepted";
+    } catch (const zkException& error) {
+        EXPECT_STREQ(error.error, "Script object 'no_such_type' not found on entity 'odd'.");
+    }
 }
 
 TEST_F(EntityTest, TheDormancyClockStartsAheadSoAnUnseenEntitySleepsAfter80Ms) {

@@ -126,6 +126,7 @@ TEST_F(EntityVisualsTest, ColoursGoToTheFirstFourParameters) {
 
 TEST_F(EntityVisualsTest, ThePresentAddsOnceThenUpdatesAndOnlyWhenSomethingChanged) {
     VisualProbe* ent = Spawn({{"model", "models/crate"}});
+    renderWorld.entityDefCalls.clear();
     ent->PresentRenderEntity();
     ent->PresentRenderEntity();
     ASSERT_EQ(renderWorld.entityDefCalls.size(), 1u);
@@ -141,6 +142,7 @@ TEST_F(EntityVisualsTest, ThePresentAddsOnceThenUpdatesAndOnlyWhenSomethingChang
 
 TEST_F(EntityVisualsTest, ARepredictedFrameNeverPresents) {
     VisualProbe* ent = Spawn({{"model", "models/crate"}});
+    renderWorld.entityDefCalls.clear();
     gameLocal.isNewClientFrame = false;
     ent->PresentRenderEntity();
     gameLocal.isNewClientFrame = true;

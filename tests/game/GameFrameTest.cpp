@@ -64,7 +64,11 @@ ZK_END_CLASS
 class GameFrame : public GameWorldTest {
 protected:
     FrameProbe* AddProbe(FrameProbe::Action action = FrameProbe::Action::NONE, int actionTime = 0) {
-        auto* probe = static_cast<FrameProbe*>(gameLocal.SpawnEntityType(FrameProbe::Type));
+        // Probes think whether or not a player sees them, and never present.
+        zkDict args;
+        args.Set("neverDormant", "1");
+        auto* probe = static_cast<FrameProbe*>(gameLocal.SpawnEntityType(FrameProbe::Type, &args));
+        probe->BecomeInactive(THINK_PRESENT);
         probe->action = action;
         probe->actionTime = actionTime;
         // Probes that act on the cinematic keep thinking while it runs.

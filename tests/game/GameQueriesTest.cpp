@@ -152,6 +152,7 @@ TEST_F(GameQueries, ObjectsSpawnByDefinitionNameAndOnAClientTheFirstFormIsClient
     EXPECT_FALSE(local->entityFlags.networkSync);
     zkDict args;
     args.Set("name", "shared");
+    args.Set("networkSync", "1");
     zkEntity* shared = gameLocal.SpawnObject("light", &args);
     ASSERT_NE(shared, nullptr);
     EXPECT_FALSE(shared->entityFlags.clientSpawned);

@@ -139,6 +139,14 @@ protected:
         }
         return count;
     }
+    // Active entities that keep thinking: one whose last flag went stays linked until the frame's end.
+    static int CountThinking() {
+        int count = 0;
+        for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = ent->activeListNode.Next()) {
+            count += ent->thinkFlags != 0 ? 1 : 0;
+        }
+        return count;
+    }
 };
 
 TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
@@ -178,7 +186,7 @@ TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
     const int frameNumber = gameLocal.frameNumber;
     const int spawnCounter = gameLocal.spawnCounter;
     const int spawned = CountList(gameLocal.spawnedList, &zkEntity::spawnedNode);
-    const int active = CountList(gameLocal.activeList, &zkEntity::activeListNode);
+    const int active = CountThinking();
     const int linked = LinkedClipModels();
     const int inlinedRenderEntities = gameLocal.inlinedRenderEntities.Num();
     const std::string saved = Save();
@@ -199,7 +207,7 @@ TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
     EXPECT_EQ(gameLocal.gravity, zkVec3(0.0f, 0.0f, -800.0f));
     EXPECT_EQ(gameLocal.alertValue, 0.25f);
     EXPECT_EQ(CountList(gameLocal.spawnedList, &zkEntity::spawnedNode), spawned);
-    EXPECT_EQ(CountList(gameLocal.activeList, &zkEntity::activeListNode), active);
+    EXPECT_EQ(CountThinking(), active);
     EXPECT_EQ(LinkedClipModels(), linked);
     EXPECT_EQ(gameLocal.inlinedRenderEntities.Num(), inlinedRenderEntities);
     ASSERT_NE(gameLocal.worldEntity, nullptr);

@@ -226,6 +226,7 @@ TEST_F(GameServerInfo, TheSnapshotDisplayShowsNearbyEntitiesByMode) {
         zkDict args;
         args.Set("name", name);
         args.Set("origin", origin.ToString());
+        args.Set("networkSync", "1");
         return gameLocal.SpawnEntityType(zkEntity::Type, &args);
     };
     zkEntity* changed = place("changed", near + zkVec3(10, 0, 0));

@@ -220,6 +220,7 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
     for (int i = 0; i < MOVERS; i++) {
         zkDict args;
         args.Set("origin", FormatTemp("%d 0 0", 10 * i));
+        args.Set("networkSync", "1");
         movers.push_back(gameLocal.SpawnEntityType(zkEntity::Type, &args));
     }
 
