@@ -4,8 +4,6 @@
 // neutral thing; the save, snapshot and network-event handlers are the
 // interim forms the rest of the game already relies on.
 
-#include <bit>
-
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/Entity.h"
@@ -15,12 +13,41 @@
 
 // --- persistence and network state (interim) ---
 
+// The interim record keeps the earlier layout (a flag byte, then three
+// bools) so existing saves and their goldens stay valid until the entity's
+// own save record replaces it.
+namespace {
+constexpr int LEGACY_CLIENT_SPAWNED = 0x04;
+constexpr int LEGACY_FORCE_PUSHER_SORT = 0x08;
+constexpr int LEGACY_NEVER_DORMANT = 0x10;
+constexpr int LEGACY_DORMANT = 0x20;
+constexpr int LEGACY_SELECTED = 0x40;
+constexpr int LEGACY_NOTARGET = 0x80;
+
+int LegacyFlagByte(const entityFlags_t& flags) {
+    return (flags.clientSpawned ? LEGACY_CLIENT_SPAWNED : 0) | (flags.forcePusherSort ? LEGACY_FORCE_PUSHER_SORT : 0) |
+           (flags.neverDormant ? LEGACY_NEVER_DORMANT : 0) | (flags.isDormant ? LEGACY_DORMANT : 0) |
+           (flags.selected ? LEGACY_SELECTED : 0) | (flags.notarget ? LEGACY_NOTARGET : 0);
+}
+
+void SetLegacyFlagByte(entityFlags_t& flags, int byte) {
+    flags.clientSpawned = (byte & LEGACY_CLIENT_SPAWNED) != 0;
+    flags.forcePusherSort = (byte & LEGACY_FORCE_PUSHER_SORT) != 0;
+    flags.neverDormant = (byte & LEGACY_NEVER_DORMANT) != 0;
+    flags.isDormant = (byte & LEGACY_DORMANT) != 0;
+    flags.selected = (byte & LEGACY_SELECTED) != 0;
+    flags.notarget = (byte & LEGACY_NOTARGET) != 0;
+}
+}  // namespace
+
 void zkEntity::Save(zkSaveGame* savefile) const {
     savefile->WriteString(name.c_str());
     savefile->WriteDict(&spawnArgs);
     savefile->WriteInt(entityDefIndex);
-    savefile->WriteInt(static_cast<int>(std::bit_cast<uint32_t>(entityFlags)));
+    savefile->WriteByte(static_cast<uint8_t>(LegacyFlagByte(entityFlags)));
+    savefile->WriteBool(entityFlags.networkSync);
     savefile->WriteBool(cinematic);
+    savefile->WriteBool(entityFlags.hidden);
     savefile->WriteInt(thinkFlags);
     savefile->WriteInt(health);
     defaultPhysics.Save(savefile);
@@ -30,10 +57,15 @@ void zkEntity::Restore(zkRestoreGame* savefile) {
     savefile->ReadString(name);
     savefile->ReadDict(&spawnArgs);
     savefile->ReadInt(entityDefIndex);
-    int flagWord = 0;
-    savefile->ReadInt(flagWord);
-    entityFlags = std::bit_cast<entityFlags_t>(static_cast<uint32_t>(flagWord));
+    uint8_t flagByte = 0;
+    savefile->ReadByte(flagByte);
+    SetLegacyFlagByte(entityFlags, flagByte);
+    bool flag = false;
+    savefile->ReadBool(flag);
+    entityFlags.networkSync = flag;
     savefile->ReadBool(cinematic);
+    savefile->ReadBool(flag);
+    entityFlags.hidden = flag;
     savefile->ReadInt(thinkFlags);
     savefile->ReadInt(health);
     defaultPhysics.Restore(savefile);
