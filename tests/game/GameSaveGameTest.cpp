@@ -139,11 +139,12 @@ protected:
         }
         return count;
     }
-    // Active entities that keep thinking: one whose last flag went stays linked until the frame's end.
+    // Active entities that keep thinking beyond their next present: one whose
+    // last flag went stays linked until the frame's end, and a load presents.
     static int CountThinking() {
         int count = 0;
         for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = ent->activeListNode.Next()) {
-            count += ent->thinkFlags != 0 ? 1 : 0;
+            count += (ent->thinkFlags & ~THINK_PRESENT) != 0 ? 1 : 0;
         }
         return count;
     }
