@@ -48,7 +48,8 @@ void zkEntity::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(entityFlags.networkSync);
     savefile->WriteBool(cinematic);
     savefile->WriteBool(entityFlags.hidden);
-    savefile->WriteInt(thinkFlags);
+    // A pending present is not state: every restored entity refreshes and presents.
+    savefile->WriteInt(thinkFlags & ~THINK_PRESENT);
     savefile->WriteInt(health);
     defaultPhysics.Save(savefile);
 }
