@@ -22,6 +22,8 @@ class zkSoundWorld;
 class zkStr;
 class zkUserInterface;
 struct userCommand_t;
+struct renderEntity_t;
+struct refSound_t;
 
 // What one game frame hands back to the session.
 struct gameFrameResult_t {
@@ -106,10 +108,12 @@ public:
     virtual void SpawnArgsToRenderLight(const zkDict* args, renderLightParms_t* light) {                // 1
         SpawnArgsToRenderLightParms(*args, *light, 0);
     }
-    // Slots 2 to 20 serve the render, sound, animation and articulated-figure
-    // tools; their operations come with those subsystems.
-    virtual void ReservedSlot2() {}                                                                     // 2
-    virtual void ReservedSlot3() {}                                                                     // 3
+    // The render entity and the sound reference of an entity's spawn
+    // arguments. Without a game module the records are left as given.
+    virtual void SpawnArgsToRenderEntity(const zkDict* /*args*/, renderEntity_t* /*renderEntity*/) {}   // 2
+    virtual void SpawnArgsToRefSound(const zkDict* /*args*/, refSound_t* /*refSound*/) {}               // 3
+    // Slots 4 to 20 serve the animation and articulated-figure tools; their
+    // operations come with those subsystems.
     virtual void ReservedSlot4() {}                                                                     // 4
     virtual void ReservedSlot5() {}                                                                     // 5
     virtual void ReservedSlot6() {}                                                                     // 6

@@ -10,8 +10,8 @@
 
 namespace {
 
-// Models come from the engine's model manager, lights from the bound edit
-// interface (or the engine's own reading of light keys). Animations belong
+// Models and lights come from the bound edit interface (or, without one, the
+// engine's own reading of the model and light keys). Animations belong
 // to the game's entity definitions, which the edit interface does not offer
 // yet: asked for one, this says so and finds none.
 class zkGuiModelServicesLocal : public zkGuiModelServices {
@@ -19,6 +19,10 @@ public:
     void SpawnArgsToRenderEntity(const zkDict* args, renderEntity_t* entity) override {
         std::memset(static_cast<void*>(entity), 0, sizeof(*entity));
         entity->axis.Identity();
+        if (gameEdit != nullptr) {
+            gameEdit->SpawnArgsToRenderEntity(args, entity);
+            return;
+        }
         const char* modelName = args->GetString("model", "");
         if (modelName[0] == '\0' || renderModelManager == nullptr) {
             return;

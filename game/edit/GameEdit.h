@@ -12,6 +12,8 @@ public:
     static constexpr int UNIQUE_NAME_LIMIT = 4096;
     static constexpr int NAME_BUFFER_SIZE = 1024;
 
+    void SpawnArgsToRenderEntity(const zkDict* args, renderEntity_t* renderEntity) override;
+    void SpawnArgsToRefSound(const zkDict* args, refSound_t* refSound) override;
     void ClearSelection() override;
     int ListSelectedEntities(zkEntity** list, int max) override;
     void SelectEntity(zkEntity* ent) override;

@@ -15,6 +15,8 @@ ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)
 ZK_END_CLASS
 
 void zkPlayer::Spawn() {
+    // A player's state always travels to the clients.
+    entityFlags.networkSync = true;
     health = entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100")
                                         : DEFAULT_HEALTH;
     storedHealth =
@@ -23,7 +25,7 @@ void zkPlayer::Spawn() {
     // The view comes from the eyes: the def's "eye_height", else the standing view height.
     eyeHeight = spawnArgs.GetFloat("eye_height", pm_normalviewheight.GetString());
     MoveToSpawnSpot();
-    BecomeActive(TH_THINK);
+    BecomeActive(THINK_GENERAL);
 }
 
 void zkPlayer::Think() {

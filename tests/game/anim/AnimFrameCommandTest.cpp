@@ -205,7 +205,7 @@ TEST_F(FrameCommandRunTest, CommandsAffectTheEntityInFrameOrder) {
     AddPlain(4, "recordDemo");
     AddPlain(4, "recordDemo take1");
     AddPlain(5, "skin none");
-    ent->skin = reinterpret_cast<const zkDeclSkin*>(ent);
+    ent->GetRenderEntity()->skinOverride = reinterpret_cast<const zkDeclSkin*>(ent);
     TestHost().common.Clear();
     commands.buffered.clear();
     const int signals = door->signalCount;
@@ -218,7 +218,7 @@ TEST_F(FrameCommandRunTest, CommandsAffectTheEntityInFrameOrder) {
     EXPECT_EQ(door->lastSignal, 2);
     EXPECT_STREQ(ent->spawnArgs.GetString("opened"), "yes");
     EXPECT_EQ(commands.buffered, (std::vector<std::string>{"stoprecording", "recordDemo take1"}));
-    EXPECT_EQ(ent->skin, nullptr) << "skin none clears the skin";
+    EXPECT_EQ(ent->GetSkin(), nullptr) << "skin none clears the skin";
 }
 
 TEST_F(FrameCommandRunTest, ATextSoundThatCannotStartWarnsWithTheFrame) {

@@ -71,7 +71,7 @@ TEST_F(SpawnCommands, RemoveMatchesExactClassNamesWhileDormantCoversSubclasses) 
     Spawn("monster_boss", "boss");
     EXPECT_EQ(Run("remove"), "Usage: remove <entityclass/entityname>\n");
     EXPECT_EQ(Run("neverdormant zkAI"), "2 zkAI entities marked neverdormant\n");
-    EXPECT_NE(gameLocal.FindEntity("boss")->fl & FL_NEVER_DORMANT, 0);
+    EXPECT_TRUE(gameLocal.FindEntity("boss")->entityFlags.neverDormant);
     EXPECT_EQ(Run("dormant zkai"), "class not found, make sure capitalization is correct\n");
     EXPECT_EQ(Run("dormant zkAI"), "2 zkAI entities unmarked neverdormant\n");
 
