@@ -328,20 +328,15 @@ public:
     int GetBindJoint() const { return bindJoint; }
     int GetBindBody() const { return bindBody; }
     bool IsBound() const { return bindMaster != nullptr; }
-    void Bind(zkEntity* master, bool orientated);
-    void BindToJoint(zkEntity* master, int joint);
+    void Bind(zkEntity* master, bool oriented);
     void Unbind();
     void RemoveBinds();
     void QuitTeam();
-    bool PhysicsTeamInPVS(pvsHandle_t pvsHandle) const;
 
     // --- signals, targets and touch ---
     const zkScriptFunction* GetScriptFunction(const char* funcName) const { return scriptObject.GetFunction(funcName); }
     void Signal(int signalNum);
-    void SetSignal(int signalNum, zkThread* thread, const zkScriptFunction* function);
-    void ClearSignalThread(int signalNum, zkThread* thread);
     void CollectTargets();
-    void TouchTriggers();
 
     // --- sounds ---
     void UpdateSoundOrigin();
@@ -430,10 +425,80 @@ private:
 
 public:
     // ---- binding, signals, targets, touch and sounds: members of that work below ----
-    int lastSignal = -1;
-    int signalCount = 0;
-    int triggerTouches = 0;
-    bool atRest = true;             // false while a (not yet built) rigid body of a moveable would move
+    // Signal numbers the program raises itself; 6 to 9 belong to two-position movers.
+    static constexpr int SIGNAL_TOUCHED = 0;
+    static constexpr int SIGNAL_ACTIVATED = 2;
+    static constexpr int SIGNAL_REMOVED = 3;
+    static constexpr int SIGNAL_BLOCKED = 5;
+
+    void BindToJoint(zkEntity* master, const char* jointName, bool oriented);
+    void BindToJointNumber(zkEntity* master, int jointHandle, bool oriented);
+    void BindToBody(zkEntity* master, int bodyId, bool oriented);
+    // Exchanges the masters (with joint, body and orientation); false when neither is bound.
+    bool SwapBinds(zkEntity* other);
+    void JoinTeam(zkEntity* teamMember);
+    // Whether the master is anywhere up the chain of bind masters.
+    bool IsBoundTo(const zkEntity* master) const;
+    void GetLocalCoordinates(zkVec3& out, const zkVec3& world) const;
+    void GetWorldCoordinates(zkVec3& out, const zkVec3& local) const;
+    void GetWorldDirection(zkVec3& out, const zkVec3& local) const;
+    // Stores the pointer and nothing else, for subclasses that install the rest themselves.
+    void SetPhysicsPointer(zkPhysics* phys) { physics = phys; }
+    void SetAngles(const zkAngles& angles);
+    bool GetFloorPos(float maxDistance, zkVec3& floorPos) const;
+    // The PVS areas of the render entity's bounds, recomputed after the visuals changed.
+    int GetNumPVSAreas();
+    const int* GetPVSAreas();
+    void UpdatePVSAreas();
+    void InvalidatePVSAreas() { numPVSAreas = -1; }
+    void UpdatePVSAreasAt(const zkVec3& point);
+    bool PhysicsTeamInPVS(pvsHandle_t pvsHandle);
+
+    void AddSignalWaiter(int signalNum, zkThread* thread, const zkScriptFunction* func);
+    void RemoveSignalWaiter(int signalNum, zkThread* thread);
+    bool HasSignal(int signalNum) const;
+    // Activates the entities named by the values of the keys that begin with the prefix.
+    void ForEachTargetKey(const char* prefix, zkEntity* activator);
+    // True when at least one trigger was touched.
+    bool TouchTriggers();
+
+    bool GetSoundShaderName(const char* soundName, const char** shaderName) const;
+    void SetSoundVolume(float volume, int channel);
+    void SetSoundParmVolume(float volume) { refSound.parms.volume = volume; }
+    zkSoundEmitter* GetSoundEmitter() const { return refSound.referenceSound; }
+
+private:
+    struct bindState_t {
+        zkEntity* master;
+        int joint;
+        int body;
+        bool oriented;
+    };
+
+    // The checks and the unbinding every bind starts with; false when nothing is left to bind to.
+    bool StartBind(zkEntity* master);
+    void SetBind(zkEntity* master, int joint, int body, bool oriented);
+    void FinishBind();
+    bindState_t CurrentBind() const;
+    void Rebind(const bindState_t& bind);
+    // The team member whose teamNext is this entity, null for the team master.
+    zkEntity* TeamPredecessor() const;
+    // Hands this entity's branch to it; returns the branch's last member.
+    zkEntity* CutOutBranch();
+    // Sets the team master of this entity and every one after it; returns the chain's last member.
+    zkEntity* SetTeamMasterAlongChain(zkEntity* master);
+    zkClipModel* ClipModelFromBoundsKeys() const;
+    void DisableTeamClipAndSave();
+    void EnableTeamClip();
+    // Evaluates the parts in chain order; the part that was blocked, or null.
+    zkEntity* EvaluateTeam(int startTime, int endTime);
+    bool FinishTeamStep(int startTime, int endTime);
+    void MoveTeamBack(zkEntity* blockedPart, int endTime);
+    void StoreAreas(const int* areas, int count);
+    void ActivateAsTarget(zkEntity* activator);
+    bool WantsToTouch(zkEntity* trigger);
+    // False when a "min_" delay refuses the start; otherwise notes the start time.
+    bool TakeRepeatSlot(const char* soundName);
 };
 
 #endif

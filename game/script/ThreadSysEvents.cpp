@@ -294,7 +294,7 @@ void zkThread::Event_OnSignal(int signal, zkEntity* ent, const char* func) {
     if (function == nullptr) {
         Error("Function '%s' not found", func);
     }
-    ent->SetSignal(signal, this, function);
+    ent->AddSignalWaiter(signal, this, function);
 }
 
 void zkThread::Event_ClearSignalThread(int signal, zkEntity* ent) {
@@ -304,7 +304,7 @@ void zkThread::Event_ClearSignalThread(int signal, zkEntity* ent) {
     if (signal < 0 || signal >= zkEntity::NUM_SIGNALS) {
         Error("Signal out of range");
     }
-    ent->ClearSignalThread(signal, this);
+    ent->RemoveSignalWaiter(signal, this);
 }
 
 void zkThread::Event_SetCamera(zkEntity* ent) {

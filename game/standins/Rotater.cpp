@@ -40,7 +40,7 @@ void zkRotater::Think() {
     if (CheckDormant()) {
         return;
     }
-    physics->Evaluate(gameLocal.time - gameLocal.previousTime, gameLocal.time);
+    RunPhysics();
     PresentRenderEntity();
 }
 

@@ -3,7 +3,7 @@
 
 // Stand-in for the periodic movers until the world-entity issue builds them: only the rotater's spin and "activate".
 
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/physics/Physics_Parametric.h"
 
 class zkRotater : public zkEntity {

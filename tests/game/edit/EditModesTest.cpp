@@ -89,7 +89,7 @@ TEST_F(EditModes, GrabbingAnEntityBoundToAJointGrabsItsMasterAtThatJoint) {
     zkPlayer* player = StartRoomWithPlayer();
     zkEntity* helmet = TargetAhead(*this, player, "plain", "helmet");
     zkEntity* body = Spawn("ragdoll_body", "wearer", "500 0 0");
-    helmet->BindToJoint(body, 1);
+    helmet->BindToJointNumber(body, 1, true);
     Attack(true);
     player->dragEntity.Update(player);
     EXPECT_EQ(player->dragEntity.GetDragged(), body);

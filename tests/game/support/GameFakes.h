@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "baselib/text/CmdArgs.h"
+#include "baselib/math/Plane.h"
 #include "baselib/math/Rotation.h"
 #include "collision/CollisionModel.h"
 #include "framework/TraceResult.h"
