@@ -33,7 +33,7 @@
 #include "game/physics/af/AF_BallAndSocket.h"
 #include "game/physics/af/AF_Tree.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/CollisionService.h"

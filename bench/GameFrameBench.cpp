@@ -16,7 +16,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "tests/game/GameBinding.h"
 
 namespace {
@@ -45,7 +45,7 @@ void BM_RunFrame2000Thinkers(benchmark::State& state) {
     std::vector<BenchThinker*> thinkers;
     for (int i = 0; i < THINKER_COUNT; i++) {
         auto* thinker = static_cast<BenchThinker*>(gameLocal.SpawnEntityType(BenchThinker::Type));
-        thinker->BecomeActive(TH_THINK);
+        thinker->BecomeActive(THINK_GENERAL);
         thinkers.push_back(thinker);
     }
     userCommand_t cmds[MAX_CLIENTS] = {};

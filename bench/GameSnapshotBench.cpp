@@ -18,7 +18,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/GameFakes.h"
 
@@ -87,7 +87,7 @@ void BM_DeltaSnapshots(benchmark::State& state) {
 // Every field of every visible entity, as the delta writer would send them without a base.
 void WritePlain(zkBitMsg& msg) {
     const int typeBits = zkClass::GetTypeNumBits();
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         msg.WriteBits(ent->entityNumber, SNAPSHOT_ENTITY_NUMBER_BITS);
         msg.WriteBits(gameLocal.entitySpawnCounts[ent->entityNumber], SNAPSHOT_SPAWN_COUNT_BITS);
         msg.WriteBits(ent->GetType()->typeNum, typeBits);

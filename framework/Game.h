@@ -25,6 +25,8 @@ class zkSoundWorld;
 class zkStr;
 class zkUserInterface;
 struct userCommand_t;
+struct renderEntity_t;
+struct refSound_t;
 
 // What one game frame hands back to the session.
 struct gameFrameResult_t {
@@ -109,10 +111,10 @@ public:
     virtual void SpawnArgsToRenderLight(const zkDict* args, renderLightParms_t* light) {                // 1
         SpawnArgsToRenderLightParms(*args, *light, 0);
     }
-    // Slots 2 to 20 serve the render, sound, animation and articulated-figure
-    // tools; their operations come with those subsystems.
-    virtual void ReservedSlot2() {}                                                                     // 2
-    virtual void ReservedSlot3() {}                                                                     // 3
+    // The render entity and the sound reference of an entity's spawn
+    // arguments. Without a game module the records are left as given.
+    virtual void SpawnArgsToRenderEntity(const zkDict* /*args*/, renderEntity_t* /*renderEntity*/) {}   // 2
+    virtual void SpawnArgsToRefSound(const zkDict* /*args*/, refSound_t* /*refSound*/) {}               // 3
     // Animation services: the model and animations an entity definition or
     // spawn arguments would use, and poses built from them. Without a game
     // module (this default) they find nothing.
@@ -138,6 +140,8 @@ public:
                                                 bool /*removeOriginOffset*/) { return nullptr; }        // 15
     virtual const zkMD5Anim* ANIM_AnimForSpawnArgs(const zkDict* /*args*/,
                                                    const char* /*animName*/) { return nullptr; }        // 16
+    // Slots 17 to 20 serve the articulated-figure tools; their operations
+    // come with that subsystem.
     virtual void ReservedSlot17() {}                                                                    // 17
     virtual void ReservedSlot18() {}                                                                    // 18
     virtual void ReservedSlot19() {}                                                                    // 19

@@ -114,6 +114,24 @@ ZK_ENGINE_OBJECT_ACCESS void RenderWorldFreeLightDef(zkRenderWorld* world, int h
     world->FreeLightDef(handle);
 }
 
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldUpdateEntityDef(zkRenderWorld* world, int handle,
+                                                        const renderEntity_t* entity) {
+    world->UpdateEntityDef(handle, entity);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldFreeEntityDef(zkRenderWorld* world, int handle) {
+    world->FreeEntityDef(handle);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldRemoveDecals(zkRenderWorld* world, int handle) {
+    world->RemoveDecals(handle);
+}
+
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldProjectOverlay(zkRenderWorld* world, int handle, const zkPlane planes[2],
+                                                       const zkMaterial* material) {
+    world->ProjectOverlay(handle, planes, material);
+}
+
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits) {
     world->SetPortalState(portal, blockingBits);
 }
@@ -213,6 +231,14 @@ ZK_ENGINE_OBJECT_ACCESS const zkJointQuat* RenderModelDefaultPose(const zkRender
 ZK_ENGINE_OBJECT_ACCESS bool RenderModelIsDefault(const zkRenderModel* model) { return model->IsDefaultModel(); }
 
 ZK_ENGINE_OBJECT_ACCESS zkBounds RenderModelBounds(const zkRenderModel* model) { return model->Bounds(nullptr); }
+
+ZK_ENGINE_OBJECT_ACCESS zkBounds RenderModelEntityBounds(const zkRenderModel* model, const renderEntity_t* entity) {
+    return model->Bounds(entity);
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderModelDynamicKind(const zkRenderModel* model) {
+    return static_cast<int>(model->IsDynamicModel());
+}
 
 ZK_ENGINE_OBJECT_ACCESS void RenderModelReset(zkRenderModel* model) { model->Reset(); }
 

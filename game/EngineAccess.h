@@ -18,6 +18,7 @@ class zkDict;
 class zkJointQuat;
 class zkFixedWinding;
 class zkMaterial;
+class zkPlane;
 class zkWinding;
 class zkRenderModel;
 class zkRenderWorld;
@@ -66,6 +67,10 @@ int RenderModelJointHandle(const zkRenderModel* model, const char* name);
 const zkJointQuat* RenderModelDefaultPose(const zkRenderModel* model);
 bool RenderModelIsDefault(const zkRenderModel* model);
 zkBounds RenderModelBounds(const zkRenderModel* model);
+// The model's bounds as posed for one render entity.
+zkBounds RenderModelEntityBounds(const zkRenderModel* model, const renderEntity_t* entity);
+// The model's dynamic kind (1 = a cached dynamic model).
+int RenderModelDynamicKind(const zkRenderModel* model);
 void RenderModelReset(zkRenderModel* model);
 // Reloads a purged model; the model itself.
 zkRenderModel* RenderModelEnsureLoaded(zkRenderModel* model);
@@ -89,6 +94,11 @@ void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view)
 int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity);
 int RenderWorldAddLightDef(zkRenderWorld* world, const renderLightParms_t* light);
 void RenderWorldFreeLightDef(zkRenderWorld* world, int handle);
+void RenderWorldUpdateEntityDef(zkRenderWorld* world, int handle, const renderEntity_t* entity);
+void RenderWorldFreeEntityDef(zkRenderWorld* world, int handle);
+void RenderWorldRemoveDecals(zkRenderWorld* world, int handle);
+// Projects an overlay onto one entity's model through the two texture planes.
+void RenderWorldProjectOverlay(zkRenderWorld* world, int handle, const zkPlane planes[2], const zkMaterial* material);
 void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBits);
 // The portal whose bounds the box touches, 0 for none.
 int RenderWorldFindPortal(const zkRenderWorld* world, const zkBounds& bounds);

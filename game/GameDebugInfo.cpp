@@ -125,7 +125,7 @@ void zkGameLocal::RunDebugInfo() {
     if (g_showEntityInfo.GetBool() && gameRenderWorld != nullptr) {
         const zkBounds viewCube = CubeAround(origin, VIEW_REACH);
         const zkBounds textCube = CubeAround(origin, TEXT_REACH);
-        for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
             const zkBounds bounds = ent->GetPhysics()->GetAbsBounds();
             if (ent == worldEntity || !Meet(bounds, viewCube)) {
                 continue;
@@ -140,8 +140,8 @@ void zkGameLocal::RunDebugInfo() {
         }
     }
     if (g_showActiveEntities.GetBool() && gameRenderWorld != nullptr) {
-        for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = ent->activeNode.Next()) {
-            const zkVec4& colour = (ent->fl & FL_DORMANT) != 0 ? COLOUR_YELLOW : COLOUR_GREEN;
+        for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = ent->activeListNode.Next()) {
+            const zkVec4& colour = ent->entityFlags.isDormant ? COLOUR_YELLOW : COLOUR_GREEN;
             RenderWorldDebugBounds(gameRenderWorld, colour, Drawable(ent->GetPhysics()->GetAbsBounds()));
         }
     }
@@ -187,7 +187,7 @@ void zkGameLocal::ShowTargets() {
     const zkBounds viewCube = CubeAround(origin, VIEW_REACH);
     const zkBounds textCube = CubeAround(origin, TEXT_REACH);
     zkList<int> targets;
-    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         const zkBounds bounds = ent->GetPhysics()->GetAbsBounds();
         zkBounds total = bounds;
         GetTargets(ent->spawnArgs, targets, "target");

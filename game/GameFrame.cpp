@@ -35,7 +35,7 @@ int RampSince(int now, int stamp) {
 // The entity after this one once it has thought; when it left the list
 // while thinking, the one that followed it before.
 zkEntity* NextAfterThink(const zkEntity* ent, zkEntity* followerBefore) {
-    return ent->activeNode.InList() ? ent->activeNode.Next() : followerBefore;
+    return ent->activeListNode.InList() ? ent->activeListNode.Next() : followerBefore;
 }
 
 float RunningAverage(float average, double sample) {
@@ -163,10 +163,10 @@ int zkGameLocal::RunThinkers() {
     for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = next) {
         if (cinematicOnly && !ent->cinematic) {
             ent->GetPhysics()->UpdateTime(time);
-            next = ent->activeNode.Next();
+            next = ent->activeListNode.Next();
             continue;
         }
-        zkEntity* const followerBefore = ent->activeNode.Next();
+        zkEntity* const followerBefore = ent->activeListNode.Next();
         if (!ent->CheckDormant()) {
             ent->Think();
         }
@@ -185,11 +185,11 @@ int zkGameLocal::RunThinkersTimed() {
     for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = next) {
         if (cinematicOnly && !ent->cinematic) {
             ent->GetPhysics()->UpdateTime(time);
-            next = ent->activeNode.Next();
+            next = ent->activeListNode.Next();
             continue;
         }
-        zkEntity* const followerBefore = ent->activeNode.Next();
-        const bool maySleep = (ent->fl & FL_NEVER_DORMANT) == 0;
+        zkEntity* const followerBefore = ent->activeListNode.Next();
+        const bool maySleep = !ent->entityFlags.neverDormant;
         zkTimer dormantTimer;
         bool dormant = false;
         if (maySleep) {
@@ -229,9 +229,9 @@ void zkGameLocal::RemoveDeactivated() {
     }
     zkEntity* next = nullptr;
     for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = next) {
-        next = ent->activeNode.Next();
+        next = ent->activeListNode.Next();
         if (ent->thinkFlags == 0) {
-            ent->activeNode.Remove();
+            ent->activeListNode.Remove();
         }
     }
     pendingDeactivations = 0;
@@ -305,10 +305,10 @@ bool TeamHasPhysics(zkEntity* master, const zkTypeRecord& type) {
 void MoveTeamsWithPhysicsToFront(zkLinkList<zkEntity>& list, const zkTypeRecord& type) {
     zkEntity* next = nullptr;
     for (zkEntity* ent = list.Next(); ent != nullptr; ent = next) {
-        next = ent->activeNode.Next();
+        next = ent->activeListNode.Next();
         zkEntity* master = ent->GetTeamMaster();
         if ((master == nullptr || master == ent) && TeamHasPhysics(ent, type)) {
-            ent->activeNode.AddToFront(list);
+            ent->activeListNode.AddToFront(list);
         }
     }
 }
@@ -318,10 +318,10 @@ void zkGameLocal::SortActiveEntityList() {
     if (sortActiveTeamMasters) {
         zkEntity* next = nullptr;
         for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = next) {
-            next = ent->activeNode.Next();
+            next = ent->activeListNode.Next();
             zkEntity* master = ent->GetTeamMaster();
-            if ((master == nullptr || master == ent) && (ent->fl & FL_NO_TEAM_SORT) == 0) {
-                ent->activeNode.AddToFront(activeList);
+            if ((master == nullptr || master == ent) && !ent->entityFlags.forcePusherSort) {
+                ent->activeListNode.AddToFront(activeList);
             }
         }
     }
@@ -339,9 +339,9 @@ void zkGameLocal::SortSnapshotEntityList() {
     if (sortSnapshotTeamMasters) {
         zkEntity* next = nullptr;
         for (zkEntity* ent = snapshotList.Next(); ent != nullptr; ent = next) {
-            next = ent->snapshotNode.Next();
+            next = ent->snapshotListNode.Next();
             if (ent->GetTeamMaster() == ent) {
-                ent->snapshotNode.AddToFront(snapshotList);
+                ent->snapshotListNode.AddToFront(snapshotList);
             }
         }
     }

@@ -17,7 +17,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/ai/AASLocal.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/standins/Player.h"
 #include "game/standins/SmokeParticles.h"
 #include "sys/Sys.h"

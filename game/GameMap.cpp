@@ -281,7 +281,7 @@ void zkGameLocal::SpreadLocations() {
     numAreaLocations = gameRenderWorld != nullptr ? RenderWorldNumAreas(gameRenderWorld) : 0;
     areaLocations = new zkLocationEntity*[numAreaLocations > 0 ? numAreaLocations : 1]();
 
-    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (!ent->IsType(zkLocationEntity::Type) || gameRenderWorld == nullptr) {
             continue;
         }

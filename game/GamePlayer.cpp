@@ -77,7 +77,7 @@ void zkGameLocal::RandomizeInitialSpawns() {
     numSpawnSpots = 0;
     numInitialSpots = 0;
     const char* spotClass = coopMode ? COOP_SPOT : DEATHMATCH_SPOT;
-    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (zkStr::CompareNoCase(ent->spawnArgs.GetString("classname"), spotClass) != 0 ||
             numSpawnSpots >= MAX_SPAWN_SPOTS) {
             continue;
@@ -113,7 +113,7 @@ int zkGameLocal::CompareSpawnSpotDistance(const zkSpawnSpot* a, const zkSpawnSpo
 zkEntity* zkGameLocal::SelectInitialSpawnPoint(zkPlayer* player) {
     if (!isMultiplayer || numSpawnSpots == 0) {
         player->lastSpawnSpot = 0;
-        for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
             if (zkStr::CompareNoCase(ent->spawnArgs.GetString("classname"), SINGLE_PLAYER_START) == 0) {
                 return ent;
             }

@@ -12,7 +12,7 @@
 #include "framework/Common.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/script/Thread.h"
 
 #define GAME_FORMAT_TEXT(buffer, fmt)                                   \

@@ -88,7 +88,7 @@ int zkGameLocal::EntitiesWithinRadius(const zkVec3& origin, float radius, zkEnti
     const zkVec3 low = origin - reach;
     const zkVec3 high = origin + reach;
     int count = 0;
-    for (zkEntity* ent = spawnedList.Next(); ent != nullptr && count < maxCount; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr && count < maxCount; ent = ent->spawnedNode.Next()) {
         const zkBounds bounds = ent->GetPhysics()->GetAbsBounds();
         if (bounds.min.x <= high.x && bounds.min.y <= high.y && bounds.min.z <= high.z && bounds.max.x >= low.x &&
             bounds.max.y >= low.y && bounds.max.z >= low.z) {
@@ -105,7 +105,7 @@ zkEntity* zkGameLocal::FindTraceEntity(const zkVec3& start, const zkVec3& end, c
     const zkVec3 margin(PICK_MARGIN, PICK_MARGIN, PICK_MARGIN);
     float bestScale = 1.0f;
     zkEntity* best = nullptr;
-    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent == skip || !ent->IsType(type)) {
             continue;
         }
@@ -122,9 +122,9 @@ zkEntity* zkGameLocal::FindTraceEntity(const zkVec3& start, const zkVec3& end, c
 }
 
 zkEntity* wqGameLocal::NextActiveEntityOfType(const zkTypeRecord& type, zkEntity* after) const {
-    zkEntity* ent = after != nullptr ? after->activeNode.Next() : activeList.Next();
+    zkEntity* ent = after != nullptr ? after->activeListNode.Next() : activeList.Next();
     while (ent != nullptr && !ent->IsType(type)) {
-        ent = ent->activeNode.Next();
+        ent = ent->activeListNode.Next();
     }
     return ent;
 }

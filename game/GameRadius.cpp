@@ -10,7 +10,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Actor.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 #include "game/standins/WorldObjects.h"
@@ -111,7 +111,7 @@ void wqGameLocal::RadiusDamage(const zkVec3& origin, zkEntity* inflictor, zkEnti
     ignoreDamage = AttachmentBodyOrSelf(ignoreDamage);
     for (int i = 0; damage > 0 && i < count; i++) {
         zkEntity* ent = list[i];
-        if (!ent->takeDamage || ent == inflictor || ent == ignoreDamage || ent->IsType(zkAFAttachment::Type)) {
+        if (!ent->entityFlags.takedamage || ent == inflictor || ent == ignoreDamage || ent->IsType(zkAFAttachment::Type)) {
             continue;
         }
         // A dead player in multiplayer is left alone.
@@ -196,7 +196,7 @@ void zkGameLocal::KillBox(zkEntity* ent, int contentMask, bool catchTeleport) {
         if (model->GetRenderModelHandle() != -1 || hit == nullptr) {
             continue;
         }
-        if (hit == ent || !hit->takeDamage) {
+        if (hit == ent || !hit->entityFlags.takedamage) {
             hit->BlockedByMover(ent);
             continue;
         }

@@ -127,8 +127,8 @@ void zkGameLocal::WriteSaveGame(zkFile* file) {
     savefile.WriteInt(nextFreeEntitySlot);
     savefile.WriteInt(entitySlotsUsed);
     savefile.WriteObject(worldEntity);
-    WriteEntityList(savefile, spawnedList, &zkEntity::spawnNode);
-    WriteEntityList(savefile, activeList, &zkEntity::activeNode);
+    WriteEntityList(savefile, spawnedList, &zkEntity::spawnedNode);
+    WriteEntityList(savefile, activeList, &zkEntity::activeListNode);
 
     savefile.WriteInt(pendingDeactivations);
     savefile.WriteBool(sortActivePushers);
@@ -375,8 +375,8 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     RestoreEntitySlots(savefile);
     RestoreSlotCounters(savefile);
     savefile.ReadObject(worldEntity);
-    ReadEntityList(savefile, spawnedList, &zkEntity::spawnNode);
-    ReadEntityList(savefile, activeList, &zkEntity::activeNode);
+    ReadEntityList(savefile, spawnedList, &zkEntity::spawnedNode);
+    ReadEntityList(savefile, activeList, &zkEntity::activeListNode);
 
     savefile.ReadInt(pendingDeactivations);
     savefile.ReadBool(sortActivePushers);

@@ -9,10 +9,11 @@
 #include "baselib/mapfile/MapFile.h"
 #include "baselib/math/Angles.h"
 #include "game/EngineAccess.h"
+#include "game/EntitySpawnKeys.h"
 #include "game/edit/EditEntities.h"
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "renderer/RenderWorld.h"
 #include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
@@ -47,7 +48,7 @@ void zkGameLocal::RegisterEntity(zkEntity* ent) {
     if (hasFixedNumber) {
         fixedNumber = pendingSpawnArgs.GetInt("spawn_entnum", "0");
     }
-    if ((ent->fl & FL_CLIENT_ENTITY) != 0) {
+    if (ent->entityFlags.clientSpawned) {
         if (hasFixedNumber) {
             number = fixedNumber + CLIENT_ENTITY_BASE;
         } else {
@@ -85,7 +86,7 @@ void zkGameLocal::RegisterEntity(zkEntity* ent) {
     entities[number] = ent;
     entitySpawnCounts[number] = spawnCounter++;
     ent->entityNumber = number;
-    ent->spawnNode.AddToEnd(spawnedList);
+    ent->spawnedNode.AddToEnd(spawnedList);
     ent->spawnArgs.TransferKeyValues(pendingSpawnArgs);
     if (number >= entitySlotsUsed) {
         entitySlotsUsed++;
@@ -108,7 +109,7 @@ void zkGameLocal::UnregisterEntity(zkEntity* ent) {
     if (number == NO_ENTITY_NUMBER || number < 0 || number >= ENTITY_SLOT_COUNT || entities[number] != ent) {
         return;
     }
-    ent->spawnNode.Remove();
+    ent->spawnedNode.Remove();
     entities[number] = nullptr;
     entitySpawnCounts[number] = -1;
     if (number >= MAX_CLIENTS && number < nextFreeEntitySlot && number < CLIENT_ENTITY_BASE) {
@@ -172,7 +173,7 @@ bool zkGameLocal::SpawnEntityDef(const zkDict& args, zkEntity** ent, bool /*setD
         }
         const bool isEntity = obj->IsType(zkEntity::Type);
         if (clientSide && isEntity) {
-            static_cast<zkEntity*>(obj)->fl |= FL_CLIENT_ENTITY;
+            static_cast<zkEntity*>(obj)->entityFlags.clientSpawned = true;
         }
         SpawnOrDelete(obj);
         if (ent != nullptr && isEntity) {
@@ -222,7 +223,7 @@ zkEntity* zkGameLocal::SpawnTypedEntity(const zkTypeRecord& type, const zkDict* 
         ent = static_cast<zkEntity*>(type.CreateInstance());
         if (ent != nullptr) {
             if (clientEntity) {
-                ent->fl |= FL_CLIENT_ENTITY;
+                ent->entityFlags.clientSpawned = true;
             }
             SpawnOrDelete(ent);
         }
@@ -341,11 +342,11 @@ zkEntity* wqGameLocal::SpawnClientObject(const char* defName, zkDict* args) {
     zkEntity* ent = SpawnObjectAs(defName, args, isClient);
     if (ent != nullptr) {
         if (isClient) {
-            ent->fl |= FL_CLIENT_ENTITY;
+            ent->entityFlags.clientSpawned = true;
         } else {
-            ent->fl &= ~FL_CLIENT_ENTITY;
+            ent->entityFlags.clientSpawned = false;
         }
-        ent->networkSync = false;
+        ent->entityFlags.networkSync = false;
     }
     return ent;
 }

@@ -66,8 +66,8 @@ void zkGameLocal::SetCamera(zkEntity* cam) {
         }
         if (!SpawnFlag(cam, "ignore_enemies")) {
             // No monsters or projectiles exist yet; entities marked for removal go.
-            for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
-                if (ent->cinematic || (ent->fl & FL_DORMANT) != 0 || !SpawnFlag(ent, "cinematic_remove")) {
+            for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+                if (ent->cinematic || ent->entityFlags.isDormant || !SpawnFlag(ent, "cinematic_remove")) {
                     continue;
                 }
                 DPrintf("removing '%s' for cinematic\n", ent->GetName());

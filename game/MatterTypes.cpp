@@ -6,7 +6,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "ui/UserInterface.h"
 
 const char* const matterTypeNames[MATTER_TYPE_COUNT] = {
@@ -41,8 +41,8 @@ int wqGameLocal::GetMatterType(const zkEntity* ent, const zkMaterial* material, 
                 }
             }
         } else {
-            if (ent->skin != nullptr && material != nullptr) {
-                material = SkinRemapMaterial(ent->skin, material);
+            if (ent->GetSkin() != nullptr && material != nullptr) {
+                material = SkinRemapMaterial(ent->GetSkin(), material);
             }
             type = MaterialMatter(material);
         }

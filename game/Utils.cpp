@@ -12,7 +12,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
 

@@ -10,14 +10,18 @@
 
 namespace {
 
-// Models come from the engine's model manager, lights from the bound edit
-// interface (or the engine's own reading of light keys), animations from the
+// Models and lights come from the bound edit interface (or, without one, the
+// engine's own reading of the model and light keys), animations from the
 // edit interface's animation services (none without a game module).
 class zkGuiModelServicesLocal : public zkGuiModelServices {
 public:
     void SpawnArgsToRenderEntity(const zkDict* args, renderEntity_t* entity) override {
         std::memset(static_cast<void*>(entity), 0, sizeof(*entity));
         entity->axis.Identity();
+        if (gameEdit != nullptr) {
+            gameEdit->SpawnArgsToRenderEntity(args, entity);
+            return;
+        }
         const char* modelName = args->GetString("model", "");
         if (modelName[0] == '\0' || renderModelManager == nullptr) {
             return;

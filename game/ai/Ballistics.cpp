@@ -12,7 +12,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 

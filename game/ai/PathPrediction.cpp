@@ -8,7 +8,7 @@
 #include "game/ai/AAS.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/standins/WorldObjects.h"
 
 namespace {

@@ -1,32 +1,25 @@
 #include "game/anim/AnimEntityCalls.h"
 
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
-// The stand-in entity has no sound reference yet: no sound starts.
-bool AnimStartSound(zkEntity* /*ent*/, const char* /*soundName*/, int /*channel*/, int /*soundFlags*/) {
-    return false;
+bool AnimStartSound(zkEntity* ent, const char* soundName, int channel, int soundFlags) {
+    return ent->StartSound(soundName, channel, soundFlags, false, nullptr);
 }
 
-// The stand-in entity has no sound reference yet: no sound starts.
-bool AnimStartSoundShader(zkEntity* /*ent*/, const zkSoundShader* /*shader*/, int /*channel*/, int /*soundFlags*/) {
-    return false;
+bool AnimStartSoundShader(zkEntity* ent, const zkSoundShader* shader, int channel, int soundFlags) {
+    return ent->StartSoundShader(shader, channel, soundFlags, false, nullptr);
 }
 
-// The stand-in stops all its sounds at once; channels come with the entity core.
-void AnimStopSound(zkEntity* ent, int /*channel*/) { ent->StopSound(); }
+void AnimStopSound(zkEntity* ent, int channel) { ent->StopSound(channel, false); }
 
-// Entities may chatter unless a subclass says otherwise; none does yet.
-bool AnimCanPlayChatterSounds(const zkEntity* /*ent*/) { return true; }
+bool AnimCanPlayChatterSounds(const zkEntity* ent) { return ent->CanPlayChatterSounds(); }
 
-// The stand-in keeps the skin; the render entity that would show it comes with the entity core.
-void AnimSetSkin(zkEntity* ent, const zkDeclSkin* skin) { ent->skin = skin; }
+void AnimSetSkin(zkEntity* ent, const zkDeclSkin* skin) { ent->SetSkin(skin); }
 
-// Entity GUIs are not built yet: nothing to trigger.
-void AnimTriggerGuis(zkEntity* /*ent*/) {}
+void AnimTriggerGuis(zkEntity* ent) { ent->TriggerGuis(); }
 
 // The entity effect player is not built yet: no effect starts.
 void AnimStartFx(zkEntity* /*ent*/, const char* /*fxName*/) {}
 
-// Render scale comes with the entity's render entity; the stand-in has none.
-bool AnimHasRenderScale(const zkEntity* /*ent*/) { return false; }
-float AnimRenderScale(const zkEntity* /*ent*/) { return 1.0f; }
+bool AnimHasRenderScale(const zkEntity* ent) { return ent->HasRenderScale(); }
+float AnimRenderScale(const zkEntity* ent) { return ent->GetRenderScale(); }

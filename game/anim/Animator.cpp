@@ -8,7 +8,7 @@
 #include "game/anim/AnimScratch.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 constexpr int JOINTMOD_GRANULARITY = 16;

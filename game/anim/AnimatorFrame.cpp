@@ -15,7 +15,7 @@
 #include "game/anim/Animator.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/MD5Anim.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/anim/Animator.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 

@@ -141,8 +141,8 @@ bool HasGuiKey(const zkEntity* ent) {
 }
 
 zkEntity* NextGuiEntity(zkEntity* after) {
-    zkEntity* ent = after != nullptr ? after->spawnNode.Next() : gameLocal.spawnedList.Next();
-    for (; ent != nullptr; ent = ent->spawnNode.Next()) {
+    zkEntity* ent = after != nullptr ? after->spawnedNode.Next() : gameLocal.spawnedList.Next();
+    for (; ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (!ent->IsType(wqAnimatedEntity::Type) && HasGuiKey(ent)) {
             return ent;
         }
@@ -336,7 +336,7 @@ void PopLight_f(const zkCmdArgs& args) {
     }
     zkLight* last = nullptr;
     int lastSpawnNumber = -1;
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         const int spawnNumber = gameLocal.HandleOf(ent) >> ENTITY_HANDLE_NUMBER_BITS;
         if (ent->IsType(zkLight::Type) && !ent->IsBound() && spawnNumber > lastSpawnNumber) {
             last = static_cast<zkLight*>(ent);
@@ -358,7 +358,7 @@ void ClearLights_f(const zkCmdArgs& args) {
     gameLocal.Printf("Clearing all lights.\n");
     zkEntity* next = nullptr;
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = next) {
-        next = ent->spawnNode.Next();
+        next = ent->spawnedNode.Next();
         if (!ent->IsType(zkLight::Type)) {
             continue;
         }
@@ -423,7 +423,7 @@ void Script_f(const zkCmdArgs& args) {
     if (func == nullptr) {
         return;
     }
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         gameLocal.program.SetEntity(ent->GetName(), ent);
     }
     auto* thread = new zkThread(func);

@@ -88,8 +88,8 @@ void ListEntities_f(const zkCmdArgs& args) {
 void ListActiveEntities_f(const zkCmdArgs&) {
     PrintListHeader();
     int count = 0;
-    for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = ent->activeNode.Next()) {
-        const char dormant = (ent->fl & FL_DORMANT) != 0 ? '-' : ' ';
+    for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = ent->activeListNode.Next()) {
+        const char dormant = ent->entityFlags.isDormant ? '-' : ' ';
         gameLocal.Printf("%4i:%c%-20s %-20s %s\n", ent->entityNumber, dormant, ent->GetEntityDefName(),
                          ent->GetClassname(), ent->GetName());
         count++;
@@ -114,7 +114,7 @@ void ListAnims_f(const zkCmdArgs& args) {
         animManager.ListAnims();
         int size = 0;
         int count = 0;
-        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
             if (const zkAnimator* animator = ent->GetAnimator(); animator != nullptr) {
                 size += static_cast<int>(animator->Allocated());
                 count++;
@@ -210,7 +210,7 @@ void CheckNodes_f(const zkCmdArgs&) {
     const zkVec3& size = aas->GetSettings()->boundingBoxes[0].max;
     const zkBounds bounds(zkVec3(-size.x, -size.y, -size.z), zkVec3(size.x, size.y, AINODE_TOP));
     bool any = false;
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent->spawnArgs.GetInt("ainode") == 0) {
             continue;
         }

@@ -99,7 +99,7 @@ void SaveMoveables_f(const zkCmdArgs& args) {
     if (map == nullptr) {
         return;
     }
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent->IsType(zkMoveable::Type) && !ent->IsBound() && !ent->IsAtRest()) {
             gameLocal.Warning("map not saved because the moveable entity %s is not at rest", ent->GetName());
             return;

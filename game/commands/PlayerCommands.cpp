@@ -34,7 +34,7 @@ void AllowWeapons() {
         return;
     }
     world->spawnArgs.Set("no_Weapons", "0");
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         ent->PostEventSec(&EV_SelectWeapon, WEAPON_SELECT_DELAY_SEC, ent->spawnArgs.GetString("def_weapon1"));
     }
 }
@@ -149,9 +149,9 @@ void Notarget_f(const zkCmdArgs&) {
     if (player == nullptr) {
         return;
     }
-    bool on = (player->fl & FL_NOTARGET) != 0;
+    bool on = player->entityFlags.notarget;
     Toggle(on, "notarget");
-    player->fl = static_cast<unsigned char>(on ? player->fl | FL_NOTARGET : player->fl & ~FL_NOTARGET);
+    player->entityFlags.notarget = on;
 }
 
 void CenterView_f(const zkCmdArgs&) {

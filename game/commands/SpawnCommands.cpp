@@ -44,7 +44,7 @@ bool IsSpared(const zkEntity* ent, const zkCmdArgs& args) {
 }
 
 void RemoveAllOfType(const zkTypeRecord& type, const zkCmdArgs& args) {
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent->IsType(type) && !IsSpared(ent, args)) {
             PostRemove(ent);
         }
@@ -94,10 +94,9 @@ void MarkNeverDormant(const zkCmdArgs& args, bool neverDormant) {
         return;
     }
     int count = 0;
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (ent->IsType(*type)) {
-            ent->fl = static_cast<unsigned char>(neverDormant ? ent->fl | FL_NEVER_DORMANT
-                                                              : ent->fl & ~FL_NEVER_DORMANT);
+            ent->entityFlags.neverDormant = neverDormant;
             count++;
         }
     }
@@ -236,7 +235,7 @@ void KillMonsters_f(const zkCmdArgs& args) {
     if (player == nullptr) {
         return;
     }
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         if (!ent->IsType(zkAI::Type)) {
             continue;
         }

@@ -126,7 +126,6 @@ void ToggleShuttle_f(const zkCmdArgs&) {
     zkEntity* shuttle = gameLocal.SpawnObject("vehicle_shuttle", &args);
     if (shuttle != nullptr) {
         shuttle->SetOrigin(origin);
-        shuttle->atRest = true;
         player->EnterVehicle(shuttle);
     }
 }

@@ -55,17 +55,17 @@ ZK_CLASS_DECLARATION(zkEntity, zkCursor3D)
 ZK_END_CLASS
 
 void zkCursor3D::Think() {
-    if ((thinkFlags & TH_THINK) != 0) {
+    if ((thinkFlags & THINK_GENERAL) != 0) {
         drag.Evaluate(gameLocal.time);
     }
     PresentRenderEntity();
 }
 
 void zkCursor3D::PresentRenderEntity() {
-    if ((thinkFlags & TH_UPDATEVISUALS) == 0) {
+    if ((thinkFlags & THINK_PRESENT) == 0) {
         return;
     }
-    BecomeInactive(TH_UPDATEVISUALS);
+    BecomeInactive(THINK_PRESENT);
     if (gameRenderWorld == nullptr) {
         return;
     }
@@ -104,7 +104,7 @@ void zkDragEntity::Clear() {
 void zkDragEntity::StopDrag() {
     dragEnt = 0;
     if (zkCursor3D* cursorEnt = GetCursor(); cursorEnt != nullptr) {
-        cursorEnt->BecomeInactive(TH_THINK);
+        cursorEnt->BecomeInactive(THINK_GENERAL);
     }
 }
 
@@ -180,7 +180,7 @@ void zkDragEntity::StartDrag(zkPlayer* player, const zkVec3& viewPoint, const zk
     cursorEnt->Show();
     // Articulated figures, rigid bodies and creatures are the physics a drag force can pull.
     if (ent->IsType(zkAFEntity_Base::Type) || ent->IsType(zkMoveable::Type) || ent->IsType(zkAI::Type)) {
-        cursorEnt->BecomeActive(TH_THINK);
+        cursorEnt->BecomeActive(THINK_GENERAL);
     }
 }
 
@@ -193,7 +193,7 @@ void zkDragEntity::ContinueDrag(const zkVec3& viewPoint, const zkMat3& viewAxis)
     cursorEnt->SetOrigin(viewPoint + localPlayerPoint * viewAxis);
     cursorEnt->SetAxis(viewAxis);
     cursorEnt->drag.SetDragPosition(cursorEnt->GetPhysics()->GetOrigin());
-    cursorEnt->BecomeActive(TH_UPDATEVISUALS);
+    cursorEnt->BecomeActive(THINK_PRESENT);
     const zkAnimator* animator = ent->GetAnimator();
     zkStr text;
     if (joint >= 0 && animator != nullptr) {

@@ -6,7 +6,7 @@
 // pinned to the world at the dragged body.
 
 #include "game/physics/Force.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 class zkPlayer;
 

@@ -69,7 +69,7 @@ zkEditEntities::zkEditEntities() {
 }
 
 void zkEditEntities::AddSelectedEntity(zkEntity* ent) {
-    ent->fl |= FL_SELECTED;
+    ent->entityFlags.selected = true;
     if (selectedEntities.FindIndex(ent) < 0) {
         selectedEntities.Append(ent);
     }
@@ -84,7 +84,7 @@ void zkEditEntities::RemoveSelectedEntity(zkEntity* ent) {
 
 void zkEditEntities::ClearSelectedEntities() {
     for (int i = 0; i < selectedEntities.Num(); i++) {
-        selectedEntities[i]->fl &= ~FL_SELECTED;
+        selectedEntities[i]->entityFlags.selected = false;
     }
     selectedEntities.Clear();
 }
@@ -164,7 +164,7 @@ void zkEditEntities::DisplayEntities() {
         return;
     }
     const zkMat3 textAxis = player->viewAngles.ToMat3();
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         const int classIndex = SelectableIndex(ent);
         if (classIndex >= 0) {
             DisplayEntity(ent, classIndex, player->GetPhysics()->GetOrigin(), textAxis);
@@ -175,7 +175,7 @@ void zkEditEntities::DisplayEntities() {
 void zkEditEntities::DisplayEntity(zkEntity* ent, int classIndex, const zkVec3& playerOrigin,
                                    const zkMat3& textAxis) const {
     const char* textKey = selectableClasses[classIndex].textKey.c_str();
-    const bool selected = (ent->fl & FL_SELECTED) != 0;
+    const bool selected = ent->entityFlags.selected;
     zkVec4 colour = selected ? COLOUR_RED : classIndex == 1 ? COLOUR_YELLOW : classIndex == 2 ? COLOUR_BLUE
                                                                                                : COLOUR_GREEN;
     bool drawArrows = false;

@@ -1,6 +1,7 @@
 #include "game/edit/GameEdit.h"
 
 #include "baselib/mapfile/MapFile.h"
+#include "game/EntitySpawnKeys.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/edit/EditEntities.h"
@@ -61,9 +62,17 @@ zkMapFile* zkGameLocal::GetLevelMap() {
     return mapFile;
 }
 
+void zkGameEditLocal::SpawnArgsToRenderEntity(const zkDict* args, renderEntity_t* renderEntity) {
+    ::SpawnArgsToRenderEntity(*args, *renderEntity);
+}
+
+void zkGameEditLocal::SpawnArgsToRefSound(const zkDict* args, refSound_t* refSound) {
+    ::SpawnArgsToRefSound(*args, *refSound);
+}
+
 void zkGameEditLocal::ClearSelection() {
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
-        ent->fl &= ~FL_SELECTED;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        ent->entityFlags.selected = false;
     }
     if (gameLocal.editEntities != nullptr) {
         gameLocal.editEntities->ClearSelectedEntities();
@@ -72,8 +81,8 @@ void zkGameEditLocal::ClearSelection() {
 
 int zkGameEditLocal::ListSelectedEntities(zkEntity** list, int max) {
     int count = 0;
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr && count < max; ent = ent->spawnNode.Next()) {
-        if ((ent->fl & FL_SELECTED) != 0) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr && count < max; ent = ent->spawnedNode.Next()) {
+        if (ent->entityFlags.selected) {
             list[count++] = ent;
         }
     }
@@ -88,8 +97,8 @@ void zkGameEditLocal::SelectEntity(zkEntity* ent) {
 
 void zkGameEditLocal::TriggerSelection() {
     zkEntity* activator = gameLocal.GetLocalPlayer();
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
-        if ((ent->fl & FL_SELECTED) != 0) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->entityFlags.selected) {
             ent->ProcessEvent(&EV_Activate, activator);
         }
     }
@@ -149,7 +158,7 @@ const zkDict* zkGameEditLocal::EntitySpawnArgs(zkEntity* ent) { return ent != nu
 
 void zkGameEditLocal::EntityApplyChangeableArgs(zkEntity* ent, const zkDict* args) {
     if (ent != nullptr && args != nullptr) {
-        ent->ApplyChangeableSpawnArgs(*args);
+        ent->ApplyChangeableSpawnArgs(args);
     }
 }
 
@@ -190,7 +199,7 @@ void zkGameEditLocal::EntityRemove(zkEntity* ent) { delete ent; }
 
 void zkGameEditLocal::EntityChangeColor(zkEntity* ent, const zkVec3& color) {
     if (ent != nullptr) {
-        ent->SetColor(color);
+        ent->SetColorVec3(color);
     }
 }
 

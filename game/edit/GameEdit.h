@@ -12,6 +12,8 @@ public:
     static constexpr int UNIQUE_NAME_LIMIT = 4096;
     static constexpr int NAME_BUFFER_SIZE = 1024;
 
+    void SpawnArgsToRenderEntity(const zkDict* args, renderEntity_t* renderEntity) override;
+    void SpawnArgsToRefSound(const zkDict* args, refSound_t* refSound) override;
     zkRenderModel* ANIM_ModelForSpawnArgs(const zkDict* args) override;
     zkRenderModel* ANIM_ModelForEntityDef(const char* entityDefName) override;
     const zkVec3& ANIM_ModelOffsetForEntityDef(const char* entityDefName) override;

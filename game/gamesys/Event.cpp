@@ -17,7 +17,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/script/Thread.h"
 #include "renderer/material/Material.h"
 
@@ -659,8 +659,9 @@ bool zkClass::PostEventArgs(const zkEventDef* ev, int time, int numargs, const z
     }
     // A network client runs only its own entities' and the scripts' events outside map spawning.
     if (gameLocal.isClient && gameLocal.gameState != GS_STARTING && !IsType(zkThread::Type)) {
-        const bool ownEntity = IsType(zkEntity::Type) &&
-                               (static_cast<const zkEntity*>(this)->fl & (FL_CLIENT_ENTITY | FL_NO_TEAM_SORT)) != 0;
+        const bool ownEntity =
+            IsType(zkEntity::Type) && (static_cast<const zkEntity*>(this)->entityFlags.clientSpawned ||
+                                       static_cast<const zkEntity*>(this)->entityFlags.clientEvents);
         if (!ownEntity) {
             return true;
         }

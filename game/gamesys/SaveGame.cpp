@@ -18,7 +18,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "renderer/material/Material.h"
 #include "sound/SoundWorld.h"
 

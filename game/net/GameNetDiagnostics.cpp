@@ -68,8 +68,8 @@ void zkGameLocal::DrawSnapshotDebug(int clientNum) {
     const float radius = net_clientShowSnapshotRadius.GetFloat();
     viewBounds.min -= zkVec3(radius, radius, radius);
     viewBounds.max += zkVec3(radius, radius, radius);
-    for (zkEntity* ent = snapshotList.Next(); ent != nullptr; ent = ent->snapshotNode.Next()) {
-        if (mode == 1 && ent->snapshotBits == 0) {
+    for (zkEntity* ent = snapshotList.Next(); ent != nullptr; ent = ent->snapshotListNode.Next()) {
+        if (mode == 1 && ent->snapshotBitCount == 0) {
             continue;
         }
         const zkBounds entBounds = ent->GetPhysics()->GetAbsBounds();
@@ -85,7 +85,7 @@ void zkGameLocal::DrawSnapshotDebug(int clientNum) {
         RenderWorldDebugBounds(gameRenderWorld, green, entBounds);
         RenderWorldDebugText(gameRenderWorld,
                              FormatTemp("%d: %s (%d,%d bytes of %d,%d)\n", ent->entityNumber, ent->GetName(),
-                                        ent->snapshotBits >> 3, ent->snapshotBits & 7, baseBits >> 3, baseBits & 7),
+                                        ent->snapshotBitCount >> 3, ent->snapshotBitCount & 7, baseBits >> 3, baseBits & 7),
                              (entBounds.min + entBounds.max) * 0.5f, 0.1f, zkVec4(1.0f, 1.0f, 1.0f, 1.0f), viewAxis);
     }
 }

@@ -102,11 +102,11 @@ void WriteGameState(zkBitMsgDelta& delta, int clientNum) {
 // in this client's own snapshot stream): they come from its animation.
 void RefreshFollowedWeapon(const zkPlayer* followed) {
     zkEntity* weapon = followed->GetWeaponEntity();
-    if (weapon == nullptr || weapon->renderBounds.min != weapon->renderBounds.max) {
+    if (weapon == nullptr || weapon->renderEntity.bounds.min != weapon->renderEntity.bounds.max) {
         return;
     }
     if (zkAnimator* animator = weapon->GetAnimator(); animator != nullptr) {
-        animator->GetBounds(gameLocal.time, weapon->renderBounds);
+        animator->GetBounds(gameLocal.time, weapon->renderEntity.bounds);
     }
     weapon->RefreshVisuals();
 }
@@ -204,7 +204,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
     clientMessageQueues[clientNum].Init(0);
 
     const int typeBits = zkClass::GetTypeNumBits();
-    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         const int number = ent->entityNumber;
         if (number < 0 || number >= GAME_STATE_ENTITY) {
             continue;
@@ -213,7 +213,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
             continue;
         }
         snapshot->pvs[number >> 5] |= 1 << (number & 31);
-        if (!ent->networkSync) {
+        if (!ent->entityFlags.networkSync) {
             continue;
         }
         int savedSize = 0;
@@ -226,7 +226,7 @@ void zkGameLocal::ServerWriteSnapshot(int clientNum, int sequence, zkBitMsg& msg
         delta.InitWriting(BaseOf(clientEntityStates[clientNum][number]), &state->state, &msg);
         delta.WriteDeltaBits(0, entitySpawnCounts[number], SNAPSHOT_SPAWN_COUNT_BITS);
         delta.WriteDeltaBits(0, ent->GetType()->typeNum, typeBits);
-        delta.WriteDeltaBits(0, ent->entityDefNumber, entityDefIndexBits);
+        delta.WriteDeltaBits(0, ent->entityDefIndex, entityDefIndexBits);
         ent->WriteToSnapshot(delta);
 
         if (!delta.HasChanged()) {
@@ -263,7 +263,7 @@ namespace {
 // spawn count: a stale one is deleted and a replacement spawned.
 zkEntity* MatchSnapshotEntity(int i, const zkTypeRecord& type, int entityDefNumber, int spawnCount) {
     zkEntity* ent = gameLocal.entities[i];
-    if (ent != nullptr && ent->GetType() == &type && ent->entityDefNumber == entityDefNumber &&
+    if (ent != nullptr && ent->GetType() == &type && ent->entityDefIndex == entityDefNumber &&
         gameLocal.entitySpawnCounts[i] == spawnCount) {
         return ent;
     }
@@ -297,7 +297,7 @@ zkEntity* MatchSnapshotEntity(int i, const zkTypeRecord& type, int entityDefNumb
         gameLocal.Error("Failed to spawn entity of type '%s'", type.classname);
     }
     ent = gameLocal.entities[i];
-    ent->entityDefNumber = entityDefNumber;
+    ent->entityDefIndex = entityDefNumber;
     if (i < MAX_CLIENTS && gameLocal.numClients < i + 1) {
         gameLocal.numClients = i + 1;
     }
@@ -305,9 +305,9 @@ zkEntity* MatchSnapshotEntity(int i, const zkTypeRecord& type, int entityDefNumb
 }
 
 void AddToSnapshotList(zkEntity* ent, int sequence) {
-    ent->snapshotNode.Remove();
-    ent->snapshotNode.AddToEnd(gameLocal.snapshotList);
-    ent->snapshotSequence = sequence;
+    ent->snapshotListNode.Remove();
+    ent->snapshotListNode.AddToEnd(gameLocal.snapshotList);
+    ent->lastSnapshotSequence = sequence;
 }
 }  // namespace
 
@@ -375,11 +375,11 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         }
         zkEntity* ent = MatchSnapshotEntity(i, *type, entityDefNumber, spawnCount);
         AddToSnapshotList(ent, sequence);
-        if (ent->IsNetworkHidden()) {
+        if (ent->entityFlags.networkHidden) {
             ent->ShowForNetwork();
         }
         ent->ReadFromSnapshot(delta);
-        ent->snapshotBits = msg.GetNumBitsRead() - startBits;
+        ent->snapshotBitCount = msg.GetNumBitsRead() - startBits;
     }
 
     zkPlayer* localPlayer = GetLocalPlayer();
@@ -394,19 +394,19 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         snapshot->pvs[i] = msg.ReadDelta(clientPVS[clientNum][i], 32);
     }
 
-    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         const int number = ent->entityNumber;
-        if (ent->snapshotSequence == sequence || (ent->fl & FL_CLIENT_ENTITY) != 0 || number < 0 ||
+        if (ent->lastSnapshotSequence == sequence || ent->entityFlags.clientSpawned || number < 0 ||
             number >= GAME_STATE_ENTITY) {
             continue;
         }
         const bool inSnapshot = (snapshot->pvs[number >> 5] & (1 << (number & 31))) != 0;
         if (inSnapshot) {
-            if (ent->IsNetworkHidden()) {
+            if (ent->entityFlags.networkHidden) {
                 ent->ShowForNetwork();
             }
             AddToSnapshotList(ent, sequence);
-            ent->snapshotBits = 0;
+            ent->snapshotBitCount = 0;
             entityNetState_t* base = clientEntityStates[clientNum][number];
             if (base != nullptr) {
                 zkBitMsgDelta delta;
@@ -415,11 +415,11 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
                 const int typeNum = delta.ReadDeltaBits(0, typeBits);
                 const int defNum = delta.ReadDeltaBits(0, entityDefIndexBits);
                 const zkTypeRecord* type = zkClass::GetTypeByNumber(typeNum);
-                if (type != nullptr && type == ent->GetType() && defNum == ent->entityDefNumber) {
+                if (type != nullptr && type == ent->GetType() && defNum == ent->entityDefIndex) {
                     ent->ReadFromSnapshot(delta);
                 } else {
                     DWarning("entity '%s' is not the right type %p 0x%d 0x%x 0x%x 0x%x", ent->GetName(),
-                             static_cast<const void*>(type), ent->GetType()->typeNum, typeNum, ent->entityDefNumber,
+                             static_cast<const void*>(type), ent->GetType()->typeNum, typeNum, ent->entityDefIndex,
                              defNum);
                 }
             }
@@ -430,8 +430,8 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
                 DWarning("client thinks map entity 0x%x (%s) is stale, sequence 0x%x", number, ent->GetName(),
                          sequence);
             }
-        } else if (!ent->IsNetworkHidden() &&
-                   (ent->networkSync || entitySpawnCounts[number] > spawnCounterAtPopulate)) {
+        } else if (!ent->entityFlags.networkHidden &&
+                   (ent->entityFlags.networkSync || entitySpawnCounts[number] > spawnCounterAtPopulate)) {
             ent->HideForNetwork();
         }
     }
@@ -482,14 +482,14 @@ gameFrameResult_t zkGameLocal::ClientPrediction(int clientNum, const userCommand
     SetupPlayerPVS();
     sortSnapshotTeamMasters = true;
     SortSnapshotEntityList();
-    for (zkEntity* ent = snapshotList.Next(); ent != nullptr; ent = ent->snapshotNode.Next()) {
-        ent->thinkFlags |= TH_PHYSICS;
+    for (zkEntity* ent = snapshotList.Next(); ent != nullptr; ent = ent->snapshotListNode.Next()) {
+        ent->thinkFlags |= THINK_PHYSICS;
         ent->ClientPredictionThink();
     }
     if (isNewClientFrame) {
-        for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = ent->activeNode.Next()) {
-            if ((ent->fl & FL_CLIENT_ENTITY) != 0) {
-                ent->thinkFlags |= TH_PHYSICS;
+        for (zkEntity* ent = activeList.Next(); ent != nullptr; ent = ent->activeListNode.Next()) {
+            if (ent->entityFlags.clientSpawned) {
+                ent->thinkFlags |= THINK_PHYSICS;
                 ent->ClientPredictionThink();
             }
         }

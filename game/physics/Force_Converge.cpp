@@ -7,7 +7,7 @@
 #include "game/physics/Physics.h"
 #include "game/physics/PhysicsOwner.h"
 #include "game/standins/Actor.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 ZK_CLASS_DECLARATION(zkForce, wqForce_Converge)
 ZK_END_CLASS

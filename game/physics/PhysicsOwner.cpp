@@ -1,6 +1,6 @@
 #include "game/physics/PhysicsOwner.h"
 
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 bool OwnerCanPushEntity(const zkEntity* owner, int) { return owner->spawnArgs.GetInt("pushes", "1") != 0; }
 

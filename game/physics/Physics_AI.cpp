@@ -11,7 +11,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/PhysicsOwner.h"
 #include "game/physics/Push.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/standins/Monsters.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Monster, wqPhysics_AI)

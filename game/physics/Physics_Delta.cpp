@@ -3,7 +3,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Actor, wqPhysics_Delta)
 ZK_END_CLASS
@@ -12,7 +12,7 @@ namespace {
 constexpr float MS_TO_SECONDS = 0.001f;
 }  // namespace
 
-void wqPhysics_Delta::Activate() { self->BecomeActive(TH_PHYSICS); }
+void wqPhysics_Delta::Activate() { self->BecomeActive(THINK_PHYSICS); }
 
 void wqPhysics_Delta::SetOrigin(const zkVec3& newOrigin, int) {
     clipModel->Link(gameLocal.clip, self, 0, newOrigin, clipModel->GetAxis());
@@ -33,7 +33,7 @@ bool wqPhysics_Delta::Evaluate(int timeStepMSec, int) {
     // Only the owner's collision callback sees this velocity.
     const zkVec3 velocity = VelocityOverStep(delta, static_cast<float>(timeStepMSec) * MS_TO_SECONDS);
     if (delta == vec3Zero) {
-        self->BecomeInactive(TH_PHYSICS);
+        self->BecomeInactive(THINK_PHYSICS);
         return false;
     }
     clipModel->Unlink();

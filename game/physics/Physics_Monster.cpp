@@ -8,7 +8,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/standins/Actor.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Actor, zkPhysics_Monster)
 ZK_END_CLASS
@@ -107,7 +107,7 @@ void zkPhysics_Monster::ApplyImpulse(int, const zkVec3&, const zkVec3& impulse) 
 void zkPhysics_Monster::Activate() {
     current.atRest = -1;
     if (self != nullptr) {
-        self->BecomeActive(TH_PHYSICS);
+        self->BecomeActive(THINK_PHYSICS);
     }
 }
 
@@ -115,7 +115,7 @@ void zkPhysics_Monster::PutToRest() {
     current.atRest = gameLocal.time;
     current.velocity = vec3Zero;
     if (self != nullptr) {
-        self->BecomeInactive(TH_PHYSICS);
+        self->BecomeInactive(THINK_PHYSICS);
     }
 }
 

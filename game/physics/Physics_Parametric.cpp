@@ -8,7 +8,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Static.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_Parametric)
 ZK_END_CLASS
@@ -257,7 +257,7 @@ void zkPhysics_Parametric::UpdateTime(int endTimeMSec) {
 void zkPhysics_Parametric::Activate() {
     current.atRest = -1;
     if (self != nullptr) {
-        self->BecomeActive(TH_PHYSICS);
+        self->BecomeActive(THINK_PHYSICS);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_Static.h"
 #include "game/physics/Push.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ bool zkPhysics_Parametric::Evaluate(int, int endTimeMSec) {
     if (HasEnded(t)) {
         current.atRest = gameLocal.time;
         if (self != nullptr) {
-            self->BecomeInactive(TH_PHYSICS);
+            self->BecomeInactive(THINK_PHYSICS);
         }
     }
     const bool changed = PlacementChanged(oldOrigin, oldAxis, current.origin, current.axis);

@@ -12,7 +12,7 @@
 #include "game/physics/PhysicsOwner.h"
 #include "game/physics/Physics_Player.h"
 #include "game/physics/Push.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 constexpr float STOP_SPEED = 100.0f;

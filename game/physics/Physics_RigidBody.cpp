@@ -8,7 +8,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Base, zkPhysics_RigidBody)
 ZK_END_CLASS
@@ -226,7 +226,7 @@ void zkPhysics_RigidBody::AddForce(int, const zkVec3& point, const zkVec3& force
 void zkPhysics_RigidBody::Activate() {
     current.atRest = -1;
     if (self != nullptr) {
-        self->BecomeActive(TH_PHYSICS);
+        self->BecomeActive(THINK_PHYSICS);
     }
 }
 
@@ -235,7 +235,7 @@ void zkPhysics_RigidBody::Rest() {
     current.i.linearMomentum = vec3Zero;
     current.i.angularMomentum = vec3Zero;
     if (self != nullptr) {
-        self->BecomeInactive(TH_PHYSICS);
+        self->BecomeInactive(THINK_PHYSICS);
     }
 }
 

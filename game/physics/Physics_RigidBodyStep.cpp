@@ -13,7 +13,7 @@
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_Static.h"
 #include "game/physics/Push.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/standins/Player.h"
 #include "game/standins/PushedEntities.h"
 

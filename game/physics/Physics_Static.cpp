@@ -9,7 +9,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Force.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics, zkPhysics_Static)
 ZK_END_CLASS
@@ -163,8 +163,8 @@ const zkBounds& zkPhysics_Static::GetAbsBounds(int) const {
 
 bool zkPhysics_Static::Evaluate(int, int) {
     if (!hasMaster) {
-        if (self != nullptr && (self->thinkFlags & TH_PHYSICS) != 0) {
-            self->BecomeInactive(TH_PHYSICS);
+        if (self != nullptr && (self->thinkFlags & THINK_PHYSICS) != 0) {
+            self->BecomeInactive(THINK_PHYSICS);
         }
         return false;
     }

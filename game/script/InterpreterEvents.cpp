@@ -11,7 +11,7 @@
 #include "game/script/Interpreter.h"
 #include "game/script/ScriptConvert.h"
 #include "game/script/Thread.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 constexpr int MESSAGE_CHARS = 1024;

@@ -13,7 +13,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/standins/WorldObjects.h"
 
 ZK_CLASS_DECLARATION(zkClass, zkThread)
@@ -294,7 +294,7 @@ void zkThread::Event_OnSignal(int signal, zkEntity* ent, const char* func) {
     if (function == nullptr) {
         Error("Function '%s' not found", func);
     }
-    ent->SetSignal(signal, this, function);
+    ent->AddSignalWaiter(signal, this, function);
 }
 
 void zkThread::Event_ClearSignalThread(int signal, zkEntity* ent) {
@@ -304,7 +304,7 @@ void zkThread::Event_ClearSignalThread(int signal, zkEntity* ent) {
     if (signal < 0 || signal >= zkEntity::NUM_SIGNALS) {
         Error("Signal out of range");
     }
-    ent->ClearSignalThread(signal, this);
+    ent->RemoveSignalWaiter(signal, this);
 }
 
 void zkThread::Event_SetCamera(zkEntity* ent) {
@@ -350,7 +350,7 @@ void zkThread::Event_KillMonsters(const char* classname) {
         return;
     }
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr;) {
-        zkEntity* next = ent->spawnNode.Next();
+        zkEntity* next = ent->spawnedNode.Next();
         if (ent->IsType(*type)) {
             ent->Damage(nullptr, nullptr, vec3Zero, "damage_crush", 1.0f, -1);
         }

@@ -12,7 +12,7 @@
 #include "game/anim/Animator.h"
 #include "game/script/Thread.h"
 #include "game/standins/AFEntity.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
 #include "sound/SoundWorld.h"

@@ -4,7 +4,7 @@
 #include "baselib/parse/Token.h"
 #include "game/anim/AnimEntityCalls.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // nothing to the entity yet; they exist so that every class below them
 // (figures, actors, players, weapons) answers type tests as it will.
 
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 class wqRenderEntity : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqRenderEntity)

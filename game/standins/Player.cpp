@@ -34,6 +34,8 @@ constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
 }  // namespace
 
 void zkPlayer::Spawn() {
+    // A player's state always travels to the clients.
+    entityFlags.networkSync = true;
     health = entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100")
                                         : DEFAULT_HEALTH;
     storedHealth =
@@ -42,7 +44,7 @@ void zkPlayer::Spawn() {
     // The view comes from the eyes: the def's "eye_height", else the standing view height.
     eyeHeight = spawnArgs.GetFloat("eye_height", pm_normalviewheight.GetString());
     MoveToSpawnSpot();
-    BecomeActive(TH_THINK);
+    BecomeActive(THINK_GENERAL);
 }
 
 void zkPlayer::Think() {

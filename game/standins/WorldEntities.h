@@ -7,7 +7,7 @@
 // arguments; none thinks. Lights put a render light in the game's render
 // world from their spawn arguments.
 
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 class zkWorldspawn : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkWorldspawn)

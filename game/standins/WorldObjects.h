@@ -98,7 +98,7 @@ class zkAI : public zkActor {
     ZK_CLASS_PROTOTYPE(zkAI)
 
 public:
-    bool IsDormant() const { return (fl & FL_DORMANT) != 0; }
+    bool IsDormant() const { return entityFlags.isDormant; }
     // Lists every creature; creatures have no state or move type until they are built.
     static void List_f(const zkCmdArgs& args);
     // Predicts a body sliding and falling from start with velocity (game/ai/PathPrediction.cpp).

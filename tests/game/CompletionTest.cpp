@@ -5,7 +5,7 @@
 
 #include "baselib/text/CmdArgs.h"
 #include "game/GameCompletion.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "tests/game/GameTestFixture.h"
 
 namespace {

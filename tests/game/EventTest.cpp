@@ -8,7 +8,7 @@
 
 #include "framework/TraceResult.h"
 #include "game/GameCVars.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/script/Thread.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/NamedDecl.h"
@@ -424,13 +424,13 @@ TEST_F(EventTest, TheFullPoolIsAGameError) {
 TEST_F(EventTest, ANetworkClientQueuesOnlyThreadsAndItsOwnEntitiesOutsideSpawning) {
     zkEntity* server = SpawnEntity<EventEntity>(60, "server");
     zkEntity* own = SpawnEntity<EventEntity>(61, "own");
-    own->fl = FL_CLIENT_ENTITY;
-    zkEntity* unsorted = SpawnEntity<EventEntity>(62, "unsorted");
-    unsorted->fl = FL_NO_TEAM_SORT;
+    own->entityFlags.clientSpawned = true;
+    zkEntity* withEvents = SpawnEntity<EventEntity>(62, "withEvents");
+    withEvents->entityFlags.clientEvents = true;
     EventThread* thread = new EventThread;
     gameLocal.isClient = true;
     gameLocal.gameState = GS_RUNNING;
-    for (zkClass* object : std::vector<zkClass*>{server, own, unsorted, thread, target}) {
+    for (zkClass* object : std::vector<zkClass*>{server, own, withEvents, thread, target}) {
         EXPECT_TRUE(object->PostEventMS(&EV_TestInt, 0, 1));
     }
     EXPECT_EQ(zkEvent::NumQueuedEvents(server), 0);
@@ -438,7 +438,7 @@ TEST_F(EventTest, ANetworkClientQueuesOnlyThreadsAndItsOwnEntitiesOutsideSpawnin
     gameLocal.gameState = GS_STARTING;
     EXPECT_TRUE(server->PostEventMS(&EV_TestInt, 0, 2));
     RunFrameAt(0);
-    EXPECT_EQ(received, (std::vector<std::string>{"own int 1", "unsorted int 1", "thread int 1", "server int 2"}));
+    EXPECT_EQ(received, (std::vector<std::string>{"own int 1", "withEvents int 1", "thread int 1", "server int 2"}));
     delete thread;
 }
 

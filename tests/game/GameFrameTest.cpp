@@ -34,10 +34,10 @@ public:
         thinks++;
         switch (action) {
             case Action::LEAVE_LIST:
-                activeNode.Remove();
+                activeListNode.Remove();
                 break;
             case Action::DEACTIVATE:
-                BecomeInactive(TH_THINK);
+                BecomeInactive(THINK_GENERAL);
                 break;
             case Action::RELEASE_CAMERA_AT:
                 if (gameLocal.time >= actionTime && gameLocal.GetCamera() != nullptr) {
@@ -64,13 +64,17 @@ ZK_END_CLASS
 class GameFrame : public GameWorldTest {
 protected:
     FrameProbe* AddProbe(FrameProbe::Action action = FrameProbe::Action::NONE, int actionTime = 0) {
-        auto* probe = static_cast<FrameProbe*>(gameLocal.SpawnEntityType(FrameProbe::Type));
+        // Probes think whether or not a player sees them, and never present.
+        zkDict args;
+        args.Set("neverDormant", "1");
+        auto* probe = static_cast<FrameProbe*>(gameLocal.SpawnEntityType(FrameProbe::Type, &args));
+        probe->BecomeInactive(THINK_PRESENT);
         probe->action = action;
         probe->actionTime = actionTime;
         // Probes that act on the cinematic keep thinking while it runs.
         probe->cinematic = action == FrameProbe::Action::RELEASE_CAMERA_AT ||
                            action == FrameProbe::Action::SET_SESSION_COMMAND;
-        probe->BecomeActive(TH_THINK);
+        probe->BecomeActive(THINK_GENERAL);
         return probe;
     }
     // A running game has its cvar values; the skip limit's default is 600 seconds.

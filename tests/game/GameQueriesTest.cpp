@@ -56,8 +56,8 @@ TEST_F(GameQueries, ActiveEntitiesOfAClassAreVisitedInListOrder) {
     gameLocal.SpawnPlayer(0);
     zkEntity* lamp = gameLocal.FindEntity("lamp");
     zkEntity* other = SpawnNamed("other");
-    lamp->BecomeActive(TH_THINK);
-    other->BecomeActive(TH_THINK);
+    lamp->BecomeActive(THINK_GENERAL);
+    other->BecomeActive(THINK_GENERAL);
     EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkLight::Type, nullptr), lamp);
     EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkLight::Type, lamp), other);
     EXPECT_EQ(gameLocal.NextActiveEntityOfType(zkLight::Type, other), nullptr);
@@ -147,16 +147,17 @@ TEST_F(GameQueries, ObjectsSpawnByDefinitionNameAndOnAClientTheFirstFormIsClient
     gameLocal.isClient = true;
     zkEntity* local = gameLocal.SpawnClientObject("light");
     ASSERT_NE(local, nullptr);
-    EXPECT_NE(local->fl & FL_CLIENT_ENTITY, 0);
+    EXPECT_TRUE(local->entityFlags.clientSpawned);
     EXPECT_GE(local->entityNumber, CLIENT_ENTITY_BASE);
-    EXPECT_FALSE(local->networkSync);
+    EXPECT_FALSE(local->entityFlags.networkSync);
     zkDict args;
     args.Set("name", "shared");
+    args.Set("networkSync", "1");
     zkEntity* shared = gameLocal.SpawnObject("light", &args);
     ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(shared->fl & FL_CLIENT_ENTITY, 0);
+    EXPECT_FALSE(shared->entityFlags.clientSpawned);
     EXPECT_LT(shared->entityNumber, CLIENT_ENTITY_BASE);
-    EXPECT_TRUE(shared->networkSync);
+    EXPECT_TRUE(shared->entityFlags.networkSync);
     EXPECT_STREQ(args.GetString("classname"), "light");
 }
 

@@ -163,7 +163,7 @@ protected:
         RadiusMonster* monster = Place<RadiusMonster>(name, origin, number);
         monster->Spawn();
         if (active) {
-            monster->BecomeActive(TH_THINK);
+            monster->BecomeActive(THINK_GENERAL);
         }
         return monster;
     }
@@ -174,12 +174,12 @@ protected:
         T* ent = new T;
         ent->name = name;
         ent->entityNumber = number;
-        ent->takeDamage = true;
+        ent->entityFlags.takedamage = true;
         ent->health = 100;
         ent->GetPhysics()->SetOrigin(origin);
         GiveBox(ent, Cube());
         gameLocal.entities[number] = ent;
-        ent->spawnNode.AddToEnd(gameLocal.spawnedList);
+        ent->spawnedNode.AddToEnd(gameLocal.spawnedList);
         made.push_back(ent);
         return ent;
     }
@@ -214,7 +214,7 @@ TEST_F(GameRadius, DamageFallsOffWithTheSquaredDistanceToTheBounds) {
     Place<RadiusTarget>("edge", zkVec3(0, 12, 0), 42);      // exactly at the radius
     Place<RadiusTarget>("ignored", zkVec3(0, 0, 2), 43);
     RadiusTarget* sleeper = Place<RadiusTarget>("sleeper", zkVec3(0, 2, 0), 44);
-    sleeper->takeDamage = false;
+    sleeper->entityFlags.takedamage = false;
     gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, attacker, gameLocal.entities[43], nullptr, "damage_blast", 2.0f);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"inside damage damage_blast 1.0000 -1",
                                                 "five damage damage_blast 1.5000 -1"}));
@@ -322,7 +322,7 @@ TEST_F(GameRadius, WithoutGoreARagdollIsSparedUnlessNeverGory) {
 
     Hits().clear();
     ragdoll->spawnArgs.Set("not_gory", "1");
-    standing->takeDamage = false;
+    standing->entityFlags.takedamage = false;
     gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_blast", 1.0f);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"ragdoll damage 1.0000"}));
 }
@@ -334,7 +334,7 @@ TEST_F(GameRadius, KillBoxTelefragsWhatTakesDamageAndTellsTheRestTheyBlock) {
     victim->GetPhysics()->SetContents(1);
     RadiusTarget* wall = Place<RadiusTarget>("wall", zkVec3(0, 1, 0), 42);
     wall->GetPhysics()->SetContents(1);
-    wall->takeDamage = false;
+    wall->entityFlags.takedamage = false;
     RadiusTarget* ghost = Place<RadiusTarget>("ghost", zkVec3(0, 0, 1), 43);
     ghost->GetPhysics()->SetContents(4);  // outside the mover's clip mask
     Place<RadiusTarget>("far", zkVec3(20, 0, 0), 44)->GetPhysics()->SetContents(1);

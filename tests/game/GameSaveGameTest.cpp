@@ -139,6 +139,15 @@ protected:
         }
         return count;
     }
+    // Active entities that keep thinking beyond their next present: one whose
+    // last flag went stays linked until the frame's end, and a load presents.
+    static int CountThinking() {
+        int count = 0;
+        for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = ent->activeListNode.Next()) {
+            count += (ent->thinkFlags & ~THINK_PRESENT) != 0 ? 1 : 0;
+        }
+        return count;
+    }
 };
 
 TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
@@ -153,7 +162,7 @@ TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
     first->counter = 7;
     first->health = 35;
     first->GetPhysics()->SetOrigin(zkVec3(1.0f, 2.0f, 3.0f));
-    first->BecomeActive(TH_THINK);
+    first->BecomeActive(THINK_GENERAL);
     const int secondHandle = gameLocal.HandleOf(second);
     const zkVec3 vec(0.0f, 4.5f, 0.0f);
     first->PostEventMS(&EV_SavedGameAll, 100, 11, 0.5f, vec, "words", second,
@@ -177,8 +186,8 @@ TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
     const int time = gameLocal.time;
     const int frameNumber = gameLocal.frameNumber;
     const int spawnCounter = gameLocal.spawnCounter;
-    const int spawned = CountList(gameLocal.spawnedList, &zkEntity::spawnNode);
-    const int active = CountList(gameLocal.activeList, &zkEntity::activeNode);
+    const int spawned = CountList(gameLocal.spawnedList, &zkEntity::spawnedNode);
+    const int active = CountThinking();
     const int linked = LinkedClipModels();
     const int inlinedRenderEntities = gameLocal.inlinedRenderEntities.Num();
     const std::string saved = Save();
@@ -198,8 +207,8 @@ TEST_F(GameSaveGame, ALoadRestoresTheGameFieldsEntitiesReferencesAndEvents) {
     EXPECT_STREQ(gameLocal.pendingSessionCommand.c_str(), "died");
     EXPECT_EQ(gameLocal.gravity, zkVec3(0.0f, 0.0f, -800.0f));
     EXPECT_EQ(gameLocal.alertValue, 0.25f);
-    EXPECT_EQ(CountList(gameLocal.spawnedList, &zkEntity::spawnNode), spawned);
-    EXPECT_EQ(CountList(gameLocal.activeList, &zkEntity::activeNode), active);
+    EXPECT_EQ(CountList(gameLocal.spawnedList, &zkEntity::spawnedNode), spawned);
+    EXPECT_EQ(CountThinking(), active);
     EXPECT_EQ(LinkedClipModels(), linked);
     EXPECT_EQ(gameLocal.inlinedRenderEntities.Num(), inlinedRenderEntities);
     ASSERT_NE(gameLocal.worldEntity, nullptr);
@@ -306,7 +315,7 @@ TEST_F(GameSaveGame, ClientSideEntitiesAreNeitherWrittenNorRestored) {
     client->name = "clientside";
     gameLocal.entities[CLIENT_ENTITY_BASE] = client;
     gameLocal.entitySpawnCounts[CLIENT_ENTITY_BASE] = gameLocal.spawnCounter;
-    client->spawnNode.AddToEnd(gameLocal.spawnedList);
+    client->spawnedNode.AddToEnd(gameLocal.spawnedList);
     EXPECT_TRUE(SameBytes(Save(), saved)) << "the client-side entity left no trace in the save";
     delete client;
     ASSERT_TRUE(Load(saved));
@@ -520,8 +529,10 @@ TEST_F(GameSaveGame, ALoadPresentsEveryRestoredEntityOnce) {
     for (int i = 0; i < MAX_GENTITIES; i++) {
         if (const zkEntity* ent = gameLocal.entities[i]; ent != nullptr) {
             entities++;
-            EXPECT_EQ(ent->presentations, 1) << ent->GetName();
-            EXPECT_EQ(ent->visualRefreshes, 1) << ent->GetName();
+            // Refreshed and then presented: the present took the flag the refresh set.
+            EXPECT_EQ(ent->thinkFlags & THINK_PRESENT, 0) << ent->GetName();
+            EXPECT_EQ(ent->modelDefHandle != -1, ent->renderEntity.hModel != nullptr && !ent->IsHidden())
+                << ent->GetName();
         }
     }
     EXPECT_GT(entities, 1);

@@ -7,6 +7,7 @@
 #include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/anim/AnimDoubles.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(GameSpawn, AutomaticNumbersStartAfterThePlayersAndReuseTheLowestFreedSlot
 
     // Registration order is spawn order; the spawn arguments were taken over.
     int count = 0;
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
         count++;
     }
     EXPECT_EQ(count, 11);
@@ -93,7 +94,7 @@ TEST_F(GameSpawn, AFullTablePrintsTheEntityListAndRefusesTheNextEntity) {
     EXPECT_EQ(TestHost().common.errors.back(), "no free entities");
     const std::string output = Output();
     EXPECT_EQ(output.find(" Num  EntityDef            Class                Name\n"), 0u) << output.substr(0, 200);
-    EXPECT_NE(output.find("  32: func_static          zkStaticEntity       func_static_32\n"), std::string::npos);
+    EXPECT_NE(output.find("  32: func_static          zkStaticEntity       zkStaticEntity_func_static_32\n"), std::string::npos);
     EXPECT_NE(output.find("...4062 entities\n"), std::string::npos);
     // The world's own slot stays free for the world.
     EXPECT_EQ(gameLocal.entities[WORLD_ENTITY_NUMBER], nullptr);
@@ -251,13 +252,14 @@ TEST_F(GameSpawn, TheTinyMapSpawnsItsEntitiesInlinesItsStaticsAndCountsWhatItLef
 }
 
 TEST_F(GameSpawn, AnInlinedStaticDrawsItsOwnModel) {
-    FakeModelManager models;
+    animtest::SkeletonModels models;
+    models.models["models/crate"] =
+        std::make_unique<animtest::SkeletonModel>("models/crate", std::vector<animtest::JointSpec>{});
     renderModelManager = &models;
     StartTinyMap();
     renderModelManager = nullptr;
-    EXPECT_EQ(models.found, std::vector<std::string>{"models/crate"});
     ASSERT_EQ(renderWorld.entityModels.size(), 1u);
-    EXPECT_EQ(renderWorld.entityModels[0], reinterpret_cast<zkRenderModel*>(&models.markers[1]));
+    EXPECT_EQ(renderWorld.entityModels[0], models.models["models/crate"].get());
 }
 
 TEST_F(GameSpawn, AMapWhoseFirstEntityIsNoWorldStops) {

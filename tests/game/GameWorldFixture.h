@@ -16,7 +16,7 @@
 #include "baselib/core/Lib.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/GameFakes.h"

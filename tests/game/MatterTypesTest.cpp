@@ -14,7 +14,7 @@
 #include "game/GameCVars.h"
 #include "game/MatterTypes.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/QuietGui.h"
 #include "ui/UserInterface.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "baselib/text/CmdArgs.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "tests/game/GameTestFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "game/GameCVars.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "game/standins/WorldEntities.h"
 
 zkEntity* zkPhysics_AF::PrepareBodyCollision(const zkAFBody* body) {

@@ -9,7 +9,7 @@
 #include "game/physics/af/AF_Statistics.h"
 #include "game/physics/af/AF_Tree.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ void zkPhysics_AF::Activate() {
     current.atRest = -1;
     current.noMoveTime = 0.0f;
     if (self != nullptr) {
-        self->BecomeActive(TH_PHYSICS);
+        self->BecomeActive(THINK_PHYSICS);
     }
 }
 
@@ -210,7 +210,7 @@ void zkPhysics_AF::PutToRest() {
         bodies[i]->current->externalForce.Zero();
     }
     if (self != nullptr) {
-        self->BecomeInactive(TH_PHYSICS);
+        self->BecomeInactive(THINK_PHYSICS);
     }
 }
 

@@ -8,7 +8,7 @@
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/standins/AFEntity.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/net/NetworkState.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 
 namespace {
 

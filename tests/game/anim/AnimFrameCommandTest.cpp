@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/script/Thread.h"
+
 #include <string>
 #include <vector>
 
@@ -205,20 +207,23 @@ TEST_F(FrameCommandRunTest, CommandsAffectTheEntityInFrameOrder) {
     AddPlain(4, "recordDemo");
     AddPlain(4, "recordDemo take1");
     AddPlain(5, "skin none");
-    ent->skin = reinterpret_cast<const zkDeclSkin*>(ent);
+    ent->GetRenderEntity()->skinOverride = reinterpret_cast<const zkDeclSkin*>(ent);
     TestHost().common.Clear();
     commands.buffered.clear();
-    const int signals = door->signalCount;
+    {
+        zkThread ended;  // a waiter whose thread is gone by the raising
+        door->AddSignalWaiter(2, &ended, nullptr);
+    }
+    ASSERT_TRUE(door->HasSignal(2));
     plain.CallFrameCommands(ent, -1, 4);
     ASSERT_EQ(Warnings().size(), 2u);
     EXPECT_NE(Warnings()[0].find("frame 1: Could not find entity 'missing_a'"), std::string::npos) << Warnings()[0];
     EXPECT_NE(Warnings()[1].find("frame 3: Could not find entity 'missing_b'"), std::string::npos) << Warnings()[1];
     EXPECT_NE(Warnings()[0].find("Framecommand 'trigger' on entity 'walker', anim 'walk'"), std::string::npos);
-    EXPECT_EQ(door->signalCount, signals + 1);
-    EXPECT_EQ(door->lastSignal, 2);
+    EXPECT_FALSE(door->HasSignal(2)) << "the trigger raised signal 2, which used the wait up";
     EXPECT_STREQ(ent->spawnArgs.GetString("opened"), "yes");
     EXPECT_EQ(commands.buffered, (std::vector<std::string>{"stoprecording", "recordDemo take1"}));
-    EXPECT_EQ(ent->skin, nullptr) << "skin none clears the skin";
+    EXPECT_EQ(ent->GetSkin(), nullptr) << "skin none clears the skin";
 }
 
 TEST_F(FrameCommandRunTest, ATextSoundThatCannotStartWarnsWithTheFrame) {

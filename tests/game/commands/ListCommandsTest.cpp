@@ -26,7 +26,7 @@ TEST_F(ListCommands, ListEntitiesJoinsItsArgumentsIntoOneCaseSensitivePattern) {
 
 TEST_F(ListCommands, ActiveEntitiesMarkTheDormantOnes) {
     zkPlayer* player = StartWithPlayer();
-    player->fl |= FL_DORMANT;
+    player->entityFlags.isDormant = true;
     const std::string output = Run("listActiveEntities");
     EXPECT_NE(output.find("   0:-player_vider         wqPlayer             player1\n"), std::string::npos) << output;
     EXPECT_NE(output.find("active entities\n"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "baselib/mapfile/MapFile.h"
+#include "game/physics/Physics_Parametric.h"
 #include "game/standins/AFEntity.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/commands/CommandFixture.h"
@@ -53,12 +54,14 @@ TEST_F(MapSaveCommands, SaveLightsNamesNewLightsAndTheMapParsesBack) {
 TEST_F(MapSaveCommands, SaveMoveablesRefusesWhileOneMovesAndOtherwiseWritesOriginAndRotation) {
     StartWithPlayer();
     zkEntity* crate = Spawn("moveable_crate", "box1", "10 0 0");
-    crate->atRest = false;
+    zkPhysics_Parametric moving;  // activated when installed: not at rest
+    moving.SetSelf(crate);
+    crate->SetPhysics(&moving);
     TestHost().common.Clear();
     EXPECT_EQ(Run("saveMoveables"), "^3WARNING: ^1map not saved because the moveable entity box1 is not at rest\n");
     EXPECT_EQ(gameLocal.FindEntity("moveable_crate_0"), nullptr) << "nothing is renamed or written";
 
-    crate->atRest = true;
+    crate->SetPhysics(nullptr);
     crate->GetPhysics()->SetOrigin(zkVec3(10.5f, 0.0f, 1.0f));
     Run("saveMoveables copy");
     const auto map = Written("maps/copy");
@@ -91,7 +94,9 @@ TEST_F(MapSaveCommands, SaveRagdollsCopiesThePoseAndBindKeys) {
     zkEntity* body = Spawn("ragdoll_body", "corpse", "5 5 5");
     body->spawnArgs.Set("bindConstraint bind1", "ballAndSocket chest joint");
     body->spawnArgs.Set("bind", "worldspawn");
-    body->atRest = false;
+    zkPhysics_Parametric moving;  // activated when installed: not at rest
+    moving.SetSelf(body);
+    body->SetPhysics(&moving);
     Run("saveRagdolls");
     EXPECT_EQ(TestHost().common.warnings.back(), "the articulated figure for entity corpse is not at rest")
         << "the figure is saved all the same";

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/script/Thread.h"
+#include "renderer/material/Material.h"
+
 #include <cstdio>
 
 #include "game/GameCVars.h"
@@ -80,10 +83,21 @@ TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
     std::string line = Run("viewpos");
     EXPECT_EQ(line, "setviewpos 10.000000 20.000000 168.000000 90.000000\n");
     line.pop_back();
+    zkDict triggerArgs;
+    triggerArgs.Set("classname", "light");
+    triggerArgs.Set("origin", "10 20 90");
+    triggerArgs.Set("size", "64 64 64");
+    zkEntity* trigger = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(triggerArgs, &trigger));
+    trigger->GetPhysics()->SetContents(CONTENTS_TRIGGER);
+    {
+        zkThread ended;  // a waiter whose thread is gone by the touch
+        trigger->AddSignalWaiter(zkEntity::SIGNAL_TOUCHED, &ended, nullptr);
+    }
     EXPECT_EQ(Run(line), "");
     EXPECT_FLOAT_EQ(player->GetPhysics()->GetOrigin().z, 168.0f - (68.0f - 0.25f));
     EXPECT_FLOAT_EQ(player->viewAngles.yaw, 90.0f);
-    EXPECT_EQ(player->triggerTouches, 1);
+    EXPECT_FALSE(trigger->HasSignal(zkEntity::SIGNAL_TOUCHED)) << "the player touched the trigger it landed in";
 
     EXPECT_EQ(Run("setviewpos 1 2"), "usage: setviewpos <x> <y> <z> <yaw>\n");
     EXPECT_EQ(Run("setviewpos 1 2 3"), "");

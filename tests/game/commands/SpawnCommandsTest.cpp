@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/script/Thread.h"
+
 #include <cmath>
 
 #include "game/standins/WorldObjects.h"
@@ -71,7 +73,7 @@ TEST_F(SpawnCommands, RemoveMatchesExactClassNamesWhileDormantCoversSubclasses) 
     Spawn("monster_boss", "boss");
     EXPECT_EQ(Run("remove"), "Usage: remove <entityclass/entityname>\n");
     EXPECT_EQ(Run("neverdormant zkAI"), "2 zkAI entities marked neverdormant\n");
-    EXPECT_NE(gameLocal.FindEntity("boss")->fl & FL_NEVER_DORMANT, 0);
+    EXPECT_TRUE(gameLocal.FindEntity("boss")->entityFlags.neverDormant);
     EXPECT_EQ(Run("dormant zkai"), "class not found, make sure capitalization is correct\n");
     EXPECT_EQ(Run("dormant zkAI"), "2 zkAI entities unmarked neverdormant\n");
 
@@ -87,13 +89,20 @@ TEST_F(SpawnCommands, RemoveMatchesExactClassNamesWhileDormantCoversSubclasses) 
 
 TEST_F(SpawnCommands, TriggerFallsBackToTheEntityNumber) {
     StartWithPlayer();
-    const zkEntity* crate = gameLocal.FindEntity("crate0");
+    zkEntity* crate = gameLocal.FindEntity("crate0");
     ASSERT_NE(crate, nullptr);
+    // A waiter whose thread is gone by the raising: the raising only empties the list.
+    const auto addWaiter = [crate] {
+        zkThread ended;
+        crate->AddSignalWaiter(2, &ended, nullptr);
+    };
     EXPECT_EQ(Run("trigger"), "usage: trigger <name/class of entity to trigger>\n");
+    addWaiter();
     EXPECT_EQ(Run(FormatTemp("trigger %d", crate->entityNumber)), "Triggered 1 entities\n");
-    EXPECT_EQ(crate->lastSignal, 2);
+    EXPECT_FALSE(crate->HasSignal(2)) << "signal 2 was raised";
+    addWaiter();
     EXPECT_EQ(Run("trigger CRATE0"), "Triggered 1 entities\n") << "names match in any letter case";
-    EXPECT_EQ(crate->signalCount, 2);
+    EXPECT_FALSE(crate->HasSignal(2));
     EXPECT_EQ(Run("trigger 4095"), "Triggered 0 entities\n");
 }
 

@@ -50,7 +50,7 @@ TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
     EXPECT_EQ(drag.GetSelected(), body);
     EXPECT_STREQ(drag.GetBodyName(), "chest");
     ASSERT_NE(drag.GetCursor(), nullptr);
-    EXPECT_NE(drag.GetCursor()->thinkFlags & TH_THINK, 0) << "a figure's drag force thinks";
+    EXPECT_NE(drag.GetCursor()->thinkFlags & THINK_GENERAL, 0) << "a figure's drag force thinks";
 
     renderWorld.drawn.clear();
     drag.Update(player);
@@ -89,7 +89,7 @@ TEST_F(EditModes, GrabbingAnEntityBoundToAJointGrabsItsMasterAtThatJoint) {
     zkPlayer* player = StartRoomWithPlayer();
     zkEntity* helmet = TargetAhead(*this, player, "plain", "helmet");
     zkEntity* body = Spawn("ragdoll_body", "wearer", "500 0 0");
-    helmet->BindToJoint(body, 1);
+    helmet->BindToJointNumber(body, 1, true);
     Attack(true);
     player->dragEntity.Update(player);
     EXPECT_EQ(player->dragEntity.GetDragged(), body);
@@ -142,17 +142,17 @@ TEST_F(EditModes, SelectionIsRateLimitedToOnceIn300Milliseconds) {
     edit.DisplayEntities();
     gameLocal.time = 1000;
     EXPECT_TRUE(edit.SelectEntity(start, zkVec3(1, 0, 0), player));
-    EXPECT_NE(box->fl & FL_SELECTED, 0);
+    EXPECT_TRUE(box->entityFlags.selected);
     EXPECT_TRUE(box->editorOpened);
     EXPECT_NE(Output().find(FormatTemp("entity #%d: zkEntity 'box'\n", box->entityNumber)), std::string::npos);
 
     edit.ClearSelectedEntities();
     gameLocal.time = 1200;
     EXPECT_TRUE(edit.SelectEntity(start, zkVec3(1, 0, 0), player)) << "true, without selecting";
-    EXPECT_EQ(box->fl & FL_SELECTED, 0);
+    EXPECT_FALSE(box->entityFlags.selected);
     gameLocal.time = 1300;
     EXPECT_TRUE(edit.SelectEntity(start, zkVec3(1, 0, 0), player));
-    EXPECT_NE(box->fl & FL_SELECTED, 0);
+    EXPECT_TRUE(box->entityFlags.selected);
     gameLocal.time = 2000;
     EXPECT_FALSE(edit.SelectEntity(start + zkVec3(0, 0, 300), zkVec3(0, 0, 1), player)) << "nothing above";
 }

@@ -258,18 +258,18 @@ TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTh
     struct Case {
         bool spectating;
         zkBounds bounds;
-        int refreshes;
+        bool refreshed;
     };
     const Case cases[] = {
-        {false, zkBounds(vec3Zero, vec3Zero), 0},
-        {true, zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)), 0},
-        {true, zkBounds(vec3Zero, vec3Zero), 1},
+        {false, zkBounds(vec3Zero, vec3Zero), false},
+        {true, zkBounds(zkVec3(-1, -1, -1), zkVec3(1, 1, 1)), false},
+        {true, zkBounds(vec3Zero, vec3Zero), true},
     };
     for (const Case& c : cases) {
         viewer->spectating = c.spectating;
         viewer->spectator = c.spectating ? 1 : -1;
-        weapon->renderBounds = c.bounds;
-        weapon->visualRefreshes = 0;
+        weapon->renderEntity.bounds = c.bounds;
+        weapon->BecomeInactive(THINK_PRESENT);
         uint8_t buffer[16384];
         zkBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
@@ -277,7 +277,7 @@ TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTh
         gameLocal.FreeClientNetState(0);
         gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg);
         gameLocal.FreeClientNetState(0);
-        EXPECT_EQ(weapon->visualRefreshes, c.refreshes) << c.spectating;
+        EXPECT_EQ((weapon->thinkFlags & THINK_PRESENT) != 0, c.refreshed) << c.spectating;
     }
 }
 

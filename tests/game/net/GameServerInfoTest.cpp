@@ -226,6 +226,7 @@ TEST_F(GameServerInfo, TheSnapshotDisplayShowsNearbyEntitiesByMode) {
         zkDict args;
         args.Set("name", name);
         args.Set("origin", origin.ToString());
+        args.Set("networkSync", "1");
         return gameLocal.SpawnEntityType(zkEntity::Type, &args);
     };
     zkEntity* changed = place("changed", near + zkVec3(10, 0, 0));
@@ -243,8 +244,8 @@ TEST_F(GameServerInfo, TheSnapshotDisplayShowsNearbyEntitiesByMode) {
     gameLocal.snapshotList.Clear();
     const std::pair<zkEntity*, int> listed[] = {{changed, 21}, {still, 0}, {fresh, 12}, {far, 5}};
     for (const auto& [ent, bits] : listed) {
-        ent->snapshotBits = bits;
-        ent->snapshotNode.AddToEnd(gameLocal.snapshotList);
+        ent->snapshotBitCount = bits;
+        ent->snapshotListNode.AddToEnd(gameLocal.snapshotList);
     }
     ScopedCVarValue radius(net_clientShowSnapshotRadius, 100);
     struct Case {

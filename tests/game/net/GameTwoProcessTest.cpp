@@ -20,7 +20,7 @@
 #include "baselib/message/BitMsg.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
@@ -148,7 +148,7 @@ protected:
                 gameLocal.ClientApplySnapshot(REMOTE_CLIENT, sequence);
                 std::vector<uint8_t> report;
                 PutInt(report, sequence);
-                for (zkEntity* ent = gameLocal.snapshotList.Next(); ent != nullptr; ent = ent->snapshotNode.Next()) {
+                for (zkEntity* ent = gameLocal.snapshotList.Next(); ent != nullptr; ent = ent->snapshotListNode.Next()) {
                     const EntityView view = ViewOf(ent);
                     PutInt(report, ent->entityNumber);
                     for (int field : {view.typeNum, view.spawnCount, view.health, view.x, view.y, view.z}) {
@@ -220,6 +220,7 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
     for (int i = 0; i < MOVERS; i++) {
         zkDict args;
         args.Set("origin", FormatTemp("%d 0 0", 10 * i));
+        args.Set("networkSync", "1");
         movers.push_back(gameLocal.SpawnEntityType(zkEntity::Type, &args));
     }
 
@@ -264,9 +265,9 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
             clientView[number] = view;
         }
         std::map<int, EntityView> serverView;
-        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnNode.Next()) {
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
             const int number = ent->entityNumber;
-            if (ent->networkSync && number < GAME_STATE_ENTITY &&
+            if (ent->entityFlags.networkSync && number < GAME_STATE_ENTITY &&
                 (gameLocal.clientPVS[REMOTE_CLIENT][number >> 5] & (1 << (number & 31))) != 0) {
                 serverView[number] = ViewOf(ent);
             }

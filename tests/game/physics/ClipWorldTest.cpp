@@ -201,9 +201,9 @@ TEST_F(ClipWorld, StaticPhysicsFollowsItsMasterAndAnswersChangesExactly) {
     EXPECT_NEAR(physics->GetOrigin().y, 10.0f, 1e-4f);
     EXPECT_NEAR(physics->GetOrigin().x, 0.0f, 1e-4f);
     rider->Unbind();
-    rider->thinkFlags |= TH_PHYSICS;
+    rider->thinkFlags |= THINK_PHYSICS;
     EXPECT_FALSE(physics->Evaluate(16, 48));
-    EXPECT_EQ(rider->thinkFlags & TH_PHYSICS, 0) << "an unbound static object drops the physics flag";
+    EXPECT_EQ(rider->thinkFlags & THINK_PHYSICS, 0) << "an unbound static object drops the physics flag";
 }
 
 TEST(PhysicsInterface, SlotsSitInTheirFixedOrder) {

@@ -56,16 +56,16 @@ protected:
 };
 
 TEST_F(DeltaPhysics, AnEmptyStepSleepsWithoutTouchingTheShape) {
-    carrier->BecomeActive(TH_PHYSICS);
+    carrier->BecomeActive(THINK_PHYSICS);
     EXPECT_FALSE(delta.Evaluate(16, 16));
-    EXPECT_EQ(carrier->thinkFlags & TH_PHYSICS, 0);
+    EXPECT_EQ(carrier->thinkFlags & THINK_PHYSICS, 0);
     EXPECT_EQ(delta.GetOrigin(), zkVec3(0, -64, -64));
     EXPECT_TRUE(delta.GetClipModel()->IsLinked());
 }
 
 TEST_F(DeltaPhysics, OnlyTheLastQueuedDeltaMovesAndItIsUsedOnce) {
     delta.SetDelta(zkVec3(5, 0, 0));
-    EXPECT_NE(carrier->thinkFlags & TH_PHYSICS, 0) << "a delta wakes the owner";
+    EXPECT_NE(carrier->thinkFlags & THINK_PHYSICS, 0) << "a delta wakes the owner";
     delta.SetDelta(zkVec3(0, 7, 0));
     EXPECT_TRUE(delta.Evaluate(16, 16));
     EXPECT_EQ(delta.GetOrigin(), zkVec3(0, -57, -64));

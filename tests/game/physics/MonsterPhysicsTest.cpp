@@ -157,13 +157,13 @@ TEST_F(MonsterPhysics, AGroundMoveWithoutADeltaRestsInThatStep) {
     EXPECT_TRUE(monster.IsAtRest());
     EXPECT_EQ(monster.GetRestStartTime(), gameLocal.time);
     EXPECT_TRUE(monster.OnGround());
-    EXPECT_EQ(walker->thinkFlags & TH_PHYSICS, 0);
+    EXPECT_EQ(walker->thinkFlags & THINK_PHYSICS, 0);
     EXPECT_GT(walker->collides, 0) << "the ground check told the owner";
     EXPECT_FALSE(Step()) << "at rest";
 
     monster.SetDelta(zkVec3(4, 0, 0));
     EXPECT_FALSE(monster.IsAtRest()) << "a delta wakes it";
-    EXPECT_NE(walker->thinkFlags & TH_PHYSICS, 0);
+    EXPECT_NE(walker->thinkFlags & THINK_PHYSICS, 0);
     EXPECT_TRUE(Step());
     EXPECT_NEAR(monster.GetOrigin().x, -96.0f, 1e-3f);
     EXPECT_NEAR(monster.GetLinearVelocity().x, 250.0f, 1e-2f) << "the delta over the step";

@@ -52,7 +52,7 @@ TEST_F(Parametric, ANewMoverIsStillUntilItsFirstEvaluation) {
     Tick();
     EXPECT_FALSE(mover.Evaluate(16, gameLocal.time));
     EXPECT_EQ(mover.GetRestStartTime(), gameLocal.time) << "all records still: at rest at once";
-    EXPECT_EQ(ent->thinkFlags & TH_PHYSICS, 0);
+    EXPECT_EQ(ent->thinkFlags & THINK_PHYSICS, 0);
 }
 
 TEST_F(Parametric, TheDoorAcceleratesCruisesDeceleratesAndComesToRestOneStepLater) {
@@ -86,7 +86,7 @@ TEST_F(Parametric, TheDoorAcceleratesCruisesDeceleratesAndComesToRestOneStepLate
     }
     EXPECT_EQ(door.GetOrigin(), zkVec3(0, 0, -20));
     EXPECT_EQ(restedAt, 2016) << "the last moving step re-activates; the next one rests";
-    EXPECT_EQ(ent->thinkFlags & TH_PHYSICS, 0);
+    EXPECT_EQ(ent->thinkFlags & THINK_PHYSICS, 0);
     EXPECT_EQ(door.GetLinearEndTime(), start + 2000);
     EXPECT_EQ(door.GetClipModel()->GetOrigin(), zkVec3(0, 0, -20)) << "the clip model follows";
     ExpectGolden("door", golden);

@@ -355,7 +355,7 @@ TEST_F(PhysicsBase, DestructionWithdrawsTheObjectFromItsOwnerAndTheForces) {
         ASSERT_EQ(crateProbe.NumContactEntities(), 1);
         drag.Init(&physics, 0, vec3Zero);
     }
-    EXPECT_EQ(owner->GetPhysics(), &owner->defaultPhysicsObj);
+    EXPECT_EQ(owner->GetPhysics(), &owner->defaultPhysics);
     EXPECT_EQ(drag.GetPhysics(), nullptr);
     EXPECT_EQ(crateProbe.NumContactEntities(), 0);
 }

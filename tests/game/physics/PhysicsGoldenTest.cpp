@@ -148,7 +148,7 @@ TEST_F(PhysicsGolden, TheSaveRecordsOfThePhysicsAndForceClassesKeepTheirBytes) {
         savefile.WriteObjectList();
         pieces.Save(&savefile);
         resting.Save(&savefile);
-        owner->defaultPhysicsObj.Save(&savefile);
+        owner->defaultPhysics.Save(&savefile);
         barrier.Save(&savefile);
         spring.Save(&savefile);
         field.Save(&savefile);

@@ -32,13 +32,13 @@ protected:
             ent->SetPhysics(physics);
             owners.push_back(ent);
         }
-        ent->BecomeActive(TH_THINK);
+        ent->BecomeActive(THINK_GENERAL);
         return ent;
     }
 
     static std::string ActiveNames() {
         std::string names;
-        for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = ent->activeNode.Next()) {
+        for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = ent->activeListNode.Next()) {
             names += names.empty() ? "" : " ";
             names += ent->GetName();
         }
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(PusherSort, MoversComeFirstThenCharactersThenTheRestInTheirOrder) {
     for (zkEntity* ent = gameLocal.activeList.Next(); ent != nullptr; ent = gameLocal.activeList.Next()) {
-        ent->activeNode.Remove();
+        ent->activeListNode.Remove();
     }
     Active("a", nullptr);
     Active("b", &walkerA);

@@ -85,7 +85,7 @@ TEST_F(RigidBodyInTheHall, ACrateDroppedFrom300UnitsBouncesAndComesToRestOnTheFl
     }
     EXPECT_TRUE(bounced);
     ASSERT_TRUE(body.IsAtRest()) << "still moving after " << frames << " frames";
-    EXPECT_EQ(ent->thinkFlags & TH_PHYSICS, 0);
+    EXPECT_EQ(ent->thinkFlags & THINK_PHYSICS, 0);
     EXPECT_EQ(body.GetState().i.linearMomentum, vec3Zero);
     float lowest = 1e9f;
     for (int corner = 0; corner < 8; corner++) {
@@ -141,7 +141,7 @@ TEST_F(RigidBody, AnOwnerThatTakesTheCollisionStopsTheBodyInThatStep) {
         EXPECT_EQ(body.GetRestStartTime(), gameLocal.time) << "stamped in the step of the collision";
         if (contacts) {
             EXPECT_EQ(body.GetState().i.linearMomentum, vec3Zero) << "and put to rest by the rest test";
-            EXPECT_EQ(sticky->thinkFlags & TH_PHYSICS, 0);
+            EXPECT_EQ(sticky->thinkFlags & THINK_PHYSICS, 0);
         } else {
             EXPECT_NE(body.GetState().i.linearMomentum, vec3Zero) << "without contacts only the stamp is set";
             EXPECT_EQ(body.GetNumContacts(), 0);

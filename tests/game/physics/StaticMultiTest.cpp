@@ -145,9 +145,9 @@ TEST_F(StaticMulti, BoundPiecesFollowTheMasterAndAnUnboundObjectLeavesTheThinkFl
     zkPhysics_StaticMulti physics;
     physics.SetSelf(owner);
     Pieces(physics, {zkVec3(10, 0, 0), zkVec3(0, 10, 0)});
-    owner->thinkFlags |= TH_PHYSICS;
+    owner->thinkFlags |= THINK_PHYSICS;
     EXPECT_FALSE(physics.Evaluate(16, 16));
-    EXPECT_NE(owner->thinkFlags & TH_PHYSICS, 0);
+    EXPECT_NE(owner->thinkFlags & THINK_PHYSICS, 0);
 
     owner->Bind(master, true);
     physics.SetMaster(master, true);

@@ -63,10 +63,10 @@ TEST_F(SpecificStaticPhysics, AViewWeaponWithoutAPlayerStaysWhereItIs) {
     wqPhysics_StaticWeapon physics;
     physics.SetSelf(gun);
     physics.SetOrigin(zkVec3(5, 6, 7));
-    gun->thinkFlags |= TH_PHYSICS;
+    gun->thinkFlags |= THINK_PHYSICS;
     EXPECT_FALSE(physics.Evaluate(16, 16));
     EXPECT_EQ(physics.GetOrigin(), zkVec3(5, 6, 7));
-    EXPECT_NE(gun->thinkFlags & TH_PHYSICS, 0) << "the think flags are left alone";
+    EXPECT_NE(gun->thinkFlags & THINK_PHYSICS, 0) << "the think flags are left alone";
 }
 
 TEST_F(SpecificStaticPhysics, OwnersAreTakenOnlyWhenTheyAreAWeaponAndAPlayer) {
@@ -183,7 +183,7 @@ TEST_F(ForceField, ACrateTouchingTheFieldIsToldOfItsOwnerInTheSameStep) {
     EXPECT_EQ(field.GetContact(0).entityNum, crate->entityNumber);
     EXPECT_EQ(crateContacts.GetNumContactEntities(), 1);
 
-    crate->defaultPhysicsObj.SetOrigin(zkVec3(60, 0, 0));
+    crate->defaultPhysics.SetOrigin(zkVec3(60, 0, 0));
     EXPECT_FALSE(field.EvaluateContacts());
     EXPECT_EQ(crateContacts.GetNumContactEntities(), 0) << "clearing withdrew the owner from the crate";
     crate->SetPhysics(nullptr);

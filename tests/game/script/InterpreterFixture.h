@@ -12,7 +12,7 @@
 
 #include "baselib/core/Exception.h"
 #include "game/script/Thread.h"
-#include "game/standins/Entity.h"
+#include "game/Entity.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/GameFakes.h"
 

@@ -95,19 +95,20 @@ TEST_F(SysEventsTest, ShaderParmsAreRangeCheckedAndVictoryStatesReplaced) {
     EXPECT_NE(RunError("bad").find("shader parm index (12) out of range"), std::string::npos);
 }
 
-TEST_F(SysEventsTest, ASignalStartsTheRegisteredFunctionOnceOnANewThread) {
+TEST_F(SysEventsTest, ATriggerRunsTheRegisteredFunctionOnceOnTheWaitingThread) {
     Compile("float fired; void onTrigger() { fired++; }\n"
             "void t() { sys.onSignal(2, $probe, \"onTrigger\"); sys.trigger($probe); }\n"
+            "void waits() { sys.onSignal(2, $probe, \"onTrigger\"); while (1) { sys.waitFrame(); } }\n"
             "void badSignal() { sys.onSignal(10, $probe, \"onTrigger\"); }\n"
             "void badFunction() { sys.onSignal(1, $probe, \"missing\"); }");
     ScriptProbe* probe = SpawnProbe(20, "probe");
     Start("t");
-    EXPECT_EQ(GlobalFloat("fired"), 0.0f) << "started on its own thread at the next event service";
-    Frame();
-    EXPECT_EQ(GlobalFloat("fired"), 1.0f);
+    EXPECT_EQ(GlobalFloat("fired"), 1.0f) << "the registering thread runs the function at once";
+    ASSERT_NE(Start("waits"), nullptr);
     probe->Signal(2);
-    Frame();
-    EXPECT_EQ(GlobalFloat("fired"), 1.0f) << "the registration was used up";
+    EXPECT_EQ(GlobalFloat("fired"), 2.0f);
+    probe->Signal(2);
+    EXPECT_EQ(GlobalFloat("fired"), 2.0f) << "the registration was used up";
     EXPECT_NE(RunError("badSignal").find("Signal out of range"), std::string::npos);
     EXPECT_NE(RunError("badFunction").find("Function 'missing' not found"), std::string::npos);
 }

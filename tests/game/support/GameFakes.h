@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "baselib/text/CmdArgs.h"
+#include "baselib/math/Plane.h"
 #include "baselib/math/Rotation.h"
 #include "collision/CollisionModel.h"
 #include "framework/TraceResult.h"
@@ -132,8 +133,15 @@ public:
     }
     // The models of the render entities added.
     std::vector<const zkRenderModel*> entityModels;
+    // What happened to render entities, one line per call: "add h", "update h",
+    // "free h", "decals h", "overlay h".
+    std::vector<std::string> entityDefCalls;
+    // The record each handle last received.
+    std::map<int, renderEntity_t> entityDefs;
     int AddEntityDef(const renderEntity_t* entity) override {
         entityModels.push_back(entity->hModel);
+        entityDefCalls.push_back("add " + std::to_string(renderEntities));
+        entityDefs[renderEntities] = *entity;
         return renderEntities++;
     }
     void SetPortalState(int portal, int blockBits) override {
@@ -141,8 +149,14 @@ public:
     }
 
     bool InitFromMap(const char*) override { return false; }
-    void UpdateEntityDef(int, const renderEntity_t*) override {}
-    void FreeEntityDef(int) override {}
+    void UpdateEntityDef(int handle, const renderEntity_t* entity) override {
+        entityDefCalls.push_back("update " + std::to_string(handle));
+        entityDefs[handle] = *entity;
+    }
+    void FreeEntityDef(int handle) override {
+        entityDefCalls.push_back("free " + std::to_string(handle));
+        entityDefs.erase(handle);
+    }
     const renderEntity_t* GetRenderEntity(int) const override { return nullptr; }
     int AddLightDef(const renderLightParms_t*) override { return 0; }
     void UpdateLightDef(int, const renderLightParms_t*) override {}
@@ -163,8 +177,14 @@ public:
     void GenerateAllInteractions() override {}
     void ProjectDecalOntoWorld(const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
     void ProjectDecal(int, const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {}
-    void ProjectOverlay(int, const zkPlane[2], const zkMaterial*) override {}
-    void RemoveDecals(int) override {}
+    // The texture planes of the last overlay.
+    zkPlane overlayPlanes[2];
+    void ProjectOverlay(int handle, const zkPlane planes[2], const zkMaterial*) override {
+        entityDefCalls.push_back("overlay " + std::to_string(handle));
+        overlayPlanes[0] = planes[0];
+        overlayPlanes[1] = planes[1];
+    }
+    void RemoveDecals(int handle) override { entityDefCalls.push_back("decals " + std::to_string(handle)); }
     int NumPortals() const override { return 0; }
     int FindPortal(const zkBounds&) const override { return 0; }
     int GetPortalState(int) override { return 0; }

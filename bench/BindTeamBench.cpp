@@ -1,0 +1,224 @@
+// A game frame of bind teams touching triggers, timed for tracking, in the
+// physics tests' closed room with 4096 trigger boxes:
+//  - BM_TeamFrame: one RunFrame of 100 bind teams (a spinning parametric
+//    master with three riders bound to it); every master touches the
+//    triggers its bounds overlap;
+//  - BM_OurTriggerQueries: the trigger search alone, the clip world's list
+//    of trigger clip models touching each master's bounds, against
+//  - BM_BulletTriggerQueries: Bullet's btDbvtBroadphase answering the same
+//    bounds over the same 4096 boxes (aabbTest).
+// No packaged library runs bind-team steps, so the frame is tracked alone.
+// Prints the medians in microseconds and the trigger-search ratio.
+
+#include <btBulletCollisionCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "bench/support/BenchSupport.h"
+#include "framework/GameAPI.h"
+#include "game/Entity.h"
+#include "game/EntityEventDefs.h"
+#include "game/GameLocal.h"
+#include "game/physics/Clip.h"
+#include "game/physics/ClipModel.h"
+#include "game/physics/Physics_Parametric.h"
+#include "renderer/material/Material.h"
+#include "tests/game/physics/RoomMap.h"
+#include "tests/game/support/CollisionService.h"
+#include "tests/game/support/GameFakes.h"
+
+extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
+
+namespace {
+
+constexpr int TRIGGER_BOXES = 4096;
+constexpr int TEAMS = 100;
+constexpr int RIDERS_PER_TEAM = 3;
+constexpr float TRIGGER_HALF = 2.0f;
+constexpr float MASTER_HALF = 6.0f;
+constexpr float ROOM_INSIDE = 128.0f;
+constexpr float SPIN_DEGREES_PER_SECOND = 90.0f;
+constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+
+uint32_t randomState = 1;
+float Random01() {
+    randomState = randomState * 69069u + 1u;
+    return static_cast<float>(randomState >> 8) / 16777216.0f;
+}
+float RandomInside(float margin) { return (Random01() * 2.0f - 1.0f) * (ROOM_INSIDE - margin); }
+zkVec3 RandomPoint(float margin) { return zkVec3(RandomInside(margin), RandomInside(margin), RandomInside(margin)); }
+zkVec3 Half(float half) { return zkVec3(half, half, half); }
+
+long long touches = 0;
+
+class BenchTrigger : public zkEntity {
+    ZK_CLASS_PROTOTYPE(BenchTrigger)
+public:
+    void Event_Touch(zkEntity*, const traceResult_t*) { touches++; }
+};
+
+// A team master spinning in place on its parametric physics.
+class BenchSpinner : public zkEntity {
+    ZK_CLASS_PROTOTYPE(BenchSpinner)
+public:
+    void Spawn() {
+        spin.SetSelf(this);
+        spin.SetClipModel(new zkClipModel(*GetPhysics()->GetClipModel()->GetTraceModel()), 1.0f);
+        spin.SetOrigin(GetPhysics()->GetOrigin());
+        spin.SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_NO_STOP, gameLocal.time, 0, zkAngles(0, 0, 0),
+                                     zkAngles(0, SPIN_DEGREES_PER_SECOND, 0), zkAngles(0, 0, 0));
+        SetPhysics(&spin);
+    }
+    zkPhysics_Parametric spin;
+};
+
+FakeCmdSystem commands;
+FakeDeclManager decls;
+FakeRenderWorld renderWorld;
+FakeSoundWorld soundWorld;
+std::vector<zkEntity*> masters;
+std::vector<zkVec3> triggerCentres;
+
+struct bulletWorld_t {
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::vector<btBroadphaseProxy*> proxies;
+} bullet;
+
+zkEntity* Spawn(const char* spawnclass, const zkVec3& origin, float half, bool neverDormant) {
+    zkDict args;
+    args.Set("classname", "bench");
+    args.Set("spawnclass", spawnclass);
+    args.Set("origin", origin.ToString(4));
+    args.Set("mins", (-Half(half)).ToString(4));
+    args.Set("maxs", Half(half).ToString(4));
+    if (neverDormant) {
+        args.Set("neverDormant", "1");
+        args.Set("touch_triggers", "1");
+    }
+    zkEntity* ent = nullptr;
+    gameLocal.SpawnEntityDef(args, &ent);
+    return ent;
+}
+
+void StartGameInRoom() {
+    TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
+    TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
+    TestHost().fileSystem.AddFile("script/vesk_main.script", "void vesk_main() { }\n");
+    decls.AddDefinitions("entityDef bench { }");
+    gameAPIImports_t imports{};
+    imports.version = GAME_DLL_API_VERSION;
+    imports.sys = &TestHost().sys;
+    imports.common = &TestHost().common;
+    imports.cmdSystem = &commands;
+    imports.cvarSystem = &TestHost().cvarSystem;
+    imports.fileSystem = &TestHost().fileSystem;
+    imports.declManager = &decls;
+    imports.collisionModelManager =
+        StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+    GetGameAPI(&imports);
+    zkLib::ShutDown();
+    gameLocal.Init();
+    gameLocal.InitFromMap("maps/room", &renderWorld, &soundWorld, false, false, 0);
+}
+
+void SpawnTriggersAndTeams() {
+    for (int i = 0; i < TRIGGER_BOXES; i++) {
+        zkEntity* trigger = Spawn("BenchTrigger", RandomPoint(TRIGGER_HALF), TRIGGER_HALF, false);
+        trigger->GetPhysics()->SetContents(CONTENTS_TRIGGER);
+        triggerCentres.push_back(trigger->GetPhysics()->GetOrigin());
+    }
+    for (int i = 0; i < TEAMS; i++) {
+        const zkVec3 centre = RandomPoint(MASTER_HALF * 2.0f);
+        zkEntity* master = Spawn("BenchSpinner", centre, MASTER_HALF, true);
+        master->GetPhysics()->SetContents(0);
+        for (int r = 0; r < RIDERS_PER_TEAM; r++) {
+            zkEntity* rider = Spawn("BenchTrigger", centre + zkVec3(MASTER_HALF, 0, r * 2.0f), 1.0f, false);
+            rider->GetPhysics()->SetContents(0);
+            rider->Bind(master, true);
+        }
+        masters.push_back(master);
+    }
+}
+
+void BuildBullet() {
+    bullet.broadphase = std::make_unique<btDbvtBroadphase>();
+    for (const zkVec3& centre : triggerCentres) {
+        const btVector3 min(centre.x - TRIGGER_HALF, centre.y - TRIGGER_HALF, centre.z - TRIGGER_HALF);
+        const btVector3 max(centre.x + TRIGGER_HALF, centre.y + TRIGGER_HALF, centre.z + TRIGGER_HALF);
+        bullet.proxies.push_back(bullet.broadphase->createProxy(min, max, 0, nullptr, 1, 1, nullptr));
+    }
+}
+
+struct OverlapCounter : btBroadphaseAabbCallback {
+    int count = 0;
+    bool process(const btBroadphaseProxy*) override {
+        count++;
+        return true;
+    }
+};
+
+void Prepare() {
+    StartGameInRoom();
+    SpawnTriggersAndTeams();
+    BuildBullet();
+}
+
+void BM_TeamFrame(benchmark::State& state) {
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    const long long before = touches;
+    for (auto _ : state) {
+        gameFrameResult_t result = gameLocal.RunFrame(cmds);
+        benchmark::DoNotOptimize(result);
+    }
+    if (touches == before) {
+        state.SkipWithError("the masters must touch triggers");
+    }
+}
+
+void BM_OurTriggerQueries(benchmark::State& state) {
+    static zkClipModel* found[TRIGGER_BOXES];
+    long long total = 0;
+    for (auto _ : state) {
+        for (zkEntity* master : masters) {
+            total += gameLocal.clip.ClipModelsTouchingBounds(master->GetPhysics()->GetAbsBounds(), CONTENTS_TRIGGER,
+                                                              found, TRIGGER_BOXES);
+        }
+    }
+    benchmark::DoNotOptimize(total);
+}
+
+void BM_BulletTriggerQueries(benchmark::State& state) {
+    long long total = 0;
+    for (auto _ : state) {
+        for (zkEntity* master : masters) {
+            const zkBounds& b = master->GetPhysics()->GetAbsBounds();
+            OverlapCounter counter;
+            bullet.broadphase->aabbTest(btVector3(b.min.x, b.min.y, b.min.z), btVector3(b.max.x, b.max.y, b.max.z),
+                                        counter);
+            total += counter.count;
+        }
+    }
+    benchmark::DoNotOptimize(total);
+}
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(zkEntity, BenchTrigger)
+    ZK_EVENT(EV_Touch, BenchTrigger::Event_Touch)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(zkEntity, BenchSpinner)
+ZK_END_CLASS
+
+BENCHMARK(BM_TeamFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OurTriggerQueries)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BulletTriggerQueries)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(argc, argv, Prepare, [](const zkBenchTimes& times) {
+        for (const char* name : {"BM_TeamFrame", "BM_OurTriggerQueries", "BM_BulletTriggerQueries"}) {
+            std::printf("  %-40s %10.1f us\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
+        }
+        times.PrintRatio("trigger search ours / bullet", "BM_OurTriggerQueries", "BM_BulletTriggerQueries");
+    });
+}
