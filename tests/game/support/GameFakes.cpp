@@ -208,6 +208,15 @@ const zkDecl* FakeDeclManager::FindType(zkDeclType type, const char* name, bool)
     return found != definitions.end() ? Build(found->second) : nullptr;
 }
 
+const zkDecl* FakeDeclManager::DeclByIndex(zkDeclType type, int index, bool) {
+    for (const auto& [key, entry] : definitions) {
+        if (entry.type == type && entry.decl != nullptr && entry.decl->GetIndex() == index) {
+            return entry.decl;
+        }
+    }
+    return nullptr;
+}
+
 int FakeRenderWorld::PointInArea(const zkVec3& point) const {
     constexpr float AREA_WIDTH = 100.0f;
     if (point.x < 0.0f) {

@@ -77,6 +77,8 @@ public:
     std::vector<std::string> folders;
 
     const zkDecl* FindType(zkDeclType type, const char* name, bool makeDefault) override;
+    // Only definitions already found have an index.
+    const zkDecl* DeclByIndex(zkDeclType type, int index, bool forceParse) override;
     void RegisterDeclType(const char* typeName, zkDeclType, zkDeclAllocator) override {
         registeredTypes.emplace_back(typeName);
     }
