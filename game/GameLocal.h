@@ -488,8 +488,13 @@ private:
     // Points the save streams at the sound world, the clip system's trace-model cache and the entity presenter.
     static void InstallSaveGameWorld(zkSoundWorld* soundWorld);
     void ListSavedObjects(zkSaveGame& savefile);
-    void WriteEntityList(zkSaveGame& savefile, const zkLinkList<zkEntity>& list,
-                         zkLinkList<zkEntity> zkEntity::*node) const;
+    // The active list keeps only entities with saved work: one active for a
+    // pending present, or waiting to leave the list, would be active again
+    // after every load (each restored entity presents), so a save taken
+    // right after a load would differ from the one loaded.
+    enum class SavedListMembers { ALL, THINKING };
+    void WriteEntityList(zkSaveGame& savefile, const zkLinkList<zkEntity>& list, zkLinkList<zkEntity> zkEntity::*node,
+                         SavedListMembers members) const;
     void ReadDeathWalkMap(zkRestoreGame& savefile);
     void RestoreGameState(zkRestoreGame& savefile, const char* mapName);
     void PrecacheMapMedia();

@@ -80,14 +80,18 @@ void zkGameLocal::ListSavedObjects(zkSaveGame& savefile) {
 }
 
 void zkGameLocal::WriteEntityList(zkSaveGame& savefile, const zkLinkList<zkEntity>& list,
-                                  zkLinkList<zkEntity> zkEntity::*node) const {
+                                  zkLinkList<zkEntity> zkEntity::*node, SavedListMembers members) const {
+    const auto written = [this, members](const zkEntity* ent) {
+        return IsSavedEntity(ent) &&
+               (members == SavedListMembers::ALL || (ent->thinkFlags & ~THINK_PRESENT) != 0);
+    };
     int count = 0;
     for (zkEntity* ent = list.Next(); ent != nullptr; ent = (ent->*node).Next()) {
-        count += IsSavedEntity(ent) ? 1 : 0;
+        count += written(ent) ? 1 : 0;
     }
     savefile.WriteInt(count);
     for (zkEntity* ent = list.Next(); ent != nullptr; ent = (ent->*node).Next()) {
-        if (IsSavedEntity(ent)) {
+        if (written(ent)) {
             savefile.WriteObject(ent);
         }
     }
@@ -127,10 +131,11 @@ void zkGameLocal::WriteSaveGame(zkFile* file) {
     savefile.WriteInt(nextFreeEntitySlot);
     savefile.WriteInt(entitySlotsUsed);
     savefile.WriteObject(worldEntity);
-    WriteEntityList(savefile, spawnedList, &zkEntity::spawnedNode);
-    WriteEntityList(savefile, activeList, &zkEntity::activeListNode);
+    WriteEntityList(savefile, spawnedList, &zkEntity::spawnedNode, SavedListMembers::ALL);
+    WriteEntityList(savefile, activeList, &zkEntity::activeListNode, SavedListMembers::THINKING);
 
-    savefile.WriteInt(pendingDeactivations);
+    // Those waiting to leave the active list were left out of it above.
+    savefile.WriteInt(0);
     savefile.WriteBool(sortActivePushers);
     savefile.WriteBool(sortActiveTeamMasters);
     savefile.WriteBool(sortSnapshotPushers);

@@ -230,8 +230,9 @@ TEST_F(GameSpawn, TheTinyMapSpawnsItsEntitiesInlinesItsStaticsAndCountsWhatItLef
         EXPECT_EQ(gameLocal.inlinedClipModels.Num(), c.clipModels);
         EXPECT_EQ(gameLocal.inlinedRenderEntities.Num(), 1);
         EXPECT_EQ(renderWorld.renderEntities, 1);
-        EXPECT_EQ(LinkedClipModels(), c.clipModels);
         EXPECT_EQ(gameLocal.FindEntity("crate0") != nullptr, c.crate0Spawned);
+        // A spawned static collides through its own default physics.
+        EXPECT_EQ(LinkedClipModels(), c.clipModels + (c.crate0Spawned ? 1 : 0));
         EXPECT_EQ(gameLocal.FindEntity("crate1"), nullptr);
         EXPECT_EQ(gameLocal.FindEntity("crate2"), nullptr);
         EXPECT_EQ(gameLocal.FindEntity("lamp") != nullptr, c.lampSpawned);
