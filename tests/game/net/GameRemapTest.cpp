@@ -26,7 +26,8 @@ class RemapDecls : public FakeDeclManager {
 public:
     std::vector<std::unique_ptr<NamedDecl>> sounds;
     std::vector<std::unique_ptr<NamedDecl>> materials;
-    int entityDefCount = 0;
+    // Below zero: as many as the definitions found so far.
+    int entityDefCount = -1;
 
     void AddSound(const std::string& name, bool implicit) {
         sounds.push_back(std::make_unique<NamedDecl>(name, DECL_SOUND, static_cast<int>(sounds.size()), implicit));
@@ -36,14 +37,17 @@ public:
     }
     int GetNumDecls(zkDeclType type) override {
         if (type == DECL_ENTITYDEF) {
-            return entityDefCount;
+            return entityDefCount >= 0 ? entityDefCount : FakeDeclManager::GetNumDecls(type);
         }
         auto* list = ListOf(type);
         return list != nullptr ? static_cast<int>(list->size()) : 0;
     }
-    const zkDecl* DeclByIndex(zkDeclType type, int index, bool) override {
+    const zkDecl* DeclByIndex(zkDeclType type, int index, bool forceParse) override {
         auto* list = ListOf(type);
-        if (list == nullptr || index < 0 || index >= static_cast<int>(list->size())) {
+        if (list == nullptr) {
+            return FakeDeclManager::DeclByIndex(type, index, forceParse);
+        }
+        if (index < 0 || index >= static_cast<int>(list->size())) {
             return nullptr;
         }
         return &(*list)[index]->decl;

@@ -267,7 +267,8 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
         std::map<int, EntityView> serverView;
         for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
             const int number = ent->entityNumber;
-            if (ent->entityFlags.networkSync && number < GAME_STATE_ENTITY &&
+            // Map entities in the client's view join its snapshot list unsent.
+            if (number < GAME_STATE_ENTITY &&
                 (gameLocal.clientPVS[REMOTE_CLIENT][number >> 5] & (1 << (number & 31))) != 0) {
                 serverView[number] = ViewOf(ent);
             }

@@ -137,7 +137,7 @@ std::vector<std::string> FakeDeclManager::Lookups(zkDeclType type) const {
 
 namespace {
 // The record behind a built definition: its name, type and the order in
-// which it was built as its index.
+// the definitions of its type by name as its index.
 class FakeDeclRecord : public zkDeclBase {
 public:
     FakeDeclRecord(std::string declName, zkDeclType declType, int declIndex)
@@ -179,16 +179,17 @@ zkDeclEntityDef* FakeDeclManager::Build(Definition& def) {
     if (def.decl != nullptr) {
         return def.decl;
     }
-    int built = 0;
+    int index = 0;
     std::string name;
     for (const auto& [key, entry] : definitions) {
-        built += entry.decl != nullptr ? 1 : 0;
         if (&entry == &def) {
             name = key.substr(key.find(':') + 1);
+            break;
         }
+        index += entry.type == def.type ? 1 : 0;
     }
     def.decl = new zkDeclEntityDef;
-    def.decl->base = new FakeDeclRecord(name, def.type, built);
+    def.decl->base = new FakeDeclRecord(name, def.type, index);
     for (const auto& pair : def.pairs) {
         def.decl->dict.Set(pair.first.c_str(), pair.second.c_str());
     }
@@ -209,12 +210,21 @@ const zkDecl* FakeDeclManager::FindType(zkDeclType type, const char* name, bool)
 }
 
 const zkDecl* FakeDeclManager::DeclByIndex(zkDeclType type, int index, bool) {
-    for (const auto& [key, entry] : definitions) {
-        if (entry.type == type && entry.decl != nullptr && entry.decl->GetIndex() == index) {
-            return entry.decl;
+    int position = 0;
+    for (auto& [key, entry] : definitions) {
+        if (entry.type == type && position++ == index) {
+            return Build(entry);
         }
     }
     return nullptr;
+}
+
+int FakeDeclManager::GetNumDecls(zkDeclType type) {
+    int count = 0;
+    for (const auto& [key, entry] : definitions) {
+        count += entry.type == type ? 1 : 0;
+    }
+    return count;
 }
 
 int FakeRenderWorld::PointInArea(const zkVec3& point) const {

@@ -77,8 +77,9 @@ public:
     std::vector<std::string> folders;
 
     const zkDecl* FindType(zkDeclType type, const char* name, bool makeDefault) override;
-    // Only definitions already found have an index.
+    // Definitions of a type are numbered in name order.
     const zkDecl* DeclByIndex(zkDeclType type, int index, bool forceParse) override;
+    int GetNumDecls(zkDeclType type) override;
     void RegisterDeclType(const char* typeName, zkDeclType, zkDeclAllocator) override {
         registeredTypes.emplace_back(typeName);
     }
