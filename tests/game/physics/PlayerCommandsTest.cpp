@@ -42,6 +42,9 @@ protected:
     ScopedCVarValue crouchViewHeight{pm_crouchviewheight, 32};
     ScopedCVarValue minPitch{pm_minviewpitch, -89};
     ScopedCVarValue maxPitch{pm_maxviewpitch, 88};
+    // The course has no visibility areas, so the player would be out of every
+    // player's view and go dormant 80 ms after spawning.
+    ScopedCVarValue noDormancy{g_nodormant, 1};
     wqPlayer* player = nullptr;
 };
 
