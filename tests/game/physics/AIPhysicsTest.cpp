@@ -153,7 +153,7 @@ TEST_F(AIPhysics, APusherThatMayNotPushOnlySlides) {
     zkEntity* crateEnt = SpawnCrate(crate);
     MakeAI(zkVec3(-190, 128, 0));
     ai.SetUseGravity(false);
-    owner->spawnArgs.Set("pushes", "0");
+    owner->pushes = false;
     Step();
     const zkVec3 crateStart = crate.GetOrigin();
     for (int tic = 0; tic < 10; tic++) {

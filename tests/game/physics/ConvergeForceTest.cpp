@@ -120,7 +120,7 @@ TEST_F(ConvergeForce, AFigureGetsTheVelocityThatReachesTheTargetInTheConvergeTim
     EXPECT_EQ(figure.pushes[0].value, vec3Zero) << "at the target: standing still";
 
     figure.pushes.clear();
-    actor->spawnArgs.Set("TooHeavyForTractor", "1");
+    actor->entityFlags.tooHeavyForTractor = true;
     force.SetTarget(zkVec3(0, 4, 0));
     force.Evaluate(0);
     EXPECT_TRUE(figure.pushes.empty()) << "too heavy to be moved";
