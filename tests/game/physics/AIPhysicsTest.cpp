@@ -165,6 +165,26 @@ TEST_F(AIPhysics, APusherThatMayNotPushOnlySlides) {
     crateEnt->SetPhysics(nullptr);
 }
 
+TEST_F(AIPhysics, HeldByATractorBeamItMovesWithItsVelocityAndNoGravityEvenOnTheGround) {
+    for (const bool held : {true, false}) {
+        MakeAI(zkVec3(-100, LANE_OPEN, 0));
+        Step();
+        ASSERT_TRUE(ai.OnGround());
+        owner->entityFlags.tractorHeld = held;
+        ai.SetLinearVelocity(zkVec3(100, 0, 0));
+        Step();
+        if (held) {
+            EXPECT_EQ(ai.GetLinearVelocity(), zkVec3(100, 0, 0)) << "no gravity added";
+            EXPECT_NEAR(ai.GetOrigin().x, -98.4f, 1e-3f);
+        } else {
+            EXPECT_EQ(ai.GetLinearVelocity(), vec3Zero) << "on the ground only the step delta moves it";
+            EXPECT_EQ(ai.GetOrigin().x, -100.0f);
+        }
+        EXPECT_NEAR(ai.GetOrigin().z, 0.0f, 0.01f) << held;
+        owner->SetPhysics(nullptr);
+    }
+}
+
 TEST_F(AIPhysics, TheTwoWayStepSticksToTheDirectionItTookLastTime) {
     struct Case {
         int last;
