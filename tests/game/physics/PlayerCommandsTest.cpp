@@ -64,6 +64,7 @@ TEST_F(HostPlayer, ForwardWalksAlongTheViewAndTheWallStopsIt) {
     Frames(30, Facing(Command(127), -90));
     EXPECT_LT(Origin().y, LaneY(LANE_STEP16) - 40.0f) << "walked south";
     EXPECT_NEAR(Origin().x, startX, 1e-3f);
+    EXPECT_EQ(player->GetRenderEntity()->origin, Origin()) << "the render entity (and its areas) follow the body";
     Frames(150, Facing(Command(127), -90));
     EXPECT_NEAR(Origin().y, -1536.0f + 16.0f, 0.5f) << "against the south wall";
     EXPECT_LT(player->physicsObj.GetLinearVelocity().Length(), 1.0f);
