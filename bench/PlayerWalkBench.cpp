@@ -11,7 +11,9 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,7 +87,18 @@ OneAreaWorld renderWorld;
 zkEntity* walkerEntity = nullptr;
 std::unique_ptr<wqPhysics_Player> walker;
 
+std::string ReadSourceFile(const std::string& path) {
+    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 void StartGameInRoom() {
+    // The game compiles its scripts when it starts: the test data's.
+    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
+    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     TestHost().fileSystem.AddFile("maps/walk.map", RoomMapText());
     gameAPIImports_t imports{};
@@ -99,6 +112,10 @@ void StartGameInRoom() {
     imports.collisionModelManager =
         StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
     GetGameAPI(&imports);
+    // Initialising the game numbers the classes; without it every type test
+    // answers true and the plain walker entity would pass for a player.
+    zkLib::ShutDown();
+    gameLocal.Init();
     gameRenderWorld = &renderWorld;
     gameLocal.MapClear(true);
     gameLocal.LoadMap("maps/walk", 0);
@@ -176,6 +193,18 @@ struct bulletWalker_t {
     std::unique_ptr<btBoxShape> box;
     std::unique_ptr<btPairCachingGhostObject> ghost;
     std::unique_ptr<btKinematicCharacterController> controller;
+
+    // The world still lists the room and the walker: take them out before the members go.
+    ~bulletWalker_t() {
+        if (world == nullptr) {
+            return;
+        }
+        if (controller != nullptr) {
+            world->removeAction(controller.get());
+            world->removeCollisionObject(ghost.get());
+        }
+        world->removeCollisionObject(&room);
+    }
 };
 bulletWalker_t bullet;
 

@@ -12,6 +12,7 @@
 #include "game/GameLocal.h"
 #include "game/edit/GameEdit.h"
 #include "game/net/NetworkState.h"
+#include "game/physics/Physics_Actor.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/script/Thread.h"
 #include "game/standins/Player.h"
@@ -413,8 +414,9 @@ void zkEntity::ClientPredictionThink() {
 }
 
 namespace {
+// Movers and characters push what they touch, so they think first.
 bool IsPusherPhysics(const zkPhysics* phys) {
-    return phys != nullptr && phys->IsType(zkPhysics_Parametric::Type);
+    return phys != nullptr && (phys->IsType(zkPhysics_Parametric::Type) || phys->IsType(zkPhysics_Actor::Type));
 }
 }  // namespace
 

@@ -129,13 +129,12 @@ zkEntity* wqGameLocal::NextActiveEntityOfType(const zkTypeRecord& type, zkEntity
     return ent;
 }
 
-// Entities have no visibility areas of their own yet, so the test runs on none.
-bool zkGameLocal::InPlayerPVS(zkEntity*) const {
-    return playerPVS.i != -1 && pvs.InCurrentPVS(playerPVS, nullptr, 0);
+bool zkGameLocal::InPlayerPVS(zkEntity* ent) const {
+    return playerPVS.i != -1 && pvs.InCurrentPVS(playerPVS, ent->GetPVSAreas(), ent->GetNumPVSAreas());
 }
 
-bool zkGameLocal::InPlayerAreasPVS(zkEntity*) const {
-    return playerAreasPVS.i != -1 && pvs.InCurrentPVS(playerAreasPVS, nullptr, 0);
+bool zkGameLocal::InPlayerAreasPVS(zkEntity* ent) const {
+    return playerAreasPVS.i != -1 && pvs.InCurrentPVS(playerAreasPVS, ent->GetPVSAreas(), ent->GetNumPVSAreas());
 }
 
 // The engine's network services send nothing yet, so only the local render

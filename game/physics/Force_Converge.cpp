@@ -5,7 +5,6 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/physics/PhysicsOwner.h"
 #include "game/standins/Actor.h"
 #include "game/Entity.h"
 
@@ -64,7 +63,7 @@ void wqForce_Converge::EvaluateAligned(const zkEntity* ent, const zkEntity* refe
 }
 
 void wqForce_Converge::ConvergeFigure(const zkEntity* ent, const zkVec3& displacement) {
-    if (TooHeavyForTractor(ent)) {
+    if (ent->entityFlags.tooHeavyForTractor) {
         return;
     }
     zkVec3 velocity = -displacement / convergeTime;

@@ -7,6 +7,8 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
+#include "game/physics/Physics_Monster.h"
+#include "game/physics/Physics_Player.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 
@@ -29,13 +31,6 @@ zkVec3 RandomTorqueDirection() {
         t.Set(0.0f, 0.0f, 1.0f);
     }
     return t;
-}
-
-// The physics classes of players and monsters come with the character
-// physics; until they are registered no body belongs to them.
-bool PhysicsIsOfClass(const zkPhysics* physics, const char* classname) {
-    const zkTypeRecord* type = zkClass::GetClass(classname);
-    return type != nullptr && physics != nullptr && physics->IsType(*type);
 }
 }  // namespace
 
@@ -67,14 +62,14 @@ void zkForce_Field::SetClipModel(zkClipModel* model) {
 bool zkForce_Field::Selects(const zkEntity* ent) const {
     const zkPhysics* physics = ent->GetPhysics();
     if (playerOnly) {
-        if (!PhysicsIsOfClass(physics, "zkPhysics_Player")) {
+        if (!physics->IsType(zkPhysics_Player::Type)) {
             return false;
         }
         if (monsterOnly) {
             return true;
         }
     } else if (monsterOnly) {
-        return PhysicsIsOfClass(physics, "zkPhysics_Monster");
+        return physics->IsType(zkPhysics_Monster::Type);
     }
     return !(ent->IsType(zkPlayer::Type) && static_cast<const zkPlayer*>(ent)->noclip);
 }

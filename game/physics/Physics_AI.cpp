@@ -9,7 +9,6 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/physics/PhysicsOwner.h"
 #include "game/physics/Push.h"
 #include "game/Entity.h"
 #include "game/standins/Monsters.h"
@@ -90,11 +89,11 @@ zkEntity* wqPhysics_AI::GetSlideEntity() const { return gameLocal.EntityForHandl
 bool wqPhysics_AI::TryPushAlong(traceResult_t& trace, const zkVec3& start, const zkVec3& move,
                                 const zkVec3& velocity) {
     const int hit = trace.c.entityNum;
-    if (hit == WORLD_ENTITY_NUMBER || !OwnerCanPushEntity(self, hit)) {
+    if (hit == WORLD_ENTITY_NUMBER || !self->CanPushEntities()) {
         return false;
     }
     const zkVec3 direction = velocity * FastInverseSqrt(velocity.LengthSqr());
-    if (std::fabs(direction * trace.c.normal) < OwnerPushCosine(self)) {
+    if (std::fabs(direction * trace.c.normal) < self->pushCosine) {
         return false;
     }
     clipModel->SetPosition(start, clipModel->GetAxis());
@@ -236,7 +235,7 @@ bool wqPhysics_AI::Evaluate(int timeStepMSec, int) {
     clipModel->Unlink();
     const float upSpeed =
         gravityNormal == vec3Zero ? current.velocity.z : -(gravityNormal * current.velocity);
-    const bool held = OwnerHeldByTractor(self);
+    const bool held = self->entityFlags.tractorHeld;
 
     if (fly || held || (!forceDeltaMove && (!current.onGround || upSpeed > MAX_UPWARD_GROUND_SPEED))) {
         if (upSpeed >= 0.0f) {

@@ -9,7 +9,6 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
-#include "game/physics/PhysicsOwner.h"
 #include "game/physics/Physics_Player.h"
 #include "game/physics/Push.h"
 #include "game/Entity.h"
@@ -387,7 +386,7 @@ void zkPhysics_Player::StepDown() {
 
 bool zkPhysics_Player::SlideMove(bool gravity, bool stepUp, bool stepDown, bool push) {
     // A tractor beam holding the owner takes gravity's place.
-    if (OwnerHeldByTractor(self)) {
+    if (self->entityFlags.tractorHeld) {
         gravity = false;
     }
     zkVec3 endVelocity;

@@ -228,7 +228,10 @@ void wqPlayer::MoveByCommand(const userCommand_t& cmd, int msec) {
     physicsObj.SetMaxStepHeight(pm_stepsize.GetFloat());
     physicsObj.SetMaxJumpHeight(pm_jumpheight.GetFloat());
     physicsObj.SetMovementType(MovementTypeNow());
-    physicsObj.Evaluate(msec, gameLocal.time);
+    // The render entity and with it the visibility areas follow the moved body.
+    if (physicsObj.Evaluate(msec, gameLocal.time)) {
+        UpdateFromPhysics(false);
+    }
     eyeHeight = physicsObj.IsCrouching() ? pm_crouchviewheight.GetFloat() : pm_normalviewheight.GetFloat();
     physicsObj.SetOwnerWallWalkCopy(physicsObj.IsWallWalking());
 }

@@ -69,7 +69,9 @@ TEST_F(MapSaveCommands, SaveMoveablesRefusesWhileOneMovesAndOtherwiseWritesOrigi
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(crate, gameLocal.FindEntity("moveable_crate_0"));
     EXPECT_STREQ(saved->epairs.GetString("origin"), "10.5 0 1");
-    EXPECT_STREQ(saved->epairs.GetString("rotation"), "1 0 0 0 1 0 0 0 1");
+    zkMat3 rotation;
+    ASSERT_TRUE(saved->epairs.GetMatrix("rotation", nullptr, rotation));
+    EXPECT_TRUE(rotation.Compare(mat3Identity)) << saved->epairs.GetString("rotation");
 }
 
 TEST_F(MapSaveCommands, SaveParticlesOnlyUpdatesExistingMapEntities) {
@@ -96,6 +98,7 @@ TEST_F(MapSaveCommands, SaveRagdollsCopiesThePoseAndBindKeys) {
     body->spawnArgs.Set("bind", "worldspawn");
     zkPhysics_Parametric moving;  // activated when installed: not at rest
     moving.SetSelf(body);
+    moving.SetOrigin(body->GetPhysics()->GetOrigin());  // installing a physics object does not move the body
     body->SetPhysics(&moving);
     Run("saveRagdolls");
     EXPECT_EQ(TestHost().common.warnings.back(), "the articulated figure for entity corpse is not at rest")

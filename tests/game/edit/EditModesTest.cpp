@@ -75,7 +75,7 @@ TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesO
     EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind1"), "ballAndSocket head joint1");
     EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind4"), "ballAndSocket chest ");
     EXPECT_STREQ(body->spawnArgs.GetString("bind"), "worldspawn");
-    EXPECT_EQ(body->GetBindMaster(), static_cast<zkEntity*>(gameLocal.worldEntity));
+    EXPECT_EQ(body->GetBindMaster(), nullptr) << "bound to the world it stays unbound: its figure's constraints pin it";
 
     Attack(false);
     player->dragEntity.Update(player);

@@ -153,7 +153,7 @@ TEST_F(AIPhysics, APusherThatMayNotPushOnlySlides) {
     zkEntity* crateEnt = SpawnCrate(crate);
     MakeAI(zkVec3(-190, 128, 0));
     ai.SetUseGravity(false);
-    owner->spawnArgs.Set("pushes", "0");
+    owner->pushes = false;
     Step();
     const zkVec3 crateStart = crate.GetOrigin();
     for (int tic = 0; tic < 10; tic++) {
@@ -163,6 +163,26 @@ TEST_F(AIPhysics, APusherThatMayNotPushOnlySlides) {
     EXPECT_EQ(crate.GetOrigin(), crateStart);
     EXPECT_LT(ai.GetOrigin().x, -158.0f - 16.0f + 0.1f);
     crateEnt->SetPhysics(nullptr);
+}
+
+TEST_F(AIPhysics, HeldByATractorBeamItMovesWithItsVelocityAndNoGravityEvenOnTheGround) {
+    for (const bool held : {true, false}) {
+        MakeAI(zkVec3(-100, LANE_OPEN, 0));
+        Step();
+        ASSERT_TRUE(ai.OnGround());
+        owner->entityFlags.tractorHeld = held;
+        ai.SetLinearVelocity(zkVec3(100, 0, 0));
+        Step();
+        if (held) {
+            EXPECT_EQ(ai.GetLinearVelocity(), zkVec3(100, 0, 0)) << "no gravity added";
+            EXPECT_NEAR(ai.GetOrigin().x, -98.4f, 1e-3f);
+        } else {
+            EXPECT_EQ(ai.GetLinearVelocity(), vec3Zero) << "on the ground only the step delta moves it";
+            EXPECT_EQ(ai.GetOrigin().x, -100.0f);
+        }
+        EXPECT_NEAR(ai.GetOrigin().z, 0.0f, 0.01f) << held;
+        owner->SetPhysics(nullptr);
+    }
 }
 
 TEST_F(AIPhysics, TheTwoWayStepSticksToTheDirectionItTookLastTime) {

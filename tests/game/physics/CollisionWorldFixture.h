@@ -49,4 +49,24 @@ protected:
 
 using CollisionWorldTest = RealCollision<GameWorldTest>;
 
+// A box linked into the game's clip world for an entity whose installed
+// physics object keeps no clip model: installing one frees the default
+// physics' model, so a test body brings its own. Unlinked when it goes.
+class LinkedBox {
+public:
+    LinkedBox(zkEntity* ent, const zkVec3& origin, float half, int contents) : ent(ent) {
+        zkTraceModel trm;
+        trm.SetupBox(zkBounds(zkVec3(-half, -half, -half), zkVec3(half, half, half)));
+        model.LoadModel(trm);
+        model.SetContents(contents);
+        MoveTo(origin);
+    }
+
+    void MoveTo(const zkVec3& origin) { model.Link(gameLocal.clip, ent, 0, origin, mat3Identity); }
+
+private:
+    zkEntity* ent;
+    zkClipModel model;
+};
+
 #endif

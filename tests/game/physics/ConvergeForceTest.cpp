@@ -12,12 +12,15 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Force_Converge.h"
 #include "game/physics/Physics_Base.h"
+#include "game/physics/Physics_Player.h"
 #include "tests/game/physics/MoverFixture.h"
 
 namespace {
 
-// A body at a settable place and speed that records the forces and velocities it is given.
-class ConvergeProbe : public zkPhysics_Base {
+// A body at a settable place and speed that records the forces and velocities
+// it is given, as an object of the physics class Base.
+template <class Base>
+class ConvergeProbeOf : public Base {
 public:
     struct push_t {
         std::string what;
@@ -43,6 +46,14 @@ public:
     void SetLinearVelocity(const zkVec3& newVelocity, int bodyId = 0) override {
         pushes.push_back({"velocity", bodyId, vec3Zero, newVelocity});
     }
+};
+using ConvergeProbe = ConvergeProbeOf<zkPhysics_Base>;
+
+// A player's physics that stands on the ground or not, as the test says.
+class GroundedPlayerProbe : public ConvergeProbeOf<zkPhysics_Player> {
+public:
+    bool grounded = true;
+    bool HasGroundContacts() const override { return grounded; }
 };
 
 void ExpectNear(const zkVec3& a, const zkVec3& b, const std::string& what) {
@@ -120,10 +131,35 @@ TEST_F(ConvergeForce, AFigureGetsTheVelocityThatReachesTheTargetInTheConvergeTim
     EXPECT_EQ(figure.pushes[0].value, vec3Zero) << "at the target: standing still";
 
     figure.pushes.clear();
-    actor->spawnArgs.Set("TooHeavyForTractor", "1");
+    actor->entityFlags.tooHeavyForTractor = true;
     force.SetTarget(zkVec3(0, 4, 0));
     force.Evaluate(0);
     EXPECT_TRUE(figure.pushes.empty()) << "too heavy to be moved";
+}
+
+TEST_F(ConvergeForce, APlayerOnTheGroundKeepsOnlyTheVerticalPartOfTheConvergingVelocity) {
+    GroundedPlayerProbe player;
+    zkEntity* actor = SpawnClass("held", "zkActor");
+    player.origin = zkVec3(0, 0, 10);
+    player.SetGravity(zkVec3(0, 0, -1066));
+    actor->SetPhysics(&player);
+    force.SetEntity(actor, 0, vec3Zero);
+    force.SetConvergeTime(0.5f);
+    force.SetTarget(zkVec3(0, 4, 0));
+    const struct {
+        bool grounded;
+        zkVec3 velocity;
+    } cases[] = {{true, zkVec3(0, 0, -20)}, {false, zkVec3(0, 8, -20)}};
+    for (const auto& c : cases) {
+        player.pushes.clear();
+        player.grounded = c.grounded;
+        force.Evaluate(0);
+        ASSERT_EQ(player.pushes.size(), 1u) << c.grounded;
+        EXPECT_EQ(player.pushes[0].what, "velocity");
+        ExpectNear(player.pushes[0].value, c.velocity, c.grounded ? "grounded" : "in the air");
+    }
+    actor->SetPhysics(nullptr);
+    player.SetSelf(nullptr);
 }
 
 TEST_F(ConvergeForce, TheConvergeTimeNeverDropsBelowItsFloor) {

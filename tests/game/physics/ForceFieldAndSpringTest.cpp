@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,18 @@
 #include "game/physics/Force_Field.h"
 #include "game/physics/Force_Spring.h"
 #include "game/physics/Physics_Base.h"
+#include "game/physics/Physics_Monster.h"
+#include "game/physics/Physics_Player.h"
 #include "game/physics/Physics_StaticForceField.h"
 #include "game/standins/Player.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {
 
-// A body at a settable place that records what forces do to it.
-class RecordingPhysics : public zkPhysics_Base {
+// A body at a settable place that records what forces do to it, as an
+// object of the physics class Base.
+template <class Base>
+class Recording : public Base {
 public:
     struct push_t {
         std::string what;
@@ -48,6 +53,7 @@ public:
         info->velocity = pointVelocity;
     }
 };
+using RecordingPhysics = Recording<zkPhysics_Base>;
 
 void ExpectNear(const zkVec3& a, const zkVec3& b, const std::string& what) {
     for (int i = 0; i < 3; i++) {
@@ -64,14 +70,27 @@ protected:
     }
 
     // An entity with a linked box of half-size 4 at the origin whose pushes are recorded.
-    zkEntity* Body(const char* name, const zkVec3& origin, RecordingPhysics& recorder) {
+    template <class Base>
+    zkEntity* Body(const char* name, const zkVec3& origin, Recording<Base>& recorder) {
         zkEntity* ent = SpawnNamed(name);
-        ent->GetPhysics()->SetOrigin(origin);
-        GiveBox(ent, zkBounds(zkVec3(-4, -4, -4), zkVec3(4, 4, 4)), 1);
-        recorder.origin = origin;
-        ent->SetPhysics(&recorder);
+        Record(ent, origin, recorder);
         return ent;
     }
+
+    template <class Base>
+    void Record(zkEntity* ent, const zkVec3& origin, Recording<Base>& recorder) {
+        recorder.origin = origin;
+        ent->SetPhysics(&recorder);
+        boxes.push_back(std::make_unique<LinkedBox>(ent, origin, 4.0f, 1));
+    }
+
+    // Boxes go before the game clears the trace-model cache.
+    void TearDown() override {
+        boxes.clear();
+        CollisionWorldTest::TearDown();
+    }
+
+    std::vector<std::unique_ptr<LinkedBox>> boxes;
 
     // A field whose volume is a cube of half-size 32 at the origin.
     static void GiveVolume(zkForce_Field& field) {
@@ -133,16 +152,14 @@ TEST_F(ForceFieldTest, EachTypePushesOnlyTheBodiesInsideTheVolume) {
     EXPECT_TRUE(outside.pushes.empty());
 }
 
-TEST_F(ForceFieldTest, APlayerInNoclipIsLeftAloneAndPlayerOnlyFieldsWaitForPlayerPhysics) {
+TEST_F(ForceFieldTest, APlayerInNoclipIsLeftAlone) {
     RecordingPhysics crate;
     Body("crate", zkVec3(0, 10, 0), crate);
     gameLocal.SpawnPlayer(0);
     auto* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
     ASSERT_NE(player, nullptr);
-    player->GetPhysics()->SetOrigin(zkVec3(0, -10, 0));
-    GiveBox(player, zkBounds(zkVec3(-4, -4, -4), zkVec3(4, 4, 4)), 1);
     RecordingPhysics playerPushes;
-    player->SetPhysics(&playerPushes);
+    Record(player, zkVec3(0, -10, 0), playerPushes);
     zkForce_Field field;
     GiveVolume(field);
     field.SetUniform(zkVec3(1, 0, 0));
@@ -154,17 +171,48 @@ TEST_F(ForceFieldTest, APlayerInNoclipIsLeftAloneAndPlayerOnlyFieldsWaitForPlaye
     player->noclip = false;
     field.Evaluate(0);
     EXPECT_EQ(playerPushes.pushes.size(), 1u);
+    player->SetPhysics(nullptr);
+}
 
-    // No body has the player or monster physics classes yet, so selective fields find none.
-    crate.pushes.clear();
-    playerPushes.pushes.clear();
-    for (const auto& flags : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
-        field.playerOnly = flags.first;
-        field.monsterOnly = flags.second;
+TEST_F(ForceFieldTest, SelectiveFieldsChooseByPhysicsClassAndBothFlagsSkipTheNoclipTest) {
+    RecordingPhysics crate;
+    Body("crate", zkVec3(0, 10, 0), crate);
+    Recording<zkPhysics_Monster> monster;
+    Body("monster", zkVec3(10, 0, 0), monster);
+    gameLocal.SpawnPlayer(0);
+    auto* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
+    ASSERT_NE(player, nullptr);
+    Recording<zkPhysics_Player> playerPushes;
+    Record(player, zkVec3(0, -10, 0), playerPushes);
+    zkForce_Field field;
+    GiveVolume(field);
+    field.SetUniform(zkVec3(1, 0, 0));
+    const struct {
+        bool playerOnly;
+        bool monsterOnly;
+        bool noclip;
+        size_t crate, monster, player;
+    } cases[] = {
+        {true, false, false, 0, 0, 1},
+        {true, false, true, 0, 0, 0},
+        {true, true, true, 0, 0, 1},
+        {false, true, true, 0, 1, 0},
+        {false, false, true, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        crate.pushes.clear();
+        monster.pushes.clear();
+        playerPushes.pushes.clear();
+        field.playerOnly = c.playerOnly;
+        field.monsterOnly = c.monsterOnly;
+        player->noclip = c.noclip;
         field.Evaluate(0);
+        const std::string what = std::string("player only ") + (c.playerOnly ? "1" : "0") + ", monster only " +
+                                 (c.monsterOnly ? "1" : "0") + ", noclip " + (c.noclip ? "1" : "0");
+        EXPECT_EQ(crate.pushes.size(), c.crate) << what;
+        EXPECT_EQ(monster.pushes.size(), c.monster) << what;
+        EXPECT_EQ(playerPushes.pushes.size(), c.player) << what;
     }
-    EXPECT_TRUE(crate.pushes.empty());
-    EXPECT_TRUE(playerPushes.pushes.empty());
     player->SetPhysics(nullptr);
 }
 

@@ -55,13 +55,6 @@ protected:
         renderWorld.drawn.clear();
     }
 
-    zkEntity* Crate(const char* name, const zkVec3& origin, float half) {
-        zkEntity* ent = SpawnNamed(name);
-        ent->GetPhysics()->SetOrigin(origin);
-        GiveBox(ent, zkBounds(zkVec3(-half, -half, -half), zkVec3(half, half, half)), 1);
-        return ent;
-    }
-
     // Number of drawn items starting with the prefix.
     int Drawn(const std::string& prefix) const {
         int count = 0;
@@ -124,6 +117,7 @@ TEST_F(PhysicsBase, ContactEntitiesStayUniqueAndStaleOnesDropOutOnTheNextWalk) {
     zkEntity* c = SpawnNamed("c");
     ProbePhysics probeB;
     b->SetPhysics(&probeB);
+    probeB.activations = 0;  // installing wakes it
     {
         zkPhysics_Base physics;
         physics.AddContactEntity(a);
@@ -175,9 +169,10 @@ TEST_F(PhysicsBase, AGroundContactIsOneWhoseNormalOpposesGravity) {
 
 TEST_F(PhysicsBase, GroundContactsAppendWhatLiesBelowAndRegisterWithTheEntitiesTouched) {
     zkEntity* owner = SpawnNamed("owner");
-    zkEntity* crate = Crate("crate", zkVec3(30, 0, -120), 8.0f);
+    zkEntity* crate = SpawnNamed("crate");
     ProbePhysics crateProbe;
     crate->SetPhysics(&crateProbe);
+    LinkedBox crateBox(crate, zkVec3(30, 0, -120), 8.0f, 1);
     ProbePhysics physics;
     physics.SetSelf(owner);
     physics.SetClipMask(1);
@@ -288,6 +283,7 @@ TEST_F(PhysicsBase, ARestoredObjectKeepsItsContactsAndItsContactEntitiesResolveA
     zkEntity* a = SpawnNamed("a");
     ProbePhysics probeA;
     a->SetPhysics(&probeA);
+    probeA.activations = 0;  // installing wakes it
     ProbePhysics saved;
     saved.SetClipMask(0x11);
     saved.SetGravity(zkVec3(0, 0, -400));
@@ -343,9 +339,10 @@ TEST_F(PhysicsBase, DamagedListCountsAreRefusedAndNegativeOnesLeaveEmptyLists) {
 
 TEST_F(PhysicsBase, DestructionWithdrawsTheObjectFromItsOwnerAndTheForces) {
     zkEntity* owner = SpawnNamed("owner");
-    zkEntity* crate = Crate("crate", zkVec3(30, 0, -120), 8.0f);
+    zkEntity* crate = SpawnNamed("crate");
     ProbePhysics crateProbe;
     crate->SetPhysics(&crateProbe);
+    LinkedBox crateBox(crate, zkVec3(30, 0, -120), 8.0f, 1);
     zkForce_Drag drag;
     {
         ProbePhysics physics;

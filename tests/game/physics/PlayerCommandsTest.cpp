@@ -42,6 +42,9 @@ protected:
     ScopedCVarValue crouchViewHeight{pm_crouchviewheight, 32};
     ScopedCVarValue minPitch{pm_minviewpitch, -89};
     ScopedCVarValue maxPitch{pm_maxviewpitch, 88};
+    // The course has no visibility areas, so the player would be out of every
+    // player's view and go dormant 80 ms after spawning.
+    ScopedCVarValue noDormancy{g_nodormant, 1};
     wqPlayer* player = nullptr;
 };
 
@@ -61,6 +64,7 @@ TEST_F(HostPlayer, ForwardWalksAlongTheViewAndTheWallStopsIt) {
     Frames(30, Facing(Command(127), -90));
     EXPECT_LT(Origin().y, LaneY(LANE_STEP16) - 40.0f) << "walked south";
     EXPECT_NEAR(Origin().x, startX, 1e-3f);
+    EXPECT_EQ(player->GetRenderEntity()->origin, Origin()) << "the render entity (and its areas) follow the body";
     Frames(150, Facing(Command(127), -90));
     EXPECT_NEAR(Origin().y, -1536.0f + 16.0f, 0.5f) << "against the south wall";
     EXPECT_LT(player->physicsObj.GetLinearVelocity().Length(), 1.0f);

@@ -9,6 +9,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/physics/Physics_RigidBody.h"
 #include "tests/game/physics/PlayerFixture.h"
 
 namespace {
@@ -27,6 +28,42 @@ protected:
     }
 
     static float Horizontal(const zkVec3& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+    // The forward speed after one walking step at the walk speed from open
+    // floor into a moveable crate of the mass lying a unit ahead (none for 0),
+    // too tall to step onto.
+    float SpeedAfterWalkingInto(float mass) {
+        StandingPlayer(OpenFloor()).SetLinearVelocity(zkVec3(WALK_SPEED, 0, 0));
+        zkPhysics_RigidBody crate;
+        zkEntity* crateEnt = nullptr;
+        if (mass > 0.0f) {
+            crateEnt = SpawnMoveable();
+            crate.SetSelf(crateEnt);
+            crate.SetClipModel(BoxModel(zkBounds(zkVec3(-8, -8, -16), zkVec3(8, 8, 16))), 1.0f);
+            crate.SetMass(mass);
+            crate.SetClipMask(zkPhysics_Player::CONTENTS_SOLID | 0x100);
+            crate.SetOrigin(OpenFloor() + zkVec3(16 + 1 + 8, 0, 16));
+            crateEnt->SetPhysics(&crate);
+        }
+        Step(Command(127));
+        const float speed = Velocity().x;
+        physics.reset();
+        if (crateEnt != nullptr) {
+            crateEnt->SetPhysics(nullptr);
+            crate.SetSelf(nullptr);
+            delete crateEnt;
+        }
+        return speed;
+    }
+
+    static zkEntity* SpawnMoveable() {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("spawnclass", "zkMoveable");
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
+    }
 };
 
 TEST_F(PlayerMoves, OneWalkMoveWithoutInputSlowsThreeHundredByGroundFriction) {
@@ -318,6 +355,53 @@ TEST_F(PlayerMoves, ADeadPlayerLiesLowAndSlowsByTwentyAMove) {
     Step(Command(127, 0, 127));
     EXPECT_EQ(physics->GetBounds().max.z, 20.0f);
     EXPECT_NEAR(Velocity().x, 80.0f, 1e-3f) << "no input, and 20 less";
+}
+
+TEST_F(PlayerMoves, PushingAMoveableSlowsTheWalkByItsMassBeyondTwentyUpToAThousand) {
+    const float free = SpeedAfterWalkingInto(0.0f);
+    ASSERT_GT(free, 100.0f);
+    const struct {
+        float mass;
+        float share;
+    } cases[] = {
+        {10.0f, 1.0f},
+        {520.0f, 1.0f - 500.0f / 1150.0f},
+        {1020.0f, 1.0f - 1000.0f / 1150.0f},
+        {3000.0f, 1.0f - 1000.0f / 1150.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(SpeedAfterWalkingInto(c.mass), free * c.share, 1e-3f) << c.mass;
+    }
+}
+
+TEST_F(PlayerMoves, FlyingIntoTheCornerOfTwoWallsAndTheCeilingStopsDead) {
+    // The hall's north-east corner: walls at x 1024 and y 1536, the ceiling at 512.
+    for (const float belowCeiling : {1.0f, 100.0f}) {
+        MakePlayer<zkPhysics_Player>(zkVec3(1024 - 16 - 1, 1536 - 16 - 1, 512 - 74 - belowCeiling));
+        physics->SetLinearVelocity(zkVec3(300, 300, 300));
+        Step(Command(0));
+        if (belowCeiling == 1.0f) {
+            EXPECT_EQ(Velocity(), vec3Zero) << "squeezed by three planes";
+        } else {
+            EXPECT_LT(std::fabs(Velocity().x), 1.0f) << "two walls leave the upward part";
+            EXPECT_LT(std::fabs(Velocity().y), 1.0f);
+            EXPECT_GT(Velocity().z, 250.0f);
+        }
+        physics.reset();
+    }
+}
+
+TEST_F(PlayerMoves, WhileATractorBeamHoldsTheOwnerGravityDoesNotPullThePlayer) {
+    for (const bool held : {true, false}) {
+        MakePlayer<zkPhysics_Player>(OpenFloor() + zkVec3(0, 0, 200));
+        owner->entityFlags.tractorHeld = held;
+        Step(Command(0));
+        EXPECT_FALSE(physics->HasGroundContacts());
+        EXPECT_NEAR(Velocity().z, held ? 0.0f : -GRAVITY * FRAME, 1e-3f) << held;
+        EXPECT_EQ(Origin().z < 200.0f, !held) << held;
+        physics.reset();
+    }
+    owner->entityFlags.tractorHeld = false;
 }
 
 TEST_F(PlayerMoves, ABoundPlayerFollowsItsMasterAndAStepOfNoTimeGivesNoVelocity) {

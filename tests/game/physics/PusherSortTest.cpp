@@ -56,12 +56,18 @@ TEST_F(PusherSort, MoversComeFirstThenCharactersThenTheRestInTheirOrder) {
         ent->activeListNode.Remove();
     }
     Active("a", nullptr);
+    EXPECT_FALSE(gameLocal.sortActivePushers);
     Active("b", &walkerA);
+    EXPECT_TRUE(gameLocal.sortActivePushers) << "installing a walker wakes it and asks for the sort";
+    gameLocal.sortActivePushers = false;
     Active("c", &mover);
+    EXPECT_TRUE(gameLocal.sortActivePushers) << "so does installing a mover";
+    gameLocal.sortActivePushers = false;
     Active("d", nullptr);
     Active("e", &walkerB);
     ASSERT_EQ(ActiveNames(), "a b c d e");
 
+    gameLocal.sortActivePushers = false;
     gameLocal.SortActiveEntityList();
     EXPECT_EQ(ActiveNames(), "a b c d e") << "nothing asked for a sort";
 

@@ -95,6 +95,33 @@ TEST_F(WallWalk, WithoutTheSlopeCheckASteepSlopeIsWalkable) {
     }
 }
 
+TEST_F(WallWalk, StuckOnASteepSlopeForMoreThan256GroundTestsThePlayerIsThrownOffAlongTheNormal) {
+    const float x = FEATURE_X + 100.0f;
+    const float height = (x + 16.0f - FEATURE_X) * std::sqrt(1.0f - 0.69f * 0.69f) / 0.69f;
+    wqPhysics_Player& player = MakePlayer(LaneStart(LANE_SLOPE069, x, height + 0.1f));
+    player.SetSlopeCheck(true);
+    const auto groundTests = [&player](int count) {
+        for (int i = 0; i < count; i++) {
+            player.CheckGround();
+        }
+    };
+    groundTests(257);
+    ASSERT_TRUE(player.HasGroundPlane());
+    EXPECT_EQ(Velocity(), vec3Zero) << "the first test only marks the place; 256 more stay within the limit";
+    player.CheckGround();
+    const zkVec3 normal = player.GetGroundTrace().c.normal;
+    EXPECT_NEAR(normal.z, 0.69f, 1e-4f);
+    EXPECT_TRUE(Velocity().Compare(normal * 512.0f, 1e-3f)) << Velocity().ToString(3);
+
+    // Moving more than a unit along the slope starts the count again.
+    player.SetLinearVelocity(vec3Zero);
+    player.SetOrigin(Origin() + zkVec3(0, 2, 0));
+    groundTests(257);
+    EXPECT_EQ(Velocity(), vec3Zero);
+    player.CheckGround();
+    EXPECT_TRUE(Velocity().Compare(normal * 512.0f, 1e-3f)) << Velocity().ToString(3);
+}
+
 TEST_F(WallWalk, TheForceChangedFlagReportsAChangeOnce) {
     wqPhysics_Player& player = OnWallWalkFloor();
     player.SetMovementType(PM_FREEZE);

@@ -174,16 +174,17 @@ TEST_F(ForceField, NothingTouchingGivesNoContacts) {
 }
 
 TEST_F(ForceField, ACrateTouchingTheFieldIsToldOfItsOwnerInTheSameStep) {
-    zkEntity* crate = Crate("crate", zkVec3(16, 0, 0));
+    zkEntity* crate = SpawnNamed("crate");
     zkPhysics_Base crateContacts;
     crate->SetPhysics(&crateContacts);
+    LinkedBox box(crate, zkVec3(16, 0, 0), 8.0f, 1);
     EXPECT_FALSE(field.Evaluate(16, 16)) << "the static answer: unbound, nothing moved";
     ASSERT_GT(field.GetNumContacts(), 0);
     EXPECT_LE(field.GetNumContacts(), wqPhysics_StaticForceField::MAX_CONTACTS);
     EXPECT_EQ(field.GetContact(0).entityNum, crate->entityNumber);
     EXPECT_EQ(crateContacts.GetNumContactEntities(), 1);
 
-    crate->defaultPhysics.SetOrigin(zkVec3(60, 0, 0));
+    box.MoveTo(zkVec3(60, 0, 0));
     EXPECT_FALSE(field.EvaluateContacts());
     EXPECT_EQ(crateContacts.GetNumContactEntities(), 0) << "clearing withdrew the owner from the crate";
     crate->SetPhysics(nullptr);
