@@ -258,10 +258,15 @@ TEST_F(RenderWindowModelTest, TheModelComesFromTheModelManagerAtItsOrigin) {
     EXPECT_EQ(World()->lights.size(), 1u);
 }
 
-// An edit interface whose animation "walk" lasts 750 ms; it keeps the
-// entity definitions asked about and the poses asked for.
+// An edit interface that reads the model key as a game module would and
+// whose animation "walk" lasts 750 ms; it keeps the entity definitions
+// asked about and the poses asked for.
 class AnimatingGameEdit : public zkGameEdit {
 public:
+    void SpawnArgsToRenderEntity(const zkDict* args, renderEntity_t* entity) override {
+        entity->hModel = renderModelManager->FindModel(args->GetString("model"));
+        entity->bounds = entity->hModel->Bounds(entity);
+    }
     const zkMD5Anim* ANIM_AnimForEntityDef(const char* entityDefName, const char* animName) override {
         askedDefs.emplace_back(entityDefName);
         return std::string(animName) == "walk" ? walk : nullptr;
