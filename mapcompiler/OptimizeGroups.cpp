@@ -54,8 +54,7 @@ struct optEdge_t {
     optEdge_t* islandLink;
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
     bool inIsland;
-    bool inGrid;     // entered in the island's edge grid (never taken out)
-    uint32_t stamp;  // the last grid lookup that met it, so each is tested once
+    bool inGrid;  // entered in the island's edge grid (taken out only when it is rebuilt)
     bool created;
     optTri_t* frontTri;
     optTri_t* backTri;
@@ -77,6 +76,16 @@ struct optIsland_t {
     optTri_t* tris;
 };
 
+// What a crossing lookup reads of every edge it meets, kept apart from the
+// edges themselves so that the many it passes over cost one small read.
+struct edgeBox_t {
+    float minX;
+    float minY;
+    float maxX;
+    float maxY;
+    uint32_t stamp;  // the last grid lookup that met the edge, so each is tested once
+};
+
 struct sourceEdge_t {
     optVertex_t* v[2];
     std::vector<optVertex_t*> crossings;
@@ -86,6 +95,7 @@ struct optimizerTables_t {
     std::unique_ptr<optVertex_t[]> verts;
     int numVerts = 0;
     std::unique_ptr<optEdge_t[]> edges;
+    std::unique_ptr<edgeBox_t[]> edgeBoxes;  // by edge number
     int numEdges = 0;
     // Exact 2D position -> first vertex there.
     std::unordered_map<uint64_t, int> vertIndex;
@@ -95,7 +105,7 @@ struct optimizerTables_t {
     std::deque<optTri_t> triPool;
     zkBounds bounds2D;
     // Island edges by the cells they pass; edges that left the island stay
-    // in it and are passed over.
+    // in it, and are passed over, until it is rebuilt.
     zkPlaneCellGrid edgeGrid;
     // Source triangles by the cells their bounds cover.
     zkPlaneCellGrid sourceTriGrid;
@@ -105,6 +115,7 @@ struct optimizerTables_t {
         if (!verts) {
             verts = std::make_unique<optVertex_t[]>(MAX_OPT_VERTEXES);
             edges = std::make_unique<optEdge_t[]>(MAX_OPT_EDGES);
+            edgeBoxes = std::make_unique<edgeBox_t[]>(MAX_OPT_EDGES);
         }
         numVerts = 0;
         numEdges = 0;
@@ -122,7 +133,7 @@ optimizerTables_t opt;
 uint32_t NextEdgeStamp() {
     if (++opt.stamp == 0) {
         for (int i = 0; i < opt.numEdges; i++) {
-            opt.edges[i].stamp = 0;
+            opt.edgeBoxes[i].stamp = 0;
         }
         opt.stamp = 1;
     }
@@ -244,6 +255,8 @@ optEdge_t* AllocEdge(optVertex_t* a, optVertex_t* b) {
     if (opt.numEdges == MAX_OPT_EDGES) {
         common->Error("MAX_OPT_EDGES");
     }
+    opt.edgeBoxes[opt.numEdges] = {std::min(a->pv.x, b->pv.x), std::min(a->pv.y, b->pv.y),
+                                   std::max(a->pv.x, b->pv.x), std::max(a->pv.y, b->pv.y), 0};
     optEdge_t* e = &opt.edges[opt.numEdges++];
     *e = optEdge_t{};
     e->vertA = a;
@@ -374,6 +387,11 @@ bool BoundsOverlap2D(const optVertex_t* a1, const optVertex_t* a2, const optVert
            std::max(b1->pv.x, b2->pv.x) >= std::min(a1->pv.x, a2->pv.x) &&
            std::max(a1->pv.y, a2->pv.y) >= std::min(b1->pv.y, b2->pv.y) &&
            std::max(b1->pv.y, b2->pv.y) >= std::min(a1->pv.y, a2->pv.y);
+}
+
+// The same test as BoundsOverlap2D, on the bounds of two edges.
+bool BoxesOverlap(const edgeBox_t& a, const edgeBox_t& b) {
+    return a.maxX >= b.minX && b.maxX >= a.minX && a.maxY >= b.minY && b.maxY >= a.minY;
 }
 
 void AddSourceTriangle(const dmapTri_t& tri, const zkVec3 axis[2]) {
@@ -542,13 +560,16 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
 // test (cheaper than walking a long edge list) refuses most candidates first.
 bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
     const uint32_t stamp = NextEdgeStamp();
-    const bool crossed = opt.edgeGrid.ForSegment(a->pv, b->pv, [a, b, stamp](int id) {
-        optEdge_t& e = opt.edges[id];
-        if (e.stamp == stamp) {
+    const edgeBox_t box = {std::min(a->pv.x, b->pv.x), std::min(a->pv.y, b->pv.y), std::max(a->pv.x, b->pv.x),
+                           std::max(a->pv.y, b->pv.y), stamp};
+    const bool crossed = opt.edgeGrid.ForSegment(a->pv, b->pv, [a, b, &box](int id) {
+        edgeBox_t& other = opt.edgeBoxes[id];
+        if (!BoxesOverlap(box, other) || other.stamp == box.stamp) {
             return false;
         }
-        e.stamp = stamp;
-        return e.inIsland && BoundsOverlap2D(a, b, e.vertA, e.vertB) && EdgesCross(a, b, e.vertA, e.vertB);
+        other.stamp = box.stamp;
+        const optEdge_t& e = opt.edges[id];
+        return e.inIsland && EdgesCross(a, b, e.vertA, e.vertB);
     });
     if (crossed || HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
         return false;
@@ -669,12 +690,11 @@ void AddInteriorEdges(optIsland_t& island) {
     }
     const int numVerts = static_cast<int>(verts.size());
     std::vector<zkVec3> pos(verts.size());  // kept together: read for every nearby pair
-    zkPlaneCellGrid grid;
-    grid.Init(bounds, numVerts);
     for (int i = 0; i < numVerts; i++) {
         pos[static_cast<size_t>(i)] = verts[static_cast<size_t>(i)]->pv;
-        grid.AddPoint(i, pos[static_cast<size_t>(i)]);
     }
+    zkPlanePointGrid grid;
+    grid.Build(pos);
     const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
     std::vector<char> active(verts.size(), 1);
     std::vector<char> closed(verts.size(), 0);
@@ -1060,6 +1080,23 @@ triList_t RegenerateTriangles(optIsland_t& island) {
     return tailFirst;
 }
 
+// Enters only the island's edges in a new edge grid: the interior edges and
+// straight runs removed since it was built would be met by every lookup.
+void RebuildEdgeGrid(const optIsland_t& island) {
+    int numVerts = 0;
+    for (const optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+        numVerts++;
+    }
+    opt.edgeGrid.Init(opt.bounds2D, 2 * numVerts);
+    for (int i = 0; i < opt.numEdges; i++) {
+        opt.edges[i].inGrid = false;
+    }
+    for (optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
+        opt.edgeGrid.AddSegment(EdgeNum(e), e->vertA->pv, e->vertB->pv);
+        e->inGrid = true;
+    }
+}
+
 triList_t OptimizeIsland(optIsland_t& island) {
     DrawIslandVerts(island);
     AddInteriorEdges(island);
@@ -1074,6 +1111,7 @@ triList_t OptimizeIsland(optIsland_t& island) {
     CullUnusedVerts(island);
     DrawIslandEdges(island);
     DrawIslandVerts(island);
+    RebuildEdgeGrid(island);
     AddInteriorEdges(island);
     DrawIslandEdges(island);
     BuildOptTriangles(island);

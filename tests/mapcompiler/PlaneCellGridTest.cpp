@@ -1,4 +1,4 @@
-// The cell grid's ring lookup finds every point whose distance lies in the
+// The point grid's ring lookup finds every point whose distance lies in the
 // ring, as a scan of all points measures it, and leaves most others out.
 
 #include <gtest/gtest.h>
@@ -12,24 +12,18 @@
 
 namespace {
 
-TEST(PlaneCellGrid, RingLookupFindsEveryPointInTheRing) {
+TEST(PlanePointGrid, RingLookupFindsEveryPointInTheRing) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-500.0f, 1500.0f);
     std::vector<zkVec3> points;
-    zkBounds bounds;
-    bounds.Clear();
     for (int i = 0; i < 2000; i++) {
         // Clusters of nearly equal points as well as scattered ones.
         const zkVec3 p = i % 4 == 0 && i > 0 ? points.back() + zkVec3(0.001f * (i % 7), -0.002f, 0)
                                              : zkVec3(coordinate(random), coordinate(random), 0);
         points.push_back(p);
-        bounds.AddPoint(p);
     }
-    zkPlaneCellGrid grid;
-    grid.Init(bounds, static_cast<int>(points.size()));
-    for (size_t i = 0; i < points.size(); i++) {
-        grid.AddPoint(static_cast<int>(i), points[i]);
-    }
+    zkPlanePointGrid grid;
+    grid.Build(points);
     const float rings[][2] = {{0.0f, 0.5f}, {0.0f, 40.0f}, {40.0f, 60.0f}, {100.0f, 150.0f}, {900.0f, 3000.0f}};
     for (const auto& ring : rings) {
         size_t visitedTotal = 0;
