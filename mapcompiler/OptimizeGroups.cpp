@@ -37,6 +37,9 @@ constexpr float COLINEAR_EPSILON = 0.1f;
 constexpr float BAND_GROWTH = 1.5f;
 // A closed fan refuses segments longer than this many times its reach.
 constexpr float FAN_MARGIN = 1.25f;
+// Cells of the edge grid per vertex: edges are long and entered with room
+// for rounding, so several cells per vertex keep each cell's list short.
+constexpr int EDGE_GRID_CELLS_PER_VERT = 4;
 
 struct optEdge_t;
 struct optTri_t;
@@ -639,7 +642,7 @@ struct vertexFan_t {
             double angle;
             const optVertex_t* v;
         };
-        static std::vector<spoke_t> spokes;  // kept between calls: most attempts fail, and often
+        static std::vector<spoke_t> spokes;  // reused: a fan is attempted again after most bands
         spokes.clear();
         const char* mislinked = "TryAddNewEdge: mislinked edge";
         for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
@@ -676,7 +679,7 @@ struct vertexFan_t {
     // Whether the candidate a-b, which starts or ends at o and leaves it
     // toward v and is no longer than RefusedBeyond, is sure to be refused.
     // The sectors on both sides count as well, so an angle rounded across an
-    // edge cannot matter. A length beyond twice the reach is far beyond what
+    // edge cannot matter. A length a quarter beyond the reach is far beyond what
     // rounding can blur; a shorter one is refused when it crosses one of
     // those far sides, by the very test the edge would meet when it is tried
     // (that side is an island edge and edges are only added meanwhile).
@@ -866,7 +869,7 @@ void BuildGroupGrids() {
         }
         opt.sourceTriGrid.AddBox(t, b.min, b.max);
     }
-    opt.edgeGrid.Init(opt.bounds2D, 4 * opt.numVerts);
+    opt.edgeGrid.Init(opt.bounds2D, EDGE_GRID_CELLS_PER_VERT * opt.numVerts);
 }
 
 void LinkTriToEdge(optTri_t* tri, optEdge_t* e) {
@@ -1163,7 +1166,7 @@ void RebuildEdgeGrid(const optIsland_t& island) {
     for (const optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
         numVerts++;
     }
-    opt.edgeGrid.Init(opt.bounds2D, 4 * numVerts);
+    opt.edgeGrid.Init(opt.bounds2D, EDGE_GRID_CELLS_PER_VERT * numVerts);
     for (int i = 0; i < opt.numEdges; i++) {
         opt.edges[i].inGrid = false;
     }
