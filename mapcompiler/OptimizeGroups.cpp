@@ -88,13 +88,9 @@ struct optPoint_t {
     int vert;
 };
 
-// What a crossing lookup reads of every edge it meets, kept apart from the
-// edges themselves so that the many it passes over cost one small read.
+// What a crossing lookup reads of every edge whose bounds meet its own,
+// kept apart from the edges themselves so that each costs one small read.
 struct edgeShape_t {
-    float minX;
-    float minY;
-    float maxX;
-    float maxY;
     optPoint_t a;
     optPoint_t b;
     uint32_t stamp;  // the last grid lookup that met the edge, so each is tested once
@@ -206,8 +202,7 @@ bool IsTriangleValid(const optVertex_t* a, const optVertex_t* b, const optVertex
 }
 
 edgeShape_t ShapeOf(const optVertex_t* a, const optVertex_t* b, uint32_t stamp) {
-    return {std::min(a->pv.x, b->pv.x), std::min(a->pv.y, b->pv.y), std::max(a->pv.x, b->pv.x),
-            std::max(a->pv.y, b->pv.y), PointOf(a), PointOf(b), stamp};
+    return {PointOf(a), PointOf(b), stamp};
 }
 
 optVertex_t* FindOptVertex(const zkDrawVert& v, const zkVec3 axis[2]) {
@@ -427,11 +422,6 @@ bool BoundsOverlap2D(const optVertex_t* a1, const optVertex_t* a2, const optVert
            std::max(b1->pv.y, b2->pv.y) >= std::min(a1->pv.y, a2->pv.y);
 }
 
-// The same test as BoundsOverlap2D, on the bounds of two edges.
-bool BoxesOverlap(const edgeShape_t& a, const edgeShape_t& b) {
-    return a.maxX >= b.minX && b.maxX >= a.minX && a.maxY >= b.minY && b.maxY >= a.minY;
-}
-
 void AddSourceTriangle(const dmapTri_t& tri, const zkVec3 axis[2]) {
     optVertex_t* v[3];
     for (int i = 0; i < 3; i++) {
@@ -600,7 +590,7 @@ bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
     const edgeShape_t shape = ShapeOf(a, b, NextEdgeStamp());
     const bool crossed = opt.edgeGrid.ForSegment(a->pv, b->pv, [&shape](int id) {
         edgeShape_t& other = opt.edgeShapes[id];
-        if (!BoxesOverlap(shape, other) || other.stamp == shape.stamp) {
+        if (other.stamp == shape.stamp) {
             return false;
         }
         other.stamp = shape.stamp;

@@ -49,17 +49,19 @@ void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
-    layout.ForSegmentCells(a, b, STORE_SLACK * layout.CellSize(), [this, id](int cell) {
-        cells[static_cast<size_t>(cell)].push_back(id);
+    const entry_t entry = EntryOf(id, a, b);
+    layout.ForSegmentCells(a, b, STORE_SLACK * layout.CellSize(), [this, &entry](int cell) {
+        cells[static_cast<size_t>(cell)].push_back(entry);
         return false;
     });
 }
 
 void zkPlaneCellGrid::AddBox(int id, const zkVec3& min, const zkVec3& max) {
     const double slack = STORE_SLACK * layout.CellSize();
+    const entry_t entry = EntryOf(id, min, max);
     layout.ForCellRange(layout.CellX(min.x - slack), layout.CellY(min.y - slack), layout.CellX(max.x + slack),
-                        layout.CellY(max.y + slack), [this, id](int cell) {
-                            cells[static_cast<size_t>(cell)].push_back(id);
+                        layout.CellY(max.y + slack), [this, &entry](int cell) {
+                            cells[static_cast<size_t>(cell)].push_back(entry);
                             return false;
                         });
 }

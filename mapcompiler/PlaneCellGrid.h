@@ -9,8 +9,10 @@
 // Segments and boxes are entered in every cell within a quarter cell of
 // their path or area, and looked up through the cells of the path or point
 // alone, so two segments that meet (or come within rounding of meeting)
-// always share a cell. Ids returned by a lookup may repeat; callers that
-// need each once use a stamp.
+// always share a cell. Each id is kept with its bounds, so a segment lookup
+// passes over those whose bounds miss the segment's without reading
+// anything else. Ids returned by a lookup may repeat; callers that need
+// each once use a stamp.
 //
 // zkPlanePointGrid holds a fixed set of points packed cell by cell, so a run
 // of cells in a row is one run of points.
@@ -77,31 +79,47 @@ public:
     void AddSegment(int id, const zkVec3& a, const zkVec3& b);
     void AddBox(int id, const zkVec3& min, const zkVec3& max);
 
-    // Visits the ids of every cell the segment's path passes, cells nearer
-    // a first, until visit returns true; returns whether it did.
+    // Visits the ids, entered in the cells the segment's path passes, whose
+    // bounds meet the segment's (edges included), cells nearer a first,
+    // until visit returns true; returns whether it did.
     template <typename visit_t>
     bool ForSegment(const zkVec3& a, const zkVec3& b, visit_t visit) const {
-        return layout.ForSegmentCells(a, b, 0.0, [this, &visit](int cell) { return VisitCell(cell, visit); });
+        const entry_t query = EntryOf(-1, a, b);
+        return layout.ForSegmentCells(a, b, 0.0, [this, &visit, &query](int cell) {
+            for (const entry_t& entry : cells[static_cast<size_t>(cell)]) {
+                if (entry.maxX >= query.minX && query.maxX >= entry.minX && entry.maxY >= query.minY &&
+                    query.maxY >= entry.minY && visit(entry.id)) {
+                    return true;
+                }
+            }
+            return false;
+        });
     }
     // Visits the ids of the cell holding p.
     template <typename visit_t>
     bool ForPoint(const zkVec3& p, visit_t visit) const {
-        return VisitCell(layout.CellOf(p), visit);
-    }
-
-private:
-    template <typename visit_t>
-    bool VisitCell(int cell, visit_t& visit) const {
-        for (const int id : cells[static_cast<size_t>(cell)]) {
-            if (visit(id)) {
+        for (const entry_t& entry : cells[static_cast<size_t>(layout.CellOf(p))]) {
+            if (visit(entry.id)) {
                 return true;
             }
         }
         return false;
     }
 
+private:
+    struct entry_t {
+        int id;
+        float minX;
+        float minY;
+        float maxX;
+        float maxY;
+    };
+    static entry_t EntryOf(int id, const zkVec3& a, const zkVec3& b) {
+        return {id, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+
     zkPlaneCells layout;
-    std::vector<std::vector<int>> cells;
+    std::vector<std::vector<entry_t>> cells;
 };
 
 class zkPlanePointGrid {
