@@ -30,8 +30,6 @@ public:
     // Covers bounds (x and y) with about `cellsWanted` cells.
     void Init(const zkBounds& bounds, int cellsWanted);
     float CellSize() const { return cellSize; }
-    int NumX() const { return numX; }
-    int NumY() const { return numY; }
     int NumCells() const { return numX * numY; }
     int CellX(double x) const;
     int CellY(double y) const;
