@@ -1,0 +1,327 @@
+// The entity's network state: the bind word of a snapshot, the colour
+// word, the entity-event message a server sends (and when it sends none),
+// and what a client does with received events, malformed ones included.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "baselib/math/Vector.h"
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "framework/NetworkSystem.h"
+#include "game/Entity.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/Event.h"
+#include "game/net/NetworkState.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+class SentMessages : public zkNetworkSystem {
+public:
+    struct Sent {
+        int to;
+        bool excluding;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Sent> sent;
+
+    void ServerSendReliableMessage(int clientNum, const zkBitMsg& msg) override { Keep(clientNum, false, msg); }
+    void ServerSendReliableMessageExcluding(int clientNum, const zkBitMsg& msg) override {
+        Keep(clientNum, true, msg);
+    }
+    void ClientSendReliableMessage(const zkBitMsg& msg) override { Keep(-2, false, msg); }
+
+private:
+    void Keep(int to, bool excluding, const zkBitMsg& msg) {
+        sent.push_back({to, excluding, std::vector<uint8_t>(msg.GetReadData(), msg.GetReadData() + msg.GetSize())});
+    }
+};
+
+// A delta message without bases: what one entity writes, another reads.
+struct SnapshotWord {
+    uint8_t storage[64] = {};
+    zkBitMsg msg;
+    zkBitMsgDelta delta;
+
+    zkBitMsgDelta& Writing() {
+        msg.Init(storage, sizeof(storage));
+        msg.RestartWriting();
+        delta.InitWriting(nullptr, nullptr, &msg);
+        return delta;
+    }
+    zkBitMsgDelta& Reading() {
+        msg.RestartReading();
+        delta.InitReading(nullptr, nullptr, &msg);
+        return delta;
+    }
+    int Bits(int numBits) {
+        msg.RestartReading();
+        return msg.ReadBits(numBits);
+    }
+};
+
+class EntityNetworkTest : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        savedNetwork = networkSystem;
+        networkSystem = &network;
+    }
+    void TearDown() override {
+        TestHost().common.developer = false;
+        networkSystem = savedNetwork;
+        GameWorldTest::TearDown();
+    }
+
+    void StartServer() {
+        StartGame();
+        StartMap("maps/tiny", true);
+        network.sent.clear();
+    }
+
+    SentMessages network;
+    zkNetworkSystem* savedNetwork = nullptr;
+};
+
+// --- snapshot words ---
+
+TEST_F(EntityNetworkTest, TheBindWordCarriesMasterOrientationKindAndPosition) {
+    StartTinyMap();
+    zkEntity* master = SpawnNamed("master");
+    zkEntity* rider = SpawnNamed("rider");
+    const int m = master->entityNumber;
+    struct Case {
+        const char* what;
+        bool bound;
+        bool oriented;
+        int joint;
+        int body;
+        int word;
+    };
+    const Case cases[] = {
+        {"unbound", false, false, -1, -1, 4095},
+        {"plain, oriented", true, true, -1, -1, m | 1 << 12},
+        {"joint 300", true, false, 300, -1, m | 1 << 13 | 300 << 15},
+        {"body 7, oriented", true, true, -1, 7, m | 1 << 12 | 2 << 13 | 7 << 15},
+        {"joint 600 does not fit", true, false, 600, -1, m},
+        {"body 512 does not fit", true, false, -1, 512, m},
+    };
+    for (const Case& c : cases) {
+        rider->Unbind();
+        if (c.bound) {
+            rider->Bind(master, c.oriented);
+        }
+        rider->bindJoint = c.joint;
+        rider->bindBody = c.body;
+        TestHost().common.Clear();
+        SnapshotWord word;
+        rider->WriteBindToSnapshot(word.Writing());
+        EXPECT_EQ(word.msg.GetNumBitsWritten(), 24) << c.what;
+        EXPECT_EQ(word.Bits(24), c.word) << c.what;
+        const bool warned = Output().find("does not fit a snapshot") != std::string::npos;
+        EXPECT_EQ(warned, c.word == m) << c.what << Output();
+        rider->bindJoint = -1;
+        rider->bindBody = -1;
+    }
+}
+
+TEST_F(EntityNetworkTest, ReadingABindOnlyRebindsToAnotherMaster) {
+    StartTinyMap();
+    zkEntity* master = SpawnNamed("master");
+    zkEntity* other = SpawnNamed("other");
+    zkEntity* rider = SpawnNamed("rider");
+    rider->Bind(master, false);
+    rider->bindJoint = 2;
+
+    SnapshotWord word;
+    word.Writing().WriteBits(4095, 24);
+    rider->ReadBindFromSnapshot(word.Reading());
+    EXPECT_EQ(rider->GetBindMaster(), master) << "4095 leaves the bind alone";
+
+    word.Writing().WriteBits(master->entityNumber | 1 << 13 | 7 << 15, 24);
+    rider->ReadBindFromSnapshot(word.Reading());
+    EXPECT_EQ(rider->GetBindJoint(), 2) << "the same master is not bound again";
+
+    word.Writing().WriteBits(other->entityNumber | 1 << 12, 24);
+    rider->ReadBindFromSnapshot(word.Reading());
+    EXPECT_EQ(rider->GetBindMaster(), other);
+    EXPECT_EQ(rider->GetBindJoint(), -1);
+    EXPECT_TRUE(rider->entityFlags.bindOriented);
+}
+
+TEST_F(EntityNetworkTest, TheColourWordStoresTheFourParametersOnly) {
+    StartTinyMap();
+    zkEntity* sender = SpawnNamed("sender");
+    zkEntity* receiver = SpawnNamed("receiver");
+    sender->renderEntity.materialParms[0] = 1.0f;
+    sender->renderEntity.materialParms[1] = 0.0f;
+    sender->renderEntity.materialParms[2] = 128.0f / 255.0f;
+    sender->renderEntity.materialParms[3] = 0.5f;
+    receiver->renderEntity.materialParms[4] = 9.0f;
+    SnapshotWord word;
+    sender->WriteColorToSnapshot(word.Writing());
+    EXPECT_EQ(word.msg.GetNumBitsWritten(), 32);
+    EXPECT_EQ(word.Bits(8), 255) << "red in the low byte";
+    receiver->ReadColorFromSnapshot(word.Reading());
+    EXPECT_FLOAT_EQ(receiver->renderEntity.materialParms[0], 1.0f);
+    EXPECT_FLOAT_EQ(receiver->renderEntity.materialParms[1], 0.0f);
+    EXPECT_FLOAT_EQ(receiver->renderEntity.materialParms[2], 128.0f / 255.0f);
+    EXPECT_NEAR(receiver->renderEntity.materialParms[3], 0.5f, 1.0f / 255.0f);
+    EXPECT_EQ(receiver->renderEntity.materialParms[4], 9.0f);
+}
+
+// --- sending ---
+
+TEST_F(EntityNetworkTest, AServerSendsTheEventMessageAndSavesItWhenAsked) {
+    StartServer();
+    zkEntity* ent = SpawnNamed("sender");
+    gameLocal.time = 4321;
+    uint8_t payloadBytes[4] = {};
+    zkBitMsg payload;
+    payload.Init(payloadBytes, sizeof(payloadBytes));
+    payload.WriteBits(0xBEEF, 16);
+    const int savedBefore = gameLocal.savedEventQueue.Num();
+
+    ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, &payload, true, -1, -1, false);
+    ASSERT_EQ(network.sent.size(), 1u);
+    EXPECT_EQ(network.sent[0].to, -1);
+    zkBitMsg in;
+    in.Init(network.sent[0].bytes.data(), static_cast<int>(network.sent[0].bytes.size()));
+    in.SetSize(static_cast<int>(network.sent[0].bytes.size()));
+    EXPECT_EQ(in.ReadBits(8), GAME_RELIABLE_MESSAGE_EVENT);
+    EXPECT_EQ(in.ReadBits(32), gameLocal.GetSpawnId(ent));
+    EXPECT_EQ(in.ReadBits(8), zkEntity::EVENT_STOPSOUNDSHADER);
+    EXPECT_EQ(in.ReadBits(32), 4321);
+    EXPECT_EQ(in.ReadBits(8), 2);
+    EXPECT_EQ(in.ReadBits(16), 0xBEEF);
+    EXPECT_EQ(in.GetRemainingReadBits(), 0);
+    EXPECT_EQ(gameLocal.savedEventQueue.Num(), savedBefore + 1);
+
+    ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, 3, -1, false);
+    ASSERT_EQ(network.sent.size(), 2u);
+    EXPECT_TRUE(network.sent[1].excluding);
+    EXPECT_EQ(network.sent[1].to, 3);
+}
+
+TEST_F(EntityNetworkTest, NothingIsSentFromAClientAReRunFrameOrAnUnsyncedEntitySpawnedInPlay) {
+    StartServer();
+    zkEntity* ent = SpawnNamed("sender");
+    const int savedBefore = gameLocal.savedEventQueue.Num();
+
+    gameLocal.isNewClientFrame = false;
+    ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, true, -1, -1, false);
+    gameLocal.isNewClientFrame = true;
+    gameLocal.isServer = false;
+    ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, true, -1, -1, false);
+    gameLocal.isServer = true;
+    EXPECT_TRUE(network.sent.empty());
+    EXPECT_EQ(gameLocal.savedEventQueue.Num(), savedBefore);
+
+    ASSERT_TRUE(gameLocal.isMultiplayer);
+    ASSERT_GT(gameLocal.entitySpawnCounts[ent->entityNumber], gameLocal.spawnCounterAtPopulate);
+    ent->entityFlags.networkSync = false;
+    ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, -1, -1, true);
+    ent->ServerSendEventToPVS(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, vec3Zero);
+    EXPECT_TRUE(network.sent.empty()) << "spawned during play without networkSync";
+
+    zkEntity* fromMap = gameLocal.worldEntity;
+    fromMap->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, -1, -1, true);
+    ASSERT_EQ(network.sent.size(), 1u) << "the world never takes the PVS limit";
+    EXPECT_EQ(network.sent[0].to, -1);
+}
+
+TEST_F(EntityNetworkTest, AnOversizedPayloadIsNotSent) {
+    StartServer();
+    zkEntity* ent = SpawnNamed("sender");
+    uint8_t bytes[200] = {};
+    zkBitMsg payload;
+    payload.Init(bytes, sizeof(bytes));
+    payload.WriteData(bytes, 129);
+    ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, &payload, true, -1, -1, false);
+    EXPECT_TRUE(network.sent.empty());
+    EXPECT_NE(Output().find("payload of 129 bytes"), std::string::npos);
+}
+
+// --- receiving ---
+
+TEST_F(EntityNetworkTest, MalformedEventsOnAClientAreDroppedWithoutEndingTheMap) {
+    StartTinyMap();
+    gameLocal.isClient = true;
+    zkEntity* ent = SpawnNamed("receiver");
+    TestHost().common.developer = true;
+    struct Case {
+        const char* what;
+        int event;
+        std::vector<std::pair<int, int>> fields;  // value, bits
+        bool handled;
+    };
+    const std::vector<Case> cases = {
+        {"sound without payload", zkEntity::EVENT_STARTSOUNDSHADER, {}, true},
+        {"sound index never mapped", zkEntity::EVENT_STARTSOUNDSHADER, {{12345, 32}, {1, 8}}, true},
+        {"stop without channel", zkEntity::EVENT_STOPSOUNDSHADER, {}, true},
+        {"wound cut short", zkEntity::EVENT_ADD_LOCAL_MATTER_WOUND, {{3, 16}, {0, 32}}, true},
+        {"wound with unknown indexes", zkEntity::EVENT_ADD_LOCAL_MATTER_WOUND,
+         {{3, 16}, {0, 32}, {0, 32}, {0, 32}, {0, 24}, {0, 24}, {-5, 16}, {30000, 16}}, true},
+        {"decal on entity -1", zkEntity::EVENT_PROJECT_DECAL,
+         {{0, 32}, {0, 32}, {0, 32}, {0, 24}, {0, 24}, {0, 8}, {1, 1}, {0xFFFF, 16}}, true},
+        {"decal on entity 4000", zkEntity::EVENT_PROJECT_DECAL,
+         {{0, 32}, {0, 32}, {0, 32}, {0, 24}, {0, 24}, {0, 8}, {1, 1}, {4000, 16}}, true},
+        {"decal on a light", zkEntity::EVENT_PROJECT_DECAL,
+         {{0, 32}, {0, 32}, {0, 32}, {0, 24}, {0, 24}, {0, 8}, {1, 1}, {ent->entityNumber, 16}}, true},
+        {"decal cut short", zkEntity::EVENT_PROJECT_DECAL, {{0, 32}}, true},
+        {"script event on a client", zkEntity::EVENT_PROCESS_EVENT, {{1, 13}}, false},
+        {"declaration event on a client", zkEntity::EVENT_PROCESS_DECL_EVENT, {{1, 6}, {0, 16}, {1, 13}}, false},
+        {"unknown identifier", 17, {}, false},
+    };
+    for (const Case& c : cases) {
+        uint8_t bytes[MAX_EVENT_PARAM_SIZE] = {};
+        zkBitMsg payload;
+        payload.Init(bytes, sizeof(bytes));
+        for (const auto& field : c.fields) {
+            payload.WriteBits(field.first, field.second);
+        }
+        payload.RestartReading();
+        bool handled = false;
+        EXPECT_NO_THROW(handled = ent->ClientReceiveEvent(c.event, gameLocal.time, payload)) << c.what;
+        EXPECT_EQ(handled, c.handled) << c.what;
+    }
+    EXPECT_NE(Output().find("is not breakable glass"), std::string::npos);
+    EXPECT_NE(Output().find("no such entity"), std::string::npos);
+    Frame();
+    EXPECT_EQ(gameLocal.FindEntity("receiver"), ent);
+}
+
+TEST_F(EntityNetworkTest, AStartSoundOlderThanASecondIsOnlyReported) {
+    StartTinyMap();
+    gameLocal.isClient = true;
+    zkEntity* ent = SpawnNamed("receiver");
+    TestHost().common.developer = true;
+    gameLocal.time = 5000;
+    uint8_t bytes[8] = {};
+    zkBitMsg payload;
+    payload.Init(bytes, sizeof(bytes));
+    payload.WriteBits(0, 32);
+    payload.WriteBits(1, 8);
+    EXPECT_TRUE(ent->ClientReceiveEvent(zkEntity::EVENT_STARTSOUNDSHADER, 3999, payload));
+    const std::string expected = "start sound shader too old (1001 ms)";
+    EXPECT_NE(Output().find(expected), std::string::npos) << Output();
+}
+
+TEST_F(EntityNetworkTest, AServerRunsScriptEventsItSendsItself) {
+    StartTinyMap();
+    zkEntity* ent = SpawnNamed("receiver");
+    const zkEventDef* hide = zkEventDef::FindEvent("hide");
+    ASSERT_NE(hide, nullptr);
+    uint8_t bytes[4] = {};
+    zkBitMsg payload;
+    payload.Init(bytes, sizeof(bytes));
+    payload.WriteBits(hide->GetEventNum(), 13);
+    EXPECT_TRUE(ent->ClientReceiveEvent(zkEntity::EVENT_PROCESS_EVENT, gameLocal.time, payload));
+    EXPECT_TRUE(ent->IsHidden());
+}
+
+}  // namespace
