@@ -21,6 +21,7 @@
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
 #include "game/standins/Player.h"
+#include "game/standins/WorldEntities.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -115,10 +116,11 @@ bool ClientKnowsDecl(int declType, int index) {
 
 bool IsIndexOf(zkDeclType type, int index) { return index >= 0 && index < declManager->GetNumDecls(type); }
 
-// An entity spawned during a multiplayer game, rather than with the map.
+// An entity spawned during a multiplayer game, rather than with the map. The counter kept at the
+// end of map loading is the next one to be given out, so the first entity spawned in play holds it.
 bool SpawnedDuringPlay(const zkEntity& ent) {
     return gameLocal.isMultiplayer && ent.entityNumber != WORLD_ENTITY_NUMBER &&
-           gameLocal.entitySpawnCounts[ent.entityNumber] > gameLocal.spawnCounterAtPopulate;
+           gameLocal.entitySpawnCounts[ent.entityNumber] >= gameLocal.spawnCounterAtPopulate;
 }
 
 bool CanSendFromServer() { return gameLocal.isServer && gameLocal.isNewClientFrame; }
@@ -168,6 +170,11 @@ void zkEntity::ReadBindFromSnapshot(zkBitMsgDelta& msg) {
     }
     zkEntity* master = gameLocal.entities[masterNumber];
     if (master == bindMaster) {
+        return;
+    }
+    // Binding to itself or into a loop would be a game error or an endless chain: a server cannot ask for it.
+    if (master == this || (master != nullptr && master->IsBoundTo(this)) || this == gameLocal.worldEntity) {
+        gameLocal.Warning("entity '%s': snapshot bind to entity %d refused", name.c_str(), masterNumber);
         return;
     }
     if (bindMaster != nullptr) {

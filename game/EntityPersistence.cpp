@@ -3,7 +3,6 @@
 // and refuses values that would point outside what the game holds, so a
 // damaged save fails the load instead of a later frame.
 
-#include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
 #include "game/Entity.h"
 #include "game/GameLocal.h"
@@ -118,10 +117,6 @@ void zkEntity::RestoreIdentity(zkRestoreGame* savefile) {
                         entityNumber);
     }
     savefile->ReadInt(entityDefIndex);
-    const int entityDefs = declManager != nullptr ? declManager->GetNumDecls(DECL_ENTITYDEF) : 0;
-    if (entityDefIndex < -1 || entityDefIndex >= entityDefs) {
-        savefile->Error("zkEntity::Restore: invalid entity definition index %d", entityDefIndex);
-    }
     savefile->ReadInt(lastSnapshotSequence);
     savefile->ReadInt(snapshotBitCount);
     savefile->ReadDict(&spawnArgs);

@@ -13,9 +13,11 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/NetworkSystem.h"
 #include "game/Entity.h"
+#include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
+#include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
@@ -151,6 +153,15 @@ TEST_F(EntityNetworkTest, ReadingABindOnlyRebindsToAnotherMaster) {
     EXPECT_EQ(rider->GetBindMaster(), other);
     EXPECT_EQ(rider->GetBindJoint(), -1);
     EXPECT_TRUE(rider->entityFlags.bindOriented);
+
+    // A hostile server asking for a bind to itself or into a loop is refused, not a game error.
+    word.Writing().WriteBits(rider->entityNumber, 24);
+    EXPECT_NO_THROW(rider->ReadBindFromSnapshot(word.Reading()));
+    EXPECT_EQ(rider->GetBindMaster(), other);
+    word.Writing().WriteBits(rider->entityNumber, 24);
+    EXPECT_NO_THROW(other->ReadBindFromSnapshot(word.Reading()));
+    EXPECT_EQ(other->GetBindMaster(), nullptr);
+    EXPECT_NE(Output().find("snapshot bind to entity"), std::string::npos);
 }
 
 TEST_F(EntityNetworkTest, TheColourWordStoresTheFourParametersOnly) {
@@ -179,6 +190,7 @@ TEST_F(EntityNetworkTest, TheColourWordStoresTheFourParametersOnly) {
 TEST_F(EntityNetworkTest, AServerSendsTheEventMessageAndSavesItWhenAsked) {
     StartServer();
     zkEntity* ent = SpawnNamed("sender");
+    ent->entityFlags.networkSync = true;
     gameLocal.time = 4321;
     uint8_t payloadBytes[4] = {};
     zkBitMsg payload;
@@ -222,7 +234,8 @@ TEST_F(EntityNetworkTest, NothingIsSentFromAClientAReRunFrameOrAnUnsyncedEntityS
     EXPECT_EQ(gameLocal.savedEventQueue.Num(), savedBefore);
 
     ASSERT_TRUE(gameLocal.isMultiplayer);
-    ASSERT_GT(gameLocal.entitySpawnCounts[ent->entityNumber], gameLocal.spawnCounterAtPopulate);
+    ASSERT_EQ(gameLocal.entitySpawnCounts[ent->entityNumber], gameLocal.spawnCounterAtPopulate)
+        << "the first entity spawned in play";
     ent->entityFlags.networkSync = false;
     ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, -1, -1, true);
     ent->ServerSendEventToPVS(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, vec3Zero);
@@ -299,7 +312,7 @@ TEST_F(EntityNetworkTest, AStartSoundOlderThanASecondIsOnlyReported) {
     StartTinyMap();
     gameLocal.isClient = true;
     zkEntity* ent = SpawnNamed("receiver");
-    TestHost().common.developer = true;
+    const ScopedCVarValue developing(developer, 1);
     gameLocal.time = 5000;
     uint8_t bytes[8] = {};
     zkBitMsg payload;

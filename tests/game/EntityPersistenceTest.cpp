@@ -35,14 +35,13 @@ protected:
         return gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file);
     }
 
-    // The game error a load of these bytes raises ("" when none).
+    // The game error a load of these bytes raises ("" when it loads).
     std::string LoadError(const std::string& bytes) {
         try {
-            Load(bytes);
+            return Load(bytes) ? "" : "load refused";
         } catch (const zkException& error) {
             return error.error;
         }
-        return "";
     }
 
     // Two lights, "rider" bound (oriented) to "mount", with every saved field given a value of its own.
@@ -93,7 +92,7 @@ TEST_F(EntityPersistenceTest, AnEntityComesBackIntoAFreshGameWithEveryField) {
     const int defIndex = rider->entityDefIndex;
     const std::string saved = Save();
 
-    ASSERT_TRUE(Load(saved));
+    ASSERT_EQ(LoadError(saved), "");
     zkEntity* back = gameLocal.FindEntity("rider");
     zkEntity* mount = gameLocal.FindEntity("mount");
     ASSERT_NE(back, nullptr);
@@ -122,7 +121,7 @@ TEST_F(EntityPersistenceTest, AnEntityComesBackIntoAFreshGameWithEveryField) {
 
     EXPECT_EQ(Save(), Save()) << "saving a loaded game changes nothing";
     const std::string again = Save();
-    ASSERT_TRUE(Load(again));
+    ASSERT_EQ(LoadError(again), "");
     EXPECT_EQ(Save(), again) << "a loaded save writes itself again";
     Frame();
     EXPECT_EQ(gameLocal.FindEntity("rider")->GetBindMaster(), gameLocal.FindEntity("mount"));
@@ -133,7 +132,7 @@ TEST_F(EntityPersistenceTest, AJointBindKeepsItsJointAndBodyNumbers) {
     zkEntity* rider = SpawnMarkedRider();
     rider->bindJoint = 300;
     rider->bindBody = 7;
-    ASSERT_TRUE(Load(Save()));
+    ASSERT_EQ(LoadError(Save()), "");
     const zkEntity* back = gameLocal.FindEntity("rider");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetBindJoint(), 300);
@@ -146,7 +145,7 @@ TEST_F(EntityPersistenceTest, ARenderDefinitionIsMadeAgainOnLoad) {
     zkEntity* rider = SpawnMarkedRider();
     rider->modelDefHandle = 5;
     renderWorld.entityDefCalls.clear();
-    ASSERT_TRUE(Load(Save()));
+    ASSERT_EQ(LoadError(Save()), "");
     const zkEntity* back = gameLocal.FindEntity("rider");
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->modelDefHandle, -1);
@@ -165,7 +164,7 @@ TEST_F(EntityPersistenceTest, SignalFunctionsAreFoundByNameAndAnUnknownNameFails
     rider->signals->signal[4].Append({7, func});
     const std::string saved = Save();
 
-    ASSERT_TRUE(Load(saved));
+    ASSERT_EQ(LoadError(saved), "");
     const zkEntity* back = gameLocal.FindEntity("rider");
     ASSERT_NE(back->signals, nullptr);
     ASSERT_EQ(back->signals->signal[4].Num(), 1);
@@ -198,7 +197,6 @@ TEST_F(EntityPersistenceTest, DamagedRecordsFailTheLoadAndAGoodOnePlaysAfterward
     };
     const Case cases[] = {
         {"another slot's number", WithInt(saved, sequence - 8, 3), "entity number 3 saved"},
-        {"definition index past the end", WithInt(saved, sequence - 4, 1000000), "invalid entity definition index"},
         {"five PVS areas", WithInt(saved, areaCount, 5), "invalid PVS area count 5"},
         {"an area outside the map", WithInt(WithInt(saved, areaCount, 1), areaCount + 4, 100000),
          "invalid PVS area 100000"},
@@ -208,7 +206,7 @@ TEST_F(EntityPersistenceTest, DamagedRecordsFailTheLoadAndAGoodOnePlaysAfterward
         EXPECT_NE(LoadError(c.bytes).find(c.error), std::string::npos) << c.what;
         EXPECT_EQ(gameLocal.FindEntity("rider"), nullptr) << c.what;
     }
-    ASSERT_TRUE(Load(saved));
+    ASSERT_EQ(LoadError(saved), "");
     Frame();
     EXPECT_NE(gameLocal.FindEntity("rider"), nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/CVarSystem.h"
 #include "framework/NetworkSystem.h"
@@ -60,6 +61,17 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     }
     return text;
 }
+
+// An entity whose snapshot state is its colour word.
+class ColouredEntity : public zkEntity {
+    ZK_CLASS_PROTOTYPE(ColouredEntity)
+public:
+    void WriteToSnapshot(zkBitMsgDelta& msg) const override { WriteColorToSnapshot(msg); }
+    void ReadFromSnapshot(zkBitMsgDelta& msg) override { ReadColorFromSnapshot(msg); }
+};
+
+ZK_CLASS_DECLARATION(zkEntity, ColouredEntity)
+ZK_END_CLASS
 
 class GameNetworkTest : public GameWorldTest {
 protected:
@@ -199,8 +211,8 @@ TEST_F(GameNetworkTest, ClientEventIsTakenOnlyForItsOwnPlayer) {
     sendEvent(other, 1, 0, 1);     // not its own: refused
     sendEvent(own, 2, 0, 200);     // parameters too large: refused
     sendEvent(own, 3, 0, 1);
-    TestHost().common.developer = true;
     TestHost().common.Clear();
+    TestHost().common.developer = true;
     gameLocal.time = 10;
     gameLocal.ServerDeliverEvents();
     EXPECT_EQ(DeliveredEvents(), (std::vector<std::string>{"event 3 for entity 1"})) << Output();
@@ -222,8 +234,8 @@ TEST_F(GameNetworkTest, EarlyClientEventDropsOnlyThatClientsLaterEvents) {
     sendEvent(2, 1, 500);
     sendEvent(1, 2, 500);
     sendEvent(1, 3, 100);  // client 1's late event removes its own later one only
-    TestHost().common.developer = true;
     TestHost().common.Clear();
+    TestHost().common.developer = true;
     gameLocal.time = 1000;
     gameLocal.ServerDeliverEvents();
     EXPECT_EQ(DeliveredEvents(), (std::vector<std::string>{"event 3 for entity 1", "event 1 for entity 2"}))
@@ -263,8 +275,8 @@ TEST_F(GameNetworkTest, AFloodOfFutureEventsIsCappedPerQueueKeepingTheNewestAndS
     ASSERT_NE(output.find(report), std::string::npos) << output;
     EXPECT_EQ(output.find(report, output.find(report) + 1), std::string::npos) << "reported once per flood";
 
-    TestHost().common.developer = true;
     TestHost().common.Clear();
+    TestHost().common.developer = true;
     gameLocal.time = 200000;
     gameLocal.ServerDeliverEvents();
     const std::vector<std::string> delivered = DeliveredEvents();
@@ -400,6 +412,10 @@ TEST(GameNetworkTextTest, LanguageTextIsAFormatOnlyWithOnePlainString) {
 
 TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     StartServer();
+    zkDict args;
+    args.Set("networkSync", "1");
+    zkEntity* coloured = gameLocal.SpawnEntityType(ColouredEntity::Type, &args);
+    ASSERT_TRUE(coloured->IsNetworkSynced());
     const int first = WriteSnapshot(0, 1);
     ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 1));
     const int second = WriteSnapshot(0, 2);
@@ -408,7 +424,7 @@ TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     const int third = WriteSnapshot(0, 3);
     EXPECT_EQ(third, second);
     // A changed entity costs again.
-    gameLocal.entities[0]->GetPhysics()->Translate(zkVec3(8.0f, 0.0f, 0.0f));
+    coloured->renderEntity.materialParms[0] = 0.5f;
     ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 3));
     EXPECT_GT(WriteSnapshot(0, 4), third);
 }
