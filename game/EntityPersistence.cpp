@@ -91,9 +91,13 @@ void zkEntity::Restore(zkRestoreGame* savefile) {
     RestoreVisualsAndBinds(savefile);
     RestoreSignals(savefile);
     savefile->ReadInt(guiNetworkState);
+    // The saved handle only says there was a definition; the render world is a new one. A record
+    // without a model or callback cannot make one (the render world refuses it): the next present decides.
+    const bool canMakeDefinition = renderEntity.hModel != nullptr || renderEntity.modelCallback != nullptr;
     if (modelDefHandle != -1) {
-        // The saved handle only says there was a definition; the render world is a new one.
-        modelDefHandle = gameRenderWorld != nullptr ? RenderWorldAddEntityDef(gameRenderWorld, &renderEntity) : -1;
+        modelDefHandle = gameRenderWorld != nullptr && canMakeDefinition
+                             ? RenderWorldAddEntityDef(gameRenderWorld, &renderEntity)
+                             : -1;
     }
     savefile->ReadInt(maxHealth);
     savefile->ReadBool(pushes);

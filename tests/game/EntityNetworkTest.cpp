@@ -19,6 +19,7 @@
 #include "game/net/NetworkState.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/QuietGui.h"
 
 namespace {
 
@@ -41,6 +42,16 @@ private:
     void Keep(int to, bool excluding, const zkBitMsg& msg) {
         sent.push_back({to, excluding, std::vector<uint8_t>(msg.GetReadData(), msg.GetReadData() + msg.GetSize())});
     }
+};
+
+// A GUI that keeps its state and notes the named events it is sent.
+class NetworkStateGui : public QuietGui {
+public:
+    const zkDict& State() const override { return values; }
+    void SetStateInt(const char* name, int value) override { values.Set(name, std::to_string(value).c_str()); }
+    void HandleNamedEvent(const char* name) override { events.push_back(name); }
+    zkDict values;
+    std::vector<std::string> events;
 };
 
 // A delta message without bases: what one entity writes, another reads.
@@ -183,6 +194,30 @@ TEST_F(EntityNetworkTest, TheColourWordStoresTheFourParametersOnly) {
     EXPECT_FLOAT_EQ(receiver->renderEntity.materialParms[2], 128.0f / 255.0f);
     EXPECT_NEAR(receiver->renderEntity.materialParms[3], 0.5f, 1.0f / 255.0f);
     EXPECT_EQ(receiver->renderEntity.materialParms[4], 9.0f);
+}
+
+TEST_F(EntityNetworkTest, TheGuiStateReachesTheGuiOnceAndOnlyWhenItChanges) {
+    StartTinyMap();
+    zkEntity* sender = SpawnNamed("sender");
+    zkEntity* receiver = SpawnNamed("receiver");
+    SnapshotWord word;
+    sender->WriteGuiNetworkState(word.Writing());
+    EXPECT_EQ(word.msg.GetNumBitsWritten(), 8);
+    EXPECT_EQ(word.Bits(8), 0) << "no GUI: state 0";
+
+    NetworkStateGui senderGui;
+    senderGui.values.Set("networkState", "200");
+    sender->renderEntity.gui[0] = &senderGui;
+    NetworkStateGui receiverGui;
+    receiver->renderEntity.gui[0] = &receiverGui;
+    sender->WriteGuiNetworkState(word.Writing());
+    receiver->ReadGuiNetworkState(word.Reading());
+    EXPECT_EQ(receiverGui.values.GetInt("networkState"), 200);
+    EXPECT_EQ(receiver->guiNetworkState, 200);
+    receiver->ReadGuiNetworkState(word.Reading());
+    EXPECT_EQ(receiverGui.events, (std::vector<std::string>{"networkState"})) << "the same state fires nothing again";
+    sender->renderEntity.gui[0] = nullptr;
+    receiver->renderEntity.gui[0] = nullptr;
 }
 
 // --- sending ---

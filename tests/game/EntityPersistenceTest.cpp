@@ -7,13 +7,17 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File_Memory.h"
 #include "game/Entity.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/anim/AnimDoubles.h"
 
 namespace {
 
@@ -24,6 +28,26 @@ constexpr int MAGIC_MAX_HEALTH = 0x6B6B0002;
 
 class EntityPersistenceTest : public GameWorldTest {
 protected:
+    // A load points the save streams at this fixture's worlds; later tests must not reach them.
+    void TearDown() override {
+        saveGameWorld = {};
+        GameWorldTest::TearDown();
+        if (savedModels != nullptr) {
+            renderModelManager = savedModels;
+        }
+    }
+
+    // Lends the game a model manager that knows "models/crate".
+    void UseCrateModel() {
+        models.models["models/crate"] =
+            std::make_unique<animtest::SkeletonModel>("models/crate", std::vector<animtest::JointSpec>{});
+        savedModels = renderModelManager;
+        renderModelManager = &models;
+    }
+
+    animtest::SkeletonModels models;
+    zkRenderModelManager* savedModels = nullptr;
+
     std::string Save() {
         zkFile_Memory file("save");
         gameLocal.WriteSaveGame(&file);
@@ -141,18 +165,24 @@ TEST_F(EntityPersistenceTest, AJointBindKeepsItsJointAndBodyNumbers) {
 }
 
 TEST_F(EntityPersistenceTest, ARenderDefinitionIsMadeAgainOnLoad) {
+    UseCrateModel();
     StartTinyMap();
     zkEntity* rider = SpawnMarkedRider();
-    rider->modelDefHandle = 5;
-    renderWorld.entityDefCalls.clear();
-    ASSERT_EQ(LoadError(Save()), "");
+    rider->SetModel("models/crate");
+    Frame();
+    ASSERT_NE(rider->modelDefHandle, -1);
+    // A handle saved for a record without a model cannot be made again.
+    zkEntity* mount = gameLocal.FindEntity("mount");
+    mount->renderEntity.hModel = nullptr;
+    mount->modelDefHandle = 5;
+    renderWorld.entityDefs.clear();
+    const std::string saved = Save();
+    EXPECT_EQ(LoadError(saved), "");
     const zkEntity* back = gameLocal.FindEntity("rider");
     ASSERT_NE(back, nullptr);
-    ASSERT_NE(back->modelDefHandle, -1);
+    EXPECT_NE(back->modelDefHandle, -1);
     EXPECT_EQ(renderWorld.entityDefs.count(back->modelDefHandle), 1u) << "the handle names a live definition";
-    const zkEntity* mount = gameLocal.FindEntity("mount");
-    EXPECT_EQ(mount->modelDefHandle == -1, mount->renderEntity.hModel == nullptr)
-        << "an entity saved without a definition gets none from the restore";
+    EXPECT_EQ(gameLocal.FindEntity("mount")->modelDefHandle, -1);
 }
 
 TEST_F(EntityPersistenceTest, SignalFunctionsAreFoundByNameAndAnUnknownNameFailsTheLoad) {
