@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/math/Vector.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -17,6 +19,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
+#include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/QuietGui.h"
@@ -52,6 +55,15 @@ public:
     void HandleNamedEvent(const char* name) override { events.push_back(name); }
     zkDict values;
     std::vector<std::string> events;
+};
+
+// A render world that counts the decals projected onto it.
+class DecalWorld : public FakeRenderWorld {
+public:
+    void ProjectDecalOntoWorld(const zkFixedWinding&, const zkVec3&, bool, float, const zkMaterial*, int) override {
+        decals++;
+    }
+    int decals = 0;
 };
 
 // A delta message without bases: what one entity writes, another reads.
@@ -282,6 +294,62 @@ TEST_F(EntityNetworkTest, NothingIsSentFromAClientAReRunFrameOrAnUnsyncedEntityS
     EXPECT_EQ(network.sent[0].to, -1);
 }
 
+// Bytes waiting in each client's reliable queue.
+std::vector<int> QueuedBytes() {
+    std::vector<int> bytes;
+    for (int i = 0; i < 4; i++) {
+        bytes.push_back(gameLocal.clientMessageQueues[i].GetTotalSize());
+    }
+    return bytes;
+}
+
+void PlaceInArea(zkEntity* ent, int area) {
+    ent->numPVSAreas = 1;
+    ent->pvsAreas[0] = area;
+}
+
+TEST_F(EntityNetworkTest, APvsLimitedEventIsQueuedForTheClientsWhoseViewSeesTheEntity) {
+    StartServer();
+    for (int client = 1; client <= 3; client++) {
+        gameLocal.ServerClientConnect(client, "guid");
+        gameLocal.ServerClientEnter(client);
+        ASSERT_TRUE(gameLocal.entities[client] != nullptr && gameLocal.entities[client]->IsType(wqPlayer::Type));
+        gameLocal.clientMessageQueues[client].Init(0);
+    }
+    zkEntity* ent = SpawnNamed("sender");
+    ent->entityFlags.networkSync = true;
+    // The fixture's areas have no portals between them: each sees itself only.
+    PlaceInArea(ent, 0);
+    PlaceInArea(gameLocal.entities[1], 0);
+    PlaceInArea(gameLocal.entities[2], 1);
+    PlaceInArea(gameLocal.entities[3], 2);
+    network.sent.clear();
+
+    ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, -1, -1, true);
+    EXPECT_TRUE(network.sent.empty()) << "nothing goes to everyone";
+    const std::vector<int> once = QueuedBytes();
+    EXPECT_EQ(once[0], 0) << "never the local client";
+    EXPECT_GT(once[1], 0) << "a view in the same area";
+    EXPECT_EQ(once[2], 0);
+    EXPECT_EQ(once[3], 0);
+
+    auto* follower = static_cast<wqPlayer*>(gameLocal.entities[2]);
+    follower->spectating = true;
+    follower->spectator = 1;
+    ent->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, 1, -1, true);
+    const std::vector<int> twice = QueuedBytes();
+    EXPECT_EQ(twice[1], once[1]) << "the excluded client";
+    EXPECT_GT(twice[2], 0) << "a spectator sees what the followed player sees";
+
+    // A player's own event with the PVS limit, not saved, goes to its client whatever it sees.
+    zkEntity* player3 = gameLocal.entities[3];
+    player3->entityFlags.networkSync = true;
+    const int savedBefore = gameLocal.savedEventQueue.Num();
+    player3->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, -1, 3, true);
+    EXPECT_GT(QueuedBytes()[3], 0);
+    EXPECT_EQ(gameLocal.savedEventQueue.Num(), savedBefore);
+}
+
 TEST_F(EntityNetworkTest, AnOversizedPayloadIsNotSent) {
     StartServer();
     zkEntity* ent = SpawnNamed("sender");
@@ -341,6 +409,36 @@ TEST_F(EntityNetworkTest, MalformedEventsOnAClientAreDroppedWithoutEndingTheMap)
     EXPECT_NE(Output().find("no such entity"), std::string::npos);
     Frame();
     EXPECT_EQ(gameLocal.FindEntity("receiver"), ent);
+}
+
+TEST_F(EntityNetworkTest, ADecalEventProjectsItsMaterialsFromTheLastToTheFirst) {
+    StartGame();
+    const ScopedCVarValue decalsOn(g_decals, 1);
+    DecalWorld decals;
+    gameLocal.InitFromMap("maps/tiny", &decals, &soundWorld, false, false, 0);
+    gameLocal.isClient = true;
+    zkEntity* ent = SpawnNamed("receiver");
+    uint8_t bytes[MAX_EVENT_PARAM_SIZE] = {};
+    zkBitMsg payload;
+    payload.Init(bytes, sizeof(bytes));
+    for (int i = 0; i < 3; i++) {
+        payload.WriteBits(0, 32);
+    }
+    payload.WriteBits(DirToBits(zkVec3(0.0f, 0.0f, -1.0f), 24), 24);
+    payload.WriteBits(DirToBits(zkVec3(0.0f, 0.0f, -1.0f), 24), 24);
+    payload.WriteString("decals/a,decals/b,decals/c");
+    payload.WriteBits(0, 1);
+    payload.WriteBits(std::bit_cast<int>(4.0f), 32);
+    payload.WriteBits(std::bit_cast<int>(8.0f), 32);
+    decls.materialsAsked.clear();
+    EXPECT_TRUE(ent->ClientReceiveEvent(zkEntity::EVENT_PROJECT_DECAL, gameLocal.time, payload));
+    EXPECT_EQ(decals.decals, 3);
+    std::vector<std::string> asked;
+    for (const auto& lookup : decls.materialsAsked) {
+        asked.push_back(lookup.name);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"decals/c", "decals/b", "decals/a"}));
+    gameLocal.MapShutdown();
 }
 
 TEST_F(EntityNetworkTest, AStartSoundOlderThanASecondIsOnlyReported) {
