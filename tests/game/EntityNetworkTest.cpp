@@ -348,6 +348,22 @@ TEST_F(EntityNetworkTest, APvsLimitedEventIsQueuedForTheClientsWhoseViewSeesTheE
     player3->ServerSendEvent(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, false, -1, 3, true);
     EXPECT_GT(QueuedBytes()[3], 0);
     EXPECT_EQ(gameLocal.savedEventQueue.Num(), savedBefore);
+
+    // To the PVS of a point: the viewers in the point's area, the spectator following one of them too.
+    const zkVec3 point = gameLocal.entities[1]->GetPhysics()->GetOrigin();
+    const int area = gameLocal.pvs.GetPVSArea(point);
+    ASSERT_GE(area, 0);
+    for (int client = 1; client <= 3; client++) {
+        gameLocal.clientMessageQueues[client].Init(0);
+    }
+    PlaceInArea(gameLocal.entities[1], area);
+    PlaceInArea(gameLocal.entities[3], area == 0 ? 1 : 0);
+    ent->ServerSendEventToPVS(zkEntity::EVENT_STOPSOUNDSHADER, nullptr, point);
+    const std::vector<int> toPoint = QueuedBytes();
+    EXPECT_GT(toPoint[1], 0);
+    EXPECT_GT(toPoint[2], 0);
+    EXPECT_EQ(toPoint[3], 0);
+    EXPECT_EQ(gameLocal.savedEventQueue.Num(), savedBefore) << "events to a point are never saved";
 }
 
 TEST_F(EntityNetworkTest, AnOversizedPayloadIsNotSent) {
