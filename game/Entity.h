@@ -146,8 +146,16 @@ public:
     // starts out of every player's areas sleeps after 80 ms.
     static constexpr int SPAWN_DORMANT_HEAD_START_MS = 2920;
     static constexpr float RUNNING_AVERAGE_KEEP = 0.98f;
-    // Interim: the network events known so far (the entity's own six arrive with its network state).
-    static constexpr int EVENT_MAXEVENTS = 4;
+    // Entity events a client runs (6 belongs to animated entities); subclasses number theirs from EVENT_MAXEVENTS.
+    enum {
+        EVENT_STARTSOUNDSHADER = 0,
+        EVENT_STOPSOUNDSHADER = 1,
+        EVENT_ADD_LOCAL_MATTER_WOUND = 2,
+        EVENT_PROJECT_DECAL = 3,
+        EVENT_PROCESS_EVENT = 4,
+        EVENT_PROCESS_DECL_EVENT = 5,
+        EVENT_MAXEVENTS = 6
+    };
     // Reliable game message byte that announces a deleted entity.
     static constexpr int GAME_RELIABLE_MESSAGE_DELETE_ENT = 3;
 
@@ -348,6 +356,22 @@ public:
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
+    // --- network state ---
+    // Snapshot words for subclasses: the bind (24 bits), the colour (32) and the first GUI's state (8).
+    void WriteBindToSnapshot(zkBitMsgDelta& msg) const;
+    void ReadBindFromSnapshot(zkBitMsgDelta& msg);
+    void WriteColorToSnapshot(zkBitMsgDelta& msg) const;
+    void ReadColorFromSnapshot(zkBitMsgDelta& msg);
+    void WriteGuiNetworkState(zkBitMsgDelta& msg) const;
+    void ReadGuiNetworkState(zkBitMsgDelta& msg);
+    // Server only, on a new frame. excludeClient and clientNum -1 reach every client.
+    void ServerSendEvent(int eventId, const zkBitMsg* msg, bool saveEvent, int excludeClient, int clientNum,
+                         bool pvsOnly);
+    // Server only: to the clients whose view can see the point's area.
+    void ServerSendEventToPVS(int eventId, const zkBitMsg* msg, const zkVec3& point);
+    // Network client only, on a new frame: to the server.
+    void ClientSendEvent(int eventId, const zkBitMsg* msg) const;
+
     // The functions waiting on each signal, with the number of the thread that registered them.
     struct signal_t {
         int threadNum;
@@ -401,8 +425,7 @@ public:
     int guiNetworkState;
 
     // Interim notes kept for work not built yet: timing averages of the
-    // frame's entity timer, and what damage and the network events leave
-    // behind until those arrive.
+    // frame's entity timer, and what damage leaves behind until it arrives.
     float thinkMsAverage = 0.0f;
     float dormantMsAverage = 0.0f;
     zkStr lastDamageDef;            // the definition of the last hit taken, empty before any
@@ -410,13 +433,17 @@ public:
     zkVec3 lastDamageDir = vec3Zero;
     zkEntity* lastDamageAttacker = nullptr;
     zkEntity* blockedBy = nullptr;  // the last mover it blocked
-    int lastNetEvent = -1;          // the last event received from a peer
-    int lastNetEventTime = 0;
-    int lastNetEventParam = -1;     // its first byte of parameters, -1 for none
     int predictedFrames = 0;
     bool editorOpened = false;
 
 private:
+    void SaveSignals(zkSaveGame* savefile) const;
+    void RestoreIdentity(zkRestoreGame* savefile);
+    void RestoreState(zkRestoreGame* savefile);
+    void RestoreVisualsAndBinds(zkRestoreGame* savefile);
+    void RefusePVSAreasOutsideTheMap(zkRestoreGame* savefile) const;
+    void RestoreSignals(zkRestoreGame* savefile);
+    void RestoreReactions(zkRestoreGame* savefile);
     void ReadSpawnFlags();
     void StartScriptObject();
     // Whether a later team member still needs this master to run physics.

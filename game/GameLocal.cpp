@@ -1,5 +1,6 @@
 #include "game/anim/AnimManager.h"
 #include "game/anim/DeclModelDef.h"
+#include "game/anim/ModelExport.h"
 #include "game/GameLocal.h"
 
 #include <algorithm>
@@ -223,6 +224,7 @@ void zkGameLocal::Shutdown() {
     zkForce::ClearForceList();
     program.Clear();
     animManager.Shutdown();
+    zkExportJob::ShutdownConverter();
     delete mapFile;
     mapFile = nullptr;
     if (collisionModelManager != nullptr) {

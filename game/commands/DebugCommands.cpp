@@ -14,7 +14,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
 #include "game/anim/AnimManager.h"
-#include "game/standins/ModelExport.h"
+#include "game/anim/ModelExport.h"
 #include "game/standins/Player.h"
 #include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
@@ -129,7 +129,8 @@ void ExportModels(const zkCmdArgs& args) {
     zkStr name = "def/";
     name += args.Argv(1);
     name.AddDefaultExtension(".def");
-    modelExporter.ExportDefFile(name.c_str());
+    zkExportJob job;
+    job.ExportDefinitionFile(name.c_str());
 }
 
 // An entity's GUI surfaces; entities have no render model until the render entity is built.
@@ -488,9 +489,9 @@ void ReexportModels_f(const zkCmdArgs& args) {
     if (!ExportAllowed()) {
         return;
     }
-    modelExporter.force = true;
+    zkExportJob::exportForced = true;
     ExportModels(args);
-    modelExporter.force = false;
+    zkExportJob::exportForced = false;
 }
 
 void TestSave_f(const zkCmdArgs&) {

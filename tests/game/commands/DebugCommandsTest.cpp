@@ -6,7 +6,7 @@
 #include "baselib/core/Exception.h"
 #include "game/GameCVars.h"
 #include "game/commands/DebugCommands.h"
-#include "game/standins/ModelExport.h"
+#include "game/anim/ModelExport.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/commands/CommandFixture.h"
 
@@ -140,17 +140,22 @@ TEST_F(DebugCommands, TestFxReplacesTheLastEffectAndWithoutANameOnlyRemovesIt) {
 
 TEST_F(DebugCommands, ExportersBuildDefinitionFileNamesAndForceOnlyForReexport) {
     StartWithPlayer();
-    modelExporter.exportedFiles.Clear();
-    modelExporter.forced.Clear();
+    // One up-to-date mesh: only a forced export needs the (absent) converter.
+    const std::string section = "export {\n mesh models/a.mb\n}\n";
+    TestHost().fileSystem.AddFile("def/monsters.def", section);
+    TestHost().fileSystem.AddFile("def/player.def", section);
+    TestHost().fileSystem.AddFile("models/a.mb", "source");
+    TestHost().fileSystem.AddFile("models/a.md5mesh",
+                                  "MD5Version 10\ncommandline \"mesh models/a.mb -dest models/a.md5mesh -game Vantrel\"\n");
     Run("exportmodels");
     Run("exportmodels monsters");
+    EXPECT_FALSE(zkExportJob::converterChecked) << "def/monsters.def read, its output up to date";
+    EXPECT_EQ(Output().find("Could not load"), std::string::npos) << Output();
     Run("reexportmodels player.def");
-    ASSERT_EQ(modelExporter.exportedFiles.Num(), 2);
-    EXPECT_EQ(modelExporter.exportedFiles[0], "def/monsters.def");
-    EXPECT_EQ(modelExporter.exportedFiles[1], "def/player.def");
-    EXPECT_FALSE(modelExporter.forced[0]);
-    EXPECT_TRUE(modelExporter.forced[1]);
-    EXPECT_FALSE(modelExporter.force);
+    EXPECT_NE(Output().find("Failed to export 'models/a.mb' : Maya not installed in registry."), std::string::npos)
+        << Output();
+    EXPECT_FALSE(zkExportJob::exportForced);
+    zkExportJob::ShutdownConverter();
 }
 
 TEST_F(DebugCommands, DebugWithoutANameResetsTheDebugger) {

@@ -23,7 +23,6 @@ TEST_F(StandInCommands, EachSaysInOneLineWhatIsNotBuilt) {
     const Case cases[] = {
         {"exportDDA", "exportDDA: difficulty statistics are not kept yet; no file written\n"},
         {"exportDDA ../../outside", "exportDDA: difficulty statistics are not kept yet; no file written\n"},
-        {"exportmodels monsters", "exportmodels: the model exporter is not built yet; 'def/monsters.def' not exported\n"},
         {"possessPlayer", "possessPlayer: possession is not built yet; the player is unchanged\n"},
         {"testModel models/box", std::string("testModel") + testModel},
         {"testSkin skins/red", std::string("testSkin") + testModel},

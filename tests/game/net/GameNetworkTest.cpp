@@ -10,6 +10,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
 #include "baselib/text/CmdArgs.h"
 #include "framework/CVarSystem.h"
 #include "framework/NetworkSystem.h"
@@ -61,6 +62,17 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
+// An entity whose snapshot state is its colour word.
+class ColouredEntity : public zkEntity {
+    ZK_CLASS_PROTOTYPE(ColouredEntity)
+public:
+    void WriteToSnapshot(zkBitMsgDelta& msg) const override { WriteColorToSnapshot(msg); }
+    void ReadFromSnapshot(zkBitMsgDelta& msg) override { ReadColorFromSnapshot(msg); }
+};
+
+ZK_CLASS_DECLARATION(zkEntity, ColouredEntity)
+ZK_END_CLASS
+
 class GameNetworkTest : public GameWorldTest {
 protected:
     void SetUp() override {
@@ -69,8 +81,23 @@ protected:
         networkSystem = &network;
     }
     void TearDown() override {
+        TestHost().common.developer = false;
         networkSystem = savedNetwork;
         GameWorldTest::TearDown();
+    }
+
+    // The events the server delivered to its entities, in order, as "event E for entity N": the
+    // base entity handles none of them and the game reports each as unknown.
+    std::vector<std::string> DeliveredEvents() const {
+        std::vector<std::string> delivered;
+        const std::string output = Output();
+        const std::string unknown = ": unknown event";
+        for (size_t end = output.find(unknown); end != std::string::npos; end = output.find(unknown, end + 1)) {
+            const size_t start = output.rfind("event ", output.rfind("for entity", end));
+            const size_t numberEnd = output.find(' ', output.find("for entity", start) + 11);
+            delivered.push_back(output.substr(start, numberEnd - start));
+        }
+        return delivered;
     }
 
     // A listen server on the tiny map where every entity is visible, with client 0 entered.
@@ -184,11 +211,11 @@ TEST_F(GameNetworkTest, ClientEventIsTakenOnlyForItsOwnPlayer) {
     sendEvent(other, 1, 0, 1);     // not its own: refused
     sendEvent(own, 2, 0, 200);     // parameters too large: refused
     sendEvent(own, 3, 0, 1);
+    TestHost().common.Clear();
+    TestHost().common.developer = true;
     gameLocal.time = 10;
     gameLocal.ServerDeliverEvents();
-    EXPECT_EQ(other->lastNetEvent, -1);
-    EXPECT_EQ(own->lastNetEvent, 3);
-    EXPECT_EQ(own->lastNetEventParam, 7);
+    EXPECT_EQ(DeliveredEvents(), (std::vector<std::string>{"event 3 for entity 1"})) << Output();
 }
 
 TEST_F(GameNetworkTest, EarlyClientEventDropsOnlyThatClientsLaterEvents) {
@@ -207,10 +234,12 @@ TEST_F(GameNetworkTest, EarlyClientEventDropsOnlyThatClientsLaterEvents) {
     sendEvent(2, 1, 500);
     sendEvent(1, 2, 500);
     sendEvent(1, 3, 100);  // client 1's late event removes its own later one only
+    TestHost().common.Clear();
+    TestHost().common.developer = true;
     gameLocal.time = 1000;
     gameLocal.ServerDeliverEvents();
-    EXPECT_EQ(gameLocal.entities[2]->lastNetEvent, 1);
-    EXPECT_EQ(gameLocal.entities[1]->lastNetEvent, 3);
+    EXPECT_EQ(DeliveredEvents(), (std::vector<std::string>{"event 3 for entity 1", "event 1 for entity 2"}))
+        << Output();
 }
 
 // An entity event about the entity, timed at the game time given.
@@ -246,11 +275,14 @@ TEST_F(GameNetworkTest, AFloodOfFutureEventsIsCappedPerQueueKeepingTheNewestAndS
     ASSERT_NE(output.find(report), std::string::npos) << output;
     EXPECT_EQ(output.find(report, output.find(report) + 1), std::string::npos) << "reported once per flood";
 
+    TestHost().common.Clear();
+    TestHost().common.developer = true;
     gameLocal.time = 200000;
     gameLocal.ServerDeliverEvents();
-    EXPECT_EQ(gameLocal.entities[1]->lastNetEvent, 2) << "the newest event played last";
-    EXPECT_EQ(gameLocal.entities[1]->lastNetEventTime, 100000 + sent - 1);
-    EXPECT_EQ(gameLocal.entities[2]->lastNetEvent, 3);
+    const std::vector<std::string> delivered = DeliveredEvents();
+    ASSERT_EQ(delivered.size(), static_cast<size_t>(CLIENT_EVENT_QUEUE_LIMIT + 1));
+    EXPECT_EQ(delivered[CLIENT_EVENT_QUEUE_LIMIT - 1], "event 2 for entity 1") << "the newest event played last";
+    EXPECT_EQ(delivered[CLIENT_EVENT_QUEUE_LIMIT], "event 3 for entity 2");
     EXPECT_EQ(gameLocal.clientEventQueues[1].Num(), 0);
 }
 
@@ -380,6 +412,10 @@ TEST(GameNetworkTextTest, LanguageTextIsAFormatOnlyWithOnePlainString) {
 
 TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     StartServer();
+    zkDict args;
+    args.Set("networkSync", "1");
+    zkEntity* coloured = gameLocal.SpawnEntityType(ColouredEntity::Type, &args);
+    ASSERT_TRUE(coloured->IsNetworkSynced());
     const int first = WriteSnapshot(0, 1);
     ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 1));
     const int second = WriteSnapshot(0, 2);
@@ -388,7 +424,7 @@ TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     const int third = WriteSnapshot(0, 3);
     EXPECT_EQ(third, second);
     // A changed entity costs again.
-    gameLocal.entities[0]->GetPhysics()->Translate(zkVec3(8.0f, 0.0f, 0.0f));
+    coloured->renderEntity.materialParms[0] = 0.5f;
     ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 3));
     EXPECT_GT(WriteSnapshot(0, 4), third);
 }
