@@ -8,7 +8,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 
 ZK_CLASS_DECLARATION(zkForce, zkForce_Field)
 ZK_END_CLASS

@@ -17,7 +17,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/script/Thread.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/PlayAfterLoad.h"
