@@ -10,6 +10,7 @@
 #include "game/standins/Player.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
+#include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {

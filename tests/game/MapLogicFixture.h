@@ -25,6 +25,18 @@ public:
     void Event_Activate(zkEntity* activator);
 };
 
+// A cvar record that keeps the floats stored into it, for the duration of a test.
+class StoringCVar : public ScopedCVarValue {
+public:
+    using ScopedCVarValue::ScopedCVarValue;
+
+protected:
+    void StoreFloat(float number) override {
+        parsedFloat = number;
+        parsedInt = static_cast<int>(number);
+    }
+};
+
 class MapLogicTest : public GameWorldTest {
 protected:
     using Keys = std::vector<std::pair<const char*, const char*>>;

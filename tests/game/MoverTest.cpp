@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/Mover.h"
 #include "game/SplinePath.h"
+#include "game/script/Thread.h"
+#include "game/script/ThreadEventDefs.h"
 #include "tests/game/MapLogicFixture.h"
 
 namespace {
@@ -77,27 +81,26 @@ TEST_F(Movers, AMoveToWhereItStandsEndsAtOnce) {
 
 TEST_F(Movers, AMoveReachesItsDestinationAndSaysSoWithTheDebugCvar) {
     StartTinyMap();
-    g_debugMover.SetBool(true);
-    auto* mover = SpawnClass<zkMover>({{"name", "lift"}, {"move_time", "0.5"}});
+    const ScopedCVarValue debug(g_debugMover, 1);
+    auto* mover = SpawnClass<zkMover>({{"name", "lift"}, {"move_time", "0.5"}, {"neverDormant", "1"}});
     mover->ProcessEvent(Event("moveToPos"), zkVec3(0.0f, 0.0f, 64.0f));
     RunUntil(gameLocal.time + 600);
-    g_debugMover.SetBool(false);
     EXPECT_EQ(mover->GetPhysics()->GetOrigin(), zkVec3(0.0f, 0.0f, 64.0f));
     EXPECT_NE(Output().find("'lift' move done"), std::string::npos) << Output();
 }
 
 TEST_F(Movers, RotatingDownToAnAngleAboveTheCurrentOneGoesTheLongWay) {
     StartTinyMap();
-    auto* mover = SpawnClass<zkMover>({{"angles", "30 0 0"}});
-    mover->ProcessEvent(Event("rotateDownTo"), 0, 90.0f);
+    auto* mover = SpawnClass<zkMover>({{"angle", "30"}});
+    mover->ProcessEvent(Event("rotateDownTo"), 1, 90.0f);
     EXPECT_EQ(mover->GetLastCommand(), zkMover::MOVER_ROTATING);
     // From 30 down to -270 over the default second (1008 ms once snapped).
-    EXPECT_NEAR(mover->GetRotationState().rot.pitch, -300.0f * 1000.0f / 1008.0f, 1e-2f);
+    EXPECT_NEAR(mover->GetRotationState().rot.yaw, -300.0f * 1000.0f / 1008.0f, 1e-2f);
 }
 
 TEST_F(Movers, ASpinWithoutDecelerationKeepsGoing) {
     StartTinyMap();
-    auto* mover = SpawnClass<zkMover>({});
+    auto* mover = SpawnClass<zkMover>({{"neverDormant", "1"}});
     mover->ProcessEvent(Event("rotate"), zkVec3(0.0f, 90.0f, 0.0f));
     RunUntil(gameLocal.time + 2000);
     EXPECT_EQ(mover->GetParametricPhysics().GetAngularExtrapolationType(), EXTRAP_LINEAR | EXTRAP_NO_STOP);
@@ -122,6 +125,54 @@ TEST_F(Movers, ASplineIsFollowedOverTheMoveTime) {
     EXPECT_EQ(spline->GetKeyTime(0), static_cast<float>(gameLocal.time));
     EXPECT_EQ(spline->GetKeyTime(2), static_cast<float>(gameLocal.time + 2000));
     EXPECT_EQ(mover->GetLastCommand(), zkMover::MOVER_SPLINE);
+}
+
+TEST_F(Movers, AWaitRegistersOnceAfterAMoveCommand) {
+    StartTinyMap();
+    auto* mover = SpawnClass<zkMover>({{"move_time", "2"}});
+    mover->ProcessEvent(Event("moveToPos"), zkVec3(0.0f, 0.0f, 64.0f));
+    const auto answer = [&] {
+        zkThread::ReturnFloat(-1.0f);
+        mover->ProcessEvent(&EV_Thread_SetCallback);
+        return *gameLocal.program.GetReturnDef()->value.floatPtr;
+    };
+    EXPECT_EQ(answer(), 1.0f);
+    EXPECT_EQ(answer(), 0.0f) << "one waiter per motion";
+}
+
+TEST_F(Movers, EveryBlockReportCrushesWithTheScaledDamage) {
+    StartTinyMap();
+    auto* mover = SpawnClass<zkMover>({{"damage", "3"}});
+    RecordingTarget* crate = SpawnTarget("crate");
+    for (int i = 0; i < 2; i++) {
+        crate->lastDamageDef = "";
+        mover->ProcessEvent(Event("<partblocked>"), static_cast<const zkEntity*>(crate));
+        EXPECT_EQ(crate->lastDamageDef, "damage_moverCrush") << i;
+        EXPECT_EQ(crate->lastDamageScale, 3.0f);
+        EXPECT_EQ(crate->blockedBy, mover);
+    }
+}
+
+TEST_F(Movers, ASnapshotCarriesTheStagesToTheClientsMover) {
+    StartTinyMap();
+    auto* server = SpawnClass<zkMover>({{"accel_time", "0.5"}});
+    auto* client = SpawnClass<zkMover>({});
+    server->ProcessEvent(Event("moveToPos"), zkVec3(0.0f, 0.0f, 64.0f));
+    server->ProcessEvent(Event("rotateOnce"), zkVec3(0.0f, 90.0f, 0.0f));
+    uint8_t storage[4096] = {};
+    zkBitMsg msg;
+    msg.Init(storage, sizeof(storage));
+    msg.RestartWriting();
+    zkBitMsgDelta writing;
+    writing.InitWriting(nullptr, nullptr, &msg);
+    server->WriteToSnapshot(writing);
+    msg.RestartReading();
+    zkBitMsgDelta reading;
+    reading.InitReading(nullptr, nullptr, &msg);
+    client->ReadFromSnapshot(reading);
+    EXPECT_EQ(client->GetMoveState().stage, server->GetMoveState().stage);
+    EXPECT_EQ(client->GetRotationState().stage, server->GetRotationState().stage);
+    EXPECT_EQ(client->GetParametricPhysics().GetLinearExtrapolationType(), EXTRAP_ACCEL_LINEAR);
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ TEST_F(Triggers, TheTouchKeysChooseWhoSetsOffAMultiTrigger) {
         {"noClient", false, false, true},
         {nullptr, true, false, false},
     };
+    zkPlayer* player = SpawnPlayer(false);
+    zkPlayer* spectator = SpawnPlayer(true);
+    RecordingTarget* other = SpawnTarget("crate");
     int n = 0;
     for (const auto& c : cases) {
         const std::string target = "t" + std::to_string(n++);
@@ -74,9 +77,6 @@ TEST_F(Triggers, TheTouchKeysChooseWhoSetsOffAMultiTrigger) {
         if (c.key != nullptr) {
             keys.push_back({c.key, "1"});
         }
-        zkPlayer* player = SpawnPlayer(false);
-        zkPlayer* spectator = SpawnPlayer(true);
-        RecordingTarget* other = SpawnTarget("crate");
         const struct {
             zkEntity* toucher;
             bool fires;
@@ -93,9 +93,9 @@ TEST_F(Triggers, TheTouchKeysChooseWhoSetsOffAMultiTrigger) {
 
 TEST_F(Triggers, FiringLocksTheTriggerForTheRestOfTheFrameAndThenForTheWait) {
     StartTinyMap();
-    SpawnTarget("lamp");
+    SpawnTarget("beacon");
     gameLocal.random = 1234;
-    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "lamp"}, {"anyTouch", "1"}, {"wait", "1"},
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"anyTouch", "1"}, {"wait", "1"},
                                                  {"random", "0.5"}});
     RecordingTarget* crate = SpawnTarget("crate");
     unsigned int seed = gameLocal.random;
@@ -103,15 +103,15 @@ TEST_F(Triggers, FiringLocksTheTriggerForTheRestOfTheFrameAndThenForTheWait) {
     const int expected = gameLocal.time + static_cast<int>((1.0f + 0.5f * SignedDraw(seed)) * 1000.0f);
     EXPECT_EQ(trigger->GetReadyTime(), expected);
     ASSERT_EQ(mapLogicActivations.size(), 1u);
-    EXPECT_EQ(mapLogicActivations[0], "lamp by crate");
+    EXPECT_EQ(mapLogicActivations[0], "beacon by crate");
     Touch(trigger, crate);
     EXPECT_EQ(mapLogicActivations.size(), 1u) << "locked";
 }
 
 TEST_F(Triggers, ANegativeWaitFiresOnceAndTheTriggerIsGoneAfterTheNextEventService) {
     StartTinyMap();
-    SpawnTarget("lamp");
-    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "lamp"}, {"anyTouch", "1"}, {"wait", "-1"}});
+    SpawnTarget("beacon");
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"anyTouch", "1"}, {"wait", "-1"}});
     const int number = trigger->entityNumber;
     RecordingTarget* crate = SpawnTarget("crate");
     Touch(trigger, crate);
@@ -125,9 +125,9 @@ TEST_F(Triggers, ANegativeWaitFiresOnceAndTheTriggerIsGoneAfterTheNextEventServi
 
 TEST_F(Triggers, ADelayedActionRunsExactlyAfterTheDelayWhateverTheSpread) {
     StartTinyMap();
-    SpawnTarget("lamp");
+    SpawnTarget("beacon");
     gameLocal.random = 99;
-    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "lamp"}, {"anyTouch", "1"}, {"delay", "2"},
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"anyTouch", "1"}, {"delay", "2"},
                                                  {"random_delay", "1"}});
     RecordingTarget* crate = SpawnTarget("crate");
     unsigned int seed = gameLocal.random;
@@ -135,10 +135,13 @@ TEST_F(Triggers, ADelayedActionRunsExactlyAfterTheDelayWhateverTheSpread) {
     Touch(trigger, crate);
     EXPECT_EQ(trigger->GetReadyTime(),
               touchTime + 1 + static_cast<int>((2.0f + 1.0f * SignedDraw(seed)) * 1000.0f));
-    RunUntil(touchTime + 2000 - 1);
+    while (gameLocal.time + 16 < touchTime + 2000) {
+        Frame();
+    }
     EXPECT_TRUE(mapLogicActivations.empty()) << gameLocal.time;
-    RunUntil(touchTime + 2000);
-    EXPECT_EQ(mapLogicActivations.size(), 1u) << gameLocal.time;
+    Frame();
+    ASSERT_EQ(gameLocal.time, touchTime + 2000);
+    EXPECT_EQ(mapLogicActivations.size(), 1u);
 }
 
 TEST_F(Triggers, TheFacingTestAcceptsUpToTheAngleLimit) {
@@ -146,11 +149,17 @@ TEST_F(Triggers, TheFacingTestAcceptsUpToTheAngleLimit) {
     const struct {
         float yaw;
         bool fires;
-    } cases[] = {{29.9f, true}, {30.0f, true}, {30.1f, false}};
+    } cases[] = {
+        {29.9f, true},
+        // The float forward vector of exactly 30 degrees is a rounding step
+        // past the limit: its arc-cosine comes out just above 30.
+        {30.0f, false},
+        {30.1f, false},
+    };
+    SpawnTarget("beacon");
+    zkPlayer* player = SpawnPlayer(false);
     for (const auto& c : cases) {
-        SpawnTarget("lamp");
-        auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "lamp"}, {"facing", "1"}});
-        zkPlayer* player = SpawnPlayer(false);
+        auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"facing", "1"}});
         player->viewAngles = zkAngles(0.0f, c.yaw, 0.0f);
         mapLogicActivations.clear();
         Touch(trigger, player);
@@ -161,8 +170,8 @@ TEST_F(Triggers, TheFacingTestAcceptsUpToTheAngleLimit) {
 
 TEST_F(Triggers, TriggerFirstIgnoresTouchesAndTheFirstActivationOnlyDisarms) {
     StartTinyMap();
-    SpawnTarget("lamp");
-    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "lamp"}, {"anyTouch", "1"}, {"triggerFirst", "1"}});
+    SpawnTarget("beacon");
+    auto* trigger = SpawnClass<zkTrigger_Multi>({{"target", "beacon"}, {"anyTouch", "1"}, {"triggerFirst", "1"}});
     RecordingTarget* crate = SpawnTarget("crate");
     Touch(trigger, crate);
     trigger->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(crate));
@@ -174,10 +183,10 @@ TEST_F(Triggers, TriggerFirstIgnoresTouchesAndTheFirstActivationOnlyDisarms) {
 
 TEST_F(Triggers, EntityNamesAreCaseSensitiveButTimerNamesAreNot) {
     StartTinyMap();
-    SpawnTarget("lamp");
+    SpawnTarget("beacon");
     RecordingTarget* key = SpawnTarget("Key");
     RecordingTarget* lower = SpawnTarget("key");
-    auto* named = SpawnClass<zkTrigger_EntityName>({{"target", "lamp"}, {"entityname", "Key"}});
+    auto* named = SpawnClass<zkTrigger_EntityName>({{"target", "beacon"}, {"entityname", "Key"}});
     Touch(named, lower);
     EXPECT_TRUE(mapLogicActivations.empty());
     Touch(named, key);
@@ -196,10 +205,10 @@ TEST_F(Triggers, AnEntityNameTriggerWithoutANameStopsTheMap) {
 
 TEST_F(Triggers, ACounterFiresOnTheThirdActivationAndRemovesItselfUnlessItRepeats) {
     StartTinyMap();
-    SpawnTarget("lamp");
-    auto* once = SpawnClass<zkTrigger_Count>({{"target", "lamp"}, {"count", "3"}});
+    SpawnTarget("beacon");
+    auto* once = SpawnClass<zkTrigger_Count>({{"target", "beacon"}, {"count", "3"}});
     const int onceNumber = once->entityNumber;
-    auto* repeating = SpawnClass<zkTrigger_Count>({{"target", "lamp"}, {"count", "3"}, {"repeat", "1"}});
+    auto* repeating = SpawnClass<zkTrigger_Count>({{"target", "beacon"}, {"count", "3"}, {"repeat", "1"}});
     for (int i = 0; i < 6; i++) {
         once->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
         repeating->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));

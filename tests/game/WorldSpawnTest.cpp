@@ -12,7 +12,16 @@
 
 namespace {
 
-using WorldSpawn = MapLogicTest;
+// The cvars the world's keys set are records of the test's own.
+class WorldSpawn : public MapLogicTest {
+protected:
+    void TearDown() override {
+        gameLocal.isMultiplayer = false;
+        MapLogicTest::TearDown();
+    }
+    StoringCVar gravity{g_gravity, 0};
+    StoringCVar stamina{pm_stamina, 24};
+};
 
 TEST(WorldSpawnScriptName, OnlyTheLastComponentsExtensionIsReplaced) {
     const struct {
@@ -66,13 +75,11 @@ TEST_F(WorldSpawn, GravityAndStaminaComeFromTheWorldsKeys) {
 }
 
 TEST_F(WorldSpawn, WithoutAGravityKeyTheDefaultApplies) {
-    g_gravity.SetFloat(1.0f);
     StartWorld();
     EXPECT_EQ(g_gravity.GetFloat(), 1066.0f);
 }
 
 TEST_F(WorldSpawn, MultiplayerKeepsTheGravityAtSpawnButARestoreAppliesIt) {
-    g_gravity.SetFloat(800.0f);
     StartWorld();
     gameLocal.isMultiplayer = true;
     gameLocal.worldEntity->spawnArgs.Set("gravity", "500");
@@ -80,7 +87,6 @@ TEST_F(WorldSpawn, MultiplayerKeepsTheGravityAtSpawnButARestoreAppliesIt) {
     EXPECT_EQ(g_gravity.GetFloat(), 1066.0f) << "the spawn in single player set the default; multiplayer keeps it";
     gameLocal.worldEntity->Restore(nullptr);
     EXPECT_EQ(g_gravity.GetFloat(), 500.0f);
-    gameLocal.isMultiplayer = false;
 }
 
 TEST_F(WorldSpawn, RemovingTheWorldIsAGameErrorAndTheWorldStays) {
