@@ -18,6 +18,7 @@
 #include "baselib/containers/LinkList.h"
 #include "baselib/containers/List.h"
 #include "baselib/geometry/Bounds.h"
+#include "baselib/math/Curve.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
 #include "baselib/text/Str.h"
@@ -340,6 +341,8 @@ public:
     void Unbind();
     void RemoveBinds();
     void QuitTeam();
+    // A new curve from the first "curve_" spawn key (the caller owns it), or null without one.
+    zkCurve_Spline<zkVec3>* GetSpline() const;
 
     // --- signals, targets and touch ---
     const zkScriptFunction* GetScriptFunction(const char* funcName) const { return scriptObject.GetFunction(funcName); }

@@ -16,7 +16,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Angles.h"
 #include "game/GameLocal.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "game/Utils.h"
 #include "game/anim/Animator.h"
 #include "game/physics/ClipModel.h"

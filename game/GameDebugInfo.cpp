@@ -13,7 +13,8 @@
 #include "game/ai/NavigationDebug.h"
 #include "game/edit/EditEntities.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/Trigger.h"
+#include "game/WorldSpawn.h"
 
 namespace {
 
@@ -147,6 +148,9 @@ void zkGameLocal::RunDebugInfo() {
     }
     if (g_showTargets.GetBool()) {
         ShowTargets();
+    }
+    if (g_showTriggers.GetBool()) {
+        zkTrigger::DrawTriggerDebug();
     }
     ShowCollision(clip, static_cast<const zkPlayer*>(local));
     if (gameRenderWorld != nullptr && g_showGamePortals.GetInteger() != 0) {

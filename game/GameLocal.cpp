@@ -191,15 +191,19 @@ void zkGameLocal::Init() {
     Printf("%s", BANNER_END);
 }
 
-void zkGameLocal::CompileMapScript() {
-    if (mapFileName.Length() == 0) {
-        return;
+bool zkGameLocal::RequirementMet(zkEntity* activator, const zkStr& requiresItem, bool removeItem) {
+    if (requiresItem.Length() == 0 || activator == nullptr || !activator->IsType(zkPlayer::Type)) {
+        return true;
     }
-    zkStr scriptName = mapFileName;
-    scriptName.ReplaceExtension("script");
-    if (fileSystem->ReadFile(scriptName.c_str(), nullptr) > 0) {
-        program.CompileFile(scriptName.c_str());
+    zkInventory& inventory = static_cast<zkPlayer*>(activator)->inventory;
+    const zkDict* item = inventory.FindInventoryItem(requiresItem.c_str());
+    if (item == nullptr) {
+        return false;
     }
+    if (removeItem) {
+        inventory.RemoveInventoryItem(item);
+    }
+    return true;
 }
 
 void zkGameLocal::Shutdown() {

@@ -202,8 +202,6 @@ public:
     void MapRestart();
     void LoadMap(const char* mapName, int randomSeed);
     void InitScriptForMap();
-    // Compiles the map's own script ("maps/<name>.script") into the program when the map has one.
-    void CompileMapScript();
     void MapPopulate();
     void MapClear(bool clearClients);
     void SpreadLocations();
@@ -246,6 +244,9 @@ public:
     // The entity in the slot the contact names (its bind master when bound); null for an empty slot.
     zkEntity* GetTraceEntity(const traceResult_t& trace) const;
     zkPlayer* GetLocalPlayer() const;
+    // True without a requirement or for a non-player; otherwise whether the
+    // player carries the item named by requiresItem, which is taken when removeItem is set.
+    bool RequirementMet(zkEntity* activator, const zkStr& requiresItem, bool removeItem);
     bool IsLocalClientEntity(const zkEntity* ent) const;
     zkEntity* GetAlertEntity();
     bool CheatsOk(bool requirePlayer = true);

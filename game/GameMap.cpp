@@ -22,6 +22,7 @@
 #include "renderer/RenderWorld.h"
 #include "game/standins/SmokeParticles.h"
 #include "game/script/Thread.h"
+#include "game/WorldSpawn.h"
 #include "game/standins/WorldEntities.h"
 #include "sound/SoundWorld.h"
 #include "sys/Sys.h"
@@ -218,7 +219,6 @@ void zkGameLocal::LoadMap(const char* mapName, int randomSeed) {
 }
 
 void zkGameLocal::InitScriptForMap() {
-    CompileMapScript();
     frameCommandsThread = new zkThread();
     frameCommandsThread->SetThreadName("frameCommands");
     frameCommandsThread->DisableAutoRemove();

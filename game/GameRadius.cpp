@@ -12,7 +12,7 @@
 #include "game/standins/Actor.h"
 #include "game/Entity.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
+#include "game/WorldSpawn.h"
 #include "game/standins/WorldEntities.h"
 #include "renderer/RenderWorldRecords.h"
 

@@ -16,7 +16,7 @@
 #include "game/Entity.h"
 #include "renderer/RenderWorld.h"
 #include "game/script/Thread.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 
 namespace {
 constexpr int CONTENTS_SOLID = 0x1;

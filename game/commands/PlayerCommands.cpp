@@ -10,7 +10,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorld.h"
 

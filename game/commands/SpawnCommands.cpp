@@ -7,7 +7,7 @@
 #include "game/commands/CommandSupport.h"
 #include "game/standins/AFEntity.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
 
 const zkEventDef EV_Activate("activate", "e");

@@ -11,7 +11,7 @@
 #include "game/standins/AFEntity.h"
 #include "game/anim/Animator.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Player.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 
 ZK_CLASS_DECLARATION(zkForce, zkForce_Field)
 ZK_END_CLASS

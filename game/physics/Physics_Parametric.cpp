@@ -35,7 +35,7 @@ float BitsFloat(int bits) {
 }
 
 template <class T>
-std::shared_ptr<zkSplinePath> CopyAs(const zkSplinePath* path) {
+std::shared_ptr<zkPathCurve> CopyAs(const zkPathCurve* path) {
     const T* kind = dynamic_cast<const T*>(path);
     return kind != nullptr ? std::make_shared<T>(*kind) : nullptr;
 }
@@ -170,11 +170,11 @@ const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
 
 }  // namespace
 
-std::shared_ptr<zkSplinePath> CopySplinePath(const std::shared_ptr<zkSplinePath>& path) {
+std::shared_ptr<zkPathCurve> CopySplinePath(const std::shared_ptr<zkPathCurve>& path) {
     if (!path) {
         return nullptr;
     }
-    std::shared_ptr<zkSplinePath> copy = CopyAs<zkCurve_NURBS<zkVec3>>(path.get());
+    std::shared_ptr<zkPathCurve> copy = CopyAs<zkCurve_NURBS<zkVec3>>(path.get());
     if (!copy) {
         copy = CopyAs<zkCurve_NonUniformBSpline<zkVec3>>(path.get());
     }
@@ -390,7 +390,7 @@ zkEntity* zkPhysics_Parametric::GetBlockingEntity() const {
 
 int zkPhysics_Parametric::GetLinearEndTime() const {
     if (current.spline) {
-        const zkSplinePath& path = *current.spline;
+        const zkPathCurve& path = *current.spline;
         if (path.GetBoundaryMode() == BoundaryClosed || path.keyValues.Num() == 0) {
             return 0;
         }

@@ -22,7 +22,7 @@
 #include "game/physics/Physics_Base.h"
 #include "game/physics/SplineArcLength.h"
 
-using zkSplinePath = zkCurve_Spline<zkVec3>;
+using zkPathCurve = zkCurve_Spline<zkVec3>;
 
 // One complete motion state.
 struct parametricState_t {
@@ -37,7 +37,7 @@ struct parametricState_t {
     zkExtrapolate<zkAngles> angularExtrapolation;
     zkInterpolateAccelDecelLinear<zkVec3> linearInterpolation;
     zkInterpolateAccelDecelLinear<zkAngles> angularInterpolation;
-    std::shared_ptr<zkSplinePath> spline;              // the path of the position, may be empty
+    std::shared_ptr<zkPathCurve> spline;              // the path of the position, may be empty
     zkInterpolateAccelDecelLinear<float> splineDistance;  // distance along the path over time
     bool useSplineAngles = false;                      // the orientation turns with the path
     std::optional<zkAngles> splineDirection;           // path direction at the last evaluation
@@ -47,7 +47,7 @@ struct parametricState_t {
 
 // An independent copy of a path curve of one of the library's spline kinds;
 // a kind it does not know is shared instead.
-std::shared_ptr<zkSplinePath> CopySplinePath(const std::shared_ptr<zkSplinePath>& path);
+std::shared_ptr<zkPathCurve> CopySplinePath(const std::shared_ptr<zkPathCurve>& path);
 
 class zkPhysics_Parametric : public zkPhysics_Base {
     ZK_CLASS_PROTOTYPE(zkPhysics_Parametric)
@@ -113,8 +113,8 @@ public:
     void SetLinearInterpolation(int time, int accelTime, int decelTime, int duration, const zkVec3& startPos,
                                 const zkVec3& endPos);
     // Installs the path (null removes it); the object takes ownership of the curve.
-    void SetSpline(zkSplinePath* spline, int accelTime, int decelTime, bool useSplineAngles);
-    zkSplinePath* GetSpline() const { return current.spline.get(); }
+    void SetSpline(zkPathCurve* spline, int accelTime, int decelTime, bool useSplineAngles);
+    zkPathCurve* GetSpline() const { return current.spline.get(); }
     int GetSplineAcceleration() const { return static_cast<int>(current.splineDistance.GetAccelTime()); }
     int GetSplineDeceleration() const { return static_cast<int>(current.splineDistance.GetDecelTime()); }
     bool UsingSplineAngles() const { return current.useSplineAngles; }

@@ -14,7 +14,7 @@ bool IsStill(int extrapolationType) { return (extrapolationType & ~EXTRAP_NO_STO
 }  // namespace
 
 float zkPhysics_Parametric::PathTime(float t) {
-    zkSplinePath& path = *current.spline;
+    zkPathCurve& path = *current.spline;
     const float distance = current.splineDistance.ValueAt(t);
     if (distance > 0.0f) {
         return arcLength.TimeForLength(path, distance);
@@ -125,7 +125,7 @@ bool zkPhysics_Parametric::Evaluate(int, int endTimeMSec) {
     return changed;
 }
 
-void zkPhysics_Parametric::SetSpline(zkSplinePath* spline, int accelTime, int decelTime, bool useSplineAngles) {
+void zkPhysics_Parametric::SetSpline(zkPathCurve* spline, int accelTime, int decelTime, bool useSplineAngles) {
     if (current.spline) {
         current.spline.reset();
         arcLength.Drop();

@@ -111,6 +111,24 @@ int zkInventory::MaxAmmoForAmmoName(const zkDict& playerArgs, const char* ammoNa
     return playerArgs.GetInt(FormatTemp("max_%s", ammoName), "100");
 }
 
+zkDict* zkInventory::FindInventoryItem(const char* name) {
+    for (int i = 0; i < items.Num(); i++) {
+        if (zkStr::CompareNoCase(items[i].GetString("inv_name"), name) == 0) {
+            return &items[i];
+        }
+    }
+    return nullptr;
+}
+
+void zkInventory::RemoveInventoryItem(const zkDict* item) {
+    for (int i = 0; i < items.Num(); i++) {
+        if (&items[i] == item) {
+            items.RemoveIndex(i);
+            return;
+        }
+    }
+}
+
 void zkPlayer::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) {
     zkEntity::Teleport(origin, angles, destination);
     viewAngles = angles;
@@ -234,6 +252,7 @@ void wqPlayer::MoveByCommand(const userCommand_t& cmd, int msec) {
     }
     eyeHeight = physicsObj.IsCrouching() ? pm_crouchviewheight.GetFloat() : pm_normalviewheight.GetFloat();
     physicsObj.SetOwnerWallWalkCopy(physicsObj.IsWallWalking());
+    TouchTriggers();
 }
 
 void wqPlayer::Save(zkSaveGame* savefile) const {

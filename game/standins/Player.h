@@ -50,14 +50,20 @@ public:
     zkList<zkStr> events;
 };
 
-// What the player carries: maximum health, owned weapons and ammunition counts.
+// What the player carries: maximum health, owned weapons, ammunition counts
+// and item records (each a dictionary named by its "inv_name").
 struct zkInventory {
     static constexpr int MAX_AMMO_TYPES = 16;
     int maxHealth = 100;
     int weapons = 0;
     int ammo[MAX_AMMO_TYPES] = {};
+    zkList<zkDict> items;
     // The maximum count of an ammunition type: the player's "max_<name>" key, 100 without one.
     int MaxAmmoForAmmoName(const zkDict& playerArgs, const char* ammoName) const;
+    // The item whose "inv_name" equals the name ignoring case; null when none.
+    zkDict* FindInventoryItem(const char* name);
+    // Removes the item (a record of this inventory); later items move up.
+    void RemoveInventoryItem(const zkDict* item);
 };
 
 class zkPlayer : public zkActor {
@@ -123,6 +129,12 @@ public:
     bool UserInfoChanged(bool canModify);
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
     void SetTelefragKiller(int entityNumber) { telefragKiller = entityNumber; }
+    // The view is not built: a fade of the view to the colour over the time is only noted.
+    void StartColorFade(const zkVec4& colour, int timeMs) {
+        fadeColour = colour;
+        fadeTime = timeMs;
+        fadeStarts++;
+    }
 
     float stamina = 0.0f;
     bool isLagged = false;
@@ -140,6 +152,9 @@ public:
     int storedHealth = 0;           // health kept aside by a map definition, 0 for none
     int teleportEntityHandle = 0;   // entity handle of the teleport being passed through, 0 for none
     int telefragKiller = -1;        // entity number of the mover that telefragged it mid-teleport
+    zkVec4 fadeColour = zkVec4(0.0f, 0.0f, 0.0f, 0.0f);  // the last view fade asked for
+    int fadeTime = 0;
+    int fadeStarts = 0;
 
     bool godmode = false;
     bool noclip = false;

@@ -2,22 +2,12 @@
 #define GAME_STANDINS_WORLDENTITIES_H
 
 // Stand-ins for the world entities a map needs until the world-entity
-// issue builds them: the world itself, the player start, location markers,
+// issue builds them: the player start, location markers,
 // static models and lights. Each spawns, registers and keeps its spawn
 // arguments; none thinks. Lights put a render light in the game's render
 // world from their spawn arguments.
 
 #include "game/Entity.h"
-
-class zkWorldspawn : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkWorldspawn)
-
-public:
-    // Becomes the game's world entity.
-    void Spawn();
-    // As the game's world entity, frees what the game built on the world.
-    ~zkWorldspawn() override;
-};
 
 class zkPlayerStart : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkPlayerStart)

@@ -17,7 +17,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "game/GameCVars.h"
 #include "game/standins/Player.h"
 #include "game/script/Thread.h"
+#include "game/WorldSpawn.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
 

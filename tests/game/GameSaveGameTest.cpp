@@ -17,6 +17,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/script/Thread.h"
+#include "game/WorldSpawn.h"
 #include "game/standins/WorldEntities.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/GameWorldFixture.h"

@@ -6,7 +6,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/Entity.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 
 zkEntity* zkPhysics_AF::PrepareBodyCollision(const zkAFBody* body) {
     zkEntity* passEntity = nullptr;

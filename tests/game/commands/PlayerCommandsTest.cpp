@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "game/GameCVars.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "tests/game/commands/CommandFixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/WorldSpawn.h"
 #include "game/script/Thread.h"
 
 #include <cmath>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/WorldSpawn.h"
 #include "game/GameCVars.h"
 #include "game/edit/DragEntity.h"
 #include "game/edit/EditEntities.h"

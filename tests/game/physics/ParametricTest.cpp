@@ -30,7 +30,7 @@ protected:
     }
 
     // Four keys along the floor of the room, one second apart from the time.
-    static zkSplinePath* TrainPath(float start) {
+    static zkPathCurve* TrainPath(float start) {
         auto* path = new zkCurve_CatmullRomSpline<zkVec3>();
         path->InsertKey(start, zkVec3(-100, -100, -100));
         path->InsertKey(start + 1000.0f, zkVec3(0, -100, -100));

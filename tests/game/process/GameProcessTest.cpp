@@ -178,4 +178,17 @@ TEST(GameProcess, ListThreadsShowsTheThreadsTheMainScriptStarted) {
     EXPECT_NE(run.output.find(" active threads"), std::string::npos) << run.output;
 }
 
+// The demo map's script walks the vault platform along its path and then
+// moves it up and down, and the hall trigger around the player start calls
+// the map script's function.
+TEST(GameProcess, TheDemoMapsScriptMovesTheVaultPlatformAndItsTriggerCallsTheScript) {
+    DemoEngine demo;
+    const EngineRun run =
+        demo.engine.Run({"+set", "g_debugMover", "1", "+devmap", "demo", "+wait", "420", "+quit"}, 120);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("'vault_platform' move done"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("demo: the hall trigger fired"), std::string::npos) << run.output;
+}
+
 }  // namespace
