@@ -21,7 +21,7 @@
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "ui/UserInterface.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/QuietGui.h"
 

@@ -18,10 +18,35 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
 #include "game/Entity.h"
+#include "game/physics/Physics.h"
 #include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+// The entity itself sends nothing: a synced test entity sends its physics
+// and its health, as real subclasses send their state.
+class SyncedProbe : public zkEntity {
+    ZK_CLASS_PROTOTYPE(SyncedProbe)
+
+public:
+    void WriteToSnapshot(zkBitMsgDelta& msg) const override {
+        GetPhysics()->WriteToSnapshot(msg);
+        msg.WriteDeltaBits(0, health, 32);
+    }
+    void ReadFromSnapshot(zkBitMsgDelta& msg) override {
+        GetPhysics()->ReadFromSnapshot(msg);
+        health = msg.ReadDeltaBits(0, 32);
+    }
+};
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(zkEntity, SyncedProbe)
+ZK_END_CLASS
 
 namespace {
 
@@ -221,7 +246,7 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
         zkDict args;
         args.Set("origin", FormatTemp("%d 0 0", 10 * i));
         args.Set("networkSync", "1");
-        movers.push_back(gameLocal.SpawnEntityType(zkEntity::Type, &args));
+        movers.push_back(gameLocal.SpawnEntityType(SyncedProbe::Type, &args));
     }
 
     for (int sequence = 1; sequence <= FRAMES; sequence++) {
