@@ -443,7 +443,11 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
 
     zkEvent::Restore(&savefile);
     UpdateGravity();
+    // What objects post while restoring finishes their restore: run it now,
+    // so a save taken before the next frame matches the one loaded.
+    const unsigned long long firstRestorePost = zkEvent::NextSequence();
     savefile.RestoreObjects();
+    zkEvent::ServiceEventsPostedFrom(firstRestorePost);
     multiplayerGame.Reset();
     multiplayerGame.Precache();
 }

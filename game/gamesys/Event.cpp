@@ -357,6 +357,17 @@ void zkEvent::UnpackArgs(eventWord_t words[EVENT_MAX_ARGS], zkVec3 vectors[EVENT
     }
 }
 
+void zkEvent::RunAndFree() {
+    eventWord_t words[EVENT_MAX_ARGS] = {};
+    zkVec3 vectors[EVENT_MAX_ARGS];
+    traceResult_t traces[EVENT_MAX_ARGS];
+    UnpackArgs(words, vectors, traces);
+    // Unlinked first, so that the handler cancelling its target's events cannot free it twice.
+    Unqueue();
+    object->DispatchEvent(eventdef, words);
+    Free();
+}
+
 void zkEvent::ServiceEvents() {
     int serviced = 0;
     while (!eventQueue.IsListEmpty()) {
@@ -364,18 +375,29 @@ void zkEvent::ServiceEvents() {
         if (ev->time > gameLocal.time) {
             break;
         }
-        eventWord_t words[EVENT_MAX_ARGS] = {};
-        zkVec3 vectors[EVENT_MAX_ARGS];
-        traceResult_t traces[EVENT_MAX_ARGS];
-        ev->UnpackArgs(words, vectors, traces);
-
-        // Unlinked first, so that the handler cancelling its target's events cannot free it twice.
-        ev->Unqueue();
-        ev->object->DispatchEvent(ev->eventdef, words);
-        ev->Free();
-
+        ev->RunAndFree();
         serviced++;
         if (serviced > MAX_EVENTS_PER_FRAME) {
+            gameLocal.Error("Event overflow.  Possible infinite loop in script.");
+        }
+    }
+}
+
+unsigned long long zkEvent::NextSequence() { return nextSequence; }
+
+void zkEvent::ServiceEventsPostedFrom(unsigned long long firstSequence) {
+    int serviced = 0;
+    for (;;) {
+        // A handler may cancel or post events, so the queue is searched again each time.
+        zkEvent* ev = eventQueue.Next();
+        while (ev != nullptr && ev->sequence < firstSequence) {
+            ev = ev->eventNode.Next();
+        }
+        if (ev == nullptr) {
+            return;
+        }
+        ev->RunAndFree();
+        if (++serviced > MAX_EVENTS_PER_FRAME) {
             gameLocal.Error("Event overflow.  Possible infinite loop in script.");
         }
     }

@@ -134,6 +134,11 @@ public:
     static int NumQueuedEvents(const zkClass* object, const zkEventDef* evdef = nullptr);
     static void ClearEventList();
     static void ServiceEvents();
+    // The posting number the next queued event takes.
+    static unsigned long long NextSequence();
+    // Runs now, in queue order, the events posted with a number from the
+    // first given on (those that restoring objects posted), whatever their time.
+    static void ServiceEventsPostedFrom(unsigned long long firstSequence);
     static void Init();
     static void Shutdown();
     static bool IsInitialized() { return initialized; }
@@ -151,6 +156,9 @@ public:
     unsigned long long GetSequence() const { return sequence; }
 
 private:
+    // Leaves the queue, calls its target and frees itself.
+    void RunAndFree();
+
     const zkEventDef* eventdef = nullptr;   // 8
     unsigned char* data = nullptr;          // 8: null when the definition has no arguments
     int time = 0;                           // 4: fire time, game ms (+4 padding)
