@@ -111,7 +111,7 @@ void zkEntity::HideForNetwork() { entityFlags.networkHidden = true; }
 
 void zkEntity::ShowForNetwork() { entityFlags.networkHidden = false; }
 
-// --- damage and health (interim: the last hit is only noted) ---
+// --- wound manager ---
 
 wqWoundManagerRenderEntity* zkEntity::CreateWoundManager() const { return nullptr; }
 
@@ -120,82 +120,6 @@ wqWoundManagerRenderEntity* zkEntity::GetWoundManager() {
         woundManager = CreateWoundManager();
     }
     return woundManager;
-}
-
-void zkEntity::SetHealth(int newHealth) { health = newHealth; }
-
-float zkEntity::GetHealthFraction() const {
-    const int most = GetMaxHealth();
-    return most > 0 ? static_cast<float>(health) / static_cast<float>(most) : 0.0f;
-}
-
-bool zkEntity::CanBeDamagedFrom(const zkVec3& origin, zkVec3& damagePoint) {
-    (void)origin;
-    const zkBounds& absBounds = physics->GetAbsBounds();
-    damagePoint = (absBounds.min + absBounds.max) * 0.5f;
-    return true;
-}
-
-void zkEntity::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
-                      float damageScale, int location) {
-    (void)inflictor;
-    (void)location;
-    lastDamageDef = damageDefName;
-    lastDamageScale = damageScale;
-    lastDamageDir = dir;
-    lastDamageAttacker = attacker;
-}
-
-void zkEntity::AddDamageEffect(const traceResult_t& collision, const zkVec3& velocity, const char* damageDefName,
-                               bool broadcast) {
-    (void)collision;
-    (void)velocity;
-    (void)damageDefName;
-    (void)broadcast;
-}
-
-void zkEntity::DamageFeedback(zkEntity* victim, zkEntity* inflictor, int& damage) {
-    (void)victim;
-    (void)inflictor;
-    (void)damage;
-}
-
-bool zkEntity::Pain(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) {
-    (void)inflictor;
-    (void)attacker;
-    (void)damage;
-    (void)dir;
-    (void)location;
-    return false;
-}
-
-void zkEntity::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) {
-    (void)inflictor;
-    (void)attacker;
-    (void)damage;
-    (void)dir;
-    (void)location;
-}
-
-void zkEntity::AddLocalMatterWound(int jointNum, const zkVec3& origin, const zkVec3& normal, const zkVec3& dir,
-                                   int damageDefIndex, const zkMaterial* material) {
-    (void)jointNum;
-    (void)origin;
-    (void)normal;
-    (void)dir;
-    (void)damageDefIndex;
-    (void)material;
-}
-
-void zkEntity::DamageEntity(zkEntity* target, const char* damageDefName) {
-    (void)target;
-    (void)damageDefName;
-}
-
-void zkEntity::DelayDamageEntity(zkEntity* target, const char* damageDefName, float delay) {
-    (void)target;
-    (void)damageDefName;
-    (void)delay;
 }
 
 // --- effects and replicated events (none spawn or travel yet) ---
@@ -324,14 +248,5 @@ bool zkEntity::UpdateAnimationFrame(renderEntity_t* ent, const frameView_t* view
 }
 
 // --- deformation, tools and debug output ---
-
-void zkEntity::UpdateDeformCallback() {}
-
-void zkEntity::DrawMassInfo() {}
-
-void zkEntity::GetDebugInfo(zkDict& info, int kind) {
-    (void)info;
-    (void)kind;
-}
 
 void zkEntity::OpenEditor() { editorOpened = true; }
