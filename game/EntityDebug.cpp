@@ -31,6 +31,17 @@ zkStr FormattedFloat(const char* fmt, float value) {
     return text;
 }
 
+// Components printed with two decimals, separated by blanks.
+zkStr TwoDecimals(const float* values, int count) {
+    zkStr text;
+    for (int i = 0; i < count; i++) {
+        zkStr component;
+        zkStr::FormatTo(component, i == 0 ? "%.2f" : " %.2f", static_cast<double>(values[i]));
+        text += component;
+    }
+    return text;
+}
+
 const char* ContentsText(int contents) {
     return collisionModelManager != nullptr ? collisionModelManager->ContentsToString(contents) : "";
 }
@@ -73,9 +84,9 @@ void AddPhysicsState(zkDict& info, const zkPhysics& phys) {
     info.Set("physics", phys.GetClassname());
     info.Set("contents", ContentsText(phys.GetContents()));
     info.Set("clipmask", ContentsText(phys.GetClipMask()));
-    info.Set("gravity", phys.GetGravity().ToString(2));
-    info.Set("origin", phys.GetOrigin().ToString(2));
-    info.Set("axis", phys.GetAxis().ToString(2));
+    info.Set("gravity", TwoDecimals(phys.GetGravity().ToFloatPtr(), 3).c_str());
+    info.Set("origin", TwoDecimals(phys.GetOrigin().ToFloatPtr(), 3).c_str());
+    info.Set("axis", TwoDecimals(phys.GetAxis().ToFloatPtr(), 9).c_str());
     info.Set("mass", FormattedFloat("%f", phys.GetMass()).c_str());
     info.Set("speed", FormattedFloat("%f", phys.GetLinearVelocity().Length()).c_str());
 }

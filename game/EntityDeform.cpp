@@ -37,6 +37,9 @@ deferredEntityCallback_t DeformCallbackFor(int type) {
             return nullptr;
     }
 }
+bool IsDeformCallback(deferredEntityCallback_t callback) {
+    return callback == DeformCallbackFast || callback == DeformCallbackMedium || callback == DeformCallbackSlow;
+}
 }  // namespace
 
 void zkEntity::UpdateDeformCallback() {
@@ -44,7 +47,12 @@ void zkEntity::UpdateDeformCallback() {
     if (type == 0) {
         return;
     }
-    savedModelCallback = renderEntity.modelCallback == zkEntity::ModelCallback ? zkEntity::ModelCallback : nullptr;
+    // A refresh while a deformation callback is already installed keeps the
+    // model callback it saved: dropping it would stop an animated entity's
+    // frames from being built for as long as the deformation lasts.
+    if (!IsDeformCallback(renderEntity.modelCallback)) {
+        savedModelCallback = renderEntity.modelCallback == zkEntity::ModelCallback ? zkEntity::ModelCallback : nullptr;
+    }
     const deferredEntityCallback_t callback = DeformCallbackFor(type);
     if (callback == nullptr) {
         return;
