@@ -8,6 +8,8 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/Entity.h"
 #include "game/GameLocal.h"
+#include "game/anim/Animator.h"
+#include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
 #include "ui/UserInterface.h"
 
@@ -224,27 +226,50 @@ bool zkEntity::HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) {
 
 void zkEntity::LoadReactions() {}
 
-// --- animation hooks (the animated entity answers them) ---
+// --- animation helpers through the channel animator ---
 
-int zkEntity::GetChannelForAnim(const char* animName) const {
-    (void)animName;
-    return 0;
+namespace {
+// The model definition's channel dictionary, null without a channel animator or model definition.
+const zkDict* ChannelDictOf(const zkEntity* ent) {
+    const zkAnimator* animator = const_cast<zkEntity*>(ent)->GetChannelAnimator(ANIMCHANNEL_ALL);
+    if (animator == nullptr || animator->ModelDef() == nullptr) {
+        return nullptr;
+    }
+    return &animator->ModelDef()->ChannelDict();
+}
+}  // namespace
+
+const char* zkEntity::GetChannelNameForAnim(const char* animName) const {
+    const zkDict* channels = ChannelDictOf(this);
+    if (channels == nullptr) {
+        return nullptr;
+    }
+    const zkDictPair* kv = channels->FindKey((zkStr("channel4anim_") + animName).c_str());
+    return kv != nullptr ? kv->GetValue() : nullptr;
 }
 
 int zkEntity::GetChannelByName(const char* key) const {
-    (void)key;
-    return -1;
+    const zkDict* channels = ChannelDictOf(this);
+    return channels != nullptr ? channels->GetInt(key, "-1") : -1;
 }
 
-const char* zkEntity::GetChannelNameForAnim(const char* animName) const {
-    (void)animName;
-    return "";
+int zkEntity::GetChannelForAnim(const char* animName) const {
+    const char* channelName = GetChannelNameForAnim(animName);
+    if (channelName == nullptr || channelName[0] == '\0') {
+        return 0;
+    }
+    const int channel = GetChannelByName(channelName);
+    return channel >= 0 ? channel : 0;
 }
 
 bool zkEntity::UpdateAnimationFrame(renderEntity_t* ent, const frameView_t* view) {
     (void)ent;
     (void)view;
-    return false;
+    if (gameLocal.cinematicActive && gameLocal.cinematicSkipRequested) {
+        return false;
+    }
+    zkAnimator* animator = GetChannelAnimator(ANIMCHANNEL_ALL);
+    return animator != nullptr && animator->CreateFrame(gameLocal.time, false);
 }
 
 // --- deformation, tools and debug output ---

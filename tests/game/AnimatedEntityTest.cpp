@@ -16,6 +16,24 @@
 #include "game/anim/Anim.h"
 #include "tests/game/anim/AnimFixture.h"
 
+namespace {
+
+// An animated entity that drives its channels through its animator, as the game's animated entities do.
+class ChannelProbe : public zkAnimatedEntity {
+    ZK_CLASS_PROTOTYPE(ChannelProbe)
+
+public:
+    void Spawn() {}
+    void Save(zkSaveGame*) const {}
+    void Restore(zkRestoreGame*) {}
+    zkAnimator* GetChannelAnimator(int) override { return &animator; }
+};
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(zkAnimatedEntity, ChannelProbe)
+ZK_END_CLASS
+
 namespace animtest {
 namespace {
 
@@ -25,6 +43,9 @@ const char* const FIGURE_DEF =
     "{ mesh models/figure.md5mesh\n"
     "  anim walk models/walk.md5anim\n"
     "  anim idle models/idle.md5anim\n"
+    "  channel2num gesture 3\n"
+    "  channel4anim idle gesture\n"
+    "  channel4anim walk nowhere\n"
     "}";
 
 // Entity definitions have indexes; every type counts as holding plenty of declarations.
@@ -156,6 +177,32 @@ TEST_F(AnimatedEntityTest, AHiddenEntityMovesItsBoundsWithTheAnimation) {
     gameLocal.time = 500;
     ent->UpdateAnimation();
     EXPECT_NE(ent->GetRenderEntity()->bounds.max.x, before.max.x) << "the walk moves the origin joint along x";
+}
+
+TEST_F(AnimatedEntityTest, ChannelsForAnimsComeFromTheModelDefinition) {
+    zkDict args;
+    args.Set("model", "figure");
+    auto* probe = static_cast<ChannelProbe*>(gameLocal.SpawnEntityType(ChannelProbe::Type, &args));
+    EXPECT_STREQ(probe->GetChannelNameForAnim("idle"), "gesture");
+    EXPECT_EQ(probe->GetChannelForAnim("idle"), 3);
+    EXPECT_EQ(probe->GetChannelForAnim("walk"), 0) << "a channel name with no number";
+    EXPECT_EQ(probe->GetChannelNameForAnim("run"), nullptr);
+    EXPECT_EQ(probe->GetChannelForAnim("run"), 0);
+    EXPECT_EQ(probe->GetChannelByName("nothing"), -1);
+    // Without a channel animator every entity answers "none".
+    EXPECT_EQ(ent->GetChannelNameForAnim("idle"), nullptr);
+    EXPECT_EQ(ent->GetChannelByName("gesture"), -1);
+    EXPECT_FALSE(ent->UpdateAnimationFrame(ent->GetRenderEntity(), nullptr));
+
+    gameLocal.time = 40;
+    probe->animator.PlayAnim(ANIMCHANNEL_ALL, 1, 0, 0);
+    EXPECT_TRUE(probe->UpdateAnimationFrame(probe->GetRenderEntity(), nullptr)) << "the frame is built";
+    gameLocal.cinematicActive = true;
+    gameLocal.cinematicSkipRequested = true;
+    gameLocal.time = 80;
+    EXPECT_FALSE(probe->UpdateAnimationFrame(probe->GetRenderEntity(), nullptr)) << "a cinematic being skipped";
+    gameLocal.cinematicActive = false;
+    gameLocal.cinematicSkipRequested = false;
 }
 
 // The event a server sends for a damage effect on a joint.
