@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "collision/CollisionModel.h"
 #include "framework/GameAPI.h"
 #include "game/AnimatedEntity.h"
 #include "game/GameLocal.h"
@@ -46,6 +47,7 @@ struct World {
     BenchDecls decls;
     std::unique_ptr<animtest::ModelDefRecord> record;
     FakeRenderWorld renderWorld;
+    FakeCollisionModelManager collision;
 };
 
 World& TheWorld() {
@@ -64,6 +66,7 @@ void SetupWorld() {
     world.decls.record = world.record.get();
     declManager = &world.decls;
     gameRenderWorld = &world.renderWorld;
+    collisionModelManager = &world.collision;
 }
 
 void ResetEntityTable() {

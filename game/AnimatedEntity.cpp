@@ -13,8 +13,25 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/edit/GameEdit.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/script/Thread.h"
+#include "baselib/math/Angles.h"
+
+const zkEventDef EV_GetJointHandle("getJointHandle", "s", 'd');
+const zkEventDef EV_ClearAllJoints("clearAllJoints");
+const zkEventDef EV_ClearJoint("clearJoint", "d");
+const zkEventDef EV_SetJointPos("setJointPos", "ddv");
+const zkEventDef EV_SetJointAngle("setJointAngle", "ddv");
+const zkEventDef EV_GetJointPos("getJointPos", "d", 'v');
+const zkEventDef EV_GetJointAngle("getJointAngle", "d", 'v');
 
 ZK_CLASS_DECLARATION(wqRenderEntity, zkAnimatedEntity)
+ZK_EVENT(EV_GetJointHandle, zkAnimatedEntity::Event_GetJointHandle)
+ZK_EVENT(EV_ClearAllJoints, zkAnimatedEntity::Event_ClearAllJoints)
+ZK_EVENT(EV_ClearJoint, zkAnimatedEntity::Event_ClearJoint)
+ZK_EVENT(EV_SetJointPos, zkAnimatedEntity::Event_SetJointPos)
+ZK_EVENT(EV_SetJointAngle, zkAnimatedEntity::Event_SetJointAngle)
+ZK_EVENT(EV_GetJointPos, zkAnimatedEntity::Event_GetJointPos)
+ZK_EVENT(EV_GetJointAngle, zkAnimatedEntity::Event_GetJointAngle)
 ZK_END_CLASS
 
 zkAnimatedEntity::zkAnimatedEntity() : damageEffects(nullptr) { animator.SetEntity(this); }
@@ -222,4 +239,46 @@ bool zkAnimatedEntity::ReceiveDamageEffect(zkBitMsg& msg) {
         ApplySurfaceDamageEffect(jointNum, localOrigin, localNormal, localDir, damageDef, material);
     }
     return true;
+}
+
+// --- script events on joints ---
+
+void zkAnimatedEntity::Event_GetJointHandle(const char* jointName) {
+    zkThread::ReturnInt(animator.GetJointHandle(jointName));
+}
+
+void zkAnimatedEntity::Event_ClearAllJoints() { animator.ClearAllJoints(); }
+
+void zkAnimatedEntity::Event_ClearJoint(int jointNum) { animator.ClearJoint(jointNum); }
+
+void zkAnimatedEntity::Event_SetJointPos(int jointNum, int transformType, const zkVec3* pos) {
+    animator.SetJointPos(jointNum, static_cast<jointModTransform_t>(transformType), *pos);
+}
+
+void zkAnimatedEntity::Event_SetJointAngle(int jointNum, int transformType, const zkVec3* angles) {
+    const zkAngles turn(angles->x, angles->y, angles->z);
+    animator.SetJointAxis(jointNum, static_cast<jointModTransform_t>(transformType), turn.ToMat3());
+}
+
+bool zkAnimatedEntity::JointNow(int jointNum, zkVec3& origin, zkMat3& axis) {
+    if (!GetJointWorldTransformAt(jointNum, gameLocal.time, origin, axis)) {
+        gameLocal.Warning("Joint # %d out of range on entity '%s'", jointNum, GetName());
+        return false;
+    }
+    return true;
+}
+
+void zkAnimatedEntity::Event_GetJointPos(int jointNum) {
+    zkVec3 origin = vec3Zero;
+    zkMat3 axis = mat3Identity;
+    JointNow(jointNum, origin, axis);
+    zkThread::ReturnVector(origin);
+}
+
+void zkAnimatedEntity::Event_GetJointAngle(int jointNum) {
+    zkVec3 origin = vec3Zero;
+    zkMat3 axis = mat3Identity;
+    JointNow(jointNum, origin, axis);
+    const zkAngles angles = axis.ToAngles();
+    zkThread::ReturnVector(zkVec3(angles.pitch, angles.yaw, angles.roll));
 }

@@ -70,6 +70,17 @@ private:
     const char* SurfaceKey(const char* key, const zkDict* damageArgs) const;
     // A random value of the keys beginning with the prefix: spawn arguments first, then the damage def.
     const char* RandomSurfaceKey(const char* prefix, const zkDict* damageArgs) const;
+
+    // Script events on joints.
+    void Event_GetJointHandle(const char* jointName);
+    void Event_ClearAllJoints();
+    void Event_ClearJoint(int jointNum);
+    void Event_SetJointPos(int jointNum, int transformType, const zkVec3* pos);
+    void Event_SetJointAngle(int jointNum, int transformType, const zkVec3* angles);
+    void Event_GetJointPos(int jointNum);
+    void Event_GetJointAngle(int jointNum);
+    // The joint's world transform now; warns when the joint is out of range.
+    bool JointNow(int jointNum, zkVec3& origin, zkMat3& axis);
 };
 
 #endif

@@ -13,6 +13,8 @@
 #include "baselib/math/Angles.h"
 #include "baselib/message/BitMsg.h"
 #include "game/AnimatedEntity.h"
+#include "game/anim/Animator.h"
+#include "game/gamesys/Event.h"
 #include "game/anim/Anim.h"
 #include "tests/game/anim/AnimFixture.h"
 
@@ -203,6 +205,37 @@ TEST_F(AnimatedEntityTest, ChannelsForAnimsComeFromTheModelDefinition) {
     EXPECT_FALSE(probe->UpdateAnimationFrame(probe->GetRenderEntity(), nullptr)) << "a cinematic being skipped";
     gameLocal.cinematicActive = false;
     gameLocal.cinematicSkipRequested = false;
+}
+
+TEST_F(AnimatedEntityTest, ScriptEventsModifyAndReportJoints) {
+    gameLocal.time = 100;
+    const zkVec3 pos(1.0f, 2.0f, 3.0f);
+    const zkEventArg posArgs[] = {zkEventArg(5), zkEventArg(static_cast<int>(JOINTMOD_WORLD)), zkEventArg(pos)};
+    ASSERT_TRUE(ent->ProcessEventArgs(zkEventDef::FindEvent("setJointPos"), 3, posArgs));
+    ASSERT_EQ(ent->animator.JointMods().Num(), 1);
+    EXPECT_EQ(ent->animator.JointMods()[0]->pos, zkVec3(1.0f, 2.0f, 3.0f));
+    const zkVec3 angles(0.0f, 90.0f, 0.0f);
+    const zkEventArg angleArgs[] = {zkEventArg(6), zkEventArg(static_cast<int>(JOINTMOD_LOCAL)), zkEventArg(angles)};
+    ASSERT_TRUE(ent->ProcessEventArgs(zkEventDef::FindEvent("setJointAngle"), 3, angleArgs));
+    EXPECT_TRUE(Near(ent->animator.JointMods()[1]->mat[0], zkVec3(0.0f, 1.0f, 0.0f)));
+    ASSERT_TRUE(ent->ProcessEvent(zkEventDef::FindEvent("clearJoint"), 5));
+    EXPECT_EQ(ent->animator.JointMods().Num(), 1);
+    ASSERT_TRUE(ent->ProcessEvent(zkEventDef::FindEvent("clearAllJoints")));
+    EXPECT_EQ(ent->animator.JointMods().Num(), 0);
+
+    const float* returned = gameLocal.program.GetReturnDef()->value.floatPtr;
+    ASSERT_TRUE(ent->ProcessEvent(zkEventDef::FindEvent("getJointHandle"), ent->animator.GetJointName(4)));
+    EXPECT_EQ(returned[0], 4.0f);
+    ent->SetOrigin(zkVec3(10.0f, 0.0f, 0.0f));
+    zkVec3 origin;
+    zkMat3 axis;
+    ASSERT_TRUE(ent->GetJointWorldTransformAt(4, 100, origin, axis));
+    ASSERT_TRUE(ent->ProcessEvent(zkEventDef::FindEvent("getJointPos"), 4));
+    EXPECT_TRUE(Near(zkVec3(returned[0], returned[1], returned[2]), origin));
+    TestHost().common.Clear();
+    ASSERT_TRUE(ent->ProcessEvent(zkEventDef::FindEvent("getJointAngle"), 40));
+    EXPECT_NE(Output().find("Joint # 40 out of range on entity"), std::string::npos);
+    EXPECT_EQ(zkVec3(returned[0], returned[1], returned[2]), vec3Zero);
 }
 
 // The event a server sends for a damage effect on a joint.
