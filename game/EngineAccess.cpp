@@ -262,6 +262,10 @@ ZK_ENGINE_OBJECT_ACCESS bool RenderWorldEntityBounds(const zkRenderWorld* world,
     return true;
 }
 
+ZK_ENGINE_OBJECT_ACCESS const renderEntity_t* RenderWorldGetRenderEntity(const zkRenderWorld* world, int handle) {
+    return world->GetRenderEntity(handle);
+}
+
 ZK_ENGINE_OBJECT_ACCESS bool RenderWorldModelTrace(const zkRenderWorld* world, modelTraceResult_t& trace, int handle,
                                                    const zkVec3& start, const zkVec3& end, float radius) {
     return world->ModelTrace(trace, handle, start, end, radius);

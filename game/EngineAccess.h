@@ -106,6 +106,8 @@ int RenderWorldNumPortals(const zkRenderWorld* world);
 int RenderWorldGetPortalState(zkRenderWorld* world, int portal);
 // The model-space bounds of a render entity; false when the handle holds none.
 bool RenderWorldEntityBounds(const zkRenderWorld* world, int handle, zkBounds& bounds);
+// The render entity a definition holds, null when the handle holds none.
+const renderEntity_t* RenderWorldGetRenderEntity(const zkRenderWorld* world, int handle);
 // A ray (with a radius) against one render entity's model; false when nothing is hit.
 bool RenderWorldModelTrace(const zkRenderWorld* world, modelTraceResult_t& trace, int handle, const zkVec3& start,
                            const zkVec3& end, float radius);

@@ -31,6 +31,8 @@
 #include "sound/SoundEmitter.h"
 
 class zkAnimator;
+template <class T>
+class zkCurve_Spline;
 class zkAngles;
 class zkBitMsg;
 class zkBitMsgDelta;
@@ -497,6 +499,18 @@ public:
     void SetSoundParmVolume(float volume) { refSound.parms.volume = volume; }
     zkSoundEmitter* GetSoundEmitter() const { return refSound.referenceSound; }
 
+    // ---- joint moves, deformation callbacks, splines and the lock indicator ----
+    void MoveToJointWeighted(zkEntity* master, const char* joint, const zkVec3& weights);
+    void MoveJointToJointOffset(const char* ownJoint, zkEntity* master, const char* masterJoint,
+                                const zkVec3& offset);
+    void MoveJointToJoint(const char* ownJoint, zkEntity* master, const char* masterJoint);
+    void AlignToJoint(zkEntity* master, const char* joint);
+    // The timed render callback of deformations: runs the saved model callback
+    // and asks for a refresh once the interval since the last one has passed.
+    static bool MSCallback(renderEntity_t* renderEnt, const frameView_t* view, int intervalMs);
+    // The shader parameter 7 value: 3 always locked, 2 locked, 0 unlocked at set-up, 1 unlocked.
+    float GetLockValue(bool locked, bool atSetUp) const;
+
 private:
     struct bindState_t {
         zkEntity* master;
@@ -529,6 +543,8 @@ private:
     bool WantsToTouch(zkEntity* trigger);
     // False when a "min_" delay refuses the start; otherwise notes the start time.
     bool TakeRepeatSlot(const char* soundName);
+    // The master's animator for a joint move; stops with a game error for this entity itself or no animator.
+    zkAnimator* JointMoveMasterAnimator(zkEntity* master, const char* what);
 };
 
 #endif

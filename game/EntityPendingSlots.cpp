@@ -4,9 +4,11 @@
 
 #include "game/Entity.h"
 #include "game/GameLocal.h"
+#include "game/anim/Animator.h"
+#include "game/anim/DeclModelDef.h"
 #include "ui/UserInterface.h"
 
-// --- damage and health (interim: the last hit is only noted) ---
+// --- wound manager ---
 
 wqWoundManagerRenderEntity* zkEntity::CreateWoundManager() const { return nullptr; }
 
@@ -15,82 +17,6 @@ wqWoundManagerRenderEntity* zkEntity::GetWoundManager() {
         woundManager = CreateWoundManager();
     }
     return woundManager;
-}
-
-void zkEntity::SetHealth(int newHealth) { health = newHealth; }
-
-float zkEntity::GetHealthFraction() const {
-    const int most = GetMaxHealth();
-    return most > 0 ? static_cast<float>(health) / static_cast<float>(most) : 0.0f;
-}
-
-bool zkEntity::CanBeDamagedFrom(const zkVec3& origin, zkVec3& damagePoint) {
-    (void)origin;
-    const zkBounds& absBounds = physics->GetAbsBounds();
-    damagePoint = (absBounds.min + absBounds.max) * 0.5f;
-    return true;
-}
-
-void zkEntity::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
-                      float damageScale, int location) {
-    (void)inflictor;
-    (void)location;
-    lastDamageDef = damageDefName;
-    lastDamageScale = damageScale;
-    lastDamageDir = dir;
-    lastDamageAttacker = attacker;
-}
-
-void zkEntity::AddDamageEffect(const traceResult_t& collision, const zkVec3& velocity, const char* damageDefName,
-                               bool broadcast) {
-    (void)collision;
-    (void)velocity;
-    (void)damageDefName;
-    (void)broadcast;
-}
-
-void zkEntity::DamageFeedback(zkEntity* victim, zkEntity* inflictor, int& damage) {
-    (void)victim;
-    (void)inflictor;
-    (void)damage;
-}
-
-bool zkEntity::Pain(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) {
-    (void)inflictor;
-    (void)attacker;
-    (void)damage;
-    (void)dir;
-    (void)location;
-    return false;
-}
-
-void zkEntity::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) {
-    (void)inflictor;
-    (void)attacker;
-    (void)damage;
-    (void)dir;
-    (void)location;
-}
-
-void zkEntity::AddLocalMatterWound(int jointNum, const zkVec3& origin, const zkVec3& normal, const zkVec3& dir,
-                                   int damageDefIndex, const zkMaterial* material) {
-    (void)jointNum;
-    (void)origin;
-    (void)normal;
-    (void)dir;
-    (void)damageDefIndex;
-    (void)material;
-}
-
-void zkEntity::DamageEntity(zkEntity* target, const char* damageDefName) {
-    (void)target;
-    (void)damageDefName;
-}
-
-void zkEntity::DelayDamageEntity(zkEntity* target, const char* damageDefName, float delay) {
-    (void)target;
-    (void)damageDefName;
-    (void)delay;
 }
 
 // --- effects and replicated events (none spawn or travel yet) ---
@@ -195,38 +121,52 @@ bool zkEntity::HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) {
 
 void zkEntity::LoadReactions() {}
 
-// --- animation hooks (the animated entity answers them) ---
+// --- animation helpers through the channel animator ---
 
-int zkEntity::GetChannelForAnim(const char* animName) const {
-    (void)animName;
-    return 0;
+namespace {
+// The model definition's channel dictionary, null without a channel animator or model definition.
+const zkDict* ChannelDictOf(const zkEntity* ent) {
+    const zkAnimator* animator = const_cast<zkEntity*>(ent)->GetChannelAnimator(ANIMCHANNEL_ALL);
+    if (animator == nullptr || animator->ModelDef() == nullptr) {
+        return nullptr;
+    }
+    return &animator->ModelDef()->ChannelDict();
+}
+}  // namespace
+
+const char* zkEntity::GetChannelNameForAnim(const char* animName) const {
+    const zkDict* channels = ChannelDictOf(this);
+    if (channels == nullptr) {
+        return nullptr;
+    }
+    const zkDictPair* kv = channels->FindKey((zkStr("channel4anim_") + animName).c_str());
+    return kv != nullptr ? kv->GetValue() : nullptr;
 }
 
 int zkEntity::GetChannelByName(const char* key) const {
-    (void)key;
-    return -1;
+    const zkDict* channels = ChannelDictOf(this);
+    return channels != nullptr ? channels->GetInt(key, "-1") : -1;
 }
 
-const char* zkEntity::GetChannelNameForAnim(const char* animName) const {
-    (void)animName;
-    return "";
+int zkEntity::GetChannelForAnim(const char* animName) const {
+    const char* channelName = GetChannelNameForAnim(animName);
+    if (channelName == nullptr || channelName[0] == '\0') {
+        return 0;
+    }
+    const int channel = GetChannelByName(channelName);
+    return channel >= 0 ? channel : 0;
 }
 
 bool zkEntity::UpdateAnimationFrame(renderEntity_t* ent, const frameView_t* view) {
     (void)ent;
     (void)view;
-    return false;
+    if (gameLocal.cinematicActive && gameLocal.cinematicSkipRequested) {
+        return false;
+    }
+    zkAnimator* animator = GetChannelAnimator(ANIMCHANNEL_ALL);
+    return animator != nullptr && animator->CreateFrame(gameLocal.time, false);
 }
 
 // --- deformation, tools and debug output ---
-
-void zkEntity::UpdateDeformCallback() {}
-
-void zkEntity::DrawMassInfo() {}
-
-void zkEntity::GetDebugInfo(zkDict& info, int kind) {
-    (void)info;
-    (void)kind;
-}
 
 void zkEntity::OpenEditor() { editorOpened = true; }

@@ -1,57 +1,55 @@
-// The curve an entity's "curve_" spawn key describes, for movers and
-// spline paths to follow.
-
-#include "game/Entity.h"
+// The curve an entity builds from its "curve_" spawn key: the key's
+// remaining name picks the kind, the value lists the points, which are
+// spaced 100 ms apart.
 
 #include <cstring>
+#include <memory>
 
 #include "baselib/math/Curve.h"
 #include "baselib/parse/Lexer.h"
+#include "game/Entity.h"
 
 namespace {
+constexpr int CURVE_PREFIX_LENGTH = 6;  // "curve_"
+constexpr int SPLINE_ORDER = 4;
+constexpr int SPLINE_BOUNDARY_MODE = 1;
+constexpr float SPLINE_KEY_SPACING_MS = 100.0f;
 
-constexpr const char* CURVE_PREFIX = "curve_";
-constexpr int CURVE_PREFIX_LENGTH = 6;
-constexpr int CURVE_ORDER = 4;
-constexpr float KEY_TIME_STEP = 100.0f;
-
-zkCurve_Spline<zkVec3>* NewCurveOfKind(const char* kind) {
+std::unique_ptr<zkCurve_Spline<zkVec3>> NewCurveOfKind(const char* kind) {
     if (zkStr::CompareNoCase(kind, "CatmullRomSpline") == 0) {
-        return new zkCurve_CatmullRomSpline<zkVec3>();
+        return std::make_unique<zkCurve_CatmullRomSpline<zkVec3>>();
     }
-    zkCurve_BSpline<zkVec3>* curve = nullptr;
+    std::unique_ptr<zkCurve_BSpline<zkVec3>> spline;
     if (zkStr::CompareNoCase(kind, "nubs") == 0) {
-        curve = new zkCurve_NonUniformBSpline<zkVec3>();
+        spline = std::make_unique<zkCurve_NonUniformBSpline<zkVec3>>();
     } else if (zkStr::CompareNoCase(kind, "nurbs") == 0) {
-        curve = new zkCurve_NURBS<zkVec3>();
+        spline = std::make_unique<zkCurve_NURBS<zkVec3>>();
     } else {
-        curve = new zkCurve_BSpline<zkVec3>();
+        spline = std::make_unique<zkCurve_BSpline<zkVec3>>();
     }
-    curve->SetOrder(CURVE_ORDER);
-    return curve;
+    spline->SetOrder(SPLINE_ORDER);
+    return spline;
 }
-
 }  // namespace
 
 zkCurve_Spline<zkVec3>* zkEntity::GetSpline() const {
-    const zkDictPair* pair = spawnArgs.MatchPrefix(CURVE_PREFIX);
-    if (pair == nullptr) {
+    const zkDictPair* kv = spawnArgs.MatchPrefix("curve_");
+    if (kv == nullptr) {
         return nullptr;
     }
-    zkCurve_Spline<zkVec3>* curve = NewCurveOfKind(pair->GetKey() + CURVE_PREFIX_LENGTH);
-    curve->SetBoundaryMode(BoundaryClamp);
-
-    const char* text = pair->GetValue();
-    zkLexer lexer(text, static_cast<int>(std::strlen(text)), CURVE_PREFIX);
-    const int count = lexer.ParseInt();
-    lexer.ExpectTokenString("(");
-    for (int i = 0; i < count; i++) {
+    std::unique_ptr<zkCurve_Spline<zkVec3>> curve = NewCurveOfKind(kv->GetKey() + CURVE_PREFIX_LENGTH);
+    curve->SetBoundaryMode(SPLINE_BOUNDARY_MODE);
+    const char* text = kv->GetValue();
+    zkLexer lex(text, static_cast<int>(std::strlen(text)), "curve_");
+    const int numPoints = lex.ParseInt();
+    lex.ExpectTokenString("(");
+    for (int i = 0; i < numPoints; i++) {
         zkVec3 point;
-        point.x = lexer.ParseFloat();
-        point.y = lexer.ParseFloat();
-        point.z = lexer.ParseFloat();
-        curve->InsertKey(static_cast<float>(i) * KEY_TIME_STEP, point);
+        for (int axis = 0; axis < 3; axis++) {
+            point[axis] = lex.ParseFloat();
+        }
+        curve->InsertKey(static_cast<float>(i) * SPLINE_KEY_SPACING_MS, point);
     }
-    lexer.ExpectTokenString(")");
-    return curve;
+    lex.ExpectTokenString(")");
+    return curve.release();
 }

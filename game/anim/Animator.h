@@ -139,6 +139,7 @@ private:
     void ApplyAFPoseMods(zkJointMat* mats, int numJointsToBuild) const;
     bool DebugAnimOn() const;
 
+protected:
     const zkDeclModelDef* modelDef;
     zkEntity* entity;
     wqAnimBlend channels[ANIM_NUM_CHANNELS][ANIM_BLENDS_PER_CHANNEL];

@@ -27,6 +27,14 @@ public:
     virtual bool ActorQuery157() const { return false; }
     // Vehicles are not built: only the game's player can be marked as piloting one.
     virtual bool InVehicle() const { return false; }
+    // Damage effects on a material without a surface type show flesh.
+    int GetDefaultSurfaceType(int jointNum, const zkVec3& localOrigin, const zkVec3& localNormal) const override {
+        (void)jointNum;
+        (void)localOrigin;
+        (void)localNormal;
+        return ACTOR_SURFACE_TYPE;
+    }
+    static constexpr int ACTOR_SURFACE_TYPE = 3;
 
     float eyeHeight = 68.0f;
 

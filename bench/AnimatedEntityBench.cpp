@@ -1,0 +1,122 @@
+// Animated entities, timed for tracking (no packaged library runs game
+// entities that service their animator, follow its bounds and present
+// themselves every frame, so there is nothing to compare with): one game
+// frame over 200 animated entities each cycling a 12-joint walk, with
+// their think (physics, animation servicing, bounds, present, damage
+// effects, combat model). Prints the median microseconds per frame after
+// the benchmark table.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "bench/support/BenchSupport.h"
+#include "collision/CollisionModel.h"
+#include "framework/GameAPI.h"
+#include "game/AnimatedEntity.h"
+#include "game/GameLocal.h"
+#include "game/anim/AnimManager.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "tests/game/GameBinding.h"
+#include "tests/game/anim/AnimDoubles.h"
+#include "tests/game/support/GameFakes.h"
+
+namespace {
+
+constexpr int ENTITIES = 200;
+constexpr int FRAMES = 25;
+constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+
+class BenchDecls : public zkTestDeclManager {
+public:
+    animtest::ModelDefRecord* record = nullptr;
+    const zkDecl* FindType(zkDeclType type, const char*, bool) override {
+        if (type != DECL_MODELDEF || record == nullptr) {
+            return nullptr;
+        }
+        record->EnsureParsed();
+        return record->object;
+    }
+};
+
+struct World {
+    animtest::AnimSpec walk = animtest::MakeTwelveJointAnim(FRAMES, 0.0f, 32.0f);
+    animtest::SkeletonModels models;
+    BenchDecls decls;
+    std::unique_ptr<animtest::ModelDefRecord> record;
+    FakeRenderWorld renderWorld;
+    FakeCollisionModelManager collision;
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void SetupWorld() {
+    World& world = TheWorld();
+    TestHost().fileSystem.AddFile("models/walk.md5anim", world.walk.Text());
+    world.models.models["models/figure.md5mesh"] =
+        std::make_unique<animtest::SkeletonModel>("models/figure.md5mesh", world.walk.joints);
+    renderModelManager = &world.models;
+    world.record = std::make_unique<animtest::ModelDefRecord>(
+        "figure", "{ mesh models/figure.md5mesh anim walk models/walk.md5anim }");
+    world.decls.record = world.record.get();
+    declManager = &world.decls;
+    gameRenderWorld = &world.renderWorld;
+    collisionModelManager = &world.collision;
+}
+
+void ResetEntityTable() {
+    gameLocal.MapClear(true);
+    gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
+    gameLocal.entitySlotsUsed = MAX_CLIENTS;
+    gameLocal.spawnCounter = INITIAL_SPAWN_COUNT;
+}
+
+void BM_Frame200AnimatedEntities(benchmark::State& state) {
+    ResetEntityTable();
+    std::vector<zkAnimatedEntity*> ents;
+    for (int i = 0; i < ENTITIES; i++) {
+        zkDict args;
+        args.Set("model", "figure");
+        args.Set("neverDormant", "1");
+        auto* ent = static_cast<zkAnimatedEntity*>(gameLocal.SpawnEntityType(zkAnimatedEntity::Type, &args));
+        ent->SetOrigin(zkVec3(static_cast<float>(i % 20) * 64.0f, static_cast<float>(i / 20) * 64.0f, 0.0f));
+        ent->animator.CycleAnim(ANIMCHANNEL_ALL, 1, gameLocal.time - i * 7, 0);
+        ents.push_back(ent);
+    }
+    userCommand_t cmds[MAX_CLIENTS] = {};
+    const zkBounds before = ents[0]->GetRenderEntity()->bounds;
+    for (auto _ : state) {
+        gameFrameResult_t result = gameLocal.RunFrame(cmds);
+        benchmark::DoNotOptimize(result);
+    }
+    const zkBounds after = ents[0]->GetRenderEntity()->bounds;
+    if ((ents[0]->thinkFlags & THINK_ANIMATE) == 0 || (before.min == after.min && before.max == after.max)) {
+        state.SkipWithError("the entities must keep animating and their bounds must follow the walk");
+    }
+    ResetEntityTable();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Frame200AnimatedEntities)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(
+        argc, argv,
+        [] {
+            BindGameToTestHost();
+            zkEvent::Init();
+            zkClass::InitClasses();
+            SetupWorld();
+        },
+        [](const zkBenchTimes& times) {
+            std::printf("  %-40s %10.1f us per frame (no packaged library to compare with)\n",
+                        "BM_Frame200AnimatedEntities",
+                        times.Time("BM_Frame200AnimatedEntities") / NANOSECONDS_PER_MICROSECOND);
+        });
+}
