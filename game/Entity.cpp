@@ -8,6 +8,7 @@
 #include "framework/DeclManager.h"
 #include "framework/NetworkSystem.h"
 #include "game/EngineAccess.h"
+#include "game/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/edit/GameEdit.h"

@@ -111,6 +111,14 @@ bool ReplicateEvent(zkEntity& ent, int event, zkBitMsg& params) {
 }
 }  // namespace
 
+const zkDecl* FindDeclFromPeer(int declType, int index) {
+    if (declType < 0 || declType >= MAX_DECL_TYPES || index < 0 ||
+        index >= declManager->GetNumDecls(static_cast<zkDeclType>(declType))) {
+        return nullptr;
+    }
+    return declManager->DeclByIndex(static_cast<zkDeclType>(declType), index, true);
+}
+
 zkEntity* zkEntity::SpawnFx(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
                             bool spawnAsClient) {
     if (g_skipFX.GetBool() || fxName == nullptr || fxName[0] == '\0') {
@@ -243,9 +251,7 @@ bool zkEntity::ReceiveReplicatedEvent(int event, zkBitMsg& msg) {
     const int declType = msg.ReadBits(DECL_TYPE_BITS);
     const int index = msg.ReadBits(-DECL_INDEX_BITS);
     const zkEventDef* def = zkEventDef::GetEventByNumber(msg.ReadBits(EVENT_NUMBER_BITS));
-    const zkDecl* decl = declType == DECL_ENTITYDEF || declType == DECL_BEAM || declType == DECL_FX
-                             ? declManager->DeclByIndex(static_cast<zkDeclType>(declType), index, true)
-                             : nullptr;
+    const zkDecl* decl = FindDeclFromPeer(declType, index);
     if (def == nullptr || decl == nullptr || def->GetNumArgs() != 1 || def->GetArgFormat()[0] != 's') {
         gameLocal.Warning("zkEntity::ClientReceiveEvent : bad replicated declaration event for '%s'", GetName());
         return false;

@@ -333,7 +333,7 @@ void zkEntityFx::ReadFromSnapshot(zkBitMsgDelta& msg) {
 
 // A server's bad index must not end the client's map: the effect is dropped with a warning.
 void zkEntityFx::StartFromSnapshot(int index, int startTime) {
-    const zkDecl* decl = index >= 0 ? declManager->DeclByIndex(DECL_FX, index, true) : nullptr;
+    const zkDecl* decl = FindDeclFromPeer(DECL_FX, index);
     if (decl == nullptr) {
         gameLocal.Warning("FX at index %d not found", index);
         runStart = 0;

@@ -97,4 +97,7 @@ private:
 
 extern const zkEventDef EV_FxAction;
 
+// The declaration a peer names by type and index; null when either is out of range.
+const zkDecl* FindDeclFromPeer(int declType, int index);
+
 #endif

@@ -12,7 +12,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "game/Entity.h"
-#include "game/EntityEventDefs.h"
+#include "game/EntityScriptEvents.h"
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"

@@ -11,6 +11,7 @@
 #include "game/Entity.h"
 #include "game/EntityEventDefs.h"
 #include "game/EntityFx.h"
+#include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/af/Physics_AF.h"
@@ -22,13 +23,6 @@
 
 extern const zkEventDef EV_CacheSoundShader;
 extern const zkEventDef EV_SetShaderParm;
-extern const zkEventDef EV_FindTargets;
-extern const zkEventDef EV_SpawnBind;
-extern const zkEventDef EV_LoadReactions;
-extern const zkEventDef EV_UpdateCameraTarget;
-extern const zkEventDef EV_Hide;
-extern const zkEventDef EV_Show;
-extern const zkEventDef EV_Dispose;
 
 const zkEventDef EV_SetSkin("setSkin", "s");
 const zkEventDef EV_DamageEntity("<damageEntity>", "es");

@@ -147,4 +147,28 @@ TEST_F(FxSnapshot, AClientSkipsAnEffectThatStartedTooLongAgoUnlessItPlaysWhenLat
     EXPECT_NE(recent->GetFxDecl(), nullptr);
 }
 
+TEST_F(FxSnapshot, AnEffectIndexTheClientDoesNotKnowIsDroppedWithAWarning) {
+    gameLocal.time = 2000;
+    for (int index : {999, 2, -7}) {
+        auto* client = static_cast<zkEntityFx*>(Spawn("func_fx", {{"triggered", "1"}}));
+        uint8_t buffer[256];
+        zkBitMsg delta;
+        delta.Init(buffer, sizeof(buffer));
+        zkBitMsgDelta writer;
+        writer.InitWriting(nullptr, nullptr, &delta);
+        client->GetPhysics()->WriteToSnapshot(writer);
+        writer.WriteBits(index, 32);
+        writer.WriteBits(gameLocal.time, 32);
+        writer.WriteBits(1, 1);
+        delta.RestartReading();
+        zkBitMsgDelta reader;
+        reader.InitReading(nullptr, nullptr, &delta);
+        client->ReadFromSnapshot(reader);
+        EXPECT_EQ(client->GetFxDecl(), nullptr) << index;
+        EXPECT_EQ(client->GetRunStart(), 0) << "dropped for good";
+    }
+    EXPECT_NE(Output().find("FX at index 999 not found"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("FX at index 2 not found"), std::string::npos);
+}
+
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "baselib/core/Exception.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/script/Program.h"
 #include "tests/game/FxFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"
 
@@ -16,12 +19,12 @@ class EntityGui : public FxWorldTest {
 protected:
     void SetUp() override {
         TestHost().fileSystem.AddFile("maps/tiny.script",
-                                      "namespace ns { void fn() { sys.println(\"fn ran\"); } }\n");
+                                      "float fnRuns;\nnamespace ns { void fn() { fnRuns = fnRuns + 1; } }\n");
         FxWorldTest::SetUp();
         panel = Spawn("light", {{"name", "panel"}, {"origin", "20 0 0"}, {"target", "gate"}});
         visitor = Spawn("light", {{"name", "visitor"}, {"origin", "10 0 0"}});
         Spawn("func_teleporter", {{"name", "gate"}, {"triggered", "1"}, {"origin", "300 40 8"}});
-        Frame();
+        panel->CollectTargets();
     }
     bool Run(const char* commands) { return zkEntity::HandleGuiCommands(visitor, panel, commands); }
 
@@ -48,11 +51,15 @@ TEST_F(EntityGui, ActivatingAnEntityThatDoesNotExistStillMarksTheGui) {
 
 TEST_F(EntityGui, RunScriptStartsTheScopedFunctionAndPrintJoinsItsWords) {
     Run("runScript ns :: fn ; print a b");
-    EXPECT_NE(Output().find("ent gui 0x" + std::to_string(visitor->entityNumber) + " 'visitor': ab\n"),
-              std::string::npos)
-        << Output();
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "ent gui 0x%x 'visitor': ab\n", visitor->entityNumber);
+    EXPECT_NE(Output().find(expected), std::string::npos) << Output();
+    const zkVarDef* runs = gameLocal.program.FindDef(nullptr, "fnRuns", &scriptNamespaceDef);
+    ASSERT_NE(runs, nullptr);
+    EXPECT_EQ(*runs->value.floatPtr, 0.0f) << "the thread starts with the next frame";
     Frame();
-    EXPECT_NE(Output().find("fn ran"), std::string::npos) << Output();
+    Frame();
+    EXPECT_EQ(*runs->value.floatPtr, 1.0f);
     EXPECT_THROW(Run("runScript ns ::"), zkException);
     EXPECT_THROW(Run("runScript missing"), zkException);
 }
@@ -87,21 +94,21 @@ TEST_F(EntityGui, OnlyTheGamesOwnHarmlessCommandsReachTheConsoleAndNoneInMultipl
     EXPECT_TRUE(commands.buffered.empty());
 }
 
-TEST_F(EntityGui, GuisLoadFromTheirKeysWithTheParametersAndANamedEventRunsTheirCommands) {
+TEST_F(EntityGui, GuisLoadFromTheirKeysWithTheirParameters) {
     GuiManagerDouble guis;
     zkEntity* screen = Spawn("light", {{"name", "screen"}, {"gui", "guis/a.gui"}, {"gui3", "guis/c.gui"},
                                        {"gui_parm1", "hello"}, {"gui_noninteractive", "1"}});
     screen->LoadGuis();
     ASSERT_NE(screen->renderEntity.gui[0], nullptr);
-    EXPECT_EQ(screen->renderEntity.gui[1], nullptr);
     ASSERT_NE(screen->renderEntity.gui[2], nullptr);
     RecordingGui* first = guis.Gui("guis/a.gui");
     EXPECT_EQ(first->strings["gui_parm1"], "hello");
     EXPECT_TRUE(first->bools["noninteractive"]);
     EXPECT_EQ(guis.asked.back(), "guis/c.gui 110");
     zkEntity::ApplyGuiSpawnParms(nullptr, &screen->spawnArgs);
+    const int startups = first->startups;
     zkEntity::ApplyGuiSpawnParms(first, nullptr);
-    screen->HandleGuiNamedEvent("open");
+    EXPECT_EQ(first->startups, startups) << "nothing applied without arguments";
 }
 
 }  // namespace

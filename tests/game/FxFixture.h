@@ -16,9 +16,13 @@
 // Effect declarations by name, parsed from fixture text; lookups of other types go to the definitions.
 class FxDecls : public FakeDeclManager {
 public:
+    // Effects are numbered from here, so an index below it names no effect.
+    static constexpr int FIRST_FX_INDEX = 6;
+
     void AddFx(const std::string& name, const std::string& text) {
         auto& entry = fx[name];
-        entry.base = std::make_unique<NamedDeclBase>(name, DECL_FX, static_cast<int>(fx.size()) + 6, false);
+        const int index = static_cast<int>(fx.size()) - 1 + FIRST_FX_INDEX;
+        entry.base = std::make_unique<NamedDeclBase>(name, DECL_FX, index, false);
         entry.decl = std::make_unique<zkDeclFX>();
         entry.decl->base = entry.base.get();
         entry.decl->Parse(text.c_str(), static_cast<int>(text.size()));
@@ -29,6 +33,9 @@ public:
         }
         const auto found = fx.find(name);
         return found != fx.end() ? found->second.decl.get() : nullptr;
+    }
+    int GetNumDecls(zkDeclType type) override {
+        return type == DECL_FX ? static_cast<int>(fx.size()) + FIRST_FX_INDEX : FakeDeclManager::GetNumDecls(type);
     }
     const zkDecl* DeclByIndex(zkDeclType type, int index, bool forceParse) override {
         if (type != DECL_FX) {
