@@ -133,6 +133,16 @@ TEST_F(EntityEffects, AReplicatedEventRunsHereInSinglePlayerAndIsOnlySentByADedi
     networkSystem = saved;
 }
 
+TEST_F(EntityEffects, AReplicatedDeclarationEventHandsTheDeclarationsNameToTheEvent) {
+    zkEntity* ent = Owner({{"name", "plain"}});
+    const zkEventDef* setName = zkEventDef::FindEvent("setName");
+    ASSERT_NE(setName, nullptr);
+    EXPECT_FALSE(ent->ProcessDeclEventOnClients(DECL_FX, "fx/missing", setName));
+    EXPECT_STREQ(ent->GetName(), "plain");
+    ent->ProcessDeclEventOnClients(DECL_FX, "fx/test", setName);
+    EXPECT_STREQ(ent->GetName(), "fx/test");
+}
+
 TEST_F(EntityEffects, AClientDropsAReplicatedEventThatNamesNoUsableEvent) {
     zkEntity* ent = Owner();
     uint8_t buffer[16];
