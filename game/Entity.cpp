@@ -8,6 +8,7 @@
 #include "framework/DeclManager.h"
 #include "framework/NetworkSystem.h"
 #include "game/EngineAccess.h"
+#include "game/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/edit/GameEdit.h"
@@ -27,13 +28,7 @@ const zkEventDef EV_Hide("hide", nullptr, 0);
 const zkEventDef EV_Show("show", nullptr, 0);
 const zkEventDef EV_Dispose("dispose", nullptr, 0);
 
-ZK_CLASS_DECLARATION(zkClass, zkEntity)
-ZK_EVENT(EV_FindTargets, zkEntity::CollectTargets)
-ZK_EVENT(EV_LoadReactions, zkEntity::LoadReactions)
-ZK_EVENT(EV_Hide, zkEntity::Hide)
-ZK_EVENT(EV_Show, zkEntity::Show)
-ZK_EVENT(EV_Dispose, zkEntity::Dispose)
-ZK_END_CLASS
+// The event table is with the script events (EntityScriptEvents.cpp).
 
 namespace {
 constexpr int LAST_CLIENT_NUMBER = 31;

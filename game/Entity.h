@@ -545,6 +545,103 @@ private:
     bool TakeRepeatSlot(const char* soundName);
     // The master's animator for a joint move; stops with a game error for this entity itself or no animator.
     zkAnimator* JointMoveMasterAnimator(zkEntity* master, const char* what);
+
+public:
+    // ---- effects on entities and replicated script events ----
+    // Entity event numbers of the replicated script events.
+    static constexpr int EVENT_REPLICATED = 4;       // payload: event number
+    static constexpr int EVENT_REPLICATED_DECL = 5;  // payload: declaration type, index, event number
+
+    // Spawns an effect for every key of the dictionary with the prefix, client-side, each handed to the event.
+    void SpawnFxFromDictPrefix(const zkDict& dict, const char* prefix, const zkVec3& origin, const zkMat3& axis,
+                               const wqFxInfo* info, const zkEventDef* event);
+    // The receiving side of the two replicated events; a bad event or declaration is dropped with a warning.
+    bool ReceiveReplicatedEvent(int event, zkBitMsg& msg);
+
+    // ---- GUIs ----
+    // Finds the GUI (a private copy when the arguments hold "gui_parm" keys) and applies the parameters.
+    static void LoadEntityGui(const char* guiName, zkUserInterface** slot, const zkDict& args);
+    // Runs a GUI's command string; true when "close" was among the commands.
+    static bool HandleGuiCommands(zkEntity* activator, zkEntity* guiEntity, const char* commands);
+    // The named event to every GUI of the entity, then the commands each returns.
+    void HandleGuiNamedEvent(const char* eventName);
+
+    // ---- script events ----
+    // The distance by one Newton step of the fast inverse square root of the squared distance.
+    static float FastDistance(const zkVec3& a, const zkVec3& b);
+    void Event_SetSkin(const char* skinName);
+    void Event_DamageEntity(zkEntity* target, const char* damageDefName);
+    void Event_DelayDamageEntity(zkEntity* target, const char* damageDefName, float delay);
+    void Event_SetDeformation(int type, float parm1, float parm2);
+    void Event_SetFloatKey(const char* key, float value);
+    void Event_SetVectorKey(const char* key, const zkVec3* value);
+    void Event_SetEntityKey(const char* key, zkEntity* ent);
+    void Event_SetContents(int contents);
+    void Event_SetClipmask(int mask);
+    void Event_SetPortalCollision(int on);
+    void Event_KillBox();
+    void Event_GetName();
+    void Event_ActivateTargets(zkEntity* activator);
+    void Event_NumTargets();
+    void Event_GetTarget(float index);
+    void Event_RandomTarget(const char* ignore);
+    void Event_BindToJoint(zkEntity* master, const char* jointName, float oriented);
+    void Event_Bind(zkEntity* master);
+    void Event_BindPosition(zkEntity* master);
+    void Event_SpawnBind();
+    void Event_SetOwner(zkEntity* owner);
+    void Event_SetModel(const char* modelName);
+    void Event_SetSkinNumber(int unused);
+    void Event_GetShaderParm(int index);
+    void Event_SetShaderParm(int index, float value);
+    void Event_SetShaderParms(float parm0, float parm1, float parm2, float parm3);
+    void Event_SetColor(float red, float green, float blue);
+    void Event_GetColor();
+    void Event_IsHidden();
+    void Event_CacheSoundShader(const char* shaderName);
+    void Event_StartSoundShader(const char* shaderName, int channel);
+    void Event_StartSound(const char* soundName, int channel, int netSync);
+    void Event_StopSound(int channel, int netSync);
+    void Event_FadeSound(int channel, float to, float over);
+    void Event_GetWorldOrigin();
+    void Event_SetWorldOrigin(const zkVec3* origin);
+    void Event_GetOrigin();
+    void Event_SetOrigin(const zkVec3* origin);
+    void Event_GetAngles();
+    void Event_SetAngles(const zkVec3* angles);
+    void Event_GetLinearVelocity();
+    void Event_SetLinearVelocity(const zkVec3* velocity);
+    void Event_GetAngularVelocity();
+    void Event_SetAngularVelocity(const zkVec3* velocity);
+    void Event_GetSize();
+    void Event_SetSize(const zkVec3* mins, const zkVec3* maxs);
+    void Event_GetMins();
+    void Event_GetMaxs();
+    void Event_Touches(zkEntity* other);
+    void Event_SetGuiParm(const char* key, const char* value);
+    void Event_SetGuiFloat(const char* key, float value);
+    void Event_GetNextKey(const char* prefix, const char* lastKey);
+    void Event_SetKey(const char* key, const char* value);
+    void Event_GetKey(const char* key);
+    void Event_GetIntKey(const char* key);
+    void Event_GetFloatKey(const char* key);
+    void Event_GetVectorKey(const char* key);
+    void Event_GetEntityKey(const char* key);
+    void Event_RestorePosition();
+    void Event_UpdateCameraTarget();
+    void Event_DistanceTo(zkEntity* other);
+    void Event_DistanceToPoint(const zkVec3* point);
+    void Event_StartFx(const char* fx);
+    void Event_WaitFrame();
+    void Event_Wait(float seconds);
+    void Event_HasFunction(const char* funcName);
+    void Event_CallFunction(const char* funcName);
+    void Event_SetNeverDormant(int enable);
+    void Event_Dispose() { Dispose(); }
+    void Event_ResetGravity() { ResetGravity(); }
+    void Event_ImmediateRemove() { ImmediateRemove(); }
+    void Event_Hide() { Hide(); }
+    void Event_Show() { Show(); }
 };
 
 #endif

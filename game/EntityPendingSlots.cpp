@@ -1,6 +1,6 @@
-// Entity operations whose work is built later: damage, effects and
-// replicated events, GUIs and reactions, animation hooks, deformation and
-// debug output. Until then each does the neutral thing.
+// Entity operations whose work is built later: the wound manager,
+// reactions, animation hooks and the editor. Until then each does the
+// neutral thing.
 
 #include "game/Entity.h"
 #include "game/GameLocal.h"
@@ -19,105 +19,7 @@ wqWoundManagerRenderEntity* zkEntity::GetWoundManager() {
     return woundManager;
 }
 
-// --- effects and replicated events (none spawn or travel yet) ---
-
-zkEntity* zkEntity::SpawnFx(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
-                            bool spawnAsClient) {
-    (void)fxName;
-    (void)origin;
-    (void)axis;
-    (void)info;
-    (void)spawnAsClient;
-    return nullptr;
-}
-
-bool zkEntity::ProcessEventOnClients(const zkEventDef* event) {
-    (void)event;
-    return false;
-}
-
-bool zkEntity::ProcessDeclEventOnClients(int declType, const char* declName, const zkEventDef* event) {
-    (void)declType;
-    (void)declName;
-    (void)event;
-    return false;
-}
-
-void zkEntity::ProcessFxEvent(const char* fxName, const zkEventDef* event) {
-    (void)fxName;
-    (void)event;
-}
-
-bool zkEntity::ProcessEntityDefEventOnClients(const char* name, const zkEventDef* event) {
-    (void)name;
-    (void)event;
-    return false;
-}
-
-bool zkEntity::ProcessBeamEventOnClients(const char* name, const zkEventDef* event) {
-    (void)name;
-    (void)event;
-    return false;
-}
-
-void zkEntity::SpawnFxAndNotify(const char* fxName, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
-                                const zkEventDef* event, bool broadcast) {
-    (void)fxName;
-    (void)origin;
-    (void)axis;
-    (void)info;
-    (void)event;
-    (void)broadcast;
-}
-
-void zkEntity::SpawnFxPrefix(const char* prefix, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
-                             const zkEventDef* event, bool broadcast) {
-    (void)prefix;
-    (void)origin;
-    (void)axis;
-    (void)info;
-    (void)event;
-    (void)broadcast;
-}
-
-void zkEntity::SpawnFxFromKey(const char* prefix, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* info,
-                              const zkEventDef* event) {
-    (void)prefix;
-    (void)origin;
-    (void)axis;
-    (void)info;
-    (void)event;
-}
-
-void zkEntity::ProcessFxEventFromKey(const char* prefix, const zkEventDef* event) {
-    (void)prefix;
-    (void)event;
-}
-
 // --- GUIs and reactions ---
-
-void zkEntity::ApplyGuiSpawnParms(zkUserInterface* gui, const zkDict* args) {
-    for (const zkDictPair* pair = args->MatchPrefix("gui_parm"); pair != nullptr;
-         pair = args->MatchPrefix("gui_parm", pair)) {
-        gui->SetStateString(pair->GetKey(), pair->GetValue());
-    }
-    gui->SetStateBool("noninteractive", args->GetInt("gui_noninteractive", "0") != 0);
-    gui->StateChanged(gameLocal.time, false);
-    gui->RunOnStartup();
-}
-
-void zkEntity::CreateGui(const char* key, zkUserInterface** slot) {
-    (void)key;
-    (void)slot;
-}
-
-void zkEntity::LoadGuis() {}
-
-bool zkEntity::HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) {
-    (void)entityGui;
-    (void)src;
-    return false;
-}
 
 void zkEntity::LoadReactions() {}
 

@@ -12,6 +12,9 @@ void InitSpecificConsoleCommands();
 // Removes every command flagged as a game command.
 void ShutdownConsoleCommands();
 
+// Whether the name is one of the game's own commands (game flag, neither cheat nor tool).
+bool IsGuiSafeGameCommand(const char* name);
+
 // Prints the entities whose names match the filter (a wildcard pattern,
 // letter case significant; empty matches all) with the memory their spawn
 // arguments use.

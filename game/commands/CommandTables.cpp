@@ -2,7 +2,10 @@
 // order of the two tables below (the base game's, then this game's own)
 // and removed together at shutdown.
 
+#include <iterator>
+
 #include "baselib/text/CmdArgs.h"
+#include "baselib/text/Str.h"
 #include "framework/CmdSystem.h"
 #include "game/GameCommands.h"
 #include "game/GameCompletion.h"
@@ -193,6 +196,22 @@ void Register(const CommandEntry (&table)[count]) {
 void InitConsoleCommands() { Register(BASE_COMMANDS); }
 
 void InitSpecificConsoleCommands() { Register(SPECIFIC_COMMANDS); }
+
+namespace {
+bool IsSafeIn(const CommandEntry* table, size_t count, const char* name) {
+    for (size_t i = 0; i < count; i++) {
+        if (zkStr::CompareNoCase(table[i].name, name) == 0) {
+            return (table[i].flags & CMD_FL_GAME) != 0 && (table[i].flags & (CMD_FL_CHEAT | CMD_FL_TOOL)) == 0;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+bool IsGuiSafeGameCommand(const char* name) {
+    return IsSafeIn(BASE_COMMANDS, std::size(BASE_COMMANDS), name) ||
+           IsSafeIn(SPECIFIC_COMMANDS, std::size(SPECIFIC_COMMANDS), name);
+}
 
 void ShutdownConsoleCommands() {
     cmdSystem->RemoveFlaggedCommands(CMD_FL_GAME);

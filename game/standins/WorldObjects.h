@@ -8,6 +8,8 @@
 // keeps its spawn arguments; their behaviour is not built.
 
 #include "baselib/math/Angles.h"
+#include "game/EntityFx.h"
+#include "game/specific/FxInfo.h"
 #include "game/standins/Actor.h"
 
 class zkMoveable : public zkEntity {
@@ -85,8 +87,16 @@ class wqSound : public zkSound {
 class zkAAS;
 struct pathPrediction_t;
 
-class wqEntityFx : public zkEntity {
+// The game's effect entity: it keeps its spawn description; running the actions is not built.
+class wqEntityFx : public zkEntityFx {
     ZK_CLASS_PROTOTYPE(wqEntityFx)
+
+public:
+    void SetFxInfo(const wqFxInfo* info) override { fxInfo = wqFxInfo(info); }
+    const wqFxInfo& GetFxInfo() const { return fxInfo; }
+
+private:
+    wqFxInfo fxInfo;
 };
 
 class wqVehicle : public zkEntity {
