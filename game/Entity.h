@@ -548,15 +548,9 @@ private:
 
 public:
     // ---- effects on entities and replicated script events ----
-    // Entity event numbers of the replicated script events.
-    static constexpr int EVENT_REPLICATED = 4;       // payload: event number
-    static constexpr int EVENT_REPLICATED_DECL = 5;  // payload: declaration type, index, event number
-
     // Spawns an effect for every key of the dictionary with the prefix, client-side, each handed to the event.
     void SpawnFxFromDictPrefix(const zkDict& dict, const char* prefix, const zkVec3& origin, const zkMat3& axis,
                                const wqFxInfo* info, const zkEventDef* event);
-    // The receiving side of the two replicated events; a bad event or declaration is dropped with a warning.
-    bool ReceiveReplicatedEvent(int event, zkBitMsg& msg);
 
     // ---- GUIs ----
     // Finds the GUI (a private copy when the arguments hold "gui_parm" keys) and applies the parameters.

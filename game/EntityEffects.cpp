@@ -78,30 +78,10 @@ const char* PickPrefixedValue(const zkDict& args, const char* prefix) {
     return value;
 }
 
-// The entity event as the client's reliable message carries it: the entity
-// handle, the event, the game time and the parameter bytes.
-void SendEventToClients(const zkEntity& ent, int event, zkBitMsg& params) {
-    if (networkSystem == nullptr || gameLocal.isClient) {
-        return;
-    }
-    uint8_t buffer[MAX_GAME_MESSAGE_SIZE];
-    zkBitMsg out;
-    out.Init(buffer, sizeof(buffer));
-    out.WriteBits(GAME_RELIABLE_MESSAGE_EVENT, 8);
-    out.WriteBits(gameLocal.GetSpawnId(&ent), 32);
-    out.WriteBits(event, 8);
-    out.WriteBits(gameLocal.time, 32);
-    out.WriteBits(params.GetSize(), 8);
-    if (params.GetSize() > 0) {
-        out.WriteData(params.GetWriteData(), params.GetSize());
-    }
-    networkSystem->ServerSendReliableMessage(-1, out);
-}
-
 // Sends in multiplayer, then runs the receiving side here unless this is a dedicated server.
 bool ReplicateEvent(zkEntity& ent, int event, zkBitMsg& params) {
     if (gameLocal.isMultiplayer) {
-        SendEventToClients(ent, event, params);
+        ent.ServerSendEvent(event, &params, false, -1, -1, false);
         if (gameLocal.GetLocalPlayer() == nullptr) {
             return true;
         }
@@ -210,7 +190,7 @@ bool zkEntity::ProcessEventOnClients(const zkEventDef* event) {
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
     msg.WriteBits(event->GetEventNum(), EVENT_NUMBER_BITS);
-    return ReplicateEvent(*this, EVENT_REPLICATED, msg);
+    return ReplicateEvent(*this, EVENT_PROCESS_EVENT, msg);
 }
 
 bool zkEntity::ProcessDeclEventOnClients(int declType, const char* declName, const zkEventDef* event) {
@@ -227,7 +207,7 @@ bool zkEntity::ProcessDeclEventOnClients(int declType, const char* declName, con
     msg.WriteBits(declType, DECL_TYPE_BITS);
     msg.WriteBits(decl->GetIndex(), -DECL_INDEX_BITS);
     msg.WriteBits(event->GetEventNum(), EVENT_NUMBER_BITS);
-    return ReplicateEvent(*this, EVENT_REPLICATED_DECL, msg);
+    return ReplicateEvent(*this, EVENT_PROCESS_DECL_EVENT, msg);
 }
 
 bool zkEntity::ProcessEntityDefEventOnClients(const char* name, const zkEventDef* event) {
@@ -238,23 +218,3 @@ bool zkEntity::ProcessBeamEventOnClients(const char* name, const zkEventDef* eve
     return ProcessDeclEventOnClients(DECL_BEAM, name, event);
 }
 
-// A peer's event number or declaration that does not exist is dropped with a warning.
-bool zkEntity::ReceiveReplicatedEvent(int event, zkBitMsg& msg) {
-    if (event == EVENT_REPLICATED) {
-        const zkEventDef* def = zkEventDef::GetEventByNumber(msg.ReadBits(EVENT_NUMBER_BITS));
-        if (def == nullptr || def->GetNumArgs() != 0) {
-            gameLocal.Warning("zkEntity::ClientReceiveEvent : bad replicated event for '%s'", GetName());
-            return false;
-        }
-        return ProcessEvent(def);
-    }
-    const int declType = msg.ReadBits(DECL_TYPE_BITS);
-    const int index = msg.ReadBits(-DECL_INDEX_BITS);
-    const zkEventDef* def = zkEventDef::GetEventByNumber(msg.ReadBits(EVENT_NUMBER_BITS));
-    const zkDecl* decl = FindDeclFromPeer(declType, index);
-    if (def == nullptr || decl == nullptr || def->GetNumArgs() != 1 || def->GetArgFormat()[0] != 's') {
-        gameLocal.Warning("zkEntity::ClientReceiveEvent : bad replicated declaration event for '%s'", GetName());
-        return false;
-    }
-    return ProcessEvent(def, decl->GetName());
-}

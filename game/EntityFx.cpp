@@ -8,7 +8,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
 #include "renderer/RenderWorld.h"
 

@@ -17,7 +17,7 @@
 #include "game/physics/af/Physics_AF.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
-#include "game/standins/WorldEntities.h"
+#include "game/WorldSpawn.h"
 #include "sound/SoundEmitter.h"
 #include "ui/UserInterface.h"
 

@@ -123,7 +123,7 @@ TEST_F(EntityEffects, AReplicatedEventRunsHereInSinglePlayerAndIsOnlySentByADedi
     gameLocal.isMultiplayer = true;
     gameLocal.isServer = true;
     gameLocal.localClientNum = -1;
-    zkEntity* dedicated = Owner();
+    zkEntity* dedicated = Owner({{"networkSync", "1"}});
     dedicated->ProcessEventOnClients(hide);
     EXPECT_FALSE(dedicated->IsHidden());
     EXPECT_EQ(network.types, std::vector<int>{GAME_RELIABLE_MESSAGE_EVENT});
@@ -141,22 +141,6 @@ TEST_F(EntityEffects, AReplicatedDeclarationEventHandsTheDeclarationsNameToTheEv
     EXPECT_STREQ(ent->GetName(), "plain");
     ent->ProcessDeclEventOnClients(DECL_FX, "fx/test", setName);
     EXPECT_STREQ(ent->GetName(), "fx/test");
-}
-
-TEST_F(EntityEffects, AClientDropsAReplicatedEventThatNamesNoUsableEvent) {
-    zkEntity* ent = Owner();
-    uint8_t buffer[16];
-    zkBitMsg msg;
-    msg.Init(buffer, sizeof(buffer));
-    msg.WriteBits(zkEventDef::NumEvents() + 5, 13);
-    EXPECT_FALSE(ent->ClientReceiveEvent(zkEntity::EVENT_REPLICATED, 0, msg));
-    EXPECT_NE(Output().find("bad replicated event"), std::string::npos);
-    msg.Init(buffer, sizeof(buffer));
-    msg.WriteBits(DECL_FX, 6);
-    msg.WriteBits(999, -16);
-    msg.WriteBits(zkEventDef::FindEvent("hide")->GetEventNum(), 13);
-    EXPECT_FALSE(ent->ClientReceiveEvent(zkEntity::EVENT_REPLICATED_DECL, 0, msg));
-    EXPECT_FALSE(ent->IsHidden());
 }
 
 }  // namespace

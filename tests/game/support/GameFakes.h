@@ -80,6 +80,8 @@ public:
     // Definitions of a type are numbered in name order.
     const zkDecl* DeclByIndex(zkDeclType type, int index, bool forceParse) override;
     int GetNumDecls(zkDeclType type) override;
+    // As in the engine, where every declaration type is registered.
+    int GetNumDeclTypes() const override { return DECL_MAX_TYPES; }
     void RegisterDeclType(const char* typeName, zkDeclType, zkDeclAllocator) override {
         registeredTypes.emplace_back(typeName);
     }
