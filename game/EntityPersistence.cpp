@@ -58,7 +58,10 @@ void zkEntity::Save(zkSaveGame* savefile) const {
     savefile->WriteObject(teamMaster);
     savefile->WriteObject(teamNext);
     savefile->WriteEmbeddedObject(defaultPhysics);
-    savefile->WriteInt(numPVSAreas);
+    // The areas are a cache refreshed on first use; the saved ones are always
+    // computed, so a save does not depend on whether a frame asked for them.
+    zkEntity* const self = const_cast<zkEntity*>(this);
+    savefile->WriteInt(self->GetNumPVSAreas());
     for (const int area : pvsAreas) {
         savefile->WriteInt(area);
     }
