@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,7 +36,10 @@ constexpr float COLINEAR_EPSILON = 0.1f;
 // Candidate edges are made in bands of lengths, each this much longer.
 constexpr float BAND_GROWTH = 1.5f;
 // A closed fan refuses segments longer than this many times its reach.
-constexpr float FAN_MARGIN = 2.0f;
+constexpr float FAN_MARGIN = 1.25f;
+// Cells of the edge grid per vertex: edges are long and entered with room
+// for rounding, so several cells per vertex keep each cell's list short.
+constexpr int EDGE_GRID_CELLS_PER_VERT = 4;
 
 struct optEdge_t;
 struct optTri_t;
@@ -46,6 +50,7 @@ struct optVertex_t {
     optEdge_t* edges;
     optVertex_t* islandLink;
     bool emitted;
+    int linkedInBand;  // the last band of the candidate pass that gave it an edge
 };
 
 struct optEdge_t {
@@ -54,8 +59,7 @@ struct optEdge_t {
     optEdge_t* islandLink;
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
     bool inIsland;
-    bool inGrid;     // entered in the island's edge grid (never taken out)
-    uint32_t stamp;  // the last grid lookup that met it, so each is tested once
+    bool inGrid;  // entered in the island's edge grid (taken out only when it is rebuilt)
     bool created;
     optTri_t* frontTri;
     optTri_t* backTri;
@@ -77,6 +81,21 @@ struct optIsland_t {
     optTri_t* tris;
 };
 
+// A vertex as the crossing tests read it: where it is and which it is.
+struct optPoint_t {
+    float x;
+    float y;
+    int vert;
+};
+
+// What a crossing lookup reads of every edge whose bounds meet its own,
+// kept apart from the edges themselves so that each costs one small read.
+struct edgeShape_t {
+    optPoint_t a;
+    optPoint_t b;
+    uint32_t stamp;  // the last grid lookup that met the edge, so each is tested once
+};
+
 struct sourceEdge_t {
     optVertex_t* v[2];
     std::vector<optVertex_t*> crossings;
@@ -86,6 +105,7 @@ struct optimizerTables_t {
     std::unique_ptr<optVertex_t[]> verts;
     int numVerts = 0;
     std::unique_ptr<optEdge_t[]> edges;
+    std::unique_ptr<edgeShape_t[]> edgeShapes;  // by edge number
     int numEdges = 0;
     // Exact 2D position -> first vertex there.
     std::unordered_map<uint64_t, int> vertIndex;
@@ -95,7 +115,7 @@ struct optimizerTables_t {
     std::deque<optTri_t> triPool;
     zkBounds bounds2D;
     // Island edges by the cells they pass; edges that left the island stay
-    // in it and are passed over.
+    // in it, and are passed over, until it is rebuilt.
     zkPlaneCellGrid edgeGrid;
     // Source triangles by the cells their bounds cover.
     zkPlaneCellGrid sourceTriGrid;
@@ -105,6 +125,7 @@ struct optimizerTables_t {
         if (!verts) {
             verts = std::make_unique<optVertex_t[]>(MAX_OPT_VERTEXES);
             edges = std::make_unique<optEdge_t[]>(MAX_OPT_EDGES);
+            edgeShapes = std::make_unique<edgeShape_t[]>(MAX_OPT_EDGES);
         }
         numVerts = 0;
         numEdges = 0;
@@ -122,7 +143,7 @@ optimizerTables_t opt;
 uint32_t NextEdgeStamp() {
     if (++opt.stamp == 0) {
         for (int i = 0; i < opt.numEdges; i++) {
-            opt.edges[i].stamp = 0;
+            opt.edgeShapes[i].stamp = 0;
         }
         opt.stamp = 1;
     }
@@ -158,9 +179,30 @@ int EdgeNum(const optEdge_t* e) {
     return static_cast<int>(e - opt.edges.get());
 }
 
+optPoint_t PointOf(const optVertex_t* v) {
+    return {v->pv.x, v->pv.y, VertNum(v)};
+}
+
+// The 2D cross product of b - a and c - a.
+float Turn(const optPoint_t& a, const optPoint_t& b, const optPoint_t& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// The 2D dot product of b - a and d - c.
+float DotOf(const optPoint_t& a, const optPoint_t& b, const optPoint_t& c, const optPoint_t& d) {
+    return (b.x - a.x) * (d.x - c.x) + (b.y - a.y) * (d.y - c.y);
+}
+
+bool IsTriangleValid(const optPoint_t& a, const optPoint_t& b, const optPoint_t& c) {
+    return Turn(a, b, c) > 0.0f && Turn(b, c, a) > 0.0f && Turn(c, a, b) > 0.0f;
+}
+
 bool IsTriangleValid(const optVertex_t* a, const optVertex_t* b, const optVertex_t* c) {
-    return Cross2D(b->pv - a->pv, c->pv - a->pv) > 0.0f && Cross2D(c->pv - b->pv, a->pv - b->pv) > 0.0f &&
-           Cross2D(a->pv - c->pv, b->pv - c->pv) > 0.0f;
+    return IsTriangleValid(PointOf(a), PointOf(b), PointOf(c));
+}
+
+edgeShape_t ShapeOf(const optVertex_t* a, const optVertex_t* b, uint32_t stamp) {
+    return {PointOf(a), PointOf(b), stamp};
 }
 
 optVertex_t* FindOptVertex(const zkDrawVert& v, const zkVec3 axis[2]) {
@@ -244,6 +286,7 @@ optEdge_t* AllocEdge(optVertex_t* a, optVertex_t* b) {
     if (opt.numEdges == MAX_OPT_EDGES) {
         common->Error("MAX_OPT_EDGES");
     }
+    opt.edgeShapes[opt.numEdges] = ShapeOf(a, b, 0);
     optEdge_t* e = &opt.edges[opt.numEdges++];
     *e = optEdge_t{};
     e->vertA = a;
@@ -344,16 +387,15 @@ void DrawIslandVerts(const optIsland_t& island) {
 }
 
 // Whether p1 and p2 lie on different sides of the line l1-l2.
-bool PointsStraddleLine(const optVertex_t* p1, const optVertex_t* p2, const optVertex_t* l1, const optVertex_t* l2) {
-    const zkVec3 line = l2->pv - l1->pv;
-    if (Cross2D(line, p1->pv - l1->pv) == 0.0f && Cross2D(line, p2->pv - l1->pv) == 0.0f) {
-        const float s[4] = {Dot2D(p1->pv - l1->pv, line), Dot2D(p2->pv - l1->pv, line), Dot2D(p1->pv - l2->pv, line),
-                            Dot2D(p2->pv - l2->pv, line)};
+bool PointsStraddleLine(const optPoint_t& p1, const optPoint_t& p2, const optPoint_t& l1, const optPoint_t& l2) {
+    if (Turn(l1, l2, p1) == 0.0f && Turn(l1, l2, p2) == 0.0f) {
+        const float s[4] = {DotOf(l1, p1, l1, l2), DotOf(l1, p2, l1, l2), DotOf(l2, p1, l1, l2),
+                            DotOf(l2, p2, l1, l2)};
         const bool positive = std::any_of(s, s + 4, [](float d) { return d > 0.0f; });
         const bool negative = std::any_of(s, s + 4, [](float d) { return d < 0.0f; });
         return positive && negative;
     }
-    if (p1 == l1 || p1 == l2 || p2 == l1 || p2 == l2) {
+    if (p1.vert == l1.vert || p1.vert == l2.vert || p2.vert == l1.vert || p2.vert == l2.vert) {
         return false;
     }
     const bool left = IsTriangleValid(l1, l2, p1) && IsTriangleValid(l1, l2, p2);
@@ -361,8 +403,12 @@ bool PointsStraddleLine(const optVertex_t* p1, const optVertex_t* p2, const optV
     return !left && !right;
 }
 
-bool EdgesCross(const optVertex_t* a1, const optVertex_t* a2, const optVertex_t* b1, const optVertex_t* b2) {
+bool EdgesCross(const optPoint_t& a1, const optPoint_t& a2, const optPoint_t& b1, const optPoint_t& b2) {
     return PointsStraddleLine(a1, a2, b1, b2) && PointsStraddleLine(b1, b2, a1, a2);
+}
+
+bool EdgesCross(const optVertex_t* a1, const optVertex_t* a2, const optVertex_t* b1, const optVertex_t* b2) {
+    return EdgesCross(PointOf(a1), PointOf(a2), PointOf(b1), PointOf(b2));
 }
 
 bool PointBetween(const optVertex_t* p, const optVertex_t* a, const optVertex_t* b) {
@@ -541,14 +587,14 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
 // An island edge a-b already there overlaps the candidate, so the crossing
 // test (cheaper than walking a long edge list) refuses most candidates first.
 bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
-    const uint32_t stamp = NextEdgeStamp();
-    const bool crossed = opt.edgeGrid.ForSegment(a->pv, b->pv, [a, b, stamp](int id) {
-        optEdge_t& e = opt.edges[id];
-        if (e.stamp == stamp) {
+    const edgeShape_t shape = ShapeOf(a, b, NextEdgeStamp());
+    const bool crossed = opt.edgeGrid.ForSegment(a->pv, b->pv, [&shape](int id) {
+        edgeShape_t& other = opt.edgeShapes[id];
+        if (other.stamp == shape.stamp) {
             return false;
         }
-        e.stamp = stamp;
-        return e.inIsland && BoundsOverlap2D(a, b, e.vertA, e.vertB) && EdgesCross(a, b, e.vertA, e.vertB);
+        other.stamp = shape.stamp;
+        return EdgesCross(shape.a, shape.b, other.a, other.b) && opt.edges[id].inIsland;
     });
     if (crossed || HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
         return false;
@@ -586,7 +632,8 @@ struct vertexFan_t {
             double angle;
             const optVertex_t* v;
         };
-        std::vector<spoke_t> spokes;
+        static std::vector<spoke_t> spokes;  // reused: a fan is attempted again after most bands
+        spokes.clear();
         const char* mislinked = "TryAddNewEdge: mislinked edge";
         for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
             const optVertex_t* v = OtherEnd(e, o);
@@ -616,18 +663,18 @@ struct vertexFan_t {
         return true;
     }
 
+    // Beyond this every candidate is refused (the cheapest test, made first).
+    float RefusedBeyond() const { return FAN_MARGIN * maxReach; }
+
     // Whether the candidate a-b, which starts or ends at o and leaves it
-    // toward v, is sure to be refused. The sectors on both sides count as
-    // well, so an angle rounded across an edge cannot matter. A length
-    // beyond twice the reach is far beyond what rounding can blur; a shorter
-    // one is refused when it crosses one of those far sides, by the very
-    // test the edge would meet when it is tried (that side is an island
-    // edge and edges are only added meanwhile).
+    // toward v and is no longer than RefusedBeyond, is sure to be refused.
+    // The sectors on both sides count as well, so an angle rounded across an
+    // edge cannot matter. A length a quarter beyond the reach is far beyond what
+    // rounding can blur; a shorter one is refused when it crosses one of
+    // those far sides, by the very test the edge would meet when it is tried
+    // (that side is an island edge and edges are only added meanwhile).
     bool Refuses(const optVertex_t* o, const optVertex_t* v, float length, const optVertex_t* a,
                  const optVertex_t* b) const {
-        if (length > FAN_MARGIN * maxReach) {
-            return true;
-        }
         const size_t n = angles.size();
         const double angle = SpokeAngle(o, v);
         const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
@@ -646,10 +693,34 @@ struct vertexFan_t {
         });
     }
 
+    // Grows with the direction's angle from o as atan2 would, from -2 (half
+    // a turn clockwise) to 2 (half a turn anticlockwise), at a fraction of
+    // its cost. o and v are different positions.
     static double SpokeAngle(const optVertex_t* o, const optVertex_t* v) {
-        return std::atan2(static_cast<double>(v->pv.y) - o->pv.y, static_cast<double>(v->pv.x) - o->pv.x);
+        const double dx = static_cast<double>(v->pv.x) - o->pv.x;
+        const double dy = static_cast<double>(v->pv.y) - o->pv.y;
+        const double slope = dy / (std::fabs(dx) + std::fabs(dy));
+        if (dx >= 0.0) {
+            return slope;
+        }
+        return dy >= 0.0 ? 2.0 - slope : -2.0 - slope;
     }
 };
+
+// Whether v or a vertex it has an edge to gained an edge after the given
+// band of the candidate pass.
+bool LinkedSince(const optVertex_t* v, int band) {
+    if (v->linkedInBand > band) {
+        return true;
+    }
+    const char* mislinked = "TryAddNewEdge: mislinked edge";
+    for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
+        if (OtherEnd(e, v)->linkedInBand > band) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Every pair of vertices is a candidate, tried shortest first; equal lengths
 // keep the pairwise scan order (i, then j), so the result does not depend
@@ -662,6 +733,7 @@ void AddInteriorEdges(optIsland_t& island) {
     zkBounds bounds;
     bounds.Clear();
     for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+        v->linkedInBand = 0;  // its edges so far are all older than the first attempt to close its fan
         if (v->edges != nullptr) {
             verts.push_back(v);
             bounds.AddPoint(v->pv);
@@ -669,15 +741,18 @@ void AddInteriorEdges(optIsland_t& island) {
     }
     const int numVerts = static_cast<int>(verts.size());
     std::vector<zkVec3> pos(verts.size());  // kept together: read for every nearby pair
-    zkPlaneCellGrid grid;
-    grid.Init(bounds, numVerts);
     for (int i = 0; i < numVerts; i++) {
         pos[static_cast<size_t>(i)] = verts[static_cast<size_t>(i)]->pv;
-        grid.AddPoint(i, pos[static_cast<size_t>(i)]);
     }
+    zkPlanePointGrid grid;
+    grid.Build(pos);
     const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
     std::vector<char> active(verts.size(), 1);
     std::vector<char> closed(verts.size(), 0);
+    // Per vertex: what its closed fan refuses beyond, and the band of its
+    // last failed attempt to close it.
+    std::vector<float> refusedBeyond(verts.size(), std::numeric_limits<float>::infinity());
+    std::vector<int> triedInBand(verts.size(), -1);
     std::vector<vertexFan_t> fans(verts.size());
     std::vector<int> makers(verts.size());
     for (int i = 0; i < numVerts; i++) {
@@ -690,7 +765,8 @@ void AddInteriorEdges(optIsland_t& island) {
     };
     std::vector<edgeCandidate_t> candidates;
     int added = 0;
-    for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH) {
+    int band = 0;
+    for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH, band++) {
         candidates.clear();
         for (const int a : makers) {
             grid.ForRing(pos[static_cast<size_t>(a)], lo, hi, [&](int b) {
@@ -701,7 +777,11 @@ void AddInteriorEdges(optIsland_t& island) {
                 const int j = std::max(a, b);
                 const zkVec3 d = pos[static_cast<size_t>(i)] - pos[static_cast<size_t>(j)];
                 const float length = std::sqrt(d.x * d.x + d.y * d.y);
-                if (length >= lo && length < hi && !refused(a, b, length, i, j) && !refused(b, a, length, i, j)) {
+                if (length < lo || length >= hi || length > refusedBeyond[static_cast<size_t>(a)] ||
+                    length > refusedBeyond[static_cast<size_t>(b)]) {
+                    return;
+                }
+                if (!refused(a, b, length, i, j) && !refused(b, a, length, i, j)) {
                     candidates.push_back({i, j, length});
                 }
             });
@@ -713,21 +793,30 @@ void AddInteriorEdges(optIsland_t& island) {
             return x.i != y.i ? x.i < y.i : x.j < y.j;
         });
         for (const edgeCandidate_t& c : candidates) {
-            if (TryAddNewEdge(island, verts[static_cast<size_t>(c.i)], verts[static_cast<size_t>(c.j)])) {
+            optVertex_t* a = verts[static_cast<size_t>(c.i)];
+            optVertex_t* b = verts[static_cast<size_t>(c.j)];
+            if (TryAddNewEdge(island, a, b)) {
+                a->linkedInBand = band;
+                b->linkedInBand = band;
                 added++;
             }
         }
         if (hi > longest) {
             break;
         }
-        // A closed fan stays closed: edges are only added here.
+        // A closed fan stays closed: edges are only added here. An open one
+        // can close only through a new edge at its vertex or at a neighbour.
         std::vector<int> still;
         for (const int a : makers) {
             const size_t k = static_cast<size_t>(a);
-            if (closed[k] == 0 && fans[k].Build(verts[k])) {
-                closed[k] = 1;
+            if (closed[k] == 0 && LinkedSince(verts[k], triedInBand[k])) {
+                triedInBand[k] = band;
+                if (fans[k].Build(verts[k])) {
+                    closed[k] = 1;
+                    refusedBeyond[k] = fans[k].RefusedBeyond();
+                }
             }
-            if (closed[k] != 0 && FAN_MARGIN * fans[k].maxReach < hi) {
+            if (closed[k] != 0 && fans[k].RefusedBeyond() < hi) {
                 active[k] = 0;
             } else {
                 still.push_back(a);
@@ -770,7 +859,7 @@ void BuildGroupGrids() {
         }
         opt.sourceTriGrid.AddBox(t, b.min, b.max);
     }
-    opt.edgeGrid.Init(opt.bounds2D, 2 * opt.numVerts);
+    opt.edgeGrid.Init(opt.bounds2D, EDGE_GRID_CELLS_PER_VERT * opt.numVerts);
 }
 
 void LinkTriToEdge(optTri_t* tri, optEdge_t* e) {
@@ -1060,6 +1149,23 @@ triList_t RegenerateTriangles(optIsland_t& island) {
     return tailFirst;
 }
 
+// Enters only the island's edges in a new edge grid: the interior edges and
+// straight runs removed since it was built would be met by every lookup.
+void RebuildEdgeGrid(const optIsland_t& island) {
+    int numVerts = 0;
+    for (const optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+        numVerts++;
+    }
+    opt.edgeGrid.Init(opt.bounds2D, EDGE_GRID_CELLS_PER_VERT * numVerts);
+    for (int i = 0; i < opt.numEdges; i++) {
+        opt.edges[i].inGrid = false;
+    }
+    for (optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
+        opt.edgeGrid.AddSegment(EdgeNum(e), e->vertA->pv, e->vertB->pv);
+        e->inGrid = true;
+    }
+}
+
 triList_t OptimizeIsland(optIsland_t& island) {
     DrawIslandVerts(island);
     AddInteriorEdges(island);
@@ -1074,6 +1180,7 @@ triList_t OptimizeIsland(optIsland_t& island) {
     CullUnusedVerts(island);
     DrawIslandEdges(island);
     DrawIslandVerts(island);
+    RebuildEdgeGrid(island);
     AddInteriorEdges(island);
     DrawIslandEdges(island);
     BuildOptTriangles(island);

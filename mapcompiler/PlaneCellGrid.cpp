@@ -1,6 +1,5 @@
 #include "mapcompiler/PlaneCellGrid.h"
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -13,7 +12,7 @@ constexpr double STORE_SLACK = 0.25;
 
 }  // namespace
 
-void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
+void zkPlaneCells::Init(const zkBounds& bounds, int cellsWanted) {
     const double width = bounds.IsCleared() ? 0.0 : static_cast<double>(bounds.max.x) - bounds.min.x;
     const double height = bounds.IsCleared() ? 0.0 : static_cast<double>(bounds.max.y) - bounds.min.y;
     minX = bounds.IsCleared() ? 0.0 : bounds.min.x;
@@ -25,52 +24,68 @@ void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
     invCell = 1.0 / cellSize;
     numX = std::min(static_cast<int>(width * invCell) + 1, MAX_CELLS_PER_SIDE + 1);
     numY = std::min(static_cast<int>(height * invCell) + 1, MAX_CELLS_PER_SIDE + 1);
-    cells.assign(static_cast<size_t>(numX) * static_cast<size_t>(numY), {});
 }
 
-int zkPlaneCellGrid::CellX(double x) const {
+int zkPlaneCells::CellX(double x) const {
     const double cell = std::floor((x - minX) * invCell);
     return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(numX - 1)));
 }
 
-int zkPlaneCellGrid::CellY(double y) const {
+int zkPlaneCells::CellY(double y) const {
     const double cell = std::floor((y - minY) * invCell);
     return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(numY - 1)));
 }
 
-void zkPlaneCellGrid::CellDistances(int cell, const zkVec3& p, double& nearSq, double& farSq) const {
+void zkPlaneCells::RowExtent(int y, double& low, double& high) const {
     const double slack = RING_CELL_SLACK * cellSize;
-    const int x = cell % numX;
-    const int y = cell / numX;
     const double unbounded = std::numeric_limits<double>::infinity();
-    const double lowX = x == 0 ? -unbounded : minX + x * static_cast<double>(cellSize) - slack;
-    const double highX = x == numX - 1 ? unbounded : minX + (x + 1) * static_cast<double>(cellSize) + slack;
-    const double lowY = y == 0 ? -unbounded : minY + y * static_cast<double>(cellSize) - slack;
-    const double highY = y == numY - 1 ? unbounded : minY + (y + 1) * static_cast<double>(cellSize) + slack;
-    const double nearX = std::max({lowX - p.x, p.x - highX, 0.0});
-    const double nearY = std::max({lowY - p.y, p.y - highY, 0.0});
-    const double farX = std::max(std::fabs(lowX - p.x), std::fabs(highX - p.x));
-    const double farY = std::max(std::fabs(lowY - p.y), std::fabs(highY - p.y));
-    nearSq = nearX * nearX + nearY * nearY;
-    farSq = farX * farX + farY * farY;
+    low = y == 0 ? -unbounded : minY + y * static_cast<double>(cellSize) - slack;
+    high = y == numY - 1 ? unbounded : minY + (y + 1) * static_cast<double>(cellSize) + slack;
 }
 
-void zkPlaneCellGrid::AddPoint(int id, const zkVec3& p) {
-    cells[static_cast<size_t>(CellY(p.y) * numX + CellX(p.x))].push_back(id);
+void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
+    layout.Init(bounds, cellsWanted);
+    cells.assign(static_cast<size_t>(layout.NumCells()), {});
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
-    ForSegmentCells(a, b, STORE_SLACK * cellSize, [this, id](int cell) {
-        cells[static_cast<size_t>(cell)].push_back(id);
+    const entry_t entry = EntryOf(id, a, b);
+    layout.ForSegmentCells(a, b, STORE_SLACK * layout.CellSize(), [this, &entry](int cell) {
+        cells[static_cast<size_t>(cell)].push_back(entry);
         return false;
     });
 }
 
 void zkPlaneCellGrid::AddBox(int id, const zkVec3& min, const zkVec3& max) {
-    const double slack = STORE_SLACK * cellSize;
-    ForCellRange(CellX(min.x - slack), CellY(min.y - slack), CellX(max.x + slack), CellY(max.y + slack),
-                 [this, id](int cell) {
-                     cells[static_cast<size_t>(cell)].push_back(id);
-                     return false;
-                 });
+    const double slack = STORE_SLACK * layout.CellSize();
+    const entry_t entry = EntryOf(id, min, max);
+    layout.ForCellRange(layout.CellX(min.x - slack), layout.CellY(min.y - slack), layout.CellX(max.x + slack),
+                        layout.CellY(max.y + slack), [this, &entry](int cell) {
+                            cells[static_cast<size_t>(cell)].push_back(entry);
+                            return false;
+                        });
+}
+
+// Counted, then placed: cells in order, and within a cell the ids rising.
+void zkPlanePointGrid::Build(const std::vector<zkVec3>& points) {
+    zkBounds bounds;
+    bounds.Clear();
+    for (const zkVec3& p : points) {
+        bounds.AddPoint(p);
+    }
+    layout.Init(bounds, static_cast<int>(points.size()));
+    cellStart.assign(static_cast<size_t>(layout.NumCells()) + 1, 0);
+    std::vector<int> cellOf(points.size());
+    for (size_t i = 0; i < points.size(); i++) {
+        cellOf[i] = layout.CellOf(points[i]);
+        cellStart[static_cast<size_t>(cellOf[i]) + 1]++;
+    }
+    for (size_t c = 1; c < cellStart.size(); c++) {
+        cellStart[c] += cellStart[c - 1];
+    }
+    std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
+    ids.resize(points.size());
+    for (size_t i = 0; i < points.size(); i++) {
+        ids[static_cast<size_t>(next[static_cast<size_t>(cellOf[i])]++)] = static_cast<int>(i);
+    }
 }

@@ -1,15 +1,21 @@
 #ifndef MAPCOMPILER_PLANECELLGRID_H
 #define MAPCOMPILER_PLANECELLGRID_H
 
-// A uniform grid of square cells over a 2D rectangle, each cell holding the
-// ids entered in it. The group optimiser uses it to find the few segments a
-// segment can cross and the points near a point, instead of scanning all.
+// Uniform grids of square cells over a 2D rectangle. The group optimiser uses
+// them to find the few segments a segment can cross and the points near a
+// point, instead of scanning all.
 //
+// zkPlaneCellGrid holds ids in each cell and takes them at any time.
 // Segments and boxes are entered in every cell within a quarter cell of
 // their path or area, and looked up through the cells of the path or point
 // alone, so two segments that meet (or come within rounding of meeting)
-// always share a cell. Ids returned by a lookup may repeat;
-// callers that need each once use a stamp.
+// always share a cell. Each id is kept with its bounds, so a segment lookup
+// passes over those whose bounds miss the segment's without reading
+// anything else. Ids returned by a lookup may repeat; callers that need
+// each once use a stamp.
+//
+// zkPlanePointGrid holds a fixed set of points packed cell by cell, so a run
+// of cells in a row is one run of points.
 
 #include <algorithm>
 #include <cmath>
@@ -18,81 +24,43 @@
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Vector.h"
 
-class zkPlaneCellGrid {
+// Where the cells lie; points beyond the rectangle fall in its outer cells.
+class zkPlaneCells {
 public:
     // Covers bounds (x and y) with about `cellsWanted` cells.
     void Init(const zkBounds& bounds, int cellsWanted);
     float CellSize() const { return cellSize; }
+    int NumCells() const { return numX * numY; }
+    int CellX(double x) const;
+    int CellY(double y) const;
+    int CellOf(const zkVec3& p) const { return CellY(p.y) * numX + CellX(p.x); }
 
-    void AddPoint(int id, const zkVec3& p);
-    void AddSegment(int id, const zkVec3& a, const zkVec3& b);
-    void AddBox(int id, const zkVec3& min, const zkVec3& max);
-
-    // Visits the ids of every cell the segment's path passes, cells nearer
-    // a first, until visit returns true; returns whether it did.
-    template <typename visit_t>
-    bool ForSegment(const zkVec3& a, const zkVec3& b, visit_t visit) const {
-        return ForSegmentCells(a, b, 0.0, [this, &visit](int cell) { return VisitCell(cell, visit); });
-    }
-    // Visits the ids of the cell holding p.
-    template <typename visit_t>
-    bool ForPoint(const zkVec3& p, visit_t visit) const {
-        const int cell = CellY(p.y) * numX + CellX(p.x);
-        return VisitCell(cell, visit);
-    }
-    // Visits the ids of every cell that may hold a point whose distance
-    // from p (in x and y) is at least `inner` and below `outer`; a cell is
-    // passed over only when rounding could not bring any of its points
-    // into that ring.
-    template <typename visit_t>
-    void ForRing(const zkVec3& p, float inner, float outer, visit_t visit) const {
-        const double margin = RING_CELL_SLACK * cellSize + RING_LENGTH_SLACK * (outer + std::fabs(p.x) + std::fabs(p.y));
-        const double innerSq = inner > margin ? (inner - margin) * (inner - margin) : -1.0;
-        const double outerSq = (outer + margin) * (outer + margin);
-        const int x0 = CellX(p.x - outer) - 1;
-        const int x1 = CellX(p.x + outer) + 1;
-        const int y0 = CellY(p.y - outer) - 1;
-        const int y1 = CellY(p.y + outer) + 1;
-        ForCellRange(x0, y0, x1, y1, [&](int cell) {
-            double nearSq;
-            double farSq;
-            CellDistances(cell, p, nearSq, farSq);
-            if (farSq < innerSq || nearSq >= outerSq) {
-                return false;
-            }
-            for (const int id : cells[static_cast<size_t>(cell)]) {
-                visit(id);
-            }
-            return false;
-        });
-    }
+    // Both stop when fn(cell) returns true, and return whether it did.
+    // Rows run from y0 toward y1 in either direction, so a walk can start at
+    // either end.
+    template <typename cellFn_t>
+    bool ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const;
+    // Column by column from a's end: the cells of the part of the segment
+    // inside each column, all widened by `slack` on every side, rows from
+    // a's side.
+    template <typename cellFn_t>
+    bool ForSegmentCells(const zkVec3& a, const zkVec3& b, double slack, cellFn_t fn) const;
+    // Calls fn(firstCell, lastCell) for runs of cells in a row that together
+    // hold every cell that may hold a point whose distance from p (in x and
+    // y) is at least `inner` and below `outer`; a cell is left out only when
+    // rounding could not bring any of its points into that ring.
+    template <typename runFn_t>
+    void ForRingRuns(const zkVec3& p, float inner, float outer, runFn_t fn) const;
 
 private:
-    // Rounding allowances of ForRing: a share of a cell around each cell,
-    // and a share of the lengths compared.
+    // Rounding allowances of ring lookups: a share of a cell around each
+    // cell, and a share of the lengths compared.
     static constexpr double RING_CELL_SLACK = 0.01;
     static constexpr double RING_LENGTH_SLACK = 1e-4;
 
-    int CellX(double x) const;
-    // The squared distances from p to the nearest and farthest points of
-    // the cell, the cell widened by the rounding allowance; the outer rows
-    // and columns reach without end, as points beyond the grid fall in them.
-    void CellDistances(int cell, const zkVec3& p, double& nearSq, double& farSq) const;
-    int CellY(double y) const;
-    template <typename visit_t>
-    bool VisitCell(int cell, visit_t& visit) const {
-        for (const int id : cells[static_cast<size_t>(cell)]) {
-            if (visit(id)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // Both stop when fn returns true, and return whether it did.
-    template <typename cellFn_t>
-    bool ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const;
-    template <typename cellFn_t>
-    bool ForSegmentCells(const zkVec3& a, const zkVec3& b, double slack, cellFn_t fn) const;
+    // The row's extent widened by the rounding allowance; the outer rows
+    // reach without end, as points beyond the grid fall in them.
+    void RowExtent(int y, double& low, double& high) const;
 
     double minX = 0.0;
     double minY = 0.0;
@@ -100,13 +68,84 @@ private:
     double invCell = 1.0;
     int numX = 1;
     int numY = 1;
-    std::vector<std::vector<int>> cells;
 };
 
-// Rows run from y0 toward y1 in either direction, so a walk can start at
-// either end.
+class zkPlaneCellGrid {
+public:
+    void Init(const zkBounds& bounds, int cellsWanted);
+
+    void AddSegment(int id, const zkVec3& a, const zkVec3& b);
+    void AddBox(int id, const zkVec3& min, const zkVec3& max);
+
+    // Visits the ids, entered in the cells the segment's path passes, whose
+    // bounds meet the segment's (edges included), cells nearer a first,
+    // until visit returns true; returns whether it did.
+    template <typename visit_t>
+    bool ForSegment(const zkVec3& a, const zkVec3& b, visit_t visit) const {
+        const entry_t query = EntryOf(-1, a, b);
+        return layout.ForSegmentCells(a, b, 0.0, [this, &visit, &query](int cell) {
+            for (const entry_t& entry : cells[static_cast<size_t>(cell)]) {
+                if (entry.maxX >= query.minX && query.maxX >= entry.minX && entry.maxY >= query.minY &&
+                    query.maxY >= entry.minY && visit(entry.id)) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    // Visits the ids of the cell holding p.
+    template <typename visit_t>
+    bool ForPoint(const zkVec3& p, visit_t visit) const {
+        for (const entry_t& entry : cells[static_cast<size_t>(layout.CellOf(p))]) {
+            if (visit(entry.id)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct entry_t {
+        int id;
+        float minX;
+        float minY;
+        float maxX;
+        float maxY;
+    };
+    static entry_t EntryOf(int id, const zkVec3& a, const zkVec3& b) {
+        return {id, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+
+    zkPlaneCells layout;
+    std::vector<std::vector<entry_t>> cells;
+};
+
+class zkPlanePointGrid {
+public:
+    // Enters points[i] as id i, in cells of about one point each.
+    void Build(const std::vector<zkVec3>& points);
+    float CellSize() const { return layout.CellSize(); }
+
+    // Visits the ids of every cell that may hold a point whose distance from
+    // p (in x and y) is at least `inner` and below `outer`.
+    template <typename visit_t>
+    void ForRing(const zkVec3& p, float inner, float outer, visit_t visit) const {
+        layout.ForRingRuns(p, inner, outer, [this, &visit](int firstCell, int lastCell) {
+            const int end = cellStart[static_cast<size_t>(lastCell) + 1];
+            for (int k = cellStart[static_cast<size_t>(firstCell)]; k < end; k++) {
+                visit(ids[static_cast<size_t>(k)]);
+            }
+        });
+    }
+
+private:
+    zkPlaneCells layout;
+    std::vector<int> cellStart;  // per cell, where its ids start in ids; one more at the end
+    std::vector<int> ids;        // cell by cell
+};
+
 template <typename cellFn_t>
-bool zkPlaneCellGrid::ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const {
+bool zkPlaneCells::ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, numX - 1);
     y0 = std::clamp(y0, 0, numY - 1);
@@ -124,10 +163,8 @@ bool zkPlaneCellGrid::ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) 
     }
 }
 
-// Column by column from a's end: the part of the segment inside each column
-// of cells, all widened by `slack` on every side, rows from a's side.
 template <typename cellFn_t>
-bool zkPlaneCellGrid::ForSegmentCells(const zkVec3& a, const zkVec3& b, double slack, cellFn_t fn) const {
+bool zkPlaneCells::ForSegmentCells(const zkVec3& a, const zkVec3& b, double slack, cellFn_t fn) const {
     const double ax = a.x;
     const double ay = a.y;
     const double dx = static_cast<double>(b.x) - ax;
@@ -156,6 +193,45 @@ bool zkPlaneCellGrid::ForSegmentCells(const zkVec3& a, const zkVec3& b, double s
         if (x == last) {
             return false;
         }
+    }
+}
+
+// Row by row: the cells the outer circle reaches, less (away from the outer
+// columns) those wholly inside the inner circle. Every bound is taken a cell
+// wider than the circles need, which more than covers the rounding allowance.
+template <typename runFn_t>
+void zkPlaneCells::ForRingRuns(const zkVec3& p, float inner, float outer, runFn_t fn) const {
+    const double margin = RING_CELL_SLACK * cellSize + RING_LENGTH_SLACK * (outer + std::fabs(p.x) + std::fabs(p.y));
+    const double innerReach = inner - margin;
+    const double outerReach = outer + margin;
+    const int y0 = std::max(CellY(p.y - outerReach) - 1, 0);
+    const int y1 = std::min(CellY(p.y + outerReach) + 1, numY - 1);
+    for (int y = y0; y <= y1; y++) {
+        double low;
+        double high;
+        RowExtent(y, low, high);
+        const double nearY = std::max({low - p.y, p.y - high, 0.0});
+        if (nearY >= outerReach) {
+            continue;
+        }
+        const double halfWidth = std::sqrt(outerReach * outerReach - nearY * nearY);
+        const int first = std::max(CellX(p.x - halfWidth) - 1, 0);
+        const int last = std::min(CellX(p.x + halfWidth) + 1, numX - 1);
+        const int row = y * numX;
+        const double farY = std::max(std::fabs(low - p.y), std::fabs(high - p.y));
+        if (innerReach <= farY) {
+            fn(row + first, row + last);
+            continue;
+        }
+        const double holeHalfWidth = std::sqrt(innerReach * innerReach - farY * farY);
+        const int holeFirst = std::max(CellX(p.x - holeHalfWidth) + 2, 1);
+        const int holeLast = std::min(CellX(p.x + holeHalfWidth) - 2, numX - 2);
+        if (holeFirst > holeLast || holeFirst <= first || holeLast >= last) {
+            fn(row + first, row + last);
+            continue;
+        }
+        fn(row + first, row + holeFirst - 1);
+        fn(row + holeLast + 1, row + last);
     }
 }
 

@@ -1,8 +1,10 @@
-// The cell grid's ring lookup finds every point whose distance lies in the
-// ring, as a scan of all points measures it, and leaves most others out.
+// The point grid's ring lookup finds every point whose distance lies in the
+// ring, as a scan of all points measures it, and leaves most others out; the
+// cell grid's segment lookup meets every segment a scan finds crossing.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -12,24 +14,18 @@
 
 namespace {
 
-TEST(PlaneCellGrid, RingLookupFindsEveryPointInTheRing) {
+TEST(PlanePointGrid, RingLookupFindsEveryPointInTheRing) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-500.0f, 1500.0f);
     std::vector<zkVec3> points;
-    zkBounds bounds;
-    bounds.Clear();
     for (int i = 0; i < 2000; i++) {
         // Clusters of nearly equal points as well as scattered ones.
         const zkVec3 p = i % 4 == 0 && i > 0 ? points.back() + zkVec3(0.001f * (i % 7), -0.002f, 0)
                                              : zkVec3(coordinate(random), coordinate(random), 0);
         points.push_back(p);
-        bounds.AddPoint(p);
     }
-    zkPlaneCellGrid grid;
-    grid.Init(bounds, static_cast<int>(points.size()));
-    for (size_t i = 0; i < points.size(); i++) {
-        grid.AddPoint(static_cast<int>(i), points[i]);
-    }
+    zkPlanePointGrid grid;
+    grid.Build(points);
     const float rings[][2] = {{0.0f, 0.5f}, {0.0f, 40.0f}, {40.0f, 60.0f}, {100.0f, 150.0f}, {900.0f, 3000.0f}};
     for (const auto& ring : rings) {
         size_t visitedTotal = 0;
@@ -53,6 +49,67 @@ TEST(PlaneCellGrid, RingLookupFindsEveryPointInTheRing) {
             EXPECT_LT(visitedTotal, inRingTotal * 8 + 200) << "ring " << ring[0];
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+double Side(const zkVec3& a, const zkVec3& b, const zkVec3& p) {
+    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(p.y) - a.y) -
+           (static_cast<double>(b.y) - a.y) * (static_cast<double>(p.x) - a.x);
+}
+
+bool SegmentsMeet(const zkVec3& a1, const zkVec3& a2, const zkVec3& b1, const zkVec3& b2) {
+    return Side(a1, a2, b1) * Side(a1, a2, b2) <= 0.0 && Side(b1, b2, a1) * Side(b1, b2, a2) <= 0.0;
+}
+
+bool BoundsMeet(const zkVec3& a1, const zkVec3& a2, const zkVec3& b1, const zkVec3& b2) {
+    return std::max(a1.x, a2.x) >= std::min(b1.x, b2.x) && std::max(b1.x, b2.x) >= std::min(a1.x, a2.x) &&
+           std::max(a1.y, a2.y) >= std::min(b1.y, b2.y) && std::max(b1.y, b2.y) >= std::min(a1.y, a2.y);
+}
+
+// Long and short segments, some sharing ends; each lookup must meet every
+// segment it crosses or touches and none whose bounds miss its own.
+TEST(PlaneCellGrid, SegmentLookupMeetsEveryCrossingAndNoBoundsItMisses) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(0.0f, 1000.0f);
+    std::uniform_real_distribution<float> step(-60.0f, 60.0f);
+    std::vector<std::pair<zkVec3, zkVec3>> segments;
+    zkBounds bounds;
+    bounds.Clear();
+    for (int i = 0; i < 1500; i++) {
+        const zkVec3 a = i % 3 == 0 && i > 0 ? segments.back().second : zkVec3(coordinate(random), coordinate(random), 0);
+        const zkVec3 b = i % 10 == 0 ? zkVec3(coordinate(random), coordinate(random), 0)
+                                     : a + zkVec3(step(random), step(random), 0);
+        segments.emplace_back(a, b);
+        bounds.AddPoint(a);
+        bounds.AddPoint(b);
+    }
+    zkPlaneCellGrid grid;
+    grid.Init(bounds, 3000);
+    for (size_t i = 0; i < segments.size(); i++) {
+        grid.AddSegment(static_cast<int>(i), segments[i].first, segments[i].second);
+    }
+    size_t crossings = 0;
+    for (size_t q = 0; q < segments.size(); q += 7) {
+        const auto& [a, b] = segments[q];
+        std::set<int> met;
+        grid.ForSegment(a, b, [&](int id) {
+            const auto& [c, d] = segments[static_cast<size_t>(id)];
+            EXPECT_TRUE(BoundsMeet(a, b, c, d)) << "segment " << id << " met by " << q;
+            met.insert(id);
+            return false;
+        });
+        for (size_t s = 0; s < segments.size(); s++) {
+            if (BoundsMeet(a, b, segments[s].first, segments[s].second) &&
+                SegmentsMeet(a, b, segments[s].first, segments[s].second)) {
+                crossings++;
+                ASSERT_EQ(met.count(static_cast<int>(s)), 1u) << "segment " << s << " crosses " << q;
+            }
+        }
+    }
+    EXPECT_GT(crossings, segments.size() / 7);  // the lookups were put to work
 }
 
 }  // namespace
