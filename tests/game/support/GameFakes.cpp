@@ -8,6 +8,7 @@
 
 #include "baselib/mapfile/MapFile.h"
 #include "framework/decl/types/DeclEntityDef.h"
+#include "tests/game/support/NamedDecl.h"
 
 const FakeCmdSystem::Command* FakeCmdSystem::Find(const std::string& name) const {
     for (const Command& command : commands) {
@@ -135,46 +136,6 @@ std::vector<std::string> FakeDeclManager::Lookups(zkDeclType type) const {
     return names;
 }
 
-namespace {
-// The record behind a built definition: its name, type and the order in
-// the definitions of its type by name as its index.
-class FakeDeclRecord : public zkDeclBase {
-public:
-    FakeDeclRecord(std::string declName, zkDeclType declType, int declIndex)
-        : name(std::move(declName)), type(declType), index(declIndex) {}
-    const char* GetName() const override { return name.c_str(); }
-    zkDeclType GetType() const override { return type; }
-    zkDeclState GetState() const override { return DS_PARSED; }
-    bool IsImplicit() const override { return false; }
-    bool IsValid() const override { return true; }
-    void Invalidate() override {}
-    void Reload() override {}
-    void EnsureParsed() override {}
-    int GetIndex() const override { return index; }
-    int GetSourceLine() const override { return 1; }
-    const char* GetSourceFile() const override { return "def/test.def"; }
-    void GetText(char* buffer) const override { buffer[0] = '\0'; }
-    int GetTextLength() const override { return 0; }
-    void SetText(const char*) override {}
-    bool WriteBackToSource() override { return false; }
-    bool SourceChangedOnDisk() const override { return false; }
-    void MakeDefault() override {}
-    bool WasEverReferenced() const override { return true; }
-    bool SetDefaultSource() override { return false; }
-    const char* DefaultDefinition() const override { return "{\n}"; }
-    bool Parse(const char*, int) override { return false; }
-    void FreeData() override {}
-    size_t MemorySize() const override { return 0; }
-    void ListLine() const override {}
-    void PrintDetails() const override {}
-
-private:
-    std::string name;
-    zkDeclType type;
-    int index;
-};
-}  // namespace
-
 zkDeclEntityDef* FakeDeclManager::Build(Definition& def) {
     if (def.decl != nullptr) {
         return def.decl;
@@ -189,7 +150,8 @@ zkDeclEntityDef* FakeDeclManager::Build(Definition& def) {
         index += entry.type == def.type ? 1 : 0;
     }
     def.decl = new zkDeclEntityDef;
-    def.decl->base = new FakeDeclRecord(name, def.type, index);
+    // Its index is its place among the definitions of its type by name.
+    def.decl->base = new NamedDeclBase(name, def.type, index, false);
     for (const auto& pair : def.pairs) {
         def.decl->dict.Set(pair.first.c_str(), pair.second.c_str());
     }
