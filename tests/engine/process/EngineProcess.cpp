@@ -43,6 +43,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The program and its modules are large sanitized builds and every process
+// test takes its own folder: a hard link costs no space where the temporary
+// folder shares the build's file system, and a copy serves where it does not.
+void LinkOrCopy(const fs::path& from, const fs::path& to) {
+    std::error_code linkError;
+    fs::remove(to, linkError);
+    fs::create_hard_link(from, to, linkError);
+    if (linkError) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    }
+}
+
 }  // namespace
 
 EngineProcess::EngineProcess() {
@@ -54,7 +66,7 @@ EngineProcess::EngineProcess() {
     fs::create_directories(fs::path(root) / "program");
     fs::create_directories(fs::path(root) / "save");
     fs::copy(fs::path(enginetest::EngineDataDir()) / "base", fs::path(root) / "base", fs::copy_options::recursive);
-    fs::copy_file(enginetest::EngineProgram(), fs::path(root) / "program" / "Vantrel");
+    LinkOrCopy(enginetest::EngineProgram(), fs::path(root) / "program" / "Vantrel");
 }
 
 EngineProcess::~EngineProcess() {
@@ -63,7 +75,7 @@ EngineProcess::~EngineProcess() {
 }
 
 void EngineProcess::InstallModule(const std::string& modulePath, const std::string& fileName) {
-    fs::copy_file(modulePath, fs::path(root) / "program" / fileName, fs::copy_options::overwrite_existing);
+    LinkOrCopy(modulePath, fs::path(root) / "program" / fileName);
 }
 
 void EngineProcess::WriteFile(const std::string& relativePath, const std::string& text) {

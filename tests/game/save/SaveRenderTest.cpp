@@ -155,31 +155,13 @@ public:
 };
 
 // Hands out one GUI for its name, noting each request.
-class OneGuiManager : public zkUserInterfaceManager {
+class OneGuiManager : public QuietGuiManager {
 public:
     explicit OneGuiManager(SavedStateGui& held) : gui(held) {}
     SavedStateGui& gui;
-    std::vector<std::string> asked;
 
-    void Init() override {}
-    void Shutdown() override {}
-    bool Touch(const char*) override { return false; }
-    void WritePrecacheCommands(zkFile*) override {}
-    void SetSize(float, float) override {}
-    void BeginLevelLoad() override {}
-    void EndLevelLoad() override {}
-    void Reload(bool) override {}
-    void ListGuis() const override {}
-    bool CheckGui(const char*) const override { return false; }
-    zkUserInterface* Alloc() const override { return nullptr; }
-    void DeAlloc(zkUserInterface*) override {}
-    zkUserInterface* FindGui(const char* name, bool load, bool unique, bool forceShared) override {
-        asked.push_back(std::string(name) + " " + std::to_string(load) + std::to_string(unique) +
-                        std::to_string(forceShared));
-        return gui.name == name ? &gui : nullptr;
-    }
-    zkListGUI* AllocListGUI() const override { return nullptr; }
-    void FreeListGUI(zkListGUI*) override {}
+protected:
+    zkUserInterface* Found(const char* name) override { return gui.name == name ? &gui : nullptr; }
 };
 
 // Installs the manager for one test.

@@ -27,14 +27,13 @@ public:
     void Trigger(int time) override { triggers.push_back(time); }
 };
 
-class GuiManagerDouble : public zkUserInterfaceManager {
+class GuiManagerDouble : public QuietGuiManager {
 public:
     GuiManagerDouble() : saved(userInterfaceManager) { userInterfaceManager = this; }
     ~GuiManagerDouble() override { userInterfaceManager = saved; }
     GuiManagerDouble(const GuiManagerDouble&) = delete;
     GuiManagerDouble& operator=(const GuiManagerDouble&) = delete;
 
-    std::vector<std::string> asked;
     std::map<std::string, std::unique_ptr<RecordingGui>> guis;
 
     RecordingGui* Gui(const std::string& name) {
@@ -42,29 +41,14 @@ public:
         return found != guis.end() ? found->second.get() : nullptr;
     }
 
-    void Init() override {}
-    void Shutdown() override {}
-    bool Touch(const char*) override { return false; }
-    void WritePrecacheCommands(zkFile*) override {}
-    void SetSize(float, float) override {}
-    void BeginLevelLoad() override {}
-    void EndLevelLoad() override {}
-    void Reload(bool) override {}
-    void ListGuis() const override {}
-    bool CheckGui(const char*) const override { return false; }
-    zkUserInterface* Alloc() const override { return nullptr; }
-    void DeAlloc(zkUserInterface*) override {}
-    zkUserInterface* FindGui(const char* name, bool load, bool unique, bool forceShared) override {
-        asked.push_back(std::string(name) + " " + std::to_string(load) + std::to_string(unique) +
-                        std::to_string(forceShared));
+protected:
+    zkUserInterface* Found(const char* name) override {
         std::unique_ptr<RecordingGui>& gui = guis[name];
         if (gui == nullptr) {
             gui = std::make_unique<RecordingGui>();
         }
         return gui.get();
     }
-    zkListGUI* AllocListGUI() const override { return nullptr; }
-    void FreeListGUI(zkListGUI*) override {}
 
 private:
     zkUserInterfaceManager* saved;

@@ -4,6 +4,9 @@
 // A GUI that does nothing and answers defaults: game tests derive from it and
 // override only the calls they watch.
 
+#include <string>
+#include <vector>
+
 #include "baselib/containers/Dict.h"
 #include "ui/UserInterface.h"
 
@@ -44,6 +47,36 @@ public:
 
 private:
     zkDict state;
+};
+
+// A GUI manager that does nothing; subclasses say which GUI a name finds.
+// Every request is noted as "<name> <load><unique><forceShared>".
+class QuietGuiManager : public zkUserInterfaceManager {
+public:
+    std::vector<std::string> asked;
+
+    void Init() override {}
+    void Shutdown() override {}
+    bool Touch(const char*) override { return false; }
+    void WritePrecacheCommands(zkFile*) override {}
+    void SetSize(float, float) override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    void Reload(bool) override {}
+    void ListGuis() const override {}
+    bool CheckGui(const char*) const override { return false; }
+    zkUserInterface* Alloc() const override { return nullptr; }
+    void DeAlloc(zkUserInterface*) override {}
+    zkUserInterface* FindGui(const char* name, bool load, bool unique, bool forceShared) override {
+        asked.push_back(std::string(name) + " " + std::to_string(load) + std::to_string(unique) +
+                        std::to_string(forceShared));
+        return Found(name);
+    }
+    zkListGUI* AllocListGUI() const override { return nullptr; }
+    void FreeListGUI(zkListGUI*) override {}
+
+protected:
+    virtual zkUserInterface* Found(const char* name) = 0;
 };
 
 #endif
