@@ -290,8 +290,7 @@ void zkMover::Event_PostRestore(int start, int total, int accel, int decel, int 
         return;
     }
     RetimeSpline(spline, start, total);
-    physicsObj.SetSpline(spline, accel, decel, useSplineAng != 0);
-    physicsObj.SetLinearExtrapolation(EXTRAP_NONE, 0, 0, destPosition, vec3Zero, vec3Zero);
+    physicsObj.ResumeSpline(spline, accel, decel, useSplineAng != 0, destPosition);
 }
 
 // --- entity overrides ---

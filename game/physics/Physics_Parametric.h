@@ -114,6 +114,11 @@ public:
                                 const zkVec3& endPos);
     // Installs the path (null removes it); the object takes ownership of the curve.
     void SetSpline(zkPathCurve* spline, int accelTime, int decelTime, bool useSplineAngles);
+    // Installs the path again after a restore, at rest at `restPosition` once it ends: the restored
+    // state already says where the object is on the path and how it is turned against it, so
+    // neither is taken afresh (that would turn the object by the path's bend so far a second time).
+    void ResumeSpline(zkPathCurve* spline, int accelTime, int decelTime, bool useSplineAngles,
+                      const zkVec3& restPosition);
     zkPathCurve* GetSpline() const { return current.spline.get(); }
     int GetSplineAcceleration() const { return static_cast<int>(current.splineDistance.GetAccelTime()); }
     int GetSplineDeceleration() const { return static_cast<int>(current.splineDistance.GetDecelTime()); }

@@ -157,3 +157,19 @@ void zkPhysics_Parametric::SetSpline(zkPathCurve* spline, int accelTime, int dec
     current.useSplineAngles = useSplineAngles;
     Activate();
 }
+
+void zkPhysics_Parametric::ResumeSpline(zkPathCurve* spline, int accelTime, int decelTime, bool useSplineAngles,
+                                        const zkVec3& restPosition) {
+    const zkVec3 localOrigin = current.localOrigin;
+    std::optional<zkAngles> direction = current.splineDirection;
+    std::optional<zkMat3> offsetAxis = current.splineOffsetAxis;
+    std::optional<zkMat3> offsetAxisInverse = current.splineOffsetAxisInverse;
+    SetSpline(spline, accelTime, decelTime, useSplineAngles);
+    SetLinearExtrapolation(EXTRAP_NONE, 0, 0, restPosition, vec3Zero, vec3Zero);
+    current.localOrigin = localOrigin;
+    if (useSplineAngles && direction && offsetAxis && offsetAxisInverse) {
+        current.splineDirection = direction;
+        current.splineOffsetAxis = offsetAxis;
+        current.splineOffsetAxisInverse = offsetAxisInverse;
+    }
+}

@@ -210,6 +210,8 @@ void wqPlayer::Spawn() {
     physicsObj.SetGravity(gameLocal.GetGravity());
     physicsObj.SetOrigin(origin);
     SetPhysics(&physicsObj);
+    // The body is placed: the model stands with it before the first move (and in a save taken before one).
+    UpdateFromPhysics(false);
 }
 
 void wqPlayer::Think() {

@@ -2,6 +2,7 @@
 
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/material/Material.h"
 
@@ -34,6 +35,15 @@ void zkRotater::Spawn() {
     if (spawnArgs.GetInt("start_on") != 0) {
         ProcessEvent(&EV_Activate, static_cast<zkEntity*>(this));
     }
+}
+
+void zkRotater::Save(zkSaveGame* savefile) const {
+    savefile->WriteEmbeddedObject(physicsObj);
+}
+
+void zkRotater::Restore(zkRestoreGame* savefile) {
+    savefile->ReadEmbeddedObject(physicsObj);
+    SetPhysics(&physicsObj);
 }
 
 void zkRotater::Think() {

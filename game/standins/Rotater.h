@@ -14,6 +14,9 @@ public:
     void Spawn();
     // Runs the spin and presents the model while awake.
     void Think() override;
+    // The spin lives in the physics object: saving it keeps a restored rotater turning from where it was.
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
 
 private:
     // Toggles the spin: from standing still to "speed" degrees a second about the chosen axis, and back.

@@ -317,6 +317,41 @@ TEST_F(Parametric, TheSaveGameRecordRoundTripsAndLeavesThePathToTheOwner) {
     EXPECT_EQ(SavedMover(restored), bytes) << "a restored mover saves the same bytes";
 }
 
+// Half-way round the bend, saved, restored and given its path again, the
+// train stays in step with the one that never stopped, facing the same way.
+TEST_F(Parametric, ARestoredTrainResumesItsPathWhereAndHowItWasTurned) {
+    zkEntity* ent = SpawnNamed("train");
+    zkPhysics_Parametric train;
+    train.SetSelf(ent);
+    train.SetOrigin(zkVec3(-100, -100, -100));
+    const int start = gameLocal.time;
+    const zkVec3 end(100, 40, -100);
+    // As a mover starts a path: at rest at its end once the path is done.
+    train.SetSpline(TrainPath(static_cast<float>(start)), 300, 700, true);
+    train.SetLinearExtrapolation(EXTRAP_NONE, 0, 0, end, vec3Zero, vec3Zero);
+    for (int i = 0; i < 120; i++) {
+        Tick();
+        train.Evaluate(16, gameLocal.time);
+    }
+    const std::string bytes = SavedMover(train);
+
+    zkPhysics_Parametric restored;
+    zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+    zkRestoreGame savefile(&file);
+    savefile.CreateObjects();
+    restored.SetSelf(ent);
+    restored.Restore(&savefile);
+    restored.ResumeSpline(TrainPath(static_cast<float>(start)), 300, 700, true, end);
+    EXPECT_EQ(SavedMover(restored), bytes) << "resuming changes nothing a save holds";
+    for (int i = 0; i < 60; i++) {
+        Tick();
+        train.Evaluate(16, gameLocal.time);
+        restored.Evaluate(16, gameLocal.time);
+        ASSERT_EQ(restored.GetOrigin(), train.GetOrigin()) << gameLocal.time - start;
+        ASSERT_EQ(restored.GetAxis(), train.GetAxis()) << gameLocal.time - start;
+    }
+}
+
 TEST_F(Parametric, FiftyEightSnapshotValuesRoundTripAndRebuildTheRecords) {
     zkEntity* ent = SpawnNamed("door");
     zkPhysics_Parametric door;
