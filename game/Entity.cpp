@@ -17,6 +17,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/script/Thread.h"
 #include "game/standins/Player.h"
+#include "game/standins/WoundManager.h"
 #include "renderer/RenderWorld.h"
 #include "ui/UserInterface.h"
 
@@ -108,6 +109,7 @@ zkEntity::~zkEntity() {
     if (!shuttingDown && !gameLocal.isClient && entityFlags.networkSync && entityNumber > LAST_CLIENT_NUMBER) {
         BroadcastEntityDeleted(*this);
     }
+    delete woundManager;
     woundManager = nullptr;
     if (!shuttingDown) {
         RunScriptDestructor();

@@ -3,15 +3,23 @@
 // entity shows where it was hit (sound, splat, wound overlay, smoke that
 // follows the joint).
 
+#include <bit>
+#include <cstdint>
+
+#include "baselib/extras/BitPacking.h"
 #include "baselib/math/Random.h"
+#include "baselib/message/BitMsg.h"
 #include "framework/DeclManager.h"
 #include "game/AnimatedEntity.h"
 #include "game/EngineAccess.h"
 #include "game/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/net/NetworkState.h"
 #include "game/standins/Player.h"
 #include "game/standins/SmokeParticles.h"
+#include "game/standins/WoundManager.h"
+#include "renderer/material/Material.h"
 
 const zkEventDef EV_DelayedDamageEntity("<damageEntity>", "es");
 
@@ -182,10 +190,30 @@ void zkEntity::DelayDamageEntity(zkEntity* target, const char* damageDefName, fl
 
 // --- damage effects ---
 
+namespace {
+
+// The wound as the clients that can see the hit point rebuild it (entity event 2).
+void SendMatterWound(zkEntity& ent, int jointNum, const zkVec3& origin, const zkVec3& normal, const zkVec3& dir,
+                     int damageDefIndex, const zkMaterial* material, const zkVec3& hitPoint) {
+    uint8_t buffer[MAX_EVENT_PARAM_SIZE];
+    zkBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.RestartWriting();
+    msg.WriteBits(jointNum, -16);
+    for (int i = 0; i < 3; i++) {
+        msg.WriteBits(static_cast<int>(std::bit_cast<uint32_t>(origin[i])), 32);
+    }
+    msg.WriteBits(DirToBits(normal, 24), 24);
+    msg.WriteBits(DirToBits(dir, 24), 24);
+    msg.WriteBits(damageDefIndex, -16);
+    msg.WriteBits(gameLocal.ServerRemapDecl(-1, DECL_MATERIAL, material->GetIndex()), -16);
+    ent.ServerSendEventToPVS(zkEntity::EVENT_ADD_LOCAL_MATTER_WOUND, &msg, hitPoint);
+}
+
+}  // namespace
+
 void zkEntity::AddDamageEffect(const traceResult_t& collision, const zkVec3& velocity, const char* damageDefName,
                                bool broadcast) {
-    // The server's copy for the clients travels with the entity's network events, which are not built yet.
-    (void)broadcast;
     if (collision.c.material == nullptr) {
         return;
     }
@@ -193,23 +221,38 @@ void zkEntity::AddDamageEffect(const traceResult_t& collision, const zkVec3& vel
     if (damageDef == nullptr) {
         return;
     }
-    const int jointNum = collision.c.contactId < 0 ? -1 - collision.c.contactId : -1;
-    const zkVec3 normal = Normalized(collision.c.normal);
-    const zkVec3 dir = Normalized(velocity);
+    int jointNum = -1;
+    zkVec3 origin, normal, dir;
+    GetWoundManager()->GetWoundLocation(collision, velocity, jointNum, origin, normal, dir);
+    normal = Normalized(normal);
+    dir = Normalized(dir);
+    if (gameLocal.isServer && broadcast) {
+        SendMatterWound(*this, jointNum, origin, normal, dir, damageDef->GetIndex(), collision.c.material, collision.endpos);
+    }
     if (gameLocal.GetLocalPlayer() != nullptr) {
-        AddLocalMatterWound(jointNum, collision.c.point, normal, dir, damageDef->GetIndex(), collision.c.material);
+        AddLocalMatterWound(jointNum, origin, normal, dir, damageDef->GetIndex(), collision.c.material);
     }
 }
 
 void zkEntity::AddLocalMatterWound(int jointNum, const zkVec3& origin, const zkVec3& normal, const zkVec3& dir,
                                    int damageDefIndex, const zkMaterial* material) {
-    // The wound manager that plays wound effects is not built yet: nothing is shown.
-    (void)jointNum;
-    (void)origin;
-    (void)normal;
-    (void)dir;
-    (void)damageDefIndex;
-    (void)material;
+    const zkDecl* damageDef = declManager->DeclByIndex(DECL_ENTITYDEF, damageDefIndex, true);
+    if (damageDef == nullptr) {
+        return;
+    }
+    const int matterType = gameLocal.GetMatterType(this, material, "zkEntity::AddLocalMatterWound");
+    GetWoundManager()->ApplyWoundFx(damageDef, matterType, jointNum, origin, normal, dir);
+}
+
+wqWoundManagerRenderEntity* zkEntity::CreateWoundManager() const {
+    return new wqWoundManagerRenderEntity(const_cast<zkEntity*>(this));
+}
+
+wqWoundManagerRenderEntity* zkEntity::GetWoundManager() {
+    if (woundManager == nullptr) {
+        woundManager = CreateWoundManager();
+    }
+    return woundManager;
 }
 
 void zkAnimatedEntity::AddDamageEffect(const traceResult_t& collision, const zkVec3& velocity,

@@ -1,5 +1,5 @@
-// Entity operations whose work is built later: the wound manager,
-// reactions, animation hooks and the editor. Until then each does the
+// Entity operations whose work is built later: reactions, animation
+// hooks and the editor. Until then each does the
 // neutral thing.
 
 #include "game/Entity.h"
@@ -7,17 +7,6 @@
 #include "game/anim/Animator.h"
 #include "game/anim/DeclModelDef.h"
 #include "ui/UserInterface.h"
-
-// --- wound manager ---
-
-wqWoundManagerRenderEntity* zkEntity::CreateWoundManager() const { return nullptr; }
-
-wqWoundManagerRenderEntity* zkEntity::GetWoundManager() {
-    if (woundManager == nullptr) {
-        woundManager = CreateWoundManager();
-    }
-    return woundManager;
-}
 
 // --- GUIs and reactions ---
 

@@ -1,6 +1,6 @@
 // Damage from damage definitions: immunities and restrictions, health and
 // its fractions, delayed damage, and the damage effects an animated entity
-// keeps on its joints.
+// keeps on its joints; where a hit wounds an entity.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,11 @@
 #include "game/AnimatedEntity.h"
 #include "game/EntityEventDefs.h"
 #include "game/GameCVars.h"
+#include "game/MatterTypes.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Actor.h"
+#include "game/standins/WoundManager.h"
+#include "framework/TraceResult.h"
 #include "tests/game/anim/AnimFixture.h"
 
 namespace {
@@ -231,6 +234,70 @@ TEST_F(EntityDamageTest, FinishedSmokeIsFreedEvenWithBloodEffectsOff) {
     EXPECT_EQ(figure->damageEffects->startTime, 0) << "nothing emits it here: it ends";
     figure->UpdateDamageEffects();
     EXPECT_EQ(Count(figure), 0);
+}
+
+// A wound manager that keeps the wounds it is asked to show and says when it goes.
+class RecordingWounds : public wqWoundManagerRenderEntity {
+public:
+    RecordingWounds(zkEntity* owner, bool* deleted) : wqWoundManagerRenderEntity(owner), deleted(deleted) {}
+    ~RecordingWounds() override { *deleted = true; }
+    void ApplyWoundFx(const zkDecl* damageDef, int matterType, int jointNum, const zkVec3& origin,
+                      const zkVec3& normal, const zkVec3& dir) override {
+        wounds.push_back({damageDef, matterType, jointNum, origin, normal, dir});
+    }
+    struct Wound {
+        const zkDecl* damageDef;
+        int matterType;
+        int jointNum;
+        zkVec3 origin, normal, dir;
+    };
+    std::vector<Wound> wounds;
+
+private:
+    bool* deleted;
+};
+
+TEST_F(EntityDamageTest, AHitLandsOnTheJointOfANegativeContactAtTheContactPoint) {
+    const struct {
+        int contactId;
+        int jointNum;
+    } cases[] = {{-1, 0}, {-4, 3}, {0, -1}, {7, -1}};
+    EntityDamageProbe* ent = Probe();
+    wqWoundManagerRenderEntity* wounds = ent->GetWoundManager();
+    ASSERT_NE(wounds, nullptr);
+    EXPECT_EQ(wounds, ent->GetWoundManager()) << "made once, on first use";
+    EXPECT_EQ(wounds->Owner(), ent);
+    for (const auto& c : cases) {
+        traceResult_t hit{};
+        hit.c.contactId = c.contactId;
+        hit.c.point = zkVec3(1, 2, 3);
+        hit.c.normal = zkVec3(0, 0, 1);
+        int joint = 99;
+        zkVec3 point, normal, dir;
+        wounds->GetWoundLocation(hit, zkVec3(0, 30, 40), joint, point, normal, dir);
+        EXPECT_EQ(joint, c.jointNum) << c.contactId;
+        EXPECT_EQ(point, zkVec3(1, 2, 3));
+        EXPECT_EQ(normal, zkVec3(0, 0, 1));
+        EXPECT_TRUE(dir.Compare(zkVec3(0, 0.6f, 0.8f), 1e-6f)) << "the velocity's direction";
+    }
+}
+
+TEST_F(EntityDamageTest, ALocalWoundReachesTheWoundManagerWithTheDamageAndTheEntitysMatter) {
+    bool deleted = false;
+    EntityDamageProbe* ent = Probe({{"matter", "Glass"}});  // matter names ignore case
+    auto* wounds = new RecordingWounds(ent, &deleted);
+    ent->woundManager = wounds;
+    const zkDecl* bullet = declManager->FindType(DECL_ENTITYDEF, "damage_bullet", false);
+    ASSERT_NE(bullet, nullptr);
+    ent->AddLocalMatterWound(2, zkVec3(4, 5, 6), zkVec3(1, 0, 0), zkVec3(0, 1, 0), bullet->GetIndex(), nullptr);
+    ent->AddLocalMatterWound(2, zkVec3(4, 5, 6), zkVec3(1, 0, 0), zkVec3(0, 1, 0), -1, nullptr);
+    ASSERT_EQ(wounds->wounds.size(), 1u) << "an index that names no definition shows nothing";
+    EXPECT_EQ(wounds->wounds[0].damageDef, bullet);
+    EXPECT_STREQ(matterTypeNames[wounds->wounds[0].matterType], "glass");
+    EXPECT_EQ(wounds->wounds[0].jointNum, 2);
+    EXPECT_EQ(wounds->wounds[0].origin, zkVec3(4, 5, 6));
+    delete ent;
+    EXPECT_TRUE(deleted) << "the entity deletes its wound manager";
 }
 
 }  // namespace
