@@ -563,13 +563,19 @@ public:
     // ---- script events ----
     // The distance by one Newton step of the fast inverse square root of the squared distance.
     static float FastDistance(const zkVec3& a, const zkVec3& b);
+    void Event_MoveToJoint(zkEntity* master, const char* joint);
+    void Event_MoveToJointWeighted(zkEntity* master, const char* joint, const zkVec3* weights);
+    void Event_MoveJointToJointOffset(const char* ownJoint, zkEntity* master, const char* masterJoint,
+                                      const zkVec3* offset);
     void Event_SetSkin(const char* skinName);
+    void Event_SpawnDebris(const char* key);
     void Event_DamageEntity(zkEntity* target, const char* damageDefName);
     void Event_DelayDamageEntity(zkEntity* target, const char* damageDefName, float delay);
     void Event_SetDeformation(int type, float parm1, float parm2);
     void Event_SetFloatKey(const char* key, float value);
     void Event_SetVectorKey(const char* key, const zkVec3* value);
     void Event_SetEntityKey(const char* key, zkEntity* ent);
+    void Event_PlayerCanSee();
     void Event_SetContents(int contents);
     void Event_SetClipmask(int mask);
     void Event_SetPortalCollision(int on);

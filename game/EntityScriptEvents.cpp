@@ -13,10 +13,15 @@
 #include "game/EntityFx.h"
 #include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
+#include "game/physics/Clip.h"
+#include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
+#include "game/standins/Actor.h"
+#include "game/standins/Player.h"
+#include "game/Utils.h"
 #include "game/WorldSpawn.h"
 #include "sound/SoundEmitter.h"
 #include "ui/UserInterface.h"
@@ -24,7 +29,12 @@
 extern const zkEventDef EV_CacheSoundShader;
 extern const zkEventDef EV_SetShaderParm;
 
+const zkEventDef EV_MoveToJoint("moveToJoint", "es");
+const zkEventDef EV_MoveToJointWeighted("moveToJointWeighted", "esv");
+const zkEventDef EV_MoveJointToJoint("moveJointToJoint", "ses");
+const zkEventDef EV_MoveJointToJointOffset("moveJointToJointOffset", "sesv");
 const zkEventDef EV_SetSkin("setSkin", "s");
+const zkEventDef EV_SpawnDebris("spawnDebris", "s");
 const zkEventDef EV_DamageEntity("<damageEntity>", "es");
 const zkEventDef EV_DelayDamageEntity("delayDamageEntity", "esf");
 const zkEventDef EV_ResetGravity("<resetgravity>");
@@ -32,6 +42,7 @@ const zkEventDef EV_SetDeformation("setDeformation", "dff");
 const zkEventDef EV_SetFloatKey("setFloatKey", "sf");
 const zkEventDef EV_SetVectorKey("setVectorKey", "sv");
 const zkEventDef EV_SetEntityKey("setEntityKey", "se");
+const zkEventDef EV_PlayerCanSee("playerCanSee", nullptr, 'd');
 const zkEventDef EV_SetContents("setContents", "d");
 const zkEventDef EV_SetClipmask("setClipmask", "d");
 const zkEventDef EV_SetPortalCollision("setPortalCollision", "d");
@@ -111,7 +122,12 @@ const zkEventDef EV_GlobalEndState("<globalendstate>");
 const zkEventDef EV_GlobalTicker("<globalticker>");
 
 ZK_CLASS_DECLARATION(zkClass, zkEntity)
+ZK_EVENT(EV_MoveToJoint, zkEntity::Event_MoveToJoint)
+ZK_EVENT(EV_MoveToJointWeighted, zkEntity::Event_MoveToJointWeighted)
+ZK_EVENT(EV_MoveJointToJoint, zkEntity::MoveJointToJoint)
+ZK_EVENT(EV_MoveJointToJointOffset, zkEntity::Event_MoveJointToJointOffset)
 ZK_EVENT(EV_SetSkin, zkEntity::Event_SetSkin)
+ZK_EVENT(EV_SpawnDebris, zkEntity::Event_SpawnDebris)
 ZK_EVENT(EV_DamageEntity, zkEntity::Event_DamageEntity)
 ZK_EVENT(EV_DelayDamageEntity, zkEntity::Event_DelayDamageEntity)
 ZK_EVENT(EV_Dispose, zkEntity::Event_Dispose)
@@ -121,6 +137,7 @@ ZK_EVENT(EV_SetDeformation, zkEntity::Event_SetDeformation)
 ZK_EVENT(EV_SetFloatKey, zkEntity::Event_SetFloatKey)
 ZK_EVENT(EV_SetVectorKey, zkEntity::Event_SetVectorKey)
 ZK_EVENT(EV_SetEntityKey, zkEntity::Event_SetEntityKey)
+ZK_EVENT(EV_PlayerCanSee, zkEntity::Event_PlayerCanSee)
 ZK_EVENT(EV_SetContents, zkEntity::Event_SetContents)
 ZK_EVENT(EV_SetClipmask, zkEntity::Event_SetClipmask)
 ZK_EVENT(EV_SetPortalCollision, zkEntity::Event_SetPortalCollision)
@@ -204,6 +221,10 @@ constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
 constexpr int KEY_TEXT_SIZE = 128;
 constexpr int GUI_SLOT_COUNT = 3;
 constexpr float MS_PER_SECOND = 1000.0f;
+// What blocks a player's line of sight.
+constexpr int PLAYER_SIGHT_CONTENTS = 0x200C05;
+// A monster's step delta covers one 1/60 s frame.
+constexpr float STEP_FRAMES_PER_SECOND = 60.0f;
 
 void RefreshAfterChange(zkEntity* ent) {
     ent->UpdateVisuals();
@@ -229,7 +250,38 @@ float zkEntity::FastDistance(const zkVec3& a, const zkVec3& b) {
     return squared * y;
 }
 
+void zkEntity::Event_MoveToJoint(zkEntity* master, const char* joint) {
+    MoveToJointWeighted(master, joint, zkVec3(1.0f, 1.0f, 1.0f));
+}
+
+void zkEntity::Event_MoveToJointWeighted(zkEntity* master, const char* joint, const zkVec3* weights) {
+    MoveToJointWeighted(master, joint, *weights);
+}
+
+void zkEntity::Event_MoveJointToJointOffset(const char* ownJoint, zkEntity* master, const char* masterJoint,
+                                            const zkVec3* offset) {
+    MoveJointToJointOffset(ownJoint, master, masterJoint, *offset);
+}
+
 void zkEntity::Event_SetSkin(const char* skinName) { SetSkinByName(skinName); }
+
+// Debris leaves along the entity's axis; an actor throws it from its eyes, and a walking one with the speed of
+// its last step.
+void zkEntity::Event_SpawnDebris(const char* key) {
+    const zkMat3& axis = physics->GetAxis(0);
+    zkVec3 origin = physics->GetOrigin(0);
+    const zkVec3 orientation = axis[0];
+    zkVec3 velocity = axis[2];
+    if (IsType(zkActor::Type)) {
+        origin = static_cast<zkActor*>(this)->GetEyePosition();
+        if (physics->IsType(zkPhysics_Monster::Type)) {
+            velocity = static_cast<zkPhysics_Monster*>(physics)->GetDelta() * STEP_FRAMES_PER_SECOND;
+        }
+    }
+    const char* defName = spawnArgs.GetString(key, "");
+    wqUtils::SpawnDebris(defName[0] != '\0' ? defName : nullptr, origin, &orientation, &velocity, -1, false,
+                         nullptr, nullptr);
+}
 
 void zkEntity::Event_DamageEntity(zkEntity* target, const char* damageDefName) {
     DamageEntity(target, damageDefName);
@@ -269,6 +321,39 @@ void zkEntity::Event_SetVectorKey(const char* key, const zkVec3* value) {
 void zkEntity::Event_SetEntityKey(const char* key, zkEntity* ent) {
     spawnArgs.Set(key, ent != nullptr ? ent->GetName() : "");
 }
+
+namespace {
+
+// Some player can see the entity: it is in the player view, inside a player's view cone, and the line from
+// the player's eyes reaches it (or what it is bound to).
+bool SomePlayerCanSee(zkEntity& ent) {
+    if (!gameLocal.InPlayerPVS(&ent)) {
+        return false;
+    }
+    const zkVec3 origin = ent.GetPhysics()->GetOrigin(0);
+    const zkEntity* seenAs = ent.GetBindMaster() != nullptr ? ent.GetBindMaster() : &ent;
+    for (int i = 0; i < gameLocal.numClients; i++) {
+        zkEntity* client = gameLocal.entities[i];
+        if (client == nullptr || !client->IsType(wqPlayer::Type)) {
+            continue;
+        }
+        auto* player = static_cast<wqPlayer*>(client);
+        if (!player->IsPositionNearEye(origin)) {
+            continue;
+        }
+        traceResult_t trace;
+        gameLocal.clip.Translation(trace, player->GetEyePosition(), origin, nullptr, mat3Identity,
+                                   PLAYER_SIGHT_CONTENTS, player);
+        if (trace.fraction >= 1.0f || gameLocal.GetTraceEntity(trace) == seenAs) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void zkEntity::Event_PlayerCanSee() { zkThread::ReturnInt(SomePlayerCanSee(*this) ? 1 : 0); }
 
 void zkEntity::Event_SetContents(int contents) { physics->SetContents(contents, -1); }
 

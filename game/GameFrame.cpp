@@ -259,8 +259,15 @@ void zkGameLocal::SetupPlayerPVS() {
         if (entities[i] == nullptr || !entities[i]->IsType(zkPlayer::Type)) {
             continue;
         }
-        pvsHandle_t own = pvs.SetupCurrentPVSFromAreas(nullptr, 0, 0);
-        pvsHandle_t ownAreas = pvs.SetupCurrentPVSFromAreas(nullptr, 0, 0);
+        // A player sees from the camera it looks through, else from the game's camera, else from itself.
+        zkEntity* source = static_cast<zkPlayer*>(entities[i])->viewEntity;
+        if (source == nullptr) {
+            source = activeCamera != nullptr ? activeCamera : entities[i];
+        }
+        const int* areas = source->GetPVSAreas();
+        const int numAreas = source->GetNumPVSAreas();
+        pvsHandle_t own = pvs.SetupCurrentPVSFromAreas(areas, numAreas, 0);
+        pvsHandle_t ownAreas = pvs.SetupCurrentPVSFromAreas(areas, numAreas, 0);
         if (playerPVS.i != -1) {
             const pvsHandle_t merged = pvs.MergeCurrentPVS(playerPVS, own);
             pvs.FreeCurrentPVS(playerPVS);

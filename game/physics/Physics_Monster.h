@@ -68,6 +68,7 @@ public:
 
     // The movement for the next step; a non-zero one wakes the object.
     void SetDelta(const zkVec3& newDelta);
+    const zkVec3& GetDelta() const { return delta; }
     void SetMaxStepHeight(float height) { maxStepHeight = height; }
     void SetFly(bool value) { fly = value; }
     void SetUseVelocityMove(bool value) { useVelocityMove = value; }

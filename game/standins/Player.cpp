@@ -224,6 +224,15 @@ void wqPlayer::Think() {
     MoveByCommand(cmd, gameLocal.time - gameLocal.previousTime);
 }
 
+bool wqPlayer::IsPositionNearEye(const zkVec3& position) const {
+    if (viewConeCosine == 1.0f) {
+        return true;
+    }
+    zkVec3 toPosition = position - GetEyePosition();
+    toPosition.Normalize();
+    return toPosition * viewAngles.ToForward() >= viewConeCosine;
+}
+
 void wqPlayer::UpdateViewAngles(const userCommand_t& cmd) {
     for (int i = 0; i < 3; i++) {
         viewAngles[i] = static_cast<float>(cmd.viewAngles[i]) * COMMAND_ANGLE_TO_DEGREES + deltaViewAngles[i];

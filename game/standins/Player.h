@@ -209,6 +209,8 @@ public:
     bool InVehicle() const override { return IsPiloting(); }
     // The player does not reorient to gravity yet, so its local view is its view.
     const zkAngles& GetLocalViewAngles() const { return viewAngles; }
+    // Whether the position lies within the view cone around the view direction.
+    bool IsPositionNearEye(const zkVec3& position) const;
 
     bool healthGiven = false;        // the HUD's one-shot health pulse
     bool spiritPowerGiven = false;   // the HUD's one-shot spirit-power pulse
@@ -220,6 +222,7 @@ public:
     zkEntity* vehicle = nullptr;
     bool spiritWalking = false;
     int stateBits = 1;               // bit 0: the physics may look for wall-walk ground
+    float viewConeCosine = 1.0f;     // the cone IsPositionNearEye accepts; 1 accepts every position
     wqCameraInterpolator cameraInterpolator;
     wqPhysics_Player physicsObj;
 

@@ -11,6 +11,8 @@
 #include "game/EntityScriptEvents.h"
 #include "game/script/Program.h"
 #include "game/script/Thread.h"
+#include "game/standins/Player.h"
+#include "game/standins/WorldObjects.h"
 #include "tests/game/GameWorldFixture.h"
 
 
@@ -101,11 +103,71 @@ TEST_F(EntityScriptEvents, TheFastDistanceStaysWithinTwoTenthsOfAPercent) {
     EXPECT_EQ(zkEntity::FastDistance(t0->GetPhysics()->GetOrigin(), t0->GetPhysics()->GetOrigin()), 0.0f);
 }
 
+// Debris leaves from the entity along its axis: forward is the first row, the velocity the third.
+TEST_F(EntityScriptEvents, SpawnDebrisThrowsTheDefinitionTheKeyNamesAlongTheAxis) {
+    decls.AddDefinitions(R"(entityDef debris_shards { "spawnclass" "wqDebrisSpawner" })");
+    zkEntity* crate = Spawn({{"name", "crate"}, {"origin", "5 6 7"}, {"def_debris", "debris_shards"}});
+    crate->GetPhysics()->SetAxis(zkAngles(0.0f, 90.0f, 0.0f).ToMat3());
+    const zkEntity* before = gameLocal.spawnedList.Prev();
+    crate->ProcessEvent(zkEventDef::FindEvent("spawnDebris"), "def_debris");
+    const zkEntity* debris = gameLocal.spawnedList.Prev();
+    ASSERT_NE(debris, before);
+    ASSERT_TRUE(debris->IsType(wqDebrisSpawner::Type));
+    EXPECT_STREQ(debris->spawnArgs.GetString("origin"), "5 6 7");
+    zkVec3 orientation, velocity;
+    ASSERT_TRUE(debris->spawnArgs.GetVector("orientation", "", orientation));
+    ASSERT_TRUE(debris->spawnArgs.GetVector("velocity", "", velocity));
+    EXPECT_TRUE(orientation.Compare(zkVec3(0, 1, 0), 1e-5f)) << orientation.ToString();
+    EXPECT_TRUE(velocity.Compare(zkVec3(0, 0, 1), 1e-5f)) << velocity.ToString();
+    EXPECT_FALSE(debris->spawnArgs.FindKey("power")) << "no power given";
+
+    crate->ProcessEvent(zkEventDef::FindEvent("spawnDebris"), "def_missing");
+    EXPECT_EQ(gameLocal.spawnedList.Prev(), debris) << "an absent key names nothing";
+    EXPECT_NE(Output().find("Invalid Debris Entity called"), std::string::npos);
+}
+
+// Seen by a player: in the players' view, inside the player's view cone, with a clear line from the eyes.
+TEST_F(EntityScriptEvents, PlayerCanSeeNeedsThePlayersViewAndItsViewCone) {
+    gameLocal.SpawnPlayer(0);
+    auto* player = static_cast<wqPlayer*>(gameLocal.entities[0]);
+    ASSERT_NE(player, nullptr);
+    const zkVec3 eye = player->GetEyePosition();
+    zkEntity* ahead = Spawn({{"name", "ahead"}, {"origin", (eye + zkVec3(64, 0, 0)).ToString()}});
+    zkEntity* behind = Spawn({{"name", "behind"}, {"origin", (eye - zkVec3(64, 0, 0)).ToString()}});
+    const auto canSee = [](zkEntity* ent) {
+        zkThread::ReturnFloat(-1.0f);
+        ent->ProcessEvent(zkEventDef::FindEvent("playerCanSee"));
+        return static_cast<int>(*gameLocal.program.GetReturnDef()->value.floatPtr);
+    };
+    // The fixture's areas see only themselves: the player and both targets stand in area 0.
+    for (zkEntity* ent : {static_cast<zkEntity*>(player), ahead, behind}) {
+        ent->numPVSAreas = 1;
+        ent->pvsAreas[0] = 0;
+    }
+    gameLocal.FreePlayerPVS();
+    EXPECT_EQ(canSee(ahead), 0) << "outside every player's view";
+    ahead->pvsAreas[0] = 1;
+    gameLocal.SetupPlayerPVS();
+    EXPECT_EQ(canSee(ahead), 0) << "in an area the player's cannot see";
+    ahead->pvsAreas[0] = 0;
+    gameLocal.FreePlayerPVS();
+
+    gameLocal.SetupPlayerPVS();
+    ASSERT_NE(gameLocal.playerPVS.i, -1);
+    EXPECT_EQ(canSee(ahead), 1);
+    EXPECT_EQ(canSee(behind), 1) << "a cone of cosine 1 takes every direction";
+    player->viewConeCosine = 0.5f;
+    EXPECT_EQ(canSee(ahead), 1);
+    EXPECT_EQ(canSee(behind), 0) << "behind the player's back";
+    gameLocal.FreePlayerPVS();
+}
+
 // Table order and format letters are what scripts and subclasses rely on.
 TEST(EntityEventTable, TheEntityAnswersItsEventsInTableOrderWithTheirFormats) {
     const char* const expected =
-        "setSkin s|<damageEntity> es|delayDamageEntity esf|dispose |<resetgravity> |<loadReactions> |"
-        "setDeformation dff|setFloatKey sf|setVectorKey sv|setEntityKey se|setContents d|setClipmask d|"
+        "moveToJoint es|moveToJointWeighted esv|moveJointToJoint ses|moveJointToJointOffset sesv|setSkin s|"
+        "spawnDebris s|<damageEntity> es|delayDamageEntity esf|dispose |<resetgravity> |<loadReactions> |"
+        "setDeformation dff|setFloatKey sf|setVectorKey sv|setEntityKey se|playerCanSee d|setContents d|setClipmask d|"
         "setPortalCollision d|killbox |<immediateremove> |getName s|setName s|findTargets |activateTargets e|"
         "numTargets f|getTarget fe|randomTarget se|bindToJoint esf|removeBinds |bind e|bindPosition e|unbind |"
         "<spawnbind> |setOwner e|setModel s|<setSkin> d|getShaderParm df|setShaderParm df|setShaderParms ffff|"
