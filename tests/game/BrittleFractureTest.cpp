@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "baselib/message/BitMsg.h"
 #include "game/BrittleFracture.h"
 #include "game/FractureLinks.h"
+#include "game/net/NetEventQueue.h"
 #include "game/net/NetworkState.h"
 #include "renderer/material/Material.h"
 #include "tests/game/GlassFixture.h"
@@ -460,6 +462,53 @@ TEST_F(GlassTest, AnEntityDecalEventReachesOnlyALivePane) {
     }
     EXPECT_GT(marked, 0);
     EXPECT_EQ(Output().find("dropped"), std::string::npos) << Output();
+}
+
+TEST_F(GlassTest, AServerSavesEachDecalAndShatterAsSixFloatsThatAClientReplays) {
+    StartTinyMap();
+    zkBrittleFracture* pane = SpawnPane({{"maxShatterRadius", "10"}});
+    gameLocal.isServer = true;
+    const int savedBefore = gameLocal.savedEventQueue.Num();
+    const zkVec3 impulse(0, 150, 0);
+    pane->ProjectDecal(PANE_CENTRE, zkVec3(0, 1, 0), gameLocal.time);
+    BreakWithImpulse(pane, PANE_CENTRE, impulse);
+    ASSERT_EQ(gameLocal.savedEventQueue.Num(), savedBefore + 2);
+    const netEntityEvent_t* shatter = gameLocal.savedEventQueue.Start();
+    for (int i = 0; i < savedBefore + 1; i++) {
+        shatter = shatter->next;
+    }
+    EXPECT_EQ(shatter->prev->event, zkBrittleFracture::BRITTLE_EVENT_DECAL);
+    EXPECT_EQ(shatter->event, zkBrittleFracture::BRITTLE_EVENT_SHATTER);
+    ASSERT_EQ(shatter->paramsSize, 24);
+
+    // A second pane cut alike, on a client, drops the same shards from the saved event.
+    gameLocal.isServer = false;
+    gameLocal.isClient = true;
+    zkBrittleFracture* mirror = SpawnPane({{"maxShatterRadius", "10"}});
+    uint8_t bytes[MAX_EVENT_PARAM_SIZE] = {};
+    std::memcpy(bytes, shatter->paramsBuf, shatter->paramsSize);
+    zkBitMsg msg;
+    msg.Init(bytes, sizeof(bytes));
+    msg.SetSize(shatter->paramsSize);
+    ASSERT_TRUE(mirror->ClientReceiveEvent(shatter->event, shatter->time, msg));
+    ASSERT_EQ(mirror->GetNumShards(), pane->GetNumShards());
+    for (int i = 0; i < pane->GetNumShards(); i++) {
+        EXPECT_EQ(mirror->GetShard(i).dropTime, pane->GetShard(i).dropTime) << i;
+    }
+    const int hit = NearestShard(*pane, PANE_CENTRE);
+    EXPECT_EQ(mirror->GetShard(hit).physics.GetLinearVelocity(), pane->GetShard(hit).physics.GetLinearVelocity());
+}
+
+TEST_F(GlassTest, TouchingABrokenPaneKnocksTheTouchedShardLoose) {
+    StartTinyMap();
+    zkBrittleFracture* pane = SpawnPane({{"maxShatterRadius", "1"}});
+    zkEntity* toucher = SpawnNamed("toucher");
+    pane->Killed(nullptr, nullptr, 0, vec3Zero, 0);
+    traceResult_t trace{};
+    trace.c.contactId = NearestShard(*pane, PANE_CENTRE);
+    pane->Event_Touch(toucher, &trace);
+    EXPECT_NE(pane->GetShard(trace.c.contactId).dropTime, -1);
+    EXPECT_EQ(AttachedShards(*pane), pane->GetNumShards() - 1);
 }
 
 }  // namespace
