@@ -20,6 +20,28 @@
 
 namespace {
 
+// A pane that notes the sounds it starts.
+class ListeningPane : public zkBrittleFracture {
+    ZK_CLASS_PROTOTYPE(ListeningPane)
+
+public:
+    void Spawn() {}
+    void Save(zkSaveGame*) const {}
+    void Restore(zkRestoreGame*) {}
+    bool StartSound(const char* soundName, int channel, int, bool broadcast, int*) override {
+        sounds.push_back(std::string(soundName) + " " + std::to_string(channel) + (broadcast ? " broadcast" : ""));
+        return true;
+    }
+    std::vector<std::string> sounds;
+};
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(zkBrittleFracture, ListeningPane)
+ZK_END_CLASS
+
+namespace {
+
 using glasstest::GlassTest;
 using glasstest::ShardModel;
 
@@ -509,6 +531,52 @@ TEST_F(GlassTest, TouchingABrokenPaneKnocksTheTouchedShardLoose) {
     pane->Event_Touch(toucher, &trace);
     EXPECT_NE(pane->GetShard(trace.c.contactId).dropTime, -1);
     EXPECT_EQ(AttachedShards(*pane), pane->GetNumShards() - 1);
+}
+
+TEST_F(GlassTest, AShatterReplayedFiveSecondsLateIsSilent) {
+    StartTinyMap();
+    gameLocal.isClient = true;
+    const struct {
+        int age;
+        std::vector<std::string> sounds;
+    } cases[] = {{0, {"snd_shatter 0"}}, {4999, {"snd_shatter 0"}}, {5000, {}}, {9000, {}}};
+    for (const auto& c : cases) {
+        zkDict args;
+        args.Set("model", "models/pane64");
+        args.Set("origin", "100 32 0");
+        auto* pane = static_cast<ListeningPane*>(gameLocal.SpawnEntityType(ListeningPane::Type, &args));
+        ASSERT_GT(pane->GetNumShards(), 0);
+        PointPayload shatter(PANE_CENTRE, zkVec3(0, 100, 0));
+        EXPECT_TRUE(pane->ClientReceiveEvent(zkBrittleFracture::BRITTLE_EVENT_SHATTER, gameLocal.time - c.age,
+                                             shatter.msg));
+        EXPECT_EQ(pane->sounds, c.sounds) << c.age;
+        EXPECT_LT(AttachedShards(*pane), pane->GetNumShards()) << c.age;
+    }
+}
+
+TEST_F(GlassTest, APaneWithoutAModelHasNoShardsAndGoesAtItsFirstThink) {
+    StartTinyMap();
+    zkDict args;
+    args.Set("name", "empty");
+    args.Set("origin", "100 32 0");
+    auto* pane = static_cast<zkBrittleFracture*>(gameLocal.SpawnEntityType(zkBrittleFracture::Type, &args));
+    EXPECT_EQ(pane->GetNumShards(), 0);
+    Frame();
+    Frame();
+    EXPECT_EQ(gameLocal.FindEntity("empty"), nullptr);
+}
+
+TEST_F(GlassTest, APaneNeedingMoreShardsThanItsPhysicsHoldsKeepsItsLastOnesLargerButLosesNoGlass) {
+    StartTinyMap();
+    zkBrittleFracture* pane = SpawnPane({{"model", "models/pane256"}, {"maxShardArea", "100"}});
+    ASSERT_EQ(pane->GetNumShards(), zkPhysics_StaticMulti::MAX_PIECES);
+    float total = 0.0f;
+    for (int i = 0; i < pane->GetNumShards(); i++) {
+        total += ShardArea(pane->GetShard(i));
+        EXPECT_EQ(pane->GetShard(i).clipModel, pane->GetStaticPhysics().GetClipModel(i)) << i;
+    }
+    EXPECT_NEAR(total, 256.0f * 256.0f, 4.0f);
+    EXPECT_NE(Output().find("needs more than 255 shards"), std::string::npos) << Output();
 }
 
 }  // namespace

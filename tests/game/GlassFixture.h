@@ -103,6 +103,7 @@ protected:
         GameWorldTest::SetUp();
         models.models["models/pane64"] = std::make_unique<PaneModel>("models/pane64", 64.0f, true);
         models.models["models/pane48"] = std::make_unique<PaneModel>("models/pane48", 48.0f, true);
+        models.models["models/pane256"] = std::make_unique<PaneModel>("models/pane256", 256.0f, true);
         models.models["models/bare"] = std::make_unique<PaneModel>("models/bare", 64.0f, false);
         savedModels = renderModelManager;
         renderModelManager = &models;
