@@ -178,7 +178,8 @@ void zkBrittleFracture::ReadSpawnKeys() {
 
 void zkBrittleFracture::SplitShard(zkFixedWinding& winding) {
     // Every split needs one more piece, beside those promised to windings still waiting.
-    while (winding.GetArea() >= maxShardArea && shards.Num() + reservedPieces + 2 <= zkPhysics_StaticMulti::MAX_PIECES) {
+    const auto roomForSplit = [this] { return shards.Num() + reservedPieces + 2 <= zkPhysics_StaticMulti::MAX_PIECES; };
+    while (winding.GetArea() >= maxShardArea && roomForSplit()) {
         const zkVec3 centre = winding.GetCenter();
         zkPlane windingPlane;
         winding.GetPlane(windingPlane);
@@ -754,6 +755,9 @@ void zkBrittleFracture::RestoreShard(zkRestoreGame* savefile, fractureShard_t& s
         shard.edgeShared.Append(shared);
     }
     savefile->ReadInt(shard.dropTime);
+    if (shard.dropTime < -1) {
+        savefile->Error("zkBrittleFracture::Restore: drop time %d", shard.dropTime);
+    }
     savefile->ReadInt(shard.islandId);
     savefile->ReadBool(shard.touchesBorder);
     savefile->ReadEmbeddedObject(shard.physics);

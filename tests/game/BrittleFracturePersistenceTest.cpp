@@ -137,6 +137,7 @@ TEST_F(GlassSaveTest, DamagedShardRecordsFailTheLoad) {
     const size_t decalsAt = countAt + 8 + first.winding.numPoints * sizeof(zkVec5);
     const size_t neighbourAt = decalsAt + 8;
     const size_t edgesAt = decalsAt + 8 + 4 * first.neighbours.Num();
+    const size_t dropTimeAt = edgesAt + 4 + first.edgeShared.Num();
     ASSERT_GT(first.neighbours.Num(), 0);
     const struct {
         const char* what;
@@ -149,6 +150,7 @@ TEST_F(GlassSaveTest, DamagedShardRecordsFailTheLoad) {
         {"negative decal count", decalsAt, -1, "bad decal count"},
         {"neighbour outside the shards", neighbourAt, 999, "neighbour 999 outside"},
         {"more edges than a winding holds", edgesAt, MAX_POINTS_ON_WINDING + 1, "bad edge count"},
+        {"a drop time before any", dropTimeAt, -5, "drop time -5"},
     };
     for (const auto& c : cases) {
         std::string damaged = saved;
