@@ -15,6 +15,7 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/NetworkSystem.h"
+#include "game/BrittleFracture.h"
 #include "game/Entity.h"
 #include "game/GameLocal.h"
 #include "game/Utils.h"
@@ -389,14 +390,17 @@ void ReceiveMatterWound(zkEntity& ent, PayloadReader& payload) {
 }
 
 void ProjectDecalOnGlass(zkEntity& ent, int number, const zkVec3& origin, const zkVec3& dir) {
-    (void)origin;
-    (void)dir;
-    // Only a live pane may take it; panes that break are not part of the game yet.
+    // Only a live pane may take it.
     if (number < 0 || number >= MAX_GENTITIES || gameLocal.entities[number] == nullptr) {
         MalformedEvent(ent, zkEntity::EVENT_PROJECT_DECAL, "no such entity");
         return;
     }
-    MalformedEvent(ent, zkEntity::EVENT_PROJECT_DECAL, "entity is not breakable glass");
+    zkEntity* target = gameLocal.entities[number];
+    if (!target->IsType(zkBrittleFracture::Type)) {
+        MalformedEvent(ent, zkEntity::EVENT_PROJECT_DECAL, "entity is not breakable glass");
+        return;
+    }
+    static_cast<zkBrittleFracture*>(target)->ProjectDecal(origin, dir, gameLocal.time);
 }
 
 void ReceiveDecal(zkEntity& ent, PayloadReader& payload) {
