@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdarg>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,27 @@ entityDef tm_headless { "model" "tm_body" "model_head" "tm_head" "head_joint" "n
 entityDef tm_stepper { "model" "tm_body" "snd_footstep" "step" "min_snd_footstep" "1" }
 entityDef tm_boxed { "model" "tm_body" "mins" "-1 -2 -3" "maxs" "4 5 6" }
 )";
+
+// Notes which declaration types and which model files a completion asked for.
+class CompletionRecorder : public FakeCmdSystem {
+public:
+    std::vector<std::string> asked;
+
+    void CompleteDeclNameArgs(const zkCmdArgs&, argCompletionCallback_t, int type) override {
+        asked.push_back("decls " + std::to_string(type));
+    }
+    void CompleteFileNameArgs(const zkCmdArgs&, argCompletionCallback_t, const char* folder, int stripFolder,
+                              ...) override {
+        std::string line = std::string("files ") + folder + " " + std::to_string(stripFolder);
+        va_list extensions;
+        va_start(extensions, stripFolder);
+        for (const char* ext = va_arg(extensions, const char*); ext != nullptr; ext = va_arg(extensions, const char*)) {
+            line += std::string(" ") + ext;
+        }
+        va_end(extensions);
+        asked.push_back(line);
+    }
+};
 
 // A render model that stands in for one the renderer could not load.
 class DefaultedModel : public SkeletonModel {
@@ -205,6 +228,16 @@ TEST_F(TestModelTest, TheNameIsADefinitionOrAModelFileTriedAsAseAndMeshesAreExpo
     const zkBounds& box = Current()->physicsObj.GetBounds();
     EXPECT_LT((box.min - zkVec3(-1.0f, -2.0f, -3.0f)).Length(), EPSILON) << "the definition's own bounds";
     EXPECT_LT((box.max - zkVec3(4.0f, 5.0f, 6.0f)).Length(), EPSILON);
+}
+
+TEST_F(TestModelTest, ThePitchCVarTiltsANewTestModel) {
+    StartWithPlayer();
+    const ScopedCVarValue pitch(g_testModelPitch, 30);
+    zkTestModel* model = SpawnTestModel("tm_body");
+    ASSERT_NE(model, nullptr);
+    const zkAngles angles = model->physicsObj.GetAxis().ToAngles();
+    EXPECT_NEAR(angles.pitch, 30.0f, EPSILON);
+    EXPECT_NEAR(std::fabs(angles.yaw), 180.0f, EPSILON) << "still facing the player";
 }
 
 TEST_F(TestModelTest, ADefaultedModelWarnsAndRemovesItself) {
@@ -522,6 +555,16 @@ TEST_F(TestModelTest, ASaveCarriesNoTestModelIntoTheLoadedGame) {
     Frames(3);
     EXPECT_EQ(gameLocal.FindEntity(headName.c_str()), nullptr) << "the kept one's head went with it";
     EXPECT_NE(SpawnTestModel("tm_body"), nullptr) << "the loaded game takes a new one";
+}
+
+TEST_F(TestModelTest, TheModelCompletionOffersDefinitionsThenModelFiles) {
+    CompletionRecorder recorder;
+    zkCmdSystem* const previous = cmdSystem;
+    cmdSystem = &recorder;
+    zkTestModel::ArgCompletion_TestModel(zkCmdArgs("testModel m", false), [](const char*) {});
+    cmdSystem = previous;
+    EXPECT_EQ(recorder.asked, (std::vector<std::string>{"decls 4", "decls 5",
+                                                         "files models/ 0 .lwo .ase .md5mesh .ma .mb"}));
 }
 
 TEST_F(TestModelTest, CompletionListsTheTestModelsAnims) {
