@@ -31,6 +31,16 @@ const zkVec4 DEBUG_BOUNDS_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
 const zkEventDef EV_LeftFoot("leftFoot");
 const zkEventDef EV_RightFoot("rightFoot");
 
+// Removes the prefix (compared ignoring case, as spawn keys are) and says whether it was there.
+bool StripPrefixNoCase(zkStr& text, const char* prefix) {
+    const int length = static_cast<int>(std::strlen(prefix));
+    if (zkStr::CompareNoCaseN(text.c_str(), prefix, length) != 0) {
+        return false;
+    }
+    text = text.Substring(length, text.Length() - length);
+    return true;
+}
+
 int BlendTimeFromCVar() { return g_testModelBlend.GetInteger() * MS_PER_SECOND / BLEND_FRAMES_PER_SECOND; }
 
 }  // namespace
@@ -145,21 +155,18 @@ void zkTestModel::SpawnHead(const zkVec3& modelOffset) {
 }
 
 void zkTestModel::ReadCopyJoints() {
-    static constexpr const char* WORLD_PREFIX = "copy_joint_world ";
-    static constexpr const char* LOCAL_PREFIX = "copy_joint ";
-    const zkAnimator* headAnim = HeadAnimator();
-    if (headAnim == nullptr) {
+    const zkAnimator* headAnimator = HeadAnimator();
+    if (headAnimator == nullptr) {
         return;
     }
     for (const zkDictPair* pair = spawnArgs.MatchPrefix("copy_joint"); pair != nullptr;
          pair = spawnArgs.MatchPrefix("copy_joint", pair)) {
         zkStr jointName = pair->GetKey();
         copyJoints_t copy{};
-        if (zkStr::CompareNoCaseN(jointName.c_str(), WORLD_PREFIX, static_cast<int>(std::strlen(WORLD_PREFIX))) == 0) {
-            jointName.TrimLeadingText(WORLD_PREFIX);
+        if (StripPrefixNoCase(jointName, "copy_joint_world ")) {
             copy.mod = JOINTMOD_WORLD_OVERRIDE;
         } else {
-            jointName.TrimLeadingText(LOCAL_PREFIX);
+            StripPrefixNoCase(jointName, "copy_joint ");
             copy.mod = JOINTMOD_LOCAL_OVERRIDE;
         }
         copy.from = animator.GetJointHandle(jointName.c_str());
@@ -167,7 +174,7 @@ void zkTestModel::ReadCopyJoints() {
             gameLocal.Warning("Unknown copy_joint '%s'", jointName.c_str());
             continue;
         }
-        copy.to = headAnim->GetJointHandle(jointName.c_str());
+        copy.to = headAnimator->GetJointHandle(jointName.c_str());
         if (copy.to == -1) {
             gameLocal.Warning("Unknown copy_joint '%s' on head", jointName.c_str());
             continue;
@@ -200,7 +207,8 @@ void zkTestModel::Think() {
     if (ai_debugMove.GetBool() && gameRenderWorld != nullptr) {
         const zkBounds& bounds = physicsObj.GetBounds();
         const zkVec3& origin = physicsObj.GetOrigin();
-        RenderWorldDebugBounds(gameRenderWorld, DEBUG_BOUNDS_COLOUR, zkBounds(bounds.min + origin, bounds.max + origin));
+        RenderWorldDebugBounds(gameRenderWorld, DEBUG_BOUNDS_COLOUR,
+                               zkBounds(bounds.min + origin, bounds.max + origin));
     }
     if (gameLocal.testModelEntity == this && g_showTestModelFrame.GetBool() && anim != 0) {
         ShowFrame();

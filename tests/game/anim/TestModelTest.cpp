@@ -43,7 +43,7 @@ entityDef tm_talker {
     "model_head" "tm_head"
     "head_joint" "head"
     "copy_joint body" "1"
-    "copy_joint_world head" "1"
+    "Copy_Joint_World head" "1"
     "copy_joint tail" "1"
     "size" "8 8 64"
 }
@@ -243,7 +243,8 @@ TEST_F(TestModelTest, ThePitchCVarTiltsANewTestModel) {
 TEST_F(TestModelTest, ADefaultedModelWarnsAndRemovesItself) {
     StartWithPlayer();
     Run("testModel models/broken");
-    EXPECT_EQ(TestHost().common.warnings.back(), "Unable to create testmodel for 'models/broken.ase' : model defaulted");
+    EXPECT_EQ(TestHost().common.warnings.back(),
+              "Unable to create testmodel for 'models/broken.ase' : model defaulted");
     zkEvent::ServiceEvents();
     EXPECT_TRUE(LiveTestModels().empty());
     EXPECT_EQ(gameLocal.testModelEntity, nullptr);
