@@ -339,10 +339,32 @@ TEST_F(TestModelTest, TheAnimateModeIsAppliedWhenItsCVarChanges) {
         EXPECT_TRUE(model->animator.GetOptionFlag()) << "the origin offset is removed";
     }
     const ScopedCVarValue once(g_testModelAnimate, zkTestModel::ANIMATE_PLAY_ONCE);
+    const ScopedCVarValue blend(g_testModelBlend, 6);
     Frame();
     EXPECT_EQ(model->mode, zkTestModel::ANIMATE_PLAY_ONCE);
-    EXPECT_EQ(model->animator.CurrentAnim(ANIMCHANNEL_ALL)->GetCycleCount(), 1);
+    const zkAnimBlend* newest = model->animator.CurrentAnim(ANIMCHANNEL_ALL);
+    EXPECT_EQ(newest->GetCycleCount(), 1);
     EXPECT_FALSE(model->animator.GetOptionFlag());
+    EXPECT_LT(newest->GetWeight(gameLocal.time), 0.01f) << "six frames of blending";
+    EXPECT_FLOAT_EQ(newest->GetWeight(gameLocal.time + 250), 1.0f);
+}
+
+TEST_F(TestModelTest, TheClipBoxFollowsTheOriginJointOfTheAnim) {
+    StartWithPlayer();
+    zkTestModel* model = SpawnTestModel("tm_talker");
+    ASSERT_NE(model, nullptr);
+    const zkBounds& box = model->physicsObj.GetBounds();
+    EXPECT_LT((box.max - zkVec3(4.0f, 4.0f, 64.0f)).Length(), EPSILON) << "the definition's size";
+    Run("testAnim walk");
+    Frames(20);
+    zkVec3 joint;
+    zkMat3 jointAxis;
+    ASSERT_TRUE(model->animator.GetJointTransform(0, gameLocal.time, joint, jointAxis));
+    EXPECT_GT(joint.Length(), 1.0f) << "the walk's origin joint stands off the entity's origin";
+    const zkClipModel* clip = model->physicsObj.GetClipModel();
+    ASSERT_NE(clip, nullptr);
+    const zkVec3 expected = joint * model->physicsObj.GetAxis() + model->physicsObj.GetOrigin();
+    EXPECT_LT((clip->GetOrigin() - expected).Length(), EPSILON);
 }
 
 TEST_F(TestModelTest, FramesStepOnlyInTheFrameByFrameModesAndWrapAround) {
