@@ -182,6 +182,10 @@ ZK_ENGINE_OBJECT_ACCESS zkRenderModel* FindRenderModel(const char* name) {
     return renderModelManager != nullptr ? renderModelManager->FindModel(name) : nullptr;
 }
 
+ZK_ENGINE_OBJECT_ACCESS zkRenderModel* CheckRenderModel(const char* name) {
+    return renderModelManager != nullptr ? renderModelManager->CheckModel(name) : nullptr;
+}
+
 ZK_ENGINE_OBJECT_ACCESS const char* RenderModelName(const zkRenderModel* model) { return model->Name(); }
 
 ZK_ENGINE_OBJECT_ACCESS const wqDeclBeam* BeamDeclOf(const zkDecl* decl) {

@@ -51,6 +51,8 @@ bool RenderSystemUploadImage(const char* name, const unsigned char* data, int wi
 // The render model of that name (the manager's default model for an unknown
 // name), or null while the engine has no render model manager.
 zkRenderModel* FindRenderModel(const char* name);
+// The render model of that name when the manager can provide it (no default model), else null.
+zkRenderModel* CheckRenderModel(const char* name);
 // A material's name and surface flags (the matter type in the low four bits).
 const char* MaterialName(const zkMaterial* material);
 int MaterialSurfaceFlags(const zkMaterial* material);

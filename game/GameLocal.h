@@ -177,7 +177,7 @@ public:
     // Runs a script function as an animation frame command, on the frame-commands thread with ent as self.
     bool CallFrameCommand(zkEntity* ent, const zkScriptFunction* func);
     // The same for a function of the entity's script object, found by name; an unknown name is a game
-    // error except on the test model.
+    // error except on a test model.
     bool CallFrameCommandByName(zkEntity* ent, const char* funcName);
     // The articulated figures' debug drawing of a collision model, through the collision model manager.
     void CollisionModelDebugHook(int model, const zkVec3& origin, const zkMat3& axis, const zkVec3& viewOrigin,

@@ -13,6 +13,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/Entity.h"
+#include "game/anim/TestModel.h"
 #include "game/script/Thread.h"
 
 #define GAME_FORMAT_TEXT(buffer, fmt)                                   \
@@ -79,8 +80,8 @@ bool zkGameLocal::CallFrameCommandByName(zkEntity* ent, const char* funcName) {
     if (func != nullptr) {
         return CallFrameCommand(ent, func);
     }
-    // The test model plays animations whose frame commands name functions of other entities.
-    if (ent != testModelEntity) {
+    // A test model plays animations whose frame commands name functions of other entities.
+    if (!ent->IsType(zkTestModel::Type)) {
         Error("Unknown function '%s' called for frame command on entity '%s'", funcName, ent->GetName());
     }
     return false;

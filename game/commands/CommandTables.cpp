@@ -9,6 +9,7 @@
 #include "framework/CmdSystem.h"
 #include "game/GameCommands.h"
 #include "game/GameCompletion.h"
+#include "game/anim/TestModel.h"
 #include "game/commands/DebugCommands.h"
 #include "game/commands/ListCommands.h"
 #include "game/commands/MapSaveCommands.h"
@@ -19,7 +20,6 @@
 #include "game/commands/ViewNotes.h"
 #include "game/gamesys/Class.h"
 #include "game/net/NetCommands.h"
-#include "game/standins/TestModel.h"
 #include "game/script/Thread.h"
 #include "game/standins/WorldObjects.h"
 

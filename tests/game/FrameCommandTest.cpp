@@ -1,7 +1,7 @@
 // Animation frame commands and the articulated figures' collision debug
 // hook: a frame command runs on the frame-commands thread, which says that
 // no interpreter runs it yet; an unknown function is a game error except on
-// the test model; the hook reaches the collision model manager's debug draw
+// a test model, current or kept; the hook reaches the collision model manager's debug draw
 // with the identity view axis added.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/math/Angles.h"
+#include "game/anim/TestModel.h"
 #include "game/script/Thread.h"
 #include "tests/game/GameWorldFixture.h"
 
@@ -43,9 +44,13 @@ TEST_F(FrameCommandTest, AnUnknownFrameCommandIsAGameErrorExceptOnTheTestModel) 
         error = caught.error;
     }
     EXPECT_EQ(error, "Unknown function 'open_door' called for frame command on entity 'door'");
-    gameLocal.testModelEntity = ent;
-    EXPECT_FALSE(gameLocal.CallFrameCommandByName(ent, "open_door"));
+
+    zkEntity* model = gameLocal.SpawnEntityType(zkTestModel::Type);
+    ASSERT_NE(model, nullptr);
+    gameLocal.testModelEntity = model;
+    EXPECT_FALSE(gameLocal.CallFrameCommandByName(model, "open_door"));
     gameLocal.testModelEntity = nullptr;
+    EXPECT_FALSE(gameLocal.CallFrameCommandByName(model, "open_door")) << "kept in the world, still a test model";
 }
 
 TEST_F(FrameCommandTest, TheCollisionDebugHookAddsTheIdentityViewAxis) {

@@ -191,4 +191,44 @@ TEST(GameProcess, TheDemoMapsScriptMovesTheVaultPlatformAndItsTriggerCallsTheScr
     EXPECT_NE(run.output.find("demo: the hall trigger fired"), std::string::npos) << run.output;
 }
 
+// The test model tool on the demo map: the mannequin of the data set comes
+// in front of the player, its anims are stepped through and tried, and one
+// kept in the world is discarded again when a save of it loads.
+TEST(GameProcess, TheTestModelCommandsWorkOnTheDemoMap) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+testModel", "mannequin", "+nextAnim", "+nextAnim",
+                                           "+nextAnim", "+nextAnim", "+prevAnim", "+testAnim", "walk", "+wait", "30",
+                                           "+testModel", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const char* const lines[] = {
+        "anim 'idle', 0.500 seconds, 13 frames",       "anim 'walk', 1.000 seconds, 25 frames",
+        "anim 'turn_head', 0.667 seconds, 17 frames",  "anim 'idle', 0.500 seconds, 13 frames",
+        "anim '', 0.000 seconds, 0 frames",            "anim 'walk', 1.000 seconds, 25 frames",
+        "Removing testmodel models/mannequin/mannequin.md5mesh",
+    };
+    size_t at = run.output.find("Added testmodel at origin = '");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    for (const char* line : lines) {
+        at = run.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("testmodel for"), std::string::npos) << run.output;
+}
+
+TEST(GameProcess, AKeptTestModelIsDiscardedWhenItsSaveLoads) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+testModel", "mannequin", "+keepTestModel",
+                                           "+wait", "5", "+saveGame", "x", "+loadGame", "x", "+wait", "5", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t loading = run.output.find("------- Game Map Init SaveGame -------");
+    ASSERT_NE(loading, std::string::npos) << run.output;
+    // Before the load's closing banner: the restore discards it, not the shutdown at the end.
+    const size_t loaded = run.output.find("\n--------------------------------------\n", loading);
+    const size_t removed = run.output.find("Removing testmodel models/mannequin/mannequin.md5mesh", loading);
+    ASSERT_NE(removed, std::string::npos) << run.output;
+    EXPECT_LT(removed, loaded) << run.output;
+}
+
 }  // namespace
