@@ -7,6 +7,7 @@
 #include "baselib/math/Vector.h"
 #include "game/EngineAccess.h"
 #include "game/EntityEventDefs.h"
+#include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
@@ -19,12 +20,10 @@ const zkEventDef EV_Enable("enable", nullptr);
 const zkEventDef EV_Disable("disable", nullptr);
 const zkEventDef EV_Timer("<timer>", nullptr);
 const zkEventDef EV_TriggerAction("<triggerAction>", "e");
-const zkEventDef EV_ActivateTargets("activateTargets", "e");
 
 ZK_CLASS_DECLARATION(zkEntity, zkTrigger)
     ZK_EVENT(EV_Enable, zkTrigger::Event_Enable)
     ZK_EVENT(EV_Disable, zkTrigger::Event_Disable)
-    ZK_EVENT(EV_ActivateTargets, zkTrigger::Event_ActivateTargets)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkTrigger, zkTrigger_Multi)

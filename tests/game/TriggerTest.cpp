@@ -9,6 +9,7 @@
 #include "baselib/core/Exception.h"
 
 #include "game/EntityEventDefs.h"
+#include "game/EntityScriptEvents.h"
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/standins/Player.h"
@@ -247,6 +248,26 @@ TEST_F(Triggers, AFadeWithoutAColourFadesToOpaqueBlack) {
     EXPECT_EQ(fade->FadeColour(), zkVec4(0.0f, 0.0f, 0.0f, 1.0f));
     auto* red = SpawnClass<zkTrigger_Fade>({{"fadeColor", "1 0.5 x 1"}});
     EXPECT_EQ(red->FadeColour(), zkVec4(1.0f, 0.5f, 0.0f, 0.0f)) << "reading stops at the first non-number";
+}
+
+TEST_F(Triggers, AFadeActivatesItsTargetsOnceTheFadeHasRun) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    SpawnTarget("beacon");
+    auto* fade = SpawnClass<zkTrigger_Fade>({{"target", "beacon"}, {"fadeTime", "0.25"}});
+    RecordingTarget* opener = SpawnTarget("opener");
+    Frame();
+    const int fired = gameLocal.time;
+    fade->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(opener));
+    EXPECT_EQ(player->fadeTime, 250);
+    // The entity's one "activateTargets" event is the one the trigger posts.
+    EXPECT_EQ(zkEventDef::FindEvent("activateTargets"), &EV_ActivateTargets);
+    RunUntil(fired + 240);
+    EXPECT_TRUE(mapLogicActivations.empty()) << "not before the fade has run";
+    RunUntil(fired + 250);
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by opener"});
 }
 
 TEST_F(Triggers, DisablingAFlashlightTriggerAndEnablingItGivesPlainTriggerContents) {
