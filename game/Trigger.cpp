@@ -700,8 +700,10 @@ void zkTrigger_Touch::TouchOverlapping() {
         if (!model->IsTraceModel() || ent == nullptr) {
             continue;
         }
+        // The handle, not the loaded collision model: a box trigger has only a
+        // trace model, and no model at all would test against the world.
         const int contents = gameLocal.clip.ContentsModel(model->GetOrigin(), model, model->GetAxis(), -1,
-                                                          const_cast<zkCollisionModel*>(touchClip->GetCollisionModel()), touchClip->GetOrigin(),
+                                                          touchClip->Handle(), touchClip->GetOrigin(),
                                                           touchClip->GetAxis());
         if (contents == 0) {
             continue;

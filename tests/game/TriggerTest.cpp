@@ -13,7 +13,9 @@
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/standins/Player.h"
+#include "renderer/material/Material.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {
 
@@ -268,6 +270,34 @@ TEST_F(Triggers, AFadeActivatesItsTargetsOnceTheFadeHasRun) {
     EXPECT_TRUE(mapLogicActivations.empty()) << "not before the fade has run";
     RunUntil(fired + 250);
     EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by opener"});
+}
+
+// Touch triggers test overlaps against real collision models.
+class TouchTriggers : public RealCollision<MapLogicTest> {};
+
+TEST_F(TouchTriggers, EveryOverlappingEntityActivatesTheTargetsAndStartsTheCallEveryFrame) {
+    TestHost().fileSystem.AddFile("maps/room.script",
+                                  "float touched;\nvoid room_touched() { touched = touched + 1; }\n");
+    StartRoom();
+    SpawnTarget("beacon");
+    auto* trigger = SpawnClass<zkTrigger_Touch>({{"mins", "-16 -16 -16"}, {"maxs", "16 16 16"}, {"target", "beacon"},
+                                                 {"call", "room_touched"}, {"start_on", "1"}, {"neverDormant", "1"}});
+    RecordingTarget* inside = SpawnTarget("inside");
+    RecordingTarget* beside = SpawnTarget("beside");
+    const LinkedBox insideBox(inside, zkVec3(8.0f, 0.0f, 0.0f), 4.0f, CONTENTS_SOLID);
+    const LinkedBox besideBox(beside, zkVec3(40.0f, 0.0f, 0.0f), 4.0f, CONTENTS_SOLID);
+    Frame();
+    mapLogicActivations.clear();
+    for (int frame = 0; frame < 3; frame++) {
+        Frame();
+    }
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>(3, "beacon by inside"));
+    EXPECT_GE(ScriptFloat("touched"), 3.0f) << "one thread per overlapping entity per frame";
+
+    trigger->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    mapLogicActivations.clear();
+    Frame();
+    EXPECT_TRUE(mapLogicActivations.empty()) << "activating a thinking touch trigger stops it";
 }
 
 TEST_F(Triggers, DisablingAFlashlightTriggerAndEnablingItGivesPlainTriggerContents) {
