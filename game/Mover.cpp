@@ -100,7 +100,6 @@ constexpr int CHANNEL_ANY = 0;
 constexpr int CHANNEL_MOVE_LOOP = 3;
 constexpr int CHANNEL_MOVE_EDGE = 4;
 constexpr int STAGE_BITS = 3;
-constexpr int GUI_STATE_BITS = 8;
 constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float SECONDS_PER_MS = 0.001f;
 constexpr float SINE_SPEED_SCALE = 0.70710677f;
@@ -317,7 +316,8 @@ void zkMover::WriteToSnapshot(zkBitMsgDelta& msg) const {
     physicsObj.WriteToSnapshot(msg);
     msg.WriteBits(move.stage, STAGE_BITS);
     msg.WriteBits(rot.stage, STAGE_BITS);
-    msg.WriteBits(guiNetworkState, GUI_STATE_BITS);
+    WriteBindToSnapshot(msg);
+    WriteGuiNetworkState(msg);
 }
 
 // The stage the server has just begun is the one held before; its sound plays here.
@@ -327,7 +327,8 @@ void zkMover::ReadFromSnapshot(zkBitMsgDelta& msg) {
     physicsObj.ReadFromSnapshot(msg);
     move.stage = msg.ReadBits(STAGE_BITS);
     rot.stage = msg.ReadBits(STAGE_BITS);
-    guiNetworkState = msg.ReadBits(GUI_STATE_BITS);
+    ReadBindFromSnapshot(msg);
+    ReadGuiNetworkState(msg);
     if (!msg.HasChanged()) {
         return;
     }

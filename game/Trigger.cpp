@@ -7,6 +7,7 @@
 #include "baselib/math/Vector.h"
 #include "game/EngineAccess.h"
 #include "game/EntityEventDefs.h"
+#include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
@@ -19,12 +20,10 @@ const zkEventDef EV_Enable("enable", nullptr);
 const zkEventDef EV_Disable("disable", nullptr);
 const zkEventDef EV_Timer("<timer>", nullptr);
 const zkEventDef EV_TriggerAction("<triggerAction>", "e");
-const zkEventDef EV_ActivateTargets("activateTargets", "e");
 
 ZK_CLASS_DECLARATION(zkEntity, zkTrigger)
     ZK_EVENT(EV_Enable, zkTrigger::Event_Enable)
     ZK_EVENT(EV_Disable, zkTrigger::Event_Disable)
-    ZK_EVENT(EV_ActivateTargets, zkTrigger::Event_ActivateTargets)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkTrigger, zkTrigger_Multi)
@@ -701,8 +700,10 @@ void zkTrigger_Touch::TouchOverlapping() {
         if (!model->IsTraceModel() || ent == nullptr) {
             continue;
         }
+        // The handle, not the loaded collision model: a box trigger has only a
+        // trace model, and no model at all would test against the world.
         const int contents = gameLocal.clip.ContentsModel(model->GetOrigin(), model, model->GetAxis(), -1,
-                                                          const_cast<zkCollisionModel*>(touchClip->GetCollisionModel()), touchClip->GetOrigin(),
+                                                          touchClip->Handle(), touchClip->GetOrigin(),
                                                           touchClip->GetAxis());
         if (contents == 0) {
             continue;

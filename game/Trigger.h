@@ -48,7 +48,6 @@ protected:
 
 private:
     void Event_Disable() { Disable(); }
-    void Event_ActivateTargets(zkEntity* activator) { ActivateTargets(activator); }
 };
 
 class zkTrigger_Multi : public zkTrigger {

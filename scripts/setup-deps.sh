@@ -17,7 +17,7 @@ LOCK_WAIT_SECONDS=600
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git xz-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libjpeg-dev libglew-dev libopenal-dev libopenal1 libstb-dev libvorbis-dev libsquish-dev
+  zlib1g-dev libjpeg-dev libglew-dev libopenal-dev libopenal1 libstb-dev libvorbis-dev libsquish-dev libgsl-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
   libxss-dev libxkbcommon-dev libgl-dev libegl-dev
   libwayland-dev libdecor-0-dev

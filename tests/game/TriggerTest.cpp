@@ -9,10 +9,13 @@
 #include "baselib/core/Exception.h"
 
 #include "game/EntityEventDefs.h"
+#include "game/EntityScriptEvents.h"
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/standins/Player.h"
+#include "renderer/material/Material.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {
 
@@ -247,6 +250,54 @@ TEST_F(Triggers, AFadeWithoutAColourFadesToOpaqueBlack) {
     EXPECT_EQ(fade->FadeColour(), zkVec4(0.0f, 0.0f, 0.0f, 1.0f));
     auto* red = SpawnClass<zkTrigger_Fade>({{"fadeColor", "1 0.5 x 1"}});
     EXPECT_EQ(red->FadeColour(), zkVec4(1.0f, 0.5f, 0.0f, 0.0f)) << "reading stops at the first non-number";
+}
+
+TEST_F(Triggers, AFadeActivatesItsTargetsOnceTheFadeHasRun) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    SpawnTarget("beacon");
+    auto* fade = SpawnClass<zkTrigger_Fade>({{"target", "beacon"}, {"fadeTime", "0.25"}});
+    RecordingTarget* opener = SpawnTarget("opener");
+    Frame();
+    const int fired = gameLocal.time;
+    fade->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(opener));
+    EXPECT_EQ(player->fadeTime, 250);
+    // The entity's one "activateTargets" event is the one the trigger posts.
+    EXPECT_EQ(zkEventDef::FindEvent("activateTargets"), &EV_ActivateTargets);
+    RunUntil(fired + 240);
+    EXPECT_TRUE(mapLogicActivations.empty()) << "not before the fade has run";
+    RunUntil(fired + 250);
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by opener"});
+}
+
+// Touch triggers test overlaps against real collision models.
+class TouchTriggers : public RealCollision<MapLogicTest> {};
+
+TEST_F(TouchTriggers, EveryOverlappingEntityActivatesTheTargetsAndStartsTheCallEveryFrame) {
+    TestHost().fileSystem.AddFile("maps/room.script",
+                                  "float touched;\nvoid room_touched() { touched = touched + 1; }\n");
+    StartRoom();
+    SpawnTarget("beacon");
+    auto* trigger = SpawnClass<zkTrigger_Touch>({{"mins", "-16 -16 -16"}, {"maxs", "16 16 16"}, {"target", "beacon"},
+                                                 {"call", "room_touched"}, {"start_on", "1"}, {"neverDormant", "1"}});
+    RecordingTarget* inside = SpawnTarget("inside");
+    RecordingTarget* beside = SpawnTarget("beside");
+    const LinkedBox insideBox(inside, zkVec3(8.0f, 0.0f, 0.0f), 4.0f, CONTENTS_SOLID);
+    const LinkedBox besideBox(beside, zkVec3(40.0f, 0.0f, 0.0f), 4.0f, CONTENTS_SOLID);
+    Frame();
+    mapLogicActivations.clear();
+    for (int frame = 0; frame < 3; frame++) {
+        Frame();
+    }
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>(3, "beacon by inside"));
+    EXPECT_GE(ScriptFloat("touched"), 3.0f) << "one thread per overlapping entity per frame";
+
+    trigger->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    mapLogicActivations.clear();
+    Frame();
+    EXPECT_TRUE(mapLogicActivations.empty()) << "activating a thinking touch trigger stops it";
 }
 
 TEST_F(Triggers, DisablingAFlashlightTriggerAndEnablingItGivesPlainTriggerContents) {

@@ -1,0 +1,136 @@
+// The demo map's logic as a player sees it: with "g_showTriggers 1" the
+// hall trigger's box is drawn in orange, and the vault platform that the
+// map script walks along its path shows in a different place in a picture
+// taken two seconds after another.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr unsigned long KEYSYM_GRAVE = 0x60;
+constexpr unsigned long KEYSYM_RETURN = 0xff0d;
+// The trigger box's debug colour as drawn.
+const rgb_t ORANGE = {255, 128, 0};
+constexpr int ORANGE_TOLERANCE = 40;
+constexpr int BOX_PIXELS = 150;
+// Rows below the console (which drops over the top half) and the notify lines.
+constexpr int LOWER_HALF = 260;
+constexpr int MOVED_PIXELS = 100;
+// Both views look east, as the player starts: the hall from its west wall,
+// the trigger's far face ahead; the vault from its west wall, the
+// platform's path ahead.
+const char* const HALL_VIEW = "setviewpos 20 288 69";
+const char* const VAULT_VIEW = "setviewpos 824 128 69";
+
+// Pixels of the lower half that differ clearly between the two pictures.
+int ChangedPixels(const xPicture_t& a, const xPicture_t& b) {
+    constexpr int TOLERANCE = 24;
+    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
+        return 0;
+    }
+    int changed = 0;
+    for (int y = LOWER_HALF; y < a.height; y++) {
+        for (int x = 0; x < a.width; x++) {
+            const uint8_t* p = a.At(x, y);
+            const uint8_t* q = b.At(x, y);
+            changed += std::abs(p[0] - q[0]) > TOLERANCE || std::abs(p[1] - q[1]) > TOLERANCE ||
+                       std::abs(p[2] - q[2]) > TOLERANCE;
+        }
+    }
+    return changed;
+}
+
+// The loading screen's bar: a blue band across the bottom of the picture.
+bool ShowsLoadingBar(const xPicture_t& p) {
+    int bar = 0;
+    for (int x = 124; x < 516; x++) {
+        const uint8_t* band = p.At(x, 412);
+        const uint8_t* above = p.At(x, 398);
+        bar += band[2] > 2 * above[2] + 20 && band[2] > band[1] && band[1] > band[0];
+    }
+    return bar >= 380;
+}
+
+// A lit, textured view of the map: many colours (5 bits a channel) and no loading bar.
+bool ShowsMap(const xPicture_t& p) {
+    constexpr int LIT_SUM = 60;
+    constexpr size_t MAP_COLOURS = 50;
+    if (p.width != 640 || p.height != 480 || ShowsLoadingBar(p)) {
+        return false;
+    }
+    std::set<int> colours;
+    for (int y = 0; y < p.height; y++) {
+        for (int x = 0; x < p.width; x++) {
+            const uint8_t* c = p.At(x, y);
+            if (c[0] + c[1] + c[2] > LIT_SUM) {
+                colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+            }
+        }
+    }
+    return colours.size() > MAP_COLOURS;
+}
+
+class EngineDataSetMapLogic : public DataSetWindowTest {
+protected:
+    // Orange pixels of the lower half.
+    static int OrangePixels(const xPicture_t& p) {
+        return p.Empty() ? 0 : CountNear(p, 0, LOWER_HALF, p.width, p.height, ORANGE, ORANGE_TOLERANCE);
+    }
+    // A new place: most of the lower half changes with it.
+    static int ViewChange(const xPicture_t& p) { return p.width * (p.height - LOWER_HALF) / 4; }
+    // Opens the console, runs the command and closes the console again.
+    void Command(unsigned long window, const std::string& text) {
+        screen.TapKey(window, KEYSYM_GRAVE, 320, 240);
+        screen.Type(window, text, 320, 240);
+        screen.TapKey(window, KEYSYM_RETURN, 320, 240);
+        screen.TapKey(window, KEYSYM_GRAVE, 320, 240);
+    }
+};
+
+TEST_F(EngineDataSetMapLogic, TheTriggerBoxShowsInOrangeAndTheVaultPlatformMoves) {
+    xPicture_t start, hall, hallWithBox, vaultFirst, vaultLater;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+            // The player's view once the map has loaded, after the full loading bar.
+            const auto fullBar = [](const xPicture_t& p) {
+                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
+            };
+            if (!fullBar(WaitForPicture(window, fullBar))) {
+                return;
+            }
+            start = WaitForPicture(window, ShowsMap);
+            Command(window, HALL_VIEW);
+            hall = WaitForPicture(window, [&](const xPicture_t& p) { return ChangedPixels(p, start) > ViewChange(p); });
+            Command(window, "g_showTriggers 1");
+            hallWithBox = WaitForPicture(window, [&](const xPicture_t& p) {
+                return OrangePixels(p) > OrangePixels(hall) + BOX_PIXELS;
+            });
+            Command(window, VAULT_VIEW);
+            vaultFirst = WaitForPicture(window, [&](const xPicture_t& p) {
+                return ChangedPixels(p, hallWithBox) > ViewChange(p);
+            });
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            vaultLater = WaitForPicture(window, [&](const xPicture_t& p) {
+                return ChangedPixels(p, vaultFirst) > MOVED_PIXELS;
+            });
+            Command(window, "quit");
+        },
+        180);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(start)) << Keep(start, "map-start") << run.output.substr(0, 20000);
+    EXPECT_GT(OrangePixels(hallWithBox), OrangePixels(hall) + BOX_PIXELS)
+        << Keep(hall, "hall") << " " << Keep(hallWithBox, "hall-with-box");
+    EXPECT_GT(ChangedPixels(vaultLater, vaultFirst), MOVED_PIXELS)
+        << Keep(vaultFirst, "vault-first") << " " << Keep(vaultLater, "vault-later");
+}
+
+}  // namespace
