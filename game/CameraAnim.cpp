@@ -205,6 +205,11 @@ void zkCameraAnim::Stop() {
     }
     BecomeInactive(THINK_GENERAL);
     gameLocal.SetCamera(nullptr);
+    // The game keeps the camera while its player is dead; the end is told
+    // once the camera really goes, not at every view in between.
+    if (gameLocal.GetCamera() == this) {
+        return;
+    }
     if (waitingThread != 0) {
         zkThread::ObjectMoveDone(waitingThread, this);
         waitingThread = 0;
@@ -290,8 +295,9 @@ void zkCameraAnim::ComputeView(renderViewParms_t* view) {
         FillFrameView(view, 0, 0.0f);
     } else if (position.frame > frames.Num() - 2) {
         Stop();
+        // Stopping may have started another camera; a camera the game kept shows its last frame.
         zkEntity* current = gameLocal.GetCamera();
-        if (current != nullptr && current->IsType(zkCamera::Type)) {
+        if (current != nullptr && current != this && current->IsType(zkCamera::Type)) {
             static_cast<zkCamera*>(current)->ComputeView(view);
             return;
         }

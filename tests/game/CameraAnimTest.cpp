@@ -297,6 +297,27 @@ TEST_F(CameraAnims, CyclesPlayTheGivenNumberOfTimesThenStopAndActivateTheTargets
     }
 }
 
+// The game keeps its camera while the player is dead: the end is told once, when the camera goes.
+TEST_F(CameraAnims, AnEndWhileThePlayerIsDeadIsToldOnceTheCameraGoes) {
+    StartWithPlayer();
+    SpawnTarget("after");
+    zkCameraAnim* camera = SpawnPath(Path(4, 24), {{"target", "after"}});
+    Frame();
+    camera->Start();
+    player->health = 0;
+    for (int i = 0; i < 30; i++) {
+        Frame();
+    }
+    EXPECT_EQ(gameLocal.GetCamera(), camera);
+    EXPECT_EQ(player->GetRenderView()->viewOrigin.x, 30.0f) << "the kept camera shows its last frame";
+    EXPECT_TRUE(mapLogicActivations.empty()) << "not at every view past the end";
+    player->health = 100;
+    Frame();
+    Frame();
+    EXPECT_EQ(gameLocal.GetCamera(), nullptr);
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"after by nobody"});
+}
+
 TEST_F(CameraAnims, ACycleOfMinusOnePlaysOnWithoutEnd) {
     StartWithPlayer();
     zkCameraAnim* camera = SpawnPath(Path(4, 24), {{"cycle", "-1"}});
@@ -377,8 +398,10 @@ TEST_F(CameraAnims, ActivationSwitchesPlayAndStoppingAnotherCamerasTurnDoesNothi
 
 TEST_F(CameraAnims, AScriptWaitsForTheEndAndASecondWaiterIsTurnedAway) {
     TestHost().fileSystem.AddFile("maps/tiny.script", "scriptEvent void waitFor(entity ent);\n"
+                                                      "scriptEvent void start();\n"
                                                       "float released;\n"
-                                                      "void waitForCamera() { sys.waitFor($path); released++; }\n");
+                                                      "void waitForCamera() { sys.waitFor($path); released++; }\n"
+                                                      "void play() { $path.start(); waitForCamera(); }\n");
     StartWithPlayer();
     zkCameraAnim* camera = SpawnPath(Path(4, 24));
     const auto startThread = [] {
@@ -399,6 +422,12 @@ TEST_F(CameraAnims, AScriptWaitsForTheEndAndASecondWaiterIsTurnedAway) {
     Frame();
     EXPECT_EQ(ScriptFloat("released"), 3.0f);
     EXPECT_EQ(camera->GetWaitingThread(), 0);
+
+    (new zkThread(gameLocal.program.FindFunction("play")))->Start();
+    EXPECT_EQ(gameLocal.GetCamera(), camera) << "started by the script, which waits for the end";
+    PlayUntilStopped(camera);
+    Frame();
+    EXPECT_EQ(ScriptFloat("released"), 4.0f);
 }
 
 TEST_F(CameraAnims, SkippingACinematicEndsThePathWithoutDrawingIt) {
@@ -414,6 +443,34 @@ TEST_F(CameraAnims, SkippingACinematicEndsThePathWithoutDrawingIt) {
     camera->Think();
     EXPECT_EQ(gameLocal.GetCamera(), nullptr);
     gameLocal.cinematicSkipRequested = false;
+}
+
+TEST_F(CameraAnims, ASkippedCinematicRunsToTheEndOfThePathInOneFrame) {
+    StartWithPlayer();
+    SpawnTarget("after");
+    zkCameraAnim* camera = SpawnPath(Path(30, 24), {{"target", "after"}});
+    Frame();
+    camera->Start();
+    const int start = gameLocal.time;
+    // A running game has its cvar values; the skip limit's default is 600 seconds.
+    const ScopedCVarValue skipLimit(g_cinematicMaxSkipTime, 600);
+    EXPECT_TRUE(gameLocal.SkipCinematic());
+    Frame();
+    EXPECT_EQ(gameLocal.GetCamera(), nullptr);
+    EXPECT_GE(gameLocal.time - start, 29 * 1000 / 24) << "the whole path went by";
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"after by nobody"});
+}
+
+TEST_F(CameraAnims, AnInstantSkipEndsThePlayAsItsEndWould) {
+    StartWithPlayer();
+    SpawnTarget("after");
+    zkCameraAnim* camera = SpawnPath(Path(30, 24), {{"target", "after"}, {"instantSkip", "1"}});
+    Frame();
+    camera->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
+    EXPECT_FALSE(gameLocal.SkipCinematic());
+    EXPECT_EQ(gameLocal.GetCamera(), nullptr);
+    EXPECT_EQ(camera->thinkFlags & THINK_GENERAL, 0);
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"after by " + std::string(player->GetName())});
 }
 
 TEST_F(CameraAnims, TheDebugCvarsReportStartCutsStopAndTheFrame) {
