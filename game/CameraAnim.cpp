@@ -1,5 +1,6 @@
 #include "game/CameraAnim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -243,6 +244,30 @@ bool zkCameraAnim::StartNextPass() {
     return true;
 }
 
+int64_t zkCameraAnim::SurelyEndedAfter() const {
+    const int64_t lastFrame = frames.Num() - 1;
+    if (frameRate == TIC_FRAME_RATE) {
+        return lastFrame * TIC_MS;
+    }
+    return (lastFrame * MS_IN_SECOND + frameRate - 1) / frameRate;
+}
+
+void zkCameraAnim::SkipWholePlays() {
+    const int64_t pass = PassLength();
+    const int64_t beyond = static_cast<int64_t>(gameLocal.time) - startTime - SurelyEndedAfter();
+    if (pass <= 0 || beyond < pass) {
+        return;
+    }
+    // Each of these plays would end at once if started in turn; the last play
+    // of a counted cycle is left to end (or stop) the usual way.
+    int64_t plays = beyond / pass;
+    if (cycle > 0) {
+        plays = std::min<int64_t>(plays, cycle - 1);
+        cycle -= static_cast<int>(plays);
+    }
+    startTime = static_cast<int>(startTime + plays * pass);
+}
+
 zkCameraAnim::timelinePosition_t zkCameraAnim::PositionAt(int time) const {
     timelinePosition_t position{0, 0, 0.0f, 0};
     const int64_t elapsed = static_cast<int64_t>(time) - startTime;
@@ -284,6 +309,7 @@ void zkCameraAnim::ComputeView(renderViewParms_t* view) {
     if (view == nullptr || frames.Num() == 0) {
         return;
     }
+    SkipWholePlays();
     timelinePosition_t position = PositionAt(gameLocal.time);
     while (position.frame >= 0 && frames.Num() >= 2 && position.frame > frames.Num() - 2 && StartNextPass()) {
         position = PositionAt(gameLocal.time);

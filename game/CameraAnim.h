@@ -77,6 +77,11 @@ private:
     int64_t PassLength() const;
     // At the end of a play: true when another play starts (its start moved on by a play).
     bool StartNextPass();
+    // The time from the start, in ms, past which the timeline is beyond its last frame whatever the cuts.
+    int64_t SurelyEndedAfter() const;
+    // Moves the start past the plays that lie wholly behind the present, in one step, so a
+    // camera first looked at long after its start costs no more than one that just started.
+    void SkipWholePlays();
     void PrintCutChange(const timelinePosition_t& now) const;
     void FillFrameView(renderViewParms_t* view, int64_t frame, float lerp) const;
 

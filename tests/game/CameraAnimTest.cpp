@@ -331,6 +331,35 @@ TEST_F(CameraAnims, ACycleOfMinusOnePlaysOnWithoutEnd) {
     EXPECT_EQ(camera->GetCycle(), -1);
 }
 
+// A camera first looked at long after its start (a restored one, or one
+// shown on a screen) goes through the plays behind it in one step, ending
+// where looking at it every tic would have left it.
+TEST_F(CameraAnims, ALateLookSkipsThePlaysBehindItAsTicByTicViewingWould) {
+    StartWithPlayer();
+    zkCameraAnim* stepped = SpawnPath(Path(5, 24, {3}), {{"cycle", "9"}}, "stepped");
+    zkCameraAnim* jumped = SpawnPath(Path(5, 24, {3}), {{"cycle", "9"}}, "jumped");
+    stepped->Start();
+    jumped->Start();
+    const int start = gameLocal.time;
+    for (int time = start; time <= start + 1200; time += 16) {
+        ViewAt(stepped, time);
+    }
+    EXPECT_EQ(FrameAt(jumped, start + 1200 - 1200 % 16), FrameAt(stepped, start + 1200 - 1200 % 16));
+    EXPECT_EQ(jumped->GetStartTime(), stepped->GetStartTime());
+    EXPECT_EQ(jumped->GetCycle(), stepped->GetCycle());
+    EXPECT_LT(jumped->GetCycle(), 9);
+
+    // Plays of 2 ms for ever, looked at a million seconds later: at once.
+    zkCameraAnim* forever = SpawnPath(Path(2, 1000), {{"cycle", "-1"}}, "forever");
+    forever->Start();
+    const int late = gameLocal.time + 1000000000;
+    const float frame = FrameAt(forever, late);
+    EXPECT_GE(frame, 0.0f);
+    EXPECT_LE(frame, 1.0f);
+    EXPECT_LT(late - forever->GetStartTime(), 2 * 2);
+    EXPECT_EQ(gameLocal.GetCamera(), forever);
+}
+
 // A play of 0 ms (every frame cut, or more than 1000 frames a second over
 // one frame) would restart at the same time for ever: it plays once.
 TEST_F(CameraAnims, APlayOfNoLengthIsNotRepeated) {
