@@ -38,8 +38,9 @@ struct PathText {
     std::string tail = "}\n";
 
     std::string Text() const {
-        return "MD5Version " + version + "\ncommandline \"made by hand\"\nnumFrames " + numFrames + "\n" + rateKeyword + " " +
-               frameRate + "\nnumCuts " + numCuts + "\ncuts {\n" + cuts + "}\ncamera {\n" + frames + tail;
+        return "MD5Version " + version + "\ncommandline \"made by hand\"\nnumFrames " + numFrames + "\n" +
+               rateKeyword + " " + frameRate + "\nnumCuts " + numCuts + "\ncuts {\n" + cuts + "}\ncamera {\n" + frames +
+               tail;
     }
 };
 
