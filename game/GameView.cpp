@@ -7,6 +7,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "game/Camera.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -36,6 +37,16 @@ void DisconnectFromCamera(zkEntity* cam) {
 }
 
 bool SpawnFlag(const zkEntity* ent, const char* key) { return ent->spawnArgs.GetInt(key, "0") != 0; }
+
+// A camera ends its turn itself (its waiting script and its targets hear of
+// it); any other entity set as the camera is simply released.
+void StopCamera(zkEntity* cam) {
+    if (cam->IsType(zkCamera::Type)) {
+        static_cast<zkCamera*>(cam)->Stop();
+    } else {
+        gameLocal.SetCamera(nullptr);
+    }
+}
 
 double FovDegrees(double across, double along, double baseFov) {
     return std::atan2(across, along / std::tan(baseFov / 360.0 * FOV_PI)) * 360.0 / FOV_PI;
@@ -94,8 +105,7 @@ bool zkGameLocal::SkipCinematic() {
             return false;
         }
         if (SpawnFlag(activeCamera, "instantSkip")) {
-            // The camera stops at once: the game's cinematic camera is released.
-            SetCamera(nullptr);
+            StopCamera(activeCamera);
             return false;
         }
     }

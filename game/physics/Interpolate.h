@@ -112,4 +112,95 @@ void zkInterpolateAccelDecelLinear<T>::SetPhase(float time) {
     }
 }
 
+// The same three phases with sine-shaped acceleration and deceleration: the
+// speed rises along a sine quarter and falls along a cosine quarter, so the
+// value leaves the start and reaches the end without a jolt. A duration of
+// 0 or less holds the end value at every time.
+template <class T>
+class zkInterpolateAccelDecelSine {
+public:
+    zkInterpolateAccelDecelSine() : startValue(Zeroed()), endValue(Zeroed()) {}
+
+    void Init(float newStartTime, float newAccelTime, float newDecelTime, float duration, const T& newStartValue,
+              const T& newEndValue);
+    const T& ValueAt(float time) {
+        if (GetDuration() <= 0.0f) {
+            return endValue;
+        }
+        SetPhase(time);
+        return phase.ValueAt(time);
+    }
+
+    float GetDuration() const { return accelTime + linearTime + decelTime; }
+    float GetEndTime() const { return startTime + GetDuration(); }
+    bool IsDone(float time) const { return time >= GetEndTime(); }
+
+    float GetStartTime() const { return startTime; }
+    float GetAccelTime() const { return accelTime; }
+    float GetLinearTime() const { return linearTime; }
+    float GetDecelTime() const { return decelTime; }
+    const T& GetStartValue() const { return startValue; }
+    const T& GetEndValue() const { return endValue; }
+
+private:
+    static T Zeroed() {
+        T value{};
+        return value - value;
+    }
+    void SetPhase(float time);
+
+    float startTime = 0.0f;
+    float accelTime = 0.0f;
+    float linearTime = 0.0f;
+    float decelTime = 0.0f;
+    T startValue;
+    T endValue;
+    zkExtrapolate<T> phase;
+};
+
+template <class T>
+void zkInterpolateAccelDecelSine<T>::Init(float newStartTime, float newAccelTime, float newDecelTime,
+                                          float duration, const T& newStartValue, const T& newEndValue) {
+    using namespace motion;
+    startTime = newStartTime;
+    startValue = newStartValue;
+    endValue = newEndValue;
+    if (duration <= 0.0f) {
+        accelTime = 0.0f;
+        linearTime = 0.0f;
+        decelTime = 0.0f;
+        return;
+    }
+    accelTime = newAccelTime;
+    decelTime = newDecelTime;
+    if (accelTime + decelTime > duration) {
+        accelTime = accelTime * duration / (accelTime + decelTime);
+        decelTime = duration - accelTime;
+    }
+    linearTime = duration - accelTime - decelTime;
+    const T speed = (endValue - startValue) * (SEC_TO_MS / (linearTime + (accelTime + decelTime) * SQRT_HALF));
+    phase.Init(startTime, accelTime, startValue, startValue - startValue, speed, EXTRAP_ACCEL_SINE);
+}
+
+template <class T>
+void zkInterpolateAccelDecelSine<T>::SetPhase(float time) {
+    using namespace motion;
+    const float deltaTime = time - startTime;
+    const T speed = phase.GetSpeed();
+    const T zero = startValue - startValue;
+    if (deltaTime < accelTime) {
+        if (phase.GetExtrapolationType() != EXTRAP_ACCEL_SINE) {
+            phase.Init(startTime, accelTime, startValue, zero, speed, EXTRAP_ACCEL_SINE);
+        }
+    } else if (deltaTime < accelTime + linearTime) {
+        if (phase.GetExtrapolationType() != EXTRAP_LINEAR) {
+            const T value = startValue + speed * (accelTime * MS_TO_SEC * SQRT_HALF);
+            phase.Init(startTime + accelTime, linearTime, value, zero, speed, EXTRAP_LINEAR);
+        }
+    } else if (phase.GetExtrapolationType() != EXTRAP_DECEL_SINE) {
+        const T value = endValue - speed * (decelTime * MS_TO_SEC * SQRT_HALF);
+        phase.Init(startTime + accelTime + linearTime, decelTime, value, zero, speed, EXTRAP_DECEL_SINE);
+    }
+}
+
 #endif

@@ -5,6 +5,7 @@
 #include "baselib/math/Quat.h"
 
 #include "baselib/message/BitMsgDelta.h"
+#include "game/Camera.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -65,9 +66,16 @@ void zkPlayer::InitActorState() { MoveToSpawnSpot(); }
 const renderViewParms_t* zkPlayer::GetRenderView() {
     view.width = VIEW_WIDTH;
     view.height = VIEW_HEIGHT;
+    view.viewTimeMs = gameLocal.time;
+    view.viewNumber = 0;
+    // While the game has a camera, the player sees through it.
+    zkEntity* camera = gameLocal.GetCamera();
+    if (camera != nullptr && camera->IsType(zkCamera::Type)) {
+        static_cast<zkCamera*>(camera)->ComputeView(&view);
+        return &view;
+    }
     view.viewOrigin = GetEyePosition();
     view.viewAxis = viewAngles.ToMat3() * physics->GetAxis();
-    view.viewTimeMs = gameLocal.time;
     gameLocal.CalcFov(DEFAULT_FOV, view.fov_horizontal, view.fov_y);
     return &view;
 }
