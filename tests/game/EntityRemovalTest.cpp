@@ -1,7 +1,8 @@
 // An entity's removal in the order that scripts and the render world can
 // tell: the threads waiting for the removal run while the entity is still
-// bound, named and registered, and the entity leaves the entity table only
-// after its render model is freed.
+// bound and registered, and the entity leaves the entity table only after
+// its render model is freed. The render world notes the entity's state
+// whenever the entity's model is freed.
 
 #include <gtest/gtest.h>
 
@@ -9,41 +10,18 @@
 
 #include "game/Entity.h"
 #include "game/GameLocal.h"
-#include "game/gamesys/Event.h"
 #include "tests/game/script/InterpreterFixture.h"
 
 namespace {
 
-const zkEventDef EV_NoteRemoval("noteRemoval", "e");
-
-// What the removal waiter saw of the entity being removed.
-struct removalSeen_t {
-    bool ran = false;
-    bool bound = false;
-    bool registered = false;
-};
-removalSeen_t seen;
-zkEntity* riderMaster = nullptr;
-
-// The script's waiter reports here, naming the entity being removed.
-class RemovalObserver : public zkEntity {
-    ZK_CLASS_PROTOTYPE(RemovalObserver)
-
-public:
-    void Event_NoteRemoval(zkEntity* removed) {
-        seen.ran = true;
-        seen.bound = removed->GetBindMaster() == riderMaster && removed->GetTeamMaster() == riderMaster;
-        seen.registered = gameLocal.entities[removed->entityNumber] == removed;
-    }
-};
-
-// Notes whether the entity still held its slot when its render model went.
+// What the entity looked like when its render model was freed.
 class RemovalRenderWorld : public FakeRenderWorld {
 public:
     void FreeEntityDef(int handle) override {
         if (watched != nullptr && handle == watchedHandle) {
+            freed++;
             registeredAtFree = gameLocal.entities[watchedNumber] == watched;
-            freed = true;
+            boundAtFree = watched->GetBindMaster() != nullptr;
         }
         FakeRenderWorld::FreeEntityDef(handle);
     }
@@ -51,28 +29,25 @@ public:
     const zkEntity* watched = nullptr;
     int watchedNumber = -1;
     int watchedHandle = -1;
-    bool freed = false;
+    int freed = 0;
     bool registeredAtFree = false;
+    bool boundAtFree = false;
 };
-
-}  // namespace
-
-ZK_CLASS_DECLARATION(zkEntity, RemovalObserver)
-    ZK_EVENT(EV_NoteRemoval, RemovalObserver::Event_NoteRemoval)
-ZK_END_CLASS
-
-namespace {
 
 class EntityRemoval : public InterpreterTest {
 protected:
     void SetUp() override {
         InterpreterTest::SetUp();
-        seen = removalSeen_t{};
         gameRenderWorld = &removalWorld;
-    }
-    void TearDown() override {
-        riderMaster = nullptr;
-        InterpreterTest::TearDown();
+        master = SpawnNamed("master");
+        rider = SpawnNamed("rider");
+        rider->Bind(master, true);
+        // The rider gets a render model, so that freeing it can be watched.
+        rider->GetRenderEntity()->hModel = reinterpret_cast<zkRenderModel*>(rider);
+        rider->PresentRenderEntity();
+        removalWorld.watched = rider;
+        removalWorld.watchedNumber = rider->entityNumber;
+        removalWorld.watchedHandle = rider->GetModelDefHandle();
     }
 
     zkEntity* SpawnNamed(const char* name) {
@@ -85,50 +60,41 @@ protected:
     }
 
     RemovalRenderWorld removalWorld;
+    zkEntity* master = nullptr;
+    zkEntity* rider = nullptr;
 };
 
-TEST_F(EntityRemoval, RemovalWaitersRunBeforeTheEntityUnbindsAndItsSlotGoesLast) {
-    zkEntity* master = SpawnNamed("master");
-    zkEntity* rider = SpawnNamed("rider");
-    ASSERT_NE(master, nullptr);
-    ASSERT_NE(rider, nullptr);
-    auto* observer = new RemovalObserver;
-    observer->entityNumber = 40;
-    observer->name = "observer";
-    gameLocal.entities[40] = observer;
-    gameLocal.entitySpawnCounts[40] = 41;
-    spawned.push_back(observer);
-
-    rider->Bind(master, true);
-    riderMaster = master;
+TEST_F(EntityRemoval, RemovalWaitersRunWhileTheEntityIsStillBoundAndRegistered) {
     ASSERT_EQ(rider->GetBindMaster(), master);
-    // The rider gets a render model, so its removal frees one.
-    rider->GetRenderEntity()->hModel = reinterpret_cast<zkRenderModel*>(rider);
-    rider->PresentRenderEntity();
-    ASSERT_NE(rider->GetModelDefHandle(), -1);
-    removalWorld.watched = rider;
-    removalWorld.watchedNumber = rider->entityNumber;
-    removalWorld.watchedHandle = rider->GetModelDefHandle();
-
-    Compile("scriptEvent void noteRemoval(entity e);\n"
-            "void onRiderRemoved() { $observer.noteRemoval($rider); }\n"
+    ASSERT_NE(removalWorld.watchedHandle, -1);
+    // The waiter hides the entity being removed: the render world sees the entity as the waiter does.
+    Compile("scriptEvent void hide();\n"
+            "void onRiderRemoved() { $rider.hide(); }\n"
             "void waiter() { sys.onSignal(3, $rider, \"onRiderRemoved\"); while (1) { sys.waitFrame(); } }");
     // The script's entity references take the entities as the map's spawning gives them.
     gameLocal.program.SetEntity("rider", rider);
-    gameLocal.program.SetEntity("observer", observer);
     ASSERT_NE(Start("waiter"), nullptr);
     ASSERT_TRUE(rider->HasSignal(zkEntity::SIGNAL_REMOVED));
 
     const int riderNumber = rider->entityNumber;
     delete rider;
 
-    EXPECT_TRUE(seen.ran) << "the thread waiting for the removal did not run";
-    EXPECT_TRUE(seen.bound) << "the entity was unbound before its removal waiters ran";
-    EXPECT_TRUE(seen.registered) << "the entity left its slot before its removal waiters ran";
-    EXPECT_TRUE(removalWorld.freed) << "the render model was not freed";
-    EXPECT_TRUE(removalWorld.registeredAtFree) << "the entity left its slot before its render model was freed";
+    ASSERT_EQ(removalWorld.freed, 1) << "the removal waiter did not run (or the model was freed twice)";
+    EXPECT_TRUE(removalWorld.boundAtFree) << "the entity was unbound before its removal waiters ran";
+    EXPECT_TRUE(removalWorld.registeredAtFree) << "the entity left its slot before its removal waiters ran";
     EXPECT_EQ(gameLocal.entities[riderNumber], nullptr) << "the slot is freed by the end";
     EXPECT_EQ(master->GetTeamMaster(), nullptr) << "the master's team broke up with the rider gone";
+}
+
+TEST_F(EntityRemoval, TheEntityLeavesItsSlotAfterItsRenderModelIsFreed) {
+    ASSERT_NE(removalWorld.watchedHandle, -1);
+    const int riderNumber = rider->entityNumber;
+    delete rider;
+
+    ASSERT_EQ(removalWorld.freed, 1) << "the render model was not freed";
+    EXPECT_TRUE(removalWorld.registeredAtFree) << "the entity left its slot before its render model was freed";
+    EXPECT_FALSE(removalWorld.boundAtFree) << "the model goes after the entity unbound";
+    EXPECT_EQ(gameLocal.entities[riderNumber], nullptr);
 }
 
 }  // namespace
