@@ -2,8 +2,9 @@
 // physics tests' closed room with 3584 trigger boxes (with the 400 team
 // members, about 4000 clip models: nearly every entity slot):
 //  - BM_TeamFrame: one RunFrame of 100 bind teams (a spinning parametric
-//    master with three riders bound to it); every master touches the
-//    triggers its bounds overlap;
+//    master with three riders bound to it); every rider thinks and touches
+//    the triggers it overlaps (a parametric mover itself touches nothing:
+//    its contents test is always empty);
 //  - BM_OurTriggerQueries: the trigger search alone, the clip world's list
 //    of trigger clip models touching each master's bounds, against
 //  - BM_BulletTriggerQueries: Bullet's btDbvtBroadphase answering the same
@@ -148,9 +149,10 @@ void SpawnTriggersAndTeams() {
         zkEntity* master = Spawn("BenchSpinner", centre, MASTER_HALF, true);
         master->GetPhysics()->SetContents(0);
         for (int r = 0; r < RIDERS_PER_TEAM; r++) {
-            zkEntity* rider = Spawn("BenchTrigger", centre + zkVec3(MASTER_HALF, 0, r * 2.0f), 1.0f, false);
+            zkEntity* rider = Spawn("BenchTrigger", centre + zkVec3(MASTER_HALF, 0, r * 2.0f), 1.0f, true);
             rider->GetPhysics()->SetContents(0);
             rider->Bind(master, true);
+            rider->BecomeActive(THINK_GENERAL);
         }
         masters.push_back(master);
     }
@@ -187,7 +189,7 @@ void BM_TeamFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
     if (touches == before) {
-        state.SkipWithError("the masters must touch triggers");
+        state.SkipWithError("the riders must touch triggers");
     }
 }
 
