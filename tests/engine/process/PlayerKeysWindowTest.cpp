@@ -124,7 +124,8 @@ protected:
 TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchLowersTheView) {
     viewPos_t start, walked, crouched, stood;
     bool started = false, walkedFar = false, crouchedDown = false, stoodUp = false;
-    const EngineRun run = RunWithUser(Arguments({"+set", "sensitivity", "0", "+map", "demo", "+getviewpos"}), [&](unsigned long window) {
+    const std::vector<std::string> arguments = {"+set", "sensitivity", "0", "+map", "demo", "+getviewpos"};
+    const EngineRun run = RunWithUser(Arguments(arguments), [&](unsigned long window) {
         // The map is up once the command line's "getviewpos" has answered.
         std::vector<viewPos_t> answers;
         if (!WaitForAnswers(0, answers)) {
@@ -135,6 +136,10 @@ TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchL
         screen.MovePointer(window, CENTRE_X, CENTRE_Y);
         started = AskViewPosition(window, start);
         walkedFar = started && WalkWithKey(window, KEYSYM_W, start, walked);
+        if (!walkedFar) {
+            ConsoleCommand(window, "quit");
+            return;
+        }
         // The console is asked while the crouch key is still down.
         screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
         crouchedDown = AskUntil(window, [&](const viewPos_t& p) { return p.z < walked.z - 1.0f; }, crouched);
@@ -153,15 +158,16 @@ TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchL
     EXPECT_FLOAT_EQ(walked.yaw, start.yaw) << "holding forward turned the view";
     const float dx = walked.x - start.x;
     const float dy = walked.y - start.y;
-    const float forward = dx * std::cos(start.yaw * DEGREES_TO_RADIANS) + dy * std::sin(start.yaw * DEGREES_TO_RADIANS);
-    const float sideways = -dx * std::sin(start.yaw * DEGREES_TO_RADIANS) + dy * std::cos(start.yaw * DEGREES_TO_RADIANS);
+    const float yaw = start.yaw * DEGREES_TO_RADIANS;
+    const float forward = dx * std::cos(yaw) + dy * std::sin(yaw);
+    const float sideways = -dx * std::sin(yaw) + dy * std::cos(yaw);
     EXPECT_GE(forward, WALK_DISTANCE * 0.9f) << "moved (" << dx << " " << dy << ") facing yaw " << start.yaw;
     EXPECT_LT(std::fabs(sideways), forward * 0.1f) << "moved (" << dx << " " << dy << ") facing yaw " << start.yaw;
     EXPECT_NEAR(walked.z, start.z, 1.0f) << "the view left the standing height on flat floor";
 
     ASSERT_TRUE(crouchedDown) << "holding crouch did not lower the view from " << walked.z << "\n"
                               << run.output.substr(0, 20000);
-    // The crouched view stays between the floor (at 1 under the standing view height 68) and a small duck.
+    // Lower than a small duck, yet above the feet (the standing view is 68 above them).
     EXPECT_LT(crouched.z, walked.z - 8.0f);
     EXPECT_GT(crouched.z, walked.z - 68.0f);
     EXPECT_TRUE(stoodUp) << "letting go of crouch left the view at " << stood.z;

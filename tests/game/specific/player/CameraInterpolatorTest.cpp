@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "baselib/math/Math.h"
@@ -27,6 +28,7 @@ constexpr int MODE_WALK = wqPhysics_Player::CAMERA_BLEND_ROTATION;
 const zkVec3 START(100.0f, 200.0f, 0.0f);
 
 float Degrees(float radians) { return radians * 180.0f / 3.14159265f; }
+float SinDegrees(float degrees) { return std::sin(degrees * 3.14159265f / 180.0f); }
 float AngleBetween(const zkVec3& a, const zkVec3& b) { return Degrees(std::acos(std::clamp(a * b, -1.0f, 1.0f))); }
 
 // The body's axis with its up turned 90 degrees about the x axis, as on a wall.
@@ -44,8 +46,9 @@ TEST(CameraInterpolatorFunctions, EachFunctionAdvancesTheFractionAndBlendsAsItsT
     const Case cases[] = {
         {"none leaves the fraction", wqCameraInterpolator::InterpolateNone, 0.3f, 0.2f, 1.0f, 0.3f},
         {"sine at a quarter: sin 30", wqCameraInterpolator::InterpolateSine, 0.0f, 0.25f, 0.5f, 0.25f},
-        {"sine at a half: sin 60", wqCameraInterpolator::InterpolateSine, 0.25f, 0.25f, std::sin(60.0f * 3.14159265f / 180.0f), 0.5f},
-        {"sine at three quarters: sin 75", wqCameraInterpolator::InterpolateSine, 0.5f, 0.25f, std::sin(75.0f * 3.14159265f / 180.0f), 0.75f},
+        {"sine at a half: sin 60", wqCameraInterpolator::InterpolateSine, 0.25f, 0.25f, SinDegrees(60.0f), 0.5f},
+        {"sine at three quarters: sin 75", wqCameraInterpolator::InterpolateSine, 0.5f, 0.25f, SinDegrees(75.0f),
+         0.75f},
         {"sine past the end arrives", wqCameraInterpolator::InterpolateSine, 0.9f, 0.5f, 1.0f, 1.0f},
         {"sine driven below 0", wqCameraInterpolator::InterpolateSine, 0.2f, -0.5f, 0.0f, 0.0f},
         {"linear", wqCameraInterpolator::InterpolateLinear, 0.2f, 0.3f, 0.5f, 0.5f},
@@ -103,7 +106,7 @@ TEST_F(CameraInterpolator, AStepUpInModeSixLeavesTheViewBehindAndItCatchesUpAlon
     camera.Evaluate(FRAME_SECONDS);
     const float fraction = 16.0f * 0.2f * RATE * FRAME_SECONDS;
     EXPECT_NEAR(camera.GetPositionFraction(), fraction, 1e-6f);
-    const float blend = std::sin(LerpThreePoint(0.0f, 60.0f, 90.0f, fraction) * 3.14159265f / 180.0f);
+    const float blend = SinDegrees(LerpThreePoint(0.0f, 60.0f, 90.0f, fraction));
     EXPECT_NEAR(camera.GetCurrentPosition().z, 16.0f * blend, 1e-4f);
     EXPECT_NEAR(camera.GetEyePosition().z, 16.0f * blend + EYE_HEIGHT, 1e-4f) << "the eye lags with the view";
 
