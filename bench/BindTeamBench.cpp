@@ -1,18 +1,23 @@
 // A game frame of bind teams touching triggers, timed for tracking, in the
-// physics tests' closed room with 4096 trigger boxes:
+// physics tests' closed room with 3584 trigger boxes (with the 400 team
+// members, about 4000 clip models: nearly every entity slot):
 //  - BM_TeamFrame: one RunFrame of 100 bind teams (a spinning parametric
-//    master with three riders bound to it); every master touches the
-//    triggers its bounds overlap;
+//    master with three riders bound to it); every rider thinks and touches
+//    the triggers it overlaps (a parametric mover itself touches nothing:
+//    its contents test is always empty);
 //  - BM_OurTriggerQueries: the trigger search alone, the clip world's list
 //    of trigger clip models touching each master's bounds, against
 //  - BM_BulletTriggerQueries: Bullet's btDbvtBroadphase answering the same
-//    bounds over the same 4096 boxes (aabbTest).
+//    bounds over the same 3584 boxes (aabbTest).
 // No packaged library runs bind-team steps, so the frame is tracked alone.
 // Prints the medians in microseconds and the trigger-search ratio.
 
 #include <btBulletCollisionCommon.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
@@ -32,7 +37,7 @@ extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
 
 namespace {
 
-constexpr int TRIGGER_BOXES = 4096;
+constexpr int TRIGGER_BOXES = 3584;
 constexpr int TEAMS = 100;
 constexpr int RIDERS_PER_TEAM = 3;
 constexpr float TRIGGER_HALF = 2.0f;
@@ -51,6 +56,13 @@ zkVec3 RandomPoint(float margin) { return zkVec3(RandomInside(margin), RandomIns
 zkVec3 Half(float half) { return zkVec3(half, half, half); }
 
 long long touches = 0;
+
+std::string ReadSourceFile(const char* path) {
+    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 class BenchTrigger : public zkEntity {
     ZK_CLASS_PROTOTYPE(BenchTrigger)
@@ -104,7 +116,11 @@ zkEntity* Spawn(const char* spawnclass, const zkVec3& origin, float half, bool n
 void StartGameInRoom() {
     TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
     TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
-    TestHost().fileSystem.AddFile("script/vesk_main.script", "void vesk_main() { }\n");
+    // The game needs the test data's definitions (navigation types among them) and
+    // scripts when it starts; the script compiler reads the definitions script first.
+    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
+    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
     decls.AddDefinitions("entityDef bench { }");
     gameAPIImports_t imports{};
     imports.version = GAME_DLL_API_VERSION;
@@ -133,9 +149,10 @@ void SpawnTriggersAndTeams() {
         zkEntity* master = Spawn("BenchSpinner", centre, MASTER_HALF, true);
         master->GetPhysics()->SetContents(0);
         for (int r = 0; r < RIDERS_PER_TEAM; r++) {
-            zkEntity* rider = Spawn("BenchTrigger", centre + zkVec3(MASTER_HALF, 0, r * 2.0f), 1.0f, false);
+            zkEntity* rider = Spawn("BenchTrigger", centre + zkVec3(MASTER_HALF, 0, r * 2.0f), 1.0f, true);
             rider->GetPhysics()->SetContents(0);
             rider->Bind(master, true);
+            rider->BecomeActive(THINK_GENERAL);
         }
         masters.push_back(master);
     }
@@ -172,7 +189,7 @@ void BM_TeamFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
     if (touches == before) {
-        state.SkipWithError("the masters must touch triggers");
+        state.SkipWithError("the riders must touch triggers");
     }
 }
 

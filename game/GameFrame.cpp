@@ -244,6 +244,15 @@ void zkGameLocal::FillLogStats(gameFrameResult_t& result, const zkPlayer* player
     result.logStats[3] = RampSince(time, player->lastDmgTime) + RampSince(time, player->lastHitTime);
 }
 
+// The player sees through the camera it looks through, else through the
+// game's active camera, else with its own eyes.
+zkEntity* zkGameLocal::PVSSourceFor(zkPlayer* player) const {
+    if (player->viewEntity != nullptr) {
+        return player->viewEntity;
+    }
+    return activeCamera != nullptr ? activeCamera : player;
+}
+
 void zkGameLocal::SetupPlayerPVS() {
     playerPVS.i = -1;
     int first = 0;
@@ -259,15 +268,10 @@ void zkGameLocal::SetupPlayerPVS() {
         if (entities[i] == nullptr || !entities[i]->IsType(zkPlayer::Type)) {
             continue;
         }
-        // A player sees from the camera it looks through, else from the game's camera, else from itself.
-        zkEntity* source = static_cast<zkPlayer*>(entities[i])->viewEntity;
-        if (source == nullptr) {
-            source = activeCamera != nullptr ? activeCamera : entities[i];
-        }
-        const int* areas = source->GetPVSAreas();
-        const int numAreas = source->GetNumPVSAreas();
-        pvsHandle_t own = pvs.SetupCurrentPVSFromAreas(areas, numAreas, 0);
-        pvsHandle_t ownAreas = pvs.SetupCurrentPVSFromAreas(areas, numAreas, 0);
+        zkEntity* source = PVSSourceFor(static_cast<zkPlayer*>(entities[i]));
+        pvsHandle_t own = pvs.SetupCurrentPVSFromAreas(source->GetPVSAreas(), source->GetNumPVSAreas(), PVS_NORMAL);
+        pvsHandle_t ownAreas =
+            pvs.SetupCurrentPVSFromAreas(source->GetPVSAreas(), source->GetNumPVSAreas(), PVS_NORMAL);
         if (playerPVS.i != -1) {
             const pvsHandle_t merged = pvs.MergeCurrentPVS(playerPVS, own);
             pvs.FreeCurrentPVS(playerPVS);

@@ -217,6 +217,8 @@ public:
 
     // --- the frame ---
     void SetupPlayerPVS();
+    // The entity whose areas make the player's PVS.
+    zkEntity* PVSSourceFor(zkPlayer* player) const;
     void FreePlayerPVS();
     void SortActiveEntityList();
     void SortSnapshotEntityList();

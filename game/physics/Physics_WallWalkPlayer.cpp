@@ -238,7 +238,7 @@ void wqPhysics_Player::Rotate(const zkRotation& rotation, int) {
         current.localAxis = clipModelAxis;
     }
     if (wallWalking && StandsOnMoverOrActor()) {
-        UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_PLACE_POSITION);
+        UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_BLEND_POSITION);
     }
 }
 
@@ -330,7 +330,7 @@ bool wqPhysics_Player::Evaluate(int timeStepMSec, int) {
                 gameLocal.Printf("TranslationTrace.fraction: %f\n", trace.fraction);
             }
             SetOrigin(trace.endpos);
-            UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_PLACE_POSITION | CAMERA_PLACE_ORIENTATION);
+            UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_BLEND_POSITION | CAMERA_BLEND_ROTATION);
         }
         changed = PlacementDiffers(oldOrigin, oldAxis, current.origin, clipModelAxis);
     } else {
@@ -351,9 +351,9 @@ bool wqPhysics_Player::Evaluate(int timeStepMSec, int) {
     if (clipModel != nullptr) {
         clipModel->Link(gameLocal.clip, self, 0, GetOrigin(), GetAxis());
     }
-    UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_SMOOTH);
+    UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_FOLLOW);
     if (cameraInterpolator != nullptr) {
-        cameraInterpolator->Advance(static_cast<float>(timeStepMSec) * MS_TO_SECONDS);
+        cameraInterpolator->Evaluate(static_cast<float>(timeStepMSec) * MS_TO_SECONDS);
     }
     DrawDebug();
 
@@ -390,9 +390,8 @@ void wqPhysics_Player::DrawDebug() const {
         }
     }
     if (cameraInterpolator != nullptr) {
-        zkVec3 view;
-        cameraInterpolator->GetCurrentViewPosition(view);
-        RenderWorldDebugLine(gameRenderWorld, COLOUR_RED, current.origin, view, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, COLOUR_RED, current.origin, cameraInterpolator->GetEyePosition(), 0,
+                             false);
     }
 }
 
@@ -476,14 +475,14 @@ void wqPhysics_Player::AirMove() {
         }
         LeaveWallWalking();
     }
-    UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_PLACE_ORIENTATION);
+    UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_BLEND_ROTATION);
 }
 
 void wqPhysics_Player::WalkMove() {
     zkPhysics_Player::WalkMove();
     const bool largeStep = std::fabs(current.stepUp) >= pm_stepsize.GetFloat() * 0.5f;
     UpdateCameraInterpolator(current.origin, clipModelAxis,
-                             largeStep ? CAMERA_PLACE_POSITION | CAMERA_PLACE_ORIENTATION : CAMERA_PLACE_ORIENTATION);
+                             largeStep ? CAMERA_BLEND_POSITION | CAMERA_BLEND_ROTATION : CAMERA_BLEND_ROTATION);
     EvaluateGroundTrace(ownerPlayer == nullptr);
 }
 
@@ -549,13 +548,13 @@ bool wqPhysics_Player::AlignToUpVector(const zkVec3& oldUp, const zkVec3& newUp,
     if (debug) {
         gameLocal.Printf("RotationTrace.fraction: %f\n", trace.fraction);
     }
-    UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_PLACE_POSITION | CAMERA_PLACE_ORIENTATION);
+    UpdateCameraInterpolator(current.origin, clipModelAxis, CAMERA_BLEND_POSITION | CAMERA_BLEND_ROTATION);
     return true;
 }
 
 void wqPhysics_Player::UpdateCameraInterpolator(const zkVec3& origin, const zkMat3& axis, int mode) {
     if (cameraInterpolator != nullptr && ownerPlayer != nullptr) {
-        cameraInterpolator->UpdateTarget(origin, axis, ownerPlayer->GetViewHeight(), mode);
+        cameraInterpolator->SetTarget(origin, axis, ownerPlayer->GetViewHeight(), mode);
         return;
     }
     if (otherOwner != nullptr && otherOwner->IsType(zkActor::Type)) {

@@ -22,11 +22,14 @@ class wqPhysics_Player : public zkPhysics_Player {
     ZK_CLASS_PROTOTYPE(wqPhysics_Player)
 
 public:
-    // Camera update modes (bits); CAMERA_ALL sets every bit.
-    static constexpr int CAMERA_SMOOTH = 0;
-    static constexpr int CAMERA_PLACE_POSITION = 2;
-    static constexpr int CAMERA_PLACE_ORIENTATION = 4;
-    static constexpr int CAMERA_START_EYE_HEIGHT = 8;
+    // Camera update modes, the camera interpolator's flags: a set bit blends
+    // that channel from the current view towards the body (a step up, a turn
+    // to a new up); a clear bit carries the view along with the body and
+    // keeps a blend in progress. CAMERA_ALL sets every bit.
+    static constexpr int CAMERA_FOLLOW = 0;
+    static constexpr int CAMERA_BLEND_POSITION = 2;
+    static constexpr int CAMERA_BLEND_ROTATION = 4;
+    static constexpr int CAMERA_BLEND_EYE_HEIGHT = 8;
     static constexpr int CAMERA_ALL = -1;
     // The matter type of wall-walk surfaces.
     static constexpr int MATTER_WALLWALK = 9;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "baselib/math/Quat.h"
-
 #include "baselib/message/BitMsgDelta.h"
 #include "game/Camera.h"
 #include "game/EngineAccess.h"
@@ -172,39 +170,6 @@ void wqArtificialPlayer::Spawn() {
     gameLocal.SetClientUserInfo(entityNumber, info, gameLocal.isClient, false);
 }
 
-void wqCameraInterpolator::UpdateTarget(const zkVec3& newPosition, const zkMat3& newAxis, float newEyeHeight,
-                                        int mode) {
-    constexpr int PLACE_POSITION = 2;
-    constexpr int PLACE_ORIENTATION = 4;
-    constexpr int START_EYE_HEIGHT = 8;
-    if (!placed || (mode & PLACE_POSITION) != 0) {
-        position = newPosition;
-    } else {
-        position += newPosition - targetPosition;
-    }
-    if (!placed || (mode & PLACE_ORIENTATION) != 0) {
-        axis = newAxis;
-    }
-    if (!placed || (mode & START_EYE_HEIGHT) == 0) {
-        eyeHeight = newEyeHeight;
-    }
-    placed = true;
-    targetPosition = newPosition;
-    targetAxis = newAxis;
-    targetEyeHeight = newEyeHeight;
-}
-
-void wqCameraInterpolator::Advance(float seconds) {
-    const float share = std::min(seconds * FOLLOW_RATE, 1.0f);
-    position += (targetPosition - position) * share;
-    eyeHeight += (targetEyeHeight - eyeHeight) * share;
-    zkQuat blended;
-    blended.Slerp(axis.ToQuat(), targetAxis.ToQuat(), share);
-    axis = blended.ToMat3();
-}
-
-void wqCameraInterpolator::GetCurrentViewPosition(zkVec3& out) const { out = position + axis[2] * eyeHeight; }
-
 void wqPlayer::Spawn() {
     zkTraceModel box;
     const float halfWidth = pm_bboxwidth.GetFloat() * 0.5f;
@@ -220,6 +185,14 @@ void wqPlayer::Spawn() {
     SetPhysics(&physicsObj);
     // The body is placed: the model stands with it before the first move (and in a save taken before one).
     UpdateFromPhysics(false);
+    SetUpCameraInterpolator();
+}
+
+void wqPlayer::SetUpCameraInterpolator() {
+    cameraInterpolator.SetOwner(this);
+    cameraInterpolator.SetInterpolationTypeAndRate(p_camRotRateScale.GetFloat(), wqCameraInterpolator::INTERP_SINE);
+    const zkVec3 up = zkAngles(viewAngles.pitch, 0.0f, viewAngles.roll).ToMat3()[2];
+    cameraInterpolator.Reset(physicsObj.GetOrigin(), up, GetViewHeight());
 }
 
 void wqPlayer::Think() {
@@ -265,6 +238,7 @@ void wqPlayer::MoveByCommand(const userCommand_t& cmd, int msec) {
     physicsObj.SetMaxStepHeight(pm_stepsize.GetFloat());
     physicsObj.SetMaxJumpHeight(pm_jumpheight.GetFloat());
     physicsObj.SetMovementType(MovementTypeNow());
+    cameraInterpolator.SetInterpolationTypeAndRate(p_camRotRateScale.GetFloat(), wqCameraInterpolator::INTERP_SINE);
     // The render entity and with it the visibility areas follow the moved body.
     if (physicsObj.Evaluate(msec, gameLocal.time)) {
         UpdateFromPhysics(false);

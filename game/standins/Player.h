@@ -11,33 +11,9 @@
 #include "framework/input/UsercmdGen.h"
 #include "game/edit/DragEntity.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/specific/player/CameraInterpolator.h"
 #include "game/standins/Actor.h"
 #include "renderer/RenderWorld.h"
-
-// The player's smoothed view placement. Stand-in until the player issue
-// builds the view: targets are taken as the physics hands them over and
-// the smoothed values move a fixed share of the way each second.
-class wqCameraInterpolator {
-public:
-    // Mode bits: 2 places the position at once (else the smoothed position
-    // shifts by the same change), 4 places the orientation at once (else it
-    // blends), 8 starts an eye-height change (else the eye height is taken at once).
-    void UpdateTarget(const zkVec3& position, const zkMat3& axis, float eyeHeight, int mode);
-    void Advance(float seconds);
-    // The smoothed eye position.
-    void GetCurrentViewPosition(zkVec3& out) const;
-    const zkMat3& GetCurrentAxis() const { return axis; }
-
-private:
-    static constexpr float FOLLOW_RATE = 10.0f;  // share of the remaining way per second
-    bool placed = false;
-    zkVec3 targetPosition = vec3Zero;
-    zkMat3 targetAxis = mat3Identity;
-    float targetEyeHeight = 0.0f;
-    zkVec3 position = vec3Zero;
-    zkMat3 axis = mat3Identity;
-    float eyeHeight = 0.0f;
-};
 
 // The HUD's state keys and named events; the HUD GUI comes with the player issue.
 class zkPlayerHud {
@@ -227,6 +203,8 @@ public:
     wqPhysics_Player physicsObj;
 
 private:
+    // Owner, type and rate, and the view placed at the body with nothing to blend.
+    void SetUpCameraInterpolator();
     void UpdateViewAngles(const userCommand_t& cmd);
     int MovementTypeNow() const;
 };

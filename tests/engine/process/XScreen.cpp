@@ -203,6 +203,20 @@ void XScreen::Key(unsigned long keysym, bool shifted) {
     Symbol<SyncFn>(x11, "XSync")(d, False);
 }
 
+void XScreen::FakeKey(unsigned long keysym, bool down) {
+    auto* d = static_cast<Display*>(display);
+    const unsigned int code = Symbol<KeysymToKeycodeFn>(x11, "XKeysymToKeycode")(d, keysym);
+    Symbol<FakeKeyFn>(xtest, "XTestFakeKeyEvent")(d, code, down ? True : False, 0);
+    Symbol<SyncFn>(x11, "XSync")(d, False);
+}
+
+void XScreen::PressKey(unsigned long window, unsigned long keysym, int x, int y) {
+    MovePointer(window, x, y);
+    FakeKey(keysym, true);
+}
+
+void XScreen::ReleaseKey(unsigned long keysym) { FakeKey(keysym, false); }
+
 void XScreen::TapKey(unsigned long window, unsigned long keysym, int x, int y) {
     MovePointer(window, x, y);
     Key(keysym, false);

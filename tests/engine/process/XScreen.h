@@ -38,6 +38,10 @@ public:
     void MovePointer(unsigned long window, int x, int y);
     // Presses and releases the key with the pointer at the window's point.
     void TapKey(unsigned long window, unsigned long keysym, int x, int y);
+    // Presses the key with the pointer at the window's point and keeps it
+    // down until ReleaseKey: the program sees one press, then one release.
+    void PressKey(unsigned long window, unsigned long keysym, int x, int y);
+    void ReleaseKey(unsigned long keysym);
     // Types the text's characters (letters, digits, space, '_' and '.').
     void Type(unsigned long window, const std::string& text, int x, int y);
     // Presses and releases the left button where the pointer is.
@@ -46,6 +50,7 @@ public:
 private:
     bool ScreenPoint(unsigned long window, int x, int y, int& screenX, int& screenY);
     void Key(unsigned long keysym, bool shifted);
+    void FakeKey(unsigned long keysym, bool down);
     template <class Function>
     Function Symbol(void* library, const char* name);
 

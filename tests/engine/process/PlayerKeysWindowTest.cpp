@@ -1,0 +1,176 @@
+// The player on the demo map driven by held keys, as a user drives it: the
+// forward key held down walks the player along its view direction, and the
+// crouch key held down lowers the view. Between holds the console asks
+// "getviewpos" where the player is. Nothing here counts on the machine's
+// speed: keys are held again and again until the player has come far
+// enough, under a generous time limit.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr unsigned long KEYSYM_GRAVE = 0x60;
+constexpr unsigned long KEYSYM_RETURN = 0xff0d;
+constexpr unsigned long KEYSYM_W = 0x77;
+constexpr unsigned long KEYSYM_C = 0x63;
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+constexpr auto HOLD_TIME = std::chrono::milliseconds(400);
+constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
+constexpr int ANSWER_SECONDS = 60;
+constexpr int WALK_SECONDS = 120;
+// Far enough to tell a walk from a nudge, well short of the hall's far wall (300 units ahead).
+constexpr float WALK_DISTANCE = 48.0f;
+constexpr float DEGREES_TO_RADIANS = 3.14159265f / 180.0f;
+
+struct viewPos_t {
+    float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;
+};
+
+// Every "(x y z) yaw" line that "getviewpos" printed, in order.
+std::vector<viewPos_t> ViewPositions(const std::string& output) {
+    std::vector<viewPos_t> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        viewPos_t p;
+        if (std::sscanf(line.c_str(), "(%f %f %f) %f", &p.x, &p.y, &p.z, &p.yaw) == 4) {
+            found.push_back(p);
+        }
+    }
+    return found;
+}
+
+class EngineDataSetPlayerKeys : public DataSetWindowTest {
+protected:
+    // Waits until "getviewpos" has answered more than the count of times;
+    // false when the program ended or the time ran out first.
+    bool WaitForAnswers(size_t count, std::vector<viewPos_t>& answers) {
+        const auto deadline = clock_t_::now() + std::chrono::seconds(ANSWER_SECONDS);
+        while (!ended && clock_t_::now() < deadline) {
+            answers = ViewPositions(engine.CurrentOutput());
+            if (answers.size() > count) {
+                return true;
+            }
+            std::this_thread::sleep_for(POLL_INTERVAL);
+        }
+        return false;
+    }
+
+    // Runs the command from the console and closes the console again.
+    void ConsoleCommand(unsigned long window, const std::string& command) {
+        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+        screen.Type(window, command, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+    }
+
+    // Asks the console where the player's view is; false without an answer.
+    bool AskViewPosition(unsigned long window, viewPos_t& position) {
+        const size_t before = ViewPositions(engine.CurrentOutput()).size();
+        ConsoleCommand(window, "getviewpos");
+        std::vector<viewPos_t> answers;
+        if (!WaitForAnswers(before, answers)) {
+            return false;
+        }
+        position = answers.back();
+        return true;
+    }
+
+    // Asks again and again until the answer satisfies the test; the last answer either way.
+    bool AskUntil(unsigned long window, const std::function<bool(const viewPos_t&)>& test, viewPos_t& answer) {
+        const auto deadline = clock_t_::now() + std::chrono::seconds(WALK_SECONDS);
+        while (!ended && clock_t_::now() < deadline) {
+            if (!AskViewPosition(window, answer)) {
+                return false;
+            }
+            if (test(answer)) {
+                return true;
+            }
+            std::this_thread::sleep_for(HOLD_TIME);
+        }
+        return false;
+    }
+
+    // Holds the key for a moment at a time until the view has come the
+    // distance from the start; the position where it stopped.
+    bool WalkWithKey(unsigned long window, unsigned long keysym, const viewPos_t& start, viewPos_t& reached) {
+        const auto deadline = clock_t_::now() + std::chrono::seconds(WALK_SECONDS);
+        while (!ended && clock_t_::now() < deadline) {
+            screen.PressKey(window, keysym, CENTRE_X, CENTRE_Y);
+            std::this_thread::sleep_for(HOLD_TIME);
+            screen.ReleaseKey(keysym);
+            if (!AskViewPosition(window, reached)) {
+                return false;
+            }
+            if (std::hypot(reached.x - start.x, reached.y - start.y) >= WALK_DISTANCE) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchLowersTheView) {
+    viewPos_t start, walked, crouched, stood;
+    bool started = false, walkedFar = false, crouchedDown = false, stoodUp = false;
+    const std::vector<std::string> arguments = {"+set", "sensitivity", "0", "+map", "demo", "+getviewpos"};
+    const EngineRun run = RunWithUser(Arguments(arguments), [&](unsigned long window) {
+        // The map is up once the command line's "getviewpos" has answered.
+        std::vector<viewPos_t> answers;
+        if (!WaitForAnswers(0, answers)) {
+            return;
+        }
+        // The focus follows the pointer; the mouse turns nothing (sensitivity 0), so the
+        // pointer's moves to the window cannot bend the walk.
+        screen.MovePointer(window, CENTRE_X, CENTRE_Y);
+        started = AskViewPosition(window, start);
+        walkedFar = started && WalkWithKey(window, KEYSYM_W, start, walked);
+        if (!walkedFar) {
+            ConsoleCommand(window, "quit");
+            return;
+        }
+        // The console is asked while the crouch key is still down.
+        screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
+        crouchedDown = AskUntil(window, [&](const viewPos_t& p) { return p.z < walked.z - 1.0f; }, crouched);
+        screen.ReleaseKey(KEYSYM_C);
+        stoodUp = AskUntil(window, [&](const viewPos_t& p) { return p.z >= walked.z - 0.5f; }, stood);
+        ConsoleCommand(window, "quit");
+    }, 300);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(started) << run.output.substr(0, 20000);
+    ASSERT_TRUE(walkedFar) << "the player did not walk " << WALK_DISTANCE << " units; it reached (" << walked.x
+                           << " " << walked.y << ") from (" << start.x << " " << start.y << ")\n"
+                           << run.output.substr(0, 20000);
+
+    // The walk goes where the view faces, on the flat floor.
+    EXPECT_FLOAT_EQ(walked.yaw, start.yaw) << "holding forward turned the view";
+    const float dx = walked.x - start.x;
+    const float dy = walked.y - start.y;
+    const float yaw = start.yaw * DEGREES_TO_RADIANS;
+    const float forward = dx * std::cos(yaw) + dy * std::sin(yaw);
+    const float sideways = -dx * std::sin(yaw) + dy * std::cos(yaw);
+    EXPECT_GE(forward, WALK_DISTANCE * 0.9f) << "moved (" << dx << " " << dy << ") facing yaw " << start.yaw;
+    EXPECT_LT(std::fabs(sideways), forward * 0.1f) << "moved (" << dx << " " << dy << ") facing yaw " << start.yaw;
+    EXPECT_NEAR(walked.z, start.z, 1.0f) << "the view left the standing height on flat floor";
+
+    ASSERT_TRUE(crouchedDown) << "holding crouch did not lower the view from " << walked.z << "\n"
+                              << run.output.substr(0, 20000);
+    // Lower than a small duck, yet above the feet (the standing view is 68 above them).
+    EXPECT_LT(crouched.z, walked.z - 8.0f);
+    EXPECT_GT(crouched.z, walked.z - 68.0f);
+    EXPECT_TRUE(stoodUp) << "letting go of crouch left the view at " << stood.z;
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The player's camera interpolator: the four blend functions, and how the
+// physics' camera modes reach the view. A set flag blends that channel from
+// where the view is (a step up sends 6: the view lags behind the body and
+// catches up); a clear flag carries the view along with the body and keeps
+// a blend in progress (a walk sends 4: the view moves with the body at once).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/math/Math.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/specific/player/CameraInterpolator.h"
+#include "game/standins/Player.h"
+#include "tests/game/GameTestFixture.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+constexpr float FRAME_SECONDS = 0.016f;
+constexpr float RATE = 1.3f;
+constexpr float EYE_HEIGHT = 68.0f;
+constexpr int MODE_STEP_UP = wqPhysics_Player::CAMERA_BLEND_POSITION | wqPhysics_Player::CAMERA_BLEND_ROTATION;
+constexpr int MODE_WALK = wqPhysics_Player::CAMERA_BLEND_ROTATION;
+const zkVec3 START(100.0f, 200.0f, 0.0f);
+
+float Degrees(float radians) { return radians * 180.0f / 3.14159265f; }
+float SinDegrees(float degrees) { return std::sin(degrees * 3.14159265f / 180.0f); }
+float AngleBetween(const zkVec3& a, const zkVec3& b) { return Degrees(std::acos(std::clamp(a * b, -1.0f, 1.0f))); }
+
+// The body's axis with its up turned 90 degrees about the x axis, as on a wall.
+zkMat3 WallAxis() { return zkMat3(zkVec3(1, 0, 0), zkVec3(0, 0, 1), zkVec3(0, -1, 0)); }
+
+TEST(CameraInterpolatorFunctions, EachFunctionAdvancesTheFractionAndBlendsAsItsTypeSays) {
+    struct Case {
+        const char* name;
+        wqCameraInterpolator::interpolateFunc_t function;
+        float fraction;
+        float step;
+        float result;
+        float fractionAfter;
+    };
+    const Case cases[] = {
+        {"none leaves the fraction", wqCameraInterpolator::InterpolateNone, 0.3f, 0.2f, 1.0f, 0.3f},
+        {"sine at a quarter: sin 30", wqCameraInterpolator::InterpolateSine, 0.0f, 0.25f, 0.5f, 0.25f},
+        {"sine at a half: sin 60", wqCameraInterpolator::InterpolateSine, 0.25f, 0.25f, SinDegrees(60.0f), 0.5f},
+        {"sine at three quarters: sin 75", wqCameraInterpolator::InterpolateSine, 0.5f, 0.25f, SinDegrees(75.0f),
+         0.75f},
+        {"sine past the end arrives", wqCameraInterpolator::InterpolateSine, 0.9f, 0.5f, 1.0f, 1.0f},
+        {"sine driven below 0", wqCameraInterpolator::InterpolateSine, 0.2f, -0.5f, 0.0f, 0.0f},
+        {"linear", wqCameraInterpolator::InterpolateLinear, 0.2f, 0.3f, 0.5f, 0.5f},
+        {"linear past the end", wqCameraInterpolator::InterpolateLinear, 0.9f, 0.3f, 1.0f, 1.0f},
+        {"linear driven below 0", wqCameraInterpolator::InterpolateLinear, 0.1f, -0.2f, 0.0f, 0.0f},
+        {"inverse", wqCameraInterpolator::InterpolateInverse, 0.25f, 0.25f, 1.0f / 3.0f, 0.5f},
+        {"inverse past the end", wqCameraInterpolator::InterpolateInverse, 0.75f, 0.5f, 1.0f, 1.0f},
+        {"inverse driven below 0", wqCameraInterpolator::InterpolateInverse, 0.1f, -0.2f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        float fraction = c.fraction;
+        EXPECT_NEAR(c.function(&fraction, c.step), c.result, 1e-5f) << c.name;
+        EXPECT_NEAR(fraction, c.fractionAfter, 1e-6f) << c.name;
+    }
+}
+
+class CameraInterpolator : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        TestHost().cvarSystem.Set("timescale", "1");
+        camera.SetInterpolationTypeAndRate(RATE, wqCameraInterpolator::INTERP_SINE);
+        camera.Reset(START, zkVec3(0, 0, 1), EYE_HEIGHT);
+    }
+
+    // Evaluates frames until the position arrives; the frames it took, or -1 past the limit.
+    int FramesUntilThePositionArrives(int limit) {
+        for (int frame = 1; frame <= limit; frame++) {
+            camera.Evaluate(FRAME_SECONDS);
+            if (camera.GetPositionFraction() == 1.0f) {
+                return frame;
+            }
+        }
+        return -1;
+    }
+
+    wqCameraInterpolator camera;
+};
+
+TEST_F(CameraInterpolator, ARateBelowTheFloorIsStoredAsTheFloorAndTheTypeSwapReturnsThePrevious) {
+    EXPECT_EQ(camera.SetInterpolationTypeAndRate(0.0f, wqCameraInterpolator::INTERP_LINEAR), 0.01f);
+    EXPECT_EQ(camera.GetRate(), 0.01f);
+    EXPECT_EQ(camera.SetInterpolationType(wqCameraInterpolator::INTERP_NONE), wqCameraInterpolator::INTERP_LINEAR);
+    EXPECT_EQ(camera.GetInterpolationType(), wqCameraInterpolator::INTERP_NONE);
+}
+
+TEST_F(CameraInterpolator, AStepUpInModeSixLeavesTheViewBehindAndItCatchesUpAlongTheSine) {
+    const zkVec3 stepped = START + zkVec3(0, 0, 16);
+    camera.SetTarget(stepped, mat3Identity, EYE_HEIGHT, MODE_STEP_UP);
+    EXPECT_EQ(camera.GetCurrentPosition(), START) << "the view stays where it was";
+    EXPECT_EQ(camera.GetTargetPosition(), stepped);
+    EXPECT_EQ(camera.GetPositionFraction(), 0.0f);
+
+    // The first frame: 16 units away, the step is 16 x 0.2 x rate x seconds.
+    camera.Evaluate(FRAME_SECONDS);
+    const float fraction = 16.0f * 0.2f * RATE * FRAME_SECONDS;
+    EXPECT_NEAR(camera.GetPositionFraction(), fraction, 1e-6f);
+    const float blend = SinDegrees(LerpThreePoint(0.0f, 60.0f, 90.0f, fraction));
+    EXPECT_NEAR(camera.GetCurrentPosition().z, 16.0f * blend, 1e-4f);
+    EXPECT_NEAR(camera.GetEyePosition().z, 16.0f * blend + EYE_HEIGHT, 1e-4f) << "the eye lags with the view";
+
+    float previous = camera.GetCurrentPosition().z;
+    int frames = 1;
+    while (camera.GetPositionFraction() < 1.0f && frames < 200) {
+        camera.Evaluate(FRAME_SECONDS);
+        frames++;
+        EXPECT_GE(camera.GetCurrentPosition().z, previous) << "frame " << frames;
+        previous = camera.GetCurrentPosition().z;
+    }
+    EXPECT_EQ(camera.GetCurrentPosition(), stepped) << "arrived after " << frames << " frames";
+    // The step shrinks with the distance left but never below rate x seconds: a few dozen frames.
+    EXPECT_GT(frames, 5);
+    EXPECT_LT(frames, 100);
+}
+
+TEST_F(CameraInterpolator, AWalkInModeFourCarriesTheViewWithTheBodyAndKeepsAStepInProgress) {
+    camera.SetTarget(START + zkVec3(8, 0, 0), mat3Identity, EYE_HEIGHT, MODE_WALK);
+    EXPECT_EQ(camera.GetCurrentPosition(), START + zkVec3(8, 0, 0)) << "no lag on a walk";
+    EXPECT_EQ(camera.GetPositionFraction(), 1.0f);
+
+    // A step up starts a blend; walking on carries the blend along unchanged.
+    camera.SetTarget(START + zkVec3(8, 0, 16), mat3Identity, EYE_HEIGHT, MODE_STEP_UP);
+    camera.Evaluate(FRAME_SECONDS);
+    const zkVec3 lagging = camera.GetCurrentPosition();
+    const float fraction = camera.GetPositionFraction();
+    ASSERT_GT(fraction, 0.0f);
+    ASSERT_LT(fraction, 1.0f);
+    camera.SetTarget(START + zkVec3(18, 0, 16), mat3Identity, EYE_HEIGHT, MODE_WALK);
+    EXPECT_EQ(camera.GetCurrentPosition(), lagging + zkVec3(10, 0, 0)) << "moved with the body, still behind";
+    EXPECT_EQ(camera.GetPositionFraction(), fraction);
+    EXPECT_GT(FramesUntilThePositionArrives(200), 0);
+    EXPECT_EQ(camera.GetCurrentPosition(), START + zkVec3(18, 0, 16));
+}
+
+TEST_F(CameraInterpolator, ChangesBelowAThousandthAreIgnored) {
+    camera.SetTarget(START + zkVec3(0.0009f, -0.0009f, 0.0009f), mat3Identity, EYE_HEIGHT + 0.0009f, -1);
+    EXPECT_EQ(camera.GetTargetPosition(), START);
+    EXPECT_EQ(camera.GetPositionFraction(), 1.0f);
+    EXPECT_EQ(camera.GetEyeHeightFraction(), 1.0f);
+}
+
+TEST_F(CameraInterpolator, TheEyeHeightBlendsOnlyWithItsFlagAndFourTimesAsFastAsTheRotation) {
+    camera.SetTarget(START, mat3Identity, 32.0f, MODE_STEP_UP);
+    EXPECT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT) << "without its flag the eye height is not changed";
+    camera.Evaluate(FRAME_SECONDS);
+    EXPECT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT);
+
+    camera.SetTarget(START, mat3Identity, 32.0f, wqPhysics_Player::CAMERA_BLEND_EYE_HEIGHT);
+    camera.Evaluate(FRAME_SECONDS);
+    EXPECT_NEAR(camera.GetEyeHeightFraction(), 4.0f * RATE * FRAME_SECONDS, 1e-6f);
+    EXPECT_LT(camera.GetCurrentEyeHeight(), EYE_HEIGHT);
+    EXPECT_GT(camera.GetCurrentEyeHeight(), 32.0f);
+}
+
+TEST_F(CameraInterpolator, WithInterpolationDisabledEveryFrameSnapsToTheTargets) {
+    ScopedCVarValue disabled(p_disableCamInterp, 1);
+    camera.SetTarget(START + zkVec3(0, 0, 24), mat3Identity, 40.0f, -1);
+    camera.Evaluate(FRAME_SECONDS);
+    EXPECT_EQ(camera.GetCurrentPosition(), START + zkVec3(0, 0, 24));
+    EXPECT_EQ(camera.GetCurrentEyeHeight(), 40.0f);
+    EXPECT_EQ(camera.GetPositionFraction(), 1.0f);
+}
+
+// The rotation needs the owner's view: a player standing at the start.
+class CameraInterpolatorWithOwner : public CameraInterpolator {
+protected:
+    void SetUp() override {
+        CameraInterpolator::SetUp();
+        player = new wqPlayer;
+        player->GetPhysics()->SetOrigin(START);
+        camera.SetOwner(player);
+        camera.Reset(START, zkVec3(0, 0, 1), EYE_HEIGHT);
+    }
+    void TearDown() override {
+        delete player;
+        CameraInterpolator::TearDown();
+    }
+
+    wqPlayer* player = nullptr;
+};
+
+TEST_F(CameraInterpolatorWithOwner, ATurnToANewUpInModeSixBlendsTheViewWhileModeTwoTurnsItAtOnce) {
+    const zkVec3 wallUp = WallAxis()[2];
+    ASSERT_NEAR(AngleBetween(camera.GetCurrentUp(), zkVec3(0, 0, 1)), 0.0f, 0.05f);
+
+    camera.SetTarget(START, WallAxis(), EYE_HEIGHT, MODE_STEP_UP);
+    EXPECT_NEAR(AngleBetween(camera.GetCurrentUp(), zkVec3(0, 0, 1)), 0.0f, 0.05f) << "the view has not turned yet";
+    EXPECT_NEAR(AngleBetween(camera.GetTargetAxis()[2], wallUp), 0.0f, 0.05f);
+    camera.Evaluate(FRAME_SECONDS);
+    const float turned = AngleBetween(camera.GetCurrentUp(), zkVec3(0, 0, 1));
+    EXPECT_GT(turned, 0.5f) << "the view turns towards the wall's up";
+    EXPECT_LT(turned, 45.0f) << "but only part of the way in a frame";
+    for (int frame = 0; frame < 200 && camera.GetRotationFraction() < 1.0f; frame++) {
+        camera.Evaluate(FRAME_SECONDS);
+    }
+    EXPECT_NEAR(AngleBetween(camera.GetCurrentUp(), wallUp), 0.0f, 0.05f) << "it arrives";
+
+    camera.Reset(START, zkVec3(0, 0, 1), EYE_HEIGHT);
+    camera.SetTarget(START, WallAxis(), EYE_HEIGHT, wqPhysics_Player::CAMERA_BLEND_POSITION);
+    EXPECT_NEAR(AngleBetween(camera.GetCurrentUp(), wallUp), 0.0f, 0.05f) << "without its flag the turn is at once";
+    EXPECT_EQ(camera.GetRotationFraction(), 1.0f);
+}
+
+}  // namespace
