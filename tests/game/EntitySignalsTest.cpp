@@ -130,8 +130,8 @@ TEST_F(EntitySignals, EndedThreadsAreDroppedAndRemovingAWaiterChecksTheNumber) {
 TEST_F(EntitySignals, TargetsAreActivatedThroughTheirClassOrTheirWaitersAndStaleOnesSkipped) {
     Compile("float woken; void wake() { woken++; }\n"
             "void t() { sys.onSignal(2, $plain, \"wake\"); while (1) { sys.waitFrame(); } }");
-    Switchable* door = Place<Switchable>(21, "door");
-    zkEntity* plain = Place<ScriptProbe>(22, "plain");
+    Place<Switchable>(21, "door");
+    Place<ScriptProbe>(22, "plain");
     Switchable* gone = Place<Switchable>(23, "gone");
     zkEntity* button = Place<ScriptProbe>(24, "button");
     button->spawnArgs.Set("target", "door");
