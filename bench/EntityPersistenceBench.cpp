@@ -18,7 +18,7 @@ namespace {
 
 constexpr double NANOSECONDS_PER_MILLISECOND = 1.0e6;
 
-FullMapGame game;
+FullMapGame fullMap;
 std::string savedBytes;
 
 std::string Save() {
@@ -40,7 +40,7 @@ void BM_Restore4063(benchmark::State& state) {
     }
     for (auto _ : state) {
         zkFile_Memory file("save", savedBytes.data(), static_cast<int>(savedBytes.size()));
-        if (!gameLocal.InitFromSaveGame("maps/full", &game.renderWorld, &game.soundWorld, &file)) {
+        if (!gameLocal.InitFromSaveGame("maps/full", &fullMap.renderWorld, &fullMap.soundWorld, &file)) {
             state.SkipWithError("the save must load");
             break;
         }
@@ -54,7 +54,7 @@ BENCHMARK(BM_Save4063)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Restore4063)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(argc, argv, [] { game.Start(); }, [](const zkBenchTimes& times) {
+    return RunBenchmarks(argc, argv, [] { fullMap.Start(); }, [](const zkBenchTimes& times) {
         for (const char* name : {"BM_Save4063", "BM_Restore4063"}) {
             std::printf("  %-40s %10.2f ms\n", name, times.Time(name) / NANOSECONDS_PER_MILLISECOND);
         }

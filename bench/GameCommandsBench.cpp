@@ -19,7 +19,7 @@ namespace {
 
 constexpr double NANOSECONDS_PER_MILLISECOND = 1.0e6;
 
-FullMapGame game;
+FullMapGame fullMap;
 
 void BM_ListEntities4063(benchmark::State& state) {
     for (auto _ : state) {
@@ -46,7 +46,7 @@ BENCHMARK(BM_ListEntities4063)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MapWriteFile4063)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(argc, argv, [] { game.Start(); }, [](const zkBenchTimes& times) {
+    return RunBenchmarks(argc, argv, [] { fullMap.Start(); }, [](const zkBenchTimes& times) {
         for (const char* name : {"BM_ListEntities4063", "BM_MapWriteFile4063"}) {
             std::printf("  %-40s %10.2f ms\n", name, times.Time(name) / NANOSECONDS_PER_MILLISECOND);
         }
