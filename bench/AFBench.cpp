@@ -95,16 +95,7 @@ struct BenchWorld {
     FakeSoundWorld soundWorld;
 
     void Start() {
-        gameAPIImports_t imports{};
-        imports.version = GAME_DLL_API_VERSION;
-        imports.sys = &TestHost().sys;
-        imports.common = &TestHost().common;
-        imports.cmdSystem = &commands;
-        imports.cvarSystem = &TestHost().cvarSystem;
-        imports.fileSystem = &TestHost().fileSystem;
-        imports.declManager = &decls;
-        imports.collisionModelManager = &collision;
-        GetGameAPI(&imports);
+        BindGameToTestHost(&commands, &decls, &collision);
         gameLocal.Clear();
         decls.AddDefinitions(ReadData("game/def/test.def"));
         TestHost().fileSystem.AddFile("script/vesk_main.script", ReadData("game/script/vesk_main.script"));

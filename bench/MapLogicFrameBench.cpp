@@ -51,16 +51,7 @@ float Touches() {
 
 // The game on a map of a floor, with the trigger function in the map script.
 void StartGameOnFloor() {
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cmdSystem = &commands;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &decls;
-    imports.collisionModelManager = &collision;
-    GetGameAPI(&imports);
+    BindGameToTestHost(&commands, &decls, &collision);
     gameLocal.Clear();
     decls.AddDefinitions(R"(
 entityDef aas_types { }

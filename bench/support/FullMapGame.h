@@ -33,16 +33,7 @@ struct FullMapGame {
 
     // Binds the game to the doubles and starts "maps/full".
     void Start() {
-        gameAPIImports_t imports{};
-        imports.version = GAME_DLL_API_VERSION;
-        imports.sys = &TestHost().sys;
-        imports.common = &TestHost().common;
-        imports.cmdSystem = &commands;
-        imports.cvarSystem = &TestHost().cvarSystem;
-        imports.fileSystem = &TestHost().fileSystem;
-        imports.declManager = &decls;
-        imports.collisionModelManager = &collision;
-        GetGameAPI(&imports);
+        BindGameToTestHost(&commands, &decls, &collision);
         gameLocal.Clear();
         decls.AddDefinitions(R"(
 entityDef aas_types { }

@@ -21,4 +21,19 @@ inline gameAPIExports_t* BindGameToTestHost() {
     return GetGameAPI(&imports);
 }
 
+// The same, with the program's own command system, declarations and collision models.
+inline gameAPIExports_t* BindGameToTestHost(zkCmdSystem* cmdSystem, zkDeclManager* declManager,
+                                            zkCollisionModelManager* collisionModels) {
+    gameAPIImports_t imports{};
+    imports.version = GAME_DLL_API_VERSION;
+    imports.sys = &TestHost().sys;
+    imports.common = &TestHost().common;
+    imports.cmdSystem = cmdSystem;
+    imports.cvarSystem = &TestHost().cvarSystem;
+    imports.fileSystem = &TestHost().fileSystem;
+    imports.declManager = declManager;
+    imports.collisionModelManager = collisionModels;
+    return GetGameAPI(&imports);
+}
+
 #endif

@@ -54,16 +54,7 @@ inline void GiveBox(zkEntity* ent, const zkBounds& bounds, int contents = 256) {
 class GameWorldTest : public testing::Test {
 protected:
     void SetUp() override {
-        gameAPIImports_t imports{};
-        imports.version = GAME_DLL_API_VERSION;
-        imports.sys = &TestHost().sys;
-        imports.common = &TestHost().common;
-        imports.cmdSystem = &commands;
-        imports.cvarSystem = &TestHost().cvarSystem;
-        imports.fileSystem = &TestHost().fileSystem;
-        imports.declManager = &decls;
-        imports.collisionModelManager = &collision;
-        GetGameAPI(&imports);
+        BindGameToTestHost(&commands, &decls, &collision);
         gameLocal.Clear();
 
         decls.AddDefinitions(ReadTestData("game/def/test.def"));
