@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "baselib/parse/Lexer.h"
 #include "baselib/parse/Token.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/anim/Md5Text.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
@@ -25,32 +25,12 @@ ZK_EVENT(EV_Activate, zkCameraAnim::Event_Activate)
 ZK_END_CLASS
 
 namespace {
-constexpr int CAMERA_LEXER_FLAGS = LexFlag_NoStringConcat | LexFlag_NoStringEscapes | LexFlag_AllowPathNames;
 // At 60 frames a second a frame is one game tic, shown whole.
 constexpr int TIC_FRAME_RATE = 60;
 constexpr int TIC_MS = 16;
 constexpr int64_t MS_IN_SECOND = 1000;
 constexpr float MS_TO_FRACTION = 0.001f;
 constexpr float MAX_FRAME_FOV = 180.0f;
-
-// Reports through the lexer (file and line; the engine's error stops the
-// map). Should a host's error ever return, the load still must not go on.
-[[noreturn]] void LoadError(zkLexer& parser, const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
-void LoadError(zkLexer& parser, const char* fmt, ...) {
-    char text[zkGameLocal::PRINT_BUFFER_SIZE];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof(text), fmt, args);
-    va_end(args);
-    parser.Error("%s", text);
-    gameLocal.Error("%s", text);
-}
-
-void Expect(zkLexer& parser, const char* text) {
-    if (!parser.ExpectTokenString(text)) {
-        LoadError(parser, "expected '%s'", text);
-    }
-}
 
 // A frame the view can be built from: finite numbers and a field of view a
 // perspective projection can take.
@@ -112,7 +92,7 @@ void zkCameraAnim::LoadCameraFile() {
         gameLocal.Error("Missing 'anim %s' key on '%s'", anim.c_str(), GetName());
     }
     fileName.ReplaceExtension("md5camera");
-    zkLexer parser(CAMERA_LEXER_FLAGS);
+    zkLexer parser(MD5_LEXER_FLAGS);
     if (!parser.LoadFile(fileName.c_str())) {
         gameLocal.Error("Unable to load '%s' on '%s'", fileName.c_str(), GetName());
     }
@@ -124,25 +104,25 @@ void zkCameraAnim::LoadCameraFile() {
 }
 
 void zkCameraAnim::ParseCameraFile(zkLexer& parser) {
-    Expect(parser, "MD5Version");
+    Md5Expect(parser, "MD5Version");
     const int version = parser.ParseInt();
     if (version != MD5_VERSION) {
-        LoadError(parser, "Invalid version %d.  Should be version %d\n", version, MD5_VERSION);
+        Md5LoadError(parser, "Invalid version %d.  Should be version %d\n", version, MD5_VERSION);
     }
-    Expect(parser, "commandline");
+    Md5Expect(parser, "commandline");
     zkToken commandLine;
     if (!parser.ExpectAnyToken(&commandLine)) {
-        LoadError(parser, "expected the command line");
+        Md5LoadError(parser, "expected the command line");
     }
-    Expect(parser, "numFrames");
+    Md5Expect(parser, "numFrames");
     const int numFrames = parser.ParseInt();
     if (numFrames <= 0) {
-        LoadError(parser, "Invalid number of frames: %d", numFrames);
+        Md5LoadError(parser, "Invalid number of frames: %d", numFrames);
     }
-    Expect(parser, "frameRate");
+    Md5Expect(parser, "frameRate");
     const int rate = parser.ParseInt();
     if (rate <= 0) {
-        LoadError(parser, "Invalid framerate: %d", rate);
+        Md5LoadError(parser, "Invalid framerate: %d", rate);
     }
     frameRate = rate;
     ParseCuts(parser, numFrames);
@@ -150,38 +130,38 @@ void zkCameraAnim::ParseCameraFile(zkLexer& parser) {
 }
 
 void zkCameraAnim::ParseCuts(zkLexer& parser, int numFrames) {
-    Expect(parser, "numCuts");
+    Md5Expect(parser, "numCuts");
     const int numCuts = parser.ParseInt();
     if (numCuts < 0 || numCuts > numFrames) {
-        LoadError(parser, "Invalid number of camera cuts: %d", numCuts);
+        Md5LoadError(parser, "Invalid number of camera cuts: %d", numCuts);
     }
-    Expect(parser, "cuts");
-    Expect(parser, "{");
+    Md5Expect(parser, "cuts");
+    Md5Expect(parser, "{");
     for (int i = 0; i < numCuts; i++) {
         const int cut = parser.ParseInt();
         if (cut < 1 || cut >= numFrames) {
-            LoadError(parser, "Invalid camera cut");
+            Md5LoadError(parser, "Invalid camera cut");
         }
         cuts.Append(cut);
     }
-    Expect(parser, "}");
+    Md5Expect(parser, "}");
 }
 
 void zkCameraAnim::ParseFrames(zkLexer& parser, int numFrames) {
-    Expect(parser, "camera");
-    Expect(parser, "{");
+    Md5Expect(parser, "camera");
+    Md5Expect(parser, "{");
     for (int i = 0; i < numFrames; i++) {
         cameraPathFrame_t frame;
         if (!parser.Parse1DMatrix(3, frame.t.ToFloatPtr()) || !parser.Parse1DMatrix(3, frame.q.ToFloatPtr())) {
-            LoadError(parser, "expected a camera frame");
+            Md5LoadError(parser, "expected a camera frame");
         }
         frame.fov = parser.ParseFloat();
         if (!IsUsableFrame(frame)) {
-            LoadError(parser, "Invalid camera frame %d", i);
+            Md5LoadError(parser, "Invalid camera frame %d", i);
         }
         frames.Append(frame);
     }
-    Expect(parser, "}");
+    Md5Expect(parser, "}");
 }
 
 void zkCameraAnim::Start() {

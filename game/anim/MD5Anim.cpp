@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "baselib/parse/Lexer.h"
@@ -10,6 +9,7 @@
 #include "baselib/simd/SIMDProcessor.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/anim/Md5Text.h"
 #include "game/anim/AnimListUtils.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/AnimScratch.h"
@@ -17,28 +17,8 @@
 namespace {
 
 constexpr int MD5_VERSION = 10;
-constexpr int MD5ANIM_LEXER_FLAGS = LexFlag_NoStringConcat | LexFlag_NoStringEscapes | LexFlag_AllowPathNames;
 constexpr int MS_PER_SECOND = 1000;
 constexpr float MS_TO_FRACTION = 0.001f;
-
-// Reports through the lexer (file and line; the engine's error stops the
-// game). Should a host's error ever return, the load still must not go on.
-[[noreturn]] void LoadError(zkLexer& parser, const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
-void LoadError(zkLexer& parser, const char* fmt, ...) {
-    char text[zkGameLocal::PRINT_BUFFER_SIZE];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof(text), fmt, args);
-    va_end(args);
-    parser.Error("%s", text);
-    gameLocal.Error("%s", text);
-}
-
-void Expect(zkLexer& parser, const char* text) {
-    if (!parser.ExpectTokenString(text)) {
-        LoadError(parser, "expected '%s'", text);
-    }
-}
 
 float QuatW(const zkQuat& q) { return std::sqrt(std::fabs(1.0f - (q.x * q.x + q.y * q.y + q.z * q.z))); }
 
@@ -103,7 +83,7 @@ bool zkMD5Anim::Reload() {
 }
 
 bool zkMD5Anim::LoadAnim(const char* fileName) {
-    zkLexer parser(MD5ANIM_LEXER_FLAGS);
+    zkLexer parser(MD5_LEXER_FLAGS);
     if (!parser.LoadFile(fileName)) {
         return false;
     }
@@ -129,94 +109,94 @@ bool zkMD5Anim::LoadAnim(const char* fileName) {
 }
 
 void zkMD5Anim::ParseHeader(zkLexer& parser) {
-    Expect(parser, "MD5Version");
+    Md5Expect(parser, "MD5Version");
     const int version = parser.ParseInt();
     if (version != MD5_VERSION) {
-        LoadError(parser, "Invalid version %d.  Should be version %d\n", version, MD5_VERSION);
+        Md5LoadError(parser, "Invalid version %d.  Should be version %d\n", version, MD5_VERSION);
     }
-    Expect(parser, "commandline");
+    Md5Expect(parser, "commandline");
     zkToken token;
     if (!parser.ExpectAnyToken(&token)) {
-        LoadError(parser, "Unexpected end of file");
+        Md5LoadError(parser, "Unexpected end of file");
     }
-    Expect(parser, "numFrames");
+    Md5Expect(parser, "numFrames");
     numFrames = parser.ParseInt();
     if (numFrames <= 0 || numFrames > ANIM_MAX_FRAMES) {
-        LoadError(parser, "Invalid number of frames: %d", numFrames);
+        Md5LoadError(parser, "Invalid number of frames: %d", numFrames);
     }
-    Expect(parser, "numJoints");
+    Md5Expect(parser, "numJoints");
     numJoints = parser.ParseInt();
     if (numJoints <= 0 || numJoints > ANIM_MAX_JOINTS) {
-        LoadError(parser, "Invalid number of joints: %d", numJoints);
+        Md5LoadError(parser, "Invalid number of joints: %d", numJoints);
     }
-    Expect(parser, "frameRate");
+    Md5Expect(parser, "frameRate");
     frameRate = parser.ParseInt();
     if (frameRate <= 0) {
-        LoadError(parser, "Invalid frame rate: %d", frameRate);
+        Md5LoadError(parser, "Invalid frame rate: %d", frameRate);
     }
-    Expect(parser, "numAnimatedComponents");
+    Md5Expect(parser, "numAnimatedComponents");
     numAnimatedComponents = parser.ParseInt();
     if (numAnimatedComponents < 0 || numAnimatedComponents > numJoints * 6) {
-        LoadError(parser, "Invalid number of animated components: %d", numAnimatedComponents);
+        Md5LoadError(parser, "Invalid number of animated components: %d", numAnimatedComponents);
     }
     // Checked in 64 bits before anything is sized by it.
     if (static_cast<int64_t>(numFrames) * numAnimatedComponents > ANIM_MAX_COMPONENT_FLOATS) {
-        LoadError(parser, "Too many animated components: %d frames of %d", numFrames, numAnimatedComponents);
+        Md5LoadError(parser, "Too many animated components: %d frames of %d", numFrames, numAnimatedComponents);
     }
 }
 
 void zkMD5Anim::ParseHierarchy(zkLexer& parser) {
     AnimSizeList(jointInfo, numJoints);
-    Expect(parser, "hierarchy");
-    Expect(parser, "{");
+    Md5Expect(parser, "hierarchy");
+    Md5Expect(parser, "{");
     for (int i = 0; i < numJoints; i++) {
         zkToken token;
         if (!parser.ReadToken(&token)) {
-            LoadError(parser, "Unexpected end of file");
+            Md5LoadError(parser, "Unexpected end of file");
         }
         animJointInfo_t& joint = jointInfo[i];
         joint.nameIndex = animManager.JointIndex(token.text.c_str());
         joint.parentNum = parser.ParseInt();
         if (joint.parentNum >= i) {
-            LoadError(parser, "Invalid parent num: %d", joint.parentNum);
+            Md5LoadError(parser, "Invalid parent num: %d", joint.parentNum);
         }
         if (i != 0 && joint.parentNum < 0) {
-            LoadError(parser, "Animations may have only one root joint");
+            Md5LoadError(parser, "Animations may have only one root joint");
         }
         joint.animBits = parser.ParseInt();
         if (static_cast<unsigned>(joint.animBits) > static_cast<unsigned>(ANIM_ALL_BITS)) {
-            LoadError(parser, "Invalid anim bits: %d", joint.animBits);
+            Md5LoadError(parser, "Invalid anim bits: %d", joint.animBits);
         }
         joint.firstComponent = parser.ParseInt();
         if (numAnimatedComponents > 0 &&
             (joint.firstComponent < 0 || joint.firstComponent >= numAnimatedComponents)) {
-            LoadError(parser, "Invalid first component: %d", joint.firstComponent);
+            Md5LoadError(parser, "Invalid first component: %d", joint.firstComponent);
         }
         // Evaluation reads the joint's floats from firstComponent on: they must lie inside a frame.
         if (joint.animBits != 0 &&
             (joint.firstComponent < 0 ||
              joint.firstComponent + AnimComponentCount(joint.animBits) > numAnimatedComponents)) {
-            LoadError(parser, "Components of joint %d pass the end of a frame", i);
+            Md5LoadError(parser, "Components of joint %d pass the end of a frame", i);
         }
     }
-    Expect(parser, "}");
+    Md5Expect(parser, "}");
 }
 
 void zkMD5Anim::ParseBounds(zkLexer& parser) {
-    Expect(parser, "bounds");
-    Expect(parser, "{");
+    Md5Expect(parser, "bounds");
+    Md5Expect(parser, "{");
     AnimSizeList(bounds, numFrames);
     for (int i = 0; i < numFrames; i++) {
         parser.Parse1DMatrix(3, bounds[i].min.ToFloatPtr());
         parser.Parse1DMatrix(3, bounds[i].max.ToFloatPtr());
     }
-    Expect(parser, "}");
+    Md5Expect(parser, "}");
 }
 
 void zkMD5Anim::ParseBaseFrame(zkLexer& parser) {
     AnimSizeList(baseFrame, numJoints);
-    Expect(parser, "baseframe");
-    Expect(parser, "{");
+    Md5Expect(parser, "baseframe");
+    Md5Expect(parser, "{");
     for (int i = 0; i < numJoints; i++) {
         zkJointQuat& joint = baseFrame[i];
         float rotation[3];
@@ -226,23 +206,23 @@ void zkMD5Anim::ParseBaseFrame(zkLexer& parser) {
         joint.q.w = QuatW(joint.q);
         joint.w = 0.0f;
     }
-    Expect(parser, "}");
+    Md5Expect(parser, "}");
 }
 
 void zkMD5Anim::ParseFrames(zkLexer& parser) {
     AnimSizeList(componentFrames, numFrames * numAnimatedComponents);
     float* values = AnimListPtr(componentFrames);
     for (int i = 0; i < numFrames; i++) {
-        Expect(parser, "frame");
+        Md5Expect(parser, "frame");
         const int num = parser.ParseInt();
         if (num != i) {
-            LoadError(parser, "Expected frame number %d", i);
+            Md5LoadError(parser, "Expected frame number %d", i);
         }
-        Expect(parser, "{");
+        Md5Expect(parser, "{");
         for (int j = 0; j < numAnimatedComponents; j++) {
             *values++ = parser.ParseFloat();
         }
-        Expect(parser, "}");
+        Md5Expect(parser, "}");
     }
 }
 
