@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <bit>
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
@@ -91,12 +91,10 @@ void WritePlain(zkBitMsg& msg) {
         msg.WriteBits(ent->entityNumber, SNAPSHOT_ENTITY_NUMBER_BITS);
         msg.WriteBits(gameLocal.entitySpawnCounts[ent->entityNumber], SNAPSHOT_SPAWN_COUNT_BITS);
         msg.WriteBits(ent->GetType()->typeNum, typeBits);
-        msg.WriteBits(ent->entityDefNumber, gameLocal.entityDefIndexBits);
+        msg.WriteBits(ent->entityDefIndex, gameLocal.entityDefIndexBits);
         const zkVec3& origin = ent->GetPhysics()->GetOrigin();
         for (int i = 0; i < 3; i++) {
-            int word;
-            std::memcpy(&word, &origin[i], sizeof(word));
-            msg.WriteBits(word, 32);
+            msg.WriteBits(std::bit_cast<int>(origin[i]), 32);
         }
         msg.WriteBits(ent->health, 32);
     }

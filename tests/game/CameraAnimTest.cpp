@@ -119,21 +119,7 @@ protected:
         return gameLocal.time - start;
     }
 
-    std::string Save() {
-        zkFile_Memory file("save");
-        gameLocal.WriteSaveGame(&file);
-        return std::string(file.GetDataPtr(), file.Length());
-    }
 
-    // The game error a load of these bytes raises ("" when it loads).
-    std::string LoadError(const std::string& bytes) {
-        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
-        try {
-            return gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file) ? "" : "load refused";
-        } catch (const zkException& error) {
-            return error.error;
-        }
-    }
 
     zkPlayer* player = nullptr;
 };

@@ -48,25 +48,8 @@ protected:
     animtest::SkeletonModels models;
     zkRenderModelManager* savedModels = nullptr;
 
-    std::string Save() {
-        zkFile_Memory file("save");
-        gameLocal.WriteSaveGame(&file);
-        return std::string(file.GetDataPtr(), file.Length());
-    }
 
-    bool Load(const std::string& bytes) {
-        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
-        return gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file);
-    }
 
-    // The game error a load of these bytes raises ("" when it loads).
-    std::string LoadError(const std::string& bytes) {
-        try {
-            return Load(bytes) ? "" : "load refused";
-        } catch (const zkException& error) {
-            return error.error;
-        }
-    }
 
     // Two lights, "rider" bound (oriented) to "mount", with every saved field given a value of its own.
     zkEntity* SpawnMarkedRider() {

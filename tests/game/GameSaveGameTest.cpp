@@ -80,8 +80,6 @@ private:
     int budget;
 };
 
-std::string Contents(zkFile_Memory& file) { return std::string(file.GetDataPtr(), file.Length()); }
-
 // Equal byte strings, or where they first differ (saves are too long to print).
 ::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
     if (a == b) {
@@ -112,16 +110,7 @@ protected:
         return static_cast<SavedGameCrate*>(gameLocal.SpawnEntityType(SavedGameCrate::Type, &args));
     }
 
-    std::string Save() {
-        zkFile_Memory file("save");
-        gameLocal.WriteSaveGame(&file);
-        return Contents(file);
-    }
 
-    bool Load(const std::string& bytes) {
-        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
-        return gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file);
-    }
 
     // The game error a load of these bytes raises ("" when none).
     std::string LoadError(const std::string& bytes) {

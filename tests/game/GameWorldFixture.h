@@ -13,7 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
+#include "baselib/file/File_Memory.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/Entity.h"
@@ -99,6 +101,28 @@ protected:
     }
 
     std::string Output() const { return TestHost().common.Output(); }
+
+    // The running game written as a save.
+    std::string Save() {
+        zkFile_Memory file("save");
+        gameLocal.WriteSaveGame(&file);
+        return std::string(file.GetDataPtr(), file.Length());
+    }
+
+    // The save loaded over the tiny map; false when the game refuses it.
+    bool Load(const std::string& bytes) {
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        return gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file);
+    }
+
+    // The game error a load of these bytes raises ("" when it loads, "load refused" when it is refused).
+    std::string LoadError(const std::string& bytes) {
+        try {
+            return Load(bytes) ? "" : "load refused";
+        } catch (const zkException& error) {
+            return error.error;
+        }
+    }
 
     // Spawns a light with the name.
     static zkEntity* SpawnNamed(const char* name) {

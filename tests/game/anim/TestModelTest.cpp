@@ -149,16 +149,7 @@ protected:
         }
     }
 
-    std::string Save() {
-        zkFile_Memory file("save");
-        gameLocal.WriteSaveGame(&file);
-        return std::string(file.GetDataPtr(), file.Length());
-    }
 
-    bool Load(const std::string& bytes) {
-        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
-        return gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file);
-    }
 
     std::unique_ptr<ScopedCVarValue> noDormancy;
 };
