@@ -117,11 +117,10 @@ bool ClientKnowsDecl(int declType, int index) {
 
 bool IsIndexOf(zkDeclType type, int index) { return index >= 0 && index < declManager->GetNumDecls(type); }
 
-// An entity spawned during a multiplayer game, rather than with the map. The counter kept at the
-// end of map loading is the next one to be given out, so the first entity spawned in play holds it.
+// An entity spawned during a multiplayer game, rather than with the map.
 bool SpawnedDuringPlay(const zkEntity& ent) {
     return gameLocal.isMultiplayer && ent.entityNumber != WORLD_ENTITY_NUMBER &&
-           gameLocal.entitySpawnCounts[ent.entityNumber] >= gameLocal.spawnCounterAtPopulate;
+           gameLocal.SpawnedAfterPopulate(ent.entityNumber);
 }
 
 bool CanSendFromServer() { return gameLocal.isServer && gameLocal.isNewClientFrame; }

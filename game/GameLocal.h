@@ -340,6 +340,12 @@ public:
     zkEntity* EntityForHandle(int handle) const;
     // The handle of a registered entity (0 for null).
     int HandleOf(const zkEntity* ent) const;
+    // Whether the slot's entity was spawned after the map's own entities. The
+    // counter kept at the end of map loading is the next one given out, so the
+    // first entity spawned in play holds it.
+    bool SpawnedAfterPopulate(int entityNumber) const {
+        return entitySpawnCounts[entityNumber] >= spawnCounterAtPopulate;
+    }
     // One draw of the game's random generator (0 .. 0x7FFF).
     int RandomInt();
 

@@ -436,7 +436,7 @@ bool IsRestoreVolatileMember(const char* name, const char* scope, const char* pr
         {"zkAnimator", {"forceUpdate", "lastTransformTime", "AFPoseTime", "frameBounds"}},
         {"zkClipModel", {"touchCount"}},
         {"zkEntity", {"numPVSAreas", "renderView"}},
-        {"zkBrittleFracture", {"changed"}},
+        {"zkBrittleFracture", {"modelChanged"}},
         {"renderEntity_t", {"origin", "axis", "bounds"}},
     };
     static const char AF_PHYSICS_PREFIX[] = "zkAFEntity_Base::af.zkAF::physicsObj.zkPhysics_AF";

@@ -424,14 +424,14 @@ void zkGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
                 }
             }
         } else if (ent->PhysicsTeamInPVS(currentPVS)) {
-            if (number < MAX_CLIENTS || entitySpawnCounts[number] > spawnCounterAtPopulate) {
+            if (number < MAX_CLIENTS || SpawnedAfterPopulate(number)) {
                 ent->HideForNetwork();
             } else {
                 DWarning("client thinks map entity 0x%x (%s) is stale, sequence 0x%x", number, ent->GetName(),
                          sequence);
             }
         } else if (!ent->entityFlags.networkHidden &&
-                   (ent->entityFlags.networkSync || entitySpawnCounts[number] > spawnCounterAtPopulate)) {
+                   (ent->entityFlags.networkSync || SpawnedAfterPopulate(number))) {
             ent->HideForNetwork();
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "baselib/core/Exception.h"
 #include "framework/Common.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -250,6 +251,8 @@ void zkInterpreter::Error(const char* fmt, ...) const {
         common->Error("%s(%d): Thread '%s': %s\n", CurrentFileName(), CurrentLineNumber(), threadName, text);
     }
     common->Error("Thread '%s': %s\n", threadName, text);
+    // As in the game's own error: a host whose error returned must not let the thread go on.
+    throw zkException(text);
 }
 
 void zkInterpreter::Warning(const char* fmt, ...) const {

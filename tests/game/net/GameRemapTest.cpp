@@ -285,6 +285,39 @@ TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTh
     }
 }
 
+// What a client does with an entity the snapshot leaves out: the map's own
+// entities stay as they are, anything spawned since the map loaded, the very
+// first one included, is hidden.
+TEST_F(GameRemapTest, EntitiesSpawnedAfterTheMapAreHiddenWhenASnapshotLeavesThemOut) {
+    StartServer();
+    uint8_t buffer[16384];
+    zkBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    gameLocal.ServerWriteSnapshot(0, 1, msg, nullptr, 0);
+    gameLocal.FreeClientNetState(0);
+
+    auto spawnLight = [](const char* name) {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("name", name);
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
+    };
+    zkEntity* mapLight = spawnLight("map_light");
+    gameLocal.spawnCounterAtPopulate = gameLocal.spawnCounter;  // the map ends here
+    zkEntity* first = spawnLight("first_in_play");
+    zkEntity* second = spawnLight("second_in_play");
+    ASSERT_TRUE(mapLight != nullptr && first != nullptr && second != nullptr);
+    ASSERT_EQ(gameLocal.entitySpawnCounts[first->entityNumber], gameLocal.spawnCounterAtPopulate);
+
+    gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg);
+    gameLocal.FreeClientNetState(0);
+    EXPECT_FALSE(mapLight->entityFlags.networkHidden);
+    EXPECT_TRUE(first->entityFlags.networkHidden);
+    EXPECT_TRUE(second->entityFlags.networkHidden);
+}
+
 TEST_F(GameRemapTest, TheNullHandleNamesNoEntityEvenWhenAServerGaveSlotZeroSpawnCountZero) {
     StartGame();
     gameLocal.MapClear(true);
