@@ -86,6 +86,11 @@ void SetupHash(GroupVisit&& forEachGroup) {
             }
         }
     });
+    if (b.IsCleared()) {
+        // Groups without triangles (a brush whose every side is undrawn): an
+        // empty box keeps the grid finite.
+        b.AddPoint(zkVec3(0.0f, 0.0f, 0.0f));
+    }
     for (int i = 0; i < 3; i++) {
         b.min[i] = std::floor(b.min[i] - 1.0f);
         b.max[i] = std::ceil(b.max[i] + 1.0f);

@@ -49,6 +49,13 @@ protected:
     const zkMaterial* gui = nullptr;
 };
 
+TEST_F(DmapTJunctionTest, GroupsWithoutTrianglesLeaveNothingToFix) {
+    areaGroupList_t groups(2);
+    groups[0].material = wall;
+    groups[1].material = wall;
+    EXPECT_EQ(Fix(groups), 0);
+}
+
 TEST_F(DmapTJunctionTest, LongEdgeSplitsAtTheSharedMiddleVertex) {
     areaGroupList_t groups = Groups({{
         Tri(wall, zkVec3(0, 0, 0), zkVec3(64, 0, 0), zkVec3(64, 64, 0)),
