@@ -185,13 +185,19 @@ void zkPendulum::Spawn() {
         }
     } else {
         const float length = std::max(MIN_PENDULUM_LENGTH, std::fabs(GetPhysics()->GetBounds().min.z));
-        freq = std::sqrt(g_gravity.GetFloat() / (3.0f * length)) / (2.0f * zkMath::PI);
+        freq = std::sqrt(std::max(0.0f, g_gravity.GetFloat()) / (3.0f * length)) / (2.0f * zkMath::PI);
     }
     SetUpPhysics(spawnArgs.GetInt("nopush") == 0);
     physicsObj.SetLinearExtrapolation(EXTRAP_NONE, 0, 0, physicsObj.GetOrigin(), vec3Zero, vec3Zero);
-    physicsObj.SetAngularExtrapolation(SWING_EXTRAPOLATION, static_cast<int>(phase * MS_PER_SECOND),
-                                       static_cast<int>(500.0f / freq), physicsObj.GetAxis().ToAngles(),
-                                       zkAngles(0.0f, 0.0f, speed * 2.0f), ANGLES_ZERO);
+    // Without gravity to pull it (g_gravity 0 or below) there is no swing: a half swing would last forever.
+    if (freq > 0.0f) {
+        physicsObj.SetAngularExtrapolation(SWING_EXTRAPOLATION, static_cast<int>(phase * MS_PER_SECOND),
+                                           static_cast<int>(500.0f / freq), physicsObj.GetAxis().ToAngles(),
+                                           zkAngles(0.0f, 0.0f, speed * 2.0f), ANGLES_ZERO);
+    } else {
+        physicsObj.SetAngularExtrapolation(EXTRAP_NONE, 0, 0, physicsObj.GetAxis().ToAngles(), ANGLES_ZERO,
+                                           ANGLES_ZERO);
+    }
     SetPhysics(&physicsObj);
 }
 

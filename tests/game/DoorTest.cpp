@@ -22,6 +22,7 @@
 #include "game/script/ThreadEventDefs.h"
 #include "renderer/material/Material.h"
 #include "game/standins/Player.h"
+#include "game/gamesys/SaveGame.h"
 #include "tests/game/MapLogicFixture.h"
 
 namespace {
@@ -34,6 +35,12 @@ const zkEventDef* Event(const char* name) {
 
 class Doors : public MapLogicTest {
 protected:
+    // A load points the save streams at this fixture's worlds; later tests must not reach them.
+    void TearDown() override {
+        saveGameWorld = {};
+        MapLogicTest::TearDown();
+    }
+
     // A door whose linked bounds are 64 wide (x), 8 deep (y) and 64 high, at the origin given; it
     // travels for 1 s unless the keys give a speed or a time.
     zkDoor* SpawnDoor(Keys keys, const char* origin = "0 0 0") {

@@ -16,12 +16,19 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/PeriodicMovers.h"
+#include "game/gamesys/SaveGame.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
 
 class RotaterTest : public GameWorldTest {
 protected:
+    // A load points the save streams at this fixture's worlds; later tests must not reach them.
+    void TearDown() override {
+        saveGameWorld = {};
+        GameWorldTest::TearDown();
+    }
+
     void SetUp() override {
         GameWorldTest::SetUp();
         decls.AddDefinitions("entityDef func_rotating { \"spawnclass\" \"zkRotater\" }");
@@ -145,13 +152,18 @@ TEST_F(PeriodicMovers, APendulumsHalfSwingFollowsItsLengthAndGravity) {
     }
 }
 
-TEST_F(PeriodicMovers, APendulumSwingsAboutItsRollAxis) {
+TEST_F(PeriodicMovers, APendulumSwingsAboutItsRollAxisAndStandsStillWithoutGravity) {
+    const ScopedCVarValue weightless(g_gravity, 0);
+    auto* still = Spawn<zkPendulum>({{"mins", "-8 -8 -64"}, {"maxs", "8 8 0"}, {"speed", "30"}});
+    EXPECT_EQ(still->GetParametricPhysics().GetAngularExtrapolationType(), EXTRAP_NONE);
+    const ScopedCVarValue gravity(g_gravity, 1066);
     auto* pendulum = Spawn<zkPendulum>({{"mins", "-8 -8 -64"}, {"maxs", "8 8 0"}, {"speed", "30"}});
     RunFor(640);
     const zkAngles angles = pendulum->GetPhysics()->GetAxis().ToAngles();
     EXPECT_GT(std::fabs(angles.roll), 10.0f);
     EXPECT_NEAR(angles.pitch, 0.0f, 1e-3f);
     EXPECT_NEAR(angles.yaw, 0.0f, 1e-3f);
+    EXPECT_EQ(still->GetPhysics()->GetAxis().ToAngles().roll, 0.0f);
 }
 
 TEST_F(PeriodicMovers, AFrequencyOfZeroOrLessStopsTheMap) {
@@ -185,10 +197,12 @@ TEST_F(PeriodicMovers, ARiserClimbsHeightTimesTimeOnceActivatedAndCanHide) {
     RunFor(2100);
     EXPECT_NEAR(riser->GetPhysics()->GetOrigin().z, 64.0f, 1e-3f);
     auto* hider = Spawn<zkRiser>({{"mins", "-8 -8 -8"}, {"maxs", "8 8 8"}, {"hide", "1"}});
+    ASSERT_TRUE(hider->IsHidden()) << "\"hide\" hides it from the start";
     hider->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
-    EXPECT_TRUE(hider->IsHidden());
+    EXPECT_FALSE(hider->IsHidden()) << "it shows itself and rises";
+    EXPECT_EQ(hider->GetParametricPhysics().GetLinearExtrapolationType(), EXTRAP_LINEAR);
     hider->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
-    EXPECT_FALSE(hider->IsHidden());
+    EXPECT_TRUE(hider->IsHidden()) << "and hides on the next activation";
 }
 
 TEST_F(PeriodicMovers, ADormantMoverDoesNotRun) {
