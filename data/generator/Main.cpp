@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
 
     out.File("sound/demo/menu_click.wav", WavFile(MakeClick(random), SOUND_RATE));
     out.File("sound/demo/hum.wav", WavFile(MakeHum(), HUM_RATE));
+    out.File("sound/demo/door_slide.wav", WavFile(MakeDoorSlide(), SOUND_RATE));
+    out.File("sound/demo/door_stop.wav", WavFile(MakeDoorStop(), SOUND_RATE));
+    out.File("sound/demo/lift_move.wav", WavFile(MakeLiftMove(), SOUND_RATE));
 
     return out.Failed() ? 1 : 0;
 }

@@ -70,3 +70,41 @@ std::vector<int16_t> MakeHum() {
     }
     return samples;
 }
+
+std::vector<int16_t> MakeDoorSlide() {
+    const int count = SOUND_RATE;
+    std::vector<int16_t> samples(count);
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i) / SOUND_RATE;
+        const float envelope = std::sin(PI * t);
+        const float rumble = 0.5f * std::sin(2.0f * PI * 70.0f * t) + 0.3f * std::sin(2.0f * PI * 143.0f * t) +
+                             0.15f * std::sin(2.0f * PI * 311.0f * t + 1.3f * std::sin(2.0f * PI * 9.0f * t));
+        samples[i] = ToSample(rumble * envelope * 0.7f);
+    }
+    return samples;
+}
+
+std::vector<int16_t> MakeDoorStop() {
+    const int count = SOUND_RATE / 4;
+    std::vector<int16_t> samples(count);
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i) / SOUND_RATE;
+        const float envelope = std::exp(-t * 25.0f);
+        const float thud = 0.7f * std::sin(2.0f * PI * 55.0f * t) + 0.3f * std::sin(2.0f * PI * 110.0f * t);
+        samples[i] = ToSample(thud * envelope * 0.9f);
+    }
+    return samples;
+}
+
+std::vector<int16_t> MakeLiftMove() {
+    const int count = SOUND_RATE;
+    std::vector<int16_t> samples(count);
+    float phase = 0.0f;
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i) / SOUND_RATE;
+        phase += 2.0f * PI * (180.0f + 120.0f * t) / SOUND_RATE;
+        const float envelope = std::min(1.0f, t * 10.0f) * std::min(1.0f, (1.0f - t) * 10.0f);
+        samples[i] = ToSample((0.5f * std::sin(phase) + 0.2f * std::sin(2.0f * phase)) * envelope * 0.6f);
+    }
+    return samples;
+}

@@ -18,4 +18,13 @@ std::vector<int16_t> MakeClick(zkDataRandom& random);
 // A hum whose partials all complete whole cycles, so it loops without a seam.
 std::vector<int16_t> MakeHum();
 
+// A door sliding: a low rumble that swells and fades over about a second.
+std::vector<int16_t> MakeDoorSlide();
+
+// A door reaching its end: a short dull thud.
+std::vector<int16_t> MakeDoorStop();
+
+// A lift on the move: a whine rising in pitch over a second.
+std::vector<int16_t> MakeLiftMove();
+
 #endif

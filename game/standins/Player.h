@@ -127,6 +127,7 @@ public:
     bool inCinematic = false;
     int storedHealth = 0;           // health kept aside by a map definition, 0 for none
     int teleportEntityHandle = 0;   // entity handle of the teleport being passed through, 0 for none
+    int lastSpectateTeleport = 0;   // game time a spectator last passed through a closed door
     int telefragKiller = -1;        // entity number of the mover that telefragged it mid-teleport
     zkVec4 fadeColour = zkVec4(0.0f, 0.0f, 0.0f, 0.0f);  // the last view fade asked for
     int fadeTime = 0;

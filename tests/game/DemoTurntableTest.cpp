@@ -8,7 +8,7 @@
 
 #include "baselib/math/Angles.h"
 #include "game/GameLocal.h"
-#include "game/standins/Rotater.h"
+#include "game/PeriodicMovers.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {
