@@ -26,14 +26,14 @@ void zkPlaneCells::Init(const zkBounds& bounds, int cellsWanted) {
     numY = std::min(static_cast<int>(height * invCell) + 1, MAX_CELLS_PER_SIDE + 1);
 }
 
+// Clamped before it is cut to a whole number: within the grid cutting
+// toward zero is rounding down, and below it both give the first cell.
 int zkPlaneCells::CellX(double x) const {
-    const double cell = std::floor((x - minX) * invCell);
-    return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(numX - 1)));
+    return static_cast<int>(std::clamp((x - minX) * invCell, 0.0, static_cast<double>(numX - 1)));
 }
 
 int zkPlaneCells::CellY(double y) const {
-    const double cell = std::floor((y - minY) * invCell);
-    return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(numY - 1)));
+    return static_cast<int>(std::clamp((y - minY) * invCell, 0.0, static_cast<double>(numY - 1)));
 }
 
 void zkPlaneCells::RowExtent(int y, double& low, double& high) const {
@@ -45,7 +45,14 @@ void zkPlaneCells::RowExtent(int y, double& low, double& high) const {
 
 void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
     layout.Init(bounds, cellsWanted);
-    cells.assign(static_cast<size_t>(layout.NumCells()), {});
+    cells.resize(static_cast<size_t>(layout.NumCells()));
+    Clear();
+}
+
+void zkPlaneCellGrid::Clear() {
+    for (std::vector<entry_t>& cell : cells) {
+        cell.clear();
+    }
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {

@@ -72,7 +72,10 @@ private:
 
 class zkPlaneCellGrid {
 public:
+    // Cells keep the room they had, so a grid used again seldom allocates.
     void Init(const zkBounds& bounds, int cellsWanted);
+    // Empties every cell; the cells keep their room.
+    void Clear();
 
     void AddSegment(int id, const zkVec3& a, const zkVec3& b);
     void AddBox(int id, const zkVec3& min, const zkVec3& max);
@@ -125,6 +128,8 @@ public:
     // Enters points[i] as id i, in cells of about one point each.
     void Build(const std::vector<zkVec3>& points);
     float CellSize() const { return layout.CellSize(); }
+    // Every id, cell by cell, rising within a cell.
+    const std::vector<int>& IdsByCell() const { return ids; }
 
     // Visits the ids of every cell that may hold a point whose distance from
     // p (in x and y) is at least `inner` and below `outer`.
