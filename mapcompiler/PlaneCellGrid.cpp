@@ -45,20 +45,28 @@ void zkPlaneCells::RowExtent(int y, double& low, double& high) const {
 
 void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
     layout.Init(bounds, cellsWanted);
-    cells.resize(static_cast<size_t>(layout.NumCells()));
     Clear();
 }
 
 void zkPlaneCellGrid::Clear() {
-    for (std::vector<entry_t>& cell : cells) {
-        cell.clear();
+    newest.assign(static_cast<size_t>(layout.NumCells()), -1);
+    blocks.clear();
+}
+
+void zkPlaneCellGrid::Enter(int cell, const entry_t& entry) {
+    int& head = newest[static_cast<size_t>(cell)];
+    if (head < 0 || blocks[static_cast<size_t>(head)].count == BLOCK_ENTRIES) {
+        blocks.push_back(block_t{{}, 0, head});
+        head = static_cast<int>(blocks.size()) - 1;
     }
+    block_t& block = blocks[static_cast<size_t>(head)];
+    block.entries[block.count++] = entry;
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
     const entry_t entry = EntryOf(id, a, b);
     layout.ForSegmentCells(a, b, STORE_SLACK * layout.CellSize(), [this, &entry](int cell) {
-        cells[static_cast<size_t>(cell)].push_back(entry);
+        Enter(cell, entry);
         return false;
     });
 }
@@ -68,7 +76,7 @@ void zkPlaneCellGrid::AddBox(int id, const zkVec3& min, const zkVec3& max) {
     const entry_t entry = EntryOf(id, min, max);
     layout.ForCellRange(layout.CellX(min.x - slack), layout.CellY(min.y - slack), layout.CellX(max.x + slack),
                         layout.CellY(max.y + slack), [this, &entry](int cell) {
-                            cells[static_cast<size_t>(cell)].push_back(entry);
+                            Enter(cell, entry);
                             return false;
                         });
 }
