@@ -38,8 +38,9 @@ constexpr float BAND_GROWTH = 1.5f;
 // A closed fan refuses segments longer than this many times its reach.
 constexpr float FAN_MARGIN = 1.25f;
 // Cells of the edge grid per vertex: edges are long and entered with room
-// for rounding, so several cells per vertex keep each cell's list short.
-constexpr int EDGE_GRID_CELLS_PER_VERT = 4;
+// for rounding, so more than one cell per vertex keeps each cell's list
+// short; many more would enter each edge in many cells.
+constexpr int EDGE_GRID_CELLS_PER_VERT = 2;
 
 struct optEdge_t;
 struct optTri_t;
@@ -633,63 +634,66 @@ struct edgeCandidate_t {
     float length;
 };
 
-// A vertex's edges in angular order, when each neighbouring pair closes a
-// triangle with the vertex (under half a turn, its far side an edge): a
-// segment from the vertex into a sector, longer than both sides of that
-// sector's triangle, leaves the triangle through its far side (or runs
-// along a side past its end) and so is refused.
+// A vertex's edges in angular order. A sector (between neighbouring edges)
+// is closed when the two edges close a triangle with the vertex (under half
+// a turn, its far side an edge): a segment from the vertex into a closed
+// sector, longer than both sides of that sector's triangle, leaves the
+// triangle through its far side (or runs along a side past its end) and so
+// is refused. The fan is closed when every sector is. Edges are only added
+// while fans are in use, so every far side stays an island edge and every
+// closed sector a triangle, however many edges the vertex has gained since.
 struct vertexFan_t {
     std::vector<double> angles;         // of the edges, increasing
     std::vector<float> reach;           // per sector k (edge k to k + 1): the longer side
-    std::vector<const optEdge_t*> far;  // per sector: the edge between the ends of its two sides
+    std::vector<const optEdge_t*> far;  // per sector: the edge between the ends of its two sides, if closed
     float maxReach = 0.0f;
 
+    // Records every sector; returns whether the fan is closed.
     bool Build(const optVertex_t* o) {
         struct spoke_t {
             double angle;
             const optVertex_t* v;
         };
-        static std::vector<spoke_t> spokes;  // reused: a fan is attempted again after most bands
+        static std::vector<spoke_t> spokes;  // reused: a fan is built again after most bands
         spokes.clear();
         const char* mislinked = "TryAddNewEdge: mislinked edge";
         for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
             const optVertex_t* v = OtherEnd(e, o);
             spokes.push_back({SpokeAngle(o, v), v});
         }
-        if (spokes.size() < 3) {
-            return false;
-        }
         std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
         angles.clear();
         reach.clear();
         far.clear();
         maxReach = 0.0f;
+        bool closed = spokes.size() >= 3;
         for (size_t k = 0; k < spokes.size(); k++) {
             const spoke_t& p = spokes[k];
             const spoke_t& q = spokes[(k + 1) % spokes.size()];
             const optEdge_t* side = p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) ? nullptr
                                                                                         : EdgeTo(p.v, q.v, mislinked);
-            if (side == nullptr) {
-                return false;
-            }
+            closed = closed && side != nullptr;
             angles.push_back(p.angle);
             reach.push_back(std::max((p.v->pv - o->pv).Length(), (q.v->pv - o->pv).Length()));
             far.push_back(side);
             maxReach = std::max(maxReach, reach.back());
         }
-        return true;
+        return closed;
     }
 
-    // Beyond this every candidate is refused (the cheapest test, made first).
+    bool Built() const { return !angles.empty(); }
+
+    // Beyond this a closed fan refuses every candidate (the cheapest test,
+    // made first).
     float RefusedBeyond() const { return FAN_MARGIN * maxReach; }
 
     // Whether the candidate a-b, which starts or ends at o and leaves it
-    // toward v and is no longer than RefusedBeyond, is sure to be refused.
-    // The sectors on both sides count as well, so an angle rounded across an
-    // edge cannot matter. A length a quarter beyond the reach is far beyond what
-    // rounding can blur; a shorter one is refused when it crosses one of
-    // those far sides, by the very test the edge would meet when it is tried
-    // (that side is an island edge and edges are only added meanwhile).
+    // toward v (no longer than RefusedBeyond if the fan is closed), is sure
+    // to be refused. The sectors on both sides count as well, so an angle
+    // rounded across an edge cannot matter. When all three are closed, a
+    // length a quarter beyond their reach is far beyond what rounding can
+    // blur; otherwise it is refused when it crosses one of their far sides,
+    // by the very test the edge would meet when it is tried.
     bool Refuses(const optVertex_t* o, const optVertex_t* v, float length, const optVertex_t* a,
                  const optVertex_t* b) const {
         const size_t n = angles.size();
@@ -698,15 +702,17 @@ struct vertexFan_t {
         const size_t sector = (after + n - 1) % n;
         const size_t nearbySectors[3] = {sector, (sector + 1) % n, (sector + n - 1) % n};
         float nearby = 0.0f;
+        bool closed = true;
         for (const size_t k : nearbySectors) {
             nearby = std::max(nearby, reach[k]);
+            closed = closed && far[k] != nullptr;
         }
-        if (length > FAN_MARGIN * nearby) {
+        if (closed && length > FAN_MARGIN * nearby) {
             return true;
         }
         return std::any_of(nearbySectors, nearbySectors + 3, [this, a, b](size_t k) {
             const optEdge_t* e = far[k];
-            return BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB);
+            return e != nullptr && BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB);
         });
     }
 
@@ -775,8 +781,8 @@ struct spatialVerts_t {
 // Every pair of vertices is a candidate, tried shortest first; equal lengths
 // keep the pairwise scan order (island places i, then j), so the result does
 // not depend on a sort's handling of ties. Candidates are made in bands of
-// growing length from the vertices near each vertex, leaving out those a
-// closed fan at either end refuses; a vertex stops making them once its fan
+// growing length from the vertices near each vertex, leaving out those the
+// fan at either end refuses; a vertex stops making them once its closed fan
 // refuses every longer one. A pair is made by its lower end while both make
 // them. A candidate that crosses an edge already there when its band starts
 // is refused as it is made: it would be refused when tried, as edges are
@@ -807,7 +813,7 @@ void AddInteriorEdges(optIsland_t& island) {
     }
     auto refused = [&](int from, int to, float length, const optVertex_t* a, const optVertex_t* b) {
         const size_t k = static_cast<size_t>(from);
-        return closed[k] != 0 && fans[k].Refuses(sv.Vert(from), sv.Vert(to), length, a, b);
+        return fans[k].Built() && fans[k].Refuses(sv.Vert(from), sv.Vert(to), length, a, b);
     };
     std::vector<edgeCandidate_t> candidates;
     // The edges added in the current band: the only ones a candidate left

@@ -49,18 +49,21 @@ void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
 }
 
 void zkPlaneCellGrid::Clear() {
-    newest.assign(static_cast<size_t>(layout.NumCells()), -1);
-    blocks.clear();
+    heads.assign(static_cast<size_t>(layout.NumCells()), cellHead_t{-1, 0});
+    usedBlocks = 0;
 }
 
 void zkPlaneCellGrid::Enter(int cell, const entry_t& entry) {
-    int& head = newest[static_cast<size_t>(cell)];
-    if (head < 0 || blocks[static_cast<size_t>(head)].count == BLOCK_ENTRIES) {
-        blocks.push_back(block_t{{}, 0, head});
-        head = static_cast<int>(blocks.size()) - 1;
+    cellHead_t& head = heads[static_cast<size_t>(cell)];
+    if (head.newest < 0 || head.count == BLOCK_ENTRIES) {
+        if (usedBlocks == blocks.size()) {
+            blocks.emplace_back();
+        }
+        blocks[usedBlocks].older = head.newest;
+        head.newest = static_cast<int>(usedBlocks++);
+        head.count = 0;
     }
-    block_t& block = blocks[static_cast<size_t>(head)];
-    block.entries[block.count++] = entry;
+    blocks[static_cast<size_t>(head.newest)].entries[head.count++] = entry;
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {

@@ -112,20 +112,26 @@ private:
     }
 
     // A cell's entries lie in a chain of blocks taken from one pool, so
-    // entering costs no allocation once the pool has grown.
+    // entering costs no allocation once the pool has grown. Every block of
+    // a cell but its newest is full.
     static constexpr int BLOCK_ENTRIES = 6;
     struct block_t {
         entry_t entries[BLOCK_ENTRIES];
-        int count;
         int older;  // the cell's previous block, or -1
+    };
+    struct cellHead_t {
+        int newest;  // block, or -1
+        int count;   // entries in the newest block
     };
 
     // Stops when fn(entry) returns true, and returns whether it did.
     template <typename entryFn_t>
     bool ForCellEntries(int cell, entryFn_t fn) const {
-        for (int b = newest[static_cast<size_t>(cell)]; b >= 0; b = blocks[static_cast<size_t>(b)].older) {
+        const cellHead_t& head = heads[static_cast<size_t>(cell)];
+        int count = head.count;
+        for (int b = head.newest; b >= 0; b = blocks[static_cast<size_t>(b)].older, count = BLOCK_ENTRIES) {
             const block_t& block = blocks[static_cast<size_t>(b)];
-            for (int k = 0; k < block.count; k++) {
+            for (int k = 0; k < count; k++) {
                 if (fn(block.entries[k])) {
                     return true;
                 }
@@ -136,8 +142,9 @@ private:
     void Enter(int cell, const entry_t& entry);
 
     zkPlaneCells layout;
-    std::vector<int> newest;       // per cell: its newest block, or -1
-    std::vector<block_t> blocks;   // keeps its room when emptied
+    std::vector<cellHead_t> heads;  // per cell
+    std::vector<block_t> blocks;    // the first usedBlocks are in use; the rest wait to be used again
+    size_t usedBlocks = 0;
 };
 
 class zkPlanePointGrid {
