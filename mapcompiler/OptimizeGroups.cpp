@@ -45,18 +45,21 @@ constexpr int EDGE_GRID_CELLS_PER_VERT = 2;
 struct optEdge_t;
 struct optTri_t;
 
+// What walks of edge lists read comes first, so that it shares a cache line.
 struct optVertex_t {
-    zkDrawVert v;
     zkVec3 pv;  // the 2D coordinates in the group's axes, z = 0
     optEdge_t* edges;
     optVertex_t* islandLink;
     bool emitted;
     int linkedInBand;  // the last band of the candidate pass that gave it an edge
+    zkDrawVert v;
 };
 
 struct optEdge_t {
     optVertex_t* vertA;
     optVertex_t* vertB;
+    optEdge_t* linkA;
+    optEdge_t* linkB;
     optEdge_t* islandLink;
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
     bool inIsland;
@@ -64,8 +67,6 @@ struct optEdge_t {
     bool created;
     optTri_t* frontTri;
     optTri_t* backTri;
-    optEdge_t* linkA;
-    optEdge_t* linkB;
 };
 
 struct optTri_t {
