@@ -38,24 +38,28 @@ constexpr float BAND_GROWTH = 1.5f;
 // A closed fan refuses segments longer than this many times its reach.
 constexpr float FAN_MARGIN = 1.25f;
 // Cells of the edge grid per vertex: edges are long and entered with room
-// for rounding, so several cells per vertex keep each cell's list short.
-constexpr int EDGE_GRID_CELLS_PER_VERT = 4;
+// for rounding, so more than one cell per vertex keeps each cell's list
+// short; many more would enter each edge in many cells.
+constexpr int EDGE_GRID_CELLS_PER_VERT = 2;
 
 struct optEdge_t;
 struct optTri_t;
 
+// What walks of edge lists read comes first, so that it shares a cache line.
 struct optVertex_t {
-    zkDrawVert v;
     zkVec3 pv;  // the 2D coordinates in the group's axes, z = 0
     optEdge_t* edges;
     optVertex_t* islandLink;
     bool emitted;
     int linkedInBand;  // the last band of the candidate pass that gave it an edge
+    zkDrawVert v;
 };
 
 struct optEdge_t {
     optVertex_t* vertA;
     optVertex_t* vertB;
+    optEdge_t* linkA;
+    optEdge_t* linkB;
     optEdge_t* islandLink;
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
     bool inIsland;
@@ -63,8 +67,6 @@ struct optEdge_t {
     bool created;
     optTri_t* frontTri;
     optTri_t* backTri;
-    optEdge_t* linkA;
-    optEdge_t* linkB;
 };
 
 struct optTri_t {
@@ -119,6 +121,10 @@ struct optimizerTables_t {
     zkPlaneCellGrid edgeGrid;
     // Source triangles by the cells their bounds cover.
     zkPlaneCellGrid sourceTriGrid;
+    // Source edges, while they are cut at their crossings.
+    zkPlaneCellGrid sourceEdgeGrid;
+    // The edges added in the current band of the candidate pass.
+    zkPlaneCellGrid bandEdgeGrid;
     uint32_t stamp = 0;  // the last edge lookup's
 
     void Reset() {
@@ -540,7 +546,7 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
     dmapGlobals.drawBounds.max += zkVec3(2, 2, 0);
     std::vector<sourceEdge_t>& edges = opt.sourceEdges;
     const int numEdges = static_cast<int>(edges.size());
-    zkPlaneCellGrid grid;
+    zkPlaneCellGrid& grid = opt.sourceEdgeGrid;
     grid.Init(opt.bounds2D, numEdges);
     for (int i = 0; i < numEdges; i++) {
         grid.AddSegment(i, edges[static_cast<size_t>(i)].v[0]->pv, edges[static_cast<size_t>(i)].v[1]->pv);
@@ -584,11 +590,10 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
     }
 }
 
-// An island edge a-b already there overlaps the candidate, so the crossing
-// test (cheaper than walking a long edge list) refuses most candidates first.
-bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
+// Whether a-b crosses an island edge entered in the grid.
+bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optVertex_t* a, const optVertex_t* b) {
     const edgeShape_t shape = ShapeOf(a, b, NextEdgeStamp());
-    const bool crossed = opt.edgeGrid.ForSegment(a->pv, b->pv, [&shape](int id) {
+    return grid.ForSegment(a->pv, b->pv, [&shape](int id) {
         edgeShape_t& other = opt.edgeShapes[id];
         if (other.stamp == shape.stamp) {
             return false;
@@ -596,9 +601,13 @@ bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
         other.stamp = shape.stamp;
         return EdgesCross(shape.a, shape.b, other.a, other.b) && opt.edges[id].inIsland;
     });
-    if (crossed || HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
-        return false;
-    }
+}
+
+bool CrossesIslandEdge(const optVertex_t* a, const optVertex_t* b) {
+    return CrossesEdgeIn(opt.edgeGrid, a, b);
+}
+
+optEdge_t* AddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
     optEdge_t* e = AllocEdge(a, b);
     e->created = true;
     LinkEdgeToIsland(island, e);
@@ -607,72 +616,85 @@ bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
         DrawEdge(e, zkVec3(0, DrawRandomShade(), 0));
         DrawFlush();
     }
+    return e;
+}
+
+// An island edge a-b already there overlaps the candidate, so the crossing
+// test (cheaper than walking a long edge list) refuses most candidates first.
+bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
+    if (CrossesIslandEdge(a, b) || HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
+        return false;
+    }
+    AddNewEdge(island, a, b);
     return true;
 }
 
 struct edgeCandidate_t {
-    int i;  // indexes into the vertex list, i < j
+    int i;  // places in the island's vertex list, i < j
     int j;
     float length;
 };
 
-// A vertex's edges in angular order, when each neighbouring pair closes a
-// triangle with the vertex (under half a turn, its far side an edge): a
-// segment from the vertex into a sector, longer than both sides of that
-// sector's triangle, leaves the triangle through its far side (or runs
-// along a side past its end) and so is refused.
+// A vertex's edges in angular order. A sector (between neighbouring edges)
+// is closed when the two edges close a triangle with the vertex (under half
+// a turn, its far side an edge): a segment from the vertex into a closed
+// sector, longer than both sides of that sector's triangle, leaves the
+// triangle through its far side (or runs along a side past its end) and so
+// is refused. The fan is closed when every sector is. Edges are only added
+// while fans are in use, so every far side stays an island edge and every
+// closed sector a triangle, however many edges the vertex has gained since.
 struct vertexFan_t {
     std::vector<double> angles;         // of the edges, increasing
     std::vector<float> reach;           // per sector k (edge k to k + 1): the longer side
-    std::vector<const optEdge_t*> far;  // per sector: the edge between the ends of its two sides
+    std::vector<const optEdge_t*> far;  // per sector: the edge between the ends of its two sides, if closed
     float maxReach = 0.0f;
 
+    // Records every sector; returns whether the fan is closed.
     bool Build(const optVertex_t* o) {
         struct spoke_t {
             double angle;
             const optVertex_t* v;
         };
-        static std::vector<spoke_t> spokes;  // reused: a fan is attempted again after most bands
+        static std::vector<spoke_t> spokes;  // reused: a fan is built again after most bands
         spokes.clear();
         const char* mislinked = "TryAddNewEdge: mislinked edge";
         for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
             const optVertex_t* v = OtherEnd(e, o);
             spokes.push_back({SpokeAngle(o, v), v});
         }
-        if (spokes.size() < 3) {
-            return false;
-        }
         std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
         angles.clear();
         reach.clear();
         far.clear();
         maxReach = 0.0f;
+        bool closed = spokes.size() >= 3;
         for (size_t k = 0; k < spokes.size(); k++) {
             const spoke_t& p = spokes[k];
             const spoke_t& q = spokes[(k + 1) % spokes.size()];
             const optEdge_t* side = p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) ? nullptr
                                                                                         : EdgeTo(p.v, q.v, mislinked);
-            if (side == nullptr) {
-                return false;
-            }
+            closed = closed && side != nullptr;
             angles.push_back(p.angle);
             reach.push_back(std::max((p.v->pv - o->pv).Length(), (q.v->pv - o->pv).Length()));
             far.push_back(side);
             maxReach = std::max(maxReach, reach.back());
         }
-        return true;
+        return closed;
     }
 
-    // Beyond this every candidate is refused (the cheapest test, made first).
+    bool Built() const { return !angles.empty(); }
+
+    // Beyond this a closed fan refuses every candidate (the cheapest test,
+    // made first).
     float RefusedBeyond() const { return FAN_MARGIN * maxReach; }
 
     // Whether the candidate a-b, which starts or ends at o and leaves it
-    // toward v and is no longer than RefusedBeyond, is sure to be refused.
-    // The sectors on both sides count as well, so an angle rounded across an
-    // edge cannot matter. A length a quarter beyond the reach is far beyond what
-    // rounding can blur; a shorter one is refused when it crosses one of
-    // those far sides, by the very test the edge would meet when it is tried
-    // (that side is an island edge and edges are only added meanwhile).
+    // toward v (no longer than RefusedBeyond if the fan is closed), is sure
+    // to be refused. The sectors on both sides count as well, so an angle
+    // rounded across an edge cannot matter. When all three are closed, a
+    // length a quarter beyond their reach is far beyond what rounding can
+    // blur; otherwise it is refused when it crosses one of their far sides,
+    // by the very test the edge would meet when it is tried.
     bool Refuses(const optVertex_t* o, const optVertex_t* v, float length, const optVertex_t* a,
                  const optVertex_t* b) const {
         const size_t n = angles.size();
@@ -681,15 +703,17 @@ struct vertexFan_t {
         const size_t sector = (after + n - 1) % n;
         const size_t nearbySectors[3] = {sector, (sector + 1) % n, (sector + n - 1) % n};
         float nearby = 0.0f;
+        bool closed = true;
         for (const size_t k : nearbySectors) {
             nearby = std::max(nearby, reach[k]);
+            closed = closed && far[k] != nullptr;
         }
-        if (length > FAN_MARGIN * nearby) {
+        if (closed && length > FAN_MARGIN * nearby) {
             return true;
         }
         return std::any_of(nearbySectors, nearbySectors + 3, [this, a, b](size_t k) {
             const optEdge_t* e = far[k];
-            return BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB);
+            return e != nullptr && BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB);
         });
     }
 
@@ -722,66 +746,104 @@ bool LinkedSince(const optVertex_t* v, int band) {
     return false;
 }
 
+// The island's vertices that have edges, numbered cell by cell of a point
+// grid, so that the per-vertex data a vertex's neighbourhood reads lies
+// together; each keeps its place in the island's list, which orders pairs
+// of equal length.
+struct spatialVerts_t {
+    std::vector<optVertex_t*> byPlace;  // in the island's order
+    std::vector<int> place;             // by spatial number
+    std::vector<zkVec3> pos;            // by spatial number
+    zkPlanePointGrid grid;              // ids are spatial numbers
+
+    explicit spatialVerts_t(const optIsland_t& island) {
+        for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+            if (v->edges != nullptr) {
+                byPlace.push_back(v);
+            }
+        }
+        std::vector<zkVec3> placePos(byPlace.size());
+        for (size_t i = 0; i < byPlace.size(); i++) {
+            placePos[i] = byPlace[i]->pv;
+        }
+        grid.Build(placePos);
+        place = grid.IdsByCell();
+        pos.resize(place.size());
+        for (size_t n = 0; n < place.size(); n++) {
+            pos[n] = placePos[static_cast<size_t>(place[n])];
+        }
+        grid.Build(pos);
+    }
+
+    int Count() const { return static_cast<int>(pos.size()); }
+    optVertex_t* Vert(int n) const { return byPlace[static_cast<size_t>(place[static_cast<size_t>(n)])]; }
+};
+
 // Every pair of vertices is a candidate, tried shortest first; equal lengths
-// keep the pairwise scan order (i, then j), so the result does not depend
-// on a sort's handling of ties. Candidates are made in bands of growing
-// length from the vertices near each vertex, leaving out those a closed fan
-// at either end refuses; a vertex stops making them once its fan refuses
-// every longer one. A pair is made by its lower end while both make them.
+// keep the pairwise scan order (island places i, then j), so the result does
+// not depend on a sort's handling of ties. Candidates are made in bands of
+// growing length from the vertices near each vertex, leaving out those the
+// fan at either end refuses; a vertex stops making them once its closed fan
+// refuses every longer one. A pair is made by its lower end while both make
+// them. A candidate that crosses an edge already there when its band starts
+// is refused as it is made: it would be refused when tried, as edges are
+// only added meanwhile; what is left is tried in order against the edges
+// added since.
 void AddInteriorEdges(optIsland_t& island) {
-    std::vector<optVertex_t*> verts;
-    zkBounds bounds;
-    bounds.Clear();
     for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
         v->linkedInBand = 0;  // its edges so far are all older than the first attempt to close its fan
-        if (v->edges != nullptr) {
-            verts.push_back(v);
-            bounds.AddPoint(v->pv);
-        }
     }
-    const int numVerts = static_cast<int>(verts.size());
-    std::vector<zkVec3> pos(verts.size());  // kept together: read for every nearby pair
-    for (int i = 0; i < numVerts; i++) {
-        pos[static_cast<size_t>(i)] = verts[static_cast<size_t>(i)]->pv;
+    const spatialVerts_t sv(island);
+    const int numVerts = sv.Count();
+    zkBounds bounds;
+    bounds.Clear();
+    for (const zkVec3& p : sv.pos) {
+        bounds.AddPoint(p);
     }
-    zkPlanePointGrid grid;
-    grid.Build(pos);
     const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
-    std::vector<char> active(verts.size(), 1);
-    std::vector<char> closed(verts.size(), 0);
+    std::vector<char> active(sv.pos.size(), 1);
+    std::vector<char> closed(sv.pos.size(), 0);
     // Per vertex: what its closed fan refuses beyond, and the band of its
     // last failed attempt to close it.
-    std::vector<float> refusedBeyond(verts.size(), std::numeric_limits<float>::infinity());
-    std::vector<int> triedInBand(verts.size(), -1);
-    std::vector<vertexFan_t> fans(verts.size());
-    std::vector<int> makers(verts.size());
-    for (int i = 0; i < numVerts; i++) {
-        makers[static_cast<size_t>(i)] = i;
+    std::vector<float> refusedBeyond(sv.pos.size(), std::numeric_limits<float>::infinity());
+    std::vector<int> triedInBand(sv.pos.size(), -1);
+    std::vector<vertexFan_t> fans(sv.pos.size());
+    std::vector<int> makers(sv.pos.size());
+    for (int n = 0; n < numVerts; n++) {
+        makers[static_cast<size_t>(n)] = n;
     }
-    auto refused = [&](int from, int to, float length, int i, int j) {
+    auto refused = [&](int from, int to, float length, const optVertex_t* a, const optVertex_t* b) {
         const size_t k = static_cast<size_t>(from);
-        return closed[k] != 0 && fans[k].Refuses(verts[k], verts[static_cast<size_t>(to)], length,
-                                                 verts[static_cast<size_t>(i)], verts[static_cast<size_t>(j)]);
+        return fans[k].Built() && fans[k].Refuses(sv.Vert(from), sv.Vert(to), length, a, b);
     };
     std::vector<edgeCandidate_t> candidates;
+    // The edges added in the current band: the only ones a candidate left
+    // after its band was made can still cross.
+    zkPlaneCellGrid& bandEdges = opt.bandEdgeGrid;
+    bandEdges.Init(bounds, EDGE_GRID_CELLS_PER_VERT * numVerts);
     int added = 0;
     int band = 0;
-    for (float lo = 0.0f, hi = grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH, band++) {
+    for (float lo = 0.0f, hi = sv.grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH, band++) {
         candidates.clear();
         for (const int a : makers) {
-            grid.ForRing(pos[static_cast<size_t>(a)], lo, hi, [&](int b) {
+            const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
+            sv.grid.ForRing(pa, lo, hi, [&](int b) {
                 if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
                     return;  // the pair is made once, by its lower active end
                 }
-                const int i = std::min(a, b);
-                const int j = std::max(a, b);
-                const zkVec3 d = pos[static_cast<size_t>(i)] - pos[static_cast<size_t>(j)];
+                const zkVec3 d = pa - sv.pos[static_cast<size_t>(b)];
                 const float length = std::sqrt(d.x * d.x + d.y * d.y);
                 if (length < lo || length >= hi || length > refusedBeyond[static_cast<size_t>(a)] ||
                     length > refusedBeyond[static_cast<size_t>(b)]) {
                     return;
                 }
-                if (!refused(a, b, length, i, j) && !refused(b, a, length, i, j)) {
+                const int placeA = sv.place[static_cast<size_t>(a)];
+                const int placeB = sv.place[static_cast<size_t>(b)];
+                const int i = std::min(placeA, placeB);
+                const int j = std::max(placeA, placeB);
+                const optVertex_t* vi = sv.byPlace[static_cast<size_t>(i)];
+                const optVertex_t* vj = sv.byPlace[static_cast<size_t>(j)];
+                if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) && !CrossesIslandEdge(vi, vj)) {
                     candidates.push_back({i, j, length});
                 }
             });
@@ -792,14 +854,17 @@ void AddInteriorEdges(optIsland_t& island) {
             }
             return x.i != y.i ? x.i < y.i : x.j < y.j;
         });
+        bandEdges.Clear();
         for (const edgeCandidate_t& c : candidates) {
-            optVertex_t* a = verts[static_cast<size_t>(c.i)];
-            optVertex_t* b = verts[static_cast<size_t>(c.j)];
-            if (TryAddNewEdge(island, a, b)) {
-                a->linkedInBand = band;
-                b->linkedInBand = band;
-                added++;
+            optVertex_t* a = sv.byPlace[static_cast<size_t>(c.i)];
+            optVertex_t* b = sv.byPlace[static_cast<size_t>(c.j)];
+            if (CrossesEdgeIn(bandEdges, a, b) || HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
+                continue;
             }
+            bandEdges.AddSegment(EdgeNum(AddNewEdge(island, a, b)), a->pv, b->pv);
+            a->linkedInBand = band;
+            b->linkedInBand = band;
+            added++;
         }
         if (hi > longest) {
             break;
@@ -809,9 +874,9 @@ void AddInteriorEdges(optIsland_t& island) {
         std::vector<int> still;
         for (const int a : makers) {
             const size_t k = static_cast<size_t>(a);
-            if (closed[k] == 0 && LinkedSince(verts[k], triedInBand[k])) {
+            if (closed[k] == 0 && LinkedSince(sv.Vert(a), triedInBand[k])) {
                 triedInBand[k] = band;
-                if (fans[k].Build(verts[k])) {
+                if (fans[k].Build(sv.Vert(a))) {
                     closed[k] = 1;
                     refusedBeyond[k] = fans[k].RefusedBeyond();
                 }

@@ -26,14 +26,14 @@ void zkPlaneCells::Init(const zkBounds& bounds, int cellsWanted) {
     numY = std::min(static_cast<int>(height * invCell) + 1, MAX_CELLS_PER_SIDE + 1);
 }
 
+// Clamped before it is cut to a whole number: within the grid cutting
+// toward zero is rounding down, and below it both give the first cell.
 int zkPlaneCells::CellX(double x) const {
-    const double cell = std::floor((x - minX) * invCell);
-    return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(numX - 1)));
+    return static_cast<int>(std::clamp((x - minX) * invCell, 0.0, static_cast<double>(numX - 1)));
 }
 
 int zkPlaneCells::CellY(double y) const {
-    const double cell = std::floor((y - minY) * invCell);
-    return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(numY - 1)));
+    return static_cast<int>(std::clamp((y - minY) * invCell, 0.0, static_cast<double>(numY - 1)));
 }
 
 void zkPlaneCells::RowExtent(int y, double& low, double& high) const {
@@ -45,13 +45,31 @@ void zkPlaneCells::RowExtent(int y, double& low, double& high) const {
 
 void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
     layout.Init(bounds, cellsWanted);
-    cells.assign(static_cast<size_t>(layout.NumCells()), {});
+    Clear();
+}
+
+void zkPlaneCellGrid::Clear() {
+    heads.assign(static_cast<size_t>(layout.NumCells()), cellHead_t{-1, 0});
+    usedBlocks = 0;
+}
+
+void zkPlaneCellGrid::Enter(int cell, const entry_t& entry) {
+    cellHead_t& head = heads[static_cast<size_t>(cell)];
+    if (head.newest < 0 || head.count == BLOCK_ENTRIES) {
+        if (usedBlocks == blocks.size()) {
+            blocks.emplace_back();
+        }
+        blocks[usedBlocks].older = head.newest;
+        head.newest = static_cast<int>(usedBlocks++);
+        head.count = 0;
+    }
+    blocks[static_cast<size_t>(head.newest)].entries[head.count++] = entry;
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
     const entry_t entry = EntryOf(id, a, b);
     layout.ForSegmentCells(a, b, STORE_SLACK * layout.CellSize(), [this, &entry](int cell) {
-        cells[static_cast<size_t>(cell)].push_back(entry);
+        Enter(cell, entry);
         return false;
     });
 }
@@ -61,7 +79,7 @@ void zkPlaneCellGrid::AddBox(int id, const zkVec3& min, const zkVec3& max) {
     const entry_t entry = EntryOf(id, min, max);
     layout.ForCellRange(layout.CellX(min.x - slack), layout.CellY(min.y - slack), layout.CellX(max.x + slack),
                         layout.CellY(max.y + slack), [this, &entry](int cell) {
-                            cells[static_cast<size_t>(cell)].push_back(entry);
+                            Enter(cell, entry);
                             return false;
                         });
 }

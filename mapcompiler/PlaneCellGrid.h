@@ -72,7 +72,10 @@ private:
 
 class zkPlaneCellGrid {
 public:
+    // Empty, in a new layout.
     void Init(const zkBounds& bounds, int cellsWanted);
+    // Empties every cell.
+    void Clear();
 
     void AddSegment(int id, const zkVec3& a, const zkVec3& b);
     void AddBox(int id, const zkVec3& min, const zkVec3& max);
@@ -84,24 +87,16 @@ public:
     bool ForSegment(const zkVec3& a, const zkVec3& b, visit_t visit) const {
         const entry_t query = EntryOf(-1, a, b);
         return layout.ForSegmentCells(a, b, 0.0, [this, &visit, &query](int cell) {
-            for (const entry_t& entry : cells[static_cast<size_t>(cell)]) {
-                if (entry.maxX >= query.minX && query.maxX >= entry.minX && entry.maxY >= query.minY &&
-                    query.maxY >= entry.minY && visit(entry.id)) {
-                    return true;
-                }
-            }
-            return false;
+            return ForCellEntries(cell, [&visit, &query](const entry_t& entry) {
+                return entry.maxX >= query.minX && query.maxX >= entry.minX && entry.maxY >= query.minY &&
+                       query.maxY >= entry.minY && visit(entry.id);
+            });
         });
     }
     // Visits the ids of the cell holding p.
     template <typename visit_t>
     bool ForPoint(const zkVec3& p, visit_t visit) const {
-        for (const entry_t& entry : cells[static_cast<size_t>(layout.CellOf(p))]) {
-            if (visit(entry.id)) {
-                return true;
-            }
-        }
-        return false;
+        return ForCellEntries(layout.CellOf(p), [&visit](const entry_t& entry) { return visit(entry.id); });
     }
 
 private:
@@ -116,8 +111,40 @@ private:
         return {id, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     }
 
+    // A cell's entries lie in a chain of blocks taken from one pool, so
+    // entering costs no allocation once the pool has grown. Every block of
+    // a cell but its newest is full.
+    static constexpr int BLOCK_ENTRIES = 6;
+    struct block_t {
+        entry_t entries[BLOCK_ENTRIES];
+        int older;  // the cell's previous block, or -1
+    };
+    struct cellHead_t {
+        int newest;  // block, or -1
+        int count;   // entries in the newest block
+    };
+
+    // Stops when fn(entry) returns true, and returns whether it did.
+    template <typename entryFn_t>
+    bool ForCellEntries(int cell, entryFn_t fn) const {
+        const cellHead_t& head = heads[static_cast<size_t>(cell)];
+        int count = head.count;
+        for (int b = head.newest; b >= 0; b = blocks[static_cast<size_t>(b)].older, count = BLOCK_ENTRIES) {
+            const block_t& block = blocks[static_cast<size_t>(b)];
+            for (int k = 0; k < count; k++) {
+                if (fn(block.entries[k])) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    void Enter(int cell, const entry_t& entry);
+
     zkPlaneCells layout;
-    std::vector<std::vector<entry_t>> cells;
+    std::vector<cellHead_t> heads;  // per cell
+    std::vector<block_t> blocks;    // the first usedBlocks are in use; the rest wait to be used again
+    size_t usedBlocks = 0;
 };
 
 class zkPlanePointGrid {
@@ -125,6 +152,8 @@ public:
     // Enters points[i] as id i, in cells of about one point each.
     void Build(const std::vector<zkVec3>& points);
     float CellSize() const { return layout.CellSize(); }
+    // Every id, cell by cell, rising within a cell.
+    const std::vector<int>& IdsByCell() const { return ids; }
 
     // Visits the ids of every cell that may hold a point whose distance from
     // p (in x and y) is at least `inner` and below `outer`.
@@ -197,15 +226,18 @@ bool zkPlaneCells::ForSegmentCells(const zkVec3& a, const zkVec3& b, double slac
 }
 
 // Row by row: the cells the outer circle reaches, less (away from the outer
-// columns) those wholly inside the inner circle. Every bound is taken a cell
-// wider than the circles need, which more than covers the rounding allowance.
+// columns) those wholly inside the inner circle. The circles are widened by
+// the rounding allowance; a point's cell comes from the same rounding steps
+// as the bounds' cells and never falls as its coordinate grows, so a point
+// within a bound lies in a cell within the bound's cell, and a point in a
+// cell strictly between two bounds' cells lies strictly between the bounds.
 template <typename runFn_t>
 void zkPlaneCells::ForRingRuns(const zkVec3& p, float inner, float outer, runFn_t fn) const {
     const double margin = RING_CELL_SLACK * cellSize + RING_LENGTH_SLACK * (outer + std::fabs(p.x) + std::fabs(p.y));
     const double innerReach = inner - margin;
     const double outerReach = outer + margin;
-    const int y0 = std::max(CellY(p.y - outerReach) - 1, 0);
-    const int y1 = std::min(CellY(p.y + outerReach) + 1, numY - 1);
+    const int y0 = CellY(p.y - outerReach);
+    const int y1 = CellY(p.y + outerReach);
     for (int y = y0; y <= y1; y++) {
         double low;
         double high;
@@ -215,8 +247,8 @@ void zkPlaneCells::ForRingRuns(const zkVec3& p, float inner, float outer, runFn_
             continue;
         }
         const double halfWidth = std::sqrt(outerReach * outerReach - nearY * nearY);
-        const int first = std::max(CellX(p.x - halfWidth) - 1, 0);
-        const int last = std::min(CellX(p.x + halfWidth) + 1, numX - 1);
+        const int first = CellX(p.x - halfWidth);
+        const int last = CellX(p.x + halfWidth);
         const int row = y * numX;
         const double farY = std::max(std::fabs(low - p.y), std::fabs(high - p.y));
         if (innerReach <= farY) {
@@ -224,8 +256,8 @@ void zkPlaneCells::ForRingRuns(const zkVec3& p, float inner, float outer, runFn_
             continue;
         }
         const double holeHalfWidth = std::sqrt(innerReach * innerReach - farY * farY);
-        const int holeFirst = std::max(CellX(p.x - holeHalfWidth) + 2, 1);
-        const int holeLast = std::min(CellX(p.x + holeHalfWidth) - 2, numX - 2);
+        const int holeFirst = CellX(p.x - holeHalfWidth) + 1;
+        const int holeLast = CellX(p.x + holeHalfWidth) - 1;
         if (holeFirst > holeLast || holeFirst <= first || holeLast >= last) {
             fn(row + first, row + last);
             continue;

@@ -51,6 +51,38 @@ TEST(PlanePointGrid, RingLookupFindsEveryPointInTheRing) {
     }
 }
 
+// Points listed cell by cell and built again in that order are numbered
+// cell by cell: the ids a ring lookup visits are then runs of neighbours.
+TEST(PlanePointGrid, PointsBuiltInCellOrderKeepTheirNumbers) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-300.0f, 700.0f);
+    std::vector<zkVec3> points;
+    for (int i = 0; i < 800; i++) {
+        points.emplace_back(coordinate(random), coordinate(random), 0.0f);
+        if (i % 9 == 0) {
+            points.push_back(points.back());  // two ids at one position
+        }
+    }
+    zkPlanePointGrid grid;
+    grid.Build(points);
+    const std::vector<int> byCell = grid.IdsByCell();
+    ASSERT_EQ(byCell.size(), points.size());
+    std::vector<int> sorted = byCell;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < sorted.size(); i++) {
+        ASSERT_EQ(sorted[i], static_cast<int>(i)) << "every id once";
+    }
+    std::vector<zkVec3> reordered;
+    for (const int id : byCell) {
+        reordered.push_back(points[static_cast<size_t>(id)]);
+    }
+    grid.Build(reordered);
+    for (size_t i = 0; i < reordered.size(); i++) {
+        ASSERT_EQ(grid.IdsByCell()[i], static_cast<int>(i));
+    }
+    EXPECT_NE(byCell, grid.IdsByCell());  // the first order was not already the cells'
+}
+
 }  // namespace
 
 namespace {
@@ -110,6 +142,45 @@ TEST(PlaneCellGrid, SegmentLookupMeetsEveryCrossingAndNoBoundsItMisses) {
         }
     }
     EXPECT_GT(crossings, segments.size() / 7);  // the lookups were put to work
+}
+
+// A grid laid out again, or emptied, holds only what was entered since,
+// whatever its cells held before.
+TEST(PlaneCellGrid, LaidOutAgainOrEmptiedItHoldsOnlyNewEntries) {
+    zkBounds wide;
+    wide.Clear();
+    wide.AddPoint(zkVec3(0, 0, 0));
+    wide.AddPoint(zkVec3(1000, 1000, 0));
+    zkBounds narrow;
+    narrow.Clear();
+    narrow.AddPoint(zkVec3(0, 0, 0));
+    narrow.AddPoint(zkVec3(100, 300, 0));
+    auto metBy = [](const zkPlaneCellGrid& grid, const zkVec3& a, const zkVec3& b) {
+        std::set<int> met;
+        grid.ForSegment(a, b, [&met](int id) {
+            met.insert(id);
+            return false;
+        });
+        return met;
+    };
+    zkPlaneCellGrid grid;
+    grid.Init(wide, 400);
+    for (int i = 0; i < 50; i++) {
+        grid.AddSegment(i, zkVec3(20.0f * i, 0, 0), zkVec3(20.0f * i, 1000, 0));
+    }
+    ASSERT_EQ(metBy(grid, zkVec3(0, 50, 0), zkVec3(1000, 50, 0)).size(), 50u);
+
+    grid.Init(narrow, 60);
+    EXPECT_TRUE(metBy(grid, zkVec3(0, 50, 0), zkVec3(100, 50, 0)).empty());
+    grid.AddSegment(7, zkVec3(50, 0, 0), zkVec3(50, 300, 0));
+    EXPECT_EQ(metBy(grid, zkVec3(0, 50, 0), zkVec3(100, 50, 0)), std::set<int>{7});
+
+    grid.Init(wide, 900);
+    grid.AddSegment(3, zkVec3(0, 500, 0), zkVec3(1000, 500, 0));
+    EXPECT_EQ(metBy(grid, zkVec3(500, 0, 0), zkVec3(500, 1000, 0)), std::set<int>{3});
+    grid.Clear();
+    EXPECT_TRUE(metBy(grid, zkVec3(500, 0, 0), zkVec3(500, 1000, 0)).empty());
+    EXPECT_TRUE(metBy(grid, zkVec3(0, 500, 0), zkVec3(1000, 500, 0)).empty());
 }
 
 }  // namespace
