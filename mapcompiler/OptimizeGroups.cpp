@@ -129,9 +129,11 @@ struct optimizerTables_t {
 
     void Reset() {
         if (!verts) {
-            verts = std::make_unique<optVertex_t[]>(MAX_OPT_VERTEXES);
-            edges = std::make_unique<optEdge_t[]>(MAX_OPT_EDGES);
-            edgeShapes = std::make_unique<edgeShape_t[]>(MAX_OPT_EDGES);
+            // Left unwritten: a record is filled as it is taken, and only
+            // taken ones are read, so a small group touches little of them.
+            verts = std::make_unique_for_overwrite<optVertex_t[]>(MAX_OPT_VERTEXES);
+            edges = std::make_unique_for_overwrite<optEdge_t[]>(MAX_OPT_EDGES);
+            edgeShapes = std::make_unique_for_overwrite<edgeShape_t[]>(MAX_OPT_EDGES);
         }
         numVerts = 0;
         numEdges = 0;
