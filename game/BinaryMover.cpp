@@ -269,7 +269,9 @@ void zkMover_Binary::Restore(zkRestoreGame* savefile) {
         buddies.Append(buddy);
     }
     savefile->ReadEmbeddedObject(physicsObj);
-    SetPhysics(&physicsObj);
+    // Installed as it was saved: installing it afresh would wake a mover that rested, and the
+    // restored game would no longer save as the game it came from.
+    SetPhysicsPointer(&physicsObj);
     savefile->ReadInt(areaPortal);
     if (areaPortal != 0) {
         int portalState = 0;
@@ -408,7 +410,9 @@ void zkMover_Binary::SetupTravel(const zkVec3& position1, const zkVec3& position
 void zkMover_Binary::EnterState(int state, int time) {
     moverState = state;
     moveThread = 0;
-    if (gameLocal.time > 0) {
+    // Movers taking their first state while the map spawns make no sound: the game clock has
+    // already run then, so the time alone would let every door thud at map start.
+    if (gameLocal.time > 0 && gameLocal.GetGameState() != GS_STARTING) {
         PlayStateSound(state);
     }
     stateStartTime = time;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <cstdio>
 
 #include "tests/engine/process/EngineProcess.h"
 
@@ -229,6 +231,37 @@ TEST(GameProcess, AKeptTestModelIsDiscardedWhenItsSaveLoads) {
     const size_t removed = run.output.find("Removing testmodel models/mannequin/mannequin.md5mesh", loading);
     ASSERT_NE(removed, std::string::npos) << run.output;
     EXPECT_LT(removed, loaded) << run.output;
+}
+
+// Every "(x y z) yaw" line that "getviewpos" printed, in order: the z of each view.
+std::vector<float> ViewHeights(const std::string& output) {
+    std::vector<float> heights;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;
+        if (std::sscanf(line.c_str(), "(%f %f %f) %f", &x, &y, &z, &yaw) == 4) {
+            heights.push_back(z);
+        }
+    }
+    return heights;
+}
+
+// The player set down on the vault platform touches its trigger, and the
+// platform carries the player up the 88 units to the ledge, where it waits
+// ten seconds: the view is asked for well inside that wait.
+TEST(GameProcess, ThePlayerSetOnTheVaultPlatformIsCarriedUpToTheLedge) {
+    constexpr float VIEW_ABOVE_FEET = 69.0f;  // "setviewpos" z less the platform's top, 8 units up when down
+    constexpr float LEDGE_TOP = 96.0f;
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+setviewpos", "1040", "336", "77", "+getviewpos",
+                                           "+wait", "150", "+getviewpos", "+quit"},
+                                          120);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<float> heights = ViewHeights(run.output);
+    ASSERT_EQ(heights.size(), 2u) << run.output;
+    EXPECT_NEAR(heights[0], 8.0f + VIEW_ABOVE_FEET, 2.0f) << "set on the platform at the bottom";
+    EXPECT_NEAR(heights[1], LEDGE_TOP + VIEW_ABOVE_FEET, 2.0f) << "carried up with the platform";
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// The demo map's hall door as a player sees it: standing in the hall and
+// looking east at the doorway, "trigger" on the door slides both halves
+// into the walls and the lit plaster room shows through the doorway; after
+// its wait the door shuts and the view is the closed door again. Pictures
+// are waited for, never timed, so a slow machine only takes longer.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr unsigned long KEYSYM_GRAVE = 0x60;
+constexpr unsigned long KEYSYM_RETURN = 0xff0d;
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+// Just east of the pillar, looking east: the doorway, 144 units ahead, in the middle of the view, and
+// the player outside the door's trigger volume (120 units out from the door), so only "trigger" opens it.
+const char* const DOOR_VIEW = "setviewpos 240 192 69 0";
+// The part of the picture the doorway takes.
+constexpr int DOORWAY_X0 = 260;
+constexpr int DOORWAY_X1 = 380;
+constexpr int DOORWAY_Y0 = 250;
+constexpr int DOORWAY_Y1 = 330;
+constexpr int TOLERANCE = 24;
+constexpr int OPENED_PIXELS = 1500;
+constexpr int CLOSED_PIXELS = 300;
+constexpr int LIT_SUM = 90;
+
+// Pixels of the doorway that differ clearly between the two pictures.
+int DoorwayChanges(const xPicture_t& a, const xPicture_t& b) {
+    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
+        return -1;
+    }
+    int changed = 0;
+    for (int y = DOORWAY_Y0; y < DOORWAY_Y1; y++) {
+        for (int x = DOORWAY_X0; x < DOORWAY_X1; x++) {
+            const uint8_t* p = a.At(x, y);
+            const uint8_t* q = b.At(x, y);
+            changed += std::abs(p[0] - q[0]) > TOLERANCE || std::abs(p[1] - q[1]) > TOLERANCE ||
+                       std::abs(p[2] - q[2]) > TOLERANCE;
+        }
+    }
+    return changed;
+}
+
+// Lit pixels of the doorway.
+int DoorwayLit(const xPicture_t& p) {
+    if (p.Empty()) {
+        return 0;
+    }
+    int lit = 0;
+    for (int y = DOORWAY_Y0; y < DOORWAY_Y1; y++) {
+        for (int x = DOORWAY_X0; x < DOORWAY_X1; x++) {
+            const uint8_t* c = p.At(x, y);
+            lit += c[0] + c[1] + c[2] > LIT_SUM;
+        }
+    }
+    return lit;
+}
+
+// The loading screen's bar: a blue band across the bottom of the picture.
+bool ShowsLoadingBar(const xPicture_t& p) {
+    int bar = 0;
+    for (int x = 124; x < 516; x++) {
+        const uint8_t* band = p.At(x, 412);
+        const uint8_t* above = p.At(x, 398);
+        bar += band[2] > 2 * above[2] + 20 && band[2] > band[1] && band[1] > band[0];
+    }
+    return bar >= 380;
+}
+
+// A lit, textured view of the map: many colours (5 bits a channel) and no loading bar.
+bool ShowsMap(const xPicture_t& p) {
+    constexpr size_t MAP_COLOURS = 50;
+    if (p.width != 640 || p.height != 480 || ShowsLoadingBar(p)) {
+        return false;
+    }
+    std::set<int> colours;
+    for (int y = 0; y < p.height; y++) {
+        for (int x = 0; x < p.width; x++) {
+            const uint8_t* c = p.At(x, y);
+            if (c[0] + c[1] + c[2] > LIT_SUM) {
+                colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+            }
+        }
+    }
+    return colours.size() > MAP_COLOURS;
+}
+
+class GameProcessDoorWindow : public DataSetWindowTest {
+protected:
+    void Command(unsigned long window, const std::string& text) {
+        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+        screen.Type(window, text, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+    }
+};
+
+TEST_F(GameProcessDoorWindow, TriggeringTheHallDoorShowsThePlasterRoomAndItShutsAfterItsWait) {
+    xPicture_t closed, opened, shutAgain;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+            const auto fullBar = [](const xPicture_t& p) {
+                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
+            };
+            if (!fullBar(WaitForPicture(window, fullBar))) {
+                return;
+            }
+            const xPicture_t start = WaitForPicture(window, ShowsMap);
+            Command(window, DOOR_VIEW);
+            // The view of the closed door: moved from the start, and holding still.
+            xPicture_t previous;
+            closed = WaitForPicture(window, [&](const xPicture_t& p) {
+                const bool still = ShowsMap(p) && DoorwayChanges(p, start) > OPENED_PIXELS &&
+                                   DoorwayChanges(p, previous) == 0;
+                previous = p;
+                return still;
+            });
+            Command(window, "trigger hall_door_south");
+            opened = WaitForPicture(window, [&](const xPicture_t& p) {
+                return DoorwayChanges(p, closed) > OPENED_PIXELS && DoorwayLit(p) > DoorwayLit(closed) + OPENED_PIXELS;
+            });
+            shutAgain = WaitForPicture(window, [&](const xPicture_t& p) {
+                return DoorwayChanges(p, closed) >= 0 && DoorwayChanges(p, closed) < CLOSED_PIXELS;
+            });
+            Command(window, "quit");
+        },
+        180);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_GT(DoorwayChanges(opened, closed), OPENED_PIXELS) << Keep(closed, "door-closed") << " "
+                                                              << Keep(opened, "door-opened");
+    EXPECT_GT(DoorwayLit(opened), DoorwayLit(closed) + OPENED_PIXELS) << "the lit plaster room shows through";
+    EXPECT_LT(DoorwayChanges(shutAgain, closed), CLOSED_PIXELS) << Keep(shutAgain, "door-shut-again");
+    EXPECT_GE(DoorwayChanges(shutAgain, closed), 0);
+}
+
+}  // namespace
