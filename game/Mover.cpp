@@ -226,7 +226,8 @@ void zkMover::Save(zkSaveGame* savefile) const {
 
 void zkMover::Restore(zkRestoreGame* savefile) {
     savefile->ReadEmbeddedObject(physicsObj);
-    SetPhysics(&physicsObj);
+    // Installed as it was saved: installing it afresh would wake a mover that rested.
+    SetPhysicsPointer(&physicsObj);
     savefile->ReadInt(move.stage);
     savefile->ReadInt(move.acceleration);
     savefile->ReadInt(move.movetime);
