@@ -25,6 +25,9 @@ inline zkVec3 DictVector(const zkDict& args, const char* key, const char* defaul
     return value;
 }
 
+// "<gibbed>": the gibbed entity goes.
+extern const zkEventDef EV_Gibbed;
+
 class zkAFEntity_Base : public wqAnimatedEntity {
     ZK_CLASS_PROTOTYPE(zkAFEntity_Base)
 
@@ -67,6 +70,8 @@ public:
     // The figure's pose and binding keys, as a map file keeps them.
     void WritePoseToDict(zkDict& args) const;
 
+    // The volume of a bounce at the impact speed (only speeds above 80 sound).
+    static float BounceVolume(float speed);
     // Spawns the "def_drop<type>AF" entities of ent posed as ent is; the figures are listed.
     static void DropAFs(zkEntity* ent, const char* type, zkList<zkEntity*>* list);
 

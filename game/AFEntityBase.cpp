@@ -153,13 +153,17 @@ void zkAFEntity_Base::PlayBounceSound(float speed) {
     if (speed <= BOUNCE_MIN_SPEED || gameLocal.time <= nextSoundTime) {
         return;
     }
-    const float volume = speed > BOUNCE_FULL_SPEED
-                             ? 1.0f
-                             : std::sqrt(speed - BOUNCE_MIN_SPEED) / std::sqrt(BOUNCE_FULL_SPEED - BOUNCE_MIN_SPEED);
     if (StartSound("snd_bounce", 0, 0, false, nullptr)) {
-        SetSoundVolume(volume, 0);
+        SetSoundVolume(BounceVolume(speed), 0);
     }
     nextSoundTime = gameLocal.time + BOUNCE_SOUND_INTERVAL;
+}
+
+float zkAFEntity_Base::BounceVolume(float speed) {
+    if (speed > BOUNCE_FULL_SPEED) {
+        return 1.0f;
+    }
+    return std::sqrt(speed - BOUNCE_MIN_SPEED) / std::sqrt(BOUNCE_FULL_SPEED - BOUNCE_MIN_SPEED);
 }
 
 void zkAFEntity_Base::LeaveBloodSplat(const traceResult_t& collision, float speed) {

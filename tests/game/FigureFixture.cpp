@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/GameLocal.h"
 #include "game/anim/AnimManager.h"
 #include "renderer/model/RenderModel.h"
 
@@ -82,6 +83,8 @@ void FigureAssets::Install() {
 }
 
 void FigureAssets::Remove() {
+    // The entities go while their model definitions and animations are there.
+    gameLocal.MapClear(true);
     decls.modelDefs.clear();
     decls.figures.clear();
     animManager.Shutdown();

@@ -48,7 +48,8 @@ private:
     FakeDeclManager* inner;
 };
 
-// Put in place by Install, taken away by Remove (the test's tear-down).
+// Put in place by Install, taken away by Remove (the test's tear-down, before the
+// game's), which removes the map's entities first.
 class FigureAssets {
 public:
     explicit FigureAssets(FakeDeclManager* inner) : decls(inner) {}
