@@ -6,7 +6,7 @@
 #include "game/commands/CommandSupport.h"
 #include "game/edit/DragEntity.h"
 #include "game/edit/GameEdit.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 #include "game/standins/WorldObjects.h"
@@ -15,7 +15,6 @@ namespace {
 
 constexpr int MAX_MAP_NAME_NUMBER = 9998;
 constexpr int SAVE_PRECISION = 8;
-const char* const BIND_CONSTRAINT_PREFIX = "bindConstraint ";
 
 bool IsNeverSaved(const zkEntity* ent) { return zkStr::CompareNoCaseN(ent->GetName(), "dw_", 3) == 0; }
 
@@ -69,16 +68,7 @@ bool IsRagdoll(const zkEntity* ent) {
 
 void SaveRagdollPose(zkMapFile& map, zkEntity* ent) {
     zkDict pose;
-    static_cast<const zkAFEntity_Base*>(ent)->SaveState(pose);
-    for (const zkDictPair* pair = ent->spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX); pair != nullptr;
-         pair = ent->spawnArgs.MatchPrefix(BIND_CONSTRAINT_PREFIX, pair)) {
-        pose.Set(pair->GetKey(), pair->GetValue());
-    }
-    for (const char* key : {"bind", "bindToJoint", "bindToBody"}) {
-        if (const zkDictPair* pair = ent->spawnArgs.FindKey(key); pair != nullptr) {
-            pose.Set(key, pair->GetValue());
-        }
-    }
+    static_cast<const zkAFEntity_Base*>(ent)->WritePoseToDict(pose);
     CopyDictPairs(MapEntityFor(map, ent)->epairs, pose);
 }
 

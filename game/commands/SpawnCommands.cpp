@@ -5,7 +5,7 @@
 #include "baselib/text/CmdArgs.h"
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
 #include "game/standins/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"

@@ -8,7 +8,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
 #include "game/anim/Animator.h"
 #include "game/standins/Player.h"
 #include "game/WorldSpawn.h"

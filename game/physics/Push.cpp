@@ -7,7 +7,7 @@
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_Actor.h"
 #include "game/physics/Physics_Vehicle.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
 #include "game/standins/Actor.h"
 #include "game/standins/Player.h"
 #include "game/standins/PushedEntities.h"

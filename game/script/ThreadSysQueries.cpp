@@ -11,7 +11,7 @@
 #include "game/GameLocal.h"
 #include "game/anim/Animator.h"
 #include "game/script/Thread.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
 #include "game/Entity.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"

@@ -5,9 +5,6 @@
 ZK_CLASS_DECLARATION(zkAFEntity_Gibbable, zkActor)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkEntity, zkAFAttachment)
-ZK_END_CLASS
-
 zkVec3 zkActor::GetEyePosition() const {
     const zkPhysics* body = GetPhysics();
     return body->GetOrigin() - body->GetGravityNormal() * eyeHeight;

@@ -1,16 +1,14 @@
 #ifndef GAME_STANDINS_ACTOR_H
 #define GAME_STANDINS_ACTOR_H
 
-// Stand-ins for actors and articulated-figure attachments until their issue
-// builds them: an actor is a gibbable articulated figure (active while it is
-// a ragdoll) that knows its eye height, its view axis and view turn, and
-// whether it pilots a vehicle, and an attachment only which body entity it
-// hangs from.
+// Stand-in for actors until their issue builds them: an actor is a gibbable
+// articulated figure (active while it is a ragdoll) that knows its eye
+// height, its view axis and view turn, and whether it pilots a vehicle.
 
 #include "baselib/math/Angles.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Vector.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
 
 class zkActor : public zkAFEntity_Gibbable {
     ZK_CLASS_PROTOTYPE(zkActor)
@@ -44,17 +42,6 @@ public:
 
     zkAngles deltaViewAngles = zkAngles(0.0f, 0.0f, 0.0f);
     zkMat3 viewAxis = mat3Identity;
-};
-
-class zkAFAttachment : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkAFAttachment)
-
-public:
-    zkEntity* GetBody() const { return body; }
-    void SetBody(zkEntity* newBody) { body = newBody; }
-
-private:
-    zkEntity* body = nullptr;
 };
 
 // The body an attachment hangs from (null when it hangs from none) stands for

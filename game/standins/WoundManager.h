@@ -31,4 +31,10 @@ private:
     zkEntity* owner;
 };
 
+// The wound manager of animated entities: locating wounds on joints is not built; it locates them as the base.
+class wqWoundManagerAnimatedEntity : public wqWoundManagerRenderEntity {
+public:
+    using wqWoundManagerRenderEntity::wqWoundManagerRenderEntity;
+};
+
 #endif

@@ -293,7 +293,7 @@ TEST_F(GameRadius, PushScalesByKindAndSkipsProjectilesAndRenderModels) {
 TEST_F(GameRadius, AttachmentsCountAsTheirBodies) {
     RadiusActor* body = Place<RadiusActor>("body", zkVec3(0, 0, 0), 40);
     RadiusAttachment* head = Place<RadiusAttachment>("head", zkVec3(0, 0, 1), 41);
-    head->SetBody(body);
+    head->SetBody(body, "", 0);
     Place<RadiusTarget>("bystander", zkVec3(0, 3, 0), 42);  // linked face 1 away
     // The attachment as inflictor stands for the body, which is then spared;
     // the attachment itself is never hurt by radius damage.
@@ -313,7 +313,10 @@ TEST_F(GameRadius, AttachmentsCountAsTheirBodies) {
 
 TEST_F(GameRadius, WithoutGoreARagdollIsSparedUnlessNeverGory) {
     RadiusActor* ragdoll = Place<RadiusActor>("ragdoll", zkVec3(0, 0, 0), 40);
-    ragdoll->afActive = true;
+    // Gone limp: its figure drives it (a figure without bodies is enough for the test).
+    ragdoll->GetAF()->owner = ragdoll;
+    ragdoll->GetAF()->loaded = true;
+    ragdoll->GetAF()->active = true;
     RadiusActor* standing = Place<RadiusActor>("standing", zkVec3(0, 0, 1), 41);
     ScopedCVarValue noGore(g_nogore, 1);
     gameLocal.RadiusDamage(zkVec3(0, 0, 0), nullptr, nullptr, nullptr, nullptr, "damage_blast", 1.0f);

@@ -7,7 +7,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/af/AF_JointMath.h"
 #include "game/physics/af/Physics_AF.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
 #include "game/Entity.h"
 
 namespace {

@@ -49,8 +49,8 @@ entityDef movable_barrel { "spawnclass" "zkMoveable" }
 entityDef monster_imp { "spawnclass" "zkAI" }
 entityDef monster_boss { "spawnclass" "wqMonsterAI" }
 entityDef projectile_bolt { "spawnclass" "zkProjectile" }
-entityDef ragdoll_body { "spawnclass" "zkAFEntity_Generic" "bodies" "chest head" }
-entityDef ragdoll_head { "spawnclass" "zkAFEntity_WithAttachedHead" "bodies" "neck" }
+entityDef ragdoll_body { "spawnclass" "zkAFEntity_Generic" "model" "figure" "articulatedFigure" "figure" }
+entityDef ragdoll_head { "spawnclass" "zkAFEntity_WithAttachedHead" "model" "figure" "articulatedFigure" "figure" }
 entityDef speaker { "spawnclass" "wqSound" }
 entityDef emitter { "spawnclass" "zkFuncEmitter" }
 entityDef weapon_test { "spawnclass" "zkWeapon" }

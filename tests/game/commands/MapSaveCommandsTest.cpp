@@ -8,14 +8,27 @@
 
 #include "baselib/mapfile/MapFile.h"
 #include "game/physics/Physics_Parametric.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
 #include "game/standins/WorldObjects.h"
+#include "tests/game/FigureFixture.h"
 #include "tests/game/commands/CommandFixture.h"
 
 namespace {
 
 class MapSaveCommands : public CommandTest {
 protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        figures.Install();
+    }
+
+    void TearDown() override {
+        figures.Remove();
+        CommandTest::TearDown();
+    }
+
+    figuretest::FigureAssets figures{&decls};
+
     // The map file as written, parsed again.
     std::unique_ptr<zkMapFile> Written(const char* name = "maps/tiny") {
         auto map = std::make_unique<zkMapFile>();
@@ -108,7 +121,11 @@ TEST_F(MapSaveCommands, SaveRagdollsCopiesThePoseAndBindKeys) {
     ASSERT_NE(saved, nullptr);
     EXPECT_STREQ(saved->epairs.GetString("bindConstraint bind1"), "ballAndSocket chest joint");
     EXPECT_STREQ(saved->epairs.GetString("bind"), "worldspawn");
-    EXPECT_STREQ(saved->epairs.GetString("body chest"), "5 5 5");
+    const zkAFBody* chest = static_cast<zkAFEntity_Base*>(body)->GetAF()->GetPhysics()->FindBody("chest");
+    const std::string pose = saved->epairs.GetString("body chest");
+    EXPECT_EQ(pose.substr(0, pose.find(' ', pose.find(' ', pose.find(' ') + 1) + 1)),
+              std::string(chest->current->worldOrigin.ToString(8)))
+        << "the body's origin leads its pose: " << pose;
 }
 
 TEST_F(MapSaveCommands, SaveSelectedNeedsASelectionAndMapNamesMayNotLeaveTheBaseFolder) {

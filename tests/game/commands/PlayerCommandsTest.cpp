@@ -128,6 +128,10 @@ TEST_F(PlayerCommands, TeleportAndDamageTestsKeepThePlayerWhole) {
     EXPECT_FLOAT_EQ(player->GetPhysics()->GetOrigin().x, 20.0f);
 
     player->health = 10;
+    // A figure that does not take damage ignores it whole; one that does needs the damage's definition.
+    player->entityFlags.takedamage = true;
+    decls.AddDefinitions("entityDef damage_spike { \"damage\" \"5\" } "
+                         "entityDef damage_triggerhurt_1000 { \"damage\" \"1000\" }");
     EXPECT_EQ(Run("testDamage damage_spike 90"), "");
     EXPECT_EQ(player->lastDamageDef, "damage_spike");
     EXPECT_NEAR(player->lastDamageDir.y, 1.0f, 1e-6f);

@@ -109,8 +109,10 @@ TEST_F(SpawnCommands, TriggerFallsBackToTheEntityNumber) {
 
 TEST_F(SpawnCommands, KillMonstersSparesNamesAndMarkedMonstersAndTheirProjectiles) {
     StartWithPlayer();
+    decls.AddDefinitions("entityDef damage_instantdeath { \"damage\" \"10000\" }");
     Spawn("monster_imp", "imp");
-    Spawn("monster_imp", "keeper");
+    // A live monster takes damage; a figure without the flag ignores it.
+    Spawn("monster_imp", "keeper")->entityFlags.takedamage = true;
     zkEntity* marked = Spawn("monster_imp", "marked");
     marked->spawnArgs.Set("no_kill_monsters", "1");
     Spawn("projectile_bolt", "keeper_bolt");

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "game/WorldSpawn.h"
 #include "game/GameCVars.h"
 #include "game/edit/DragEntity.h"
 #include "game/edit/EditEntities.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
+#include "tests/game/FigureFixture.h"
 #include "tests/game/commands/CommandFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
@@ -16,6 +19,18 @@ namespace {
 // Dragging traces through the real clip world of the room.
 class EditModes : public RealCollision<CommandTest> {
 protected:
+    void SetUp() override {
+        RealCollision<CommandTest>::SetUp();
+        figures.Install();
+    }
+
+    void TearDown() override {
+        figures.Remove();
+        RealCollision<CommandTest>::TearDown();
+    }
+
+    figuretest::FigureAssets figures{&decls};
+
     zkPlayer* StartRoomWithPlayer() {
         StartRoom();
         gameLocal.SpawnPlayer(0);
@@ -33,7 +48,12 @@ zkEntity* TargetAhead(CommandTest& test, zkPlayer* player, const char* def, cons
     args.Set("origin", "100 0 0");
     zkEntity* ent = nullptr;
     gameLocal.SpawnEntityDef(args, &ent);
-    GiveBox(ent, zkBounds(zkVec3(-10, -10, -10), zkVec3(10, 10, 10)), 1);
+    // A figure brings its bodies (made solid for the trace); anything else gets a box.
+    if (ent->IsType(zkAFEntity_Base::Type)) {
+        ent->GetPhysics()->SetContents(1);
+    } else {
+        GiveBox(ent, zkBounds(zkVec3(-10, -10, -10), zkVec3(10, 10, 10)), 1);
+    }
     (void)test;
     return ent;
 }
@@ -49,13 +69,17 @@ TEST_F(EditModes, HoldingAttackGrabsTheEntityAheadAndReleasingStopsTheDrag) {
     drag.Update(player);
     EXPECT_EQ(drag.GetDragged(), body);
     EXPECT_EQ(drag.GetSelected(), body);
-    EXPECT_STREQ(drag.GetBodyName(), "chest");
+    EXPECT_STREQ(drag.GetBodyName(), "pelvis") << "the figure's body at eye height";
     ASSERT_NE(drag.GetCursor(), nullptr);
     EXPECT_NE(drag.GetCursor()->thinkFlags & THINK_GENERAL, 0) << "a figure's drag force thinks";
 
     renderWorld.drawn.clear();
     drag.Update(player);
-    EXPECT_EQ(renderWorld.drawn.back(), "bounds 1 1 0 1 89 -11 -11 111 11 11") << "the linked (widened) box";
+    const zkBounds& box = body->GetPhysics()->GetAbsBounds();
+    char expected[128];
+    std::snprintf(expected, sizeof(expected), "bounds 1 1 0 1 %g %g %g %g %g %g", box.min.x, box.min.y, box.min.z,
+                  box.max.x, box.max.y, box.max.z);
+    EXPECT_EQ(renderWorld.drawn.back(), expected) << "the figure's linked bounds";
     renderWorld.drawn.clear();
     Attack(false);
     drag.Update(player);
@@ -68,13 +92,13 @@ TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesO
     zkPlayer* player = StartRoomWithPlayer();
     zkEntity* body = TargetAhead(*this, player, "ragdoll_body", "corpse");
     body->spawnArgs.Set("bindConstraint bind1", "ballAndSocket head joint1");
-    body->spawnArgs.Set("bindConstraint bind3", "ballAndSocket CHEST joint2");
+    body->spawnArgs.Set("bindConstraint bind3", "ballAndSocket PELVIS joint2");
     Attack(true);
     player->dragEntity.Update(player);
     EXPECT_EQ(Run("bindRagdoll"), "");
     EXPECT_EQ(body->spawnArgs.FindKey("bindConstraint bind3"), nullptr) << "the old pin on the body goes";
     EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind1"), "ballAndSocket head joint1");
-    EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind4"), "ballAndSocket chest ");
+    EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind4"), "ballAndSocket pelvis ");
     EXPECT_STREQ(body->spawnArgs.GetString("bind"), "worldspawn");
     EXPECT_EQ(body->GetBindMaster(), nullptr) << "bound to the world it stays unbound: its figure's constraints pin it";
 

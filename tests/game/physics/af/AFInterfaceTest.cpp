@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game/physics/af/AF_Hinge.h"
-#include "game/standins/AFEntity.h"
+#include "game/AFEntity.h"
 #include "tests/game/physics/af/AFFixture.h"
 
 namespace {
@@ -67,7 +67,7 @@ TEST_F(AFInterface, AnOutsideImpulseOnAFigureEntityMovesTheHitBodyByTheWholeFigu
     EXPECT_NE(small->current->spatialVelocity[5], 0.0f) << "off the centre it also turns";
 
     small->current->spatialVelocity.Zero();
-    entity->SetSelfImpulse(true);
+    EXPECT_TRUE(entity->HandleImpulseSource(entity));
     figure.ApplyImpulse(0, small->current->worldOrigin, impulse);
     EXPECT_NEAR(small->current->spatialVelocity[0], 600.0f * small->inverseMass, 1e-2f)
         << "its own impulse moves the body by its own mass";
