@@ -20,7 +20,7 @@
 #include "game/ai/AASLocal.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
-#include "game/standins/SmokeParticles.h"
+#include "game/SmokeParticles.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldEntities.h"
