@@ -17,6 +17,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/ai/AASLocal.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
@@ -416,6 +417,8 @@ void zkGameLocal::MapShutdown() {
     mapFileName = "";
     gameRenderWorld = nullptr;
     gameSoundWorld = nullptr;
+    // A later save must not reach the sound world of a map that has gone.
+    saveGameWorld.soundWorld = nullptr;
     gameState = GS_NO_MAP;
     Printf("%s", BANNER_END);
 }
