@@ -417,8 +417,9 @@ void zkGameLocal::MapShutdown() {
     mapFileName = "";
     gameRenderWorld = nullptr;
     gameSoundWorld = nullptr;
-    // A later save must not reach the sound world of a map that has gone.
-    saveGameWorld.soundWorld = nullptr;
+    // The save world is the map's: a later save must not reach the sound
+    // world of a map that has gone, nor write the map's trace models.
+    saveGameWorld = saveGameWorld_t{};
     gameState = GS_NO_MAP;
     Printf("%s", BANNER_END);
 }

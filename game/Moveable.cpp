@@ -42,6 +42,14 @@ constexpr float BOUNCE_VOLUME_SCALE = 0.09128709f;
 constexpr int DEFAULT_SPLINE_TIME_MS = 300;
 }  // namespace
 
+void ShrinkTraceModel(zkTraceModel& trm, float margin) {
+    trm.Shrink(margin);
+    trm.bounds.Clear();
+    for (int i = 0; i < trm.numVerts; i++) {
+        trm.bounds.AddPoint(trm.verts[i]);
+    }
+}
+
 zkMoveable::zkMoveable()
     : collideFxReadyTime(0), minDamageVelocity(100.0f), maxDamageVelocity(200.0f), startSpline(nullptr),
       startSplineDirection(vec3Zero), unbindOnDeath(false), allowStep(false), damageEnabled(false),
@@ -95,7 +103,7 @@ void zkMoveable::CreateBody() {
     }
     const int shrink = spawnArgs.GetInt("clipshrink");
     if (shrink != 0) {
-        trm.Shrink(static_cast<float>(shrink) * CLIP_SHRINK_STEP);
+        ShrinkTraceModel(trm, static_cast<float>(shrink) * CLIP_SHRINK_STEP);
     }
     const float density = std::clamp(spawnArgs.GetFloat("density", "0.5"), 0.001f, 1000.0f);
     const float friction = std::clamp(spawnArgs.GetFloat("friction", "0.05"), 0.0f, 1.0f);

@@ -16,6 +16,13 @@ extern const zkEventDef EV_EnableDamage;
 extern const zkEventDef EV_IsAtRest;
 extern const zkEventDef EV_SetOwnerFromSpawnArgs;
 
+class zkTraceModel;
+
+// Shrinks the trace model by the margin and bounds it anew: a shrunk model
+// must not keep the bounds it had, by which the clip models' trace-model
+// cache would take it for the model before the shrink.
+void ShrinkTraceModel(zkTraceModel& trm, float margin);
+
 class zkMoveable : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkMoveable)
 

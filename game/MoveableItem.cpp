@@ -10,6 +10,7 @@
 #include "collision/CollisionModel.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/Moveable.h"
 #include "game/SmokeParticles.h"
 #include "game/anim/Animator.h"
 #include "game/commands/SpawnCommands.h"
@@ -108,7 +109,7 @@ void zkMoveableItem::CreateBody() {
         gameLocal.Error("zkMoveableItem '%s': cannot load collision model %s", GetName(), clipModelName);
     }
     if (spawnArgs.GetInt("clipshrink") != 0) {
-        trm.Shrink(ITEM_CLIP_SHRINK);
+        ShrinkTraceModel(trm, ITEM_CLIP_SHRINK);
     }
     const float density = std::clamp(spawnArgs.GetFloat("density", "0.5"), 0.001f, 1000.0f);
     const float friction = std::clamp(spawnArgs.GetFloat("friction", "0.05"), 0.0f, 1.0f);

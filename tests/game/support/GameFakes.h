@@ -74,6 +74,8 @@ public:
     std::vector<std::string> Lookups(zkDeclType type) const;
 
     std::vector<std::pair<zkDeclType, std::string>> lookups;
+    // Particle declarations a test made itself, by name; FindType returns them.
+    std::map<std::string, const zkDecl*> particles;
     std::vector<std::string> registeredTypes;
     std::vector<std::string> folders;
 
