@@ -470,3 +470,20 @@ TEST_F(Items, ADroppedItemWithAnActivateDelayArmsThenAndGoesAfterItsRemoveDelay)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Items, APlayerStandingOnAnItemPicksItUpThroughTheTriggerTouch) {
+    StartWithPlayer();
+    const zkVec3 at = player->GetPhysics()->GetOrigin();
+    RecordingItem* item = SpawnItem({{"origin", at.ToString()}, {"inv_name", "cell"}});
+    RecordingItem* away = SpawnItem({{"origin", (at + zkVec3(500, 0, 0)).ToString()}}, "away");
+    for (int i = 0; i < 3 && !item->IsHidden(); i++) {
+        Frame();
+    }
+    EXPECT_TRUE(item->IsHidden());
+    EXPECT_FALSE(away->IsHidden());
+    EXPECT_EQ(player->inventory.items.Num(), 1);
+}
+
+}  // namespace
