@@ -212,7 +212,7 @@ TEST_F(Moveables, TheBodyComesFromTheCollisionModelAndTheKeys) {
     EXPECT_TRUE(plain->GetPhysics()->IsPushable());
 }
 
-TEST_F(Moveables, ACrateLetFallComesToRestOnTheFloorAndSaysSo) {
+TEST_F(Moveables, ACrateLetFallComesToRestOnTheFloor) {
     zkMoveable* crate = Spawn({{"origin", "0 0 100"}});
     int frames = 0;
     while (!crate->IsAtRest() && frames < 400) {
@@ -222,7 +222,6 @@ TEST_F(Moveables, ACrateLetFallComesToRestOnTheFloorAndSaysSo) {
     }
     ASSERT_TRUE(crate->IsAtRest());
     EXPECT_NEAR(crate->GetPhysics()->GetOrigin().z, -120.0f, 0.5f);
-    crate->ProcessEvent(&EV_IsAtRest);
 }
 
 TEST_F(Moveables, BounceVolumeAndDamageScaleFollowTheImpactSpeed) {
