@@ -28,6 +28,7 @@
 #include "game/standins/WorldObjects.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/GameBinding.h"
+#include "tests/game/support/BoxTrmCollision.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
 
@@ -68,6 +69,8 @@ struct GameFloor {
     FakeCollisionModelManager collision;
     FakeRenderWorld renderWorld;
     FakeSoundWorld soundWorld;
+    // The engine's manager, which also makes the moveables' test boxes.
+    std::unique_ptr<BoxTrmCollision> boxModels;
 
     void Start() {
         BindGameToTestHost(&commands, &decls, &collision);
@@ -81,7 +84,9 @@ struct GameFloor {
                                        BoxBrush(-600, -600, -32, 600, 600, 0) + BoxBrush(-600, -600, 256, 600, 600, 272)) +
                                 Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 100\"\n", "");
         TestHost().fileSystem.AddFile("maps/floor.map", map);
-        collisionModelManager = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+        boxModels = std::make_unique<BoxTrmCollision>(
+            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem));
+        collisionModelManager = boxModels.get();
         zkLib::ShutDown();
         gameLocal.Init();
         gameLocal.InitFromMap("maps/floor", &renderWorld, &soundWorld, false, false, 0);
@@ -103,7 +108,11 @@ void BM_OurRigidBodies(benchmark::State& state) {
             zkVec3 origin;
             zkAngles angles;
             Placement(i, origin, angles);
-            zkEntity* ent = gameLocal.SpawnEntityType(zkMoveable::Type);
+            // The moveable's own body leaves the clip world: the benchmark's body is the one that collides.
+            zkDict args;
+            SetTestMoveableKeys(args);
+            zkEntity* ent = gameLocal.SpawnEntityType(zkMoveable::Type, &args);
+            ent->GetPhysics()->UnlinkClip();
             auto body = std::make_unique<zkPhysics_RigidBody>();
             body->SetSelf(ent);
             zkTraceModel trm;

@@ -17,7 +17,7 @@
 #include "game/GameLocal.h"
 #include "game/net/NetworkState.h"
 #include "game/standins/Player.h"
-#include "game/standins/SmokeParticles.h"
+#include "game/SmokeParticles.h"
 #include "game/standins/WoundManager.h"
 #include "renderer/material/Material.h"
 

@@ -20,7 +20,7 @@
 #include "game/ai/AASLocal.h"
 #include "game/Entity.h"
 #include "game/standins/Player.h"
-#include "game/standins/SmokeParticles.h"
+#include "game/SmokeParticles.h"
 #include "sys/Sys.h"
 
 zkRenderWorld* gameRenderWorld = nullptr;

@@ -17,10 +17,11 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/ai/AASLocal.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
-#include "game/standins/SmokeParticles.h"
+#include "game/SmokeParticles.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldEntities.h"
@@ -416,6 +417,9 @@ void zkGameLocal::MapShutdown() {
     mapFileName = "";
     gameRenderWorld = nullptr;
     gameSoundWorld = nullptr;
+    // The save world is the map's: a later save must not reach the sound
+    // world of a map that has gone, nor write the map's trace models.
+    saveGameWorld = saveGameWorld_t{};
     gameState = GS_NO_MAP;
     Printf("%s", BANNER_END);
 }

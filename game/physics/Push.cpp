@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/GameLocal.h"
+#include "game/MoveableItem.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_Actor.h"

@@ -7,6 +7,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/Item.h"
 #include "game/gamesys/SaveGame.h"
 
 ZK_CLASS_DECLARATION(zkActor, zkPlayer)
@@ -133,6 +134,22 @@ void zkInventory::RemoveInventoryItem(const zkDict* item) {
             return;
         }
     }
+}
+
+bool zkPlayer::GiveItem(zkItem* item) {
+    zkDict attributes;
+    item->CollectInventoryAttributes(attributes);
+    inventory.items.Append(attributes);
+    return true;
+}
+
+bool zkPlayer::GiveInventoryItem(const zkDict* item) {
+    inventory.items.Append(*item);
+    return true;
+}
+
+void zkPlayer::RemoveInventoryItem(const char* name) {
+    inventory.RemoveInventoryItem(inventory.FindInventoryItem(name));
 }
 
 void zkPlayer::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) {

@@ -16,6 +16,8 @@
 #include "renderer/RenderWorld.h"
 
 // The HUD's state keys and named events; the HUD GUI comes with the player issue.
+class zkItem;
+
 class zkPlayerHud {
 public:
     void SetStateString(const char* key, const char* value) { state.Set(key, value); }
@@ -68,8 +70,14 @@ public:
     // view-model offset are what was last set, zero at first.
     void GetDamageKick(zkVec3& out) const { out = damageKick; }
     void GetFocusOffset(zkVec3& out) const { out = focusOffset; }
-    // Items are not built: giving one by name notes the name.
+    // Giving an item by name is not built: the name is noted.
     void GiveItemByName(const char* itemName) { givenItems.Append(itemName); }
+    // Keeps the item's inventory attributes as a record; true when taken.
+    bool GiveItem(zkItem* item);
+    // Keeps a copy of the item's spawn arguments as a record; true when taken.
+    bool GiveInventoryItem(const zkDict* item);
+    // Drops the first record whose "inv_name" equals the name, ignoring case.
+    void RemoveInventoryItem(const char* name);
     // Statistics (health, armour and the like) are not built: none is known.
     bool GiveStat(const char*, const char*) { return false; }
     void CacheWeapons() { weaponsCached = true; }

@@ -3,16 +3,6 @@
 const zkEventDef EV_Explode("<explode>");
 const zkEventDef EV_Gib("gib", "s");
 
-ZK_CLASS_DECLARATION(zkEntity, zkItem)
-ZK_END_CLASS
-
-ZK_CLASS_DECLARATION(zkItem, wqItem)
-ZK_END_CLASS
-
-ZK_CLASS_DECLARATION(wqItem, zkMoveableItem)
-    ZK_EVENT(EV_Gib, zkMoveableItem::Event_Gib)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(wqRenderEntity, wqHarvesterMine)
 ZK_END_CLASS
 

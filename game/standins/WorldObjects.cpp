@@ -5,9 +5,6 @@
 #include "game/GameLocal.h"
 #include "game/standins/PushedEntities.h"
 
-ZK_CLASS_DECLARATION(zkEntity, zkMoveable)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
 ZK_END_CLASS
 

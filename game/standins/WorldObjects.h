@@ -2,19 +2,15 @@
 #define GAME_STANDINS_WORLDOBJECTS_H
 
 // Stand-ins for the world objects the developer commands reach, until their
-// issues build them: moveables (no rigid-body physics: at rest unless told
-// otherwise), projectiles, particle emitters, speakers, animated entities,
+// issues build them: projectiles, particle emitters, speakers, animated entities,
 // effects, vehicles, creatures and weapons. Each registers as an entity and
 // keeps its spawn arguments; their behaviour is not built.
 
 #include "baselib/math/Angles.h"
 #include "game/EntityFx.h"
+#include "game/Moveable.h"
 #include "game/specific/FxInfo.h"
 #include "game/standins/Actor.h"
-
-class zkMoveable : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkMoveable)
-};
 
 // The game's moveable: radius pushes read its "radiusPush" key.
 class wqMoveable : public zkMoveable {

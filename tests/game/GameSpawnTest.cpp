@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/script/Thread.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
@@ -229,7 +231,8 @@ TEST_F(GameSpawn, TheTinyMapSpawnsItsEntitiesInlinesItsStaticsAndCountsWhatItLef
         EXPECT_NE(Output().find(c.summary), std::string::npos) << Output();
         EXPECT_EQ(gameLocal.inlinedClipModels.Num(), c.clipModels);
         EXPECT_EQ(gameLocal.inlinedRenderEntities.Num(), 1);
-        EXPECT_EQ(renderWorld.renderEntities, 1);
+        // The inlined statics' entity and the smoke pool's.
+        EXPECT_EQ(renderWorld.renderEntities, 2);
         EXPECT_EQ(gameLocal.FindEntity("crate0") != nullptr, c.crate0Spawned);
         // A spawned static collides through its own default physics.
         EXPECT_EQ(LinkedClipModels(), c.clipModels + (c.crate0Spawned ? 1 : 0));
@@ -259,8 +262,11 @@ TEST_F(GameSpawn, AnInlinedStaticDrawsItsOwnModel) {
     renderModelManager = &models;
     StartTinyMap();
     renderModelManager = nullptr;
-    ASSERT_EQ(renderWorld.entityModels.size(), 1u);
-    EXPECT_EQ(renderWorld.entityModels[0], models.models["models/crate"].get());
+    // The inlined statics' entity and the smoke pool's, which has no model from this manager.
+    ASSERT_EQ(renderWorld.entityModels.size(), 2u);
+    EXPECT_EQ(std::count(renderWorld.entityModels.begin(), renderWorld.entityModels.end(),
+                         models.models["models/crate"].get()),
+              1);
 }
 
 TEST_F(GameSpawn, AMapWhoseFirstEntityIsNoWorldStops) {

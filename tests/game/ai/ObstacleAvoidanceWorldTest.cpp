@@ -69,6 +69,9 @@ protected:
     zkEntity* Place(const zkTypeRecord& type, const zkVec3& at, float height, float lift = 0.0f) {
         zkDict args;
         args.Set("name", ("thing" + std::to_string(placed++)).c_str());
+        if (type.IsType(zkMoveable::Type)) {
+            SetTestMoveableKeys(args);
+        }
         zkEntity* ent = gameLocal.SpawnEntityType(type, &args);
         ent->health = 100;
         ent->GetPhysics()->SetOrigin(at);

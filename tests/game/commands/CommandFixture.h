@@ -44,8 +44,8 @@ private:
 class CommandTest : public GameWorldTest {
 protected:
     static constexpr const char* OBJECT_DEFS = R"(
-entityDef moveable_crate { "spawnclass" "zkMoveable" }
-entityDef movable_barrel { "spawnclass" "zkMoveable" }
+entityDef moveable_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
+entityDef movable_barrel { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
 entityDef monster_imp { "spawnclass" "zkAI" }
 entityDef monster_boss { "spawnclass" "wqMonsterAI" }
 entityDef projectile_bolt { "spawnclass" "zkProjectile" }

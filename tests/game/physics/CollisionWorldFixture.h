@@ -8,12 +8,14 @@
 // y 64..72 from x -64 to 64, z up to -64. Each test starts from an empty
 // trace-model cache.
 
+#include <memory>
 #include <string>
 
 #include "game/physics/Clip.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/physics/RoomMap.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/BoxTrmCollision.h"
 #include "tests/game/support/CollisionService.h"
 
 template <class Base>
@@ -23,8 +25,9 @@ protected:
         Base::SetUp();
         TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
         TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
-        collisionModelManager =
-            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+        boxModels = std::make_unique<BoxTrmCollision>(
+            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem));
+        collisionModelManager = boxModels.get();
         zkClipModel::ClearTraceModelCache();
     }
 
@@ -32,6 +35,8 @@ protected:
         Base::TearDown();
         zkClipModel::ClearTraceModelCache();
         StopCollisionService();
+        collisionModelManager = nullptr;
+        boxModels.reset();
     }
 
     // Starts the game and the room map.
@@ -45,6 +50,9 @@ protected:
         trm.SetupBox(zkBounds(zkVec3(-half, -half, -half), zkVec3(half, half, half)));
         return trm;
     }
+
+    // The engine's manager, which also knows the test boxes ("models/test_box8" and the like).
+    std::unique_ptr<BoxTrmCollision> boxModels;
 };
 
 using CollisionWorldTest = RealCollision<GameWorldTest>;

@@ -88,14 +88,22 @@ protected:
     virtual const char* MapName() const { return "maps/room"; }
 
     // An entity of the class, named and placed; its physics is the caller's to install.
+    // A moveable's own body is taken out of the clip world, so only the installed one collides.
     static zkEntity* SpawnClass(const char* name, const char* spawnclass, const zkVec3& origin = vec3Zero) {
         zkDict args;
         args.Set("classname", "light");
         args.Set("spawnclass", spawnclass);
         args.Set("name", name);
         args.Set("origin", origin.ToString());
+        const bool moveable = zkStr::CompareNoCase(spawnclass, "zkMoveable") == 0;
+        if (moveable) {
+            SetTestMoveableKeys(args);
+        }
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        if (moveable && ent != nullptr) {
+            ent->GetPhysics()->UnlinkClip();
+        }
         return ent;
     }
 

@@ -60,6 +60,7 @@ protected:
         zkDict args;
         args.Set("classname", "light");
         args.Set("spawnclass", "zkMoveable");
+        SetTestMoveableKeys(args);
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
         return ent;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "game/MoveableItem.h"
+#include "game/gamesys/Event.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_Vehicle.h"
@@ -122,6 +124,8 @@ TEST_F(Push, ACratePinnedAgainstTheWallBlocksTheDoorWhichKeepsPoseAndTime) {
 }
 
 TEST_F(Push, ACrushingDoorDamagesTheBlockerAndGoesOn) {
+    // A moveable takes damage, so the crush damage must exist.
+    decls.AddDefinitions("entityDef damage_crush { \"damage\" \"5\" }\n");
     zkEntity* doorEnt = SpawnNamed("door");
     zkPhysics_Parametric door;
     MakeDoor(door, doorEnt, DoorBox(), zkVec3(80, -100, -108), PUSHFLAG_CRUSH);
@@ -157,8 +161,14 @@ TEST_F(Push, AProjectileInTheWayExplodesAndASqueezedGibbingItemBurstsButBlocks) 
     zkEntity* gateEnt = SpawnNamed("gate");
     zkPhysics_Parametric gate;
     MakeDoor(gate, gateEnt, DoorBox(), zkVec3(120, 90, -108));
-    zkEntity* itemEnt = SpawnClass("item", "zkMoveableItem");
-    itemEnt->spawnArgs.Set("gib", "1");
+    zkDict itemArgs;
+    itemArgs.Set("classname", "light");
+    itemArgs.Set("spawnclass", "zkMoveableItem");
+    itemArgs.Set("name", "item");
+    itemArgs.Set("clipmodel", "models/test_box4");
+    itemArgs.Set("gib", "1");
+    zkEntity* itemEnt = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(itemArgs, &itemEnt));
     zkPhysics_RigidBody itemBody;
     MakeBody(itemBody, itemEnt, 4.0f, zkVec3(120, 118, -124));
     gate.SetLinearInterpolation(gameLocal.time, 0, 0, 300, zkVec3(120, 90, -108), zkVec3(120, 124, -108));
@@ -169,7 +179,7 @@ TEST_F(Push, AProjectileInTheWayExplodesAndASqueezedGibbingItemBurstsButBlocks) 
         blocked = gate.GetBlockingEntity() == itemEnt;
     }
     EXPECT_TRUE(blocked);
-    EXPECT_EQ(static_cast<zkMoveableItem*>(itemEnt)->gibbedWith, zkStr("damage_Gib"));
+    EXPECT_EQ(zkEvent::NumQueuedEvents(itemEnt, &EV_ImmediateRemove), 1) << "the squeezed item gibbed";
 }
 
 TEST_F(Push, ARotatingPlatformCarriesItsCrateRoundAndKeepsAVehicleUpright) {

@@ -112,6 +112,7 @@ void FakeDeclManager::Clear() {
     }
     definitions.clear();
     lookups.clear();
+    particles.clear();
     shown.clear();
     registeredTypes.clear();
     folders.clear();
@@ -167,6 +168,9 @@ zkDeclEntityDef* FakeDeclManager::Build(Definition& def) {
 
 const zkDecl* FakeDeclManager::FindType(zkDeclType type, const char* name, bool) {
     lookups.emplace_back(type, name != nullptr ? name : "");
+    if (type == DECL_PARTICLE && name != nullptr && particles.count(name) != 0) {
+        return particles.at(name);
+    }
     auto found = definitions.find(Key(type, name != nullptr ? name : ""));
     return found != definitions.end() ? Build(found->second) : nullptr;
 }

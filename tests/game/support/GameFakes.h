@@ -18,6 +18,7 @@
 #include "baselib/math/Rotation.h"
 #include "collision/CollisionModel.h"
 #include "framework/TraceResult.h"
+#include "tests/game/support/BoxTrmCollision.h"
 #include "framework/CmdSystem.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/model/RenderModel.h"
@@ -73,6 +74,8 @@ public:
     std::vector<std::string> Lookups(zkDeclType type) const;
 
     std::vector<std::pair<zkDeclType, std::string>> lookups;
+    // Particle declarations a test made itself, by name; FindType returns them.
+    std::map<std::string, const zkDecl*> particles;
     std::vector<std::string> registeredTypes;
     std::vector<std::string> folders;
 
@@ -280,7 +283,10 @@ public:
     zkCollisionModel* ModelForTraceModel(int, const char*, const zkTraceModel&, const zkMaterial*) override {
         return nullptr;
     }
-    bool TrmFromModel(const char*, const char*, zkTraceModel&) override { return false; }
+    // Only the test boxes ("models/test_box8" and the like).
+    bool TrmFromModel(const char*, const char* modelName, zkTraceModel& trm) override {
+        return TestBoxTrm(modelName, trm);
+    }
     // Nothing is in the way: the whole move is made.
     void Translation(traceResult_t* results, const zkVec3&, const zkVec3& end, const zkTraceModel*,
                      const zkMat3& trmAxis, int, zkCollisionModel*, const zkVec3&, const zkMat3&) override {
