@@ -3,12 +3,13 @@
 
 // Stand-ins for the world objects the developer commands reach, until their
 // issues build them: moveables (no rigid-body physics: at rest unless told
-// otherwise), projectiles, particle emitters, speakers, animated entities,
+// otherwise), projectiles, animated entities,
 // effects, vehicles, creatures and weapons. Each registers as an entity and
 // keeps its spawn arguments; their behaviour is not built.
 
 #include "baselib/math/Angles.h"
 #include "game/EntityFx.h"
+#include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
 #include "game/standins/Actor.h"
 
@@ -72,14 +73,7 @@ public:
     bool boundsOnly = false;       // decides by its bounds alone, without the clip-model test
 };
 
-class zkFuncEmitter : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkFuncEmitter)
-};
-
-class zkSound : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkSound)
-};
-
+// The game's speaker; it adds nothing to the map's speaker yet.
 class wqSound : public zkSound {
     ZK_CLASS_PROTOTYPE(wqSound)
 };
