@@ -59,8 +59,9 @@ public:
     bool ReplayReloadArgs() override { return false; }
 };
 
-// Entity, map and model definitions from def text ("entityDef name { "key"
-// "value" ... }", "mapDef name { ... }", "modelDef name { ... }", "inherit" taking a parent's pairs as defaults); every
+// Entity, map, model and particle definitions from def text ("entityDef name { "key"
+// "value" ... }", "mapDef name { ... }", "modelDef name { ... }", "particle name { }", "inherit" taking a parent's
+// pairs as defaults); every
 // lookup is recorded.
 class FakeDeclManager : public zkTestDeclManager {
 public:
