@@ -8,6 +8,7 @@
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/Light.h"
+#include "game/edit/GameEdit.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/script/Thread.h"
 #include "tests/game/MapLogicFixture.h"
@@ -184,6 +185,18 @@ TEST_F(Lights, ALightComesBackFromASaveMidFadeAndAHostileLevelFailsTheLoad) {
     hostile.replace(at + 4, 4, reinterpret_cast<const char*>(&tooHigh), 4);
     const std::string error = LoadError(hostile);
     EXPECT_NE(error.find("light 'porch' has level 9 of 7"), std::string::npos) << error;
+}
+
+TEST_F(Lights, TheModulesEditObjectStartsTheMaterialAtTheGameTime) {
+    StartTinyMap();
+    RunUntil(2500);
+    zkDict args;
+    args.Set("light", "64");
+    renderLightParms_t light;
+    gameEditLocal.SpawnArgsToRenderLight(&args, &light);
+    EXPECT_EQ(light.radiusExtents, zkVec3(64, 64, 64));
+    EXPECT_EQ(light.materialParms[4], -static_cast<float>(gameLocal.time) / 1000.0f);
+    EXPECT_NE(light.materialParms[4], 0.0f);
 }
 
 }  // namespace
