@@ -5,6 +5,7 @@
 
 #include "game/Target.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/standins/Player.h"
 #include "tests/game/MapLogicFixture.h"
 
 namespace {
@@ -99,6 +100,43 @@ TEST_F(Targets, ASoundClassFadeWithoutKeysFadesClassZeroAndPostsNothing) {
     EXPECT_EQ(soundWorld.calls[0].rfind("FadeSoundClasses 0 ", 0), 0u) << soundWorld.calls[0];
     RunUntil(gameLocal.time + 2000);
     EXPECT_EQ(soundWorld.calls.size(), 1u) << "no restore without a duration";
+}
+
+TEST_F(Targets, ATipWithTheDefaultDistanceHidesAtTheFirstCheck) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    auto* tip = SpawnClass<zkTarget_Tip>({{"mtr_override", "gui/key_use"}, {"text_tip", "Use it"},
+                                          {"origin", "500 0 0"}});
+    const int shownAt = gameLocal.time;
+    Activate(tip);
+    ASSERT_TRUE(player->IsTipVisible());
+    RunUntil(shownAt + zkTarget_Tip::CHECK_INTERVAL_MS - 16);
+    EXPECT_TRUE(player->IsTipVisible()) << "not before the first check";
+    RunUntil(shownAt + zkTarget_Tip::CHECK_INTERVAL_MS + 16);
+    EXPECT_FALSE(player->IsTipVisible());
+}
+
+TEST_F(Targets, AButtonHeldTheFrameBeforeDoesNotCountAsAPress) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    SpawnTarget("door");
+    auto* wait = SpawnClass<zkTarget_WaitForButton>({{"target", "door"}});
+    Frame();
+    Activate(wait);
+    player->oldButtons = 0x02;
+    player->usercmd.buttons = 0x01;
+    wait->Think();
+    EXPECT_TRUE(mapLogicActivations.empty()) << "another button was held the frame before";
+    player->oldButtons = 0;
+    wait->Think();
+    EXPECT_EQ(mapLogicActivations.size(), 1u);
+    EXPECT_EQ(player->usercmd.buttons & 0x01, 0) << "the press is used up";
+    wait->Think();
+    EXPECT_EQ(mapLogicActivations.size(), 1u) << "the wait is over";
 }
 
 }  // namespace
