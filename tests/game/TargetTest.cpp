@@ -139,4 +139,23 @@ TEST_F(Targets, AButtonHeldTheFrameBeforeDoesNotCountAsAPress) {
     EXPECT_EQ(mapLogicActivations.size(), 1u) << "the wait is over";
 }
 
+TEST_F(Targets, GivenItemsAreNamedByTheProcessWideCounter) {
+    StartTinyMap();
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    // The engine's definitions name their own class, as these do.
+    decls.AddDefinitions(R"(entityDef item_cell { "classname" "item_cell" "spawnclass" "zkItem" }
+                            entityDef item_key { "classname" "item_key" "spawnclass" "zkItem" })");
+    auto* give = SpawnClass<zkTarget_Give>({{"item1", "item_cell"}, {"item2", "item_key"}, {"item3", "no_such_def"}});
+    const int first = zkTarget_Give::givenItemCount;
+    Activate(give);
+    Activate(give);
+    EXPECT_EQ(zkTarget_Give::givenItemCount, first + 4);
+    for (int n = first; n < first + 4; n++) {
+        EXPECT_NE(gameLocal.FindEntity(FormatTemp("givenitem_%i", n)), nullptr) << n;
+    }
+    EXPECT_EQ(player->givenItemEntities.Num(), 4) << "each item is offered to the player";
+}
+
 }  // namespace
