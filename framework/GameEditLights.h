@@ -6,9 +6,11 @@
 // edit object answers with it, and the engine uses it through its stand-in
 // edit object while no module is bound (the map compiler reads a map's
 // lights with it). The caller supplies the game time that an unset
-// "shaderParm4" starts the light's material at. It reaches its host only
-// through the base library's pointers (the host's common object and the
-// deliverable's declaration manager), which every deliverable sets.
+// "shaderParm4" starts the light's material at, and may name the
+// declaration manager the material comes from (the game module resolves it
+// through its own); otherwise it reaches its host only through the base
+// library's pointers (the host's common object and the map reader's
+// declaration manager).
 
 #include <cmath>
 
@@ -69,7 +71,8 @@ inline zkMat3 LightAxis(const zkDict& args) {
 
 }  // namespace gameEditLights
 
-inline void SpawnArgsToRenderLightParms(const zkDict& args, renderLightParms_t& light, int gameTimeMs) {
+inline void SpawnArgsToRenderLightParms(const zkDict& args, renderLightParms_t& light, int gameTimeMs,
+                                        zkDeclManager* decls = zkMapFile::declManager) {
     light = renderLightParms_t{};
     if (!args.GetVector("light_origin", "", light.origin)) {
         args.GetVector("origin", "", light.origin);
@@ -110,7 +113,6 @@ inline void SpawnArgsToRenderLightParms(const zkDict& args, renderLightParms_t& 
     light.specularOff = args.GetInt("nospecular") != 0;
     light.lowSkippable = args.GetInt("lowSkippable") != 0;
     light.parallel = args.GetInt("parallel") != 0;
-    zkDeclManager* decls = zkMapFile::declManager;
     light.lightMaterial =
         decls != nullptr ? decls->FindMaterial(args.GetString("texture", gameEditLights::DEFAULT_LIGHT_MATERIAL), false)
                          : nullptr;

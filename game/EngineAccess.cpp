@@ -110,6 +110,19 @@ ZK_ENGINE_OBJECT_ACCESS int RenderWorldAddLightDef(zkRenderWorld* world, const r
     return world->AddLightDef(light);
 }
 
+ZK_ENGINE_OBJECT_ACCESS void RenderWorldUpdateLightDef(zkRenderWorld* world, int handle,
+                                                       const renderLightParms_t* light) {
+    world->UpdateLightDef(handle, light);
+}
+
+ZK_ENGINE_OBJECT_ACCESS const zkSoundShader* SoundShaderAltSound(const zkSoundShader* shader) {
+    return shader->GetAltSound();
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool MaterialIsAmbientLight(const zkMaterial* material) {
+    return material != nullptr && material->ambientLight;
+}
+
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldFreeLightDef(zkRenderWorld* world, int handle) {
     world->FreeLightDef(handle);
 }

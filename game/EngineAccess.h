@@ -76,6 +76,10 @@ int RenderModelDynamicKind(const zkRenderModel* model);
 void RenderModelReset(zkRenderModel* model);
 // Reloads a purged model; the model itself.
 zkRenderModel* RenderModelEnsureLoaded(zkRenderModel* model);
+// The shader a sound shader names with "altSound", null without one.
+const zkSoundShader* SoundShaderAltSound(const zkSoundShader* shader);
+// Whether a material is an ambient light (the "ambientLight" keyword); false for null.
+bool MaterialIsAmbientLight(const zkMaterial* material);
 // True when the sound shader holds its type's default definition.
 bool SoundShaderIsDefaulted(const zkSoundShader* shader);
 // A beam declaration found through the decl manager, and its beam count.
@@ -95,6 +99,7 @@ void RenderWorldSetPrimaryRenderView(zkRenderWorld* world, const renderViewParms
 void RenderWorldRenderScene(zkRenderWorld* world, const renderViewParms_t* view);
 int RenderWorldAddEntityDef(zkRenderWorld* world, const renderEntity_t* entity);
 int RenderWorldAddLightDef(zkRenderWorld* world, const renderLightParms_t* light);
+void RenderWorldUpdateLightDef(zkRenderWorld* world, int handle, const renderLightParms_t* light);
 void RenderWorldFreeLightDef(zkRenderWorld* world, int handle);
 void RenderWorldUpdateEntityDef(zkRenderWorld* world, int handle, const renderEntity_t* entity);
 void RenderWorldFreeEntityDef(zkRenderWorld* world, int handle);

@@ -3,6 +3,8 @@
 #include "game/anim/ModelExport.h"
 #include "game/GameLocal.h"
 
+#include "game/gamesys/SaveGame.h"
+
 #include <algorithm>
 
 #include "baselib/mapfile/MapFile.h"
@@ -56,6 +58,8 @@ void CompleteModelDefNames(const zkCmdArgs& args, argCompletionCallback_t callba
 zkGameLocal::zkGameLocal() { Clear(); }
 
 void zkGameLocal::Clear() {
+    // A save stream closed after this must not reach the sound world the game was bound to.
+    saveGameWorld = saveGameWorld_t{};
     push.ResetRemembered();
     serverInfo.Clear();
     for (int i = 0; i < MAX_CLIENTS; i++) {

@@ -20,6 +20,7 @@
 #include "game/standins/WorldEntities.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
+#include "game/Light.h"
 
 namespace {
 
@@ -351,7 +352,7 @@ void PopLight_f(const zkCmdArgs& args) {
     if (args.Argc() >= 2) {
         RemoveMapEntityOf(last);
     }
-    gameLocal.Printf("Removing light %i\n", last->lightDefHandle);
+    gameLocal.Printf("Removing light %i\n", last->GetLightHandle());
     delete last;
 }
 

@@ -10,6 +10,7 @@
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 #include "game/standins/WorldObjects.h"
+#include "game/Light.h"
 
 namespace {
 

@@ -420,7 +420,7 @@ bool IsRenderHandleMember(const char* name, const char* scope) {
         {"zkClipModel", {"renderModelHandle"}},
         {"zkFXLocalAction", {"lightDefHandle", "modelDefHandle"}},
         {"zkEntity", {"modelDefHandle"}},
-        {"zkLight", {"lightDefHandle"}},
+        {"zkLight", {"lightHandle"}},
         {"zkAFEntity_Gibbable", {"skeletonModelDefHandle"}},
         {"zkAFEntity_SteamPipe", {"steamModelHandle"}},
         {"zkItem", {"itemShellHandle"}},

@@ -9,6 +9,8 @@
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 #include "game/standins/WorldObjects.h"
+#include "game/Light.h"
+#include "game/StaticEntities.h"
 
 namespace {
 

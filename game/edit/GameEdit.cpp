@@ -62,6 +62,10 @@ zkMapFile* zkGameLocal::GetLevelMap() {
     return mapFile;
 }
 
+void zkGameEditLocal::SpawnArgsToRenderLight(const zkDict* args, renderLightParms_t* light) {
+    SpawnArgsToRenderLightParms(*args, *light, gameLocal.time, declManager);
+}
+
 void zkGameEditLocal::SpawnArgsToRenderEntity(const zkDict* args, renderEntity_t* renderEntity) {
     ::SpawnArgsToRenderEntity(*args, *renderEntity);
 }

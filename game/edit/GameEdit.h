@@ -12,6 +12,8 @@ public:
     static constexpr int UNIQUE_NAME_LIMIT = 4096;
     static constexpr int NAME_BUFFER_SIZE = 1024;
 
+    // The material's time starts at the running game's time; the material comes from the module's declarations.
+    void SpawnArgsToRenderLight(const zkDict* args, renderLightParms_t* light) override;
     void SpawnArgsToRenderEntity(const zkDict* args, renderEntity_t* renderEntity) override;
     void SpawnArgsToRefSound(const zkDict* args, refSound_t* refSound) override;
     zkRenderModel* ANIM_ModelForSpawnArgs(const zkDict* args) override;

@@ -7,6 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
 #include "game/Entity.h"
+#include "game/StaticEntities.h"
 #include "game/standins/WorldEntities.h"
 #include "renderer/RenderWorld.h"
 

@@ -11,6 +11,9 @@
 #include "game/gamesys/SaveGame.h"
 
 ZK_CLASS_DECLARATION(zkActor, zkPlayer)
+    ZK_EVENT(EV_Player_DisableWeapon, zkPlayer::Event_DisableWeapon)
+    ZK_EVENT(EV_Player_EnableWeapon, zkPlayer::Event_EnableWeapon)
+    ZK_EVENT(EV_SelectWeapon, zkPlayer::Event_SelectWeapon)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
@@ -48,10 +51,23 @@ void zkPlayer::Spawn() {
 }
 
 void zkPlayer::Think() {
+    oldButtons = usercmd.buttons;
+    usercmd = gameLocal.usercmds[entityNumber];
     if (g_dragEntity.GetBool()) {
         dragEntity.Update(this);
     }
 }
+
+void zkPlayer::ShowTip(const char*, const char* text, const char*, const char*, bool, int, int) {
+    tipText = text;
+    tipShown = true;
+}
+
+void zkPlayer::AddLevelTrigger(const char* levelName, const char* triggerName) {
+    levelTriggers.Append(zkStr(levelName) + " " + triggerName);
+}
+
+float zkPlayer::DefaultFov() const { return g_fov.GetFloat(); }
 
 void zkPlayer::MoveToSpawnSpot() {
     const zkEntity* spot = gameLocal.SelectInitialSpawnPoint(this);

@@ -44,6 +44,15 @@ struct zkInventory {
     void RemoveInventoryItem(const zkDict* item);
 };
 
+// Player events the level-weapon target sends. The two weapon switches are
+// defined with the targets, late in the link order, so that no earlier event
+// is renumbered; "selectWeapon" is the player command's.
+extern const zkEventDef EV_Player_DisableWeapon;
+extern const zkEventDef EV_Player_EnableWeapon;
+extern const zkEventDef EV_SelectWeapon;
+
+class zkItem;
+
 class zkPlayer : public zkActor {
     ZK_CLASS_PROTOTYPE(zkPlayer)
 
@@ -120,6 +129,30 @@ public:
         fadeStarts++;
     }
 
+    // ---- what targets ask of the player ----
+    // The HUD tip is not built: showing notes the tip and marks it shown, hiding clears the mark.
+    void ShowTip(const char* keyMaterial, const char* tipText, const char* keyText, const char* topMaterial,
+                 bool keyWide, int offsetX, int offsetY);
+    void HideTip() { tipShown = false; }
+    bool IsTipVisible() const { return tipShown; }
+    // Weapons are not built: a removal notes the weapon's name, a selection its number.
+    void RemoveWeapon(const char* weaponName) { removedWeapons.Append(weaponName); }
+    void SelectWeapon(int weaponNum, bool force) { selectedWeapon = force ? weaponNum : selectedWeapon; }
+    // Level triggers are noted as "<level> <trigger>"; carrying them to the next map is not built.
+    void AddLevelTrigger(const char* levelName, const char* triggerName);
+    // The player view is not built: its default field of view is the g_fov cvar.
+    float DefaultFov() const;
+    // Buttons: the user command of this frame and the button word of the one before, taken at Think.
+    userCommand_t usercmd = {};
+    int oldButtons = 0;
+    zkStr tipText;
+    bool tipShown = false;
+    zkList<zkStr> removedWeapons;
+    int selectedWeapon = -1;
+    zkList<zkStr> levelTriggers;
+    bool weaponsEnabled = true;
+    zkStr weaponAskedFor;
+
     float stamina = 0.0f;
     bool isLagged = false;
     bool selfSmoothing = false;
@@ -157,6 +190,10 @@ public:
     zkDragEntity dragEntity;
 
 private:
+    // Player events the level-weapon target sends; weapons are not built, so each only notes.
+    void Event_DisableWeapon() { weaponsEnabled = false; }
+    void Event_EnableWeapon() { weaponsEnabled = true; }
+    void Event_SelectWeapon(const char* weaponName) { weaponAskedFor = weaponName; }
     void MoveToSpawnSpot();
     renderViewParms_t view{};
 };

@@ -2,10 +2,8 @@
 #define GAME_STANDINS_WORLDENTITIES_H
 
 // Stand-ins for the world entities a map needs until the world-entity
-// issue builds them: the player start, location markers,
-// static models and lights. Each spawns, registers and keeps its spawn
-// arguments; none thinks. Lights put a render light in the game's render
-// world from their spawn arguments.
+// issue builds them: the player start and location markers. Each spawns,
+// registers and keeps its spawn arguments; none thinks.
 
 #include "game/Entity.h"
 
@@ -19,25 +17,6 @@ class zkLocationEntity : public zkEntity {
 public:
     // The location's name: "location", else the entity's name.
     const char* GetLocation() const;
-};
-
-class zkStaticEntity : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkStaticEntity)
-};
-
-class zkLight : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkLight)
-
-public:
-    ~zkLight() override;
-    void Spawn();
-    // A save keeps only the spawn arguments: the render light is made again.
-    void Restore(zkRestoreGame* savefile);
-
-    int lightDefHandle = -1;  // -1 while no render world holds the light
-
-private:
-    void PresentLight();
 };
 
 #endif

@@ -2,13 +2,14 @@
 #define GAME_STANDINS_WORLDOBJECTS_H
 
 // Stand-ins for the world objects the developer commands reach, until their
-// issues build them: projectiles, particle emitters, speakers, animated entities,
+// issues build them: projectiles, animated entities,
 // effects, vehicles, creatures and weapons. Each registers as an entity and
 // keeps its spawn arguments; their behaviour is not built.
 
 #include "baselib/math/Angles.h"
 #include "game/EntityFx.h"
 #include "game/Moveable.h"
+#include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
 #include "game/standins/Actor.h"
 
@@ -68,14 +69,7 @@ public:
     bool boundsOnly = false;       // decides by its bounds alone, without the clip-model test
 };
 
-class zkFuncEmitter : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkFuncEmitter)
-};
-
-class zkSound : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkSound)
-};
-
+// The game's speaker; it adds nothing to the map's speaker yet.
 class wqSound : public zkSound {
     ZK_CLASS_PROTOTYPE(wqSound)
 };

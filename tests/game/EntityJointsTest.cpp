@@ -10,6 +10,7 @@
 #include "baselib/math/Angles.h"
 #include "game/AnimatedEntity.h"
 #include "tests/game/anim/AnimFixture.h"
+#include "game/Light.h"
 
 namespace animtest {
 namespace {

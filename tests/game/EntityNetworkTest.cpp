@@ -189,8 +189,8 @@ TEST_F(EntityNetworkTest, ReadingABindOnlyRebindsToAnotherMaster) {
 
 TEST_F(EntityNetworkTest, TheColourWordStoresTheFourParametersOnly) {
     StartTinyMap();
-    zkEntity* sender = SpawnNamed("sender");
-    zkEntity* receiver = SpawnNamed("receiver");
+    zkEntity* sender = SpawnPlain("sender");
+    zkEntity* receiver = SpawnPlain("receiver");
     sender->renderEntity.materialParms[0] = 1.0f;
     sender->renderEntity.materialParms[1] = 0.0f;
     sender->renderEntity.materialParms[2] = 128.0f / 255.0f;
@@ -210,8 +210,8 @@ TEST_F(EntityNetworkTest, TheColourWordStoresTheFourParametersOnly) {
 
 TEST_F(EntityNetworkTest, TheGuiStateReachesTheGuiOnceAndOnlyWhenItChanges) {
     StartTinyMap();
-    zkEntity* sender = SpawnNamed("sender");
-    zkEntity* receiver = SpawnNamed("receiver");
+    zkEntity* sender = SpawnPlain("sender");
+    zkEntity* receiver = SpawnPlain("receiver");
     SnapshotWord word;
     sender->WriteGuiNetworkState(word.Writing());
     EXPECT_EQ(word.msg.GetNumBitsWritten(), 8);

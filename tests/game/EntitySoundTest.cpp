@@ -100,7 +100,7 @@ protected:
 
     zkEntity* Speaker(const char* name, std::initializer_list<std::pair<const char*, const char*>> keys = {}) {
         zkDict args;
-        args.Set("classname", "light");
+        args.Set("classname", "info_plain");
         args.Set("name", name);
         args.Set("origin", "10 20 30");
         args.Set("size", "16 16 32");

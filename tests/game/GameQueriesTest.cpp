@@ -8,6 +8,7 @@
 #include "game/standins/Player.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
+#include "game/Light.h"
 
 namespace {
 

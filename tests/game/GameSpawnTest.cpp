@@ -10,6 +10,7 @@
 #include "game/standins/WorldEntities.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/anim/AnimDoubles.h"
+#include "game/Light.h"
 
 namespace {
 

@@ -134,6 +134,16 @@ protected:
         return ent;
     }
 
+    // Spawns an entity of the base class alone, for tests of what every entity does.
+    static zkEntity* SpawnPlain(const char* name) {
+        zkDict args;
+        args.Set("classname", "info_plain");
+        args.Set("name", name);
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
+    }
+
     FakeCmdSystem commands;
     FakeDeclManager decls;
     FakeCollisionModelManager collision;

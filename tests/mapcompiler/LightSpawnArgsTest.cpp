@@ -61,11 +61,13 @@ TEST_F(LightSpawnArgsTest, AxisSources) {
         {{}, zkMat3(1, 0, 0, 0, 1, 0, 0, 0, 1)},
         {{{"angle", "90"}}, yaw90},
         {{{"angle", "-90"}}, yaw270},
+        {{{"angle", "450"}}, yaw90},
         {{{"rotation", "0 1 0 -1 0 0 0 0 1"}, {"angle", "45"}}, zkMat3(0, 1, 0, -1, 0, 0, 0, 0, 1)},
         {{{"light_rotation", "0 0 1 0 1 0 -1 0 0"}, {"rotation", "0 1 0 -1 0 0 0 0 1"}},
          zkMat3(0, 0, 1, 0, 1, 0, -1, 0, 0)},
         // Degenerate rows: one component becomes a unit axis, a unit component drops the others.
         {{{"rotation", "0.5 0 0 0.3 1 0.2 0 0 0"}}, zkMat3(1, 0, 0, 0, 1, 0, 0, 0, -1)},
+        {{{"rotation", "0.0001 0 0 1 0.2 0 0.6 0.8 0"}}, zkMat3(1, 0, 0, 1, 0, 0, 0.6f, 0.8f, 0)},
     };
     for (const Case& c : cases) {
         zkDict args;

@@ -9,6 +9,7 @@
 #include "game/anim/ModelExport.h"
 #include "game/standins/WorldEntities.h"
 #include "tests/game/commands/CommandFixture.h"
+#include "game/Light.h"
 
 namespace {
 
@@ -116,8 +117,9 @@ TEST_F(DebugCommands, TestLightsTakeTheFirstFreeName) {
     EXPECT_STREQ(projected->spawnArgs.GetString("light_end"), "1000 0 0");
 
     ASSERT_TRUE(projected->IsType(zkLight::Type));
-    const int handle = static_cast<const zkLight*>(projected)->lightDefHandle;
-    EXPECT_GE(handle, 0) << "a spawned light is in the render world";
+    Frame();
+    const int handle = static_cast<const zkLight*>(projected)->GetLightHandle();
+    EXPECT_GE(handle, 0) << "a light is in the render world from its first present";
     EXPECT_EQ(Run("popLight"), "Removing light " + std::to_string(handle) + "\n");
     EXPECT_EQ(gameLocal.FindEntity("spawned_light_0"), nullptr) << "the most recently spawned goes first";
 }

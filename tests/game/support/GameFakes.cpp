@@ -92,6 +92,7 @@ void FakeDeclManager::AddDefinitions(const std::string& text) {
     for (size_t i = 0; i + 2 < tokens.size();) {
         const zkDeclType type = tokens[i] == "mapDef"     ? DECL_MAPDEF
                                 : tokens[i] == "modelDef" ? DECL_MODELDEF
+                                : tokens[i] == "particle" ? DECL_PARTICLE
                                                           : DECL_ENTITYDEF;
         Definition& def = definitions[Key(type, tokens[i + 1])];
         def.type = type;

@@ -60,8 +60,9 @@ public:
     bool ReplayReloadArgs() override { return false; }
 };
 
-// Entity, map and model definitions from def text ("entityDef name { "key"
-// "value" ... }", "mapDef name { ... }", "modelDef name { ... }", "inherit" taking a parent's pairs as defaults); every
+// Entity, map, model and particle definitions from def text ("entityDef name { "key"
+// "value" ... }", "mapDef name { ... }", "modelDef name { ... }", "particle name { }", "inherit" taking a parent's
+// pairs as defaults); every
 // lookup is recorded.
 class FakeDeclManager : public zkTestDeclManager {
 public:
@@ -166,10 +167,28 @@ public:
         entityDefs.erase(handle);
     }
     const renderEntity_t* GetRenderEntity(int) const override { return nullptr; }
-    int AddLightDef(const renderLightParms_t*) override { return 0; }
-    void UpdateLightDef(int, const renderLightParms_t*) override {}
-    void FreeLightDef(int) override {}
-    const renderLightParms_t* GetRenderLight(int) const override { return nullptr; }
+    // The record each light handle last received; handles count up from 0.
+    std::map<int, renderLightParms_t> lightDefs;
+    // "add h", "update h", "free h" per light call.
+    std::vector<std::string> lightDefCalls;
+    int renderLights = 0;
+    int AddLightDef(const renderLightParms_t* light) override {
+        lightDefCalls.push_back("add " + std::to_string(renderLights));
+        lightDefs[renderLights] = *light;
+        return renderLights++;
+    }
+    void UpdateLightDef(int handle, const renderLightParms_t* light) override {
+        lightDefCalls.push_back("update " + std::to_string(handle));
+        lightDefs[handle] = *light;
+    }
+    void FreeLightDef(int handle) override {
+        lightDefCalls.push_back("free " + std::to_string(handle));
+        lightDefs.erase(handle);
+    }
+    const renderLightParms_t* GetRenderLight(int handle) const override {
+        const auto found = lightDefs.find(handle);
+        return found != lightDefs.end() ? &found->second : nullptr;
+    }
     void EmptyHook10() override {}
     void EmptyHook11() override {}
     int AddEffectDef(const renderEffect_t*, int) override { return 0; }
