@@ -11,7 +11,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/Player.h"
-#include "game/standins/SmokeParticles.h"
+#include "game/SmokeParticles.h"
 #include "ui/UserInterface.h"
 
 const zkEventDef EV_Splat("<Splat>", nullptr);

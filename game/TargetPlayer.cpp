@@ -3,12 +3,12 @@
 
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/Item.h"
 #include "game/Target.h"
 #include "game/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/Player.h"
-#include "game/standins/PushedEntities.h"
 
 const zkEventDef EV_Player_DisableWeapon("disableWeapon", nullptr);
 const zkEventDef EV_Player_EnableWeapon("enableWeapon", nullptr);

@@ -52,7 +52,8 @@ void zkPlayer::Spawn() {
 
 void zkPlayer::Think() {
     oldButtons = usercmd.buttons;
-    usercmd = gameLocal.usercmds[entityNumber];
+    // A player spawned outside the client slots (a map or test placing one) has no commands.
+    usercmd = entityNumber < MAX_CLIENTS ? gameLocal.usercmds[entityNumber] : userCommand_t{};
     if (g_dragEntity.GetBool()) {
         dragEntity.Update(this);
     }
