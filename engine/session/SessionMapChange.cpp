@@ -402,6 +402,9 @@ void zkSessionLocal::RaiseLoadError(const char* message) {
         FailLoad(error.error);
         throw;
     }
+    // The common error never comes back; should a host's ever return, the load still fails.
+    FailLoad(message);
+    throw zkException(message);
 }
 
 void zkSessionLocal::RunMapChange(bool noFadeWipe) {

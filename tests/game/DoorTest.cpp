@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
-#include "baselib/message/BitMsg.h"
-#include "baselib/message/BitMsgDelta.h"
 #include "framework/TraceResult.h"
 #include "game/Door.h"
 #include "game/EntityEventDefs.h"
@@ -24,6 +22,7 @@
 #include "game/standins/Player.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -554,16 +553,7 @@ TEST_F(Doors, ASnapshotCarriesTheStateInThreeBits) {
     zkDoor* server = SpawnDoor({{"movedir", "-1"}});
     zkDoor* client = SpawnDoor({{"movedir", "-1"}}, "100 0 0");
     Activate(server);
-    uint8_t storage[4096] = {};
-    zkBitMsg msg;
-    msg.Init(storage, sizeof(storage));
-    zkBitMsgDelta writing;
-    writing.InitWriting(nullptr, nullptr, &msg);
-    server->WriteToSnapshot(writing);
-    msg.RestartReading();
-    zkBitMsgDelta reading;
-    reading.InitReading(nullptr, nullptr, &msg);
-    client->ReadFromSnapshot(reading);
+    CarrySnapshot(*server, *client);
     EXPECT_EQ(client->GetMoverState(), zkMover_Binary::MOVER_1TO2);
     EXPECT_EQ(client->GetParametricPhysics().GetLinearExtrapolationType(), EXTRAP_LINEAR);
 }

@@ -6,12 +6,12 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/message/BitMsg.h"
-#include "baselib/message/BitMsgDelta.h"
 #include "game/Light.h"
 #include "game/edit/GameEdit.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/script/Thread.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -23,19 +23,6 @@ const zkEventDef* Event(const char* name) {
     return ev;
 }
 
-void CarrySnapshot(const zkLight& server, zkLight& client) {
-    unsigned char storage[512];
-    zkBitMsg msg;
-    msg.Init(storage, sizeof(storage));
-    msg.RestartWriting();
-    zkBitMsgDelta writing;
-    writing.InitWriting(nullptr, nullptr, &msg);
-    server.WriteToSnapshot(writing);
-    msg.RestartReading();
-    zkBitMsgDelta reading;
-    reading.InitReading(nullptr, nullptr, &msg);
-    client.ReadFromSnapshot(reading);
-}
 
 float Red(const zkLight* light) { return light->GetLightParms().materialParms[0]; }
 

@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
-#include "baselib/message/BitMsg.h"
-#include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/Mover.h"
 #include "game/SplinePath.h"
@@ -25,6 +23,7 @@
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"
 #include "tests/game/support/NamedDecl.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -36,20 +35,6 @@ const zkEventDef* Event(const char* name) {
     return ev;
 }
 
-// Writes the server's snapshot and reads it into the client, as a changed message.
-void CarrySnapshot(const zkMover& server, zkMover& client) {
-    uint8_t storage[4096] = {};
-    zkBitMsg msg;
-    msg.Init(storage, sizeof(storage));
-    msg.RestartWriting();
-    zkBitMsgDelta writing;
-    writing.InitWriting(nullptr, nullptr, &msg);
-    server.WriteToSnapshot(writing);
-    msg.RestartReading();
-    zkBitMsgDelta reading;
-    reading.InitReading(nullptr, nullptr, &msg);
-    client.ReadFromSnapshot(reading);
-}
 
 TEST_F(Movers, AMoveIsSplitIntoSnappedStages) {
     StartTinyMap();

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "baselib/core/Exception.h"
-#include "baselib/message/BitMsg.h"
-#include "baselib/message/BitMsgDelta.h"
 #include "game/StaticEntities.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
 
 namespace {
 
@@ -23,20 +22,6 @@ protected:
 
 void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
 
-template <class T>
-void CarrySnapshot(const T& server, T& client) {
-    unsigned char storage[512];
-    zkBitMsg msg;
-    msg.Init(storage, sizeof(storage));
-    msg.RestartWriting();
-    zkBitMsgDelta writing;
-    writing.InitWriting(nullptr, nullptr, &msg);
-    server.WriteToSnapshot(writing);
-    msg.RestartReading();
-    zkBitMsgDelta reading;
-    reading.InitReading(nullptr, nullptr, &msg);
-    client.ReadFromSnapshot(reading);
-}
 
 TEST_F(Statics, SpawnKeysChooseTheContents) {
     StartTinyMap();

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,20 +55,6 @@ xPicture_t ReadScreenshot(const std::string& bytes) {
 }
 
 // How many different colours (5 bits a channel) the lit pixels of the picture show.
-size_t LitColours(const xPicture_t& picture) {
-    constexpr int LIT_SUM = 60;
-    std::set<int> colours;
-    for (int y = 0; y < picture.height; y++) {
-        for (int x = 0; x < picture.width; x++) {
-            const uint8_t* p = picture.At(x, y);
-            if (p[0] + p[1] + p[2] > LIT_SUM) {
-                colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
-            }
-        }
-    }
-    return colours.size();
-}
-
 // The share of the window's lit pixels, below the top rows and left of the
 // corner box, that the other picture shows in nearly the same colour.
 double LitPixelsMatched(const xPicture_t& shown, const xPicture_t& other) {
@@ -93,16 +78,6 @@ double LitPixelsMatched(const xPicture_t& shown, const xPicture_t& other) {
 }
 
 // The loading screen's bar: a blue band across the bottom of the picture.
-bool ShowsLoadingBar(const xPicture_t& p) {
-    int bar = 0;
-    for (int x = 124; x < 516; x++) {
-        const uint8_t* band = p.At(x, 412);
-        const uint8_t* above = p.At(x, 398);
-        bar += band[2] > 2 * above[2] + 20 && band[2] > band[1] && band[1] > band[0];
-    }
-    return bar >= 380;
-}
-
 class EngineDataSetPictures : public DataSetWindowTest {
 protected:
     // Opens the console, runs the command and, unless the command closed the

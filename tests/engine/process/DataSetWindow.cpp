@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "tests/engine/EnginePaths.h"
@@ -90,6 +91,35 @@ std::string DataSetWindowTest::Keep(const xPicture_t& picture, const std::string
     const std::string path = (std::filesystem::temp_directory_path() / ("vantrel-" + name + ".tga")).string();
     picture.Save(path);
     return path;
+}
+
+bool DataSetWindowTest::ShowsLoadingBar(const xPicture_t& picture) {
+    int bar = 0;
+    for (int x = 124; x < 516; x++) {
+        const uint8_t* band = picture.At(x, 412);
+        const uint8_t* above = picture.At(x, 398);
+        bar += band[2] > 2 * above[2] + 20 && band[2] > band[1] && band[1] > band[0];
+    }
+    return bar >= 380;
+}
+
+size_t DataSetWindowTest::LitColours(const xPicture_t& picture, int litSum) {
+    std::set<int> colours;
+    for (int y = 0; y < picture.height; y++) {
+        for (int x = 0; x < picture.width; x++) {
+            const uint8_t* p = picture.At(x, y);
+            if (p[0] + p[1] + p[2] > litSum) {
+                colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            }
+        }
+    }
+    return colours.size();
+}
+
+bool DataSetWindowTest::ShowsMap(const xPicture_t& picture, int litSum) {
+    constexpr size_t MAP_COLOURS = 50;
+    return picture.width == 640 && picture.height == 480 && !ShowsLoadingBar(picture) &&
+           LitColours(picture, litSum) > MAP_COLOURS;
 }
 
 bool DataSetWindowTest::ShowsMainMenu(const xPicture_t& picture) {

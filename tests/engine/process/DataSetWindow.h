@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ protected:
 
     // The main menu's two buttons where the menu puts them, each framed by its light top edge.
     static bool ShowsMainMenu(const xPicture_t& picture);
+    // The loading screen's bar: a blue band across the bottom of the picture.
+    static bool ShowsLoadingBar(const xPicture_t& picture);
+    // How many colours (5 bits a channel) the pixels brighter than the sum show.
+    static size_t LitColours(const xPicture_t& picture, int litSum = 60);
+    // A lit, textured view of the map: a full window of many colours and no loading bar.
+    static bool ShowsMap(const xPicture_t& picture, int litSum = 60);
 
     static rgb_t Pixel(const xPicture_t& picture, int x, int y);
     static bool Near(rgb_t a, rgb_t b, int tolerance);

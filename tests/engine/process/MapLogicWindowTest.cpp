@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -48,36 +47,6 @@ int ChangedPixels(const xPicture_t& a, const xPicture_t& b) {
     return changed;
 }
 
-// The loading screen's bar: a blue band across the bottom of the picture.
-bool ShowsLoadingBar(const xPicture_t& p) {
-    int bar = 0;
-    for (int x = 124; x < 516; x++) {
-        const uint8_t* band = p.At(x, 412);
-        const uint8_t* above = p.At(x, 398);
-        bar += band[2] > 2 * above[2] + 20 && band[2] > band[1] && band[1] > band[0];
-    }
-    return bar >= 380;
-}
-
-// A lit, textured view of the map: many colours (5 bits a channel) and no loading bar.
-bool ShowsMap(const xPicture_t& p) {
-    constexpr int LIT_SUM = 60;
-    constexpr size_t MAP_COLOURS = 50;
-    if (p.width != 640 || p.height != 480 || ShowsLoadingBar(p)) {
-        return false;
-    }
-    std::set<int> colours;
-    for (int y = 0; y < p.height; y++) {
-        for (int x = 0; x < p.width; x++) {
-            const uint8_t* c = p.At(x, y);
-            if (c[0] + c[1] + c[2] > LIT_SUM) {
-                colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
-            }
-        }
-    }
-    return colours.size() > MAP_COLOURS;
-}
-
 class EngineDataSetMapLogic : public DataSetWindowTest {
 protected:
     // Orange pixels of the lower half.
@@ -106,7 +75,7 @@ TEST_F(EngineDataSetMapLogic, TheTriggerBoxShowsInOrangeAndTheVaultPlatformMoves
             if (!fullBar(WaitForPicture(window, fullBar))) {
                 return;
             }
-            start = WaitForPicture(window, ShowsMap);
+            start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p); });
             Command(window, HALL_VIEW);
             hall = WaitForPicture(window, [&](const xPicture_t& p) { return ChangedPixels(p, start) > ViewChange(p); });
             Command(window, "g_showTriggers 1");

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <set>
 #include <string>
 
 #include "tests/engine/process/DataSetWindow.h"
@@ -63,35 +62,6 @@ int DoorwayLit(const xPicture_t& p) {
     return lit;
 }
 
-// The loading screen's bar: a blue band across the bottom of the picture.
-bool ShowsLoadingBar(const xPicture_t& p) {
-    int bar = 0;
-    for (int x = 124; x < 516; x++) {
-        const uint8_t* band = p.At(x, 412);
-        const uint8_t* above = p.At(x, 398);
-        bar += band[2] > 2 * above[2] + 20 && band[2] > band[1] && band[1] > band[0];
-    }
-    return bar >= 380;
-}
-
-// A lit, textured view of the map: many colours (5 bits a channel) and no loading bar.
-bool ShowsMap(const xPicture_t& p) {
-    constexpr size_t MAP_COLOURS = 50;
-    if (p.width != 640 || p.height != 480 || ShowsLoadingBar(p)) {
-        return false;
-    }
-    std::set<int> colours;
-    for (int y = 0; y < p.height; y++) {
-        for (int x = 0; x < p.width; x++) {
-            const uint8_t* c = p.At(x, y);
-            if (c[0] + c[1] + c[2] > LIT_SUM) {
-                colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
-            }
-        }
-    }
-    return colours.size() > MAP_COLOURS;
-}
-
 class GameProcessDoorWindow : public DataSetWindowTest {
 protected:
     void Command(unsigned long window, const std::string& text) {
@@ -112,12 +82,12 @@ TEST_F(GameProcessDoorWindow, TriggeringTheHallDoorShowsThePlasterRoomAndItShuts
             if (!fullBar(WaitForPicture(window, fullBar))) {
                 return;
             }
-            const xPicture_t start = WaitForPicture(window, ShowsMap);
+            const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             Command(window, DOOR_VIEW);
             // The view of the closed door: moved from the start, and holding still.
             xPicture_t previous;
             closed = WaitForPicture(window, [&](const xPicture_t& p) {
-                const bool still = ShowsMap(p) && DoorwayChanges(p, start) > OPENED_PIXELS &&
+                const bool still = ShowsMap(p, LIT_SUM) && DoorwayChanges(p, start) > OPENED_PIXELS &&
                                    DoorwayChanges(p, previous) == 0;
                 previous = p;
                 return still;

@@ -1,0 +1,29 @@
+#ifndef TESTS_GAME_SUPPORT_CARRYSNAPSHOT_H
+#define TESTS_GAME_SUPPORT_CARRYSNAPSHOT_H
+
+// Writes the server entity's snapshot and reads it into the client's, as a
+// changed message, for entities that write and read their own state.
+
+#include <cstdint>
+
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+
+// The bits the server wrote.
+template <class T>
+int CarrySnapshot(const T& server, T& client) {
+    uint8_t storage[4096] = {};
+    zkBitMsg msg;
+    msg.Init(storage, sizeof(storage));
+    msg.RestartWriting();
+    zkBitMsgDelta writing;
+    writing.InitWriting(nullptr, nullptr, &msg);
+    server.WriteToSnapshot(writing);
+    msg.RestartReading();
+    zkBitMsgDelta reading;
+    reading.InitReading(nullptr, nullptr, &msg);
+    client.ReadFromSnapshot(reading);
+    return msg.GetNumBitsWritten();
+}
+
+#endif
