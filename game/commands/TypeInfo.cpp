@@ -423,9 +423,9 @@ bool IsRenderHandleMember(const char* name, const char* scope) {
         {"zkLight", {"lightHandle"}},
         {"zkAFEntity_Gibbable", {"skeletonModelDefHandle"}},
         {"zkAFEntity_SteamPipe", {"steamModelHandle"}},
-        {"zkItem", {"itemShellHandle"}},
+        {"zkItem", {"shellHandle"}},
         {"zkProjectile", {"lightDefHandle"}},
-        {"zkSmokeParticles", {"renderEntityHandle"}},
+        {"zkSmokeParticles", {"poolEntityHandle"}},
         {"zkWeapon", {"muzzleFlashHandle", "worldMuzzleFlashHandle", "guiLightHandle", "nozzleGlowHandle"}},
     };
     return InTable(HANDLES, static_cast<int>(std::size(HANDLES)), name, scope);
