@@ -167,14 +167,27 @@ bool R_CullBoxCorners(const zkBounds& bounds, const float modelMatrix[16], int n
     return false;
 }
 
+// A pixel coordinate held in a short: frustum bounds of a volume reaching
+// behind the eye can be far outside any screen (or not a number), so the
+// value saturates instead of overflowing the conversion.
+static short PixelCoordinate(float value) {
+    if (!(value > -32768.0f)) {
+        return -32768;
+    }
+    if (value > 32767.0f) {
+        return 32767;
+    }
+    return static_cast<short>(static_cast<int>(value));
+}
+
 void R_PixelRectFromFrustumBounds(const zkBounds& bounds, zkPixelRect& rect) {
     const frameView_t* view = renderSystemLocal.currentView;
     const float w = static_cast<float>(view->viewport.x2 - view->viewport.x1);
     const float h = static_cast<float>(view->viewport.y2 - view->viewport.y1);
-    rect.x1 = static_cast<short>(static_cast<int>(w * (1.0f - bounds.max.y) * 0.5f));
-    rect.x2 = static_cast<short>(static_cast<int>(w * (1.0f - bounds.min.y) * 0.5f));
-    rect.y1 = static_cast<short>(static_cast<int>(h * (bounds.min.z + 1.0f) * 0.5f));
-    rect.y2 = static_cast<short>(static_cast<int>(h * (bounds.max.z + 1.0f) * 0.5f));
+    rect.x1 = PixelCoordinate(w * (1.0f - bounds.max.y) * 0.5f);
+    rect.x2 = PixelCoordinate(w * (1.0f - bounds.min.y) * 0.5f);
+    rect.y1 = PixelCoordinate(h * (bounds.min.z + 1.0f) * 0.5f);
+    rect.y2 = PixelCoordinate(h * (bounds.max.z + 1.0f) * 0.5f);
     if (r_useDepthBoundsTest.GetBool()) {
         rect.zmin = WindowDepth(bounds.min.x, view->projectionMatrix);
         rect.zmax = WindowDepth(bounds.max.x, view->projectionMatrix);
