@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "game/BrittleFracture.h"
 #include "game/FractureLinks.h"
 #include "game/GameLocal.h"
@@ -161,10 +162,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [&world] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-            gameRenderWorld = &world;
+            StartGameClasses(&world);
             renderModelManager = &paneModels;
             // Shard clip models are made from trace models by the engine's collision manager.
             collisionModelManager =

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "framework/GameAPI.h"
 #include "game/Door.h"
 #include "game/GameLocal.h"
@@ -133,10 +134,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [&world] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-            gameRenderWorld = &world;
+            StartGameClasses(&world);
         },
         [](const zkBenchTimes& times) {
             const std::string spawnFull = "BM_SpawnDoorPairs/" + std::to_string(FULL_PAIRS);

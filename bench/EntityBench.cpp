@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "framework/GameAPI.h"
 #include "game/Entity.h"
 #include "game/GameLocal.h"
@@ -120,10 +121,7 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         [&world] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-            gameRenderWorld = &world;
+            StartGameClasses(&world);
         },
         [](const zkBenchTimes& times) {
             for (const char* name : {"BM_Frame1000MixedEntities", "BM_Spawn4000FromDictionaries"}) {

@@ -1,0 +1,19 @@
+#ifndef BENCH_SUPPORT_GAMECLASSESBENCH_H
+#define BENCH_SUPPORT_GAMECLASSESBENCH_H
+
+// The game's code bound to the test host with its events and classes set
+// up, drawing into the given render world: what entity benchmarks start from.
+
+#include "game/GameLocal.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "tests/game/GameBinding.h"
+
+inline void StartGameClasses(zkRenderWorld* world) {
+    BindGameToTestHost();
+    zkEvent::Init();
+    zkClass::InitClasses();
+    gameRenderWorld = world;
+}
+
+#endif
