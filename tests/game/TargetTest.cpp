@@ -1,18 +1,67 @@
 // Targets: global and entity shader parameters, the toggle, key values,
-// the level end, removal at the next event service and the sound-class fade.
+// the level end and session commands, removal at the next event service,
+// damage, colour and light fades, models, object functions and the
+// sound-class fade.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "baselib/core/Exception.h"
+#include "game/Light.h"
 #include "game/Target.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/standins/Player.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/anim/AnimDoubles.h"
 
 namespace {
 
 using Targets = MapLogicTest;
 
 void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
+
+zkVec4 Colour(const zkEntity* ent) {
+    zkVec4 colour;
+    ent->GetColor4(colour);
+    return colour;
+}
+
+void ExpectColourNear(const zkVec4& seen, const zkVec4& expected, const char* when) {
+    for (int i = 0; i < 4; i++) {
+        EXPECT_NEAR(seen[i], expected[i], 1e-4f) << when << ", component " << i;
+    }
+}
+
+// Models found by name for the scope of a test.
+class ScopedModels {
+public:
+    ScopedModels() : saved(renderModelManager) { renderModelManager = &models; }
+    ~ScopedModels() { renderModelManager = saved; }
+    const animtest::SkeletonModel* Add(const char* name) {
+        auto model = std::make_unique<animtest::SkeletonModel>(name, std::vector<animtest::JointSpec>{});
+        const animtest::SkeletonModel* added = model.get();
+        models.models[name] = std::move(model);
+        return added;
+    }
+
+private:
+    animtest::SkeletonModels models;
+    zkRenderModelManager* saved;
+};
+
+// The game error the call raises, "" when it raises none.
+template <class Call>
+std::string GameError(Call call) {
+    try {
+        call();
+    } catch (const zkException& error) {
+        return error.error;
+    }
+    return "";
+}
 
 TEST_F(Targets, TheGlobalShaderTimeReachesParameterElevenAndNotTwelve) {
     StartTinyMap();
@@ -157,6 +206,192 @@ TEST_F(Targets, GivenItemsAreNamedByTheProcessWideCounter) {
         EXPECT_NE(gameLocal.FindEntity(FormatTemp("givenitem_%i", n)), nullptr) << n;
     }
     EXPECT_EQ(player->inventory.items.Num(), carried + 4) << "each item is given to the player";
+}
+
+TEST_F(Targets, DamageHitsEveryLiveTargetAsInflictorAndAttackerWithTheNamedDef) {
+    StartTinyMap();
+    decls.AddDefinitions(R"(entityDef damage_generic { "damage" "3" }
+                            entityDef damage_sting { "damage" "7" })");
+    const struct {
+        Keys keys;
+        const char* def;
+        int health;
+    } cases[] = {
+        {{}, "damage_generic", 17},
+        {{{"def_damage", "damage_sting"}}, "damage_sting", 13},
+    };
+    for (const auto& c : cases) {
+        auto* first = SpawnTarget("first");
+        auto* second = SpawnTarget("second");
+        auto* gone = SpawnTarget("gone");
+        for (zkEntity* victim : {static_cast<zkEntity*>(first), static_cast<zkEntity*>(second)}) {
+            victim->entityFlags.takedamage = true;
+            victim->health = 20;
+        }
+        Keys keys = c.keys;
+        keys.push_back({"target", "first"});
+        keys.push_back({"target1", "gone"});
+        keys.push_back({"target2", "second"});
+        auto* hurt = SpawnClass<zkTarget_Damage>(keys);
+        Frame();
+        delete gone;
+        Activate(hurt);
+        for (zkEntity* victim : {static_cast<zkEntity*>(first), static_cast<zkEntity*>(second)}) {
+            EXPECT_EQ(victim->health, c.health) << c.def;
+            EXPECT_STREQ(victim->lastDamageDef.c_str(), c.def);
+            EXPECT_EQ(victim->lastDamageAttacker, hurt);
+            EXPECT_EQ(victim->lastDamageScale, 1.0f);
+            EXPECT_EQ(victim->lastDamageDir, vec3Zero);
+        }
+        delete first;
+        delete second;
+        delete hurt;
+    }
+}
+
+TEST_F(Targets, ASessionCommandTargetHandsItsTextToTheSession) {
+    StartTinyMap();
+    const struct {
+        Keys keys;
+        const char* command;
+    } cases[] = {
+        {{{"command", "map maps/two"}}, "map maps/two"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        gameLocal.pendingSessionCommand = "before";
+        Activate(SpawnClass<zkTarget_SessionCommand>(c.keys));
+        EXPECT_STREQ(gameLocal.pendingSessionCommand.c_str(), c.command);
+    }
+}
+
+TEST_F(Targets, TheShaderTimeReachesEntitiesAndTheLightsOwnParameter) {
+    StartTinyMap();
+    auto* plain = SpawnTarget("plain");
+    auto* lamp = SpawnClass<zkLight>({{"name", "bulb"}});
+    auto* clock = SpawnClass<zkTarget_SetShaderTime>({{"target", "plain"}, {"target1", "bulb"}});
+    RunUntil(1500);
+    Activate(clock);
+    const float offset = -static_cast<float>(gameLocal.time) * 0.001f;
+    ASSERT_NE(offset, 0.0f);
+    EXPECT_EQ(plain->renderEntity.materialParms[MATERIALPARM_TIMEOFFSET], offset);
+    EXPECT_EQ(lamp->renderEntity.materialParms[MATERIALPARM_TIMEOFFSET], offset);
+    EXPECT_EQ(lamp->GetLightParms().materialParms[MATERIALPARM_TIMEOFFSET], offset);
+}
+
+TEST_F(Targets, AnEntityFadeRunsFromTheTargetsColourToItsOwnAndComesBackFromASave) {
+    StartTinyMap();
+    auto* victim = SpawnTarget("victim");
+    victim->SetColor4(zkVec4(1.0f, 1.0f, 1.0f, 1.0f));
+    auto* fade = SpawnClass<zkTarget_FadeEntity>(
+        {{"name", "fader"}, {"target", "victim"}, {"_color", "0 0.5 1"}, {"fadetime", "1"}, {"neverDormant", "1"}});
+    Frame();
+    const zkVec4 end = Colour(fade);
+    const int started = gameLocal.time;
+    Activate(fade);
+    EXPECT_TRUE(fade->cinematic);
+    RunUntil(started + 500);
+    const float f = static_cast<float>(gameLocal.time - started) / 1000.0f;
+    ExpectColourNear(Colour(victim), zkVec4(1.0f, 1.0f, 1.0f, 1.0f) + (end - zkVec4(1.0f, 1.0f, 1.0f, 1.0f)) * f,
+                     "half-way");
+
+    ASSERT_EQ(LoadError(Save()), "");
+    zkEntity* back = gameLocal.FindEntity("victim");
+    ASSERT_NE(back, nullptr);
+    RunUntil(started + 1000);
+    ExpectColourNear(Colour(back), end, "the restored fade reaches the end colour");
+    EXPECT_EQ(gameLocal.FindEntity("fader")->thinkFlags & THINK_GENERAL, 0) << "and stops";
+}
+
+TEST_F(Targets, AnEntityFadeOfNoTimeSetsTheEndColourOnTheFirstFrameAndWithoutTargetsDoesNothing) {
+    StartTinyMap();
+    auto* victim = SpawnTarget("victim");
+    victim->SetColor4(zkVec4(1.0f, 1.0f, 1.0f, 1.0f));
+    auto* fade = SpawnClass<zkTarget_FadeEntity>({{"target", "victim"}, {"_color", "0.25 0 0"}, {"neverDormant", "1"}});
+    auto* idle = SpawnClass<zkTarget_FadeEntity>({{"_color", "0 0 0"}, {"neverDormant", "1"}});
+    Frame();
+    Activate(fade);
+    Activate(idle);
+    EXPECT_FALSE(idle->cinematic);
+    EXPECT_EQ(idle->thinkFlags & THINK_GENERAL, 0);
+    Frame();
+    ExpectColourNear(Colour(victim), Colour(fade), "first frame");
+    EXPECT_EQ(fade->thinkFlags & THINK_GENERAL, 0);
+}
+
+TEST_F(Targets, LightFadesReachEveryLightAndNameTheOtherTargets) {
+    StartTinyMap();
+    auto* lamp = SpawnClass<zkLight>({{"name", "bulb"}, {"_color", "1 1 1"}, {"neverDormant", "1"}});
+    SpawnTarget("plain");
+    auto* out = SpawnClass<zkTarget_LightFadeOut>(
+        {{"name", "dimmer"}, {"target", "plain"}, {"target1", "bulb"}, {"fadetime", "0.5"}});
+    auto* in = SpawnClass<zkTarget_LightFadeIn>({{"name", "brightener"}, {"target", "bulb"}, {"fadetime", "0.5"}});
+    auto* none = SpawnClass<zkTarget_LightFadeOut>({{"name", "aimless"}, {"fadetime", "0.5"}});
+    Frame();
+    Activate(none);
+    EXPECT_FALSE(lamp->IsFading());
+    Activate(out);
+    EXPECT_NE(Output().find("'dimmer' targets non-light 'plain'"), std::string::npos) << Output();
+    RunUntil(gameLocal.time + 600);
+    EXPECT_EQ(lamp->GetLightParms().materialParms[0], 0.0f) << "faded out";
+    Activate(in);
+    RunUntil(gameLocal.time + 600);
+    EXPECT_FLOAT_EQ(lamp->GetLightParms().materialParms[0], 1.0f) << "faded in";
+}
+
+TEST_F(Targets, ASetModelTargetPrecachesAtSpawnAndGivesEveryTargetTheModel) {
+    StartTinyMap();
+    ScopedModels scoped;
+    const auto* crate = scoped.Add("models/crate");
+    auto* victim = SpawnTarget("victim");
+    collision.calls.clear();
+    auto* setter = SpawnClass<zkTarget_SetModel>({{"target", "victim"}, {"newmodel", "models/crate"}});
+    EXPECT_NE(std::find(collision.calls.begin(), collision.calls.end(), "LoadModel models/crate precache"),
+              collision.calls.end());
+    Frame();
+    ASSERT_EQ(victim->renderEntity.hModel, nullptr);
+    Activate(setter);
+    EXPECT_EQ(victim->renderEntity.hModel, crate);
+    EXPECT_EQ(crate->resets, 1);
+    setter->spawnArgs.Set("newmodel", "");
+    Activate(setter);
+    EXPECT_EQ(victim->renderEntity.hModel, nullptr) << "an empty name clears the model";
+    delete victim;
+}
+
+TEST_F(Targets, AnObjectFunctionRunsAtOnceOnEveryScriptedTargetAndBadFunctionsStopTheMap) {
+    StartTinyMap();
+    ASSERT_TRUE(gameLocal.program.CompileSource("target_test",
+                                                "object poked { float pokes; void poke(); void tug(float hard); };\n"
+                                                "void poked::poke() { pokes = pokes + 1; }\n"
+                                                "void poked::tug(float hard) { pokes = hard; }\n",
+                                                false));
+    auto* scripted = SpawnClass<RecordingTarget>({{"name", "scripted"}, {"scriptobject", "poked"}});
+    SpawnTarget("plain");
+    auto* caller = SpawnClass<zkTarget_CallObjectFunction>(
+        {{"name", "caller"}, {"target", "plain"}, {"target1", "scripted"}, {"call", "poke"}});
+    Frame();
+    const auto pokes = [&] {
+        float value = -1.0f;
+        std::memcpy(&value, scripted->scriptObject.GetVariable("pokes", KIND_FLOAT), sizeof(value));
+        return value;
+    };
+    const float before = pokes();
+    Activate(caller);
+    EXPECT_EQ(pokes(), before + 1.0f) << "inside the handler; the plain target is skipped";
+
+    const struct {
+        const char* call;
+        const char* error;
+    } errors[] = {
+        {"missing", "Function 'missing' not found on entity 'scripted' for function call from 'caller'"},
+        {"tug", "Function 'tug' on entity 'scripted' has the wrong number of parameters for function call from "
+                "'caller'"},
+    };
+    for (const auto& e : errors) {
+        caller->spawnArgs.Set("call", e.call);
+        EXPECT_EQ(GameError([&] { Activate(caller); }), e.error);
+    }
 }
 
 }  // namespace
