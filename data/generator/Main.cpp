@@ -1,4 +1,4 @@
-// Writes the generated half of the demo data set (pictures, font, sounds)
+// Writes the generated half of the demo data set (pictures, font, sounds, models)
 // into the folder given on the command line. The output depends only on the
 // fixed seed, so two runs give byte-identical files.
 
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/generator/FontSheets.h"
+#include "data/generator/LampModels.h"
 #include "data/generator/Pictures.h"
 #include "data/generator/Sounds.h"
 #include "data/generator/Surfaces.h"
@@ -25,6 +26,8 @@ public:
     void File(const std::string& name, const std::vector<uint8_t>& bytes) {
         Check(WriteDataFile(root + "/" + name, bytes), name);
     }
+
+    void Text(const std::string& name, const std::string& text) { File(name, {text.begin(), text.end()}); }
 
     void Check(bool ok, const std::string& what) {
         if (!ok) {
@@ -99,6 +102,11 @@ int main(int argc, char** argv) {
     out.File("sound/demo/door_slide.wav", WavFile(MakeDoorSlide(), SOUND_RATE));
     out.File("sound/demo/door_stop.wav", WavFile(MakeDoorStop(), SOUND_RATE));
     out.File("sound/demo/lift_move.wav", WavFile(MakeLiftMove(), SOUND_RATE));
+    out.File("sound/demo/lamp_break.wav", WavFile(MakeLampBreak(random), SOUND_RATE));
+
+    out.Text("models/demo/lamp.ase", MakeLampAse());
+    out.Text("models/demo/lamp_broken.ase", MakeBrokenLampAse());
+    out.Text("models/demo/switch_plate.ase", MakeSwitchPlateAse());
 
     return out.Failed() ? 1 : 0;
 }

@@ -108,3 +108,19 @@ std::vector<int16_t> MakeLiftMove() {
     }
     return samples;
 }
+
+std::vector<int16_t> MakeLampBreak(zkDataRandom& random) {
+    const int count = SOUND_RATE / 2;
+    const float rings[] = {2650.0f, 3710.0f, 5230.0f};
+    std::vector<int16_t> samples(count);
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i) / SOUND_RATE;
+        const float crack = random.Range(-1.0f, 1.0f) * std::exp(-t * 90.0f);
+        float glass = 0.0f;
+        for (size_t k = 0; k < sizeof(rings) / sizeof(rings[0]); k++) {
+            glass += std::sin(2.0f * PI * rings[k] * t) * std::exp(-t * (9.0f + 4.0f * static_cast<float>(k)));
+        }
+        samples[i] = ToSample((0.6f * crack + 0.15f * glass) * 0.8f);
+    }
+    return samples;
+}

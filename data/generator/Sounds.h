@@ -27,4 +27,8 @@ std::vector<int16_t> MakeDoorStop();
 // A lift on the move: a whine rising in pitch over a second.
 std::vector<int16_t> MakeLiftMove();
 
+// A lamp bulb bursting: a sharp crack and bright glassy rings dying away
+// over half a second.
+std::vector<int16_t> MakeLampBreak(zkDataRandom& random);
+
 #endif

@@ -1,17 +1,21 @@
 // Lights: counted level steps, breaking, fades, script parameters, the
-// errors of bad keys, what a save and a snapshot carry, and the light the
-// render world receives.
+// errors of bad keys, what a save and a snapshot carry, the light the
+// render world receives, precomputed shadow models and sound emitters
+// shared with the lights a light targets.
 
 #include <gtest/gtest.h>
 
 #include "baselib/core/Exception.h"
 #include "baselib/message/BitMsg.h"
+#include "game/GameCVars.h"
 #include "game/Light.h"
 #include "game/edit/GameEdit.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/script/Thread.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/PlayingSound.h"
+#include "tests/game/support/ScopedModels.h"
 
 namespace {
 
@@ -184,6 +188,78 @@ TEST_F(Lights, TheModulesEditObjectStartsTheMaterialAtTheGameTime) {
     EXPECT_EQ(light.radiusExtents, zkVec3(64, 64, 64));
     EXPECT_EQ(light.materialParms[4], -static_cast<float>(gameLocal.time) / 1000.0f);
     EXPECT_NE(light.materialParms[4], 0.0f);
+}
+
+TEST_F(Lights, ANamedLightTakesItsShadowModelAndALoadWithoutItWarnsOrStopsADeveloper) {
+    StartTinyMap();
+    ScopedModels models;
+    const auto* shadow = models.Add("_prelight_porch");
+    auto* porch = SpawnClass<zkLight>({{"name", "porch"}});
+    auto* shed = SpawnClass<zkLight>({{"name", "shed"}});
+    EXPECT_EQ(porch->GetLightParms().prelightModel, shadow);
+    EXPECT_EQ(shed->GetLightParms().prelightModel, nullptr);
+    const std::string saved = Save();
+    ASSERT_EQ(LoadError(saved), "");
+    auto* back = static_cast<zkLight*>(gameLocal.FindEntity("porch"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetLightParms().prelightModel, shadow) << "found again at the restore";
+
+    models.Hide("_prelight_porch");
+    const char* missing = "zkLight::Restore: prelightModel '_prelight_porch' not found";
+    {
+        ScopedCVarValue quiet(developer, 0);
+        ASSERT_EQ(LoadError(saved), "");
+        EXPECT_NE(TestHost().common.warnings.back().find(missing), std::string::npos);
+        auto* without = static_cast<zkLight*>(gameLocal.FindEntity("porch"));
+        ASSERT_NE(without, nullptr);
+        EXPECT_EQ(without->GetLightParms().prelightModel, nullptr);
+        Frame();
+    }
+    ScopedCVarValue loud(developer, 1);
+    EXPECT_NE(LoadError(saved).find(missing), std::string::npos);
+}
+
+// Lights whose sound plays on emitters the test can see.
+class SoundingLights : public MapLogicTest {
+protected:
+    void StartWithSounds() {
+        StartGame();
+        shaders.existing = {"machine_hum"};
+        shaders.AddDefinitions(ReadTestData("game/def/test.def"));
+        declManager = &shaders;
+        gameLocal.InitFromMap("maps/tiny", &renderWorld, &sounds, false, false, 0);
+    }
+    void TearDown() override {
+        MapLogicTest::TearDown();
+        declManager = &decls;
+    }
+
+    SoundShaderDecls shaders;
+    PlayingSoundWorld sounds;
+};
+
+TEST_F(SoundingLights, ALightWithASoundLendsItsEmitterToTheLightsItTargets) {
+    StartWithSounds();
+    // Targets are named before the lights that target them spawn, as a map's are collected after all spawned.
+    auto* candle = SpawnClass<zkLight>({{"name", "candle"}, {"s_shader", "machine_hum"}});
+    SpawnTarget("plain");
+    auto* chandelier = SpawnClass<zkLight>(
+        {{"name", "chandelier"}, {"s_shader", "machine_hum"}, {"target", "candle"}, {"target1", "plain"}});
+    auto* wick = SpawnClass<zkLight>({{"name", "wick"}, {"s_shader", "machine_hum"}});
+    auto* silent = SpawnClass<zkLight>({{"name", "silent"}, {"target", "wick"}});
+    ASSERT_NE(chandelier->GetSoundEmitter(), nullptr);
+    ASSERT_NE(candle->GetSoundEmitter(), nullptr);
+    Frame();
+    EXPECT_EQ(candle->GetParentLight(), chandelier);
+    EXPECT_EQ(candle->GetSoundEmitter(), nullptr) << "its own emitter is freed";
+    Frame();  // the borrowing light shows the lent emitter from its next present
+    EXPECT_EQ(candle->GetLightParms().soundEmitter, chandelier->GetSoundEmitter());
+    EXPECT_EQ(candle->GetRenderEntity()->soundEmitter, chandelier->GetSoundEmitter());
+    ASSERT_GE(candle->GetLightHandle(), 0);
+    EXPECT_EQ(renderWorld.lightDefs.at(candle->GetLightHandle()).soundEmitter, chandelier->GetSoundEmitter());
+    EXPECT_EQ(silent->GetSoundEmitter(), nullptr);
+    EXPECT_EQ(wick->GetParentLight(), nullptr) << "a light without a sound lends nothing";
+    EXPECT_EQ(wick->GetLightParms().soundEmitter, wick->GetSoundEmitter());
 }
 
 }  // namespace

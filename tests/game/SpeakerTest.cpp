@@ -1,15 +1,19 @@
-// Speakers: the jittered repeat timer and its correction, and a repeater
-// that waits for its trigger.
+// Speakers: the jittered repeat timer and its correction, a repeater that
+// waits for its trigger, and what an activation toggles by: the emitter's
+// playing in a single game, the known end of the sound in multiplayer.
 
 #include <gtest/gtest.h>
 
 #include "game/Speaker.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/PlayingSound.h"
 
 namespace {
 
 using Speakers = MapLogicTest;
+
+void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr)); }
 
 TEST_F(Speakers, ARandomAtOrAboveTheWaitIsCutWithAWarning) {
     StartTinyMap();
@@ -50,6 +54,70 @@ TEST_F(Speakers, ASpeakerWaitingForATriggerStartsNoTimerAndOnStartsIt) {
     EXPECT_TRUE(speaker->IsTimerRunning());
     speaker->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     EXPECT_FALSE(speaker->IsTimerRunning()) << "activation stops a running repeater";
+}
+
+// Speakers whose hum plays for three seconds on emitters that know whether they play.
+class PlayingSpeakers : public MapLogicTest {
+protected:
+    static constexpr int HUM_MS = 3000;
+
+    void StartWithSounds() {
+        StartGame();
+        shaders.existing = {"machine_hum"};
+        shaders.AddDefinitions(ReadTestData("game/def/test.def"));
+        declManager = &shaders;
+        sounds.soundLength = HUM_MS;
+        gameLocal.InitFromMap("maps/tiny", &renderWorld, &sounds, false, false, 0);
+    }
+    void TearDown() override {
+        gameLocal.isMultiplayer = false;
+        MapLogicTest::TearDown();
+        declManager = &decls;
+    }
+    static PlayingEmitter* Emitter(zkSound* speaker) { return static_cast<PlayingEmitter*>(speaker->GetSoundEmitter()); }
+
+    SoundShaderDecls shaders;
+    PlayingSoundWorld sounds;
+};
+
+TEST_F(PlayingSpeakers, InASingleGameActivationTogglesByWhatTheEmitterPlays) {
+    StartWithSounds();
+    auto* speaker = SpawnClass<zkSound>({{"s_shader", "machine_hum"}});
+    PlayingEmitter* emitter = Emitter(speaker);
+    ASSERT_NE(emitter, nullptr) << "a speaker starts its sound at spawn";
+    ASSERT_TRUE(emitter->playing);
+    Activate(speaker);
+    EXPECT_FALSE(emitter->playing);
+    EXPECT_EQ(speaker->GetPlayEndTime(), 0);
+    Activate(speaker);
+    EXPECT_TRUE(emitter->playing);
+    const int starts = emitter->starts;
+    emitter->playing = false;
+    Activate(speaker);
+    EXPECT_EQ(emitter->starts, starts + 1) << "a sound that ended is started again, not stopped";
+}
+
+TEST_F(PlayingSpeakers, InMultiplayerActivationTogglesByTheSoundsKnownEnd) {
+    StartWithSounds();
+    gameLocal.isMultiplayer = true;
+    auto* speaker = SpawnClass<zkSound>({{"s_shader", "machine_hum"}, {"s_waitfortrigger", "1"}});
+    Activate(speaker);
+    PlayingEmitter* emitter = Emitter(speaker);
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(speaker->GetPlayEndTime(), gameLocal.time + HUM_MS);
+    emitter->playing = false;
+    Activate(speaker);
+    EXPECT_EQ(emitter->stops, 1) << "still before its end: stopped, whatever the emitter says";
+    EXPECT_EQ(speaker->GetPlayEndTime(), 0);
+
+    Activate(speaker);
+    const int started = gameLocal.time;
+    RunUntil(started + HUM_MS + 16);
+    emitter->playing = true;
+    const int starts = emitter->starts;
+    Activate(speaker);
+    EXPECT_EQ(emitter->starts, starts + 1) << "past its end: started again";
+    EXPECT_EQ(emitter->stops, 1);
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "baselib/core/Exception.h"
+#include "game/GameCVars.h"
 #include "game/StaticEntities.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/MapLogicFixture.h"
@@ -137,6 +142,50 @@ TEST_F(Statics, StateComesBackFromASave) {
     EXPECT_EQ(chimney->GetSmokeTime(), smokeTime);
     ASSERT_NE(chimney->GetSmokeParticle(), nullptr);
     Frame();
+}
+
+// The decal materials the game looked up, in order.
+std::vector<std::string> DecalMaterialsAsked(const FakeDeclManager& decls) {
+    std::vector<std::string> names;
+    for (const auto& lookup : decls.materialsAsked) {
+        if (lookup.name.rfind("decals/", 0) == 0) {
+            names.push_back(lookup.name);
+        }
+    }
+    return names;
+}
+
+TEST_F(Statics, ASplatProjectsItsCountOfDecalsAfterTheDelayPickedFromTheSeed) {
+    ScopedCVarValue decals(g_decals, 1);
+    StartTinyMap();
+    auto* splat = SpawnClass<zkFuncSplat>({{"splatCount", "5"},
+                                           {"splatDelay", "0.5"},
+                                           {"mtr_splat1", "decals/a"},
+                                           {"mtr_splat2", "decals/b"},
+                                           {"mtr_splat3", "decals/c"}});
+    Frame();
+    this->decls.materialsAsked.clear();
+    gameLocal.random = 1234;
+    const int activated = gameLocal.time;
+    Activate(splat);
+    RunUntil(activated + 450);
+    EXPECT_TRUE(DecalMaterialsAsked(this->decls).empty()) << "not before the delay";
+    RunUntil(activated + 550);
+    const std::vector<std::string> first = DecalMaterialsAsked(this->decls);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_NE(std::count(first.begin(), first.end(), first[0]), 5) << "more than one of the three is picked";
+
+    const zkEventDef* splatNow = zkEventDef::FindEvent("<Splat>");
+    ASSERT_NE(splatNow, nullptr);
+    std::vector<std::string> picked[2];
+    for (auto& names : picked) {
+        this->decls.materialsAsked.clear();
+        gameLocal.random = 4321;
+        splat->ProcessEvent(splatNow);
+        names = DecalMaterialsAsked(this->decls);
+    }
+    EXPECT_EQ(picked[0].size(), 5u);
+    EXPECT_EQ(picked[0], picked[1]) << "the same seed picks the same materials";
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "baselib/core/Exception.h"
 #include "game/Light.h"
@@ -15,7 +14,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/standins/Player.h"
 #include "tests/game/MapLogicFixture.h"
-#include "tests/game/anim/AnimDoubles.h"
+#include "tests/game/support/ScopedModels.h"
 
 namespace {
 
@@ -34,23 +33,6 @@ void ExpectColourNear(const zkVec4& seen, const zkVec4& expected, const char* wh
         EXPECT_NEAR(seen[i], expected[i], 1e-4f) << when << ", component " << i;
     }
 }
-
-// Models found by name for the scope of a test.
-class ScopedModels {
-public:
-    ScopedModels() : saved(renderModelManager) { renderModelManager = &models; }
-    ~ScopedModels() { renderModelManager = saved; }
-    const animtest::SkeletonModel* Add(const char* name) {
-        auto model = std::make_unique<animtest::SkeletonModel>(name, std::vector<animtest::JointSpec>{});
-        const animtest::SkeletonModel* added = model.get();
-        models.models[name] = std::move(model);
-        return added;
-    }
-
-private:
-    animtest::SkeletonModels models;
-    zkRenderModelManager* saved;
-};
 
 // The game error the call raises, "" when it raises none.
 template <class Call>

@@ -1,0 +1,172 @@
+// The demo map's lights as a player sees them. Standing in the plaster room
+// and looking east, "trigger hall_switch" fades the room's light out and the
+// next one fades it in again. Standing in the hall before the floor lamp,
+// "damage hall_lamp" breaks it: the lit bulb leaves the model and the lamp's
+// bright light becomes the broken one's dull glow. Pictures are waited for,
+// never timed, so a slow machine only takes longer.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr unsigned long KEYSYM_GRAVE = 0x60;
+constexpr unsigned long KEYSYM_RETURN = 0xff0d;
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+constexpr int LIT_SUM = 90;
+// Pixels that change when the view moves from the player start to a test's place.
+constexpr int MOVED_PIXELS = 3000;
+
+// In the plaster room, out of the hall door's reach, looking east: the floor
+// in front fills the lower half of the picture.
+const char* const PLASTER_VIEW = "setviewpos 560 96 69 0";
+// In the hall, 144 units west of the lamp, looking east at it.
+const char* const LAMP_VIEW = "setviewpos 200 344 69 0";
+
+struct region_t {
+    int x0, y0, x1, y1;
+};
+constexpr region_t PLASTER_FLOOR = {0, 300, 640, 480};
+// The lamp and the wall and floor its light falls on.
+constexpr region_t AROUND_LAMP = {200, 140, 440, 420};
+// Where the lit bulb shows.
+constexpr region_t BULB = {296, 220, 344, 276};
+constexpr int BULB_WHITE = 200;
+
+// The summed brightness of the region's pixels.
+int64_t Brightness(const xPicture_t& p, region_t r) {
+    if (p.Empty()) {
+        return 0;
+    }
+    int64_t sum = 0;
+    for (int y = r.y0; y < r.y1; y++) {
+        for (int x = r.x0; x < r.x1; x++) {
+            const uint8_t* c = p.At(x, y);
+            sum += c[0] + c[1] + c[2];
+        }
+    }
+    return sum;
+}
+
+// Pixels of the region whose three channels are all brighter than the level.
+int Whiter(const xPicture_t& p, region_t r, int level) {
+    if (p.Empty()) {
+        return 0;
+    }
+    int count = 0;
+    for (int y = r.y0; y < r.y1; y++) {
+        for (int x = r.x0; x < r.x1; x++) {
+            const uint8_t* c = p.At(x, y);
+            count += c[0] > level && c[1] > level && c[2] > level;
+        }
+    }
+    return count;
+}
+
+// Pixels of the region that differ clearly between the pictures; -1 when they cannot be compared.
+int Changes(const xPicture_t& a, const xPicture_t& b, region_t r) {
+    constexpr int TOLERANCE = 24;
+    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
+        return -1;
+    }
+    int changed = 0;
+    for (int y = r.y0; y < r.y1; y++) {
+        for (int x = r.x0; x < r.x1; x++) {
+            const uint8_t* p = a.At(x, y);
+            const uint8_t* q = b.At(x, y);
+            changed += std::abs(p[0] - q[0]) > TOLERANCE || std::abs(p[1] - q[1]) > TOLERANCE ||
+                       std::abs(p[2] - q[2]) > TOLERANCE;
+        }
+    }
+    return changed;
+}
+
+class GameProcessLightsWindow : public DataSetWindowTest {
+protected:
+    void Command(unsigned long window, const std::string& text) {
+        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+        screen.Type(window, text, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+    }
+
+    // Waits for the map, moves the view and returns the view once it holds still in the region.
+    xPicture_t SettledView(unsigned long window, const char* view, region_t region) {
+        const auto fullBar = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); };
+        if (!fullBar(WaitForPicture(window, fullBar))) {
+            return {};
+        }
+        const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+        Command(window, view);
+        return StillPicture(window, region, [&](const xPicture_t& p) { return Changes(p, start, region) > MOVED_PIXELS; });
+    }
+
+    // The first picture that passes the test and equals the one before it in the region.
+    xPicture_t StillPicture(unsigned long window, region_t region, const std::function<bool(const xPicture_t&)>& test) {
+        xPicture_t previous;
+        return WaitForPicture(window, [&](const xPicture_t& p) {
+            const bool still = ShowsMap(p, LIT_SUM) && test(p) && Changes(p, previous, region) == 0;
+            previous = p;
+            return still;
+        });
+    }
+};
+
+TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) {
+    xPicture_t lit, dark, relit;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+            lit = SettledView(window, PLASTER_VIEW, PLASTER_FLOOR);
+            if (lit.Empty()) {
+                return;
+            }
+            Command(window, "trigger hall_switch");
+            dark = StillPicture(window, PLASTER_FLOOR, [&](const xPicture_t& p) {
+                return Brightness(p, PLASTER_FLOOR) * 2 < Brightness(lit, PLASTER_FLOOR);
+            });
+            Command(window, "trigger hall_switch");
+            relit = StillPicture(window, PLASTER_FLOOR, [&](const xPicture_t& p) {
+                return Brightness(p, PLASTER_FLOOR) * 10 > Brightness(lit, PLASTER_FLOOR) * 9;
+            });
+            Command(window, "quit");
+        },
+        180);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_LT(Brightness(dark, PLASTER_FLOOR) * 2, Brightness(lit, PLASTER_FLOOR))
+        << Keep(lit, "plaster-lit") << " " << Keep(dark, "plaster-dark");
+    EXPECT_GT(Brightness(relit, PLASTER_FLOOR) * 10, Brightness(lit, PLASTER_FLOOR) * 9) << Keep(relit, "plaster-relit");
+    EXPECT_NE(run.output.find("demo: the hall switch fades the plaster light out"), std::string::npos);
+    EXPECT_NE(run.output.find("demo: the hall switch fades the plaster light in"), std::string::npos);
+}
+
+TEST_F(GameProcessLightsWindow, DamageBreaksTheHallLampItsBulbGoesOutAndItsLightDims) {
+    xPicture_t whole, broken;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+            whole = SettledView(window, LAMP_VIEW, AROUND_LAMP);
+            if (whole.Empty()) {
+                return;
+            }
+            Command(window, "damage hall_lamp 1");
+            broken = StillPicture(window, AROUND_LAMP, [&](const xPicture_t& p) {
+                return Whiter(p, BULB, BULB_WHITE) * 4 < Whiter(whole, BULB, BULB_WHITE);
+            });
+            Command(window, "quit");
+        },
+        180);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_GT(Whiter(whole, BULB, BULB_WHITE), 40) << "the lit bulb shows" << Keep(whole, "lamp-whole");
+    EXPECT_LT(Whiter(broken, BULB, BULB_WHITE) * 4, Whiter(whole, BULB, BULB_WHITE)) << Keep(broken, "lamp-broken");
+    EXPECT_LT(Brightness(broken, AROUND_LAMP) * 4, Brightness(whole, AROUND_LAMP) * 3) << "the light dims";
+}
+
+}  // namespace
