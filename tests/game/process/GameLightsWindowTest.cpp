@@ -24,8 +24,9 @@ constexpr int LIT_SUM = 90;
 // Pixels that change when the view moves from the player start to a test's place.
 constexpr int MOVED_PIXELS = 3000;
 
-// In the plaster room, out of the hall door's reach, looking east: the floor
-// in front fills the lower half of the picture.
+// In the plaster room, out of the hall door's reach, looking east: the
+// arched opening to the vault (its steam and its moving platform) on the
+// left, the room's south wall and floor on the right.
 const char* const PLASTER_VIEW = "setviewpos 560 96 69 0";
 // In the hall, 144 units west of the lamp, looking east at it.
 const char* const LAMP_VIEW = "setviewpos 200 344 69 0";
@@ -33,7 +34,8 @@ const char* const LAMP_VIEW = "setviewpos 200 344 69 0";
 struct region_t {
     int x0, y0, x1, y1;
 };
-constexpr region_t PLASTER_FLOOR = {0, 300, 640, 480};
+// The south wall and the floor before it, clear of the opening.
+constexpr region_t PLASTER_ROOM = {300, 100, 640, 480};
 // The lamp and the wall and floor its light falls on.
 constexpr region_t AROUND_LAMP = {200, 140, 440, 420};
 // Where the lit bulb shows.
@@ -123,26 +125,27 @@ TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) 
     xPicture_t lit, dark, relit;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
-            lit = SettledView(window, PLASTER_VIEW, PLASTER_FLOOR);
+            lit = SettledView(window, PLASTER_VIEW, PLASTER_ROOM);
             if (lit.Empty()) {
                 return;
             }
             Command(window, "trigger hall_switch");
-            dark = StillPicture(window, PLASTER_FLOOR, [&](const xPicture_t& p) {
-                return Brightness(p, PLASTER_FLOOR) * 2 < Brightness(lit, PLASTER_FLOOR);
+            // Half dark is half way through the fade, which is past the switch's wait: the next trigger counts.
+            dark = StillPicture(window, PLASTER_ROOM, [&](const xPicture_t& p) {
+                return Brightness(p, PLASTER_ROOM) * 2 < Brightness(lit, PLASTER_ROOM);
             });
             Command(window, "trigger hall_switch");
-            relit = StillPicture(window, PLASTER_FLOOR, [&](const xPicture_t& p) {
-                return Brightness(p, PLASTER_FLOOR) * 10 > Brightness(lit, PLASTER_FLOOR) * 9;
+            relit = StillPicture(window, PLASTER_ROOM, [&](const xPicture_t& p) {
+                return Brightness(p, PLASTER_ROOM) * 10 > Brightness(lit, PLASTER_ROOM) * 9;
             });
             Command(window, "quit");
         },
         180);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
-    EXPECT_LT(Brightness(dark, PLASTER_FLOOR) * 2, Brightness(lit, PLASTER_FLOOR))
+    EXPECT_LT(Brightness(dark, PLASTER_ROOM) * 2, Brightness(lit, PLASTER_ROOM))
         << Keep(lit, "plaster-lit") << " " << Keep(dark, "plaster-dark");
-    EXPECT_GT(Brightness(relit, PLASTER_FLOOR) * 10, Brightness(lit, PLASTER_FLOOR) * 9) << Keep(relit, "plaster-relit");
+    EXPECT_GT(Brightness(relit, PLASTER_ROOM) * 10, Brightness(lit, PLASTER_ROOM) * 9) << Keep(relit, "plaster-relit");
     EXPECT_NE(run.output.find("demo: the hall switch fades the plaster light out"), std::string::npos);
     EXPECT_NE(run.output.find("demo: the hall switch fades the plaster light in"), std::string::npos);
 }
