@@ -9,7 +9,8 @@
 // pool applies to every pointer it follows (inside the pool: `is_from`;
 // walks stop after 10000 steps). Before timing, both must emit and free the
 // same number of particles in every frame; the program fails otherwise.
-// Prints ns per particle emitted and freed and the median ratios.
+// Prints the time per particle emitted (each freed once it expires) and the
+// median ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -235,7 +236,8 @@ void CheckSameWork() {
     for (int count : ours) {
         peak = std::max(peak, count);
     }
-    std::printf("%d particles emitted and freed over %d frames, at most %d live of %d records\n", particlesPerRun,
+    std::printf("%d particles emitted over %d frames (each freed once it expires), at most %d live of %d records\n",
+                particlesPerRun,
                 FRAMES, peak, zkSmokeParticles::MAX_SMOKES);
 }
 
@@ -250,7 +252,7 @@ void PrintNanoseconds(const zkBenchTimes& times, const char* label, const char* 
 
 int main(int argc, char** argv) {
     return RunBenchmarks(argc, argv, CheckSameWork, [](const zkBenchTimes& times) {
-        std::printf("ns per particle emitted and freed (medians):\n");
+        std::printf("ns per particle emitted and expired (medians):\n");
         PrintNanoseconds(times, "ours (pointer checks always on)", "BM_Schedule_Ours");
         PrintNanoseconds(times, "boost::object_pool", "BM_Schedule_Boost");
         PrintNanoseconds(times, "boost::object_pool with the checks", "BM_Schedule_BoostChecked");
