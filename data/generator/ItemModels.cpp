@@ -85,8 +85,8 @@ public:
         Line(out, "\t\t*MESH_FACE_LIST {");
         for (size_t i = 0; i < faces.size(); i++) {
             const int* v = faces[i].corners;
-            Line(out, Format("\t\t\t*MESH_FACE %zu:\tA: %d B: %d C: %d AB: 1 BC: 1 CA: 1\t*MESH_SMOOTHING 0\t*MESH_MTLID 0",
-                             i, v[0], v[1], v[2]));
+            Line(out, Format("\t\t\t*MESH_FACE %zu:\tA: %d B: %d C: %d AB: 1 BC: 1 CA: 1", i, v[0], v[1], v[2]) +
+                          "\t*MESH_SMOOTHING 0\t*MESH_MTLID 0");
         }
         Line(out, "\t\t}");
         Line(out, Format("\t\t*MESH_NUMTVERTEX %zu", texCoords.size()));

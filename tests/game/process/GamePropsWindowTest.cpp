@@ -146,7 +146,9 @@ protected:
 
     // Waits for the map to be shown after its loading screen; false when it never is.
     bool WaitForMap(unsigned long window) {
-        const auto fullBar = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); };
+        const auto fullBar = [](const xPicture_t& p) {
+            return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
+        };
         if (!fullBar(WaitForPicture(window, fullBar))) {
             return false;
         }
@@ -211,9 +213,10 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
             if (pickedUp.empty() || !WaitForViewAt(window, "(592 220 ")) {
                 return;
             }
-            settled = WaitForPicture(
-                window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && PalePixels(p, area) < SMOKE_GONE_PIXELS; },
-                120);
+            const auto smokeGone = [&](const xPicture_t& p) {
+                return ShowsMap(p, LIT_SUM) && PalePixels(p, area) < SMOKE_GONE_PIXELS;
+            };
+            settled = WaitForPicture(window, smokeGone, 120);
             Command(window, "quit");
         },
         360);
