@@ -27,4 +27,10 @@ std::vector<int16_t> MakeDoorStop();
 // A lift on the move: a whine rising in pitch over a second.
 std::vector<int16_t> MakeLiftMove();
 
+// An item picked up: two quick rising tones.
+std::vector<int16_t> MakeItemPickup();
+
+// A crate or canister hitting the floor: a short hollow knock with a rattle of noise.
+std::vector<int16_t> MakePropBounce(zkDataRandom& random);
+
 #endif
