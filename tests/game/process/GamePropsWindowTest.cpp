@@ -121,6 +121,8 @@ int PalePixels(const xPicture_t& p, const rect_t& area) {
 
 class GameProcessPropsWindow : public DataSetWindowTest {
 protected:
+    // Each key press first moves the pointer onto the window: the tests run with the mouse off ("in_mouse" 0)
+    // so that move cannot turn the view a command has set.
     void Command(unsigned long window, const std::string& text) {
         screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
         screen.Type(window, text, CENTRE_X, CENTRE_Y);
@@ -182,7 +184,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
     int smokeMoving = 0;
     bool viewReached = false;
     const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}), [&](unsigned long window) {
             if (!WaitForMap(window)) {
                 return;
             }
@@ -250,7 +252,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
 TEST_F(GameProcessPropsWindow, AnEnergyCellPickedUpIsBackFiveSecondsLater) {
     std::string pickedUp, back;
     const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}), [&](unsigned long window) {
             if (!WaitForMap(window)) {
                 return;
             }
