@@ -15,6 +15,7 @@
 
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Angles.h"
+#include "game/AFEntity.h"
 #include "game/GameLocal.h"
 #include "game/WorldSpawn.h"
 #include "game/Utils.h"
@@ -58,6 +59,13 @@ zkBounds CubeAround(const zkVec3& centre, float halfSize) {
     return zkBounds(centre - half, centre + half);
 }
 
+// Type numbers exist only while the class tree is built: an entity made
+// before it or destroyed after it is no figure.
+zkAFEntity_Base* AsFigure(zkEntity* ent) {
+    return zkClass::IsInitialized() && ent->IsType(zkAFEntity_Base::Type) ? static_cast<zkAFEntity_Base*>(ent)
+                                                                          : nullptr;
+}
+
 }  // namespace
 
 // --- binding ---
@@ -70,7 +78,15 @@ bool zkEntity::StartBind(zkEntity* master) {
         gameLocal.Error("Tried to bind world to another entity");
     }
     Unbind();
-    return master != nullptr && master != gameLocal.worldEntity;
+    if (master == nullptr) {
+        return false;
+    }
+    // A figure keeps its bind constraints even when bound to the world, which
+    // otherwise means staying unbound.
+    if (zkAFEntity_Base* figure = AsFigure(this)) {
+        figure->AddBindConstraints();
+    }
+    return master != gameLocal.worldEntity;
 }
 
 void zkEntity::SetBind(zkEntity* master, int joint, int body, bool oriented) {
@@ -130,6 +146,9 @@ void zkEntity::FinishBind() {
 }
 
 void zkEntity::Unbind() {
+    if (zkAFEntity_Base* figure = AsFigure(this)) {
+        figure->RemoveBindConstraints();
+    }
     if (bindMaster == nullptr) {
         return;
     }

@@ -1,4 +1,4 @@
-// Writes the generated half of the demo data set (pictures, font, sounds, models)
+// Writes the generated half of the demo data set (pictures, font, sounds)
 // into the folder given on the command line. The output depends only on the
 // fixed seed, so two runs give byte-identical files.
 
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/generator/FontSheets.h"
+#include "data/generator/ItemModels.h"
 #include "data/generator/LampModels.h"
 #include "data/generator/Pictures.h"
 #include "data/generator/Sounds.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr uint32_t SEED = 0x56a7e11u;
+// The props draw from a sequence of their own, so they change nothing else.
+constexpr uint32_t PROP_SEED = 0x1fe3c0du;
 
 class zkDataWriter {
 public:
@@ -47,6 +50,25 @@ void WriteSurface(zkDataWriter& out, const std::string& name, const zkSurfaceMap
     out.Picture("textures/demo/" + name + "_d", maps.diffuse, false);
     out.Picture("textures/demo/" + name + "_local", maps.normal, false);
     out.Picture("textures/demo/" + name + "_s", maps.specular, false);
+}
+
+void WriteModelSurface(zkDataWriter& out, const std::string& name, const zkSurfaceMaps& maps) {
+    out.Picture("models/demo/" + name + "_d", maps.diffuse, false);
+    out.Picture("models/demo/" + name + "_local", maps.normal, false);
+    out.Picture("models/demo/" + name + "_s", maps.specular, false);
+}
+
+void WriteProps(zkDataWriter& out) {
+    zkDataRandom random(PROP_SEED);
+    out.Text("models/demo/crate.ase", MakeCrateAse());
+    out.Text("models/demo/canister.ase", MakeCanisterAse());
+    out.Text("models/demo/energy_cell.ase", MakeEnergyCellAse());
+    WriteModelSurface(out, "crate", MakeCrateSurface(random));
+    WriteModelSurface(out, "canister", MakeCanisterSurface(random));
+    WriteModelSurface(out, "energy_cell", MakeEnergyCellSurface(random));
+    out.Picture("particles/demo_puff", MakeSmokePuff(random), true);
+    out.File("sound/demo/item_pickup.wav", WavFile(MakeItemPickup(), SOUND_RATE));
+    out.File("sound/demo/prop_bounce.wav", WavFile(MakePropBounce(random), SOUND_RATE));
 }
 
 void WriteFont(zkDataWriter& out) {
@@ -107,6 +129,8 @@ int main(int argc, char** argv) {
     out.Text("models/demo/lamp.ase", MakeLampAse());
     out.Text("models/demo/lamp_broken.ase", MakeBrokenLampAse());
     out.Text("models/demo/switch_plate.ase", MakeSwitchPlateAse());
+
+    WriteProps(out);
 
     return out.Failed() ? 1 : 0;
 }

@@ -109,6 +109,33 @@ std::vector<int16_t> MakeLiftMove() {
     return samples;
 }
 
+std::vector<int16_t> MakeItemPickup() {
+    const int count = SOUND_RATE * 3 / 10;
+    const int half = count / 2;
+    std::vector<int16_t> samples(count);
+    float phase = 0.0f;
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i % half) / SOUND_RATE;
+        const float pitch = i < half ? 660.0f : 990.0f;
+        phase += 2.0f * PI * pitch / SOUND_RATE;
+        const float envelope = std::min(1.0f, t * 200.0f) * std::exp(-t * 12.0f);
+        samples[i] = ToSample((0.6f * std::sin(phase) + 0.2f * std::sin(3.0f * phase)) * envelope * 0.7f);
+    }
+    return samples;
+}
+
+std::vector<int16_t> MakePropBounce(zkDataRandom& random) {
+    const int count = SOUND_RATE / 5;
+    std::vector<int16_t> samples(count);
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i) / SOUND_RATE;
+        const float body = 0.6f * std::sin(2.0f * PI * 180.0f * t) + 0.3f * std::sin(2.0f * PI * 410.0f * t);
+        const float rattle = random.Range(-1.0f, 1.0f) * std::exp(-t * 90.0f) * 0.5f;
+        samples[i] = ToSample((body * std::exp(-t * 30.0f) + rattle) * 0.8f);
+    }
+    return samples;
+}
+
 std::vector<int16_t> MakeLampBreak(zkDataRandom& random) {
     const int count = SOUND_RATE / 2;
     const float rings[] = {2650.0f, 3710.0f, 5230.0f};

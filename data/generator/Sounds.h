@@ -27,6 +27,12 @@ std::vector<int16_t> MakeDoorStop();
 // A lift on the move: a whine rising in pitch over a second.
 std::vector<int16_t> MakeLiftMove();
 
+// An item picked up: two quick rising tones.
+std::vector<int16_t> MakeItemPickup();
+
+// A crate or canister hitting the floor: a short hollow knock with a rattle of noise.
+std::vector<int16_t> MakePropBounce(zkDataRandom& random);
+
 // A lamp bulb bursting: a sharp crack and bright glassy rings dying away
 // over half a second.
 std::vector<int16_t> MakeLampBreak(zkDataRandom& random);

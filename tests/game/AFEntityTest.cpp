@@ -14,6 +14,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/gamesys/Event.h"
 #include "game/GameCVars.h"
+#include "game/WorldSpawn.h"
 #include "game/physics/Physics_AI.h"
 #include "game/standins/GameDoors.h"
 #include "game/standins/PushedEntities.h"
@@ -347,6 +348,25 @@ TEST_F(FigureEntities, ASavedRagdollComesBackWithItsFigureAndPose) {
     restored->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     Frame();
     EXPECT_NE(gameLocal.FindEntity("saved"), nullptr) << "a frame after the load runs the figure";
+}
+
+TEST_F(FigureEntities, BindingAddsTheFiguresBindConstraintsAndUnbindingTakesThemAway) {
+    auto* ent = SpawnFigure("ragdoll_test", "pinned", "0 0 0", {{"bindConstraint weld", "fixed head"}});
+    zkEntity* master = SpawnNamed("master");
+    zkPhysics_AF* physics = ent->GetAF()->GetPhysics();
+    ASSERT_NE(physics, nullptr);
+    ASSERT_EQ(physics->FindConstraint("weld"), nullptr) << "no constraint before a bind";
+
+    ent->Bind(master, true);
+    EXPECT_NE(physics->FindConstraint("weld"), nullptr);
+    ent->Unbind();
+    EXPECT_EQ(physics->FindConstraint("weld"), nullptr);
+
+    ent->Bind(gameLocal.worldEntity, true);
+    EXPECT_NE(physics->FindConstraint("weld"), nullptr) << "bound to the world, the figure stays unbound but pinned";
+    EXPECT_EQ(ent->GetBindMaster(), nullptr);
+    ent->Bind(nullptr, true);
+    EXPECT_EQ(physics->FindConstraint("weld"), nullptr) << "a bind to nothing only unbinds";
 }
 
 }  // namespace

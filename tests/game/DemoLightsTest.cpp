@@ -37,7 +37,8 @@ protected:
         CollisionWorldTest::SetUp();
         for (const char* def :
              {"world", "player", "aas", "maps", "logic", "doors", "lights", "targets", "statics", "speakers"}) {
-            decls.AddDefinitions(WithoutEscapedQuotes(ReadTestData(std::string("../../data/base/def/") + def + ".def")));
+            const std::string text = ReadTestData(std::string("../../data/base/def/") + def + ".def");
+            decls.AddDefinitions(WithoutEscapedQuotes(text));
         }
         decls.AddDefinitions(ReadTestData("../../data/base/particles/vents.prt"));
         for (const char* file : {"maps/demo.map", "maps/demo.script", "script/vesk_main.script",

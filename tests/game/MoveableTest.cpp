@@ -12,12 +12,14 @@
 #include "baselib/math/Math.h"
 #include "framework/decl/types/DeclParticle.h"
 #include "game/EntityEventDefs.h"
+#include "game/EntityFx.h"
 #include "game/Moveable.h"
 #include "game/MoveableItem.h"
 #include "game/SmokeParticles.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/ClipModel.h"
+#include "game/script/Thread.h"
 #include "game/standins/Player.h"
 #include "sound/SoundEmitter.h"
 #include "baselib/file/File_Memory.h"
@@ -289,6 +291,87 @@ TEST_F(Moveables, BounceSoundsAndDamageKeepTheirIntervals) {
     gameLocal.time = 13001;
     Collide(crate, victim, 300.0f);
     EXPECT_EQ(victim->hits.size(), 3u) << "a missing entity did not advance the damage timer";
+}
+
+// The effect entities spawned so far, in slot order.
+std::vector<zkEntity*> Effects() {
+    std::vector<zkEntity*> found;
+    for (zkEntity* ent : gameLocal.entities) {
+        if (ent != nullptr && ent->IsType(zkEntityFx::Type)) {
+            found.push_back(ent);
+        }
+    }
+    return found;
+}
+
+TEST_F(Moveables, AnImpactEffectStartsAtTheContactUnboundAtMostEveryThreeAndAHalfSeconds) {
+    zkMoveable* quiet = Spawn({{"origin", "40 0 -120"}}, "quiet");
+    zkMoveable* crate = Spawn({{"origin", "0 0 -120"}, {"fx_collide", "fx/thud"}});
+    gameLocal.time = 10000;
+    Collide(quiet, nullptr, 300.0f);
+    EXPECT_TRUE(Effects().empty()) << "no \"fx_collide\", no effect";
+
+    Collide(crate, nullptr, 300.0f);
+    ASSERT_EQ(Effects().size(), 1u);
+    const zkEntity* effect = Effects()[0];
+    EXPECT_STREQ(effect->spawnArgs.GetString("fx"), "fx/thud");
+    EXPECT_EQ(effect->GetPhysics()->GetOrigin(), HitOn(nullptr).c.point) << "at the contact point";
+    EXPECT_EQ(effect->GetPhysics()->GetAxis(), crate->GetPhysics()->GetAxis());
+    EXPECT_FALSE(effect->IsBound()) << "left where the impact was";
+
+    const struct {
+        int time;
+        float speed;
+        size_t effects;
+    } impacts[] = {
+        {13500, 300.0f, 1},  // 3500 ms later: not yet
+        {13501, 300.0f, 2},
+        {15000, 300.0f, 2},
+        {17002, 5.0f, 3},  // however slow the impact
+    };
+    for (const auto& impact : impacts) {
+        gameLocal.time = impact.time;
+        Collide(crate, nullptr, impact.speed);
+        EXPECT_EQ(Effects().size(), impact.effects) << impact.time;
+    }
+}
+
+TEST_F(Moveables, TheImpactEffectAndItsWaitSurviveASave) {
+    zkMoveable* crate = Spawn({{"origin", "0 0 -120"}, {"nodrop", "1"}, {"fx_collide", "fx/thud"}});
+    gameLocal.time = 10000;
+    Collide(crate, nullptr, 300.0f);
+    const size_t before = Effects().size();
+    const std::string bytes = Save();
+    ASSERT_EQ(LoadOverTheHall(bytes), "");
+    auto* restored = static_cast<zkMoveable*>(gameLocal.FindEntity("crate"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(Effects().size(), before);
+    gameLocal.time = 13500;
+    Collide(restored, nullptr, 300.0f);
+    EXPECT_EQ(Effects().size(), before) << "the wait came back with the save";
+    gameLocal.time = 13501;
+    Collide(restored, nullptr, 300.0f);
+    ASSERT_EQ(Effects().size(), before + 1);
+    EXPECT_STREQ(Effects().back()->spawnArgs.GetString("fx"), "fx/thud");
+}
+
+TEST_F(Moveables, IsAtRestAnswersTheScriptWithTheBodysState) {
+    const auto answer = [](zkMoveable* moveable) {
+        zkThread::ReturnFloat(-1.0f);
+        moveable->ProcessEvent(&EV_IsAtRest);
+        return *gameLocal.program.GetReturnDef()->value.floatPtr;
+    };
+    zkMoveable* placed = Spawn({{"origin", "40 0 -120"}, {"nodrop", "1"}}, "placed");
+    zkMoveable* falling = Spawn({{"origin", "0 0 100"}}, "falling");
+    EXPECT_EQ(answer(placed), 1.0f) << "put to rest where it was placed";
+    EXPECT_EQ(answer(falling), 0.0f) << "dropping to the floor";
+    for (int frames = 0; frames < 400 && !falling->IsAtRest(); frames++) {
+        Tick();
+        falling->Think();
+    }
+    EXPECT_EQ(answer(falling), 1.0f) << "come to rest on the floor";
+    placed->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_EQ(answer(placed), 0.0f) << "woken by its activation";
 }
 
 TEST_F(Moveables, DamageWhenActiveWaitsForEnableDamage) {

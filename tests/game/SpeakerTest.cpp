@@ -74,7 +74,9 @@ protected:
         MapLogicTest::TearDown();
         declManager = &decls;
     }
-    static PlayingEmitter* Emitter(zkSound* speaker) { return static_cast<PlayingEmitter*>(speaker->GetSoundEmitter()); }
+    static PlayingEmitter* Emitter(zkSound* speaker) {
+        return static_cast<PlayingEmitter*>(speaker->GetSoundEmitter());
+    }
 
     SoundShaderDecls shaders;
     PlayingSoundWorld sounds;

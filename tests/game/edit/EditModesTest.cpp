@@ -95,12 +95,19 @@ TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesO
     body->spawnArgs.Set("bindConstraint bind3", "ballAndSocket PELVIS joint2");
     Attack(true);
     player->dragEntity.Update(player);
-    EXPECT_EQ(Run("bindRagdoll"), "");
+    // The fixture's figure has neither named joint: both pins anchor at their bodies.
+    EXPECT_EQ(Run("bindRagdoll"),
+              "^3WARNING: ^1zkAF::AddBindConstraints: joint 'joint1' not found\n"
+              "^3WARNING: ^1zkAF::AddBindConstraints: joint '' not found\n");
     EXPECT_EQ(body->spawnArgs.FindKey("bindConstraint bind3"), nullptr) << "the old pin on the body goes";
     EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind1"), "ballAndSocket head joint1");
     EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind4"), "ballAndSocket pelvis ");
     EXPECT_STREQ(body->spawnArgs.GetString("bind"), "worldspawn");
     EXPECT_EQ(body->GetBindMaster(), nullptr) << "bound to the world it stays unbound: its figure's constraints pin it";
+    ASSERT_TRUE(body->IsType(zkAFEntity_Base::Type));
+    zkPhysics_AF* physics = static_cast<zkAFEntity_Base*>(body)->GetAF()->GetPhysics();
+    EXPECT_NE(physics->FindConstraint("bind1"), nullptr);
+    EXPECT_NE(physics->FindConstraint("bind4"), nullptr);
 
     Attack(false);
     player->dragEntity.Update(player);
@@ -108,6 +115,8 @@ TEST_F(EditModes, PinningARagdollNumbersItsConstraintAfterTheLargestAndReplacesO
     EXPECT_EQ(body->GetBindMaster(), nullptr);
     EXPECT_EQ(body->spawnArgs.MatchPrefix("bindConstraint "), nullptr);
     EXPECT_EQ(body->spawnArgs.FindKey("bind"), nullptr);
+    EXPECT_EQ(physics->FindConstraint("bind1"), nullptr);
+    EXPECT_EQ(physics->FindConstraint("bind4"), nullptr);
 }
 
 TEST_F(EditModes, GrabbingAnEntityBoundToAJointGrabsItsMasterAtThatJoint) {

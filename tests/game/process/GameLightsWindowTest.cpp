@@ -3,7 +3,8 @@
 // next one fades it in again. Standing in the hall before the floor lamp,
 // "damage hall_lamp" breaks it: the lit bulb leaves the model and the lamp's
 // bright light becomes the broken one's dull glow. Pictures are waited for,
-// never timed, so a slow machine only takes longer.
+// never timed, so a slow machine only takes longer; the mouse is off, so a
+// pointer move cannot turn the view the commands set.
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,19 @@ constexpr int LIT_SUM = 90;
 // Pixels that change when the view moves from the player start to a test's place.
 constexpr int MOVED_PIXELS = 3000;
 
-// In the plaster room, out of the hall door's reach, looking east: the
-// arched opening to the vault (its steam and its moving platform) on the
-// left, the room's south wall and floor on the right.
-const char* const PLASTER_VIEW = "setviewpos 560 96 69 0";
+// In the plaster room's north-west, out of the hall door's reach, looking
+// east: the bobbing block ahead, the arched opening to the vault (its steam
+// and moving platform) and the props fallen from the shelf all below the
+// ceiling and the tops of the walls.
+const char* const PLASTER_VIEW = "setviewpos 440 330 69 0";
 // In the hall, 144 units west of the lamp, looking east at it.
 const char* const LAMP_VIEW = "setviewpos 200 344 69 0";
 
 struct region_t {
     int x0, y0, x1, y1;
 };
-// The south wall and the floor before it, clear of the opening.
-constexpr region_t PLASTER_ROOM = {300, 100, 640, 480};
+// The ceiling and the tops of the walls the room's light falls on, above everything that moves.
+constexpr region_t PLASTER_ROOM = {0, 0, 640, 150};
 // The lamp and the wall and floor its light falls on.
 constexpr region_t AROUND_LAMP = {200, 140, 440, 420};
 // Where the lit bulb shows.
@@ -101,17 +103,21 @@ protected:
 
     // Waits for the map, moves the view and returns the view once it holds still in the region.
     xPicture_t SettledView(unsigned long window, const char* view, region_t region) {
-        const auto fullBar = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); };
+        const auto fullBar = [](const xPicture_t& p) {
+            return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
+        };
         if (!fullBar(WaitForPicture(window, fullBar))) {
             return {};
         }
         const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
         Command(window, view);
-        return StillPicture(window, region, [&](const xPicture_t& p) { return Changes(p, start, region) > MOVED_PIXELS; });
+        return StillPicture(window, region,
+                            [&](const xPicture_t& p) { return Changes(p, start, region) > MOVED_PIXELS; });
     }
 
     // The first picture that passes the test and equals the one before it in the region.
-    xPicture_t StillPicture(unsigned long window, region_t region, const std::function<bool(const xPicture_t&)>& test) {
+    xPicture_t StillPicture(unsigned long window, region_t region,
+                            const std::function<bool(const xPicture_t&)>& test) {
         xPicture_t previous;
         return WaitForPicture(window, [&](const xPicture_t& p) {
             const bool still = ShowsMap(p, LIT_SUM) && test(p) && Changes(p, previous, region) == 0;
@@ -124,7 +130,8 @@ protected:
 TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) {
     xPicture_t lit, dark, relit;
     const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+        [&](unsigned long window) {
             lit = SettledView(window, PLASTER_VIEW, PLASTER_ROOM);
             if (lit.Empty()) {
                 return;
@@ -153,7 +160,8 @@ TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) 
 TEST_F(GameProcessLightsWindow, DamageBreaksTheHallLampItsBulbGoesOutAndItsLightDims) {
     xPicture_t whole, broken;
     const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+        [&](unsigned long window) {
             whole = SettledView(window, LAMP_VIEW, AROUND_LAMP);
             if (whole.Empty()) {
                 return;

@@ -1,6 +1,7 @@
 // Transforms, view matrices and projection, box culling and screen rectangles.
 
 #include <cmath>
+#include <limits>
 
 #include "renderer/FrameMemory.h"
 #include "renderer/RenderCVars.h"
@@ -205,6 +206,34 @@ TEST_F(FrontEndMath, FrustumBoundsBecomePixelsAndDepths) {
     R_PixelRectFromFrustumBounds(zkBounds(zkVec3(10, -0.5f, -1), zkVec3(100, 1, 0.5f)), rect);
     EXPECT_EQ(rect.zmin, 0.0f);
     EXPECT_EQ(rect.zmax, 1.0f);
+}
+
+// Bounds from a nearly edge-on frustum can reach far past the screen, or be
+// infinite or NaN: the pixels saturate at the short range instead of wrapping.
+TEST_F(FrontEndMath, FrustumBoundsFarOffScreenSaturateThePixels) {
+    Build();
+    const float huge = 1e9f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct boundsCase_t {
+        zkBounds bounds;
+        short x1, x2, y1, y2;
+    };
+    const boundsCase_t cases[] = {
+        {zkBounds(zkVec3(10, -huge, -huge), zkVec3(100, huge, huge)), -32768, 32767, -32768, 32767},
+        {zkBounds(zkVec3(10, -inf, -inf), zkVec3(100, inf, inf)), -32768, 32767, -32768, 32767},
+        {zkBounds(zkVec3(10, nan, nan), zkVec3(100, nan, nan)), -32768, -32768, -32768, -32768},
+        {zkBounds(zkVec3(10, 50.0f, 50.0f), zkVec3(100, 100.0f, 100.0f)), -31630, -15655, 12214, 24189},
+    };
+    for (const boundsCase_t& c : cases) {
+        zkPixelRect rect;
+        rect.Clear();
+        R_PixelRectFromFrustumBounds(c.bounds, rect);
+        EXPECT_EQ(rect.x1, c.x1) << c.bounds.min.y;
+        EXPECT_EQ(rect.x2, c.x2) << c.bounds.min.y;
+        EXPECT_EQ(rect.y1, c.y1) << c.bounds.min.z;
+        EXPECT_EQ(rect.y2, c.y2) << c.bounds.min.z;
+    }
 }
 
 TEST_F(FrontEndMath, DeviceCoordinatesGoThroughTheCurrentView) {

@@ -1,0 +1,34 @@
+#ifndef DATA_GENERATOR_ITEMMODELS_H
+#define DATA_GENERATOR_ITEMMODELS_H
+
+// The demo map's props: three small solid models written as ASE text (an
+// energy cell to pick up, a wooden crate, a metal canister), the pictures
+// they are painted with and the puff the canister's smoke trail is drawn
+// with. Each model sits on its origin (z from 0 up) and is convex, so its
+// collision model is the model itself.
+
+#include <string>
+
+#include "data/generator/Image.h"
+#include "data/generator/Random.h"
+#include "data/generator/Surfaces.h"
+
+constexpr float CRATE_SIZE = 24.0f;
+constexpr float CANISTER_RADIUS = 6.0f;
+constexpr float CANISTER_HEIGHT = 20.0f;
+constexpr float CELL_RADIUS = 5.0f;
+constexpr float CELL_HEIGHT = 12.0f;
+
+// The model texts; each names the material "models/demo/<name>" through its picture path.
+std::string MakeCrateAse();
+std::string MakeCanisterAse();
+std::string MakeEnergyCellAse();
+
+zkSurfaceMaps MakeCrateSurface(zkDataRandom& random);
+zkSurfaceMaps MakeCanisterSurface(zkDataRandom& random);
+zkSurfaceMaps MakeEnergyCellSurface(zkDataRandom& random);
+
+// A soft round puff, white with the density in alpha, transparent at its border.
+zkDataImage MakeSmokePuff(zkDataRandom& random);
+
+#endif
