@@ -27,4 +27,7 @@ std::vector<int16_t> MakeDoorStop();
 // A lift on the move: a whine rising in pitch over a second.
 std::vector<int16_t> MakeLiftMove();
 
+// A body dropping on the floor: a short, soft knock.
+std::vector<int16_t> MakeThud();
+
 #endif
