@@ -125,6 +125,12 @@ protected:
         return count;
     }
 
+    // The save loaded over the room map.
+    bool LoadOverRoom(const std::string& bytes) {
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        return gameLocal.InitFromSaveGame("maps/room", &renderWorld, &soundWorld, &file);
+    }
+
     figuretest::FigureDecls figureDecls{&decls};
     std::unique_ptr<ScopedCVarValue> gravity;
     // The figure physics' cvars at their declared defaults (the test program registers no game cvars).
@@ -205,6 +211,25 @@ TEST_F(DemoFigure, TheThirdCrushBreaksItInTwoHalvesThatGoAfterFourSeconds) {
     }
     EXPECT_EQ(Ragdolls("ragdoll_demo_figure_gib_upper") + Ragdolls("ragdoll_demo_figure_gib_lower"), 0);
     EXPECT_EQ(gameLocal.FindEntity("victim"), nullptr) << "the figure goes with them";
+}
+
+// Saved while it falls: the load rebuilds the figure (which looks its pose
+// anim up by name, a draw on the game's random numbers), and still the game
+// goes on with the random sequence it was saved with; the figure falls on.
+TEST_F(DemoFigure, ALoadKeepsTheGamesRandomSequenceAndTheFigureFallsOn) {
+    SpawnRagdoll("falling", "0 0 -127");
+    for (int i = 0; i < 10; i++) {
+        Frame();
+    }
+    for (int round = 0; round < 2; round++) {
+        const unsigned int randomWhenSaved = gameLocal.random;
+        ASSERT_TRUE(LoadOverRoom(Save())) << Output();
+        EXPECT_EQ(gameLocal.random, randomWhenSaved) << "load " << round;
+    }
+    auto* restored = static_cast<zkAFEntity_Base*>(gameLocal.FindEntity("falling"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_FALSE(restored->GetPhysics()->IsAtRest());
+    EXPECT_LE(FramesToRest(restored), SETTLE_LIMIT_MS);
 }
 
 }  // namespace
