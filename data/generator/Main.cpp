@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     out.File("sound/demo/door_slide.wav", WavFile(MakeDoorSlide(), SOUND_RATE));
     out.File("sound/demo/door_stop.wav", WavFile(MakeDoorStop(), SOUND_RATE));
     out.File("sound/demo/lift_move.wav", WavFile(MakeLiftMove(), SOUND_RATE));
+    out.File("sound/demo/thud.wav", WavFile(MakeThud(), SOUND_RATE));
 
     WriteProps(out);
 

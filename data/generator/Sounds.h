@@ -33,4 +33,7 @@ std::vector<int16_t> MakeItemPickup();
 // A crate or canister hitting the floor: a short hollow knock with a rattle of noise.
 std::vector<int16_t> MakePropBounce(zkDataRandom& random);
 
+// A body dropping on the floor: a short, soft knock.
+std::vector<int16_t> MakeThud();
+
 #endif
