@@ -877,9 +877,14 @@ void zkAF::Restore(zkRestoreGame* savefile) {
         animator = owner->GetAnimator();
         const bool wasLoaded = loaded;
         loaded = false;
+        // Rebuilding looks "af_pose" up by name, which draws on the game's
+        // random numbers; the restored game must go on with the sequence it
+        // was saved with.
+        const unsigned int savedRandom = gameLocal.random;
         if (wasLoaded && Load(owner, figureName.c_str()) && bindConstraintsAdded) {
             AddBindConstraints();
         }
+        gameLocal.random = savedRandom;
     }
     savefile->ReadEmbeddedObject(physicsObj);
     if (owner != nullptr && active) {

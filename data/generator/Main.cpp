@@ -1,4 +1,4 @@
-// Writes the generated half of the demo data set (pictures, font, sounds)
+// Writes the generated half of the demo data set (pictures, font, sounds, models)
 // into the folder given on the command line. The output depends only on the
 // fixed seed, so two runs give byte-identical files.
 
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     out.Text("models/demo/lamp.ase", MakeLampAse());
     out.Text("models/demo/lamp_broken.ase", MakeBrokenLampAse());
     out.Text("models/demo/switch_plate.ase", MakeSwitchPlateAse());
+    out.File("sound/demo/thud.wav", WavFile(MakeThud(), SOUND_RATE));
 
     WriteProps(out);
 

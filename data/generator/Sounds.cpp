@@ -136,6 +136,26 @@ std::vector<int16_t> MakePropBounce(zkDataRandom& random) {
     return samples;
 }
 
+std::vector<int16_t> MakeThud() {
+    // A short, soft knock: a falling low tone under a burst of dull noise.
+    const int count = SOUND_RATE * 3 / 10;
+    std::vector<int16_t> samples(count);
+    uint32_t noise = 0x2545F491u;
+    float smoothed = 0.0f;
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i) / SOUND_RATE;
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const float white = static_cast<float>(noise & 0xFFFF) / 32767.5f - 1.0f;
+        smoothed += (white - smoothed) * 0.08f;
+        const float tone = std::sin(2.0f * PI * (90.0f - 120.0f * t) * t);
+        const float envelope = std::exp(-t * 18.0f) * std::min(1.0f, t * 400.0f);
+        samples[i] = ToSample((0.7f * tone + 0.6f * smoothed * std::exp(-t * 30.0f)) * envelope * 0.9f);
+    }
+    return samples;
+}
+
 std::vector<int16_t> MakeLampBreak(zkDataRandom& random) {
     const int count = SOUND_RATE / 2;
     const float rings[] = {2650.0f, 3710.0f, 5230.0f};

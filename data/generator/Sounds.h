@@ -33,6 +33,9 @@ std::vector<int16_t> MakeItemPickup();
 // A crate or canister hitting the floor: a short hollow knock with a rattle of noise.
 std::vector<int16_t> MakePropBounce(zkDataRandom& random);
 
+// A body dropping on the floor: a short, soft knock.
+std::vector<int16_t> MakeThud();
+
 // A lamp bulb bursting: a sharp crack and bright glassy rings dying away
 // over half a second.
 std::vector<int16_t> MakeLampBreak(zkDataRandom& random);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/math/Angles.h"
 #include "game/AFEntity.h"
 #include "game/EntityScriptEvents.h"
 #include "game/commands/SpawnCommands.h"
@@ -130,6 +131,45 @@ TEST_F(FigureEntities, AGenericRagdollDropsUnlessToldNotToAndActivationThrowsIt)
     EXPECT_EQ(lying->GetPhysics()->GetLinearVelocity(0), zkVec3(0, 0, 300)) << "delay 0: at once";
     EXPECT_EQ(lying->GetPhysics()->GetAngularVelocity(0), vec3Zero) << "delay 0.5: not yet";
     EXPECT_TRUE(zkEvent::NumQueuedEvents(lying, &EV_SetAngularVelocity) > 0);
+}
+
+// The chest drives its joint's position and orientation. With the whole
+// figure turned (so that model space is not world space), a chest moved by
+// an offset moves the joint by the very same offset in the world.
+TEST_F(FigureEntities, AMovedBodyMovesItsJointInTheWorldByTheSameOffset) {
+    zkAFEntity_Base* ragdoll = SpawnFigure("ragdoll_test", "lying", "0 0 0", {{"nodrop", "1"}});
+    ASSERT_TRUE(ragdoll->IsActiveAF());
+    zkPhysics_AF* physics = ragdoll->GetAF()->GetPhysics();
+    const zkMat3 turn = zkAngles(0, 30, 0).ToMat3();
+    const zkVec3 pivot = physics->GetOrigin(0);
+    for (int i = 0; i < physics->GetNumBodies(); i++) {
+        zkAFBody* body = physics->GetBody(i);
+        body->current->worldOrigin = pivot + (body->current->worldOrigin - pivot) * turn;
+        body->current->worldAxis = body->current->worldAxis * turn;
+    }
+    physics->Activate();
+    ASSERT_TRUE(ragdoll->GetAF()->UpdateAnimatorPose());
+    const int chestJoint = ragdoll->GetAnimator()->GetJointHandle("body");
+    zkVec3 before;
+    zkMat3 axisBefore;
+    ASSERT_TRUE(ragdoll->GetJointWorldTransformAt(chestJoint, gameLocal.time, before, axisBefore));
+    zkAFBody* chest = physics->FindBody("chest");
+    for (const zkVec3& offset : {zkVec3(6, 0, 0), zkVec3(0, -5, 0), zkVec3(3, 4, 2)}) {
+        const zkVec3 start = chest->current->worldOrigin;
+        chest->current->worldOrigin = start + offset;
+        physics->Activate();
+        ASSERT_TRUE(ragdoll->GetAF()->UpdateAnimatorPose());
+        zkVec3 after;
+        zkMat3 axisAfter;
+        ASSERT_TRUE(ragdoll->GetJointWorldTransformAt(chestJoint, gameLocal.time, after, axisAfter));
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR(after[k] - before[k], offset[k], 1e-3f) << "component " << k << " of " << offset.ToString();
+            for (int c = 0; c < 3; c++) {
+                EXPECT_NEAR(axisAfter[k][c], axisBefore[k][c], 1e-4f) << "a move turns nothing";
+            }
+        }
+        chest->current->worldOrigin = start;
+    }
 }
 
 TEST_F(FigureEntities, BounceSoundsScaleWithImpactSpeedAndWaitHalfASecond) {

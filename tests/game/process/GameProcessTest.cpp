@@ -270,4 +270,64 @@ TEST(GameProcess, ThePlayerSetOnTheVaultPlatformIsCarriedUpToTheLedge) {
     EXPECT_NEAR(heights[1], LEDGE_TOP + VIEW_ABOVE_FEET, 2.0f) << "carried up with the platform";
 }
 
+// The text between the echoed marker and the next marker (or the end).
+std::string Section(const std::string& output, const std::string& marker, const std::string& next = "") {
+    const size_t start = output.find(marker);
+    if (start == std::string::npos) {
+        return "";
+    }
+    const size_t end = next.empty() ? std::string::npos : output.find(next, start);
+    return output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+int Occurrences(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
+        count++;
+    }
+    return count;
+}
+
+bool ShowsRest(const std::string& text) {
+    return text.find("Came to rest due to min specs met") != std::string::npos ||
+           text.find("Rested due to little movement") != std::string::npos;
+}
+
+// The ragdoll by the hall pillar, one game tic a frame so that waits are game
+// time (188 frames of 16 ms are 3 s): it drops and rests within 3 s,
+// "trigger" throws it and it rests again, and the third point of "damage"
+// breaks it into its two halves, there at 3.84 s and gone at 4.32 s.
+TEST(GameProcess, TheHallRagdollRestsIsThrownByTriggerAndBreaksIntoHalvesThatGo) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run(
+        {"+set", "com_fixedTic", "1", "+set", "g_debugAFs", "1", "+devmap", "demo", "+wait", "188", "+echo",
+         "ragdoll-after-3s", "+trigger", "demo_ragdoll", "+wait", "2", "+echo", "ragdoll-thrown", "+wait", "250",
+         "+echo", "ragdoll-damaged", "+damage", "demo_ragdoll", "1", "+damage", "demo_ragdoll", "1", "+damage",
+         "demo_ragdoll", "1", "+listEntities", "+wait", "240", "+echo", "ragdoll-gibbed-3840ms", "+listEntities",
+         "+wait", "30", "+echo", "ragdoll-gibbed-4320ms", "+listEntities", "+quit"},
+        180);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    // From the map's start on, where the echoed markers are printed.
+    const size_t mapStart = run.output.find("------- Game Map Init");
+    ASSERT_NE(mapStart, std::string::npos) << run.output.substr(0, 20000);
+    const std::string played = run.output.substr(mapStart);
+    const std::string dropping = Section(played, "------- Game Map Init", "ragdoll-after-3s");
+    EXPECT_TRUE(ShowsRest(dropping)) << "rested within 3 s";
+    const std::string thrown = Section(played, "ragdoll-after-3s", "ragdoll-thrown");
+    EXPECT_NE(thrown.find("Triggered 1 entities"), std::string::npos) << thrown;
+    EXPECT_NE(thrown.find("Going because"), std::string::npos) << "moving again";
+    const std::string flying = Section(played, "ragdoll-thrown", "ragdoll-damaged");
+    EXPECT_TRUE(ShowsRest(flying)) << "and down to rest again";
+    const std::string gibbed = Section(played, "ragdoll-damaged", "ragdoll-gibbed-3840ms");
+    // A listed entity's definition follows its number: "  45: ragdoll_demo_figure_gib_upper ...".
+    EXPECT_EQ(Occurrences(gibbed, ": ragdoll_demo_figure_gib_upper "), 1) << gibbed;
+    EXPECT_EQ(Occurrences(gibbed, ": ragdoll_demo_figure_gib_lower "), 1);
+    const std::string before = Section(played, "ragdoll-gibbed-3840ms", "ragdoll-gibbed-4320ms");
+    EXPECT_EQ(Occurrences(before, ": ragdoll_demo_figure_gib_"), 2) << before;
+    const std::string after = Section(played, "ragdoll-gibbed-4320ms");
+    EXPECT_EQ(Occurrences(after, ": ragdoll_demo_figure"), 0) << after;
+    EXPECT_NE(after.find("entities"), std::string::npos) << "the list was printed";
+}
+
 }  // namespace
