@@ -51,7 +51,6 @@ struct optVertex_t {
     optEdge_t* edges;
     optVertex_t* islandLink;
     bool emitted;
-    int linkedInBand;  // the last band of the candidate pass that gave it an edge
     zkDrawVert v;
 };
 
@@ -98,6 +97,15 @@ struct edgeShape_t {
     uint32_t stamp;  // the last grid lookup that met the edge, so each is tested once
 };
 
+// A neighbour of a vertex in the candidate pass (by spatial number) and the
+// edge to it. Each vertex keeps them oldest first in a packed array, so the
+// passes over a vertex's edges there read no edge records.
+struct vertexLink_t {
+    int other;
+    const optEdge_t* edge;
+};
+using vertexLinks_t = std::vector<std::vector<vertexLink_t>>;
+
 struct sourceEdge_t {
     optVertex_t* v[2];
     std::vector<optVertex_t*> crossings;
@@ -125,6 +133,8 @@ struct optimizerTables_t {
     zkPlaneCellGrid sourceEdgeGrid;
     // The edges added in the current band of the candidate pass.
     zkPlaneCellGrid bandEdgeGrid;
+    // Per spatial number of the candidate pass; arrays keep their room.
+    vertexLinks_t links;
     uint32_t stamp = 0;  // the last edge lookup's
 
     void Reset() {
@@ -635,7 +645,23 @@ struct edgeCandidate_t {
     int i;  // places in the island's vertex list, i < j
     int j;
     float length;
+    int vi;  // the spatial numbers of places i and j
+    int vj;
 };
+
+const optEdge_t* LinkTo(const vertexLinks_t& links, int a, int b) {
+    for (const vertexLink_t& link : links[static_cast<size_t>(a)]) {
+        if (link.other == b) {
+            return link.edge;
+        }
+    }
+    return nullptr;
+}
+
+// A position alone, for the tests that read no vertex numbers.
+optPoint_t PointAt(const zkVec3& p) {
+    return {p.x, p.y, -1};
+}
 
 // A vertex's edges in angular order. A sector (between neighbouring edges)
 // is closed when the two edges close a triangle with the vertex (under half
@@ -651,18 +677,21 @@ struct vertexFan_t {
     std::vector<const optEdge_t*> far;  // per sector: the edge between the ends of its two sides, if closed
     float maxReach = 0.0f;
 
-    // Records every sector; returns whether the fan is closed.
-    bool Build(const optVertex_t* o) {
+    // Records every sector of vertex o (a spatial number); returns whether
+    // the fan is closed.
+    bool Build(int o, const std::vector<zkVec3>& pos, const vertexLinks_t& links) {
         struct spoke_t {
             double angle;
-            const optVertex_t* v;
+            int v;
         };
         static std::vector<spoke_t> spokes;  // reused: a fan is built again after most bands
         spokes.clear();
-        const char* mislinked = "TryAddNewEdge: mislinked edge";
-        for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
-            const optVertex_t* v = OtherEnd(e, o);
-            spokes.push_back({SpokeAngle(o, v), v});
+        const zkVec3& po = pos[static_cast<size_t>(o)];
+        // Newest first, as the vertex's edge list runs: spokes of equal
+        // angle keep that order through the sort.
+        const std::vector<vertexLink_t>& mine = links[static_cast<size_t>(o)];
+        for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
+            spokes.push_back({SpokeAngle(po, pos[static_cast<size_t>(link->other)]), link->other});
         }
         std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
         angles.clear();
@@ -673,11 +702,14 @@ struct vertexFan_t {
         for (size_t k = 0; k < spokes.size(); k++) {
             const spoke_t& p = spokes[k];
             const spoke_t& q = spokes[(k + 1) % spokes.size()];
-            const optEdge_t* side = p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) ? nullptr
-                                                                                        : EdgeTo(p.v, q.v, mislinked);
+            const zkVec3& pp = pos[static_cast<size_t>(p.v)];
+            const zkVec3& pq = pos[static_cast<size_t>(q.v)];
+            const optEdge_t* side = p.angle == q.angle || !IsTriangleValid(PointAt(po), PointAt(pp), PointAt(pq))
+                                        ? nullptr
+                                        : LinkTo(links, p.v, q.v);
             closed = closed && side != nullptr;
             angles.push_back(p.angle);
-            reach.push_back(std::max((p.v->pv - o->pv).Length(), (q.v->pv - o->pv).Length()));
+            reach.push_back(std::max((pp - po).Length(), (pq - po).Length()));
             far.push_back(side);
             maxReach = std::max(maxReach, reach.back());
         }
@@ -697,8 +729,7 @@ struct vertexFan_t {
     // length a quarter beyond their reach is far beyond what rounding can
     // blur; otherwise it is refused when it crosses one of their far sides,
     // by the very test the edge would meet when it is tried.
-    bool Refuses(const optVertex_t* o, const optVertex_t* v, float length, const optVertex_t* a,
-                 const optVertex_t* b) const {
+    bool Refuses(const zkVec3& o, const zkVec3& v, float length, const optVertex_t* a, const optVertex_t* b) const {
         const size_t n = angles.size();
         const double angle = SpokeAngle(o, v);
         const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
@@ -722,9 +753,9 @@ struct vertexFan_t {
     // Grows with the direction's angle from o as atan2 would, from -2 (half
     // a turn clockwise) to 2 (half a turn anticlockwise), at a fraction of
     // its cost. o and v are different positions.
-    static double SpokeAngle(const optVertex_t* o, const optVertex_t* v) {
-        const double dx = static_cast<double>(v->pv.x) - o->pv.x;
-        const double dy = static_cast<double>(v->pv.y) - o->pv.y;
+    static double SpokeAngle(const zkVec3& o, const zkVec3& v) {
+        const double dx = static_cast<double>(v.x) - o.x;
+        const double dy = static_cast<double>(v.y) - o.y;
         const double slope = dy / (std::fabs(dx) + std::fabs(dy));
         if (dx >= 0.0) {
             return slope;
@@ -732,21 +763,6 @@ struct vertexFan_t {
         return dy >= 0.0 ? 2.0 - slope : -2.0 - slope;
     }
 };
-
-// Whether v or a vertex it has an edge to gained an edge after the given
-// band of the candidate pass.
-bool LinkedSince(const optVertex_t* v, int band) {
-    if (v->linkedInBand > band) {
-        return true;
-    }
-    const char* mislinked = "TryAddNewEdge: mislinked edge";
-    for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
-        if (OtherEnd(e, v)->linkedInBand > band) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The island's vertices that have edges, numbered cell by cell of a point
 // grid, so that the per-vertex data a vertex's neighbourhood reads lies
@@ -781,6 +797,60 @@ struct spatialVerts_t {
     optVertex_t* Vert(int n) const { return byPlace[static_cast<size_t>(place[static_cast<size_t>(n)])]; }
 };
 
+// Every vertex's links, oldest first, from its edge list; every edge of the
+// island's vertices joins two that have edges, so both ends are numbered.
+void GatherLinks(const spatialVerts_t& sv, vertexLinks_t& links) {
+    std::vector<int> numberOf(static_cast<size_t>(opt.numVerts), -1);
+    for (int n = 0; n < sv.Count(); n++) {
+        numberOf[static_cast<size_t>(VertNum(sv.Vert(n)))] = n;
+    }
+    if (links.size() < static_cast<size_t>(sv.Count())) {
+        links.resize(static_cast<size_t>(sv.Count()));
+    }
+    const char* mislinked = "TryAddNewEdge: mislinked edge";
+    for (int n = 0; n < sv.Count(); n++) {
+        std::vector<vertexLink_t>& mine = links[static_cast<size_t>(n)];
+        mine.clear();
+        const optVertex_t* v = sv.Vert(n);
+        for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
+            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], e});
+        }
+        std::reverse(mine.begin(), mine.end());
+    }
+}
+
+// Whether vertex n or a vertex it has an edge to gained an edge after the
+// given band of the candidate pass.
+bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const vertexLinks_t& links) {
+    if (linkedInBand[static_cast<size_t>(n)] > band) {
+        return true;
+    }
+    const std::vector<vertexLink_t>& mine = links[static_cast<size_t>(n)];
+    return std::any_of(mine.begin(), mine.end(), [band, &linkedInBand](const vertexLink_t& link) {
+        return linkedInBand[static_cast<size_t>(link.other)] > band;
+    });
+}
+
+// The vertices still making candidates, in a point grid of their own. One
+// that has stopped refuses every longer candidate, so leaving it out of the
+// rings changes nothing and spares reading it in every later band.
+struct ringPoints_t {
+    zkPlanePointGrid grid;
+    std::vector<int> verts;  // spatial numbers, by grid id
+
+    void Build(const std::vector<int>& makers, const std::vector<zkVec3>& pos) {
+        verts = makers;
+        std::vector<zkVec3> points(makers.size());
+        for (size_t k = 0; k < makers.size(); k++) {
+            points[k] = pos[static_cast<size_t>(makers[k])];
+        }
+        grid.Build(points);
+    }
+
+    // Once a quarter of the vertices in the grid have stopped.
+    bool WorthRebuilding(const std::vector<int>& makers) const { return 4 * makers.size() <= 3 * verts.size(); }
+};
+
 // Every pair of vertices is a candidate, tried shortest first; equal lengths
 // keep the pairwise scan order (island places i, then j), so the result does
 // not depend on a sort's handling of ties. Candidates are made in bands of
@@ -792,11 +862,13 @@ struct spatialVerts_t {
 // only added meanwhile; what is left is tried in order against the edges
 // added since.
 void AddInteriorEdges(optIsland_t& island) {
-    for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
-        v->linkedInBand = 0;  // its edges so far are all older than the first attempt to close its fan
-    }
     const spatialVerts_t sv(island);
     const int numVerts = sv.Count();
+    vertexLinks_t& links = opt.links;
+    GatherLinks(sv, links);
+    // Per vertex: the last band that gave it an edge; its edges so far are
+    // all older than the first attempt to close its fan.
+    std::vector<int> linkedInBand(sv.pos.size(), 0);
     zkBounds bounds;
     bounds.Clear();
     for (const zkVec3& p : sv.pos) {
@@ -814,9 +886,12 @@ void AddInteriorEdges(optIsland_t& island) {
     for (int n = 0; n < numVerts; n++) {
         makers[static_cast<size_t>(n)] = n;
     }
+    ringPoints_t ring;
+    ring.Build(makers, sv.pos);
     auto refused = [&](int from, int to, float length, const optVertex_t* a, const optVertex_t* b) {
         const size_t k = static_cast<size_t>(from);
-        return fans[k].Built() && fans[k].Refuses(sv.Vert(from), sv.Vert(to), length, a, b);
+        return fans[k].Built() &&
+               fans[k].Refuses(sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
     };
     std::vector<edgeCandidate_t> candidates;
     // The edges added in the current band: the only ones a candidate left
@@ -829,7 +904,8 @@ void AddInteriorEdges(optIsland_t& island) {
         candidates.clear();
         for (const int a : makers) {
             const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
-            sv.grid.ForRing(pa, lo, hi, [&](int b) {
+            ring.grid.ForRing(pa, lo, hi, [&](int id) {
+                const int b = ring.verts[static_cast<size_t>(id)];
                 if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
                     return;  // the pair is made once, by its lower active end
                 }
@@ -839,14 +915,15 @@ void AddInteriorEdges(optIsland_t& island) {
                     length > refusedBeyond[static_cast<size_t>(b)]) {
                     return;
                 }
-                const int placeA = sv.place[static_cast<size_t>(a)];
-                const int placeB = sv.place[static_cast<size_t>(b)];
-                const int i = std::min(placeA, placeB);
-                const int j = std::max(placeA, placeB);
+                const bool aFirst = sv.place[static_cast<size_t>(a)] < sv.place[static_cast<size_t>(b)];
+                const int first = aFirst ? a : b;
+                const int second = aFirst ? b : a;
+                const int i = sv.place[static_cast<size_t>(first)];
+                const int j = sv.place[static_cast<size_t>(second)];
                 const optVertex_t* vi = sv.byPlace[static_cast<size_t>(i)];
                 const optVertex_t* vj = sv.byPlace[static_cast<size_t>(j)];
                 if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) && !CrossesIslandEdge(vi, vj)) {
-                    candidates.push_back({i, j, length});
+                    candidates.push_back({i, j, length, first, second});
                 }
             });
         }
@@ -860,12 +937,15 @@ void AddInteriorEdges(optIsland_t& island) {
         for (const edgeCandidate_t& c : candidates) {
             optVertex_t* a = sv.byPlace[static_cast<size_t>(c.i)];
             optVertex_t* b = sv.byPlace[static_cast<size_t>(c.j)];
-            if (CrossesEdgeIn(bandEdges, a, b) || HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
+            if (LinkTo(links, c.vi, c.vj) != nullptr || CrossesEdgeIn(bandEdges, a, b)) {
                 continue;
             }
-            bandEdges.AddSegment(EdgeNum(AddNewEdge(island, a, b)), a->pv, b->pv);
-            a->linkedInBand = band;
-            b->linkedInBand = band;
+            const optEdge_t* e = AddNewEdge(island, a, b);
+            bandEdges.AddSegment(EdgeNum(e), a->pv, b->pv);
+            links[static_cast<size_t>(c.vi)].push_back({c.vj, e});
+            links[static_cast<size_t>(c.vj)].push_back({c.vi, e});
+            linkedInBand[static_cast<size_t>(c.vi)] = band;
+            linkedInBand[static_cast<size_t>(c.vj)] = band;
             added++;
         }
         if (hi > longest) {
@@ -876,9 +956,9 @@ void AddInteriorEdges(optIsland_t& island) {
         std::vector<int> still;
         for (const int a : makers) {
             const size_t k = static_cast<size_t>(a);
-            if (closed[k] == 0 && LinkedSince(sv.Vert(a), triedInBand[k])) {
+            if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
                 triedInBand[k] = band;
-                if (fans[k].Build(sv.Vert(a))) {
+                if (fans[k].Build(a, sv.pos, links)) {
                     closed[k] = 1;
                     refusedBeyond[k] = fans[k].RefusedBeyond();
                 }
@@ -890,6 +970,9 @@ void AddInteriorEdges(optIsland_t& island) {
             }
         }
         makers = std::move(still);
+        if (ring.WorthRebuilding(makers)) {
+            ring.Build(makers, sv.pos);
+        }
     }
     if (dmapGlobals.verbose) {
         const long long pairs = static_cast<long long>(numVerts) * (numVerts - 1) / 2;
@@ -996,18 +1079,56 @@ void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdg
     }
 }
 
-// Whether another edge of o leads between second and third, so the fan
-// triangle (o, second, third) would overlap a narrower one.
-bool EdgeBetween(const optVertex_t* o, const optVertex_t* second, const optVertex_t* third) {
-    for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, "BuildOptTriangles: mislinked edge")) {
-        const optVertex_t* m = OtherEnd(e, o);
-        if (IsTriangleValid(o, second, m) && IsTriangleValid(o, m, third)) {
-            return true;
+// One of a vertex's edges and where it leads, read once per vertex by the
+// triangle search.
+struct edgeFromVertex_t {
+    optEdge_t* edge;
+    optVertex_t* other;
+    optPoint_t at;  // other's
+};
+
+// For a vertex o and its edges (numbered in list order): which ordered pairs
+// (s, m) make a proper triangle (o, s, m), as bit rows by s and bit columns
+// by m, each test made once.
+class turnTable_t {
+public:
+    void Fill(const optPoint_t& o, const std::vector<edgeFromVertex_t>& edges) {
+        count = edges.size();
+        words = (count + 63) / 64;
+        rows.assign(count * words, 0);
+        columns.assign(count * words, 0);
+        for (size_t s = 0; s < count; s++) {
+            for (size_t m = 0; m < count; m++) {
+                if (IsTriangleValid(o, edges[s].at, edges[m].at)) {
+                    rows[s * words + m / 64] |= uint64_t{1} << (m % 64);
+                    columns[m * words + s / 64] |= uint64_t{1} << (s % 64);
+                }
+            }
         }
     }
-    return false;
-}
 
+    bool Valid(size_t s, size_t m) const { return (rows[s * words + m / 64] >> (m % 64) & 1) != 0; }
+
+    // Whether another edge m leads between s and t: (o, s, m) and (o, m, t)
+    // both proper, so the fan triangle (o, s, t) would overlap a narrower one.
+    bool EdgeBetween(size_t s, size_t t) const {
+        for (size_t w = 0; w < words; w++) {
+            if ((rows[s * words + w] & columns[t * words + w]) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    size_t count = 0;
+    size_t words = 0;
+    std::vector<uint64_t> rows;     // by s, bits by m
+    std::vector<uint64_t> columns;  // by m, bits by s
+};
+
+// Triangles only read the edge lists, so each vertex's list is read once,
+// in its order, and every turn test among its edges made once.
 void BuildOptTriangles(optIsland_t& island) {
     island.tris = nullptr;
     opt.triPool.clear();
@@ -1019,19 +1140,25 @@ void BuildOptTriangles(optIsland_t& island) {
         e->backTri = nullptr;
     }
     const char* mislinked = "BuildOptTriangles: mislinked edge";
+    std::vector<edgeFromVertex_t> edges;
+    turnTable_t turns;
     for (optVertex_t* o = island.verts; o != nullptr; o = o->islandLink) {
-        for (optEdge_t* e1 = o->edges; e1 != nullptr; e1 = NextEdgeOf(e1, o, mislinked)) {
-            optVertex_t* second = OtherEnd(e1, o);
-            if (second->emitted) {
+        edges.clear();
+        for (optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
+            optVertex_t* other = OtherEnd(e, o);
+            edges.push_back({e, other, PointOf(other)});
+        }
+        turns.Fill(PointOf(o), edges);
+        for (size_t s = 0; s < edges.size(); s++) {
+            if (edges[s].other->emitted) {
                 continue;
             }
-            for (optEdge_t* e2 = o->edges; e2 != nullptr; e2 = NextEdgeOf(e2, o, mislinked)) {
-                optVertex_t* third = OtherEnd(e2, o);
-                if (e2 == e1 || third->emitted) {
+            for (size_t t = 0; t < edges.size(); t++) {
+                if (t == s || edges[t].other->emitted) {
                     continue;
                 }
-                if (IsTriangleValid(o, second, third) && !EdgeBetween(o, second, third)) {
-                    CreateOptTri(island, o, e1, e2);
+                if (turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
+                    CreateOptTri(island, o, edges[s].edge, edges[t].edge);
                 }
             }
         }

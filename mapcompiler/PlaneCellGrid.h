@@ -6,10 +6,10 @@
 // point, instead of scanning all.
 //
 // zkPlaneCellGrid holds ids in each cell and takes them at any time.
-// Segments and boxes are entered in every cell within a quarter cell of
-// their path or area, and looked up through the cells of the path or point
-// alone, so two segments that meet (or come within rounding of meeting)
-// always share a cell. Each id is kept with its bounds, so a segment lookup
+// Segments and boxes are entered in every cell within a small share of a
+// cell (and of the coordinates' size) of their path or area, and looked up
+// through the cells of the path or point alone, so two segments that meet
+// (or come within rounding of meeting) always share a cell. Each id is kept with its bounds, so a segment lookup
 // passes over those whose bounds miss the segment's without reading
 // anything else. Ids returned by a lookup may repeat; callers that need
 // each once use a stamp.
@@ -30,6 +30,8 @@ public:
     // Covers bounds (x and y) with about `cellsWanted` cells.
     void Init(const zkBounds& bounds, int cellsWanted);
     float CellSize() const { return cellSize; }
+    // The largest coordinate's size and the rectangle's longer side.
+    double CoordinateSize() const { return coordinateSize; }
     int NumCells() const { return numX * numY; }
     int CellX(double x) const;
     int CellY(double y) const;
@@ -64,6 +66,7 @@ private:
 
     double minX = 0.0;
     double minY = 0.0;
+    double coordinateSize = 0.0;
     float cellSize = 1.0f;
     double invCell = 1.0;
     int numX = 1;
@@ -140,6 +143,8 @@ private:
         return false;
     }
     void Enter(int cell, const entry_t& entry);
+    // How far beyond their path or area entries are entered.
+    double StoreSlack() const;
 
     zkPlaneCells layout;
     std::vector<cellHead_t> heads;  // per cell
