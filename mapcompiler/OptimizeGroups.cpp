@@ -433,11 +433,13 @@ bool PointBetween(const optVertex_t* p, const optVertex_t* a, const optVertex_t*
     return Dot2D(p->pv - a->pv, p->pv - b->pv) < 0.0f;
 }
 
+bool BoundsOverlap2D(const optPoint_t& a1, const optPoint_t& a2, const optPoint_t& b1, const optPoint_t& b2) {
+    return std::max(a1.x, a2.x) >= std::min(b1.x, b2.x) && std::max(b1.x, b2.x) >= std::min(a1.x, a2.x) &&
+           std::max(a1.y, a2.y) >= std::min(b1.y, b2.y) && std::max(b1.y, b2.y) >= std::min(a1.y, a2.y);
+}
+
 bool BoundsOverlap2D(const optVertex_t* a1, const optVertex_t* a2, const optVertex_t* b1, const optVertex_t* b2) {
-    return std::max(a1->pv.x, a2->pv.x) >= std::min(b1->pv.x, b2->pv.x) &&
-           std::max(b1->pv.x, b2->pv.x) >= std::min(a1->pv.x, a2->pv.x) &&
-           std::max(a1->pv.y, a2->pv.y) >= std::min(b1->pv.y, b2->pv.y) &&
-           std::max(b1->pv.y, b2->pv.y) >= std::min(a1->pv.y, a2->pv.y);
+    return BoundsOverlap2D(PointOf(a1), PointOf(a2), PointOf(b1), PointOf(b2));
 }
 
 void AddSourceTriangle(const dmapTri_t& tri, const zkVec3 axis[2]) {
@@ -603,9 +605,9 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
 }
 
 // Whether a-b crosses an island edge entered in the grid.
-bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optVertex_t* a, const optVertex_t* b) {
-    const edgeShape_t shape = ShapeOf(a, b, NextEdgeStamp());
-    return grid.ForSegment(a->pv, b->pv, [&shape](int id) {
+bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optPoint_t& a, const optPoint_t& b) {
+    const edgeShape_t shape = {a, b, NextEdgeStamp()};
+    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f), [&shape](int id) {
         edgeShape_t& other = opt.edgeShapes[id];
         if (other.stamp == shape.stamp) {
             return false;
@@ -615,8 +617,12 @@ bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optVertex_t* a, const optV
     });
 }
 
-bool CrossesIslandEdge(const optVertex_t* a, const optVertex_t* b) {
+bool CrossesIslandEdge(const optPoint_t& a, const optPoint_t& b) {
     return CrossesEdgeIn(opt.edgeGrid, a, b);
+}
+
+bool CrossesIslandEdge(const optVertex_t* a, const optVertex_t* b) {
+    return CrossesIslandEdge(PointOf(a), PointOf(b));
 }
 
 optEdge_t* AddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
@@ -674,7 +680,14 @@ optPoint_t PointAt(const zkVec3& p) {
 struct vertexFan_t {
     std::vector<double> angles;         // of the edges, increasing
     std::vector<float> reach;           // per sector k (edge k to k + 1): the longer side
-    std::vector<const optEdge_t*> far;  // per sector: the edge between the ends of its two sides, if closed
+    // Per sector: the ends of the edge between the ends of its two sides, if
+    // closed, kept here so that testing against it reads nothing else.
+    struct farSide_t {
+        bool closed;
+        optPoint_t a;  // the edge's first end
+        optPoint_t b;
+    };
+    std::vector<farSide_t> far;
     float maxReach = 0.0f;
 
     // Records every sector of vertex o (a spatial number); returns whether
@@ -710,7 +723,8 @@ struct vertexFan_t {
             closed = closed && side != nullptr;
             angles.push_back(p.angle);
             reach.push_back(std::max((pp - po).Length(), (pq - po).Length()));
-            far.push_back(side);
+            far.push_back(side == nullptr ? farSide_t{false, {}, {}}
+                                          : farSide_t{true, PointOf(side->vertA), PointOf(side->vertB)});
             maxReach = std::max(maxReach, reach.back());
         }
         return closed;
@@ -729,7 +743,7 @@ struct vertexFan_t {
     // length a quarter beyond their reach is far beyond what rounding can
     // blur; otherwise it is refused when it crosses one of their far sides,
     // by the very test the edge would meet when it is tried.
-    bool Refuses(const zkVec3& o, const zkVec3& v, float length, const optVertex_t* a, const optVertex_t* b) const {
+    bool Refuses(const zkVec3& o, const zkVec3& v, float length, const optPoint_t& a, const optPoint_t& b) const {
         const size_t n = angles.size();
         const double angle = SpokeAngle(o, v);
         const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
@@ -739,14 +753,14 @@ struct vertexFan_t {
         bool closed = true;
         for (const size_t k : nearbySectors) {
             nearby = std::max(nearby, reach[k]);
-            closed = closed && far[k] != nullptr;
+            closed = closed && far[k].closed;
         }
         if (closed && length > FAN_MARGIN * nearby) {
             return true;
         }
-        return std::any_of(nearbySectors, nearbySectors + 3, [this, a, b](size_t k) {
-            const optEdge_t* e = far[k];
-            return e != nullptr && BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB);
+        return std::any_of(nearbySectors, nearbySectors + 3, [this, &a, &b](size_t k) {
+            const farSide_t& side = far[k];
+            return side.closed && BoundsOverlap2D(a, b, side.a, side.b) && EdgesCross(a, b, side.a, side.b);
         });
     }
 
@@ -772,6 +786,7 @@ struct spatialVerts_t {
     std::vector<optVertex_t*> byPlace;  // in the island's order
     std::vector<int> place;             // by spatial number
     std::vector<zkVec3> pos;            // by spatial number
+    std::vector<int> vertNum;           // by spatial number
     zkPlanePointGrid grid;              // ids are spatial numbers
 
     explicit spatialVerts_t(const optIsland_t& island) {
@@ -787,14 +802,21 @@ struct spatialVerts_t {
         grid.Build(placePos);
         place = grid.IdsByCell();
         pos.resize(place.size());
+        vertNum.resize(place.size());
         for (size_t n = 0; n < place.size(); n++) {
             pos[n] = placePos[static_cast<size_t>(place[n])];
+            vertNum[n] = VertNum(byPlace[static_cast<size_t>(place[n])]);
         }
         grid.Build(pos);
     }
 
     int Count() const { return static_cast<int>(pos.size()); }
     optVertex_t* Vert(int n) const { return byPlace[static_cast<size_t>(place[static_cast<size_t>(n)])]; }
+    // As PointOf(Vert(n)) gives it, from the packed arrays.
+    optPoint_t Point(int n) const {
+        const zkVec3& p = pos[static_cast<size_t>(n)];
+        return {p.x, p.y, vertNum[static_cast<size_t>(n)]};
+    }
 };
 
 // Every vertex's links, oldest first, from its edge list; every edge of the
@@ -888,7 +910,7 @@ void AddInteriorEdges(optIsland_t& island) {
     }
     ringPoints_t ring;
     ring.Build(makers, sv.pos);
-    auto refused = [&](int from, int to, float length, const optVertex_t* a, const optVertex_t* b) {
+    auto refused = [&](int from, int to, float length, const optPoint_t& a, const optPoint_t& b) {
         const size_t k = static_cast<size_t>(from);
         return fans[k].Built() &&
                fans[k].Refuses(sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
@@ -904,15 +926,18 @@ void AddInteriorEdges(optIsland_t& island) {
         candidates.clear();
         for (const int a : makers) {
             const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
-            ring.grid.ForRing(pa, lo, hi, [&](int id) {
+            ring.grid.ForRing(pa, lo, hi, [&](int id, float x, float y) {
+                const float dx = pa.x - x;
+                const float dy = pa.y - y;
+                const float length = std::sqrt(dx * dx + dy * dy);
+                if (length < lo || length >= hi) {
+                    return;
+                }
                 const int b = ring.verts[static_cast<size_t>(id)];
                 if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
                     return;  // the pair is made once, by its lower active end
                 }
-                const zkVec3 d = pa - sv.pos[static_cast<size_t>(b)];
-                const float length = std::sqrt(d.x * d.x + d.y * d.y);
-                if (length < lo || length >= hi || length > refusedBeyond[static_cast<size_t>(a)] ||
-                    length > refusedBeyond[static_cast<size_t>(b)]) {
+                if (length > refusedBeyond[static_cast<size_t>(a)] || length > refusedBeyond[static_cast<size_t>(b)]) {
                     return;
                 }
                 const bool aFirst = sv.place[static_cast<size_t>(a)] < sv.place[static_cast<size_t>(b)];
@@ -920,9 +945,11 @@ void AddInteriorEdges(optIsland_t& island) {
                 const int second = aFirst ? b : a;
                 const int i = sv.place[static_cast<size_t>(first)];
                 const int j = sv.place[static_cast<size_t>(second)];
-                const optVertex_t* vi = sv.byPlace[static_cast<size_t>(i)];
-                const optVertex_t* vj = sv.byPlace[static_cast<size_t>(j)];
-                if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) && !CrossesIslandEdge(vi, vj)) {
+                const optPoint_t vi = sv.Point(first);
+                const optPoint_t vj = sv.Point(second);
+                // An edge already there is refused by the cheapest test.
+                if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) && LinkTo(links, a, b) == nullptr &&
+                    !CrossesIslandEdge(vi, vj)) {
                     candidates.push_back({i, j, length, first, second});
                 }
             });
@@ -937,7 +964,7 @@ void AddInteriorEdges(optIsland_t& island) {
         for (const edgeCandidate_t& c : candidates) {
             optVertex_t* a = sv.byPlace[static_cast<size_t>(c.i)];
             optVertex_t* b = sv.byPlace[static_cast<size_t>(c.j)];
-            if (LinkTo(links, c.vi, c.vj) != nullptr || CrossesEdgeIn(bandEdges, a, b)) {
+            if (LinkTo(links, c.vi, c.vj) != nullptr || CrossesEdgeIn(bandEdges, sv.Point(c.vi), sv.Point(c.vj))) {
                 continue;
             }
             const optEdge_t* e = AddNewEdge(island, a, b);
@@ -952,13 +979,15 @@ void AddInteriorEdges(optIsland_t& island) {
             break;
         }
         // A closed fan stays closed: edges are only added here. An open one
-        // can close only through a new edge at its vertex or at a neighbour.
+        // can close only through a new edge at its vertex or at a neighbour,
+        // and only with three spokes or more; until it is built again, the
+        // fan it had still refuses soundly.
         std::vector<int> still;
         for (const int a : makers) {
             const size_t k = static_cast<size_t>(a);
             if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
                 triedInBand[k] = band;
-                if (fans[k].Build(a, sv.pos, links)) {
+                if (links[k].size() >= 3 && fans[k].Build(a, sv.pos, links)) {
                     closed[k] = 1;
                     refusedBeyond[k] = fans[k].RefusedBeyond();
                 }

@@ -111,7 +111,10 @@ void zkPlanePointGrid::Build(const std::vector<zkVec3>& points) {
     }
     std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
     ids.resize(points.size());
+    packed.resize(points.size());
     for (size_t i = 0; i < points.size(); i++) {
-        ids[static_cast<size_t>(next[static_cast<size_t>(cellOf[i])]++)] = static_cast<int>(i);
+        const auto k = static_cast<size_t>(next[static_cast<size_t>(cellOf[i])]++);
+        ids[k] = static_cast<int>(i);
+        packed[k] = {points[i].x, points[i].y};
     }
 }

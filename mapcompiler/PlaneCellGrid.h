@@ -160,22 +160,30 @@ public:
     // Every id, cell by cell, rising within a cell.
     const std::vector<int>& IdsByCell() const { return ids; }
 
-    // Visits the ids of every cell that may hold a point whose distance from
-    // p (in x and y) is at least `inner` and below `outer`.
+    // Calls visit(id, x, y) for the points of every cell that may hold a
+    // point whose distance from p (in x and y) is at least `inner` and below
+    // `outer`, reading them in runs from packed copies.
     template <typename visit_t>
     void ForRing(const zkVec3& p, float inner, float outer, visit_t visit) const {
         layout.ForRingRuns(p, inner, outer, [this, &visit](int firstCell, int lastCell) {
             const int end = cellStart[static_cast<size_t>(lastCell) + 1];
             for (int k = cellStart[static_cast<size_t>(firstCell)]; k < end; k++) {
-                visit(ids[static_cast<size_t>(k)]);
+                const packedPoint_t& point = packed[static_cast<size_t>(k)];
+                visit(ids[static_cast<size_t>(k)], point.x, point.y);
             }
         });
     }
 
 private:
+    struct packedPoint_t {
+        float x;
+        float y;
+    };
+
     zkPlaneCells layout;
-    std::vector<int> cellStart;  // per cell, where its ids start in ids; one more at the end
-    std::vector<int> ids;        // cell by cell
+    std::vector<int> cellStart;           // per cell, where its ids start in ids; one more at the end
+    std::vector<int> ids;                 // cell by cell
+    std::vector<packedPoint_t> packed;    // the points of ids, in the same order
 };
 
 template <typename cellFn_t>
