@@ -97,12 +97,13 @@ struct edgeShape_t {
     uint32_t stamp;  // the last grid lookup that met the edge, so each is tested once
 };
 
-// A neighbour of a vertex in the candidate pass (by spatial number) and the
-// edge to it. Each vertex keeps them oldest first in a packed array, so the
-// passes over a vertex's edges there read no edge records.
+// A neighbour of a vertex in the candidate pass (by spatial number) and
+// which end of the edge between them it is. Each vertex keeps them oldest
+// first in a packed array, so the passes over a vertex's edges there read no
+// edge or vertex records.
 struct vertexLink_t {
     int other;
-    const optEdge_t* edge;
+    bool otherFirst;  // other is the edge's first end
 };
 using vertexLinks_t = std::vector<std::vector<vertexLink_t>>;
 
@@ -655,10 +656,10 @@ struct edgeCandidate_t {
     int vj;
 };
 
-const optEdge_t* LinkTo(const vertexLinks_t& links, int a, int b) {
+const vertexLink_t* LinkTo(const vertexLinks_t& links, int a, int b) {
     for (const vertexLink_t& link : links[static_cast<size_t>(a)]) {
         if (link.other == b) {
-            return link.edge;
+            return &link;
         }
     }
     return nullptr;
@@ -668,6 +669,47 @@ const optEdge_t* LinkTo(const vertexLinks_t& links, int a, int b) {
 optPoint_t PointAt(const zkVec3& p) {
     return {p.x, p.y, -1};
 }
+
+// The island's vertices that have edges, numbered cell by cell of a point
+// grid, so that the per-vertex data a vertex's neighbourhood reads lies
+// together; each keeps its place in the island's list, which orders pairs
+// of equal length.
+struct spatialVerts_t {
+    std::vector<optVertex_t*> byPlace;  // in the island's order
+    std::vector<int> place;             // by spatial number
+    std::vector<zkVec3> pos;            // by spatial number
+    std::vector<int> vertNum;           // by spatial number
+    zkPlanePointGrid grid;              // ids are spatial numbers
+
+    explicit spatialVerts_t(const optIsland_t& island) {
+        for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+            if (v->edges != nullptr) {
+                byPlace.push_back(v);
+            }
+        }
+        std::vector<zkVec3> placePos(byPlace.size());
+        for (size_t i = 0; i < byPlace.size(); i++) {
+            placePos[i] = byPlace[i]->pv;
+        }
+        grid.Build(placePos);
+        place = grid.IdsByCell();
+        pos.resize(place.size());
+        vertNum.resize(place.size());
+        for (size_t n = 0; n < place.size(); n++) {
+            pos[n] = placePos[static_cast<size_t>(place[n])];
+            vertNum[n] = VertNum(byPlace[static_cast<size_t>(place[n])]);
+        }
+        grid.Build(pos);
+    }
+
+    int Count() const { return static_cast<int>(pos.size()); }
+    optVertex_t* Vert(int n) const { return byPlace[static_cast<size_t>(place[static_cast<size_t>(n)])]; }
+    // As PointOf(Vert(n)) gives it, from the packed arrays.
+    optPoint_t Point(int n) const {
+        const zkVec3& p = pos[static_cast<size_t>(n)];
+        return {p.x, p.y, vertNum[static_cast<size_t>(n)]};
+    }
+};
 
 // A vertex's edges in angular order. A sector (between neighbouring edges)
 // is closed when the two edges close a triangle with the vertex (under half
@@ -692,11 +734,13 @@ struct vertexFan_t {
 
     // Records every sector of vertex o (a spatial number); returns whether
     // the fan is closed.
-    bool Build(int o, const std::vector<zkVec3>& pos, const vertexLinks_t& links) {
+    bool Build(int o, const spatialVerts_t& sv, const vertexLinks_t& links) {
         struct spoke_t {
             double angle;
             int v;
+            float length;
         };
+        const std::vector<zkVec3>& pos = sv.pos;
         static std::vector<spoke_t> spokes;  // reused: a fan is built again after most bands
         spokes.clear();
         const zkVec3& po = pos[static_cast<size_t>(o)];
@@ -704,7 +748,8 @@ struct vertexFan_t {
         // angle keep that order through the sort.
         const std::vector<vertexLink_t>& mine = links[static_cast<size_t>(o)];
         for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
-            spokes.push_back({SpokeAngle(po, pos[static_cast<size_t>(link->other)]), link->other});
+            const zkVec3& pv = pos[static_cast<size_t>(link->other)];
+            spokes.push_back({SpokeAngle(po, pv), link->other, (pv - po).Length()});
         }
         std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
         angles.clear();
@@ -717,14 +762,18 @@ struct vertexFan_t {
             const spoke_t& q = spokes[(k + 1) % spokes.size()];
             const zkVec3& pp = pos[static_cast<size_t>(p.v)];
             const zkVec3& pq = pos[static_cast<size_t>(q.v)];
-            const optEdge_t* side = p.angle == q.angle || !IsTriangleValid(PointAt(po), PointAt(pp), PointAt(pq))
-                                        ? nullptr
-                                        : LinkTo(links, p.v, q.v);
+            const vertexLink_t* side = p.angle == q.angle || !IsTriangleValid(PointAt(po), PointAt(pp), PointAt(pq))
+                                           ? nullptr
+                                           : LinkTo(links, p.v, q.v);
             closed = closed && side != nullptr;
             angles.push_back(p.angle);
-            reach.push_back(std::max((pp - po).Length(), (pq - po).Length()));
-            far.push_back(side == nullptr ? farSide_t{false, {}, {}}
-                                          : farSide_t{true, PointOf(side->vertA), PointOf(side->vertB)});
+            reach.push_back(std::max(p.length, q.length));
+            if (side == nullptr) {
+                far.push_back({false, {}, {}});
+            } else {
+                const optPoint_t ends[2] = {sv.Point(p.v), sv.Point(q.v)};
+                far.push_back({true, ends[side->otherFirst ? 1 : 0], ends[side->otherFirst ? 0 : 1]});
+            }
             maxReach = std::max(maxReach, reach.back());
         }
         return closed;
@@ -778,47 +827,6 @@ struct vertexFan_t {
     }
 };
 
-// The island's vertices that have edges, numbered cell by cell of a point
-// grid, so that the per-vertex data a vertex's neighbourhood reads lies
-// together; each keeps its place in the island's list, which orders pairs
-// of equal length.
-struct spatialVerts_t {
-    std::vector<optVertex_t*> byPlace;  // in the island's order
-    std::vector<int> place;             // by spatial number
-    std::vector<zkVec3> pos;            // by spatial number
-    std::vector<int> vertNum;           // by spatial number
-    zkPlanePointGrid grid;              // ids are spatial numbers
-
-    explicit spatialVerts_t(const optIsland_t& island) {
-        for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
-            if (v->edges != nullptr) {
-                byPlace.push_back(v);
-            }
-        }
-        std::vector<zkVec3> placePos(byPlace.size());
-        for (size_t i = 0; i < byPlace.size(); i++) {
-            placePos[i] = byPlace[i]->pv;
-        }
-        grid.Build(placePos);
-        place = grid.IdsByCell();
-        pos.resize(place.size());
-        vertNum.resize(place.size());
-        for (size_t n = 0; n < place.size(); n++) {
-            pos[n] = placePos[static_cast<size_t>(place[n])];
-            vertNum[n] = VertNum(byPlace[static_cast<size_t>(place[n])]);
-        }
-        grid.Build(pos);
-    }
-
-    int Count() const { return static_cast<int>(pos.size()); }
-    optVertex_t* Vert(int n) const { return byPlace[static_cast<size_t>(place[static_cast<size_t>(n)])]; }
-    // As PointOf(Vert(n)) gives it, from the packed arrays.
-    optPoint_t Point(int n) const {
-        const zkVec3& p = pos[static_cast<size_t>(n)];
-        return {p.x, p.y, vertNum[static_cast<size_t>(n)]};
-    }
-};
-
 // Every vertex's links, oldest first, from its edge list; every edge of the
 // island's vertices joins two that have edges, so both ends are numbered.
 void GatherLinks(const spatialVerts_t& sv, vertexLinks_t& links) {
@@ -835,7 +843,7 @@ void GatherLinks(const spatialVerts_t& sv, vertexLinks_t& links) {
         mine.clear();
         const optVertex_t* v = sv.Vert(n);
         for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
-            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], e});
+            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], e->vertA != v});
         }
         std::reverse(mine.begin(), mine.end());
     }
@@ -969,8 +977,8 @@ void AddInteriorEdges(optIsland_t& island) {
             }
             const optEdge_t* e = AddNewEdge(island, a, b);
             bandEdges.AddSegment(EdgeNum(e), a->pv, b->pv);
-            links[static_cast<size_t>(c.vi)].push_back({c.vj, e});
-            links[static_cast<size_t>(c.vj)].push_back({c.vi, e});
+            links[static_cast<size_t>(c.vi)].push_back({c.vj, false});
+            links[static_cast<size_t>(c.vj)].push_back({c.vi, true});
             linkedInBand[static_cast<size_t>(c.vi)] = band;
             linkedInBand[static_cast<size_t>(c.vj)] = band;
             added++;
@@ -987,7 +995,7 @@ void AddInteriorEdges(optIsland_t& island) {
             const size_t k = static_cast<size_t>(a);
             if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
                 triedInBand[k] = band;
-                if (links[k].size() >= 3 && fans[k].Build(a, sv.pos, links)) {
+                if (links[k].size() >= 3 && fans[k].Build(a, sv, links)) {
                     closed[k] = 1;
                     refusedBeyond[k] = fans[k].RefusedBeyond();
                 }
