@@ -956,8 +956,8 @@ void AddInteriorEdges(optIsland_t& island) {
                 const optPoint_t vi = sv.Point(first);
                 const optPoint_t vj = sv.Point(second);
                 // An edge already there is refused by the cheapest test.
-                if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) && LinkTo(links, a, b) == nullptr &&
-                    !CrossesIslandEdge(vi, vj)) {
+                if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) &&
+                    LinkTo(links, a, b) == nullptr && !CrossesIslandEdge(vi, vj)) {
                     candidates.push_back({i, j, length, first, second});
                 }
             });
