@@ -861,6 +861,59 @@ bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const ve
     });
 }
 
+// Per vertex of the candidate pass: how many edges join two of its
+// neighbours. A closed fan has one between each two neighbouring spokes, so
+// a fan with fewer than it has spokes (or fewer than three spokes) cannot
+// close and is not built again; the one it had still refuses soundly, as
+// edges are only added.
+class neighbourSides_t {
+public:
+    neighbourSides_t(const vertexLinks_t& links, int numVerts)
+        : sides(static_cast<size_t>(numVerts), 0), markedBy(static_cast<size_t>(numVerts), -1) {
+        for (int o = 0; o < numVerts; o++) {
+            MarkNeighbours(o, links);
+            int twice = 0;
+            for (const vertexLink_t& p : links[static_cast<size_t>(o)]) {
+                for (const vertexLink_t& q : links[static_cast<size_t>(p.other)]) {
+                    twice += markedBy[static_cast<size_t>(q.other)] == mark ? 1 : 0;
+                }
+            }
+            sides[static_cast<size_t>(o)] = twice / 2;
+        }
+    }
+
+    // Counts the edge u-v, not yet among the links.
+    void AddEdge(int u, int v, const vertexLinks_t& links) {
+        MarkNeighbours(u, links);
+        int common = 0;
+        for (const vertexLink_t& w : links[static_cast<size_t>(v)]) {
+            if (markedBy[static_cast<size_t>(w.other)] == mark) {
+                sides[static_cast<size_t>(w.other)]++;
+                common++;
+            }
+        }
+        sides[static_cast<size_t>(u)] += common;
+        sides[static_cast<size_t>(v)] += common;
+    }
+
+    bool MayClose(int o, const vertexLinks_t& links) const {
+        const size_t spokes = links[static_cast<size_t>(o)].size();
+        return spokes >= 3 && static_cast<size_t>(sides[static_cast<size_t>(o)]) >= spokes;
+    }
+
+private:
+    void MarkNeighbours(int o, const vertexLinks_t& links) {
+        mark++;
+        for (const vertexLink_t& p : links[static_cast<size_t>(o)]) {
+            markedBy[static_cast<size_t>(p.other)] = mark;
+        }
+    }
+
+    std::vector<int> sides;
+    std::vector<int> markedBy;  // the last mark that reached each vertex
+    int mark = 0;
+};
+
 // The vertices still making candidates, in a point grid of their own. One
 // that has stopped refuses every longer candidate, so leaving it out of the
 // rings changes nothing and spares reading it in every later band.
@@ -896,6 +949,7 @@ void AddInteriorEdges(optIsland_t& island) {
     const int numVerts = sv.Count();
     vertexLinks_t& links = opt.links;
     GatherLinks(sv, links);
+    neighbourSides_t sides(links, numVerts);
     // Per vertex: the last band that gave it an edge; its edges so far are
     // all older than the first attempt to close its fan.
     std::vector<int> linkedInBand(sv.pos.size(), 0);
@@ -977,6 +1031,7 @@ void AddInteriorEdges(optIsland_t& island) {
             }
             const optEdge_t* e = AddNewEdge(island, a, b);
             bandEdges.AddSegment(EdgeNum(e), a->pv, b->pv);
+            sides.AddEdge(c.vi, c.vj, links);
             links[static_cast<size_t>(c.vi)].push_back({c.vj, false});
             links[static_cast<size_t>(c.vj)].push_back({c.vi, true});
             linkedInBand[static_cast<size_t>(c.vi)] = band;
@@ -995,7 +1050,7 @@ void AddInteriorEdges(optIsland_t& island) {
             const size_t k = static_cast<size_t>(a);
             if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
                 triedInBand[k] = band;
-                if (links[k].size() >= 3 && fans[k].Build(a, sv, links)) {
+                if (sides.MayClose(a, links) && fans[k].Build(a, sv, links)) {
                     closed[k] = 1;
                     refusedBeyond[k] = fans[k].RefusedBeyond();
                 }
