@@ -26,6 +26,7 @@
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapDraw.h"
 #include "mapcompiler/DmapStages.h"
+#include "mapcompiler/OptimizeLinks.h"
 #include "mapcompiler/PlaneCellGrid.h"
 
 namespace {
@@ -97,16 +98,6 @@ struct edgeShape_t {
     uint32_t stamp;  // the last grid lookup that met the edge, so each is tested once
 };
 
-// A neighbour of a vertex in the candidate pass (by spatial number) and
-// which end of the edge between them it is. Each vertex keeps them oldest
-// first in a packed array, so the passes over a vertex's edges there read no
-// edge or vertex records.
-struct vertexLink_t {
-    int other;
-    bool otherFirst;  // other is the edge's first end
-};
-using vertexLinks_t = std::vector<std::vector<vertexLink_t>>;
-
 struct sourceEdge_t {
     optVertex_t* v[2];
     std::vector<optVertex_t*> crossings;
@@ -135,7 +126,7 @@ struct optimizerTables_t {
     // The edges added in the current band of the candidate pass.
     zkPlaneCellGrid bandEdgeGrid;
     // Per spatial number of the candidate pass; arrays keep their room.
-    vertexLinks_t links;
+    zkVertexLinks links;
     uint32_t stamp = 0;  // the last edge lookup's
 
     void Reset() {
@@ -656,15 +647,6 @@ struct edgeCandidate_t {
     int vj;
 };
 
-const vertexLink_t* LinkTo(const vertexLinks_t& links, int a, int b) {
-    for (const vertexLink_t& link : links[static_cast<size_t>(a)]) {
-        if (link.other == b) {
-            return &link;
-        }
-    }
-    return nullptr;
-}
-
 // A position alone, for the tests that read no vertex numbers.
 optPoint_t PointAt(const zkVec3& p) {
     return {p.x, p.y, -1};
@@ -734,7 +716,7 @@ struct vertexFan_t {
 
     // Records every sector of vertex o (a spatial number); returns whether
     // the fan is closed.
-    bool Build(int o, const spatialVerts_t& sv, const vertexLinks_t& links) {
+    bool Build(int o, const spatialVerts_t& sv, const zkVertexLinks& links) {
         struct spoke_t {
             double angle;
             int v;
@@ -746,7 +728,7 @@ struct vertexFan_t {
         const zkVec3& po = pos[static_cast<size_t>(o)];
         // Newest first, as the vertex's edge list runs: spokes of equal
         // angle keep that order through the sort.
-        const std::vector<vertexLink_t>& mine = links[static_cast<size_t>(o)];
+        const std::vector<zkVertexLink>& mine = links[static_cast<size_t>(o)];
         for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
             const zkVec3& pv = pos[static_cast<size_t>(link->other)];
             spokes.push_back({SpokeAngle(po, pv), link->other, (pv - po).Length()});
@@ -762,9 +744,9 @@ struct vertexFan_t {
             const spoke_t& q = spokes[(k + 1) % spokes.size()];
             const zkVec3& pp = pos[static_cast<size_t>(p.v)];
             const zkVec3& pq = pos[static_cast<size_t>(q.v)];
-            const vertexLink_t* side = p.angle == q.angle || !IsTriangleValid(PointAt(po), PointAt(pp), PointAt(pq))
+            const zkVertexLink* side = p.angle == q.angle || !IsTriangleValid(PointAt(po), PointAt(pp), PointAt(pq))
                                            ? nullptr
-                                           : LinkTo(links, p.v, q.v);
+                                           : FindVertexLink(links, p.v, q.v);
             closed = closed && side != nullptr;
             angles.push_back(p.angle);
             reach.push_back(std::max(p.length, q.length));
@@ -829,7 +811,7 @@ struct vertexFan_t {
 
 // Every vertex's links, oldest first, from its edge list; every edge of the
 // island's vertices joins two that have edges, so both ends are numbered.
-void GatherLinks(const spatialVerts_t& sv, vertexLinks_t& links) {
+void GatherLinks(const spatialVerts_t& sv, zkVertexLinks& links) {
     std::vector<int> numberOf(static_cast<size_t>(opt.numVerts), -1);
     for (int n = 0; n < sv.Count(); n++) {
         numberOf[static_cast<size_t>(VertNum(sv.Vert(n)))] = n;
@@ -839,7 +821,7 @@ void GatherLinks(const spatialVerts_t& sv, vertexLinks_t& links) {
     }
     const char* mislinked = "TryAddNewEdge: mislinked edge";
     for (int n = 0; n < sv.Count(); n++) {
-        std::vector<vertexLink_t>& mine = links[static_cast<size_t>(n)];
+        std::vector<zkVertexLink>& mine = links[static_cast<size_t>(n)];
         mine.clear();
         const optVertex_t* v = sv.Vert(n);
         for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
@@ -851,68 +833,15 @@ void GatherLinks(const spatialVerts_t& sv, vertexLinks_t& links) {
 
 // Whether vertex n or a vertex it has an edge to gained an edge after the
 // given band of the candidate pass.
-bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const vertexLinks_t& links) {
+bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const zkVertexLinks& links) {
     if (linkedInBand[static_cast<size_t>(n)] > band) {
         return true;
     }
-    const std::vector<vertexLink_t>& mine = links[static_cast<size_t>(n)];
-    return std::any_of(mine.begin(), mine.end(), [band, &linkedInBand](const vertexLink_t& link) {
+    const std::vector<zkVertexLink>& mine = links[static_cast<size_t>(n)];
+    return std::any_of(mine.begin(), mine.end(), [band, &linkedInBand](const zkVertexLink& link) {
         return linkedInBand[static_cast<size_t>(link.other)] > band;
     });
 }
-
-// Per vertex of the candidate pass: how many edges join two of its
-// neighbours. A closed fan has one between each two neighbouring spokes, so
-// a fan with fewer than it has spokes (or fewer than three spokes) cannot
-// close and is not built again; the one it had still refuses soundly, as
-// edges are only added.
-class neighbourSides_t {
-public:
-    neighbourSides_t(const vertexLinks_t& links, int numVerts)
-        : sides(static_cast<size_t>(numVerts), 0), markedBy(static_cast<size_t>(numVerts), -1) {
-        for (int o = 0; o < numVerts; o++) {
-            MarkNeighbours(o, links);
-            int twice = 0;
-            for (const vertexLink_t& p : links[static_cast<size_t>(o)]) {
-                for (const vertexLink_t& q : links[static_cast<size_t>(p.other)]) {
-                    twice += markedBy[static_cast<size_t>(q.other)] == mark ? 1 : 0;
-                }
-            }
-            sides[static_cast<size_t>(o)] = twice / 2;
-        }
-    }
-
-    // Counts the edge u-v, not yet among the links.
-    void AddEdge(int u, int v, const vertexLinks_t& links) {
-        MarkNeighbours(u, links);
-        int common = 0;
-        for (const vertexLink_t& w : links[static_cast<size_t>(v)]) {
-            if (markedBy[static_cast<size_t>(w.other)] == mark) {
-                sides[static_cast<size_t>(w.other)]++;
-                common++;
-            }
-        }
-        sides[static_cast<size_t>(u)] += common;
-        sides[static_cast<size_t>(v)] += common;
-    }
-
-    bool MayClose(int o, const vertexLinks_t& links) const {
-        const size_t spokes = links[static_cast<size_t>(o)].size();
-        return spokes >= 3 && static_cast<size_t>(sides[static_cast<size_t>(o)]) >= spokes;
-    }
-
-private:
-    void MarkNeighbours(int o, const vertexLinks_t& links) {
-        mark++;
-        for (const vertexLink_t& p : links[static_cast<size_t>(o)]) {
-            markedBy[static_cast<size_t>(p.other)] = mark;
-        }
-    }
-
-    std::vector<int> sides;
-    std::vector<int> markedBy;  // the last mark that reached each vertex
-    int mark = 0;
-};
 
 // The vertices still making candidates, in a point grid of their own. One
 // that has stopped refuses every longer candidate, so leaving it out of the
@@ -947,9 +876,9 @@ struct ringPoints_t {
 void AddInteriorEdges(optIsland_t& island) {
     const spatialVerts_t sv(island);
     const int numVerts = sv.Count();
-    vertexLinks_t& links = opt.links;
+    zkVertexLinks& links = opt.links;
     GatherLinks(sv, links);
-    neighbourSides_t sides(links, numVerts);
+    zkNeighbourSides sides(links, numVerts);
     // Per vertex: the last band that gave it an edge; its edges so far are
     // all older than the first attempt to close its fan.
     std::vector<int> linkedInBand(sv.pos.size(), 0);
@@ -1011,7 +940,7 @@ void AddInteriorEdges(optIsland_t& island) {
                 const optPoint_t vj = sv.Point(second);
                 // An edge already there is refused by the cheapest test.
                 if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) &&
-                    LinkTo(links, a, b) == nullptr && !CrossesIslandEdge(vi, vj)) {
+                    FindVertexLink(links, a, b) == nullptr && !CrossesIslandEdge(vi, vj)) {
                     candidates.push_back({i, j, length, first, second});
                 }
             });
@@ -1026,7 +955,8 @@ void AddInteriorEdges(optIsland_t& island) {
         for (const edgeCandidate_t& c : candidates) {
             optVertex_t* a = sv.byPlace[static_cast<size_t>(c.i)];
             optVertex_t* b = sv.byPlace[static_cast<size_t>(c.j)];
-            if (LinkTo(links, c.vi, c.vj) != nullptr || CrossesEdgeIn(bandEdges, sv.Point(c.vi), sv.Point(c.vj))) {
+            if (FindVertexLink(links, c.vi, c.vj) != nullptr ||
+                CrossesEdgeIn(bandEdges, sv.Point(c.vi), sv.Point(c.vj))) {
                 continue;
             }
             const optEdge_t* e = AddNewEdge(island, a, b);
@@ -1043,8 +973,8 @@ void AddInteriorEdges(optIsland_t& island) {
         }
         // A closed fan stays closed: edges are only added here. An open one
         // can close only through a new edge at its vertex or at a neighbour,
-        // and only with three spokes or more; until it is built again, the
-        // fan it had still refuses soundly.
+        // and only once enough edges join its neighbours; until it is built
+        // again, the fan it had still refuses soundly.
         std::vector<int> still;
         for (const int a : makers) {
             const size_t k = static_cast<size_t>(a);
