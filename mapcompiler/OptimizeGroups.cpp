@@ -26,6 +26,7 @@
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapDraw.h"
 #include "mapcompiler/DmapStages.h"
+#include "mapcompiler/OptimizeLinks.h"
 #include "mapcompiler/PlaneCellGrid.h"
 
 namespace {
@@ -51,7 +52,6 @@ struct optVertex_t {
     optEdge_t* edges;
     optVertex_t* islandLink;
     bool emitted;
-    int linkedInBand;  // the last band of the candidate pass that gave it an edge
     zkDrawVert v;
 };
 
@@ -125,6 +125,8 @@ struct optimizerTables_t {
     zkPlaneCellGrid sourceEdgeGrid;
     // The edges added in the current band of the candidate pass.
     zkPlaneCellGrid bandEdgeGrid;
+    // Per spatial number of the candidate pass; arrays keep their room.
+    zkVertexLinks links;
     uint32_t stamp = 0;  // the last edge lookup's
 
     void Reset() {
@@ -423,11 +425,13 @@ bool PointBetween(const optVertex_t* p, const optVertex_t* a, const optVertex_t*
     return Dot2D(p->pv - a->pv, p->pv - b->pv) < 0.0f;
 }
 
+bool BoundsOverlap2D(const optPoint_t& a1, const optPoint_t& a2, const optPoint_t& b1, const optPoint_t& b2) {
+    return std::max(a1.x, a2.x) >= std::min(b1.x, b2.x) && std::max(b1.x, b2.x) >= std::min(a1.x, a2.x) &&
+           std::max(a1.y, a2.y) >= std::min(b1.y, b2.y) && std::max(b1.y, b2.y) >= std::min(a1.y, a2.y);
+}
+
 bool BoundsOverlap2D(const optVertex_t* a1, const optVertex_t* a2, const optVertex_t* b1, const optVertex_t* b2) {
-    return std::max(a1->pv.x, a2->pv.x) >= std::min(b1->pv.x, b2->pv.x) &&
-           std::max(b1->pv.x, b2->pv.x) >= std::min(a1->pv.x, a2->pv.x) &&
-           std::max(a1->pv.y, a2->pv.y) >= std::min(b1->pv.y, b2->pv.y) &&
-           std::max(b1->pv.y, b2->pv.y) >= std::min(a1->pv.y, a2->pv.y);
+    return BoundsOverlap2D(PointOf(a1), PointOf(a2), PointOf(b1), PointOf(b2));
 }
 
 void AddSourceTriangle(const dmapTri_t& tri, const zkVec3 axis[2]) {
@@ -593,9 +597,9 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
 }
 
 // Whether a-b crosses an island edge entered in the grid.
-bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optVertex_t* a, const optVertex_t* b) {
-    const edgeShape_t shape = ShapeOf(a, b, NextEdgeStamp());
-    return grid.ForSegment(a->pv, b->pv, [&shape](int id) {
+bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optPoint_t& a, const optPoint_t& b) {
+    const edgeShape_t shape = {a, b, NextEdgeStamp()};
+    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f), [&shape](int id) {
         edgeShape_t& other = opt.edgeShapes[id];
         if (other.stamp == shape.stamp) {
             return false;
@@ -605,8 +609,12 @@ bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optVertex_t* a, const optV
     });
 }
 
-bool CrossesIslandEdge(const optVertex_t* a, const optVertex_t* b) {
+bool CrossesIslandEdge(const optPoint_t& a, const optPoint_t& b) {
     return CrossesEdgeIn(opt.edgeGrid, a, b);
+}
+
+bool CrossesIslandEdge(const optVertex_t* a, const optVertex_t* b) {
+    return CrossesIslandEdge(PointOf(a), PointOf(b));
 }
 
 optEdge_t* AddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
@@ -635,6 +643,54 @@ struct edgeCandidate_t {
     int i;  // places in the island's vertex list, i < j
     int j;
     float length;
+    int vi;  // the spatial numbers of places i and j
+    int vj;
+};
+
+// A position alone, for the tests that read no vertex numbers.
+optPoint_t PointAt(const zkVec3& p) {
+    return {p.x, p.y, -1};
+}
+
+// The island's vertices that have edges, numbered cell by cell of a point
+// grid, so that the per-vertex data a vertex's neighbourhood reads lies
+// together; each keeps its place in the island's list, which orders pairs
+// of equal length.
+struct spatialVerts_t {
+    std::vector<optVertex_t*> byPlace;  // in the island's order
+    std::vector<int> place;             // by spatial number
+    std::vector<zkVec3> pos;            // by spatial number
+    std::vector<int> vertNum;           // by spatial number
+    zkPlanePointGrid grid;              // ids are spatial numbers
+
+    explicit spatialVerts_t(const optIsland_t& island) {
+        for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
+            if (v->edges != nullptr) {
+                byPlace.push_back(v);
+            }
+        }
+        std::vector<zkVec3> placePos(byPlace.size());
+        for (size_t i = 0; i < byPlace.size(); i++) {
+            placePos[i] = byPlace[i]->pv;
+        }
+        grid.Build(placePos);
+        place = grid.IdsByCell();
+        pos.resize(place.size());
+        vertNum.resize(place.size());
+        for (size_t n = 0; n < place.size(); n++) {
+            pos[n] = placePos[static_cast<size_t>(place[n])];
+            vertNum[n] = VertNum(byPlace[static_cast<size_t>(place[n])]);
+        }
+        grid.Build(pos);
+    }
+
+    int Count() const { return static_cast<int>(pos.size()); }
+    optVertex_t* Vert(int n) const { return byPlace[static_cast<size_t>(place[static_cast<size_t>(n)])]; }
+    // As PointOf(Vert(n)) gives it, from the packed arrays.
+    optPoint_t Point(int n) const {
+        const zkVec3& p = pos[static_cast<size_t>(n)];
+        return {p.x, p.y, vertNum[static_cast<size_t>(n)]};
+    }
 };
 
 // A vertex's edges in angular order. A sector (between neighbouring edges)
@@ -648,21 +704,34 @@ struct edgeCandidate_t {
 struct vertexFan_t {
     std::vector<double> angles;         // of the edges, increasing
     std::vector<float> reach;           // per sector k (edge k to k + 1): the longer side
-    std::vector<const optEdge_t*> far;  // per sector: the edge between the ends of its two sides, if closed
+    // Per sector: the ends of the edge between the ends of its two sides, if
+    // closed, kept here so that testing against it reads nothing else.
+    struct farSide_t {
+        bool closed;
+        optPoint_t a;  // the edge's first end
+        optPoint_t b;
+    };
+    std::vector<farSide_t> far;
     float maxReach = 0.0f;
 
-    // Records every sector; returns whether the fan is closed.
-    bool Build(const optVertex_t* o) {
+    // Records every sector of vertex o (a spatial number); returns whether
+    // the fan is closed.
+    bool Build(int o, const spatialVerts_t& sv, const zkVertexLinks& links) {
         struct spoke_t {
             double angle;
-            const optVertex_t* v;
+            int v;
+            float length;
         };
+        const std::vector<zkVec3>& pos = sv.pos;
         static std::vector<spoke_t> spokes;  // reused: a fan is built again after most bands
         spokes.clear();
-        const char* mislinked = "TryAddNewEdge: mislinked edge";
-        for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
-            const optVertex_t* v = OtherEnd(e, o);
-            spokes.push_back({SpokeAngle(o, v), v});
+        const zkVec3& po = pos[static_cast<size_t>(o)];
+        // Newest first, as the vertex's edge list runs: spokes of equal
+        // angle keep that order through the sort.
+        const std::vector<zkVertexLink>& mine = links[static_cast<size_t>(o)];
+        for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
+            const zkVec3& pv = pos[static_cast<size_t>(link->other)];
+            spokes.push_back({SpokeAngle(po, pv), link->other, (pv - po).Length()});
         }
         std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
         angles.clear();
@@ -673,12 +742,20 @@ struct vertexFan_t {
         for (size_t k = 0; k < spokes.size(); k++) {
             const spoke_t& p = spokes[k];
             const spoke_t& q = spokes[(k + 1) % spokes.size()];
-            const optEdge_t* side = p.angle == q.angle || !IsTriangleValid(o, p.v, q.v) ? nullptr
-                                                                                        : EdgeTo(p.v, q.v, mislinked);
+            const zkVec3& pp = pos[static_cast<size_t>(p.v)];
+            const zkVec3& pq = pos[static_cast<size_t>(q.v)];
+            const zkVertexLink* side = p.angle == q.angle || !IsTriangleValid(PointAt(po), PointAt(pp), PointAt(pq))
+                                           ? nullptr
+                                           : FindVertexLink(links, p.v, q.v);
             closed = closed && side != nullptr;
             angles.push_back(p.angle);
-            reach.push_back(std::max((p.v->pv - o->pv).Length(), (q.v->pv - o->pv).Length()));
-            far.push_back(side);
+            reach.push_back(std::max(p.length, q.length));
+            if (side == nullptr) {
+                far.push_back({false, {}, {}});
+            } else {
+                const optPoint_t ends[2] = {sv.Point(p.v), sv.Point(q.v)};
+                far.push_back({true, ends[side->otherFirst ? 1 : 0], ends[side->otherFirst ? 0 : 1]});
+            }
             maxReach = std::max(maxReach, reach.back());
         }
         return closed;
@@ -697,8 +774,7 @@ struct vertexFan_t {
     // length a quarter beyond their reach is far beyond what rounding can
     // blur; otherwise it is refused when it crosses one of their far sides,
     // by the very test the edge would meet when it is tried.
-    bool Refuses(const optVertex_t* o, const optVertex_t* v, float length, const optVertex_t* a,
-                 const optVertex_t* b) const {
+    bool Refuses(const zkVec3& o, const zkVec3& v, float length, const optPoint_t& a, const optPoint_t& b) const {
         const size_t n = angles.size();
         const double angle = SpokeAngle(o, v);
         const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
@@ -708,23 +784,23 @@ struct vertexFan_t {
         bool closed = true;
         for (const size_t k : nearbySectors) {
             nearby = std::max(nearby, reach[k]);
-            closed = closed && far[k] != nullptr;
+            closed = closed && far[k].closed;
         }
         if (closed && length > FAN_MARGIN * nearby) {
             return true;
         }
-        return std::any_of(nearbySectors, nearbySectors + 3, [this, a, b](size_t k) {
-            const optEdge_t* e = far[k];
-            return e != nullptr && BoundsOverlap2D(a, b, e->vertA, e->vertB) && EdgesCross(a, b, e->vertA, e->vertB);
+        return std::any_of(nearbySectors, nearbySectors + 3, [this, &a, &b](size_t k) {
+            const farSide_t& side = far[k];
+            return side.closed && BoundsOverlap2D(a, b, side.a, side.b) && EdgesCross(a, b, side.a, side.b);
         });
     }
 
     // Grows with the direction's angle from o as atan2 would, from -2 (half
     // a turn clockwise) to 2 (half a turn anticlockwise), at a fraction of
     // its cost. o and v are different positions.
-    static double SpokeAngle(const optVertex_t* o, const optVertex_t* v) {
-        const double dx = static_cast<double>(v->pv.x) - o->pv.x;
-        const double dy = static_cast<double>(v->pv.y) - o->pv.y;
+    static double SpokeAngle(const zkVec3& o, const zkVec3& v) {
+        const double dx = static_cast<double>(v.x) - o.x;
+        const double dy = static_cast<double>(v.y) - o.y;
         const double slope = dy / (std::fabs(dx) + std::fabs(dy));
         if (dx >= 0.0) {
             return slope;
@@ -733,52 +809,58 @@ struct vertexFan_t {
     }
 };
 
-// Whether v or a vertex it has an edge to gained an edge after the given
-// band of the candidate pass.
-bool LinkedSince(const optVertex_t* v, int band) {
-    if (v->linkedInBand > band) {
-        return true;
+// Every vertex's links, oldest first, from its edge list; every edge of the
+// island's vertices joins two that have edges, so both ends are numbered.
+void GatherLinks(const spatialVerts_t& sv, zkVertexLinks& links) {
+    std::vector<int> numberOf(static_cast<size_t>(opt.numVerts), -1);
+    for (int n = 0; n < sv.Count(); n++) {
+        numberOf[static_cast<size_t>(VertNum(sv.Vert(n)))] = n;
+    }
+    if (links.size() < static_cast<size_t>(sv.Count())) {
+        links.resize(static_cast<size_t>(sv.Count()));
     }
     const char* mislinked = "TryAddNewEdge: mislinked edge";
-    for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
-        if (OtherEnd(e, v)->linkedInBand > band) {
-            return true;
+    for (int n = 0; n < sv.Count(); n++) {
+        std::vector<zkVertexLink>& mine = links[static_cast<size_t>(n)];
+        mine.clear();
+        const optVertex_t* v = sv.Vert(n);
+        for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
+            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], e->vertA != v});
         }
+        std::reverse(mine.begin(), mine.end());
     }
-    return false;
 }
 
-// The island's vertices that have edges, numbered cell by cell of a point
-// grid, so that the per-vertex data a vertex's neighbourhood reads lies
-// together; each keeps its place in the island's list, which orders pairs
-// of equal length.
-struct spatialVerts_t {
-    std::vector<optVertex_t*> byPlace;  // in the island's order
-    std::vector<int> place;             // by spatial number
-    std::vector<zkVec3> pos;            // by spatial number
-    zkPlanePointGrid grid;              // ids are spatial numbers
+// Whether vertex n or a vertex it has an edge to gained an edge after the
+// given band of the candidate pass.
+bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const zkVertexLinks& links) {
+    if (linkedInBand[static_cast<size_t>(n)] > band) {
+        return true;
+    }
+    const std::vector<zkVertexLink>& mine = links[static_cast<size_t>(n)];
+    return std::any_of(mine.begin(), mine.end(), [band, &linkedInBand](const zkVertexLink& link) {
+        return linkedInBand[static_cast<size_t>(link.other)] > band;
+    });
+}
 
-    explicit spatialVerts_t(const optIsland_t& island) {
-        for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
-            if (v->edges != nullptr) {
-                byPlace.push_back(v);
-            }
+// The vertices still making candidates, in a point grid of their own. One
+// that has stopped refuses every longer candidate, so leaving it out of the
+// rings changes nothing and spares reading it in every later band.
+struct ringPoints_t {
+    zkPlanePointGrid grid;
+    std::vector<int> verts;  // spatial numbers, by grid id
+
+    void Build(const std::vector<int>& makers, const std::vector<zkVec3>& pos) {
+        verts = makers;
+        std::vector<zkVec3> points(makers.size());
+        for (size_t k = 0; k < makers.size(); k++) {
+            points[k] = pos[static_cast<size_t>(makers[k])];
         }
-        std::vector<zkVec3> placePos(byPlace.size());
-        for (size_t i = 0; i < byPlace.size(); i++) {
-            placePos[i] = byPlace[i]->pv;
-        }
-        grid.Build(placePos);
-        place = grid.IdsByCell();
-        pos.resize(place.size());
-        for (size_t n = 0; n < place.size(); n++) {
-            pos[n] = placePos[static_cast<size_t>(place[n])];
-        }
-        grid.Build(pos);
+        grid.Build(points);
     }
 
-    int Count() const { return static_cast<int>(pos.size()); }
-    optVertex_t* Vert(int n) const { return byPlace[static_cast<size_t>(place[static_cast<size_t>(n)])]; }
+    // Once a quarter of the vertices in the grid have stopped.
+    bool WorthRebuilding(const std::vector<int>& makers) const { return 4 * makers.size() <= 3 * verts.size(); }
 };
 
 // Every pair of vertices is a candidate, tried shortest first; equal lengths
@@ -792,11 +874,14 @@ struct spatialVerts_t {
 // only added meanwhile; what is left is tried in order against the edges
 // added since.
 void AddInteriorEdges(optIsland_t& island) {
-    for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
-        v->linkedInBand = 0;  // its edges so far are all older than the first attempt to close its fan
-    }
     const spatialVerts_t sv(island);
     const int numVerts = sv.Count();
+    zkVertexLinks& links = opt.links;
+    GatherLinks(sv, links);
+    zkNeighbourSides sides(links, numVerts);
+    // Per vertex: the last band that gave it an edge; its edges so far are
+    // all older than the first attempt to close its fan.
+    std::vector<int> linkedInBand(sv.pos.size(), 0);
     zkBounds bounds;
     bounds.Clear();
     for (const zkVec3& p : sv.pos) {
@@ -814,9 +899,12 @@ void AddInteriorEdges(optIsland_t& island) {
     for (int n = 0; n < numVerts; n++) {
         makers[static_cast<size_t>(n)] = n;
     }
-    auto refused = [&](int from, int to, float length, const optVertex_t* a, const optVertex_t* b) {
+    ringPoints_t ring;
+    ring.Build(makers, sv.pos);
+    auto refused = [&](int from, int to, float length, const optPoint_t& a, const optPoint_t& b) {
         const size_t k = static_cast<size_t>(from);
-        return fans[k].Built() && fans[k].Refuses(sv.Vert(from), sv.Vert(to), length, a, b);
+        return fans[k].Built() &&
+               fans[k].Refuses(sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
     };
     std::vector<edgeCandidate_t> candidates;
     // The edges added in the current band: the only ones a candidate left
@@ -829,24 +917,31 @@ void AddInteriorEdges(optIsland_t& island) {
         candidates.clear();
         for (const int a : makers) {
             const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
-            sv.grid.ForRing(pa, lo, hi, [&](int b) {
+            ring.grid.ForRing(pa, lo, hi, [&](int id, float x, float y) {
+                const float dx = pa.x - x;
+                const float dy = pa.y - y;
+                const float length = std::sqrt(dx * dx + dy * dy);
+                if (length < lo || length >= hi) {
+                    return;
+                }
+                const int b = ring.verts[static_cast<size_t>(id)];
                 if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
                     return;  // the pair is made once, by its lower active end
                 }
-                const zkVec3 d = pa - sv.pos[static_cast<size_t>(b)];
-                const float length = std::sqrt(d.x * d.x + d.y * d.y);
-                if (length < lo || length >= hi || length > refusedBeyond[static_cast<size_t>(a)] ||
-                    length > refusedBeyond[static_cast<size_t>(b)]) {
+                if (length > refusedBeyond[static_cast<size_t>(a)] || length > refusedBeyond[static_cast<size_t>(b)]) {
                     return;
                 }
-                const int placeA = sv.place[static_cast<size_t>(a)];
-                const int placeB = sv.place[static_cast<size_t>(b)];
-                const int i = std::min(placeA, placeB);
-                const int j = std::max(placeA, placeB);
-                const optVertex_t* vi = sv.byPlace[static_cast<size_t>(i)];
-                const optVertex_t* vj = sv.byPlace[static_cast<size_t>(j)];
-                if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) && !CrossesIslandEdge(vi, vj)) {
-                    candidates.push_back({i, j, length});
+                const bool aFirst = sv.place[static_cast<size_t>(a)] < sv.place[static_cast<size_t>(b)];
+                const int first = aFirst ? a : b;
+                const int second = aFirst ? b : a;
+                const int i = sv.place[static_cast<size_t>(first)];
+                const int j = sv.place[static_cast<size_t>(second)];
+                const optPoint_t vi = sv.Point(first);
+                const optPoint_t vj = sv.Point(second);
+                // An edge already there is refused by the cheapest test.
+                if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) &&
+                    FindVertexLink(links, a, b) == nullptr && !CrossesIslandEdge(vi, vj)) {
+                    candidates.push_back({i, j, length, first, second});
                 }
             });
         }
@@ -860,25 +955,32 @@ void AddInteriorEdges(optIsland_t& island) {
         for (const edgeCandidate_t& c : candidates) {
             optVertex_t* a = sv.byPlace[static_cast<size_t>(c.i)];
             optVertex_t* b = sv.byPlace[static_cast<size_t>(c.j)];
-            if (CrossesEdgeIn(bandEdges, a, b) || HasEdgeTo(a, b, "TryAddNewEdge: mislinked edge")) {
+            if (FindVertexLink(links, c.vi, c.vj) != nullptr ||
+                CrossesEdgeIn(bandEdges, sv.Point(c.vi), sv.Point(c.vj))) {
                 continue;
             }
-            bandEdges.AddSegment(EdgeNum(AddNewEdge(island, a, b)), a->pv, b->pv);
-            a->linkedInBand = band;
-            b->linkedInBand = band;
+            const optEdge_t* e = AddNewEdge(island, a, b);
+            bandEdges.AddSegment(EdgeNum(e), a->pv, b->pv);
+            sides.AddEdge(c.vi, c.vj, links);
+            links[static_cast<size_t>(c.vi)].push_back({c.vj, false});
+            links[static_cast<size_t>(c.vj)].push_back({c.vi, true});
+            linkedInBand[static_cast<size_t>(c.vi)] = band;
+            linkedInBand[static_cast<size_t>(c.vj)] = band;
             added++;
         }
         if (hi > longest) {
             break;
         }
         // A closed fan stays closed: edges are only added here. An open one
-        // can close only through a new edge at its vertex or at a neighbour.
+        // can close only through a new edge at its vertex or at a neighbour,
+        // and only once enough edges join its neighbours; until it is built
+        // again, the fan it had still refuses soundly.
         std::vector<int> still;
         for (const int a : makers) {
             const size_t k = static_cast<size_t>(a);
-            if (closed[k] == 0 && LinkedSince(sv.Vert(a), triedInBand[k])) {
+            if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
                 triedInBand[k] = band;
-                if (fans[k].Build(sv.Vert(a))) {
+                if (sides.MayClose(a, links) && fans[k].Build(a, sv, links)) {
                     closed[k] = 1;
                     refusedBeyond[k] = fans[k].RefusedBeyond();
                 }
@@ -890,6 +992,9 @@ void AddInteriorEdges(optIsland_t& island) {
             }
         }
         makers = std::move(still);
+        if (ring.WorthRebuilding(makers)) {
+            ring.Build(makers, sv.pos);
+        }
     }
     if (dmapGlobals.verbose) {
         const long long pairs = static_cast<long long>(numVerts) * (numVerts - 1) / 2;
@@ -996,18 +1101,56 @@ void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdg
     }
 }
 
-// Whether another edge of o leads between second and third, so the fan
-// triangle (o, second, third) would overlap a narrower one.
-bool EdgeBetween(const optVertex_t* o, const optVertex_t* second, const optVertex_t* third) {
-    for (const optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, "BuildOptTriangles: mislinked edge")) {
-        const optVertex_t* m = OtherEnd(e, o);
-        if (IsTriangleValid(o, second, m) && IsTriangleValid(o, m, third)) {
-            return true;
+// One of a vertex's edges and where it leads, read once per vertex by the
+// triangle search.
+struct edgeFromVertex_t {
+    optEdge_t* edge;
+    optVertex_t* other;
+    optPoint_t at;  // other's
+};
+
+// For a vertex o and its edges (numbered in list order): which ordered pairs
+// (s, m) make a proper triangle (o, s, m), as bit rows by s and bit columns
+// by m, each test made once.
+class turnTable_t {
+public:
+    void Fill(const optPoint_t& o, const std::vector<edgeFromVertex_t>& edges) {
+        count = edges.size();
+        words = (count + 63) / 64;
+        rows.assign(count * words, 0);
+        columns.assign(count * words, 0);
+        for (size_t s = 0; s < count; s++) {
+            for (size_t m = 0; m < count; m++) {
+                if (IsTriangleValid(o, edges[s].at, edges[m].at)) {
+                    rows[s * words + m / 64] |= uint64_t{1} << (m % 64);
+                    columns[m * words + s / 64] |= uint64_t{1} << (s % 64);
+                }
+            }
         }
     }
-    return false;
-}
 
+    bool Valid(size_t s, size_t m) const { return (rows[s * words + m / 64] >> (m % 64) & 1) != 0; }
+
+    // Whether another edge m leads between s and t: (o, s, m) and (o, m, t)
+    // both proper, so the fan triangle (o, s, t) would overlap a narrower one.
+    bool EdgeBetween(size_t s, size_t t) const {
+        for (size_t w = 0; w < words; w++) {
+            if ((rows[s * words + w] & columns[t * words + w]) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    size_t count = 0;
+    size_t words = 0;
+    std::vector<uint64_t> rows;     // by s, bits by m
+    std::vector<uint64_t> columns;  // by m, bits by s
+};
+
+// Triangles only read the edge lists, so each vertex's list is read once,
+// in its order, and every turn test among its edges made once.
 void BuildOptTriangles(optIsland_t& island) {
     island.tris = nullptr;
     opt.triPool.clear();
@@ -1019,19 +1162,25 @@ void BuildOptTriangles(optIsland_t& island) {
         e->backTri = nullptr;
     }
     const char* mislinked = "BuildOptTriangles: mislinked edge";
+    std::vector<edgeFromVertex_t> edges;
+    turnTable_t turns;
     for (optVertex_t* o = island.verts; o != nullptr; o = o->islandLink) {
-        for (optEdge_t* e1 = o->edges; e1 != nullptr; e1 = NextEdgeOf(e1, o, mislinked)) {
-            optVertex_t* second = OtherEnd(e1, o);
-            if (second->emitted) {
+        edges.clear();
+        for (optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
+            optVertex_t* other = OtherEnd(e, o);
+            edges.push_back({e, other, PointOf(other)});
+        }
+        turns.Fill(PointOf(o), edges);
+        for (size_t s = 0; s < edges.size(); s++) {
+            if (edges[s].other->emitted) {
                 continue;
             }
-            for (optEdge_t* e2 = o->edges; e2 != nullptr; e2 = NextEdgeOf(e2, o, mislinked)) {
-                optVertex_t* third = OtherEnd(e2, o);
-                if (e2 == e1 || third->emitted) {
+            for (size_t t = 0; t < edges.size(); t++) {
+                if (t == s || edges[t].other->emitted) {
                     continue;
                 }
-                if (IsTriangleValid(o, second, third) && !EdgeBetween(o, second, third)) {
-                    CreateOptTri(island, o, e1, e2);
+                if (turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
+                    CreateOptTri(island, o, edges[s].edge, edges[t].edge);
                 }
             }
         }

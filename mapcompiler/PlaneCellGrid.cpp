@@ -7,8 +7,11 @@ namespace {
 // Keeps a degenerate (flat or empty) rectangle from asking for
 // zero-sized or countless cells.
 constexpr int MAX_CELLS_PER_SIDE = 2048;
-// Far more than rounding can move a crossing or a corner.
-constexpr double STORE_SLACK = 0.25;
+// Room around what is entered: a share of a cell and a share of the size of
+// the coordinates, both far more than rounding can move a crossing or a
+// corner. Wider room would enter each segment in more cells.
+constexpr double STORE_CELL_SLACK = 0.02;
+constexpr double STORE_SIZE_SLACK = 1e-4;
 
 }  // namespace
 
@@ -17,6 +20,7 @@ void zkPlaneCells::Init(const zkBounds& bounds, int cellsWanted) {
     const double height = bounds.IsCleared() ? 0.0 : static_cast<double>(bounds.max.y) - bounds.min.y;
     minX = bounds.IsCleared() ? 0.0 : bounds.min.x;
     minY = bounds.IsCleared() ? 0.0 : bounds.min.y;
+    coordinateSize = std::max(std::fabs(minX), std::fabs(minY)) + std::max(width, height);
     const double wanted = std::max(cellsWanted, 1);
     double size = std::sqrt(width * height / wanted);
     size = std::max({size, std::max(width, height) / wanted, std::max(width, height) / MAX_CELLS_PER_SIDE, 1e-3});
@@ -53,6 +57,10 @@ void zkPlaneCellGrid::Clear() {
     usedBlocks = 0;
 }
 
+double zkPlaneCellGrid::StoreSlack() const {
+    return STORE_CELL_SLACK * layout.CellSize() + STORE_SIZE_SLACK * layout.CoordinateSize();
+}
+
 void zkPlaneCellGrid::Enter(int cell, const entry_t& entry) {
     cellHead_t& head = heads[static_cast<size_t>(cell)];
     if (head.newest < 0 || head.count == BLOCK_ENTRIES) {
@@ -68,14 +76,14 @@ void zkPlaneCellGrid::Enter(int cell, const entry_t& entry) {
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
     const entry_t entry = EntryOf(id, a, b);
-    layout.ForSegmentCells(a, b, STORE_SLACK * layout.CellSize(), [this, &entry](int cell) {
+    layout.ForSegmentCells(a, b, StoreSlack(), [this, &entry](int cell) {
         Enter(cell, entry);
         return false;
     });
 }
 
 void zkPlaneCellGrid::AddBox(int id, const zkVec3& min, const zkVec3& max) {
-    const double slack = STORE_SLACK * layout.CellSize();
+    const double slack = StoreSlack();
     const entry_t entry = EntryOf(id, min, max);
     layout.ForCellRange(layout.CellX(min.x - slack), layout.CellY(min.y - slack), layout.CellX(max.x + slack),
                         layout.CellY(max.y + slack), [this, &entry](int cell) {
@@ -103,7 +111,10 @@ void zkPlanePointGrid::Build(const std::vector<zkVec3>& points) {
     }
     std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
     ids.resize(points.size());
+    packed.resize(points.size());
     for (size_t i = 0; i < points.size(); i++) {
-        ids[static_cast<size_t>(next[static_cast<size_t>(cellOf[i])]++)] = static_cast<int>(i);
+        const auto k = static_cast<size_t>(next[static_cast<size_t>(cellOf[i])]++);
+        ids[k] = static_cast<int>(i);
+        packed[k] = {points[i].x, points[i].y};
     }
 }

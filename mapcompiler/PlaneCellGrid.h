@@ -6,10 +6,10 @@
 // point, instead of scanning all.
 //
 // zkPlaneCellGrid holds ids in each cell and takes them at any time.
-// Segments and boxes are entered in every cell within a quarter cell of
-// their path or area, and looked up through the cells of the path or point
-// alone, so two segments that meet (or come within rounding of meeting)
-// always share a cell. Each id is kept with its bounds, so a segment lookup
+// Segments and boxes are entered in every cell within a small share of a
+// cell (and of the coordinates' size) of their path or area, and looked up
+// through the cells of the path or point alone, so two segments that meet
+// (or come within rounding of meeting) always share a cell. Each id is kept with its bounds, so a segment lookup
 // passes over those whose bounds miss the segment's without reading
 // anything else. Ids returned by a lookup may repeat; callers that need
 // each once use a stamp.
@@ -30,6 +30,8 @@ public:
     // Covers bounds (x and y) with about `cellsWanted` cells.
     void Init(const zkBounds& bounds, int cellsWanted);
     float CellSize() const { return cellSize; }
+    // The largest coordinate's size and the rectangle's longer side.
+    double CoordinateSize() const { return coordinateSize; }
     int NumCells() const { return numX * numY; }
     int CellX(double x) const;
     int CellY(double y) const;
@@ -64,6 +66,7 @@ private:
 
     double minX = 0.0;
     double minY = 0.0;
+    double coordinateSize = 0.0;
     float cellSize = 1.0f;
     double invCell = 1.0;
     int numX = 1;
@@ -140,6 +143,8 @@ private:
         return false;
     }
     void Enter(int cell, const entry_t& entry);
+    // How far beyond their path or area entries are entered.
+    double StoreSlack() const;
 
     zkPlaneCells layout;
     std::vector<cellHead_t> heads;  // per cell
@@ -155,22 +160,30 @@ public:
     // Every id, cell by cell, rising within a cell.
     const std::vector<int>& IdsByCell() const { return ids; }
 
-    // Visits the ids of every cell that may hold a point whose distance from
-    // p (in x and y) is at least `inner` and below `outer`.
+    // Calls visit(id, x, y) for the points of every cell that may hold a
+    // point whose distance from p (in x and y) is at least `inner` and below
+    // `outer`, reading them in runs from packed copies.
     template <typename visit_t>
     void ForRing(const zkVec3& p, float inner, float outer, visit_t visit) const {
         layout.ForRingRuns(p, inner, outer, [this, &visit](int firstCell, int lastCell) {
             const int end = cellStart[static_cast<size_t>(lastCell) + 1];
             for (int k = cellStart[static_cast<size_t>(firstCell)]; k < end; k++) {
-                visit(ids[static_cast<size_t>(k)]);
+                const packedPoint_t& point = packed[static_cast<size_t>(k)];
+                visit(ids[static_cast<size_t>(k)], point.x, point.y);
             }
         });
     }
 
 private:
+    struct packedPoint_t {
+        float x;
+        float y;
+    };
+
     zkPlaneCells layout;
-    std::vector<int> cellStart;  // per cell, where its ids start in ids; one more at the end
-    std::vector<int> ids;        // cell by cell
+    std::vector<int> cellStart;           // per cell, where its ids start in ids; one more at the end
+    std::vector<int> ids;                 // cell by cell
+    std::vector<packedPoint_t> packed;    // the points of ids, in the same order
 };
 
 template <typename cellFn_t>

@@ -32,7 +32,11 @@ TEST(PlanePointGrid, RingLookupFindsEveryPointInTheRing) {
         size_t inRingTotal = 0;
         for (size_t a = 0; a < points.size(); a += 37) {
             std::set<int> visited;
-            grid.ForRing(points[a], ring[0], ring[1], [&visited](int id) { visited.insert(id); });
+            grid.ForRing(points[a], ring[0], ring[1], [&visited, &points](int id, float x, float y) {
+                visited.insert(id);
+                EXPECT_EQ(x, points[static_cast<size_t>(id)].x);
+                EXPECT_EQ(y, points[static_cast<size_t>(id)].y);
+            });
             for (size_t b = 0; b < points.size(); b++) {
                 const zkVec3 d = points[a] - points[b];
                 const float length = std::sqrt(d.x * d.x + d.y * d.y);
@@ -102,46 +106,53 @@ bool BoundsMeet(const zkVec3& a1, const zkVec3& a2, const zkVec3& b1, const zkVe
 }
 
 // Long and short segments, some sharing ends; each lookup must meet every
-// segment it crosses or touches and none whose bounds miss its own.
+// segment it crosses or touches and none whose bounds miss its own. Far from
+// the origin the coordinates' rounding steps are coarse, and the room around
+// entries must still cover them.
 TEST(PlaneCellGrid, SegmentLookupMeetsEveryCrossingAndNoBoundsItMisses) {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> coordinate(0.0f, 1000.0f);
-    std::uniform_real_distribution<float> step(-60.0f, 60.0f);
-    std::vector<std::pair<zkVec3, zkVec3>> segments;
-    zkBounds bounds;
-    bounds.Clear();
-    for (int i = 0; i < 1500; i++) {
-        const zkVec3 a = i % 3 == 0 && i > 0 ? segments.back().second : zkVec3(coordinate(random), coordinate(random), 0);
-        const zkVec3 b = i % 10 == 0 ? zkVec3(coordinate(random), coordinate(random), 0)
-                                     : a + zkVec3(step(random), step(random), 0);
-        segments.emplace_back(a, b);
-        bounds.AddPoint(a);
-        bounds.AddPoint(b);
-    }
-    zkPlaneCellGrid grid;
-    grid.Init(bounds, 3000);
-    for (size_t i = 0; i < segments.size(); i++) {
-        grid.AddSegment(static_cast<int>(i), segments[i].first, segments[i].second);
-    }
-    size_t crossings = 0;
-    for (size_t q = 0; q < segments.size(); q += 7) {
-        const auto& [a, b] = segments[q];
-        std::set<int> met;
-        grid.ForSegment(a, b, [&](int id) {
-            const auto& [c, d] = segments[static_cast<size_t>(id)];
-            EXPECT_TRUE(BoundsMeet(a, b, c, d)) << "segment " << id << " met by " << q;
-            met.insert(id);
-            return false;
-        });
-        for (size_t s = 0; s < segments.size(); s++) {
-            if (BoundsMeet(a, b, segments[s].first, segments[s].second) &&
-                SegmentsMeet(a, b, segments[s].first, segments[s].second)) {
-                crossings++;
-                ASSERT_EQ(met.count(static_cast<int>(s)), 1u) << "segment " << s << " crosses " << q;
+    const float origins[] = {0.0f, 200000.0f};
+    for (const float origin : origins) {
+        SCOPED_TRACE(origin);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> coordinate(0.0f, 1000.0f);
+        std::uniform_real_distribution<float> step(-60.0f, 60.0f);
+        std::vector<std::pair<zkVec3, zkVec3>> segments;
+        zkBounds bounds;
+        bounds.Clear();
+        for (int i = 0; i < 1500; i++) {
+            const zkVec3 a = i % 3 == 0 && i > 0 ? segments.back().second
+                                                 : zkVec3(origin + coordinate(random), origin + coordinate(random), 0);
+            const zkVec3 b = i % 10 == 0 ? zkVec3(origin + coordinate(random), origin + coordinate(random), 0)
+                                         : a + zkVec3(step(random), step(random), 0);
+            segments.emplace_back(a, b);
+            bounds.AddPoint(a);
+            bounds.AddPoint(b);
+        }
+        zkPlaneCellGrid grid;
+        grid.Init(bounds, 3000);
+        for (size_t i = 0; i < segments.size(); i++) {
+            grid.AddSegment(static_cast<int>(i), segments[i].first, segments[i].second);
+        }
+        size_t crossings = 0;
+        for (size_t q = 0; q < segments.size(); q += 7) {
+            const auto& [a, b] = segments[q];
+            std::set<int> met;
+            grid.ForSegment(a, b, [&](int id) {
+                const auto& [c, d] = segments[static_cast<size_t>(id)];
+                EXPECT_TRUE(BoundsMeet(a, b, c, d)) << "segment " << id << " met by " << q;
+                met.insert(id);
+                return false;
+            });
+            for (size_t s = 0; s < segments.size(); s++) {
+                if (BoundsMeet(a, b, segments[s].first, segments[s].second) &&
+                    SegmentsMeet(a, b, segments[s].first, segments[s].second)) {
+                    crossings++;
+                    ASSERT_EQ(met.count(static_cast<int>(s)), 1u) << "segment " << s << " crosses " << q;
+                }
             }
         }
+        EXPECT_GT(crossings, segments.size() / 7);  // the lookups were put to work
     }
-    EXPECT_GT(crossings, segments.size() / 7);  // the lookups were put to work
 }
 
 // A grid laid out again, or emptied, holds only what was entered since,

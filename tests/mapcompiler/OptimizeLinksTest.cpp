@@ -1,0 +1,106 @@
+// A vertex's neighbour-side count follows every edge added among and around
+// its neighbours, and lets a fan close exactly when there are enough.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "mapcompiler/OptimizeLinks.h"
+
+namespace {
+
+class linkedGraph_t {
+public:
+    explicit linkedGraph_t(int numVerts) : links(static_cast<size_t>(numVerts)) {}
+
+    void Link(int a, int b) {
+        links[static_cast<size_t>(a)].push_back({b, false});
+        links[static_cast<size_t>(b)].push_back({a, true});
+        edges.insert({std::min(a, b), std::max(a, b)});
+    }
+
+    // Edges joining two neighbours of o, counted from the edge set.
+    int CountSides(int o) const {
+        int count = 0;
+        for (const auto& [a, b] : edges) {
+            count += Linked(o, a) && Linked(o, b) ? 1 : 0;
+        }
+        return count;
+    }
+
+    bool Linked(int a, int b) const { return edges.count({std::min(a, b), std::max(a, b)}) != 0; }
+
+    zkVertexLinks links;
+
+private:
+    std::set<std::pair<int, int>> edges;
+};
+
+TEST(NeighbourSides, CountsFollowEveryAddedEdge) {
+    constexpr int NUM_VERTS = 40;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> vertex(0, NUM_VERTS - 1);
+    linkedGraph_t graph(NUM_VERTS);
+    for (int i = 0; i < 60; i++) {
+        const int a = vertex(random);
+        const int b = vertex(random);
+        if (a != b && !graph.Linked(a, b)) {
+            graph.Link(a, b);
+        }
+    }
+    zkNeighbourSides sides(graph.links, NUM_VERTS);
+    for (int step = 0; step < 200; step++) {
+        const int a = vertex(random);
+        const int b = vertex(random);
+        if (a == b || graph.Linked(a, b)) {
+            continue;
+        }
+        sides.AddEdge(a, b, graph.links);
+        graph.Link(a, b);
+    }
+    for (int o = 0; o < NUM_VERTS; o++) {
+        ASSERT_EQ(sides.Sides(o), graph.CountSides(o)) << "vertex " << o;
+    }
+}
+
+// A wheel: hub 0, rim 1..6. The hub may close only once the rim is whole.
+TEST(NeighbourSides, AFanMayCloseOnlyWithEveryRimEdge) {
+    constexpr int RIM = 6;
+    linkedGraph_t graph(RIM + 1);
+    for (int r = 1; r <= RIM; r++) {
+        graph.Link(0, r);
+    }
+    zkNeighbourSides sides(graph.links, RIM + 1);
+    for (int r = 1; r <= RIM; r++) {
+        EXPECT_FALSE(sides.MayClose(0, graph.links)) << "rim edges so far: " << r - 1;
+        const int next = r % RIM + 1;
+        sides.AddEdge(r, next, graph.links);
+        graph.Link(r, next);
+    }
+    EXPECT_TRUE(sides.MayClose(0, graph.links));
+    EXPECT_EQ(sides.Sides(0), RIM);
+    // Rim vertex 1 has three spokes (hub, 2 and 6), but 2 and 6 are not joined.
+    EXPECT_EQ(sides.Sides(1), 2);
+    EXPECT_FALSE(sides.MayClose(1, graph.links));
+}
+
+TEST(VertexLinks, FindsTheLinkAndWhichEndItIs) {
+    linkedGraph_t graph(4);
+    graph.Link(2, 0);
+    graph.Link(2, 3);
+    const zkVertexLink* toZero = FindVertexLink(graph.links, 2, 0);
+    ASSERT_NE(toZero, nullptr);
+    EXPECT_EQ(toZero->other, 0);
+    EXPECT_FALSE(toZero->otherFirst);
+    const zkVertexLink* toTwo = FindVertexLink(graph.links, 0, 2);
+    ASSERT_NE(toTwo, nullptr);
+    EXPECT_TRUE(toTwo->otherFirst);
+    EXPECT_EQ(FindVertexLink(graph.links, 0, 3), nullptr);
+    EXPECT_EQ(FindVertexLink(graph.links, 1, 2), nullptr);
+}
+
+}  // namespace
