@@ -1,5 +1,6 @@
 #include "game/anim/WalkIK.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -343,6 +344,20 @@ struct zkIK_Walk::frame_t {
     }
 };
 
+// Where the model stands this frame: heights go along up (against gravity),
+// the model sits at the physics origin moved by the model offset.
+zkIK_Walk::frame_t zkIK_Walk::CurrentFrame() const {
+    frame_t frame;
+    frame.up = -self->GetPhysics()->GetGravityNormal();
+    frame.modelOrigin = self->GetPhysics()->GetOrigin();
+    frame.modelAxis = self->GetRenderEntity()->axis;
+    frame.modelHeight = frame.modelOrigin * frame.up;
+    frame.modelOrigin += modelOffset * frame.modelAxis;
+    frame.now = gameLocal.time;
+    frame.animator = animator;
+    return frame;
+}
+
 int zkIK_Walk::LowestFoot(const zkVec3 footPos[MAX_LEGS], const zkVec3& up) const {
     int lowest = 0;
     float lowestHeight = NO_HEIGHT;
@@ -396,23 +411,58 @@ void zkIK_Walk::RaiseWaistAboveFloor(const zkVec3& waistPos, const zkVec3& up, c
     }
 }
 
+// The ankles moved to the floor below each foot (each shifted along up and
+// smoothed against its previous height); the lowest shift before smoothing
+// and the highest ankle afterwards guide the waist.
+void zkIK_Walk::PlaceAnkles(const frame_t& frame, const float floorHeights[MAX_LEGS], bool onGround, bool onPlat,
+                            legs_t& legs) {
+    const zkVec3& up = frame.up;
+    legs.smallestShift = NO_HEIGHT;
+    legs.largestAnkleHeight = -NO_HEIGHT;
+    for (int i = 0; i < numLegs; i++) {
+        const bool planted = onGround && (enabledLegs & (1 << i)) != 0;
+        float shift = planted ? floorHeights[i] - frame.modelHeight + footShift : 0.0f;
+        legs.smallestShift = std::min(legs.smallestShift, shift);
+        zkVec3 ankle;
+        frame.Joint(ankleJoints[i], ankle, legs.ankleAxes[i]);
+        ankle = WorldPoint(frame.modelOrigin, ankle, frame.modelAxis);
+        const float height = ankle * up;
+        if (prevHeightsValid && !onPlat) {
+            shift -= (height + shift - prevAnkleHeights[i]) * smoothing;
+        }
+        legs.largestAnkleHeight = std::max(legs.largestAnkleHeight, height + shift);
+        prevAnkleHeights[i] = height + shift;
+        legs.targets[i] = ankle + shift * up;
+    }
+}
+
+// The waist lowered with the lowest foot, kept off the floor and above the
+// ankles as the settings ask, and smoothed against its previous height.
+void zkIK_Walk::PlaceWaist(const frame_t& frame, const legs_t& legs, const zkVec3& waistPos) {
+    const zkVec3& up = frame.up;
+    waistOffset = (legs.smallestShift + waistShift) * up;
+    RaiseWaistAboveFloor(waistPos, up, frame.modelAxis);
+    if (minWaistAnkleDist > 0.0f) {
+        const float dist = std::fabs((waistPos + waistOffset) * up - legs.largestAnkleHeight);
+        if (dist < minWaistAnkleDist) {
+            waistOffset += (minWaistAnkleDist - dist) * up;
+        }
+    }
+    if (prevHeightsValid) {
+        waistOffset -= ((waistPos + waistOffset) * up - prevWaistHeight) * waistSmoothing * up;
+    }
+    prevWaistHeight = (waistPos + waistOffset) * up;
+}
+
 void zkIK_Walk::Evaluate() {
     if (self == nullptr || !initialized || !gameLocal.isNewClientFrame || enabledLegs == 0 ||
         lastEvalFrame == gameLocal.frameNumber) {
         return;
     }
     lastEvalFrame = gameLocal.frameNumber;
+    const frame_t frame = CurrentFrame();
 
-    frame_t frame;
-    frame.up = -self->GetPhysics()->GetGravityNormal();
-    frame.modelOrigin = self->GetPhysics()->GetOrigin();
-    frame.modelAxis = self->GetRenderEntity()->axis;
-    frame.modelHeight = frame.modelOrigin * frame.up;
-    frame.modelOrigin += modelOffset * frame.modelAxis;
-    frame.now = gameLocal.time;
-    frame.animator = animator;
-    const zkVec3& up = frame.up;
-
+    // The joints are read as the animation alone poses them.
     heldMod_t held[MAX_HELD_MODS];
     const int numHeld = jointModsActive ? HoldJointMods(held) : 0;
     ClearJoints();
@@ -423,62 +473,27 @@ void zkIK_Walk::Evaluate() {
         footPos[i] = WorldPoint(frame.modelOrigin, frame.JointPos(footJoints[i]), frame.modelAxis);
     }
     if (usePivot) {
-        UpdatePivot(footPos, LowestFoot(footPos, up), frame.modelAxis);
+        UpdatePivot(footPos, LowestFoot(footPos, frame.up), frame.modelAxis);
     }
     float floorHeights[MAX_LEGS] = {};
     for (int i = 0; i < numLegs; i++) {
         if ((enabledLegs & (1 << i)) != 0) {
-            floorHeights[i] = FloorHeight(footPos[i], up);
+            floorHeights[i] = FloorHeight(footPos[i], frame.up);
         }
     }
-    const bool onGround = self->GetPhysics()->HasGroundContacts();
-    const bool onPlat = StandsOnPlat();
-    if (up != lastUpNormal) {
+    if (frame.up != lastUpNormal) {
         prevHeightsValid = false;
     }
-
-    float smallestShift = NO_HEIGHT;
-    float largestAnkleHeight = -NO_HEIGHT;
-    zkVec3 targets[MAX_LEGS];
-    zkMat3 ankleAxes[MAX_LEGS];
-    for (int i = 0; i < numLegs; i++) {
-        const bool planted = onGround && (enabledLegs & (1 << i)) != 0;
-        float shift = planted ? floorHeights[i] - frame.modelHeight + footShift : 0.0f;
-        if (shift < smallestShift) {
-            smallestShift = shift;
-        }
-        zkVec3 ankle;
-        frame.Joint(ankleJoints[i], ankle, ankleAxes[i]);
-        ankle = WorldPoint(frame.modelOrigin, ankle, frame.modelAxis);
-        const float height = ankle * up;
-        if (prevHeightsValid && !onPlat) {
-            shift -= (height + shift - prevAnkleHeights[i]) * smoothing;
-        }
-        if (height + shift > largestAnkleHeight) {
-            largestAnkleHeight = height + shift;
-        }
-        prevAnkleHeights[i] = height + shift;
-        targets[i] = ankle + shift * up;
-    }
-
+    legs_t legs;
+    PlaceAnkles(frame, floorHeights, self->GetPhysics()->HasGroundContacts(), StandsOnPlat(), legs);
     zkVec3 waist;
     zkMat3 waistAxis;
     frame.Joint(waistJoint, waist, waistAxis);
     const zkVec3 waistPos = WorldPoint(frame.modelOrigin, waist, frame.modelAxis);
-    waistOffset = (smallestShift + waistShift) * up;
-    RaiseWaistAboveFloor(waistPos, up, frame.modelAxis);
-    if (minWaistAnkleDist > 0.0f) {
-        const float dist = std::fabs((waistPos + waistOffset) * up - largestAnkleHeight);
-        if (dist < minWaistAnkleDist) {
-            waistOffset += (minWaistAnkleDist - dist) * up;
-        }
-    }
-    if (prevHeightsValid) {
-        waistOffset -= ((waistPos + waistOffset) * up - prevWaistHeight) * waistSmoothing * up;
-    }
-    prevWaistHeight = (waistPos + waistOffset) * up;
-    lastUpNormal = up;
+    PlaceWaist(frame, legs, waistPos);
+    lastUpNormal = frame.up;
     if (!prevHeightsValid) {
+        // The first evaluation after a reset only records the heights.
         prevHeightsValid = true;
         RestoreJointMods(held, numHeld);
         return;
@@ -488,14 +503,14 @@ void zkIK_Walk::Evaluate() {
     // modification makes the animator build its frame anew, with it.
     zkMat3 hipAxes[MAX_LEGS];
     zkMat3 kneeAxes[MAX_LEGS];
-    SolveLegs(frame, targets, hipAxes, kneeAxes);
+    SolveLegs(frame, legs.targets, hipAxes, kneeAxes);
     animator->SetJointAxis(waistJoint, JOINTMOD_WORLD_OVERRIDE, waistAxis);
     animator->SetJointPos(waistJoint, JOINTMOD_WORLD_OVERRIDE,
                           (waistPos + waistOffset - frame.modelOrigin) * frame.modelAxis.Transpose());
     for (int i = 0; i < numLegs; i++) {
         animator->SetJointAxis(hipJoints[i], JOINTMOD_WORLD_OVERRIDE, hipAxes[i]);
         animator->SetJointAxis(kneeJoints[i], JOINTMOD_WORLD_OVERRIDE, kneeAxes[i]);
-        animator->SetJointAxis(ankleJoints[i], JOINTMOD_WORLD_OVERRIDE, ankleAxes[i]);
+        animator->SetJointAxis(ankleJoints[i], JOINTMOD_WORLD_OVERRIDE, legs.ankleAxes[i]);
     }
     jointModsActive = true;
 }

@@ -103,6 +103,14 @@ public:
 
 private:
     struct frame_t;
+    // Per leg: where the ankle goes and the animation's own ankle axis; the
+    // smallest shift before smoothing and the highest ankle after it.
+    struct legs_t {
+        zkVec3 targets[MAX_LEGS];
+        zkMat3 ankleAxes[MAX_LEGS];
+        float smallestShift;
+        float largestAnkleHeight;
+    };
     using heldMod_t = jointMod_t;
     // The waist and three joints of every leg.
     static constexpr int MAX_HELD_MODS = 1 + 3 * MAX_LEGS;
@@ -122,6 +130,10 @@ private:
     void UpdatePivot(zkVec3 footPos[MAX_LEGS], int lowest, const zkMat3& modelAxis);
     float FloorHeight(const zkVec3& footPos, const zkVec3& up);
     bool StandsOnPlat() const;
+    frame_t CurrentFrame() const;
+    void PlaceAnkles(const frame_t& frame, const float floorHeights[MAX_LEGS], bool onGround, bool onPlat,
+                     legs_t& legs);
+    void PlaceWaist(const frame_t& frame, const legs_t& legs, const zkVec3& waistPos);
     void RaiseWaistAboveFloor(const zkVec3& waistPos, const zkVec3& up, const zkMat3& modelAxis);
     void RefuseMissingJoints(zkRestoreGame* savefile) const;
     // The hip and knee axes (in model space) that bring each ankle to its target.

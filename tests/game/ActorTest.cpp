@@ -413,4 +413,51 @@ TEST_F(ActorSaves, AStateTheScriptNoLongerHasFailsTheLoad) {
     EXPECT_NE(error.find("Unknown function 'state_waiting' in 'tester'"), std::string::npos) << error;
 }
 
+// The actor's record in a save of the running game: found by its team and
+// rank, which the test makes unlike anything else in the stream.
+class ActorRecords : public ActorSaves {
+protected:
+    static constexpr int TEAM = 0x13572468;
+    static constexpr int RANK = 0x24681357;
+    // Team, rank, the view axis, then the enemy count.
+    static constexpr size_t ENEMY_COUNT = 4 + 4 + 36;
+    // The enemy count, fovDot, eye and model offsets, the view turn and three pain ints.
+    static constexpr size_t DAMAGE_GROUP_COUNT = ENEMY_COUNT + 4 + 4 + 12 + 12 + 12 + 12;
+
+    std::string SaveWithRecord() {
+        Spawn({{"team", std::to_string(TEAM)}, {"rank", std::to_string(RANK)}});
+        const std::string bytes = Save();
+        const std::string marker(reinterpret_cast<const char*>(&TEAM), 4);
+        record = bytes.find(marker + std::string(reinterpret_cast<const char*>(&RANK), 4));
+        EXPECT_NE(record, std::string::npos);
+        return bytes;
+    }
+
+    std::string Patched(std::string bytes, size_t offset, int value) const {
+        bytes.replace(record + offset, 4, std::string(reinterpret_cast<const char*>(&value), 4));
+        return bytes;
+    }
+
+    size_t record = 0;
+};
+
+TEST_F(ActorRecords, ImpossibleListCountsFailTheLoad) {
+    const std::string bytes = SaveWithRecord();
+    ASSERT_NE(record, std::string::npos);
+    ASSERT_EQ(LoadError(bytes), "") << "the unpatched save loads";
+    const struct {
+        size_t offset;
+        int value;
+        const char* error;
+    } cases[] = {
+        {ENEMY_COUNT, -1, "zkActor::Restore: negative enemy count"},
+        {ENEMY_COUNT, 100000000, "enemy"},
+        {DAMAGE_GROUP_COUNT, -5, "zkActor::Restore: negative damage group count"},
+        {DAMAGE_GROUP_COUNT, 0x7fffffff, "damage group"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadError(Patched(bytes, c.offset, c.value)), c.error) << c.value;
+    }
+}
+
 }  // namespace

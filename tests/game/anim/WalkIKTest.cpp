@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "baselib/file/File_Memory.h"
 #include "game/Door.h"
 #include "game/anim/AnimTypes.h"
 #include "game/GameCVars.h"
 #include "game/anim/WalkIK.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_Static.h"
 #include "tests/collision/MapText.h"
@@ -82,6 +84,9 @@ TEST(TwoBoneChain, BoneAxisIsAFrameAlongTheBoneTurnedTowardsTheBend) {
 
 // A foot trace stops a collision epsilon short of the floor.
 constexpr float TRACE_GAP = 0.3f;
+constexpr int CONTENTS_SOLID = 1;
+constexpr int CONTENTS_IKCLIP = 64;
+constexpr int CONTENTS_BODY = 256;
 
 // The actor's physics with ground contacts and gravity under test control.
 class GroundedPhysics : public zkPhysics_Static {
@@ -135,10 +140,10 @@ protected:
 
     // A solid box whose top is at the height, under the square around the
     // point (x and y relative to the walker).
-    zkEntity* Floor(const char* name, float x, float y, float top) {
+    zkEntity* Floor(const char* name, float x, float y, float top, int contents = CONTENTS_SOLID) {
         zkEntity* floor = SpawnPlain(name);
         floor->GetPhysics()->SetOrigin(WALKER_ORIGIN + zkVec3(x, y, top));
-        GiveBox(floor, zkBounds(zkVec3(-5, -5, -16), zkVec3(5, 5, 0)), 1);
+        GiveBox(floor, zkBounds(zkVec3(-5, -5, -16), zkVec3(5, 5, 0)), contents);
         floor->GetPhysics()->LinkClip();
         return floor;
     }
@@ -294,6 +299,17 @@ TEST_F(WalkIK, FeetStandOnTheFloorBelowThemAndTheWaistFollowsTheLowest) {
     EXPECT_NEAR((JointNow(actor, "ankle1") - knee).Length(), std::sqrt(200.0f), 1e-2f);
 }
 
+TEST_F(WalkIK, FeetStandOnSolidAndIKClipButNotOnBodies) {
+    ActorProbe* actor = Walker();
+    Floor("ikclip", 4, 6, 5, CONTENTS_IKCLIP);
+    Floor("body", 4, -6, 9, CONTENTS_BODY);
+    Floor("ground", 4, -6, 0);
+    Evaluate(actor);
+    Evaluate(actor);
+    EXPECT_NEAR(JointNow(actor, "ankle1").z, 2.0f + 5.0f, TRACE_GAP) << "the IK clip holds the foot";
+    EXPECT_NEAR(JointNow(actor, "ankle2").z, 2.0f, TRACE_GAP) << "the body was traced through";
+}
+
 TEST_F(WalkIK, WithoutGroundContactTheLegsKeepTheirAnimation) {
     ActorProbe* actor = Walker();
     physics->grounded = false;
@@ -418,6 +434,67 @@ TEST_F(WalkIK, SavesCarryEveryLegAndRefuseImpossibleCounts) {
     EXPECT_NEAR(ik.ThighLength(1), std::sqrt(200.0f), 1e-4f);
     EXPECT_NE(ik.PoseAnim(), 0) << "the pose found again by its name";
     Frame();
+}
+
+// A walk IK's own record, read back into a fresh one: an unowned IK (no
+// entity, so every joint is -1) after the stream's empty object list.
+class WalkIKRecord : public WalkIK {
+protected:
+    // The object list's count, then the base record up to the leg count:
+    // two bools, the owner, the empty pose name, two vectors, no foot model.
+    static constexpr size_t NUM_LEGS = 4 + 1 + 1 + 4 + 4 + 12 + 12 + 1;
+    // Leg count, mask, 41 joints, 16 directions, 16 lengths, 16 axes, 8 settings, two bools.
+    static constexpr size_t PIVOT_FOOT = NUM_LEGS + 4 + 4 + 41 * 4 + 16 * 12 + 16 * 4 + 16 * 36 + 8 * 4 + 2;
+
+    static std::string Record() {
+        const zkIK_Walk ik;
+        zkFile_Memory file("record");
+        {
+            zkSaveGame savefile(&file);
+            savefile.WriteObjectList();
+            ik.Save(&savefile);
+        }
+        return std::string(file.GetDataPtr(), file.Length());
+    }
+
+    static std::string Patched(std::string bytes, size_t offset, int value) {
+        bytes.replace(offset, 4, std::string(reinterpret_cast<const char*>(&value), 4));
+        return bytes;
+    }
+
+    // The game error reading the record raises, "" when it reads.
+    static std::string RestoreError(const std::string& bytes) {
+        zkFile_Memory file("record", bytes.data(), static_cast<int>(bytes.size()));
+        zkRestoreGame savefile(&file);
+        zkIK_Walk ik;
+        try {
+            savefile.CreateObjects();
+            ik.Restore(&savefile);
+            return "";
+        } catch (const zkException& error) {
+            return error.error;
+        }
+    }
+};
+
+TEST_F(WalkIKRecord, LegCountsAndPivotFeetOutsideTheLegsAreRefused) {
+    const std::string bytes = Record();
+    ASSERT_EQ(RestoreError(bytes), "");
+    ASSERT_EQ(RestoreError(Patched(bytes, NUM_LEGS, 0)), "") << "the offsets hit the leg count";
+    ASSERT_EQ(RestoreError(Patched(bytes, PIVOT_FOOT, -1)), "") << "the offsets hit the pivot foot";
+    const struct {
+        size_t offset;
+        int value;
+        const char* error;
+    } cases[] = {
+        {NUM_LEGS, 9, "zkIK_Walk::Restore: 9 legs"},
+        {NUM_LEGS, -1, "zkIK_Walk::Restore: -1 legs"},
+        {PIVOT_FOOT, 0, "zkIK_Walk::Restore: pivot foot 0 of 0 legs"},
+        {PIVOT_FOOT, -2, "zkIK_Walk::Restore: pivot foot -2 of 0 legs"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RestoreError(Patched(bytes, c.offset, c.value)), c.error) << c.value;
+    }
 }
 
 }  // namespace
