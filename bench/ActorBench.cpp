@@ -1,6 +1,6 @@
 // Actors: the walk IK's two-bone geometry (SolveTwoBoneChain and BoneAxis
 // over 2 x 10^4 legs) against the same formulas written on Eigen 3.4, both
-// checked to agree within 1e-5 before timing; and one frame of 200 actors'
+// checked to agree within 1e-5 (relative) before timing; and one frame of 200 actors'
 // behaviour and animation-channel updates (each runs its state function,
 // which plays a walk on the legs the idle torso follows), timed for
 // tracking since no packaged library runs script-driven actors. Prints the
@@ -34,6 +34,7 @@ namespace {
 constexpr int LEGS = 20000;
 constexpr int ACTORS = 200;
 constexpr float AGREEMENT = 1e-5f;
+constexpr float WELL_CONDITIONED = 0.5f;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 // ---- two-bone geometry ----
@@ -46,7 +47,29 @@ struct Leg {
     float shin;
 };
 
-// Seeded legs: most within reach, some stretched too far or folded too close.
+// The share of the bend direction left beside the bone (1 across it, 0 along it).
+float Beside(const zkVec3& dir, zkVec3 bone) {
+    bone.Normalize();
+    return (dir - bone * (dir * bone)).Length() / dir.Length();
+}
+
+// Near full stretch or full fold the knee's height is the square root of a
+// difference of nearly equal squares, and a bend direction almost along a
+// bone leaves a tiny side to normalise: any two float evaluations part
+// there. The comparison keeps to legs away from both.
+bool WellConditioned(const Leg& leg) {
+    const float reach = (leg.ankle - leg.hip).Length();
+    if (std::fabs(reach - (leg.thigh + leg.shin)) < WELL_CONDITIONED ||
+        std::fabs(reach - std::fabs(leg.thigh - leg.shin)) < WELL_CONDITIONED) {
+        return false;
+    }
+    zkVec3 knee;
+    zkIK::SolveTwoBoneChain(leg.hip, leg.ankle, leg.dir, leg.thigh, leg.shin, knee);
+    return Beside(leg.dir, leg.ankle - leg.hip) > WELL_CONDITIONED && Beside(leg.dir, knee - leg.hip) > WELL_CONDITIONED;
+}
+
+// Seeded legs: most within reach, some stretched too far or folded too close,
+// all well conditioned.
 const std::vector<Leg>& Legs() {
     static const std::vector<Leg> legs = [] {
         std::vector<Leg> made;
@@ -55,14 +78,16 @@ const std::vector<Leg>& Legs() {
             seed = seed * 69069u + 1u;
             return static_cast<float>(seed & 0x7fff) / 32768.0f;
         };
-        for (int i = 0; i < LEGS; i++) {
+        while (static_cast<int>(made.size()) < LEGS) {
             Leg leg;
             leg.hip = zkVec3(draw() * 200.0f - 100.0f, draw() * 200.0f - 100.0f, 30.0f + draw() * 10.0f);
             leg.ankle = leg.hip + zkVec3(draw() * 20.0f - 10.0f, draw() * 20.0f - 10.0f, -10.0f - draw() * 25.0f);
             leg.dir = zkVec3(draw() - 0.5f, draw() - 0.5f, draw() - 0.5f);
             leg.thigh = 10.0f + draw() * 8.0f;
             leg.shin = 10.0f + draw() * 8.0f;
-            made.push_back(leg);
+            if (WellConditioned(leg)) {
+                made.push_back(leg);
+            }
         }
         return made;
     }();
@@ -124,6 +149,10 @@ float SolveEigen(const Leg& leg) {
     return BoneAxisEigen(hip, knee, dir, axis) + axis(2, 0);
 }
 
+// A difference relative to the value's size (absolute below 1): positions
+// lie up to a hundred units out, where one float step is already 8e-6.
+float Difference(float a, float b) { return std::fabs(a - b) / std::max(1.0f, std::fabs(a)); }
+
 // The largest difference between the two over every knee and thigh frame.
 float LargestDifference() {
     float largest = 0.0f;
@@ -139,11 +168,11 @@ float LargestDifference() {
         Eigen::Matrix3f axisEigen;
         const float length = zkIK::BoneAxis(leg.hip, knee, leg.dir, axis);
         const float lengthEigen = BoneAxisEigen(ToEigen(leg.hip), kneeEigen, ToEigen(leg.dir), axisEigen);
-        largest = std::max(largest, std::fabs(length - lengthEigen));
+        largest = std::max(largest, Difference(length, lengthEigen));
         for (int r = 0; r < 3; r++) {
-            largest = std::max(largest, std::fabs(knee[r] - kneeEigen(r)));
+            largest = std::max(largest, Difference(knee[r], kneeEigen(r)));
             for (int c = 0; c < 3; c++) {
-                largest = std::max(largest, std::fabs(axis[r][c] - axisEigen(r, c)));
+                largest = std::max(largest, Difference(axis[r][c], axisEigen(r, c)));
             }
         }
     }
@@ -254,7 +283,7 @@ void BM_ActorScriptAndChannels(benchmark::State& state) {
             actor->UpdateAnimState();
         }
     }
-    const zkActor* last = world.actors.back();
+    zkActor* last = world.actors.back();
     if (last->GetAnimState(ANIMCHANNEL_LEGS) != zkStr("Legs_Walk") ||
         last->animator.CurrentAnim(ANIMCHANNEL_LEGS)->AnimNum() == 0) {
         state.SkipWithError("the actors must run their states and walk");

@@ -10,6 +10,7 @@
 
 #include "game/GameCVars.h"
 #include "game/anim/AnimTypes.h"
+#include "game/gamesys/Event.h"
 #include "tests/game/ActorFixture.h"
 
 namespace {
@@ -316,6 +317,86 @@ TEST_F(ActorChannels, AVariantSwitchSyncsIdleLegsToTheTorso) {
     MakeBusy(actor->Legs(), "idle");
     actor->ProcessEvent(&EV_SyncLegsAnim);
     EXPECT_EQ(AnimOn(LEGS), Anim("idle")) << "busy legs keep their own";
+}
+
+// ---- with a separate head entity ----
+
+class ActorHeads : public ActorChannels {
+public:
+    void SetUp() override {
+        ActorChannels::SetUp();
+        zkDict args;
+        args.Set("model", "walker");
+        args.Set("name", "walker_head");
+        head = static_cast<zkAFAttachment*>(gameLocal.SpawnEntityType(zkAFAttachment::Type, &args));
+        actor->SetHead(head);
+        actor->SetupBody();
+    }
+
+    int HeadAnim() const { return head->animator.CurrentAnim(ANIMCHANNEL_ALL)->AnimNum(); }
+
+    zkAFAttachment* head = nullptr;
+};
+
+TEST_F(ActorHeads, TheHeadChannelDrivesTheHeadEntity) {
+    EXPECT_EQ(actor->Head().animator, &head->animator);
+    EXPECT_EQ(actor->Head().channel, ANIMCHANNEL_ALL);
+    EXPECT_EQ(Call("hasAnim", HEAD, "walk"), 1.0f);
+    actor->ProcessEvent(Event("getHead"));
+    EXPECT_EQ(*gameLocal.program.GetReturnDef()->value.intPtr, head->entityNumber + 1) << "the head comes back";
+}
+
+TEST_F(ActorHeads, AHeadCycleLeadsTorsoAndLegsOnlyWhenBothAreIdle) {
+    actor->Head().SetBlendFrames(12);
+    EXPECT_EQ(Call("playCycle", HEAD, "walk"), 1.0f);
+    EXPECT_EQ(HeadAnim(), Anim("walk"));
+    EXPECT_EQ(AnimOn(TORSO), Anim("walk"));
+    EXPECT_EQ(BlendOn(TORSO), 500);
+    EXPECT_EQ(AnimOn(LEGS), Anim("walk"));
+    EXPECT_EQ(actor->animator.CurrentAnim(TORSO)->GetStartTime(),
+              head->animator.CurrentAnim(ANIMCHANNEL_ALL)->GetStartTime())
+        << "the torso continues the head's pass";
+
+    actor = Spawn({{"name", "busy legs"}});
+    actor->SetHead(head);
+    actor->SetupBody();
+    MakeBusy(actor->Legs(), "idle");
+    Call("playCycle", HEAD, "swing");
+    EXPECT_EQ(AnimOn(TORSO), 0) << "the torso waits while the legs are busy";
+    EXPECT_EQ(AnimOn(LEGS), Anim("idle"));
+}
+
+TEST_F(ActorHeads, AHeadPlayLeadsAnIdleTorsoAndThenIdleLegs) {
+    MakeBusy(actor->Legs(), "idle");
+    Call("playAnim", HEAD, "walk");
+    EXPECT_EQ(AnimOn(TORSO), Anim("walk")) << "the idle torso follows";
+    EXPECT_EQ(AnimOn(LEGS), Anim("idle")) << "busy legs stay";
+
+    actor = Spawn({{"name", "busy torso"}});
+    actor->SetHead(head);
+    actor->SetupBody();
+    MakeBusy(actor->Torso(), "idle");
+    Call("playAnim", HEAD, "swing");
+    EXPECT_EQ(AnimOn(TORSO), Anim("idle"));
+    EXPECT_EQ(AnimOn(LEGS), 0) << "the legs follow only a following torso";
+}
+
+TEST_F(ActorHeads, AnIdleHeadFollowsTheTorsoThroughItsOwnAnimator) {
+    actor->Torso().SetBlendFrames(6);
+    Call("playAnim", TORSO, "walk");
+    EXPECT_EQ(HeadAnim(), Anim("walk"));
+    EXPECT_EQ(head->animator.CurrentAnim(ANIMCHANNEL_ALL)->blendDuration, 250);
+}
+
+TEST_F(ActorHeads, TheHeadGoesWithTheActor) {
+    delete actor;
+    EXPECT_TRUE(head->IsHidden());
+    EXPECT_EQ(head->GetBody(), nullptr);
+    const int number = head->entityNumber;
+    for (int i = 0; i < 2; i++) {
+        zkEvent::ServiceEvents();
+    }
+    EXPECT_EQ(gameLocal.entities[number], nullptr);
 }
 
 }  // namespace
