@@ -65,7 +65,8 @@ bool WellConditioned(const Leg& leg) {
     }
     zkVec3 knee;
     zkIK::SolveTwoBoneChain(leg.hip, leg.ankle, leg.dir, leg.thigh, leg.shin, knee);
-    return Beside(leg.dir, leg.ankle - leg.hip) > WELL_CONDITIONED && Beside(leg.dir, knee - leg.hip) > WELL_CONDITIONED;
+    return Beside(leg.dir, leg.ankle - leg.hip) > WELL_CONDITIONED &&
+           Beside(leg.dir, knee - leg.hip) > WELL_CONDITIONED;
 }
 
 // Seeded legs: most within reach, some stretched too far or folded too close,

@@ -77,7 +77,11 @@ void zkPlayer::MoveToSpawnSpot() {
     }
 }
 
-void zkPlayer::InitActorState() { MoveToSpawnSpot(); }
+// A restart deleted every script thread: the actor's set-up makes its threads anew.
+void zkPlayer::InitActorState() {
+    zkActor::InitActorState();
+    MoveToSpawnSpot();
+}
 
 const renderViewParms_t* zkPlayer::GetRenderView() {
     view.width = VIEW_WIDTH;

@@ -345,6 +345,17 @@ TEST_F(ActorWorld, DestructionRemovesTheThreadsAtTheNextEventServices) {
     EXPECT_EQ(zkThread::GetThreads().Num(), before);
 }
 
+TEST_F(ActorWorld, APlayerKeptThroughAMapRestartGetsLiveScriptThreads) {
+    gameLocal.SpawnPlayer(0);
+    auto* player = static_cast<zkActor*>(gameLocal.entities[0]);
+    ASSERT_NE(player, nullptr);
+    gameLocal.MapRestart();
+    ASSERT_EQ(gameLocal.entities[0], player);
+    EXPECT_TRUE(IsLiveThread(player->GetScriptThread())) << "the restart deleted every thread";
+    player->UpdateScript();
+    EXPECT_TRUE(player->GetScriptThread()->ownerDriven);
+}
+
 // ---- save record ----
 
 class ActorSaves : public ActorWorld {
