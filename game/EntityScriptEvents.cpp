@@ -19,7 +19,7 @@
 #include "game/physics/af/Physics_AF.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "game/standins/Player.h"
 #include "game/Utils.h"
 #include "game/WorldSpawn.h"

@@ -9,7 +9,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "game/Entity.h"
 #include "game/standins/Player.h"
 #include "game/WorldSpawn.h"

@@ -13,7 +13,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "game/standins/WorldObjects.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "game/Entity.h"
 
 ZK_CLASS_DECLARATION(zkForce, wqForce_Converge)

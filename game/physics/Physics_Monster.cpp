@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "game/Entity.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Actor, zkPhysics_Monster)

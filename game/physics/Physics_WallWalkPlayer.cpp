@@ -558,12 +558,16 @@ void wqPhysics_Player::UpdateCameraInterpolator(const zkVec3& origin, const zkMa
         return;
     }
     if (otherOwner != nullptr && otherOwner->IsType(zkActor::Type)) {
-        zkMat3& viewAxis = static_cast<zkActor*>(otherOwner)->GetOriginViewAxis();
+        auto* actor = static_cast<zkActor*>(otherOwner);
+        zkVec3 actorOrigin;
+        zkMat3 viewAxis;
+        actor->GetOriginViewAxis(actorOrigin, viewAxis);
         viewAxis[0] -= axis[2] * (viewAxis[0] * axis[2]);
         viewAxis[0].Normalize();
         viewAxis[1] = axis[2].Cross(viewAxis[0]);
         viewAxis[1].Normalize();
         viewAxis[2] = axis[2];
+        actor->SetAxis(viewAxis);
     }
 }
 

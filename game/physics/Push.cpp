@@ -9,7 +9,7 @@
 #include "game/physics/Physics_Actor.h"
 #include "game/physics/Physics_Vehicle.h"
 #include "game/AFEntity.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "game/standins/Player.h"
 #include "game/standins/PushedEntities.h"
 

@@ -45,7 +45,7 @@ void zkPlayer::Spawn() {
         entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("storedHealth", "0") : 0;
     hud = &ownHud;
     // The view comes from the eyes: the def's "eye_height", else the standing view height.
-    eyeHeight = spawnArgs.GetFloat("eye_height", pm_normalviewheight.GetString());
+    SetEyeHeight(spawnArgs.GetFloat("eye_height", pm_normalviewheight.GetString()));
     MoveToSpawnSpot();
     BecomeActive(THINK_GENERAL);
 }
@@ -77,7 +77,11 @@ void zkPlayer::MoveToSpawnSpot() {
     }
 }
 
-void zkPlayer::InitActorState() { MoveToSpawnSpot(); }
+// A restart deleted every script thread: the actor's set-up makes its threads anew.
+void zkPlayer::InitActorState() {
+    zkActor::InitActorState();
+    MoveToSpawnSpot();
+}
 
 const renderViewParms_t* zkPlayer::GetRenderView() {
     view.width = VIEW_WIDTH;
@@ -277,7 +281,7 @@ void wqPlayer::MoveByCommand(const userCommand_t& cmd, int msec) {
     if (physicsObj.Evaluate(msec, gameLocal.time)) {
         UpdateFromPhysics(false);
     }
-    eyeHeight = physicsObj.IsCrouching() ? pm_crouchviewheight.GetFloat() : pm_normalviewheight.GetFloat();
+    SetEyeHeight(physicsObj.IsCrouching() ? pm_crouchviewheight.GetFloat() : pm_normalviewheight.GetFloat());
     physicsObj.SetOwnerWallWalkCopy(physicsObj.IsWallWalking());
     TouchTriggers();
 }
@@ -286,7 +290,7 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(spiritWalking);
     savefile->WriteInt(stateBits);
     savefile->WriteAngles(viewAngles);
-    savefile->WriteFloat(eyeHeight);
+    savefile->WriteFloat(GetEyeHeight());
     savefile->WriteEmbeddedObject(physicsObj);
 }
 
@@ -294,7 +298,9 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(spiritWalking);
     savefile->ReadInt(stateBits);
     savefile->ReadAngles(viewAngles);
+    float eyeHeight = 0.0f;
     savefile->ReadFloat(eyeHeight);
+    SetEyeHeight(eyeHeight);
     savefile->ReadEmbeddedObject(physicsObj);
     SetPhysics(&physicsObj);
 }

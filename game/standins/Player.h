@@ -12,7 +12,7 @@
 #include "game/edit/DragEntity.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/specific/player/CameraInterpolator.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "renderer/RenderWorld.h"
 
 // The HUD's state keys and named events; the HUD GUI comes with the player issue.
@@ -74,7 +74,7 @@ public:
     void SetViewAngles(const zkAngles& angles) { viewAngles = angles; }
     // The eye: the physics origin raised by the eye height, facing along the view angles.
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const;
-    zkVec3 GetEyePosition() const { return physics->GetOrigin() + physics->GetAxis()[2] * eyeHeight; }
+    zkVec3 GetEyePosition() const override { return physics->GetOrigin() + physics->GetAxis()[2] * GetEyeHeight(); }
     // The player view is not built: the kick angles (pitch, yaw, roll) and the
     // view-model offset are what was last set, zero at first.
     void GetDamageKick(zkVec3& out) const { out = damageKick; }
@@ -88,7 +88,7 @@ public:
     // Drops the first record whose "inv_name" equals the name, ignoring case.
     void RemoveInventoryItem(const char* name);
     // Statistics (health, armour and the like) are not built: none is known.
-    bool GiveStat(const char*, const char*) { return false; }
+    bool GiveStat(const char*, const char*) override { return false; }
     void CacheWeapons() { weaponsCached = true; }
     // Respawns at the point with the angles, taking the spawn arguments anew.
     void SpawnToPoint(const zkVec3& origin, const zkAngles& angles);
@@ -104,7 +104,7 @@ public:
     void ExitCinematic() { inCinematic = false; }
     void PrepareForRestart() {}
     // Re-initialises the player at a spawn spot.
-    void InitActorState();
+    void InitActorState() override;
     // Renders the player's view of the game's render world.
     void RenderPlayerView();
 

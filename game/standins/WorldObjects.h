@@ -11,7 +11,7 @@
 #include "game/Moveable.h"
 #include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 
 // The game's moveable: radius pushes read its "radiusPush" key.
 class wqMoveable : public zkMoveable {

@@ -13,7 +13,7 @@
 #include "game/GameCVars.h"
 #include "game/MatterTypes.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "game/standins/WoundManager.h"
 #include "framework/TraceResult.h"
 #include "tests/game/anim/AnimFixture.h"
@@ -198,7 +198,7 @@ TEST_F(EntityDamageTest, MaterialsWithoutASurfaceTypeShowMetalOnFiguresAndFleshO
     const zkDecl* fleshOnly = declManager->FindType(DECL_ENTITYDEF, "damage_fleshonly", false);
     ASSERT_NE(fleshOnly, nullptr);
     auto* figure = SpawnFigure<zkAnimatedEntity>(zkAnimatedEntity::Type);
-    auto* actor = SpawnFigure<zkActor>(zkActor::Type);
+    auto* actor = SpawnFigure<zkActor>(zkActor::Type, {{"scriptobject", "creature"}});
     ASSERT_EQ(actor->GetRenderEntity()->numJoints, 12);
     figure->ApplySurfaceDamageEffect(4, zkVec3(1, 0, 0), zkVec3(0, 0, 1), zkVec3(1, 0, 0), fleshOnly, nullptr);
     actor->ApplySurfaceDamageEffect(4, zkVec3(1, 0, 0), zkVec3(0, 0, 1), zkVec3(1, 0, 0), fleshOnly, nullptr);

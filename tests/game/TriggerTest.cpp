@@ -22,7 +22,7 @@ namespace {
 class Triggers : public MapLogicTest {
 protected:
     zkPlayer* SpawnPlayer(bool spectating) {
-        zkPlayer* player = SpawnClass<zkPlayer>({{"name", spectating ? "spectator" : "player"}});
+        zkPlayer* player = SpawnClass<zkPlayer>({{"name", spectating ? "spectator" : "player"}, {"scriptobject", "creature"}});
         player->spectating = spectating;
         return player;
     }

@@ -13,7 +13,7 @@
 #include "game/GameCVars.h"
 #include "game/ai/ObstacleAvoidance.h"
 #include "game/physics/Physics_Static.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/ai/NavigationWorldFixture.h"
 
@@ -72,6 +72,9 @@ protected:
         if (type.IsType(zkMoveable::Type)) {
             SetTestMoveableKeys(args);
         }
+        if (type.IsType(zkActor::Type)) {
+            args.Set("scriptobject", "creature");
+        }
         zkEntity* ent = gameLocal.SpawnEntityType(type, &args);
         ent->health = 100;
         ent->GetPhysics()->SetOrigin(at);
@@ -83,6 +86,7 @@ protected:
     zkEntity* PlaceWalker(const zkVec3& at, const zkVec3& velocity) {
         zkDict args;
         args.Set("name", ("walker" + std::to_string(placed++)).c_str());
+        args.Set("scriptobject", "creature");
         zkEntity* ent = gameLocal.SpawnEntityType(zkActor::Type, &args);
         ent->health = 100;
         walkerPhysics.push_back(std::make_unique<MovingPhysics>());

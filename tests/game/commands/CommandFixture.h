@@ -46,8 +46,8 @@ protected:
     static constexpr const char* OBJECT_DEFS = R"(
 entityDef moveable_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
 entityDef movable_barrel { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
-entityDef monster_imp { "spawnclass" "zkAI" }
-entityDef monster_boss { "spawnclass" "wqMonsterAI" }
+entityDef monster_imp { "spawnclass" "zkAI" "scriptobject" "creature" }
+entityDef monster_boss { "spawnclass" "wqMonsterAI" "scriptobject" "creature" }
 entityDef projectile_bolt { "spawnclass" "zkProjectile" }
 entityDef ragdoll_body { "spawnclass" "zkAFEntity_Generic" "model" "figure" "articulatedFigure" "figure" }
 entityDef ragdoll_head { "spawnclass" "zkAFEntity_WithAttachedHead" "model" "figure" "articulatedFigure" "figure" }

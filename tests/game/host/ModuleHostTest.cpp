@@ -89,11 +89,11 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "Initializing event system\n"
                                  "..." + std::to_string(GoldenEventNames().size()) + " event definitions\n"
                                  "Initializing class hierarchy\n"
-                                 "...125 classes, 159728 bytes for event callbacks\n"
+                                 "...125 classes, 185504 bytes for event callbacks\n"
                                  "Initializing scripts\n"
                                  "Compiled '";
     EXPECT_NE(output.find(expected), std::string::npos) << output;
-    const std::string end = "  Statements: 3, ";
+    const std::string end = "  Statements: 4, ";
     EXPECT_NE(output.find(end, output.find(expected)), std::string::npos) << output;
     EXPECT_NE(output.find(" Thread size: ", output.find(end)), std::string::npos) << output;
     EXPECT_NE(output.find("...2 aas types\ngame initialized.\n--------------------------------------\n"),

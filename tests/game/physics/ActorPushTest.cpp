@@ -10,7 +10,7 @@
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Push.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "tests/game/physics/ActorFixture.h"
 
 namespace {
@@ -92,6 +92,7 @@ TEST_F(ActorPush, ARiderTurnsItsViewWithThePlatformAndStaysTurned) {
     EXPECT_NEAR(Yaw360(rider->GetDeltaViewAngles().yaw), platformYaw, 0.5f) << "the view turned as far";
     EXPECT_NEAR(walker.GetAxis()[0] * platform.GetAxis()[0], 1.0f, 1e-3f) << "the shape turned too";
     EXPECT_EQ(rider->GetDeltaViewAngles().pitch, 0.0f);
+    EXPECT_EQ(rider->GetModelOffset(), vec3Zero) << "the turn goes to the view, never to the model's offset";
 }
 
 TEST_F(ActorPush, AnActorThatAsksToStayUprightIsStraightenedEveryFrame) {

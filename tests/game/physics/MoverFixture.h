@@ -12,6 +12,7 @@
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
+#include "game/Actor.h"
 #include "game/GameLocal.h"
 #include "game/physics/Physics.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
@@ -95,6 +96,11 @@ protected:
         args.Set("spawnclass", spawnclass);
         args.Set("name", name);
         args.Set("origin", origin.ToString());
+        // Actors run their script object's constructor at spawn: the test script's creature.
+        const zkTypeRecord* type = zkClass::GetClass(spawnclass);
+        if (type != nullptr && type->IsType(zkActor::Type)) {
+            args.Set("scriptobject", "creature");
+        }
         const bool moveable = zkStr::CompareNoCase(spawnclass, "zkMoveable") == 0;
         if (moveable) {
             SetTestMoveableKeys(args);

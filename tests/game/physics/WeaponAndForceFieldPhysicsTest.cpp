@@ -13,6 +13,7 @@
 #include "game/physics/Physics_Base.h"
 #include "game/physics/Physics_StaticForceField.h"
 #include "game/physics/Physics_StaticWeapon.h"
+#include "game/script/Thread.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
@@ -88,7 +89,7 @@ TEST_F(SpecificStaticPhysics, TheWeaponSitsAtTheEyeTurnedByTheKicksUnlessThePlay
     wqPlayer* player = Player();
     player->GetPhysics()->SetOrigin(zkVec3(10, 20, -100));
     player->GetPhysics()->SetAxis(mat3Identity);
-    player->eyeHeight = 60.0f;
+    player->SetEyeHeight(60.0f);
     player->SetViewAngles(zkAngles(30, 45, 0));
     player->damageKick = zkVec3(5, 0, 0);
     player->focusOffset = zkVec3(1, 2, 3);
@@ -132,6 +133,10 @@ TEST_F(SpecificStaticPhysics, TheWeaponSavesItsWeaponThenItsPlayer) {
     zkSaveGame savefile(&file);
     savefile.AddObject(player);
     savefile.AddObject(gun);
+    // The player's own save, written when the file closes, refers to its script threads.
+    for (int i = 0; i < zkThread::GetThreads().Num(); i++) {
+        savefile.AddObject(zkThread::GetThreads()[i]);
+    }
     physics.Save(&savefile);
     const int* written = reinterpret_cast<const int*>(file.GetDataPtr());
     ASSERT_EQ(file.Length(), 8) << "two object references";
