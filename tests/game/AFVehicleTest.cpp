@@ -15,7 +15,6 @@
 #include "game/physics/af/AF_Suspension.h"
 #include "game/standins/Player.h"
 #include "tests/game/FigureDeviceFixture.h"
-#include "tests/game/FigureFixture.h"
 #include "tests/game/support/NamedDecl.h"
 
 namespace {
@@ -23,24 +22,16 @@ namespace {
 // A chassis joint, the driver's eyes, a steering wheel and six wheel joints (the four-wheel
 // figure leaves the middle two out), all hanging from the origin.
 animtest::AnimSpec CarPose() {
-    animtest::AnimSpec spec;
-    const struct {
-        const char* name;
-        float x, y, z;
-    } joints[] = {{"origin", 0, 0, 0},           {"chassis", 0, 0, 24},         {"eyes", 0, 0, 48},
-                  {"steeringWheel", 16, 0, 36},  {"wheel_fl", 32, 24, 12},      {"wheel_fr", 32, -24, 12},
-                  {"wheel_ml", 0, 24, 12},       {"wheel_mr", 0, -24, 12},      {"wheel_rl", -32, 24, 12},
-                  {"wheel_rr", -32, -24, 12}};
-    for (const auto& joint : joints) {
-        const bool root = std::string(joint.name) == "origin";
-        spec.joints.push_back({joint.name, root ? -1 : 0, 0, 0});
-        zkJointQuat quat{};
-        quat.t.Set(joint.x, joint.y, joint.z);
-        quat.q.Set(0, 0, 0, 1);
-        spec.baseFrame.push_back(quat);
-    }
-    spec.frames.push_back({});
-    return spec;
+    return FlatSkeleton({{"origin", 0, 0, 0},
+                         {"chassis", 0, 0, 24},
+                         {"eyes", 0, 0, 48},
+                         {"steeringWheel", 16, 0, 36},
+                         {"wheel_fl", 32, 24, 12},
+                         {"wheel_fr", 32, -24, 12},
+                         {"wheel_ml", 0, 24, 12},
+                         {"wheel_mr", 0, -24, 12},
+                         {"wheel_rl", -32, 24, 12},
+                         {"wheel_rr", -32, -24, 12}});
 }
 
 std::string WheelBody(const char* name, const char* joint) {
@@ -109,11 +100,7 @@ protected:
         dust.base = new NamedDeclBase("muzzlesmoke", DECL_PARTICLE, 0, false);
         decls.particles["muzzlesmoke"] = &dust;
         assets.Install();
-        const animtest::AnimSpec pose = CarPose();
-        assets.models.models["models/car.md5mesh"] =
-            std::make_unique<animtest::SkeletonModel>("models/car.md5mesh", pose.joints);
-        TestHost().fileSystem.AddFile("models/car_pose.md5anim", pose.Text());
-        assets.decls.AddModelDef("car", "{ mesh models/car.md5mesh anim af_pose models/car_pose.md5anim }");
+        AddSkeletalModel(assets, "car", CarPose());
         assets.decls.AddFigure("car4", CarFigure(false));
         assets.decls.AddFigure("car6", CarFigure(true));
         StartRoom();

@@ -10,9 +10,40 @@
 #include <string>
 
 #include "game/GameCVars.h"
+#include "tests/game/FigureFixture.h"
 #include "tests/game/anim/AnimDoubles.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/physics/af/AFFixture.h"
+
+// A joint of a skeleton whose joints all hang unrotated from the first, at model-space points.
+struct flatJoint_t {
+    const char* name;
+    float x, y, z;
+};
+
+// One frame of that skeleton, as its "af_pose" animation.
+inline animtest::AnimSpec FlatSkeleton(std::initializer_list<flatJoint_t> joints) {
+    animtest::AnimSpec spec;
+    for (const flatJoint_t& joint : joints) {
+        spec.joints.push_back({joint.name, spec.joints.empty() ? -1 : 0, 0, 0});
+        zkJointQuat quat{};
+        quat.t.Set(joint.x, joint.y, joint.z);
+        quat.q.Set(0, 0, 0, 1);
+        spec.baseFrame.push_back(quat);
+    }
+    spec.frames.push_back({});
+    return spec;
+}
+
+// The skeletal mesh "models/<name>.md5mesh", its pose animation and the model definition <name>.
+inline void AddSkeletalModel(figuretest::FigureAssets& assets, const std::string& name,
+                             const animtest::AnimSpec& pose) {
+    const std::string mesh = "models/" + name + ".md5mesh";
+    const std::string anim = "models/" + name + "_pose.md5anim";
+    assets.models.models[mesh] = std::make_unique<animtest::SkeletonModel>(mesh, pose.joints);
+    TestHost().fileSystem.AddFile(anim.c_str(), pose.Text());
+    assets.decls.AddModelDef(name, "{ mesh " + mesh + " anim af_pose " + anim + " }");
+}
 
 class FigureDeviceTest : public CollisionWorldTest {
 protected:
