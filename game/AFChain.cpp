@@ -59,6 +59,10 @@ void zkMultiModelAF::PresentRenderEntity() {
         return;
     }
     BecomeInactive(THINK_PRESENT);
+    PresentBodies();
+}
+
+void zkMultiModelAF::PresentBodies() {
     for (int i = 0; i < modelHandles.Num(); i++) {
         if (modelHandles[i] == nullptr) {
             continue;
@@ -98,9 +102,14 @@ zkStr zkChain::DefaultLengthText(int links) {
 void zkChain::Spawn() { BuildFromSpawnArgs(); }
 
 void zkChain::Restore(zkRestoreGame* /*savefile*/) {
-    physicsObj.SetSelf(this);
+    // The rebuilt figure wakes; a chain saved at rest stays at rest, so the restored game
+    // thinks (and saves) as the saved one did. Its links show at once.
+    const int savedFlags = thinkFlags;
     BuildFromSpawnArgs();
-    UpdateVisuals();
+    if ((savedFlags & THINK_PHYSICS) == 0) {
+        physicsObj.PutToRest();
+    }
+    PresentBodies();
 }
 
 void zkChain::BuildFromSpawnArgs() {

@@ -42,6 +42,10 @@ public:
 protected:
     zkPhysics_AF physicsObj;
 
+protected:
+    // Adds or updates the render entity of every body that has a model.
+    void PresentBodies();
+
 private:
     void FreeBodyModelDefs();
 

@@ -195,4 +195,20 @@ TEST_F(ChainTest, ARestoredChainIsRebuiltAtItsSpawnPoseAndKeepsThinking) {
     EXPECT_EQ(RenderEntitiesOf(restored), 5);
 }
 
+TEST_F(ChainTest, AChainSavedAtRestIsRestoredAtRestAndSavesTheSameAgain) {
+    zkChain* chain = SpawnChain("resting", "-40 -40 110", {{"links", "3"}, {"model", "models/link"}});
+    Frames(3);
+    ASSERT_TRUE(chain->GetAFPhysics()->IsAtRest());
+    const int flags = chain->thinkFlags & ~THINK_PRESENT;
+    const std::string first = Save();
+    ASSERT_TRUE(LoadRoom(first)) << Output();
+    auto* restored = dynamic_cast<zkChain*>(gameLocal.FindEntity("resting"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_TRUE(restored->GetAFPhysics()->IsAtRest());
+    EXPECT_EQ(restored->thinkFlags & ~THINK_PRESENT, flags) << "the rebuilt figure does not wake it";
+    EXPECT_EQ(restored->thinkFlags & THINK_PHYSICS, 0);
+    EXPECT_EQ(RenderEntitiesOf(restored), 3) << "its links show without a frame";
+    EXPECT_EQ(Save().size(), first.size()) << "the restored game saves as the saved one did";
+}
+
 }  // namespace
