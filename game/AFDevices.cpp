@@ -7,7 +7,6 @@
 #include "game/GameLocal.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/physics/ClipModel.h"
 #include "game/physics/af/AF_Hinge.h"
 
 const zkEventDef EV_SetFingerAngle("setFingerAngle", "f");

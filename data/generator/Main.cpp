@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "data/generator/ChainLink.h"
 #include "data/generator/FontSheets.h"
 #include "data/generator/Pictures.h"
 #include "data/generator/Sounds.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
     out.File("sound/demo/door_slide.wav", WavFile(MakeDoorSlide(), SOUND_RATE));
     out.File("sound/demo/door_stop.wav", WavFile(MakeDoorStop(), SOUND_RATE));
     out.File("sound/demo/lift_move.wav", WavFile(MakeLiftMove(), SOUND_RATE));
+
+    // Six links of 16 make the vault's 96-unit chain.
+    out.File("models/demo/chain_link.ase", MakeChainLinkAse(16.0f, 6.0f));
 
     return out.Failed() ? 1 : 0;
 }
