@@ -140,12 +140,18 @@ public:
                                                 bool /*removeOriginOffset*/) { return nullptr; }        // 15
     virtual const zkMD5Anim* ANIM_AnimForSpawnArgs(const zkDict* /*args*/,
                                                    const char* /*animName*/) { return nullptr; }        // 16
-    // Slots 17 to 20 serve the articulated-figure tools; their operations
-    // come with that subsystem.
-    virtual void ReservedSlot17() {}                                                                    // 17
-    virtual void ReservedSlot18() {}                                                                    // 18
-    virtual void ReservedSlot19() {}                                                                    // 19
-    virtual void ReservedSlot20() {}                                                                    // 20
+    // Articulated-figure tools: hang a test figure in front of the local
+    // player, reload the figures built from a file, drop unsaved figure
+    // edits, and pose a figure's mesh as "body " spawn arguments describe it
+    // (the caller owns the model). Without a game module (this default)
+    // nothing is spawned, reloaded or posed, and the outputs stay as given.
+    virtual bool AFSpawnTestEntity(const char* /*figureName*/) { return false; }                      // 17
+    virtual void AFRefreshEntities(const char* /*fileName*/) {}                                         // 18
+    virtual void AFRevertModified() {}                                                                  // 19
+    virtual zkRenderModel* AFCreatePosedModel(const zkDict& /*args*/, zkVec3& /*meshOrigin*/,
+                                              zkMat3& /*meshAxis*/, bool& /*poseIsSet*/) {              // 20
+        return nullptr;
+    }
 
     // Entity operations for editing tools. Without a running game (this
     // default) they find nothing and change nothing.

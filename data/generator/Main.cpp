@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "data/generator/ChainLink.h"
 #include "data/generator/FontSheets.h"
 #include "data/generator/ItemModels.h"
 #include "data/generator/LampModels.h"
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
     out.File("sound/demo/thud.wav", WavFile(MakeThud(), SOUND_RATE));
 
     WriteProps(out);
+
+    // Six links of 16 make the vault's 96-unit chain.
+    out.File("models/demo/chain_link.ase", MakeChainLinkAse(16.0f, 6.0f));
 
     return out.Failed() ? 1 : 0;
 }

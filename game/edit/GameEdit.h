@@ -36,6 +36,16 @@ public:
                                         int frame, bool removeOriginOffset) override;
     const zkMD5Anim* ANIM_AnimForSpawnArgs(const zkDict* args, const char* animName) override;
 
+    // Refused (false) without a local player or cheats; spawns "ragdoll_base" 80 units ahead,
+    // thinking, kept running and selected by the player's drag tool.
+    bool AFSpawnTestEntity(const char* figureName) override;
+    // The extension is dropped and names compare in any letter case.
+    void AFRefreshEntities(const char* fileName) override;
+    void AFRevertModified() override;
+    // Null without the figure, the model or its "af_pose"; an unknown "classname" is a game error.
+    zkRenderModel* AFCreatePosedModel(const zkDict& args, zkVec3& meshOrigin, zkMat3& meshAxis,
+                                      bool& poseIsSet) override;
+
     void ClearSelection() override;
     int ListSelectedEntities(zkEntity** list, int max) override;
     void SelectEntity(zkEntity* ent) override;

@@ -50,10 +50,14 @@ void zkPlayer::Spawn() {
     BecomeActive(THINK_GENERAL);
 }
 
+userCommand_t zkPlayer::CurrentUserCommand() const {
+    // A player spawned outside the client slots (a map or test placing one) has no commands.
+    return entityNumber >= 0 && entityNumber < MAX_CLIENTS ? gameLocal.usercmds[entityNumber] : userCommand_t{};
+}
+
 void zkPlayer::Think() {
     oldButtons = usercmd.buttons;
-    // A player spawned outside the client slots (a map or test placing one) has no commands.
-    usercmd = entityNumber < MAX_CLIENTS ? gameLocal.usercmds[entityNumber] : userCommand_t{};
+    usercmd = CurrentUserCommand();
     if (g_dragEntity.GetBool()) {
         dragEntity.Update(this);
     }

@@ -142,6 +142,9 @@ public:
     void AddLevelTrigger(const char* levelName, const char* triggerName);
     // The player view is not built: its default field of view is the g_fov cvar.
     float DefaultFov() const;
+    // This frame's user command of the player's client, whether or not the player has thought yet
+    // (a vehicle it drives reads it); none outside the client slots.
+    userCommand_t CurrentUserCommand() const;
     // Buttons: the user command of this frame and the button word of the one before, taken at Think.
     userCommand_t usercmd = {};
     int oldButtons = 0;

@@ -1,0 +1,107 @@
+// The demo map's vault chain as a player sees it: standing in the vault and
+// looking west at the chain, its links hang in a line below the ceiling
+// anchor, and five seconds on two pictures a second apart agree: the chain
+// has come to rest. Pictures are waited for, never timed, so a slow
+// machine only takes longer.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr unsigned long KEYSYM_GRAVE = 0x60;
+constexpr unsigned long KEYSYM_RETURN = 0xff0d;
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+// East of the chain, looking west along y = 256: the chain hangs in the middle column of the view.
+const char* const CHAIN_VIEW = "setviewpos 1100 256 69 180";
+// The column the chain takes from the top of the picture down to its last link, and a column of
+// wall beside it.
+constexpr int CHAIN_X0 = 314;
+constexpr int CHAIN_X1 = 326;
+constexpr int WALL_X0 = 394;
+constexpr int WALL_X1 = 406;
+constexpr int CHAIN_Y0 = 20;
+constexpr int CHAIN_Y1 = 150;
+constexpr int TOLERANCE = 24;
+constexpr int CHAIN_PIXELS = 300;
+constexpr int LIT_SUM = 90;
+constexpr int SETTLE_SECONDS = 5;
+
+// Pixels of one column band that differ clearly from the same rows of another band.
+int BandDifference(const xPicture_t& a, int ax0, const xPicture_t& b, int bx0, int width) {
+    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
+        return -1;
+    }
+    int changed = 0;
+    for (int y = CHAIN_Y0; y < CHAIN_Y1; y++) {
+        for (int x = 0; x < width; x++) {
+            const uint8_t* p = a.At(ax0 + x, y);
+            const uint8_t* q = b.At(bx0 + x, y);
+            changed += std::abs(p[0] - q[0]) > TOLERANCE || std::abs(p[1] - q[1]) > TOLERANCE ||
+                       std::abs(p[2] - q[2]) > TOLERANCE;
+        }
+    }
+    return changed;
+}
+
+// The chain's column against the wall beside it.
+int ChainPixels(const xPicture_t& p) { return BandDifference(p, CHAIN_X0, p, WALL_X0, CHAIN_X1 - CHAIN_X0); }
+
+// The chain's column between two pictures.
+int ChainChanges(const xPicture_t& a, const xPicture_t& b) {
+    return BandDifference(a, CHAIN_X0, b, CHAIN_X0, CHAIN_X1 - CHAIN_X0);
+}
+
+class GameProcessChainWindow : public DataSetWindowTest {
+protected:
+    void Command(unsigned long window, const std::string& text) {
+        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+        screen.Type(window, text, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
+        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+    }
+};
+
+TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
+    xPicture_t hanging, later;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+            const auto fullBar = [](const xPicture_t& p) {
+                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
+            };
+            if (!fullBar(WaitForPicture(window, fullBar))) {
+                return;
+            }
+            WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            Command(window, CHAIN_VIEW);
+            // Five seconds on, the console has closed, the player has landed and the chain rests:
+            // a still picture shows it in its column, and one a second later agrees with it.
+            std::this_thread::sleep_for(std::chrono::seconds(SETTLE_SECONDS));
+            xPicture_t previous;
+            hanging = WaitForPicture(window, [&](const xPicture_t& p) {
+                const bool still = ShowsMap(p, LIT_SUM) && ChainPixels(p) > CHAIN_PIXELS && ChainChanges(p, previous) == 0;
+                previous = p;
+                return still;
+            });
+            later = WaitForPicture(window, [&](const xPicture_t& p) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                return ShowsMap(p, LIT_SUM) && ChainChanges(p, hanging) == 0;
+            });
+            Command(window, "quit");
+        },
+        240);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_GT(ChainPixels(hanging), CHAIN_PIXELS) << "the links hang in the view's middle column "
+                                                  << Keep(hanging, "chain-hanging");
+    EXPECT_EQ(ChainChanges(later, hanging), 0) << "the chain rests where it hung " << Keep(later, "chain-rest");
+}
+
+}  // namespace
