@@ -50,6 +50,8 @@ struct zkInventory {
 extern const zkEventDef EV_Player_DisableWeapon;
 extern const zkEventDef EV_Player_EnableWeapon;
 extern const zkEventDef EV_SelectWeapon;
+// Sent by a teleporting player start when the teleport's view effect ends.
+extern const zkEventDef EV_Player_ExitTeleporter;
 
 class zkItem;
 
@@ -123,6 +125,8 @@ public:
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
     void SetTelefragKiller(int entityNumber) { telefragKiller = entityNumber; }
     // The view is not built: a fade of the view to the colour over the time is only noted.
+    // The view is not built: the player sees through the camera entity until the teleport's exit.
+    void SetViewCamera(zkEntity* camera) { viewEntity = camera; }
     void StartColorFade(const zkVec4& colour, int timeMs) {
         fadeColour = colour;
         fadeTime = timeMs;
@@ -194,6 +198,8 @@ private:
     void Event_DisableWeapon() { weaponsEnabled = false; }
     void Event_EnableWeapon() { weaponsEnabled = true; }
     void Event_SelectWeapon(const char* weaponName) { weaponAskedFor = weaponName; }
+    // Leaving the teleporter is not built beyond ending the view through its camera.
+    void Event_ExitTeleporter() { viewEntity = nullptr; }
     void MoveToSpawnSpot();
     renderViewParms_t view{};
 };

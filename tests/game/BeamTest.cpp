@@ -1,0 +1,166 @@
+// Beams pairing up and following each other, liquids ignoring touches, and
+// radio chatter raising and dropping the player's HUD chatter, with what
+// snapshots and saves carry.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baselib/core/Exception.h"
+#include "game/Beam.h"
+#include "game/EntityEventDefs.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/gamesys/Event.h"
+#include "game/standins/Player.h"
+#include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
+
+namespace {
+
+class Beams : public MapLogicTest {
+protected:
+    zkBeam* Beam(const char* name, const char* origin, Keys keys = {}) {
+        keys.push_back({"name", name});
+        keys.push_back({"origin", origin});
+        return SpawnClass<zkBeam>(keys);
+    }
+
+    static zkVec3 End(const zkBeam* beam) { return beam->GetBeamEnd(); }
+
+    zkPlayer* PlayerWithHud() {
+        gameLocal.SpawnPlayer(0);
+        zkPlayer* player = gameLocal.GetLocalPlayer();
+        EXPECT_NE(player, nullptr);
+        player->hud = &player->ownHud;
+        return player;
+    }
+
+    static std::vector<std::string> HudEvents(const zkPlayer* player) {
+        std::vector<std::string> events;
+        for (int i = 0; i < player->ownHud.events.Num(); i++) {
+            events.emplace_back(player->ownHud.events[i].c_str());
+        }
+        return events;
+    }
+};
+
+TEST_F(Beams, TheFirstBeamDrawsToTheSecondAndFollowsItUntilItGoes) {
+    StartTinyMap();
+    zkBeam* far = Beam("far", "200 0 32");
+    zkBeam* near = Beam("near", "10 0 32", {{"target", "far"}, {"width", "6"}});
+    EXPECT_TRUE(near->IsHidden()) << "hidden until paired";
+    Frame();
+    EXPECT_FALSE(near->IsHidden());
+    EXPECT_TRUE(far->IsHidden()) << "the far end draws nothing itself";
+    EXPECT_EQ(near->GetTarget(), far);
+    EXPECT_EQ(far->GetMaster(), near);
+    EXPECT_EQ(End(near), zkVec3(200, 0, 32));
+    EXPECT_EQ(near->renderEntity.materialParms[zkBeam::SHADERPARM_BEAM_WIDTH], 6.0f);
+
+    far->SetOrigin(zkVec3(180, 40, 32));
+    Frame();
+    EXPECT_EQ(End(near), zkVec3(180, 40, 32)) << "the far end follows the target";
+
+    delete far;
+    near->BecomeActive(THINK_GENERAL);
+    Frame();
+    EXPECT_TRUE(near->IsHidden()) << "a beam whose target went hides";
+}
+
+TEST_F(Beams, AStartOffBeamWaitsForItsActivationAndSetsTheEndAtOnce) {
+    StartTinyMap();
+    Beam("far", "0 90 0");
+    zkBeam* near = Beam("near", "0 0 0", {{"target", "far"}, {"start_off", "1"}});
+    Frame();
+    EXPECT_TRUE(near->IsHidden());
+    near->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_FALSE(near->IsHidden());
+    EXPECT_EQ(End(near), zkVec3(0, 90, 0));
+    near->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_TRUE(near->IsHidden());
+}
+
+TEST_F(Beams, ABeamTargetingNoBeamStopsTheMap) {
+    StartTinyMap();
+    SpawnTarget("not_a_beam");
+    Beam("lonely", "0 0 0", {{"target", "not_a_beam"}});
+    try {
+        zkEvent::ServiceEvents();
+        ADD_FAILURE() << "matched";
+    } catch (const zkException& error) {
+        EXPECT_STREQ(error.error, "Could not find valid beam target for 'lonely'");
+    }
+}
+
+TEST_F(Beams, ASnapshotCarriesTheFarEndAndASaveThePair) {
+    StartTinyMap();
+    Beam("far", "64 64 0");
+    zkBeam* near = Beam("near", "0 0 0", {{"target", "far"}});
+    zkBeam* client = Beam("client", "0 0 0");
+    Frame();
+    CarrySnapshot(*near, *client);
+    EXPECT_EQ(End(client), zkVec3(64, 64, 0));
+
+    ASSERT_EQ(LoadError(Save()), "");
+    auto* back = static_cast<zkBeam*>(gameLocal.FindEntity("near"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetTarget(), gameLocal.FindEntity("far"));
+    EXPECT_EQ(back->GetTarget()->GetMaster(), back);
+    EXPECT_EQ(End(back), zkVec3(64, 64, 0));
+    Frame();
+}
+
+TEST_F(Beams, ALiquidSpawnsAndIgnoresTouches) {
+    StartTinyMap();
+    auto* liquid = SpawnClass<zkLiquid>({{"name", "pool"}});
+    auto* swimmer = SpawnTarget("swimmer");
+    const zkVec3 before = swimmer->GetPhysics()->GetOrigin();
+    traceResult_t trace{};
+    EXPECT_TRUE(liquid->RespondsTo(EV_Touch));
+    liquid->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(swimmer), &trace);
+    EXPECT_EQ(swimmer->GetPhysics()->GetOrigin(), before);
+    EXPECT_TRUE(mapLogicActivations.empty());
+    ASSERT_EQ(LoadError(Save()), "");
+    EXPECT_NE(gameLocal.FindEntity("pool"), nullptr);
+}
+
+TEST_F(Beams, RadioChatterIsUpForItsTimeThenDownWithTheTargetsFired) {
+    StartTinyMap();
+    zkPlayer* player = PlayerWithHud();
+    SpawnTarget("next_line");
+    const struct {
+        const char* time;
+        int upMs;
+    } cases[] = {{nullptr, 5000}, {"1.5", 1500}};
+    for (const auto& c : cases) {
+        Keys keys = {{"target", "next_line"}};
+        if (c.time != nullptr) {
+            keys.push_back({"time", c.time});
+        }
+        auto* radio = SpawnClass<zkFuncRadioChatter>(keys);
+        player->ownHud.events.Clear();
+        mapLogicActivations.clear();
+        radio->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+        EXPECT_EQ(HudEvents(player), std::vector<std::string>{"radioChatterUp"});
+        const int up = gameLocal.time;
+        RunUntil(up + c.upMs - 20);
+        EXPECT_EQ(HudEvents(player).size(), 1u);
+        RunUntil(up + c.upMs);
+        EXPECT_EQ(HudEvents(player), (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
+        EXPECT_EQ(mapLogicActivations, std::vector<std::string>{std::string("next_line by ") + player->GetName()});
+    }
+}
+
+TEST_F(Beams, RadioChatterWithoutAPlayerDoesNothingAndASaveKeepsItsTime) {
+    StartTinyMap();
+    auto* radio = SpawnClass<zkFuncRadioChatter>({{"name", "radio"}, {"time", "3.25"}});
+    radio->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_EQ(zkEvent::NumQueuedEvents(radio, &EV_ResetRadioHud), 0);
+    ASSERT_EQ(LoadError(Save()), "");
+    auto* back = static_cast<zkFuncRadioChatter*>(gameLocal.FindEntity("radio"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->GetTime(), 3.25f);
+}
+
+}  // namespace
