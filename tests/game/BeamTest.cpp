@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,10 +16,57 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/Player.h"
+#include "sound/SoundEmitter.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/NamedDecl.h"
 
 namespace {
+
+// An emitter whose every sound lasts the length given, noting the channels started.
+class TimedEmitter : public zkSoundEmitter {
+public:
+    explicit TimedEmitter(int lengthMs) : length(lengthMs) {}
+    void Free(bool) override {}
+    void UpdateEmitter(const zkVec3&, int, const soundParms_t*) override {}
+    int StartSound(const zkSoundShader*, int channel, float, int, bool) override {
+        channels.push_back(channel);
+        return length;
+    }
+    void ModifySoundFields(const zkSoundShader*, int, const soundParmsOverride_t*) override {}
+    void ModifySound(int, const soundParms_t*) override {}
+    void StopSound(int) override {}
+    void FadeSound(int, float, float) override {}
+    float CurrentAmplitude() override { return 0.0f; }
+    bool CurrentlyPlaying(int) override { return false; }
+    int Index() const override { return 1; }
+
+    int length;
+    std::vector<int> channels;
+};
+
+// A sound world whose sounds last two seconds.
+class TwoSecondSounds : public FakeSoundWorld {
+public:
+    zkSoundEmitter* AllocSoundEmitter() override {
+        emitters.push_back(std::make_unique<TimedEmitter>(2000));
+        return emitters.back().get();
+    }
+    std::vector<std::unique_ptr<TimedEmitter>> emitters;
+};
+
+// Every sound shader asked for exists.
+class EverySound : public FakeDeclManager {
+public:
+    const zkSoundShader* FindSoundShader(const char* name, bool) override {
+        auto& decl = made[name];
+        if (!decl) {
+            decl = std::make_unique<NamedDecl>(name, DECL_SOUND, static_cast<int>(made.size()), false);
+        }
+        return reinterpret_cast<const zkSoundShader*>(&decl->decl);
+    }
+    std::map<std::string, std::unique_ptr<NamedDecl>> made;
+};
 
 class Beams : public MapLogicTest {
 protected:
@@ -43,6 +93,15 @@ protected:
         }
         return events;
     }
+
+    // The game shuts down with the declarations it ran on, then the fixture's come back.
+    void TearDown() override {
+        MapLogicTest::TearDown();
+        declManager = &decls;
+    }
+
+    TwoSecondSounds twoSecondSounds;
+    EverySound everySound;
 };
 
 TEST_F(Beams, TheFirstBeamDrawsToTheSecondAndFollowsItUntilItGoes) {
@@ -63,7 +122,6 @@ TEST_F(Beams, TheFirstBeamDrawsToTheSecondAndFollowsItUntilItGoes) {
     EXPECT_EQ(End(near), zkVec3(180, 40, 32)) << "the far end follows the target";
 
     delete far;
-    near->BecomeActive(THINK_GENERAL);
     Frame();
     EXPECT_TRUE(near->IsHidden()) << "a beam whose target went hides";
 }
@@ -150,6 +208,28 @@ TEST_F(Beams, RadioChatterIsUpForItsTimeThenDownWithTheTargetsFired) {
         EXPECT_EQ(HudEvents(player), (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
         EXPECT_EQ(mapLogicActivations, std::vector<std::string>{std::string("next_line by ") + player->GetName()});
     }
+}
+
+TEST_F(Beams, RadioChatterWithASoundIsUpForTheSoundsLengthAndAMargin) {
+    everySound.AddDefinitions(ReadTestData("game/def/test.def"));
+    declManager = &everySound;
+    StartGame();
+    gameLocal.InitFromMap("maps/tiny", &renderWorld, &twoSecondSounds, false, false, 0);
+    zkPlayer* player = PlayerWithHud();
+    auto* radio = SpawnClass<zkFuncRadioChatter>({{"snd_radiochatter", "radio_call"}, {"time", "9"}});
+    radio->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
+    EXPECT_FLOAT_EQ(radio->GetTime(), 2.15f);
+    bool radioChannel = false;
+    for (const auto& emitter : twoSecondSounds.emitters) {
+        radioChannel = radioChannel || std::count(emitter->channels.begin(), emitter->channels.end(),
+                                                  zkFuncRadioChatter::SOUND_CHANNEL_RADIO) > 0;
+    }
+    EXPECT_TRUE(radioChannel) << "played on the radio channel";
+    const int up = gameLocal.time;
+    RunUntil(up + 2140);
+    EXPECT_EQ(HudEvents(player).size(), 1u);
+    RunUntil(up + 2160);
+    EXPECT_EQ(HudEvents(player), (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
 }
 
 TEST_F(Beams, RadioChatterWithoutAPlayerDoesNothingAndASaveKeepsItsTime) {

@@ -51,6 +51,16 @@ protected:
         gameLocal.isMultiplayer = false;
         gameLocal.isClient = false;
         MapLogicTest::TearDown();
+        if (networkSwapped) {
+            networkSystem = savedNetwork;
+        }
+    }
+
+    // Sends the server's reliable messages to the fixture's recorder until the test ends.
+    void UseNetwork() {
+        savedNetwork = networkSystem;
+        networkSystem = &network;
+        networkSwapped = true;
     }
 
     zkPlayer* StartWithPlayer() {
@@ -72,6 +82,11 @@ protected:
         uint8_t storage[8] = {};
         zkBitMsg msg;
     };
+
+    TextAxisWorld textWorld;
+    SentMessages network;
+    zkNetworkSystem* savedNetwork = nullptr;
+    bool networkSwapped = false;
 };
 
 TEST_F(PlayerStarts, APlainTeleportSetsOriginAndFacingAndPushesOnlyInMultiplayer) {
@@ -158,9 +173,7 @@ TEST_F(PlayerStarts, AClientTeleportsTheNamedPlayerAndTakesEveryOtherSlotAsHandl
 }
 
 TEST_F(PlayerStarts, AServerSendsTheTeleportedPlayersNumberInTwelveBits) {
-    SentMessages network;
-    zkNetworkSystem* const savedNetwork = networkSystem;
-    networkSystem = &network;
+    UseNetwork();
     StartGame();
     StartMap("maps/tiny", true);
     gameLocal.SpawnPlayer(0);
@@ -170,7 +183,6 @@ TEST_F(PlayerStarts, AServerSendsTheTeleportedPlayersNumberInTwelveBits) {
     ASSERT_NE(start, nullptr);
     network.sent.clear();
     start->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
-    networkSystem = savedNetwork;
     ASSERT_EQ(network.sent.size(), 1u);
     zkBitMsg in;
     in.Init(network.sent[0].data(), static_cast<int>(network.sent[0].size()));
@@ -234,7 +246,7 @@ TEST_F(PlayerStarts, AForcedTextIsDrawnWithArrowsToItsTargets) {
 }
 
 TEST_F(PlayerStarts, APlayerOrientedTextFacesTheViewAndWithoutAPlayerItsOwnAxis) {
-    TextAxisWorld world;
+    TextAxisWorld& world = textWorld;
     StartGame();
     gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, false, false, 0);
     auto* text = SpawnClass<zkTextEntity>({{"text", "hi"}, {"force", "1"}, {"playerOriented", "1"}, {"angle", "30"}});
@@ -247,9 +259,6 @@ TEST_F(PlayerStarts, APlayerOrientedTextFacesTheViewAndWithoutAPlayerItsOwnAxis)
     player->SetViewAngles(zkAngles(10.0f, 120.0f, 0.0f));
     Frame();
     EXPECT_TRUE(SameAxis(world.textAxes.back(), zkAngles(10.0f, 120.0f, 0.0f).ToMat3()));
-    gameLocal.Shutdown();
-    zkLib::Init();
-    started = false;
 }
 
 TEST_F(PlayerStarts, SavesKeepTheTextAndItsOrientationAndTheStartsStage) {

@@ -83,7 +83,24 @@ protected:
         }
     }
 
+    void TearDown() override {
+        MapLogicTest::TearDown();
+        if (networkSwapped) {
+            networkSystem = savedNetwork;
+        }
+    }
+
+    // Sends the server's reliable messages to the fixture's recorder until the test ends.
+    void UseNetwork() {
+        savedNetwork = networkSystem;
+        networkSystem = &network;
+        networkSwapped = true;
+    }
+
     PortalWorld portals;
+    SentMessages network;
+    zkNetworkSystem* savedNetwork = nullptr;
+    bool networkSwapped = false;
 };
 
 TEST_F(PortalSwitches, AFuncPortalTogglesItsBitAndLeavesTheSeparatorsBits) {
@@ -157,13 +174,10 @@ TEST_F(PortalSwitches, TheFirstVacuumMarkerNamesTheAreaAndASecondOnlyWarns) {
 }
 
 TEST_F(PortalSwitches, AServerTellsTheClientsEveryPortalChange) {
-    SentMessages network;
-    zkNetworkSystem* const savedNetwork = networkSystem;
-    networkSystem = &network;
+    UseNetwork();
     StartPortalMap(true);
     network.sent.clear();
     FuncPortal("300 0 0", {{"start_on", "1"}});
-    networkSystem = savedNetwork;
     ASSERT_EQ(network.sent.size(), 1u);
     zkBitMsg in;
     in.Init(network.sent[0].data(), static_cast<int>(network.sent[0].size()));
