@@ -321,6 +321,21 @@ TEST_F(PhantomObjects, ASaveKeepsTheScheduleAndAHostileCountFailsTheLoad) {
     hostile.replace(at, 4, reinterpret_cast<const char*>(&huge), 4);
     const std::string error = load(hostile);
     EXPECT_NE(error.find("phantom objects 'phantoms' have 268435456 throw times"), std::string::npos) << error;
+
+    // Saves of build 1262 hold no aim positions after the throw times: they come back at the origin.
+    std::string older = saved;
+    const int olderBuild = 1262;
+    older.replace(0, 4, reinterpret_cast<const char*>(&olderBuild), 4);
+    older.erase(at + 4 + 4 * sizeof(int), 4 * 3 * sizeof(float));
+    ASSERT_EQ(load(older), "");
+    auto* fromOlder = static_cast<zkPhantomObjects*>(gameLocal.FindEntity("phantoms"));
+    ASSERT_NE(fromOlder, nullptr);
+    ASSERT_EQ(fromOlder->GetTargetPositions().Num(), 4);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(fromOlder->GetTargetPositions()[i], vec3Zero) << i;
+        EXPECT_EQ(fromOlder->GetThrowTimes()[i], times[static_cast<size_t>(i)]) << i;
+    }
+    Frame();
 }
 
 }  // namespace
