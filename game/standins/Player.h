@@ -124,9 +124,9 @@ public:
     bool UserInfoChanged(bool canModify);
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
     void SetTelefragKiller(int entityNumber) { telefragKiller = entityNumber; }
-    // The view is not built: a fade of the view to the colour over the time is only noted.
     // The view is not built: the player sees through the camera entity until the teleport's exit.
     void SetViewCamera(zkEntity* camera) { viewEntity = camera; }
+    // The view is not built: a fade of the view to the colour over the time is only noted.
     void StartColorFade(const zkVec4& colour, int timeMs) {
         fadeColour = colour;
         fadeTime = timeMs;

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,24 @@ TEST(GameProcess, ThePlayerSetOnTheVaultPlatformIsCarriedUpToTheLedge) {
     ASSERT_EQ(heights.size(), 2u) << run.output;
     EXPECT_NEAR(heights[0], 8.0f + VIEW_ABOVE_FEET, 2.0f) << "set on the platform at the bottom";
     EXPECT_NEAR(heights[1], LEDGE_TOP + VIEW_ABOVE_FEET, 2.0f) << "carried up with the platform";
+}
+
+// The vault's return trigger: the player set down inside it is sent to the
+// hall's teleport spot, facing west.
+TEST(GameProcess, ThePlayerSetIntoTheVaultTriggerIsPutBackInTheHall) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+setviewpos", "944", "240", "69", "+wait", "30",
+                                           "+getviewpos", "+quit"},
+                                          120);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;
+    const size_t at = run.output.rfind("\n(");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at + 1, "(%f %f %f) %f", &x, &y, &z, &yaw), 4) << run.output;
+    EXPECT_NEAR(x, 288.0f, 1.0f) << run.output;
+    EXPECT_NEAR(y, 320.0f, 1.0f);
+    EXPECT_NEAR(std::fabs(yaw), 180.0f, 1.0f);
 }
 
 }  // namespace
