@@ -35,6 +35,12 @@ zkPlayer* PlayerOrLocal(zkEntity* ent) {
     return ent != nullptr && ent->IsType(zkPlayer::Type) ? static_cast<zkPlayer*>(ent) : gameLocal.GetLocalPlayer();
 }
 
+// The beam a handle names; null for none and for any other entity, which a hand-edited save could name.
+zkBeam* BeamForHandle(int handle) {
+    zkEntity* ent = gameLocal.EntityForHandle(handle);
+    return ent != nullptr && ent->IsType(zkBeam::Type) ? static_cast<zkBeam*>(ent) : nullptr;
+}
+
 void WriteFloat32(zkBitMsgDelta& msg, float value) { msg.WriteBits(std::bit_cast<int>(value), 32); }
 float ReadFloat32(zkBitMsgDelta& msg) { return std::bit_cast<float>(msg.ReadBits(32)); }
 
@@ -51,9 +57,9 @@ void zkBeam::Spawn() {
     PostEventMS(&EV_PostSpawn, 0);
 }
 
-zkBeam* zkBeam::GetTarget() const { return static_cast<zkBeam*>(gameLocal.EntityForHandle(target)); }
+zkBeam* zkBeam::GetTarget() const { return BeamForHandle(target); }
 
-zkBeam* zkBeam::GetMaster() const { return static_cast<zkBeam*>(gameLocal.EntityForHandle(master)); }
+zkBeam* zkBeam::GetMaster() const { return BeamForHandle(master); }
 
 zkVec3 zkBeam::GetBeamEnd() const {
     const float* parms = &renderEntity.materialParms[SHADERPARM_BEAM_END_X];

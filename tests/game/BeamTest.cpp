@@ -169,6 +169,30 @@ TEST_F(Beams, ASnapshotCarriesTheFarEndAndASaveThePair) {
     Frame();
 }
 
+TEST_F(Beams, ASaveNamingAnotherEntityAsTheTargetLeavesTheBeamWithoutOne) {
+    StartTinyMap();
+    zkBeam* far = Beam("far", "64 64 0");
+    Beam("near", "0 0 0", {{"target", "far"}});
+    RecordingTarget* other = SpawnTarget("not_a_beam");
+    Frame();
+    const std::string saved = Save();
+    const int record[2] = {gameLocal.HandleOf(far), 0};
+    const size_t at = saved.find(std::string(reinterpret_cast<const char*>(record), sizeof(record)));
+    ASSERT_NE(at, std::string::npos);
+    std::string hostile = saved;
+    const int otherHandle = gameLocal.HandleOf(other);
+    hostile.replace(at, 4, reinterpret_cast<const char*>(&otherHandle), 4);
+    ASSERT_EQ(LoadError(hostile), "");
+    auto* back = static_cast<zkBeam*>(gameLocal.FindEntity("near"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(gameLocal.FindEntity("not_a_beam"), nullptr);
+    ASSERT_EQ(gameLocal.HandleOf(gameLocal.FindEntity("not_a_beam")), otherHandle) << "the handle names it";
+    EXPECT_EQ(back->GetTarget(), nullptr);
+    back->BecomeActive(THINK_GENERAL);
+    Frame();
+    EXPECT_TRUE(back->IsHidden()) << "a beam without a target hides";
+}
+
 TEST_F(Beams, ALiquidSpawnsAndIgnoresTouches) {
     StartTinyMap();
     auto* liquid = SpawnClass<zkLiquid>({{"name", "pool"}});
