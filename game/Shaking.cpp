@@ -115,12 +115,14 @@ void zkEarthQuake::Event_Activate(zkEntity* activator) {
         return;
     }
     nextTriggerTime = 0;
+    // An outside activation switches a random series off or back on. Switching it
+    // back on plays a tremor now, which schedules the next one below: a second
+    // schedule here would run two series side by side, tremoring twice as often.
     if (!triggered && activator != this) {
         disabled = !disabled;
         if (disabled) {
             return;
         }
-        PostEventSec(&EV_Activate, DrawDelay(), static_cast<zkEntity*>(this));
     }
     ActivateTargets(activator);
     const zkSoundShader* shader = declManager->FindSoundShader(spawnArgs.GetString("snd_quake", ""), true);

@@ -136,8 +136,15 @@ TEST_F(Tremors, ARandomTremorRecursWithinWaitPlusOrMinusRandomUntilSwitchedOff) 
     EXPECT_FALSE(quake->IsDisabled());
     EXPECT_EQ(mapLogicActivations.size(), before + 1) << "an immediate tremor";
     EXPECT_EQ(mapLogicActivations.back(), "bulb by switch");
-    EXPECT_EQ(zkEvent::NumQueuedEvents(quake, &EV_Activate), 2) << "rescheduled twice, as the series restarts";
-    EXPECT_FALSE(ActivationTimesUntil(gameLocal.time + 13000).empty());
+    EXPECT_EQ(zkEvent::NumQueuedEvents(quake, &EV_Activate), 1) << "one series restarts, not two side by side";
+    const int restarted = gameLocal.time;
+    const std::vector<int> again = ActivationTimesUntil(gameLocal.time + 40000);
+    ASSERT_GE(again.size(), 3u);
+    EXPECT_GE(again[0] - restarted, 8000 - 32);
+    for (size_t i = 1; i < again.size(); i++) {
+        EXPECT_GE(again[i] - again[i - 1], 8000 - 32) << "still one tremor every wait +- random";
+        EXPECT_LE(again[i] - again[i - 1], 12000 + 32);
+    }
 }
 
 TEST_F(Tremors, ATriggeredTremorRefusesActivationsUntilItsLockOutEnds) {
