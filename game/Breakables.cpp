@@ -11,6 +11,7 @@
 #include "game/standins/Actor.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldObjects.h"
+#include "renderer/material/Material.h"
 
 const zkEventDef EV_RestoreDamagable("<RestoreDamagable>");
 
@@ -35,8 +36,6 @@ namespace {
 
 constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int CONTENTS_NONE = 0;
-constexpr int CONTENTS_SOLID = 1;
-constexpr int CONTENTS_OPAQUE = 2;
 constexpr int BUILD_WITHOUT_TARGET_POSITIONS = 1262;
 constexpr float ACTIVATOR_HALF_SIZE = 4.0f;
 constexpr float RANDOM_RANGE = 32768.0f;

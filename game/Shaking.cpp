@@ -9,6 +9,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Extrapolate.h"
 #include "game/standins/Player.h"
+#include "renderer/material/Material.h"
 #include "sound/SoundWorld.h"
 
 ZK_CLASS_DECLARATION(zkEntity, zkShaking)
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int SOUND_SHADER_GLOBAL = 8;
-constexpr int SHAKE_CLIP_MASK = 65537;  // solid and forcefield
+constexpr int SHAKE_CLIP_MASK = CONTENTS_SOLID | CONTENTS_FORCEFIELD;
 constexpr int PHASE_RANGE = 1000;
 constexpr float RANDOM_RANGE = 32768.0f;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
