@@ -225,8 +225,8 @@ void zkPhantomObjects::Event_Activate(zkEntity* activator) {
     }
     target = gameLocal.HandleOf(actor);
     // Without an end time each object is thrown once; with one they are re-thrown until it passes.
-    const int endSeconds = Milliseconds(spawnArgs.GetFloat("end_time", "0"));
-    end_time = endSeconds > 0 ? gameLocal.time + endSeconds : 0;
+    const int endMs = Milliseconds(spawnArgs.GetFloat("end_time", "0"));
+    end_time = endMs > 0 ? gameLocal.time + endMs : 0;
 
     const int n = targets.Num();
     const zkVec3 eye = actor->GetEyePosition();
