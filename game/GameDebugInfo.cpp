@@ -13,6 +13,7 @@
 #include "game/ai/NavigationDebug.h"
 #include "game/edit/EditEntities.h"
 #include "game/standins/Player.h"
+#include "game/PlayerStart.h"
 #include "game/Trigger.h"
 #include "game/WorldSpawn.h"
 
@@ -151,6 +152,9 @@ void zkGameLocal::RunDebugInfo() {
     }
     if (g_showTriggers.GetBool()) {
         zkTrigger::DrawTriggerDebug();
+    }
+    if (ai_showPaths.GetBool()) {
+        zkPathCorner::DrawDebugInfo();
     }
     ShowCollision(clip, static_cast<const zkPlayer*>(local));
     if (gameRenderWorld != nullptr && g_showGamePortals.GetInteger() != 0) {

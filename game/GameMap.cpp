@@ -24,7 +24,7 @@
 #include "game/SmokeParticles.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "sound/SoundWorld.h"
 #include "sys/Sys.h"
 

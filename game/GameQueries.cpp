@@ -9,9 +9,11 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/ai/AASLocal.h"
+#include "game/net/NetworkState.h"
+#include "framework/NetworkSystem.h"
 #include "game/standins/Player.h"
 #include "renderer/RenderWorld.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 
 namespace {
 constexpr int NAME_HASH_POSITION_BASE = 119;
@@ -137,9 +139,17 @@ bool zkGameLocal::InPlayerAreasPVS(zkEntity* ent) const {
     return playerAreasPVS.i != -1 && pvs.InCurrentPVS(playerAreasPVS, ent->GetPVSAreas(), ent->GetNumPVSAreas());
 }
 
-// The engine's network services send nothing yet, so only the local render
-// world learns the state; a server's clients are told once they can be.
+// A server tells its clients of every change; the local render world takes it too.
 void zkGameLocal::SetPortalState(int portal, int blockingBits) {
+    if (isServer && networkSystem != nullptr) {
+        uint8_t storage[8];
+        zkBitMsg out;
+        out.Init(storage, sizeof(storage));
+        out.WriteBits(GAME_RELIABLE_MESSAGE_PORTAL, 8);
+        out.WriteBits(portal, 32);
+        out.WriteBits(blockingBits, PORTAL_STATE_BITS);
+        networkSystem->ServerSendReliableMessage(-1, out);
+    }
     if (gameRenderWorld != nullptr) {
         RenderWorldSetPortalState(gameRenderWorld, portal, blockingBits);
     }

@@ -19,7 +19,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "renderer/RenderWorldRecords.h"
 
 namespace {

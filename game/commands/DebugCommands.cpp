@@ -17,7 +17,7 @@
 #include "game/anim/ModelExport.h"
 #include "game/standins/Player.h"
 #include "game/script/Thread.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
 #include "game/Light.h"

@@ -8,7 +8,7 @@
 #include "game/edit/GameEdit.h"
 #include "game/AFEntity.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "game/standins/WorldObjects.h"
 #include "game/Light.h"
 

@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/AFEntity.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "game/standins/WorldObjects.h"
 #include "game/Light.h"
 #include "game/StaticEntities.h"

@@ -8,7 +8,7 @@
 #include "game/physics/Clip.h"
 #include "game/Entity.h"
 #include "game/StaticEntities.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "renderer/RenderWorld.h"
 
 namespace {

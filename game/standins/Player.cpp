@@ -14,6 +14,7 @@ ZK_CLASS_DECLARATION(zkActor, zkPlayer)
     ZK_EVENT(EV_Player_DisableWeapon, zkPlayer::Event_DisableWeapon)
     ZK_EVENT(EV_Player_EnableWeapon, zkPlayer::Event_EnableWeapon)
     ZK_EVENT(EV_SelectWeapon, zkPlayer::Event_SelectWeapon)
+    ZK_EVENT(EV_Player_ExitTeleporter, zkPlayer::Event_ExitTeleporter)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)

@@ -50,6 +50,8 @@ struct zkInventory {
 extern const zkEventDef EV_Player_DisableWeapon;
 extern const zkEventDef EV_Player_EnableWeapon;
 extern const zkEventDef EV_SelectWeapon;
+// Sent by a teleporting player start when the teleport's view effect ends.
+extern const zkEventDef EV_Player_ExitTeleporter;
 
 class zkItem;
 
@@ -122,6 +124,8 @@ public:
     bool UserInfoChanged(bool canModify);
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
     void SetTelefragKiller(int entityNumber) { telefragKiller = entityNumber; }
+    // The view is not built: the player sees through the camera entity until the teleport's exit.
+    void SetViewCamera(zkEntity* camera) { viewEntity = camera; }
     // The view is not built: a fade of the view to the colour over the time is only noted.
     void StartColorFade(const zkVec4& colour, int timeMs) {
         fadeColour = colour;
@@ -197,6 +201,8 @@ private:
     void Event_DisableWeapon() { weaponsEnabled = false; }
     void Event_EnableWeapon() { weaponsEnabled = true; }
     void Event_SelectWeapon(const char* weaponName) { weaponAskedFor = weaponName; }
+    // Leaving the teleporter is not built beyond ending the view through its camera.
+    void Event_ExitTeleporter() { viewEntity = nullptr; }
     void MoveToSpawnSpot();
     renderViewParms_t view{};
 };

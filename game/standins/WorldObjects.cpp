@@ -109,3 +109,10 @@ void zkAI::List_f(const zkCmdArgs&) {
     }
     gameLocal.Printf("...%d monsters\n", count);
 }
+
+bool zkAI::SolveProjectileAim(const zkVec3& firePos, const zkVec3& target, float, const zkVec3&, const zkClipModel*,
+                              int, float, const zkEntity*, const zkEntity*, int, zkVec3& aimDir) {
+    aimDir = target - firePos;
+    aimDir.Normalize();
+    return false;
+}

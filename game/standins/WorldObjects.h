@@ -104,6 +104,11 @@ public:
     // Predicts a body sliding and falling from start with velocity (game/ai/PathPrediction.cpp).
     static bool PredictPath(const zkEntity* ent, const zkAAS* aas, const zkVec3& start, const zkVec3& velocity,
                             int totalTime, int frameTime, int stopEvent, pathPrediction_t& path);
+    // The projectile aim solver is not built: the direction is straight at the target and no solution is found.
+    static bool SolveProjectileAim(const zkVec3& firePos, const zkVec3& target, float speed, const zkVec3& gravity,
+                                   const zkClipModel* clipModel, int clipMask, float maxHeight,
+                                   const zkEntity* ignore, const zkEntity* targetEntity, int drawTime,
+                                   zkVec3& aimDir);
 
     zkEntity* reaction = nullptr;    // the reaction an inspector is told to use
 };

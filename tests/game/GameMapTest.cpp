@@ -10,7 +10,7 @@
 #include "game/standins/Player.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(GameMap, LocationsSpreadOverConnectedAreasAndAreListedWhenAsked) {
     EXPECT_EQ(gameLocal.LocationForPoint(zkVec3(350.0f, 0.0f, 0.0f)), cellar);
     EXPECT_EQ(gameLocal.LocationForPoint(zkVec3(-5.0f, 0.0f, 0.0f)), nullptr);
     EXPECT_EQ(TestHost().fileSystem.Contents("maps/tiny_areas.txt"),
-              "   0: Hall\r\n   1: Hall\r\n   2: Cellar\r\n   3: Cellar\r\n");
+              "   0: loc_hall\r\n   1: loc_hall\r\n   2: loc_cellar\r\n   3: loc_cellar\r\n");
 }
 
 TEST_F(GameMap, ALocationOutsideEveryAreaIsReportedAndOneInAClaimedAreaOverlaps) {

@@ -6,7 +6,7 @@
 
 #include "game/GameCVars.h"
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 #include "game/Light.h"
 

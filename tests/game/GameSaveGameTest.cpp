@@ -18,7 +18,7 @@
 #include "game/physics/Clip.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/PlayAfterLoad.h"

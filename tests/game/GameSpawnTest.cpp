@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "game/script/Thread.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/anim/AnimDoubles.h"
 #include "game/Light.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/standins/Player.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 
 // Points a cvar object at a record that keeps what the game writes into it,

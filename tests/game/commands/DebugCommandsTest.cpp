@@ -7,7 +7,7 @@
 #include "game/GameCVars.h"
 #include "game/commands/DebugCommands.h"
 #include "game/anim/ModelExport.h"
-#include "game/standins/WorldEntities.h"
+#include "game/PlayerStart.h"
 #include "tests/game/commands/CommandFixture.h"
 #include "game/Light.h"
 

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -328,6 +329,24 @@ TEST(GameProcess, TheHallRagdollRestsIsThrownByTriggerAndBreaksIntoHalvesThatGo)
     const std::string after = Section(played, "ragdoll-gibbed-4320ms");
     EXPECT_EQ(Occurrences(after, ": ragdoll_demo_figure"), 0) << after;
     EXPECT_NE(after.find("entities"), std::string::npos) << "the list was printed";
+}
+
+// The vault's return trigger: the player set down inside it is sent to the
+// hall's teleport spot, facing west.
+TEST(GameProcess, ThePlayerSetIntoTheVaultTriggerIsPutBackInTheHall) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+setviewpos", "944", "240", "69", "+wait", "30",
+                                           "+getviewpos", "+quit"},
+                                          120);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;
+    const size_t at = run.output.rfind("\n(");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at + 1, "(%f %f %f) %f", &x, &y, &z, &yaw), 4) << run.output;
+    EXPECT_NEAR(x, 288.0f, 1.0f) << run.output;
+    EXPECT_NEAR(y, 320.0f, 1.0f);
+    EXPECT_NEAR(std::fabs(yaw), 180.0f, 1.0f);
 }
 
 }  // namespace
