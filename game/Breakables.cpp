@@ -8,7 +8,7 @@
 #include "game/Moveable.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
-#include "game/standins/Actor.h"
+#include "game/Actor.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/material/Material.h"

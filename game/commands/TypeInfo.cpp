@@ -422,7 +422,7 @@ bool IsRenderHandleMember(const char* name, const char* scope) {
         {"zkEntity", {"modelDefHandle"}},
         {"zkLight", {"lightHandle"}},
         {"zkAFEntity_Gibbable", {"skeletonModelDefHandle"}},
-        {"zkAFEntity_SteamPipe", {"steamModelHandle"}},
+        {"zkAFEntity_SteamPipe", {"steamModelDefHandle"}},
         {"zkItem", {"shellHandle"}},
         {"zkProjectile", {"lightDefHandle"}},
         {"zkSmokeParticles", {"poolEntityHandle"}},

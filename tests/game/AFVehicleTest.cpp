@@ -271,7 +271,9 @@ TEST_F(VehicleTest, ClimbingInPutsThePlayerAtTheEyesBoundToTheChassisAndOnlyTheD
     EXPECT_FALSE(car->GetAF()->GetPhysics()->comeToRest);
     EXPECT_FALSE(car->GetAF()->GetPhysics()->IsAtRest());
 
-    auto* other = static_cast<zkPlayer*>(gameLocal.SpawnEntityType(zkPlayer::Type));
+    gameLocal.SpawnPlayer(1);
+    auto* other = static_cast<zkPlayer*>(gameLocal.entities[1]);
+    ASSERT_NE(other, nullptr);
     car->Use(other);
     EXPECT_EQ(car->GetDriver(), driver) << "another player is ignored";
     EXPECT_EQ(other->GetBindMaster(), nullptr);
