@@ -12,13 +12,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameFloor.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
@@ -26,13 +24,10 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/standins/WorldObjects.h"
-#include "tests/collision/MapText.h"
-#include "tests/game/GameBinding.h"
-#include "tests/game/support/BoxTrmCollision.h"
-#include "tests/game/support/CollisionService.h"
-#include "tests/game/support/GameFakes.h"
 
 namespace {
+
+using benchfloor::GameFloor;
 
 constexpr int BOXES = 500;
 constexpr int ROW = 23;
@@ -54,45 +49,6 @@ void Placement(int i, zkVec3& origin, zkAngles& angles) {
     origin.Set((i % ROW) * SPACING - extent, (i / ROW) * SPACING - extent, DROP_HEIGHT);
     angles.Set(static_cast<float>((i * 37) % 90), static_cast<float>((i * 53) % 360), static_cast<float>((i * 11) % 45));
 }
-
-std::string ReadSourceFile(const std::string& path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The game started on the test host with the engine's collision manager and a floor map.
-struct GameFloor {
-    FakeCmdSystem commands;
-    FakeDeclManager decls;
-    FakeCollisionModelManager collision;
-    FakeRenderWorld renderWorld;
-    FakeSoundWorld soundWorld;
-    // The engine's manager, which also makes the moveables' test boxes.
-    std::unique_ptr<BoxTrmCollision> boxModels;
-
-    void Start() {
-        BindGameToTestHost(&commands, &decls, &collision);
-        gameLocal.Clear();
-        decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-        TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
-        TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
-        const std::string map = "Version 3\n" +
-                                Entity("\"classname\" \"worldspawn\"\n",
-                                       BoxBrush(-600, -600, -32, 600, 600, 0) + BoxBrush(-600, -600, 256, 600, 600, 272)) +
-                                Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 100\"\n", "");
-        TestHost().fileSystem.AddFile("maps/floor.map", map);
-        boxModels = std::make_unique<BoxTrmCollision>(
-            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem));
-        collisionModelManager = boxModels.get();
-        zkLib::ShutDown();
-        gameLocal.Init();
-        gameLocal.InitFromMap("maps/floor", &renderWorld, &soundWorld, false, false, 0);
-        gameLocal.gravity.Set(0.0f, 0.0f, -GRAVITY);
-    }
-};
 
 double ourSteps = 0.0;
 double bulletSteps = 0.0;
@@ -287,6 +243,7 @@ int main(int argc, char** argv) {
             dInitODE2(0);
             static GameFloor game;
             game.Start();
+            gameLocal.gravity.Set(0.0f, 0.0f, -GRAVITY);
         },
         [](const zkBenchTimes& times) {
             // Medians of whole drops, in the benchmarks' unit (ms).

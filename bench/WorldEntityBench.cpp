@@ -13,13 +13,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameFloor.h"
 #include "framework/GameAPI.h"
 #include "game/Beam.h"
 #include "game/ForceField.h"
@@ -27,13 +25,10 @@
 #include "game/Moveable.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "tests/collision/MapText.h"
-#include "tests/game/GameBinding.h"
-#include "tests/game/support/BoxTrmCollision.h"
-#include "tests/game/support/CollisionService.h"
-#include "tests/game/support/GameFakes.h"
 
 namespace {
+
+using benchfloor::GameFloor;
 
 constexpr int FULL_CRATES = 500;
 constexpr int FULL_PAIRS = 100;  // 200 beams
@@ -42,43 +37,6 @@ constexpr int ROW = 23;
 constexpr float SPACING = 40.0f;
 constexpr int FRAME_MSEC = 16;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
-std::string ReadSourceFile(const std::string& path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The game started on the test host with the engine's collision manager and a floor map.
-struct GameFloor {
-    FakeCmdSystem commands;
-    FakeDeclManager decls;
-    FakeCollisionModelManager collision;
-    FakeRenderWorld renderWorld;
-    FakeSoundWorld soundWorld;
-    std::unique_ptr<BoxTrmCollision> boxModels;
-
-    void Start() {
-        BindGameToTestHost(&commands, &decls, &collision);
-        gameLocal.Clear();
-        decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-        TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
-        TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
-        const std::string map = "Version 3\n" +
-                                Entity("\"classname\" \"worldspawn\"\n",
-                                       BoxBrush(-600, -600, -32, 600, 600, 0) + BoxBrush(-600, -600, 256, 600, 600, 272)) +
-                                Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 100\"\n", "");
-        TestHost().fileSystem.AddFile("maps/floor.map", map);
-        boxModels = std::make_unique<BoxTrmCollision>(
-            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem));
-        collisionModelManager = boxModels.get();
-        zkLib::ShutDown();
-        gameLocal.Init();
-        gameLocal.InitFromMap("maps/floor", &renderWorld, &soundWorld, false, false, 0);
-    }
-};
 
 zkEntity* Spawn(const zkTypeRecord& type, const zkDict& args) { return gameLocal.SpawnEntityType(type, &args); }
 

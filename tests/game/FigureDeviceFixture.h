@@ -45,7 +45,7 @@ inline void AddSkeletalModel(figuretest::FigureAssets& assets, const std::string
     assets.decls.AddModelDef(name, "{ mesh " + mesh + " anim af_pose " + anim + " }");
 }
 
-class FigureDeviceTest : public CollisionWorldTest {
+class FigureDeviceTest : public CollisionWorldTest, protected AFCVarDefaults {
 protected:
     void SetUp() override {
         CollisionWorldTest::SetUp();
@@ -99,21 +99,6 @@ protected:
     zkRenderModelManager* previousModels = nullptr;
 
     AFCVarRecord gravity{g_gravity, "1066"};
-    AFCVarRecord useLinearTime{af_useLinearTime, "1"};
-    AFCVarRecord useImpulseFriction{af_useImpulseFriction, "0"};
-    AFCVarRecord useJointImpulseFriction{af_useJointImpulseFriction, "0"};
-    AFCVarRecord useSymmetry{af_useSymmetry, "1"};
-    AFCVarRecord skipSelfCollision{af_skipSelfCollision, "0"};
-    AFCVarRecord skipLimits{af_skipLimits, "0"};
-    AFCVarRecord skipFriction{af_skipFriction, "0"};
-    AFCVarRecord forceFriction{af_forceFriction, "-1"};
-    AFCVarRecord maxLinearVelocity{af_maxLinearVelocity, "128"};
-    AFCVarRecord maxAngularVelocity{af_maxAngularVelocity, "1.57"};
-    AFCVarRecord timeScale{af_timeScale, "1"};
-    AFCVarRecord jointFrictionScale{af_jointFrictionScale, "0"};
-    AFCVarRecord contactFrictionScale{af_contactFrictionScale, "0"};
-    AFCVarRecord showTimings{af_showTimings, "0"};
-    AFCVarRecord debugAFs{g_debugAFs, "0"};
     AFCVarRecord vehicleVelocity{g_vehicleVelocity, "1000"};
     AFCVarRecord vehicleForce{g_vehicleForce, "50000"};
     AFCVarRecord suspensionUp{g_vehicleSuspensionUp, "32"};

@@ -61,7 +61,27 @@ private:
     std::string storage;
 };
 
-class AFTest : public CollisionWorldTest {
+// The af_ cvars at their declared defaults while the holder lives; a test
+// changes one through its record.
+struct AFCVarDefaults {
+    AFCVarRecord useLinearTime{af_useLinearTime, "1"};
+    AFCVarRecord useImpulseFriction{af_useImpulseFriction, "0"};
+    AFCVarRecord useJointImpulseFriction{af_useJointImpulseFriction, "0"};
+    AFCVarRecord useSymmetry{af_useSymmetry, "1"};
+    AFCVarRecord skipSelfCollision{af_skipSelfCollision, "0"};
+    AFCVarRecord skipLimits{af_skipLimits, "0"};
+    AFCVarRecord skipFriction{af_skipFriction, "0"};
+    AFCVarRecord forceFriction{af_forceFriction, "-1"};
+    AFCVarRecord maxLinearVelocity{af_maxLinearVelocity, "128"};
+    AFCVarRecord maxAngularVelocity{af_maxAngularVelocity, "1.57"};
+    AFCVarRecord timeScale{af_timeScale, "1"};
+    AFCVarRecord jointFrictionScale{af_jointFrictionScale, "0"};
+    AFCVarRecord contactFrictionScale{af_contactFrictionScale, "0"};
+    AFCVarRecord showTimings{af_showTimings, "0"};
+    AFCVarRecord debugAFs{g_debugAFs, "0"};
+};
+
+class AFTest : public CollisionWorldTest, protected AFCVarDefaults {
 protected:
     static constexpr int CONTENTS_SOLID = 1;
     static constexpr float DENSITY = 0.01f;
@@ -85,22 +105,6 @@ protected:
     float Gravity() const { return GRAVITY; }
 
     AFOwner* owner = nullptr;
-    // The af_ cvars at their declared defaults.
-    AFCVarRecord useLinearTime{af_useLinearTime, "1"};
-    AFCVarRecord useImpulseFriction{af_useImpulseFriction, "0"};
-    AFCVarRecord useJointImpulseFriction{af_useJointImpulseFriction, "0"};
-    AFCVarRecord useSymmetry{af_useSymmetry, "1"};
-    AFCVarRecord skipSelfCollision{af_skipSelfCollision, "0"};
-    AFCVarRecord skipLimits{af_skipLimits, "0"};
-    AFCVarRecord skipFriction{af_skipFriction, "0"};
-    AFCVarRecord forceFriction{af_forceFriction, "-1"};
-    AFCVarRecord maxLinearVelocity{af_maxLinearVelocity, "128"};
-    AFCVarRecord maxAngularVelocity{af_maxAngularVelocity, "1.57"};
-    AFCVarRecord timeScale{af_timeScale, "1"};
-    AFCVarRecord jointFrictionScale{af_jointFrictionScale, "0"};
-    AFCVarRecord contactFrictionScale{af_contactFrictionScale, "0"};
-    AFCVarRecord showTimings{af_showTimings, "0"};
-    AFCVarRecord debugAFs{g_debugAFs, "0"};
 };
 
 // The bytes one save writes through `write`.
