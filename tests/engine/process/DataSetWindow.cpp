@@ -1,5 +1,6 @@
 #include "tests/engine/process/DataSetWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -146,6 +147,31 @@ rgb_t DataSetWindowTest::Pixel(const xPicture_t& picture, int x, int y) {
 
 bool DataSetWindowTest::Near(rgb_t a, rgb_t b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, int x0, int y0, int x1, int y1,
+                                     int tolerance) {
+    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
+        return -1;
+    }
+    int changed = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, a.height); y++) {
+        for (int x = std::max(x0, 0); x < std::min(x1, a.width); x++) {
+            changed += !Near(Pixel(a, x, y), Pixel(b, x, y), tolerance);
+        }
+    }
+    return changed;
+}
+
+void DataSetWindowTest::ConsoleCommand(unsigned long window, const std::string& text) {
+    constexpr unsigned long KEYSYM_GRAVE = 0x60;
+    constexpr unsigned long KEYSYM_RETURN = 0xff0d;
+    constexpr int MIDDLE_X = 320;
+    constexpr int MIDDLE_Y = 240;
+    screen.TapKey(window, KEYSYM_GRAVE, MIDDLE_X, MIDDLE_Y);
+    screen.Type(window, text, MIDDLE_X, MIDDLE_Y);
+    screen.TapKey(window, KEYSYM_RETURN, MIDDLE_X, MIDDLE_Y);
+    screen.TapKey(window, KEYSYM_GRAVE, MIDDLE_X, MIDDLE_Y);
 }
 
 int DataSetWindowTest::CountNear(const xPicture_t& picture, int x0, int y0, int x1, int y1, rgb_t colour,

@@ -58,6 +58,13 @@ protected:
     static bool Near(rgb_t a, rgb_t b, int tolerance);
     // How many pixels of the rectangle are near the colour.
     static int CountNear(const xPicture_t& picture, int x0, int y0, int x1, int y1, rgb_t colour, int tolerance);
+    // How many pixels of the rectangle (clipped to the pictures) differ by more than the tolerance in a
+    // channel between two pictures of one size; -1 when they cannot be compared.
+    static int ChangedPixels(const xPicture_t& a, const xPicture_t& b, int x0, int y0, int x1, int y1,
+                             int tolerance = 24);
+    // Opens the console over the window's middle, runs the command and closes the console again. Each key
+    // press first moves the pointer there: tests that steer the view run with "in_mouse" 0.
+    void ConsoleCommand(unsigned long window, const std::string& text);
     // Milliseconds since the program was started.
     int SinceStart() const;
 

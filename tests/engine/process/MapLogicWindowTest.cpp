@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 // The trigger box's debug colour as drawn.
 const rgb_t ORANGE = {255, 128, 0};
 constexpr int ORANGE_TOLERANCE = 40;
@@ -29,24 +27,6 @@ constexpr int MOVED_PIXELS = 100;
 const char* const HALL_VIEW = "setviewpos 20 288 69";
 const char* const VAULT_VIEW = "setviewpos 824 128 69";
 
-// Pixels of the lower half that differ clearly between the two pictures.
-int ChangedPixels(const xPicture_t& a, const xPicture_t& b) {
-    constexpr int TOLERANCE = 24;
-    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
-        return 0;
-    }
-    int changed = 0;
-    for (int y = LOWER_HALF; y < a.height; y++) {
-        for (int x = 0; x < a.width; x++) {
-            const uint8_t* p = a.At(x, y);
-            const uint8_t* q = b.At(x, y);
-            changed += std::abs(p[0] - q[0]) > TOLERANCE || std::abs(p[1] - q[1]) > TOLERANCE ||
-                       std::abs(p[2] - q[2]) > TOLERANCE;
-        }
-    }
-    return changed;
-}
-
 class EngineDataSetMapLogic : public DataSetWindowTest {
 protected:
     // Orange pixels of the lower half.
@@ -55,12 +35,9 @@ protected:
     }
     // A new place: most of the lower half changes with it.
     static int ViewChange(const xPicture_t& p) { return p.width * (p.height - LOWER_HALF) / 4; }
-    // Opens the console, runs the command and closes the console again.
-    void Command(unsigned long window, const std::string& text) {
-        screen.TapKey(window, KEYSYM_GRAVE, 320, 240);
-        screen.Type(window, text, 320, 240);
-        screen.TapKey(window, KEYSYM_RETURN, 320, 240);
-        screen.TapKey(window, KEYSYM_GRAVE, 320, 240);
+    // Pixels of the lower half that differ clearly between the two pictures.
+    static int LowerHalfChanges(const xPicture_t& a, const xPicture_t& b) {
+        return ChangedPixels(a, b, 0, LOWER_HALF, a.width, a.height);
     }
 };
 
@@ -78,21 +55,21 @@ TEST_F(EngineDataSetMapLogic, TheTriggerBoxShowsInOrangeAndTheVaultPlatformMoves
                 return;
             }
             start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p); });
-            Command(window, HALL_VIEW);
-            hall = WaitForPicture(window, [&](const xPicture_t& p) { return ChangedPixels(p, start) > ViewChange(p); });
-            Command(window, "g_showTriggers 1");
+            ConsoleCommand(window, HALL_VIEW);
+            hall = WaitForPicture(window, [&](const xPicture_t& p) { return LowerHalfChanges(p, start) > ViewChange(p); });
+            ConsoleCommand(window, "g_showTriggers 1");
             hallWithBox = WaitForPicture(window, [&](const xPicture_t& p) {
                 return OrangePixels(p) > OrangePixels(hall) + BOX_PIXELS;
             });
-            Command(window, VAULT_VIEW);
+            ConsoleCommand(window, VAULT_VIEW);
             vaultFirst = WaitForPicture(window, [&](const xPicture_t& p) {
-                return ChangedPixels(p, hallWithBox) > ViewChange(p);
+                return LowerHalfChanges(p, hallWithBox) > ViewChange(p);
             });
             std::this_thread::sleep_for(std::chrono::seconds(2));
             vaultLater = WaitForPicture(window, [&](const xPicture_t& p) {
-                return ChangedPixels(p, vaultFirst) > MOVED_PIXELS;
+                return LowerHalfChanges(p, vaultFirst) > MOVED_PIXELS;
             });
-            Command(window, "quit");
+            ConsoleCommand(window, "quit");
         },
         180);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
@@ -100,7 +77,7 @@ TEST_F(EngineDataSetMapLogic, TheTriggerBoxShowsInOrangeAndTheVaultPlatformMoves
     ASSERT_TRUE(ShowsMap(start)) << Keep(start, "map-start") << run.output.substr(0, 20000);
     EXPECT_GT(OrangePixels(hallWithBox), OrangePixels(hall) + BOX_PIXELS)
         << Keep(hall, "hall") << " " << Keep(hallWithBox, "hall-with-box");
-    EXPECT_GT(ChangedPixels(vaultLater, vaultFirst), MOVED_PIXELS)
+    EXPECT_GT(LowerHalfChanges(vaultLater, vaultFirst), MOVED_PIXELS)
         << Keep(vaultFirst, "vault-first") << " " << Keep(vaultLater, "vault-later");
 }
 

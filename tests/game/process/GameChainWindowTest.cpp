@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 // East of the chain, looking west along y = 256: the chain hangs in the middle column of the view.
 const char* const CHAIN_VIEW = "setviewpos 1100 256 69 180";
 // The column the chain takes from the top of the picture down to its last link, and a column of
@@ -61,12 +57,6 @@ int ChainChanges(const xPicture_t& a, const xPicture_t& b) {
 
 class GameProcessChainWindow : public DataSetWindowTest {
 protected:
-    void Command(unsigned long window, const std::string& text) {
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-        screen.Type(window, text, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-    }
 };
 
 TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
@@ -80,7 +70,7 @@ TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
                 return;
             }
             WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
-            Command(window, CHAIN_VIEW);
+            ConsoleCommand(window, CHAIN_VIEW);
             // Five seconds on, the console has closed, the player has landed and the chain rests:
             // a still picture shows it in its column, and one a second later agrees with it.
             std::this_thread::sleep_for(std::chrono::seconds(SETTLE_SECONDS));
@@ -94,7 +84,7 @@ TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 return ShowsMap(p, LIT_SUM) && ChainChanges(p, hanging) == 0;
             });
-            Command(window, "quit");
+            ConsoleCommand(window, "quit");
         },
         240);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);

@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 // Just east of the pillar, looking east: the doorway, 144 units ahead, in the middle of the view, and
 // the player outside the door's trigger volume (120 units out from the door), so only "trigger" opens it.
 const char* const DOOR_VIEW = "setviewpos 240 192 69 0";
@@ -25,27 +21,9 @@ constexpr int DOORWAY_X0 = 260;
 constexpr int DOORWAY_X1 = 380;
 constexpr int DOORWAY_Y0 = 250;
 constexpr int DOORWAY_Y1 = 330;
-constexpr int TOLERANCE = 24;
 constexpr int OPENED_PIXELS = 1500;
 constexpr int CLOSED_PIXELS = 300;
 constexpr int LIT_SUM = 90;
-
-// Pixels of the doorway that differ clearly between the two pictures.
-int DoorwayChanges(const xPicture_t& a, const xPicture_t& b) {
-    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
-        return -1;
-    }
-    int changed = 0;
-    for (int y = DOORWAY_Y0; y < DOORWAY_Y1; y++) {
-        for (int x = DOORWAY_X0; x < DOORWAY_X1; x++) {
-            const uint8_t* p = a.At(x, y);
-            const uint8_t* q = b.At(x, y);
-            changed += std::abs(p[0] - q[0]) > TOLERANCE || std::abs(p[1] - q[1]) > TOLERANCE ||
-                       std::abs(p[2] - q[2]) > TOLERANCE;
-        }
-    }
-    return changed;
-}
 
 // Lit pixels of the doorway.
 int DoorwayLit(const xPicture_t& p) {
@@ -64,11 +42,9 @@ int DoorwayLit(const xPicture_t& p) {
 
 class GameProcessDoorWindow : public DataSetWindowTest {
 protected:
-    void Command(unsigned long window, const std::string& text) {
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-        screen.Type(window, text, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
+    // Pixels of the doorway that differ clearly between the two pictures.
+    static int DoorwayChanges(const xPicture_t& a, const xPicture_t& b) {
+        return ChangedPixels(a, b, DOORWAY_X0, DOORWAY_Y0, DOORWAY_X1, DOORWAY_Y1);
     }
 };
 
@@ -85,7 +61,7 @@ TEST_F(GameProcessDoorWindow, TriggeringTheHallDoorShowsThePlasterRoomAndItShuts
                 return;
             }
             const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
-            Command(window, DOOR_VIEW);
+            ConsoleCommand(window, DOOR_VIEW);
             // The view of the closed door: moved from the start, and holding still.
             xPicture_t previous;
             closed = WaitForPicture(window, [&](const xPicture_t& p) {
@@ -94,14 +70,14 @@ TEST_F(GameProcessDoorWindow, TriggeringTheHallDoorShowsThePlasterRoomAndItShuts
                 previous = p;
                 return still;
             });
-            Command(window, "trigger hall_door_south");
+            ConsoleCommand(window, "trigger hall_door_south");
             opened = WaitForPicture(window, [&](const xPicture_t& p) {
                 return DoorwayChanges(p, closed) > OPENED_PIXELS && DoorwayLit(p) > DoorwayLit(closed) + OPENED_PIXELS;
             });
             shutAgain = WaitForPicture(window, [&](const xPicture_t& p) {
                 return DoorwayChanges(p, closed) >= 0 && DoorwayChanges(p, closed) < CLOSED_PIXELS;
             });
-            Command(window, "quit");
+            ConsoleCommand(window, "quit");
         },
         180);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);

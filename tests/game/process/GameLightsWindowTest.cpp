@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
-constexpr int CENTRE_X = 320;
-constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 90;
 // Pixels that change when the view moves from the player start to a test's place.
 constexpr int MOVED_PIXELS = 3000;
@@ -74,33 +70,8 @@ int Whiter(const xPicture_t& p, region_t r, int level) {
     return count;
 }
 
-// Pixels of the region that differ clearly between the pictures; -1 when they cannot be compared.
-int Changes(const xPicture_t& a, const xPicture_t& b, region_t r) {
-    constexpr int TOLERANCE = 24;
-    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
-        return -1;
-    }
-    int changed = 0;
-    for (int y = r.y0; y < r.y1; y++) {
-        for (int x = r.x0; x < r.x1; x++) {
-            const uint8_t* p = a.At(x, y);
-            const uint8_t* q = b.At(x, y);
-            changed += std::abs(p[0] - q[0]) > TOLERANCE || std::abs(p[1] - q[1]) > TOLERANCE ||
-                       std::abs(p[2] - q[2]) > TOLERANCE;
-        }
-    }
-    return changed;
-}
-
 class GameProcessLightsWindow : public DataSetWindowTest {
 protected:
-    void Command(unsigned long window, const std::string& text) {
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-        screen.Type(window, text, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-    }
-
     // Waits for the map, moves the view and returns the view once it holds still in the region.
     xPicture_t SettledView(unsigned long window, const char* view, region_t region) {
         const auto fullBar = [](const xPicture_t& p) {
@@ -110,9 +81,11 @@ protected:
             return {};
         }
         const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
-        Command(window, view);
+        ConsoleCommand(window, view);
         return StillPicture(window, region,
-                            [&](const xPicture_t& p) { return Changes(p, start, region) > MOVED_PIXELS; });
+                            [&](const xPicture_t& p) {
+                                return ChangedPixels(p, start, region.x0, region.y0, region.x1, region.y1) > MOVED_PIXELS;
+                            });
     }
 
     // The first picture that passes the test and equals the one before it in the region.
@@ -120,7 +93,7 @@ protected:
                             const std::function<bool(const xPicture_t&)>& test) {
         xPicture_t previous;
         return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool still = ShowsMap(p, LIT_SUM) && test(p) && Changes(p, previous, region) == 0;
+            const bool still = ShowsMap(p, LIT_SUM) && test(p) && ChangedPixels(p, previous, region.x0, region.y0, region.x1, region.y1) == 0;
             previous = p;
             return still;
         });
@@ -136,16 +109,16 @@ TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) 
             if (lit.Empty()) {
                 return;
             }
-            Command(window, "trigger hall_switch");
+            ConsoleCommand(window, "trigger hall_switch");
             // Half dark is half way through the fade, which is past the switch's wait: the next trigger counts.
             dark = StillPicture(window, PLASTER_ROOM, [&](const xPicture_t& p) {
                 return Brightness(p, PLASTER_ROOM) * 2 < Brightness(lit, PLASTER_ROOM);
             });
-            Command(window, "trigger hall_switch");
+            ConsoleCommand(window, "trigger hall_switch");
             relit = StillPicture(window, PLASTER_ROOM, [&](const xPicture_t& p) {
                 return Brightness(p, PLASTER_ROOM) * 10 > Brightness(lit, PLASTER_ROOM) * 9;
             });
-            Command(window, "quit");
+            ConsoleCommand(window, "quit");
         },
         180);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
@@ -166,11 +139,11 @@ TEST_F(GameProcessLightsWindow, DamageBreaksTheHallLampItsBulbGoesOutAndItsLight
             if (whole.Empty()) {
                 return;
             }
-            Command(window, "damage hall_lamp 1");
+            ConsoleCommand(window, "damage hall_lamp 1");
             broken = StillPicture(window, AROUND_LAMP, [&](const xPicture_t& p) {
                 return Whiter(p, BULB, BULB_WHITE) * 4 < Whiter(whole, BULB, BULB_WHITE);
             });
-            Command(window, "quit");
+            ConsoleCommand(window, "quit");
         },
         180);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);

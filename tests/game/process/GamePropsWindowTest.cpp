@@ -21,12 +21,9 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 90;
-constexpr int TOLERANCE = 24;
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(50);
 
 // The plaster room's floor and the shelf's top.
@@ -84,24 +81,6 @@ rect_t SmokeArea(const point_t& canister) {
     return {x - SMOKE_HALF_WIDTH, top, x + SMOKE_HALF_WIDTH, bottom};
 }
 
-// Pixels of the area that differ clearly between the pictures; -1 when they cannot be compared.
-int Changes(const xPicture_t& a, const xPicture_t& b, const rect_t& area) {
-    if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {
-        return -1;
-    }
-    const rect_t r = area.Clipped(a);
-    int changed = 0;
-    for (int y = r.y0; y < r.y1; y++) {
-        for (int x = r.x0; x < r.x1; x++) {
-            const uint8_t* p = a.At(x, y);
-            const uint8_t* q = b.At(x, y);
-            changed += std::abs(p[0] - q[0]) > TOLERANCE || std::abs(p[1] - q[1]) > TOLERANCE ||
-                       std::abs(p[2] - q[2]) > TOLERANCE;
-        }
-    }
-    return changed;
-}
-
 // Pale pixels of the area: the smoke is drawn brighter than the wall and floor behind it.
 int PalePixels(const xPicture_t& p, const rect_t& area) {
     if (p.Empty()) {
@@ -121,15 +100,6 @@ int PalePixels(const xPicture_t& p, const rect_t& area) {
 
 class GameProcessPropsWindow : public DataSetWindowTest {
 protected:
-    // Each key press first moves the pointer onto the window: the tests run with the mouse off ("in_mouse" 0)
-    // so that move cannot turn the view a command has set.
-    void Command(unsigned long window, const std::string& text) {
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-        screen.Type(window, text, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-    }
-
     // The first printed line starting with the text, once the program has
     // printed it; "" when the program ends or the time runs out first.
     std::string WaitForLine(const std::string& start, int timeoutSeconds) {
@@ -161,7 +131,7 @@ protected:
     bool WaitForViewAt(unsigned long window, const std::string& expected) {
         for (int attempt = 0; attempt < 10 && !ended; attempt++) {
             const size_t before = engine.CurrentOutput().size();
-            Command(window, "getviewpos");
+            ConsoleCommand(window, "getviewpos");
             const auto deadline = clock_t_::now() + std::chrono::seconds(20);
             while (!ended && clock_t_::now() < deadline) {
                 const std::string output = engine.CurrentOutput();
@@ -194,14 +164,14 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
             if (!ReadPoint(canisterLine, "demo: shelf_canister rests at ", canister) || canister.y >= VIEW_Y) {
                 return;
             }
-            Command(window, ROOM_VIEW);
+            ConsoleCommand(window, ROOM_VIEW);
             viewReached = WaitForViewAt(window, "(592 220 ");
             if (!viewReached) {
                 return;
             }
             const rect_t area = SmokeArea(canister);
             smoking = WaitForPicture(window, [&](const xPicture_t& p) {
-                smokeMoving = Changes(p, previous, area);
+                smokeMoving = ChangedPixels(p, previous, area.x0, area.y0, area.x1, area.y1);
                 previous = p;
                 return smokeMoving >= SMOKE_MOVING_PIXELS && PalePixels(p, area) >= SMOKE_PALE_PIXELS;
             });
@@ -209,9 +179,9 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
             // has played, and its last puffs fade.
             char onCanister[96];
             std::snprintf(onCanister, sizeof(onCanister), "setviewpos %.0f %.0f 68 270", canister.x, canister.y);
-            Command(window, onCanister);
+            ConsoleCommand(window, onCanister);
             pickedUp = WaitForLine("demo: shelf_canister picked up", 60);
-            Command(window, ROOM_VIEW);
+            ConsoleCommand(window, ROOM_VIEW);
             if (pickedUp.empty() || !WaitForViewAt(window, "(592 220 ")) {
                 return;
             }
@@ -219,7 +189,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
                 return ShowsMap(p, LIT_SUM) && PalePixels(p, area) < SMOKE_GONE_PIXELS;
             };
             settled = WaitForPicture(window, smokeGone, 120);
-            Command(window, "quit");
+            ConsoleCommand(window, "quit");
         },
         360);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
@@ -256,12 +226,12 @@ TEST_F(GameProcessPropsWindow, AnEnergyCellPickedUpIsBackFiveSecondsLater) {
             if (!WaitForMap(window)) {
                 return;
             }
-            Command(window, "setviewpos 288 288 68 0");
+            ConsoleCommand(window, "setviewpos 288 288 68 0");
             pickedUp = WaitForLine(CELL_PICKED_UP, 60);
             // Off the cell again before it comes back, so it stays.
-            Command(window, "setviewpos 160 320 68 0");
+            ConsoleCommand(window, "setviewpos 160 320 68 0");
             back = WaitForLine(CELL_BACK, 60);
-            Command(window, "quit");
+            ConsoleCommand(window, "quit");
         },
         240);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
