@@ -2,7 +2,7 @@
 #define GAME_SHAKING_H
 
 // Entities that make the world tremble: one that rocks its own model about
-// its spawn orientation, and a tremor that plays a quake sound, pushes
+// its spawn orientation, and a tremor that plays a rumbling sound, pushes
 // everything around it in proportion to the loudness of the world's shake
 // sounds and retriggers itself at random or on demand.
 

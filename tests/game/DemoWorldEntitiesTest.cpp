@@ -69,17 +69,17 @@ TEST_F(DemoWorldEntities, TheVaultTriggerSendsThePlayerBackToTheHall) {
 
 TEST_F(DemoWorldEntities, TheEarthquakeSwitchShakesThePlasterRoomForTwoSeconds) {
     ASSERT_NE(player, nullptr);
-    auto* quake = static_cast<zkEarthQuake*>(gameLocal.FindEntity("plaster_quake"));
-    ASSERT_NE(quake, nullptr);
-    ASSERT_TRUE(quake->IsType(zkEarthQuake::Type));
+    auto* tremor = static_cast<zkEarthQuake*>(gameLocal.FindEntity("plaster_tremor"));
+    ASSERT_NE(tremor, nullptr);
+    ASSERT_TRUE(tremor->IsType(zkEarthQuake::Type));
     Frame();
-    gameLocal.FindEntity("quake_switch")->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
+    gameLocal.FindEntity("tremor_switch")->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
     for (const int fired = gameLocal.time + 64; gameLocal.time < fired;) {
         Frame();
     }
-    EXPECT_GT(quake->GetShakeStopTime(), gameLocal.time);
-    EXPECT_LE(quake->GetShakeStopTime(), gameLocal.time + 2000);
-    EXPECT_GT(quake->GetNextTriggerTime(), gameLocal.time) << "locked out until its wait has passed";
+    EXPECT_GT(tremor->GetShakeStopTime(), gameLocal.time);
+    EXPECT_LE(tremor->GetShakeStopTime(), gameLocal.time + 2000);
+    EXPECT_GT(tremor->GetNextTriggerTime(), gameLocal.time) << "locked out until its wait has passed";
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST_F(Tremors, ActivatingTwiceFreezesThenRestartsWithOneNewRandomPhase) {
 TEST_F(Tremors, ARandomTremorRecursWithinWaitPlusOrMinusRandomUntilSwitchedOff) {
     StartWithPlayer();
     SpawnTarget("bulb");
-    auto* quake = SpawnClass<zkEarthQuake>({{"name", "quake"}, {"wait", "10"}, {"random", "2"}, {"target", "bulb"}});
+    auto* tremor = SpawnClass<zkEarthQuake>({{"name", "tremor"}, {"wait", "10"}, {"random", "2"}, {"target", "bulb"}});
     const std::vector<int> times = ActivationTimesUntil(gameLocal.time + 50000);
     ASSERT_GE(times.size(), 4u);
     EXPECT_GE(times[0], 10000 - 32) << "the first tremor waits the written wait";
@@ -128,15 +128,15 @@ TEST_F(Tremors, ARandomTremorRecursWithinWaitPlusOrMinusRandomUntilSwitchedOff) 
         EXPECT_LE(times[i] - times[i - 1], 12000 + 32);
     }
     auto* outsider = SpawnTarget("switch");
-    quake->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(outsider));
-    EXPECT_TRUE(quake->IsDisabled());
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(outsider));
+    EXPECT_TRUE(tremor->IsDisabled());
     EXPECT_TRUE(ActivationTimesUntil(gameLocal.time + 30000).empty()) << "the series stopped";
     const size_t before = mapLogicActivations.size();
-    quake->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(outsider));
-    EXPECT_FALSE(quake->IsDisabled());
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(outsider));
+    EXPECT_FALSE(tremor->IsDisabled());
     EXPECT_EQ(mapLogicActivations.size(), before + 1) << "an immediate tremor";
     EXPECT_EQ(mapLogicActivations.back(), "bulb by switch");
-    EXPECT_EQ(zkEvent::NumQueuedEvents(quake, &EV_Activate), 1) << "one series restarts, not two side by side";
+    EXPECT_EQ(zkEvent::NumQueuedEvents(tremor, &EV_Activate), 1) << "one series restarts, not two side by side";
     const int restarted = gameLocal.time;
     const std::vector<int> again = ActivationTimesUntil(gameLocal.time + 40000);
     ASSERT_GE(again.size(), 3u);
@@ -150,18 +150,18 @@ TEST_F(Tremors, ARandomTremorRecursWithinWaitPlusOrMinusRandomUntilSwitchedOff) 
 TEST_F(Tremors, ATriggeredTremorRefusesActivationsUntilItsLockOutEnds) {
     StartWithPlayer();
     SpawnTarget("bulb");
-    auto* quake = SpawnClass<zkEarthQuake>({{"triggered", "1"}, {"wait", "5"}, {"random", "1"}, {"target", "bulb"}});
-    EXPECT_EQ(zkEvent::NumQueuedEvents(quake, &EV_Activate), 0) << "no self-activation";
-    quake->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    auto* tremor = SpawnClass<zkEarthQuake>({{"triggered", "1"}, {"wait", "5"}, {"random", "1"}, {"target", "bulb"}});
+    EXPECT_EQ(zkEvent::NumQueuedEvents(tremor, &EV_Activate), 0) << "no self-activation";
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     ASSERT_EQ(mapLogicActivations.size(), 1u);
-    const int lockOut = quake->GetNextTriggerTime() - gameLocal.time;
+    const int lockOut = tremor->GetNextTriggerTime() - gameLocal.time;
     EXPECT_GE(lockOut, 4000);
     EXPECT_LE(lockOut, 6000);
-    RunUntil(quake->GetNextTriggerTime() - 100);
-    quake->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    RunUntil(tremor->GetNextTriggerTime() - 100);
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     EXPECT_EQ(mapLogicActivations.size(), 1u) << "refused during the lock-out";
-    RunUntil(quake->GetNextTriggerTime());
-    quake->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    RunUntil(tremor->GetNextTriggerTime());
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     EXPECT_EQ(mapLogicActivations.size(), 2u);
 }
 
@@ -178,21 +178,21 @@ TEST_F(Tremors, ATremorWithoutWaitOrShakeTimePlaysOnceAndGoesThatFrame) {
 TEST_F(Tremors, WithoutALocalPlayerATremorDoesNothing) {
     StartShakingMap();
     SpawnTarget("bulb");
-    auto* quake = SpawnClass<zkEarthQuake>({{"triggered", "1"}, {"wait", "5"}, {"target", "bulb"}});
-    quake->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    auto* tremor = SpawnClass<zkEarthQuake>({{"triggered", "1"}, {"wait", "5"}, {"target", "bulb"}});
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     EXPECT_TRUE(mapLogicActivations.empty());
-    EXPECT_EQ(quake->GetNextTriggerTime(), 0);
+    EXPECT_EQ(tremor->GetNextTriggerTime(), 0);
 }
 
 TEST_F(Tremors, PushesFollowTheShakeLoudnessHeardAtTheEyeForTheShakeTime) {
     zkPlayer* player = StartWithPlayer();
     auto* catcher = SpawnClass<ImpulseCatcher>({{"origin", "40 0 0"}});
     GiveBox(catcher, zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)));
-    auto* quake = SpawnClass<zkEarthQuake>({{"name", "rumble"}, {"triggered", "1"}, {"wait", "20"},
+    auto* tremor = SpawnClass<zkEarthQuake>({{"name", "rumble"}, {"triggered", "1"}, {"wait", "20"},
                                             {"shakeTime", "3"}, {"origin", "0 0 0"}});
     shakingWorld.amplitude = 0.5f;
-    quake->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
-    EXPECT_EQ(quake->GetShakeStopTime(), gameLocal.time + 3000);
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_EQ(tremor->GetShakeStopTime(), gameLocal.time + 3000);
     Frame();
     ASSERT_FALSE(catcher->impulses.empty());
     const float halfLoud = catcher->impulses.back().z;
@@ -202,7 +202,7 @@ TEST_F(Tremors, PushesFollowTheShakeLoudnessHeardAtTheEyeForTheShakeTime) {
     shakingWorld.amplitude = 1.0f;
     Frame();
     EXPECT_NEAR(catcher->impulses.back().z, 2.0f * halfLoud, 1e-3f) << "twice as loud, twice the push";
-    const int stop = quake->GetShakeStopTime();
+    const int stop = tremor->GetShakeStopTime();
     RunUntil(stop + 32);
     const size_t pushes = catcher->impulses.size();
     RunUntil(stop + 500);
@@ -211,9 +211,9 @@ TEST_F(Tremors, PushesFollowTheShakeLoudnessHeardAtTheEyeForTheShakeTime) {
 
 TEST_F(Tremors, ATremorsListenerFallsBackToItsOwnOriginWithoutALocalPlayer) {
     zkPlayer* player = StartWithPlayer();
-    auto* quake = SpawnClass<zkEarthQuake>({{"triggered", "1"}, {"wait", "20"}, {"shakeTime", "3"},
+    auto* tremor = SpawnClass<zkEarthQuake>({{"triggered", "1"}, {"wait", "20"}, {"shakeTime", "3"},
                                             {"origin", "30 20 10"}});
-    quake->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     delete player;
     ASSERT_EQ(gameLocal.GetLocalPlayer(), nullptr);
     Frame();
@@ -223,13 +223,13 @@ TEST_F(Tremors, ATremorsListenerFallsBackToItsOwnOriginWithoutALocalPlayer) {
 
 TEST_F(Tremors, SavesKeepTheTremorsScheduleAndTheShakersSwing) {
     StartWithPlayer();
-    auto* quake = SpawnClass<zkEarthQuake>({{"name", "rumble"}, {"triggered", "1"}, {"wait", "7"}, {"random", "0"},
+    auto* tremor = SpawnClass<zkEarthQuake>({{"name", "rumble"}, {"triggered", "1"}, {"wait", "7"}, {"random", "0"},
                                             {"shakeTime", "4"}, {"playerOriented", "1"}});
     SpawnClass<zkShaking>({{"name", "bulb"}, {"period", "1"}, {"shake", "0 0 10"}, {"neverDormant", "1"}});
-    quake->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    tremor->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
     RunUntil(gameLocal.time + 300);
-    const int nextTrigger = quake->GetNextTriggerTime();
-    const int stop = quake->GetShakeStopTime();
+    const int nextTrigger = tremor->GetNextTriggerTime();
+    const int stop = tremor->GetShakeStopTime();
     const std::string saved = Save();
     const float rollAtSave = Roll(gameLocal.FindEntity("bulb"));
     ASSERT_EQ(LoadError(saved), "");
