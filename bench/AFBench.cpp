@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -54,20 +55,6 @@ constexpr bool ODE_DOUBLE = true;
 #else
 constexpr bool ODE_DOUBLE = false;
 #endif
-
-// The value record of a game cvar (the benchmark registers no cvars).
-class BenchCVar : public zkCVar {
-public:
-    BenchCVar(zkCVar& target, const char* text) {
-        name = target.GetName();
-        description = "";
-        value = text;
-        parsedFloat = std::strtof(text, nullptr);
-        parsedInt = static_cast<int>(parsedFloat);
-        internal = this;
-        target.SetInternalVar(this);
-    }
-};
 
 class BenchFigureOwner : public zkEntity {
     ZK_CLASS_PROTOTYPE(BenchFigureOwner)

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -46,19 +47,6 @@ constexpr float DENSITY = 0.01f;
 constexpr float GRAVITY = 1066.0f;
 constexpr float FLOOR = -128.0f;
 constexpr float DEG = 0.017453292f;
-
-class BenchCVar : public zkCVar {
-public:
-    BenchCVar(zkCVar& target, const char* text) {
-        name = target.GetName();
-        description = "";
-        value = text;
-        parsedFloat = std::strtof(text, nullptr);
-        parsedInt = static_cast<int>(parsedFloat);
-        internal = this;
-        target.SetInternalVar(this);
-    }
-};
 
 class BenchJointOwner : public zkEntity {
     ZK_CLASS_PROTOTYPE(BenchJointOwner)

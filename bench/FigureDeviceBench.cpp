@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
 #include "framework/decl/types/DeclAF.h"
 #include "game/AFChain.h"
@@ -41,20 +42,6 @@ namespace {
 constexpr int CHAIN_LINKS = 32;
 constexpr int VEHICLES = 100;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
-// The value record of a game cvar (the benchmark registers no cvars).
-class BenchCVar : public zkCVar {
-public:
-    BenchCVar(zkCVar& target, const char* text) {
-        name = target.GetName();
-        description = "";
-        value = text;
-        parsedFloat = std::strtof(text, nullptr);
-        parsedInt = static_cast<int>(parsedFloat);
-        internal = this;
-        target.SetInternalVar(this);
-    }
-};
 
 const char* const FIGURE_AF = R"(
 {
