@@ -13,6 +13,7 @@
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/specific/player/CameraInterpolator.h"
 #include "game/Actor.h"
+#include "game/standins/Inventory.h"
 #include "renderer/RenderWorld.h"
 
 // The HUD's state keys and named events; the HUD GUI comes with the player issue.
@@ -26,22 +27,6 @@ public:
 
     zkDict state;
     zkList<zkStr> events;
-};
-
-// What the player carries: maximum health, owned weapons, ammunition counts
-// and item records (each a dictionary named by its "inv_name").
-struct zkInventory {
-    static constexpr int MAX_AMMO_TYPES = 16;
-    int maxHealth = 100;
-    int weapons = 0;
-    int ammo[MAX_AMMO_TYPES] = {};
-    zkList<zkDict> items;
-    // The maximum count of an ammunition type: the player's "max_<name>" key, 100 without one.
-    int MaxAmmoForAmmoName(const zkDict& playerArgs, const char* ammoName) const;
-    // The item whose "inv_name" equals the name ignoring case; null when none.
-    zkDict* FindInventoryItem(const char* name);
-    // Removes the item (a record of this inventory); later items move up.
-    void RemoveInventoryItem(const zkDict* item);
 };
 
 // Player events the level-weapon target sends. The two weapon switches are
