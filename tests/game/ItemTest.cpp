@@ -19,6 +19,7 @@
 #include "game/gamesys/Event.h"
 #include "game/standins/Player.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
 
@@ -330,16 +331,10 @@ TEST_F(Items, TheSnapshotCarriesTheHiddenState) {
         } else {
             server->Show();
         }
-        uint8_t storage[64] = {};
-        zkBitMsg msg;
-        zkBitMsgDelta delta;
-        msg.Init(storage, sizeof(storage));
-        delta.InitWriting(nullptr, nullptr, &msg);
-        server->WriteToSnapshot(delta);
-        EXPECT_EQ(msg.GetNumBitsWritten(), 2);
-        msg.RestartReading();
-        delta.InitReading(nullptr, nullptr, &msg);
-        client->ReadFromSnapshot(delta);
+        SnapshotBuffer snapshot;
+        server->WriteToSnapshot(snapshot.Writing());
+        EXPECT_EQ(snapshot.msg.GetNumBitsWritten(), 2);
+        client->ReadFromSnapshot(snapshot.Reading());
         EXPECT_EQ(client->IsHidden(), hidden);
     }
 }
