@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "bench/support/SkeletonFigure.h"
 #include "collision/CollisionModel.h"
 #include "framework/GameAPI.h"
@@ -41,13 +42,6 @@ World& TheWorld() {
 
 void SetupWorld() {
     TheWorld().Install("{ mesh models/figure.md5mesh anim walk models/walk.md5anim }");
-}
-
-void ResetEntityTable() {
-    gameLocal.MapClear(true);
-    gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
-    gameLocal.entitySlotsUsed = MAX_CLIENTS;
-    gameLocal.spawnCounter = INITIAL_SPAWN_COUNT;
 }
 
 void BM_Frame200AnimatedEntities(benchmark::State& state) {
