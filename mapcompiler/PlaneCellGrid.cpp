@@ -55,6 +55,33 @@ void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
 void zkPlaneCellGrid::Clear() {
     heads.assign(static_cast<size_t>(layout.NumCells()), cellHead_t{-1, 0});
     usedBlocks = 0;
+    blocksAtPacking = 0;
+}
+
+// A cell's newest block comes first and its older ones follow it, so a walk
+// of the cell reads forward.
+void zkPlaneCellGrid::PackWhenGrown() {
+    if (usedBlocks < blocksAtPacking + blocksAtPacking / PACK_GROWTH) {
+        return;
+    }
+    packing.resize(std::max(packing.size(), usedBlocks));
+    size_t packed = 0;
+    for (cellHead_t& head : heads) {
+        if (head.newest < 0) {
+            continue;
+        }
+        const int newest = static_cast<int>(packed);
+        int count = head.count;
+        for (int b = head.newest; b >= 0; b = blocks[static_cast<size_t>(b)].older, count = BLOCK_ENTRIES) {
+            block_t& to = packing[packed];
+            to = blocks[static_cast<size_t>(b)];
+            to.older = to.older >= 0 ? static_cast<int>(packed) + 1 : -1;
+            packed++;
+        }
+        head.newest = newest;
+    }
+    std::swap(blocks, packing);
+    blocksAtPacking = usedBlocks;
 }
 
 double zkPlaneCellGrid::StoreSlack() const {
@@ -75,7 +102,7 @@ void zkPlaneCellGrid::Enter(int cell, const entry_t& entry) {
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
-    const entry_t entry = EntryOf(id, a, b);
+    const entry_t entry = {id, a.x, a.y, b.x, b.y};
     layout.ForSegmentCells(a, b, StoreSlack(), [this, &entry](int cell) {
         Enter(cell, entry);
         return false;
@@ -84,7 +111,7 @@ void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
 
 void zkPlaneCellGrid::AddBox(int id, const zkVec3& min, const zkVec3& max) {
     const double slack = StoreSlack();
-    const entry_t entry = EntryOf(id, min, max);
+    const entry_t entry = {id, min.x, min.y, max.x, max.y};
     layout.ForCellRange(layout.CellX(min.x - slack), layout.CellY(min.y - slack), layout.CellX(max.x + slack),
                         layout.CellY(max.y + slack), [this, &entry](int cell) {
                             Enter(cell, entry);
@@ -101,7 +128,7 @@ void zkPlanePointGrid::Build(const std::vector<zkVec3>& points) {
     }
     layout.Init(bounds, static_cast<int>(points.size()));
     cellStart.assign(static_cast<size_t>(layout.NumCells()) + 1, 0);
-    std::vector<int> cellOf(points.size());
+    cellOf.resize(points.size());
     for (size_t i = 0; i < points.size(); i++) {
         cellOf[i] = layout.CellOf(points[i]);
         cellStart[static_cast<size_t>(cellOf[i]) + 1]++;
@@ -109,7 +136,7 @@ void zkPlanePointGrid::Build(const std::vector<zkVec3>& points) {
     for (size_t c = 1; c < cellStart.size(); c++) {
         cellStart[c] += cellStart[c - 1];
     }
-    std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
+    next.assign(cellStart.begin(), cellStart.end() - 1);
     ids.resize(points.size());
     packed.resize(points.size());
     for (size_t i = 0; i < points.size(); i++) {

@@ -9,10 +9,11 @@
 // Segments and boxes are entered in every cell within a small share of a
 // cell (and of the coordinates' size) of their path or area, and looked up
 // through the cells of the path or point alone, so two segments that meet
-// (or come within rounding of meeting) always share a cell. Each id is kept with its bounds, so a segment lookup
-// passes over those whose bounds miss the segment's without reading
-// anything else. Ids returned by a lookup may repeat; callers that need
-// each once use a stamp.
+// (or come within rounding of meeting) always share a cell. Each id is kept
+// with its segment (a box as its two corners), so a segment lookup passes
+// over those whose bounds miss the segment's, and hands the rest over with
+// their ends, without reading anything else. Ids returned by a lookup may
+// repeat.
 //
 // zkPlanePointGrid holds a fixed set of points packed cell by cell, so a run
 // of cells in a row is one run of points.
@@ -79,20 +80,38 @@ public:
     void Init(const zkBounds& bounds, int cellsWanted);
     // Empties every cell.
     void Clear();
+    // Once the entries have grown by a share since they were last laid out,
+    // lays them out again cell by cell, each cell's together and the cells
+    // in order, so that lookups along rows of cells read memory in runs;
+    // what lookups find is unchanged, and entering goes on as before.
+    void PackWhenGrown();
 
     void AddSegment(int id, const zkVec3& a, const zkVec3& b);
     void AddBox(int id, const zkVec3& min, const zkVec3& max);
 
-    // Visits the ids, entered in the cells the segment's path passes, whose
-    // bounds meet the segment's (edges included), cells nearer a first,
-    // until visit returns true; returns whether it did.
+    // What was entered: a segment from (ax, ay) to (bx, by), or a box's
+    // lowest and highest corners.
+    struct entry_t {
+        int id;
+        float ax;
+        float ay;
+        float bx;
+        float by;
+    };
+
+    // Visits the entries, entered in the cells the segment's path passes,
+    // whose bounds meet the segment's (edges included), cells nearer a
+    // first, until visit(entry) returns true; returns whether it did.
     template <typename visit_t>
     bool ForSegment(const zkVec3& a, const zkVec3& b, visit_t visit) const {
-        const entry_t query = EntryOf(-1, a, b);
-        return layout.ForSegmentCells(a, b, 0.0, [this, &visit, &query](int cell) {
-            return ForCellEntries(cell, [&visit, &query](const entry_t& entry) {
-                return entry.maxX >= query.minX && query.maxX >= entry.minX && entry.maxY >= query.minY &&
-                       query.maxY >= entry.minY && visit(entry.id);
+        const float minX = std::min(a.x, b.x);
+        const float minY = std::min(a.y, b.y);
+        const float maxX = std::max(a.x, b.x);
+        const float maxY = std::max(a.y, b.y);
+        return layout.ForSegmentCells(a, b, 0.0, [&](int cell) {
+            return ForCellEntries(cell, [&](const entry_t& entry) {
+                return std::max(entry.ax, entry.bx) >= minX && maxX >= std::min(entry.ax, entry.bx) &&
+                       std::max(entry.ay, entry.by) >= minY && maxY >= std::min(entry.ay, entry.by) && visit(entry);
             });
         });
     }
@@ -103,21 +122,13 @@ public:
     }
 
 private:
-    struct entry_t {
-        int id;
-        float minX;
-        float minY;
-        float maxX;
-        float maxY;
-    };
-    static entry_t EntryOf(int id, const zkVec3& a, const zkVec3& b) {
-        return {id, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    }
 
     // A cell's entries lie in a chain of blocks taken from one pool, so
     // entering costs no allocation once the pool has grown. Every block of
     // a cell but its newest is full.
     static constexpr int BLOCK_ENTRIES = 6;
+    // Packing again is worth it once the blocks have grown by 1/PACK_GROWTH.
+    static constexpr size_t PACK_GROWTH = 8;
     struct block_t {
         entry_t entries[BLOCK_ENTRIES];
         int older;  // the cell's previous block, or -1
@@ -149,7 +160,9 @@ private:
     zkPlaneCells layout;
     std::vector<cellHead_t> heads;  // per cell
     std::vector<block_t> blocks;    // the first usedBlocks are in use; the rest wait to be used again
+    std::vector<block_t> packing;   // where Pack lays blocks out, kept for its room
     size_t usedBlocks = 0;
+    size_t blocksAtPacking = 0;  // usedBlocks when last packed
 };
 
 class zkPlanePointGrid {
@@ -184,6 +197,9 @@ private:
     std::vector<int> cellStart;           // per cell, where its ids start in ids; one more at the end
     std::vector<int> ids;                 // cell by cell
     std::vector<packedPoint_t> packed;    // the points of ids, in the same order
+    // While building: each point's cell, and where each cell's next id goes.
+    std::vector<int> cellOf;
+    std::vector<int> next;
 };
 
 template <typename cellFn_t>
