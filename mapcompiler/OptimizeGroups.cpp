@@ -38,10 +38,11 @@ constexpr float COLINEAR_EPSILON = 0.1f;
 constexpr float BAND_GROWTH = 1.5f;
 // A closed fan refuses segments longer than this many times its reach.
 constexpr float FAN_MARGIN = 1.25f;
-// Cells of the edge grid per vertex: edges are long and entered with room
-// for rounding, so more than one cell per vertex keeps each cell's list
-// short; many more would enter each edge in many cells.
-constexpr int EDGE_GRID_CELLS_PER_VERT = 2;
+// Cells of the edge grid per vertex. Each cell a lookup walks costs more
+// than the few entries it holds (they carry their ends and bounds, and most
+// are passed over on their bounds), and finer cells enter each edge in more
+// of them, so one cell per vertex costs least.
+constexpr int EDGE_GRID_CELLS_PER_VERT = 1;
 
 struct optEdge_t;
 struct optTri_t;
@@ -572,7 +573,7 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
         sourceEdge_t& ei = edges[static_cast<size_t>(i)];
         partners.clear();
         grid.ForSegment(ei.v[0]->pv, ei.v[1]->pv, [i, &seenBy, &partners](const zkPlaneCellGrid::entry_t& entry) {
-            const int j = entry.id;
+            const int j = entry.Id();
             if (j > i && seenBy[static_cast<size_t>(j)] != i) {
                 seenBy[static_cast<size_t>(j)] = i;
                 partners.push_back(j);
@@ -606,11 +607,14 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
 }
 
 // Whether a-b crosses an island edge entered in the grid. The grid hands
-// each edge over with its ends, so only an edge that crosses is read; one
-// met in several cells is tested again, which costs less than marking it.
+// each edge over with its ends (which end comes first changes no crossing
+// test), so only an edge that crosses is read. An edge met in several cells
+// is tested again, which costs less than marking it.
 bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optPoint_t& a, const optPoint_t& b) {
     return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f), [&a, &b](const zkPlaneCellGrid::entry_t& e) {
-        return EdgesCross(a, b, optPoint_t{e.ax, e.ay}, optPoint_t{e.bx, e.by}) && opt.edges[e.id].inIsland;
+        const zkVec2 low = e.LowEnd();
+        const zkVec2 high = e.HighEnd();
+        return EdgesCross(a, b, optPoint_t{low.x, low.y}, optPoint_t{high.x, high.y}) && opt.edges[e.Id()].inIsland;
     });
 }
 
@@ -961,7 +965,6 @@ void AddInteriorEdges(optIsland_t& island) {
     int band = 0;
     for (float lo = 0.0f, hi = sv.grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH, band++) {
         candidates.clear();
-        opt.edgeGrid.PackWhenGrown();
         for (const int a : makers) {
             const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
             ring.grid.ForRing(pa, lo, hi, [&](int id, float x, float y) {

@@ -30,16 +30,6 @@ void zkPlaneCells::Init(const zkBounds& bounds, int cellsWanted) {
     numY = std::min(static_cast<int>(height * invCell) + 1, MAX_CELLS_PER_SIDE + 1);
 }
 
-// Clamped before it is cut to a whole number: within the grid cutting
-// toward zero is rounding down, and below it both give the first cell.
-int zkPlaneCells::CellX(double x) const {
-    return static_cast<int>(std::clamp((x - minX) * invCell, 0.0, static_cast<double>(numX - 1)));
-}
-
-int zkPlaneCells::CellY(double y) const {
-    return static_cast<int>(std::clamp((y - minY) * invCell, 0.0, static_cast<double>(numY - 1)));
-}
-
 void zkPlaneCells::RowExtent(int y, double& low, double& high) const {
     const double slack = RING_CELL_SLACK * cellSize;
     const double unbounded = std::numeric_limits<double>::infinity();
@@ -55,33 +45,6 @@ void zkPlaneCellGrid::Init(const zkBounds& bounds, int cellsWanted) {
 void zkPlaneCellGrid::Clear() {
     heads.assign(static_cast<size_t>(layout.NumCells()), cellHead_t{-1, 0});
     usedBlocks = 0;
-    blocksAtPacking = 0;
-}
-
-// A cell's newest block comes first and its older ones follow it, so a walk
-// of the cell reads forward.
-void zkPlaneCellGrid::PackWhenGrown() {
-    if (usedBlocks < blocksAtPacking + blocksAtPacking / PACK_GROWTH) {
-        return;
-    }
-    packing.resize(std::max(packing.size(), usedBlocks));
-    size_t packed = 0;
-    for (cellHead_t& head : heads) {
-        if (head.newest < 0) {
-            continue;
-        }
-        const int newest = static_cast<int>(packed);
-        int count = head.count;
-        for (int b = head.newest; b >= 0; b = blocks[static_cast<size_t>(b)].older, count = BLOCK_ENTRIES) {
-            block_t& to = packing[packed];
-            to = blocks[static_cast<size_t>(b)];
-            to.older = to.older >= 0 ? static_cast<int>(packed) + 1 : -1;
-            packed++;
-        }
-        head.newest = newest;
-    }
-    std::swap(blocks, packing);
-    blocksAtPacking = usedBlocks;
 }
 
 double zkPlaneCellGrid::StoreSlack() const {
@@ -102,7 +65,7 @@ void zkPlaneCellGrid::Enter(int cell, const entry_t& entry) {
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
-    const entry_t entry = {id, a.x, a.y, b.x, b.y};
+    const entry_t entry = SegmentEntry(id, a, b);
     layout.ForSegmentCells(a, b, StoreSlack(), [this, &entry](int cell) {
         Enter(cell, entry);
         return false;
@@ -111,7 +74,7 @@ void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
 
 void zkPlaneCellGrid::AddBox(int id, const zkVec3& min, const zkVec3& max) {
     const double slack = StoreSlack();
-    const entry_t entry = {id, min.x, min.y, max.x, max.y};
+    const entry_t entry = {id * 2, min.x, min.y, max.x, max.y};
     layout.ForCellRange(layout.CellX(min.x - slack), layout.CellY(min.y - slack), layout.CellX(max.x + slack),
                         layout.CellY(max.y + slack), [this, &entry](int cell) {
                             Enter(cell, entry);

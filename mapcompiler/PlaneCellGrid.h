@@ -10,10 +10,10 @@
 // cell (and of the coordinates' size) of their path or area, and looked up
 // through the cells of the path or point alone, so two segments that meet
 // (or come within rounding of meeting) always share a cell. Each id is kept
-// with its segment (a box as its two corners), so a segment lookup passes
-// over those whose bounds miss the segment's, and hands the rest over with
-// their ends, without reading anything else. Ids returned by a lookup may
-// repeat.
+// with its bounds and, for a segment, the diagonal of them it runs along, so
+// a segment lookup passes over those whose bounds miss the segment's, and
+// hands the rest over with their ends, without reading anything else. Ids
+// returned by a lookup may repeat.
 //
 // zkPlanePointGrid holds a fixed set of points packed cell by cell, so a run
 // of cells in a row is one run of points.
@@ -80,23 +80,23 @@ public:
     void Init(const zkBounds& bounds, int cellsWanted);
     // Empties every cell.
     void Clear();
-    // Once the entries have grown by a share since they were last laid out,
-    // lays them out again cell by cell, each cell's together and the cells
-    // in order, so that lookups along rows of cells read memory in runs;
-    // what lookups find is unchanged, and entering goes on as before.
-    void PackWhenGrown();
 
     void AddSegment(int id, const zkVec3& a, const zkVec3& b);
     void AddBox(int id, const zkVec3& min, const zkVec3& max);
 
-    // What was entered: a segment from (ax, ay) to (bx, by), or a box's
-    // lowest and highest corners.
+    // What was entered: a box, or a segment as its bounds and which of
+    // their diagonals it runs along. A segment's ends come back as its
+    // lower and upper ends in x, whichever way it was entered.
     struct entry_t {
-        int id;
-        float ax;
-        float ay;
-        float bx;
-        float by;
+        int idAndFalls;  // id * 2, plus 1 for a segment that falls as x rises
+        float minX;
+        float minY;
+        float maxX;
+        float maxY;
+
+        int Id() const { return idAndFalls >> 1; }
+        zkVec2 LowEnd() const { return zkVec2(minX, (idAndFalls & 1) != 0 ? maxY : minY); }
+        zkVec2 HighEnd() const { return zkVec2(maxX, (idAndFalls & 1) != 0 ? minY : maxY); }
     };
 
     // Visits the entries, entered in the cells the segment's path passes,
@@ -104,31 +104,31 @@ public:
     // first, until visit(entry) returns true; returns whether it did.
     template <typename visit_t>
     bool ForSegment(const zkVec3& a, const zkVec3& b, visit_t visit) const {
-        const float minX = std::min(a.x, b.x);
-        const float minY = std::min(a.y, b.y);
-        const float maxX = std::max(a.x, b.x);
-        const float maxY = std::max(a.y, b.y);
-        return layout.ForSegmentCells(a, b, 0.0, [&](int cell) {
-            return ForCellEntries(cell, [&](const entry_t& entry) {
-                return std::max(entry.ax, entry.bx) >= minX && maxX >= std::min(entry.ax, entry.bx) &&
-                       std::max(entry.ay, entry.by) >= minY && maxY >= std::min(entry.ay, entry.by) && visit(entry);
+        const entry_t query = SegmentEntry(-1, a, b);
+        return layout.ForSegmentCells(a, b, 0.0, [this, &visit, &query](int cell) {
+            return ForCellEntries(cell, [&visit, &query](const entry_t& entry) {
+                return entry.maxX >= query.minX && query.maxX >= entry.minX && entry.maxY >= query.minY &&
+                       query.maxY >= entry.minY && visit(entry);
             });
         });
     }
     // Visits the ids of the cell holding p.
     template <typename visit_t>
     bool ForPoint(const zkVec3& p, visit_t visit) const {
-        return ForCellEntries(layout.CellOf(p), [&visit](const entry_t& entry) { return visit(entry.id); });
+        return ForCellEntries(layout.CellOf(p), [&visit](const entry_t& entry) { return visit(entry.Id()); });
     }
 
 private:
+    static entry_t SegmentEntry(int id, const zkVec3& a, const zkVec3& b) {
+        const bool falls = (a.x < b.x) != (a.y < b.y) && a.x != b.x && a.y != b.y;
+        return {id * 2 + (falls ? 1 : 0), std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                std::max(a.y, b.y)};
+    }
 
     // A cell's entries lie in a chain of blocks taken from one pool, so
     // entering costs no allocation once the pool has grown. Every block of
     // a cell but its newest is full.
     static constexpr int BLOCK_ENTRIES = 6;
-    // Packing again is worth it once the blocks have grown by 1/PACK_GROWTH.
-    static constexpr size_t PACK_GROWTH = 8;
     struct block_t {
         entry_t entries[BLOCK_ENTRIES];
         int older;  // the cell's previous block, or -1
@@ -160,9 +160,7 @@ private:
     zkPlaneCells layout;
     std::vector<cellHead_t> heads;  // per cell
     std::vector<block_t> blocks;    // the first usedBlocks are in use; the rest wait to be used again
-    std::vector<block_t> packing;   // where Pack lays blocks out, kept for its room
     size_t usedBlocks = 0;
-    size_t blocksAtPacking = 0;  // usedBlocks when last packed
 };
 
 class zkPlanePointGrid {
@@ -201,6 +199,16 @@ private:
     std::vector<int> cellOf;
     std::vector<int> next;
 };
+
+// Clamped before it is cut to a whole number: within the grid cutting
+// toward zero is rounding down, and below it both give the first cell.
+inline int zkPlaneCells::CellX(double x) const {
+    return static_cast<int>(std::clamp((x - minX) * invCell, 0.0, static_cast<double>(numX - 1)));
+}
+
+inline int zkPlaneCells::CellY(double y) const {
+    return static_cast<int>(std::clamp((y - minY) * invCell, 0.0, static_cast<double>(numY - 1)));
+}
 
 template <typename cellFn_t>
 bool zkPlaneCells::ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const {

@@ -138,11 +138,14 @@ TEST(PlaneCellGrid, SegmentLookupMeetsEveryCrossingAndNoBoundsItMisses) {
             const auto& [a, b] = segments[q];
             std::set<int> met;
             grid.ForSegment(a, b, [&](const zkPlaneCellGrid::entry_t& entry) {
-                const auto& [c, d] = segments[static_cast<size_t>(entry.id)];
-                EXPECT_TRUE(BoundsMeet(a, b, c, d)) << "segment " << entry.id << " met by " << q;
-                EXPECT_TRUE(entry.ax == c.x && entry.ay == c.y && entry.bx == d.x && entry.by == d.y)
-                    << "segment " << entry.id << " handed over with other ends";
-                met.insert(entry.id);
+                const auto& [c, d] = segments[static_cast<size_t>(entry.Id())];
+                EXPECT_TRUE(BoundsMeet(a, b, c, d)) << "segment " << entry.Id() << " met by " << q;
+                const zkVec2 ends[2] = {zkVec2(c.x, c.y), zkVec2(d.x, d.y)};
+                const bool inOrder = entry.LowEnd() == ends[0] && entry.HighEnd() == ends[1];
+                const bool reversed = entry.LowEnd() == ends[1] && entry.HighEnd() == ends[0];
+                EXPECT_TRUE(inOrder || reversed) << "segment " << entry.Id() << " handed over with other ends";
+                EXPECT_LE(entry.LowEnd().x, entry.HighEnd().x);
+                met.insert(entry.Id());
                 return false;
             });
             for (size_t s = 0; s < segments.size(); s++) {
@@ -155,55 +158,6 @@ TEST(PlaneCellGrid, SegmentLookupMeetsEveryCrossingAndNoBoundsItMisses) {
         }
         EXPECT_GT(crossings, segments.size() / 7);  // the lookups were put to work
     }
-}
-
-// Packing lays the entries out again but keeps every cell's: lookups meet
-// the same entries, with the same ends, as in a grid never packed, and
-// entries made after a packing are met as well.
-TEST(PlaneCellGrid, PackingKeepsWhatEveryLookupMeets) {
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> coordinate(0.0f, 800.0f);
-    std::uniform_real_distribution<float> step(-90.0f, 90.0f);
-    std::vector<std::pair<zkVec3, zkVec3>> segments;
-    zkBounds bounds;
-    bounds.Clear();
-    for (int i = 0; i < 1200; i++) {
-        const zkVec3 a(coordinate(random), coordinate(random), 0);
-        const zkVec3 b = a + zkVec3(step(random), step(random), 0);
-        segments.emplace_back(a, b);
-        bounds.AddPoint(a);
-        bounds.AddPoint(b);
-    }
-    zkPlaneCellGrid packed;
-    zkPlaneCellGrid plain;
-    packed.Init(bounds, 900);
-    plain.Init(bounds, 900);
-    // Three lots, packed after each: the first packing always happens, the
-    // later ones once the blocks have grown enough.
-    const size_t lots[] = {0, 500, 1000, segments.size()};
-    for (size_t lot = 0; lot + 1 < std::size(lots); lot++) {
-        for (size_t i = lots[lot]; i < lots[lot + 1]; i++) {
-            packed.AddSegment(static_cast<int>(i), segments[i].first, segments[i].second);
-            plain.AddSegment(static_cast<int>(i), segments[i].first, segments[i].second);
-        }
-        packed.PackWhenGrown();
-    }
-    auto metBy = [](const zkPlaneCellGrid& grid, const zkVec3& a, const zkVec3& b) {
-        std::multiset<std::vector<float>> met;
-        grid.ForSegment(a, b, [&met](const zkPlaneCellGrid::entry_t& e) {
-            met.insert({static_cast<float>(e.id), e.ax, e.ay, e.bx, e.by});
-            return false;
-        });
-        return met;
-    };
-    size_t metTotal = 0;
-    for (size_t q = 0; q < segments.size(); q += 5) {
-        const auto& [a, b] = segments[q];
-        const auto met = metBy(packed, a, b);
-        ASSERT_EQ(met, metBy(plain, a, b)) << "lookup along segment " << q;
-        metTotal += met.size();
-    }
-    EXPECT_GT(metTotal, segments.size() / 5);  // every lookup meets at least its own segment
 }
 
 // A grid laid out again, or emptied, holds only what was entered since,
@@ -220,7 +174,7 @@ TEST(PlaneCellGrid, LaidOutAgainOrEmptiedItHoldsOnlyNewEntries) {
     auto metBy = [](const zkPlaneCellGrid& grid, const zkVec3& a, const zkVec3& b) {
         std::set<int> met;
         grid.ForSegment(a, b, [&met](const zkPlaneCellGrid::entry_t& entry) {
-            met.insert(entry.id);
+            met.insert(entry.Id());
             return false;
         });
         return met;
