@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
 
     out.Picture("lights/demo_spot", MakeLightSpot(), false);
     out.Picture("lights/demo_falloff", MakeLightFalloff(), false);
+    out.Picture("textures/demo/beam", MakeBeamGlow(), false);
 
     out.Picture("guis/assets/white", MakeWhite(), true);
     out.Picture("guis/assets/mainmenu/background", MakeMenuBackground(random), false);
