@@ -306,6 +306,45 @@ TEST_F(Debris, OnAClientOnlyItsOwnDebrisKeepsAFuseButExplosionsRunThereToo) {
     gameLocal.isClient = false;
 }
 
+TEST_F(Debris, DeathExplodesOnlyWhenTheDefinitionSaysSoAndEachEndingPuffsItsSmoke) {
+    AddEmptyParticle("smoke/puff");
+    const struct {
+        const char* detonate;
+        const char* sound;
+        const char* smokeKey;
+    } cases[] = {{"1", "snd_explode 3", "smoke_detonate"}, {"0", "snd_fizzle 3", "smoke_fuse"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sound);
+        NoisyDebris* piece =
+            Thrown({{"fuse", "10"}, {"detonate_on_death", c.detonate}, {c.smokeKey, "smoke/puff"}}, zkVec3(0, 0, -60));
+        gameLocal.time += 100;
+        debrisLog.clear();
+        piece->Killed(nullptr, nullptr, 10, vec3Zero, 0);
+        EXPECT_EQ(debrisLog, (std::vector<std::string>{"stop 0", c.sound}));
+        EXPECT_EQ(piece->GetFlySmoke(), &particle);
+        EXPECT_EQ(piece->GetFlySmokeTime(), gameLocal.time);
+        EXPECT_TRUE(piece->IsHidden());
+        zkEvent::ServiceEvents();
+    }
+}
+
+TEST_F(Debris, TheTrailIsEmittedEachFrameUntilThePoolSaysItIsOver) {
+    AddEmptyParticle("smoke/trail");
+    gameLocal.time += 100;  // a trail started at time 0 would count as stopped
+    NoisyDebris* piece = Thrown({{"smoke_fly", "smoke/trail"}, {"fuse", "10"}}, zkVec3(0, 0, -60));
+    EXPECT_EQ(piece->GetFlySmoke(), &particle);
+    EXPECT_EQ(piece->GetFlySmokeTime(), gameLocal.time);
+    const unsigned int seed = gameLocal.random;
+    Tick();
+    piece->Think();
+    EXPECT_NE(gameLocal.random, seed) << "a diversity drawn for the emission";
+    EXPECT_EQ(piece->GetFlySmokeTime(), 0) << "a declaration without stages is over at once";
+    const unsigned int after = gameLocal.random;
+    Tick();
+    piece->Think();
+    EXPECT_EQ(gameLocal.random, after) << "no more emissions, no more draws";
+}
+
 TEST_F(Debris, BouncesSoundOnRotatingChannelsByImpactSpeedAndSurface) {
     NoisyDebris* piece = Thrown({{"snd_bounce", "bounce_sound"}, {"fuse", "10"}}, zkVec3(0, 0, -60));
     VolumeEmitter emitter;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "baselib/core/Exception.h"
@@ -65,8 +66,17 @@ protected:
         return creature;
     }
 
-    zkActor* Actor(const char* name, const zkVec3& origin, int health) {
-        auto* actor = static_cast<zkActor*>(SpawnClass(name, "zkActor", origin));
+    zkActor* Actor(const char* name, const zkVec3& origin, int health, int team = 0) {
+        zkDict args;
+        args.Set("classname", "light");
+        args.Set("spawnclass", "zkActor");
+        args.Set("name", name);
+        args.Set("origin", origin.ToString());
+        args.Set("scriptobject", "creature");
+        args.Set("team", FormatTemp("%d", team));
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        auto* actor = static_cast<zkActor*>(ent);
         actor->health = health;
         return actor;
     }
@@ -221,6 +231,17 @@ TEST_F(GuidedProjectiles, APlayerNotAimingAtAnEnemyHandsOverItsHealthiestEnemy) 
     }
     SteeredProjectile* missile = Launch({}, player, "missile");
     EXPECT_EQ(missile->GetTarget(), strong) << "the healthiest shown enemy";
+
+    // Aiming at an actor: one of the player's own team is passed over, any other is kept.
+    // The actors here have no body of their own: each gets a box in the player's line of sight.
+    constexpr int CONTENTS_BODY = 0x100;
+    zkActor* mate = Actor("mate", zkVec3(0, -100, -100), 100, player->GetTeam());
+    auto mateBox = std::make_unique<LinkedBox>(mate, zkVec3(0, -100, -32), 16.0f, CONTENTS_BODY);
+    EXPECT_EQ(Launch({}, player, "past the mate")->GetTarget(), strong);
+    mateBox.reset();
+    zkActor* foe = Actor("foe", zkVec3(0, -100, -100), 100, player->GetTeam() + 1);
+    LinkedBox foeBox(foe, zkVec3(0, -100, -32), 16.0f, CONTENTS_BODY);
+    EXPECT_EQ(Launch({}, player, "at the foe")->GetTarget(), foe);
 
     SteeredProjectile* fromCreature = Launch({}, Creature("gunner", weak), "creature");
     EXPECT_EQ(fromCreature->GetTarget(), weak) << "a creature hands over its own enemy";

@@ -405,6 +405,15 @@ TEST_F(ProjectileNetwork, AnImpactForAProjectileOfTheBaseAloneIsDroppedWithAWarn
     EXPECT_NE(Output().find("this is not of type wqProjectile!"), std::string::npos) << Output();
     EXPECT_EQ(bare->GetState(), zkProjectile::SPAWNED);
     EXPECT_EQ(bare->hooks, 0);
+
+    // Other events go to the entity, without the warning.
+    TestHost().common.Clear();
+    uint8_t buffer[4] = {};
+    zkBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.WriteBits(0, 8);
+    EXPECT_TRUE(bare->ClientReceiveEvent(zkEntity::EVENT_STOPSOUNDSHADER, gameLocal.time, msg));
+    EXPECT_EQ(Output().find("wqProjectile"), std::string::npos) << Output();
 }
 
 TEST_F(ProjectileNetwork, AShortImpactIsDroppedWithAWarning) {
