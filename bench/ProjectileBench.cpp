@@ -58,6 +58,7 @@ constexpr int FRAMES = 100;
 constexpr int ROW = 32;
 constexpr float SPACING = 30.0f;
 constexpr int FRAME_MSEC = 16;
+constexpr float GRAVITY = 1066.0f;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 zkVec3 GridPoint(int i, float z) {
@@ -152,12 +153,13 @@ void BM_Snapshots(benchmark::State& state) {
         client->SetState(server->GetState());
         clients.push_back(client);
     }
-    uint8_t storage[1024];
+    uint8_t storage[4096];
     zkBitMsg msg;
     gameLocal.isClient = true;
     for (auto _ : state) {
         for (int i = 0; i < count; i++) {
             msg.Init(storage, sizeof(storage));
+            msg.RestartWriting();
             zkBitMsgDelta writing;
             writing.InitWriting(nullptr, nullptr, &msg);
             servers[i]->WriteToSnapshot(writing);
@@ -186,7 +188,12 @@ BENCHMARK(BM_Snapshots)->Arg(FULL_SNAPSHOTS)->Arg(FULL_SNAPSHOTS / 2)->Repetitio
 int main(int argc, char** argv) {
     GameFloor floor;
     const int result = RunBenchmarks(
-        argc, argv, [&floor] { floor.Start(); },
+        argc, argv,
+        [&floor] {
+            floor.Start();
+            // The test host reads the module's cvars as 0: the debris falls by the stored default.
+            gameLocal.gravity.Set(0.0f, 0.0f, -GRAVITY);
+        },
         [](const zkBenchTimes& times) {
             const std::string debrisFull = "BM_DebrisFrames/" + std::to_string(FULL_DEBRIS);
             const std::string debrisHalf = "BM_DebrisFrames/" + std::to_string(FULL_DEBRIS / 2);
