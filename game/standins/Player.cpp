@@ -15,6 +15,7 @@ ZK_CLASS_DECLARATION(zkActor, zkPlayer)
     ZK_EVENT(EV_Player_EnableWeapon, zkPlayer::Event_EnableWeapon)
     ZK_EVENT(EV_SelectWeapon, zkPlayer::Event_SelectWeapon)
     ZK_EVENT(EV_Player_ExitTeleporter, zkPlayer::Event_ExitTeleporter)
+    ZK_EVENT(EV_Player_LevelTrigger, zkPlayer::Event_LevelTrigger)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
@@ -40,8 +41,11 @@ constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
 void zkPlayer::Spawn() {
     // A player's state always travels to the clients.
     entityFlags.networkSync = true;
-    health = entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100")
-                                        : DEFAULT_HEALTH;
+    if (entityNumber < MAX_CLIENTS) {
+        RestorePersistentInfo();
+    } else {
+        health = DEFAULT_HEALTH;
+    }
     storedHealth =
         entityNumber < MAX_CLIENTS ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("storedHealth", "0") : 0;
     hud = &ownHud;
@@ -67,10 +71,6 @@ void zkPlayer::Think() {
 void zkPlayer::ShowTip(const char*, const char* text, const char*, const char*, bool, int, int) {
     tipText = text;
     tipShown = true;
-}
-
-void zkPlayer::AddLevelTrigger(const char* levelName, const char* triggerName) {
-    levelTriggers.Append(zkStr(levelName) + " " + triggerName);
 }
 
 float zkPlayer::DefaultFov() const { return g_fov.GetFloat(); }
@@ -125,35 +125,12 @@ void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
 
 void zkPlayer::Kill(bool, bool) { health = 0; }
 
-void zkPlayer::SavePersistentInfo(zkDict& info) const {
-    info.Set("health", FormatTemp("%d", health));
-    if (storedHealth > 0) {
-        info.Set("storedHealth", FormatTemp("%d", storedHealth));
-    }
-}
-
 // The user info keys this stand-in reads: "ui_spectate".
 bool zkPlayer::UserInfoChanged(bool) {
     if (entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
         spectating = zkStr::CompareNoCase(gameLocal.userInfo[entityNumber].GetString("ui_spectate"), "Spectate") == 0;
     }
     return false;
-}
-
-bool zkPlayer::GiveItem(zkItem* item) {
-    zkDict attributes;
-    item->CollectInventoryAttributes(attributes);
-    inventory.items.Append(attributes);
-    return true;
-}
-
-bool zkPlayer::GiveInventoryItem(const zkDict* item) {
-    inventory.items.Append(*item);
-    return true;
-}
-
-void zkPlayer::RemoveInventoryItem(const char* name) {
-    inventory.RemoveInventoryItem(inventory.FindInventoryItem(name));
 }
 
 void zkPlayer::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) {

@@ -13,7 +13,7 @@
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/specific/player/CameraInterpolator.h"
 #include "game/Actor.h"
-#include "game/standins/Inventory.h"
+#include "game/standins/GameInventory.h"
 #include "renderer/RenderWorld.h"
 
 // The HUD's state keys and named events; the HUD GUI comes with the player issue.
@@ -37,6 +37,8 @@ extern const zkEventDef EV_Player_EnableWeapon;
 extern const zkEventDef EV_SelectWeapon;
 // Sent by a teleporting player start when the teleport's view effect ends.
 extern const zkEventDef EV_Player_ExitTeleporter;
+// Fires the level triggers of the current map.
+extern const zkEventDef EV_Player_LevelTrigger;
 
 class zkItem;
 
@@ -68,12 +70,21 @@ public:
     void GetFocusOffset(zkVec3& out) const { out = focusOffset; }
     // Giving an item by name is not built: the name is noted.
     void GiveItemByName(const char* itemName) { givenItems.Append(itemName); }
-    // Keeps the item's inventory attributes as a record; true when taken.
-    bool GiveItem(zkItem* item);
-    // Keeps a copy of the item's spawn arguments as a record; true when taken.
-    bool GiveInventoryItem(const zkDict* item);
-    // Drops the first record whose "inv_name" equals the name, ignoring case.
+    // Gives each of the item's inventory attributes as a stat; an item that gives
+    // nothing is refused unless its "forcePickup" is set. True when taken.
+    virtual bool GiveItem(zkItem* item);
+    // Carries a copy of the dictionary as an inventory item; false only for a multiplayer spectator.
+    virtual bool GiveInventoryItem(const zkDict* item);
+    // Drops the first inventory item whose "inv_name" equals the name, ignoring case.
     void RemoveInventoryItem(const char* name);
+    // The pickup notice flags sent to the player's client, the item notice always among them.
+    static constexpr int PICKUP_HEALTH_PULSE = 1;
+    static constexpr int PICKUP_MAX_HEALTH_PULSE = 2;
+    static constexpr int PICKUP_SPIRIT_PULSE = 4;
+    static constexpr int PICKUP_AMMO_PULSE = 8;
+    static constexpr int PICKUP_WEAPON_PULSE = 16;
+    static constexpr int PICKUP_ITEM_NOTICE = 32;
+    int PickupNoticeFlags() const;
     // Statistics (health, armour and the like) are not built: none is known.
     bool GiveStat(const char*, const char*) override { return false; }
     void CacheWeapons() { weaponsCached = true; }
@@ -102,9 +113,13 @@ public:
     void Kill(bool delayRespawn, bool noDamage);
     void DropWeapon() { weaponDrops++; }
     void Spectate(bool spectate) { spectating = spectate; }
-    // What the player carries to the next map and into a save's header: its
-    // health, and the health a map definition put aside for a later map.
-    void SavePersistentInfo(zkDict& info) const;
+    // What the player carries to the next map and into a save's header: the
+    // inventory's share, its health, current weapon and energy limit, and the
+    // health a map definition put aside for a later map.
+    void SavePersistentInfo(zkDict& info);
+    // Takes what its client carried from the last map into its spawn arguments,
+    // its inventory, health and ideal weapon.
+    virtual void RestorePersistentInfo();
     // Applies the client's user info; true when it rewrote any of it.
     bool UserInfoChanged(bool canModify);
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
@@ -124,10 +139,11 @@ public:
                  bool keyWide, int offsetX, int offsetY);
     void HideTip() { tipShown = false; }
     bool IsTipVisible() const { return tipShown; }
-    // Weapons are not built: a removal notes the weapon's name, a selection its number.
-    void RemoveWeapon(const char* weaponName) { removedWeapons.Append(weaponName); }
+    // Drops from the inventory the weapon the player's own spawn argument of the key names.
+    void RemoveWeapon(const char* key);
+    // Weapons are not built: a selection notes its number.
     void SelectWeapon(int weaponNum, bool force) { selectedWeapon = force ? weaponNum : selectedWeapon; }
-    // Level triggers are noted as "<level> <trigger>"; carrying them to the next map is not built.
+    // A trigger to fire when the player reaches the map; both names must be given.
     void AddLevelTrigger(const char* levelName, const char* triggerName);
     // The player view is not built: its default field of view is the g_fov cvar.
     float DefaultFov() const;
@@ -139,9 +155,7 @@ public:
     int oldButtons = 0;
     zkStr tipText;
     bool tipShown = false;
-    zkList<zkStr> removedWeapons;
     int selectedWeapon = -1;
-    zkList<zkStr> levelTriggers;
     bool weaponsEnabled = true;
     zkStr weaponAskedFor;
 
@@ -171,7 +185,11 @@ public:
     zkAngles viewAngles = zkAngles(0.0f, 0.0f, 0.0f);
     zkVec3 damageKick = vec3Zero;
     zkVec3 focusOffset = vec3Zero;
-    zkInventory inventory;
+    wqInventory inventory;
+    bool healthPulse = false;       // pickup notices to flash on the HUD
+    bool spiritPulse = false;
+    int currentWeapon = -1;         // weapon slots, -1 for none
+    int idealWeapon = -1;
     zkList<zkStr> givenItems;
     bool weaponsCached = false;
     int respawns = 0;
@@ -188,6 +206,10 @@ private:
     void Event_SelectWeapon(const char* weaponName) { weaponAskedFor = weaponName; }
     // Leaving the teleporter is not built beyond ending the view through its camera.
     void Event_ExitTeleporter() { viewEntity = nullptr; }
+    void Event_LevelTrigger();
+    bool IsRemoteClientOnServer() const;
+    void ClearPickupPulses();
+    void SendPickupNotice(const zkItem* item);
     void MoveToSpawnSpot();
     renderViewParms_t view{};
 };

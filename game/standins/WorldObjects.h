@@ -159,8 +159,14 @@ class zkWeapon : public zkEntity {
 
 public:
     static constexpr int MAX_AMMO_TYPES = 16;
-    // The name of an ammunition type by number: "ammo_<number>" until the weapon declarations are built.
+    // The ammunition-type table is the entity definition "ammo_types": each
+    // key names a type, its value is the type number 0-15. A missing table,
+    // an unknown name or a number out of range stops the game; an empty name is 0.
+    static int GetAmmoNumForName(const char* ammoName);
+    // The first key of the table whose value is the number in decimal; null when none.
     static const char* GetAmmoNameForNum(int num);
+    // Loads what the weapon definition will need: its brass's collision model and its GUI.
+    static void CacheWeapon(const char* weaponName);
 
     zkEntity* aimedAt = nullptr;
 };

@@ -334,7 +334,7 @@ TEST_F(Doors, TheRequiredItemIsTakenOnlyWhenTheDoorReallyOpens) {
     EXPECT_EQ(door->GetMoverState(), zkMover_Binary::MOVER_POS1) << "no card";
     zkDict card;
     card.Set("inv_name", "keycard");
-    player->inventory.items.Append(card);
+    player->GiveInventoryItem(&card);
     Activate(gameLocal.FindEntity("first"));
     Touch(door, player, zkDoor::TRIGGER_CLIP_ID);
     EXPECT_EQ(door->GetMoverState(), zkMover_Binary::MOVER_POS1) << "the sync-locked door waits";

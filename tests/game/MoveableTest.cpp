@@ -521,7 +521,7 @@ TEST_F(MoveableItems, APickedUpItemClosesItsBoxAndGoesOnceItsSoundHasPlayed) {
     gameLocal.SpawnPlayer(0);
     zkPlayer* player = gameLocal.GetLocalPlayer();
     ASSERT_NE(player, nullptr);
-    zkMoveableItem* item = SpawnItem({{"inv_name", "canister"}});
+    zkMoveableItem* item = SpawnItem({{"inv_name", "canister"}, {"inv_icon", "guis/canister"}, {"forcePickup", "1"}});
     gameLocal.isMultiplayer = true;
     EXPECT_TRUE(item->Pickup(player));
     gameLocal.isMultiplayer = false;
@@ -529,7 +529,7 @@ TEST_F(MoveableItems, APickedUpItemClosesItsBoxAndGoesOnceItsSoundHasPlayed) {
     EXPECT_EQ(item->GetPickupTrigger()->GetContents(), 0);
     EXPECT_EQ(Queued(item, EV_ImmediateRemove), 1) << "a multiplayer moveable item is not given 20 s";
     EXPECT_EQ(Queued(item, EV_RespawnItem), 0);
-    EXPECT_EQ(player->inventory.items.Num(), 1);
+    EXPECT_EQ(player->inventory.pickupItemNames.Num(), 1);
 }
 
 TEST_F(MoveableItems, GibbingKillingOrBlockingAMoverRemovesTheItemAtOnce) {

@@ -17,9 +17,12 @@ namespace {
 using PlayerCommands = CommandTest;
 
 TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
+    decls.AddDefinitions(R"(entityDef ammo_types { "ammo_none" "0" "ammo_shells" "3" "ammo_cells" "15" })");
     auto* player = static_cast<wqPlayer*>(StartWithPlayer());
     gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
-    player->spawnArgs.Set("max_ammo_3", "40");
+    player->spawnArgs.Set("max_ammo_shells", "40");
+    player->spawnArgs.Set("max_ammo_cells", "100");
+    player->inventory.ammo[7] = 5;
     player->health = 5;
 
     EXPECT_EQ(Run("give all"), "");
@@ -35,6 +38,7 @@ TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
     EXPECT_EQ(player->givenItems[4], "item_hand1");
     EXPECT_EQ(player->inventory.ammo[3], 40);
     EXPECT_EQ(player->inventory.ammo[15], 100);
+    EXPECT_EQ(player->inventory.ammo[7], 0) << "a type without a name has no maximum";
     EXPECT_EQ(decls.levelLoadChanges, (std::vector<bool>{true, false})) << "the level-load state is put back";
 }
 
