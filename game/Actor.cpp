@@ -169,7 +169,10 @@ void zkActor::Spawn() {
     LoadAF();
     walkIK.Init(this, "ik_pose", modelOffset);
     StartPoseAnim();
+    AttachSpawnDefs();
+    SetupHead();
     animator.ClearAllAnims(gameLocal.time, 0);
+    SetupCopyJoints();
 
     wqAnimator& headAnimator = GetHeadEntity() != nullptr ? GetHeadEntity()->animator : animator;
     blinkAnim = headAnimator.GetAnim("blink");
@@ -278,7 +281,10 @@ zkThread* zkActor::RunScriptConstructor() {
     return scriptThread;
 }
 
-void zkActor::InitActorState() { FinishSetup(); }
+void zkActor::InitActorState() {
+    SetupHead();
+    FinishSetup();
+}
 
 // ---- the behaviour state machine ----
 

@@ -58,10 +58,11 @@ public:
     virtual bool ActorQuery157() const { return false; }
     virtual bool ActorQuery158() const { return false; }
     virtual bool GiveStat(const char* key, const char* value);
-    // Possession comes with the actor's possession work; until then nothing happens and nothing can be possessed.
-    virtual void SpawnPossessedVersion() {}
+    // Spawns the "possessedVersion" entity in the actor's place, then removes the actor.
+    virtual void SpawnPossessedVersion();
     virtual void ActorHook161() {}
-    virtual bool CanBePossessed() const { return false; }
+    // "canBePossessed" set and not piloting a vehicle.
+    virtual bool CanBePossessed() const;
     virtual void ActorHook163() {}
     virtual void GetOriginViewAxis(zkVec3& origin, zkMat3& axis) const;
     virtual zkVec3 AdjustVector(const zkVec3& vector) const { return vector; }
@@ -156,6 +157,31 @@ public:
     zkLinkList<zkActor>& EnemyList() { return enemyList; }
     zkLinkList<zkActor>& EnemyNode() { return enemyNode; }
 
+    // ---- head, eyes, attachments and possession (ActorHead.cpp) ----
+    void SetupHead();
+    // The "copy_joint" keys: body joints copied to head joints every frame.
+    void SetupCopyJoints();
+    void SyncHeadJoints();
+    void CheckBlink();
+    // Spawns and attaches the "def_attach" entities.
+    void AttachSpawnDefs();
+    // Binds the entity to the body joint its "joint" key names, placed by its "origin" and "angles".
+    void Attach(zkEntity* ent);
+    void Hide() override;
+    void Show() override;
+    void SetSkin(const zkDeclSkin* skin) override;
+    void SetShaderParm(int index, float value) override;
+    void ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float size, const char* material) override;
+
+private:
+    // The head entity's animator, or the actor's own without a head.
+    wqAnimator& HeadAnimator();
+    int HeadDamageJoint(int headJoint) const;
+    void ReleaseHead();
+    void ScheduleBlink();
+    template <class Action>
+    void ForEachBoundEntity(Action action);
+
 protected:
     void FinishSetup();
     void FindScriptBooleans();
@@ -241,8 +267,8 @@ private:
     zkAnimator* ChannelLookupAnimator(int channel);
 
     // Script events (ActorScriptEvents.cpp and ActorAnimEvents.cpp).
-    void Event_EnableEyeFocus() { allowEyeFocus = true; }
-    void Event_DisableEyeFocus() { allowEyeFocus = false; }
+    void Event_EnableEyeFocus();
+    void Event_DisableEyeFocus();
     void Event_Footstep() { Footstep(); }
     void Event_EnableWalkIK() { walkIK.EnableAll(); }
     void Event_DisableWalkIK() { walkIK.DisableAll(); }

@@ -12,6 +12,7 @@
 #include "data/generator/Pictures.h"
 #include "data/generator/Sounds.h"
 #include "data/generator/Surfaces.h"
+#include "data/generator/WalkerModels.h"
 
 namespace {
 
@@ -70,6 +71,16 @@ void WriteProps(zkDataWriter& out) {
     out.Picture("particles/demo_puff", MakeSmokePuff(random), true);
     out.File("sound/demo/item_pickup.wav", WavFile(MakeItemPickup(), SOUND_RATE));
     out.File("sound/demo/prop_bounce.wav", WavFile(MakePropBounce(random), SOUND_RATE));
+}
+
+void WriteWalker(zkDataWriter& out) {
+    out.Text("models/demo/walker.md5mesh", MakeWalkerMesh());
+    out.Text("models/demo/walker_pose.md5anim", MakeWalkerPoseAnim());
+    out.Text("models/demo/walker_idle.md5anim", MakeWalkerIdleAnim());
+    out.Text("models/demo/walker_walk.md5anim", MakeWalkerWalkAnim());
+    out.Text("models/demo/walker_head.md5mesh", MakeWalkerHeadMesh());
+    out.Text("models/demo/walker_head_idle.md5anim", MakeWalkerHeadIdleAnim());
+    out.Text("models/demo/walker_head_blink.md5anim", MakeWalkerHeadBlinkAnim());
 }
 
 void WriteFont(zkDataWriter& out) {
@@ -137,6 +148,7 @@ int main(int argc, char** argv) {
 
     // Six links of 16 make the vault's 96-unit chain.
     out.File("models/demo/chain_link.ase", MakeChainLinkAse(16.0f, 6.0f));
+    WriteWalker(out);
 
     return out.Failed() ? 1 : 0;
 }
