@@ -292,12 +292,9 @@ void zkAnimated::Event_LaunchMissilesUpdate(int launchJoint, int targetJoint, in
         gameLocal.Error("zkAnimated '%s' at (%s): in 'launchMissiles' call '%s' is not an zkProjectile", GetName(),
                         Place(), projectileName);
     }
-    // The projectile base carries no creation or launch yet: only the game's projectile is aimed and launched.
-    if (ent->IsType(wqProjectile::Type)) {
-        auto* projectile = static_cast<wqProjectile*>(ent);
-        projectile->Create(this, launchPos, dir);
-        projectile->Launch(launchPos, dir, vec3Zero, 0.0f, 1.0f, 1.0f);
-    }
+    auto* projectile = static_cast<zkProjectile*>(ent);
+    projectile->CreateWithDirection(this, launchPos, dir);
+    projectile->LaunchWithDirection(launchPos, dir, vec3Zero, 0.0f, 1.0f, 1.0f);
     if (shotsLeft >= 1) {
         PostEventMS(&EV_LaunchMissilesUpdate, FramesToMs(frameDelay), launchJoint, targetJoint, shotsLeft - 1,
                     frameDelay);

@@ -334,11 +334,11 @@ void zkSecurityCamera::DrawViewCone() const {
         const float c = std::cos(a);
         const zkVec3 p2 = place(dir + left * (s * r) + down * (c * r));
         const zkVec3 q2 = place(dir + left * (s * h) + down * (c * h));
-        gameRenderWorld->DebugLine(CONE_RED, p, p2);
-        gameRenderWorld->DebugLine(CONE_RED, origin, p2);
-        gameRenderWorld->DebugLine(CONE_BLUE, p2, q2);
-        gameRenderWorld->DebugLine(CONE_BLUE, q, q2);
-        gameRenderWorld->DebugLine(CONE_BLUE, q2, centre);
+        RenderWorldDebugLine(gameRenderWorld, CONE_RED, p, p2, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, CONE_RED, origin, p2, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, CONE_BLUE, p2, q2, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, CONE_BLUE, q, q2, 0, false);
+        RenderWorldDebugLine(gameRenderWorld, CONE_BLUE, q2, centre, 0, false);
         p = p2;
         q = q2;
     }

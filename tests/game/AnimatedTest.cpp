@@ -335,9 +335,11 @@ TEST_F(Volleys, ThreeShotsTwelveFramesApartFireAtZeroFiveHundredAndOneThousand) 
             EXPECT_LT(shots[i].first - shots[i - 1].first, 516) << "shot " << i;
         }
         const wqProjectile* projectile = shots[i].second;
-        EXPECT_EQ(projectile->owner, prop);
-        EXPECT_EQ(projectile->launches, 1);
-        EXPECT_NEAR((projectile->launchStart - zkVec3(5, 0, 32)).Length(), 0.0f, 1e-3f) << "from the body joint";
+        EXPECT_EQ(projectile->GetOwner(), prop);
+        ASSERT_EQ(projectile->calls.Num(), 4) << "created and launched along a direction, once each";
+        EXPECT_EQ(projectile->calls[0], "CreateWithDirection");
+        EXPECT_EQ(projectile->calls[2], "LaunchWithDirection");
+        EXPECT_NEAR((projectile->launchOrigin - zkVec3(5, 0, 32)).Length(), 0.0f, 1e-3f) << "from the body joint";
         EXPECT_NEAR((projectile->launchDir - zkVec3(0, 0, 1)).Length(), 0.0f, 1e-4f) << "towards the head";
         EXPECT_EQ(projectile->launchPower, 1.0f);
         EXPECT_EQ(projectile->damagePower, 1.0f);
