@@ -500,7 +500,6 @@ struct splitScratch_t {
 // other point between them. The points lie on one line, so those pairs are
 // the neighbours along it; they are added in the order a pairwise scan of
 // the point set would add them.
-
 void SplitEdgeByList(const sourceEdge_t& edge, splitScratch_t& scratch) {
     std::vector<optVertex_t*>& set = scratch.set;
     set.assign({edge.v[0], edge.v[1]});
