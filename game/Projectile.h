@@ -152,6 +152,7 @@ private:
     void DrawWobble();
     // The wobble's share at this distance: full at the clamp distance and beyond.
     float WobbleFraction(float dist) const;
+    float LimitTurn(float angle) const;
 
     float flightSpeed;
     int targetEntity;
