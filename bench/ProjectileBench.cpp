@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
                             times.Time(name) / NANOSECONDS_PER_MICROSECOND / FRAMES);
             }
             for (const std::string& name : {snapFull, snapHalf}) {
-                std::printf("  %-32s %10.2f us per round\n", name.c_str(), times.Time(name) / NANOSECONDS_PER_MICROSECOND);
+                std::printf("  %-32s %10.2f us per round\n", name.c_str(),
+                            times.Time(name) / NANOSECONDS_PER_MICROSECOND);
             }
             times.PrintRatio("debris frames, full / half", debrisFull, debrisHalf);
             times.PrintRatio("guided frames, full / half", guidedFull, guidedHalf);

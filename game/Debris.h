@@ -49,7 +49,6 @@ public:
     const zkPhysics_RigidBody& GetRigidBody() const { return rigidBody; }
     const zkDecl* GetFlySmoke() const { return flySmoke; }
     int GetFlySmokeTime() const { return flySmokeTime; }
-    const zkSoundShader* GetBounceSound() const { return bounceSound; }
     float GetCollideSpeedMax() const { return collideSpeedMax; }
     float GetCollideSpeedMin() const { return collideSpeedMin; }
     int GetBounceChannel() const { return bounceChannel; }

@@ -557,6 +557,11 @@ float zkGuidedProjectile::WobbleFraction(float dist) const {
     return std::min(dist / clampDist, 1.0f);
 }
 
+float zkGuidedProjectile::LimitTurn(float angle) const {
+    // Written out rather than clamped: a negative limit from a key or a save must not break the clamp's order.
+    return std::max(-turnMax, std::min(turnMax, angle));
+}
+
 void zkGuidedProjectile::Think() {
     if (state != LAUNCHED || steeringEnded) {
         return;
@@ -575,9 +580,9 @@ void zkGuidedProjectile::Think() {
     const zkAngles wanted(dir.ToPitch(), dir.ToYaw(), 0.0f);
     zkAngles diff = wanted - flightAngles + randomAngles * WobbleFraction(dist);
     diff.Normalize180();
-    diff.pitch = std::clamp(diff.pitch, -turnMax, turnMax);
-    diff.yaw = std::clamp(diff.yaw, -turnMax, turnMax);
-    diff.roll = std::clamp(diff.roll, -turnMax, turnMax);
+    diff.pitch = LimitTurn(diff.pitch);
+    diff.yaw = LimitTurn(diff.yaw);
+    diff.roll = LimitTurn(diff.roll);
     flightAngles = flightAngles + diff;
     const zkVec3 forward = flightAngles.ToForward();
     zkVec3 velocity = forward * flightSpeed;

@@ -39,11 +39,6 @@ public:
     static constexpr int WORLD_ENTITY_NUMBER = 4094;
     static constexpr int SOUND_CHANNEL_BODY = 3;
     static constexpr int SOUND_CHANNEL_BODY2 = 4;
-    // Flag bits the game's launch sets.
-    static constexpr uint8_t FLAG_DETONATE_ON_WORLD = 0x01;
-    static constexpr uint8_t FLAG_DETONATE_ON_ACTOR = 0x02;
-    static constexpr uint8_t FLAG_RANDOM_SHADER_SPIN = 0x04;
-    static constexpr uint8_t FLAG_LARGE_PROJECTILE = 0x20;
 
     zkProjectile();
     ~zkProjectile() override;
@@ -80,7 +75,6 @@ public:
     int GetLightHandle() const { return lightHandle; }
     const zkDecl* GetFlySmoke() const { return flySmoke; }
     int GetFlySmokeTime() const { return flySmokeTime; }
-    bool HasFullNetPhysics() const { return fullNetPhysics; }
     zkPhysics_RigidBody& GetRigidBody() { return rigidBody; }
     const zkPhysics_RigidBody& GetRigidBody() const { return rigidBody; }
 
@@ -98,7 +92,7 @@ protected:
     void ReadImpactEvent(zkBitMsg& msg);
 
     int owner;
-    uint8_t flagBits;
+    uint8_t flagBits;  // set by the game's launch: 0x1 detonate on world, 0x2 on actors, 0x4 shader spin, 0x20 large
     float thrustForce;
     int thrustEndTime;
     float damageScale;
@@ -152,6 +146,7 @@ private:
     void DrawWobble();
     // The wobble's share at this distance: full at the clamp distance and beyond.
     float WobbleFraction(float dist) const;
+    float LimitTurn(float angle) const;
 
     float flightSpeed;
     int targetEntity;

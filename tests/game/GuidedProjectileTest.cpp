@@ -98,6 +98,12 @@ TEST_F(GuidedProjectiles, TheLaunchTakesTheFlightFromTheBodyAndTheSteeringFromTh
 
     SteeredProjectile* slow = Launch({{"turn_max", "30"}}, nullptr, "slow");
     EXPECT_EQ(slow->GetTurnMax(), 0.5f);
+
+    // A negative limit steers by a defined amount instead of breaking the limit's order.
+    SteeredProjectile* odd = Launch({{"turn_max", "-60"}, {"random", "0 0 0"}}, nullptr, "odd");
+    Tick();
+    odd->Think();
+    EXPECT_EQ(odd->GetFlightAngles().yaw, 1.0f);
 }
 
 TEST_F(GuidedProjectiles, EachAngleTurnsAtMostTheTurnLimitPerFrame) {

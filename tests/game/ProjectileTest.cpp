@@ -148,7 +148,8 @@ protected:
 };
 
 TEST_F(Projectiles, TheBodyTakesACopyOfTheClipModelAndRestsWithoutContents) {
-    ProbeProjectile* shot = Spawn({{"origin", "10 20 -40"}, {"mins", "-3 -3 -3"}, {"maxs", "3 3 3"}, {"clipmodel", ""}});
+    ProbeProjectile* shot =
+        Spawn({{"origin", "10 20 -40"}, {"mins", "-3 -3 -3"}, {"maxs", "3 3 3"}, {"clipmodel", ""}});
     EXPECT_EQ(shot->GetPhysics(), &shot->GetRigidBody());
     const zkPhysics_RigidBody& body = shot->GetRigidBody();
     ASSERT_NE(body.GetClipModel(), nullptr);
