@@ -3,6 +3,7 @@
 // player reaches a named map.
 
 #include <cstdint>
+#include <cstring>
 
 #include "baselib/message/BitMsg.h"
 #include "game/GameLocal.h"
@@ -22,7 +23,7 @@ constexpr int SPAWN_ID_BITS = 32;
 constexpr int ACTIVATE_DELAY_MS = 1;
 
 bool StartsWith(const char* text, const char* prefix) {
-    return zkStr::CompareNoCaseN(text, prefix, static_cast<int>(zkStr(prefix).Length())) == 0;
+    return zkStr::CompareNoCaseN(text, prefix, static_cast<int>(std::strlen(prefix))) == 0;
 }
 
 bool HasKeyBeginning(const zkDict& args, const char* prefix) {
