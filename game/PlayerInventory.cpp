@@ -3,7 +3,6 @@
 // player reaches a named map.
 
 #include <cstdint>
-#include <cstring>
 
 #include "baselib/message/BitMsg.h"
 #include "game/GameLocal.h"
@@ -21,19 +20,6 @@ constexpr int EVENT_PICKUPNAME = 11;
 constexpr int PICKUP_FLAG_BITS = 6;
 constexpr int SPAWN_ID_BITS = 32;
 constexpr int ACTIVATE_DELAY_MS = 1;
-
-bool StartsWith(const char* text, const char* prefix) {
-    return zkStr::CompareNoCaseN(text, prefix, static_cast<int>(std::strlen(prefix))) == 0;
-}
-
-bool HasKeyBeginning(const zkDict& args, const char* prefix) {
-    for (int i = 0; i < args.GetNumPairs(); i++) {
-        if (StartsWith(args.GetPair(i)->GetKey(), prefix)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -75,7 +61,7 @@ bool zkPlayer::GiveItem(zkItem* item) {
         const zkDictPair* pair = attributes.GetPair(i);
         gave = GiveStat(pair->GetKey(), pair->GetValue()) || gave;
     }
-    if (hud != nullptr && HasKeyBeginning(item->spawnArgs, "inv_weapon")) {
+    if (hud != nullptr && item->spawnArgs.MatchPrefix("inv_weapon") != nullptr) {
         hud->HandleNamedEvent("weaponPulse");
     }
     if (!gave && item->spawnArgs.GetInt("forcePickup", "0") == 0) {
