@@ -21,19 +21,6 @@ constexpr int PICKUP_FLAG_BITS = 6;
 constexpr int SPAWN_ID_BITS = 32;
 constexpr int ACTIVATE_DELAY_MS = 1;
 
-bool StartsWith(const char* text, const char* prefix) {
-    return zkStr::CompareNoCaseN(text, prefix, static_cast<int>(zkStr(prefix).Length())) == 0;
-}
-
-bool HasKeyBeginning(const zkDict& args, const char* prefix) {
-    for (int i = 0; i < args.GetNumPairs(); i++) {
-        if (StartsWith(args.GetPair(i)->GetKey(), prefix)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int zkPlayer::PickupNoticeFlags() const {
@@ -74,7 +61,7 @@ bool zkPlayer::GiveItem(zkItem* item) {
         const zkDictPair* pair = attributes.GetPair(i);
         gave = GiveStat(pair->GetKey(), pair->GetValue()) || gave;
     }
-    if (hud != nullptr && HasKeyBeginning(item->spawnArgs, "inv_weapon")) {
+    if (hud != nullptr && item->spawnArgs.MatchPrefix("inv_weapon") != nullptr) {
         hud->HandleNamedEvent("weaponPulse");
     }
     if (!gave && item->spawnArgs.GetInt("forcePickup", "0") == 0) {

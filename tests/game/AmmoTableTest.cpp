@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "collision/CollisionModel.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/GameWorldFixture.h"
+#include "tests/game/support/GuiManagerDouble.h"
 
 namespace {
 
@@ -90,6 +93,51 @@ TEST_F(AmmoTable, TheShippedTableNamesEveryNumberOnceWithinRange) {
     }
     EXPECT_GT(named, 1);
     EXPECT_EQ(zkWeapon::GetAmmoNumForName("ammo_none"), 0) << "weapons without ammunition use type 0";
+}
+
+// Notes the models asked for as trace models.
+class TraceModelLoads : public FakeCollisionModelManager {
+public:
+    bool TrmFromModel(const char* reserved, const char* modelName, zkTraceModel& trm) override {
+        loaded.emplace_back(modelName);
+        return FakeCollisionModelManager::TrmFromModel(reserved, modelName, trm);
+    }
+    std::vector<std::string> loaded;
+};
+
+TEST_F(AmmoTable, CachingAWeaponLoadsItsBrassModelAndItsGui) {
+    decls.AddDefinitions(
+        "entityDef brass_clip { \"clipmodel\" \"models/brass_clip\" \"model\" \"models/brass\" }\n"
+        "entityDef brass_plain { \"model\" \"models/brass\" }\n"
+        "entityDef weapon_a { \"def_ejectBrass\" \"brass_clip\" \"gui\" \"guis/weapons/a.gui\" }\n"
+        "entityDef weapon_b { \"def_ejectBrass\" \"brass_plain\" }\n"
+        "entityDef weapon_c { \"def_ejectBrass\" \"brass_missing\" \"gui\" \"guis/weapons/c.gui\" }\n");
+    StartTinyMap();
+    GuiManagerDouble guis;
+    TraceModelLoads models;
+    zkCollisionModelManager* saved = collisionModelManager;
+    collisionModelManager = &models;
+    const struct {
+        const char* weapon;
+        std::vector<std::string> loaded;
+        const char* gui;
+    } cases[] = {
+        {"weapon_a", {"models/brass_clip"}, "guis/weapons/a.gui"},
+        {"weapon_b", {"models/brass"}, nullptr},
+        {"weapon_c", {}, "guis/weapons/c.gui"},
+        {"weapon_missing", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        models.loaded.clear();
+        guis.guis.clear();
+        zkWeapon::CacheWeapon(c.weapon);
+        EXPECT_EQ(models.loaded, c.loaded) << c.weapon;
+        EXPECT_EQ(guis.guis.size(), c.gui != nullptr ? 1u : 0u) << c.weapon;
+        if (c.gui != nullptr) {
+            EXPECT_NE(guis.Gui(c.gui), nullptr) << c.weapon;
+        }
+    }
+    collisionModelManager = saved;
 }
 
 }  // namespace

@@ -381,6 +381,30 @@ TEST_F(Inventory, AnItemThatGivesNothingIsRefusedUnlessForced) {
     EXPECT_EQ(player->inventory.items.Num(), 0) << "a pickup is no inventory item";
 }
 
+TEST_F(Inventory, AWeaponPickupPulsesTheHudAndMarksItsNotice) {
+    zkPlayer* player = StartWithPlayer();
+    const struct {
+        const char* weaponKey;
+        bool pulse;
+    } cases[] = {{nullptr, false}, {"inv_weapon", true}, {"INV_weapon_alt", true}};
+    for (const auto& c : cases) {
+        player->ownHud.events.Clear();
+        player->inventory.pickupItemNames.Clear();
+        Keys keys = {{"forcePickup", "1"}, {"inv_icon", "guis/pistol"}};
+        if (c.weaponKey != nullptr) {
+            keys.push_back({c.weaponKey, "weapon_pistol"});
+        }
+        EXPECT_TRUE(player->GiveItem(SpawnItem(keys)));
+        EXPECT_EQ(player->ownHud.events.Num(), c.pulse ? 1 : 0) << (c.weaponKey != nullptr ? c.weaponKey : "none");
+        if (c.pulse) {
+            EXPECT_EQ(player->ownHud.events[0], "weaponPulse");
+        }
+        ASSERT_EQ(player->inventory.pickupItemNames.Num(), 1);
+        EXPECT_EQ(player->inventory.pickupItemNames[0].isWeapon, c.weaponKey != nullptr &&
+                                                                    zkStr(c.weaponKey) == "inv_weapon");
+    }
+}
+
 TEST_F(Inventory, AMultiplayerSpectatorTakesNothing) {
     zkPlayer* player = StartWithPlayer();
     zkItem* item = SpawnItem({{"forcePickup", "1"}, {"inv_icon", "guis/gem"}});
