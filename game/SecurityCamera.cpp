@@ -12,7 +12,6 @@
 #include "game/Light.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
-#include "renderer/RenderWorld.h"
 #include "renderer/material/Material.h"
 
 const zkEventDef EV_SecurityCam_AddLight("<addLight>");
@@ -302,12 +301,17 @@ void zkSecurityCamera::Event_AddLight() {
     const zkVec3 right = origin + Normalised(dir + left * r) * scanDist - target;
     zkVec3 lightOffset = vec3Zero;
     spawnArgs.GetVector("lightOffset", "0 0 0", lightOffset);
+    // A light reads its frustum relative to its origin and turned by its
+    // "angle": the cone is handed over in that frame, so that the light
+    // shows the view cone instead of pointing past it.
+    const float yaw = GetPhysics()->GetAxis()[0].ToYaw();
+    const zkMat3 toLight = zkAngles(0.0f, yaw, 0.0f).ToMat3().Transpose();
     zkDict args;
     args.Set("origin", (origin + lightOffset).ToString(2));
-    args.Set("light_target", target.ToString(2));
-    args.Set("light_right", right.ToString(2));
-    args.Set("light_up", up.ToString(2));
-    args.Set("angle", FormatTemp("%f", GetPhysics()->GetAxis()[0].ToYaw()));
+    args.Set("light_target", ((target - origin) * toLight).ToString(2));
+    args.Set("light_right", (right * toLight).ToString(2));
+    args.Set("light_up", (up * toLight).ToString(2));
+    args.Set("angle", FormatTemp("%f", yaw));
     zkEntity* light = gameLocal.SpawnEntityType(zkLight::Type, &args);
     light->Bind(this, true);
     light->UpdateVisuals();

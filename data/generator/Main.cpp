@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/generator/ChainLink.h"
+#include "data/generator/FigureAnims.h"
 #include "data/generator/FontSheets.h"
 #include "data/generator/ItemModels.h"
 #include "data/generator/LampModels.h"
@@ -65,6 +66,7 @@ void WriteProps(zkDataWriter& out) {
     out.Text("models/demo/crate.ase", MakeCrateAse());
     out.Text("models/demo/canister.ase", MakeCanisterAse());
     out.Text("models/demo/energy_cell.ase", MakeEnergyCellAse());
+    out.Text("models/demo/security_camera.ase", MakeSecurityCameraAse());
     WriteModelSurface(out, "crate", MakeCrateSurface(random));
     WriteModelSurface(out, "canister", MakeCanisterSurface(random));
     WriteModelSurface(out, "energy_cell", MakeEnergyCellSurface(random));
@@ -149,6 +151,10 @@ int main(int argc, char** argv) {
     // Six links of 16 make the vault's 96-unit chain.
     out.File("models/demo/chain_link.ase", MakeChainLinkAse(16.0f, 6.0f));
     WriteWalker(out);
+
+    // The hall's animated prop plays these on the demo figure.
+    out.Text("models/demo/figure_anim1.md5anim", MakeFigureArmsRaiseAnim());
+    out.Text("models/demo/figure_anim2.md5anim", MakeFigureBowAnim());
 
     return out.Failed() ? 1 : 0;
 }

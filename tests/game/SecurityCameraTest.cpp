@@ -371,6 +371,8 @@ TEST_F(SecurityCameras, PlayersOutsideTheFiltersAreNotSeenButTheirOwnCollisionCo
 }
 
 TEST_F(SecurityCameras, TheSpotLightMatchesTheConeAndTurnsWithTheCamera) {
+    // A player behind the camera keeps the room's entities awake (the light among them).
+    PlacePlayer(zkVec3(10, 50, 0));
     ProbeCamera* camera = SpawnCamera({{"spotLight", "1"}, {"lightOffset", "0 0 4"}, {"sweepAngle", "-40"}});
     Frame();
     zkLight* light = nullptr;
@@ -381,30 +383,30 @@ TEST_F(SecurityCameras, TheSpotLightMatchesTheConeAndTurnsWithTheCamera) {
     }
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->GetBindMaster(), camera);
-    // The light is made at the first event service, where the camera's sweep has begun.
-    const float lightYaw = light->spawnArgs.GetFloat("angle") * zkMath::PI / 180.0f;
-    const zkVec3 dir(std::cos(lightYaw), std::sin(lightYaw), 0.0f);
+    RunFor(1100);
+    ASSERT_FALSE(camera->IsSweeping()) << "pausing at the end of the sweep";
+    ASSERT_NEAR(camera->Yaw(), 40.0f, 1e-3f);
+    // The light's frustum in the world is the camera's view cone now: along
+    // the view direction to "scanDist", as wide as "scanFov", from the offset.
+    const renderLightParms_t& parms = light->GetLightParms();
+    const float yaw = 40.0f * zkMath::PI / 180.0f;
+    const zkVec3 dir(std::cos(yaw), std::sin(yaw), 0.0f);
     const zkVec3 left(-dir.y, dir.x, 0.0f);
     const zkVec3 down(0.0f, 0.0f, -1.0f);
     const float r = std::tan(zkMath::PI / 4.0f);
     const float along = 100.0f / std::sqrt(1.0f + r * r);
-    const zkVec3 target = CAMERA_ORIGIN + dir * 100.0f;
     struct Case {
-        const char* key;
+        const char* what;
+        zkVec3 lightVector;
         zkVec3 expected;
     };
-    for (const Case& c : {Case{"light_target", target}, Case{"light_up", CAMERA_ORIGIN + (dir + down * r) * along - target},
-                          Case{"light_right", CAMERA_ORIGIN + (dir + left * r) * along - target},
-                          Case{"origin", zkVec3(50, 50, 4)}}) {
-        zkVec3 value = vec3Zero;
-        light->spawnArgs.GetVector(c.key, "0 0 0", value);
-        EXPECT_NEAR((value - c.expected).Length(), 0.0f, 0.01f) << c.key << " " << value.ToString(2);
+    for (const Case& c : {Case{"origin", parms.origin, CAMERA_ORIGIN + zkVec3(0, 0, 4)},
+                          Case{"target", parms.projTarget * parms.axis, dir * 100.0f},
+                          Case{"up", parms.projUp * parms.axis, (dir + down * r) * along - dir * 100.0f},
+                          Case{"right", parms.projRight * parms.axis, (dir + left * r) * along - dir * 100.0f}}) {
+        EXPECT_NEAR((c.lightVector - c.expected).Length(), 0.0f, 0.05f)
+            << c.what << " " << c.lightVector.ToString(2) << " expected " << c.expected.ToString(2);
     }
-    RunFor(1100);
-    ASSERT_FALSE(camera->IsSweeping()) << "pausing at the end of the sweep";
-    EXPECT_NEAR(camera->Yaw(), 40.0f, 1e-3f);
-    EXPECT_NEAR(light->GetPhysics()->GetAxis().ToAngles().yaw, 40.0f, 0.01f) << "bound with orientation";
-    EXPECT_NEAR((light->GetPhysics()->GetOrigin() - zkVec3(50, 50, 4)).Length(), 0.0f, 0.01f);
 }
 
 TEST_F(SecurityCameras, TheDebugConeIsDrawnEveryFrameWhileTheCvarIsSet) {
