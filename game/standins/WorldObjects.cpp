@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/GameLocal.h"
+#include "game/physics/Physics.h"
 #include "game/standins/PushedEntities.h"
 
 ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
@@ -28,6 +29,9 @@ ZK_CLASS_DECLARATION(zkEntityFx, wqEntityFx)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkEntity, wqVehicle)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkActor, zkAI)
@@ -84,6 +88,18 @@ zkVec3& wqGravityZoneBase::GetGravity(zkVec3& out, const zkVec3& /*origin*/) con
     spawnArgs.GetVector("gravity", "0 0 -1066", out);
     return out;
 }
+
+bool wqVehicle::WillAcceptPilot(zkEntity* /*pilot*/) const { return false; }
+
+void wqVehicle::AcceptPilot(zkEntity* newPilot) { pilot = gameLocal.GetSpawnId(newPilot); }
+
+void wqVehicle::EjectPilot() { pilot = 0; }
+
+void wqVehicle::GetPilotPosition(zkVec3& out) const { out = GetPhysics()->GetOrigin(); }
+
+void wqVehicle::GetPilotAxis(zkMat3& out) const { out = GetPhysics()->GetAxis(); }
+
+zkEntity* wqVehicle::GetPilot() const { return gameLocal.EntityForHandle(pilot); }
 
 void wqMonsterAI::PrintDebugInfo() const { gameLocal.Printf("%s (%s)\n", GetName(), GetClassname()); }
 
