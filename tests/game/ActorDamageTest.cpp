@@ -12,6 +12,7 @@
 #include "game/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/physics/Physics.h"
+#include "game/standins/WorldObjects.h"
 #include "tests/game/ActorDamageFixture.h"
 
 namespace actortest {
@@ -428,6 +429,46 @@ TEST_F(HurtWorld, ARagdollSavedMidTestGoesOnTestingAfterTheLoad) {
     EXPECT_EQ(loaded->SolidTestCount(), 2);
     EXPECT_NE(Output().find("Cleared solid after 2 tries."), std::string::npos) << Output();
     EXPECT_EQ(loaded->GetPhysics(), loaded->Figure().GetPhysics()) << "free, the figure goes on driving the actor";
+}
+
+}  // namespace
+
+namespace {
+
+using actortest::HurtProbe;
+using actortest::HurtWorld;
+
+TEST_F(HurtWorld, TheBodyBoundsTestFindsOnlyAGravityZoneThatIsSwitchedOn) {
+    HurtProbe* actor = SpawnHurt();
+    GiveBox(actor, zkBounds(zkVec3(-8, -8, 0), zkVec3(8, 8, 60)));
+    zkDict args;
+    args.Set("name", "zone");
+    auto* zone = static_cast<wqGravityZoneBase*>(gameLocal.SpawnEntityType(wqGravityZoneBase::Type, &args));
+    zone->SetOrigin(actor->GetPhysics()->GetOrigin());
+    GiveBox(zone, zkBounds(zkVec3(-32, -32, -32), zkVec3(32, 32, 32)), 0x1000);
+    EXPECT_FALSE(actor->TestBodyBounds()) << "switched off";
+    zone->zoneEnabled = true;
+    EXPECT_FALSE(actor->TestBodyBounds()) << "enabled but not triggered";
+    zone->zoneActive = true;
+    EXPECT_TRUE(actor->TestBodyBounds());
+    zone->SetOrigin(actor->GetPhysics()->GetOrigin() + zkVec3(0, 200, 0));
+    EXPECT_FALSE(actor->TestBodyBounds()) << "out of reach";
+}
+
+TEST_F(HurtWorld, ACombatBoxActorMakesNoCombatModel) {
+    HurtProbe* boxed = SpawnHurt({{"use_combat_bbox", "1"}});
+    boxed->SetCombatModel();
+    EXPECT_EQ(boxed->GetCombatModel(), nullptr);
+    HurtProbe* modelled = SpawnHurt({{"name", "modelled"}});
+    modelled->SetCombatModel();
+    EXPECT_NE(modelled->GetCombatModel(), nullptr);
+    modelled->Hide();
+    modelled->UnlinkCombatModel();
+    modelled->LinkCombatModel();
+    EXPECT_FALSE(modelled->GetCombatModel()->IsLinked()) << "hidden actors stay out of the clip world";
+    modelled->Show();
+    modelled->LinkCombatModel();
+    EXPECT_TRUE(modelled->GetCombatModel()->IsLinked());
 }
 
 }  // namespace
