@@ -145,6 +145,12 @@ int main(int argc, char** argv) {
     out.Text("models/demo/lamp_broken.ase", MakeBrokenLampAse());
     out.Text("models/demo/switch_plate.ase", MakeSwitchPlateAse());
     out.File("sound/demo/thud.wav", WavFile(MakeThud(), SOUND_RATE));
+    // An actor's pain cries, small to huge, and its footstep.
+    out.File("sound/demo/pain_small.wav", WavFile(MakePainCry(330.0f, 0.25f, random), SOUND_RATE));
+    out.File("sound/demo/pain_medium.wav", WavFile(MakePainCry(260.0f, 0.35f, random), SOUND_RATE));
+    out.File("sound/demo/pain_large.wav", WavFile(MakePainCry(200.0f, 0.5f, random), SOUND_RATE));
+    out.File("sound/demo/pain_huge.wav", WavFile(MakePainCry(150.0f, 0.7f, random), SOUND_RATE));
+    out.File("sound/demo/footstep.wav", WavFile(MakeFootstep(random), SOUND_RATE));
 
     WriteProps(out);
 

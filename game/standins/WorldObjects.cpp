@@ -5,6 +5,7 @@
 #include "baselib/geometry/TraceModel.h"
 #include "collision/CollisionModel.h"
 #include "game/GameLocal.h"
+#include "game/physics/Physics.h"
 #include "game/standins/PushedEntities.h"
 #include "ui/UserInterface.h"
 
@@ -31,6 +32,9 @@ ZK_CLASS_DECLARATION(zkEntityFx, wqEntityFx)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkEntity, wqVehicle)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkActor, zkAI)
@@ -138,6 +142,18 @@ zkVec3& wqGravityZoneBase::GetGravity(zkVec3& out, const zkVec3& /*origin*/) con
     spawnArgs.GetVector("gravity", "0 0 -1066", out);
     return out;
 }
+
+bool wqVehicle::WillAcceptPilot(zkEntity* /*pilot*/) const { return false; }
+
+void wqVehicle::AcceptPilot(zkEntity* newPilot) { pilot = gameLocal.GetSpawnId(newPilot); }
+
+void wqVehicle::EjectPilot() { pilot = 0; }
+
+void wqVehicle::GetPilotPosition(zkVec3& out) const { out = GetPhysics()->GetOrigin(); }
+
+void wqVehicle::GetPilotAxis(zkMat3& out) const { out = GetPhysics()->GetAxis(); }
+
+zkEntity* wqVehicle::GetPilot() const { return gameLocal.EntityForHandle(pilot); }
 
 void wqMonsterAI::PrintDebugInfo() const { gameLocal.Printf("%s (%s)\n", GetName(), GetClassname()); }
 

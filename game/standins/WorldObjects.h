@@ -109,8 +109,28 @@ private:
     wqFxInfo fxInfo;
 };
 
+// Vehicles are not built: a vehicle refuses every pilot, keeps the one it is given and seats it at its origin.
 class wqVehicle : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqVehicle)
+
+public:
+    virtual bool WillAcceptPilot(zkEntity* pilot) const;
+    virtual void AcceptPilot(zkEntity* newPilot);
+    virtual void EjectPilot();
+    virtual void GetPilotPosition(zkVec3& out) const;
+    virtual void GetPilotAxis(zkMat3& out) const;
+    zkEntity* GetPilot() const;
+
+private:
+    int pilot = 0;  // entity handle
+};
+
+// The rail shuttle is not built: it has no turret ("def_turret") to seat its pilot on.
+class wqRailShuttle : public wqVehicle {
+    ZK_CLASS_PROTOTYPE(wqRailShuttle)
+
+public:
+    virtual zkEntity* GetTurret() const { return nullptr; }
 };
 
 // Creatures: no thinking, no senses.
