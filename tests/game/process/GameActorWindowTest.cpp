@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "tests/engine/process/DataSetWindow.h"
 
@@ -103,8 +105,14 @@ protected:
         // The vault platform's path passes close by: without collision it cannot push the view away.
         ConsoleCommand(window, "noclip");
         ConsoleCommand(window, WALKER_VIEW);
-        return StillPicture(window, region, [&](const xPicture_t& p) {
-            return ChangedPixels(p, start, 0, 0, 640, 480) > MOVED_PIXELS;
+        // Still for a second: two reads of one slow frame are no proof that the view has stopped.
+        xPicture_t previous;
+        return WaitForPicture(window, [&](const xPicture_t& p) {
+            const bool settled = ShowsMap(p, LIT_SUM) && ChangedPixels(p, start, 0, 0, 640, 480) > MOVED_PIXELS &&
+                                 Changed(p, previous, region) <= STILL_PIXELS;
+            previous = p;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return settled;
         });
     }
 };
