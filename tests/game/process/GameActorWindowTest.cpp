@@ -86,33 +86,33 @@ protected:
         return ChangedPixels(a, b, r.x0, r.y0, r.x1, r.y1);
     }
 
-    // The first picture that passes the test and agrees with the one before it in the region.
-    xPicture_t StillPicture(unsigned long window, region_t region, const std::function<bool(const xPicture_t&)>& test) {
+    // Moves the view to the walker (again: nothing may have moved it since) and returns the first
+    // picture that passes the test and has held still in the region for a second: two reads of one
+    // slow frame are no proof that the view has stopped.
+    xPicture_t ViewOnWalker(unsigned long window, region_t region, const std::function<bool(const xPicture_t&)>& test) {
+        ConsoleCommand(window, WALKER_VIEW);
         xPicture_t previous;
         return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool still = ShowsMap(p, LIT_SUM) && test(p) && Changed(p, previous, region) <= STILL_PIXELS;
+            const bool settled = ShowsMap(p, LIT_SUM) && test(p) && Changed(p, previous, region) <= STILL_PIXELS;
             previous = p;
-            return still;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return settled;
         });
     }
 
-    // Waits for the map, moves the view to the walker and returns the view once it holds still there.
+    // Waits for the map and returns the settled view of the walker.
     xPicture_t SettledView(unsigned long window, region_t region) {
         if (!FullBar(WaitForPicture(window, FullBar))) {
             return {};
         }
+        WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+        // The first frames of the map may still swallow the console's keys, and the start view still changes.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
         // The vault platform's path passes close by: without collision it cannot push the view away.
         ConsoleCommand(window, "noclip");
-        ConsoleCommand(window, WALKER_VIEW);
-        // Still for a second: two reads of one slow frame are no proof that the view has stopped.
-        xPicture_t previous;
-        return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool settled = ShowsMap(p, LIT_SUM) && ChangedPixels(p, start, 0, 0, 640, 480) > MOVED_PIXELS &&
-                                 Changed(p, previous, region) <= STILL_PIXELS;
-            previous = p;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            return settled;
+        return ViewOnWalker(window, region, [&](const xPicture_t& p) {
+            return ChangedPixels(p, start, 0, 0, 640, 480) > MOVED_PIXELS;
         });
     }
 };
@@ -127,11 +127,11 @@ TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItAndI
                 return;
             }
             ConsoleCommand(window, "hide vault_walker");
-            hidden = StillPicture(window, WALKER, [&](const xPicture_t& p) {
+            hidden = ViewOnWalker(window, WALKER, [&](const xPicture_t& p) {
                 return Changed(p, shown, WALKER) > WALKER_PIXELS && LampDark(p, shown);
             });
             ConsoleCommand(window, "show vault_walker");
-            back = StillPicture(window, WALKER, [&](const xPicture_t& p) {
+            back = ViewOnWalker(window, WALKER, [&](const xPicture_t& p) {
                 return Changed(p, hidden, WALKER) > WALKER_PIXELS && LampLit(p, shown);
             });
             ConsoleCommand(window, "quit");
@@ -143,7 +143,7 @@ TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItAndI
     EXPECT_GT(Changed(shown, hidden, WALKER), WALKER_PIXELS)
         << "the walker fills its place in the view " << Keep(shown, "walker-shown") << " "
         << Keep(hidden, "walker-hidden");
-    EXPECT_TRUE(LampDark(hidden, shown)) << "the hidden walker's lamp lights nothing";
+    EXPECT_TRUE(LampDark(hidden, shown)) << "the hidden walker's lamp lights nothing " << Keep(shown, "walker-shown");
     EXPECT_LT(Changed(back, shown, WALKER), WALKER_PIXELS / 10)
         << "shown again, it stands as it stood " << Keep(back, "walker-back");
     EXPECT_TRUE(LampLit(back, shown)) << "and its lamp lights the wall again";
