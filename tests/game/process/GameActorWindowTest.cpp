@@ -1,21 +1,25 @@
 // The vault walker as a player sees it: standing in the vault's south-west
-// and looking east, the walker stands in its pose in the middle of the view,
-// and "hide vault_walker" takes it out of the picture while "show" brings it
-// back. Pictures are waited for, never timed, so a slow machine only takes
-// longer; the mouse is off, so a pointer move cannot turn the view.
+// and looking east, the walker stands in its pose in the middle of the view
+// with its lamp lighting the wall behind it. "hide vault_walker" takes the
+// walker out of the picture and switches the lamp's light off, "show" brings
+// both back. Pictures are waited for, never timed, so a slow machine only
+// takes longer; the mouse is off, so a pointer move cannot turn the view.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "tests/engine/process/DataSetWindow.h"
 
 namespace {
 
 // 136 units west of the walker, looking east along its line: the walker in
-// the middle of the view, the vault platform's path off to the left.
+// the middle of the view, the vault platform passing by low on the left.
 const char* const WALKER_VIEW = "setviewpos 1000 40 69 0";
 constexpr int LIT_SUM = 90;
 // Pixels that change when the view moves from the player start to the vault.
@@ -26,6 +30,8 @@ struct region_t {
 };
 // Where the walker stands, above the vault platform passing by in the lower left.
 constexpr region_t WALKER = {280, 240, 360, 380};
+// The east wall above the walker, lit by its shoulder lamp; no shadow of the walker falls there.
+constexpr region_t LAMP_LIT_WALL = {200, 100, 440, 210};
 // Pixels of the walker's region that its body fills.
 constexpr int WALKER_PIXELS = 1000;
 // What a still picture may differ by from the one before it: the noise of a lit view.
@@ -51,34 +57,67 @@ class GameProcessActorWindow : public DataSetWindowTest {
 protected:
     static bool FullBar(const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); }
 
+    // The summed brightness of the region's pixels.
+    static int64_t Brightness(const xPicture_t& p, region_t r) {
+        if (p.Empty()) {
+            return 0;
+        }
+        int64_t sum = 0;
+        for (int y = r.y0; y < r.y1; y++) {
+            for (int x = r.x0; x < r.x1; x++) {
+                const uint8_t* c = p.At(x, y);
+                sum += c[0] + c[1] + c[2];
+            }
+        }
+        return sum;
+    }
+
+    // Without the lamp's light the wall is at least a twentieth darker.
+    static bool LampDark(const xPicture_t& p, const xPicture_t& lit) {
+        return Brightness(p, LAMP_LIT_WALL) * 20 < Brightness(lit, LAMP_LIT_WALL) * 19;
+    }
+
+    // Lit again, the wall is within a fiftieth of its first brightness.
+    static bool LampLit(const xPicture_t& p, const xPicture_t& lit) {
+        return Brightness(p, LAMP_LIT_WALL) * 50 > Brightness(lit, LAMP_LIT_WALL) * 49;
+    }
+
     static int Changed(const xPicture_t& a, const xPicture_t& b, region_t r) {
         return ChangedPixels(a, b, r.x0, r.y0, r.x1, r.y1);
     }
 
-    // The first picture that passes the test and agrees with the one before it in the region.
-    xPicture_t StillPicture(unsigned long window, region_t region, const std::function<bool(const xPicture_t&)>& test) {
+    // Moves the view to the walker (again: nothing may have moved it since) and returns the first
+    // picture that passes the test and has held still in the region for a second: two reads of one
+    // slow frame are no proof that the view has stopped.
+    xPicture_t ViewOnWalker(unsigned long window, region_t region, const std::function<bool(const xPicture_t&)>& test) {
+        ConsoleCommand(window, WALKER_VIEW);
         xPicture_t previous;
         return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool still = ShowsMap(p, LIT_SUM) && test(p) && Changed(p, previous, region) <= STILL_PIXELS;
+            const bool settled = ShowsMap(p, LIT_SUM) && test(p) && Changed(p, previous, region) <= STILL_PIXELS;
             previous = p;
-            return still;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return settled;
         });
     }
 
-    // Waits for the map, moves the view to the walker and returns the view once it holds still there.
+    // Waits for the map and returns the settled view of the walker.
     xPicture_t SettledView(unsigned long window, region_t region) {
         if (!FullBar(WaitForPicture(window, FullBar))) {
             return {};
         }
+        WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+        // The first frames of the map may still swallow the console's keys, and the start view still changes.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
-        ConsoleCommand(window, WALKER_VIEW);
-        return StillPicture(window, region, [&](const xPicture_t& p) {
+        // The vault platform's path passes close by: without collision it cannot push the view away.
+        ConsoleCommand(window, "noclip");
+        return ViewOnWalker(window, region, [&](const xPicture_t& p) {
             return ChangedPixels(p, start, 0, 0, 640, 480) > MOVED_PIXELS;
         });
     }
 };
 
-TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItOutOfTheView) {
+TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItAndItsLampLightAway) {
     xPicture_t shown, hidden, back;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
@@ -88,12 +127,12 @@ TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItOutO
                 return;
             }
             ConsoleCommand(window, "hide vault_walker");
-            hidden = StillPicture(window, WALKER, [&](const xPicture_t& p) {
-                return Changed(p, shown, WALKER) > WALKER_PIXELS;
+            hidden = ViewOnWalker(window, WALKER, [&](const xPicture_t& p) {
+                return Changed(p, shown, WALKER) > WALKER_PIXELS && LampDark(p, shown);
             });
             ConsoleCommand(window, "show vault_walker");
-            back = StillPicture(window, WALKER, [&](const xPicture_t& p) {
-                return Changed(p, hidden, WALKER) > WALKER_PIXELS;
+            back = ViewOnWalker(window, WALKER, [&](const xPicture_t& p) {
+                return Changed(p, hidden, WALKER) > WALKER_PIXELS && LampLit(p, shown);
             });
             ConsoleCommand(window, "quit");
         },
@@ -104,8 +143,10 @@ TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItOutO
     EXPECT_GT(Changed(shown, hidden, WALKER), WALKER_PIXELS)
         << "the walker fills its place in the view " << Keep(shown, "walker-shown") << " "
         << Keep(hidden, "walker-hidden");
+    EXPECT_TRUE(LampDark(hidden, shown)) << "the hidden walker's lamp lights nothing " << Keep(shown, "walker-shown");
     EXPECT_LT(Changed(back, shown, WALKER), WALKER_PIXELS / 10)
         << "shown again, it stands as it stood " << Keep(back, "walker-back");
+    EXPECT_TRUE(LampLit(back, shown)) << "and its lamp lights the wall again";
 }
 
 }  // namespace
