@@ -9,6 +9,7 @@
 #include "game/Actor.h"
 #include "game/GameLocal.h"
 #include "game/Light.h"
+#include "game/PilotVehicleInterface.h"
 #include "game/physics/Physics.h"
 
 namespace {
@@ -297,7 +298,7 @@ void zkActor::ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float size
 
 // Whether the actor pilots a vehicle is what InVehicle answers.
 bool zkActor::CanBePossessed() const {
-    return DictBool(spawnArgs, "canBePossessed", "0") && (vehicleInterface == nullptr || !InVehicle());
+    return DictBool(spawnArgs, "canBePossessed", "0") && (vehicleInterface == nullptr || !vehicleInterface->ControllingVehicle());
 }
 
 void zkActor::SpawnPossessedVersion() {
