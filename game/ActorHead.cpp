@@ -296,7 +296,7 @@ void zkActor::ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float size
 
 // ---- possession ----
 
-// Whether the actor pilots a vehicle is what InVehicle answers.
+// An actor piloting a vehicle cannot be possessed.
 bool zkActor::CanBePossessed() const {
     return DictBool(spawnArgs, "canBePossessed", "0") && (vehicleInterface == nullptr || !vehicleInterface->ControllingVehicle());
 }
