@@ -435,6 +435,8 @@ TEST_F(AnimatedSaves, ASequenceHalfwayGoesOnAfterALoad) {
     ASSERT_TRUE(Load(bytes));
     auto* loaded = static_cast<ProbeAnimated*>(gameLocal.FindEntity("prop"));
     ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->thinkFlags & THINK_ANIMATE, 0) << "a playing prop goes on animating";
+    EXPECT_EQ(Save().size(), bytes.size()) << "saved again at once, the game writes as much as before";
     EXPECT_EQ(loaded->GetCurrentAnimIndex(), 1);
     EXPECT_EQ(loaded->GetNumAnims(), 2);
     EXPECT_EQ(loaded->GetAnim(), loaded->GetAnimator()->GetAnim("first"));

@@ -1,4 +1,7 @@
-// The demo map's security camera as a player sees it. Standing at the
+// The demo map's animated prop and security camera as a player sees them.
+// Standing in the hall before the demo figure, "trigger prop_trigger" makes
+// it raise its arms and bow: the figure's part of the picture changes, and
+// after its last animation the figure steps out of view. Standing at the
 // plaster room's east end and looking west, the camera's spot light sweeps
 // the floor: the floor's part of the picture changes between pictures while
 // nothing is commanded. Pictures are waited for, never timed, so a slow
@@ -7,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/engine/process/DataSetWindow.h"
@@ -23,18 +27,23 @@ struct region_t {
     int x0, y0, x1, y1;
 };
 
+// In the hall, 92 units north of the figure by the south wall and facing it (south), eyes at z 50.
+const char* const PROP_VIEW = "setviewpos 240 132 50 270";
+// The figure up to where its raised arms reach.
+constexpr region_t PROP = {180, 80, 460, 420};
+
 // At the plaster room's east end, out of the camera's reach, looking west
 // along the room at the floor the spot light sweeps, between the shelf's
 // fallen props (left) and the bobbing block (right).
 const char* const FLOOR_VIEW = "setviewpos 776 192 60 180";
 constexpr region_t FLOOR = {140, 260, 480, 420};
 
-// The band across the top of the view (ceiling and the tops of the walls),
+// The band across the top of both views (ceiling and the tops of the walls),
 // where nothing moves: the console, which opens over the top half for every
 // command, shows there while it is open or closing.
 constexpr region_t TOP_BAND = {160, 0, 480, 60};
 
-class GameProcessSecurityCameraWindow : public DataSetWindowTest {
+class GameProcessWatchersWindow : public DataSetWindowTest {
 protected:
     static int Changed(const xPicture_t& a, const xPicture_t& b, region_t r) {
         return ChangedPixels(a, b, r.x0, r.y0, r.x1, r.y1);
@@ -68,9 +77,48 @@ protected:
                    Changed(p, reference, region) > CHANGED_PIXELS;
         });
     }
+
+    // The first picture that passes the test, shows no console and equals the one before it in the region.
+    xPicture_t StillPicture(unsigned long window, const xPicture_t& reference, region_t region,
+                            const std::function<bool(const xPicture_t&)>& test) {
+        xPicture_t previous;
+        return WaitForPicture(window, [&](const xPicture_t& p) {
+            const bool still = ShowsMap(p, LIT_SUM) && Changed(p, reference, TOP_BAND) == 0 && test(p) &&
+                               Changed(p, previous, region) == 0;
+            previous = p;
+            return still;
+        });
+    }
 };
 
-TEST_F(GameProcessSecurityCameraWindow, TheCameraSpotLightSweepsThePlasterRoomFloor) {
+TEST_F(GameProcessWatchersWindow, TriggeringThePropPlaysItsAnimationsThenItStepsOutOfView) {
+    xPicture_t resting, moving, gone;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+        [&](unsigned long window) {
+            const xPicture_t view = MovedView(window, PROP_VIEW);
+            if (view.Empty()) {
+                return;
+            }
+            resting = StillPicture(window, view, PROP, [](const xPicture_t&) { return true; });
+            ConsoleCommand(window, "trigger prop_trigger");
+            moving = ChangedFrom(window, resting, PROP);
+            // After its last animation the figure hides until the next trigger.
+            gone = StillPicture(window, resting, PROP, [&](const xPicture_t& p) {
+                return Changed(p, resting, PROP) > CHANGED_PIXELS && Changed(p, moving, PROP) > CHANGED_PIXELS;
+            });
+            ConsoleCommand(window, "quit");
+        },
+        240);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_GT(Changed(moving, resting, PROP), CHANGED_PIXELS)
+        << Keep(resting, "prop-resting") << " " << Keep(moving, "prop-moving");
+    EXPECT_GT(Changed(gone, resting, PROP), CHANGED_PIXELS) << Keep(gone, "prop-gone");
+    EXPECT_EQ(run.output.find("cannot find anim"), std::string::npos);
+}
+
+TEST_F(GameProcessWatchersWindow, TheCameraSpotLightSweepsThePlasterRoomFloor) {
     xPicture_t first, later;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
