@@ -88,15 +88,15 @@ public:
     // their diagonals it runs along. A segment's ends come back as its
     // lower and upper ends in x, whichever way it was entered.
     struct entry_t {
-        int idAndFalls;  // id * 2, plus 1 for a segment that falls as x rises
+        int numberAndFalls;  // the entry's number * 2, plus 1 for a segment that falls as x rises
         float minX;
         float minY;
         float maxX;
         float maxY;
 
-        int Id() const { return idAndFalls >> 1; }
-        zkVec2 LowEnd() const { return zkVec2(minX, (idAndFalls & 1) != 0 ? maxY : minY); }
-        zkVec2 HighEnd() const { return zkVec2(maxX, (idAndFalls & 1) != 0 ? minY : maxY); }
+        int Id() const { return numberAndFalls >> 1; }
+        zkVec2 LowEnd() const { return zkVec2(minX, (numberAndFalls & 1) != 0 ? maxY : minY); }
+        zkVec2 HighEnd() const { return zkVec2(maxX, (numberAndFalls & 1) != 0 ? minY : maxY); }
     };
 
     // Visits the entries, entered in the cells the segment's path passes,
