@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/SkeletonFigure.h"
 #include "baselib/core/Exception.h"
 #include "game/Actor.h"
 #include "game/GameLocal.h"
@@ -41,25 +42,8 @@ object bench_actor {
 void bench_actor::init() { }
 )";
 
-class BenchDecls : public zkTestDeclManager {
-public:
-    animtest::ModelDefRecord* record = nullptr;
-    const zkDecl* FindType(zkDeclType type, const char*, bool) override {
-        if (type != DECL_MODELDEF || record == nullptr) {
-            return nullptr;
-        }
-        record->EnsureParsed();
-        return record->object;
-    }
-};
-
-struct World {
-    animtest::AnimSpec still = animtest::MakeTwelveJointAnim(2, 0.0f, 0.0f);
-    animtest::SkeletonModels models;
-    BenchDecls decls;
-    std::unique_ptr<animtest::ModelDefRecord> record;
-    FakeRenderWorld renderWorld;
-    FakeCollisionModelManager collision;
+struct World : benchfigure::SkeletonFigureWorld {
+    World() : SkeletonFigureWorld(2, 0.0f) {}
     std::vector<zkActor*> actors;
     std::vector<zkActor*> hunted;
 };
@@ -85,16 +69,7 @@ zkActor* SpawnActor(int number, const zkVec3& origin, int health) {
 // in view; three hunted actors in the middle, each hunted by 64 of the ring.
 void SetupActors() {
     World& world = TheWorld();
-    TestHost().fileSystem.AddFile("models/still.md5anim", world.still.Text());
-    world.models.models["models/figure.md5mesh"] =
-        std::make_unique<animtest::SkeletonModel>("models/figure.md5mesh", world.still.joints);
-    renderModelManager = &world.models;
-    world.record = std::make_unique<animtest::ModelDefRecord>(
-        "figure", "{ mesh models/figure.md5mesh anim idle models/still.md5anim }");
-    world.decls.record = world.record.get();
-    declManager = &world.decls;
-    gameRenderWorld = &world.renderWorld;
-    collisionModelManager = &world.collision;
+    world.Install("{ mesh models/figure.md5mesh anim idle models/walk.md5anim }");
     TestHost().fileSystem.AddFile("script/tolm_defs.script", "");
     gameLocal.program.PrepareCompile();
     if (!gameLocal.program.CompileSource("script/actors.script", ACTOR_SCRIPT, true)) {

@@ -29,11 +29,12 @@ public:
 };
 
 // The 12-joint skeleton "models/figure.md5mesh" with its walk as
-// "models/walk.md5anim", declared as model "figure" by a model-def body of
-// the benchmark's choosing; Install makes it the game's render models,
-// declarations, render world and clip models.
+// "models/walk.md5anim" (a stride of 0 stands still), declared as model
+// "figure" by a model-def body of the benchmark's choosing; Install makes it
+// the game's render models, declarations, render world and clip models.
 struct SkeletonFigureWorld {
-    explicit SkeletonFigureWorld(int walkFrames) : walk(animtest::MakeTwelveJointAnim(walkFrames, 0.0f, 32.0f)) {}
+    explicit SkeletonFigureWorld(int walkFrames, float stride = 32.0f)
+        : walk(animtest::MakeTwelveJointAnim(walkFrames, 0.0f, stride)) {}
 
     void Install(const char* modelDefBody) {
         TestHost().fileSystem.AddFile("models/walk.md5anim", walk.Text());
