@@ -25,9 +25,7 @@ constexpr int LIT_SUM = 90;
 // Pixels that change when the view moves from the player start to the vault.
 constexpr int MOVED_PIXELS = 3000;
 
-struct region_t {
-    int x0, y0, x1, y1;
-};
+using region_t = DataSetWindowTest::region_t;
 // Where the walker stands, above the vault platform passing by in the lower left.
 constexpr region_t WALKER = {280, 240, 360, 380};
 // The east wall above the walker, lit by its shoulder lamp; no shadow of the walker falls there.
@@ -58,20 +56,6 @@ protected:
     static bool FullBar(const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); }
 
     // The summed brightness of the region's pixels.
-    static int64_t Brightness(const xPicture_t& p, region_t r) {
-        if (p.Empty()) {
-            return 0;
-        }
-        int64_t sum = 0;
-        for (int y = r.y0; y < r.y1; y++) {
-            for (int x = r.x0; x < r.x1; x++) {
-                const uint8_t* c = p.At(x, y);
-                sum += c[0] + c[1] + c[2];
-            }
-        }
-        return sum;
-    }
-
     // Without the lamp's light the wall is at least a twentieth darker.
     static bool LampDark(const xPicture_t& p, const xPicture_t& lit) {
         return Brightness(p, LAMP_LIT_WALL) * 20 < Brightness(lit, LAMP_LIT_WALL) * 19;

@@ -20,9 +20,7 @@ constexpr int LIT_SUM = 90;
 // 83 units above the eyes, on both sides of the pillar.
 const char* const BEAM_VIEW = "setviewpos 64 192 69 0";
 
-struct region_t {
-    int x0, y0, x1, y1;
-};
+using region_t = DataSetWindowTest::region_t;
 // The band of rows the beam crosses, above everything in the hall that moves.
 constexpr region_t BEAM_BAND = {0, 80, 640, 126};
 // A beam 6 units wide drawn across the band's two sides of the pillar takes a few thousand pixels.
@@ -31,20 +29,6 @@ constexpr int BEAM_PIXELS = 600;
 // start a lit wall does.
 constexpr region_t PILLAR_FACE = {280, 40, 360, 440};
 constexpr int PILLAR_LIT_PIXELS = 100;
-
-int64_t Brightness(const xPicture_t& p, region_t r) {
-    if (p.Empty()) {
-        return 0;
-    }
-    int64_t sum = 0;
-    for (int y = r.y0; y < r.y1; y++) {
-        for (int x = r.x0; x < r.x1; x++) {
-            const uint8_t* c = p.At(x, y);
-            sum += c[0] + c[1] + c[2];
-        }
-    }
-    return sum;
-}
 
 int LitPixels(const xPicture_t& p, region_t r) {
     if (p.Empty()) {

@@ -23,9 +23,7 @@ constexpr int MOVED_PIXELS = 3000;
 // Pixels of a region that must change to count as movement of what it shows.
 constexpr int CHANGED_PIXELS = 400;
 
-struct region_t {
-    int x0, y0, x1, y1;
-};
+using region_t = DataSetWindowTest::region_t;
 
 // In the hall, 92 units north of the figure by the south wall and facing it (south), eyes at z 50.
 const char* const PROP_VIEW = "setviewpos 240 132 50 270";
