@@ -112,6 +112,7 @@ struct optimizerTables_t {
     // keeps them for the next group (a deque, so none moves as it grows).
     std::deque<optTri_t> triPool;
     size_t trisTaken = 0;
+    std::vector<const optTri_t*> filledTris;  // while the output is made
     zkBounds bounds2D;
     // Island edges by the cells they pass; edges that left the island stay
     // in it, and are passed over, until it is rebuilt.
@@ -384,6 +385,21 @@ void DrawIslandVerts(const optIsland_t& island) {
     DrawFlush();
 }
 
+// 1 when (l1, l2, p) is a proper triangle, -1 when (l1, p, l2) is, else 0.
+// Each turn of the second is the first's with two points swapped, which
+// only flips the sign of the same rounded products' difference, so one set
+// of three turns answers both.
+int ProperSide(const optPoint_t& p, const optPoint_t& l1, const optPoint_t& l2) {
+    const float turns[3] = {Turn(l1, l2, p), Turn(l2, p, l1), Turn(p, l1, l2)};
+    if (turns[0] > 0.0f && turns[1] > 0.0f && turns[2] > 0.0f) {
+        return 1;
+    }
+    if (turns[0] < 0.0f && turns[1] < 0.0f && turns[2] < 0.0f) {
+        return -1;
+    }
+    return 0;
+}
+
 // Whether p1 and p2 lie on different sides of the line l1-l2.
 bool PointsStraddleLine(const optPoint_t& p1, const optPoint_t& p2, const optPoint_t& l1, const optPoint_t& l2) {
     if (Turn(l1, l2, p1) == 0.0f && Turn(l1, l2, p2) == 0.0f) {
@@ -396,9 +412,8 @@ bool PointsStraddleLine(const optPoint_t& p1, const optPoint_t& p2, const optPoi
     if (SamePlace(p1, l1) || SamePlace(p1, l2) || SamePlace(p2, l1) || SamePlace(p2, l2)) {
         return false;
     }
-    const bool left = IsTriangleValid(l1, l2, p1) && IsTriangleValid(l1, l2, p2);
-    const bool right = IsTriangleValid(l1, p1, l2) && IsTriangleValid(l1, p2, l2);
-    return !left && !right;
+    const int side1 = ProperSide(p1, l1, l2);
+    return side1 == 0 || side1 != ProperSide(p2, l1, l2);
 }
 
 bool EdgesCross(const optPoint_t& a1, const optPoint_t& a2, const optPoint_t& b1, const optPoint_t& b2) {
@@ -1389,33 +1404,38 @@ void CullUnusedVerts(optIsland_t& island) {
     }
 }
 
+// The island's list runs newest first; the output runs oldest first, and is
+// made in that order into room taken once.
 triList_t RegenerateTriangles(optIsland_t& island) {
     const areaGroup_t& group = *island.group;
     const zkVec3 groupNormal = dmapGlobals.mapPlanes[group.planeNum].Normal();
-    triList_t tailFirst;
+    std::vector<const optTri_t*>& newestFirst = opt.filledTris;
+    newestFirst.clear();
     for (const optTri_t* tri = island.tris; tri != nullptr; tri = tri->next) {
-        if (!tri->filled) {
-            continue;
+        if (tri->filled) {
+            newestFirst.push_back(tri);
         }
-        dmapTri_t out;
-        out.material = group.material;
-        out.mergeGroup = group.mergeGroup;
+    }
+    triList_t out;
+    out.reserve(newestFirst.size());
+    for (auto tri = newestFirst.rbegin(); tri != newestFirst.rend(); ++tri) {
+        dmapTri_t& made = out.emplace_back();
+        made.material = group.material;
+        made.mergeGroup = group.mergeGroup;
         for (int i = 0; i < 3; i++) {
-            out.v[i] = DrawVertOf(tri->v[i]);
+            made.v[i] = DrawVertOf((*tri)->v[i]);
         }
-        if (PlaneForTri(out).Normal() * groupNormal <= 0.0f) {
+        if (PlaneForTri(made).Normal() * groupNormal <= 0.0f) {
             common->Printf("WARNING: backwards triangle generated!\n");
-            continue;
+            out.pop_back();
         }
-        tailFirst.push_back(out);
     }
     island.tris = nullptr;
     opt.trisTaken = 0;
-    std::reverse(tailFirst.begin(), tailFirst.end());
     if (dmapGlobals.verbose) {
-        common->Printf("%6i tris out\n", static_cast<int>(tailFirst.size()));
+        common->Printf("%6i tris out\n", static_cast<int>(out.size()));
     }
-    return tailFirst;
+    return out;
 }
 
 // Enters only the island's edges in a new edge grid: the interior edges and
