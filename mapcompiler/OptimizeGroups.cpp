@@ -64,7 +64,6 @@ struct optEdge_t {
     optEdge_t* linkB;
     optEdge_t* islandLink;
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
-    bool inIsland;
     bool inGrid;  // entered in the island's edge grid (taken out only when it is rebuilt)
     bool created;
     optTri_t* frontTri;
@@ -102,6 +101,9 @@ struct optimizerTables_t {
     std::unique_ptr<zkDrawVert[]> drawVerts;  // by vertex number
     int numVerts = 0;
     std::unique_ptr<optEdge_t[]> edges;
+    // By edge number, apart from the records: crossing lookups read it for
+    // every edge they meet that crosses.
+    std::unique_ptr<bool[]> inIsland;
     int numEdges = 0;
     // Exact 2D position -> first vertex there.
     std::unordered_map<uint64_t, int> vertIndex;
@@ -133,6 +135,7 @@ struct optimizerTables_t {
             verts = std::make_unique_for_overwrite<optVertex_t[]>(MAX_OPT_VERTEXES);
             drawVerts = std::make_unique_for_overwrite<zkDrawVert[]>(MAX_OPT_VERTEXES);
             edges = std::make_unique_for_overwrite<optEdge_t[]>(MAX_OPT_EDGES);
+            inIsland = std::make_unique_for_overwrite<bool[]>(MAX_OPT_EDGES);
         }
         numVerts = 0;
         numEdges = 0;
@@ -275,7 +278,7 @@ void LinkEdgeToIsland(optIsland_t& island, optEdge_t* e) {
         island.edges->islandPrev = e;
     }
     island.edges = e;
-    e->inIsland = true;
+    opt.inIsland[EdgeNum(e)] = true;
     if (!e->inGrid) {
         opt.edgeGrid.AddSegment(EdgeNum(e), e->vertA->pv, e->vertB->pv);
         e->inGrid = true;
@@ -286,6 +289,7 @@ optEdge_t* AllocEdge(optVertex_t* a, optVertex_t* b) {
     if (opt.numEdges == MAX_OPT_EDGES) {
         common->Error("MAX_OPT_EDGES");
     }
+    opt.inIsland[opt.numEdges] = false;
     optEdge_t* e = &opt.edges[opt.numEdges++];
     *e = optEdge_t{};
     e->vertA = a;
@@ -313,7 +317,7 @@ void RemoveEdgeFromVert(optEdge_t* e, optVertex_t* v) {
 }
 
 void RemoveEdgeFromIsland(optIsland_t& island, optEdge_t* e) {
-    if (!e->inIsland) {
+    if (!opt.inIsland[EdgeNum(e)]) {
         common->Error("RemoveEdgeFromIsland: couldn't free edge");
     }
     if (e->islandPrev != nullptr) {
@@ -324,7 +328,7 @@ void RemoveEdgeFromIsland(optIsland_t& island, optEdge_t* e) {
     if (e->islandLink != nullptr) {
         e->islandLink->islandPrev = e->islandPrev;
     }
-    e->inIsland = false;
+    opt.inIsland[EdgeNum(e)] = false;
 }
 
 void UnlinkEdge(optIsland_t& island, optEdge_t* e) {
@@ -624,12 +628,28 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
 // each edge over with its ends (which end comes first changes no crossing
 // test), so only an edge that crosses is read. An edge met in several cells
 // is tested again, which costs less than marking it.
+bool CrossesEntry(const optPoint_t& a, const optPoint_t& b, const zkPlaneCellGrid::entry_t& e) {
+    const zkVec2 low = e.LowEnd();
+    const zkVec2 high = e.HighEnd();
+    return EdgesCross(a, b, optPoint_t{low.x, low.y}, optPoint_t{high.x, high.y}) && opt.inIsland[e.Id()];
+}
+
+// As CrossesEdgeIn, handing over the island edge found to cross.
+bool FindCrossingEdgeIn(const zkPlaneCellGrid& grid, const optPoint_t& a, const optPoint_t& b,
+                        zkPlaneCellGrid::entry_t& found) {
+    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f),
+                           [&a, &b, &found](const zkPlaneCellGrid::entry_t& e) {
+                               if (!CrossesEntry(a, b, e)) {
+                                   return false;
+                               }
+                               found = e;
+                               return true;
+                           });
+}
+
 bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optPoint_t& a, const optPoint_t& b) {
-    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f), [&a, &b](const zkPlaneCellGrid::entry_t& e) {
-        const zkVec2 low = e.LowEnd();
-        const zkVec2 high = e.HighEnd();
-        return EdgesCross(a, b, optPoint_t{low.x, low.y}, optPoint_t{high.x, high.y}) && opt.edges[e.Id()].inIsland;
-    });
+    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f),
+                           [&a, &b](const zkPlaneCellGrid::entry_t& e) { return CrossesEntry(a, b, e); });
 }
 
 bool CrossesIslandEdge(const optPoint_t& a, const optPoint_t& b) {
@@ -890,6 +910,51 @@ struct ringPoints_t {
     bool WorthRebuilding(const std::vector<int>& makers) const { return 4 * makers.size() <= 3 * verts.size(); }
 };
 
+// Per vertex, the island edges that last crossed a candidate from it: the
+// next candidates from a vertex mostly run into one of the same few edges
+// (the far sides of the triangles around it), and testing those costs far
+// less than a lookup. Edges are only added while they are kept, so a kept
+// edge stays in the island.
+struct recentBlockers_t {
+    static constexpr int KEPT = 4;
+    struct kept_t {
+        zkPlaneCellGrid::entry_t entries[KEPT];
+        int count;
+    };
+    std::vector<kept_t> byVertex;
+
+    void Start(size_t count) { byVertex.assign(count, kept_t{{}, 0}); }
+
+    // Whether a-b (the points of vertices from and to) crosses an island
+    // edge; an edge found by a lookup is kept for from.
+    bool Cross(int from, int to, const optPoint_t& a, const optPoint_t& b) {
+        if (CrossesKept(from, a, b) || CrossesKept(to, a, b)) {
+            return true;
+        }
+        zkPlaneCellGrid::entry_t found;
+        if (!FindCrossingEdgeIn(opt.edgeGrid, a, b, found)) {
+            return false;
+        }
+        Keep(from, found);
+        Keep(to, found);
+        return true;
+    }
+
+    void Keep(int v, const zkPlaneCellGrid::entry_t& found) {
+        kept_t& mine = byVertex[static_cast<size_t>(v)];
+        std::copy_backward(mine.entries, mine.entries + KEPT - 1, mine.entries + KEPT);
+        mine.entries[0] = found;
+        mine.count = std::min(mine.count + 1, KEPT);
+    }
+
+private:
+    bool CrossesKept(int v, const optPoint_t& a, const optPoint_t& b) const {
+        const kept_t& mine = byVertex[static_cast<size_t>(v)];
+        return std::any_of(mine.entries, mine.entries + mine.count,
+                           [&a, &b](const zkPlaneCellGrid::entry_t& e) { return CrossesEntry(a, b, e); });
+    }
+};
+
 // What the candidate pass keeps per vertex (by spatial number) and per band,
 // kept from pass to pass for its room.
 struct candidatePass_t {
@@ -909,10 +974,12 @@ struct candidatePass_t {
     std::vector<int> still;
     std::vector<edgeCandidate_t> candidates;
     ringPoints_t ring;
+    recentBlockers_t blockers;
 
     // Every vertex of sv unlinked, open and making candidates.
     void Start() {
         const size_t count = sv.pos.size();
+        blockers.Start(count);
         linkedInBand.assign(count, 0);
         active.assign(count, 1);
         closed.assign(count, 0);
@@ -971,6 +1038,7 @@ void AddInteriorEdges(optIsland_t& island) {
                fans[k].Refuses(sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
     };
     std::vector<edgeCandidate_t>& candidates = pass.candidates;
+    recentBlockers_t& blockers = pass.blockers;
     // The edges added in the current band: the only ones a candidate left
     // after its band was made can still cross.
     zkPlaneCellGrid& bandEdges = opt.bandEdgeGrid;
@@ -1004,7 +1072,7 @@ void AddInteriorEdges(optIsland_t& island) {
                 const optPoint_t vj = sv.Point(second);
                 // An edge already there is refused by the cheapest test.
                 if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) &&
-                    FindVertexLink(links, a, b) == nullptr && !CrossesIslandEdge(vi, vj)) {
+                    FindVertexLink(links, a, b) == nullptr && !blockers.Cross(a, b, vi, vj)) {
                     candidates.push_back({i, j, length, first, second});
                 }
             });
