@@ -18,6 +18,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -54,7 +55,6 @@ struct optVertex_t {
     zkVec3 pv;  // the 2D coordinates in the group's axes, z = 0
     optEdge_t* edges;
     optVertex_t* islandLink;
-    bool emitted;
 };
 
 struct optEdge_t {
@@ -766,7 +766,7 @@ struct vertexFan_t {
         const zkVec3& po = pos[static_cast<size_t>(o)];
         // Newest first, as the vertex's edge list runs: spokes of equal
         // angle keep that order through the sort.
-        const std::vector<zkVertexLink>& mine = links[static_cast<size_t>(o)];
+        const std::span<const zkVertexLink> mine = links[o];
         for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
             const zkVec3& pv = pos[static_cast<size_t>(link->other)];
             spokes.push_back({SpokeAngle(po, pv), link->other, (pv - po).Length()});
@@ -862,18 +862,17 @@ void GatherLinks(const spatialVerts_t& sv, zkVertexLinks& links, std::vector<int
     for (int n = 0; n < sv.Count(); n++) {
         numberOf[static_cast<size_t>(VertNum(sv.Vert(n)))] = n;
     }
-    if (links.size() < static_cast<size_t>(sv.Count())) {
-        links.resize(static_cast<size_t>(sv.Count()));
-    }
+    links.Clear();
     const char* mislinked = "TryAddNewEdge: mislinked edge";
+    static std::vector<zkVertexLink> mine;  // reused: one vertex's links at a time
     for (int n = 0; n < sv.Count(); n++) {
-        std::vector<zkVertexLink>& mine = links[static_cast<size_t>(n)];
         mine.clear();
         const optVertex_t* v = sv.Vert(n);
         for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
-            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], e->vertA != v});
+            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], e->vertA != v, EdgeNum(e)});
         }
         std::reverse(mine.begin(), mine.end());
+        links.AppendVertex(mine);
     }
 }
 
@@ -883,7 +882,7 @@ bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const zk
     if (linkedInBand[static_cast<size_t>(n)] > band) {
         return true;
     }
-    const std::vector<zkVertexLink>& mine = links[static_cast<size_t>(n)];
+    const std::span<const zkVertexLink> mine = links[n];
     return std::any_of(mine.begin(), mine.end(), [band, &linkedInBand](const zkVertexLink& link) {
         return linkedInBand[static_cast<size_t>(link.other)] > band;
     });
@@ -1094,8 +1093,8 @@ void AddInteriorEdges(optIsland_t& island) {
             const optEdge_t* e = AddNewEdge(island, a, b);
             bandEdges.AddSegment(EdgeNum(e), a->pv, b->pv);
             sides.AddEdge(c.vi, c.vj, links);
-            links[static_cast<size_t>(c.vi)].push_back({c.vj, false});
-            links[static_cast<size_t>(c.vj)].push_back({c.vi, true});
+            links.Add(c.vi, {c.vj, false, EdgeNum(e)});
+            links.Add(c.vj, {c.vi, true, EdgeNum(e)});
             linkedInBand[static_cast<size_t>(c.vi)] = band;
             linkedInBand[static_cast<size_t>(c.vj)] = band;
             added++;
@@ -1167,46 +1166,48 @@ void BuildGroupGrids() {
     opt.edgeGrid.Init(opt.bounds2D, EDGE_GRID_CELLS_PER_VERT * opt.numVerts);
 }
 
-void LinkTriToEdge(optTri_t* tri, optEdge_t* e) {
-    for (int i = 0; i < 3; i++) {
-        const optVertex_t* from = tri->v[i];
-        const optVertex_t* to = tri->v[(i + 1) % 3];
-        if (e->vertA == from && e->vertB == to) {
-            if (e->backTri != nullptr) {
-                common->Printf("Warning: LinkTriToEdge: already in use\n");
-                return;
-            }
-            e->backTri = tri;
-            return;
-        }
-        if (e->vertA == to && e->vertB == from) {
-            if (e->frontTri != nullptr) {
-                common->Printf("Warning: LinkTriToEdge: already in use\n");
-                return;
-            }
-            e->frontTri = tri;
-            return;
-        }
+// One of a vertex's edges and where it leads, read once per vertex by the
+// triangle search from the candidate pass's links.
+struct edgeFromVertex_t {
+    int edge;
+    int other;        // spatial number
+    bool otherFirst;  // other is the edge's first end
+    optPoint_t at;    // other's
+};
+
+// The triangle lies on the edge's back when the edge runs from one corner to
+// the next in the triangle's order, else on its front.
+void LinkTriToEdge(optTri_t* tri, optEdge_t* e, bool runsWithTri) {
+    optTri_t*& side = runsWithTri ? e->backTri : e->frontTri;
+    if (side != nullptr) {
+        common->Printf("Warning: LinkTriToEdge: already in use\n");
+        return;
     }
-    common->Error("LinkTriToEdge: edge not found on tri");
+    side = tri;
 }
 
-void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdge_t* e2) {
-    if ((e1->vertA != first && e1->vertB != first) || (e2->vertA != first && e2->vertB != first)) {
-        common->Error("CreateOptTri: mislinked edge");
-    }
-    optVertex_t* second = OtherEnd(e1, first);
-    optVertex_t* third = OtherEnd(e2, first);
-    if (!IsTriangleValid(first, second, third)) {
-        common->Error("CreateOptTri: invalid");
-    }
-    optEdge_t* opposite = nullptr;
-    for (optEdge_t* e = second->edges; e != nullptr; e = NextEdgeOf(e, second, "BuildOptTriangles: mislinked edge")) {
-        if (e != e1 && (e->vertA == third || e->vertB == third)) {
-            opposite = e;
-            break;
+// Vertex second's newest link to third other than through edge e1, as its
+// edge list would give it.
+const zkVertexLink* OppositeLink(const zkVertexLinks& links, int second, int third, int e1) {
+    const std::span<const zkVertexLink> mine = links[second];
+    for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
+        if (link->other == third && link->edge != e1) {
+            return &*link;
         }
     }
+    return nullptr;
+}
+
+// The triangle (first, s's other end, t's other end), all spatial numbers of
+// the candidate pass; its sides are linked to the edges they lie on.
+void CreateOptTri(optIsland_t& island, const spatialVerts_t& sv, const zkVertexLinks& links, int first,
+                  const edgeFromVertex_t& s, const edgeFromVertex_t& t) {
+    const int second = s.other;
+    const int third = t.other;
+    if (!IsTriangleValid(sv.Point(first), s.at, t.at)) {
+        common->Error("CreateOptTri: invalid");
+    }
+    const zkVertexLink* opposite = OppositeLink(links, second, third, s.edge);
     if (opposite == nullptr) {
         common->Printf("Warning: BuildOptTriangles: couldn't locate opposite\n");
         return;
@@ -1215,38 +1216,39 @@ void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdg
         opt.triPool.emplace_back();
     }
     optTri_t* tri = &opt.triPool[opt.trisTaken++];
-    tri->v[0] = first;
-    tri->v[1] = second;
-    tri->v[2] = third;
-    tri->midpoint = (first->pv + second->pv + third->pv) * (1.0f / 3.0f);
+    tri->v[0] = sv.Vert(first);
+    tri->v[1] = sv.Vert(second);
+    tri->v[2] = sv.Vert(third);
+    const std::vector<zkVec3>& pos = sv.pos;
+    tri->midpoint = (pos[static_cast<size_t>(first)] + pos[static_cast<size_t>(second)] +
+                     pos[static_cast<size_t>(third)]) *
+                    (1.0f / 3.0f);
     tri->next = island.tris;
     island.tris = tri;
     tri->filled = PointInSourceTriangles(tri->midpoint);
-    LinkTriToEdge(tri, e1);
-    LinkTriToEdge(tri, e2);
-    LinkTriToEdge(tri, opposite);
+    optEdge_t* e1 = &opt.edges[s.edge];
+    optEdge_t* e2 = &opt.edges[t.edge];
+    optEdge_t* e3 = &opt.edges[opposite->edge];
+    // The corners run first, second, third.
+    LinkTriToEdge(tri, e1, !s.otherFirst);
+    LinkTriToEdge(tri, e2, t.otherFirst);
+    LinkTriToEdge(tri, e3, !opposite->otherFirst);
     if (DmapDrawing()) {
         DrawEdge(e1, DRAW_YELLOW);
         DrawEdge(e2, DRAW_CYAN);
-        DrawEdge(opposite, DRAW_MAGENTA);
+        DrawEdge(e3, DRAW_MAGENTA);
         DrawPoint(tri->midpoint, 4.0f, DRAW_WHITE);
         const float shade = DrawRandomShade();
-        DrawTriangle(first->pv, second->pv, third->pv, tri->filled ? zkVec3(shade, 0, 0) : zkVec3(0, shade, 0));
+        DrawTriangle(tri->v[0]->pv, tri->v[1]->pv, tri->v[2]->pv,
+                     tri->filled ? zkVec3(shade, 0, 0) : zkVec3(0, shade, 0));
         DrawFlush();
     }
 }
 
-// One of a vertex's edges and where it leads, read once per vertex by the
-// triangle search.
-struct edgeFromVertex_t {
-    optEdge_t* edge;
-    optVertex_t* other;
-    optPoint_t at;  // other's
-};
-
 // For a vertex o and its edges (numbered in list order): which ordered pairs
 // (s, m) make a proper triangle (o, s, m), as bit rows by s and bit columns
-// by m, each test made once.
+// by m. One set of turns answers both (s, m) and (m, s), so each unordered
+// pair is tested once.
 class turnTable_t {
 public:
     void Fill(const optPoint_t& o, const std::vector<edgeFromVertex_t>& edges) {
@@ -1255,10 +1257,12 @@ public:
         rows.assign(count * words, 0);
         columns.assign(count * words, 0);
         for (size_t s = 0; s < count; s++) {
-            for (size_t m = 0; m < count; m++) {
-                if (IsTriangleValid(o, edges[s].at, edges[m].at)) {
-                    rows[s * words + m / 64] |= uint64_t{1} << (m % 64);
-                    columns[m * words + s / 64] |= uint64_t{1} << (s % 64);
+            for (size_t m = s + 1; m < count; m++) {
+                const int side = ProperSide(edges[m].at, o, edges[s].at);
+                if (side > 0) {
+                    Set(s, m);
+                } else if (side < 0) {
+                    Set(m, s);
                 }
             }
         }
@@ -1278,48 +1282,57 @@ public:
     }
 
 private:
+    void Set(size_t s, size_t m) {
+        rows[s * words + m / 64] |= uint64_t{1} << (m % 64);
+        columns[m * words + s / 64] |= uint64_t{1} << (s % 64);
+    }
+
     size_t count = 0;
     size_t words = 0;
     std::vector<uint64_t> rows;     // by s, bits by m
     std::vector<uint64_t> columns;  // by m, bits by s
 };
 
-// Triangles only read the edge lists, so each vertex's list is read once,
-// in its order, and every turn test among its edges made once.
+// Made right after the candidate pass, from its packed links (a vertex's
+// edge list is its links newest first), vertices in the island's order; each
+// vertex's edges are read once, and every turn test among them made once.
 void BuildOptTriangles(optIsland_t& island) {
     island.tris = nullptr;
     opt.trisTaken = 0;
-    for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
-        v->emitted = false;
-    }
     for (optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
         e->frontTri = nullptr;
         e->backTri = nullptr;
     }
-    const char* mislinked = "BuildOptTriangles: mislinked edge";
+    const spatialVerts_t& sv = pass.sv;
+    const zkVertexLinks& links = opt.links;
+    std::vector<int> byPlace(static_cast<size_t>(sv.Count()));
+    for (int n = 0; n < sv.Count(); n++) {
+        byPlace[static_cast<size_t>(sv.place[static_cast<size_t>(n)])] = n;
+    }
+    std::vector<char> emitted(static_cast<size_t>(sv.Count()), 0);
     std::vector<edgeFromVertex_t> edges;
     turnTable_t turns;
-    for (optVertex_t* o = island.verts; o != nullptr; o = o->islandLink) {
+    for (const int o : byPlace) {
         edges.clear();
-        for (optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
-            optVertex_t* other = OtherEnd(e, o);
-            edges.push_back({e, other, PointOf(other)});
+        const std::span<const zkVertexLink> mine = links[o];
+        for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
+            edges.push_back({link->edge, link->other, link->otherFirst, sv.Point(link->other)});
         }
-        turns.Fill(PointOf(o), edges);
+        turns.Fill(sv.Point(o), edges);
         for (size_t s = 0; s < edges.size(); s++) {
-            if (edges[s].other->emitted) {
+            if (emitted[static_cast<size_t>(edges[s].other)] != 0) {
                 continue;
             }
             for (size_t t = 0; t < edges.size(); t++) {
-                if (t == s || edges[t].other->emitted) {
+                if (t == s || emitted[static_cast<size_t>(edges[t].other)] != 0) {
                     continue;
                 }
                 if (turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
-                    CreateOptTri(island, o, edges[s].edge, edges[t].edge);
+                    CreateOptTri(island, sv, links, o, edges[s], edges[t]);
                 }
             }
         }
-        o->emitted = true;
+        emitted[static_cast<size_t>(o)] = 1;
     }
 }
 
