@@ -947,10 +947,17 @@ struct recentBlockers_t {
     }
 
 private:
+    // Kept edges whose bounds miss a-b's are passed over first, as a lookup
+    // would.
     bool CrossesKept(int v, const optPoint_t& a, const optPoint_t& b) const {
         const kept_t& mine = byVertex[static_cast<size_t>(v)];
-        return std::any_of(mine.entries, mine.entries + mine.count,
-                           [&a, &b](const zkPlaneCellGrid::entry_t& e) { return CrossesEntry(a, b, e); });
+        const float minX = std::min(a.x, b.x);
+        const float maxX = std::max(a.x, b.x);
+        const float minY = std::min(a.y, b.y);
+        const float maxY = std::max(a.y, b.y);
+        return std::any_of(mine.entries, mine.entries + mine.count, [&](const zkPlaneCellGrid::entry_t& e) {
+            return e.maxX >= minX && maxX >= e.minX && e.maxY >= minY && maxY >= e.minY && CrossesEntry(a, b, e);
+        });
     }
 };
 
