@@ -1056,15 +1056,15 @@ void AddInteriorEdges(optIsland_t& island) {
         for (const int a : makers) {
             const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
             ring.grid.ForRing(pa, lo, hi, [&](int id, float x, float y) {
+                const int b = ring.verts[static_cast<size_t>(id)];
+                if (b == a || (b < a && active[static_cast<size_t>(b)] != 0)) {
+                    return;  // the pair is made once, by its lower active end
+                }
                 const float dx = pa.x - x;
                 const float dy = pa.y - y;
                 const float length = std::sqrt(dx * dx + dy * dy);
                 if (length < lo || length >= hi) {
                     return;
-                }
-                const int b = ring.verts[static_cast<size_t>(id)];
-                if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
-                    return;  // the pair is made once, by its lower active end
                 }
                 if (length > refusedBeyond[static_cast<size_t>(a)] || length > refusedBeyond[static_cast<size_t>(b)]) {
                     return;
