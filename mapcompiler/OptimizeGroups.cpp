@@ -18,6 +18,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "mapcompiler/DmapDraw.h"
 #include "mapcompiler/DmapStages.h"
 #include "mapcompiler/OptimizeLinks.h"
+#include "mapcompiler/OptimizeTurns.h"
 #include "mapcompiler/PlaneCellGrid.h"
 
 namespace {
@@ -54,7 +56,6 @@ struct optVertex_t {
     zkVec3 pv;  // the 2D coordinates in the group's axes, z = 0
     optEdge_t* edges;
     optVertex_t* islandLink;
-    bool emitted;
 };
 
 struct optEdge_t {
@@ -64,7 +65,6 @@ struct optEdge_t {
     optEdge_t* linkB;
     optEdge_t* islandLink;
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
-    bool inIsland;
     bool inGrid;  // entered in the island's edge grid (taken out only when it is rebuilt)
     bool created;
     optTri_t* frontTri;
@@ -85,13 +85,6 @@ struct optIsland_t {
     optTri_t* tris;
 };
 
-// A vertex as the crossing tests read it. No two vertices share a
-// position, so the position also tells which vertex it is.
-struct optPoint_t {
-    float x;
-    float y;
-};
-
 struct sourceEdge_t {
     optVertex_t* v[2];
     std::vector<optVertex_t*> crossings;
@@ -102,6 +95,9 @@ struct optimizerTables_t {
     std::unique_ptr<zkDrawVert[]> drawVerts;  // by vertex number
     int numVerts = 0;
     std::unique_ptr<optEdge_t[]> edges;
+    // By edge number, apart from the records: crossing lookups read it for
+    // every edge they meet that crosses.
+    std::unique_ptr<bool[]> inIsland;
     int numEdges = 0;
     // Exact 2D position -> first vertex there.
     std::unordered_map<uint64_t, int> vertIndex;
@@ -112,6 +108,7 @@ struct optimizerTables_t {
     // keeps them for the next group (a deque, so none moves as it grows).
     std::deque<optTri_t> triPool;
     size_t trisTaken = 0;
+    std::vector<const optTri_t*> filledTris;  // while the output is made
     zkBounds bounds2D;
     // Island edges by the cells they pass; edges that left the island stay
     // in it, and are passed over, until it is rebuilt.
@@ -132,6 +129,7 @@ struct optimizerTables_t {
             verts = std::make_unique_for_overwrite<optVertex_t[]>(MAX_OPT_VERTEXES);
             drawVerts = std::make_unique_for_overwrite<zkDrawVert[]>(MAX_OPT_VERTEXES);
             edges = std::make_unique_for_overwrite<optEdge_t[]>(MAX_OPT_EDGES);
+            inIsland = std::make_unique_for_overwrite<bool[]>(MAX_OPT_EDGES);
         }
         numVerts = 0;
         numEdges = 0;
@@ -180,24 +178,6 @@ int EdgeNum(const optEdge_t* e) {
 
 optPoint_t PointOf(const optVertex_t* v) {
     return {v->pv.x, v->pv.y};
-}
-
-bool SamePlace(const optPoint_t& a, const optPoint_t& b) {
-    return a.x == b.x && a.y == b.y;
-}
-
-// The 2D cross product of b - a and c - a.
-float Turn(const optPoint_t& a, const optPoint_t& b, const optPoint_t& c) {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
-// The 2D dot product of b - a and d - c.
-float DotOf(const optPoint_t& a, const optPoint_t& b, const optPoint_t& c, const optPoint_t& d) {
-    return (b.x - a.x) * (d.x - c.x) + (b.y - a.y) * (d.y - c.y);
-}
-
-bool IsTriangleValid(const optPoint_t& a, const optPoint_t& b, const optPoint_t& c) {
-    return Turn(a, b, c) > 0.0f && Turn(b, c, a) > 0.0f && Turn(c, a, b) > 0.0f;
 }
 
 bool IsTriangleValid(const optVertex_t* a, const optVertex_t* b, const optVertex_t* c) {
@@ -274,7 +254,7 @@ void LinkEdgeToIsland(optIsland_t& island, optEdge_t* e) {
         island.edges->islandPrev = e;
     }
     island.edges = e;
-    e->inIsland = true;
+    opt.inIsland[EdgeNum(e)] = true;
     if (!e->inGrid) {
         opt.edgeGrid.AddSegment(EdgeNum(e), e->vertA->pv, e->vertB->pv);
         e->inGrid = true;
@@ -285,6 +265,7 @@ optEdge_t* AllocEdge(optVertex_t* a, optVertex_t* b) {
     if (opt.numEdges == MAX_OPT_EDGES) {
         common->Error("MAX_OPT_EDGES");
     }
+    opt.inIsland[opt.numEdges] = false;
     optEdge_t* e = &opt.edges[opt.numEdges++];
     *e = optEdge_t{};
     e->vertA = a;
@@ -312,7 +293,7 @@ void RemoveEdgeFromVert(optEdge_t* e, optVertex_t* v) {
 }
 
 void RemoveEdgeFromIsland(optIsland_t& island, optEdge_t* e) {
-    if (!e->inIsland) {
+    if (!opt.inIsland[EdgeNum(e)]) {
         common->Error("RemoveEdgeFromIsland: couldn't free edge");
     }
     if (e->islandPrev != nullptr) {
@@ -323,7 +304,7 @@ void RemoveEdgeFromIsland(optIsland_t& island, optEdge_t* e) {
     if (e->islandLink != nullptr) {
         e->islandLink->islandPrev = e->islandPrev;
     }
-    e->inIsland = false;
+    opt.inIsland[EdgeNum(e)] = false;
 }
 
 void UnlinkEdge(optIsland_t& island, optEdge_t* e) {
@@ -384,38 +365,12 @@ void DrawIslandVerts(const optIsland_t& island) {
     DrawFlush();
 }
 
-// Whether p1 and p2 lie on different sides of the line l1-l2.
-bool PointsStraddleLine(const optPoint_t& p1, const optPoint_t& p2, const optPoint_t& l1, const optPoint_t& l2) {
-    if (Turn(l1, l2, p1) == 0.0f && Turn(l1, l2, p2) == 0.0f) {
-        const float s[4] = {DotOf(l1, p1, l1, l2), DotOf(l1, p2, l1, l2), DotOf(l2, p1, l1, l2),
-                            DotOf(l2, p2, l1, l2)};
-        const bool positive = std::any_of(s, s + 4, [](float d) { return d > 0.0f; });
-        const bool negative = std::any_of(s, s + 4, [](float d) { return d < 0.0f; });
-        return positive && negative;
-    }
-    if (SamePlace(p1, l1) || SamePlace(p1, l2) || SamePlace(p2, l1) || SamePlace(p2, l2)) {
-        return false;
-    }
-    const bool left = IsTriangleValid(l1, l2, p1) && IsTriangleValid(l1, l2, p2);
-    const bool right = IsTriangleValid(l1, p1, l2) && IsTriangleValid(l1, p2, l2);
-    return !left && !right;
-}
-
-bool EdgesCross(const optPoint_t& a1, const optPoint_t& a2, const optPoint_t& b1, const optPoint_t& b2) {
-    return PointsStraddleLine(a1, a2, b1, b2) && PointsStraddleLine(b1, b2, a1, a2);
-}
-
 bool EdgesCross(const optVertex_t* a1, const optVertex_t* a2, const optVertex_t* b1, const optVertex_t* b2) {
     return EdgesCross(PointOf(a1), PointOf(a2), PointOf(b1), PointOf(b2));
 }
 
 bool PointBetween(const optVertex_t* p, const optVertex_t* a, const optVertex_t* b) {
     return Dot2D(p->pv - a->pv, p->pv - b->pv) < 0.0f;
-}
-
-bool BoundsOverlap2D(const optPoint_t& a1, const optPoint_t& a2, const optPoint_t& b1, const optPoint_t& b2) {
-    return std::max(a1.x, a2.x) >= std::min(b1.x, b2.x) && std::max(b1.x, b2.x) >= std::min(a1.x, a2.x) &&
-           std::max(a1.y, a2.y) >= std::min(b1.y, b2.y) && std::max(b1.y, b2.y) >= std::min(a1.y, a2.y);
 }
 
 bool BoundsOverlap2D(const optVertex_t* a1, const optVertex_t* a2, const optVertex_t* b1, const optVertex_t* b2) {
@@ -609,12 +564,28 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
 // each edge over with its ends (which end comes first changes no crossing
 // test), so only an edge that crosses is read. An edge met in several cells
 // is tested again, which costs less than marking it.
+bool CrossesEntry(const optPoint_t& a, const optPoint_t& b, const zkPlaneCellGrid::entry_t& e) {
+    const zkVec2 low = e.LowEnd();
+    const zkVec2 high = e.HighEnd();
+    return EdgesCross(a, b, optPoint_t{low.x, low.y}, optPoint_t{high.x, high.y}) && opt.inIsland[e.Id()];
+}
+
+// As CrossesEdgeIn, handing over the island edge found to cross.
+bool FindCrossingEdgeIn(const zkPlaneCellGrid& grid, const optPoint_t& a, const optPoint_t& b,
+                        zkPlaneCellGrid::entry_t& found) {
+    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f),
+                           [&a, &b, &found](const zkPlaneCellGrid::entry_t& e) {
+                               if (!CrossesEntry(a, b, e)) {
+                                   return false;
+                               }
+                               found = e;
+                               return true;
+                           });
+}
+
 bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optPoint_t& a, const optPoint_t& b) {
-    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f), [&a, &b](const zkPlaneCellGrid::entry_t& e) {
-        const zkVec2 low = e.LowEnd();
-        const zkVec2 high = e.HighEnd();
-        return EdgesCross(a, b, optPoint_t{low.x, low.y}, optPoint_t{high.x, high.y}) && opt.edges[e.Id()].inIsland;
-    });
+    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f),
+                           [&a, &b](const zkPlaneCellGrid::entry_t& e) { return CrossesEntry(a, b, e); });
 }
 
 bool CrossesIslandEdge(const optPoint_t& a, const optPoint_t& b) {
@@ -731,7 +702,7 @@ struct vertexFan_t {
         const zkVec3& po = pos[static_cast<size_t>(o)];
         // Newest first, as the vertex's edge list runs: spokes of equal
         // angle keep that order through the sort.
-        const std::vector<zkVertexLink>& mine = links[static_cast<size_t>(o)];
+        const std::span<const zkVertexLink> mine = links[o];
         for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
             const zkVec3& pv = pos[static_cast<size_t>(link->other)];
             spokes.push_back({SpokeAngle(po, pv), link->other, (pv - po).Length()});
@@ -827,18 +798,17 @@ void GatherLinks(const spatialVerts_t& sv, zkVertexLinks& links, std::vector<int
     for (int n = 0; n < sv.Count(); n++) {
         numberOf[static_cast<size_t>(VertNum(sv.Vert(n)))] = n;
     }
-    if (links.size() < static_cast<size_t>(sv.Count())) {
-        links.resize(static_cast<size_t>(sv.Count()));
-    }
+    links.Clear();
     const char* mislinked = "TryAddNewEdge: mislinked edge";
+    static std::vector<zkVertexLink> mine;  // reused: one vertex's links at a time
     for (int n = 0; n < sv.Count(); n++) {
-        std::vector<zkVertexLink>& mine = links[static_cast<size_t>(n)];
         mine.clear();
         const optVertex_t* v = sv.Vert(n);
         for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
-            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], e->vertA != v});
+            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], e->vertA != v, EdgeNum(e)});
         }
         std::reverse(mine.begin(), mine.end());
+        links.AppendVertex(mine);
     }
 }
 
@@ -848,7 +818,7 @@ bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const zk
     if (linkedInBand[static_cast<size_t>(n)] > band) {
         return true;
     }
-    const std::vector<zkVertexLink>& mine = links[static_cast<size_t>(n)];
+    const std::span<const zkVertexLink> mine = links[n];
     return std::any_of(mine.begin(), mine.end(), [band, &linkedInBand](const zkVertexLink& link) {
         return linkedInBand[static_cast<size_t>(link.other)] > band;
     });
@@ -875,6 +845,58 @@ struct ringPoints_t {
     bool WorthRebuilding(const std::vector<int>& makers) const { return 4 * makers.size() <= 3 * verts.size(); }
 };
 
+// Per vertex, the island edges that last crossed a candidate from it: the
+// next candidates from a vertex mostly run into one of the same few edges
+// (the far sides of the triangles around it), and testing those costs far
+// less than a lookup. Edges are only added while they are kept, so a kept
+// edge stays in the island.
+struct recentBlockers_t {
+    static constexpr int KEPT = 4;
+    struct kept_t {
+        zkPlaneCellGrid::entry_t entries[KEPT];
+        int count;
+    };
+    std::vector<kept_t> byVertex;
+
+    void Start(size_t count) { byVertex.assign(count, kept_t{{}, 0}); }
+
+    // Whether a-b (the points of vertices from and to) crosses an island
+    // edge; an edge found by a lookup is kept for from.
+    bool Cross(int from, int to, const optPoint_t& a, const optPoint_t& b) {
+        if (CrossesKept(from, a, b) || CrossesKept(to, a, b)) {
+            return true;
+        }
+        zkPlaneCellGrid::entry_t found;
+        if (!FindCrossingEdgeIn(opt.edgeGrid, a, b, found)) {
+            return false;
+        }
+        Keep(from, found);
+        Keep(to, found);
+        return true;
+    }
+
+    void Keep(int v, const zkPlaneCellGrid::entry_t& found) {
+        kept_t& mine = byVertex[static_cast<size_t>(v)];
+        std::copy_backward(mine.entries, mine.entries + KEPT - 1, mine.entries + KEPT);
+        mine.entries[0] = found;
+        mine.count = std::min(mine.count + 1, KEPT);
+    }
+
+private:
+    // Kept edges whose bounds miss a-b's are passed over first, as a lookup
+    // would.
+    bool CrossesKept(int v, const optPoint_t& a, const optPoint_t& b) const {
+        const kept_t& mine = byVertex[static_cast<size_t>(v)];
+        const float minX = std::min(a.x, b.x);
+        const float maxX = std::max(a.x, b.x);
+        const float minY = std::min(a.y, b.y);
+        const float maxY = std::max(a.y, b.y);
+        return std::any_of(mine.entries, mine.entries + mine.count, [&](const zkPlaneCellGrid::entry_t& e) {
+            return e.maxX >= minX && maxX >= e.minX && e.maxY >= minY && maxY >= e.minY && CrossesEntry(a, b, e);
+        });
+    }
+};
+
 // What the candidate pass keeps per vertex (by spatial number) and per band,
 // kept from pass to pass for its room.
 struct candidatePass_t {
@@ -894,10 +916,12 @@ struct candidatePass_t {
     std::vector<int> still;
     std::vector<edgeCandidate_t> candidates;
     ringPoints_t ring;
+    recentBlockers_t blockers;
 
     // Every vertex of sv unlinked, open and making candidates.
     void Start() {
         const size_t count = sv.pos.size();
+        blockers.Start(count);
         linkedInBand.assign(count, 0);
         active.assign(count, 1);
         closed.assign(count, 0);
@@ -956,6 +980,7 @@ void AddInteriorEdges(optIsland_t& island) {
                fans[k].Refuses(sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
     };
     std::vector<edgeCandidate_t>& candidates = pass.candidates;
+    recentBlockers_t& blockers = pass.blockers;
     // The edges added in the current band: the only ones a candidate left
     // after its band was made can still cross.
     zkPlaneCellGrid& bandEdges = opt.bandEdgeGrid;
@@ -967,15 +992,15 @@ void AddInteriorEdges(optIsland_t& island) {
         for (const int a : makers) {
             const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
             ring.grid.ForRing(pa, lo, hi, [&](int id, float x, float y) {
+                const int b = ring.verts[static_cast<size_t>(id)];
+                if (b == a || (b < a && active[static_cast<size_t>(b)] != 0)) {
+                    return;  // the pair is made once, by its lower active end
+                }
                 const float dx = pa.x - x;
                 const float dy = pa.y - y;
                 const float length = std::sqrt(dx * dx + dy * dy);
                 if (length < lo || length >= hi) {
                     return;
-                }
-                const int b = ring.verts[static_cast<size_t>(id)];
-                if (b == a || (active[static_cast<size_t>(b)] != 0 && b < a)) {
-                    return;  // the pair is made once, by its lower active end
                 }
                 if (length > refusedBeyond[static_cast<size_t>(a)] || length > refusedBeyond[static_cast<size_t>(b)]) {
                     return;
@@ -989,7 +1014,7 @@ void AddInteriorEdges(optIsland_t& island) {
                 const optPoint_t vj = sv.Point(second);
                 // An edge already there is refused by the cheapest test.
                 if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) &&
-                    FindVertexLink(links, a, b) == nullptr && !CrossesIslandEdge(vi, vj)) {
+                    FindVertexLink(links, a, b) == nullptr && !blockers.Cross(a, b, vi, vj)) {
                     candidates.push_back({i, j, length, first, second});
                 }
             });
@@ -1011,8 +1036,8 @@ void AddInteriorEdges(optIsland_t& island) {
             const optEdge_t* e = AddNewEdge(island, a, b);
             bandEdges.AddSegment(EdgeNum(e), a->pv, b->pv);
             sides.AddEdge(c.vi, c.vj, links);
-            links[static_cast<size_t>(c.vi)].push_back({c.vj, false});
-            links[static_cast<size_t>(c.vj)].push_back({c.vi, true});
+            links.Add(c.vi, {c.vj, false, EdgeNum(e)});
+            links.Add(c.vj, {c.vi, true, EdgeNum(e)});
             linkedInBand[static_cast<size_t>(c.vi)] = band;
             linkedInBand[static_cast<size_t>(c.vj)] = band;
             added++;
@@ -1084,46 +1109,48 @@ void BuildGroupGrids() {
     opt.edgeGrid.Init(opt.bounds2D, EDGE_GRID_CELLS_PER_VERT * opt.numVerts);
 }
 
-void LinkTriToEdge(optTri_t* tri, optEdge_t* e) {
-    for (int i = 0; i < 3; i++) {
-        const optVertex_t* from = tri->v[i];
-        const optVertex_t* to = tri->v[(i + 1) % 3];
-        if (e->vertA == from && e->vertB == to) {
-            if (e->backTri != nullptr) {
-                common->Printf("Warning: LinkTriToEdge: already in use\n");
-                return;
-            }
-            e->backTri = tri;
-            return;
-        }
-        if (e->vertA == to && e->vertB == from) {
-            if (e->frontTri != nullptr) {
-                common->Printf("Warning: LinkTriToEdge: already in use\n");
-                return;
-            }
-            e->frontTri = tri;
-            return;
-        }
+// One of a vertex's edges and where it leads, read once per vertex by the
+// triangle search from the candidate pass's links.
+struct edgeFromVertex_t {
+    int edge;
+    int other;        // spatial number
+    bool otherFirst;  // other is the edge's first end
+    optPoint_t at;    // other's
+};
+
+// The triangle lies on the edge's back when the edge runs from one corner to
+// the next in the triangle's order, else on its front.
+void LinkTriToEdge(optTri_t* tri, optEdge_t* e, bool runsWithTri) {
+    optTri_t*& side = runsWithTri ? e->backTri : e->frontTri;
+    if (side != nullptr) {
+        common->Printf("Warning: LinkTriToEdge: already in use\n");
+        return;
     }
-    common->Error("LinkTriToEdge: edge not found on tri");
+    side = tri;
 }
 
-void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdge_t* e2) {
-    if ((e1->vertA != first && e1->vertB != first) || (e2->vertA != first && e2->vertB != first)) {
-        common->Error("CreateOptTri: mislinked edge");
-    }
-    optVertex_t* second = OtherEnd(e1, first);
-    optVertex_t* third = OtherEnd(e2, first);
-    if (!IsTriangleValid(first, second, third)) {
-        common->Error("CreateOptTri: invalid");
-    }
-    optEdge_t* opposite = nullptr;
-    for (optEdge_t* e = second->edges; e != nullptr; e = NextEdgeOf(e, second, "BuildOptTriangles: mislinked edge")) {
-        if (e != e1 && (e->vertA == third || e->vertB == third)) {
-            opposite = e;
-            break;
+// Vertex second's newest link to third other than through edge e1, as its
+// edge list would give it.
+const zkVertexLink* OppositeLink(const zkVertexLinks& links, int second, int third, int e1) {
+    const std::span<const zkVertexLink> mine = links[second];
+    for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
+        if (link->other == third && link->edge != e1) {
+            return &*link;
         }
     }
+    return nullptr;
+}
+
+// The triangle (first, s's other end, t's other end), all spatial numbers of
+// the candidate pass; its sides are linked to the edges they lie on.
+void CreateOptTri(optIsland_t& island, const spatialVerts_t& sv, const zkVertexLinks& links, int first,
+                  const edgeFromVertex_t& s, const edgeFromVertex_t& t) {
+    const int second = s.other;
+    const int third = t.other;
+    if (!IsTriangleValid(sv.Point(first), s.at, t.at)) {
+        common->Error("CreateOptTri: invalid");
+    }
+    const zkVertexLink* opposite = OppositeLink(links, second, third, s.edge);
     if (opposite == nullptr) {
         common->Printf("Warning: BuildOptTriangles: couldn't locate opposite\n");
         return;
@@ -1132,111 +1159,75 @@ void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdg
         opt.triPool.emplace_back();
     }
     optTri_t* tri = &opt.triPool[opt.trisTaken++];
-    tri->v[0] = first;
-    tri->v[1] = second;
-    tri->v[2] = third;
-    tri->midpoint = (first->pv + second->pv + third->pv) * (1.0f / 3.0f);
+    tri->v[0] = sv.Vert(first);
+    tri->v[1] = sv.Vert(second);
+    tri->v[2] = sv.Vert(third);
+    const std::vector<zkVec3>& pos = sv.pos;
+    tri->midpoint = (pos[static_cast<size_t>(first)] + pos[static_cast<size_t>(second)] +
+                     pos[static_cast<size_t>(third)]) *
+                    (1.0f / 3.0f);
     tri->next = island.tris;
     island.tris = tri;
     tri->filled = PointInSourceTriangles(tri->midpoint);
-    LinkTriToEdge(tri, e1);
-    LinkTriToEdge(tri, e2);
-    LinkTriToEdge(tri, opposite);
+    optEdge_t* e1 = &opt.edges[s.edge];
+    optEdge_t* e2 = &opt.edges[t.edge];
+    optEdge_t* e3 = &opt.edges[opposite->edge];
+    // The corners run first, second, third.
+    LinkTriToEdge(tri, e1, !s.otherFirst);
+    LinkTriToEdge(tri, e2, t.otherFirst);
+    LinkTriToEdge(tri, e3, !opposite->otherFirst);
     if (DmapDrawing()) {
         DrawEdge(e1, DRAW_YELLOW);
         DrawEdge(e2, DRAW_CYAN);
-        DrawEdge(opposite, DRAW_MAGENTA);
+        DrawEdge(e3, DRAW_MAGENTA);
         DrawPoint(tri->midpoint, 4.0f, DRAW_WHITE);
         const float shade = DrawRandomShade();
-        DrawTriangle(first->pv, second->pv, third->pv, tri->filled ? zkVec3(shade, 0, 0) : zkVec3(0, shade, 0));
+        DrawTriangle(tri->v[0]->pv, tri->v[1]->pv, tri->v[2]->pv,
+                     tri->filled ? zkVec3(shade, 0, 0) : zkVec3(0, shade, 0));
         DrawFlush();
     }
 }
 
-// One of a vertex's edges and where it leads, read once per vertex by the
-// triangle search.
-struct edgeFromVertex_t {
-    optEdge_t* edge;
-    optVertex_t* other;
-    optPoint_t at;  // other's
-};
-
-// For a vertex o and its edges (numbered in list order): which ordered pairs
-// (s, m) make a proper triangle (o, s, m), as bit rows by s and bit columns
-// by m, each test made once.
-class turnTable_t {
-public:
-    void Fill(const optPoint_t& o, const std::vector<edgeFromVertex_t>& edges) {
-        count = edges.size();
-        words = (count + 63) / 64;
-        rows.assign(count * words, 0);
-        columns.assign(count * words, 0);
-        for (size_t s = 0; s < count; s++) {
-            for (size_t m = 0; m < count; m++) {
-                if (IsTriangleValid(o, edges[s].at, edges[m].at)) {
-                    rows[s * words + m / 64] |= uint64_t{1} << (m % 64);
-                    columns[m * words + s / 64] |= uint64_t{1} << (s % 64);
-                }
-            }
-        }
-    }
-
-    bool Valid(size_t s, size_t m) const { return (rows[s * words + m / 64] >> (m % 64) & 1) != 0; }
-
-    // Whether another edge m leads between s and t: (o, s, m) and (o, m, t)
-    // both proper, so the fan triangle (o, s, t) would overlap a narrower one.
-    bool EdgeBetween(size_t s, size_t t) const {
-        for (size_t w = 0; w < words; w++) {
-            if ((rows[s * words + w] & columns[t * words + w]) != 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    size_t count = 0;
-    size_t words = 0;
-    std::vector<uint64_t> rows;     // by s, bits by m
-    std::vector<uint64_t> columns;  // by m, bits by s
-};
-
-// Triangles only read the edge lists, so each vertex's list is read once,
-// in its order, and every turn test among its edges made once.
+// Made right after the candidate pass, from its packed links (a vertex's
+// edge list is its links newest first), vertices in the island's order; each
+// vertex's edges are read once, and every turn test among them made once.
 void BuildOptTriangles(optIsland_t& island) {
     island.tris = nullptr;
     opt.trisTaken = 0;
-    for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
-        v->emitted = false;
-    }
     for (optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
         e->frontTri = nullptr;
         e->backTri = nullptr;
     }
-    const char* mislinked = "BuildOptTriangles: mislinked edge";
+    const spatialVerts_t& sv = pass.sv;
+    const zkVertexLinks& links = opt.links;
+    std::vector<int> byPlace(static_cast<size_t>(sv.Count()));
+    for (int n = 0; n < sv.Count(); n++) {
+        byPlace[static_cast<size_t>(sv.place[static_cast<size_t>(n)])] = n;
+    }
+    std::vector<char> emitted(static_cast<size_t>(sv.Count()), 0);
     std::vector<edgeFromVertex_t> edges;
     turnTable_t turns;
-    for (optVertex_t* o = island.verts; o != nullptr; o = o->islandLink) {
+    for (const int o : byPlace) {
         edges.clear();
-        for (optEdge_t* e = o->edges; e != nullptr; e = NextEdgeOf(e, o, mislinked)) {
-            optVertex_t* other = OtherEnd(e, o);
-            edges.push_back({e, other, PointOf(other)});
+        const std::span<const zkVertexLink> mine = links[o];
+        for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
+            edges.push_back({link->edge, link->other, link->otherFirst, sv.Point(link->other)});
         }
-        turns.Fill(PointOf(o), edges);
+        turns.Fill(sv.Point(o), edges);
         for (size_t s = 0; s < edges.size(); s++) {
-            if (edges[s].other->emitted) {
+            if (emitted[static_cast<size_t>(edges[s].other)] != 0) {
                 continue;
             }
             for (size_t t = 0; t < edges.size(); t++) {
-                if (t == s || edges[t].other->emitted) {
+                if (t == s || emitted[static_cast<size_t>(edges[t].other)] != 0) {
                     continue;
                 }
                 if (turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
-                    CreateOptTri(island, o, edges[s].edge, edges[t].edge);
+                    CreateOptTri(island, sv, links, o, edges[s], edges[t]);
                 }
             }
         }
-        o->emitted = true;
+        emitted[static_cast<size_t>(o)] = 1;
     }
 }
 
@@ -1389,33 +1380,38 @@ void CullUnusedVerts(optIsland_t& island) {
     }
 }
 
+// The island's list runs newest first; the output runs oldest first, and is
+// made in that order into room taken once.
 triList_t RegenerateTriangles(optIsland_t& island) {
     const areaGroup_t& group = *island.group;
     const zkVec3 groupNormal = dmapGlobals.mapPlanes[group.planeNum].Normal();
-    triList_t tailFirst;
+    std::vector<const optTri_t*>& newestFirst = opt.filledTris;
+    newestFirst.clear();
     for (const optTri_t* tri = island.tris; tri != nullptr; tri = tri->next) {
-        if (!tri->filled) {
-            continue;
+        if (tri->filled) {
+            newestFirst.push_back(tri);
         }
-        dmapTri_t out;
-        out.material = group.material;
-        out.mergeGroup = group.mergeGroup;
+    }
+    triList_t out;
+    out.reserve(newestFirst.size());
+    for (auto tri = newestFirst.rbegin(); tri != newestFirst.rend(); ++tri) {
+        dmapTri_t& made = out.emplace_back();
+        made.material = group.material;
+        made.mergeGroup = group.mergeGroup;
         for (int i = 0; i < 3; i++) {
-            out.v[i] = DrawVertOf(tri->v[i]);
+            made.v[i] = DrawVertOf((*tri)->v[i]);
         }
-        if (PlaneForTri(out).Normal() * groupNormal <= 0.0f) {
+        if (PlaneForTri(made).Normal() * groupNormal <= 0.0f) {
             common->Printf("WARNING: backwards triangle generated!\n");
-            continue;
+            out.pop_back();
         }
-        tailFirst.push_back(out);
     }
     island.tris = nullptr;
     opt.trisTaken = 0;
-    std::reverse(tailFirst.begin(), tailFirst.end());
     if (dmapGlobals.verbose) {
-        common->Printf("%6i tris out\n", static_cast<int>(tailFirst.size()));
+        common->Printf("%6i tris out\n", static_cast<int>(out.size()));
     }
-    return tailFirst;
+    return out;
 }
 
 // Enters only the island's edges in a new edge grid: the interior edges and

@@ -1,7 +1,33 @@
 #include "mapcompiler/OptimizeLinks.h"
 
+#include <algorithm>
+
+void zkVertexLinks::Clear() {
+    runs.clear();
+    store.clear();
+}
+
+void zkVertexLinks::AppendVertex(std::span<const zkVertexLink> oldestFirst) {
+    const int count = static_cast<int>(oldestFirst.size());
+    runs.push_back({static_cast<int>(store.size()), count, count + SPARE_ROOM});
+    store.insert(store.end(), oldestFirst.begin(), oldestFirst.end());
+    store.resize(store.size() + SPARE_ROOM);
+}
+
+void zkVertexLinks::Add(int v, const zkVertexLink& link) {
+    run_t& run = runs[static_cast<std::size_t>(v)];
+    if (run.count == run.room) {
+        const int start = static_cast<int>(store.size());
+        store.resize(store.size() + 2 * static_cast<std::size_t>(run.room));
+        std::copy_n(store.begin() + run.start, run.count, store.begin() + start);
+        run.start = start;
+        run.room *= 2;
+    }
+    store[static_cast<std::size_t>(run.start + run.count++)] = link;
+}
+
 const zkVertexLink* FindVertexLink(const zkVertexLinks& links, int a, int b) {
-    for (const zkVertexLink& link : links[static_cast<std::size_t>(a)]) {
+    for (const zkVertexLink& link : links[a]) {
         if (link.other == b) {
             return &link;
         }
@@ -15,8 +41,8 @@ zkNeighbourSides::zkNeighbourSides(const zkVertexLinks& links, int numVerts)
     for (int o = 0; o < numVerts; o++) {
         MarkNeighbours(o, links);
         int twice = 0;
-        for (const zkVertexLink& p : links[static_cast<std::size_t>(o)]) {
-            for (const zkVertexLink& q : links[static_cast<std::size_t>(p.other)]) {
+        for (const zkVertexLink& p : links[o]) {
+            for (const zkVertexLink& q : links[p.other]) {
                 twice += markedBy[static_cast<std::size_t>(q.other)] == mark ? 1 : 0;
             }
         }
@@ -29,7 +55,7 @@ zkNeighbourSides::zkNeighbourSides(const zkVertexLinks& links, int numVerts)
 void zkNeighbourSides::AddEdge(int u, int v, const zkVertexLinks& links) {
     MarkNeighbours(u, links);
     int common = 0;
-    for (const zkVertexLink& w : links[static_cast<std::size_t>(v)]) {
+    for (const zkVertexLink& w : links[v]) {
         if (markedBy[static_cast<std::size_t>(w.other)] == mark) {
             sides[static_cast<std::size_t>(w.other)]++;
             common++;
@@ -40,13 +66,13 @@ void zkNeighbourSides::AddEdge(int u, int v, const zkVertexLinks& links) {
 }
 
 bool zkNeighbourSides::MayClose(int o, const zkVertexLinks& links) const {
-    const std::size_t spokes = links[static_cast<std::size_t>(o)].size();
+    const std::size_t spokes = links[o].size();
     return spokes >= 3 && static_cast<std::size_t>(Sides(o)) >= spokes;
 }
 
 void zkNeighbourSides::MarkNeighbours(int o, const zkVertexLinks& links) {
     mark++;
-    for (const zkVertexLink& p : links[static_cast<std::size_t>(o)]) {
+    for (const zkVertexLink& p : links[o]) {
         markedBy[static_cast<std::size_t>(p.other)] = mark;
     }
 }

@@ -2,22 +2,54 @@
 #define MAPCOMPILER_OPTIMIZELINKS_H
 
 // The group optimiser's candidate pass keeps each vertex's neighbours in a
-// packed array of its own instead of walking the vertex's list of edge
-// records: the fans and repeat checks read a vertex's edges many times, and
-// the records lie scattered.
+// packed array instead of walking the vertex's list of edge records: the
+// fans, repeat checks and triangle search read a vertex's edges many times,
+// and the records lie scattered.
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
-// A neighbour of a vertex (by number) and which end of the edge between them
-// it is.
+// A neighbour of a vertex (by number), which end of the edge between them
+// it is, and that edge.
 struct zkVertexLink {
     int other;
     bool otherFirst;  // other is the edge's first end
+    int edge;         // the edge's number
 };
 
-// Per vertex, its links, oldest first.
-using zkVertexLinks = std::vector<std::vector<zkVertexLink>>;
+// Per vertex, its links, oldest first. Every vertex's links lie in one run
+// of a shared array, runs in the order the vertices were appended, so
+// vertices numbered near each other keep their links near each other. Each
+// run has room to grow; one that outgrows it moves to the end of the array
+// with twice the room.
+class zkVertexLinks {
+public:
+    // No vertices.
+    void Clear();
+    // Appends the next vertex, with these links.
+    void AppendVertex(std::span<const zkVertexLink> oldestFirst);
+    void Add(int v, const zkVertexLink& link);
+
+    int NumVerts() const { return static_cast<int>(runs.size()); }
+    // Valid until the next Add.
+    std::span<const zkVertexLink> operator[](int v) const {
+        const run_t& run = runs[static_cast<std::size_t>(v)];
+        return {store.data() + run.start, static_cast<std::size_t>(run.count)};
+    }
+
+private:
+    // Room a run is given beyond the links it starts with.
+    static constexpr int SPARE_ROOM = 6;
+
+    struct run_t {
+        int start;
+        int count;
+        int room;
+    };
+    std::vector<run_t> runs;
+    std::vector<zkVertexLink> store;
+};
 
 // a's link to b, or null when they have no edge.
 const zkVertexLink* FindVertexLink(const zkVertexLinks& links, int a, int b);

@@ -1,11 +1,13 @@
 // A vertex's neighbour-side count follows every edge added among and around
-// its neighbours, and lets a fan close exactly when there are enough.
+// its neighbours, and lets a fan close exactly when there are enough; the
+// packed links keep every vertex's links as they were added.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,11 +17,17 @@ namespace {
 
 class linkedGraph_t {
 public:
-    explicit linkedGraph_t(int numVerts) : links(static_cast<size_t>(numVerts)) {}
+    explicit linkedGraph_t(int numVerts) {
+        for (int v = 0; v < numVerts; v++) {
+            links.AppendVertex({});
+        }
+    }
 
+    // The edge's number is its place in the order edges were linked.
     void Link(int a, int b) {
-        links[static_cast<size_t>(a)].push_back({b, false});
-        links[static_cast<size_t>(b)].push_back({a, true});
+        const int edge = static_cast<int>(edges.size());
+        links.Add(a, {b, false, edge});
+        links.Add(b, {a, true, edge});
         edges.insert({std::min(a, b), std::max(a, b)});
     }
 
@@ -96,11 +104,50 @@ TEST(VertexLinks, FindsTheLinkAndWhichEndItIs) {
     ASSERT_NE(toZero, nullptr);
     EXPECT_EQ(toZero->other, 0);
     EXPECT_FALSE(toZero->otherFirst);
+    EXPECT_EQ(toZero->edge, 0);
     const zkVertexLink* toTwo = FindVertexLink(graph.links, 0, 2);
     ASSERT_NE(toTwo, nullptr);
     EXPECT_TRUE(toTwo->otherFirst);
+    EXPECT_EQ(toTwo->edge, 0);
+    EXPECT_EQ(FindVertexLink(graph.links, 3, 2)->edge, 1);
     EXPECT_EQ(FindVertexLink(graph.links, 0, 3), nullptr);
     EXPECT_EQ(FindVertexLink(graph.links, 1, 2), nullptr);
+}
+
+// Vertices appended with links keep them, and links added one at a time,
+// interleaved across vertices and far past any vertex's first room, come
+// back oldest first with nothing lost or mixed between vertices.
+TEST(VertexLinks, RunsGrowWithoutLosingOrMixingLinks) {
+    constexpr int NUM_VERTS = 5;
+    constexpr int ADDED = 40;
+    zkVertexLinks links;
+    std::vector<std::vector<zkVertexLink>> expected(NUM_VERTS);
+    for (int v = 0; v < NUM_VERTS; v++) {
+        for (int k = 0; k < v; k++) {
+            expected[static_cast<size_t>(v)].push_back({k, k % 2 == 0, 1000 * v + k});
+        }
+        links.AppendVertex(expected[static_cast<size_t>(v)]);
+    }
+    for (int k = 0; k < ADDED; k++) {
+        for (int v = 0; v < NUM_VERTS; v++) {
+            if (k % (v + 1) == 0) {
+                const zkVertexLink link = {k, k % 3 == 0, 100 * k + v};
+                links.Add(v, link);
+                expected[static_cast<size_t>(v)].push_back(link);
+            }
+        }
+    }
+    ASSERT_EQ(links.NumVerts(), NUM_VERTS);
+    for (int v = 0; v < NUM_VERTS; v++) {
+        const std::span<const zkVertexLink> got = links[v];
+        const std::vector<zkVertexLink>& want = expected[static_cast<size_t>(v)];
+        ASSERT_EQ(got.size(), want.size()) << "vertex " << v;
+        for (size_t i = 0; i < want.size(); i++) {
+            EXPECT_EQ(got[i].other, want[i].other) << "vertex " << v << " link " << i;
+            EXPECT_EQ(got[i].otherFirst, want[i].otherFirst) << "vertex " << v << " link " << i;
+            EXPECT_EQ(got[i].edge, want[i].edge) << "vertex " << v << " link " << i;
+        }
+    }
 }
 
 }  // namespace
