@@ -137,6 +137,28 @@ TEST_F(HurtWorld, AGibbingDeathBelowTheGibHealthGibsAndDoesNotPush) {
     EXPECT_FALSE(noGib->IsHidden()) << "gibhealth 0 never gibs";
 }
 
+TEST_F(HurtWorld, ACorpseAlreadyBelowTheGibHealthGibsBeforeAnythingElse) {
+    HurtProbe* corpse = SpawnHurt({{"gibhealth", "-20"}, {"ragdoll", "walker"}});
+    ASSERT_TRUE(corpse->StartRagdoll());
+    corpse->health = -50;
+    corpse->lastDamageTime = -1;
+    corpse->Damage(nullptr, nullptr, zkVec3(0, 0, 1), "damage_gib", 1.0f, -1);
+    EXPECT_TRUE(corpse->IsGibbed());
+    EXPECT_EQ(corpse->health, -50) << "no damage was taken";
+    EXPECT_EQ(corpse->kills, 0) << "not killed again";
+    EXPECT_EQ(corpse->lastDamageTime, -1) << "gibbed before the hit is stamped";
+}
+
+TEST_F(HurtWorld, AHarmlessHitPutsTheRagdollToRestAndWakesItsPhysics) {
+    HurtProbe* actor = SpawnHurt({{"ragdoll", "walker"}});
+    ASSERT_TRUE(actor->StartRagdoll());
+    actor->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_push", 0.0f, -1);
+    EXPECT_EQ(actor->health, 100);
+    EXPECT_TRUE(actor->Figure().GetPhysics()->IsAtRest());
+    EXPECT_NE(actor->thinkFlags & THINK_PHYSICS, 0);
+    EXPECT_EQ(actor->PushEndTime(), 0);
+}
+
 TEST_F(HurtWorld, ADeathOnAnActiveRagdollPushesItAlongTheHitForTheDefsTime) {
     HurtProbe* actor = SpawnHurt({{"ragdoll", "walker"}});
     ASSERT_TRUE(actor->StartRagdoll());
@@ -399,6 +421,48 @@ TEST_F(HurtWorld, ARagdollStillStuckAfterSixtyTriesGoesNonSolidWhereItWas) {
         EXPECT_EQ(actor->Figure().GetPhysics()->GetContents(), 0) << c.name;
         EXPECT_EQ(actor->Figure().GetPhysics()->GetClipMask(), 0) << c.name;
         EXPECT_EQ(actor->entityFlags.disposed, c.disposed) << c.name;
+    }
+}
+
+// A ragdoll held in the block by a force far above the high-force mark:
+// only once it has used up ten tries does it give up at its next test, as
+// one still stuck after sixty would.
+TEST_F(HurtWorld, AStuckRagdollUnderHighForceGoesNonSolidOnlyAfterTenTries) {
+    actortest::DeveloperOutput developer;
+    const ScopedCVarValue testSolid(af_testSolid, 1);
+    struct ForceCase {
+        const char* name;
+        int triesUsed;
+        bool givesUp;
+    };
+    const std::vector<ForceCase> cases = {{"first", 0, false}, {"tenth", 9, false}, {"eleventh", 10, true}};
+    for (const ForceCase& c : cases) {
+        HurtProbe* actor = SpawnHurt({{"name", c.name}, {"ragdoll", "walker"}, {"origin", "200 32 8"}});
+        ASSERT_TRUE(actor->StartRagdoll()) << c.name;
+        actor->SetSolidTestCount(c.triesUsed);
+        developer.ClearOutput();
+        zkPhysics* figure = actor->Figure().GetPhysics();
+        const zkVec3 down(0, 0, -2.0f * zkAF::HIGH_FORCE);
+        for (int i = 0; i < 20 && actor->SolidTestCount() == c.triesUsed; i++) {
+            figure->AddForce(0, figure->GetOrigin(0), down);
+            Frame();
+        }
+        ASSERT_EQ(actor->SolidTestCount(), c.givesUp ? 61 : c.triesUsed + 1) << c.name << Output();
+        const bool warned = Output().find(std::string(c.name) + " going nonsolid because of high force after 10 frames.") !=
+                            std::string::npos;
+        EXPECT_EQ(warned, c.givesUp) << c.name << ": " << Output();
+        EXPECT_EQ(zkEvent::NumQueuedEvents(actor, &EV_AFTestSolid), 1) << c.name << ": tested again in any case";
+        if (!c.givesUp) {
+            continue;
+        }
+        const zkVec3 origin = actor->GetPhysics()->GetOrigin();
+        RunSolidTests(actor, [this] { Frame(); });
+        EXPECT_NE(Output().find(std::string(c.name) + " STILL STUCK, going nonsolid."), std::string::npos) << Output();
+        EXPECT_FALSE(actor->entityFlags.takedamage) << c.name;
+        EXPECT_NE(actor->GetPhysics(), actor->Figure().GetPhysics()) << c.name;
+        EXPECT_TRUE(actor->GetPhysics()->GetOrigin().Compare(origin, 1.0f)) << c.name;
+        EXPECT_EQ(actor->Figure().GetPhysics()->GetContents(), 0) << c.name;
+        EXPECT_TRUE(actor->entityFlags.disposed) << c.name;
     }
 }
 
