@@ -11,6 +11,7 @@
 
 #include "game/EntityEventDefs.h"
 #include "game/GameCVars.h"
+#include "game/Light.h"
 #include "game/physics/Physics.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/ActorDamageFixture.h"
@@ -328,6 +329,63 @@ TEST_F(HurtWorld, TheRagdollStartsALittleAgainstGravityWithItsRampsAndATestPoste
     EXPECT_FALSE(actor->Figure().IsActive());
 }
 
+// What falls with the body: figures dropped for death, attachments marked
+// for removal, and whether the corpse can still be hurt.
+class RagdollDeath : public HurtWorld {
+protected:
+    void BeforeMap() override {
+        HurtWorld::BeforeMap();
+        decls.AddDefinitions(R"(
+entityDef dropped_walker { "spawnclass" "zkAFEntity_Generic" "model" "walker_hurt" "articulatedFigure" "walker" }
+entityDef falling_lamp { "spawnclass" "zkLight" "joint" "waist" "remove" "1" "light_radius" "8 8 8" }
+entityDef kept_lamp { "spawnclass" "zkLight" "joint" "head" "light_radius" "8 8 8" }
+)");
+    }
+
+    static int CountOfClass(const zkTypeRecord& type) {
+        int count = 0;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+            count += ent->IsType(type) ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The joints of the lamps hanging from the actor.
+    static std::vector<std::string> LampJoints(const zkEntity* actor) {
+        std::vector<std::string> joints;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+            if (ent->IsType(zkLight::Type) && ent->GetBindMaster() == actor) {
+                joints.push_back(ent->spawnArgs.GetString("joint"));
+            }
+        }
+        return joints;
+    }
+};
+
+TEST_F(RagdollDeath, TheRagdollDropsItsDeathFiguresAndLosesItsRemovableAttachments) {
+    HurtProbe* actor = SpawnHurt({{"ragdoll", "walker"},
+                                  {"def_dropdeathAF", "dropped_walker"},
+                                  {"def_attach", "falling_lamp"},
+                                  {"def_attach2", "kept_lamp"}});
+    ASSERT_EQ(LampJoints(actor).size(), 2u);
+    const int figuresBefore = CountOfClass(zkAFEntity_Generic::Type);
+    ASSERT_TRUE(actor->StartRagdoll());
+    EXPECT_EQ(CountOfClass(zkAFEntity_Generic::Type), figuresBefore + 1) << "the death figure dropped";
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(LampJoints(actor), std::vector<std::string>{"head"}) << "only the lamp marked for removal went";
+    EXPECT_NE(gameLocal.FindEntity("walker"), nullptr);
+}
+
+TEST_F(RagdollDeath, WithoutGoreTheRagdollOfAnUnhurtableActorStaysUnhurtable) {
+    for (const int nogore : {0, 1}) {
+        const ScopedCVarValue gore(g_nogore, nogore);
+        HurtProbe* actor = SpawnHurt({{"name", nogore != 0 ? "tidy" : "gory"}, {"ragdoll", "walker"}});
+        actor->entityFlags.takedamage = false;
+        ASSERT_TRUE(actor->StartRagdoll());
+        EXPECT_EQ(actor->entityFlags.takedamage, nogore == 0) << "g_nogore " << nogore;
+    }
+}
+
 TEST_F(HurtWorld, InMultiplayerNoSolidTestIsPostedAndNothingGibs) {
     HurtProbe* actor = SpawnHurt({{"ragdoll", "walker"}, {"gibhealth", "1000"}});
     gameLocal.isMultiplayer = true;
@@ -424,7 +482,7 @@ TEST_F(HurtWorld, ARagdollStillStuckAfterSixtyTriesGoesNonSolidWhereItWas) {
     }
 }
 
-// A ragdoll held in the block by a force far above the high-force mark:
+// A ragdoll held in the block by twice the force the figure calls high:
 // only once it has used up ten tries does it give up at its next test, as
 // one still stuck after sixty would.
 TEST_F(HurtWorld, AStuckRagdollUnderHighForceGoesNonSolidOnlyAfterTenTries) {
@@ -448,8 +506,8 @@ TEST_F(HurtWorld, AStuckRagdollUnderHighForceGoesNonSolidOnlyAfterTenTries) {
             Frame();
         }
         ASSERT_EQ(actor->SolidTestCount(), c.givesUp ? 61 : c.triesUsed + 1) << c.name << Output();
-        const bool warned = Output().find(std::string(c.name) + " going nonsolid because of high force after 10 frames.") !=
-                            std::string::npos;
+        const std::string warning = std::string(c.name) + " going nonsolid because of high force after 10 frames.";
+        const bool warned = Output().find(warning) != std::string::npos;
         EXPECT_EQ(warned, c.givesUp) << c.name << ": " << Output();
         EXPECT_EQ(zkEvent::NumQueuedEvents(actor, &EV_AFTestSolid), 1) << c.name << ": tested again in any case";
         if (!c.givesUp) {
