@@ -520,6 +520,9 @@ bool zkActor::UpdateJointControllers() {
     if (af.IsActive()) {
         return af.UpdateAnimatorPose();
     }
+    // Whatever the controllers set last frame comes off, so a switched-off
+    // IK or a controller that stopped leaves the animation's own pose.
+    animator.ResetJointMods();
     if (walkIK.IsReady()) {
         walkIK.Evaluate();
         return true;

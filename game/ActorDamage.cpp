@@ -431,6 +431,12 @@ void zkActor::UnlinkCombatModel() {
 }
 
 void zkActor::CreateBodyClipModel() {
+    if (GetPhysics() == &defaultPhysics) {
+        // This physics' own clip model was the body, and a vehicle seat's
+        // box has replaced it: the spawn keys that made the body make it again.
+        InitDefaultPhysics(defaultPhysics.GetOrigin(), defaultPhysics.GetAxis());
+        return;
+    }
     zkTraceModel trm;
     trm.SetupBox(defaultPhysics.GetBounds());
     GetPhysics()->SetClipModel(new zkClipModel(trm), 1.0f, 0, true);

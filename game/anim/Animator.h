@@ -89,6 +89,7 @@ public:
     void SetJointAxis(int jointnum, jointModTransform_t transform_type, const zkMat3& mat);
     void ClearJoint(int jointnum);
     void ClearAllJoints();
+    void ResetJointMods();
 
     void InitAFPose();
     void SetAFPoseJointMod(int jointNum, AFJointModType_t mod, const zkMat3& axis, const zkVec3& origin);

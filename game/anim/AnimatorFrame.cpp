@@ -190,6 +190,31 @@ void zkAnimator::ClearAllJoints() {
     jointMods.Clear();
 }
 
+// The per-frame starting point of an entity's joint controllers: every
+// modification back to none and the frame bounds back to the model's own.
+// The records stay, so controllers that set the same joints every frame
+// allocate nothing; the pose is rebuilt only when a modification was on.
+void zkAnimator::ResetJointMods() {
+    bool wasModified = false;
+    for (int i = 0; i < jointMods.Num(); i++) {
+        jointMod_t& mod = *jointMods[i];
+        wasModified = wasModified || mod.transform_pos != JOINTMOD_NONE || mod.transform_axis != JOINTMOD_NONE;
+        mod.mat = mat3Identity;
+        mod.pos = vec3Zero;
+        mod.transform_pos = JOINTMOD_NONE;
+        mod.transform_axis = JOINTMOD_NONE;
+    }
+    if (wasModified) {
+        ForceUpdate();
+    }
+    const zkRenderModel* model = ModelHandle();
+    if (model != nullptr && !RenderModelIsDefault(model)) {
+        frameBounds = RenderModelBounds(model);
+    } else {
+        frameBounds.Clear();
+    }
+}
+
 void zkAnimator::InitAFPose() {
     if (modelDef == nullptr) {
         return;

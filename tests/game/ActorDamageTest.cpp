@@ -11,6 +11,7 @@
 
 #include "game/EntityEventDefs.h"
 #include "game/GameCVars.h"
+#include "game/Light.h"
 #include "game/physics/Physics.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/ActorDamageFixture.h"
@@ -135,6 +136,28 @@ TEST_F(HurtWorld, AGibbingDeathBelowTheGibHealthGibsAndDoesNotPush) {
     ASSERT_TRUE(noGib->StartRagdoll());
     noGib->Damage(nullptr, nullptr, zkVec3(0, 0, 1), "damage_gib", 1.0f, -1);
     EXPECT_FALSE(noGib->IsHidden()) << "gibhealth 0 never gibs";
+}
+
+TEST_F(HurtWorld, ACorpseAlreadyBelowTheGibHealthGibsBeforeAnythingElse) {
+    HurtProbe* corpse = SpawnHurt({{"gibhealth", "-20"}, {"ragdoll", "walker"}});
+    ASSERT_TRUE(corpse->StartRagdoll());
+    corpse->health = -50;
+    corpse->lastDamageTime = -1;
+    corpse->Damage(nullptr, nullptr, zkVec3(0, 0, 1), "damage_gib", 1.0f, -1);
+    EXPECT_TRUE(corpse->IsGibbed());
+    EXPECT_EQ(corpse->health, -50) << "no damage was taken";
+    EXPECT_EQ(corpse->kills, 0) << "not killed again";
+    EXPECT_EQ(corpse->lastDamageTime, -1) << "gibbed before the hit is stamped";
+}
+
+TEST_F(HurtWorld, AHarmlessHitPutsTheRagdollToRestAndWakesItsPhysics) {
+    HurtProbe* actor = SpawnHurt({{"ragdoll", "walker"}});
+    ASSERT_TRUE(actor->StartRagdoll());
+    actor->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_push", 0.0f, -1);
+    EXPECT_EQ(actor->health, 100);
+    EXPECT_TRUE(actor->Figure().GetPhysics()->IsAtRest());
+    EXPECT_NE(actor->thinkFlags & THINK_PHYSICS, 0);
+    EXPECT_EQ(actor->PushEndTime(), 0);
 }
 
 TEST_F(HurtWorld, ADeathOnAnActiveRagdollPushesItAlongTheHitForTheDefsTime) {
@@ -306,6 +329,63 @@ TEST_F(HurtWorld, TheRagdollStartsALittleAgainstGravityWithItsRampsAndATestPoste
     EXPECT_FALSE(actor->Figure().IsActive());
 }
 
+// What falls with the body: figures dropped for death, attachments marked
+// for removal, and whether the corpse can still be hurt.
+class RagdollDeath : public HurtWorld {
+protected:
+    void BeforeMap() override {
+        HurtWorld::BeforeMap();
+        decls.AddDefinitions(R"(
+entityDef dropped_walker { "spawnclass" "zkAFEntity_Generic" "model" "walker_hurt" "articulatedFigure" "walker" }
+entityDef falling_lamp { "spawnclass" "zkLight" "joint" "waist" "remove" "1" "light_radius" "8 8 8" }
+entityDef kept_lamp { "spawnclass" "zkLight" "joint" "head" "light_radius" "8 8 8" }
+)");
+    }
+
+    static int CountOfClass(const zkTypeRecord& type) {
+        int count = 0;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+            count += ent->IsType(type) ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The joints of the lamps hanging from the actor.
+    static std::vector<std::string> LampJoints(const zkEntity* actor) {
+        std::vector<std::string> joints;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+            if (ent->IsType(zkLight::Type) && ent->GetBindMaster() == actor) {
+                joints.push_back(ent->spawnArgs.GetString("joint"));
+            }
+        }
+        return joints;
+    }
+};
+
+TEST_F(RagdollDeath, TheRagdollDropsItsDeathFiguresAndLosesItsRemovableAttachments) {
+    HurtProbe* actor = SpawnHurt({{"ragdoll", "walker"},
+                                  {"def_dropdeathAF", "dropped_walker"},
+                                  {"def_attach", "falling_lamp"},
+                                  {"def_attach2", "kept_lamp"}});
+    ASSERT_EQ(LampJoints(actor).size(), 2u);
+    const int figuresBefore = CountOfClass(zkAFEntity_Generic::Type);
+    ASSERT_TRUE(actor->StartRagdoll());
+    EXPECT_EQ(CountOfClass(zkAFEntity_Generic::Type), figuresBefore + 1) << "the death figure dropped";
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(LampJoints(actor), std::vector<std::string>{"head"}) << "only the lamp marked for removal went";
+    EXPECT_NE(gameLocal.FindEntity("walker"), nullptr);
+}
+
+TEST_F(RagdollDeath, WithoutGoreTheRagdollOfAnUnhurtableActorStaysUnhurtable) {
+    for (const int nogore : {0, 1}) {
+        const ScopedCVarValue gore(g_nogore, nogore);
+        HurtProbe* actor = SpawnHurt({{"name", nogore != 0 ? "tidy" : "gory"}, {"ragdoll", "walker"}});
+        actor->entityFlags.takedamage = false;
+        ASSERT_TRUE(actor->StartRagdoll());
+        EXPECT_EQ(actor->entityFlags.takedamage, nogore == 0) << "g_nogore " << nogore;
+    }
+}
+
 TEST_F(HurtWorld, InMultiplayerNoSolidTestIsPostedAndNothingGibs) {
     HurtProbe* actor = SpawnHurt({{"ragdoll", "walker"}, {"gibhealth", "1000"}});
     gameLocal.isMultiplayer = true;
@@ -399,6 +479,48 @@ TEST_F(HurtWorld, ARagdollStillStuckAfterSixtyTriesGoesNonSolidWhereItWas) {
         EXPECT_EQ(actor->Figure().GetPhysics()->GetContents(), 0) << c.name;
         EXPECT_EQ(actor->Figure().GetPhysics()->GetClipMask(), 0) << c.name;
         EXPECT_EQ(actor->entityFlags.disposed, c.disposed) << c.name;
+    }
+}
+
+// A ragdoll held in the block by twice the force the figure calls high:
+// only once it has used up ten tries does it give up at its next test, as
+// one still stuck after sixty would.
+TEST_F(HurtWorld, AStuckRagdollUnderHighForceGoesNonSolidOnlyAfterTenTries) {
+    actortest::DeveloperOutput developer;
+    const ScopedCVarValue testSolid(af_testSolid, 1);
+    struct ForceCase {
+        const char* name;
+        int triesUsed;
+        bool givesUp;
+    };
+    const std::vector<ForceCase> cases = {{"first", 0, false}, {"tenth", 9, false}, {"eleventh", 10, true}};
+    for (const ForceCase& c : cases) {
+        HurtProbe* actor = SpawnHurt({{"name", c.name}, {"ragdoll", "walker"}, {"origin", "200 32 8"}});
+        ASSERT_TRUE(actor->StartRagdoll()) << c.name;
+        actor->SetSolidTestCount(c.triesUsed);
+        developer.ClearOutput();
+        zkPhysics* figure = actor->Figure().GetPhysics();
+        const zkVec3 down(0, 0, -2.0f * zkAF::HIGH_FORCE);
+        for (int i = 0; i < 20 && actor->SolidTestCount() == c.triesUsed; i++) {
+            figure->AddForce(0, figure->GetOrigin(0), down);
+            Frame();
+        }
+        ASSERT_EQ(actor->SolidTestCount(), c.givesUp ? 61 : c.triesUsed + 1) << c.name << Output();
+        const std::string warning = std::string(c.name) + " going nonsolid because of high force after 10 frames.";
+        const bool warned = Output().find(warning) != std::string::npos;
+        EXPECT_EQ(warned, c.givesUp) << c.name << ": " << Output();
+        EXPECT_EQ(zkEvent::NumQueuedEvents(actor, &EV_AFTestSolid), 1) << c.name << ": tested again in any case";
+        if (!c.givesUp) {
+            continue;
+        }
+        const zkVec3 origin = actor->GetPhysics()->GetOrigin();
+        RunSolidTests(actor, [this] { Frame(); });
+        EXPECT_NE(Output().find(std::string(c.name) + " STILL STUCK, going nonsolid."), std::string::npos) << Output();
+        EXPECT_FALSE(actor->entityFlags.takedamage) << c.name;
+        EXPECT_NE(actor->GetPhysics(), actor->Figure().GetPhysics()) << c.name;
+        EXPECT_TRUE(actor->GetPhysics()->GetOrigin().Compare(origin, 1.0f)) << c.name;
+        EXPECT_EQ(actor->Figure().GetPhysics()->GetContents(), 0) << c.name;
+        EXPECT_TRUE(actor->entityFlags.disposed) << c.name;
     }
 }
 

@@ -405,6 +405,24 @@ TEST_F(Piloting, AVehicleWithoutBoundsKeepsThePilotsClipModelButStillMakesItNonS
     EXPECT_EQ(actor->GetPhysics()->GetContents(), 0);
 }
 
+// An actor that stands on its default physics has its body in that very
+// physics, which the seat's box replaced: leaving gives it back the body it
+// spawned with, not the seat.
+TEST_F(Piloting, LeavingTheVehicleGivesAPilotOnItsDefaultPhysicsItsOwnBodyBack) {
+    HurtProbe* actor = SpawnPilot({{"mins", "-8 -8 0"}, {"maxs", "8 8 60"}});
+    const zkBounds body = actor->GetPhysics()->GetBounds();
+    const int contents = actor->GetPhysics()->GetContents();
+    ASSERT_EQ(body.max, zkVec3(8, 8, 60));
+    TestVehicle* vehicle = SpawnVehicle("car");
+    actor->EnterVehicle(vehicle);
+    ASSERT_EQ(actor->GetPhysics()->GetBounds().max, zkVec3(20, 10, 30)) << "seated in the shrunk box";
+    actor->ExitVehicle(vehicle);
+    EXPECT_EQ(actor->GetPhysics()->GetBounds().min, body.min);
+    EXPECT_EQ(actor->GetPhysics()->GetBounds().max, body.max);
+    EXPECT_EQ(actor->GetPhysics()->GetContents(), contents) << "solid as before";
+    EXPECT_EQ(actor->GetPhysics()->GetOrigin(), zkVec3(-200, 32, 8)) << "where the seat left it";
+}
+
 TEST_F(Piloting, LeavingBeforeTheHiddenPilotTurnsInvisibleCancelsItForActorAndHead) {
     HurtProbe* actor = SpawnPilot();
     auto* head = SpawnTyped<zkAFAttachment>("head");

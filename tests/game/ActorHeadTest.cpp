@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/Light.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "tests/game/ActorFixture.h"
 
@@ -418,6 +419,35 @@ TEST_F(ActorHeadParts, AnEmptyPossessedVersionOnlyRemovesTheActor) {
 }
 
 // ---- through a save ----
+
+// The head rebuilds its own combat model on restore, so hits on it still
+// count as hits on the actor after a load.
+TEST_F(ActorHeadParts, TheHeadsCombatModelComesBackFromASaveStillCountingAsTheActor) {
+    HeadProbe* actor = SpawnHeaded();
+    actor->SetCombatModel();
+    actor->LinkCombatModel();
+    ASSERT_NE(actor->GetHeadEntity()->GetCombatModel(), nullptr);
+    ASSERT_EQ(actor->GetHeadEntity()->GetCombatModel()->GetOwner(), actor);
+    const std::string bytes = Save();
+
+    ASSERT_EQ(LoadError(bytes), "");
+    auto* loaded = static_cast<HeadProbe*>(gameLocal.FindEntity("walker"));
+    ASSERT_NE(loaded, nullptr);
+    const zkClipModel* body = loaded->GetCombatModel();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsLinked());
+    zkAFAttachment* head = loaded->GetHeadEntity();
+    ASSERT_NE(head, nullptr);
+    const zkClipModel* headModel = head->GetCombatModel();
+    ASSERT_NE(headModel, nullptr);
+    EXPECT_EQ(headModel->GetOwner(), loaded);
+    EXPECT_TRUE(headModel->IsLinked());
+    loaded->Hide();
+    EXPECT_FALSE(headModel->IsLinked()) << "hidden, the actor takes its head's model out too";
+    loaded->Show();
+    EXPECT_TRUE(headModel->IsLinked());
+    Frame();
+}
 
 TEST_F(ActorHeadParts, HeadCopiesAttachmentsAndTheNextBlinkComeBackFromASave) {
     HeadProbe* actor = SpawnHeaded({{"def_attach", "probe_lamp"}, {"copy_joint eye", "knee2"}});

@@ -172,6 +172,51 @@ TEST_F(AnimatorFrameTest, SettingThePositionKeepsTheAxisModification) {
     EXPECT_EQ(animator.JointMods()[0]->jointnum, 2);
 }
 
+TEST_F(AnimatorFrameTest, ResettingTheJointModsLeavesTheAnimatedPoseAndTheModelsBounds) {
+    const int walk = animator.GetAnim("walk");
+    animator.SetFrame(ANIMCHANNEL_ALL, walk, 7, 100, 0);
+    ASSERT_TRUE(animator.CreateFrame(100, false));
+    int numJoints = 0;
+    zkJointMat* joints = nullptr;
+    animator.GetJoints(&numJoints, &joints);
+    std::vector<Pose> animated(static_cast<size_t>(numJoints));
+    for (int j = 0; j < numJoints; j++) {
+        for (int r = 0; r < 3; r++) {
+            animated[static_cast<size_t>(j)].t[r] = joints[j][r][3];
+            for (int c = 0; c < 3; c++) {
+                animated[static_cast<size_t>(j)].R[r][c] = joints[j][c][r];
+            }
+        }
+    }
+
+    animator.ResetJointMods();
+    EXPECT_FALSE(animator.CreateFrame(100, false)) << "nothing was modified, nothing to rebuild";
+    animator.SetJointAxis(5, JOINTMOD_LOCAL, zkAngles(5.0f, 10.0f, 15.0f).ToMat3());
+    animator.SetJointPos(9, JOINTMOD_WORLD_OVERRIDE, zkVec3(0.5f, 0.25f, -1.0f));
+    animator.SetJointPos(0, JOINTMOD_LOCAL, zkVec3(3, 0, 0));
+    ASSERT_TRUE(animator.CreateFrame(101, false));
+    animator.ResetJointMods();
+    EXPECT_TRUE(animator.CreateFrame(101, false)) << "the modified pose is rebuilt";
+    ExpectFrameEquals(animated, "after the reset");
+    for (int i = 0; i < animator.JointMods().Num(); i++) {
+        EXPECT_EQ(animator.JointMods()[i]->transform_axis, JOINTMOD_NONE);
+        EXPECT_EQ(animator.JointMods()[i]->transform_pos, JOINTMOD_NONE);
+    }
+    animator.ResetJointMods();
+    EXPECT_FALSE(animator.CreateFrame(101, false)) << "a second reset changes nothing";
+
+    zkBounds bounds;
+    ASSERT_TRUE(animator.GetBounds(101, bounds));
+    const float posedTop = bounds.max.z;
+    animator.ClearAllAnims(200, 0);
+    ASSERT_TRUE(animator.GetBounds(200, bounds));
+    ASSERT_EQ(bounds.max.z, posedTop) << "with nothing playing the last frame's bounds stay";
+    ASSERT_NE(posedTop, 72.0f);
+    animator.ResetJointMods();
+    ASSERT_TRUE(animator.GetBounds(200, bounds));
+    EXPECT_EQ(bounds.max.z, 72.0f) << "back to the model's own bounds";
+}
+
 // Two cycles at 0.3 and 0.7, a torso anim, modifications on joints 5 and 9,
 // at times before and after the walk's first wrap.
 std::vector<uint32_t> GoldenScenario(zkAnimator& animator) {

@@ -415,6 +415,37 @@ TEST_F(WalkIK, TheActorEvaluatesItsIKFromItsJointControllers) {
     EXPECT_FALSE(actor->UpdateJointControllers());
 }
 
+// Each frame's joint controllers start from the animation's pose: the IK's
+// last modifications do not outlive its switching off, nor does a
+// modification some other controller left behind.
+TEST_F(WalkIK, TheActorsJointControllersStartEveryFrameFromTheAnimation) {
+    ActorProbe* actor = Walker();
+    Floor("step", 4, 6, 4);
+    Floor("other", 4, -6, 0);
+    const float animatedAnkle = JointNow(actor, "ankle1").z;
+    const zkVec3 animatedHead = JointNow(actor, "head");
+    for (int i = 0; i < 2; i++) {
+        gameLocal.frameNumber++;
+        ASSERT_TRUE(actor->UpdateJointControllers());
+    }
+    ASSERT_NEAR(JointNow(actor, "ankle1").z, 6.0f, TRACE_GAP) << "planted on the step";
+
+    actor->ProcessEvent(zkEventDef::FindEvent("DisableWalkIK"));
+    gameLocal.frameNumber++;
+    EXPECT_TRUE(actor->UpdateJointControllers()) << "the IK is still ready, with no leg on";
+    EXPECT_EQ(ModifiedJoints(actor), 0);
+    EXPECT_NEAR(JointNow(actor, "ankle1").z, animatedAnkle, 1e-4f) << "the leg is the animation's again";
+
+    const int head = actor->animator.GetJointHandle("head");
+    actor->animator.SetJointPos(head, JOINTMOD_WORLD_OVERRIDE, zkVec3(9, 9, 9));
+    ASSERT_EQ(JointNow(actor, "head"), zkVec3(9, 9, 9));
+    const ScopedCVarValue off(ik_enable, 0);
+    gameLocal.frameNumber++;
+    EXPECT_FALSE(actor->UpdateJointControllers());
+    EXPECT_EQ(ModifiedJoints(actor), 0);
+    EXPECT_TRUE(JointNow(actor, "head").Compare(animatedHead, 1e-4f));
+}
+
 TEST_F(WalkIK, SavesCarryEveryLegAndRefuseImpossibleCounts) {
     ActorProbe* actor = Walker({{"ik_usePivot", "1"}});
     Floor("step", 4, 6, 4);
