@@ -40,9 +40,10 @@ public:
     // True when the anim was last chosen by its full name, false when chosen among numbered variants.
     mutable bool chosenByFullName = false;
 
-private:
+    // Runs the one-argument event on the entity with the command's words.
     static void CallEventWithWords(zkEntity* entity, const char* eventName, const zkList<zkStr>& words);
 
+private:
     static const zkList<zkStr>* runningEventWords;
 };
 
