@@ -76,9 +76,7 @@ void wqWoundManagerRenderEntity::ApplyMatterWound(const zkDecl* damageDef, int m
         return;
     }
     if (matterType == MATTER_PIPE) {
-        // A later time than one interval ahead is left from an earlier map's clock.
-        const bool clockRestarted = nextPipeWoundTime > gameLocal.time + PIPE_WOUND_INTERVAL_MS;
-        if (nextPipeWoundTime < gameLocal.time || clockRestarted) {
+        if (nextPipeWoundTime < gameLocal.time) {
             nextPipeWoundTime = gameLocal.time + PIPE_WOUND_INTERVAL_MS;
         } else {
             matterType = MATTER_METAL;

@@ -43,6 +43,8 @@ public:
     zkEntity* Owner() const;
     // Until this game time a "pipe" hit counts as "metal".
     static int NextPipeWoundTime() { return nextPipeWoundTime; }
+    // A new map's clock starts again: so does the pipe interval.
+    static void ResetPipeWoundTime() { nextPipeWoundTime = 0; }
 
 protected:
     // The entity definition the damage names under the key; null when empty or unknown.
