@@ -12,7 +12,6 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
-#include "renderer/RenderWorld.h"
 
 ZK_CLASS_DECLARATION(zkEntityFx, wqEntityFx)
 ZK_EVENT(EV_Activate, wqEntityFx::Event_Activate)
@@ -257,21 +256,21 @@ void wqEntityFx::RunLight(const fxAction_t& action, zkFXLocalAction& local, int 
         local.lightParms.soundEmitter = GetSoundEmitter();
         local.lightParms.pointShape = true;
         local.lightParms.noShadows = action.noShadows;
-        local.lightDefHandle = gameRenderWorld->AddLightDef(&local.lightParms);
+        local.lightDefHandle = RenderWorldAddLightDef(gameRenderWorld, &local.lightParms);
         if (action.noShadows) {
             const auto& locals = GetLocalActions();
             for (int i = 0; i < GetFxDecl()->events.Num() && i < locals.Num(); i++) {
                 zkFXLocalAction& model = StateOf(i);
                 if (GetFxDecl()->events[i].type == FX_MODEL && model.modelDefHandle != NO_HANDLE) {
                     model.renderEntity.castsNoShadow = true;
-                    gameRenderWorld->UpdateEntityDef(model.modelDefHandle, &model.renderEntity);
+                    RenderWorldUpdateEntityDef(gameRenderWorld, model.modelDefHandle, &model.renderEntity);
                 }
             }
         }
     } else if (action.trackOrigin) {
         local.lightParms.axis = RenderAxis(axis);
         local.lightParms.origin = ActionOrigin(action, axis);
-        gameRenderWorld->UpdateLightDef(local.lightDefHandle, &local.lightParms);
+        RenderWorldUpdateLightDef(gameRenderWorld, local.lightDefHandle, &local.lightParms);
     }
     FadeAction(action, local, time, actualStart);
 }
@@ -325,12 +324,12 @@ void wqEntityFx::RunModel(const fxAction_t& action, zkFXLocalAction& local, int 
         local.renderEntity.materialParms[4] = ShaderTime(time);
         local.renderEntity.materialParms[5] = gameLocal.RandomFloat();
         local.renderEntity.bounds = RenderModelBounds(model);
-        local.modelDefHandle = gameRenderWorld->AddEntityDef(&local.renderEntity);
+        local.modelDefHandle = RenderWorldAddEntityDef(gameRenderWorld, &local.renderEntity);
     } else if (action.trackOrigin) {
         local.renderEntity.origin =
             action.offset == vec3Zero ? GetPhysics()->GetOrigin() : ActionOrigin(action, axis);
         local.renderEntity.axis = RenderAxis(axis);
-        gameRenderWorld->UpdateEntityDef(local.modelDefHandle, &local.renderEntity);
+        RenderWorldUpdateEntityDef(gameRenderWorld, local.modelDefHandle, &local.renderEntity);
     }
     FadeAction(action, local, time, actualStart);
 }
@@ -346,7 +345,7 @@ void wqEntityFx::RunSound(const fxAction_t& action, zkFXLocalAction& local) {
         zkFXLocalAction& light = StateOf(i);
         if (light.lightDefHandle != NO_HANDLE) {
             light.lightParms.soundEmitter = GetSoundEmitter();
-            gameRenderWorld->UpdateLightDef(light.lightDefHandle, &light.lightParms);
+            RenderWorldUpdateLightDef(gameRenderWorld, light.lightDefHandle, &light.lightParms);
         }
     }
 }
