@@ -7,7 +7,7 @@
 // map-placed ragdolls with and without a separate head.
 
 #include "game/AF.h"
-#include "game/standins/AnimatedEntity.h"
+#include "game/specific/AnimatedEntity.h"
 
 class zkClipModel;
 class zkRenderModel;

@@ -17,7 +17,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/script/Thread.h"
 #include "game/standins/Player.h"
-#include "game/standins/WoundManager.h"
+#include "game/specific/WoundManager.h"
 #include "renderer/RenderWorld.h"
 #include "ui/UserInterface.h"
 

@@ -18,7 +18,7 @@
 #include "game/net/NetworkState.h"
 #include "game/standins/Player.h"
 #include "game/SmokeParticles.h"
-#include "game/standins/WoundManager.h"
+#include "game/specific/WoundManager.h"
 #include "renderer/material/Material.h"
 
 const zkEventDef EV_DelayedDamageEntity("<damageEntity>", "es");
@@ -223,7 +223,7 @@ void zkEntity::AddDamageEffect(const traceResult_t& collision, const zkVec3& vel
     }
     int jointNum = -1;
     zkVec3 origin, normal, dir;
-    GetWoundManager()->GetWoundLocation(collision, velocity, jointNum, origin, normal, dir);
+    GetWoundManager()->DecodeImpact(collision, velocity, jointNum, origin, normal, dir);
     normal = Normalized(normal);
     dir = Normalized(dir);
     if (gameLocal.isServer && broadcast) {
@@ -234,14 +234,14 @@ void zkEntity::AddDamageEffect(const traceResult_t& collision, const zkVec3& vel
     }
 }
 
-void zkEntity::AddLocalMatterWound(int jointNum, const zkVec3& origin, const zkVec3& normal, const zkVec3& dir,
+void zkEntity::AddLocalMatterWound(int jointNum, const zkVec3& origin, const zkVec3& /*normal*/, const zkVec3& dir,
                                    int damageDefIndex, const zkMaterial* material) {
     const zkDecl* damageDef = declManager->DeclByIndex(DECL_ENTITYDEF, damageDefIndex, true);
     if (damageDef == nullptr) {
         return;
     }
     const int matterType = gameLocal.GetMatterType(this, material, "zkEntity::AddLocalMatterWound");
-    GetWoundManager()->ApplyWoundFx(damageDef, matterType, jointNum, origin, normal, dir);
+    GetWoundManager()->ApplyMatterWound(damageDef, matterType, jointNum, origin, dir);
 }
 
 wqWoundManagerRenderEntity* zkEntity::CreateWoundManager() const {

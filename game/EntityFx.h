@@ -79,6 +79,9 @@ public:
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
+protected:
+    void SetEarliestTriggerTime(int time) { earliestTriggerTime = time; }
+
 private:
     bool IsRunnable() const;
     // A flag spawn key: an integer other than 0.
@@ -96,6 +99,7 @@ private:
 };
 
 extern const zkEventDef EV_FxAction;
+extern const zkEventDef EV_FxKill;
 
 // The declaration a peer names by type and index; null when either is out of range.
 const zkDecl* FindDeclFromPeer(int declType, int index);

@@ -23,6 +23,7 @@
 #include "renderer/RenderWorld.h"
 #include "game/SmokeParticles.h"
 #include "game/script/Thread.h"
+#include "game/specific/WoundManager.h"
 #include "game/WorldSpawn.h"
 #include "game/PlayerStart.h"
 #include "sound/SoundWorld.h"
@@ -174,6 +175,7 @@ void zkGameLocal::LoadMap(const char* mapName, int randomSeed) {
     alertExpireTime = 0;
     previousTime = 0;
     time = 0;
+    wqWoundManagerRenderEntity::ResetPipeWoundTime();
     frameNumber = 0;
     pendingSessionCommand = "";
     nextGibTime = 0;

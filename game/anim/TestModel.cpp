@@ -13,7 +13,7 @@
 #include "game/GameLocal.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/AnimatedEntity.h"
+#include "game/specific/AnimatedEntity.h"
 
 namespace {
 

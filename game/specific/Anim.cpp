@@ -51,6 +51,26 @@ void ProcessNamedEvent(zkEntity* ent, const char* eventName, const Args&... args
 
 }  // namespace
 
+const zkList<zkStr>* wqAnim::runningEventWords = nullptr;
+
+// The event system carries no word lists: a string event gets the words as
+// one space-separated string; an integer event gets the word count and reads
+// the words themselves while the command runs.
+void wqAnim::CallEventWithWords(zkEntity* entity, const char* eventName, const zkList<zkStr>& words) {
+    const zkEventDef* ev = zkEventDef::FindEvent(eventName);
+    if (ev == nullptr) {
+        return;
+    }
+    if (ev->GetArgFormat()[0] != D_EVENT_INTEGER) {
+        entity->ProcessEvent(ev, JoinWords(words).c_str());
+        return;
+    }
+    const zkList<zkStr>* outer = runningEventWords;
+    runningEventWords = &words;
+    entity->ProcessEvent(ev, words.Num());
+    runningEventWords = outer;
+}
+
 bool wqAnim::ParseExtraFrameCommand(const zkStr& token, animFrameCommand_t& command, zkLexer& src,
                                     zkStr& errorText) {
     for (int channel = 0; channel < NUM_STOP_SOUND_CHANNELS; channel++) {
@@ -126,9 +146,8 @@ bool wqAnim::CallExtraFrameCommand(const animFrameCommand_t& command, zkEntity* 
     }
     switch (command.type) {
         case FC_EVENT_ARGS:
-            // The event system carries no word lists; the words go as one space-separated string.
             if (command.argList != nullptr && command.text != nullptr) {
-                ProcessNamedEvent(entity, text, JoinWords(*command.argList).c_str());
+                CallEventWithWords(entity, text, *command.argList);
             }
             return true;
         case FC_MOOD:

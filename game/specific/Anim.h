@@ -32,8 +32,19 @@ public:
     // Splits the line into the command's words; the first names a one-argument event. Empty on success.
     virtual zkStr ParseEventArgs(animFrameCommand_t& command, const char* line);
 
+    // The words of the "event_args" command being run when its event takes an
+    // integer (the word count travels as the argument); null at any other time,
+    // so an event called from a script with a made-up number finds no words.
+    static const zkList<zkStr>* RunningEventWords() { return runningEventWords; }
+
     // True when the anim was last chosen by its full name, false when chosen among numbered variants.
     mutable bool chosenByFullName = false;
+
+    // Runs the one-argument event on the entity with the command's words.
+    static void CallEventWithWords(zkEntity* entity, const char* eventName, const zkList<zkStr>& words);
+
+private:
+    static const zkList<zkStr>* runningEventWords;
 };
 
 #endif

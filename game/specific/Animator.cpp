@@ -10,8 +10,8 @@
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/Anim.h"
+#include "game/specific/GameEvents.h"
 
-const zkEventDef EV_CheckCycleRotate("<checkCycleRotate>", nullptr, 0);
 
 namespace {
 bool EndsInDigit(const char* name) {

@@ -9,11 +9,6 @@
 
 #include "game/anim/Animator.h"
 
-class zkEventDef;
-
-// Posted to the owning entity when a rotating cycle reaches the end of its pass.
-extern const zkEventDef EV_CheckCycleRotate;
-
 class wqAnimator : public zkAnimator {
 public:
     wqAnimator() = default;

@@ -4,8 +4,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
-
-const zkEventDef EV_ModelDefHandleIsValid("<modelDefHandleIsValid>", nullptr, 0);
+#include "game/specific/GameEvents.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqRenderEntity)
 ZK_EVENT(EV_ModelDefHandleIsValid, wqRenderEntity::Event_ModelDefHandleIsValid)

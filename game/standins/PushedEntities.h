@@ -7,7 +7,7 @@
 // without a warning). Their behaviour is not built.
 
 #include "game/gamesys/Event.h"
-#include "game/standins/AnimatedEntity.h"
+#include "game/specific/AnimatedEntity.h"
 #include "game/standins/WorldObjects.h"
 
 // "gib" (damage definition name): a squeezed body or item bursts.

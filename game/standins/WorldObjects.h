@@ -7,7 +7,7 @@
 // keeps its spawn arguments; their behaviour is not built.
 
 #include "baselib/math/Angles.h"
-#include "game/EntityFx.h"
+#include "game/specific/EntityFx.h"
 #include "game/Moveable.h"
 #include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
@@ -96,18 +96,6 @@ class wqSound : public zkSound {
 
 class zkAAS;
 struct pathPrediction_t;
-
-// The game's effect entity: it keeps its spawn description; running the actions is not built.
-class wqEntityFx : public zkEntityFx {
-    ZK_CLASS_PROTOTYPE(wqEntityFx)
-
-public:
-    void SetFxInfo(const wqFxInfo* info) override { fxInfo = wqFxInfo(info); }
-    const wqFxInfo& GetFxInfo() const { return fxInfo; }
-
-private:
-    wqFxInfo fxInfo;
-};
 
 // Vehicles are not built: a vehicle refuses every pilot, keeps the one it is given and seats it at its origin.
 class wqVehicle : public zkEntity {

@@ -14,7 +14,7 @@
 #include "game/MatterTypes.h"
 #include "game/gamesys/Event.h"
 #include "game/Actor.h"
-#include "game/standins/WoundManager.h"
+#include "game/specific/WoundManager.h"
 #include "framework/TraceResult.h"
 #include "tests/game/anim/AnimFixture.h"
 
@@ -241,15 +241,15 @@ class RecordingWounds : public wqWoundManagerRenderEntity {
 public:
     RecordingWounds(zkEntity* owner, bool* deleted) : wqWoundManagerRenderEntity(owner), deleted(deleted) {}
     ~RecordingWounds() override { *deleted = true; }
-    void ApplyWoundFx(const zkDecl* damageDef, int matterType, int jointNum, const zkVec3& origin,
-                      const zkVec3& normal, const zkVec3& dir) override {
-        wounds.push_back({damageDef, matterType, jointNum, origin, normal, dir});
+    void ApplyWound(const zkDict& damage, const char* prefix, int joint, const zkVec3& origin,
+                    const zkVec3& direction) override {
+        wounds.push_back({&damage, prefix, joint, origin, direction});
     }
     struct Wound {
-        const zkDecl* damageDef;
-        int matterType;
+        const zkDict* damage;
+        std::string prefix;
         int jointNum;
-        zkVec3 origin, normal, dir;
+        zkVec3 origin, dir;
     };
     std::vector<Wound> wounds;
 
@@ -274,7 +274,7 @@ TEST_F(EntityDamageTest, AHitLandsOnTheJointOfANegativeContactAtTheContactPoint)
         hit.c.normal = zkVec3(0, 0, 1);
         int joint = 99;
         zkVec3 point, normal, dir;
-        wounds->GetWoundLocation(hit, zkVec3(0, 30, 40), joint, point, normal, dir);
+        wounds->DecodeImpact(hit, zkVec3(0, 30, 40), joint, point, normal, dir);
         EXPECT_EQ(joint, c.jointNum) << c.contactId;
         EXPECT_EQ(point, zkVec3(1, 2, 3));
         EXPECT_EQ(normal, zkVec3(0, 0, 1));
@@ -292,8 +292,8 @@ TEST_F(EntityDamageTest, ALocalWoundReachesTheWoundManagerWithTheDamageAndTheEnt
     ent->AddLocalMatterWound(2, zkVec3(4, 5, 6), zkVec3(1, 0, 0), zkVec3(0, 1, 0), bullet->GetIndex(), nullptr);
     ent->AddLocalMatterWound(2, zkVec3(4, 5, 6), zkVec3(1, 0, 0), zkVec3(0, 1, 0), -1, nullptr);
     ASSERT_EQ(wounds->wounds.size(), 1u) << "an index that names no definition shows nothing";
-    EXPECT_EQ(wounds->wounds[0].damageDef, bullet);
-    EXPECT_STREQ(matterTypeNames[wounds->wounds[0].matterType], "glass");
+    EXPECT_EQ(wounds->wounds[0].damage, gameLocal.FindEntityDefDict("damage_bullet", false));
+    EXPECT_EQ(wounds->wounds[0].prefix, "fx_wound_glass");
     EXPECT_EQ(wounds->wounds[0].jointNum, 2);
     EXPECT_EQ(wounds->wounds[0].origin, zkVec3(4, 5, 6));
     delete ent;

@@ -38,7 +38,8 @@ TEST_F(EntityFx, AfterItsRunATriggeredEffectWaitsAndAnUntriggeredOneRemovesItsel
     for (const Case& c : {Case{"1", true}, Case{"0", false}}) {
         SCOPED_TRACE(c.triggered);
         const int start = gameLocal.time;
-        auto* fx = static_cast<zkEntityFx*>(Spawn("func_fx", {{"fx", "fx/test"}, {"triggered", c.triggered}}));
+        auto* fx =
+            static_cast<zkEntityFx*>(Spawn("func_fx_plain", {{"fx", "fx/test"}, {"triggered", c.triggered}}));
         ASSERT_NE(fx, nullptr);
         const int handle = gameLocal.HandleOf(fx);
         fx->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(fx));

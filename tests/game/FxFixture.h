@@ -64,7 +64,8 @@ protected:
         StartGame();
         fxDecls.AddDefinitions(ReadTestData("game/def/test.def"));
         fxDecls.AddDefinitions("entityDef func_fx { \"spawnclass\" \"wqEntityFx\" }\n"
-                               "entityDef func_teleporter { \"spawnclass\" \"zkTeleporter\" }\n");
+                               "entityDef func_teleporter { \"spawnclass\" \"zkTeleporter\" }\n"
+                               "entityDef func_fx_plain { \"spawnclass\" \"zkEntityFx\" }\n");
         fxDecls.AddFx("fx/test", ReadTestData("game/fx/test.fx"));
         declManager = &fxDecls;
         gameLocal.InitFromMap("maps/tiny", &renderWorld, &soundWorld, false, false, 0);

@@ -17,7 +17,7 @@
 #include "game/anim/TestModel.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/AnimatedEntity.h"
+#include "game/specific/AnimatedEntity.h"
 #include "game/standins/Player.h"
 #include "tests/game/anim/AnimFixture.h"
 

@@ -8,6 +8,7 @@
 #include "game/anim/Anim.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/Animator.h"
+#include "game/specific/GameEvents.h"
 #include "tests/game/anim/AnimFixture.h"
 
 namespace {

@@ -1,0 +1,307 @@
+// The game's own world classes hang in the class tree under the superclasses
+// this table names, whatever order their records registered in. A row is
+// switched on (BUILT) when its class is built; a stand-in keeps its interim
+// shape (STAND_IN); a class still to come must not appear before its row is
+// switched on (LATER). Its event vocabulary takes numbers in its own order.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "game/gamesys/Class.h"
+#include "game/specific/GameEvents.h"
+#include "tests/game/script/ScriptFixture.h"
+
+namespace {
+
+enum class rowState_t { BUILT, STAND_IN, LATER };
+constexpr rowState_t BUILT = rowState_t::BUILT;
+constexpr rowState_t STAND_IN = rowState_t::STAND_IN;
+constexpr rowState_t LATER = rowState_t::LATER;
+
+struct classRow_t {
+    const char* name;
+    const char* superclass;
+    rowState_t state;
+};
+
+// Registration order.
+constexpr classRow_t CLASS_TABLE[] = {
+    {"wqForce_Converge",             "zkForce",                      BUILT},
+    {"wqAFEntity",                   "zkAFEntity_Generic",           STAND_IN},
+    {"wqAFEntity_WithAttachedHead",  "zkAFEntity_WithAttachedHead",  LATER},
+    {"wqAlarmLight",                 "zkLight",                      LATER},
+    {"wqAnimDriven",                 "wqAnimatedEntity",             LATER},
+    {"wqAnimatedEntity",             "zkAnimatedEntity",             BUILT},
+    {"wqAnimatedGui",                "wqAnimatedEntity",             LATER},
+    {"wqAnimated",                   "zkAnimated",                   LATER},
+    {"wqArcadeGame",                 "wqConsole",                    LATER},
+    {"wqBarrel",                     "wqMoveable",                   LATER},
+    {"wqBindController",             "zkEntity",                     LATER},
+    {"wqBlackJack",                  "wqConsole",                    LATER},
+    {"wqDeck",                       "zkClass",                      LATER},
+    {"wqSphereCilia",                "wqSpherePart",                 LATER},
+    {"wqConsole",                    "zkStaticEntity",               LATER},
+    {"wqConsoleAlarm",               "wqConsole",                    LATER},
+    {"wqConsoleCountdown",           "wqConsole",                    LATER},
+    {"wqConsoleKeypad",              "wqConsole",                    LATER},
+    {"wqDamageTester",               "wqAnimatedEntity",             LATER},
+    {"wqDeathWraith",                "wqWraith",                     LATER},
+    {"wqDebrisSpawner",              "zkEntity",                     STAND_IN},
+    {"wqDock",                       "zkEntity",                     LATER},
+    {"wqDockedGun",                  "wqShuttle",                    LATER},
+    {"wqDoor",                       "zkDoor",                       STAND_IN},
+    {"wqEgg",                        "wqMoveable",                   LATER},
+    {"wqEggSpawner",                 "wqAnimatedEntity",             LATER},
+    {"wqEnergyNode",                 "zkStaticEntity",               LATER},
+    {"wqEntityFx",                   "zkEntityFx",                   BUILT},
+    {"wqEntitySpawner",              "zkEntity",                     LATER},
+    {"wqFixedPod",                   "zkEntity",                     LATER},
+    {"wqForceField",                 "zkEntity",                     LATER},
+    {"wqShuttleForceField",          "zkEntity",                     LATER},
+    {"wqFxInfo",                     "zkClass",                      BUILT},
+    {"wqGibbable",                   "wqAnimatedEntity",             LATER},
+    {"wqGravitySwitch",              "wqDamageTrigger",              LATER},
+    {"wqGuiHand",                    "wqHand",                       LATER},
+    {"wqGun",                        "zkEntity",                     LATER},
+    {"wqHand",                       "wqAnimatedEntity",             LATER},
+    {"wqControlHand",                "wqHand",                       LATER},
+    {"wqHealthBasin",                "wqAnimatedEntity",             LATER},
+    {"wqHealthSpore",                "zkEntity",                     LATER},
+    {"wqItemAutomatic",              "zkEntity",                     LATER},
+    {"wqItemCabinet",                "wqAnimatedEntity",             LATER},
+    {"wqJukeBox",                    "wqConsole",                    LATER},
+    {"wqJukeBoxSpeaker",             "wqSound",                      LATER},
+    {"wqJumpZone",                   "wqTrigger",                    LATER},
+    {"wqLight",                      "zkLight",                      LATER},
+    {"wqLightFixture",               "wqAFEntity",                   LATER},
+    {"wqMine",                       "wqMoveable",                   LATER},
+    {"wqMineSpawner",                "wqAnimatedEntity",             LATER},
+    {"wqDeathWraithEnergy",          "wqPathEmitter",                LATER},
+    {"wqFuncEmitter",                "zkStaticEntity",               LATER},
+    {"wqPathEmitter",                "wqFuncEmitter",                LATER},
+    {"wqWallWalkable",               "zkStaticEntity",               LATER},
+    {"wqDoorTrigger",                "zkEntity",                     LATER},
+    {"wqModelDoor",                  "wqAnimatedEntity",             STAND_IN},
+    {"wqModelToggle",                "wqConsole",                    LATER},
+    {"wqViewedModel",                "wqAnimatedEntity",             LATER},
+    {"wqMountedGun",                 "wqAnimatedEntity",             LATER},
+    {"wqMoveable",                   "zkMoveable",                   STAND_IN},
+    {"wqExplodeMover",               "wqMover",                      LATER},
+    {"wqExplodeMoverOrigin",         "zkEntity",                     LATER},
+    {"wqMover",                      "zkMover",                      LATER},
+    {"wqMoverWallwalk",              "wqMover",                      LATER},
+    {"wqNote",                       "wqConsole",                    LATER},
+    {"wqOrganTrigger",               "wqAnimatedEntity",             LATER},
+    {"wqPod",                        "wqMine",                       LATER},
+    {"wqPodSpawner",                 "wqMineSpawner",                LATER},
+    {"wqPoker",                      "wqConsole",                    LATER},
+    {"wqPokerHand",                  "zkClass",                      LATER},
+    {"wqArtificialPortal",           "zkEntity",                     LATER},
+    {"wqPortal",                     "wqAnimatedEntity",             LATER},
+    {"wqPortalFrame",                "zkEntity",                     LATER},
+    {"wqProxDoor",                   "zkEntity",                     STAND_IN},
+    {"wqProxDoorRotMaster",          "wqProxDoorSection",            LATER},
+    {"wqProxDoorRotator",            "wqProxDoorSection",            LATER},
+    {"wqProxDoorSection",            "zkEntity",                     LATER},
+    {"wqProxDoorTranslator",         "wqProxDoorSection",            LATER},
+    {"wqRailRide",                   "wqAnimated",                   LATER},
+    {"wqRailShuttle",                "wqVehicle",                    STAND_IN},
+    {"wqRenderEntity",               "zkEntity",                     BUILT},
+    {"wqSafeDeathVolume",            "wqSafeResurrectionVolume",     LATER},
+    {"wqSafeResurrectionVolume",     "zkEntity",                     LATER},
+    {"wqSecurityEye",                "zkEntity",                     LATER},
+    {"wqSecurityEyeBase",            "zkEntity",                     LATER},
+    {"wqShuttle",                    "wqVehicle",                    LATER},
+    {"wqTractorBeam",                "zkClass",                      LATER},
+    {"wqShuttleDock",                "wqDock",                       LATER},
+    {"wqShuttleTransport",           "wqDock",                       LATER},
+    {"wqSkybox",                     "zkEntity",                     LATER},
+    {"wqSlots",                      "wqConsole",                    LATER},
+    {"wqSphere",                     "wqMoveable",                   LATER},
+    {"wqGenericAnimatedPart",        "wqAnimatedEntity",             LATER},
+    {"wqSpherePart",                 "wqAnimatedEntity",             LATER},
+    {"wqSpring",                     "zkEntity",                     LATER},
+    {"wqSunCorona",                  "zkEntity",                     LATER},
+    {"wqModelProxy",                 "wqAnimatedEntity",             LATER},
+    {"wqTargetProxy",                "wqModelProxy",                 LATER},
+    {"wqTarget_AttachToRail",        "zkTarget",                     LATER},
+    {"wqTarget_Autosave",            "zkTarget",                     LATER},
+    {"wqTarget_ConsolidatePlayers",  "zkTarget",                     LATER},
+    {"wqTarget_ControlVehicle",      "zkTarget",                     LATER},
+    {"wqTarget_Disable",             "zkTarget",                     LATER},
+    {"wqTarget_DisablePassageway",   "zkTarget",                     LATER},
+    {"wqTarget_DisableReactions",    "zkTarget",                     LATER},
+    {"wqTarget_DisplayGui",          "zkTarget",                     LATER},
+    {"wqTarget_Earthquake",          "zkTarget",                     LATER},
+    {"wqTarget_Enable",              "zkTarget",                     LATER},
+    {"wqTarget_EnablePassageway",    "zkTarget",                     LATER},
+    {"wqTarget_EnableReactions",     "zkTarget",                     LATER},
+    {"wqTarget_EndLevel",            "zkTarget_EndLevel",            LATER},
+    {"wqTarget_FollowPath",          "zkTarget",                     LATER},
+    {"wqTarget_Hide",                "zkTarget",                     LATER},
+    {"wqTarget_LockDoor",            "zkTarget",                     LATER},
+    {"wqTarget_PatternRelay",        "zkTarget",                     LATER},
+    {"wqTarget_PlayWeaponAnim",      "zkTarget",                     LATER},
+    {"wqTarget_SetLightParm",        "zkTarget",                     LATER},
+    {"wqTarget_SetSkin",             "zkTarget",                     LATER},
+    {"wqTarget_Show",                "zkTarget",                     LATER},
+    {"wqTarget_Subtitle",            "zkTarget",                     LATER},
+    {"wqTarget_WarpPlayers",         "zkTarget",                     LATER},
+    {"wqTrackMover",                 "zkMover",                      LATER},
+    {"wqDamageTrigger",              "wqTrigger",                    LATER},
+    {"wqFuncParmAccessor",           "zkClass",                      LATER},
+    {"wqMineTrigger",                "wqTrigger",                    LATER},
+    {"wqTrigger",                    "zkEntity",                     LATER},
+    {"wqTriggerEnabler",             "wqTrigger",                    LATER},
+    {"wqTriggerPain",                "wqTrigger",                    LATER},
+    {"wqTriggerSight",               "wqTrigger",                    LATER},
+    {"wqTrigger_Count",              "wqTrigger",                    LATER},
+    {"wqTrigger_Event",              "wqTrigger",                    LATER},
+    {"wqTriggerTripwire",            "zkEntity",                     LATER},
+    {"wqAIVehicleInterface",         "wqPilotVehicleInterface",      LATER},
+    {"wqPilotVehicleInterface",      "zkClass",                      LATER},
+    {"wqPlayerVehicleInterface",     "wqPilotVehicleInterface",      LATER},
+    {"wqVehicle",                    "wqRenderEntity",               STAND_IN},
+    {"wqVehicleThruster",            "zkEntity",                     LATER},
+    {"wqVomiter",                    "wqAnimatedEntity",             LATER},
+    {"wqAIWallwalkZone",             "wqGravityZone",                LATER},
+    {"wqDockingZone",                "wqZone",                       LATER},
+    {"wqGravityZone",                "wqGravityZoneBase",            LATER},
+    {"wqGravityZoneBase",            "wqZone",                       STAND_IN},
+    {"wqGravityZoneInward",          "wqGravityZoneBase",            LATER},
+    {"wqGravityZoneSinkhole",        "wqGravityZoneInward",          LATER},
+    {"wqRemovalVolume",              "wqZone",                       LATER},
+    {"wqShuttleDisconnect",          "wqZone",                       LATER},
+    {"wqShuttleRecharge",            "wqZone",                       LATER},
+    {"wqShuttleSlingshot",           "wqZone",                       LATER},
+    {"wqTriggerZone",                "wqZone",                       LATER},
+    {"wqVelocityZone",               "wqZone",                       LATER},
+    {"wqZone",                       "wqTrigger",                    LATER},
+    {"wqItem",                       "zkItem",                       BUILT},
+    {"wqItemSoul",                   "wqItem",                       LATER},
+    {"wqLiquid",                     "wqRenderEntity",               LATER},
+    {"wqSound",                      "zkSound",                      STAND_IN},
+    {"wqSoundLeadInController",      "zkClass",                      LATER},
+    {"wqSpiritBridge",               "zkEntity",                     LATER},
+    {"wqSpiritSecret",               "zkEntity",                     LATER},
+};
+
+// Classes that are not entities: their Spawn step is the shared empty one.
+const std::set<std::string> NON_ENTITY_CLASSES = {
+    "wqForce_Converge", "wqFxInfo", "wqDeck", "wqPokerHand", "wqTractorBeam", "wqFuncParmAccessor",
+    "wqPilotVehicleInterface", "wqAIVehicleInterface", "wqPlayerVehicleInterface", "wqSoundLeadInController"};
+
+TEST(GameClassTable, HoldsEachOfTheGamesWorldClassesOnce) {
+    std::set<std::string> names;
+    for (const classRow_t& row : CLASS_TABLE) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " is listed twice";
+    }
+    EXPECT_EQ(names.size(), 158u);
+}
+
+TEST(GameClassTable, EveryBuiltClassSitsUnderItsSuperclassAndNoneComesUnannounced) {
+    for (const classRow_t& row : CLASS_TABLE) {
+        const zkTypeRecord* record = zkClass::GetClass(row.name);
+        switch (row.state) {
+            case BUILT: {
+                ASSERT_NE(record, nullptr) << row.name << " is switched on but not registered";
+                const zkTypeRecord* super = zkClass::GetClass(row.superclass);
+                ASSERT_NE(super, nullptr) << row.superclass << ", superclass of " << row.name;
+                EXPECT_EQ(record->super, super) << row.name << " is not linked below " << row.superclass;
+                EXPECT_STREQ(record->superclass, row.superclass);
+                break;
+            }
+            case STAND_IN:
+                EXPECT_NE(record, nullptr) << "the stand-in " << row.name << " is gone: switch its row on";
+                break;
+            case LATER:
+                EXPECT_EQ(record, nullptr) << row.name << " is registered: switch its row on";
+                break;
+        }
+    }
+}
+
+// Whether the class is the ancestor or descends from it, by superclass names.
+bool DescendsFrom(const zkTypeRecord* record, const char* ancestor) {
+    for (; record != nullptr; record = zkClass::GetClass(record->superclass)) {
+        if (std::string(record->classname) == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(GameClassTable, ClassesThatAreNotEntitiesSpawnThroughTheEmptyStep) {
+    const classSpawnFunc_t empty = &zkClass::Spawn;
+    int checked = 0;
+    for (const classRow_t& row : CLASS_TABLE) {
+        const zkTypeRecord* record = zkClass::GetClass(row.name);
+        if (row.state != BUILT || record == nullptr) {
+            continue;
+        }
+        const bool nonEntity = NON_ENTITY_CLASSES.count(row.name) != 0;
+        EXPECT_EQ(nonEntity, !DescendsFrom(record, "zkEntity")) << row.name;
+        if (nonEntity) {
+            EXPECT_TRUE(record->Spawn == empty) << row.name;
+            checked++;
+        }
+    }
+    EXPECT_GE(checked, 2) << "the description and the converging force are built";
+}
+
+TEST(GameEvents, AreDefinedWithoutErrorAndRepeatedNamesShareTheEarlierNumbers) {
+    EXPECT_FALSE(zkEventDef::HasDefinitionError()) << zkEventDef::DefinitionError();
+    const zkEventDef* repeated[] = {&EV_WqClose, &EV_WqOpen, &EV_WqTriggerAction};
+    for (const zkEventDef* def : repeated) {
+        const zkEventDef* first = zkEventDef::FindEvent(def->GetName());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(def->GetEventNum(), first->GetEventNum()) << def->GetName();
+        EXPECT_EQ(zkEventDef::GetEventByNumber(def->GetEventNum()), first) << def->GetName();
+    }
+}
+
+TEST(GameEvents, DefinitionsNoClassAnswersStillTakeNumbers) {
+    const zkEventDef* unanswered[] = {&EV_WqRemoveAll,           &EV_WqGiveItems,
+                                      &EV_WqAutosave,            &EV_WqFinishedSave,
+                                      &EV_WqStopOrientingTowards, &EV_WqStopThrustingTowards,
+                                      &EV_WqStartDelayedSoundShader};
+    for (const zkEventDef* def : unanswered) {
+        EXPECT_EQ(zkEventDef::GetEventByNumber(def->GetEventNum()), def) << def->GetName();
+        for (int i = 0; i < zkClass::GetNumTypes(); i++) {
+            const zkTypeRecord* type = zkClass::GetTypeByNumber(i);
+            EXPECT_FALSE(type->RespondsTo(*def)) << type->classname << " answers " << def->GetName();
+        }
+    }
+}
+
+TEST(GameEvents, KeepTheirArgumentLettersAndReturnTypes) {
+    const struct {
+        const zkEventDef* def;
+        const char* format;
+        char returnType;
+    } cases[] = {
+        {&EV_WqSpawnFXAlongBone, "d", 0},   {&EV_WqSpawnEntity, "", 'd'},
+        {&EV_WqGetCockpit, "", 'e'},        {&EV_WqRailShuttleIsJumping, "", 'f'},
+        {&EV_WqVehicleexplode, "efff", 0},  {&EV_WqStartDelayedSoundShader, "sddd", 0},
+        {&EV_WqDisturb, "vff", 0},          {&EV_WqSilent, "", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(c.def->GetArgFormat(), c.format) << c.def->GetName();
+        EXPECT_EQ(c.def->GetReturnType(), c.returnType) << c.def->GetName();
+    }
+}
+
+class GameEventScriptTest : public ScriptTest {};
+
+TEST_F(GameEventScriptTest, ScriptSourceNamesPlainEventsButNeverInternalOnes) {
+    EXPECT_EQ(CompileError("scriptEvent void spawnFXAlongBone(float args);"), "");
+    EXPECT_EQ(CompileError("scriptEvent float spawnEntity();"), "");
+    for (const char* internal : {"scriptEvent void <silent>();", "scriptEvent void <checkThaw>();"}) {
+        program->PrepareCompile();
+        EXPECT_NE(CompileError(internal), "") << internal;
+    }
+}
+
+}  // namespace
