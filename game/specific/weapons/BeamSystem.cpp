@@ -158,8 +158,7 @@ void wqBeamSystem::SetBeam(const char* declName) {
 int wqBeamSystem::GetNumNodes() const { return beamDecl != nullptr ? BeamDeclNodeCount(beamDecl) : 2; }
 
 void wqBeamSystem::Seed() {
-    randomSeed = gameLocal.time;
-    randomSeed = randomSeed * 69069 + 1;
+    randomSeed = static_cast<int>(static_cast<unsigned int>(gameLocal.time) * 69069u + 1u);
     timeOffset = static_cast<float>((randomSeed & 0x7FFF) % TIME_OFFSET_RANGE + gameLocal.time);
 }
 

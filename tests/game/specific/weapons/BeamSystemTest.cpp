@@ -143,6 +143,16 @@ TEST_F(BeamSystems, ATargetOnTheOriginLeavesTheNodesAsTheyWere) {
     EXPECT_EQ(beam->GetRenderEntity()->beamNodes[1], before);
 }
 
+TEST_F(BeamSystems, TheTimeOffsetIsTheBindingTimePlusUpToFiveSecondsFromTheTimeSeed) {
+    for (int time : {0, 16, 203520, 3600000}) {
+        gameLocal.time = time;
+        wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60));
+        const unsigned int seed = static_cast<unsigned int>(time) * 69069u + 1u;
+        EXPECT_EQ(beam->GetTimeOffset(), static_cast<float>(static_cast<int>(seed & 0x7FFF) % 5000 + time)) << time;
+        delete beam;
+    }
+}
+
 TEST_F(BeamSystems, TheNodeBlockHoldsThirtyTwoNodesPerBeamForTheBeamModel) {
     wqBeamSystem* beam = SpawnBeamEntity("spline.beam", zkVec3(0, 0, -60));
     ASSERT_EQ(beam->GetNumBeams(), 2);
