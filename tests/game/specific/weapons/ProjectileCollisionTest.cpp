@@ -240,6 +240,33 @@ TEST_F(GameProjectileCollision, AnExplosionLightsDebrisAndSplashesAndWaitsForIts
     EXPECT_FALSE(Exists(handle));
 }
 
+TEST_F(GameProjectileCollision, TheExplosionEffectIsTheDetonationDefinitionsEntryForTheMatterHit) {
+    const struct {
+        const char* matter;
+        const char* effect;
+    } cases[] = {
+        {"stone", "fx/rock_burst"},
+        {"metal", "fx/sparks"},
+        {"none", "fx/sparks"},
+        {"flesh", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.matter);
+        ShotTarget* target = SpawnTarget("target", zkVec3(60, 0, -60), c.matter);
+        ProjectileProbe* grenade = Shoot("projectile_grenade", zkVec3(0, 0, -60));
+        traceResult_t trace = HitOn(target, zkVec3(44, 0, -60));
+        grenade->Explode(&trace, zkVec3(100, 0, 0), 0);
+        EXPECT_EQ(grenade->effects, std::vector<std::string>{c.effect});
+        delete grenade;
+        delete target;
+    }
+    ProjectileProbe* grenade = Shoot("projectile_grenade", zkVec3(0, 0, -60));
+    traceResult_t missed = HitOn(SpawnTarget("far", zkVec3(60, 0, -60), "stone"), zkVec3(44, 0, -60));
+    missed.fraction = 1.0f;
+    grenade->Explode(&missed, zkVec3(100, 0, 0), 0);
+    EXPECT_TRUE(grenade->effects.empty()) << "a trace that hit nothing spawns no effect";
+}
+
 TEST_F(GameProjectileCollision, ExplodingWithoutATraceOrAfterTheEndDoesNothing) {
     ProjectileProbe* grenade = Shoot("projectile_grenade", zkVec3(0, 0, -60));
     grenade->Explode(nullptr, vec3Zero, 0);

@@ -48,12 +48,17 @@ public:
         dispatched.push_back({trace, velocity, state});
         return wqProjectile::DispatchCollision(trace, velocity);
     }
+    void SpawnFxAndNotify(const char* fxName, const zkVec3&, const zkMat3&, const wqFxInfo*, const zkEventDef*,
+                          bool) override {
+        effects.push_back(fxName);
+    }
     void SetState(int newState) { state = newState; }
     float ThrustForce() const { return thrustForce; }
     int ThrustEndTime() const { return thrustEndTime; }
     uint8_t Flags() const { return flagBits; }
 
     std::vector<std::string> sounds;
+    std::vector<std::string> effects;
     std::vector<traceResult_t> explodeTraces;
     struct Dispatch {
         traceResult_t trace;
