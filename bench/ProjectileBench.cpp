@@ -42,8 +42,18 @@ public:
     }
 };
 
+// The game's projectile put straight into a state, as a snapshot would find it.
+class BenchShot : public wqProjectile {
+    ZK_CLASS_PROTOTYPE(BenchShot)
+
+public:
+    void SetState(int newState) { state = newState; }
+};
+
 }  // namespace
 
+ZK_CLASS_DECLARATION(wqProjectile, BenchShot)
+ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkGuidedProjectile, BenchGuided)
 ZK_END_CLASS
 
@@ -139,17 +149,17 @@ void BM_GuidedFrames(benchmark::State& state) {
 
 void BM_Snapshots(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    std::vector<wqProjectile*> servers;
-    std::vector<wqProjectile*> clients;
+    std::vector<BenchShot*> servers;
+    std::vector<BenchShot*> clients;
     for (int i = 0; i < count; i++) {
         zkDict args;
         args.Set("origin", GridPoint(i, 64.0f).ToString());
         args.Set("net_fullphysics", "1");
-        auto* server = static_cast<wqProjectile*>(gameLocal.SpawnEntityType(wqProjectile::Type, &args));
+        auto* server = static_cast<BenchShot*>(gameLocal.SpawnEntityType(BenchShot::Type, &args));
         server->SetState(i % 2 == 0 ? zkProjectile::LAUNCHED : zkProjectile::FIZZLED);
         server->GetRigidBody().SetLinearVelocity(zkVec3(100.0f, static_cast<float>(i), 0.0f));
         servers.push_back(server);
-        auto* client = static_cast<wqProjectile*>(gameLocal.SpawnEntityType(wqProjectile::Type, &args));
+        auto* client = static_cast<BenchShot*>(gameLocal.SpawnEntityType(BenchShot::Type, &args));
         client->SetState(server->GetState());
         clients.push_back(client);
     }

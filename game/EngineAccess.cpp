@@ -207,6 +207,12 @@ ZK_ENGINE_OBJECT_ACCESS const wqDeclBeam* BeamDeclOf(const zkDecl* decl) {
 
 ZK_ENGINE_OBJECT_ACCESS int BeamDeclBeamCount(const wqDeclBeam* beam) { return beam->numBeams; }
 
+ZK_ENGINE_OBJECT_ACCESS int BeamDeclNodeCount(const wqDeclBeam* beam) { return beam->numNodes; }
+
+ZK_ENGINE_OBJECT_ACCESS const zkList<beamNodeFunction_t>& BeamDeclFunctions(const wqDeclBeam* beam, int index) {
+    return beam->nodeFunctions[index];
+}
+
 ZK_ENGINE_OBJECT_ACCESS const char* MaterialName(const zkMaterial* material) { return material->GetName(); }
 
 ZK_ENGINE_OBJECT_ACCESS int MaterialSurfaceFlags(const zkMaterial* material) { return material->surfaceFlags; }

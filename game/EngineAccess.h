@@ -24,6 +24,9 @@ class zkRenderModel;
 class zkRenderWorld;
 class zkSoundShader;
 class wqDeclBeam;
+struct beamNodeFunction_t;
+template <class T>
+class zkList;
 struct aasFileParams_t;
 struct modelTraceResult_t;
 struct renderEntity_t;
@@ -85,6 +88,9 @@ bool SoundShaderIsDefaulted(const zkSoundShader* shader);
 // A beam declaration found through the decl manager, and its beam count.
 const wqDeclBeam* BeamDeclOf(const zkDecl* decl);
 int BeamDeclBeamCount(const wqDeclBeam* beam);
+// Its node count and the shaping commands of one beam.
+int BeamDeclNodeCount(const wqDeclBeam* beam);
+const zkList<beamNodeFunction_t>& BeamDeclFunctions(const wqDeclBeam* beam, int index);
 
 // The game's calls into a render world (its class lives in the engine too).
 int RenderWorldNumAreas(const zkRenderWorld* world);

@@ -20,8 +20,15 @@ wqMatterEventList::wqMatterEventList(const char* prefix) {
     }
 }
 
-const wqMatterEventList matterCollisionAllowEvents("collision_allow");
-const wqMatterEventList matterCollisionEvents("collision");
+const wqMatterEventList& MatterCollisionAllowEvents() {
+    static const wqMatterEventList events("collision_allow");
+    return events;
+}
+
+const wqMatterEventList& MatterCollisionEvents() {
+    static const wqMatterEventList events("collision");
+    return events;
+}
 
 namespace {
 int MaterialMatter(const zkMaterial* material) {

@@ -24,8 +24,9 @@ public:
     explicit wqMatterEventList(const char* prefix);
 };
 
-// The lists built when the module loads, for projectile collisions.
-extern const wqMatterEventList matterCollisionAllowEvents;
-extern const wqMatterEventList matterCollisionEvents;
+// The lists for projectile collisions, built on first use, once every
+// event of the module is defined.
+const wqMatterEventList& MatterCollisionAllowEvents();
+const wqMatterEventList& MatterCollisionEvents();
 
 #endif

@@ -91,7 +91,8 @@ zkVec3 ReadDirection(zkBitMsg& msg) {
 }
 
 // The client's material for a server's material index: false when the index
-// names nothing the server made known or nothing the client has.
+// names nothing the server made known or nothing the client has; the
+// material is then none.
 bool ClientMaterial(int serverIndex, const zkMaterial*& material) {
     material = nullptr;
     if (serverIndex == -1) {
@@ -304,9 +305,9 @@ void zkProjectile::ReplayStep(int newState, const zkVec3& pushedVelocity) {
         case CREATED:
             if (IsType(wqProjectile::Type)) {
                 auto* game = static_cast<wqProjectile*>(this);
-                const zkMat3 axis = game->launchOrientation.ToMat3();
-                Create(GetOwner(), game->launchOrigin, axis);
-                Launch(game->launchOrigin, axis, pushedVelocity, 0.0f, 1.0f, 1.0f);
+                const zkMat3 axis = game->GetLaunchAxis();
+                Create(GetOwner(), game->GetLaunchOrigin(), axis);
+                Launch(game->GetLaunchOrigin(), axis, pushedVelocity, 0.0f, 1.0f, 1.0f);
             }
             break;
         case LAUNCHED:
@@ -336,10 +337,9 @@ void zkProjectile::ReplayLaunchedEnd(int newState, const zkVec3& pushedVelocity)
     }
     auto* game = static_cast<wqProjectile*>(this);
     const zkVec3 velocity = GetPhysics()->GetLinearVelocity();
-    game->ProcessCollision(trace, velocity);
-    game->SpawnImpactFx(trace, velocity);
+    const int removeDelay = game->ProcessCollision(trace, velocity);
     if (newState == EXPLODED && state != EXPLODED) {
-        game->Explode(trace, pushedVelocity, nullptr);
+        game->Explode(&trace, pushedVelocity, removeDelay);
     }
     if (newState == COLLIDED) {
         state = COLLIDED;
@@ -387,8 +387,8 @@ void zkProjectile::ReadImpactEvent(zkBitMsg& msg) {
     trace.endAxis = ReadDirection(msg).ToMat3();
     trace.endpos = trace.c.point;
     if (!ClientMaterial(materialIndex, trace.c.material)) {
-        gameLocal.Warning("projectile '%s': impact event names unknown material %d", GetName(), materialIndex);
-        return;
+        gameLocal.Warning("projectile '%s': impact event names unknown material %d, read as none", GetName(),
+                          materialIndex);
     }
     const int hit = trace.c.entityNum;
     if (hit < 0 || hit >= MAX_GENTITIES || gameLocal.entities[hit] == nullptr) {
@@ -396,7 +396,7 @@ void zkProjectile::ReadImpactEvent(zkBitMsg& msg) {
     }
     const int savedState = state;
     state = LAUNCHED;
-    static_cast<wqProjectile*>(this)->SpawnImpactFx(trace, velocity);
+    static_cast<wqProjectile*>(this)->DispatchCollision(trace, velocity);
     state = savedState;
 }
 

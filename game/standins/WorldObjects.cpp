@@ -12,10 +12,6 @@
 ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkProjectile, wqProjectile)
-    ZK_EVENT(EV_Explode, wqProjectile::Event_Explode)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(wqProjectile, wqProjectileCrawlerGrenade)
 ZK_END_CLASS
 
@@ -67,72 +63,6 @@ wqMonsterAI::wqMonsterAI() { monsterNode.SetOwner(this); }
 wqMonsterAI::~wqMonsterAI() { monsterNode.Remove(); }
 
 void wqMonsterAI::Spawn() { monsterNode.AddToEnd(monsters); }
-
-void wqProjectile::Spawn() { fullNetPhysics = spawnArgs.GetInt("net_fullphysics", "0") != 0; }
-
-void wqProjectile::Create(zkEntity* newOwner, const zkVec3& start, const zkMat3& axis) {
-    calls.Append("Create");
-    owner = gameLocal.HandleOf(newOwner);
-    launchOrigin = start;
-    launchOrientation = axis.ToCQuat();
-    state = CREATED;
-}
-
-void wqProjectile::CreateWithDirection(zkEntity* newOwner, const zkVec3& start, const zkVec3& dir) {
-    calls.Append("CreateWithDirection");
-    Create(newOwner, start, dir.ToMat3());
-    launchDir = dir;
-}
-
-void wqProjectile::Launch(const zkVec3& start, const zkMat3& axis, const zkVec3& /*pushVelocity*/,
-                          float /*timeSinceFire*/, float newLaunchPower, float newDamagePower) {
-    calls.Append("Launch");
-    launchOrigin = start;
-    launchOrientation = axis.ToCQuat();
-    launchPower = newLaunchPower;
-    damagePower = newDamagePower;
-    state = LAUNCHED;
-}
-
-void wqProjectile::LaunchWithDirection(const zkVec3& start, const zkVec3& dir, const zkVec3& pushVelocity,
-                                       float timeSinceFire, float newLaunchPower, float newDamagePower) {
-    calls.Append("LaunchWithDirection");
-    Launch(start, dir.ToMat3(), pushVelocity, timeSinceFire, newLaunchPower, newDamagePower);
-    launchDir = dir;
-}
-
-void wqProjectile::Fizzle() {
-    calls.Append("Fizzle");
-    zkProjectile::Fizzle();
-}
-
-void wqProjectile::HideAndRemoveFx() { calls.Append("HideAndRemoveFx"); }
-
-void wqProjectile::RemoveProjectile(int delayMs) {
-    calls.Append("RemoveProjectile");
-    removeDelay = delayMs;
-}
-
-void wqProjectile::SpawnImpactFx(const traceResult_t& trace, const zkVec3& velocity) {
-    calls.Append("SpawnImpactFx");
-    impactTrace = trace;
-    impactVelocity = velocity;
-    impactState = state;
-}
-
-void wqProjectile::ProcessCollision(const traceResult_t& /*trace*/, const zkVec3& /*velocity*/) {
-    calls.Append("ProcessCollision");
-}
-
-void wqProjectile::Explode(const traceResult_t& /*trace*/, const zkVec3& /*velocity*/, zkEntity* /*ignore*/) {
-    calls.Append("Explode");
-    state = EXPLODED;
-}
-
-void wqProjectile::Event_Explode() {
-    calls.Append("<explode>");
-    state = EXPLODED;
-}
 
 zkVec3& wqGravityZoneBase::GetGravity(zkVec3& out, const zkVec3& /*origin*/) const {
     out.Set(0.0f, 0.0f, 0.0f);

@@ -12,52 +12,11 @@
 #include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
 #include "game/Actor.h"
-#include "game/Projectile.h"
+#include "game/specific/weapons/Projectile.h"
 
 // The game's moveable: radius pushes read its "radiusPush" key.
 class wqMoveable : public zkMoveable {
     ZK_CLASS_PROTOTYPE(wqMoveable)
-};
-
-// The game's projectile: it flies nothing. Each operation the projectile
-// base calls is noted by name in calls and moves the life cycle as the
-// game's own would: creation to 1, launch to 2, fizzle to 3, explosion to 4.
-class wqProjectile : public zkProjectile {
-    ZK_CLASS_PROTOTYPE(wqProjectile)
-
-public:
-    // Takes the full-network-physics flag from "net_fullphysics".
-    void Spawn();
-
-    void Create(zkEntity* newOwner, const zkVec3& start, const zkMat3& axis) override;
-    void CreateWithDirection(zkEntity* newOwner, const zkVec3& start, const zkVec3& dir) override;
-    void Launch(const zkVec3& start, const zkMat3& axis, const zkVec3& pushVelocity, float timeSinceFire,
-                float launchPower, float damagePower) override;
-    void LaunchWithDirection(const zkVec3& start, const zkVec3& dir, const zkVec3& pushVelocity, float timeSinceFire,
-                             float launchPower, float damagePower) override;
-    void Fizzle() override;
-    void HideAndRemoveFx() override;
-    void RemoveProjectile(int delayMs);
-    void SpawnImpactFx(const traceResult_t& trace, const zkVec3& velocity);
-    void ProcessCollision(const traceResult_t& trace, const zkVec3& velocity);
-    void Explode(const traceResult_t& trace, const zkVec3& velocity, zkEntity* ignore);
-    // "<explode>": goes off where it is.
-    void Event_Explode();
-
-    void SetFullNetPhysics(bool on) { fullNetPhysics = on; }
-    void SetState(int newState) { state = newState; }
-
-    zkVec3 launchOrigin = vec3Zero;
-    zkCQuat launchOrientation = zkCQuat(0.0f, 0.0f, 0.0f);
-    zkVec3 launchDir = vec3Zero;
-    float launchPower = 0.0f;
-    float damagePower = 0.0f;
-    zkList<zkStr> calls;
-    // The last impact effect: its trace, velocity and the state it ran in.
-    traceResult_t impactTrace = {};
-    zkVec3 impactVelocity = vec3Zero;
-    int impactState = -1;
-    int removeDelay = -1;
 };
 
 // The crawling grenade: the projectile base lets it think while hidden or without a model.

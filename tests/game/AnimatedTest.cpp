@@ -42,7 +42,8 @@ ZK_CLASS_DECLARATION(zkAnimated, ProbeAnimated)
 ZK_END_CLASS
 
 const char* const PROP_DEFS = R"(
-entityDef test_missile { "classname" "test_missile" "spawnclass" "wqProjectile" }
+entityDef test_missile { "classname" "test_missile" "spawnclass" "wqProjectile" "mass" "1" "velocity" "100 0 0"
+                         "remove_time" "10000" }
 entityDef test_not_missile { "classname" "test_not_missile" "spawnclass" "zkEntity" }
 )";
 
@@ -336,13 +337,12 @@ TEST_F(Volleys, ThreeShotsTwelveFramesApartFireAtZeroFiveHundredAndOneThousand) 
         }
         const wqProjectile* projectile = shots[i].second;
         EXPECT_EQ(projectile->GetOwner(), prop);
-        ASSERT_EQ(projectile->calls.Num(), 4) << "created and launched along a direction, once each";
-        EXPECT_EQ(projectile->calls[0], "CreateWithDirection");
-        EXPECT_EQ(projectile->calls[2], "LaunchWithDirection");
-        EXPECT_NEAR((projectile->launchOrigin - zkVec3(5, 0, 32)).Length(), 0.0f, 1e-3f) << "from the body joint";
-        EXPECT_NEAR((projectile->launchDir - zkVec3(0, 0, 1)).Length(), 0.0f, 1e-4f) << "towards the head";
-        EXPECT_EQ(projectile->launchPower, 1.0f);
-        EXPECT_EQ(projectile->damagePower, 1.0f);
+        EXPECT_EQ(projectile->GetState(), zkProjectile::LAUNCHED);
+        EXPECT_EQ(projectile->GetLaunchTime(), shots[i].first) << "launched along a direction when spawned";
+        EXPECT_NEAR((projectile->GetLaunchOrigin() - zkVec3(5, 0, 32)).Length(), 0.0f, 1e-3f) << "from the body joint";
+        EXPECT_NEAR((projectile->GetLaunchAxis()[0] - zkVec3(0, 0, 1)).Length(), 0.0f, 1e-3f) << "towards the head";
+        EXPECT_NEAR((projectile->GetRigidBody().GetLinearVelocity() - zkVec3(0, 0, 100)).Length(), 0.0f, 0.1f)
+            << "flying along it";
     }
     EXPECT_EQ(prop->spawnArgs.GetString("projectilename"), std::string("test_missile"));
     EXPECT_EQ(prop->spawnArgs.GetString("missilesound"), std::string("snd_launch"));
@@ -374,9 +374,10 @@ TEST_F(Volleys, AMissingTargetJointWarnsAndAimsAlongTheLaunchJoint) {
     zkMat3 jointAxis;
     ASSERT_TRUE(prop->GetJointWorldTransformAt(prop->GetAnimator()->GetJointHandle("body"), gameLocal.time, jointOrigin,
                                                jointAxis));
-    EXPECT_NEAR((launched[0].second->launchDir - jointAxis[0]).Length(), 0.0f, 1e-4f)
-        << launched[0].second->launchDir.ToString() << " along " << jointAxis[0].ToString();
-    EXPECT_GT(launched[0].second->launchDir.y, 0.9f) << "the joint's forward axis turned with the entity";
+    const zkVec3 launchDir = launched[0].second->GetLaunchAxis()[0];
+    EXPECT_NEAR((launchDir - jointAxis[0]).Length(), 0.0f, 1e-3f)
+        << launchDir.ToString() << " along " << jointAxis[0].ToString();
+    EXPECT_GT(launchDir.y, 0.9f) << "the joint's forward axis turned with the entity";
     EXPECT_NE(Output().find("zkAnimated 'prop' at (0 0 0): unknown target joint 'nosuch'"), std::string::npos)
         << Output();
 }

@@ -99,9 +99,13 @@ TEST_F(MatterTypes, EventListsHoldTheDefinedEventOfEachMatterInItsPlace) {
     EXPECT_EQ(list[7], &EV_MatterProbeGlass);
     EXPECT_EQ(list[14], &EV_MatterProbeChaff);
     EXPECT_EQ(list[3], nullptr);
-    // The module's own lists have their places too, whatever events exist yet.
-    EXPECT_EQ(matterCollisionEvents.Num(), MATTER_TYPE_COUNT);
-    EXPECT_EQ(matterCollisionAllowEvents[0], nullptr);
+    // The module's own lists find the projectile's events, defined after this unit.
+    ASSERT_EQ(MatterCollisionEvents().Num(), MATTER_TYPE_COUNT);
+    EXPECT_EQ(MatterCollisionAllowEvents()[0], nullptr);
+    ASSERT_NE(MatterCollisionEvents()[1], nullptr);
+    EXPECT_STREQ(MatterCollisionEvents()[1]->GetName(), "<collision_metal>");
+    ASSERT_NE(MatterCollisionAllowEvents()[14], nullptr);
+    EXPECT_STREQ(MatterCollisionAllowEvents()[14]->GetName(), "<collision_allow_chaff>");
 }
 
 TEST_F(MatterTypes, TheDebugLineNamesTheTagTypeAndEntity) {

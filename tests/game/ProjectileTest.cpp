@@ -27,8 +27,8 @@ namespace {
 
 std::vector<std::string> projectileLog;
 
-// The game's projectile with its sounds, thinks and explode-at-trace hook noted.
-class ProbeProjectile : public wqProjectile {
+// A projectile of the base alone with its sounds, thinks and explode-at-trace hook noted.
+class ProbeProjectile : public zkProjectile {
     ZK_CLASS_PROTOTYPE(ProbeProjectile)
 
 public:
@@ -52,6 +52,7 @@ public:
         lightHandle = handle;
     }
     void SetOwnerHandle(int handle) { owner = handle; }
+    void SetState(int newState) { state = newState; }
 
     int thinks = 0;
     int hooks = 0;
@@ -84,7 +85,7 @@ public:
 
 }  // namespace
 
-ZK_CLASS_DECLARATION(wqProjectile, ProbeProjectile)
+ZK_CLASS_DECLARATION(zkProjectile, ProbeProjectile)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(wqProjectileCrawlerGrenade, ProbeCrawler)
 ZK_END_CLASS

@@ -30,7 +30,7 @@ protected:
         gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
         gameLocal.entitySlotsUsed = MAX_CLIENTS;
         decls.AddDefinitions(R"(
-            entityDef projectile_rocket { "spawnclass" "wqProjectile" }
+            entityDef projectile_rocket { "spawnclass" "wqProjectile" "mass" "1" "velocity" "50 0 0" }
             entityDef plain_thing { "spawnclass" "zkEntity" }
             entityDef debris_glass { "spawnclass" "wqDebrisSpawner" "duration" "2.5" }
             entityDef monster_box { "mins" "-8 -8 0" "maxs" "8 8 32" }
@@ -129,13 +129,11 @@ TEST_F(UtilsWorld, OnlyAGameProjectileIsLaunchedButAnythingSpawnedStays) {
     ASSERT_NE(rocket, nullptr);
     EXPECT_STREQ(rocket->spawnArgs.GetString("origin"), "1.23 5 -2");
     EXPECT_EQ(rocket->GetOwner(), owner);
-    ASSERT_EQ(rocket->calls.Num(), 4) << "each with direction, then the plain operation";
-    EXPECT_STREQ(rocket->calls[0].c_str(), "CreateWithDirection");
-    EXPECT_STREQ(rocket->calls[2].c_str(), "LaunchWithDirection");
     EXPECT_EQ(rocket->GetState(), zkProjectile::LAUNCHED);
-    EXPECT_EQ(rocket->launchDir, zkVec3(1, 0, 0));
-    EXPECT_EQ(rocket->launchPower, 1.0f);
-    EXPECT_EQ(rocket->damagePower, 1.0f);
+    EXPECT_EQ(rocket->GetLaunchTime(), gameLocal.time);
+    EXPECT_NEAR((rocket->GetLaunchAxis()[0] - zkVec3(1, 0, 0)).Length(), 0.0f, 1e-4f);
+    EXPECT_NEAR((rocket->GetRigidBody().GetLinearVelocity() - zkVec3(50, 0, 0)).Length(), 0.0f, 1e-3f)
+        << "launched along the direction";
 
     const int before = gameLocal.spawnedList.Num();
     EXPECT_EQ(wqUtils::LaunchProjectile(owner, "plain_thing", zkVec3(1, 0, 0), zkVec3(0, 0, 0)), nullptr);

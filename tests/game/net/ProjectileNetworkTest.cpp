@@ -34,9 +34,62 @@ public:
     int hooks = 0;
 };
 
+// The game's projectile with the operations the base calls noted instead of run.
+class GameProbe : public wqProjectile {
+    ZK_CLASS_PROTOTYPE(GameProbe)
+
+public:
+    void SetState(int newState) { state = newState; }
+    void SetFullNetPhysics(bool on) { fullNetPhysics = on; }
+    void Create(zkEntity* newOwner, const zkVec3& start, const zkMat3&) override {
+        calls.Append("Create");
+        owner = gameLocal.HandleOf(newOwner);
+        createdAt = start;
+        state = CREATED;
+    }
+    void Launch(const zkVec3&, const zkMat3&, const zkVec3&, float, float, float) override {
+        calls.Append("Launch");
+        state = LAUNCHED;
+    }
+    void Fizzle() override {
+        calls.Append("Fizzle");
+        state = FIZZLED;
+    }
+    void HideAndRemoveFx() override { calls.Append("HideAndRemoveFx"); }
+    void RemoveProjectile(int delayMs) override { removeDelay = delayMs; }
+    int ProcessCollision(const traceResult_t& trace, const zkVec3&) override {
+        calls.Append("ProcessCollision");
+        impactTrace = trace;
+        return 70;
+    }
+    bool DispatchCollision(const traceResult_t& trace, const zkVec3& velocity) override {
+        calls.Append("DispatchCollision");
+        impactTrace = trace;
+        impactVelocity = velocity;
+        impactState = state;
+        return true;
+    }
+    void Explode(const traceResult_t* trace, const zkVec3&, int removeDelayMs) override {
+        calls.Append("Explode");
+        explodeDelay = removeDelayMs;
+        impactTrace = *trace;
+        state = EXPLODED;
+    }
+
+    zkList<zkStr> calls;
+    zkVec3 createdAt = vec3Zero;
+    traceResult_t impactTrace = {};
+    zkVec3 impactVelocity = vec3Zero;
+    int impactState = -1;
+    int removeDelay = -1;
+    int explodeDelay = -1;
+};
+
 }  // namespace
 
 ZK_CLASS_DECLARATION(zkProjectile, BareProjectile)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(wqProjectile, GameProbe)
 ZK_END_CLASS
 
 namespace {
@@ -195,20 +248,21 @@ protected:
 };
 
 TEST_F(ProjectileNetwork, TheSnapshotCarriesOwnerStateAndHiddenThenTheFullPhysics) {
-    wqProjectile* server = Spawn<wqProjectile>("server");
-    wqProjectile* client = Spawn<wqProjectile>("client");
-    EXPECT_EQ(CarrySnapshot(*server, *client), 32 + 3 + 1);
+    GameProbe* server = Spawn<GameProbe>("server");
+    GameProbe* client = Spawn<GameProbe>("client");
+    constexpr int LAUNCH_BITS = 1 + 24 + 3 * 32;
+    EXPECT_EQ(CarrySnapshot(*server, *client), LAUNCH_BITS + 32 + 3 + 1);
     server->SetFullNetPhysics(true);
     client->SetFullNetPhysics(true);
     server->GetRigidBody().SetLinearVelocity(zkVec3(100, 0, 0));
-    EXPECT_GT(CarrySnapshot(*server, *client), 32 + 3 + 1 + 24) << "then the bind and the body";
+    EXPECT_GT(CarrySnapshot(*server, *client), LAUNCH_BITS + 32 + 3 + 1 + 24) << "then the bind and the body";
     EXPECT_NEAR(client->GetRigidBody().GetLinearVelocity().x, 100.0f, 1e-3f);
     EXPECT_NEAR(client->GetRigidBody().GetLinearVelocity().y, 0.0f, 1e-3f);
 }
 
 TEST_F(ProjectileNetwork, AnOwnerIsTakenOnlyWhenItNamesALiveEntity) {
-    wqProjectile* server = Spawn<wqProjectile>("server");
-    wqProjectile* client = Spawn<wqProjectile>("client");
+    GameProbe* server = Spawn<GameProbe>("server");
+    GameProbe* client = Spawn<GameProbe>("client");
     zkEntity* gunner = SpawnNamed("gunner");
     zkEntity* gone = SpawnNamed("gone");
     server->Create(gunner, vec3Zero, mat3Identity);
@@ -230,8 +284,8 @@ TEST_F(ProjectileNetwork, TheHiddenBitHidesInAnyStateAndAClearedOneShowsUnlessEx
         {true, zkProjectile::COLLIDED, true},  {false, zkProjectile::LAUNCHED, false},
         {false, zkProjectile::FIZZLED, false}, {false, zkProjectile::EXPLODED, true},
     };
-    wqProjectile* server = Spawn<wqProjectile>("server");
-    wqProjectile* client = Spawn<wqProjectile>("client");
+    GameProbe* server = Spawn<GameProbe>("server");
+    GameProbe* client = Spawn<GameProbe>("client");
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "hidden " << c.hidden << " state " << c.state);
         server->SetState(c.state);
@@ -276,8 +330,8 @@ TEST_F(ProjectileNetwork, TheReplayEndsForEveryPairOfStatesAndKind) {
                 TestHost().common.Clear();
                 int final = -1;
                 if (kind.game) {
-                    wqProjectile* server = Spawn<wqProjectile>("server");
-                    wqProjectile* client = Spawn<wqProjectile>("client");
+                    GameProbe* server = Spawn<GameProbe>("server");
+                    GameProbe* client = Spawn<GameProbe>("client");
                     server->SetFullNetPhysics(kind.full);
                     client->SetFullNetPhysics(kind.full);
                     server->SetState(to);
@@ -316,32 +370,35 @@ TEST_F(ProjectileNetwork, AGameProjectileReplaysItsLifeCycleThroughTheGamesOpera
         {false, 0, 2, {"Create", "Launch"}},
         {false, 2, 4, {"HideAndRemoveFx"}},
         {true, 2, 3, {"Fizzle"}},
-        {true, 2, 4, {"ProcessCollision", "SpawnImpactFx", "Explode"}},
-        {true, 2, 5, {"ProcessCollision", "SpawnImpactFx"}},
-        {true, 2, 1, {"ProcessCollision", "SpawnImpactFx"}},
+        {true, 2, 4, {"ProcessCollision", "Explode"}},
+        {true, 2, 5, {"ProcessCollision"}},
+        {true, 2, 1, {"ProcessCollision"}},
         {true, 5, 2, {"Create", "Launch"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.full ? "full " : "") << c.from << " to " << c.to);
-        wqProjectile* server = Spawn<wqProjectile>("server");
-        wqProjectile* client = Spawn<wqProjectile>("client");
+        GameProbe* server = Spawn<GameProbe>("server");
+        GameProbe* client = Spawn<GameProbe>("client");
         server->SetFullNetPhysics(c.full);
         client->SetFullNetPhysics(c.full);
         server->SetState(c.to);
         client->SetState(c.from);
-        client->launchOrigin.Set(7, 8, 9);
+        server->SetLaunchOrigin(zkVec3(7, 8, 9));
         Carry(*server, *client);
         std::vector<std::string> calls;
         for (int i = 0; i < client->calls.Num(); i++) {
             calls.emplace_back(client->calls[i].c_str());
         }
         EXPECT_EQ(calls, c.calls);
-        if (client->impactState >= 0) {
+        if (client->calls.FindIndex("ProcessCollision") != -1) {
             EXPECT_EQ(client->impactTrace.c.entityNum, zkProjectile::WORLD_ENTITY_NUMBER);
             EXPECT_EQ(client->impactTrace.c.normal, zkVec3(0, 0, 1));
         }
+        if (client->calls.FindIndex("Explode") != -1) {
+            EXPECT_EQ(client->explodeDelay, 70) << "the explosion waits for the impact's delay";
+        }
         if (c.to == zkProjectile::LAUNCHED) {
-            EXPECT_EQ(client->launchOrigin, zkVec3(7, 8, 9)) << "launched from its kept origin";
+            EXPECT_EQ(client->createdAt, zkVec3(7, 8, 9)) << "launched from the server's origin";
         }
         delete server;
         delete client;
@@ -349,14 +406,14 @@ TEST_F(ProjectileNetwork, AGameProjectileReplaysItsLifeCycleThroughTheGamesOpera
 }
 
 TEST_F(ProjectileNetwork, AnImpactReachesTheClientFieldForFieldAndRunsInTheLaunchedState) {
-    wqProjectile* shot = Spawn<wqProjectile>("shot");
+    GameProbe* shot = Spawn<GameProbe>("shot");
     shot->SetState(zkProjectile::EXPLODED);
     zkEntity* wall = SpawnNamed("wall");
     KnowMaterials({2, 0});
     const Impact sent = SampleImpact(wall->entityNumber, 0);
     SendImpact(shot, sent);
     ASSERT_EQ(shot->calls.Num(), 1) << Output();
-    EXPECT_STREQ(shot->calls[0].c_str(), "SpawnImpactFx");
+    EXPECT_STREQ(shot->calls[0].c_str(), "DispatchCollision");
     EXPECT_EQ(shot->impactState, zkProjectile::LAUNCHED);
     EXPECT_EQ(shot->GetState(), zkProjectile::EXPLODED) << "and back";
     EXPECT_EQ(shot->impactTrace.c.material, materials.Material(2)) << "the client's own index";
@@ -369,7 +426,7 @@ TEST_F(ProjectileNetwork, AnImpactReachesTheClientFieldForFieldAndRunsInTheLaunc
     EXPECT_EQ(shot->impactVelocity, sent.velocity);
 }
 
-TEST_F(ProjectileNetwork, AnImpactTheClientCannotPlaceIsDropped) {
+TEST_F(ProjectileNetwork, AnImpactOnAnUnknownMaterialRunsWithNoneAndOneOnNoEntityIsDropped) {
     zkEntity* wall = SpawnNamed("wall");
     const struct {
         const char* what;
@@ -386,12 +443,15 @@ TEST_F(ProjectileNetwork, AnImpactTheClientCannotPlaceIsDropped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        wqProjectile* shot = Spawn<wqProjectile>("shot");
+        GameProbe* shot = Spawn<GameProbe>("shot");
         KnowMaterials(c.known);
         TestHost().common.Clear();
         SendImpact(shot, SampleImpact(c.entity >= 0 ? c.entity : wall->entityNumber, c.material));
-        const bool runs = !c.warns && c.entity < 0;
+        const bool runs = c.entity < 0;
         EXPECT_EQ(shot->calls.Num(), runs ? 1 : 0);
+        if (runs) {
+            EXPECT_EQ(shot->impactTrace.c.material, nullptr) << "an unknown material reads as none";
+        }
         EXPECT_EQ(Output().find("impact event") != std::string::npos, c.warns) << Output();
         delete shot;
     }
@@ -417,7 +477,7 @@ TEST_F(ProjectileNetwork, AnImpactForAProjectileOfTheBaseAloneIsDroppedWithAWarn
 }
 
 TEST_F(ProjectileNetwork, AShortImpactIsDroppedWithAWarning) {
-    wqProjectile* shot = Spawn<wqProjectile>("shot");
+    GameProbe* shot = Spawn<GameProbe>("shot");
     KnowMaterials({0});
     uint8_t buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     zkBitMsg msg;

@@ -156,7 +156,7 @@ TEST_F(Push, AProjectileInTheWayExplodesAndASqueezedGibbingItemBurstsButBlocks) 
         TeamStep(doorEnt);
     }
     EXPECT_EQ(rocket->GetState(), zkProjectile::EXPLODED);
-    EXPECT_NE(rocket->calls.FindIndex("<explode>"), -1);
+    EXPECT_TRUE(rocket->IsHidden()) << "and went away";
     EXPECT_EQ(door.GetOrigin(), zkVec3(120, -100, -108)) << "an exploding projectile does not block";
 
     zkEntity* gateEnt = SpawnNamed("gate");

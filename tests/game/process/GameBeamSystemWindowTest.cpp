@@ -1,0 +1,97 @@
+// The demo map's sagging segmented beam as a player sees it. Standing by the
+// hall's west wall and looking east, the beam, which starts switched off,
+// crosses the view low in front of the pillar once it is triggered, and goes
+// again with a second trigger. Pictures are waited for, never timed; the
+// mouse is off, so a pointer move cannot turn the view the commands set.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr int LIT_SUM = 90;
+// West of the pillar, looking east along y = 192: the beam runs across the view 96 units ahead, from 21
+// units above the eyes at its ends to about 9 in its sagging middle.
+const char* const SAG_VIEW = "setviewpos 64 192 69 0";
+
+using region_t = DataSetWindowTest::region_t;
+// The band of rows the beam crosses, above the floor and below the hall's high beam pair.
+constexpr region_t SAG_BAND = {0, 140, 640, 230};
+// A beam 6 units wide drawn across the view on both sides of the pillar takes thousands of pixels.
+constexpr int BEAM_PIXELS = 600;
+// From the test's place the pillar's unlit west face fills the middle of the view; from the player
+// start a lit wall does.
+constexpr region_t PILLAR_FACE = {280, 40, 360, 440};
+constexpr int PILLAR_LIT_PIXELS = 100;
+
+int LitPixels(const xPicture_t& p, region_t r) {
+    int lit = 0;
+    for (int y = r.y0; y < r.y1; y++) {
+        for (int x = r.x0; x < r.x1; x++) {
+            const uint8_t* c = p.At(x, y);
+            lit += c[0] + c[1] + c[2] > LIT_SUM;
+        }
+    }
+    return lit;
+}
+
+// The view the test set: the pillar's dark face ahead.
+bool FacesThePillar(const xPicture_t& p) { return !p.Empty() && LitPixels(p, PILLAR_FACE) < PILLAR_LIT_PIXELS; }
+
+class GameProcessBeamSystemWindow : public DataSetWindowTest {
+protected:
+    static int BandChanges(const xPicture_t& a, const xPicture_t& b) {
+        return ChangedPixels(a, b, SAG_BAND.x0, SAG_BAND.y0, SAG_BAND.x1, SAG_BAND.y1);
+    }
+
+    // The first picture of the view that passes the test and equals the one before it in the band.
+    xPicture_t StillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test) {
+        xPicture_t previous;
+        return WaitForPicture(window, [&](const xPicture_t& p) {
+            const bool still = ShowsMap(p, LIT_SUM) && FacesThePillar(p) && test(p) && BandChanges(p, previous) == 0;
+            previous = p;
+            return still;
+        });
+    }
+};
+
+TEST_F(GameProcessBeamSystemWindow, TheSaggingBeamAppearsWhenTriggeredAndGoesWithTheNextTrigger) {
+    xPicture_t off, on, offAgain;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+        [&](unsigned long window) {
+            const auto fullBar = [](const xPicture_t& p) {
+                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
+            };
+            if (!fullBar(WaitForPicture(window, fullBar))) {
+                return;
+            }
+            WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            ConsoleCommand(window, SAG_VIEW);
+            off = StillPicture(window, [](const xPicture_t&) { return true; });
+            ConsoleCommand(window, "trigger hall_sag_beam");
+            on = StillPicture(window, [&](const xPicture_t& p) {
+                return BandChanges(p, off) > BEAM_PIXELS && Brightness(p, SAG_BAND) > Brightness(off, SAG_BAND);
+            });
+            ConsoleCommand(window, "trigger hall_sag_beam");
+            offAgain = StillPicture(window, [&](const xPicture_t& p) { return BandChanges(p, on) > BEAM_PIXELS; });
+            ConsoleCommand(window, "quit");
+        },
+        180);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    EXPECT_GT(BandChanges(off, on), BEAM_PIXELS) << "the trigger draws the beam " << Keep(off, "sag-off") << " "
+                                                 << Keep(on, "sag-on");
+    EXPECT_GT(Brightness(on, SAG_BAND), Brightness(off, SAG_BAND)) << "the beam adds light where it is drawn";
+    EXPECT_GT(BandChanges(offAgain, on), BEAM_PIXELS) << "the next trigger takes it away "
+                                                      << Keep(offAgain, "sag-off-again");
+    ASSERT_TRUE(FacesThePillar(off)) << "the view faces the pillar " << Keep(off, "sag-view");
+    EXPECT_LT(BandChanges(offAgain, off), BEAM_PIXELS / 4) << "back to the view without it " << Keep(off, "sag-first")
+                                                           << " " << Keep(offAgain, "sag-last");
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+// The beam system in the box room with the beam declarations of
+// tests/data/game/beams/test.beam: the node block the beam model reads,
+// straight, spline and electric beams, switching, rigid length, targets,
+// code spawning, the control-point index check, snapshots and saves.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/decl/types/DeclBeam.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/specific/weapons/BeamSystem.h"
+#include "tests/game/physics/MoverFixture.h"
+#include "tests/game/support/NamedDecl.h"
+#include "tests/game/support/PlayAfterLoad.h"
+#include "tests/game/support/SnapshotBuffer.h"
+
+namespace {
+
+// Beam declarations parsed from the test file; an unknown name gets the default declaration.
+class BeamDecls : public FakeDeclManager {
+public:
+    const zkDecl* FindType(zkDeclType type, const char* name, bool makeDefault) override {
+        if (type != DECL_BEAM) {
+            return FakeDeclManager::FindType(type, name, makeDefault);
+        }
+        const auto found = beams.find(name);
+        if (found != beams.end()) {
+            return &found->second->decl;
+        }
+        Entry& made = Add(name, nullptr);
+        return &made.decl;
+    }
+
+    // Every "beam <name> { ... }" block of the text.
+    void AddAll(const std::string& text) {
+        size_t at = 0;
+        while ((at = text.find("\nbeam ", at)) != std::string::npos) {
+            const size_t nameStart = at + 6;
+            const size_t nameEnd = text.find(' ', nameStart);
+            const size_t open = text.find('{', nameEnd);
+            size_t close = open;
+            for (int depth = 0; close < text.size(); close++) {
+                depth += text[close] == '{' ? 1 : (text[close] == '}' ? -1 : 0);
+                if (depth == 0) {
+                    break;
+                }
+            }
+            Add(text.substr(nameStart, nameEnd - nameStart), text.substr(open, close - open + 1).c_str());
+            at = close;
+        }
+    }
+
+private:
+    struct Entry {
+        NamedDeclBase base;
+        wqDeclBeam decl;
+        explicit Entry(const std::string& name, int index) : base(name, DECL_BEAM, index, false) {
+            decl.base = &base;
+        }
+    };
+
+    Entry& Add(const std::string& name, const char* text) {
+        auto entry = std::make_unique<Entry>(name, static_cast<int>(beams.size()));
+        const std::string body = text != nullptr ? text : entry->decl.DefaultDefinition();
+        entry->decl.Parse(body.c_str(), static_cast<int>(body.size()));
+        Entry& kept = *entry;
+        beams[name] = std::move(entry);
+        return kept;
+    }
+
+    std::map<std::string, std::unique_ptr<Entry>> beams;
+};
+
+class BeamSystems : public MoverWorld {
+protected:
+    const char* MapName() const override { return "maps/hall"; }
+
+    void SetUp() override {
+        MoverWorld::SetUp();
+        beamDecls.AddDefinitions(ReadTestData("game/def/test.def"));
+        beamDecls.AddAll(ReadTestData("game/beams/test.beam"));
+        declManager = &beamDecls;
+    }
+    void TearDown() override {
+        declManager = &decls;
+        gameLocal.isClient = false;
+        MoverWorld::TearDown();
+    }
+
+    static wqBeamSystem* SpawnBeamEntity(const char* model, const zkVec3& origin,
+                                         const std::vector<std::pair<const char*, const char*>>& keys = {}) {
+        zkDict args;
+        args.Set("model", model);
+        args.Set("origin", origin.ToString());
+        for (const auto& [key, value] : keys) {
+            args.Set(key, value);
+        }
+        return static_cast<wqBeamSystem*>(gameLocal.SpawnEntityType(wqBeamSystem::Type, &args));
+    }
+
+    // The world-space nodes of one beam after its commands ran once at the target.
+    static const zkVec3* RunCommands(wqBeamSystem* beam, int index, const zkVec3& target) {
+        beam->SetTargetLocation(target);
+        auto& info = const_cast<beamInfo_t&>(beam->GetBeamInfo(index));
+        beam->ExecuteBeamCommands(index, info);
+        return info.nodes;
+    }
+
+    BeamDecls beamDecls;
+};
+
+TEST_F(BeamSystems, AMissingDeclarationDrawsAStraightLineFromTheOriginToTheTarget) {
+    for (const char* model : {"nosuch.beam", "straight.beam"}) {
+        SCOPED_TRACE(model);
+        wqBeamSystem* beam = SpawnBeamEntity(model, zkVec3(0, 0, -60), {{"angle", "45"}});
+        ASSERT_NE(beam->GetBeamDecl(), nullptr);
+        EXPECT_EQ(beam->GetNumNodes(), 2);
+        beam->SetTargetLocation(zkVec3(0, 100, -60));
+        beam->Think();
+        const renderEntity_t* render = beam->GetRenderEntity();
+        const zkVec3* nodes = render->beamNodes;
+        ASSERT_NE(nodes, nullptr);
+        EXPECT_NEAR(nodes[0].Length(), 0.0f, 1e-3f) << "the origin, in local space";
+        EXPECT_GT((nodes[1] - zkVec3(0, 100, 0)).Length(), 1.0f) << "local, not world";
+        const zkVec3 drawn = render->origin + nodes[1] * render->axis;
+        EXPECT_NEAR((drawn - zkVec3(0, 100, -60)).Length(), 0.0f, 1e-3f) << drawn.ToString() << ": drawn on the target";
+        EXPECT_NEAR((beam->GetPhysics()->GetAxis()[0] - zkVec3(0, 1, 0)).Length(), 0.0f, 1e-4f) << "aimed at it";
+        EXPECT_FLOAT_EQ(beam->GetBeamLength(), 100.0f);
+        delete beam;
+    }
+}
+
+TEST_F(BeamSystems, ATargetOnTheOriginLeavesTheNodesAsTheyWere) {
+    wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60));
+    beam->SetTargetLocation(zkVec3(30, 0, -60));
+    beam->Think();
+    const zkVec3 before = beam->GetRenderEntity()->beamNodes[1];
+    beam->SetTargetLocation(zkVec3(0, 0, -60));
+    beam->Think();
+    EXPECT_EQ(beam->GetRenderEntity()->beamNodes[1], before);
+}
+
+TEST_F(BeamSystems, TheTimeOffsetIsTheBindingTimePlusUpToFiveSecondsFromTheTimeSeed) {
+    for (int time : {0, 16, 203520, 3600000}) {
+        gameLocal.time = time;
+        wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60));
+        const unsigned int seed = static_cast<unsigned int>(time) * 69069u + 1u;
+        EXPECT_EQ(beam->GetTimeOffset(), static_cast<float>(static_cast<int>(seed & 0x7FFF) % 5000 + time)) << time;
+        delete beam;
+    }
+}
+
+TEST_F(BeamSystems, TheNodeBlockHoldsThirtyTwoNodesPerBeamForTheBeamModel) {
+    wqBeamSystem* beam = SpawnBeamEntity("spline.beam", zkVec3(0, 0, -60));
+    ASSERT_EQ(beam->GetNumBeams(), 2);
+    const renderEntity_t* render = beam->GetRenderEntity();
+    EXPECT_EQ(render->beamDecl, beam->GetBeamDecl());
+    for (int i = 0; i < beam->GetNumBeams(); i++) {
+        EXPECT_EQ(beam->GetBeamInfo(i).nodes, render->beamNodes + i * wqBeamSystem::MAX_NODES);
+        EXPECT_EQ(beam->GetBeamInfo(i).owner, beam);
+    }
+}
+
+TEST_F(BeamSystems, ThirtyTwoSplineNodesStartOnTheFirstControlPointAndEndOnTheLast) {
+    wqBeamSystem* beam = SpawnBeamEntity("spline.beam", zkVec3(0, 0, -60));
+    beam->SetArcVector(zkVec3(1, 0, 1));
+    for (int index = 0; index < 2; index++) {
+        SCOPED_TRACE(index == 0 ? "linear" : "arc");
+        const zkVec3* nodes = RunCommands(beam, index, zkVec3(100, 0, -60));
+        const beamInfo_t& info = beam->GetBeamInfo(index);
+        EXPECT_EQ(nodes[0], info.controlPoints[0]);
+        EXPECT_EQ(info.controlPoints[5], zkVec3(100, 0, -60));
+        for (int k = 27; k < 32; k++) {
+            EXPECT_EQ(nodes[k], info.controlPoints[5]) << "node " << k;
+        }
+        EXPECT_NE(nodes[26], info.controlPoints[5]);
+    }
+    // The arc bows toward the arc vector's part across the beam: up here.
+    EXPECT_GT(beam->GetBeamInfo(1).controlPoints[2].z, -60.0f + 1.0f);
+    EXPECT_NEAR(beam->GetBeamInfo(0).controlPoints[2].z, -60.0f, 1e-4f);
+}
+
+TEST_F(BeamSystems, ElectricNodesShakeBetweenBothEndsAndNeverMoveThem) {
+    wqBeamSystem* beam = SpawnBeamEntity("electric.beam", zkVec3(0, 0, -60));
+    const zkVec3* nodes = RunCommands(beam, 0, zkVec3(70, 0, -60));
+    EXPECT_EQ(nodes[0], zkVec3(0, 0, -60));
+    EXPECT_EQ(nodes[7], zkVec3(70, 0, -60));
+    int moved = 0;
+    for (int j = 1; j < 7; j++) {
+        const zkVec3 straight(10.0f * j, 0, -60);
+        const zkVec3 shift = nodes[j] - straight;
+        EXPECT_LE(std::fabs(shift.x), 5.0f);
+        EXPECT_LE(std::fabs(shift.y), 5.0f);
+        EXPECT_LE(std::fabs(shift.z), 5.0f);
+        moved += shift.LengthSqr() > 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(moved, 6);
+}
+
+TEST_F(BeamSystems, StartOffStaysHiddenUntilActivateAndASecondActivateRestores) {
+    wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60), {{"start_off", "1"}});
+    EXPECT_FALSE(beam->IsActivated());
+    EXPECT_TRUE(beam->IsHidden());
+    EXPECT_EQ(beam->thinkFlags & wqBeamSystem::THINK_BEAM, 0);
+    beam->SetTargetLocation(zkVec3(50, 0, -60));
+    beam->Think();
+    EXPECT_EQ(beam->GetRenderEntity()->beamNodes[1], vec3Zero) << "no commands while off";
+    beam->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_TRUE(beam->IsActivated());
+    EXPECT_FALSE(beam->IsHidden());
+    EXPECT_NE(beam->thinkFlags & wqBeamSystem::THINK_BEAM, 0);
+    beam->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_FALSE(beam->IsActivated());
+    EXPECT_TRUE(beam->IsHidden());
+    EXPECT_EQ(beam->thinkFlags & wqBeamSystem::THINK_BEAM, 0);
+}
+
+TEST_F(BeamSystems, ARigidBeamPutsItsTargetAlongItsForwardAxisAtItsLength) {
+    wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(10, 0, -60), {{"rigidBeamLength", "1"}});
+    beam->SetBeamLength(100.0f);
+    EXPECT_EQ(beam->GetTargetLocation(), zkVec3(110, 0, -60));
+    beam->SetRigidBeamLength(false);
+    beam->SetBeamLength(30.0f);
+    EXPECT_EQ(beam->GetTargetLocation(), zkVec3(110, 0, -60)) << "a loose beam only notes the length";
+}
+
+TEST_F(BeamSystems, AnEntityTargetFollowsItAndAStaleOneLeavesTheLastPoint) {
+    wqBeamSystem* beam = SpawnBeamEntity("straight.beam", zkVec3(0, 0, -60));
+    zkEntity* mover = SpawnNamed("mover");
+    mover->GetPhysics()->SetOrigin(zkVec3(40, 0, -60));
+    mover->GetPhysics()->SetAxis(zkAngles(0.0f, 90.0f, 0.0f).ToMat3());
+    beam->SetTargetEntity(mover, "nosuchjoint", zkVec3(5, 0, 0));
+    EXPECT_EQ(beam->GetTargetId(), -1) << "a missing joint";
+    EXPECT_NEAR((beam->GetTargetLocation() - zkVec3(40, 5, -60)).Length(), 0.0f, 1e-4f)
+        << "the offset turned with the target";
+    mover->GetPhysics()->SetOrigin(zkVec3(60, 0, -60));
+    EXPECT_NEAR((beam->GetTargetLocation() - zkVec3(60, 5, -60)).Length(), 0.0f, 1e-4f);
+    delete mover;
+    EXPECT_NEAR((beam->GetTargetLocation() - zkVec3(60, 5, -60)).Length(), 0.0f, 1e-4f);
+    beam->SetTargetEntity(nullptr, nullptr, zkVec3(1, 2, 3));
+    EXPECT_EQ(beam->GetTargetLocation(), zkVec3(1, 2, 3));
+    EXPECT_EQ(beam->GetTargetEntity(), nullptr);
+}
+
+TEST_F(BeamSystems, SpawnBeamNamesTheDeclarationPlacesItAndSetsItsNetworkFlag) {
+    const zkMat3 axis = zkAngles(0.0f, 90.0f, 0.0f).ToMat3();
+    wqBeamSystem* server = wqBeamSystem::SpawnBeam(zkVec3(1.234f, 2, -60), "straight", axis, false);
+    ASSERT_NE(server, nullptr);
+    EXPECT_STREQ(server->spawnArgs.GetString("model"), "straight.beam");
+    EXPECT_STREQ(server->spawnArgs.GetString("origin"), zkVec3(1.234f, 2, -60).ToString(2));
+    EXPECT_STREQ(server->spawnArgs.GetString("rotation"), axis.ToString(2));
+    EXPECT_TRUE(server->IsNetworkSynced());
+    EXPECT_EQ(server->GetTargetLocation(), zkVec3(1.234f, 2, -60));
+    EXPECT_NEAR((server->GetPhysics()->GetOrigin() - zkVec3(1.23f, 2, -60)).Length(), 0.0f, 1e-4f)
+        << "placed by its two-decimal origin";
+    EXPECT_NEAR(server->GetBeamLength(), 0.004f, 1e-4f) << "from there to the exact origin";
+    EXPECT_TRUE(server->GetBeamAxis().Compare(mat3Identity));
+    wqBeamSystem* local = wqBeamSystem::SpawnBeam(vec3Zero, "electric.beam", mat3Identity, true);
+    ASSERT_NE(local, nullptr);
+    EXPECT_STREQ(local->spawnArgs.GetString("model"), "electric.beam");
+    EXPECT_FALSE(local->IsNetworkSynced());
+    EXPECT_EQ(wqBeamSystem::SpawnBeam(vec3Zero, "", mat3Identity, true), nullptr);
+    EXPECT_EQ(wqBeamSystem::SpawnBeam(vec3Zero, nullptr, mat3Identity, true), nullptr);
+}
+
+TEST_F(BeamSystems, AControlPointOutsideTheEightIsSkippedWithOneWarningPerDeclaration) {
+    wqBeamSystem* beam = SpawnBeamEntity("stray.beam", zkVec3(0, 0, -60));
+    TestHost().common.Clear();
+    RunCommands(beam, 0, zkVec3(50, 0, -60));
+    RunCommands(beam, 0, zkVec3(50, 0, -60));
+    const std::string output = Output();
+    const size_t first = output.find("control point 9 is outside 0..7");
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find("control point", first + 1), std::string::npos) << "once: " << output;
+    EXPECT_EQ(beam->GetBeamInfo(0).controlPoints[1], zkVec3(10, 0, -56)) << "the good command still runs";
+}
+
+TEST_F(BeamSystems, APhaseScaleOfZeroFreezesTheScaledWaveAtPhaseZero) {
+    wqBeamSystem* beam = SpawnBeamEntity("wave.beam", zkVec3(0, 0, -60));
+    beam->SetPhaseScale(0.0f);
+    for (int time : {1000, 1333, 2750}) {
+        gameLocal.time = time;
+        RunCommands(beam, 0, zkVec3(50, 0, -60));
+        EXPECT_EQ(beam->GetBeamInfo(0).controlPoints[2], zkVec3(20, 0, -60)) << time;
+    }
+    beam->ProcessEvent(&EV_BeamSystem_SetPhaseScale, 1.0f);
+    EXPECT_EQ(beam->GetPhaseScale(), 1.0f);
+    beam->ProcessEvent(&EV_BeamSystem_SetOffsetScale, 0.5f);
+    EXPECT_EQ(beam->GetOffsetScale(), 0.5f);
+    bool waved = false;
+    for (int time : {1000, 1333, 2750}) {
+        gameLocal.time = time;
+        RunCommands(beam, 0, zkVec3(50, 0, -60));
+        waved = waved || beam->GetBeamInfo(0).controlPoints[2] != zkVec3(20, 0, -60);
+    }
+    EXPECT_TRUE(waved);
+}
+
+TEST_F(BeamSystems, TheSnapshotCarriesTheBeamAndAClientBindsTheDeclarationFromIt) {
+    wqBeamSystem* server = SpawnBeamEntity("electric.beam", zkVec3(0, 0, -60));
+    zkEntity* mover = SpawnNamed("mover");
+    server->SetTargetEntityId(mover, 0, zkVec3(1, 2, 3));
+    server->SetArcVector(zkVec3(0, 0, 1));
+    server->SetPhaseScale(2.0f);
+    server->SetOffsetScale(3.0f);
+    server->Activate(false);
+    gameLocal.isClient = true;
+    wqBeamSystem* client = SpawnBeamEntity("electric.beam", zkVec3(0, 0, -60));
+    EXPECT_EQ(client->GetNumBeams(), 0) << "a client waits for the snapshot";
+    SnapshotBuffer buffer;
+    server->WriteToSnapshot(buffer.Writing());
+    client->ReadFromSnapshot(buffer.Reading());
+    gameLocal.isClient = false;
+    EXPECT_EQ(client->GetBeamName(), zkStr("electric.beam"));
+    EXPECT_EQ(client->GetNumBeams(), 1);
+    EXPECT_EQ(client->GetTargetEntity(), mover);
+    EXPECT_EQ(client->GetArcVector(), zkVec3(0, 0, 1));
+    EXPECT_EQ(client->GetPhaseScale(), 2.0f);
+    EXPECT_EQ(client->GetOffsetScale(), 3.0f);
+    EXPECT_EQ(client->GetTimeOffset(), server->GetTimeOffset());
+    EXPECT_FALSE(client->IsActivated());
+    EXPECT_TRUE(client->IsHidden());
+}
+
+TEST_F(BeamSystems, ASavedBeamComesBackWithItsStateAndDrawsAfterTheLoad) {
+    wqBeamSystem* beam = SpawnBeamEntity("spline.beam", zkVec3(0, 0, -60), {{"name", "laser"}});
+    beam->SetArcVector(zkVec3(0, 1, 1));
+    beam->SetTargetLocation(zkVec3(80, 0, -60));
+    beam->SetOffsetScale(0.5f);
+    beam->Think();
+    const float timeOffset = beam->GetTimeOffset();
+    zkFile_Memory file("save");
+    gameLocal.WriteSaveGame(&file);
+    const std::string bytes(file.GetDataPtr(), file.Length());
+    zkFile_Memory reading("save", bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/hall", &renderWorld, &soundWorld, &reading));
+    auto* restored = static_cast<wqBeamSystem*>(gameLocal.FindEntity("laser"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetNumBeams(), 2);
+    EXPECT_EQ(restored->GetTimeOffset(), timeOffset);
+    EXPECT_EQ(restored->GetArcVector(), zkVec3(0, 1, 1));
+    EXPECT_EQ(restored->GetOffsetScale(), 0.5f);
+    EXPECT_TRUE(restored->IsActivated());
+    EXPECT_EQ(restored->GetRenderEntity()->beamNodes, restored->GetBeamInfo(0).nodes);
+    PlayAfterLoad();
+    const zkVec3* nodes = restored->GetRenderEntity()->beamNodes;
+    const renderEntity_t* render = restored->GetRenderEntity();
+    const zkVec3 drawn = render->origin + nodes[31] * render->axis;
+    EXPECT_NEAR((drawn - zkVec3(80, 0, -60)).Length(), 0.0f, 1e-2f) << drawn.ToString();
+}
+
+}  // namespace
