@@ -106,7 +106,8 @@ struct WeaponWorld {
         )");
         const animtest::AnimSpec pose = GunPose();
         TestHost().fileSystem.AddFile("models/gun_still.md5anim", pose.Text());
-        models.models["models/gun.md5mesh"] = std::make_unique<animtest::SkeletonModel>("models/gun.md5mesh", pose.joints);
+        models.models["models/gun.md5mesh"] =
+            std::make_unique<animtest::SkeletonModel>("models/gun.md5mesh", pose.joints);
         renderModelManager = &models;
         decls.gun = std::make_unique<animtest::ModelDefRecord>(
             "gun", "{ mesh models/gun.md5mesh anim idle models/gun_still.md5anim }");

@@ -6,10 +6,10 @@
 #include "collision/CollisionModel.h"
 #include "framework/DeclManager.h"
 #include "game/ActorAnimState.h"
-#include "game/anim/DeclModelDef.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/anim/DeclModelDef.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/standins/Player.h"
@@ -226,9 +226,9 @@ void zkWeapon::LinkScriptVariables() {
         uint8_t** field;
     };
     const link_t booleans[] = {
-        {"WEAPON_ATTACK", &WEAPON_ATTACK},         {"WEAPON_RELOAD", &WEAPON_RELOAD},
-        {"WEAPON_NETRELOAD", &WEAPON_NETRELOAD},   {"WEAPON_NETENDRELOAD", &WEAPON_NETENDRELOAD},
-        {"WEAPON_NETFIRING", &WEAPON_NETFIRING},   {"WEAPON_RAISEWEAPON", &WEAPON_RAISEWEAPON},
+        {"WEAPON_ATTACK", &WEAPON_ATTACK},           {"WEAPON_RELOAD", &WEAPON_RELOAD},
+        {"WEAPON_NETRELOAD", &WEAPON_NETRELOAD},     {"WEAPON_NETENDRELOAD", &WEAPON_NETENDRELOAD},
+        {"WEAPON_NETFIRING", &WEAPON_NETFIRING},     {"WEAPON_RAISEWEAPON", &WEAPON_RAISEWEAPON},
         {"WEAPON_LOWERWEAPON", &WEAPON_LOWERWEAPON},
     };
     for (const link_t& link : booleans) {
@@ -260,9 +260,7 @@ void zkWeapon::SetWeaponDef(const char* defName) {
     }
 }
 
-const zkDict* zkWeapon::WeaponDefDict() const {
-    return weaponDef != nullptr ? &EntityDefDict(weaponDef) : nullptr;
-}
+const zkDict* zkWeapon::WeaponDefDict() const { return weaponDef != nullptr ? &EntityDefDict(weaponDef) : nullptr; }
 
 const zkDict* zkWeapon::MeleeDefDict() const { return meleeDef != nullptr ? &EntityDefDict(meleeDef) : nullptr; }
 

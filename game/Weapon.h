@@ -245,7 +245,8 @@ private:
     const char* WeaponDefString(const char* key) const;
     // The dictionary the owner's fire feedback reads: the weapon definition, else the spawn arguments.
     const zkDict* FireDict() const;
-    // In multiplayer a stealing weapon takes the struck player's weapon, unless both play on one team without team damage.
+    // In multiplayer a stealing weapon takes the struck player's weapon, unless both play on one team without team
+    // damage.
     void StealFrom(zkEntity* ent);
     const zkDict* MeleeDefDict() const;
     // Whether the owner (and, when asked, the weapon definition) is there; a developer line when not.

@@ -230,7 +230,7 @@ zkVec3 zkWeapon::SafeLaunchPoint(zkEntity* projectile) const {
     const zkBounds inner(ownerBounds.min + projectileBounds.max, ownerBounds.max + projectileBounds.min);
     float scale = 0.0f;
     const zkVec3 start = inner.RayIntersection(muzzle, forward, scale) ? muzzle + forward * scale
-                                                                        : (ownerBounds.min + ownerBounds.max) * 0.5f;
+                                                                       : (ownerBounds.min + ownerBounds.max) * 0.5f;
     traceResult_t trace;
     gameLocal.clip.Translation(trace, start, muzzle, projectile->GetPhysics()->GetClipModel(),
                                projectile->GetPhysics()->GetClipModel() != nullptr
@@ -258,8 +258,8 @@ void zkWeapon::Event_CreateProjectile() {
 }
 
 void zkWeapon::Event_EjectBrass() {
-    if (!g_showBrass.GetBool() || GetOwner() == nullptr || !GetOwner()->GetShowWeaponViewModel() || ejectJointView == -1 ||
-        brassDict.GetNumPairs() == 0 || gameLocal.isClient) {
+    if (!g_showBrass.GetBool() || GetOwner() == nullptr || !GetOwner()->GetShowWeaponViewModel() ||
+        ejectJointView == -1 || brassDict.GetNumPairs() == 0 || gameLocal.isClient) {
         return;
     }
     zkVec3 origin;
@@ -270,14 +270,13 @@ void zkWeapon::Event_EjectBrass() {
     zkEntity* ent = nullptr;
     gameLocal.SpawnEntityDef(brassDict, &ent, false);
     if (ent == nullptr || !ent->IsType(zkDebris::Type)) {
-        gameLocal.Error("'%s' is not an zkDebris", weaponDef != nullptr ? WeaponDefString("def_ejectBrass")
-                                                                         : "def_ejectBrass");
+        gameLocal.Error("'%s' is not an zkDebris",
+                        weaponDef != nullptr ? WeaponDefString("def_ejectBrass") : "def_ejectBrass");
     }
     auto* debris = static_cast<zkDebris*>(ent);
     debris->Create(GetOwner(), origin, axis);
     debris->Launch();
-    debris->GetPhysics()->SetLinearVelocity((playerViewAxis[0] + playerViewAxis[1] + playerViewAxis[2]) *
-                                            BRASS_SPEED);
+    debris->GetPhysics()->SetLinearVelocity((playerViewAxis[0] + playerViewAxis[1] + playerViewAxis[2]) * BRASS_SPEED);
     const float z = CenteredRandom();
     const float y = CenteredRandom();
     const float x = CenteredRandom();
@@ -313,7 +312,8 @@ void zkWeapon::Event_Melee() {
     int damaged = 0;
     if (ent != nullptr) {
         const zkVec3 impulse = trace.c.normal * -melee.GetFloat("push");
-        const bool noWeapons = gameLocal.worldEntity != nullptr && KeyTrue(gameLocal.worldEntity->spawnArgs, "no_Weapons");
+        const bool noWeapons =
+            gameLocal.worldEntity != nullptr && KeyTrue(gameLocal.worldEntity->spawnArgs, "no_Weapons");
         if (noWeapons && (ent->IsType(zkActor::Type) || ent->IsType(zkAFAttachment::Type))) {
             zkThread::ReturnInt(0);
             return;
@@ -345,7 +345,8 @@ void zkWeapon::StealFrom(zkEntity* ent) {
     }
     auto* victim = static_cast<zkPlayer*>(ent);
     const bool teamMates = gameLocal.gameType == GAME_TYPE_TEAM_DEATHMATCH &&
-                           !KeyTrue(gameLocal.serverInfo, "si_teamDamage") && victim->GetTeam() == GetOwner()->GetTeam();
+                           !KeyTrue(gameLocal.serverInfo, "si_teamDamage") &&
+                           victim->GetTeam() == GetOwner()->GetTeam();
     if (!teamMates) {
         GetOwner()->StealWeapon(victim);
     }

@@ -86,9 +86,7 @@ bool zkWeapon::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
 // A weapon that was spawned rather than restored has no weapon definition;
 // its save names the entity definition it was spawned from instead, so that
 // the save loads again.
-const char* zkWeapon::SavedDefName() const {
-    return weaponDef != nullptr ? weaponDef->GetName() : GetEntityDefName();
-}
+const char* zkWeapon::SavedDefName() const { return weaponDef != nullptr ? weaponDef->GetName() : GetEntityDefName(); }
 
 void zkWeapon::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(status);
@@ -176,6 +174,9 @@ void zkWeapon::Save(zkSaveGame* savefile) const {
 void zkWeapon::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(status);
     savefile->ReadObject(thread);
+    if (thread == nullptr) {
+        savefile->Error("zkWeapon::Restore: '%s' has no script thread", GetName());
+    }
     savefile->ReadString(currentState);
     savefile->ReadString(idealState);
     savefile->ReadInt(animBlendFrames);
@@ -251,7 +252,11 @@ void zkWeapon::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(nozzleFx);
     savefile->ReadInt(nozzleFxFade);
     savefile->ReadInt(nozzleFxTime);
-    savefile->ReadInt(nozzleGlowHandle);
+    // A light handle names a light of the render world the save was written
+    // in; this one holds none of the weapon's, and freeing it would free another's.
+    int savedGlowHandle = -1;
+    savefile->ReadInt(savedGlowHandle);
+    nozzleGlowHandle = -1;
     savefile->ReadRenderLight(nozzleGlow);
     savefile->ReadVec3(nozzleGlowColor);
     savefile->ReadMaterial(nozzleGlowShader);

@@ -2,30 +2,29 @@
 #define TESTS_GAME_WEAPONFIXTURE_H
 
 // A weapon world: the closed room on the real collision model manager, a
-// stone wall at x 100..110, a player at the room's start, and the test gun
-// of tests/data/game/weapon: a four-joint view model with its animations,
-// the weapon, projectile, brass, melee and damage definitions, the
-// ammunition table and the "weapon_tester" script object. The probe weapon
-// takes up its owner as the player's weapon handling would, and records
-// the sounds it starts.
+// stone wall across it at x -70..-60, a player at the start 30 units short
+// of it, and the test gun of tests/data/game/weapon: a four-joint view model
+// with its animations, the weapon, projectile, brass, melee and damage
+// definitions, the ammunition table and the "weapon_tester" script object.
+// The probe weapon takes up its owner as the player's weapon handling
+// would, and records the sounds it starts.
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/GameLocal.h"
 #include "game/Projectile.h"
 #include "game/Weapon.h"
+#include "game/anim/AnimManager.h"
 #include "game/script/Thread.h"
 #include "game/standins/Player.h"
-#include <map>
-#include <memory>
-
-#include "game/anim/AnimManager.h"
 #include "tests/game/anim/AnimFixture.h"
-#include "tests/game/support/NamedDecl.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/physics/RoomMap.h"
+#include "tests/game/support/NamedDecl.h"
 
 namespace weapontest {
 
@@ -73,8 +72,6 @@ public:
 
     std::vector<SoundStart> sounds;
 
-    using zkWeapon::LinkScriptVariables;
-    using zkWeapon::SetWeaponDef;
     using zkWeapon::ammoClip;
     using zkWeapon::ammoRequired;
     using zkWeapon::ammoType;
@@ -92,6 +89,7 @@ public:
     using zkWeapon::kickEndTime;
     using zkWeapon::launchTime;
     using zkWeapon::lightOn;
+    using zkWeapon::LinkScriptVariables;
     using zkWeapon::meleeDefName;
     using zkWeapon::meleeDistance;
     using zkWeapon::muzzleFlash;
@@ -102,12 +100,13 @@ public:
     using zkWeapon::muzzleOrigin;
     using zkWeapon::nextStrikeTime;
     using zkWeapon::nozzleGlowHandle;
+    using zkWeapon::PendingProjectile;
     using zkWeapon::playerViewAxis;
     using zkWeapon::playerViewOrigin;
     using zkWeapon::powerAmmo;
     using zkWeapon::projectileDict;
-    using zkWeapon::PendingProjectile;
     using zkWeapon::scriptLinked;
+    using zkWeapon::SetWeaponDef;
     using zkWeapon::silentFire;
     using zkWeapon::status;
     using zkWeapon::strikePos;
@@ -254,9 +253,10 @@ protected:
         TestHost().fileSystem.AddFile("models/gun_still.md5anim", GunAnim(2).Text());
         TestHost().fileSystem.AddFile("models/gun_second.md5anim", GunAnim(25).Text());
         TestHost().fileSystem.AddFile("models/gun_quick.md5anim", GunAnim(7).Text());
-        gunDecls.AddModelDef("gun", "{ mesh models/gun.md5mesh anim idle models/gun_still.md5anim"
-                                    " anim raise models/gun_second.md5anim anim lower models/gun_second.md5anim"
-                                    " anim fire models/gun_quick.md5anim anim reload models/gun_second.md5anim }");
+        gunDecls.AddModelDef("gun",
+                             "{ mesh models/gun.md5mesh anim idle models/gun_still.md5anim"
+                             " anim raise models/gun_second.md5anim anim lower models/gun_second.md5anim"
+                             " anim fire models/gun_quick.md5anim anim reload models/gun_second.md5anim }");
         gunDecls.AddModelDef("gun_world", "{ mesh models/gun.md5mesh anim fire models/gun_quick.md5anim }");
         StartGame();
         StartMap("maps/gunroom");
@@ -315,8 +315,7 @@ protected:
     }
 
     // "launchProjectiles", whose five arguments no shorter call carries.
-    static void Launch(zkWeapon* gun, int count, float spread, float fuseOffset, float launchPower,
-                       float damagePower) {
+    static void Launch(zkWeapon* gun, int count, float spread, float fuseOffset, float launchPower, float damagePower) {
         const zkEventArg args[] = {zkEventArg(count), zkEventArg(spread), zkEventArg(fuseOffset),
                                    zkEventArg(launchPower), zkEventArg(damagePower)};
         gun->ProcessEventArgs(Event("launchProjectiles"), 5, args);

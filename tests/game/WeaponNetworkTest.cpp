@@ -236,6 +236,29 @@ TEST_F(WeaponNetwork, AWeaponSpawnedFromItsDefinitionSavesAndLoadsAgain) {
     EXPECT_TRUE(restored->IsHolstered());
 }
 
+TEST_F(WeaponNetwork, ALightHandleOfTheSavedWorldIsNeverFreedInTheLoadedOne) {
+    WeaponProbe* gun = EquippedGun();
+    gun->nozzleGlowHandle = 3;
+    const std::string bytes = Save();
+    gun->nozzleGlowHandle = -1;
+    ASSERT_TRUE(LoadGunRoom(bytes));
+    auto* restored = static_cast<WeaponProbe*>(gameLocal.FindEntity("gun"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->nozzleGlowHandle, -1);
+    renderWorld.lightDefCalls.clear();
+    restored->Clear();
+    EXPECT_TRUE(renderWorld.lightDefCalls.empty());
+}
+
+TEST_F(WeaponNetwork, ASaveWithoutTheWeaponThreadFailsToLoad) {
+    WeaponProbe* gun = EquippedGun();
+    zkThread* thread = gun->thread;
+    gun->thread = nullptr;
+    const std::string bytes = Save();
+    gun->thread = thread;
+    EXPECT_EQ(ErrorOf([&] { LoadGunRoom(bytes); }), "zkWeapon::Restore: 'gun' has no script thread");
+}
+
 TEST_F(WeaponNetwork, ARestoreStopsOnAMissingDefinitionOrScriptField) {
     WeaponProbe* gun = SpawnGun();
     EXPECT_EQ(ErrorOf([&] { gun->SetWeaponDef("weapon_nowhere"); }), "weaponDef not found:  weapon_nowhere\n");

@@ -61,8 +61,8 @@ TEST_F(Weapon, StatusEventsSetTheStatusAndClearTheRequestFlags) {
         int raiseAfter;
         int lowerAfter;
     } cases[] = {
-        {"weaponReady", 0, true, 0, 1},     {"weaponOutOfAmmo", 1, true, 0, 1}, {"weaponReloading", 2, true, 1, 1},
-        {"weaponHolstered", 3, false, 1, 0}, {"weaponRising", 4, false, 1, 0},    {"weaponLowering", 8, false, 0, 1},
+        {"weaponReady", 0, true, 0, 1},      {"weaponOutOfAmmo", 1, true, 0, 1}, {"weaponReloading", 2, true, 1, 1},
+        {"weaponHolstered", 3, false, 1, 0}, {"weaponRising", 4, false, 1, 0},   {"weaponLowering", 8, false, 0, 1},
     };
     WeaponProbe* gun = EquippedGun();
     gun->Show();
@@ -113,7 +113,7 @@ TEST_F(Weapon, WeaponStateNamesAScriptFunctionAndFireInAnyCaseMeansFiring) {
     WeaponProbe* gun = EquippedGun();
     gun->ProcessEvent(Event("weaponState"), "fire", 3);
     EXPECT_EQ(gun->idealState, "fire");
-    EXPECT_TRUE(gun->IsFiring()) << "the script object has Fire; the name is compared without case";
+    EXPECT_TRUE(gun->IsFiring()) << "the name is compared with \"Fire\" without case";
     EXPECT_EQ(gun->animBlendFrames, 3);
     gun->ProcessEvent(Event("weaponState"), "Idle", 0);
     EXPECT_FALSE(gun->IsFiring());
@@ -125,9 +125,10 @@ TEST_F(Weapon, TheScriptConstructorRunsOnTheWeaponThreadAndClearRunsTheDestructo
     WeaponProbe* gun = EquippedGun();
     EXPECT_EQ(gun->ScriptFloat("inits"), 1.0f);
     EXPECT_EQ(gun->idealState, "Raise") << "the constructor asked for its first state";
+    const ScopedCVarValue developing(::developer, 1);
     TestHost().common.Clear();
     gun->Clear();
-    EXPECT_EQ(TestHost().common.Output(), "gun put away\n");
+    EXPECT_EQ(TestHost().common.Output(), "gun put away\n") << "the destructor prints on the developer console";
     EXPECT_FALSE(gun->scriptObject.HasObject()) << "Clear frees the script object after its destructor";
     EXPECT_EQ(gun->ScriptBool("WEAPON_ATTACK"), -1);
     EXPECT_FALSE(gun->scriptLinked);
@@ -247,8 +248,7 @@ TEST_F(Weapon, EventsThatNeedAnOwnerDoNothingWithoutOneAndSaySo) {
     for (const char* event : {"nextWeapon", "weaponRising", "weaponLowering"}) {
         TestHost().common.Clear();
         Call(gun, event);
-        EXPECT_NE(TestHost().common.Output().find(std::string("\"") + event + "\" needs an owner"),
-                  std::string::npos)
+        EXPECT_NE(TestHost().common.Output().find(std::string("\"") + event + "\" needs an owner"), std::string::npos)
             << event << ": " << TestHost().common.Output();
     }
     Call(gun, "autoReload");
