@@ -1,12 +1,14 @@
 // Script-driven weapons firing, timed for tracking (no packaged library
 // launches game projectiles with spread from a view model and ejects brass,
 // so there is nothing to compare with):
-//  - BM_WeaponBursts: each frame 32 weapons (16 at the half size) held by
-//    the player fire a burst of 8 projectiles with a 6 degree spread, taking
-//    their rounds from the clip and the inventory, flashing the muzzle, and
-//    post their brass, which the game frame that follows spawns and launches
-//    from the eject joint. The spawned projectiles and brass are cleared
-//    outside the timing.
+//  - BM_WeaponBursts: each frame 32 weapons (16 at the half size), 64 units
+//    apart and held by the player, fire a burst of 8 projectiles with a 6
+//    degree spread, taking their rounds from the clip and the inventory,
+//    flashing the muzzle, and post their brass, which the game frame that
+//    follows spawns and launches from the eject joint. The spawned
+//    projectiles and brass are cleared outside the timing. The projectile
+//    base's creation and launch are empty, so every projectile stays linked
+//    where it was spawned.
 // Prints the median per frame in microseconds and the full-to-half ratio
 // (about 2 when the cost grows linearly).
 
@@ -17,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
 #include "game/Debris.h"
+#include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/Projectile.h"
 #include "game/Weapon.h"
@@ -38,7 +42,8 @@ class BenchWeapon : public zkWeapon {
     ZK_CLASS_PROTOTYPE(BenchWeapon)
 
 public:
-    void Equip(zkPlayer* player) {
+    // Held at the place given, with the owner's view there.
+    void Equip(zkPlayer* player, const zkVec3& viewOrigin) {
         SetOwner(player);
         SetWeaponDef(GetEntityDefName());
         Show();
@@ -48,8 +53,9 @@ public:
         ammoClip = clipSize;
         ammoType = 1;
         ammoRequired = 1;
-        playerViewOrigin = player->GetPhysics()->GetOrigin() + zkVec3(0, 0, 64);
+        playerViewOrigin = viewOrigin;
         viewWeaponOrigin = playerViewOrigin;
+        muzzleFlash.radiusExtents.Set(64.0f, 64.0f, 64.0f);
     }
     int Clip() const { return ammoClip; }
 };
@@ -94,15 +100,18 @@ struct WeaponWorld {
     std::unique_ptr<BoxTrmCollision> boxModels;
     animtest::SkeletonModels models;
     zkPlayer* player = nullptr;
+    BenchCVar showBrass{g_showBrass, "1"};
+    BenchCVar muzzleFlashes{g_muzzleFlash, "1"};
 
     void Start() {
         benchfloor::PrepareBenchGame(commands, decls, collision, "range",
                                      benchfloor::BoxRoomBrushes(1200, 1200, 0, 256), "0 0 0");
+        // Each definition names itself in "classname", as the engine's parser does.
         decls.AddDefinitions(R"(
-            entityDef weapon_bench { "spawnclass" "BenchWeapon" "model" "gun" "def_projectile" "projectile_bench"
+            entityDef weapon_bench { "classname" "weapon_bench" "spawnclass" "BenchWeapon" "model" "gun" "def_projectile" "projectile_bench"
                                      "def_ejectBrass" "brass_bench" }
-            entityDef projectile_bench { "spawnclass" "zkProjectile" "clipmodel" "models/test_box2" }
-            entityDef brass_bench { "spawnclass" "zkDebris" "mass" "1" "fuse" "5" "clipmodel" "models/test_box2" }
+            entityDef projectile_bench { "classname" "projectile_bench" "spawnclass" "zkProjectile" "clipmodel" "models/test_box2" }
+            entityDef brass_bench { "classname" "brass_bench" "spawnclass" "zkDebris" "mass" "1" "fuse" "5" "clipmodel" "models/test_box2" }
         )");
         const animtest::AnimSpec pose = GunPose();
         TestHost().fileSystem.AddFile("models/gun_still.md5anim", pose.Text());
@@ -133,6 +142,11 @@ void ClearShots() {
     }
 }
 
+// Weapons stand 64 units apart, so that their brass does not start inside another's.
+zkVec3 GridPlace(int i) {
+    return zkVec3(static_cast<float>(i % 8) * 64.0f - 224.0f, static_cast<float>(i / 8) * 64.0f - 128.0f, 64.0f);
+}
+
 int CountOf(const zkTypeRecord& type) {
     int count = 0;
     for (zkEntity* ent : gameLocal.entities) {
@@ -149,7 +163,7 @@ void BM_WeaponBursts(benchmark::State& state) {
         zkEntity* ent = nullptr;
         gameLocal.SpawnEntityDef(args, &ent);
         auto* weapon = static_cast<BenchWeapon*>(ent);
-        weapon->Equip(TheWorld().player);
+        weapon->Equip(TheWorld().player, GridPlace(i));
         weapons.push_back(weapon);
     }
     const zkEventDef* launch = zkEventDef::FindEvent("launchProjectiles");
