@@ -264,12 +264,11 @@ const zkDict* zkWeapon::WeaponDefDict() const { return weaponDef != nullptr ? &E
 
 const zkDict* zkWeapon::MeleeDefDict() const { return meleeDef != nullptr ? &EntityDefDict(meleeDef) : nullptr; }
 
-bool zkWeapon::HasOwnerFor(const char* eventName, bool needsWeaponDef) const {
-    if (GetOwner() != nullptr && (!needsWeaponDef || weaponDef != nullptr)) {
+bool zkWeapon::HasOwnerFor(const char* eventName) const {
+    if (GetOwner() != nullptr) {
         return true;
     }
-    gameLocal.DPrintf("weapon '%s': \"%s\" needs an owner%s\n", GetName(), eventName,
-                      needsWeaponDef ? " and a weapon definition" : "");
+    gameLocal.DPrintf("weapon '%s': \"%s\" needs an owner\n", GetName(), eventName);
     return false;
 }
 

@@ -249,8 +249,8 @@ private:
     // damage.
     void StealFrom(zkEntity* ent);
     const zkDict* MeleeDefDict() const;
-    // Whether the owner (and, when asked, the weapon definition) is there; a developer line when not.
-    bool HasOwnerFor(const char* eventName, bool needsWeaponDef) const;
+    // Whether the owner is there; a developer line naming the event when not.
+    bool HasOwnerFor(const char* eventName) const;
 
     // Script events.
     void Event_Clear() { Clear(); }

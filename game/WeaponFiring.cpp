@@ -77,7 +77,7 @@ bool zkWeapon::TakeLaunchAmmo(float& damagePower) {
 }
 
 void zkWeapon::Event_UseAmmo(int amount) {
-    if (gameLocal.isClient || !HasOwnerFor("useAmmo", false)) {
+    if (gameLocal.isClient || !HasOwnerFor("useAmmo")) {
         return;
     }
     const int used = powerAmmo ? amount : amount * ammoRequired;
@@ -89,7 +89,7 @@ void zkWeapon::Event_UseAmmo(int amount) {
 
 // An inventory without a limit on the type (-1) leaves the clip filled to its size.
 void zkWeapon::Event_AddToClip(int amount) {
-    if (gameLocal.isClient || !HasOwnerFor("addToClip", false)) {
+    if (gameLocal.isClient || !HasOwnerFor("addToClip")) {
         return;
     }
     ammoClip = std::min(ammoClip + amount, clipSize);
@@ -102,12 +102,12 @@ void zkWeapon::Event_AddToClip(int amount) {
 void zkWeapon::Event_AmmoInClip() { zkThread::ReturnFloat(static_cast<float>(ammoClip)); }
 
 void zkWeapon::Event_AmmoAvailable() {
-    const bool known = HasOwnerFor("ammoAvailable", false);
+    const bool known = HasOwnerFor("ammoAvailable");
     zkThread::ReturnFloat(known ? static_cast<float>(GetOwner()->inventory.HasAmmo(ammoType, ammoRequired)) : 0.0f);
 }
 
 void zkWeapon::Event_TotalAmmoCount() {
-    const bool known = HasOwnerFor("totalAmmoCount", false);
+    const bool known = HasOwnerFor("totalAmmoCount");
     zkThread::ReturnFloat(known ? static_cast<float>(GetOwner()->inventory.HasAmmo(ammoType, 1)) : 0.0f);
 }
 
@@ -134,7 +134,7 @@ void zkWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
         gameLocal.Warning("No projectile defined on '%s'", WeaponDefString("classname"));
         return;
     }
-    if (!HasOwnerFor("launchProjectiles", false)) {
+    if (!HasOwnerFor("launchProjectiles")) {
         return;
     }
     if (!gameLocal.isClient && !TakeLaunchAmmo(damagePower)) {
@@ -241,7 +241,7 @@ zkVec3 zkWeapon::SafeLaunchPoint(zkEntity* projectile) const {
 }
 
 void zkWeapon::Event_CreateProjectile() {
-    if (gameLocal.isClient || !HasOwnerFor("createProjectile", false)) {
+    if (gameLocal.isClient || !HasOwnerFor("createProjectile")) {
         zkThread::ReturnEntity(nullptr);
         return;
     }
@@ -289,7 +289,7 @@ void zkWeapon::Event_Melee() {
     if (meleeDef == nullptr) {
         gameLocal.Error("No meleeDef on '%s'", WeaponDefString("classname"));
     }
-    if (!HasOwnerFor("melee", false)) {
+    if (!HasOwnerFor("melee")) {
         zkThread::ReturnInt(0);
         return;
     }

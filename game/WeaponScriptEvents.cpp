@@ -145,7 +145,7 @@ void zkWeapon::Event_WeaponHolstered() {
 void zkWeapon::Event_WeaponRising() {
     SetStatus(WP_RISING);
     SetScriptFlag(WEAPON_LOWERWEAPON, false);
-    if (HasOwnerFor("weaponRising", false)) {
+    if (HasOwnerFor("weaponRising")) {
         GetOwner()->RaiseWeapon();
     }
 }
@@ -153,7 +153,7 @@ void zkWeapon::Event_WeaponRising() {
 void zkWeapon::Event_WeaponLowering() {
     SetStatus(WP_LOWERING);
     SetScriptFlag(WEAPON_RAISEWEAPON, false);
-    if (HasOwnerFor("weaponLowering", false)) {
+    if (HasOwnerFor("weaponLowering")) {
         GetOwner()->LowerWeapon();
     }
 }
@@ -225,7 +225,7 @@ void zkWeapon::Event_SetLightParms(float parm0, float parm1, float parm2, float 
 // ---- the owner ----
 
 void zkWeapon::Event_NextWeapon() {
-    if (HasOwnerFor("nextWeapon", false)) {
+    if (HasOwnerFor("nextWeapon")) {
         GetOwner()->SelectBestWeapon();
     }
 }
@@ -233,7 +233,7 @@ void zkWeapon::Event_NextWeapon() {
 void zkWeapon::Event_AllowDrop(int allow) { allowDrop = allow != 0; }
 
 void zkWeapon::Event_AutoReload() {
-    if (gameLocal.isClient || !HasOwnerFor("autoReload", false)) {
+    if (gameLocal.isClient || !HasOwnerFor("autoReload")) {
         zkThread::ReturnFloat(0.0f);
         return;
     }
