@@ -3,7 +3,7 @@
 #include "game/Entity.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/WorldObjects.h"
+#include "game/Weapon.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "game/commands/CommandSupport.h"
 #include "game/standins/Player.h"
 #include "game/WorldSpawn.h"
+#include "game/Weapon.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorld.h"
 

@@ -134,10 +134,10 @@ void TriggerEntity(zkEntity* ent, zkPlayer* player) {
 
 zkEntity* AimedEntity(zkPlayer* player) {
     const zkEntity* weapon = player->GetWeaponEntity();
-    if (weapon == nullptr || !weapon->IsType(zkWeapon::Type)) {
+    if (weapon == nullptr || !weapon->IsType(wqWeapon::Type)) {
         return nullptr;
     }
-    return static_cast<const zkWeapon*>(weapon)->aimedAt;
+    return static_cast<const wqWeapon*>(weapon)->aimedAt;
 }
 
 void Spawn_f(const zkCmdArgs& args) {

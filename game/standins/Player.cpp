@@ -153,6 +153,8 @@ void zkPlayer::TestBoneFx(const char*, const char* boneName) { gameLocal.Printf(
 
 zkEntity* zkPlayer::GetWeaponEntity() const { return gameLocal.EntityForHandle(weaponHandle); }
 
+const zkDict& zkPlayer::GetUserInfo() const { return gameLocal.userInfo[entityNumber]; }
+
 void wqPlayer::PrintHandInfo() const {
     const zkEntity* weapon = GetWeaponEntity();
     gameLocal.Printf("Weapon: %p Class: %s  State: %d\n", static_cast<const void*>(weapon),

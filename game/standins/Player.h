@@ -143,6 +143,25 @@ public:
     void RemoveWeapon(const char* key);
     // Weapons are not built: a selection notes its number.
     void SelectWeapon(int weaponNum, bool force) { selectedWeapon = force ? weaponNum : selectedWeapon; }
+    // ---- what the weapon entity asks of its owner ----
+    // The client's user information.
+    const zkDict& GetUserInfo() const;
+    // Weapons are not built: choosing the best weapon, a weapon's fire
+    // feedback, raising, lowering and stealing are only counted or noted.
+    void SelectBestWeapon() { bestWeaponSelections++; }
+    void WeaponFired(const zkDict* fireDict) { (void)fireDict; weaponFirings++; }
+    void RaiseWeapon() { weaponScriptState = "RaiseWeapon"; }
+    void LowerWeapon() { weaponScriptState = "LowerWeapon"; }
+    void StealWeapon(zkPlayer* victim) { weaponVictims.Append(victim); }
+    void AddProjectilesFired(int count) { numProjectilesFired += count; }
+    bool GetShowWeaponViewModel() const { return showWeaponViewModel; }
+    int bestWeaponSelections = 0;
+    int weaponFirings = 0;
+    zkStr weaponScriptState;
+    zkList<zkPlayer*> weaponVictims;
+    int numProjectilesFired = 0;
+    int influenceActive = 0;         // non-zero keeps the weapon hidden when it plays animations
+    bool showWeaponViewModel = true;
     // A trigger to fire when the player reaches the map; both names must be given.
     void AddLevelTrigger(const char* levelName, const char* triggerName);
     // The player view is not built: its default field of view is the g_fov cvar.

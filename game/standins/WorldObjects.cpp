@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "baselib/geometry/TraceModel.h"
-#include "collision/CollisionModel.h"
 #include "game/GameLocal.h"
 #include "game/physics/Physics.h"
 #include "game/standins/PushedEntities.h"
-#include "ui/UserInterface.h"
 
 ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
 ZK_END_CLASS
@@ -34,9 +31,6 @@ ZK_CLASS_DECLARATION(zkActor, zkAI)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkAI, wqMonsterAI)
-ZK_END_CLASS
-
-ZK_CLASS_DECLARATION(zkEntity, zkWeapon)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(wqAnimatedEntity, wqWeapon)
@@ -83,66 +77,6 @@ void wqVehicle::GetPilotAxis(zkMat3& out) const { out = GetPhysics()->GetAxis();
 zkEntity* wqVehicle::GetPilot() const { return gameLocal.EntityForHandle(pilot); }
 
 void wqMonsterAI::PrintDebugInfo() const { gameLocal.Printf("%s (%s)\n", GetName(), GetClassname()); }
-
-namespace {
-
-const zkDict& AmmoTypesTable() {
-    const zkDict* table = gameLocal.FindEntityDefDict("ammo_types", false);
-    if (table == nullptr) {
-        gameLocal.Error("Could not find entity definition for 'ammo_types'\n");
-    }
-    return *table;
-}
-
-}  // namespace
-
-int zkWeapon::GetAmmoNumForName(const char* ammoName) {
-    const zkDict& table = AmmoTypesTable();
-    if (ammoName == nullptr || ammoName[0] == '\0') {
-        return 0;
-    }
-    if (table.FindKey(ammoName) == nullptr) {
-        gameLocal.Error("Unknown ammo type '%s'", ammoName);
-    }
-    const int num = table.GetInt(ammoName);
-    if (static_cast<unsigned int>(num) >= static_cast<unsigned int>(MAX_AMMO_TYPES)) {
-        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", ammoName, MAX_AMMO_TYPES);
-    }
-    return num;
-}
-
-const char* zkWeapon::GetAmmoNameForNum(int num) {
-    const zkDict& table = AmmoTypesTable();
-    const zkStr text = FormatTemp("%d", num);
-    for (int i = 0; i < table.GetNumPairs(); i++) {
-        const zkDictPair* pair = table.GetPair(i);
-        if (text == pair->GetValue()) {
-            return pair->GetKey();
-        }
-    }
-    return nullptr;
-}
-
-void zkWeapon::CacheWeapon(const char* weaponName) {
-    const zkDict* weaponDef = gameLocal.FindEntityDefDict(weaponName, false);
-    if (weaponDef == nullptr) {
-        return;
-    }
-    const char* brassName = weaponDef->GetString("def_ejectBrass");
-    const zkDict* brassDef = brassName[0] != '\0' ? gameLocal.FindEntityDefDict(brassName, false) : nullptr;
-    if (brassDef != nullptr && collisionModelManager != nullptr) {
-        const char* clipModelName = brassDef->GetString("clipmodel");
-        if (clipModelName[0] == '\0') {
-            clipModelName = brassDef->GetString("model");
-        }
-        zkTraceModel trm;
-        collisionModelManager->TrmFromModel(nullptr, clipModelName, trm);
-    }
-    const char* guiName = weaponDef->GetString("gui");
-    if (guiName[0] != '\0' && userInterfaceManager != nullptr) {
-        userInterfaceManager->FindGui(guiName, true, false, true);
-    }
-}
 
 void zkAI::List_f(const zkCmdArgs&) {
     gameLocal.Printf("%-4s  %-20s %s\n", " Num", "EntityDef", "Name");

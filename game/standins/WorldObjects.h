@@ -120,24 +120,6 @@ public:
     void PrintDebugInfo() const;
 };
 
-// Weapons: the aim trace is not built, so the entity aimed at is set directly.
-class zkWeapon : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkWeapon)
-
-public:
-    static constexpr int MAX_AMMO_TYPES = 16;
-    // The ammunition-type table is the entity definition "ammo_types": each
-    // key names a type, its value is the type number 0-15. A missing table,
-    // an unknown name or a number out of range stops the game; an empty name is 0.
-    static int GetAmmoNumForName(const char* ammoName);
-    // The first key of the table whose value is the number in decimal; null when none.
-    static const char* GetAmmoNameForNum(int num);
-    // Loads what the weapon definition will need: its brass's collision model and its GUI.
-    static void CacheWeapon(const char* weaponName);
-
-    zkEntity* aimedAt = nullptr;
-};
-
 // The game's hand-held weapon. Fire controllers are not built: the weapon
 // keeps the kick of one controller, which decays linearly to nothing at its
 // end time.
@@ -147,6 +129,9 @@ class wqWeapon : public wqAnimatedEntity {
 public:
     // Pushes the view-model placement back by the share of the kick still to run.
     void ApplyMuzzleKick(zkVec3& origin, zkMat3& axis) const;
+
+    // The aim trace is not built, so the entity aimed at is set directly.
+    zkEntity* aimedAt = nullptr;
 
     int kickEndTime = 0;             // game ms
     int muzzleKickMaxTime = 0;       // ms of kick that make the full kick

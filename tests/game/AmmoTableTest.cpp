@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "collision/CollisionModel.h"
-#include "game/standins/WorldObjects.h"
+#include "game/Weapon.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"
 

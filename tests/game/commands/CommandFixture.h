@@ -53,7 +53,7 @@ entityDef ragdoll_body { "spawnclass" "zkAFEntity_Generic" "model" "figure" "art
 entityDef ragdoll_head { "spawnclass" "zkAFEntity_WithAttachedHead" "model" "figure" "articulatedFigure" "figure" }
 entityDef speaker { "spawnclass" "wqSound" }
 entityDef emitter { "spawnclass" "zkFuncEmitter" }
-entityDef weapon_test { "spawnclass" "zkWeapon" }
+entityDef weapon_test { "spawnclass" "wqWeapon" }
 entityDef vehicle_shuttle { "spawnclass" "wqVehicle" }
 entityDef plain { "spawnclass" "zkEntity" "model" "models/plain" }
 )";

@@ -144,7 +144,7 @@ TEST_F(SpawnCommands, DamageUsesTheWorldAndTheAmountAsScale) {
 TEST_F(SpawnCommands, TheAimedCommandsNeedAWeaponAndActOnItsTarget) {
     zkPlayer* player = StartWithPlayer();
     EXPECT_EQ(Run("killThis"), "");
-    auto* weapon = static_cast<zkWeapon*>(Spawn("weapon_test", "gun"));
+    auto* weapon = static_cast<wqWeapon*>(Spawn("weapon_test", "gun"));
     player->weaponHandle = gameLocal.HandleOf(weapon);
     weapon->aimedAt = Spawn("plain", "target");
     EXPECT_EQ(Run("killThis"), "");
