@@ -8,6 +8,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
+#include "game/script/Thread.h"
 #include "collision/AASFile.h"
 
 namespace {
@@ -46,7 +47,16 @@ const char* const moveCommandNames[NUM_MOVE_COMMANDS] = {
     "MOVE_WANDER",
 };
 
+namespace {
+
+const zkEventDef AI_MoveStatus("moveStatus", nullptr, 'd');
+const zkEventDef AI_MoveToPosition("moveToPosition", "v");
+
+}  // namespace
+
 ZK_CLASS_DECLARATION(zkActor, zkAI)
+    ZK_EVENT(AI_MoveStatus, zkAI::Event_MoveStatus)
+    ZK_EVENT(AI_MoveToPosition, zkAI::Event_MoveToPosition)
 ZK_END_CLASS
 
 void zkScriptFlag::Set(bool value) const {
@@ -563,6 +573,15 @@ bool zkAI::SolveProjectileAim(const zkVec3& firePos, const zkVec3& target, float
     aimDir = target - firePos;
     aimDir.Normalize();
     return false;
+}
+
+// ---- script events ----
+
+void zkAI::Event_MoveStatus() { zkThread::ReturnInt(move.status); }
+
+void zkAI::Event_MoveToPosition(const zkVec3* pos) {
+    StopMove(MOVERESULT_DONE);
+    MoveToPosition(*pos, false);
 }
 
 bool zkAI::ComputeAimDirection(const zkVec3&, zkEntity*, zkEntity*) const { return false; }

@@ -371,6 +371,10 @@ public:
     zkScriptFlag AI_PUSHED;
 
 private:
+    // Script events of the movement.
+    void Event_MoveStatus();
+    void Event_MoveToPosition(const zkVec3* pos);
+
     void ReadSpawnNumbers();
     void ReadTalkState();
     void SetupLookJoints();
