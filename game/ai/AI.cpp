@@ -501,6 +501,14 @@ void zkAI::Activate(zkEntity* activator) {
         UpdateAnimation();
         RefreshVisuals();
         PresentRenderEntity();
+        zkAFAttachment* headEnt = GetHeadEntity();
+        if (headEnt != nullptr) {
+            RunPhysics();
+            headEnt->animator.ForceUpdate();
+            headEnt->UpdateAnimation();
+            headEnt->RefreshVisuals();
+            headEnt->PresentRenderEntity();
+        }
     }
 }
 

@@ -241,6 +241,21 @@ TEST_F(AIEntity, ARestoredAIKeepsItsMoveAndWalksOnAfterTheLoad) {
     EXPECT_GT(restored->Origin().x, origin.x + 10.0f) << "it walks on toward its goal";
 }
 
+TEST_F(AIEntity, AnAIThatSitsInAVehicleKeepsNoNavigationAfterTheLoad) {
+    zkAI* rider = SpawnAI(zkVec3(0, 0, 1), 0.0f, {{"name", "rider"}});
+    SpawnAI(zkVec3(200, 0, 1), 0.0f, {{"name", "walker"}});
+    uint8_t* inVehicle = rider->scriptObject.GetVariable("AI_VEHICLE", KIND_BOOLEAN);
+    ASSERT_NE(inVehicle, nullptr);
+    *inVehicle = 1;
+    ASSERT_TRUE(LoadGame(SaveGame())) << Output();
+    auto* restored = static_cast<zkAI*>(gameLocal.FindEntity("rider"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetAAS(), nullptr);
+    EXPECT_EQ(static_cast<zkAI*>(gameLocal.FindEntity("walker"))->GetAAS(), gameLocal.GetAAS("aas48"));
+    Frame();
+    EXPECT_EQ(restored->move.command, MOVE_NONE) << "a frame runs without navigation";
+}
+
 TEST_F(AIEntity, AHostileListCountInTheSaveFailsTheLoad) {
     zkAI* ai = SpawnAI(zkVec3(0, 0, 1), 0.0f, {{"name", "victim"}});
     ai->lookJoints.Append(0x5A5A5A5A);
