@@ -119,7 +119,7 @@ void BM_GuidedFrames(benchmark::State& state) {
     shooterArgs.Set("origin", "0 0 32");
     shooterArgs.Set("scriptobject", "creature");
     auto* shooter = static_cast<zkAI*>(gameLocal.SpawnEntityType(zkAI::Type, &shooterArgs));
-    shooter->enemy = mark;
+    shooter->enemy = gameLocal.HandleOf(mark);
     std::vector<BenchGuided*> missiles;
     for (int i = 0; i < count; i++) {
         zkDict args;

@@ -5,6 +5,7 @@
 // object per search. Each test looks at the area's centre.
 
 #include "game/ai/AAS.h"
+#include "baselib/math/Matrix.h"
 #include "game/ai/PVS.h"
 
 // Cover from a point: none of the render-world areas around the centre lies in the PVS of the areas around
@@ -38,6 +39,36 @@ public:
 private:
     zkVec3 targetPos;
     float maxDistSqr;
+};
+
+class zkAI;
+class zkEntity;
+
+// A place from which the AI's projectile can hit a target: outside the box
+// around the AI's own origin, seeing the target's surroundings by the PVS,
+// and passing the AI's aim test from the centre plus the turned launch offset.
+class zkAASFindAttackPosition : public zkAASCallback {
+public:
+    zkAASFindAttackPosition(zkAI* self, const zkMat3& gravityAxis, zkEntity* target, const zkVec3& targetPos,
+                            const zkVec3& fireOffset);
+    ~zkAASFindAttackPosition() override;
+    zkAASFindAttackPosition(const zkAASFindAttackPosition&) = delete;
+    zkAASFindAttackPosition& operator=(const zkAASFindAttackPosition&) = delete;
+
+    bool IsGoalArea(const zkAAS* aas, int areaNum) override;
+
+private:
+    static constexpr int MAX_PVS_AREAS = 4;
+
+    zkAI* self;
+    zkEntity* target;
+    zkBounds excludeBounds;
+    zkVec3 targetPos;
+    zkVec3 fireOffset;
+    zkMat3 gravityAxis;
+    pvsHandle_t targetPVS;
+    int PVSAreas[MAX_PVS_AREAS] = {};
+    int numPVSAreas = 0;
 };
 
 #endif

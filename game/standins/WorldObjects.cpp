@@ -27,9 +27,6 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkActor, zkAI)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(zkAI, wqMonsterAI)
 ZK_END_CLASS
 
@@ -77,25 +74,3 @@ void wqVehicle::GetPilotAxis(zkMat3& out) const { out = GetPhysics()->GetAxis();
 zkEntity* wqVehicle::GetPilot() const { return gameLocal.EntityForHandle(pilot); }
 
 void wqMonsterAI::PrintDebugInfo() const { gameLocal.Printf("%s (%s)\n", GetName(), GetClassname()); }
-
-void zkAI::List_f(const zkCmdArgs&) {
-    gameLocal.Printf("%-4s  %-20s %s\n", " Num", "EntityDef", "Name");
-    gameLocal.Printf("------------------------------------------------\n");
-    int count = 0;
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        const zkEntity* ent = gameLocal.entities[i];
-        if (ent == nullptr || !ent->IsType(zkAI::Type)) {
-            continue;
-        }
-        gameLocal.Printf("%4i: %-20s %-20s %s  move: %d\n", i, ent->GetEntityDefName(), ent->GetName(), "NULL state", 0);
-        count++;
-    }
-    gameLocal.Printf("...%d monsters\n", count);
-}
-
-bool zkAI::SolveProjectileAim(const zkVec3& firePos, const zkVec3& target, float, const zkVec3&, const zkClipModel*,
-                              int, float, const zkEntity*, const zkEntity*, int, zkVec3& aimDir) {
-    aimDir = target - firePos;
-    aimDir.Normalize();
-    return false;
-}

@@ -12,6 +12,7 @@
 #include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
 #include "game/Actor.h"
+#include "game/ai/AI.h"
 #include "game/specific/weapons/Projectile.h"
 
 // The game's moveable: radius pushes read its "radiusPush" key.
@@ -78,30 +79,6 @@ class wqRailShuttle : public wqVehicle {
 
 public:
     virtual zkEntity* GetTurret() const { return nullptr; }
-};
-
-// Creatures: no thinking, no senses.
-class zkAI : public zkActor {
-    ZK_CLASS_PROTOTYPE(zkAI)
-
-public:
-    bool IsDormant() const { return entityFlags.isDormant; }
-    // Lists every creature; creatures have no state or move type until they are built.
-    static void List_f(const zkCmdArgs& args);
-    // Predicts a body sliding and falling from start with velocity (game/ai/PathPrediction.cpp).
-    static bool PredictPath(const zkEntity* ent, const zkAAS* aas, const zkVec3& start, const zkVec3& velocity,
-                            int totalTime, int frameTime, int stopEvent, pathPrediction_t& path);
-    // The projectile aim solver is not built: the direction is straight at the target and no solution is found.
-    static bool SolveProjectileAim(const zkVec3& firePos, const zkVec3& target, float speed, const zkVec3& gravity,
-                                   const zkClipModel* clipModel, int clipMask, float maxHeight,
-                                   const zkEntity* ignore, const zkEntity* targetEntity, int drawTime,
-                                   zkVec3& aimDir);
-
-    // Creatures choose no enemy yet: the one set here.
-    zkEntity* GetEnemy() const { return enemy; }
-
-    zkEntity* reaction = nullptr;    // the reaction an inspector is told to use
-    zkEntity* enemy = nullptr;
 };
 
 class wqMonsterAI : public zkAI {

@@ -62,7 +62,7 @@ protected:
     // A creature whose current enemy is the given entity.
     zkAI* Creature(const char* name, zkEntity* enemy) {
         auto* creature = static_cast<zkAI*>(SpawnClass(name, "zkAI", zkVec3(-100, 100, -100)));
-        creature->enemy = enemy;
+        creature->enemy = gameLocal.HandleOf(enemy);
         return creature;
     }
 

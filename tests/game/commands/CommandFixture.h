@@ -10,6 +10,7 @@
 
 #include "game/standins/Player.h"
 #include "game/PlayerStart.h"
+#include "game/GameCVars.h"
 #include "tests/game/GameWorldFixture.h"
 
 // Points a cvar object at a record that keeps what the game writes into it,
@@ -46,8 +47,8 @@ protected:
     static constexpr const char* OBJECT_DEFS = R"(
 entityDef moveable_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
 entityDef movable_barrel { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
-entityDef monster_imp { "spawnclass" "zkAI" "scriptobject" "creature" }
-entityDef monster_boss { "spawnclass" "wqMonsterAI" "scriptobject" "creature" }
+entityDef monster_imp { "spawnclass" "zkAI" "scriptobject" "creature" "size" "32 32 72" }
+entityDef monster_boss { "spawnclass" "wqMonsterAI" "scriptobject" "creature" "size" "32 32 72" }
 entityDef projectile_bolt { "spawnclass" "zkProjectile" }
 entityDef ragdoll_body { "spawnclass" "zkAFEntity_Generic" "model" "figure" "articulatedFigure" "figure" }
 entityDef ragdoll_head { "spawnclass" "zkAFEntity_WithAttachedHead" "model" "figure" "articulatedFigure" "figure" }
@@ -90,6 +91,10 @@ entityDef plain { "spawnclass" "zkEntity" "model" "models/plain" }
 
     // Lets the queued events (removals) run.
     void ServiceEvents() { zkEvent::ServiceEvents(); }
+
+    // Monsters spawn as the game's default has it.
+    ScopedCVarValue monstersOn{g_monsters, 1};
+    ScopedCVarValue gravity{g_gravity, 1066};
 };
 
 #endif

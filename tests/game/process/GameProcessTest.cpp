@@ -350,3 +350,25 @@ TEST(GameProcess, ThePlayerSetIntoTheVaultTriggerIsPutBackInTheHall) {
 }
 
 }  // namespace
+
+// The plaster room's patrolling monster walks east along the room and back;
+// its script prints each end it reaches, and the monster list shows it
+// running its patrol.
+TEST(GameProcess, ThePlasterRoomsMonsterWalksItsPatrolToBothEnds) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "900", "+echo",
+                                           "patrol-after-15s", "+listMonsters", "+quit"},
+                                          180);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    const size_t mapStart = run.output.find("------- Game Map Init");
+    ASSERT_NE(mapStart, std::string::npos) << run.output.substr(0, 20000);
+    const std::string walking = Section(run.output.substr(mapStart), "------- Game Map Init", "patrol-after-15s");
+    const size_t east = walking.find("the patrol reached the east end");
+    ASSERT_NE(east, std::string::npos) << walking.substr(walking.size() > 8000 ? walking.size() - 8000 : 0);
+    EXPECT_NE(walking.find("the patrol reached the west end", east), std::string::npos) << "and back again";
+    const std::string listed = Section(run.output.substr(mapStart), "patrol-after-15s");
+    EXPECT_NE(listed.find("monster_demo_patrol"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("plaster_patrol"), std::string::npos);
+    EXPECT_NE(listed.find("state_patrol  move: 1"), std::string::npos);
+}

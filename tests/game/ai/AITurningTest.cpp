@@ -1,0 +1,161 @@
+// How an AI turns toward its ideal yaw and how a flyer's speed and tilt settle.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/game/ai/AIFixture.h"
+
+namespace {
+
+using aitest::AIWorld;
+
+class AITurning : public AIWorld {
+protected:
+    void SetUp() override {
+        AIWorld::SetUp();
+        StartHall();
+        ai = SpawnAI(zkVec3(0, 0, 1));
+    }
+
+    zkAI* ai = nullptr;
+};
+
+TEST(AIYaw, AnglesNormaliseIntoTheHalfOpenHalfCircle) {
+    struct Case {
+        float in;
+        float out;
+    };
+    const Case cases[] = {{0, 0},       {180, 180},   {-180, 180}, {540, 180},  {190, -170},
+                          {-190, 170},  {360, 0},     {-360, 0},   {725, 5},    {179.5f, 179.5f}};
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(NormalizeYaw180(c.in), c.out) << c.in;
+    }
+}
+
+TEST_F(AITurning, FromRestTheFirstFrameTurnsByTheAcceleration) {
+    ai->TurnTowardYaw(90.0f);
+    ai->Turn();
+    EXPECT_NEAR(ai->currentYaw, 1.3824f, 1e-4f);
+    EXPECT_NEAR(ai->turnVelocity, 86.4f, 1e-3f);
+    float last = ai->currentYaw;
+    float fastest = 0.0f;
+    for (int frame = 0; frame < 200 && ai->currentYaw != 90.0f; frame++) {
+        ai->Turn();
+        EXPECT_GE(ai->currentYaw, last) << "it never turns back";
+        EXPECT_LE(ai->currentYaw, 90.0f) << "it never overshoots";
+        fastest = std::max(fastest, std::fabs(ai->turnVelocity));
+        last = ai->currentYaw;
+    }
+    EXPECT_EQ(ai->currentYaw, 90.0f);
+    EXPECT_LE(fastest, 360.0f);
+    EXPECT_TRUE(ai->FacingIdeal());
+}
+
+TEST_F(AITurning, AStepThatWouldPassTheIdealLandsOnItAndATinyRestSnaps) {
+    ai->currentYaw = 0.0f;
+    ai->idealYaw = 1.0f;
+    ai->turnVelocity = 360.0f;
+    ai->Turn();
+    EXPECT_EQ(ai->currentYaw, 1.0f);
+    EXPECT_FLOAT_EQ(ai->turnVelocity, 1.0f / 0.016f);
+
+    ai->currentYaw = 0.0f;
+    ai->idealYaw = 0.05f;
+    ai->turnVelocity = 0.0f;
+    ai->Turn();
+    EXPECT_EQ(ai->currentYaw, 0.05f) << "less than a tenth of a degree left snaps";
+
+    ai->currentYaw = 170.0f;
+    ai->turnVelocity = 0.0f;
+    ai->TurnTowardYaw(-170.0f);
+    ai->Turn();
+    EXPECT_GT(ai->currentYaw, 170.0f) << "the short way round crosses 180";
+}
+
+TEST_F(AITurning, ARateOfZeroNeverTurnsAndAlwaysFacesIdeal) {
+    ai->turn_rate = 0.0f;
+    ai->currentYaw = 10.0f;
+    EXPECT_TRUE(ai->TurnTowardYaw(100.0f));
+    for (int i = 0; i < 5; i++) {
+        ai->Turn();
+    }
+    EXPECT_EQ(ai->currentYaw, 10.0f);
+}
+
+TEST_F(AITurning, ANearPointIsTurnedToOnlyWithoutAnEnemy) {
+    Frames(2);
+    const zkVec3 o = ai->Origin();
+    ai->idealYaw = 0.0f;
+    ai->TurnTowardPoint(o + zkVec3(0, 0.05f, 0));
+    EXPECT_EQ(ai->idealYaw, 0.0f) << "within a tenth of a unit never";
+    ai->TurnTowardPoint(o + zkVec3(0, 1.5f, 0));
+    EXPECT_FLOAT_EQ(ai->idealYaw, 90.0f);
+    ai->SetEnemy(SpawnTarget(zkVec3(300, 300, 1), {{"team", "0"}}));
+    ai->TurnTowardPoint(o + zkVec3(-1.5f, 0, 0));
+    EXPECT_FLOAT_EQ(ai->idealYaw, 90.0f) << "with an enemy a point within 2 units is not turned to";
+    ai->TurnTowardPoint(o + zkVec3(-3.0f, 0, 0));
+    EXPECT_FLOAT_EQ(ai->idealYaw, 180.0f);
+}
+
+TEST_F(AITurning, AnAnimationThatForbidsTurningFreezesTheYaw) {
+    zkAnimState& legs = ai->ChannelState(ANIMCHANNEL_LEGS);
+    legs.Enable(0);
+    legs.CycleAnim(ai->animator.GetAnim("hold"));
+    ai->TurnTowardYaw(90.0f);
+    for (int i = 0; i < 10; i++) {
+        ai->Turn();
+    }
+    EXPECT_EQ(ai->currentYaw, 0.0f);
+    legs.CycleAnim(ai->animator.GetAnim("idle"));
+    ai->Turn();
+    EXPECT_GT(ai->currentYaw, 0.0f);
+}
+
+TEST_F(AITurning, AFlyersSpeedEasesTowardTheMoveSpeedAndNeverGoesBelowZero) {
+    ai->move.speed = 0.0f;
+    zkVec3 vel(30, 40, 0);
+    float last = vel.Length();
+    for (int i = 0; i < 300; i++) {
+        ai->AdjustFlySpeed(vel);
+        const float speed = vel.Length();
+        EXPECT_LE(speed, last);
+        EXPECT_GE(speed, 0.0f);
+        last = speed;
+    }
+    EXPECT_NEAR(vel.x / vel.y, 0.75f, 1e-3f) << "the direction stays";
+    ai->move.speed = 100.0f;
+    vel = zkVec3(300, 0, 0);
+    ai->AdjustFlySpeed(vel);
+    EXPECT_FLOAT_EQ(vel.x, 100.0f) << "never above the move speed";
+    vel = vec3Zero;
+    ai->AdjustFlySpeed(vel);
+    EXPECT_EQ(vel, vec3Zero);
+}
+
+TEST_F(AITurning, ASlowFlyerLevelsOutByFivePercentEachFrame) {
+    ai->SetMoveType(MOVEMODE_FLY);
+    ai->flyRoll = 20.0f;
+    ai->flyPitch = -10.0f;
+    ai->GetAIPhysics().SetLinearVelocity(zkVec3(2, 2, 0));
+    ai->UpdateFlyTilt();
+    EXPECT_FLOAT_EQ(ai->flyRoll, 19.0f);
+    EXPECT_FLOAT_EQ(ai->flyPitch, -9.5f);
+    ai->GetAIPhysics().SetLinearVelocity(zkVec3(0, 1000, 0));
+    for (int i = 0; i < 200; i++) {
+        ai->UpdateFlyTilt();
+    }
+    EXPECT_NEAR(ai->flyRoll, -60.0f, 1e-2f) << "a fast sideways flyer rolls to the limit";
+    EXPECT_NEAR(ai->GetViewAxis().ToAngles().roll, ai->flyRoll, 1e-2f) << "without a tilt joint the view rolls";
+}
+
+TEST_F(AITurning, TheFlySeekPullsTowardTheGoalLookingAheadAThirdOfASecond) {
+    Frames(2);
+    zkVec3 vel(10, 0, 0);
+    const zkVec3 goal = ai->Origin() + zkVec3(100, 0, 0);
+    ai->ApplyFlySeek(vel, goal);
+    EXPECT_NEAR(vel.x, 10.0f + (100.0f - 3.0f) * 0.016f * 4.0f, 1e-3f);
+    EXPECT_NEAR(vel.y, 0.0f, 1e-4f);
+}
+
+}  // namespace
