@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "baselib/math/Random.h"
+#include "framework/DeclManager.h"
 #include "framework/TraceResult.h"
 #include "game/BrittleFracture.h"
 #include "game/EntityFx.h"
@@ -144,7 +145,7 @@ void wqWoundManagerRenderEntity::ApplyWound(const zkDict& damage, const char* pr
     }
     fx->entityFlags.neverDormant = true;
     if (sound.Length() > 0) {
-        fx->StartSound(sound.c_str(), 0, 0, true, nullptr);
+        fx->StartSoundShader(declManager->FindSoundShader(sound.c_str()), 0, 0, true, nullptr);
     }
 }
 

@@ -37,13 +37,19 @@ public:
     zkEntity* SpawnFx(const char* fxName, const zkVec3& origin, const zkMat3&, const wqFxInfo* info,
                       bool) override {
         effects.push_back({fxName, origin, info->GetBindEntity() == this, info->GetRemoveWhenDone()});
-        return nullptr;
+        if (!handsBackEffects) {
+            return nullptr;
+        }
+        zkDict args;
+        args.Set("name", ("effect" + std::to_string(effects.size()) + GetName()).c_str());
+        return gameLocal.SpawnEntityType(zkEntity::Type, &args);
     }
     void ProjectOverlay(const zkVec3&, const zkVec3&, float size, const char* material) override {
         overlays.push_back({material, size});
     }
     std::vector<effect_t> effects;
     std::vector<overlay_t> overlays;
+    bool handsBackEffects = false;
 };
 
 // A render world that keeps the size and depth of each decal projected.
@@ -196,6 +202,17 @@ TEST_F(WoundManagerTest, TheMatterPicksTheEffectAndTheDecalsOfTheDamage) {
             EXPECT_NE(decalWorld.decals[0].size, decalWorld.decals[1].size) << "each its own random size";
         }
     }
+}
+
+TEST_F(WoundManagerTest, TheEffectThatCameBackNeverGoesDormant) {
+    WoundSpy* target = Target();
+    target->handsBackEffects = true;
+    wqWoundManagerRenderEntity wounds(target);
+    Hit(wounds, MATTER_FLESH);
+    ASSERT_EQ(target->effects.size(), 1u);
+    const zkEntity* effect = gameLocal.FindEntity(("effect1" + std::string(target->GetName())).c_str());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->entityFlags.neverDormant);
 }
 
 TEST_F(WoundManagerTest, APipeWoundsAsPipeOncePerSecondAndAsMetalInBetween) {

@@ -1,0 +1,10 @@
+// The hall's glow: a small dim round light that shines for two seconds, fades
+// for one, and comes back a moment later.
+fx fx/demo_glow {
+    {
+        name "glow"
+        duration 3
+        fadeOut 1
+        light "lights/demo_round", 0.3, 0.2, 0.1, 24
+    }
+}
