@@ -88,7 +88,7 @@ wqBeamSystem::~wqBeamSystem() {
     FreeBeams();
 }
 
-zkEntity* wqBeamSystem::gameLocalEntity(int handle) { return gameLocal.EntityForHandle(handle); }
+zkEntity* wqBeamSystem::GetTargetEntity() const { return gameLocal.EntityForHandle(targetEntity); }
 
 void wqBeamSystem::Spawn() {
     if (!gameLocal.isClient || entityFlags.clientSpawned) {
@@ -286,8 +286,6 @@ bool wqBeamSystem::AimAtTarget() {
     if (!(beamLength > 0.0f)) {
         return false;
     }
-    zkVec3 masterOrigin;
-    zkMat3 masterAxis;
     if (IsBound() && entityFlags.bindOriented) {
         beamAxis = GetPhysics()->GetAxis();
         return true;

@@ -81,7 +81,7 @@ public:
     int GetNumBeams() const { return numBeams; }
     int GetNumNodes() const;
     const beamInfo_t& GetBeamInfo(int beam) const { return beamInfos[beam]; }
-    zkEntity* GetTargetEntity() const { return gameLocalEntity(targetEntity); }
+    zkEntity* GetTargetEntity() const;
     int GetTargetId() const { return targetId; }
     void SetVisibilityOwner(zkEntity* ent);
 
@@ -90,7 +90,6 @@ public:
     void Event_SetOffsetScale(float scale) { SetOffsetScale(scale); }
 
 private:
-    static zkEntity* gameLocalEntity(int handle);
     void FreeBeams();
     void AllocateBeams();
     void BuildRecords();

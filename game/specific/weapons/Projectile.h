@@ -13,9 +13,6 @@
 #include "baselib/math/Quat.h"
 #include "game/Projectile.h"
 
-class zkDebris;
-class wqFxInfo;
-
 extern const zkEventDef EV_Projectile_SpawnDriverLocal;
 extern const zkEventDef EV_Projectile_SpawnFxFlyLocal;
 extern const zkEventDef EV_Projectile_CollisionRemove;
