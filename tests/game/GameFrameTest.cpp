@@ -163,7 +163,7 @@ TEST_F(GameFrame, ASkippedCinematicRunsFramesBackToBackUntilTheCameraIsReleased)
     zkEntity* camera = gameLocal.SpawnEntityType(FrameProbe::Type);
     gameLocal.SetCamera(camera);
     EXPECT_TRUE(gameLocal.cinematicActive);
-    EXPECT_TRUE(player->inCinematic);
+    EXPECT_TRUE(player->IsHidden()) << "a cinematic hides the player";
     zkUserInterface* gui = nullptr;
     EXPECT_EQ(gameLocal.HandleEscape(&gui), 0) << "escape skips the cinematic";
     EXPECT_TRUE(gameLocal.cinematicSkipRequested);
@@ -176,7 +176,7 @@ TEST_F(GameFrame, ASkippedCinematicRunsFramesBackToBackUntilTheCameraIsReleased)
     EXPECT_FALSE(gameLocal.cinematicActive);
     EXPECT_FALSE(gameLocal.cinematicSkipRequested);
     EXPECT_EQ(gameLocal.time, 816) << "until the camera was released at 800 and the end time (816) was reached";
-    EXPECT_FALSE(player->inCinematic);
+    EXPECT_FALSE(player->IsHidden());
     EXPECT_EQ(gameLocal.HandleEscape(&gui), 1) << "without a cinematic the session opens its menu";
 }
 
