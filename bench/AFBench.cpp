@@ -20,14 +20,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameFloor.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/physics/ClipModel.h"
@@ -35,9 +34,7 @@
 #include "game/physics/af/AF_Tree.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/Entity.h"
-#include "tests/collision/MapText.h"
 #include "tests/game/GameBinding.h"
-#include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
 
 namespace {
@@ -66,13 +63,6 @@ public:
 ZK_CLASS_DECLARATION(zkEntity, BenchFigureOwner)
 ZK_END_CLASS
 
-std::string ReadData(const char* relative) {
-    std::ifstream file(std::string(VANTREL_TEST_DATA_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The game on the test host with a closed room whose floor is at z = -128.
 struct BenchWorld {
     FakeCmdSystem commands;
@@ -82,24 +72,8 @@ struct BenchWorld {
     FakeSoundWorld soundWorld;
 
     void Start() {
-        BindGameToTestHost(&commands, &decls, &collision);
-        gameLocal.Clear();
-        decls.AddDefinitions(ReadData("game/def/test.def"));
-        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadData("game/script/vesk_main.script"));
-        TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadData("game/script/tolm_defs.script"));
-        TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
-        const std::string room =
-            BoxBrush(-1024, -1024, -144, 1024, 1024, -128) + BoxBrush(-1024, -1024, 1024, 1024, 1024, 1040) +
-            BoxBrush(-1040, -1024, -144, -1024, 1024, 1040) + BoxBrush(1024, -1024, -144, 1040, 1024, 1040) +
-            BoxBrush(-1024, -1040, -144, 1024, -1024, 1040) + BoxBrush(-1024, 1024, -144, 1024, 1040, 1040);
-        TestHost().fileSystem.AddFile(
-            "maps/benchroom.map",
-            "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", room) +
-                Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 0\"\n", ""));
-        collisionModelManager = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-        zkLib::ShutDown();
-        gameLocal.Init();
-        gameLocal.InitFromMap("maps/benchroom", &renderWorld, &soundWorld, false, false, 0);
+        benchfloor::PrepareBenchGame(commands, decls, collision, "benchroom", benchfloor::BoxRoomBrushes(1024, 1024, -128, 1024), "0 0 0");
+        benchfloor::StartBenchMap("benchroom", benchfloor::StartBenchCollision(), renderWorld, soundWorld);
     }
 };
 

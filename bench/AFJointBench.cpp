@@ -17,14 +17,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameFloor.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/physics/ClipModel.h"
@@ -34,9 +33,7 @@
 #include "game/physics/af/AF_Universal.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/Entity.h"
-#include "tests/collision/MapText.h"
 #include "tests/game/GameBinding.h"
-#include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
 
 namespace {
@@ -58,13 +55,6 @@ public:
 ZK_CLASS_DECLARATION(zkEntity, BenchJointOwner)
 ZK_END_CLASS
 
-std::string ReadData(const char* relative) {
-    std::ifstream file(std::string(VANTREL_TEST_DATA_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 struct BenchWorld {
     FakeCmdSystem commands;
     FakeDeclManager decls;
@@ -73,24 +63,8 @@ struct BenchWorld {
     FakeSoundWorld soundWorld;
 
     void Start() {
-        BindGameToTestHost(&commands, &decls, &collision);
-        gameLocal.Clear();
-        decls.AddDefinitions(ReadData("game/def/test.def"));
-        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadData("game/script/vesk_main.script"));
-        TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadData("game/script/tolm_defs.script"));
-        TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
-        const std::string room =
-            BoxBrush(-8192, -1024, -144, 8192, 1024, -128) + BoxBrush(-8192, -1024, 1024, 8192, 1024, 1040) +
-            BoxBrush(-8208, -1024, -144, -8192, 1024, 1040) + BoxBrush(8192, -1024, -144, 8208, 1024, 1040) +
-            BoxBrush(-8192, -1040, -144, 8192, -1024, 1040) + BoxBrush(-8192, 1024, -144, 8192, 1040, 1040);
-        TestHost().fileSystem.AddFile(
-            "maps/jointroom.map",
-            "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", room) +
-                Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 0\"\n", ""));
-        collisionModelManager = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-        zkLib::ShutDown();
-        gameLocal.Init();
-        gameLocal.InitFromMap("maps/jointroom", &renderWorld, &soundWorld, false, false, 0);
+        benchfloor::PrepareBenchGame(commands, decls, collision, "jointroom", benchfloor::BoxRoomBrushes(8192, 1024, -128, 1024), "0 0 0");
+        benchfloor::StartBenchMap("jointroom", benchfloor::StartBenchCollision(), renderWorld, soundWorld);
     }
 };
 

@@ -22,14 +22,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "baselib/math/Angles.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameFloor.h"
 #include "framework/decl/types/DeclAF.h"
 #include "game/AF.h"
 #include "game/AnimatedEntity.h"
@@ -37,10 +36,8 @@
 #include "game/anim/AnimManager.h"
 #include "game/anim/Animator.h"
 #include "game/physics/ClipModel.h"
-#include "tests/collision/MapText.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/anim/AnimDoubles.h"
-#include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
 
 namespace {
@@ -133,13 +130,6 @@ public:
     FigureRecord figure;
 };
 
-std::string ReadData(const char* relative) {
-    std::ifstream file(std::string(VANTREL_TEST_DATA_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The game on the test host in a closed room, the skeleton and its figure.
 struct BenchWorld {
     FakeCmdSystem commands;
@@ -155,25 +145,12 @@ struct BenchWorld {
     zkAF following;
 
     void Start() {
-        BindGameToTestHost(&commands, &decls, &collision);
-        gameLocal.Clear();
-        decls.AddDefinitions(ReadData("game/def/test.def"));
-        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadData("game/script/vesk_main.script"));
-        TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadData("game/script/tolm_defs.script"));
-        TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
+        benchfloor::PrepareBenchGame(commands, decls, collision, "poseroom",
+                                     benchfloor::BoxRoomBrushes(512, 512, -128, 512), "0 0 0");
         TestHost().fileSystem.AddFile("models/figure64_pose.md5anim", pose.Text());
         models.models["models/figure64.md5mesh"] =
             std::make_unique<animtest::SkeletonModel>("models/figure64.md5mesh", pose.joints);
-        const std::string room = BoxBrush(-512, -512, -144, 512, 512, -128) + BoxBrush(-512, -512, 512, 512, 512, 528) +
-                                 BoxBrush(-528, -512, -144, -512, 512, 528) + BoxBrush(512, -512, -144, 528, 512, 528) +
-                                 BoxBrush(-512, -528, -144, 512, -512, 528) + BoxBrush(-512, 512, -144, 512, 528, 528);
-        TestHost().fileSystem.AddFile("maps/poseroom.map",
-                                      "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", room) +
-                                          Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 0\"\n", ""));
-        collisionModelManager = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-        zkLib::ShutDown();
-        gameLocal.Init();
-        gameLocal.InitFromMap("maps/poseroom", &renderWorld, &soundWorld, false, false, 0);
+        benchfloor::StartBenchMap("poseroom", benchfloor::StartBenchCollision(), renderWorld, soundWorld);
         renderModelManager = &models;
         poser = Spawn("0 0 0");
         posed = Spawn("40 20 0");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/SkeletonFigure.h"
 #include "collision/CollisionModel.h"
 #include "game/Actor.h"
 #include "game/GameLocal.h"
@@ -222,25 +223,8 @@ void bench_actor::Torso_Idle() { idleAnim(1, "idle"); while (1) { sys.waitFrame(
 void bench_actor::Legs_Walk() { playCycle(2, "walk"); while (1) { sys.waitFrame(); } }
 )";
 
-class BenchDecls : public zkTestDeclManager {
-public:
-    animtest::ModelDefRecord* record = nullptr;
-    const zkDecl* FindType(zkDeclType type, const char*, bool) override {
-        if (type != DECL_MODELDEF || record == nullptr) {
-            return nullptr;
-        }
-        record->EnsureParsed();
-        return record->object;
-    }
-};
-
-struct World {
-    animtest::AnimSpec walk = animtest::MakeTwelveJointAnim(25, 0.0f, 32.0f);
-    animtest::SkeletonModels models;
-    BenchDecls decls;
-    std::unique_ptr<animtest::ModelDefRecord> record;
-    FakeRenderWorld renderWorld;
-    FakeCollisionModelManager collision;
+struct World : benchfigure::SkeletonFigureWorld {
+    World() : SkeletonFigureWorld(25) {}
     std::vector<zkActor*> actors;
 };
 
@@ -251,16 +235,7 @@ World& TheWorld() {
 
 void SetupActors() {
     World& world = TheWorld();
-    TestHost().fileSystem.AddFile("models/walk.md5anim", world.walk.Text());
-    world.models.models["models/figure.md5mesh"] =
-        std::make_unique<animtest::SkeletonModel>("models/figure.md5mesh", world.walk.joints);
-    renderModelManager = &world.models;
-    world.record = std::make_unique<animtest::ModelDefRecord>(
-        "figure", "{ mesh models/figure.md5mesh anim idle models/walk.md5anim anim walk models/walk.md5anim }");
-    world.decls.record = world.record.get();
-    declManager = &world.decls;
-    gameRenderWorld = &world.renderWorld;
-    collisionModelManager = &world.collision;
+    world.Install("{ mesh models/figure.md5mesh anim idle models/walk.md5anim anim walk models/walk.md5anim }");
     TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void setState(string name);\n");
     gameLocal.program.PrepareCompile();
     if (!gameLocal.program.CompileSource("script/actors.script", ACTOR_SCRIPT, true)) {

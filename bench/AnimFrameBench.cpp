@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/SkeletonFigure.h"
 #include "game/GameLocal.h"
 #include "game/anim/Anim.h"
 #include "game/anim/AnimManager.h"
@@ -67,24 +68,12 @@ animtest::AnimSpec MakeSkeletonAnim(float phase) {
     return spec;
 }
 
-class BenchDecls : public zkTestDeclManager {
-public:
-    animtest::ModelDefRecord* record = nullptr;
-    const zkDecl* FindType(zkDeclType type, const char*, bool) override {
-        if (type != DECL_MODELDEF || record == nullptr) {
-            return nullptr;
-        }
-        record->EnsureParsed();
-        return record->object;
-    }
-};
-
 struct World {
     animtest::AnimSpec walk = MakeSkeletonAnim(0.0f);
     animtest::AnimSpec run = MakeSkeletonAnim(1.7f);
     animtest::AnimSpec wave = MakeSkeletonAnim(3.1f);
     animtest::SkeletonModels models;
-    BenchDecls decls;
+    benchfigure::SingleModelDefDecls decls;
     std::unique_ptr<animtest::ModelDefRecord> record;
 };
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
+#include "bench/support/SkeletonFigure.h"
 #include "collision/CollisionModel.h"
 #include "framework/GameAPI.h"
 #include "game/AnimatedEntity.h"
@@ -29,25 +31,8 @@ constexpr int ENTITIES = 200;
 constexpr int FRAMES = 25;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
-class BenchDecls : public zkTestDeclManager {
-public:
-    animtest::ModelDefRecord* record = nullptr;
-    const zkDecl* FindType(zkDeclType type, const char*, bool) override {
-        if (type != DECL_MODELDEF || record == nullptr) {
-            return nullptr;
-        }
-        record->EnsureParsed();
-        return record->object;
-    }
-};
-
-struct World {
-    animtest::AnimSpec walk = animtest::MakeTwelveJointAnim(FRAMES, 0.0f, 32.0f);
-    animtest::SkeletonModels models;
-    BenchDecls decls;
-    std::unique_ptr<animtest::ModelDefRecord> record;
-    FakeRenderWorld renderWorld;
-    FakeCollisionModelManager collision;
+struct World : benchfigure::SkeletonFigureWorld {
+    World() : SkeletonFigureWorld(FRAMES) {}
 };
 
 World& TheWorld() {
@@ -56,24 +41,7 @@ World& TheWorld() {
 }
 
 void SetupWorld() {
-    World& world = TheWorld();
-    TestHost().fileSystem.AddFile("models/walk.md5anim", world.walk.Text());
-    world.models.models["models/figure.md5mesh"] =
-        std::make_unique<animtest::SkeletonModel>("models/figure.md5mesh", world.walk.joints);
-    renderModelManager = &world.models;
-    world.record = std::make_unique<animtest::ModelDefRecord>(
-        "figure", "{ mesh models/figure.md5mesh anim walk models/walk.md5anim }");
-    world.decls.record = world.record.get();
-    declManager = &world.decls;
-    gameRenderWorld = &world.renderWorld;
-    collisionModelManager = &world.collision;
-}
-
-void ResetEntityTable() {
-    gameLocal.MapClear(true);
-    gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
-    gameLocal.entitySlotsUsed = MAX_CLIENTS;
-    gameLocal.spawnCounter = INITIAL_SPAWN_COUNT;
+    TheWorld().Install("{ mesh models/figure.md5mesh anim walk models/walk.md5anim }");
 }
 
 void BM_Frame200AnimatedEntities(benchmark::State& state) {

@@ -62,13 +62,6 @@ private:
     renderModelSurface_t surface{};
 };
 
-void ResetEntityTable() {
-    gameLocal.MapClear(true);
-    gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
-    gameLocal.entitySlotsUsed = MAX_CLIENTS;
-    gameLocal.spawnCounter = INITIAL_SPAWN_COUNT;
-}
-
 animtest::SkeletonModels paneModels;
 
 void BM_PaneSpawn(benchmark::State& state) {

@@ -35,13 +35,6 @@ constexpr int FULL_PERIODIC = 500;
 constexpr int FRAMES = 1000;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
-void ResetEntityTable() {
-    gameLocal.MapClear(true);
-    gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
-    gameLocal.entitySlotsUsed = MAX_CLIENTS;
-    gameLocal.spawnCounter = INITIAL_SPAWN_COUNT;
-}
-
 zkDict DoorArgs(int i, const std::string& team) {
     zkDict args;
     args.Set("origin", FormatTemp("%d %d 0", i % 64 * 80, i / 64 * 80));

@@ -46,13 +46,6 @@ public:
     long long ticks = 0;
 };
 
-void ResetEntityTable() {
-    gameLocal.MapClear(true);
-    gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
-    gameLocal.entitySlotsUsed = MAX_CLIENTS;
-    gameLocal.spawnCounter = INITIAL_SPAWN_COUNT;
-}
-
 zkDict SpawnArgs(int i) {
     zkDict args;
     args.Set("classname", "func_bench");

@@ -4,9 +4,10 @@
 //
 // 1. Spawning a 32-link chain (bodies, clip models, universal joints, one
 //    model per link) and removing it again.
-// 2. AFCreatePosedModel of a three-joint figure shaped like the mannequin
-//    (origin, body, head) with a "body " key on its chest; the 13-joint demo
-//    figure is not in the data set yet.
+// 2. AFCreatePosedModel of the data set's 13-joint demo figure (its md5mesh
+//    read by the engine's model loader, its model and figure declarations)
+//    with "body " keys on its chest and left forearm, freeing the posed
+//    instance each time as the caller must.
 // 3. One game frame of 100 four-wheel vehicles, each with a driver's full
 //    forward and right move, on the floor of a closed room.
 //
@@ -36,26 +37,13 @@
 #include "tests/game/anim/AnimDoubles.h"
 #include "tests/game/support/CollisionService.h"
 #include "tests/game/support/GameFakes.h"
+#include "tests/game/support/ModelService.h"
 
 namespace {
 
 constexpr int CHAIN_LINKS = 32;
 constexpr int VEHICLES = 100;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
-
-const char* const FIGURE_AF = R"(
-{
-    settings { model "figure" contents corpse clipMask solid, corpse selfCollision 0 }
-    body "pelvis" { joint "origin" mod orientation model box( ( -6, -6, -4 ), ( 6, 6, 4 ) )
-        origin joint( origin ) density 0.2 containedJoints "origin" }
-    body "chest" { joint "body" mod both model box( ( -6, -6, -4 ), ( 6, 6, 4 ) )
-        origin joint( body ) density 0.2 containedJoints "body" }
-    body "head" { joint "head" mod orientation model box( ( -3, -3, -3 ), ( 3, 3, 3 ) )
-        origin joint( head ) density 0.2 containedJoints "head" }
-    ballAndSocketJoint "waist" { body1 "chest" body2 "pelvis" anchor joint( body ) }
-    hinge "neck" { body1 "head" body2 "chest" anchor joint( head ) axis ( 0, 1, 0 ) }
-}
-)";
 
 std::string WheelBody(const char* name, const char* joint) {
     return std::string("body \"") + name + "\" { joint \"" + joint + "\" mod orientation" +
@@ -131,11 +119,30 @@ animtest::AnimSpec FlatSkeleton(const std::vector<std::pair<std::string, zkVec3>
     return spec;
 }
 
-std::string ReadData(const char* relative) {
+std::string ReadData(const std::string& relative) {
     std::ifstream file(std::string(VANTREL_TEST_DATA_DIR) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string DataSetFile(const std::string& path) { return ReadData("../../data/base/" + path); }
+
+// The "{ ... }" block that follows "<keyword> <name>" in a declaration file; "" when it is not there.
+std::string DeclBlock(const std::string& text, const std::string& keyword, const std::string& name) {
+    const size_t at = text.find(keyword + " " + name + " ");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t open = text.find('{', at);
+    int depth = 0;
+    for (size_t i = open; i < text.size(); i++) {
+        depth += text[i] == '{' ? 1 : text[i] == '}' ? -1 : 0;
+        if (depth == 0) {
+            return text.substr(open, i - open + 1);
+        }
+    }
+    return "";
 }
 
 // The game on the test host in a closed room whose floor is at z = -128, with the figure assets.
@@ -147,6 +154,8 @@ struct BenchWorld {
     FakeSoundWorld soundWorld;
     animtest::SkeletonModels models;
     std::vector<std::unique_ptr<BenchCVar>> cvars;
+    // The engine's model manager, which reads the demo figure's md5mesh.
+    zkRenderModelManager* engineModels = nullptr;
 
     void AddModel(const std::string& name, const animtest::AnimSpec& pose) {
         const std::string mesh = "models/" + name + ".md5mesh";
@@ -181,7 +190,6 @@ struct BenchWorld {
             "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", room) +
                 Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 -127\"\n", ""));
         renderModelManager = &models;
-        AddModel("figure", animtest::MakeWalk(2, 0.0f));
         AddModel("car", FlatSkeleton({{"origin", {0, 0, 0}},
                                       {"chassis", {0, 0, 24}},
                                       {"eyes", {0, 0, 48}},
@@ -190,13 +198,27 @@ struct BenchWorld {
                                       {"wheel_fr", {32, -24, 12}},
                                       {"wheel_rl", {-32, 24, 12}},
                                       {"wheel_rr", {-32, -24, 12}}}));
-        decls.figures["figure"] = std::make_unique<FigureRecord>("figure", FIGURE_AF);
         decls.figures["car"] = std::make_unique<FigureRecord>("car", CarFigure());
-        decls.AddDefinitions("entityDef posed_figure { \"model\" \"figure\" \"articulatedFigure\" \"figure\" }\n");
         collisionModelManager = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+        AddDemoFigure();
         zkLib::ShutDown();
         gameLocal.Init();
         gameLocal.InitFromMap("maps/benchroom", &renderWorld, &soundWorld, false, false, 0);
+    }
+
+    // The demo figure's files, its model and figure declarations and an entity def naming both.
+    void AddDemoFigure() {
+        for (const char* file : {"figure.md5mesh", "figure_af_pose.md5anim", "figure_idle.md5anim"}) {
+            TestHost().fileSystem.AddFile((std::string("models/demo/") + file).c_str(),
+                                          DataSetFile(std::string("models/demo/") + file));
+        }
+        engineModels = StartModelService();
+        decls.modelDefs["demo_figure"] = std::make_unique<animtest::ModelDefRecord>(
+            "demo_figure", DeclBlock(DataSetFile("def/ragdolls.def"), "model", "demo_figure"));
+        decls.figures["demo_figure"] = std::make_unique<FigureRecord>(
+            "demo_figure", DeclBlock(DataSetFile("af/demo_figure.af"), "articulatedFigure", "demo_figure"));
+        decls.AddDefinitions(
+            "entityDef posed_demo_figure { \"model\" \"demo_figure\" \"articulatedFigure\" \"demo_figure\" }\n");
     }
 };
 
@@ -224,20 +246,28 @@ void BM_SpawnChain32(benchmark::State& state) {
 }
 
 void BM_CreatePosedModel(benchmark::State& state) {
+    // The demo figure's mesh comes from the engine's loader; the chain's and cars' skeleton doubles do not.
+    zkRenderModelManager* skeletons = renderModelManager;
+    renderModelManager = World().engineModels;
     zkDict args;
-    args.Set("classname", "posed_figure");
-    args.Set("body chest", "10 0 32 30 0 0");
+    args.Set("classname", "posed_demo_figure");
+    args.Set("body chest", "10 0 40 30 0 0");
+    args.Set("body l_forearm", "-4 20 36 0 90 0");
     zkVec3 origin;
     zkMat3 axis;
     bool poseIsSet = false;
+    bool posed = true;
     zkGameEdit* edit = &gameEditLocal;
     for (auto _ : state) {
         zkRenderModel* model = edit->AFCreatePosedModel(args, origin, axis, poseIsSet);
-        benchmark::DoNotOptimize(model);
+        posed = posed && model != nullptr && model->NumSurfaces() > 0;
+        delete model;
     }
-    // The skeleton double draws nothing, so the instance is null; the pose was still built.
-    if (poseIsSet) {
-        state.SkipWithError("a chest key must not set the mesh pose");
+    renderModelManager = skeletons;
+    if (!posed) {
+        state.SkipWithError("the demo figure's mesh must be posed into a drawable instance");
+    } else if (poseIsSet) {
+        state.SkipWithError("body keys off the origin body must not set the mesh pose");
     }
 }
 
@@ -287,7 +317,7 @@ BENCHMARK(BM_CreatePosedModel)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Frame100Vehicles)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(
+    const int result = RunBenchmarks(
         argc, argv, [] { World().Start(); },
         [](const zkBenchTimes& times) {
             for (const char* name : {"BM_SpawnChain32", "BM_CreatePosedModel", "BM_Frame100Vehicles"}) {
@@ -295,4 +325,7 @@ int main(int argc, char** argv) {
                             times.Time(name) / NANOSECONDS_PER_MICROSECOND);
             }
         });
+    // The engine's model manager frees the demo figure's models while the services it frees them to are there.
+    StopCollisionService();
+    return result;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameClassesBench.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
@@ -31,14 +32,6 @@ public:
     void Think() override { thinks++; }
     long long thinks = 0;
 };
-
-// An entity table as after a map load.
-void ResetEntityTable() {
-    gameLocal.MapClear(true);
-    gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
-    gameLocal.entitySlotsUsed = MAX_CLIENTS;
-    gameLocal.spawnCounter = INITIAL_SPAWN_COUNT;
-}
 
 void BM_RunFrame2000Thinkers(benchmark::State& state) {
     ResetEntityTable();

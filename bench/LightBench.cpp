@@ -36,13 +36,6 @@ constexpr int FADE_PHASE = 8;
 constexpr float FADE_SECONDS = 0.1f;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
-void ResetEntityTable() {
-    gameLocal.MapClear(true);
-    gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
-    gameLocal.entitySlotsUsed = MAX_CLIENTS;
-    gameLocal.spawnCounter = INITIAL_SPAWN_COUNT;
-}
-
 zkDict LightArgs(int i) {
     zkDict args;
     args.Set("origin", FormatTemp("%d %d 96", i % 64 * 48, i / 64 * 48));

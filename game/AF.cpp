@@ -881,8 +881,13 @@ void zkAF::Restore(zkRestoreGame* savefile) {
         // random numbers; the restored game must go on with the sequence it
         // was saved with.
         const unsigned int savedRandom = gameLocal.random;
-        if (wasLoaded && Load(owner, figureName.c_str()) && bindConstraintsAdded) {
-            AddBindConstraints();
+        if (wasLoaded && Load(owner, figureName.c_str())) {
+            if (ownConstraintsRestorer) {
+                ownConstraintsRestorer();
+            }
+            if (bindConstraintsAdded) {
+                AddBindConstraints();
+            }
         }
         gameLocal.random = savedRandom;
     }

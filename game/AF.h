@@ -10,6 +10,9 @@
 //
 // Vectors are row vectors (v * M, the rows of a rotation matrix its axes).
 
+#include <functional>
+#include <utility>
+
 #include "baselib/containers/List.h"
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"
@@ -83,6 +86,9 @@ public:
 
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
+    // Constraints the owner adds to the figure itself are not in its declaration: at restore, after the
+    // figure is rebuilt and before the saved constraints are matched, this re-adds them in spawn order.
+    void SetOwnConstraintsRestorer(std::function<void()> restorer) { ownConstraintsRestorer = std::move(restorer); }
 
     static bool JointTransformFromFrame(void* model, const zkJointMat* frame, const char* jointName, zkVec3& origin,
                                         zkMat3& axis);
@@ -113,6 +119,8 @@ public:
     bool bindConstraintsAdded = false;
 
 private:
+    std::function<void()> ownConstraintsRestorer;
+
     void LoadFailed(const char* fmt, ...) const;
     const char* OwnerPlace() const;
     void ApplyDeclSettings(const zkDeclAF& decl);

@@ -16,9 +16,9 @@
 
 namespace {
 
-// A joint's world position: the render origin plus the model-space offset turned by the render axis.
-zkVec3 JointWorldOrigin(const renderEntity_t& render, const zkVec3& jointOrigin) {
-    return render.origin + jointOrigin * render.axis;
+// A joint's world position: the model frame's origin plus the model-space offset turned by its axis.
+zkVec3 JointWorldOrigin(const zkVec3& modelOrigin, const zkMat3& modelAxis, const zkVec3& jointOrigin) {
+    return modelOrigin + jointOrigin * modelAxis;
 }
 
 // A world direction in the frame whose rows are `axis`.
@@ -56,7 +56,7 @@ void zkAFEntity_Vehicle::ReadVehicleKeys() {
         gameLocal.Error("zkAFEntity_Vehicle '%s' no steering wheel joint specified", GetName());
     }
     steeringWheelJoint = animator.GetJointHandle(steeringWheelJointName);
-    wheelRadius = spawnArgs.GetFloat("wheelRadius", "20");
+    wheelRadius = SpawnWheelRadius();
     steerSpeed = spawnArgs.GetFloat("steerSpeed", "5");
     driver = nullptr;
     steerAngle = 0.0f;
@@ -76,7 +76,7 @@ void zkAFEntity_Vehicle::Use(zkPlayer* player) {
         zkVec3 origin;
         zkMat3 axis;
         animator.GetJointTransform(eyesJoint, gameLocal.time, origin, axis);
-        player->GetPhysics()->SetOrigin(JointWorldOrigin(renderEntity, origin), -1);
+        player->GetPhysics()->SetOrigin(JointWorldOrigin(renderEntity.origin, renderEntity.axis, origin), -1);
         player->BindToBody(this, 0, true);
         af.GetPhysics()->comeToRest = false;
         af.GetPhysics()->Activate();
@@ -316,18 +316,35 @@ const char* const SIMPLE_WHEEL_KEYS[] = {"wheelJointFrontLeft", "wheelJointFront
 ZK_CLASS_DECLARATION(zkAFEntity_Vehicle, zkAFEntity_VehicleSimple)
 ZK_END_CLASS
 
+zkAFEntity_VehicleSimple::zkAFEntity_VehicleSimple() {
+    af.SetOwnConstraintsRestorer([this] { AddSuspensions(); });
+}
+
 zkAFEntity_VehicleSimple::~zkAFEntity_VehicleSimple() {
     delete wheelClipModel;
     wheelClipModel = nullptr;
 }
 
 void zkAFEntity_VehicleSimple::Spawn() {
+    AddSuspensions();
+    BecomeActive(THINK_GENERAL);
+}
+
+void zkAFEntity_VehicleSimple::AddSuspensions() {
     const float h = WHEEL_MODEL_HALF_SIZE;
     const zkVec3 corners[4] = {zkVec3(h, h, 0), zkVec3(h, -h, 0), zkVec3(-h, -h, 0), zkVec3(-h, h, 0)};
     zkTraceModel trm;
     trm.SetupPolygon(corners, 4);
-    trm.Translate(zkVec3(0.0f, 0.0f, -wheelRadius));
+    trm.Translate(zkVec3(0.0f, 0.0f, -SpawnWheelRadius()));
     wheelClipModel = new zkClipModel(trm);
+
+    // The model frame the chassis puts the joints in: at spawn the render frame, while restoring the
+    // frame of the freshly rebuilt figure, so each mount sits at the same place on the chassis.
+    zkVec3 visualOffset;
+    zkMat3 visualAxis;
+    af.GetVisualOffset(visualOffset, visualAxis);
+    const zkMat3 modelAxis = visualAxis * af.GetPhysics()->GetAxis(0);
+    const zkVec3 modelOrigin = af.GetPhysics()->GetOrigin(0) + visualOffset * modelAxis;
 
     zkAFBody* chassis = af.GetPhysics()->GetBody(0);
     for (int i = 0; i < NUM_WHEELS; i++) {
@@ -344,15 +361,15 @@ void zkAFEntity_VehicleSimple::Spawn() {
         zkMat3 jointAxis;
         animator.GetJointTransform(wheelJoints[i], 0, jointOrigin, jointAxis);
         suspensions[i] = new zkAFConstraint_Suspension();
-        suspensions[i]->Setup(FormatTemp("suspension%d", i), chassis, JointWorldOrigin(renderEntity, jointOrigin),
-                              af.GetPhysics()->GetAxis(0), wheelClipModel);
+        const zkVec3 mount = JointWorldOrigin(modelOrigin, modelAxis, jointOrigin);
+        suspensions[i]->Setup(FormatTemp("suspension%d", i), chassis, mount, af.GetPhysics()->GetAxis(0),
+                              wheelClipModel);
         SetSuspensionSettings(suspensions[i]);
         af.GetPhysics()->AddConstraint(suspensions[i]);
     }
     for (float& angle : wheelAngles) {
         angle = 0.0f;
     }
-    BecomeActive(THINK_GENERAL);
 }
 
 void zkAFEntity_VehicleSimple::SetSuspensionSettings(zkAFConstraint_Suspension* suspension) const {

@@ -9,7 +9,8 @@
 // The vehicles write only the figure entity's save record. Everything the
 // spawn looked up (joints, wheel bodies, hinges) is looked up again at
 // restore, with no driver, so a restored vehicle never thinks through
-// unset members.
+// unset members; the simple vehicle's suspensions are re-added to the
+// figure while it is restored.
 
 #include "game/AFEntity.h"
 
@@ -51,6 +52,7 @@ protected:
     bool AdvanceWheelAngle(float& wheelAngle, float surfaceSpeed) const;
     // The shared tail of every vehicle think: animation, visuals and combat model.
     void FinishThink();
+    float SpawnWheelRadius() const { return spawnArgs.GetFloat("wheelRadius", "20"); }
 
     zkPlayer* driver = nullptr;
     int eyesJoint = -1;
@@ -133,6 +135,7 @@ public:
     static constexpr int NUM_WHEELS = 4;
     static constexpr float WHEEL_MODEL_HALF_SIZE = 2.0f;
 
+    zkAFEntity_VehicleSimple();
     ~zkAFEntity_VehicleSimple() override;
 
     void Spawn();
@@ -143,6 +146,8 @@ public:
     float GetWheelAngle(int i) const { return wheelAngles[i]; }
 
 private:
+    // Builds the wheel clip model and adds a suspension at each wheel joint to the figure.
+    void AddSuspensions();
     void SetSuspensionSettings(zkAFConstraint_Suspension* suspension) const;
     void PlaceWheelJoint(int i, float steer);
 

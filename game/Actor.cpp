@@ -72,7 +72,6 @@ namespace {
 const zkEventDef EV_LeftFootPrint("LeftFootPrint");
 const zkEventDef EV_RightFootPrint("RightFootPrint");
 const zkEventDef AI_PlayAnimSkip("playAnimSkip", "dsf", 'd');
-const zkEventDef EV_AFTestSolid("<afTestSolid>");
 
 }  // namespace
 
@@ -169,7 +168,11 @@ void zkActor::Spawn() {
     LoadAF();
     walkIK.Init(this, "ik_pose", modelOffset);
     StartPoseAnim();
+    AttachSpawnDefs();
+    SetupDamageGroups();
+    SetupHead();
     animator.ClearAllAnims(gameLocal.time, 0);
+    SetupCopyJoints();
 
     wqAnimator& headAnimator = GetHeadEntity() != nullptr ? GetHeadEntity()->animator : animator;
     blinkAnim = headAnimator.GetAnim("blink");
@@ -278,7 +281,10 @@ zkThread* zkActor::RunScriptConstructor() {
     return scriptThread;
 }
 
-void zkActor::InitActorState() { FinishSetup(); }
+void zkActor::InitActorState() {
+    SetupHead();
+    FinishSetup();
+}
 
 // ---- the behaviour state machine ----
 
@@ -412,21 +418,7 @@ void zkActor::Event_NextEnemy(zkEntity* ent) {
     zkThread::ReturnEntity(nullptr);
 }
 
-void zkActor::Event_ClosestEnemyToPoint(const zkVec3* pos) {
-    zkActor* best = nullptr;
-    float bestDistance = 1e30f;
-    for (zkActor* enemy = enemyList.Next(); enemy != nullptr; enemy = enemy->enemyNode.Next()) {
-        if (enemy->IsHidden()) {
-            continue;
-        }
-        const float distance = (enemy->GetPhysics()->GetOrigin() - *pos).LengthSqr();
-        if (distance < bestDistance) {
-            best = enemy;
-            bestDistance = distance;
-        }
-    }
-    zkThread::ReturnEntity(best);
-}
+void zkActor::Event_ClosestEnemyToPoint(const zkVec3* pos) { zkThread::ReturnEntity(ClosestEnemyToPoint(*pos)); }
 
 // ---- view, axes and statistics ----
 
@@ -453,20 +445,6 @@ zkVec3 zkActor::GetEyePosition() const {
 void zkActor::GetEyeTransform(zkVec3& origin, zkMat3& axis) const {
     origin = GetEyePosition();
     axis = viewAxis;
-}
-
-bool zkActor::IsInFieldOfView(const zkVec3&) const { return false; }
-
-bool zkActor::CanSee(zkEntity*, bool) const { return false; }
-
-void zkActor::GetAimTargets(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3& chestPos) {
-    headPos = lastSightPos;
-    chestPos = lastSightPos;
-}
-
-void zkActor::GetAASLocation(zkAAS*, zkVec3& pos, int& areaNum) const {
-    pos = GetPhysics()->GetOrigin();
-    areaNum = 0;
 }
 
 void zkActor::GetOriginViewAxis(zkVec3& origin, zkMat3& axis) const {

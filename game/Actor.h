@@ -20,10 +20,13 @@
 class zkAAS;
 class zkThread;
 class wqPilotVehicleInterface;
+class wqVehicle;
 struct contactPoint_t;
 
 // "<animSyncLegs>": a cycling animation switched variant; idle legs follow the torso again.
 extern const zkEventDef EV_SyncLegsAnim;
+// "<afTestSolid>": the ragdoll tests whether it is stuck in solid geometry.
+extern const zkEventDef EV_AFTestSolid;
 
 class zkActor : public zkAFEntity_Gibbable {
     ZK_CLASS_PROTOTYPE(zkActor)
@@ -50,7 +53,6 @@ public:
     virtual zkVec3 GetEyeOffset() const;
     virtual zkVec3 GetEyePosition() const;
     virtual void GetEyeTransform(zkVec3& origin, zkMat3& axis) const;
-    // Sight, aiming and navigation come with the actor's senses; until then nothing is in view or seen.
     virtual bool IsInFieldOfView(const zkVec3& point) const;
     virtual bool CanSee(zkEntity* ent, bool useFov) const;
     virtual void GetAimTargets(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3& chestPos);
@@ -58,41 +60,41 @@ public:
     virtual bool ActorQuery157() const { return false; }
     virtual bool ActorQuery158() const { return false; }
     virtual bool GiveStat(const char* key, const char* value);
-    // Possession comes with the actor's possession work; until then nothing happens and nothing can be possessed.
-    virtual void SpawnPossessedVersion() {}
+    // Spawns the "possessedVersion" entity in the actor's place, then removes the actor.
+    virtual void SpawnPossessedVersion();
     virtual void ActorHook161() {}
-    virtual bool CanBePossessed() const { return false; }
+    // "canBePossessed" set and not piloting a vehicle.
+    virtual bool CanBePossessed() const;
     virtual void ActorHook163() {}
     virtual void GetOriginViewAxis(zkVec3& origin, zkMat3& axis) const;
     virtual zkVec3 AdjustVector(const zkVec3& vector) const { return vector; }
-    // Footstep sounds come with the actor's footsteps; until then a step is silent.
-    virtual void Footstep() {}
-    virtual void PlayFootstepSoundMatter(const traceResult_t& trace) { (void)trace; }
+    // The footstep sound of the first ground contact's matter.
+    virtual void Footstep();
+    virtual void PlayFootstepSoundMatter(const traceResult_t& trace);
     virtual void SyncLegsAnim();
-    // Piloting comes with the vehicle work; until then entering and leaving change nothing.
-    virtual void EnterVehicle(zkEntity* vehicle) { (void)vehicle; }
-    virtual void ExitVehicle(zkEntity* vehicle) { (void)vehicle; }
+    // Piloting goes through the vehicle interface the player or the AI gave the actor; without one nothing happens.
+    virtual void EnterVehicle(zkEntity* vehicle);
+    virtual void ExitVehicle(zkEntity* vehicle);
     // Fills in a user command and view angles for whoever drives the actor; nothing here.
     virtual void ActorHook171(userCommand_t& cmd, zkAngles& angles) {
         (void)cmd;
         (void)angles;
     }
-    // The body clip model comes with the actor's damage work; until then the physics keeps its model.
-    virtual void CreateBodyClipModel() {}
+    // A box over the default physics' bounds becomes the physics' clip model.
+    virtual void CreateBodyClipModel();
     virtual void ActorHook173() {}
     virtual void ActorHook174() {}
-    // Pain sounds come with the actor's damage work; until then pain is silent.
-    virtual void PlayPainSound() {}
+    // The pain sound that fits the remaining health.
+    virtual void PlayPainSound();
     virtual bool ActorQuery176() const { return false; }
-    // Navigation areas come with the actor's senses; until then the actor stands at its origin in no area.
+    // The floor position and the navigation area it lies in (0 for none).
     virtual void GetAASLocation(zkAAS* aas, zkVec3& pos, int& areaNum) const;
-    // Footprint decals come with the actor's footsteps; until then none is placed.
-    virtual void PlaceLeftFootprint() {}
-    virtual void PlaceRightFootprint() {}
+    virtual void PlaceLeftFootprint();
+    virtual void PlaceRightFootprint();
     // Plays as "playAnim" does, started the given seconds ago; false for a missing animation.
     virtual bool PlayAnimSkip(int channel, const char* animName, float skipSeconds);
-    // Whether a vehicle carries the actor as its pilot; the game's player answers for itself.
-    virtual bool InVehicle() const { return false; }
+    // Whether the actor's vehicle interface drives a vehicle that has a pilot.
+    virtual bool InVehicle() const;
 
     // ---- replaced operations of the entity and the figure ----
     const zkMat3& GetAxis(int id = 0) const override;
@@ -101,11 +103,22 @@ public:
     bool UpdateJointControllers() override;
     void ReleaseTrackingReferences() override;
     bool WantsScriptObjectAtSpawn() const override { return false; }
+    void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
+                float damageScale, int location) override;
+    bool Pain(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
+    bool LoadAF() override;
+    void LinkCombatModel() override;
+    void UnlinkCombatModel() override;
+    void Gib(const zkVec3& dir, const char* damageDefName) override;
+    void SpawnGibs(const zkVec3& dir, const char* damageDefName) override;
     zkThread* RunScriptConstructor() override;
     void Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) override;
     void ClientPredictionThink() override;
     void WriteToSnapshot(zkBitMsgDelta& msg) const override;
     void ReadFromSnapshot(zkBitMsgDelta& msg) override;
+    void GetAimPosition(zkVec3& out) override;
+    bool GetSoundOrigin(zkVec3& origin, zkMat3& axis) override;
+    const renderViewParms_t* GetRenderView() override;
     int GetDefaultSurfaceType(int jointNum, const zkVec3& localOrigin, const zkVec3& localNormal) const override {
         (void)jointNum;
         (void)localOrigin;
@@ -136,6 +149,34 @@ public:
     zkAnimState& ChannelState(int channel);
     const char* GetAnimPrefix() const { return animPrefix.c_str(); }
 
+    // ---- damage zones, pain and the ragdoll (ActorDamage.cpp) ----
+    void SetupDamageGroups();
+    // The damage scaled by the zone of the joint at the location.
+    int GetDamageForLocation(int damage, int location) const;
+    // The zone name of the joint at the location, "" for none.
+    const char* GetDamageGroup(int location) const;
+    bool StartRagdoll();
+    void StopRagdoll();
+    // Pushes the corpse along the killing hit until the push time is over.
+    void ApplyDeathPush();
+    void SetCombatModel();
+    // Whether the physics bounds touch a gravity zone that is switched on.
+    bool TestBodyBounds();
+    void RemoveAttachments();
+    const char* GetPainAnim() const { return painAnim.c_str(); }
+
+    // ---- senses and enemies (ActorSenses.cpp) ----
+    // The visible enemy with the most health, the first of equals; null for none.
+    zkActor* GetHealthiestEnemy() const;
+    // The visible enemy nearest the point, the first of equals; null for none.
+    zkActor* ClosestEnemyToPoint(const zkVec3& point) const;
+
+    // ---- feet and seat (ActorFeet.cpp) ----
+    // The landing sound of the matter landed on; true when it started.
+    bool PlayCrashLandSound(const traceResult_t& trace, float volume);
+    // The velocity relative to what the trace hit.
+    zkVec3& ComputeRelativeVelocity(zkVec3& out, const zkVec3& velocity, const traceResult_t& trace) const;
+
     // ---- the rest other code asks of an actor ----
     wqPilotVehicleInterface* GetVehicleInterface() const { return vehicleInterface; }
     void SetVehicleInterface(wqPilotVehicleInterface* vehicle) { vehicleInterface = vehicle; }
@@ -155,6 +196,31 @@ public:
     // The actors that have this one as their enemy, in list order.
     zkLinkList<zkActor>& EnemyList() { return enemyList; }
     zkLinkList<zkActor>& EnemyNode() { return enemyNode; }
+
+    // ---- head, eyes, attachments and possession (ActorHead.cpp) ----
+    void SetupHead();
+    // The "copy_joint" keys: body joints copied to head joints every frame.
+    void SetupCopyJoints();
+    void SyncHeadJoints();
+    void CheckBlink();
+    // Spawns and attaches the "def_attach" entities.
+    void AttachSpawnDefs();
+    // Binds the entity to the body joint its "joint" key names, placed by its "origin" and "angles".
+    void Attach(zkEntity* ent);
+    void Hide() override;
+    void Show() override;
+    void SetSkin(const zkDeclSkin* skin) override;
+    void SetShaderParm(int index, float value) override;
+    void ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float size, const char* material) override;
+
+private:
+    // The head entity's animator, or the actor's own without a head.
+    wqAnimator& HeadAnimator();
+    int HeadDamageJoint(int headJoint) const;
+    void ReleaseHead();
+    void ScheduleBlink();
+    template <class Action>
+    void ForEachBoundEntity(Action action);
 
 protected:
     void FinishSetup();
@@ -241,8 +307,8 @@ private:
     zkAnimator* ChannelLookupAnimator(int channel);
 
     // Script events (ActorScriptEvents.cpp and ActorAnimEvents.cpp).
-    void Event_EnableEyeFocus() { allowEyeFocus = true; }
-    void Event_DisableEyeFocus() { allowEyeFocus = false; }
+    void Event_EnableEyeFocus();
+    void Event_DisableEyeFocus();
     void Event_Footstep() { Footstep(); }
     void Event_EnableWalkIK() { walkIK.EnableAll(); }
     void Event_DisableWalkIK() { walkIK.DisableAll(); }
@@ -284,8 +350,17 @@ private:
     void Event_LeftFootPrint() { PlaceLeftFootprint(); }
     void Event_RightFootPrint() { PlaceRightFootprint(); }
     void Event_PlayAnimSkip(int channel, const char* animName, float skipSeconds);
-    // Posted only by the ragdoll start of the actor's damage work, which is not built: nothing to test yet.
-    void Event_AFTestSolid() {}
+    void Event_AFTestSolid();
+    // Damage that got through the immunities: health, then pain or death.
+    void TakeHealthDamage(const zkDict& damageDef, zkEntity* inflictor, zkEntity* attacker, int damage,
+                          const zkVec3& dir, const char* damageDefName, int location);
+    void RemoveAfterDeath();
+    zkStr ChoosePainAnim(const char* zone) const;
+    void SetRagdollRamps();
+    void GiveUpStuckRagdoll();
+    void PlaceFootprint(const char* boneKey, const char* materialKey);
+    void TakeSeat(wqVehicle* vehicle);
+    void SetPilotExposed(bool exposed);
     bool AnimStateChannel(int channel) const { return channel >= 1 && channel <= 3; }
 };
 

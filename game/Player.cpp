@@ -29,6 +29,7 @@ ZK_CLASS_DECLARATION(zkActor, zkPlayer)
     ZK_EVENT(EV_Player_EnableWeapon, zkPlayer::Event_EnableWeapon)
     ZK_EVENT(EV_SelectWeapon, zkPlayer::Event_SelectWeapon)
     ZK_EVENT(EV_Player_ExitTeleporter, zkPlayer::Event_ExitTeleporter)
+    ZK_EVENT(EV_Player_LevelTrigger, zkPlayer::Event_LevelTrigger)
 ZK_END_CLASS
 
 const char* const zkPlayer::SCRIPT_FLAG_NAMES[NUM_SCRIPT_FLAGS] = {
@@ -344,12 +345,6 @@ void zkPlayer::InitActorState() {
     latchedTeam = GetUserInfo().GetInt("ui_team", "-1");
 }
 
-void zkPlayer::RestorePersistentInfo() {
-    const bool client = entityNumber >= 0 && entityNumber < MAX_CLIENTS;
-    health = client ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("health", "100") : spawnArgs.GetInt("health", "100");
-    storedHealth = client ? gameLocal.persistentPlayerInfo[entityNumber].GetInt("storedHealth", "0") : 0;
-}
-
 // ---- the body ----
 
 void zkPlayer::SetClipModel() {
@@ -584,13 +579,6 @@ void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
     spectating = msg.ReadDeltaBits(0, 1) != 0;
 }
 
-void zkPlayer::SavePersistentInfo(zkDict& info) const {
-    info.Set("health", FormatTemp("%d", health));
-    if (storedHealth > 0) {
-        info.Set("storedHealth", FormatTemp("%d", storedHealth));
-    }
-}
-
 // The user info keys read here: "ui_spectate".
 bool zkPlayer::UserInfoChanged(bool) {
     if (entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
@@ -599,29 +587,9 @@ bool zkPlayer::UserInfoChanged(bool) {
     return false;
 }
 
-bool zkPlayer::GiveItem(zkItem* item) {
-    zkDict attributes;
-    item->CollectInventoryAttributes(attributes);
-    inventory.items.Append(attributes);
-    return true;
-}
-
-bool zkPlayer::GiveInventoryItem(const zkDict* item) {
-    inventory.items.Append(*item);
-    return true;
-}
-
-void zkPlayer::RemoveInventoryItem(const char* name) {
-    inventory.RemoveInventoryItem(inventory.FindInventoryItem(name));
-}
-
 void zkPlayer::ShowTip(const char*, const char* text, const char*, const char*, bool, int, int) {
     tipText = text;
     tipUp = true;
-}
-
-void zkPlayer::AddLevelTrigger(const char* levelName, const char* triggerName) {
-    levelTriggers.Append(zkStr(levelName) + " " + triggerName);
 }
 
 zkEntity* zkPlayer::GetWeaponEntity() const { return gameLocal.EntityForHandle(weapon); }

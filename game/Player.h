@@ -6,8 +6,9 @@
 // view angles into its state (view angles, script flags, stamina, leg turn),
 // computes its eye and render view, and keeps its screen effects. The game
 // spawns the game's own player, which derives from this class and fills the
-// operations left empty here. Inventory, weapons and damage are not built:
-// their operations keep one-line answers that only note what was asked.
+// operations left empty here. It carries the inventory; weapons and damage
+// are not built: their operations keep one-line answers that only note what
+// was asked.
 
 #include "baselib/math/Angles.h"
 #include "framework/input/UsercmdGen.h"
@@ -15,7 +16,7 @@
 #include "game/Target.h"
 #include "game/edit/DragEntity.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
-#include "game/standins/Inventory.h"
+#include "game/standins/GameInventory.h"
 #include "game/standins/PlayerDisplays.h"
 #include "renderer/RenderWorldRecords.h"
 
@@ -32,6 +33,8 @@ extern const zkEventDef EV_Player_EnableWeapon;
 extern const zkEventDef EV_SelectWeapon;
 // Sent by a teleporting player start when the teleport's view effect ends.
 extern const zkEventDef EV_Player_ExitTeleporter;
+// Fires the level triggers of the current map.
+extern const zkEventDef EV_Player_LevelTrigger;
 
 class zkPlayer : public zkActor {
     ZK_CLASS_PROTOTYPE(zkPlayer)
@@ -43,6 +46,13 @@ public:
     static constexpr int VIEW_HEIGHT = 480;
     static constexpr int LOGGED_VIEW_ANGLES = 64;
     static constexpr int LOGGED_ACCELERATIONS = 16;
+    // The pickup notice flags sent to the player's client, the item notice always among them.
+    static constexpr int PICKUP_HEALTH_PULSE = 1;
+    static constexpr int PICKUP_MAX_HEALTH_PULSE = 2;
+    static constexpr int PICKUP_SPIRIT_PULSE = 4;
+    static constexpr int PICKUP_AMMO_PULSE = 8;
+    static constexpr int PICKUP_WEAPON_PULSE = 16;
+    static constexpr int PICKUP_ITEM_NOTICE = 32;
     // The script object's fields the player writes, in binding order.
     enum scriptFlag_t {
         AI_FORWARD, AI_BACKWARD, AI_STRAFE_LEFT, AI_STRAFE_RIGHT, AI_ATTACK_HELD, AI_WEAPON_FIRED, AI_JUMP,
@@ -75,7 +85,8 @@ public:
         (void)origin;
         (void)angles;
     }
-    // Persistent information is not built beyond the health a map definition set or put aside.
+    // Takes what its client carried from the last map into its spawn arguments,
+    // its inventory, health and ideal weapon.
     virtual void RestorePersistentInfo();
     // Weapons are not built: caching only notes that it was asked for.
     virtual void CacheWeapons() { weaponsCached = true; }
@@ -92,8 +103,10 @@ public:
         (void)height;
         (void)clip;
     }
-    // Inventory is not built: an item's attributes are kept as a record; true when taken.
+    // Gives each of the item's inventory attributes as a stat; an item that gives
+    // nothing is refused unless its "forcePickup" is set. True when taken.
     virtual bool GiveItem(zkItem* item);
+    // Carries a copy of the dictionary as an inventory item; false only for a multiplayer spectator.
     virtual bool GiveInventoryItem(const zkDict* item);
     // Weapons are not built: reloading and choosing the best weapon do nothing.
     virtual void Reload() {}
@@ -209,14 +222,16 @@ public:
     // ---- what other parts of the game ask and are not built ----
     // Giving an item by name is not built: the name is noted.
     void GiveItemByName(const char* itemName) { givenItems.Append(itemName); }
-    // Drops the first record whose "inv_name" equals the name, ignoring case.
+    // Drops the first inventory item whose "inv_name" equals the name, ignoring case.
     void RemoveInventoryItem(const char* name);
+    int PickupNoticeFlags() const;
     void PrepareForRestart() {}
     void DropWeapon() { weaponDrops++; }
     void Spectate(bool spectate) { spectating = spectate; }
-    // What the player carries to the next map and into a save's header: its
-    // health, and the health a map definition put aside for a later map.
-    void SavePersistentInfo(zkDict& info) const;
+    // What the player carries to the next map and into a save's header: the
+    // inventory's share, its health, current weapon and energy limit, and the
+    // health a map definition put aside for a later map.
+    void SavePersistentInfo(zkDict& info);
     // Applies the client's user info; true when it rewrote any of it.
     bool UserInfoChanged(bool canModify);
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
@@ -226,9 +241,9 @@ public:
                  bool keyWide, int offsetX, int offsetY);
     void HideTip() { tipUp = false; }
     bool IsTipVisible() const { return tipUp; }
-    // Weapons are not built: a removal notes the weapon's name.
-    void RemoveWeapon(const char* weaponName) { removedWeapons.Append(weaponName); }
-    // Level triggers are noted as "<level> <trigger>"; carrying them to the next map is not built.
+    // Drops from the inventory the weapon the player's own spawn argument of the key names.
+    void RemoveWeapon(const char* key);
+    // A trigger to fire when the player reaches the map; both names must be given.
     void AddLevelTrigger(const char* levelName, const char* triggerName);
     // The player view's kick angles (pitch, yaw, roll) and the view-model offset as last set.
     void GetDamageKick(zkVec3& out) const { out = damageKick; }
@@ -238,7 +253,7 @@ public:
 
     // ---- members ----
     wqPlayerView playerView;
-    zkInventory inventory;
+    wqInventory inventory;
     zkDragEntity dragEntity;
     wqPhysics_Player physicsObj;
     zkList<aasLocation_t> aasLocation;
@@ -354,9 +369,7 @@ public:
     // What the parts that are not built note for their callers.
     zkList<int> performedImpulses;
     zkStr tipText;
-    zkList<zkStr> removedWeapons;
     int selectedWeapon = -1;
-    zkList<zkStr> levelTriggers;
     zkStr weaponAskedFor;
     int tourneyLine = 0;
     int weaponDrops = 0;
@@ -396,6 +409,10 @@ private:
     void Event_SelectWeapon(const char* weaponName) { weaponAskedFor = weaponName; }
     // Leaving the teleporter is not built beyond ending the view through its camera.
     void Event_ExitTeleporter() { privateCameraView = nullptr; }
+    void Event_LevelTrigger();
+    bool IsRemoteClientOnServer() const;
+    void ClearPickupPulses();
+    void SendPickupNotice(const zkItem* item);
 };
 
 #endif

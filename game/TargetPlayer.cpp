@@ -185,7 +185,7 @@ void zkTarget_RemoveWeapons::Event_Activate(zkEntity*) {
         zkPlayer* player = players[i];
         for (const zkDictPair* kv = spawnArgs.MatchPrefix("weapon"); kv != nullptr;
              kv = spawnArgs.MatchPrefix("weapon", kv)) {
-            player->RemoveWeapon(player->spawnArgs.GetString(kv->GetValue()));
+            player->RemoveWeapon(kv->GetValue());
         }
         for (int n = 0; n < MAX_WEAPONS; n++) {
             if (zkStr::CompareNoCase(player->spawnArgs.GetString(FormatTemp("def_weapon%d", n)), FISTS_WEAPON) == 0) {

@@ -322,8 +322,8 @@ wqProjectile* wqUtils::LaunchProjectile(zkEntity* owner, const char* defName, co
         return nullptr;
     }
     wqProjectile* projectile = static_cast<wqProjectile*>(ent);
-    projectile->Create(owner, start, direction);
-    projectile->Launch(start, direction, vec3Zero, 0.0f, 1.0f, 1.0f);
+    projectile->CreateWithDirection(owner, start, direction);
+    projectile->LaunchWithDirection(start, direction, vec3Zero, 0.0f, 1.0f, 1.0f);
     return projectile;
 }
 

@@ -38,21 +38,23 @@ constexpr float COLINEAR_EPSILON = 0.1f;
 constexpr float BAND_GROWTH = 1.5f;
 // A closed fan refuses segments longer than this many times its reach.
 constexpr float FAN_MARGIN = 1.25f;
-// Cells of the edge grid per vertex: edges are long and entered with room
-// for rounding, so more than one cell per vertex keeps each cell's list
-// short; many more would enter each edge in many cells.
-constexpr int EDGE_GRID_CELLS_PER_VERT = 2;
+// Cells of the edge grid per vertex. Each cell a lookup walks costs more
+// than the few entries it holds (they carry their ends and bounds, and most
+// are passed over on their bounds), and finer cells enter each edge in more
+// of them, so one cell per vertex costs least.
+constexpr int EDGE_GRID_CELLS_PER_VERT = 1;
 
 struct optEdge_t;
 struct optTri_t;
 
-// What walks of edge lists read comes first, so that it shares a cache line.
+// What walks of edge lists read comes first, so that it shares a cache line;
+// the vertex's render data is kept apart (drawVerts), as only making
+// crossings, straight runs and the output read it.
 struct optVertex_t {
     zkVec3 pv;  // the 2D coordinates in the group's axes, z = 0
     optEdge_t* edges;
     optVertex_t* islandLink;
     bool emitted;
-    zkDrawVert v;
 };
 
 struct optEdge_t {
@@ -83,19 +85,11 @@ struct optIsland_t {
     optTri_t* tris;
 };
 
-// A vertex as the crossing tests read it: where it is and which it is.
+// A vertex as the crossing tests read it. No two vertices share a
+// position, so the position also tells which vertex it is.
 struct optPoint_t {
     float x;
     float y;
-    int vert;
-};
-
-// What a crossing lookup reads of every edge whose bounds meet its own,
-// kept apart from the edges themselves so that each costs one small read.
-struct edgeShape_t {
-    optPoint_t a;
-    optPoint_t b;
-    uint32_t stamp;  // the last grid lookup that met the edge, so each is tested once
 };
 
 struct sourceEdge_t {
@@ -105,16 +99,19 @@ struct sourceEdge_t {
 
 struct optimizerTables_t {
     std::unique_ptr<optVertex_t[]> verts;
+    std::unique_ptr<zkDrawVert[]> drawVerts;  // by vertex number
     int numVerts = 0;
     std::unique_ptr<optEdge_t[]> edges;
-    std::unique_ptr<edgeShape_t[]> edgeShapes;  // by edge number
     int numEdges = 0;
     // Exact 2D position -> first vertex there.
     std::unordered_map<uint64_t, int> vertIndex;
     std::vector<sourceEdge_t> sourceEdges;
     std::unordered_set<uint64_t> sourceEdgeKeys;
     std::vector<const optVertex_t*> sourceTris;  // three per source triangle
+    // Triangles are taken in order and all given back at once; the pool
+    // keeps them for the next group (a deque, so none moves as it grows).
     std::deque<optTri_t> triPool;
+    size_t trisTaken = 0;
     zkBounds bounds2D;
     // Island edges by the cells they pass; edges that left the island stay
     // in it, and are passed over, until it is rebuilt.
@@ -127,15 +124,14 @@ struct optimizerTables_t {
     zkPlaneCellGrid bandEdgeGrid;
     // Per spatial number of the candidate pass; arrays keep their room.
     zkVertexLinks links;
-    uint32_t stamp = 0;  // the last edge lookup's
 
     void Reset() {
         if (!verts) {
             // Left unwritten: a record is filled as it is taken, and only
             // taken ones are read, so a small group touches little of them.
             verts = std::make_unique_for_overwrite<optVertex_t[]>(MAX_OPT_VERTEXES);
+            drawVerts = std::make_unique_for_overwrite<zkDrawVert[]>(MAX_OPT_VERTEXES);
             edges = std::make_unique_for_overwrite<optEdge_t[]>(MAX_OPT_EDGES);
-            edgeShapes = std::make_unique_for_overwrite<edgeShape_t[]>(MAX_OPT_EDGES);
         }
         numVerts = 0;
         numEdges = 0;
@@ -143,22 +139,11 @@ struct optimizerTables_t {
         sourceEdges.clear();
         sourceEdgeKeys.clear();
         sourceTris.clear();
-        triPool.clear();
+        trisTaken = 0;
         bounds2D.Clear();
     }
 };
 optimizerTables_t opt;
-
-// A stamp no edge holds yet.
-uint32_t NextEdgeStamp() {
-    if (++opt.stamp == 0) {
-        for (int i = 0; i < opt.numEdges; i++) {
-            opt.edgeShapes[i].stamp = 0;
-        }
-        opt.stamp = 1;
-    }
-    return opt.stamp;
-}
 
 float Cross2D(const zkVec3& a, const zkVec3& b) {
     return a.x * b.y - a.y * b.x;
@@ -185,12 +170,20 @@ int VertNum(const optVertex_t* v) {
     return static_cast<int>(v - opt.verts.get());
 }
 
+const zkDrawVert& DrawVertOf(const optVertex_t* v) {
+    return opt.drawVerts[VertNum(v)];
+}
+
 int EdgeNum(const optEdge_t* e) {
     return static_cast<int>(e - opt.edges.get());
 }
 
 optPoint_t PointOf(const optVertex_t* v) {
-    return {v->pv.x, v->pv.y, VertNum(v)};
+    return {v->pv.x, v->pv.y};
+}
+
+bool SamePlace(const optPoint_t& a, const optPoint_t& b) {
+    return a.x == b.x && a.y == b.y;
 }
 
 // The 2D cross product of b - a and c - a.
@@ -211,10 +204,6 @@ bool IsTriangleValid(const optVertex_t* a, const optVertex_t* b, const optVertex
     return IsTriangleValid(PointOf(a), PointOf(b), PointOf(c));
 }
 
-edgeShape_t ShapeOf(const optVertex_t* a, const optVertex_t* b, uint32_t stamp) {
-    return {PointOf(a), PointOf(b), stamp};
-}
-
 optVertex_t* FindOptVertex(const zkDrawVert& v, const zkVec3 axis[2]) {
     const zkVec3 pv(v.xyz * axis[0], v.xyz * axis[1], 0.0f);
     const uint64_t key = (static_cast<uint64_t>(FloatKey(pv.x)) << 32) | FloatKey(pv.y);
@@ -227,7 +216,7 @@ optVertex_t* FindOptVertex(const zkDrawVert& v, const zkVec3 axis[2]) {
     }
     optVertex_t* vert = &opt.verts[opt.numVerts];
     *vert = optVertex_t{};
-    vert->v = v;
+    opt.drawVerts[opt.numVerts] = v;
     vert->pv = pv;
     opt.vertIndex.emplace(key, opt.numVerts);
     opt.numVerts++;
@@ -296,7 +285,6 @@ optEdge_t* AllocEdge(optVertex_t* a, optVertex_t* b) {
     if (opt.numEdges == MAX_OPT_EDGES) {
         common->Error("MAX_OPT_EDGES");
     }
-    opt.edgeShapes[opt.numEdges] = ShapeOf(a, b, 0);
     optEdge_t* e = &opt.edges[opt.numEdges++];
     *e = optEdge_t{};
     e->vertA = a;
@@ -405,7 +393,7 @@ bool PointsStraddleLine(const optPoint_t& p1, const optPoint_t& p2, const optPoi
         const bool negative = std::any_of(s, s + 4, [](float d) { return d < 0.0f; });
         return positive && negative;
     }
-    if (p1.vert == l1.vert || p1.vert == l2.vert || p2.vert == l1.vert || p2.vert == l2.vert) {
+    if (SamePlace(p1, l1) || SamePlace(p1, l2) || SamePlace(p2, l1) || SamePlace(p2, l2)) {
         return false;
     }
     const bool left = IsTriangleValid(l1, l2, p1) && IsTriangleValid(l1, l2, p2);
@@ -459,10 +447,12 @@ void AddSourceTriangle(const dmapTri_t& tri, const zkVec3 axis[2]) {
 optVertex_t* CrossingVertex(const optVertex_t* a1, const optVertex_t* a2, float f, const zkVec3 axis[2]) {
     zkDrawVert v;
     std::memset(&v, 0, sizeof(v));
-    v.xyz = a1->v.xyz + f * (a2->v.xyz - a1->v.xyz);
-    v.normal = a1->v.normal + f * (a2->v.normal - a1->v.normal);
+    const zkDrawVert& d1 = DrawVertOf(a1);
+    const zkDrawVert& d2 = DrawVertOf(a2);
+    v.xyz = d1.xyz + f * (d2.xyz - d1.xyz);
+    v.normal = d1.normal + f * (d2.normal - d1.normal);
     v.normal.Normalize();
-    v.st = a1->v.st + (a2->v.st - a1->v.st) * f;
+    v.st = d1.st + (d2.st - d1.st) * f;
     return FindOptVertex(v, axis);
 }
 
@@ -499,26 +489,39 @@ void FindEdgeCrossings(sourceEdge_t& ei, sourceEdge_t& ej, const zkVec3 axis[2])
     }
 }
 
+// Room for cutting source edges, kept from edge to edge.
+struct splitScratch_t {
+    std::vector<optVertex_t*> set;
+    std::vector<int> along;
+    std::vector<std::pair<int, int>> pairs;
+};
+
 // Cuts a source edge into an edge between each pair of its points with no
 // other point between them. The points lie on one line, so those pairs are
 // the neighbours along it; they are added in the order a pairwise scan of
 // the point set would add them.
-void SplitEdgeByList(const sourceEdge_t& edge) {
-    std::vector<optVertex_t*> set = {edge.v[0], edge.v[1]};
+void SplitEdgeByList(const sourceEdge_t& edge, splitScratch_t& scratch) {
+    std::vector<optVertex_t*>& set = scratch.set;
+    set.assign({edge.v[0], edge.v[1]});
     for (optVertex_t* v : edge.crossings) {
         if (std::find(set.begin(), set.end(), v) == set.end()) {
             set.push_back(v);
         }
     }
     const zkVec3 dir = edge.v[1]->pv - edge.v[0]->pv;
-    std::vector<int> along(set.size());
+    std::vector<int>& along = scratch.along;
+    along.resize(set.size());
     for (size_t i = 0; i < set.size(); i++) {
         along[i] = static_cast<int>(i);
     }
-    std::stable_sort(along.begin(), along.end(), [&set, &dir](int a, int b) {
-        return Dot2D(set[static_cast<size_t>(a)]->pv, dir) < Dot2D(set[static_cast<size_t>(b)]->pv, dir);
+    // Points as far along keep their order in the set.
+    std::sort(along.begin(), along.end(), [&set, &dir](int a, int b) {
+        const float da = Dot2D(set[static_cast<size_t>(a)]->pv, dir);
+        const float db = Dot2D(set[static_cast<size_t>(b)]->pv, dir);
+        return da < db || (da == db && a < b);
     });
-    std::vector<std::pair<int, int>> pairs;
+    std::vector<std::pair<int, int>>& pairs = scratch.pairs;
+    pairs.clear();
     for (size_t k = 1; k < along.size(); k++) {
         pairs.emplace_back(std::min(along[k - 1], along[k]), std::max(along[k - 1], along[k]));
     }
@@ -533,15 +536,19 @@ void SplitEdgeByList(const sourceEdge_t& edge) {
     }
 }
 
+// The n-th edge between the same two vertices is reported n - 1 times.
 void ReportDuplicatedEdges() {
-    std::unordered_map<uint64_t, int> seen;
+    std::vector<uint64_t> keys(static_cast<size_t>(opt.numEdges));
     for (int i = 0; i < opt.numEdges; i++) {
-        const optEdge_t& e = opt.edges[i];
-        int& count = seen[PairKey(VertNum(e.vertA), VertNum(e.vertB))];
-        for (int k = 0; k < count; k++) {
+        keys[static_cast<size_t>(i)] = PairKey(VertNum(opt.edges[i].vertA), VertNum(opt.edges[i].vertB));
+    }
+    std::sort(keys.begin(), keys.end());
+    size_t earlier = 0;
+    for (size_t i = 1; i < keys.size(); i++) {
+        earlier = keys[i] == keys[i - 1] ? earlier + 1 : 0;
+        for (size_t k = 0; k < earlier; k++) {
             common->Printf("duplicated optEdge\n");
         }
-        count++;
     }
 }
 
@@ -564,7 +571,8 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
     for (int i = 0; i < numEdges; i++) {
         sourceEdge_t& ei = edges[static_cast<size_t>(i)];
         partners.clear();
-        grid.ForSegment(ei.v[0]->pv, ei.v[1]->pv, [i, &seenBy, &partners](int j) {
+        grid.ForSegment(ei.v[0]->pv, ei.v[1]->pv, [i, &seenBy, &partners](const zkPlaneCellGrid::entry_t& entry) {
+            const int j = entry.Id();
             if (j > i && seenBy[static_cast<size_t>(j)] != i) {
                 seenBy[static_cast<size_t>(j)] = i;
                 partners.push_back(j);
@@ -576,11 +584,12 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
             FindEdgeCrossings(ei, edges[static_cast<size_t>(j)], axis);
         }
     }
+    splitScratch_t scratch;
     for (const sourceEdge_t& edge : edges) {
         if (DmapDrawing()) {
             DrawSourceEdges(edge);
         }
-        SplitEdgeByList(edge);
+        SplitEdgeByList(edge, scratch);
     }
     if (DmapDrawing()) {
         DrawClearWindow();
@@ -596,16 +605,15 @@ void SplitOriginalEdgesAtCrossings(const zkVec3 axis[2]) {
     }
 }
 
-// Whether a-b crosses an island edge entered in the grid.
+// Whether a-b crosses an island edge entered in the grid. The grid hands
+// each edge over with its ends (which end comes first changes no crossing
+// test), so only an edge that crosses is read. An edge met in several cells
+// is tested again, which costs less than marking it.
 bool CrossesEdgeIn(const zkPlaneCellGrid& grid, const optPoint_t& a, const optPoint_t& b) {
-    const edgeShape_t shape = {a, b, NextEdgeStamp()};
-    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f), [&shape](int id) {
-        edgeShape_t& other = opt.edgeShapes[id];
-        if (other.stamp == shape.stamp) {
-            return false;
-        }
-        other.stamp = shape.stamp;
-        return EdgesCross(shape.a, shape.b, other.a, other.b) && opt.edges[id].inIsland;
+    return grid.ForSegment(zkVec3(a.x, a.y, 0.0f), zkVec3(b.x, b.y, 0.0f), [&a, &b](const zkPlaneCellGrid::entry_t& e) {
+        const zkVec2 low = e.LowEnd();
+        const zkVec2 high = e.HighEnd();
+        return EdgesCross(a, b, optPoint_t{low.x, low.y}, optPoint_t{high.x, high.y}) && opt.edges[e.Id()].inIsland;
     });
 }
 
@@ -647,9 +655,8 @@ struct edgeCandidate_t {
     int vj;
 };
 
-// A position alone, for the tests that read no vertex numbers.
 optPoint_t PointAt(const zkVec3& p) {
-    return {p.x, p.y, -1};
+    return {p.x, p.y};
 }
 
 // The island's vertices that have edges, numbered cell by cell of a point
@@ -660,37 +667,33 @@ struct spatialVerts_t {
     std::vector<optVertex_t*> byPlace;  // in the island's order
     std::vector<int> place;             // by spatial number
     std::vector<zkVec3> pos;            // by spatial number
-    std::vector<int> vertNum;           // by spatial number
     zkPlanePointGrid grid;              // ids are spatial numbers
+    std::vector<zkVec3> placePos;       // by place, while numbering
 
-    explicit spatialVerts_t(const optIsland_t& island) {
+    void Build(const optIsland_t& island) {
+        byPlace.clear();
         for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
             if (v->edges != nullptr) {
                 byPlace.push_back(v);
             }
         }
-        std::vector<zkVec3> placePos(byPlace.size());
+        placePos.resize(byPlace.size());
         for (size_t i = 0; i < byPlace.size(); i++) {
             placePos[i] = byPlace[i]->pv;
         }
         grid.Build(placePos);
         place = grid.IdsByCell();
         pos.resize(place.size());
-        vertNum.resize(place.size());
         for (size_t n = 0; n < place.size(); n++) {
             pos[n] = placePos[static_cast<size_t>(place[n])];
-            vertNum[n] = VertNum(byPlace[static_cast<size_t>(place[n])]);
         }
         grid.Build(pos);
     }
 
     int Count() const { return static_cast<int>(pos.size()); }
     optVertex_t* Vert(int n) const { return byPlace[static_cast<size_t>(place[static_cast<size_t>(n)])]; }
-    // As PointOf(Vert(n)) gives it, from the packed arrays.
-    optPoint_t Point(int n) const {
-        const zkVec3& p = pos[static_cast<size_t>(n)];
-        return {p.x, p.y, vertNum[static_cast<size_t>(n)]};
-    }
+    // As PointOf(Vert(n)) gives it, from the packed array.
+    optPoint_t Point(int n) const { return PointAt(pos[static_cast<size_t>(n)]); }
 };
 
 // A vertex's edges in angular order. A sector (between neighbouring edges)
@@ -763,6 +766,14 @@ struct vertexFan_t {
 
     bool Built() const { return !angles.empty(); }
 
+    // Not built; keeps its room.
+    void Forget() {
+        angles.clear();
+        reach.clear();
+        far.clear();
+        maxReach = 0.0f;
+    }
+
     // Beyond this a closed fan refuses every candidate (the cheapest test,
     // made first).
     float RefusedBeyond() const { return FAN_MARGIN * maxReach; }
@@ -811,8 +822,8 @@ struct vertexFan_t {
 
 // Every vertex's links, oldest first, from its edge list; every edge of the
 // island's vertices joins two that have edges, so both ends are numbered.
-void GatherLinks(const spatialVerts_t& sv, zkVertexLinks& links) {
-    std::vector<int> numberOf(static_cast<size_t>(opt.numVerts), -1);
+void GatherLinks(const spatialVerts_t& sv, zkVertexLinks& links, std::vector<int>& numberOf) {
+    numberOf.assign(static_cast<size_t>(opt.numVerts), -1);
     for (int n = 0; n < sv.Count(); n++) {
         numberOf[static_cast<size_t>(VertNum(sv.Vert(n)))] = n;
     }
@@ -849,10 +860,11 @@ bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const zk
 struct ringPoints_t {
     zkPlanePointGrid grid;
     std::vector<int> verts;  // spatial numbers, by grid id
+    std::vector<zkVec3> points;  // by grid id, while building
 
     void Build(const std::vector<int>& makers, const std::vector<zkVec3>& pos) {
         verts = makers;
-        std::vector<zkVec3> points(makers.size());
+        points.resize(makers.size());
         for (size_t k = 0; k < makers.size(); k++) {
             points[k] = pos[static_cast<size_t>(makers[k])];
         }
@@ -862,6 +874,49 @@ struct ringPoints_t {
     // Once a quarter of the vertices in the grid have stopped.
     bool WorthRebuilding(const std::vector<int>& makers) const { return 4 * makers.size() <= 3 * verts.size(); }
 };
+
+// What the candidate pass keeps per vertex (by spatial number) and per band,
+// kept from pass to pass for its room.
+struct candidatePass_t {
+    spatialVerts_t sv;
+    std::vector<int> numberOf;  // spatial numbers by vertex number
+    // Per vertex: the last band that gave it an edge; its edges so far are
+    // all older than the first attempt to close its fan.
+    std::vector<int> linkedInBand;
+    std::vector<char> active;
+    std::vector<char> closed;
+    // Per vertex: what its closed fan refuses beyond, and the band of its
+    // last failed attempt to close it.
+    std::vector<float> refusedBeyond;
+    std::vector<int> triedInBand;
+    std::vector<vertexFan_t> fans;
+    std::vector<int> makers;
+    std::vector<int> still;
+    std::vector<edgeCandidate_t> candidates;
+    ringPoints_t ring;
+
+    // Every vertex of sv unlinked, open and making candidates.
+    void Start() {
+        const size_t count = sv.pos.size();
+        linkedInBand.assign(count, 0);
+        active.assign(count, 1);
+        closed.assign(count, 0);
+        refusedBeyond.assign(count, std::numeric_limits<float>::infinity());
+        triedInBand.assign(count, -1);
+        if (fans.size() < count) {
+            fans.resize(count);
+        }
+        for (size_t n = 0; n < count; n++) {
+            fans[n].Forget();
+        }
+        makers.resize(count);
+        for (size_t n = 0; n < count; n++) {
+            makers[n] = static_cast<int>(n);
+        }
+        ring.Build(makers, sv.pos);
+    }
+};
+candidatePass_t pass;
 
 // Every pair of vertices is a candidate, tried shortest first; equal lengths
 // keep the pairwise scan order (island places i, then j), so the result does
@@ -874,39 +929,33 @@ struct ringPoints_t {
 // only added meanwhile; what is left is tried in order against the edges
 // added since.
 void AddInteriorEdges(optIsland_t& island) {
-    const spatialVerts_t sv(island);
+    spatialVerts_t& sv = pass.sv;
+    sv.Build(island);
     const int numVerts = sv.Count();
     zkVertexLinks& links = opt.links;
-    GatherLinks(sv, links);
+    GatherLinks(sv, links, pass.numberOf);
     zkNeighbourSides sides(links, numVerts);
-    // Per vertex: the last band that gave it an edge; its edges so far are
-    // all older than the first attempt to close its fan.
-    std::vector<int> linkedInBand(sv.pos.size(), 0);
+    pass.Start();
+    std::vector<int>& linkedInBand = pass.linkedInBand;
+    std::vector<char>& active = pass.active;
+    std::vector<char>& closed = pass.closed;
+    std::vector<float>& refusedBeyond = pass.refusedBeyond;
+    std::vector<int>& triedInBand = pass.triedInBand;
+    std::vector<vertexFan_t>& fans = pass.fans;
+    std::vector<int>& makers = pass.makers;
+    ringPoints_t& ring = pass.ring;
     zkBounds bounds;
     bounds.Clear();
     for (const zkVec3& p : sv.pos) {
         bounds.AddPoint(p);
     }
     const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
-    std::vector<char> active(sv.pos.size(), 1);
-    std::vector<char> closed(sv.pos.size(), 0);
-    // Per vertex: what its closed fan refuses beyond, and the band of its
-    // last failed attempt to close it.
-    std::vector<float> refusedBeyond(sv.pos.size(), std::numeric_limits<float>::infinity());
-    std::vector<int> triedInBand(sv.pos.size(), -1);
-    std::vector<vertexFan_t> fans(sv.pos.size());
-    std::vector<int> makers(sv.pos.size());
-    for (int n = 0; n < numVerts; n++) {
-        makers[static_cast<size_t>(n)] = n;
-    }
-    ringPoints_t ring;
-    ring.Build(makers, sv.pos);
     auto refused = [&](int from, int to, float length, const optPoint_t& a, const optPoint_t& b) {
         const size_t k = static_cast<size_t>(from);
         return fans[k].Built() &&
                fans[k].Refuses(sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
     };
-    std::vector<edgeCandidate_t> candidates;
+    std::vector<edgeCandidate_t>& candidates = pass.candidates;
     // The edges added in the current band: the only ones a candidate left
     // after its band was made can still cross.
     zkPlaneCellGrid& bandEdges = opt.bandEdgeGrid;
@@ -975,7 +1024,8 @@ void AddInteriorEdges(optIsland_t& island) {
         // can close only through a new edge at its vertex or at a neighbour,
         // and only once enough edges join its neighbours; until it is built
         // again, the fan it had still refuses soundly.
-        std::vector<int> still;
+        std::vector<int>& still = pass.still;
+        still.clear();
         for (const int a : makers) {
             const size_t k = static_cast<size_t>(a);
             if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
@@ -991,7 +1041,7 @@ void AddInteriorEdges(optIsland_t& island) {
                 still.push_back(a);
             }
         }
-        makers = std::move(still);
+        std::swap(makers, still);
         if (ring.WorthRebuilding(makers)) {
             ring.Build(makers, sv.pos);
         }
@@ -1078,8 +1128,10 @@ void CreateOptTri(optIsland_t& island, optVertex_t* first, optEdge_t* e1, optEdg
         common->Printf("Warning: BuildOptTriangles: couldn't locate opposite\n");
         return;
     }
-    opt.triPool.emplace_back();
-    optTri_t* tri = &opt.triPool.back();
+    if (opt.trisTaken == opt.triPool.size()) {
+        opt.triPool.emplace_back();
+    }
+    optTri_t* tri = &opt.triPool[opt.trisTaken++];
     tri->v[0] = first;
     tri->v[1] = second;
     tri->v[2] = third;
@@ -1153,7 +1205,7 @@ private:
 // in its order, and every turn test among its edges made once.
 void BuildOptTriangles(optIsland_t& island) {
     island.tris = nullptr;
-    opt.triPool.clear();
+    opt.trisTaken = 0;
     for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
         v->emitted = false;
     }
@@ -1254,9 +1306,9 @@ bool RemoveOneColinear(optIsland_t& island, optVertex_t* m, optVertex_t* next[2]
     if (Dot2D(b->pv - m->pv, a->pv - m->pv) >= 0.0f) {
         return false;
     }
-    zkVec3 dir = b->v.xyz - a->v.xyz;
+    zkVec3 dir = DrawVertOf(b).xyz - DrawVertOf(a).xyz;
     dir.Normalize();
-    const zkVec3 offset = m->v.xyz - a->v.xyz;
+    const zkVec3 offset = DrawVertOf(m).xyz - DrawVertOf(a).xyz;
     if ((offset - dir * (offset * dir)).Length() > COLINEAR_EPSILON) {
         return false;
     }
@@ -1288,8 +1340,8 @@ bool RemoveOneColinear(optIsland_t& island, optVertex_t* m, optVertex_t* next[2]
 // After a removal both neighbours are tested again, the first one (and all
 // that follows from it) before the second; an explicit stack keeps long
 // straight runs from nesting calls.
-void RemoveIfColinear(optIsland_t& island, optVertex_t* m) {
-    std::vector<optVertex_t*> pending = {m};
+void RemoveIfColinear(optIsland_t& island, optVertex_t* m, std::vector<optVertex_t*>& pending) {
+    pending.assign(1, m);
     while (!pending.empty()) {
         optVertex_t* v = pending.back();
         pending.pop_back();
@@ -1305,8 +1357,9 @@ void CombineColinearEdges(optIsland_t& island) {
     if (dmapGlobals.verbose) {
         common->Printf("%6i original exterior edges\n", CountIslandEdges(island));
     }
+    std::vector<optVertex_t*> pending;
     for (optVertex_t* v = island.verts; v != nullptr; v = v->islandLink) {
-        RemoveIfColinear(island, v);
+        RemoveIfColinear(island, v, pending);
     }
     if (dmapGlobals.verbose) {
         common->Printf("%6i optimized exterior edges\n", CountIslandEdges(island));
@@ -1348,7 +1401,7 @@ triList_t RegenerateTriangles(optIsland_t& island) {
         out.material = group.material;
         out.mergeGroup = group.mergeGroup;
         for (int i = 0; i < 3; i++) {
-            out.v[i] = tri->v[i]->v;
+            out.v[i] = DrawVertOf(tri->v[i]);
         }
         if (PlaneForTri(out).Normal() * groupNormal <= 0.0f) {
             common->Printf("WARNING: backwards triangle generated!\n");
@@ -1357,7 +1410,7 @@ triList_t RegenerateTriangles(optIsland_t& island) {
         tailFirst.push_back(out);
     }
     island.tris = nullptr;
-    opt.triPool.clear();
+    opt.trisTaken = 0;
     std::reverse(tailFirst.begin(), tailFirst.end());
     if (dmapGlobals.verbose) {
         common->Printf("%6i tris out\n", static_cast<int>(tailFirst.size()));

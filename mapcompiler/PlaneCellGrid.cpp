@@ -30,16 +30,6 @@ void zkPlaneCells::Init(const zkBounds& bounds, int cellsWanted) {
     numY = std::min(static_cast<int>(height * invCell) + 1, MAX_CELLS_PER_SIDE + 1);
 }
 
-// Clamped before it is cut to a whole number: within the grid cutting
-// toward zero is rounding down, and below it both give the first cell.
-int zkPlaneCells::CellX(double x) const {
-    return static_cast<int>(std::clamp((x - minX) * invCell, 0.0, static_cast<double>(numX - 1)));
-}
-
-int zkPlaneCells::CellY(double y) const {
-    return static_cast<int>(std::clamp((y - minY) * invCell, 0.0, static_cast<double>(numY - 1)));
-}
-
 void zkPlaneCells::RowExtent(int y, double& low, double& high) const {
     const double slack = RING_CELL_SLACK * cellSize;
     const double unbounded = std::numeric_limits<double>::infinity();
@@ -75,7 +65,7 @@ void zkPlaneCellGrid::Enter(int cell, const entry_t& entry) {
 }
 
 void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
-    const entry_t entry = EntryOf(id, a, b);
+    const entry_t entry = SegmentEntry(id, a, b);
     layout.ForSegmentCells(a, b, StoreSlack(), [this, &entry](int cell) {
         Enter(cell, entry);
         return false;
@@ -84,7 +74,7 @@ void zkPlaneCellGrid::AddSegment(int id, const zkVec3& a, const zkVec3& b) {
 
 void zkPlaneCellGrid::AddBox(int id, const zkVec3& min, const zkVec3& max) {
     const double slack = StoreSlack();
-    const entry_t entry = EntryOf(id, min, max);
+    const entry_t entry = {id * 2, min.x, min.y, max.x, max.y};
     layout.ForCellRange(layout.CellX(min.x - slack), layout.CellY(min.y - slack), layout.CellX(max.x + slack),
                         layout.CellY(max.y + slack), [this, &entry](int cell) {
                             Enter(cell, entry);
@@ -101,7 +91,7 @@ void zkPlanePointGrid::Build(const std::vector<zkVec3>& points) {
     }
     layout.Init(bounds, static_cast<int>(points.size()));
     cellStart.assign(static_cast<size_t>(layout.NumCells()) + 1, 0);
-    std::vector<int> cellOf(points.size());
+    cellOf.resize(points.size());
     for (size_t i = 0; i < points.size(); i++) {
         cellOf[i] = layout.CellOf(points[i]);
         cellStart[static_cast<size_t>(cellOf[i]) + 1]++;
@@ -109,7 +99,7 @@ void zkPlanePointGrid::Build(const std::vector<zkVec3>& points) {
     for (size_t c = 1; c < cellStart.size(); c++) {
         cellStart[c] += cellStart[c - 1];
     }
-    std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
+    next.assign(cellStart.begin(), cellStart.end() - 1);
     ids.resize(points.size());
     packed.resize(points.size());
     for (size_t i = 0; i < points.size(); i++) {

@@ -9,10 +9,11 @@
 // Segments and boxes are entered in every cell within a small share of a
 // cell (and of the coordinates' size) of their path or area, and looked up
 // through the cells of the path or point alone, so two segments that meet
-// (or come within rounding of meeting) always share a cell. Each id is kept with its bounds, so a segment lookup
-// passes over those whose bounds miss the segment's without reading
-// anything else. Ids returned by a lookup may repeat; callers that need
-// each once use a stamp.
+// (or come within rounding of meeting) always share a cell. Each id is kept
+// with its bounds and, for a segment, the diagonal of them it runs along, so
+// a segment lookup passes over those whose bounds miss the segment's, and
+// hands the rest over with their ends, without reading anything else. Ids
+// returned by a lookup may repeat.
 //
 // zkPlanePointGrid holds a fixed set of points packed cell by cell, so a run
 // of cells in a row is one run of points.
@@ -83,35 +84,45 @@ public:
     void AddSegment(int id, const zkVec3& a, const zkVec3& b);
     void AddBox(int id, const zkVec3& min, const zkVec3& max);
 
-    // Visits the ids, entered in the cells the segment's path passes, whose
-    // bounds meet the segment's (edges included), cells nearer a first,
-    // until visit returns true; returns whether it did.
+    // What was entered: a box, or a segment as its bounds and which of
+    // their diagonals it runs along. A segment's ends come back as its
+    // lower and upper ends in x, whichever way it was entered.
+    struct entry_t {
+        int numberAndFalls;  // the entry's number * 2, plus 1 for a segment that falls as x rises
+        float minX;
+        float minY;
+        float maxX;
+        float maxY;
+
+        int Id() const { return numberAndFalls >> 1; }
+        zkVec2 LowEnd() const { return zkVec2(minX, (numberAndFalls & 1) != 0 ? maxY : minY); }
+        zkVec2 HighEnd() const { return zkVec2(maxX, (numberAndFalls & 1) != 0 ? minY : maxY); }
+    };
+
+    // Visits the entries, entered in the cells the segment's path passes,
+    // whose bounds meet the segment's (edges included), cells nearer a
+    // first, until visit(entry) returns true; returns whether it did.
     template <typename visit_t>
     bool ForSegment(const zkVec3& a, const zkVec3& b, visit_t visit) const {
-        const entry_t query = EntryOf(-1, a, b);
+        const entry_t query = SegmentEntry(-1, a, b);
         return layout.ForSegmentCells(a, b, 0.0, [this, &visit, &query](int cell) {
             return ForCellEntries(cell, [&visit, &query](const entry_t& entry) {
                 return entry.maxX >= query.minX && query.maxX >= entry.minX && entry.maxY >= query.minY &&
-                       query.maxY >= entry.minY && visit(entry.id);
+                       query.maxY >= entry.minY && visit(entry);
             });
         });
     }
     // Visits the ids of the cell holding p.
     template <typename visit_t>
     bool ForPoint(const zkVec3& p, visit_t visit) const {
-        return ForCellEntries(layout.CellOf(p), [&visit](const entry_t& entry) { return visit(entry.id); });
+        return ForCellEntries(layout.CellOf(p), [&visit](const entry_t& entry) { return visit(entry.Id()); });
     }
 
 private:
-    struct entry_t {
-        int id;
-        float minX;
-        float minY;
-        float maxX;
-        float maxY;
-    };
-    static entry_t EntryOf(int id, const zkVec3& a, const zkVec3& b) {
-        return {id, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    static entry_t SegmentEntry(int id, const zkVec3& a, const zkVec3& b) {
+        const bool falls = (a.x < b.x) != (a.y < b.y) && a.x != b.x && a.y != b.y;
+        return {id * 2 + (falls ? 1 : 0), std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                std::max(a.y, b.y)};
     }
 
     // A cell's entries lie in a chain of blocks taken from one pool, so
@@ -184,7 +195,20 @@ private:
     std::vector<int> cellStart;           // per cell, where its ids start in ids; one more at the end
     std::vector<int> ids;                 // cell by cell
     std::vector<packedPoint_t> packed;    // the points of ids, in the same order
+    // While building: each point's cell, and where each cell's next id goes.
+    std::vector<int> cellOf;
+    std::vector<int> next;
 };
+
+// Clamped before it is cut to a whole number: within the grid cutting
+// toward zero is rounding down, and below it both give the first cell.
+inline int zkPlaneCells::CellX(double x) const {
+    return static_cast<int>(std::clamp((x - minX) * invCell, 0.0, static_cast<double>(numX - 1)));
+}
+
+inline int zkPlaneCells::CellY(double y) const {
+    return static_cast<int>(std::clamp((y - minY) * invCell, 0.0, static_cast<double>(numY - 1)));
+}
 
 template <typename cellFn_t>
 bool zkPlaneCells::ForCellRange(int x0, int y0, int x1, int y1, cellFn_t fn) const {

@@ -16,4 +16,13 @@ inline void StartGameClasses(zkRenderWorld* world) {
     gameRenderWorld = world;
 }
 
+// Empties the entity table for the next round: no entities, the client slots
+// kept free, spawn ids counted from the start.
+inline void ResetEntityTable() {
+    gameLocal.MapClear(true);
+    gameLocal.nextFreeEntitySlot = MAX_CLIENTS;
+    gameLocal.entitySlotsUsed = MAX_CLIENTS;
+    gameLocal.spawnCounter = INITIAL_SPAWN_COUNT;
+}
+
 #endif

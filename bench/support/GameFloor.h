@@ -2,9 +2,10 @@
 #define BENCH_SUPPORT_GAMEFLOOR_H
 
 // The game started on the test host with the engine's collision manager and a
-// floor map (a 1200-unit square floor under a ceiling 256 units up), for
-// benchmarks of what stands, falls or moves in the game's clip world. The
-// benchmark defines VANTREL_SOURCE_DIR and links the game tests' doubles.
+// map of a few brushes, for benchmarks of what stands, falls or moves in the
+// game's clip world: GameFloor is a 1200-unit square floor under a ceiling 256
+// units up; the other helpers build rooms of a benchmark's own. The benchmark
+// defines VANTREL_SOURCE_DIR and links the game tests' doubles.
 
 #include <fstream>
 #include <memory>
@@ -27,6 +28,47 @@ inline std::string ReadSourceFile(const std::string& path) {
     return text.str();
 }
 
+// The floor, ceiling and walls of a closed box room, 16 units thick: the
+// floor's top at floorZ, the ceiling's underside at ceilingZ, the inner wall
+// faces at +-halfX and +-halfY.
+inline std::string BoxRoomBrushes(float halfX, float halfY, float floorZ, float ceilingZ) {
+    const float x = halfX, y = halfY, b = floorZ - 16, t = ceilingZ + 16;
+    return BoxBrush(-x, -y, b, x, y, floorZ) + BoxBrush(-x, -y, ceilingZ, x, y, t) +
+           BoxBrush(-x - 16, -y, b, -x, y, t) + BoxBrush(x, -y, b, x + 16, y, t) +
+           BoxBrush(-x, -y - 16, b, x, -y, t) + BoxBrush(-x, y, b, x, y + 16, t);
+}
+
+// Binds the game to the test host with the game tests' definitions, scripts
+// and collision materials, and writes "maps/<mapName>.map": these world
+// brushes and a player start at the origin given.
+inline void PrepareBenchGame(FakeCmdSystem& commands, FakeDeclManager& decls, FakeCollisionModelManager& collision,
+                             const std::string& mapName, const std::string& worldBrushes, const char* playerOrigin) {
+    BindGameToTestHost(&commands, &decls, &collision);
+    gameLocal.Clear();
+    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
+    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
+    TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
+    const std::string start = std::string("\"classname\" \"info_player_start\"\n\"origin\" \"") + playerOrigin + "\"\n";
+    TestHost().fileSystem.AddFile(("maps/" + mapName + ".map").c_str(),
+                                  "Version 3\n" + Entity("\"classname\" \"worldspawn\"\n", worldBrushes) +
+                                      Entity(start, ""));
+}
+
+// Starts the map PrepareBenchGame wrote, clipping against this manager.
+inline void StartBenchMap(const std::string& mapName, zkCollisionModelManager* clip, FakeRenderWorld& renderWorld,
+                          FakeSoundWorld& soundWorld) {
+    collisionModelManager = clip;
+    zkLib::ShutDown();
+    gameLocal.Init();
+    gameLocal.InitFromMap(("maps/" + mapName).c_str(), &renderWorld, &soundWorld, false, false, 0);
+}
+
+// The engine's clip-model manager on the test host's file system.
+inline zkCollisionModelManager* StartBenchCollision() {
+    return StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+}
+
 struct GameFloor {
     FakeCmdSystem commands;
     FakeDeclManager decls;
@@ -37,23 +79,10 @@ struct GameFloor {
     std::unique_ptr<BoxTrmCollision> boxModels;
 
     void Start() {
-        BindGameToTestHost(&commands, &decls, &collision);
-        gameLocal.Clear();
-        decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-        TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-        TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
-        TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
-        const std::string map = "Version 3\n" +
-                                Entity("\"classname\" \"worldspawn\"\n",
-                                       BoxBrush(-600, -600, -32, 600, 600, 0) + BoxBrush(-600, -600, 256, 600, 600, 272)) +
-                                Entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 100\"\n", "");
-        TestHost().fileSystem.AddFile("maps/floor.map", map);
-        boxModels = std::make_unique<BoxTrmCollision>(
-            StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem));
-        collisionModelManager = boxModels.get();
-        zkLib::ShutDown();
-        gameLocal.Init();
-        gameLocal.InitFromMap("maps/floor", &renderWorld, &soundWorld, false, false, 0);
+        PrepareBenchGame(commands, decls, collision, "floor",
+                         BoxBrush(-600, -600, -32, 600, 600, 0) + BoxBrush(-600, -600, 256, 600, 600, 272), "0 0 100");
+        boxModels = std::make_unique<BoxTrmCollision>(StartBenchCollision());
+        StartBenchMap("floor", boxModels.get(), renderWorld, soundWorld);
     }
 };
 

@@ -208,6 +208,20 @@ std::string MakeCrateAse() {
     return mesh.Text("crate");
 }
 
+std::string MakeSecurityCameraAse() {
+    const float back = -CAMERA_LENGTH / 4.0f;
+    const float front = CAMERA_LENGTH + back;
+    const float h = CAMERA_WIDTH / 2.0f;
+    const zkPoint p[8] = {{back, -h, -h}, {front, -h, -h}, {front, h, -h}, {back, h, -h},
+                          {back, -h, h},  {front, -h, h},  {front, h, h},  {back, h, h}};
+    const int quads[6][4] = {{4, 5, 6, 7}, {3, 2, 1, 0}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    zkAseMesh mesh;
+    for (const auto& q : quads) {
+        mesh.AddPolygon({{p[q[0]], 0.0f, 0.0f}, {p[q[1]], 1.0f, 0.0f}, {p[q[2]], 1.0f, 1.0f}, {p[q[3]], 0.0f, 1.0f}});
+    }
+    return mesh.Text("canister");
+}
+
 std::string MakeCanisterAse() { return Prism(SIDES, CANISTER_RADIUS, CANISTER_HEIGHT).Text("canister"); }
 
 std::string MakeEnergyCellAse() { return Prism(6, CELL_RADIUS, CELL_HEIGHT).Text("energy_cell"); }

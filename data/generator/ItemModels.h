@@ -18,11 +18,16 @@ constexpr float CANISTER_RADIUS = 6.0f;
 constexpr float CANISTER_HEIGHT = 20.0f;
 constexpr float CELL_RADIUS = 5.0f;
 constexpr float CELL_HEIGHT = 12.0f;
+constexpr float CAMERA_LENGTH = 16.0f;
+constexpr float CAMERA_WIDTH = 8.0f;
 
 // The model texts; each names the material "models/demo/<name>" through its picture path.
 std::string MakeCrateAse();
 std::string MakeCanisterAse();
 std::string MakeEnergyCellAse();
+// The plaster room's security camera: a box painted as the canister, its lens
+// end along +x and its pivot (the origin) a quarter of its length from the back.
+std::string MakeSecurityCameraAse();
 
 zkSurfaceMaps MakeCrateSurface(zkDataRandom& random);
 zkSurfaceMaps MakeCanisterSurface(zkDataRandom& random);

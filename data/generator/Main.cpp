@@ -6,12 +6,14 @@
 #include <string>
 
 #include "data/generator/ChainLink.h"
+#include "data/generator/FigureAnims.h"
 #include "data/generator/FontSheets.h"
 #include "data/generator/ItemModels.h"
 #include "data/generator/LampModels.h"
 #include "data/generator/Pictures.h"
 #include "data/generator/Sounds.h"
 #include "data/generator/Surfaces.h"
+#include "data/generator/WalkerModels.h"
 
 namespace {
 
@@ -64,12 +66,23 @@ void WriteProps(zkDataWriter& out) {
     out.Text("models/demo/crate.ase", MakeCrateAse());
     out.Text("models/demo/canister.ase", MakeCanisterAse());
     out.Text("models/demo/energy_cell.ase", MakeEnergyCellAse());
+    out.Text("models/demo/security_camera.ase", MakeSecurityCameraAse());
     WriteModelSurface(out, "crate", MakeCrateSurface(random));
     WriteModelSurface(out, "canister", MakeCanisterSurface(random));
     WriteModelSurface(out, "energy_cell", MakeEnergyCellSurface(random));
     out.Picture("particles/demo_puff", MakeSmokePuff(random), true);
     out.File("sound/demo/item_pickup.wav", WavFile(MakeItemPickup(), SOUND_RATE));
     out.File("sound/demo/prop_bounce.wav", WavFile(MakePropBounce(random), SOUND_RATE));
+}
+
+void WriteWalker(zkDataWriter& out) {
+    out.Text("models/demo/walker.md5mesh", MakeWalkerMesh());
+    out.Text("models/demo/walker_pose.md5anim", MakeWalkerPoseAnim());
+    out.Text("models/demo/walker_idle.md5anim", MakeWalkerIdleAnim());
+    out.Text("models/demo/walker_walk.md5anim", MakeWalkerWalkAnim());
+    out.Text("models/demo/walker_head.md5mesh", MakeWalkerHeadMesh());
+    out.Text("models/demo/walker_head_idle.md5anim", MakeWalkerHeadIdleAnim());
+    out.Text("models/demo/walker_head_blink.md5anim", MakeWalkerHeadBlinkAnim());
 }
 
 void WriteFont(zkDataWriter& out) {
@@ -102,6 +115,7 @@ int main(int argc, char** argv) {
 
     out.Picture("lights/demo_spot", MakeLightSpot(), false);
     out.Picture("lights/demo_falloff", MakeLightFalloff(), false);
+    out.Picture("textures/demo/beam", MakeBeamGlow(), false);
 
     out.Picture("guis/assets/white", MakeWhite(), true);
     out.Picture("guis/assets/mainmenu/background", MakeMenuBackground(random), false);
@@ -131,11 +145,22 @@ int main(int argc, char** argv) {
     out.Text("models/demo/lamp_broken.ase", MakeBrokenLampAse());
     out.Text("models/demo/switch_plate.ase", MakeSwitchPlateAse());
     out.File("sound/demo/thud.wav", WavFile(MakeThud(), SOUND_RATE));
+    // An actor's pain cries, small to huge, and its footstep.
+    out.File("sound/demo/pain_small.wav", WavFile(MakePainCry(330.0f, 0.25f, random), SOUND_RATE));
+    out.File("sound/demo/pain_medium.wav", WavFile(MakePainCry(260.0f, 0.35f, random), SOUND_RATE));
+    out.File("sound/demo/pain_large.wav", WavFile(MakePainCry(200.0f, 0.5f, random), SOUND_RATE));
+    out.File("sound/demo/pain_huge.wav", WavFile(MakePainCry(150.0f, 0.7f, random), SOUND_RATE));
+    out.File("sound/demo/footstep.wav", WavFile(MakeFootstep(random), SOUND_RATE));
 
     WriteProps(out);
 
     // Six links of 16 make the vault's 96-unit chain.
     out.File("models/demo/chain_link.ase", MakeChainLinkAse(16.0f, 6.0f));
+    WriteWalker(out);
+
+    // The hall's animated prop plays these on the demo figure.
+    out.Text("models/demo/figure_anim1.md5anim", MakeFigureArmsRaiseAnim());
+    out.Text("models/demo/figure_anim2.md5anim", MakeFigureBowAnim());
 
     return out.Failed() ? 1 : 0;
 }

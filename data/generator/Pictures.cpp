@@ -64,6 +64,22 @@ zkDataImage MakeLightFalloff() {
     return out;
 }
 
+zkDataImage MakeBeamGlow() {
+    constexpr int WIDTH = 16, HEIGHT = 64;
+    zkDataImage out(WIDTH, HEIGHT);
+    for (int y = 0; y < HEIGHT; y++) {
+        const float d = std::fabs((y + 0.5f) / HEIGHT * 2.0f - 1.0f);
+        const float core = std::max(0.0f, 1.0f - d * 4.0f);
+        const float glow = std::max(0.0f, 1.0f - d) * std::max(0.0f, 1.0f - d);
+        const zkDataColor c{std::min(1.0f, 0.3f * glow + core), std::min(1.0f, 0.8f * glow + core),
+                            std::min(1.0f, glow + core), 1.0f};
+        for (int x = 0; x < WIDTH; x++) {
+            out.Set(x, y, c);
+        }
+    }
+    return out;
+}
+
 zkDataImage MakeWhite() {
     zkDataImage out(8, 8);
     out.Fill({1.0f, 1.0f, 1.0f, 1.0f});

@@ -8,6 +8,9 @@
 // projections) and a falloff that is bright in the middle and black at both ends.
 zkDataImage MakeLightSpot();
 zkDataImage MakeLightFalloff();
+// A beam's cross-section along t: a white core in a blue glow, black at both edges so an
+// additive beam fades out at its sides; the same along s.
+zkDataImage MakeBeamGlow();
 
 // Menu pictures.
 zkDataImage MakeWhite();

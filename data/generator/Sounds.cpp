@@ -171,3 +171,34 @@ std::vector<int16_t> MakeLampBreak(zkDataRandom& random) {
     }
     return samples;
 }
+
+std::vector<int16_t> MakePainCry(float pitch, float seconds, zkDataRandom& random) {
+    const int count = static_cast<int>(SOUND_RATE * seconds);
+    std::vector<int16_t> samples(count);
+    float phase = 0.0f;
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i) / SOUND_RATE;
+        const float along = t / seconds;
+        phase += 2.0f * PI * pitch * (1.0f - 0.35f * along) / SOUND_RATE;
+        // Odd and even harmonics with a breath of noise give the voice its rasp.
+        const float voice = 0.55f * std::sin(phase) + 0.3f * std::sin(2.0f * phase + 0.4f) +
+                            0.15f * std::sin(3.0f * phase + 1.1f) + 0.08f * random.Range(-1.0f, 1.0f);
+        const float envelope = std::min(1.0f, t * 40.0f) * std::sin(PI * std::min(1.0f, along * 0.9f + 0.1f));
+        samples[i] = ToSample(voice * envelope * 0.8f);
+    }
+    return samples;
+}
+
+std::vector<int16_t> MakeFootstep(zkDataRandom& random) {
+    const int count = SOUND_RATE / 8;
+    std::vector<int16_t> samples(count);
+    float smoothed = 0.0f;
+    for (int i = 0; i < count; i++) {
+        const float t = static_cast<float>(i) / SOUND_RATE;
+        smoothed += (random.Range(-1.0f, 1.0f) - smoothed) * 0.25f;
+        const float knock = std::sin(2.0f * PI * 120.0f * t) * std::exp(-t * 60.0f);
+        const float scuff = smoothed * std::exp(-t * 45.0f);
+        samples[i] = ToSample((0.6f * knock + 0.5f * scuff) * std::min(1.0f, t * 800.0f) * 0.8f);
+    }
+    return samples;
+}

@@ -40,4 +40,11 @@ std::vector<int16_t> MakeThud();
 // over half a second.
 std::vector<int16_t> MakeLampBreak(zkDataRandom& random);
 
+// A creature's cry of pain: a voiced groan falling in pitch from the given
+// fundamental, longer and lower for worse hurts.
+std::vector<int16_t> MakePainCry(float pitch, float seconds, zkDataRandom& random);
+
+// A foot set down: a soft low knock under a short scuff of noise.
+std::vector<int16_t> MakeFootstep(zkDataRandom& random);
+
 #endif

@@ -133,6 +133,9 @@ void zkAnimator::Save(zkSaveGame* savefile) const {
 }
 
 void zkAnimator::Restore(zkRestoreGame* savefile) {
+    // The owner restored its think flags before its animator: freeing what
+    // the new animator holds must leave them as saved.
+    entity = nullptr;
     FreeData();
     const zkDecl* decl = nullptr;
     savefile->ReadModelDef(decl);

@@ -153,7 +153,11 @@ void zkIK::RestorePoseAnim(const zkStr& animName) {
                           OriginText().c_str());
         return;
     }
+    // Looking the pose up by name draws on the game's random numbers; the
+    // restored game must go on with the sequence it was saved with.
+    const unsigned int savedRandom = gameLocal.random;
     poseAnim = animator->GetAnim(animName.c_str());
+    gameLocal.random = savedRandom;
     if (poseAnim == 0) {
         gameLocal.Warning("zkIK::Restore: IK for entity '%s' at (%s) has no modified animation.", self->GetName(),
                           OriginText().c_str());

@@ -45,7 +45,7 @@ void FillAmmo(zkPlayer* player) {
     }
     for (int i = 0; i < zkInventory::MAX_AMMO_TYPES; i++) {
         player->inventory.ammo[i] =
-            player->inventory.MaxAmmoForAmmoName(player->spawnArgs, zkWeapon::GetAmmoNameForNum(i));
+            player->inventory.MaxAmmoForType(player, zkWeapon::GetAmmoNameForNum(i));
     }
 }
 

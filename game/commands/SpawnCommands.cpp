@@ -7,6 +7,7 @@
 #include "game/commands/CommandSupport.h"
 #include "game/AFEntity.h"
 #include "game/standins/Player.h"
+#include "game/Utils.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
 
@@ -209,7 +210,7 @@ void SpawnDebrisMass_f(const zkCmdArgs& args) {
         gameLocal.Printf("Usage: SpawnDebrisMass entityDef\n");
         return;
     }
-    SpawnDebris(args.Argv(1), vec3Zero);
+    wqUtils::SpawnDebris(args.Argv(1), vec3Zero, nullptr, nullptr, -1, false, nullptr, nullptr);
 }
 
 void Damage_f(const zkCmdArgs& args) {

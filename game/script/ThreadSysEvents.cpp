@@ -337,11 +337,9 @@ void zkThread::Event_SpawnProjectile(const char* defName, const zkVec3* origin, 
         gameLocal.Warning("projectile '%s' launch failed", defName);
         return;
     }
-    if (ent->IsType(wqProjectile::Type)) {
-        auto* projectile = static_cast<wqProjectile*>(ent);
-        projectile->Create(nullptr, *origin, *dir);
-        projectile->Launch(*origin, *dir, vec3Zero, 0.0f, 1.0f, 1.0f);
-    }
+    auto* projectile = static_cast<zkProjectile*>(ent);
+    projectile->CreateWithDirection(nullptr, *origin, *dir);
+    projectile->LaunchWithDirection(*origin, *dir, vec3Zero, 0.0f, 1.0f, 1.0f);
 }
 
 void zkThread::Event_KillMonsters(const char* classname) {

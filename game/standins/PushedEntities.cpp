@@ -1,6 +1,5 @@
 #include "game/standins/PushedEntities.h"
 
-const zkEventDef EV_Explode("<explode>");
 const zkEventDef EV_Gib("gib", "s");
 
 ZK_CLASS_DECLARATION(wqRenderEntity, wqHarvesterMine)

@@ -10,8 +10,6 @@
 #include "game/standins/AnimatedEntity.h"
 #include "game/standins/WorldObjects.h"
 
-// "<explode>": a projectile in a mover's way goes off at once.
-extern const zkEventDef EV_Explode;
 // "gib" (damage definition name): a squeezed body or item bursts.
 extern const zkEventDef EV_Gib;
 

@@ -2,17 +2,21 @@
 
 #include <algorithm>
 
+#include "baselib/geometry/TraceModel.h"
+#include "collision/CollisionModel.h"
 #include "game/GameLocal.h"
+#include "game/physics/Physics.h"
 #include "game/standins/PushedEntities.h"
+#include "ui/UserInterface.h"
 
 ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkEntity, zkProjectile)
-    ZK_EVENT(EV_Explode, zkProjectile::Event_Explode)
+ZK_CLASS_DECLARATION(zkProjectile, wqProjectile)
+    ZK_EVENT(EV_Explode, wqProjectile::Event_Explode)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkProjectile, wqProjectile)
+ZK_CLASS_DECLARATION(wqProjectile, wqProjectileCrawlerGrenade)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkEntity, wqDebrisSpawner)
@@ -28,6 +32,9 @@ ZK_CLASS_DECLARATION(zkEntityFx, wqEntityFx)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkEntity, wqVehicle)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkActor, zkAI)
@@ -64,19 +71,70 @@ wqMonsterAI::~wqMonsterAI() { monsterNode.Remove(); }
 
 void wqMonsterAI::Spawn() { monsterNode.AddToEnd(monsters); }
 
-void wqProjectile::Create(zkEntity* newOwner, const zkVec3& start, const zkVec3& dir) {
-    owner = newOwner;
-    launchStart = start;
+void wqProjectile::Spawn() { fullNetPhysics = spawnArgs.GetInt("net_fullphysics", "0") != 0; }
+
+void wqProjectile::Create(zkEntity* newOwner, const zkVec3& start, const zkMat3& axis) {
+    calls.Append("Create");
+    owner = gameLocal.HandleOf(newOwner);
+    launchOrigin = start;
+    launchOrientation = axis.ToCQuat();
+    state = CREATED;
+}
+
+void wqProjectile::CreateWithDirection(zkEntity* newOwner, const zkVec3& start, const zkVec3& dir) {
+    calls.Append("CreateWithDirection");
+    Create(newOwner, start, dir.ToMat3());
     launchDir = dir;
 }
 
-void wqProjectile::Launch(const zkVec3& start, const zkVec3& dir, const zkVec3& /*pushVelocity*/,
+void wqProjectile::Launch(const zkVec3& start, const zkMat3& axis, const zkVec3& /*pushVelocity*/,
                           float /*timeSinceFire*/, float newLaunchPower, float newDamagePower) {
-    launchStart = start;
-    launchDir = dir;
+    calls.Append("Launch");
+    launchOrigin = start;
+    launchOrientation = axis.ToCQuat();
     launchPower = newLaunchPower;
     damagePower = newDamagePower;
-    launches++;
+    state = LAUNCHED;
+}
+
+void wqProjectile::LaunchWithDirection(const zkVec3& start, const zkVec3& dir, const zkVec3& pushVelocity,
+                                       float timeSinceFire, float newLaunchPower, float newDamagePower) {
+    calls.Append("LaunchWithDirection");
+    Launch(start, dir.ToMat3(), pushVelocity, timeSinceFire, newLaunchPower, newDamagePower);
+    launchDir = dir;
+}
+
+void wqProjectile::Fizzle() {
+    calls.Append("Fizzle");
+    zkProjectile::Fizzle();
+}
+
+void wqProjectile::HideAndRemoveFx() { calls.Append("HideAndRemoveFx"); }
+
+void wqProjectile::RemoveProjectile(int delayMs) {
+    calls.Append("RemoveProjectile");
+    removeDelay = delayMs;
+}
+
+void wqProjectile::SpawnImpactFx(const traceResult_t& trace, const zkVec3& velocity) {
+    calls.Append("SpawnImpactFx");
+    impactTrace = trace;
+    impactVelocity = velocity;
+    impactState = state;
+}
+
+void wqProjectile::ProcessCollision(const traceResult_t& /*trace*/, const zkVec3& /*velocity*/) {
+    calls.Append("ProcessCollision");
+}
+
+void wqProjectile::Explode(const traceResult_t& /*trace*/, const zkVec3& /*velocity*/, zkEntity* /*ignore*/) {
+    calls.Append("Explode");
+    state = EXPLODED;
+}
+
+void wqProjectile::Event_Explode() {
+    calls.Append("<explode>");
+    state = EXPLODED;
 }
 
 zkVec3& wqGravityZoneBase::GetGravity(zkVec3& out, const zkVec3& /*origin*/) const {
@@ -85,14 +143,78 @@ zkVec3& wqGravityZoneBase::GetGravity(zkVec3& out, const zkVec3& /*origin*/) con
     return out;
 }
 
+bool wqVehicle::WillAcceptPilot(zkEntity* /*pilot*/) const { return false; }
+
+void wqVehicle::AcceptPilot(zkEntity* newPilot) { pilot = gameLocal.GetSpawnId(newPilot); }
+
+void wqVehicle::EjectPilot() { pilot = 0; }
+
+void wqVehicle::GetPilotPosition(zkVec3& out) const { out = GetPhysics()->GetOrigin(); }
+
+void wqVehicle::GetPilotAxis(zkMat3& out) const { out = GetPhysics()->GetAxis(); }
+
+zkEntity* wqVehicle::GetPilot() const { return gameLocal.EntityForHandle(pilot); }
+
 void wqMonsterAI::PrintDebugInfo() const { gameLocal.Printf("%s (%s)\n", GetName(), GetClassname()); }
 
-const char* zkWeapon::GetAmmoNameForNum(int num) { return FormatTemp("ammo_%d", num); }
+namespace {
 
-zkEntity* SpawnDebris(const char* defName, const zkVec3& origin) {
-    zkDict args;
-    args.Set("origin", origin.ToString());
-    return gameLocal.SpawnObject(defName, &args);
+const zkDict& AmmoTypesTable() {
+    const zkDict* table = gameLocal.FindEntityDefDict("ammo_types", false);
+    if (table == nullptr) {
+        gameLocal.Error("Could not find entity definition for 'ammo_types'\n");
+    }
+    return *table;
+}
+
+}  // namespace
+
+int zkWeapon::GetAmmoNumForName(const char* ammoName) {
+    const zkDict& table = AmmoTypesTable();
+    if (ammoName == nullptr || ammoName[0] == '\0') {
+        return 0;
+    }
+    if (table.FindKey(ammoName) == nullptr) {
+        gameLocal.Error("Unknown ammo type '%s'", ammoName);
+    }
+    const int num = table.GetInt(ammoName);
+    if (static_cast<unsigned int>(num) >= static_cast<unsigned int>(MAX_AMMO_TYPES)) {
+        gameLocal.Error("Ammo type '%s' value out of range.  Maximum ammo types is %d.\n", ammoName, MAX_AMMO_TYPES);
+    }
+    return num;
+}
+
+const char* zkWeapon::GetAmmoNameForNum(int num) {
+    const zkDict& table = AmmoTypesTable();
+    const zkStr text = FormatTemp("%d", num);
+    for (int i = 0; i < table.GetNumPairs(); i++) {
+        const zkDictPair* pair = table.GetPair(i);
+        if (text == pair->GetValue()) {
+            return pair->GetKey();
+        }
+    }
+    return nullptr;
+}
+
+void zkWeapon::CacheWeapon(const char* weaponName) {
+    const zkDict* weaponDef = gameLocal.FindEntityDefDict(weaponName, false);
+    if (weaponDef == nullptr) {
+        return;
+    }
+    const char* brassName = weaponDef->GetString("def_ejectBrass");
+    const zkDict* brassDef = brassName[0] != '\0' ? gameLocal.FindEntityDefDict(brassName, false) : nullptr;
+    if (brassDef != nullptr && collisionModelManager != nullptr) {
+        const char* clipModelName = brassDef->GetString("clipmodel");
+        if (clipModelName[0] == '\0') {
+            clipModelName = brassDef->GetString("model");
+        }
+        zkTraceModel trm;
+        collisionModelManager->TrmFromModel(nullptr, clipModelName, trm);
+    }
+    const char* guiName = weaponDef->GetString("gui");
+    if (guiName[0] != '\0' && userInterfaceManager != nullptr) {
+        userInterfaceManager->FindGui(guiName, true, false, true);
+    }
 }
 
 void zkAI::List_f(const zkCmdArgs&) {

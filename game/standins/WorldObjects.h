@@ -2,7 +2,7 @@
 #define GAME_STANDINS_WORLDOBJECTS_H
 
 // Stand-ins for the world objects the developer commands reach, until their
-// issues build them: projectiles, animated entities,
+// issues build them: the game's projectiles, animated entities,
 // effects, vehicles, creatures and weapons. Each registers as an entity and
 // keeps its spawn arguments; their behaviour is not built.
 
@@ -12,37 +12,57 @@
 #include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
 #include "game/Actor.h"
+#include "game/Projectile.h"
 
 // The game's moveable: radius pushes read its "radiusPush" key.
 class wqMoveable : public zkMoveable {
     ZK_CLASS_PROTOTYPE(wqMoveable)
 };
 
-class zkProjectile : public zkEntity {
-    ZK_CLASS_PROTOTYPE(zkProjectile)
-
-public:
-    // Flying and exploding are not built; "<explode>" is counted.
-    void Event_Explode() { explosions++; }
-
-    int explosions = 0;
-};
-
-// The game's projectile: it does not fly yet; creation and launch are noted.
+// The game's projectile: it flies nothing. Each operation the projectile
+// base calls is noted by name in calls and moves the life cycle as the
+// game's own would: creation to 1, launch to 2, fizzle to 3, explosion to 4.
 class wqProjectile : public zkProjectile {
     ZK_CLASS_PROTOTYPE(wqProjectile)
 
 public:
-    void Create(zkEntity* newOwner, const zkVec3& start, const zkVec3& dir);
-    void Launch(const zkVec3& start, const zkVec3& dir, const zkVec3& pushVelocity, float timeSinceFire,
-                float launchPower, float damagePower);
+    // Takes the full-network-physics flag from "net_fullphysics".
+    void Spawn();
 
-    zkEntity* owner = nullptr;
-    zkVec3 launchStart = vec3Zero;
+    void Create(zkEntity* newOwner, const zkVec3& start, const zkMat3& axis) override;
+    void CreateWithDirection(zkEntity* newOwner, const zkVec3& start, const zkVec3& dir) override;
+    void Launch(const zkVec3& start, const zkMat3& axis, const zkVec3& pushVelocity, float timeSinceFire,
+                float launchPower, float damagePower) override;
+    void LaunchWithDirection(const zkVec3& start, const zkVec3& dir, const zkVec3& pushVelocity, float timeSinceFire,
+                             float launchPower, float damagePower) override;
+    void Fizzle() override;
+    void HideAndRemoveFx() override;
+    void RemoveProjectile(int delayMs);
+    void SpawnImpactFx(const traceResult_t& trace, const zkVec3& velocity);
+    void ProcessCollision(const traceResult_t& trace, const zkVec3& velocity);
+    void Explode(const traceResult_t& trace, const zkVec3& velocity, zkEntity* ignore);
+    // "<explode>": goes off where it is.
+    void Event_Explode();
+
+    void SetFullNetPhysics(bool on) { fullNetPhysics = on; }
+    void SetState(int newState) { state = newState; }
+
+    zkVec3 launchOrigin = vec3Zero;
+    zkCQuat launchOrientation = zkCQuat(0.0f, 0.0f, 0.0f);
     zkVec3 launchDir = vec3Zero;
     float launchPower = 0.0f;
     float damagePower = 0.0f;
-    int launches = 0;
+    zkList<zkStr> calls;
+    // The last impact effect: its trace, velocity and the state it ran in.
+    traceResult_t impactTrace = {};
+    zkVec3 impactVelocity = vec3Zero;
+    int impactState = -1;
+    int removeDelay = -1;
+};
+
+// The crawling grenade: the projectile base lets it think while hidden or without a model.
+class wqProjectileCrawlerGrenade : public wqProjectile {
+    ZK_CLASS_PROTOTYPE(wqProjectileCrawlerGrenade)
 };
 
 // Spawns debris when activated; the pieces are not built, so activation is noted.
@@ -89,8 +109,28 @@ private:
     wqFxInfo fxInfo;
 };
 
+// Vehicles are not built: a vehicle refuses every pilot, keeps the one it is given and seats it at its origin.
 class wqVehicle : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqVehicle)
+
+public:
+    virtual bool WillAcceptPilot(zkEntity* pilot) const;
+    virtual void AcceptPilot(zkEntity* newPilot);
+    virtual void EjectPilot();
+    virtual void GetPilotPosition(zkVec3& out) const;
+    virtual void GetPilotAxis(zkMat3& out) const;
+    zkEntity* GetPilot() const;
+
+private:
+    int pilot = 0;  // entity handle
+};
+
+// The rail shuttle is not built: it has no turret ("def_turret") to seat its pilot on.
+class wqRailShuttle : public wqVehicle {
+    ZK_CLASS_PROTOTYPE(wqRailShuttle)
+
+public:
+    virtual zkEntity* GetTurret() const { return nullptr; }
 };
 
 // Creatures: no thinking, no senses.
@@ -110,7 +150,11 @@ public:
                                    const zkEntity* ignore, const zkEntity* targetEntity, int drawTime,
                                    zkVec3& aimDir);
 
+    // Creatures choose no enemy yet: the one set here.
+    zkEntity* GetEnemy() const { return enemy; }
+
     zkEntity* reaction = nullptr;    // the reaction an inspector is told to use
+    zkEntity* enemy = nullptr;
 };
 
 class wqMonsterAI : public zkAI {
@@ -135,8 +179,14 @@ class zkWeapon : public zkEntity {
 
 public:
     static constexpr int MAX_AMMO_TYPES = 16;
-    // The name of an ammunition type by number: "ammo_<number>" until the weapon declarations are built.
+    // The ammunition-type table is the entity definition "ammo_types": each
+    // key names a type, its value is the type number 0-15. A missing table,
+    // an unknown name or a number out of range stops the game; an empty name is 0.
+    static int GetAmmoNumForName(const char* ammoName);
+    // The first key of the table whose value is the number in decimal; null when none.
     static const char* GetAmmoNameForNum(int num);
+    // Loads what the weapon definition will need: its brass's collision model and its GUI.
+    static void CacheWeapon(const char* weaponName);
 
     zkEntity* aimedAt = nullptr;
 };
@@ -173,8 +223,5 @@ public:
 
     zkStr currentFireInfo;
 };
-
-// Debris is not built: the definition spawns as it is, at the origin.
-zkEntity* SpawnDebris(const char* defName, const zkVec3& origin);
 
 #endif

@@ -424,11 +424,49 @@ TEST_F(VehicleTest, ARestoredFourWheelVehicleFindsItsWheelsAgainAndDrivesWithout
     EXPECT_FLOAT_EQ(restored->GetWheelBody(3)->contactMotionMaxForce, 49609.375f);
 }
 
-TEST_F(VehicleTest, ASavedSimpleVehicleFailsTheLoadCleanlyBecauseItsSuspensionsAreNotInTheFigure) {
-    SpawnVehicle<zkAFEntity_VehicleSimple>("car_simple", "simple", {{"origin", "0 0 -100"}});
+// Where each wheel of a simple vehicle rests, in the chassis body's frame.
+std::vector<zkVec3> WheelsOnChassis(zkAFEntity_VehicleSimple* car) {
+    const zkAFBody* chassis = car->GetAF()->GetPhysics()->GetBody(0);
+    std::vector<zkVec3> wheels;
+    for (int i = 0; i < zkAFEntity_VehicleSimple::NUM_WHEELS; i++) {
+        const zkVec3 offset = car->GetSuspension(i)->GetWheelOrigin() - chassis->current->worldOrigin;
+        wheels.push_back(chassis->current->worldAxis * offset);
+    }
+    return wheels;
+}
+
+TEST_F(VehicleTest, ASimpleVehicleSavedMidDriveRestoresOnItsSuspensionsAndDrivesOn) {
+    auto* car = SpawnVehicle<zkAFEntity_VehicleSimple>("car_simple", "simple", {{"origin", "0 0 -100"}});
+    ASSERT_NE(car, nullptr) << Output();
+    car->Use(SpawnDriver());
+    Frames(30, Command(127, 0));
+    const std::vector<zkVec3> wheelsBefore = WheelsOnChassis(car);
     const std::string bytes = Save();
-    const std::string error = LoadRoomError(bytes);
-    EXPECT_NE(error.find("constraints"), std::string::npos) << error;
+    ASSERT_TRUE(LoadRoom(bytes)) << Output();
+    auto* restored = dynamic_cast<zkAFEntity_VehicleSimple*>(gameLocal.FindEntity("simple"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetDriver(), nullptr) << "the driver is not in the save";
+    for (int i = 0; i < zkAFEntity_VehicleSimple::NUM_WHEELS; i++) {
+        ASSERT_NE(restored->GetSuspension(i), nullptr) << i;
+        EXPECT_EQ(restored->GetAF()->GetPhysics()->FindConstraint(FormatTemp("suspension%d", i)),
+                  restored->GetSuspension(i));
+        EXPECT_NE(restored->GetWheelJoint(i), -1) << i;
+    }
+    Frames(1, Command(127, 0));
+    const std::vector<zkVec3> wheelsAfter = WheelsOnChassis(restored);
+    for (int i = 0; i < zkAFEntity_VehicleSimple::NUM_WHEELS; i++) {
+        EXPECT_NEAR(wheelsAfter[i].x, wheelsBefore[i].x, 0.5f) << "wheel " << i << " mounted where it was";
+        EXPECT_NEAR(wheelsAfter[i].y, wheelsBefore[i].y, 0.5f) << "wheel " << i << " mounted where it was";
+        EXPECT_NEAR(wheelsAfter[i].z, wheelsBefore[i].z, 2.0f) << "wheel " << i << " on the same spring";
+    }
+    auto* player = static_cast<zkPlayer*>(gameLocal.entities[0]);
+    ASSERT_NE(player, nullptr);
+    restored->Use(player);
+    const zkVec3 start = restored->GetPhysics()->GetOrigin(0);
+    Frames(60, Command(127, 0));
+    EXPECT_GT(restored->GetPhysics()->GetOrigin(0).x - start.x, 8.0f) << "drives on after the restore";
+    EXPECT_GT(restored->GetPhysics()->GetOrigin(0).z, -128.0f) << "still standing on its suspensions";
+    EXPECT_GT(restored->GetWheelAngle(0), 0.0f);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "tests/game/ActorFixture.h"
+#include "tests/game/support/SnapshotBuffer.h"
 #include "tests/support/VtableIndex.h"
 
 namespace actortest {
@@ -294,32 +295,13 @@ TEST_F(ActorWorld, TheEyesSitAgainstGravity) {
 
 // ---- snapshot and destruction ----
 
-// A message without delta bases, written and then read back.
-struct SnapshotMessage {
-    uint8_t storage[1024] = {};
-    zkBitMsg msg;
-    zkBitMsgDelta delta;
-
-    zkBitMsgDelta& Writing() {
-        msg.Init(storage, sizeof(storage));
-        msg.RestartWriting();
-        delta.InitWriting(nullptr, nullptr, &msg);
-        return delta;
-    }
-    zkBitMsgDelta& Reading() {
-        msg.RestartReading();
-        delta.InitReading(nullptr, nullptr, &msg);
-        return delta;
-    }
-};
-
 TEST_F(ActorWorld, TheSnapshotCarriesTheBindThenThePhysics) {
     ActorProbe* source = Spawn({{"origin", "12 34 56"}});
     ActorProbe* target = Spawn({{"name", "copy"}});
     source->Bind(SpawnPlain("master"), true);
-    SnapshotMessage whole;
+    SnapshotBuffer whole;
     source->WriteToSnapshot(whole.Writing());
-    SnapshotMessage bindOnly;
+    SnapshotBuffer bindOnly;
     source->WriteBindToSnapshot(bindOnly.Writing());
     const int bindBits = bindOnly.msg.GetNumBitsWritten();
     ASSERT_GT(whole.msg.GetNumBitsWritten(), bindBits) << "the physics follows the bind";

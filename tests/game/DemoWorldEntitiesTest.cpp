@@ -1,20 +1,31 @@
 // The demo data set's markers and small world entities: the room locations,
-// the vault trigger that sends the player back to the hall, and the plaster
-// room's earthquake switch, spawned from the demo map by their definitions.
+// the vault trigger that sends the player back to the hall, the plaster
+// room's earthquake switch, the hall's beam pair, the vault's crate tossed
+// by a pulsing force field and the plaster room's rocking lamp, spawned from
+// the demo map by their definitions.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
+#include "game/Beam.h"
+#include "game/ForceField.h"
+#include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/Moveable.h"
 #include "game/PlayerStart.h"
 #include "game/Shaking.h"
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/standins/Player.h"
+#include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {
+
+constexpr int DEMO_GRAVITY = 1066;
 
 // The definition text with its escaped quotes made plain ones, which the fake declaration manager reads.
 std::string WithoutEscapedQuotes(std::string text) {
@@ -24,6 +35,27 @@ std::string WithoutEscapedQuotes(std::string text) {
     return text;
 }
 
+// One "entityDef" block of a definition file, "" when it is not there.
+std::string DefinitionBlock(const std::string& text, const std::string& name) {
+    const size_t start = text.find("entityDef " + name + " ");
+    if (start == std::string::npos) {
+        return "";
+    }
+    const size_t end = text.find("\n}", start);
+    return end == std::string::npos ? "" : text.substr(start, end + 2 - start);
+}
+
+// The data set's crate, with a test box of its size for the collision model the test world cannot read from
+// the generated model file.
+std::string CrateDefinition() {
+    std::string crate = DefinitionBlock(ReadTestData("../../data/base/def/items.def"), "moveable_crate");
+    const size_t body = crate.find('{');
+    if (body != std::string::npos) {
+        crate.insert(body + 1, " \"clipmodel\" \"models/test_box12\"");
+    }
+    return crate;
+}
+
 class DemoWorldEntities : public CollisionWorldTest {
 protected:
     void SetUp() override {
@@ -31,17 +63,40 @@ protected:
         for (const char* def : {"world", "player", "aas", "maps", "logic", "doors", "markers"}) {
             decls.AddDefinitions(WithoutEscapedQuotes(ReadTestData(std::string("../../data/base/def/") + def + ".def")));
         }
+        decls.AddDefinitions(CrateDefinition());
         TestHost().fileSystem.AddFile("maps/demo.map", ReadTestData("../../data/base/maps/demo.map"));
         for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
             TestHost().fileSystem.AddFile(script, ReadTestData(std::string("../../data/base/") + script));
         }
+        // The game takes its gravity from the cvar when the map starts; the props fall by it.
+        gravity = std::make_unique<ScopedCVarValue>(g_gravity, DEMO_GRAVITY);
         StartGame();
         StartMap("maps/demo");
         gameLocal.SpawnPlayer(0);
         player = gameLocal.GetLocalPlayer();
     }
 
+    template <class T>
+    static T* Named(const char* name) {
+        zkEntity* ent = gameLocal.FindEntity(name);
+        EXPECT_NE(ent, nullptr) << name;
+        EXPECT_TRUE(ent != nullptr && ent->IsType(T::Type)) << name;
+        return ent != nullptr && ent->IsType(T::Type) ? static_cast<T*>(ent) : nullptr;
+    }
+
+    void RunFor(int ms) {
+        for (const int end = gameLocal.time + ms; gameLocal.time < end;) {
+            Frame();
+        }
+    }
+
+    void TearDown() override {
+        CollisionWorldTest::TearDown();
+        gravity.reset();
+    }
+
     zkPlayer* player = nullptr;
+    std::unique_ptr<ScopedCVarValue> gravity;
 };
 
 TEST_F(DemoWorldEntities, EachRoomHasItsLocationMarker) {
@@ -80,6 +135,77 @@ TEST_F(DemoWorldEntities, TheEarthquakeSwitchShakesThePlasterRoomForTwoSeconds) 
     EXPECT_GT(tremor->GetShakeStopTime(), gameLocal.time);
     EXPECT_LE(tremor->GetShakeStopTime(), gameLocal.time + 2000);
     EXPECT_GT(tremor->GetNextTriggerTime(), gameLocal.time) << "locked out until its wait has passed";
+}
+
+TEST_F(DemoWorldEntities, TheHallBeamPairDrawsEachEndToTheOtherWithTheBeamMaterial) {
+    auto* south = Named<zkBeam>("hall_beam_south");
+    auto* north = Named<zkBeam>("hall_beam_north");
+    ASSERT_NE(south, nullptr);
+    ASSERT_NE(north, nullptr);
+    Frame();
+    const std::string materials = ReadTestData("../../data/base/materials/beams.mtr");
+    const struct {
+        zkBeam* beam;
+        zkBeam* far;
+    } ends[] = {{south, north}, {north, south}};
+    for (const auto& end : ends) {
+        EXPECT_EQ(end.beam->GetTarget(), end.far) << end.beam->GetName();
+        EXPECT_FALSE(end.beam->IsHidden()) << end.beam->GetName() << " shown once its target is found";
+        EXPECT_EQ(end.beam->GetBeamEnd(), end.far->GetPhysics()->GetOrigin()) << end.beam->GetName();
+        EXPECT_GT(end.beam->GetRenderEntity()->materialParms[zkBeam::SHADERPARM_BEAM_WIDTH], 0.0f);
+        const std::string shader = end.beam->spawnArgs.GetString("shader");
+        EXPECT_NE(materials.find("\n" + shader + "\n{"), std::string::npos)
+            << end.beam->GetName() << " draws with '" << shader << "', a material of the data set";
+    }
+}
+
+TEST_F(DemoWorldEntities, TheVaultTimerPulsesTheForceFieldThatTossesTheCrateUp) {
+    auto* crate = Named<zkMoveable>("vault_toss_crate");
+    auto* field = Named<zkForceField>("vault_toss_field");
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(gameLocal.FindEntity("vault_toss_timer")->spawnArgs.GetString("target") ==
+                std::string("vault_toss_field"));
+    RunFor(500);
+    const zkVec3 rest = crate->GetPhysics()->GetOrigin();
+    zkVec3 fieldMin;
+    zkVec3 fieldMax;
+    field->spawnArgs.GetVector("mins", "0 0 0", fieldMin);
+    field->spawnArgs.GetVector("maxs", "0 0 0", fieldMax);
+    fieldMin += field->GetPhysics()->GetOrigin();
+    fieldMax += field->GetPhysics()->GetOrigin();
+    for (int i = 0; i < 3; i++) {
+        EXPECT_GE(rest[i], fieldMin[i]) << "the crate rests in the field's volume, axis " << i;
+        EXPECT_LE(rest[i], fieldMax[i]) << "the crate rests in the field's volume, axis " << i;
+    }
+    float highest = rest.z;
+    for (const int end = gameLocal.time + 6000; gameLocal.time < end;) {
+        Frame();
+        highest = std::max(highest, crate->GetPhysics()->GetOrigin().z);
+    }
+    EXPECT_GT(highest, rest.z + 48.0f) << "a pulse tossed the crate up";
+    RunFor(3000);
+    const zkVec3 landed = crate->GetPhysics()->GetOrigin();
+    for (int i = 0; i < 2; i++) {
+        EXPECT_GE(landed[i], fieldMin[i]) << "it comes down over the field again, axis " << i;
+        EXPECT_LE(landed[i], fieldMax[i]) << "it comes down over the field again, axis " << i;
+    }
+}
+
+TEST_F(DemoWorldEntities, ThePlasterLampRocksByAFewDegreesAboutItsSpawnOrientation) {
+    auto* lamp = Named<zkShaking>("plaster_shaking_lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_STREQ(lamp->spawnArgs.GetString("model"), "models/demo/lamp.ase");
+    const zkMat3 spawnAxis = lamp->GetPhysics()->GetAxis();
+    const zkVec3 spawnOrigin = lamp->GetPhysics()->GetOrigin();
+    float largestTilt = 0.0f;
+    for (const int end = gameLocal.time + 1500; gameLocal.time < end;) {
+        Frame();
+        largestTilt = std::max(largestTilt, (lamp->GetPhysics()->GetAxis()[2] - spawnAxis[2]).Length());
+        EXPECT_EQ(lamp->GetPhysics()->GetOrigin(), spawnOrigin) << "it rocks in place";
+    }
+    EXPECT_GT(largestTilt, 0.03f) << "the lamp rocks by degrees within a period";
+    EXPECT_LT(largestTilt, 0.15f) << "but only by a few";
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ protected:
     }
 
     zkPlayer* SpawnPlayer(const char* name = "player") {
-        zkPlayer* player = SpawnClass<zkPlayer>({{"name", name}, {"scriptobject", "creature"}});
+        zkPlayer* player = SpawnPlayerNamed(name);
         player->health = 100;
         return player;
     }
@@ -334,7 +334,7 @@ TEST_F(Doors, TheRequiredItemIsTakenOnlyWhenTheDoorReallyOpens) {
     EXPECT_EQ(door->GetMoverState(), zkMover_Binary::MOVER_POS1) << "no card";
     zkDict card;
     card.Set("inv_name", "keycard");
-    player->inventory.items.Append(card);
+    player->GiveInventoryItem(&card);
     Activate(gameLocal.FindEntity("first"));
     Touch(door, player, zkDoor::TRIGGER_CLIP_ID);
     EXPECT_EQ(door->GetMoverState(), zkMover_Binary::MOVER_POS1) << "the sync-locked door waits";

@@ -14,6 +14,7 @@
 #include "game/specific/FxInfo.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/FxFixture.h"
+#include "tests/game/support/EffectEntities.h"
 
 namespace {
 
@@ -59,28 +60,17 @@ TEST_F(EntityEffects, ADescriptionWritesItsFlagsAndBindsToTheOriginOrientated) {
     EXPECT_EQ(static_cast<wqEntityFx*>(fx)->GetFxInfo().GetBindEntity(), owner) << "the effect keeps a copy";
 }
 
-// The effect entities in slot order.
-std::vector<zkEntity*> Effects() {
-    std::vector<zkEntity*> found;
-    for (zkEntity* ent : gameLocal.entities) {
-        if (ent != nullptr && ent->IsType(zkEntityFx::Type)) {
-            found.push_back(ent);
-        }
-    }
-    return found;
-}
-
 TEST_F(EntityEffects, KeyDrivenSpawningPicksByTheGameRandomGeneratorAndStopsUnderSkipFx) {
     zkEntity* owner = Owner({{"fx_a", "fx/one"}, {"fx_b", "fx/two"}, {"fx_c", "fx/three"}});
     auto draw = [&](unsigned int seed) {
         gameLocal.random = seed;
         std::vector<std::string> picked;
         for (int i = 0; i < 8; i++) {
-            const size_t before = Effects().size();
+            const size_t before = EffectEntities().size();
             owner->SpawnFxFromKey("fx_", vec3Zero, mat3Identity, nullptr, nullptr);
-            EXPECT_EQ(Effects().size(), before + 1);
-            picked.emplace_back(Effects().back()->spawnArgs.GetString("fx"));
-            Effects().back()->PostEventMS(&EV_Remove, 0);
+            EXPECT_EQ(EffectEntities().size(), before + 1);
+            picked.emplace_back(EffectEntities().back()->spawnArgs.GetString("fx"));
+            EffectEntities().back()->PostEventMS(&EV_Remove, 0);
             Frame();
         }
         return picked;
@@ -92,13 +82,13 @@ TEST_F(EntityEffects, KeyDrivenSpawningPicksByTheGameRandomGeneratorAndStopsUnde
     for (const std::string& name : distinct) {
         EXPECT_TRUE(name == "fx/one" || name == "fx/two" || name == "fx/three") << name;
     }
-    const size_t before = Effects().size();
+    const size_t before = EffectEntities().size();
     owner->SpawnFxFromKey("nothing_", vec3Zero, mat3Identity, nullptr, nullptr);
-    EXPECT_EQ(Effects().size(), before);
+    EXPECT_EQ(EffectEntities().size(), before);
     const ScopedCVarValue skip(g_skipFX, 1);
     owner->SpawnFxPrefix("fx_", vec3Zero, mat3Identity, nullptr, nullptr, false);
     owner->SpawnFxFromDictPrefix(owner->spawnArgs, "fx_", vec3Zero, mat3Identity, nullptr, nullptr);
-    EXPECT_EQ(Effects().size(), before);
+    EXPECT_EQ(EffectEntities().size(), before);
 }
 
 // Notes the type byte of every reliable message.

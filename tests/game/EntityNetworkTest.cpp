@@ -23,6 +23,7 @@
 #include "game/WorldSpawn.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/QuietGui.h"
+#include "tests/game/support/SnapshotBuffer.h"
 
 namespace {
 
@@ -64,29 +65,6 @@ public:
         decals++;
     }
     int decals = 0;
-};
-
-// A delta message without bases: what one entity writes, another reads.
-struct SnapshotWord {
-    uint8_t storage[64] = {};
-    zkBitMsg msg;
-    zkBitMsgDelta delta;
-
-    zkBitMsgDelta& Writing() {
-        msg.Init(storage, sizeof(storage));
-        msg.RestartWriting();
-        delta.InitWriting(nullptr, nullptr, &msg);
-        return delta;
-    }
-    zkBitMsgDelta& Reading() {
-        msg.RestartReading();
-        delta.InitReading(nullptr, nullptr, &msg);
-        return delta;
-    }
-    int Bits(int numBits) {
-        msg.RestartReading();
-        return msg.ReadBits(numBits);
-    }
 };
 
 class EntityNetworkTest : public GameWorldTest {
@@ -143,7 +121,7 @@ TEST_F(EntityNetworkTest, TheBindWordCarriesMasterOrientationKindAndPosition) {
         rider->bindJoint = c.joint;
         rider->bindBody = c.body;
         TestHost().common.Clear();
-        SnapshotWord word;
+        SnapshotBuffer word;
         rider->WriteBindToSnapshot(word.Writing());
         EXPECT_EQ(word.msg.GetNumBitsWritten(), 24) << c.what;
         EXPECT_EQ(word.Bits(24), c.word) << c.what;
@@ -162,7 +140,7 @@ TEST_F(EntityNetworkTest, ReadingABindOnlyRebindsToAnotherMaster) {
     rider->Bind(master, false);
     rider->bindJoint = 2;
 
-    SnapshotWord word;
+    SnapshotBuffer word;
     word.Writing().WriteBits(4095, 24);
     rider->ReadBindFromSnapshot(word.Reading());
     EXPECT_EQ(rider->GetBindMaster(), master) << "4095 leaves the bind alone";
@@ -196,7 +174,7 @@ TEST_F(EntityNetworkTest, TheColourWordStoresTheFourParametersOnly) {
     sender->renderEntity.materialParms[2] = 128.0f / 255.0f;
     sender->renderEntity.materialParms[3] = 0.5f;
     receiver->renderEntity.materialParms[4] = 9.0f;
-    SnapshotWord word;
+    SnapshotBuffer word;
     sender->WriteColorToSnapshot(word.Writing());
     EXPECT_EQ(word.msg.GetNumBitsWritten(), 32);
     EXPECT_EQ(word.Bits(8), 255) << "red in the low byte";
@@ -212,7 +190,7 @@ TEST_F(EntityNetworkTest, TheGuiStateReachesTheGuiOnceAndOnlyWhenItChanges) {
     StartTinyMap();
     zkEntity* sender = SpawnPlain("sender");
     zkEntity* receiver = SpawnPlain("receiver");
-    SnapshotWord word;
+    SnapshotBuffer word;
     sender->WriteGuiNetworkState(word.Writing());
     EXPECT_EQ(word.msg.GetNumBitsWritten(), 8);
     EXPECT_EQ(word.Bits(8), 0) << "no GUI: state 0";

@@ -24,6 +24,7 @@
 #include "sound/SoundEmitter.h"
 #include "baselib/file/File_Memory.h"
 #include "tests/game/physics/MoverFixture.h"
+#include "tests/game/support/EffectEntities.h"
 #include "tests/game/support/NamedDecl.h"
 
 namespace {
@@ -293,27 +294,16 @@ TEST_F(Moveables, BounceSoundsAndDamageKeepTheirIntervals) {
     EXPECT_EQ(victim->hits.size(), 3u) << "a missing entity did not advance the damage timer";
 }
 
-// The effect entities spawned so far, in slot order.
-std::vector<zkEntity*> Effects() {
-    std::vector<zkEntity*> found;
-    for (zkEntity* ent : gameLocal.entities) {
-        if (ent != nullptr && ent->IsType(zkEntityFx::Type)) {
-            found.push_back(ent);
-        }
-    }
-    return found;
-}
-
 TEST_F(Moveables, AnImpactEffectStartsAtTheContactUnboundAtMostEveryThreeAndAHalfSeconds) {
     zkMoveable* quiet = Spawn({{"origin", "40 0 -120"}}, "quiet");
     zkMoveable* crate = Spawn({{"origin", "0 0 -120"}, {"fx_collide", "fx/thud"}});
     gameLocal.time = 10000;
     Collide(quiet, nullptr, 300.0f);
-    EXPECT_TRUE(Effects().empty()) << "no \"fx_collide\", no effect";
+    EXPECT_TRUE(EffectEntities().empty()) << "no \"fx_collide\", no effect";
 
     Collide(crate, nullptr, 300.0f);
-    ASSERT_EQ(Effects().size(), 1u);
-    const zkEntity* effect = Effects()[0];
+    ASSERT_EQ(EffectEntities().size(), 1u);
+    const zkEntity* effect = EffectEntities()[0];
     EXPECT_STREQ(effect->spawnArgs.GetString("fx"), "fx/thud");
     EXPECT_EQ(effect->GetPhysics()->GetOrigin(), HitOn(nullptr).c.point) << "at the contact point";
     EXPECT_EQ(effect->GetPhysics()->GetAxis(), crate->GetPhysics()->GetAxis());
@@ -332,7 +322,7 @@ TEST_F(Moveables, AnImpactEffectStartsAtTheContactUnboundAtMostEveryThreeAndAHal
     for (const auto& impact : impacts) {
         gameLocal.time = impact.time;
         Collide(crate, nullptr, impact.speed);
-        EXPECT_EQ(Effects().size(), impact.effects) << impact.time;
+        EXPECT_EQ(EffectEntities().size(), impact.effects) << impact.time;
     }
 }
 
@@ -340,19 +330,19 @@ TEST_F(Moveables, TheImpactEffectAndItsWaitSurviveASave) {
     zkMoveable* crate = Spawn({{"origin", "0 0 -120"}, {"nodrop", "1"}, {"fx_collide", "fx/thud"}});
     gameLocal.time = 10000;
     Collide(crate, nullptr, 300.0f);
-    const size_t before = Effects().size();
+    const size_t before = EffectEntities().size();
     const std::string bytes = Save();
     ASSERT_EQ(LoadOverTheHall(bytes), "");
     auto* restored = static_cast<zkMoveable*>(gameLocal.FindEntity("crate"));
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(Effects().size(), before);
+    EXPECT_EQ(EffectEntities().size(), before);
     gameLocal.time = 13500;
     Collide(restored, nullptr, 300.0f);
-    EXPECT_EQ(Effects().size(), before) << "the wait came back with the save";
+    EXPECT_EQ(EffectEntities().size(), before) << "the wait came back with the save";
     gameLocal.time = 13501;
     Collide(restored, nullptr, 300.0f);
-    ASSERT_EQ(Effects().size(), before + 1);
-    EXPECT_STREQ(Effects().back()->spawnArgs.GetString("fx"), "fx/thud");
+    ASSERT_EQ(EffectEntities().size(), before + 1);
+    EXPECT_STREQ(EffectEntities().back()->spawnArgs.GetString("fx"), "fx/thud");
 }
 
 TEST_F(Moveables, IsAtRestAnswersTheScriptWithTheBodysState) {
@@ -531,7 +521,7 @@ TEST_F(MoveableItems, APickedUpItemClosesItsBoxAndGoesOnceItsSoundHasPlayed) {
     gameLocal.SpawnPlayer(0);
     zkPlayer* player = gameLocal.GetLocalPlayer();
     ASSERT_NE(player, nullptr);
-    zkMoveableItem* item = SpawnItem({{"inv_name", "canister"}});
+    zkMoveableItem* item = SpawnItem({{"inv_name", "canister"}, {"inv_icon", "guis/canister"}, {"forcePickup", "1"}});
     gameLocal.isMultiplayer = true;
     EXPECT_TRUE(item->Pickup(player));
     gameLocal.isMultiplayer = false;
@@ -539,7 +529,7 @@ TEST_F(MoveableItems, APickedUpItemClosesItsBoxAndGoesOnceItsSoundHasPlayed) {
     EXPECT_EQ(item->GetPickupTrigger()->GetContents(), 0);
     EXPECT_EQ(Queued(item, EV_ImmediateRemove), 1) << "a multiplayer moveable item is not given 20 s";
     EXPECT_EQ(Queued(item, EV_RespawnItem), 0);
-    EXPECT_EQ(player->inventory.items.Num(), 1);
+    EXPECT_EQ(player->inventory.pickupItemNames.Num(), 1);
 }
 
 TEST_F(MoveableItems, GibbingKillingOrBlockingAMoverRemovesTheItemAtOnce) {

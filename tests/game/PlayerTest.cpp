@@ -119,6 +119,10 @@ protected:
 
 TEST_F(PlayerSpawn, OnlyAClientsSlotMayHoldAPlayer) {
     StartTinyMap();
+    // The map's first entity sits in the first slot past the clients: free it for the player.
+    ASSERT_NE(gameLocal.entities[MAX_CLIENTS], nullptr);
+    delete gameLocal.entities[MAX_CLIENTS];
+    ASSERT_EQ(gameLocal.entities[MAX_CLIENTS], nullptr);
     EXPECT_EQ(SpawnError([&] { SpawnWith(32, {}); }),
               "entityNum > MAX_CLIENTS for player.  Player may only be spawned with a client.");
     wqPlayer* last = nullptr;

@@ -93,15 +93,29 @@ TEST_F(PlayerTargets, LevelWeaponsSwitchOffAtOnceAndOnWithTheWeaponHalfASecondLa
 }
 
 TEST_F(PlayerTargets, RemovingWeaponsDropsThoseThePlayersKeysNameAndSelectsTheFists) {
+    decls.AddDefinitions(
+        "entityDef ammo_types { \"ammo_none\" \"0\" \"ammo_bullets\" \"1\" \"ammo_shells\" \"2\" }\n"
+        "entityDef weapon_pistol { \"def_fireInfo\" \"fire_pistol\" }\n"
+        "entityDef fire_pistol { \"ammoType\" \"ammo_bullets\" }\n"
+        "entityDef weapon_shotgun { \"def_fireInfo\" \"fire_shotgun\" }\n"
+        "entityDef fire_shotgun { \"ammoType\" \"ammo_shells\" }\n");
     zkPlayer* player = StartWithPlayer();
     player->spawnArgs.Set("def_weapon0", "weapon_pistol");
     player->spawnArgs.Set("def_weapon1", "weapon_shotgun");
     player->spawnArgs.Set("def_weapon4", "Weapon_Fists");
-    auto* remove = SpawnClass<zkTarget_RemoveWeapons>({{"weapon", "def_weapon1"}, {"weapon_b", "def_weapon0"}});
+    player->inventory.weapons = 0x13;
+    player->inventory.ammo[1] = 30;
+    player->inventory.ammo[2] = 8;
+    player->inventory.clip[0] = 5;
+    player->inventory.clip[1] = 2;
+    auto* remove = SpawnClass<zkTarget_RemoveWeapons>(
+        {{"weapon", "def_weapon1"}, {"weapon_b", "def_weapon0"}, {"weapon_c", "def_weapon9"}});
     Activate(remove);
-    ASSERT_EQ(player->removedWeapons.Num(), 2);
-    EXPECT_STREQ(player->removedWeapons[0].c_str(), "weapon_shotgun");
-    EXPECT_STREQ(player->removedWeapons[1].c_str(), "weapon_pistol");
+    EXPECT_EQ(player->inventory.weapons, 0x10) << "only the fists stay";
+    EXPECT_EQ(player->inventory.ammo[1], 0);
+    EXPECT_EQ(player->inventory.ammo[2], 0);
+    EXPECT_EQ(player->inventory.clip[0], -1);
+    EXPECT_EQ(player->inventory.clip[1], -1);
     EXPECT_EQ(player->selectedWeapon, 4) << "the fists' number, forced";
 
     player->spawnArgs.Delete("def_weapon4");
@@ -122,11 +136,13 @@ TEST_F(PlayerTargets, ALevelTriggerNeedsBothNames) {
         {{{"levelName", ""}, {"triggerName", "gate"}}, 0},
     };
     for (const auto& c : cases) {
-        const int before = player->levelTriggers.Num();
+        const int before = player->inventory.levelTriggers.Num();
         Activate(SpawnClass<zkTarget_LevelTrigger>(c.keys));
-        EXPECT_EQ(player->levelTriggers.Num(), before + c.added) << c.keys.size();
+        EXPECT_EQ(player->inventory.levelTriggers.Num(), before + c.added) << c.keys.size();
     }
-    EXPECT_STREQ(player->levelTriggers[0].c_str(), "maps/two gate");
+    ASSERT_EQ(player->inventory.levelTriggers.Num(), 1);
+    EXPECT_STREQ(player->inventory.levelTriggers[0].levelName.c_str(), "maps/two");
+    EXPECT_STREQ(player->inventory.levelTriggers[0].triggerName.c_str(), "gate");
 }
 
 TEST_F(PlayerTargets, StaminaTakesThePlayersOwnValueOrZeroAndNeedsAPlayer) {
@@ -187,18 +203,20 @@ TEST_F(PlayerTargets, ASecondActivationEndsTheWaitForAButton) {
 
 TEST_F(PlayerTargets, GivingOnSpawnWaitsFiftyMillisecondsAndDevelopmentItemsNeedDeveloper) {
     zkPlayer* player = StartWithPlayer();
-    decls.AddDefinitions(R"(entityDef item_cell { "classname" "item_cell" "spawnclass" "zkItem" })");
-    const int carried = player->inventory.items.Num();
+    decls.AddDefinitions(R"(entityDef item_cell { "classname" "item_cell" "spawnclass" "zkItem"
+                                                  "inv_icon" "guis/cell" "forcePickup" "1" })");
+    const zkList<zkPickupItemName>& notices = player->inventory.pickupItemNames;
+    const int carried = notices.Num();
     ScopedCVarValue quiet(developer, 0);
     Activate(SpawnClass<zkTarget_Give>({{"item", "item_cell"}, {"development", "1"}}));
-    EXPECT_EQ(player->inventory.items.Num(), carried);
+    EXPECT_EQ(notices.Num(), carried);
 
     const int spawned = gameLocal.time;
     SpawnClass<zkTarget_Give>({{"item", "item_cell"}, {"onSpawn", "1"}});
     RunUntil(spawned + 40);
-    EXPECT_EQ(player->inventory.items.Num(), carried);
+    EXPECT_EQ(notices.Num(), carried);
     RunUntil(spawned + 70);
-    EXPECT_EQ(player->inventory.items.Num(), carried + 1);
+    EXPECT_EQ(notices.Num(), carried + 1);
 }
 
 }  // namespace

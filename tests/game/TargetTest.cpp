@@ -176,18 +176,20 @@ TEST_F(Targets, GivenItemsAreNamedByTheProcessWideCounter) {
     zkPlayer* player = gameLocal.GetLocalPlayer();
     ASSERT_NE(player, nullptr);
     // The engine's definitions name their own class, as these do.
-    decls.AddDefinitions(R"(entityDef item_cell { "classname" "item_cell" "spawnclass" "zkItem" }
-                            entityDef item_key { "classname" "item_key" "spawnclass" "zkItem" })");
+    decls.AddDefinitions(R"(entityDef item_cell { "classname" "item_cell" "spawnclass" "zkItem"
+                                                  "inv_icon" "guis/cell" "forcePickup" "1" }
+                            entityDef item_key { "classname" "item_key" "spawnclass" "zkItem"
+                                                 "inv_icon" "guis/key" "forcePickup" "1" })");
     auto* give = SpawnClass<zkTarget_Give>({{"item1", "item_cell"}, {"item2", "item_key"}, {"item3", "no_such_def"}});
     const int first = zkTarget_Give::givenItemCount;
-    const int carried = player->inventory.items.Num();
+    const int carried = player->inventory.pickupItemNames.Num();
     Activate(give);
     Activate(give);
     EXPECT_EQ(zkTarget_Give::givenItemCount, first + 4);
     for (int n = first; n < first + 4; n++) {
         EXPECT_NE(gameLocal.FindEntity(FormatTemp("givenitem_%i", n)), nullptr) << n;
     }
-    EXPECT_EQ(player->inventory.items.Num(), carried + 4) << "each item is given to the player";
+    EXPECT_EQ(player->inventory.pickupItemNames.Num(), carried + 4) << "each item is given to the player";
 }
 
 TEST_F(Targets, DamageHitsEveryLiveTargetAsInflictorAndAttackerWithTheNamedDef) {

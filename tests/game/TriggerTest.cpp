@@ -22,7 +22,7 @@ namespace {
 class Triggers : public MapLogicTest {
 protected:
     zkPlayer* SpawnPlayer(bool spectating) {
-        zkPlayer* player = SpawnClass<zkPlayer>({{"name", spectating ? "spectator" : "player"}, {"scriptobject", "creature"}});
+        zkPlayer* player = SpawnPlayerNamed(spectating ? "spectator" : "player");
         player->spectating = spectating;
         return player;
     }

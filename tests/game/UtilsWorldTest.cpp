@@ -128,8 +128,11 @@ TEST_F(UtilsWorld, OnlyAGameProjectileIsLaunchedButAnythingSpawnedStays) {
         wqUtils::LaunchProjectile(owner, "projectile_rocket", zkVec3(1, 0, 0), zkVec3(1.234f, 5.0f, -2.0f));
     ASSERT_NE(rocket, nullptr);
     EXPECT_STREQ(rocket->spawnArgs.GetString("origin"), "1.23 5 -2");
-    EXPECT_EQ(rocket->owner, owner);
-    EXPECT_EQ(rocket->launches, 1);
+    EXPECT_EQ(rocket->GetOwner(), owner);
+    ASSERT_EQ(rocket->calls.Num(), 4) << "each with direction, then the plain operation";
+    EXPECT_STREQ(rocket->calls[0].c_str(), "CreateWithDirection");
+    EXPECT_STREQ(rocket->calls[2].c_str(), "LaunchWithDirection");
+    EXPECT_EQ(rocket->GetState(), zkProjectile::LAUNCHED);
     EXPECT_EQ(rocket->launchDir, zkVec3(1, 0, 0));
     EXPECT_EQ(rocket->launchPower, 1.0f);
     EXPECT_EQ(rocket->damagePower, 1.0f);

@@ -343,6 +343,24 @@ TEST_F(DmapOptimizeGoldenTest, SeededGroupsGiveTheRecordedTriangles) {
     }
 }
 
+// The optimiser keeps its tables and working room from group to group: a
+// group gives the same triangles whether it comes first or after larger
+// groups of many shapes.
+TEST_F(DmapOptimizeGoldenTest, GroupAfterLargerGroupsGivesTheSameTriangles) {
+    const triList_t small = SeededTriangles(7, 40, 1);
+    areaGroup_t first = Group(small);
+    OptimizeGroup(first);
+    for (const int lattice : {1, 16}) {
+        areaGroup_t large = Group(SeededTriangles(8, 400, lattice));
+        OptimizeGroup(large);
+        ASSERT_GT(large.triList.size(), 400u);
+    }
+    areaGroup_t again = Group(small);
+    OptimizeGroup(again);
+    ASSERT_FALSE(first.triList.empty());
+    EXPECT_EQ(Describe(again.triList), Describe(first.triList));
+}
+
 }  // namespace
 
 namespace {

@@ -137,10 +137,15 @@ TEST(PlaneCellGrid, SegmentLookupMeetsEveryCrossingAndNoBoundsItMisses) {
         for (size_t q = 0; q < segments.size(); q += 7) {
             const auto& [a, b] = segments[q];
             std::set<int> met;
-            grid.ForSegment(a, b, [&](int id) {
-                const auto& [c, d] = segments[static_cast<size_t>(id)];
-                EXPECT_TRUE(BoundsMeet(a, b, c, d)) << "segment " << id << " met by " << q;
-                met.insert(id);
+            grid.ForSegment(a, b, [&](const zkPlaneCellGrid::entry_t& entry) {
+                const auto& [c, d] = segments[static_cast<size_t>(entry.Id())];
+                EXPECT_TRUE(BoundsMeet(a, b, c, d)) << "segment " << entry.Id() << " met by " << q;
+                const zkVec2 ends[2] = {zkVec2(c.x, c.y), zkVec2(d.x, d.y)};
+                const bool inOrder = entry.LowEnd() == ends[0] && entry.HighEnd() == ends[1];
+                const bool reversed = entry.LowEnd() == ends[1] && entry.HighEnd() == ends[0];
+                EXPECT_TRUE(inOrder || reversed) << "segment " << entry.Id() << " handed over with other ends";
+                EXPECT_LE(entry.LowEnd().x, entry.HighEnd().x);
+                met.insert(entry.Id());
                 return false;
             });
             for (size_t s = 0; s < segments.size(); s++) {
@@ -168,8 +173,8 @@ TEST(PlaneCellGrid, LaidOutAgainOrEmptiedItHoldsOnlyNewEntries) {
     narrow.AddPoint(zkVec3(100, 300, 0));
     auto metBy = [](const zkPlaneCellGrid& grid, const zkVec3& a, const zkVec3& b) {
         std::set<int> met;
-        grid.ForSegment(a, b, [&met](int id) {
-            met.insert(id);
+        grid.ForSegment(a, b, [&met](const zkPlaneCellGrid::entry_t& entry) {
+            met.insert(entry.Id());
             return false;
         });
         return met;

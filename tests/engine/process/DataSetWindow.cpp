@@ -149,6 +149,20 @@ bool DataSetWindowTest::Near(rgb_t a, rgb_t b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
+int64_t DataSetWindowTest::Brightness(const xPicture_t& picture, region_t region) {
+    if (picture.Empty()) {
+        return 0;
+    }
+    int64_t sum = 0;
+    for (int y = region.y0; y < region.y1; y++) {
+        for (int x = region.x0; x < region.x1; x++) {
+            const uint8_t* c = picture.At(x, y);
+            sum += c[0] + c[1] + c[2];
+        }
+    }
+    return sum;
+}
+
 int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, int x0, int y0, int x1, int y1,
                                      int tolerance) {
     if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ struct rgb_t {
 };
 
 class DataSetWindowTest : public testing::Test {
+public:
+    // A rectangle of a picture, corners included from (x0, y0) up to but not including (x1, y1).
+    struct region_t {
+        int x0, y0, x1, y1;
+    };
+
 protected:
     using clock_t_ = std::chrono::steady_clock;
 
@@ -62,6 +69,8 @@ protected:
     // channel between two pictures of one size; -1 when they cannot be compared.
     static int ChangedPixels(const xPicture_t& a, const xPicture_t& b, int x0, int y0, int x1, int y1,
                              int tolerance = 24);
+    // The summed channels of the region's pixels; 0 for an empty picture.
+    static int64_t Brightness(const xPicture_t& picture, region_t region);
     // Opens the console over the window's middle, runs the command and closes the console again. Each key
     // press first moves the pointer there: tests that steer the view run with "in_mouse" 0.
     void ConsoleCommand(unsigned long window, const std::string& text);

@@ -436,6 +436,15 @@ TEST_F(WalkIK, SavesCarryEveryLegAndRefuseImpossibleCounts) {
     Frame();
 }
 
+TEST_F(WalkIK, ARestoredIKLeavesTheGamesRandomSequenceAsSaved) {
+    Walker();
+    physicsObjects.clear();
+    const unsigned int saved = gameLocal.random;
+    const std::string bytes = Save();
+    ASSERT_EQ(LoadError(bytes), "");
+    EXPECT_EQ(gameLocal.random, saved) << "a loaded game saves again byte for byte";
+}
+
 // A walk IK's own record, read back into a fresh one: an unowned IK (no
 // entity, so every joint is -1) after the stream's empty object list.
 class WalkIKRecord : public WalkIK {

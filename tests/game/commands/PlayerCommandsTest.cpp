@@ -17,9 +17,12 @@ namespace {
 using PlayerCommands = CommandTest;
 
 TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
+    decls.AddDefinitions(R"(entityDef ammo_types { "ammo_none" "0" "ammo_shells" "3" "ammo_cells" "15" })");
     auto* player = static_cast<wqPlayer*>(StartWithPlayer());
     gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
-    player->spawnArgs.Set("max_ammo_3", "40");
+    player->spawnArgs.Set("max_ammo_shells", "40");
+    player->spawnArgs.Set("max_ammo_cells", "100");
+    player->inventory.ammo[7] = 5;
     player->health = 5;
 
     EXPECT_EQ(Run("give all"), "");
@@ -35,6 +38,7 @@ TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
     EXPECT_EQ(player->givenItems[4], "item_hand1");
     EXPECT_EQ(player->inventory.ammo[3], 40);
     EXPECT_EQ(player->inventory.ammo[15], 100);
+    EXPECT_EQ(player->inventory.ammo[7], 0) << "a type without a name has no maximum";
     EXPECT_EQ(decls.levelLoadChanges, (std::vector<bool>{true, false})) << "the level-load state is put back";
 }
 
@@ -74,6 +78,8 @@ TEST_F(PlayerCommands, TogglesReportTheNewState) {
 }
 
 TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
+    // The eye stands against the map's gravity, taken from the cvar as the map starts.
+    const ScopedCVarValue gravity(g_gravity, 1066);
     zkPlayer* player = StartWithPlayer();
     const ScopedCVarValue viewHeight(pm_normalviewheight, 68);
     player->GetPhysics()->SetOrigin(zkVec3(10.0f, 20.0f, 100.0f));

@@ -16,6 +16,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/Physics.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/SnapshotBuffer.h"
 
 inline zkClipModel* BoxModel(const zkBounds& bounds) {
     zkTraceModel trm;
@@ -44,25 +45,6 @@ inline void ExpectGolden(const std::string& name, const std::string& actual) {
     }
     EXPECT_EQ(actual, ReadTestData("game/physics/" + name + ".txt")) << name;
 }
-
-// A delta message without bases: what one object writes, another reads.
-struct SnapshotBuffer {
-    uint8_t storage[4096] = {};
-    zkBitMsg msg;
-    zkBitMsgDelta delta;
-
-    zkBitMsgDelta& Writing() {
-        msg.Init(storage, sizeof(storage));
-        msg.RestartWriting();
-        delta.InitWriting(nullptr, nullptr, &msg);
-        return delta;
-    }
-    zkBitMsgDelta& Reading() {
-        msg.RestartReading();
-        delta.InitReading(nullptr, nullptr, &msg);
-        return delta;
-    }
-};
 
 // The room's walls around -128..128 in x and y, floor at -128, ceiling at 512.
 inline std::string HallMap() {

@@ -147,7 +147,7 @@ TEST_F(Push, AProjectileInTheWayExplodesAndASqueezedGibbingItemBurstsButBlocks) 
     zkEntity* doorEnt = SpawnNamed("door");
     zkPhysics_Parametric door;
     MakeDoor(door, doorEnt, DoorBox(), zkVec3(80, -100, -108));
-    auto* rocket = static_cast<zkProjectile*>(SpawnClass("rocket", "zkProjectile"));
+    auto* rocket = static_cast<wqProjectile*>(SpawnClass("rocket", "wqProjectile"));
     zkPhysics_RigidBody rocketBody;
     MakeBody(rocketBody, rocket, 4.0f, zkVec3(120, -108, -110));
     door.SetLinearInterpolation(gameLocal.time, 0, 0, 500, zkVec3(80, -100, -108), zkVec3(120, -100, -108));
@@ -155,7 +155,8 @@ TEST_F(Push, AProjectileInTheWayExplodesAndASqueezedGibbingItemBurstsButBlocks) 
         Tick();
         TeamStep(doorEnt);
     }
-    EXPECT_GE(rocket->explosions, 1);
+    EXPECT_EQ(rocket->GetState(), zkProjectile::EXPLODED);
+    EXPECT_NE(rocket->calls.FindIndex("<explode>"), -1);
     EXPECT_EQ(door.GetOrigin(), zkVec3(120, -100, -108)) << "an exploding projectile does not block";
 
     zkEntity* gateEnt = SpawnNamed("gate");

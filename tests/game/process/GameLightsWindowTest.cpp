@@ -29,9 +29,7 @@ const char* const PLASTER_VIEW = "setviewpos 440 330 69 0";
 // In the hall, 144 units west of the lamp, looking east at it.
 const char* const LAMP_VIEW = "setviewpos 200 344 69 0";
 
-struct region_t {
-    int x0, y0, x1, y1;
-};
+using region_t = DataSetWindowTest::region_t;
 // The ceiling and the tops of the walls the room's light falls on, above everything that moves.
 constexpr region_t PLASTER_ROOM = {0, 0, 640, 150};
 // The lamp and the wall and floor its light falls on.
@@ -39,21 +37,6 @@ constexpr region_t AROUND_LAMP = {200, 140, 440, 420};
 // Where the lit bulb shows.
 constexpr region_t BULB = {296, 220, 344, 276};
 constexpr int BULB_WHITE = 200;
-
-// The summed brightness of the region's pixels.
-int64_t Brightness(const xPicture_t& p, region_t r) {
-    if (p.Empty()) {
-        return 0;
-    }
-    int64_t sum = 0;
-    for (int y = r.y0; y < r.y1; y++) {
-        for (int x = r.x0; x < r.x1; x++) {
-            const uint8_t* c = p.At(x, y);
-            sum += c[0] + c[1] + c[2];
-        }
-    }
-    return sum;
-}
 
 // Pixels of the region whose three channels are all brighter than the level.
 int Whiter(const xPicture_t& p, region_t r, int level) {

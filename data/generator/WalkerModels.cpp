@@ -1,0 +1,300 @@
+#include "data/generator/WalkerModels.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr float PI = 3.14159265358979f;
+constexpr int FRAME_RATE = 24;
+constexpr const char* SHADER = "textures/demo/metal_trim";
+// Components of a joint's place relative to its parent, in the order the
+// animation's flags number them: translation x y z, rotation x y z.
+constexpr int NUM_COMPONENTS = 6;
+constexpr float UNCHANGED = 1e-6f;
+
+struct point_t {
+    float x, y, z;
+};
+
+struct joint_t {
+    const char* name;
+    int parent;
+    point_t place;  // in model space, bind pose
+};
+
+// A box in model space, every corner weighted fully to one joint.
+struct box_t {
+    int joint;
+    point_t min;
+    point_t max;
+};
+
+// A joint relative to its parent: the six animated components.
+using localPose_t = std::vector<float>;
+using framePose_t = std::vector<localPose_t>;
+
+// The demo figure's thirteen joints, with the shins moved forward to bend
+// the knees, and each leg's ankle and foot listed right after its shin so a
+// "*shin" joint list takes them along.
+const std::vector<joint_t> BODY_JOINTS = {
+    {"origin", -1, {0, 0, 0}},      {"hips", 0, {0, 0, 36}},        {"waist", 1, {0, 0, 44}},
+    {"chest", 2, {0, 0, 52}},       {"head", 3, {0, 0, 62}},        {"l_upperarm", 3, {0, 10, 60}},
+    {"l_forearm", 5, {0, 10, 46}},  {"r_upperarm", 3, {0, -10, 60}}, {"r_forearm", 7, {0, -10, 46}},
+    {"l_thigh", 1, {0, 4, 34}},     {"l_shin", 9, {2, 4, 19}},      {"l_ankle", 10, {0, 4, 4}},
+    {"l_foot", 11, {4, 4, 0}},      {"r_thigh", 1, {0, -4, 34}},    {"r_shin", 13, {2, -4, 19}},
+    {"r_ankle", 14, {0, -4, 4}},    {"r_foot", 15, {4, -4, 0}},
+};
+
+enum bodyJoint_t {
+    J_ORIGIN = 0, J_HIPS = 1, J_WAIST = 2, J_CHEST = 3, J_HEAD = 4, J_L_UPPERARM = 5, J_L_FOREARM = 6,
+    J_R_UPPERARM = 7, J_R_FOREARM = 8, J_L_THIGH = 9, J_L_SHIN = 10, J_L_ANKLE = 11, J_R_THIGH = 13,
+    J_R_SHIN = 14, J_R_ANKLE = 15
+};
+
+// The body has no head box: the head is a model of its own.
+const std::vector<box_t> BODY_BOXES = {
+    {J_HIPS, {-4, -7, 32}, {4, 7, 43}},        {J_CHEST, {-4, -7, 44}, {4, 7, 60}},
+    {J_L_UPPERARM, {-2, 8, 47}, {2, 12, 60}},  {J_L_FOREARM, {-2, 8, 32}, {2, 12, 46}},
+    {J_R_UPPERARM, {-2, -12, 47}, {2, -8, 60}}, {J_R_FOREARM, {-2, -12, 32}, {2, -8, 46}},
+    {J_L_THIGH, {-2, 2, 20}, {3, 6, 33}},      {J_L_SHIN, {-1, 2, 5}, {3, 6, 19}},
+    {J_L_ANKLE, {-2, 2, 0}, {6, 6, 4}},        {J_R_THIGH, {-2, -6, 20}, {3, -2, 33}},
+    {J_R_SHIN, {-1, -6, 5}, {3, -2, 19}},      {J_R_ANKLE, {-2, -6, 0}, {6, -2, 4}},
+};
+
+const std::vector<joint_t> HEAD_JOINTS = {
+    {"neck", -1, {0, 0, 0}},
+    {"l_eye", 0, {3.5f, 2, 6}},
+    {"r_eye", 0, {3.5f, -2, 6}},
+    {"eyelids", 0, {4, 0, 8.5f}},
+};
+
+enum headJoint_t { J_NECK = 0, J_L_EYE = 1, J_R_EYE = 2, J_EYELIDS = 3 };
+
+// The lids sit above the eyes; lowered by LID_DROP they cover them.
+const std::vector<box_t> HEAD_BOXES = {
+    {J_NECK, {-4, -4, 0}, {4, 4, 10}},
+    {J_L_EYE, {3.5f, 1, 5}, {4.5f, 3, 7}},
+    {J_R_EYE, {3.5f, -3, 5}, {4.5f, -1, 7}},
+    {J_EYELIDS, {4, -3.5f, 7.5f}, {5, 3.5f, 9.5f}},
+};
+constexpr float LID_DROP = 2.5f;
+
+// Corner k of a box has x from bit 0, y from bit 1, z from bit 2; twelve
+// triangles, counter-clockwise seen from outside.
+constexpr int BOX_TRIANGLES[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                      {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+
+std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Line(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return std::string(text) + "\n";
+}
+
+// Six significant digits, never "-0".
+std::string Number(float value) {
+    if (std::fabs(value) < 5e-7f) {
+        value = 0.0f;
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string Triple(float a, float b, float c) { return "( " + Number(a) + " " + Number(b) + " " + Number(c) + " )"; }
+
+std::string Triple(const point_t& p) { return Triple(p.x, p.y, p.z); }
+
+point_t Corner(const box_t& box, int k) {
+    return {(k & 1) != 0 ? box.max.x : box.min.x, (k & 2) != 0 ? box.max.y : box.min.y,
+            (k & 4) != 0 ? box.max.z : box.min.z};
+}
+
+std::string MeshText(const char* what, const std::vector<joint_t>& joints, const std::vector<box_t>& boxes) {
+    std::string text = "MD5Version 10\n";
+    text += Line("commandline \"%s\"\n", what);
+    text += Line("numJoints %zu", joints.size());
+    text += "numMeshes 1\n\njoints {\n";
+    for (const joint_t& joint : joints) {
+        text += Line("\t\"%s\"\t%d %s ( 0 0 0 )", joint.name, joint.parent, Triple(joint.place).c_str());
+    }
+    text += "}\n\nmesh {\n";
+    text += Line("\tshader \"%s\"\n", SHADER);
+    const size_t numVerts = boxes.size() * 8;
+    text += Line("\tnumverts %zu", numVerts);
+    for (size_t v = 0; v < numVerts; v++) {
+        text += Line("\tvert %zu ( %d %d ) %zu 1", v, static_cast<int>(v & 1), static_cast<int>((v >> 1) & 1), v);
+    }
+    text += Line("\n\tnumtris %zu", boxes.size() * 12);
+    for (size_t b = 0; b < boxes.size(); b++) {
+        for (int t = 0; t < 12; t++) {
+            const size_t first = b * 8;
+            text += Line("\ttri %zu %zu %zu %zu", b * 12 + static_cast<size_t>(t), first + BOX_TRIANGLES[t][0],
+                         first + BOX_TRIANGLES[t][1], first + BOX_TRIANGLES[t][2]);
+        }
+    }
+    text += Line("\n\tnumweights %zu", numVerts);
+    for (size_t b = 0; b < boxes.size(); b++) {
+        const point_t& at = joints[static_cast<size_t>(boxes[b].joint)].place;
+        for (int k = 0; k < 8; k++) {
+            const point_t c = Corner(boxes[b], k);
+            text += Line("\tweight %zu %d 1 %s", b * 8 + static_cast<size_t>(k), boxes[b].joint,
+                         Triple(c.x - at.x, c.y - at.y, c.z - at.z).c_str());
+        }
+    }
+    return text + "}\n";
+}
+
+// The bind pose relative to each parent: only translations.
+framePose_t BindPose(const std::vector<joint_t>& joints) {
+    framePose_t pose;
+    for (const joint_t& joint : joints) {
+        point_t offset = joint.place;
+        if (joint.parent >= 0) {
+            const point_t& parent = joints[static_cast<size_t>(joint.parent)].place;
+            offset = {offset.x - parent.x, offset.y - parent.y, offset.z - parent.z};
+        }
+        pose.push_back({offset.x, offset.y, offset.z, 0.0f, 0.0f, 0.0f});
+    }
+    return pose;
+}
+
+// The vector part of a turn by `degrees` about one axis (0 x, 1 y, 2 z).
+void SetTurn(localPose_t& local, int axis, float degrees) {
+    local[3 + axis] = std::sin(degrees * PI / 360.0f);
+}
+
+// The animation text: the bind pose is the base frame, and a component is
+// animated when any frame moves it from there.
+std::string AnimText(const char* what, const std::vector<joint_t>& joints, const std::vector<framePose_t>& frames,
+                     const point_t& boundsMin, const point_t& boundsMax, const std::vector<float>& originTravel) {
+    const framePose_t base = BindPose(joints);
+    std::vector<int> flags(joints.size(), 0);
+    for (size_t j = 0; j < joints.size(); j++) {
+        for (int c = 0; c < NUM_COMPONENTS; c++) {
+            for (const framePose_t& frame : frames) {
+                if (std::fabs(frame[j][static_cast<size_t>(c)] - base[j][static_cast<size_t>(c)]) > UNCHANGED) {
+                    flags[j] |= 1 << c;
+                }
+            }
+        }
+    }
+    int numAnimated = 0;
+    std::string hierarchy;
+    for (size_t j = 0; j < joints.size(); j++) {
+        // A joint that never moves names component 0, which every frame has.
+        const int first = flags[j] != 0 ? numAnimated : 0;
+        hierarchy += Line("\t\"%s\"\t%d %d %d", joints[j].name, joints[j].parent, flags[j], first);
+        for (int c = 0; c < NUM_COMPONENTS; c++) {
+            numAnimated += (flags[j] >> c) & 1;
+        }
+    }
+    std::string text = "MD5Version 10\n";
+    text += Line("commandline \"%s\"\n", what);
+    text += Line("numFrames %zu", frames.size());
+    text += Line("numJoints %zu", joints.size());
+    text += Line("frameRate %d", FRAME_RATE);
+    text += Line("numAnimatedComponents %d\n", numAnimated);
+    text += "hierarchy {\n" + hierarchy + "}\n\nbounds {\n";
+    for (size_t f = 0; f < frames.size(); f++) {
+        const float travel = originTravel.empty() ? 0.0f : originTravel[f];
+        text += Line("\t%s %s", Triple(boundsMin.x + travel, boundsMin.y, boundsMin.z).c_str(),
+                     Triple(boundsMax.x + travel, boundsMax.y, boundsMax.z).c_str());
+    }
+    text += "}\n\nbaseframe {\n";
+    for (const localPose_t& local : base) {
+        text += Line("\t%s %s", Triple(local[0], local[1], local[2]).c_str(),
+                     Triple(local[3], local[4], local[5]).c_str());
+    }
+    text += "}\n";
+    for (size_t f = 0; f < frames.size(); f++) {
+        text += Line("\nframe %zu {", f);
+        std::string values;
+        for (size_t j = 0; j < joints.size(); j++) {
+            for (int c = 0; c < NUM_COMPONENTS; c++) {
+                if (((flags[j] >> c) & 1) != 0) {
+                    values += (values.empty() ? "\t" : " ") + Number(frames[f][j][static_cast<size_t>(c)]);
+                }
+            }
+        }
+        if (!values.empty()) {
+            text += values + "\n";
+        }
+        text += "}\n";
+    }
+    return text;
+}
+
+constexpr point_t BODY_MIN = {-12, -14, 0};
+constexpr point_t BODY_MAX = {12, 14, 72};
+constexpr point_t HEAD_MIN = {-5, -5, 0};
+constexpr point_t HEAD_MAX = {6, 5, 11};
+constexpr int CYCLE_FRAMES = 25;
+constexpr float STRIDE = 48.0f;
+constexpr float LEG_SWING_DEGREES = 20.0f;
+constexpr float ARM_SWING_DEGREES = 15.0f;
+constexpr float BREATH_RISE = 0.5f;
+constexpr float NOD_DEGREES = 4.0f;
+
+// The phase of frame f through one cycle, 0 .. 2 pi.
+float Phase(int f) { return 2.0f * PI * static_cast<float>(f) / static_cast<float>(CYCLE_FRAMES - 1); }
+
+}  // namespace
+
+std::string MakeWalkerMesh() { return MeshText("walker: the vault's walker body", BODY_JOINTS, BODY_BOXES); }
+
+std::string MakeWalkerPoseAnim() {
+    return AnimText("walker: pose", BODY_JOINTS, {BindPose(BODY_JOINTS)}, BODY_MIN, BODY_MAX, {});
+}
+
+std::string MakeWalkerIdleAnim() {
+    std::vector<framePose_t> frames;
+    for (int f = 0; f < CYCLE_FRAMES; f++) {
+        framePose_t pose = BindPose(BODY_JOINTS);
+        pose[J_CHEST][2] += BREATH_RISE * std::sin(Phase(f));
+        SetTurn(pose[J_HEAD], 1, NOD_DEGREES * std::sin(Phase(f)));
+        frames.push_back(pose);
+    }
+    return AnimText("walker: idle", BODY_JOINTS, frames, BODY_MIN, BODY_MAX, {});
+}
+
+std::string MakeWalkerWalkAnim() {
+    std::vector<framePose_t> frames;
+    std::vector<float> travel;
+    for (int f = 0; f < CYCLE_FRAMES; f++) {
+        framePose_t pose = BindPose(BODY_JOINTS);
+        const float along = STRIDE * static_cast<float>(f) / static_cast<float>(CYCLE_FRAMES - 1);
+        const float swing = std::sin(Phase(f));
+        pose[J_ORIGIN][0] = along;
+        SetTurn(pose[J_L_THIGH], 1, LEG_SWING_DEGREES * swing);
+        SetTurn(pose[J_R_THIGH], 1, -LEG_SWING_DEGREES * swing);
+        SetTurn(pose[J_L_UPPERARM], 1, -ARM_SWING_DEGREES * swing);
+        SetTurn(pose[J_R_UPPERARM], 1, ARM_SWING_DEGREES * swing);
+        frames.push_back(pose);
+        travel.push_back(along);
+    }
+    return AnimText("walker: walk", BODY_JOINTS, frames, BODY_MIN, BODY_MAX, travel);
+}
+
+std::string MakeWalkerHeadMesh() { return MeshText("walker: the walker's head", HEAD_JOINTS, HEAD_BOXES); }
+
+std::string MakeWalkerHeadIdleAnim() {
+    return AnimText("walker head: idle", HEAD_JOINTS, {BindPose(HEAD_JOINTS)}, HEAD_MIN, HEAD_MAX, {});
+}
+
+std::string MakeWalkerHeadBlinkAnim() {
+    std::vector<framePose_t> frames;
+    for (float closed : {0.0f, 0.5f, 1.0f, 0.5f, 0.0f}) {
+        framePose_t pose = BindPose(HEAD_JOINTS);
+        pose[J_EYELIDS][2] -= LID_DROP * closed;
+        frames.push_back(pose);
+    }
+    return AnimText("walker head: blink", HEAD_JOINTS, frames, HEAD_MIN, HEAD_MAX, {});
+}

@@ -1,0 +1,100 @@
+// The demo map's hall beam as a player sees it. Standing by the hall's west
+// wall and looking east, the beam pair crosses the view high above the floor
+// on both sides of the pillar; triggering both ends hides the beam, and
+// triggering one end draws it again. Pictures are waited for, never timed,
+// so a slow machine only takes longer; the mouse is off, so a pointer move
+// cannot turn the view the commands set.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr int LIT_SUM = 90;
+// West of the pillar, looking east along y = 192: the beam runs across the view 192 units ahead and
+// 83 units above the eyes, on both sides of the pillar.
+const char* const BEAM_VIEW = "setviewpos 64 192 69 0";
+
+using region_t = DataSetWindowTest::region_t;
+// The band of rows the beam crosses, above everything in the hall that moves.
+constexpr region_t BEAM_BAND = {0, 80, 640, 126};
+// A beam 6 units wide drawn across the band's two sides of the pillar takes a few thousand pixels.
+constexpr int BEAM_PIXELS = 600;
+// From the test's place the pillar's unlit west face fills the middle of the view, from the player
+// start a lit wall does.
+constexpr region_t PILLAR_FACE = {280, 40, 360, 440};
+constexpr int PILLAR_LIT_PIXELS = 100;
+
+int LitPixels(const xPicture_t& p, region_t r) {
+    if (p.Empty()) {
+        return 0;
+    }
+    int lit = 0;
+    for (int y = r.y0; y < r.y1; y++) {
+        for (int x = r.x0; x < r.x1; x++) {
+            const uint8_t* c = p.At(x, y);
+            lit += c[0] + c[1] + c[2] > LIT_SUM;
+        }
+    }
+    return lit;
+}
+
+// The view the test set: the pillar's dark face ahead.
+bool FacesThePillar(const xPicture_t& p) { return !p.Empty() && LitPixels(p, PILLAR_FACE) < PILLAR_LIT_PIXELS; }
+
+class GameProcessBeamWindow : public DataSetWindowTest {
+protected:
+    // Pixels of the band that differ clearly between the two pictures.
+    static int BandChanges(const xPicture_t& a, const xPicture_t& b) {
+        return ChangedPixels(a, b, BEAM_BAND.x0, BEAM_BAND.y0, BEAM_BAND.x1, BEAM_BAND.y1);
+    }
+
+    // The first picture of the test's view that passes the test and equals the one before it in the band.
+    xPicture_t StillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test) {
+        xPicture_t previous;
+        return WaitForPicture(window, [&](const xPicture_t& p) {
+            const bool still = ShowsMap(p, LIT_SUM) && FacesThePillar(p) && test(p) && BandChanges(p, previous) == 0;
+            previous = p;
+            return still;
+        });
+    }
+};
+
+TEST_F(GameProcessBeamWindow, TheHallBeamIsDrawnAcrossTheViewAndGoesWithBothEndsHidden) {
+    xPicture_t shown, hidden, again;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+        [&](unsigned long window) {
+            const auto fullBar = [](const xPicture_t& p) {
+                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
+            };
+            if (!fullBar(WaitForPicture(window, fullBar))) {
+                return;
+            }
+            WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            ConsoleCommand(window, BEAM_VIEW);
+            shown = StillPicture(window, [](const xPicture_t&) { return true; });
+            ConsoleCommand(window, "trigger hall_beam_south");
+            ConsoleCommand(window, "trigger hall_beam_north");
+            hidden = StillPicture(window, [&](const xPicture_t& p) { return BandChanges(p, shown) > BEAM_PIXELS; });
+            ConsoleCommand(window, "trigger hall_beam_south");
+            again = StillPicture(window, [&](const xPicture_t& p) { return BandChanges(p, hidden) > BEAM_PIXELS; });
+            ConsoleCommand(window, "quit");
+        },
+        180);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(FacesThePillar(shown)) << "the view faces the pillar " << Keep(shown, "beam-view");
+    EXPECT_GT(BandChanges(shown, hidden), BEAM_PIXELS)
+        << "hiding both ends takes the beam away " << Keep(shown, "beam-shown") << " " << Keep(hidden, "beam-hidden");
+    EXPECT_GT(Brightness(shown, BEAM_BAND), Brightness(hidden, BEAM_BAND)) << "the beam adds light where it is drawn";
+    EXPECT_GT(BandChanges(again, hidden), BEAM_PIXELS) << "one end draws it again " << Keep(again, "beam-again");
+    EXPECT_GT(Brightness(again, BEAM_BAND), Brightness(hidden, BEAM_BAND));
+}
+
+}  // namespace
