@@ -216,6 +216,8 @@ TEST_F(GameFrame, GravityZeroBecomesOneDownwards) {
 
 TEST_F(GameFrame, LogStatisticsComeFromTheLocalPlayerInSinglePlayerOnly) {
     zkPlayer* player = StartWithPlayer();
+    // The frame's think regains a still player's stamina up to the cvar's limit: room above 42.
+    const ScopedCVarValue staminaLimit(pm_stamina, 100);
     player->stamina = 42.9f;
     player->health = 77;
     gameLocal.time = 10000;

@@ -119,7 +119,11 @@ protected:
 
 TEST_F(PlayerSpawn, OnlyAClientsSlotMayHoldAPlayer) {
     StartTinyMap();
-    // The map's first entity sits in the first slot past the clients: free it for the player.
+    // The map's start spot sits in the first slot past the clients: a copy of it elsewhere frees that slot.
+    zkDict startArgs;
+    startArgs.Set("classname", "info_player_start");
+    startArgs.Set("origin", "50 10 0");
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(startArgs));
     ASSERT_NE(gameLocal.entities[MAX_CLIENTS], nullptr);
     delete gameLocal.entities[MAX_CLIENTS];
     ASSERT_EQ(gameLocal.entities[MAX_CLIENTS], nullptr);
@@ -170,8 +174,11 @@ TEST_F(PlayerSpawn, SpawningBuildsTheViewStateTheJointsAndTheFlags) {
     EXPECT_EQ(player->weaponFists, -1);
     EXPECT_FLOAT_EQ(player->stamina, 24.0f);
     EXPECT_EQ(player->airTime, 1800);
-    EXPECT_EQ(player->ScriptFlag(zkPlayer::AI_ONGROUND), 1.0f);
-    EXPECT_EQ(player->ScriptFlag(zkPlayer::AI_FORWARD), 0.0f);
+    // Every movement flag is bound to its script field; the script constructor, run last, starts them all cleared.
+    for (int flag = 0; flag < zkPlayer::NUM_SCRIPT_FLAGS; flag++) {
+        EXPECT_NE(player->scriptFlags[flag], nullptr) << zkPlayer::SCRIPT_FLAG_NAMES[flag];
+        EXPECT_EQ(player->ScriptFlag(static_cast<zkPlayer::scriptFlag_t>(flag)), 0.0f) << zkPlayer::SCRIPT_FLAG_NAMES[flag];
+    }
     EXPECT_TRUE(player->entityFlags.neverDormant);
     EXPECT_TRUE(player->entityFlags.takedamage);
     EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(50.0f, 10.0f, 0.0f)) << "at the map's start";

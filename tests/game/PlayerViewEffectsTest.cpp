@@ -77,7 +77,7 @@ TEST_F(ViewEffects, ClearedEffectsFinishedLongAgo) {
 }
 
 TEST_F(ViewEffects, ASecondImpulseWithin150MsIsIgnoredEntirely) {
-    const zkDict all = Damage({{"dv_time", "1"}, {"kick_time", "0.5"}, {"blob_time", "2"}, {"blob_width", "10"},
+    const zkDict all = Damage({{"dv_time", "1000"}, {"kick_time", "500"}, {"blob_time", "2000"}, {"blob_width", "10"},
                                {"blob_height", "10"}});
     Impulse(all);
     const int dv = view->DoubleVisionFinishTime();
@@ -100,7 +100,7 @@ TEST_F(ViewEffects, ASecondImpulseWithin150MsIsIgnoredEntirely) {
 }
 
 TEST_F(ViewEffects, DoubleVisionAccumulatesButNeverBeyondFiveSeconds) {
-    const zkDict def = Damage({{"dv_time", "2"}});
+    const zkDict def = Damage({{"dv_time", "2000"}});
     const int expected[] = {102000, 104000, 105000 + 300, 105000 + 450};
     for (int finish : expected) {
         Impulse(def);
@@ -120,7 +120,7 @@ TEST_F(ViewEffects, TheKickScalesByItsAmplitudeUnlessTheAmplitudeIsZero) {
         {"-1", zkAngles(-4.0f, -1.0f, -2.0f)},
     };
     for (const Case& c : cases) {
-        Impulse(Damage({{"kick_time", "0.25"}, {"kick_amplitude", c.amplitude}}));
+        Impulse(Damage({{"kick_time", "250"}, {"kick_amplitude", c.amplitude}}));
         EXPECT_EQ(view->KickAngles(), c.angles) << c.amplitude;
         EXPECT_EQ(view->KickFinishTime(), gameLocal.time + 250);
         gameLocal.time += 200;
@@ -135,7 +135,7 @@ TEST_F(ViewEffects, BlobsTakeThreeDrawsAndANinthReplacesTheEarliestFinishing) {
         return static_cast<float>((seed & 0x7FFF) & 63);
     };
     blobSize.Set("2");
-    Impulse(Damage({{"blob_time", "1"}, {"blob_x", "100"}, {"blob_y", "50"}, {"blob_width", "20"},
+    Impulse(Damage({{"blob_time", "1000"}, {"blob_x", "100"}, {"blob_y", "50"}, {"blob_width", "20"},
                     {"blob_height", "10"}}));
     const float x = 100.0f + draw() - 32.0f;
     const float y = 50.0f + draw() - 32.0f;
@@ -148,8 +148,8 @@ TEST_F(ViewEffects, BlobsTakeThreeDrawsAndANinthReplacesTheEarliestFinishing) {
     EXPECT_EQ(first.finishTime, gameLocal.time + 1000);
     EXPECT_EQ(first.s2, 1.0f);
 
-    // Eight more blobs, each finishing sooner than the first: the ninth overall takes the earliest.
-    const char* durations[] = {"0.9", "0.8", "0.7", "0.6", "0.5", "0.4", "0.3"};
+    // Seven more blobs, each finishing sooner than the first, fill all eight: the ninth takes the earliest.
+    const char* durations[] = {"900", "800", "700", "600", "500", "400", "300"};
     for (const char* duration : durations) {
         gameLocal.time += 150;
         Impulse(Damage({{"blob_time", duration}}));
@@ -162,7 +162,7 @@ TEST_F(ViewEffects, BlobsTakeThreeDrawsAndANinthReplacesTheEarliestFinishing) {
     }
     const int replacedFinish = view->Blob(earliest).finishTime;
     gameLocal.time += 150;
-    Impulse(Damage({{"blob_time", "5"}}));
+    Impulse(Damage({{"blob_time", "5000"}}));
     EXPECT_EQ(view->Blob(earliest).finishTime, gameLocal.time + 5000) << "blob " << earliest;
     EXPECT_NE(replacedFinish, gameLocal.time + 5000);
 }
@@ -223,6 +223,8 @@ TEST_F(ViewEffects, AFlashFadesFromWhite) {
 }
 
 TEST_F(ViewEffects, TheShakeFollowsTheSoundWorldsAmplitudeAndTheFieldOfView) {
+    // The shake is felt at the eye of the view's player.
+    view->SetPlayerEntity(playertest::SpawnedPlayer());
     ShakingSounds shaking;
     zkSoundWorld* saved = gameSoundWorld;
     gameSoundWorld = &shaking;

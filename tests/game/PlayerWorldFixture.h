@@ -49,8 +49,6 @@ private:
 
 // The defaults of the cvars the player reads.
 struct PlayerCVarDefaults {
-    // The map's gravity, read as the map starts: the eye and the feet stand against it.
-    CVarRecord gravity{g_gravity, "1066"};
     CVarRecord fov{g_fov, "90"};
     CVarRecord stamina{pm_stamina, "24"};
     CVarRecord staminaThreshold{pm_staminathreshold, "45"};

@@ -154,6 +154,8 @@ protected:
         return player;
     }
     HudDouble hud;
+    // The notes are placed at the player's eye, the standing view height above its feet.
+    ScopedCVarValue viewHeight{pm_normalviewheight, 68};
 };
 
 TEST_F(ViewNotes, RecordedNotesShowInTurnAndTheExtraCallHidesThem) {
