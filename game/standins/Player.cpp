@@ -45,7 +45,9 @@ void wqPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
 }
 
 void wqPlayer::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) {
-    zkEntity::Teleport(origin, angles, destination);
+    // The body stays upright (its axis follows gravity): the angles turn the view alone, which the body's axis
+    // would otherwise turn a second time.
+    zkEntity::Teleport(origin, zkAngles(0.0f, 0.0f, 0.0f), destination);
     SetViewAngles(angles);
 }
 
