@@ -43,7 +43,7 @@ userCommand_t CommandFor(int index, int tic) {
     cmd.viewAngles[1] = static_cast<int16_t>(phase * TURN_STEP);
     cmd.viewAngles[0] = static_cast<int16_t>((phase * 37) % (2 * PITCH_RANGE) - PITCH_RANGE);
     cmd.impulse = static_cast<uint8_t>(phase % 16);
-    cmd.flags = static_cast<uint8_t>((phase / IMPULSE_EVERY_TICS) % 2 == 0 ? 0 : IMPULSE_SEQUENCE_BIT);
+    cmd.flags = static_cast<uint8_t>((phase / IMPULSE_EVERY_TICS) % 2 == 0 ? 0 : UCF_IMPULSE_SEQUENCE);
     return cmd;
 }
 
