@@ -105,12 +105,6 @@ void zkPlayer::RemoveWeapon(const char* key) {
 }
 
 void zkPlayer::RestorePersistentInfo() {
-    // A player placed outside the client slots (by a map or a test) has no client carrying anything.
-    if (entityNumber < 0 || entityNumber >= MAX_CLIENTS) {
-        health = spawnArgs.GetInt("health", "100");
-        storedHealth = 0;
-        return;
-    }
     zkDict& persistent = gameLocal.persistentPlayerInfo[entityNumber];
     if (gameLocal.isMultiplayer) {
         persistent.Clear();
