@@ -10,7 +10,6 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/Player.h"
-#include "ui/UserInterface.h"
 
 const zkEventDef EV_ResetRadioHud("<resetradiohud>", "e");
 

@@ -9,7 +9,6 @@
 #include "game/commands/CommandSupport.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldObjects.h"
-#include "ui/UserInterface.h"
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include "sound/SoundEmitter.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
-#include "tests/game/support/HudDouble.h"
 #include "tests/game/support/NamedDecl.h"
 
 namespace {
@@ -83,12 +82,17 @@ protected:
         gameLocal.SpawnPlayer(0);
         zkPlayer* player = gameLocal.GetLocalPlayer();
         EXPECT_NE(player, nullptr);
-        player->hud = &hud;
+        player->hud = &player->ownHud;
         return player;
     }
 
-    // The HUD the player is given: it records the radio's named events.
-    HudDouble hud;
+    static std::vector<std::string> HudEvents(const zkPlayer* player) {
+        std::vector<std::string> events;
+        for (int i = 0; i < player->ownHud.events.Num(); i++) {
+            events.emplace_back(player->ownHud.events[i].c_str());
+        }
+        return events;
+    }
 
     // The game shuts down with the declarations it ran on, then the fixture's come back.
     void TearDown() override {
@@ -217,15 +221,15 @@ TEST_F(Beams, RadioChatterIsUpForItsTimeThenDownWithTheTargetsFired) {
             keys.push_back({"time", c.time});
         }
         auto* radio = SpawnClass<zkFuncRadioChatter>(keys);
-        hud.events.clear();
+        player->ownHud.events.Clear();
         mapLogicActivations.clear();
         radio->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
-        EXPECT_EQ(hud.events, std::vector<std::string>{"radioChatterUp"});
+        EXPECT_EQ(HudEvents(player), std::vector<std::string>{"radioChatterUp"});
         const int up = gameLocal.time;
         RunUntil(up + c.upMs - 20);
-        EXPECT_EQ(hud.events.size(), 1u);
+        EXPECT_EQ(HudEvents(player).size(), 1u);
         RunUntil(up + c.upMs);
-        EXPECT_EQ(hud.events, (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
+        EXPECT_EQ(HudEvents(player), (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
         EXPECT_EQ(mapLogicActivations, std::vector<std::string>{std::string("next_line by ") + player->GetName()});
     }
 }
@@ -247,9 +251,9 @@ TEST_F(Beams, RadioChatterWithASoundIsUpForTheSoundsLengthAndAMargin) {
     EXPECT_TRUE(radioChannel) << "played on the radio channel";
     const int up = gameLocal.time;
     RunUntil(up + 2140);
-    EXPECT_EQ(hud.events.size(), 1u);
+    EXPECT_EQ(HudEvents(player).size(), 1u);
     RunUntil(up + 2160);
-    EXPECT_EQ(hud.events, (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
+    EXPECT_EQ(HudEvents(player), (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
 }
 
 TEST_F(Beams, RadioChatterWithoutAPlayerDoesNothingAndASaveKeepsItsTime) {

@@ -57,7 +57,7 @@ protected:
     }
 
     zkPlayer* SpawnPlayer(const char* name = "player") {
-        zkPlayer* player = SpawnPlayerNamed(name);
+        zkPlayer* player = SpawnClass<zkPlayer>({{"name", name}, {"scriptobject", "creature"}});
         player->health = 100;
         return player;
     }

@@ -52,8 +52,7 @@ const zkDecl* FigureDecls::FindType(zkDeclType type, const char* name, bool make
         return found->second->figure;
     }
     if (type == DECL_MODELDEF) {
-        const zkDecl* own = AnimDecls::FindType(type, name, makeDefault);
-        return own != nullptr ? own : inner->FindType(type, name, makeDefault);
+        return AnimDecls::FindType(type, name, makeDefault);
     }
     return inner->FindType(type, name, makeDefault);
 }

@@ -78,9 +78,8 @@ TEST_F(PlayerCommands, TogglesReportTheNewState) {
 }
 
 TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
-    // The player takes its eye height as it spawns.
-    const ScopedCVarValue viewHeight(pm_normalviewheight, 68);
     zkPlayer* player = StartWithPlayer();
+    const ScopedCVarValue viewHeight(pm_normalviewheight, 68);
     player->GetPhysics()->SetOrigin(zkVec3(10.0f, 20.0f, 100.0f));
     player->GetPhysics()->SetAxis(zkAngles(0.0f, 90.0f, 0.0f).ToMat3());
     // The view sits at the eye, the view height above the origin.
