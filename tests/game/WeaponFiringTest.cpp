@@ -295,7 +295,8 @@ TEST_F(WeaponFiring, MeleeStrikesSoundByWhatTheyHit) {
         if (c.target[0] != '\0') {
             zkDict args;
             args.Set("classname", c.target);
-            args.Set("origin", "-76 -100 -36");
+            // Just short of the wall, centred on the line of the strike from the player's eye.
+            args.Set("origin", (gun->playerViewOrigin + zkVec3(24, 0, 0)).ToString());
             args.Set("bleed", c.bleed);
             zkEntity* ent = nullptr;
             ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
