@@ -97,20 +97,26 @@ void wqAnimatedEntity::SpawnFxAtJointSimple(const char* fxName, const char* join
     SpawnFxAtJoint(false, fxName, jointName, info, event, broadcast);
 }
 
-void wqAnimatedEntity::SpawnFxOnJointsFromKeys(const zkDict* dict, const char* fxPrefix, const char* jointPrefix,
-                                               const wqFxInfo* info, const zkEventDef* event, bool broadcast) {
+namespace {
+
+// Walks the dictionary's joint keys up to the first empty value and hands each
+// joint found on the entity to the spawn, with a copy of the effect
+// information bound to that joint and facing along the joint's first axis.
+template <typename SpawnAtJoint>
+void ForEachKeyedJoint(wqAnimatedEntity& entity, const zkDict* dict, const char* fxPrefix, const char* jointPrefix,
+                       const wqFxInfo* info, SpawnAtJoint spawn) {
     if (dict == nullptr || fxPrefix == nullptr || fxPrefix[0] == '\0' || jointPrefix == nullptr ||
         jointPrefix[0] == '\0') {
         return;
     }
     wqFxInfo copy(info);
-    copy.SetBindEntity(this);
+    copy.SetBindEntity(&entity);
     copy.SetRemoveWhenDone(true);
     for (const zkDictPair* key = dict->MatchPrefix(jointPrefix); key != nullptr && key->GetValue()[0] != '\0';
          key = dict->MatchPrefix(jointPrefix, key)) {
         zkVec3 origin;
         zkMat3 axis;
-        if (!GetJointWorldTransformByName(key->GetValue(), origin, axis)) {
+        if (!entity.GetJointWorldTransformByName(key->GetValue(), origin, axis)) {
             continue;
         }
         zkVec3 normal = axis[0];
@@ -119,36 +125,29 @@ void wqAnimatedEntity::SpawnFxOnJointsFromKeys(const zkDict* dict, const char* f
         }
         copy.SetNormal(normal);
         copy.SetBindJoint(key->GetValue());
-        SpawnFxPrefix(fxPrefix, origin, axis, &copy, event, broadcast);
+        spawn(key, origin, axis, &copy);
     }
+}
+
+}  // namespace
+
+void wqAnimatedEntity::SpawnFxOnJointsFromKeys(const zkDict* dict, const char* fxPrefix, const char* jointPrefix,
+                                               const wqFxInfo* info, const zkEventDef* event, bool broadcast) {
+    ForEachKeyedJoint(*this, dict, fxPrefix, jointPrefix, info,
+                      [&](const zkDictPair*, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* copy) {
+                          SpawnFxPrefix(fxPrefix, origin, axis, copy, event, broadcast);
+                      });
 }
 
 void wqAnimatedEntity::SpawnFxOnJointsByPrefix(const zkDict* dict, const char* fxPrefix, const char* jointPrefix,
                                                const wqFxInfo* info, const zkEventDef* event, bool broadcast) {
-    if (dict == nullptr || fxPrefix == nullptr || fxPrefix[0] == '\0' || jointPrefix == nullptr ||
-        jointPrefix[0] == '\0') {
-        return;
-    }
-    wqFxInfo copy(info);
-    copy.SetBindEntity(this);
-    copy.SetRemoveWhenDone(true);
-    for (const zkDictPair* key = dict->MatchPrefix(jointPrefix); key != nullptr && key->GetValue()[0] != '\0';
-         key = dict->MatchPrefix(jointPrefix, key)) {
-        zkVec3 origin;
-        zkMat3 axis;
-        if (!GetJointWorldTransformByName(key->GetValue(), origin, axis)) {
-            continue;
-        }
-        zkVec3 normal = axis[0];
-        if (normal.LengthSqr() != 0.0f) {
-            normal.Normalize();
-        }
-        copy.SetNormal(normal);
-        copy.SetBindJoint(key->GetValue());
-        zkStr fxKey = fxPrefix;
-        fxKey += key->GetKey() + std::strlen(jointPrefix);
-        SpawnFxAndNotify(spawnArgs.GetString(fxKey.c_str(), ""), origin, axis, &copy, event, broadcast);
-    }
+    ForEachKeyedJoint(*this, dict, fxPrefix, jointPrefix, info,
+                      [&](const zkDictPair* key, const zkVec3& origin, const zkMat3& axis, const wqFxInfo* copy) {
+                          zkStr fxKey = fxPrefix;
+                          fxKey += key->GetKey() + std::strlen(jointPrefix);
+                          SpawnFxAndNotify(spawnArgs.GetString(fxKey.c_str(), ""), origin, axis, copy, event,
+                                           broadcast);
+                      });
 }
 
 void wqAnimatedEntity::SpawnDictFxAtJoints(const zkDict& dict, const char* fxPrefix, const char* jointPrefix,
