@@ -3,7 +3,6 @@
 // and refuses values that would point outside what the game holds, so a
 // damaged save fails the load instead of a later frame.
 
-#include "game/EngineAccess.h"
 #include "game/Entity.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
@@ -94,14 +93,10 @@ void zkEntity::Restore(zkRestoreGame* savefile) {
     RestoreVisualsAndBinds(savefile);
     RestoreSignals(savefile);
     savefile->ReadInt(guiNetworkState);
-    // The saved handle only says there was a definition; the render world is a new one. A record
-    // without a model or callback cannot make one (the render world refuses it): the next present decides.
-    const bool canMakeDefinition = renderEntity.hModel != nullptr || renderEntity.modelCallback != nullptr;
-    if (modelDefHandle != -1) {
-        modelDefHandle = gameRenderWorld != nullptr && canMakeDefinition
-                             ? RenderWorldAddEntityDef(gameRenderWorld, &renderEntity)
-                             : -1;
-    }
+    // The saved handle only says there was a definition; the render world is a new one. The present
+    // pass after every object is read makes the definitions again, all in object order, so a game
+    // loaded twice numbers them the same way and saves again byte for byte.
+    modelDefHandle = -1;
     savefile->ReadInt(maxHealth);
     savefile->ReadBool(pushes);
     savefile->ReadFloat(pushCosine);
