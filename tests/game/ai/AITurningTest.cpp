@@ -52,6 +52,32 @@ TEST_F(AITurning, FromRestTheFirstFrameTurnsByTheAcceleration) {
     EXPECT_TRUE(ai->FacingIdeal());
 }
 
+TEST_F(AITurning, EachFrameAddsTheRemainingTurnToTheSpeedUntilTheRateCaps) {
+    struct Frame {
+        float yaw;
+        float velocity;
+    };
+    // Worked from rest: speed += left × 60 × 0.016, capped at the rate; yaw += speed × 0.016.
+    const Frame right[] = {{1.3824f, 86.4f},     {4.1260f, 171.473f}, {8.1886f, 253.912f},
+                           {13.5078f, 332.451f}, {19.2678f, 360.0f},  {25.0278f, 360.0f}};
+    ai->TurnTowardYaw(90.0f);
+    for (const Frame& expected : right) {
+        ai->Turn();
+        EXPECT_NEAR(ai->currentYaw, expected.yaw, 1e-3f) << expected.velocity;
+        EXPECT_NEAR(ai->turnVelocity, expected.velocity, 1e-2f) << expected.yaw;
+    }
+
+    const Frame left[] = {{-0.6912f, -43.2f}, {-2.0630f, -85.736f}, {-4.0943f, -126.956f}};
+    ai->currentYaw = 0.0f;
+    ai->turnVelocity = 0.0f;
+    ai->TurnTowardYaw(-45.0f);
+    for (const Frame& expected : left) {
+        ai->Turn();
+        EXPECT_NEAR(ai->currentYaw, expected.yaw, 1e-3f) << expected.velocity;
+        EXPECT_NEAR(ai->turnVelocity, expected.velocity, 1e-2f) << expected.yaw;
+    }
+}
+
 TEST_F(AITurning, AStepThatWouldPassTheIdealLandsOnItAndATinyRestSnaps) {
     ai->currentYaw = 0.0f;
     ai->idealYaw = 1.0f;
