@@ -117,8 +117,6 @@ struct optimizerTables_t {
     zkPlaneCellGrid sourceTriGrid;
     // Source edges, while they are cut at their crossings.
     zkPlaneCellGrid sourceEdgeGrid;
-    // The edges added in the current band of the candidate pass.
-    zkPlaneCellGrid bandEdgeGrid;
     // Per spatial number of the candidate pass; arrays keep their room.
     zkVertexLinks links;
 
@@ -618,13 +616,26 @@ bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
     return true;
 }
 
-struct edgeCandidate_t {
-    int i;  // places in the island's vertex list, i < j
-    int j;
-    float length;
-    int vi;  // the spatial numbers of places i and j
-    int vj;
-};
+// A candidate edge as one number that sorts as candidates are tried: its
+// length's bits (a float of at least zero orders as its bits do), then the
+// places i < j of its ends in the island's vertex list, so that equal
+// lengths keep the pairwise scan order.
+using edgeCandidate_t = uint64_t;
+static_assert(MAX_OPT_VERTEXES <= 0x10000, "a place fits in 16 bits");
+
+edgeCandidate_t MakeCandidate(float length, int i, int j) {
+    uint32_t bits;
+    std::memcpy(&bits, &length, sizeof(bits));
+    return static_cast<uint64_t>(bits) << 32 | static_cast<uint64_t>(i) << 16 | static_cast<uint64_t>(j);
+}
+
+int FirstPlace(edgeCandidate_t c) {
+    return static_cast<int>(c >> 16 & 0xFFFF);
+}
+
+int SecondPlace(edgeCandidate_t c) {
+    return static_cast<int>(c & 0xFFFF);
+}
 
 optPoint_t PointAt(const zkVec3& p) {
     return {p.x, p.y};
@@ -637,6 +648,7 @@ optPoint_t PointAt(const zkVec3& p) {
 struct spatialVerts_t {
     std::vector<optVertex_t*> byPlace;  // in the island's order
     std::vector<int> place;             // by spatial number
+    std::vector<int> numberAt;          // spatial numbers by place
     std::vector<zkVec3> pos;            // by spatial number
     zkPlanePointGrid grid;              // ids are spatial numbers
     std::vector<zkVec3> placePos;       // by place, while numbering
@@ -655,8 +667,10 @@ struct spatialVerts_t {
         grid.Build(placePos);
         place = grid.IdsByCell();
         pos.resize(place.size());
+        numberAt.resize(place.size());
         for (size_t n = 0; n < place.size(); n++) {
             pos[n] = placePos[static_cast<size_t>(place[n])];
+            numberAt[static_cast<size_t>(place[n])] = static_cast<int>(n);
         }
         grid.Build(pos);
     }
@@ -675,29 +689,19 @@ struct spatialVerts_t {
 // is refused. The fan is closed when every sector is. Edges are only added
 // while fans are in use, so every far side stays an island edge and every
 // closed sector a triangle, however many edges the vertex has gained since.
-struct vertexFan_t {
-    std::vector<double> angles;         // of the edges, increasing
-    std::vector<float> reach;           // per sector k (edge k to k + 1): the longer side
-    // Per sector: the ends of the edge between the ends of its two sides, if
-    // closed, kept here so that testing against it reads nothing else.
-    struct farSide_t {
-        bool closed;
-        optPoint_t a;  // the edge's first end
-        optPoint_t b;
-    };
-    std::vector<farSide_t> far;
-    float maxReach = 0.0f;
+class vertexFans_t {
+public:
+    // No vertex of the count has a fan built; the pool keeps its room.
+    void Start(size_t count) {
+        fans.assign(count, fan_t{0, 0, 0.0f});
+        sectors.clear();
+    }
 
     // Records every sector of vertex o (a spatial number); returns whether
-    // the fan is closed.
+    // the fan is closed. A fan with more sectors than it had before is
+    // written after the others, else over its old place.
     bool Build(int o, const spatialVerts_t& sv, const zkVertexLinks& links) {
-        struct spoke_t {
-            double angle;
-            int v;
-            float length;
-        };
         const std::vector<zkVec3>& pos = sv.pos;
-        static std::vector<spoke_t> spokes;  // reused: a fan is built again after most bands
         spokes.clear();
         const zkVec3& po = pos[static_cast<size_t>(o)];
         // Newest first, as the vertex's edge list runs: spokes of equal
@@ -708,10 +712,13 @@ struct vertexFan_t {
             spokes.push_back({SpokeAngle(po, pv), link->other, (pv - po).Length()});
         }
         std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
-        angles.clear();
-        reach.clear();
-        far.clear();
-        maxReach = 0.0f;
+        fan_t& fan = fans[static_cast<size_t>(o)];
+        if (static_cast<int>(spokes.size()) > fan.count) {
+            fan.start = static_cast<int>(sectors.size());
+            sectors.resize(sectors.size() + spokes.size());
+        }
+        fan.count = static_cast<int>(spokes.size());
+        fan.maxReach = 0.0f;
         bool closed = spokes.size() >= 3;
         for (size_t k = 0; k < spokes.size(); k++) {
             const spoke_t& p = spokes[k];
@@ -722,58 +729,54 @@ struct vertexFan_t {
                                            ? nullptr
                                            : FindVertexLink(links, p.v, q.v);
             closed = closed && side != nullptr;
-            angles.push_back(p.angle);
-            reach.push_back(std::max(p.length, q.length));
-            if (side == nullptr) {
-                far.push_back({false, {}, {}});
-            } else {
+            sector_t& sector = sectors[static_cast<size_t>(fan.start) + k];
+            sector = {p.angle, std::max(p.length, q.length), side != nullptr, {}, {}};
+            if (side != nullptr) {
                 const optPoint_t ends[2] = {sv.Point(p.v), sv.Point(q.v)};
-                far.push_back({true, ends[side->otherFirst ? 1 : 0], ends[side->otherFirst ? 0 : 1]});
+                sector.a = ends[side->otherFirst ? 1 : 0];
+                sector.b = ends[side->otherFirst ? 0 : 1];
             }
-            maxReach = std::max(maxReach, reach.back());
+            fan.maxReach = std::max(fan.maxReach, sector.reach);
         }
         return closed;
     }
 
-    bool Built() const { return !angles.empty(); }
+    bool Built(int o) const { return fans[static_cast<size_t>(o)].count != 0; }
 
-    // Not built; keeps its room.
-    void Forget() {
-        angles.clear();
-        reach.clear();
-        far.clear();
-        maxReach = 0.0f;
-    }
+    // Beyond this o's closed fan refuses every candidate (the cheapest
+    // test, made first).
+    float RefusedBeyond(int o) const { return FAN_MARGIN * fans[static_cast<size_t>(o)].maxReach; }
 
-    // Beyond this a closed fan refuses every candidate (the cheapest test,
-    // made first).
-    float RefusedBeyond() const { return FAN_MARGIN * maxReach; }
-
-    // Whether the candidate a-b, which starts or ends at o and leaves it
-    // toward v (no longer than RefusedBeyond if the fan is closed), is sure
-    // to be refused. The sectors on both sides count as well, so an angle
-    // rounded across an edge cannot matter. When all three are closed, a
-    // length a quarter beyond their reach is far beyond what rounding can
-    // blur; otherwise it is refused when it crosses one of their far sides,
-    // by the very test the edge would meet when it is tried.
-    bool Refuses(const zkVec3& o, const zkVec3& v, float length, const optPoint_t& a, const optPoint_t& b) const {
-        const size_t n = angles.size();
-        const double angle = SpokeAngle(o, v);
-        const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
+    // Whether the candidate a-b, which starts or ends at vertex o (at
+    // point po) and leaves it toward v (no longer than RefusedBeyond if the
+    // fan is closed), is sure to be refused. The sectors on both sides
+    // count as well, so an angle rounded across an edge cannot matter. When
+    // all three are closed, a length a quarter beyond their reach is far
+    // beyond what rounding can blur; otherwise it is refused when it
+    // crosses one of their far sides, by the very test the edge would meet
+    // when it is tried.
+    bool Refuses(int o, const zkVec3& po, const zkVec3& v, float length, const optPoint_t& a,
+                 const optPoint_t& b) const {
+        const fan_t& fan = fans[static_cast<size_t>(o)];
+        const sector_t* first = sectors.data() + fan.start;
+        const size_t n = static_cast<size_t>(fan.count);
+        const double angle = SpokeAngle(po, v);
+        const size_t after = static_cast<size_t>(
+            std::upper_bound(first, first + n, angle, [](double x, const sector_t& s) { return x < s.angle; }) -
+            first);
         const size_t sector = (after + n - 1) % n;
-        const size_t nearbySectors[3] = {sector, (sector + 1) % n, (sector + n - 1) % n};
+        const sector_t* nearbySectors[3] = {first + sector, first + (sector + 1) % n, first + (sector + n - 1) % n};
         float nearby = 0.0f;
         bool closed = true;
-        for (const size_t k : nearbySectors) {
-            nearby = std::max(nearby, reach[k]);
-            closed = closed && far[k].closed;
+        for (const sector_t* k : nearbySectors) {
+            nearby = std::max(nearby, k->reach);
+            closed = closed && k->closed;
         }
         if (closed && length > FAN_MARGIN * nearby) {
             return true;
         }
-        return std::any_of(nearbySectors, nearbySectors + 3, [this, &a, &b](size_t k) {
-            const farSide_t& side = far[k];
-            return side.closed && BoundsOverlap2D(a, b, side.a, side.b) && EdgesCross(a, b, side.a, side.b);
+        return std::any_of(nearbySectors, nearbySectors + 3, [&a, &b](const sector_t* side) {
+            return side->closed && BoundsOverlap2D(a, b, side->a, side->b) && EdgesCross(a, b, side->a, side->b);
         });
     }
 
@@ -789,6 +792,32 @@ struct vertexFan_t {
         }
         return dy >= 0.0 ? 2.0 - slope : -2.0 - slope;
     }
+
+private:
+    // Between one edge and the next in angular order. Closed when the two
+    // edges close a triangle with the vertex; its far side's ends are then
+    // kept here, so that testing against it reads nothing else.
+    struct sector_t {
+        double angle;  // of its first edge
+        float reach;   // the longer of its two edges
+        bool closed;
+        optPoint_t a;  // the far side's first end
+        optPoint_t b;
+    };
+    struct fan_t {
+        int start;  // in sectors
+        int count;  // 0 when not built
+        float maxReach;
+    };
+    struct spoke_t {
+        double angle;
+        int v;
+        float length;
+    };
+
+    std::vector<fan_t> fans;  // by spatial number
+    std::vector<sector_t> sectors;
+    std::vector<spoke_t> spokes;  // while building one
 };
 
 // Every vertex's links, oldest first, from its edge list; every edge of the
@@ -860,12 +889,15 @@ struct recentBlockers_t {
 
     void Start(size_t count) { byVertex.assign(count, kept_t{{}, 0}); }
 
-    // Whether a-b (the points of vertices from and to) crosses an island
-    // edge; an edge found by a lookup is kept for from.
+    // Whether a-b (the points of vertices from and to) crosses an edge kept
+    // for either end.
+    bool CrossKept(int from, int to, const optPoint_t& a, const optPoint_t& b) const {
+        return CrossesKept(from, a, b) || CrossesKept(to, a, b);
+    }
+
+    // Whether a-b crosses an island edge; an edge found by a lookup is kept
+    // for both ends.
     bool Cross(int from, int to, const optPoint_t& a, const optPoint_t& b) {
-        if (CrossesKept(from, a, b) || CrossesKept(to, a, b)) {
-            return true;
-        }
         zkPlaneCellGrid::entry_t found;
         if (!FindCrossingEdgeIn(opt.edgeGrid, a, b, found)) {
             return false;
@@ -911,7 +943,7 @@ struct candidatePass_t {
     // last failed attempt to close it.
     std::vector<float> refusedBeyond;
     std::vector<int> triedInBand;
-    std::vector<vertexFan_t> fans;
+    vertexFans_t fans;
     std::vector<int> makers;
     std::vector<int> still;
     std::vector<edgeCandidate_t> candidates;
@@ -927,12 +959,7 @@ struct candidatePass_t {
         closed.assign(count, 0);
         refusedBeyond.assign(count, std::numeric_limits<float>::infinity());
         triedInBand.assign(count, -1);
-        if (fans.size() < count) {
-            fans.resize(count);
-        }
-        for (size_t n = 0; n < count; n++) {
-            fans[n].Forget();
-        }
+        fans.Start(count);
         makers.resize(count);
         for (size_t n = 0; n < count; n++) {
             makers[n] = static_cast<int>(n);
@@ -965,7 +992,7 @@ void AddInteriorEdges(optIsland_t& island) {
     std::vector<char>& closed = pass.closed;
     std::vector<float>& refusedBeyond = pass.refusedBeyond;
     std::vector<int>& triedInBand = pass.triedInBand;
-    std::vector<vertexFan_t>& fans = pass.fans;
+    vertexFans_t& fans = pass.fans;
     std::vector<int>& makers = pass.makers;
     ringPoints_t& ring = pass.ring;
     zkBounds bounds;
@@ -976,15 +1003,10 @@ void AddInteriorEdges(optIsland_t& island) {
     const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
     auto refused = [&](int from, int to, float length, const optPoint_t& a, const optPoint_t& b) {
         const size_t k = static_cast<size_t>(from);
-        return fans[k].Built() &&
-               fans[k].Refuses(sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
+        return fans.Built(from) && fans.Refuses(from, sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
     };
     std::vector<edgeCandidate_t>& candidates = pass.candidates;
     recentBlockers_t& blockers = pass.blockers;
-    // The edges added in the current band: the only ones a candidate left
-    // after its band was made can still cross.
-    zkPlaneCellGrid& bandEdges = opt.bandEdgeGrid;
-    bandEdges.Init(bounds, EDGE_GRID_CELLS_PER_VERT * numVerts);
     int added = 0;
     int band = 0;
     for (float lo = 0.0f, hi = sv.grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH, band++) {
@@ -1008,38 +1030,29 @@ void AddInteriorEdges(optIsland_t& island) {
                 const bool aFirst = sv.place[static_cast<size_t>(a)] < sv.place[static_cast<size_t>(b)];
                 const int first = aFirst ? a : b;
                 const int second = aFirst ? b : a;
-                const int i = sv.place[static_cast<size_t>(first)];
-                const int j = sv.place[static_cast<size_t>(second)];
                 const optPoint_t vi = sv.Point(first);
                 const optPoint_t vj = sv.Point(second);
                 // An edge already there is refused by the cheapest test.
                 if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) &&
-                    FindVertexLink(links, a, b) == nullptr && !blockers.Cross(a, b, vi, vj)) {
-                    candidates.push_back({i, j, length, first, second});
+                    FindVertexLink(links, a, b) == nullptr && !blockers.CrossKept(a, b, vi, vj)) {
+                    candidates.push_back(MakeCandidate(length, sv.place[static_cast<size_t>(first)],
+                                                       sv.place[static_cast<size_t>(second)]));
                 }
             });
         }
-        std::sort(candidates.begin(), candidates.end(), [](const edgeCandidate_t& x, const edgeCandidate_t& y) {
-            if (x.length != y.length) {
-                return x.length < y.length;
-            }
-            return x.i != y.i ? x.i < y.i : x.j < y.j;
-        });
-        bandEdges.Clear();
-        for (const edgeCandidate_t& c : candidates) {
-            optVertex_t* a = sv.byPlace[static_cast<size_t>(c.i)];
-            optVertex_t* b = sv.byPlace[static_cast<size_t>(c.j)];
-            if (FindVertexLink(links, c.vi, c.vj) != nullptr ||
-                CrossesEdgeIn(bandEdges, sv.Point(c.vi), sv.Point(c.vj))) {
+        std::sort(candidates.begin(), candidates.end());
+        for (const edgeCandidate_t c : candidates) {
+            const int vi = sv.numberAt[static_cast<size_t>(FirstPlace(c))];
+            const int vj = sv.numberAt[static_cast<size_t>(SecondPlace(c))];
+            if (FindVertexLink(links, vi, vj) != nullptr || blockers.Cross(vi, vj, sv.Point(vi), sv.Point(vj))) {
                 continue;
             }
-            const optEdge_t* e = AddNewEdge(island, a, b);
-            bandEdges.AddSegment(EdgeNum(e), a->pv, b->pv);
-            sides.AddEdge(c.vi, c.vj, links);
-            links.Add(c.vi, {c.vj, false, EdgeNum(e)});
-            links.Add(c.vj, {c.vi, true, EdgeNum(e)});
-            linkedInBand[static_cast<size_t>(c.vi)] = band;
-            linkedInBand[static_cast<size_t>(c.vj)] = band;
+            const optEdge_t* e = AddNewEdge(island, sv.Vert(vi), sv.Vert(vj));
+            sides.AddEdge(vi, vj, links);
+            links.Add(vi, {vj, false, EdgeNum(e)});
+            links.Add(vj, {vi, true, EdgeNum(e)});
+            linkedInBand[static_cast<size_t>(vi)] = band;
+            linkedInBand[static_cast<size_t>(vj)] = band;
             added++;
         }
         if (hi > longest) {
@@ -1055,12 +1068,12 @@ void AddInteriorEdges(optIsland_t& island) {
             const size_t k = static_cast<size_t>(a);
             if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
                 triedInBand[k] = band;
-                if (sides.MayClose(a, links) && fans[k].Build(a, sv, links)) {
+                if (sides.MayClose(a, links) && fans.Build(a, sv, links)) {
                     closed[k] = 1;
-                    refusedBeyond[k] = fans[k].RefusedBeyond();
+                    refusedBeyond[k] = fans.RefusedBeyond(a);
                 }
             }
-            if (closed[k] != 0 && fans[k].RefusedBeyond() < hi) {
+            if (closed[k] != 0 && fans.RefusedBeyond(a) < hi) {
                 active[k] = 0;
             } else {
                 still.push_back(a);
@@ -1200,14 +1213,10 @@ void BuildOptTriangles(optIsland_t& island) {
     }
     const spatialVerts_t& sv = pass.sv;
     const zkVertexLinks& links = opt.links;
-    std::vector<int> byPlace(static_cast<size_t>(sv.Count()));
-    for (int n = 0; n < sv.Count(); n++) {
-        byPlace[static_cast<size_t>(sv.place[static_cast<size_t>(n)])] = n;
-    }
     std::vector<char> emitted(static_cast<size_t>(sv.Count()), 0);
     std::vector<edgeFromVertex_t> edges;
     turnTable_t turns;
-    for (const int o : byPlace) {
+    for (const int o : sv.numberAt) {
         edges.clear();
         const std::span<const zkVertexLink> mine = links[o];
         for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
