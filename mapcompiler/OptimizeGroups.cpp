@@ -858,7 +858,7 @@ bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const zk
 // rings changes nothing and spares reading it in every later band.
 struct ringPoints_t {
     zkPlanePointGrid grid;
-    std::vector<int> verts;  // spatial numbers, by grid id
+    std::vector<int> verts;  // spatial numbers, by grid id, rising as makers do
     std::vector<zkVec3> points;  // by grid id, while building
 
     void Build(const std::vector<int>& makers, const std::vector<zkVec3>& pos) {
@@ -1011,16 +1011,33 @@ void AddInteriorEdges(optIsland_t& island) {
     int band = 0;
     for (float lo = 0.0f, hi = sv.grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH, band++) {
         candidates.clear();
+        // Squares surely below lo or at least hi, as the rounded length
+        // would find them.
+        const double belowLo = static_cast<double>(lo) * lo * (1.0 - 0x1p-20);
+        const double fromHi = static_cast<double>(hi) * hi * (1.0 + 0x1p-20);
+        size_t ringIdOfA = 0;
         for (const int a : makers) {
+            while (ring.verts[ringIdOfA] != a) {
+                ringIdOfA++;
+            }
             const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
             ring.grid.ForRing(pa, lo, hi, [&](int id, float x, float y) {
+                // The pair is made once, by its lower end; a stopped vertex
+                // refuses every candidate left to make.
+                if (static_cast<size_t>(id) <= ringIdOfA) {
+                    return;
+                }
                 const int b = ring.verts[static_cast<size_t>(id)];
-                if (b == a || (b < a && active[static_cast<size_t>(b)] != 0)) {
-                    return;  // the pair is made once, by its lower active end
+                if (active[static_cast<size_t>(b)] == 0) {
+                    return;
                 }
                 const float dx = pa.x - x;
                 const float dy = pa.y - y;
-                const float length = std::sqrt(dx * dx + dy * dy);
+                const float square = dx * dx + dy * dy;
+                if (square < belowLo || square >= fromHi) {
+                    return;
+                }
+                const float length = std::sqrt(square);
                 if (length < lo || length >= hi) {
                     return;
                 }
