@@ -27,6 +27,7 @@
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapDraw.h"
 #include "mapcompiler/DmapStages.h"
+#include "mapcompiler/OptimizeFans.h"
 #include "mapcompiler/OptimizeLinks.h"
 #include "mapcompiler/OptimizeTurns.h"
 #include "mapcompiler/PlaneCellGrid.h"
@@ -38,8 +39,6 @@ constexpr int MAX_OPT_EDGES = 0x40000;
 constexpr float COLINEAR_EPSILON = 0.1f;
 // Candidate edges are made in bands of lengths, each this much longer.
 constexpr float BAND_GROWTH = 1.5f;
-// A closed fan refuses segments longer than this many times its reach.
-constexpr float FAN_MARGIN = 1.25f;
 // Cells of the edge grid per vertex. Each cell a lookup walks costs more
 // than the few entries it holds (they carry their ends and bounds, and most
 // are passed over on their bounds), and finer cells enter each edge in more
@@ -681,145 +680,6 @@ struct spatialVerts_t {
     optPoint_t Point(int n) const { return PointAt(pos[static_cast<size_t>(n)]); }
 };
 
-// A vertex's edges in angular order. A sector (between neighbouring edges)
-// is closed when the two edges close a triangle with the vertex (under half
-// a turn, its far side an edge): a segment from the vertex into a closed
-// sector, longer than both sides of that sector's triangle, leaves the
-// triangle through its far side (or runs along a side past its end) and so
-// is refused. The fan is closed when every sector is. Edges are only added
-// while fans are in use, so every far side stays an island edge and every
-// closed sector a triangle, however many edges the vertex has gained since.
-class vertexFans_t {
-public:
-    // No vertex of the count has a fan built; the pool keeps its room.
-    void Start(size_t count) {
-        fans.assign(count, fan_t{0, 0, 0.0f});
-        sectors.clear();
-    }
-
-    // Records every sector of vertex o (a spatial number); returns whether
-    // the fan is closed. A fan with more sectors than it had before is
-    // written after the others, else over its old place.
-    bool Build(int o, const spatialVerts_t& sv, const zkVertexLinks& links) {
-        const std::vector<zkVec3>& pos = sv.pos;
-        spokes.clear();
-        const zkVec3& po = pos[static_cast<size_t>(o)];
-        // Newest first, as the vertex's edge list runs: spokes of equal
-        // angle keep that order through the sort.
-        const std::span<const zkVertexLink> mine = links[o];
-        for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
-            const zkVec3& pv = pos[static_cast<size_t>(link->other)];
-            spokes.push_back({SpokeAngle(po, pv), link->other, (pv - po).Length()});
-        }
-        std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
-        fan_t& fan = fans[static_cast<size_t>(o)];
-        if (static_cast<int>(spokes.size()) > fan.count) {
-            fan.start = static_cast<int>(sectors.size());
-            sectors.resize(sectors.size() + spokes.size());
-        }
-        fan.count = static_cast<int>(spokes.size());
-        fan.maxReach = 0.0f;
-        bool closed = spokes.size() >= 3;
-        for (size_t k = 0; k < spokes.size(); k++) {
-            const spoke_t& p = spokes[k];
-            const spoke_t& q = spokes[(k + 1) % spokes.size()];
-            const zkVec3& pp = pos[static_cast<size_t>(p.v)];
-            const zkVec3& pq = pos[static_cast<size_t>(q.v)];
-            const zkVertexLink* side = p.angle == q.angle || !IsTriangleValid(PointAt(po), PointAt(pp), PointAt(pq))
-                                           ? nullptr
-                                           : FindVertexLink(links, p.v, q.v);
-            closed = closed && side != nullptr;
-            sector_t& sector = sectors[static_cast<size_t>(fan.start) + k];
-            sector = {p.angle, std::max(p.length, q.length), side != nullptr, {}, {}};
-            if (side != nullptr) {
-                const optPoint_t ends[2] = {sv.Point(p.v), sv.Point(q.v)};
-                sector.a = ends[side->otherFirst ? 1 : 0];
-                sector.b = ends[side->otherFirst ? 0 : 1];
-            }
-            fan.maxReach = std::max(fan.maxReach, sector.reach);
-        }
-        return closed;
-    }
-
-    bool Built(int o) const { return fans[static_cast<size_t>(o)].count != 0; }
-
-    // Beyond this o's closed fan refuses every candidate (the cheapest
-    // test, made first).
-    float RefusedBeyond(int o) const { return FAN_MARGIN * fans[static_cast<size_t>(o)].maxReach; }
-
-    // Whether the candidate a-b, which starts or ends at vertex o (at
-    // point po) and leaves it toward v (no longer than RefusedBeyond if the
-    // fan is closed), is sure to be refused. The sectors on both sides
-    // count as well, so an angle rounded across an edge cannot matter. When
-    // all three are closed, a length a quarter beyond their reach is far
-    // beyond what rounding can blur; otherwise it is refused when it
-    // crosses one of their far sides, by the very test the edge would meet
-    // when it is tried.
-    bool Refuses(int o, const zkVec3& po, const zkVec3& v, float length, const optPoint_t& a,
-                 const optPoint_t& b) const {
-        const fan_t& fan = fans[static_cast<size_t>(o)];
-        const sector_t* first = sectors.data() + fan.start;
-        const size_t n = static_cast<size_t>(fan.count);
-        const double angle = SpokeAngle(po, v);
-        const size_t after = static_cast<size_t>(
-            std::upper_bound(first, first + n, angle, [](double x, const sector_t& s) { return x < s.angle; }) -
-            first);
-        const size_t sector = (after + n - 1) % n;
-        const sector_t* nearbySectors[3] = {first + sector, first + (sector + 1) % n, first + (sector + n - 1) % n};
-        float nearby = 0.0f;
-        bool closed = true;
-        for (const sector_t* k : nearbySectors) {
-            nearby = std::max(nearby, k->reach);
-            closed = closed && k->closed;
-        }
-        if (closed && length > FAN_MARGIN * nearby) {
-            return true;
-        }
-        return std::any_of(nearbySectors, nearbySectors + 3, [&a, &b](const sector_t* side) {
-            return side->closed && BoundsOverlap2D(a, b, side->a, side->b) && EdgesCross(a, b, side->a, side->b);
-        });
-    }
-
-    // Grows with the direction's angle from o as atan2 would, from -2 (half
-    // a turn clockwise) to 2 (half a turn anticlockwise), at a fraction of
-    // its cost. o and v are different positions.
-    static double SpokeAngle(const zkVec3& o, const zkVec3& v) {
-        const double dx = static_cast<double>(v.x) - o.x;
-        const double dy = static_cast<double>(v.y) - o.y;
-        const double slope = dy / (std::fabs(dx) + std::fabs(dy));
-        if (dx >= 0.0) {
-            return slope;
-        }
-        return dy >= 0.0 ? 2.0 - slope : -2.0 - slope;
-    }
-
-private:
-    // Between one edge and the next in angular order. Closed when the two
-    // edges close a triangle with the vertex; its far side's ends are then
-    // kept here, so that testing against it reads nothing else.
-    struct sector_t {
-        double angle;  // of its first edge
-        float reach;   // the longer of its two edges
-        bool closed;
-        optPoint_t a;  // the far side's first end
-        optPoint_t b;
-    };
-    struct fan_t {
-        int start;  // in sectors
-        int count;  // 0 when not built
-        float maxReach;
-    };
-    struct spoke_t {
-        double angle;
-        int v;
-        float length;
-    };
-
-    std::vector<fan_t> fans;  // by spatial number
-    std::vector<sector_t> sectors;
-    std::vector<spoke_t> spokes;  // while building one
-};
-
 // Every vertex's links, oldest first, from its edge list; every edge of the
 // island's vertices joins two that have edges, so both ends are numbered.
 void GatherLinks(const spatialVerts_t& sv, zkVertexLinks& links, std::vector<int>& numberOf) {
@@ -943,7 +803,7 @@ struct candidatePass_t {
     // last failed attempt to close it.
     std::vector<float> refusedBeyond;
     std::vector<int> triedInBand;
-    vertexFans_t fans;
+    zkVertexFans fans;
     std::vector<int> makers;
     std::vector<int> still;
     std::vector<edgeCandidate_t> candidates;
@@ -992,7 +852,7 @@ void AddInteriorEdges(optIsland_t& island) {
     std::vector<char>& closed = pass.closed;
     std::vector<float>& refusedBeyond = pass.refusedBeyond;
     std::vector<int>& triedInBand = pass.triedInBand;
-    vertexFans_t& fans = pass.fans;
+    zkVertexFans& fans = pass.fans;
     std::vector<int>& makers = pass.makers;
     ringPoints_t& ring = pass.ring;
     zkBounds bounds;
@@ -1085,7 +945,7 @@ void AddInteriorEdges(optIsland_t& island) {
             const size_t k = static_cast<size_t>(a);
             if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
                 triedInBand[k] = band;
-                if (sides.MayClose(a, links) && fans.Build(a, sv, links)) {
+                if (sides.MayClose(a, links) && fans.Build(a, sv.pos, links)) {
                     closed[k] = 1;
                     refusedBeyond[k] = fans.RefusedBeyond(a);
                 }
