@@ -116,6 +116,8 @@ struct optimizerTables_t {
     zkPlaneCellGrid sourceTriGrid;
     // Source edges, while they are cut at their crossings.
     zkPlaneCellGrid sourceEdgeGrid;
+    // The edges added in the current band of the candidate pass.
+    zkPlaneCellGrid bandEdgeGrid;
     // Per spatial number of the candidate pass; arrays keep their room.
     zkVertexLinks links;
 
@@ -749,15 +751,12 @@ struct recentBlockers_t {
 
     void Start(size_t count) { byVertex.assign(count, kept_t{{}, 0}); }
 
-    // Whether a-b (the points of vertices from and to) crosses an edge kept
-    // for either end.
-    bool CrossKept(int from, int to, const optPoint_t& a, const optPoint_t& b) const {
-        return CrossesKept(from, a, b) || CrossesKept(to, a, b);
-    }
-
-    // Whether a-b crosses an island edge; an edge found by a lookup is kept
-    // for both ends.
+    // Whether a-b (the points of vertices from and to) crosses an island
+    // edge; an edge found by a lookup is kept for both ends.
     bool Cross(int from, int to, const optPoint_t& a, const optPoint_t& b) {
+        if (CrossesKept(from, a, b) || CrossesKept(to, a, b)) {
+            return true;
+        }
         zkPlaneCellGrid::entry_t found;
         if (!FindCrossingEdgeIn(opt.edgeGrid, a, b, found)) {
             return false;
@@ -867,6 +866,10 @@ void AddInteriorEdges(optIsland_t& island) {
     };
     std::vector<edgeCandidate_t>& candidates = pass.candidates;
     recentBlockers_t& blockers = pass.blockers;
+    // The edges added in the current band: the only ones a candidate left
+    // after its band was made can still cross.
+    zkPlaneCellGrid& bandEdges = opt.bandEdgeGrid;
+    bandEdges.Init(bounds, EDGE_GRID_CELLS_PER_VERT * numVerts);
     int added = 0;
     int band = 0;
     for (float lo = 0.0f, hi = sv.grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH, band++) {
@@ -911,20 +914,22 @@ void AddInteriorEdges(optIsland_t& island) {
                 const optPoint_t vj = sv.Point(second);
                 // An edge already there is refused by the cheapest test.
                 if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) &&
-                    FindVertexLink(links, a, b) == nullptr && !blockers.CrossKept(a, b, vi, vj)) {
+                    FindVertexLink(links, a, b) == nullptr && !blockers.Cross(a, b, vi, vj)) {
                     candidates.push_back(MakeCandidate(length, sv.place[static_cast<size_t>(first)],
                                                        sv.place[static_cast<size_t>(second)]));
                 }
             });
         }
         std::sort(candidates.begin(), candidates.end());
+        bandEdges.Clear();
         for (const edgeCandidate_t c : candidates) {
             const int vi = sv.numberAt[static_cast<size_t>(FirstPlace(c))];
             const int vj = sv.numberAt[static_cast<size_t>(SecondPlace(c))];
-            if (FindVertexLink(links, vi, vj) != nullptr || blockers.Cross(vi, vj, sv.Point(vi), sv.Point(vj))) {
+            if (FindVertexLink(links, vi, vj) != nullptr || CrossesEdgeIn(bandEdges, sv.Point(vi), sv.Point(vj))) {
                 continue;
             }
             const optEdge_t* e = AddNewEdge(island, sv.Vert(vi), sv.Vert(vj));
+            bandEdges.AddSegment(EdgeNum(e), sv.Vert(vi)->pv, sv.Vert(vj)->pv);
             sides.AddEdge(vi, vj, links);
             links.Add(vi, {vj, false, EdgeNum(e)});
             links.Add(vj, {vi, true, EdgeNum(e)});
