@@ -1097,28 +1097,30 @@ void BuildOptTriangles(optIsland_t& island) {
     const zkVertexLinks& links = opt.links;
     std::vector<char> emitted(static_cast<size_t>(sv.Count()), 0);
     std::vector<edgeFromVertex_t> edges;
+    std::vector<size_t> open;  // edges to vertices with no triangles made yet
     turnTable_t turns;
     for (const int o : sv.numberAt) {
         edges.clear();
+        open.clear();
         const std::span<const zkVertexLink> mine = links[o];
         for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
+            if (emitted[static_cast<size_t>(link->other)] == 0) {
+                open.push_back(edges.size());
+            }
             edges.push_back({link->edge, link->other, link->otherFirst, sv.Point(link->other)});
         }
+        emitted[static_cast<size_t>(o)] = 1;
+        if (open.size() < 2) {
+            continue;
+        }
         turns.Fill(sv.Point(o), edges);
-        for (size_t s = 0; s < edges.size(); s++) {
-            if (emitted[static_cast<size_t>(edges[s].other)] != 0) {
-                continue;
-            }
-            for (size_t t = 0; t < edges.size(); t++) {
-                if (t == s || emitted[static_cast<size_t>(edges[t].other)] != 0) {
-                    continue;
-                }
-                if (turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
+        for (const size_t s : open) {
+            for (const size_t t : open) {
+                if (t != s && turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
                     CreateOptTri(island, sv, links, o, edges[s], edges[t]);
                 }
             }
         }
-        emitted[static_cast<size_t>(o)] = 1;
     }
 }
 
