@@ -27,6 +27,7 @@
 #include "mapcompiler/Dmap.h"
 #include "mapcompiler/DmapDraw.h"
 #include "mapcompiler/DmapStages.h"
+#include "mapcompiler/OptimizeFans.h"
 #include "mapcompiler/OptimizeLinks.h"
 #include "mapcompiler/OptimizeTurns.h"
 #include "mapcompiler/PlaneCellGrid.h"
@@ -38,8 +39,6 @@ constexpr int MAX_OPT_EDGES = 0x40000;
 constexpr float COLINEAR_EPSILON = 0.1f;
 // Candidate edges are made in bands of lengths, each this much longer.
 constexpr float BAND_GROWTH = 1.5f;
-// A closed fan refuses segments longer than this many times its reach.
-constexpr float FAN_MARGIN = 1.25f;
 // Cells of the edge grid per vertex. Each cell a lookup walks costs more
 // than the few entries it holds (they carry their ends and bounds, and most
 // are passed over on their bounds), and finer cells enter each edge in more
@@ -618,13 +617,26 @@ bool TryAddNewEdge(optIsland_t& island, optVertex_t* a, optVertex_t* b) {
     return true;
 }
 
-struct edgeCandidate_t {
-    int i;  // places in the island's vertex list, i < j
-    int j;
-    float length;
-    int vi;  // the spatial numbers of places i and j
-    int vj;
-};
+// A candidate edge as one number that sorts as candidates are tried: its
+// length's bits (a float of at least zero orders as its bits do), then the
+// places i < j of its ends in the island's vertex list, so that equal
+// lengths keep the pairwise scan order.
+using edgeCandidate_t = uint64_t;
+static_assert(MAX_OPT_VERTEXES <= 0x10000, "a place fits in 16 bits");
+
+edgeCandidate_t MakeCandidate(float length, int i, int j) {
+    uint32_t bits;
+    std::memcpy(&bits, &length, sizeof(bits));
+    return static_cast<uint64_t>(bits) << 32 | static_cast<uint64_t>(i) << 16 | static_cast<uint64_t>(j);
+}
+
+int FirstPlace(edgeCandidate_t c) {
+    return static_cast<int>(c >> 16 & 0xFFFF);
+}
+
+int SecondPlace(edgeCandidate_t c) {
+    return static_cast<int>(c & 0xFFFF);
+}
 
 optPoint_t PointAt(const zkVec3& p) {
     return {p.x, p.y};
@@ -637,6 +649,7 @@ optPoint_t PointAt(const zkVec3& p) {
 struct spatialVerts_t {
     std::vector<optVertex_t*> byPlace;  // in the island's order
     std::vector<int> place;             // by spatial number
+    std::vector<int> numberAt;          // spatial numbers by place
     std::vector<zkVec3> pos;            // by spatial number
     zkPlanePointGrid grid;              // ids are spatial numbers
     std::vector<zkVec3> placePos;       // by place, while numbering
@@ -655,8 +668,10 @@ struct spatialVerts_t {
         grid.Build(placePos);
         place = grid.IdsByCell();
         pos.resize(place.size());
+        numberAt.resize(place.size());
         for (size_t n = 0; n < place.size(); n++) {
             pos[n] = placePos[static_cast<size_t>(place[n])];
+            numberAt[static_cast<size_t>(place[n])] = static_cast<int>(n);
         }
         grid.Build(pos);
     }
@@ -665,130 +680,6 @@ struct spatialVerts_t {
     optVertex_t* Vert(int n) const { return byPlace[static_cast<size_t>(place[static_cast<size_t>(n)])]; }
     // As PointOf(Vert(n)) gives it, from the packed array.
     optPoint_t Point(int n) const { return PointAt(pos[static_cast<size_t>(n)]); }
-};
-
-// A vertex's edges in angular order. A sector (between neighbouring edges)
-// is closed when the two edges close a triangle with the vertex (under half
-// a turn, its far side an edge): a segment from the vertex into a closed
-// sector, longer than both sides of that sector's triangle, leaves the
-// triangle through its far side (or runs along a side past its end) and so
-// is refused. The fan is closed when every sector is. Edges are only added
-// while fans are in use, so every far side stays an island edge and every
-// closed sector a triangle, however many edges the vertex has gained since.
-struct vertexFan_t {
-    std::vector<double> angles;         // of the edges, increasing
-    std::vector<float> reach;           // per sector k (edge k to k + 1): the longer side
-    // Per sector: the ends of the edge between the ends of its two sides, if
-    // closed, kept here so that testing against it reads nothing else.
-    struct farSide_t {
-        bool closed;
-        optPoint_t a;  // the edge's first end
-        optPoint_t b;
-    };
-    std::vector<farSide_t> far;
-    float maxReach = 0.0f;
-
-    // Records every sector of vertex o (a spatial number); returns whether
-    // the fan is closed.
-    bool Build(int o, const spatialVerts_t& sv, const zkVertexLinks& links) {
-        struct spoke_t {
-            double angle;
-            int v;
-            float length;
-        };
-        const std::vector<zkVec3>& pos = sv.pos;
-        static std::vector<spoke_t> spokes;  // reused: a fan is built again after most bands
-        spokes.clear();
-        const zkVec3& po = pos[static_cast<size_t>(o)];
-        // Newest first, as the vertex's edge list runs: spokes of equal
-        // angle keep that order through the sort.
-        const std::span<const zkVertexLink> mine = links[o];
-        for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
-            const zkVec3& pv = pos[static_cast<size_t>(link->other)];
-            spokes.push_back({SpokeAngle(po, pv), link->other, (pv - po).Length()});
-        }
-        std::sort(spokes.begin(), spokes.end(), [](const spoke_t& x, const spoke_t& y) { return x.angle < y.angle; });
-        angles.clear();
-        reach.clear();
-        far.clear();
-        maxReach = 0.0f;
-        bool closed = spokes.size() >= 3;
-        for (size_t k = 0; k < spokes.size(); k++) {
-            const spoke_t& p = spokes[k];
-            const spoke_t& q = spokes[(k + 1) % spokes.size()];
-            const zkVec3& pp = pos[static_cast<size_t>(p.v)];
-            const zkVec3& pq = pos[static_cast<size_t>(q.v)];
-            const zkVertexLink* side = p.angle == q.angle || !IsTriangleValid(PointAt(po), PointAt(pp), PointAt(pq))
-                                           ? nullptr
-                                           : FindVertexLink(links, p.v, q.v);
-            closed = closed && side != nullptr;
-            angles.push_back(p.angle);
-            reach.push_back(std::max(p.length, q.length));
-            if (side == nullptr) {
-                far.push_back({false, {}, {}});
-            } else {
-                const optPoint_t ends[2] = {sv.Point(p.v), sv.Point(q.v)};
-                far.push_back({true, ends[side->otherFirst ? 1 : 0], ends[side->otherFirst ? 0 : 1]});
-            }
-            maxReach = std::max(maxReach, reach.back());
-        }
-        return closed;
-    }
-
-    bool Built() const { return !angles.empty(); }
-
-    // Not built; keeps its room.
-    void Forget() {
-        angles.clear();
-        reach.clear();
-        far.clear();
-        maxReach = 0.0f;
-    }
-
-    // Beyond this a closed fan refuses every candidate (the cheapest test,
-    // made first).
-    float RefusedBeyond() const { return FAN_MARGIN * maxReach; }
-
-    // Whether the candidate a-b, which starts or ends at o and leaves it
-    // toward v (no longer than RefusedBeyond if the fan is closed), is sure
-    // to be refused. The sectors on both sides count as well, so an angle
-    // rounded across an edge cannot matter. When all three are closed, a
-    // length a quarter beyond their reach is far beyond what rounding can
-    // blur; otherwise it is refused when it crosses one of their far sides,
-    // by the very test the edge would meet when it is tried.
-    bool Refuses(const zkVec3& o, const zkVec3& v, float length, const optPoint_t& a, const optPoint_t& b) const {
-        const size_t n = angles.size();
-        const double angle = SpokeAngle(o, v);
-        const size_t after = static_cast<size_t>(std::upper_bound(angles.begin(), angles.end(), angle) - angles.begin());
-        const size_t sector = (after + n - 1) % n;
-        const size_t nearbySectors[3] = {sector, (sector + 1) % n, (sector + n - 1) % n};
-        float nearby = 0.0f;
-        bool closed = true;
-        for (const size_t k : nearbySectors) {
-            nearby = std::max(nearby, reach[k]);
-            closed = closed && far[k].closed;
-        }
-        if (closed && length > FAN_MARGIN * nearby) {
-            return true;
-        }
-        return std::any_of(nearbySectors, nearbySectors + 3, [this, &a, &b](size_t k) {
-            const farSide_t& side = far[k];
-            return side.closed && BoundsOverlap2D(a, b, side.a, side.b) && EdgesCross(a, b, side.a, side.b);
-        });
-    }
-
-    // Grows with the direction's angle from o as atan2 would, from -2 (half
-    // a turn clockwise) to 2 (half a turn anticlockwise), at a fraction of
-    // its cost. o and v are different positions.
-    static double SpokeAngle(const zkVec3& o, const zkVec3& v) {
-        const double dx = static_cast<double>(v.x) - o.x;
-        const double dy = static_cast<double>(v.y) - o.y;
-        const double slope = dy / (std::fabs(dx) + std::fabs(dy));
-        if (dx >= 0.0) {
-            return slope;
-        }
-        return dy >= 0.0 ? 2.0 - slope : -2.0 - slope;
-    }
 };
 
 // Every vertex's links, oldest first, from its edge list; every edge of the
@@ -829,7 +720,7 @@ bool LinkedSince(int n, int band, const std::vector<int>& linkedInBand, const zk
 // rings changes nothing and spares reading it in every later band.
 struct ringPoints_t {
     zkPlanePointGrid grid;
-    std::vector<int> verts;  // spatial numbers, by grid id
+    std::vector<int> verts;  // spatial numbers, by grid id, rising as makers do
     std::vector<zkVec3> points;  // by grid id, while building
 
     void Build(const std::vector<int>& makers, const std::vector<zkVec3>& pos) {
@@ -861,7 +752,7 @@ struct recentBlockers_t {
     void Start(size_t count) { byVertex.assign(count, kept_t{{}, 0}); }
 
     // Whether a-b (the points of vertices from and to) crosses an island
-    // edge; an edge found by a lookup is kept for from.
+    // edge; an edge found by a lookup is kept for both ends.
     bool Cross(int from, int to, const optPoint_t& a, const optPoint_t& b) {
         if (CrossesKept(from, a, b) || CrossesKept(to, a, b)) {
             return true;
@@ -911,7 +802,7 @@ struct candidatePass_t {
     // last failed attempt to close it.
     std::vector<float> refusedBeyond;
     std::vector<int> triedInBand;
-    std::vector<vertexFan_t> fans;
+    zkVertexFans fans;
     std::vector<int> makers;
     std::vector<int> still;
     std::vector<edgeCandidate_t> candidates;
@@ -927,12 +818,7 @@ struct candidatePass_t {
         closed.assign(count, 0);
         refusedBeyond.assign(count, std::numeric_limits<float>::infinity());
         triedInBand.assign(count, -1);
-        if (fans.size() < count) {
-            fans.resize(count);
-        }
-        for (size_t n = 0; n < count; n++) {
-            fans[n].Forget();
-        }
+        fans.Start(count);
         makers.resize(count);
         for (size_t n = 0; n < count; n++) {
             makers[n] = static_cast<int>(n);
@@ -965,7 +851,7 @@ void AddInteriorEdges(optIsland_t& island) {
     std::vector<char>& closed = pass.closed;
     std::vector<float>& refusedBeyond = pass.refusedBeyond;
     std::vector<int>& triedInBand = pass.triedInBand;
-    std::vector<vertexFan_t>& fans = pass.fans;
+    zkVertexFans& fans = pass.fans;
     std::vector<int>& makers = pass.makers;
     ringPoints_t& ring = pass.ring;
     zkBounds bounds;
@@ -976,8 +862,7 @@ void AddInteriorEdges(optIsland_t& island) {
     const float longest = bounds.IsCleared() ? 0.0f : (bounds.max - bounds.min).Length() * 1.001f + 1.0f;
     auto refused = [&](int from, int to, float length, const optPoint_t& a, const optPoint_t& b) {
         const size_t k = static_cast<size_t>(from);
-        return fans[k].Built() &&
-               fans[k].Refuses(sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
+        return fans.Built(from) && fans.Refuses(from, sv.pos[k], sv.pos[static_cast<size_t>(to)], length, a, b);
     };
     std::vector<edgeCandidate_t>& candidates = pass.candidates;
     recentBlockers_t& blockers = pass.blockers;
@@ -989,16 +874,33 @@ void AddInteriorEdges(optIsland_t& island) {
     int band = 0;
     for (float lo = 0.0f, hi = sv.grid.CellSize(); !makers.empty(); lo = hi, hi *= BAND_GROWTH, band++) {
         candidates.clear();
+        // Squares surely below lo or at least hi, as the rounded length
+        // would find them.
+        const double belowLo = static_cast<double>(lo) * lo * (1.0 - 0x1p-20);
+        const double fromHi = static_cast<double>(hi) * hi * (1.0 + 0x1p-20);
+        size_t ringIdOfA = 0;
         for (const int a : makers) {
+            while (ring.verts[ringIdOfA] != a) {
+                ringIdOfA++;
+            }
             const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
             ring.grid.ForRing(pa, lo, hi, [&](int id, float x, float y) {
+                // The pair is made once, by its lower end; a stopped vertex
+                // refuses every candidate left to make.
+                if (static_cast<size_t>(id) <= ringIdOfA) {
+                    return;
+                }
                 const int b = ring.verts[static_cast<size_t>(id)];
-                if (b == a || (b < a && active[static_cast<size_t>(b)] != 0)) {
-                    return;  // the pair is made once, by its lower active end
+                if (active[static_cast<size_t>(b)] == 0) {
+                    return;
                 }
                 const float dx = pa.x - x;
                 const float dy = pa.y - y;
-                const float length = std::sqrt(dx * dx + dy * dy);
+                const float square = dx * dx + dy * dy;
+                if (square < belowLo || square >= fromHi) {
+                    return;
+                }
+                const float length = std::sqrt(square);
                 if (length < lo || length >= hi) {
                     return;
                 }
@@ -1008,38 +910,31 @@ void AddInteriorEdges(optIsland_t& island) {
                 const bool aFirst = sv.place[static_cast<size_t>(a)] < sv.place[static_cast<size_t>(b)];
                 const int first = aFirst ? a : b;
                 const int second = aFirst ? b : a;
-                const int i = sv.place[static_cast<size_t>(first)];
-                const int j = sv.place[static_cast<size_t>(second)];
                 const optPoint_t vi = sv.Point(first);
                 const optPoint_t vj = sv.Point(second);
                 // An edge already there is refused by the cheapest test.
                 if (!refused(a, b, length, vi, vj) && !refused(b, a, length, vi, vj) &&
                     FindVertexLink(links, a, b) == nullptr && !blockers.Cross(a, b, vi, vj)) {
-                    candidates.push_back({i, j, length, first, second});
+                    candidates.push_back(MakeCandidate(length, sv.place[static_cast<size_t>(first)],
+                                                       sv.place[static_cast<size_t>(second)]));
                 }
             });
         }
-        std::sort(candidates.begin(), candidates.end(), [](const edgeCandidate_t& x, const edgeCandidate_t& y) {
-            if (x.length != y.length) {
-                return x.length < y.length;
-            }
-            return x.i != y.i ? x.i < y.i : x.j < y.j;
-        });
+        std::sort(candidates.begin(), candidates.end());
         bandEdges.Clear();
-        for (const edgeCandidate_t& c : candidates) {
-            optVertex_t* a = sv.byPlace[static_cast<size_t>(c.i)];
-            optVertex_t* b = sv.byPlace[static_cast<size_t>(c.j)];
-            if (FindVertexLink(links, c.vi, c.vj) != nullptr ||
-                CrossesEdgeIn(bandEdges, sv.Point(c.vi), sv.Point(c.vj))) {
+        for (const edgeCandidate_t c : candidates) {
+            const int vi = sv.numberAt[static_cast<size_t>(FirstPlace(c))];
+            const int vj = sv.numberAt[static_cast<size_t>(SecondPlace(c))];
+            if (FindVertexLink(links, vi, vj) != nullptr || CrossesEdgeIn(bandEdges, sv.Point(vi), sv.Point(vj))) {
                 continue;
             }
-            const optEdge_t* e = AddNewEdge(island, a, b);
-            bandEdges.AddSegment(EdgeNum(e), a->pv, b->pv);
-            sides.AddEdge(c.vi, c.vj, links);
-            links.Add(c.vi, {c.vj, false, EdgeNum(e)});
-            links.Add(c.vj, {c.vi, true, EdgeNum(e)});
-            linkedInBand[static_cast<size_t>(c.vi)] = band;
-            linkedInBand[static_cast<size_t>(c.vj)] = band;
+            const optEdge_t* e = AddNewEdge(island, sv.Vert(vi), sv.Vert(vj));
+            bandEdges.AddSegment(EdgeNum(e), sv.Vert(vi)->pv, sv.Vert(vj)->pv);
+            sides.AddEdge(vi, vj, links);
+            links.Add(vi, {vj, false, EdgeNum(e)});
+            links.Add(vj, {vi, true, EdgeNum(e)});
+            linkedInBand[static_cast<size_t>(vi)] = band;
+            linkedInBand[static_cast<size_t>(vj)] = band;
             added++;
         }
         if (hi > longest) {
@@ -1055,12 +950,12 @@ void AddInteriorEdges(optIsland_t& island) {
             const size_t k = static_cast<size_t>(a);
             if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
                 triedInBand[k] = band;
-                if (sides.MayClose(a, links) && fans[k].Build(a, sv, links)) {
+                if (sides.MayClose(a, links) && fans.Build(a, sv.pos, links)) {
                     closed[k] = 1;
-                    refusedBeyond[k] = fans[k].RefusedBeyond();
+                    refusedBeyond[k] = fans.RefusedBeyond(a);
                 }
             }
-            if (closed[k] != 0 && fans[k].RefusedBeyond() < hi) {
+            if (closed[k] != 0 && fans.RefusedBeyond(a) < hi) {
                 active[k] = 0;
             } else {
                 still.push_back(a);
@@ -1200,34 +1095,32 @@ void BuildOptTriangles(optIsland_t& island) {
     }
     const spatialVerts_t& sv = pass.sv;
     const zkVertexLinks& links = opt.links;
-    std::vector<int> byPlace(static_cast<size_t>(sv.Count()));
-    for (int n = 0; n < sv.Count(); n++) {
-        byPlace[static_cast<size_t>(sv.place[static_cast<size_t>(n)])] = n;
-    }
     std::vector<char> emitted(static_cast<size_t>(sv.Count()), 0);
     std::vector<edgeFromVertex_t> edges;
+    std::vector<size_t> open;  // edges to vertices with no triangles made yet
     turnTable_t turns;
-    for (const int o : byPlace) {
+    for (const int o : sv.numberAt) {
         edges.clear();
+        open.clear();
         const std::span<const zkVertexLink> mine = links[o];
         for (auto link = mine.rbegin(); link != mine.rend(); ++link) {
+            if (emitted[static_cast<size_t>(link->other)] == 0) {
+                open.push_back(edges.size());
+            }
             edges.push_back({link->edge, link->other, link->otherFirst, sv.Point(link->other)});
         }
+        emitted[static_cast<size_t>(o)] = 1;
+        if (open.size() < 2) {
+            continue;
+        }
         turns.Fill(sv.Point(o), edges);
-        for (size_t s = 0; s < edges.size(); s++) {
-            if (emitted[static_cast<size_t>(edges[s].other)] != 0) {
-                continue;
-            }
-            for (size_t t = 0; t < edges.size(); t++) {
-                if (t == s || emitted[static_cast<size_t>(edges[t].other)] != 0) {
-                    continue;
-                }
-                if (turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
+        for (const size_t s : open) {
+            for (const size_t t : open) {
+                if (t != s && turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
                     CreateOptTri(island, sv, links, o, edges[s], edges[t]);
                 }
             }
         }
-        emitted[static_cast<size_t>(o)] = 1;
     }
 }
 

@@ -163,16 +163,57 @@ bool SplitTriByVertex(const dmapTri_t& tri, tjunctionVertex_t* vertex, dmapTri_t
     return false;
 }
 
-void BinRange(const dmapTri_t& tri, int first[3], int last[3]) {
+zkBounds TriBounds(const dmapTri_t& tri) {
     zkBounds b;
     b.Clear();
     for (const zkDrawVert& v : tri.v) {
         b.AddPoint(v.xyz);
     }
+    return b;
+}
+
+void BinRange(const zkBounds& b, int first[3], int last[3]) {
     for (int i = 0; i < 3; i++) {
         first[i] = ClampBin(static_cast<int>((b.min[i] - 1.0f - hash.bounds.min[i]) / hash.scale[i]));
         last[i] = ClampBin(static_cast<int>((b.max[i] + 1.0f - hash.bounds.min[i]) / hash.scale[i]));
     }
+}
+
+// An edge takes only a vertex within a split distance of it, so one more
+// than a unit beyond the triangle's bounds splits none of its pieces.
+bool NearBounds(const zkVec3& p, const zkBounds& b) {
+    for (int i = 0; i < 3; i++) {
+        if (p[i] < b.min[i] - 1.0f || p[i] > b.max[i] + 1.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Splits every piece that takes the vertex, in place of the piece (second
+// half first); pieces are copied only once one splits, as most vertices
+// split none.
+void SplitPiecesByVertex(triList_t& pieces, tjunctionVertex_t* vertex, triList_t& scratch) {
+    dmapTri_t halves[2];
+    size_t k = 0;
+    while (k < pieces.size() && !SplitTriByVertex(pieces[k], vertex, halves)) {
+        k++;
+    }
+    if (k == pieces.size()) {
+        return;
+    }
+    scratch.assign(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(k));
+    scratch.push_back(halves[0]);
+    scratch.push_back(halves[1]);
+    for (k++; k < pieces.size(); k++) {
+        if (SplitTriByVertex(pieces[k], vertex, halves)) {
+            scratch.push_back(halves[0]);
+            scratch.push_back(halves[1]);
+        } else {
+            scratch.push_back(pieces[k]);
+        }
+    }
+    pieces.swap(scratch);
 }
 
 triList_t FixTriangleAgainstHash(const dmapTri_t& tri) {
@@ -182,25 +223,18 @@ triList_t FixTriangleAgainstHash(const dmapTri_t& tri) {
         return fixed;
     }
     fixed.push_back(tri);
+    const zkBounds bounds = TriBounds(tri);
     int first[3];
     int last[3];
-    BinRange(tri, first, last);
+    BinRange(bounds, first, last);
+    triList_t scratch;
     for (int x = first[0]; x <= last[0]; x++) {
         for (int y = first[1]; y <= last[1]; y++) {
             for (int z = first[2]; z <= last[2]; z++) {
                 for (tjunctionVertex_t* v = hash.buckets[x][y][z]; v != nullptr; v = v->next) {
-                    triList_t next;
-                    next.reserve(fixed.size() + 1);
-                    for (const dmapTri_t& t : fixed) {
-                        dmapTri_t halves[2];
-                        if (SplitTriByVertex(t, v, halves)) {
-                            next.push_back(halves[0]);
-                            next.push_back(halves[1]);
-                        } else {
-                            next.push_back(t);
-                        }
+                    if (NearBounds(v->position, bounds)) {
+                        SplitPiecesByVertex(fixed, v, scratch);
                     }
-                    fixed = std::move(next);
                 }
             }
         }

@@ -1,6 +1,8 @@
 // T-junction fixing: snapping to the 1/32 grid and splitting edges that
 // pass through another triangle's corner.
 
+#include <algorithm>
+
 #include "baselib/mapfile/MapEntity.h"
 #include "mapcompiler/DmapModels.h"
 #include "tests/mapcompiler/DmapFixture.h"
@@ -91,6 +93,60 @@ TEST_F(DmapTJunctionTest, SplitsAVertexOneGridStepOffTheLineButNotTwo) {
             Tri(wall, zkVec3(32, -c.offset, 0), zkVec3(24, -10, 0), zkVec3(40, -10, 0)),
         }});
         EXPECT_EQ(Fix(groups), c.triangles) << c.offset;
+    }
+}
+
+float SignedArea(const dmapTri_t& tri) {
+    return 0.5f * (tri.v[1].xyz - tri.v[0].xyz).Cross(tri.v[2].xyz - tri.v[0].xyz).z;
+}
+
+// Several corners on one triangle's edges, and one far away: each corner on
+// an edge splits it once, the pieces cover the triangle exactly and face as
+// it does, and the far corner splits nothing.
+TEST_F(DmapTJunctionTest, EveryCornerOnATrianglesEdgesSplitsItOnce) {
+    const dmapTri_t big = Tri(wall, zkVec3(0, 0, 0), zkVec3(128, 0, 0), zkVec3(0, 128, 0));
+    triList_t tris = {big};
+    struct onEdge_t {
+        zkVec3 at;
+        zkVec3 away;  // out of the triangle
+    };
+    const onEdge_t onEdges[] = {
+        {zkVec3(32, 0, 0), zkVec3(0, -1, 0)},  {zkVec3(64, 0, 0), zkVec3(0, -1, 0)},
+        {zkVec3(96, 0, 0), zkVec3(0, -1, 0)},  {zkVec3(0, 32, 0), zkVec3(-1, 0, 0)},
+        {zkVec3(0, 64, 0), zkVec3(-1, 0, 0)},  {zkVec3(0, 96, 0), zkVec3(-1, 0, 0)},
+        {zkVec3(32, 96, 0), zkVec3(1, 1, 0)},  {zkVec3(96, 32, 0), zkVec3(1, 1, 0)},
+    };
+    constexpr int ON_EDGES = 8;
+    for (const onEdge_t& p : onEdges) {
+        const zkVec3 along(p.away.y * 8, -p.away.x * 8, 0);
+        tris.push_back(Tri(wall, p.at, p.at + p.away * 16 - along, p.at + p.away * 16 + along));
+    }
+    tris.push_back(Tri(wall, zkVec3(500, 500, 0), zkVec3(510, 500, 0), zkVec3(500, 510, 0)));
+    areaGroupList_t groups = Groups({tris});
+    EXPECT_EQ(Fix(groups), (1 + ON_EDGES) + ON_EDGES + 1);
+    float covered = 0.0f;
+    int pieces = 0;
+    bool cornerFound[ON_EDGES] = {};
+    for (const dmapTri_t& tri : groups.front().triList) {
+        const bool insideBig = std::all_of(tri.v, tri.v + 3, [](const zkDrawVert& v) {
+            return v.xyz.x >= 0 && v.xyz.y >= 0 && v.xyz.x + v.xyz.y <= 128;
+        });
+        if (!insideBig) {
+            continue;
+        }
+        pieces++;
+        EXPECT_GT(SignedArea(tri) * SignedArea(big), 0.0f) << "a piece faces as the triangle does";
+        covered += SignedArea(tri);
+        for (int k = 0; k < ON_EDGES; k++) {
+            cornerFound[k] = cornerFound[k] || std::any_of(tri.v, tri.v + 3, [&](const zkDrawVert& v) {
+                                 return v.xyz == onEdges[k].at;
+                             });
+        }
+    }
+    EXPECT_EQ(pieces, 1 + ON_EDGES);
+    EXPECT_FLOAT_EQ(covered, SignedArea(big));
+    for (int k = 0; k < ON_EDGES; k++) {
+        EXPECT_TRUE(cornerFound[k]) << "corner " << k;
     }
 }
 
