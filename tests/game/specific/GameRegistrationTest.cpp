@@ -35,7 +35,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqAnimDriven",                 "wqAnimatedEntity",             LATER},
     {"wqAnimatedEntity",             "zkAnimatedEntity",             BUILT},
     {"wqAnimatedGui",                "wqAnimatedEntity",             LATER},
-    {"wqAnimated",                   "zkAnimated",                   LATER},
+    {"wqAnimated",                   "zkAnimated",                   STAND_IN},
     {"wqArcadeGame",                 "wqConsole",                    LATER},
     {"wqBarrel",                     "wqMoveable",                   LATER},
     {"wqBindController",             "zkEntity",                     LATER},
