@@ -54,7 +54,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqDoor",                       "zkDoor",                       STAND_IN},
     {"wqEgg",                        "wqMoveable",                   LATER},
     {"wqEggSpawner",                 "wqAnimatedEntity",             LATER},
-    {"wqEnergyNode",                 "zkStaticEntity",               LATER},
+    {"wqEnergyNode",                 "zkStaticEntity",               BUILT},
     {"wqEntityFx",                   "zkEntityFx",                   BUILT},
     {"wqEntitySpawner",              "zkEntity",                     LATER},
     {"wqFixedPod",                   "zkEntity",                     LATER},
