@@ -117,7 +117,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqTractorBeam",                "zkClass",                      LATER},
     {"wqShuttleDock",                "wqDock",                       LATER},
     {"wqShuttleTransport",           "wqDock",                       LATER},
-    {"wqSkybox",                     "zkEntity",                     LATER},
+    {"wqSkybox",                     "zkEntity",                     BUILT},
     {"wqSlots",                      "wqConsole",                    LATER},
     {"wqSphere",                     "wqMoveable",                   LATER},
     {"wqGenericAnimatedPart",        "wqAnimatedEntity",             LATER},
