@@ -11,6 +11,7 @@
 #include "game/gamesys/Event.h"
 #include "game/Actor.h"
 #include "game/Entity.h"
+#include "game/standins/MonsterAI.h"
 #include "game/standins/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"

@@ -52,6 +52,8 @@ public:
     void ApplyLightLevel();
     void PushLightDef();
     void PushModelDef();
+    // Takes the parent light's sound emitter in place of its own.
+    void BorrowEmitterOf(zkLight* parent);
     // Every spawn argument except those whose key contains "editor_" or "parse_".
     void CopyEditableSpawnArgs(zkDict& out) const;
 
@@ -91,7 +93,6 @@ private:
     void PlayBrokenSound();
     void DamageAroundOnBreak(zkEntity* activator);
     void StepFade();
-    void BorrowEmitterOf(zkLight* parent);
 
     renderLightParms_t lightParms;
     zkVec3 localOrigin;

@@ -1,7 +1,299 @@
 #include "game/standins/Monsters.h"
 
-ZK_CLASS_DECLARATION(wqMonsterAI, wqWraith)
+#include "game/EntityScriptEvents.h"
+#include "game/GameLocal.h"
+#include "game/Trigger.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/Physics.h"
+#include "game/script/Thread.h"
+#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/weapons/Projectile.h"
+
+ZK_CLASS_DECLARATION(zkEntity, wqAINode)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(wqMonsterAI, wqHawk)
+void wqAINode::Save(zkSaveGame* savefile) const { savefile->WriteInt(user); }
+
+void wqAINode::Restore(zkRestoreGame* savefile) { savefile->ReadInt(user); }
+
+ZK_CLASS_DECLARATION(zkEntity, wqNoClipEnt)
 ZK_END_CLASS
+
+void wqNoClipEnt::Spawn() {
+    if (GetPhysics() != nullptr) {
+        GetPhysics()->SetContents(0);
+    }
+}
+
+ZK_CLASS_DECLARATION(wqMonsterAI, wqAIInspector)
+    ZK_EVENT(EV_PostSpawn, wqAIInspector::Event_Postspawn)
+    ZK_EVENT(EV_Inspector_Checkreactions, wqAIInspector::Event_Checkreactions)
+ZK_END_CLASS
+
+// Not built yet: the wqAIInspector keeps no state of its own.
+void wqAIInspector::Spawn() {}
+void wqAIInspector::Save(zkSaveGame* /*savefile*/) const {}
+void wqAIInspector::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqAIInspector's handlers change nothing.
+void wqAIInspector::Event_Postspawn() {}
+void wqAIInspector::Event_Checkreactions(zkEntity*) {}
+
+ZK_CLASS_DECLARATION(wqMonsterAI, wqJetpackHarvesterSimple)
+    ZK_EVENT(EV_Jetpack_RemoveJetFx, wqJetpackHarvesterSimple::Event_RemoveJetFx)
+    ZK_EVENT(EV_Activate, wqJetpackHarvesterSimple::Event_Activate)
+    ZK_EVENT(EV_Jetpack_CreateJetFx, wqJetpackHarvesterSimple::Event_CreateJetFx)
+    ZK_EVENT(EV_Jetpack_LaunchMine, wqJetpackHarvesterSimple::Event_LaunchMine)
+    ZK_EVENT(EV_AppendFxToList, wqJetpackHarvesterSimple::Event_AppendFxToList)
+    ZK_EVENT(EV_Projectile_OnProjectileLaunch, wqJetpackHarvesterSimple::Event_OnProjectileLaunch)
+    ZK_EVENT(EV_Jetpack_DodgeProjectile, wqJetpackHarvesterSimple::Event_DodgeProjectile)
+    ZK_EVENT(EV_Jetpack_IsEnemySniping, wqJetpackHarvesterSimple::Event_IsEnemySniping)
+    ZK_EVENT(EV_Jetpack_NumMines, wqJetpackHarvesterSimple::Event_NumMines)
+    ZK_EVENT(EV_Jetpack_AppendHoverFx, wqJetpackHarvesterSimple::Event_AppendHoverFx)
+ZK_END_CLASS
+
+// Not built yet: the wqJetpackHarvesterSimple keeps no state of its own.
+void wqJetpackHarvesterSimple::Spawn() {}
+void wqJetpackHarvesterSimple::Save(zkSaveGame* /*savefile*/) const {}
+void wqJetpackHarvesterSimple::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqJetpackHarvesterSimple's handlers change nothing.
+void wqJetpackHarvesterSimple::Event_RemoveJetFx() {}
+void wqJetpackHarvesterSimple::Event_Activate(zkEntity*) {}
+void wqJetpackHarvesterSimple::Event_CreateJetFx() {}
+void wqJetpackHarvesterSimple::Event_LaunchMine(int) {}
+void wqJetpackHarvesterSimple::Event_AppendFxToList(zkEntity*) {}
+void wqJetpackHarvesterSimple::Event_OnProjectileLaunch(zkEntity*) {}
+void wqJetpackHarvesterSimple::Event_DodgeProjectile(zkEntity*) {}
+void wqJetpackHarvesterSimple::Event_IsEnemySniping() { zkThread::ReturnInt(0); }
+void wqJetpackHarvesterSimple::Event_NumMines() { zkThread::ReturnFloat(0.0f); }
+void wqJetpackHarvesterSimple::Event_AppendHoverFx(zkEntity*) {}
+
+ZK_CLASS_DECLARATION(wqMonsterAI, wqKeeperSimple)
+    ZK_EVENT(EV_Keeper_KeeperStartBlast, wqKeeperSimple::Event_KeeperStartBlast)
+    ZK_EVENT(EV_Keeper_KeeperEndBlast, wqKeeperSimple::Event_KeeperEndBlast)
+    ZK_EVENT(EV_Keeper_KeeperUpdateTelepathicThrow, wqKeeperSimple::Event_KeeperUpdateTelepathicThrow)
+    ZK_EVENT(EV_Keeper_KeeperTelepathicThrow, wqKeeperSimple::Event_KeeperTelepathicThrow)
+    ZK_EVENT(EV_Keeper_KeeperStartTeleport, wqKeeperSimple::Event_KeeperStartTeleport)
+    ZK_EVENT(EV_Keeper_KeeperEndTeleport, wqKeeperSimple::Event_KeeperEndTeleport)
+    ZK_EVENT(EV_Keeper_KeeperTeleportExit, wqKeeperSimple::Event_KeeperTeleportExit)
+    ZK_EVENT(EV_Keeper_KeeperCreatePortal, wqKeeperSimple::Event_KeeperCreatePortal)
+    ZK_EVENT(EV_Keeper_KeeperEnableShield, wqKeeperSimple::Event_KeeperEnableShield)
+    ZK_EVENT(EV_Keeper_KeeperDisableShield, wqKeeperSimple::Event_KeeperDisableShield)
+    ZK_EVENT(EV_Keeper_AssignShieldFx, wqKeeperSimple::Event_AssignShieldFx)
+    ZK_EVENT(EV_Keeper_KeeperTrigger, wqKeeperSimple::Event_KeeperTrigger)
+    ZK_EVENT(EV_Keeper_KeeperTeleportEnter, wqKeeperSimple::Event_KeeperTeleportEnter)
+    ZK_EVENT(EV_Keeper_KeeperStartHeadFx, wqKeeperSimple::Event_KeeperStartHeadFx)
+    ZK_EVENT(EV_Keeper_KeeperEndHeadFx, wqKeeperSimple::Event_KeeperEndHeadFx)
+    ZK_EVENT(EV_Keeper_AssignHeadFx, wqKeeperSimple::Event_AssignHeadFx)
+    ZK_EVENT(EV_Keeper_KeeperTriggerEntity, wqKeeperSimple::Event_KeeperTriggerEntity)
+    ZK_EVENT(EV_Keeper_KeeperThrowEntity, wqKeeperSimple::Event_KeeperThrowEntity)
+    ZK_EVENT(EV_Keeper_KeeperGetTriggerEntity, wqKeeperSimple::Event_KeeperGetTriggerEntity)
+    ZK_EVENT(EV_Keeper_KeeperGetThrowEntity, wqKeeperSimple::Event_KeeperGetThrowEntity)
+    ZK_EVENT(EV_Keeper_KeeperForceDisableShield, wqKeeperSimple::Event_KeeperForceDisableShield)
+ZK_END_CLASS
+
+// Not built yet: the wqKeeperSimple keeps no state of its own.
+void wqKeeperSimple::Spawn() {}
+void wqKeeperSimple::Save(zkSaveGame* /*savefile*/) const {}
+void wqKeeperSimple::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqKeeperSimple's handlers change nothing.
+void wqKeeperSimple::Event_KeeperStartBlast(zkEntity*) {}
+void wqKeeperSimple::Event_KeeperEndBlast() {}
+void wqKeeperSimple::Event_KeeperUpdateTelepathicThrow() {}
+void wqKeeperSimple::Event_KeeperTelepathicThrow() {}
+void wqKeeperSimple::Event_KeeperStartTeleport() {}
+void wqKeeperSimple::Event_KeeperEndTeleport() {}
+void wqKeeperSimple::Event_KeeperTeleportExit() {}
+void wqKeeperSimple::Event_KeeperCreatePortal() {}
+void wqKeeperSimple::Event_KeeperEnableShield() {}
+void wqKeeperSimple::Event_KeeperDisableShield() {}
+void wqKeeperSimple::Event_AssignShieldFx(zkEntity*) {}
+void wqKeeperSimple::Event_KeeperTrigger() {}
+void wqKeeperSimple::Event_KeeperTeleportEnter() {}
+void wqKeeperSimple::Event_KeeperStartHeadFx() {}
+void wqKeeperSimple::Event_KeeperEndHeadFx() {}
+void wqKeeperSimple::Event_AssignHeadFx(zkEntity*) {}
+void wqKeeperSimple::Event_KeeperTriggerEntity(zkEntity*) {}
+void wqKeeperSimple::Event_KeeperThrowEntity(zkEntity*) {}
+void wqKeeperSimple::Event_KeeperGetTriggerEntity() { zkThread::ReturnEntity(nullptr); }
+void wqKeeperSimple::Event_KeeperGetThrowEntity() { zkThread::ReturnEntity(nullptr); }
+void wqKeeperSimple::Event_KeeperForceDisableShield() {}
+
+ZK_CLASS_DECLARATION(wqMonsterAI, wqMutate)
+    ZK_EVENT(EV_Projectile_OnProjectileLaunch, wqMutate::Event_OnProjectileLaunch)
+ZK_END_CLASS
+
+// Not built yet: the wqMutate's handlers change nothing.
+void wqMutate::Event_OnProjectileLaunch(zkEntity*) {}
+
+ZK_CLASS_DECLARATION(wqMonsterAI, wqMutilatedHuman)
+    ZK_EVENT(EV_Mutilated_AlertFriends, wqMutilatedHuman::Event_AlertFriends)
+    ZK_EVENT(EV_Mutilated_DropBinds, wqMutilatedHuman::Event_DropBinds)
+    ZK_EVENT(EV_Mutilated_DropProjectiles, wqMutilatedHuman::Event_DropProjectiles)
+ZK_END_CLASS
+
+// Not built yet: the wqMutilatedHuman keeps no state of its own.
+void wqMutilatedHuman::Spawn() {}
+void wqMutilatedHuman::Save(zkSaveGame* /*savefile*/) const {}
+void wqMutilatedHuman::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqMutilatedHuman's handlers change nothing.
+void wqMutilatedHuman::Event_AlertFriends() {}
+void wqMutilatedHuman::Event_DropBinds() {}
+void wqMutilatedHuman::Event_DropProjectiles() {}
+
+ZK_CLASS_DECLARATION(wqAnimated, wqAIPassageway)
+    ZK_EVENT(EV_AnimDone, wqAIPassageway::Event_AnimDone)
+    ZK_EVENT(EV_Activate, wqAIPassageway::Event_Activate)
+    ZK_EVENT(EV_PostSpawn, wqAIPassageway::Event_Postspawn)
+    ZK_EVENT(EV_Enable, wqAIPassageway::Event_Enable)
+    ZK_EVENT(EV_Disable, wqAIPassageway::Event_Disable)
+ZK_END_CLASS
+
+// Not built yet: the wqAIPassageway keeps no state of its own.
+void wqAIPassageway::Spawn() {}
+void wqAIPassageway::Save(zkSaveGame* /*savefile*/) const {}
+void wqAIPassageway::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqAIPassageway's handlers change nothing.
+void wqAIPassageway::Event_AnimDone(int) {}
+void wqAIPassageway::Event_Activate(zkEntity*) {}
+void wqAIPassageway::Event_Postspawn() {}
+void wqAIPassageway::Event_Enable() {}
+void wqAIPassageway::Event_Disable() {}
+
+ZK_CLASS_DECLARATION(wqMonsterAI, wqPossessedVider)
+ZK_END_CLASS
+
+// Not built yet: the wqPossessedVider keeps no state of its own.
+void wqPossessedVider::Spawn() {}
+void wqPossessedVider::Save(zkSaveGame* /*savefile*/) const {}
+void wqPossessedVider::Restore(zkRestoreGame* /*savefile*/) {}
+
+ZK_CLASS_DECLARATION(zkEntity, wqReactionVolume)
+ZK_END_CLASS
+
+void wqReactionVolume::Spawn() {
+    targets = 0;
+    if (spawnArgs.GetInt("players", "1") != 0) {
+        targets |= TARGETS_PLAYERS;
+    }
+    if (spawnArgs.GetInt("monsters", "1") != 0) {
+        targets |= TARGETS_MONSTERS;
+    }
+    if (targets == 0) {
+        gameLocal.Warning("Reaction volume %s is not targetting players or monsters - Why even have this volume?",
+                          GetName());
+    }
+}
+
+void wqReactionVolume::Save(zkSaveGame* savefile) const { savefile->WriteInt(targets); }
+
+void wqReactionVolume::Restore(zkRestoreGame* savefile) { savefile->ReadInt(targets); }
+
+ZK_CLASS_DECLARATION(wqAnimated, wqAISpawnCase)
+    ZK_EVENT(EV_Activate, wqAISpawnCase::Event_Activate)
+    ZK_EVENT(EV_SpawnCase_CreateAI, wqAISpawnCase::Event_CreateAI)
+    ZK_EVENT(EV_SpawnCase_Autotrigger, wqAISpawnCase::Event_Autotrigger)
+ZK_END_CLASS
+
+// Not built yet: the wqAISpawnCase keeps no state of its own.
+void wqAISpawnCase::Spawn() {}
+void wqAISpawnCase::Save(zkSaveGame* /*savefile*/) const {}
+void wqAISpawnCase::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqAISpawnCase's handlers change nothing.
+void wqAISpawnCase::Event_Activate(zkEntity*) {}
+void wqAISpawnCase::Event_CreateAI() {}
+void wqAISpawnCase::Event_Autotrigger() {}
+
+ZK_CLASS_DECLARATION(wqMonsterAI, wqSphereBoss)
+    ZK_EVENT(EV_SphereBoss_UpdateTarget, wqSphereBoss::Event_UpdateTarget)
+    ZK_EVENT(EV_SphereBoss_DirectMoveToPosition, wqSphereBoss::Event_DirectMoveToPosition)
+    ZK_EVENT(EV_SphereBoss_GetCircleNode, wqSphereBoss::Event_GetCircleNode)
+    ZK_EVENT(EV_SphereBoss_SpinClouds, wqSphereBoss::Event_SpinClouds)
+    ZK_EVENT(EV_SphereBoss_SetSeekScale, wqSphereBoss::Event_SetSeekScale)
+ZK_END_CLASS
+
+// Not built yet: the wqSphereBoss keeps no state of its own.
+void wqSphereBoss::Spawn() {}
+void wqSphereBoss::Save(zkSaveGame* /*savefile*/) const {}
+void wqSphereBoss::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqSphereBoss's handlers change nothing.
+void wqSphereBoss::Event_UpdateTarget() {}
+void wqSphereBoss::Event_DirectMoveToPosition(const zkVec3*) {}
+void wqSphereBoss::Event_GetCircleNode() { zkThread::ReturnEntity(nullptr); }
+void wqSphereBoss::Event_SpinClouds(float) {}
+void wqSphereBoss::Event_SetSeekScale(float) {}
+
+ZK_CLASS_DECLARATION(wqMonsterAI, wqHawk)
+    ZK_EVENT(EV_Hawk_PerchChatter, wqHawk::Event_PerchChatter)
+    ZK_EVENT(EV_Hawk_PerchSquawk, wqHawk::Event_PerchSquawk)
+    ZK_EVENT(EV_Hawk_CheckForTarget, wqHawk::Event_CheckForTarget)
+    ZK_EVENT(EV_Hawk_CheckForEnemy, wqHawk::Event_CheckForEnemy)
+    ZK_EVENT(EV_Hawk_LandAnim, wqHawk::Event_LandAnim)
+    ZK_EVENT(EV_Hawk_PrelandAnim, wqHawk::Event_PrelandAnim)
+    ZK_EVENT(EV_Hawk_IdleAnim, wqHawk::Event_IdleAnim)
+    ZK_EVENT(EV_Hawk_ViderIdleAnim, wqHawk::Event_ViderIdleAnim)
+    ZK_EVENT(EV_Hawk_FlyAnim, wqHawk::Event_FlyAnim)
+    ZK_EVENT(EV_Hawk_GlideAnim, wqHawk::Event_GlideAnim)
+    ZK_EVENT(EV_Hawk_TakeOffAnim, wqHawk::Event_TakeOffAnim)
+    ZK_EVENT(EV_Hawk_TakeOffAnimB, wqHawk::Event_TakeOffAnimB)
+ZK_END_CLASS
+
+// Not built yet: the wqHawk keeps no state of its own.
+void wqHawk::Spawn() {}
+void wqHawk::Save(zkSaveGame* /*savefile*/) const {}
+void wqHawk::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqHawk's handlers change nothing.
+void wqHawk::Event_PerchChatter() {}
+void wqHawk::Event_PerchSquawk() {}
+void wqHawk::Event_CheckForTarget() {}
+void wqHawk::Event_CheckForEnemy() {}
+void wqHawk::Event_LandAnim() {}
+void wqHawk::Event_PrelandAnim() {}
+void wqHawk::Event_IdleAnim() {}
+void wqHawk::Event_ViderIdleAnim() {}
+void wqHawk::Event_FlyAnim() {}
+void wqHawk::Event_GlideAnim() {}
+void wqHawk::Event_TakeOffAnim() {}
+void wqHawk::Event_TakeOffAnimB() {}
+
+ZK_CLASS_DECLARATION(zkEntity, wqHawkTarget)
+    ZK_EVENT(EV_HawkTarget_CallHawk, wqHawkTarget::Event_CallHawk)
+    ZK_EVENT(EV_HawkTarget_ReleaseHawk, wqHawkTarget::Event_ReleaseHawk)
+    ZK_EVENT(EV_HawkTarget_SetPerchState, wqHawkTarget::Event_SetPerchState)
+ZK_END_CLASS
+
+// Not built yet: the wqHawkTarget keeps no state of its own.
+void wqHawkTarget::Spawn() {}
+void wqHawkTarget::Save(zkSaveGame* /*savefile*/) const {}
+void wqHawkTarget::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqHawkTarget's handlers change nothing.
+void wqHawkTarget::Event_CallHawk(float, float, float) {}
+void wqHawkTarget::Event_ReleaseHawk() {}
+void wqHawkTarget::Event_SetPerchState(float) {}
+
+ZK_CLASS_DECLARATION(wqMonsterAI, wqWraith)
+    ZK_EVENT(EV_Wraith_Flee, wqWraith::Event_Flee)
+    ZK_EVENT(EV_Wraith_Playanimmoveend, wqWraith::Event_Playanimmoveend)
+    ZK_EVENT(EV_Wraith_FindEnemy, wqWraith::Event_FindEnemy)
+    ZK_EVENT(EV_Activate, wqWraith::Event_Activate)
+ZK_END_CLASS
+
+// Not built yet: the wqWraith keeps no state of its own.
+void wqWraith::Spawn() {}
+void wqWraith::Save(zkSaveGame* /*savefile*/) const {}
+void wqWraith::Restore(zkRestoreGame* /*savefile*/) {}
+
+// Not built yet: the wqWraith's handlers change nothing.
+void wqWraith::Event_Flee() {}
+void wqWraith::Event_Playanimmoveend() {}
+void wqWraith::Event_FindEnemy(int) { zkThread::ReturnEntity(nullptr); }
+void wqWraith::Event_Activate(zkEntity*) {}

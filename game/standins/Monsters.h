@@ -1,18 +1,255 @@
 #ifndef GAME_STANDINS_MONSTERS_H
 #define GAME_STANDINS_MONSTERS_H
 
-// Stand-ins for the game's flying monsters until their issue builds them:
-// only their classes, which the monster physics lets leave the world
-// without a warning.
+// The game's monsters and the entities they use, until their issues build
+// them: each has its place in the class tree, its spawn, save and restore
+// steps and the events of its table. Where a class's own state is not built
+// yet, its steps keep nothing and its handlers change nothing, giving a
+// script the neutral answer (0, no entity). The monster physics lets the
+// flying ones leave the world without a warning.
 
+#include "game/standins/MonsterAI.h"
 #include "game/standins/WorldObjects.h"
 
-class wqWraith : public wqMonsterAI {
-    ZK_CLASS_PROTOTYPE(wqWraith)
+// A spot monsters claim one at a time.
+class wqAINode : public zkEntity {
+    ZK_CLASS_PROTOTYPE(wqAINode)
+
+public:
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+    int user = 0;  // handle of the monster that claimed the node, 0 while free
 };
 
+// A plain entity that collides with nothing.
+class wqNoClipEnt : public zkEntity {
+    ZK_CLASS_PROTOTYPE(wqNoClipEnt)
+
+public:
+    // Traces, movement and triggers ignore every clip model of the entity.
+    void Spawn();
+};
+
+// The debugging monster that tries out reactions.
+class wqAIInspector : public wqMonsterAI {
+    ZK_CLASS_PROTOTYPE(wqAIInspector)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_Postspawn();
+    void Event_Checkreactions(zkEntity*);
+};
+
+// The jet-flying, mine-laying monster.
+class wqJetpackHarvesterSimple : public wqMonsterAI {
+    ZK_CLASS_PROTOTYPE(wqJetpackHarvesterSimple)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_RemoveJetFx();
+    void Event_Activate(zkEntity*);
+    void Event_CreateJetFx();
+    void Event_LaunchMine(int);
+    void Event_AppendFxToList(zkEntity*);
+    void Event_OnProjectileLaunch(zkEntity*);
+    void Event_DodgeProjectile(zkEntity*);
+    void Event_IsEnemySniping();
+    void Event_NumMines();
+    void Event_AppendHoverFx(zkEntity*);
+};
+
+// The shielded, teleporting monster that throws things.
+class wqKeeperSimple : public wqMonsterAI {
+    ZK_CLASS_PROTOTYPE(wqKeeperSimple)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_KeeperStartBlast(zkEntity*);
+    void Event_KeeperEndBlast();
+    void Event_KeeperUpdateTelepathicThrow();
+    void Event_KeeperTelepathicThrow();
+    void Event_KeeperStartTeleport();
+    void Event_KeeperEndTeleport();
+    void Event_KeeperTeleportExit();
+    void Event_KeeperCreatePortal();
+    void Event_KeeperEnableShield();
+    void Event_KeeperDisableShield();
+    void Event_AssignShieldFx(zkEntity*);
+    void Event_KeeperTrigger();
+    void Event_KeeperTeleportEnter();
+    void Event_KeeperStartHeadFx();
+    void Event_KeeperEndHeadFx();
+    void Event_AssignHeadFx(zkEntity*);
+    void Event_KeeperTriggerEntity(zkEntity*);
+    void Event_KeeperThrowEntity(zkEntity*);
+    void Event_KeeperGetTriggerEntity();
+    void Event_KeeperGetThrowEntity();
+    void Event_KeeperForceDisableShield();
+};
+
+// The dodging monster.
+class wqMutate : public wqMonsterAI {
+    ZK_CLASS_PROTOTYPE(wqMutate)
+
+private:
+    void Event_OnProjectileLaunch(zkEntity*);
+};
+
+// The monster that sheds its limbs.
+class wqMutilatedHuman : public wqMonsterAI {
+    ZK_CLASS_PROTOTYPE(wqMutilatedHuman)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_AlertFriends();
+    void Event_DropBinds();
+    void Event_DropProjectiles();
+};
+
+// A passage a monster enters and leaves through.
+class wqAIPassageway : public wqAnimated {
+    ZK_CLASS_PROTOTYPE(wqAIPassageway)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_AnimDone(int);
+    void Event_Activate(zkEntity* activator) override;
+    void Event_Postspawn();
+    void Event_Enable();
+    void Event_Disable();
+};
+
+// The body a spirit-walking player possesses.
+class wqPossessedVider : public wqMonsterAI {
+    ZK_CLASS_PROTOTYPE(wqPossessedVider)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+};
+
+// A marker whose bounds a reaction may require the monster or its enemy to touch.
+class wqReactionVolume : public zkEntity {
+    ZK_CLASS_PROTOTYPE(wqReactionVolume)
+
+public:
+    // Which of players (1) and monsters (2) the volume is for: the "players" and "monsters" keys, both on by default.
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+    static constexpr int TARGETS_PLAYERS = 1;
+    static constexpr int TARGETS_MONSTERS = 2;
+    int targets = 0;
+};
+
+// An animated prop holding an encased monster.
+class wqAISpawnCase : public wqAnimated {
+    ZK_CLASS_PROTOTYPE(wqAISpawnCase)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_Activate(zkEntity* activator) override;
+    void Event_CreateAI();
+    void Event_Autotrigger();
+};
+
+// The floating sphere boss.
+class wqSphereBoss : public wqMonsterAI {
+    ZK_CLASS_PROTOTYPE(wqSphereBoss)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_UpdateTarget();
+    void Event_DirectMoveToPosition(const zkVec3*);
+    void Event_GetCircleNode();
+    void Event_SpinClouds(float);
+    void Event_SetSeekScale(float);
+};
+
+// The companion bird.
 class wqHawk : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqHawk)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_PerchChatter();
+    void Event_PerchSquawk();
+    void Event_CheckForTarget();
+    void Event_CheckForEnemy();
+    void Event_LandAnim();
+    void Event_PrelandAnim();
+    void Event_IdleAnim();
+    void Event_ViderIdleAnim();
+    void Event_FlyAnim();
+    void Event_GlideAnim();
+    void Event_TakeOffAnim();
+    void Event_TakeOffAnimB();
+};
+
+// A perch of the companion bird.
+class wqHawkTarget : public zkEntity {
+    ZK_CLASS_PROTOTYPE(wqHawkTarget)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_CallHawk(float, float, float);
+    void Event_ReleaseHawk();
+    void Event_SetPerchState(float);
+};
+
+// The flying wraith.
+class wqWraith : public wqMonsterAI {
+    ZK_CLASS_PROTOTYPE(wqWraith)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+private:
+    void Event_Flee();
+    void Event_Playanimmoveend();
+    void Event_FindEnemy(int);
+    void Event_Activate(zkEntity*);
 };
 
 #endif

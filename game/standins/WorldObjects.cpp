@@ -18,6 +18,9 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkEntity, wqGravityZoneBase)
 ZK_END_CLASS
 
+ZK_CLASS_DECLARATION(zkAnimated, wqAnimated)
+ZK_END_CLASS
+
 ZK_CLASS_DECLARATION(zkSound, wqSound)
 ZK_END_CLASS
 
@@ -25,9 +28,6 @@ ZK_CLASS_DECLARATION(zkEntity, wqVehicle)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
-ZK_END_CLASS
-
-ZK_CLASS_DECLARATION(zkAI, wqMonsterAI)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(wqAnimatedEntity, wqWeapon)
@@ -47,14 +47,6 @@ void wqWeapon::ApplyMuzzleKick(zkVec3& origin, zkMat3& axis) const {
     axis = kick.ToMat3() * axis;
 }
 
-zkLinkList<wqMonsterAI> wqMonsterAI::monsters;
-
-wqMonsterAI::wqMonsterAI() { monsterNode.SetOwner(this); }
-
-wqMonsterAI::~wqMonsterAI() { monsterNode.Remove(); }
-
-void wqMonsterAI::Spawn() { monsterNode.AddToEnd(monsters); }
-
 zkVec3& wqGravityZoneBase::GetGravity(zkVec3& out, const zkVec3& /*origin*/) const {
     out.Set(0.0f, 0.0f, 0.0f);
     spawnArgs.GetVector("gravity", "0 0 -1066", out);
@@ -72,5 +64,3 @@ void wqVehicle::GetPilotPosition(zkVec3& out) const { out = GetPhysics()->GetOri
 void wqVehicle::GetPilotAxis(zkMat3& out) const { out = GetPhysics()->GetAxis(); }
 
 zkEntity* wqVehicle::GetPilot() const { return gameLocal.EntityForHandle(pilot); }
-
-void wqMonsterAI::PrintDebugInfo() const { gameLocal.Printf("%s (%s)\n", GetName(), GetClassname()); }

@@ -12,6 +12,7 @@
 #include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
 #include "game/Actor.h"
+#include "game/Animated.h"
 #include "game/ai/AI.h"
 #include "game/specific/weapons/Projectile.h"
 
@@ -49,6 +50,11 @@ public:
     bool boundsOnly = false;       // decides by its bounds alone, without the clip-model test
 };
 
+// The game's animated prop; it adds nothing to the map's animated prop yet.
+class wqAnimated : public zkAnimated {
+    ZK_CLASS_PROTOTYPE(wqAnimated)
+};
+
 // The game's speaker; it adds nothing to the map's speaker yet.
 class wqSound : public zkSound {
     ZK_CLASS_PROTOTYPE(wqSound)
@@ -79,22 +85,6 @@ class wqRailShuttle : public wqVehicle {
 
 public:
     virtual zkEntity* GetTurret() const { return nullptr; }
-};
-
-class wqMonsterAI : public zkAI {
-    ZK_CLASS_PROTOTYPE(wqMonsterAI)
-
-public:
-    wqMonsterAI();
-    ~wqMonsterAI() override;
-    // Joins the game's monster list.
-    void Spawn();
-    // Every spawned game monster, in spawn order.
-    static zkLinkList<wqMonsterAI> monsters;
-    zkLinkList<wqMonsterAI> monsterNode;
-
-    // The creature's debug report; only its name and class until creatures are built.
-    void PrintDebugInfo() const;
 };
 
 // The game's hand-held weapon. Fire controllers are not built: the weapon

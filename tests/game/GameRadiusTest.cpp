@@ -11,6 +11,7 @@
 
 #include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
+#include "game/standins/MonsterAI.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/GameTestFixture.h"

@@ -27,6 +27,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/weapons/Projectile.h"
+#include "game/standins/MonsterAI.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "game/net/NetworkState.h"

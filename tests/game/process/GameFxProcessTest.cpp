@@ -1,7 +1,8 @@
 // The demo map's hall glow in the engine with the real game module: the map
 // spawns it through its entity definition as the game's effect entity, its
 // effect declaration is read from the data set, and the developer command
-// that removes entities by class finds exactly it.
+// that removes entities by class finds exactly it and the glow the hall's
+// energy node lit beside it.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,11 @@ TEST(GameProcessFx, TheDemoMapSpawnsTheHallGlowAsTheGamesEffectEntity) {
     engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    const EngineRun run = engine.Run({"+devmap", "demo", "+remove", "wqEntityFx", "+remove", "wqEntityFx", "+quit"});
+    const EngineRun run = engine.Run(
+        {"+devmap", "demo", "+wait", "2", "+remove", "wqEntityFx", "+remove", "wqEntityFx", "+quit"});
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "1 wqEntityFx entities removed")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "2 wqEntityFx entities removed")) << run.output;
     EXPECT_EQ(run.output.find("demo_glow"), std::string::npos) << "no complaint names the declaration\n" << run.output;
 }
 

@@ -1,0 +1,99 @@
+#include "game/specific/GameLights.h"
+
+#include "game/EngineAccess.h"
+#include "game/EntityScriptEvents.h"
+#include "game/GameLocal.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/Physics.h"
+#include "game/specific/GameEvents.h"
+#include "game/standins/Player.h"
+
+namespace {
+
+constexpr int TIME_OFFSET_PARM = 4;
+constexpr int ALT_MODE_PARM = 7;
+constexpr int CONTENTS_SOLID_LIGHT = 1;
+
+}  // namespace
+
+ZK_CLASS_DECLARATION(zkLight, wqLight)
+    ZK_EVENT(EV_PostSpawn, wqLight::Event_PostSpawn)
+    ZK_EVENT(EV_WqResetTargetHandles, wqLight::Event_PostSpawn)
+    ZK_EVENT(EV_WqStartAltMode, wqLight::Event_StartAltMode)
+ZK_END_CLASS
+
+void wqLight::Event_PostSpawn() {
+    if (GetSoundEmitter() == nullptr) {
+        return;
+    }
+    for (int i = 0; i < targets.Num(); i++) {
+        zkEntity* target = gameLocal.EntityForHandle(targets[i]);
+        if (target == nullptr) {
+            continue;
+        }
+        if (target->IsType(zkLight::Type)) {
+            static_cast<zkLight*>(target)->BorrowEmitterOf(this);
+            continue;
+        }
+        target->FreeSoundEmitter(true);
+        target->GetRenderEntity()->soundEmitter = GetSoundEmitter();
+        target->RefreshVisuals();
+    }
+}
+
+void wqLight::Event_StartAltMode() {
+    const float timeOffset = -(gameLocal.time * 0.001f);
+    renderEntity.materialParms[TIME_OFFSET_PARM] = timeOffset;
+    Event_SetLightParm(TIME_OFFSET_PARM, timeOffset);
+    renderEntity.materialParms[ALT_MODE_PARM] = 1.0f;
+    Event_SetLightParm(ALT_MODE_PARM, 1.0f);
+    if (refSound.shader != nullptr) {
+        StopSound(0, false);
+        if (const zkSoundShader* alternate = SoundShaderAltSound(refSound.shader)) {
+            StartSoundShader(alternate, 0, 0, false, nullptr);
+        }
+    }
+    RefreshVisuals();
+}
+
+ZK_CLASS_DECLARATION(zkLight, wqAlarmLight)
+    ZK_EVENT(EV_Activate, wqAlarmLight::Event_Activate)
+ZK_END_CLASS
+
+void wqAlarmLight::Spawn() {
+    entityFlags.takedamage = false;
+    alarmOn = false;
+    renderEntity.materialParms[6] = 1.0f;
+    renderEntity.materialParms[7] = 0.0f;
+    Event_SetLightParm(6, 1.0f);
+    Event_SetLightParm(7, 0.0f);
+    GetPhysics()->SetContents(CONTENTS_SOLID_LIGHT);
+}
+
+void wqAlarmLight::Save(zkSaveGame* savefile) const { savefile->WriteBool(alarmOn); }
+
+void wqAlarmLight::Restore(zkRestoreGame* savefile) { savefile->ReadBool(alarmOn); }
+
+void wqAlarmLight::Event_Activate(zkEntity* activator) {
+    if (!alarmOn) {
+        alarmOn = true;
+        StartSound("snd_alarm", ALARM_SOUND_CHANNEL, 0, true, nullptr);
+        ShowState(1.0f, 1.0f);
+        return;
+    }
+    if (activator == nullptr || !activator->IsType(wqPlayer::Type)) {
+        return;
+    }
+    alarmOn = false;
+    StopSound(ALARM_SOUND_CHANNEL, true);
+    ShowState(0.0f, 1.0f);
+}
+
+void wqAlarmLight::ShowState(float parm6, float parm7) {
+    renderEntity.materialParms[6] = parm6;
+    renderEntity.materialParms[7] = parm7;
+    Event_SetLightParm(6, parm6);
+    Event_SetLightParm(7, parm7);
+    UpdateVisuals();
+}

@@ -1,0 +1,32 @@
+// The demo map's energy node in the engine with the real game module: it
+// spawns from its entity definition, lights up with its energy's effect
+// once the map runs, and the developer command that removes entities by
+// class finds the node and, beside the hall glow, the effect it lit.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/engine/process/EngineProcess.h"
+
+namespace {
+
+TEST(GameProcessEnergyNode, TheDemoMapsEnergyNodeLightsUpWithItsEnergysEffect) {
+    EngineProcess engine;
+    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const EngineRun run = engine.Run(
+        {"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+remove", "wqEntityFx", "+remove", "wqEnergyNode", "+quit"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "2 wqEntityFx entities removed")) << "the hall glow and the node's glow\n"
+                                                                      << run.output;
+    EXPECT_TRUE(HasLine(run.output, "1 wqEnergyNode entities removed")) << run.output;
+    EXPECT_EQ(run.output.find("energy_demo_glow"), std::string::npos) << "no complaint names the energy\n"
+                                                                      << run.output;
+}
+
+}  // namespace
