@@ -151,7 +151,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqTarget_WarpPlayers",         "zkTarget",                     LATER},
     {"wqTrackMover",                 "zkMover",                      LATER},
     {"wqDamageTrigger",              "wqTrigger",                    LATER},
-    {"wqFuncParmAccessor",           "zkClass",                      LATER},
+    {"wqFuncParmAccessor",           "zkClass",                      BUILT},
     {"wqMineTrigger",                "wqTrigger",                    LATER},
     {"wqTrigger",                    "zkEntity",                     LATER},
     {"wqTriggerEnabler",             "wqTrigger",                    LATER},
