@@ -153,7 +153,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqDamageTrigger",              "wqTrigger",                    LATER},
     {"wqFuncParmAccessor",           "zkClass",                      BUILT},
     {"wqMineTrigger",                "wqTrigger",                    LATER},
-    {"wqTrigger",                    "zkEntity",                     LATER},
+    {"wqTrigger",                    "zkEntity",                     BUILT},
     {"wqTriggerEnabler",             "wqTrigger",                    LATER},
     {"wqTriggerPain",                "wqTrigger",                    LATER},
     {"wqTriggerSight",               "wqTrigger",                    LATER},
