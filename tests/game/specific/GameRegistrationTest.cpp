@@ -159,7 +159,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqTriggerSight",               "wqTrigger",                    BUILT},
     {"wqTrigger_Count",              "wqTrigger",                    BUILT},
     {"wqTrigger_Event",              "wqTrigger",                    BUILT},
-    {"wqTriggerTripwire",            "zkEntity",                     LATER},
+    {"wqTriggerTripwire",            "zkEntity",                     BUILT},
     {"wqAIVehicleInterface",         "wqPilotVehicleInterface",      LATER},
     {"wqPilotVehicleInterface",      "zkClass",                      LATER},
     {"wqPlayerVehicleInterface",     "wqPilotVehicleInterface",      LATER},
