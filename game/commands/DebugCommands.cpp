@@ -17,6 +17,8 @@
 #include "game/anim/ModelExport.h"
 #include "game/standins/Player.h"
 #include "game/script/Thread.h"
+#include "game/specific/FuncParmAccessor.h"
+#include "game/Utils.h"
 #include "game/PlayerStart.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
@@ -444,30 +446,19 @@ void Call_f(const zkCmdArgs& args) {
         return;
     }
     const char* functionName = args.Argv(2);
-    const zkScriptFunction* func = gameLocal.program.FindFunction(functionName);
-    if (func == nullptr) {
+    if (gameLocal.program.FindFunction(functionName) == nullptr) {
         gameLocal.Printf("Unknown function '%s'.\n", functionName);
         return;
     }
-    zkList<zkStr> texts;
-    for (int i = 3; i < args.Argc(); i++) {
-        texts.Append(args.Argv(i));
-    }
-    auto* thread = new wqThread();
-    thread->ClearStack();
-    if (!thread->PushArguments(texts, func)) {
-        delete thread;
-        return;
-    }
-    thread->CallFunction(func, false);
-    if (thread->Execute()) {
-        delete thread;
-    }
+    zkList<zkStr> words;
+    wqUtils::CollectArgs(args, words);
+    wqFuncParmAccessor accessor;
+    accessor.ParseFunction(words);
+    zkDict returnValues;
+    accessor.CallFunction(returnValues);
     const char* retKey = args.Argv(1);
     if (retKey[0] != '\0') {
-        const zkTypeDef* returnType = func->def != nullptr ? func->def->typeDef->ReturnType() : nullptr;
-        const char* value = returnType != nullptr ? returnType->ReturnValueText(gameLocal.program) : "";
-        gameLocal.Printf("%s: %s\n", retKey, value);
+        gameLocal.Printf("%s: %s\n", retKey, returnValues.GetString(retKey));
     }
 }
 

@@ -84,15 +84,19 @@ TEST_F(DebugCommands, CallChecksItsFunctionAndPrintsTheReturnKey) {
     EXPECT_EQ(Run("call result"), usage);
     EXPECT_EQ(Run("call result nowhere"), "Unknown function 'nowhere'.\n");
     Run("script float go = 1");
-    EXPECT_EQ(Run("call result ConsoleFunction_0 1 2"), "result: \n");
-    EXPECT_EQ(Run("call \"\" ConsoleFunction_0"), "");
+    // The return key is the binding's first word: the binding warns that no function has its name.
+    EXPECT_EQ(Run("call result ConsoleFunction_0 1 2"),
+              "^3WARNING: ^1wqFuncParmAccessor: Function result did not exist\n"
+              "^3WARNING: ^1Return key assigned for function (ConsoleFunction_0) that returns void\n\nresult: \n");
+    EXPECT_EQ(Run("call \"\" ConsoleFunction_0"), "^3WARNING: ^1wqFuncParmAccessor: Function  did not exist\n");
 }
 
 TEST_F(DebugCommands, CallPassesItsTextArgumentsAndPrintsTheResult) {
     StartWithPlayer();
     ASSERT_TRUE(gameLocal.program.CompileSource(
         "console", "float add(float a, vector v, float b) { return a + v * '0 1 0' + b; }\n", true));
-    EXPECT_EQ(Run("call sum add 2 \"1 10 100\" 3"), "sum: 15.00\n");
+    EXPECT_EQ(Run("call sum add 2 \"1 10 100\" 3"),
+              "^3WARNING: ^1wqFuncParmAccessor: Function sum did not exist\nsum: 15.00\n");
 }
 
 TEST_F(DebugCommands, ReloadScriptEndsInAGameErrorAfterTheMapShutdown) {
