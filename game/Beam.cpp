@@ -10,6 +10,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/Player.h"
+#include "ui/UserInterface.h"
 
 const zkEventDef EV_ResetRadioHud("<resetradiohud>", "e");
 

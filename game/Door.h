@@ -13,6 +13,9 @@
 class zkClipModel;
 struct traceResult_t;
 
+// (toucher, trace): a spectating player touched the entity.
+extern const zkEventDef EV_SpectatorTouch;
+
 class zkDoor : public zkMover_Binary {
     ZK_CLASS_PROTOTYPE(zkDoor)
 

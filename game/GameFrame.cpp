@@ -247,8 +247,8 @@ void zkGameLocal::FillLogStats(gameFrameResult_t& result, const zkPlayer* player
 // The player sees through the camera it looks through, else through the
 // game's active camera, else with its own eyes.
 zkEntity* zkGameLocal::PVSSourceFor(zkPlayer* player) const {
-    if (player->viewEntity != nullptr) {
-        return player->viewEntity;
+    if (player->privateCameraView != nullptr) {
+        return player->privateCameraView;
     }
     return activeCamera != nullptr ? activeCamera : player;
 }

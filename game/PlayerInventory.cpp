@@ -10,6 +10,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/net/NetworkState.h"
 #include "game/standins/Player.h"
+#include "ui/UserInterface.h"
 
 const zkEventDef EV_Player_LevelTrigger("levelTrigger", nullptr);
 
@@ -113,6 +114,7 @@ void zkPlayer::RestorePersistentInfo() {
     }
     inventory.RestoreInventory(this, spawnArgs);
     health = spawnArgs.GetInt("health", "100");
+    storedHealth = persistent.GetInt("storedHealth", "0");
     if (!gameLocal.isClient) {
         idealWeapon = spawnArgs.GetInt("current_weapon", "1");
     }

@@ -286,7 +286,7 @@ void TestBoneFx_f(const zkCmdArgs& args) {
         gameLocal.Printf("usage: testBoneFx <fxName> <boneName>\n");
         return;
     }
-    player->TestBoneFx(args.Argv(1), args.Argv(2));
+    player->StartFxOnBone(args.Argv(1), args.Argv(2));
 }
 
 void TestLight_f(const zkCmdArgs& args) {

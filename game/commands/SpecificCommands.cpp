@@ -9,6 +9,7 @@
 #include "game/commands/CommandSupport.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldObjects.h"
+#include "ui/UserInterface.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "game/GameLocal.h"
 #include "game/edit/GameEdit.h"
 #include "game/standins/Player.h"
+#include "ui/UserInterface.h"
 
 namespace {
 

@@ -114,6 +114,13 @@ public:
     int muzzleKickMaxTime = 0;       // ms of kick that make the full kick
     zkAngles muzzleKickAngles = zkAngles(0.0f, 0.0f, 0.0f);
     zkVec3 muzzleKickOffset = vec3Zero;  // in the weapon's axis frame
+    // What the player's view reads of its weapon; set directly until the weapon declarations are built.
+    int zoomFov = 0;                 // degrees while zoomed
+    int lagFrames = 0;               // logged view frames the view-model lag averages
+    float lagScale = 0.0f;
+    float lagLimit = 0.0f;           // degrees
+    int accelDuration = 0;           // ms an acceleration sways the view model
+    float accelMagnitude = 0.0f;
 };
 
 class wqWeaponSoulStripper : public wqWeapon {

@@ -21,6 +21,8 @@ namespace {
 const char* const SESSION_GUIS[] = {"guis/mainmenu.gui", "guis/restart.gui",    "guis/gameover.gui",
                                     "guis/msg.gui",      "guis/takeNotes.gui",  "guis/intro.gui",
                                     "guis/subtitles.gui", "guis/save.gui",      "guis/loading/generic.gui"};
+// The HUD and the cursor the player definition names.
+const char* const PLAYER_GUIS[] = {"guis/hud.gui", "guis/cursor.gui"};
 
 class DataSetGuis : public DataSetTest {
 protected:
@@ -80,6 +82,19 @@ TEST_F(DataSetGuis, EveryGuiReadsWithoutWarningOverDeclaredMaterials) {
         std::string undeclared;
         CollectUndeclaredBackgrounds(gui->GetDesktop(), undeclared);
         EXPECT_EQ(undeclared, "") << path;
+    }
+}
+
+TEST_F(DataSetGuis, ThePlayersGuisReadWithoutWarningAndShowTheGamesState) {
+    for (const char* path : PLAYER_GUIS) {
+        TestHost().common.Clear();
+        ASSERT_TRUE(HasFile(path)) << path;
+        zkUserInterfaceLocal* gui = Load(path);
+        ASSERT_NE(gui, nullptr) << path;
+        ASSERT_NE(gui->GetDesktop(), nullptr) << path;
+        EXPECT_EQ(std::string(gui->GetDesktop()->text.GetText()).find("Invalid GUI"), std::string::npos) << path;
+        EXPECT_EQ(Warnings(), "") << path;
+        EXPECT_NE(TestHost().fileSystem.Contents(path).find("gui::"), std::string::npos) << path << " reads no state";
     }
 }
 

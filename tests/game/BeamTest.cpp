@@ -19,6 +19,7 @@
 #include "sound/SoundEmitter.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/HudDouble.h"
 #include "tests/game/support/NamedDecl.h"
 
 namespace {
@@ -82,17 +83,12 @@ protected:
         gameLocal.SpawnPlayer(0);
         zkPlayer* player = gameLocal.GetLocalPlayer();
         EXPECT_NE(player, nullptr);
-        player->hud = &player->ownHud;
+        player->hud = &hud;
         return player;
     }
 
-    static std::vector<std::string> HudEvents(const zkPlayer* player) {
-        std::vector<std::string> events;
-        for (int i = 0; i < player->ownHud.events.Num(); i++) {
-            events.emplace_back(player->ownHud.events[i].c_str());
-        }
-        return events;
-    }
+    // The HUD the player is given: it records the radio's named events.
+    HudDouble hud;
 
     // The game shuts down with the declarations it ran on, then the fixture's come back.
     void TearDown() override {
@@ -221,15 +217,15 @@ TEST_F(Beams, RadioChatterIsUpForItsTimeThenDownWithTheTargetsFired) {
             keys.push_back({"time", c.time});
         }
         auto* radio = SpawnClass<zkFuncRadioChatter>(keys);
-        player->ownHud.events.Clear();
+        hud.events.clear();
         mapLogicActivations.clear();
         radio->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
-        EXPECT_EQ(HudEvents(player), std::vector<std::string>{"radioChatterUp"});
+        EXPECT_EQ(hud.events, std::vector<std::string>{"radioChatterUp"});
         const int up = gameLocal.time;
         RunUntil(up + c.upMs - 20);
-        EXPECT_EQ(HudEvents(player).size(), 1u);
+        EXPECT_EQ(hud.events.size(), 1u);
         RunUntil(up + c.upMs);
-        EXPECT_EQ(HudEvents(player), (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
+        EXPECT_EQ(hud.events, (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
         EXPECT_EQ(mapLogicActivations, std::vector<std::string>{std::string("next_line by ") + player->GetName()});
     }
 }
@@ -251,9 +247,9 @@ TEST_F(Beams, RadioChatterWithASoundIsUpForTheSoundsLengthAndAMargin) {
     EXPECT_TRUE(radioChannel) << "played on the radio channel";
     const int up = gameLocal.time;
     RunUntil(up + 2140);
-    EXPECT_EQ(HudEvents(player).size(), 1u);
+    EXPECT_EQ(hud.events.size(), 1u);
     RunUntil(up + 2160);
-    EXPECT_EQ(HudEvents(player), (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
+    EXPECT_EQ(hud.events, (std::vector<std::string>{"radioChatterUp", "radioChatterDown"}));
 }
 
 TEST_F(Beams, RadioChatterWithoutAPlayerDoesNothingAndASaveKeepsItsTime) {

@@ -20,8 +20,10 @@
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/standins/Player.h"
+#include "tests/game/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/support/ModelService.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ protected:
         for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
             TestHost().fileSystem.AddFile(script, ReadTestData(std::string("../../data/base/") + script));
         }
+        UsePlayerBody();
         // The game takes its gravity from the cvar when the map starts; the props fall by it.
         gravity = std::make_unique<ScopedCVarValue>(g_gravity, DEMO_GRAVITY);
         StartGame();
@@ -90,11 +93,35 @@ protected:
         }
     }
 
+    // The player's body: the data set's mesh on the engine's md5mesh loader, its model definition from
+    // the data set's player definitions.
+    void UsePlayerBody() {
+        TestHost().fileSystem.AddFile("models/demo/player.md5mesh",
+                                      ReadTestData("../../data/base/models/demo/player.md5mesh"));
+        const std::string defs = ReadTestData("../../data/base/def/player.def");
+        const size_t block = defs.find('{', defs.find("model player_demo "));
+        const size_t blockEnd = defs.find("\n}", block);
+        ASSERT_NE(blockEnd, std::string::npos);
+        bodyDecls.AddModelDef("player_demo", defs.substr(block, blockEnd + 2 - block));
+        previousModels = renderModelManager;
+        previousDecls = declManager;
+        renderModelManager = StartModelService();
+        declManager = &bodyDecls;
+    }
+
     void TearDown() override {
+        // The map's models go back to the model manager that made them.
+        gameLocal.MapShutdown();
+        bodyDecls.modelDefs.clear();
+        renderModelManager = previousModels;
+        declManager = previousDecls;
         CollisionWorldTest::TearDown();
         gravity.reset();
     }
 
+    figuretest::FigureDecls bodyDecls{&decls};
+    zkRenderModelManager* previousModels = nullptr;
+    zkDeclManager* previousDecls = nullptr;
     zkPlayer* player = nullptr;
     std::unique_ptr<ScopedCVarValue> gravity;
 };

@@ -57,7 +57,7 @@ protected:
     }
 
     zkPlayer* SpawnPlayer(const char* name = "player") {
-        zkPlayer* player = SpawnClass<zkPlayer>({{"name", name}, {"scriptobject", "creature"}});
+        zkPlayer* player = SpawnPlayerNamed(name);
         player->health = 100;
         return player;
     }

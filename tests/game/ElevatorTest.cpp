@@ -135,7 +135,7 @@ TEST_F(Elevators, ACommandWhileMovingIsTakenAndIgnored) {
 
 TEST_F(Elevators, TouchesRequestTheTriggerFloorAtMostOnceInTwoSeconds) {
     zkElevator* car = SpawnElevator({{"trigger", "1"}, {"triggerFloor", "1"}});
-    zkPlayer* player = SpawnClass<zkPlayer>({{"name", "player"}, {"scriptobject", "creature"}});
+    zkPlayer* player = SpawnPlayerNamed("player");
     RecordingTarget* crate = SpawnTarget("crate");
     RunUntilOpenAt(car, 1, 3000);
     RunUntil(gameLocal.time + 2000);  // the doors have shut again and the car has settled

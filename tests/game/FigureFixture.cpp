@@ -52,7 +52,8 @@ const zkDecl* FigureDecls::FindType(zkDeclType type, const char* name, bool make
         return found->second->figure;
     }
     if (type == DECL_MODELDEF) {
-        return AnimDecls::FindType(type, name, makeDefault);
+        const zkDecl* own = AnimDecls::FindType(type, name, makeDefault);
+        return own != nullptr ? own : inner->FindType(type, name, makeDefault);
     }
     return inner->FindType(type, name, makeDefault);
 }

@@ -163,7 +163,7 @@ TEST_F(GameFrame, ASkippedCinematicRunsFramesBackToBackUntilTheCameraIsReleased)
     zkEntity* camera = gameLocal.SpawnEntityType(FrameProbe::Type);
     gameLocal.SetCamera(camera);
     EXPECT_TRUE(gameLocal.cinematicActive);
-    EXPECT_TRUE(player->inCinematic);
+    EXPECT_TRUE(player->IsHidden()) << "a cinematic hides the player";
     zkUserInterface* gui = nullptr;
     EXPECT_EQ(gameLocal.HandleEscape(&gui), 0) << "escape skips the cinematic";
     EXPECT_TRUE(gameLocal.cinematicSkipRequested);
@@ -176,7 +176,7 @@ TEST_F(GameFrame, ASkippedCinematicRunsFramesBackToBackUntilTheCameraIsReleased)
     EXPECT_FALSE(gameLocal.cinematicActive);
     EXPECT_FALSE(gameLocal.cinematicSkipRequested);
     EXPECT_EQ(gameLocal.time, 816) << "until the camera was released at 800 and the end time (816) was reached";
-    EXPECT_FALSE(player->inCinematic);
+    EXPECT_FALSE(player->IsHidden());
     EXPECT_EQ(gameLocal.HandleEscape(&gui), 1) << "without a cinematic the session opens its menu";
 }
 
@@ -216,6 +216,8 @@ TEST_F(GameFrame, GravityZeroBecomesOneDownwards) {
 
 TEST_F(GameFrame, LogStatisticsComeFromTheLocalPlayerInSinglePlayerOnly) {
     zkPlayer* player = StartWithPlayer();
+    // The frame's think regains a still player's stamina up to the cvar's limit: room above 42.
+    const ScopedCVarValue staminaLimit(pm_stamina, 100);
     player->stamina = 42.9f;
     player->health = 77;
     gameLocal.time = 10000;

@@ -379,13 +379,13 @@ TEST_F(GameRadius, KillBoxLeavesAPlayerMidTeleportToItsTeleport) {
     player->GetPhysics()->SetContents(1);
     RadiusTarget* teleporter = Place<RadiusTarget>("teleporter", zkVec3(100, 0, 0), 41);
     gameLocal.entitySpawnCounts[41] = 7;
-    player->teleportEntityHandle = gameLocal.HandleOf(teleporter);
+    player->teleportEntity = gameLocal.HandleOf(teleporter);
     gameLocal.KillBox(mover, false);
     EXPECT_TRUE(Hits().empty());
-    EXPECT_EQ(player->telefragKiller, 40);
+    EXPECT_EQ(player->teleportKiller, 40);
 
     // Once the teleport is gone the player is hurt at once.
-    player->teleportEntityHandle = 0;
+    player->teleportEntity = 0;
     gameLocal.KillBox(mover, false);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"player damage 1.0000"}));
 }

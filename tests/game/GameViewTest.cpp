@@ -112,6 +112,8 @@ TEST_F(GameView, TheSoundWorldsModesFadeAndSwitch) {
 
 TEST_F(GameView, DrawingRendersThePlayersViewOrPlacesTheListener) {
     StartWithPlayer();
+    // The player builds the view it draws as it thinks.
+    Frame();
     EXPECT_TRUE(gameLocal.Draw(0));
     EXPECT_EQ(renderWorld.scenes, 1);
     EXPECT_FALSE(gameLocal.Draw(3)) << "an empty slot draws nothing";

@@ -17,8 +17,9 @@
 #include "baselib/core/Lib.h"
 #include "baselib/file/File_Memory.h"
 #include "framework/GameAPI.h"
-#include "game/GameLocal.h"
 #include "game/Entity.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/support/GameFakes.h"
@@ -150,6 +151,10 @@ protected:
     FakeRenderWorld renderWorld;
     FakeSoundWorld soundWorld;
     bool started = false;
+    // Cvars every world with a player reads at their defaults: the gravity the map starts with (the
+    // player's eye and feet stand against it) and no entity's script traced.
+    ScopedCVarValue gravity{g_gravity, 1066};
+    ScopedCVarValue debugScript{ai_debugScript, -1};
 };
 
 #endif

@@ -40,6 +40,9 @@ using Keys = std::vector<std::pair<const char*, const char*>>;
 
 class GuidedProjectiles : public MoverWorld {
 protected:
+    // A player aims from its eye, the standing view height above its feet.
+    ScopedCVarValue viewHeight{pm_normalviewheight, 68};
+
     const char* MapName() const override { return "maps/hall"; }
 
     // A guided projectile at (0, 0, -60) flying along x at 100, launched by the owner.

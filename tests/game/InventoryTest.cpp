@@ -18,6 +18,7 @@
 #include "game/net/NetworkState.h"
 #include "game/standins/Player.h"
 #include "tests/game/MapLogicFixture.h"
+#include "tests/game/support/HudDouble.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ protected:
         gameLocal.SpawnPlayer(0);
         zkPlayer* player = gameLocal.GetLocalPlayer();
         EXPECT_NE(player, nullptr);
+        if (player != nullptr) {
+            player->hud = &hud;
+        }
         return player;
     }
 
@@ -96,6 +100,7 @@ protected:
     SentMessages network;
     zkNetworkSystem* savedNetwork = nullptr;
     bool networkSwapped = false;
+    HudDouble hud;
 };
 
 TEST_F(Inventory, ClearEmptiesTheRecordAndLeavesNoClip) {
@@ -388,16 +393,16 @@ TEST_F(Inventory, AWeaponPickupPulsesTheHudAndMarksItsNotice) {
         bool pulse;
     } cases[] = {{nullptr, false}, {"inv_weapon", true}, {"INV_weapon_alt", true}};
     for (const auto& c : cases) {
-        player->ownHud.events.Clear();
+        hud.events.clear();
         player->inventory.pickupItemNames.Clear();
         Keys keys = {{"forcePickup", "1"}, {"inv_icon", "guis/pistol"}};
         if (c.weaponKey != nullptr) {
             keys.push_back({c.weaponKey, "weapon_pistol"});
         }
         EXPECT_TRUE(player->GiveItem(SpawnItem(keys)));
-        EXPECT_EQ(player->ownHud.events.Num(), c.pulse ? 1 : 0) << (c.weaponKey != nullptr ? c.weaponKey : "none");
+        EXPECT_EQ(static_cast<int>(hud.events.size()), c.pulse ? 1 : 0) << (c.weaponKey != nullptr ? c.weaponKey : "none");
         if (c.pulse) {
-            EXPECT_EQ(player->ownHud.events[0], "weaponPulse");
+            EXPECT_EQ(hud.events[0], "weaponPulse");
         }
         ASSERT_EQ(player->inventory.pickupItemNames.Num(), 1);
         EXPECT_EQ(player->inventory.pickupItemNames[0].isWeapon, c.weaponKey != nullptr &&
@@ -425,15 +430,15 @@ TEST_F(Inventory, AnInventoryItemIsACopyWithANoticeAndAHudEvent) {
     zkDict item;
     item.Set("inv_name", "Key");
     item.Set("inv_icon", "guis/key");
-    player->ownHud.events.Clear();
+    hud.events.clear();
     EXPECT_TRUE(player->GiveInventoryItem(&item));
     item.Set("inv_name", "changed");
     ASSERT_EQ(player->inventory.items.Num(), 1);
     EXPECT_STREQ(player->inventory.items[0]->GetString("inv_name"), "Key");
     ASSERT_EQ(player->inventory.pickupItemNames.Num(), 1);
     EXPECT_EQ(player->inventory.pickupItemNames[0].icon, "guis/key");
-    ASSERT_EQ(player->ownHud.events.Num(), 1);
-    EXPECT_EQ(player->ownHud.events[0], "invPickup");
+    ASSERT_EQ(static_cast<int>(hud.events.size()), 1);
+    EXPECT_EQ(hud.events[0], "invPickup");
     player->RemoveInventoryItem("KEY");
     EXPECT_EQ(player->inventory.items.Num(), 0);
 }

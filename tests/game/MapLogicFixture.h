@@ -11,6 +11,7 @@
 
 #include "game/Entity.h"
 #include "game/GameLocal.h"
+#include "game/Player.h"
 #include "game/script/Program.h"
 #include "game/script/ScriptTypes.h"
 #include "tests/game/GameWorldFixture.h"
@@ -70,6 +71,17 @@ protected:
         zkEntity* ent = gameLocal.SpawnEntityType(T::Type, &args);
         EXPECT_NE(ent, nullptr);
         return static_cast<T*>(ent);
+    }
+
+    // A player of the test definitions' script object in the first free client slot: a player
+    // lives only in a client's slot.
+    zkPlayer* SpawnPlayerNamed(const char* name) {
+        int slot = 0;
+        while (slot < MAX_CLIENTS && gameLocal.entities[slot] != nullptr) {
+            slot++;
+        }
+        const std::string slotText = std::to_string(slot);
+        return SpawnClass<zkPlayer>({{"name", name}, {"scriptobject", "creature"}, {"spawn_entnum", slotText.c_str()}});
     }
 
     RecordingTarget* SpawnTarget(const char* name) { return SpawnClass<RecordingTarget>({{"name", name}}); }

@@ -111,7 +111,7 @@ TEST_F(PlayerStarts, APlainTeleportSetsOriginAndFacingAndPushesOnlyInMultiplayer
         const zkVec3 velocity = player->GetPhysics()->GetLinearVelocity();
         EXPECT_NEAR(velocity.x, 0.0f, 1e-3f);
         EXPECT_NEAR(velocity.y, c.speed, 1e-3f) << "along the start's facing";
-        EXPECT_EQ(player->viewEntity, nullptr);
+        EXPECT_EQ(player->privateCameraView, nullptr);
         EXPECT_EQ(start->GetTeleportStage(), 0);
     }
 }
@@ -124,13 +124,13 @@ TEST_F(PlayerStarts, AViewEffectTeleportsToTheViewAndEndsTheViewLater) {
     start->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(view));
     EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(300, 0, 64)) << "a non-player activator means the local one";
     EXPECT_EQ(player->viewAngles, zkAngles(0, 0, 0));
-    EXPECT_EQ(player->viewEntity, view);
+    EXPECT_EQ(player->privateCameraView, view);
     EXPECT_EQ(zkEvent::NumQueuedEvents(player, Event("exitTeleporter")), 1);
     const int teleported = gameLocal.time;
     RunUntil(teleported + 1900);
-    EXPECT_EQ(player->viewEntity, view);
+    EXPECT_EQ(player->privateCameraView, view);
     RunUntil(teleported + 2100);
-    EXPECT_EQ(player->viewEntity, nullptr) << "the exit came two seconds later";
+    EXPECT_EQ(player->privateCameraView, nullptr) << "the exit came two seconds later";
 }
 
 TEST_F(PlayerStarts, AMissingViewFallsBackToThePlainTeleport) {
@@ -138,7 +138,7 @@ TEST_F(PlayerStarts, AMissingViewFallsBackToThePlainTeleport) {
     auto* start = SpawnClass<zkPlayerStart>({{"origin", "70 0 0"}, {"visualEffect", "2"}, {"visualView", "nowhere"}});
     start->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
     EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(70, 0, 0));
-    EXPECT_EQ(player->viewEntity, nullptr);
+    EXPECT_EQ(player->privateCameraView, nullptr);
     EXPECT_EQ(zkEvent::NumQueuedEvents(player, Event("exitTeleporter")), 0);
 }
 
@@ -168,7 +168,7 @@ TEST_F(PlayerStarts, AClientTeleportsTheNamedPlayerAndTakesEveryOtherSlotAsHandl
     EXPECT_TRUE(start->ClientReceiveEvent(zkPlayerStart::EVENT_TELEPORTPLAYER, gameLocal.time, message.msg));
     gameLocal.isClient = false;
     EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(0, 200, 0));
-    EXPECT_EQ(player->viewEntity, camera);
+    EXPECT_EQ(player->privateCameraView, camera);
     EXPECT_EQ(zkEvent::NumQueuedEvents(player, Event("exitTeleporter")), 0) << "a client leaves the exit to the server";
 }
 

@@ -125,6 +125,8 @@ protected:
             gameLocal.SpawnPlayer(0);
         }
         zkPlayer* player = gameLocal.GetLocalPlayer();
+        // The fixture world has no floor: the player hangs where it is put instead of falling out of view.
+        player->noclip = true;
         player->SetOrigin(origin);
         player->UpdateVisuals();
         return player;

@@ -78,14 +78,14 @@ TEST_F(PlayerTargets, LevelWeaponsSwitchOffAtOnceAndOnWithTheWeaponHalfASecondLa
     Frame();
     Activate(off);
     EXPECT_STREQ(gameLocal.worldEntity->spawnArgs.GetString("no_Weapons"), "1");
-    EXPECT_FALSE(player->weaponsEnabled);
+    EXPECT_FALSE(player->weaponEnabled);
     RunUntil(gameLocal.time + 600);
     EXPECT_STREQ(player->weaponAskedFor.c_str(), "") << "switching off selects nothing";
 
     const int activated = gameLocal.time;
     Activate(on);
     EXPECT_STREQ(gameLocal.worldEntity->spawnArgs.GetString("no_Weapons"), "0");
-    EXPECT_TRUE(player->weaponsEnabled);
+    EXPECT_TRUE(player->weaponEnabled);
     RunUntil(activated + 400);
     EXPECT_STREQ(player->weaponAskedFor.c_str(), "");
     RunUntil(activated + 520);

@@ -22,7 +22,7 @@ namespace {
 class Triggers : public MapLogicTest {
 protected:
     zkPlayer* SpawnPlayer(bool spectating) {
-        zkPlayer* player = SpawnClass<zkPlayer>({{"name", spectating ? "spectator" : "player"}, {"scriptobject", "creature"}});
+        zkPlayer* player = SpawnPlayerNamed(spectating ? "spectator" : "player");
         player->spectating = spectating;
         return player;
     }
@@ -263,7 +263,7 @@ TEST_F(Triggers, AFadeActivatesItsTargetsOnceTheFadeHasRun) {
     Frame();
     const int fired = gameLocal.time;
     fade->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(opener));
-    EXPECT_EQ(player->fadeTime, 250);
+    EXPECT_EQ(player->playerView.FadeTime(), fired + 250) << "the view fades over the trigger's quarter second";
     // The entity's one "activateTargets" event is the one the trigger posts.
     EXPECT_EQ(zkEventDef::FindEvent("activateTargets"), &EV_ActivateTargets);
     RunUntil(fired + 240);

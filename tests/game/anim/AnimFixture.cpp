@@ -14,7 +14,7 @@ const zkDecl* AnimDecls::FindType(zkDeclType type, const char* name, bool makeDe
     }
     auto found = modelDefs.find(name);
     if (found == modelDefs.end()) {
-        return nullptr;
+        return FakeDeclManager::FindType(type, name, makeDefault);
     }
     found->second->EnsureParsed();
     return found->second->object;

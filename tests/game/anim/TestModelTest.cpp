@@ -162,8 +162,10 @@ TEST_F(TestModelTest, ATestModelStandsInFrontOfThePlayerFacingItAndGoesWithTheNe
     zkTestModel* model = Current();
     ASSERT_NE(model, nullptr) << printed;
 
+    // The spawn arguments carry the place as text with two decimals; the falling player is between them.
+    constexpr float TWO_DECIMALS = 0.005f;
     const zkVec3 expected = player->GetPhysics()->GetOrigin() + zkVec3(0.0f, 100.0f, 0.0f);
-    EXPECT_LT((model->GetPhysics()->GetOrigin() - expected).Length(), EPSILON);
+    EXPECT_LT((model->GetPhysics()->GetOrigin() - expected).Length(), TWO_DECIMALS * 2.0f);
     EXPECT_EQ(model->GetPhysics(), &model->physicsObj);
     EXPECT_STREQ(model->spawnArgs.GetString("angle"), "270.000000");
     EXPECT_STREQ(model->spawnArgs.GetString("size"), "32 32 32");

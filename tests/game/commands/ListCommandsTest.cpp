@@ -49,9 +49,9 @@ TEST_F(ListCommands, ListAnimsOfADefinitionWithoutAModelDefinitionListsNone) {
     StartWithPlayer();
     EXPECT_EQ(Run("listAnims nothing_here"), "Entitydef 'nothing_here' not found\n");
     EXPECT_EQ(Run("listAnims plain"), "----------------\n0 anims\n");
-    // The player is an animated entity: its animator counts, with no model it holds no memory.
+    // The player is an animated entity: its animator counts with the memory of its body's five joints.
     EXPECT_EQ(Run("listAnims"),
-              "\n0 memory used in 0 anims\n0 memory used in 0 joint names\n0 memory used in 1 entity animators\n");
+              "\n0 memory used in 0 anims\n0 memory used in 0 joint names\n240 memory used in 1 entity animators\n");
 }
 
 TEST_F(ListCommands, PlayTimePrintsHoursAndTwoDigitMinutesAndSeconds) {

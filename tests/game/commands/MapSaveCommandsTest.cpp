@@ -12,6 +12,7 @@
 #include "game/standins/WorldObjects.h"
 #include "tests/game/FigureFixture.h"
 #include "tests/game/commands/CommandFixture.h"
+#include "tests/game/support/HudDouble.h"
 
 namespace {
 
@@ -144,10 +145,21 @@ TEST_F(MapSaveCommands, SaveSelectedNeedsASelectionAndMapNamesMayNotLeaveTheBase
 
 // --- view notes ---
 
-using ViewNotes = CommandTest;
+// The notes show on the player's HUD.
+class ViewNotes : public CommandTest {
+protected:
+    zkPlayer* StartWithHud() {
+        zkPlayer* player = StartWithPlayer();
+        player->hud = &hud;
+        return player;
+    }
+    HudDouble hud;
+    // The notes are placed at the player's eye, the standing view height above its feet.
+    ScopedCVarValue viewHeight{pm_normalviewheight, 68};
+};
 
 TEST_F(ViewNotes, RecordedNotesShowInTurnAndTheExtraCallHidesThem) {
-    zkPlayer* player = StartWithPlayer();
+    zkPlayer* player = StartWithHud();
     EXPECT_EQ(Run("recordViewNotes viewnotes/maps/tiny/comments title"), "") << "fewer than three arguments";
     player->GetPhysics()->SetOrigin(zkVec3(10.0f, 0.0f, 0.0f));
     Run("recordViewNotes viewnotes/maps/tiny/comments.x first \"a note\"");
@@ -164,13 +176,13 @@ TEST_F(ViewNotes, RecordedNotesShowInTurnAndTheExtraCallHidesThem) {
     EXPECT_STREQ(player->hud->GetStateString("viewcomments"), "second: other");
     Run("showViewNotes");
     EXPECT_STREQ(player->hud->GetStateString("viewcomments"), "");
-    EXPECT_EQ(player->hud->events[player->hud->events.Num() - 1], "hideViewComments");
+    EXPECT_EQ(hud.events.back(), "hideViewComments");
     Run("showViewNotes");
     EXPECT_STREQ(player->hud->GetStateString("viewcomments"), "first: a note") << "the walk starts over";
 }
 
 TEST_F(ViewNotes, EraseRemovesEveryCopyOfTheShownNoteThroughATemporaryFile) {
-    zkPlayer* player = StartWithPlayer();
+    zkPlayer* player = StartWithHud();
     for (const char* line : {"recordViewNotes viewnotes/maps/tiny/comments dup same",
                              "recordViewNotes viewnotes/maps/tiny/comments keep this",
                              "recordViewNotes viewnotes/maps/tiny/comments dup same"}) {

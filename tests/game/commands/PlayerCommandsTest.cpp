@@ -78,8 +78,9 @@ TEST_F(PlayerCommands, TogglesReportTheNewState) {
 }
 
 TEST_F(PlayerCommands, TheViewposLineReplaysBelowTheEyeByTheViewHeight) {
-    zkPlayer* player = StartWithPlayer();
+    // The player takes its eye height as it spawns.
     const ScopedCVarValue viewHeight(pm_normalviewheight, 68);
+    zkPlayer* player = StartWithPlayer();
     player->GetPhysics()->SetOrigin(zkVec3(10.0f, 20.0f, 100.0f));
     player->GetPhysics()->SetAxis(zkAngles(0.0f, 90.0f, 0.0f).ToMat3());
     // The view sits at the eye, the view height above the origin.

@@ -145,7 +145,7 @@ TEST_F(SpawnCommands, TheAimedCommandsNeedAWeaponAndActOnItsTarget) {
     zkPlayer* player = StartWithPlayer();
     EXPECT_EQ(Run("killThis"), "");
     auto* weapon = static_cast<wqWeapon*>(Spawn("weapon_test", "gun"));
-    player->weaponHandle = gameLocal.HandleOf(weapon);
+    player->weapon = gameLocal.HandleOf(weapon);
     weapon->aimedAt = Spawn("plain", "target");
     EXPECT_EQ(Run("killThis"), "");
     EXPECT_EQ(weapon->aimedAt->lastDamageDef, "damage_instantdeath");

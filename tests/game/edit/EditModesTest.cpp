@@ -30,6 +30,8 @@ protected:
     }
 
     figuretest::FigureAssets figures{&decls};
+    // The player drags from its eye, the standing view height above its feet.
+    ScopedCVarValue viewHeight{pm_normalviewheight, 68};
 
     zkPlayer* StartRoomWithPlayer() {
         StartRoom();

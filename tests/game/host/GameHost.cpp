@@ -10,6 +10,7 @@
 
 #include "baselib/core/Lib.h"
 #include "framework/CVar.h"
+#include "tests/game/support/NamedDecl.h"
 
 namespace {
 
@@ -33,6 +34,48 @@ std::string ReadGameTestData(const std::string& relativePath) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+namespace {
+constexpr const char* PLAYER_MODEL_DEF = "models/player";
+constexpr const char* PLAYER_MESH = "models/player.md5mesh";
+constexpr const char* PLAYER_MODEL_TEXT = "{ mesh models/player.md5mesh }";
+}  // namespace
+
+HostDecls::~HostDecls() { ReleaseMade(); }
+
+void HostDecls::RegisterDeclType(const char* typeName, zkDeclType type, zkDeclAllocator allocator) {
+    FakeDeclManager::RegisterDeclType(typeName, type, allocator);
+    if (type == DECL_MODELDEF) {
+        modelDefAllocator = allocator;
+    }
+}
+
+const zkDecl* HostDecls::FindType(zkDeclType type, const char* name, bool makeDefault) {
+    if (type != DECL_MODELDEF || name == nullptr || std::string(name) != PLAYER_MODEL_DEF ||
+        modelDefAllocator == nullptr) {
+        return FakeDeclManager::FindType(type, name, makeDefault);
+    }
+    if (playerModelDef == nullptr) {
+        if (models.models.count(PLAYER_MESH) == 0) {
+            models.models[PLAYER_MESH] = std::make_unique<animtest::SkeletonModel>(
+                PLAYER_MESH, std::vector<animtest::JointSpec>{{"origin", -1, 0, 0}, {"hips", 0, 0, 0},
+                                                              {"chest", 1, 0, 0}, {"head", 2, 0, 0},
+                                                              {"camera", 3, 0, 0}});
+        }
+        playerModelRecord = std::make_unique<NamedDeclBase>(PLAYER_MODEL_DEF, DECL_MODELDEF, 0, false);
+        playerModelDef = modelDefAllocator();
+        playerModelDef->base = playerModelRecord.get();
+        playerModelDef->Parse(PLAYER_MODEL_TEXT, static_cast<int>(std::string(PLAYER_MODEL_TEXT).size()));
+    }
+    return playerModelDef;
+}
+
+void HostDecls::ReleaseMade() {
+    delete playerModelDef;
+    playerModelDef = nullptr;
+    playerModelRecord.reset();
+    modelDefAllocator = nullptr;
 }
 
 void zkRecordingCommon::Printf(const char* fmt, ...) {
@@ -74,6 +117,8 @@ void GameHostTest::TearDown() {
     if (gameStarted) {
         game->Shutdown();
     }
+    // The module's objects go while its code is still loaded.
+    decls.ReleaseMade();
     if (module != nullptr) {
         dlclose(module);
     }
@@ -104,6 +149,7 @@ gameAPIExports_t* GameHostTest::Bind(int version) {
     imports.declManager = &decls;
     imports.collisionModelManager = &collision;
     imports.renderSystem = hostRenderSystem;
+    imports.renderModelManager = &decls.models;
     gameAPIExports_t* exports = getGameAPI(&imports);
     game = exports->game;
     return exports;

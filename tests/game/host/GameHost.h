@@ -18,6 +18,7 @@
 #include "framework/CmdSystemLocal.h"
 #include "framework/Game.h"
 #include "framework/GameAPI.h"
+#include "tests/game/anim/AnimDoubles.h"
 #include "tests/game/support/GameFakes.h"
 #include "tests/support/TestHost.h"
 
@@ -31,6 +32,26 @@ class zkRecordingCommon : public zkTestCommon {
 public:
     std::string errorOnText;
     void Printf(const char* fmt, ...) override ZK_PRINTF_FORMAT(2, 3);
+};
+
+// The fixture definitions, and the player's body model ("models/player", the
+// hips, chest and head joints of its "bone_" keys and "camera") made through
+// the module's own model-definition type once the module registers it. The
+// made definition goes before the module is unloaded.
+class HostDecls : public FakeDeclManager {
+public:
+    ~HostDecls() override;
+    void RegisterDeclType(const char* typeName, zkDeclType type, zkDeclAllocator allocator) override;
+    const zkDecl* FindType(zkDeclType type, const char* name, bool makeDefault) override;
+    void ReleaseMade();
+
+    // The player's skeleton, handed to the module as its render model manager.
+    animtest::SkeletonModels models;
+
+private:
+    zkDeclAllocator modelDefAllocator = nullptr;
+    zkDecl* playerModelDef = nullptr;
+    std::unique_ptr<zkDeclBase> playerModelRecord;
 };
 
 class GameHostTest : public testing::Test {
@@ -51,7 +72,7 @@ protected:
     std::unique_ptr<zkCmdSystemLocal> commands = std::make_unique<zkCmdSystemLocal>();
     std::unique_ptr<zkCVarSystemLocal> cvars = std::make_unique<zkCVarSystemLocal>();
     // The fixture definitions of tests/data/game, and a collision manager that knows their clip model.
-    FakeDeclManager decls;
+    HostDecls decls;
     FakeCollisionModelManager collision;
     // Handed to the module when set before binding.
     zkRenderSystem* hostRenderSystem = nullptr;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/network/NetworkProtocol.h"
+#include "framework/input/UsercmdGen.h"
 #include "tests/game/host/GameHost.h"
 #include "tests/support/NullRenderSystem.h"
 
@@ -61,19 +63,28 @@ TEST_F(GameInterface, ThePlayersViewHasTheFieldsOfViewOfTheScreensShape) {
         {0, 0, 90.0f, 73.7398f},           // no screen size: 4:3
         {1280, 1024, 90.0f, 77.3196f},     // narrower: the base field stays horizontal
     };
+    // The player builds its view, with the screen's fields of view, as it thinks each frame.
+    constexpr int FRAME_MS = 16;
+    const userCommand_t cmds[MAX_ASYNC_CLIENTS] = {};
+    int frameTime = 0;
     for (const Case& c : cases) {
         screen.width = c.width;
         screen.height = c.height;
+        game->RunFrame(cmds);
+        frameTime += FRAME_MS;
         ASSERT_TRUE(game->Draw(0));
         EXPECT_NEAR(renderWorld.lastView.fov_horizontal, c.fovX, 0.001f) << c.width << "x" << c.height;
         EXPECT_NEAR(renderWorld.lastView.fov_y, c.fovY, 0.001f) << c.width << "x" << c.height;
     }
-    // The eyes, the standing view height (68) above the spawn spot, not the feet.
-    EXPECT_EQ(renderWorld.lastView.viewOrigin, zkVec3(50.0f, 10.0f, 68.0f));
+    // The eyes, the standing view height (68) above the spawn spot, not the feet. The collision
+    // fake has no floor: the four frames' fall lowers the body by about two units.
+    EXPECT_EQ(renderWorld.lastView.viewOrigin.x, 50.0f);
+    EXPECT_EQ(renderWorld.lastView.viewOrigin.y, 10.0f);
+    EXPECT_NEAR(renderWorld.lastView.viewOrigin.z, 68.0f, 3.0f);
     EXPECT_EQ(renderWorld.lastView.x, 0);
     EXPECT_EQ(renderWorld.lastView.width, 640) << "the whole virtual screen";
     EXPECT_EQ(renderWorld.lastView.height, 480);
-    EXPECT_EQ(renderWorld.lastView.viewTimeMs, 0);
+    EXPECT_EQ(renderWorld.lastView.viewTimeMs, frameTime) << "the time of the frame the view was built in";
     game->MapShutdown();
 }
 

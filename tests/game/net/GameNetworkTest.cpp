@@ -627,7 +627,7 @@ TEST_F(GameNetworkTest, OutOfRangeClientNumberPrintsUsageInsteadOfChoosingClient
 }
 
 TEST_F(GameNetworkTest, ArtificialPlayersFillFreeSlotsWithDefaultUserInfo) {
-    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqPlayer\" \"scriptobject\" \"creature\"\n}\n");
+    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqPlayer\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" \"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
     StartServer();
     gameLocal.serverInfo.Set("si_maxPlayers", "3");
     gameLocal.AddArtificialPlayer();
@@ -648,7 +648,7 @@ TEST_F(GameNetworkTest, ArtificialPlayersFillFreeSlotsWithDefaultUserInfo) {
 }
 
 TEST_F(GameNetworkTest, ArtificialPlayersAreNeverLaggedAndJoinWhileARealPlayerWaits) {
-    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\" \"scriptobject\" \"creature\"\n}\n");
+    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" \"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
     StartServer();
     gameLocal.isMultiplayer = true;
     gameLocal.serverInfo.Set("si_maxPlayers", "3");
@@ -684,7 +684,7 @@ TEST_F(GameNetworkTest, ArtificialPlayersAreNeverLaggedAndJoinWhileARealPlayerWa
 }
 
 TEST_F(GameNetworkTest, WithoutARealPlayerNoArtificialOneJoins) {
-    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\" \"scriptobject\" \"creature\"\n}\n");
+    decls.AddDefinitions("entityDef player_artificial_mp {\n \"spawnclass\" \"wqArtificialPlayer\" \"scriptobject\" \"creature\"\n \"model\" \"models/player\" \"bone_hips\" \"hips\" \"bone_chest\" \"chest\" \"bone_head\" \"head\"\n}\n");
     StartGame();
     gameLocal.InitFromMap("maps/tiny", &world, &soundWorld, true, false, 0);
     gameLocal.isMultiplayer = true;

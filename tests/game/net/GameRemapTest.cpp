@@ -257,7 +257,7 @@ TEST_F(GameRemapTest, AFollowedPlayersWeaponWithoutRenderBoundsIsRefreshedFromTh
     args.Set("classname", "light");
     zkEntity* weapon = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &weapon));
-    followed->weaponHandle = gameLocal.HandleOf(weapon);
+    followed->weapon = gameLocal.HandleOf(weapon);
     // Not following anyone, following with the weapon's bounds known, following with them empty.
     struct Case {
         bool spectating;

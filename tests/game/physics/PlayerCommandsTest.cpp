@@ -60,6 +60,8 @@ TEST_F(HostPlayer, TheSpawnedPlayerMovesThroughItsOwnPlayerPhysics) {
 }
 
 TEST_F(HostPlayer, ForwardWalksAlongTheViewAndTheWallStopsIt) {
+    // The view turns by the command's angles from where they stood when the player took its spawn angles.
+    Frames(1, Command(0));
     const float startX = Origin().x;
     Frames(30, Facing(Command(127), -90));
     EXPECT_LT(Origin().y, LaneY(LANE_STEP16) - 40.0f) << "walked south";

@@ -77,6 +77,10 @@ std::vector<std::string> Tokens(const std::string& text) {
 
 }  // namespace
 
+// Model definitions a test program builds itself (the fixture's player body), by name; null in
+// programs that build none.
+const zkDecl* (*fakeModelDefSource)(const char* name) = nullptr;
+
 FakeDeclManager::~FakeDeclManager() { Clear(); }
 
 std::string FakeDeclManager::Key(zkDeclType type, const std::string& name) {
@@ -171,6 +175,11 @@ const zkDecl* FakeDeclManager::FindType(zkDeclType type, const char* name, bool)
     lookups.emplace_back(type, name != nullptr ? name : "");
     if (type == DECL_PARTICLE && name != nullptr && particles.count(name) != 0) {
         return particles.at(name);
+    }
+    if (type == DECL_MODELDEF && name != nullptr && fakeModelDefSource != nullptr) {
+        if (const zkDecl* made = fakeModelDefSource(name); made != nullptr) {
+            return made;
+        }
     }
     auto found = definitions.find(Key(type, name != nullptr ? name : ""));
     return found != definitions.end() ? Build(found->second) : nullptr;

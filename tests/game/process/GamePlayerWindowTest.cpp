@@ -1,0 +1,62 @@
+// The demo map's player as a user drives it: holding the forward key for a
+// second walks the player through the hall, and the view it renders is a
+// different picture from the one it stood at. Standing still, the picture
+// barely changes; the walk changes a large part of it. Pictures are waited
+// for, never timed, so a slow machine only takes longer.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr unsigned long KEYSYM_W = 0x77;
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+constexpr int LIT_SUM = 60;
+constexpr auto HOLD_TIME = std::chrono::seconds(1);
+constexpr auto STANDING_GAP = std::chrono::milliseconds(500);
+// A walk of a second moves the eye over a hundred units: far more than this share of the picture changes.
+constexpr int WALKED_PIXELS = 640 * 480 / 10;
+
+class GameProcessPlayerWindow : public DataSetWindowTest {
+protected:
+    static int ChangedAnywhere(const xPicture_t& a, const xPicture_t& b) { return ChangedPixels(a, b, 0, 0, 640, 480); }
+};
+
+TEST_F(GameProcessPlayerWindow, HoldingForwardForASecondChangesTheView) {
+    xPicture_t standing, standingLater, walked;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
+            const auto fullBar = [](const xPicture_t& p) {
+                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
+            };
+            if (!fullBar(WaitForPicture(window, fullBar))) {
+                return;
+            }
+            standing = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            std::this_thread::sleep_for(STANDING_GAP);
+            standingLater = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            screen.PressKey(window, KEYSYM_W, CENTRE_X, CENTRE_Y);
+            std::this_thread::sleep_for(HOLD_TIME);
+            screen.ReleaseKey(KEYSYM_W);
+            walked = WaitForPicture(window, [&](const xPicture_t& p) {
+                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standingLater) > WALKED_PIXELS;
+            });
+            ConsoleCommand(window, "quit");
+        });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(standing, LIT_SUM)) << Keep(standing, "standing") << "\n" << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(walked, LIT_SUM)) << Keep(walked, "walked");
+    const int still = ChangedAnywhere(standing, standingLater);
+    const int moved = ChangedAnywhere(standingLater, walked);
+    EXPECT_LT(still, WALKED_PIXELS) << "standing still the view changed: " << Keep(standingLater, "standing-later");
+    EXPECT_GT(moved, WALKED_PIXELS) << "the walk left the view: " << Keep(walked, "walked");
+}
+
+}  // namespace
