@@ -22,7 +22,7 @@ public:
 
     // Game time in milliseconds.
     virtual int Now() const = 0;
-    virtual void StartSound(const char* key, int channel, bool broadcast) = 0;
+    virtual void PlayGameSound(const char* key, int channel, bool broadcast) = 0;
     virtual void StopChannel(int channel) = 0;
     // The argument is the monster index of EVENT_MONSTER_SPAWN.
     virtual void PostEvent(event_t event, int delayMs, int argument) = 0;
@@ -37,10 +37,10 @@ public:
     // The name a new high score is written under.
     virtual const char* PlayerName() const = 0;
 
-    virtual void SetGuiInt(const char* name, int value) = 0;
-    virtual void SetGuiBool(const char* name, bool value) = 0;
-    virtual void SetGuiFloat(const char* name, float value) = 0;
-    virtual void SetGuiString(const char* name, const char* value) = 0;
+    virtual void WriteGuiInt(const char* name, int value) = 0;
+    virtual void WriteGuiBool(const char* name, bool value) = 0;
+    virtual void WriteGuiFloat(const char* name, float value) = 0;
+    virtual void WriteGuiString(const char* name, const char* value) = 0;
     // Ends an update of the GUI state (redrawn at the current time).
     virtual void GuiStateChanged() = 0;
 };

@@ -216,9 +216,9 @@ void wqArcadeMaze::InsertCoin() {
     LoadMaze(1);
     ResetMaze();
     ResetPieces();
-    host.StartSound("snd_intro", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_intro", wqArcadeHost::ANY_CHANNEL, true);
     NewGameCounters();
-    host.StartSound("snd_coin", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_coin", wqArcadeHost::ANY_CHANNEL, true);
     host.PostEvent(wqArcadeHost::EVENT_GAME_START, INTRO_DELAY, 0);
     gameOver = false;
     UpdateGui();
@@ -264,7 +264,7 @@ void wqArcadeMaze::ToggleFruit() {
 void wqArcadeMaze::PlayerSpawn() {
     host.CancelEvent(wqArcadeHost::EVENT_TOGGLE_FRUIT);
     ResetPieces();
-    host.StartSound("snd_intro", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_intro", wqArcadeHost::ANY_CHANNEL, true);
     player.visible = true;
     player.changed = true;
     player.dying = false;
@@ -297,7 +297,7 @@ void wqArcadeMaze::NextMap() {
     LoadMaze(level);
     ResetMaze();
     ResetPieces();
-    host.StartSound("snd_intro", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_intro", wqArcadeHost::ANY_CHANNEL, true);
     host.PostEvent(wqArcadeHost::EVENT_GAME_START, INTRO_DELAY, 0);
     UpdateGui();
 }
@@ -414,7 +414,7 @@ void wqArcadeMaze::ArriveOnCell(MovingGamePiece& piece) {
         cell.visible = false;
         cell.changed = true;
         AddScore(PELLET_POINTS);
-        host.StartSound("snd_pellet", wqArcadeHost::ANY_CHANNEL, true);
+        host.PlayGameSound("snd_pellet", wqArcadeHost::ANY_CHANNEL, true);
     } else if (cell.type == CELL_POWERUP && piece.isPlayer && cell.visible) {
         AddScore(POWERUP_POINTS);
         cell.visible = false;
@@ -425,8 +425,8 @@ void wqArcadeMaze::ArriveOnCell(MovingGamePiece& piece) {
         }
         powerupActive = true;
         host.StopChannel(wqArcadeHost::POWERUP_CHANNEL);
-        host.StartSound("snd_powerup", wqArcadeHost::ANY_CHANNEL, true);
-        host.StartSound("snd_poweruploop", wqArcadeHost::POWERUP_CHANNEL, true);
+        host.PlayGameSound("snd_powerup", wqArcadeHost::ANY_CHANNEL, true);
+        host.PlayGameSound("snd_poweruploop", wqArcadeHost::POWERUP_CHANNEL, true);
     } else if (cell.type == CELL_TELEPORTER) {
         FindCell(CELL_TELEPORTER, piece.x, piece.y, piece.x, piece.y);
         piece.dirX = piece.dirY = 0.0f;
@@ -445,7 +445,7 @@ bool wqArcadeMaze::MeetMonsters() {
         if (monster.frightenedTime > 0) {
             monster.visible = false;
             monster.changed = true;
-            host.StartSound("snd_eatmonster", wqArcadeHost::ANY_CHANNEL, true);
+            host.PlayGameSound("snd_eatmonster", wqArcadeHost::ANY_CHANNEL, true);
             AddScore(MONSTER_POINTS);
             host.PostEvent(wqArcadeHost::EVENT_MONSTER_SPAWN, MONSTER_RETURN_DELAY, i);
         } else if (!host.GodMode()) {
@@ -453,7 +453,7 @@ bool wqArcadeMaze::MeetMonsters() {
             player.visible = false;
             player.changed = true;
             player.dying = true;
-            host.StartSound("snd_die", wqArcadeHost::ANY_CHANNEL, true);
+            host.PlayGameSound("snd_die", wqArcadeHost::ANY_CHANNEL, true);
             if (lives > 0) {
                 lives--;
                 host.PostEvent(wqArcadeHost::EVENT_PLAYER_SPAWN, PLAYER_RESPAWN_DELAY, 0);
@@ -485,10 +485,10 @@ void wqArcadeMaze::CheckLevelCleared() {
     running = false;
     if (victoryLevel > 0 && level + 1 >= victoryLevel) {
         host.FireTargets();
-        host.StartSound("snd_victory", wqArcadeHost::ANY_CHANNEL, false);
+        host.PlayGameSound("snd_victory", wqArcadeHost::ANY_CHANNEL, false);
         victoryLevel = 0;
     }
-    host.StartSound("snd_leveldone", wqArcadeHost::ANY_CHANNEL, true);
+    host.PlayGameSound("snd_leveldone", wqArcadeHost::ANY_CHANNEL, true);
     host.PostEvent(wqArcadeHost::EVENT_NEXT_MAP, NEXT_MAP_DELAY, 0);
 }
 
@@ -498,7 +498,7 @@ void wqArcadeMaze::Arrive(MovingGamePiece& piece) {
         fruit.visible = false;
         fruit.changed = true;
         AddScore(level * FRUIT_POINTS_PER_LEVEL);
-        host.StartSound("snd_fruit", wqArcadeHost::ANY_CHANNEL, true);
+        host.PlayGameSound("snd_fruit", wqArcadeHost::ANY_CHANNEL, true);
         host.CancelEvent(wqArcadeHost::EVENT_TOGGLE_FRUIT);
         host.PostEvent(wqArcadeHost::EVENT_TOGGLE_FRUIT, FRUIT_HIDDEN_TIME, 0);
     }
@@ -508,7 +508,7 @@ void wqArcadeMaze::Arrive(MovingGamePiece& piece) {
     if (score >= nextLifeScore) {
         lives++;
         nextLifeScore *= 2;
-        host.StartSound("snd_lifeboost", wqArcadeHost::ANY_CHANNEL, true);
+        host.PlayGameSound("snd_lifeboost", wqArcadeHost::ANY_CHANNEL, true);
     }
     if (piece.isPlayer) {
         CheckLevelCleared();
@@ -545,18 +545,18 @@ void wqArcadeMaze::PublishMovingPiece(const char* prefix, const MovingGamePiece&
         std::clamp(static_cast<float>(host.Now() - piece.moveStartTime) / piece.moveInterval, 0.0f, 1.0f);
     char name[48];
     std::snprintf(name, sizeof(name), "%s_x", prefix);
-    host.SetGuiInt(name, Interpolated(piece.dirX, piece.x, fraction));
+    host.WriteGuiInt(name, Interpolated(piece.dirX, piece.x, fraction));
     std::snprintf(name, sizeof(name), "%s_y", prefix);
-    host.SetGuiInt(name, Interpolated(piece.dirY, piece.y, fraction));
+    host.WriteGuiInt(name, Interpolated(piece.dirY, piece.y, fraction));
 }
 
 void wqArcadeMaze::UpdateGui() {
     if (player.changed) {
         PublishMovingPiece("player", player);
-        host.SetGuiBool("player_vis", player.visible);
-        host.SetGuiBool("player_moving", playerMoving);
-        host.SetGuiFloat("player_angle", player.angle);
-        host.SetGuiBool("player_dying", player.dying);
+        host.WriteGuiBool("player_vis", player.visible);
+        host.WriteGuiBool("player_moving", playerMoving);
+        host.WriteGuiFloat("player_angle", player.angle);
+        host.WriteGuiBool("player_dying", player.dying);
     }
     char name[48];
     for (int i = 0; i < MONSTER_COUNT; i++) {
@@ -568,11 +568,11 @@ void wqArcadeMaze::UpdateGui() {
         std::snprintf(prefix, sizeof(prefix), "monster%d", i + 1);
         PublishMovingPiece(prefix, monster);
         std::snprintf(name, sizeof(name), "%s_vis", prefix);
-        host.SetGuiBool(name, monster.visible);
+        host.WriteGuiBool(name, monster.visible);
         std::snprintf(name, sizeof(name), "%s_pu", prefix);
-        host.SetGuiInt(name, monster.frightenedTime);
+        host.WriteGuiInt(name, monster.frightenedTime);
         std::snprintf(name, sizeof(name), "%s_angle", prefix);
-        host.SetGuiFloat(name, monster.angle);
+        host.WriteGuiFloat(name, monster.angle);
     }
     int pellets = 0;
     int powerups = 0;
@@ -585,29 +585,29 @@ void wqArcadeMaze::UpdateGui() {
             const char* kind = cell.type == CELL_PELLET ? "pellet" : "powerup";
             const int number = cell.type == CELL_PELLET ? ++pellets : ++powerups;
             std::snprintf(name, sizeof(name), "%s%d_x", kind, number);
-            host.SetGuiInt(name, cx * CELL_PIXELS);
+            host.WriteGuiInt(name, cx * CELL_PIXELS);
             std::snprintf(name, sizeof(name), "%s%d_y", kind, number);
-            host.SetGuiInt(name, cy * CELL_PIXELS);
+            host.WriteGuiInt(name, cy * CELL_PIXELS);
             std::snprintf(name, sizeof(name), "%s%d_vis", kind, number);
-            host.SetGuiBool(name, cell.visible);
+            host.WriteGuiBool(name, cell.visible);
         }
     }
     if (fruit.changed) {
-        host.SetGuiInt("fruit_x", fruit.x * CELL_PIXELS);
-        host.SetGuiInt("fruit_y", fruit.y * CELL_PIXELS);
-        host.SetGuiBool("fruit_vis", fruit.visible);
+        host.WriteGuiInt("fruit_x", fruit.x * CELL_PIXELS);
+        host.WriteGuiInt("fruit_y", fruit.y * CELL_PIXELS);
+        host.WriteGuiBool("fruit_vis", fruit.visible);
     }
     if (score > highScore) {
         highScore = score;
         highScoreName = host.PlayerName();
     }
-    host.SetGuiInt("maze", MazeNumber(level));
-    host.SetGuiInt("level", level);
-    host.SetGuiInt("score", score);
-    host.SetGuiInt("lives", lives);
-    host.SetGuiInt("highscore", highScore);
-    host.SetGuiString("highscorename", highScoreName.c_str());
-    host.SetGuiBool("gameover", gameOver);
+    host.WriteGuiInt("maze", MazeNumber(level));
+    host.WriteGuiInt("level", level);
+    host.WriteGuiInt("score", score);
+    host.WriteGuiInt("lives", lives);
+    host.WriteGuiInt("highscore", highScore);
+    host.WriteGuiString("highscorename", highScoreName.c_str());
+    host.WriteGuiBool("gameover", gameOver);
     host.GuiStateChanged();
 }
 

@@ -34,7 +34,7 @@ public:
     static constexpr int FRAME_MS = 16;
 
     int Now() const override { return now; }
-    void StartSound(const char* key, int channel, bool broadcast) override {
+    void PlayGameSound(const char* key, int channel, bool broadcast) override {
         sounds.push_back({key, channel, broadcast});
     }
     void StopChannel(int channel) override { stoppedChannels.push_back(channel); }
@@ -52,10 +52,10 @@ public:
         return found == mazes.end() ? "" : found->second.c_str();
     }
     const char* PlayerName() const override { return "Visitor"; }
-    void SetGuiInt(const char* name, int value) override { gui[name] = std::to_string(value); }
-    void SetGuiBool(const char* name, bool value) override { gui[name] = value ? "1" : "0"; }
-    void SetGuiFloat(const char* name, float value) override { gui[name] = std::to_string(value); }
-    void SetGuiString(const char* name, const char* value) override { gui[name] = value; }
+    void WriteGuiInt(const char* name, int value) override { gui[name] = std::to_string(value); }
+    void WriteGuiBool(const char* name, bool value) override { gui[name] = value ? "1" : "0"; }
+    void WriteGuiFloat(const char* name, float value) override { gui[name] = std::to_string(value); }
+    void WriteGuiString(const char* name, const char* value) override { gui[name] = value; }
     void GuiStateChanged() override { guiUpdates++; }
 
     // Runs frames for the time: the due steps first, then the game's think.
