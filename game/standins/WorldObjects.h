@@ -49,11 +49,6 @@ public:
     bool boundsOnly = false;       // decides by its bounds alone, without the clip-model test
 };
 
-// The game's speaker; it adds nothing to the map's speaker yet.
-class wqSound : public zkSound {
-    ZK_CLASS_PROTOTYPE(wqSound)
-};
-
 class zkAAS;
 struct pathPrediction_t;
 

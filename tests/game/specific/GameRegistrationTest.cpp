@@ -34,7 +34,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqAlarmLight",                 "zkLight",                      LATER},
     {"wqAnimDriven",                 "wqAnimatedEntity",             LATER},
     {"wqAnimatedEntity",             "zkAnimatedEntity",             BUILT},
-    {"wqAnimatedGui",                "wqAnimatedEntity",             LATER},
+    {"wqAnimatedGui",                "wqAnimatedEntity",             BUILT},
     {"wqAnimated",                   "zkAnimated",                   LATER},
     {"wqArcadeGame",                 "wqConsole",                    LATER},
     {"wqBarrel",                     "wqMoveable",                   LATER},
@@ -42,10 +42,10 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqBlackJack",                  "wqConsole",                    LATER},
     {"wqDeck",                       "zkClass",                      BUILT},
     {"wqSphereCilia",                "wqSpherePart",                 LATER},
-    {"wqConsole",                    "zkStaticEntity",               LATER},
-    {"wqConsoleAlarm",               "wqConsole",                    LATER},
-    {"wqConsoleCountdown",           "wqConsole",                    LATER},
-    {"wqConsoleKeypad",              "wqConsole",                    LATER},
+    {"wqConsole",                    "zkStaticEntity",               BUILT},
+    {"wqConsoleAlarm",               "wqConsole",                    BUILT},
+    {"wqConsoleCountdown",           "wqConsole",                    BUILT},
+    {"wqConsoleKeypad",              "wqConsole",                    BUILT},
     {"wqDamageTester",               "wqAnimatedEntity",             LATER},
     {"wqDeathWraith",                "wqWraith",                     LATER},
     {"wqDebrisSpawner",              "zkEntity",                     STAND_IN},
@@ -71,8 +71,8 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqHealthSpore",                "zkEntity",                     LATER},
     {"wqItemAutomatic",              "zkEntity",                     LATER},
     {"wqItemCabinet",                "wqAnimatedEntity",             LATER},
-    {"wqJukeBox",                    "wqConsole",                    LATER},
-    {"wqJukeBoxSpeaker",             "wqSound",                      LATER},
+    {"wqJukeBox",                    "wqConsole",                    BUILT},
+    {"wqJukeBoxSpeaker",             "wqSound",                      BUILT},
     {"wqJumpZone",                   "wqTrigger",                    LATER},
     {"wqLight",                      "zkLight",                      LATER},
     {"wqLightFixture",               "wqAFEntity",                   LATER},
@@ -92,7 +92,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqExplodeMoverOrigin",         "zkEntity",                     LATER},
     {"wqMover",                      "zkMover",                      LATER},
     {"wqMoverWallwalk",              "wqMover",                      LATER},
-    {"wqNote",                       "wqConsole",                    LATER},
+    {"wqNote",                       "wqConsole",                    BUILT},
     {"wqOrganTrigger",               "wqAnimatedEntity",             LATER},
     {"wqPod",                        "wqMine",                       LATER},
     {"wqPodSpawner",                 "wqMineSpawner",                LATER},
@@ -182,8 +182,8 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqItem",                       "zkItem",                       BUILT},
     {"wqItemSoul",                   "wqItem",                       LATER},
     {"wqLiquid",                     "wqRenderEntity",               LATER},
-    {"wqSound",                      "zkSound",                      STAND_IN},
-    {"wqSoundLeadInController",      "zkClass",                      LATER},
+    {"wqSound",                      "zkSound",                      BUILT},
+    {"wqSoundLeadInController",      "zkClass",                      BUILT},
     {"wqSpiritBridge",               "zkEntity",                     LATER},
     {"wqSpiritSecret",               "zkEntity",                     LATER},
 };
@@ -265,8 +265,7 @@ TEST(GameEvents, AreDefinedWithoutErrorAndRepeatedNamesShareTheEarlierNumbers) {
 TEST(GameEvents, DefinitionsNoClassAnswersStillTakeNumbers) {
     const zkEventDef* unanswered[] = {&EV_WqRemoveAll,           &EV_WqGiveItems,
                                       &EV_WqAutosave,            &EV_WqFinishedSave,
-                                      &EV_WqStopOrientingTowards, &EV_WqStopThrustingTowards,
-                                      &EV_WqStartDelayedSoundShader};
+                                      &EV_WqStopOrientingTowards, &EV_WqStopThrustingTowards};
     for (const zkEventDef* def : unanswered) {
         EXPECT_EQ(zkEventDef::GetEventByNumber(def->GetEventNum()), def) << def->GetName();
         for (int i = 0; i < zkClass::GetNumTypes(); i++) {
