@@ -150,8 +150,8 @@ ZK_ENGINE_OBJECT_ACCESS void RenderWorldSetPortalState(zkRenderWorld* world, int
 }
 
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour,
-                                                    const zkBounds& bounds) {
-    world->DebugBounds(colour, bounds);
+                                                    const zkBounds& bounds, int lifetime) {
+    world->DebugBounds(colour, bounds, vec3Zero, lifetime);
 }
 
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start,

@@ -127,7 +127,7 @@ bool RenderWorldModelTrace(const zkRenderWorld* world, modelTraceResult_t& trace
 // The content flags of a material; 0 for none.
 int MaterialContents(const zkMaterial* material);
 int RenderWorldBoundsInAreas(const zkRenderWorld* world, const zkBounds& bounds, int* areas, int maxAreas);
-void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour, const zkBounds& bounds);
+void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour, const zkBounds& bounds, int lifetime = 0);
 void RenderWorldDebugArrow(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,
                            int size, int lifetime = 0);
 void RenderWorldDebugLine(zkRenderWorld* world, const zkVec4& colour, const zkVec3& start, const zkVec3& end,

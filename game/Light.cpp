@@ -368,6 +368,10 @@ void zkLight::BorrowEmitterOf(zkLight* parent) {
     RefreshVisuals();
 }
 
+void zkLight::LinkSoundEntity(zkEntity* soundEntity) { soundLink = gameLocal.HandleOf(soundEntity); }
+
+zkEntity* zkLight::GetLinkedSoundEntity() const { return gameLocal.EntityForHandle(soundLink); }
+
 void zkLight::PresentRenderEntity() {
     if ((thinkFlags & THINK_PRESENT) == 0) {
         return;
@@ -375,7 +379,10 @@ void zkLight::PresentRenderEntity() {
     zkEntity::PresentRenderEntity();
     lightParms.axis = localAxis * GetPhysics()->GetAxis();
     lightParms.origin = GetPhysics()->GetOrigin() + localOrigin * GetPhysics()->GetAxis();
-    zkSoundEmitter* emitter = parentLight != nullptr ? parentLight->GetSoundEmitter() : GetSoundEmitter();
+    const zkEntity* linkedSound = GetLinkedSoundEntity();
+    zkSoundEmitter* emitter = parentLight != nullptr ? parentLight->GetSoundEmitter()
+                              : linkedSound != nullptr ? linkedSound->GetSoundEmitter()
+                                                       : GetSoundEmitter();
     lightParms.soundEmitter = emitter;
     renderEntity.soundEmitter = emitter;
     PushLightDef();

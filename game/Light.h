@@ -67,6 +67,9 @@ public:
     int GetCurrentLevel() const { return currentLevel; }
     const zkVec3& GetBaseColor() const { return baseColor; }
     const zkLight* GetParentLight() const { return parentLight; }
+    // The sound entity whose emitter the light follows instead of its own (a sound entity it is a target of).
+    void LinkSoundEntity(zkEntity* soundEntity);
+    zkEntity* GetLinkedSoundEntity() const;
     bool IsFading() const { return fadeEndTime != 0; }
 
 private:
@@ -106,6 +109,7 @@ private:
     int count = 0;
     int activationCount = 0;
     zkLight* parentLight = nullptr;
+    int soundLink = 0;  // entity handle of the linked sound entity, 0 for none
     zkVec4 fadeFromColor;
     zkVec4 fadeToColor;
     int fadeStartTime = 0;

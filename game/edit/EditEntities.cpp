@@ -8,6 +8,7 @@
 #include "game/AFEntity.h"
 #include "game/standins/Player.h"
 #include "game/PlayerStart.h"
+#include "game/specific/SoundEntity.h"
 #include "game/standins/WorldObjects.h"
 #include "game/Light.h"
 #include "game/StaticEntities.h"

@@ -55,11 +55,6 @@ class wqAnimated : public zkAnimated {
     ZK_CLASS_PROTOTYPE(wqAnimated)
 };
 
-// The game's speaker; it adds nothing to the map's speaker yet.
-class wqSound : public zkSound {
-    ZK_CLASS_PROTOTYPE(wqSound)
-};
-
 class zkAAS;
 struct pathPrediction_t;
 
