@@ -47,6 +47,17 @@ void wqWeapon::ApplyMuzzleKick(zkVec3& origin, zkMat3& axis) const {
     axis = kick.ToMat3() * axis;
 }
 
+zkEntity* wqWeapon::SpawnDropItem(const zkVec3& velocity, int delayMs, int lifeMs) {
+    dropVelocity = velocity;
+    dropDelay = delayMs;
+    dropLife = lifeMs;
+    zkEntity* item = nullptr;
+    if (dropItemArgs.GetNumPairs() > 0) {
+        gameLocal.SpawnEntityDef(dropItemArgs, &item);
+    }
+    return item;
+}
+
 zkLinkList<wqMonsterAI> wqMonsterAI::monsters;
 
 wqMonsterAI::wqMonsterAI() { monsterNode.SetOwner(this); }
