@@ -53,6 +53,10 @@ bool DefKeySet(const zkDict& dict, const char* key) {
 
 void zkPlayer::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
                       float damageScaleArg, int location) {
+    // Noted as every entity notes its last hit, whatever happens to it below.
+    lastDamageDef = damageDefName;
+    lastDamageScale = damageScaleArg;
+    lastDamageAttacker = attacker;
     if (gameLocal.isClient || !entityFlags.takedamage || noclip || spectating || gameLocal.cinematicActive) {
         return;
     }

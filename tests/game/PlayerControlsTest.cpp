@@ -72,6 +72,7 @@ TEST_F(PlayerControls, AnImpulseFiresOnlyWhenTheSequenceBitFlips) {
 
 TEST_F(PlayerControls, ARepeatedPredictionFrameFiresNoImpulse) {
     gameLocal.usercmds[0] = WithFlags(Command(0), 1, CENTER_VIEW);
+    player->centerView.startTime = -1.0f;
     gameLocal.isNewClientFrame = false;
     player->ClientPredictionThink();
     EXPECT_FALSE(CenteringStartsNow());

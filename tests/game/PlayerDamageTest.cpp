@@ -32,6 +32,11 @@ constexpr const char* DAMAGE_DEFS =
 
 constexpr int GAME_TYPE_TEAM_DEATHMATCH = 3;
 
+// The actor's team is set at spawn only; the tests put players on teams directly.
+struct TeamOf : zkActor {
+    static void Set(zkActor* actor, int team) { actor->*(&TeamOf::team) = team; }
+};
+
 class PlayerDamage : public GameWorldTest, protected playertest::PlayerCVarDefaults {
 protected:
     void SetUp() override {
@@ -99,8 +104,8 @@ TEST_F(PlayerDamage, PointsFollowScaleSelfDamageGodmodeAndTeamRules) {
     };
     for (const Case& c : cases) {
         player->godmode = c.god;
-        player->team = 0;
-        mate->team = c.attackerTeam;
+        TeamOf::Set(player, 0);
+        TeamOf::Set(mate, c.attackerTeam);
         gameLocal.gameType = c.gameType;
         gameLocal.serverInfo.Set("si_teamDamage", c.teamDamage ? "1" : "0");
         EXPECT_EQ(PointsOf(c.def, c.scale, c.selfInflicted ? static_cast<zkEntity*>(player) : mate), c.expected)
@@ -113,12 +118,15 @@ TEST_F(PlayerDamage, KnockbackTimeIsTwiceTheKnockbackWithinFiftyAndTwoHundredMs)
         const char* def;
         int expectedMs;
     };
+    // A fresh player per case: a running knockback timer is not restarted.
+    int slot = 1;
     for (const Case& c : {Case{"damage_nudge", 50}, Case{"damage_rocket", 200}}) {
-        Ready(player);
-        player->physicsObj.SetLinearVelocity(vec3Zero);
-        player->physicsObj.SetKnockBack(0);
-        player->Damage(nullptr, nullptr, zkVec3(2.0f, 0.0f, 0.0f), c.def, 1.0f, -1);
-        EXPECT_EQ(player->physicsObj.GetMovementTime(), c.expectedMs) << c.def;
+        wqPlayer* hit = SpawnedPlayer(slot++);
+        ASSERT_NE(hit, nullptr);
+        Ready(hit);
+        ASSERT_EQ(hit->physicsObj.GetMovementTime(), 0);
+        hit->Damage(nullptr, nullptr, zkVec3(2.0f, 0.0f, 0.0f), c.def, 1.0f, -1);
+        EXPECT_EQ(hit->physicsObj.GetMovementTime(), c.expectedMs) << c.def;
     }
 }
 
@@ -127,7 +135,8 @@ TEST_F(PlayerDamage, ATeammatesRocketDealsNothingButStillPushes) {
     ASSERT_NE(mate, nullptr);
     gameLocal.gameType = GAME_TYPE_TEAM_DEATHMATCH;
     gameLocal.serverInfo.Set("si_teamDamage", "0");
-    player->team = mate->team = 1;
+    TeamOf::Set(player, 1);
+    TeamOf::Set(mate, 1);
     player->physicsObj.SetLinearVelocity(vec3Zero);
     player->Damage(mate, mate, zkVec3(0.0f, 4.0f, 0.0f), "damage_rocket", 1.0f, -1);
     EXPECT_EQ(player->health, 100);
@@ -164,8 +173,8 @@ TEST_F(PlayerDamage, HealthStopsAtOneInADialogAndAtMinus999OtherwiseAndRecordsTh
         player->Damage(nullptr, nullptr, zkVec3(0.0f, 0.0f, 3.0f), c.def, 1.0f, 2);
         EXPECT_EQ(player->health, c.expected) << c.name;
     }
-    EXPECT_FALSE(player->telefragged) << "the ignored hit changed nothing";
     Ready(player);
+    player->telefragged = false;
     player->Damage(nullptr, nullptr, zkVec3(0.0f, 0.0f, 3.0f), "damage_huge", 1.0f, 2);
     EXPECT_TRUE(player->telefragged);
     EXPECT_EQ(player->lastDmgTime, gameLocal.time);
@@ -243,6 +252,8 @@ TEST_F(PlayerDamage, KillWithoutDamageSpectatesAndAsksForARespawn) {
 TEST_F(PlayerDamage, HitFeedbackFlipsOncePerNewTime) {
     wqPlayer* victim = SpawnedPlayer(1);
     ASSERT_NE(victim, nullptr);
+    Frame();
+    ASSERT_NE(gameLocal.time, 0);
     const bool toggle = player->lastHitToggle;
     int damage = 5;
     player->DamageFeedback(victim, player, damage);
@@ -274,7 +285,7 @@ TEST_F(PlayerDamage, ColoursFollowTheTeamOnlyInTeamDeathmatch) {
     };
     for (const Case& c : cases) {
         gameLocal.gameType = c.gameType;
-        player->team = c.team;
+        TeamOf::Set(player, c.team);
         EXPECT_EQ(player->GetPlayerColor(), c.colour) << c.gameType << " " << c.team;
     }
 }

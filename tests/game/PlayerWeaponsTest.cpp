@@ -27,7 +27,7 @@ constexpr const char* WEAPON_DEFS =
     "entityDef fire_shells { \"ammoType\" \"ammo_shells\" \"ammoRequired\" \"1\" }\n"
     "entityDef fire_cells { \"ammoType\" \"ammo_cells\" \"ammoRequired\" \"2\" }\n"
     "entityDef weapon_probe { \"spawnclass\" \"wqWeapon\" }\n"
-    "entityDef item_dropped { \"classname\" \"info_plain\" \"inv_weapon\" \"weapon_shotgun\" "
+    "entityDef item_dropped { \"spawnclass\" \"zkEntity\" \"inv_weapon\" \"weapon_shotgun\" "
     "\"inv_ammo_shells\" \"0\" }\n";
 
 constexpr int SHELLS = 1;
@@ -122,6 +122,7 @@ TEST_F(PlayerWeapons, SelectionIsRefusedWhenThePlayerMayNotHoldTheWeapon) {
 
 TEST_F(PlayerWeapons, AnEmptySlotPrintsInvalidWeapon) {
     TestHost().common.Clear();
+    player->idealWeapon = -1;
     player->SelectWeapon(9, true);
     EXPECT_EQ(player->idealWeapon, -1);
     EXPECT_EQ(Output(), "Invalid weapon\n");

@@ -75,6 +75,7 @@ TEST_F(PlayerTargets, LevelWeaponsSwitchOffAtOnceAndOnWithTheWeaponHalfASecondLa
     zkPlayer* player = StartWithPlayer();
     player->spawnArgs.Set("def_weapon2", "weapon_pistol");
     player->inventory.weapons = 1 << 2;
+    player->idealWeapon = -1;
     auto* off = SpawnClass<zkTarget_EnableLevelWeapons>({{"disable", "1"}, {"weapon", "weapon_pistol"}});
     auto* on = SpawnClass<zkTarget_EnableLevelWeapons>({{"weapon", "weapon_pistol"}});
     Frame();
