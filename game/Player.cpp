@@ -25,11 +25,20 @@
 #include "ui/UserInterface.h"
 
 ZK_CLASS_DECLARATION(zkActor, zkPlayer)
-    ZK_EVENT(EV_Player_DisableWeapon, zkPlayer::Event_DisableWeapon)
+    ZK_EVENT(EV_Player_GetButtons, zkPlayer::Event_GetButtons)
+    ZK_EVENT(EV_Player_GetMove, zkPlayer::Event_GetMove)
+    ZK_EVENT(EV_Player_GetViewAngles, zkPlayer::Event_GetViewAngles)
+    ZK_EVENT(EV_Player_StopFxFov, zkPlayer::Event_StopFxFov)
     ZK_EVENT(EV_Player_EnableWeapon, zkPlayer::Event_EnableWeapon)
+    ZK_EVENT(EV_Player_DisableWeapon, zkPlayer::Event_DisableWeapon)
+    ZK_EVENT(EV_Player_GetCurrentWeapon, zkPlayer::Event_GetCurrentWeapon)
+    ZK_EVENT(EV_Player_GetPreviousWeapon, zkPlayer::Event_GetPreviousWeapon)
     ZK_EVENT(EV_SelectWeapon, zkPlayer::Event_SelectWeapon)
+    ZK_EVENT(EV_Player_GetWeaponEntity, zkPlayer::Event_GetWeaponEntity)
     ZK_EVENT(EV_Player_ExitTeleporter, zkPlayer::Event_ExitTeleporter)
+    ZK_EVENT(EV_Player_HideTip, zkPlayer::Event_HideTip)
     ZK_EVENT(EV_Player_LevelTrigger, zkPlayer::Event_LevelTrigger)
+    ZK_EVENT(EV_Gibbed, zkPlayer::Event_Gibbed)
 ZK_END_CLASS
 
 const char* const zkPlayer::SCRIPT_FLAG_NAMES[NUM_SCRIPT_FLAGS] = {
@@ -567,8 +576,6 @@ void zkPlayer::GetAimTargets(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3
 
 // ---- what other parts of the game ask and are not built ----
 
-void zkPlayer::Kill(bool, bool) { health = 0; }
-
 void zkPlayer::WritePlayerStateToSnapshot(zkBitMsgDelta& msg) const {
     msg.WriteDeltaBits(0, health, 32);
     msg.WriteDeltaBits(0, spectating ? 1 : 0, 1);
@@ -587,73 +594,7 @@ bool zkPlayer::UserInfoChanged(bool) {
     return false;
 }
 
-void zkPlayer::ShowTip(const char*, const char* text, const char*, const char*, bool, int, int) {
-    tipText = text;
-    tipUp = true;
-}
 
 zkEntity* zkPlayer::GetWeaponEntity() const { return gameLocal.EntityForHandle(weapon); }
 
 void zkPlayer::Teleport(const zkVec3&, const zkAngles&, zkEntity*) {}
-
-// ---- saved games ----
-
-void zkPlayer::Save(zkSaveGame* savefile) const {
-    savefile->WriteUsercmd(usercmd);
-    savefile->WriteInt(buttonMask);
-    savefile->WriteInt(oldButtons);
-    savefile->WriteAngles(viewAngles);
-    savefile->WriteAngles(spawnAngles);
-    savefile->WriteBool(spawnAnglesSet);
-    savefile->WriteFloat(stamina);
-    savefile->WriteFloat(idealLegsYaw);
-    savefile->WriteFloat(legsYaw);
-    savefile->WriteBool(legsForward);
-    savefile->WriteFloat(oldViewYaw);
-    savefile->WriteInt(lastDmgTime);
-    savefile->WriteBool(noclip);
-    savefile->WriteBool(godmode);
-    savefile->WriteBool(fxFov);
-    savefile->WriteFloat(fixedFov);
-    savefile->WriteObject(privateCameraView);
-    savefile->WriteInt(hipJoint);
-    savefile->WriteInt(chestJoint);
-    savefile->WriteInt(headJoint);
-    savefile->WriteInt(minRespawnTime);
-    savefile->WriteInt(maxRespawnTime);
-    savefile->WriteEmbeddedObject(physicsObj);
-    playerView.Save(savefile);
-}
-
-void zkPlayer::Restore(zkRestoreGame* savefile) {
-    savefile->ReadUsercmd(usercmd);
-    savefile->ReadInt(buttonMask);
-    savefile->ReadInt(oldButtons);
-    savefile->ReadAngles(viewAngles);
-    savefile->ReadAngles(spawnAngles);
-    savefile->ReadBool(spawnAnglesSet);
-    savefile->ReadFloat(stamina);
-    savefile->ReadFloat(idealLegsYaw);
-    savefile->ReadFloat(legsYaw);
-    savefile->ReadBool(legsForward);
-    savefile->ReadFloat(oldViewYaw);
-    savefile->ReadInt(lastDmgTime);
-    savefile->ReadBool(noclip);
-    savefile->ReadBool(godmode);
-    savefile->ReadBool(fxFov);
-    savefile->ReadFloat(fixedFov);
-    savefile->ReadObject(privateCameraView);
-    savefile->ReadInt(hipJoint);
-    savefile->ReadInt(chestJoint);
-    savefile->ReadInt(headJoint);
-    savefile->ReadInt(minRespawnTime);
-    savefile->ReadInt(maxRespawnTime);
-    savefile->ReadEmbeddedObject(physicsObj);
-    SetPhysics(&physicsObj);
-    playerView.Restore(savefile);
-    // A restored player starts with no impulse sequence: the first tic fires none.
-    oldFlags = 0;
-    usercmd.flags = 0;
-    LinkScriptVariables();
-    fovInterp.Init(static_cast<float>(gameLocal.time), 0.0f, g_fov.GetFloat(), g_fov.GetFloat());
-}

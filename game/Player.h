@@ -6,12 +6,12 @@
 // view angles into its state (view angles, script flags, stamina, leg turn),
 // computes its eye and render view, and keeps its screen effects. The game
 // spawns the game's own player, which derives from this class and fills the
-// operations left empty here. It carries the inventory; weapons and damage
-// are not built: their operations keep one-line answers that only note what
-// was asked.
+// operations left empty here. It carries the inventory, chooses among its
+// weapon slots, takes damage, dies and spectates.
 
 #include "baselib/math/Angles.h"
 #include "framework/input/UsercmdGen.h"
+#include "game/AFEntity.h"
 #include "game/Actor.h"
 #include "game/Target.h"
 #include "game/edit/DragEntity.h"
@@ -24,6 +24,7 @@ class zkAAS;
 class zkDeclSkin;
 class zkItem;
 class zkUserInterface;
+class wqWeapon;
 
 // Player events the level-weapon target sends. The two weapon switches are
 // defined with the targets, late in the link order, so that no earlier event
@@ -35,6 +36,14 @@ extern const zkEventDef EV_SelectWeapon;
 extern const zkEventDef EV_Player_ExitTeleporter;
 // Fires the level triggers of the current map.
 extern const zkEventDef EV_Player_LevelTrigger;
+extern const zkEventDef EV_Player_GetButtons;
+extern const zkEventDef EV_Player_GetMove;
+extern const zkEventDef EV_Player_GetViewAngles;
+extern const zkEventDef EV_Player_StopFxFov;
+extern const zkEventDef EV_Player_GetCurrentWeapon;
+extern const zkEventDef EV_Player_GetPreviousWeapon;
+extern const zkEventDef EV_Player_GetWeaponEntity;
+extern const zkEventDef EV_Player_HideTip;
 
 class zkPlayer : public zkActor {
     ZK_CLASS_PROTOTYPE(zkPlayer)
@@ -88,11 +97,11 @@ public:
     // Takes what its client carried from the last map into its spawn arguments,
     // its inventory, health and ideal weapon.
     virtual void RestorePersistentInfo();
-    // Weapons are not built: caching only notes that it was asked for.
-    virtual void CacheWeapons() { weaponsCached = true; }
+    // Precaches the definition of every owned slot; an owned slot without a definition loses its bit.
+    virtual void CacheWeapons();
     virtual void UpdateMovementFlags();
     virtual void UpdateDeltaViewAngles(const zkAngles& angles);
-    // Damage is not built: a kill only takes the health.
+    // Suicide, or (without damage) a move to spectating that respawns at once.
     virtual void Kill(bool delayRespawn, bool noDamage);
     virtual void CalculateRenderView();
     virtual void DrawHUD(zkUserInterface* hudGui) { (void)hudGui; }
@@ -108,15 +117,15 @@ public:
     virtual bool GiveItem(zkItem* item);
     // Carries a copy of the dictionary as an inventory item; false only for a multiplayer spectator.
     virtual bool GiveInventoryItem(const zkDict* item);
-    // Weapon choice is not built: reloading does nothing, choosing the best weapon is only counted.
-    virtual void Reload() {}
+    virtual void Reload();
+    // Cycling through the slots is the game's own player's.
     virtual void NextWeapon() {}
-    virtual void SelectBestWeapon() { bestWeaponSelections++; }
+    // The highest owned slot of 15-1 marked best that has ammunition, else slot 0 untested.
+    virtual void SelectBestWeapon();
     virtual void PrevWeapon() {}
-    // Weapons are not built: a forced selection notes its number.
-    virtual void SelectWeapon(int weaponNum, bool force) { selectedWeapon = force ? weaponNum : selectedWeapon; }
-    // Weapons are not built: an impulse is only noted.
-    virtual void PerformImpulse(int impulse) { performedImpulses.Append(impulse); }
+    // Makes the slot the ideal weapon when the player may hold it now.
+    virtual void SelectWeapon(int weaponNum, bool force);
+    virtual void PerformImpulse(int impulse);
     virtual void UpdateHudAttackIndicators(zkUserInterface* hudGui) { (void)hudGui; }
     virtual void UpdateHudWeapon(bool weaponChanged) { (void)weaponChanged; }
     virtual void UpdateHudStats(zkUserInterface* hudGui) { (void)hudGui; }
@@ -126,8 +135,8 @@ public:
     virtual void ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg);
     virtual bool UseThirdPersonDeath() const;
     virtual bool IsDead() const { return health < 1; }
-    // Team colours are not built: the colour is the member as set.
-    virtual const zkVec3& GetPlayerColor() const { return teamColor; }
+    // The team's colour in team deathmatch, else the one colour every player shares.
+    virtual const zkVec3& GetPlayerColor() const;
     // Lag detection is not built.
     virtual void UpdateLagStatus() {}
     // Icons draw nothing yet.
@@ -219,27 +228,43 @@ public:
     zkEntity* GetWeaponEntity() const;
     zkPlayerView& GetPlayerView() { return playerView; }
 
-    // ---- what other parts of the game ask and are not built ----
-    // What the weapon entity asks of its owner: a weapon's fire feedback,
-    // raising, lowering and stealing are only counted or noted.
-    void WeaponFired(const zkDict* fireDict) { (void)fireDict; weaponFirings++; }
+    // ---- weapons ----
+    // The game's weapon carried, null without one.
+    wqWeapon* GetWeapon() const;
+    // Marks the shot for the script; the view's recoil belongs to the game's own player, so the shot is counted.
+    void WeaponFired(const zkDict* fireDict);
+    // The weapon scripts' lowering and raising states are the game's own player's: the state is noted.
     void RaiseWeapon() { weaponScriptState = "RaiseWeapon"; }
     void LowerWeapon() { weaponScriptState = "LowerWeapon"; }
-    void StealWeapon(zkPlayer* victim) { weaponVictims.Append(victim); }
-    void AddProjectilesFired(int count) { numProjectilesFired += count; }
-    bool GetShowWeaponViewModel() const { return showWeaponViewModel; }
-    int bestWeaponSelections = 0;
     int weaponFirings = 0;
     zkStr weaponScriptState;
-    zkList<zkPlayer*> weaponVictims;
+    // Takes the victim's current weapon with its ammunition and leaves the victim its fists.
+    void StealWeapon(zkPlayer* victim);
+    // Throws the weapon as an item holding its ammunition; on death it falls where the player is.
+    void DropWeapon(bool died);
+    void EndAttack();
+    void AddProjectilesFired(int count) { numProjectilesFired += count; }
+    void AddProjectileHits(int count) { numProjectileHits += count; }
+    bool GetShowWeaponViewModel() const { return showWeaponViewModel; }
+    bool IsWeaponHidden() const;
+
+    // ---- damage, death and spectating ----
+    void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
+                float damageScale, int location) override;
+    void DamageFeedback(zkEntity* victim, zkEntity* inflictor, int& damage) override;
+    // The health the hit takes after scaling, self-damage, godmode and team rules; armour takes none.
+    void CalcDamagePoints(zkEntity* inflictor, zkEntity* attacker, const zkDict* damageDef, float damageScale,
+                          int location, int* healthDamage, int* armorDamage);
+    void SetLastHitTime(int time);
+    void Spectate(bool spectate);
+    // Follows the client `spectator` names, or flies free from a spawn point when there is none to follow.
+    void SpectateFreeFly(bool force);
     // Giving an item by name is not built: the name is noted.
     void GiveItemByName(const char* itemName) { givenItems.Append(itemName); }
     // Drops the first inventory item whose "inv_name" equals the name, ignoring case.
     void RemoveInventoryItem(const char* name);
     int PickupNoticeFlags() const;
     void PrepareForRestart() {}
-    void DropWeapon() { weaponDrops++; }
-    void Spectate(bool spectate) { spectating = spectate; }
     // What the player carries to the next map and into a save's header: the
     // inventory's share, its health, current weapon and energy limit, and the
     // health a map definition put aside for a later map.
@@ -248,10 +273,14 @@ public:
     bool UserInfoChanged(bool canModify);
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
     void SetTelefragKiller(int entityNumber) { teleportKiller = entityNumber; }
-    // The HUD tip: showing notes the tip and marks it shown, hiding clears the mark.
+    // The HUD tip; a second tip while one is up is ignored.
     void ShowTip(const char* keyMaterial, const char* tipText, const char* keyText, const char* topMaterial,
                  bool keyWide, int offsetX, int offsetY);
-    void HideTip() { tipUp = false; }
+    void HideTip() { Event_HideTip(); }
+    // "addhealth" and "ready"; other words are left for the next handler.
+    bool HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) override;
+    // Hands the command's mouse motion since the last tic to the GUI.
+    void ForwardMouseToFocusGui(zkUserInterface* gui);
     bool IsTipVisible() const { return tipUp; }
     // Drops from the inventory the weapon the player's own spawn argument of the key names.
     void RemoveWeapon(const char* key);
@@ -378,20 +407,18 @@ public:
     bool selfSmoothing = false;
     bool noWeaponLag = false;
 
+    int lastDamageDefIndex = -1;     // declaration index of the last damage taken
+    int lastDamageLocation = 0;
+
     // What the parts that are not built note for their callers.
-    zkList<int> performedImpulses;
     zkStr tipText;
-    int selectedWeapon = -1;
-    zkStr weaponAskedFor;
     int tourneyLine = 0;
-    int weaponDrops = 0;
     int lastSpawnSpot = 0;           // handle of the spot used last
     int storedHealth = 0;            // health kept aside by a map definition, 0 for none
     int lastSpectateTeleport = 0;    // game time a spectator last passed through a closed door
     zkVec3 damageKick = vec3Zero;
     zkVec3 focusOffset = vec3Zero;
     zkList<zkStr> givenItems;
-    bool weaponsCached = false;
     bool gibbed = false;
 
 private:
@@ -415,16 +442,59 @@ private:
     void BlendAim(float pitch);
     float ViewPitch() const;
 
-    // Player events the level-weapon target sends; weapons are not built, so a selection is only noted.
-    void Event_DisableWeapon() { weaponEnabled = false; }
-    void Event_EnableWeapon() { weaponEnabled = true; }
-    void Event_SelectWeapon(const char* weaponName) { weaponAskedFor = weaponName; }
-    // Leaving the teleporter is not built beyond ending the view through its camera.
-    void Event_ExitTeleporter() { privateCameraView = nullptr; }
+    // ---- script events ----
+    void Event_GetButtons();
+    void Event_GetMove();
+    void Event_GetViewAngles();
+    void Event_StopFxFov();
+    void Event_EnableWeapon();
+    void Event_DisableWeapon();
+    void Event_GetCurrentWeapon();
+    void Event_GetPreviousWeapon();
+    // The first owned slot whose definition is the name (case-sensitive).
+    void Event_SelectWeapon(const char* weaponName);
+    void Event_GetWeaponEntity();
+    void Event_ExitTeleporter();
+    void Event_HideTip();
     void Event_LevelTrigger();
+    void Event_Gibbed() {}
+    void SwitchWeapons(bool enable);
+    // Places the player at the teleporter's exit, pushed along it, and settles any telefrag.
+    void ExitTeleporter(zkEntity* teleporter, float push);
+    // Health from a health station's GUI, 10 at a time and up to 100.
+    void TakeHealthFromGui(zkEntity* owner);
     bool IsRemoteClientOnServer() const;
     void ClearPickupPulses();
     void SendPickupNotice(const zkItem* item);
+
+    // The spawn value of the slot's "def_weapon%d", "" when missing.
+    const char* WeaponDefName(int slot) const;
+    bool WeaponSlotKeySet(const char* format, int slot) const;
+    bool HasAmmoToSelect(int slot);
+    static bool NoWeaponsMap();
+    zkVec3 ViewUp() const;
+    bool OwnsWeapon(int slot) const { return (inventory.weapons & (1 << slot)) != 0; }
+    void UseVehicle();
+    // Sets the first "inv_ammo_" key of the dropped item and its "inv_inclip_" twin.
+    static void StoreDroppedAmmo(zkEntity* item, int available, int inClip);
+    void KnockbackFromDamage(const zkDict& damageDef, zkEntity* attacker, const zkVec3& dir);
+    void TakeDamagePoints(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir,
+                          const zkDict& damageDef, int location);
+    void EnterSpectating();
+    void LeaveSpectating();
+    // The saved game's share of the player, in its four runs.
+    void SaveControls(zkSaveGame* savefile) const;
+    void RestoreControls(zkRestoreGame* savefile);
+    void SaveWeaponsAndState(zkSaveGame* savefile) const;
+    void RestoreWeaponsAndState(zkRestoreGame* savefile);
+    void SaveBodyAndView(zkSaveGame* savefile) const;
+    void RestoreBodyAndView(zkRestoreGame* savefile);
+    void RestoreAASLocations(zkRestoreGame* savefile);
+    void SaveFocusAndNetwork(zkSaveGame* savefile) const;
+    void RestoreFocusAndNetwork(zkRestoreGame* savefile, float& savedStamina);
+    zkPlayer* SpectatedPlayer() const;
+    void FlyFromSpawnPoint();
+    void FollowPlayer(zkPlayer* followed);
 };
 
 #endif

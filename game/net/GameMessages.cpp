@@ -622,7 +622,7 @@ void zkGameLocal::ServerProcessReliableMessage(int clientNum, const zkBitMsg& re
             break;
         case GAME_RELIABLE_MESSAGE_DROP_WEAPON:
             if (entities[clientNum] != nullptr && entities[clientNum]->IsType(zkPlayer::Type)) {
-                static_cast<zkPlayer*>(entities[clientNum])->DropWeapon();
+                static_cast<zkPlayer*>(entities[clientNum])->DropWeapon(false);
             }
             break;
         case GAME_RELIABLE_MESSAGE_CALL_VOTE: {

@@ -44,6 +44,17 @@ void wqWeapon::ApplyMuzzleKick(zkVec3& origin, zkMat3& axis) const {
     axis = kick.ToMat3() * axis;
 }
 
+zkEntity* wqWeapon::SpawnDropItem(const zkVec3& velocity, int delayMs, int lifeMs) {
+    dropVelocity = velocity;
+    dropDelay = delayMs;
+    dropLife = lifeMs;
+    zkEntity* item = nullptr;
+    if (dropItemArgs.GetNumPairs() > 0) {
+        gameLocal.SpawnEntityDef(dropItemArgs, &item);
+    }
+    return item;
+}
+
 zkVec3& wqGravityZoneBase::GetGravity(zkVec3& out, const zkVec3& /*origin*/) const {
     out.Set(0.0f, 0.0f, 0.0f);
     spawnArgs.GetVector("gravity", "0 0 -1066", out);

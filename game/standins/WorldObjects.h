@@ -106,6 +106,37 @@ public:
     float lagLimit = 0.0f;           // degrees
     int accelDuration = 0;           // ms an acceleration sways the view model
     float accelMagnitude = 0.0f;
+
+    // What the carrying player asks of its weapon. The weapon's script and ammunition are not
+    // built: the answers are set directly and the requests are counted.
+    bool IsReady() const { return ready; }
+    bool IsReloading() const { return reloading; }
+    int AmmoAvailable() const { return ammoAvailable; }
+    int AmmoInClip() const { return ammoInClip; }
+    const char* GetAmmoType() const { return ammoType.c_str(); }
+    bool DropItemAllowed() const { return dropAllowed; }
+    void Reload() { reloadRequests++; }
+    void EndAttack() { endAttacks++; }
+    void HideWeapon() { hideRequests++; }
+    void EnterCinematic() { inCinematic = true; }
+    void ExitCinematic() { inCinematic = false; }
+    // Spawns the item of `dropItemArgs` (none when they are empty) and notes how it was thrown.
+    zkEntity* SpawnDropItem(const zkVec3& velocity, int delayMs, int lifeMs);
+
+    bool ready = true;
+    bool reloading = false;
+    int ammoAvailable = 0;
+    int ammoInClip = 0;
+    zkStr ammoType;
+    bool dropAllowed = true;
+    int reloadRequests = 0;
+    int endAttacks = 0;
+    int hideRequests = 0;
+    bool inCinematic = false;
+    zkDict dropItemArgs;
+    zkVec3 dropVelocity = vec3Zero;
+    int dropDelay = -1;
+    int dropLife = -1;
 };
 
 class wqWeaponSoulStripper : public wqWeapon {

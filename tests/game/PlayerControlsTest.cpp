@@ -42,13 +42,10 @@ protected:
         return cmd;
     }
 
-    std::vector<int> Impulses() const {
-        std::vector<int> impulses;
-        for (int i = 0; i < player->performedImpulses.Num(); i++) {
-            impulses.push_back(player->performedImpulses[i]);
-        }
-        return impulses;
-    }
+    // The centre-view impulse restarts the view's centring ramp at the time it fires.
+    static constexpr int CENTER_VIEW = 18;
+    bool CenteringStartsNow() const { return player->centerView.startTime == static_cast<float>(gameLocal.time); }
+    bool CenteringRestarted(float before) const { return player->centerView.startTime != before; }
 
     wqPlayer* player = nullptr;
 };
@@ -57,31 +54,32 @@ TEST_F(PlayerControls, AnImpulseFiresOnlyWhenTheSequenceBitFlips) {
     Tic(Command(0));
     struct Step {
         int flags;
-        int impulse;
-        std::vector<int> performed;
+        bool fires;
     };
     const Step steps[] = {
-        {0, 7, {}},          // no flip: the impulse number alone does nothing
-        {1, 7, {7}},         // flip
-        {1, 7, {7}},         // held
-        {0, 9, {7, 9}},      // flipped back: a second impulse
-        {2, 9, {7, 9}},      // only bit 0 counts
+        {0, false},  // no flip: the impulse number alone does nothing
+        {1, true},   // flip
+        {1, false},  // held
+        {0, true},   // flipped back: a second impulse
+        {2, false},  // only bit 0 counts
     };
     for (const Step& step : steps) {
-        Tic(WithFlags(Command(0), step.flags, step.impulse));
-        EXPECT_EQ(Impulses(), step.performed) << "flags " << step.flags;
+        const float before = player->centerView.startTime;
+        Tic(WithFlags(Command(0), step.flags, CENTER_VIEW));
+        EXPECT_EQ(CenteringRestarted(before), step.fires) << "flags " << step.flags;
     }
 }
 
 TEST_F(PlayerControls, ARepeatedPredictionFrameFiresNoImpulse) {
-    gameLocal.usercmds[0] = WithFlags(Command(0), 1, 5);
+    gameLocal.usercmds[0] = WithFlags(Command(0), 1, CENTER_VIEW);
+    player->centerView.startTime = -1.0f;
     gameLocal.isNewClientFrame = false;
     player->ClientPredictionThink();
-    EXPECT_TRUE(Impulses().empty());
+    EXPECT_FALSE(CenteringStartsNow());
     player->usercmd.flags = 0;
     gameLocal.isNewClientFrame = true;
     player->ClientPredictionThink();
-    EXPECT_EQ(Impulses(), std::vector<int>{5});
+    EXPECT_TRUE(CenteringStartsNow());
 }
 
 TEST_F(PlayerControls, AMaskedButtonStaysClearedUntilTheTicAfterItsRelease) {

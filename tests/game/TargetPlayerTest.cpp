@@ -73,6 +73,9 @@ TEST_F(PlayerTargets, TheFovRampStartsAtThePlayersFovTruncatedAndSurvivesASave) 
 
 TEST_F(PlayerTargets, LevelWeaponsSwitchOffAtOnceAndOnWithTheWeaponHalfASecondLater) {
     zkPlayer* player = StartWithPlayer();
+    player->spawnArgs.Set("def_weapon2", "weapon_pistol");
+    player->inventory.weapons = 1 << 2;
+    player->idealWeapon = -1;
     auto* off = SpawnClass<zkTarget_EnableLevelWeapons>({{"disable", "1"}, {"weapon", "weapon_pistol"}});
     auto* on = SpawnClass<zkTarget_EnableLevelWeapons>({{"weapon", "weapon_pistol"}});
     Frame();
@@ -80,16 +83,16 @@ TEST_F(PlayerTargets, LevelWeaponsSwitchOffAtOnceAndOnWithTheWeaponHalfASecondLa
     EXPECT_STREQ(gameLocal.worldEntity->spawnArgs.GetString("no_Weapons"), "1");
     EXPECT_FALSE(player->weaponEnabled);
     RunUntil(gameLocal.time + 600);
-    EXPECT_STREQ(player->weaponAskedFor.c_str(), "") << "switching off selects nothing";
+    EXPECT_EQ(player->idealWeapon, -1) << "switching off selects nothing";
 
     const int activated = gameLocal.time;
     Activate(on);
     EXPECT_STREQ(gameLocal.worldEntity->spawnArgs.GetString("no_Weapons"), "0");
     EXPECT_TRUE(player->weaponEnabled);
     RunUntil(activated + 400);
-    EXPECT_STREQ(player->weaponAskedFor.c_str(), "");
+    EXPECT_EQ(player->idealWeapon, -1);
     RunUntil(activated + 520);
-    EXPECT_STREQ(player->weaponAskedFor.c_str(), "weapon_pistol");
+    EXPECT_EQ(player->idealWeapon, 2) << "the pistol's slot";
 }
 
 TEST_F(PlayerTargets, RemovingWeaponsDropsThoseThePlayersKeysNameAndSelectsTheFists) {
@@ -98,7 +101,9 @@ TEST_F(PlayerTargets, RemovingWeaponsDropsThoseThePlayersKeysNameAndSelectsTheFi
         "entityDef weapon_pistol { \"def_fireInfo\" \"fire_pistol\" }\n"
         "entityDef fire_pistol { \"ammoType\" \"ammo_bullets\" }\n"
         "entityDef weapon_shotgun { \"def_fireInfo\" \"fire_shotgun\" }\n"
-        "entityDef fire_shotgun { \"ammoType\" \"ammo_shells\" }\n");
+        "entityDef fire_shotgun { \"ammoType\" \"ammo_shells\" }\n"
+        "entityDef weapon_fists { \"def_fireInfo\" \"fire_fists\" }\n"
+        "entityDef fire_fists { }\n");
     zkPlayer* player = StartWithPlayer();
     player->spawnArgs.Set("def_weapon0", "weapon_pistol");
     player->spawnArgs.Set("def_weapon1", "weapon_shotgun");
@@ -116,12 +121,12 @@ TEST_F(PlayerTargets, RemovingWeaponsDropsThoseThePlayersKeysNameAndSelectsTheFi
     EXPECT_EQ(player->inventory.ammo[2], 0);
     EXPECT_EQ(player->inventory.clip[0], -1);
     EXPECT_EQ(player->inventory.clip[1], -1);
-    EXPECT_EQ(player->selectedWeapon, 4) << "the fists' number, forced";
+    EXPECT_EQ(player->idealWeapon, 4) << "the fists' number, forced";
 
     player->spawnArgs.Delete("def_weapon4");
-    player->selectedWeapon = -1;
+    player->idealWeapon = -1;
     Activate(remove);
-    EXPECT_EQ(player->selectedWeapon, -1) << "no fists, no selection";
+    EXPECT_EQ(player->idealWeapon, -1) << "no fists, no selection";
 }
 
 TEST_F(PlayerTargets, ALevelTriggerNeedsBothNames) {

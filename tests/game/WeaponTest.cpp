@@ -244,7 +244,7 @@ TEST_F(Weapon, ClearFreesTheLightsOnceAndASecondClearFreesNothing) {
 TEST_F(Weapon, EventsThatNeedAnOwnerDoNothingWithoutOneAndSaySo) {
     WeaponProbe* gun = SpawnGun();
     const ScopedCVarValue developing(::developer, 1);
-    const int selections = player->bestWeaponSelections;
+    const int switchTime = player->weaponSwitchTime;
     for (const char* event : {"nextWeapon", "weaponRising", "weaponLowering"}) {
         TestHost().common.Clear();
         Call(gun, event);
@@ -253,14 +253,14 @@ TEST_F(Weapon, EventsThatNeedAnOwnerDoNothingWithoutOneAndSaySo) {
     }
     Call(gun, "autoReload");
     EXPECT_EQ(ReturnedFloat(), 0.0f);
-    EXPECT_EQ(player->bestWeaponSelections, selections);
+    EXPECT_EQ(player->weaponSwitchTime, switchTime) << "no best-weapon choice";
     EXPECT_EQ(gun->GetStatus(), zkWeapon::WP_LOWERING) << "the status still follows the script";
 }
 
 TEST_F(Weapon, TheOwnerAnswersNextWeaponAndAutoReload) {
     WeaponProbe* gun = EquippedGun();
     Call(gun, "nextWeapon");
-    EXPECT_EQ(player->bestWeaponSelections, 1);
+    EXPECT_EQ(player->weaponSwitchTime, gameLocal.time + 150) << "the best weapon is chosen";
     gameLocal.userInfo[player->entityNumber].Set("ui_autoReload", "1");
     Call(gun, "autoReload");
     EXPECT_EQ(ReturnedFloat(), 1.0f);

@@ -24,14 +24,15 @@ TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
     player->spawnArgs.Set("max_ammo_cells", "100");
     player->inventory.ammo[7] = 5;
     player->health = 5;
+    player->spawnArgs.Set("def_weapon0", "weapon_first");
+    player->spawnArgs.Set("def_weapon3", "weapon_fourth");
 
     EXPECT_EQ(Run("give all"), "");
     EXPECT_STREQ(gameLocal.worldEntity->spawnArgs.GetString("no_Weapons"), "0");
     EXPECT_EQ(player->health, player->inventory.maxHealth);
     EXPECT_TRUE(player->healthGiven);
     EXPECT_TRUE(player->spiritPowerGiven);
-    EXPECT_EQ(player->inventory.weapons, 0xffff);
-    EXPECT_TRUE(player->weaponsCached);
+    EXPECT_EQ(player->inventory.weapons, 0x9) << "every slot given, then the slots without a weapon dropped";
     EXPECT_EQ(player->unlockedWeapons, -1);
     ASSERT_EQ(player->givenItems.Num(), 5);
     EXPECT_EQ(player->givenItems[0], "item_lighter");
