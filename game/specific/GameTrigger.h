@@ -26,8 +26,6 @@ public:
     // The most entities one untouch poll or damage sweep looks at.
     static constexpr int MAX_TOUCHING_ENTITIES = 4096;
 
-    ~wqTrigger() override = default;
-
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);

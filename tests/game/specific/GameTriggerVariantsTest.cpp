@@ -130,6 +130,22 @@ TEST_F(TriggerVariants, AnEventTriggerSendsItsEventWithTheActivatorToTargetsThat
         << "the plain entity does not handle it and is skipped";
 }
 
+TEST_F(TriggerVariants, AnEventTriggerLooksItsEventUpAgainAfterALoadAndSendsIt) {
+    StartVariant<wqTrigger_Event>("trigger_event_game",
+                                  {{"eventDef", "activate"}, {"noTouch", "1"}, {"triggerBehavior", "5"},
+                                   {"wait", "0"}, {"target", "beacon"}});
+    SpawnTarget("beacon");
+    Trigger("gate")->CollectTargets();
+    SaveAndLoad();
+    auto* sender = Trigger<wqTrigger_Event>("gate");
+    ASSERT_NE(sender, nullptr);
+    EXPECT_EQ(sender->GetEventDef(), &EV_Activate);
+    mapLogicActivations.clear();
+    sender->ProcessEvent(&EV_Activate, gameLocal.FindEntity("beacon"));
+    Frame();
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"beacon by beacon"});
+}
+
 TEST_F(TriggerVariants, AnEventTriggerWithoutAUsableEventStopsTheMap) {
     const struct {
         KeyList keys;

@@ -1,0 +1,37 @@
+// The demo map's hall game trigger in the engine with the real game module:
+// a player set down inside it has the map script print the trigger's and
+// the player's names and count the entry into the trigger's spawn keys;
+// set down outside again, the untrigger phase prints that it was left.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/engine/process/EngineProcess.h"
+
+namespace {
+
+TEST(GameProcessTrigger, ThePlayerSteppingIntoTheHallGameTriggerRunsItsScriptCalls) {
+    EngineProcess engine;
+    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const EngineRun run = engine.Run({"+devmap", "demo", "+wait", "10", "+setviewpos", "156", "332", "69", "0",
+                                      "+wait", "30", "+setviewpos", "288", "200", "69", "0", "+wait", "60",
+                                      "+listSpawnArgs", "hall_game_trigger", "+quit"},
+                                     120);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t entered = run.output.find("demo: player1 entered hall_game_trigger");
+    const size_t left = run.output.find("demo: the hall game trigger was left");
+    const size_t count = run.output.find("\"demo_entries\"  \"1.00\"");
+    ASSERT_NE(entered, std::string::npos) << run.output;
+    ASSERT_NE(left, std::string::npos) << run.output;
+    EXPECT_LT(entered, left) << run.output;
+    EXPECT_NE(count, std::string::npos) << "the count function's result is the trigger's key\n" << run.output;
+    EXPECT_EQ(run.output.find("demo: player1 entered", entered + 1), std::string::npos) << "entered once";
+}
+
+}  // namespace
