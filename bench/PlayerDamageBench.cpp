@@ -16,6 +16,7 @@
 #include <string>
 
 #include "baselib/file/File_Memory.h"
+#include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
 #include "game/GameCVars.h"
@@ -33,11 +34,11 @@ int savedBytes = 0;
 
 struct PlayerFloor {
     benchfloor::GameFloor floor;
-    std::unique_ptr<ScopedCVarValue> knockback;
+    std::unique_ptr<BenchCVar> knockback;
     zkPlayer* players[PLAYERS] = {};
 
     void Start() {
-        knockback = std::make_unique<ScopedCVarValue>(g_knockback, 1000);
+        knockback = std::make_unique<BenchCVar>(g_knockback, "1000");
         floor.Start();
         floor.decls.AddDefinitions(
             "entityDef bench_hit { \"damage\" \"5\" \"knockback\" \"20\" \"selfDamageScale\" \"0.5\""
