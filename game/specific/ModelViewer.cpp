@@ -66,7 +66,6 @@ void wqModelToggle::Save(zkSaveGame* savefile) const { (void)savefile; }
 void wqModelToggle::Restore(zkRestoreGame* savefile) {
     (void)savefile;
     ResetFromSpawnArgs();
-    PostEventMS(&EV_WqSetanims, 0);
 }
 
 void wqModelToggle::BuildModelList() {

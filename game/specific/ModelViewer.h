@@ -8,8 +8,9 @@
 // without the anim's translation; viewed models can turn slowly about
 // their vertical axis. Nothing of the viewer's own is saved: after a load
 // the list is built again from the keys and the toggles and the viewed
-// models' turning start over as at spawn, rather than leaving a viewer
-// with an empty list and models stuck on a physics they no longer run.
+// models' turning start over as at spawn (the displays keep showing what
+// they showed until the next command), rather than leaving a viewer with
+// an empty list and models stuck on a physics they no longer run.
 
 #include "game/physics/Physics_Parametric.h"
 #include "game/specific/AnimatedEntity.h"
