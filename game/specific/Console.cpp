@@ -218,11 +218,6 @@ void wqConsole::GuiActivated(zkEntity* activator) {
     }
 }
 
-void wqConsole::GuiCommandReceived(const char* command) {
-    (void)command;
-    // The perch's squawk switch belongs to the perch class, which the companion bird brings.
-}
-
 // --- events ---
 
 void wqConsole::Event_Activate(zkEntity* activator) { (void)activator; }

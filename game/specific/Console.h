@@ -40,7 +40,6 @@ public:
     void Restore(zkRestoreGame* savefile);
 
     void GuiActivated(zkEntity* activator) override;
-    void GuiCommandReceived(const char* command) override;
     void Think() override;
     void PresentRenderEntity() override;
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;

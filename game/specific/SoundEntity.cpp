@@ -66,13 +66,11 @@ void wqSound::Event_ResetTargetHandles() {
     if (refSound.referenceSound == nullptr && gameSoundWorld != nullptr) {
         refSound.referenceSound = gameSoundWorld->AllocSoundEmitter();
     }
+    LinkTargetLights();
     for (int i = 0; i < targets.Num(); i++) {
         zkEntity* target = gameLocal.EntityForHandle(targets[i]);
         if (target == nullptr) {
             continue;
-        }
-        if (target->IsType(zkLight::Type)) {
-            static_cast<zkLight*>(target)->LinkSoundEntity(this);
         }
         target->FreeSoundEmitter(true);
         target->renderEntity.soundEmitter = refSound.referenceSound;
@@ -193,8 +191,19 @@ void wqSound::Save(zkSaveGame* savefile) const { savefile->WriteVec3(randomOffse
 
 void wqSound::Restore(zkRestoreGame* savefile) {
     savefile->ReadVec3(randomOffset);
-    // The targets' links to this emitter are not part of their saves; make them again.
-    PostEventMS(&EV_WqResetTargetHandles, 0);
+    LinkTargetLights();
+}
+
+// A light keeps no save of its link to this sound; the slots are restored
+// before any object, so the link is made again here, whatever order the
+// light itself is restored in.
+void wqSound::LinkTargetLights() {
+    for (int i = 0; i < targets.Num(); i++) {
+        zkEntity* target = gameLocal.EntityForHandle(targets[i]);
+        if (target != nullptr && target->IsType(zkLight::Type)) {
+            static_cast<zkLight*>(target)->LinkSoundEntity(this);
+        }
+    }
 }
 
 // --- wqSoundLeadInController ---

@@ -45,6 +45,7 @@ private:
     void StartAtOnce(const zkSoundShader* shader, int channel, int soundShaderFlags, bool broadcast, int* length);
     void ShowSubtitle(int lengthMs);
     void ScheduleTargets(int lengthMs);
+    void LinkTargetLights();
 
     void Event_ResetTargetHandles();
     void Event_SubtitleOff();

@@ -15,6 +15,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/Consoles.h"
 #include "game/specific/GameEvents.h"
+#include "game/specific/SoundEntity.h"
 #include "tests/game/specific/ConsoleFixture.h"
 
 namespace {
@@ -406,6 +407,34 @@ TEST_F(Notes, TheOverrideWinsAndNothingShowsNoText) {
         EXPECT_EQ(Gui(note, 1)->strings.count("guitext"), 0u) << "the first GUI only";
     }
     EXPECT_NE(SpawnClass<wqNote>({{"noHawkTarget", "1"}}), nullptr) << "a note without a GUI spawns";
+}
+
+}  // namespace
+
+namespace {
+
+// A loaded game saves again byte for byte: nothing the consoles and sound
+// entities restore is rebuilt differently from what was saved.
+class ConsoleSaves : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        StartConsoles({"console_hum"});
+    }
+};
+
+TEST_F(ConsoleSaves, ALoadedGameSavesAgainByteForByte) {
+    SpawnTarget("door");
+    SpawnClass<wqConsoleCountdown>({{"name", "counter"}, {"gui", "guis/count.gui"}, {"noHawkTarget", "1"},
+                                    {"countStart", "10"}, {"target", "door"}});
+    SpawnClass<wqConsoleKeypad>({{"name", "pad"}, {"gui", "guis/pad.gui"}, {"noHawkTarget", "1"}});
+    SpawnClass<wqSound>({{"name", "bell"}, {"s_shader", "console_hum"}, {"s_waitfortrigger", "1"},
+                         {"target", "lamp"}});
+    RunUntil(gameLocal.time + 100);
+    ASSERT_EQ(LoadError(Save()), "");
+    const std::string first = Save();
+    ASSERT_EQ(LoadError(first), "");
+    EXPECT_TRUE(Save() == first);
 }
 
 }  // namespace
