@@ -593,6 +593,7 @@ TEST_F(GameNetworkTest, NamesBecomeUniqueAndNumericNamesGetAnUnderscore) {
 }
 
 TEST_F(GameNetworkTest, KickAndKillNoticesNeverBecomeConsoleText) {
+    decls.AddDefinitions("entityDef damage_suicide { \"damage\" \"10000\" \"knockback\" \"0\" }\n");
     StartServer();
     gameLocal.numClients = 3;
     EnterClient(1, "x'; quit; say '");
