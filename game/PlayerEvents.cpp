@@ -68,7 +68,7 @@ void zkPlayer::Event_GetCurrentWeapon() {
 
 void zkPlayer::Event_GetPreviousWeapon() {
     int slot = 0;
-    if (previousWeapon >= 0 && previousWeapon < MAX_WEAPONS && !NoWeaponsMap()) {
+    if (previousWeapon >= 0 && !NoWeaponsMap()) {
         slot = previousWeapon;
     }
     zkThread::ReturnString(WeaponDefName(slot));

@@ -79,9 +79,6 @@ void zkPlayer::SelectWeapon(int weaponNum, bool force) {
     if (NoWeaponsMap()) {
         weaponNum = weaponFists;
         weaponToggledOff = !weaponToggledOff;
-        if (weaponNum < 0) {
-            return;
-        }
     }
     if (WeaponDefName(weaponNum)[0] == '\0') {
         gameLocal.Printf("Invalid weapon\n");

@@ -49,6 +49,10 @@ void wqPlayer::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* 
     // would otherwise turn a second time.
     zkEntity::Teleport(origin, zkAngles(0.0f, 0.0f, 0.0f), destination);
     SetViewAngles(angles);
+    // The teleporter passed through; leaving it places the player at its exit.
+    if (destination != nullptr) {
+        teleportEntity = gameLocal.HandleOf(destination);
+    }
 }
 
 void wqPlayer::Think() {

@@ -593,6 +593,7 @@ TEST_F(GameNetworkTest, NamesBecomeUniqueAndNumericNamesGetAnUnderscore) {
 }
 
 TEST_F(GameNetworkTest, KickAndKillNoticesNeverBecomeConsoleText) {
+    decls.AddDefinitions("entityDef damage_suicide { \"damage\" \"10000\" \"knockback\" \"0\" }\n");
     StartServer();
     gameLocal.numClients = 3;
     EnterClient(1, "x'; quit; say '");
@@ -603,7 +604,7 @@ TEST_F(GameNetworkTest, KickAndKillNoticesNeverBecomeConsoleText) {
     commands.Run("kill 2");
     ASSERT_EQ(commands.buffered.size(), 1u);
     EXPECT_EQ(commands.buffered[0], "kick 1\n");
-    EXPECT_EQ(gameLocal.entities[2]->health, 0);
+    EXPECT_LT(gameLocal.entities[2]->health, 1) << "the kill command killed client 2";
     // The notices went out as chat, names cleaned.
     bool kickNotice = false;
     for (int i = 0; i < gameLocal.multiplayerGame.chatLines.Num(); i++) {

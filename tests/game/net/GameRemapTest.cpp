@@ -203,7 +203,8 @@ TEST_F(GameRemapTest, MessageLayouts) {
     const char* argv[] = {"#x"};
     gameLocal.ServerSendSpecialMessage(3, 5, "L", 1, argv);
     gameLocal.SetClientTeam(0, -1);
-    ASSERT_EQ(network.sent.size(), 2u);
+    // The third message is the player's own news that it now spectates.
+    ASSERT_EQ(network.sent.size(), 3u);
     EXPECT_EQ(network.sent[0].second, "0461620063" "00");
     // Label, kind 3 in 4 bits and count 1 in 8 bits, then the argument.
     EXPECT_EQ(network.sent[1].second, "054c00" "1300" "237800");
