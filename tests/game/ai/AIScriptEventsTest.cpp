@@ -436,6 +436,33 @@ protected:
 
     static void Call(zkEntity* ent, const char* name) { ent->ProcessEvent(zkEventDef::FindEvent(name)); }
 
+    static int ReturnedEntity() { return gameLocal.program.GetReturnDef()->value.intPtr[0]; }
+
+    static void Alert(zkEntity* ent) {
+        gameLocal.alertEntity = gameLocal.HandleOf(ent);
+        gameLocal.alertExpireTime = gameLocal.time + 1000;
+    }
+
+    // While it lives, every entity lies in one area that a player watches.
+    class WatchedFromOneArea {
+    public:
+        explicit WatchedFromOneArea(zkEntity* ent) : saved(gameRenderWorld) {
+            gameRenderWorld = &world;
+            ent->InvalidatePVSAreas();
+            const int area = 0;
+            gameLocal.playerPVS = gameLocal.pvs.SetupCurrentPVSFromAreas(&area, 1);
+        }
+        ~WatchedFromOneArea() {
+            gameLocal.pvs.FreeCurrentPVS(gameLocal.playerPVS);
+            gameLocal.playerPVS.i = -1;
+            gameRenderWorld = saved;
+        }
+
+    private:
+        OneAreaWorld world;
+        zkRenderWorld* saved;
+    };
+
     // An entity for an argument that may be null.
     static zkEventArg EntityOrNull(zkEntity* ent) { return zkEventArg(D_EVENT_ENTITY_NULL, reinterpret_cast<intptr_t>(ent)); }
 
@@ -532,12 +559,37 @@ TEST_F(AIScriptEvents, AnAINoPlayerWatchesHearsNothing) {
     AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
     zkActor* noisy = SpawnTarget(zkVec3(100, 0, 1), {{"team", "0"}});
     Frame();
-    gameLocal.alertEntity = gameLocal.HandleOf(noisy);
-    gameLocal.alertExpireTime = gameLocal.time + 1000;
+    Alert(noisy);
     ASSERT_FALSE(gameLocal.InPlayerPVS(ai));
     for (int flag : {0, 1}) {
         Call(ai, "heardSound", flag);
-        EXPECT_EQ(gameLocal.program.GetReturnDef()->value.intPtr[0], 0) << flag;
+        EXPECT_EQ(ReturnedEntity(), 0) << flag;
+    }
+}
+
+TEST_F(AIScriptEvents, HeardSoundReturnsTheAlertEntityWithin1024UnitsAsTheFlagAllows) {
+    const struct {
+        const char* what;
+        float distance;
+        const char* team;
+        int flag;
+        bool heard;
+    } cases[] = {
+        {"near, any team", 1023.0f, "1", 0, true},
+        {"at 1024", 1024.0f, "0", 0, false},
+        {"near enemy, attack flag", 500.0f, "0", 1, true},
+        {"near friend, attack flag", 500.0f, "1", 1, false},
+    };
+    float y = -600.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AIProbe* ai = SpawnFighter(zkVec3(-700, y, 1));
+        zkActor* noisy = SpawnTarget(zkVec3(-700 + c.distance, y, 1), {{"team", c.team}});
+        y += 250.0f;
+        WatchedFromOneArea watched(ai);
+        Alert(noisy);
+        Call(ai, "heardSound", c.flag);
+        EXPECT_EQ(ReturnedEntity() != 0, c.heard);
     }
 }
 
@@ -581,17 +633,24 @@ TEST_F(AIScriptEvents, LookingAtTheSameTargetOnlyExtendsTheLook) {
 }
 
 TEST_F(AIScriptEvents, TheClosestHiddenTargetWithOneTargetNeedsItHidden) {
-    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"target", "spot"}});
     zkDict args;
     args.Set("classname", "ai_combat_node");
     args.Set("name", "spot");
     args.Set("origin", "300 0 1");
-    ASSERT_TRUE(gameLocal.SpawnEntityDef(args));
+    zkEntity* spot = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spot));
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"target", "spot"}});
     zkActor* enemy = SpawnTarget(zkVec3(600, 0, 1), {{"team", "0"}});
     Frame();
+    ASSERT_EQ(ai->targets.Num(), 1);
     ai->SetEnemy(enemy);
     Call(ai, "getClosestHiddenTarget", "ai_combat_node");
-    EXPECT_EQ(gameLocal.program.GetReturnDef()->value.intPtr[0], 0) << "the enemy sees the only target";
+    EXPECT_EQ(ReturnedEntity(), spot->entityNumber + 1) << "out of the enemy's view areas the target is hidden";
+    Call(ai, "getClosestHiddenTarget", "info_other");
+    EXPECT_EQ(ReturnedEntity(), 0) << "the only target has another definition";
+    WatchedFromOneArea sameArea(enemy);
+    Call(ai, "getClosestHiddenTarget", "ai_combat_node");
+    EXPECT_EQ(ReturnedEntity(), 0) << "the enemy sees the only target";
 }
 
 TEST_F(AIScriptEvents, MissileEventsWithoutAProjectileWarnInsteadOfEndingTheMap) {
