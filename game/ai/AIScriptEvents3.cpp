@@ -68,7 +68,6 @@ void zkAI::Event_LookAt(zkEntity* ent, float seconds) {
     lookTargetEntity = gameLocal.HandleOf(ent);
     nextHeadAlignTime = gameLocal.time;
     headAlignForcedUntil = gameLocal.time + 1000;
-    lookTargetPos = ent != nullptr ? ent->GetPhysics()->GetOrigin() : lookTargetPos;
     lookUntilTime = until;
 }
 
