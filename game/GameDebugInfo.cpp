@@ -10,6 +10,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/ai/CombatNode.h"
 #include "game/ai/NavigationDebug.h"
 #include "game/edit/EditEntities.h"
 #include "game/standins/Player.h"
@@ -155,6 +156,9 @@ void zkGameLocal::RunDebugInfo() {
     }
     if (ai_showPaths.GetBool()) {
         zkPathCorner::DrawDebugInfo();
+    }
+    if (ai_showCombatNodes.GetBool()) {
+        zkCombatNode::DrawDebugInfo();
     }
     ShowCollision(clip, static_cast<const zkPlayer*>(local));
     if (gameRenderWorld != nullptr && g_showGamePortals.GetInteger() != 0) {

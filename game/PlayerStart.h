@@ -10,6 +10,9 @@
 
 class zkPlayer;
 
+// "randomPath": a random path corner among the targets.
+extern const zkEventDef EV_RandomPath;
+
 class zkPlayerStart : public zkEntity {
     ZK_CLASS_PROTOTYPE(zkPlayerStart)
 

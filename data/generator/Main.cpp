@@ -83,6 +83,12 @@ void WriteWalker(zkDataWriter& out) {
     out.Text("models/demo/walker_head.md5mesh", MakeWalkerHeadMesh());
     out.Text("models/demo/walker_head_idle.md5anim", MakeWalkerHeadIdleAnim());
     out.Text("models/demo/walker_head_blink.md5anim", MakeWalkerHeadBlinkAnim());
+    out.Text("models/demo/grunt.md5mesh", MakeGruntMesh());
+    out.Text("models/demo/grunt_idle.md5anim", MakeGruntIdleAnim());
+    out.Text("models/demo/grunt_walk.md5anim", MakeGruntWalkAnim());
+    out.Text("models/demo/grunt_attack.md5anim", MakeGruntAttackAnim());
+    out.Text("models/demo/grunt_pain.md5anim", MakeGruntPainAnim());
+    out.Text("models/demo/grunt_death.md5anim", MakeGruntDeathAnim());
 }
 
 void WriteFont(zkDataWriter& out) {

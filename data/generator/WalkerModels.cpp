@@ -298,3 +298,88 @@ std::string MakeWalkerHeadBlinkAnim() {
     }
     return AnimText("walker head: blink", HEAD_JOINTS, frames, HEAD_MIN, HEAD_MAX, {});
 }
+
+// ---- the grunt: the walker's body with a head of its own and a gun on the right forearm ----
+
+namespace {
+
+std::vector<joint_t> GruntJoints() {
+    std::vector<joint_t> joints = BODY_JOINTS;
+    joints.push_back({"muzzle", J_R_FOREARM, {14, -10, 40}});
+    return joints;
+}
+
+std::vector<box_t> GruntBoxes() {
+    std::vector<box_t> boxes = BODY_BOXES;
+    boxes.push_back({J_HEAD, {-4, -4, 62}, {4, 4, 72}});
+    boxes.push_back({J_R_FOREARM, {-2, -12, 38}, {14, -8, 42}});
+    return boxes;
+}
+
+// Frames of the grunt posed by `pose` at each of `count` steps from 0 to 1.
+template <class Pose>
+std::vector<framePose_t> GruntFrames(int count, Pose pose) {
+    std::vector<framePose_t> frames;
+    const std::vector<joint_t> joints = GruntJoints();
+    for (int f = 0; f < count; f++) {
+        framePose_t frame = BindPose(joints);
+        pose(frame, static_cast<float>(f) / static_cast<float>(count - 1));
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+constexpr int ATTACK_FRAMES = 12;
+constexpr int PAIN_FRAMES = 8;
+constexpr int DEATH_FRAMES = 16;
+constexpr float AIM_RAISE_DEGREES = -20.0f;
+constexpr float FLINCH_DEGREES = -12.0f;
+constexpr float FALL_DEGREES = 80.0f;
+
+}  // namespace
+
+std::string MakeGruntMesh() { return MeshText("grunt: the vault's fighting walker", GruntJoints(), GruntBoxes()); }
+
+std::string MakeGruntIdleAnim() {
+    const auto frames = GruntFrames(CYCLE_FRAMES, [](framePose_t& pose, float t) {
+        pose[J_CHEST][2] += BREATH_RISE * std::sin(2.0f * PI * t);
+    });
+    return AnimText("grunt: idle", GruntJoints(), frames, BODY_MIN, BODY_MAX, {});
+}
+
+std::string MakeGruntWalkAnim() {
+    std::vector<float> travel;
+    const auto frames = GruntFrames(CYCLE_FRAMES, [&travel](framePose_t& pose, float t) {
+        const float swing = std::sin(2.0f * PI * t);
+        pose[J_ORIGIN][0] = STRIDE * t;
+        SetTurn(pose[J_L_THIGH], 1, LEG_SWING_DEGREES * swing);
+        SetTurn(pose[J_R_THIGH], 1, -LEG_SWING_DEGREES * swing);
+        travel.push_back(STRIDE * t);
+    });
+    return AnimText("grunt: walk", GruntJoints(), frames, BODY_MIN, BODY_MAX, travel);
+}
+
+// The gun arm comes up, holds while the shot leaves the muzzle, and drops again.
+std::string MakeGruntAttackAnim() {
+    const auto frames = GruntFrames(ATTACK_FRAMES, [](framePose_t& pose, float t) {
+        SetTurn(pose[J_R_UPPERARM], 1, AIM_RAISE_DEGREES * std::sin(PI * t));
+    });
+    return AnimText("grunt: attack", GruntJoints(), frames, BODY_MIN, BODY_MAX, {});
+}
+
+// The chest and head jerk back and recover.
+std::string MakeGruntPainAnim() {
+    const auto frames = GruntFrames(PAIN_FRAMES, [](framePose_t& pose, float t) {
+        SetTurn(pose[J_CHEST], 1, FLINCH_DEGREES * std::sin(PI * t));
+    });
+    return AnimText("grunt: pain", GruntJoints(), frames, BODY_MIN, BODY_MAX, {});
+}
+
+// The body tips backwards about the hips until it lies nearly flat, and stays.
+std::string MakeGruntDeathAnim() {
+    const auto frames = GruntFrames(DEATH_FRAMES, [](framePose_t& pose, float t) {
+        SetTurn(pose[J_HIPS], 1, -FALL_DEGREES * t);
+    });
+    return AnimText("grunt: death", GruntJoints(), frames, BODY_MIN, BODY_MAX, {});
+}
+

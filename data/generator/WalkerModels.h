@@ -24,4 +24,13 @@ std::string MakeWalkerHeadIdleAnim();
 // The eyelids drop over the eyes and rise again.
 std::string MakeWalkerHeadBlinkAnim();
 
+// The grunt: the walker's body with its head box and a gun on the right
+// forearm whose "muzzle" joint the shots leave from.
+std::string MakeGruntMesh();
+std::string MakeGruntIdleAnim();
+std::string MakeGruntWalkAnim();
+std::string MakeGruntAttackAnim();
+std::string MakeGruntPainAnim();
+std::string MakeGruntDeathAnim();
+
 #endif

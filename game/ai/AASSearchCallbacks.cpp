@@ -103,5 +103,6 @@ bool zkAASFindAttackPosition::IsGoalArea(const zkAAS* aas, int areaNum) {
     const zkVec3 flat = NormalizeVector(zkVec3(dir * gravityAxis[0], dir * gravityAxis[1], 0.0f));
     const zkMat3 axis = flat.ToMat3();
     const zkVec3 fromPos = centre + fireOffset * axis;
-    return self->ComputeAimDirection(fromPos, target, self);
+    zkVec3 aimDir;
+    return self->ComputeAimDirection(fromPos, target, self, aimDir);
 }

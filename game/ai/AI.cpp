@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/CmdSystem.h"
+#include "game/EngineAccess.h"
 #include "game/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -47,17 +48,6 @@ const char* const moveCommandNames[NUM_MOVE_COMMANDS] = {
     "MOVE_WANDER",
 };
 
-namespace {
-
-const zkEventDef AI_MoveStatus("moveStatus", nullptr, 'd');
-const zkEventDef AI_MoveToPosition("moveToPosition", "v");
-
-}  // namespace
-
-ZK_CLASS_DECLARATION(zkActor, zkAI)
-    ZK_EVENT(AI_MoveStatus, zkAI::Event_MoveStatus)
-    ZK_EVENT(AI_MoveToPosition, zkAI::Event_MoveToPosition)
-ZK_END_CLASS
 
 void zkScriptFlag::Set(bool value) const {
     if (data != nullptr) {
@@ -96,6 +86,10 @@ zkAI::zkAI() {
 }
 
 zkAI::~zkAI() {
+    FreeProjectileClipModels();
+    if (muzzleFlashHandle != -1) {
+        RenderWorldFreeLightDef(gameRenderWorld, muzzleFlashHandle);
+    }
     if (GetVehicleInterface() == &pilotInterface) {
         SetVehicleInterface(nullptr);
     }
@@ -122,6 +116,7 @@ void zkAI::Spawn() {
     lookMin = DictAngles(spawnArgs, "look_min", "-80 -75 0");
     lookMax = DictAngles(spawnArgs, "look_max", "80 75 0");
     SetupLookJoints();
+    ComputeLaunchOffsets();
     eyeMin = DictAngles(spawnArgs, "eye_turn_min", "-10 -30 0");
     eyeMax = DictAngles(spawnArgs, "eye_turn_max", "10 30 0");
     eyeVerticalOffset = spawnArgs.GetFloat("eye_verticle_offset", "5");
@@ -131,18 +126,27 @@ void zkAI::Spawn() {
     headAlignInterval = static_cast<int>(spawnArgs.GetFloat("focus_align_time", "1") * MS_PER_SECOND);
     flashJoint = animator.GetJointHandle(spawnArgs.GetString("bone_flash", ""));
     SetupFocusJoints();
+    SetupMuzzleFlashLight();
     SetupPhysics();
     SetupFacing();
     SetAAS();
+    BuildProjectileInfos();
+    ReadDefaultProjectile();
     particles.Clear();
     particlesRestart = true;
     useBoneAxis = DictBool(spawnArgs, "useBoneAxis", "0");
+    SpawnJointParticles("smokeParticleSystem");
     HideUntilActivated();
     if (health < 1) {
         gameLocal.Warning("entity '%s' doesn't have health set", GetName());
         health = 1;
     }
+    SelectChatterSound();
     BecomeActive(THINK_GENERAL);
+    if (af_push_moveables) {
+        af.PoseBodiesFromAnimation(this, gameLocal.time, false);
+        af.GetPhysics()->EnableClip();
+    }
     StopMove(MOVERESULT_DONE);
     SetVehicleInterface(&pilotInterface);
 }
@@ -412,6 +416,9 @@ void zkAI::Think() {
     if ((thinkFlags & THINK_TICKER) != 0) {
         Ticker();
     }
+    if (af_push_moveables) {
+        PushTouchingEntities();
+    }
     FinishFrame();
 }
 
@@ -423,8 +430,12 @@ void zkAI::ApplyDeltaViewYaw() {
     viewAxis = zkAngles(0.0f, currentYaw, 0.0f).ToMat3();
 }
 
-// A cinematic AI only plays its animations; advancing to the next one is not built.
-void zkAI::ThinkCinematic() { RunPhysics(); }
+void zkAI::ThinkCinematic() {
+    if (!IsHidden() && torsoAnim.AnimDone(0)) {
+        AdvanceCinematic();
+    }
+    RunPhysics();
+}
 
 void zkAI::ThinkByMoveType() {
     RunScriptAndAnimState();
@@ -445,8 +456,9 @@ void zkAI::ThinkByMoveType() {
             StaticMove();
             break;
         default:
-            break;
+            return;
     }
+    UpdateChatter();
     CheckBlink();
 }
 
@@ -454,7 +466,9 @@ void zkAI::FinishFrame() {
     if (IsHidden() && allowHiddenMovement) {
         animator.ServiceAnims(gameLocal.previousTime, gameLocal.time);
     }
+    UpdateMuzzleFlash();
     UpdateAnimation();
+    EmitJointParticles();
     PresentRenderEntity();
     UpdateDamageEffects();
     LinkCombatModel();
@@ -487,6 +501,7 @@ void zkAI::Activate(zkEntity* activator) {
     }
     dormantSince = 0;
     if (numCinematics != 0) {
+        AdvanceCinematic();
         return;
     }
     AI_ACTIVATED.Set(true);
@@ -575,21 +590,3 @@ void zkAI::List_f(const zkCmdArgs&) {
     }
     gameLocal.Printf("...%d monsters\n", count);
 }
-
-bool zkAI::SolveProjectileAim(const zkVec3& firePos, const zkVec3& target, float, const zkVec3&, const zkClipModel*,
-                              int, float, const zkEntity*, const zkEntity*, int, zkVec3& aimDir) {
-    aimDir = target - firePos;
-    aimDir.Normalize();
-    return false;
-}
-
-// ---- script events ----
-
-void zkAI::Event_MoveStatus() { zkThread::ReturnInt(move.status); }
-
-void zkAI::Event_MoveToPosition(const zkVec3* pos) {
-    StopMove(MOVERESULT_DONE);
-    MoveToPosition(*pos, false);
-}
-
-bool zkAI::ComputeAimDirection(const zkVec3&, zkEntity*, zkEntity*) const { return false; }

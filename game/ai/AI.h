@@ -18,10 +18,13 @@
 #include "game/ai/AAS.h"
 #include "game/ai/PathPrediction.h"
 #include "game/physics/Physics_AI.h"
+#include "renderer/RenderWorldRecords.h"
 
 class zkClipModel;
 class zkCmdArgs;
 class zkDecl;
+class zkAnimator;
+class zkProjectile;
 class zkSoundShader;
 
 enum moveType_t : int {
@@ -121,6 +124,16 @@ private:
     uint8_t* data = nullptr;
 };
 
+// One kind of projectile the AI can fire, measured once at spawn.
+struct projectileInfo_t {
+    const zkDict* def = nullptr;
+    zkClipModel* clipModel = nullptr;  // built when first needed, owned by the AI
+    float radius = 0.0f;
+    float speed = 0.0f;
+    zkVec3 velocity = vec3Zero;
+    zkVec3 gravity = vec3Zero;
+};
+
 struct aiParticleEmitter_t {
     const zkDecl* particle = nullptr;
     int time = 0;
@@ -134,6 +147,8 @@ public:
     // Every pass through a frame assumes this length.
     static constexpr float FRAME_SECONDS = 0.016f;
     static constexpr int FRAME_MS = 16;
+    // Think flag of the joint particle emitters.
+    static constexpr int THINK_PARTICLES = 0x10;
 
     zkAI();
     ~zkAI() override;
@@ -226,13 +241,71 @@ public:
     // Predicts a body sliding and falling from start with velocity (game/ai/PathPrediction.cpp).
     static bool PredictPath(const zkEntity* ent, const zkAAS* aas, const zkVec3& start, const zkVec3& velocity,
                             int totalTime, int frameTime, int stopEvent, pathPrediction_t& path);
-    // The projectile aim solver is not built: the direction is straight at the target and no solution is found.
+    // The ballistic trajectory test: true when a projectile fired along aimDir reaches the target.
     static bool SolveProjectileAim(const zkVec3& firePos, const zkVec3& target, float speed, const zkVec3& gravity,
                                    const zkClipModel* clipModel, int clipMask, float maxHeight,
                                    const zkEntity* ignore, const zkEntity* targetEntity, int drawTime,
                                    zkVec3& aimDir);
-    // Whether a projectile from the point can hit the target; attacks are not built, so no projectile ever can.
-    virtual bool ComputeAimDirection(const zkVec3& fromPos, zkEntity* target, zkEntity* ignore) const;
+
+    // ---- attacks (AIAttacks.cpp) ----
+    zkProjectile* CreateProjectile(const zkVec3& origin, const zkVec3& dir);
+    void DiscardPendingProjectile();
+    void BuildProjectileClipModel();
+    int FindProjectileInfo(const zkDict* def) const;
+    void SetActiveProjectile(int index);
+    void GetMuzzle(const char* jointName, zkVec3& origin, zkMat3& axis);
+    // Whether a projectile of the current kind fired from firePos hits the target; dir is always filled.
+    virtual bool ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity* ignore, zkVec3& dir);
+    zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone, const zkDict* def);
+    void ComputeLaunchOffsets();
+    bool AttackMelee(const char* meleeDefName);
+    void DirectDamage(const char* damageDefName, zkEntity* victim);
+    void SetupMuzzleFlashLight();
+    void CreateMuzzleFlash(const zkVec3& origin, const zkMat3& axis);
+    void UpdateMuzzleFlash();
+    // The live pending projectile, null when there is none.
+    zkProjectile* PendingProjectile() const;
+    // Where a projectile with these bounds starts inside the body on its way to the muzzle.
+    zkVec3 LaunchStart(const zkVec3& muzzle, const zkBounds& projectileBounds) const;
+    // The end of the projectile's sweep from inside the body to the muzzle.
+    zkVec3 ClearLaunchPoint(const zkClipModel* clipModel, const zkVec3& muzzle, const zkMat3& axis) const;
+    const zkList<projectileInfo_t>& ProjectileInfos() const { return projectileInfos; }
+    zkClipModel* ProjectileClipModel() const { return projectileClipModel; }
+    int MuzzleFlashHandle() const { return muzzleFlashHandle; }
+    const renderLightParms_t& MuzzleFlashLight() const { return muzzleFlashLight; }
+
+    // ---- damage, pain and death (AIDamage.cpp) ----
+    bool Pain(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
+    void DamageFeedback(zkEntity* victim, zkEntity* inflictor, int& damage) override;
+    void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
+    void Hide() override;
+    void Show() override;
+    void ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) override;
+    void PushTouchingEntities();
+
+    // ---- looking (AILook.cpp) ----
+    bool UpdateJointControllers() override;
+
+    // ---- script events that subclasses may replace (AIScriptEvents.cpp) ----
+    virtual void Event_Activate(zkEntity* activator);
+    virtual void Event_Touch(zkEntity* other, traceResult_t* trace);
+    virtual void Event_FindEnemy(int useFov);
+    virtual void Event_FindEnemyAI(int useFov);
+    virtual void Event_HeardSound(int flag);
+    virtual void Event_AttackMissile(const char* jointName);
+    virtual void Event_CanBecomeSolid();
+    virtual void Event_GetCombatNode();
+    virtual void Event_LookAt(zkEntity* ent, float seconds);
+    virtual void Event_LookAtEnemy(float seconds);
+
+    // ---- chatter, particles and cinematics (AIChatter.cpp) ----
+    bool CanPlayChatterSounds() const override;
+    void SelectChatterSound();
+    void UpdateChatter();
+    void SpawnJointParticles(const char* keyPrefix);
+    void EmitJointParticles();
+    void TriggerParticles(const char* jointName);
+    void AdvanceCinematic();
 
     bool IsDormant() const { return entityFlags.isDormant; }
     // The body's origin, axis and gravity frame.
@@ -290,7 +363,9 @@ public:
     float projectile_height_to_distance_ratio = 1.0f;
     zkList<zkVec3> launchOffsets;
     int defaultProjectileIndex = -1;
+    zkList<projectileInfo_t> projectileInfos;
     const zkDict* projectileDef = nullptr;
+    zkClipModel* projectileClipModel = nullptr;
     float projectileRadius = 0.0f;
     float projectileSpeed = 0.0f;
     zkVec3 projectileVelocity = vec3Zero;
@@ -333,6 +408,8 @@ public:
     int flashJoint = -1;
     int muzzleFlashEnd = 0;
     int muzzleFlashTime = 0;
+    renderLightParms_t muzzleFlashLight{};
+    int muzzleFlashHandle = -1;
     zkAngles eyeMin = zkAngles(0.0f, 0.0f, 0.0f);
     zkAngles eyeMax = zkAngles(0.0f, 0.0f, 0.0f);
     int focusJoint = -1;
@@ -371,9 +448,136 @@ public:
     zkScriptFlag AI_PUSHED;
 
 private:
-    // Script events of the movement.
+    // Script events (AIScriptEvents.cpp, AIScriptEvents2.cpp, AIScriptEvents3.cpp); the ten
+    // replaceable ones reach their virtual handler through a forwarder.
+    void Forward_Activate(zkEntity* activator) { Event_Activate(activator); }
+    void Forward_Touch(zkEntity* other, traceResult_t* trace) { Event_Touch(other, trace); }
+    void Forward_FindEnemy(int useFov) { Event_FindEnemy(useFov); }
+    void Forward_FindEnemyAI(int useFov) { Event_FindEnemyAI(useFov); }
+    void Forward_HeardSound(int flag) { Event_HeardSound(flag); }
+    void Forward_AttackMissile(const char* jointName) { Event_AttackMissile(jointName); }
+    void Forward_CanBecomeSolid() { Event_CanBecomeSolid(); }
+    void Forward_GetCombatNode() { Event_GetCombatNode(); }
+    void Forward_LookAt(zkEntity* ent, float seconds) { Event_LookAt(ent, seconds); }
+    void Forward_LookAtEnemy(float seconds) { Event_LookAtEnemy(seconds); }
+    void Event_FindEnemyInCombatNodes();
+    void Event_ClosestReachableEnemyOfEntity(zkEntity*);
+    void Event_SetEnemy(zkEntity*);
+    void Event_ClearEnemy();
+    void Event_MuzzleFlash(const char*);
+    void Event_CreateMissile(const char*);
+    void Event_FireMissileAtTarget(const char*, const char*);
+    void Event_LaunchMissile(const zkVec3*, const zkVec3*);
+    void Event_AttackMelee(const char*);
+    void Event_DirectDamage(zkEntity*, const char*);
+    void Event_RadiusDamageFromJoint(const char*, const char*);
+    void Event_AttackBegin(const char*);
+    void Event_AttackEnd();
+    void Event_MeleeAttackToJoint(const char*, const char*);
+    void Event_RandomPath();
+    void Event_BecomeSolid();
+    void Event_BecomeNonSolid();
+    void Event_BecomeRagdoll();
+    void Event_StopRagdoll();
+    void Event_SetHealth(float);
+    void Event_GetHealth();
+    void Event_AllowDamage();
+    void Event_IgnoreDamage();
+    void Event_GetCurrentYaw();
+    void Event_TurnTo(float);
+    void Event_TurnToPos(const zkVec3*);
+    void Event_TurnToEntity(zkEntity*);
     void Event_MoveStatus();
-    void Event_MoveToPosition(const zkVec3* pos);
+    void Event_StopMove();
+    void Event_MoveToCover();
+    void Event_MoveToEnemy();
+    void Event_MoveToEnemyHeight();
+    void Event_MoveOutOfRange(zkEntity*, float);
+    void Event_MoveToAttackPosition(zkEntity*, const char*);
+    void Event_Wander();
+    void Event_MoveToEntity(zkEntity*);
+    void Event_MoveToPosition(const zkVec3*);
+    void Event_SlideTo(const zkVec3*, float);
+    void Event_FacingIdeal();
+    void Event_FaceEnemy();
+    void Event_FaceEntity(zkEntity*);
+    void Event_WaitAction(const char*);
+    void Event_EnemyInCombatCone(zkEntity*, int);
+    void Event_WaitMove();
+    void Event_GetJumpVelocity(const zkVec3*, float, float);
+    void Event_EntityInAttackCone(zkEntity*);
+    void Event_CanSee(zkEntity*);
+    void Event_SetTalkTarget(zkEntity*);
+    void Event_GetTalkTarget();
+    void Event_SetTalkState(int);
+    void Event_EnemyRange();
+    void Event_EnemyRange2D();
+    void Event_GetEnemy();
+    void Event_GetEnemyPos();
+    void Event_GetEnemyEyePos();
+    void Event_PredictEnemyPos(float);
+    void Event_CanHitEnemy();
+    void Event_CanHitEnemyFromAnim(const char*);
+    void Event_CanHitEnemyFromJoint(const char*);
+    void Event_EnemyPositionValid();
+    void Event_ChargeAttack(const char*);
+    void Event_TestChargeAttack();
+    void Event_TestAnimMoveTowardEnemy(const char*);
+    void Event_TestAnimMove(const char*);
+    void Event_TestMoveToPosition(const zkVec3*);
+    void Event_TestMeleeAttack();
+    void Event_TestAnimAttack(const char*);
+    void Event_Shrivel(float);
+    void Event_Burn();
+    void Event_PreBurn();
+    void Event_SetSmokeVisibility(int, int);
+    void Event_NumSmokeEmitters();
+    void Event_ClearBurn();
+    void Event_StopThinking();
+    void Event_GetTurnDelta();
+    void Event_GetMoveType();
+    void Event_SetMoveType(int);
+    void Event_SaveMove();
+    void Event_RestoreMove();
+    void Event_AllowMovement(float);
+    void Event_JumpFrame();
+    void Event_EnableClip();
+    void Event_DisableClip();
+    void Event_EnableGravity();
+    void Event_DisableGravity();
+    void Event_EnableAFPush();
+    void Event_DisableAFPush();
+    void Event_SetFlySpeed(float);
+    void Event_SetFlyOffset(int);
+    void Event_ClearFlyOffset();
+    void Event_GetClosestHiddenTarget(const char*);
+    void Event_GetRandomTarget(const char*);
+    void Event_TravelDistanceToPoint(const zkVec3*);
+    void Event_TravelDistanceToEntity(zkEntity*);
+    void Event_TravelDistanceBetweenPoints(const zkVec3*, const zkVec3*);
+    void Event_TravelDistanceBetweenEntities(zkEntity*, zkEntity*);
+    void Event_SetBoneMod(int);
+    void Event_ThrowMoveable();
+    void Event_ThrowAF();
+    void Event_GetAngles();
+    void Event_SetAngles(const zkVec3*);
+    void Event_Kill();
+    void Event_PostKill();
+    void Event_WakeOnFlashlight(int);
+    void Event_LocateEnemy();
+    void Event_KickObstacles(zkEntity*, float);
+    void Event_GetObstacle();
+    void Event_PushPointIntoAAS(const zkVec3*);
+    void Event_GetTurnRate();
+    void Event_SetTurnRate(float);
+    void Event_AnimTurn(float);
+    void Event_AllowHiddenMovement(int);
+    void Event_TriggerParticles(const char*);
+    void Event_FindActorsInBounds(const zkVec3*, const zkVec3*);
+    void Event_CanReachPosition(const zkVec3*);
+    void Event_CanReachEntity(zkEntity*);
+    void Event_CanReachEnemy();
+    void Event_GetReachableEntityPosition(zkEntity*);
 
     void ReadSpawnNumbers();
     void ReadTalkState();
@@ -393,6 +597,38 @@ private:
     void SaveEnemyAndEyes(zkSaveGame* savefile) const;
     void RestoreEnemyAndEyes(zkRestoreGame* savefile);
     void RestoreBindings();
+
+    // Attack helpers.
+    void BuildProjectileInfos();
+    void RebuildProjectileInfos();
+    void ReadDefaultProjectile();
+    void MeasureProjectile(projectileInfo_t& info);
+    void LoadProjectileInfo(const projectileInfo_t& info);
+    void FreeProjectileClipModels();
+    bool AimAtPoint(const zkVec3& firePos, const zkVec3& point, zkEntity* target, zkEntity* ignore, zkVec3& dir);
+    void PlayDefSound(const zkDict& def, const char* key);
+    void StrikeWith(const char* damageDefName, const zkDict& def, zkEntity* victim);
+    zkVec3 SpreadDirection(const zkMat3& axis, float spreadRad);
+
+    // Look helpers.
+    int NextHeadAlignTime() const;
+    void TurnLookJoints(zkAnimator& jointAnimator, const zkList<int>& joints, const zkList<zkAngles>& scales) const;
+    void AimEyes(const zkVec3& eye, const zkMat3& lookAxis);
+
+    // Script event helpers.
+    zkVec3 JointPositionOrWarn(const char* jointName);
+    bool PredictOwnMove(const zkVec3& movement, int stopEvent, pathPrediction_t& path) const;
+    zkVec3 ChargeTarget(const zkActor* enemyActor) const;
+    bool EntityFloorPosition(zkEntity* ent, zkVec3& pos) const;
+    bool CachedHitCheck(bool& result) const;
+    void StoreHitCheck(bool result);
+    bool TestAnimPrediction(const char* animName, bool towardEnemy);
+    zkEntity* RandomTarget(const char* defName, bool pathCornersOnly) const;
+
+    // Chatter and cinematic helpers.
+    void ScheduleChatter();
+    void PlayCinematicAnim(const char* animName);
+    void EndCinematic();
 
     // Movement helpers.
     bool SetupPath(zkVec3& target);

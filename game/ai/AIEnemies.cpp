@@ -48,6 +48,7 @@ void zkAI::SetEnemy(zkActor* newEnemy) {
     }
     enemy = gameLocal.HandleOf(newEnemy);
     enemyNode.AddToEnd(newEnemy->EnemyList());
+    SelectChatterSound();
     if (newEnemy->health < 1) {
         EnemyDead();
         return;
@@ -70,6 +71,7 @@ void zkAI::ClearEnemy() {
     }
     enemyNode.Remove();
     enemy = 0;
+    SelectChatterSound();
     AI_ENEMY_IN_FOV.Set(false);
     AI_ENEMY_VISIBLE.Set(false);
     AI_ENEMY_DEAD.Set(true);

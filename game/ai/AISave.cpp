@@ -267,6 +267,7 @@ void zkAI::Restore(zkRestoreGame* savefile) {
     if (usesOwnPhysics) {
         SetPhysics(&physicsObj);
     }
+    RebuildProjectileInfos();
     pendingProjectile = 0;
 
     savefile->ReadInt(defaultProjectileIndex);
@@ -341,5 +342,18 @@ void zkAI::RestoreBindings() {
     }
     SetCombatModel();
     LinkCombatModel();
+    SetupMuzzleFlashLight();
     LinkScriptVariables();
+}
+
+// The kinds are measured again; the current projectile stays as the save had it.
+void zkAI::RebuildProjectileInfos() {
+    projectileInfo_t current;
+    current.def = projectileDef;
+    current.radius = projectileRadius;
+    current.speed = projectileSpeed;
+    current.velocity = projectileVelocity;
+    current.gravity = projectileGravity;
+    BuildProjectileInfos();
+    LoadProjectileInfo(current);
 }

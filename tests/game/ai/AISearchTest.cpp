@@ -34,7 +34,7 @@ class SureShot : public zkAI {
     ZK_CLASS_PROTOTYPE(SureShot)
 
 public:
-    bool ComputeAimDirection(const zkVec3&, zkEntity*, zkEntity*) const override { return true; }
+    bool ComputeAimDirection(const zkVec3&, zkEntity*, zkEntity*, zkVec3&) override { return true; }
 };
 
 ZK_CLASS_DECLARATION(zkAI, SureShot)

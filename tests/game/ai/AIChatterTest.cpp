@@ -1,0 +1,139 @@
+// Chatter timing and its idle and combat sets, particle emitters named by
+// spawn keys, and cinematic sequences stepping through their animations.
+
+#include "tests/game/ai/AICombatFixture.h"
+
+namespace {
+
+using aitest::AICombatWorld;
+
+class AIChatter : public AICombatWorld {
+protected:
+    static std::vector<int> ChatterTimes(const AIProbe* ai) {
+        std::vector<int> times;
+        for (const AIProbe::Sound& sound : ai->sounds) {
+            if (sound.channel == 1) {
+                times.push_back(sound.time);
+            }
+        }
+        return times;
+    }
+};
+
+TEST_F(AIChatter, EqualBoundsChatterAtExactlyThatInterval) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f,
+                               {{"snd_chatter", "growl"}, {"chatter_min", "2"}, {"chatter_max", "2"}});
+    const int spawned = gameLocal.time;
+    EXPECT_EQ(ai->nextChatterTime, spawned + 2000);
+    while (gameLocal.time < spawned + 6100) {
+        Frame();
+    }
+    const std::vector<int> times = ChatterTimes(ai);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_GE(times[0], spawned + 2000);
+    EXPECT_LT(times[0], spawned + 2000 + zkAI::FRAME_MS);
+    EXPECT_EQ(times[1] - times[0], 2000);
+    EXPECT_EQ(times[2] - times[1], 2000);
+    EXPECT_EQ(ai->sounds.back().name, "growl");
+}
+
+TEST_F(AIChatter, WithoutIdleChatterOnlyAnEnemyMakesItChatter) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f,
+                               {{"snd_chatter", "growl"}, {"snd_chatter_combat", "roar"}, {"no_idle_chatter", "1"},
+                                {"chatter_combat_min", "1"}, {"chatter_combat_max", "3"}});
+    zkActor* enemy = SpawnTarget(zkVec3(300, 0, 1), {{"team", "0"}});
+    EXPECT_EQ(ai->chatterSound, nullptr);
+    EXPECT_FALSE(ai->CanPlayChatterSounds());
+    ai->SetEnemy(enemy);
+    EXPECT_TRUE(ai->CanPlayChatterSounds());
+    ASSERT_NE(ai->chatterSound, nullptr);
+    EXPECT_EQ(AIProbe::DeclName(ai->chatterSound), "roar");
+    EXPECT_EQ(ai->chatterMin, 1000);
+    EXPECT_EQ(ai->chatterMax, 3000);
+    EXPECT_GE(ai->nextChatterTime, gameLocal.time + 1000);
+    EXPECT_LE(ai->nextChatterTime, gameLocal.time + 3000);
+    ai->ClearEnemy();
+    EXPECT_EQ(ai->chatterSound, nullptr);
+    ai->AI_DEAD.Set(true);
+    EXPECT_FALSE(ai->CanPlayChatterSounds());
+}
+
+TEST_F(AIChatter, SmokeKeysNameAParticleAndAJointSplitAtADashAfterTheStart) {
+    const struct {
+        const char* value;
+        bool known;
+        const char* warnedJoint;
+    } cases[] = {
+        {"smoke-head", true, nullptr},
+        {"head", true, nullptr},
+        {"smoke", false, "smoke"},
+        {"-head", false, "-head"},
+        {"smoke-nose", false, "nose"},
+    };
+    float y = -600.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TestHost().common.Clear();
+        AIProbe* ai = SpawnFighter(zkVec3(0, y, 1), 0.0f, {{"smokeParticleSystem", c.value}});
+        y += 200.0f;
+        ASSERT_EQ(ai->particles.Num(), 1);
+        const aiParticleEmitter_t& emitter = ai->particles[0];
+        if (c.known) {
+            EXPECT_EQ(emitter.joint, ai->animator.GetJointHandle("head"));
+            EXPECT_NE(emitter.particle, nullptr);
+            EXPECT_EQ(emitter.time, gameLocal.time != 0 ? gameLocal.time : 1);
+            EXPECT_NE(ai->thinkFlags & zkAI::THINK_PARTICLES, 0);
+            EXPECT_TRUE(TestHost().common.warnings.empty()) << TestHost().common.warnings.front();
+        } else {
+            EXPECT_EQ(emitter.joint, -1);
+            EXPECT_EQ(emitter.particle, nullptr);
+            EXPECT_EQ(emitter.time, 0);
+            EXPECT_TRUE(Warned(std::string("Unknown particleJoint '") + c.warnedJoint + "' on '" + ai->GetName() +
+                               "'"));
+        }
+    }
+}
+
+TEST_F(AIChatter, TriggeringAJointRestartsOnlyItsEmitters) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f,
+                               {{"smokeParticleSystem", "smoke-head"}, {"smokeParticleSystem2", "smoke-waist"}});
+    ASSERT_EQ(ai->particles.Num(), 2);
+    ai->particles[0].time = 0;
+    ai->particles[1].time = 0;
+    Frame();
+    ai->TriggerParticles("waist");
+    EXPECT_EQ(ai->particles[0].time, 0);
+    EXPECT_EQ(ai->particles[1].time, gameLocal.time);
+}
+
+TEST_F(AIChatter, ACinematicStepsThroughItsAnimationsThenHidesAndFiresItsTargets) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"num_cinematics", "2"}, {"anim1", "idle"}});
+    ASSERT_TRUE(ai->IsHidden()) << "a cinematic AI waits hidden";
+    ai->Activate(nullptr);
+    EXPECT_FALSE(ai->IsHidden());
+    EXPECT_EQ(ai->currentCinematic, 1);
+    EXPECT_FALSE(ai->jointControlEnabled);
+    EXPECT_FALSE(ai->AllowEyeFocus());
+    EXPECT_TRUE(ai->entityFlags.neverDormant);
+    EXPECT_EQ(ai->animator.CurrentAnim(ANIMCHANNEL_TORSO)->AnimNum(), ai->animator.GetAnim("idle"));
+
+    TestHost().common.Clear();
+    ai->AdvanceCinematic();
+    EXPECT_EQ(ai->currentCinematic, 2);
+    EXPECT_TRUE(Warned(std::string("missing 'anim2' key on ") + ai->GetName()));
+    EXPECT_FALSE(ai->IsHidden());
+
+    ai->AdvanceCinematic();
+    EXPECT_EQ(ai->currentCinematic, 0);
+    EXPECT_TRUE(ai->IsHidden());
+    EXPECT_FALSE(ai->entityFlags.neverDormant);
+
+    AIProbe* stays = SpawnFighter(zkVec3(200, 0, 1), 0.0f,
+                                  {{"num_cinematics", "1"}, {"anim1", "idle"}, {"cinematic_no_hide", "1"}});
+    stays->Activate(nullptr);
+    stays->AdvanceCinematic();
+    EXPECT_EQ(stays->currentCinematic, 0);
+    EXPECT_FALSE(stays->IsHidden());
+}
+
+}  // namespace

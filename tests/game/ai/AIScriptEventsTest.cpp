@@ -1,0 +1,691 @@
+// The AI's script interface: the event table scripts compile against, a
+// script that calls every event, and the events whose edge cases the
+// behaviour depends on.
+
+#include <cstring>
+
+#include "baselib/file/File_Memory.h"
+#include "game/ai/CombatNode.h"
+#include "game/script/Program.h"
+#include "tests/game/ai/AICombatFixture.h"
+
+namespace {
+
+using aitest::AICombatWorld;
+
+struct expectedEvent_t {
+    const char* name;
+    const char* format;
+    char returnType;
+};
+
+// The table in its order: name, argument letters, return letter.
+const expectedEvent_t EXPECTED_EVENTS[] = {
+        {"activate", "e", 0},
+        {"<touch>", "et", 0},
+        {"findEnemy", "d", 'e'},
+        {"findEnemyAI", "d", 'e'},
+        {"findEnemyInCombatNodes", "", 'e'},
+        {"closestReachableEnemyOfEntity", "E", 'e'},
+        {"heardSound", "d", 'e'},
+        {"setEnemy", "E", 0},
+        {"clearEnemy", "", 0},
+        {"muzzleFlash", "s", 0},
+        {"createMissile", "s", 'e'},
+        {"attackMissile", "s", 'e'},
+        {"fireMissileAtTarget", "ss", 'e'},
+        {"launchMissile", "vv", 'e'},
+        {"attackMelee", "s", 'd'},
+        {"directDamage", "es", 0},
+        {"radiusDamageFromJoint", "ss", 0},
+        {"attackBegin", "s", 0},
+        {"attackEnd", "", 0},
+        {"meleeAttackToJoint", "ss", 'd'},
+        {"randomPath", "", 'e'},
+        {"canBecomeSolid", "", 'f'},
+        {"becomeSolid", "", 0},
+        {"becomeNonSolid", "", 0},
+        {"becomeRagdoll", "", 'd'},
+        {"stopRagdoll", "", 0},
+        {"setHealth", "f", 0},
+        {"getHealth", "", 'f'},
+        {"allowDamage", "", 0},
+        {"ignoreDamage", "", 0},
+        {"getCurrentYaw", "", 'f'},
+        {"turnTo", "f", 0},
+        {"turnToPos", "v", 0},
+        {"turnToEntity", "E", 0},
+        {"moveStatus", "", 'd'},
+        {"stopMove", "", 0},
+        {"moveToCover", "", 0},
+        {"moveToEnemy", "", 0},
+        {"moveToEnemyHeight", "", 0},
+        {"moveOutOfRange", "ef", 0},
+        {"moveToAttackPosition", "es", 0},
+        {"wander", "", 0},
+        {"moveToEntity", "e", 0},
+        {"moveToPosition", "v", 0},
+        {"slideTo", "vf", 0},
+        {"facingIdeal", "", 'd'},
+        {"faceEnemy", "", 0},
+        {"faceEntity", "E", 0},
+        {"waitAction", "s", 0},
+        {"getCombatNode", "", 'e'},
+        {"enemyInCombatCone", "Ed", 'd'},
+        {"waitMove", "", 0},
+        {"getJumpVelocity", "vff", 'v'},
+        {"entityInAttackCone", "E", 'd'},
+        {"canSee", "E", 'd'},
+        {"setTalkTarget", "E", 0},
+        {"getTalkTarget", "", 'e'},
+        {"setTalkState", "d", 0},
+        {"enemyRange", "", 'f'},
+        {"enemyRange2D", "", 'f'},
+        {"getEnemy", "", 'e'},
+        {"getEnemyPos", "", 'v'},
+        {"getEnemyEyePos", "", 'v'},
+        {"predictEnemyPos", "f", 'v'},
+        {"canHitEnemy", "", 'd'},
+        {"canHitEnemyFromAnim", "s", 'd'},
+        {"canHitEnemyFromJoint", "s", 'd'},
+        {"enemyPositionValid", "", 'd'},
+        {"chargeAttack", "s", 0},
+        {"testChargeAttack", "", 'f'},
+        {"testAnimMoveTowardEnemy", "s", 'd'},
+        {"testAnimMove", "s", 'd'},
+        {"testMoveToPosition", "v", 'd'},
+        {"testMeleeAttack", "", 'd'},
+        {"testAnimAttack", "s", 'd'},
+        {"shrivel", "f", 0},
+        {"burn", "", 0},
+        {"preBurn", "", 0},
+        {"setSmokeVisibility", "dd", 0},
+        {"numSmokeEmitters", "", 'd'},
+        {"clearBurn", "", 0},
+        {"stopThinking", "", 0},
+        {"getTurnDelta", "", 'f'},
+        {"getMoveType", "", 'd'},
+        {"setMoveType", "d", 0},
+        {"saveMove", "", 0},
+        {"restoreMove", "", 0},
+        {"allowMovement", "f", 0},
+        {"<jumpframe>", "", 0},
+        {"enableClip", "", 0},
+        {"disableClip", "", 0},
+        {"enableGravity", "", 0},
+        {"disableGravity", "", 0},
+        {"enableAFPush", "", 0},
+        {"disableAFPush", "", 0},
+        {"setFlySpeed", "f", 0},
+        {"setFlyOffset", "d", 0},
+        {"clearFlyOffset", "", 0},
+        {"getClosestHiddenTarget", "s", 'e'},
+        {"getRandomTarget", "s", 'e'},
+        {"travelDistanceToPoint", "v", 'f'},
+        {"travelDistanceToEntity", "e", 'f'},
+        {"travelDistanceBetweenPoints", "vv", 'f'},
+        {"travelDistanceBetweenEntities", "ee", 'f'},
+        {"lookAt", "Ef", 0},
+        {"lookAtEnemy", "f", 0},
+        {"setBoneMod", "d", 0},
+        {"throwMoveable", "", 0},
+        {"throwAF", "", 0},
+        {"getAngles", "", 'v'},
+        {"setAngles", "v", 0},
+        {"<kill>", "", 0},
+        {"kill", "", 0},
+        {"wakeOnFlashlight", "d", 0},
+        {"locateEnemy", "", 0},
+        {"kickObstacles", "Ef", 0},
+        {"getObstacle", "", 'e'},
+        {"pushPointIntoAAS", "v", 'v'},
+        {"getTurnRate", "", 'f'},
+        {"setTurnRate", "f", 0},
+        {"animTurn", "f", 0},
+        {"allowHiddenMovement", "d", 0},
+        {"triggerParticles", "s", 0},
+        {"findActorsInBounds", "vv", 'e'},
+        {"canReachPosition", "v", 'd'},
+        {"canReachEntity", "E", 'd'},
+        {"canReachEnemy", "", 'd'},
+        {"getReachableEntityPosition", "e", 'v'},
+};
+
+// Declarations of every event a script can call, then a fighter that calls them all in table order.
+const char* const EVENT_CALLER_SCRIPT = R"(
+scriptEvent void setState(string name);
+scriptEvent entity findEnemy(float a0);
+scriptEvent entity findEnemyAI(float a0);
+scriptEvent entity findEnemyInCombatNodes();
+scriptEvent entity closestReachableEnemyOfEntity(entity a0);
+scriptEvent entity heardSound(float a0);
+scriptEvent void setEnemy(entity a0);
+scriptEvent void clearEnemy();
+scriptEvent void muzzleFlash(string a0);
+scriptEvent entity createMissile(string a0);
+scriptEvent entity attackMissile(string a0);
+scriptEvent entity fireMissileAtTarget(string a0, string a1);
+scriptEvent entity launchMissile(vector a0, vector a1);
+scriptEvent float attackMelee(string a0);
+scriptEvent void directDamage(entity a0, string a1);
+scriptEvent void radiusDamageFromJoint(string a0, string a1);
+scriptEvent void attackBegin(string a0);
+scriptEvent void attackEnd();
+scriptEvent float meleeAttackToJoint(string a0, string a1);
+scriptEvent entity randomPath();
+scriptEvent float canBecomeSolid();
+scriptEvent void becomeSolid();
+scriptEvent void becomeNonSolid();
+scriptEvent float becomeRagdoll();
+scriptEvent void stopRagdoll();
+scriptEvent void setHealth(float a0);
+scriptEvent float getHealth();
+scriptEvent void allowDamage();
+scriptEvent void ignoreDamage();
+scriptEvent float getCurrentYaw();
+scriptEvent void turnTo(float a0);
+scriptEvent void turnToPos(vector a0);
+scriptEvent void turnToEntity(entity a0);
+scriptEvent float moveStatus();
+scriptEvent void stopMove();
+scriptEvent void moveToCover();
+scriptEvent void moveToEnemy();
+scriptEvent void moveToEnemyHeight();
+scriptEvent void moveOutOfRange(entity a0, float a1);
+scriptEvent void moveToAttackPosition(entity a0, string a1);
+scriptEvent void wander();
+scriptEvent void moveToEntity(entity a0);
+scriptEvent void moveToPosition(vector a0);
+scriptEvent void slideTo(vector a0, float a1);
+scriptEvent float facingIdeal();
+scriptEvent void faceEnemy();
+scriptEvent void faceEntity(entity a0);
+scriptEvent void waitAction(string a0);
+scriptEvent entity getCombatNode();
+scriptEvent float enemyInCombatCone(entity a0, float a1);
+scriptEvent void waitMove();
+scriptEvent vector getJumpVelocity(vector a0, float a1, float a2);
+scriptEvent float entityInAttackCone(entity a0);
+scriptEvent float canSee(entity a0);
+scriptEvent void setTalkTarget(entity a0);
+scriptEvent entity getTalkTarget();
+scriptEvent void setTalkState(float a0);
+scriptEvent float enemyRange();
+scriptEvent float enemyRange2D();
+scriptEvent entity getEnemy();
+scriptEvent vector getEnemyPos();
+scriptEvent vector getEnemyEyePos();
+scriptEvent vector predictEnemyPos(float a0);
+scriptEvent float canHitEnemy();
+scriptEvent float canHitEnemyFromAnim(string a0);
+scriptEvent float canHitEnemyFromJoint(string a0);
+scriptEvent float enemyPositionValid();
+scriptEvent void chargeAttack(string a0);
+scriptEvent float testChargeAttack();
+scriptEvent float testAnimMoveTowardEnemy(string a0);
+scriptEvent float testAnimMove(string a0);
+scriptEvent float testMoveToPosition(vector a0);
+scriptEvent float testMeleeAttack();
+scriptEvent float testAnimAttack(string a0);
+scriptEvent void shrivel(float a0);
+scriptEvent void burn();
+scriptEvent void preBurn();
+scriptEvent void setSmokeVisibility(float a0, float a1);
+scriptEvent float numSmokeEmitters();
+scriptEvent void clearBurn();
+scriptEvent void stopThinking();
+scriptEvent float getTurnDelta();
+scriptEvent float getMoveType();
+scriptEvent void setMoveType(float a0);
+scriptEvent void saveMove();
+scriptEvent void restoreMove();
+scriptEvent void allowMovement(float a0);
+scriptEvent void enableClip();
+scriptEvent void disableClip();
+scriptEvent void enableGravity();
+scriptEvent void disableGravity();
+scriptEvent void enableAFPush();
+scriptEvent void disableAFPush();
+scriptEvent void setFlySpeed(float a0);
+scriptEvent void setFlyOffset(float a0);
+scriptEvent void clearFlyOffset();
+scriptEvent entity getClosestHiddenTarget(string a0);
+scriptEvent entity getRandomTarget(string a0);
+scriptEvent float travelDistanceToPoint(vector a0);
+scriptEvent float travelDistanceToEntity(entity a0);
+scriptEvent float travelDistanceBetweenPoints(vector a0, vector a1);
+scriptEvent float travelDistanceBetweenEntities(entity a0, entity a1);
+scriptEvent void lookAt(entity a0, float a1);
+scriptEvent void lookAtEnemy(float a0);
+scriptEvent void setBoneMod(float a0);
+scriptEvent void throwMoveable();
+scriptEvent void throwAF();
+scriptEvent vector getAngles();
+scriptEvent void setAngles(vector a0);
+scriptEvent void kill();
+scriptEvent void wakeOnFlashlight(float a0);
+scriptEvent void locateEnemy();
+scriptEvent void kickObstacles(entity a0, float a1);
+scriptEvent entity getObstacle();
+scriptEvent vector pushPointIntoAAS(vector a0);
+scriptEvent float getTurnRate();
+scriptEvent void setTurnRate(float a0);
+scriptEvent void animTurn(float a0);
+scriptEvent void allowHiddenMovement(float a0);
+scriptEvent void triggerParticles(string a0);
+scriptEvent entity findActorsInBounds(vector a0, vector a1);
+scriptEvent float canReachPosition(vector a0);
+scriptEvent float canReachEntity(entity a0);
+scriptEvent float canReachEnemy();
+scriptEvent vector getReachableEntityPosition(entity a0);
+
+object caller {
+    boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN;
+    float AI_SPECIAL_DAMAGE; boolean AI_DEAD; boolean AI_ENEMY_VISIBLE; boolean AI_ENEMY_IN_FOV;
+    boolean AI_ENEMY_DEAD; boolean AI_MOVE_DONE; boolean AI_ONGROUND; boolean AI_ACTIVATED; boolean AI_FORWARD;
+    boolean AI_JUMP; boolean AI_ENEMY_REACHABLE; boolean AI_BLOCKED; boolean AI_DEST_UNREACHABLE;
+    boolean AI_HIT_ENEMY; boolean AI_OBSTACLE_IN_PATH; boolean AI_PUSHED;
+    float called;
+    float reachedEnd;
+    float deaths;
+    float healthSeen;
+    void init();
+    void state_Call();
+    void state_Killed();
+};
+void caller::init() { setState("state_Call"); }
+void caller::state_Killed() { deaths = deaths + 1; }
+void caller::state_Call() {
+    entity nothing;
+    activate(self); called = called + 1;
+    findEnemy(0); called = called + 1;
+    findEnemyAI(0); called = called + 1;
+    findEnemyInCombatNodes(); called = called + 1;
+    closestReachableEnemyOfEntity(self); called = called + 1;
+    heardSound(0); called = called + 1;
+    setEnemy(nothing); called = called + 1;
+    clearEnemy(); called = called + 1;
+    muzzleFlash("eye"); called = called + 1;
+    createMissile("eye"); called = called + 1;
+    attackMissile("eye"); called = called + 1;
+    fireMissileAtTarget("", "caller"); called = called + 1;
+    launchMissile('0 0 40', '0 0 0'); called = called + 1;
+    attackMelee("melee_bite"); called = called + 1;
+    directDamage(self, "damage_1"); called = called + 1;
+    radiusDamageFromJoint("", "damage_1"); called = called + 1;
+    attackBegin("melee_bite"); called = called + 1;
+    attackEnd(); called = called + 1;
+    meleeAttackToJoint("head", "damage_1"); called = called + 1;
+    randomPath(); called = called + 1;
+    canBecomeSolid(); called = called + 1;
+    becomeSolid(); called = called + 1;
+    becomeNonSolid(); called = called + 1;
+    becomeRagdoll(); called = called + 1;
+    stopRagdoll(); called = called + 1;
+    setHealth(90); called = called + 1;
+    getHealth(); called = called + 1;
+    allowDamage(); called = called + 1;
+    ignoreDamage(); called = called + 1;
+    getCurrentYaw(); called = called + 1;
+    turnTo(45); called = called + 1;
+    turnToPos('100 100 0'); called = called + 1;
+    turnToEntity(self); called = called + 1;
+    moveStatus(); called = called + 1;
+    stopMove(); called = called + 1;
+    moveToCover(); called = called + 1;
+    moveToEnemy(); called = called + 1;
+    moveToEnemyHeight(); called = called + 1;
+    moveOutOfRange(self, 100); called = called + 1;
+    moveToAttackPosition(self, "shoot"); called = called + 1;
+    wander(); called = called + 1;
+    moveToEntity(self); called = called + 1;
+    moveToPosition('100 0 1'); called = called + 1;
+    slideTo('0 0 1', 0.5); called = called + 1;
+    facingIdeal(); called = called + 1;
+    faceEnemy(); called = called + 1;
+    faceEntity(self); called = called + 1;
+    waitAction(""); called = called + 1;
+    getCombatNode(); called = called + 1;
+    enemyInCombatCone(nothing, 1); called = called + 1;
+    stopMove();
+    waitMove(); called = called + 1;
+    getJumpVelocity('100 0 0', 300, 64); called = called + 1;
+    entityInAttackCone(self); called = called + 1;
+    canSee(self); called = called + 1;
+    setTalkTarget(nothing); called = called + 1;
+    getTalkTarget(); called = called + 1;
+    setTalkState(0); called = called + 1;
+    enemyRange(); called = called + 1;
+    enemyRange2D(); called = called + 1;
+    getEnemy(); called = called + 1;
+    getEnemyPos(); called = called + 1;
+    getEnemyEyePos(); called = called + 1;
+    predictEnemyPos(1); called = called + 1;
+    canHitEnemy(); called = called + 1;
+    canHitEnemyFromAnim("shoot"); called = called + 1;
+    canHitEnemyFromJoint("eye"); called = called + 1;
+    enemyPositionValid(); called = called + 1;
+    chargeAttack("melee_bite"); called = called + 1;
+    testChargeAttack(); called = called + 1;
+    testAnimMoveTowardEnemy("walk"); called = called + 1;
+    testAnimMove("walk"); called = called + 1;
+    testMoveToPosition('64 0 1'); called = called + 1;
+    testMeleeAttack(); called = called + 1;
+    testAnimAttack("walk"); called = called + 1;
+    shrivel(0); called = called + 1;
+    burn(); called = called + 1;
+    preBurn(); called = called + 1;
+    setSmokeVisibility(-1, 1); called = called + 1;
+    numSmokeEmitters(); called = called + 1;
+    clearBurn(); called = called + 1;
+    getTurnDelta(); called = called + 1;
+    getMoveType(); called = called + 1;
+    setMoveType(1); called = called + 1;
+    saveMove(); called = called + 1;
+    restoreMove(); called = called + 1;
+    allowMovement(1); called = called + 1;
+    enableClip(); called = called + 1;
+    disableClip(); called = called + 1;
+    enableGravity(); called = called + 1;
+    disableGravity(); called = called + 1;
+    enableAFPush(); called = called + 1;
+    disableAFPush(); called = called + 1;
+    setFlySpeed(120); called = called + 1;
+    setFlyOffset(10); called = called + 1;
+    clearFlyOffset(); called = called + 1;
+    getClosestHiddenTarget("ai_combat_node"); called = called + 1;
+    getRandomTarget("ai_combat_node"); called = called + 1;
+    travelDistanceToPoint('200 0 1'); called = called + 1;
+    travelDistanceToEntity(self); called = called + 1;
+    travelDistanceBetweenPoints('0 0 1', '200 0 1'); called = called + 1;
+    travelDistanceBetweenEntities(self, self); called = called + 1;
+    lookAt(self, 1); called = called + 1;
+    lookAtEnemy(1); called = called + 1;
+    setBoneMod(1); called = called + 1;
+    throwMoveable(); called = called + 1;
+    throwAF(); called = called + 1;
+    getAngles(); called = called + 1;
+    setAngles('0 30 0'); called = called + 1;
+    wakeOnFlashlight(1); called = called + 1;
+    locateEnemy(); called = called + 1;
+    kickObstacles(nothing, 10); called = called + 1;
+    getObstacle(); called = called + 1;
+    pushPointIntoAAS('0 0 1'); called = called + 1;
+    getTurnRate(); called = called + 1;
+    setTurnRate(180); called = called + 1;
+    animTurn(0); called = called + 1;
+    allowHiddenMovement(0); called = called + 1;
+    triggerParticles("head"); called = called + 1;
+    findActorsInBounds('-800 -800 0', '800 800 200'); called = called + 1;
+    canReachPosition('200 0 1'); called = called + 1;
+    canReachEntity(self); called = called + 1;
+    canReachEnemy(); called = called + 1;
+    getReachableEntityPosition(self); called = called + 1;
+    kill(); called = called + 1;
+    reachedEnd = 1;
+    stopThinking(); called = called + 1;
+    reachedEnd = 2;
+}
+)";
+
+class AIScriptEvents : public AICombatWorld {
+protected:
+    std::string ExtraScript() const override { return EVENT_CALLER_SCRIPT; }
+
+    static float Returned() { return *gameLocal.program.GetReturnDef()->value.floatPtr; }
+
+    static void Call(zkEntity* ent, const char* name) { ent->ProcessEvent(zkEventDef::FindEvent(name)); }
+
+    static int ReturnedEntity() { return gameLocal.program.GetReturnDef()->value.intPtr[0]; }
+
+    static void Alert(zkEntity* ent) {
+        gameLocal.alertEntity = gameLocal.HandleOf(ent);
+        gameLocal.alertExpireTime = gameLocal.time + 1000;
+    }
+
+    // While it lives, every entity lies in one area that a player watches.
+    class WatchedFromOneArea {
+    public:
+        explicit WatchedFromOneArea(zkEntity* ent) : saved(gameRenderWorld) {
+            gameRenderWorld = &world;
+            ent->InvalidatePVSAreas();
+            const int area = 0;
+            gameLocal.playerPVS = gameLocal.pvs.SetupCurrentPVSFromAreas(&area, 1);
+        }
+        ~WatchedFromOneArea() {
+            gameLocal.pvs.FreeCurrentPVS(gameLocal.playerPVS);
+            gameLocal.playerPVS.i = -1;
+            gameRenderWorld = saved;
+        }
+
+    private:
+        OneAreaWorld world;
+        zkRenderWorld* saved;
+    };
+
+    // An entity for an argument that may be null.
+    static zkEventArg EntityOrNull(zkEntity* ent) { return zkEventArg(D_EVENT_ENTITY_NULL, reinterpret_cast<intptr_t>(ent)); }
+
+    template <class... Args>
+    static void Call(zkEntity* ent, const char* name, Args... args) {
+        ent->ProcessEvent(zkEventDef::FindEvent(name), args...);
+    }
+
+};
+
+TEST_F(AIScriptEvents, TheTableListsEveryEventInOrderWithItsLetters) {
+    int count = 0;
+    for (const zkEventCallback* entry = zkAI::eventCallbacks; entry->event != nullptr; entry++) {
+        ASSERT_LT(count, static_cast<int>(std::size(EXPECTED_EVENTS)));
+        const expectedEvent_t& expected = EXPECTED_EVENTS[count];
+        SCOPED_TRACE(expected.name);
+        EXPECT_STREQ(entry->event->GetName(), expected.name);
+        EXPECT_STREQ(entry->event->GetArgFormat(), expected.format);
+        EXPECT_EQ(entry->event->GetReturnType(), expected.returnType);
+        count++;
+    }
+    EXPECT_EQ(count, 128);
+    EXPECT_EQ(zkEventDef::FindEvent("markUsed")->GetNumArgs(), 0);
+}
+
+TEST_F(AIScriptEvents, AScriptCallingEveryEventCompilesAndRunsToItsEnd) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"scriptobject", "caller"}, {"name", "caller"}});
+    Frames(10);
+    EXPECT_FLOAT_EQ(ScriptFloat(ai, "called"), 124.0f) << "every event before stopThinking";
+    EXPECT_FLOAT_EQ(ScriptFloat(ai, "reachedEnd"), 1.0f) << "stopThinking ends the script's frame";
+    EXPECT_TRUE(ai->AI_DEAD.Get()) << "the posted kill";
+    EXPECT_EQ(ai->thinkFlags & THINK_GENERAL, 0);
+    EXPECT_EQ(ai->attack, zkStr(""));
+    EXPECT_FLOAT_EQ(ai->fly_speed, 120.0f);
+    EXPECT_EQ(ai->fly_offset, 0) << "set, then cleared back to the spawn value";
+    EXPECT_FLOAT_EQ(ai->turn_rate, 180.0f);
+    EXPECT_TRUE(ai->wakeOnFlashlight);
+}
+
+TEST_F(AIScriptEvents, UnknownMoveTypesAndTalkStatesWarnAndAreKept) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    const struct {
+        const char* event;
+        int value;
+        const char* warning;
+        bool warns;
+    } cases[] = {
+        {"setMoveType", 7, "Invalid movetype 7", true},
+        {"setMoveType", 3, "Invalid movetype", false},
+        {"setMoveType", -1, "Invalid movetype -1", true},
+        {"setTalkState", -1, "Invalid talk state (-1)", true},
+        {"setTalkState", 4, "Invalid talk state (4)", true},
+        {"setTalkState", 3, "Invalid talk state", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " " << c.value);
+        TestHost().common.Clear();
+        Call(ai, c.event, c.value);
+        EXPECT_EQ(Warned(c.warning), c.warns);
+        EXPECT_EQ(std::strcmp(c.event, "setMoveType") == 0 ? ai->move.type : ai->talkState, c.value);
+    }
+    Call(ai, "setMoveType", 7);
+    EXPECT_EQ(ai->travelFlags, AAS_TRAVEL_WALKER);
+    ai->MoveToPosition(zkVec3(300, 0, 1), false);
+    const zkVec3 before = ai->Origin();
+    Frames(10);
+    EXPECT_NEAR((ai->Origin() - before).Length(), 0.0f, 1e-3f) << "no move handler runs";
+}
+
+TEST_F(AIScriptEvents, CanHitEnemyTracesOncePerFrame) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    AIProbe* enemy = SpawnFighter(zkVec3(400, 0, 1), 180.0f, {{"team", "0"}});
+    Frame();
+    ai->SetEnemy(enemy);
+    ai->AI_ENEMY_VISIBLE.Set(true);
+    Call(ai, "canHitEnemy");
+    EXPECT_FLOAT_EQ(Returned(), 1.0f) << "the trace reaches the enemy";
+    AIProbe* blocker = SpawnFighter(zkVec3(200, 0, 1));
+    Call(ai, "canHitEnemy");
+    EXPECT_FLOAT_EQ(Returned(), 1.0f) << "the same frame keeps the first answer";
+    Call(ai, "canHitEnemyFromJoint", "eye");
+    EXPECT_FLOAT_EQ(Returned(), 1.0f) << "the joint test shares the frame's answer";
+    Frame();
+    ai->AI_ENEMY_VISIBLE.Set(true);
+    Call(ai, "canHitEnemy");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "a new frame traces into the blocker";
+    (void)blocker;
+    ai->AI_ENEMY_VISIBLE.Set(false);
+    Call(ai, "canHitEnemy");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f);
+}
+
+TEST_F(AIScriptEvents, AnAINoPlayerWatchesHearsNothing) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    zkActor* noisy = SpawnTarget(zkVec3(100, 0, 1), {{"team", "0"}});
+    Frame();
+    Alert(noisy);
+    ASSERT_FALSE(gameLocal.InPlayerPVS(ai));
+    for (int flag : {0, 1}) {
+        Call(ai, "heardSound", flag);
+        EXPECT_EQ(ReturnedEntity(), 0) << flag;
+    }
+}
+
+TEST_F(AIScriptEvents, HeardSoundReturnsTheAlertEntityWithin1024UnitsAsTheFlagAllows) {
+    const struct {
+        const char* what;
+        float distance;
+        const char* team;
+        int flag;
+        bool heard;
+    } cases[] = {
+        {"near, any team", 1023.0f, "1", 0, true},
+        {"at 1024", 1024.0f, "0", 0, false},
+        {"near enemy, attack flag", 500.0f, "0", 1, true},
+        {"near friend, attack flag", 500.0f, "1", 1, false},
+    };
+    float y = -600.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AIProbe* ai = SpawnFighter(zkVec3(-700, y, 1));
+        zkActor* noisy = SpawnTarget(zkVec3(-700 + c.distance, y, 1), {{"team", c.team}});
+        y += 250.0f;
+        WatchedFromOneArea watched(ai);
+        Alert(noisy);
+        Call(ai, "heardSound", c.flag);
+        EXPECT_EQ(ReturnedEntity() != 0, c.heard);
+    }
+}
+
+TEST_F(AIScriptEvents, TheFlySpeedFollowsOnlyAMoveAtTheOldFlySpeed) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    ai->move.speed = ai->fly_speed;
+    Call(ai, "setFlySpeed", 250.0f);
+    EXPECT_FLOAT_EQ(ai->move.speed, 250.0f);
+    ai->move.speed = 0.0f;
+    Call(ai, "setFlySpeed", 300.0f);
+    EXPECT_FLOAT_EQ(ai->move.speed, 0.0f);
+    EXPECT_FLOAT_EQ(ai->fly_speed, 300.0f);
+}
+
+TEST_F(AIScriptEvents, TheTurnDeltaIsZeroWhileTurningIsOff) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    ai->idealYaw = 90.0f;
+    ai->currentYaw = 0.0f;
+    Call(ai, "getTurnDelta");
+    EXPECT_FLOAT_EQ(Returned(), 90.0f);
+    ai->turn_rate = 0.0f;
+    Call(ai, "getTurnDelta");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f);
+}
+
+TEST_F(AIScriptEvents, LookingAtTheSameTargetOnlyExtendsTheLook) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    zkActor* target = SpawnTarget(zkVec3(300, 0, 1));
+    const int start = gameLocal.time;
+    ASSERT_EQ(GameError([&] { Call(ai, "lookAt", EntityOrNull(target), 2.0f); }), "");
+    EXPECT_EQ(ai->lookTargetEntity, gameLocal.HandleOf(target));
+    EXPECT_EQ(ai->lookUntilTime, start + 2000);
+    EXPECT_EQ(ai->headAlignForcedUntil, start + 1000);
+    Frames(5);
+    ai->nextHeadAlignTime = 12345;
+    Call(ai, "lookAt", EntityOrNull(target), 3.0f);
+    EXPECT_EQ(ai->lookUntilTime, gameLocal.time + 3000);
+    EXPECT_EQ(ai->headAlignForcedUntil, start + 1000) << "the alignment does not restart";
+    Call(ai, "lookAt", EntityOrNull(ai), 1.0f);
+    EXPECT_EQ(ai->lookTargetEntity, 0) << "the AI itself counts as none";
+}
+
+TEST_F(AIScriptEvents, TheClosestHiddenTargetWithOneTargetNeedsItHidden) {
+    zkDict args;
+    args.Set("classname", "ai_combat_node");
+    args.Set("name", "spot");
+    args.Set("origin", "300 0 1");
+    zkEntity* spot = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &spot));
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"target", "spot"}});
+    zkActor* enemy = SpawnTarget(zkVec3(600, 0, 1), {{"team", "0"}});
+    Frame();
+    ASSERT_EQ(ai->targets.Num(), 1);
+    ai->SetEnemy(enemy);
+    Call(ai, "getClosestHiddenTarget", "ai_combat_node");
+    EXPECT_EQ(ReturnedEntity(), spot->entityNumber + 1) << "out of the enemy's view areas the target is hidden";
+    Call(ai, "getClosestHiddenTarget", "info_other");
+    EXPECT_EQ(ReturnedEntity(), 0) << "the only target has another definition";
+    WatchedFromOneArea sameArea(enemy);
+    Call(ai, "getClosestHiddenTarget", "ai_combat_node");
+    EXPECT_EQ(ReturnedEntity(), 0) << "the enemy sees the only target";
+}
+
+TEST_F(AIScriptEvents, MissileEventsWithoutAProjectileWarnInsteadOfEndingTheMap) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"def_projectile", ""}});
+    for (const char* event : {"createMissile", "attackMissile"}) {
+        SCOPED_TRACE(event);
+        TestHost().common.Clear();
+        EXPECT_EQ(GameError([&] { Call(ai, event, ""); }), "");
+        EXPECT_TRUE(Warned("doesn't have a projectile specified"));
+    }
+    EXPECT_EQ(GameError([&] { Call(ai, "fireMissileAtTarget", "", "nobody"); }),
+              "Entity 'nobody' not found for 'fireMissileAtTarget'");
+    EXPECT_EQ(GameError([&] { Call(ai, "setSmokeVisibility", 0, 1); }),
+              std::string("Particle #0 out of range (0 particles) on entity '") + ai->GetName() + "'");
+}
+
+TEST_F(AIScriptEvents, ARestoredFighterShootsAfterTheLoad) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"name", "gunner"}, {"def_projectileInfo", "ai_heavy_shot"}});
+    ai->lastAttackTime = 777;
+    Frame();
+    zkFile_Memory saved("save");
+    gameLocal.WriteSaveGame(&saved);
+    zkFile_Memory file("save", saved.GetDataPtr(), saved.Length());
+    ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/hall", &renderWorld, &soundWorld, &file));
+    auto* restored = static_cast<zkAI*>(gameLocal.FindEntity("gunner"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->lastAttackTime, 777);
+    EXPECT_EQ(restored->projectileDef, gameLocal.FindEntityDefDict("ai_shot", false));
+    EXPECT_FLOAT_EQ(restored->projectileSpeed, 600.0f);
+    ASSERT_EQ(restored->ProjectileInfos().Num(), 1);
+    Frame();
+    zkProjectile* shot = restored->LaunchProjectile("eye", nullptr, false, nullptr);
+    ASSERT_NE(shot, nullptr);
+    Frame();
+    EXPECT_EQ(shot->GetState(), zkProjectile::LAUNCHED);
+}
+
+}  // namespace
