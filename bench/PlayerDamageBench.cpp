@@ -22,6 +22,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/standins/Player.h"
+#include "tests/game/GameTestFixture.h"
 
 namespace {
 
@@ -84,12 +85,14 @@ struct PlayerFloor {
     }
 };
 
+// One game for both benchmarks, ended before the program exits.
+std::unique_ptr<PlayerFloor> world;
+
 PlayerFloor& World() {
-    static PlayerFloor* world = [] {
-        auto* made = new PlayerFloor();
-        made->Start();
-        return made;
-    }();
+    if (world == nullptr) {
+        world = std::make_unique<PlayerFloor>();
+        world->Start();
+    }
     return *world;
 }
 
@@ -122,7 +125,7 @@ BENCHMARK(BM_SavePlayers)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(t
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
+    const int result = RunBenchmarks(argc, argv, nullptr, [](const zkBenchTimes& times) {
         std::printf("  No packaged library takes damage for a game's players or saves them: ours alone.\n");
         std::printf("  %-30s %10.3f us per damage event (%d events on %d players)\n", "BM_DamageEvents",
                     times.Time("BM_DamageEvents") / DAMAGE_EVENTS / NANOSECONDS_PER_MICROSECOND, DAMAGE_EVENTS,
@@ -130,4 +133,7 @@ int main(int argc, char** argv) {
         std::printf("  %-30s %10.1f us per save plus restore of %d players, %d bytes\n", "BM_SavePlayers",
                     times.Time("BM_SavePlayers") / NANOSECONDS_PER_MICROSECOND, PLAYERS, savedBytes);
     });
+    gameLocal.Shutdown();
+    world.reset();
+    return result;
 }
