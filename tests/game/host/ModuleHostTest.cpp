@@ -89,17 +89,17 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "Initializing event system\n"
                                  "..." + std::to_string(GoldenEventNames().size()) + " event definitions\n"
                                  "Initializing class hierarchy\n"
-                                 "...182 classes, 619824 bytes for event callbacks\n"
+                                 "...210 classes, 844800 bytes for event callbacks\n"
                                  "Initializing scripts\n"
                                  "Compiled '";
     EXPECT_NE(output.find(expected), std::string::npos) << output;
-    const std::string end = "  Statements: 6, ";
+    const std::string end = "  Statements: 7, ";
     EXPECT_NE(output.find(end, output.find(expected)), std::string::npos) << output;
     EXPECT_NE(output.find(" Thread size: ", output.find(end)), std::string::npos) << output;
     EXPECT_NE(output.find("...2 aas types\ngame initialized.\n--------------------------------------\n"),
               std::string::npos) << output;
     Run("listClasses");
-    EXPECT_NE(hostCommon.Output().find("...182 classes"), std::string::npos);
+    EXPECT_NE(hostCommon.Output().find("...210 classes"), std::string::npos);
 
     hostCommon.Clear();
     game->Shutdown();
@@ -111,7 +111,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
               "--------------------------------------\n");
     hostCommon.Clear();
     Run("listClasses");
-    EXPECT_EQ(hostCommon.Output().find("...182 classes"), std::string::npos) << "game commands leave with the game";
+    EXPECT_EQ(hostCommon.Output().find("...210 classes"), std::string::npos) << "game commands leave with the game";
 }
 
 TEST_F(ModuleHost, NoCommandOfTheModuleOutlivesItsShutdownAndUnloading) {
