@@ -229,6 +229,8 @@ void zkPlayer::Init() {
     if (cursor != nullptr) {
         cursor->SetStateString("combatcursor", "1");
         cursor->SetStateString("activecombatcursor", "1");
+        // Its windows follow the new state now, as a restored cursor's do, so a save does not depend on a draw.
+        cursor->StateChanged(gameLocal.time);
     }
     ApplySpawnSkin();
     FindBodyJoints();

@@ -12,6 +12,37 @@
 #include "sound/SoundWorld.h"
 #include "ui/UserInterface.h"
 
+namespace {
+
+template <class T>
+void WriteRamp(zkSaveGame* savefile, const zkInterpolate<T>& ramp) {
+    savefile->WriteFloat(ramp.startTime);
+    savefile->WriteFloat(ramp.duration);
+    savefile->WriteFloat(static_cast<float>(ramp.startValue));
+    savefile->WriteFloat(static_cast<float>(ramp.endValue));
+}
+
+template <class T>
+void ReadRamp(zkRestoreGame* savefile, zkInterpolate<T>& ramp) {
+    float startTime = 0.0f;
+    float duration = 0.0f;
+    float startValue = 0.0f;
+    float endValue = 0.0f;
+    savefile->ReadFloat(startTime);
+    savefile->ReadFloat(duration);
+    savefile->ReadFloat(startValue);
+    savefile->ReadFloat(endValue);
+    ramp.Init(startTime, duration, static_cast<T>(startValue), static_cast<T>(endValue));
+}
+
+}  // namespace
+
+void WriteInterpolate(zkSaveGame* savefile, const zkInterpolate<float>& ramp) { WriteRamp(savefile, ramp); }
+void WriteInterpolate(zkSaveGame* savefile, const zkInterpolate<int>& ramp) { WriteRamp(savefile, ramp); }
+void ReadInterpolate(zkRestoreGame* savefile, zkInterpolate<float>& ramp) { ReadRamp(savefile, ramp); }
+void ReadInterpolate(zkRestoreGame* savefile, zkInterpolate<int>& ramp) { ReadRamp(savefile, ramp); }
+
+
 const zkEventDef EV_CheckPlayerPos("<checkplayerpos>", nullptr);
 const zkEventDef EV_RestoreVolume("<RestoreVolume>", nullptr);
 

@@ -188,6 +188,12 @@ public:
     T currentValue = 0;
 };
 
+// A ramp is saved as four floats: start time, duration, start and end values.
+void WriteInterpolate(zkSaveGame* savefile, const zkInterpolate<float>& ramp);
+void WriteInterpolate(zkSaveGame* savefile, const zkInterpolate<int>& ramp);
+void ReadInterpolate(zkRestoreGame* savefile, zkInterpolate<float>& ramp);
+void ReadInterpolate(zkRestoreGame* savefile, zkInterpolate<int>& ramp);
+
 class zkTarget_SetFov : public zkTarget {
     ZK_CLASS_PROTOTYPE(zkTarget_SetFov)
 

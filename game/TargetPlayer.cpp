@@ -136,22 +136,11 @@ void zkTarget_SetFov::Event_Activate(zkEntity*) {
 }
 
 void zkTarget_SetFov::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(fovRamp.startTime);
-    savefile->WriteFloat(fovRamp.duration);
-    savefile->WriteFloat(static_cast<float>(fovRamp.startValue));
-    savefile->WriteFloat(static_cast<float>(fovRamp.endValue));
+    WriteInterpolate(savefile, fovRamp);
 }
 
 void zkTarget_SetFov::Restore(zkRestoreGame* savefile) {
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    float startValue = 0.0f;
-    float endValue = 0.0f;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    savefile->ReadFloat(startValue);
-    savefile->ReadFloat(endValue);
-    fovRamp.Init(startTime, duration, static_cast<int>(startValue), static_cast<int>(endValue));
+    ReadInterpolate(savefile, fovRamp);
     fovRamp.ValueAt(static_cast<float>(gameLocal.time));
 }
 

@@ -378,10 +378,7 @@ void wqConsole::UpdateAIUse() {
 // --- save and restore ---
 
 void wqConsole::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(translation.startTime);
-    savefile->WriteFloat(translation.duration);
-    savefile->WriteFloat(translation.startValue);
-    savefile->WriteFloat(translation.endValue);
+    WriteInterpolate(savefile, translation);
     savefile->Write(&translationState, sizeof(translationState));
     savefile->WriteBool(timeEventsAlways);
     savefile->WriteBool(usesRand);
@@ -402,15 +399,7 @@ void wqConsole::Save(zkSaveGame* savefile) const {
 }
 
 void wqConsole::Restore(zkRestoreGame* savefile) {
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    float startValue = 0.0f;
-    float endValue = 0.0f;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    savefile->ReadFloat(startValue);
-    savefile->ReadFloat(endValue);
-    translation.Init(startTime, duration, startValue, endValue);
+    ReadInterpolate(savefile, translation);
     int state = TRANSLATION_AT_ZERO;
     savefile->Read(&state, sizeof(state));
     if (state < TRANSLATION_TO_ONE || state > TRANSLATION_AT_ZERO) {

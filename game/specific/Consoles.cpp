@@ -296,25 +296,14 @@ void wqConsoleCountdown::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(counting);
     savefile->WriteFloat(countStart);
     savefile->WriteFloat(countEnd);
-    savefile->WriteFloat(value.startTime);
-    savefile->WriteFloat(value.duration);
-    savefile->WriteFloat(value.startValue);
-    savefile->WriteFloat(value.endValue);
+    WriteInterpolate(savefile, value);
 }
 
 void wqConsoleCountdown::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(counting);
     savefile->ReadFloat(countStart);
     savefile->ReadFloat(countEnd);
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    float startValue = 0.0f;
-    float endValue = 0.0f;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    savefile->ReadFloat(startValue);
-    savefile->ReadFloat(endValue);
-    value.Init(startTime, duration, startValue, endValue);
+    ReadInterpolate(savefile, value);
 }
 
 // --- keypad ---

@@ -156,14 +156,9 @@ void wqTrigger::Disable() {
 }
 
 bool wqTrigger::IsValidActivator(zkEntity* ent) {
-    if (ent == nullptr) {
-        return false;
-    }
-    if (triggerClasses.Num() == 0 || triggerBehavior == triggerClasses::BEHAVIOR_EVERYONE) {
-        return true;
-    }
-    if (!triggerClasses::Matches(triggerClasses, ent)) {
-        return false;
+    const triggerClasses::verdict_t verdict = triggerClasses::Judge(triggerClasses, triggerBehavior, ent);
+    if (verdict != triggerClasses::verdict_t::LISTED) {
+        return verdict == triggerClasses::verdict_t::ADMITTED;
     }
     if (ent->IsType(wqPlayer::Type)) {
         const auto* player = static_cast<const wqPlayer*>(ent);

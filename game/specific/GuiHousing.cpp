@@ -143,10 +143,7 @@ void wqAnimatedGui::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(idleCloseAnim);
     savefile->WriteInt(openAnim);
     savefile->WriteInt(closeAnim);
-    savefile->WriteFloat(guiScale.startTime);
-    savefile->WriteFloat(guiScale.duration);
-    savefile->WriteFloat(guiScale.startValue);
-    savefile->WriteFloat(guiScale.endValue);
+    WriteInterpolate(savefile, guiScale);
     savefile->WriteObject(guiEntity);
 }
 
@@ -156,14 +153,6 @@ void wqAnimatedGui::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(idleCloseAnim);
     savefile->ReadInt(openAnim);
     savefile->ReadInt(closeAnim);
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    float startValue = 0.0f;
-    float endValue = 0.0f;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    savefile->ReadFloat(startValue);
-    savefile->ReadFloat(endValue);
-    guiScale.Init(startTime, duration, startValue, endValue);
+    ReadInterpolate(savefile, guiScale);
     savefile->ReadObject(guiEntity);
 }

@@ -44,6 +44,16 @@ bool Matches(const zkList<zkStr>& list, const zkEntity* ent) {
     return false;
 }
 
+verdict_t Judge(const zkList<zkStr>& list, int behavior, const zkEntity* ent) {
+    if (ent == nullptr) {
+        return verdict_t::REFUSED;
+    }
+    if (list.Num() == 0 || behavior == BEHAVIOR_EVERYONE) {
+        return verdict_t::ADMITTED;
+    }
+    return Matches(list, ent) ? verdict_t::LISTED : verdict_t::REFUSED;
+}
+
 bool IsNoclipPlayer(const zkEntity* ent) {
     return ent != nullptr && ent->IsType(zkPlayer::Type) && static_cast<const zkPlayer*>(ent)->noclip;
 }

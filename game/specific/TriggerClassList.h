@@ -26,6 +26,10 @@ void AddOnce(zkList<zkStr>& list, const char* name);
 void AddFromKeys(const zkDict& args, zkList<zkStr>& list);
 // Whether some entry begins the entity's "classname", ignoring case.
 bool Matches(const zkList<zkStr>& list, const zkEntity* ent);
+// How the list judges an entity: refused (none, or its class not listed), admitted outright (an empty
+// list or the everyone behaviour), or listed, leaving the trigger's own checks to decide.
+enum class verdict_t { REFUSED, ADMITTED, LISTED };
+verdict_t Judge(const zkList<zkStr>& list, int behavior, const zkEntity* ent);
 // Whether the entity is a player moving without collision.
 bool IsNoclipPlayer(const zkEntity* ent);
 // The vehicle the entity, a player, pilots; null otherwise.

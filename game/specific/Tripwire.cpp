@@ -114,14 +114,9 @@ void wqTriggerTripwire::BuildTriggerClassList() {
 }
 
 bool wqTriggerTripwire::IsValidActivator(zkEntity* ent) {
-    if (ent == nullptr) {
-        return false;
-    }
-    if (triggerClasses.Num() == 0 || triggerBehavior == triggerClasses::BEHAVIOR_EVERYONE) {
-        return true;
-    }
-    if (!triggerClasses::Matches(triggerClasses, ent)) {
-        return false;
+    const triggerClasses::verdict_t verdict = triggerClasses::Judge(triggerClasses, triggerBehavior, ent);
+    if (verdict != triggerClasses::verdict_t::LISTED) {
+        return verdict == triggerClasses::verdict_t::ADMITTED;
     }
     if (ent->IsType(wqPlayer::Type) && (triggerClasses::IsNoclipPlayer(ent) || WalksAsSpirit(ent))) {
         return false;

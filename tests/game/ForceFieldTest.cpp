@@ -21,20 +21,9 @@
 
 namespace {
 
-using Keys = std::vector<std::pair<const char*, const char*>>;
-
 class ForceFields : public MoverWorld {
 protected:
     const char* MapName() const override { return "maps/hall"; }
-
-    template <class T>
-    T* Spawn(const Keys& keys) {
-        zkDict args;
-        for (const auto& [key, value] : keys) {
-            args.Set(key, value);
-        }
-        return static_cast<T*>(gameLocal.SpawnEntityType(T::Type, &args));
-    }
 
     zkForceField* Field(Keys keys) {
         keys.push_back({"mins", "-64 -64 -64"});

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -69,6 +71,18 @@ protected:
         gameLocal.gravity.Set(0.0f, 0.0f, -DEFAULT_GRAVITY);
     }
     virtual const char* MapName() const { return "maps/room"; }
+
+    using Keys = std::vector<std::pair<const char*, const char*>>;
+
+    // An entity of the class spawned from the keys alone.
+    template <class T>
+    static T* Spawn(const Keys& keys) {
+        zkDict args;
+        for (const auto& [key, value] : keys) {
+            args.Set(key, value);
+        }
+        return static_cast<T*>(gameLocal.SpawnEntityType(T::Type, &args));
+    }
 
     // An entity of the class, named and placed; its physics is the caller's to install.
     // A moveable's own body is taken out of the clip world, so only the installed one collides.

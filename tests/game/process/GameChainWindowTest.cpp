@@ -62,7 +62,9 @@ protected:
 TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
     xPicture_t hanging, later;
     const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+devmap", "demo"}), [&](unsigned long window) {
+        // No monsters: the vault's grunt would walk into the view hunting the player.
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "g_monsters", "0", "+devmap", "demo"}),
+        [&](unsigned long window) {
             const auto fullBar = [](const xPicture_t& p) {
                 return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
             };

@@ -182,7 +182,10 @@ TEST_F(TriggerVariants, APainTriggerHurtsAPlayerRunningInAndPushesHimBack) {
         traceResult_t trace = {};
         Trigger("gate")->ProcessEvent(&EV_Touch, player, &trace);
         EXPECT_EQ(player->health, health - 5);
-        EXPECT_EQ(player->lastDamageDir, -c.velocity);
+        zkVec3 pushedBack = -c.velocity;
+        pushedBack.Normalize();
+        EXPECT_TRUE(player->lastDamageDir.Compare(pushedBack, 1e-5f))
+            << player->lastDamageDir.ToString() << ": the player keeps the hit's direction as a unit vector";
         const zkVec3 change = player->GetPhysics()->GetLinearVelocity() - c.velocity;
         const zkVec3 expected = c.applyImpulse[0] == '1' ? -c.velocity * 1.5f : vec3Zero;
         EXPECT_TRUE(change.Compare(expected, 1e-2f)) << change.ToString() << " of mass " << mass;

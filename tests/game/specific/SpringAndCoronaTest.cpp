@@ -21,20 +21,10 @@
 
 namespace {
 
-using Keys = std::vector<std::pair<const char*, const char*>>;
-
 class GameSprings : public MoverWorld {
 protected:
     const char* MapName() const override { return "maps/hall"; }
 
-    template <class T>
-    T* Spawn(const Keys& keys) {
-        zkDict args;
-        for (const auto& [key, value] : keys) {
-            args.Set(key, value);
-        }
-        return static_cast<T*>(gameLocal.SpawnEntityType(T::Type, &args));
-    }
     zkMoveable* Crate(const char* name, const char* origin) {
         return Spawn<zkMoveable>(
             {{"name", name}, {"clipmodel", "models/test_box8"}, {"origin", origin}, {"neverDormant", "1"}});
