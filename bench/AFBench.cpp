@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ode/ode.h>
-
 #include <eigen3/Eigen/Dense>
 #include <eigen3/Eigen/Sparse>
 #include <eigen3/Eigen/SparseCholesky>
@@ -27,6 +25,7 @@
 #include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
+#include "bench/support/OdeScene.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/physics/ClipModel.h"
@@ -149,46 +148,11 @@ double RunOurs(bool onFloor) {
 
 // --- ODE ---
 
-struct OdeFigure {
-    dWorldID world;
-    dSpaceID space;
-    dJointGroupID contacts;
-    std::vector<dBodyID> bodies;
-    std::vector<dJointID> joints;
-};
+using odebench::OdeScene;
 
-void NearCallback(void* data, dGeomID a, dGeomID b) {
-    OdeFigure* figure = static_cast<OdeFigure*>(data);
-    dBodyID ba = dGeomGetBody(a);
-    dBodyID bb = dGeomGetBody(b);
-    if (ba != nullptr && bb != nullptr && dAreConnectedExcluding(ba, bb, dJointTypeContact)) {
-        return;
-    }
-    dContact contact[4];
-    const int n = dCollide(a, b, 4, &contact[0].geom, sizeof(dContact));
-    for (int i = 0; i < n; i++) {
-        contact[i].surface.mode = dContactBounce;
-        contact[i].surface.mu = 0.8;
-        contact[i].surface.bounce = 0.4;
-        contact[i].surface.bounce_vel = 2.0;
-        dJointAttach(dJointCreateContact(figure->world, figure->contacts, &contact[i]), ba, bb);
-    }
-}
-
-OdeFigure MakeOde(bool onFloor) {
-    OdeFigure figure;
-    figure.world = dWorldCreate();
-    dWorldSetGravity(figure.world, 0, 0, -GRAVITY);
-    dWorldSetERP(figure.world, 0.5);
-    dWorldSetCFM(figure.world, 1e-7);
-    dWorldSetLinearDamping(figure.world, 0.005);
-    dWorldSetAngularDamping(figure.world, 0.005);
+OdeScene MakeOde(bool onFloor) {
+    OdeScene figure = odebench::NewOdeScene(GRAVITY, onFloor, FLOOR, dContactBounce);
     dWorldSetQuickStepNumIterations(figure.world, 32);
-    figure.space = dHashSpaceCreate(nullptr);
-    figure.contacts = dJointGroupCreate(0);
-    if (onFloor) {
-        dCreatePlane(figure.space, 0, 0, 1, FLOOR);
-    }
     const double side = 2.0 * HALF;
     for (int i = 0; i < BODIES; i++) {
         dBodyID body = dBodyCreate(figure.world);
@@ -205,41 +169,27 @@ OdeFigure MakeOde(bool onFloor) {
             dJointAttach(joint, body, i > 0 ? figure.bodies.back() : nullptr);
             const zkVec3 p = JointPoint(i, onFloor);
             dJointSetBallAnchor(joint, p.x, p.y, p.z);
-            figure.joints.push_back(joint);
+            figure.balls.push_back(joint);
         }
         figure.bodies.push_back(body);
     }
     return figure;
 }
 
-double OdeJointError(const OdeFigure& figure) {
-    double sum = 0.0;
-    for (dJointID joint : figure.joints) {
-        dVector3 a;
-        dVector3 b;
-        dJointGetBallAnchor(joint, a);
-        dJointGetBallAnchor2(joint, b);
-        sum += std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-    }
-    return sum / static_cast<double>(figure.joints.size());
-}
-
 double RunOde(bool onFloor, bool quick) {
-    OdeFigure figure = MakeOde(onFloor);
+    OdeScene figure = MakeOde(onFloor);
     double error = 0.0;
     for (int step = 0; step < STEPS; step++) {
-        dSpaceCollide(figure.space, &figure, &NearCallback);
+        dSpaceCollide(figure.space, &figure, &odebench::OdeNearCallback);
         if (quick) {
             dWorldQuickStep(figure.world, STEP);
         } else {
             dWorldStep(figure.world, STEP);
         }
         dJointGroupEmpty(figure.contacts);
-        error += OdeJointError(figure);
+        error += odebench::OdeBallError(figure);
     }
-    dJointGroupDestroy(figure.contacts);
-    dSpaceDestroy(figure.space);
-    dWorldDestroy(figure.world);
+    odebench::DestroyOdeScene(figure);
     return error / STEPS;
 }
 

@@ -12,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ode/ode.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 #include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
+#include "bench/support/OdeScene.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/physics/ClipModel.h"
@@ -270,47 +269,9 @@ void RunOurs(BenchJointOwner* owner, EndState& end) {
 
 // --- ODE ---
 
-struct OdeScene {
-    dWorldID world;
-    dSpaceID space;
-    dJointGroupID contacts;
-    std::vector<dBodyID> bodies;
-    std::vector<dJointID> balls;
-};
+using odebench::OdeScene;
 
-void NearCallback(void* data, dGeomID a, dGeomID b) {
-    auto* scene = static_cast<OdeScene*>(data);
-    dBodyID ba = dGeomGetBody(a);
-    dBodyID bb = dGeomGetBody(b);
-    if (ba != nullptr && bb != nullptr && dAreConnectedExcluding(ba, bb, dJointTypeContact)) {
-        return;
-    }
-    dContact contact[4];
-    const int n = dCollide(a, b, 4, &contact[0].geom, sizeof(dContact));
-    for (int i = 0; i < n; i++) {
-        contact[i].surface.mode = dContactBounce | dContactApprox1;
-        contact[i].surface.mu = 0.8;
-        contact[i].surface.bounce = 0.4;
-        contact[i].surface.bounce_vel = 2.0;
-        dJointAttach(dJointCreateContact(scene->world, scene->contacts, &contact[i]), ba, bb);
-    }
-}
-
-OdeScene NewScene(bool floor) {
-    OdeScene scene;
-    scene.world = dWorldCreate();
-    dWorldSetGravity(scene.world, 0, 0, -GRAVITY);
-    dWorldSetERP(scene.world, 0.5);
-    dWorldSetCFM(scene.world, 1e-7);
-    dWorldSetLinearDamping(scene.world, 0.005);
-    dWorldSetAngularDamping(scene.world, 0.005);
-    scene.space = dHashSpaceCreate(nullptr);
-    scene.contacts = dJointGroupCreate(0);
-    if (floor) {
-        dCreatePlane(scene.space, 0, 0, 1, FLOOR);
-    }
-    return scene;
-}
+OdeScene NewScene(bool floor) { return odebench::NewOdeScene(GRAVITY, floor, FLOOR, dContactBounce | dContactApprox1); }
 
 dBodyID OdeBox(OdeScene& scene, const zkVec3& centre, const zkVec3& half, bool collide) {
     dBodyID body = dBodyCreate(scene.world);
@@ -428,7 +389,7 @@ OdeScene MakeOdeVehicle() {
 void RunOde(OdeScene& scene, bool floor, EndState& end) {
     for (int step = 0; step < STEPS; step++) {
         if (floor) {
-            dSpaceCollide(scene.space, &scene, &NearCallback);
+            dSpaceCollide(scene.space, &scene, &odebench::OdeNearCallback);
         }
         dWorldStep(scene.world, STEP);
         dJointGroupEmpty(scene.contacts);
@@ -438,18 +399,8 @@ void RunOde(OdeScene& scene, bool floor, EndState& end) {
         const dReal* p = dBodyGetPosition(body);
         end.origins.push_back(zkVec3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])));
     }
-    double error = 0.0;
-    for (dJointID ball : scene.balls) {
-        dVector3 a;
-        dVector3 b;
-        dJointGetBallAnchor(ball, a);
-        dJointGetBallAnchor2(ball, b);
-        error += std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-    }
-    end.jointError = scene.balls.empty() ? 0.0 : error / static_cast<double>(scene.balls.size());
-    dJointGroupDestroy(scene.contacts);
-    dSpaceDestroy(scene.space);
-    dWorldDestroy(scene.world);
+    end.jointError = odebench::OdeBallError(scene);
+    odebench::DestroyOdeScene(scene);
 }
 
 void BM_Humanoid_Ours(benchmark::State& state) {

@@ -11,9 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <DetourCrowd.h>
-#include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
-#include <DetourNavMeshQuery.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +22,7 @@
 #include "baselib/mapfile/MapFile.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
+#include "bench/support/RoomGrid.h"
 #include "collision/AASFile.h"
 #include "game/GameCVars.h"
 #include "game/ai/AI.h"
@@ -35,38 +33,21 @@ extern zkAASFileManager* aasFileManager;
 
 namespace {
 
-constexpr float CELL = 64.0f;
+using roomgrid::CELL;
+using roomgrid::IsFree;
+using roomgrid::ToDetour;
 constexpr int WIDTH = 64;
-constexpr int ROOM = 8;
 constexpr int AGENTS = 100;
 constexpr float AGENT_RADIUS = 16.0f;
 constexpr float AGENT_HEIGHT = 72.0f;
 constexpr float AGENT_SPEED = 100.0f;
 constexpr float FRAME_SECONDS = 0.016f;
-constexpr unsigned short NO_NEIGHBOUR = 0xffff;
-constexpr int VERTS_PER_POLY = 4;
 constexpr float ARRIVED = 24.0f;
 
-bool IsFree(int x, int y) {
-    const bool wallColumn = x % ROOM == ROOM - 1;
-    const bool wallRow = y % ROOM == ROOM - 1;
-    if (wallColumn && wallRow) {
-        return false;
-    }
-    if (wallColumn) {
-        return y % ROOM == ROOM / 2;
-    }
-    if (wallRow) {
-        return x % ROOM == ROOM / 2;
-    }
-    return true;
-}
-
-zkVec3 CellCentre(int cell) { return zkVec3((cell % WIDTH + 0.5f) * CELL, (cell / WIDTH + 0.5f) * CELL, 0.0f); }
+zkVec3 CellCentre(int cell) { return roomgrid::CellCentre(WIDTH, cell); }
 
 struct maze_t {
     std::vector<int> cellArea;
-    std::vector<int> cellPoly;
     std::vector<int> freeCells;
     std::mt19937 random{7};
 
@@ -80,28 +61,8 @@ maze_t maze;
 
 std::string MazeNavigation(unsigned int checksum) {
     zkAASWriter writer;
-    maze.cellArea.assign(WIDTH * WIDTH, 0);
-    maze.freeCells.clear();
-    for (int cell = 0; cell < WIDTH * WIDTH; cell++) {
-        const int x = cell % WIDTH;
-        const int y = cell / WIDTH;
-        if (IsFree(x, y)) {
-            maze.cellArea[cell] =
-                writer.AddArea(zkVec3(x * CELL, y * CELL, 0), zkVec3((x + 1) * CELL, (y + 1) * CELL, 128), 0xC0);
-            maze.freeCells.push_back(cell);
-        }
-    }
-    for (int cell = 0; cell < WIDTH * WIDTH; cell++) {
-        if (maze.cellArea[cell] == 0) {
-            continue;
-        }
-        if (cell % WIDTH + 1 < WIDTH && maze.cellArea[cell + 1] != 0) {
-            writer.Connect(maze.cellArea[cell], maze.cellArea[cell + 1], 64);
-        }
-        if (cell + WIDTH < WIDTH * WIDTH && maze.cellArea[cell + WIDTH] != 0) {
-            writer.Connect(maze.cellArea[cell], maze.cellArea[cell + WIDTH], 64);
-        }
-    }
+    maze.cellArea = roomgrid::AddGridAreas(writer, WIDTH, 0xC0, 64);
+    maze.freeCells = roomgrid::FreeCells(WIDTH);
     return writer.Text(checksum);
 }
 
@@ -188,92 +149,23 @@ void GameFrame() {
 // ---- Detour's side: a crowd of a hundred agents on the same cells ----
 
 struct crowd_t {
-    dtNavMesh* navMesh = nullptr;
-    dtNavMeshQuery* query = nullptr;
+    roomgrid::DetourGrid grid;
     dtCrowd* crowd = nullptr;
     std::vector<float> targets;
 };
 
 crowd_t detour;
 
-void ToDetour(const zkVec3& p, float out[3]) {
-    out[0] = p.x;
-    out[1] = p.z;
-    out[2] = p.y;
-}
-
-void BuildNavMesh() {
-    const int w = WIDTH;
-    std::vector<unsigned short> verts;
-    for (int z = 0; z <= w; z++) {
-        for (int x = 0; x <= w; x++) {
-            verts.insert(verts.end(), {static_cast<unsigned short>(x * CELL), 0, static_cast<unsigned short>(z * CELL)});
-        }
-    }
-    maze.cellPoly.assign(w * w, -1);
-    for (size_t i = 0; i < maze.freeCells.size(); i++) {
-        maze.cellPoly[maze.freeCells[i]] = static_cast<int>(i);
-    }
-    auto neighbour = [&](int x, int z) -> unsigned short {
-        return x < 0 || z < 0 || x >= w || z >= w || maze.cellPoly[x + z * w] < 0
-                   ? NO_NEIGHBOUR
-                   : static_cast<unsigned short>(maze.cellPoly[x + z * w]);
-    };
-    std::vector<unsigned short> polys;
-    for (int cell : maze.freeCells) {
-        const int x = cell % w;
-        const int z = cell / w;
-        const auto corner = [&](int cx, int cz) { return static_cast<unsigned short>(cx + cz * (w + 1)); };
-        polys.insert(polys.end(), {corner(x, z), corner(x, z + 1), corner(x + 1, z + 1), corner(x + 1, z),
-                                   neighbour(x - 1, z), neighbour(x, z + 1), neighbour(x + 1, z), neighbour(x, z - 1)});
-    }
-    const int polyCount = static_cast<int>(maze.freeCells.size());
-    std::vector<unsigned short> flags(polyCount, 1);
-    std::vector<unsigned char> areas(polyCount, 0);
-    dtNavMeshCreateParams params{};
-    params.verts = verts.data();
-    params.vertCount = static_cast<int>(verts.size() / 3);
-    params.polys = polys.data();
-    params.polyFlags = flags.data();
-    params.polyAreas = areas.data();
-    params.polyCount = polyCount;
-    params.nvp = VERTS_PER_POLY;
-    params.walkableHeight = AGENT_HEIGHT;
-    params.walkableRadius = AGENT_RADIUS;
-    params.walkableClimb = 14.0f;
-    params.bmax[0] = w * CELL;
-    params.bmax[1] = 128.0f;
-    params.bmax[2] = w * CELL;
-    params.cs = 1.0f;
-    params.ch = 1.0f;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    detour.navMesh = dtAllocNavMesh();
-    detour.query = dtAllocNavMeshQuery();
-    if (!dtCreateNavMeshData(&params, &data, &dataSize) ||
-        dtStatusFailed(detour.navMesh->init(data, dataSize, DT_TILE_FREE_DATA)) ||
-        dtStatusFailed(detour.query->init(detour.navMesh, 65535))) {
-        std::fprintf(stderr, "Detour refused the maze\n");
-        std::exit(1);
-    }
-}
-
-dtPolyRef PolyRef(int cell) {
-    const dtNavMesh& mesh = *detour.navMesh;
-    return mesh.getPolyRefBase(mesh.getTile(0)) | static_cast<dtPolyRef>(maze.cellPoly[cell]);
-}
-
 void RequestNewTarget(int agent) {
     const int cell = maze.RandomCell();
     ToDetour(CellCentre(cell), &detour.targets[3 * agent]);
-    detour.crowd->requestMoveTarget(agent, PolyRef(cell), &detour.targets[3 * agent]);
+    detour.crowd->requestMoveTarget(agent, detour.grid.PolyRef(cell), &detour.targets[3 * agent]);
 }
 
 void StartCrowd() {
-    BuildNavMesh();
+    detour.grid = roomgrid::BuildDetourGrid(WIDTH, maze.freeCells, AGENT_RADIUS, AGENT_HEIGHT);
     detour.crowd = dtAllocCrowd();
-    detour.crowd->init(AGENTS, AGENT_RADIUS, detour.navMesh);
+    detour.crowd->init(AGENTS, AGENT_RADIUS, detour.grid.navMesh);
     detour.targets.assign(3 * AGENTS, 0.0f);
     dtCrowdAgentParams params{};
     params.radius = AGENT_RADIUS;

@@ -13,10 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
-#include <DetourNavMeshQuery.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +21,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/RoomGrid.h"
 #include "collision/AASFile.h"
 #include "game/ai/AASLocal.h"
 #include "tests/game/GameBinding.h"
@@ -35,32 +32,14 @@ extern zkAASFileManager* aasFileManager;
 
 namespace {
 
-constexpr float CELL = 64.0f;
-constexpr int ROOM = 8;                 // rooms of 7 x 7 cells, walls between them with one door each way
+using roomgrid::ToDetour;
 constexpr int SIZES[] = {64, 128};
 constexpr int NUM_SIZES = 2;
 constexpr int COLD_QUERIES = 512;       // more goals than the pool holds floods of even the small grid
 constexpr int WARM_QUERIES = 8;
 constexpr int MAX_PATH_POINTS = 1024;
 constexpr int MAX_WALK_STEPS = 1024;
-constexpr unsigned short NO_NEIGHBOUR = 0xffff;
-constexpr int VERTS_PER_POLY = 4;
 constexpr double MAX_LENGTH_RATIO = 1.1;
-
-bool IsFree(int x, int y) {
-    const bool wallColumn = x % ROOM == ROOM - 1;
-    const bool wallRow = y % ROOM == ROOM - 1;
-    if (wallColumn && wallRow) {
-        return false;
-    }
-    if (wallColumn) {
-        return y % ROOM == ROOM / 2;
-    }
-    if (wallRow) {
-        return x % ROOM == ROOM / 2;
-    }
-    return true;
-}
 
 struct query_t {
     int startCell;
@@ -70,11 +49,9 @@ struct query_t {
 struct grid_t {
     int width = 0;
     std::vector<int> cellArea;              // area number per cell, 0 for a wall
-    std::vector<int> cellPoly;              // polygon index per cell, -1 for a wall
     std::vector<int> freeCells;
     std::unique_ptr<zkAASLocal> aas;
-    dtNavMesh* navMesh = nullptr;
-    dtNavMeshQuery* query = nullptr;
+    roomgrid::DetourGrid detour;
     dtQueryFilter filter;
     std::vector<query_t> cold;
     std::vector<query_t> warm;
@@ -82,41 +59,13 @@ struct grid_t {
 
 grid_t grids[NUM_SIZES];
 
-// Our points in the ground plane; Detour's are y-up.
-zkVec3 CellCentre(const grid_t& grid, int cell) {
-    return zkVec3((cell % grid.width + 0.5f) * CELL, (cell / grid.width + 0.5f) * CELL, 0.0f);
-}
-
-void ToDetour(const zkVec3& p, float out[3]) {
-    out[0] = p.x;
-    out[1] = p.z;
-    out[2] = p.y;
-}
+zkVec3 CellCentre(const grid_t& grid, int cell) { return roomgrid::CellCentre(grid.width, cell); }
 
 void BuildNavigationFile(grid_t& grid) {
     zkAASWriter writer;
     const int w = grid.width;
-    grid.cellArea.assign(w * w, 0);
-    for (int cell = 0; cell < w * w; cell++) {
-        const int x = cell % w;
-        const int y = cell / w;
-        if (IsFree(x, y)) {
-            grid.cellArea[cell] = writer.AddArea(zkVec3(x * CELL, y * CELL, 0), zkVec3((x + 1) * CELL, (y + 1) * CELL, 128));
-            grid.freeCells.push_back(cell);
-        }
-    }
-    for (int cell = 0; cell < w * w; cell++) {
-        const int x = cell % w;
-        if (grid.cellArea[cell] == 0) {
-            continue;
-        }
-        if (x + 1 < w && grid.cellArea[cell + 1] != 0) {
-            writer.Connect(grid.cellArea[cell], grid.cellArea[cell + 1]);
-        }
-        if (cell + w < w * w && grid.cellArea[cell + w] != 0) {
-            writer.Connect(grid.cellArea[cell], grid.cellArea[cell + w]);
-        }
-    }
+    grid.cellArea = roomgrid::AddGridAreas(writer, w, zkAASWriter::WALK_AREA, 1);
+    grid.freeCells = roomgrid::FreeCells(w);
     const std::string name = "maps/rooms" + std::to_string(w) + ".aas48";
     TestHost().fileSystem.AddFile(name, writer.Text(0));
     grid.aas = std::make_unique<zkAASLocal>();
@@ -124,76 +73,6 @@ void BuildNavigationFile(grid_t& grid) {
         std::fprintf(stderr, "the %d x %d rooms did not load\n", w, w);
         std::exit(1);
     }
-}
-
-// One square polygon per free cell over the shared grid corners (y-up, one unit per world unit). The
-// corners run (x0, z0), (x0, z1), (x1, z1), (x1, z0): clockwise seen from above, the winding Detour's
-// funnel expects; edge j joins corner j to corner j + 1.
-void BuildNavMesh(grid_t& grid) {
-    const int w = grid.width;
-    std::vector<unsigned short> verts;
-    for (int z = 0; z <= w; z++) {
-        for (int x = 0; x <= w; x++) {
-            verts.insert(verts.end(), {static_cast<unsigned short>(x * CELL), 0, static_cast<unsigned short>(z * CELL)});
-        }
-    }
-    grid.cellPoly.assign(w * w, -1);
-    for (size_t i = 0; i < grid.freeCells.size(); i++) {
-        grid.cellPoly[grid.freeCells[i]] = static_cast<int>(i);
-    }
-    auto neighbour = [&](int x, int z) -> unsigned short {
-        return x < 0 || z < 0 || x >= w || z >= w || grid.cellPoly[x + z * w] < 0 ? NO_NEIGHBOUR
-                                                                                   : static_cast<unsigned short>(grid.cellPoly[x + z * w]);
-    };
-    std::vector<unsigned short> polys;
-    for (int cell : grid.freeCells) {
-        const int x = cell % w;
-        const int z = cell / w;
-        const auto corner = [&](int cx, int cz) { return static_cast<unsigned short>(cx + cz * (w + 1)); };
-        polys.insert(polys.end(), {corner(x, z), corner(x, z + 1), corner(x + 1, z + 1), corner(x + 1, z),
-                                   neighbour(x - 1, z), neighbour(x, z + 1), neighbour(x + 1, z), neighbour(x, z - 1)});
-    }
-    const int polyCount = static_cast<int>(grid.freeCells.size());
-    std::vector<unsigned short> flags(polyCount, 1);
-    std::vector<unsigned char> areas(polyCount, 0);
-    dtNavMeshCreateParams params{};
-    params.verts = verts.data();
-    params.vertCount = static_cast<int>(verts.size() / 3);
-    params.polys = polys.data();
-    params.polyFlags = flags.data();
-    params.polyAreas = areas.data();
-    params.polyCount = polyCount;
-    params.nvp = VERTS_PER_POLY;
-    params.walkableHeight = 72.0f;
-    params.walkableRadius = 16.0f;
-    params.walkableClimb = 14.0f;
-    params.bmin[0] = 0.0f;
-    params.bmin[1] = 0.0f;
-    params.bmin[2] = 0.0f;
-    params.bmax[0] = w * CELL;
-    params.bmax[1] = 128.0f;
-    params.bmax[2] = w * CELL;
-    params.cs = 1.0f;
-    params.ch = 1.0f;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        std::fprintf(stderr, "Detour refused the %d x %d mesh\n", w, w);
-        std::exit(1);
-    }
-    grid.navMesh = dtAllocNavMesh();
-    grid.query = dtAllocNavMeshQuery();
-    if (dtStatusFailed(grid.navMesh->init(data, dataSize, DT_TILE_FREE_DATA)) ||
-        dtStatusFailed(grid.query->init(grid.navMesh, 65535))) {
-        std::fprintf(stderr, "Detour could not take the %d x %d mesh\n", w, w);
-        std::exit(1);
-    }
-}
-
-dtPolyRef PolyRef(const grid_t& grid, int cell) {
-    const dtNavMesh& mesh = *grid.navMesh;
-    return mesh.getPolyRefBase(mesh.getTile(0)) | static_cast<dtPolyRef>(grid.cellPoly[cell]);
 }
 
 // Detour's corners from the start centre to the goal centre; 0 when it found no complete path.
@@ -204,13 +83,14 @@ int DetourPath(grid_t& grid, const query_t& q, float* straight) {
     ToDetour(CellCentre(grid, q.goalCell), goal);
     dtPolyRef corridor[MAX_PATH_POINTS];
     int corridorCount = 0;
-    const dtStatus status = grid.query->findPath(PolyRef(grid, q.startCell), PolyRef(grid, q.goalCell), start, goal,
+    const roomgrid::DetourGrid& mesh = grid.detour;
+    const dtStatus status = mesh.query->findPath(mesh.PolyRef(q.startCell), mesh.PolyRef(q.goalCell), start, goal,
                                                  &grid.filter, corridor, &corridorCount, MAX_PATH_POINTS);
     if (dtStatusFailed(status) || (status & DT_PARTIAL_RESULT) != 0) {
         return 0;
     }
     int count = 0;
-    grid.query->findStraightPath(start, goal, corridor, corridorCount, straight, nullptr, nullptr, &count,
+    mesh.query->findStraightPath(start, goal, corridor, corridorCount, straight, nullptr, nullptr, &count,
                                  MAX_PATH_POINTS);
     return count;
 }
@@ -293,7 +173,7 @@ void CheckPaths(grid_t& grid) {
 void Build(grid_t& grid, int width) {
     grid.width = width;
     BuildNavigationFile(grid);
-    BuildNavMesh(grid);
+    grid.detour = roomgrid::BuildDetourGrid(width, grid.freeCells, 16.0f, 72.0f);
     std::mt19937 random(width);
     std::uniform_int_distribution<size_t> pick(0, grid.freeCells.size() - 1);
     for (int i = 0; i < COLD_QUERIES; i++) {
