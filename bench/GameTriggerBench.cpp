@@ -15,6 +15,7 @@
 
 #include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameFloor.h"
 #include "framework/GameAPI.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -60,27 +61,14 @@ float ScriptCount(const char* name) {
 }
 
 void StartGameOnFloor() {
-    BindGameToTestHost(&commands, &decls, &collision);
-    gameLocal.Clear();
-    decls.AddDefinitions(R"(
-entityDef aas_types { }
-entityDef worldspawn { "spawnclass" "zkWorldspawn" }
-)");
     const float far = ROW * SPACING;
     const std::string floor = BoxBrush(-2 * SPACING, -2 * SPACING, -64.0f, far + SPACING, far + SPACING, -32.0f);
-    TestHost().fileSystem.AddFile("maps/triggers.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n" + floor + "}\n");
-    TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
-    TestHost().fileSystem.AddFile("maps/triggers.script",
-                                  "float calls;\nfloat trips;\n"
-                                  "void entered(entity trigger, entity who) { calls = calls + 1; }\n"
-                                  "void tripped(entity wire, entity who) { trips = trips + 1; }\n"
-                                  "void left() { }\n");
-    TestHost().fileSystem.AddFile("script/vesk_main.script", "void vesk_main() {}\n");
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void println(string text);\n");
-    collisionModelManager = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    zkLib::ShutDown();
-    gameLocal.Init();
-    gameLocal.InitFromMap("maps/triggers", &renderWorld, &soundWorld, false, false, 0);
+    benchfloor::StartScriptedMap(commands, decls, collision, "triggers", floor,
+                                 "float calls;\nfloat trips;\n"
+                                 "void entered(entity trigger, entity who) { calls = calls + 1; }\n"
+                                 "void tripped(entity wire, entity who) { trips = trips + 1; }\n"
+                                 "void left() { }\n",
+                                 renderWorld, soundWorld);
 }
 
 void SpawnTriggers() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameFloor.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
 #include "game/Mover.h"
@@ -51,24 +52,11 @@ float Touches() {
 
 // The game on a map of a floor, with the trigger function in the map script.
 void StartGameOnFloor() {
-    BindGameToTestHost(&commands, &decls, &collision);
-    gameLocal.Clear();
-    decls.AddDefinitions(R"(
-entityDef aas_types { }
-entityDef worldspawn { "spawnclass" "zkWorldspawn" }
-)");
     // A floor under the grid; trigger overlaps are real collision-model contents tests.
     const std::string floor = BoxBrush(-SPACING, -SPACING, -64.0f, ROW * SPACING, (MOVERS / ROW) * SPACING, -32.0f);
-    TestHost().fileSystem.AddFile("maps/logic.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n" + floor + "}\n");
-    TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
-    TestHost().fileSystem.AddFile("maps/logic.script",
-                                  "float touches;\nvoid logic_touched() { touches = touches + 1; }\n");
-    TestHost().fileSystem.AddFile("script/vesk_main.script", "void vesk_main() {}\n");
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void println(string text);\n");
-    collisionModelManager = StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    zkLib::ShutDown();
-    gameLocal.Init();
-    gameLocal.InitFromMap("maps/logic", &renderWorld, &soundWorld, false, false, 0);
+    benchfloor::StartScriptedMap(commands, decls, collision, "logic", floor,
+                                 "float touches;\nvoid logic_touched() { touches = touches + 1; }\n", renderWorld,
+                                 soundWorld);
 }
 
 void SpawnBobbingMovers() {

@@ -69,6 +69,29 @@ inline zkCollisionModelManager* StartBenchCollision() {
     return StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
 }
 
+// Starts "maps/<mapName>" of these world brushes with its own map script, on
+// no more definitions than a world needs (no test entities or scripts), and
+// the engine's clip manager: for map-logic benchmarks whose entities come
+// from their own spawn arguments.
+inline void StartScriptedMap(FakeCmdSystem& commands, FakeDeclManager& decls, FakeCollisionModelManager& collision,
+                             const std::string& mapName, const std::string& worldBrushes, const std::string& mapScript,
+                             FakeRenderWorld& renderWorld, FakeSoundWorld& soundWorld) {
+    BindGameToTestHost(&commands, &decls, &collision);
+    gameLocal.Clear();
+    decls.AddDefinitions(R"(
+entityDef aas_types { }
+entityDef worldspawn { "spawnclass" "zkWorldspawn" }
+)");
+    const std::string path = "maps/" + mapName;
+    TestHost().fileSystem.AddFile((path + ".map").c_str(),
+                                  "Version 3\n{\n\"classname\" \"worldspawn\"\n" + worldBrushes + "}\n");
+    TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
+    TestHost().fileSystem.AddFile((path + ".script").c_str(), mapScript);
+    TestHost().fileSystem.AddFile("script/vesk_main.script", "void vesk_main() {}\n");
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void println(string text);\n");
+    StartBenchMap(mapName, StartBenchCollision(), renderWorld, soundWorld);
+}
+
 struct GameFloor {
     FakeCmdSystem commands;
     FakeDeclManager decls;
