@@ -29,7 +29,6 @@ namespace {
 
 constexpr int ENTITIES = 200;
 constexpr int FRAMES = 25;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 struct World : benchfigure::SkeletonFigureWorld {
     World() : SkeletonFigureWorld(FRAMES) {}
@@ -74,17 +73,5 @@ void BM_Frame200AnimatedEntities(benchmark::State& state) {
 BENCHMARK(BM_Frame200AnimatedEntities)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(
-        argc, argv,
-        [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-            SetupWorld();
-        },
-        [](const zkBenchTimes& times) {
-            std::printf("  %-40s %10.1f us per frame (no packaged library to compare with)\n",
-                        "BM_Frame200AnimatedEntities",
-                        times.Time("BM_Frame200AnimatedEntities") / NANOSECONDS_PER_MICROSECOND);
-        });
+    return benchfigure::RunFigureFrameBenchmark(argc, argv, SetupWorld, "BM_Frame200AnimatedEntities");
 }

@@ -34,7 +34,6 @@ constexpr int EFFECTS = 500;
 constexpr int SPEAKERS = 200;
 constexpr int FRAMES = 25;
 constexpr int LINE_MS = 900;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 const char* const FX_TEXTS[] = {
     "{ { duration 0.5 restart 1 trackorigin fadeOut 0.3 light \"lights/round\", 1, 0.5, 0.2, 64 } "
@@ -187,17 +186,5 @@ void BM_Frame500EffectsAnd200Speakers(benchmark::State& state) {
 BENCHMARK(BM_Frame500EffectsAnd200Speakers)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(
-        argc, argv,
-        [] {
-            BindGameToTestHost();
-            zkEvent::Init();
-            zkClass::InitClasses();
-            SetupWorld();
-        },
-        [](const zkBenchTimes& times) {
-            std::printf("  %-40s %10.1f us per frame (no packaged library to compare with)\n",
-                        "BM_Frame500EffectsAnd200Speakers",
-                        times.Time("BM_Frame500EffectsAnd200Speakers") / NANOSECONDS_PER_MICROSECOND);
-        });
+    return benchfigure::RunFigureFrameBenchmark(argc, argv, SetupWorld, "BM_Frame500EffectsAnd200Speakers");
 }

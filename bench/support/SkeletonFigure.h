@@ -5,9 +5,14 @@
 // declaration file, for benchmarks of animated entities and animators. The
 // benchmark links the game tests' doubles and the animation doubles.
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 
+#include "bench/support/BenchSupport.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/anim/AnimDoubles.h"
 #include "tests/game/support/GameFakes.h"
@@ -55,6 +60,26 @@ struct SkeletonFigureWorld {
     FakeRenderWorld renderWorld;
     FakeCollisionModelManager collision;
 };
+
+// The game bound to the test host with its events and classes ready, then
+// the benchmark's own set-up; after the benchmarks, the one named benchmark's
+// median time per frame.
+inline int RunFigureFrameBenchmark(int argc, char** argv, const std::function<void()>& setup,
+                                   const char* benchmarkName) {
+    return RunBenchmarks(
+        argc, argv,
+        [&setup] {
+            BindGameToTestHost();
+            zkEvent::Init();
+            zkClass::InitClasses();
+            setup();
+        },
+        [benchmarkName](const zkBenchTimes& times) {
+            constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+            std::printf("  %-40s %10.1f us per frame (no packaged library to compare with)\n", benchmarkName,
+                        times.Time(benchmarkName) / NANOSECONDS_PER_MICROSECOND);
+        });
+}
 
 }  // namespace benchfigure
 
