@@ -25,8 +25,9 @@ bool IsBuddyKey(const char* key) {
 wqAirlockMember::wqAirlockMember() { airlockNode.SetOwner(this); }
 
 // A master that goes leaves its followers without one rather than pointing at freed memory.
+// Asks no virtual question: the door around this part is already gone.
 wqAirlockMember::~wqAirlockMember() {
-    if (IsAirlockMaster()) {
+    if (airlockNode.ListHead() == &airlockNode) {
         for (wqAirlockMember* member = airlockNode.Next(); member != nullptr; member = member->airlockNode.Next()) {
             member->airlockMaster = nullptr;
         }

@@ -77,6 +77,13 @@ bool PilotsVehicle(const zkEntity* ent) {
 
 // --- the trigger entity ---
 
+// The door and its trigger may go in either order; each tells the other.
+wqDoorTrigger::~wqDoorTrigger() {
+    if (door != nullptr) {
+        door->ForgetTrigger(this);
+    }
+}
+
 void wqDoorTrigger::Save(zkSaveGame* savefile) const {
     savefile->WriteObject(door);
     savefile->WriteBool(enabled);
@@ -275,6 +282,12 @@ void wqModelDoor::Event_SpawnTrigger() {
                 buddy->SetShaderParm(LOCK_PARM, lockValue);
             }
         }
+    }
+}
+
+void wqModelDoor::ForgetTrigger(const wqDoorTrigger* trigger) {
+    if (doorTrigger == trigger) {
+        doorTrigger = nullptr;
     }
 }
 

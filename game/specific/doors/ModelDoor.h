@@ -20,6 +20,8 @@ class wqDoorTrigger : public zkEntity {
     ZK_CLASS_PROTOTYPE(wqDoorTrigger)
 
 public:
+    ~wqDoorTrigger() override;
+
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
@@ -73,6 +75,8 @@ public:
     wqDoorTrigger* GetDoorTrigger() const { return doorTrigger; }
     const zkClipModel* GetInnerClip() const { return innerClip; }
     int GetAreaPortal() const { return areaPortal; }
+    // The trigger entity is going: the door stops using it.
+    void ForgetTrigger(const wqDoorTrigger* trigger);
     // Somebody who could open the door stands in its trigger.
     bool SomebodyInTrigger() const;
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-class ForceFields : public DoorWorld {
+class GameForceFields : public DoorWorld {
 protected:
     wqForceField* SpawnField(Keys keys, const char* mins = "-32 -4 0", const char* maxs = "32 4 64") {
         keys.push_back({"mins", mins});
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(ForceFields, ASwitchedFieldFadesOutHidesClearsAndFadesBackIn) {
+TEST_F(GameForceFields, ASwitchedFieldFadesOutHidesClearsAndFadesBackIn) {
     wqForceField* field =
         SpawnField({{"name", "field"}, {"activationRate", "5"}, {"deactivationRate", "10"}, {"isSimpleBox", "1"}});
     EXPECT_EQ(field->GetState(), wqForceField::ON) << "a field starts on";
@@ -69,7 +69,7 @@ TEST_F(ForceFields, ASwitchedFieldFadesOutHidesClearsAndFadesBackIn) {
     EXPECT_EQ(field->thinkFlags & THINK_TICKER, 0) << "an idle field stops ticking";
 }
 
-TEST_F(ForceFields, AnActivationRateOfZeroStaysFadingInSolidButInvisible) {
+TEST_F(GameForceFields, AnActivationRateOfZeroStaysFadingInSolidButInvisible) {
     wqForceField* field = SpawnField({{"name", "field"}, {"deactivationRate", "100"}});
     Frame();
     Activate(field, nullptr);
@@ -82,7 +82,7 @@ TEST_F(ForceFields, AnActivationRateOfZeroStaysFadingInSolidButInvisible) {
     EXPECT_EQ(field->GetPhysics()->GetContents(), wqForceField::SOLID_CONTENTS);
 }
 
-TEST_F(ForceFields, ThePushAxisIsTheThinnestAndATieKeepsTheEarlier) {
+TEST_F(GameForceFields, ThePushAxisIsTheThinnestAndATieKeepsTheEarlier) {
     const struct {
         const char* mins;
         const char* maxs;
@@ -99,7 +99,7 @@ TEST_F(ForceFields, ThePushAxisIsTheThinnestAndATieKeepsTheEarlier) {
     }
 }
 
-TEST_F(ForceFields, ClearingPushesWhatIsInsideAndGivesUpAfterItsAttempts) {
+TEST_F(GameForceFields, ClearingPushesWhatIsInsideAndGivesUpAfterItsAttempts) {
     wqForceField* field = SpawnField({{"name", "field"}, {"deactivationRate", "100"}, {"applyImpulseAttempts", "3"},
                                       {"forceMagnitude", "0"}});
     Frame();
@@ -112,7 +112,7 @@ TEST_F(ForceFields, ClearingPushesWhatIsInsideAndGivesUpAfterItsAttempts) {
     EXPECT_EQ(field->GetPushTicksLeft(), 0);
 }
 
-TEST_F(ForceFields, AShuttleFieldBlocksOnlyWhileOnAndAZeroFadeSwitchesOnTheNextTick) {
+TEST_F(GameForceFields, AShuttleFieldBlocksOnlyWhileOnAndAZeroFadeSwitchesOnTheNextTick) {
     auto* field = SpawnClass<wqShuttleForceField>(
         {{"name", "shuttle"}, {"mins", "-32 -4 0"}, {"maxs", "32 4 64"}, {"fade_duration", "0.5"}, {"neverDormant", "1"}});
     EXPECT_EQ(field->GetState(), wqForceField::ON);
@@ -141,7 +141,7 @@ TEST_F(ForceFields, AShuttleFieldBlocksOnlyWhileOnAndAZeroFadeSwitchesOnTheNextT
     EXPECT_EQ(quick->GetPhysics()->GetContents(), wqShuttleForceField::BLOCKING_CONTENTS);
 }
 
-TEST_F(ForceFields, AFieldSavedWhileFadingOutFinishesAfterALoad) {
+TEST_F(GameForceFields, AFieldSavedWhileFadingOutFinishesAfterALoad) {
     wqForceField* field =
         SpawnField({{"name", "field"}, {"deactivationRate", "2"}, {"isSimpleBox", "1"}, {"undamageFadeRate", "1"}});
     Frame();
@@ -161,7 +161,7 @@ TEST_F(ForceFields, AFieldSavedWhileFadingOutFinishesAfterALoad) {
     EXPECT_EQ(back->GetPhysics()->GetContents(), 0);
 }
 
-TEST_F(ForceFields, SnapshotsRoundTripAndDropStatesOutOfRangeAndValuesThatAreNotFinite) {
+TEST_F(GameForceFields, SnapshotsRoundTripAndDropStatesOutOfRangeAndValuesThatAreNotFinite) {
     wqForceField* server = SpawnField({{"name", "server"}, {"deactivationRate", "3"}});
     wqForceField* client = SpawnField({{"name", "client"}, {"origin", "300 0 0"}});
     Frame();

@@ -191,6 +191,24 @@ TEST_F(ModelDoors, AMixedAirlockTeamClosesTheBrushDoorAndFlashesTheBuddies) {
     EXPECT_TRUE(iris->IsMoving() || Closed(iris)) << "and the model door was asked to close";
 }
 
+TEST_F(ModelDoors, ADoorAndItsTriggerMayGoInEitherOrder) {
+    wqModelDoor* door = SpawnDoor({{"name", "iris"}, {"wait", "0.2"}});
+    wqModelDoor* other = SpawnDoor({{"name", "other"}}, "300 0 0");
+    Frame();
+    delete door->GetDoorTrigger();
+    EXPECT_EQ(door->GetDoorTrigger(), nullptr);
+    Activate(door, FarPlayer());
+    ASSERT_TRUE(RunUntilTrue([&] { return door->IsOpen(); }, 100));
+    ASSERT_TRUE(RunUntilTrue([&] { return Closed(door); }, 1000)) << "without a trigger nobody holds it open";
+
+    wqDoorTrigger* orphan = other->GetDoorTrigger();
+    ASSERT_NE(orphan, nullptr);
+    delete other;
+    EXPECT_EQ(orphan->GetDoor(), nullptr);
+    Touch(orphan, gameLocal.FindEntity("walker"), 0);
+    Frame();
+}
+
 TEST_F(ModelDoors, TheSnapshotCarriesContentsAndDropsAnAnimTheModelLacks) {
     wqModelDoor* server = SpawnDoor({{"name", "server"}});
     wqModelDoor* client = SpawnDoor({{"name", "client"}}, "300 0 0");
