@@ -1,7 +1,8 @@
 // The animated model door: the open-close cycle through its trigger, locks
 // that open or only unlock, what stands in the doorway as it shuts (told
 // every time, hurt, or sent out of spirit walk), airlock teams mixed with
-// brush doors, snapshots with a hostile anim number, and a load.
+// brush doors, monsters kept out, a door and its trigger going in either
+// order, snapshots with a hostile anim number, and a load.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/doors/ModelDoor.h"
 #include "game/specific/doors/SlidingDoor.h"
+#include "game/standins/MonsterAI.h"
 #include "renderer/material/Material.h"
 #include "tests/game/specific/doors/DoorFixture.h"
 
@@ -244,6 +246,20 @@ TEST_F(ModelDoors, ASavedOpenAirlockDoorComesBackOpenLockedStateAndTeamIntact) {
     ASSERT_TRUE(RunUntilTrue([&] { return !back->IsOpen() && !back->IsMoving(); }, 1000))
         << "the pending close came back with it";
     EXPECT_EQ(back->GetPhysics()->GetContents(), CONTENTS_SOLID);
+}
+
+TEST_F(ModelDoors, WithoutOpenForMonstersAMonsterChangesNothing) {
+    wqModelDoor* shut = SpawnDoor({{"name", "shut"}, {"OpenForMonsters", "0"}});
+    wqModelDoor* open = SpawnDoor({{"name", "open"}}, "300 0 0");
+    Frame();
+    auto* monster = SpawnClass<wqMonsterAI>({{"name", "beast"}, {"scriptobject", "creature"}, {"model", "models/player"},
+                                             {"origin", "2000 0 0"}});
+    ASSERT_NE(monster, nullptr);
+    Touch(shut, monster, 0);
+    Touch(open, monster, 0);
+    Frame();
+    EXPECT_TRUE(Closed(shut));
+    EXPECT_TRUE(open->IsOpen() || open->IsMoving());
 }
 
 }  // namespace
