@@ -1,7 +1,8 @@
 // The game's movers: a non-solid mover that stays so after a load; explode
 // pieces that fly non-solid to their destination and turn solid on arrival,
 // activated by their detonator only when it is their first target, each
-// after its own delay; and the wall-walk mover's power fade.
+// after its own delay, also after a load; and the wall-walk mover's power
+// fade.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,24 @@ TEST_F(GameMovers, TheDetonatorFiresOnlyPiecesWhoseFirstTargetItIsEachAfterItsDe
     EXPECT_EQ(late->GetPhysics()->GetContents(), solid);
     EXPECT_EQ(Where(second), zkVec3(200, 0, 0)) << "a later target does not count";
     EXPECT_EQ(Where(lone), zkVec3(300, 0, 0));
+}
+
+TEST_F(GameMovers, AnExplodePieceSavedInFlightLandsSolidAfterALoad) {
+    auto* piece = SpawnMover<wqExplodeMover>(
+        {{"name", "piece"}, {"destOrigin", "0 0 300"}, {"move_time", "1"}, {"moveDelay", "2.5"}});
+    Frame();
+    const int solid = piece->GetPhysics()->GetContents();
+    Activate(piece, nullptr);
+    RunFor(400);
+    ASSERT_EQ(piece->GetPhysics()->GetContents(), 0);
+    ASSERT_EQ(LoadGame(SaveGame()), "") << Output();
+    auto* back = static_cast<wqExplodeMover*>(gameLocal.FindEntity("piece"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetMoveDelay(), 2.5f);
+    EXPECT_EQ(back->GetPhysics()->GetContents(), 0) << "still flying";
+    RunFor(1000);
+    EXPECT_EQ(Where(back), zkVec3(0, 0, 300));
+    EXPECT_EQ(back->GetPhysics()->GetContents(), solid) << "the remembered contents came back with it";
 }
 
 TEST_F(GameMovers, TheWallWalkMoverFadesItsGlowAndShowsFullPowerOnlyAfterAPowerUp) {
