@@ -254,6 +254,9 @@ void zkClass::InitClasses() {
         return;
     }
     SortRegistry();
+    // The figure reported is this initialisation's: a program that starts the game many times
+    // would otherwise add every start's maps to it until the count overflows.
+    eventCallbackMemory = 0;
     int count = 0;
     for (zkTypeRecord* record = typeList; record != nullptr; record = record->next) {
         record->Init();

@@ -1,0 +1,500 @@
+#include "game/specific/doors/GameForceField.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "baselib/geometry/TraceModel.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "framework/TraceResult.h"
+#include "renderer/material/Material.h"
+#include "game/Actor.h"
+#include "game/GameLocal.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/ClipModel.h"
+#include "game/physics/Physics_RigidBody.h"
+#include "game/physics/af/Physics_AF.h"
+#include "game/specific/FxInfo.h"
+#include "game/specific/weapons/Projectile.h"
+#include "game/standins/WorldObjects.h"
+
+ZK_CLASS_DECLARATION(zkEntity, wqForceField)
+    ZK_EVENT(EV_Activate, wqForceField::Event_Activate)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, wqShuttleForceField)
+    ZK_EVENT(EV_Activate, wqShuttleForceField::Event_Activate)
+ZK_END_CLASS
+
+namespace {
+
+constexpr float TIC_SECONDS = 0.016f;
+constexpr float HIT_TRACE_REACH = 200.0f;
+constexpr float WAKE_GROWTH = 0.1f;
+constexpr int MAX_TOUCHING = 4096;
+constexpr int STATE_BITS = 4;
+constexpr int SHUTTLE_STATE_BITS = 8;
+constexpr float MS_PER_SECOND = 1000.0f;
+
+int FloatBits(float value) {
+    int bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+float BitsFloat(int bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// A float from a snapshot: a value that is not finite keeps the one held.
+void ReadFinite(zkBitMsgDelta& msg, float& value) {
+    const float received = BitsFloat(msg.ReadBits(32));
+    if (std::isfinite(received)) {
+        value = received;
+    }
+}
+
+bool Refreshes(zkEntity* ent, int parm, float value) {
+    if (ent->GetRenderEntity()->materialParms[parm] == value) {
+        return false;
+    }
+    ent->SetShaderParm(parm, value);
+    return true;
+}
+
+}  // namespace
+
+bool ForceFieldHitPoint(const zkVec3& point, const zkVec3& impulse, int contentMask, const zkEntity* source,
+                        zkVec3& hit, zkVec3& normal) {
+    zkVec3 dir = impulse;
+    if (dir.Normalize() == 0.0f) {
+        return false;
+    }
+    traceResult_t trace;
+    gameLocal.clip.Translation(trace, point - dir * HIT_TRACE_REACH, point + dir * HIT_TRACE_REACH, nullptr,
+                               mat3Identity, contentMask, source);
+    if (trace.fraction >= 1.0f) {
+        return false;
+    }
+    hit = trace.endpos;
+    normal = trace.c.normal;
+    return true;
+}
+
+// --- the force field ---
+
+wqForceField::~wqForceField() {
+    if (GetPhysics() == &physicsObj) {
+        SetPhysicsPointer(nullptr);
+    }
+}
+
+void wqForceField::Spawn() {
+    entityFlags.takedamage = true;
+    SetShaderParm(FADE_PARM, 1.0f);
+    SetShaderParm(GLOW_PARM, 0.0f);
+    glowLevel = 0.0f;
+    activationRate = spawnArgs.GetFloat("activationRate", "0");
+    deactivationRate = spawnArgs.GetFloat("deactivationRate", "0");
+    glowFadeRate = spawnArgs.GetFloat("undamageFadeRate", "0");
+    solidContents = SOLID_CONTENTS;
+
+    physicsObj.SetSelf(this);
+    if (spawnArgs.GetInt("isSimpleBox", "0") != 0) {
+        zkTraceModel box;
+        box.SetupBox(GetPhysics()->GetBounds());
+        const zkVec3 origin = GetPhysics()->GetOrigin();
+        const zkMat3 axis = GetPhysics()->GetAxis();
+        physicsObj.SetClipModel(new zkClipModel(box), 1.0f, 0, true);
+        physicsObj.SetContents(solidContents);
+        physicsObj.SetOrigin(origin);
+        physicsObj.SetAxis(axis);
+        SetPhysics(&physicsObj);
+    } else {
+        GetPhysics()->SetContents(solidContents);
+    }
+    FinishOn();
+    flaring = false;
+    nextCollisionFxTime = gameLocal.time;
+    entityFlags.networkSync = true;
+}
+
+void wqForceField::Save(zkSaveGame* savefile) const {
+    savefile->WriteInt(state);
+    savefile->WriteBool(flaring);
+    savefile->WriteFloat(activationRate);
+    savefile->WriteFloat(deactivationRate);
+    savefile->WriteFloat(glowFadeRate);
+    savefile->WriteInt(pushTicksLeft);
+    savefile->WriteInt(solidContents);
+    savefile->WriteFloat(glowLevel);
+    savefile->WriteInt(nextCollisionFxTime);
+    savefile->WriteEmbeddedObject(physicsObj);
+}
+
+void wqForceField::Restore(zkRestoreGame* savefile) {
+    savefile->ReadInt(state);
+    if (state < CLEARING || state > OFF) {
+        savefile->Error("wqForceField::Restore: bad state %d", state);
+    }
+    savefile->ReadBool(flaring);
+    savefile->ReadFloat(activationRate);
+    savefile->ReadFloat(deactivationRate);
+    savefile->ReadFloat(glowFadeRate);
+    savefile->ReadInt(pushTicksLeft);
+    savefile->ReadInt(solidContents);
+    savefile->ReadFloat(glowLevel);
+    savefile->ReadInt(nextCollisionFxTime);
+    savefile->ReadEmbeddedObject(physicsObj);
+    if (spawnArgs.GetInt("isSimpleBox", "0") != 0) {
+        SetPhysicsPointer(&physicsObj);
+    }
+}
+
+void wqForceField::Event_Activate(zkEntity* activator) {
+    (void)activator;
+    if (state == CLEARING || state == FADING_IN || state == ON) {
+        BeginOff();
+    } else {
+        BeginOn();
+    }
+}
+
+void wqForceField::BeginOn() {
+    state = CLEARING;
+    pushTicksLeft = spawnArgs.GetInt("applyImpulseAttempts", "0");
+    BecomeActive(THINK_TICKER);
+}
+
+void wqForceField::BeginOff() {
+    state = FADING_OUT;
+    StopSound(LOOP_CHANNEL, false);
+    StartSound("snd_stop", 0, 0, false, nullptr);
+    BecomeActive(THINK_TICKER);
+}
+
+void wqForceField::FinishOn() {
+    state = ON;
+    StartSound("snd_loop", LOOP_CHANNEL, 0, false, nullptr);
+    if (gameLocal.isMultiplayer) {
+        gameLocal.KillBox(this);
+    }
+}
+
+void wqForceField::FinishOff() {
+    state = OFF;
+    if (spawnArgs.GetInt("isSimpleBox", "0") != 0) {
+        physicsObj.ActivateContactEntities();
+    } else {
+        WakeRestingBodies();
+    }
+    ReleaseBoundProjectiles();
+    GetPhysics()->SetContents(0);
+    Hide();
+    SetSkinByName(spawnArgs.GetString("skin_off", ""));
+}
+
+// Bodies resting on the field would hang in the air once it is gone.
+void wqForceField::WakeRestingBodies() {
+    zkBounds bounds = GetPhysics()->GetAbsBounds();
+    const float grow = bounds.GetRadius() * WAKE_GROWTH;
+    bounds.min -= zkVec3(grow, grow, grow);
+    bounds.max += zkVec3(grow, grow, grow);
+    static zkClipModel* touching[MAX_TOUCHING];
+    const int count = gameLocal.clip.ClipModelsTouchingBounds(bounds, -1, touching, MAX_TOUCHING);
+    for (int i = 0; i < count; i++) {
+        zkEntity* ent = touching[i]->GetEntity();
+        if (ent == nullptr || ent == this || ent->IsType(wqVehicle::Type)) {
+            continue;
+        }
+        zkPhysics* physics = ent->GetPhysics();
+        if (physics->IsAtRest() &&
+            (physics->IsType(zkPhysics_RigidBody::Type) || physics->IsType(zkPhysics_AF::Type))) {
+            physics->Activate();
+        }
+    }
+}
+
+void wqForceField::ReleaseBoundProjectiles() {
+    zkEntity* ent = GetNextTeamEntity();
+    while (ent != nullptr) {
+        if (ent->GetBindMaster() == this && ent->IsType(wqProjectile::Type)) {
+            ent->Unbind();
+            ent = GetNextTeamEntity();
+            continue;
+        }
+        ent = ent->GetNextTeamEntity();
+    }
+}
+
+int wqForceField::PushAxis() const {
+    const zkBounds& bounds = GetPhysics()->GetBounds();
+    const zkVec3 size = bounds.max - bounds.min;
+    int axis = size.y < size.x ? 1 : 0;
+    if (size.z < size[axis]) {
+        axis = 2;
+    }
+    return axis;
+}
+
+int wqForceField::PushOccupants() {
+    const float magnitude = spawnArgs.GetFloat("forceMagnitude", "0");
+    const float sign = spawnArgs.GetInt("positiveDir", "1") != 0 ? 1.0f : -1.0f;
+    zkVec3 local = vec3Zero;
+    local[PushAxis()] = sign * magnitude;
+    const zkVec3 force = local * GetPhysics()->GetAxis();
+    static zkEntity* touching[MAX_TOUCHING];
+    const int count =
+        gameLocal.clip.EntitiesTouchingBounds(GetPhysics()->GetAbsBounds(), PUSH_CONTENTS, touching, MAX_TOUCHING);
+    int pushed = 0;
+    for (int i = 0; i < count; i++) {
+        zkEntity* ent = touching[i];
+        if (ent == this) {
+            continue;
+        }
+        ent->ApplyImpulse(this, 0, ent->GetPhysics()->GetOrigin(), force * ent->GetPhysics()->GetMass());
+        pushed++;
+    }
+    return pushed;
+}
+
+void wqForceField::Ticker() {
+    if (state == CLEARING) {
+        const int pushed = PushOccupants();
+        pushTicksLeft--;
+        if (pushed == 0 || pushTicksLeft == 0) {
+            state = FADING_IN;
+            GetPhysics()->SetContents(solidContents);
+            SetSkin(nullptr);
+            StartSound("snd_start", 0, 0, false, nullptr);
+            Show();
+            BecomeActive(THINK_TICKER);
+        }
+    } else if (state == FADING_IN) {
+        const float level = renderEntity.materialParms[FADE_PARM] + TIC_SECONDS * activationRate;
+        SetShaderParm(FADE_PARM, level);
+        if (level >= 1.0f) {
+            FinishOn();
+        }
+        UpdateVisuals();
+    } else if (state == FADING_OUT) {
+        const float level = renderEntity.materialParms[FADE_PARM] - TIC_SECONDS * deactivationRate;
+        SetShaderParm(FADE_PARM, level);
+        if (level <= 0.0f) {
+            FinishOff();
+        }
+        UpdateVisuals();
+    }
+    if (flaring) {
+        glowLevel -= TIC_SECONDS * glowFadeRate;
+        if (glowLevel <= 0.0f) {
+            glowLevel = 0.0f;
+            flaring = false;
+        }
+        SetShaderParm(GLOW_PARM, glowLevel);
+    }
+    if (!flaring && (state == ON || state == OFF)) {
+        BecomeInactive(THINK_TICKER);
+    }
+}
+
+void wqForceField::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) {
+    (void)id;
+    if (ent == nullptr || !ent->IsType(zkActor::Type)) {
+        StartSound("snd_impulse", 0, 0, false, nullptr);
+    }
+    flaring = true;
+    glowLevel = 1.0f;
+    SetShaderParm(GLOW_PARM, 1.0f);
+    BecomeActive(THINK_TICKER);
+    const char* fx = spawnArgs.GetString("fx_collide", "");
+    if (fx[0] == '\0' || gameLocal.time < nextCollisionFxTime || point == GetPhysics()->GetOrigin()) {
+        return;
+    }
+    zkVec3 hit;
+    zkVec3 normal;
+    if (!ForceFieldHitPoint(point, impulse, CONTENTS_FORCEFIELD, ent, hit, normal)) {
+        return;
+    }
+    wqFxInfo info;
+    info.SetNormal(normal);
+    SpawnFxAndNotify(fx, hit, mat3Identity, &info, nullptr, false);
+    nextCollisionFxTime = gameLocal.time + COLLISION_FX_INTERVAL_MS;
+}
+
+void wqForceField::WriteToSnapshot(zkBitMsgDelta& msg) const {
+    physicsObj.WriteToSnapshot(msg);
+    msg.WriteBits(flaring ? 1 : 0, 1);
+    msg.WriteBits(FloatBits(activationRate), 32);
+    msg.WriteBits(FloatBits(deactivationRate), 32);
+    msg.WriteBits(FloatBits(glowFadeRate), 32);
+    msg.WriteBits(pushTicksLeft, 32);
+    msg.WriteBits(solidContents, 32);
+    msg.WriteBits(FloatBits(glowLevel), 32);
+    msg.WriteBits(nextCollisionFxTime, 32);
+    msg.WriteBits(state, STATE_BITS);
+    msg.WriteBits(IsHidden() ? 1 : 0, 1);
+    msg.WriteBits(FloatBits(renderEntity.materialParms[FADE_PARM]), 32);
+    msg.WriteBits(FloatBits(renderEntity.materialParms[GLOW_PARM]), 32);
+}
+
+// A state outside 0..4 and values that are not finite are dropped.
+void wqForceField::ReadFromSnapshot(zkBitMsgDelta& msg) {
+    physicsObj.ReadFromSnapshot(msg);
+    flaring = msg.ReadBits(1) != 0;
+    ReadFinite(msg, activationRate);
+    ReadFinite(msg, deactivationRate);
+    ReadFinite(msg, glowFadeRate);
+    pushTicksLeft = msg.ReadBits(32);
+    solidContents = msg.ReadBits(32);
+    ReadFinite(msg, glowLevel);
+    nextCollisionFxTime = msg.ReadBits(32);
+    const int received = msg.ReadBits(STATE_BITS);
+    if (received >= CLEARING && received <= OFF) {
+        state = received;
+    }
+    const bool hidden = msg.ReadBits(1) != 0;
+    if (hidden != IsHidden()) {
+        if (hidden) {
+            Hide();
+            SetSkinByName(spawnArgs.GetString("skin_off", ""));
+            GetPhysics()->SetContents(0);
+        } else {
+            Show();
+            SetSkin(nullptr);
+            GetPhysics()->SetContents(solidContents);
+        }
+    }
+    float fade = renderEntity.materialParms[FADE_PARM];
+    float glow = renderEntity.materialParms[GLOW_PARM];
+    ReadFinite(msg, fade);
+    ReadFinite(msg, glow);
+    const bool changedFade = Refreshes(this, FADE_PARM, fade);
+    const bool changedGlow = Refreshes(this, GLOW_PARM, glow);
+    if (changedFade || changedGlow) {
+        UpdateVisuals();
+    }
+}
+
+// --- the shuttle force field ---
+
+void wqShuttleForceField::Spawn() {
+    nextCollisionFxTime = gameLocal.time;
+    GetPhysics()->SetContents(BLOCKING_CONTENTS);
+    state = wqForceField::ON;
+    fade.Init(static_cast<float>(gameLocal.time), 0.0f, 1.0f, 1.0f);
+    SetShaderParm(FADE_PARM, fade.ValueAt(static_cast<float>(gameLocal.time)));
+    entityFlags.networkSync = true;
+}
+
+void wqShuttleForceField::Save(zkSaveGame* savefile) const {
+    savefile->WriteInt(nextCollisionFxTime);
+    savefile->WriteInt(state);
+    WriteInterpolate(savefile, fade);
+}
+
+void wqShuttleForceField::Restore(zkRestoreGame* savefile) {
+    savefile->ReadInt(nextCollisionFxTime);
+    savefile->ReadInt(state);
+    if (state < wqForceField::FADING_IN || state > wqForceField::OFF) {
+        savefile->Error("wqShuttleForceField::Restore: bad state %d", state);
+    }
+    ReadInterpolate(savefile, fade);
+}
+
+void wqShuttleForceField::Event_Activate(zkEntity* activator) {
+    (void)activator;
+    const float now = static_cast<float>(gameLocal.time);
+    const float fadeMs = spawnArgs.GetFloat("fade_duration", "0") * MS_PER_SECOND;
+    const float current = fade.ValueAt(now);
+    if (state == wqForceField::FADING_IN || state == wqForceField::ON) {
+        state = wqForceField::FADING_OUT;
+        fade.Init(now, fadeMs, current, 0.0f);
+    } else {
+        state = wqForceField::FADING_IN;
+        fade.Init(now, fadeMs, current, 1.0f);
+        if (gameLocal.isMultiplayer) {
+            gameLocal.KillBox(this);
+        }
+    }
+    BecomeActive(THINK_TICKER);
+}
+
+void wqShuttleForceField::Ticker() {
+    const float now = static_cast<float>(gameLocal.time);
+    SetShaderParm(FADE_PARM, fade.ValueAt(now));
+    if (now - fade.startTime < fade.duration) {
+        return;
+    }
+    if (state == wqForceField::FADING_IN) {
+        state = wqForceField::ON;
+        GetPhysics()->SetContents(BLOCKING_CONTENTS);
+    } else if (state == wqForceField::FADING_OUT) {
+        state = wqForceField::OFF;
+        GetPhysics()->SetContents(0);
+    }
+    BecomeInactive(THINK_TICKER);
+}
+
+void wqShuttleForceField::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) {
+    (void)id;
+    const char* fx = spawnArgs.GetString("fx_collide", "");
+    if (fx[0] == '\0' || gameLocal.time < nextCollisionFxTime || point == GetPhysics()->GetOrigin()) {
+        return;
+    }
+    zkVec3 hit;
+    zkVec3 normal;
+    if (!ForceFieldHitPoint(point, impulse, CONTENTS_SOLID, ent, hit, normal)) {
+        return;
+    }
+    wqFxInfo info;
+    info.SetNormal(normal);
+    SpawnFxAndNotify(fx, hit, mat3Identity, &info, nullptr, false);
+    nextCollisionFxTime = gameLocal.time + COLLISION_FX_INTERVAL_MS;
+    StartSound("snd_collide", 0, 0, false, nullptr);
+    ForEachTargetKey("triggerCollide", this);
+}
+
+void wqShuttleForceField::WriteToSnapshot(zkBitMsgDelta& msg) const {
+    msg.WriteBits(GetPhysics()->GetContents(), 32);
+    msg.WriteBits(nextCollisionFxTime, 32);
+    msg.WriteBits(state, SHUTTLE_STATE_BITS);
+    msg.WriteBits(FloatBits(fade.startTime), 32);
+    msg.WriteBits(FloatBits(fade.duration), 32);
+    msg.WriteBits(FloatBits(fade.startValue), 32);
+    msg.WriteBits(FloatBits(fade.endValue), 32);
+    msg.WriteBits(FloatBits(renderEntity.materialParms[FADE_PARM]), 32);
+    msg.WriteBits(FloatBits(renderEntity.materialParms[GLOW_PARM]), 32);
+}
+
+void wqShuttleForceField::ReadFromSnapshot(zkBitMsgDelta& msg) {
+    const int contents = msg.ReadBits(32);
+    if (contents != GetPhysics()->GetContents()) {
+        GetPhysics()->SetContents(contents);
+    }
+    nextCollisionFxTime = msg.ReadBits(32);
+    const int received = msg.ReadBits(SHUTTLE_STATE_BITS);
+    if (received >= wqForceField::FADING_IN && received <= wqForceField::OFF) {
+        state = received;
+    }
+    float startTime = fade.startTime;
+    float duration = fade.duration;
+    float startValue = fade.startValue;
+    float endValue = fade.endValue;
+    ReadFinite(msg, startTime);
+    ReadFinite(msg, duration);
+    ReadFinite(msg, startValue);
+    ReadFinite(msg, endValue);
+    fade.Init(startTime, duration, startValue, endValue);
+    float level = renderEntity.materialParms[FADE_PARM];
+    float glow = renderEntity.materialParms[GLOW_PARM];
+    ReadFinite(msg, level);
+    ReadFinite(msg, glow);
+    const bool changedFade = Refreshes(this, FADE_PARM, level);
+    const bool changedGlow = Refreshes(this, GLOW_PARM, glow);
+    if (changedFade || changedGlow) {
+        UpdateVisuals();
+    }
+}

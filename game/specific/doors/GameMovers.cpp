@@ -1,0 +1,224 @@
+#include "game/specific/doors/GameMovers.h"
+
+#include "framework/DeclManager.h"
+#include "framework/decl/types/DeclSkin.h"
+#include "game/EntityScriptEvents.h"
+#include "game/GameLocal.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/Physics.h"
+
+ZK_CLASS_DECLARATION(zkMover, wqMover)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqMover, wqExplodeMover)
+    ZK_EVENT(EV_PostSpawn, wqExplodeMover::Event_PostSpawn)
+    ZK_EVENT(EV_Activate, wqExplodeMover::Event_Activate)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkEntity, wqExplodeMoverOrigin)
+    ZK_EVENT(EV_Activate, wqExplodeMoverOrigin::Event_Activate)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqMover, wqMoverWallwalk)
+    ZK_EVENT(EV_Activate, wqMoverWallwalk::Event_Activate)
+ZK_END_CLASS
+
+// --- the plain mover ---
+
+void wqMover::Restore(zkRestoreGame* savefile) {
+    (void)savefile;
+    ApplyMoverSettings();
+}
+
+void wqMover::ApplyMoverSettings() {
+    if (physicsObj.GetClipModel() != nullptr && spawnArgs.GetInt("unblockable", "0") != 0) {
+        physicsObj.SetPusher(UNBLOCKABLE_PUSH_FLAGS);
+    }
+    if (spawnArgs.GetInt("nonsolid", "0") != 0) {
+        physicsObj.SetContents(NONSOLID_CONTENTS);
+        physicsObj.SetClipMask(0);
+    }
+}
+
+// --- the exploding piece ---
+
+void wqExplodeMover::Spawn() {
+    moveDelay = spawnArgs.GetFloat("moveDelay", "0");
+    PostEventMS(&EV_PostSpawn, 0);
+}
+
+void wqExplodeMover::Save(zkSaveGame* savefile) const {
+    savefile->WriteInt(savedContents);
+    savefile->WriteInt(savedClipMask);
+    savefile->WriteFloat(moveDelay);
+}
+
+void wqExplodeMover::Restore(zkRestoreGame* savefile) {
+    savefile->ReadInt(savedContents);
+    savefile->ReadInt(savedClipMask);
+    savefile->ReadFloat(moveDelay);
+}
+
+void wqExplodeMover::Event_PostSpawn() {
+    zkVec3 destination = vec3Zero;
+    spawnArgs.GetVector("destOrigin", "0 0 0", destination);
+    destPosition = destination;
+}
+
+void wqExplodeMover::Event_Activate(zkEntity* activator) {
+    (void)activator;
+    savedContents = physicsObj.GetContents();
+    savedClipMask = physicsObj.GetClipMask();
+    physicsObj.SetContents(0);
+    physicsObj.SetClipMask(0);
+    BeginMove(nullptr);
+}
+
+void wqExplodeMover::DoneMoving() {
+    zkMover::DoneMoving();
+    physicsObj.SetContents(savedContents);
+    physicsObj.SetClipMask(savedClipMask);
+}
+
+// --- the detonator ---
+
+void wqExplodeMoverOrigin::Event_Activate(zkEntity* activator) {
+    (void)activator;
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        zkEntity* ent = gameLocal.entities[i];
+        if (ent == nullptr || !ent->IsType(wqExplodeMover::Type) || ent->targets.Num() == 0) {
+            continue;
+        }
+        if (gameLocal.EntityForHandle(ent->targets[0]) != this) {
+            continue;
+        }
+        const float delay = static_cast<wqExplodeMover*>(ent)->GetMoveDelay();
+        ent->PostEventSec(&EV_Activate, delay, static_cast<zkEntity*>(this));
+    }
+}
+
+// --- the wall-walk mover ---
+
+float wqPowerFade::ValueAt(int time) {
+    if (time == cachedTime) {
+        return cachedValue;
+    }
+    const int elapsed = time - startTime;
+    float value = 0.0f;
+    if (elapsed <= 0) {
+        value = startValue;
+    } else if (elapsed >= duration) {
+        value = endValue;
+    } else {
+        const float s = static_cast<float>(elapsed) / static_cast<float>(duration);
+        const float s2 = s * s;
+        const float s3 = s2 * s;
+        const float h = (3.0f * s2 - 2.0f * s3) + (s3 - 2.0f * s2 + s) * startTangent + (s3 - s2) * endTangent;
+        value = startValue + (endValue - startValue) * h;
+    }
+    cachedTime = time;
+    cachedValue = value;
+    return value;
+}
+
+void wqMoverWallwalk::Spawn() {
+    active = spawnArgs.GetInt("active", "0") != 0;
+    flicker = spawnArgs.GetInt("flicker", "0") != 0;
+    skinOn = declManager->FindSkin(spawnArgs.GetString("skinOn", ""), true);
+    skinOff = declManager->FindSkin(spawnArgs.GetString("skinOff", ""), true);
+    SetSkin(active ? skinOn : skinOff);
+    const float level = active ? 1.0f : 0.0f;
+    fade.startTime = gameLocal.time;
+    fade.duration = 0;
+    fade.startValue = level;
+    fade.endValue = level;
+    fade.cachedValue = level;
+    fade.cachedTime = gameLocal.time - 1;
+    SetShaderParm(POWERED_PARM, level);
+    fade.startTangent = 1.0f;
+    fade.endTangent = -2.0f;
+    SetShaderParm(GLOW_PARM, fade.ValueAt(gameLocal.time));
+    UpdateVisuals();
+}
+
+void wqMoverWallwalk::Save(zkSaveGame* savefile) const {
+    savefile->WriteFloat(static_cast<float>(fade.startTime));
+    savefile->WriteFloat(static_cast<float>(fade.duration));
+    savefile->WriteFloat(fade.startValue);
+    savefile->WriteFloat(fade.endValue);
+    savefile->WriteFloat(fade.startTangent);
+    savefile->WriteFloat(fade.endTangent);
+    savefile->WriteBool(active);
+    savefile->WriteBool(flicker);
+    savefile->WriteDecl(skinOn);
+    savefile->WriteDecl(skinOff);
+}
+
+void wqMoverWallwalk::Restore(zkRestoreGame* savefile) {
+    float startTime = 0.0f;
+    float duration = 0.0f;
+    savefile->ReadFloat(startTime);
+    savefile->ReadFloat(duration);
+    if (!(duration >= 0.0f && duration <= static_cast<float>(FADE_MS))) {
+        savefile->Error("wqMoverWallwalk::Restore: bad fade duration %f", static_cast<double>(duration));
+    }
+    fade.startTime = static_cast<int>(startTime);
+    fade.duration = static_cast<int>(duration);
+    savefile->ReadFloat(fade.startValue);
+    savefile->ReadFloat(fade.endValue);
+    savefile->ReadFloat(fade.startTangent);
+    savefile->ReadFloat(fade.endTangent);
+    fade.cachedTime = fade.startTime - 1;
+    fade.cachedValue = fade.startValue;
+    savefile->ReadBool(active);
+    savefile->ReadBool(flicker);
+    savefile->ReadSkin(skinOn);
+    savefile->ReadSkin(skinOff);
+}
+
+void wqMoverWallwalk::SetActive(bool on) {
+    active = on;
+    const float current = fade.ValueAt(gameLocal.time);
+    BecomeActive(THINK_GENERAL);
+    if (on) {
+        SetSkin(skinOn);
+        StartSound("snd_powerup", 0, 0, false, nullptr);
+        fade.endValue = 1.0f;
+        fade.endTangent = -2.0f;
+    } else {
+        StartSound("snd_powerdown", 0, 0, false, nullptr);
+        fade.endValue = 0.0f;
+        fade.endTangent = 1.0f;
+    }
+    fade.startTime = gameLocal.time;
+    fade.cachedTime = gameLocal.time - 1;
+    fade.duration = FADE_MS;
+    fade.startValue = current;
+    fade.cachedValue = current;
+    fade.startTangent = 1.0f;
+    SetShaderParm(POWERED_PARM, 0.0f);
+}
+
+void wqMoverWallwalk::Think() {
+    wqMover::Think();
+    if ((thinkFlags & THINK_GENERAL) == 0) {
+        return;
+    }
+    SetShaderParm(GLOW_PARM, fade.ValueAt(gameLocal.time));
+    if (!fade.IsDone(gameLocal.time)) {
+        return;
+    }
+    BecomeInactive(THINK_GENERAL);
+    if (active) {
+        SetShaderParm(POWERED_PARM, 1.0f);
+    } else {
+        SetSkin(skinOff);
+        SetShaderParm(POWERED_PARM, 0.0f);
+    }
+}
+
+void wqMoverWallwalk::Event_Activate(zkEntity* activator) {
+    (void)activator;
+    SetActive(!active);
+}

@@ -1,0 +1,101 @@
+#ifndef GAME_SPECIFIC_DOORS_GAMEMOVERS_H
+#define GAME_SPECIFIC_DOORS_GAMEMOVERS_H
+
+// The game's movers on top of the script-driven mover: a plain one that may
+// push whatever blocks it ("unblockable") or be non-solid, and keeps both
+// after a load; the pieces of an exploding structure, which fly non-solid
+// to their destination when their detonator fires; the detonator itself;
+// and a mover whose surface powers up and down like a wall-walkable one.
+
+#include "game/Mover.h"
+
+class zkDeclSkin;
+
+class wqMover : public zkMover {
+    ZK_CLASS_PROTOTYPE(wqMover)
+
+public:
+    static constexpr int UNBLOCKABLE_PUSH_FLAGS = 128;
+    static constexpr int NONSOLID_CONTENTS = 0x800;
+
+    void Spawn() { ApplyMoverSettings(); }
+    void Save(zkSaveGame* savefile) const { (void)savefile; }
+    void Restore(zkRestoreGame* savefile);
+
+    // The spawn and restore set-up: pusher and non-solid settings.
+    void ApplyMoverSettings();
+};
+
+class wqExplodeMover : public wqMover {
+    ZK_CLASS_PROTOTYPE(wqExplodeMover)
+
+public:
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+    void DoneMoving() override;
+
+    float GetMoveDelay() const { return moveDelay; }
+    const zkVec3& GetDestination() const { return destPosition; }
+
+private:
+    void Event_PostSpawn();
+    void Event_Activate(zkEntity* activator);
+
+    int savedContents = 0;
+    int savedClipMask = 0;
+    float moveDelay = 0.0f;  // seconds
+};
+
+class wqExplodeMoverOrigin : public zkEntity {
+    ZK_CLASS_PROTOTYPE(wqExplodeMoverOrigin)
+
+private:
+    void Event_Activate(zkEntity* activator);
+};
+
+// A cubic Hermite fade between two values over a time, cached by time.
+struct wqPowerFade {
+    float startTangent = 1.0f;
+    float endTangent = -2.0f;
+    int startTime = 0;
+    int duration = 0;  // ms
+    float startValue = 0.0f;
+    float endValue = 0.0f;
+    int cachedTime = -1;
+    float cachedValue = 0.0f;
+
+    float ValueAt(int time);
+    bool IsDone(int time) const { return time >= startTime + duration; }
+};
+
+class wqMoverWallwalk : public wqMover {
+    ZK_CLASS_PROTOTYPE(wqMoverWallwalk)
+
+public:
+    static constexpr int FADE_MS = 2510;
+    static constexpr int GLOW_PARM = 4;
+    static constexpr int POWERED_PARM = 5;
+
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+    void Think() override;
+    void SetActive(bool on);
+
+    bool IsPowered() const { return active; }
+    const wqPowerFade& GetFade() const { return fade; }
+
+private:
+    void Event_Activate(zkEntity* activator);
+
+    wqPowerFade fade;
+    bool active = false;
+    bool flicker = false;
+    const zkDeclSkin* skinOn = nullptr;
+    const zkDeclSkin* skinOff = nullptr;
+};
+
+#endif
