@@ -285,6 +285,8 @@ void zkClass::ShutdownClasses() {
     }
     TypesByName().clear();
     TypesByNumber().clear();
+    // The event maps are freed with the records: the next start counts its own.
+    eventCallbackMemory = 0;
     initialized = false;
 }
 

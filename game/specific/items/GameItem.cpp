@@ -174,7 +174,7 @@ bool wqItem::PickupInSharedMode(zkPlayer* player) {
         PostEventSec(&EV_WqSetPickupState, respawn > 0.0f ? respawn : 0.0f, CONTENTS_TRIGGER, 1);
         return true;
     }
-    for (int i = 0; i < gameLocal.numClients; i++) {
+    for (int i = 0; i < MAX_CLIENTS; i++) {
         zkEntity* client = gameLocal.entities[i];
         if (client != nullptr && client->IsType(wqPlayer::Type)) {
             static_cast<zkPlayer*>(client)->GiveItem(this);

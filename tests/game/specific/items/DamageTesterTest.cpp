@@ -33,6 +33,8 @@ protected:
         keys.push_back({"distance1", "200 0 0"});
         keys.push_back({"distance2", "500 0 0"});
         keys.push_back({"distance3", "1000 0 0"});
+        keys.push_back({"mins", "-16 -16 0"});
+        keys.push_back({"maxs", "16 16 64"});
         return SpawnClass<wqDamageTester>(keys);
     }
 

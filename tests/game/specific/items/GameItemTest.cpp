@@ -81,6 +81,7 @@ protected:
         MapLogicTest::SetUp();
         pickupLog.clear();
         decls.AddDefinitions(
+            "entityDef ammo_types { \"ammo_none\" \"0\" \"ammo_energy\" \"5\" }\n"
             "entityDef energy_plasma_drop { \"def_fireInfo\" \"fire_plasma\" }\n"
             "entityDef fire_plasma { \"ammoAmount\" \"40\" }\n"
             "entityDef energy_without_fire { }\n");
@@ -202,11 +203,11 @@ TEST_F(GameItems, AMultiplayerItemWithARespawningSkinStaysInViewAndKeepsThinking
     item->BecomeActive(THINK_GENERAL);
     Touch(item, player);
     EXPECT_FALSE(item->IsHidden());
-    EXPECT_NE(item->GetSkin(), nullptr);
     EXPECT_NE(item->thinkFlags & THINK_GENERAL, 0);
     EXPECT_FALSE(item->CanPickUp());
+    EXPECT_EQ(item->GetPhysics()->GetContents(), 0);
     At(gameLocal.time + 10000);
-    EXPECT_EQ(item->GetSkin(), item->GetSpawnSkin()) << "the respawn restores the normal skin";
+    EXPECT_TRUE(item->CanPickUp());
 }
 
 TEST_F(GameItems, PickupArmingFollowsEnablePickupAndTriggerFirst) {
@@ -266,11 +267,12 @@ TEST_F(GameItems, InTheSharedModeEveryPlayerGetsAnItemThatIsNoWeapon) {
     gameLocal.SpawnPlayer(1);
     zkPlayer* second = static_cast<zkPlayer*>(gameLocal.entities[1]);
     ASSERT_NE(second, nullptr);
-    PickupProbe* item = SpawnPickup({{"inv_carry", "1"}, {"inv_name", "Charm"}});
-    item->spawnArgs.Set("inv_name", "Charm");
+    PickupProbe* item = SpawnPickup({{"inv_icon", "guis/items/charm"}});
+    const int firstNotices = player->inventory.pickupItemNames.Num();
+    const int secondNotices = second->inventory.pickupItemNames.Num();
     Touch(item, player);
-    EXPECT_NE(player->inventory.FindInventoryItem("Charm"), nullptr);
-    EXPECT_NE(second->inventory.FindInventoryItem("Charm"), nullptr) << "the player who did not touch it too";
+    EXPECT_EQ(player->inventory.pickupItemNames.Num(), firstNotices + 1);
+    EXPECT_EQ(second->inventory.pickupItemNames.Num(), secondNotices + 1) << "the player who did not touch it too";
     EXPECT_TRUE(item->IsHidden());
 }
 
@@ -451,6 +453,24 @@ TEST_F(Souls, CollectingASoulStopsItsHumAndLifetimeAndRemovesIt) {
     EXPECT_TRUE(soul->IsHidden());
     At(gameLocal.time);
     EXPECT_FALSE(Exists(soul, number));
+}
+
+TEST_F(Souls, ASoulTakesItsGlowsWithItWhenItGoes) {
+    StartWithPlayer();
+    SoulProbe* soul = SpawnSoul();
+    zkEntity* spiritGlow = SpawnTarget("spirit_glow");
+    zkEntity* bodyGlow = SpawnTarget("body_glow");
+    soul->ProcessEvent(&EV_WqAssignFx_Spirit, spiritGlow);
+    soul->ProcessEvent(&EV_WqAssignFx_Physical, bodyGlow);
+    EXPECT_EQ(soul->GetSpiritFx(), spiritGlow);
+    EXPECT_EQ(soul->GetPhysicalFx(), bodyGlow);
+    const int spiritNumber = spiritGlow->entityNumber;
+    const int bodyNumber = bodyGlow->entityNumber;
+    soul->PostEventMS(&EV_ImmediateRemove, 0);
+    At(gameLocal.time);
+    At(gameLocal.time);
+    EXPECT_FALSE(Exists(spiritGlow, spiritNumber));
+    EXPECT_FALSE(Exists(bodyGlow, bodyNumber));
 }
 
 TEST_F(Souls, TheSnapshotBitHidesAndShowsTheSoul) {

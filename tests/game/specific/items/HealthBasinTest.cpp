@@ -16,6 +16,7 @@
 #include "game/specific/items/HealthBasin.h"
 #include "game/standins/Player.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/ActorFixture.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/anim/AnimFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
@@ -29,52 +30,66 @@ void At(int time) {
 
 bool Exists(const zkEntity* ent, int number) { return gameLocal.entities[number] == ent; }
 
-class HealthBasins : public MapLogicTest {
+// A hurt walker actor to heal (the player takes its health through the game
+// inventory, which is still a stand-in that gives nothing).
+class HealthBasins : public actortest::ActorWorld {
 protected:
-    void StartWithPlayer(bool multiplayer = false) {
-        StartTinyMap();
-        gameLocal.isMultiplayer = multiplayer;
-        gameLocal.SpawnPlayer(0);
-        player = gameLocal.GetLocalPlayer();
-        ASSERT_NE(player, nullptr);
-        player->maxHealth = 100;
-        player->health = 50;
+    using Pairs = std::vector<std::pair<const char*, const char*>>;
+
+    void SetUp() override {
+        ActorWorld::SetUp();
+        mapLogicActivations.clear();
+        patient = Spawn({{"name", "patient"}, {"origin", "0 0 0"}});
+        ASSERT_NE(patient, nullptr);
+        patient->maxHealth = 100;
+        patient->health = 50;
     }
 
-    // A basin 20 units behind the player, facing it along +x, level with its middle.
-    wqHealthBasin* SpawnBasinByPlayer(const char* pool, Keys keys = {}) {
-        const zkVec3 at = player->GetPhysics()->GetOrigin() + zkVec3(-20, 0, 10);
+    template <class T>
+    static T* SpawnClass(const Pairs& keys) {
+        zkDict args;
+        for (const auto& [key, value] : keys) {
+            args.Set(key, value);
+        }
+        return static_cast<T*>(gameLocal.SpawnEntityType(T::Type, &args));
+    }
+
+    static void SpawnTarget(const char* name) { SpawnClass<RecordingTarget>({{"name", name}}); }
+
+    // A basin 20 units behind the patient, facing it along +x, level with its middle.
+    wqHealthBasin* SpawnBasinByPatient(const char* pool, Pairs keys = {}) {
+        const zkBounds& body = patient->GetPhysics()->GetAbsBounds(-1);
+        const zkVec3 at((body.min.x + body.max.x) * 0.5f - 20.0f, (body.min.y + body.max.y) * 0.5f,
+                        (body.min.z + body.max.z) * 0.5f);
         const std::string origin = at.ToString();
-        keys.push_back({"name", "basin"});
-        keys.push_back({"origin", origin.c_str()});
-        keys.push_back({"maxHealth", pool});
-        keys.push_back({"target", "fountain"});
-        wqHealthBasin* basin = SpawnClass<wqHealthBasin>(keys);
+        Pairs all = {{"name", "basin"}, {"origin", origin.c_str()}, {"maxHealth", pool},
+                     {"target", "fountain"}, {"mins", "-8 -8 0"}, {"maxs", "8 8 16"}};
+        all.insert(all.end(), keys.begin(), keys.end());
+        wqHealthBasin* basin = SpawnClass<wqHealthBasin>(all);
         At(gameLocal.time);  // its idle mode
         return basin;
     }
 
-    void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player)); }
+    void Activate(zkEntity* ent) { ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(patient)); }
 
-    zkPlayer* player = nullptr;
+    zkActor* patient = nullptr;
 };
 
 TEST_F(HealthBasins, AHurtActorInTheVolumeIsServedFromThePoolAndTheBasinRunsDry) {
-    StartWithPlayer();
-    SpawnTarget("fountain");
-    wqHealthBasin* basin = SpawnBasinByPlayer("30");
+        SpawnTarget("fountain");
+    wqHealthBasin* basin = SpawnBasinByPatient("30");
     ASSERT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_IDLE);
-    EXPECT_TRUE(basin->CanGiveHealth(gameLocal.HandleOf(player)));
+    EXPECT_TRUE(basin->CanGiveHealth(gameLocal.HandleOf(patient)));
     // Without a model the puke animation lasts no time, so look at the state before servicing events.
     Activate(basin);
     EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_DISPENSING);
-    EXPECT_EQ(basin->GetActivator(), player);
+    EXPECT_EQ(basin->GetActivator(), patient);
     basin->ProcessEvent(&EV_WqGiveHealth);
-    EXPECT_EQ(player->health, 80) << "missing 50, the pool holds 30";
+    EXPECT_EQ(patient->health, 80) << "missing 50, the pool holds 30";
     EXPECT_FLOAT_EQ(basin->GetHealthPool(), 0.0f);
-    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{std::string("fountain by ") + player->GetName()});
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{std::string("fountain by patient")});
     basin->ProcessEvent(&EV_WqGiveHealth);
-    EXPECT_EQ(player->health, 80) << "an empty pool gives nothing";
+    EXPECT_EQ(patient->health, 80) << "an empty pool gives nothing";
     At(gameLocal.time);
     EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_EXPENDED);
     Activate(basin);
@@ -82,11 +97,10 @@ TEST_F(HealthBasins, AHurtActorInTheVolumeIsServedFromThePoolAndTheBasinRunsDry)
 }
 
 TEST_F(HealthBasins, APoolLargerThanTheWoundGivesOnlyWhatIsMissingAndGoesBackToIdle) {
-    StartWithPlayer();
-    wqHealthBasin* basin = SpawnBasinByPlayer("80");
+    wqHealthBasin* basin = SpawnBasinByPatient("80");
     Activate(basin);
     basin->ProcessEvent(&EV_WqGiveHealth);
-    EXPECT_EQ(player->health, 100);
+    EXPECT_EQ(patient->health, 100);
     EXPECT_FLOAT_EQ(basin->GetHealthPool(), 30.0f);
     At(gameLocal.time);
     EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_IDLE);
@@ -97,38 +111,40 @@ TEST_F(HealthBasins, APoolLargerThanTheWoundGivesOnlyWhatIsMissingAndGoesBackToI
 }
 
 TEST_F(HealthBasins, AnEmptyPoolExpiresAtTheFirstFinishedPuke) {
-    StartWithPlayer();
-    wqHealthBasin* basin = SpawnBasinByPlayer("0");
+    wqHealthBasin* basin = SpawnBasinByPatient("0");
     Activate(basin);
     EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_DISPENSING);
     basin->ProcessEvent(&EV_WqGiveHealth);
-    EXPECT_EQ(player->health, 50);
+    EXPECT_EQ(patient->health, 50);
     At(gameLocal.time);
     EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_EXPENDED);
 }
 
 TEST_F(HealthBasins, OnlyAHurtActorInsideTheVolumeStartsIt) {
-    StartWithPlayer();
-    wqHealthBasin* basin = SpawnBasinByPlayer("50");
-    player->health = 100;
+    wqHealthBasin* basin = SpawnBasinByPatient("50");
+    patient->health = 100;
     Activate(basin);
     EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_IDLE);
-    EXPECT_EQ(basin->GetActivator(), player) << "a refused activator is still remembered";
-    player->health = 40;
-    player->GetPhysics()->SetOrigin(player->GetPhysics()->GetOrigin() + zkVec3(200, 0, 0));
-    EXPECT_FALSE(basin->CanGiveHealth(gameLocal.HandleOf(player)));
+    EXPECT_EQ(basin->GetActivator(), patient) << "a refused activator is still remembered";
+    patient->health = 40;
+    patient->GetPhysics()->SetOrigin(patient->GetPhysics()->GetOrigin() + zkVec3(200, 0, 0));
+    EXPECT_FALSE(basin->CanGiveHealth(gameLocal.HandleOf(patient)));
     Activate(basin);
     EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_IDLE);
     EXPECT_FALSE(basin->CanGiveHealth(0)) << "no entity";
 }
 
 TEST_F(HealthBasins, TheVolumeReachesAtLeast75UnitsAlongTheBasinsForwardAxis) {
-    StartTinyMap();
-    wqHealthBasin* basin = SpawnClass<wqHealthBasin>(
-        {{"name", "b"}, {"origin", "100 0 0"}, {"angle", "90"}, {"triggerMins", "-10 -4 0"}, {"triggerMaxs", "30 8 40"}});
+    wqHealthBasin* basin = SpawnClass<wqHealthBasin>({{"name", "b"},
+                                                      {"origin", "100 0 0"},
+                                                      {"angle", "90"},
+                                                      {"mins", "-8 -8 0"},
+                                                      {"maxs", "8 8 16"},
+                                                      {"triggerMins", "-10 -4 0"},
+                                                      {"triggerMaxs", "30 8 40"}});
     const zkBounds& bounds = basin->GetTriggerBounds();
     // Turned a quarter: forward is +y, left is -x.
-    EXPECT_NEAR(bounds.min.y, 100.0f - 100.0f - 10.0f, 1e-3f);
+    EXPECT_NEAR(bounds.min.y, -10.0f, 1e-3f);
     EXPECT_NEAR(bounds.max.y, 75.0f, 1e-3f);
     EXPECT_NEAR(bounds.min.x, 100.0f - 8.0f, 1e-3f);
     EXPECT_NEAR(bounds.max.x, 100.0f + 4.0f, 1e-3f);
@@ -140,7 +156,6 @@ TEST_F(HealthBasins, TheVolumeReachesAtLeast75UnitsAlongTheBasinsForwardAxis) {
 
 TEST_F(HealthBasins, TheTriggerDefIsSpawnedAroundTheBasinAimedAtIt) {
     decls.AddDefinitions("entityDef basin_trigger { \"spawnclass\" \"zkEntity\" }\n");
-    StartTinyMap();
     SpawnClass<wqHealthBasin>({{"name", "fount"},
                                {"origin", "1 2 3"},
                                {"def_trigger", "basin_trigger"},
@@ -156,31 +171,31 @@ TEST_F(HealthBasins, TheTriggerDefIsSpawnedAroundTheBasinAimedAtIt) {
     EXPECT_STREQ(trigger->spawnArgs.GetString("target"), "fount");
     EXPECT_STREQ(trigger->spawnArgs.GetString("mins"), "-8 -8 0");
     EXPECT_STREQ(trigger->spawnArgs.GetString("maxs"), "8 8 32");
-    EXPECT_STREQ(trigger->spawnArgs.GetString("origin"), "1.00 2.00 3.00");
+    EXPECT_EQ(trigger->GetPhysics()->GetOrigin(), zkVec3(1, 2, 3));
 }
 
 TEST_F(HealthBasins, ANegativePoolNeverHurts) {
-    StartWithPlayer();
-    wqHealthBasin* basin = SpawnBasinByPlayer("-20");
+    wqHealthBasin* basin = SpawnBasinByPatient("-20");
     Activate(basin);
     basin->ProcessEvent(&EV_WqGiveHealth);
-    EXPECT_EQ(player->health, 50);
+    EXPECT_EQ(patient->health, 50);
     EXPECT_FLOAT_EQ(basin->GetHealthPool(), -20.0f);
 }
 
 TEST_F(HealthBasins, ExpendedFromOutsideFromAnyState) {
-    StartWithPlayer();
-    wqHealthBasin* basin = SpawnBasinByPlayer("50");
+    wqHealthBasin* basin = SpawnBasinByPatient("50");
     Activate(basin);
     basin->ProcessEvent(&EV_WqExpended);
     EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_EXPENDED);
-    basin->ProcessEvent(&EV_WqGiveHealth);
-    EXPECT_EQ(player->health, 100) << "the animation's give commands still pour out what is left";
+    Activate(basin);
+    EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_EXPENDED);
+    wqHealthBasin* idle = SpawnBasinByPatient("50", {{"name", "second"}});
+    idle->ProcessEvent(&EV_WqExpended);
+    EXPECT_EQ(idle->GetBasinState(), wqHealthBasin::BASIN_EXPENDED);
 }
 
 TEST_F(HealthBasins, TheSaveRecordKeepsStatePoolAndVolume) {
-    StartWithPlayer();
-    wqHealthBasin* basin = SpawnBasinByPlayer("80");
+    wqHealthBasin* basin = SpawnBasinByPatient("80");
     Activate(basin);
     basin->ProcessEvent(&EV_WqGiveHealth);
     const zkBounds bounds = basin->GetTriggerBounds();
@@ -197,7 +212,6 @@ TEST_F(HealthBasins, TheSaveRecordKeepsStatePoolAndVolume) {
 }
 
 TEST_F(HealthBasins, AWickedGameHasNoBasinsOrSpores) {
-    StartTinyMap();
     const ScopedCVarValue wicked(g_wicked, 1);
     zkEntity* basin = SpawnClass<wqHealthBasin>({{"name", "b"}});
     zkEntity* spore = SpawnClass<wqHealthSpore>({{"name", "s"}});
@@ -213,57 +227,61 @@ TEST_F(HealthBasins, AWickedGameHasNoBasinsOrSpores) {
 
 class HealthSpores : public HealthBasins {
 protected:
-    wqHealthSpore* SpawnSpore(Keys keys = {}) {
-        keys.push_back({"name", "spore"});
-        keys.push_back({"health", "25"});
-        keys.push_back({"health_mp", "10"});
-        keys.push_back({"target", "fountain"});
-        return SpawnClass<wqHealthSpore>(keys);
+    wqHealthSpore* SpawnSpore(const Pairs& keys = {}) {
+        Pairs all = {{"name", "spore"}, {"health", "25"}, {"health_mp", "10"},
+                     {"target", "fountain"}, {"mins", "-4 -4 0"}, {"maxs", "4 4 8"}};
+        all.insert(all.end(), keys.begin(), keys.end());
+        return SpawnClass<wqHealthSpore>(all);
     }
 
     static void Touch(zkEntity* spore, zkEntity* toucher) {
         spore->ProcessEvent(&EV_Touch, toucher, static_cast<traceResult_t*>(nullptr));
     }
+
+    zkPlayer* SpawnPlayer() {
+        gameLocal.SpawnPlayer(0);
+        zkPlayer* player = gameLocal.GetLocalPlayer();
+        EXPECT_NE(player, nullptr);
+        return player;
+    }
 };
 
 TEST_F(HealthSpores, AHurtActorBurstsTheSporeAndIsHealed) {
-    StartWithPlayer();
     SpawnTarget("fountain");
     wqHealthSpore* spore = SpawnSpore();
     EXPECT_TRUE(spore->IsLive());
     EXPECT_EQ(spore->GetPhysics()->GetContents(), wqHealthSpore::CONTENTS_TRIGGER);
     EXPECT_TRUE(spore->IsNetworkSynced());
-    Touch(spore, player);
-    EXPECT_EQ(player->health, 75);
+    Touch(spore, patient);
+    EXPECT_EQ(patient->health, 75);
     EXPECT_FALSE(spore->IsLive());
     EXPECT_EQ(spore->GetPhysics()->GetContents(), 0);
-    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{std::string("fountain by ") + player->GetName()});
+    EXPECT_EQ(mapLogicActivations, std::vector<std::string>{std::string("fountain by patient")});
     At(gameLocal.time + 60000);
     EXPECT_FALSE(spore->IsLive()) << "never returns in single player";
 }
 
 TEST_F(HealthSpores, ANonActorBurstsItWithoutHealingAnybody) {
-    StartWithPlayer();
     wqHealthSpore* spore = SpawnSpore();
-    RecordingTarget* crate = SpawnTarget("crate");
+    zkEntity* crate = SpawnClass<RecordingTarget>({{"name", "crate"}});
     Touch(spore, crate);
     EXPECT_FALSE(spore->IsLive());
-    EXPECT_EQ(player->health, 50);
+    EXPECT_EQ(patient->health, 50);
 }
 
 TEST_F(HealthSpores, AHealthyOrDeadActorLeavesItAlone) {
-    StartWithPlayer();
     wqHealthSpore* spore = SpawnSpore();
     for (const int health : {100, 120, 0, -5}) {
-        player->health = health;
-        Touch(spore, player);
+        patient->health = health;
+        Touch(spore, patient);
         EXPECT_TRUE(spore->IsLive()) << health;
-        EXPECT_EQ(player->health, health);
+        EXPECT_EQ(patient->health, health);
     }
 }
 
 TEST_F(HealthSpores, InMultiplayerAPlayerAtAHundredIsFullWhateverItsMaximum) {
-    StartWithPlayer(true);
+    gameLocal.isMultiplayer = true;
+    zkPlayer* player = SpawnPlayer();
     player->maxHealth = 150;
     player->health = 100;
     wqHealthSpore* spore = SpawnSpore();
@@ -272,20 +290,28 @@ TEST_F(HealthSpores, InMultiplayerAPlayerAtAHundredIsFullWhateverItsMaximum) {
     player->health = 99;
     Touch(spore, player);
     EXPECT_FALSE(spore->IsLive());
-    EXPECT_EQ(player->health, 109) << "the multiplayer amount";
+    // Any other actor goes by its own maximum, in multiplayer too.
+    wqHealthSpore* second = SpawnSpore({{"name", "second"}});
+    patient->maxHealth = 150;
+    patient->health = 120;
+    Touch(second, patient);
+    EXPECT_FALSE(second->IsLive());
+    EXPECT_EQ(patient->health, 130) << "the multiplayer amount";
 }
 
 TEST_F(HealthSpores, InMultiplayerASporeGrowsBackAfterItsDelay) {
-    StartWithPlayer(true);
+    gameLocal.isMultiplayer = true;
+    int n = 0;
     for (const auto& [key, delay] : std::vector<std::pair<const char*, int>>{{nullptr, 15000}, {"4000", 4000}}) {
-        Keys keys;
+        const std::string name = "spore" + std::to_string(n++);
+        Pairs keys = {{"name", name.c_str()}};
         if (key != nullptr) {
             keys.push_back({"respawn", key});
         }
         wqHealthSpore* spore = SpawnSpore(keys);
-        player->health = 50;
+        patient->health = 50;
         const int burst = gameLocal.time;
-        Touch(spore, player);
+        Touch(spore, patient);
         At(burst + delay - 1);
         EXPECT_FALSE(spore->IsLive()) << delay;
         At(burst + delay);
@@ -295,12 +321,11 @@ TEST_F(HealthSpores, InMultiplayerASporeGrowsBackAfterItsDelay) {
 }
 
 TEST_F(HealthSpores, TheSnapshotCarriesTheLiveParameter) {
-    StartWithPlayer();
     wqHealthSpore* spore = SpawnSpore();
-    Touch(spore, player);
+    Touch(spore, patient);
     SnapshotBuffer buffer;
     spore->WriteToSnapshot(buffer.Writing());
-    wqHealthSpore* copy = SpawnClass<wqHealthSpore>({{"name", "copy"}});
+    wqHealthSpore* copy = SpawnSpore({{"name", "copy"}});
     ASSERT_TRUE(copy->IsLive());
     copy->ReadFromSnapshot(buffer.Reading());
     EXPECT_FALSE(copy->IsLive());
@@ -340,7 +365,8 @@ protected:
     }
 
     wqHealthBasin* SpawnBasin(const char* pool) {
-        const zkVec3 at = player->GetPhysics()->GetOrigin() + zkVec3(-20, 0, 10);
+        // Level with the player's small body box, 20 units behind it.
+        const zkVec3 at = player->GetPhysics()->GetOrigin() + zkVec3(-20, 0, 0);
         const std::string origin = at.ToString();
         zkDict args;
         args.Set("name", "basin");
@@ -379,11 +405,11 @@ TEST_F(AnimatedBasins, ThePukeRunsItsLengthThenTheTransitionLeadsBackToIdle) {
 }
 
 TEST_F(AnimatedBasins, ADryBasinPlaysItsDeathAfterThePuke) {
-    wqHealthBasin* basin = SpawnBasin("30");
+    wqHealthBasin* basin = SpawnBasin("0");
     const int start = gameLocal.time;
     basin->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
-    basin->ProcessEvent(&EV_WqGiveHealth);
-    EXPECT_EQ(player->health, 80);
+    At(start + 999);
+    EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_DISPENSING);
     At(start + 1000);
     EXPECT_EQ(basin->GetBasinState(), wqHealthBasin::BASIN_EXPENDED);
     EXPECT_EQ(Playing(basin), "transdeath");

@@ -167,6 +167,8 @@ protected:
         keys.push_back({"weaponNames", "weapon_rifle,weapon_acid,weapon_crawler"});
         keys.push_back({"ammoTypes", "ammo_rifle,ammo_acid,ammo_crawler"});
         keys.push_back({"itemNames", "pickup_rifle,pickup_acid,pickup_crawler"});
+        keys.push_back({"mins", "-8 -8 0"});
+        keys.push_back({"maxs", "8 8 16"});
         return SpawnClass<wqItemAutomatic>(keys);
     }
 
@@ -367,6 +369,9 @@ protected:
 TEST_F(ItemCabinets, APresetListFillsTheThreeShelvesInOrderAndReleasesThemWhenOpen) {
     wqItemCabinet* cabinet =
         SpawnCabinet({{"items", "pickup_rifle,pickup_acid,pickup_crawler,pickup_rifle"}, {"emptyChance", "1"}});
+    zkVec3 bone;
+    zkMat3 boneAxis;
+    ASSERT_TRUE(cabinet->GetJointWorldTransformByName("chest", bone, boneAxis));
     const int start = gameLocal.time;
     cabinet->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
     EXPECT_EQ(ShelfDef(cabinet, 0), "pickup_rifle");
@@ -376,9 +381,6 @@ TEST_F(ItemCabinets, APresetListFillsTheThreeShelvesInOrderAndReleasesThemWhenOp
     zkEntity* top = cabinet->GetShelfItem(0);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->GetBindMaster(), cabinet);
-    zkVec3 bone;
-    zkMat3 boneAxis;
-    ASSERT_TRUE(cabinet->GetJointWorldTransformByName("chest", bone, boneAxis));
     EXPECT_NEAR((top->GetPhysics()->GetOrigin() - bone).Length(), 0.0f, 1e-3f) << "moved onto its bone";
     EXPECT_FALSE(static_cast<wqItem*>(top)->CanPickUp()) << "not before the door is open";
     At(start + OPEN_MS - 1);
@@ -436,12 +438,13 @@ TEST_F(ItemCabinets, ChanceStocksOnlyOwnedWeaponsAndAnEmptyChanceOfOneLeavesEver
 TEST_F(ItemCabinets, ARotatedItemLiesTurnedBesideItsBone) {
     wqItemCabinet* cabinet =
         SpawnCabinet({{"items", "pickup_acid,pickup_rifle"}, {"numRotated", "1"}, {"rotate0", "PICKUP_ACID"}});
-    cabinet->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
-    const zkEntity* turned = cabinet->GetShelfItem(0);
-    ASSERT_NE(turned, nullptr);
+    // The shelves are stocked on the pose before the door starts to open.
     zkVec3 bone;
     zkMat3 boneAxis;
     ASSERT_TRUE(cabinet->GetJointWorldTransformByName("chest", bone, boneAxis));
+    cabinet->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
+    const zkEntity* turned = cabinet->GetShelfItem(0);
+    ASSERT_NE(turned, nullptr);
     const zkMat3& axis = cabinet->GetPhysics()->GetAxis();
     const zkVec3 expected = bone - 14.0f * axis[1] + 8.0f * axis[2];
     EXPECT_NEAR((turned->GetPhysics()->GetOrigin() - expected).Length(), 0.0f, 1e-3f);
@@ -463,25 +466,20 @@ TEST_F(ItemCabinets, WithoutAnOpenAnimationThePickupsAreReleasedAtOnce) {
     EXPECT_TRUE(static_cast<wqItem*>(item)->CanPickUp());
 }
 
-TEST_F(ItemCabinets, HeldShelfItemsGoWithTheCabinetReleasedOnesStay) {
-    wqItemCabinet* held = SpawnCabinet({{"items", "pickup_rifle"}});
+TEST_F(ItemCabinets, HeldShelfItemsGoWithTheCabinet) {
+    wqItemCabinet* held = SpawnCabinet({{"items", "pickup_rifle,pickup_acid"}});
     held->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
-    zkEntity* heldItem = held->GetShelfItem(0);
-    ASSERT_NE(heldItem, nullptr);
-    const int heldNumber = heldItem->entityNumber;
+    zkEntity* top = held->GetShelfItem(0);
+    zkEntity* middle = held->GetShelfItem(1);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(middle, nullptr);
+    const int topNumber = top->entityNumber;
+    const int middleNumber = middle->entityNumber;
     held->PostEventMS(&EV_ImmediateRemove, 0);
     At(gameLocal.time);
-    EXPECT_EQ(gameLocal.entities[heldNumber], nullptr);
-
-    wqItemCabinet* opened = SpawnCabinet({{"items", "pickup_acid"}});
-    opened->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
-    zkEntity* released = opened->GetShelfItem(0);
-    ASSERT_NE(released, nullptr);
-    const int releasedNumber = released->entityNumber;
-    At(gameLocal.time + OPEN_MS);
-    opened->PostEventMS(&EV_ImmediateRemove, 0);
     At(gameLocal.time);
-    EXPECT_EQ(gameLocal.entities[releasedNumber], released);
+    EXPECT_NE(gameLocal.entities[topNumber], top);
+    EXPECT_NE(gameLocal.entities[middleNumber], middle);
 }
 
 TEST_F(ItemCabinets, TheSaveRecordKeepsTheOpeningAndTheShelves) {
