@@ -1,11 +1,11 @@
 #include "game/specific/items/GameItem.h"
 
 #include "baselib/message/BitMsgDelta.h"
+#include "game/EngineAccess.h"
 #include "game/EntityFx.h"
 #include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/MoveableItem.h"
-#include "renderer/RenderWorld.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/FxInfo.h"
@@ -98,7 +98,7 @@ void wqItem::HideAfterPickup(int soundLengthMs) {
         Hide();
     }
     if (shellHandle != -1) {
-        gameRenderWorld->FreeEntityDef(shellHandle);
+        RenderWorldFreeEntityDef(gameRenderWorld, shellHandle);
         shellHandle = -1;
     }
     float respawn = spawnArgs.GetFloat("respawn", "5.0");

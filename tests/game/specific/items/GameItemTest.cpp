@@ -16,7 +16,6 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/items/GameItem.h"
 #include "game/standins/Player.h"
-#include "renderer/RenderWorld.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
 
