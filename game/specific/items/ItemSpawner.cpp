@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "baselib/parse/Lexer.h"
@@ -64,7 +65,8 @@ void SplitList(const char* text, zkList<zkStr>& out) {
     const char* start = text;
     for (const char* c = text;; c++) {
         if (*c == ',' || *c == '\0') {
-            out.Append(zkStr(start).Left(static_cast<int>(c - start)));
+            // Only the entry's own bytes are copied, so a long list splits in linear time.
+            out.Append(zkStr(std::string(start, static_cast<size_t>(c - start)).c_str()));
             if (*c == '\0') {
                 return;
             }
