@@ -30,9 +30,6 @@ ZK_CLASS_DECLARATION(zkEntity, zkItem)
     ZK_EVENT(EV_RespawnFx, zkItem::Event_RespawnFx)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkItem, wqItem)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(zkEntity, zkItemRemover)
     ZK_EVENT(EV_Activate, zkItemRemover::Event_Activate)
 ZK_END_CLASS
@@ -44,7 +41,6 @@ constexpr float BOB_HEIGHT = 4.0f;
 constexpr float BOB_RATE = 0.0055f;
 constexpr int SPIN_PERIOD_MASK = 4095;
 constexpr float SPIN_PERIOD_MS = 4096.0f;
-constexpr int PULSE_START_RESET = -1000;
 constexpr const char* INVENTORY_PREFIX = "inv_";
 constexpr int INVENTORY_PREFIX_LENGTH = 4;
 }  // namespace
@@ -297,10 +293,6 @@ bool zkItem::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
 }
 
 // ---------------------------------------------------------------------------
-
-bool wqItem::Pickup(zkPlayer* player) {
-    return zkItem::Pickup(player);
-}
 
 void zkItemRemover::Event_Activate(zkEntity* activator) {
     if (activator != nullptr && activator->IsType(zkPlayer::Type)) {

@@ -67,6 +67,8 @@ public:
 private:
     void ScheduleAfterPickup();
 
+protected:
+    // The game's pickup rewrites the pickup state, the home and the pulse.
     zkVec3 spawnOrigin;
     bool spin;
     // The highlight shell is never switched on, so no render entity of it
@@ -79,14 +81,7 @@ private:
     int pulseStartTime;
     int pulseLastCycle;
     int pulseViewTime;
-};
-
-// The game's pickup: its pickup is the base item's.
-class wqItem : public zkItem {
-    ZK_CLASS_PROTOTYPE(wqItem)
-
-public:
-    bool Pickup(zkPlayer* player) override;
+    static constexpr int PULSE_START_RESET = -1000;
 };
 
 // Takes the inventory item named by its "remove" key from the player who activates it.

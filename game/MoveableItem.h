@@ -7,7 +7,7 @@
 // items: one item at a place, or every item an entity's keys list at its
 // joints.
 
-#include "game/Item.h"
+#include "game/specific/items/GameItem.h"
 #include "game/physics/Physics_RigidBody.h"
 
 class zkDecl;

@@ -28,7 +28,7 @@ namespace {
 std::vector<std::string> itemLog;
 
 // An item that notes what it gives, the sounds it starts and the targets it activates.
-class RecordingItem : public wqItem {
+class RecordingItem : public zkItem {
     ZK_CLASS_PROTOTYPE(RecordingItem)
 
 public:
@@ -36,7 +36,7 @@ public:
     void Save(zkSaveGame*) const {}
     void Restore(zkRestoreGame*) {}
     bool GiveToPlayer(zkPlayer* player) override {
-        const bool given = !refuse && wqItem::GiveToPlayer(player);
+        const bool given = !refuse && zkItem::GiveToPlayer(player);
         itemLog.push_back(given ? "give" : "refused");
         return given;
     }
@@ -46,14 +46,14 @@ public:
     }
     void ActivateTargets(zkEntity* activator) const override {
         itemLog.push_back(std::string("targets by ") + activator->GetName());
-        wqItem::ActivateTargets(activator);
+        zkItem::ActivateTargets(activator);
     }
     bool refuse = false;
 };
 
 }  // namespace
 
-ZK_CLASS_DECLARATION(wqItem, RecordingItem)
+ZK_CLASS_DECLARATION(zkItem, RecordingItem)
 ZK_END_CLASS
 
 namespace {

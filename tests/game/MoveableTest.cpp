@@ -527,9 +527,14 @@ TEST_F(MoveableItems, APickedUpItemClosesItsBoxAndGoesOnceItsSoundHasPlayed) {
     gameLocal.isMultiplayer = false;
     EXPECT_TRUE(item->IsHidden());
     EXPECT_EQ(item->GetPickupTrigger()->GetContents(), 0);
-    EXPECT_EQ(Queued(item, EV_ImmediateRemove), 1) << "a multiplayer moveable item is not given 20 s";
-    EXPECT_EQ(Queued(item, EV_RespawnItem), 0);
+    EXPECT_EQ(Queued(item, EV_RespawnItem), 1) << "a multiplayer item comes back after twice its respawn time";
+    EXPECT_EQ(Queued(item, EV_Remove), 0);
     EXPECT_EQ(player->inventory.pickupItemNames.Num(), 1);
+    zkMoveableItem* single = SpawnItem({{"inv_name", "canister"}, {"forcePickup", "1"}}, "single");
+    EXPECT_TRUE(single->Pickup(player));
+    EXPECT_TRUE(single->IsHidden());
+    EXPECT_EQ(Queued(single, EV_Remove), 1) << "in single player it goes once its sound has played";
+    EXPECT_EQ(Queued(single, EV_RespawnItem), 0);
 }
 
 TEST_F(MoveableItems, GibbingKillingOrBlockingAMoverRemovesTheItemAtOnce) {
