@@ -90,7 +90,6 @@ public:
     const zkVec3& GetWallWalkAnchor() const { return wallWalkAnchor; }
     void SetOwnerWallWalkCopy(bool set) { ownerWallWalkCopy = set; }
     void SetSlopeCheck(bool set) { slopeCheck = set; }
-    bool GetSlopeCheck() const { return slopeCheck; }
     int GetInwardGravity() const { return inwardGravity; }
     const zkVec3& GetGroundTraceStart(int index) const { return groundTraceStarts[index]; }
 

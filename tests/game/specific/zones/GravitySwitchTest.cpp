@@ -185,10 +185,12 @@ TEST_F(GravitySwitches, ItsEffectSurvivesASaveAndGoesWithTheSwitch) {
     ASSERT_NE(loaded, nullptr);
     zkEntity* effect = loaded->GetEffect();
     ASSERT_NE(effect, nullptr);
-    const std::string effectName = effect->GetName();
+    EXPECT_TRUE(effect->IsHidden());
+    const int effectHandle = gameLocal.GetSpawnId(effect);
     delete loaded;
+    EXPECT_NE(gameLocal.EntityForHandle(effectHandle), nullptr) << "removed by a posted event";
     zkEvent::ServiceEvents();
-    EXPECT_EQ(gameLocal.FindEntity(effectName.c_str()), nullptr);
+    EXPECT_EQ(gameLocal.EntityForHandle(effectHandle), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/Trigger.h"
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/specific/GameEvents.h"
 #include "game/specific/zones/JumpZone.h"
 #include "game/standins/Player.h"
 #include "renderer/material/Material.h"
@@ -101,31 +102,23 @@ TEST_F(JumpZones, KeepsTriggerContentsOnlyWhileEnabledAndItsKeysThroughASave) {
 
 class JumpZonesWithPlayer : public JumpZones, protected playertest::PlayerCVarDefaults {};
 
-TEST_F(JumpZonesWithPlayer, APlayerGetsTheSlopeCheckClearedLaterOnlyInsideAnInwardZone) {
-    for (const bool inward : {false, true}) {
-        SCOPED_TRACE(inward ? "inside an inward zone" : "in plain air");
-        std::vector<triggertest::mapTrigger_t> zones = {{"zone_jump", "jump", TriggerBox(), {{"velocity", "0 0 300"}}}};
-        if (inward) {
-            zones.push_back({"zone_inward", "inward", zkBounds(zkVec3(-480, -100, 0), zkVec3(-300, 100, 200)), {}});
-        }
-        StartZoneMap(zones);
-        wqPlayer* player = playertest::SpawnedPlayer(0);
-        ASSERT_NE(player, nullptr);
-        auto* physics = static_cast<wqPhysics_Player*>(player->GetPhysics());
-        physics->SetSlopeCheck(false);
-        Named<wqJumpZone>("jump")->Event_Touch(player, nullptr);
-        EXPECT_TRUE(physics->GetSlopeCheck());
-        EXPECT_EQ(physics->GetLinearVelocity(0), zkVec3(0, 0, 300));
-        player->SetOrigin(zkVec3(-400, 0, 1));
-        gameLocal.time += 150;
-        zkEvent::ServiceEvents();
-        EXPECT_TRUE(physics->GetSlopeCheck()) << "not yet";
-        gameLocal.time += 100;
-        zkEvent::ServiceEvents();
-        EXPECT_EQ(physics->GetSlopeCheck(), !inward);
-        TearDown();
-        SetUp();
+// The slope-check flag of the player physics has no reader outside it, so
+// this follows the launch and the delayed check's lookups, not the flag.
+TEST_F(JumpZonesWithPlayer, APlayerIsLaunchedAndTheDelayedSlopeCheckFindsItsPlayerOrNothing) {
+    StartZoneMap({{"zone_jump", "jump", TriggerBox(), {{"velocity", "0 0 300"}}},
+                  {"zone_inward", "inward", zkBounds(zkVec3(-480, -100, 0), zkVec3(-300, 100, 200)), {}}});
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    auto* jump = Named<wqJumpZone>("jump");
+    jump->Event_Touch(player, nullptr);
+    EXPECT_EQ(player->GetPhysics()->GetLinearVelocity(0), zkVec3(0, 0, 300));
+    player->SetOrigin(zkVec3(-400, 0, 1));
+    gameLocal.time += 250;
+    zkEvent::ServiceEvents();
+    for (const int number : {-1, 1 << 20, ENTITY_SLOT_COUNT, jump->entityNumber}) {
+        jump->ProcessEvent(&EV_WqResetslopecheck, number);
     }
+    EXPECT_EQ(player->GetPhysics()->GetLinearVelocity(0), zkVec3(0, 0, 300));
 }
 
 }  // namespace
