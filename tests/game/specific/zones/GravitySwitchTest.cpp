@@ -101,9 +101,9 @@ TEST_F(GravitySwitches, WithoutAVectorTheGravityFollowsItsFacingAtItsStrength) {
         KeyList keys;
         zkVec3 gravity;
     } cases[] = {
-        {{{"angles", "90 0 0"}, {"strength", "2"}}, zkVec3(0, 0, -2132)},
-        {{{"angles", "0 90 0"}}, zkVec3(0, 1066, 0)},
-        {{{"angles", "0 90 0"}, {"vector", "5 6 7"}}, zkVec3(5, 6, 7)},
+        {{{"rotation", "0 0 -1 0 1 0 1 0 0"}, {"strength", "2"}}, zkVec3(0, 0, -2132)},
+        {{{"angle", "90"}}, zkVec3(0, 1066, 0)},
+        {{{"angle", "90"}, {"vector", "5 6 7"}}, zkVec3(5, 6, 7)},
     };
     for (const auto& c : cases) {
         wqGravitySwitch* target = StartSwitch(c.keys);

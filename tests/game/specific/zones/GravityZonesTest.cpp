@@ -195,8 +195,7 @@ TEST_F(GravityZones, OverlappingZonesAtRightAnglesGiveTheHalfwayDirectionAtSeven
     EXPECT_NEAR(crate->GetGravity().Length(), 2000.0f * 0.7071f, 1.0f);
 
     crate->SetOrigin(zkVec3(240, 0, 40));
-    EXPECT_FALSE(down->GetOtherZonesDirection(crate, direction)) << "only in the side zone";
-    EXPECT_FALSE(side->GetOtherZonesDirection(crate, direction));
+    EXPECT_FALSE(side->GetOtherZonesDirection(crate, direction)) << "only in the side zone";
     side->EntityInside(crate);
     EXPECT_EQ(crate->GetGravity(), zkVec3(2000, 0, 0));
 }

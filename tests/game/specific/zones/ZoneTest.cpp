@@ -141,12 +141,12 @@ TEST_F(Zones, DisableLeavesEveryOccupantAtOnceAndEnableEntersThoseStillInside) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (Calls{"left a", "left b", "left c"}));
     EXPECT_EQ(probe->GetOccupants().Num(), 0);
-    EXPECT_FALSE(probe->IsActive()) << "a disabled zone stops thinking";
+    EXPECT_EQ(probe->thinkFlags & THINK_GENERAL, 0) << "a disabled zone stops thinking";
     EXPECT_EQ(probe->GetPhysics()->GetContents(-1), 0);
 
     a->SetOrigin(OutsideBox());
     probe->ProcessEvent(&EV_Enable);
-    EXPECT_TRUE(probe->IsActive());
+    EXPECT_NE(probe->thinkFlags & THINK_GENERAL, 0);
     EXPECT_EQ(FrameCalls(probe), (Calls{"enter b", "enter c", "inside b", "inside c"}));
 }
 
