@@ -253,6 +253,8 @@ void zkClass::InitClasses() {
         gameLocal.Printf("...already initialized\n");
         return;
     }
+    // The figure is this initialisation's: a game started again counts its maps afresh.
+    eventCallbackMemory = 0;
     SortRegistry();
     int count = 0;
     for (zkTypeRecord* record = typeList; record != nullptr; record = record->next) {

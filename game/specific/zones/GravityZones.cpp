@@ -7,6 +7,7 @@
 #include "baselib/math/Vector.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EntityScriptEvents.h"
+#include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/Utils.h"
 #include "game/ai/AI.h"
@@ -18,7 +19,6 @@
 #include "game/specific/zones/ZoneRules.h"
 #include "game/standins/MonsterAI.h"
 #include "game/standins/Player.h"
-#include "renderer/RenderWorld.h"
 
 const zkEventDef EV_WqShouldRemainAlignedToAxial("shouldRemainAlignedToAxial", "d", 0);
 const zkEventDef EV_WqOrientToGravity("orientToGravity", "d", 0);
@@ -74,7 +74,7 @@ float BitsFloat(int bits) { return std::bit_cast<float>(static_cast<int32_t>(bit
 
 void DrawArrow(const zkVec3& start, const zkVec3& end) {
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->DebugArrow(DEBUG_GREEN, start, end, DEBUG_ARROW_SIZE, 0);
+        RenderWorldDebugArrow(gameRenderWorld, DEBUG_GREEN, start, end, DEBUG_ARROW_SIZE, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/specific/zones/TriggerZones.h"
 
+#include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/Item.h"
 #include "game/Moveable.h"
@@ -11,7 +12,6 @@
 #include "game/specific/zones/ZoneRules.h"
 #include "game/standins/AFEntity.h"
 #include "game/standins/MonsterAI.h"
-#include "renderer/RenderWorld.h"
 
 ZK_CLASS_DECLARATION(wqZone, wqTriggerZone)
 ZK_END_CLASS
@@ -95,7 +95,7 @@ void wqVelocityZone::Think() {
     wqZone::Think();
     if ((thinkFlags & THINK_GENERAL) != 0 && showVector && gameRenderWorld != nullptr) {
         const zkVec3& origin = renderEntity.origin;
-        gameRenderWorld->DebugArrow(DEBUG_GREEN, origin, origin + GetVelocity(), DEBUG_ARROW_SIZE, 0);
+        RenderWorldDebugArrow(gameRenderWorld, DEBUG_GREEN, origin, origin + GetVelocity(), DEBUG_ARROW_SIZE, 0);
     }
 }
 
