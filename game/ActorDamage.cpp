@@ -15,7 +15,7 @@
 #include "game/MoveableItem.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/zones/GravityZones.h"
 
 namespace {
 
@@ -454,7 +454,7 @@ bool zkActor::TestBodyBounds() {
             continue;
         }
         const auto* zone = static_cast<const wqGravityZoneBase*>(touching[i]);
-        if (zone->zoneEnabled && zone->zoneActive) {
+        if (zone->IsEnabled() && zone->IsTriggered()) {
             return true;
         }
     }

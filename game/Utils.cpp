@@ -13,6 +13,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
 #include "game/Entity.h"
+#include "game/specific/zones/GravityZones.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
 
@@ -291,10 +292,10 @@ zkVec3& wqUtils::GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBoun
             continue;
         }
         const wqGravityZoneBase* zone = static_cast<const wqGravityZoneBase*>(list[i]);
-        if (!zone->zoneEnabled || !zone->zoneActive) {
+        if (!zone->IsEnabled() || !zone->IsTriggered()) {
             continue;
         }
-        if (!zone->boundsOnly) {
+        if (!zone->IsSimpleBox()) {
             zkTraceModel probeShape;
             probeShape.SetupBox(localBounds);
             zkClipModel probe(probeShape);
@@ -305,7 +306,8 @@ zkVec3& wqUtils::GetLocalGravity(zkVec3& out, const zkVec3& origin, const zkBoun
                 continue;
             }
         }
-        return zone->GetGravity(out, origin);
+        out = zone->GetGravityAt(origin);
+        return out;
     }
     out = defaultGravity;
     return out;

@@ -15,9 +15,6 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkEntity, wqDebrisSpawner)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkEntity, wqGravityZoneBase)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(zkAnimated, wqAnimated)
 ZK_END_CLASS
 
@@ -53,12 +50,6 @@ zkEntity* wqWeapon::SpawnDropItem(const zkVec3& velocity, int delayMs, int lifeM
         gameLocal.SpawnEntityDef(dropItemArgs, &item);
     }
     return item;
-}
-
-zkVec3& wqGravityZoneBase::GetGravity(zkVec3& out, const zkVec3& /*origin*/) const {
-    out.Set(0.0f, 0.0f, 0.0f);
-    spawnArgs.GetVector("gravity", "0 0 -1066", out);
-    return out;
 }
 
 bool wqVehicle::WillAcceptPilot(zkEntity* /*pilot*/) const { return false; }

@@ -38,18 +38,6 @@ public:
     zkEntity* activatedBy = nullptr;
 };
 
-// A zone of its own gravity; while switched on, what stands in it falls along the "gravity" key.
-class wqGravityZoneBase : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqGravityZoneBase)
-
-public:
-    virtual zkVec3& GetGravity(zkVec3& out, const zkVec3& origin) const;
-
-    bool zoneEnabled = false;      // set when the zone is switched on
-    bool zoneActive = false;       // the flag beside it; both must be set
-    bool boundsOnly = false;       // decides by its bounds alone, without the clip-model test
-};
-
 // The game's animated prop; it adds nothing to the map's animated prop yet.
 class wqAnimated : public zkAnimated {
     ZK_CLASS_PROTOTYPE(wqAnimated)

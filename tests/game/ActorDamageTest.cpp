@@ -12,8 +12,11 @@
 #include "game/EntityEventDefs.h"
 #include "game/GameCVars.h"
 #include "game/Light.h"
+#include "game/Trigger.h"
+#include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/GameEvents.h"
+#include "game/specific/zones/GravityZones.h"
 #include "tests/game/ActorDamageFixture.h"
 
 namespace actortest {
@@ -565,13 +568,17 @@ TEST_F(HurtWorld, TheBodyBoundsTestFindsOnlyAGravityZoneThatIsSwitchedOn) {
     GiveBox(actor, zkBounds(zkVec3(-8, -8, 0), zkVec3(8, 8, 60)));
     zkDict args;
     args.Set("name", "zone");
-    auto* zone = static_cast<wqGravityZoneBase*>(gameLocal.SpawnEntityType(wqGravityZoneBase::Type, &args));
+    auto* zone = static_cast<wqGravityZone*>(gameLocal.SpawnEntityType(wqGravityZone::Type, &args));
+    ASSERT_NE(zone, nullptr);
+    zkEvent::ServiceEvents();
     zone->SetOrigin(actor->GetPhysics()->GetOrigin());
     GiveBox(zone, zkBounds(zkVec3(-32, -32, -32), zkVec3(32, 32, 32)), 0x1000);
+    zone->ProcessEvent(&EV_Disable);
     EXPECT_FALSE(actor->TestBodyBounds()) << "switched off";
-    zone->zoneEnabled = true;
+    zone->ProcessEvent(&EV_Enable);
+    zone->ProcessEvent(&EV_WqDeactivatezone);
     EXPECT_FALSE(actor->TestBodyBounds()) << "enabled but not triggered";
-    zone->zoneActive = true;
+    zone->Event_Touch(actor, nullptr);
     EXPECT_TRUE(actor->TestBodyBounds());
     zone->SetOrigin(actor->GetPhysics()->GetOrigin() + zkVec3(0, 200, 0));
     EXPECT_FALSE(actor->TestBodyBounds()) << "out of reach";

@@ -10,6 +10,10 @@
 
 #include "baselib/containers/Dict.h"
 #include "game/Utils.h"
+#include "game/Trigger.h"
+#include "game/gamesys/Event.h"
+#include "game/specific/GameEvents.h"
+#include "game/specific/zones/GravityZones.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
@@ -109,17 +113,20 @@ TEST_F(UtilsWorld, LocalGravityComesFromTheFirstSwitchedOnZone) {
 
     zkDict args;
     args.Set("classname", "plain_thing");
-    zkEntity* zoneEntity = gameLocal.SpawnEntityType(wqGravityZoneBase::Type, &args);
-    auto* zone = static_cast<wqGravityZoneBase*>(zoneEntity);
-    zone->spawnArgs.Set("gravity", "0 500 0");
+    args.Set("gravity", "0 500 0");
+    args.Set("isSimpleBox", "0");
+    auto* zone = static_cast<wqGravityZone*>(gameLocal.SpawnEntityType(wqGravityZone::Type, &args));
+    ASSERT_NE(zone, nullptr);
+    zkEvent::ServiceEvents();
     GiveBox(zone, zkBounds(zkVec3(-10, -10, -10), zkVec3(10, 10, 10)), 0x1000);
-    zone->zoneEnabled = true;
-    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), standard) << "half switched on";
-    zone->zoneActive = true;
+    zone->ProcessEvent(&EV_WqDeactivatezone);
+    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), standard) << "enabled, not triggered";
+    zone->Event_Touch(nullptr, nullptr);
     EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), zkVec3(0, 500, 0));
-    zone->boundsOnly = true;
     EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 5), feet, standard), zkVec3(0, 500, 0));
     EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 50), feet, standard), standard);
+    zone->ProcessEvent(&EV_Disable);
+    EXPECT_EQ(wqUtils::GetLocalGravity(out, zkVec3(0, 0, 0), feet, standard), standard) << "switched off";
 }
 
 TEST_F(UtilsWorld, OnlyAGameProjectileIsLaunchedButAnythingSpawnedStays) {

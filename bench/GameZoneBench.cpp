@@ -1,0 +1,155 @@
+// The zones' membership update, timed for tracking (no packaged library
+// keeps trigger-volume occupant lists, so there is nothing to compare
+// with): 50 zones that all cover one floor of crates, every zone updating
+// once per frame over everything it touches. The full size fills the
+// entity table (3968 crates; with the zones and the world every touch
+// query returns some 4020 entities, near its cap of 4096); the half sizes
+// halve the crates (the others moved off the floor) or the zones (the
+// others disabled), so the growth with each shows. Prints the median time
+// per frame in microseconds after the benchmark table.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchCVar.h"
+#include "bench/support/BenchSupport.h"
+#include "framework/GameAPI.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/Trigger.h"
+#include "game/specific/zones/TriggerZones.h"
+#include "tests/collision/MapText.h"
+#include "tests/game/GameBinding.h"
+#include "tests/game/support/BoxTrmCollision.h"
+#include "tests/game/support/CollisionService.h"
+#include "tests/game/support/GameFakes.h"
+
+namespace {
+
+constexpr int ZONES = 50;
+constexpr int CRATES = 3968;
+constexpr int ROW = 64;
+constexpr float SPACING = 24.0f;
+constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+
+FakeCmdSystem commands;
+FakeDeclManager decls;
+FakeCollisionModelManager collision;  // stands in until the engine's own collision service has started
+FakeRenderWorld renderWorld;
+FakeSoundWorld soundWorld;
+
+std::vector<wqZone*> zones;
+std::vector<zkEntity*> crates;
+
+zkVec3 GridPlace(int i) {
+    return zkVec3(static_cast<float>(i % ROW) * SPACING, static_cast<float>(i / ROW) * SPACING, 16.0f);
+}
+
+const char* VectorText(const zkVec3& v) { return FormatTemp("%g %g %g", v.x, v.y, v.z); }
+
+void StartGameOnFloor() {
+    BindGameToTestHost(&commands, &decls, &collision);
+    gameLocal.Clear();
+    decls.AddDefinitions(R"(
+entityDef aas_types { }
+entityDef worldspawn { "spawnclass" "zkWorldspawn" }
+entityDef crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
+)");
+    const float far = ROW * SPACING;
+    const std::string floor = BoxBrush(-2 * SPACING, -2 * SPACING, -64.0f, far + SPACING, far + SPACING, -32.0f);
+    TestHost().fileSystem.AddFile("maps/zones.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n" + floor + "}\n");
+    TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
+    TestHost().fileSystem.AddFile("script/vesk_main.script", "void vesk_main() {}\n");
+    TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void println(string text);\n");
+    static BoxTrmCollision boxes(StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem));
+    collisionModelManager = &boxes;
+    zkLib::ShutDown();
+    gameLocal.Init();
+    gameLocal.InitFromMap("maps/zones", &renderWorld, &soundWorld, false, false, 0);
+}
+
+void SpawnZones() {
+    const float far = ROW * SPACING;
+    for (int i = 0; i < ZONES; i++) {
+        zkDict args;
+        args.Set("name", FormatTemp("zone_%d", i));
+        args.Set("origin", "0 0 0");
+        args.Set("mins", VectorText(zkVec3(-SPACING, -SPACING, 0.0f)));
+        args.Set("maxs", VectorText(zkVec3(far, far, 64.0f)));
+        zones.push_back(static_cast<wqZone*>(gameLocal.SpawnEntityType(wqTriggerZone::Type, &args)));
+    }
+}
+
+void SpawnCrates() {
+    for (int i = 0; i < CRATES; i++) {
+        zkDict args;
+        args.Set("classname", "crate");
+        args.Set("name", FormatTemp("crate_%d", i));
+        args.Set("origin", VectorText(GridPlace(i)));
+        zkEntity* crate = nullptr;
+        gameLocal.SpawnEntityDef(args, &crate);
+        crates.push_back(crate);
+    }
+}
+
+// The crates from the first on stand on the floor, the rest far above every zone.
+void PlaceCrates(int onFloor) {
+    for (int i = 0; i < static_cast<int>(crates.size()); i++) {
+        crates[i]->SetOrigin(i < onFloor ? GridPlace(i) : GridPlace(i) + zkVec3(0.0f, 0.0f, 4096.0f));
+    }
+}
+
+void EnableZones(int count) {
+    for (int i = 0; i < ZONES; i++) {
+        zones[i]->ProcessEvent(i < count ? &EV_Enable : &EV_Disable);
+    }
+}
+
+void StartZoneMap() {
+    static BenchCVar neverDormant(g_nodormant, "1");
+    StartGameOnFloor();
+    SpawnZones();
+    SpawnCrates();
+    zkEvent::ServiceEvents();
+    TestHost().common.Clear();
+}
+
+// One frame of zone updates with the given numbers of thinking zones and crates inside.
+void RunZoneFrames(benchmark::State& state, int zoneCount, int crateCount) {
+    EnableZones(zoneCount);
+    PlaceCrates(crateCount);
+    for (wqZone* zone : zones) {
+        zone->Think();
+    }
+    for (auto _ : state) {
+        for (wqZone* zone : zones) {
+            zone->Think();
+        }
+    }
+    if (zones[0]->GetOccupants().Num() != crateCount) {
+        state.SkipWithError("every crate on the floor must be inside every zone");
+    }
+}
+
+void BM_Zones50Crates3968(benchmark::State& state) { RunZoneFrames(state, ZONES, CRATES); }
+void BM_Zones50Crates1984(benchmark::State& state) { RunZoneFrames(state, ZONES, CRATES / 2); }
+void BM_Zones25Crates3968(benchmark::State& state) { RunZoneFrames(state, ZONES / 2, CRATES); }
+
+}  // namespace
+
+BENCHMARK(BM_Zones50Crates3968)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Zones50Crates1984)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Zones25Crates3968)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(argc, argv, StartZoneMap, [](const zkBenchTimes& times) {
+        for (const char* name : {"BM_Zones50Crates3968", "BM_Zones50Crates1984", "BM_Zones25Crates3968"}) {
+            std::printf("  %-28s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
+        }
+        times.PrintRatio("full / half the crates", "BM_Zones50Crates3968", "BM_Zones50Crates1984");
+        times.PrintRatio("full / half the zones", "BM_Zones50Crates3968", "BM_Zones25Crates3968");
+        std::printf("  no packaged library keeps trigger-volume occupants: our time only, tracked\n");
+    });
+}
