@@ -26,6 +26,8 @@ entityDef ammo_types {
 )";
 
 constexpr const char* UNKNOWN_LOCATION = "Somewhere Dark";
+// The tiny map's location that holds the sampling spots.
+constexpr const char* HALL = "loc_hall";
 
 // The survival chance as the normal distribution has it.
 double NormalChance(double value, double mean, double deviation) {
@@ -93,6 +95,8 @@ protected:
 
     zkLangDict language;
     int monsters = 0;
+    // The game's default: automatic difficulty on.
+    ScopedCVarValue useDDA{g_useDDA, 1};
 };
 
 // ---- the channels ----
@@ -324,12 +328,17 @@ TEST_F(DDAManager, WhileTrackingDeathsAreLoggedWithTimeAndPlace) {
     wqDDAManager manager;
     gameLocal.time = 4800;
     manager.RecordPlayerDeath(player, nullptr);
-    ASSERT_EQ(manager.deaths.Num(), 1);
+    player->SetOrigin(zkVec3(9000.0f, 9000.0f, 9000.0f));  // outside every area
+    gameLocal.time = 5200;
+    manager.RecordPlayerDeath(player, nullptr);
+    ASSERT_EQ(manager.deaths.Num(), 2);
     EXPECT_EQ(manager.deaths[0].time, 4800);
-    EXPECT_EQ(manager.deaths[0].location, UNKNOWN_LOCATION);
+    EXPECT_EQ(manager.deaths[0].location, HALL);
+    EXPECT_EQ(manager.deaths[1].time, 5200);
+    EXPECT_EQ(manager.deaths[1].location, UNKNOWN_LOCATION) << "no location holds the eye";
     gameLocal.isMultiplayer = true;
     manager.RecordPlayerDeath(player, nullptr);
-    EXPECT_EQ(manager.deaths.Num(), 1) << "multiplayer deaths are not logged";
+    EXPECT_EQ(manager.deaths.Num(), 2) << "multiplayer deaths are not logged";
 }
 
 // ---- statistics and their files ----
@@ -362,7 +371,7 @@ TEST_F(DDAStatistics, EachSampleIsFormattedWhenTaken) {
     ASSERT_NE(player, nullptr);
     const wqDDAManager& manager = Manager();
     ASSERT_EQ(manager.healthSamples.Num(), 2);
-    EXPECT_EQ(manager.locationNames[0], UNKNOWN_LOCATION);
+    EXPECT_EQ(manager.locationNames[0], HALL);
     EXPECT_EQ(manager.positions[0], "10.00 -20.50 3.25");
     EXPECT_EQ(manager.healthSamples[0], 80);
     EXPECT_EQ(manager.healthRows[0], "80, 40, 0.00, 0.50");
@@ -393,7 +402,7 @@ TEST_F(DDAStatistics, NothingIsSampledWithoutTrackingOrInMultiplayer) {
 TEST_F(DDAStatistics, ExportWritesThreeTablesAndThePathOfTheLivingPlayer) {
     ASSERT_NE(StartAndSample(), nullptr);
     EXPECT_EQ(Run("exportDDA test"), "Exporting stats to csv files\n");
-    const std::string location = UNKNOWN_LOCATION;
+    const std::string location = HALL;
     EXPECT_EQ(Lines("statfiles/test__HEALTH.csv"),
               (std::vector<std::string>{"Location Name, Health, Spirit Power, Survival Chance, DDA",
                                         location + ", 80, 40, 0.00, 0.50", location + ", 0, 40, 0.00, 0.50"}));
@@ -437,7 +446,7 @@ TEST_F(DDAStatistics, ANameOutsideTheSaveTreeWritesNothingAndWarns) {
         {"/tmp/stolen", "/tmp/stolen__HEALTH.csv"},
         {"\\\\server\\share", "\\\\server\\share__HEALTH.csv"},
         {"../../outside", "statfiles/../._HEALTH"},
-        {"a/../../b", "statfiles/a/../../b__HEALTH.csv"},
+        {"a/../../b", "statfiles/a/../._HEALTH"},
         {"c:stats", "statfiles/c:stats__HEALTH.csv"},
     };
     for (const auto& c : cases) {

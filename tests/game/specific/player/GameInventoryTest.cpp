@@ -71,9 +71,17 @@ protected:
         }
     }
 
-    // The local game player with weapons 1-4, the rifle's ammunition limit and a HUD.
+    // The local game player with weapons 1-4, the rifle's ammunition limit and a HUD, on a map
+    // of the world keys and a player start.
     wqPlayer* StartWithPlayer(const Keys& worldKeys = {}) {
-        StartWorld(worldKeys);
+        std::string text = "Version 3\n{\n\"classname\" \"worldspawn\"\n";
+        for (const auto& [key, value] : worldKeys) {
+            text += std::string("\"") + key + "\" \"" + value + "\"\n";
+        }
+        text += "}\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 0\"\n}\n";
+        TestHost().fileSystem.AddFile("maps/inventory.map", text);
+        StartGame();
+        StartMap("maps/inventory");
         return PreparedPlayer(0);
     }
 
