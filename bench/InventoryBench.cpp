@@ -24,7 +24,7 @@
 #include "baselib/file/File_Memory.h"
 #include "bench/support/BenchSupport.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/GameInventory.h"
+#include "game/specific/player/GameInventory.h"
 
 namespace {
 

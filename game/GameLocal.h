@@ -31,6 +31,7 @@
 #include "game/net/NetworkState.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Push.h"
+#include "game/specific/DDAManager.h"
 #include "game/standins/GameServices.h"
 #include "game/ai/PVS.h"
 #include "game/script/Program.h"

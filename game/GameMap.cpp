@@ -428,7 +428,11 @@ void zkGameLocal::MapShutdown() {
 
 void wqGameLocal::MapShutdown() {
     if (difficultyManager != nullptr) {
-        difficultyManager->ClearMapData();
+        // The samples belong to the map that ends; the channels carry on to the next.
+        if (!isMultiplayer && mapFileName.Length() > 0 && g_dumpDDA.GetBool()) {
+            difficultyManager->ExportStatistics(nullptr);
+        }
+        difficultyManager->ClearTracking();
     }
     zkGameLocal::MapShutdown();
     sunCorona = nullptr;

@@ -16,7 +16,7 @@
 #include "game/Target.h"
 #include "game/edit/DragEntity.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
-#include "game/standins/GameInventory.h"
+#include "game/specific/player/GameInventory.h"
 #include "game/standins/PlayerDisplays.h"
 #include "renderer/RenderWorldRecords.h"
 

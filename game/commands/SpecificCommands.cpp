@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "baselib/text/CmdArgs.h"
-#include "framework/CVarSystem.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
@@ -80,18 +79,7 @@ void ExportDDA_f(const zkCmdArgs& args) {
     if (LocalGamePlayer() == nullptr || gameLocal.difficultyManager == nullptr) {
         return;
     }
-    zkStr base;
-    if (args.Argc() >= 2) {
-        base = args.Argv(1);
-        base += "_";
-        base.RemoveExtension();
-    } else {
-        zkStr map = gameLocal.GetMapName();
-        map.RemovePath();
-        map.RemoveExtension();
-        zkStr::FormatTo(base, "%s_%s", cvarSystem->GetString("win_username"), map.c_str());
-    }
-    gameLocal.difficultyManager->Export(base.c_str());
+    gameLocal.difficultyManager->ExportStatistics(args.Argc() >= 2 ? args.Argv(1) : nullptr);
 }
 
 void PossessPlayer_f(const zkCmdArgs&) {

@@ -253,8 +253,6 @@ void zkClass::InitClasses() {
         gameLocal.Printf("...already initialized\n");
         return;
     }
-    // The figure is this initialisation's: a game started again counts its maps afresh.
-    eventCallbackMemory = 0;
     SortRegistry();
     // The figure reported is this initialisation's: a program that starts the game many times
     // would otherwise add every start's maps to it until the count overflows.

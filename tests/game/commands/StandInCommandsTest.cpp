@@ -20,8 +20,6 @@ TEST_F(StandInCommands, EachSaysInOneLineWhatIsNotBuilt) {
         std::string printed;
     };
     const Case cases[] = {
-        {"exportDDA", "exportDDA: difficulty statistics are not kept yet; no file written\n"},
-        {"exportDDA ../../outside", "exportDDA: difficulty statistics are not kept yet; no file written\n"},
         {"possessPlayer", "possessPlayer: possession is not built yet; the player is unchanged\n"},
     };
     for (const Case& c : cases) {

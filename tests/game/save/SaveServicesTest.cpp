@@ -10,6 +10,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/specific/DDAManager.h"
 #include "game/standins/GameServices.h"
 #include "tests/game/save/SaveTestSupport.h"
 
