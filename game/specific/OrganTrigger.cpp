@@ -106,8 +106,8 @@ void wqOrganTrigger::Event_PostSpawn() {
         return;
     }
     zkDict args = spawnArgs;
-    args.Set("mins", TRIGGER_MINS.ToString(2));
-    args.Set("maxs", TRIGGER_MAXS.ToString(2));
+    args.Set("mins", FormatTemp("%.2f %.2f %.2f", TRIGGER_MINS.x, TRIGGER_MINS.y, TRIGGER_MINS.z));
+    args.Set("maxs", FormatTemp("%.2f %.2f %.2f", TRIGGER_MAXS.x, TRIGGER_MAXS.y, TRIGGER_MAXS.z));
     args.Set("noTouch", "1");
     args.Set("enabled", "0");
     args.Delete("spawnclass");

@@ -285,6 +285,8 @@ void wqVomiter::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, cons
     if (health + damage <= 0) {
         return;
     }
+    // The health floor can hide an earlier death from the check above; the dead take no more hits.
+    entityFlags.takedamage = false;
     CancelEvents(&EV_WqErupt);
     CancelEvents(&EV_WqDamagepulse);
     if (erupting) {

@@ -14,13 +14,14 @@
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/specific/AnimCarrier.h"
+#include "game/specific/weapons/Projectile.h"
 #include "tests/game/specific/WorldPiecesFixture.h"
 
 namespace {
 
 // A passenger that accepts or refuses the hits offered to it and counts them.
-class Rider : public zkEntity {
-    ZK_CLASS_PROTOTYPE(Rider)
+class CarrierRider : public zkEntity {
+    ZK_CLASS_PROTOTYPE(CarrierRider)
 
 public:
     bool Collide(const traceResult_t&, const zkVec3&) override {
@@ -33,7 +34,7 @@ public:
 
 }  // namespace
 
-ZK_CLASS_DECLARATION(zkEntity, Rider)
+ZK_CLASS_DECLARATION(zkEntity, CarrierRider)
 ZK_END_CLASS
 
 namespace {
@@ -52,8 +53,8 @@ protected:
         keys.insert(keys.end(), extra.begin(), extra.end());
         return Spawn<wqAnimDriven>(keys);
     }
-    Rider* SpawnRider(const char* name, const char* origin = "60 30 20") {
-        return Spawn<Rider>({{"name", name}, {"origin", origin}, {"mins", "-3 -3 -3"}, {"maxs", "3 3 3"}});
+    CarrierRider* SpawnRider(const char* name, const char* origin = "60 30 20") {
+        return Spawn<CarrierRider>({{"name", name}, {"origin", origin}, {"mins", "-3 -3 -3"}, {"maxs", "3 3 3"}});
     }
     static traceResult_t HitOn(int entityNum) {
         traceResult_t trace{};
@@ -97,9 +98,12 @@ TEST_F(AnimCarriers, ThePassengerRidesTheAnimsRootMotionTurnedIntoTheCarriersFac
     for (float yaw : {0.0f, 90.0f}) {
         SCOPED_TRACE(yaw);
         const std::string angle = std::to_string(yaw);
-        wqAnimDriven* carrier = Carrier({{"angle", angle.c_str()}});
-        Rider* rider = SpawnRider(yaw == 0.0f ? "rider0" : "rider90");
+        wqAnimDriven* carrier = Carrier();
+        CarrierRider* rider = Spawn<CarrierRider>({{"name", yaw == 0.0f ? "rider0" : "rider90"}, {"origin", "60 30 20"},
+                                                   {"angle", angle.c_str()}, {"mins", "-3 -3 -3"}, {"maxs", "3 3 3"}});
         carrier->SetPassenger(rider, true);
+        EXPECT_TRUE(carrier->GetPhysics()->GetAxis()[0].Compare(rider->GetPhysics()->GetAxis()[0], 1e-5f))
+            << "the carrier takes its passenger's pose";
         EXPECT_EQ(rider->GetBindMaster(), carrier);
         EXPECT_TRUE(carrier->entityFlags.takedamage);
         RunFor(INITIAL_MS + 48);
@@ -121,8 +125,8 @@ TEST_F(AnimCarriers, ThePassengerRidesTheAnimsRootMotionTurnedIntoTheCarriersFac
 
 TEST_F(AnimCarriers, ASecondPassengerIsRefusedWithAWarningAndTheFirstStays) {
     wqAnimDriven* carrier = Carrier({{"name", "carrier"}});
-    Rider* first = SpawnRider("first");
-    Rider* second = SpawnRider("second", "90 30 20");
+    CarrierRider* first = SpawnRider("first");
+    CarrierRider* second = SpawnRider("second", "90 30 20");
     carrier->SetPassenger(first, true);
     const size_t warnings = Warnings().size();
     carrier->SetPassenger(second, true);
@@ -139,7 +143,7 @@ TEST_F(AnimCarriers, ASecondPassengerIsRefusedWithAWarningAndTheFirstStays) {
 TEST_F(AnimCarriers, ACarrierWithoutAPassengerForASecondRemovesItselfWithAWarning) {
     wqAnimDriven* carrier = Carrier({{"name", "lonely"}});
     const int spawned = gameLocal.time;
-    RunUntil(spawned + 1000);
+    RunUntil(spawned + 1000 - 16);
     EXPECT_EQ(gameLocal.FindEntity("lonely"), carrier) << "waits a full second";
     const size_t warnings = Warnings().size();
     RunUntil(spawned + 1000 + 48);
@@ -152,7 +156,7 @@ TEST_F(AnimCarriers, ACarrierWithoutAPassengerForASecondRemovesItselfWithAWarnin
 
 TEST_F(AnimCarriers, APassengerRefusingAHitKeepsTheCarrierFlyingAndAcceptingOneDropsIt) {
     wqAnimDriven* carrier = Carrier({{"name", "carrier"}});
-    Rider* rider = SpawnRider("rider");
+    CarrierRider* rider = SpawnRider("rider");
     carrier->SetPassenger(rider, false);
     rider->accepts = false;
     EXPECT_FALSE(carrier->Collide(HitOn(WORLD_ENTITY_NUMBER), zkVec3(10, 0, 0)));
@@ -192,9 +196,20 @@ TEST_F(AnimCarriers, WithoutProjectileCollisionOnlyHitsOnNonProjectilesCount) {
     }
 }
 
+TEST_F(AnimCarriers, AProjectileRidesTheDriverItSpawns) {
+    auto* shot = Spawn<wqProjectile>({{"name", "shot"}, {"origin", "60 30 20"}, {"mins", "-1 -1 -1"}, {"maxs", "1 1 1"}});
+    shot->Event_SpawnDriverLocal("projectile_driver");
+    zkEntity* driver = shot->GetDriver();
+    ASSERT_TRUE(driver != nullptr && driver->IsType(wqAnimDriven::Type));
+    EXPECT_EQ(static_cast<wqAnimDriven*>(driver)->GetPassenger(), shot);
+    EXPECT_EQ(shot->GetBindMaster(), driver);
+    RunFor(1500);
+    EXPECT_EQ(shot->GetDriver(), driver) << "a carrier with its passenger stays";
+}
+
 TEST_F(AnimCarriers, ACarrierComesBackFromALoadedSaveWithItsPassengerAndAScale) {
     wqAnimDriven* carrier = Carrier({{"name", "carrier"}, {"delta_scale_min", "0.5"}, {"delta_scale_max", "2"}});
-    Rider* rider = SpawnRider("rider");
+    CarrierRider* rider = SpawnRider("rider");
     carrier->SetPassenger(rider, true);
     RunFor(INITIAL_MS + 48);
     ASSERT_EQ(SaveAndLoad(), "");

@@ -71,7 +71,8 @@ protected:
 };
 
 TEST_F(AnimatedParts, ASpherePartPulsesOnItsTimeUnlessItsPulseTimeIsZeroOrItHasNoPulse) {
-    auto* pulsing = SpawnPart<wqSpherePart>({{"pulsetime", "1"}, {"pulserandom", "0"}});
+    auto* pulsing =
+        SpawnPart<wqSpherePart>({{"pulsetime", "1"}, {"pulserandom", "0"}, {"mins", "-8 -8 -8"}, {"maxs", "8 8 8"}});
     auto* still = SpawnPart<wqSpherePart>({{"pulsetime", "0"}});
     auto* bare = SpawnPart<wqSpherePart>({{"pulsetime", "1"}, {"pulserandom", "0"}, {"model", "blob_bare"}});
     EXPECT_EQ(CurrentAnim(pulsing), Anim(pulsing, "idle"));

@@ -184,7 +184,7 @@ protected:
     }
 
     wqLightFixture* SpawnLamp(const Keys& extra = {}) {
-        Keys keys = {{"name", "lamp"},   {"model", "figure"}, {"articulatedFigure", "figure"},
+        Keys keys = {{"name", "desk_lamp"},   {"model", "figure"}, {"articulatedFigure", "figure"},
                      {"health", "5"},    {"skin_destroyed", "skins/lamp_broken"}};
         keys.insert(keys.end(), extra.begin(), extra.end());
         return SpawnClass<wqLightFixture>(keys);
@@ -265,10 +265,12 @@ TEST_F(LightFixtures, KillingTheLampBreaksItsLightAndTakesTheDestroyedSkin) {
 
 TEST_F(LightFixtures, AnUnboundLightKeepsItsOwnSoundAndSurvivesTheLampsDeath) {
     wqLightFixture* lamp = SpawnLamp();
-    zkLight* light =
-        HangLight(lamp, {{"name", "bulb"}, {"bindToJoint", "head"}, {"s_shader", "machine_hum"}});
-    lamp->StartSound("snd_none", 0, 0, false, nullptr);
+    zkLight* light = HangLight(lamp, {{"name", "bulb"}, {"bindToJoint", "head"}});
+    const zkSoundShader* hum = shaders.FindSoundShader("machine_hum", false);
+    light->StartSoundShader(hum, 0, 0, false, nullptr);
+    lamp->StartSoundShader(hum, 0, 0, false, nullptr);
     Settle();
+    ASSERT_NE(lamp->GetSoundEmitter(), nullptr);
     ASSERT_NE(light->GetSoundEmitter(), nullptr);
     lamp->BecomeActive(THINK_PRESENT);
     lamp->PresentRenderEntity();
@@ -306,7 +308,7 @@ TEST_F(LightFixtures, ALoadedSaveKeepsTheLampsLightAndJoint) {
     Settle();
     const int joint = lamp->GetLightJoint();
     ASSERT_EQ(LoadError(Save()), "");
-    auto* back = static_cast<wqLightFixture*>(gameLocal.FindEntity("lamp"));
+    auto* back = static_cast<wqLightFixture*>(gameLocal.FindEntity("desk_lamp"));
     ASSERT_TRUE(back != nullptr && back->IsType(wqLightFixture::Type));
     EXPECT_EQ(back->GetLight(), gameLocal.FindEntity("bulb"));
     EXPECT_EQ(back->GetLightJoint(), joint);

@@ -29,7 +29,7 @@ protected:
     wqOrganTrigger* SpawnOrgan(const Keys& extra = {}) {
         Keys keys = {{"name", "organ"},      {"model", "blob"}, {"def_trigger", "organ_trigger"},
                      {"health", "10"},       {"target", "door"}, {"wait", "1"},
-                     {"origin", "40 20 8"}};
+                     {"origin", "40 20 8"}, {"mins", "-8 -8 -8"}, {"maxs", "8 8 8"}};
         keys.insert(keys.end(), extra.begin(), extra.end());
         return Spawn<wqOrganTrigger>(keys);
     }

@@ -316,6 +316,7 @@ TEST_F(Vomiters, DeathEndsTheEruptionOnceAndASecondKillingBlowDoesNothing) {
     EXPECT_EQ(vomiter->asked, (std::vector<std::string>{"fx/spew kept", "fx/splat once", "fx/gush once"}));
     EXPECT_EQ(mapLogicActivations, std::vector<std::string>{"alarm by shooter"});
     EXPECT_EQ(CurrentAnim(vomiter), Anim(vomiter, "death"));
+    Frame();
     EXPECT_EQ(Count(EffectLog(), "fx/spew_1 kill"), 1);
 
     vomiter->Damage(shooter, shooter, zkVec3(1, 0, 0), "damage_lethal", 1.0f, -1);

@@ -49,6 +49,7 @@ entityDef damage_lethal { "damage" "1000" }
 entityDef damage_light { "damage" "5" }
 entityDef damage_splash { "damage" "1" "liquid_disturbance" "10" "liquid_bounds_expand" "4" }
 entityDef vomit_chunk { "spawnclass" "zkMoveable" "clipmodel" "models/test_box4" "nodrop" "1" }
+entityDef projectile_driver { "spawnclass" "wqAnimDriven" "model" "blob" "mins" "-2 -2 -2" "maxs" "2 2 2" }
 entityDef vomit_lump { "spawnclass" "zkMoveable" "clipmodel" "models/test_box2" "nodrop" "1" }
 )";
 
@@ -74,6 +75,17 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<NamedDecl>> made;
+};
+
+// Test boxes for moveables, and a clip model counted as touching whatever its
+// bounds touch (the fixture's collision answers no contents of its own).
+class OverlapCollision : public BoxTrmCollision {
+public:
+    using BoxTrmCollision::BoxTrmCollision;
+    int Contents(const zkVec3&, const zkTraceModel*, const zkMat3&, int contentMask, zkCollisionModel*,
+                 const zkVec3&, const zkMat3&) override {
+        return contentMask;
+    }
 };
 
 class WorldPiecesTest : public animtest::AnimTest {
@@ -104,14 +116,15 @@ protected:
         pieceDecls.AddModelDef("blob_bare", "{ mesh models/blob.md5mesh\n}");
         declManager = &pieceDecls;
         previousCollision = collisionModelManager;
-        boxes = std::make_unique<BoxTrmCollision>(collisionModelManager);
+        boxes = std::make_unique<OverlapCollision>(collisionModelManager);
         collisionModelManager = boxes.get();
     }
 
     void TearDown() override {
         collisionModelManager = previousCollision;
-        AnimTest::TearDown();
+        // As the animation fixture does with its own: the definitions go before the anims they point at.
         pieceDecls.modelDefs.clear();
+        AnimTest::TearDown();
     }
 
     // Starts the game on the tiny map with the recording sound world.
@@ -125,6 +138,10 @@ protected:
         zkDict args;
         for (const auto& [key, value] : keys) {
             args.Set(key, value);
+        }
+        // No player watches the tiny map here; pieces that think must not fall asleep.
+        if (args.FindKey("neverDormant") == nullptr) {
+            args.Set("neverDormant", "1");
         }
         if (args.FindKey("name") == nullptr) {
             args.Set("name", ("piece" + std::to_string(gameLocal.spawnCounter)).c_str());
@@ -172,7 +189,7 @@ protected:
 
 private:
     zkCollisionModelManager* previousCollision = nullptr;
-    std::unique_ptr<BoxTrmCollision> boxes;
+    std::unique_ptr<OverlapCollision> boxes;
 };
 
 }  // namespace worldpieces
