@@ -194,6 +194,8 @@ int main(int argc, char** argv) {
             }
             times.PrintRatio("cilia wave and vomiters, full / half", full, half);
         });
+    // The model definition goes before the anims it points at.
+    pieces.decls.blob.reset();
     gameLocal.Shutdown();
     return result;
 }

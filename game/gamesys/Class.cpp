@@ -285,6 +285,8 @@ void zkClass::ShutdownClasses() {
     }
     TypesByName().clear();
     TypesByNumber().clear();
+    // The event maps are gone; a later start counts its own, instead of adding up until the count overflows.
+    eventCallbackMemory = 0;
     initialized = false;
 }
 
