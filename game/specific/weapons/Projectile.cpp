@@ -17,6 +17,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/specific/AnimCarrier.h"
 #include "game/specific/FxInfo.h"
 #include "game/standins/Player.h"
 #include "game/standins/WorldObjects.h"
@@ -359,15 +360,17 @@ void wqProjectile::ReleaseTrackingReferences() {
 // ---------------------------------------------------------------------------
 // Driver and fly effect
 
-// The driver entity carries the projectile as its passenger; the animated
-// carrier that takes passengers is not built, so the driver is only spawned,
-// kept and rolled.
+// The driver entity carries the projectile as its passenger, so the
+// projectile flies the driver's animated path.
 void wqProjectile::Event_SpawnDriverLocal(const char* defName) {
     if (defName == nullptr || defName[0] == '\0') {
         return;
     }
     zkEntity* driver = gameLocal.SpawnObject(defName);
     driverEntity = gameLocal.HandleOf(driver);
+    if (driver->IsType(wqAnimDriven::Type)) {
+        static_cast<wqAnimDriven*>(driver)->SetPassenger(this, true);
+    }
     float range[2] = {0.0f, 0.0f};
     sscanf(spawnArgs.GetString("driver_rollRange", "0 0"), "%f %f", &range[0], &range[1]);
     const float roll = LerpRange(range, RandomFraction());
