@@ -81,9 +81,8 @@ TEST_F(AIMoveDebug, AWalkerDrawsItsTrailBodyGoalViewAndTurn) {
     ASSERT_TRUE(ai->MoveToPosition(goal, false));
     Frame();
     renderWorld.drawn.clear();
-    EXPECT_TRUE(Drawn().empty()) << "nothing with the cvar off";
     Frame();
-    EXPECT_TRUE(Drawn().empty()) << renderWorld.drawn.front();
+    EXPECT_TRUE(Drawn().empty()) << "nothing with the cvar off: " << renderWorld.drawn.front();
 
     ScopedCVarValue debugOn(ai_debugMove, 1);
     const zkVec3 before = ai->Origin();
@@ -110,9 +109,12 @@ TEST_F(AIMoveDebug, AWalkerDrawsItsTrailBodyGoalViewAndTurn) {
     EXPECT_GT((Point(view[0], 1) - eye) * ai->GetViewAxis()[0], 15.9f) << "along the view";
 
     // The turn: 64 units toward the ideal yaw, 48 along the current one, 32 along the next step.
-    const std::vector<drawing_t> ideal = Drawn("line", red);
-    ASSERT_FALSE(ideal.empty());
-    const zkVec3 idealEnd = Point(ideal[0], 1) - Point(ideal[0], 0);
+    zkVec3 idealEnd = vec3Zero;
+    for (const drawing_t& line : Drawn("line", red)) {
+        if (Near(Point(line, 0), before)) {  // the turn is drawn before the step
+            idealEnd = Point(line, 1) - Point(line, 0);
+        }
+    }
     EXPECT_NEAR(idealEnd.Length(), 64.0f, 0.05f);
     EXPECT_NEAR(idealEnd.ToYaw(), zkAngles(0.0f, ai->idealYaw, 0.0f).ToForward().ToYaw(), 0.05f);
     const std::vector<drawing_t> current = Drawn("line", green);

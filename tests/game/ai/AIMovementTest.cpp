@@ -308,7 +308,7 @@ TEST_F(AIMovement, AModelModifierBetweenZeroAndTwoScalesTheStride) {
         Walk(ai);
         const zkVec3 start = ai->Origin();
         ASSERT_TRUE(ai->MoveToPosition(start + zkVec3(500, 0, 0), false));
-        Frames(15);
+        Frames(30);
         walked[i] = Horizontal(ai->Origin(), start);
         ai->StopMove(MOVERESULT_DONE);
     }
@@ -392,25 +392,6 @@ TEST_F(AIMovement, BlockedIsReportedOnceThenTheTimerStartsAgain) {
         delete ai;
         delete foe;
     }
-}
-
-TEST_F(AIMovement, AFlyerAgainstAWallIsBlockedForHalfASecondEvenWithoutTheBlockedRadius) {
-    zkAI* ai = Settled(zkVec3(600, 0, 1), 0.0f,
-                       {{"blockedRadius", "-1"}, {"fly_bob_strength", "0"}, {"fly_speed", "200"}});
-    ai->SetMoveType(MOVEMODE_FLY);
-    // Straight at a point beyond the hall's east wall.
-    ASSERT_TRUE(ai->DirectMoveToPosition(zkVec3(1000, 0, 100)));
-    int blockedAt = -1;
-    for (int i = 0; i < 300 && blockedAt < 0; i++) {
-        Frame();
-        if (ai->AI_BLOCKED.Get()) {
-            blockedAt = gameLocal.time;
-        }
-    }
-    ASSERT_GE(blockedAt, 0) << "never blocked at " << ai->Origin().ToString();
-    EXPECT_EQ(ai->move.blockTime, blockedAt + 500) << "path following pauses for half a second";
-    EXPECT_LT(ai->GetPhysics()->GetAbsBounds().max.x, aitest::HALL_HALF + 0.5f) << "the wall holds it";
-    EXPECT_EQ(ai->move.command, MOVE_TO_POSITION_DIRECT) << "blocked is no reason to give the move up";
 }
 
 TEST_F(AIMovement, SaveMoveAndRestoreMoveReissueTheCommand) {

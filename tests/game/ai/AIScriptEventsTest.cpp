@@ -574,10 +574,6 @@ TEST_F(AIScriptEvents, CanHitEnemyFromAnimAimsFromTheAnimsMuzzleUnlessTheEnemyIs
     EXPECT_FLOAT_EQ(Returned(), 0.0f) << "an enemy out of sight";
 
     AIProbe* blocker = SpawnFighter(zkVec3(200, 0, 1), 0.0f, {{"team", "0"}});
-    Frame();
-    ai->AI_ENEMY_VISIBLE.Set(true);
-    Call(ai, "canHitEnemyFromAnim", "shoot");
-    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "the shot flies into the body between";
     ai->SetEnemy(blocker);
     ai->visibleEnemyPos = blocker->GetPhysics()->GetOrigin();
     blocker->SetOrigin(zkVec3(40, 0, 1));

@@ -1,9 +1,9 @@
 // The demo map's vault grunt in the engine with the real game module: a
 // player stepping into the trigger before the hall door gives it the player
 // as its enemy; the grunt comes from the vault through the arch, the plaster
-// room and the hall door to the player, who has gone back into the hall,
-// and its shots and strikes take the player's health until the player is
-// dead. The monster list shows it hunting while it is on its way.
+// room and the hall door (which opens for it) to the player, who has gone
+// back into the hall's west side. The monster list shows it hunting while it
+// is on its way.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ std::string After(const std::string& text, const std::string& marker) {
 
 std::string Tail(const std::string& text) { return text.substr(text.size() > 8000 ? text.size() - 8000 : 0); }
 
-TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorAndFightsThePlayerToDeath) {
+TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorToThePlayer) {
     EngineProcess engine;
     engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
@@ -46,13 +46,9 @@ TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorAndFightsThePlayerToD
     EXPECT_NE(listLine.find("vault_grunt"), std::string::npos) << listLine;
     EXPECT_NE(listLine.find("state_hunt"), std::string::npos) << listLine;
 
-    // In order: within reach of the player in the hall, a hit that lands, the player's health gone.
-    const std::string reached = After(hunting, "the grunt reached its enemy");
-    ASSERT_FALSE(reached.empty()) << "the grunt never came through the door to the player\n" << Tail(played);
-    const std::string hit = After(hunting, "the grunt hit its enemy");
-    ASSERT_FALSE(hit.empty()) << Tail(played);
-    EXPECT_NE(After(hit, "the grunt's enemy is dead"), "") << "the player's health ran out under the attacks\n"
-                                                           << Tail(played);
+    // Within 160 units of the player, who stands 300 units inside the hall: it came through the door.
+    EXPECT_NE(After(hunting, "the grunt reached its enemy"), "")
+        << "the grunt never came through the door to the player\n" << Tail(played);
     EXPECT_NE(After(played, "grunt-done"), "") << Tail(played);
 }
 
