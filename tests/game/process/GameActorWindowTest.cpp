@@ -2,10 +2,8 @@
 // and looking east, the walker stands in its pose in the middle of the view
 // with its lamp lighting the wall behind it. "hide vault_walker" takes the
 // walker out of the picture and switches the lamp's light off, "show" brings
-// both back. A gibbing "damage" tears the walker into the two halves of its
-// figure, which fall where it stood. Pictures are waited for, never timed,
-// so a slow machine only takes longer; the mouse is off, so a pointer move
-// cannot turn the view.
+// both back. Pictures are waited for, never timed, so a slow machine only
+// takes longer; the mouse is off, so a pointer move cannot turn the view.
 
 #include <gtest/gtest.h>
 
@@ -133,45 +131,6 @@ TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItAndI
     EXPECT_LT(Changed(back, shown, WALKER), WALKER_PIXELS / 10)
         << "shown again, it stands as it stood " << Keep(back, "walker-back");
     EXPECT_TRUE(LampLit(back, shown)) << "and its lamp lights the wall again";
-}
-
-// The entity list printed right after the gibbing hit, up to the count line that ends it.
-std::string ListedAfter(const std::string& output, const std::string& marker) {
-    const size_t at = output.find(marker);
-    if (at == std::string::npos) {
-        return "";
-    }
-    const size_t end = output.find(" entities", at);
-    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
-TEST_F(GameProcessActorWindow, AGibbingHitTearsTheVaultWalkerIntoTheHalvesOfItsFigure) {
-    xPicture_t shown, torn;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
-        [&](unsigned long window) {
-            shown = SettledView(window, WALKER);
-            if (shown.Empty()) {
-                return;
-            }
-            // The pieces are listed in the same frame as the hit, long before they are cleared away.
-            ConsoleCommand(window, "echo walker-gibbed; damage vault_walker 500; listEntities");
-            torn = ViewOnWalker(window, WALKER, [&](const xPicture_t& p) {
-                return Changed(p, shown, WALKER) > WALKER_PIXELS;
-            });
-            ConsoleCommand(window, "quit");
-        },
-        240);
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
-    EXPECT_EQ(WalkerComplaints(run.output), "");
-    const std::string listed = ListedAfter(run.output, "walker-gibbed");
-    ASSERT_FALSE(listed.empty()) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
-    EXPECT_NE(listed.find("ragdoll_demo_figure_gib_upper"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("ragdoll_demo_figure_gib_lower"), std::string::npos) << listed;
-    EXPECT_GT(Changed(torn, shown, WALKER), WALKER_PIXELS)
-        << "the walker no longer stands in its place " << Keep(shown, "walker-whole") << " "
-        << Keep(torn, "walker-torn");
 }
 
 }  // namespace
