@@ -106,11 +106,13 @@ bool zkPlayerStart::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
 
 // ---- path corner ----
 
-zkPathCorner* zkPathCorner::RandomPath(const zkEntity* ignore) {
+zkPathCorner* zkPathCorner::RandomPath(const zkEntity* ignore) { return RandomPathAmong(targets, ignore); }
+
+zkPathCorner* zkPathCorner::RandomPathAmong(const zkList<int>& targetHandles, const zkEntity* ignore) {
     zkPathCorner* candidates[MAX_CANDIDATES];
     int count = 0;
-    for (int i = 0; i < targets.Num() && count < MAX_CANDIDATES; i++) {
-        zkEntity* target = gameLocal.EntityForHandle(targets[i]);
+    for (int i = 0; i < targetHandles.Num() && count < MAX_CANDIDATES; i++) {
+        zkEntity* target = gameLocal.EntityForHandle(targetHandles[i]);
         if (target != nullptr && target != ignore && target->IsType(zkPathCorner::Type)) {
             candidates[count++] = static_cast<zkPathCorner*>(target);
         }

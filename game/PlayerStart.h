@@ -44,6 +44,9 @@ public:
     // A random path corner among the targets (one draw of the game's
     // generator), null without one; the ignored entity is never picked.
     zkPathCorner* RandomPath(const zkEntity* ignore);
+    // The same pick among any entity's target handles: "randomPath" answers
+    // alike on path corners and on AIs.
+    static zkPathCorner* RandomPathAmong(const zkList<int>& targetHandles, const zkEntity* ignore);
     // Marks every path corner of the map with a red box for one frame.
     static void DrawDebugInfo();
 

@@ -225,6 +225,13 @@ public:
     void RestoreMove();
     void DrawRoute() const;
 
+    // ---- "ai_debugMove" drawing (AIMoveDebug.cpp) ----
+    void DrawBodyAndView(bool withDestination) const;
+    void DrawGroundMoveDebug(const zkVec3& oldOrigin) const;
+    void DrawFlyMoveDebug(const zkVec3& oldOrigin, const zkVec3& goalPos) const;
+    void DrawStaticMoveDebug() const;
+    void DrawTurnDebug() const;
+
     // ---- turning and flying (AITurning.cpp) ----
     bool FacingIdeal();
     void AddFlyBob(zkVec3& vel) const;
@@ -623,7 +630,7 @@ private:
     bool CachedHitCheck(bool& result) const;
     void StoreHitCheck(bool result);
     bool TestAnimPrediction(const char* animName, bool towardEnemy);
-    zkEntity* RandomTarget(const char* defName, bool pathCornersOnly) const;
+    zkEntity* RandomTarget(const char* defName) const;
 
     // Chatter and cinematic helpers.
     void ScheduleChatter();

@@ -40,6 +40,9 @@ constexpr int MELEE_CONTENTS = 0x200505;
 constexpr float OBSTACLE_TOUCH_MARGIN = 2.0f;
 constexpr int WALK_STOP_EVENTS = SE_BLOCKED | SE_ENTER_LEDGE_AREA | SE_ENTER_OBSTACLE;
 constexpr int NO_DIRECTION = -1;
+// The render parameter holding the model modifier's value, and the bound below which it scales strides.
+constexpr int MODIFIER_VALUE_PARM = 10;
+constexpr float MAX_STRIDE_MODIFIER = 2.0f;
 
 int NormalizeCompass(int yaw) {
     yaw %= 360;
@@ -423,6 +426,11 @@ void zkAI::AnimMove() {
     if (move.command == MOVE_TO_POSITION && FastLength(delta) > FastLength(move.destination - oldOrigin)) {
         delta = move.destination - oldOrigin;
     }
+    // A body shrunk or grown by its model modifier strides in proportion.
+    const float modifier = renderEntity.materialParms[MODIFIER_VALUE_PARM];
+    if (modifier > 0.0f && modifier < MAX_STRIDE_MODIFIER) {
+        delta *= modifier;
+    }
     physicsObj.SetDelta(delta);
     physicsObj.SetForceDeltaMove(animate_z);
     RunPhysics();
@@ -460,7 +468,7 @@ void zkAI::FinishGroundMove(const zkVec3& oldOrigin) {
         TouchTriggers();
     }
     if (ai_debugMove.GetBool()) {
-        DrawRoute();
+        DrawGroundMoveDebug(oldOrigin);
     }
 }
 
@@ -509,9 +517,14 @@ void zkAI::FlyMove() {
     if (move.command != MOVE_NONE && ReachedPos(move.destination, move.command)) {
         StopMove(MOVERESULT_DONE);
     }
+    if (ai_debugMove.GetBool()) {
+        gameLocal.Printf("%d: %s: %s, vel = %.2f, sp = %.2f, maxsp = %.2f\n", gameLocal.time, GetName(),
+                         moveCommandNames[move.command], physicsObj.GetLinearVelocity().Length(), move.speed,
+                         fly_speed);
+    }
+    zkVec3 goalPos = Origin();
     if (move.command != MOVE_TO_POSITION_DIRECT) {
         zkVec3 vel = physicsObj.GetLinearVelocity();
-        zkVec3 goalPos = Origin();
         if (GetMovePos(goalPos)) {
             zkVec3 steer;
             CheckObstacleAvoidance(goalPos, steer);
@@ -550,7 +563,7 @@ void zkAI::FlyMove() {
         TouchTriggers();
     }
     if (ai_debugMove.GetBool()) {
-        DrawRoute();
+        DrawFlyMoveDebug(oldOrigin, goalPos);
     }
 }
 
@@ -570,6 +583,9 @@ void zkAI::StaticMove() {
     physicsObj.SetForceDeltaMove(true);
     RunPhysics();
     AI_ONGROUND.Set(false);
+    if (ai_debugMove.GetBool()) {
+        DrawStaticMoveDebug();
+    }
 }
 
 // ---- the enemy's positions and travel distances ----

@@ -143,7 +143,7 @@ void zkAI::Event_StopThinking() {
 
 // ---- targets ----
 
-zkEntity* zkAI::RandomTarget(const char* defName, bool pathCornersOnly) const {
+zkEntity* zkAI::RandomTarget(const char* defName) const {
     zkEntity* candidates[MAX_CANDIDATES];
     int count = 0;
     for (int i = 0; i < targets.Num() && count < MAX_CANDIDATES; i++) {
@@ -151,18 +151,16 @@ zkEntity* zkAI::RandomTarget(const char* defName, bool pathCornersOnly) const {
         if (target == nullptr) {
             continue;
         }
-        const bool matches = pathCornersOnly ? target->IsType(zkPathCorner::Type)
-                                             : std::strcmp(target->GetEntityDefName(), defName) == 0;
-        if (matches) {
+        if (std::strcmp(target->GetEntityDefName(), defName) == 0) {
             candidates[count++] = target;
         }
     }
     return count > 0 ? candidates[gameLocal.RandomInt() % count] : nullptr;
 }
 
-void zkAI::Event_RandomPath() { zkThread::ReturnEntity(RandomTarget(nullptr, true)); }
+void zkAI::Event_RandomPath() { zkThread::ReturnEntity(zkPathCorner::RandomPathAmong(targets, nullptr)); }
 
-void zkAI::Event_GetRandomTarget(const char* defName) { zkThread::ReturnEntity(RandomTarget(defName, false)); }
+void zkAI::Event_GetRandomTarget(const char* defName) { zkThread::ReturnEntity(RandomTarget(defName)); }
 
 void zkAI::Event_GetClosestHiddenTarget(const char* defName) {
     zkActor* enemyActor = EnemyActor();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
@@ -31,6 +32,10 @@ constexpr int FLY_HEIGHT_CLIP_MASK = 0x8010111;
 constexpr int FLY_BOB_PHASE_PER_ENTITY = 497;
 constexpr int LEGS_CHANNEL = 2;
 constexpr int TORSO_CHANNEL = 1;
+constexpr int DEBUG_FRAME_MS = 16;
+const zkVec4 DEBUG_BOB_COLOUR(1.0f, 0.0f, 1.0f, 1.0f);
+const zkVec4 DEBUG_CLEAR_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
+const zkVec4 DEBUG_BLOCKED_COLOUR(1.0f, 0.0f, 0.0f, 1.0f);
 
 float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
@@ -99,6 +104,9 @@ void zkAI::Turn() {
     if (!InVehicle()) {
         viewAxis = zkAngles(0.0f, currentYaw, 0.0f).ToMat3();
     }
+    if (ai_debugMove.GetBool()) {
+        DrawTurnDebug();
+    }
 }
 
 void zkAI::AnimTurn() {
@@ -150,6 +158,9 @@ void zkAI::AddFlyBob(zkVec3& vel) const {
     const zkVec3 bob =
         (viewAxis[1] * std::sin(t * fly_bob_vert) + viewAxis[2] * std::sin(t * fly_bob_horz)) * fly_bob_strength;
     vel += bob * FRAME_SECONDS;
+    if (ai_debugMove.GetBool()) {
+        RenderWorldDebugArrow(gameRenderWorld, DEBUG_BOB_COLOUR, Origin(), Origin() + bob, 1, DEBUG_FRAME_MS);
+    }
 }
 
 void zkAI::AdjustFlyHeight(zkVec3& vel, const zkVec3& goalPos) {
@@ -158,6 +169,11 @@ void zkAI::AdjustFlyHeight(zkVec3& vel, const zkVec3& goalPos) {
         pathPrediction_t path;
         const zkVec3 probe(goalPos.x - origin.x, goalPos.y - origin.y, DESCEND_PROBE_HEIGHT);
         PredictPath(this, aas, goalPos, probe, 1000, 1000, SE_BLOCKED, path);
+        if (ai_debugMove.GetBool()) {
+            const zkBounds& local = physicsObj.GetBounds();
+            RenderWorldDebugBounds(gameRenderWorld, path.endEvent == 0 ? DEBUG_CLEAR_COLOUR : DEBUG_BLOCKED_COLOUR,
+                                   zkBounds(local.min + path.endPos, local.max + path.endPos), DEBUG_FRAME_MS);
+        }
         if (path.endPos.z < origin.z) {
             vel.z += (path.endPos.z - (origin.z + vel.z * LOOK_AHEAD_SECONDS)) * FRAME_SECONDS;
             return;

@@ -223,9 +223,14 @@ void wqSphereBoss::Spawn() {}
 void wqSphereBoss::Save(zkSaveGame* /*savefile*/) const {}
 void wqSphereBoss::Restore(zkRestoreGame* /*savefile*/) {}
 
-// Not built yet: the wqSphereBoss's handlers change nothing.
+// Not built yet: the wqSphereBoss's other handlers change nothing.
 void wqSphereBoss::Event_UpdateTarget() {}
-void wqSphereBoss::Event_DirectMoveToPosition(const zkVec3*) {}
+
+// The straight flight every flying monster shares: the running move ends, then the point is flown at.
+void wqSphereBoss::Event_DirectMoveToPosition(const zkVec3* pos) {
+    StopMove(MOVERESULT_DONE);
+    DirectMoveToPosition(*pos);
+}
 void wqSphereBoss::Event_GetCircleNode() { zkThread::ReturnEntity(nullptr); }
 void wqSphereBoss::Event_SpinClouds(float) {}
 void wqSphereBoss::Event_SetSeekScale(float) {}

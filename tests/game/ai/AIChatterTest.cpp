@@ -1,6 +1,9 @@
 // Chatter timing and its idle and combat sets, particle emitters named by
 // spawn keys, and cinematic sequences stepping through their animations.
 
+#include <cmath>
+
+#include "game/SmokeParticles.h"
 #include "tests/game/ai/AICombatFixture.h"
 
 namespace {
@@ -104,6 +107,53 @@ TEST_F(AIChatter, TriggeringAJointRestartsOnlyItsEmitters) {
     ai->TriggerParticles("waist");
     EXPECT_EQ(ai->particles[0].time, 0);
     EXPECT_EQ(ai->particles[1].time, gameLocal.time);
+}
+
+// Stands in for the stage's material: the pool only needs one to emit.
+const zkMaterial* const SMOKE_MATERIAL = reinterpret_cast<const zkMaterial*>(&SMOKE_MATERIAL);
+
+TEST_F(AIChatter, JointParticlesEmitAtTheJointEveryFrameAndRestartOrStopWhenTheyEnd) {
+    // "smoke": 300 particles (several a frame) over one cycle of 1000 ms, then the effect has ended.
+    auto* stage = new zkParticleStage;
+    stage->material = SMOKE_MATERIAL;
+    stage->count = 300;
+    stage->time = 1.0f;
+    stage->cycleMs = 1000;
+    stage->cycles = 1.0f;
+    particleDecls[0].stages.Append(stage);
+    zkSmokeParticles* pool = gameLocal.smokeParticles;
+    ASSERT_NE(pool, nullptr);
+
+    AIProbe* restarts = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"smokeParticleSystem", "smoke-head"}});
+    AIProbe* stops = SpawnFighter(zkVec3(0, 300, 1), 0.0f, {{"smokeParticleSystem", "smoke-head"}});
+    stops->particlesRestart = false;
+    Frames(3);
+    ASSERT_GT(pool->GetNumStages(), 0);
+    const auto newest = [&] { return pool->GetStage(0).firstRecord; };
+    const auto headAbove = [](const zkAI* ai, const zkSmokeRecord* record) {
+        const zkVec3 o = ai->GetPhysics()->GetOrigin();
+        return record != nullptr && std::fabs(record->origin.x - o.x) < 16.0f &&
+               std::fabs(record->origin.y - o.y) < 16.0f && record->origin.z >= o.z;
+    };
+    const int live = pool->GetLiveCount();
+    EXPECT_GT(live, 0);
+
+    // Moved, the next frame's particles leave from the head where it is now.
+    stops->Hide();
+    restarts->GetPhysics()->SetOrigin(zkVec3(200, 0, 1));
+    Frame();
+    EXPECT_GT(pool->GetLiveCount(), live) << "emitted again this frame";
+    EXPECT_TRUE(headAbove(restarts, newest())) << newest()->origin.ToString();
+    stops->Show();
+
+    const int started = restarts->particles[0].time;
+    while (gameLocal.time < started + 1100) {
+        Frame();
+    }
+    EXPECT_GT(restarts->particles[0].time, started) << "the ended effect starts again";
+    EXPECT_NE(restarts->thinkFlags & zkAI::THINK_PARTICLES, 0);
+    EXPECT_EQ(stops->particles[0].time, 0) << "without restarting the effect runs out";
+    EXPECT_EQ(stops->thinkFlags & zkAI::THINK_PARTICLES, 0) << "nothing left to emit";
 }
 
 TEST_F(AIChatter, ACinematicStepsThroughItsAnimationsThenHidesAndFiresItsTargets) {

@@ -100,6 +100,46 @@ TEST_F(AIDamage, DeathIsSilentWithoutARagdollUnlessAskedOrAModelChanges) {
     }
 }
 
+// A pelvis and a head body on the gunner's skeleton, so the fighter has a ragdoll to fall into.
+const char* const GUNNER_FIGURE = R"(
+{
+    settings { model "ai_gunner" totalMass 60 contents corpse clipMask solid, corpse selfCollision 0 }
+    body "pelvis" { joint "origin" mod orientation model box( ( -8, -8, -16 ), ( 8, 8, 16 ) )
+        origin joint( waist ) density 0.2
+        containedJoints "origin waist hip1 knee1 ankle1 foot1 hip2 knee2 ankle2 foot2" }
+    body "head" { joint "head" mod orientation model box( ( -4, -4, -4 ), ( 4, 4, 4 ) )
+        origin joint( head ) density 0.2 containedJoints "head eye" }
+    hinge "neck" { body1 "head" body2 "pelvis" anchor joint( head ) axis ( 0, 1, 0 ) }
+}
+)";
+
+TEST_F(AIDamage, DeathIntoARagdollIsLoudAndSilencedOnlyByTheNoRagdollKey) {
+    combatDecls.AddFigure("gunner_figure", GUNNER_FIGURE);
+    const struct {
+        const char* what;
+        AIWorld::Keys keys;
+        int deathSounds;
+        bool ragdoll;
+    } cases[] = {
+        {"a ragdoll", {{"ragdoll", "gunner_figure"}}, 1, true},
+        {"a ragdoll with the sound asked for as well", {{"ragdoll", "gunner_figure"}, {"death_sound_always", "1"}}, 1,
+         true},
+        {"a ragdoll and a death model", {{"ragdoll", "gunner_figure"}, {"model_death", "ai_gunner"}}, 2, true},
+        {"a ragdoll refused", {{"ragdoll", "gunner_figure"}, {"no_ragdoll_on_death", "1"}}, 0, false},
+    };
+    float y = -600.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AIProbe* ai = SpawnFighter(zkVec3(0, y, 1), 0.0f, c.keys);
+        y += 250.0f;
+        Frame();
+        ai->Killed(nullptr, nullptr, 100, zkVec3(1, 0, 0), -1);
+        EXPECT_EQ(ai->SoundsOn(1, "snd_death"), c.deathSounds);
+        EXPECT_EQ(ai->IsActiveAF(), c.ragdoll);
+        EXPECT_TRUE(ai->AI_DEAD.Get());
+    }
+}
+
 TEST_F(AIDamage, ASecondKillOnlyRaisesPainAndDamage) {
     AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"death_sound_always", "1"}, {"no_ragdoll_on_death", "1"}});
     zkActor* killer = SpawnVictim(zkVec3(200, 0, 1));

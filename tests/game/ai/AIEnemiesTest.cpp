@@ -172,4 +172,33 @@ TEST_F(AIEnemies, AnEnemysLastSeenPlaceIsNoLongerValidOnceTheAISeesItEmpty) {
     EXPECT_FALSE(ai->EnemyPositionValid()) << "no enemy, no position";
 }
 
+TEST_F(AIEnemies, AHiddenEnemyStaysTheEnemyAndKeepsItsLastSeenPlaceWhileItMoves) {
+    zkAI* ai = SpawnAI(zkVec3(-200, 0, 1));
+    zkActor* foe = SpawnTarget(zkVec3(0, 0, 1), {{"team", "0"}});
+    Frames(3);
+    ai->SetEnemy(foe);
+    ai->UpdateEnemyPosition();
+    ASSERT_TRUE(ai->AI_ENEMY_VISIBLE.Get());
+    const zkVec3 seen = ai->visibleEnemyPos;
+    const zkVec3 seenEye = ai->enemyEyeOffset;
+    EXPECT_EQ(seen, foe->GetPhysics()->GetOrigin());
+
+    foe->Hide();
+    foe->GetPhysics()->SetOrigin(zkVec3(-100, 150, 1));  // in the open, on the AI's side of the wall
+    for (int frame = 0; frame < 5; frame++) {
+        ai->UpdateEnemyPosition();
+        Frame();
+    }
+    EXPECT_FALSE(ai->AI_ENEMY_VISIBLE.Get());
+    EXPECT_FALSE(ai->AI_ENEMY_IN_FOV.Get());
+    EXPECT_EQ(ai->GetEnemy(), foe) << "hiding is no reason to drop the enemy";
+    EXPECT_EQ(ai->visibleEnemyPos, seen) << "where it was last seen";
+    EXPECT_EQ(ai->enemyEyeOffset, seenEye);
+
+    foe->Show();
+    ai->UpdateEnemyPosition();
+    EXPECT_TRUE(ai->AI_ENEMY_VISIBLE.Get());
+    EXPECT_EQ(ai->visibleEnemyPos, zkVec3(-100, 150, 1)) << "seen again where it stands";
+}
+
 }  // namespace

@@ -8,7 +8,20 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/text/CmdArgs.h"
+#include "game/PilotVehicleInterface.h"
+#include "game/standins/WorldObjects.h"
 #include "tests/game/ai/AIFixture.h"
+
+// A vehicle that takes any pilot (the game's own vehicles are not built).
+class AIRideVehicle : public wqVehicle {
+    ZK_CLASS_PROTOTYPE(AIRideVehicle)
+
+public:
+    bool WillAcceptPilot(zkEntity*) const override { return true; }
+};
+
+ZK_CLASS_DECLARATION(wqVehicle, AIRideVehicle)
+ZK_END_CLASS
 
 namespace {
 
@@ -254,6 +267,34 @@ TEST_F(AIEntity, AnAIThatSitsInAVehicleKeepsNoNavigationAfterTheLoad) {
     EXPECT_EQ(static_cast<zkAI*>(gameLocal.FindEntity("walker"))->GetAAS(), gameLocal.GetAAS("aas48"));
     Frame();
     EXPECT_EQ(restored->move.command, MOVE_NONE) << "a frame runs without navigation";
+}
+
+TEST_F(AIEntity, APilotIsSeatedInItsVehicleAgainAfterTheLoad) {
+    zkAI* pilot = SpawnAI(zkVec3(0, 0, 1), 0.0f, {{"name", "pilot"}});
+    zkDict args;
+    args.Set("classname", "test_target");
+    args.Set("spawnclass", "AIRideVehicle");
+    args.Set("name", "ride");
+    args.Set("origin", "300 0 1");
+    zkEntity* ride = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ride));
+    ASSERT_NE(pilot->GetVehicleInterface(), nullptr) << "the AI registers its own pilot interface";
+    pilot->GetVehicleInterface()->TakeControl(static_cast<wqVehicle*>(ride), pilot);
+    ASSERT_TRUE(pilot->InVehicle());
+    Frame();
+
+    ASSERT_TRUE(LoadGame(SaveGame())) << Output();
+    auto* restored = static_cast<zkAI*>(gameLocal.FindEntity("pilot"));
+    auto* restoredRide = static_cast<wqVehicle*>(gameLocal.FindEntity("ride"));
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restoredRide, nullptr);
+    ASSERT_NE(restored->GetVehicleInterface(), nullptr);
+    EXPECT_EQ(restored->GetVehicleInterface()->GetVehicle(), restoredRide);
+    EXPECT_EQ(restored->GetVehicleInterface()->GetPilot(), restored);
+    EXPECT_EQ(restoredRide->GetPilot(), restored) << "the vehicle has its pilot back";
+    EXPECT_TRUE(restored->InVehicle());
+    Frame();
+    EXPECT_TRUE(restored->InVehicle()) << "a frame later it still drives";
 }
 
 TEST_F(AIEntity, AHostileListCountInTheSaveFailsTheLoad) {

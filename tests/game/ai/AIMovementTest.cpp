@@ -298,6 +298,26 @@ TEST_F(AIMovement, AnAIFacesItsEnemy) {
     EXPECT_NEAR(ai->GetViewAxis()[0].y, 1.0f, 1e-4f);
 }
 
+TEST_F(AIMovement, AModelModifierBetweenZeroAndTwoScalesTheStride) {
+    // The same walk toward a far goal for the same frames, under four modifier values.
+    const float modifiers[] = {0.0f, 0.5f, 2.0f, 1.5f};
+    float walked[4] = {};
+    for (int i = 0; i < 4; i++) {
+        zkAI* ai = Settled(zkVec3(-300.0f, -300.0f + 150.0f * static_cast<float>(i), 1), 0.0f);
+        ai->renderEntity.materialParms[10] = modifiers[i];
+        Walk(ai);
+        const zkVec3 start = ai->Origin();
+        ASSERT_TRUE(ai->MoveToPosition(start + zkVec3(500, 0, 0), false));
+        Frames(30);
+        walked[i] = Horizontal(ai->Origin(), start);
+        ai->StopMove(MOVERESULT_DONE);
+    }
+    ASSERT_GT(walked[0], 50.0f) << "the plain walk gets somewhere";
+    EXPECT_NEAR(walked[1], walked[0] * 0.5f, walked[0] * 0.05f) << "half the stride";
+    EXPECT_NEAR(walked[2], walked[0], walked[0] * 0.05f) << "2 is out of the range: unscaled";
+    EXPECT_NEAR(walked[3], walked[0] * 1.5f, walked[0] * 0.05f);
+}
+
 TEST_F(AIMovement, AFlyerFliesUpToItsGoal) {
     zkAI* ai = Settled(zkVec3(-200, 0, 1), 0.0f, {{"fly_bob_strength", "0"}});
     ai->SetMoveType(MOVEMODE_FLY);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "baselib/file/File_Memory.h"
+#include "game/PlayerStart.h"
 #include "game/ai/CombatNode.h"
 #include "game/script/Program.h"
 #include "tests/game/ai/AICombatFixture.h"
@@ -555,6 +556,34 @@ TEST_F(AIScriptEvents, CanHitEnemyTracesOncePerFrame) {
     EXPECT_FLOAT_EQ(Returned(), 0.0f);
 }
 
+TEST_F(AIScriptEvents, CanHitEnemyFromAnimAimsFromTheAnimsMuzzleUnlessTheEnemyIsAtHand) {
+    AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
+    AIProbe* enemy = SpawnFighter(zkVec3(400, 0, 1), 180.0f, {{"team", "0"}});
+    Frame();
+    ai->SetEnemy(enemy);
+    ai->visibleEnemyPos = enemy->GetPhysics()->GetOrigin();
+    ai->AI_ENEMY_VISIBLE.Set(true);
+    const int cachedAt = ai->hitCheckTime;
+    Call(ai, "canHitEnemyFromAnim", "shoot");
+    EXPECT_FLOAT_EQ(Returned(), 1.0f) << "a clear shot from the shoot anim's muzzle";
+    EXPECT_EQ(ai->hitCheckTime, cachedAt) << "a distant enemy is aimed at, not traced by canHitEnemy";
+    Call(ai, "canHitEnemyFromAnim", "no_such_anim");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "an anim the legs do not have";
+    ai->AI_ENEMY_VISIBLE.Set(false);
+    Call(ai, "canHitEnemyFromAnim", "shoot");
+    EXPECT_FLOAT_EQ(Returned(), 0.0f) << "an enemy out of sight";
+
+    AIProbe* blocker = SpawnFighter(zkVec3(200, 0, 1), 0.0f, {{"team", "0"}});
+    ai->SetEnemy(blocker);
+    ai->visibleEnemyPos = blocker->GetPhysics()->GetOrigin();
+    blocker->SetOrigin(zkVec3(40, 0, 1));
+    Frame();
+    ai->AI_ENEMY_VISIBLE.Set(true);
+    Call(ai, "canHitEnemyFromAnim", "shoot");
+    EXPECT_FLOAT_EQ(Returned(), 1.0f) << "an enemy at hand is the trace's answer";
+    EXPECT_EQ(ai->hitCheckTime, gameLocal.time) << "canHitEnemy answered, and cached its trace";
+}
+
 TEST_F(AIScriptEvents, AnAINoPlayerWatchesHearsNothing) {
     AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1));
     zkActor* noisy = SpawnTarget(zkVec3(100, 0, 1), {{"team", "0"}});
@@ -686,6 +715,58 @@ TEST_F(AIScriptEvents, ARestoredFighterShootsAfterTheLoad) {
     ASSERT_NE(shot, nullptr);
     Frame();
     EXPECT_EQ(shot->GetState(), zkProjectile::LAUNCHED);
+}
+
+}  // namespace
+
+namespace {
+
+class AIRandomPath : public AIScriptEvents {
+protected:
+    zkEntity* SpawnNamed(const char* name, const char* spawnclass) {
+        zkDict args;
+        args.Set("classname", "ai_combat_node");
+        args.Set("spawnclass", spawnclass);
+        args.Set("name", name);
+        args.Set("origin", "300 0 1");
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        return ent;
+    }
+};
+
+// Entry 20 is the path corner's own event, answered by the path corner's pick over the AI's targets.
+TEST_F(AIRandomPath, TheAIAnswersThePathCornersEventWithThePathCornersPick) {
+    const zkEventCallback* entry = zkAI::eventCallbacks;
+    for (int i = 0; i < 20 && entry->event != nullptr; i++) {
+        entry++;
+    }
+    ASSERT_NE(entry->event, nullptr);
+    EXPECT_EQ(entry->event, &EV_RandomPath) << "one definition of \"randomPath\"";
+    EXPECT_EQ(zkEventDef::FindEvent("randomPath"), &EV_RandomPath);
+
+    SpawnNamed("corner_a", "zkPathCorner");
+    SpawnNamed("node", "zkCombatNode");
+    SpawnNamed("corner_b", "zkPathCorner");
+    AIProbe* ai =
+        SpawnFighter(zkVec3(0, 0, 1), 0.0f, {{"target", "corner_a"}, {"target1", "node"}, {"target2", "corner_b"}});
+    AIProbe* lonely = SpawnFighter(zkVec3(0, 200, 1), 0.0f, {{"target", "node"}});
+    Frame();
+    ASSERT_EQ(ai->targets.Num(), 3);
+    for (unsigned int seed : {1u, 2u, 77u, 123456789u}) {
+        SCOPED_TRACE(seed);
+        gameLocal.random = seed;
+        zkPathCorner* expected = zkPathCorner::RandomPathAmong(ai->targets, nullptr);
+        ASSERT_NE(expected, nullptr);
+        gameLocal.random = seed;
+        Call(ai, "randomPath");
+        EXPECT_EQ(ReturnedEntity(), expected->entityNumber + 1);
+        EXPECT_EQ(gameLocal.random, seed * 69069u + 1u) << "one draw";
+    }
+    const unsigned int before = gameLocal.random;
+    Call(lonely, "randomPath");
+    EXPECT_EQ(ReturnedEntity(), 0) << "no path corner among the targets";
+    EXPECT_EQ(gameLocal.random, before);
 }
 
 }  // namespace

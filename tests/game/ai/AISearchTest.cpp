@@ -34,7 +34,11 @@ class SureShot : public zkAI {
     ZK_CLASS_PROTOTYPE(SureShot)
 
 public:
-    bool ComputeAimDirection(const zkVec3&, zkEntity*, zkEntity*, zkVec3&) override { return true; }
+    bool ComputeAimDirection(const zkVec3&, zkEntity*, zkEntity*, zkVec3&) override {
+        aimTests++;
+        return true;
+    }
+    int aimTests = 0;
 };
 
 ZK_CLASS_DECLARATION(zkAI, SureShot)
@@ -130,6 +134,23 @@ TEST_F(AISearch, TheBoxAroundTheAIIsNeverAnAttackPosition) {
     EXPECT_EQ(gunner->move.command, MOVE_TO_ATTACK_POSITION);
     EXPECT_EQ(gunner->move.attackAnim, 2);
     EXPECT_NE(gunner->move.goalAreaNum, own);
+}
+
+TEST_F(AISearch, AnAttackPositionOutOfTheTargetsViewIsRefusedBeforeAnyAim) {
+    auto* gunner = static_cast<SureShot*>(SpawnSureShot(zkVec3(128, 128, 1)));
+    zkActor* foe = SpawnTarget(zkVec3(600, 600, 1), {{"team", "0"}});
+    Frames(2);
+    zkAAS* nav = gunner->GetAAS();
+    const int west = gunner->PointReachableAreaNum(zkVec3(-300, 128, 1), 1.0f);
+    const int east = gunner->PointReachableAreaNum(gunner->Origin() + zkVec3(256, 0, 0), 1.0f);
+    ASSERT_NE(west, 0);
+    ASSERT_LT(nav->AreaCenter(west).x + 16.0f, 0.0f) << "the west area lies wholly in the west half";
+    zkAASFindAttackPosition search(gunner, gunner->GravityAxis(), foe, foe->GetPhysics()->GetOrigin(), vec3Zero);
+    gunner->aimTests = 0;
+    EXPECT_FALSE(search.IsGoalArea(nav, west)) << "the target's half cannot see it, though any shot would hit";
+    EXPECT_EQ(gunner->aimTests, 0) << "the view test comes first and saves the costly aim";
+    EXPECT_TRUE(search.IsGoalArea(nav, east));
+    EXPECT_EQ(gunner->aimTests, 1);
 }
 
 TEST_F(AISearch, AnAIWithoutAProjectileFindsNoAttackPosition) {

@@ -184,4 +184,31 @@ TEST_F(AITurning, TheFlySeekPullsTowardTheGoalLookingAheadAThirdOfASecond) {
     EXPECT_NEAR(vel.y, 0.0f, 1e-4f);
 }
 
+TEST_F(AITurning, AFlyerClimbsTowardItsEnemysEyesAndTheFlyOffsetButNotThroughTheCeiling) {
+    zkActor* foe = SpawnTarget(zkVec3(300, 0, 1), {{"team", "0"}});
+    Frames(2);
+    ai->SetMoveType(MOVEMODE_FLY);
+    ai->SetEnemy(foe);
+    const zkVec3 origin = ai->Origin();
+    // A goal at its own height: no descent is probed, only the height is sought.
+    ai->fly_offset = 40;
+    zkVec3 vel = vec3Zero;
+    ai->AdjustFlyHeight(vel, origin);
+    const float wanted = ai->visibleEnemyPos.z + ai->enemyEyeOffset.z + 40.0f;
+    EXPECT_NEAR(vel.z, (wanted - origin.z) * 0.016f, 1e-3f);
+    EXPECT_NEAR(vel.x, 0.0f, 1e-4f);
+
+    ai->fly_offset = 1000;
+    vel = vec3Zero;
+    ai->AdjustFlyHeight(vel, origin);
+    const float top = ai->GetPhysics()->GetBounds().max.z;
+    EXPECT_NEAR(vel.z, (aitest::HALL_HEIGHT - top - origin.z) * 0.016f, 0.05f) << "the ceiling stops the climb";
+
+    ai->ClearEnemy();
+    ai->fly_offset = 0;
+    vel = vec3Zero;
+    ai->AdjustFlyHeight(vel, origin);
+    EXPECT_NEAR(vel.z, 68.0f * 0.016f, 1e-3f) << "without an enemy 68 above the goal";
+}
+
 }  // namespace

@@ -1,6 +1,11 @@
 // Combat nodes: the wedge of the field of view, the distance range and the
 // height band, switching by triggering, single use, and a save.
 
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "baselib/file/File_Memory.h"
 #include "game/ai/CombatNode.h"
 #include "tests/game/ai/AICombatFixture.h"
@@ -100,6 +105,71 @@ TEST_F(CombatNodes, ANodeKeepsItsWedgeAndStateThroughASave) {
     zkActor* actor = SpawnTarget(zkVec3(600, 600, 1));
     EXPECT_TRUE(restored->ActorInCone(actor, zkVec3(300, 0, 0)));
     EXPECT_FLOAT_EQ(restored->MaxHeight(), 100.0f);
+}
+
+// One recorded debug drawing: its kind and its numbers (colour first).
+struct drawing_t {
+    std::string kind;
+    std::vector<float> numbers;
+};
+
+std::vector<drawing_t> Drawings(const std::vector<std::string>& drawn) {
+    std::vector<drawing_t> result;
+    for (const std::string& line : drawn) {
+        std::istringstream in(line);
+        drawing_t d;
+        in >> d.kind;
+        std::string word;
+        while (in >> word) {
+            if (word != "to") {
+                d.numbers.push_back(std::stof(word));
+            }
+        }
+        result.push_back(d);
+    }
+    return result;
+}
+
+void ExpectNumbers(const drawing_t& d, const std::vector<float>& expected) {
+    ASSERT_EQ(d.numbers.size(), expected.size()) << d.kind;
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_NEAR(d.numbers[i], expected[i], 0.05f) << d.kind << " number " << i;
+    }
+}
+
+TEST_F(CombatNodes, TheDebugWedgeOutlinesTheRangeAndTheBandInTheNodesColour) {
+    SpawnNode();
+    renderWorld.drawn.clear();
+    zkCombatNode::DrawDebugInfo();
+    const std::vector<drawing_t> d = Drawings(renderWorld.drawn);
+    ASSERT_EQ(d.size(), 6u);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(d[i].kind, "line");
+    }
+    EXPECT_EQ(d[5].kind, "bounds");
+    // fov 90 facing +x: the sides run 45 degrees out, the far ends at 500 units ahead.
+    const float n = 100.0f / std::sqrt(2.0f);
+    ExpectNumbers(d[0], {1, 0, 0, 1, 0, 0, 50, n, 0, 50});
+    ExpectNumbers(d[1], {1, 0, 0, 1, n, n, 50, 500, 500, 50});
+    ExpectNumbers(d[2], {1, 0, 0, 1, n, n, 50, n, -n, 50});
+    ExpectNumbers(d[3], {1, 0, 0, 1, n, -n, 50, 500, -500, 50});
+    ExpectNumbers(d[4], {1, 0, 0, 1, 500, 500, 50, 500, -500, 50});
+    ExpectNumbers(d[5], {1, 0, 0, 1, -16, -16, 50, 16, 16, 150});
+}
+
+TEST_F(CombatNodes, ADisabledNodeDrawsGreyAndAHalfCircleNodeDrawsNothing) {
+    SpawnNode({{"start_off", "1"}});
+    SpawnNode({{"fov", "180"}, {"origin", "0 300 50"}});
+    renderWorld.drawn.clear();
+    zkCombatNode::DrawDebugInfo();
+    const std::vector<drawing_t> d = Drawings(renderWorld.drawn);
+    ASSERT_EQ(d.size(), 6u) << "only the disabled node's wedge";
+    for (const drawing_t& drawing : d) {
+        ASSERT_GE(drawing.numbers.size(), 4u);
+        EXPECT_EQ(std::vector<float>(drawing.numbers.begin(), drawing.numbers.begin() + 4),
+                  (std::vector<float>{0.5f, 0.5f, 0.5f, 1.0f}))
+            << drawing.kind;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// What "ai_debugMove" shows of a moving AI: the trail it leaves, its body
+// and its goal, where it looks, its velocity, its route and how it turns.
+// Everything goes through the render world's debug drawing and lives for a
+// frame unless a longer trail helps to follow the movement.
+
+#include "game/EngineAccess.h"
+#include "game/GameLocal.h"
+#include "game/ai/AI.h"
+
+namespace {
+
+constexpr int FRAME_MS = 16;
+constexpr int GROUND_TRAIL_MS = 5000;
+constexpr int FLY_TRAIL_MS = 4000;
+constexpr int ARROW_SIZE = 1;
+constexpr float VIEW_ARROW_LENGTH = 16.0f;
+constexpr float IDEAL_YAW_LENGTH = 64.0f;
+constexpr float CURRENT_YAW_LENGTH = 48.0f;
+constexpr float NEXT_YAW_LENGTH = 32.0f;
+
+const zkVec4 COLOUR_TRAIL(1.0f, 1.0f, 0.0f, 1.0f);
+const zkVec4 COLOUR_BODY(0.0f, 1.0f, 0.0f, 1.0f);
+const zkVec4 COLOUR_DESTINATION(1.0f, 0.0f, 0.0f, 1.0f);
+const zkVec4 COLOUR_VIEW(1.0f, 1.0f, 1.0f, 1.0f);
+const zkVec4 COLOUR_VELOCITY(0.0f, 1.0f, 1.0f, 1.0f);
+const zkVec4 COLOUR_GOAL(0.0f, 0.0f, 1.0f, 1.0f);
+const zkVec4 COLOUR_IDEAL_YAW(1.0f, 0.0f, 0.0f, 1.0f);
+const zkVec4 COLOUR_CURRENT_YAW(0.0f, 1.0f, 0.0f, 1.0f);
+const zkVec4 COLOUR_NEXT_YAW(0.0f, 0.0f, 1.0f, 1.0f);
+
+zkVec3 YawDirection(float yaw) { return zkAngles(0.0f, yaw, 0.0f).ToForward(); }
+
+}  // namespace
+
+void zkAI::DrawBodyAndView(bool withDestination) const {
+    const zkBounds& local = physicsObj.GetBounds();
+    const zkVec3 origin = Origin();
+    RenderWorldDebugBounds(gameRenderWorld, COLOUR_BODY, zkBounds(local.min + origin, local.max + origin), FRAME_MS);
+    if (withDestination) {
+        RenderWorldDebugBounds(gameRenderWorld, COLOUR_DESTINATION,
+                               zkBounds(local.min + move.destination, local.max + move.destination), FRAME_MS);
+    }
+    const zkVec3 eye = GetEyePosition();
+    RenderWorldDebugArrow(gameRenderWorld, COLOUR_VIEW, eye, eye + ViewAxisInWorld()[0] * VIEW_ARROW_LENGTH,
+                          ARROW_SIZE, FRAME_MS);
+}
+
+void zkAI::DrawGroundMoveDebug(const zkVec3& oldOrigin) const {
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_TRAIL, oldOrigin, Origin(), GROUND_TRAIL_MS, false);
+    DrawBodyAndView(true);
+    DrawRoute();
+}
+
+void zkAI::DrawFlyMoveDebug(const zkVec3& oldOrigin, const zkVec3& goalPos) const {
+    const zkVec3 origin = Origin();
+    RenderWorldDebugArrow(gameRenderWorld, COLOUR_TRAIL, oldOrigin, origin, ARROW_SIZE, FLY_TRAIL_MS);
+    DrawBodyAndView(true);
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_VELOCITY, origin, origin + physicsObj.GetLinearVelocity(), FRAME_MS,
+                         false);
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_GOAL, origin, goalPos, FRAME_MS, false);
+    DrawRoute();
+}
+
+void zkAI::DrawStaticMoveDebug() const {
+    DrawBodyAndView(false);
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_DESTINATION, Origin(), move.destination, FRAME_MS, false);
+}
+
+void zkAI::DrawTurnDebug() const {
+    const zkVec3 origin = Origin();
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_IDEAL_YAW, origin, origin + YawDirection(idealYaw) * IDEAL_YAW_LENGTH,
+                         FRAME_MS, false);
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_CURRENT_YAW, origin,
+                         origin + YawDirection(currentYaw) * CURRENT_YAW_LENGTH, FRAME_MS, false);
+    RenderWorldDebugLine(gameRenderWorld, COLOUR_NEXT_YAW, origin,
+                         origin + YawDirection(currentYaw + turnVelocity) * NEXT_YAW_LENGTH, FRAME_MS, false);
+}
