@@ -1,29 +1,13 @@
 #include "game/standins/GameServices.h"
 
-#include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 
 namespace {
-constexpr int GAME_STATE_BITS = 8;
-constexpr int STATE_TIME_BITS = 32;
-constexpr int STATE_VALUE_BITS = -16;  // signed
 // Smallest stored forms, for checking counts against the bytes left.
 constexpr int INT_BYTES = 4;
 constexpr int DEATH_RECORD_MIN_BYTES = 8;  // an empty location name and the time
 }  // namespace
-
-void zkMultiplayerGame::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteDeltaBits(0, gameStateNumber, GAME_STATE_BITS);
-    msg.WriteDeltaBits(0, stateTime, STATE_TIME_BITS);
-    msg.WriteDeltaBits(0, stateValue, STATE_VALUE_BITS);
-}
-
-void zkMultiplayerGame::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    gameStateNumber = msg.ReadDeltaBits(0, GAME_STATE_BITS);
-    stateTime = msg.ReadDeltaBits(0, STATE_TIME_BITS);
-    stateValue = msg.ReadDeltaBits(0, STATE_VALUE_BITS);
-}
 
 void wqDDAManager::SetDifficulty(float value) {
     forced = true;
