@@ -139,6 +139,9 @@ protected:
         language.Load("strings/mp.lang");
         TestHost().common.languageDict = &language;
         TestHost().common.developer = true;
+        // Wins by name and the last game type outlive maps and games within the process.
+        gameLocal.multiplayerGame.winsByName.Clear();
+        gameLocal.multiplayerGame.lastGameType = 0;
         decls.AddDefinitions(
             "entityDef player_brask_mp {\n"
             "  \"inherit\" \"player_vider_mp\"\n"
@@ -217,8 +220,13 @@ protected:
         return Rules().state == state;
     }
 
-    // Runs until the match is on (si_warmup 0 starts the countdown at once).
+    // Runs until the match is on, every player ready (last man standing always warms up).
     void StartMatch() {
+        for (int i = 0; i < MAX_CLIENTS; i++) {
+            if (zkPlayer* p = Player(i)) {
+                p->ready = true;
+            }
+        }
         ASSERT_TRUE(RunUntil(zkMultiplayerGame::GAMEON)) << "state " << Rules().state;
     }
 
@@ -241,6 +249,7 @@ protected:
     playertest::CVarRecord mapCVar{si_map, "maps/tiny"};
     playertest::CVarRecord mapCycle{g_mapCycle, ""};
     playertest::CVarRecord runMapCycle{g_runMapCycle, "1"};
+    playertest::CVarRecord developerPrints{developer, "1"};
 };
 
 }  // namespace mptest

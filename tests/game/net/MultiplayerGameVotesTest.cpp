@@ -64,6 +64,22 @@ protected:
         }
         return statuses;
     }
+    // Client 1 calls the vote, the host agrees, and the change is carried out with the command.
+    void PassVote(int type, const char* argument, const char* description, const char* command) {
+        MapListFileSystem maps;
+        zkFileSystem* const savedFiles = fileSystem;
+        fileSystem = &maps;
+        Call(1, type, argument);
+        fileSystem = savedFiles;
+        ASSERT_EQ(Rules().activeVote, type) << description;
+        EXPECT_STREQ(Rules().voteText.c_str(), description);
+        Cast(0, true);
+        commands.buffered.clear();
+        RunFrames(200);
+        EXPECT_EQ(Rules().activeVote, mp::VOTE_NONE) << description;
+        ASSERT_FALSE(commands.buffered.empty()) << description;
+        EXPECT_EQ(commands.buffered.front(), command) << description;
+    }
     // The special notice identifiers sent to the client, in order.
     std::vector<std::string> NoticesTo(int clientNum) const {
         std::vector<std::string> ids;
@@ -197,45 +213,28 @@ TEST_F(MultiplayerVotes, RefusedCallsLeaveTheVoteAndSayWhy) {
     fileSystem = savedFiles;
 }
 
-TEST_F(MultiplayerVotes, AcceptedCallsCarryOutTheirOwnChange) {
-    struct Case {
-        int type;
-        const char* argument;
-        const char* description;
-        const char* command;  // the command buffered or executed when it is carried out
-    };
-    const Case cases[] = {
-        {mp::VOTE_KICK, "2", "kick 2 Cid", "kick 2\n"},
-        {mp::VOTE_MAP, "MAPS/ARENA", "change map to Arena name", "rescanSI"},
-        {mp::VOTE_GAMETYPE, "1", "change game type to Team DM", "rescanSI"},
-        {mp::VOTE_FRAGLIMIT, "25", "frags limit 25", "rescanSI"},
-        {mp::VOTE_SPECTATORS, "", "#str_04255", "rescanSI"},
-    };
-    MapListFileSystem maps;
-    zkFileSystem* const savedFiles = fileSystem;
-    for (const Case& c : cases) {
-        StartThree();
-        fileSystem = &maps;
-        Call(1, c.type, c.argument);
-        fileSystem = savedFiles;
-        ASSERT_EQ(Rules().activeVote, c.type) << c.description;
-        EXPECT_STREQ(Rules().voteText.c_str(), c.description);
-        Cast(0, true);
-        commands.buffered.clear();
-        RunFrames(200);
-        EXPECT_EQ(Rules().activeVote, mp::VOTE_NONE) << c.description;
-        EXPECT_FALSE(commands.buffered.empty()) << c.description;
-        if (!commands.buffered.empty()) {
-            EXPECT_EQ(commands.buffered.front(), c.command) << c.description;
-        }
-        gameLocal.Shutdown();
-        zkLib::Init();
-        gameLocal.Clear();
-        started = false;
-    }
-    EXPECT_STREQ(si_map.GetString(), "MAPS/ARENA") << "a map matched ignoring case";
+TEST_F(MultiplayerVotes, AKickVoteKicksTheClientByNumber) {
+    StartThree();
+    PassVote(mp::VOTE_KICK, "2", "kick 2 Cid", "kick 2\n");
+}
+
+TEST_F(MultiplayerVotes, AMapVoteMatchesTheDeclarationIgnoringCase) {
+    StartThree();
+    PassVote(mp::VOTE_MAP, "MAPS/ARENA", "change map to Arena name", "rescanSI");
+    EXPECT_STREQ(si_map.GetString(), "MAPS/ARENA");
+}
+
+TEST_F(MultiplayerVotes, AGameTypeVoteTakesTheNumberForItsName) {
+    StartThree();
+    PassVote(mp::VOTE_GAMETYPE, "1", "change game type to Team DM", "rescanSI");
     EXPECT_STREQ(si_gameType.GetString(), "Team DM");
+}
+
+TEST_F(MultiplayerVotes, FragLimitAndSpectatorVotesChangeTheSettings) {
+    StartThree();
+    PassVote(mp::VOTE_FRAGLIMIT, "25", "frags limit 25", "rescanSI");
     EXPECT_EQ(si_fragLimit.GetInteger(), 25);
+    PassVote(mp::VOTE_SPECTATORS, "", "#str_04255", "rescanSI");
     EXPECT_FALSE(si_spectators.GetBool());
 }
 
@@ -338,7 +337,8 @@ TEST_F(MultiplayerVotes, AHostileVoteStartIsShownWithoutItsTextBecomingAFormat) 
     hostile.Bits(GAME_RELIABLE_MESSAGE_START_VOTE, 8).Bits(1, 8).Bits(3, 6).Bits(2, 4);
     hostile.Text("#str_04258").Text("%n%n%s%s");
     gameLocal.ClientProcessReliableMessage(1, hostile.msg);
-    EXPECT_STREQ(Rules().voteText.c_str(), "change game type to %n%n%s%s");
+    // The message reader already turns a percent sign into a dot.
+    EXPECT_STREQ(Rules().voteText.c_str(), "change game type to .n.n.s.s");
     Message format;
     format.Bits(GAME_RELIABLE_MESSAGE_START_VOTE, 8).Bits(1, 8).Bits(1, 6).Bits(2, 4);
     format.Text("#str_09999").Text("3");
