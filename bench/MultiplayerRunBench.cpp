@@ -15,6 +15,7 @@
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
+#include "baselib/text/LangDict.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
 #include "framework/NetworkSystem.h"
@@ -45,6 +46,7 @@ struct MatchFloor {
     FakeSoundWorld soundWorld;
     std::unique_ptr<BoxTrmCollision> boxModels;
     CountingNetwork network;
+    zkLangDict language;  // empty: notices show their identifiers
     int clients = 0;
 
     void Start() {
@@ -55,6 +57,7 @@ struct MatchFloor {
         boxModels = std::make_unique<BoxTrmCollision>(benchfloor::StartBenchCollision());
         collisionModelManager = boxModels.get();
         networkSystem = &network;
+        TestHost().common.languageDict = &language;
         zkLib::ShutDown();
         gameLocal.Init();
         gameLocal.serverInfo.Set("si_gameType", "deathmatch");
@@ -169,6 +172,7 @@ int main(int argc, char** argv) {
                     "BM_SnapshotBlock", block32, blockBits, block16);
     });
     gameLocal.Shutdown();
+    TestHost().common.languageDict = nullptr;
     world.reset();
     networkSystem = nullptr;
     return result;
