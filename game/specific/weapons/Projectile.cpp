@@ -18,7 +18,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/FxInfo.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 
 const zkEventDef EV_Projectile_SpawnDriverLocal("<spawnDriverLocal>", "s");

@@ -14,7 +14,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/GameTriggerVariants.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"
