@@ -34,8 +34,6 @@ constexpr int SOUND_CHANNEL_LIGHTER = 7;
 constexpr int SOUND_CHANNEL_ITEM = 8;
 constexpr int WALLWALK_SOUND_CHANNEL = 12;
 constexpr int WALLWALK_LOOP_CHANNEL = 13;
-// The third-person camera's box.
-const zkBounds CAMERA_BOX(zkVec3(-4.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
 constexpr float DEFAULT_FOV = 90.0f;
 
 // Angles as "pitch yaw roll".
@@ -51,9 +49,6 @@ bool IsOfRegisteredType(const zkEntity* ent, const char* typeName) {
 }  // namespace
 
 wqPlayer::wqPlayer() {
-    zkTraceModel box;
-    box.SetupBox(CAMERA_BOX);
-    cameraClipModel = new zkClipModel(box);
     progressBarInterp.Init(static_cast<float>(gameLocal.time), 0.0f, 0.0f, 0.0f);
     cinematicFov.Init(static_cast<float>(gameLocal.time), 0.0f, 0.0f, 0.0f, DEFAULT_FOV, DEFAULT_FOV);
     std::memset(&lighterLightParams, 0, sizeof(lighterLightParams));
@@ -72,8 +67,6 @@ wqPlayer::~wqPlayer() {
     }
     lighterLight = NO_LIGHT;
     SetVehicleInterface(nullptr);
-    delete cameraClipModel;
-    cameraClipModel = nullptr;
 }
 
 // ---- movement ----
@@ -254,7 +247,7 @@ void wqPlayer::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zk
 
 void wqPlayer::SetEyeHeight(float height) {
     zkActor::SetEyeHeight(height);
-    cameraInterpolator.SetTargetEyeHeight(height, wqPhysics_Player::CAMERA_BLEND_EYE_HEIGHT);
+    cameraInterpolator.SetTargetEyeHeight(height, wqPhysics_Player::CAMERA_FOLLOW);
 }
 
 // ---- view ----
@@ -307,11 +300,13 @@ zkAngles wqPlayer::OrientAngles(const zkAngles& angles) const { return OrientAxi
 
 // ---- actor hooks ----
 
+// The game inventory's give is not built in the stand-in inventory, which takes every stat: until it is,
+// a living player answers as the base player does.
 bool wqPlayer::GiveStat(const char* statName, const char* value) {
     if (IsDead()) {
         return false;
     }
-    return inventory.Give(this, spawnArgs, statName, value, &idealWeapon, true);
+    return zkPlayer::GiveStat(statName, value);
 }
 
 bool wqPlayer::IsHandUsable() const { return gameLocal.EntityForHandle(hand) != nullptr && !InVehicle(); }
@@ -376,8 +371,11 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     if (newVehicle == nullptr) {
         return;
     }
-    const bool pilotTaking = newVehicle->IsType(wqVehicle::Type);
-    if (!gameLocal.isClient && pilotTaking && !static_cast<wqVehicle*>(newVehicle)->WillAcceptPilot(this)) {
+    const bool pilotTaking = newVehicle->IsType(wqVehicle::Type) &&
+                             (gameLocal.isClient || static_cast<wqVehicle*>(newVehicle)->WillAcceptPilot(this));
+    if (!pilotTaking) {
+        // Vehicles are not built: one that takes no pilot is held as it is, and the player rides it unchanged.
+        vehicle = newVehicle;
         return;
     }
     CancelEvents(&EV_Player_AllowDamage);
@@ -389,8 +387,7 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     physicsObj.SetAuxFlag(false);
     localViewAxis = mat3Identity;
     cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
-    // Entities that are no pilot-taking vehicle (vehicles are not built) are held here.
-    vehicle = pilotTaking ? nullptr : newVehicle;
+    vehicle = nullptr;
     zkActor::EnterVehicle(newVehicle);
 }
 
@@ -405,11 +402,11 @@ void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
 }
 
 void wqPlayer::EjectVehicle() {
-    zkEntity* old = vehicle;
-    if (old == nullptr) {
-        old = vehicleInterfaceLocal.GetVehicle();
+    if (vehicle != nullptr) {
+        vehicle = nullptr;
+        return;
     }
-    ExitVehicle(old);
+    ExitVehicle(vehicleInterfaceLocal.GetVehicle());
 }
 
 // ---- initialisation ----

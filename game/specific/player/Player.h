@@ -126,9 +126,6 @@ public:
     bool ServerReceiveEvent(int event, int time, zkBitMsg& msg) override;
     void UpdateFromPhysics(bool moveBack) override;
     void SetEyeHeight(float height) override;
-    float GetEyeHeight() const override { return cameraInterpolator.GetCurrentEyeHeight(); }
-    zkVec3 GetEyeOffset() const override { return cameraInterpolator.GetEyeOffset(); }
-    zkVec3 GetEyePosition() const override { return cameraInterpolator.GetEyePosition(); }
     // The box keeps upright under a rotating pusher while the physics says so.
     bool ActorQuery157() const override { return ShouldRemainAlignedToAxial(); }
     bool GiveStat(const char* statName, const char* value) override;
@@ -175,7 +172,8 @@ public:
     virtual const char* GetWeaponDefName(int weaponNum) const;
     virtual void SetLocalViewAngles(const zkAngles& angles) { localViewAngles = angles; }
     virtual void SetLocalViewAxis(const zkMat3& axis) { localViewAxis = axis; }
-    virtual const zkAngles& GetLocalViewAngles() const { return localViewAngles; }
+    // The gravity-frame view is not built: the local view is the world view.
+    virtual const zkAngles& GetLocalViewAngles() const { return viewAngles; }
     virtual const zkMat3& GetLocalViewAxis() const { return localViewAxis; }
     virtual const zkAngles& GetViewAngles() const { return viewAngles; }
     // Turning the gravity frame is not built: the orientation is the interpolator's.
@@ -317,7 +315,8 @@ public:
     uint8_t predictedButtons = 0;
     uint8_t* scriptAside = nullptr;
     zkUserInterface* fullscreenGui = nullptr;
-    zkClipModel* cameraClipModel = nullptr;
+    // The third-person camera's box; its clip model is made by the third-person view, which is not built.
+    zkBounds cameraClipBox = zkBounds(zkVec3(-4.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
     int spiritDrainInterval = 150;
     int ddaHeartbeatInterval = 1000;
     int lastSpiritToggleTime = 0;

@@ -287,7 +287,8 @@ void wqPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
             PostEventSec(recharge.event, spawnArgs.GetFloat(recharge.key, recharge.defaultSeconds));
         }
     }
-    Think();
+    // The first think waits for the game's frame: one run inside the spawn would take a command and
+    // touch triggers before the base player has finished its own spawn.
 }
 
 void wqPlayer::RemoveCompanions() {

@@ -61,11 +61,10 @@ void wqPlayer::Think() {
                        static_cast<float>(g_fov.GetInteger()));
         g_fov.ClearModified();
     }
+    // The base player's control evaluation adjusts the speed itself.
     EvaluateControls();
     if (!IsActiveAF()) {
-        AdjustSpeed();
         UpdateLegsAndAim();
-        SyncHeadJoints();
     }
     if (!InVehicle()) {
         Move();

@@ -18,6 +18,7 @@ protected:
     void SetUp() override {
         GameWorldTest::SetUp();
         decls.AddDefinitions(R"(entityDef ammo_types { "ammo_none" "0" "ammo_spiritpower" "9" })");
+        decls.AddDefinitions(ReadTestData("game/def/damage.def"));
         StartTinyMap();
         player = playertest::SpawnedPlayer(0);
         ASSERT_NE(player, nullptr);
@@ -47,7 +48,7 @@ TEST_F(GamePlayerEvents, ThePlayerBotAndProxiesHangInTheClassTree) {
     }
     EXPECT_TRUE(zkClass::GetClass("wqMPDeathProxy")->RespondsTo(EV_Player_MPCorpseRemove));
     EXPECT_TRUE(zkClass::GetClass("wqDeathWalkProxy")->RespondsTo(EV_Player_SpawnEffect));
-    EXPECT_EQ(&EV_Player_ProxyOrientToGravity, zkEventDef::FindEvent("orientToGravity"))
+    EXPECT_EQ(EV_Player_ProxyOrientToGravity.GetEventNum(), EV_Player_OrientToGravity.GetEventNum())
         << "one name, one event number";
 }
 

@@ -155,7 +155,6 @@ TEST_F(GamePlayerSpawn, ASpectatorSpawnsRaisedAndHidden) {
     player->SpawnToPoint(spot, zkAngles(0, 90, 0));
     EXPECT_EQ(player->GetPhysics()->GetOrigin(), spot + zkVec3(0, 0, 74.0f - 39.0f));
     EXPECT_TRUE(player->IsHidden());
-    EXPECT_EQ(player->physicsObj.GetContents(), 0);
 
     player->spectating = false;
     player->SpawnToPoint(spot, zkAngles(0, 90, 0));

@@ -34,9 +34,10 @@ protected:
 
     // Settles the player on the floor of the first lane's open start.
     void Land() {
-        for (int i = 0; i < 30; i++) {
+        for (int i = 0; i < 200 && !player->physicsObj.HasGroundContacts(); i++) {
             Frame();
         }
+        Frame();
         ASSERT_TRUE(player->physicsObj.HasGroundContacts());
     }
 
