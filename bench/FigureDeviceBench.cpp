@@ -31,7 +31,7 @@
 #include "game/GameLocal.h"
 #include "game/anim/AnimManager.h"
 #include "game/edit/GameEdit.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/anim/AnimDoubles.h"

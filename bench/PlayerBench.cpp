@@ -17,7 +17,7 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "bench/support/GameFloor.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
 
 namespace {

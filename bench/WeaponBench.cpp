@@ -27,7 +27,7 @@
 #include "game/GameLocal.h"
 #include "game/Projectile.h"
 #include "game/Weapon.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/anim/AnimDoubles.h"
 
 namespace {

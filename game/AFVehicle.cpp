@@ -12,7 +12,7 @@
 #include "game/physics/af/AF_Contact.h"
 #include "game/physics/af/AF_Hinge.h"
 #include "game/physics/af/AF_Suspension.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

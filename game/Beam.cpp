@@ -9,7 +9,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "ui/UserInterface.h"
 
 const zkEventDef EV_ResetRadioHud("<resetradiohud>", "e");

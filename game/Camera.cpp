@@ -6,7 +6,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 const zkEventDef EV_Camera_GetAttachments("<getattachments>", nullptr);
 const zkEventDef EV_Camera_SetFov("setfov", "ffff");

@@ -14,7 +14,7 @@
 #include "game/physics/ClipModel.h"
 #include "renderer/material/Material.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "sound/SoundShader.h"
 
 const zkEventDef EV_Door_StartOpen("<startOpen>", nullptr);

@@ -16,7 +16,7 @@
 #include "game/physics/Physics_Actor.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/WoundManager.h"
 #include "renderer/RenderWorld.h"
 #include "ui/UserInterface.h"

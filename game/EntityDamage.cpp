@@ -16,7 +16,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/net/NetworkState.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/SmokeParticles.h"
 #include "game/specific/WoundManager.h"
 #include "renderer/material/Material.h"

@@ -9,7 +9,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 constexpr int DEBUG_INFO_GENERAL = 1;

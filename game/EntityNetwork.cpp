@@ -21,7 +21,7 @@
 #include "game/Utils.h"
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 #include "ui/UserInterface.h"
 

@@ -20,7 +20,7 @@
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/Actor.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/Utils.h"
 #include "game/WorldSpawn.h"
 #include "sound/SoundEmitter.h"

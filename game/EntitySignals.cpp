@@ -11,7 +11,7 @@
 #include "game/EntityEventDefs.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
 #include "renderer/material/Material.h"

@@ -7,7 +7,7 @@
 #include "baselib/text/LangDict.h"
 #include "framework/Common.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "sys/Sys.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics_Actor.h"
 #include "game/physics/Physics_Parametric.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/RenderWorld.h"
 #include "game/SmokeParticles.h"
 

@@ -21,7 +21,7 @@
 #include "game/gamesys/Event.h"
 #include "game/ai/AASLocal.h"
 #include "game/Entity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/SmokeParticles.h"
 #include "sys/Sys.h"
 

@@ -19,7 +19,7 @@
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/ai/AASLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/RenderWorld.h"
 #include "game/SmokeParticles.h"
 #include "game/script/Thread.h"

@@ -9,7 +9,7 @@
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 constexpr const char* PLAYER_CLASS = "player_vider";

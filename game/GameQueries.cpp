@@ -11,7 +11,7 @@
 #include "game/ai/AASLocal.h"
 #include "game/net/NetworkState.h"
 #include "framework/NetworkSystem.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/RenderWorld.h"
 #include "game/PlayerStart.h"
 

@@ -12,7 +12,7 @@
 #include "game/Actor.h"
 #include "game/Entity.h"
 #include "game/standins/MonsterAI.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
 

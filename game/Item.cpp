@@ -12,7 +12,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 const zkEventDef EV_DropToFloor("<dropToFloor>");
 const zkEventDef EV_RespawnItem("respawn");

@@ -21,7 +21,7 @@
 #include "game/ai/AAS.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "ui/UserInterface.h"
 
 ZK_CLASS_DECLARATION(zkActor, zkPlayer)

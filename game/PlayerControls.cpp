@@ -10,7 +10,7 @@
 #include "game/GameLocal.h"
 #include "game/Player.h"
 #include "game/anim/AnimBlend.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 // User commands carry angles in 65536 steps a turn.

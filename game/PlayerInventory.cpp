@@ -9,7 +9,7 @@
 #include "game/Item.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/net/NetworkState.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "ui/UserInterface.h"
 
 const zkEventDef EV_Player_LevelTrigger("levelTrigger", nullptr);

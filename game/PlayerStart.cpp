@@ -7,7 +7,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 // Creatures ask path corners for the next one with this event as well.
 const zkEventDef EV_RandomPath("randomPath", nullptr, 'e');

@@ -28,7 +28,7 @@
 #include "game/net/NetworkState.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 
 const zkEventDef EV_CheckClip("<checkclip>");

@@ -8,7 +8,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Extrapolate.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 #include "sound/SoundWorld.h"
 

@@ -10,7 +10,7 @@
 #include "game/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/SmokeParticles.h"
 #include "ui/UserInterface.h"
 

@@ -8,7 +8,7 @@
 #include "game/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 const zkEventDef EV_Player_DisableWeapon("disableWeapon", nullptr);
 const zkEventDef EV_Player_EnableWeapon("enableWeapon", nullptr);

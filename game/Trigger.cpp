@@ -13,7 +13,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 
 const zkEventDef EV_Enable("enable", nullptr);

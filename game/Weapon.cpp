@@ -12,7 +12,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "sound/SoundEmitter.h"
 #include "ui/UserInterface.h"
 

@@ -17,7 +17,7 @@
 #include "game/Weapon.h"
 #include "game/WorldSpawn.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

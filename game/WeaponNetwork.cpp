@@ -10,7 +10,7 @@
 #include "game/Weapon.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "sound/SoundShader.h"
 
 namespace {

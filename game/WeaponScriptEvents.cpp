@@ -11,7 +11,7 @@
 #include "game/GameLocal.h"
 #include "game/Weapon.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 const zkEventDef EV_Weapon_AddToClip("addToClip", "d");
 const zkEventDef EV_Weapon_AllowDrop("allowDrop", "d");

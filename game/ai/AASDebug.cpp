@@ -14,7 +14,7 @@
 #include "game/ai/AASLocal.h"
 #include "game/ai/AASSearchCallbacks.h"
 #include "game/physics/Physics.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

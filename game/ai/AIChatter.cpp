@@ -10,7 +10,7 @@
 #include "game/SmokeParticles.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/ai/AI.h"
 #include "game/ai/PVS.h"
 #include "game/physics/Physics_Player.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/ai/ObstacleAvoidance.h"
 #include "game/ai/PathPrediction.h"
 #include "game/physics/Physics.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 
 namespace {

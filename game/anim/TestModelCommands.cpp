@@ -13,7 +13,7 @@
 #include "game/GameLocal.h"
 #include "game/anim/ModelExport.h"
 #include "game/anim/TestModel.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

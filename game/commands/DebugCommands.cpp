@@ -15,7 +15,7 @@
 #include "game/commands/CommandSupport.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/ModelExport.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/script/Thread.h"
 #include "game/specific/FuncParmAccessor.h"
 #include "game/Utils.h"

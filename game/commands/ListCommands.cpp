@@ -17,7 +17,7 @@
 #include "game/anim/AnimManager.h"
 #include "game/anim/Animator.h"
 #include "game/standins/MonsterAI.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"

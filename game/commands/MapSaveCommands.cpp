@@ -7,7 +7,7 @@
 #include "game/edit/DragEntity.h"
 #include "game/edit/GameEdit.h"
 #include "game/AFEntity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/PlayerStart.h"
 #include "game/standins/WorldObjects.h"
 #include "game/Light.h"

@@ -9,7 +9,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/Weapon.h"
 #include "game/standins/WorldObjects.h"

@@ -6,7 +6,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
 #include "game/AFEntity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/Utils.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"

@@ -6,7 +6,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "ui/UserInterface.h"
 

@@ -8,7 +8,7 @@
 #include "framework/FileSystem.h"
 #include "game/GameLocal.h"
 #include "game/edit/GameEdit.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "ui/UserInterface.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/GameLocal.h"
 #include "game/AFEntity.h"
 #include "game/anim/Animator.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
 

@@ -6,7 +6,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/AFEntity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/PlayerStart.h"
 #include "game/specific/SoundEntity.h"
 #include "game/standins/WorldObjects.h"

@@ -21,7 +21,7 @@
 #include "game/anim/Anim.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/edit/GameEdit.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/RenderWorldRecords.h"
 #include "renderer/model/RenderModel.h"
 

@@ -14,7 +14,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 enum admission_t { ADMIT_YES = 0, ADMIT_BAD_PASSWORD = 1, ADMIT_NOT_NOW = 2 };

@@ -17,7 +17,7 @@
 #include "game/anim/Animator.h"
 #include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Player.h"
+#include "game/standins/PlayerProxies.h"
 #include "renderer/RenderSystem.h"
 
 

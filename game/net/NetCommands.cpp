@@ -12,7 +12,7 @@
 #include "framework/Common.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 constexpr int CHAT_MESSAGE_SIZE = 256;

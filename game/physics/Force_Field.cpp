@@ -9,7 +9,7 @@
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Player.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 
 ZK_CLASS_DECLARATION(zkForce, zkForce_Field)

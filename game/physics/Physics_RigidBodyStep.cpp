@@ -14,7 +14,7 @@
 #include "game/physics/Physics_Static.h"
 #include "game/physics/Push.h"
 #include "game/Entity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/PushedEntities.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "baselib/math/Angles.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Static, wqPhysics_StaticWeapon)

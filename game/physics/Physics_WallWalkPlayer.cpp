@@ -12,7 +12,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Parametric.h"
-#include "game/standins/Player.h"
+#include "game/standins/PlayerProxies.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Player, wqPhysics_Player)
 ZK_END_CLASS

@@ -10,7 +10,7 @@
 #include "game/physics/Physics_Vehicle.h"
 #include "game/AFEntity.h"
 #include "game/Actor.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/PushedEntities.h"
 
 namespace {

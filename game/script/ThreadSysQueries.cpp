@@ -13,7 +13,7 @@
 #include "game/script/Thread.h"
 #include "game/AFEntity.h"
 #include "game/Entity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/RenderWorld.h"
 #include "sound/SoundWorld.h"
 

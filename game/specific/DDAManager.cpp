@@ -15,7 +15,7 @@
 #include "game/edit/GameEdit.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/MonsterAI.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

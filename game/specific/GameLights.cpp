@@ -8,7 +8,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/GameEvents.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/TriggerClassList.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqTrigger)

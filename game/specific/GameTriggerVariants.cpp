@@ -14,7 +14,7 @@
 #include "game/script/ScriptTypes.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/TriggerClassList.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 
 ZK_CLASS_DECLARATION(wqTrigger, wqTrigger_Count)

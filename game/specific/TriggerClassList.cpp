@@ -6,7 +6,7 @@
 #include "game/Actor.h"
 #include "game/Entity.h"
 #include "game/PilotVehicleInterface.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 
 namespace triggerClasses {

@@ -12,7 +12,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/TriggerClassList.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/material/Material.h"
 

@@ -54,6 +54,8 @@ public:
     virtual bool WillAcceptPilot(zkEntity* pilot) const;
     virtual void AcceptPilot(zkEntity* newPilot);
     virtual void EjectPilot();
+    // Offered each impulse of its pilot first; none is taken until vehicles are built.
+    virtual bool PerformImpulse(int impulse) { (void)impulse; return false; }
     virtual void GetPilotPosition(zkVec3& out) const;
     virtual void GetPilotAxis(zkMat3& out) const;
     zkEntity* GetPilot() const;

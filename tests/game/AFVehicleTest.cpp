@@ -13,7 +13,7 @@
 #include "game/AFVehicle.h"
 #include "game/physics/af/AF_Hinge.h"
 #include "game/physics/af/AF_Suspension.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/FigureDeviceFixture.h"
 #include "tests/game/support/NamedDecl.h"
 

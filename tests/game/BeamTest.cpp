@@ -15,7 +15,7 @@
 #include "game/EntityEventDefs.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "sound/SoundEmitter.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/CarrySnapshot.h"

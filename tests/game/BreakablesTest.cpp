@@ -14,7 +14,7 @@
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/physics/MoverFixture.h"

@@ -18,7 +18,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/MapLogicFixture.h"
 

@@ -17,7 +17,7 @@
 #include "game/GameCVars.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/RenderWorldRecords.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/support/VtableIndex.h"

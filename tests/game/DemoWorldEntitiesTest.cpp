@@ -19,7 +19,7 @@
 #include "game/Shaking.h"
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"

@@ -19,7 +19,7 @@
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "renderer/material/Material.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/CarrySnapshot.h"

@@ -13,7 +13,7 @@
 #include "game/Elevator.h"
 #include "game/EntityEventDefs.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"

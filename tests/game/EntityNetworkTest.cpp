@@ -19,7 +19,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/QuietGui.h"

@@ -11,7 +11,7 @@
 #include "game/EntityScriptEvents.h"
 #include "game/script/Program.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/GameWorldFixture.h"
 

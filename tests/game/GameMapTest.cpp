@@ -7,7 +7,7 @@
 
 #include "baselib/mapfile/MapFile.h"
 #include "game/GameCVars.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
 #include "game/PlayerStart.h"

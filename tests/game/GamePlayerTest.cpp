@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameCVars.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 #include "game/Light.h"

@@ -12,7 +12,7 @@
 #include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
 #include "game/standins/MonsterAI.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"

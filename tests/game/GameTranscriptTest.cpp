@@ -7,7 +7,7 @@
 #include <fstream>
 #include <regex>
 
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameCVars.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/net/NetworkState.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/HudDouble.h"
 

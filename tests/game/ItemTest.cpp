@@ -18,7 +18,7 @@
 #include "game/MoveableItem.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
 

@@ -20,7 +20,7 @@
 #include "game/gamesys/Event.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "sound/SoundEmitter.h"
 #include "baselib/file/File_Memory.h"
 #include "tests/game/physics/MoverFixture.h"

@@ -10,7 +10,7 @@
 #include "game/PlayerStart.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/net/NetworkState.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 
 namespace {

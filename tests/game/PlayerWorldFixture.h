@@ -11,7 +11,7 @@
 #include "framework/CVar.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace playertest {
 

@@ -15,7 +15,7 @@
 #include "game/SecurityCamera.h"
 #include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 #include "tests/game/MapLogicFixture.h"
 

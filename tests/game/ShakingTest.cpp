@@ -12,7 +12,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Extrapolate.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 
 // An entity that keeps the impulses it receives.

@@ -8,7 +8,7 @@
 #include "game/WorldSpawn.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/Target.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "game/Light.h"
 #include "game/Target.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/ScopedModels.h"
 

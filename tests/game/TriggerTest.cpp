@@ -12,7 +12,7 @@
 #include "game/EntityScriptEvents.h"
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"

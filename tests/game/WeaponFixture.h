@@ -20,7 +20,7 @@
 #include "game/Weapon.h"
 #include "game/anim/AnimManager.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/anim/AnimFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/physics/RoomMap.h"

@@ -13,7 +13,7 @@
 #include "game/physics/af/AF_Tree.h"
 #include "game/physics/af/Physics_AF.h"
 #include "game/Entity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/EngineAccess.h"
 #include "renderer/RenderWorld.h"
 

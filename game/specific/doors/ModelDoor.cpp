@@ -18,7 +18,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/weapons/Projectile.h"
 #include "game/standins/MonsterAI.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqDoorTrigger)

@@ -19,7 +19,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/specific/GameEvents.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqProxDoor)

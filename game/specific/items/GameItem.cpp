@@ -11,7 +11,7 @@
 #include "game/specific/FxInfo.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/monsters/MonsterEvents.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(zkItem, wqItem)
     ZK_EVENT(EV_WqSetPickupState, wqItem::Event_SetPickupState)

@@ -16,7 +16,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/GameEvents.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(wqAnimatedEntity, wqHealthBasin)
     ZK_EVENT(EV_Activate, wqHealthBasin::Event_Activate)

@@ -14,7 +14,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/items/GameItem.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqItemAutomatic)
 ZK_END_CLASS

@@ -6,7 +6,7 @@
 #include "baselib/math/Math.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 namespace {
 

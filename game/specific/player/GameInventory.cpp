@@ -11,7 +11,7 @@
 #include "game/WorldSpawn.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/net/NetworkState.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "ui/UserInterface.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/AnimCarrier.h"
 #include "game/specific/FxInfo.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 
 const zkEventDef EV_Projectile_SpawnDriverLocal("<spawnDriverLocal>", "s");

@@ -28,7 +28,7 @@
 #include "game/specific/FxInfo.h"
 #include "game/specific/weapons/Projectile.h"
 #include "game/standins/MonsterAI.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "game/net/NetworkState.h"
 #include "renderer/material/Material.h"

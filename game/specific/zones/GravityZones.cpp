@@ -18,7 +18,7 @@
 #include "game/specific/weapons/Projectile.h"
 #include "game/specific/zones/ZoneRules.h"
 #include "game/standins/MonsterAI.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 
 const zkEventDef EV_WqShouldRemainAlignedToAxial("shouldRemainAlignedToAxial", "d", 0);
 const zkEventDef EV_WqOrientToGravity("orientToGravity", "d", 0);

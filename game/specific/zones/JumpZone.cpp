@@ -11,7 +11,7 @@
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 
 ZK_CLASS_DECLARATION(wqTrigger, wqJumpZone)

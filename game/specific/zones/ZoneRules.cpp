@@ -1,7 +1,7 @@
 #include "game/specific/zones/ZoneRules.h"
 
 #include "game/Entity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 
 namespace zoneRules {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/GameCVars.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/ai/NavigationWorldFixture.h"
 #include "tests/game/ai/PVSRooms.h"
 

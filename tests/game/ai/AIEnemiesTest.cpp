@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/ai/AIFixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/AnimatedEntity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/anim/AnimFixture.h"
 
 namespace animtest {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/PlayerStart.h"
 #include "game/GameCVars.h"
 #include "tests/game/GameWorldFixture.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/commands/CommandFixture.h"
 
 namespace {

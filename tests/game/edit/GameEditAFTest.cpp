@@ -15,7 +15,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/edit/GameEdit.h"
 #include "game/standins/AFEntity.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/FigureFixture.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/support/VtableIndex.h"

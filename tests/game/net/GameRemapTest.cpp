@@ -15,7 +15,7 @@
 #include "framework/decl/Decl.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/NamedDecl.h"
 

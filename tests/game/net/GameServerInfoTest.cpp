@@ -15,7 +15,7 @@
 #include "framework/NetworkSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/GameCVars.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {

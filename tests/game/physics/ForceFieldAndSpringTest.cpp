@@ -18,7 +18,7 @@
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Player.h"
 #include "game/physics/Physics_StaticForceField.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/physics/PlayerFixture.h"
 #include "tests/support/TestHost.h"
 

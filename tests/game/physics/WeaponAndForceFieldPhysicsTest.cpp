@@ -14,7 +14,7 @@
 #include "game/physics/Physics_StaticForceField.h"
 #include "game/physics/Physics_StaticWeapon.h"
 #include "game/script/Thread.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 

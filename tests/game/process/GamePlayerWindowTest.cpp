@@ -1,8 +1,10 @@
 // The demo map's player as a user drives it: holding the forward key for a
 // second walks the player through the hall, and the view it renders is a
 // different picture from the one it stood at. Standing still, the picture
-// barely changes; the walk changes a large part of it. Pictures are waited
-// for, never timed, so a slow machine only takes longer.
+// barely changes; the walk changes a large part of it. Holding the crouch key
+// lowers the view, and the lighter (impulse 16, bound to a key through the
+// console) brightens what the player sees. Pictures are waited for, never
+// timed, so a slow machine only takes longer.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr unsigned long KEYSYM_W = 0x77;
+constexpr unsigned long KEYSYM_C = 0x63;
+constexpr unsigned long KEYSYM_F = 0x66;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
@@ -57,6 +61,43 @@ TEST_F(GameProcessPlayerWindow, HoldingForwardForASecondChangesTheView) {
     const int moved = ChangedAnywhere(standingLater, walked);
     EXPECT_LT(still, WALKED_PIXELS) << "standing still the view changed: " << Keep(standingLater, "standing-later");
     EXPECT_GT(moved, WALKED_PIXELS) << "the walk left the view: " << Keep(walked, "walked");
+}
+
+TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndTheLighterBrightensIt) {
+    xPicture_t standing, crouched, risen, lit;
+    const DataSetWindowTest::region_t whole{0, 0, 640, 480};
+    int64_t unlitBrightness = 0;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
+            standing = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            if (!ShowsMap(standing, LIT_SUM)) {
+                return;
+            }
+            screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
+            crouched = WaitForPicture(window, [&](const xPicture_t& p) {
+                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standing) > WALKED_PIXELS;
+            });
+            screen.ReleaseKey(KEYSYM_C);
+            risen = WaitForPicture(window, [&](const xPicture_t& p) {
+                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, crouched) > WALKED_PIXELS;
+            });
+            unlitBrightness = Brightness(risen, whole);
+            ConsoleCommand(window, "bind f _impulse16");
+            screen.PressKey(window, KEYSYM_F, CENTRE_X, CENTRE_Y);
+            screen.ReleaseKey(KEYSYM_F);
+            lit = WaitForPicture(window, [&](const xPicture_t& p) {
+                return ShowsMap(p, LIT_SUM) && Brightness(p, whole) > unlitBrightness + unlitBrightness / 20;
+            });
+            ConsoleCommand(window, "quit");
+        });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsMap(standing, LIT_SUM)) << Keep(standing, "standing") << "\n" << run.output.substr(0, 20000);
+    EXPECT_GT(ChangedAnywhere(standing, crouched), WALKED_PIXELS) << "crouching left the view: " << Keep(crouched, "crouched");
+    EXPECT_LT(ChangedAnywhere(standing, risen), ChangedAnywhere(standing, crouched))
+        << "standing up again did not return: " << Keep(risen, "risen");
+    EXPECT_GT(Brightness(lit, whole), unlitBrightness + unlitBrightness / 20)
+        << "the lighter did not brighten the view: " << Keep(lit, "lit");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "game/GameCVars.h"
 #include "game/specific/DDAManager.h"
 #include "game/standins/MonsterAI.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/commands/CommandFixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/GameLights.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/FigureFixture.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/PlayingSound.h"

@@ -11,7 +11,7 @@
 #include "game/EntityEventDefs.h"
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"

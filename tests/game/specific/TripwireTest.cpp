@@ -16,7 +16,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/Tripwire.h"
 #include "game/specific/weapons/BeamSystem.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"

@@ -21,7 +21,7 @@
 #include "game/EntityEventDefs.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/specific/RecordingSound.h"
 #include "tests/game/support/CarrySnapshot.h"

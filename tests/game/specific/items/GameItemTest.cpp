@@ -15,7 +15,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/items/GameItem.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
 

@@ -14,7 +14,7 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/items/HealthBasin.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/ActorFixture.h"
 #include "tests/game/MapLogicFixture.h"

@@ -16,7 +16,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/items/GameItem.h"
 #include "game/specific/items/ItemSpawner.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/anim/AnimFixture.h"
 

@@ -14,7 +14,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/specific/player/CameraInterpolator.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/support/TestHost.h"
 

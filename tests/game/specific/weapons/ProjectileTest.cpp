@@ -9,7 +9,7 @@
 
 #include "baselib/extras/BitPacking.h"
 #include "game/EntityEventDefs.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/support/PlayAfterLoad.h"
 #include "tests/game/support/SnapshotBuffer.h"
 

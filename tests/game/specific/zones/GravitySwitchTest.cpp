@@ -17,7 +17,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/zones/GravitySwitch.h"
 #include "game/specific/zones/GravityZones.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"

@@ -18,7 +18,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"

@@ -14,7 +14,7 @@
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/zones/JumpZone.h"
-#include "game/standins/Player.h"
+#include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"

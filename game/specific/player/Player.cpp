@@ -1,0 +1,597 @@
+#include "game/specific/player/Player.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "baselib/geometry/TraceModel.h"
+#include "game/AFVehicle.h"
+#include "game/GameCVars.h"
+#include "game/EngineAccess.h"
+#include "game/GameLocal.h"
+#include "game/ai/AI.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/ClipModel.h"
+#include "game/EntityEventDefs.h"
+#include "game/standins/WorldObjects.h"
+
+namespace {
+// Collision content bits of the player's body and of what it collides with.
+constexpr int CONTENTS_BODY = 0x100;
+constexpr int CONTENTS_DEAD_SINGLE_PLAYER = 0x410;
+constexpr int CLIP_MASK_SPECTATING = 0x409;
+constexpr int CLIP_MASK_DEAD = 0x10409;
+constexpr int CLIP_MASK_OUT_OF_BODY = 0x20109;
+constexpr int CLIP_MASK_NORMAL = 0x10109;
+// A creature's rider counts as still below this squared horizontal speed.
+constexpr float STILL_ON_ACTOR_SPEED_SQR = 0.1f;
+constexpr float RIDER_SPEED_UP = 1.1f;
+constexpr float JUMP_BOUNCE_UP = 200.0f;
+constexpr int MATTER_WALLWALK = 9;
+constexpr float WALLWALK_CAMERA_RATE = 5.0f;
+constexpr int SOUND_CHANNEL_VOICE = 1;
+constexpr int SOUND_CHANNEL_FOOTSTEP = 5;
+constexpr int SOUND_CHANNEL_LIGHTER = 7;
+constexpr int SOUND_CHANNEL_ITEM = 8;
+constexpr int WALLWALK_SOUND_CHANNEL = 12;
+constexpr int WALLWALK_LOOP_CHANNEL = 13;
+constexpr float DEFAULT_FOV = 90.0f;
+
+// Angles as "pitch yaw roll".
+const char* AnglesText(const zkAngles& angles) { return zkVec3(angles.pitch, angles.yaw, angles.roll).ToString(); }
+
+// The type of a class another part of the game registers, null while it is not built.
+const zkTypeRecord* RegisteredType(const char* name) { return zkClass::GetClass(name); }
+
+bool IsOfRegisteredType(const zkEntity* ent, const char* typeName) {
+    const zkTypeRecord* type = RegisteredType(typeName);
+    return ent != nullptr && type != nullptr && ent->IsType(*type);
+}
+}  // namespace
+
+wqPlayer::wqPlayer() {
+    progressBarInterp.Init(static_cast<float>(gameLocal.time), 0.0f, 0.0f, 0.0f);
+    cinematicFov.Init(static_cast<float>(gameLocal.time), 0.0f, 0.0f, 0.0f, DEFAULT_FOV, DEFAULT_FOV);
+    std::memset(&lighterLightParams, 0, sizeof(lighterLightParams));
+    SetVehicleInterface(&vehicleInterfaceLocal);
+}
+
+wqPlayer::~wqPlayer() {
+    if (vehicleInterfaceLocal.ControllingVehicle()) {
+        if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
+            piloted->EjectPilot();
+        }
+    }
+    spiritWalking = false;
+    if (IsLighterOn() && gameRenderWorld != nullptr) {
+        RenderWorldFreeLightDef(gameRenderWorld, lighterLight);
+    }
+    lighterLight = NO_LIGHT;
+    SetVehicleInterface(nullptr);
+}
+
+// ---- movement ----
+
+float wqPlayer::GetStepSize() const {
+    return IsWallWalking() ? pm_wallwalkstepsize.GetFloat() : pm_stepsize.GetFloat();
+}
+
+void wqPlayer::ChooseMovementType(int& contents, int& movementType) const {
+    if (noclip) {
+        contents = 0;
+        movementType = MOVE_NOCLIP;
+    } else if (spectating) {
+        contents = 0;
+        movementType = MOVE_SPECTATOR;
+    } else if (enteringDeathWalk) {
+        contents = 0;
+        movementType = MOVE_NORMAL;
+    } else if (IsDead()) {
+        contents = gameLocal.isMultiplayer ? 0 : CONTENTS_DEAD_SINGLE_PLAYER;
+        movementType = MOVE_DEAD;
+    } else if (gameLocal.cinematicActive || privateCameraView != nullptr || (frozen && !IsSpiritOrDeathWalking())) {
+        contents = CONTENTS_BODY;
+        movementType = MOVE_FROZEN;
+    } else {
+        contents = CONTENTS_BODY;
+        movementType = MOVE_NORMAL;
+    }
+}
+
+int wqPlayer::ClipMaskNow() const {
+    if (spectating) {
+        return CLIP_MASK_SPECTATING;
+    }
+    if (IsDead()) {
+        return CLIP_MASK_DEAD;
+    }
+    return IsSpiritOrDeathWalking() ? CLIP_MASK_OUT_OF_BODY : CLIP_MASK_NORMAL;
+}
+
+float wqPlayer::EyeHeightNow() const {
+    if (spectating) {
+        return 0.0f;
+    }
+    if (IsDead()) {
+        return pm_deadviewheight.GetFloat();
+    }
+    if (physicsObj.IsCrouching()) {
+        return pm_crouchviewheight.GetFloat();
+    }
+    if (const zkEntity* master = GetBindMaster(); master != nullptr && master->IsType(zkAFEntity_Vehicle::Type)) {
+        return 0.0f;
+    }
+    return pm_normalviewheight.GetFloat();
+}
+
+void wqPlayer::Move() {
+    const zkVec3 oldOrigin = physicsObj.GetOrigin();
+    const zkVec3 oldVelocity = physicsObj.GetLinearVelocity();
+    const zkVec3 pushVelocity = physicsObj.GetPushedLinearVelocity();
+
+    physicsObj.SetMaxStepHeight(GetStepSize());
+    physicsObj.SetMaxJumpHeight(pm_jumpheight.GetFloat());
+    int contents = 0;
+    int movementType = MOVE_NORMAL;
+    ChooseMovementType(contents, movementType);
+    physicsObj.SetContents(contents);
+    physicsObj.SetMovementType(movementType);
+    physicsObj.SetClipMask(ClipMaskNow());
+    physicsObj.SetDebugLevel(g_debugMove.GetBool());
+    physicsObj.SetPlayerInput(usercmd, viewAngles);
+
+    const float eyeHeight = EyeHeightNow();
+    if (eyeHeight != GetEyeHeight()) {
+        SetEyeHeight(eyeHeight);
+    }
+    float cameraRate = p_camRotRateScale.GetFloat();
+    const zkEntity* ground = GroundEntity();
+    if (IsOfRegisteredType(ground, "wqMover") &&
+        gameLocal.GetMatterType(ground, physicsObj.GetGroundMaterial(), "wqPlayer::Move") == MATTER_WALLWALK) {
+        cameraRate *= WALLWALK_CAMERA_RATE;
+    }
+    cameraInterpolator.SetInterpolationTypeAndRate(cameraRate, wqCameraInterpolator::INTERP_SINE);
+
+    BecomeActive(THINK_PHYSICS);
+    // The render entity and with it the visibility areas follow the moved body.
+    if (physicsObj.Evaluate(gameLocal.time - gameLocal.previousTime, gameLocal.time)) {
+        UpdateFromPhysics(false);
+    }
+    UpdateScriptMoveFlags();
+    SlideOffActor();
+    if (ScriptFlag(AI_JUMP) != 0.0f) {
+        loggedAccel[currentLoggedAccel & (LOGGED_ACCELERATIONS - 1)] = {gameLocal.time,
+                                                                          zkVec3(0.0f, 0.0f, JUMP_BOUNCE_UP)};
+        currentLoggedAccel++;
+    }
+    const zkVec3& velocity = physicsObj.GetLinearVelocity();
+    xyspeed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
+    UpdateViewBob();
+    if (!noclip) {
+        CrashLand(oldOrigin, oldVelocity);
+    }
+    (void)pushVelocity;
+    UpdateAASLocations();
+
+    const bool wallWalkingNow = IsWallWalking();
+    if (!gameLocal.isClient && wallWalkingNow != wasWallWalking) {
+        if (wallWalkingNow) {
+            wallWalkSounds.StartSound(WALLWALK_SOUND_CHANNEL, WALLWALK_LOOP_CHANNEL, false);
+        } else {
+            wallWalkSounds.StopSound(WALLWALK_SOUND_CHANNEL, WALLWALK_LOOP_CHANNEL, false);
+        }
+    }
+    wasWallWalking = wallWalkingNow;
+    physicsObj.SetOwnerWallWalkCopy(wallWalkingNow);
+}
+
+// "AI_REALLYFALL": the base player keeps no landing threshold, so the rule that
+// applies is the plain one: the player really falls exactly while it has no ground contact.
+void wqPlayer::UpdateScriptMoveFlags() {
+    if (noclip || gameLocal.cinematicActive) {
+        SetScriptFlag(AI_CROUCH, 0.0f);
+        SetScriptFlag(AI_ONGROUND, 0.0f);
+        SetScriptFlag(AI_ONLADDER, 0.0f);
+        SetScriptFlag(AI_JUMP, 0.0f);
+        SetScriptFlag(AI_REALLYFALL, 1.0f);
+        return;
+    }
+    const bool onGround = physicsObj.HasGroundContacts();
+    SetScriptFlag(AI_CROUCH, physicsObj.IsCrouching() ? 1.0f : 0.0f);
+    SetScriptFlag(AI_ONGROUND, onGround ? 1.0f : 0.0f);
+    SetScriptFlag(AI_ONLADDER, physicsObj.OnLadder() ? 1.0f : 0.0f);
+    SetScriptFlag(AI_JUMP, physicsObj.HasJumped() ? 1.0f : 0.0f);
+    SetScriptFlag(AI_REALLYFALL, onGround ? 0.0f : 1.0f);
+}
+
+const zkEntity* wqPlayer::GroundEntity() const {
+    if (!physicsObj.HasGroundContacts()) {
+        return nullptr;
+    }
+    return gameLocal.GetTraceEntity(physicsObj.GetGroundTrace());
+}
+
+void wqPlayer::SlideOffActor() {
+    const zkEntity* ground = GroundEntity();
+    if (ground == nullptr || !ground->IsType(zkAI::Type)) {
+        return;
+    }
+    const zkVec3& up = physicsObj.GetGravityNormal();
+    const zkVec3 velocity = physicsObj.GetLinearVelocity();
+    const zkVec3 horizontal = velocity - up * (velocity * up);
+    if (horizontal.LengthSqr() < STILL_ON_ACTOR_SPEED_SQR) {
+        const zkBounds& actorBounds = ground->GetPhysics()->GetAbsBounds();
+        zkVec3 away = physicsObj.GetOrigin() - (actorBounds.min + actorBounds.max) * 0.5f;
+        away -= up * (away * up);
+        if (away.Normalize() == 0.0f) {
+            away = zkVec3(1.0f, 0.0f, 0.0f);
+        }
+        physicsObj.SetLinearVelocity(away * pm_walkspeed.GetFloat());
+    } else {
+        physicsObj.SetLinearVelocity(velocity * RIDER_SPEED_UP);
+    }
+}
+
+void wqPlayer::ResetGravity() {
+    if (IsWallWalking() || spectating) {
+        return;
+    }
+    zkEntity::ResetGravity();
+    physicsObj.SetReorientEnabled(true);
+}
+
+void wqPlayer::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) {
+    if (IsOfRegisteredType(ent, "wqForceField") || IsOfRegisteredType(ent, "wqDeathWraith")) {
+        zkAFEntity_Gibbable::ApplyImpulse(ent, id, point, impulse);
+    }
+}
+
+void wqPlayer::SetEyeHeight(float height) {
+    zkActor::SetEyeHeight(height);
+    cameraInterpolator.SetTargetEyeHeight(height, wqPhysics_Player::CAMERA_FOLLOW);
+}
+
+// ---- view ----
+
+zkAngles wqPlayer::CalcViewAngles(const userCommand_t& cmd, const zkAngles& commandAngles) const {
+    (void)cmd;
+    zkAngles angles;
+    for (int i = 0; i < 3; i++) {
+        angles[i] = commandAngles[i] + GetDeltaViewAngles()[i];
+    }
+    angles.pitch = std::clamp(angles.pitch, pm_minviewpitch.GetFloat(), pm_maxviewpitch.GetFloat());
+    return angles;
+}
+
+void wqPlayer::UpdateViewAngles() {
+    // User commands carry angles in 65536 steps a turn.
+    constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
+    zkAngles commandAngles;
+    for (int i = 0; i < 3; i++) {
+        commandAngles[i] = static_cast<float>(usercmd.viewAngles[i]) * COMMAND_ANGLE_TO_DEGREES;
+    }
+    viewAngles = CalcViewAngles(usercmd, commandAngles);
+    // The gravity-frame view is not built: the local view is the world view.
+    localViewAngles = viewAngles;
+    localViewAxis = viewAngles.ToMat3();
+    loggedViewAngles[gameLocal.frameNumber & (LOGGED_VIEW_ANGLES - 1)] = viewAngles;
+}
+
+void wqPlayer::UpdateLegsAndAim() {
+    if (InVehicle()) {
+        return;
+    }
+    zkPlayer::UpdateLegsAndAim();
+}
+
+bool wqPlayer::IsPositionNearEye(const zkVec3& position) const {
+    if (viewConeCosine == 1.0f) {
+        return true;
+    }
+    zkVec3 toPosition = position - GetEyePosition();
+    toPosition.Normalize();
+    return toPosition * viewAngles.ToForward() >= viewConeCosine;
+}
+
+bool wqPlayer::IsAnglesNearView(const zkAngles& angles) const {
+    return viewConeCosine == 1.0f || angles.ToForward() * viewAngles.ToForward() >= viewConeCosine;
+}
+
+zkAngles wqPlayer::OrientAngles(const zkAngles& angles) const { return OrientAxis(angles.ToMat3()).ToAngles(); }
+
+// ---- actor hooks ----
+
+// The game inventory's give is not built in the stand-in inventory, which takes every stat: until it is,
+// a living player answers as the base player does.
+bool wqPlayer::GiveStat(const char* statName, const char* value) {
+    if (IsDead()) {
+        return false;
+    }
+    return zkPlayer::GiveStat(statName, value);
+}
+
+bool wqPlayer::IsHandUsable() const { return gameLocal.EntityForHandle(hand) != nullptr && !InVehicle(); }
+
+void wqPlayer::SetHeldEntity(zkEntity* held) { weapon = gameLocal.HandleOf(held); }
+
+bool wqPlayer::CanBePossessed() const {
+    return !godmode && !noclip && spiritEnabled && !possessed && !InVehicle() && !IsSpiritOrDeathWalking();
+}
+
+void wqPlayer::Footstep() {
+    if (IsSpiritOrDeathWalking()) {
+        return;
+    }
+    if (IsWallWalking()) {
+        StartSound(gameLocal.MatterKey("snd_footstep", MATTER_WALLWALK), SOUND_CHANNEL_FOOTSTEP, 0, false, nullptr);
+        return;
+    }
+    zkActor::Footstep();
+}
+
+void wqPlayer::PlayPainSound() {
+    if (IsSpiritOrDeathWalking()) {
+        return;
+    }
+    if (IsFemaleModel()) {
+        StartSound("snd_pain_small_female", SOUND_CHANNEL_VOICE, 0, false, nullptr);
+        return;
+    }
+    zkActor::PlayPainSound();
+}
+
+void wqPlayer::ActorHook171(userCommand_t& cmd, zkAngles& angles) {
+    cmd = CurrentUserCommand();
+    constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
+    zkAngles commandAngles;
+    for (int i = 0; i < 3; i++) {
+        commandAngles[i] = static_cast<float>(cmd.viewAngles[i]) * COMMAND_ANGLE_TO_DEGREES;
+    }
+    angles = CalcViewAngles(cmd, commandAngles);
+}
+
+void wqPlayer::ActorHook173() {
+    if (!gameLocal.isMultiplayer) {
+        if (zkEntity* carried = GetWeaponEntity(); carried != nullptr) {
+            carried->Hide();
+        }
+    }
+}
+
+void wqPlayer::ActorHook174() {
+    if (!gameLocal.isMultiplayer) {
+        if (zkEntity* carried = GetWeaponEntity(); carried != nullptr) {
+            carried->Show();
+        }
+    }
+}
+
+// ---- vehicles ----
+
+void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
+    if (newVehicle == nullptr) {
+        return;
+    }
+    const bool pilotTaking = newVehicle->IsType(wqVehicle::Type) &&
+                             (gameLocal.isClient || static_cast<wqVehicle*>(newVehicle)->WillAcceptPilot(this));
+    if (!pilotTaking) {
+        // Vehicles are not built: one that takes no pilot is held as it is, and the player rides it unchanged.
+        vehicle = newVehicle;
+        return;
+    }
+    CancelEvents(&EV_Player_AllowDamage);
+    SetEyeHeight(newVehicle->spawnArgs.GetFloat("pilot_eyeHeight", "0"));
+    spiritWalking = false;
+    LighterOff();
+    viewBob.Zero();
+    viewBobAngles.Zero();
+    physicsObj.SetAuxFlag(false);
+    localViewAxis = mat3Identity;
+    cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
+    vehicle = nullptr;
+    zkActor::EnterVehicle(newVehicle);
+}
+
+void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
+    if (oldVehicle != nullptr) {
+        oldVehicle->renderEntity.suppressSurfaceInViewID = 0;
+    }
+    physicsObj.SetAuxFlag(true);
+    zkActor::ExitVehicle(oldVehicle);
+    vehicle = nullptr;
+    weaponEnabled = true;
+}
+
+void wqPlayer::EjectVehicle() {
+    if (vehicle != nullptr) {
+        vehicle = nullptr;
+        return;
+    }
+    ExitVehicle(vehicleInterfaceLocal.GetVehicle());
+}
+
+// ---- initialisation ----
+
+void wqPlayer::Init() {
+    zkPlayer::Init();
+    if (scriptAside != nullptr) {
+        std::memset(scriptAside, 0, sizeof(int32_t));
+    }
+    enteringDeathWalk = false;
+    progressBarShown = false;
+    progressBarState = 0;
+    progressBarValue = 0.0f;
+    progressBarInterp.Init(static_cast<float>(gameLocal.time), 0.0f, 0.0f, 0.0f);
+    LighterOff();
+    lighterLight = NO_LIGHT;
+    spiritProxy = 0;
+    weaponBeforeSpirit = 0;
+    possessed = false;
+    deathWalkFov = 0.0f;
+    spiritWalking = false;
+    guiLockConsole = 0;
+    inCinematic = false;
+    cinematicLocksWeapons = false;
+    savedWeapon = 0;
+    savedUnlockedWeapons = 0;
+    fullscreenGui = nullptr;
+    lastSpiritToggleTime = 0;
+    tunnelMode = false;
+    lastAttacker = 0;
+    StopSound(SOUND_CHANNEL_ITEM, false);
+    if (gameLocal.isMultiplayer) {
+        finalDeath = false;
+        renderEntity.skinOverride = nullptr;
+    }
+    cameraInterpolator.SetOwner(this);
+    cameraInterpolator.Reset(physicsObj.GetOrigin(), physicsObj.GetAxis()[2], GetViewHeight());
+    physicsObj.SetStateFlag(-1);
+}
+
+void wqPlayer::LinkScriptVariables() {
+    zkPlayer::LinkScriptVariables();
+    scriptAside = scriptObject.GetVariable("AI_ASIDE", KIND_BOOLEAN);
+    if (scriptAside == nullptr) {
+        gameLocal.Error("Missing '%s' field in script object '%s'", "AI_ASIDE", scriptObject.GetTypeName());
+    }
+}
+
+void wqPlayer::InitExtraState() {
+    weapon = 0;
+    currentWeapon = -1;
+}
+
+// ---- debugging ----
+
+void wqPlayer::GetDebugInfo(zkDict& info, int kind) {
+    static const char* const WATER_LEVELS[] = {"none", "feet", "waist", "head"};
+    if (kind == 1) {
+        info.Set("deathpower", FormatTemp("%i", deathWalkPower));
+        info.Set("spiritpower", FormatTemp("%i", GetSpiritPower()));
+        for (const char* flag : {"AI_CROUCH", "AI_ONGROUND", "AI_JUMP", "AI_SOFTLANDING", "AI_HARDLANDING",
+                                 "AI_FORWARD", "AI_BACKWARD", "AI_STRAFE_LEFT", "AI_STRAFE_RIGHT", "AI_ATTACK_HELD",
+                                 "AI_WEAPON_FIRED", "AI_DEAD", "AI_PAIN", "AI_RELOAD", "AI_TELEPORT",
+                                 "AI_TURN_LEFT", "AI_TURN_RIGHT", "AI_REALLYFALL"}) {
+            for (int i = 0; i < NUM_SCRIPT_FLAGS; i++) {
+                if (std::strcmp(SCRIPT_FLAG_NAMES[i], flag) == 0) {
+                    info.Set(flag, FormatTemp("%i", static_cast<int>(ScriptFlag(static_cast<scriptFlag_t>(i)))));
+                }
+            }
+        }
+        int32_t aside = 0;
+        if (scriptAside != nullptr) {
+            std::memcpy(&aside, scriptAside, sizeof(aside));
+        }
+        info.Set("AI_ASIDE", FormatTemp("%i", aside != 0 ? 1 : 0));
+        info.Set("HasGroundContacts", FormatTemp("%i", physicsObj.HasGroundContacts() ? 1 : 0));
+        info.Set("animPrefix", GetAnimPrefix());
+    } else if (kind == 2) {
+        info.Set("Physics Axis", physicsObj.GetAxis().ToString());
+        info.Set("viewAxis", viewAngles.ToMat3().ToString());
+        info.Set("cmdAngles", AnglesText(cmdAngles));
+        info.Set("deltaViewAngles", AnglesText(GetDeltaViewAngles()));
+        info.Set("viewAngles", AnglesText(viewAngles));
+        info.Set("untransAngles", AnglesText(localViewAngles));
+        info.Set("idealLegsYaw", FormatTemp("%.1f", idealLegsYaw));
+        info.Set("usercmd.forwardmove", FormatTemp("%i", usercmd.forwardmove));
+        info.Set("usercmd.rightmove", FormatTemp("%i", usercmd.rightmove));
+        info.Set("legsForward", FormatTemp("%i", legsForward ? 1 : 0));
+        const int level = std::clamp(physicsObj.GetWaterLevel(), 0, 3);
+        info.Set("waterlevel", WATER_LEVELS[level]);
+        info.Set("watertype", FormatTemp("%i", physicsObj.GetWaterType()));
+    }
+    wqAnimatedEntity::GetDebugInfo(info, kind);
+}
+
+void wqPlayer::ReleaseTrackingReferences() {
+    zkEntity* bird = gameLocal.EntityForHandle(hawk);
+    if (bird != nullptr && !bird->IsBoundTo(this)) {
+        bird->ReleaseTrackingReferences();
+    }
+    zkPlayer::ReleaseTrackingReferences();
+}
+
+void wqPlayer::ClientPredictionThink() {
+    if (!gameLocal.IsLocalClientEntity(this) && entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
+        gameLocal.usercmds[entityNumber].buttons |= predictedButtons;
+        if (gameLocal.isNewClientFrame) {
+            predictedButtons = 0;
+        }
+    }
+    zkPlayer::ClientPredictionThink();
+    UpdateHudAttackIndicators(hud);
+}
+
+void wqPlayer::PrintHandInfo() const {
+    const zkEntity* carried = GetWeaponEntity();
+    gameLocal.Printf("Weapon: %p Class: %s  State: %d\n", static_cast<const void*>(carried),
+                     carried != nullptr ? carried->GetClassname() : "", 0);
+}
+
+// ---- weapons ----
+
+int wqPlayer::GetWeaponNumForDef(const char* defName) const {
+    for (int weaponNum = 0; weaponNum < MAX_WEAPONS; weaponNum++) {
+        if (std::strcmp(spawnArgs.GetString(FormatTemp("def_weapon%d", weaponNum)), defName) == 0) {
+            return weaponNum;
+        }
+    }
+    return -1;
+}
+
+const char* wqPlayer::GetWeaponDefName(int weaponNum) const {
+    return spawnArgs.GetString(FormatTemp("def_weapon%d", weaponNum));
+}
+
+// The inventory's requirement bits are not built yet: every requirement counts as met.
+int wqPlayer::RequirementFlags() const { return ~0; }
+
+void wqPlayer::UnlockWeaponAfterGrab() {
+    weaponsLocked = false;
+    if (zkEntity* carried = GetWeaponEntity(); carried != nullptr) {
+        carried->PostEventMS(&EV_Show, 1000);
+    }
+}
+
+// ---- teleports (the gravity frame is not built: each places the body like Teleport) ----
+
+void wqPlayer::TeleportFromEntity(const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
+                                  zkEntity* destination, zkEntity* source) {
+    (void)source;
+    TeleportWithAxis(origin, axis, viewAxis, destination);
+}
+
+void wqPlayer::TeleportWithAxis(const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
+                                zkEntity* destination) {
+    (void)axis;
+    Teleport(origin, viewAxis.ToAngles(), destination);
+}
+
+void wqPlayer::TeleportKeepView(const zkVec3& origin, const zkMat3& axis) {
+    (void)axis;
+    Teleport(origin, viewAngles, nullptr);
+}
+
+void wqPlayer::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) {
+    // The body stays upright (its axis follows gravity): the angles turn the view alone.
+    zkEntity::Teleport(origin, zkAngles(0.0f, 0.0f, 0.0f), destination);
+    SetViewAngles(angles);
+    if (destination != nullptr) {
+        teleportEntity = gameLocal.HandleOf(destination);
+    }
+}
+
+// ---- save games (the game's own rows are not built beyond these) ----
+
+void wqPlayer::Save(zkSaveGame* savefile) const {
+    savefile->WriteBool(spiritWalking);
+    savefile->WriteInt(stateBits);
+    savefile->WriteFloat(GetEyeHeight());
+}
+
+void wqPlayer::Restore(zkRestoreGame* savefile) {
+    savefile->ReadBool(spiritWalking);
+    savefile->ReadInt(stateBits);
+    float eyeHeight = 0.0f;
+    savefile->ReadFloat(eyeHeight);
+    SetEyeHeight(eyeHeight);
+}

@@ -1,0 +1,413 @@
+#ifndef GAME_SPECIFIC_PLAYER_PLAYER_H
+#define GAME_SPECIFIC_PLAYER_PLAYER_H
+
+// The player entity the game spawns for each client. It keeps the base
+// player's input, inventory, weapon, HUD, view and network machinery and adds
+// the game's own: a view in a gravity frame of its own, spirit walk and the
+// death walk, possession, a hand-held lighter, scripted weapon locks,
+// cinematics and dialogs, graded fall damage and the game's weapon cycling.
+//
+// Some members and operations go by two names in the game's design notes;
+// this class uses the second of each pair, keeping the first's place in the
+// list of virtual operations:
+//   guiLockEntity / guiLockConsole        spiritWalkBlockedUntil / spiritLockoutEndTime
+//   lastAttackerExpire / attackerCreditEndTime
+//   lighterHandle / lighterLight          lighterLight (parameters) / lighterLightParams
+//   viewInterpolator / cameraInterpolator spiritWalkSound... / spiritSounds, deathWalkSounds, wallWalkSounds
+//   WasWallWalking / GetSpecialStateByte  GetWorldViewAngles / GetViewAngles
+//   IsInViewCone / IsPositionNearEye      IsInViewConeFlat / IsAnglesNearView
+//   ApplyBobUpOffset / ApplyViewShake     FilterLockedInput / RouteInputToGuiLock
+//   UpdateOrientationFromPhysics / ReturnToSavedPlacement
+
+#include "game/Player.h"
+#include "game/PilotVehicleInterface.h"
+#include "game/physics/Interpolate.h"
+#include "game/specific/SoundEntity.h"
+#include "game/specific/player/CameraInterpolator.h"
+#include "renderer/RenderWorldRecords.h"
+
+class zkClipModel;
+
+extern const zkEventDef EV_Player_PlayWeaponAnim;
+extern const zkEventDef EV_Player_RechargeHealth;
+extern const zkEventDef EV_Player_RechargeRifleAmmo;
+extern const zkEventDef EV_Player_Cinematic;
+extern const zkEventDef EV_Player_DialogStart;
+extern const zkEventDef EV_Player_DialogStop;
+extern const zkEventDef EV_Player_RidoTunnelMode;
+extern const zkEventDef EV_Player_DrainSpiritPower;
+extern const zkEventDef EV_Player_SpawnDeathWraith;
+extern const zkEventDef EV_Player_PrepareToResurrect;
+extern const zkEventDef EV_Player_ResurrectScreenFade;
+extern const zkEventDef EV_Player_Resurrect;
+extern const zkEventDef EV_Player_EnterDeathWorld;
+extern const zkEventDef EV_Player_PrepareForDeathWorld;
+extern const zkEventDef EV_Player_AdjustSpiritPowerDeathWalk;
+extern const zkEventDef EV_Player_ShouldRemainAlignedToAxial;
+extern const zkEventDef EV_Player_OrientToGravity;
+extern const zkEventDef EV_Player_SetOverlayMaterial;
+extern const zkEventDef EV_Player_SetOverlayTime;
+extern const zkEventDef EV_Player_SetOverlayColor;
+extern const zkEventDef EV_Player_DDAHeartBeat;
+extern const zkEventDef EV_Player_StartHudTranslation;
+extern const zkEventDef EV_Player_Unfreeze;
+extern const zkEventDef EV_Player_GetSpiritPower;
+extern const zkEventDef EV_Player_SetSpiritPower;
+extern const zkEventDef EV_Player_OnGround;
+extern const zkEventDef EV_Player_LockWeapon;
+extern const zkEventDef EV_Player_UnlockWeapon;
+extern const zkEventDef EV_Player_SetPrivateCameraView;
+extern const zkEventDef EV_Player_SetCinematicFOV;
+extern const zkEventDef EV_Player_StopSpiritWalk;
+extern const zkEventDef EV_Player_DamagePlayer;
+extern const zkEventDef EV_Player_GetSpiritProxy;
+extern const zkEventDef EV_Player_IsSpiritWalking;
+extern const zkEventDef EV_Player_IsDeathWalking;
+extern const zkEventDef EV_Player_GetDDAValue;
+extern const zkEventDef EV_Player_AllowLighter;
+extern const zkEventDef EV_Player_DisableSpirit;
+extern const zkEventDef EV_Player_EnableSpirit;
+extern const zkEventDef EV_Player_UpdateDDA;
+extern const zkEventDef EV_Player_AllowDamage;
+extern const zkEventDef EV_Player_IgnoreDamage;
+extern const zkEventDef EV_Player_RespawnCleanup;
+extern const zkEventDef EV_Player_ReturnToWeapon;
+extern const zkEventDef EV_Player_CanAnimateTorso;
+extern const zkEventDef EV_Player_BindUnfroze;
+extern const zkEventDef EV_Player_MPCorpseRemove;
+extern const zkEventDef EV_Player_ProxyOrientToGravity;
+extern const zkEventDef EV_Player_SpawnEffect;
+
+class wqPlayer : public zkPlayer {
+    ZK_CLASS_PROTOTYPE(wqPlayer)
+
+public:
+    // Fire information of one weapon number: what its fire uses and holds.
+    struct fireInfo_t {
+        int ammoType = 0;
+        int lowAmmo = 0;
+        int maxAmmo = 0;
+        int ammoRequired = 0;
+    };
+    // The tables hold weapon numbers 0..14; weapon 15 has no row.
+    static constexpr int FIRE_INFO_SLOTS = 15;
+    static constexpr int NO_LIGHT = -1;
+    // Movement types of the player physics.
+    static constexpr int MOVE_NORMAL = 0;
+    static constexpr int MOVE_DEAD = 1;
+    static constexpr int MOVE_SPECTATOR = 2;
+    static constexpr int MOVE_FROZEN = 3;
+    static constexpr int MOVE_NOCLIP = 4;
+    // The inventory's ability bits the player reads.
+    static constexpr int ABILITY_HAWK = 0x04;
+    static constexpr int ABILITY_LIGHTER = 0x10;
+
+    wqPlayer();
+    ~wqPlayer() override;
+
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+    // ---- replaced operations of the entity, the actor and the base player ----
+    void GetDebugInfo(zkDict& info, int kind) override;
+    void ReleaseTrackingReferences() override;
+    int GetMaxHealth() const override { return inventory.maxHealth; }
+    void GetAimPosition(zkVec3& out) override { out = GetEyePosition(); }
+    void ResetGravity() override;
+    void Think() override;
+    void PresentRenderEntity() override;
+    void Show() override;
+    void ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float size, const char* material) override;
+    bool UpdateJointControllers() override;
+    void ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) override;
+    void Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) override;
+    void ClientPredictionThink() override;
+    bool ServerReceiveEvent(int event, int time, zkBitMsg& msg) override;
+    void UpdateFromPhysics(bool moveBack) override;
+    void SetEyeHeight(float height) override;
+    // The box keeps upright under a rotating pusher while the physics says so.
+    bool ActorQuery157() const override { return ShouldRemainAlignedToAxial(); }
+    bool GiveStat(const char* statName, const char* value) override;
+    void SpawnPossessedVersion() override { possessed = true; }
+    void ActorHook161() override { possessed = false; }
+    bool CanBePossessed() const override;
+    void Footstep() override;
+    void EnterVehicle(zkEntity* newVehicle) override;
+    void ExitVehicle(zkEntity* oldVehicle) override;
+    void ActorHook171(userCommand_t& cmd, zkAngles& angles) override;
+    void ActorHook173() override;
+    void ActorHook174() override;
+    void PlayPainSound() override;
+    bool InVehicle() const override { return vehicle != nullptr || zkActor::InVehicle(); }
+    void Init() override;
+    void LinkScriptVariables() override;
+    void InitExtraState() override;
+    void SpawnToPoint(const zkVec3& origin, const zkAngles& angles) override;
+    void RestorePersistentInfo() override;
+    void PerformImpulse(int impulse) override;
+    bool IsDead() const override { return health <= 0 && !deathWalking; }
+    void UpdateViewAngles() override;
+    void UpdateLegsAndAim() override;
+    void Move() override;
+
+    // ---- the game's own virtual operations, in their fixed order ----
+    // The gravity-frame teleports are not built: each places the body like Teleport.
+    virtual void TeleportFromEntity(const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
+                                    zkEntity* destination, zkEntity* source);
+    virtual void TeleportWithAxis(const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
+                                  zkEntity* destination);
+    virtual void TeleportKeepView(const zkVec3& origin, const zkMat3& axis);
+    // The view angles for the command: its angles plus the delta angles, pitch held to the cvar limits.
+    virtual zkAngles CalcViewAngles(const userCommand_t& cmd, const zkAngles& commandAngles) const;
+    // The vehicle HUD is not built: nothing is drawn.
+    virtual void DrawVehicleHud(zkUserInterface* hudGui) { (void)hudGui; }
+    virtual int HasAmmo(int ammoType, int amount) { return inventory.HasAmmo(ammoType, amount); }
+    virtual bool UseAmmo(int ammoType, int amount) { return inventory.UseAmmo(ammoType, amount); }
+    // The wall-walk flag Move kept from the previous frame.
+    virtual bool GetSpecialStateByte() const { return wasWallWalking; }
+    virtual float GetStepSize() const;
+    // The first weapon number whose "def_weapon%d" is the name; -1 when none is.
+    virtual int GetWeaponNumForDef(const char* defName) const;
+    virtual const char* GetWeaponDefName(int weaponNum) const;
+    virtual void SetLocalViewAngles(const zkAngles& angles) { localViewAngles = angles; }
+    virtual void SetLocalViewAxis(const zkMat3& axis) { localViewAxis = axis; }
+    // The gravity-frame view is not built: the local view is the world view.
+    virtual const zkAngles& GetLocalViewAngles() const { return viewAngles; }
+    virtual const zkMat3& GetLocalViewAxis() const { return localViewAxis; }
+    virtual const zkAngles& GetViewAngles() const { return viewAngles; }
+    // Turning the gravity frame is not built: the orientation is the interpolator's.
+    virtual void SetOrientation(const zkMat3& axis) { cameraInterpolator.SetTargetAxis(axis, 0); }
+    virtual zkMat3 GetOrientation() const { return cameraInterpolator.GetCurrentAxis(); }
+    virtual zkMat3 GetPhysicsOrientation() const { return cameraInterpolator.GetTargetAxis(); }
+    virtual zkVec3 GetOrientationVector() const { return cameraInterpolator.GetCurrentUp(); }
+    // Whether the position lies within the view cone around the view direction.
+    virtual bool IsPositionNearEye(const zkVec3& position) const;
+    // Whether the angles' forward lies within the view cone.
+    virtual bool IsAnglesNearView(const zkAngles& angles) const;
+    virtual zkAngles OrientAngles(const zkAngles& angles) const;
+    virtual zkMat3 OrientAxis(const zkMat3& axis) const { return axis * GetOrientation(); }
+    // The point carried from the body's gravity frame into the world.
+    virtual zkVec3 OrientPoint(const zkVec3& point) const { return point * GetOrientation(); }
+    virtual zkVec3 OrientPhysicsPoint(const zkVec3& point) const { return point * GetPhysicsOrientation(); }
+    virtual void ForceCrouch() { physicsObj.ForceCrouch(); }
+    virtual bool IsWeaponChangePending() const { return currentWeapon != idealWeapon; }
+    // The view shake is not built: the pair is only kept.
+    virtual void ApplyViewShake(float amount, int time) {
+        viewShakeAmount = amount;
+        viewShakeTime = time;
+    }
+    virtual bool IsSpiritOrDeathWalking() const { return spiritWalking || deathWalking; }
+    virtual bool IsSpiritWalking() const { return spiritWalking && !deathWalking; }
+    virtual bool IsDeathWalking() const { return deathWalking; }
+    virtual bool IsPossessed() const { return possessed; }
+    virtual bool IsHandUsable() const;
+    // Console input locks are not built: the command passes unchanged.
+    virtual void RouteInputToGuiLock(userCommand_t& cmd) { (void)cmd; }
+    // The crosshair is not built.
+    virtual void UpdateCrosshair() {}
+    // Held entities are not built: the weapon handle is kept.
+    virtual void SetHeldEntity(zkEntity* held);
+    // Forcing a weapon entity is not built: the number becomes the ideal weapon.
+    virtual void ForceWeapon(int weaponNum, const zkDict* def) {
+        (void)def;
+        idealWeapon = weaponNum;
+    }
+    // The saved placement belongs to spirit walk, which is not built.
+    virtual void ReturnToSavedPlacement() {}
+    // The secondary fire is not built.
+    virtual void FireWeaponSecondary() {}
+    // Spirit power: the count of the ammunition "ammo_spiritpower".
+    virtual void Event_GetSpiritPower();
+    virtual void Event_SetSpiritPower(float amount);
+
+    // ---- spawn and respawn ----
+    void BuildFireInfo();
+    void ParseMapWeaponRestrictions();
+    void RemoveCompanions();
+    void GiveHawk();
+    void PlayHawkAttackComment();
+    void SetSpiritPower(int amount);
+    int GetSpiritPower() const;
+    int SpiritPowerAmmoType() const;
+    // The inventory's limit of spirit power.
+    int MaxSpiritPower() const;
+    // Whether the weapon number may be selected under `unlockedWeapons`.
+    bool WeaponUnlocked(int weaponNum) const;
+    // The weapon's fire-information row; null for numbers without one (15 and beyond).
+    const fireInfo_t* FireInfoFor(int weaponNum, bool alternate) const;
+    void SetViewSensitivity(float value);
+    void SetOverlayGui(const char* guiName);
+
+    // ---- the lighter ----
+    bool IsLighterOn() const { return lighterLight != NO_LIGHT; }
+    void LighterOn();
+    void LighterOff();
+    // Turns the lighter on or off when the player may hold it.
+    void ToggleLighter();
+    // The lighter's light origin for the current time.
+    zkVec3 LighterOrigin() const;
+    // A vector spawn key, zero when missing.
+    zkVec3 SpawnVector(const char* key) const;
+
+    // ---- small operations others call ----
+    bool IsWallWalking() const { return physicsObj.IsWallWalking(); }
+    bool ShouldRemainAlignedToAxial() const { return physicsObj.GetAuxFlag(); }
+    void UnlockWeaponAfterGrab();
+    // The inventory's requirement bits (ability bits).
+    int RequirementFlags() const;
+    void UnlockWeapon(int weaponNum) { unlockedWeapons = weaponNum; }
+    void Unpossess() { ActorHook161(); }
+    void StartDialogMode() { dialogActive = true; }
+    void EndDialogMode() { dialogActive = false; }
+    void PrintHandInfo() const;
+    // Drops the vehicle the player was put into.
+    void EjectVehicle();
+    bool IsPiloting() const { return InVehicle(); }
+
+    // ---- members (constructor defaults) ----
+    int spiritProxy = 0;                 // entity handles, 0 for none
+    int hawk = 0;
+    int guiLockConsole = 0;
+    int lastAttacker = 0;
+    int attackerCreditEndTime = 0;
+    float deathWalkFlash = 0.0f;
+    int deathWalkStartTime = 0;
+    int deathWalkPower = 0;
+    bool enteringDeathWalk = false;
+    bool inCinematic = false;
+    bool cinematicLocksWeapons = false;
+    bool possessed = false;
+    bool spiritWalking = false;
+    bool deathWalking = false;
+    bool finalDeath = false;
+    float deathWalkFov = 0.0f;
+    int savedWeapon = 0;
+    int savedUnlockedWeapons = 0;
+    int weaponBeforeSpirit = 0;
+    int lastDamageTime = 0;
+    wqPilotVehicleInterface vehicleInterfaceLocal;
+    int deathLookAtEntity = 0;
+    zkStr deathLookAtBone;
+    zkStr deathCameraBone;
+    wqCameraInterpolator cameraInterpolator;
+    renderLightParms_t lighterLightParams = {};
+    int lighterLight = NO_LIGHT;
+    float lighterTemperature = 0.0f;
+    wqSoundLeadInController spiritSounds;
+    wqSoundLeadInController deathWalkSounds;
+    wqSoundLeadInController wallWalkSounds;
+    bool progressBarShown = false;
+    float progressBarValue = 0.0f;
+    int progressBarState = 0;
+    zkInterpolate<float> progressBarInterp;
+    float kickSpring = 0.0f;
+    float kickDamping = 0.0f;
+    float bobUp = 0.0f;
+    int bobUpTime = 0;
+    float fatalFallSpeed = 0.0f;
+    float softFallSpeed = 0.0f;
+    float jumpFallSpeed = 0.0f;
+    int ddaEnemyCount = 0;
+    float ddaProbability = 1.0f;
+    int ddaSampleCount = 0;
+    float ddaSampleSum = 0.0f;
+    uint8_t predictedButtons = 0;
+    uint8_t* scriptAside = nullptr;
+    zkUserInterface* fullscreenGui = nullptr;
+    // The third-person camera's box; its clip model is made by the third-person view, which is not built.
+    zkBounds cameraClipBox = zkBounds(zkVec3(-4.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
+    int spiritDrainInterval = 150;
+    int ddaHeartbeatInterval = 1000;
+    int lastSpiritToggleTime = 0;
+    bool deathWalkSucceeded = false;
+    bool frozen = false;
+    int unlockedWeapons = -1;            // bit n-1 set: weapon n may be selected
+    int spiritLockoutEndTime = 0;
+    zkInterpolateAccelDecelLinear<float> cinematicFov;
+    bool spiritEnabled = true;
+    bool tunnelMode = false;
+    zkAngles localViewAngles = zkAngles(0.0f, 0.0f, 0.0f);
+    zkMat3 localViewAxis = mat3Identity;
+    int hand = 0;
+    int nextHand = 0;
+    int possessedBody = 0;
+
+    fireInfo_t fireInfo[FIRE_INFO_SLOTS];
+    fireInfo_t altFireInfo[FIRE_INFO_SLOTS];
+    bool hawkActive = false;
+    int nextHawkCommentTime = 0;
+    zkVec3 spawnEyePosition = vec3Zero;
+    int lastResurrectTime = 0;
+    int lastRechargeBlockTime = 0;
+    int firstHalfCounter = 0;
+    float viewSensitivity = 1.0f;
+    zkUserInterface* overlayGui = nullptr;
+    bool weaponsLocked = false;
+    bool respawning = false;
+    float viewShakeAmount = 0.0f;
+    int viewShakeTime = 0;
+
+    // Kept for the game's HUD, gravity commands and the physics until their own parts are built.
+    bool healthGiven = false;            // the HUD's one-shot health pulse
+    bool spiritPowerGiven = false;       // the HUD's one-shot spirit-power pulse
+    bool reorientEnabled = false;
+    zkVec3 gravity = zkVec3(0.0f, 0.0f, -1066.0f);
+    zkEntity* vehicle = nullptr;         // a vehicle entity that is no pilot-taking vehicle class
+    int stateBits = 1;                   // bit 0: the physics may look for wall-walk ground
+    float viewConeCosine = 1.0f;         // the cone IsPositionNearEye accepts; 1 accepts every position
+
+protected:
+    // Movement type and contents for this frame, first matching rule.
+    void ChooseMovementType(int& contents, int& movementType) const;
+    int ClipMaskNow() const;
+    float EyeHeightNow() const;
+    void UpdateScriptMoveFlags();
+    // A player standing on a creature slides off it.
+    void SlideOffActor();
+    // The entity the player stands on; null in the air.
+    const zkEntity* GroundEntity() const;
+    void UpdateLighterHeat();
+    void UpdateShadowSuppressionNumbers();
+    void ZoomButtonChanged();
+    void ShowEnemies();
+
+private:
+    bool wasWallWalking = false;
+
+    // ---- script events ----
+    void Event_NotBuilt();
+    void Event_PlayWeaponAnim(const char* animName, int numTries);
+    void Event_Cinematic(int on, int lockWeapons);
+    void Event_DialogStart(int dialog, int soundMode, int lockWeapons);
+    void Event_RidoTunnelMode(int on);
+    void Event_ShouldRemainAlignedToAxial(int keep);
+    void Event_OrientToGravity(int on);
+    void Event_ResetGravity() { ResetGravity(); }
+    void Event_SetOverlayMaterial(const char* material, int fade);
+    void Event_SetOverlayTime(float seconds, int fade);
+    void Event_SetOverlayColor(float r, float g, float b, float a);
+    // The table reaches the two spirit-power handlers through these, so a subclass can replace them.
+    void Event_GetSpiritPowerThunk();
+    void Event_SetSpiritPowerThunk(float amount);
+    void Event_OnGround();
+    void Event_LockWeapon(int weaponNum);
+    void Event_UnlockWeapon(int weaponNum);
+    void Event_SetPrivateCameraView(zkEntity* camera, int noHide);
+    void Event_SetCinematicFOV(float fov, float accel, float decel, float duration);
+    void Event_DamagePlayer(zkEntity* inflictor, zkEntity* attacker, const zkVec3* dir, const char* damageDef,
+                            float scale, int location);
+    void Event_GetSpiritProxy();
+    void Event_IsSpiritWalking();
+    void Event_IsDeathWalking();
+    void Event_GetDDAValue();
+    void Event_AllowLighter(int allow);
+    void Event_DisableSpirit() { spiritEnabled = false; }
+    void Event_EnableSpirit() { spiritEnabled = true; }
+    void Event_AllowDamage() { entityFlags.takedamage = true; }
+    void Event_IgnoreDamage() { entityFlags.takedamage = false; }
+    void Event_ReturnToWeapon();
+    void Event_CanAnimateTorso();
+};
+
+#endif

@@ -1,0 +1,53 @@
+#include "game/specific/player/Player.h"
+
+// The game player's events, one definition per line; the order here is the numbering order.
+
+const zkEventDef EV_Player_PlayWeaponAnim("playWeaponAnim", "sd");
+const zkEventDef EV_Player_RechargeHealth("<rechargehealth>");
+const zkEventDef EV_Player_RechargeRifleAmmo("<rechargeRifleAmmo>");
+const zkEventDef EV_Player_Cinematic("cinematic", "dd");
+const zkEventDef EV_Player_DialogStart("dialogStart", "ddd");
+const zkEventDef EV_Player_DialogStop("dialogStop");
+const zkEventDef EV_Player_RidoTunnelMode("ridoTunnelMode", "d");
+const zkEventDef EV_Player_DrainSpiritPower("<drainspiritpower>");
+const zkEventDef EV_Player_SpawnDeathWraith("<spawndeathwraith>");
+const zkEventDef EV_Player_PrepareToResurrect("prepareToResurrect");
+const zkEventDef EV_Player_ResurrectScreenFade("<resurrectScreenFade>");
+const zkEventDef EV_Player_Resurrect("resurrect");
+const zkEventDef EV_Player_EnterDeathWorld("<enterDeathWorld>");
+const zkEventDef EV_Player_PrepareForDeathWorld("<prepareForDeathWorld>");
+const zkEventDef EV_Player_AdjustSpiritPowerDeathWalk("<adjustSpiritPowerDeathWalk>");
+const zkEventDef EV_Player_ShouldRemainAlignedToAxial("shouldRemainAlignedToAxial", "d");
+const zkEventDef EV_Player_OrientToGravity("orientToGravity", "d");
+const zkEventDef EV_Player_SetOverlayMaterial("setOverlayMaterial", "sd");
+const zkEventDef EV_Player_SetOverlayTime("setOverlayTime", "fd");
+const zkEventDef EV_Player_SetOverlayColor("setOverlayColor", "ffff");
+const zkEventDef EV_Player_DDAHeartBeat("<ddaHeartBeat>");
+const zkEventDef EV_Player_StartHudTranslation("<starthudtranslation>");
+const zkEventDef EV_Player_Unfreeze("<unfreeze>");
+const zkEventDef EV_Player_GetSpiritPower("getSpiritPower", nullptr, 'f');
+const zkEventDef EV_Player_SetSpiritPower("setSpiritPower", "f");
+const zkEventDef EV_Player_OnGround("onGround", nullptr, 'f');
+const zkEventDef EV_Player_LockWeapon("lockWeapon", "d");
+const zkEventDef EV_Player_UnlockWeapon("unlockWeapon", "d");
+const zkEventDef EV_Player_SetPrivateCameraView("setPrivateCameraView", "Ed");
+const zkEventDef EV_Player_SetCinematicFOV("setCinematicFOV", "ffff");
+const zkEventDef EV_Player_StopSpiritWalk("stopSpiritWalk");
+const zkEventDef EV_Player_DamagePlayer("damagePlayer", "eevsfd");
+const zkEventDef EV_Player_GetSpiritProxy("getSpiritProxy", nullptr, 'e');
+const zkEventDef EV_Player_IsSpiritWalking("isSpiritWalking", nullptr, 'd');
+const zkEventDef EV_Player_IsDeathWalking("isDeathWalking", nullptr, 'd');
+const zkEventDef EV_Player_GetDDAValue("getDDAValue", nullptr, 'f');
+const zkEventDef EV_Player_AllowLighter("allowLighter", "d");
+const zkEventDef EV_Player_DisableSpirit("disableSpirit");
+const zkEventDef EV_Player_EnableSpirit("enableSpirit");
+const zkEventDef EV_Player_UpdateDDA("<updateDDA>");
+const zkEventDef EV_Player_AllowDamage("<allowDamage>");
+const zkEventDef EV_Player_IgnoreDamage("<ignoreDamage>");
+const zkEventDef EV_Player_RespawnCleanup("<respawncleanup>");
+const zkEventDef EV_Player_ReturnToWeapon("returnToWeapon", nullptr, 'd');
+const zkEventDef EV_Player_CanAnimateTorso("canAnimateTorso", nullptr, 'd');
+const zkEventDef EV_Player_BindUnfroze("<bindUnfroze>", "e");
+const zkEventDef EV_Player_MPCorpseRemove("<mpCorpseRemove>");
+const zkEventDef EV_Player_ProxyOrientToGravity("orientToGravity", "d");
+const zkEventDef EV_Player_SpawnEffect("<spawnEffect>");

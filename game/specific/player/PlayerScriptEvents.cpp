@@ -1,0 +1,132 @@
+// The game player's class record and event table, and the handlers of its
+// script and timed events. Handlers whose behaviour belongs to parts of the
+// player that are not built yet are registered so that scripts compile;
+// each says so in one line and leaves the player unchanged.
+
+#include "game/EntityEventDefs.h"
+#include "game/EntityScriptEvents.h"
+#include "game/GameLocal.h"
+#include "game/script/Thread.h"
+#include "game/specific/player/Player.h"
+
+ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
+    ZK_EVENT(EV_Player_PlayWeaponAnim, wqPlayer::Event_PlayWeaponAnim)
+    ZK_EVENT(EV_Player_RechargeHealth, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_RechargeRifleAmmo, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_Cinematic, wqPlayer::Event_Cinematic)
+    ZK_EVENT(EV_Player_DialogStart, wqPlayer::Event_DialogStart)
+    ZK_EVENT(EV_Player_DialogStop, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_RidoTunnelMode, wqPlayer::Event_RidoTunnelMode)
+    ZK_EVENT(EV_Player_DrainSpiritPower, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_SpawnDeathWraith, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_PrepareToResurrect, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_ResurrectScreenFade, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_Resurrect, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_EnterDeathWorld, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_PrepareForDeathWorld, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_AdjustSpiritPowerDeathWalk, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_ShouldRemainAlignedToAxial, wqPlayer::Event_ShouldRemainAlignedToAxial)
+    ZK_EVENT(EV_Player_OrientToGravity, wqPlayer::Event_OrientToGravity)
+    ZK_EVENT(EV_ResetGravity, wqPlayer::Event_ResetGravity)
+    ZK_EVENT(EV_Player_SetOverlayMaterial, wqPlayer::Event_SetOverlayMaterial)
+    ZK_EVENT(EV_Player_SetOverlayTime, wqPlayer::Event_SetOverlayTime)
+    ZK_EVENT(EV_Player_SetOverlayColor, wqPlayer::Event_SetOverlayColor)
+    ZK_EVENT(EV_Player_DDAHeartBeat, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_StartHudTranslation, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_Unfreeze, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_GetSpiritPower, wqPlayer::Event_GetSpiritPowerThunk)
+    ZK_EVENT(EV_Player_SetSpiritPower, wqPlayer::Event_SetSpiritPowerThunk)
+    ZK_EVENT(EV_Player_OnGround, wqPlayer::Event_OnGround)
+    ZK_EVENT(EV_Player_LockWeapon, wqPlayer::Event_LockWeapon)
+    ZK_EVENT(EV_Player_UnlockWeapon, wqPlayer::Event_UnlockWeapon)
+    ZK_EVENT(EV_Player_SetPrivateCameraView, wqPlayer::Event_SetPrivateCameraView)
+    ZK_EVENT(EV_Player_SetCinematicFOV, wqPlayer::Event_SetCinematicFOV)
+    ZK_EVENT(EV_Player_StopSpiritWalk, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_DamagePlayer, wqPlayer::Event_DamagePlayer)
+    ZK_EVENT(EV_Player_GetSpiritProxy, wqPlayer::Event_GetSpiritProxy)
+    ZK_EVENT(EV_Player_IsSpiritWalking, wqPlayer::Event_IsSpiritWalking)
+    ZK_EVENT(EV_Player_IsDeathWalking, wqPlayer::Event_IsDeathWalking)
+    ZK_EVENT(EV_Player_GetDDAValue, wqPlayer::Event_GetDDAValue)
+    ZK_EVENT(EV_Player_AllowLighter, wqPlayer::Event_AllowLighter)
+    ZK_EVENT(EV_Player_DisableSpirit, wqPlayer::Event_DisableSpirit)
+    ZK_EVENT(EV_Player_EnableSpirit, wqPlayer::Event_EnableSpirit)
+    ZK_EVENT(EV_Player_UpdateDDA, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_AllowDamage, wqPlayer::Event_AllowDamage)
+    ZK_EVENT(EV_Player_IgnoreDamage, wqPlayer::Event_IgnoreDamage)
+    ZK_EVENT(EV_Player_RespawnCleanup, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_ReturnToWeapon, wqPlayer::Event_ReturnToWeapon)
+    ZK_EVENT(EV_Player_CanAnimateTorso, wqPlayer::Event_CanAnimateTorso)
+ZK_END_CLASS
+
+// ---- events whose behaviour is not built yet ----
+
+// Timed events of spirit walk, the death walk, recharging, difficulty and the HUD: not built yet.
+void wqPlayer::Event_NotBuilt() {}
+
+// Weapon animations through the player are not built yet.
+void wqPlayer::Event_PlayWeaponAnim(const char*, int) {}
+
+// Cinematic weapon locks are not built yet: only the flags are kept.
+void wqPlayer::Event_Cinematic(int on, int lockWeapons) {
+    inCinematic = on != 0;
+    cinematicLocksWeapons = on != 0 && lockWeapons != 0;
+}
+
+// Dialog sound and weapon locks are not built yet.
+void wqPlayer::Event_DialogStart(int, int, int) {}
+
+// Screen overlays are not built yet.
+void wqPlayer::Event_SetOverlayMaterial(const char*, int) {}
+void wqPlayer::Event_SetOverlayTime(float, int) {}
+void wqPlayer::Event_SetOverlayColor(float, float, float, float) {}
+
+// Script weapon locks are not built yet.
+void wqPlayer::Event_LockWeapon(int) {}
+void wqPlayer::Event_UnlockWeapon(int) {}
+
+// The cinematic field of view is not built yet.
+void wqPlayer::Event_SetCinematicFOV(float, float, float, float) {}
+
+// Weapon handling of the game's player is not built yet: there is no weapon to return to, no torso to animate.
+void wqPlayer::Event_ReturnToWeapon() { zkThread::ReturnInt(0); }
+void wqPlayer::Event_CanAnimateTorso() { zkThread::ReturnInt(0); }
+
+// ---- events built here ----
+
+void wqPlayer::Event_RidoTunnelMode(int on) { tunnelMode = on != 0; }
+
+void wqPlayer::Event_ShouldRemainAlignedToAxial(int keep) { physicsObj.SetAuxFlag(keep != 0); }
+
+void wqPlayer::Event_OrientToGravity(int on) { physicsObj.SetReorientEnabled(on != 0); }
+
+void wqPlayer::Event_GetSpiritPowerThunk() { Event_GetSpiritPower(); }
+
+void wqPlayer::Event_SetSpiritPowerThunk(float amount) { Event_SetSpiritPower(amount); }
+
+void wqPlayer::Event_GetSpiritPower() { zkThread::ReturnFloat(static_cast<float>(GetSpiritPower())); }
+
+void wqPlayer::Event_SetSpiritPower(float amount) { SetSpiritPower(static_cast<int>(amount)); }
+
+void wqPlayer::Event_OnGround() { zkThread::ReturnFloat(physicsObj.HasGroundContacts() ? 1.0f : 0.0f); }
+
+void wqPlayer::Event_SetPrivateCameraView(zkEntity* camera, int noHide) { SetPrivateCameraView(camera, noHide != 0); }
+
+void wqPlayer::Event_DamagePlayer(zkEntity* inflictor, zkEntity* attacker, const zkVec3* dir, const char* damageDef,
+                                  float scale, int location) {
+    Damage(inflictor, attacker, *dir, damageDef, scale, location);
+}
+
+void wqPlayer::Event_GetSpiritProxy() { zkThread::ReturnEntity(gameLocal.EntityForHandle(spiritProxy)); }
+
+void wqPlayer::Event_IsSpiritWalking() { zkThread::ReturnInt(IsSpiritWalking() ? 1 : 0); }
+
+void wqPlayer::Event_IsDeathWalking() { zkThread::ReturnInt(IsDeathWalking() ? 1 : 0); }
+
+void wqPlayer::Event_GetDDAValue() { zkThread::ReturnFloat(gameLocal.GetDDAValue()); }
+
+// The inventory's lighter flag is not built yet; clearing the permission puts a lit lighter out.
+void wqPlayer::Event_AllowLighter(int allow) {
+    if (allow == 0) {
+        LighterOff();
+    }
+}

@@ -1,0 +1,289 @@
+// The game's player per frame: the command intake, view and zoom state,
+// movement, triggers, the lighter's heat, script and animation state, the
+// render view, weapon and HUD, and the presentation with the lighter's light.
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/DeclManager.h"
+#include "game/EngineAccess.h"
+
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/specific/player/Player.h"
+#include "game/standins/WorldObjects.h"
+
+namespace {
+constexpr float TIC_MS = 16.0f;
+constexpr float MS_TO_SECONDS = 0.001f;
+constexpr int VIEW_BLEND_MS = 200;
+constexpr int SOUND_CHANNEL_ANY = 0;
+constexpr int SOUND_CHANNEL_LIGHTER = 7;
+constexpr int LIGHT_NUMBER_OFFSET = 100;
+constexpr int SPIRIT_SHADER_PARM = 4;
+constexpr int LIGHTER_SPIRIT_PARM = 5;
+constexpr float ENEMY_BOX_GROWTH = 2.0f;
+const zkVec4 COLOUR_RED(1.0f, 0.0f, 0.0f, 1.0f);
+constexpr int IMPULSE_EVENT = 6;
+constexpr int IMPULSE_BITS = 6;
+}  // namespace
+
+void wqPlayer::Think() {
+    UpdateLagStatus();
+    TakeUserCommand();
+    if (gameLocal.cinematicActive && gameLocal.cinematicSkipRequested) {
+        return;
+    }
+    if ((ScriptFlag(AI_ONGROUND) == 0.0f) && gameLocal.time < attackerCreditEndTime) {
+        attackerCreditEndTime = gameLocal.time + 300;
+    }
+    RouteInputToGuiLock(usercmd);
+    GetWalkIK().ClearJoints();
+    if (!spawnAnglesSet && gameLocal.GetGameState() != GS_STARTING) {
+        spawnAnglesSet = true;
+        SetViewAngles(spawnAngles);
+        oldFlags = usercmd.flags;
+    }
+    if (gameLocal.cinematicActive || influenceActive != 0) {
+        usercmd.forwardmove = 0;
+        usercmd.rightmove = 0;
+        usercmd.upmove = 0;
+    }
+    if (((usercmd.buttons ^ oldButtons) & BUTTON_MLOOK) != 0) {
+        centerView.Init(static_cast<float>(gameLocal.time), static_cast<float>(VIEW_BLEND_MS), viewAngles.pitch, 0.0f);
+    }
+    if (((usercmd.buttons ^ oldButtons) & BUTTON_ZOOM) != 0) {
+        ZoomButtonChanged();
+    }
+    if (g_fov.IsModified()) {
+        fovInterp.Init(static_cast<float>(gameLocal.time), 0.0f, CalcPlayerFov(true),
+                       static_cast<float>(g_fov.GetInteger()));
+        g_fov.ClearModified();
+    }
+    // The base player's control evaluation adjusts the speed itself.
+    EvaluateControls();
+    if (!IsActiveAF()) {
+        UpdateLegsAndAim();
+    }
+    if (!InVehicle()) {
+        Move();
+    }
+    if (!g_stopTime.GetBool()) {
+        if (!noclip && !spectating && !IsDead() && !IsHidden()) {
+            TouchTriggers();
+        }
+        UpdateLighterHeat();
+        UpdateInventoryNotices();
+        UpdateHudLocation();
+        UpdateScript();
+        if (!spectating && !IsActiveAF() && !gameLocal.cinematicActive) {
+            UpdateMovementFlags();
+            UpdateAnimState();
+            CheckBlink();
+        }
+        SetScriptFlag(AI_PAIN, 0.0f);
+    }
+    CalculateFirstPersonView();
+    CalculateRenderView();
+    if (!spectating && !IsDead() && !weaponsLocked && (!gameLocal.isClient || GetWeaponEntity() != nullptr)) {
+        UpdateWeapon();
+    }
+    UpdateHudAttackIndicators(hud);
+    if (gameLocal.isMultiplayer) {
+        UpdatePlayerIcons();
+    }
+    UpdateShadowSuppressionNumbers();
+    if (!g_stopTime.GetBool()) {
+        UpdateAnimation();
+        PresentRenderEntity();
+        UpdateDamageEffects();
+        LinkCombatModel();
+        if (gameLocal.IsLocalClientEntity(this)) {
+            playerView.UpdateShake();
+        }
+    }
+    if (g_showEnemies.GetBool()) {
+        ShowEnemies();
+    }
+}
+
+void wqPlayer::ZoomButtonChanged() {
+    const wqWeapon* held = GetWeapon();
+    if ((usercmd.buttons & BUTTON_ZOOM) != 0 && held != nullptr) {
+        fovInterp.Init(static_cast<float>(gameLocal.time), static_cast<float>(VIEW_BLEND_MS), CalcPlayerFov(true),
+                       static_cast<float>(held->zoomFov));
+        return;
+    }
+    fovInterp.Init(static_cast<float>(gameLocal.time), static_cast<float>(VIEW_BLEND_MS),
+                   fovInterp.ValueAt(static_cast<float>(gameLocal.time)), DefaultFov());
+}
+
+void wqPlayer::UpdateLighterHeat() {
+    if (!IsLighterOn()) {
+        if (lighterTemperature > 0.0f) {
+            lighterTemperature -= spawnArgs.GetFloat("lighterCoolRate", "0.05") * MS_TO_SECONDS * TIC_MS;
+            lighterTemperature = std::max(lighterTemperature, 0.0f);
+        }
+        return;
+    }
+    if (gameLocal.isMultiplayer) {
+        return;
+    }
+    lighterTemperature += spawnArgs.GetFloat("lighterHeatRate", "0.025") * MS_TO_SECONDS * TIC_MS;
+    if (lighterTemperature >= 1.0f) {
+        StartSound("snd_lighter_toohot", SOUND_CHANNEL_ANY, 0, false, nullptr);
+        lighterTemperature = 1.0f;
+        if (!godmode && !noclip) {
+            LighterOff();
+        }
+    }
+}
+
+void wqPlayer::UpdateShadowSuppressionNumbers() {
+    const bool showShadow = gameLocal.isMultiplayer || g_showPlayerShadow.GetBool();
+    const int hiddenInView = showShadow ? 0 : entityNumber + 1;
+    renderEntity.shadowHiddenInViewID = hiddenInView;
+    renderEntity.shadowHiddenFromLightID = entityNumber + LIGHT_NUMBER_OFFSET;
+    if (zkAFAttachment* headEntity = GetHeadEntity(); headEntity != nullptr) {
+        headEntity->renderEntity.shadowHiddenInViewID = hiddenInView;
+        headEntity->renderEntity.shadowHiddenFromLightID = entityNumber + LIGHT_NUMBER_OFFSET;
+    }
+}
+
+void wqPlayer::ShowEnemies() {
+    int count = 0;
+    for (zkActor* enemy = EnemyList().Next(); enemy != nullptr; enemy = enemy->EnemyNode().Next()) {
+        gameLocal.Printf("enemy (%d)'%s'\n", enemy->entityNumber, enemy->GetName());
+        const zkBounds& bounds = enemy->GetPhysics()->GetAbsBounds();
+        const zkVec3 growth(ENEMY_BOX_GROWTH, ENEMY_BOX_GROWTH, ENEMY_BOX_GROWTH);
+        RenderWorldDebugBounds(gameRenderWorld, COLOUR_RED, zkBounds(bounds.min - growth, bounds.max + growth));
+        count++;
+    }
+    gameLocal.Printf("%d: enemies\n", count);
+}
+
+// ---- the lighter ----
+
+zkVec3 wqPlayer::SpawnVector(const char* key) const {
+    zkVec3 value;
+    spawnArgs.GetVector(key, "0 0 0", value);
+    return value;
+}
+
+zkVec3 wqPlayer::LighterOrigin() const {
+    const float seconds = static_cast<float>(gameLocal.time) * MS_TO_SECONDS;
+    const float sway = spawnArgs.GetFloat("lighter_ysize") * std::cos(seconds * spawnArgs.GetFloat("lighter_yspeed"));
+    const float bob = spawnArgs.GetFloat("lighter_zsize") * std::sin(seconds * spawnArgs.GetFloat("lighter_zspeed"));
+    const zkVec3 offset = SpawnVector("offset_lighter");
+    const zkVec3 local(offset.x, offset.y + sway, offset.z + bob + GetEyeHeight());
+    const zkMat3& axis = GetPhysics()->GetAxis();
+    return GetPhysics()->GetOrigin() + axis[0] * local.x + axis[1] * local.y + axis[2] * local.z;
+}
+
+void wqPlayer::LighterOn() {
+    if (IsSpiritOrDeathWalking() || InVehicle() || spectating || finalDeath || IsLighterOn()) {
+        return;
+    }
+    std::memset(&lighterLightParams, 0, sizeof(lighterLightParams));
+    lighterLightParams.pointShape = true;
+    lighterLightParams.lightNumber = entityNumber + LIGHT_NUMBER_OFFSET;
+    lighterLightParams.lightMaterial = declManager->FindMaterial(spawnArgs.GetString("mtr_lighter"));
+    lighterLightParams.materialParms[0] = spawnArgs.GetFloat("lighterColorR");
+    lighterLightParams.materialParms[1] = spawnArgs.GetFloat("lighterColorG");
+    lighterLightParams.materialParms[2] = spawnArgs.GetFloat("lighterColorB");
+    lighterLightParams.materialParms[3] = 1.0f;
+    lighterLightParams.materialParms[4] = -static_cast<float>(gameLocal.time) * MS_TO_SECONDS;
+    lighterLightParams.radiusExtents = SpawnVector("lighter_radius");
+    lighterLightParams.origin = GetPhysics()->GetOrigin() + SpawnVector("offset_lighter") * GetPhysics()->GetAxis();
+    lighterLightParams.axis = mat3Identity;
+    lighterLight = gameRenderWorld != nullptr ? RenderWorldAddLightDef(gameRenderWorld, &lighterLightParams) : 0;
+    StartSound("snd_lighter_on", SOUND_CHANNEL_LIGHTER, 0, false, nullptr);
+}
+
+void wqPlayer::LighterOff() {
+    if (!IsLighterOn()) {
+        return;
+    }
+    if (gameRenderWorld != nullptr) {
+        RenderWorldFreeLightDef(gameRenderWorld, lighterLight);
+    }
+    lighterLight = NO_LIGHT;
+    StartSound("snd_lighter_off", SOUND_CHANNEL_LIGHTER, 0, false, nullptr);
+}
+
+void wqPlayer::ToggleLighter() {
+    if (IsLighterOn()) {
+        LighterOff();
+    } else {
+        LighterOn();
+    }
+}
+
+void wqPlayer::PresentRenderEntity() {
+    zkActor::PresentRenderEntity();
+    if (!IsLighterOn()) {
+        return;
+    }
+    lighterLightParams.origin = LighterOrigin();
+    lighterLightParams.axis = mat3Identity;
+    lighterLightParams.materialParms[LIGHTER_SPIRIT_PARM] = renderEntity.materialParms[SPIRIT_SHADER_PARM];
+    if (gameRenderWorld != nullptr) {
+        RenderWorldUpdateLightDef(gameRenderWorld, lighterLight, &lighterLightParams);
+    }
+}
+
+// ---- visual updates ----
+
+void wqPlayer::UpdateFromPhysics(bool moveBack) {
+    if (zkEntity* master = GetBindMaster(); master != nullptr) {
+        if (InVehicle()) {
+            localViewAxis = mat3Identity;
+            localViewAngles = localViewAxis.ToAngles();
+            viewAngles = localViewAngles;
+            cameraInterpolator.SetTargetAxis(master->GetPhysics()->GetAxis(), 0);
+        } else {
+            zkAngles delta = GetDeltaViewAngles();
+            const float masterYaw = physicsObj.GetMasterDeltaYaw();
+            delta.yaw += moveBack ? -masterYaw : masterYaw;
+            SetDeltaViewAngles(delta);
+        }
+    }
+    UpdateVisuals();
+}
+
+bool wqPlayer::UpdateJointControllers() {
+    const bool changed = zkActor::UpdateJointControllers();
+    zkAFAttachment* head = GetHeadEntity();
+    UpdateJawFlap(head != nullptr ? head->GetAnimator() : GetAnimator());
+    return changed;
+}
+
+void wqPlayer::Show() {
+    zkActor::Show();
+    auto* held = GetWeapon();
+    if (held == nullptr) {
+        return;
+    }
+    if (currentWeapon > 0 && (unlockedWeapons & (1 << (currentWeapon - 1))) != 0) {
+        held->Show();
+    } else {
+        held->Hide();
+    }
+}
+
+void wqPlayer::ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float size, const char* material) {
+    if (gameLocal.isMultiplayer) {
+        zkActor::ProjectOverlay(origin, dir, size, material);
+    }
+}
+
+// The impulse runs once: PerformImpulse already offers it to a piloted vehicle first.
+bool wqPlayer::ServerReceiveEvent(int event, int time, zkBitMsg& msg) {
+    (void)time;
+    if (event != IMPULSE_EVENT) {
+        return false;
+    }
+    PerformImpulse(msg.ReadBits(IMPULSE_BITS));
+    return true;
+}
