@@ -302,7 +302,11 @@ TEST_F(VehicleTest, AScriptedDriverDrivesAFourWheelFigureAlongTheFloorAndItsWhee
 
 TEST_F(VehicleTest, DustRisesOnlyOnEveryEighthFrameWhileTheMotorsPush) {
     auto* car = SpawnVehicle<zkAFEntity_VehicleFourWheels>("car_four", "car");
+    // Only the dust may draw random numbers here: the game's own player draws for its view and
+    // body, so the base player drives.
+    decls.AddDefinitions(R"(entityDef player_vider { "spawnclass" "zkPlayer" })");
     zkPlayer* driver = SpawnDriver();
+    ASSERT_FALSE(driver->IsType(wqPlayer::Type));
     car->Use(driver);
     Frames(10, Command(0, 0));
     // The frame itself draws once; dust draws once more per wheel contact.

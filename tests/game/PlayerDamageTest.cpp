@@ -124,6 +124,10 @@ TEST_F(PlayerDamage, KnockbackTimeIsTwiceTheKnockbackWithinFiftyAndTwoHundredMs)
         wqPlayer* hit = SpawnedPlayer(slot++);
         ASSERT_NE(hit, nullptr);
         Ready(hit);
+        // The spawn's first move lands the player, which holds its own short landing timer.
+        for (int frame = 0; frame < 30 && hit->physicsObj.GetMovementTime() != 0; frame++) {
+            Frame();
+        }
         ASSERT_EQ(hit->physicsObj.GetMovementTime(), 0);
         hit->Damage(nullptr, nullptr, zkVec3(2.0f, 0.0f, 0.0f), c.def, 1.0f, -1);
         EXPECT_EQ(hit->physicsObj.GetMovementTime(), c.expectedMs) << c.def;

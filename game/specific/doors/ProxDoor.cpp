@@ -20,6 +20,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/player/Player.h"
+#include "game/standins/PlayerProxies.h"
 #include "renderer/material/Material.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqProxDoor)

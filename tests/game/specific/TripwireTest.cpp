@@ -135,6 +135,9 @@ TEST_F(Tripwires, NoclipAndSpiritWalkingPlayersPassThrough) {
         wqPlayer* player = PlayerAt(zkVec3(0, 0, 1));
         ASSERT_NE(player, nullptr);
         player->noclip = c.noclip;
+        // Out of the body the player moves with the spirit's clip mask; set it now, as the
+        // player's first moves come a frame or two after the wire's first trace.
+        player->spiritWalking = c.spirit;
         if (c.spirit) {
             player->GetPhysics()->SetClipMask(CONTENTS_SOLID | CONTENTS_PLAYERCLIP | CONTENTS_BODY |
                                               CONTENTS_SPIRITBRIDGE);

@@ -305,9 +305,10 @@ TEST_F(GameInventory, AMapWithoutWeaponsGrantsOnlyTheFists) {
     wqPlayer* player = StartWithPlayer({{"no_Weapons", "1"}});
     ASSERT_NE(player, nullptr);
     int ideal = 0;
+    const int unlockedBefore = player->unlockedWeapons;
     EXPECT_FALSE(Give(player, "weapon", "weaponobj_rifle,weaponobj_wrench", &ideal));
     EXPECT_EQ(player->inventory.weapons, 0);
-    EXPECT_EQ(player->unlockedWeapons, 0);
+    EXPECT_EQ(player->unlockedWeapons, unlockedBefore) << "a refused grant unlocks nothing";
     EXPECT_TRUE(Give(player, "weapon", "weaponobj_fists", &ideal));
     EXPECT_EQ(player->inventory.weapons, 1 << 1);
     EXPECT_EQ(ideal, 1);

@@ -108,7 +108,7 @@ TEST_F(GamePlayerEvents, DamagePlayerWithoutAHitLocationHurts) {
 }
 
 TEST_F(GamePlayerEvents, SpiritPowerRoundTripsThroughTheScriptAndIsCapped) {
-    player->spawnArgs.Set("max_ammo_spiritpower", "40");
+    player->inventory.maxSpiritPower = 40;  // the inventory keeps the spirit-power limit itself
     player->ProcessEvent(&EV_Player_SetSpiritPower, 25.0f);
     player->ProcessEvent(&EV_Player_GetSpiritPower);
     EXPECT_EQ(ReturnedFloat(), 25.0f);

@@ -230,7 +230,7 @@ TEST_F(GamePlayerSpawn, HawkCommentsDrawTheGamesRandomNumberAndWaitTheirTime) {
 }
 
 TEST_F(GamePlayerSpawn, SpiritPowerIsCappedByTheInventoryLimit) {
-    SetKeys({{"max_ammo_spiritpower", "50"}});
+    player->inventory.maxSpiritPower = 50;  // the inventory keeps the spirit-power limit itself
     player->SetSpiritPower(30);
     EXPECT_EQ(player->GetSpiritPower(), 30);
     EXPECT_EQ(player->inventory.ammo[9], 30);
