@@ -15,6 +15,7 @@
 
 #include "bench/support/BenchCVar.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/GameFloor.h"
 #include "framework/GameAPI.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -50,24 +51,16 @@ zkVec3 GridPlace(int i) {
 const char* VectorText(const zkVec3& v) { return FormatTemp("%g %g %g", v.x, v.y, v.z); }
 
 void StartGameOnFloor() {
-    BindGameToTestHost(&commands, &decls, &collision);
-    gameLocal.Clear();
-    decls.AddDefinitions(R"(
-entityDef aas_types { }
-entityDef worldspawn { "spawnclass" "zkWorldspawn" }
-entityDef crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
-)");
     const float far = ROW * SPACING;
     const std::string floor = BoxBrush(-2 * SPACING, -2 * SPACING, -64.0f, far + SPACING, far + SPACING, -32.0f);
-    TestHost().fileSystem.AddFile("maps/zones.map", "Version 3\n{\n\"classname\" \"worldspawn\"\n" + floor + "}\n");
-    TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
-    TestHost().fileSystem.AddFile("script/vesk_main.script", "void vesk_main() {}\n");
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void println(string text);\n");
-    static BoxTrmCollision boxes(StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem));
-    collisionModelManager = &boxes;
-    zkLib::ShutDown();
-    gameLocal.Init();
-    gameLocal.InitFromMap("maps/zones", &renderWorld, &soundWorld, false, false, 0);
+    // The crates' boxes come from the engine's collision manager behind its box-model maker.
+    const auto boxes = []() -> zkCollisionModelManager* {
+        static BoxTrmCollision manager(benchfloor::StartBenchCollision());
+        return &manager;
+    };
+    benchfloor::StartScriptedMap(
+        commands, decls, collision, "zones", floor, "", renderWorld, soundWorld,
+        R"(entityDef crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" })", boxes);
 }
 
 void SpawnZones() {

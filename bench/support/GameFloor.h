@@ -64,6 +64,7 @@ inline void StartBenchMap(const std::string& mapName, zkCollisionModelManager* c
     gameLocal.InitFromMap(("maps/" + mapName).c_str(), &renderWorld, &soundWorld, false, false, 0);
 }
 
+
 // The engine's clip-model manager on the test host's file system.
 inline zkCollisionModelManager* StartBenchCollision() {
     return StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
@@ -73,15 +74,19 @@ inline zkCollisionModelManager* StartBenchCollision() {
 // no more definitions than a world needs (no test entities or scripts), and
 // the engine's clip manager: for map-logic benchmarks whose entities come
 // from their own spawn arguments.
+// The benchmark may add definitions of its own and make the clip manager
+// itself once the map's files are in place (the engine's without a maker).
 inline void StartScriptedMap(FakeCmdSystem& commands, FakeDeclManager& decls, FakeCollisionModelManager& collision,
                              const std::string& mapName, const std::string& worldBrushes, const std::string& mapScript,
-                             FakeRenderWorld& renderWorld, FakeSoundWorld& soundWorld) {
+                             FakeRenderWorld& renderWorld, FakeSoundWorld& soundWorld,
+                             const std::string& extraDefinitions = "",
+                             zkCollisionModelManager* (*makeClip)() = StartBenchCollision) {
     BindGameToTestHost(&commands, &decls, &collision);
     gameLocal.Clear();
     decls.AddDefinitions(R"(
 entityDef aas_types { }
 entityDef worldspawn { "spawnclass" "zkWorldspawn" }
-)");
+)" + extraDefinitions);
     const std::string path = "maps/" + mapName;
     TestHost().fileSystem.AddFile((path + ".map").c_str(),
                                   "Version 3\n{\n\"classname\" \"worldspawn\"\n" + worldBrushes + "}\n");
@@ -89,7 +94,7 @@ entityDef worldspawn { "spawnclass" "zkWorldspawn" }
     TestHost().fileSystem.AddFile((path + ".script").c_str(), mapScript);
     TestHost().fileSystem.AddFile("script/vesk_main.script", "void vesk_main() {}\n");
     TestHost().fileSystem.AddFile("script/tolm_defs.script", "scriptEvent void println(string text);\n");
-    StartBenchMap(mapName, StartBenchCollision(), renderWorld, soundWorld);
+    StartBenchMap(mapName, makeClip(), renderWorld, soundWorld);
 }
 
 struct GameFloor {
