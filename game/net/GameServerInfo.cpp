@@ -71,20 +71,17 @@ void zkGameLocal::ApplyServerInfo(const zkDict& info) {
     }
 }
 
-int zkGameLocal::GameTypeForName(const char* name) {
+void zkGameLocal::UpdateGameType() {
+    gameType = 0;
+    const char* name = serverInfo.GetString("si_gameType");
     for (const gameTypeName_t& entry : GAME_TYPES) {
         if (zkStr::CompareNoCase(name, entry.name) == 0) {
-            return entry.type;
+            gameType = entry.type;
+            if (zkStr::CompareNoCase(entry.name, "notsupported3") == 0) {
+                coopMode = true;
+            }
+            break;
         }
-    }
-    return -1;
-}
-
-void zkGameLocal::UpdateGameType() {
-    const char* name = serverInfo.GetString("si_gameType");
-    gameType = GameTypeForName(name) < 0 ? 0 : GameTypeForName(name);
-    if (zkStr::CompareNoCase(name, "notsupported3") == 0) {
-        coopMode = true;
     }
     if (gameType == GAME_TYPE_LAST_MAN_STANDING) {
         if (serverInfo.GetInt("si_warmup", "0") == 0) {
@@ -113,7 +110,7 @@ void zkGameLocal::RestartMultiplayerMap() {
     }
     BroadcastServerInfo(GAME_RELIABLE_MESSAGE_RESTART, true);
     MapRestart();
-    multiplayerGame.MapRestart();
+    multiplayerGame.RestartMatch();
 }
 
 bool zkGameLocal::ServerInfoNeedsMapChange() {

@@ -4,6 +4,7 @@
 
 #include "game/net/NetCommands.h"
 
+#include <cstdlib>
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/text/CmdArgs.h"
@@ -58,9 +59,7 @@ void Say(const zkCmdArgs& args, bool team) {
         }
         return;
     }
-    // A dedicated server speaks as itself, to everybody.
-    const int speaker = name == "server" ? -1 : gameLocal.localClientNum;
-    gameLocal.multiplayerGame.ProcessChatMessage(speaker, team, name.c_str(), text.c_str(), nullptr);
+    gameLocal.multiplayerGame.ServerHandleChat(gameLocal.localClientNum, team, name.c_str(), text.c_str());
 }
 
 }  // namespace
@@ -155,16 +154,17 @@ void ClientMessageMode_f(const zkCmdArgs& args) {
         common->Printf("no local client\n");
         return;
     }
-    (void)args;
-    gameLocal.Printf("clientMessageMode: the chat entry menu is not built yet\n");
+    gameLocal.multiplayerGame.EnterChatMode(std::atoi(args.Argv(1)) != 0);
 }
 
-void ClientVoiceChat_f(const zkCmdArgs& args) {
-    gameLocal.multiplayerGame.ClientVoiceChat(args.Argv(1), false, args.Argc());
-}
+void ClientVoiceChat_f(const zkCmdArgs& args) { gameLocal.multiplayerGame.VoiceChat(args.Argv(1), false); }
 
-void ClientVoiceChatTeam_f(const zkCmdArgs& args) {
-    gameLocal.multiplayerGame.ClientVoiceChat(args.Argv(1), true, args.Argc());
-}
+void ClientVoiceChatTeam_f(const zkCmdArgs& args) { gameLocal.multiplayerGame.VoiceChat(args.Argv(1), true); }
 
-void ServerForceReady_f(const zkCmdArgs&) { gameLocal.multiplayerGame.ForceReady(); }
+void ServerForceReady_f(const zkCmdArgs&) {
+    if (!gameLocal.isMultiplayer || gameLocal.isClient) {
+        common->Printf("forceReady: multiplayer server only\n");
+        return;
+    }
+    gameLocal.multiplayerGame.ForceReady();
+}
