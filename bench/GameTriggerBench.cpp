@@ -40,11 +40,7 @@ constexpr float CIRCLE_RADIUS = 80.0f;
 constexpr float RADIANS_PER_FRAME = 0.05f;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
-FakeCmdSystem commands;
-FakeDeclManager decls;
-FakeCollisionModelManager collision;  // stands in until the engine's own collision service has started
-FakeRenderWorld renderWorld;
-FakeSoundWorld soundWorld;
+benchfloor::GameFloor host;  // the game's doubles of the engine services
 
 std::vector<zkEntity*> bodies;
 int frame = 0;
@@ -63,12 +59,11 @@ float ScriptCount(const char* name) {
 void StartGameOnFloor() {
     const float far = ROW * SPACING;
     const std::string floor = BoxBrush(-2 * SPACING, -2 * SPACING, -64.0f, far + SPACING, far + SPACING, -32.0f);
-    benchfloor::StartScriptedMap(commands, decls, collision, "triggers", floor,
-                                 "float calls;\nfloat trips;\n"
-                                 "void entered(entity trigger, entity who) { calls = calls + 1; }\n"
-                                 "void tripped(entity wire, entity who) { trips = trips + 1; }\n"
-                                 "void left() { }\n",
-                                 renderWorld, soundWorld);
+    host.StartScripted("triggers", floor,
+                       "float calls;\nfloat trips;\n"
+                       "void entered(entity trigger, entity who) { calls = calls + 1; }\n"
+                       "void tripped(entity wire, entity who) { trips = trips + 1; }\n"
+                       "void left() { }\n");
 }
 
 void SpawnTriggers() {

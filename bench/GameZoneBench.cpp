@@ -35,11 +35,7 @@ constexpr int ROW = 64;
 constexpr float SPACING = 24.0f;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
-FakeCmdSystem commands;
-FakeDeclManager decls;
-FakeCollisionModelManager collision;  // stands in until the engine's own collision service has started
-FakeRenderWorld renderWorld;
-FakeSoundWorld soundWorld;
+benchfloor::GameFloor host;  // the game's doubles of the engine services
 
 std::vector<wqZone*> zones;
 std::vector<zkEntity*> crates;
@@ -58,9 +54,9 @@ void StartGameOnFloor() {
         static BoxTrmCollision manager(benchfloor::StartBenchCollision());
         return &manager;
     };
-    benchfloor::StartScriptedMap(
-        commands, decls, collision, "zones", floor, "", renderWorld, soundWorld,
-        R"(entityDef crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" })", boxes);
+    host.StartScripted("zones", floor, "",
+                       R"(entityDef crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" })",
+                       boxes);
 }
 
 void SpawnZones() {

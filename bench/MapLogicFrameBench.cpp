@@ -31,11 +31,7 @@ constexpr int ROW = 40;
 constexpr float SPACING = 64.0f;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
-FakeCmdSystem commands;
-FakeDeclManager decls;
-FakeCollisionModelManager collision;  // stands in until the engine's own collision service has started
-FakeRenderWorld renderWorld;
-FakeSoundWorld soundWorld;
+benchfloor::GameFloor host;  // the game's doubles of the engine services
 
 std::vector<zkMover*> movers;
 
@@ -54,9 +50,8 @@ float Touches() {
 void StartGameOnFloor() {
     // A floor under the grid; trigger overlaps are real collision-model contents tests.
     const std::string floor = BoxBrush(-SPACING, -SPACING, -64.0f, ROW * SPACING, (MOVERS / ROW) * SPACING, -32.0f);
-    benchfloor::StartScriptedMap(commands, decls, collision, "logic", floor,
-                                 "float touches;\nvoid logic_touched() { touches = touches + 1; }\n", renderWorld,
-                                 soundWorld);
+    host.StartScripted("logic", floor,
+                       "float touches;\nvoid logic_touched() { touches = touches + 1; }\n");
 }
 
 void SpawnBobbingMovers() {

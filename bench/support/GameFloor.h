@@ -106,6 +106,14 @@ struct GameFloor {
     // The engine's manager, which also makes the moveables' test boxes.
     std::unique_ptr<BoxTrmCollision> boxModels;
 
+    // StartScriptedMap on this floor's doubles.
+    void StartScripted(const std::string& mapName, const std::string& worldBrushes, const std::string& mapScript,
+                       const std::string& extraDefinitions = "",
+                       zkCollisionModelManager* (*makeClip)() = StartBenchCollision) {
+        StartScriptedMap(commands, decls, collision, mapName, worldBrushes, mapScript, renderWorld, soundWorld,
+                         extraDefinitions, makeClip);
+    }
+
     void Start() {
         PrepareBenchGame(commands, decls, collision, "floor",
                          BoxBrush(-600, -600, -32, 600, 600, 0) + BoxBrush(-600, -600, 256, 600, 600, 272), "0 0 100");
