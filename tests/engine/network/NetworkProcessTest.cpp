@@ -186,9 +186,15 @@ TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
             EXPECT_TRUE(AwaitOOB("print", refused));
             EXPECT_EQ(refused.msg.ReadBits(32), OOB_PRINT_MISC);
 
+            // A pure server admits clients once its game has run a frame: until
+            // then the connect is refused as "not now" and the peer asks again.
             OwnedMsg connect;
-            SendOOB("connect", [&](zkBitMsg& m) { WriteConnect(m, challengeValue, checksum); });
-            if (!AwaitOOB("connectResponse", connect)) {
+            bool connected = false;
+            for (int attempt = 0; attempt < 10 && !connected; attempt++) {
+                SendOOB("connect", [&](zkBitMsg& m) { WriteConnect(m, challengeValue, checksum); });
+                connected = AwaitOOB("connectResponse", connect, 2);
+            }
+            if (!connected) {
                 notes.push_back("no connectResponse");
                 return "quit\n";
             }
