@@ -102,6 +102,12 @@ void zkGameLocal::ServerClientEnter(int clientNum) {
     out.WriteBits(GAME_RELIABLE_MESSAGE_INIT_DECL_REMAP, 8);
     SendToClients(clientNum, out);
 
+    // A client that reports an old game initialisation is sent it again and
+    // enters a second time on the same map; it gets a fresh player.
+    if (entities[clientNum] != nullptr) {
+        DPrintf("ServerClientEnter: remove old player entity\n");
+        delete entities[clientNum];
+    }
     SpawnPlayer(clientNum);
     if (clientNum == localClientNum) {
         multiplayerGame.EnterGame(clientNum);

@@ -172,6 +172,22 @@ TEST_F(GameNetworkTest, EnteringClientGetsRemapResetThenEveryoneLearnsItsSpawn) 
     EXPECT_EQ(network.server[1].bytes, expected);
 }
 
+TEST_F(GameNetworkTest, ClientEnteringAgainOnTheSameMapGetsOneFreshPlayer) {
+    StartServer();
+    EnterClient(1, "one");
+    const zkEntity* first = gameLocal.entities[1];
+    const int firstSpawnId = gameLocal.GetSpawnId(first);
+    gameLocal.ServerClientEnter(1);
+    ASSERT_NE(gameLocal.entities[1], nullptr);
+    EXPECT_NE(gameLocal.GetSpawnId(gameLocal.entities[1]), firstSpawnId);
+    EXPECT_TRUE(gameLocal.entities[1]->IsType(zkPlayer::Type));
+    int players = 0;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        players += ent->IsType(zkPlayer::Type) && ent->entityNumber == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(players, 1);
+}
+
 TEST_F(GameNetworkTest, LeavingClientIsDeletedByHandleEverywhere) {
     StartServer();
     EnterClient(2, "two");
