@@ -145,15 +145,19 @@ wqCameraInterpolator::wqCameraInterpolator()
     RegisterFunction(INTERP_SINE, InterpolateSine);
     RegisterFunction(INTERP_LINEAR, InterpolateLinear);
     RegisterFunction(INTERP_INVERSE, InterpolateInverse);
-    const zkBounds eyeBox(zkVec3(-EYE_BOX_HALF_WIDTH, -EYE_BOX_HALF_WIDTH, EYE_BOX_BOTTOM),
-                          zkVec3(EYE_BOX_HALF_WIDTH, EYE_BOX_HALF_WIDTH, EYE_BOX_TOP));
-    clipModel = new zkClipModel(zkTraceModel(eyeBox));
 }
 
 wqCameraInterpolator::~wqCameraInterpolator() { delete clipModel; }
 
+// The eye box is made with the owner rather than with the interpolator: a player being restored is
+// built before the saved trace models return, and a box cached then would not survive them.
 void wqCameraInterpolator::SetOwner(wqPlayer* player) {
     owner = player;
+    if (clipModel == nullptr) {
+        const zkBounds eyeBox(zkVec3(-EYE_BOX_HALF_WIDTH, -EYE_BOX_HALF_WIDTH, EYE_BOX_BOTTOM),
+                              zkVec3(EYE_BOX_HALF_WIDTH, EYE_BOX_HALF_WIDTH, EYE_BOX_TOP));
+        clipModel = new zkClipModel(zkTraceModel(eyeBox));
+    }
     clipModel->SetOwner(player);
 }
 
@@ -279,19 +283,24 @@ void wqCameraInterpolator::Evaluate(float frameSeconds) {
 }
 
 void wqCameraInterpolator::ClipEyeHeight() {
-    if (owner == nullptr || owner->GetPhysics() == nullptr) {
+    if (owner == nullptr || owner->GetPhysics() == nullptr || clipModel == nullptr) {
         return;
     }
     const zkPhysics* body = owner->GetPhysics();
+    // A player without a body in the clip world (not spawned yet) has nothing to keep its eye out of.
+    if (body->GetNumClipModels() == 0) {
+        return;
+    }
     const zkMat3 axis = GetCurrentAxis();
     const zkVec3 raise = axis[2] * currentEyeHeight;
     const zkBounds& eyeBox = clipModel->GetBounds();
     if (Overlaps(body->GetBounds(), zkBounds(eyeBox.min + raise, eyeBox.max + raise))) {
         return;
     }
+    // The owner passes: a sweep starting inside the player's own body would otherwise pin the eye to the feet.
     traceResult_t trace;
     gameLocal.clip.Translation(trace, currentPosition, currentPosition + raise, clipModel, axis,
-                               body->GetClipMask(), nullptr);
+                               body->GetClipMask(), owner);
     currentEyeHeight *= trace.fraction;
 }
 

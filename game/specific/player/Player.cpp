@@ -51,7 +51,6 @@ bool IsOfRegisteredType(const zkEntity* ent, const char* typeName) {
 wqPlayer::wqPlayer() {
     progressBarInterp.Init(static_cast<float>(gameLocal.time), 0.0f, 0.0f, 0.0f);
     cinematicFov.Init(static_cast<float>(gameLocal.time), 0.0f, 0.0f, 0.0f, DEFAULT_FOV, DEFAULT_FOV);
-    cameraClipModel = new zkClipModel(zkTraceModel(cameraClipBox));
     std::memset(&lighterLightParams, 0, sizeof(lighterLightParams));
     SetVehicleInterface(&vehicleInterfaceLocal);
 }

@@ -12,6 +12,8 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "baselib/geometry/TraceModel.h"
+#include "game/physics/ClipModel.h"
 #include "game/standins/WorldObjects.h"
 
 namespace {
@@ -42,6 +44,7 @@ constexpr int CAMERA_MASK_SINGLE_PLAYER = 0x200505;
 constexpr float MIN_FOV = 1.0f;
 constexpr float MAX_FOV = 179.0f;
 constexpr float SECONDS_TO_MS = 1000.0f;
+constexpr float ORIENTATION_EPSILON = 0.001f;
 
 float Normalize180(float angle) {
     angle = std::fmod(angle, 360.0f);
@@ -79,15 +82,15 @@ zkMat3 AxisFromForward(const zkVec3& forward) {
 // ---- orientation ----
 
 void wqPlayer::SetOrientation(const zkMat3& axis) {
-    const zkMat3 target = cameraInterpolator.GetTargetAxis();
-    for (int row = 0; row < 3; row++) {
-        for (int column = 0; column < 3; column++) {
-            if (axis[row][column] != target[row][column]) {
-                cameraInterpolator.SetTargetAxis(axis, wqCameraInterpolator::INTERP_FLAG_EYE_HEIGHT);
-                return;
-            }
-        }
+    // The target frame keeps only the up of what it was given (its forward follows the body), so the
+    // up is what tells a new frame from the one already aimed at.
+    const zkVec3 targetUp = cameraInterpolator.GetTargetAxis()[2];
+    if (axis[2].Compare(targetUp, ORIENTATION_EPSILON)) {
+        return;
     }
+    // The frame blends: a turn of the gravity frame must not jump the view.
+    cameraInterpolator.SetTargetAxis(axis, wqCameraInterpolator::INTERP_FLAG_ROTATION |
+                                               wqCameraInterpolator::INTERP_FLAG_EYE_HEIGHT);
 }
 
 zkVec3 wqPlayer::OrientPoint(const zkVec3& point) const {
@@ -349,7 +352,12 @@ void wqPlayer::OffsetThirdPersonView(float angle, float range, float height, boo
     const zkMat3 axis = OrientAxis(angles.ToMat3() * zkAngles(0.0f, angle, 0.0f).ToMat3());
     const zkVec3 focus = piloting ? GetPhysics()->GetOrigin() + axis[2] * (GetEyeHeight() + height)
                                   : GetEyePosition() + GetOrientation()[2] * height;
-    if (!noclip && cameraClipModel != nullptr) {
+    if (!noclip) {
+        // Made on first use, after any restored trace models are back.
+        if (cameraClipModel == nullptr) {
+            cameraClipModel = new zkClipModel(zkTraceModel(cameraClipBox));
+            cameraClipModel->SetOwner(this);
+        }
         const int mask = gameLocal.isMultiplayer ? CAMERA_MASK_MULTIPLAYER : CAMERA_MASK_SINGLE_PLAYER;
         const zkEntity* ignored = piloting ? static_cast<const zkEntity*>(GetVehicleInterface()->GetVehicle())
                                            : this;

@@ -352,6 +352,11 @@ TEST_F(CameraInterpolatorUnderACeiling, AnEyeAboveTheCeilingIsShortenedByTheFree
     camera.Reset(open, zkVec3(0, 0, 1), EYE_HEIGHT);
     camera.Evaluate(FRAME_SECONDS);
     EXPECT_FLOAT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT) << "open space above: the full height";
+
+    // From inside the player's own body the sweep passes the player: its box is no ceiling.
+    camera.Reset(player->GetPhysics()->GetOrigin(), zkVec3(0, 0, 1), EYE_HEIGHT);
+    camera.Evaluate(FRAME_SECONDS);
+    EXPECT_FLOAT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT);
 }
 
 TEST_F(CameraInterpolatorUnderACeiling, NoSweepRunsWhileTheRaisedBoxStillOverlapsThePlayer) {

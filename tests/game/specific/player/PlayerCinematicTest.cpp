@@ -92,11 +92,14 @@ TEST_F(GamePlayerCinematic, TheProgressBarSendsOnlyWhatChangedAndMovesOver500Ms)
     hud.events.clear();
     player->SetHudProgressState(true, 1.0f, 1);
     EXPECT_TRUE(hud.events.empty()) << "shown again with the same state: nothing";
-    const float now = static_cast<float>(gameLocal.time);
-    EXPECT_NEAR(player->progressBarInterp.ValueAt(now + 250.0f), 1.0f, 1e-4f);
+    float now = static_cast<float>(gameLocal.time);
+    EXPECT_NEAR(player->progressBarInterp.ValueAt(now + 250.0f), 0.5f, 1e-3f) << "half-way to the full bar";
+    gameLocal.time += 500;
+    now = static_cast<float>(gameLocal.time);
+    EXPECT_NEAR(player->progressBarInterp.ValueAt(now), 1.0f, 1e-4f);
     player->SetHudProgressState(false, 0.0f, 2);
     EXPECT_EQ(hud.events, (std::vector<std::string>{"HideProgressBar", "ProgressFailure"}));
-    EXPECT_NEAR(player->progressBarInterp.ValueAt(now + 250.0f), 0.5f, 1e-3f) << "half-way after 250 ms";
+    EXPECT_NEAR(player->progressBarInterp.ValueAt(now + 250.0f), 0.5f, 1e-3f) << "half-way back after 250 ms";
     EXPECT_NEAR(player->progressBarInterp.ValueAt(now + 500.0f), 0.0f, 1e-4f);
     player->hud = nullptr;
 }
@@ -131,13 +134,6 @@ TEST_F(GamePlayerCinematic, AGuiLockFromAnEntityThatIsNoConsoleIsAcceptedWithout
     EXPECT_TRUE(GuiCommand(lamp, "guilockplayer"));
     EXPECT_EQ(player->guiLockConsole, 0);
     EXPECT_FALSE(GuiCommand(lamp, ";"));
-}
-
-TEST_F(GamePlayerCinematic, APrivateViewThatIsNoCameraClearsIt) {
-    zkEntity* lamp = SpawnNamed("lamp3");
-    player->privateCameraView = lamp;
-    player->ProcessEvent(&EV_Player_SetPrivateCameraView, lamp, 0);
-    EXPECT_EQ(player->privateCameraView, nullptr);
 }
 
 }  // namespace

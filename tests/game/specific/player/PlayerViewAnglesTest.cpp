@@ -13,6 +13,7 @@
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/physics/PlayerFixture.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ protected:
     void SetUp() override {
         GameWorldTest::SetUp();
         StartTinyMap();
+        TestHost().cvarSystem.Set("timescale", "1");
         player = playertest::SpawnedPlayer(0);
         ASSERT_NE(player, nullptr);
     }

@@ -20,8 +20,10 @@
 
 namespace {
 
+// The game tests' decl manager finds no materials, so draws are told apart by where they go and how.
 struct DrawCall {
-    std::string what;  // "pic <material>", "crop", "capture <image>", "uncrop"
+    std::string what;  // "pic", "crop", "capture <image>", "uncrop"
+    const zkMaterial* material = nullptr;
     float x = 0, y = 0, w = 0, h = 0;
     float s1 = 0, t1 = 0, s2 = 0, t2 = 0;
     float r = 0, g = 0, b = 0, a = 0;
@@ -38,32 +40,24 @@ public:
     void SetColor(const float* rgba) override { SetColor4(rgba[0], rgba[1], rgba[2], rgba[3]); }
     void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
                         const zkMaterial* material) override {
-        calls.push_back({std::string("pic ") + (material != nullptr ? MaterialLabel(material) : "none"), x, y, w, h,
-                         s1, t1, s2, t2, colour[0], colour[1], colour[2], colour[3]});
+        calls.push_back({"pic", material, x, y, w, h, s1, t1, s2, t2, colour[0], colour[1], colour[2], colour[3]});
     }
     void CropRenderSize(int width, int height, bool, bool) override {
-        calls.push_back({"crop", 0, 0, static_cast<float>(width), static_cast<float>(height)});
+        calls.push_back({"crop", nullptr, 0, 0, static_cast<float>(width), static_cast<float>(height)});
     }
     void CaptureRenderToImage(const char* name) override { calls.push_back({std::string("capture ") + name}); }
     void UnCrop() override { calls.push_back({"uncrop"}); }
 
-    std::vector<DrawCall> Pics(const std::string& label) const {
+    // The pictures the predicate accepts, in drawing order.
+    template <class Accept>
+    std::vector<DrawCall> Pics(Accept accept) const {
         std::vector<DrawCall> found;
         for (const DrawCall& call : calls) {
-            if (call.what == "pic " + label) {
+            if (call.what == "pic" && accept(call)) {
                 found.push_back(call);
             }
         }
         return found;
-    }
-    static std::string MaterialLabel(const zkMaterial* material) {
-        for (const char* name : {"_black", "_scratch", "_white", "textures/decals/hurtview", "overlay/red",
-                                 "textures/blob", "spirit/tint"}) {
-            if (declManager->FindMaterial(name, false) == material) {
-                return name;
-            }
-        }
-        return "other";
     }
 
     float colour[4] = {1, 1, 1, 1};
@@ -165,7 +159,8 @@ TEST_F(GamePlayerView, RecoilSetsTheSpringAndPushesTheKickVelocityWithinItsRange
 TEST_F(GamePlayerView, TheLetterboxDrawsTwoBlackBars50High) {
     View().SetLetterbox(true);
     Render();
-    const std::vector<DrawCall> bars = recorder.Pics("_black");
+    const auto barHigh = [](const DrawCall& call) { return call.h == 50.0f; };
+    const std::vector<DrawCall> bars = recorder.Pics(barHigh);
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_EQ(bars[0].y, 0.0f);
     EXPECT_EQ(bars[0].h, 50.0f);
@@ -174,20 +169,23 @@ TEST_F(GamePlayerView, TheLetterboxDrawsTwoBlackBars50High) {
     EXPECT_EQ(bars[1].h, 50.0f);
     View().SetLetterbox(false);
     Render();
-    EXPECT_TRUE(recorder.Pics("_black").empty());
+    EXPECT_TRUE(recorder.Pics(barHigh).empty());
 }
 
 TEST_F(GamePlayerView, AnOverlayOfDurationZeroEndsOnTheNextFrame) {
-    const zkMaterial* red = declManager->FindMaterial("overlay/red");
+    // A stand-in address: the overlay only hands its material to the drawing.
+    static const char marker = 0;
+    const auto* red = reinterpret_cast<const zkMaterial*>(&marker);
+    const auto isRed = [red](const DrawCall& call) { return call.material == red; };
     View().SetOverlay(red, -1, gameLocal.time - 1, false);
     View().SetOverlayColor(zkVec4(1, 0, 0, 0.5f));
     Render();
-    ASSERT_EQ(recorder.Pics("overlay/red").size(), 1u) << "no end: it stays";
-    EXPECT_FLOAT_EQ(recorder.Pics("overlay/red")[0].a, 0.5f);
+    ASSERT_EQ(recorder.Pics(isRed).size(), 1u) << "no end: it stays";
+    EXPECT_FLOAT_EQ(recorder.Pics(isRed)[0].a, 0.5f);
+    EXPECT_EQ(recorder.Pics(isRed)[0].w, 640.0f);
     player->ProcessEvent(&EV_Player_SetOverlayTime, 0.0f, 0);
-    gameLocal.time += 16;
     Render();
-    EXPECT_TRUE(recorder.Pics("overlay/red").empty());
+    EXPECT_TRUE(recorder.Pics(isRed).empty()) << "the next frame ends it";
     EXPECT_EQ(View().OverlayMaterial(), nullptr);
 }
 
@@ -202,7 +200,11 @@ TEST_F(GamePlayerView, TheVignetteShowsOnlyBetweenHealth1And24InTheBody) {
         player->health = c.health;
         player->spiritWalking = c.spirit;
         Render();
-        EXPECT_EQ(recorder.Pics("textures/decals/hurtview").size(), c.shown ? 1u : 0u)
+        // The vignette covers the screen with upright texture coordinates (the spirit tint's are flipped).
+        const auto vignette = [](const DrawCall& call) {
+            return call.w == 640.0f && call.h == 480.0f && call.t1 == 0.0f && call.g == 1.0f;
+        };
+        EXPECT_EQ(recorder.Pics(vignette).size(), c.shown ? 1u : 0u)
             << "health " << c.health << (c.spirit ? " out of body" : "");
     }
     player->spiritWalking = false;
@@ -220,7 +222,14 @@ TEST_F(GamePlayerView, TheMotionBlurCropsCapturesAndUncropsBeforeItsPasses) {
         }
     }
     ASSERT_EQ(order, (std::vector<std::string>{"crop", "capture _scratch", "uncrop"}));
-    const std::vector<DrawCall> passes = recorder.Pics("_scratch");
+    std::vector<DrawCall> passes;
+    bool uncropped = false;
+    for (const DrawCall& call : recorder.calls) {
+        uncropped = uncropped || call.what == "uncrop";
+        if (uncropped && call.what == "pic" && call.w == 640.0f && call.h == 480.0f) {
+            passes.push_back(call);
+        }
+    }
     ASSERT_EQ(passes.size(), 5u);
     EXPECT_EQ(passes[0].a, 1.0f);
     EXPECT_FLOAT_EQ(passes[1].a, 0.2f);
@@ -235,7 +244,7 @@ TEST_F(GamePlayerView, TheMotionBlurCropsCapturesAndUncropsBeforeItsPasses) {
 TEST_F(GamePlayerView, TheEffectsSurviveASaveAndTheKickClockComesBackRelative) {
     View().SetLetterbox(true);
     View().DamageImpulse(zkVec3(1, 0, 0), &damage);
-    View().SetOverlay(declManager->FindMaterial("overlay/red"), 2000, gameLocal.time + 2000, true);
+    View().SetOverlay(nullptr, 2000, gameLocal.time + 2000, true);
     const std::string bytes = Save();
     ASSERT_EQ(LoadError(bytes), "");
     wqPlayer* loaded = static_cast<wqPlayer*>(gameLocal.entities[0]);
@@ -247,7 +256,7 @@ TEST_F(GamePlayerView, TheEffectsSurviveASaveAndTheKickClockComesBackRelative) {
     // The loaded game draws its next frame with the restored effects.
     player = loaded;
     Render();
-    EXPECT_EQ(recorder.Pics("_black").size(), 2u);
+    EXPECT_EQ(recorder.Pics([](const DrawCall& call) { return call.h == 50.0f; }).size(), 2u);
 }
 
 }  // namespace
