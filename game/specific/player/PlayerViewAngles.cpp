@@ -385,8 +385,8 @@ float wqPlayer::CalcPlayerFov(bool honorZoom) {
     } else if (inCinematic) {
         fov = cinematicFov.ValueAt(now);
     } else {
-        (void)honorZoom;
-        fov = fovInterp.ValueAt(now);
+        // The base player's own rules: its effect and fixed fields of view, zoom and the ramp.
+        fov = zkPlayer::CalcPlayerFov(honorZoom);
     }
     return std::clamp(fov, MIN_FOV, MAX_FOV);
 }
