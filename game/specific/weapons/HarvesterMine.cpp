@@ -354,8 +354,9 @@ void wqHarvesterMine::FreeLight() {
     lightHandle = -1;
 }
 
+// A described light has a size; its material may be missing and is then drawn with the default.
 void wqHarvesterMine::PresentLight() {
-    if (light.lightMaterial == nullptr) {
+    if (light.radiusExtents == vec3Zero) {
         return;
     }
     const bool fading = lightFadeEnd > lightFadeStart;

@@ -121,6 +121,9 @@ void wqProjectileBugTrigger::Event_Land(traceResult_t* trace, const zkVec3* velo
 }
 
 void wqProjectileBugTrigger::Event_Touch(zkEntity* other, traceResult_t*) {
+    if (GetPhysics()->GetContents() == 0) {
+        return;  // spent, or not landed yet
+    }
     zkEntity* thrower = GetOwner();
     if (thrower == nullptr || other == nullptr || !thrower->IsType(zkAI::Type) ||
         static_cast<zkAI*>(thrower)->GetEnemy() != other) {

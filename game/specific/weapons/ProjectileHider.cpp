@@ -51,6 +51,8 @@ void wqProjectileHiderCanister::Spawn() {
         gameLocal.Error("No def_subProjectile defined for entity '%s'.\n", GetName());
     }
     subArgs = *subDef;
+    // The copy spawns as that definition.
+    subArgs.Set("classname", spawnArgs.GetString("def_subProjectile", ""));
     spread = spawnArgs.GetFloat("spread", "0") * DEGREES_TO_RADIANS;
     subBounce = spawnArgs.GetFloat("subBounce", "1");
     scatter = spawnArgs.GetInt("subScatter", "0") != 0;

@@ -54,6 +54,8 @@ void wqProjectileRocketLauncher::Event_SpawnModelProxyLocal() {
         modelProxy = gameLocal.HandleOf(proxy);
         if (proxy != nullptr) {
             proxy->entityFlags.networkSync = false;
+            // Unbinding at the rocket's removal must not end it before its own delay.
+            proxy->entityFlags.noRemoveWhenUnbound = true;
             proxy->Bind(this, true);
             static_cast<wqGenericAnimatedPart*>(proxy)->CycleAnimByName("idle", 0);
         }

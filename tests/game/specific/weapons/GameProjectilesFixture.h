@@ -50,11 +50,12 @@ protected:
         return static_cast<T*>(ent);
     }
 
-    // A game monster of the team with 100 health, seen by the player.
-    wqMonsterAI* SpawnMonster(const char* name, const zkVec3& origin, int team = 1) {
+    // A game monster of the team with 100 health, seen by the player; its box is a body, not solid.
+    wqMonsterAI* SpawnMonster(const char* name, const zkVec3& origin, int team = 1,
+                              const char* spawnclass = "wqMonsterAI") {
         zkDict args;
         args.Set("classname", "light");
-        args.Set("spawnclass", "wqMonsterAI");
+        args.Set("spawnclass", spawnclass);
         args.Set("name", name);
         args.Set("origin", origin.ToString());
         args.Set("scriptobject", "creature");
@@ -62,7 +63,7 @@ protected:
         args.Set("health", "100");
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
-        GiveBox(ent, Cube(16.0f), 1);
+        GiveBox(ent, Cube(16.0f), CONTENTS_BODY_BIT);
         ent->SetOrigin(origin);
         Watch(ent);
         return static_cast<wqMonsterAI*>(ent);
@@ -101,6 +102,7 @@ protected:
     }
 
     ScopedCVarValue monsters{g_monsters, 1};
+    static constexpr int CONTENTS_BODY_BIT = 0x100;
     int placed = 0;
 };
 
