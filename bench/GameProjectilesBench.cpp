@@ -58,7 +58,7 @@ entityDef mine_bench {
     "attractionMagnitude" "20"
     "mass"              "4"
     "gravity"           "1066"
-    "fuse"              "60"
+    "fuse"              "100000"
 }
 )";
 
@@ -80,6 +80,7 @@ zkEntity* SpawnTarget() {
     args.Set("name", "bench_target");
     args.Set("origin", "0 0 200");
     args.Set("spawn_entnum", "0");
+    args.Set("health", "100");
     zkEntity* ent = nullptr;
     gameLocal.SpawnEntityDef(args, &ent);
     gameLocal.numClients = 1;
@@ -110,7 +111,7 @@ void BM_HomingFrames(benchmark::State& state) {
             zkEvent::ServiceEvents();
         }
         state.PauseTiming();
-        turn = shots[0]->GetTurnFactor();
+        turn = shots[0]->GetState() == zkProjectile::LAUNCHED ? shots[0]->GetTurnFactor() : 0.0f;
         for (wqProjectileTracking* shot : shots) {
             delete shot;
         }
@@ -137,6 +138,7 @@ void BM_MineFrames(benchmark::State& state, zkEntity* target) {
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
             NextFrame();
+            zkEvent::ServiceEvents();
             for (wqHarvesterMine* mine : mines) {
                 mine->ProcessEvent(&EV_Mine_ApplyAttractionTowards, target);
                 mine->Think();
@@ -149,6 +151,7 @@ void BM_MineFrames(benchmark::State& state, zkEntity* target) {
     for (wqHarvesterMine* mine : mines) {
         delete mine;
     }
+    zkEvent::ServiceEvents();
 }
 
 }  // namespace
