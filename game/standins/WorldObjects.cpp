@@ -9,9 +9,6 @@
 ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(wqProjectile, wqProjectileCrawlerGrenade)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(zkEntity, wqDebrisSpawner)
 ZK_END_CLASS
 

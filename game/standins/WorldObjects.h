@@ -2,9 +2,9 @@
 #define GAME_STANDINS_WORLDOBJECTS_H
 
 // Stand-ins for the world objects the developer commands reach, until their
-// issues build them: the game's projectiles, animated entities,
-// effects, vehicles, creatures and weapons. Each registers as an entity and
-// keeps its spawn arguments; their behaviour is not built.
+// issues build them: animated entities, effects, vehicles, creatures and
+// weapons. Each registers as an entity and keeps its spawn arguments; their
+// behaviour is not built.
 
 #include "baselib/math/Angles.h"
 #include "game/specific/EntityFx.h"
@@ -19,11 +19,6 @@
 // The game's moveable: radius pushes read its "radiusPush" key.
 class wqMoveable : public zkMoveable {
     ZK_CLASS_PROTOTYPE(wqMoveable)
-};
-
-// The crawling grenade: the projectile base lets it think while hidden or without a model.
-class wqProjectileCrawlerGrenade : public wqProjectile {
-    ZK_CLASS_PROTOTYPE(wqProjectileCrawlerGrenade)
 };
 
 // Spawns debris when activated; the pieces are not built, so activation is noted.
