@@ -11,7 +11,7 @@
 #include "game/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/MatterTypes.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/physics/Physics_Static.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/material/Material.h"
@@ -75,7 +75,7 @@ class TestVehicle : public wqVehicle {
     ZK_CLASS_PROTOTYPE(TestVehicle)
 
 public:
-    bool WillAcceptPilot(zkEntity*) const override { return true; }
+    bool WillAcceptPilot(zkEntity*) override { return true; }
 };
 
 // A rail shuttle that takes any pilot and has the turret a test gives it.
@@ -83,7 +83,7 @@ class TestShuttle : public wqRailShuttle {
     ZK_CLASS_PROTOTYPE(TestShuttle)
 
 public:
-    bool WillAcceptPilot(zkEntity*) const override { return true; }
+    bool WillAcceptPilot(zkEntity*) override { return true; }
     zkEntity* GetTurret() const override { return turret; }
     zkEntity* turret = nullptr;
 };
@@ -382,7 +382,7 @@ TEST_F(Piloting, APilotSitsBoundInsideTheVehicleNonSolidAndUnhurt) {
 
 TEST_F(Piloting, ARefusingVehicleOrAMissingInterfaceLeavesTheActorAlone) {
     HurtProbe* actor = SpawnPilot();
-    auto* plain = SpawnTyped<wqVehicle>("plain");
+    auto* plain = SpawnTyped<wqRailShuttle>("plain");
     actor->EnterVehicle(plain);
     EXPECT_FALSE(actor->InVehicle());
     EXPECT_TRUE(actor->entityFlags.takedamage);

@@ -56,7 +56,7 @@ wqPlayer::wqPlayer() {
 }
 
 wqPlayer::~wqPlayer() {
-    if (vehicleInterfaceLocal.ControllingVehicle()) {
+    if (vehicleInterfaceLocal.IsPiloting()) {
         if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
             piloted->EjectPilot();
         }
@@ -586,6 +586,8 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(spiritWalking);
     savefile->WriteInt(stateBits);
     savefile->WriteFloat(GetEyeHeight());
+    // The vehicle interface; a pilot puts itself back into its vehicle after the load.
+    savefile->WriteEmbeddedObject(vehicleInterfaceLocal);
 }
 
 void wqPlayer::Restore(zkRestoreGame* savefile) {
@@ -594,4 +596,8 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     float eyeHeight = 0.0f;
     savefile->ReadFloat(eyeHeight);
     SetEyeHeight(eyeHeight);
+    savefile->ReadEmbeddedObject(vehicleInterfaceLocal);
+    if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
+        piloted->RestorePilotInterface(&vehicleInterfaceLocal);
+    }
 }
