@@ -279,7 +279,7 @@ TEST_F(AIEntity, APilotIsSeatedInItsVehicleAgainAfterTheLoad) {
     zkEntity* ride = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ride));
     ASSERT_NE(pilot->GetVehicleInterface(), nullptr) << "the AI registers its own pilot interface";
-    pilot->EnterVehicle(ride);
+    pilot->GetVehicleInterface()->AttachToVehicle(static_cast<wqVehicle*>(ride), pilot);
     ASSERT_TRUE(pilot->InVehicle());
     Frame();
 
