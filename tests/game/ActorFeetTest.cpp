@@ -70,12 +70,13 @@ public:
     std::vector<Taken> impulses;
 };
 
-// A vehicle that takes any pilot.
+// A vehicle that takes any pilot and keeps the box the test gives it when piloted.
 class TestVehicle : public wqVehicle {
     ZK_CLASS_PROTOTYPE(TestVehicle)
 
 public:
     bool WillAcceptPilot(zkEntity*) override { return true; }
+    void SwitchToActive() override {}
 };
 
 // A rail shuttle that takes any pilot and has the turret a test gives it.
@@ -84,6 +85,7 @@ class TestShuttle : public wqRailShuttle {
 
 public:
     bool WillAcceptPilot(zkEntity*) override { return true; }
+    void SwitchToActive() override {}
     zkEntity* GetTurret() const override { return turret; }
     zkEntity* turret = nullptr;
 };
@@ -399,10 +401,16 @@ TEST_F(Piloting, AVehicleWithoutBoundsKeepsThePilotsClipModelButStillMakesItNonS
     GiveBox(actor, zkBounds(zkVec3(-8, -8, 0), zkVec3(8, 8, 60)));
     const zkClipModel* before = actor->GetPhysics()->GetClipModel();
     auto* bare = SpawnTyped<TestVehicle>("bare");
+    // A vehicle body without any clip model has no bounds.
+    zkPhysics_Static bareBody;
+    bareBody.SetSelf(bare);
+    bare->SetPhysics(&bareBody);
     actor->EnterVehicle(bare);
     EXPECT_EQ(actor->GetPhysics()->GetClipModel(), before);
     EXPECT_EQ(actor->GetPhysics()->GetBounds().max, zkVec3(8, 8, 60));
     EXPECT_EQ(actor->GetPhysics()->GetContents(), 0);
+    actor->ExitVehicle(bare);
+    bare->SetPhysics(nullptr);
 }
 
 // An actor that stands on its default physics has its body in that very
