@@ -14,7 +14,7 @@
 #include "baselib/math/Angles.h"
 #include "baselib/math/Vector.h"
 #include "game/Actor.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/ai/AAS.h"
 #include "game/ai/PathPrediction.h"
 #include "game/physics/Physics_AI.h"
@@ -430,7 +430,7 @@ public:
     float reservedValue = 0.0f;
     bool monsterFlag = false;
     int reservedCount = 0;
-    wqPilotVehicleInterface pilotInterface;
+    wqAIVehicleInterface pilotInterface;
     // The reaction an inspector creature is told to use (set by the inspector commands).
     zkEntity* reaction = nullptr;
 

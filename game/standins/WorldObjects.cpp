@@ -15,9 +15,6 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkAnimated, wqAnimated)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkEntity, wqVehicle)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
 ZK_END_CLASS
 
@@ -49,14 +46,3 @@ zkEntity* wqWeapon::SpawnDropItem(const zkVec3& velocity, int delayMs, int lifeM
     return item;
 }
 
-bool wqVehicle::WillAcceptPilot(zkEntity* /*pilot*/) const { return false; }
-
-void wqVehicle::AcceptPilot(zkEntity* newPilot) { pilot = gameLocal.GetSpawnId(newPilot); }
-
-void wqVehicle::EjectPilot() { pilot = 0; }
-
-void wqVehicle::GetPilotPosition(zkVec3& out) const { out = GetPhysics()->GetOrigin(); }
-
-void wqVehicle::GetPilotAxis(zkMat3& out) const { out = GetPhysics()->GetAxis(); }
-
-zkEntity* wqVehicle::GetPilot() const { return gameLocal.EntityForHandle(pilot); }

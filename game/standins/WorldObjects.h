@@ -15,6 +15,7 @@
 #include "game/Animated.h"
 #include "game/ai/AI.h"
 #include "game/specific/weapons/Projectile.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 // The game's moveable: radius pushes read its "radiusPush" key.
 class wqMoveable : public zkMoveable {
@@ -41,29 +42,12 @@ class wqAnimated : public zkAnimated {
 class zkAAS;
 struct pathPrediction_t;
 
-// Vehicles are not built: a vehicle refuses every pilot, keeps the one it is given and seats it at its origin.
-class wqVehicle : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqVehicle)
-
-public:
-    virtual bool WillAcceptPilot(zkEntity* pilot) const;
-    virtual void AcceptPilot(zkEntity* newPilot);
-    virtual void EjectPilot();
-    // Offered each impulse of its pilot first; none is taken until vehicles are built.
-    virtual bool PerformImpulse(int impulse) { (void)impulse; return false; }
-    virtual void GetPilotPosition(zkVec3& out) const;
-    virtual void GetPilotAxis(zkMat3& out) const;
-    zkEntity* GetPilot() const;
-
-private:
-    int pilot = 0;  // entity handle
-};
-
-// The rail shuttle is not built: it has no turret ("def_turret") to seat its pilot on.
+// The rail shuttle is not built: it refuses every pilot and has no turret ("def_turret") to seat one on.
 class wqRailShuttle : public wqVehicle {
     ZK_CLASS_PROTOTYPE(wqRailShuttle)
 
 public:
+    bool WillAcceptPilot(zkEntity* candidate) override { (void)candidate; return false; }
     virtual zkEntity* GetTurret() const { return nullptr; }
 };
 

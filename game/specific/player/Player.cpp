@@ -56,7 +56,7 @@ wqPlayer::wqPlayer() {
 }
 
 wqPlayer::~wqPlayer() {
-    if (vehicleInterfaceLocal.ControllingVehicle()) {
+    if (vehicleInterfaceLocal.IsPiloting()) {
         if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
             piloted->EjectPilot();
         }
@@ -541,6 +541,8 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(savedWeapon);
     savefile->WriteInt(savedUnlockedWeapons);
     savefile->WriteInt(guiLockConsole);
+    // The vehicle interface; a pilot puts itself back into its vehicle after the load.
+    savefile->WriteEmbeddedObject(vehicleInterfaceLocal);
 }
 
 void wqPlayer::Restore(zkRestoreGame* savefile) {
@@ -558,4 +560,8 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(savedWeapon);
     savefile->ReadInt(savedUnlockedWeapons);
     savefile->ReadInt(guiLockConsole);
+    savefile->ReadEmbeddedObject(vehicleInterfaceLocal);
+    if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
+        piloted->RestorePilotInterface(&vehicleInterfaceLocal);
+    }
 }

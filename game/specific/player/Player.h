@@ -20,7 +20,7 @@
 //   UpdateOrientationFromPhysics / ReturnToSavedPlacement
 
 #include "game/Player.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/physics/Interpolate.h"
 #include "game/specific/SoundEntity.h"
 #include "game/specific/player/CameraInterpolator.h"
@@ -306,7 +306,7 @@ public:
     int savedUnlockedWeapons = 0;
     int weaponBeforeSpirit = 0;
     int lastDamageTime = 0;
-    wqPilotVehicleInterface vehicleInterfaceLocal;
+    wqPlayerVehicleInterface vehicleInterfaceLocal;
     int deathLookAtEntity = 0;
     zkStr deathLookAtBone;
     zkStr deathCameraBone;

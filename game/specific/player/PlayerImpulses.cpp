@@ -16,11 +16,9 @@ constexpr int CENTER_VIEW_MS = 200;
 }  // namespace
 
 void wqPlayer::PerformImpulse(int impulse) {
-    if (InVehicle()) {
-        wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle();
-        if (piloted != nullptr && piloted->PerformImpulse(impulse)) {
-            return;
-        }
+    // The vehicle takes its pilot's impulses from the command itself; only some stay the pilot's.
+    if (InVehicle() && !vehicleInterfaceLocal.AllowsImpulse(impulse)) {
+        return;
     }
     zkPlayer::PerformImpulse(impulse);
     switch (impulse) {
