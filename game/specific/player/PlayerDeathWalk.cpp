@@ -74,6 +74,10 @@ wqPlayer::placement_t wqPlayer::FindResurrectionPoint(const placement_t& current
 // ---- entering ----
 
 void wqPlayer::DeathWalk(const placement_t& placement) {
+    // One death world at a time: a death inside it never starts a second walk.
+    if (deathWalking) {
+        return;
+    }
     if (IsSpiritWalking()) {
         StopSpiritWalk();
     }
@@ -109,6 +113,7 @@ void wqPlayer::DeathWalk(const placement_t& placement) {
     }
     PlaceDeathLocation();
     Hide();
+    CancelEvents(&EV_Player_PrepareForDeathWorld);
     PostEventSec(&EV_Player_PrepareForDeathWorld, spawnArgs.GetFloat("prepareForDeathWorldDelay", "1.5"));
 }
 

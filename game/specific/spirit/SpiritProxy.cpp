@@ -450,4 +450,8 @@ void wqSpiritProxy::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(spiritFx);
     savefile->ReadInt(reservedInt);
     savefile->ReadInt(activationTime);
+    // An activated body moves by its own player physics again; a ragdoll keeps the figure's.
+    if (physicsObj.GetClipModel() != nullptr && !IsActiveAF()) {
+        SetPhysics(&physicsObj);
+    }
 }
