@@ -35,7 +35,7 @@ struct SpiritFloor {
     void Start() {
         floor.Start();
         floor.decls.AddDefinitions(R"(
-entityDef proxy_bench { "spawnclass" "wqSpiritProxy" "spiritBlendTime" "400" }
+entityDef proxy_bench { "spawnclass" "wqSpiritProxy" "scriptobject" "creature" "spiritBlendTime" "400" }
 entityDef ammo_types { "ammo_none" "0" "ammo_spiritpower" "1" }
 )");
         zkDict args;

@@ -31,11 +31,13 @@ protected:
         return now;
     }
 
-    // Dies here and runs the white-out to the death world.
+    // Dies here and runs the white-out to the death world: its 20 steps of 20 ms take two 16 ms frames each.
     void DieAndEnter() {
         player->DeathWalk(Here());
-        RunFor(1500 + 20 * 20 + 50);
+        RunFor(WHITE_OUT_FRAMES_MS);
     }
+
+    static constexpr int WHITE_OUT_FRAMES_MS = 1500 + 20 * 32 + 100;
 
     static int Queued(const zkEntity* ent, const zkEventDef& ev) { return zkEvent::NumQueuedEvents(ent, &ev); }
 };
@@ -111,7 +113,7 @@ TEST_F(DeathWalkWorld, AFloatingBodyThatCannotBeMadeIsAGameError) {
     player->DeathWalk(Here());
     std::string error;
     try {
-        RunFor(1500 + 20 * 20 + 50);
+        RunFor(WHITE_OUT_FRAMES_MS);
     } catch (const zkException& e) {
         error = e.error;
     }
@@ -160,6 +162,7 @@ TEST_F(DeathWalkWorld, WraithsAreSpawnedUpToTheMaximumAndHuntThePlayer) {
 TEST_F(DeathWalkWorld, PowerTicksUntilSuccessAndEnergyAddsItsBoost) {
     Start();
     player->inventory.hasDeathwalked = true;
+    player->spawnArgs.Set("deathWalkDeathPowerIncreaseRate", "1");
     DieAndEnter();
     EXPECT_EQ(player->deathWalkPower, 0);
     player->DeathWraithEnergy(false);
@@ -167,7 +170,7 @@ TEST_F(DeathWalkWorld, PowerTicksUntilSuccessAndEnergyAddsItsBoost) {
     RunFor(2000);
     EXPECT_GE(player->deathWalkPower, 600);
     EXPECT_FALSE(player->deathWalkSucceeded);
-    RunFor(200);
+    RunFor(1100);
     EXPECT_TRUE(player->deathWalkSucceeded);
     EXPECT_EQ(Activations("dw_deathWalkSuccess"), 1);
     EXPECT_EQ(Queued(player, EV_Player_AdjustSpiritPowerDeathWalk), 0) << "the ticks stop at success";

@@ -113,6 +113,7 @@ TEST_F(PlayerSpirit, EnteringAndLeavingTellTheMapAndSwapTheBody) {
 }
 
 TEST_F(PlayerSpirit, TheKeyTogglesOnlyOnceWithinAQuarterSecond) {
+    player->lastSpiritToggleTime = gameLocal.time - 1000;
     player->PerformImpulse(SPIRIT_WALK_KEY);
     EXPECT_TRUE(player->IsSpiritWalking());
     gameLocal.time += 100;

@@ -92,12 +92,13 @@ TEST_F(WeaponHandArchive, TheHandIsStoredHiddenAndReplacedUnlessPossessed) {
     zkEntity* newHand = gameLocal.EntityForHandle(player->hand);
     ASSERT_NE(newHand, nullptr) << "a new hand of the declaration";
     EXPECT_NE(newHand, oldHand);
+    const int newHandHandle = player->hand;
 
     archive.RestoreFromArchive();
     EXPECT_EQ(player->hand, gameLocal.HandleOf(oldHand));
     EXPECT_FALSE(oldHand->IsHidden());
     Settle();
-    EXPECT_EQ(gameLocal.EntityForHandle(gameLocal.HandleOf(newHand)), nullptr) << "the temporary hand goes";
+    EXPECT_EQ(gameLocal.EntityForHandle(newHandHandle), nullptr) << "the temporary hand goes";
 
     player->possessed = true;
     wqWeaponHandState possessedArchive(player, false, false, true, false);

@@ -120,7 +120,7 @@ TEST_F(DeathBodies, WithoutRagdollSyncTheCorpseStateIsSentAndTakenOnce) {
     corpse->WriteToSnapshot(writer);
     EXPECT_EQ(out.GetNumBitsWritten(), 32 + 1 + 1 + 9 * 32);
 
-    auto* copy = SpawnClass<wqMPDeathProxy>({{"name", "copy"}});
+    auto* copy = SpawnClass<wqMPDeathProxy>({{"name", "copy"}, {"scriptobject", "creature"}});
     copy->SetOrigin(zkVec3(-300, 300, 50));
     out.RestartReading();
     zkBitMsgDelta reader;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/EntityEventDefs.h"
 #include "game/Trigger.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 

@@ -27,11 +27,11 @@ namespace spirittest {
 inline const char* const SPIRIT_DEFS = R"(
 entityDef ammo_types { "ammo_none" "0" "ammo_rifle" "1" "ammo_spiritpower" "2" }
 entityDef recorder { "spawnclass" "RecordingTarget" }
-entityDef proxy_spirit { "spawnclass" "wqSpiritProxy" "spiritBlendTime" "400" }
-entityDef proxy_death { "spawnclass" "wqDeathProxy" }
-entityDef proxy_deathwalk { "spawnclass" "wqDeathWalkProxy" "bodyMoveScale" "512" }
-entityDef proxy_possessed { "spawnclass" "wqPossessedProxy" }
-entityDef proxy_mp_death { "spawnclass" "wqMPDeathProxy" }
+entityDef proxy_spirit { "spawnclass" "wqSpiritProxy" "scriptobject" "creature" "spiritBlendTime" "400" }
+entityDef proxy_death { "spawnclass" "wqDeathProxy" "scriptobject" "creature" }
+entityDef proxy_deathwalk { "spawnclass" "wqDeathWalkProxy" "scriptobject" "creature" "bodyMoveScale" "512" }
+entityDef proxy_possessed { "spawnclass" "wqPossessedProxy" "scriptobject" "creature" }
+entityDef proxy_mp_death { "spawnclass" "wqMPDeathProxy" "scriptobject" "creature" }
 entityDef not_a_proxy { "spawnclass" "zkEntity" }
 entityDef volume_resurrection { "spawnclass" "wqSafeResurrectionVolume" }
 entityDef volume_death { "spawnclass" "wqSafeDeathVolume" }

@@ -42,7 +42,7 @@ TEST_F(SpiritFlow, LeaveCrossHurtReturnDieWalkAndRise) {
     here.viewAxis = player->viewAngles.ToMat3();
     here.viewAngles = player->viewAngles;
     player->DeathWalk(player->FindResurrectionPoint(here));
-    RunFor(1500 + 400 + 300);
+    RunFor(1500 + 20 * 32 + 300);
     EXPECT_TRUE(player->IsDeathWalking());
     EXPECT_FALSE(player->enteringDeathWalk);
     EXPECT_EQ(player->health, 50);

@@ -42,7 +42,7 @@ TEST_F(SpiritProxyBody, ItStandsWhereThePlayerStoodAndPassesItsEyeHeight) {
     EXPECT_EQ(proxy->GetPhysics()->GetClipMask(), wqSpiritProxy::PROXY_CLIP_MASK);
     EXPECT_EQ(proxy->GetProxyState(), wqSpiritProxy::STATE_LEAVE);
     EXPECT_EQ(proxy->GetActivationTime(), gameLocal.time);
-    EXPECT_FLOAT_EQ(proxy->eyeOffset.z, player->physicsObj.GetBounds().max.z - 6.0f);
+    EXPECT_FLOAT_EQ(proxy->GetEyeOffset().z, player->physicsObj.GetBounds().max.z - 6.0f);
     EXPECT_EQ(Queued(proxy, EV_Player_SpawnEffect), 1) << "the spirit effect follows after the blend";
 }
 
@@ -227,7 +227,7 @@ TEST_F(SpiritProxyBody, TheSnapshotCarriesPlacementHiddenPlayerAndPose) {
     proxy->WriteToSnapshot(writer);
     EXPECT_EQ(out.GetNumBitsWritten(), 7 * 32 + 1 + 32 + 2);
 
-    auto* copy = static_cast<wqSpiritProxy*>(SpawnClass<wqSpiritProxy>({{"name", "copy"}}));
+    auto* copy = static_cast<wqSpiritProxy*>(SpawnClass<wqSpiritProxy>({{"name", "copy"}, {"scriptobject", "creature"}}));
     out.RestartReading();
     zkBitMsgDelta reader;
     reader.InitReading(nullptr, nullptr, &out);
