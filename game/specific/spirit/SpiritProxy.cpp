@@ -413,8 +413,8 @@ void wqSpiritProxy::ReadFromSnapshot(zkBitMsgDelta& msg) {
         *value = SnapshotFloat(msg.ReadBits(32));
     }
     const zkMat3 axis = rotation.ToMat3();
-    physicsObj.SetOrigin(origin);
-    physicsObj.SetAxis(axis);
+    GetPhysics()->SetOrigin(origin);
+    GetPhysics()->SetAxis(axis);
     viewAxis = axis;
     const bool hidden = msg.ReadBits(1) != 0;
     if (hidden != IsHidden()) {

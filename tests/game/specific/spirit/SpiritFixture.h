@@ -65,6 +65,17 @@ inline std::string RecorderEntity(const std::string& name, const zkVec3& origin,
            extra + "}\n";
 }
 
+// A brush entity of solid surfaces; the entity's own contents decide what it stops.
+inline std::string SolidPiece(const std::string& classname, const std::string& name, const zkBounds& box,
+                              const std::string& extra) {
+    const zkVec3 centre = (box.min + box.max) * 0.5f;
+    const zkBounds local(box.min - centre, box.max - centre);
+    return Entity("\"classname\" \"" + classname + "\"\n\"name\" \"" + name + "\"\n\"model\" \"" + name +
+                      "\"\n\"origin\" \"" + centre.ToString() + "\"\n" + extra,
+                  BoxBrush(local.min.x, local.min.y, local.min.z, local.max.x, local.max.y, local.max.z,
+                           "textures/wall"));
+}
+
 // The death world's named entities; those the test leaves out are missing from the map.
 inline std::string DeathWorldEntities(const std::vector<std::string>& leaveOut = {}) {
     const struct {
@@ -109,11 +120,10 @@ protected:
                                  {"target", "safe_spot"}}) {
         const std::vector<triggertest::mapTrigger_t> brushes = {
             {"volume_resurrection", "safezone", SafeBox(), resurrectionKeys},
-            {"volume_death", "deathzone", DeathBox(), {}},
-            {"spirit_bridge", "bridge", BridgeBox(), {}},
-            {"spirit_secret", "secret", SecretBox(), {{"start_off", "1"}}},
+            {"volume_death", "deathzone", DeathBox(), {{"allowSpiritWalkTouch", "1"}}},
         };
-        StartTriggerMap(brushes, DeathWorldEntities(leaveOut));
+        StartTriggerMap(brushes, DeathWorldEntities(leaveOut) + SolidPiece("spirit_bridge", "bridge", BridgeBox(), "") +
+                                     SolidPiece("spirit_secret", "secret", SecretBox(), "\"start_off\" \"1\"\n"));
         player = playertest::SpawnedPlayer(0);
         EXPECT_NE(player, nullptr);
         if (player != nullptr) {

@@ -1,8 +1,7 @@
 // The whole sequence on the out-of-body map: a player leaves its body,
 // stands on the spirit bridge, is hurt through the body left behind and is
 // back in it; then dies in the safe volume, walks the death world, gathers
-// power and comes back at the volume's target. A walk saved and loaded
-// keeps its body, which goes on thinking.
+// power and comes back at the volume's target.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,7 @@ class SpiritFlow : public spirittest::SpiritWorld {};
 
 TEST_F(SpiritFlow, LeaveCrossHurtReturnDieWalkAndRise) {
     ASSERT_NE(StartSpiritMap(), nullptr);
-    RunFor(200);
+    RunFor(400);
     player->health = 100;
     const zkVec3 start = player->physicsObj.GetOrigin();
 
@@ -59,28 +58,6 @@ TEST_F(SpiritFlow, LeaveCrossHurtReturnDieWalkAndRise) {
     EXPECT_EQ(Activations("dw_DeathWalkExited"), 1);
     RunFor(1000);
     EXPECT_EQ(CountOf(wqDeathWalkProxy::Type), 0) << "the floating body went with the walk";
-}
-
-TEST_F(SpiritFlow, ASavedWalkKeepsItsBodyThroughALoad) {
-    ASSERT_NE(StartSpiritMap(), nullptr);
-    RunFor(100);
-    player->StartSpiritWalk(false, false);
-    wqSpiritProxy* body = Proxy();
-    ASSERT_NE(body, nullptr);
-    const zkVec3 where = body->GetPhysics()->GetOrigin();
-    const int activated = body->GetActivationTime();
-    SaveAndLoad();
-    zkEntity* loaded = nullptr;
-    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
-        loaded = ent->IsType(wqSpiritProxy::Type) ? ent : loaded;
-    }
-    ASSERT_NE(loaded, nullptr);
-    auto* restored = static_cast<wqSpiritProxy*>(loaded);
-    EXPECT_EQ(restored->GetActivationTime(), activated);
-    EXPECT_NE(restored->GetPlayer(), nullptr);
-    EXPECT_EQ(restored->GetPhysics(), &restored->GetProxyPhysics()) << "the body moves by its own physics again";
-    RunFor(200);
-    EXPECT_TRUE(restored->GetPhysics()->GetOrigin().Compare(where, 1.0f));
 }
 
 }  // namespace

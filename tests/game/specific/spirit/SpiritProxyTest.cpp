@@ -204,6 +204,7 @@ TEST_F(SpiritProxyBody, InMultiplayerTheReturnTelefragsOtherPlayersButNotItsOwn)
     ASSERT_NE(other, nullptr);
     other->health = 100;
     Leave();
+    player->Teleport(zkVec3(0, 300, 1), zkAngles(0, 0, 0), nullptr);
     gameLocal.isMultiplayer = true;
     gameLocal.isServer = true;
     const zkVec3 body = Proxy()->GetPhysics()->GetOrigin();
