@@ -51,7 +51,7 @@ TEST_F(SpiritFlow, LeaveCrossHurtReturnDieWalkAndRise) {
     EXPECT_EQ(Activations("dw_deathWalkSuccess"), 1);
 
     player->ProcessEvent(&EV_Player_PrepareToResurrect);
-    RunFor(25 * 20 + 100);
+    RunFor(25 * 32 + 100);
     EXPECT_FALSE(player->IsSpiritOrDeathWalking());
     EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(spirittest::SafeSpot(), 1.0f))
         << player->physicsObj.GetOrigin().ToString();

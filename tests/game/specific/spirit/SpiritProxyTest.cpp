@@ -200,6 +200,9 @@ TEST_F(SpiritProxyBody, LandingHurtsThePlayerOnlyAboveTheSoftSpeed) {
 }
 
 TEST_F(SpiritProxyBody, InMultiplayerTheReturnTelefragsOtherPlayersButNotItsOwn) {
+    // The second player spawns at the start, so the first leaves it first.
+    player->Teleport(zkVec3(-200, -300, 1), zkAngles(0, 0, 0), nullptr);
+    RunFor(100);
     wqPlayer* other = playertest::SpawnedPlayer(1);
     ASSERT_NE(other, nullptr);
     other->health = 100;
