@@ -24,9 +24,12 @@
 #include "game/physics/Interpolate.h"
 #include "game/specific/SoundEntity.h"
 #include "game/specific/player/CameraInterpolator.h"
+#include "game/specific/player/WeaponHandState.h"
 #include "renderer/RenderWorldRecords.h"
 
 class zkClipModel;
+class wqSpiritProxy;
+class wqDeathWalkProxy;
 
 extern const zkEventDef EV_Player_PlayWeaponAnim;
 extern const zkEventDef EV_Player_RechargeHealth;
@@ -129,8 +132,8 @@ public:
     // The box keeps upright under a rotating pusher while the physics says so.
     bool ActorQuery157() const override { return ShouldRemainAlignedToAxial(); }
     bool GiveStat(const char* statName, const char* value) override;
-    void SpawnPossessedVersion() override { possessed = true; }
-    void ActorHook161() override { possessed = false; }
+    void SpawnPossessedVersion() override;
+    void ActorHook161() override { ClearPossession(); }
     bool CanBePossessed() const override;
     void Footstep() override;
     void EnterVehicle(zkEntity* newVehicle) override;
@@ -418,6 +421,47 @@ public:
     bool lowHealthSoundOn = false;
     int aimClientNum = -1;               // the client the player aims at in multiplayer; -1 for none
     zkClipModel* cameraClipModel = nullptr;  // owned; the third-person camera's box
+    // ---- spirit walk, possession and the death walk (PlayerSpirit.cpp, PlayerDeathWalk.cpp) ----
+    // Where the body was left: the place a death walk returns to.
+    struct placement_t {
+        zkVec3 origin = vec3Zero;
+        zkMat3 axis = mat3Identity;
+        zkMat3 viewAxis = mat3Identity;
+        zkAngles viewAngles = zkAngles(0.0f, 0.0f, 0.0f);
+        zkMat3 orientation = mat3Identity;
+        bool crouched = false;
+    };
+    bool ShouldTouchTrigger(zkEntity* trigger) const override;
+    void BlockedByMover(zkEntity* mover) override;
+    void StartSpiritWalk(bool possessedProxy, bool force);
+    void StopSpiritWalk();
+    // The spirit-walk key: starts or stops the walk, or leaves a death walk early in developer mode.
+    void ToggleSpiritWalk();
+    void SpawnSpiritProxy(const char* defName, const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
+                          const zkAngles& angles, const zkMat3& orientation);
+    void ReturnFromSpirit();
+    void BlockSpiritWalk(float seconds);
+    void DisableSpirit();
+    void ClearPossession();
+    void EndPossession();
+    void EquipSpiritWeapon();
+    void RestoreWeaponAfterSpirit();
+    bool IsSpiritImmune(const char* damageDefName) const;
+    // The out-of-body share of a hit, run first by Damage while spirit or
+    // death walking; true when the hit ends there and health is not touched.
+    bool SpiritDamage(zkEntity* attacker, const char* damageDefName, float damageScale);
+    // The death world's own damage rules, run by Damage after SpiritDamage; true when the hit ends there.
+    bool DeathWalkDamage(const char* damageDefName, float damageScale);
+    placement_t FindResurrectionPoint(const placement_t& current) const;
+    void DeathWalk(const placement_t& placement);
+    void DeathWraithDamage(zkEntity* wraith, const char* damageDefName);
+    void DeathWraithEnergy(bool healthEnergy);
+    void RespawnDeathWraith();
+    wqDeathWalkProxy* GetDeathWalkProxy() const;
+    void ResurrectFromDeathWalk();
+    int CountDeathWraiths() const;
+    wqWeaponHandState weaponHandState;
+    placement_t deathPlacement;
 
 protected:
     // Movement type and contents for this frame, first matching rule.
@@ -445,6 +489,26 @@ protected:
 
 private:
     bool wasWallWalking = false;
+
+    // ---- spirit walk and the death walk's own steps ----
+    void SpawnSpiritFlash();
+    void NotifyEnemiesOfSpirit(zkEntity* proxy, bool toSpirit);
+    void DeactivateSpiritProxy(wqSpiritProxy* proxy);
+    void ConfirmSpiritHit(zkEntity* attacker);
+    void StopBowVision();
+    bool BowVisionOn() const;
+    void PlaceDeathLocation();
+    void PlaceAtDeathPlacement();
+    void LeaveDeathWalkEarly();
+    void Event_DrainSpiritPower();
+    void Event_StopSpiritWalk() { StopSpiritWalk(); }
+    void Event_PrepareForDeathWorld();
+    void Event_EnterDeathWorld();
+    void Event_SpawnDeathWraith();
+    void Event_AdjustSpiritPowerDeathWalk();
+    void Event_PrepareToResurrect();
+    void Event_ResurrectScreenFade();
+    void Event_Resurrect() { ResurrectFromDeathWalk(); }
 
     // ---- script events ----
     void Event_NotBuilt();
@@ -474,7 +538,7 @@ private:
     void Event_IsDeathWalking();
     void Event_GetDDAValue();
     void Event_AllowLighter(int allow);
-    void Event_DisableSpirit() { spiritEnabled = false; }
+    void Event_DisableSpirit() { DisableSpirit(); }
     void Event_EnableSpirit() { spiritEnabled = true; }
     void Event_AllowDamage() { entityFlags.takedamage = true; }
     void Event_IgnoreDamage() { entityFlags.takedamage = false; }

@@ -42,7 +42,7 @@ void wqPlayer::PerformImpulse(int impulse) {
             // The quick crawler throw is not built.
             break;
         case IMPULSE_SPIRIT_WALK:
-            // Spirit walk and the death walk's early exit are not built.
+            ToggleSpiritWalk();
             break;
         default:
             break;

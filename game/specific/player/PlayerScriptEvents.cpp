@@ -17,14 +17,14 @@ ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
     ZK_EVENT(EV_Player_DialogStart, wqPlayer::Event_DialogStart)
     ZK_EVENT(EV_Player_DialogStop, wqPlayer::Event_DialogStop)
     ZK_EVENT(EV_Player_RidoTunnelMode, wqPlayer::Event_RidoTunnelMode)
-    ZK_EVENT(EV_Player_DrainSpiritPower, wqPlayer::Event_NotBuilt)
-    ZK_EVENT(EV_Player_SpawnDeathWraith, wqPlayer::Event_NotBuilt)
-    ZK_EVENT(EV_Player_PrepareToResurrect, wqPlayer::Event_NotBuilt)
-    ZK_EVENT(EV_Player_ResurrectScreenFade, wqPlayer::Event_NotBuilt)
-    ZK_EVENT(EV_Player_Resurrect, wqPlayer::Event_NotBuilt)
-    ZK_EVENT(EV_Player_EnterDeathWorld, wqPlayer::Event_NotBuilt)
-    ZK_EVENT(EV_Player_PrepareForDeathWorld, wqPlayer::Event_NotBuilt)
-    ZK_EVENT(EV_Player_AdjustSpiritPowerDeathWalk, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_DrainSpiritPower, wqPlayer::Event_DrainSpiritPower)
+    ZK_EVENT(EV_Player_SpawnDeathWraith, wqPlayer::Event_SpawnDeathWraith)
+    ZK_EVENT(EV_Player_PrepareToResurrect, wqPlayer::Event_PrepareToResurrect)
+    ZK_EVENT(EV_Player_ResurrectScreenFade, wqPlayer::Event_ResurrectScreenFade)
+    ZK_EVENT(EV_Player_Resurrect, wqPlayer::Event_Resurrect)
+    ZK_EVENT(EV_Player_EnterDeathWorld, wqPlayer::Event_EnterDeathWorld)
+    ZK_EVENT(EV_Player_PrepareForDeathWorld, wqPlayer::Event_PrepareForDeathWorld)
+    ZK_EVENT(EV_Player_AdjustSpiritPowerDeathWalk, wqPlayer::Event_AdjustSpiritPowerDeathWalk)
     ZK_EVENT(EV_Player_ShouldRemainAlignedToAxial, wqPlayer::Event_ShouldRemainAlignedToAxial)
     ZK_EVENT(EV_Player_OrientToGravity, wqPlayer::Event_OrientToGravity)
     ZK_EVENT(EV_ResetGravity, wqPlayer::Event_ResetGravity)
@@ -41,7 +41,7 @@ ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
     ZK_EVENT(EV_Player_UnlockWeapon, wqPlayer::Event_UnlockWeapon)
     ZK_EVENT(EV_Player_SetPrivateCameraView, wqPlayer::Event_SetPrivateCameraView)
     ZK_EVENT(EV_Player_SetCinematicFOV, wqPlayer::Event_SetCinematicFOV)
-    ZK_EVENT(EV_Player_StopSpiritWalk, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_StopSpiritWalk, wqPlayer::Event_StopSpiritWalk)
     ZK_EVENT(EV_Player_DamagePlayer, wqPlayer::Event_DamagePlayer)
     ZK_EVENT(EV_Player_GetSpiritProxy, wqPlayer::Event_GetSpiritProxy)
     ZK_EVENT(EV_Player_IsSpiritWalking, wqPlayer::Event_IsSpiritWalking)
@@ -60,7 +60,7 @@ ZK_END_CLASS
 
 // ---- events whose behaviour is not built yet ----
 
-// Timed events of spirit walk, the death walk, recharging, difficulty and the HUD: not built yet.
+// Timed events of recharging, difficulty and the HUD: not built yet.
 void wqPlayer::Event_NotBuilt() {}
 
 // Weapon animations through the player are not built yet.

@@ -47,7 +47,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqConsoleCountdown",           "wqConsole",                    BUILT},
     {"wqConsoleKeypad",              "wqConsole",                    BUILT},
     {"wqDamageTester",               "wqAnimatedEntity",             BUILT},
-    {"wqDeathWraith",                "wqWraith",                     LATER},
+    {"wqDeathWraith",                "wqWraith",                     STAND_IN},
     {"wqDebrisSpawner",              "zkEntity",                     STAND_IN},
     {"wqDock",                       "zkEntity",                     LATER},
     {"wqDockedGun",                  "wqShuttle",                    LATER},
@@ -109,8 +109,8 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqRailRide",                   "wqAnimated",                   LATER},
     {"wqRailShuttle",                "wqVehicle",                    STAND_IN},
     {"wqRenderEntity",               "zkEntity",                     BUILT},
-    {"wqSafeDeathVolume",            "wqSafeResurrectionVolume",     LATER},
-    {"wqSafeResurrectionVolume",     "zkEntity",                     LATER},
+    {"wqSafeDeathVolume",            "wqSafeResurrectionVolume",     BUILT},
+    {"wqSafeResurrectionVolume",     "zkEntity",                     BUILT},
     {"wqSecurityEye",                "zkEntity",                     LATER},
     {"wqSecurityEyeBase",            "zkEntity",                     LATER},
     {"wqShuttle",                    "wqVehicle",                    LATER},
@@ -184,8 +184,8 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqLiquid",                     "wqRenderEntity",               BUILT},
     {"wqSound",                      "zkSound",                      BUILT},
     {"wqSoundLeadInController",      "zkClass",                      BUILT},
-    {"wqSpiritBridge",               "zkEntity",                     LATER},
-    {"wqSpiritSecret",               "zkEntity",                     LATER},
+    {"wqSpiritBridge",               "zkEntity",                     BUILT},
+    {"wqSpiritSecret",               "zkEntity",                     BUILT},
 };
 
 // Classes that are not entities: their Spawn step is the shared empty one.
