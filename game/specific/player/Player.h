@@ -177,7 +177,8 @@ public:
     // delta angles and the logged view. With mouse-look the converted command angles go to commandAngles.
     virtual zkAngles CalcViewAngles(const userCommand_t& cmd, zkAngles& commandAngles);
     // The vehicle HUD is not built: nothing is drawn.
-    virtual void DrawVehicleHud(zkUserInterface* hudGui) { (void)hudGui; }
+    // While piloting the vehicle draws its own HUD through the pilot interface.
+    virtual void DrawVehicleHud(zkUserInterface* hudGui) { vehicleInterfaceLocal.DrawHud(hudGui); }
     virtual int HasAmmo(int ammoType, int amount) { return inventory.HasAmmo(ammoType, amount); }
     virtual bool UseAmmo(int ammoType, int amount) { return inventory.UseAmmo(ammoType, amount); }
     // The wall-walk flag Move kept from the previous frame.
@@ -512,6 +513,7 @@ private:
 
     // ---- script events ----
     void Event_NotBuilt();
+    void Event_StartHudTranslation() { vehicleInterfaceLocal.StartHudTranslation(); }
     void Event_PlayWeaponAnim(const char* animName, int numTries);
     void Event_Cinematic(int on, int lockWeapons);
     void Event_DialogStart(int dialog, int soundMode, int lockWeapons);
