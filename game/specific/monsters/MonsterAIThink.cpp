@@ -308,3 +308,27 @@ void wqMonsterAI::DrawBrainDebug() const {
                              DEBUG_RED, view);
     }
 }
+
+void wqMonsterAI::PrintDebugInfo() const {
+    const zkVec3& origin = physicsObj.GetOrigin();
+    zkEntity* current = GetEnemy();
+    if (current != nullptr) {
+        const zkVec3& enemyOrigin = current->GetPhysics()->GetOrigin();
+        gameLocal.Printf("  Enemy: %s\n", current->GetName());
+        gameLocal.Printf("  Distance to Enemy: %d\n", static_cast<int>((enemyOrigin - origin).Length()));
+        gameLocal.Printf("  Enemy Area: %i\n", aas != nullptr ? aas->AreaAtPoint(enemyOrigin) : 0);
+        gameLocal.Printf("  Enemy Reachable: %s\n", AI_ENEMY_REACHABLE.Get() ? "yes" : "no");
+        gameLocal.Printf("  Enemy Visible: %s\n", AI_ENEMY_VISIBLE.Get() ? "yes" : "no");
+    } else {
+        gameLocal.Printf("  Enemy: None\n");
+    }
+    gameLocal.Printf("  Current Area: %i\n", aas != nullptr ? aas->AreaAtPoint(origin) : 0);
+    if (state != nullptr) {
+        gameLocal.Printf("  State: %s\n", state->name.c_str());
+    }
+    gameLocal.Printf("  Health: %i/%i\n", health, spawnArgs.GetInt("health", "0"));
+    gameLocal.Printf("  Torso State: %s\n", torsoAnim.stateName.c_str());
+    gameLocal.Printf("  Legs State: %s\n", legsAnim.stateName.c_str());
+    gameLocal.Printf("  IK: %s\n", walkIK.IsInitialized() ? "enable" : "disabled");
+    gameLocal.Printf("  Turnrate: %f\n", turn_rate);
+}

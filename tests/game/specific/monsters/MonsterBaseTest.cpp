@@ -13,6 +13,8 @@
 #include "baselib/file/File_Memory.h"
 #include "framework/DeclManager.h"
 #include "game/GameCVars.h"
+#include "game/Player.h"
+#include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
@@ -99,6 +101,7 @@ entityDef test_dummy { "spawnclass" "MeleeDummy" "scriptobject" "creature" "size
 entityDef test_counter { "spawnclass" "ActivationCounter" }
 entityDef wallwalk_pad { "spawnclass" "zkEntity" "mins" "-64 -64 -8" "maxs" "64 64 0" "matter" "wallwalk" }
 entityDef test_drop { "spawnclass" "zkEntity" }
+entityDef func_fx { "spawnclass" "zkEntity" }
 entityDef damage_plain { "damage" "30" }
 entityDef damage_ice { "damage" "500" "ice" "1" }
 entityDef damage_burn { "damage" "500" "burn" "1" }
@@ -144,8 +147,12 @@ protected:
         return static_cast<T*>(ent);
     }
 
+    ScopedCVarValue hideSkipThink{ai_hideSkipThink, 1};
+
     static std::string StateName(const wqMonsterAI* monster) {
-        return monster->IdealState() != nullptr ? monster->IdealState()->name.c_str() : "";
+        const std::string full = monster->IdealState() != nullptr ? monster->IdealState()->name.c_str() : "";
+        const size_t separator = full.find("::");
+        return separator == std::string::npos ? full : full.substr(separator + 2);
     }
 };
 
@@ -166,7 +173,9 @@ TEST_F(MonsterBase, TheListKeepsInsertionOrderThroughRemovalsAndWalks) {
     EXPECT_EQ(wqMonsterAI::monsterList.Num(), 3) << "a monster is in the list once";
     // A walk over a snapshot survives the removal of monsters it has not reached yet.
     int visited = 0;
-    for (wqMonsterAI* monster : wqMonsterAI::SnapshotMonsters()) {
+    const zkList<wqMonsterAI*> snapshot = wqMonsterAI::SnapshotMonsters();
+    for (int i = 0; i < snapshot.Num(); i++) {
+        wqMonsterAI* monster = snapshot[i];
         visited++;
         if (monster == beasts[0]) {
             delete beasts[3];
@@ -232,9 +241,9 @@ TEST_F(MonsterBase, AHiddenMonsterPutsItsThinkingAsideUntilShownOrActivated) {
     for (const bool viaActivate : {false, true}) {
         wqMonsterAI* beast = SpawnBeast(zkVec3(viaActivate ? 200.0f : -200.0f, 0, 1), {{"hide", "1"}});
         EXPECT_NE(beast->deferredThinkFlags, 0);
-        EXPECT_FALSE(beast->IsActive());
+        EXPECT_EQ(beast->thinkFlags & (THINK_GENERAL | THINK_PHYSICS), 0) << beast->thinkFlags;
         beast->BecomeActive(THINK_PHYSICS);
-        EXPECT_FALSE(beast->IsActive()) << "activation requests are collected";
+        EXPECT_EQ(beast->thinkFlags & THINK_PHYSICS, 0) << "activation requests are collected";
         EXPECT_NE(beast->deferredThinkFlags & THINK_PHYSICS, 0);
         if (viaActivate) {
             beast->Activate(nullptr);
@@ -248,7 +257,7 @@ TEST_F(MonsterBase, AHiddenMonsterPutsItsThinkingAsideUntilShownOrActivated) {
     ScopedCVarValue thinkWhileHidden{ai_hideSkipThink, 0};
     wqMonsterAI* thinking = SpawnBeast(zkVec3(0, 300, 1), {{"hide", "1"}});
     EXPECT_EQ(thinking->deferredThinkFlags, 0);
-    EXPECT_TRUE(thinking->IsActive());
+    EXPECT_NE(thinking->thinkFlags & THINK_GENERAL, 0);
 }
 
 // ---- falling and wall walking ----
@@ -355,7 +364,13 @@ TEST_F(MonsterBase, DeathSkinsFollowTheKillingDefAndSetWhenTheCorpseIsDisposed) 
                                                           {"skin_acidburn", "skins/acid"}, {"mtr_splat2", "x"}});
         x += 300.0f;
         const int killedAt = gameLocal.time;
-        beast->Damage(nullptr, nullptr, zkVec3(1, 0, 0), c.def, 1.0f, -1);
+        try {
+            beast->Damage(nullptr, nullptr, zkVec3(1, 0, 0), c.def, 1.0f, -1);
+        } catch (const zkException& error) {
+            FAIL() << c.def << ": " << error.error;
+        } catch (...) {
+            FAIL() << c.def << ": " << TestHost().common.Output();
+        }
         ASSERT_TRUE(beast->AI_DEAD.Get()) << c.def;
         ASSERT_NE(beast->GetSkin(), nullptr) << c.def;
         EXPECT_EQ(beast->GetSkin(), declManager->FindSkin(c.skin, false)) << c.def;
@@ -368,10 +383,15 @@ TEST_F(MonsterBase, DeathSkinsFollowTheKillingDefAndSetWhenTheCorpseIsDisposed) 
             EXPECT_STREQ(beast->spawnArgs.GetString("fx_deatheffect"), "fx/ice");
             EXPECT_STREQ(beast->spawnArgs.GetString("produces_splats"), "0");
         }
-        while (!beast->entityFlags.disposed && gameLocal.time - killedAt < 6000) {
+        // The corpse removes itself some time after its disposal: follow it by handle.
+        const int handle = gameLocal.HandleOf(beast);
+        bool disposed = false;
+        while (!disposed && gameLocal.time - killedAt < 6000) {
             Frame();
+            zkEntity* corpse = gameLocal.EntityForHandle(handle);
+            disposed = corpse == nullptr || corpse->entityFlags.disposed;
         }
-        EXPECT_TRUE(beast->entityFlags.disposed) << c.def;
+        EXPECT_TRUE(disposed) << c.def;
         EXPECT_GE(gameLocal.time - killedAt, c.disposeMs) << c.def;
         EXPECT_LE(gameLocal.time - killedAt, c.disposeMs + 2 * 16) << c.def;
     }
@@ -386,22 +406,27 @@ TEST_F(MonsterBase, DropsAppearAtTheirJointOrAtTheRenderOriginWhenTheJointIsUnkn
                                                       {"def_drops3Joint", "waist"},
                                                       {"def_drops4", "test_drop"}});
     Frame();
-    const int before = gameLocal.num_entities;
     beast->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_ice", 1.0f, -1);
     std::vector<zkEntity*> drops;
     for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
-        if (zkStr::Icmp(ent->spawnArgs.GetString("monsterSpawnedBy"), beast->GetName()) == 0) {
+        if (std::string(ent->spawnArgs.GetString("monsterSpawnedBy", "")) == beast->GetName()) {
             drops.push_back(ent);
         }
     }
-    (void)before;
     ASSERT_EQ(drops.size(), 3u) << "the empty key drops nothing";
     EXPECT_NE(TestHost().common.Output().find("def_drops1Joint refers to invalid joint 'no_such_joint' on entity '" +
                                               std::string(beast->GetName()) + "'"),
               std::string::npos);
     const zkVec3 renderOrigin = beast->GetRenderEntity()->origin;
     EXPECT_TRUE(drops[0]->GetPhysics()->GetOrigin().Compare(renderOrigin, 0.01f));
-    EXPECT_NEAR(drops[1]->GetPhysics()->GetOrigin().z, renderOrigin.z + 32.0f, 0.5f) << "at the waist joint";
+    zkVec3 waist;
+    zkMat3 waistAxis;
+    ASSERT_TRUE(beast->animator.GetJointTransform(beast->animator.GetJointHandle("waist"), gameLocal.time, waist,
+                                                  waistAxis));
+    ASSERT_GT(waist.Length(), 1.0f) << "the waist lies away from the origin joint";
+    EXPECT_TRUE(drops[1]->GetPhysics()->GetOrigin().Compare(renderOrigin + waist * beast->GetRenderEntity()->axis,
+                                                           0.01f))
+        << "at the waist joint";
     EXPECT_TRUE(drops[2]->GetPhysics()->GetOrigin().Compare(beast->GetPhysics()->GetOrigin(), 0.01f));
 }
 
@@ -450,19 +475,23 @@ TEST_F(MonsterBase, MeleeHitsInRangeOrBoxAndMissesOutsideIt) {
     }
 }
 
-TEST_F(MonsterBase, SmartKnockbackSendsTheEnemyTowardTheWallBehindIt) {
+TEST_F(MonsterBase, SmartKnockbackSendsTheEnemyTowardAWallBehindTheMonster) {
     StartHall();
-    // The monster faces -x toward an enemy standing 200 units from the hall's west wall.
-    wqMonsterAI* beast = SpawnBeast(zkVec3(-520, 0, 1), {{"smart_knockback", "1"}, {"melee_range", "64"}});
-    beast->currentYaw = beast->idealYaw = 180.0f;
-    MeleeDummy* enemy = SpawnOf<MeleeDummy>("test_dummy", zkVec3(-568, 0, 1));
+    // Facing +x with the hall's west wall 248 units behind: -forward from the enemy meets it within 400 units.
+    wqMonsterAI* cornered = SpawnBeast(zkVec3(-520, 0, 1), {{"smart_knockback", "1"}, {"melee_range", "64"}});
+    MeleeDummy* enemy = SpawnOf<MeleeDummy>("test_dummy", zkVec3(-472, 0, 1));
+    // In the open middle of the hall no probe meets anything: the def's kick stays.
+    wqMonsterAI* open = SpawnBeast(zkVec3(0, 0, 1), {{"smart_knockback", "1"}, {"melee_range", "64"}});
+    MeleeDummy* openEnemy = SpawnOf<MeleeDummy>("test_dummy", zkVec3(48, 0, 1));
     Frame();
-    beast->currentYaw = beast->idealYaw = 180.0f;
-    beast->TurnTowardYaw(180.0f);
-    beast->SetEnemy(enemy);
-    ASSERT_TRUE(beast->AttackMelee("melee_claw"));
-    const zkVec3 forward = beast->GetViewAxis()[0];
-    EXPECT_TRUE(enemy->lastDir.Compare(-forward, 0.01f)) << "the wall within 400 units lies on -forward";
+    cornered->SetEnemy(enemy);
+    ASSERT_TRUE(cornered->AttackMelee("melee_claw"));
+    const zkVec3 forward = cornered->GetViewAxis()[0];
+    ASSERT_TRUE(forward.Compare(zkVec3(1, 0, 0), 0.01f));
+    EXPECT_TRUE(enemy->lastDir.Compare(-forward, 0.01f)) << enemy->lastDir.ToString();
+    open->SetEnemy(openEnemy);
+    ASSERT_TRUE(open->AttackMelee("melee_claw"));
+    EXPECT_TRUE(openEnemy->lastDir.Compare(zkVec3(1, 0, 0), 0.01f)) << openEnemy->lastDir.ToString();
 }
 
 // ---- landing ----
