@@ -50,6 +50,11 @@ void wqMonsterAI::Think() {
     if (ai_skipThink.GetBool()) {
         return;
     }
+    if (GetPhysics() != &physicsObj) {
+        // A body whose spawn stopped before its physics was set up only runs the AI's own frame.
+        zkAI::Think();
+        return;
+    }
     const zkVec3 startOrigin = physicsObj.GetOrigin();
     const zkVec3 startVelocity = physicsObj.GetLinearVelocity();
     // The landing test compares this frame's ground with the last one's.
