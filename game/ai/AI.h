@@ -265,7 +265,7 @@ public:
     virtual bool ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity* ignore, zkVec3& dir);
     zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone, const zkDict* def);
     void ComputeLaunchOffsets();
-    bool AttackMelee(const char* meleeDefName);
+    virtual bool AttackMelee(const char* meleeDefName);
     void DirectDamage(const char* damageDefName, zkEntity* victim);
     void SetupMuzzleFlashLight();
     void CreateMuzzleFlash(const zkVec3& origin, const zkMat3& axis);
