@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "framework/TraceResult.h"
+#include "framework/input/UsercmdGen.h"
 #include "game/AFEntity.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
@@ -96,13 +97,29 @@ void wqMonsterAI::Think() {
     DrawBrainDebug();
 }
 
+namespace {
+constexpr uint8_t VEHICLE_ATTACK_BUTTON = 1;      // button bit 0
+constexpr uint8_t VEHICLE_ALT_ATTACK_BUTTON = 8;  // button bit 3
+constexpr int8_t VEHICLE_AXIS_MOVE = 64;
+
+// Half speed along one axis: the first flag forward, else the second back.
+int8_t AxisMove(bool positive, bool negative) {
+    return positive ? VEHICLE_AXIS_MOVE : (negative ? static_cast<int8_t>(-VEHICLE_AXIS_MOVE) : 0);
+}
+}  // namespace
+
 void wqMonsterAI::DriveVehicle() {
     if (!ScriptInVehicle() || !InVehicle()) {
         return;
     }
-    // Not built yet: the vehicle's AI driving interface, which would take the
-    // per-frame command (attack buttons and the three move axes).
-    AI_SHUTTLE_DOCKED.Set(false);
+    userCommand_t cmd{};
+    cmd.buttons = static_cast<uint8_t>((AI_VEHICLE_ATTACK.Get() ? VEHICLE_ATTACK_BUTTON : 0) |
+                                       (AI_VEHICLE_ALT_ATTACK.Get() ? VEHICLE_ALT_ATTACK_BUTTON : 0));
+    cmd.forwardmove = AxisMove(AI_FORWARD.Get(), AI_BACKWARD.Get());
+    cmd.rightmove = AxisMove(AI_STRAFE_RIGHT.Get(), AI_STRAFE_LEFT.Get());
+    cmd.upmove = AxisMove(AI_UPWARD.Get(), AI_DOWNWARD.Get());
+    pilotInterface.SetCommand(&cmd, nullptr);
+    AI_SHUTTLE_DOCKED.Set(pilotInterface.IsVehicleDocked());
 }
 
 void wqMonsterAI::CheckEnemyAlive() {

@@ -78,8 +78,9 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndTheLighterBrightensIt) 
                 return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standing) > WALKED_PIXELS;
             });
             screen.ReleaseKey(KEYSYM_C);
+            // The view rises smoothly: wait until it is nearer the standing view than the crouched one.
             risen = WaitForPicture(window, [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, crouched) > WALKED_PIXELS;
+                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standing) < ChangedAnywhere(p, crouched);
             });
             unlitBrightness = Brightness(risen, whole);
             ConsoleCommand(window, "bind f _impulse16");
