@@ -101,6 +101,8 @@ void wqHand::Spawn() {
     attached = false;
     attachTime = -1;
 
+    // The spawn's own physics may hold a clip model made from the render model: a hand collides with nothing.
+    GetPhysics()->SetClipModel(nullptr, 1.0f, 0, true);
     handPhysics.SetSelf(this);
     handPhysics.SetClipModel(nullptr, 1.0f, 0, true);
     handPhysics.SetOrigin(GetPhysics()->GetOrigin());
