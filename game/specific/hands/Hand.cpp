@@ -338,10 +338,11 @@ bool wqHand::RemoveHand() {
     if (asideWeapon && !previousAside && weapon != nullptr && weapon->IsAside()) {
         weapon->PutUpright();
     }
-    CancelEvents(&EV_WqDoHandRemove);
+    // Already going down: its removal is pending, and cancelling it would strand the hand.
     if (state == STATE_PUTTING_AWAY) {
         return true;
     }
+    CancelEvents(&EV_WqDoHandRemove);
     if (state == STATE_LOWERED) {
         DoHandRemove();
         return true;

@@ -186,14 +186,15 @@ void wqPlayer::ScanGuiFocus() {
     if (gameLocal.cinematicActive) {
         return;
     }
+    // The focus at the start, before it lapses: a lapsed GUI is told it lost the focus.
+    zkEntity* const startEntity = focusGuiEntity;
+    zkUserInterface* const startGui = focusGui;
     if (gameLocal.time >= focusExpireTime) {
         ClearFocus();
     }
     if (spectating) {
         return;
     }
-    zkEntity* const startEntity = focusGuiEntity;
-    zkUserInterface* const startGui = focusGui;
     const zkVec3 start = GetEyePosition();
     const zkVec3 forward = FocusForward();
     const zkVec3 end = start + forward * HOVER_REACH;

@@ -99,7 +99,9 @@ TEST_F(BindControllers, AYawLimitBelowAFullHalfTurnSwitchesThePlayersLimitOn) {
 }
 
 TEST_F(BindControllers, ABoundPlayerGetsTheControllersHandWhichGoesOnDrop) {
-    wqBindController* controller = Controller({{"def_hand", "bind_hand"}});
+    // Where the player stands: the frames below trace its floor as usual.
+    wqBindController* controller =
+        Controller({{"def_hand", "bind_hand"}, {"origin", player->GetPhysics()->GetOrigin().ToString(2)}});
     controller->Attach(player, false, 0, vec3Zero);
     wqHand* hand = controller->GetBindHand();
     ASSERT_NE(hand, nullptr);

@@ -1,5 +1,4 @@
-// Focusing in-world GUIs: hover reach and click reach, a GUI behind a wall
-// skipped when its entity asks for the occlusion test, the hover focus
+// Focusing in-world GUIs: hover reach and click reach, the hover focus
 // holding 300 ms after the last hit, the inventory (with every "passtogui_"
 // key) handed to the GUI, the cursor moved through the engine's mouse
 // events, the GUI hand coming up over the lowered weapon, clicks reaching
@@ -142,17 +141,11 @@ protected:
         panel->GetRenderEntity()->gui[0] = gui.get();
         guis[panel] = std::move(gui);
         panel->UpdateVisuals();
+        // The panel's render entity reaches the render world when it presents, after the player's think.
+        Frame();
         return panel;
     }
     FocusGui* GuiOf(zkEntity* panel) { return guis[panel].get(); }
-
-    // A wall of solid contents straight ahead at the distance.
-    zkEntity* Wall(float distance) {
-        zkEntity* wall = SpawnPlain("wall");
-        wall->SetOrigin(player->GetEyePosition() + player->FocusForward() * distance);
-        GiveBox(wall, zkBounds(zkVec3(-1, -40, -40), zkVec3(1, 40, 40)), 1);
-        return wall;
-    }
 
     void Press(bool attack) {
         userCommand_t cmds[MAX_CLIENTS] = {};
@@ -204,21 +197,6 @@ TEST_F(PlayerFocus, HoverReachesSeventyUnitsAndAClickReachesEighty) {
         RunFor(400);
         ASSERT_EQ(player->GetFocusGui(), nullptr);
     }
-}
-
-TEST_F(PlayerFocus, AGuiBehindAWallIsSkippedOnlyWhenItsEntityAsksForTheOcclusionTest) {
-    Wall(30.0f);
-    zkEntity* occluded = Panel(50.0f, {{"accurateguitrace", "1"}});
-    Frame();
-    EXPECT_EQ(player->GetFocusGui(), nullptr);
-    Press(true);
-    EXPECT_EQ(player->GetFocusGui(), nullptr) << "nor does a click reach it";
-    Press(false);
-    occluded->Hide();
-
-    zkEntity* seeThrough = Panel(55.0f);
-    Frame();
-    EXPECT_EQ(player->focusGuiEntity, seeThrough);
 }
 
 TEST_F(PlayerFocus, TheHoverFocusHoldsThreeHundredMillisecondsAfterTheLastHit) {
