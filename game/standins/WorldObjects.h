@@ -92,6 +92,40 @@ public:
     // Spawns the item of `dropItemArgs` (none when they are empty) and notes how it was thrown.
     zkEntity* SpawnDropItem(const zkVec3& velocity, int delayMs, int lifeMs);
 
+    // What hands ask of the weapon. Its script is not built: the requests are kept and the status,
+    // the animation end time and the handedness are set directly.
+    static constexpr int STATUS_HOLSTERED = 3;
+    static constexpr int STATUS_ASIDE = 5;
+    static constexpr int STATUS_LOWERING = 8;
+    void RaiseWeapon() {
+        raiseRequested = true;
+        asideRequested = false;
+    }
+    void LowerWeapon() {
+        lowerRequested = true;
+        raiseRequested = asideRequested = false;
+    }
+    void PutAside() { asideRequested = true; }
+    void PutUpright() { asideRequested = false; }
+    bool IsAside() const { return status == STATUS_ASIDE; }
+    bool IsLoweredOrLowering() const { return status == STATUS_HOLSTERED || status == STATUS_LOWERING; }
+    int GetHandedness() const { return handedness; }
+    int GetAnimDoneTime() const { return animDoneTime; }
+    void RunStateMachine() { stateMachineRuns++; }
+    void SetState(const char* name, int blendFrames) {
+        scriptState = name;
+        stateBlendFrames = blendFrames;
+    }
+    bool raiseRequested = false;
+    bool lowerRequested = false;
+    bool asideRequested = false;
+    int status = 0;
+    int handedness = 1;
+    int animDoneTime = 0;
+    int stateMachineRuns = 0;
+    zkStr scriptState;
+    int stateBlendFrames = 0;
+
     bool ready = true;
     bool reloading = false;
     int ammoAvailable = 0;

@@ -11,6 +11,7 @@
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
+#include "game/specific/hands/Hand.h"
 #include "game/EntityEventDefs.h"
 #include "game/standins/WorldObjects.h"
 
@@ -286,7 +287,10 @@ bool wqPlayer::GiveStat(const char* statName, const char* value) {
     return zkPlayer::GiveStat(statName, value);
 }
 
-bool wqPlayer::IsHandUsable() const { return gameLocal.EntityForHandle(hand) != nullptr && !InVehicle(); }
+bool wqPlayer::IsHandUsable() const {
+    const zkEntity* top = gameLocal.EntityForHandle(hand);
+    return top != nullptr && top->IsType(wqHand::Type) && !InVehicle();
+}
 
 void wqPlayer::SetHeldEntity(zkEntity* held) { weapon = gameLocal.HandleOf(held); }
 
@@ -494,11 +498,7 @@ void wqPlayer::ClientPredictionThink() {
     UpdateHudAttackIndicators(hud);
 }
 
-void wqPlayer::PrintHandInfo() const {
-    const zkEntity* carried = GetWeaponEntity();
-    gameLocal.Printf("Weapon: %p Class: %s  State: %d\n", static_cast<const void*>(carried),
-                     carried != nullptr ? carried->GetClassname() : "", 0);
-}
+void wqPlayer::PrintHandInfo() const { wqHand::ListHands(this); }
 
 // ---- weapons ----
 

@@ -287,6 +287,17 @@ public:
     void PrintHandInfo() const;
     // Drops the vehicle the player was put into.
     void EjectVehicle();
+
+    // ---- focus GUIs and the GUI hand ----
+    // Focuses the GUI under the crosshair within hover reach; run every frame by Think.
+    void ScanGuiFocus();
+    // The click part of the weapon update; true when it took this frame's weapon update.
+    bool UpdateFocusClick();
+    void UpdateFocusGui() override;
+    void UpdateWeapon() override;
+    void PassInventoryToGui(zkEntity* ent, zkUserInterface* gui);
+    // The looking direction the focus scans follow.
+    zkVec3 FocusForward() const;
     bool IsPiloting() const { return InVehicle(); }
 
     // ---- members (constructor defaults) ----
@@ -356,6 +367,13 @@ public:
     int hand = 0;
     int nextHand = 0;
     int possessedBody = 0;
+    // Focus GUIs: the hover focus holds until this game time; the client under the crosshair (-1: none).
+    int focusExpireTime = 0;
+    int aimClient = -1;
+    // The view limits a bind controller sets while it holds the player.
+    bool boundViewLimited = false;
+    float boundYawLimit = 180.0f;
+    float boundPitchLimit = 0.0f;
 
     fireInfo_t fireInfo[FIRE_INFO_SLOTS];
     fireInfo_t altFireInfo[FIRE_INFO_SLOTS];
@@ -487,6 +505,12 @@ protected:
     void UpdateLowHealthSound();
     void UpdateAttackerIndicators(zkUserInterface* hudGui);
     void ShowEnemies();
+    // Focus GUI steps.
+    void UpdateAimClient(const zkVec3& start, const zkVec3& forward);
+    bool TalkToAimedAI(const zkVec3& start, const zkVec3& end, bool pressed);
+    void TakeClickedFocus(zkEntity* ent, zkUserInterface* gui);
+    const char* GuiHandDefName() const;
+    void RaiseGuiHand();
 
 private:
     bool wasWallWalking = false;
