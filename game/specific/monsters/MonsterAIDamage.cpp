@@ -25,7 +25,7 @@
 #include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Projectile.h"
-#include "game/standins/PlayerProxies.h"
+#include "game/specific/spirit/DeathProxies.h"
 
 extern const zkEventDef EV_Dispose;
 

@@ -115,7 +115,7 @@ void wqMonsterAI::Event_EnemyOnSpawn() {
 }
 
 void wqMonsterAI::Event_SetVehicleState() {
-    if (pilotInterface.ControllingVehicle()) {
+    if (pilotInterface.IsPiloting()) {
         SetState("state_Nothing");
     }
 }

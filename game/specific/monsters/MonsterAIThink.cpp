@@ -14,7 +14,7 @@
 #include "game/GameLocal.h"
 #include "game/Player.h"
 #include "game/specific/monsters/MonsterAI.h"
-#include "game/standins/PlayerProxies.h"
+#include "game/specific/spirit/DeathProxies.h"
 #include "ui/UserInterface.h"
 
 namespace {

@@ -367,13 +367,8 @@ public:
     int hand = 0;
     int nextHand = 0;
     int possessedBody = 0;
-    // Focus GUIs: the hover focus holds until this game time; the client under the crosshair (-1: none).
+    // Focus GUIs: the hover focus holds until this game time.
     int focusExpireTime = 0;
-    int aimClient = -1;
-    // The view limits a bind controller sets while it holds the player.
-    bool boundViewLimited = false;
-    float boundYawLimit = 180.0f;
-    float boundPitchLimit = 0.0f;
 
     fireInfo_t fireInfo[FIRE_INFO_SLOTS];
     fireInfo_t altFireInfo[FIRE_INFO_SLOTS];

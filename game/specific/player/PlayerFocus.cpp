@@ -169,15 +169,15 @@ void wqPlayer::UpdateAimClient(const zkVec3& start, const zkVec3& forward) {
                                this);
     const int hitNumber = trace.fraction < 1.0f ? trace.c.entityNum : -1;
     if (hitNumber >= 0 && hitNumber < MAX_CLIENTS) {
-        aimClient = hitNumber;
+        aimClientNum = hitNumber;
         return;
     }
-    aimClient = -1;
+    aimClientNum = -1;
     zkEntity* hit = hitNumber >= MAX_CLIENTS && hitNumber < MAX_GENTITIES ? gameLocal.entities[hitNumber] : nullptr;
     if (hit != nullptr && hit->IsType(wqVehicle::Type)) {
         zkEntity* pilot = static_cast<wqVehicle*>(hit)->GetPilot();
         if (pilot != nullptr && pilot->IsType(wqPlayer::Type)) {
-            aimClient = pilot->entityNumber;
+            aimClientNum = pilot->entityNumber;
         }
     }
 }

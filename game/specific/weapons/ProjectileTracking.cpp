@@ -11,7 +11,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/ProjectileMatterEvents.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 
 const zkEventDef EV_Tracking_Guide("<guide>");
 const zkEventDef EV_Tracking_Hover("<hover>");
@@ -145,8 +145,8 @@ zkEntity* wqProjectileTracking::FindEnemy() {
         }
         return best;
     }
-    for (wqMonsterAI* monster = wqMonsterAI::monsters.Next(); monster != nullptr;
-         monster = monster->monsterNode.Next()) {
+    for (int i = 0; i < wqMonsterAI::monsterList.Num(); i++) {
+        wqMonsterAI* monster = wqMonsterAI::monsterList[i];
         if (monster->IsHidden() || monster->health <= 0 || !gameLocal.InPlayerPVS(monster) ||
             monster->GetTeam() == 0) {
             continue;

@@ -9,7 +9,7 @@
 
 #include "game/MatterTypes.h"
 #include "game/specific/weapons/Projectile.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "tests/game/specific/weapons/ProjectileFixture.h"
 
 class GameProjectiles : public ProjectileRoom {
