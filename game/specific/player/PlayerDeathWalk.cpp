@@ -383,7 +383,6 @@ void wqPlayer::PlaceAtDeathPlacement() {
     if (deathPlacement.crouched) {
         ForceCrouch();
     }
-    TeleportWithAxis(deathPlacement.origin, deathPlacement.axis, deathPlacement.viewAxis[0],
-                     deathPlacement.viewAngles);
+    TeleportWithAxis(deathPlacement.origin, deathPlacement.axis, deathPlacement.viewAxis, nullptr);
     SetOrientation(deathPlacement.orientation);
 }
