@@ -35,7 +35,7 @@ TEST_F(DemoProjectiles, EachDemoShotFliesItsFirstSecondInTheRoom) {
         {"projectile_demo_freezer", "wqProjectileFreezer"},
         {"projectile_demo_chaff", "wqProjectileChaff"},
     };
-    SpawnMonster("prey", zkVec3(100, 60, -60));
+    SpawnMonster("quarry", zkVec3(100, 60, -60));
     for (const auto& s : shots) {
         SCOPED_TRACE(s.def);
         auto* shot = Fire<wqProjectile>(s.def, zkVec3(-100, 0, -60));

@@ -96,7 +96,7 @@ TEST_F(BugProjectiles, ALandedBugTriggerHurtsOnlyItsThrowersEnemyAndOnlyOnce) {
 }
 
 TEST_F(BugProjectiles, ACocoonReAimsAtMostOncePerBounceInterval) {
-    wqMonsterAI* prey = SpawnMonster("prey", zkVec3(100, 60, -60));
+    wqMonsterAI* prey = SpawnMonster("quarry", zkVec3(100, 60, -60));
     auto* cocoon = Fire<wqProjectileCocoon>("shot_cocoon");
     ASSERT_EQ(cocoon->GetEnemy(), prey);
     ShotTarget* wall = SpawnTarget("wall", zkVec3(0, -60, -60), "stone");

@@ -10,7 +10,7 @@ namespace {
 using HomingProjectile = GameProjectiles;
 
 TEST_F(HomingProjectile, TheTurnFactorGrowsByItsAccelerationUntilItReachesOne) {
-    wqMonsterAI* monster = SpawnMonster("prey", zkVec3(100, 40, -60));
+    wqMonsterAI* monster = SpawnMonster("quarry", zkVec3(100, 40, -60));
     auto* shot = Fire<wqProjectileTracking>("shot_homing");
     ASSERT_EQ(shot->GetEnemy(), monster);
     float expected = 0.5f;
@@ -23,8 +23,8 @@ TEST_F(HomingProjectile, TheTurnFactorGrowsByItsAccelerationUntilItReachesOne) {
     }
     EXPECT_GT(shot->GetTurnFactor(), 1.0f);
     EXPECT_LT(shot->GetTurnFactor(), 1.1f) << "stays once it passed one";
-    const zkVec3 toPrey = shot->DirectionTo(monster);
-    EXPECT_GT(shot->GetPhysics()->GetAxis()[0] * toPrey, 0.999f) << "turned onto the monster";
+    const zkVec3 toQuarry = shot->DirectionTo(monster);
+    EXPECT_GT(shot->GetPhysics()->GetAxis()[0] * toQuarry, 0.999f) << "turned onto the monster";
     EXPECT_NEAR(shot->GetPhysics()->GetLinearVelocity().Length(), 200.0f, 0.01f) << "the tracking speed";
 }
 
@@ -48,7 +48,7 @@ TEST_F(HomingProjectile, OnlyAVisibleLivingTeamMonsterAheadAndWithinReachIsChose
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        wqMonsterAI* monster = SpawnMonster("prey", c.origin, c.team);
+        wqMonsterAI* monster = SpawnMonster("quarry", c.origin, c.team);
         monster->health = c.health;
         if (!c.watched) {
             monster->pvsAreas[0] = 1;
@@ -88,7 +88,7 @@ TEST_F(HomingProjectile, ATargetAtExactlyNoHealthExplodesTheShotWhereItIs) {
     } cases[] = {{0, zkProjectile::EXPLODED}, {-5, zkProjectile::LAUNCHED}, {1, zkProjectile::LAUNCHED}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.health);
-        wqMonsterAI* monster = SpawnMonster("prey", zkVec3(100, 30, -60));
+        wqMonsterAI* monster = SpawnMonster("quarry", zkVec3(100, 30, -60));
         auto* shot = Fire<wqProjectileTracking>("shot_homing");
         ASSERT_EQ(shot->GetEnemy(), monster);
         monster->health = c.health;
@@ -101,7 +101,7 @@ TEST_F(HomingProjectile, ATargetAtExactlyNoHealthExplodesTheShotWhereItIs) {
 }
 
 TEST_F(HomingProjectile, AGuidingDurationStopsTheUpdatesAndTheShotKeepsItsVelocity) {
-    SpawnMonster("prey", zkVec3(100, 30, -60));
+    SpawnMonster("quarry", zkVec3(100, 30, -60));
     auto* shot = Fire<wqProjectileTracking>("shot_homing_short");
     At(1000);
     shot->GetPhysics()->SetLinearVelocity(zkVec3(0, 50, 0));
@@ -123,7 +123,7 @@ TEST_F(HomingProjectile, WithoutAnEnemyNoUpdateIsEverPosted) {
 }
 
 TEST_F(HomingProjectile, AnUnpacedShotWarnsAtSpawnAndGuidesOncePerFrame) {
-    SpawnMonster("prey", zkVec3(100, 30, -60));
+    SpawnMonster("quarry", zkVec3(100, 30, -60));
     TestHost().common.warnings.clear();
     auto* shot = Fire<wqProjectileTracking>("shot_homing_unpaced");
     ASSERT_EQ(TestHost().common.warnings.size(), 1u);
@@ -154,7 +154,7 @@ TEST_F(HomingProjectile, ASpinStepRollsTheDrawnModelAndWrapsPastAFullTurn) {
 }
 
 TEST_F(HomingProjectile, ASavedShotKeepsItsTrackingState) {
-    SpawnMonster("prey", zkVec3(100, 30, -60));
+    SpawnMonster("quarry", zkVec3(100, 30, -60));
     auto* shot = Fire<wqProjectileTracking>("shot_homing");
     At(100);
     const float turn = shot->GetTurnFactor();
@@ -164,7 +164,7 @@ TEST_F(HomingProjectile, ASavedShotKeepsItsTrackingState) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_FLOAT_EQ(loaded->GetTurnFactor(), turn);
     ASSERT_NE(loaded->GetEnemy(), nullptr);
-    EXPECT_STREQ(loaded->GetEnemy()->GetName(), "prey");
+    EXPECT_STREQ(loaded->GetEnemy()->GetName(), "quarry");
     EXPECT_EQ(loaded->GetTrackingVelocity(), zkVec3(200, 0, 0));
     At(gameLocal.time + 50);
     EXPECT_FLOAT_EQ(loaded->GetTurnFactor(), turn * 1.1f) << "guides on after the load";
