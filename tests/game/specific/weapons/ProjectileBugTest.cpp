@@ -96,9 +96,9 @@ TEST_F(BugProjectiles, ALandedBugTriggerHurtsOnlyItsThrowersEnemyAndOnlyOnce) {
 }
 
 TEST_F(BugProjectiles, ACocoonReAimsAtMostOncePerBounceInterval) {
-    wqMonsterAI* prey = SpawnMonster("quarry", zkVec3(100, 60, -60));
+    wqMonsterAI* quarry = SpawnMonster("quarry", zkVec3(100, 60, -60));
     auto* cocoon = Fire<wqProjectileCocoon>("shot_cocoon");
-    ASSERT_EQ(cocoon->GetEnemy(), prey);
+    ASSERT_EQ(cocoon->GetEnemy(), quarry);
     ShotTarget* wall = SpawnTarget("wall", zkVec3(0, -60, -60), "stone");
     const traceResult_t bounce = Contact(wall, zkVec3(0, -44, -60), zkVec3(0, 1, 0));
     const zkVec3 marker(0, 0, 77);
@@ -115,7 +115,7 @@ TEST_F(BugProjectiles, ACocoonReAimsAtMostOncePerBounceInterval) {
         EXPECT_EQ(velocity != marker, b.reAims);
         if (b.reAims) {
             EXPECT_NEAR(velocity.Length(), 100.0f, 0.01f) << "the tracking speed times \"bounce\"";
-            EXPECT_GT(velocity * cocoon->DirectionTo(prey), 99.0f) << "towards the prey";
+            EXPECT_GT(velocity * cocoon->DirectionTo(quarry), 99.0f) << "towards the quarry";
             EXPECT_EQ(cocoon->GetNextBounceTime(), b.time + 200);
         }
     }
