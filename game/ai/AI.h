@@ -186,9 +186,19 @@ public:
     virtual void UpdateEnemyPosition();
     virtual void SetEnemy(zkActor* newEnemy);
     virtual void LinkScriptVariables();
+    // One script-object field and the flag or number (exactly one set) that reads it.
+    struct scriptBinding_t {
+        const char* name;
+        zkScriptFlag* flag;
+        zkScriptNumber* number;
+    };
+    // Binds each field; a missing one stops the game naming it and the script object.
+    void BindScriptVariables(const scriptBinding_t* bindings, int count);
 
     // ---- the entity ----
     void RunScriptAndAnimState();
+    // The movement of the current move type; true for the living kinds (animated, sliding, flying, static).
+    bool MoveByType();
     int EffectiveTalkState() const;
     void SetTalkTarget(zkEntity* target);
     bool HasNoMoveCommand() const { return move.command == MOVE_NONE; }

@@ -144,12 +144,7 @@ void wqMonsterAI::SpawnEarrings() {
 
 void wqMonsterAI::LinkScriptVariables() {
     zkAI::LinkScriptVariables();
-    struct binding_t {
-        const char* name;
-        zkScriptFlag* flag;
-        zkScriptNumber* number;
-    };
-    const binding_t bindings[] = {
+    const scriptBinding_t bindings[] = {
         {"AI_HAS_RANGE_ATTACK", &AI_HAS_RANGE_ATTACK, nullptr},
         {"AI_HAS_MELEE_ATTACK", &AI_HAS_MELEE_ATTACK, nullptr},
         {"AI_USING_REACTION", &AI_USING_REACTION, nullptr},
@@ -170,18 +165,7 @@ void wqMonsterAI::LinkScriptVariables() {
         {"AI_FLY_NO_SEEK", &AI_FLY_NO_SEEK, nullptr},
         {"AI_FOLLOWING_PATH", &AI_FOLLOWING_PATH, nullptr},
     };
-    for (const binding_t& binding : bindings) {
-        const scriptKind_t kind = binding.number != nullptr ? KIND_FLOAT : KIND_BOOLEAN;
-        uint8_t* storage = scriptObject.GetVariable(binding.name, kind);
-        if (storage == nullptr) {
-            gameLocal.Error("Missing '%s' field in script object '%s'", binding.name, scriptObject.GetTypeName());
-        }
-        if (binding.flag != nullptr) {
-            binding.flag->Bind(storage);
-        } else {
-            binding.number->Bind(storage);
-        }
-    }
+    BindScriptVariables(bindings, sizeof(bindings) / sizeof(bindings[0]));
 }
 
 // ---- hiding, showing and activation ----

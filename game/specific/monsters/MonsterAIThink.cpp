@@ -183,26 +183,7 @@ void wqMonsterAI::ThinkMovement() {
         UpdateEnemyPosition();
     }
     RunScriptAndAnimState();
-    switch (move.type) {
-        case MOVEMODE_DEAD:
-            DeadMove();
-            break;
-        case MOVEMODE_ANIM:
-            AnimMove();
-            break;
-        case MOVEMODE_SLIDE:
-            SlideMove();
-            break;
-        case MOVEMODE_FLY:
-            FlyMove();
-            break;
-        case MOVEMODE_STATIC:
-            StaticMove();
-            break;
-        default:
-            break;
-    }
-    if (move.type >= MOVEMODE_ANIM && move.type <= MOVEMODE_STATIC) {
+    if (MoveByType()) {
         UpdateChatter();
         CheckBlink();
     }
