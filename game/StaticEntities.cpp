@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/math/Random.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "baselib/text/Str.h"
@@ -49,18 +50,6 @@ constexpr float RANDOM_RANGE = 32768.0f;
 float NowInSeconds() { return static_cast<float>(gameLocal.time) / 1000.0f; }
 
 bool KeyIsSet(const zkDict& args, const char* key) { return args.GetInt(key) != 0; }
-
-int FloatBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 // One value of the keys with the prefix, picked by the game's random generator; "" when there is none.
 const char* PickPrefixedValue(const zkDict& args, const char* prefix) {

@@ -12,8 +12,16 @@
 
 #include "baselib/math/Vector.h"
 
+#include <bit>
+#include <cstdint>
+
 int FloatToBits(float value, int exponentBits, int mantissaBits);
 float BitsToFloat(int bits, int exponentBits, int mantissaBits);
+
+// A float's whole IEEE image as a 32-bit field and back, for fields that
+// must come back bit for bit.
+inline int FloatBits(float value) { return std::bit_cast<int32_t>(value); }
+inline float BitsFloat(int bits) { return std::bit_cast<float>(static_cast<int32_t>(bits)); }
 
 // One byte a channel, red lowest; negative channels give 0, channels above
 // 1 are not clamped (their byte wraps).

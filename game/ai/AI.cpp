@@ -407,19 +407,27 @@ void zkAI::Think() {
             ThinkByMoveType();
             SendTouchEvents();
         }
-        AI_PAIN.Set(false);
-        AI_SPECIAL_DAMAGE.Set(0.0f);
-        AI_PUSHED.Set(false);
+        ClearFrameScriptFlags();
     } else if ((thinkFlags & THINK_PHYSICS) != 0) {
         RunPhysics();
     }
+    TickAndPushTouching();
+    FinishFrame();
+}
+
+void zkAI::ClearFrameScriptFlags() {
+    AI_PAIN.Set(false);
+    AI_SPECIAL_DAMAGE.Set(0.0f);
+    AI_PUSHED.Set(false);
+}
+
+void zkAI::TickAndPushTouching() {
     if ((thinkFlags & THINK_TICKER) != 0) {
         Ticker();
     }
     if (af_push_moveables) {
         PushTouchingEntities();
     }
-    FinishFrame();
 }
 
 void zkAI::ApplyDeltaViewYaw() {

@@ -199,6 +199,10 @@ public:
     void RunScriptAndAnimState();
     // The movement of the current move type; true for the living kinds (animated, sliding, flying, static).
     bool MoveByType();
+    // The frame's one-shot script flags (pain, special damage, pushed) are cleared after the general think.
+    void ClearFrameScriptFlags();
+    // The ticker and, with "af_push_moveables", the pushes of touching entities that close every think.
+    void TickAndPushTouching();
     int EffectiveTalkState() const;
     void SetTalkTarget(zkEntity* target);
     bool HasNoMoveCommand() const { return move.command == MOVE_NONE; }

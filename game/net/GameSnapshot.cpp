@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
@@ -20,22 +21,8 @@
 #include "game/standins/PlayerProxies.h"
 #include "renderer/RenderSystem.h"
 
-
-
 namespace {
 constexpr int MAX_VIEWER_AREAS = 4;
-
-int FloatBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 // The entity whose view a client's snapshot follows: its player, or the
 // client that player spectates when that slot holds an entity.

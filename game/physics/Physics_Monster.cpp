@@ -22,18 +22,6 @@ constexpr int VELOCITY_MANTISSA_BITS = 10;
 constexpr int VELOCITY_BITS = 1 + VELOCITY_EXPONENT_BITS + VELOCITY_MANTISSA_BITS;
 constexpr float GROUND_IMPULSE_SCALE = 10.0f;
 
-int FloatBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 int PackVelocity(float value) { return FloatToBits(value, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
 float UnpackVelocity(int bits) { return BitsToFloat(bits, VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS); }
 

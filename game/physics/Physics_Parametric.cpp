@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/math/Rotation.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameLocal.h"
@@ -21,18 +22,6 @@ constexpr float RAD_TO_DEG = 57.295776f;
 // A new path distance record: a 2 ms motion over nothing.
 constexpr float IDLE_PATH_RAMP = 1.0f;
 constexpr float IDLE_PATH_DURATION = 2.0f;
-
-int FloatBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 template <class T>
 std::shared_ptr<zkPathCurve> CopyAs(const zkPathCurve* path) {

@@ -28,18 +28,6 @@ constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float MAX_INERTIA_RATIO = 10.0f;
 constexpr unsigned int FLOAT_EXPONENT_MASK = 0x7f800000u;
 
-int FloatBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 bool IsFiniteBits(float value) { return (static_cast<unsigned int>(FloatBits(value)) & FLOAT_EXPONENT_MASK) != FLOAT_EXPONENT_MASK; }
 
 int PackMomentum(float value) { return FloatToBits(value, MOMENTUM_EXPONENT_BITS, MOMENTUM_MANTISSA_BITS); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
@@ -17,18 +18,6 @@ ZK_END_CLASS
 namespace {
 constexpr int CLIP_SWEEP_MASK = 0x10001;  // solid and forcefield
 constexpr int SNAPSHOT_BITS = 32;
-
-int FloatBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsToFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 const zkVec3 gravityNormal(0.0f, 0.0f, -1.0f);
 }  // namespace
@@ -89,10 +78,10 @@ void ReadStaticState(zkBitMsgDelta& msg, staticState_t& state) {
     zkCQuat axis;
     zkCQuat localAxis;
     for (int i = 0; i < 3; i++) {
-        state.origin[i] = BitsToFloat(origin[i]);
-        axis[i] = BitsToFloat(quat[i]);
-        state.localOrigin[i] = BitsToFloat(localOrigin[i]);
-        localAxis[i] = BitsToFloat(localQuat[i]);
+        state.origin[i] = BitsFloat(origin[i]);
+        axis[i] = BitsFloat(quat[i]);
+        state.localOrigin[i] = BitsFloat(localOrigin[i]);
+        localAxis[i] = BitsFloat(localQuat[i]);
     }
     state.axis = axis.ToMat3();
     state.localAxis = localAxis.ToMat3();

@@ -29,18 +29,6 @@ constexpr int SNAPSHOT_HEADER_BITS = 3 * WORD_BITS + 6 * VELOCITY_BITS + BODY_CO
 constexpr int SNAPSHOT_BODY_BITS = 6 * WORD_BITS + 6 * VELOCITY_BITS;
 constexpr unsigned int FLOAT_EXPONENT_MASK = 0x7f800000u;
 
-int FloatBits(float value) {
-    int bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 bool IsFinite(float value) {
     return (static_cast<unsigned int>(FloatBits(value)) & FLOAT_EXPONENT_MASK) != FLOAT_EXPONENT_MASK;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/TraceResult.h"
@@ -35,18 +36,6 @@ constexpr int MAX_TOUCHING = 4096;
 constexpr int STATE_BITS = 4;
 constexpr int SHUTTLE_STATE_BITS = 8;
 constexpr float MS_PER_SECOND = 1000.0f;
-
-int FloatBits(float value) {
-    int bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 // A float from a snapshot: a value that is not finite keeps the one held.
 void ReadFinite(zkBitMsgDelta& msg, float& value) {

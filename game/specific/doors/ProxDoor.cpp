@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Rotation.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -68,18 +69,6 @@ int ThinAxis(const zkBounds& bounds) {
         axis = 2;
     }
     return axis;
-}
-
-int FloatBits(float value) {
-    int bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
 }
 
 zkClipModel* LinkedBox(const zkBounds& bounds, zkEntity* owner, int clipId, const zkVec3& origin,

@@ -67,18 +67,11 @@ void wqMonsterAI::Think() {
             TurnAndTurnDirection();
         }
         ThinkMovement();
-        AI_PAIN.Set(false);
-        AI_SPECIAL_DAMAGE.Set(0.0f);
-        AI_PUSHED.Set(false);
+        ClearFrameScriptFlags();
     } else if ((thinkFlags & THINK_PHYSICS) != 0) {
         RunPhysics();
     }
-    if ((thinkFlags & THINK_TICKER) != 0) {
-        Ticker();
-    }
-    if (af_push_moveables) {
-        PushTouchingEntities();
-    }
+    TickAndPushTouching();
     if (IsHidden() && allowHiddenMovement) {
         animator.ServiceAnims(gameLocal.previousTime, gameLocal.time);
     }

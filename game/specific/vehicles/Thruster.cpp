@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
@@ -16,17 +17,6 @@ ZK_CLASS_DECLARATION(zkEntity, wqVehicleThruster)
 ZK_END_CLASS
 
 namespace {
-int FloatBits(float value) {
-    int bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 void WriteVector(zkBitMsgDelta& msg, const zkVec3& v) {
     for (int i = 0; i < 3; i++) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/math/Quat.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "baselib/parse/Lexer.h"
@@ -19,17 +20,7 @@
 #include "ui/UserInterface.h"
 
 namespace {
-int FloatBits(float value) {
-    int bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
 
-float BitsFloat(int bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
@@ -26,9 +27,6 @@ constexpr float GRAVITY_MATCH_EPSILON = 0.001f;
 constexpr int SWITCH_SOUND_CHANNEL = 0;
 constexpr int PARM_ENABLE_TIME = 4;
 constexpr int PARM_ENABLED = 6;
-
-int FloatBits(float value) { return std::bit_cast<int32_t>(value); }
-float BitsFloat(int bits) { return std::bit_cast<float>(static_cast<int32_t>(bits)); }
 
 wqGravityZone* AsGravityZone(zkEntity* ent) {
     return ent != nullptr && ent->IsType(wqGravityZone::Type) ? static_cast<wqGravityZone*>(ent) : nullptr;

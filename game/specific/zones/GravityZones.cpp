@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/math/Vector.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/EntityScriptEvents.h"
@@ -68,9 +69,6 @@ zkVec3 Normalised(zkVec3 v) {
     v.Normalize();
     return v;
 }
-
-int FloatBits(float value) { return std::bit_cast<int32_t>(value); }
-float BitsFloat(int bits) { return std::bit_cast<float>(static_cast<int32_t>(bits)); }
 
 void DrawArrow(const zkVec3& start, const zkVec3& end) {
     if (gameRenderWorld != nullptr) {

@@ -2,9 +2,13 @@
 #define TESTS_GAME_SUPPORT_CARRYSNAPSHOT_H
 
 // Writes the server entity's snapshot and reads it into the client's, as a
-// changed message, for entities that write and read their own state.
+// changed message, for entities that write and read their own state; and
+// feeds a hand-written message to an entity's snapshot reader.
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
@@ -24,6 +28,23 @@ int CarrySnapshot(const T& server, T& client) {
     reading.InitReading(nullptr, nullptr, &msg);
     client.ReadFromSnapshot(reading);
     return msg.GetNumBitsWritten();
+}
+
+// Reads a message made by the writer into the entity's snapshot reader.
+template <class T>
+void ReadRawSnapshot(T& ent, const std::function<void(zkBitMsgDelta&)>& writer) {
+    static uint8_t storage[8192];
+    std::fill(std::begin(storage), std::end(storage), 0);
+    zkBitMsg msg;
+    msg.Init(storage, sizeof(storage));
+    msg.RestartWriting();
+    zkBitMsgDelta writing;
+    writing.InitWriting(nullptr, nullptr, &msg);
+    writer(writing);
+    msg.RestartReading();
+    zkBitMsgDelta reading;
+    reading.InitReading(nullptr, nullptr, &msg);
+    ent.ReadFromSnapshot(reading);
 }
 
 #endif

@@ -26,6 +26,7 @@
 #include "tests/game/specific/RecordingSound.h"
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/PlayingSound.h"
+#include "tests/game/support/SaveBytes.h"
 
 class DoorWorld : public MapLogicTest {
 protected:
@@ -106,38 +107,10 @@ protected:
         return true;
     }
 
-    std::string SaveGame() {
-        zkFile_Memory file("save");
-        gameLocal.WriteSaveGame(&file);
-        return std::string(file.GetDataPtr(), file.Length());
-    }
+    std::string SaveGame() { return SaveGameBytes(); }
 
     // The game error a load raises ("" when it loads, "load refused" when refused).
-    std::string LoadGame(const std::string& bytes) {
-        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
-        try {
-            return gameLocal.InitFromSaveGame("maps/doors", &renderWorld, &recording, &file) ? "" : "load refused";
-        } catch (const zkException& error) {
-            return error.error;
-        }
-    }
-
-    // Reads a message made by the writer into the entity's snapshot reader.
-    template <class T>
-    static void ReadRawSnapshot(T& ent, const std::function<void(zkBitMsgDelta&)>& writer) {
-        static uint8_t storage[8192];
-        std::fill(std::begin(storage), std::end(storage), 0);
-        zkBitMsg msg;
-        msg.Init(storage, sizeof(storage));
-        msg.RestartWriting();
-        zkBitMsgDelta writing;
-        writing.InitWriting(nullptr, nullptr, &msg);
-        writer(writing);
-        msg.RestartReading();
-        zkBitMsgDelta reading;
-        reading.InitReading(nullptr, nullptr, &msg);
-        ent.ReadFromSnapshot(reading);
-    }
+    std::string LoadGame(const std::string& bytes) { return LoadGameBytes("maps/doors", &renderWorld, &recording, bytes); }
 
     static int FloatBits(float value) {
         int bits = 0;

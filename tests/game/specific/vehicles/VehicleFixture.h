@@ -27,6 +27,8 @@
 #include "game/specific/vehicles/VehicleFireController.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/SaveBytes.h"
 
 extern const zkEventDef EV_TestCraftAttack;
 extern const zkEventDef EV_TestCraftAttackDone;
@@ -231,38 +233,10 @@ protected:
 
     void RunFor(int ms) { RunUntil(gameLocal.time + ms); }
 
-    std::string SaveGame() {
-        zkFile_Memory file("save");
-        gameLocal.WriteSaveGame(&file);
-        return std::string(file.GetDataPtr(), file.Length());
-    }
+    std::string SaveGame() { return SaveGameBytes(); }
 
     // The game error a load raises ("" when it loads, "load refused" when refused).
-    std::string LoadGame(const std::string& bytes) {
-        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
-        try {
-            return gameLocal.InitFromSaveGame(MAP_NAME, &renderWorld, &soundWorld, &file) ? "" : "load refused";
-        } catch (const zkException& error) {
-            return error.error;
-        }
-    }
-
-    // Reads a message made by the writer into the entity's snapshot reader.
-    template <class T>
-    static void ReadRawSnapshot(T& ent, const std::function<void(zkBitMsgDelta&)>& writer) {
-        static uint8_t storage[8192];
-        std::fill(std::begin(storage), std::end(storage), 0);
-        zkBitMsg msg;
-        msg.Init(storage, sizeof(storage));
-        msg.RestartWriting();
-        zkBitMsgDelta writing;
-        writing.InitWriting(nullptr, nullptr, &msg);
-        writer(writing);
-        msg.RestartReading();
-        zkBitMsgDelta reading;
-        reading.InitReading(nullptr, nullptr, &msg);
-        ent.ReadFromSnapshot(reading);
-    }
+    std::string LoadGame(const std::string& bytes) { return LoadGameBytes(MAP_NAME, &renderWorld, &soundWorld, bytes); }
 
     static wqAIVehicleInterface* AIInterface(zkAI* ai) {
         return static_cast<wqAIVehicleInterface*>(ai->GetVehicleInterface());
