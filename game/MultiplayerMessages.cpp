@@ -78,6 +78,14 @@ struct outMessage {
     uint8_t* buffer;
     zkBitMsg msg;
 };
+
+// The head of a reliable message repeating a printed line to the clients.
+void WritePrintHead(zkBitMsg& msg, int kind, int type, int first, int second) {
+    msg.WriteBits(kind, 8);
+    msg.WriteBits(type, 8);
+    msg.WriteBits(first, 8);
+    msg.WriteBits(second, 8);
+}
 }  // namespace
 
 const char* const zkMultiplayerGame::GLOBAL_SOUNDS[SND_COUNT] = {
@@ -221,10 +229,7 @@ void zkMultiplayerGame::PrintMessageEvent(int to, int type, int first, int secon
         return;
     }
     outMessage out(EVENT_MESSAGE);
-    out.msg.WriteBits(GAME_RELIABLE_MESSAGE_PRINT_EVENT, 8);
-    out.msg.WriteBits(type, 8);
-    out.msg.WriteBits(first, 8);
-    out.msg.WriteBits(second, 8);
+    WritePrintHead(out.msg, GAME_RELIABLE_MESSAGE_PRINT_EVENT, type, first, second);
     SendToClients(to, out.msg);
 }
 
@@ -269,10 +274,7 @@ void zkMultiplayerGame::PrintDeathMessageEvent(int to, int type, int victim, int
         return;
     }
     outMessage out(EVENT_MESSAGE);
-    out.msg.WriteBits(GAME_RELIABLE_MESSAGE_DEATH_EVENT, 8);
-    out.msg.WriteBits(type, 8);
-    out.msg.WriteBits(victim, 8);
-    out.msg.WriteBits(killer, 8);
+    WritePrintHead(out.msg, GAME_RELIABLE_MESSAGE_DEATH_EVENT, type, victim, killer);
     out.msg.WriteBits(gameLocal.ServerRemapDecl(-1, DECL_ENTITYDEF, entityDef),
                       gameLocal.entityDefIndexBits != 0 ? gameLocal.entityDefIndexBits : -1);
     SendToClients(to, out.msg);

@@ -17,39 +17,19 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
-#include "baselib/text/LangDict.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "tests/fuzz/FuzzGameSupport.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "tests/game/GameBinding.h"
-
-namespace {
-
-zkLangDict& Language() {
-    static zkLangDict language;
-    return language;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
-    BindGameToTestHost();
-    zkEvent::Init();
-    zkClass::InitClasses();
-    for (const char* text : {"%s joined", "%s was killed by %s", "vote passed", "100% %d %n"}) {
-        Language().AddString(text);
-    }
+    fuzz::StartGame({"%s joined", "%s was killed by %s", "vote passed", "100% %d %n"});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::ResetHost();
-    TestHost().common.languageDict = &Language();
-    gameLocal.MapClear(true);
-    gameLocal.InitNetworkState();
-    gameLocal.time = 0;
+    fuzz::BeginGameInput();
     const int liveBefore = zkClass::GetLiveObjects();
 
     fuzz::Input input(data, size);
