@@ -325,6 +325,8 @@ public:
     bool IsHidden() const { return entityFlags.hidden; }
     static bool ModelCallback(renderEntity_t* ent, const frameView_t* view);
     static void SetDeformation(renderEntity_t* ent, int type, float parm1, float parm2);
+    // The model modifier (deform kind and its two values in shader parms 9-11, see SetDeformation), shown at once.
+    void ApplyModifier(int kind, float value, float secondValue);
     // The "gui_parm" keys become GUI state strings; "gui_noninteractive" sets "noninteractive".
     static void ApplyGuiSpawnParms(zkUserInterface* gui, const zkDict* args);
 

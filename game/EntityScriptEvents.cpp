@@ -210,12 +210,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr int SHADER_PARM_COUNT = 13;
-constexpr int SHADER_PARM_DEFORM_TYPE = 9;
-constexpr int SHADER_PARM_DEFORM_PARM1 = 10;
-constexpr int SHADER_PARM_DEFORM_PARM2 = 11;
-constexpr int DEFORM_CLAMP_FIRST = 1;
-constexpr int DEFORM_RAISE_FIRST = 2;
-constexpr int DEFORM_CLAMP_SECOND = 16;
 constexpr float NULL_ENTITY_DISTANCE = 262144.0f;
 constexpr uint32_t INVERSE_SQRT_MAGIC = 0x5F3759DF;
 constexpr int KEY_TEXT_SIZE = 128;
@@ -291,19 +285,7 @@ void zkEntity::Event_DelayDamageEntity(zkEntity* target, const char* damageDefNa
     DelayDamageEntity(target, damageDefName, delay);
 }
 
-void zkEntity::Event_SetDeformation(int type, float parm1, float parm2) {
-    if (type == DEFORM_CLAMP_FIRST) {
-        parm1 = parm1 > 0.0f ? parm1 : 0.0f;
-    } else if (type == DEFORM_RAISE_FIRST) {
-        parm1 += 1.0f;
-    } else if (type == DEFORM_CLAMP_SECOND) {
-        parm2 = parm2 > 0.0f ? parm2 : 0.0f;
-    }
-    renderEntity.materialParms[SHADER_PARM_DEFORM_TYPE] = static_cast<float>(type);
-    renderEntity.materialParms[SHADER_PARM_DEFORM_PARM1] = parm1;
-    renderEntity.materialParms[SHADER_PARM_DEFORM_PARM2] = parm2;
-    RefreshAfterChange(this);
-}
+void zkEntity::Event_SetDeformation(int type, float parm1, float parm2) { ApplyModifier(type, parm1, parm2); }
 
 void zkEntity::Event_SetFloatKey(const char* key, float value) {
     char text[KEY_TEXT_SIZE];

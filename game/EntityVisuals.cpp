@@ -28,6 +28,11 @@ void zkEntity::RefreshVisuals() {
     UpdateDeformCallback();
 }
 
+void zkEntity::ApplyModifier(int kind, float value, float secondValue) {
+    SetDeformation(&renderEntity, kind, value, secondValue);
+    RefreshVisuals();
+}
+
 void zkEntity::UpdateVisuals() {
     UpdateModelTransform();
     zkAnimator* animator = GetAnimator();

@@ -34,6 +34,10 @@ namespace {
 constexpr float FREEZE_JOINT_FRICTION = 200.0f;
 constexpr float FREEZE_DISPOSE_SECONDS = 5.0f;
 constexpr float ACID_DELAY_SECONDS = 1.5f;
+// The melt: a deform that starts 2.5 s after death and runs for 8 s.
+constexpr int ACID_DEFORM_KIND = 17;
+constexpr int ACID_DEFORM_START_MS = 2500;
+constexpr float ACID_DEFORM_DURATION_MS = 8000.0f;
 constexpr int FREEZE_SHADER_PARM = 7;
 constexpr int FREEZE_SHADER_OFFSET_MS = 100000;
 constexpr float MS_TO_SECONDS = 0.001f;
@@ -124,7 +128,8 @@ void wqMonsterAI::ApplyDeathSkins(const zkDict& damageDef) {
     }
     if (damageDef.GetInt("acid", "0") != 0 && spawnArgs.GetInt("acidburn", "0") != 0) {
         SetSkin(SkinOf(spawnArgs, "skin_acidburn"));
-        // Not built yet: the render world's model deform that melts the body.
+        ApplyModifier(ACID_DEFORM_KIND, static_cast<float>(gameLocal.time + ACID_DEFORM_START_MS),
+                      ACID_DEFORM_DURATION_MS);
         PostEventSec(&EV_StartSound, ACID_DELAY_SECONDS, "snd_acid", 0, 1);
         spawnArgs.Set("fx_deatheffect", spawnArgs.GetString("fx_acid", ""));
         spawnArgs.Set("mtr_splat1", spawnArgs.GetString("mtr_acidsplat", ""));

@@ -22,6 +22,7 @@ namespace {
 const char* const PROXY_DEF = "projectile_crawler_proxy";
 constexpr float MIN_BOUNCE_FRACTION = 0.001f;
 constexpr int HANDLE_BITS = 32;
+constexpr int INFLATION_DEFORM_KIND = 1;  // scales the model by its value
 
 traceResult_t EmptyTrace() {
     traceResult_t trace{};
@@ -174,10 +175,10 @@ void wqProjectileCrawlerGrenade::RemoveProjectile(int delayMs) {
     }
 }
 
-// The proxy's model modifier service is not built: the inflation is computed here and not yet shown on the model.
+// The creature swells on its own model while the grenade is dying.
 void wqProjectileCrawlerGrenade::Ticker() {
-    if (grenadeState == DYING && GetProxy() != nullptr) {
-        inflation.ValueAt(static_cast<float>(gameLocal.time));
+    if (zkEntity* proxy = GetProxy(); grenadeState == DYING && proxy != nullptr) {
+        proxy->ApplyModifier(INFLATION_DEFORM_KIND, inflation.ValueAt(static_cast<float>(gameLocal.time)), 0.0f);
     }
 }
 

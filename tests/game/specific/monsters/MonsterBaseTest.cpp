@@ -378,6 +378,10 @@ TEST_F(MonsterBase, DeathSkinsFollowTheKillingDefAndSetWhenTheCorpseIsDisposed) 
         if (std::string(c.def) == "damage_acid") {
             EXPECT_STREQ(beast->spawnArgs.GetString("keepDecals"), "1");
             EXPECT_EQ(beast->spawnArgs.FindKey("mtr_splat2"), nullptr);
+            const float* parms = beast->GetRenderEntity()->materialParms;
+            EXPECT_EQ(parms[9], 17.0f) << "the melt deform";
+            EXPECT_EQ(parms[10], static_cast<float>(killedAt + 2500)) << "starts 2.5 s after death";
+            EXPECT_EQ(parms[11], 8000.0f) << "and runs for 8 s";
         }
         if (std::string(c.def) == "damage_ice") {
             EXPECT_STREQ(beast->spawnArgs.GetString("fx_deatheffect"), "fx/ice");

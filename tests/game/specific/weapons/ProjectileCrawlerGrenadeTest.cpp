@@ -63,6 +63,10 @@ TEST_F(CrawlerGrenades, TheGrenadeInflatesFromItsDyingDelayUntilItsFuse) {
     EXPECT_FLOAT_EQ(grenade->InflationAt(3000), 3.0f);
     const int proxy = gameLocal.HandleOf(grenade->GetProxy());
     const int handle = gameLocal.HandleOf(grenade);
+    At(2000);
+    const float* parms = grenade->GetProxy()->GetRenderEntity()->materialParms;
+    EXPECT_EQ(parms[9], 1.0f) << "the creature swells by the scale deform";
+    EXPECT_NEAR(parms[10], 2.0f, 0.02f) << "halfway at 2 s";
     At(2999);
     EXPECT_EQ(grenade->GetGrenadeState(), wqProjectileCrawlerGrenade::DYING);
     At(3016);
