@@ -33,7 +33,6 @@
 #include "game/physics/Push.h"
 #include "game/MultiplayerGame.h"
 #include "game/specific/DDAManager.h"
-#include "game/standins/GameServices.h"
 #include "game/ai/PVS.h"
 #include "game/script/Program.h"
 
@@ -55,6 +54,7 @@ class zkSmokeParticles;
 class zkThread;
 class zkTypeRecord;
 class zkWorldspawn;
+class wqReactionHandler;
 struct renderEntity_t;
 struct traceResult_t;
 
