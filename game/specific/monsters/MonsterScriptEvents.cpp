@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "baselib/text/LangDict.h"
 #include "framework/Common.h"
@@ -333,4 +334,51 @@ void wqMonsterAI::Event_FollowPath(const char* pathName) {
     auto* thread = new zkThread();
     thread->CallFunction(this, follow, false);
     thread->Start();
+}
+
+// ---- portals ----
+
+void wqMonsterAI::Event_CreateMonsterPortal() {
+    const char* buddy = spawnArgs.GetString("portal_buddy", "");
+    const char* defKey = buddy[0] != '\0' && gameLocal.FindEntity(buddy) != nullptr ? "def_portal" : "def_fakeportal";
+    const char* defName = spawnArgs.GetString(defKey, "");
+    if (defName[0] == '\0') {
+        return;
+    }
+    zkDict args;
+    args.Set("classname", defName);
+    args.Set("origin", GetPhysics()->GetOrigin().ToString());
+    zkEntity* foe = GetEnemy();
+    if (spawnArgs.GetInt("portal_face", "0") != 0 && foe != nullptr) {
+        const float yaw = (foe->GetPhysics()->GetOrigin() - GetPhysics()->GetOrigin()).ToYaw();
+        args.Set("angle", FormatTemp("%i", static_cast<int>(yaw)));
+        idealYaw = currentYaw = yaw;
+    } else {
+        const char* angle = spawnArgs.GetString("angle", "");
+        if (angle[0] != '\0') {
+            args.Set("angle", angle);
+        } else if (const zkDictPair* rotation = spawnArgs.FindKey("rotation"); rotation != nullptr) {
+            args.Set("rotation", rotation->GetValue());
+        }
+    }
+    constexpr const char* PORTAL_PREFIX = "portal_";
+    const int prefixLength = static_cast<int>(std::strlen(PORTAL_PREFIX));
+    for (const zkDictPair* kv = spawnArgs.MatchPrefix(PORTAL_PREFIX); kv != nullptr;
+         kv = spawnArgs.MatchPrefix(PORTAL_PREFIX, kv)) {
+        args.Set(kv->GetKey() + prefixLength, kv->GetValue());
+    }
+    args.Set("gamePortalName", GetName());
+    zkEntity* portal = nullptr;
+    if (!gameLocal.SpawnEntityDef(args, &portal) || portal == nullptr) {
+        return;
+    }
+    const zkMat3 axis = portal->GetPhysics()->GetAxis();
+    zkVec3 shift = vec3Zero;
+    spawnArgs.GetVector("offset_portal_vector", "0 0 0", shift);
+    portal->SetOrigin(portal->GetPhysics()->GetOrigin() + axis[2] * spawnArgs.GetFloat("offset_portal", "0") +
+                      shift * axis);
+    if (const zkEventDef* update = zkEventDef::FindEvent("updateCameraTarget"); update != nullptr) {
+        portal->ProcessEvent(update);
+    }
+    portal->PostEventMS(&EV_Activate, 0, static_cast<zkEntity*>(gameLocal.GetLocalPlayer()));
 }

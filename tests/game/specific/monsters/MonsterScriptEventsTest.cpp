@@ -230,6 +230,35 @@ TEST_F(MonsterScriptEvents, TriggeringTheReactionEntityActivatesItWithTheMonster
     EXPECT_EQ(spot->lastActivator, monster);
 }
 
+TEST_F(MonsterScriptEvents, AMonsterPortalFacesTheEnemyAndTakesThePortalKeys) {
+    const zkVec3 start = monster->GetPhysics()->GetOrigin();
+    monster->spawnArgs.Set("def_fakeportal", "test_recording_offer");
+    monster->spawnArgs.Set("portal_face", "1");
+    monster->spawnArgs.Set("portal_colour", "red");
+    monster->spawnArgs.Set("offset_portal", "10");
+    monster->spawnArgs.Set("offset_portal_vector", "5 0 0");
+    monster->ProcessEvent(&EV_MonsterAI_CreateMonsterPortal);
+    ReactionSpotRecorder* portal = nullptr;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent != spot && ent->IsType(ReactionSpotRecorder::Type)) {
+            portal = static_cast<ReactionSpotRecorder*>(ent);
+        }
+    }
+    ASSERT_NE(portal, nullptr);
+    EXPECT_STREQ(portal->spawnArgs.GetString("gamePortalName"), "reactor");
+    EXPECT_STREQ(portal->spawnArgs.GetString("colour"), "red") << "portal_ keys lose their prefix";
+    EXPECT_STREQ(portal->spawnArgs.GetString("angle"), "90") << "toward the enemy";
+    EXPECT_NEAR(monster->idealYaw, 90.0f, 0.01f);
+    EXPECT_LT((portal->GetPhysics()->GetOrigin() - (start + zkVec3(0, 5, 10))).Length(), 0.1f);
+    Frame();
+    EXPECT_EQ(portal->activations, 1);
+
+    monster->spawnArgs.Set("def_fakeportal", "");
+    const int before = gameLocal.spawnedList.Num();
+    monster->ProcessEvent(&EV_MonsterAI_CreateMonsterPortal);
+    EXPECT_EQ(gameLocal.spawnedList.Num(), before) << "no def, no portal";
+}
+
 TEST_F(MonsterScriptEvents, ASoundDelayIsNeverNegative) {
     for (const float delay : {-3.0f, 0.5f}) {
         monster->CancelEvents(&EV_StartSound);
