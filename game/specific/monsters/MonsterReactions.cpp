@@ -63,8 +63,8 @@ zkEntity* wqMonsterAI::FindReaction(const char* effectName) {
     if (gameLocal.reactionHandler == nullptr) {
         return nullptr;
     }
-    // The work below may not change the index, but a game error may leave it early: walk a copy.
-    const zkList<zkEntity*> offering = gameLocal.reactionHandler->OfferingEntities(effect);
+    // Nothing below spawns or removes entities, so the index stays as it is during the walk.
+    const zkList<zkEntity*>& offering = gameLocal.reactionHandler->OfferingEntities(effect);
     zkEntity* best = nullptr;
     int bestIndex = -1;
     int bestScore = 0;

@@ -11,9 +11,38 @@
 #include "game/GameCVars.h"
 #include "game/physics/Physics.h"
 #include "game/specific/Console.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "tests/game/specific/reactions/ReactionFixture.h"
 
+// A vehicle that takes any pilot, for the reactions that board one.
+class ReactionTestCraft : public wqVehicle {
+    ZK_CLASS_PROTOTYPE(ReactionTestCraft)
+
+public:
+    bool WillAcceptPilot(zkEntity*) override { return true; }
+};
+
+ZK_CLASS_DECLARATION(wqVehicle, ReactionTestCraft)
+ZK_END_CLASS
+
 namespace {
+
+constexpr const char* CRAFT_DEFS = R"(
+entityDef react_craft {
+    "spawnclass" "ReactionTestCraft"
+    "clipmodel" "models/test_box16"
+    "mins" "-32 -32 -16"
+    "maxs" "32 32 16"
+    "health" "100"
+    "maxPower" "100"
+    "offset_pilot" "8 0 4"
+    "nodrop" "1"
+    "def_fireInfo" "react_craft_fire"
+    "def_fireInfoAI" "react_craft_fire"
+}
+entityDef react_craft_fire { "ammoRequired" "10" "fireRate" "0.25" "muzzleOffset1" "10 0 0" }
+entityDef react_board { "effect" "Vehicle" "cause" "Use" }
+)";
 
 using reactiontest::ReactionWorld;
 
@@ -326,6 +355,27 @@ TEST_F(MonsterReactions, UsingAConsoleStartsItsUseAndUsingAnythingElseWarns) {
     third->Event_UseReaction();
     EXPECT_TRUE(Warned("\n AI TRIED TO USE UNUSABLE ENTITY!"));
     EXPECT_FALSE(third->AI_USING_REACTION.Get());
+}
+
+TEST_F(MonsterReactions, UsingAVehicleBoardsItAndFinishes) {
+    decls.AddDefinitions(CRAFT_DEFS);
+    StartHall();
+    wqMonsterAI* monster = Reactor(zkVec3(0, 0, 1));
+    zkEntity* craft = nullptr;
+    ASSERT_EQ(GameError([&] {
+                  craft = SpawnNamed("react_craft", "craft", zkVec3(60, 0, 20),
+                                     {{"def_reaction", "react_board"},
+                                      {"reaction_safebound_min_test_reactor", "-64 -64 -32"},
+                                      {"reaction_safebound_max_test_reactor", "64 64 8"}});
+              }),
+              "");
+    ASSERT_TRUE(craft->IsType(wqVehicle::Type));
+    ASSERT_EQ(monster->FindReaction("Vehicle"), craft);
+    ASSERT_EQ(GameError([&] { monster->Event_UseReaction(); }), "");
+    EXPECT_TRUE(monster->InVehicle());
+    EXPECT_FALSE(monster->AI_USING_REACTION.Get());
+    EXPECT_EQ(GameError([&] { Frames(3); }), "") << "the pilot's start-up events run";
+    EXPECT_TRUE(monster->InVehicle());
 }
 
 TEST_F(MonsterReactions, AnAnimationReactionPlaysWithoutPainAndEndsWithIdleStates) {

@@ -54,8 +54,11 @@ entityDef test_inspector_noidle {
 inline const char* const INSPECTOR_SCRIPT = R"(
 object reactor : creature {
     void Torso_DoNothing(); void Legs_DoNothing(); void Torso_Idle(); void Legs_Idle();
-    void follow_alternate_path();
+    void follow_alternate_path(); void state_Nothing(); void Legs_Vehicle(); void Torso_Vehicle();
 };
+void reactor::state_Nothing() { }
+void reactor::Legs_Vehicle() { }
+void reactor::Torso_Vehicle() { }
 void reactor::follow_alternate_path() { }
 void reactor::Torso_DoNothing() { }
 void reactor::Legs_DoNothing() { }
