@@ -164,6 +164,5 @@ void wqMonsterAI::Event_SoundOnModel() { soundOnModel = !soundOnModel; }
 
 void wqMonsterAI::Event_FlyZip() {}
 void wqMonsterAI::Event_GetAttackPoint() { zkThread::ReturnVector(vec3Zero); }
-void wqMonsterAI::Event_HitCheck(zkEntity*, const char*) { zkThread::ReturnInt(0); }
 void wqMonsterAI::Event_FacingEnemy(float) { zkThread::ReturnInt(0); }
 void wqMonsterAI::Event_TestAnimMoveBlocked(const char*) { zkThread::ReturnEntity(nullptr); }

@@ -382,3 +382,23 @@ void wqMonsterAI::Event_CreateMonsterPortal() {
     }
     portal->PostEventMS(&EV_Activate, 0, static_cast<zkEntity*>(gameLocal.GetLocalPlayer()));
 }
+
+// ---- aiming ----
+
+void wqMonsterAI::Event_HitCheck(zkEntity* ent, const char* animName) {
+    const int anim = animator.GetAnim(animName);
+    if (!AI_ENEMY_VISIBLE.Get() || ent == nullptr || anim <= 0 || anim >= launchOffsets.Num()) {
+        zkThread::ReturnInt(0);
+        return;
+    }
+    zkVec3 toward = ent->GetPhysics()->GetOrigin() - physicsObj.GetOrigin();
+    toward.z = 0.0f;
+    const zkMat3 frame = zkAngles(0.0f, toward.ToYaw(), 0.0f).ToMat3();
+    const zkVec3 launch = physicsObj.GetOrigin() + launchOffsets[anim] * frame;
+    if (projectileClipModel == nullptr) {
+        BuildProjectileClipModel();
+    }
+    const zkVec3 from = ClearLaunchPoint(projectileClipModel, launch, frame);
+    zkVec3 dir;
+    zkThread::ReturnInt(ComputeAimDirection(from, ent, nullptr, dir) ? 1 : 0);
+}

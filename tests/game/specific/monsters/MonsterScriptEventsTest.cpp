@@ -154,6 +154,8 @@ protected:
     void SetUp() override {
         ReactionWorld::SetUp();
         decls.AddDefinitions("entityDef melee_short { \"damage\" \"1\" }\n"
+                             "entityDef react_shot { \"classname\" \"react_shot\" \"spawnclass\" \"wqProjectile\" \"size\" \"4 4 4\" "
+                             "\"mass\" \"1\" \"velocity\" \"600 0 0\" }\n"
                              "entityDef test_recording_offer { \"spawnclass\" \"ReactionSpotRecorder\" }");
         TestHost().fileSystem.AddFile("maps/hall.script", std::string(aitest::HALL_SCRIPT) +
                                                              reactiontest::INSPECTOR_SCRIPT +
@@ -176,6 +178,11 @@ protected:
     static std::string GlobalText(const char* name) {
         const zkVarDef* def = gameLocal.program.FindDef(nullptr, name, &scriptNamespaceDef);
         return def != nullptr ? def->value.stringPtr : "";
+    }
+
+    // An entity for an argument that may be null.
+    static zkEventArg EntityOrNull(zkEntity* ent) {
+        return zkEventArg(D_EVENT_ENTITY_NULL, reinterpret_cast<intptr_t>(ent));
     }
 
     template <class... Args>
@@ -257,6 +264,33 @@ TEST_F(MonsterScriptEvents, AMonsterPortalFacesTheEnemyAndTakesThePortalKeys) {
     const int before = gameLocal.spawnedList.Num();
     monster->ProcessEvent(&EV_MonsterAI_CreateMonsterPortal);
     EXPECT_EQ(gameLocal.spawnedList.Num(), before) << "no def, no portal";
+}
+
+TEST_F(MonsterScriptEvents, AHitCheckNeedsASeenEnemyAnEntityAndTheAnimation) {
+    const struct {
+        bool visible;
+        bool withEntity;
+        const char* anim;
+    } refused[] = {{false, true, "walk"}, {true, false, "walk"}, {true, true, "somersault"}};
+    for (const auto& c : refused) {
+        monster->AI_ENEMY_VISIBLE.Set(c.visible);
+        zkEntity* target = c.withEntity ? static_cast<zkEntity*>(foe) : nullptr;
+        float hit = -1.0f;
+        EXPECT_EQ(GameError([&] { hit = Call(monster, EV_MonsterAI_HitCheck, EntityOrNull(target), c.anim); }), "") << c.anim;
+        EXPECT_EQ(hit, 0.0f) << c.visible << c.withEntity << c.anim;
+    }
+    wqMonsterAI* shooter = nullptr;
+    ASSERT_EQ(GameError([&] {
+                  shooter = static_cast<wqMonsterAI*>(
+                      SpawnNamed("test_reactor", "shooter", zkVec3(0, -100, 1), {{"def_projectile", "react_shot"}}));
+              }),
+              "");
+    shooter->SetEnemy(foe);
+    shooter->AI_ENEMY_VISIBLE.Set(true);
+    float hit = -1.0f;
+    EXPECT_EQ(GameError([&] { hit = Call(shooter, EV_MonsterAI_HitCheck, EntityOrNull(foe), "walk"); }), "");
+    EXPECT_EQ(hit, 1.0f)
+        << "nothing stands between the monster and its enemy";
 }
 
 TEST_F(MonsterScriptEvents, ASoundDelayIsNeverNegative) {
