@@ -160,7 +160,7 @@ void wqMonsterAI::Event_TestMeleeDef(const char* meleeDefName) {
 
 void wqMonsterAI::Event_SoundOnModel() { soundOnModel = !soundOnModel; }
 
-// ---- not built yet: movement and perception, the aim and move predictions and the portal (neutral answers) ----
+// ---- not built yet: movement and perception and the move prediction (neutral answers) ----
 
 void wqMonsterAI::Event_FlyZip() {}
 void wqMonsterAI::Event_GetAttackPoint() { zkThread::ReturnVector(vec3Zero); }

@@ -55,12 +55,12 @@ const wqPlayer* LiveGamePlayer(zkEntity* ent) {
 
 // ---- missiles ----
 
-void wqMonsterAI::Event_AttackMissileEx(const char* spec, int launchOnly) {
-    zkStr jointName = spec;
+void wqMonsterAI::Event_AttackMissileEx(const char* jointAndDef, int launchOnly) {
+    zkStr jointName = jointAndDef;
     zkStr defName;
-    if (const int blank = zkStr::FindChar(spec, ' ', 0); blank >= 0) {
+    if (const int blank = zkStr::FindChar(jointAndDef, ' ', 0); blank >= 0) {
         jointName = jointName.Left(blank);
-        defName = zkStr(spec + blank + 1);
+        defName = zkStr(jointAndDef + blank + 1);
     }
     if (animator.GetJointHandle(jointName.c_str()) < 0) {
         gameLocal.Error("Event_AttackMissileEx: Joint '%s' not found", jointName.c_str());
