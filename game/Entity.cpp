@@ -120,7 +120,7 @@ zkEntity::~zkEntity() {
     }
     delete soundRepeatTimes;
     soundRepeatTimes = nullptr;
-    reactions.Clear();
+    ClearReactions();
     activeListNode.Remove();
     Signal(3);
     SetPhysics(nullptr);

@@ -45,6 +45,7 @@ class zkThread;
 class zkUserInterface;
 class zkVec4;
 class wqFxInfo;
+class wqReactionInstance;
 class wqWoundManagerRenderEntity;
 struct scriptFunction_t;
 using zkScriptFunction = scriptFunction_t;
@@ -414,7 +415,7 @@ public:
     deferredEntityCallback_t savedModelCallback;
     bool pushes;                                     // movers may push it
     float pushCosine;
-    zkList<void*> reactions;                         // reaction records
+    zkList<wqReactionInstance*> reactions;           // owned reaction instances
     wqWoundManagerRenderEntity* woundManager;
     renderEntity_t renderEntity;
     int modelDefHandle;                              // -1 = no definition in the render world
@@ -451,6 +452,8 @@ private:
     void RefusePVSAreasOutsideTheMap(zkRestoreGame* savefile) const;
     void RestoreSignals(zkRestoreGame* savefile);
     void RestoreReactions(zkRestoreGame* savefile);
+    // Deletes the owned reaction instances and takes the entity out of the handler's offers.
+    void ClearReactions();
     void ReadSpawnFlags();
     void StartScriptObject();
     // Whether a later team member still needs this master to run physics.

@@ -1,16 +1,11 @@
-// Entity operations whose work is built later: reactions, animation
-// hooks and the editor. Until then each does the
-// neutral thing.
+// Entity operations whose work is built later: animation hooks and the
+// editor. Until then each does the neutral thing.
 
 #include "game/Entity.h"
 #include "game/GameLocal.h"
 #include "game/anim/Animator.h"
 #include "game/anim/DeclModelDef.h"
 #include "ui/UserInterface.h"
-
-// --- GUIs and reactions ---
-
-void zkEntity::LoadReactions() {}
 
 // --- animation helpers through the channel animator ---
 

@@ -6,11 +6,14 @@
 #include "game/Entity.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/specific/reactions/Reaction.h"
 
 namespace {
 constexpr int INT_BYTES = 4;
 // A signal entry is at least a thread number and an empty name's length.
 constexpr int SIGNAL_ENTRY_BYTES = 2 * INT_BYTES;
+// active, user, spare index, description name length, owner, pair count.
+constexpr int REACTION_INSTANCE_MIN_BYTES = 1 + 5 * INT_BYTES;
 
 void WriteFlagWord(zkSaveGame* savefile, const entityFlags_t& flags) {
     const uint32_t word = std::bit_cast<uint32_t>(flags);
@@ -69,8 +72,10 @@ void zkEntity::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(maxHealth);
     savefile->WriteBool(pushes);
     savefile->WriteFloat(pushCosine);
-    // No reaction record is ever listed yet, so only the count is written.
     savefile->WriteInt(reactions.Num());
+    for (int i = 0; i < reactions.Num(); i++) {
+        reactions[i]->Save(savefile);
+    }
 }
 
 void zkEntity::SaveSignals(zkSaveGame* savefile) const {
@@ -211,11 +216,14 @@ void zkEntity::RestoreSignals(zkRestoreGame* savefile) {
 }
 
 void zkEntity::RestoreReactions(zkRestoreGame* savefile) {
-    reactions.Clear();
+    ClearReactions();
     int count = 0;
     savefile->ReadInt(count);
-    // The game lists no reaction records, so a save that holds some is not one of ours.
-    if (count != 0) {
-        savefile->Error("zkEntity::Restore: %d reaction records where the game keeps none", count);
+    savefile->CheckCount(count, REACTION_INSTANCE_MIN_BYTES, "zkEntity::Restore: invalid reaction count");
+    for (int i = 0; i < count; i++) {
+        // Listed before reading, so a failed read frees it with the rest.
+        auto* instance = new wqReactionInstance;
+        reactions.Append(instance);
+        instance->Restore(savefile);
     }
 }

@@ -2,6 +2,7 @@
 #include "game/anim/DeclModelDef.h"
 #include "game/anim/ModelExport.h"
 #include "game/GameLocal.h"
+#include "game/specific/reactions/ReactionHandler.h"
 
 #include "game/gamesys/SaveGame.h"
 

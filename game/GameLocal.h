@@ -33,7 +33,6 @@
 #include "game/physics/Push.h"
 #include "game/MultiplayerGame.h"
 #include "game/specific/DDAManager.h"
-#include "game/standins/GameServices.h"
 #include "game/ai/PVS.h"
 #include "game/script/Program.h"
 
@@ -55,6 +54,7 @@ class zkSmokeParticles;
 class zkThread;
 class zkTypeRecord;
 class zkWorldspawn;
+class wqReactionHandler;
 struct renderEntity_t;
 struct traceResult_t;
 
@@ -584,7 +584,6 @@ public:
     zkList<zkEntity*> hawkTargets;
     float alertValue = 0.0f;          // the value given with the last AI alert
     zkList<int> handEntities;         // entity handles of the players' hands
-    int inspectorHandle = 0;          // entity handle of the current inspector creature
     zkClipModel* deathWalkClipModel = nullptr;
     zkVec3 gravityDirection = zkVec3(0.0f, 0.0f, -1.0f);  // normalised gravity, refreshed on demand
     zkEntity* sunCorona = nullptr;

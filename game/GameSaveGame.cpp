@@ -14,6 +14,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/specific/reactions/ReactionHandler.h"
 #include "game/edit/GameEdit.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
@@ -447,6 +448,9 @@ void zkGameLocal::RestoreGameState(zkRestoreGame& savefile, const char* mapName)
     // so a save taken before the next frame matches the one loaded.
     const unsigned long long firstRestorePost = zkEvent::NextSequence();
     savefile.RestoreObjects();
+    if (reactionHandler != nullptr) {
+        reactionHandler->FinishRestore();
+    }
     zkEvent::ServiceEventsPostedFrom(firstRestorePost);
     multiplayerGame.Reset();
     multiplayerGame.Precache();

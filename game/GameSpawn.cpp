@@ -13,6 +13,7 @@
 #include "game/edit/EditEntities.h"
 #include "game/GameCommands.h"
 #include "game/GameLocal.h"
+#include "game/specific/reactions/ReactionHandler.h"
 #include "game/Entity.h"
 #include "renderer/RenderWorld.h"
 #include "game/script/Thread.h"

@@ -445,8 +445,6 @@ public:
     bool monsterFlag = false;
     int reservedCount = 0;
     wqAIVehicleInterface pilotInterface;
-    // The reaction an inspector creature is told to use (set by the inspector commands).
-    zkEntity* reaction = nullptr;
 
     zkScriptFlag AI_TALK;
     zkScriptFlag AI_DAMAGE;

@@ -7,6 +7,7 @@
 #include "game/commands/CommandSupport.h"
 #include "game/AFEntity.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/reactions/AIInspector.h"
 #include "game/Utils.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
@@ -22,7 +23,6 @@ constexpr float BUNCH_YAW_SPREAD = 10.0f;
 constexpr float BUNCH_MIN_HEIGHT = 10.0f;
 constexpr float BUNCH_HEIGHT_RANGE = 50.0f;
 constexpr float BUNCH_MAX_SPEED = 150.0f;
-constexpr float INSPECTOR_DISTANCE = 100.0f;
 constexpr float KILL_SCALE = 9999.0f;
 
 zkPlayer* GuardedPlayer(bool requireAlive) {
@@ -103,25 +103,6 @@ void MarkNeverDormant(const zkCmdArgs& args, bool neverDormant) {
     }
     gameLocal.Printf(neverDormant ? "%d %s entities marked neverdormant\n" : "%d %s entities unmarked neverdormant\n",
                      count, args.Argv(1));
-}
-
-// The inspector stands in front of the player and uses the reaction.
-void SpawnInspector(const char* defName, zkPlayer* player, zkEntity* reaction) {
-    zkDict args;
-    args.Set("classname", defName);
-    const zkVec3 origin = player->GetPhysics()->GetOrigin() + YawForward(player->viewAngles.yaw) * INSPECTOR_DISTANCE;
-    args.Set("origin", origin.ToString());
-    args.Set("angle", FormatTemp("%f", player->viewAngles.yaw + 180.0f));
-    zkEntity* old = gameLocal.EntityForHandle(gameLocal.inspectorHandle);
-    if (old != nullptr) {
-        PostRemove(old);
-    }
-    zkEntity* inspector = nullptr;
-    gameLocal.SpawnEntityDef(args, &inspector);
-    gameLocal.inspectorHandle = gameLocal.HandleOf(inspector);
-    if (inspector != nullptr && inspector->IsType(zkAI::Type)) {
-        static_cast<zkAI*>(inspector)->reaction = reaction;
-    }
 }
 
 }  // namespace
@@ -334,12 +315,11 @@ void AIReactionSet_f(const zkCmdArgs& args) {
         gameLocal.Printf("Unable to locate entity '%s' specified\n", args.Argv(1));
         return;
     }
-    const zkEntity* inspector = gameLocal.EntityForHandle(gameLocal.inspectorHandle);
-    if (inspector == nullptr) {
+    if (wqAIInspector::CurrentInspector() == nullptr) {
         gameLocal.Printf("Need to set a inspector before setting the reaction\n");
         return;
     }
-    SpawnInspector(inspector->GetEntityDefName(), player, reaction);
+    wqAIInspector::Respawn(reaction, player);
 }
 
 void AIReactionCheck_f(const zkCmdArgs& args) {
@@ -359,5 +339,5 @@ void AIReactionCheck_f(const zkCmdArgs& args) {
             return;
         }
     }
-    SpawnInspector(args.Argv(1), player, reaction);
+    wqAIInspector::SpawnFromDef(args.Argv(1), reaction, player);
 }

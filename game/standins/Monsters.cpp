@@ -10,20 +10,6 @@
 #include "game/specific/monsters/MonsterEvents.h"
 #include "game/specific/weapons/Projectile.h"
 
-ZK_CLASS_DECLARATION(wqMonsterAI, wqAIInspector)
-    ZK_EVENT(EV_PostSpawn, wqAIInspector::Event_Postspawn)
-    ZK_EVENT(EV_Inspector_Checkreactions, wqAIInspector::Event_Checkreactions)
-ZK_END_CLASS
-
-// Not built yet: the wqAIInspector keeps no state of its own.
-void wqAIInspector::Spawn() {}
-void wqAIInspector::Save(zkSaveGame* /*savefile*/) const {}
-void wqAIInspector::Restore(zkRestoreGame* /*savefile*/) {}
-
-// Not built yet: the wqAIInspector's handlers change nothing.
-void wqAIInspector::Event_Postspawn() {}
-void wqAIInspector::Event_Checkreactions(zkEntity*) {}
-
 ZK_CLASS_DECLARATION(wqMonsterAI, wqJetpackHarvesterSimple)
     ZK_EVENT(EV_Jetpack_RemoveJetFx, wqJetpackHarvesterSimple::Event_RemoveJetFx)
     ZK_EVENT(EV_Activate, wqJetpackHarvesterSimple::Event_Activate)
@@ -156,27 +142,6 @@ ZK_END_CLASS
 void wqPossessedVider::Spawn() {}
 void wqPossessedVider::Save(zkSaveGame* /*savefile*/) const {}
 void wqPossessedVider::Restore(zkRestoreGame* /*savefile*/) {}
-
-ZK_CLASS_DECLARATION(zkEntity, wqReactionVolume)
-ZK_END_CLASS
-
-void wqReactionVolume::Spawn() {
-    targets = 0;
-    if (spawnArgs.GetInt("players", "1") != 0) {
-        targets |= TARGETS_PLAYERS;
-    }
-    if (spawnArgs.GetInt("monsters", "1") != 0) {
-        targets |= TARGETS_MONSTERS;
-    }
-    if (targets == 0) {
-        gameLocal.Warning("Reaction volume %s is not targetting players or monsters - Why even have this volume?",
-                          GetName());
-    }
-}
-
-void wqReactionVolume::Save(zkSaveGame* savefile) const { savefile->WriteInt(targets); }
-
-void wqReactionVolume::Restore(zkRestoreGame* savefile) { savefile->ReadInt(targets); }
 
 ZK_CLASS_DECLARATION(wqAnimated, wqAISpawnCase)
     ZK_EVENT(EV_Activate, wqAISpawnCase::Event_Activate)

@@ -10,21 +10,9 @@
 
 #include "game/specific/monsters/AINode.h"
 #include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/reactions/AIInspector.h"
+#include "game/specific/reactions/ReactionVolume.h"
 #include "game/standins/WorldObjects.h"
-
-// The debugging monster that tries out reactions.
-class wqAIInspector : public wqMonsterAI {
-    ZK_CLASS_PROTOTYPE(wqAIInspector)
-
-public:
-    void Spawn();
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-private:
-    void Event_Postspawn();
-    void Event_Checkreactions(zkEntity*);
-};
 
 // The jet-flying, mine-laying monster.
 class wqJetpackHarvesterSimple : public wqMonsterAI {
@@ -129,21 +117,6 @@ public:
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
-};
-
-// A marker whose bounds a reaction may require the monster or its enemy to touch.
-class wqReactionVolume : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqReactionVolume)
-
-public:
-    // Which of players (1) and monsters (2) the volume is for: the "players" and "monsters" keys, both on by default.
-    void Spawn();
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-    static constexpr int TARGETS_PLAYERS = 1;
-    static constexpr int TARGETS_MONSTERS = 2;
-    int targets = 0;
 };
 
 // An animated prop holding an encased monster.

@@ -213,7 +213,8 @@ TEST_F(EntityPersistenceTest, DamagedRecordsFailTheLoadAndAGoodOnePlaysAfterward
         {"five PVS areas", WithInt(saved, areaCount, 5), "invalid PVS area count 5"},
         {"an area outside the map", WithInt(WithInt(saved, areaCount, 1), areaCount + 4, 100000),
          "invalid PVS area 100000"},
-        {"reaction records", WithInt(saved, reactions, 2), "2 reaction records"},
+        {"a negative reaction count", WithInt(saved, reactions, -1), "invalid reaction count"},
+        {"more reaction records than bytes", WithInt(saved, reactions, 0x7FFFFFFF), "invalid reaction count"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(LoadError(c.bytes).find(c.error), std::string::npos) << c.what;

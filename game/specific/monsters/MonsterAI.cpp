@@ -24,7 +24,7 @@ constexpr const char* HEALTH_TRIGGER_PREFIX = "health_percent_trigger_";
 
 zkList<wqMonsterAI*> wqMonsterAI::monsterList;
 
-void* wqReactionRef::GetReaction() const {
+wqReactionInstance* wqReactionRef::GetReaction() const {
     if (entity == nullptr || index < 0 || index >= entity->reactions.Num()) {
         return nullptr;
     }
@@ -275,12 +275,3 @@ void wqMonsterAI::SetEnemy(zkActor* newEnemy) { zkAI::SetEnemy(newEnemy); }
 
 bool wqMonsterAI::TurnTowardYaw(float yaw) { return zkAI::TurnTowardYaw(yaw); }
 
-bool wqMonsterAI::GetReactionBounds(const void* /*reaction*/, zkBounds& /*out*/) const {
-    // Reaction records are not built yet: no reaction offers a touch box.
-    return false;
-}
-
-int wqMonsterAI::CheckReaction(const void* /*reaction*/) {
-    // Reaction records are not built yet: every reaction is unusable.
-    return 0;
-}

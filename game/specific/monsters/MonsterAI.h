@@ -18,13 +18,15 @@
 #include "game/ai/AI.h"
 
 class zkBounds;
+class wqReactionDescription;
+class wqReactionInstance;
 struct userCommand_t;
 
 // A reference to one entry of an entity's reaction list.
 class wqReactionRef {
 public:
     // The entry while the entity is there and the index lies inside its list; null otherwise.
-    void* GetReaction() const;
+    wqReactionInstance* GetReaction() const;
 
     int index = -1;
     zkEntity* entity = nullptr;
@@ -65,7 +67,7 @@ public:
 
     // ---- operations added, in their slot order ----
     virtual bool TestMeleeBounds();
-    virtual bool GetReactionBounds(const void* reaction, zkBounds& out) const;
+    virtual bool GetReactionBounds(const wqReactionDescription* description, zkBounds& out) const;
     virtual void CheckFallDamage(const zkVec3& startOrigin, const zkVec3& startVelocity);
     virtual void PrintDebugInfo() const;
     virtual void Event_HideNoDormant();
@@ -78,7 +80,7 @@ public:
     virtual void Event_EnemyIsPhysical(zkEntity* player, zkEntity* proxy);
     virtual void Event_FlyZip();
     virtual void Event_GetAttackPoint();
-    virtual int CheckReaction(const void* reaction);
+    virtual int CheckReaction(const wqReactionInstance* reaction);
     virtual void StartNoGoreDisposal();
 
     // ---- overrides ----
@@ -113,6 +115,21 @@ public:
     bool TestMeleeDef(const char* meleeDefName);
     // The wall-walk check of the frame; also run at once when the monster is shown.
     void InitialWallwalk();
+
+    // ---- reactions (MonsterReactions.cpp) ----
+    static constexpr int REACTION_SCORE_USABLE = 100;
+    // Where the monster performs the reaction offered by the entity.
+    zkVec3 GetReactionPosition(zkEntity* ent, const wqReactionDescription* description) const;
+    // Whether the monster's touch box around its origin overlaps the bounds moved to the point.
+    bool IsTouchingBounds(const zkVec3& point, const zkBounds& bounds) const;
+    bool HasValidReaction() const;
+    void FinishReaction();
+    // The best usable reaction of the effect, selected as the one in use; null without one.
+    zkEntity* FindReaction(const char* effectName);
+
+    // With launchOnly set, spawns the def's projectile and launches it straight along the joint's
+    // axis; otherwise fires at the shoot target (else the enemy) through the AI. The projectile or null.
+    zkEntity* AttackMissile(const char* jointName, const zkDict* projectileDef, int launchOnly);
 
     // ---- data, in declaration order ----
     int ddaHitCount = 0;
@@ -199,6 +216,17 @@ private:
     void HideBossBar();
     bool TestMeleeBox(const zkVec3& boundMin, const zkVec3& boundMax, int drawMs);
     zkVec3 SmartKnockback(zkEntity* target, const zkVec3& kick) const;
+
+    // ---- reactions (MonsterReactions.cpp) ----
+    bool ReactionAllowed(zkEntity* offering, const wqReactionInstance* instance, int effect);
+    wqReactionInstance* CurrentReaction() const;
+    void ClearReactionFlags();
+    bool ArriveAtReaction(zkEntity* ent, const wqReactionDescription* description);
+    void FaceReaction(zkEntity* ent, const wqReactionDescription* description);
+    void PerformReactionCause(zkEntity* ent, const wqReactionDescription* description);
+    bool WaitForReactionAnim();
+    void SpeakForReaction(zkEntity* ent, const wqReactionDescription* description);
+    void PlayReactionAnim(const wqReactionDescription* description);
 
     // ---- script events (MonsterAIEvents.cpp) ----
     void Forward_PostSpawn() { Event_PostSpawn(); }

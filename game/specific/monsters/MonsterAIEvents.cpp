@@ -1,7 +1,8 @@
 // The monster base's event table. The start-up events, the boss bar, the
 // fall switches, the look offset, the melee test and the hide and sound
-// switches are handled here; the table's other entries are neutral until
-// the reactions-and-events work builds them.
+// switches are handled here; the reactions in MonsterReactions.cpp and the
+// other questions and switches in MonsterScriptEvents.cpp. The entries left
+// at the end of this file are neutral until their work is built.
 
 #include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
@@ -159,50 +160,9 @@ void wqMonsterAI::Event_TestMeleeDef(const char* meleeDefName) {
 
 void wqMonsterAI::Event_SoundOnModel() { soundOnModel = !soundOnModel; }
 
-// ---- not built yet: neutral answers (0, no entity, the origin) until reactions and events are built ----
+// ---- not built yet: movement and perception and the move prediction (neutral answers) ----
 
-void wqMonsterAI::Event_FindReaction(const char*) { zkThread::ReturnEntity(nullptr); }
-void wqMonsterAI::Event_UseReaction() {}
-void wqMonsterAI::Event_EnemyIsSpirit(zkEntity*, zkEntity*) {}
-void wqMonsterAI::Event_EnemyIsPhysical(zkEntity*, zkEntity*) {}
 void wqMonsterAI::Event_FlyZip() {}
 void wqMonsterAI::Event_GetAttackPoint() { zkThread::ReturnVector(vec3Zero); }
-void wqMonsterAI::Event_AttackMissileEx(const char*, int) {}
-void wqMonsterAI::Event_SetMeleeRange(float) {}
-void wqMonsterAI::Event_EnemyOnSide() { zkThread::ReturnFloat(0.0f); }
-void wqMonsterAI::Event_HitCheck(zkEntity*, const char*) { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_CreateMonsterPortal() { zkThread::ReturnFloat(0.0f); }
-void wqMonsterAI::Event_GetShootTarget() { zkThread::ReturnEntity(nullptr); }
-void wqMonsterAI::Event_TriggerReactEnt() {}
-void wqMonsterAI::Event_GetVehicle() { zkThread::ReturnEntity(nullptr); }
-void wqMonsterAI::Event_EnemyAimingAtMe() { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_ReachedEntity(zkEntity*) { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_SpawnFX(const char*) {}
-void wqMonsterAI::Event_SplashDamage(const char*) {}
-void wqMonsterAI::Event_FollowPath(const char*) {}
-void wqMonsterAI::Event_GetLastReachableEnemyPos() { zkThread::ReturnVector(vec3Zero); }
-void wqMonsterAI::Event_EnemyIsA(const char*) { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_Subtitle(int) {}
-void wqMonsterAI::Event_SubtitleOff() {}
-void wqMonsterAI::Event_EnableHeadlook() {}
-void wqMonsterAI::Event_DisableHeadlook() {}
-void wqMonsterAI::Event_EnableEyelook() {}
-void wqMonsterAI::Event_DisableEyelook() {}
 void wqMonsterAI::Event_FacingEnemy(float) { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_InPlayerFov() { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_IsRagdoll() { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_MoveDone() { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_SetShootTarget(zkEntity*) {}
-void wqMonsterAI::Event_EnemyInGravityZone() { zkThread::ReturnFloat(0.0f); }
-void wqMonsterAI::Event_SetHeadFocusRate(float) {}
-void wqMonsterAI::Event_UseConsole(zkEntity*) {}
-void wqMonsterAI::Event_EnemyInVehicle() { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_EnemyOnWallwalk() { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_AlertAI(zkEntity*, float) {}
 void wqMonsterAI::Event_TestAnimMoveBlocked(const char*) { zkThread::ReturnEntity(nullptr); }
-void wqMonsterAI::Event_InGravityZone() { zkThread::ReturnInt(0); }
-void wqMonsterAI::Event_StartSoundDelay(const char*, int, int, float) { zkThread::ReturnFloat(0.0f); }
-void wqMonsterAI::Event_SetTeam(int) {}
-void wqMonsterAI::Event_ActivatePhysics() {}
-void wqMonsterAI::Event_IsVehicleDocked() {}
-void wqMonsterAI::Event_EnemyInSpirit() { zkThread::ReturnInt(0); }

@@ -57,7 +57,7 @@ const zkEventDef EV_MonsterAI_GetAttackPoint("getAttackPoint", nullptr, 'v');
 const zkEventDef EV_MonsterAI_HideNoDormant("hideNoDormant", nullptr);
 const zkEventDef EV_MonsterAI_SoundOnModel("soundOnModel", nullptr);
 const zkEventDef EV_MonsterAI_ActivatePhysics("activatePhysics", nullptr);
-const zkEventDef EV_MonsterAI_IsVehicleDocked("isVehicleDocked", nullptr);
+const zkEventDef EV_MonsterAI_IsVehicleDocked("isVehicleDocked", nullptr, 'd');
 const zkEventDef EV_MonsterAI_EnemyInSpirit("enemyInSpirit", nullptr, 'd');
 const zkEventDef EV_MonsterAI_GetAttackNode("getAttackNode", nullptr, 'v');
 const zkEventDef EV_Inspector_Checkreactions("<checkreactions>", "e");

@@ -1,7 +1,7 @@
 // The game services' own save state: the difficulty manager's whole state
 // in its fixed order, values that would break its rings or ranges refused,
-// and the reaction handler's description list, which stays empty until
-// reactions are built.
+// and the reaction handler's description list, whose count must fit the
+// bytes that follow.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/specific/reactions/ReactionHandler.h"
 #include "game/specific/DDAManager.h"
-#include "game/standins/GameServices.h"
 #include "tests/game/save/SaveTestSupport.h"
 
 using savetest::GameErrorOf;
@@ -116,7 +116,7 @@ TEST_F(SaveServicesTest, DifficultyValuesOutsideTheirRangesAreRestoreErrors) {
     EXPECT_NE(GameErrorOf([&] { Restore(counted, read); }).find("invalid health sample count"), std::string::npos);
 }
 
-TEST_F(SaveServicesTest, TheReactionHandlerSavesAnEmptyListAndRefusesDescriptions) {
+TEST_F(SaveServicesTest, TheReactionHandlerSavesAnEmptyListAndRefusesACountWithoutItsDescriptions) {
     wqReactionHandler handler;
     const std::string bytes = Written([&](zkSaveGame& f) { handler.Save(&f); });
     EXPECT_EQ(savetest::Hex(bytes), "00 00 00 00");
@@ -126,7 +126,8 @@ TEST_F(SaveServicesTest, TheReactionHandlerSavesAnEmptyListAndRefusesDescription
         zkRestoreGame in(&file);
         handler.Restore(&in);
     });
-    EXPECT_NE(error.find("reaction descriptions are not built yet"), std::string::npos) << error;
+    EXPECT_NE(error.find("invalid description count"), std::string::npos) << error;
+    EXPECT_EQ(handler.NumDescriptions(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/AINode.h"
+#include "game/specific/reactions/Reaction.h"
 #include "game/standins/Monsters.h"
 #include "tests/game/ai/AIFixture.h"
 
@@ -111,16 +112,16 @@ TEST_F(Monsters, TheScriptDeadFlagIsReadOnlyOnceLinked) {
 TEST_F(Monsters, AReactionReferenceResolvesOnlyInsideItsEntitysList) {
     StartHall();
     wqMonsterAI* owner = SpawnMonster();
-    int first = 1;
-    int second = 2;
-    owner->reactions.Append(&first);
-    owner->reactions.Append(&second);
+    auto* first = new wqReactionInstance;
+    auto* second = new wqReactionInstance;
+    owner->reactions.Append(first);
+    owner->reactions.Append(second);
     const struct {
         zkEntity* entity;
         int index;
-        void* expected;
+        wqReactionInstance* expected;
     } cases[] = {
-        {owner, 0, &first}, {owner, 1, &second}, {owner, 2, nullptr}, {owner, -1, nullptr}, {nullptr, 0, nullptr},
+        {owner, 0, first}, {owner, 1, second}, {owner, 2, nullptr}, {owner, -1, nullptr}, {nullptr, 0, nullptr},
     };
     for (const auto& c : cases) {
         wqReactionRef ref;
@@ -128,7 +129,6 @@ TEST_F(Monsters, AReactionReferenceResolvesOnlyInsideItsEntitysList) {
         ref.index = c.index;
         EXPECT_EQ(ref.GetReaction(), c.expected) << "index " << c.index;
     }
-    owner->reactions.Clear();
 }
 
 TEST_F(Monsters, EveryMonsterJoinsTheListAtSpawnAndAgainAtRestore) {
