@@ -246,10 +246,8 @@ void zkPlayer::SetPrivateCameraView(zkEntity* camera, bool showPlayer) {
     }
 }
 
+// The game's view renders the scene itself, so its effects can crop and capture around it.
 void zkPlayer::RenderPlayerView() {
-    if (gameRenderWorld != nullptr && renderView != nullptr) {
-        RenderWorldRenderScene(gameRenderWorld, renderView);
-    }
     playerView.RenderPlayerView(hud);
 }
 

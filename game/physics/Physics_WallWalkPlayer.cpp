@@ -196,6 +196,16 @@ void wqPhysics_Player::RestoreState() {
 }
 
 void wqPhysics_Player::SetOrigin(const zkVec3& newOrigin, int) {
+    PlaceOrigin(newOrigin);
+    // Placed from outside (a teleport, a pusher, a command): the view goes along at once instead of
+    // gliding over from the old spot; a blend in progress keeps going. The physics' own steps blend
+    // the view themselves.
+    if (!evaluating && cameraInterpolator != nullptr && ownerPlayer != nullptr) {
+        cameraInterpolator->SetTarget(current.origin, clipModelAxis, ownerPlayer->GetViewHeight(), CAMERA_FOLLOW);
+    }
+}
+
+void wqPhysics_Player::PlaceOrigin(const zkVec3& newOrigin) {
     current.localOrigin = newOrigin;
     if (masterEntity != nullptr) {
         zkVec3 masterOrigin;
@@ -214,6 +224,10 @@ void wqPhysics_Player::SetAxis(const zkMat3& newAxis, int) {
     clipModelAxis = newAxis;
     if (clipModel != nullptr) {
         clipModel->Link(gameLocal.clip, self, 0, GetOrigin(), clipModelAxis);
+    }
+    // Turned from outside: the view turns along at once, as with a placement.
+    if (!evaluating && cameraInterpolator != nullptr && ownerPlayer != nullptr) {
+        cameraInterpolator->SetTargetAxis(clipModelAxis, CAMERA_FOLLOW);
     }
 }
 
@@ -307,6 +321,11 @@ bool wqPhysics_Player::ReorientToUpVector(const zkVec3& oldUp, const zkVec3& new
 }
 
 bool wqPhysics_Player::Evaluate(int timeStepMSec, int) {
+    struct evaluatingScope_t {
+        explicit evaluatingScope_t(bool& flag) : flag(flag) { flag = true; }
+        ~evaluatingScope_t() { flag = false; }
+        bool& flag;
+    } scope(evaluating);
     waterLevel = WATERLEVEL_NONE;
     waterType = 0;
     oldOrigin = current.origin;

@@ -101,6 +101,7 @@ private:
                          const zkVec3& pivot);
     void ComputeGroundTraceStarts(const zkMat3& axis);
     void UpdateCameraInterpolator(const zkVec3& origin, const zkMat3& axis, int mode);
+    void PlaceOrigin(const zkVec3& newOrigin);
     // Gravity back to the zone or world gravity at the origin; wall walking ends.
     void LeaveWallWalking();
     zkVec3 LocalGravity() const;
@@ -124,6 +125,7 @@ private:
     int steepCount = 0;
     zkVec3 steepPosition = vec3Zero;
     wqCameraInterpolator* cameraInterpolator = nullptr;
+    bool evaluating = false;             // within Evaluate: moves are the physics' own
     wqPlayer* ownerPlayer = nullptr;
     zkEntity* otherOwner = nullptr;
     zkVec3 groundTraceStarts[NUM_GROUND_TRACE_STARTS] = {};

@@ -195,11 +195,11 @@ void zkThread::Event_FadeIn(const zkVec3* color, float seconds) { Event_FadeTo(c
 void zkThread::Event_FadeOut(const zkVec3* color, float seconds) { Event_FadeTo(color, 1.0f, seconds); }
 
 void zkThread::Event_FadeTo(const zkVec3* color, float alpha, float seconds) {
-    if (gameLocal.GetLocalPlayer() == nullptr) {
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    if (player == nullptr) {
         return;
     }
-    gameLocal.DPrintf("fade to %s alpha %g over %d ms: the player view's fade is not built yet\n",
-                      color->ToString(2), alpha, SecondsToMs(seconds));
+    player->StartColorFade(zkVec4(color->x, color->y, color->z, alpha), SecondsToMs(seconds));
 }
 
 void zkThread::Event_SetShaderParm(int index, float value) {

@@ -9,6 +9,7 @@
 #include "game/Player.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/GameEvents.h"
+#include "game/specific/player/Player.h"
 #include "ui/UserInterface.h"
 
 ZK_CLASS_DECLARATION(wqConsole, wqArcadeGame)
@@ -92,7 +93,18 @@ void wqArcadeGame::Event_GameOver() { maze.GameOver(); }
 
 void wqArcadeGame::Event_NextMap() { maze.NextMap(); }
 
-void wqArcadeGame::Event_GuiEvent(const char* name) { HandleGuiNamedEvent(name); }
+void wqArcadeGame::Event_GuiEvent(const char* name) {
+    // Switching the cabinet off frees whoever plays it, or they would stay stuck to a dark screen.
+    if (zkStr::CompareNoCase(name, "turnoff") == 0) {
+        for (int i = 0; i < MAX_CLIENTS; i++) {
+            zkEntity* ent = gameLocal.entities[i];
+            if (ent != nullptr && ent->IsType(wqPlayer::Type)) {
+                static_cast<wqPlayer*>(ent)->ReleaseGuiLock(this);
+            }
+        }
+    }
+    HandleGuiNamedEvent(name);
+}
 
 int wqArcadeGame::Now() const { return gameLocal.time; }
 

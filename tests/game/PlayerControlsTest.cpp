@@ -207,6 +207,8 @@ TEST_F(PlayerControls, DeltaViewAnglesMakeTheNextTicsViewTheGivenAngles) {
     EXPECT_EQ(player->GetDeltaViewAngles(), zkAngles(0.0f, 0.0f, 0.0f));
 
     userCommand_t cmd = Command(0);
+    // The game player's pitch follows the command only with mouse-look.
+    cmd.buttons |= BUTTON_MLOOK;
     cmd.viewAngles[1] = 4096;  // 22.5 degrees
     Tic(cmd);
     player->SetViewAngles(zkAngles(10.0f, 30.0f, 0.0f));
@@ -229,7 +231,8 @@ TEST_F(PlayerControls, LegsPastFortyFiveDegreesSnapBackAndRaiseATurn) {
     };
     player->idealLegsYaw = 0.0f;
     player->legsYaw = 0.0f;
-    player->oldViewYaw = player->viewAngles.yaw;
+    // The game player's legs follow its view within its gravity frame: the local view turns.
+    player->oldViewYaw = player->GetLocalViewAngles().yaw;
     player->usercmd = Command(0);
     const Case cases[] = {
         // Settled legs follow a 30-degree right turn of the view at once, without blending.
@@ -242,7 +245,7 @@ TEST_F(PlayerControls, LegsPastFortyFiveDegreesSnapBackAndRaiseATurn) {
         {0.0f, 0.0f, 36.45f, zkPlayer::NUM_SCRIPT_FLAGS},
     };
     for (const Case& c : cases) {
-        player->viewAngles.yaw = player->oldViewYaw + c.turn;
+        player->localViewAngles.yaw = player->oldViewYaw + c.turn;
         player->UpdateLegsAndAim();
         EXPECT_NEAR(player->idealLegsYaw, c.ideal, 1e-3f) << c.turn;
         EXPECT_NEAR(player->legsYaw, c.legs, 1e-3f) << c.turn;

@@ -145,19 +145,19 @@ TEST_F(PlayerView, TheEyeSitsAtTheViewHeightAndLooksAlongTheViewAngles) {
     player->SetViewAngles(zkAngles(20.0f, 90.0f, 0.0f));
     zkVec3 origin;
     zkMat3 axis;
-    player->GetEyeTransform(origin, axis);
+    player->zkPlayer::GetEyeTransform(origin, axis);
     EXPECT_EQ(origin, player->GetPhysics()->GetOrigin() + zkVec3(0.0f, 0.0f, 68.0f));
     EXPECT_TRUE(Near(axis, zkAngles(20.0f, 90.0f, 0.0f).ToMat3()));
 
     nodalX.Set("4");
     nodalZ.Set("2");
-    player->GetEyeTransform(origin, axis);
+    player->zkPlayer::GetEyeTransform(origin, axis);
     const zkVec3 expected = player->GetPhysics()->GetOrigin() + zkVec3(0.0f, 0.0f, 68.0f) +
                             zkVec3(0.0f, 0.0f, -2.0f) + axis[0] * 4.0f + axis[2] * 2.0f;
     EXPECT_TRUE(origin.Compare(expected, 1e-4f)) << origin.ToString();
 
     player->health = 0;
-    player->GetEyeTransform(origin, axis);
+    player->zkPlayer::GetEyeTransform(origin, axis);
     EXPECT_TRUE(Near(axis, zkAngles(-15.0f, 90.0f, 40.0f).ToMat3())) << "a dead eye tilts and rolls";
     EXPECT_EQ(origin, player->GetEyePosition());
 }

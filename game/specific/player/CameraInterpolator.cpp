@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "baselib/extras/BitPacking.h"
+#include "baselib/geometry/TraceModel.h"
 #include "baselib/math/Math.h"
+#include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/Clip.h"
+#include "game/physics/ClipModel.h"
 #include "game/specific/player/Player.h"
 
 namespace {
@@ -18,6 +25,81 @@ constexpr float POSITION_DISTANCE_SCALE = 0.2f;
 // The eye height moves four times as fast as the rotation.
 constexpr float EYE_HEIGHT_RATE_SCALE = 4.0f;
 constexpr zkQuat IDENTITY_ROTATION(0.0f, 0.0f, 0.0f, 1.0f);
+// Snapshot fields: floats travel as their raw bits, fractions packed small.
+constexpr int FLOAT_BITS = 32;
+constexpr int FRACTION_EXPONENT_BITS = 4;
+constexpr int FRACTION_MANTISSA_BITS = 4;
+constexpr int FRACTION_BITS = 1 + FRACTION_EXPONENT_BITS + FRACTION_MANTISSA_BITS;
+
+int FloatBits(float value) {
+    int bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+float BitsFloat(int bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+int PackFraction(float fraction) { return FloatToBits(fraction, FRACTION_EXPONENT_BITS, FRACTION_MANTISSA_BITS); }
+
+float UnpackFraction(int bits) { return BitsToFloat(bits, FRACTION_EXPONENT_BITS, FRACTION_MANTISSA_BITS); }
+
+void WriteFraction(zkBitMsgDelta& msg, float fraction) { msg.WriteBits(PackFraction(fraction), FRACTION_BITS); }
+
+float ReadFraction(zkBitMsgDelta& msg) { return UnpackFraction(msg.ReadBits(FRACTION_BITS)); }
+
+// x, y and z of the rotation with w made non-negative, each against the base's same component.
+void WriteRotation(zkBitMsgDelta& msg, const zkCQuat& value, const zkCQuat* base) {
+    for (int i = 0; i < 3; i++) {
+        if (base != nullptr) {
+            msg.WriteDeltaBits(FloatBits((*base)[i]), FloatBits(value[i]), FLOAT_BITS);
+        } else {
+            msg.WriteBits(FloatBits(value[i]), FLOAT_BITS);
+        }
+    }
+}
+
+zkCQuat ReadRotation(zkBitMsgDelta& msg, const zkCQuat* base) {
+    zkCQuat value;
+    for (int i = 0; i < 3; i++) {
+        value[i] = BitsFloat(base != nullptr ? msg.ReadDeltaBits(FloatBits((*base)[i]), FLOAT_BITS)
+                                             : msg.ReadBits(FLOAT_BITS));
+    }
+    return value;
+}
+
+// w rebuilt from the unit length; the absolute value keeps rounding from making it undefined.
+zkQuat RebuildRotation(const zkCQuat& c) {
+    return zkQuat(c.x, c.y, c.z, std::sqrt(std::fabs(1.0f - (c.x * c.x + c.y * c.y + c.z * c.z))));
+}
+
+void WriteVectorAgainst(zkBitMsgDelta& msg, const zkVec3& value, const zkVec3& base) {
+    for (int i = 0; i < 3; i++) {
+        msg.WriteDeltaBits(FloatBits(base[i]), FloatBits(value[i]), FLOAT_BITS);
+    }
+}
+
+zkVec3 ReadVectorAgainst(zkBitMsgDelta& msg, const zkVec3& base) {
+    zkVec3 value;
+    for (int i = 0; i < 3; i++) {
+        value[i] = BitsFloat(msg.ReadDeltaBits(FloatBits(base[i]), FLOAT_BITS));
+    }
+    return value;
+}
+
+bool IsFinite(const zkVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool IsFinite(const zkQuat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+bool Overlaps(const zkBounds& a, const zkBounds& b) {
+    return a.min.x <= b.max.x && a.min.y <= b.max.y && a.min.z <= b.max.z && b.min.x <= a.max.x &&
+           b.min.y <= a.max.y && b.min.z <= a.max.z;
+}
+
+bool IsFraction(float f) { return f >= 0.0f && f <= 1.0f; }
 
 // (a×b) with the scalar part w.
 zkQuat Product(const zkQuat& a, const zkQuat& b) {
@@ -65,6 +147,20 @@ wqCameraInterpolator::wqCameraInterpolator()
     RegisterFunction(INTERP_INVERSE, InterpolateInverse);
 }
 
+wqCameraInterpolator::~wqCameraInterpolator() { delete clipModel; }
+
+// The eye box is made with the owner rather than with the interpolator: a player being restored is
+// built before the saved trace models return, and a box cached then would not survive them.
+void wqCameraInterpolator::SetOwner(wqPlayer* player) {
+    owner = player;
+    if (clipModel == nullptr) {
+        const zkBounds eyeBox(zkVec3(-EYE_BOX_HALF_WIDTH, -EYE_BOX_HALF_WIDTH, EYE_BOX_BOTTOM),
+                              zkVec3(EYE_BOX_HALF_WIDTH, EYE_BOX_HALF_WIDTH, EYE_BOX_TOP));
+        clipModel = new zkClipModel(zkTraceModel(eyeBox));
+    }
+    clipModel->SetOwner(player);
+}
+
 void wqCameraInterpolator::RegisterFunction(int type, interpolateFunc_t function) {
     if (functions[type] != nullptr) {
         gameLocal.Warning("Function already registered for interpolation type %d", type);
@@ -97,8 +193,8 @@ zkQuat wqCameraInterpolator::ComputeTargetRotation(const zkVec3& up) const {
     if (owner == nullptr) {
         return IDENTITY_ROTATION;
     }
-    // The owner's view in the world: its own look turned into its body's frame.
-    const zkMat3 localViewAxis = owner->GetLocalViewAngles().ToMat3();
+    // The owner's body axis: its local look (yaw only) turned into its gravity frame.
+    const zkMat3& localViewAxis = owner->GetLocalViewAxis();
     const zkMat3 ownerAxis = localViewAxis * owner->GetPhysics()->GetAxis();
     zkVec3 forward = ownerAxis[0] - up * (ownerAxis[0] * up);
     if (forward.LengthSqr() < CHANGE_EPSILON) {
@@ -183,6 +279,136 @@ void wqCameraInterpolator::Evaluate(float frameSeconds) {
     } else {
         currentEyeHeight = LerpClamped(startEyeHeight, targetEyeHeight, t);
     }
+    ClipEyeHeight();
+}
+
+void wqCameraInterpolator::ClipEyeHeight() {
+    if (owner == nullptr || owner->GetPhysics() == nullptr || clipModel == nullptr) {
+        return;
+    }
+    const zkPhysics* body = owner->GetPhysics();
+    // A player without a body in the clip world (not spawned yet) has nothing to keep its eye out of.
+    if (body->GetNumClipModels() == 0) {
+        return;
+    }
+    const zkMat3 axis = GetCurrentAxis();
+    const zkVec3 raise = axis[2] * currentEyeHeight;
+    const zkBounds& eyeBox = clipModel->GetBounds();
+    if (Overlaps(body->GetBounds(), zkBounds(eyeBox.min + raise, eyeBox.max + raise))) {
+        return;
+    }
+    // The owner passes: a sweep starting inside the player's own body would otherwise pin the eye to the feet.
+    traceResult_t trace;
+    gameLocal.clip.Translation(trace, currentPosition, currentPosition + raise, clipModel, axis,
+                               body->GetClipMask(), owner);
+    currentEyeHeight *= trace.fraction;
+}
+
+void wqCameraInterpolator::Save(zkSaveGame* savefile) const {
+    savefile->WriteQuat(startRotation);
+    savefile->WriteQuat(targetRotation);
+    savefile->WriteQuat(currentRotation);
+    savefile->WriteFloat(rotationFraction);
+    savefile->WriteVec3(startPosition);
+    savefile->WriteVec3(targetPosition);
+    savefile->WriteVec3(currentPosition);
+    savefile->WriteFloat(positionFraction);
+    savefile->WriteFloat(startEyeHeight);
+    savefile->WriteFloat(targetEyeHeight);
+    savefile->WriteFloat(currentEyeHeight);
+    savefile->WriteFloat(eyeHeightFraction);
+    savefile->WriteInt(interpolationType);
+    savefile->WriteFloat(rate);
+    savefile->WriteObject(owner);
+    savefile->WriteClipModel(clipModel);
+}
+
+void wqCameraInterpolator::Restore(zkRestoreGame* savefile) {
+    savefile->ReadQuat(startRotation);
+    savefile->ReadQuat(targetRotation);
+    savefile->ReadQuat(currentRotation);
+    savefile->ReadFloat(rotationFraction);
+    savefile->ReadVec3(startPosition);
+    savefile->ReadVec3(targetPosition);
+    savefile->ReadVec3(currentPosition);
+    savefile->ReadFloat(positionFraction);
+    savefile->ReadFloat(startEyeHeight);
+    savefile->ReadFloat(targetEyeHeight);
+    savefile->ReadFloat(currentEyeHeight);
+    savefile->ReadFloat(eyeHeightFraction);
+    savefile->ReadInt(interpolationType);
+    savefile->ReadFloat(rate);
+    wqPlayer* restoredOwner = nullptr;
+    savefile->ReadObject(restoredOwner);
+    zkClipModel* restoredClip = nullptr;
+    savefile->ReadClipModel(restoredClip);
+    // A save from elsewhere must not select a function slot that does not exist or stall the blends.
+    if (interpolationType < 0 || interpolationType >= NUM_INTERPOLATION_TYPES || !(rate >= MIN_RATE) ||
+        !std::isfinite(rate)) {
+        delete restoredClip;
+        savefile->Error("camera interpolator: type %d or rate out of range", interpolationType);
+        return;
+    }
+    if (restoredClip != nullptr) {
+        delete clipModel;
+        clipModel = restoredClip;
+    }
+    SetOwner(restoredOwner);
+}
+
+void wqCameraInterpolator::WriteToSnapshot(zkBitMsgDelta& msg, const wqPlayer* player) const {
+    const zkCQuat start = startRotation.ToCQuat();
+    WriteRotation(msg, start, nullptr);
+    WriteRotation(msg, currentRotation.ToCQuat(), &start);
+    WriteRotation(msg, targetRotation.ToCQuat(), &start);
+    WriteFraction(msg, rotationFraction);
+    WriteVectorAgainst(msg, startPosition, player->GetPhysics()->GetOrigin());
+    WriteVectorAgainst(msg, currentPosition, startPosition);
+    WriteVectorAgainst(msg, targetPosition, startPosition);
+    WriteFraction(msg, positionFraction);
+    msg.WriteBits(FloatBits(startEyeHeight), FLOAT_BITS);
+    msg.WriteDeltaBits(FloatBits(startEyeHeight), FloatBits(currentEyeHeight), FLOAT_BITS);
+    msg.WriteDeltaBits(FloatBits(startEyeHeight), FloatBits(targetEyeHeight), FLOAT_BITS);
+    WriteFraction(msg, eyeHeightFraction);
+}
+
+void wqCameraInterpolator::ReadFromSnapshot(zkBitMsgDelta& msg, const wqPlayer* player) {
+    const zkCQuat start = ReadRotation(msg, nullptr);
+    const zkQuat readStartRotation = RebuildRotation(start);
+    const zkQuat readCurrentRotation = RebuildRotation(ReadRotation(msg, &start));
+    const zkQuat readTargetRotation = RebuildRotation(ReadRotation(msg, &start));
+    const float readRotationFraction = ReadFraction(msg);
+    const zkVec3 readStartPosition = ReadVectorAgainst(msg, player->GetPhysics()->GetOrigin());
+    const zkVec3 readCurrentPosition = ReadVectorAgainst(msg, readStartPosition);
+    const zkVec3 readTargetPosition = ReadVectorAgainst(msg, readStartPosition);
+    const float readPositionFraction = ReadFraction(msg);
+    const float readStartEyeHeight = BitsFloat(msg.ReadBits(FLOAT_BITS));
+    const float readCurrentEyeHeight = BitsFloat(msg.ReadDeltaBits(FloatBits(readStartEyeHeight), FLOAT_BITS));
+    const float readTargetEyeHeight = BitsFloat(msg.ReadDeltaBits(FloatBits(readStartEyeHeight), FLOAT_BITS));
+    const float readEyeHeightFraction = ReadFraction(msg);
+
+    const bool sound = IsFinite(readStartRotation) && IsFinite(readCurrentRotation) &&
+                       IsFinite(readTargetRotation) && IsFinite(readStartPosition) && IsFinite(readCurrentPosition) &&
+                       IsFinite(readTargetPosition) && std::isfinite(readStartEyeHeight) &&
+                       std::isfinite(readCurrentEyeHeight) && std::isfinite(readTargetEyeHeight) &&
+                       IsFraction(readRotationFraction) && IsFraction(readPositionFraction) &&
+                       IsFraction(readEyeHeightFraction);
+    if (!sound) {
+        Reset(player->GetPhysics()->GetOrigin(), player->GetPhysics()->GetAxis()[2], player->GetEyeHeight());
+        return;
+    }
+    startRotation = readStartRotation;
+    currentRotation = readCurrentRotation;
+    targetRotation = readTargetRotation;
+    rotationFraction = readRotationFraction;
+    startPosition = readStartPosition;
+    currentPosition = readCurrentPosition;
+    targetPosition = readTargetPosition;
+    positionFraction = readPositionFraction;
+    startEyeHeight = readStartEyeHeight;
+    currentEyeHeight = readCurrentEyeHeight;
+    targetEyeHeight = readTargetEyeHeight;
+    eyeHeightFraction = readEyeHeightFraction;
 }
 
 float wqCameraInterpolator::InterpolateNone(float*, float) { return 1.0f; }

@@ -10,15 +10,23 @@
 // the caller sets that channel's flag, otherwise the view is carried along
 // with the body and keeps any blend in progress.
 //
-// Stand-in until the player is built: the eye-height trace against the
-// world, saving and the snapshot form are not built yet.
+// Each frame the eye is also kept out of low ceilings: a small box is swept
+// from the view position up to the eye and the eye height is shortened by
+// the fraction it travelled. The sweep is skipped while the raised box still
+// overlaps the player's own bounds (the common case of open space above a
+// standing player costs nothing).
 
 #include "baselib/containers/List.h"
+#include "baselib/math/Angles.h"
 #include "baselib/math/Matrix.h"
 #include "baselib/math/Quat.h"
 #include "baselib/math/Vector.h"
 
 class wqPlayer;
+class zkBitMsgDelta;
+class zkClipModel;
+class zkRestoreGame;
+class zkSaveGame;
 
 class wqCameraInterpolator {
 public:
@@ -38,9 +46,17 @@ public:
     // (the channel's fraction, step) -> blend value; 1 or more means arrived.
     using interpolateFunc_t = float (*)(float* fraction, float step);
 
-    wqCameraInterpolator();
+    // The eye box swept for the ceiling test, local to the view.
+    static constexpr float EYE_BOX_HALF_WIDTH = 1.0f;
+    static constexpr float EYE_BOX_BOTTOM = 10.0f;
+    static constexpr float EYE_BOX_TOP = 12.0f;
 
-    void SetOwner(wqPlayer* player) { owner = player; }
+    wqCameraInterpolator();
+    ~wqCameraInterpolator();
+    wqCameraInterpolator(const wqCameraInterpolator&) = delete;
+    wqCameraInterpolator& operator=(const wqCameraInterpolator&) = delete;
+
+    void SetOwner(wqPlayer* player);
     // The previous type.
     int SetInterpolationType(int type);
     // Sets the type and the rate (at least MIN_RATE); the stored rate.
@@ -62,11 +78,26 @@ public:
     float GetCurrentEyeHeight() const { return currentEyeHeight; }
     zkVec3 GetEyeOffset() const { return GetCurrentUp() * currentEyeHeight; }
     zkVec3 GetEyePosition() const { return currentPosition + GetEyeOffset(); }
+    zkAngles GetCurrentAngles() const { return currentRotation.ToAngles(); }
+    // The local angles carried into the world by the current rotation.
+    zkAngles GetWorldAngles(const zkAngles& localAngles) const {
+        return (localAngles.ToMat3() * GetCurrentAxis()).ToAngles();
+    }
+    float GetTargetEyeHeight() const { return targetEyeHeight; }
+    const zkQuat& GetTargetRotation() const { return targetRotation; }
+    const zkClipModel* GetClipModel() const { return clipModel; }
     float GetPositionFraction() const { return positionFraction; }
     float GetRotationFraction() const { return rotationFraction; }
     float GetEyeHeightFraction() const { return eyeHeightFraction; }
     float GetRate() const { return rate; }
     int GetInterpolationType() const { return interpolationType; }
+
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+    // Start values, then current and target as deltas against them; positions against the owner's origin.
+    void WriteToSnapshot(zkBitMsgDelta& msg, const wqPlayer* player) const;
+    // A value that is not a finite number ends every blend at the owner's origin instead of being taken.
+    void ReadFromSnapshot(zkBitMsgDelta& msg, const wqPlayer* player);
 
     static float InterpolateNone(float* fraction, float step);
     static float InterpolateSine(float* fraction, float step);
@@ -77,6 +108,8 @@ private:
     void RegisterFunction(int type, interpolateFunc_t function);
     // The view frame for the up: the owner's view turned to the up, without the owner's own look.
     zkQuat ComputeTargetRotation(const zkVec3& up) const;
+    // Shortens the eye height by the fraction of the sweep up to the eye that is free.
+    void ClipEyeHeight();
 
     zkQuat startRotation;
     zkQuat targetRotation;
@@ -94,6 +127,7 @@ private:
     float rate = MIN_RATE;
     wqPlayer* owner = nullptr;
     zkList<interpolateFunc_t> functions;
+    zkClipModel* clipModel = nullptr;  // owned; its owner is always `owner`
 };
 
 #endif

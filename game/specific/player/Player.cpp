@@ -68,6 +68,7 @@ wqPlayer::~wqPlayer() {
     }
     lighterLight = NO_LIGHT;
     SetVehicleInterface(nullptr);
+    delete cameraClipModel;
 }
 
 // ---- movement ----
@@ -248,34 +249,10 @@ void wqPlayer::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zk
 
 void wqPlayer::SetEyeHeight(float height) {
     zkActor::SetEyeHeight(height);
-    cameraInterpolator.SetTargetEyeHeight(height, wqPhysics_Player::CAMERA_FOLLOW);
+    cameraInterpolator.SetTargetEyeHeight(height, wqCameraInterpolator::INTERP_FLAG_EYE_HEIGHT);
 }
 
 // ---- view ----
-
-zkAngles wqPlayer::CalcViewAngles(const userCommand_t& cmd, const zkAngles& commandAngles) const {
-    (void)cmd;
-    zkAngles angles;
-    for (int i = 0; i < 3; i++) {
-        angles[i] = commandAngles[i] + GetDeltaViewAngles()[i];
-    }
-    angles.pitch = std::clamp(angles.pitch, pm_minviewpitch.GetFloat(), pm_maxviewpitch.GetFloat());
-    return angles;
-}
-
-void wqPlayer::UpdateViewAngles() {
-    // User commands carry angles in 65536 steps a turn.
-    constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
-    zkAngles commandAngles;
-    for (int i = 0; i < 3; i++) {
-        commandAngles[i] = static_cast<float>(usercmd.viewAngles[i]) * COMMAND_ANGLE_TO_DEGREES;
-    }
-    viewAngles = CalcViewAngles(usercmd, commandAngles);
-    // The gravity-frame view is not built: the local view is the world view.
-    localViewAngles = viewAngles;
-    localViewAxis = viewAngles.ToMat3();
-    loggedViewAngles[gameLocal.frameNumber & (LOGGED_VIEW_ANGLES - 1)] = viewAngles;
-}
 
 void wqPlayer::UpdateLegsAndAim() {
     if (InVehicle()) {
@@ -345,11 +322,7 @@ void wqPlayer::PlayPainSound() {
 
 void wqPlayer::ActorHook171(userCommand_t& cmd, zkAngles& angles) {
     cmd = CurrentUserCommand();
-    constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;
-    zkAngles commandAngles;
-    for (int i = 0; i < 3; i++) {
-        commandAngles[i] = static_cast<float>(cmd.viewAngles[i]) * COMMAND_ANGLE_TO_DEGREES;
-    }
+    zkAngles commandAngles = cmdAngles;
     angles = CalcViewAngles(cmd, commandAngles);
 }
 
@@ -552,40 +525,22 @@ void wqPlayer::UnlockWeaponAfterGrab() {
     }
 }
 
-// ---- teleports (the gravity frame is not built: each places the body like Teleport) ----
-
-void wqPlayer::TeleportFromEntity(const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
-                                  zkEntity* destination, zkEntity* source) {
-    (void)source;
-    TeleportWithAxis(origin, axis, viewAxis, destination);
-}
-
-void wqPlayer::TeleportWithAxis(const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
-                                zkEntity* destination) {
-    (void)axis;
-    Teleport(origin, viewAxis.ToAngles(), destination);
-}
-
-void wqPlayer::TeleportKeepView(const zkVec3& origin, const zkMat3& axis) {
-    (void)axis;
-    Teleport(origin, viewAngles, nullptr);
-}
-
-void wqPlayer::Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) {
-    // The body stays upright (its axis follows gravity): the angles turn the view alone.
-    zkEntity::Teleport(origin, zkAngles(0.0f, 0.0f, 0.0f), destination);
-    SetViewAngles(angles);
-    if (destination != nullptr) {
-        teleportEntity = gameLocal.HandleOf(destination);
-    }
-}
-
 // ---- save games (the game's own rows are not built beyond these) ----
 
 void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(spiritWalking);
     savefile->WriteInt(stateBits);
     savefile->WriteFloat(GetEyeHeight());
+    // The view's own effects and the camera smoothing.
+    playerView.SaveEffects(savefile);
+    cameraInterpolator.Save(savefile);
+    savefile->WriteAngles(localViewAngles);
+    savefile->WriteMat3(localViewAxis);
+    savefile->WriteBool(inCinematic);
+    savefile->WriteBool(cinematicLocksWeapons);
+    savefile->WriteInt(savedWeapon);
+    savefile->WriteInt(savedUnlockedWeapons);
+    savefile->WriteInt(guiLockConsole);
     // The vehicle interface; a pilot puts itself back into its vehicle after the load.
     savefile->WriteEmbeddedObject(vehicleInterfaceLocal);
 }
@@ -596,6 +551,15 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     float eyeHeight = 0.0f;
     savefile->ReadFloat(eyeHeight);
     SetEyeHeight(eyeHeight);
+    playerView.RestoreEffects(savefile);
+    cameraInterpolator.Restore(savefile);
+    savefile->ReadAngles(localViewAngles);
+    savefile->ReadMat3(localViewAxis);
+    savefile->ReadBool(inCinematic);
+    savefile->ReadBool(cinematicLocksWeapons);
+    savefile->ReadInt(savedWeapon);
+    savefile->ReadInt(savedUnlockedWeapons);
+    savefile->ReadInt(guiLockConsole);
     savefile->ReadEmbeddedObject(vehicleInterfaceLocal);
     if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
         piloted->RestorePilotInterface(&vehicleInterfaceLocal);

@@ -151,18 +151,32 @@ public:
     void PerformImpulse(int impulse) override;
     bool IsDead() const override { return health <= 0 && !deathWalking; }
     void UpdateViewAngles() override;
+    void UpdateViewBob() override;
+    void UpdateHudAttackIndicators(zkUserInterface* hudGui) override;
+    void UpdateHudWeapon(bool flash) override;
+    void UpdateHudStats(zkUserInterface* hudGui) override;
+    void UpdateHudAmmo(zkUserInterface* hudGui) override;
+    void UpdateHudLocation() override;
+    void GetEyeTransform(zkVec3& origin, zkMat3& axis) const override;
+    void GetOriginViewAxis(zkVec3& origin, zkMat3& axis) const override;
+    zkVec3 AdjustVector(const zkVec3& vector) const override { return AdjustVectorScaled(vector, 1.0f); }
+    void OffsetThirdPersonView(float angle, float range, float height, bool clip) override;
+    float CalcPlayerFov(bool honorZoom) override;
     void UpdateLegsAndAim() override;
     void Move() override;
 
     // ---- the game's own virtual operations, in their fixed order ----
-    // The gravity-frame teleports are not built: each places the body like Teleport.
-    virtual void TeleportFromEntity(const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
-                                    zkEntity* destination, zkEntity* source);
-    virtual void TeleportWithAxis(const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
-                                  zkEntity* destination);
+    // Teleports into a new gravity frame: axis is the physics axis, forward the body's facing and angles
+    // the new local view; every camera blend ends. A source catches what the arrival overlaps.
+    virtual void TeleportFromEntity(const zkVec3& origin, const zkMat3& axis, const zkVec3& forward,
+                                    const zkAngles& angles, zkEntity* source);
+    virtual void TeleportWithAxis(const zkVec3& origin, const zkMat3& axis, const zkVec3& forward,
+                                  const zkAngles& angles);
     virtual void TeleportKeepView(const zkVec3& origin, const zkMat3& axis);
-    // The view angles for the command: its angles plus the delta angles, pitch held to the cvar limits.
-    virtual zkAngles CalcViewAngles(const userCommand_t& cmd, const zkAngles& commandAngles) const;
+    // The local view angles for the command (mouse-look, centring, pitch and bound limits); updates the
+    // delta angles and the logged view. With mouse-look the converted command angles go to commandAngles.
+    virtual zkAngles CalcViewAngles(const userCommand_t& cmd, zkAngles& commandAngles);
+    // The vehicle HUD is not built: nothing is drawn.
     // While piloting the vehicle draws its own HUD through the pilot interface.
     virtual void DrawVehicleHud(zkUserInterface* hudGui) { vehicleInterfaceLocal.DrawHud(hudGui); }
     virtual int HasAmmo(int ammoType, int amount) { return inventory.HasAmmo(ammoType, amount); }
@@ -175,12 +189,11 @@ public:
     virtual const char* GetWeaponDefName(int weaponNum) const;
     virtual void SetLocalViewAngles(const zkAngles& angles) { localViewAngles = angles; }
     virtual void SetLocalViewAxis(const zkMat3& axis) { localViewAxis = axis; }
-    // The gravity-frame view is not built: the local view is the world view.
-    virtual const zkAngles& GetLocalViewAngles() const { return viewAngles; }
+    virtual const zkAngles& GetLocalViewAngles() const { return localViewAngles; }
     virtual const zkMat3& GetLocalViewAxis() const { return localViewAxis; }
     virtual const zkAngles& GetViewAngles() const { return viewAngles; }
-    // Turning the gravity frame is not built: the orientation is the interpolator's.
-    virtual void SetOrientation(const zkMat3& axis) { cameraInterpolator.SetTargetAxis(axis, 0); }
+    // Starts turning the view to the frame; the frame already aimed at starts nothing.
+    virtual void SetOrientation(const zkMat3& axis);
     virtual zkMat3 GetOrientation() const { return cameraInterpolator.GetCurrentAxis(); }
     virtual zkMat3 GetPhysicsOrientation() const { return cameraInterpolator.GetTargetAxis(); }
     virtual zkVec3 GetOrientationVector() const { return cameraInterpolator.GetCurrentUp(); }
@@ -190,25 +203,24 @@ public:
     virtual bool IsAnglesNearView(const zkAngles& angles) const;
     virtual zkAngles OrientAngles(const zkAngles& angles) const;
     virtual zkMat3 OrientAxis(const zkMat3& axis) const { return axis * GetOrientation(); }
-    // The point carried from the body's gravity frame into the world.
-    virtual zkVec3 OrientPoint(const zkVec3& point) const { return point * GetOrientation(); }
-    virtual zkVec3 OrientPhysicsPoint(const zkVec3& point) const { return point * GetPhysicsOrientation(); }
+    // The point carried from the view's gravity frame into the world, from the view position.
+    virtual zkVec3 OrientPoint(const zkVec3& point) const;
+    // The same in the frame and at the position the physics already has.
+    virtual zkVec3 OrientPhysicsPoint(const zkVec3& point) const;
     virtual void ForceCrouch() { physicsObj.ForceCrouch(); }
     virtual bool IsWeaponChangePending() const { return currentWeapon != idealWeapon; }
-    // The view shake is not built: the pair is only kept.
-    virtual void ApplyViewShake(float amount, int time) {
-        viewShakeAmount = amount;
-        viewShakeTime = time;
-    }
+    // The vector lowered by the bob height, which fades out over 3 s once the player stops.
+    virtual zkVec3 ApplyViewShake(const zkVec3& vector);
     virtual bool IsSpiritOrDeathWalking() const { return spiritWalking || deathWalking; }
     virtual bool IsSpiritWalking() const { return spiritWalking && !deathWalking; }
     virtual bool IsDeathWalking() const { return deathWalking; }
     virtual bool IsPossessed() const { return possessed; }
     virtual bool IsHandUsable() const;
-    // Console input locks are not built: the command passes unchanged.
-    virtual void RouteInputToGuiLock(userCommand_t& cmd) { (void)cmd; }
-    // The crosshair is not built.
-    virtual void UpdateCrosshair() {}
+    // A console holding the player takes its commands (alternate attack lets go); while locked or in a
+    // cinematic the command keeps only its view angles and harmless buttons.
+    virtual void RouteInputToGuiLock(userCommand_t& cmd);
+    // The cursor GUI's crosshair keys.
+    virtual void UpdateCrosshair();
     // Held entities are not built: the weapon handle is kept.
     virtual void SetHeldEntity(zkEntity* held);
     // Forcing a weapon entity is not built: the number becomes the ideal weapon.
@@ -262,6 +274,17 @@ public:
     void UnlockWeapon(int weaponNum) { unlockedWeapons = weaponNum; }
     void Unpossess() { ActorHook161(); }
     void StartDialogMode() { dialogActive = true; }
+    // The dialog flags, the sound world's dialog mode and, on request, the weapons put away.
+    void DialogStart(bool dialog, bool soundMode, bool lockWeapons);
+    // Shows, hides and moves the HUD's progress bar over 500 ms; events only for what changed.
+    void SetHudProgressState(bool shown, float value, int state);
+    // Keeps the weapons to give back and leaves the player without one.
+    void PutWeaponsAway(int weaponToRestore);
+    void DrawHUD(zkUserInterface* hudGui) override;
+    // "guilockplayer" hands the player's input to the console whose GUI sent it.
+    bool HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) override;
+    // A player locked to the console gets its input back (the console's own release is not told).
+    void ReleaseGuiLock(const zkEntity* console);
     void EndDialogMode() { dialogActive = false; }
     void PrintHandInfo() const;
     // Drops the vehicle the player was put into.
@@ -329,7 +352,7 @@ public:
     uint8_t predictedButtons = 0;
     uint8_t* scriptAside = nullptr;
     zkUserInterface* fullscreenGui = nullptr;
-    // The third-person camera's box; its clip model is made by the third-person view, which is not built.
+    // The third-person camera's box.
     zkBounds cameraClipBox = zkBounds(zkVec3(-4.0f, -8.0f, -8.0f), zkVec3(8.0f, 8.0f, 8.0f));
     int spiritDrainInterval = 150;
     int ddaHeartbeatInterval = 1000;
@@ -338,7 +361,7 @@ public:
     bool frozen = false;
     int unlockedWeapons = -1;            // bit n-1 set: weapon n may be selected
     int spiritLockoutEndTime = 0;
-    zkInterpolateAccelDecelLinear<float> cinematicFov;
+    zkInterpolateAccelDecelSine<float> cinematicFov;
     bool spiritEnabled = true;
     bool tunnelMode = false;
     zkAngles localViewAngles = zkAngles(0.0f, 0.0f, 0.0f);
@@ -373,12 +396,47 @@ public:
     int stateBits = 1;                   // bit 0: the physics may look for wall-walk ground
     float viewConeCosine = 1.0f;         // the cone IsPositionNearEye accepts; 1 accepts every position
 
-    // The view limits a bind controller sets while it holds the player.
+    // ---- the gravity-frame view ----
+    // Local angles become the view: world angles through the interpolator, the body axis yaw only.
+    void ApplyLocalViewAngles(const zkAngles& angles);
+    // Moves every logged view angle by the change from the current local angles.
+    void ShiftLoggedViewAngles(const zkAngles& newLocalAngles);
+    // The placement every teleport shares; the ground is looked for again unless restoring.
+    void ApplyTeleport(const zkVec3& origin, const zkMat3& axis, const zkVec3& forward, const zkAngles& angles,
+                       bool evaluateGround);
+    void RestorePlacement(const zkVec3& origin, const zkMat3& physicsAxis, const zkMat3& savedViewAxis,
+                          const zkAngles& angles);
+    // The landing dip added along the view's up.
+    zkVec3 AdjustVectorScaled(const zkVec3& vector, float scale) const;
+    zkAngles KickAngles() const;
+    bool IsZoomedWeapon() const;
+    bool IsFollowedByLocalSpectator() const;
+    zkVec3 GetEyeOffsetVector() const { return cameraInterpolator.GetEyeOffset(); }
+    bool cinematicViewLock = false;      // a cinematic keeps the view where it is
     bool boundViewLimited = false;       // a bind controller limits the yaw around its forward
     float boundYawLimit = 180.0f;
     float boundPitchLimit = 0.0f;
-    int aimClientNum = -1;               // the client the player aims at in multiplayer; -1 for none
+    int firstSnapshotFrame = 0;          // remote players' angles are smoothed from this frame on
 
+    // ---- HUD state ----
+    // Someone who hurt the player lately, shown as a direction on the HUD.
+    struct attackerSlot_t {
+        int handle = 0;                  // entity handle; 0 for none
+        int time = 0;                    // game ms of the last hit
+        bool shown = false;              // its indicator event has fired
+    };
+    static constexpr int ATTACKER_SLOTS = 3;
+    // The slot already holding the attacker is refreshed; else a free one, else the oldest hit's.
+    void RecordAttacker(zkEntity* actor);
+    // The name of the location around the eye, or the language's "no location" text.
+    const char* GetLocationName();
+    int AmmoCount(int ammoType) const;
+    // Puts the ammunition keys' cycle, which every player shares, back to its start.
+    static void ResetHudAmmoCycle();
+    attackerSlot_t attackerSlots[ATTACKER_SLOTS];
+    bool lowHealthSoundOn = false;
+    int aimClientNum = -1;               // the client the player aims at in multiplayer; -1 for none
+    zkClipModel* cameraClipModel = nullptr;  // owned; the third-person camera's box
     // ---- spirit walk, possession and the death walk (PlayerSpirit.cpp, PlayerDeathWalk.cpp) ----
     // Where the body was left: the place a death walk returns to.
     struct placement_t {
@@ -434,6 +492,15 @@ protected:
     void UpdateLighterHeat();
     void UpdateShadowSuppressionNumbers();
     void ZoomButtonChanged();
+    zkAngles SmoothRemoteAngles(const zkAngles& angles);
+    void FireHudPulses(zkUserInterface* hudGui);
+    void WriteWeaponAmmoKeys(zkUserInterface* hudGui, int weaponNum);
+    // False when the current weapon uses no counted ammunition.
+    bool WriteCurrentAmmoBars(zkUserInterface* hudGui);
+    void AgeItemNotices();
+    void UpdateAimTarget(zkUserInterface* hudGui);
+    void UpdateLowHealthSound();
+    void UpdateAttackerIndicators(zkUserInterface* hudGui);
     void ShowEnemies();
     // Focus GUI steps.
     void UpdateAimClient(const zkVec3& start, const zkVec3& forward);
@@ -471,6 +538,7 @@ private:
     void Event_PlayWeaponAnim(const char* animName, int numTries);
     void Event_Cinematic(int on, int lockWeapons);
     void Event_DialogStart(int dialog, int soundMode, int lockWeapons);
+    void Event_DialogStop();
     void Event_RidoTunnelMode(int on);
     void Event_ShouldRemainAlignedToAxial(int keep);
     void Event_OrientToGravity(int on);

@@ -383,6 +383,7 @@ void wqPlayer::PlaceAtDeathPlacement() {
     if (deathPlacement.crouched) {
         ForceCrouch();
     }
-    TeleportWithAxis(deathPlacement.origin, deathPlacement.axis, deathPlacement.viewAxis, nullptr);
+    TeleportWithAxis(deathPlacement.origin, deathPlacement.axis, deathPlacement.viewAxis[0],
+                     deathPlacement.viewAngles);
     SetOrientation(deathPlacement.orientation);
 }

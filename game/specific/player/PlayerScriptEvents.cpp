@@ -15,7 +15,7 @@ ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
     ZK_EVENT(EV_Player_RechargeRifleAmmo, wqPlayer::Event_NotBuilt)
     ZK_EVENT(EV_Player_Cinematic, wqPlayer::Event_Cinematic)
     ZK_EVENT(EV_Player_DialogStart, wqPlayer::Event_DialogStart)
-    ZK_EVENT(EV_Player_DialogStop, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_DialogStop, wqPlayer::Event_DialogStop)
     ZK_EVENT(EV_Player_RidoTunnelMode, wqPlayer::Event_RidoTunnelMode)
     ZK_EVENT(EV_Player_DrainSpiritPower, wqPlayer::Event_DrainSpiritPower)
     ZK_EVENT(EV_Player_SpawnDeathWraith, wqPlayer::Event_SpawnDeathWraith)
@@ -66,26 +66,9 @@ void wqPlayer::Event_NotBuilt() {}
 // Weapon animations through the player are not built yet.
 void wqPlayer::Event_PlayWeaponAnim(const char*, int) {}
 
-// Cinematic weapon locks are not built yet: only the flags are kept.
-void wqPlayer::Event_Cinematic(int on, int lockWeapons) {
-    inCinematic = on != 0;
-    cinematicLocksWeapons = on != 0 && lockWeapons != 0;
-}
-
-// Dialog sound and weapon locks are not built yet.
-void wqPlayer::Event_DialogStart(int, int, int) {}
-
-// Screen overlays are not built yet.
-void wqPlayer::Event_SetOverlayMaterial(const char*, int) {}
-void wqPlayer::Event_SetOverlayTime(float, int) {}
-void wqPlayer::Event_SetOverlayColor(float, float, float, float) {}
-
 // Script weapon locks are not built yet.
 void wqPlayer::Event_LockWeapon(int) {}
 void wqPlayer::Event_UnlockWeapon(int) {}
-
-// The cinematic field of view is not built yet.
-void wqPlayer::Event_SetCinematicFOV(float, float, float, float) {}
 
 // Weapon handling of the game's player is not built yet: there is no weapon to return to, no torso to animate.
 void wqPlayer::Event_ReturnToWeapon() { zkThread::ReturnInt(0); }
@@ -109,7 +92,6 @@ void wqPlayer::Event_SetSpiritPower(float amount) { SetSpiritPower(static_cast<i
 
 void wqPlayer::Event_OnGround() { zkThread::ReturnFloat(physicsObj.HasGroundContacts() ? 1.0f : 0.0f); }
 
-void wqPlayer::Event_SetPrivateCameraView(zkEntity* camera, int noHide) { SetPrivateCameraView(camera, noHide != 0); }
 
 void wqPlayer::Event_DamagePlayer(zkEntity* inflictor, zkEntity* attacker, const zkVec3* dir, const char* damageDef,
                                   float scale, int location) {

@@ -145,8 +145,7 @@ void wqSpiritProxy::ReturnPlayer(const zkVec3& origin, const zkMat3& axis, const
     }
     // The view angles were taken in the gravity frame of the moment of leaving.
     const zkAngles worldAngles = (angles.ToMat3() * orientation.Transpose()).ToAngles();
-    (void)playerViewAxis;
-    owner->TeleportWithAxis(origin, axis, worldAngles.ToMat3(), nullptr);
+    owner->TeleportWithAxis(origin, axis, playerViewAxis[0], worldAngles);
 }
 
 void wqSpiritProxy::DeactivateProxy() {

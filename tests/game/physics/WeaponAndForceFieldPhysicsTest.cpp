@@ -91,6 +91,8 @@ TEST_F(SpecificStaticPhysics, TheWeaponSitsAtTheEyeTurnedByTheKicksUnlessThePlay
     player->GetPhysics()->SetAxis(mat3Identity);
     player->SetEyeHeight(60.0f);
     player->SetViewAngles(zkAngles(30, 45, 0));
+    // The game player's weapon follows its view within its gravity frame: the local view.
+    player->SetLocalViewAngles(zkAngles(30, 45, 0));
     player->damageKick = zkVec3(5, 0, 0);
     player->focusOffset = zkVec3(1, 2, 3);
     auto* gun = static_cast<wqWeapon*>(Spawn("weapon_view", "gun"));

@@ -8,14 +8,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <vector>
 
 #include "baselib/math/Math.h"
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "baselib/extras/BitPacking.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/physics/ClipModel.h"
 #include "game/specific/player/CameraInterpolator.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/GameTestFixture.h"
+#include "tests/game/physics/PlayerFixture.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -184,6 +193,11 @@ protected:
     }
     void TearDown() override {
         delete player;
+        // The eye box's trace model stays cached after the box is gone and no game shutdown clears the
+        // cache here: the camera is rebuilt without its box and the cache emptied.
+        camera.~wqCameraInterpolator();
+        new (&camera) wqCameraInterpolator();
+        zkClipModel::ClearTraceModelCache();
         CameraInterpolator::TearDown();
     }
 
@@ -210,6 +224,161 @@ TEST_F(CameraInterpolatorWithOwner, ATurnToANewUpInModeSixBlendsTheViewWhileMode
     camera.SetTarget(START, WallAxis(), EYE_HEIGHT, wqPhysics_Player::CAMERA_BLEND_POSITION);
     EXPECT_NEAR(AngleBetween(camera.GetCurrentUp(), wallUp), 0.0f, 0.05f) << "without its flag the turn is at once";
     EXPECT_EQ(camera.GetRotationFraction(), 1.0f);
+}
+
+// A snapshot written by one interpolator and read into another for the same owner.
+class CameraInterpolatorSnapshot : public CameraInterpolatorWithOwner {
+protected:
+    void RoundTrip(const wqCameraInterpolator& from, wqCameraInterpolator& to,
+                   const std::function<void(zkBitMsgDelta&)>& tamper = nullptr) {
+        storage.assign(4096, 0);
+        zkBitMsg msg;
+        msg.Init(storage.data(), static_cast<int>(storage.size()));
+        msg.RestartWriting();
+        zkBitMsgDelta writing;
+        writing.InitWriting(nullptr, nullptr, &msg);
+        if (tamper) {
+            tamper(writing);
+        } else {
+            from.WriteToSnapshot(writing, player);
+        }
+        msg.RestartReading();
+        zkBitMsgDelta reading;
+        reading.InitReading(nullptr, nullptr, &msg);
+        to.ReadFromSnapshot(reading, player);
+    }
+
+    std::vector<uint8_t> storage;
+};
+
+TEST_F(CameraInterpolatorSnapshot, ABlendInProgressArrivesWithItsValuesAndPackedFractions) {
+    camera.SetTarget(START + zkVec3(30, 0, 0), WallAxis(), 40.0f,
+                     wqCameraInterpolator::INTERP_FLAG_POSITION | wqCameraInterpolator::INTERP_FLAG_ROTATION |
+                         wqCameraInterpolator::INTERP_FLAG_EYE_HEIGHT);
+    camera.Evaluate(FRAME_SECONDS);
+    camera.Evaluate(FRAME_SECONDS);
+    ASSERT_GT(camera.GetPositionFraction(), 0.0f);
+    ASSERT_LT(camera.GetRotationFraction(), 1.0f);
+
+    wqCameraInterpolator copy;
+    copy.SetOwner(player);
+    RoundTrip(camera, copy);
+    EXPECT_TRUE(copy.GetCurrentPosition().Compare(camera.GetCurrentPosition(), 0.0f));
+    EXPECT_TRUE(copy.GetTargetPosition().Compare(camera.GetTargetPosition(), 0.0f));
+    EXPECT_FLOAT_EQ(copy.GetCurrentEyeHeight(), camera.GetCurrentEyeHeight());
+    EXPECT_FLOAT_EQ(copy.GetTargetEyeHeight(), 40.0f);
+    // The fractions travel as 4/4 packed floats: exactly what the packing keeps.
+    for (auto [sent, received] : {std::pair{camera.GetPositionFraction(), copy.GetPositionFraction()},
+                                  std::pair{camera.GetRotationFraction(), copy.GetRotationFraction()},
+                                  std::pair{camera.GetEyeHeightFraction(), copy.GetEyeHeightFraction()}}) {
+        EXPECT_EQ(received, BitsToFloat(FloatToBits(sent, 4, 4), 4, 4));
+        EXPECT_NEAR(received, sent, sent * 0.07f + 1e-6f);
+    }
+    // w is rebuilt from x, y and z: the rotation is the same turn.
+    const zkMat3 sentAxis = camera.GetCurrentAxis();
+    const zkMat3 readAxis = copy.GetCurrentAxis();
+    for (int row = 0; row < 3; row++) {
+        EXPECT_TRUE(readAxis[row].Compare(sentAxis[row], 1e-4f)) << row;
+    }
+    EXPECT_NEAR(AngleBetween(copy.GetTargetAxis()[2], WallAxis()[2]), 0.0f, 0.05f);
+}
+
+TEST_F(CameraInterpolatorSnapshot, APeerSendingNoNumberOrAFractionPastOneGetsAViewResetToThePlayer) {
+    const auto hostile = [this](float fractionValue, float positionValue) {
+        return [this, fractionValue, positionValue](zkBitMsgDelta& msg) {
+            // Start rotation, current and target against it, then the rotation fraction.
+            for (int i = 0; i < 3; i++) {
+                msg.WriteBits(0, 32);
+            }
+            for (int i = 0; i < 6; i++) {
+                msg.WriteDeltaBits(0, 0, 32);
+            }
+            msg.WriteBits(FloatToBits(fractionValue, 4, 4), 9);
+            int bits = 0;
+            std::memcpy(&bits, &positionValue, sizeof(bits));
+            for (int i = 0; i < 3; i++) {
+                msg.WriteDeltaBits(0, bits, 32);
+            }
+            for (int i = 0; i < 6; i++) {
+                msg.WriteDeltaBits(0, 0, 32);
+            }
+            msg.WriteBits(0, 9);
+            msg.WriteBits(0, 32);
+            msg.WriteDeltaBits(0, 0, 32);
+            msg.WriteDeltaBits(0, 0, 32);
+            msg.WriteBits(0, 9);
+        };
+    };
+    struct Case {
+        const char* name;
+        float fraction;
+        float position;
+    };
+    for (const Case& c : {Case{"a NaN position", 0.5f, std::nanf("")}, Case{"a fraction of 4", 4.0f, 1.0f},
+                          Case{"an infinite position", 0.5f, INFINITY}}) {
+        wqCameraInterpolator copy;
+        copy.SetOwner(player);
+        copy.SetTarget(zkVec3(1, 2, 3), mat3Identity, 10.0f, wqCameraInterpolator::INTERP_FLAG_POSITION);
+        RoundTrip(camera, copy, hostile(c.fraction, c.position));
+        EXPECT_TRUE(copy.GetCurrentPosition().Compare(player->GetPhysics()->GetOrigin(), 0.0f)) << c.name;
+        EXPECT_EQ(copy.GetPositionFraction(), 1.0f) << c.name;
+        EXPECT_EQ(copy.GetRotationFraction(), 1.0f) << c.name;
+        // The next frame runs on sound numbers.
+        copy.Evaluate(FRAME_SECONDS);
+        EXPECT_TRUE(std::isfinite(copy.GetEyePosition().z)) << c.name;
+    }
+}
+
+// The eye kept below a ceiling on the player course's 60-unit lane.
+class CameraInterpolatorUnderACeiling : public PlayerCourse {
+protected:
+    void SetUp() override {
+        PlayerCourse::SetUp();
+        TestHost().cvarSystem.Set("timescale", "1");
+        gameLocal.SpawnPlayer(0);
+        player = static_cast<wqPlayer*>(gameLocal.entities[0]);
+        ASSERT_NE(player, nullptr);
+    }
+
+    ScopedCVarValue noDormancy{g_nodormant, 1};
+    wqPlayer* player = nullptr;
+};
+
+TEST_F(CameraInterpolatorUnderACeiling, AnEyeAboveTheCeilingIsShortenedByTheFreeShareOfTheSweep) {
+    wqCameraInterpolator camera;
+    camera.SetOwner(player);
+    camera.SetInterpolationTypeAndRate(RATE, wqCameraInterpolator::INTERP_SINE);
+    const zkVec3 under = LaneStart(LANE_CEILING60, FEATURE_X + 64.0f);
+    camera.Reset(under, zkVec3(0, 0, 1), EYE_HEIGHT);
+    camera.Evaluate(FRAME_SECONDS);
+    // The box's top starts 12 above the floor and meets the ceiling at 60: 48 of the 68 units are free.
+    EXPECT_NEAR(camera.GetCurrentEyeHeight(), EYE_HEIGHT * (48.0f / 68.0f), 0.5f);
+    EXPECT_LT(camera.GetEyePosition().z, 60.0f) << "the eye stays out of the ceiling";
+
+    const zkVec3 open = LaneStart(LANE_CEILING60, 0.0f);
+    camera.Reset(open, zkVec3(0, 0, 1), EYE_HEIGHT);
+    camera.Evaluate(FRAME_SECONDS);
+    EXPECT_FLOAT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT) << "open space above: the full height";
+
+    // From inside the player's own body the sweep passes the player: its box is no ceiling.
+    camera.Reset(player->GetPhysics()->GetOrigin(), zkVec3(0, 0, 1), EYE_HEIGHT);
+    camera.Evaluate(FRAME_SECONDS);
+    EXPECT_FLOAT_EQ(camera.GetCurrentEyeHeight(), EYE_HEIGHT);
+}
+
+TEST_F(CameraInterpolatorUnderACeiling, NoSweepRunsWhileTheRaisedBoxStillOverlapsThePlayer) {
+    wqCameraInterpolator camera;
+    camera.SetOwner(player);
+    const zkVec3 under = LaneStart(LANE_CEILING60, FEATURE_X + 64.0f);
+    // An eye 40 up puts the box at 50..52, inside the 74-unit body: the ceiling is not looked for.
+    camera.Reset(under, zkVec3(0, 0, 1), 40.0f);
+    const int sweepsBefore = gameLocal.clip.numTranslations;
+    camera.Evaluate(FRAME_SECONDS);
+    EXPECT_EQ(gameLocal.clip.numTranslations, sweepsBefore);
+    EXPECT_FLOAT_EQ(camera.GetCurrentEyeHeight(), 40.0f);
+    camera.Reset(under, zkVec3(0, 0, 1), EYE_HEIGHT);
+    camera.Evaluate(FRAME_SECONDS);
+    EXPECT_GT(gameLocal.clip.numTranslations, sweepsBefore) << "raised clear of the body, the sweep runs";
 }
 
 }  // namespace

@@ -1,0 +1,386 @@
+// The game player's HUD state: every value the HUD GUI reads and the named
+// events it reacts to, the crosshair choice, the location display and the
+// damage-direction indicators with their three attacker slots.
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/Common.h"
+#include "baselib/text/LangDict.h"
+#include "game/EngineAccess.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/PlayerStart.h"
+#include "game/specific/player/Player.h"
+#include "ui/UserInterface.h"
+
+namespace {
+constexpr int SOUND_CHANNEL_PULSE = 7;
+constexpr int SOUND_CHANNEL_LOW_HEALTH = 8;
+constexpr int AMMO_NONE = 0;
+constexpr int AMMO_UNCOUNTED = 1;
+constexpr int AMMO_WEAPON_CYCLE = 9;
+constexpr int HIGHEST_FIRE_INFO_WEAPON = wqPlayer::FIRE_INFO_SLOTS - 1;
+constexpr int ITEM_NOTICE_SLOTS = 10;
+constexpr int NOTICE_STEP_MS = 16;
+constexpr float NOTICE_FADE_IN_MS = 500.0f;
+constexpr float NOTICE_SHOW_MS = 1750.0f;
+constexpr float NOTICE_END_MS = 2000.0f;
+constexpr int ATTACKER_MEMORY_MS = 1100;
+constexpr int ABILITY_SPIRIT_POWER = 0x02;
+constexpr int LOW_HEALTH = 25;
+// Shown above 100 health (a raised maximum): a blue bar instead of the red one.
+const zkVec3 HEALTH_RED(0.6f, 0.0f, 0.0f);
+const zkVec3 HEALTH_BLUE(0.75f, 0.85f, 1.0f);
+
+// One ammunition counter for every player: each HUD update refreshes the next weapon's keys.
+int ammoKeyCycle = 0;
+
+float Ratio(int part, int whole) { return whole != 0 ? static_cast<float>(part) / static_cast<float>(whole) : 0.0f; }
+}  // namespace
+
+int wqPlayer::AmmoCount(int ammoType) const {
+    return ammoType >= 0 && ammoType < zkInventory::MAX_AMMO_TYPES ? inventory.ammo[ammoType] : 0;
+}
+
+void wqPlayer::ResetHudAmmoCycle() { ammoKeyCycle = 0; }
+
+void wqPlayer::UpdateHudStats(zkUserInterface* hudGui) {
+    if (hudGui == nullptr) {
+        return;
+    }
+    const int spirit = GetSpiritPower();
+    const int maxHealth = GetMaxHealth();
+    const bool hideHealth = tunnelMode || privateCameraView != nullptr || (unlockedWeapons & 1) == 0;
+    const bool allowProgress = !tunnelMode && privateCameraView == nullptr && !IsDeathWalking();
+    hudGui->SetStateBool("invehicle", InVehicle());
+    hudGui->SetStateBool("deathwalking", IsDeathWalking());
+    hudGui->SetStateBool("spiritwalking", IsSpiritWalking());
+    hudGui->SetStateBool("lighter", IsLighterOn());
+    hudGui->SetStateBool("showhealth", !hideHealth);
+    hudGui->SetStateBool("allowprogress", allowProgress);
+    bool showSpirit = false;
+    if (!hideHealth && !InVehicle()) {
+        showSpirit = (inventory.requirementFlags & ABILITY_SPIRIT_POWER) != 0 || IsDeathWalking();
+    }
+    hudGui->SetStateBool("showspiritpower", showSpirit);
+    hudGui->SetStateFloat("lightertemp", lighterTemperature);
+    hudGui->SetStateFloat("player_spiritpercent", Ratio(spirit, MaxSpiritPower()));
+    hudGui->SetStateFloat("player_healthpercent", Ratio(health, maxHealth));
+    const bool raisedMaximum = maxHealth > 100;
+    const zkVec3& bar = raisedMaximum ? HEALTH_BLUE : HEALTH_RED;
+    hudGui->SetStateFloat("player_healthR", bar.x);
+    hudGui->SetStateFloat("player_healthG", bar.y);
+    hudGui->SetStateFloat("player_healthB", bar.z);
+    hudGui->SetStateFloat("player_healthPulseR", 1.0f);
+    hudGui->SetStateFloat("player_healthPulseG", raisedMaximum ? 1.0f : 0.0f);
+    hudGui->SetStateFloat("player_healthPulseB", raisedMaximum ? 1.0f : 0.0f);
+    hudGui->SetStateInt("player_health", health);
+    hudGui->SetStateInt("player_maxhealth", maxHealth);
+    hudGui->SetStateString("player_spirit", spirit < 0 ? "0" : FormatTemp("%d", spirit));
+    hudGui->SetStateFloat("progress", progressBarInterp.ValueAt(static_cast<float>(gameLocal.time)));
+    FireHudPulses(hudGui);
+    UpdateHudAmmo(hudGui);
+    for (int i = 0; i < ITEM_NOTICE_SLOTS; i++) {
+        const zkPickupItemName* notice = i < inventory.pickupItemNames.Num() ? &inventory.pickupItemNames[i] : nullptr;
+        hudGui->SetStateString(FormatTemp("itemicon%i", i), notice != nullptr ? notice->icon.c_str() : "");
+        hudGui->SetStateFloat(FormatTemp("itemalpha%i", i), notice != nullptr ? notice->fade : 0.0f);
+        hudGui->SetStateBool(FormatTemp("itemwide%i", i), notice != nullptr && notice->isWeapon);
+    }
+}
+
+void wqPlayer::FireHudPulses(zkUserInterface* hudGui) {
+    if (healthPulse) {
+        hudGui->HandleNamedEvent("healthPulse");
+        StartSound("snd_healthpulse", SOUND_CHANNEL_PULSE, 0, false, nullptr);
+        healthPulse = false;
+    }
+    if (spiritPulse) {
+        hudGui->HandleNamedEvent("spiritPulse");
+        StartSound("snd_spiritpulse", SOUND_CHANNEL_PULSE, 0, false, nullptr);
+        spiritPulse = false;
+    }
+    if (inventory.ammoPulse) {
+        hudGui->HandleNamedEvent("ammoPulse");
+        inventory.ammoPulse = false;
+    }
+    if (inventory.weaponPulse) {
+        UpdateHudWeapon(true);
+        hudGui->HandleNamedEvent("weaponPulse");
+        inventory.weaponPulse = false;
+    }
+}
+
+void wqPlayer::UpdateHudAmmo(zkUserInterface* hudGui) {
+    if (hudGui == nullptr) {
+        return;
+    }
+    ammoKeyCycle++;
+    if (ammoKeyCycle > AMMO_WEAPON_CYCLE) {
+        ammoKeyCycle = 0;
+    }
+    if (ammoKeyCycle != 0) {
+        WriteWeaponAmmoKeys(hudGui, ammoKeyCycle);
+    }
+    const zkEntity* carried = GetWeaponEntity();
+    const bool showBars = !tunnelMode && privateCameraView == nullptr && idealWeapon > 0 &&
+                          WeaponUnlocked(idealWeapon) && carried != nullptr && carried->scriptObject.HasObject() &&
+                          currentWeapon != -1;
+    if (showBars && WriteCurrentAmmoBars(hudGui)) {
+        return;
+    }
+    hudGui->SetStateBool("player_ammobar", false);
+    hudGui->SetStateBool("player_altammobar", false);
+}
+
+void wqPlayer::WriteWeaponAmmoKeys(zkUserInterface* hudGui, int weaponNum) {
+    const fireInfo_t& fire = fireInfo[weaponNum];
+    const fireInfo_t& alt = altFireInfo[weaponNum];
+    const int n = AmmoCount(fire.ammoType);
+    const int m = AmmoCount(alt.ammoType);
+    bool held = false;
+    bool low = false;
+    bool altLow = false;
+    float fraction = 0.0f;
+    float altFraction = 0.0f;
+    if ((inventory.weapons & (1 << weaponNum)) != 0) {
+        held = true;
+        low = n > 0 && n <= fire.lowAmmo;
+        altLow = m > 0 && m <= alt.lowAmmo;
+        fraction = Ratio(n, fire.maxAmmo);
+        altFraction = Ratio(m, alt.maxAmmo);
+    }
+    if (fire.ammoType == AMMO_UNCOUNTED || alt.ammoType == AMMO_NONE || fire.ammoType == alt.ammoType) {
+        altFraction = 0.0f;
+    }
+    hudGui->SetStateBool(FormatTemp("weapon%d_held", weaponNum), held);
+    hudGui->SetStateBool(FormatTemp("weapon%d_ammolow", weaponNum), low);
+    hudGui->SetStateBool(FormatTemp("weapon%d_altammolow", weaponNum), altLow);
+    hudGui->SetStateFloat(FormatTemp("weapon%d_ammo", weaponNum), fraction);
+    hudGui->SetStateFloat(FormatTemp("weapon%d_altammo", weaponNum), altFraction);
+    hudGui->SetStateBool(FormatTemp("weapon%d_ammoempty", weaponNum), fire.ammoType >= 2 && n == 0 && m == 0);
+}
+
+bool wqPlayer::WriteCurrentAmmoBars(zkUserInterface* hudGui) {
+    fireInfo_t fire;
+    fireInfo_t alt;
+    if (currentWeapon >= 0 && currentWeapon <= HIGHEST_FIRE_INFO_WEAPON) {
+        fire = fireInfo[currentWeapon];
+        alt = altFireInfo[currentWeapon];
+    }
+    if (fire.ammoType == AMMO_UNCOUNTED) {
+        return false;
+    }
+    const int n = AmmoCount(fire.ammoType);
+    const int m = AmmoCount(alt.ammoType);
+    hudGui->SetStateBool("player_ammobar", fire.ammoType != AMMO_NONE);
+    hudGui->SetStateBool("player_altammobar", alt.ammoType != AMMO_NONE && alt.ammoType != fire.ammoType);
+    hudGui->SetStateFloat("player_ammopercent", Ratio(n, fire.maxAmmo));
+    hudGui->SetStateFloat("player_altammopercent", Ratio(m, alt.maxAmmo));
+    hudGui->SetStateString("player_ammoamounttext", n < 0 ? "" : FormatTemp("%d", n));
+    hudGui->SetStateString("player_altammoamounttext", m < 0 ? "" : FormatTemp("%d", m));
+    hudGui->SetStateBool("player_ammolow", n > 0 && n <= fire.lowAmmo);
+    hudGui->SetStateBool("player_altammolow", m > 0 && m <= alt.lowAmmo);
+    return true;
+}
+
+void wqPlayer::UpdateHudWeapon(bool flash) {
+    zkUserInterface* target = hud;
+    zkPlayer* local = gameLocal.GetLocalPlayer();
+    if (local != nullptr && local != this && local->spectating && local->spectator == entityNumber) {
+        target = local->hud;
+    }
+    if (target == nullptr) {
+        return;
+    }
+    target->SetStateInt("currentweapon", currentWeapon);
+    target->SetStateInt("idealweapon", idealWeapon);
+    if (flash && idealWeapon > 0 && WeaponUnlocked(idealWeapon)) {
+        target->HandleNamedEvent("weaponChange");
+    }
+}
+
+// ---- damage indicators ----
+
+void wqPlayer::UpdateHudAttackIndicators(zkUserInterface* hudGui) {
+    if (hudGui == nullptr || !gameLocal.IsLocalClientEntity(this)) {
+        return;
+    }
+    AgeItemNotices();
+    if (gameLocal.isMultiplayer) {
+        UpdateAimTarget(hudGui);
+    }
+    if (gameLocal.isNewClientFrame) {
+        UpdateLowHealthSound();
+    }
+    UpdateAttackerIndicators(hudGui);
+    if (gameLocal.isMultiplayer) {
+        hudGui->SetStateBool("hudLag", isLagged && gameLocal.IsLocalClientEntity(this));
+    } else {
+        hudGui->SetStateBool("ismultiplayer", false);
+    }
+}
+
+void wqPlayer::AgeItemNotices() {
+    zkList<zkPickupItemName>& notices = inventory.pickupItemNames;
+    const int count = notices.Num();
+    if (count == 0) {
+        return;
+    }
+    for (int i = 0; i < count; i++) {
+        zkPickupItemName& notice = notices[i];
+        notice.age += NOTICE_STEP_MS;
+        const float age = static_cast<float>(notice.age);
+        notice.fade = notice.age < 0 ? 0.0f : (age < NOTICE_FADE_IN_MS ? age / NOTICE_FADE_IN_MS : 1.0f);
+    }
+    // More notices waiting make the first leave sooner.
+    zkPickupItemName& first = notices[0];
+    first.slideTime += NOTICE_STEP_MS;
+    const float crowding = 1.0f / (static_cast<float>(count - 1) / 9.0f * 6.0f + 1.0f);
+    const int fullUntil = static_cast<int>(crowding * NOTICE_SHOW_MS);
+    const int goneAt = static_cast<int>(crowding * NOTICE_END_MS);
+    if (first.slideTime < fullUntil) {
+        first.fade = 1.0f;
+    } else if (first.slideTime < goneAt && goneAt > fullUntil) {
+        first.fade = 1.0f - static_cast<float>(first.slideTime - fullUntil) / static_cast<float>(goneAt - fullUntil);
+    } else {
+        first.fade = 0.0f;
+    }
+    if (first.slideTime > goneAt) {
+        notices.RemoveIndex(0);
+    }
+}
+
+void wqPlayer::UpdateAimTarget(zkUserInterface* hudGui) {
+    const zkEntity* aimed = aimClientNum >= 0 && aimClientNum < MAX_CLIENTS ? gameLocal.entities[aimClientNum] : nullptr;
+    if (aimed == nullptr || !aimed->IsType(zkPlayer::Type)) {
+        hudGui->SetStateString("aim_text", "");
+        hudGui->SetStateInt("aim_health", 0);
+        return;
+    }
+    const auto* target = static_cast<const zkPlayer*>(aimed);
+    hudGui->SetStateString("aim_text", target->GetUserInfo().GetString("ui_name", ""));
+    const zkVec3& colour = target->GetPlayerColor();
+    hudGui->SetStateFloat("aim_R", colour.x);
+    hudGui->SetStateFloat("aim_G", colour.y);
+    hudGui->SetStateFloat("aim_B", colour.z);
+    if (g_showAimHealth.GetBool()) {
+        hudGui->SetStateInt("aim_health", target->health);
+    }
+}
+
+void wqPlayer::UpdateLowHealthSound() {
+    if (health < 1 || health >= LOW_HEALTH || IsSpiritOrDeathWalking()) {
+        if (lowHealthSoundOn) {
+            StopSound(SOUND_CHANNEL_LOW_HEALTH, false);
+            lowHealthSoundOn = false;
+        }
+    } else if (!lowHealthSoundOn) {
+        StartSound("snd_lowhealth", SOUND_CHANNEL_LOW_HEALTH, 0, false, nullptr);
+        lowHealthSoundOn = true;
+    }
+}
+
+void wqPlayer::UpdateAttackerIndicators(zkUserInterface* hudGui) {
+    bool anyLive = false;
+    bool anyCleared = false;
+    for (int i = 0; i < ATTACKER_SLOTS; i++) {
+        attackerSlot_t& slot = attackerSlots[i];
+        const zkEntity* attacker = gameLocal.EntityForHandle(slot.handle);
+        if (attacker == nullptr) {
+            continue;
+        }
+        if (!slot.shown) {
+            hudGui->HandleNamedEvent(FormatTemp("Attacked%i", i));
+            hudGui->SetStateBool("displayDamageIndicators", true);
+            slot.shown = true;
+        }
+        zkVec3 toAttacker = attacker->GetPhysics()->GetOrigin() - GetPhysics()->GetOrigin();
+        const zkMat3& axis = GetPhysics()->GetAxis();
+        toAttacker -= axis[2] * (toAttacker * axis[2]);
+        const zkVec3 local = toAttacker * viewAxis.Transpose() * axis.Transpose();
+        hudGui->SetStateFloat(FormatTemp("yawToEnemy%i", i), local.ToYaw() > 180.0f ? local.ToYaw() - 360.0f
+                                                                                      : local.ToYaw());
+        if (slot.time + ATTACKER_MEMORY_MS < gameLocal.time) {
+            slot.handle = 0;
+            anyCleared = true;
+        } else {
+            anyLive = true;
+        }
+    }
+    if (anyCleared && !anyLive) {
+        hudGui->SetStateBool("displayDamageIndicators", false);
+    }
+}
+
+void wqPlayer::RecordAttacker(zkEntity* actor) {
+    if (actor == nullptr) {
+        return;
+    }
+    const int handle = gameLocal.HandleOf(actor);
+    for (attackerSlot_t& slot : attackerSlots) {
+        if (slot.handle == handle) {
+            slot.time = gameLocal.time;
+            slot.shown = false;
+            return;
+        }
+        if (slot.time + ATTACKER_MEMORY_MS < gameLocal.time) {
+            slot.handle = 0;
+        }
+    }
+    attackerSlot_t* chosen = nullptr;
+    for (attackerSlot_t& slot : attackerSlots) {
+        if (gameLocal.EntityForHandle(slot.handle) == nullptr) {
+            chosen = &slot;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        chosen = &attackerSlots[0];
+        for (attackerSlot_t& slot : attackerSlots) {
+            if (slot.time < chosen->time) {
+                chosen = &slot;
+            }
+        }
+    }
+    *chosen = attackerSlot_t{handle, gameLocal.time, false};
+}
+
+// ---- crosshair and location ----
+
+// The weapon's crosshair query is not built: the weapon never asks for the combat crosshair.
+void wqPlayer::UpdateCrosshair() {
+    if (cursor == nullptr) {
+        return;
+    }
+    // The hand's lowered state belongs to the hand, which is not built: a hand held counts as raised.
+    const bool handRaised = gameLocal.EntityForHandle(hand) != nullptr;
+    int crosshair = 0;
+    if (privateCameraView == nullptr && idealWeapon > 0 && WeaponUnlocked(idealWeapon) && !handRaised &&
+        !inCinematic && GetWeaponEntity() != nullptr && g_crosshair.GetInteger() != 0) {
+        crosshair = g_crosshair.GetInteger();
+    }
+    cursor->SetStateBool("combatcursor", false);
+    cursor->SetStateBool("activecombatcursor", false);
+    cursor->SetStateInt("crosshair", crosshair);
+}
+
+void wqPlayer::UpdateHudLocation() {
+    if (hud == nullptr) {
+        return;
+    }
+    hud->SetStateBool("showlocations", developer.GetBool());
+    if (!developer.GetBool()) {
+        return;
+    }
+    hud->SetStateString("location", GetLocationName());
+    hud->SetStateInt("areanum", gameRenderWorld != nullptr ? RenderWorldPointInArea(gameRenderWorld, GetEyePosition()) : -1);
+}
+
+const char* wqPlayer::GetLocationName() {
+    const zkLocationEntity* location = gameLocal.LocationForPoint(GetEyePosition());
+    if (location != nullptr) {
+        return location->GetLocation();
+    }
+    return common->GetLanguageDict().GetString("#str_02911");
+}

@@ -1,0 +1,141 @@
+// The game player's HUD state through a GUI that records every key and
+// event: the health bar colours, the ammunition keys' shared cycle, the
+// current weapon's bars, and the three attacker slots.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/GameLocal.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/GameWorldFixture.h"
+#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/support/QuietGui.h"
+
+namespace {
+
+class RecordingHud : public QuietGui {
+public:
+    void SetStateString(const char* key, const char* value) override { values[key] = value; }
+    void SetStateBool(const char* key, bool value) override { values[key] = value ? "1" : "0"; }
+    void SetStateInt(const char* key, int value) override { values[key] = std::to_string(value); }
+    void SetStateFloat(const char* key, float value) override { floats[key] = value; }
+    void HandleNamedEvent(const char* name) override { events.emplace_back(name); }
+
+    std::map<std::string, std::string> values;
+    std::map<std::string, float> floats;
+    std::vector<std::string> events;
+};
+
+class GamePlayerHud : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        StartTinyMap();
+        player = playertest::SpawnedPlayer(0);
+        ASSERT_NE(player, nullptr);
+        wqPlayer::ResetHudAmmoCycle();
+    }
+
+    playertest::PlayerCVarDefaults cvars;
+    RecordingHud hud;
+    wqPlayer* player = nullptr;
+};
+
+TEST_F(GamePlayerHud, AMaximumOf100DrawsTheRedBarAndAbove100TheBlue) {
+    struct Case {
+        int maxHealth;
+        float r, g, b, pulseG;
+    };
+    for (const Case& c : {Case{100, 0.6f, 0.0f, 0.0f, 0.0f}, Case{101, 0.75f, 0.85f, 1.0f, 1.0f}}) {
+        player->inventory.maxHealth = c.maxHealth;
+        player->health = 50;
+        player->UpdateHudStats(&hud);
+        EXPECT_FLOAT_EQ(hud.floats["player_healthR"], c.r) << c.maxHealth;
+        EXPECT_FLOAT_EQ(hud.floats["player_healthG"], c.g) << c.maxHealth;
+        EXPECT_FLOAT_EQ(hud.floats["player_healthB"], c.b) << c.maxHealth;
+        EXPECT_FLOAT_EQ(hud.floats["player_healthPulseG"], c.pulseG) << c.maxHealth;
+        EXPECT_FLOAT_EQ(hud.floats["player_healthpercent"], 50.0f / static_cast<float>(c.maxHealth));
+        EXPECT_EQ(hud.values["player_maxhealth"], std::to_string(c.maxHealth));
+    }
+}
+
+TEST_F(GamePlayerHud, EachWeaponsAmmoKeysRefreshOnceInTenCalls) {
+    player->fireInfo[3] = {2, 5, 40, 1};
+    player->inventory.weapons |= 1 << 3;
+    player->inventory.ammo[2] = 10;
+    int writes = 0;
+    for (int call = 0; call < 30; call++) {
+        hud.floats.erase("weapon3_ammo");
+        player->UpdateHudAmmo(&hud);
+        if (hud.floats.count("weapon3_ammo") != 0) {
+            writes++;
+            EXPECT_FLOAT_EQ(hud.floats["weapon3_ammo"], 10.0f / 40.0f);
+            EXPECT_EQ(hud.values["weapon3_held"], "1");
+        }
+    }
+    EXPECT_EQ(writes, 3);
+}
+
+TEST_F(GamePlayerHud, AWeaponUsingUncountedAmmoTurnsBothBarsOff) {
+    player->inventory.weapons |= 1 << 2;
+    player->idealWeapon = 2;
+    player->currentWeapon = 2;
+    player->unlockedWeapons = -1;
+    player->fireInfo[2] = {1, 0, 0, 0};
+    player->altFireInfo[2] = {3, 0, 10, 1};
+    player->UpdateHudAmmo(&hud);
+    EXPECT_EQ(hud.values["player_ammobar"], "0");
+    EXPECT_EQ(hud.values["player_altammobar"], "0");
+    EXPECT_EQ(hud.floats.count("player_ammopercent"), 0u) << "no bar values written";
+}
+
+TEST_F(GamePlayerHud, AFourthAttackerReplacesTheOldestHit) {
+    zkEntity* a = SpawnNamed("a");
+    zkEntity* b = SpawnNamed("b");
+    zkEntity* c = SpawnNamed("c");
+    zkEntity* d = SpawnNamed("d");
+    player->RecordAttacker(a);
+    gameLocal.time += 100;
+    player->RecordAttacker(b);
+    gameLocal.time += 100;
+    player->RecordAttacker(c);
+    gameLocal.time += 100;
+    player->RecordAttacker(a);  // a hits again: it is no longer the oldest
+    gameLocal.time += 100;
+    player->RecordAttacker(d);
+    std::vector<int> held;
+    for (const auto& slot : player->attackerSlots) {
+        held.push_back(slot.handle);
+    }
+    EXPECT_EQ(held, (std::vector<int>{gameLocal.HandleOf(a), gameLocal.HandleOf(d), gameLocal.HandleOf(c)}))
+        << "b's hit was the oldest";
+}
+
+TEST_F(GamePlayerHud, AnAttackerShowsOnceAndFadesAfter1100Ms) {
+    zkEntity* a = SpawnNamed("a");
+    player->RecordAttacker(a);
+    player->UpdateHudAttackIndicators(&hud);
+    player->UpdateHudAttackIndicators(&hud);
+    EXPECT_EQ(std::count(hud.events.begin(), hud.events.end(), "Attacked0"), 1);
+    EXPECT_EQ(hud.values["displayDamageIndicators"], "1");
+    gameLocal.time += 1200;
+    player->UpdateHudAttackIndicators(&hud);
+    EXPECT_EQ(player->attackerSlots[0].handle, 0);
+    EXPECT_EQ(hud.values["displayDamageIndicators"], "0");
+}
+
+TEST_F(GamePlayerHud, PulsesFireTheirEventsOnce) {
+    player->healthPulse = true;
+    player->inventory.ammoPulse = true;
+    player->UpdateHudStats(&hud);
+    player->UpdateHudStats(&hud);
+    EXPECT_EQ(std::count(hud.events.begin(), hud.events.end(), "healthPulse"), 1);
+    EXPECT_EQ(std::count(hud.events.begin(), hud.events.end(), "ammoPulse"), 1);
+    EXPECT_EQ(std::count(hud.events.begin(), hud.events.end(), "spiritPulse"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The game player's gravity-frame view: orientation changes, teleports into
+// a new frame, view angles from the command (mouse-look, centring, limits),
+// the bob and landing dip, and the field of view's rules.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/GameWorldFixture.h"
+#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/physics/PlayerFixture.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+constexpr float ANGLE_UNITS_PER_DEGREE = 65536.0f / 360.0f;
+
+int16_t CommandAngle(float degrees) { return static_cast<int16_t>(std::lround(degrees * ANGLE_UNITS_PER_DEGREE)); }
+
+// The body's axis stood on a wall: up along -y.
+zkMat3 WallAxis() { return zkMat3(zkVec3(1, 0, 0), zkVec3(0, 0, 1), zkVec3(0, -1, 0)); }
+
+class GamePlayerViewAngles : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        StartTinyMap();
+        TestHost().cvarSystem.Set("timescale", "1");
+        player = playertest::SpawnedPlayer(0);
+        ASSERT_NE(player, nullptr);
+    }
+
+    bool NothingPending() const {
+        const wqCameraInterpolator& camera = player->cameraInterpolator;
+        return camera.GetPositionFraction() == 1.0f && camera.GetRotationFraction() == 1.0f &&
+               camera.GetEyeHeightFraction() == 1.0f;
+    }
+
+    playertest::PlayerCVarDefaults cvars;
+    playertest::CVarRecord bobPitch{pm_bobpitch, "0.002"};
+    playertest::CVarRecord bobRoll{pm_bobroll, "0.002"};
+    playertest::CVarRecord runPitch{pm_runpitch, "0"};
+    playertest::CVarRecord runRoll{pm_runroll, "0"};
+    wqPlayer* player = nullptr;
+};
+
+TEST_F(GamePlayerViewAngles, TheSameOrientationTwiceStartsOneTurn) {
+    player->SetOrientation(WallAxis());
+    ASSERT_EQ(player->cameraInterpolator.GetRotationFraction(), 0.0f) << "the first call starts a turn";
+    player->cameraInterpolator.Evaluate(0.016f);
+    const float partWay = player->cameraInterpolator.GetRotationFraction();
+    ASSERT_GT(partWay, 0.0f);
+    player->SetOrientation(WallAxis());
+    EXPECT_EQ(player->cameraInterpolator.GetRotationFraction(), partWay) << "the same frame again restarts nothing";
+}
+
+TEST_F(GamePlayerViewAngles, EveryTeleportLeavesNoCameraBlendPending) {
+    const zkVec3 there(200, 30, 0);
+    struct Case {
+        const char* name;
+        std::function<void()> teleport;
+    };
+    const Case cases[] = {
+        {"Teleport", [&] { player->Teleport(there, zkAngles(0, 90, 0), nullptr); }},
+        {"TeleportWithAxis", [&] { player->TeleportWithAxis(there, mat3Identity, zkVec3(0, 1, 0), zkAngles(0, 90, 0)); }},
+        {"TeleportFromEntity",
+         [&] { player->TeleportFromEntity(there, mat3Identity, zkVec3(1, 0, 0), zkAngles(10, 0, 0), nullptr); }},
+        {"TeleportKeepView", [&] { player->TeleportKeepView(there, mat3Identity); }},
+    };
+    for (const Case& c : cases) {
+        player->cameraInterpolator.SetTarget(zkVec3(0, 0, 0), WallAxis(), 20.0f, -1);
+        ASSERT_FALSE(NothingPending()) << c.name;
+        c.teleport();
+        EXPECT_TRUE(NothingPending()) << c.name;
+        EXPECT_TRUE(player->cameraInterpolator.GetCurrentPosition().Compare(there, 1e-3f)) << c.name;
+        EXPECT_TRUE(player->GetPhysics()->GetOrigin().Compare(there, 1e-3f)) << c.name;
+    }
+}
+
+TEST_F(GamePlayerViewAngles, PlacingTheBodyDirectlyTakesTheEyeAlongAtOnce) {
+    Frame();
+    ASSERT_TRUE(NothingPending());
+    const zkVec3 there(120, -40, 8);
+    player->GetPhysics()->SetOrigin(there);
+    zkVec3 eye;
+    zkMat3 axis;
+    player->GetEyeTransform(eye, axis);
+    EXPECT_TRUE(player->cameraInterpolator.GetCurrentPosition().Compare(there, 1e-3f))
+        << "no frame ran, yet the view stands on the new spot";
+    EXPECT_NEAR(eye.x, there.x, 1e-2f);
+    EXPECT_NEAR(eye.y, there.y, 1e-2f);
+    EXPECT_GT(eye.z, there.z) << "the eye is above the feet there";
+    EXPECT_TRUE(NothingPending()) << "nothing glides over from the old spot";
+
+    // A step blend in progress keeps going where the body was carried.
+    player->cameraInterpolator.SetTarget(there + zkVec3(0, 0, 16), player->GetPhysics()->GetAxis(),
+                                         player->GetViewHeight(), wqCameraInterpolator::INTERP_FLAG_POSITION);
+    player->cameraInterpolator.Evaluate(0.016f);
+    const float fraction = player->cameraInterpolator.GetPositionFraction();
+    ASSERT_GT(fraction, 0.0f);
+    ASSERT_LT(fraction, 1.0f);
+    const zkVec3 lag = player->cameraInterpolator.GetTargetPosition() - player->cameraInterpolator.GetCurrentPosition();
+    const zkVec3 shift(32, 0, 0);
+    player->SetOrigin(there + zkVec3(0, 0, 16) + shift);
+    EXPECT_EQ(player->cameraInterpolator.GetPositionFraction(), fraction);
+    const zkVec3 lagAfter =
+        player->cameraInterpolator.GetTargetPosition() - player->cameraInterpolator.GetCurrentPosition();
+    EXPECT_TRUE(lagAfter.Compare(lag, 1e-3f)) << lagAfter.ToString();
+}
+
+TEST_F(GamePlayerViewAngles, ATeleportSetsTheLocalViewAndTheSourceHandle) {
+    player->Teleport(zkVec3(200, 30, 0), zkAngles(0, 90, 0), nullptr);
+    EXPECT_FLOAT_EQ(player->GetLocalViewAngles().yaw, 90.0f);
+    EXPECT_NEAR(player->GetPhysics()->GetLinearVelocity().Length(), 0.0f, 1e-4f);
+    EXPECT_EQ(player->teleportEntity, 0);
+    zkEntity* pad = SpawnNamed("pad");
+    player->Teleport(zkVec3(210, 30, 0), zkAngles(0, 45, 0), pad);
+    EXPECT_EQ(player->teleportEntity, gameLocal.HandleOf(pad));
+    EXPECT_FLOAT_EQ(player->GetLocalViewAngles().yaw, 45.0f);
+}
+
+TEST_F(GamePlayerViewAngles, WithoutMouseLookThePitchStaysUnlessACentreViewRuns) {
+    player->localViewAngles = zkAngles(20, 0, 0);
+    userCommand_t cmd{};
+    cmd.viewAngles[0] = CommandAngle(-30.0f);
+    cmd.viewAngles[1] = CommandAngle(60.0f);
+    zkAngles commandAngles(0, 0, 0);
+    player->SetDeltaViewAngles(zkAngles(0, 0, 0));
+    zkAngles angles = player->CalcViewAngles(cmd, commandAngles);
+    EXPECT_NEAR(angles.pitch, 20.0f, 1e-3f) << "the pitch stays where it was";
+    EXPECT_NEAR(angles.yaw, 60.0f, 0.01f) << "the yaw follows the command";
+    EXPECT_EQ(commandAngles.pitch, 0.0f) << "the command angles are written only with mouse-look";
+
+    cmd.buttons = BUTTON_MLOOK;
+    player->SetDeltaViewAngles(zkAngles(0, 0, 0));
+    angles = player->CalcViewAngles(cmd, commandAngles);
+    EXPECT_NEAR(angles.pitch, -30.0f, 0.01f);
+    EXPECT_NEAR(commandAngles.pitch, -30.0f, 0.01f);
+
+    cmd.buttons = 0;
+    player->localViewAngles = zkAngles(40, 0, 0);
+    player->centerView.Init(static_cast<float>(gameLocal.time), 200.0f, 40.0f, 0.0f);
+    gameLocal.time += 100;
+    player->SetDeltaViewAngles(zkAngles(0, 0, 0));
+    angles = player->CalcViewAngles(cmd, commandAngles);
+    EXPECT_NEAR(angles.pitch, 20.0f, 1e-3f) << "half-way through the centring";
+}
+
+TEST_F(GamePlayerViewAngles, ThePitchIsHeldToTheLimitsOfTheMode) {
+    userCommand_t cmd{};
+    cmd.buttons = BUTTON_MLOOK;
+    cmd.viewAngles[0] = CommandAngle(95.0f);
+    zkAngles commandAngles;
+    player->SetDeltaViewAngles(zkAngles(0, 0, 0));
+    EXPECT_NEAR(player->CalcViewAngles(cmd, commandAngles).pitch, 88.0f, 1e-3f) << "pm_maxviewpitch";
+    player->noclip = true;
+    player->SetDeltaViewAngles(zkAngles(0, 0, 0));
+    EXPECT_NEAR(player->CalcViewAngles(cmd, commandAngles).pitch, 89.0f, 1e-3f) << "noclip";
+    player->noclip = false;
+}
+
+TEST_F(GamePlayerViewAngles, TheLandingDipRisesToFullAt150MsAndIsGoneAt450) {
+    player->landChange = -20;
+    player->landTime = gameLocal.time;
+    struct Case {
+        int elapsed;
+        float dip;
+    };
+    for (const Case& c : {Case{0, 0.0f}, Case{75, -10.0f}, Case{150, -20.0f}, Case{300, -10.0f}, Case{450, 0.0f},
+                          Case{900, 0.0f}}) {
+        player->landTime = gameLocal.time - c.elapsed;
+        const zkVec3 dipped = player->AdjustVectorScaled(vec3Zero, 1.0f);
+        EXPECT_NEAR(dipped * player->cameraInterpolator.GetCurrentUp(), c.dip, 1e-3f) << c.elapsed << " ms";
+    }
+}
+
+TEST_F(GamePlayerViewAngles, TheFieldOfViewFollowsItsRulesAndStaysWithin1And179) {
+    player->inCinematic = true;
+    player->ProcessEvent(&EV_Player_SetCinematicFOV, 30.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(player->CalcPlayerFov(true), 30.0f, 1e-3f) << "a cinematic uses its own";
+    cvars.thirdPerson.Set("1");
+    EXPECT_NEAR(player->CalcPlayerFov(true), 90.0f, 1e-3f) << "third person ignores the cinematic";
+    cvars.thirdPerson.Set("0");
+    player->ProcessEvent(&EV_Player_SetCinematicFOV, 500.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(player->CalcPlayerFov(true), 179.0f);
+    player->ProcessEvent(&EV_Player_SetCinematicFOV, -5.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(player->CalcPlayerFov(true), 1.0f);
+    player->inCinematic = false;
+    player->deathWalkFov = 70.0f;
+    EXPECT_EQ(player->CalcPlayerFov(true), 70.0f) << "a death-walk field of view wins";
+    player->deathWalkFov = 0.0f;
+}
+
+TEST_F(GamePlayerViewAngles, ACinematicFieldOfViewBlendsOverItsDuration) {
+    player->inCinematic = true;
+    player->ProcessEvent(&EV_Player_SetCinematicFOV, 90.0f, 0.0f, 0.0f, 0.0f);
+    player->ProcessEvent(&EV_Player_SetCinematicFOV, 50.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(player->CalcPlayerFov(true), 90.0f, 1e-3f);
+    gameLocal.time += 500;
+    EXPECT_NEAR(player->CalcPlayerFov(true), 70.0f, 0.05f) << "a linear blend is half-way";
+    gameLocal.time += 600;
+    EXPECT_NEAR(player->CalcPlayerFov(true), 50.0f, 1e-3f);
+    player->inCinematic = false;
+}
+
+TEST_F(GamePlayerViewAngles, TheEyeSitsAtTheInterpolatedEyeOnTheGravityFrame) {
+    player->TeleportWithAxis(zkVec3(100, 20, 0), WallAxis(), zkVec3(1, 0, 0), zkAngles(0, 0, 0));
+    player->viewBob.Zero();
+    player->viewBobAngles.Zero();
+    zkVec3 origin;
+    zkMat3 axis;
+    player->GetEyeTransform(origin, axis);
+    const zkVec3 expected = zkVec3(100, 20, 0) + WallAxis()[2] * player->GetEyeHeight();
+    EXPECT_TRUE(origin.Compare(expected, 1e-2f)) << origin.ToString() << " vs " << expected.ToString();
+    EXPECT_TRUE(axis[2].Compare(WallAxis()[2], 1e-3f)) << "the view's up is the wall's";
+}
+
+// The bob on the player course's floor, where the player stands on real ground.
+class GamePlayerBob : public PlayerCourse {
+protected:
+    void SetUp() override {
+        PlayerCourse::SetUp();
+        TestHost().cvarSystem.Set("timescale", "1");
+        gameLocal.SpawnPlayer(0);
+        player = static_cast<wqPlayer*>(gameLocal.entities[0]);
+        ASSERT_NE(player, nullptr);
+        userCommand_t cmds[MAX_CLIENTS] = {};
+        for (int i = 0; i < 200 && !player->physicsObj.HasGroundContacts(); i++) {
+            gameLocal.RunFrame(cmds);
+        }
+        ASSERT_TRUE(player->physicsObj.HasGroundContacts());
+    }
+
+    ScopedCVarValue noDormancy{g_nodormant, 1};
+    playertest::CVarRecord bobPitch{pm_bobpitch, "0.002"};
+    playertest::CVarRecord runPitch{pm_runpitch, "0"};
+    playertest::CVarRecord runRoll{pm_runroll, "0"};
+    playertest::CVarRecord walkBob{pm_walkbob, "0.3"};
+    wqPlayer* player = nullptr;
+};
+
+TEST_F(GamePlayerBob, TheBobAmplitudeNeverUsesASpeedBelow200) {
+    for (auto [speed, used] : {std::pair{50.0f, 200.0f}, std::pair{300.0f, 300.0f}}) {
+        player->physicsObj.SetLinearVelocity(zkVec3(speed, 0, 0));
+        player->usercmd.forwardmove = 127;
+        player->bobCycle = 32;
+        player->runFraction = 0.0f;
+        player->UpdateViewBob();
+        ASSERT_GT(player->bobFrac, 0.0f) << speed;
+        EXPECT_NEAR(player->viewBobAngles.pitch, 0.002f * player->bobFrac * used, 1e-4f) << speed;
+    }
+    player->usercmd.forwardmove = 0;
+    player->UpdateViewBob();
+    EXPECT_EQ(player->bobCycle, 0) << "standing still stops the bob";
+    EXPECT_EQ(player->bobFrac, 0.0f);
+}
+
+}  // namespace

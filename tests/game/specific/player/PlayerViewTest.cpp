@@ -1,0 +1,262 @@
+// The game player's view effects, drawn through a render system that
+// records every 2D call: damage kicks, blur and blobs (once per 150 ms),
+// the overlay's end, the vignette's health band, the letterbox bars, the
+// motion blur's crop-capture-uncrop order, recoil and the save round trip.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baselib/containers/Dict.h"
+#include "framework/DeclManager.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/specific/player/Player.h"
+#include "renderer/RenderSystem.h"
+#include "tests/game/GameWorldFixture.h"
+#include "tests/game/PlayerWorldFixture.h"
+#include "tests/support/NullRenderSystem.h"
+
+namespace {
+
+// The game tests' decl manager finds no materials, so draws are told apart by where they go and how.
+struct DrawCall {
+    std::string what;  // "pic", "crop", "capture <image>", "uncrop"
+    const zkMaterial* material = nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    float s1 = 0, t1 = 0, s2 = 0, t2 = 0;
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+class DrawRecorder : public zkNullRenderSystem {
+public:
+    void SetColor4(float red, float green, float blue, float alpha) override {
+        colour[0] = red;
+        colour[1] = green;
+        colour[2] = blue;
+        colour[3] = alpha;
+    }
+    void SetColor(const float* rgba) override { SetColor4(rgba[0], rgba[1], rgba[2], rgba[3]); }
+    void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+                        const zkMaterial* material) override {
+        calls.push_back({"pic", material, x, y, w, h, s1, t1, s2, t2, colour[0], colour[1], colour[2], colour[3]});
+    }
+    void CropRenderSize(int width, int height, bool, bool) override {
+        calls.push_back({"crop", nullptr, 0, 0, static_cast<float>(width), static_cast<float>(height)});
+    }
+    void CaptureRenderToImage(const char* name) override { calls.push_back({std::string("capture ") + name}); }
+    void UnCrop() override { calls.push_back({"uncrop"}); }
+
+    // The pictures the predicate accepts, in drawing order.
+    template <class Accept>
+    std::vector<DrawCall> Pics(Accept accept) const {
+        std::vector<DrawCall> found;
+        for (const DrawCall& call : calls) {
+            if (call.what == "pic" && accept(call)) {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
+
+    float colour[4] = {1, 1, 1, 1};
+    std::vector<DrawCall> calls;
+};
+
+class GamePlayerView : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        StartTinyMap();
+        player = playertest::SpawnedPlayer(0);
+        ASSERT_NE(player, nullptr);
+        saved = renderSystem;
+        renderSystem = &recorder;
+        damage.Set("kick_time", "400");
+        damage.Set("kick_amplitude", "2");
+        damage.Set("mb_time", "300");
+        damage.Set("mb_amplitude", "0.5");
+        damage.Set("blob_time", "500");
+        damage.Set("blob_width", "100");
+        damage.Set("blob_height", "80");
+        damage.Set("blob_x", "320");
+        damage.Set("blob_y", "240");
+        damage.Set("mtr_blob", "textures/blob");
+        gameLocal.time += 1000;
+    }
+    void TearDown() override {
+        renderSystem = saved;
+        GameWorldTest::TearDown();
+    }
+
+    wqPlayerView& View() { return static_cast<wqPlayerView&>(player->playerView); }
+    int LiveBlobs() const {
+        int live = 0;
+        for (int i = 0; i < zkPlayerView::MAX_SCREEN_BLOBS; i++) {
+            live += player->playerView.Blob(i).finishTime > gameLocal.time ? 1 : 0;
+        }
+        return live;
+    }
+    void Render() {
+        recorder.calls.clear();
+        View().RenderPlayerView(nullptr);
+    }
+
+    playertest::PlayerCVarDefaults cvars;
+    playertest::CVarRecord doubleVision{g_doubleVision, "1"};
+    playertest::CVarRecord blurs{g_mbNumBlurs, "5"};
+    playertest::CVarRecord frameSpan{g_mbFrameSpan, "10"};
+    playertest::CVarRecord skipEffects{g_skipViewEffects, "0"};
+    DrawRecorder recorder;
+    zkRenderSystem* saved = nullptr;
+    zkDict damage;
+    wqPlayer* player = nullptr;
+};
+
+TEST_F(GamePlayerView, TwoHitsWithin150MsGiveOneKickBlobAndBlur) {
+    View().DamageImpulse(zkVec3(1, 0, 0), &damage);
+    const zkAngles firstKick = View().KickAngles();
+    EXPECT_FLOAT_EQ(firstKick.pitch, 2.0f) << "(x + z) x the amplitude";
+    EXPECT_EQ(View().MotionBlurEndTime(), gameLocal.time + 300);
+    EXPECT_EQ(LiveBlobs(), 1);
+
+    gameLocal.time += 100;
+    View().DamageImpulse(zkVec3(0, 1, 0), &damage);
+    EXPECT_EQ(LiveBlobs(), 1) << "the second hit came too soon";
+    EXPECT_EQ(View().KickAngles().pitch, firstKick.pitch);
+    EXPECT_EQ(View().MotionBlurEndTime(), gameLocal.time - 100 + 300);
+
+    gameLocal.time += 60;
+    View().DamageImpulse(zkVec3(0, 1, 0), &damage);
+    EXPECT_EQ(LiveBlobs(), 2) << "160 ms later a hit counts";
+    EXPECT_FLOAT_EQ(View().KickAngles().roll, 2.0f);
+}
+
+TEST_F(GamePlayerView, AKickSpringsBackTowardsRest) {
+    View().DamageImpulse(zkVec3(1, 0, 0), &damage);
+    float previous = View().KickAngles().pitch;
+    ASSERT_GT(previous, 0.0f);
+    for (int i = 0; i < 10; i++) {
+        gameLocal.time += 16;
+        View().ComputeKickAngles(150.0f, 11.0f);
+    }
+    EXPECT_LT(View().KickAngles().pitch, previous) << "the spring pulls the kick back";
+}
+
+TEST_F(GamePlayerView, RecoilSetsTheSpringAndPushesTheKickVelocityWithinItsRange) {
+    zkDict fire;
+    fire.Set("recoilPitch", "2 4");
+    fire.Set("viewSpring", "90 7");
+    View().ApplyRecoil(&fire);
+    EXPECT_EQ(player->kickSpring, 90.0f);
+    EXPECT_EQ(player->kickDamping, 7.0f);
+    EXPECT_LE(View().KickVelocity().pitch, -2.0f);
+    EXPECT_GE(View().KickVelocity().pitch, -4.0f);
+    EXPECT_EQ(View().KickVelocity().yaw, 0.0f) << "no yaw range: no yaw push";
+}
+
+TEST_F(GamePlayerView, TheLetterboxDrawsTwoBlackBars50High) {
+    View().SetLetterbox(true);
+    Render();
+    const auto barHigh = [](const DrawCall& call) { return call.h == 50.0f; };
+    const std::vector<DrawCall> bars = recorder.Pics(barHigh);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].y, 0.0f);
+    EXPECT_EQ(bars[0].h, 50.0f);
+    EXPECT_EQ(bars[0].w, 640.0f);
+    EXPECT_EQ(bars[1].y, 430.0f);
+    EXPECT_EQ(bars[1].h, 50.0f);
+    View().SetLetterbox(false);
+    Render();
+    EXPECT_TRUE(recorder.Pics(barHigh).empty());
+}
+
+TEST_F(GamePlayerView, AnOverlayOfDurationZeroEndsOnTheNextFrame) {
+    // A stand-in address: the overlay only hands its material to the drawing.
+    static const char marker = 0;
+    const auto* red = reinterpret_cast<const zkMaterial*>(&marker);
+    const auto isRed = [red](const DrawCall& call) { return call.material == red; };
+    View().SetOverlay(red, -1, gameLocal.time - 1, false);
+    View().SetOverlayColor(zkVec4(1, 0, 0, 0.5f));
+    Render();
+    ASSERT_EQ(recorder.Pics(isRed).size(), 1u) << "no end: it stays";
+    EXPECT_FLOAT_EQ(recorder.Pics(isRed)[0].a, 0.5f);
+    EXPECT_EQ(recorder.Pics(isRed)[0].w, 640.0f);
+    player->ProcessEvent(&EV_Player_SetOverlayTime, 0.0f, 0);
+    Render();
+    EXPECT_TRUE(recorder.Pics(isRed).empty()) << "the next frame ends it";
+    EXPECT_EQ(View().OverlayMaterial(), nullptr);
+}
+
+TEST_F(GamePlayerView, TheVignetteShowsOnlyBetweenHealth1And24InTheBody) {
+    struct Case {
+        int health;
+        bool spirit;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{1, false, true}, Case{24, false, true}, Case{25, false, false},
+                          Case{10, true, false}}) {
+        player->health = c.health;
+        player->spiritWalking = c.spirit;
+        Render();
+        // The vignette covers the screen with upright texture coordinates (the spirit tint's are flipped).
+        const auto vignette = [](const DrawCall& call) {
+            return call.w == 640.0f && call.h == 480.0f && call.t1 == 0.0f && call.g == 1.0f;
+        };
+        EXPECT_EQ(recorder.Pics(vignette).size(), c.shown ? 1u : 0u)
+            << "health " << c.health << (c.spirit ? " out of body" : "");
+    }
+    player->spiritWalking = false;
+    player->health = 100;
+}
+
+TEST_F(GamePlayerView, TheMotionBlurCropsCapturesAndUncropsBeforeItsPasses) {
+    View().DamageImpulse(zkVec3(0, 1, 0), &damage);
+    gameLocal.time += 100;
+    Render();
+    std::vector<std::string> order;
+    for (const DrawCall& call : recorder.calls) {
+        if (call.what == "crop" || call.what == "capture _scratch" || call.what == "uncrop") {
+            order.push_back(call.what);
+        }
+    }
+    ASSERT_EQ(order, (std::vector<std::string>{"crop", "capture _scratch", "uncrop"}));
+    std::vector<DrawCall> passes;
+    bool uncropped = false;
+    for (const DrawCall& call : recorder.calls) {
+        uncropped = uncropped || call.what == "uncrop";
+        if (uncropped && call.what == "pic" && call.w == 640.0f && call.h == 480.0f) {
+            passes.push_back(call);
+        }
+    }
+    ASSERT_EQ(passes.size(), 5u);
+    EXPECT_EQ(passes[0].a, 1.0f);
+    EXPECT_FLOAT_EQ(passes[1].a, 0.2f);
+    for (const DrawCall& pass : passes) {
+        for (float st : {pass.s1, pass.t1, pass.s2, pass.t2}) {
+            EXPECT_GE(st, 0.0f);
+            EXPECT_LE(st, 1.0f);
+        }
+    }
+}
+
+TEST_F(GamePlayerView, TheEffectsSurviveASaveAndTheKickClockComesBackRelative) {
+    View().SetLetterbox(true);
+    View().DamageImpulse(zkVec3(1, 0, 0), &damage);
+    View().SetOverlay(nullptr, 2000, gameLocal.time + 2000, true);
+    const std::string bytes = Save();
+    ASSERT_EQ(LoadError(bytes), "");
+    wqPlayer* loaded = static_cast<wqPlayer*>(gameLocal.entities[0]);
+    ASSERT_NE(loaded, nullptr);
+    auto& view = static_cast<wqPlayerView&>(loaded->playerView);
+    EXPECT_TRUE(view.Letterbox());
+    EXPECT_EQ(view.OverlayDuration(), 2000);
+    EXPECT_EQ(view.MotionBlurDuration(), 300);
+    // The loaded game draws its next frame with the restored effects.
+    player = loaded;
+    Render();
+    EXPECT_EQ(recorder.Pics([](const DrawCall& call) { return call.h == 50.0f; }).size(), 2u);
+}
+
+}  // namespace
