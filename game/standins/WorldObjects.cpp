@@ -6,9 +6,6 @@
 #include "game/physics/Physics.h"
 #include "game/standins/PushedEntities.h"
 
-ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(zkEntity, wqDebrisSpawner)
 ZK_END_CLASS
 

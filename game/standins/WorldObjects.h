@@ -8,7 +8,7 @@
 
 #include "baselib/math/Angles.h"
 #include "game/specific/EntityFx.h"
-#include "game/Moveable.h"
+#include "game/specific/props/Moveable.h"
 #include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
 #include "game/Actor.h"
@@ -16,11 +16,6 @@
 #include "game/ai/AI.h"
 #include "game/specific/weapons/Projectile.h"
 #include "game/specific/vehicles/Vehicle.h"
-
-// The game's moveable: radius pushes read its "radiusPush" key.
-class wqMoveable : public zkMoveable {
-    ZK_CLASS_PROTOTYPE(wqMoveable)
-};
 
 // Spawns debris when activated; the pieces are not built, so activation is noted.
 class wqDebrisSpawner : public zkEntity {
