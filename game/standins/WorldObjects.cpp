@@ -9,9 +9,6 @@
 ZK_CLASS_DECLARATION(zkEntity, wqDebrisSpawner)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(zkAnimated, wqAnimated)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
 ZK_END_CLASS
 

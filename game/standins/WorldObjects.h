@@ -12,7 +12,7 @@
 #include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
 #include "game/Actor.h"
-#include "game/Animated.h"
+#include "game/specific/props/AnimatedProp.h"
 #include "game/ai/AI.h"
 #include "game/specific/weapons/Projectile.h"
 #include "game/specific/vehicles/Vehicle.h"
@@ -27,11 +27,6 @@ public:
     float GetDuration() const { return spawnArgs.GetFloat("duration", "0"); }
 
     zkEntity* activatedBy = nullptr;
-};
-
-// The game's animated prop; it adds nothing to the map's animated prop yet.
-class wqAnimated : public zkAnimated {
-    ZK_CLASS_PROTOTYPE(wqAnimated)
 };
 
 class zkAAS;
