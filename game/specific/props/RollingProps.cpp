@@ -26,6 +26,8 @@ constexpr float KICK_FORWARD_WEIGHT = 3.0f;
 constexpr float KICK_SPEED_FACTOR = 1.5f;
 constexpr int LIGHT_PARM_ON = 6;
 constexpr int LIGHT_PARM_TIME = 4;
+// Below this the motion runs along gravity and has no horizontal axis to roll about.
+constexpr float MIN_TURN_AXIS_SQR = 1e-8f;
 
 // The angle between two unit rows from their dot product: pi at or below -1, 0 at or above 1.
 float AcosClamped(float k) {
@@ -210,11 +212,14 @@ void wqSphere::Think() {
         const zkVec3 delta = origin - lastOrigin;
         const float lengthSqr = delta.LengthSqr();
         if (lengthSqr > 0.0f && lengthSqr < MAX_ROLL_STEP_SQR) {
-            const zkVec3& g = GetPhysics()->GetGravityNormal();
             const float distance = std::sqrt(lengthSqr);
-            const zkVec3 dir = delta / distance;
-            const float angle = distance * DEG_PER_RAD / radius;
-            rollAxis = rollAxis * zkRotation(vec3Zero, g.Cross(dir), angle).ToMat3();
+            // The turning axis is made unit: on a slope or in a fall it is shorter than 1, and a
+            // rotation about a short axis would shear and shrink the drawn ball.
+            zkVec3 turnAxis = GetPhysics()->GetGravityNormal().Cross(delta / distance);
+            if (turnAxis.LengthSqr() > MIN_TURN_AXIS_SQR) {
+                turnAxis.Normalize();
+                rollAxis = rollAxis * zkRotation(vec3Zero, turnAxis, distance * DEG_PER_RAD / radius).ToMat3();
+            }
         }
         lastOrigin = origin;
     }
