@@ -76,6 +76,10 @@ void wqAISpawnCase::CreateAI() {
     if (defName[0] == '\0' || !BelowLimit()) {
         return;
     }
+    // A definition that does not exist makes no monster; the case goes on animating.
+    if (gameLocal.FindEntityDefDict(defName, false) == nullptr) {
+        return;
+    }
     const zkVec3& origin = GetPhysics()->GetOrigin();
     const zkMat3& axis = GetPhysics()->GetAxis();
     zkVec3 offset = vec3Zero;

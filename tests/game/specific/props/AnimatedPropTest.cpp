@@ -178,7 +178,8 @@ TEST_F(AnimatedProps, NoDamageFiguresStillGibAndGravityIsReadAgainAfterATenthOfA
     gameLocal.time += 1000;
     immune->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_plain", 1.0f, 0);
     EXPECT_EQ(immune->health, 20) << "no damage";
-    immune->health = -6;
+    // Below the gib health the gib test gibs it although it takes no damage.
+    immune->health = -11;
     gameLocal.time += 1000;
     immune->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_gib", 1.0f, 0);
     EXPECT_TRUE(immune->IsGibbed()) << "the gib test runs first and ignores the flag";

@@ -69,17 +69,16 @@ protected:
     template <class T>
     T* SpawnProp(const char* name, const zkVec3& at, const Keys& extra = {}) {
         zkDict args;
-        args.Set("classname", "func_animate");
-        args.Set("spawnclass", T::Type.classname);
         args.Set("name", name);
         args.Set("model", "ai_walker");
         args.Set("origin", at.ToString());
         args.Set("neverDormant", "1");
+        args.Set("mins", "-16 -16 0");
+        args.Set("maxs", "16 16 64");
         for (const auto& [key, value] : extra) {
             args.Set(key.c_str(), value.c_str());
         }
-        zkEntity* ent = nullptr;
-        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        zkEntity* ent = gameLocal.SpawnEntityType(T::Type, &args);
         EXPECT_TRUE(ent != nullptr && ent->IsType(T::Type));
         return static_cast<T*>(ent);
     }

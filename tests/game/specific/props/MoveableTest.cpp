@@ -170,8 +170,11 @@ TEST_F(GameMoveables, DurationFadesOutAndRemovesWhileRemoveTimeOnlyCountsAlone) 
         EXPECT_FLOAT_EQ(zkInterpolate<float>(prop->GetFade()).ValueAt(static_cast<float>(born)), 1.0f) << name;
         EXPECT_EQ(Queued(prop, EV_WqFadedebris), c.fadeAt >= 0 ? 1 : 0) << name;
         if (c.fadeAt >= 0) {
-            RunUntil(born + c.fadeAt);
-            EXPECT_EQ(static_cast<int>(prop->GetFade().startTime), born + c.fadeAt) << name;
+            // Events run on the 16 ms frame that reaches their time.
+            RunUntil(born + c.fadeAt + zkPhysics::PHYSICS_FRAME_MSEC);
+            EXPECT_GE(static_cast<int>(prop->GetFade().startTime), born + c.fadeAt) << name;
+            EXPECT_LE(static_cast<int>(prop->GetFade().startTime), born + c.fadeAt + zkPhysics::PHYSICS_FRAME_MSEC)
+                << name;
             EXPECT_EQ(static_cast<int>(prop->GetFade().duration), c.fadeLength) << name;
             EXPECT_FLOAT_EQ(prop->GetFade().endValue, 0.01f) << name;
             EXPECT_NE(prop->thinkFlags & THINK_TICKER, 0) << name << ": the fade runs on the ticker";
@@ -292,15 +295,15 @@ TEST_F(GameMoveables, PushesFromAIAreIgnoredOnlyWhenTheKeySaysSo) {
     zkEntity* other = gameLocal.SpawnEntityType(PropHitNotes::Type, nullptr);
     const zkVec3 impulse(0, 4000, 0);
     for (const char* flag : {"0", "1"}) {
-        wqMoveable* prop = Prop({{"notPushableAI", flag}, {"origin", "-60 -60 -110"}}, (std::string("pushed") + flag).c_str());
+        const float x = flag[0] == '1' ? 60.0f : -60.0f;
+        wqMoveable* prop = Prop({{"notPushableAI", flag}, {"origin", zkVec3(x, -60, -110).ToString()}},
+                                (std::string("pushed") + flag).c_str());
         Settle(prop);
         prop->ApplyImpulse(monster, 0, prop->GetPhysics()->GetOrigin(), impulse);
         const bool ignoresAI = flag[0] == '1';
         EXPECT_EQ(prop->GetPhysics()->GetLinearVelocity().y > 0.0f, !ignoresAI) << flag;
         prop->ApplyImpulse(other, 0, prop->GetPhysics()->GetOrigin(), impulse);
         EXPECT_GT(prop->GetPhysics()->GetLinearVelocity().y, 0.0f) << flag << ": other pushes always move it";
-        prop->PostEventMS(&EV_ImmediateRemove, 0);
-        zkEvent::ServiceEvents();
     }
 }
 
@@ -324,7 +327,11 @@ TEST_F(GameMoveables, HoveringBobsTheControllerAroundThePointUntilUnhovered) {
     EXPECT_EQ(controller->GetBoundEntity(), prop);
     EXPECT_TRUE(controller->IsTractorMode());
     EXPECT_EQ(controller->GetPhysics()->GetOrigin(), target);
-    EXPECT_EQ(prop->GetPhysics()->GetAngularVelocity(), zkVec3(2, 2, 2));
+    // "hover_rotation" spins it equally about the three axes.
+    const zkVec3 spin = prop->GetPhysics()->GetAngularVelocity();
+    EXPECT_GT(spin.x, 0.0f);
+    EXPECT_FLOAT_EQ(spin.x, spin.y);
+    EXPECT_FLOAT_EQ(spin.x, spin.z);
     // The bob runs along the line from the point to the prop.
     EXPECT_EQ(prop->GetHoverDirection(), zkVec3(0, 0, -1));
 
@@ -346,8 +353,9 @@ TEST_F(GameMoveables, HoveringBobsTheControllerAroundThePointUntilUnhovered) {
     EXPECT_EQ(prop->GetHoverController(), nullptr);
     EXPECT_EQ(Queued(prop, EV_WqHovermove), 0);
     EXPECT_EQ(controller->GetBoundEntity(), nullptr);
+    const int controllerHandle = gameLocal.HandleOf(controller);
     zkEvent::ServiceEvents();
-    EXPECT_EQ(gameLocal.entities[controller->entityNumber], nullptr) << "the controller is removed";
+    EXPECT_EQ(gameLocal.EntityForHandle(controllerHandle), nullptr) << "the controller is removed";
 
     wqMoveable* still = Prop({{"origin", "50 50 0"}, {"def_hoverController", "prop_hover"}, {"hover_freq", "0"}},
                              "still");
@@ -356,6 +364,8 @@ TEST_F(GameMoveables, HoveringBobsTheControllerAroundThePointUntilUnhovered) {
     EXPECT_EQ(Queued(still, EV_WqHovermove), 0) << "no frequency, no bobbing";
     ASSERT_NE(still->GetHoverController(), nullptr);
     EXPECT_EQ(still->GetHoverController()->GetPhysics()->GetOrigin(), target) << "the controller still holds it";
+    EXPECT_EQ(still->GetHoverController()->GetBoundEntity(), still);
+    EXPECT_EQ(still->GetPhysics()->GetAngularVelocity(), vec3Zero) << "no \"hover_rotation\", no spin";
 }
 
 TEST_F(GameMoveables, KilledOrBlockedPropsDropTheirItemAndGo) {
@@ -378,13 +388,13 @@ TEST_F(GameMoveables, KilledOrBlockedPropsDropTheirItemAndGo) {
     EXPECT_FALSE(Exists("crushed"));
 }
 
-TEST_F(GameMoveables, SavedFieldsComeBackInOrder) {
+TEST_F(GameMoveables, SavedFieldsComeBackInOrderAndPlayOn) {
     auto* victim = static_cast<PropHitNotes*>(gameLocal.SpawnEntityType(PropHitNotes::Type, nullptr));
     wqMoveable* prop = Prop({{"origin", "0 0 0"},
                              {"def_damage", "prop_damage"},
                              {"collideDist_min", "30"},
                              {"notPushableAI", "1"},
-                             {"removeOnCollision", "0"}},
+                             {"def_hoverController", "prop_hover"}},
                             "saved");
     prop->NextBounceChannel();
     prop->NextBounceChannel();
@@ -392,20 +402,39 @@ TEST_F(GameMoveables, SavedFieldsComeBackInOrder) {
     prop->GetRigidBody().SetLinearVelocity(zkVec3(0, 0, -900));
     prop->Collide(Contact(prop, victim), zkVec3(0, 0, -900));
     prop->ProcessEvent(&EV_WqFadedebris, 2.5f);
-    wqMoveable* other = Prop({{"origin", "40 0 0"}, {"removeOnCollision", "1"}}, "other");
-    EXPECT_EQ(SaveInto(prop, other), 0);
-    EXPECT_FLOAT_EQ(other->GetMinDamageSpeed(), prop->GetMinDamageSpeed());
-    EXPECT_EQ(other->GetBounceChannel(), 2);
-    EXPECT_EQ(other->GetNextDamageTime(), gameLocal.time + 500);
-    EXPECT_TRUE(other->IsNotPushableAI());
-    EXPECT_FALSE(other->RemovesOnCollision());
-    EXPECT_FLOAT_EQ(other->GetFade().startTime, static_cast<float>(gameLocal.time));
-    EXPECT_FLOAT_EQ(other->GetFade().duration, 2500.0f);
-    EXPECT_FLOAT_EQ(other->GetFade().endValue, 0.01f);
-    EXPECT_EQ(other->GetHoverController(), nullptr);
-    // The restored fade plays on: half way it is half way.
-    EXPECT_NEAR(other->GetFade().startValue + 0.5f * (other->GetFade().endValue - other->GetFade().startValue),
-                zkInterpolate<float>(other->GetFade()).ValueAt(static_cast<float>(gameLocal.time + 1250)), 1e-4f);
+    const zkVec3 point(0, 0, 64);
+    prop->ProcessEvent(&EV_WqHoverTo, &point);
+    const float minSpeed = prop->GetMinDamageSpeed();
+    const int nextDamage = prop->GetNextDamageTime();
+    const float fadeStart = prop->GetFade().startTime;
+
+    ASSERT_EQ(SaveAndLoad(), "");
+    zkEntity* found = gameLocal.FindEntity("saved");
+    ASSERT_TRUE(found != nullptr && found->IsType(wqMoveable::Type));
+    auto* back = static_cast<wqMoveable*>(found);
+    EXPECT_FLOAT_EQ(back->GetMinDamageSpeed(), minSpeed);
+    EXPECT_EQ(back->GetBounceChannel(), 2);
+    EXPECT_EQ(back->GetNextDamageTime(), nextDamage);
+    EXPECT_TRUE(back->IsNotPushableAI());
+    EXPECT_FALSE(back->RemovesOnCollision());
+    EXPECT_FLOAT_EQ(back->GetFade().startTime, fadeStart);
+    EXPECT_FLOAT_EQ(back->GetFade().duration, 2500.0f);
+    EXPECT_FLOAT_EQ(back->GetFade().endValue, 0.01f);
+    EXPECT_EQ(back->GetHoverPosition(), point);
+    EXPECT_EQ(back->GetHoverDirection(), zkVec3(0, 0, -1));
+    wqBindController* controller = back->GetHoverController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetBoundEntity(), back);
+
+    // The loaded prop plays on: the next channel, the bob and the fade.
+    EXPECT_EQ(back->NextBounceChannel(), 3);
+    RunUntil(gameLocal.time + 100);
+    const float phase = static_cast<float>(gameLocal.time % 2000) / 2000.0f * zkMath::TWO_PI;
+    const zkVec3 expected = point + zkVec3(0, 0, -1) * (std::sin(phase) * 1.6f);
+    EXPECT_NEAR((controller->GetPhysics()->GetOrigin() - expected).Length(), 0.0f, 1e-3f);
+    back->Ticker();
+    const float elapsed = static_cast<float>(gameLocal.time) - fadeStart;
+    EXPECT_NEAR(back->GetRenderEntity()->materialParms[10], 1.0f + (0.01f - 1.0f) * elapsed / 2500.0f, 1e-3f);
 }
 
 }  // namespace

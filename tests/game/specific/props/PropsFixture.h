@@ -85,6 +85,17 @@ protected:
         return false;
     }
 
+    // The game saved and loaded over the ramp map again: the load's game error, "" when it loads.
+    std::string SaveAndLoad() {
+        const std::string bytes = Save();
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        try {
+            return gameLocal.InitFromSaveGame("maps/ramp", &renderWorld, &soundWorld, &file) ? "" : "load refused";
+        } catch (const zkException& error) {
+            return error.error;
+        }
+    }
+
     // The object's own fields written and read back into the other object.
     template <class T>
     static int SaveInto(const T* from, T* to) {

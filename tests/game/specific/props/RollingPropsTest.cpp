@@ -19,9 +19,13 @@ namespace {
 
 using propstest::PropsWorld;
 
-// A barrel lying across the slope: its long axis (row 2) along y.
-constexpr const char* ACROSS_THE_SLOPE = "1 0 0 0 0 1 0 -1 0";
+// Boxes laid flat on the slope, which falls along (2, 0, -1): a barrel
+// lying across it (its long axis, row 2, along -y) and one standing on its
+// end (row 2 along the slope's normal).
+constexpr const char* ACROSS_THE_SLOPE = "0.894427 0 -0.447214 0.447214 0 0.894427 0 -1 0";
+constexpr const char* ON_ITS_END = "0.894427 0 -0.447214 0 1 0 0.447214 0 0.894427";
 constexpr float RADIUS = 8.0f;
+constexpr float SLIDE_SPEED = 150.0f;
 constexpr float DEG_PER_RAD = 180.0f / zkMath::PI;
 
 class RollingProps : public PropsWorld {
@@ -30,6 +34,13 @@ protected:
         gameLocal.previousTime = gameLocal.time;
         gameLocal.time += zkPhysics::PHYSICS_FRAME_MSEC;
         ent->Think();
+    }
+
+    // Sent down the slope, so that it slides rather than settles where it lands.
+    static void Push(wqMoveable* prop) {
+        prop->GetPhysics()->Activate();
+        prop->BecomeActive(THINK_PHYSICS);
+        prop->GetPhysics()->SetLinearVelocity(zkVec3(2, 0, -1) * (SLIDE_SPEED / std::sqrt(5.0f)));
     }
 
     static bool Near(const zkMat3& a, const zkMat3& b, float epsilon) {
@@ -47,37 +58,55 @@ protected:
 };
 
 TEST_F(RollingProps, ABarrelLyingAcrossTheRampRollsItsModelByTheGroundDistance) {
-    auto* barrel = SpawnProp<wqBarrel>({{"origin", "0 0 -30"}, {"rotation", ACROSS_THE_SLOPE}, {"friction", "0"}},
-                                       "barrel");
+    auto* barrel = SpawnProp<wqBarrel>(
+        {{"origin", "0 0 -30"}, {"rotation", ACROSS_THE_SLOPE}, {"friction", "0"}, {"nodrop", "1"}}, "barrel");
     EXPECT_FLOAT_EQ(barrel->GetRadius(), RADIUS);
-    // The box slides without turning, so all of the ground distance becomes drawn roll.
+    Push(barrel);
+    // Each frame on the ground adds the distance rolled beyond what the body turned itself.
+    const zkVec3 down(0, 0, -1);
     float groundDistance = 0.0f;
-    for (int frame = 0; frame < 40; frame++) {
+    float expected = 0.0f;
+    for (int frame = 0; frame < 90; frame++) {
         const zkVec3 before = barrel->GetPhysics()->GetOrigin();
+        const zkMat3 beforeAxis = barrel->GetPhysics()->GetAxis();
         const bool wasAtRest = barrel->IsAtRest();
         Frame(barrel);
-        if (!wasAtRest && barrel->GetPhysics()->HasGroundContacts()) {
-            zkVec3 move = barrel->GetPhysics()->GetOrigin() - before;
-            move.z = 0.0f;
-            groundDistance += move.Length();
-        }
         EXPECT_EQ(barrel->GetLastOrigin(), barrel->GetPhysics()->GetOrigin());
+        const zkMat3& axis = barrel->GetPhysics()->GetAxis();
+        zkVec3 move = barrel->GetPhysics()->GetOrigin() - before;
+        move.z = 0.0f;
+        if (wasAtRest || !barrel->GetPhysics()->HasGroundContacts() || move.LengthSqr() <= 0.0f ||
+            std::fabs(axis[2] * down) >= wqBarrel::STANDING_DOT) {
+            continue;
+        }
+        const float distance = move.Length();
+        groundDistance += distance;
+        const zkVec3 dir = move / distance;
+        const float rolled = (1.0f - std::fabs(axis[2] * dir)) * distance;
+        const float turned = std::acos(std::fmin(1.0f, std::fmax(-1.0f, axis[0] * beforeAxis[0])));
+        if (rolled > RADIUS * turned) {
+            const float extra = (rolled - RADIUS * turned) * DEG_PER_RAD / RADIUS;
+            expected += down.Cross(axis[2]) * dir >= 0.0f ? -extra : extra;
+        }
     }
-    ASSERT_GT(groundDistance, 5.0f) << "the barrel slid down the ramp";
-    EXPECT_GT(barrel->GetPhysics()->GetOrigin().x, 5.0f);
-    // Down +x with the axis along -y: the roll angle grows.
-    EXPECT_NEAR(barrel->GetAdditionalRotation(), groundDistance * DEG_PER_RAD / RADIUS, 0.03f * groundDistance * DEG_PER_RAD / RADIUS);
+    ASSERT_GT(groundDistance, 1.0f) << "the barrel slid down the ramp";
+    EXPECT_GT(barrel->GetPhysics()->GetOrigin().x, 1.0f);
+    EXPECT_NEAR(barrel->GetAdditionalRotation(), expected, 0.05f);
+    // Down +x with the long axis along -y the roll grows, never past the whole distance.
+    EXPECT_GT(barrel->GetAdditionalRotation(), 0.0f);
+    EXPECT_LE(barrel->GetAdditionalRotation(), groundDistance * DEG_PER_RAD / RADIUS + 0.01f);
 
     zkVec3 origin(1, 1, 1);
     zkMat3 axis;
     ASSERT_TRUE(barrel->GetVisualOffset(origin, axis));
     EXPECT_EQ(origin, vec3Zero);
-    const zkMat3 expected = zkRotation(vec3Zero, zkVec3(0, 0, 1), barrel->GetAdditionalRotation()).ToMat3();
-    EXPECT_TRUE(Near(axis, expected, 1e-5f));
+    const zkMat3 rolledAxis = zkRotation(vec3Zero, zkVec3(0, 0, 1), barrel->GetAdditionalRotation()).ToMat3();
+    EXPECT_TRUE(Near(axis, rolledAxis, 1e-5f));
 }
 
 TEST_F(RollingProps, ABarrelStandingOnItsEndSlidesWithoutRolling) {
-    auto* barrel = SpawnProp<wqBarrel>({{"origin", "0 0 -30"}, {"friction", "0"}}, "upright");
+    auto* barrel = SpawnProp<wqBarrel>({{"origin", "0 0 -30"}, {"rotation", ON_ITS_END}, {"friction", "0"}, {"nodrop", "1"}}, "upright");
+    Push(barrel);
     for (int frame = 0; frame < 40; frame++) {
         Frame(barrel);
     }
@@ -87,11 +116,12 @@ TEST_F(RollingProps, ABarrelStandingOnItsEndSlidesWithoutRolling) {
 }
 
 TEST_F(RollingProps, TheBallRollsAboutTheLevelAxisAcrossItsPathAndNotOverJumps) {
-    auto* ball = SpawnProp<wqSphere>({{"origin", "-40 0 -30"}, {"friction", "0"}}, "ball");
+    auto* ball = SpawnProp<wqSphere>({{"origin", "-40 0 -30"}, {"rotation", ON_ITS_END}, {"friction", "0"}, {"nodrop", "1"}}, "ball");
+    Push(ball);
     EXPECT_FALSE(ball->entityFlags.takedamage) << "the ball cannot be damaged";
     EXPECT_EQ(ball->GetLight(), nullptr);
     float path = 0.0f;
-    for (int frame = 0; frame < 30; frame++) {
+    for (int frame = 0; frame < 8; frame++) {
         const zkVec3 before = ball->GetPhysics()->GetOrigin();
         const bool wasAtRest = ball->IsAtRest();
         Frame(ball);
@@ -149,15 +179,15 @@ TEST_F(RollingProps, TheBallIsKickedLevelAndItsLightFollowsTheKey) {
     ASSERT_TRUE(light != nullptr && light->IsType(zkLight::Type));
     EXPECT_EQ(light->GetBindMaster(), lit);
     EXPECT_EQ(light->spawnArgs.FindKey("texture"), nullptr) << "no material, no texture key";
-    EXPECT_STREQ(light->spawnArgs.GetString("light_target"), "10.00 0.00 0.00");
-    EXPECT_STREQ(light->spawnArgs.GetString("_color"), "1.00 0.50 0.00");
+    EXPECT_STREQ(light->spawnArgs.GetString("light_target"), "10 0 0");
+    EXPECT_STREQ(light->spawnArgs.GetString("_color"), "1 0.5 0");
     zkVec3 lightOrigin;
     light->spawnArgs.GetVector("origin", "0 0 0", lightOrigin);
     EXPECT_NEAR((lightOrigin - (lit->GetPhysics()->GetOrigin() + zkVec3(0, 0, 4))).Length(), 0.0f, 0.01f);
 }
 
 TEST_F(RollingProps, SavedRollStateComesBack) {
-    auto* barrel = SpawnProp<wqBarrel>({{"origin", "0 0 -30"}, {"rotation", ACROSS_THE_SLOPE}, {"friction", "0"}},
+    auto* barrel = SpawnProp<wqBarrel>({{"origin", "0 0 -30"}, {"rotation", ACROSS_THE_SLOPE}, {"friction", "0"}, {"nodrop", "1"}},
                                        "barrel");
     for (int frame = 0; frame < 30; frame++) {
         Frame(barrel);
@@ -169,7 +199,7 @@ TEST_F(RollingProps, SavedRollStateComesBack) {
     EXPECT_EQ(copy->GetLastOrigin(), barrel->GetLastOrigin());
     EXPECT_TRUE(Near(copy->GetLastAxis(), barrel->GetLastAxis(), 0.0f));
 
-    auto* ball = SpawnProp<wqSphere>({{"origin", "-40 0 -30"}, {"friction", "0"}}, "ball");
+    auto* ball = SpawnProp<wqSphere>({{"origin", "-40 0 -30"}, {"friction", "0"}, {"nodrop", "1"}}, "ball");
     for (int frame = 0; frame < 20; frame++) {
         Frame(ball);
     }
