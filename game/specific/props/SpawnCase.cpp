@@ -14,7 +14,6 @@ ZK_CLASS_DECLARATION(wqAnimated, wqAISpawnCase)
     ZK_EVENT(EV_Activate, wqAISpawnCase::ForwardActivate)
     ZK_EVENT(EV_SpawnCase_CreateAI, wqAISpawnCase::CreateAI)
     ZK_EVENT(EV_SpawnCase_Autotrigger, wqAISpawnCase::Event_AutoTrigger)
-    ZK_EVENT(EV_AnimDone, wqAISpawnCase::ForwardAnimDone)
 ZK_END_CLASS
 
 namespace {

@@ -36,7 +36,6 @@ public:
 
 private:
     void ForwardActivate(zkEntity* activator) { Event_Activate(activator); }
-    void ForwardAnimDone(int animIndex) { Event_AnimDone(animIndex); }
     void Event_AutoTrigger();
     void RebuildMonsterArgs();
     bool BelowLimit() const;

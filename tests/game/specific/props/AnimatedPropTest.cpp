@@ -61,7 +61,7 @@ entityDef damage_plain { "damage" "5" }
 // The walk anim of the figure runs about a second.
 constexpr int ANIM_WAIT_MS = 1200;
 
-class AnimatedProps : public GameWorldTest {
+class GameAnimatedProps : public GameWorldTest {
 protected:
     void SetUp() override {
         GameWorldTest::SetUp();
@@ -105,7 +105,7 @@ protected:
     figuretest::FigureAssets assets{&decls};
 };
 
-TEST_F(AnimatedProps, AnimDoneIsSetAfterSpawnClearedByAStartAndSetAgainAtTheEnd) {
+TEST_F(GameAnimatedProps, AnimDoneIsSetAfterSpawnClearedByAStartAndSetAgainAtTheEnd) {
     auto* prop = SpawnDef<wqAnimated>("prop_walker", "walker");
     zkEvent::ServiceEvents();
     EXPECT_TRUE(prop->IsAnimDone());
@@ -123,7 +123,7 @@ TEST_F(AnimatedProps, AnimDoneIsSetAfterSpawnClearedByAStartAndSetAgainAtTheEnd)
     EXPECT_EQ(looping->animator.CurrentAnim(0)->AnimNum(), 0) << "and no anim plays afterwards";
 }
 
-TEST_F(AnimatedProps, SetAnimPicksByNameAndAlwaysActivates) {
+TEST_F(GameAnimatedProps, SetAnimPicksByNameAndAlwaysActivates) {
     auto* prop = SpawnDef<wqAnimated>("prop_walker", "walker");
     prop->ProcessEvent(&EV_WqSetAnim, "no_such_anim");
     EXPECT_EQ(prop->GetAnim(), 0);
@@ -136,7 +136,7 @@ TEST_F(AnimatedProps, SetAnimPicksByNameAndAlwaysActivates) {
     EXPECT_TRUE(other->IsActivated());
 }
 
-TEST_F(AnimatedProps, FootstepsSoundOnTheThirdBodyChannel) {
+TEST_F(GameAnimatedProps, FootstepsSoundOnTheThirdBodyChannel) {
     zkDict args;
     args.Set("model", "figure");
     args.Set("name", "stepper");
@@ -149,7 +149,7 @@ TEST_F(AnimatedProps, FootstepsSoundOnTheThirdBodyChannel) {
     EXPECT_EQ(propSounds, (std::vector<std::string>{"snd_footstep 5", "snd_footstep 5", "snd_footstep 5"}));
 }
 
-TEST_F(AnimatedProps, ARagdollOnTriggerNeverAnimatesAndDeathRagdollsOnce) {
+TEST_F(GameAnimatedProps, ARagdollOnTriggerNeverAnimatesAndDeathRagdollsOnce) {
     auto* prop = SpawnDef<wqAnimated>("prop_ragdoll", "ragdoll");
     ASSERT_TRUE(prop->GetAF()->IsLoaded());
     EXPECT_FALSE(prop->GetAF()->IsActive());
@@ -172,7 +172,7 @@ TEST_F(AnimatedProps, ARagdollOnTriggerNeverAnimatesAndDeathRagdollsOnce) {
     EXPECT_FALSE(plain->StartRagdoll()) << "without a figure there is no ragdoll";
 }
 
-TEST_F(AnimatedProps, NoDamageFiguresStillGibAndGravityIsReadAgainAfterATenthOfASecond) {
+TEST_F(GameAnimatedProps, NoDamageFiguresStillGibAndGravityIsReadAgainAfterATenthOfASecond) {
     auto* immune = SpawnDef<wqAFEntity>("prop_figure", "immune", {{"noDamage", "1"}, {"health", "20"}});
     EXPECT_FALSE(immune->entityFlags.takedamage);
     gameLocal.time += 1000;
@@ -199,7 +199,7 @@ TEST_F(AnimatedProps, NoDamageFiguresStillGibAndGravityIsReadAgainAfterATenthOfA
     EXPECT_EQ(Queued(weightless, EV_ResetGravity), 0);
 }
 
-TEST_F(AnimatedProps, ScriptsSwitchFollowingTheMasterAndWakingAlwaysSimulates) {
+TEST_F(GameAnimatedProps, ScriptsSwitchFollowingTheMasterAndWakingAlwaysSimulates) {
     auto* figure = SpawnDef<wqAFEntity>("prop_figure", "figure");
     auto* headed = SpawnDef<wqAFEntity_WithAttachedHead>("prop_headed", "headed");
     for (zkEntity* ent : {static_cast<zkEntity*>(figure), static_cast<zkEntity*>(headed)}) {
