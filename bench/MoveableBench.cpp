@@ -43,6 +43,7 @@ entityDef bench_crate {
     "clipmodel"    "models/test_box8"
     "walkthrough"  "1"
     "friction"     "0.6"
+    "nodrop"       "1"
 }
 entityDef bench_walker {
     "spawnclass"   "wqMoveable"
