@@ -67,6 +67,8 @@ public:
     virtual bool CanBePossessed() const;
     virtual void ActorHook163() {}
     virtual void GetOriginViewAxis(zkVec3& origin, zkMat3& axis) const;
+    // Spawn cases turn an encased monster's view to the case's axis.
+    void SetViewAxis(const zkMat3& axis) { viewAxis = axis; }
     virtual zkVec3 AdjustVector(const zkVec3& vector) const { return vector; }
     // The footstep sound of the first ground contact's matter.
     virtual void Footstep();

@@ -37,6 +37,13 @@ public:
     bool IsActivated() const { return activated; }
     zkEntity* GetActivator() const;
 
+protected:
+    // The game's animated prop wraps the start and end-of-anim steps and picks the next anim itself.
+    void StartSequence() { Event_Start(); }
+    void FinishAnim(int animIndex) { Event_AnimDone(animIndex); }
+    void SetAnim(int animNum) { anim = animNum; }
+    void SetActivatorHandle(int handle) { activator = handle; }
+
 private:
     void ForwardStartRagdoll();
     void ForwardActivate(zkEntity* activator);

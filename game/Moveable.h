@@ -70,6 +70,13 @@ public:
     const zkCurve_Spline<zkVec3>* GetStartSpline() const { return startSpline; }
     const zkVec3& GetStartSplineDirection() const { return startSplineDirection; }
 
+    // The game's moveable runs its own collision step on these.
+    const zkStr& GetDamageDefName() const { return damageDefName; }
+    void SetDamageDefName(const char* name) { damageDefName = name; }
+    const zkStr& GetCollideFx() const { return collideFx; }
+    int GetCollideFxReadyTime() const { return collideFxReadyTime; }
+    void SetCollideFxReadyTime(int time) { collideFxReadyTime = time; }
+
     void Event_BecomeNonSolid();
     void Event_SetOwnerFromSpawnArgs();
     void Event_IsAtRest();

@@ -11,7 +11,7 @@
 // light's joint hurts the fixture, and its death breaks the light.
 
 #include "game/Light.h"
-#include "game/standins/AFEntity.h"
+#include "game/specific/props/AFEntities.h"
 
 class wqLight : public zkLight {
     ZK_CLASS_PROTOTYPE(wqLight)

@@ -115,26 +115,6 @@ void wqMutilatedHuman::Event_AlertFriends() {}
 void wqMutilatedHuman::Event_DropBinds() {}
 void wqMutilatedHuman::Event_DropProjectiles() {}
 
-ZK_CLASS_DECLARATION(wqAnimated, wqAIPassageway)
-    ZK_EVENT(EV_AnimDone, wqAIPassageway::Event_AnimDone)
-    ZK_EVENT(EV_Activate, wqAIPassageway::Event_Activate)
-    ZK_EVENT(EV_PostSpawn, wqAIPassageway::Event_Postspawn)
-    ZK_EVENT(EV_Enable, wqAIPassageway::Event_Enable)
-    ZK_EVENT(EV_Disable, wqAIPassageway::Event_Disable)
-ZK_END_CLASS
-
-// Not built yet: the wqAIPassageway keeps no state of its own.
-void wqAIPassageway::Spawn() {}
-void wqAIPassageway::Save(zkSaveGame* /*savefile*/) const {}
-void wqAIPassageway::Restore(zkRestoreGame* /*savefile*/) {}
-
-// Not built yet: the wqAIPassageway's handlers change nothing.
-void wqAIPassageway::Event_AnimDone(int) {}
-void wqAIPassageway::Event_Activate(zkEntity*) {}
-void wqAIPassageway::Event_Postspawn() {}
-void wqAIPassageway::Event_Enable() {}
-void wqAIPassageway::Event_Disable() {}
-
 ZK_CLASS_DECLARATION(wqMonsterAI, wqPossessedVider)
 ZK_END_CLASS
 
@@ -142,22 +122,6 @@ ZK_END_CLASS
 void wqPossessedVider::Spawn() {}
 void wqPossessedVider::Save(zkSaveGame* /*savefile*/) const {}
 void wqPossessedVider::Restore(zkRestoreGame* /*savefile*/) {}
-
-ZK_CLASS_DECLARATION(wqAnimated, wqAISpawnCase)
-    ZK_EVENT(EV_Activate, wqAISpawnCase::Event_Activate)
-    ZK_EVENT(EV_SpawnCase_CreateAI, wqAISpawnCase::Event_CreateAI)
-    ZK_EVENT(EV_SpawnCase_Autotrigger, wqAISpawnCase::Event_Autotrigger)
-ZK_END_CLASS
-
-// Not built yet: the wqAISpawnCase keeps no state of its own.
-void wqAISpawnCase::Spawn() {}
-void wqAISpawnCase::Save(zkSaveGame* /*savefile*/) const {}
-void wqAISpawnCase::Restore(zkRestoreGame* /*savefile*/) {}
-
-// Not built yet: the wqAISpawnCase's handlers change nothing.
-void wqAISpawnCase::Event_Activate(zkEntity*) {}
-void wqAISpawnCase::Event_CreateAI() {}
-void wqAISpawnCase::Event_Autotrigger() {}
 
 ZK_CLASS_DECLARATION(wqMonsterAI, wqSphereBoss)
     ZK_EVENT(EV_SphereBoss_UpdateTarget, wqSphereBoss::Event_UpdateTarget)

@@ -92,23 +92,6 @@ private:
     void Event_DropProjectiles();
 };
 
-// A passage a monster enters and leaves through.
-class wqAIPassageway : public wqAnimated {
-    ZK_CLASS_PROTOTYPE(wqAIPassageway)
-
-public:
-    void Spawn();
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-private:
-    void Event_AnimDone(int);
-    void Event_Activate(zkEntity* activator) override;
-    void Event_Postspawn();
-    void Event_Enable();
-    void Event_Disable();
-};
-
 // The body a spirit-walking player possesses.
 class wqPossessedVider : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqPossessedVider)
@@ -119,19 +102,10 @@ public:
     void Restore(zkRestoreGame* savefile);
 };
 
-// An animated prop holding an encased monster.
-class wqAISpawnCase : public wqAnimated {
-    ZK_CLASS_PROTOTYPE(wqAISpawnCase)
-
-public:
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
-private:
-    void Event_Activate(zkEntity* activator) override;
-    void Event_CreateAI();
-    void Event_Autotrigger();
 };
 
 // The floating sphere boss.

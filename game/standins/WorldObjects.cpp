@@ -6,13 +6,7 @@
 #include "game/physics/Physics.h"
 #include "game/standins/PushedEntities.h"
 
-ZK_CLASS_DECLARATION(zkMoveable, wqMoveable)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(zkEntity, wqDebrisSpawner)
-ZK_END_CLASS
-
-ZK_CLASS_DECLARATION(zkAnimated, wqAnimated)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)

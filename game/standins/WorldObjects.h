@@ -8,19 +8,14 @@
 
 #include "baselib/math/Angles.h"
 #include "game/specific/EntityFx.h"
-#include "game/Moveable.h"
+#include "game/specific/props/Moveable.h"
 #include "game/Speaker.h"
 #include "game/specific/FxInfo.h"
 #include "game/Actor.h"
-#include "game/Animated.h"
+#include "game/specific/props/AnimatedProp.h"
 #include "game/ai/AI.h"
 #include "game/specific/weapons/Projectile.h"
 #include "game/specific/vehicles/Vehicle.h"
-
-// The game's moveable: radius pushes read its "radiusPush" key.
-class wqMoveable : public zkMoveable {
-    ZK_CLASS_PROTOTYPE(wqMoveable)
-};
 
 // Spawns debris when activated; the pieces are not built, so activation is noted.
 class wqDebrisSpawner : public zkEntity {
@@ -32,11 +27,6 @@ public:
     float GetDuration() const { return spawnArgs.GetFloat("duration", "0"); }
 
     zkEntity* activatedBy = nullptr;
-};
-
-// The game's animated prop; it adds nothing to the map's animated prop yet.
-class wqAnimated : public zkAnimated {
-    ZK_CLASS_PROTOTYPE(wqAnimated)
 };
 
 class zkAAS;

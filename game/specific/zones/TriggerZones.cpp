@@ -10,7 +10,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"
-#include "game/standins/AFEntity.h"
+#include "game/specific/props/AFEntities.h"
 #include "game/specific/monsters/MonsterAI.h"
 
 ZK_CLASS_DECLARATION(wqZone, wqTriggerZone)

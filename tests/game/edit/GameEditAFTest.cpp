@@ -14,7 +14,7 @@
 #include "game/anim/Anim.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/edit/GameEdit.h"
-#include "game/standins/AFEntity.h"
+#include "game/specific/props/AFEntities.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/FigureFixture.h"
 #include "tests/game/GameWorldFixture.h"

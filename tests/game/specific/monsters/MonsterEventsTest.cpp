@@ -13,6 +13,8 @@
 
 #include "game/gamesys/Class.h"
 #include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/props/Passageway.h"
+#include "game/specific/props/SpawnCase.h"
 #include "game/standins/Monsters.h"
 #include "tests/game/script/ScriptFixture.h"
 
