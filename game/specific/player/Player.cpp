@@ -588,6 +588,7 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteFloat(GetEyeHeight());
     // The vehicle interface; a pilot puts itself back into its vehicle after the load.
     savefile->WriteEmbeddedObject(vehicleInterfaceLocal);
+    SaveDamageState(savefile);
 }
 
 void wqPlayer::Restore(zkRestoreGame* savefile) {
@@ -600,4 +601,5 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
         piloted->RestorePilotInterface(&vehicleInterfaceLocal);
     }
+    RestoreDamageState(savefile);
 }
