@@ -27,8 +27,6 @@
 #include "game/standins/WorldObjects.h"
 #include "renderer/material/Material.h"
 
-extern const zkEventDef EV_Weapon_WeaponRising;
-
 namespace {
 
 constexpr int TEAM_GAME = 3;
@@ -498,7 +496,10 @@ void wqPlayer::Unfreeze() {
     CancelEvents(&EV_Player_Unfreeze);
     if (zkEntity* held = GetWeaponEntity(); held != nullptr) {
         held->PostEventMS(&EV_Show, RISE_DELAY_MS);
-        held->PostEventMS(&EV_Weapon_WeaponRising, RISE_DELAY_MS);
+        // The weapon's own event, found by its script name.
+        if (const zkEventDef* rising = zkEventDef::FindEvent("weaponRising"); rising != nullptr) {
+            held->PostEventMS(rising, RISE_DELAY_MS);
+        }
     }
     if (zkEntity* master = GetBindMaster(); master != nullptr && master->RespondsTo(EV_Player_BindUnfroze)) {
         master->PostEventMS(&EV_Player_BindUnfroze, 0, static_cast<zkEntity*>(this));

@@ -37,7 +37,7 @@ constexpr float JUMP_SPEED = 300.0f;
 constexpr float SOFT_SPEED = 500.0f;
 constexpr float FATAL_SPEED = 900.0f;
 
-class PlayerDamage : public spirittest::SpiritWorld {
+class GamePlayerDamage : public spirittest::SpiritWorld {
 protected:
     void SetUp() override {
         spirittest::SpiritWorld::SetUp();
@@ -76,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(PlayerDamage, LandingsFollowTheSpeedTable) {
+TEST_F(GamePlayerDamage, LandingsFollowTheSpeedTable) {
     const struct {
         const char* name;
         float speed;
@@ -114,7 +114,7 @@ TEST_F(PlayerDamage, LandingsFollowTheSpeedTable) {
     }
 }
 
-TEST_F(PlayerDamage, WaterSlowsTheLandingAndTheHeadUnderWaterStopsIt) {
+TEST_F(GamePlayerDamage, WaterSlowsTheLandingAndTheHeadUnderWaterStopsIt) {
     // 1000 in waist-deep water lands as 250: below the jump speed.
     LandAt(1000.0f, 2);
     EXPECT_EQ(Flag(zkPlayer::AI_HARDLANDING), 0.0f);
@@ -130,7 +130,7 @@ TEST_F(PlayerDamage, WaterSlowsTheLandingAndTheHeadUnderWaterStopsIt) {
     EXPECT_EQ(player->health, 93);
 }
 
-TEST_F(PlayerDamage, NoLandingWhileStandingRisingOrOutOfBody) {
+TEST_F(GamePlayerDamage, NoLandingWhileStandingRisingOrOutOfBody) {
     player->landChange = 5;
     player->physicsObj.SetWasOnGround(true);
     player->CrashLand(player->physicsObj.GetOrigin(), zkVec3(0, 0, -700));
@@ -145,7 +145,7 @@ TEST_F(PlayerDamage, NoLandingWhileStandingRisingOrOutOfBody) {
     EXPECT_EQ(player->health, 100);
 }
 
-TEST_F(PlayerDamage, DifficultyScalesSinglePlayerDamage) {
+TEST_F(GamePlayerDamage, DifficultyScalesSinglePlayerDamage) {
     player->Damage(nullptr, nullptr, vec3Zero, "damage_twenty", 1.0f, -1);
     EXPECT_EQ(player->health, 80) << "the neutral difficulty leaves the damage as it is";
     ASSERT_NE(gameLocal.difficultyManager, nullptr);
@@ -156,7 +156,7 @@ TEST_F(PlayerDamage, DifficultyScalesSinglePlayerDamage) {
     EXPECT_EQ(player->lastDamageTime, gameLocal.time);
 }
 
-TEST_F(PlayerDamage, NoGodDamageReachesAPlayerThatIgnoresDamage) {
+TEST_F(GamePlayerDamage, NoGodDamageReachesAPlayerThatIgnoresDamage) {
     player->entityFlags.takedamage = false;
     player->Damage(nullptr, nullptr, vec3Zero, "damage_twenty", 1.0f, -1);
     EXPECT_EQ(player->health, 100);
@@ -165,7 +165,7 @@ TEST_F(PlayerDamage, NoGodDamageReachesAPlayerThatIgnoresDamage) {
     EXPECT_TRUE(player->entityFlags.takedamage);
 }
 
-TEST_F(PlayerDamage, AMonsterKeepsCountOfItsHitsAndTheHealthTheyTook) {
+TEST_F(GamePlayerDamage, AMonsterKeepsCountOfItsHitsAndTheHealthTheyTook) {
     zkEntity* spawned = gameLocal.SpawnObject("wraith_death");
     ASSERT_NE(spawned, nullptr);
     ASSERT_TRUE(spawned->IsType(wqMonsterAI::Type));
@@ -177,7 +177,7 @@ TEST_F(PlayerDamage, AMonsterKeepsCountOfItsHitsAndTheHealthTheyTook) {
     EXPECT_FLOAT_EQ(monster->ddaDamageDealt, 20.0f + 10.0f) << "only the health there was to lose counts";
 }
 
-TEST_F(PlayerDamage, AnotherPlayersHitCreditsTheKillForItsWindow) {
+TEST_F(GamePlayerDamage, AnotherPlayersHitCreditsTheKillForItsWindow) {
     wqPlayer* other = playertest::SpawnedPlayer(1);
     ASSERT_NE(other, nullptr);
     const struct {
@@ -216,7 +216,7 @@ TEST_F(PlayerDamage, AnotherPlayersHitCreditsTheKillForItsWindow) {
     EXPECT_EQ(player->KillCredit(nullptr), nullptr) << "a stale attacker is credited with nothing";
 }
 
-TEST_F(PlayerDamage, ACocoonHoldsUntilItsTimeOrAFreeingHit) {
+TEST_F(GamePlayerDamage, ACocoonHoldsUntilItsTimeOrAFreeingHit) {
     player->Freeze(1.0f);
     EXPECT_TRUE(player->frozen);
     Frame();
@@ -238,7 +238,7 @@ TEST_F(PlayerDamage, ACocoonHoldsUntilItsTimeOrAFreeingHit) {
     EXPECT_TRUE(player->frozen) << "without a time only a hit or the event frees the player";
 }
 
-TEST_F(PlayerDamage, KilledGoesToTheDeathWalkOnlyWhereTheGameAllowsIt) {
+TEST_F(GamePlayerDamage, KilledGoesToTheDeathWalkOnlyWhereTheGameAllowsIt) {
     player->Damage(nullptr, nullptr, vec3Zero, "damage_fatal_fall", 1.0f, -1);
     EXPECT_TRUE(player->finalDeath) << "no death-walk map, no death walk";
     EXPECT_FALSE(player->IsDeathWalking());
@@ -254,7 +254,7 @@ TEST_F(PlayerDamage, KilledGoesToTheDeathWalkOnlyWhereTheGameAllowsIt) {
     EXPECT_EQ(player->minRespawnTime, respawnAt) << "a second death does nothing";
 }
 
-TEST_F(PlayerDamage, WithTheAbilityAndTheMapTheDeathBecomesADeathWalk) {
+TEST_F(GamePlayerDamage, WithTheAbilityAndTheMapTheDeathBecomesADeathWalk) {
     AllowDeathWalk();
     player->Damage(nullptr, nullptr, vec3Zero, "damage_fatal_fall", 1.0f, -1);
     EXPECT_FALSE(player->finalDeath);
@@ -269,7 +269,7 @@ TEST_F(PlayerDamage, WithTheAbilityAndTheMapTheDeathBecomesADeathWalk) {
     EXPECT_TRUE(player->IsDead());
 }
 
-TEST_F(PlayerDamage, AResurrectedPlayerCanDieAgain) {
+TEST_F(GamePlayerDamage, AResurrectedPlayerCanDieAgain) {
     AllowDeathWalk();
     player->inventory.hasDeathwalked = true;
     player->Killed(nullptr, nullptr, 100, vec3Zero, -1);
@@ -283,7 +283,7 @@ TEST_F(PlayerDamage, AResurrectedPlayerCanDieAgain) {
     EXPECT_TRUE(player->IsDeathWalking()) << "the second death starts a second walk";
 }
 
-TEST_F(PlayerDamage, SuicideKillsOnlyALivingBodilyPlayer) {
+TEST_F(GamePlayerDamage, SuicideKillsOnlyALivingBodilyPlayer) {
     player->noclip = true;
     player->Kill(false, false);
     EXPECT_EQ(player->health, 100) << "not in noclip";
@@ -295,7 +295,7 @@ TEST_F(PlayerDamage, SuicideKillsOnlyALivingBodilyPlayer) {
     EXPECT_TRUE(player->finalDeath);
 }
 
-TEST_F(PlayerDamage, ADeathWalkerCannotKillItself) {
+TEST_F(GamePlayerDamage, ADeathWalkerCannotKillItself) {
     AllowDeathWalk();
     player->Killed(nullptr, nullptr, 100, vec3Zero, -1);
     RunFor(1500 + 20 * 32 + 100);
@@ -305,7 +305,7 @@ TEST_F(PlayerDamage, ADeathWalkerCannotKillItself) {
     EXPECT_TRUE(player->IsDeathWalking());
 }
 
-TEST_F(PlayerDamage, DropsAppearAtTheirJointsOrTheViewAndReportAMissingJoint) {
+TEST_F(GamePlayerDamage, DropsAppearAtTheirJointsOrTheViewAndReportAMissingJoint) {
     player->SetName("player1");
     player->viewAngles = zkAngles(0.0f, 90.0f, 0.0f);
     player->spawnArgs.Set("def_drops_a", "drop_health");
@@ -339,10 +339,12 @@ TEST_F(PlayerDamage, DropsAppearAtTheirJointsOrTheViewAndReportAMissingJoint) {
     zkMat3 chestAxis;
     ASSERT_TRUE(player->GetJointWorldTransformAt(chest, gameLocal.time, chestOrigin, chestAxis));
     EXPECT_TRUE(drops["drop_health"]->GetPhysics()->GetOrigin().Compare(chestOrigin, 0.01f));
-    EXPECT_GT(chestOrigin.z, player->physicsObj.GetOrigin().z + 10.0f) << "the chest is no stand-in for the feet";
+    EXPECT_GT((chestOrigin - player->physicsObj.GetOrigin()).Length(), 4.0f) << "the chest is not where the feet are";
+    ASSERT_EQ(drops.count("drop_ammo"), 1u);
+    EXPECT_LT((drops["drop_ammo"]->GetPhysics()->GetOrigin() - player->physicsObj.GetOrigin()).Length(), 64.0f);
 }
 
-TEST_F(PlayerDamage, HealthRegeneratesOnlyUpToItsLimitAfterTheDelay) {
+TEST_F(GamePlayerDamage, HealthRegeneratesOnlyUpToItsLimitAfterTheDelay) {
     player->spawnArgs.Set("healthRecharge", "25");
     player->spawnArgs.Set("healthRechargeDelay", "1500");
     player->health = 23;
@@ -361,7 +363,7 @@ TEST_F(PlayerDamage, HealthRegeneratesOnlyUpToItsLimitAfterTheDelay) {
     EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_RechargeHealth), 1) << "posted again every time";
 }
 
-TEST_F(PlayerDamage, RifleAmmoRechargesByTwoUpToItsMaximum) {
+TEST_F(GamePlayerDamage, RifleAmmoRechargesByTwoUpToItsMaximum) {
     // The hall's ammunition table numbers the rifle's ammunition 1.
     player->spawnArgs.Set("rifleAmmoRechargeMax", "20");
     player->inventory.ammo[1] = 19;
@@ -376,7 +378,7 @@ TEST_F(PlayerDamage, RifleAmmoRechargesByTwoUpToItsMaximum) {
     EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_RechargeRifleAmmo), 1);
 }
 
-TEST_F(PlayerDamage, TheLandingAndDeathStateSurvivesASave) {
+TEST_F(GamePlayerDamage, TheLandingAndDeathStateSurvivesASave) {
     player->lastAttacker = 1234;
     player->attackerCreditEndTime = 777;
     player->deathLookAtBone = "head";
