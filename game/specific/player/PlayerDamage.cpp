@@ -61,6 +61,7 @@ constexpr int MP_RESPAWN_MIN_MS = 500;
 constexpr int MP_RESPAWN_MAX_MS = 10500;
 constexpr int SP_RESPAWN_MIN_MS = 2000;
 constexpr int SP_RESPAWN_MAX_MS = 7000;
+constexpr int DELAYED_RESPAWN_WINDOW_MS = 10000;
 
 // Loudness of a volume in decibels: 1 at 0 dB, silent at -60 dB and below.
 float LinearVolume(float dB) {
@@ -314,8 +315,13 @@ void wqPlayer::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
     }
     SetScriptFlag(AI_DEAD, 1.0f);
     if (gameLocal.isMultiplayer) {
-        SetAnimState(ANIMCHANNEL_LEGS, "Legs_Death", DEATH_ANIM_BLEND);
-        SetAnimState(ANIMCHANNEL_TORSO, "Torso_Death", DEATH_ANIM_BLEND);
+        // A player script without death states would otherwise end the map at every death.
+        if (scriptObject.GetFunction("Legs_Death") != nullptr) {
+            SetAnimState(ANIMCHANNEL_LEGS, "Legs_Death", DEATH_ANIM_BLEND);
+        }
+        if (scriptObject.GetFunction("Torso_Death") != nullptr) {
+            SetAnimState(ANIMCHANNEL_TORSO, "Torso_Death", DEATH_ANIM_BLEND);
+        }
         animPrefix = "";
     }
     StartSound(gameLocal.isMultiplayer && IsFemaleModel() ? "snd_death_female" : "snd_death", CHANNEL_DEATH, 0,
@@ -430,6 +436,12 @@ void wqPlayer::Kill(bool delayRespawn, bool noDamage) {
         EjectVehicle();
     }
     Damage(nullptr, nullptr, vec3Zero, "damage_suicide", 1.0f, NO_LOCATION);
+    // A delayed respawn keeps the base player's meaning: the whole seconds of "respawn_delay", then ten more.
+    if (delayRespawn) {
+        forceRespawn = false;
+        minRespawnTime = gameLocal.time + 1000 * static_cast<int>(spawnArgs.GetFloat("respawn_delay", "0"));
+        maxRespawnTime = minRespawnTime + DELAYED_RESPAWN_WINDOW_MS;
+    }
 }
 
 void wqPlayer::SpawnDrops() {
