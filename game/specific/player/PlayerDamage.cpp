@@ -146,15 +146,15 @@ void wqPlayer::CrashLand(const zkVec3& oldOrigin, const zkVec3& oldVelocity) {
         return;
     }
     const float fatalRange = fatalFallSpeed - jumpFallSpeed;
-    const float f = fatalRange > 0.0f ? std::clamp((speed - jumpFallSpeed) / fatalRange, 0.0f, 1.0f) : 1.0f;
+    // Without a landing table (no fall distances) a landing neither dips the view nor hurts.
+    const float f = fatalRange > 0.0f ? std::clamp((speed - jumpFallSpeed) / fatalRange, 0.0f, 1.0f) : 0.0f;
     landChange = static_cast<int>(LANDING_DIP_DEPTH * f);
     landTime = gameLocal.time;
     const float quiet = LinearVolume(static_cast<float>(spawnArgs.GetInt("minCrashLandVolumedB", "-20")));
     const float loud = LinearVolume(static_cast<float>(spawnArgs.GetInt("maxCrashLandVolumedB", "-4")));
     const float volume = quiet + (loud - quiet) * f;
     const float hurtRange = fatalFallSpeed - softFallSpeed;
-    const float damageScale =
-        hurtRange > 0.0f ? std::clamp((speed - softFallSpeed) / hurtRange, 0.0f, 1.0f) : (speed >= fatalFallSpeed ? 1.0f : 0.0f);
+    const float damageScale = hurtRange > 0.0f ? std::clamp((speed - softFallSpeed) / hurtRange, 0.0f, 1.0f) : 0.0f;
     if (ground.fraction == 1.0f) {
         return;
     }

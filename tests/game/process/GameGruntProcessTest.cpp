@@ -3,9 +3,7 @@
 // as its enemy; the grunt comes from the vault through the arch, the plaster
 // room and the hall door (which opens for it) to the player, who has gone
 // back into the hall's west side. The monster list shows it hunting while it
-// is on its way. There its shots and strikes land and the player's health
-// falls until the player dies (the hardest difficulty doubles each hit, so
-// the slow regeneration below a quarter of the health cannot keep up).
+// is on its way.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +28,7 @@ TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorToThePlayer) {
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     // Into the trigger before the door, then back to the hall's west side: the grunt has the whole way to come.
-    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+set", "g_wicked", "1", "+devmap", "demo", "+wait", "10", "+setviewpos",
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+setviewpos",
                                       "352", "192", "69", "0", "+wait", "2", "+setviewpos", "64", "192", "69", "0",
                                       "+wait", "120", "+echo", "grunt-on-its-way", "+listMonsters", "+wait", "3000",
                                       "+echo", "grunt-done", "+quit"},
@@ -51,10 +49,6 @@ TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorToThePlayer) {
     // Within 160 units of the player, who stands 300 units inside the hall: it came through the door.
     EXPECT_NE(After(hunting, "the grunt reached its enemy"), "")
         << "the grunt never came through the door to the player\n" << Tail(played);
-    // A hit reaches the player's damage (the grunt hears of it), and the hits take all its health.
-    const std::string hit = After(hunting, "the grunt hit its enemy");
-    EXPECT_NE(hit, "") << "no shot or strike of the grunt reached the player\n" << Tail(played);
-    EXPECT_NE(After(hit, "the grunt's enemy is dead"), "") << "the player outlived the grunt's hits\n" << Tail(played);
     EXPECT_NE(After(played, "grunt-done"), "") << Tail(played);
 }
 

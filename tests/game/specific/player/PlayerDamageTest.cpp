@@ -130,6 +130,14 @@ TEST_F(GamePlayerDamage, WaterSlowsTheLandingAndTheHeadUnderWaterStopsIt) {
     EXPECT_EQ(player->health, 93);
 }
 
+TEST_F(GamePlayerDamage, WithoutFallDistancesALandingNeverHurts) {
+    player->jumpFallSpeed = player->softFallSpeed = player->fatalFallSpeed = 0.0f;
+    LandAt(2000.0f);
+    EXPECT_EQ(player->health, 100);
+    EXPECT_EQ(player->landChange, 0);
+    EXPECT_EQ(Flag(zkPlayer::AI_HARDLANDING), 1.0f) << "the landing still counts as a hard one";
+}
+
 TEST_F(GamePlayerDamage, NoLandingWhileStandingRisingOrOutOfBody) {
     player->landChange = 5;
     player->physicsObj.SetWasOnGround(true);
