@@ -4,7 +4,11 @@
 //    location and self-damage scaling, godmode and team rules, knockback
 //    into the player physics, the view's damage impulse and the pain flag);
 //  - BM_SavePlayers: the game with 32 players written as a save and loaded
-//    again (the bytes written are printed too).
+//    again (the bytes written are printed too);
+//  - BM_HitAndLandFrames/N: frames in which each of the first N players (32,
+//    and 16 for the growth) takes a hit and lands hard from a fall (the game
+//    player's difficulty scaling, kill-credit bookkeeping, the landing class,
+//    dip and sound, and the landing's own damage).
 // No packaged library takes damage for a game's players or writes their
 // saved-game records, so the program times our code alone and prints
 // microseconds per damage event and per save plus restore.
@@ -30,6 +34,9 @@ constexpr int PLAYERS = 32;
 constexpr int DAMAGE_EVENTS = 10000;
 constexpr int HEALTH_POOL = 1000000;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+constexpr int FRAMES = 200;
+// A hard landing between the soft and the fatal speed.
+constexpr float LANDING_SPEED = 700.0f;
 
 int savedBytes = 0;
 
@@ -67,6 +74,31 @@ struct PlayerFloor {
             taken += before - victim->health;
         }
         return taken;
+    }
+
+    // One frame's worth: each of the first `count` players is hit by its neighbour and lands hard.
+    long long HitAndLandFrame(int count) {
+        long long taken = 0;
+        for (int i = 0; i < count; i++) {
+            auto* victim = static_cast<wqPlayer*>(players[i]);
+            const int before = victim->health;
+            victim->Damage(players[(i + 1) % count], players[(i + 1) % count], zkVec3(1.0f, 0.5f, 0.0f),
+                           "bench_hit", 1.0f, -1);
+            victim->physicsObj.SetWasOnGround(false);
+            victim->CrashLand(victim->physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, -LANDING_SPEED));
+            taken += before - victim->health;
+        }
+        return taken;
+    }
+
+    void ArmLandings() {
+        for (zkPlayer* p : players) {
+            auto* player = static_cast<wqPlayer*>(p);
+            player->jumpFallSpeed = 300.0f;
+            player->softFallSpeed = 500.0f;
+            player->fatalFallSpeed = 900.0f;
+            player->spawnArgs.Set("def_damageHardFall", "bench_hit");
+        }
     }
 
     // The game written as a save and loaded back; returns the save's size.
@@ -119,8 +151,25 @@ void BM_SavePlayers(benchmark::State& state) {
     }
 }
 
+void BM_HitAndLandFrames(benchmark::State& state) {
+    PlayerFloor& world = World();
+    world.ArmLandings();
+    const int count = static_cast<int>(state.range(0));
+    long long taken = 0;
+    for (auto _ : state) {
+        for (int frame = 0; frame < FRAMES; frame++) {
+            taken += world.HitAndLandFrame(count);
+        }
+        benchmark::DoNotOptimize(taken);
+    }
+    if (taken <= 0) {
+        state.SkipWithError("the hits and landings must take health");
+    }
+}
+
 BENCHMARK(BM_DamageEvents)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SavePlayers)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HitAndLandFrames)->Arg(PLAYERS)->Arg(PLAYERS / 2)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -132,6 +181,12 @@ int main(int argc, char** argv) {
                     PLAYERS);
         std::printf("  %-30s %10.1f us per save plus restore of %d players, %d bytes\n", "BM_SavePlayers",
                     times.Time("BM_SavePlayers") / NANOSECONDS_PER_MICROSECOND, PLAYERS, savedBytes);
+        const double full = times.Time("BM_HitAndLandFrames/32") / FRAMES / NANOSECONDS_PER_MICROSECOND;
+        const double half = times.Time("BM_HitAndLandFrames/16") / FRAMES / NANOSECONDS_PER_MICROSECOND;
+        std::printf("  %-30s %10.3f us per frame of %d players hit and landing (%d frames)\n", "BM_HitAndLandFrames/32",
+                    full, PLAYERS, FRAMES);
+        std::printf("  %-30s %10.3f us per frame of %d players; growth from %d to %d players: %.2fx\n",
+                    "BM_HitAndLandFrames/16", half, PLAYERS / 2, PLAYERS / 2, PLAYERS, half > 0.0 ? full / half : 0.0);
     });
     gameLocal.Shutdown();
     world.reset();

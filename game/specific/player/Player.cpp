@@ -543,6 +543,7 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(guiLockConsole);
     // The vehicle interface; a pilot puts itself back into its vehicle after the load.
     savefile->WriteEmbeddedObject(vehicleInterfaceLocal);
+    SaveDamageState(savefile);
 }
 
 void wqPlayer::Restore(zkRestoreGame* savefile) {
@@ -564,4 +565,5 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
         piloted->RestorePilotInterface(&vehicleInterfaceLocal);
     }
+    RestoreDamageState(savefile);
 }

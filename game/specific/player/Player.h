@@ -479,6 +479,30 @@ public:
     wqWeaponHandState weaponHandState;
     placement_t deathPlacement;
 
+    // ---- landing, damage and death (PlayerDamage.cpp) ----
+    void CrashLand(const zkVec3& oldOrigin, const zkVec3& oldVelocity) override;
+    void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
+                float damageScale, int location) override;
+    void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
+    // Suicide; without damage it is the base player's move to spectating.
+    void Kill(bool delayRespawn, bool noDamage) override;
+    // Cocooned: no movement and the weapon down; seconds above 0 end it by themselves.
+    void Freeze(float seconds);
+    void Unfreeze();
+    void SpawnDrops();
+    // The player a death credits: the attacker when it is a player, else a player's recent hit.
+    zkPlayer* KillCredit(zkEntity* attacker) const;
+    // The landing speed along gravity (all of it when bound), less the ground's own speed, slowed by water.
+    float LandingImpactSpeed(const zkVec3& oldVelocity) const;
+    void SaveDamageState(zkSaveGame* savefile) const;
+    void RestoreDamageState(zkRestoreGame* savefile);
+    void Event_RechargeHealth();
+    void Event_RechargeRifleAmmo();
+    void Event_DDAHeartBeat();
+    void Event_UpdateDDA();
+    void Event_RespawnCleanup();
+    void Event_Unfreeze() { Unfreeze(); }
+
 protected:
     // Movement type and contents for this frame, first matching rule.
     void ChooseMovementType(int& contents, int& movementType) const;
@@ -531,6 +555,20 @@ private:
     void Event_PrepareToResurrect();
     void Event_ResurrectScreenFade();
     void Event_Resurrect() { ResurrectFromDeathWalk(); }
+
+    // ---- landing, damage and death's own steps ----
+    bool LandsOnNoDamageSurface() const;
+    void LandOnGround(const traceResult_t& ground, const zkVec3& oldVelocity, const zkVec3& direction, float volume,
+                      float damageScale);
+    void DamageSinglePlayer(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
+                            const zkDict* damageDef, float damageScale, int location);
+    void ConfirmHit(zkEntity* attacker, const char* feedbackSound);
+    bool DeathWalkMapPresent() const;
+    void LeaveBodyAtDeath();
+    void DieFinally(const zkVec3& dir, int damage);
+    void LeaveRagdollProxy(const zkVec3& dir, int damage);
+    void PlaceDrop(zkEntity* dropped, const zkStr& key);
+    bool HuntedBy(zkEntity* ent);
 
     // ---- script events ----
     void Event_NotBuilt();

@@ -297,6 +297,8 @@ bool wqPlayer::DeathWalkDamage(const char* damageDefName, float damageScale) {
         if (hud != nullptr) {
             hud->HandleNamedEvent("SwitchFromEthereal");
         }
+        // The death that began the walk set the death flag; this final death must not be refused for it.
+        SetScriptFlag(AI_DEAD, 0.0f);
         Killed(this, this, damageDef->GetInt("damage", "9999"), vec3Zero, NO_LOCATION);
         return true;
     }
@@ -347,6 +349,8 @@ void wqPlayer::Event_ResurrectScreenFade() {
 
 void wqPlayer::ResurrectFromDeathWalk() {
     deathWalking = false;
+    // Alive again: a later death must be able to run.
+    SetScriptFlag(AI_DEAD, 0.0f);
     deathWalkFov = 0.0f;
     CancelEvents(&EV_Player_AllowDamage);
     PostEventSec(&EV_Player_AllowDamage, RESURRECT_ALLOW_DAMAGE_S);

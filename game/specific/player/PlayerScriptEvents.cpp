@@ -11,8 +11,8 @@
 
 ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
     ZK_EVENT(EV_Player_PlayWeaponAnim, wqPlayer::Event_PlayWeaponAnim)
-    ZK_EVENT(EV_Player_RechargeHealth, wqPlayer::Event_NotBuilt)
-    ZK_EVENT(EV_Player_RechargeRifleAmmo, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_RechargeHealth, wqPlayer::Event_RechargeHealth)
+    ZK_EVENT(EV_Player_RechargeRifleAmmo, wqPlayer::Event_RechargeRifleAmmo)
     ZK_EVENT(EV_Player_Cinematic, wqPlayer::Event_Cinematic)
     ZK_EVENT(EV_Player_DialogStart, wqPlayer::Event_DialogStart)
     ZK_EVENT(EV_Player_DialogStop, wqPlayer::Event_DialogStop)
@@ -31,9 +31,9 @@ ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
     ZK_EVENT(EV_Player_SetOverlayMaterial, wqPlayer::Event_SetOverlayMaterial)
     ZK_EVENT(EV_Player_SetOverlayTime, wqPlayer::Event_SetOverlayTime)
     ZK_EVENT(EV_Player_SetOverlayColor, wqPlayer::Event_SetOverlayColor)
-    ZK_EVENT(EV_Player_DDAHeartBeat, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_DDAHeartBeat, wqPlayer::Event_DDAHeartBeat)
     ZK_EVENT(EV_Player_StartHudTranslation, wqPlayer::Event_StartHudTranslation)
-    ZK_EVENT(EV_Player_Unfreeze, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_Unfreeze, wqPlayer::Event_Unfreeze)
     ZK_EVENT(EV_Player_GetSpiritPower, wqPlayer::Event_GetSpiritPowerThunk)
     ZK_EVENT(EV_Player_SetSpiritPower, wqPlayer::Event_SetSpiritPowerThunk)
     ZK_EVENT(EV_Player_OnGround, wqPlayer::Event_OnGround)
@@ -50,17 +50,17 @@ ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
     ZK_EVENT(EV_Player_AllowLighter, wqPlayer::Event_AllowLighter)
     ZK_EVENT(EV_Player_DisableSpirit, wqPlayer::Event_DisableSpirit)
     ZK_EVENT(EV_Player_EnableSpirit, wqPlayer::Event_EnableSpirit)
-    ZK_EVENT(EV_Player_UpdateDDA, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_UpdateDDA, wqPlayer::Event_UpdateDDA)
     ZK_EVENT(EV_Player_AllowDamage, wqPlayer::Event_AllowDamage)
     ZK_EVENT(EV_Player_IgnoreDamage, wqPlayer::Event_IgnoreDamage)
-    ZK_EVENT(EV_Player_RespawnCleanup, wqPlayer::Event_NotBuilt)
+    ZK_EVENT(EV_Player_RespawnCleanup, wqPlayer::Event_RespawnCleanup)
     ZK_EVENT(EV_Player_ReturnToWeapon, wqPlayer::Event_ReturnToWeapon)
     ZK_EVENT(EV_Player_CanAnimateTorso, wqPlayer::Event_CanAnimateTorso)
 ZK_END_CLASS
 
 // ---- events whose behaviour is not built yet ----
 
-// Timed events of recharging, difficulty and the HUD: not built yet.
+// The dialog's end is not built yet.
 void wqPlayer::Event_NotBuilt() {}
 
 // Weapon animations through the player are not built yet.
@@ -93,18 +93,11 @@ void wqPlayer::Event_SetSpiritPower(float amount) { SetSpiritPower(static_cast<i
 void wqPlayer::Event_OnGround() { zkThread::ReturnFloat(physicsObj.HasGroundContacts() ? 1.0f : 0.0f); }
 
 
-void wqPlayer::Event_DamagePlayer(zkEntity* inflictor, zkEntity* attacker, const zkVec3* dir, const char* damageDef,
-                                  float scale, int location) {
-    Damage(inflictor, attacker, *dir, damageDef, scale, location);
-}
-
 void wqPlayer::Event_GetSpiritProxy() { zkThread::ReturnEntity(gameLocal.EntityForHandle(spiritProxy)); }
 
 void wqPlayer::Event_IsSpiritWalking() { zkThread::ReturnInt(IsSpiritWalking() ? 1 : 0); }
 
 void wqPlayer::Event_IsDeathWalking() { zkThread::ReturnInt(IsDeathWalking() ? 1 : 0); }
-
-void wqPlayer::Event_GetDDAValue() { zkThread::ReturnFloat(gameLocal.GetDDAValue()); }
 
 // The inventory's lighter flag is not built yet; clearing the permission puts a lit lighter out.
 void wqPlayer::Event_AllowLighter(int allow) {

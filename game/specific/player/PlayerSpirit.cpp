@@ -23,14 +23,11 @@ constexpr int TOGGLE_DEBOUNCE_MS = 250;
 constexpr int TEAM_GAME = 3;
 constexpr int CHANNEL_ANY = 0;
 constexpr int CHANNEL_LIGHTER = 7;
-constexpr int CHANNEL_FEEDBACK = 7;
 constexpr int SOUND_CHANNEL = 3;
 constexpr int SOUND_LOOP_CHANNEL = 4;
 constexpr float POSSESSED_PUSH_BACK = -200.0f;
 constexpr float POSSESSED_PUSH_UP = 50.0f;
 constexpr int POSSESSED_KNOCKBACK_MS = 100;
-// Hit confirmation carries the victim to a remote attacker.
-constexpr int EVENT_HIT_CONFIRM = 12;
 
 const char* const SPIRIT_FLASH_PREFIX = "fx_spiritWalkFlash";
 const char* const BIND_WARNING = "Handle this: spiritwalking while bound to non-rail";
@@ -395,32 +392,7 @@ bool wqPlayer::SpiritDamage(zkEntity* attacker, const char* damageDefName, float
     return IsSpiritWalking();
 }
 
-void wqPlayer::ConfirmSpiritHit(zkEntity* attacker) {
-    zkEntity* credited = attacker;
-    if (credited != nullptr && credited->IsType(wqVehicle::Type)) {
-        credited = static_cast<wqVehicle*>(credited)->GetPilot();
-    }
-    if (credited == nullptr || !credited->IsType(zkPlayer::Type) || credited == this) {
-        return;
-    }
-    auto* shooter = static_cast<zkPlayer*>(credited);
-    if (!gameLocal.IsLocalClientEntity(shooter)) {
-        zkBitMsg msg;
-        uint8_t buffer[8];
-        msg.Init(buffer, sizeof(buffer));
-        msg.WriteBits(gameLocal.GetSpawnId(this), 32);
-        shooter->ServerSendEvent(EVENT_HIT_CONFIRM, &msg, false, -1, shooter->entityNumber, false);
-        return;
-    }
-    if (gameLocal.gameType == TEAM_GAME && shooter->GetTeam() == team) {
-        shooter->StartSound("snd_hitTeamFeedback", CHANNEL_FEEDBACK, 0, false, nullptr);
-        return;
-    }
-    shooter->StartSound("snd_hitSpiritFeedback", CHANNEL_FEEDBACK, 0, false, nullptr);
-    const float shade = health > 100 ? 0.0f : health > 75 ? 0.25f : health > 25 ? 0.5f : 0.75f;
-    SetShaderParm(3, shade);
-    SetShaderParm(5, -2.0f * (static_cast<float>(gameLocal.time) * 0.001f));
-}
+void wqPlayer::ConfirmSpiritHit(zkEntity* attacker) { ConfirmHit(attacker, "snd_hitSpiritFeedback"); }
 
 // ---- triggers and movers ----
 

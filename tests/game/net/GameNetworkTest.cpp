@@ -632,7 +632,9 @@ TEST_F(GameNetworkTest, KickAndKillNoticesNeverBecomeConsoleText) {
             continue;
         }
         kickNotice |= line.find("kicking out client 1 'x' quit say '^0'") != std::string::npos;
-        EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+        // The death notice the kill now gives has no line end of its own; no line carries one inside.
+        const size_t lineEnd = line.find('\n');
+        EXPECT_TRUE(lineEnd == std::string::npos || lineEnd == line.size() - 1) << line;
     }
     EXPECT_TRUE(kickNotice);
 }

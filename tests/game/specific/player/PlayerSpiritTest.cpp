@@ -258,6 +258,9 @@ TEST_F(PlayerSpirit, ImmunityNamesDoNothingAtAll) {
 }
 
 TEST_F(PlayerSpirit, TeamMatesSpareEachOtherUnlessTheServerAllowsTeamDamage) {
+    // Off the spawn spot, or the mate's arrival there kills the player.
+    player->Teleport(zkVec3(-250, 0, 1), zkAngles(0, 0, 0), nullptr);
+    Frame();
     wqPlayer* mate = playertest::SpawnedPlayer(1);
     ASSERT_NE(mate, nullptr);
     player->StartSpiritWalk(false, false);

@@ -1,0 +1,437 @@
+// The game player's landings (the speed table, water, soft landings), its
+// damage (difficulty scaling, monster statistics, kill-credit windows,
+// freeing from a cocoon), its death (death walk or final death, drops at
+// their joints), suicide, the freeze, the regeneration events and the save
+// of its landing and death state.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "baselib/core/Exception.h"
+#include "baselib/file/File_Memory.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/specific/DDAManager.h"
+#include "game/specific/monsters/MonsterAI.h"
+#include "game/standins/DeathWraith.h"
+#include "tests/support/TestHost.h"
+#include "tests/game/specific/spirit/SpiritFixture.h"
+
+namespace {
+
+const char* const DAMAGE_DEFS = R"(
+entityDef damage_twenty { "damage" "20" "knockback" "0" }
+entityDef damage_no_god { "damage" "20" "knockback" "0" "noGod" "1" }
+entityDef damage_free_cocoon { "damage" "1" "knockback" "0" "free_cocoon" "1" }
+entityDef drop_health { "spawnclass" "zkEntity" }
+entityDef drop_ammo { "spawnclass" "zkEntity" }
+)";
+
+// Reaches the physics' water level, which only the physics' own water test sets.
+struct WaterLevelAccess : wqPhysics_Player {
+    static void Set(wqPhysics_Player& physics, int level) { physics.*(&WaterLevelAccess::waterLevel) = level; }
+};
+
+constexpr float JUMP_SPEED = 300.0f;
+constexpr float SOFT_SPEED = 500.0f;
+constexpr float FATAL_SPEED = 900.0f;
+
+class GamePlayerDamage : public spirittest::SpiritWorld {
+protected:
+    void SetUp() override {
+        spirittest::SpiritWorld::SetUp();
+        decls.AddDefinitions(DAMAGE_DEFS);
+        ASSERT_NE(StartSpiritMap(), nullptr);
+        Frame();
+        Frame();
+        player->health = 100;
+        player->jumpFallSpeed = JUMP_SPEED;
+        player->softFallSpeed = SOFT_SPEED;
+        player->fatalFallSpeed = FATAL_SPEED;
+        ASSERT_TRUE(player->physicsObj.HasGroundContacts()) << "the player stands on the hall's floor";
+    }
+
+    void TearDown() override {
+        if (gameLocal.difficultyManager != nullptr) {
+            gameLocal.difficultyManager->SetDifficulty(-1.0f);
+        }
+        gameLocal.serverInfo.Delete("deathwalkmap");
+        spirittest::SpiritWorld::TearDown();
+    }
+
+    // Lands now at the speed along gravity, as if the last frame was still in the air.
+    void LandAt(float speed, int waterLevel = 0) {
+        player->physicsObj.SetWasOnGround(false);
+        WaterLevelAccess::Set(player->physicsObj, waterLevel);
+        player->CrashLand(player->physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, -speed));
+        WaterLevelAccess::Set(player->physicsObj, 0);
+    }
+
+    float Flag(zkPlayer::scriptFlag_t flag) const { return player->ScriptFlag(flag); }
+
+    void AllowDeathWalk() {
+        player->inventory.requirementFlags |= wqInventory::REQUIRES_DEATHWALK;
+        gameLocal.serverInfo.Set("deathwalkmap", "deathwalk");
+    }
+};
+
+TEST_F(GamePlayerDamage, LandingsFollowTheSpeedTable) {
+    const struct {
+        const char* name;
+        float speed;
+        bool counted;
+        float soft;
+        float hard;
+        int landChange;
+        int health;
+    } cases[] = {
+        {"just below the jump speed is ignored", JUMP_SPEED - 0.5f, false, 0, 0, 77, 100},
+        {"exactly the jump speed counts", JUMP_SPEED, true, 1, 0, 0, 100},
+        {"a soft landing never hurts", 450.0f, true, 1, 0, -8, 100},
+        // (700 - 500) / 400 = 0.5 of 15 points, at the neutral difficulty: 7.
+        {"a hard landing hurts by its share", 700.0f, true, 0, 1, -21, 93},
+        {"at the fatal speed the dip is full", FATAL_SPEED + 300.0f, true, 0, 1, -32, 100 - 1000},
+    };
+    player->spawnArgs.Set("def_damageSoftFall", "damage_soft_fall");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->health = 100;
+        player->landChange = 77;
+        player->landTime = -1;
+        gameLocal.time += 16;
+        LandAt(c.speed);
+        EXPECT_EQ(Flag(zkPlayer::AI_SOFTLANDING), c.soft);
+        EXPECT_EQ(Flag(zkPlayer::AI_HARDLANDING), c.hard);
+        EXPECT_EQ(player->landChange, c.landChange);
+        EXPECT_EQ(player->landTime, c.counted ? gameLocal.time : -1);
+        if (c.health > 0) {
+            EXPECT_EQ(player->health, c.health);
+        } else {
+            EXPECT_LE(player->health, 0);
+            EXPECT_TRUE(player->finalDeath) << "without a death walk the fatal fall is the end";
+        }
+    }
+}
+
+TEST_F(GamePlayerDamage, WaterSlowsTheLandingAndTheHeadUnderWaterStopsIt) {
+    // 1000 in waist-deep water lands as 250: below the jump speed.
+    LandAt(1000.0f, 2);
+    EXPECT_EQ(Flag(zkPlayer::AI_HARDLANDING), 0.0f);
+    EXPECT_EQ(player->health, 100);
+    // At the feet it halves: 1400 lands as 700, a hard landing.
+    LandAt(1400.0f, 1);
+    EXPECT_EQ(Flag(zkPlayer::AI_HARDLANDING), 1.0f);
+    EXPECT_EQ(player->health, 93);
+    player->landChange = 5;
+    LandAt(2000.0f, 3);
+    EXPECT_EQ(Flag(zkPlayer::AI_HARDLANDING), 0.0f) << "the flags are cleared and nothing more happens";
+    EXPECT_EQ(player->landChange, 5);
+    EXPECT_EQ(player->health, 93);
+}
+
+TEST_F(GamePlayerDamage, WithoutFallDistancesALandingNeverHurts) {
+    player->jumpFallSpeed = player->softFallSpeed = player->fatalFallSpeed = 0.0f;
+    LandAt(2000.0f);
+    EXPECT_EQ(player->health, 100);
+    EXPECT_EQ(player->landChange, 0);
+    EXPECT_EQ(Flag(zkPlayer::AI_HARDLANDING), 1.0f) << "the landing still counts as a hard one";
+}
+
+TEST_F(GamePlayerDamage, NoLandingWhileStandingRisingOrOutOfBody) {
+    player->landChange = 5;
+    player->physicsObj.SetWasOnGround(true);
+    player->CrashLand(player->physicsObj.GetOrigin(), zkVec3(0, 0, -700));
+    EXPECT_EQ(player->landChange, 5) << "already on the ground last frame";
+    player->physicsObj.SetWasOnGround(false);
+    player->CrashLand(player->physicsObj.GetOrigin(), zkVec3(0, 0, 700));
+    EXPECT_EQ(player->landChange, 5) << "moving against gravity";
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    LandAt(700.0f);
+    EXPECT_EQ(player->landChange, 5) << "a spirit lands without harm";
+    EXPECT_EQ(player->health, 100);
+}
+
+TEST_F(GamePlayerDamage, DifficultyScalesSinglePlayerDamage) {
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_twenty", 1.0f, -1);
+    EXPECT_EQ(player->health, 80) << "the neutral difficulty leaves the damage as it is";
+    ASSERT_NE(gameLocal.difficultyManager, nullptr);
+    gameLocal.difficultyManager->SetDifficulty(0.75f);
+    player->health = 100;
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_twenty", 1.0f, -1);
+    EXPECT_EQ(player->health, 70) << "0.75 gives one and a half times the damage";
+    EXPECT_EQ(player->lastDamageTime, gameLocal.time);
+}
+
+TEST_F(GamePlayerDamage, NoGodDamageReachesAPlayerThatIgnoresDamage) {
+    player->entityFlags.takedamage = false;
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_twenty", 1.0f, -1);
+    EXPECT_EQ(player->health, 100);
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_no_god", 1.0f, -1);
+    EXPECT_EQ(player->health, 80);
+    EXPECT_TRUE(player->entityFlags.takedamage);
+}
+
+TEST_F(GamePlayerDamage, AMonsterKeepsCountOfItsHitsAndTheHealthTheyTook) {
+    zkEntity* spawned = gameLocal.SpawnObject("wraith_death");
+    ASSERT_NE(spawned, nullptr);
+    ASSERT_TRUE(spawned->IsType(wqMonsterAI::Type));
+    auto* monster = static_cast<wqMonsterAI*>(spawned);
+    player->Damage(monster, monster, vec3Zero, "damage_twenty", 1.0f, -1);
+    player->health = 10;
+    player->Damage(monster, monster, vec3Zero, "damage_twenty", 1.0f, -1);
+    EXPECT_EQ(monster->ddaHitCount, 2);
+    EXPECT_FLOAT_EQ(monster->ddaDamageDealt, 20.0f + 10.0f) << "only the health there was to lose counts";
+}
+
+TEST_F(GamePlayerDamage, AnotherPlayersHitCreditsTheKillForItsWindow) {
+    wqPlayer* other = playertest::SpawnedPlayer(1);
+    ASSERT_NE(other, nullptr);
+    const struct {
+        const char* name;
+        bool airborne;
+        int later;
+        bool credited;
+    } cases[] = {
+        {"on the ground, 99 ms later", false, 99, true},
+        {"on the ground, 100 ms later", false, 100, false},
+        {"in the air, 250 ms later", true, 250, true},
+        {"in the air, 300 ms later", true, 300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->Teleport(zkVec3(-400, 0, c.airborne ? 400.0f : 1.0f), zkAngles(0, 0, 0), nullptr);
+        Frame();
+        ASSERT_EQ(player->physicsObj.HasGroundContacts(), !c.airborne);
+        player->health = 100;
+        player->Damage(other, other, vec3Zero, "damage_tiny", 1.0f, -1);
+        EXPECT_EQ(player->lastAttacker, gameLocal.HandleOf(other));
+        const int hitAt = gameLocal.time;
+        gameLocal.time = hitAt + c.later;
+        EXPECT_EQ(player->KillCredit(nullptr), c.credited ? other : nullptr);
+        EXPECT_EQ(player->KillCredit(other), other) << "a killing player is always credited";
+        gameLocal.time = hitAt;
+    }
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_tiny", 1.0f, -1);
+    EXPECT_EQ(player->lastAttacker, gameLocal.HandleOf(other)) << "a hit from no player leaves the credit alone";
+    auto* gone = SpawnClass<zkEntity>({{"name", "gone"}});
+    player->lastAttacker = gameLocal.HandleOf(gone);
+    player->attackerCreditEndTime = gameLocal.time + 300;
+    ASSERT_NE(player->lastAttacker, 0);
+    gone->PostEventMS(&EV_Remove, 0);
+    Settle();
+    EXPECT_EQ(player->KillCredit(nullptr), nullptr) << "a stale attacker is credited with nothing";
+}
+
+TEST_F(GamePlayerDamage, ACocoonHoldsUntilItsTimeOrAFreeingHit) {
+    player->Freeze(1.0f);
+    EXPECT_TRUE(player->frozen);
+    Frame();
+    EXPECT_EQ(player->physicsObj.GetCurrentState().movementType, wqPlayer::MOVE_FROZEN);
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_tiny", 1.0f, -1);
+    EXPECT_TRUE(player->frozen) << "only a freeing hit breaks the cocoon";
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_free_cocoon", 1.0f, -1);
+    EXPECT_FALSE(player->frozen);
+    Frame();
+    EXPECT_EQ(player->physicsObj.GetCurrentState().movementType, wqPlayer::MOVE_NORMAL);
+
+    player->Freeze(0.5f);
+    RunFor(400);
+    EXPECT_TRUE(player->frozen);
+    RunFor(200);
+    EXPECT_FALSE(player->frozen) << "the cocoon's time ran out";
+    player->Freeze(0.0f);
+    RunFor(2000);
+    EXPECT_TRUE(player->frozen) << "without a time only a hit or the event frees the player";
+}
+
+TEST_F(GamePlayerDamage, KilledGoesToTheDeathWalkOnlyWhereTheGameAllowsIt) {
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_fatal_fall", 1.0f, -1);
+    EXPECT_TRUE(player->finalDeath) << "no death-walk map, no death walk";
+    EXPECT_FALSE(player->IsDeathWalking());
+    EXPECT_TRUE(player->IsHidden());
+    EXPECT_EQ(player->GetPhysics()->GetContents(), 0);
+    EXPECT_EQ(player->minRespawnTime, gameLocal.time + 2000);
+    EXPECT_EQ(player->maxRespawnTime, gameLocal.time + 7000);
+    EXPECT_EQ(player->ScriptFlag(zkPlayer::AI_DEAD), 1.0f);
+    EXPECT_EQ(player->weapon, 0);
+    const int respawnAt = player->minRespawnTime;
+    gameLocal.time += 100;
+    player->Killed(nullptr, nullptr, 50, vec3Zero, -1);
+    EXPECT_EQ(player->minRespawnTime, respawnAt) << "a second death does nothing";
+}
+
+TEST_F(GamePlayerDamage, WithTheAbilityAndTheMapTheDeathBecomesADeathWalk) {
+    AllowDeathWalk();
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_fatal_fall", 1.0f, -1);
+    EXPECT_FALSE(player->finalDeath);
+    EXPECT_TRUE(player->IsDeathWalking());
+    EXPECT_FALSE(player->IsDead());
+    RunFor(1500 + 20 * 32 + 100);
+    EXPECT_EQ(player->health, 50) << "the death world heals to its floor";
+    EXPECT_TRUE(player->DeathWalkDamage("damage_really_kill", 1.0f));
+    EXPECT_TRUE(player->finalDeath);
+    EXPECT_TRUE(player->IsHidden()) << "a really-killing hit in the death world ends in the final death";
+    EXPECT_LE(player->health, 0);
+    EXPECT_TRUE(player->IsDead());
+}
+
+TEST_F(GamePlayerDamage, AResurrectedPlayerCanDieAgain) {
+    AllowDeathWalk();
+    player->inventory.hasDeathwalked = true;
+    player->Killed(nullptr, nullptr, 100, vec3Zero, -1);
+    ASSERT_TRUE(player->IsDeathWalking());
+    RunFor(1500 + 20 * 32 + 100);
+    player->ResurrectFromDeathWalk();
+    ASSERT_FALSE(player->IsDeathWalking());
+    RunFor(3100);
+    player->health = 10;
+    player->Damage(nullptr, nullptr, vec3Zero, "damage_twenty", 1.0f, -1);
+    EXPECT_TRUE(player->IsDeathWalking()) << "the second death starts a second walk";
+}
+
+TEST_F(GamePlayerDamage, SuicideKillsOnlyALivingBodilyPlayer) {
+    player->noclip = true;
+    player->Kill(false, false);
+    EXPECT_EQ(player->health, 100) << "not in noclip";
+    player->noclip = false;
+    player->godmode = true;
+    player->Kill(false, false);
+    EXPECT_FALSE(player->godmode);
+    EXPECT_LE(player->health, 0);
+    EXPECT_TRUE(player->finalDeath);
+}
+
+TEST_F(GamePlayerDamage, ADeathWalkerCannotKillItself) {
+    AllowDeathWalk();
+    player->Killed(nullptr, nullptr, 100, vec3Zero, -1);
+    RunFor(1500 + 20 * 32 + 100);
+    ASSERT_EQ(player->health, 50);
+    player->Kill(false, false);
+    EXPECT_EQ(player->health, 50);
+    EXPECT_TRUE(player->IsDeathWalking());
+}
+
+TEST_F(GamePlayerDamage, DropsAppearAtTheirJointsOrTheViewAndReportAMissingJoint) {
+    player->SetName("player1");
+    player->viewAngles = zkAngles(0.0f, 90.0f, 0.0f);
+    player->spawnArgs.Set("def_drops_a", "drop_health");
+    player->spawnArgs.Set("def_drops_aJoint", "chest");
+    player->spawnArgs.Set("def_drops_b", "drop_ammo");
+    player->spawnArgs.Set("def_drops_bjoint", "no_such_joint");
+    player->spawnArgs.Set("def_drops_c", "drop_ammo");
+    player->spawnArgs.Set("def_drops_d", "");
+    player->spawnArgs.Set("def_drops_e", "not_an_entity_def");
+    player->SpawnDrops();
+    std::map<std::string, zkEntity*> drops;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (std::string(ent->spawnArgs.GetString("monsterSpawnedBy")) == "player1") {
+            drops[ent->spawnArgs.GetString("classname")] = ent;
+            EXPECT_EQ(ent->spawnArgs.GetString("def_drops_a", "-"), std::string("-")) << "the drop has its own keys";
+        }
+    }
+    int count = 0;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        count += std::string(ent->spawnArgs.GetString("monsterSpawnedBy")) == "player1" ? 1 : 0;
+    }
+    EXPECT_EQ(count, 3) << "one per named class, the empty and unknown ones skipped";
+    EXPECT_NE(TestHost().common.Output().find(
+                  "def_drops_bJoint refers to invalid joint 'no_such_joint' on entity 'player1'"),
+              std::string::npos)
+        << "the joint key is looked up without regard to case";
+    ASSERT_EQ(drops.count("drop_health"), 1u);
+    const int chest = player->animator.GetJointHandle("chest");
+    ASSERT_GE(chest, 0);
+    zkVec3 chestOrigin;
+    zkMat3 chestAxis;
+    ASSERT_TRUE(player->GetJointWorldTransformAt(chest, gameLocal.time, chestOrigin, chestAxis));
+    EXPECT_TRUE(drops["drop_health"]->GetPhysics()->GetOrigin().Compare(chestOrigin, 0.01f));
+    EXPECT_GT((chestOrigin - player->physicsObj.GetOrigin()).Length(), 4.0f) << "the chest is not where the feet are";
+    ASSERT_EQ(drops.count("drop_ammo"), 1u);
+    EXPECT_LT((drops["drop_ammo"]->GetPhysics()->GetOrigin() - player->physicsObj.GetOrigin()).Length(), 64.0f);
+}
+
+TEST_F(GamePlayerDamage, HealthRegeneratesOnlyUpToItsLimitAfterTheDelay) {
+    player->spawnArgs.Set("healthRecharge", "25");
+    player->spawnArgs.Set("healthRechargeDelay", "1500");
+    player->health = 23;
+    player->lastDamageTime = gameLocal.time;
+    player->ProcessEvent(&EV_Player_RechargeHealth);
+    EXPECT_EQ(player->health, 23) << "too soon after the last hit";
+    player->lastDamageTime = gameLocal.time - 1500;
+    for (int i = 0; i < 5; i++) {
+        player->ProcessEvent(&EV_Player_RechargeHealth);
+    }
+    EXPECT_EQ(player->health, 25) << "never above the limit";
+    player->health = 10;
+    player->StartSpiritWalk(false, false);
+    player->ProcessEvent(&EV_Player_RechargeHealth);
+    EXPECT_EQ(player->health, 10) << "never while out of body";
+    EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_RechargeHealth), 1) << "posted again every time";
+}
+
+TEST_F(GamePlayerDamage, RifleAmmoRechargesByTwoUpToItsMaximum) {
+    // The hall's ammunition table numbers the rifle's ammunition 1.
+    player->spawnArgs.Set("rifleAmmoRechargeMax", "20");
+    player->inventory.ammo[1] = 19;
+    player->ProcessEvent(&EV_Player_RechargeRifleAmmo);
+    EXPECT_EQ(player->inventory.ammo[1], 20);
+    player->ProcessEvent(&EV_Player_RechargeRifleAmmo);
+    EXPECT_EQ(player->inventory.ammo[1], 20);
+    player->inventory.ammo[1] = 4;
+    player->SetScriptFlag(zkPlayer::AI_ATTACK_HELD, 1.0f);
+    player->ProcessEvent(&EV_Player_RechargeRifleAmmo);
+    EXPECT_EQ(player->inventory.ammo[1], 4) << "not while the trigger is held";
+    EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_RechargeRifleAmmo), 1);
+}
+
+TEST_F(GamePlayerDamage, TheLandingAndDeathStateSurvivesASave) {
+    player->lastAttacker = 1234;
+    player->attackerCreditEndTime = 777;
+    player->deathLookAtBone = "head";
+    player->deathCameraBone = "cam";
+    player->ddaEnemyCount = 3;
+    player->ddaProbability = 0.25f;
+    player->Freeze(0.0f);
+    Frame();
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        player->SaveDamageState(&savefile);
+        savefile.Close();
+    }
+    player->fatalFallSpeed = player->softFallSpeed = player->jumpFallSpeed = 0.0f;
+    player->lastAttacker = player->attackerCreditEndTime = player->ddaEnemyCount = 0;
+    player->frozen = false;
+    player->deathLookAtBone = player->deathCameraBone = "";
+    {
+        zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
+        zkRestoreGame restoring(&reading);
+        player->RestoreDamageState(&restoring);
+    }
+    EXPECT_EQ(player->fatalFallSpeed, FATAL_SPEED);
+    EXPECT_EQ(player->jumpFallSpeed, JUMP_SPEED);
+    EXPECT_EQ(player->lastAttacker, 1234);
+    EXPECT_EQ(player->attackerCreditEndTime, 777);
+    EXPECT_TRUE(player->frozen);
+    EXPECT_EQ(player->deathLookAtBone, "head");
+    EXPECT_EQ(player->deathCameraBone, "cam");
+    EXPECT_EQ(player->ddaEnemyCount, 3);
+    EXPECT_FLOAT_EQ(player->ddaProbability, 0.25f);
+    Frame();
+    EXPECT_EQ(player->physicsObj.GetCurrentState().movementType, wqPlayer::MOVE_FROZEN) << "the restored cocoon holds";
+
+    player->ddaHeartbeatInterval = 0;
+    zkFile_Memory hostile("save");
+    {
+        zkSaveGame savefile(&hostile);
+        player->SaveDamageState(&savefile);
+        savefile.Close();
+    }
+    zkFile_Memory reading("save", hostile.GetDataPtr(), hostile.Length());
+    zkRestoreGame restoring(&reading);
+    EXPECT_THROW(player->RestoreDamageState(&restoring), zkException) << "a heartbeat of no time is refused";
+}
+
+}  // namespace
