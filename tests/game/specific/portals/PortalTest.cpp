@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/EntityEventDefs.h"
+#include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/GameEvents.h"
