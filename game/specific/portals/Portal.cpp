@@ -383,7 +383,7 @@ void wqPortal::Think() {
 void wqPortal::UpdateDistanceState() {
     float distance = distanceToggle + distanceCull;
     zkEntity* partner = cameraTarget != nullptr && cameraTarget->IsType(wqPortal::Type) ? cameraTarget : nullptr;
-    for (int i = 0; i < gameLocal.numClients; i++) {
+    for (int i = 0; i < MAX_CLIENTS; i++) {
         zkEntity* ent = gameLocal.entities[i];
         if (ent == nullptr || !ent->IsType(wqPlayer::Type)) {
             continue;
