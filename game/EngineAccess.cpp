@@ -149,6 +149,10 @@ ZK_ENGINE_OBJECT_ACCESS void RenderWorldSetPortalState(zkRenderWorld* world, int
     world->SetPortalState(portal, blockingBits);
 }
 
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldFindGamePortal(zkRenderWorld* world, const char* name) {
+    return world->FindGamePortal(name);
+}
+
 ZK_ENGINE_OBJECT_ACCESS void RenderWorldDebugBounds(zkRenderWorld* world, const zkVec4& colour,
                                                     const zkBounds& bounds, int lifetime) {
     world->DebugBounds(colour, bounds, vec3Zero, lifetime);

@@ -117,6 +117,8 @@ void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBit
 int RenderWorldFindPortal(const zkRenderWorld* world, const zkBounds& bounds);
 int RenderWorldNumPortals(const zkRenderWorld* world);
 int RenderWorldGetPortalState(zkRenderWorld* world, int portal);
+// The handle of the named game portal, 0 for none.
+int RenderWorldFindGamePortal(zkRenderWorld* world, const char* name);
 // The model-space bounds of a render entity; false when the handle holds none.
 bool RenderWorldEntityBounds(const zkRenderWorld* world, int handle, zkBounds& bounds);
 // The render entity a definition holds, null when the handle holds none.

@@ -302,6 +302,9 @@ public:
     zkVec3 FocusForward() const;
     bool IsPiloting() const { return InVehicle(); }
 
+    // ---- portals: set while a portal watches the player for a crossing (read by the weapon code) ----
+    bool nearPortal = false;
+
     // ---- members (constructor defaults) ----
     int spiritProxy = 0;                 // entity handles, 0 for none
     int hawk = 0;

@@ -20,6 +20,7 @@
 #include "game/specific/AnimCarrier.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/portals/Portal.h"
 #include "game/standins/WorldObjects.h"
 
 const zkEventDef EV_Projectile_SpawnDriverLocal("<spawnDriverLocal>", "s");
@@ -265,15 +266,21 @@ void wqProjectile::BeginPortalTransit(zkEntity* portal, const zkVec3& point, con
     GetPhysics()->PutToRest();
 }
 
-// The portal's own crossing is not built (portals are stand-ins): the flight resumes with the crossing velocity.
+// The flight resumes with the crossing velocity and the portal carries it across its plane.
 void wqProjectile::FinishPortalTransit() {
-    if (gameLocal.EntityForHandle(portalEntity) != nullptr) {
-        GetPhysics()->SetLinearVelocity(portalVelocity);
+    zkEntity* portal = gameLocal.EntityForHandle(portalEntity);
+    const zkVec3 start = portalPoint;
+    const zkVec3 velocity = portalVelocity;
+    if (portal != nullptr) {
+        GetPhysics()->SetLinearVelocity(velocity);
     }
     portalEntity = 0;
     portalPoint.Zero();
     portalVelocity.Zero();
     BecomeInactive(THINK_PORTAL_TRANSIT);
+    if (portal != nullptr && portal->IsType(wqPortal::Type)) {
+        static_cast<wqPortal*>(portal)->TransferProjectile(this, start, start + velocity);
+    }
 }
 
 // ---------------------------------------------------------------------------
