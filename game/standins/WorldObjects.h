@@ -15,6 +15,7 @@
 #include "game/Animated.h"
 #include "game/ai/AI.h"
 #include "game/specific/weapons/Projectile.h"
+#include "game/specific/weapons/Weapon.h"
 
 // The game's moveable: radius pushes read its "radiusPush" key.
 class wqMoveable : public zkMoveable {
@@ -72,68 +73,11 @@ public:
     virtual zkEntity* GetTurret() const { return nullptr; }
 };
 
-// The game's hand-held weapon. Fire controllers are not built: the weapon
-// keeps the kick of one controller, which decays linearly to nothing at its
-// end time.
-class wqWeapon : public wqAnimatedEntity {
-    ZK_CLASS_PROTOTYPE(wqWeapon)
-
-public:
-    // Pushes the view-model placement back by the share of the kick still to run.
-    void ApplyMuzzleKick(zkVec3& origin, zkMat3& axis) const;
-
-    // The aim trace is not built, so the entity aimed at is set directly.
-    zkEntity* aimedAt = nullptr;
-
-    int kickEndTime = 0;             // game ms
-    int muzzleKickMaxTime = 0;       // ms of kick that make the full kick
-    zkAngles muzzleKickAngles = zkAngles(0.0f, 0.0f, 0.0f);
-    zkVec3 muzzleKickOffset = vec3Zero;  // in the weapon's axis frame
-    // What the player's view reads of its weapon; set directly until the weapon declarations are built.
-    int zoomFov = 0;                 // degrees while zoomed
-    int lagFrames = 0;               // logged view frames the view-model lag averages
-    float lagScale = 0.0f;
-    float lagLimit = 0.0f;           // degrees
-    int accelDuration = 0;           // ms an acceleration sways the view model
-    float accelMagnitude = 0.0f;
-
-    // What the carrying player asks of its weapon. The weapon's script and ammunition are not
-    // built: the answers are set directly and the requests are counted.
-    bool IsReady() const { return ready; }
-    bool IsReloading() const { return reloading; }
-    int AmmoAvailable() const { return ammoAvailable; }
-    int AmmoInClip() const { return ammoInClip; }
-    const char* GetAmmoType() const { return ammoType.c_str(); }
-    bool DropItemAllowed() const { return dropAllowed; }
-    void Reload() { reloadRequests++; }
-    void EndAttack() { endAttacks++; }
-    void HideWeapon() { hideRequests++; }
-    void EnterCinematic() { inCinematic = true; }
-    void ExitCinematic() { inCinematic = false; }
-    // Spawns the item of `dropItemArgs` (none when they are empty) and notes how it was thrown.
-    zkEntity* SpawnDropItem(const zkVec3& velocity, int delayMs, int lifeMs);
-
-    bool ready = true;
-    bool reloading = false;
-    int ammoAvailable = 0;
-    int ammoInClip = 0;
-    zkStr ammoType;
-    bool dropAllowed = true;
-    int reloadRequests = 0;
-    int endAttacks = 0;
-    int hideRequests = 0;
-    bool inCinematic = false;
-    zkDict dropItemArgs;
-    zkVec3 dropVelocity = vec3Zero;
-    int dropDelay = -1;
-    int dropLife = -1;
-};
-
+// The soul stripper's energy fire information is not built: switching keeps only the name.
 class wqWeaponSoulStripper : public wqWeapon {
     ZK_CLASS_PROTOTYPE(wqWeaponSoulStripper)
 
 public:
-    // Switches to a fire information declaration; the declarations are not built, so the name is kept.
     void SwitchFireInfo(const char* fireInfo) { currentFireInfo = fireInfo; }
 
     zkStr currentFireInfo;

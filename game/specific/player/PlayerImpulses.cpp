@@ -25,7 +25,6 @@ void wqPlayer::PerformImpulse(int impulse) {
     zkPlayer::PerformImpulse(impulse);
     switch (impulse) {
         case IMPULSE_NEXT_WEAPON:
-            // The weapon entity's own cycling is not built: the player's runs with or without one.
             NextWeapon();
             break;
         case IMPULSE_PREV_WEAPON:
@@ -41,7 +40,7 @@ void wqPlayer::PerformImpulse(int impulse) {
                             0.0f);
             break;
         case IMPULSE_CRAWLER_THROW:
-            // The quick crawler throw is not built.
+            QuickCrawlerThrow();
             break;
         case IMPULSE_SPIRIT_WALK:
             // Spirit walk and the death walk's early exit are not built.

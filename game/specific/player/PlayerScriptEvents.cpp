@@ -63,8 +63,6 @@ ZK_END_CLASS
 // Timed events of spirit walk, the death walk, recharging, difficulty and the HUD: not built yet.
 void wqPlayer::Event_NotBuilt() {}
 
-// Weapon animations through the player are not built yet.
-void wqPlayer::Event_PlayWeaponAnim(const char*, int) {}
 
 // Cinematic weapon locks are not built yet: only the flags are kept.
 void wqPlayer::Event_Cinematic(int on, int lockWeapons) {
@@ -80,16 +78,10 @@ void wqPlayer::Event_SetOverlayMaterial(const char*, int) {}
 void wqPlayer::Event_SetOverlayTime(float, int) {}
 void wqPlayer::Event_SetOverlayColor(float, float, float, float) {}
 
-// Script weapon locks are not built yet.
-void wqPlayer::Event_LockWeapon(int) {}
-void wqPlayer::Event_UnlockWeapon(int) {}
 
 // The cinematic field of view is not built yet.
 void wqPlayer::Event_SetCinematicFOV(float, float, float, float) {}
 
-// Weapon handling of the game's player is not built yet: there is no weapon to return to, no torso to animate.
-void wqPlayer::Event_ReturnToWeapon() { zkThread::ReturnInt(0); }
-void wqPlayer::Event_CanAnimateTorso() { zkThread::ReturnInt(0); }
 
 // ---- events built here ----
 
