@@ -9,7 +9,6 @@
 #include "game/WorldSpawn.h"
 #include "game/EngineAccess.h"
 #include "game/Weapon.h"
-#include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/weapons/Weapon.h"
 #include "tests/game/GameWorldFixture.h"
@@ -332,7 +331,7 @@ TEST_F(PlayerWeapons, AThrownWeaponWaitsBeforeItCanBeTakenAndItsItemCarriesTheCo
     player->DropWeapon(false);
     zkEntity* item = DroppedItem();
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(zkEvent::NumQueuedEvents(item, &EV_Activate), 1) << "a thrown item is taken only after its delay";
+    EXPECT_EQ(item->spawnArgs.GetInt("triggerFirst"), 1) << "a thrown item is taken only after its delay";
     EXPECT_STREQ(item->spawnArgs.GetString("inv_ammo_shells"), "9");
     EXPECT_STREQ(item->spawnArgs.GetString("inv_inclip_ammo_shells"), "3");
     item->PostEventMS(&EV_Remove, 0);
@@ -343,7 +342,7 @@ TEST_F(PlayerWeapons, AThrownWeaponWaitsBeforeItCanBeTakenAndItsItemCarriesTheCo
     player->DropWeapon(true);
     item = DroppedItem();
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(zkEvent::NumQueuedEvents(item, &EV_Activate), 0) << "a dead player's weapon may be taken at once";
+    EXPECT_EQ(item->spawnArgs.GetInt("triggerFirst"), 0) << "a dead player's weapon may be taken at once";
 }
 
 TEST_F(PlayerWeapons, StealingTakesTheVictimsCurrentWeaponAndLeavesItItsFists) {

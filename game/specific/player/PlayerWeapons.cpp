@@ -3,6 +3,7 @@
 // then create and raise the new one), firing, script locks, forcing and
 // adopting weapon entities, the quick crawler throw and the weapon events.
 
+#include <cstdlib>
 #include <cstring>
 
 #include "game/GameCVars.h"
@@ -70,7 +71,9 @@ bool wqPlayer::WeaponCyclable(int weaponNum) {
         !Owns(inventory, weaponNum) || (weaponNum >= 1 && !WeaponUnlocked(weaponNum))) {
         return false;
     }
-    return inventory.HasAmmoForWeapon(defName) != 0 || inventory.HasAltAmmoForWeapon(defName) != 0 ||
+    const zkDict* weaponDef = gameLocal.FindEntityDefDict(defName, false);
+    const bool hasAltFire = weaponDef != nullptr && weaponDef->GetString("def_altFireInfo")[0] != '\0';
+    return inventory.HasAmmoForWeapon(defName) != 0 || (hasAltFire && inventory.HasAltAmmoForWeapon(defName) != 0) ||
            spawnArgs.GetInt(FormatTemp("weapon%d_allowempty", weaponNum), "0") != 0;
 }
 
@@ -133,10 +136,12 @@ void wqPlayer::PrevWeapon() {
 }
 
 void wqPlayer::SelectWeapon(int weaponNum, bool force) {
-    if (!WeaponUnlocked(weaponNum) || weaponNum < 1 || weaponsLocked || gameLocal.EntityForHandle(guiLockConsole)) {
+    if (!WeaponUnlocked(weaponNum) || weaponsLocked || gameLocal.EntityForHandle(guiLockConsole) != nullptr) {
         return;
     }
-    if (IsSpiritOrDeathWalking() || weaponNum == spawnArgs.GetInt("spirit_weapon", "0")) {
+    // A player without a spirit weapon has none to refuse: weapon 0 (the fists) stays selectable.
+    const char* spiritWeapon = spawnArgs.GetString("spirit_weapon");
+    if (IsSpiritOrDeathWalking() || (spiritWeapon[0] != '\0' && weaponNum == std::atoi(spiritWeapon))) {
         return;
     }
     zkPlayer::SelectWeapon(weaponNum, force);
@@ -321,7 +326,8 @@ void wqPlayer::SwitchWeapon() {
         if (held != nullptr) {
             held->ProcessEvent(&EV_ImmediateRemove);
         }
-        zkEntity* created = CreateWeaponEntity(weaponDefName.c_str());
+        // A weapon number without a definition leaves the player without a weapon entity.
+        zkEntity* created = weaponDefName.Length() > 0 ? CreateWeaponEntity(weaponDefName.c_str()) : nullptr;
         weapon = gameLocal.HandleOf(created);
     }
     weaponDefName = StrippedWeaponName(weaponDefName.c_str());

@@ -335,6 +335,9 @@ void wqWeaponFireController::EjectBrass() {
     auto* debris = static_cast<zkDebris*>(brass);
     debris->Create(GetOwner(), origin, axis);
     debris->Launch();
+    // Brass is this machine's own effect: set after launching, which may mark the debris for the network.
+    debris->entityFlags.networkSync = false;
+    debris->entityFlags.clientEvents = true;
     debris->SetShaderParm(BRASS_TIME_PARM, static_cast<float>(gameLocal.time) / MS_PER_SECOND);
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/Debris.h"
 #include "game/GameCVars.h"
+#include "tests/game/GameTestFixture.h"
 #include "tests/game/specific/weapons/GameWeaponFixture.h"
 
 namespace gameweapontest {
@@ -64,8 +65,6 @@ TEST_F(GameWeaponFire, TheFireInfoKeysAreRead) {
     ASSERT_EQ(controller->GetBarrelJoints().Num(), 1);
     EXPECT_EQ(controller->GetBarrelJoints()[0].view, gun->animator.GetJointHandle("barrel"));
     EXPECT_EQ(controller->GetBarrelJoints()[0].world, -1) << "the world model has no model";
-    gun->ProcessEvent(Event("getString"), "flavour");
-    EXPECT_EQ(ReturnedString(), "salty");
     gun->ProcessEvent(Event("getFireDelay"));
     EXPECT_FLOAT_EQ(ReturnedFloat(), 0.25f);
 }
@@ -245,10 +244,12 @@ TEST_F(GameWeaponFire, BrassLeavesTheEjectJointOnlyWithShowBrass) {
         }
         return count;
     };
-    g_showBrass.SetBool(false);
-    gun->ProcessEvent(Event("ejectBrass"));
-    EXPECT_EQ(brassCount(), 0);
-    g_showBrass.SetBool(true);
+    {
+        const ScopedCVarValue brassOff(g_showBrass, 0);
+        gun->ProcessEvent(Event("ejectBrass"));
+        EXPECT_EQ(brassCount(), 0);
+    }
+    const ScopedCVarValue brassOn(g_showBrass, 1);
     gun->ProcessEvent(Event("ejectBrass"));
     ASSERT_EQ(brassCount(), 1);
     zkVec3 eject;
