@@ -4,6 +4,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/PushedEntities.h"
+#include "game/standins/WorldObjects.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "game/EngineAccess.h"
 #include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/standins/WorldObjects.h"
@@ -152,9 +152,9 @@ void zkActor::EnterVehicle(zkEntity* vehicleEnt) {
 }
 
 void zkActor::TakeSeat(wqVehicle* vehicle) {
-    vehicleInterface->TakeControl(vehicle, this);
-    zkVec3 seat;
-    zkMat3 seatAxis;
+    vehicleInterface->AttachToVehicle(vehicle, this);
+    zkVec3 seat = GetPhysics()->GetOrigin();
+    zkMat3 seatAxis = GetPhysics()->GetAxis();
     vehicleInterface->GetPilotPosition(seat);
     vehicleInterface->GetPilotAxis(seatAxis);
     SetOrigin(seat);
@@ -214,4 +214,4 @@ void zkActor::SetPilotExposed(bool exposed) {
     }
 }
 
-bool zkActor::InVehicle() const { return vehicleInterface != nullptr && vehicleInterface->ControllingVehicle(); }
+bool zkActor::InVehicle() const { return vehicleInterface != nullptr && vehicleInterface->IsPiloting(); }

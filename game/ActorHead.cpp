@@ -9,7 +9,7 @@
 #include "game/Actor.h"
 #include "game/GameLocal.h"
 #include "game/Light.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/physics/Physics.h"
 
 namespace {
@@ -298,7 +298,7 @@ void zkActor::ProjectOverlay(const zkVec3& origin, const zkVec3& dir, float size
 
 // An actor piloting a vehicle cannot be possessed.
 bool zkActor::CanBePossessed() const {
-    return DictBool(spawnArgs, "canBePossessed", "0") && (vehicleInterface == nullptr || !vehicleInterface->ControllingVehicle());
+    return DictBool(spawnArgs, "canBePossessed", "0") && (vehicleInterface == nullptr || !vehicleInterface->IsPiloting());
 }
 
 void zkActor::SpawnPossessedVersion() {

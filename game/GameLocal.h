@@ -31,6 +31,7 @@
 #include "game/net/NetworkState.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Push.h"
+#include "game/MultiplayerGame.h"
 #include "game/specific/DDAManager.h"
 #include "game/standins/GameServices.h"
 #include "game/ai/PVS.h"
@@ -106,7 +107,7 @@ public:
     void SetLocalClientNum(int clientNum) override { localClientNum = clientNum; }
     const zkDict* SetClientUserInfo(int clientNum, const zkDict& info, bool isClient, bool canModify) override;
     const zkDict* GetClientUserInfo(int clientNum) override;
-    void LimitUserInfoChanges() override { multiplayerGame.ThrottleUserInfoChanges(); }
+    void LimitUserInfoChanges() override { multiplayerGame.ThrottleUserInfo(); }
     void ApplyServerInfo(const zkDict& info) override;
     const zkDict& GetPersistentClientInfo(int clientNum) override;
     void SetPersistentClientInfo(int clientNum, const zkDict& info) override;
@@ -322,6 +323,8 @@ public:
     // Drops the bytes of a user-info name that would end or split a console line or a quoted argument.
     static zkStr CleanName(const char* name);
     void UpdateGameType();
+    // The game type a "si_gameType" name selects (ignoring case), -1 for a name no type has.
+    static int GameTypeForName(const char* name);
     void RestartMultiplayerMap();
     bool ServerInfoNeedsMapChange();
     bool RunMapCycle();

@@ -67,7 +67,7 @@ void zkGameLocal::SpawnPlayer(int clientNum) {
     if (clientNum >= numClients) {
         numClients = clientNum + 1;
     }
-    multiplayerGame.ArtificialPlayerJoined(clientNum);
+    multiplayerGame.SpawnPlayer(clientNum);
 }
 
 void zkGameLocal::RandomizeInitialSpawns() {

@@ -11,7 +11,7 @@
 #include "game/gamesys/Event.h"
 #include "game/Actor.h"
 #include "game/Entity.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"
@@ -222,8 +222,8 @@ void wqGameLocal::NotifyEntitiesNear(zkEntity* source, const zkVec3& origin, flo
     }
     const zkBounds box = BoxAround(origin, radius);
     zkList<wqMonsterAI*> near;
-    for (wqMonsterAI* monster = wqMonsterAI::monsters.Next(); monster != nullptr && near.Num() < MAX_RADIUS_ENTITIES;
-         monster = monster->monsterNode.Next()) {
+    for (int i = 0; i < wqMonsterAI::monsterList.Num() && near.Num() < MAX_RADIUS_ENTITIES; i++) {
+        wqMonsterAI* monster = wqMonsterAI::monsterList[i];
         if (BoundsOverlap(monster->GetPhysics()->GetAbsBounds(), box)) {
             near.Append(monster);
         }

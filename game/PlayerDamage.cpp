@@ -9,7 +9,7 @@
 #include "game/Player.h"
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/message/BitMsg.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/WorldSpawn.h"
 #include "game/physics/ClipModel.h"
 #include "ui/UserInterface.h"

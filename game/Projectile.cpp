@@ -29,6 +29,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/ProjectileCrawlerGrenade.h"
 #include "game/standins/WorldObjects.h"
 
 const zkEventDef EV_CheckClip("<checkclip>");

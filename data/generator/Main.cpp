@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/generator/ChainLink.h"
+#include "data/generator/FeedbackSounds.h"
 #include "data/generator/FigureAnims.h"
 #include "data/generator/FontSheets.h"
 #include "data/generator/ItemModels.h"
@@ -167,6 +168,11 @@ int main(int argc, char** argv) {
     // The hall's animated prop plays these on the demo figure.
     out.Text("models/demo/figure_anim1.md5anim", MakeFigureArmsRaiseAnim());
     out.Text("models/demo/figure_anim2.md5anim", MakeFigureBowAnim());
+
+    // The multiplayer announcer and voice lines.
+    for (const feedbackSound_t& sound : MakeFeedbackSounds()) {
+        out.File(sound.path, WavFile(sound.samples, SOUND_RATE));
+    }
 
     return out.Failed() ? 1 : 0;
 }

@@ -188,12 +188,7 @@ void zkAI::ReadTalkState() {
 }
 
 void zkAI::LinkScriptVariables() {
-    struct binding_t {
-        const char* name;
-        zkScriptFlag* flag;
-        zkScriptNumber* number;
-    };
-    const binding_t bindings[] = {
+    const scriptBinding_t bindings[] = {
         {"AI_TALK", &AI_TALK, nullptr},
         {"AI_DAMAGE", &AI_DAMAGE, nullptr},
         {"AI_PAIN", &AI_PAIN, nullptr},
@@ -214,7 +209,12 @@ void zkAI::LinkScriptVariables() {
         {"AI_OBSTACLE_IN_PATH", &AI_OBSTACLE_IN_PATH, nullptr},
         {"AI_PUSHED", &AI_PUSHED, nullptr},
     };
-    for (const binding_t& binding : bindings) {
+    BindScriptVariables(bindings, sizeof(bindings) / sizeof(bindings[0]));
+}
+
+void zkAI::BindScriptVariables(const scriptBinding_t* bindings, int count) {
+    for (int i = 0; i < count; i++) {
+        const scriptBinding_t& binding = bindings[i];
         const scriptKind_t kind = binding.number != nullptr ? KIND_FLOAT : KIND_BOOLEAN;
         uint8_t* storage = scriptObject.GetVariable(binding.name, kind);
         if (storage == nullptr) {
@@ -437,26 +437,32 @@ void zkAI::ThinkCinematic() {
     RunPhysics();
 }
 
-void zkAI::ThinkByMoveType() {
-    RunScriptAndAnimState();
+bool zkAI::MoveByType() {
     switch (move.type) {
         case MOVEMODE_DEAD:
             DeadMove();
-            return;
+            return false;
         case MOVEMODE_ANIM:
             AnimMove();
-            break;
+            return true;
         case MOVEMODE_SLIDE:
             SlideMove();
-            break;
+            return true;
         case MOVEMODE_FLY:
             FlyMove();
-            break;
+            return true;
         case MOVEMODE_STATIC:
             StaticMove();
-            break;
+            return true;
         default:
-            return;
+            return false;
+    }
+}
+
+void zkAI::ThinkByMoveType() {
+    RunScriptAndAnimState();
+    if (!MoveByType()) {
+        return;
     }
     UpdateChatter();
     CheckBlink();

@@ -14,7 +14,7 @@
 #include "baselib/math/Angles.h"
 #include "baselib/math/Vector.h"
 #include "game/Actor.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/ai/AAS.h"
 #include "game/ai/PathPrediction.h"
 #include "game/physics/Physics_AI.h"
@@ -186,9 +186,19 @@ public:
     virtual void UpdateEnemyPosition();
     virtual void SetEnemy(zkActor* newEnemy);
     virtual void LinkScriptVariables();
+    // One script-object field and the flag or number (exactly one set) that reads it.
+    struct scriptBinding_t {
+        const char* name;
+        zkScriptFlag* flag;
+        zkScriptNumber* number;
+    };
+    // Binds each field; a missing one stops the game naming it and the script object.
+    void BindScriptVariables(const scriptBinding_t* bindings, int count);
 
     // ---- the entity ----
     void RunScriptAndAnimState();
+    // The movement of the current move type; true for the living kinds (animated, sliding, flying, static).
+    bool MoveByType();
     int EffectiveTalkState() const;
     void SetTalkTarget(zkEntity* target);
     bool HasNoMoveCommand() const { return move.command == MOVE_NONE; }
@@ -265,7 +275,7 @@ public:
     virtual bool ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity* ignore, zkVec3& dir);
     zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone, const zkDict* def);
     void ComputeLaunchOffsets();
-    bool AttackMelee(const char* meleeDefName);
+    virtual bool AttackMelee(const char* meleeDefName);
     void DirectDamage(const char* damageDefName, zkEntity* victim);
     void SetupMuzzleFlashLight();
     void CreateMuzzleFlash(const zkVec3& origin, const zkMat3& axis);
@@ -430,7 +440,7 @@ public:
     float reservedValue = 0.0f;
     bool monsterFlag = false;
     int reservedCount = 0;
-    wqPilotVehicleInterface pilotInterface;
+    wqAIVehicleInterface pilotInterface;
     // The reaction an inspector creature is told to use (set by the inspector commands).
     zkEntity* reaction = nullptr;
 

@@ -145,8 +145,7 @@ void zkAI::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(defaultProjectileIndex);
     savefile->WriteFloat(reservedValue);
     savefile->WriteInt(reservedCount);
-    savefile->WriteObject(pilotInterface.GetPilot());
-    savefile->WriteObject(pilotInterface.GetVehicle());
+    savefile->WriteEmbeddedObject(pilotInterface);
     savefile->WriteBool(monsterFlag);
 }
 
@@ -273,14 +272,10 @@ void zkAI::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(defaultProjectileIndex);
     savefile->ReadFloat(reservedValue);
     savefile->ReadInt(reservedCount);
-    zkActor* pilot = nullptr;
-    savefile->ReadObject(pilot);
-    (void)pilot;
+    savefile->ReadEmbeddedObject(pilotInterface);
     SetVehicleInterface(&pilotInterface);
-    wqVehicle* vehicle = nullptr;
-    savefile->ReadObject(vehicle);
-    if (vehicle != nullptr) {
-        pilotInterface.TakeControl(vehicle, this);
+    if (wqVehicle* vehicle = pilotInterface.GetVehicle(); vehicle != nullptr) {
+        vehicle->RestorePilotInterface(&pilotInterface);
     }
     savefile->ReadBool(monsterFlag);
 }

@@ -16,7 +16,7 @@
 #include "game/ai/AASLocal.h"
 #include "game/anim/AnimManager.h"
 #include "game/anim/Animator.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/standins/WorldObjects.h"

@@ -45,7 +45,7 @@ bool IsPlayerSlot(int clientNum) {
 int zkGameLocal::ServerAdmitClient(int clientCount, const char* ip, const char* guid, const char* password,
                                    char* reason) {
     SetReason(reason, "");
-    if (serverInfo.GetInt("si_pure", "0") != 0 && !multiplayerGame.IsPureReady()) {
+    if (serverInfo.GetInt("si_pure", "0") != 0 && !multiplayerGame.gameHasRun) {
         SetReason(reason, "#str_07139");
         return ADMIT_NOT_NOW;
     }
@@ -86,7 +86,7 @@ void zkGameLocal::ServerClientConnect(int clientNum, const char*) {
         delete entities[clientNum];
     }
     userInfo[clientNum].Clear();
-    multiplayerGame.ResetClientRecord(clientNum);
+    multiplayerGame.ClientConnect(clientNum);
     Printf("client %d connected.\n", clientNum);
     clientMessageQueues[clientNum].Init(0);
 }
@@ -102,9 +102,15 @@ void zkGameLocal::ServerClientEnter(int clientNum) {
     out.WriteBits(GAME_RELIABLE_MESSAGE_INIT_DECL_REMAP, 8);
     SendToClients(clientNum, out);
 
+    // A client that reports an old game initialisation is sent it again and
+    // enters a second time on the same map; it gets a fresh player.
+    if (entities[clientNum] != nullptr) {
+        DPrintf("ServerClientEnter: remove old player entity\n");
+        delete entities[clientNum];
+    }
     SpawnPlayer(clientNum);
     if (clientNum == localClientNum) {
-        multiplayerGame.ClientEntered(clientNum);
+        multiplayerGame.EnterGame(clientNum);
     }
     out.RestartWriting();
     out.WriteBits(GAME_RELIABLE_MESSAGE_SPAWN_PLAYER, 8);
@@ -151,10 +157,7 @@ void zkGameLocal::ServerSendInitialState(int clientNum) {
     }
     SendToClients(clientNum, out);
 
-    out.RestartWriting();
-    out.WriteBits(GAME_RELIABLE_MESSAGE_SERVER_INFO, 8);
-    out.WriteDictDelta(serverInfo, nullptr);
-    SendToClients(clientNum, out);
+    multiplayerGame.ServerWriteInitialReliableMessages(clientNum);
 }
 
 void zkGameLocal::ServerClientLeave(int clientNum) {
@@ -168,8 +171,9 @@ void zkGameLocal::ServerClientLeave(int clientNum) {
     out.WriteBits(clientNum | (entitySpawnCounts[clientNum] << ENTITY_HANDLE_NUMBER_BITS), 32);
     SendToClients(-1, out);
     FreeClientNetState(clientNum);
+    multiplayerGame.DisconnectClient(clientNum);
     delete entities[clientNum];
-    multiplayerGame.ClientLeft(clientNum);
+    multiplayerGame.ClientLeft();
 }
 
 zkStr zkGameLocal::CleanName(const char* name) {
@@ -218,7 +222,7 @@ const zkDict* zkGameLocal::SetClientUserInfo(int clientNum, const zkDict& info, 
         modified |= static_cast<zkPlayer*>(entities[clientNum])->UserInfoChanged(canModify);
     }
     if (!isClient) {
-        multiplayerGame.ClientEntered(clientNum);
+        multiplayerGame.EnterGame(clientNum);
     }
     if (modified) {
         newInfo = userInfo[clientNum];
@@ -298,7 +302,7 @@ void zkGameLocal::AddArtificialPlayer() {
     zkDict info;
     SetDefaultUserInfo(info, slot);
     SetClientUserInfo(slot, info, false, false);
-    multiplayerGame.ArtificialPlayerJoined(slot);
+    multiplayerGame.SpawnPlayer(slot);
 }
 
 void zkGameLocal::SplitPakList(zkList<zkStr>& out, const char* text) {
@@ -379,14 +383,11 @@ void zkGameLocal::SetClientTeam(int clientNum, int team) {
     zkPlayer* player = static_cast<zkPlayer*>(entities[clientNum]);
     if (team == -1) {
         player->Spectate(true);
-    } else {
-        multiplayerGame.Notice(FormatTemp("change team %d to %d", clientNum, team));
+    } else if (team != player->GetTeam()) {
+        multiplayerGame.SwitchToTeam(clientNum, player->GetTeam(), team);
     }
 }
 
-// The rules stand-in keeps no teams or scores.
-void zkGameLocal::GetClientStatsText(int, char* out, int size) {
-    if (out != nullptr && size > 0) {
-        zkStr::snPrintf(out, size, "team=%d score=%ld tks=%ld", 0, 0L, 0L);
-    }
+void zkGameLocal::GetClientStatsText(int clientNum, char* out, int size) {
+    multiplayerGame.GetClientStatsText(clientNum, out, size);
 }

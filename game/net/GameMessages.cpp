@@ -23,9 +23,7 @@ constexpr int NAME_BUFFER = 128;
 constexpr int TEXT_BUFFER = 128;
 constexpr int LONG_BUFFER = 1024;
 constexpr int MAX_SPECIAL_ARGS = 128;
-constexpr int MAX_VOTE_ARGS = 15;           // the count travels in 4 bits
 constexpr int SPECIAL_KIND_BITS = 4;
-constexpr int START_STATE_END = MAX_CLIENTS;
 // The most entries a server may make a client's remap list of one type hold.
 constexpr int MAX_REMAP_ENTRIES = 1 << 16;
 
@@ -312,6 +310,26 @@ bool SpecialText(int kind, int argc, char args[][NAME_BUFFER], zkStr& text) {
     }
     return false;
 }
+
+// Shows a special message read after its type as a chat line.
+void ShowSpecialMessage(zkBitMsg& msg) {
+    char label[NAME_BUFFER];
+    msg.ReadString(label, sizeof(label));
+    const int kind = msg.ReadBits(SPECIAL_KIND_BITS);
+    const int argc = msg.ReadBits(8);
+    if (argc < 0 || argc > MAX_SPECIAL_ARGS) {
+        return;
+    }
+    static char args[MAX_SPECIAL_ARGS][NAME_BUFFER];
+    for (int i = 0; i < argc; i++) {
+        msg.ReadString(args[i], NAME_BUFFER);
+    }
+    zkStr text;
+    if (SpecialText(kind, argc, args, text)) {
+        gameLocal.multiplayerGame.AddChatLine(
+            FormatTemp("%s^0: %s\n", common->GetLanguageDict().GetString(label), text.c_str()));
+    }
+}
 }  // namespace
 
 void zkGameLocal::ServerSendSpecialMessage(int kind, int to, const char* label, int argc, const char** argv) {
@@ -326,9 +344,11 @@ void zkGameLocal::ServerSendSpecialMessage(int kind, int to, const char* label, 
         out.WriteString(argv[i]);
     }
     BuildAndSend(to, out);
+    // Shown here without reading it as a client: the server stays the server.
     if (to == -1 || to == localClientNum) {
         out.RestartReading();
-        ClientProcessReliableMessage(localClientNum, out);
+        out.ReadBits(8);
+        ShowSpecialMessage(out);
     }
 }
 
@@ -435,63 +455,9 @@ void zkGameLocal::ClientProcessReliableMessage(int clientNum, const zkBitMsg& re
             }
             break;
         }
-        case GAME_RELIABLE_MESSAGE_CHAT:
-        case GAME_RELIABLE_MESSAGE_TEAM_CHAT: {
-            char name[NAME_BUFFER];
-            char text[TEXT_BUFFER];
-            msg.ReadString(name, sizeof(name));
-            msg.ReadString(text, sizeof(text));
-            multiplayerGame.AddChatLine(FormatTemp("%s^0: %s\n", name, text));
+        case GAME_RELIABLE_MESSAGE_SPECIAL:
+            ShowSpecialMessage(msg);
             break;
-        }
-        case GAME_RELIABLE_MESSAGE_SPECIAL: {
-            char label[NAME_BUFFER];
-            msg.ReadString(label, sizeof(label));
-            const int kind = msg.ReadBits(SPECIAL_KIND_BITS);
-            const int argc = msg.ReadBits(8);
-            if (argc < 0 || argc > MAX_SPECIAL_ARGS) {
-                break;
-            }
-            static char args[MAX_SPECIAL_ARGS][NAME_BUFFER];
-            for (int i = 0; i < argc; i++) {
-                msg.ReadString(args[i], NAME_BUFFER);
-            }
-            zkStr text;
-            if (SpecialText(kind, argc, args, text)) {
-                multiplayerGame.AddChatLine(
-                    FormatTemp("%s^0: %s\n", common->GetLanguageDict().GetString(label), text.c_str()));
-            }
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_SOUND_EVENT:
-            multiplayerGame.PlayAnnouncerSound(-1, msg.ReadBits(8), nullptr);
-            break;
-        case GAME_RELIABLE_MESSAGE_SOUND_INDEX: {
-            const int index = ClientRemapDecl(DECL_SOUND, msg.ReadBits(32));
-            if (index >= 0 && index < declManager->GetNumDecls(DECL_SOUND)) {
-                const zkDecl* shader = declManager->DeclByIndex(DECL_SOUND, index, true);
-                if (shader != nullptr) {
-                    constexpr int SND_SHADER_ANNOUNCE = 13;
-                    multiplayerGame.PlayAnnouncerSound(-1, SND_SHADER_ANNOUNCE, shader->GetName());
-                }
-            }
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_PRINT_EVENT: {
-            const int event = msg.ReadBits(8);
-            const int param1 = msg.ReadBits(8);
-            const int param2 = msg.ReadBits(8);
-            multiplayerGame.ShowNoticeEvent(-1, event, param1, param2);
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_DEATH_EVENT: {
-            const int a = msg.ReadBits(8);
-            const int b = msg.ReadBits(8);
-            const int c = msg.ReadBits(8);
-            const int def = msg.ReadBits(entityDefIndexBits != 0 ? entityDefIndexBits : -1);
-            multiplayerGame.PrintDeathMessageEvent(-1, a, b, c, def);
-            break;
-        }
         case GAME_RELIABLE_MESSAGE_RESTART:
             RestartMultiplayerMap();
             break;
@@ -499,34 +465,6 @@ void zkGameLocal::ClientProcessReliableMessage(int clientNum, const zkBitMsg& re
             zkDict info;
             msg.ReadDictDelta(info, nullptr);
             ApplyServerInfo(info);
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_LINE_POSITION: {
-            const int position = msg.ReadBits(8);
-            if (zkPlayer* player = GetLocalPlayer()) {
-                player->tourneyLine = position;
-            }
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_START_VOTE: {
-            const int caller = msg.ReadBits(8);
-            const int kind = msg.ReadBits(6);
-            const int count = msg.ReadBits(4);
-            static char args[MAX_VOTE_ARGS][LONG_BUFFER];
-            const char* argv[MAX_VOTE_ARGS];
-            const int n = count < 0 ? 0 : count;
-            for (int i = 0; i < n; i++) {
-                msg.ReadString(args[i], LONG_BUFFER);
-                argv[i] = args[i];
-            }
-            multiplayerGame.ShowVoteStart(caller, kind, n, argv);
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_UPDATE_VOTE: {
-            const int result = msg.ReadBits(8);
-            const int yes = msg.ReadBits(8);
-            const int no = msg.ReadBits(8);
-            multiplayerGame.ShowVoteUpdate(result, yes, no);
             break;
         }
         case GAME_RELIABLE_MESSAGE_PORTAL_STATES: {
@@ -553,25 +491,6 @@ void zkGameLocal::ClientProcessReliableMessage(int clientNum, const zkBitMsg& re
             }
             break;
         }
-        case GAME_RELIABLE_MESSAGE_START_STATE: {
-            multiplayerGame.gameStateNumber = msg.ReadBits(8);
-            multiplayerGame.stateTime = msg.ReadBits(32);
-            multiplayerGame.stateValue = msg.ReadBits(-16);
-            for (int listed = 0; listed <= MAX_CLIENTS; listed++) {
-                const int client = msg.ReadBits(-16);
-                if (client == START_STATE_END || client < 0 || client >= MAX_CLIENTS) {
-                    break;
-                }
-                const bool spectate = msg.ReadBits(1) == 1;
-                if (entities[client] != nullptr && entities[client]->IsType(zkPlayer::Type)) {
-                    static_cast<zkPlayer*>(entities[client])->Spectate(spectate);
-                }
-            }
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_WARMUP_TIME:
-            multiplayerGame.ReadWarmupMessage(msg.ReadBits(32));
-            break;
         case GAME_RELIABLE_MESSAGE_EVENT: {
             netEntityEvent_t* event = eventQueue.Alloc();
             if (ReadNetEvent(msg, *event)) {
@@ -586,7 +505,9 @@ void zkGameLocal::ClientProcessReliableMessage(int clientNum, const zkBitMsg& re
             break;
         }
         default:
-            Error("Unknown server->client reliable message: %d", type);
+            if (!multiplayerGame.ClientProcessMessage(type, msg)) {
+                Error("Unknown server->client reliable message: %d", type);
+            }
     }
 }
 
@@ -597,44 +518,6 @@ void zkGameLocal::ServerProcessReliableMessage(int clientNum, const zkBitMsg& re
     zkBitMsg msg = ReaderFor(received);
     const int type = msg.ReadBits(8);
     switch (type) {
-        case GAME_RELIABLE_MESSAGE_CHAT:
-        case GAME_RELIABLE_MESSAGE_TEAM_CHAT: {
-            char name[NAME_BUFFER];
-            char text[TEXT_BUFFER];
-            msg.ReadString(name, sizeof(name));
-            msg.ReadString(text, sizeof(text));
-            // The sender is named by its own user info, never by what it claims.
-            const zkStr sender = CleanName(userInfo[clientNum].GetString("ui_name", "player"));
-            multiplayerGame.ServerHandleChat(clientNum, type == GAME_RELIABLE_MESSAGE_TEAM_CHAT, sender.c_str(),
-                                             text);
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_VOICE_CHAT: {
-            const int index = msg.ReadBits(32);
-            const bool team = msg.ReadBits(1) == 1;
-            multiplayerGame.ProcessVoiceChat(clientNum, team, index);
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_KILL:
-            if (entities[clientNum] != nullptr && entities[clientNum]->IsType(zkPlayer::Type)) {
-                static_cast<zkPlayer*>(entities[clientNum])->Kill(false, false);
-            }
-            break;
-        case GAME_RELIABLE_MESSAGE_DROP_WEAPON:
-            if (entities[clientNum] != nullptr && entities[clientNum]->IsType(zkPlayer::Type)) {
-                static_cast<zkPlayer*>(entities[clientNum])->DropWeapon(false);
-            }
-            break;
-        case GAME_RELIABLE_MESSAGE_CALL_VOTE: {
-            const int kind = msg.ReadBits(8);
-            char arg[LONG_BUFFER];
-            msg.ReadString(arg, sizeof(arg));
-            multiplayerGame.ServerHandleVoteCall(clientNum, kind, arg);
-            break;
-        }
-        case GAME_RELIABLE_MESSAGE_CAST_VOTE:
-            multiplayerGame.ServerHandleVoteCast(clientNum, msg.ReadBits(8) > 0);
-            break;
         case GAME_RELIABLE_MESSAGE_EVENT: {
             zkNetEventQueue& queue = clientEventQueues[clientNum];
             netEntityEvent_t* event = queue.Alloc();
@@ -658,7 +541,9 @@ void zkGameLocal::ServerProcessReliableMessage(int clientNum, const zkBitMsg& re
         case GAME_RELIABLE_MESSAGE_SPECIAL:
             Error("ServerProcessReliableMessage got GAME_RELIABLE_MESSAGE_SPECIAL.");
         default:
-            Warning("Unknown client->server reliable message: %d", type);
+            if (!multiplayerGame.ServerProcessMessage(clientNum, type, msg)) {
+                Warning("Unknown client->server reliable message: %d", type);
+            }
             break;
     }
 }

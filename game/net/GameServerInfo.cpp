@@ -71,17 +71,20 @@ void zkGameLocal::ApplyServerInfo(const zkDict& info) {
     }
 }
 
-void zkGameLocal::UpdateGameType() {
-    gameType = 0;
-    const char* name = serverInfo.GetString("si_gameType");
+int zkGameLocal::GameTypeForName(const char* name) {
     for (const gameTypeName_t& entry : GAME_TYPES) {
         if (zkStr::CompareNoCase(name, entry.name) == 0) {
-            gameType = entry.type;
-            if (zkStr::CompareNoCase(entry.name, "notsupported3") == 0) {
-                coopMode = true;
-            }
-            break;
+            return entry.type;
         }
+    }
+    return -1;
+}
+
+void zkGameLocal::UpdateGameType() {
+    const char* name = serverInfo.GetString("si_gameType");
+    gameType = GameTypeForName(name) < 0 ? 0 : GameTypeForName(name);
+    if (zkStr::CompareNoCase(name, "notsupported3") == 0) {
+        coopMode = true;
     }
     if (gameType == GAME_TYPE_LAST_MAN_STANDING) {
         if (serverInfo.GetInt("si_warmup", "0") == 0) {
@@ -110,7 +113,7 @@ void zkGameLocal::RestartMultiplayerMap() {
     }
     BroadcastServerInfo(GAME_RELIABLE_MESSAGE_RESTART, true);
     MapRestart();
-    multiplayerGame.RestartMatch();
+    multiplayerGame.MapRestart();
 }
 
 bool zkGameLocal::ServerInfoNeedsMapChange() {

@@ -4,7 +4,6 @@
 
 #include "game/net/NetCommands.h"
 
-#include <cstdlib>
 
 #include "baselib/message/BitMsg.h"
 #include "baselib/text/CmdArgs.h"
@@ -59,7 +58,9 @@ void Say(const zkCmdArgs& args, bool team) {
         }
         return;
     }
-    gameLocal.multiplayerGame.ServerHandleChat(gameLocal.localClientNum, team, name.c_str(), text.c_str());
+    // A dedicated server speaks as itself, to everybody.
+    const int speaker = name == "server" ? -1 : gameLocal.localClientNum;
+    gameLocal.multiplayerGame.ProcessChatMessage(speaker, team, name.c_str(), text.c_str(), nullptr);
 }
 
 }  // namespace
@@ -154,17 +155,16 @@ void ClientMessageMode_f(const zkCmdArgs& args) {
         common->Printf("no local client\n");
         return;
     }
-    gameLocal.multiplayerGame.EnterChatMode(std::atoi(args.Argv(1)) != 0);
+    (void)args;
+    gameLocal.Printf("clientMessageMode: the chat entry menu is not built yet\n");
 }
 
-void ClientVoiceChat_f(const zkCmdArgs& args) { gameLocal.multiplayerGame.VoiceChat(args.Argv(1), false); }
-
-void ClientVoiceChatTeam_f(const zkCmdArgs& args) { gameLocal.multiplayerGame.VoiceChat(args.Argv(1), true); }
-
-void ServerForceReady_f(const zkCmdArgs&) {
-    if (!gameLocal.isMultiplayer || gameLocal.isClient) {
-        common->Printf("forceReady: multiplayer server only\n");
-        return;
-    }
-    gameLocal.multiplayerGame.ForceReady();
+void ClientVoiceChat_f(const zkCmdArgs& args) {
+    gameLocal.multiplayerGame.ClientVoiceChat(args.Argv(1), false, args.Argc());
 }
+
+void ClientVoiceChatTeam_f(const zkCmdArgs& args) {
+    gameLocal.multiplayerGame.ClientVoiceChat(args.Argv(1), true, args.Argc());
+}
+
+void ServerForceReady_f(const zkCmdArgs&) { gameLocal.multiplayerGame.ForceReady(); }

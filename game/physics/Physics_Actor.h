@@ -72,6 +72,8 @@ public:
     // Appends the numbers not present yet, the world excepted, while room is left.
     void AddTouchEntities(const int* entityNumbers, int count);
     bool WasOnGround() const { return wasOnGround; }
+    // The last ground check's trace (fraction 1 when nothing was below).
+    const traceResult_t& GetGroundTrace() const { return groundTrace; }
     // The entity stood on, null when none or gone since the ground check.
     zkEntity* GetStandEntity() const;
 

@@ -15,7 +15,9 @@
 #include "game/physics/Push.h"
 #include "game/Entity.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/ProjectileSniper.h"
 #include "game/standins/PushedEntities.h"
+#include "game/standins/WorldObjects.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Parametric.h"
-#include "game/standins/PlayerProxies.h"
+#include "game/specific/player/Player.h"
+#include "game/specific/spirit/SpiritProxy.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Player, wqPhysics_Player)
 ZK_END_CLASS

@@ -11,7 +11,9 @@
 #include "game/AFEntity.h"
 #include "game/Actor.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/HarvesterMine.h"
 #include "game/standins/PushedEntities.h"
+#include "game/standins/WorldObjects.h"
 
 namespace {
 

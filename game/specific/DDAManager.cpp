@@ -14,7 +14,7 @@
 #include "game/Weapon.h"
 #include "game/edit/GameEdit.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 
 namespace {

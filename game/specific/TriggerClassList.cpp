@@ -5,7 +5,7 @@
 #include "baselib/containers/Dict.h"
 #include "game/Actor.h"
 #include "game/Entity.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 
@@ -66,7 +66,7 @@ zkEntity* VehiclePilotedBy(zkEntity* ent) {
     }
     auto* player = static_cast<wqPlayer*>(ent);
     const wqPilotVehicleInterface* pilotInterface = player->GetVehicleInterface();
-    if (pilotInterface != nullptr && pilotInterface->ControllingVehicle()) {
+    if (pilotInterface != nullptr && pilotInterface->IsPiloting()) {
         return pilotInterface->GetVehicle();
     }
     return player->InVehicle() ? player->vehicle : nullptr;

@@ -10,22 +10,6 @@
 #include "game/specific/monsters/MonsterEvents.h"
 #include "game/specific/weapons/Projectile.h"
 
-ZK_CLASS_DECLARATION(zkEntity, wqAINode)
-ZK_END_CLASS
-
-void wqAINode::Save(zkSaveGame* savefile) const { savefile->WriteInt(user); }
-
-void wqAINode::Restore(zkRestoreGame* savefile) { savefile->ReadInt(user); }
-
-ZK_CLASS_DECLARATION(zkEntity, wqNoClipEnt)
-ZK_END_CLASS
-
-void wqNoClipEnt::Spawn() {
-    if (GetPhysics() != nullptr) {
-        GetPhysics()->SetContents(0);
-    }
-}
-
 ZK_CLASS_DECLARATION(wqMonsterAI, wqAIInspector)
     ZK_EVENT(EV_PostSpawn, wqAIInspector::Event_Postspawn)
     ZK_EVENT(EV_Inspector_Checkreactions, wqAIInspector::Event_Checkreactions)

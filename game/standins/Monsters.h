@@ -8,28 +8,9 @@
 // script the neutral answer (0, no entity). The monster physics lets the
 // flying ones leave the world without a warning.
 
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/AINode.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/standins/WorldObjects.h"
-
-// A spot monsters claim one at a time.
-class wqAINode : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqAINode)
-
-public:
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-    int user = 0;  // handle of the monster that claimed the node, 0 while free
-};
-
-// A plain entity that collides with nothing.
-class wqNoClipEnt : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqNoClipEnt)
-
-public:
-    // Traces, movement and triggers ignore every clip model of the entity.
-    void Spawn();
-};
 
 // The debugging monster that tries out reactions.
 class wqAIInspector : public wqMonsterAI {

@@ -2,9 +2,9 @@
 #define GAME_STANDINS_WORLDOBJECTS_H
 
 // Stand-ins for the world objects the developer commands reach, until their
-// issues build them: the game's projectiles, animated entities,
-// effects, vehicles, creatures and weapons. Each registers as an entity and
-// keeps its spawn arguments; their behaviour is not built.
+// issues build them: animated entities, effects, vehicles, creatures and
+// weapons. Each registers as an entity and keeps its spawn arguments; their
+// behaviour is not built.
 
 #include "baselib/math/Angles.h"
 #include "game/specific/EntityFx.h"
@@ -15,16 +15,12 @@
 #include "game/Animated.h"
 #include "game/ai/AI.h"
 #include "game/specific/weapons/Projectile.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
 
 // The game's moveable: radius pushes read its "radiusPush" key.
 class wqMoveable : public zkMoveable {
     ZK_CLASS_PROTOTYPE(wqMoveable)
-};
-
-// The crawling grenade: the projectile base lets it think while hidden or without a model.
-class wqProjectileCrawlerGrenade : public wqProjectile {
-    ZK_CLASS_PROTOTYPE(wqProjectileCrawlerGrenade)
 };
 
 // Spawns debris when activated; the pieces are not built, so activation is noted.
@@ -47,37 +43,20 @@ class wqAnimated : public zkAnimated {
 class zkAAS;
 struct pathPrediction_t;
 
-// Vehicles are not built: a vehicle refuses every pilot, keeps the one it is given and seats it at its origin.
-class wqVehicle : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqVehicle)
-
-public:
-    virtual bool WillAcceptPilot(zkEntity* pilot) const;
-    virtual void AcceptPilot(zkEntity* newPilot);
-    virtual void EjectPilot();
-    // Offered each impulse of its pilot first; none is taken until vehicles are built.
-    virtual bool PerformImpulse(int impulse) { (void)impulse; return false; }
-    virtual void GetPilotPosition(zkVec3& out) const;
-    virtual void GetPilotAxis(zkMat3& out) const;
-    zkEntity* GetPilot() const;
-
-private:
-    int pilot = 0;  // entity handle
-};
-
-// The rail shuttle is not built: it has no turret ("def_turret") to seat its pilot on.
+// The rail shuttle is not built: it refuses every pilot and has no turret ("def_turret") to seat one on.
 class wqRailShuttle : public wqVehicle {
     ZK_CLASS_PROTOTYPE(wqRailShuttle)
 
 public:
+    bool WillAcceptPilot(zkEntity* candidate) override { (void)candidate; return false; }
     virtual zkEntity* GetTurret() const { return nullptr; }
 };
 
-// The soul stripper's energy fire information is not built: switching keeps only the name.
 class wqWeaponSoulStripper : public wqWeapon {
     ZK_CLASS_PROTOTYPE(wqWeaponSoulStripper)
 
 public:
+    // Switches to a fire information declaration; the declarations are not built, so the name is kept.
     void SwitchFireInfo(const char* fireInfo) { currentFireInfo = fireInfo; }
 
     zkStr currentFireInfo;

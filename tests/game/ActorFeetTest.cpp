@@ -11,7 +11,7 @@
 #include "game/EntityScriptEvents.h"
 #include "game/GameCVars.h"
 #include "game/MatterTypes.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/physics/Physics_Static.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/material/Material.h"
@@ -70,12 +70,13 @@ public:
     std::vector<Taken> impulses;
 };
 
-// A vehicle that takes any pilot.
+// A vehicle that takes any pilot and keeps the box the test gives it when piloted.
 class TestVehicle : public wqVehicle {
     ZK_CLASS_PROTOTYPE(TestVehicle)
 
 public:
-    bool WillAcceptPilot(zkEntity*) const override { return true; }
+    bool WillAcceptPilot(zkEntity*) override { return true; }
+    void SwitchToActive() override {}
 };
 
 // A rail shuttle that takes any pilot and has the turret a test gives it.
@@ -83,7 +84,8 @@ class TestShuttle : public wqRailShuttle {
     ZK_CLASS_PROTOTYPE(TestShuttle)
 
 public:
-    bool WillAcceptPilot(zkEntity*) const override { return true; }
+    bool WillAcceptPilot(zkEntity*) override { return true; }
+    void SwitchToActive() override {}
     zkEntity* GetTurret() const override { return turret; }
     zkEntity* turret = nullptr;
 };
@@ -382,7 +384,7 @@ TEST_F(Piloting, APilotSitsBoundInsideTheVehicleNonSolidAndUnhurt) {
 
 TEST_F(Piloting, ARefusingVehicleOrAMissingInterfaceLeavesTheActorAlone) {
     HurtProbe* actor = SpawnPilot();
-    auto* plain = SpawnTyped<wqVehicle>("plain");
+    auto* plain = SpawnTyped<wqRailShuttle>("plain");
     actor->EnterVehicle(plain);
     EXPECT_FALSE(actor->InVehicle());
     EXPECT_TRUE(actor->entityFlags.takedamage);
@@ -399,10 +401,16 @@ TEST_F(Piloting, AVehicleWithoutBoundsKeepsThePilotsClipModelButStillMakesItNonS
     GiveBox(actor, zkBounds(zkVec3(-8, -8, 0), zkVec3(8, 8, 60)));
     const zkClipModel* before = actor->GetPhysics()->GetClipModel();
     auto* bare = SpawnTyped<TestVehicle>("bare");
+    // A vehicle body without any clip model has no bounds.
+    zkPhysics_Static bareBody;
+    bareBody.SetSelf(bare);
+    bare->SetPhysics(&bareBody);
     actor->EnterVehicle(bare);
     EXPECT_EQ(actor->GetPhysics()->GetClipModel(), before);
     EXPECT_EQ(actor->GetPhysics()->GetBounds().max, zkVec3(8, 8, 60));
     EXPECT_EQ(actor->GetPhysics()->GetContents(), 0);
+    actor->ExitVehicle(bare);
+    bare->SetPhysics(nullptr);
 }
 
 // An actor that stands on its default physics has its body in that very

@@ -266,6 +266,9 @@ TEST_F(GameFrame, TheDeveloperSeesEntitiesNearThePlayerAndTheirTargets) {
     player->GetPhysics()->SetOrigin(zkVec3(0.0f, 0.0f, 0.0f));
     // The fake collision manager sweeps nothing against entity boxes: the player flies without clipping.
     player->noclip = true;
+    // This world has no collision model to trace against: with its weapon disabled the player makes
+    // no click trace of its own.
+    player->weaponEnabled = false;
     zkDict args;
     args.Set("classname", "light");
     args.Set("name", "switch");

@@ -11,7 +11,7 @@
 
 #include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/GameTestFixture.h"

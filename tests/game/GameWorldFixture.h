@@ -16,6 +16,7 @@
 #include "baselib/core/Exception.h"
 #include "baselib/core/Lib.h"
 #include "baselib/file/File_Memory.h"
+#include "baselib/text/LangDict.h"
 #include "framework/GameAPI.h"
 #include "game/Entity.h"
 #include "game/GameCVars.h"
@@ -59,6 +60,10 @@ protected:
     void SetUp() override {
         BindGameToTestHost(&commands, &decls, &collision);
         gameLocal.Clear();
+        // The game shows notices through the language table, as the engine always has one.
+        if (TestHost().common.languageDict == nullptr) {
+            TestHost().common.languageDict = &emptyLanguage;
+        }
 
         decls.AddDefinitions(ReadTestData("game/def/test.def"));
         TestHost().fileSystem.AddFile("maps/tiny.map", ReadTestData("game/maps/tiny.map"));
@@ -77,6 +82,9 @@ protected:
         gameLocal.Clear();
         decls.Clear();
         BindGameToTestHost();
+        if (TestHost().common.languageDict == &emptyLanguage) {
+            TestHost().common.languageDict = nullptr;
+        }
     }
 
     // The game starts the base library it shares with the test program, as a module starts its own.
@@ -145,6 +153,7 @@ protected:
         return ent;
     }
 
+    zkLangDict emptyLanguage;
     FakeCmdSystem commands;
     FakeDeclManager decls;
     FakeCollisionModelManager collision;

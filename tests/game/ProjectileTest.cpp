@@ -18,6 +18,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Program.h"
 #include "game/script/Thread.h"
+#include "game/specific/weapons/ProjectileCrawlerGrenade.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/physics/MoverFixture.h"
 #include "tests/game/support/NamedDecl.h"

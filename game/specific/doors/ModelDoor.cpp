@@ -17,7 +17,7 @@
 #include "game/script/ThreadEventDefs.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/weapons/Projectile.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "renderer/material/Material.h"
 

@@ -20,7 +20,8 @@
 #include "game/physics/ClipModel.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/PlayerProxies.h"
+#include "game/specific/player/Player.h"
+#include "game/specific/spirit/SpiritProxy.h"
 #include "renderer/material/Material.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqProxDoor)

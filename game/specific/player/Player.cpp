@@ -11,6 +11,7 @@
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
+#include "game/specific/hands/Hand.h"
 #include "game/EntityEventDefs.h"
 #include "game/standins/WorldObjects.h"
 
@@ -56,7 +57,7 @@ wqPlayer::wqPlayer() {
 }
 
 wqPlayer::~wqPlayer() {
-    if (vehicleInterfaceLocal.ControllingVehicle()) {
+    if (vehicleInterfaceLocal.IsPiloting()) {
         if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
             piloted->EjectPilot();
         }
@@ -309,7 +310,10 @@ bool wqPlayer::GiveStat(const char* statName, const char* value) {
     return zkPlayer::GiveStat(statName, value);
 }
 
-bool wqPlayer::IsHandUsable() const { return gameLocal.EntityForHandle(hand) != nullptr && !InVehicle(); }
+bool wqPlayer::IsHandUsable() const {
+    const zkEntity* top = gameLocal.EntityForHandle(hand);
+    return top != nullptr && top->IsType(wqHand::Type) && !InVehicle();
+}
 
 
 bool wqPlayer::CanBePossessed() const {
@@ -520,11 +524,7 @@ void wqPlayer::ClientPredictionThink() {
     UpdateHudAttackIndicators(hud);
 }
 
-void wqPlayer::PrintHandInfo() const {
-    const zkEntity* carried = GetWeaponEntity();
-    gameLocal.Printf("Weapon: %p Class: %s  State: %d\n", static_cast<const void*>(carried),
-                     carried != nullptr ? carried->GetClassname() : "", 0);
-}
+void wqPlayer::PrintHandInfo() const { wqHand::ListHands(this); }
 
 // ---- weapons ----
 
@@ -572,6 +572,8 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(spiritWalking);
     savefile->WriteInt(stateBits);
     savefile->WriteFloat(GetEyeHeight());
+    // The vehicle interface; a pilot puts itself back into its vehicle after the load.
+    savefile->WriteEmbeddedObject(vehicleInterfaceLocal);
 }
 
 void wqPlayer::Restore(zkRestoreGame* savefile) {
@@ -580,4 +582,8 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     float eyeHeight = 0.0f;
     savefile->ReadFloat(eyeHeight);
     SetEyeHeight(eyeHeight);
+    savefile->ReadEmbeddedObject(vehicleInterfaceLocal);
+    if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
+        piloted->RestorePilotInterface(&vehicleInterfaceLocal);
+    }
 }

@@ -20,13 +20,16 @@
 //   UpdateOrientationFromPhysics / ReturnToSavedPlacement
 
 #include "game/Player.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/physics/Interpolate.h"
 #include "game/specific/SoundEntity.h"
 #include "game/specific/player/CameraInterpolator.h"
+#include "game/specific/player/WeaponHandState.h"
 #include "renderer/RenderWorldRecords.h"
 
 class zkClipModel;
+class wqSpiritProxy;
+class wqDeathWalkProxy;
 
 extern const zkEventDef EV_Player_PlayWeaponAnim;
 extern const zkEventDef EV_Player_RechargeHealth;
@@ -129,8 +132,8 @@ public:
     // The box keeps upright under a rotating pusher while the physics says so.
     bool ActorQuery157() const override { return ShouldRemainAlignedToAxial(); }
     bool GiveStat(const char* statName, const char* value) override;
-    void SpawnPossessedVersion() override { possessed = true; }
-    void ActorHook161() override { possessed = false; }
+    void SpawnPossessedVersion() override;
+    void ActorHook161() override { ClearPossession(); }
     bool CanBePossessed() const override;
     void Footstep() override;
     void EnterVehicle(zkEntity* newVehicle) override;
@@ -160,8 +163,8 @@ public:
     virtual void TeleportKeepView(const zkVec3& origin, const zkMat3& axis);
     // The view angles for the command: its angles plus the delta angles, pitch held to the cvar limits.
     virtual zkAngles CalcViewAngles(const userCommand_t& cmd, const zkAngles& commandAngles) const;
-    // The vehicle HUD is not built: nothing is drawn.
-    virtual void DrawVehicleHud(zkUserInterface* hudGui) { (void)hudGui; }
+    // While piloting the vehicle draws its own HUD through the pilot interface.
+    virtual void DrawVehicleHud(zkUserInterface* hudGui) { vehicleInterfaceLocal.DrawHud(hudGui); }
     virtual int HasAmmo(int ammoType, int amount) { return inventory.HasAmmo(ammoType, amount); }
     virtual bool UseAmmo(int ammoType, int amount) { return inventory.UseAmmo(ammoType, amount); }
     // The wall-walk flag Move kept from the previous frame.
@@ -279,6 +282,16 @@ public:
     void PrintHandInfo() const;
     // Drops the vehicle the player was put into.
     void EjectVehicle();
+
+    // ---- focus GUIs and the GUI hand ----
+    // Focuses the GUI under the crosshair within hover reach; run every frame by Think.
+    void ScanGuiFocus();
+    // The click part of the weapon update; true when it took this frame's weapon update.
+    bool UpdateFocusClick();
+    void UpdateFocusGui() override;
+    void PassInventoryToGui(zkEntity* ent, zkUserInterface* gui);
+    // The looking direction the focus scans follow.
+    zkVec3 FocusForward() const;
     bool IsPiloting() const { return InVehicle(); }
 
     // ---- members (constructor defaults) ----
@@ -302,7 +315,7 @@ public:
     int savedUnlockedWeapons = 0;
     int weaponBeforeSpirit = 0;
     int lastDamageTime = 0;
-    wqPilotVehicleInterface vehicleInterfaceLocal;
+    wqPlayerVehicleInterface vehicleInterfaceLocal;
     int deathLookAtEntity = 0;
     zkStr deathLookAtBone;
     zkStr deathCameraBone;
@@ -348,6 +361,8 @@ public:
     int hand = 0;
     int nextHand = 0;
     int possessedBody = 0;
+    // Focus GUIs: the hover focus holds until this game time.
+    int focusExpireTime = 0;
 
     fireInfo_t fireInfo[FIRE_INFO_SLOTS];
     fireInfo_t altFireInfo[FIRE_INFO_SLOTS];
@@ -373,6 +388,54 @@ public:
     int stateBits = 1;                   // bit 0: the physics may look for wall-walk ground
     float viewConeCosine = 1.0f;         // the cone IsPositionNearEye accepts; 1 accepts every position
 
+    // The view limits a bind controller sets while it holds the player.
+    bool boundViewLimited = false;       // a bind controller limits the yaw around its forward
+    float boundYawLimit = 180.0f;
+    float boundPitchLimit = 0.0f;
+    int aimClientNum = -1;               // the client the player aims at in multiplayer; -1 for none
+
+    // ---- spirit walk, possession and the death walk (PlayerSpirit.cpp, PlayerDeathWalk.cpp) ----
+    // Where the body was left: the place a death walk returns to.
+    struct placement_t {
+        zkVec3 origin = vec3Zero;
+        zkMat3 axis = mat3Identity;
+        zkMat3 viewAxis = mat3Identity;
+        zkAngles viewAngles = zkAngles(0.0f, 0.0f, 0.0f);
+        zkMat3 orientation = mat3Identity;
+        bool crouched = false;
+    };
+    bool ShouldTouchTrigger(zkEntity* trigger) const override;
+    void BlockedByMover(zkEntity* mover) override;
+    void StartSpiritWalk(bool possessedProxy, bool force);
+    void StopSpiritWalk();
+    // The spirit-walk key: starts or stops the walk, or leaves a death walk early in developer mode.
+    void ToggleSpiritWalk();
+    void SpawnSpiritProxy(const char* defName, const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
+                          const zkAngles& angles, const zkMat3& orientation);
+    void ReturnFromSpirit();
+    void BlockSpiritWalk(float seconds);
+    void DisableSpirit();
+    void ClearPossession();
+    void EndPossession();
+    void EquipSpiritWeapon();
+    void RestoreWeaponAfterSpirit();
+    bool IsSpiritImmune(const char* damageDefName) const;
+    // The out-of-body share of a hit, run first by Damage while spirit or
+    // death walking; true when the hit ends there and health is not touched.
+    bool SpiritDamage(zkEntity* attacker, const char* damageDefName, float damageScale);
+    // The death world's own damage rules, run by Damage after SpiritDamage; true when the hit ends there.
+    bool DeathWalkDamage(const char* damageDefName, float damageScale);
+    placement_t FindResurrectionPoint(const placement_t& current) const;
+    void DeathWalk(const placement_t& placement);
+    void DeathWraithDamage(zkEntity* wraith, const char* damageDefName);
+    void DeathWraithEnergy(bool healthEnergy);
+    void RespawnDeathWraith();
+    wqDeathWalkProxy* GetDeathWalkProxy() const;
+    void ResurrectFromDeathWalk();
+    int CountDeathWraiths() const;
+    wqWeaponHandState weaponHandState;
+    placement_t deathPlacement;
+
 protected:
     // Movement type and contents for this frame, first matching rule.
     void ChooseMovementType(int& contents, int& movementType) const;
@@ -387,6 +450,12 @@ protected:
     void UpdateShadowSuppressionNumbers();
     void ZoomButtonChanged();
     void ShowEnemies();
+    // Focus GUI steps.
+    void UpdateAimClient(const zkVec3& start, const zkVec3& forward);
+    bool TalkToAimedAI(const zkVec3& start, const zkVec3& end, bool pressed);
+    void TakeClickedFocus(zkEntity* ent, zkUserInterface* gui);
+    const char* GuiHandDefName() const;
+    void RaiseGuiHand();
 
 private:
     bool wasWallWalking = false;
@@ -404,9 +473,32 @@ private:
     void UpdateFireButtons(wqWeapon* held);
     bool EditModeTookSelection();
     void FollowNextClient();
+    // A focused GUI or a console lock takes the attack button from the weapon.
+    bool GuiHasFocus() const;
+
+    // ---- spirit walk and the death walk's own steps ----
+    void SpawnSpiritFlash();
+    void NotifyEnemiesOfSpirit(zkEntity* proxy, bool toSpirit);
+    void DeactivateSpiritProxy(wqSpiritProxy* proxy);
+    void ConfirmSpiritHit(zkEntity* attacker);
+    void StopBowVision();
+    bool BowVisionOn() const;
+    void PlaceDeathLocation();
+    void PlaceAtDeathPlacement();
+    void LeaveDeathWalkEarly();
+    void Event_DrainSpiritPower();
+    void Event_StopSpiritWalk() { StopSpiritWalk(); }
+    void Event_PrepareForDeathWorld();
+    void Event_EnterDeathWorld();
+    void Event_SpawnDeathWraith();
+    void Event_AdjustSpiritPowerDeathWalk();
+    void Event_PrepareToResurrect();
+    void Event_ResurrectScreenFade();
+    void Event_Resurrect() { ResurrectFromDeathWalk(); }
 
     // ---- script events ----
     void Event_NotBuilt();
+    void Event_StartHudTranslation() { vehicleInterfaceLocal.StartHudTranslation(); }
     void Event_PlayWeaponAnim(const char* animName, int numTries);
     void Event_Cinematic(int on, int lockWeapons);
     void Event_DialogStart(int dialog, int soundMode, int lockWeapons);
@@ -432,7 +524,7 @@ private:
     void Event_IsDeathWalking();
     void Event_GetDDAValue();
     void Event_AllowLighter(int allow);
-    void Event_DisableSpirit() { spiritEnabled = false; }
+    void Event_DisableSpirit() { DisableSpirit(); }
     void Event_EnableSpirit() { spiritEnabled = true; }
     void Event_AllowDamage() { entityFlags.takedamage = true; }
     void Event_IgnoreDamage() { entityFlags.takedamage = false; }

@@ -16,11 +16,9 @@ constexpr int CENTER_VIEW_MS = 200;
 }  // namespace
 
 void wqPlayer::PerformImpulse(int impulse) {
-    if (InVehicle()) {
-        wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle();
-        if (piloted != nullptr && piloted->PerformImpulse(impulse)) {
-            return;
-        }
+    // The vehicle takes its pilot's impulses from the command itself; only some stay the pilot's.
+    if (InVehicle() && !vehicleInterfaceLocal.AllowsImpulse(impulse)) {
+        return;
     }
     zkPlayer::PerformImpulse(impulse);
     switch (impulse) {
@@ -43,7 +41,7 @@ void wqPlayer::PerformImpulse(int impulse) {
             QuickCrawlerThrow();
             break;
         case IMPULSE_SPIRIT_WALK:
-            // Spirit walk and the death walk's early exit are not built.
+            ToggleSpiritWalk();
             break;
         default:
             break;

@@ -75,6 +75,7 @@ void wqPlayer::Think() {
         }
         UpdateLighterHeat();
         UpdateInventoryNotices();
+        ScanGuiFocus();
         UpdateHudLocation();
         UpdateScript();
         if (!spectating && !IsActiveAF() && !gameLocal.cinematicActive) {

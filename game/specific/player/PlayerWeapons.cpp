@@ -80,7 +80,7 @@ bool wqPlayer::WeaponCyclable(int weaponNum) {
 bool wqPlayer::WeaponChoiceBlocked() const {
     const bool noWeaponsWorld =
         gameLocal.worldEntity != nullptr && gameLocal.worldEntity->spawnArgs.GetInt("no_Weapons", "0") != 0;
-    return gameLocal.EntityForHandle(hand) != nullptr || IsSpiritOrDeathWalking() || frozen || !weaponEnabled ||
+    return GuiHasFocus() || IsSpiritOrDeathWalking() || frozen || !weaponEnabled ||
            spectating || noWeaponsWorld || gameLocal.cinematicActive || privateCameraView != nullptr ||
            health < 0 || gameLocal.isClient || inventory.weapons == 0;
 }
@@ -136,7 +136,7 @@ void wqPlayer::PrevWeapon() {
 }
 
 void wqPlayer::SelectWeapon(int weaponNum, bool force) {
-    if (!WeaponUnlocked(weaponNum) || weaponsLocked || gameLocal.EntityForHandle(guiLockConsole) != nullptr) {
+    if (!WeaponUnlocked(weaponNum) || weaponsLocked || GuiHasFocus()) {
         return;
     }
     // A player without a spirit weapon has none to refuse: weapon 0 (the fists) stays selectable.
@@ -180,7 +180,7 @@ void wqPlayer::UpdateWeapon() {
             }
             return;
         }
-        if (gameLocal.EntityForHandle(guiLockConsole) != nullptr) {
+        if (GuiHasFocus()) {
             UpdateFocusGui();
         } else {
             UpdateWeaponAndFocus();
@@ -194,6 +194,10 @@ void wqPlayer::UpdateWeapon() {
     if (zkEntity* heldHand = gameLocal.EntityForHandle(hand); heldHand != nullptr) {
         heldHand->PresentRenderEntity();
     }
+}
+
+bool wqPlayer::GuiHasFocus() const {
+    return focusGui != nullptr || gameLocal.EntityForHandle(guiLockConsole) != nullptr;
 }
 
 void wqPlayer::UpdateAsideFlag() {
@@ -216,6 +220,10 @@ void wqPlayer::UpdateAsideFlag() {
 
 void wqPlayer::UpdateWeaponAndFocus() {
     if (!weaponEnabled || gameLocal.cinematicActive || privateCameraView != nullptr) {
+        return;
+    }
+    // A click on a GUI or a word to an aimed character takes the whole frame's update.
+    if (UpdateFocusClick()) {
         return;
     }
     if (idealWeapon != 0 && !(idealWeapon >= 1 && WeaponUnlocked(idealWeapon))) {

@@ -27,7 +27,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/weapons/Projectile.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/standins/WorldObjects.h"
 #include "game/net/NetworkState.h"

@@ -17,7 +17,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/weapons/Projectile.h"
 #include "game/specific/zones/ZoneRules.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 
 const zkEventDef EV_WqShouldRemainAlignedToAxial("shouldRemainAlignedToAxial", "d", 0);

@@ -11,7 +11,7 @@
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"
 #include "game/standins/AFEntity.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 
 ZK_CLASS_DECLARATION(wqZone, wqTriggerZone)
 ZK_END_CLASS

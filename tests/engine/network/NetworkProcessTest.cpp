@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -74,8 +75,8 @@ protected:
     }
 
     // Sends the client's unreliable message and collects the server's
-    // unreliable kinds until one of `kind` arrives.
-    bool AwaitUnreliable(int kind, int initId, int seconds = 10) {
+    // unreliable kinds until one of `kinds` arrives.
+    bool AwaitUnreliable(const std::vector<int>& kinds, int initId, int seconds = 10) {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         std::vector<char> buffer(16384);
         while (Clock::now() < deadline) {
@@ -108,7 +109,7 @@ protected:
                 if (got == SUM_SNAPSHOT) {
                     snapshotSequence = in.msg.ReadBits(32);
                 }
-                if (got == kind) {
+                if (std::find(kinds.begin(), kinds.end(), got) != kinds.end()) {
                     return true;
                 }
             }
@@ -186,9 +187,15 @@ TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
             EXPECT_TRUE(AwaitOOB("print", refused));
             EXPECT_EQ(refused.msg.ReadBits(32), OOB_PRINT_MISC);
 
+            // A pure server admits clients once its game has run a frame: until
+            // then the connect is refused as "not now" and the peer asks again.
             OwnedMsg connect;
-            SendOOB("connect", [&](zkBitMsg& m) { WriteConnect(m, challengeValue, checksum); });
-            if (!AwaitOOB("connectResponse", connect)) {
+            bool connected = false;
+            for (int attempt = 0; attempt < 10 && !connected; attempt++) {
+                SendOOB("connect", [&](zkBitMsg& m) { WriteConnect(m, challengeValue, checksum); });
+                connected = AwaitOOB("connectResponse", connect, 2);
+            }
+            if (!connected) {
                 notes.push_back("no connectResponse");
                 return "quit\n";
             }
@@ -196,11 +203,13 @@ TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
             const int gameInitId = connect.msg.ReadBits(32);
             channel.Init(server, 77);
 
-            // An old game initialisation after the server's first packets:
-            // the game-init message comes again.
-            EXPECT_TRUE(AwaitUnreliable(SUM_EMPTY, gameInitId));
-            EXPECT_TRUE(AwaitUnreliable(SUM_GAMEINIT, gameInitId + 1)) << "game-init";
-            EXPECT_TRUE(AwaitUnreliable(SUM_SNAPSHOT, gameInitId)) << "snapshots from the game";
+            // The server's first packets are empties until the client's first
+            // message enters it into the running game, snapshots after that.
+            // An old game initialisation then brings the game-init message
+            // again, and the client enters once more.
+            EXPECT_TRUE(AwaitUnreliable({SUM_EMPTY, SUM_SNAPSHOT}, gameInitId)) << "the server's first packets";
+            EXPECT_TRUE(AwaitUnreliable({SUM_GAMEINIT}, gameInitId + 1)) << "game-init";
+            EXPECT_TRUE(AwaitUnreliable({SUM_SNAPSHOT}, gameInitId)) << "snapshots from the game";
             EXPECT_NE(std::find(reliableKinds.begin(), reliableKinds.end(), SRM_ENTER_GAME), reliableKinds.end());
 
             OwnedMsg rcon;

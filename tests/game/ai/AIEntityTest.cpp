@@ -8,7 +8,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/text/CmdArgs.h"
-#include "game/PilotVehicleInterface.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/ai/AIFixture.h"
 
@@ -17,7 +17,7 @@ class AIRideVehicle : public wqVehicle {
     ZK_CLASS_PROTOTYPE(AIRideVehicle)
 
 public:
-    bool WillAcceptPilot(zkEntity*) const override { return true; }
+    bool WillAcceptPilot(zkEntity*) override { return true; }
 };
 
 ZK_CLASS_DECLARATION(wqVehicle, AIRideVehicle)
@@ -279,7 +279,7 @@ TEST_F(AIEntity, APilotIsSeatedInItsVehicleAgainAfterTheLoad) {
     zkEntity* ride = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ride));
     ASSERT_NE(pilot->GetVehicleInterface(), nullptr) << "the AI registers its own pilot interface";
-    pilot->GetVehicleInterface()->TakeControl(static_cast<wqVehicle*>(ride), pilot);
+    pilot->GetVehicleInterface()->AttachToVehicle(static_cast<wqVehicle*>(ride), pilot);
     ASSERT_TRUE(pilot->InVehicle());
     Frame();
 

@@ -124,7 +124,7 @@ TEST_F(ObstacleAvoidanceWorld, OnlyBodiesInTheWayThatTheMoverCannotStepOverOrWal
     const zkVec3 inTheWay(0, -40, -128);
     const Case cases[] = {
         {"moveable in the way", &zkMoveable::Type, inTheWay, 40, 0, true},
-        {"vehicle in the way", &wqVehicle::Type, inTheWay, 40, 0, true},
+        {"vehicle in the way", &wqRailShuttle::Type, inTheWay, 40, 0, true},
         {"actor in the way", &zkActor::Type, inTheWay, 40, 0, true},
         {"plain entity", &zkEntity::Type, inTheWay, 40, 0, false},
         {"moveable below the step height", &zkMoveable::Type, inTheWay, 10, 0, false},

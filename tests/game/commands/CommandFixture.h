@@ -56,7 +56,7 @@ entityDef speaker { "spawnclass" "wqSound" }
 entityDef emitter { "spawnclass" "zkFuncEmitter" }
 entityDef weapon_test { "spawnclass" "wqWeapon" }
 entityDef weapon_aiming { "spawnclass" "AimingWeapon" }
-entityDef vehicle_shuttle { "spawnclass" "wqVehicle" }
+entityDef vehicle_shuttle { "spawnclass" "wqRailShuttle" }
 entityDef plain { "spawnclass" "zkEntity" "model" "models/plain" }
 )";
 

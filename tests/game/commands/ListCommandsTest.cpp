@@ -76,18 +76,17 @@ TEST_F(ListCommands, TestIdNeverUsesTheLanguageTextAsAFormat) {
     StartWithPlayer();
     zkLangDict language;
     TestHost().common.languageDict = &language;
-    gameLocal.multiplayerGame.chatLines.Clear();
+    const int linesBefore = gameLocal.multiplayerGame.chatLineCount;
     const zkStr picked = language.AddString("%s picked %s up");
     const zkStr percent = language.AddString("100%d %n %s");
     EXPECT_EQ(Run("testid"), "usage: testid <string id>\n");
     Run("testid " + std::string(picked.c_str() + zkLangDict::ID_PREFIX_LENGTH));
     Run("testid #str_ " + std::string(percent.c_str() + zkLangDict::ID_PREFIX_LENGTH));
     TestHost().common.languageDict = nullptr;
-    const zkList<zkStr>& lines = gameLocal.multiplayerGame.chatLines;
-    ASSERT_EQ(lines.Num(), 2);
-    EXPECT_EQ(lines[0], "<nothing> picked <nothing> up");
-    EXPECT_EQ(lines[1], "100%d %n %s") << "any other conversion leaves the text as it is";
-    gameLocal.multiplayerGame.chatLines.Clear();
+    const zkMultiplayerGame& rules = gameLocal.multiplayerGame;
+    ASSERT_EQ(rules.chatLineCount, linesBefore + 2);
+    EXPECT_STREQ(rules.ChatLine(1), "<nothing> picked <nothing> up");
+    EXPECT_STREQ(rules.ChatLine(0), "100%d %n %s") << "any other conversion leaves the text as it is";
 }
 
 TEST_F(ListCommands, MapNameAndFixedTextCodes) {

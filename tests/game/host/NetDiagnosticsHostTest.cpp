@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
+#include "baselib/text/LangDict.h"
 #include "framework/CVarSystem.h"
 #include "tests/game/host/GameHost.h"
 #include "tests/support/NullRenderSystem.h"
@@ -29,6 +30,13 @@ public:
 
 class NetDiagnosticsHost : public GameHostTest {
 protected:
+    void SetUp() override {
+        GameHostTest::SetUp();
+        // A client entering shows the rules' notices through the language table, as the engine always has one.
+        hostCommon.languageDict = &language;
+    }
+
+    zkLangDict language;
     FakeRenderWorld renderWorld;
     FakeSoundWorld soundWorld;
     UploadRecordingRenderSystem render;

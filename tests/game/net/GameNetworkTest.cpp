@@ -172,6 +172,22 @@ TEST_F(GameNetworkTest, EnteringClientGetsRemapResetThenEveryoneLearnsItsSpawn) 
     EXPECT_EQ(network.server[1].bytes, expected);
 }
 
+TEST_F(GameNetworkTest, ClientEnteringAgainOnTheSameMapGetsOneFreshPlayer) {
+    StartServer();
+    EnterClient(1, "one");
+    const zkEntity* first = gameLocal.entities[1];
+    const int firstSpawnId = gameLocal.GetSpawnId(first);
+    gameLocal.ServerClientEnter(1);
+    ASSERT_NE(gameLocal.entities[1], nullptr);
+    EXPECT_NE(gameLocal.GetSpawnId(gameLocal.entities[1]), firstSpawnId);
+    EXPECT_TRUE(gameLocal.entities[1]->IsType(zkPlayer::Type));
+    int players = 0;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        players += ent->IsType(zkPlayer::Type) && ent->entityNumber == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(players, 1);
+}
+
 TEST_F(GameNetworkTest, LeavingClientIsDeletedByHandleEverywhere) {
     StartServer();
     EnterClient(2, "two");
@@ -300,10 +316,10 @@ TEST_F(GameNetworkTest, AServersFloodOfFutureEventsIsCappedOnTheClient) {
     EXPECT_NE(Output().find("the server sent more than 4096 entity events ahead"), std::string::npos);
 }
 
-TEST_F(GameNetworkTest, ChatLinesAndNoticesKeepOnlyTheLatest) {
+TEST_F(GameNetworkTest, ChatLinesKeepOnlyTheLatest) {
     StartServer();
     EnterClient(1, "Alice");
-    const int sent = zkMultiplayerGame::MAX_NOTICES + 10;
+    const int sent = 3 * zkMultiplayerGame::NUM_CHAT_LINES + 4;
     for (int i = 0; i < sent; i++) {
         Message m;
         m.msg.WriteBits(GAME_RELIABLE_MESSAGE_CHAT, 8);
@@ -312,11 +328,16 @@ TEST_F(GameNetworkTest, ChatLinesAndNoticesKeepOnlyTheLatest) {
         gameLocal.ServerProcessReliableMessage(1, m.msg);
     }
     const zkMultiplayerGame& rules = gameLocal.multiplayerGame;
-    ASSERT_EQ(rules.chatLines.Num(), zkMultiplayerGame::MAX_CHAT_LINES);
-    EXPECT_EQ(rules.chatLines[0], zkStr(("Alice^0: " + std::to_string(sent - zkMultiplayerGame::MAX_CHAT_LINES) + "\n").c_str()));
-    EXPECT_EQ(rules.chatLines[rules.chatLines.Num() - 1], zkStr(("Alice^0: " + std::to_string(sent - 1) + "\n").c_str()));
-    ASSERT_EQ(rules.notices.Num(), zkMultiplayerGame::MAX_NOTICES);
-    EXPECT_EQ(rules.notices[rules.notices.Num() - 1], zkStr("chat from 1"));
+    const int kept = zkMultiplayerGame::NUM_CHAT_LINES;
+    EXPECT_EQ(rules.ChatLine(kept - 1), "Alice^0: " + std::to_string(sent - kept) + "\n");
+    EXPECT_EQ(rules.ChatLine(0), "Alice^0: " + std::to_string(sent - 1) + "\n");
+    EXPECT_STREQ(rules.ChatLine(kept), "") << "older lines are gone";
+    // Each line also went to every client as a chat message.
+    int chats = 0;
+    for (const RecordingNetwork::Sent& s : network.server) {
+        chats += s.to == -1 && !s.bytes.empty() && s.bytes[0] == GAME_RELIABLE_MESSAGE_CHAT ? 1 : 0;
+    }
+    EXPECT_EQ(chats, sent);
 }
 
 TEST_F(GameNetworkTest, ChatIsNamedByTheSendersUserInfoNotByTheMessage) {
@@ -327,9 +348,7 @@ TEST_F(GameNetworkTest, ChatIsNamedByTheSendersUserInfoNotByTheMessage) {
     m.msg.WriteString("Admin");
     m.msg.WriteString("hello");
     gameLocal.ServerProcessReliableMessage(1, m.msg);
-    ASSERT_GT(gameLocal.multiplayerGame.chatLines.Num(), 0);
-    EXPECT_STREQ(gameLocal.multiplayerGame.chatLines[gameLocal.multiplayerGame.chatLines.Num() - 1].c_str(),
-                 "Alice^0: hello\n");
+    EXPECT_STREQ(gameLocal.multiplayerGame.ChatLine(0), "Alice^0: hello\n");
 }
 
 TEST_F(GameNetworkTest, MalformedServerPayloadsAreRefusedWithoutHarm) {
@@ -541,7 +560,7 @@ TEST_F(GameNetworkTest, AdmissionFollowsPurityRoomAndPassword) {
     StartGame();
     struct Case {
         const char* what;
-        bool pureReady;
+        bool gameHasRun;
         const char* pure;
         const char* maxPlayers;
         int clients;
@@ -562,7 +581,7 @@ TEST_F(GameNetworkTest, AdmissionFollowsPurityRoomAndPassword) {
         {"password right", true, "0", "4", 0, "1", "secret", "secret", 0, ""},
     };
     for (const Case& c : cases) {
-        gameLocal.multiplayerGame.pureReady = c.pureReady;
+        gameLocal.multiplayerGame.gameHasRun = c.gameHasRun;
         gameLocal.serverInfo.Set("si_pure", c.pure);
         gameLocal.serverInfo.Set("si_maxPlayers", c.maxPlayers);
         cvarSystem->SetString("si_usepass", c.usePass);
@@ -607,8 +626,11 @@ TEST_F(GameNetworkTest, KickAndKillNoticesNeverBecomeConsoleText) {
     EXPECT_LT(gameLocal.entities[2]->health, 1) << "the kill command killed client 2";
     // The notices went out as chat, names cleaned.
     bool kickNotice = false;
-    for (int i = 0; i < gameLocal.multiplayerGame.chatLines.Num(); i++) {
-        const std::string line = gameLocal.multiplayerGame.chatLines[i].c_str();
+    for (int i = 0; i < zkMultiplayerGame::NUM_CHAT_LINES; i++) {
+        const std::string line = gameLocal.multiplayerGame.ChatLine(i);
+        if (line.empty()) {
+            continue;
+        }
         kickNotice |= line.find("kicking out client 1 'x' quit say '^0'") != std::string::npos;
         EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
     }

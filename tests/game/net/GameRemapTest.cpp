@@ -181,10 +181,19 @@ TEST_F(GameRemapTest, ClientMapsServerIndexesAndRefusesWhatItCannotHold) {
     EXPECT_EQ(gameLocal.ClientRemapDecl(DECL_ENTITYDEF, 7), 7);
     // A sound index never remapped is an error, not a silent skip.
     EXPECT_THROW(Receive({{GAME_RELIABLE_MESSAGE_SOUND_INDEX, 8}, {5, 32}}), zkException);
+    // A mapped index plays the client's own declaration of that name.
+    struct PlayedSounds : zkNullSoundWorld {
+        std::vector<std::string> played;
+        int PlayShaderDirectly(const char* name, int channel) override {
+            played.push_back(std::string(name) + " " + std::to_string(channel));
+            return 0;
+        }
+    } sounds;
+    zkSoundWorld* const savedSoundWorld = gameSoundWorld;
+    gameSoundWorld = &sounds;
     Receive({{GAME_RELIABLE_MESSAGE_SOUND_INDEX, 8}, {2, 32}});
-    ASSERT_GT(gameLocal.multiplayerGame.notices.Num(), 0);
-    EXPECT_STREQ(gameLocal.multiplayerGame.notices[gameLocal.multiplayerGame.notices.Num() - 1].c_str(),
-                 "announce -1 13 shared");
+    gameSoundWorld = savedSoundWorld;
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"shared -1"}));
 }
 
 TEST_F(GameRemapTest, EntityDefWidthIsSignedBitLengthOfTheCount) {

@@ -103,7 +103,7 @@ protected:
     void ForgetWhatWasSent() {
         network.sentTypes.clear();
         commands.buffered.clear();
-        gameLocal.multiplayerGame.notices.Clear();
+        gameLocal.multiplayerGame.state = zkMultiplayerGame::GAMEON;
         TestHost().common.Clear();
     }
 
@@ -138,12 +138,11 @@ TEST_F(GameServerInfo, RestartKeepsTheMapUnlessTheMapOrPurityChangedOrAKeyIsNew)
         if (c.newMap) {
             EXPECT_EQ(commands.buffered, (std::vector<std::string>{"rescanSI", "nextMap"})) << c.key;
             EXPECT_TRUE(network.sentTypes.empty()) << c.key;
-            EXPECT_EQ(gameLocal.multiplayerGame.notices.Num(), 0) << c.key;
+            EXPECT_EQ(gameLocal.multiplayerGame.state, zkMultiplayerGame::GAMEON) << c.key << ": the match goes on";
         } else {
             EXPECT_EQ(commands.buffered, (std::vector<std::string>{"rescanSI"})) << c.key;
             EXPECT_EQ(network.sentTypes, (std::vector<int>{GAME_RELIABLE_MESSAGE_RESTART})) << c.key;
-            ASSERT_EQ(gameLocal.multiplayerGame.notices.Num(), 1) << c.key;
-            EXPECT_EQ(gameLocal.multiplayerGame.notices[0], "restart match");
+            EXPECT_EQ(gameLocal.multiplayerGame.state, zkMultiplayerGame::WARMUP) << c.key << ": a new match";
             EXPECT_NE(Output().find("Map Restart"), std::string::npos) << c.key;
         }
     }

@@ -185,7 +185,8 @@ protected:
                     PutInt(report, word);
                 }
                 const zkMultiplayerGame& rules = gameLocal.multiplayerGame;
-                for (int field : {rules.gameStateNumber, rules.stateTime, rules.stateValue}) {
+                for (int field : {rules.state, rules.pendingStateTime, rules.duelPlayers[0],
+                                  rules.clientStates[REMOTE_CLIENT].frags}) {
                     PutInt(report, field);
                 }
                 SendFrame(fd, FRAME_REPORT, report);
@@ -252,9 +253,11 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
     for (int sequence = 1; sequence <= FRAMES; sequence++) {
         movers[sequence % MOVERS]->GetPhysics()->Translate(zkVec3(0.0f, 0.0f, 4.0f));
         movers[(sequence + 2) % MOVERS]->health += sequence;
-        gameLocal.multiplayerGame.gameStateNumber = sequence % 3;
-        gameLocal.multiplayerGame.stateTime = sequence * 1000;
-        gameLocal.multiplayerGame.stateValue = -sequence;
+        // States below GAMEON only: entering it would restart the client's map.
+        gameLocal.multiplayerGame.state = sequence % 3;
+        gameLocal.multiplayerGame.pendingStateTime = sequence * 1000;
+        gameLocal.multiplayerGame.duelPlayers[0] = sequence % 2 == 0 ? REMOTE_CLIENT : -1;
+        gameLocal.multiplayerGame.clientStates[REMOTE_CLIENT].frags = -sequence;
         if (sequence == 4) {
             delete movers[0];  // gone from the server: the client must hide it, not keep it in view
             movers.erase(movers.begin());
@@ -307,7 +310,8 @@ TEST_F(GameTwoProcessTest, ClientMirrorsServerEntitiesFieldsAndPVS) {
             EXPECT_EQ(GetInt(report, at), gameLocal.clientPVS[REMOTE_CLIENT][word]) << "PVS word " << word;
         }
         const zkMultiplayerGame& rules = gameLocal.multiplayerGame;
-        for (int field : {rules.gameStateNumber, rules.stateTime, rules.stateValue}) {
+        for (int field : {rules.state, rules.pendingStateTime, rules.duelPlayers[0],
+                          rules.clientStates[REMOTE_CLIENT].frags}) {
             EXPECT_EQ(GetInt(report, at), field) << "the multiplayer game's state at snapshot " << sequence;
         }
     }

@@ -19,6 +19,7 @@
 #include "game/physics/Physics_Vehicle.h"
 #include "game/physics/Push.h"
 #include "game/standins/PushedEntities.h"
+#include "game/standins/WorldObjects.h"
 #include "tests/game/physics/MoverFixture.h"
 
 namespace {
@@ -307,7 +308,8 @@ TEST_F(Vehicle, AVehicleDrivenDiagonallyIntoTheWallSlidesAlongIt) {
 }
 
 TEST_F(Vehicle, ASimpleBodyKeepsItsOrientationAndItsSpin) {
-    zkEntity* mineEnt = SpawnClass("mine", "wqHarvesterMine");
+    // A bare render entity owns the body: a real mine would spawn its triggers from definitions.
+    zkEntity* mineEnt = SpawnClass("mine", "wqRenderEntity");
     wqPhysics_RigidBodySimple mine;
     MakeBody(mine, mineEnt, 4.0f, zkVec3(0, 0, 0));
     mine.SetGravity(vec3Zero);

@@ -13,6 +13,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/standins/PushedEntities.h"
+#include "game/standins/WorldObjects.h"
 #include "tests/game/physics/MoverFixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "baselib/text/LangDict.h"
 #include "game/GameCVars.h"
 #include "game/specific/DDAManager.h"
-#include "game/standins/MonsterAI.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/commands/CommandFixture.h"
 

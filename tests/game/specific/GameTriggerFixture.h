@@ -38,7 +38,7 @@ entityDef trigger_mine_game { "spawnclass" "wqMineTrigger" }
 entityDef trigger_damage_game { "spawnclass" "wqDamageTrigger" }
 entityDef trigger_tripwire_game { "spawnclass" "wqTriggerTripwire" }
 entityDef monster_grunt { "spawnclass" "zkAI" "scriptobject" "creature" "size" "32 32 72" "health" "20" }
-entityDef vehicle_buggy { "spawnclass" "wqVehicle" "size" "64 64 48" }
+entityDef vehicle_buggy { "spawnclass" "wqRailShuttle" "size" "64 64 48" "mins" "-32 -32 0" "maxs" "32 32 48" "clipmodel" "models/test_box24" "nodrop" "1" "health" "100" }
 entityDef damage_five { "damage" "5" }
 )";
 

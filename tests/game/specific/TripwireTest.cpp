@@ -162,9 +162,10 @@ TEST_F(Tripwires, AVehicleTripsItOnlyWhileAPlayerDrivesIt) {
             wqPlayer* player = PlayerAt(zkVec3(-300, 300, 1));
             ASSERT_NE(player, nullptr);
             player->noclip = pilot == "noclip player";
-            buggy->AcceptPilot(player);
+            player->GetVehicleInterface()->AttachToVehicle(buggy, player);
         } else if (pilot == "monster") {
-            buggy->AcceptPilot(SpawnDef("monster_grunt", "driver", zkVec3(-300, 300, 1)));
+            auto* driver = static_cast<zkActor*>(SpawnDef("monster_grunt", "driver", zkVec3(-300, 300, 1)));
+            driver->GetVehicleInterface()->AttachToVehicle(buggy, driver);
         }
         EXPECT_EQ(TripsOver(3), c.trips);
         TearDown();

@@ -344,7 +344,7 @@ TEST_F(GravityZonesWithPlayer, NoclipSpectatingAndDeadMultiplayerPlayersAndNocli
     args.Set("origin", "-300 200 1");
     zkEntity* buggy = nullptr;
     ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &buggy));
-    static_cast<wqVehicle*>(buggy)->AcceptPilot(player);
+    player->GetVehicleInterface()->AttachToVehicle(static_cast<wqVehicle*>(buggy), player);
     EXPECT_FALSE(zoneRules::IsVehicleExempt(buggy));
     player->noclip = true;
     EXPECT_TRUE(zoneRules::IsVehicleExempt(buggy));

@@ -1,4 +1,4 @@
-// What every monster shares before the monster base is built: triggers are
+// What every monster shares: triggers are
 // set off only by monsters whose "touch_triggers" key is on, a monster
 // pushes only while it has a move command, names are cut at their first
 // blank, the script's dead flag is read only once linked, and the small
@@ -11,6 +11,7 @@
 #include "baselib/file/File_Memory.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
+#include "game/specific/monsters/AINode.h"
 #include "game/standins/Monsters.h"
 #include "tests/game/ai/AIFixture.h"
 
@@ -134,17 +135,25 @@ TEST_F(Monsters, EveryMonsterJoinsTheListAtSpawnAndAgainAtRestore) {
     StartHall();
     wqMonsterAI* first = SpawnMonster();
     wqMonsterAI* second = SpawnMonster();
-    EXPECT_EQ(wqMonsterAI::monsters.Next(), first);
-    EXPECT_EQ(first->monsterNode.Next(), second);
-    first->monsterNode.Remove();
-    zkFile_Memory empty("save", "", 0);
-    zkRestoreGame restoring(&empty);
-    first->Restore(&restoring);
-    EXPECT_EQ(wqMonsterAI::monsters.Next(), second);
-    EXPECT_EQ(second->monsterNode.Next(), first);
+    ASSERT_EQ(wqMonsterAI::monsterList.Num(), 2);
+    EXPECT_EQ(wqMonsterAI::monsterList[0], first);
+    EXPECT_EQ(wqMonsterAI::monsterList[1], second);
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        first->wqMonsterAI::Save(&savefile);
+        savefile.Close();
+    }
+    wqMonsterAI::RemoveFromMonsterList(first);
+    zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
+    zkRestoreGame restoring(&reading);
+    first->wqMonsterAI::Restore(&restoring);
+    ASSERT_EQ(wqMonsterAI::monsterList.Num(), 2);
+    EXPECT_EQ(wqMonsterAI::monsterList[0], second);
+    EXPECT_EQ(wqMonsterAI::monsterList[1], first);
     delete first;
-    EXPECT_EQ(wqMonsterAI::monsters.Next(), second);
-    EXPECT_EQ(second->monsterNode.Next(), nullptr) << "a removed monster leaves the list";
+    ASSERT_EQ(wqMonsterAI::monsterList.Num(), 1);
+    EXPECT_EQ(wqMonsterAI::monsterList[0], second) << "a removed monster leaves the list";
 }
 
 TEST_F(Monsters, ANonSolidEntityLeavesTracesAndMovementAlone) {
@@ -179,7 +188,7 @@ TEST_F(Monsters, TheNodeUserAndTheVolumeTargetsSurviveASave) {
     StartHall();
     wqAINode* node = SpawnOf<wqAINode>("test_ai_node");
     wqReactionVolume* volume = SpawnOf<wqReactionVolume>("test_reaction_volume", {{"players", "0"}});
-    node->user = 0x12345;
+    node->claimedBy = 0x12345;
     zkFile_Memory file("save");
     {
         zkSaveGame savefile(&file);
@@ -187,14 +196,14 @@ TEST_F(Monsters, TheNodeUserAndTheVolumeTargetsSurviveASave) {
         volume->Save(&savefile);
         savefile.Close();
     }
-    node->user = 0;
+    node->claimedBy = 0;
     volume->targets = 0;
     zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
     zkRestoreGame restoring(&reading);
     node->Restore(&restoring);
     volume->Restore(&restoring);
     EXPECT_EQ(restoring.BytesLeft(), 0);
-    EXPECT_EQ(node->user, 0x12345);
+    EXPECT_EQ(node->claimedBy, 0x12345);
     EXPECT_EQ(volume->targets, wqReactionVolume::TARGETS_MONSTERS);
 }
 

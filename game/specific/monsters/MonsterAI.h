@@ -1,0 +1,263 @@
+#ifndef GAME_SPECIFIC_MONSTERS_MONSTERAI_H
+#define GAME_SPECIFIC_MONSTERS_MONSTERAI_H
+
+// The base of every monster of the game, over the engine's AI. It adds a
+// registry of the living monsters (a flat list in insertion order, walked
+// by projectiles, player modes and the game object), falling with a delay
+// and a fall animation, wall walking on the wall-walk matter, health-percent
+// triggers, a boss bar on the local player's HUD, death skins for ice, fire
+// and acid, item drops, melee by box or by range, fall damage and the
+// difficulty statistics.
+//
+// The monster list holds raw pointers and owns nothing: each monster adds
+// itself once (spawn or restore) and its destructor takes it out, so a walk
+// that may remove monsters copies the list first (see SnapshotMonsters).
+
+#include "baselib/containers/List.h"
+#include "baselib/math/Angles.h"
+#include "game/ai/AI.h"
+
+class zkBounds;
+struct userCommand_t;
+
+// A reference to one entry of an entity's reaction list.
+class wqReactionRef {
+public:
+    // The entry while the entity is there and the index lies inside its list; null otherwise.
+    void* GetReaction() const;
+
+    int index = -1;
+    zkEntity* entity = nullptr;
+};
+
+// One health-percent trigger: fires its target once when health first drops below the threshold.
+struct monsterHealthTrigger_t {
+    int healthThreshold = 0;
+    int target = 0;  // entity handle; 0 when the named entity did not exist
+    int timesFired = 0;
+};
+
+class wqMonsterAI : public zkAI {
+    ZK_CLASS_PROTOTYPE(wqMonsterAI)
+
+public:
+    static constexpr float WALLWALK_GRAVITY = 1066.0f;
+    static constexpr float WALLWALK_TRACE = 50.0f;
+    static constexpr int MATTER_WALLWALK = 9;
+    static constexpr int MELEE_SOUND_CHANNEL = 27;
+    static constexpr int TURN_DIR_INTERVAL_MS = 250;
+
+    wqMonsterAI();
+    ~wqMonsterAI() override;
+
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+    // Every spawned or restored monster, in the order they were added.
+    static zkList<wqMonsterAI*> monsterList;  // granularity 16
+    // A copy of the list for walks whose work may remove monsters.
+    static zkList<wqMonsterAI*> SnapshotMonsters() { return monsterList; }
+    // Adds the monster unless it is in the list already.
+    static void AddToMonsterList(wqMonsterAI* monster);
+    // Removes the first occurrence, keeping the others in their order.
+    static void RemoveFromMonsterList(wqMonsterAI* monster);
+
+    // ---- operations added, in their slot order ----
+    virtual bool TestMeleeBounds();
+    virtual bool GetReactionBounds(const void* reaction, zkBounds& out) const;
+    virtual void CheckFallDamage(const zkVec3& startOrigin, const zkVec3& startVelocity);
+    virtual void PrintDebugInfo() const;
+    virtual void Event_HideNoDormant();
+    virtual bool IsScriptDead() const;
+    virtual void AcquireEnemy(zkActor* actor);
+    virtual void Event_PostSpawn();
+    virtual void Event_FindReaction(const char* effectName);
+    virtual void Event_UseReaction();
+    virtual void Event_EnemyIsSpirit(zkEntity* player, zkEntity* proxy);
+    virtual void Event_EnemyIsPhysical(zkEntity* player, zkEntity* proxy);
+    virtual void Event_FlyZip();
+    virtual void Event_GetAttackPoint();
+    virtual int CheckReaction(const void* reaction);
+    virtual void StartNoGoreDisposal();
+
+    // ---- overrides ----
+    void ImmediateRemove() override;
+    bool ShouldTouchTrigger(zkEntity* trigger) const override;
+    bool CanPushEntities() const override;
+    void AddLocalMatterWound(int jointNum, const zkVec3& origin, const zkVec3& normal, const zkVec3& dir,
+                             int damageDefIndex, const zkMaterial* material) override;
+    void Think() override;
+    void BecomeActive(int flags) override;
+    void Hide() override;
+    void Show() override;
+    void ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) override;
+    void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
+                float damageScale, int location) override;
+    void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
+    void SetNeverDormant(bool enable) override;
+    void EnterVehicle(zkEntity* vehicle) override;
+    zkStr FormatName(const char* name) const override;
+    void Activate(zkEntity* activator) override;
+    int ReactionTo(const zkEntity* ent) const override;
+    bool TurnTowardYaw(float yaw) override;
+    void SetEnemy(zkActor* newEnemy) override;
+    bool AttackMelee(const char* meleeDefName) override;
+    void LinkScriptVariables() override;
+
+    // A tractor beam or bind controller took or let go of the monster.
+    void OnTractorHold();
+    void OnTractorRelease();
+
+    // Whether the enemy is in reach of the melee def's box (or the melee range) and in sight.
+    bool TestMeleeDef(const char* meleeDefName);
+    // The wall-walk check of the frame; also run at once when the monster is shown.
+    void InitialWallwalk();
+
+    // ---- data, in declaration order ----
+    int ddaHitCount = 0;
+    float ddaDamageDealt = 0.0f;
+
+    zkScriptFlag AI_HAS_RANGE_ATTACK;
+    zkScriptFlag AI_HAS_MELEE_ATTACK;
+    zkScriptFlag AI_USING_REACTION;
+    zkScriptFlag AI_REACTION_FAILED;
+    zkScriptFlag AI_REACTION_ANIM;
+    zkScriptFlag AI_BACKWARD;
+    zkScriptFlag AI_STRAFE_LEFT;
+    zkScriptFlag AI_STRAFE_RIGHT;
+    zkScriptFlag AI_UPWARD;
+    zkScriptFlag AI_DOWNWARD;
+    zkScriptFlag AI_SHUTTLE_DOCKED;
+    zkScriptFlag AI_VEHICLE_ATTACK;
+    zkScriptFlag AI_VEHICLE_ALT_ATTACK;
+    zkScriptFlag AI_WALLWALK;
+    zkScriptFlag AI_FALLING;
+    zkScriptFlag AI_PATHING;
+    zkScriptNumber AI_TURN_DIR;
+    zkScriptFlag AI_FLY_NO_SEEK;
+    zkScriptFlag AI_FOLLOWING_PATH;
+
+    bool neverTarget = false;
+    int reactionIndex = -1;
+    int reactionEntity = 0;  // entity handle
+    int shootTarget = 0;     // entity handle
+    int passageway = 0;      // entity handle
+    zkList<monsterHealthTrigger_t> healthTriggers;
+    int lastGroundTime = 0;
+    int hearingRange = 1024;
+    int nextSpeechTime = 0;
+    zkAngles lookOffset = zkAngles(0.0f, 0.0f, 0.0f);
+    int nextTurnDirTime = 0;
+    zkVec3 wanderHome = vec3Zero;
+    int deferredThinkFlags = 0;
+    int fallDelay = 0;
+    bool canFall = false;
+    bool canSeePortals = false;
+    bool bossBarShown = false;
+    bool bindOrient = false;
+    bool canWallWalk = false;
+    bool overrideKilledByGravityZones = false;
+    bool soundOnModel = false;
+    bool bindAxis = false;
+    bool customBlood = false;
+    bool noCombat = false;
+    // mutable: deciding how to react to a spirit-walking player starts its timer.
+    mutable int playerReactionTime = 0;
+
+private:
+    // ---- spawn and lifecycle helpers (MonsterAI.cpp) ----
+    void ReadSpawnFlags();
+    void BuildHealthTriggers();
+    void SpawnEarrings();
+    void UseShuttleNavigation();
+    bool HidesWithoutThinking() const;
+
+    // ---- the frame (MonsterAIThink.cpp) ----
+    void DriveVehicle();
+    void CheckEnemyAlive();
+    void TurnAndTurnDirection();
+    void ThinkMovement();
+    void CheckFalling();
+    void CheckWallWalk();
+    void UpdateBossBar();
+    void DrawNoAASMarker() const;
+    void DrawBrainDebug() const;
+    bool HeldByTractor() const;
+    // The actor's script flag "AI_VEHICLE"; false while unlinked.
+    bool ScriptInVehicle() const { return vehicleVar != nullptr && *vehicleVar != 0; }
+
+    // ---- damage and death helpers (MonsterAIDamage.cpp) ----
+    void FireHealthTriggers();
+    void SpawnCustomBlood(zkEntity* inflictor);
+    void ApplyDeathSkins(const zkDict& damageDef);
+    void Freeze();
+    void RemoveDecals();
+    void ReportDifficulty();
+    void SpawnDrops();
+    void PlaceDrop(zkEntity* drop, const char* jointKey);
+    void HideBossBar();
+    bool TestMeleeBox(const zkVec3& boundMin, const zkVec3& boundMax, int drawMs);
+    zkVec3 SmartKnockback(zkEntity* target, const zkVec3& kick) const;
+
+    // ---- script events (MonsterAIEvents.cpp) ----
+    void Forward_PostSpawn() { Event_PostSpawn(); }
+    void Forward_FindReaction(const char* name) { Event_FindReaction(name); }
+    void Forward_UseReaction() { Event_UseReaction(); }
+    void Forward_EnemyIsSpirit(zkEntity* player, zkEntity* proxy) { Event_EnemyIsSpirit(player, proxy); }
+    void Forward_EnemyIsPhysical(zkEntity* player, zkEntity* proxy) { Event_EnemyIsPhysical(player, proxy); }
+    void Forward_FlyZip() { Event_FlyZip(); }
+    void Forward_GetAttackPoint() { Event_GetAttackPoint(); }
+    void Forward_HideNoDormant() { Event_HideNoDormant(); }
+    void Event_AttackMissileEx(const char*, int);
+    void Event_SetMeleeRange(float);
+    void Event_EnemyOnSide();
+    void Event_HitCheck(zkEntity*, const char*);
+    void Event_CreateMonsterPortal();
+    void Event_GetShootTarget();
+    void Event_TriggerReactEnt();
+    void Event_InitialWallwalk();
+    void Event_GetVehicle();
+    void Event_EnemyAimingAtMe();
+    void Event_ReachedEntity(zkEntity*);
+    void Event_EnemyOnSpawn();
+    void Event_SpawnFX(const char*);
+    void Event_SplashDamage(const char*);
+    void Event_SetVehicleState();
+    void Event_FollowPath(const char*);
+    void Event_GetLastReachableEnemyPos();
+    void Event_EnemyIsA(const char*);
+    void Event_Subtitle(int);
+    void Event_SubtitleOff();
+    void Event_EnableHeadlook();
+    void Event_DisableHeadlook();
+    void Event_EnableEyelook();
+    void Event_DisableEyelook();
+    void Event_FacingEnemy(float);
+    void Event_BossBar(int show);
+    void Event_FallNow();
+    void Event_AllowFall(int allow);
+    void Event_InPlayerFov();
+    void Event_IsRagdoll();
+    void Event_MoveDone();
+    void Event_SetShootTarget(zkEntity*);
+    void Event_EnemyInGravityZone();
+    void Event_SetLookOffset(const zkVec3* offset);
+    void Event_SetHeadFocusRate(float);
+    void Event_UseConsole(zkEntity*);
+    void Event_TestMeleeDef(const char* meleeDefName);
+    void Event_EnemyInVehicle();
+    void Event_EnemyOnWallwalk();
+    void Event_AlertAI(zkEntity*, float);
+    void Event_TestAnimMoveBlocked(const char*);
+    void Event_InGravityZone();
+    void Event_StartSoundDelay(const char*, int, int, float);
+    void Event_SetTeam(int);
+    void Event_SoundOnModel();
+    void Event_ActivatePhysics();
+    void Event_IsVehicleDocked();
+    void Event_EnemyInSpirit();
+    zkEntity* GetClosestPlayer() const;
+};
+
+#endif

@@ -1,0 +1,445 @@
+// The player leaving its body: starting and stopping spirit walk, the body
+// left behind and the return to it, possession, the spirit weapon, the
+// spirit-power drain and accessors, the toggle key, what triggers and movers
+// do to a spirit, and the cost of damage taken out of body.
+
+#include <cstring>
+
+#include "game/GameLocal.h"
+#include "game/ai/AI.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/specific/FxInfo.h"
+#include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/player/Player.h"
+#include "game/specific/spirit/SpiritProxy.h"
+#include "game/standins/WorldObjects.h"
+#include "ui/UserInterface.h"
+
+namespace {
+
+constexpr int CLIP_MASK_SPIRIT = 0x20109;
+constexpr int CLIP_MASK_BODY = 0x10109;
+constexpr int TOGGLE_DEBOUNCE_MS = 250;
+constexpr int TEAM_GAME = 3;
+constexpr int CHANNEL_ANY = 0;
+constexpr int CHANNEL_LIGHTER = 7;
+constexpr int CHANNEL_FEEDBACK = 7;
+constexpr int SOUND_CHANNEL = 3;
+constexpr int SOUND_LOOP_CHANNEL = 4;
+constexpr float POSSESSED_PUSH_BACK = -200.0f;
+constexpr float POSSESSED_PUSH_UP = 50.0f;
+constexpr int POSSESSED_KNOCKBACK_MS = 100;
+// Hit confirmation carries the victim to a remote attacker.
+constexpr int EVENT_HIT_CONFIRM = 12;
+
+const char* const SPIRIT_FLASH_PREFIX = "fx_spiritWalkFlash";
+const char* const BIND_WARNING = "Handle this: spiritwalking while bound to non-rail";
+
+// Posts "activate" with the player to the named map entity, when the map has it.
+void ActivateNamed(const char* name, zkEntity* activator) {
+    if (zkEntity* target = gameLocal.FindEntity(name); target != nullptr) {
+        target->PostEventMS(&EV_Activate, 0, activator);
+    }
+}
+
+}  // namespace
+
+// ---- starting and stopping ----
+
+void wqPlayer::StartSpiritWalk(bool possessedProxy, bool force) {
+    if (gameLocal.isClient) {
+        return;
+    }
+    if (finalDeath) {
+        if (force) {
+            gameLocal.Error("Attempted to force spirit walk when dead.\n");
+        }
+        return;
+    }
+    if (!spiritEnabled) {
+        StartSound("snd_spiritWalkDenied", CHANNEL_ANY, 0, false, nullptr);
+        return;
+    }
+    lastSpiritToggleTime = gameLocal.time;
+    if (gameLocal.isMultiplayer && GetSpiritPower() <= 0) {
+        StartSound("snd_spiritWalkDenied", CHANNEL_ANY, 0, true, nullptr);
+        return;
+    }
+    if (!force && spiritLockoutEndTime > gameLocal.time) {
+        StartSound("snd_spiritWalkDenied", CHANNEL_ANY, 0, false, nullptr);
+        return;
+    }
+    if (IsSpiritOrDeathWalking()) {
+        return;
+    }
+    PostEventMS(&EV_Player_DrainSpiritPower, spiritDrainInterval);
+    const char* defName = spawnArgs.GetString(possessedProxy ? "def_possessedProxy" : "def_spiritProxy");
+    SpawnSpiritProxy(defName, physicsObj.GetOrigin(), physicsObj.GetAxis(), viewAngles.ToMat3(), viewAngles,
+                     GetOrientation());
+    EquipSpiritWeapon();
+    spiritSounds.StartSound(SOUND_CHANNEL, SOUND_LOOP_CHANNEL, false);
+    if (hud != nullptr) {
+        hud->HandleNamedEvent("SwitchToEthereal");
+    }
+    SetSkinByName(spawnArgs.GetString("skin_Spiritwalk"));
+    SetShaderParm(4, 1.0f);
+    SpawnSpiritFlash();
+    if (possessedProxy) {
+        const zkMat3& axis = physicsObj.GetAxis();
+        physicsObj.SetLinearVelocity(physicsObj.GetLinearVelocity() + axis[0] * POSSESSED_PUSH_BACK +
+                                     axis[2] * POSSESSED_PUSH_UP);
+        physicsObj.SetKnockBack(POSSESSED_KNOCKBACK_MS);
+    }
+    ActivateNamed("sw_spiritWalkEntered", this);
+}
+
+void wqPlayer::StopSpiritWalk() {
+    if (gameLocal.isClient) {
+        return;
+    }
+    if (possessed) {
+        if (zkEntity* body = gameLocal.EntityForHandle(possessedBody); body != nullptr) {
+            body->PostEventMS(&EV_ImmediateRemove, 0);
+        }
+        ClearPossession();
+        StopSpiritWalk();
+        Kill(false, false);
+        return;
+    }
+    lastSpiritToggleTime = gameLocal.time;
+    if (finalDeath) {
+        return;
+    }
+    CancelEvents(&EV_Player_SetOverlayMaterial);
+    if (!IsSpiritOrDeathWalking()) {
+        return;
+    }
+    CancelEvents(&EV_Player_DrainSpiritPower);
+    StopBowVision();
+    ReturnFromSpirit();
+    spiritSounds.StopSound(SOUND_CHANNEL, SOUND_LOOP_CHANNEL, false);
+    SetSkin(nullptr);
+    ActivateNamed("sw_spiritWalkExited", this);
+    if (hud != nullptr) {
+        hud->HandleNamedEvent("SwitchFromEthereal");
+    }
+    buttonMask |= BUTTON_ATTACK;
+    SpawnSpiritFlash();
+}
+
+void wqPlayer::SpawnSpiritFlash() {
+    wqFxInfo info;
+    info.SetBindEntity(this);
+    info.SetBindJoint("origin");
+    SpawnFxPrefix(SPIRIT_FLASH_PREFIX, GetEyePosition(), viewAngles.ToMat3(), &info, nullptr, false);
+}
+
+void wqPlayer::ToggleSpiritWalk() {
+    if (deathWalking) {
+        LeaveDeathWalkEarly();
+        return;
+    }
+    if ((RequirementFlags() & wqInventory::REQUIRES_SPIRITWALK) == 0 || spectating) {
+        return;
+    }
+    if (possessed) {
+        StartSound("snd_spiritWalkDenied", CHANNEL_ANY, 0, false, nullptr);
+        return;
+    }
+    if (gameLocal.time - lastSpiritToggleTime < TOGGLE_DEBOUNCE_MS) {
+        return;
+    }
+    if (IsSpiritOrDeathWalking()) {
+        StopSpiritWalk();
+    } else {
+        StartSpiritWalk(false, false);
+    }
+}
+
+void wqPlayer::BlockSpiritWalk(float seconds) {
+    spiritLockoutEndTime = gameLocal.time + static_cast<int>(seconds * 1000.0f);
+    StopSpiritWalk();
+}
+
+void wqPlayer::DisableSpirit() {
+    if (IsSpiritWalking()) {
+        StopSpiritWalk();
+    }
+    spiritEnabled = false;
+}
+
+// ---- the body left behind ----
+
+void wqPlayer::NotifyEnemiesOfSpirit(zkEntity* proxy, bool toSpirit) {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (!ent->IsType(zkAI::Type)) {
+            continue;
+        }
+        const zkEntity* enemy = static_cast<zkAI*>(ent)->GetEnemy();
+        if (toSpirit && enemy == this) {
+            ent->ProcessEvent(&EV_MonsterAI_EnemyIsSpirit, proxy, static_cast<zkEntity*>(this));
+        } else if (!toSpirit && proxy != nullptr && enemy == proxy) {
+            ent->ProcessEvent(&EV_MonsterAI_EnemyIsPhysical, proxy, static_cast<zkEntity*>(this));
+        } else if (!toSpirit && enemy == this) {
+            ent->ProcessEvent(&EV_MonsterAI_EnemyIsPhysical, static_cast<zkEntity*>(nullptr),
+                              static_cast<zkEntity*>(this));
+        }
+    }
+}
+
+void wqPlayer::SpawnSpiritProxy(const char* defName, const zkVec3& origin, const zkMat3& axis,
+                                const zkMat3& viewAxis, const zkAngles& angles, const zkMat3& orientation) {
+    if (gameLocal.isClient) {
+        return;
+    }
+    if (gameLocal.IsLocalClientEntity(this)) {
+        gameLocal.SetSoundWorldMode(true);
+    }
+    wqSpiritProxy* proxy = wqSpiritProxy::CreateProxy(defName, this, origin, axis, viewAxis, angles, orientation);
+    spiritProxy = gameLocal.HandleOf(proxy);
+    physicsObj.SetClipMask(CLIP_MASK_SPIRIT);
+    entityFlags.acceptsWounds = false;
+    spawnArgs.Set("produces_splats", "0");
+    NotifyEnemiesOfSpirit(proxy, true);
+    if (zkEntity* master = GetBindMaster(); master != nullptr && proxy != nullptr) {
+        // A rail hands its rider over to the body; other binds change places with it.
+        gameLocal.Warning("%s", BIND_WARNING);
+        const bool oriented = entityFlags.bindOriented;
+        Unbind();
+        proxy->Bind(master, oriented);
+    }
+    LowerWeapon();
+    if (IsLighterOn()) {
+        LighterOff();
+        StartSound("snd_lighter_off", CHANNEL_LIGHTER, 0, false, nullptr);
+    }
+    spiritWalking = true;
+}
+
+void wqPlayer::DeactivateSpiritProxy(wqSpiritProxy* proxy) {
+    zkEntity* master = proxy->GetBindMaster();
+    if (master == nullptr) {
+        proxy->DeactivateProxy();
+        return;
+    }
+    if (master->IsType(zkAI::Type)) {
+        if (static_cast<zkAI*>(master)->GetEnemy() != proxy) {
+            gameLocal.Warning("Monster has spirit proxy bound to it but spirit proxy is not it's enemy!\n");
+        }
+        proxy->DeactivateProxy();
+        return;
+    }
+    gameLocal.Warning("%s", BIND_WARNING);
+    const bool oriented = proxy->entityFlags.bindOriented;
+    proxy->DeactivateProxy();
+    proxy->Unbind();
+    Bind(master, oriented);
+}
+
+void wqPlayer::ReturnFromSpirit() {
+    if (gameLocal.isClient) {
+        return;
+    }
+    spiritWalking = false;
+    zkVec3 waist = physicsObj.GetOrigin();
+    zkMat3 waistAxis = physicsObj.GetAxis();
+    GetJointWorldTransformByName("waist", waist, waistAxis);
+    SpawnFx(spawnArgs.GetString("fx_spiritReturn"), waist, physicsObj.GetAxis(), nullptr, false);
+    zkEntity* proxyEnt = gameLocal.EntityForHandle(spiritProxy);
+    auto* proxy = proxyEnt != nullptr && proxyEnt->IsType(wqSpiritProxy::Type) ? static_cast<wqSpiritProxy*>(proxyEnt)
+                                                                                 : nullptr;
+    if (proxy != nullptr) {
+        DeactivateSpiritProxy(proxy);
+    }
+    RestoreWeaponAfterSpirit();
+    physicsObj.SetClipMask(CLIP_MASK_BODY);
+    entityFlags.acceptsWounds = true;
+    spawnArgs.Set("produces_splats", "1");
+    if (gameLocal.IsLocalClientEntity(this)) {
+        gameLocal.SetSoundWorldMode(false);
+    }
+    NotifyEnemiesOfSpirit(proxy, false);
+    spiritProxy = 0;
+}
+
+// ---- possession ----
+
+void wqPlayer::SpawnPossessedVersion() {
+    possessed = true;
+    if (IsSpiritOrDeathWalking()) {
+        ReturnFromSpirit();
+    }
+    StartSpiritWalk(true, true);
+    zkEntity* body = gameLocal.FindEntityDef("monster_possessed_vider", false) != nullptr
+                         ? gameLocal.SpawnObject("monster_possessed_vider")
+                         : nullptr;
+    possessedBody = gameLocal.HandleOf(body);
+    if (body != nullptr) {
+        body->SetOrigin(physicsObj.GetOrigin());
+        body->SetAxis(physicsObj.GetAxis());
+        // The possessed body's own record of its proxy is the monster's; the handle travels in its keys.
+        body->spawnArgs.Set("spiritProxy", FormatTemp("%d", gameLocal.EntityForHandle(spiritProxy) != nullptr ? spiritProxy : 0));
+    }
+}
+
+void wqPlayer::ClearPossession() {
+    possessed = false;
+    possessedBody = 0;
+}
+
+void wqPlayer::EndPossession() {
+    if (zkEntity* body = gameLocal.EntityForHandle(possessedBody); body != nullptr) {
+        body->PostEventMS(&EV_ImmediateRemove, 0);
+    }
+    ClearPossession();
+    StopSpiritWalk();
+    Kill(false, false);
+}
+
+// ---- the spirit weapon ----
+
+void wqPlayer::EquipSpiritWeapon() {
+    if (currentWeapon != 0) {
+        weaponBeforeSpirit = currentWeapon;
+    }
+    weaponHandState.SetPlayer(this);
+    if (!gameLocal.isClient) {
+        const int spiritWeapon = spawnArgs.GetInt("spirit_weapon", "0");
+        const bool owned = spiritWeapon >= 0 && spiritWeapon < 32 && (inventory.weapons & (1 << spiritWeapon)) != 0;
+        const char* weaponDef = deathWalking || owned ? GetWeaponDefName(spiritWeapon) : "";
+        weaponHandState.Archive(weaponDef, false, IsHandUsable() ? "guihand_normal" : "", false);
+    }
+    if (zkEntity* carried = GetWeaponEntity(); carried != nullptr) {
+        const float now = (static_cast<float>(gameLocal.time) * 0.001f);
+        carried->SetShaderParm(7, now);
+        carried->SetShaderParm(6, 1.0f);
+        carried->SetShaderParm(5, now);
+    }
+}
+
+void wqPlayer::RestoreWeaponAfterSpirit() {
+    if (GetWeaponEntity() != nullptr) {
+        if (currentWeapon == weaponBeforeSpirit) {
+            RaiseWeapon();
+        } else {
+            LowerWeapon();
+        }
+    }
+    weaponHandState.RestoreFromArchive();
+}
+
+// The spirit bow's vision is the bow's own; until it is connected no bow has it on.
+void wqPlayer::StopBowVision() {}
+
+bool wqPlayer::BowVisionOn() const { return false; }
+
+// ---- spirit power ----
+
+void wqPlayer::Event_DrainSpiritPower() {
+    if (godmode) {
+        return;
+    }
+    const int type = SpiritPowerAmmoType();
+    if (gameLocal.isMultiplayer) {
+        if (type < 0 || !inventory.UseAmmo(type, 1)) {
+            StopSpiritWalk();
+            return;
+        }
+    }
+    if (BowVisionOn() && (type < 0 || !inventory.UseAmmo(type, 1))) {
+        return;
+    }
+    PostEventMS(&EV_Player_DrainSpiritPower, spiritDrainInterval);
+}
+
+bool wqPlayer::IsSpiritImmune(const char* damageDefName) const {
+    for (const zkDictPair* pair = spawnArgs.MatchPrefix("immunityspirit"); pair != nullptr;
+         pair = spawnArgs.MatchPrefix("immunityspirit", pair)) {
+        if (zkStr::CompareNoCase(pair->GetValue(), damageDefName) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool wqPlayer::SpiritDamage(zkEntity* attacker, const char* damageDefName, float damageScale) {
+    if (IsSpiritImmune(damageDefName)) {
+        return true;
+    }
+    const zkDict* damageDef = gameLocal.FindEntityDefDict(damageDefName, false);
+    if (IsSpiritWalking() && damageDef != nullptr) {
+        const bool teamSpared = gameLocal.gameType == TEAM_GAME && gameLocal.serverInfo.GetInt("si_teamDamage") == 0 &&
+                                damageDef->GetInt("noTeam") == 0 && attacker != nullptr && attacker != this &&
+                                attacker->IsType(zkPlayer::Type) && static_cast<zkPlayer*>(attacker)->GetTeam() == team;
+        if (!teamSpared) {
+            int amount = static_cast<int>(damageDef->GetFloat("damage", "1") * spawnArgs.GetFloat("damageScaleInSpirit") *
+                                              damageScale +
+                                          damageDef->GetFloat("damageWhenSpirit"));
+            if (amount < 1 && damageScale > 0.0f) {
+                amount = 1;
+            }
+            const int type = SpiritPowerAmmoType();
+            if (type >= 0 && !inventory.UseAmmo(type, amount)) {
+                inventory.ammo[type] = 0;
+            }
+        }
+    }
+    lastDamageTime = gameLocal.time;
+    if (!gameLocal.isClient) {
+        lastAttacker = gameLocal.HandleOf(attacker);
+    }
+    if (gameLocal.isMultiplayer && gameLocal.isServer) {
+        ConfirmSpiritHit(attacker);
+    }
+    // A spirit's wounds end here; a death walk goes on to its own rules.
+    return IsSpiritWalking();
+}
+
+void wqPlayer::ConfirmSpiritHit(zkEntity* attacker) {
+    zkEntity* credited = attacker;
+    if (credited != nullptr && credited->IsType(wqVehicle::Type)) {
+        credited = static_cast<wqVehicle*>(credited)->GetPilot();
+    }
+    if (credited == nullptr || !credited->IsType(zkPlayer::Type) || credited == this) {
+        return;
+    }
+    auto* shooter = static_cast<zkPlayer*>(credited);
+    if (!gameLocal.IsLocalClientEntity(shooter)) {
+        zkBitMsg msg;
+        uint8_t buffer[8];
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteBits(gameLocal.GetSpawnId(this), 32);
+        shooter->ServerSendEvent(EVENT_HIT_CONFIRM, &msg, false, -1, shooter->entityNumber, false);
+        return;
+    }
+    if (gameLocal.gameType == TEAM_GAME && shooter->GetTeam() == team) {
+        shooter->StartSound("snd_hitTeamFeedback", CHANNEL_FEEDBACK, 0, false, nullptr);
+        return;
+    }
+    shooter->StartSound("snd_hitSpiritFeedback", CHANNEL_FEEDBACK, 0, false, nullptr);
+    const float shade = health > 100 ? 0.0f : health > 75 ? 0.25f : health > 25 ? 0.5f : 0.75f;
+    SetShaderParm(3, shade);
+    SetShaderParm(5, -2.0f * (static_cast<float>(gameLocal.time) * 0.001f));
+}
+
+// ---- triggers and movers ----
+
+bool wqPlayer::ShouldTouchTrigger(zkEntity* trigger) const {
+    if (trigger == nullptr) {
+        return false;
+    }
+    if (trigger->entityFlags.onlySpiritWalkTouch) {
+        return IsSpiritWalking();
+    }
+    if (IsSpiritOrDeathWalking()) {
+        return trigger->entityFlags.allowSpiritWalkTouch;
+    }
+    return true;
+}
+
+void wqPlayer::BlockedByMover(zkEntity* mover) {
+    zkPlayer::BlockedByMover(mover);
+    if (mover != this && IsSpiritWalking()) {
+        StopSpiritWalk();
+    }
+}

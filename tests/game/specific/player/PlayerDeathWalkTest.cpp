@@ -1,0 +1,268 @@
+// The death walk: entry (the body left behind, the map's entities, the
+// white-out's steps and view), the death world (health floor, wraith
+// timing and count, the power ticks and success), its damage rules and the
+// resurrection at the stored placement or in a safe volume.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/core/Exception.h"
+#include "game/standins/DeathWraith.h"
+#include "tests/game/specific/spirit/SpiritFixture.h"
+
+namespace {
+
+class DeathWalkWorld : public spirittest::SpiritWorld {
+protected:
+    void Start(const std::vector<std::string>& leaveOut = {}) {
+        ASSERT_NE(StartSpiritMap(leaveOut), nullptr);
+        Frame();
+        player->health = 100;
+    }
+
+    // The placement of the moment: where the player stands, looking as it looks.
+    wqPlayer::placement_t Here() const {
+        wqPlayer::placement_t now;
+        now.origin = player->physicsObj.GetOrigin();
+        now.axis = player->physicsObj.GetAxis();
+        now.viewAxis = player->viewAngles.ToMat3();
+        now.viewAngles = player->viewAngles;
+        return now;
+    }
+
+    // Dies here and runs the white-out to the death world: its 20 steps of 20 ms take two 16 ms frames each.
+    void DieAndEnter() {
+        player->DeathWalk(Here());
+        RunFor(WHITE_OUT_FRAMES_MS);
+    }
+
+    static constexpr int WHITE_OUT_FRAMES_MS = 1500 + 20 * 32 + 100;
+
+    static int Queued(const zkEntity* ent, const zkEventDef& ev) { return zkEvent::NumQueuedEvents(ent, &ev); }
+};
+
+TEST_F(DeathWalkWorld, EntryLeavesTheBodyHidesThePlayerAndTellsTheMap) {
+    Start();
+    player->SetSpiritPower(40);
+    player->DeathWalk(Here());
+    EXPECT_TRUE(player->IsDeathWalking());
+    EXPECT_TRUE(player->enteringDeathWalk);
+    EXPECT_EQ(player->health, 0);
+    EXPECT_FALSE(player->entityFlags.takedamage);
+    EXPECT_TRUE(player->IsHidden());
+    EXPECT_FALSE(player->IsDead()) << "a death walker is not dead";
+    wqSpiritProxy* body = Proxy();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsType(wqDeathProxy::Type));
+    Settle();
+    EXPECT_EQ(Activations("dw_justdied"), 1);
+    EXPECT_EQ(Queued(player, EV_Player_PrepareForDeathWorld), 1);
+}
+
+TEST_F(DeathWalkWorld, TheWhiteOutTakesTwentyStepsAndSixtyDegrees) {
+    Start();
+    player->DeathWalk(Here());
+    int steps = 0;
+    gameLocal.time += 1500;
+    zkEvent::ServiceEvents();
+    steps++;
+    while (Queued(player, EV_Player_PrepareForDeathWorld) == 1 && steps < 100) {
+        EXPECT_EQ(Queued(player, EV_Player_PrepareForDeathWorld), 1) << "at most one step queued";
+        gameLocal.time += 20;
+        zkEvent::ServiceEvents();
+        steps++;
+        if (steps == 19) {
+            EXPECT_NEAR(player->deathWalkFov, 90.0f + 19 * 3.0f, 0.01f);
+        }
+    }
+    EXPECT_EQ(steps, 20);
+    EXPECT_FALSE(player->enteringDeathWalk) << "the death world was entered at once";
+    EXPECT_FLOAT_EQ(player->deathWalkFov, 0.0f) << "the field-of-view override ends in the world";
+    EXPECT_FLOAT_EQ(player->deathWalkFlash, 1.0f);
+}
+
+TEST_F(DeathWalkWorld, TheDeathWorldHealsToTheFloorAndPlacesTheFloatingBody) {
+    Start();
+    player->SetSpiritPower(40);
+    DieAndEnter();
+    EXPECT_TRUE(player->IsDeathWalking());
+    EXPECT_FALSE(player->IsHidden());
+    EXPECT_EQ(player->health, 50);
+    EXPECT_EQ(player->GetSpiritPower(), 0);
+    EXPECT_TRUE(player->inventory.hasDeathwalked);
+    wqDeathWalkProxy* floating = player->GetDeathWalkProxy();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_TRUE(floating->GetBodyOrigin().Compare(zkVec3(0, 200, 100), 0.01f));
+    EXPECT_EQ(Activations("dw_start_a"), 1);
+    EXPECT_EQ(Activations("dw_DeathWalkEntered"), 1);
+}
+
+TEST_F(DeathWalkWorld, MissingMapEntitiesSkipTheirSteps) {
+    Start({"dw_justdied", "dw_floatingBodyMarker", "dw_deathWalkPlayerStartManager", "dw_DeathWalkEntered"});
+    DieAndEnter();
+    EXPECT_TRUE(player->IsDeathWalking());
+    EXPECT_FALSE(player->enteringDeathWalk);
+    EXPECT_EQ(player->GetDeathWalkProxy(), nullptr);
+    EXPECT_EQ(player->health, 50);
+}
+
+TEST_F(DeathWalkWorld, AFloatingBodyThatCannotBeMadeIsAGameError) {
+    Start();
+    player->spawnArgs.Set("def_deathWalkProxy", "not_a_proxy");
+    player->DeathWalk(Here());
+    std::string error;
+    try {
+        RunFor(WHITE_OUT_FRAMES_MS);
+    } catch (const zkException& e) {
+        error = e.error;
+    }
+    EXPECT_NE(error.find("wqPlayer::Event_EnterDeathWorld: Could not create wqDeathWalkProxy"), std::string::npos)
+        << error;
+    EXPECT_EQ(Activations("dw_DeathWalkEntered"), 0) << "the rest of the entry does not run";
+}
+
+TEST_F(DeathWalkWorld, TheFirstWalkWaitsForItsWraithAndLaterOnesDoNot) {
+    Start();
+    player->spawnArgs.Set("deathWalk_firstTimeDelay", "15000");
+    DieAndEnter();
+    EXPECT_EQ(CountOf(wqDeathWraith::Type), 0);
+    RunFor(14000);
+    EXPECT_EQ(CountOf(wqDeathWraith::Type), 0) << "still inside the first walk's wait";
+    RunFor(1100);
+    EXPECT_EQ(CountOf(wqDeathWraith::Type), 1) << "one wraith even with a maximum of 0";
+    RunFor(1000);
+    EXPECT_EQ(CountOf(wqDeathWraith::Type), 1) << "no further one until a wraith hits or dies";
+    player->RespawnDeathWraith();
+    Settle();
+    EXPECT_EQ(CountOf(wqDeathWraith::Type), 2);
+
+    player->ResurrectFromDeathWalk();
+    RunFor(3100);
+    gameLocal.time += 1000;
+    DieAndEnter();
+    EXPECT_EQ(CountOf(wqDeathWraith::Type), 3) << "a later walk sends its wraith at once";
+}
+
+TEST_F(DeathWalkWorld, WraithsAreSpawnedUpToTheMaximumAndHuntThePlayer) {
+    Start();
+    player->spawnArgs.Set("deathWalkMaxWraiths", "3");
+    player->inventory.hasDeathwalked = true;
+    DieAndEnter();
+    EXPECT_EQ(CountOf(wqDeathWraith::Type), 3);
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->IsType(wqDeathWraith::Type)) {
+            EXPECT_EQ(static_cast<zkAI*>(ent)->GetEnemy(), player);
+            const float distance = (ent->GetPhysics()->GetOrigin() - player->GetEyePosition()).Length();
+            EXPECT_GT(distance, 550.0f);
+        }
+    }
+}
+
+TEST_F(DeathWalkWorld, PowerTicksUntilSuccessAndEnergyAddsItsBoost) {
+    Start();
+    player->inventory.hasDeathwalked = true;
+    player->spawnArgs.Set("deathWalkDeathPowerIncreaseRate", "1");
+    DieAndEnter();
+    EXPECT_EQ(player->deathWalkPower, 0);
+    player->DeathWraithEnergy(false);
+    EXPECT_EQ(player->deathWalkPower, 100);
+    RunFor(2000);
+    EXPECT_GE(player->deathWalkPower, 600);
+    EXPECT_FALSE(player->deathWalkSucceeded);
+    RunFor(1100);
+    EXPECT_TRUE(player->deathWalkSucceeded);
+    EXPECT_EQ(Activations("dw_deathWalkSuccess"), 1);
+    EXPECT_EQ(Queued(player, EV_Player_AdjustSpiritPowerDeathWalk), 0) << "the ticks stop at success";
+}
+
+TEST_F(DeathWalkWorld, ADeathInTheDeathWorldStartsNoSecondWalk) {
+    Start();
+    DieAndEnter();
+    const int startedAt = player->deathWalkStartTime;
+    const int body = player->spiritProxy;
+    gameLocal.time += 500;
+    player->DeathWalk(Here());
+    EXPECT_EQ(player->deathWalkStartTime, startedAt);
+    EXPECT_EQ(player->spiritProxy, body);
+    EXPECT_FALSE(player->enteringDeathWalk);
+    EXPECT_EQ(player->health, 50);
+}
+
+TEST_F(DeathWalkWorld, DamageInTheDeathWorldFollowsItsOwnRules) {
+    Start();
+    DieAndEnter();
+    player->SetSpiritPower(10);
+    EXPECT_TRUE(player->DeathWalkDamage("damage_immune", 1.0f));
+    EXPECT_TRUE(player->DeathWalkDamage("damage_spirit_cost", 1.0f));
+    EXPECT_EQ(player->GetSpiritPower(), 3);
+    EXPECT_TRUE(player->DeathWalkDamage("damage_spirit_cost", 1.0f));
+    EXPECT_EQ(player->GetSpiritPower(), 3) << "a cost that cannot be paid takes nothing";
+    EXPECT_FALSE(player->DeathWalkDamage("damage_tiny", 1.0f)) << "other damage hurts health as usual";
+    EXPECT_TRUE(player->DeathWalkDamage("damage_really_kill", 1.0f));
+    EXPECT_FALSE(player->IsSpiritOrDeathWalking());
+    EXPECT_TRUE(player->finalDeath);
+    player->StartSpiritWalk(false, false);
+    EXPECT_FALSE(player->IsSpiritWalking()) << "no walk after the final death";
+}
+
+TEST_F(DeathWalkWorld, TheResurrectionWhiteOutTakesTwentyFiveStepsAndReturnsThePlayer) {
+    Start();
+    const zkVec3 diedAt = player->physicsObj.GetOrigin();
+    player->inventory.hasDeathwalked = true;
+    DieAndEnter();
+    player->Teleport(zkVec3(0, 300, 1), zkAngles(0, 0, 0), nullptr);
+    player->ProcessEvent(&EV_Player_PrepareToResurrect);
+    float lastFlash = player->deathWalkFlash;
+    int steps = 0;
+    int resurrectedAt = -1;
+    for (int i = 0; i < 100 && resurrectedAt < 0; i++) {
+        zkEvent::ServiceEvents();
+        if (player->deathWalkFlash != lastFlash) {
+            steps++;
+            lastFlash = player->deathWalkFlash;
+        }
+        if (!player->IsDeathWalking()) {
+            resurrectedAt = gameLocal.time;
+        } else {
+            gameLocal.time += 20;
+        }
+    }
+    EXPECT_EQ(steps, 25);
+    EXPECT_FALSE(player->IsSpiritOrDeathWalking());
+    EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(diedAt, 0.5f)) << player->physicsObj.GetOrigin().ToString();
+    EXPECT_FALSE(player->IsHidden());
+    EXPECT_EQ(player->landChange, -10);
+    EXPECT_EQ(player->lastResurrectTime, resurrectedAt);
+    Settle();
+    EXPECT_EQ(Activations("dw_DeathWalkExited"), 1);
+    EXPECT_EQ(Queued(player, EV_Player_SpawnDeathWraith), 0);
+    RunFor(3100);
+    EXPECT_TRUE(player->entityFlags.takedamage) << "damage is allowed again three seconds later";
+}
+
+TEST_F(DeathWalkWorld, InsideASafeVolumeTheResurrectionPointIsItsTarget) {
+    Start();
+    const wqPlayer::placement_t point = player->FindResurrectionPoint(Here());
+    EXPECT_TRUE(point.origin.Compare(spirittest::SafeSpot(), 0.01f)) << point.origin.ToString();
+    player->Teleport(zkVec3(0, 300, 1), zkAngles(0, 0, 0), nullptr);
+    Frame();
+    const wqPlayer::placement_t same = player->FindResurrectionPoint(Here());
+    EXPECT_TRUE(same.origin.Compare(player->physicsObj.GetOrigin(), 0.01f)) << "outside: where the player died";
+}
+
+TEST_F(DeathWalkWorld, ASafeVolumeWithoutTargetsEndsTheGame) {
+    ASSERT_NE(StartSpiritMap({}, {}), nullptr);
+    Frame();
+    std::string error;
+    try {
+        player->FindResurrectionPoint(Here());
+    } catch (const zkException& e) {
+        error = e.error;
+    }
+    EXPECT_NE(error.find("wqSafeResurrectionZone::PickRandomPoint:  No targets found within resurrection zone."),
+              std::string::npos)
+        << error;
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The player leaving its body: the start rules (one table of refusals and
+// what each leaves behind), the toggle key's debounce, the stop (and the
+// stop while possessed), spirit power and its drain, the cost of damage
+// out of body, and what triggers and movers do to a spirit.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/core/Exception.h"
+#include "game/Trigger.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/specific/spirit/SpiritFixture.h"
+
+namespace {
+
+constexpr int SPIRIT_WALK_KEY = 54;
+
+class PlayerSpirit : public spirittest::SpiritWorld {
+protected:
+    void SetUp() override {
+        SpiritWorld::SetUp();
+        ASSERT_NE(StartSpiritMap(), nullptr);
+        Frame();
+    }
+
+    static int Queued(const zkEntity* ent, const zkEventDef& ev) { return zkEvent::NumQueuedEvents(ent, &ev); }
+};
+
+struct startCase_t {
+    const char* name;
+    void (*arrange)(wqPlayer&);
+    bool multiplayer;
+    bool force;
+    bool walks;
+    bool togglesTime;
+};
+
+TEST_F(PlayerSpirit, StartingFollowsOneTableOfRefusals) {
+    const startCase_t cases[] = {
+        {"in the body", [](wqPlayer&) {}, false, false, true, true},
+        {"single player without power", [](wqPlayer& p) { p.SetSpiritPower(0); }, false, false, true, true},
+        {"multiplayer without power", [](wqPlayer& p) { p.SetSpiritPower(0); }, true, false, false, true},
+        {"multiplayer with power", [](wqPlayer&) {}, true, false, true, true},
+        {"disabled", [](wqPlayer& p) { p.spiritEnabled = false; }, false, false, false, false},
+        {"forced while disabled", [](wqPlayer& p) { p.spiritEnabled = false; }, false, true, false, false},
+        {"locked out", [](wqPlayer& p) { p.spiritLockoutEndTime = gameLocal.time + 5000; }, false, false, false, true},
+        {"forced while locked out", [](wqPlayer& p) { p.spiritLockoutEndTime = gameLocal.time + 5000; }, false,
+         true, true, true},
+        {"dead for good", [](wqPlayer& p) { p.finalDeath = true; }, false, false, false, false},
+    };
+    for (const startCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->spiritEnabled = true;
+        player->finalDeath = false;
+        player->spiritLockoutEndTime = 0;
+        player->SetSpiritPower(40);
+        player->lastSpiritToggleTime = -1;
+        gameLocal.isMultiplayer = c.multiplayer;
+        c.arrange(*player);
+        player->StartSpiritWalk(false, c.force);
+        gameLocal.isMultiplayer = false;
+        EXPECT_EQ(player->IsSpiritWalking(), c.walks);
+        EXPECT_EQ(player->spiritProxy != 0, c.walks);
+        EXPECT_EQ(player->physicsObj.GetClipMask(), c.walks ? 0x20109 : 0x10109);
+        EXPECT_EQ(player->lastSpiritToggleTime == gameLocal.time, c.togglesTime);
+        if (c.walks) {
+            EXPECT_EQ(Queued(player, EV_Player_DrainSpiritPower), 1);
+            player->StopSpiritWalk();
+            EXPECT_FALSE(player->IsSpiritOrDeathWalking());
+            EXPECT_EQ(player->physicsObj.GetClipMask(), 0x10109);
+            EXPECT_EQ(player->spiritProxy, 0);
+        }
+        Settle();
+    }
+}
+
+TEST_F(PlayerSpirit, AForcedStartWhenDeadForGoodIsAGameError) {
+    player->finalDeath = true;
+    std::string error;
+    try {
+        player->StartSpiritWalk(false, true);
+    } catch (const zkException& e) {
+        error = e.error;
+    }
+    EXPECT_NE(error.find("Attempted to force spirit walk when dead."), std::string::npos) << error;
+    EXPECT_FALSE(player->IsSpiritWalking());
+}
+
+TEST_F(PlayerSpirit, EnteringAndLeavingTellTheMapAndSwapTheBody) {
+    const zkVec3 start = player->physicsObj.GetOrigin();
+    player->StartSpiritWalk(false, false);
+    wqSpiritProxy* proxy = Proxy();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->GetPlayer(), player);
+    EXPECT_TRUE(proxy->GetProxyPhysics().GetOrigin().Compare(start, 0.01f));
+    EXPECT_EQ(player->spawnArgs.GetString("produces_splats"), std::string("0"));
+    EXPECT_EQ(player->weaponScriptState, zkStr("LowerWeapon")) << "the weapon is put away";
+    Settle();
+    EXPECT_EQ(Activations("sw_spiritWalkEntered"), 1);
+    EXPECT_EQ(Activations("sw_spiritWalkExited"), 0);
+
+    player->StopSpiritWalk();
+    Settle();
+    EXPECT_EQ(Activations("sw_spiritWalkExited"), 1);
+    EXPECT_TRUE(proxy->IsHidden()) << "the body is handed back and hidden until it goes";
+    EXPECT_EQ(proxy->GetPhysics()->GetContents(), 0);
+    EXPECT_EQ(player->spawnArgs.GetString("produces_splats"), std::string("1"));
+    EXPECT_NE(player->buttonMask & 0x01, 0) << "the attack button waits for its release";
+    EXPECT_EQ(Queued(player, EV_Player_DrainSpiritPower), 0);
+    RunFor(1100);
+    EXPECT_EQ(CountOf(wqSpiritProxy::Type), 0) << "removed a second after the return";
+}
+
+TEST_F(PlayerSpirit, TheKeyTogglesOnlyOnceWithinAQuarterSecond) {
+    player->lastSpiritToggleTime = gameLocal.time - 1000;
+    player->PerformImpulse(SPIRIT_WALK_KEY);
+    EXPECT_TRUE(player->IsSpiritWalking());
+    gameLocal.time += 100;
+    player->PerformImpulse(SPIRIT_WALK_KEY);
+    EXPECT_TRUE(player->IsSpiritWalking()) << "the second press is too soon";
+    gameLocal.time += 200;
+    player->PerformImpulse(SPIRIT_WALK_KEY);
+    EXPECT_FALSE(player->IsSpiritWalking());
+}
+
+TEST_F(PlayerSpirit, APossessedPlayerCannotUseTheKeyAndAStopRemovesTheBodyThenKills) {
+    player->SpawnPossessedVersion();
+    ASSERT_TRUE(player->IsPossessed());
+    ASSERT_TRUE(player->IsSpiritWalking());
+    wqSpiritProxy* proxy = Proxy();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_TRUE(proxy->IsType(wqPossessedProxy::Type));
+    EXPECT_TRUE(proxy->IsHidden());
+    EXPECT_EQ(proxy->GetPhysics()->GetContents(), 0);
+    zkEntity* body = gameLocal.EntityForHandle(player->possessedBody);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->GetPhysics()->GetOrigin().Compare(player->physicsObj.GetOrigin(), 0.01f));
+
+    gameLocal.time += 1000;
+    player->PerformImpulse(SPIRIT_WALK_KEY);
+    EXPECT_TRUE(player->IsSpiritWalking()) << "the key is refused while possessed";
+
+    const int bodyHandle = player->possessedBody;
+    player->StopSpiritWalk();
+    Settle();
+    EXPECT_FALSE(player->IsPossessed());
+    EXPECT_FALSE(player->IsSpiritWalking());
+    EXPECT_EQ(gameLocal.EntityForHandle(bodyHandle), nullptr) << "the possessed body is removed";
+    EXPECT_LE(player->health, 0) << "possession ends in death";
+}
+
+TEST_F(PlayerSpirit, BlockingEndsTheWalkAndRefusesAnUnforcedStartUntilTheTime) {
+    player->StartSpiritWalk(false, false);
+    player->BlockSpiritWalk(5.0f);
+    EXPECT_FALSE(player->IsSpiritWalking());
+    gameLocal.time += 4000;
+    player->StartSpiritWalk(false, false);
+    EXPECT_FALSE(player->IsSpiritWalking());
+    gameLocal.time += 1001;
+    player->StartSpiritWalk(false, false);
+    EXPECT_TRUE(player->IsSpiritWalking());
+}
+
+TEST_F(PlayerSpirit, DisablingStopsAWalkAndBlocksTheNext) {
+    player->StartSpiritWalk(false, false);
+    player->ProcessEvent(&EV_Player_DisableSpirit);
+    EXPECT_FALSE(player->IsSpiritWalking());
+    player->StartSpiritWalk(false, false);
+    EXPECT_FALSE(player->IsSpiritWalking());
+    player->ProcessEvent(&EV_Player_EnableSpirit);
+    player->StartSpiritWalk(false, false);
+    EXPECT_TRUE(player->IsSpiritWalking());
+}
+
+TEST_F(PlayerSpirit, SetSpiritPowerTruncatesAndCaps) {
+    const struct {
+        float value;
+        int stored;
+    } cases[] = {{7.9f, 7}, {250.0f, 100}, {0.0f, 0}, {100.0f, 100}};
+    for (const auto& c : cases) {
+        player->ProcessEvent(&EV_Player_SetSpiritPower, c.value);
+        EXPECT_EQ(player->GetSpiritPower(), c.stored) << c.value;
+    }
+}
+
+TEST_F(PlayerSpirit, SinglePlayerWalksForFreeButMultiplayerDrainsAndEndsDry) {
+    player->StartSpiritWalk(false, false);
+    RunFor(1000);
+    EXPECT_EQ(player->GetSpiritPower(), 40) << "a single-player walk costs nothing";
+    EXPECT_TRUE(player->IsSpiritWalking());
+    EXPECT_EQ(Queued(player, EV_Player_DrainSpiritPower), 1) << "the heartbeat keeps beating";
+    player->StopSpiritWalk();
+
+    gameLocal.isMultiplayer = true;
+    player->SetSpiritPower(2);
+    gameLocal.time += 1000;
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    const int beat = player->spiritDrainInterval;
+    for (int i = 0; i < 2; i++) {
+        gameLocal.time += beat;
+        zkEvent::ServiceEvents();
+    }
+    EXPECT_EQ(player->GetSpiritPower(), 0);
+    EXPECT_TRUE(player->IsSpiritWalking()) << "the walk ends on the first dry beat, not the last paid one";
+    gameLocal.time += beat;
+    zkEvent::ServiceEvents();
+    gameLocal.isMultiplayer = false;
+    EXPECT_FALSE(player->IsSpiritWalking());
+    EXPECT_EQ(Queued(player, EV_Player_DrainSpiritPower), 0);
+}
+
+TEST_F(PlayerSpirit, GodmodeStopsTheHeartbeat) {
+    player->StartSpiritWalk(false, false);
+    player->godmode = true;
+    gameLocal.time += player->spiritDrainInterval;
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(Queued(player, EV_Player_DrainSpiritPower), 0);
+    EXPECT_TRUE(player->IsSpiritWalking());
+}
+
+struct damageCase_t {
+    const char* name;
+    const char* damageDef;
+    float scale;
+    int powerAfter;
+};
+
+TEST_F(PlayerSpirit, DamageOutOfBodyCostsSpiritPowerNotHealth) {
+    const damageCase_t cases[] = {
+        {"damage times the spirit scale", "damage_spirit", 1.0f, 30},
+        {"a fraction still costs one", "damage_spirit", 0.02f, 39},
+        {"the spirit extra alone", "damage_when_spirit", 1.0f, 36},
+        {"more than is left empties it", "damage_spirit", 10.0f, 0},
+        {"a zero scale costs nothing", "damage_tiny", 0.0f, 40},
+    };
+    player->StartSpiritWalk(false, false);
+    for (const damageCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->SetSpiritPower(40);
+        player->health = 100;
+        EXPECT_TRUE(player->SpiritDamage(nullptr, c.damageDef, c.scale)) << "a spirit's wounds end there";
+        EXPECT_EQ(player->GetSpiritPower(), c.powerAfter);
+        EXPECT_EQ(player->health, 100);
+        EXPECT_EQ(player->lastDamageTime, gameLocal.time);
+    }
+}
+
+TEST_F(PlayerSpirit, ImmunityNamesDoNothingAtAll) {
+    player->StartSpiritWalk(false, false);
+    player->lastDamageTime = -7;
+    for (const char* name : {"damage_immune", "DAMAGE_OTHER_IMMUNE"}) {
+        EXPECT_TRUE(player->SpiritDamage(nullptr, name, 1.0f));
+        EXPECT_EQ(player->GetSpiritPower(), 40) << name;
+        EXPECT_EQ(player->lastDamageTime, -7) << name << ": not even the bookkeeping";
+    }
+}
+
+TEST_F(PlayerSpirit, TeamMatesSpareEachOtherUnlessTheServerAllowsTeamDamage) {
+    wqPlayer* mate = playertest::SpawnedPlayer(1);
+    ASSERT_NE(mate, nullptr);
+    player->StartSpiritWalk(false, false);
+    gameLocal.gameType = 3;
+    gameLocal.serverInfo.Set("si_teamDamage", "0");
+    player->SpiritDamage(mate, "damage_spirit", 1.0f);
+    EXPECT_EQ(player->GetSpiritPower(), 40) << "same team, no team damage";
+    gameLocal.serverInfo.Set("si_teamDamage", "1");
+    player->SpiritDamage(mate, "damage_spirit", 1.0f);
+    gameLocal.gameType = 0;
+    EXPECT_EQ(player->GetSpiritPower(), 30);
+}
+
+TEST_F(PlayerSpirit, TriggersAndMoversTreatASpiritByTheirFlags) {
+    auto* plain = SpawnClass<zkEntity>({{"name", "plain"}});
+    auto* spiritOnly = SpawnClass<zkEntity>({{"name", "spiritOnly"}});
+    spiritOnly->entityFlags.onlySpiritWalkTouch = true;
+    auto* allowsSpirit = SpawnClass<zkEntity>({{"name", "allowsSpirit"}});
+    allowsSpirit->entityFlags.allowSpiritWalkTouch = true;
+    const struct {
+        const char* name;
+        bool spirit;
+        bool death;
+        bool plain;
+        bool spiritOnly;
+        bool allowsSpirit;
+    } cases[] = {
+        {"in the body", false, false, true, false, true},
+        {"spirit walking", true, false, false, true, true},
+        {"death walking", true, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->spiritWalking = c.spirit;
+        player->deathWalking = c.death;
+        EXPECT_EQ(player->ShouldTouchTrigger(plain), c.plain);
+        EXPECT_EQ(player->ShouldTouchTrigger(spiritOnly), c.spiritOnly);
+        EXPECT_EQ(player->ShouldTouchTrigger(allowsSpirit), c.allowsSpirit);
+        EXPECT_FALSE(player->ShouldTouchTrigger(nullptr));
+    }
+    player->spiritWalking = player->deathWalking = false;
+
+    player->StartSpiritWalk(false, false);
+    player->BlockedByMover(player);
+    EXPECT_TRUE(player->IsSpiritWalking()) << "the player is no mover of its own";
+    player->BlockedByMover(plain);
+    EXPECT_FALSE(player->IsSpiritWalking());
+}
+
+}  // namespace

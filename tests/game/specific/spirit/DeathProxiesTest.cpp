@@ -1,0 +1,149 @@
+// The other bodies a player leaves: the death body that ignores damage and
+// does not move the player back, the body floating in the death world (it
+// rises with the missing power, sinks after success and goes when the walk
+// ends), the multiplayer corpse (its removal and its snapshot) and the
+// hidden body of possession.
+
+#include <gtest/gtest.h>
+
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "game/GameCVars.h"
+#include "tests/game/specific/spirit/SpiritFixture.h"
+
+namespace {
+
+class DeathBodies : public spirittest::SpiritWorld {
+protected:
+    void SetUp() override {
+        SpiritWorld::SetUp();
+        ASSERT_NE(StartSpiritMap(), nullptr);
+        Frame();
+    }
+
+    template <class T>
+    T* MakeProxy(const char* defName, const zkVec3& at) {
+        wqSpiritProxy* proxy = wqSpiritProxy::CreateProxy(defName, player, at, mat3Identity, mat3Identity,
+                                                          zkAngles(0, 0, 0), mat3Identity);
+        EXPECT_TRUE(proxy != nullptr && proxy->IsType(T::Type));
+        return static_cast<T*>(proxy);
+    }
+};
+
+TEST_F(DeathBodies, TheDeathBodyIgnoresDamageAndLeavesThePlayerWhereItIs) {
+    auto* body = MakeProxy<wqDeathProxy>("proxy_death", zkVec3(0, -100, 1));
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->GetDeathOrigin().Compare(zkVec3(0, -100, 1), 0.01f));
+    EXPECT_EQ(body->GetProxyState(), wqSpiritProxy::STATE_DEATH);
+    player->spiritWalking = true;
+    gameLocal.time += 5000;
+    body->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_spirit", 1.0f, -1);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_StopSpiritWalk), 0);
+    const zkVec3 where = player->physicsObj.GetOrigin();
+    body->DeactivateProxy();
+    EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(where, 0.01f)) << "a death body does not call the player back";
+    EXPECT_TRUE(body->IsHidden());
+    player->spiritWalking = false;
+}
+
+TEST_F(DeathBodies, TheFloatingBodyRisesWithMissingPowerAndSinksAfterSuccess) {
+    player->deathWalking = true;
+    player->spawnArgs.Set("deathwalkOffsetBelowPortal", "300");
+    player->spawnArgs.Set("deathWalkPowerMax", "1000");
+    auto* body = MakeProxy<wqDeathWalkProxy>("proxy_deathwalk", zkVec3(0, 200, 100));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetPhysics()->GetContents(), 0) << "the floating body is not solid";
+    EXPECT_EQ(body->GetPhysics()->GetGravity(), vec3Zero);
+
+    player->deathWalkPower = 500;
+    body->Think();
+    // Halfway to full power: the target is 256 above the marker, 5% of the way per think.
+    EXPECT_NEAR(body->GetPhysics()->GetOrigin().z, 100.0f + 256.0f * 0.05f, 0.01f);
+
+    player->deathWalkSucceeded = true;
+    const float before = body->GetPhysics()->GetOrigin().z;
+    body->Think();
+    EXPECT_EQ(body->GetBodyDropTime(), 16);
+    // A drop delay of 0 sinks on the first think: towards 300 below the marker at 2%.
+    EXPECT_NEAR(body->GetPhysics()->GetOrigin().z, before + (100.0f - 300.0f - before) * 0.02f, 0.01f);
+
+    player->deathWalking = false;
+    body->Think();
+    Settle();
+    EXPECT_EQ(CountOf(wqDeathWalkProxy::Type), 0) << "removed once the player stops death walking";
+}
+
+TEST_F(DeathBodies, AFloatingBodyWaitsOutTheDropDelay) {
+    player->deathWalking = true;
+    player->deathWalkSucceeded = true;
+    player->spawnArgs.Set("deathwalkBodyDropDelayMS", "32");
+    player->spawnArgs.Set("deathwalkOffsetBelowPortal", "300");
+    player->deathWalkPower = 1000;
+    auto* body = MakeProxy<wqDeathWalkProxy>("proxy_deathwalk", zkVec3(0, 200, 100));
+    ASSERT_NE(body, nullptr);
+    body->Think();
+    body->Think();
+    EXPECT_NEAR(body->GetPhysics()->GetOrigin().z, 100.0f, 0.01f) << "32 ms is not past the delay yet";
+    body->Think();
+    EXPECT_LT(body->GetPhysics()->GetOrigin().z, 100.0f);
+}
+
+TEST_F(DeathBodies, TheMultiplayerCorpseGoesAfterItsLifeAndTakesNoFallDamage) {
+    ScopedCVarValue life(g_mpPlayerRagdollLife, 300);
+    auto* corpse = MakeProxy<wqMPDeathProxy>("proxy_mp_death", zkVec3(0, -100, 200));
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_TRUE(corpse->IsNetStateSet());
+    player->spiritWalking = true;
+    player->health = 100;
+    player->jumpFallSpeed = 10.0f;
+    player->softFallSpeed = 20.0f;
+    player->fatalFallSpeed = 30.0f;
+    RunFor(320);
+    EXPECT_TRUE(corpse->IsHidden()) << "hidden when its life is over";
+    EXPECT_EQ(corpse->GetPhysics()->GetContents(), 0);
+    EXPECT_EQ(player->health, 100) << "a corpse never hurts its player";
+    RunFor(1000);
+    EXPECT_EQ(CountOf(wqMPDeathProxy::Type), 0) << "removed a second later";
+    player->spiritWalking = false;
+}
+
+TEST_F(DeathBodies, WithoutRagdollSyncTheCorpseStateIsSentAndTakenOnce) {
+    ScopedCVarValue noSync(g_mpSyncPlayerRagdoll, 0);
+    auto* corpse = MakeProxy<wqMPDeathProxy>("proxy_mp_death", zkVec3(40, -100, 30));
+    ASSERT_NE(corpse, nullptr);
+    corpse->SetDeathVelocity(zkVec3(100, 0, 0));
+    uint8_t buffer[128];
+    zkBitMsg out;
+    out.Init(buffer, sizeof(buffer));
+    zkBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &out);
+    corpse->WriteToSnapshot(writer);
+    EXPECT_EQ(out.GetNumBitsWritten(), 32 + 1 + 1 + 9 * 32);
+
+    auto* copy = SpawnClass<wqMPDeathProxy>({{"name", "copy"}, {"scriptobject", "creature"}});
+    copy->SetOrigin(zkVec3(-300, 300, 50));
+    out.RestartReading();
+    zkBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, &out);
+    copy->ReadFromSnapshot(reader);
+    EXPECT_TRUE(copy->IsNetStateSet());
+    EXPECT_TRUE(copy->GetPhysics()->GetOrigin().Compare(zkVec3(40, -100, 30), 0.01f));
+    EXPECT_EQ(copy->GetPlayer(), player);
+
+    // A second copy of the state does not move the local ragdoll.
+    copy->SetOrigin(zkVec3(-300, 300, 50));
+    out.RestartReading();
+    zkBitMsgDelta again;
+    again.InitReading(nullptr, nullptr, &out);
+    copy->ReadFromSnapshot(again);
+    EXPECT_TRUE(copy->GetPhysics()->GetOrigin().Compare(zkVec3(-300, 300, 50), 0.01f));
+}
+
+TEST_F(DeathBodies, ThePossessedBodyIsHiddenAndNotSolid) {
+    auto* body = MakeProxy<wqPossessedProxy>("proxy_possessed", zkVec3(0, -100, 1));
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsHidden());
+    EXPECT_EQ(body->GetPhysics()->GetContents(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The body a spirit-walking player leaves: its placement and pose, the
+// damage it passes on (with the grace time, self-damage and multiplayer
+// doubling), its landing on the player's behalf, the return of the player
+// to it, the multiplayer telefrag, and its snapshot.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/core/Exception.h"
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "tests/game/specific/spirit/SpiritFixture.h"
+
+namespace {
+
+class SpiritProxyBody : public spirittest::SpiritWorld {
+protected:
+    void SetUp() override {
+        SpiritWorld::SetUp();
+        ASSERT_NE(StartSpiritMap(), nullptr);
+        Frame();
+        player->health = 100;
+    }
+
+    wqSpiritProxy* Leave() {
+        player->StartSpiritWalk(false, false);
+        wqSpiritProxy* proxy = Proxy();
+        EXPECT_NE(proxy, nullptr);
+        return proxy;
+    }
+
+    static int Queued(const zkEntity* ent, const zkEventDef& ev) { return zkEvent::NumQueuedEvents(ent, &ev); }
+};
+
+TEST_F(SpiritProxyBody, ItStandsWhereThePlayerStoodAndPassesItsEyeHeight) {
+    const zkVec3 where = player->physicsObj.GetOrigin();
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_TRUE(proxy->GetPhysics()->GetOrigin().Compare(where, 0.01f));
+    EXPECT_EQ(proxy->GetPhysics()->GetContents(), wqSpiritProxy::PROXY_CONTENTS);
+    EXPECT_EQ(proxy->GetPhysics()->GetClipMask(), wqSpiritProxy::PROXY_CLIP_MASK);
+    EXPECT_EQ(proxy->GetProxyState(), wqSpiritProxy::STATE_LEAVE);
+    EXPECT_EQ(proxy->GetActivationTime(), gameLocal.time);
+    EXPECT_FLOAT_EQ(proxy->GetEyeOffset().z, player->physicsObj.GetBounds().max.z - 6.0f);
+    EXPECT_EQ(Queued(proxy, EV_Player_SpawnEffect), 1) << "the spirit effect follows after the blend";
+}
+
+struct proxyDamageCase_t {
+    const char* name;
+    bool multiplayer;
+    int afterMs;
+    bool playerIsAttacker;
+    bool endsWalk;
+    bool forwarded;
+};
+
+TEST_F(SpiritProxyBody, DamageEndsTheWalkAndIsPassedOnByTheRules) {
+    const proxyDamageCase_t cases[] = {
+        {"single player, inside the grace time", false, 500, false, false, false},
+        {"single player, after the grace time", false, 1000, false, true, true},
+        {"multiplayer, inside the grace time", true, 500, false, true, true},
+        {"the player's own hit", false, 1500, true, true, false},
+    };
+    for (const proxyDamageCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameLocal.time += 2000;
+        wqSpiritProxy* proxy = Leave();
+        ASSERT_NE(proxy, nullptr);
+        gameLocal.time += c.afterMs;
+        gameLocal.isMultiplayer = c.multiplayer;
+        auto* attacker = SpawnClass<zkEntity>({{"name", "hitter"}});
+        proxy->Damage(attacker, c.playerIsAttacker ? static_cast<zkEntity*>(player) : attacker, zkVec3(1, 0, 0),
+                      "damage_tiny", 1.0f, -1);
+        gameLocal.isMultiplayer = false;
+        EXPECT_EQ(Queued(player, EV_Player_StopSpiritWalk), c.endsWalk ? 1 : 0);
+        EXPECT_EQ(Queued(player, EV_Player_DamagePlayer), c.forwarded ? 1 : 0);
+        player->CancelEvents(&EV_Player_DamagePlayer);
+        player->StopSpiritWalk();
+        player->CancelEvents(&EV_Player_StopSpiritWalk);
+        attacker->PostEventMS(&EV_Remove, 0);
+        Settle();
+    }
+}
+
+TEST_F(SpiritProxyBody, AForwardedHitReachesThePlayerBackInItsBody) {
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    RunFor(1100);
+    proxy->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_spirit", 1.0f, -1);
+    RunFor(50);
+    EXPECT_FALSE(player->IsSpiritWalking());
+    EXPECT_EQ(player->health, 90) << "the walk ends first, so the hit lands on the body";
+    EXPECT_EQ(player->GetSpiritPower(), 40);
+}
+
+TEST_F(SpiritProxyBody, TheReturnPutsThePlayerAtTheBodyAndCrouchesWhereItCrouched) {
+    const zkVec3 where = player->physicsObj.GetOrigin();
+    Leave();
+    player->Teleport(zkVec3(0, 200, 1), zkAngles(0, 0, 0), nullptr);
+    RunFor(100);
+    ASSERT_FALSE(player->physicsObj.GetOrigin().Compare(where, 1.0f));
+    player->StopSpiritWalk();
+    EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(where, 0.5f)) << player->physicsObj.GetOrigin().ToString();
+}
+
+TEST_F(SpiritProxyBody, ACrouchedBodyWhereThePlayerCannotStandKeepsCrouching) {
+    // A slab 40 above the floor over the start: room to crouch, none to stand.
+    auto* slab = SpawnClass<zkEntity>({{"name", "slab"}});
+    const zkVec3 start = player->physicsObj.GetOrigin();
+    slab->GetPhysics()->SetClipBox(zkBounds(zkVec3(-40, -40, 40), zkVec3(40, 40, 48)), 1.0f);
+    slab->GetPhysics()->SetContents(1);
+    slab->SetOrigin(zkVec3(start.x, start.y, 0));
+    player->physicsObj.ForceCrouch();
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_TRUE(proxy->IsCrouched());
+    EXPECT_EQ(proxy->GetProxyState(), wqSpiritProxy::STATE_CROUCH);
+    player->StopSpiritWalk();
+
+    slab->SetOrigin(zkVec3(start.x, start.y, 200));
+    gameLocal.time += 1000;
+    player->physicsObj.ForceCrouch();
+    proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->GetProxyState(), wqSpiritProxy::STATE_LEAVE) << "free to stand: the leave pose";
+}
+
+TEST_F(SpiritProxyBody, ItNeverBlocksItsOwnPlayer) {
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    traceResult_t hit{};
+    hit.fraction = 0.5f;
+    hit.c.entityNum = player->entityNumber;
+    EXPECT_FALSE(proxy->AllowCollision(hit));
+    hit.c.entityNum = 5;
+    EXPECT_TRUE(proxy->AllowCollision(hit));
+    hit.c.entityNum = player->entityNumber;
+    hit.fraction = 1.0f;
+    EXPECT_TRUE(proxy->AllowCollision(hit)) << "nothing was hit";
+}
+
+TEST_F(SpiritProxyBody, ADefinitionThatMakesNoProxyEndsTheGame) {
+    std::string error;
+    try {
+        wqSpiritProxy::CreateProxy("not_a_proxy", player, zkVec3(0, 0, 1), mat3Identity, mat3Identity,
+                                   zkAngles(0, 0, 0), mat3Identity);
+    } catch (const zkException& e) {
+        error = e.error;
+    }
+    EXPECT_NE(error.find("wqSpiritProxy::CreateProxy: Could not spawn the player proxy"), std::string::npos) << error;
+}
+
+TEST_F(SpiritProxyBody, AProxyWhosePlayerIsGoneDoesNothing) {
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    player->spiritProxy = 0;
+    player->spiritWalking = false;
+    gameLocal.time += 2000;
+    proxy->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_tiny", 1.0f, -1);
+    EXPECT_EQ(Queued(player, EV_Player_StopSpiritWalk), 0) << "the player is no longer out of body";
+}
+
+TEST_F(SpiritProxyBody, LandingHurtsThePlayerOnlyAboveTheSoftSpeed) {
+    const struct {
+        const char* name;
+        float height;
+        bool hurts;
+    } cases[] = {
+        {"a short drop", 20.0f, false},
+        {"between the jump and the soft speed", 0.0f, false},
+        {"a long drop", 900.0f, true},
+    };
+    player->jumpFallSpeed = 200.0f;
+    player->softFallSpeed = 400.0f;
+    player->fatalFallSpeed = 1200.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->health = 100;
+        gameLocal.time += 2000;
+        wqSpiritProxy* proxy = Leave();
+        ASSERT_NE(proxy, nullptr);
+        const zkVec3 base = proxy->GetPhysics()->GetOrigin();
+        if (c.height > 0.0f) {
+            proxy->GetProxyPhysics().SetOrigin(base + zkVec3(0, 0, c.height));
+        } else {
+            // Dropped from the height whose landing speed lies between the two.
+            proxy->GetProxyPhysics().SetOrigin(base + zkVec3(0, 0, 48));
+            player->softFallSpeed = 10000.0f;
+            player->fatalFallSpeed = 20000.0f;
+        }
+        RunFor(1600);
+        player->softFallSpeed = 400.0f;
+        player->fatalFallSpeed = 1200.0f;
+        EXPECT_EQ(player->health < 100, c.hurts) << player->health;
+        EXPECT_EQ(!player->IsSpiritWalking(), c.hurts) << "a hurting landing ends the walk";
+        player->StopSpiritWalk();
+        Settle();
+    }
+}
+
+TEST_F(SpiritProxyBody, InMultiplayerTheReturnTelefragsOtherPlayersButNotItsOwn) {
+    // The second player spawns at the start, so the first leaves it first.
+    player->Teleport(zkVec3(-200, -300, 1), zkAngles(0, 0, 0), nullptr);
+    RunFor(100);
+    wqPlayer* other = playertest::SpawnedPlayer(1);
+    ASSERT_NE(other, nullptr);
+    other->health = 100;
+    Leave();
+    player->Teleport(zkVec3(0, 300, 1), zkAngles(0, 0, 0), nullptr);
+    gameLocal.isMultiplayer = true;
+    gameLocal.isServer = true;
+    const zkVec3 body = Proxy()->GetPhysics()->GetOrigin();
+    other->Teleport(body, zkAngles(0, 0, 0), nullptr);
+    player->StopSpiritWalk();
+    gameLocal.isMultiplayer = false;
+    gameLocal.isServer = false;
+    EXPECT_LE(other->health, 0) << "the other player stood where the body was";
+    EXPECT_GT(player->health, 0);
+}
+
+TEST_F(SpiritProxyBody, TheSnapshotCarriesPlacementHiddenPlayerAndPose) {
+    wqSpiritProxy* proxy = Leave();
+    ASSERT_NE(proxy, nullptr);
+    proxy->UpdateModelTransform();
+    uint8_t buffer[256];
+    zkBitMsg out;
+    out.Init(buffer, sizeof(buffer));
+    zkBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &out);
+    proxy->WriteToSnapshot(writer);
+    EXPECT_EQ(out.GetNumBitsWritten(), 7 * 32 + 1 + 32 + 2);
+
+    auto* copy = static_cast<wqSpiritProxy*>(SpawnClass<wqSpiritProxy>({{"name", "copy"}, {"scriptobject", "creature"}}));
+    out.RestartReading();
+    zkBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, &out);
+    copy->ReadFromSnapshot(reader);
+    EXPECT_TRUE(copy->GetPhysics()->GetOrigin().Compare(proxy->GetPhysics()->GetOrigin(), 0.001f));
+    EXPECT_EQ(copy->GetPlayer(), player);
+    EXPECT_EQ(copy->GetProxyState(), proxy->GetProxyState());
+    EXPECT_FALSE(copy->IsHidden());
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Pilot interfaces: entering by script event and gui command, the AI's
+// steering (thrust factors, turning steps by the shorter side, a target at
+// the eye, clamped move bytes), released requests, allowed impulses, the
+// player's recorded commands driving the vehicle, and the player's HUD.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "baselib/parse/Lexer.h"
+#include "tests/game/specific/vehicles/VehicleFixture.h"
+#include "ui/UserInterface.h"
+
+namespace {
+
+using vehicletest::VehicleWorld;
+
+class PilotInterfaces : public VehicleWorld {
+protected:
+    // A monster seated by the "getIn" event; the craft turned to the yaw given.
+    std::pair<TestCraft*, zkAI*> Seated(float yaw = 0.0f) {
+        TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+        zkAI* monster = SpawnMonster("driver", zkVec3(-200, 0, 1));
+        craft->ProcessEvent(&EV_WqGetIn, monster);
+        craft->SetAxis(zkAngles(0.0f, yaw, 0.0f).ToMat3());
+        return {craft, monster};
+    }
+};
+
+TEST_F(PilotInterfaces, GetInAndTheGuiCommandSeatAnActorAndGetOutLetsItGo) {
+    StartHall();
+    auto [craft, monster] = Seated();
+    ASSERT_TRUE(craft->HasPilot());
+    wqAIVehicleInterface* iface = AIInterface(monster);
+    EXPECT_TRUE(iface->GetControlFlag()) << "getIn sets the control flag";
+    EXPECT_TRUE(iface->IsPiloting());
+    EXPECT_EQ(iface->GetVehicle(), craft);
+    EXPECT_EQ(monster->GetBindMaster(), craft);
+    craft->ProcessEvent(&EV_WqGetOut);
+    EXPECT_FALSE(craft->HasPilot());
+    EXPECT_FALSE(monster->InVehicle());
+    EXPECT_EQ(iface->GetVehicle(), nullptr);
+    EXPECT_TRUE(craft->IsHidden()) << "the base vehicle hides after its pilot left";
+
+    TestCraft* other = SpawnCraft("other", zkVec3(200, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    zkLexer unknown("openDoor", 8, "gui");
+    EXPECT_FALSE(other->HandleSingleGuiCommand(player, &unknown));
+    zkLexer command("ControlVehicle", 14, "gui");
+    EXPECT_TRUE(other->HandleSingleGuiCommand(player, &command));
+    EXPECT_TRUE(other->HasPilot());
+    EXPECT_EQ(other->GetPilot(), player);
+    EXPECT_TRUE(player->InVehicle());
+}
+
+TEST_F(PilotInterfaces, TheScriptEventsDoNothingWithoutAPilotInterface) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    craft->ProcessEvent(&EV_WqFire, 1);
+    craft->ProcessEvent(&EV_WqGetOut);
+    craft->ProcessEvent(&EV_WqReleaseControl);
+    EXPECT_FALSE(craft->IsHidden());
+    EXPECT_EQ(craft->GetPilotInterface(), nullptr);
+}
+
+TEST_F(PilotInterfaces, TheAIThrustsByDistanceAndRateAlongTheVehiclesAxes) {
+    StartHall();
+    auto [craft, monster] = Seated();
+    wqAIVehicleInterface* iface = AIInterface(monster);
+    const zkVec3 eye = monster->GetEyePosition();
+    const struct {
+        const char* name;
+        float yaw;
+        zkVec3 offset;
+        float rate;
+        int forward, right, up;
+    } cases[] = {
+        {"far ahead at full rate", 0, zkVec3(1024, 0, 0), 1.0f, 127, 0, 0},
+        {"far ahead at half rate", 0, zkVec3(1024, 0, 0), 0.5f, 63, 0, 0},
+        {"near ahead: 0.5 x 0.7", 0, zkVec3(256, 0, 0), 1.0f, 44, 0, 0},
+        {"far to the right", 0, zkVec3(0, -1024, 0), 1.0f, 0, 127, 0},
+        {"far above, vehicle turned", 90, zkVec3(0, 0, 2048), 1.0f, 0, 0, 127},
+        {"ahead of a turned vehicle is its left", 90, zkVec3(1024, 0, 0), 1.0f, 0, 127, 0},
+        {"at the eye: no thrust", 0, vec3Zero, 1.0f, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        craft->SetAxis(zkAngles(0.0f, c.yaw, 0.0f).ToMat3());
+        craft->ProcessEvent(&EV_WqThrustTowards, eye + c.offset, c.rate);
+        userCommand_t cmd = {};
+        zkAngles angles(0, 0, 0);
+        iface->GetVehicleControls(cmd, angles);
+        EXPECT_EQ(cmd.forwardmove, c.forward);
+        EXPECT_EQ(std::abs(cmd.rightmove), c.right);
+        EXPECT_EQ(cmd.upmove, c.up);
+    }
+    // A vehicle axis that is no pure rotation scales the components past one: the bytes clamp.
+    craft->SetAxis(zkMat3(0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f));
+    craft->ProcessEvent(&EV_WqThrustTowards, eye + zkVec3(-2048, 0, 0), 1.0f);
+    userCommand_t cmd = {};
+    zkAngles angles(0, 0, 0);
+    iface->GetVehicleControls(cmd, angles);
+    EXPECT_EQ(cmd.forwardmove, -127) << "clamped, not wrapped round to a forward move";
+}
+
+TEST_F(PilotInterfaces, TheAITurnsAtMostItsStepPerFrameTheShorterWayRound) {
+    StartHall();
+    auto [craft, monster] = Seated(170.0f);
+    wqAIVehicleInterface* iface = AIInterface(monster);
+    const zkVec3 eye = monster->GetEyePosition();
+    craft->ProcessEvent(&EV_WqOrientTowards, eye + zkVec3(-100, -100, 0), 0.5f);  // yaw -135, i.e. 225
+    userCommand_t cmd = {};
+    zkAngles angles(0, 0, 0);
+    iface->GetVehicleControls(cmd, angles);
+    EXPECT_NEAR(angles.yaw, 170.0f + 2.88f, 0.01f) << "through 180, not back through 0";
+    EXPECT_NEAR(angles.pitch, 0.0f, 0.01f);
+
+    craft->SetAxis(zkAngles(0.0f, -135.0f, 0.0f).ToMat3());
+    iface->GetVehicleControls(cmd, angles);
+    EXPECT_NEAR(zkAngles(0, angles.yaw, 0).Normalize180().yaw, -135.0f, 0.01f) << "on target it keeps its heading";
+
+    craft->ProcessEvent(&EV_WqFire, 1);
+    craft->ProcessEvent(&EV_WqReleaseControl);
+    EXPECT_FALSE(iface->GetControlFlag());
+    EXPECT_FALSE(iface->IsFireHeld());
+    EXPECT_EQ(iface->GetOrientRate(), 0.0f);
+    EXPECT_EQ(iface->GetThrustRate(), 0.0f);
+    craft->SetAxis(zkAngles(0.0f, 30.0f, 0.0f).ToMat3());
+    iface->GetVehicleControls(cmd, angles);
+    EXPECT_NEAR(angles.yaw, 30.0f, 0.01f) << "no turning once released";
+    EXPECT_EQ(cmd.buttons, 0);
+}
+
+TEST_F(PilotInterfaces, FireRequestsHoldTheButtonsAndTheRatesAreClamped) {
+    StartHall();
+    auto [craft, monster] = Seated();
+    wqAIVehicleInterface* iface = AIInterface(monster);
+    craft->ProcessEvent(&EV_WqFire, 1);
+    craft->ProcessEvent(&EV_WqAltFire, 1);
+    craft->ProcessEvent(&EV_WqThrustTowards, zkVec3(0, 0, 0), 7.0f);
+    craft->ProcessEvent(&EV_WqOrientTowards, zkVec3(0, 0, 0), -3.0f);
+    EXPECT_EQ(iface->GetThrustRate(), 1.0f);
+    EXPECT_EQ(iface->GetOrientRate(), 0.0f);
+    userCommand_t cmd = {};
+    zkAngles angles(0, 0, 0);
+    iface->GetVehicleControls(cmd, angles);
+    EXPECT_EQ(cmd.buttons, wqVehicle::BUTTON_ATTACK | wqVehicle::BUTTON_ALT_ATTACK);
+}
+
+TEST(PilotImpulses, APilotKeepsOnlyTheListedImpulses) {
+    const struct {
+        int impulse;
+        bool allowed;
+    } cases[] = {{0, true}, {16, true}, {17, false}, {18, false}, {19, true}, {25, true},
+                 {40, true}, {41, false}, {54, true}, {61, false}, {-1, false}};
+    wqPilotVehicleInterface base;
+    for (const auto& c : cases) {
+        EXPECT_EQ(base.AllowsImpulse(c.impulse), c.allowed) << c.impulse;
+    }
+}
+
+TEST_F(PilotInterfaces, APlayerDrivesFromRecordedCommandsAndHasNoHudWithoutOne) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    const zkVec3 start = craft->GetPhysics()->GetOrigin();
+    for (int i = 0; i < 10; i++) {
+        FrameWith(Move(127, 0, 0));
+    }
+    EXPECT_FALSE(craft->boosts.empty());
+    const zkVec3 moved = craft->GetPhysics()->GetOrigin() - start;
+    EXPECT_GT(moved.Length(), 10.0f) << "the recorded forward moves pushed it";
+    EXPECT_TRUE(player->IsBoundTo(craft));
+    auto* iface = static_cast<wqPlayerVehicleInterface*>(player->GetVehicleInterface());
+    EXPECT_EQ(iface->GetHud(), nullptr);
+    iface->DrawHud(nullptr);
+    EXPECT_TRUE(iface->IsHudUnique());
+}
+
+}  // namespace

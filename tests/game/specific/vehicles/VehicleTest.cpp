@@ -1,0 +1,506 @@
+// The vehicle base on the hall map: its abstract class and operation order,
+// both physics set-ups, thrust, power, buttons and impulses, collisions,
+// damage and death, save/restore mid-flight, and snapshots (malformed ones
+// included).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "baselib/math/Quat.h"
+#include "framework/DeclManager.h"
+#include "tests/game/specific/vehicles/VehicleFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
+#include "tests/support/VtableIndex.h"
+
+const zkEventDef EV_TestCraftAttack("testCraftAttack");
+const zkEventDef EV_TestCraftAttackDone("testCraftAttackDone");
+
+ZK_CLASS_DECLARATION(wqVehicle, TestCraft)
+    ZK_EVENT(EV_TestCraftAttack, TestCraft::Event_Attack)
+    ZK_EVENT(EV_TestCraftAttackDone, TestCraft::Event_AttackDone)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqVehicleThruster, TestThruster)
+ZK_END_CLASS
+
+namespace {
+
+using vehicletest::VehicleWorld;
+
+class Vehicles : public VehicleWorld {
+protected:
+    // A craft with a monster at the controls.
+    std::pair<TestCraft*, zkAI*> PilotedByMonster(const VehicleWorld::Args& extra = {}) {
+        TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), extra);
+        zkAI* monster = SpawnMonster("driver", zkVec3(-200, 0, 1));
+        monster->EnterVehicle(craft);
+        return {craft, monster};
+    }
+
+    static traceResult_t Contact(const zkVec3& normal, const zkMaterial* material, zkEntity* other) {
+        traceResult_t trace = {};
+        trace.fraction = 0.5f;
+        trace.c.normal = normal;
+        trace.c.material = material;
+        trace.c.entityNum = other != nullptr ? other->entityNumber : WORLD_ENTITY_NUMBER;
+        return trace;
+    }
+};
+
+TEST_F(Vehicles, TheBaseClassIsAbstractAndItsOperationsFollowTheRenderEntitysInOrder) {
+    StartHall();
+    const size_t mark = TestHost().common.warnings.size();
+    EXPECT_EQ(gameLocal.SpawnEntityType(wqVehicle::Type, nullptr), nullptr);
+    const std::vector<std::string> warnings = triggertest::WarningsSince(mark);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].find("Cannot instanciate abstract class wqVehicle."), std::string::npos) << warnings[0];
+
+    const int order[] = {
+        VtableIndex(&wqVehicle::GetPilotPosition), VtableIndex(&wqVehicle::GetPilotAxis),
+        VtableIndex(&wqVehicle::ApplyBoost), VtableIndex(&wqVehicle::ApplyImpactPush),
+        VtableIndex(&wqVehicle::SetDock), VtableIndex(&wqVehicle::ClearDock), VtableIndex(&wqVehicle::IsDocked),
+        VtableIndex(&wqVehicle::GetPilot), VtableIndex(&wqVehicle::GetPilotInterface),
+        VtableIndex(&wqVehicle::SetPilotInterface), VtableIndex(&wqVehicle::GetThrustFactor),
+        VtableIndex(&wqVehicle::WillAcceptPilot), VtableIndex(&wqVehicle::AcceptPilot),
+        VtableIndex(&wqVehicle::VehicleHook141), VtableIndex(&wqVehicle::EjectPilot),
+        VtableIndex(&wqVehicle::HasRoomForPilot), VtableIndex(&wqVehicle::SwitchToActive),
+        VtableIndex(&wqVehicle::SwitchToInactive), VtableIndex(&wqVehicle::HasPilot),
+        VtableIndex(&wqVehicle::IsVacant), VtableIndex(&wqVehicle::GetFireOrigin),
+        VtableIndex(&wqVehicle::GetFireAxis), VtableIndex(&wqVehicle::UpdateGravity),
+        VtableIndex(&wqVehicle::ProcessPilotInput), VtableIndex(&wqVehicle::GetFireRecoil),
+        VtableIndex(&wqVehicle::GetFireRate), VtableIndex(&wqVehicle::UpdateHud),
+        VtableIndex(&wqVehicle::ProcessImpulse), VtableIndex(&wqVehicle::FindFunctionEvent),
+        VtableIndex(&wqVehicle::InitAIScriptFunctions), VtableIndex(&wqVehicle::SetupPhysics),
+        VtableIndex(&wqVehicle::InitInactivePhysics), VtableIndex(&wqVehicle::InitActivePhysics),
+        VtableIndex(&wqVehicle::SetInactiveModel), VtableIndex(&wqVehicle::SetActiveModel),
+        VtableIndex(&wqVehicle::CreateHeadlight), VtableIndex(&wqVehicle::FreeHeadlight),
+        VtableIndex(&wqVehicle::SetHeadlight), VtableIndex(&wqVehicle::CreateDomeLight),
+        VtableIndex(&wqVehicle::FreeDomeLight), VtableIndex(&wqVehicle::StopAndHide),
+        VtableIndex(&wqVehicle::KillPilot), VtableIndex(&wqVehicle::PerformDeathAction),
+        VtableIndex(&wqVehicle::Event_FireCannon)};
+    ASSERT_EQ(std::size(order), 44u);
+    EXPECT_EQ(order[0], VtableIndex(&wqRenderEntity::UpdateCombatModel) + 1);
+    for (size_t i = 1; i < std::size(order); i++) {
+        EXPECT_EQ(order[i], order[0] + static_cast<int>(i)) << "operation " << i + 1;
+    }
+}
+
+TEST_F(Vehicles, AnEmptyVehicleStandsOnItsCollisionModelAndAPilotMakesItAMovingBox) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"angle", "90"}});
+    const zkPhysics* body = craft->GetPhysics();
+    EXPECT_EQ(body, &craft->GetVehiclePhysics());
+    EXPECT_EQ(body->GetContents(-1), wqVehicle::VEHICLE_CONTENTS);
+    EXPECT_EQ(body->GetClipMask(-1), wqVehicle::INACTIVE_CLIP_MASK);
+    EXPECT_EQ(body->GetBounds(-1).max, zkVec3(16, 16, 16));
+    EXPECT_FALSE(craft->entityFlags.takedamage);
+    EXPECT_TRUE(craft->IsVacant());
+
+    wqPlayer* player = SpawnPilotPlayer();
+    player->GetPhysics()->SetClipMask(player->GetPhysics()->GetClipMask(-1) | wqVehicle::HUNTERCLIP, -1);
+    const int playerMask = player->GetPhysics()->GetClipMask(-1);
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    EXPECT_EQ(craft->GetPilot(), player);
+    EXPECT_TRUE(craft->entityFlags.takedamage);
+    EXPECT_TRUE(craft->entityFlags.neverDormant);
+    EXPECT_EQ(body->GetBounds(-1).max, zkVec3(32, 32, 16));
+    EXPECT_EQ(body->GetContents(-1), wqVehicle::VEHICLE_CONTENTS);
+    EXPECT_EQ(body->GetClipMask(-1), (playerMask & ~wqVehicle::HUNTERCLIP) | wqVehicle::ACTIVE_CLIP_MASK);
+    EXPECT_FLOAT_EQ(craft->GetThrustScale(), wqVehicle::ACTIVE_THRUST_SCALE);
+    EXPECT_EQ(craft->GetRenderEntity()->suppressSurfaceInViewID, player->entityNumber + 1);
+    zkVec3 seat;
+    craft->GetPilotPosition(seat);
+    EXPECT_TRUE(seat.Compare(zkVec3(0, 8, 104), 0.01f))
+        << seat.ToString() << " axis " << craft->GetAxis()[0].ToString() << ": the seat turns with the vehicle";
+
+    Frame();
+    EXPECT_EQ(craft->GetPhysics()->GetAxis(), mat3Identity) << "the piloted body only translates";
+    EXPECT_EQ(craft->GetAxis(), craft->GetRenderEntity()->axis) << "the vehicle draws with its own axis";
+}
+
+TEST_F(Vehicles, AMissingCollisionModelWarnsAndTheVehicleStillSpawns) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("lost", zkVec3(0, 0, 40), {{"clipmodel", "models/none_such"}});
+    ASSERT_NE(craft, nullptr);
+    EXPECT_NE(Output().find("wqVehicle 'lost' at (0 0 40): cannot load collision model models/none_such"),
+              std::string::npos)
+        << Output();
+    EXPECT_NE(craft->GetPhysics()->GetClipModel(), nullptr) << "it stands on its box";
+    Frame();
+    EXPECT_EQ(craft->GetPhysics()->GetContents(-1), CONTENTS_BODY) << "nothing else of the empty set-up was applied";
+}
+
+TEST_F(Vehicles, ThrustFollowsTheMoveBytesWithACombinedMoveAsLongAsItsStrongestPart) {
+    StartHall();
+    auto [craft, monster] = PilotedByMonster();
+    ASSERT_TRUE(craft->HasPilot());
+    craft->SetAxis(mat3Identity);
+    const struct {
+        const char* name;
+        int forward, right, up;
+        zkVec3 boost;        // before the thrust scale
+        float scaleAfter;
+    } cases[] = {
+        {"forward alone", 127, 0, 0, zkVec3(254, 0, 0), 1.0f},
+        {"forward and right", 127, 127, 0, zkVec3(254, -254, 0) * (1.0f / std::sqrt(2.0f)), 2.0f},
+        {"up and back", -60, 0, 80, zkVec3(-120, 0, 160) * (80.0f / 100.0f), 4.0f},
+        {"held at the top", 0, -127, 0, zkVec3(0, 254, 0), 4.0f},
+        {"no input", 0, 0, 0, vec3Zero, 1.0f},
+        {"grows again from the bottom", 127, 0, 0, zkVec3(254, 0, 0), 2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        craft->boosts.clear();
+        const userCommand_t cmd = Move(c.forward, c.right, c.up);
+        craft->ProcessPilotInput(&cmd, nullptr);
+        EXPECT_FLOAT_EQ(craft->GetThrustScale(), c.scaleAfter);
+        if (c.boost == vec3Zero) {
+            EXPECT_TRUE(craft->boosts.empty());
+            continue;
+        }
+        ASSERT_EQ(craft->boosts.size(), 1u);
+        EXPECT_TRUE(craft->boosts[0].Compare(c.boost * c.scaleAfter, 0.01f)) << craft->boosts[0].ToString();
+    }
+}
+
+TEST_F(Vehicles, PowerIsTakenGivenAndCappedAndAGodModePilotSpendsNone) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    const struct {
+        int start;
+        const char* op;
+        int amount;
+        bool result;
+        int after;
+    } cases[] = {
+        {100, "consume", 30, true, 70}, {20, "consume", 30, false, 0}, {10, "give", -1000, true, 0},
+        {10, "give", 1000, true, 100},  {50, "give", 20, true, 70},    {0, "consume", 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.amount));
+        craft->GivePower(-100000);
+        craft->GivePower(c.start);
+        const bool result = std::string(c.op) == "consume" ? craft->ConsumePower(c.amount) : (craft->GivePower(c.amount), true);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(craft->GetPower(), c.after);
+    }
+
+    TestCraft* empty = SpawnCraft("empty", zkVec3(200, 0, 100), {{"maxPower", "0"}});
+    EXPECT_EQ(empty->GetPower(), 0);
+    EXPECT_FALSE(empty->ConsumePower(1));
+    wqPlayer* player = SpawnPilotPlayer();
+    player->EnterVehicle(empty);
+    player->godmode = true;
+    EXPECT_TRUE(empty->ConsumePower(1));
+    EXPECT_EQ(empty->GetPower(), 0);
+}
+
+TEST_F(Vehicles, HeldAttackRunsItsFunctionEveryFrameAndTheDoneFunctionOnceAndASuppressedButtonWaits) {
+    StartHall();
+    auto [craft, monster] = PilotedByMonster({{"attackFunc", "testCraftAttack"}});
+    ASSERT_TRUE(craft->HasPilot());
+    const userCommand_t held = Move(0, 0, 0, wqVehicle::BUTTON_ATTACK);
+    const userCommand_t released = Move(0, 0, 0);
+    for (int i = 0; i < 5; i++) {
+        craft->ProcessPilotInput(&held, nullptr);
+    }
+    craft->ProcessPilotInput(&released, nullptr);
+    craft->ProcessPilotInput(&released, nullptr);
+    EXPECT_EQ(craft->attacks, 5);
+    EXPECT_EQ(craft->attackDones, 1);
+
+    craft->ProcessPilotInput(&held, nullptr);
+    craft->SuppressAttack();
+    craft->ProcessPilotInput(&held, nullptr);
+    craft->ProcessPilotInput(&held, nullptr);
+    EXPECT_EQ(craft->attacks, 6) << "nothing runs while suppressed and held";
+    craft->ProcessPilotInput(&released, nullptr);
+    EXPECT_EQ(craft->attackDones, 2) << "the release ends the suppression and runs the done function once";
+    craft->ProcessPilotInput(&released, nullptr);
+    EXPECT_EQ(craft->attackDones, 2);
+    craft->ProcessPilotInput(&held, nullptr);
+    EXPECT_EQ(craft->attacks, 7);
+}
+
+TEST_F(Vehicles, FireLeavesADockedVehicleThroughTheAttackRuleAndNeverOnAClient) {
+    const struct {
+        const char* name;
+        const char* fireToExit;
+        const char* altFireToExit;
+        uint8_t buttons;
+        bool client;
+        bool leaves;
+    } cases[] = {
+        {"both buttons, both keys", "1", "1", wqVehicle::BUTTON_ATTACK | wqVehicle::BUTTON_ALT_ATTACK, false, true},
+        {"alt alone", "0", "1", wqVehicle::BUTTON_ALT_ATTACK, false, true},
+        {"attack without its key skips alt", "0", "1", wqVehicle::BUTTON_ATTACK | wqVehicle::BUTTON_ALT_ATTACK, false,
+         false},
+        {"client", "1", "1", wqVehicle::BUTTON_ATTACK, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartHall();
+        auto [craft, monster] = PilotedByMonster({{"fireToExit", c.fireToExit}, {"altFireToExit", c.altFireToExit}});
+        const userCommand_t pressed = Move(0, 0, 0, c.buttons);
+        craft->ProcessPilotInput(&pressed, nullptr);
+        EXPECT_TRUE(craft->HasPilot()) << "undocked, fire does not leave";
+        zkDict args;
+        args.Set("classname", "test_dock");
+        zkEntity* dock = nullptr;
+        ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &dock));
+        craft->SetDock(dock);
+        const userCommand_t none = Move(0, 0, 0);
+        craft->ProcessPilotInput(&none, nullptr);
+        gameLocal.isClient = c.client;
+        craft->ProcessPilotInput(&pressed, nullptr);
+        gameLocal.isClient = false;
+        EXPECT_EQ(craft->HasPilot(), !c.leaves);
+        EXPECT_EQ(monster->InVehicle(), !c.leaves);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Vehicles, ImpulseSixteenTogglesTheHeadlightOnEachNewImpulse) {
+    StartHall();
+    auto [craft, monster] = PilotedByMonster({{"headlight", "1"}, {"headlight_frustum", "100 50 50"}});
+    ASSERT_NE(craft->GetHeadlight(), nullptr);
+    userCommand_t cmd = Move(0, 0, 0);
+    cmd.impulse = wqVehicle::HEADLIGHT_IMPULSE;
+    cmd.flags = UCF_IMPULSE_SEQUENCE;
+    craft->ProcessPilotInput(&cmd, nullptr);
+    EXPECT_TRUE(craft->IsHeadlightOn());
+    EXPECT_EQ(craft->GetRenderEntity()->materialParms[6], 1.0f);
+    craft->ProcessPilotInput(&cmd, nullptr);
+    EXPECT_TRUE(craft->IsHeadlightOn()) << "the same impulse sequence is not a new impulse";
+    cmd.flags = 0;
+    craft->ProcessPilotInput(&cmd, nullptr);
+    EXPECT_FALSE(craft->IsHeadlightOn());
+    EXPECT_EQ(craft->GetHeadlight()->GetRenderEntity()->materialParms[6], 0.0f);
+}
+
+TEST_F(Vehicles, CollisionsSoundAboveFortyAndDamageAboveTwoHundredUnlessTheSurfaceSaysNoImpact) {
+    StartHall();
+    auto [craft, monster] = PilotedByMonster({{"damageSelfOnCollision", "1"}, {"damageOtherOnCollision", "1"}});
+    const zkMaterial* solid = FloorMaterial(0, 0);
+    const zkMaterial* quiet = FloorMaterial(350, 350);
+    ASSERT_NE(solid, nullptr);
+    ASSERT_NE(quiet, nullptr);
+    zkAI* victim = SpawnMonster("victim", zkVec3(300, 300, 1));
+    victim->spawnArgs.Set("vehicledamagescale", "1");
+    const struct {
+        float speed;
+        const zkMaterial* material;
+        bool sound;
+        bool damage;
+    } cases[] = {
+        {40, solid, false, false}, {41, solid, true, false},  {200, solid, true, false},
+        {201, solid, true, true},  {650, quiet, false, false}, {900, nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        craft->sounds.clear();
+        craft->health = 100;
+        victim->health = 1000;
+        const traceResult_t trace = Contact(zkVec3(-1, 0, 0), c.material, victim);
+        EXPECT_FALSE(craft->Collide(trace, zkVec3(c.speed, 0, 0)));
+        EXPECT_EQ(craft->SoundsNamed("snd_bounce@5"), c.sound ? 1 : 0);
+        EXPECT_EQ(craft->health < 100, c.damage);
+        EXPECT_EQ(victim->health < 1000, c.damage);
+    }
+    victim->health = 1000;
+    craft->Collide(Contact(zkVec3(-1, 0, 0), solid, victim), zkVec3(600, 0, 0));
+    EXPECT_EQ(victim->health, 950) << "scale 5 is far below the victim's health: the plain collision damage";
+    victim->health = 100;
+    craft->Collide(Contact(zkVec3(-1, 0, 0), solid, victim), zkVec3(600, 0, 0));
+    EXPECT_LE(victim->health, 0) << "5 x 20 reaches the victim's health: the gib damage";
+}
+
+TEST_F(Vehicles, DamageSparesGodModeOwnShotsAndNoDamageAndAMultiplayerPilotTakesAFifth) {
+    StartHall();
+    auto [craft, monster] = PilotedByMonster();
+    craft->health = 100;
+    craft->Damage(monster, monster, zkVec3(1, 0, 0), "damage_ten", 1.0f, 0);
+    EXPECT_EQ(craft->health, 100) << "an AI pilot's own shot";
+    zkAI* other = SpawnMonster("other", zkVec3(300, 0, 1));
+    craft->Damage(other, other, zkVec3(1, 0, 0), "damage_ten", 3.0f, 0);
+    EXPECT_EQ(craft->health, 90) << "the caller's scale is not passed on";
+    EXPECT_EQ(craft->GetLastAttacker(), other);
+    EXPECT_EQ(craft->GetLastDamageTime(), gameLocal.time);
+    EXPECT_THROW(craft->Damage(other, other, vec3Zero, "damage_none_such", 1.0f, 0), zkException);
+    EXPECT_EQ(craft->health, 90);
+
+    TestCraft* calm = SpawnCraft("calm", zkVec3(200, 200, 100), {{"noDamage", "1"}});
+    wqPlayer* player = SpawnPilotPlayer();
+    player->EnterVehicle(calm);
+    calm->Damage(other, other, zkVec3(1, 0, 0), "damage_ten", 1.0f, 0);
+    EXPECT_EQ(calm->health, 100);
+
+    gameLocal.isMultiplayer = true;
+    TestCraft* shared = SpawnCraft("shared", zkVec3(-200, 200, 100));
+    player->ExitVehicle(calm);
+    player->EnterVehicle(shared);
+    ASSERT_TRUE(shared->HasPilot());
+    player->health = 100;
+    shared->Damage(other, other, zkVec3(1, 0, 0), "damage_ten", 1.0f, 0);
+    EXPECT_EQ(shared->health, 90);
+    EXPECT_EQ(player->health, 98) << "a fifth of the hit";
+    EXPECT_FALSE(player->entityFlags.takedamage) << "the pilot's flag is put back";
+    shared->Damage(player, player, zkVec3(1, 0, 0), "damage_ten", 1.0f, 0);
+    EXPECT_EQ(shared->health, 90) << "a player's own shot";
+    player->godmode = true;
+    shared->Damage(other, other, zkVec3(1, 0, 0), "damage_ten", 1.0f, 0);
+    EXPECT_EQ(shared->health, 90);
+    gameLocal.isMultiplayer = false;
+}
+
+TEST_F(Vehicles, ADyingVehicleDrainsItsPowerExplodesLaterAndWaitsForADialogueToEnd) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    zkAI* shooter = SpawnMonster("shooter", zkVec3(300, 0, 1));
+    craft->Damage(shooter, shooter, zkVec3(1, 0, 0), "damage_lethal", 1.0f, 0);
+    EXPECT_LE(craft->health, 0);
+    EXPECT_GE(craft->health, -50) << "above the gib health";
+    EXPECT_EQ(craft->GetPower(), 0);
+    EXPECT_EQ(zkEvent::NumQueuedEvents(craft, &EV_WqVehicleexplode), 1);
+    player->StartDialogMode();
+    RunFor(2000);
+    EXPECT_TRUE(craft->HasPilot()) << "the pilot in a dialogue holds the explosion back";
+    RunFor(1000);
+    EXPECT_TRUE(craft->HasPilot());
+    player->EndDialogMode();
+    RunFor(1100);
+    EXPECT_FALSE(craft->HasPilot());
+    EXPECT_FALSE(player->InVehicle());
+    EXPECT_TRUE(craft->IsHidden());
+    EXPECT_EQ(craft->GetPhysics()->GetContents(-1), 0);
+    EXPECT_LT(player->health, 100) << "the death action hurt the pilot";
+    RunFor(3100);
+    EXPECT_EQ(gameLocal.FindEntity("craft"), nullptr) << "removed three seconds after the pilot left";
+}
+
+TEST_F(Vehicles, AnEmptyVehicleKilledAnywayExplodesWithoutADeathAction) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    gameLocal.isMultiplayer = true;
+    craft->health = 0;
+    craft->Killed(nullptr, nullptr, 10, vec3Zero, 0);
+    gameLocal.isMultiplayer = false;
+    EXPECT_EQ(zkEvent::NumQueuedEvents(craft, &EV_WqVehicleexplode), 1);
+    Frame();
+    EXPECT_FALSE(craft->IsHidden()) << "without a pilot interface nothing happens";
+    EXPECT_EQ(gameLocal.FindEntity("craft"), craft);
+}
+
+TEST_F(Vehicles, AVehicleSavedMidFlightFliesOnWithItsPilotGunAndRequests) {
+    StartHall();
+    auto [craft, monster] = PilotedByMonster();
+    ASSERT_TRUE(craft->HasPilot());
+    craft->ProcessEvent(&EV_WqThrustTowards, zkVec3(400, 0, 100), 0.5f);
+    craft->ProcessEvent(&EV_WqOrientTowards, zkVec3(0, 400, 100), 1.0f);
+    RunFor(160);
+    const int power = craft->GetPower();
+    const zkVec3 where = craft->GetPhysics()->GetOrigin();
+    EXPECT_GT(where.x, 0.0f) << "it flew towards the target";
+
+    ASSERT_EQ(LoadGame(SaveGame()), "") << Output();
+    auto* back = static_cast<TestCraft*>(gameLocal.FindEntity("craft"));
+    auto* pilot = static_cast<zkAI*>(gameLocal.FindEntity("driver"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_TRUE(back->HasPilot());
+    EXPECT_EQ(back->GetPilot(), pilot);
+    EXPECT_EQ(back->GetPilotInterface(), pilot->GetVehicleInterface());
+    EXPECT_EQ(back->GetPower(), power);
+    ASSERT_NE(back->GetFireController(), nullptr);
+    EXPECT_EQ(back->GetFireController()->GetNumMuzzles(), 3);
+    EXPECT_FLOAT_EQ(back->GetFireController()->GetYawSpread(), 1.5f);
+    EXPECT_FLOAT_EQ(back->GetFireController()->GetSpread(), 0.25f) << "the AI's spread came back";
+    wqAIVehicleInterface* iface = AIInterface(pilot);
+    EXPECT_FLOAT_EQ(iface->GetThrustRate(), 0.5f);
+    EXPECT_EQ(iface->GetOrientTarget(), zkVec3(0, 400, 100));
+    RunFor(160);
+    EXPECT_GT(back->GetPhysics()->GetOrigin().x, where.x) << "and flies on after the load";
+}
+
+TEST_F(Vehicles, SnapshotsRoundTripAndCheckWhatTheServerSends) {
+    StartHall();
+    auto [server, monster] = PilotedByMonster({{"def_domelight", "test_domelight"}, {"domelight", "1"}});
+    TestCraft* client = SpawnCraft("client", zkVec3(200, 0, 100), {{"def_domelight", "test_domelight"}});
+    server->SetAxis(zkAngles(10, 200, 5).ToMat3());
+    server->GivePower(-37);
+    server->health = 5000;
+    zkDict args;
+    args.Set("classname", "test_dock");
+    zkEntity* dock = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &dock));
+    server->SetDock(dock);
+    ASSERT_NE(server->GetDomeLight(), nullptr);
+    CarrySnapshot(*server, *client);
+    EXPECT_EQ(client->GetPower(), 63);
+    EXPECT_EQ(client->health, wqVehicle::SNAPSHOT_HEALTH_MAX) << "clamped, not taken modulo 4096";
+    for (int row = 0; row < 3; row++) {
+        EXPECT_TRUE(client->GetAxis()[row].Compare(server->GetAxis()[row], 0.001f)) << "a rotation with w < 0 arrives whole";
+    }
+    EXPECT_EQ(client->GetDock(), dock);
+    EXPECT_EQ(client->GetDomeLight(), server->GetDomeLight());
+    EXPECT_EQ(client->GetPhysics()->GetClipMask(-1), server->GetPhysics()->GetClipMask(-1));
+
+    server->SetDock(nullptr);
+    CarrySnapshot(*server, *client);
+    EXPECT_EQ(client->GetDock(), nullptr) << "handle 0 is no dock";
+
+    // A pilot's handle offered as the dome light, or a light of another definition, is refused.
+    const int pilotHandle = gameLocal.HandleOf(monster);
+    zkEntity* stranger = SpawnMonster("stranger", zkVec3(-300, -300, 1));
+    for (int handle : {pilotHandle, gameLocal.HandleOf(stranger), 123456}) {
+        SCOPED_TRACE(handle);
+        zkEntity* kept = client->GetDomeLight();
+        ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+            server->GetVehiclePhysics().WriteToSnapshot(msg);
+            msg.WriteBits(10, wqVehicle::SNAPSHOT_POWER_BITS);
+            msg.WriteBits(50, wqVehicle::SNAPSHOT_HEALTH_BITS);
+            msg.WriteBits(0, 1);
+            for (float part : {std::nanf(""), 0.0f, 0.0f}) {
+                int bits = 0;
+                std::memcpy(&bits, &part, sizeof(bits));
+                msg.WriteBits(bits, 32);
+            }
+            msg.WriteBits(0, wqVehicle::SNAPSHOT_VIEW_BITS);
+            msg.WriteBits(client->GetPhysics()->GetClipMask(-1), 32);
+            msg.WriteBits(client->GetPhysics()->GetContents(-1), 32);
+            msg.WriteBits(0, 1);
+            msg.WriteBits(123456, 32);
+            msg.WriteBits(handle, 32);
+            client->WriteBindToSnapshot(msg);
+            msg.WriteBits(200, wqVehicle::SNAPSHOT_MUZZLE_BITS);
+        });
+        EXPECT_EQ(client->GetDomeLight(), kept);
+        EXPECT_EQ(client->GetDock(), nullptr) << "a dead dock handle is not taken";
+        EXPECT_TRUE(std::isfinite(client->GetAxis()[0].x)) << "a rotation that is not a number is dropped";
+        EXPECT_EQ(client->health, 50);
+    }
+}
+
+TEST_F(Vehicles, TheMuzzleIndexFromASnapshotMustNameAMuzzle) {
+    StartHall();
+    auto [server, monster] = PilotedByMonster();
+    auto [client, other] = std::pair<TestCraft*, zkAI*>(SpawnCraft("client", zkVec3(200, 0, 100)),
+                                                         SpawnMonster("other", zkVec3(-100, -100, 1)));
+    other->EnterVehicle(client);
+    ASSERT_NE(server->GetFireController(), nullptr);
+    ASSERT_NE(client->GetFireController(), nullptr);
+    server->GetFireController()->SetMuzzleIndex(2);
+    CarrySnapshot(*server, *client);
+    EXPECT_EQ(client->GetFireController()->GetMuzzleIndex(), 2);
+    server->GetFireController()->SetMuzzleIndex(7);
+    EXPECT_EQ(server->GetFireController()->GetMuzzleIndex(), 2) << "index 7 names no muzzle of three";
+}
+
+}  // namespace
