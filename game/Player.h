@@ -260,7 +260,8 @@ public:
     // Follows the client `spectator` names, or flies free from a spawn point when there is none to follow.
     void SpectateFreeFly(bool force);
     // Giving an item by name is not built: the name is noted.
-    void GiveItemByName(const char* itemName) { givenItems.Append(itemName); }
+    // Spawns the item owned by this player; the item gives itself to its owner.
+    void GiveItemByName(const char* itemName);
     // Drops the first inventory item whose "inv_name" equals the name, ignoring case.
     void RemoveInventoryItem(const char* name);
     int PickupNoticeFlags() const;
@@ -418,7 +419,6 @@ public:
     int lastSpectateTeleport = 0;    // game time a spectator last passed through a closed door
     zkVec3 damageKick = vec3Zero;
     zkVec3 focusOffset = vec3Zero;
-    zkList<zkStr> givenItems;
     bool gibbed = false;
 
 private:

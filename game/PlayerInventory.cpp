@@ -157,3 +157,10 @@ void zkPlayer::Event_LevelTrigger() {
         }
     }
 }
+
+void zkPlayer::GiveItemByName(const char* itemName) {
+    zkDict args;
+    args.Set("classname", itemName);
+    args.Set("owner", GetName());
+    gameLocal.SpawnEntityDef(args);
+}

@@ -262,9 +262,9 @@ zkVec3 zkPlayer::GetWeaponLagAngles() {
     }
     const auto* held = static_cast<const wqWeapon*>(carried);
     const zkAngles& current = loggedViewAngles[gameLocal.frameNumber & (LOGGED_VIEW_ANGLES - 1)];
-    const float frames = static_cast<float>(held->lagFrames);
+    const float frames = static_cast<float>(held->weaponAngleOffsetAverages);
     zkVec3 sum = vec3Zero;
-    for (int k = 1; k < held->lagFrames; k++) {
+    for (int k = 1; k < held->weaponAngleOffsetAverages; k++) {
         const zkAngles& past = loggedViewAngles[(gameLocal.frameNumber - k) & (LOGGED_VIEW_ANGLES - 1)];
         float yaw = past.yaw - current.yaw;
         if (yaw > 180.0f) {
@@ -278,7 +278,7 @@ zkVec3 zkPlayer::GetWeaponLagAngles() {
     }
     for (int i = 0; i < 3; i++) {
         // Held without std::clamp: a weapon's negative limit must not make the bounds cross.
-        sum[i] = std::max(-held->lagLimit, std::min(sum[i] * held->lagScale, held->lagLimit));
+        sum[i] = std::max(-held->weaponAngleOffsetMax, std::min(sum[i] * held->weaponAngleOffsetScale, held->weaponAngleOffsetMax));
     }
     return sum;
 }
@@ -289,7 +289,7 @@ zkVec3 zkPlayer::GetAccelerationOffset() {
         return vec3Zero;
     }
     const auto* held = static_cast<const wqWeapon*>(carried);
-    const float duration = static_cast<float>(held->accelDuration);
+    const float duration = held->weaponOffsetTime;
     zkVec3 offset = vec3Zero;
     const int oldest = std::max(currentLoggedAccel - LOGGED_ACCELERATIONS, 0);
     for (int i = currentLoggedAccel - 1; i > oldest; i--) {
@@ -298,7 +298,7 @@ zkVec3 zkPlayer::GetAccelerationOffset() {
         if (age >= duration) {
             break;
         }
-        offset += entry.dir * ((std::cos(age / duration * TWO_PI) - 1.0f) * 0.5f * held->accelMagnitude);
+        offset += entry.dir * ((std::cos(age / duration * TWO_PI) - 1.0f) * 0.5f * held->weaponOffsetScale);
     }
     return offset;
 }

@@ -10,7 +10,7 @@
 #include "game/Player.h"
 #include "game/Weapon.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 
 namespace {
 constexpr int IMPULSE_WEAPON_FIRST = 1;
@@ -222,17 +222,18 @@ void zkPlayer::DropWeapon(bool died) {
     }
     const int available = held->AmmoAvailable();
     const int inClip = held->AmmoInClip();
-    if (zkStr::CompareNoCase(held->GetAmmoType(), "ammo_grenades") == 0 && available - inClip <= 0) {
+    const char* ammoName = zkWeapon::GetAmmoNameForNum(held->GetAmmoType());
+    if (ammoName != nullptr && zkStr::CompareNoCase(ammoName, "ammo_grenades") == 0 && available - inClip <= 0) {
         return;
     }
     if (available != -1 && available - inClip < 0) {
         gameLocal.DPrintf("zkPlayer::DropWeapon: bad ammo setup\n");
         return;
     }
-    zkEntity* item = died ? held->SpawnDropItem(vec3Zero, 0, DROP_LIFE_MS)
+    zkEntity* item = died ? held->SpawnDropItem(vec3Zero, 0, DROP_LIFE_MS, false)
                           : held->SpawnDropItem(viewAngles.ToForward() * DROP_FORWARD_SPEED +
                                                     ViewUp() * DROP_UP_SPEED,
-                                                DROP_DELAY_MS, DROP_LIFE_MS);
+                                                DROP_DELAY_MS, DROP_LIFE_MS, false);
     if (item == nullptr) {
         return;
     }
@@ -246,7 +247,7 @@ void zkPlayer::DropWeapon(bool died) {
 
 void zkPlayer::StealWeapon(zkPlayer* victim) {
     wqWeapon* victimWeapon = victim->GetWeapon();
-    if (victimWeapon == nullptr || !victimWeapon->DropItemAllowed() || weaponGone) {
+    if (victimWeapon == nullptr || !victimWeapon->HasDropItem() || weaponGone) {
         return;
     }
     const int slot = victim->currentWeapon;

@@ -15,6 +15,7 @@
 #include "data/generator/Sounds.h"
 #include "data/generator/Surfaces.h"
 #include "data/generator/WalkerModels.h"
+#include "data/generator/WeaponModels.h"
 
 namespace {
 
@@ -92,6 +93,15 @@ void WriteWalker(zkDataWriter& out) {
     out.Text("models/demo/grunt_death.md5anim", MakeGruntDeathAnim());
 }
 
+void WriteBoltGun(zkDataWriter& out) {
+    out.Text("models/demo/boltgun_view.md5mesh", MakeBoltGunViewMesh());
+    out.Text("models/demo/boltgun_raise.md5anim", MakeBoltGunRaiseAnim());
+    out.Text("models/demo/boltgun_idle.md5anim", MakeBoltGunIdleAnim());
+    out.Text("models/demo/boltgun_fire.md5anim", MakeBoltGunFireAnim());
+    out.Text("models/demo/boltgun_reload.md5anim", MakeBoltGunReloadAnim());
+    out.Text("models/demo/boltgun_lower.md5anim", MakeBoltGunLowerAnim());
+}
+
 void WriteFont(zkDataWriter& out) {
     for (int pointSize : {12, 24, 48}) {
         zkFontSize size;
@@ -164,6 +174,7 @@ int main(int argc, char** argv) {
     // Six links of 16 make the vault's 96-unit chain.
     out.File("models/demo/chain_link.ase", MakeChainLinkAse(16.0f, 6.0f));
     WriteWalker(out);
+    WriteBoltGun(out);
 
     // The hall's animated prop plays these on the demo figure.
     out.Text("models/demo/figure_anim1.md5anim", MakeFigureArmsRaiseAnim());

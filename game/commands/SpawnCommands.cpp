@@ -118,7 +118,7 @@ zkEntity* AimedEntity(zkPlayer* player) {
     if (weapon == nullptr || !weapon->IsType(wqWeapon::Type)) {
         return nullptr;
     }
-    return static_cast<const wqWeapon*>(weapon)->aimedAt;
+    return static_cast<const wqWeapon*>(weapon)->GetAimedEntity();
 }
 
 void Spawn_f(const zkCmdArgs& args) {

@@ -77,6 +77,8 @@ protected:
         StartMap("maps/demo");
         gameLocal.SpawnPlayer(0);
         player = gameLocal.GetLocalPlayer();
+        // The demo's gun and its generated view model are not loaded here: the player takes up no weapon.
+        player->idealWeapon = 0;
     }
 
     template <class T>

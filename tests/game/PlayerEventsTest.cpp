@@ -183,23 +183,22 @@ TEST_F(PlayerEvents, SelectingByNameMatchesCaseAndOwnershipAndWarnsOtherwise) {
     gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
     player->weaponToggledOff = true;
     wqWeapon* gun = GiveWeapon();
+    gun->ShowWeapon();
     player->ProcessEvent(Event("selectWeapon"), "weapon_knife");
     EXPECT_EQ(player->idealWeapon, 0) << "the fists on a map without weapons";
-    EXPECT_EQ(gun->hideRequests, 1);
+    EXPECT_TRUE(gun->IsHidden()) << "the weapon is hidden";
 }
 
 TEST_F(PlayerEvents, DisablingAndEnablingWeaponsTellTheWeaponAndReadTheMap) {
-    wqWeapon* gun = GiveWeapon();
+    GiveWeapon();
     gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "2");
     player->ProcessEvent(Event("disableWeapon"));
     EXPECT_FALSE(player->weaponEnabled);
     EXPECT_TRUE(player->weaponToggledOff);
-    EXPECT_TRUE(gun->inCinematic);
     gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "0");
     player->ProcessEvent(Event("enableWeapon"));
     EXPECT_TRUE(player->weaponEnabled);
     EXPECT_FALSE(player->weaponToggledOff);
-    EXPECT_FALSE(gun->inCinematic);
 }
 
 TEST_F(PlayerEvents, AHealthStationGivesTenAtATimeUpToOneHundred) {

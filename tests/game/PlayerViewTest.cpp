@@ -245,25 +245,25 @@ TEST_F(PlayerView, WeaponLagAveragesTheLoggedViewOverItsFrames) {
     for (int k = 0; k < 64; k++) {
         player->loggedViewAngles[(100 - k) & 63] = zkAngles(static_cast<float>(k), k == 0 ? 179.0f : -179.0f, 0.0f);
     }
-    gun->lagFrames = 3;
-    gun->lagScale = 1.0f;
-    gun->lagLimit = 100.0f;
+    gun->weaponAngleOffsetAverages = 3;
+    gun->weaponAngleOffsetScale = 1.0f;
+    gun->weaponAngleOffsetMax = 100.0f;
     // Frames 99 and 98: pitch 1 and 2 above, yaw -179 against 179 wraps to +2 each; divided by 3.
     zkVec3 lag = player->GetWeaponLagAngles();
     EXPECT_NEAR(lag.x, 1.0f, 1e-4f);
     EXPECT_NEAR(lag.y, 4.0f / 3.0f, 1e-4f);
     EXPECT_NEAR(lag.z, 0.0f, 1e-4f);
 
-    gun->lagScale = 3.0f;
-    gun->lagLimit = 2.0f;
+    gun->weaponAngleOffsetScale = 3.0f;
+    gun->weaponAngleOffsetMax = 2.0f;
     lag = player->GetWeaponLagAngles();
     EXPECT_FLOAT_EQ(lag.x, 2.0f) << "held at the limit";
     EXPECT_FLOAT_EQ(lag.y, 2.0f);
 
-    gun->lagFrames = 1;
+    gun->weaponAngleOffsetAverages = 1;
     EXPECT_EQ(player->GetWeaponLagAngles(), vec3Zero) << "one frame has nothing to average";
-    gun->lagFrames = 3;
-    gun->lagLimit = -2.0f;
+    gun->weaponAngleOffsetAverages = 3;
+    gun->weaponAngleOffsetMax = -2.0f;
     lag = player->GetWeaponLagAngles();
     EXPECT_TRUE(std::isfinite(lag.x));
     player->noWeaponLag = true;
@@ -276,8 +276,8 @@ TEST_F(PlayerView, WeaponLagAveragesTheLoggedViewOverItsFrames) {
 TEST_F(PlayerView, TheAccelerationOffsetSumsTheRecentAccelerationsWithinTheirDuration) {
     EXPECT_EQ(player->GetAccelerationOffset(), vec3Zero) << "no weapon";
     wqWeapon* gun = GiveWeapon();
-    gun->accelDuration = 400;
-    gun->accelMagnitude = 2.0f;
+    gun->weaponOffsetTime = 400;
+    gun->weaponOffsetScale = 2.0f;
     const int now = gameLocal.time;
     player->loggedAccel[0] = {now - 500, zkVec3(1.0f, 0.0f, 0.0f)};
     player->loggedAccel[1] = {now - 200, zkVec3(0.0f, 1.0f, 0.0f)};

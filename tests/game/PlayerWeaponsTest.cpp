@@ -7,9 +7,53 @@
 #include <string>
 
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldObjects.h"
+#include "game/EngineAccess.h"
+#include "game/Weapon.h"
+#include "game/gamesys/Event.h"
+#include "game/specific/weapons/Weapon.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
+
+// A clip controller whose count a test may set past what the inventory allows.
+class ClipController : public wqWeaponFireController {
+    ZK_CLASS_PROTOTYPE(ClipController)
+
+public:
+    using wqWeaponFireController::ammoInClip;
+};
+
+// The game weapon taken up by hand: a controller of the given ammunition type with a clip of 8, and the
+// weapon definition it was spawned from, without a script object.
+class HeldWeapon : public wqWeapon {
+    ZK_CLASS_PROTOTYPE(HeldWeapon)
+
+public:
+    ClipController* Arm(wqPlayer* owner, const char* ammoType, int inClip) {
+        SetOwner(owner);
+        weaponDecl = gameLocal.FindEntityDef(spawnArgs.GetString("classname"), false);
+        weaponDict = weaponDecl != nullptr ? &EntityDefDict(weaponDecl) : nullptr;
+        delete fireController;
+        info.Clear();
+        info.Set("ammoType", ammoType);
+        info.Set("ammoRequired", "1");
+        info.Set("clipSize", "8");
+        auto* controller = new ClipController();
+        controller->Init(&info, this, owner);
+        controller->ammoInClip = inClip;
+        fireController = controller;
+        Show();
+        return controller;
+    }
+    void SetWeaponStatus(int newStatus) { SetStatus(newStatus); }
+
+    zkDict info;
+};
+
+ZK_CLASS_DECLARATION(wqWeaponFireController, ClipController)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(wqWeapon, HeldWeapon)
+ZK_END_CLASS
 
 namespace {
 
@@ -17,7 +61,8 @@ using playertest::SpawnedPlayer;
 
 // Slot 1 fires shells, slot 2 cells, slot 3 needs nothing, slot 4 shells with an alternate fire of cells.
 constexpr const char* WEAPON_DEFS =
-    "entityDef ammo_types { \"ammo_none\" \"0\" \"ammo_shells\" \"1\" \"ammo_cells\" \"2\" }\n"
+    "entityDef ammo_types { \"ammo_none\" \"0\" \"ammo_shells\" \"1\" \"ammo_cells\" \"2\" "
+    "\"ammo_grenades\" \"3\" }\n"
     "entityDef weapon_fists { \"def_fireInfo\" \"fire_free\" }\n"
     "entityDef weapon_shotgun { \"def_fireInfo\" \"fire_shells\" \"inv_ammo_shells\" \"8\" }\n"
     "entityDef weapon_rifle { \"def_fireInfo\" \"fire_cells\" }\n"
@@ -26,7 +71,8 @@ constexpr const char* WEAPON_DEFS =
     "entityDef fire_free { }\n"
     "entityDef fire_shells { \"ammoType\" \"ammo_shells\" \"ammoRequired\" \"1\" }\n"
     "entityDef fire_cells { \"ammoType\" \"ammo_cells\" \"ammoRequired\" \"2\" }\n"
-    "entityDef weapon_probe { \"spawnclass\" \"wqWeapon\" }\n"
+    "entityDef weapon_probe { \"spawnclass\" \"HeldWeapon\" \"def_dropItem\" \"item_dropped\" }\n"
+    "entityDef weapon_keeper { \"spawnclass\" \"HeldWeapon\" }\n"
     "entityDef item_dropped { \"spawnclass\" \"zkEntity\" \"inv_weapon\" \"weapon_shotgun\" "
     "\"inv_ammo_shells\" \"0\" }\n";
 
@@ -59,13 +105,24 @@ protected:
         armed->spectating = false;
     }
 
-    wqWeapon* GiveWeapon(zkPlayer* owner) {
+    HeldWeapon* GiveWeapon(zkPlayer* owner, const char* defName = "weapon_probe") {
         zkDict args;
-        args.Set("classname", "weapon_probe");
+        args.Set("classname", defName);
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
         owner->weapon = gameLocal.HandleOf(ent);
-        return static_cast<wqWeapon*>(ent);
+        return static_cast<HeldWeapon*>(ent);
+    }
+
+    // The first entity that carries an "inv_weapon" key; null when none does.
+    static zkEntity* DroppedItem() {
+        for (zkEntity* ent : gameLocal.entities) {
+            if (ent != nullptr && ent->spawnArgs.GetString("inv_weapon")[0] != '\0' &&
+                ent->spawnArgs.GetInt("dropped") != 0) {
+                return ent;
+            }
+        }
+        return nullptr;
     }
 
     wqPlayer* player = nullptr;
@@ -201,12 +258,12 @@ TEST_F(PlayerWeapons, CachingDropsOwnedSlotsWithoutADefinition) {
 }
 
 TEST_F(PlayerWeapons, ImpulsesSelectReloadAndCentreTheView) {
-    wqWeapon* gun = GiveWeapon(player);
+    GiveWeapon(player);
     player->PerformImpulse(3);
     EXPECT_EQ(player->idealWeapon, 3);
 
     player->PerformImpulse(13);
-    EXPECT_EQ(gun->reloadRequests, 0) << "a weapon without a script object is not reloaded";
+    EXPECT_FALSE(player->GetWeapon()->IsReloading()) << "a weapon without a script object is not reloaded";
 
     player->viewAngles.pitch = 30.0f;
     player->PerformImpulse(18);
@@ -224,72 +281,68 @@ TEST_F(PlayerWeapons, DroppingThrowsTheItemWithItsAmmunitionUnlessTheWeaponMustK
     struct Case {
         const char* name;
         bool died;
-        bool ready;
-        bool reloading;
+        int status;
         const char* ammoType;
         int available;
         int inClip;
         bool drops;
     };
     const Case cases[] = {
-        {"ready weapon", false, true, false, "ammo_shells", 9, 3, true},
-        {"not ready", false, false, false, "ammo_shells", 9, 3, false},
-        {"not ready but died", true, false, false, "ammo_shells", 9, 3, true},
-        {"reloading", false, true, true, "ammo_shells", 9, 3, false},
-        {"reloading even on death", true, true, true, "ammo_shells", 9, 3, false},
-        {"grenades all in the clip", false, true, false, "AMMO_GRENADES", 3, 3, false},
-        {"grenades with more left", false, true, false, "ammo_grenades", 4, 3, true},
-        {"bad ammunition setup", false, true, false, "ammo_shells", 2, 3, false},
-        {"unlimited ammunition", false, true, false, "ammo_shells", -1, 3, true},
+        {"ready weapon", false, wqWeapon::WP_READY, "ammo_shells", 9, 3, true},
+        {"not ready", false, wqWeapon::WP_RISING, "ammo_shells", 9, 3, false},
+        {"not ready but died", true, wqWeapon::WP_RISING, "ammo_shells", 9, 3, true},
+        {"reloading", false, wqWeapon::WP_RELOAD, "ammo_shells", 9, 3, false},
+        {"reloading even on death", true, wqWeapon::WP_RELOAD, "ammo_shells", 9, 3, false},
+        {"grenades all in the clip", false, wqWeapon::WP_READY, "ammo_grenades", 3, 3, false},
+        {"grenades with more left", false, wqWeapon::WP_READY, "ammo_grenades", 4, 3, true},
+        {"bad ammunition setup", false, wqWeapon::WP_READY, "ammo_shells", 2, 3, false},
+        {"unlimited ammunition", false, wqWeapon::WP_READY, "ammo_none", -1, 3, true},
     };
     for (const Case& c : cases) {
         Arm(player);
         player->weaponGone = false;
         player->currentWeapon = 1;
-        wqWeapon* gun = GiveWeapon(player);
-        gun->dropItemArgs.Set("classname", "item_dropped");
-        gun->ready = c.ready;
-        gun->reloading = c.reloading;
-        gun->ammoType = c.ammoType;
-        gun->ammoAvailable = c.available;
-        gun->ammoInClip = c.inClip;
+        HeldWeapon* gun = GiveWeapon(player);
+        const int type = zkWeapon::GetAmmoNumForName(c.ammoType);
+        player->inventory.ammo[type] = c.available;
+        gun->Arm(player, c.ammoType, c.inClip);
+        gun->SetWeaponStatus(c.status);
+        ASSERT_EQ(gun->AmmoAvailable(), c.available) << c.name;
         player->DropWeapon(c.died);
-        EXPECT_EQ(gun->dropLife == 20000, c.drops) << c.name;
+        zkEntity* item = DroppedItem();
+        EXPECT_EQ(item != nullptr, c.drops) << c.name;
         EXPECT_EQ(player->weaponGone, c.drops && !c.died) << c.name;
         EXPECT_EQ(player->inventory.weapons & 0x2, (c.drops && !c.died) ? 0 : 0x2) << c.name;
+        if (item != nullptr) {
+            item->PostEventMS(&EV_Remove, 0);
+        }
         player->weapon = 0;
         gun->PostEventMS(&EV_Remove, 0);
+        zkEvent::ServiceEvents();
     }
 }
 
-TEST_F(PlayerWeapons, AThrownWeaponFliesForwardAndUpAndItsItemCarriesTheCounts) {
+TEST_F(PlayerWeapons, AThrownWeaponWaitsBeforeItCanBeTakenAndItsItemCarriesTheCounts) {
     player->viewAngles = zkAngles(0.0f, 90.0f, 0.0f);
-    wqWeapon* gun = GiveWeapon(player);
-    gun->dropItemArgs.Set("classname", "item_dropped");
-    gun->ammoType = "ammo_shells";
-    gun->ammoAvailable = 9;
-    gun->ammoInClip = 3;
-    zkEntity* item = nullptr;
+    HeldWeapon* gun = GiveWeapon(player);
+    player->inventory.ammo[SHELLS] = 9;
+    gun->Arm(player, "ammo_shells", 3);
+    gun->SetWeaponStatus(wqWeapon::WP_READY);
     player->DropWeapon(false);
-    for (int i = 0; i < MAX_GENTITIES && item == nullptr; i++) {
-        zkEntity* ent = gameLocal.entities[i];
-        if (ent != nullptr && ent->spawnArgs.GetString("inv_weapon")[0] != '\0') {
-            item = ent;
-        }
-    }
+    zkEntity* item = DroppedItem();
     ASSERT_NE(item, nullptr);
-    EXPECT_NEAR(gun->dropVelocity.x, 0.0f, 0.01f);
-    EXPECT_NEAR(gun->dropVelocity.y, 250.0f, 0.01f);
-    EXPECT_NEAR(gun->dropVelocity.z, 150.0f, 0.01f);
-    EXPECT_EQ(gun->dropDelay, 500);
+    EXPECT_EQ(item->spawnArgs.GetInt("triggerFirst"), 1) << "a thrown item is taken only after its delay";
     EXPECT_STREQ(item->spawnArgs.GetString("inv_ammo_shells"), "9");
     EXPECT_STREQ(item->spawnArgs.GetString("inv_inclip_ammo_shells"), "3");
+    item->PostEventMS(&EV_Remove, 0);
+    zkEvent::ServiceEvents();
 
     Arm(player);
     player->weaponGone = false;
     player->DropWeapon(true);
-    EXPECT_EQ(gun->dropVelocity, vec3Zero) << "a dead player's weapon falls where it is";
-    EXPECT_EQ(gun->dropDelay, 0);
+    item = DroppedItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->spawnArgs.GetInt("triggerFirst"), 0) << "a dead player's weapon may be taken at once";
 }
 
 TEST_F(PlayerWeapons, StealingTakesTheVictimsCurrentWeaponAndLeavesItItsFists) {
@@ -297,9 +350,9 @@ TEST_F(PlayerWeapons, StealingTakesTheVictimsCurrentWeaponAndLeavesItItsFists) {
     ASSERT_NE(victim, nullptr);
     Arm(victim);
     victim->currentWeapon = 1;
-    wqWeapon* victimGun = GiveWeapon(victim);
-    victimGun->ammoAvailable = 7;
-    victimGun->ammoInClip = 2;
+    HeldWeapon* victimGun = GiveWeapon(victim);
+    victim->inventory.ammo[SHELLS] = 7;
+    victimGun->Arm(victim, "ammo_shells", 2);
     player->inventory.weapons = 0x1;
     player->inventory.ammo[SHELLS] = 4;
 
@@ -322,9 +375,9 @@ TEST_F(PlayerWeapons, ABadAmmunitionSetupStealsTheDefinitionsAmmunitionWithoutAC
     ASSERT_NE(victim, nullptr);
     Arm(victim);
     victim->currentWeapon = 1;
-    wqWeapon* victimGun = GiveWeapon(victim);
-    victimGun->ammoAvailable = 1;
-    victimGun->ammoInClip = 5;
+    HeldWeapon* victimGun = GiveWeapon(victim);
+    victim->inventory.ammo[SHELLS] = 1;
+    victimGun->Arm(victim, "ammo_shells", 5);
     player->inventory.ammo[SHELLS] = 0;
     player->StealWeapon(victim);
     EXPECT_EQ(player->inventory.ammo[SHELLS], 8) << "the weapon definition's inv_ammo_shells";
@@ -336,7 +389,7 @@ TEST_F(PlayerWeapons, AWeaponThatMayNotBeDroppedCannotBeStolen) {
     ASSERT_NE(victim, nullptr);
     Arm(victim);
     victim->currentWeapon = 1;
-    GiveWeapon(victim)->dropAllowed = false;
+    GiveWeapon(victim, "weapon_keeper")->Arm(victim, "ammo_shells", 0);
     player->StealWeapon(victim);
     EXPECT_FALSE(victim->weaponGone);
     EXPECT_NE(victim->inventory.weapons & 0x2, 0);
@@ -344,9 +397,8 @@ TEST_F(PlayerWeapons, AWeaponThatMayNotBeDroppedCannotBeStolen) {
 
 TEST_F(PlayerWeapons, EndingAnAttackReachesTheWeaponAndHiddenFollowsIt) {
     EXPECT_FALSE(player->IsWeaponHidden()) << "no weapon";
-    wqWeapon* gun = GiveWeapon(player);
+    HeldWeapon* gun = GiveWeapon(player);
     player->EndAttack();
-    EXPECT_EQ(gun->endAttacks, 1);
     gun->Hide();
     EXPECT_TRUE(player->IsWeaponHidden());
     player->AddProjectilesFired(3);

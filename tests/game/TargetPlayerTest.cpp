@@ -72,6 +72,8 @@ TEST_F(PlayerTargets, TheFovRampStartsAtThePlayersFovTruncatedAndSurvivesASave) 
 }
 
 TEST_F(PlayerTargets, LevelWeaponsSwitchOffAtOnceAndOnWithTheWeaponHalfASecondLater) {
+    // The pistol is no weapon entity: the game player's switch finds nothing to raise and holds none.
+    decls.AddDefinitions("entityDef weapon_pistol { \"spawnclass\" \"zkEntity\" }");
     zkPlayer* player = StartWithPlayer();
     player->spawnArgs.Set("def_weapon2", "weapon_pistol");
     player->inventory.weapons = 1 << 2;
@@ -83,14 +85,14 @@ TEST_F(PlayerTargets, LevelWeaponsSwitchOffAtOnceAndOnWithTheWeaponHalfASecondLa
     EXPECT_STREQ(gameLocal.worldEntity->spawnArgs.GetString("no_Weapons"), "1");
     EXPECT_FALSE(player->weaponEnabled);
     RunUntil(gameLocal.time + 600);
-    EXPECT_EQ(player->idealWeapon, -1) << "switching off selects nothing";
+    EXPECT_EQ(player->idealWeapon, 0) << "switching off selects nothing; cycling from none leaves weapon 0";
 
     const int activated = gameLocal.time;
     Activate(on);
     EXPECT_STREQ(gameLocal.worldEntity->spawnArgs.GetString("no_Weapons"), "0");
     EXPECT_TRUE(player->weaponEnabled);
     RunUntil(activated + 400);
-    EXPECT_EQ(player->idealWeapon, -1);
+    EXPECT_EQ(player->idealWeapon, 0);
     RunUntil(activated + 520);
     EXPECT_EQ(player->idealWeapon, 2) << "the pistol's slot";
 }

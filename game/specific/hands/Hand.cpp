@@ -565,7 +565,7 @@ void wqHand::ListHands(const wqPlayer* player) {
     }
     const wqWeapon* weapon = player->GetWeapon();
     gameLocal.Printf("Weapon: %p Class: %s  State: %d\n", static_cast<const void*>(weapon), ClassnameOf(weapon),
-                     weapon != nullptr ? weapon->status : 0);
+                     weapon != nullptr ? weapon->GetStatus() : 0);
     zkList<int> walked;
     int number = 1;
     for (const wqHand* hand = HandOf(player->hand); hand != nullptr && walked.FindIndex(gameLocal.HandleOf(hand)) < 0;

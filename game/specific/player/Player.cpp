@@ -292,7 +292,6 @@ bool wqPlayer::IsHandUsable() const {
     return top != nullptr && top->IsType(wqHand::Type) && !InVehicle();
 }
 
-void wqPlayer::SetHeldEntity(zkEntity* held) { weapon = gameLocal.HandleOf(held); }
 
 bool wqPlayer::CanBePossessed() const {
     return !godmode && !noclip && spiritEnabled && !possessed && !InVehicle() && !IsSpiritOrDeathWalking();
@@ -501,19 +500,6 @@ void wqPlayer::ClientPredictionThink() {
 void wqPlayer::PrintHandInfo() const { wqHand::ListHands(this); }
 
 // ---- weapons ----
-
-int wqPlayer::GetWeaponNumForDef(const char* defName) const {
-    for (int weaponNum = 0; weaponNum < MAX_WEAPONS; weaponNum++) {
-        if (std::strcmp(spawnArgs.GetString(FormatTemp("def_weapon%d", weaponNum)), defName) == 0) {
-            return weaponNum;
-        }
-    }
-    return -1;
-}
-
-const char* wqPlayer::GetWeaponDefName(int weaponNum) const {
-    return spawnArgs.GetString(FormatTemp("def_weapon%d", weaponNum));
-}
 
 // The inventory's requirement bits are not built yet: every requirement counts as met.
 int wqPlayer::RequirementFlags() const { return ~0; }

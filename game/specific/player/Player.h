@@ -184,8 +184,9 @@ public:
     // The wall-walk flag Move kept from the previous frame.
     virtual bool GetSpecialStateByte() const { return wasWallWalking; }
     virtual float GetStepSize() const;
-    // The first weapon number whose "def_weapon%d" is the name; -1 when none is.
+    // The first weapon number 1..15 whose "def_weapon%d" is the name, ignoring case; 0 when none is.
     virtual int GetWeaponNumForDef(const char* defName) const;
+    // The "def_weapon%d" value ("" when missing) for 1..15; null for other numbers.
     virtual const char* GetWeaponDefName(int weaponNum) const;
     virtual void SetLocalViewAngles(const zkAngles& angles) { localViewAngles = angles; }
     virtual void SetLocalViewAxis(const zkMat3& axis) { localViewAxis = axis; }
@@ -221,17 +222,13 @@ public:
     virtual void RouteInputToGuiLock(userCommand_t& cmd);
     // The cursor GUI's crosshair keys.
     virtual void UpdateCrosshair();
-    // Held entities are not built: the weapon handle is kept.
+    // Takes the entity as the held weapon; its number (by class name) becomes current and ideal.
     virtual void SetHeldEntity(zkEntity* held);
-    // Forcing a weapon entity is not built: the number becomes the ideal weapon.
-    virtual void ForceWeapon(int weaponNum, const zkDict* def) {
-        (void)def;
-        idealWeapon = weaponNum;
-    }
+    // Spawns the weapon of that number at once and makes it current and ideal; the definition is unused.
+    virtual void ForceWeapon(int weaponNum, const zkDict* def);
     // The saved placement belongs to spirit walk, which is not built.
     virtual void ReturnToSavedPlacement() {}
-    // The secondary fire is not built.
-    virtual void FireWeaponSecondary() {}
+    virtual void FireWeaponSecondary();
     // Spirit power: the count of the ammunition "ammo_spiritpower".
     virtual void Event_GetSpiritPower();
     virtual void Event_SetSpiritPower(float amount);
@@ -254,6 +251,26 @@ public:
     void SetViewSensitivity(float value);
     void SetOverlayGui(const char* guiName);
 
+    // ---- weapon selection, the weapon update and weapon handling ----
+    void NextWeapon() override;
+    void PrevWeapon() override;
+    void SelectWeapon(int weaponNum, bool force) override;
+    void SelectBestWeapon() override;
+    void UpdateWeapon() override;
+    void FireWeapon() override;
+    // The weapon part of the frame: selection, the two-step switch, reload and fire buttons.
+    void UpdateWeaponAndFocus();
+    // Spawns the definition at the eye, owned by and bound to the player, and sets it up; null when it fails.
+    wqWeapon* CreateWeaponEntity(const char* defName);
+    void StopFiringAndZoomOut();
+    // -1 locks every weapon; numbers outside 1..15 are game errors.
+    void LockWeapon(int weaponNum);
+    // -1 unlocks every weapon; a newly unlocked weapon becomes the ideal one.
+    void UnlockWeapon(int weaponNum);
+    void QuickCrawlerThrow();
+    zkStr weaponDefName;          // the current weapon's definition without "weaponobj_"
+    bool weaponCatchup = false;   // a client catching up with the server's weapon
+
     // ---- the lighter ----
     bool IsLighterOn() const { return lighterLight != NO_LIGHT; }
     void LighterOn();
@@ -271,7 +288,6 @@ public:
     void UnlockWeaponAfterGrab();
     // The inventory's requirement bits (ability bits).
     int RequirementFlags() const;
-    void UnlockWeapon(int weaponNum) { unlockedWeapons = weaponNum; }
     void Unpossess() { ActorHook161(); }
     void StartDialogMode() { dialogActive = true; }
     // The dialog flags, the sound world's dialog mode and, on request, the weapons put away.
@@ -296,7 +312,6 @@ public:
     // The click part of the weapon update; true when it took this frame's weapon update.
     bool UpdateFocusClick();
     void UpdateFocusGui() override;
-    void UpdateWeapon() override;
     void PassInventoryToGui(zkEntity* ent, zkUserInterface* gui);
     // The looking direction the focus scans follow.
     zkVec3 FocusForward() const;
@@ -538,6 +553,22 @@ protected:
 
 private:
     bool wasWallWalking = false;
+
+    // ---- weapon selection helpers ----
+    bool WeaponCyclable(int weaponNum);
+    bool WeaponChoiceBlocked() const;
+    // The next weapon number in that direction; -2 when no weapon is left.
+    int CycleWeapon(int step);
+    void TakeCycledWeapon(int chosen);
+    void UpdateAsideFlag();
+    void UpdateReloadFlag(wqWeapon* held);
+    void KeepCurrentWeapon(bool pulse);
+    void SwitchWeapon();
+    void UpdateFireButtons(wqWeapon* held);
+    bool EditModeTookSelection();
+    void FollowNextClient();
+    // A focused GUI or a console lock takes the attack button from the weapon.
+    bool GuiHasFocus() const;
 
     // ---- spirit walk and the death walk's own steps ----
     void SpawnSpiritFlash();

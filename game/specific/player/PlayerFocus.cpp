@@ -367,15 +367,3 @@ void wqPlayer::UpdateFocusGui() {
         guiHand->PlayActionAnim();
     }
 }
-
-// The weapon update is not built here: only its focus routing runs.
-void wqPlayer::UpdateWeapon() {
-    if (IsDead() || InVehicle()) {
-        return;
-    }
-    if (focusGui != nullptr) {
-        UpdateFocusGui();
-    } else {
-        UpdateFocusClick();
-    }
-}

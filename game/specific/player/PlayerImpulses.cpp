@@ -23,7 +23,6 @@ void wqPlayer::PerformImpulse(int impulse) {
     zkPlayer::PerformImpulse(impulse);
     switch (impulse) {
         case IMPULSE_NEXT_WEAPON:
-            // The weapon entity's own cycling is not built: the player's runs with or without one.
             NextWeapon();
             break;
         case IMPULSE_PREV_WEAPON:
@@ -39,7 +38,7 @@ void wqPlayer::PerformImpulse(int impulse) {
                             0.0f);
             break;
         case IMPULSE_CRAWLER_THROW:
-            // The quick crawler throw is not built.
+            QuickCrawlerThrow();
             break;
         case IMPULSE_SPIRIT_WALK:
             ToggleSpiritWalk();

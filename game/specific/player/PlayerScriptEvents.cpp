@@ -63,17 +63,6 @@ ZK_END_CLASS
 // The dialog's end is not built yet.
 void wqPlayer::Event_NotBuilt() {}
 
-// Weapon animations through the player are not built yet.
-void wqPlayer::Event_PlayWeaponAnim(const char*, int) {}
-
-// Script weapon locks are not built yet.
-void wqPlayer::Event_LockWeapon(int) {}
-void wqPlayer::Event_UnlockWeapon(int) {}
-
-// Weapon handling of the game's player is not built yet: there is no weapon to return to, no torso to animate.
-void wqPlayer::Event_ReturnToWeapon() { zkThread::ReturnInt(0); }
-void wqPlayer::Event_CanAnimateTorso() { zkThread::ReturnInt(0); }
-
 // ---- events built here ----
 
 void wqPlayer::Event_RidoTunnelMode(int on) { tunnelMode = on != 0; }
@@ -91,7 +80,6 @@ void wqPlayer::Event_GetSpiritPower() { zkThread::ReturnFloat(static_cast<float>
 void wqPlayer::Event_SetSpiritPower(float amount) { SetSpiritPower(static_cast<int>(amount)); }
 
 void wqPlayer::Event_OnGround() { zkThread::ReturnFloat(physicsObj.HasGroundContacts() ? 1.0f : 0.0f); }
-
 
 void wqPlayer::Event_GetSpiritProxy() { zkThread::ReturnEntity(gameLocal.EntityForHandle(spiritProxy)); }
 

@@ -195,7 +195,7 @@ void wqPlayer::RestorePersistentInfo() {
                                           limitedWeapon_t{"weaponobj_bow", "max_ammo_spiritpower"}}) {
         const int weaponNum = GetWeaponNumForDef(limited.weaponDef);
         // Rows exist for weapons 0..14 only; a weapon without a row keeps nothing.
-        if (weaponNum >= 0 && weaponNum < FIRE_INFO_SLOTS) {
+        if (weaponNum >= 1 && weaponNum < FIRE_INFO_SLOTS) {
             fireInfo[weaponNum].maxAmmo = spawnArgs.GetInt(limited.maxKey, "0");
         }
     }

@@ -55,6 +55,7 @@ entityDef ragdoll_head { "spawnclass" "zkAFEntity_WithAttachedHead" "model" "fig
 entityDef speaker { "spawnclass" "wqSound" }
 entityDef emitter { "spawnclass" "zkFuncEmitter" }
 entityDef weapon_test { "spawnclass" "wqWeapon" }
+entityDef weapon_aiming { "spawnclass" "AimingWeapon" }
 entityDef vehicle_shuttle { "spawnclass" "wqRailShuttle" }
 entityDef plain { "spawnclass" "zkEntity" "model" "models/plain" }
 )";

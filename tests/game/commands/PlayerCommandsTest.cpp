@@ -7,6 +7,8 @@
 #include "renderer/material/Material.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "game/GameCVars.h"
 #include "game/WorldSpawn.h"
@@ -16,8 +18,31 @@ namespace {
 
 using PlayerCommands = CommandTest;
 
+// Items that the give command names, each giving itself to the player who asked.
+constexpr const char* GIVEN_ITEM_DEFS = R"(
+entityDef item_lighter { "spawnclass" "zkItem" }
+entityDef item_hawk { "spawnclass" "zkItem" }
+entityDef item_spiritwalk { "spawnclass" "zkItem" }
+entityDef item_wallwalkboots { "spawnclass" "zkItem" }
+entityDef item_hand1 { "spawnclass" "zkItem" }
+entityDef item_key { "spawnclass" "zkItem" }
+entityDef weapon_axe { "spawnclass" "zkItem" }
+)";
+
+// The class names of the items spawned for the player to take, in slot order.
+std::vector<std::string> ItemsGivenTo(const zkEntity* player) {
+    std::vector<std::string> names;
+    for (const zkEntity* ent : gameLocal.entities) {
+        if (ent != nullptr && zkStr::Compare(ent->spawnArgs.GetString("owner"), player->GetName()) == 0) {
+            names.push_back(ent->spawnArgs.GetString("classname"));
+        }
+    }
+    return names;
+}
+
 TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
     decls.AddDefinitions(R"(entityDef ammo_types { "ammo_none" "0" "ammo_shells" "3" "ammo_cells" "15" })");
+    decls.AddDefinitions(GIVEN_ITEM_DEFS);
     auto* player = static_cast<wqPlayer*>(StartWithPlayer());
     gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
     player->spawnArgs.Set("max_ammo_shells", "40");
@@ -34,9 +59,10 @@ TEST_F(PlayerCommands, GiveAllLiftsNoWeaponsAndFillsEverything) {
     EXPECT_TRUE(player->spiritPowerGiven);
     EXPECT_EQ(player->inventory.weapons, 0x9) << "every slot given, then the slots without a weapon dropped";
     EXPECT_EQ(player->unlockedWeapons, -1);
-    ASSERT_EQ(player->givenItems.Num(), 5);
-    EXPECT_EQ(player->givenItems[0], "item_lighter");
-    EXPECT_EQ(player->givenItems[4], "item_hand1");
+    const std::vector<std::string> given = ItemsGivenTo(player);
+    ASSERT_EQ(given.size(), 5u);
+    EXPECT_EQ(given[0], "item_lighter");
+    EXPECT_EQ(given[4], "item_hand1");
     EXPECT_EQ(player->inventory.ammo[3], 40);
     EXPECT_EQ(player->inventory.ammo[15], 100);
     EXPECT_EQ(player->inventory.ammo[7], 0) << "a type without a name has no maximum";
@@ -58,14 +84,15 @@ TEST_F(PlayerCommands, GiveMatchesPrefixesInExactCaseAndReportsUnknownItems) {
         {"HEALTH", false, "", 0},
         {"items", false, "", 5},
     };
+    decls.AddDefinitions(GIVEN_ITEM_DEFS);
     zkPlayer* player = StartWithPlayer();
     decls.insideLevelLoad = true;
     for (const Case& c : cases) {
         gameLocal.worldEntity->spawnArgs.Set("no_Weapons", "1");
-        player->givenItems.Clear();
+        const size_t before = ItemsGivenTo(player).size();
         EXPECT_EQ(Run(std::string("give ") + c.what), c.output) << c.what;
         EXPECT_EQ(gameLocal.worldEntity->spawnArgs.GetInt("no_Weapons") == 0, c.liftsNoWeapons) << c.what;
-        EXPECT_EQ(player->givenItems.Num(), c.itemsGiven) << c.what;
+        EXPECT_EQ(ItemsGivenTo(player).size() - before, static_cast<size_t>(c.itemsGiven)) << c.what;
     }
     EXPECT_TRUE(decls.insideLevelLoad) << "also after \"unknown item\"";
 }

@@ -12,6 +12,21 @@
 #include "game/standins/WorldObjects.h"
 #include "tests/game/commands/CommandFixture.h"
 
+// A game weapon whose owner's aim trace is set to end on a chosen entity.
+class AimingWeapon : public wqWeapon {
+    ZK_CLASS_PROTOTYPE(AimingWeapon)
+
+public:
+    void AimAt(const zkEntity* target) {
+        eyeTrace = traceResult_t{};
+        eyeTrace.fraction = 0.5f;
+        eyeTrace.c.entityNum = target->entityNumber;
+    }
+};
+
+ZK_CLASS_DECLARATION(wqWeapon, AimingWeapon)
+ZK_END_CLASS
+
 namespace {
 
 using SpawnCommands = CommandTest;
@@ -144,11 +159,13 @@ TEST_F(SpawnCommands, DamageUsesTheWorldAndTheAmountAsScale) {
 TEST_F(SpawnCommands, TheAimedCommandsNeedAWeaponAndActOnItsTarget) {
     zkPlayer* player = StartWithPlayer();
     EXPECT_EQ(Run("killThis"), "");
-    auto* weapon = static_cast<wqWeapon*>(Spawn("weapon_test", "gun"));
+    auto* weapon = static_cast<AimingWeapon*>(Spawn("weapon_aiming", "gun"));
     player->weapon = gameLocal.HandleOf(weapon);
-    weapon->aimedAt = Spawn("plain", "target");
+    zkEntity* target = Spawn("plain", "target");
+    weapon->AimAt(target);
+    ASSERT_EQ(weapon->GetAimedEntity(), target);
     EXPECT_EQ(Run("killThis"), "");
-    EXPECT_EQ(weapon->aimedAt->lastDamageDef, "damage_instantdeath");
+    EXPECT_EQ(target->lastDamageDef, "damage_instantdeath");
 }
 
 }  // namespace

@@ -18,6 +18,27 @@
 #include "game/standins/WorldObjects.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
+// The game weapon with one fire controller whose muzzle kick lasts 100 ms at most: 4 units back and 10
+// degrees of pitch at the full kick.
+class KickingWeapon : public wqWeapon {
+    ZK_CLASS_PROTOTYPE(KickingWeapon)
+
+public:
+    void Kick(wqPlayer* owner, int kickEnd) {
+        SetOwner(owner);
+        kickInfo.Set("muzzle_kick_maxtime", "0.1");
+        kickInfo.Set("muzzle_kick_offset", "4 0 0");
+        kickInfo.Set("muzzle_kick_angles", "10 0 0");
+        fireController = CreateFireController();
+        fireController->Init(&kickInfo, this, owner);
+        muzzleKickEnd = kickEnd;
+    }
+    zkDict kickInfo;
+};
+
+ZK_CLASS_DECLARATION(wqWeapon, KickingWeapon)
+ZK_END_CLASS
+
 namespace {
 
 constexpr float DEG2RAD = 3.14159265f / 180.0f;
@@ -27,6 +48,8 @@ protected:
     void SetUp() override {
         CollisionWorldTest::SetUp();
         decls.AddDefinitions("entityDef weapon_view {\n \"spawnclass\" \"wqWeapon\"\n}\n"
+                             "entityDef weapon_kick {\n \"spawnclass\" \"KickingWeapon\"\n}\n"
+                             "entityDef ammo_types {\n \"ammo_none\" \"0\"\n}\n"
                              "entityDef weapon_soulstripper {\n \"spawnclass\" \"wqWeaponSoulStripper\"\n}\n");
         StartRoom();
     }
@@ -95,11 +118,8 @@ TEST_F(SpecificStaticPhysics, TheWeaponSitsAtTheEyeTurnedByTheKicksUnlessThePlay
     player->SetLocalViewAngles(zkAngles(30, 45, 0));
     player->damageKick = zkVec3(5, 0, 0);
     player->focusOffset = zkVec3(1, 2, 3);
-    auto* gun = static_cast<wqWeapon*>(Spawn("weapon_view", "gun"));
-    gun->muzzleKickMaxTime = 100;
-    gun->kickEndTime = gameLocal.time + 50;
-    gun->muzzleKickOffset = zkVec3(4, 0, 0);
-    gun->muzzleKickAngles = zkAngles(10, 0, 0);
+    auto* gun = static_cast<KickingWeapon*>(Spawn("weapon_kick", "gun"));
+    gun->Kick(player, gameLocal.time + 50);
     gun->Bind(player, true);
     wqPhysics_StaticWeapon physics;
     physics.SetSelf(gun);
@@ -120,7 +140,7 @@ TEST_F(SpecificStaticPhysics, TheWeaponSitsAtTheEyeTurnedByTheKicksUnlessThePlay
     ExpectNear(physics.GetState().localAxis, zkAngles(40, 0, 0).ToMat3(), "view kick and muzzle kick");
     ExpectNear(physics.GetOrigin(), zkVec3(10, 20, -100) + physics.GetState().localOrigin, "follows the player");
 
-    gun->kickEndTime = gameLocal.time;
+    gun->muzzleKickEnd = gameLocal.time;
     physics.Evaluate(16, 48);
     ExpectNear(physics.GetState().localAxis, zkAngles(35, 0, 0).ToMat3(), "a spent kick adds nothing");
 }

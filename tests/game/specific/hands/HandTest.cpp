@@ -42,7 +42,7 @@ TEST_F(HandChain, AHandComesUpAtOnceOverTheWeaponAndBecomesReadyAfterItsRaise) {
     EXPECT_EQ(hand->GetState(), wqHand::STATE_RAISING);
     EXPECT_FALSE(hand->IsHidden());
     EXPECT_EQ(CurrentAnim(hand), Anim(hand, "raise"));
-    EXPECT_TRUE(weapon->lowerRequested) << "a hand that lowers the weapon";
+    EXPECT_TRUE(WeaponFlag(weapon, "WEAPON_LOWERWEAPON")) << "a hand that lowers the weapon";
     EXPECT_EQ(hand->GetRenderEntity()->surfaceOnlyInViewID, player->entityNumber + 1) << "only its owner sees it";
     EXPECT_TRUE(hand->GetRenderEntity()->weaponDepthRange);
     EXPECT_EQ(hand->GetBindMaster(), player);
@@ -174,24 +174,26 @@ TEST_F(HandChain, AHandLowersOrPutsAsideTheWeaponByItsFlagsAndTheSharedHandednes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.def) + " over handedness " + std::to_string(c.weaponHandedness));
-        weapon->handedness = c.weaponHandedness;
-        weapon->lowerRequested = weapon->asideRequested = weapon->raiseRequested = false;
+        HandsWeapon::SetHandedness(weapon, c.weaponHandedness);
+        for (const char* flag : {"WEAPON_LOWERWEAPON", "WEAPON_ASIDEWEAPON", "WEAPON_RAISEWEAPON"}) {
+            ClearWeaponFlag(weapon, flag);
+        }
         wqHand* hand = Add(c.def, true);
         ASSERT_NE(hand, nullptr);
-        EXPECT_EQ(weapon->lowerRequested, c.lowered);
-        EXPECT_EQ(weapon->asideRequested, c.aside);
+        EXPECT_EQ(WeaponFlag(weapon, "WEAPON_LOWERWEAPON"), c.lowered);
+        EXPECT_EQ(WeaponFlag(weapon, "WEAPON_ASIDEWEAPON"), c.aside);
         hand->RemoveHand();
         RunFor(PUTAWAY_MS + 64);
         ASSERT_EQ(Top(), nullptr);
-        EXPECT_TRUE(weapon->raiseRequested) << "the last hand gone, the weapon comes back";
+        EXPECT_TRUE(WeaponFlag(weapon, "WEAPON_RAISEWEAPON")) << "the last hand gone, the weapon comes back";
     }
 }
 
 TEST_F(HandChain, AHandThatLowersTheWeaponWaitsForTheWeaponsAnimation) {
-    weapon->animDoneTime = gameLocal.time + 400;
+    HandsWeapon::SetAnimDoneTime(weapon, gameLocal.time + 400);
     wqHand* hand = Add("hand_mid");
     ASSERT_NE(hand, nullptr);
-    EXPECT_EQ(hand->GetAttachTimeField(), weapon->animDoneTime);
+    EXPECT_EQ(hand->GetAttachTimeField(), weapon->GetAnimDoneTime());
     EXPECT_EQ(Next(), hand);
     RunFor(400 - 32);
     EXPECT_FALSE(hand->IsAttached());
@@ -201,23 +203,23 @@ TEST_F(HandChain, AHandThatLowersTheWeaponWaitsForTheWeaponsAnimation) {
 
 TEST_F(HandChain, PuttingAsideTheWeaponIsWithdrawnWhenTheHandThatAskedGoes) {
     wqHand* hand = Add("hand_aside", true);
-    ASSERT_TRUE(weapon->asideRequested);
-    weapon->status = wqWeapon::STATUS_ASIDE;
+    ASSERT_TRUE(WeaponFlag(weapon, "WEAPON_ASIDEWEAPON"));
+    HandsWeapon::SetStatus(weapon, wqWeapon::WP_ASIDE);
     hand->RemoveHand();
-    EXPECT_FALSE(weapon->asideRequested);
+    EXPECT_FALSE(WeaponFlag(weapon, "WEAPON_ASIDEWEAPON"));
 }
 
 TEST_F(HandChain, NoWeaponOrIdealWeaponZeroLeavesTheWeaponAlone) {
     player->idealWeapon = 0;
     EXPECT_EQ(wqHand::HandleWeapon(player, nullptr, 0, false), 0);
-    EXPECT_FALSE(weapon->raiseRequested);
+    EXPECT_FALSE(WeaponFlag(weapon, "WEAPON_RAISEWEAPON"));
     player->idealWeapon = 2;
     EXPECT_EQ(wqHand::HandleWeapon(player, nullptr, 0, false), gameLocal.time);
-    EXPECT_FALSE(weapon->raiseRequested) << "a weapon change is pending: not restored";
+    EXPECT_FALSE(WeaponFlag(weapon, "WEAPON_RAISEWEAPON")) << "a weapon change is pending: not restored";
     player->idealWeapon = 1;
     wqHand::HandleWeapon(player, nullptr, 0, true);
-    EXPECT_TRUE(weapon->raiseRequested);
-    EXPECT_EQ(weapon->scriptState, "Idle");
+    EXPECT_TRUE(WeaponFlag(weapon, "WEAPON_RAISEWEAPON"));
+    EXPECT_STREQ(weapon->GetState().c_str(), "Idle");
 }
 
 TEST_F(HandChain, ReadyWithIdealStatePutAwaySendsARaisedHandStraightBackDown) {
@@ -249,11 +251,11 @@ TEST_F(HandChain, RemovingTheTopHandReraisesTheOneBelowAndRemovingTheLastRaisesT
     EXPECT_EQ(below->GetState(), wqHand::STATE_RAISING);
     EXPECT_FALSE(below->IsHidden());
 
-    weapon->raiseRequested = false;
+    ClearWeaponFlag(weapon, "WEAPON_RAISEWEAPON");
     ASSERT_TRUE(below->RemoveHand());
     RunFor(PUTAWAY_MS + 32);
     EXPECT_EQ(Top(), nullptr);
-    EXPECT_TRUE(weapon->raiseRequested);
+    EXPECT_TRUE(WeaponFlag(weapon, "WEAPON_RAISEWEAPON"));
     EXPECT_EQ(wqHand::LiveHands().Num(), 0);
 }
 

@@ -37,6 +37,64 @@ entityDef hand_stick { "spawnclass" "wqControlHand" "model" "stick" "priority" "
 entityDef not_a_hand { "spawnclass" "zkEntity" }
 )";
 
+// The weapon's script object as far as hands use it: the request flags and
+// the states a hand hands the weapon over to, each doing nothing.
+const char* const HANDS_WEAPON_SCRIPT = R"(
+object hands_weapon {
+    boolean WEAPON_ATTACK;
+    boolean WEAPON_RELOAD;
+    boolean WEAPON_RAISEWEAPON;
+    boolean WEAPON_LOWERWEAPON;
+    float nextAttack;
+    boolean WEAPON_ALTATTACK;
+    boolean WEAPON_ASIDEWEAPON;
+    boolean WEAPON_ALTMODE;
+    void init();
+    void Idle();
+    void Aside();
+    void PutAside();
+    void Down();
+};
+void hands_weapon::init() {}
+void hands_weapon::Idle() {}
+void hands_weapon::Aside() {}
+void hands_weapon::PutAside() {}
+void hands_weapon::Down() {}
+)";
+
+// What a weapon's declaration and script set, reached for the hands' tests.
+struct HandsWeapon : wqWeapon {
+    static void SetHandedness(wqWeapon* weapon, int value) { weapon->*(&HandsWeapon::handedness) = value; }
+    static void SetStatus(wqWeapon* weapon, int value) { weapon->*(&HandsWeapon::status) = value; }
+    static void SetAnimDoneTime(wqWeapon* weapon, int value) { weapon->*(&HandsWeapon::animDoneTime) = value; }
+};
+
+// A ready weapon with the hands' script object, of this handedness.
+inline wqWeapon* SpawnHandsWeapon(int handedness) {
+    // Under "script/", so a saved game names a file its restore may compile again.
+    TestHost().fileSystem.AddFile("script/hands_weapon.script", HANDS_WEAPON_SCRIPT);
+    if (gameLocal.program.FindTypeByName("hands_weapon") == nullptr) {
+        EXPECT_TRUE(gameLocal.program.CompileSource("script/hands_weapon.script", HANDS_WEAPON_SCRIPT, true));
+    }
+    auto* weapon = static_cast<wqWeapon*>(gameLocal.SpawnEntityType(wqWeapon::Type));
+    weapon->SetScriptObject("hands_weapon");
+    HandsWeapon::SetHandedness(weapon, handedness);
+    HandsWeapon::SetStatus(weapon, wqWeapon::WP_READY);
+    return weapon;
+}
+
+// A request flag of the weapon's script; false when it is not bound.
+inline bool WeaponFlag(const wqWeapon* weapon, const char* name) {
+    const uint8_t* data = weapon->scriptObject.GetVariable(name, KIND_BOOLEAN);
+    return data != nullptr && *data != 0;
+}
+
+inline void ClearWeaponFlag(const wqWeapon* weapon, const char* name) {
+    if (uint8_t* data = weapon->scriptObject.GetVariable(name, KIND_BOOLEAN); data != nullptr) {
+        *data = 0;
+    }
+}
+
 const char* const STICK_POSITIONS[] = {
     "bottom_backward", "bottom_center", "bottom_forward", "center_backward", "center_center",
     "center_forward",  "top_backward",  "top_center",     "top_forward",
@@ -85,9 +143,8 @@ protected:
         StartTinyMap();
         player = playertest::SpawnedPlayer(0);
         ASSERT_NE(player, nullptr);
-        weapon = static_cast<wqWeapon*>(gameLocal.SpawnEntityType(wqWeapon::Type));
+        weapon = SpawnHandsWeapon(2);
         ASSERT_NE(weapon, nullptr);
-        weapon->handedness = 2;
         player->weapon = gameLocal.HandleOf(weapon);
         player->currentWeapon = player->idealWeapon = 1;
     }

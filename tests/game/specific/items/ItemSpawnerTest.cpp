@@ -44,6 +44,8 @@ void ArmPlayer(zkPlayer* player, int rifleRounds, int acid) {
     player->inventory.weapons = (1 << 1) | (1 << 2);
     player->inventory.ammo[1] = rifleRounds;
     player->inventory.ammo[2] = acid;
+    // The weapons themselves are not defined here: the player takes none of them up.
+    player->idealWeapon = 0;
 }
 
 TEST(ItemLists, SplitAtEveryCommaWithoutTrimming) {

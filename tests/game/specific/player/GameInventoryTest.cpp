@@ -251,7 +251,7 @@ TEST_F(GameInventory, AWeaponIsOwnedUnlockedAndBecomesIdealExceptTheBow) {
     EXPECT_EQ(ideal, 2);
     EXPECT_EQ(player->inventory.weapons, 1 << 2);
     EXPECT_TRUE(player->inventory.weaponPulse);
-    EXPECT_EQ(player->unlockedWeapons, 2) << "the player unlocks the weapon";
+    EXPECT_NE(player->unlockedWeapons & (1 << (2 - 1)), 0) << "the player unlocks the weapon";
 
     player->inventory.weaponPulse = false;
     ideal = 0;

@@ -107,8 +107,7 @@ protected:
         gameLocal.InitFromMap("maps/tiny", &panels, &soundWorld, false, false, 0);
         player = playertest::SpawnedPlayer(0);
         ASSERT_NE(player, nullptr);
-        weapon = static_cast<wqWeapon*>(gameLocal.SpawnEntityType(wqWeapon::Type));
-        weapon->handedness = 2;
+        weapon = SpawnHandsWeapon(2);
         player->weapon = gameLocal.HandleOf(weapon);
         player->currentWeapon = player->idealWeapon = 1;
         // Held still in the air: the eye and the look stay put while frames run.
@@ -262,7 +261,7 @@ TEST_F(PlayerFocus, TheGuiHandComesUpOverTheLoweredWeaponPressesAndGoesWhenTheFo
     Frame();
     wqGuiHand* hand = GuiHand();
     ASSERT_NE(hand, nullptr) << "a focused GUI raises the player's GUI hand";
-    EXPECT_TRUE(weapon->lowerRequested);
+    EXPECT_TRUE(WeaponFlag(weapon, "WEAPON_LOWERWEAPON"));
     RunFor(RAISE_MS + 32);
     EXPECT_EQ(hand->GetState(), wqHand::STATE_READY);
 
@@ -274,13 +273,13 @@ TEST_F(PlayerFocus, TheGuiHandComesUpOverTheLoweredWeaponPressesAndGoesWhenTheFo
     Press(false);
     EXPECT_EQ(GuiOf(panel)->events.back(), std::to_string(SE_KEY) + ":1000,0") << "and up";
 
-    weapon->raiseRequested = false;
+    ClearWeaponFlag(weapon, "WEAPON_RAISEWEAPON");
     const int handHandle = Handle(hand);
     panel->Hide();
     RunFor(300 + PUTAWAY_MS + 64);
     EXPECT_EQ(player->GetFocusGui(), nullptr);
     EXPECT_FALSE(Exists(handHandle)) << "turning away puts the GUI hand away";
-    EXPECT_TRUE(weapon->raiseRequested) << "and the weapon comes back";
+    EXPECT_TRUE(WeaponFlag(weapon, "WEAPON_RAISEWEAPON")) << "and the weapon comes back";
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(GamePlayerSpawn, AnIdealWeaponOutOfRangeBecomesTheBestAndALockedOneNone) 
     gameLocal.serverInfo.Set("si_map", "m_rifle");
     player->Spawn();
     EXPECT_EQ(player->idealWeapon, 0) << "the map locks the rifle";
-    EXPECT_EQ(player->currentWeapon, -1);
+    EXPECT_EQ(player->currentWeapon, 0) << "cycling finds no weapon and leaves both numbers at 0";
 }
 
 TEST_F(GamePlayerSpawn, ASpectatorSpawnsRaisedAndHidden) {

@@ -80,7 +80,8 @@ TEST_F(WeaponHandArchive, WithoutACurrentWeaponThePreviousIsStoredAndZeroRestore
     ASSERT_EQ(none.GetStoredWeapon(), 0);
     player->idealWeapon = 5;
     none.RestoreFromArchive();
-    EXPECT_EQ(player->idealWeapon, -1) << "weapon 0 stored means no weapon";
+    EXPECT_EQ(player->currentWeapon, -1) << "weapon 0 stored means no weapon";
+    EXPECT_EQ(player->idealWeapon, 0) << "and none to take up";
 }
 
 TEST_F(WeaponHandArchive, TheHandIsStoredHiddenAndReplacedUnlessPossessed) {

@@ -1,0 +1,94 @@
+#include "data/generator/WeaponModels.h"
+
+#include <cmath>
+#include <vector>
+
+#include "data/generator/JointedText.h"
+
+namespace {
+
+constexpr const char* SHADER = "textures/demo/metal_trim";
+
+const std::vector<joint_t> GUN_JOINTS = {
+    {"origin", -1, {0, 0, 0}},
+    {"body", 0, {10, -6, -7}},
+    {"barrel", 1, {26, -6, -5}},
+    {"eject", 1, {14, -4, -4}},
+};
+
+enum gunJoint_t { J_ORIGIN = 0, J_BODY = 1 };
+
+// The grip below, the receiver and the long barrel ahead of it.
+const std::vector<box_t> GUN_BOXES = {
+    {J_BODY, {8, -7.5f, -11}, {11, -4.5f, -6}},
+    {J_BODY, {6, -8, -7}, {16, -4, -3}},
+    {J_BODY, {16, -7, -6}, {26, -5, -4}},
+};
+
+constexpr point_t GUN_MIN = {0, -10, -24};
+constexpr point_t GUN_MAX = {30, 0, 0};
+constexpr float LOWERED_DROP = 14.0f;
+constexpr int RAISE_FRAMES = 8;
+constexpr int LOWER_FRAMES = 6;
+constexpr int IDLE_FRAMES = 25;
+constexpr int FIRE_FRAMES = 6;
+constexpr int RELOAD_FRAMES = 24;
+constexpr float IDLE_SWAY = 0.3f;
+constexpr float RECOIL_BACK = 2.5f;
+constexpr float RECOIL_DEGREES = -8.0f;
+constexpr float RELOAD_ROLL_DEGREES = 35.0f;
+constexpr float RELOAD_DIP = 3.0f;
+
+// Frames of the gun posed by `pose` at each of `count` steps from 0 to 1.
+template <class Pose>
+std::vector<framePose_t> GunFrames(int count, Pose pose) {
+    std::vector<framePose_t> frames;
+    for (int f = 0; f < count; f++) {
+        framePose_t frame = BindPose(GUN_JOINTS);
+        pose(frame, static_cast<float>(f) / static_cast<float>(count - 1));
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+std::string Anim(const char* what, const std::vector<framePose_t>& frames) {
+    return AnimText(what, GUN_JOINTS, frames, GUN_MIN, GUN_MAX, {});
+}
+
+}  // namespace
+
+std::string MakeBoltGunViewMesh() { return MeshText("bolt gun: the view model", SHADER, GUN_JOINTS, GUN_BOXES); }
+
+std::string MakeBoltGunRaiseAnim() {
+    return Anim("bolt gun: raise", GunFrames(RAISE_FRAMES, [](framePose_t& pose, float t) {
+                    pose[J_ORIGIN][2] = -LOWERED_DROP * (1.0f - t);
+                }));
+}
+
+std::string MakeBoltGunIdleAnim() {
+    return Anim("bolt gun: idle", GunFrames(IDLE_FRAMES, [](framePose_t& pose, float t) {
+                    pose[J_ORIGIN][2] = IDLE_SWAY * std::sin(2.0f * PI * t);
+                }));
+}
+
+std::string MakeBoltGunFireAnim() {
+    return Anim("bolt gun: fire", GunFrames(FIRE_FRAMES, [](framePose_t& pose, float t) {
+                    const float kick = 1.0f - t;
+                    pose[J_ORIGIN][0] = -RECOIL_BACK * kick;
+                    SetTurn(pose[J_BODY], 1, RECOIL_DEGREES * kick);
+                }));
+}
+
+std::string MakeBoltGunReloadAnim() {
+    return Anim("bolt gun: reload", GunFrames(RELOAD_FRAMES, [](framePose_t& pose, float t) {
+                    const float away = std::sin(PI * t);
+                    pose[J_ORIGIN][2] = -RELOAD_DIP * away;
+                    SetTurn(pose[J_BODY], 0, RELOAD_ROLL_DEGREES * away);
+                }));
+}
+
+std::string MakeBoltGunLowerAnim() {
+    return Anim("bolt gun: lower", GunFrames(LOWER_FRAMES, [](framePose_t& pose, float t) {
+                    pose[J_ORIGIN][2] = -LOWERED_DROP * t;
+                }));
+}

@@ -1,0 +1,235 @@
+// The game player's weapons: cycling down and up over cyclable, owned and
+// unlocked weapons, the spirit weapon, script locks, the two-step switch of
+// the weapon update, the fire buttons, forcing and adopting weapons, the
+// weapon animation retries and the item given by name.
+
+#include <gtest/gtest.h>
+
+#include "game/GameCVars.h"
+#include "game/gamesys/Event.h"
+#include "tests/game/specific/weapons/GameWeaponFixture.h"
+
+namespace gameweapontest {
+namespace {
+
+// Weapons 1..5 owned with ammunition; 1, 2, 4 and 5 cycle, 3 does not.
+class GamePlayerWeapons : public GameWeaponWorld {
+protected:
+    void SetUp() override {
+        GameWeaponWorld::SetUp();
+        for (int n = 3; n <= 5; n++) {
+            player->spawnArgs.Set(FormatTemp("def_weapon%d", n), "weaponobj_double");
+        }
+        for (int n : {1, 2, 4, 5}) {
+            player->spawnArgs.Set(FormatTemp("weapon%d_cycle", n), "1");
+        }
+        player->inventory.weapons = 0x3e;
+        player->inventory.ammo[SHELLS] = 20;
+        player->inventory.ammo[CELLS] = 20;
+        player->unlockedWeapons = -1;
+        player->weaponEnabled = true;
+        player->currentWeapon = 1;
+        player->idealWeapon = 1;
+    }
+
+    // Runs the player's weapon update for some frames.
+    void Frames(int count) {
+        for (int i = 0; i < count; i++) {
+            gameLocal.time += 16;
+            zkEvent::ServiceEvents();
+            player->UpdateWeapon();
+            player->oldButtons = player->usercmd.buttons;
+        }
+    }
+};
+
+TEST_F(GamePlayerWeapons, CyclingSkipsWeaponsThatDoNotCycleAndWraps) {
+    std::vector<int> down;
+    for (int i = 0; i < 5; i++) {
+        player->PrevWeapon();
+        player->currentWeapon = player->idealWeapon;
+        down.push_back(player->idealWeapon);
+    }
+    EXPECT_EQ(down, (std::vector<int>{5, 4, 2, 1, 5})) << "3 has no \"weapon3_cycle\"";
+    std::vector<int> up;
+    for (int i = 0; i < 3; i++) {
+        player->NextWeapon();
+        player->currentWeapon = player->idealWeapon;
+        up.push_back(player->idealWeapon);
+    }
+    EXPECT_EQ(up, (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(player->weaponSwitchTime, gameLocal.time + 150);
+}
+
+TEST_F(GamePlayerWeapons, WithEveryWeaponLockedCyclingEndsWithoutAWeapon) {
+    player->unlockedWeapons = 0;
+    player->PrevWeapon();
+    EXPECT_EQ(player->idealWeapon, 0);
+    EXPECT_EQ(player->currentWeapon, 0);
+}
+
+TEST_F(GamePlayerWeapons, AWeaponWithoutAmmunitionIsSkippedUnlessItMayBeEmpty) {
+    player->inventory.ammo[CELLS] = 1;
+    player->NextWeapon();
+    EXPECT_EQ(player->idealWeapon, 1) << "no other weapon has two cells for a shot; the start stays";
+    player->spawnArgs.Set("weapon4_allowempty", "1");
+    player->NextWeapon();
+    EXPECT_EQ(player->idealWeapon, 4);
+}
+
+TEST_F(GamePlayerWeapons, TheSpiritWeaponIsNeverSelected) {
+    player->spawnArgs.Set("spirit_weapon", "4");
+    player->SelectWeapon(4, false);
+    EXPECT_EQ(player->idealWeapon, 1);
+    player->SelectWeapon(2, false);
+    EXPECT_EQ(player->idealWeapon, 2);
+    player->spiritWalking = true;
+    player->SelectWeapon(5, false);
+    EXPECT_EQ(player->idealWeapon, 2) << "nothing is selected during spirit walk";
+    player->spiritWalking = false;
+    player->unlockedWeapons = ~(1 << 4);
+    player->SelectWeapon(5, false);
+    EXPECT_EQ(player->idealWeapon, 2) << "a locked weapon is refused";
+}
+
+TEST_F(GamePlayerWeapons, LockingTheIdealWeaponMovesOnAndBadNumbersStopTheGame) {
+    player->ProcessEvent(&EV_Player_LockWeapon, 1);
+    EXPECT_EQ(player->unlockedWeapons & 1, 0);
+    EXPECT_EQ(player->idealWeapon, 2);
+    for (int bad : {0, 16, -2}) {
+        EXPECT_EQ(ErrorOf([&] { player->ProcessEvent(&EV_Player_LockWeapon, bad); }),
+                  "Attempted to unlock unknown weapon '" + std::to_string(bad) + "'");
+        EXPECT_EQ(ErrorOf([&] { player->ProcessEvent(&EV_Player_UnlockWeapon, bad); }),
+                  "Attempted to unlock unknown weapon '" + std::to_string(bad) + "'");
+    }
+    player->ProcessEvent(&EV_Player_UnlockWeapon, 4);
+    EXPECT_EQ(player->idealWeapon, 2) << "an unlocked weapon is not selected again";
+    player->ProcessEvent(&EV_Player_UnlockWeapon, 1);
+    EXPECT_EQ(player->idealWeapon, 1) << "a newly unlocked weapon is";
+    player->ProcessEvent(&EV_Player_LockWeapon, -1);
+    EXPECT_EQ(player->unlockedWeapons, 0);
+    EXPECT_EQ(player->idealWeapon, 0);
+    player->ProcessEvent(&EV_Player_UnlockWeapon, -1);
+    EXPECT_EQ(player->unlockedWeapons, -1);
+    EXPECT_EQ(player->idealWeapon, 1);
+}
+
+TEST_F(GamePlayerWeapons, WeaponNumbersAreFoundWithoutRegardToCase) {
+    EXPECT_EQ(player->GetWeaponNumForDef("WEAPONOBJ_GUN"), 1);
+    EXPECT_EQ(player->GetWeaponNumForDef("weaponobj_double"), 2);
+    EXPECT_EQ(player->GetWeaponNumForDef("weaponobj_nowhere"), 0);
+    EXPECT_EQ(player->GetWeaponDefName(0), nullptr);
+    EXPECT_EQ(player->GetWeaponDefName(16), nullptr);
+    EXPECT_STREQ(player->GetWeaponDefName(9), "");
+}
+
+TEST_F(GamePlayerWeapons, ASwitchLowersTheOldWeaponThenCreatesAndRaisesTheNewOne) {
+    player->currentWeapon = 2;
+    player->idealWeapon = 1;
+    Frames(1);
+    wqWeapon* gun = player->GetWeapon();
+    ASSERT_NE(gun, nullptr) << "without a weapon the new one is made at once";
+    EXPECT_STREQ(gun->spawnArgs.GetString("classname"), "weaponobj_gun");
+    EXPECT_EQ(player->currentWeapon, 1);
+    EXPECT_EQ(player->weaponDefName, "gun");
+    EXPECT_EQ(player->previousWeapon, 2);
+    EXPECT_EQ(gun->GetBindMaster(), player);
+    Frames(80);
+    EXPECT_EQ(gun->GetStatus(), wqWeapon::WP_READY);
+
+    player->idealWeapon = 2;
+    Frames(1);
+    EXPECT_EQ(player->GetWeapon(), gun) << "the old weapon is lowered first";
+    EXPECT_EQ(ScriptFloat(gun, "lowers"), 1.0f);
+    Frames(2);
+    wqWeapon* second = player->GetWeapon();
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->spawnArgs.GetString("classname"), "weaponobj_double");
+    EXPECT_EQ(player->currentWeapon, 2);
+    EXPECT_EQ(player->previousWeapon, 1);
+}
+
+TEST_F(GamePlayerWeapons, HoldingAttackFiresAndReleasingEndsTheAttack) {
+    player->idealWeapon = 1;
+    player->currentWeapon = 0;
+    Frames(80);
+    wqWeapon* gun = player->GetWeapon();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->GetStatus(), wqWeapon::WP_READY);
+    const int clip = gun->AmmoInClip();
+    player->usercmd.buttons = 0x01;
+    Frames(2);
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_ATTACK"), 1);
+    EXPECT_LT(gun->AmmoInClip(), clip) << "the script fired";
+    player->usercmd.buttons = 0;
+    Frames(1);
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_ATTACK"), 0) << "releasing the button ends the attack";
+    EXPECT_EQ(player->inventory.clip[1], gun->AmmoInClip()) << "the clip count is kept per weapon";
+}
+
+TEST_F(GamePlayerWeapons, ForcingSpawnsTheWeaponAtOnceAndAdoptingTakesItsNumber) {
+    player->ForceWeapon(2, nullptr);
+    wqWeapon* forced = player->GetWeapon();
+    ASSERT_NE(forced, nullptr);
+    EXPECT_EQ(player->currentWeapon, 2);
+    EXPECT_EQ(player->idealWeapon, 2);
+    EXPECT_EQ(player->weaponDefName, "double");
+    player->ForceWeapon(-1, nullptr);
+    EXPECT_EQ(player->currentWeapon, -1);
+    EXPECT_EQ(player->idealWeapon, 0);
+
+    wqWeapon* held = SpawnWeapon("weaponobj_gun", "held");
+    player->SetHeldEntity(held);
+    EXPECT_EQ(player->GetWeapon(), held);
+    EXPECT_EQ(player->currentWeapon, 1);
+    EXPECT_EQ(player->idealWeapon, 1);
+    player->spectating = true;
+    EXPECT_EQ(ErrorOf([&] { player->ForceWeapon(1, nullptr); }),
+              "wqPlayer::ForceWeapon called on spectator. (client 0)");
+}
+
+TEST_F(GamePlayerWeapons, PlayWeaponAnimRetriesThreeTimesFiftyMillisecondsApart) {
+    player->ForceWeapon(1, nullptr);
+    player->idealWeapon = 2;
+    const int start = gameLocal.time;
+    player->ProcessEvent(&EV_Player_PlayWeaponAnim, "raise", 3);
+    int lastPosted = start;
+    for (int step = 0; step < 3; step++) {
+        EXPECT_TRUE(zkEvent::NumQueuedEvents(player, &EV_Player_PlayWeaponAnim) > 0) << step;
+        gameLocal.time += 50;
+        zkEvent::ServiceEvents();
+        lastPosted = gameLocal.time;
+    }
+    EXPECT_FALSE(zkEvent::NumQueuedEvents(player, &EV_Player_PlayWeaponAnim) > 0) << "played after the last try";
+    EXPECT_EQ(lastPosted, start + 150);
+}
+
+TEST_F(GamePlayerWeapons, ReturningToTheWeaponSelectsThePreviousOwnedWeapon) {
+    player->previousWeapon = 4;
+    player->ProcessEvent(&EV_Player_ReturnToWeapon);
+    EXPECT_EQ(ReturnedFloat(), 1.0f);
+    EXPECT_EQ(player->idealWeapon, 4);
+    player->previousWeapon = 9;
+    player->ProcessEvent(&EV_Player_ReturnToWeapon);
+    EXPECT_EQ(ReturnedFloat(), 0.0f);
+    EXPECT_NE(TestHost().common.Output().find("Invalid weapon"), std::string::npos);
+    player->ProcessEvent(&EV_Player_CanAnimateTorso);
+    EXPECT_EQ(ReturnedFloat(), 1.0f) << "always in single player";
+}
+
+TEST_F(GamePlayerWeapons, AnItemGivenByNameIsSpawnedForThePlayer) {
+    player->GiveItemByName("item_trinket");
+    int owned = 0;
+    for (const zkEntity* ent : gameLocal.entities) {
+        owned += ent != nullptr && zkStr::Compare(ent->spawnArgs.GetString("classname"), "item_trinket") == 0 &&
+                         zkStr::Compare(ent->spawnArgs.GetString("owner"), player->GetName()) == 0
+                     ? 1
+                     : 0;
+    }
+    EXPECT_EQ(owned, 1);
+    player->GiveItemByName("item_nowhere");
+    EXPECT_NE(TestHost().common.Output().find("Unknown classname 'item_nowhere'"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gameweapontest

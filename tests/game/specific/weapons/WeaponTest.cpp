@@ -1,0 +1,486 @@
+// The game's weapon: set-up from its declaration and the faults it reports,
+// the first and later raises, the state machine's per-frame limit, status
+// events and requests, animations, the saved clip, the low-ammo warning,
+// the ammunition display, the crosshair, dropping, snapshots and saves.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baselib/file/File_Memory.h"
+#include "baselib/message/BitMsg.h"
+#include "baselib/message/BitMsgDelta.h"
+#include "game/GameCVars.h"
+#include "game/WorldSpawn.h"
+#include "game/gamesys/SaveGame.h"
+#include "tests/game/GameTestFixture.h"
+#include "tests/game/specific/weapons/GameWeaponFixture.h"
+#include "tests/game/support/QuietGui.h"
+
+namespace gameweapontest {
+
+// The game weapon with the sounds it starts noted by key.
+class SoundingWeapon : public wqWeapon {
+    ZK_CLASS_PROTOTYPE(SoundingWeapon)
+
+public:
+    bool StartSound(const char* soundName, int channel, int, bool broadcast, int*) override {
+        sounds.push_back(std::string(soundName) + " " + std::to_string(channel) + (broadcast ? " broadcast" : ""));
+        return true;
+    }
+    std::vector<std::string> sounds;
+};
+
+// Notes the state the weapon writes for its ammunition display.
+class AmmoGui : public QuietGui {
+public:
+    void SetStateBool(const char* name, bool value) override { state.Set(name, value ? "1" : "0"); }
+    void SetStateInt(const char* name, int value) override { state.Set(name, std::to_string(value).c_str()); }
+    void StateChanged(int time, bool) override { changedAt = time; }
+    zkDict state;
+    int changedAt = -1;
+};
+
+ZK_CLASS_DECLARATION(wqWeapon, SoundingWeapon)
+ZK_END_CLASS
+
+namespace {
+
+using GameWeapon = GameWeaponWorld;
+
+TEST_F(GameWeapon, SetUpFaultsStopTheGameWithTheirTexts) {
+    const struct {
+        const char* def;
+        bool owned;
+        const char* error;
+    } cases[] = {
+        {"weaponobj_gun", false, "wqWeapon::ParseDef: no owner"},
+        {"weaponobj_nowhere", true, "Unknown weaponDef:  weaponobj_nowhere\n"},
+        {"weaponobj_noscript", true, "No scriptobject set on 'weaponobj_noscript'."},
+        {"weaponobj_badscript", true, "Script object 'wq_nowhere' not found on weapon 'weaponobj_badscript'."},
+        {"weaponobj_noconstructor", true, "Missing constructor on 'wq_no_constructor' for weapon"},
+        {"weaponobj_missingfield", true, "Missing 'WEAPON_ALTMODE' field in script object 'wq_missing_altmode'"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        wqWeapon* gun = SpawnWeapon("weaponobj_gun", ("gun" + std::to_string(n++)).c_str());
+        if (c.owned) {
+            gun->SetOwner(player);
+        }
+        EXPECT_EQ(ErrorOf([&] { gun->SetupWeapon(c.def); }), c.error) << c.def;
+    }
+}
+
+TEST_F(GameWeapon, OnlyAGamePlayerBecomesTheOwner) {
+    wqWeapon* gun = SpawnWeapon("weaponobj_gun");
+    gun->SetOwner(player);
+    EXPECT_EQ(gun->GetOwner(), player);
+    gun->SetOwner(SpawnWeapon("weaponobj_gun", "other"));
+    EXPECT_EQ(gun->GetOwner(), nullptr) << "anything but a player clears the owner";
+}
+
+TEST_F(GameWeapon, TheDeclarationIsFoundThroughItsMultiplayerVariant) {
+    EXPECT_EQ(OwnedWeapon("weaponobj_gun")->GetZoomFov(), 45);
+    gameLocal.isMultiplayer = true;
+    EXPECT_EQ(OwnedWeapon("weaponobj_gun", "mpgun")->GetZoomFov(), 30) << "the \"_mp\" variant comes first";
+}
+
+TEST_F(GameWeapon, TheDeclarationKeysAreReadAndSoundKeysCopied) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    EXPECT_EQ(gun->GetIcon(), "guis/gun_icon");
+    EXPECT_STREQ(gun->spawnArgs.GetString("snd_lowammo"), "gun_lowammo");
+    float time = 0.0f;
+    float scale = 0.0f;
+    gun->GetWeaponOffsets(time, scale);
+    EXPECT_FLOAT_EQ(time, 300.0f);
+    EXPECT_FLOAT_EQ(scale, 0.002f) << "the default";
+    int averages = 0;
+    float max = 0.0f;
+    gun->GetWeaponAngleOffsets(averages, scale, max);
+    EXPECT_EQ(averages, 10);
+    EXPECT_FLOAT_EQ(scale, 0.1f);
+    EXPECT_FLOAT_EQ(max, 10.0f);
+    EXPECT_FALSE(gun->IsHidden()) << "set-up shows the weapon";
+    ASSERT_NE(gun->GetFireController(), nullptr);
+    EXPECT_EQ(gun->GetAltFireController(), nullptr);
+    gun->Clear();
+    EXPECT_EQ(gun->spawnArgs.FindKey("snd_lowammo"), nullptr) << "clearing drops the copied sound keys";
+    EXPECT_EQ(gun->GetFireController(), nullptr);
+    EXPECT_EQ(gun->GetStatus(), wqWeapon::WP_HOLSTERED);
+    EXPECT_EQ(gun->GetZoomFov(), 90);
+}
+
+TEST_F(GameWeapon, TheFirstRaiseIsANewRaiseAndMultiplayerAlwaysRaises) {
+    wqWeapon* first = OwnedWeapon("weaponobj_gun", "first");
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(first->GetIdealState(), "NewRaise");
+    EXPECT_TRUE(player->inventory.weaponRaised[1]);
+    wqWeapon* second = OwnedWeapon("weaponobj_gun", "second");
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(second->GetIdealState(), "Raise");
+
+    player->inventory.weaponRaised[2] = false;
+    gameLocal.isMultiplayer = true;
+    wqWeapon* mp = OwnedWeapon("weaponobj_double", "mp");
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(mp->GetIdealState(), "Raise");
+    EXPECT_FALSE(player->inventory.weaponRaised[2]) << "multiplayer raises leave the flag alone";
+}
+
+TEST_F(GameWeapon, TheStateMachineRunsTheRaiseAndStopsAfterElevenRunsAFrame) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    EXPECT_EQ(ScriptFloat(gun, "inits"), 1.0f) << "the constructor ran once";
+    Frame(gun);
+    EXPECT_EQ(ScriptFloat(gun, "newRaises"), 1.0f);
+    EXPECT_EQ(ScriptFloat(gun, "raises"), 1.0f) << "the new raise hands over in the same frame";
+    EXPECT_EQ(gun->GetStatus(), wqWeapon::WP_RISING);
+    EXPECT_EQ(gun->GetState(), "Raise");
+
+    wqWeapon* looping = OwnedWeapon("weaponobj_looping", "looping");
+    player->inventory.weaponRaised[0] = false;
+    Frame(looping);
+    EXPECT_EQ(ScriptFloat(looping, "loops"), 10.0f) << "eleven runs: the new raise, then ten raises";
+    looping->RunStateMachine();
+    EXPECT_EQ(ScriptFloat(looping, "loops"), 21.0f) << "the pending state first, then ten more";
+}
+
+TEST_F(GameWeapon, OnAClientTheMachineRunsOnlyOnAFramesFirstPrediction) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    zkEvent::ServiceEvents();
+    gameLocal.isClient = true;
+    gameLocal.isNewClientFrame = false;
+    gun->RunStateMachine();
+    EXPECT_EQ(ScriptFloat(gun, "newRaises"), 0.0f);
+    gameLocal.isNewClientFrame = true;
+    gun->RunStateMachine();
+    EXPECT_EQ(ScriptFloat(gun, "newRaises"), 1.0f);
+}
+
+TEST_F(GameWeapon, StatusEventsAndRequestsSetTheStatusAndTheScriptFlags) {
+    const struct {
+        const char* event;
+        int status;
+        bool ready;
+    } cases[] = {
+        {"weaponReady", 0, true},         {"weaponOutOfAmmo", 1, true},  {"weaponReloading", 2, false},
+        {"weaponHolstered", 3, false},    {"weaponRising", 4, false},    {"weaponAside", 5, false},
+        {"weaponPuttingAside", 6, false}, {"weaponUprighting", 7, false}, {"weaponLowering", 8, false},
+    };
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    for (const auto& c : cases) {
+        gun->ProcessEvent(Event(c.event));
+        EXPECT_EQ(gun->GetStatus(), c.status) << c.event;
+        EXPECT_EQ(gun->IsReady(), c.ready) << c.event;
+    }
+    EXPECT_TRUE(gun->IsLoweredOrLowering());
+    EXPECT_EQ(player->weaponScriptState, "LowerWeapon");
+    gun->ProcessEvent(Event("weaponReady"));
+    gun->HideWeapon();
+    EXPECT_FALSE(gun->IsReady()) << "a hidden weapon is never ready";
+
+    gun->RaiseWeapon();
+    gun->BeginAttack();
+    gun->BeginAltAttack();
+    gun->PutAside();
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_ASIDEWEAPON"), 1);
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_ATTACK"), 0) << "putting aside ends both attacks";
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_ALTATTACK"), 0);
+    gun->BeginAttack();
+    gun->LowerWeapon();
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_LOWERWEAPON"), 1);
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_RAISEWEAPON"), 0);
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_ASIDEWEAPON"), 0);
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_ATTACK"), 0);
+    gun->ProcessEvent(Event("weaponHolstered"));
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_LOWERWEAPON"), 0);
+    gun->Reload();
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_RELOAD"), 1);
+    gun->RunStateMachine();
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_RELOAD"), 0) << "a reload request lasts one frame";
+}
+
+TEST_F(GameWeapon, AnUnknownStateStopsTheGame) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    EXPECT_EQ(ErrorOf([&] { gun->ProcessEvent(&EV_wqWeapon_State, "Dance", 0); }),
+              "Can't find function 'Dance' in object 'wq_gun'");
+    EXPECT_EQ(ErrorOf([&] { gun->SetState("Dance", 0); }), "Can't find function 'Dance' in object 'wq_gun'");
+}
+
+TEST_F(GameWeapon, AnimDoneWithTwelveBlendFramesIsTrueHalfASecondEarly) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    gun->ProcessEvent(Event("playAnim"), 1, "raise");
+    const int done = gun->GetAnimDoneTime();
+    ASSERT_GT(done, gameLocal.time + 500);
+    gameLocal.time = done - 501;
+    gun->ProcessEvent(Event("animDone"), 1, 12);
+    EXPECT_EQ(ReturnedFloat(), 0.0f);
+    gameLocal.time = done - 500;
+    gun->ProcessEvent(Event("animDone"), 1, 12);
+    EXPECT_EQ(ReturnedFloat(), 1.0f);
+
+    gun->ProcessEvent(Event("playAnim"), 1, "nowhere");
+    EXPECT_EQ(gun->GetAnimDoneTime(), 0) << "a missing animation is done at once";
+    gun->ProcessEvent(Event("isAnimPlaying"), "raise");
+    EXPECT_EQ(ReturnedFloat(), 0.0f) << "the channel was cleared";
+}
+
+TEST_F(GameWeapon, ASavedClipThatCannotBeRightRefillsUpToTheAvailableAmmo) {
+    const struct {
+        int saved;
+        int shells;
+        int clip;
+    } cases[] = {{-1, 50, 8}, {-1, 5, 5}, {20, 50, 8}, {20, 3, 3}, {3, 50, 3}, {8, 50, 8}};
+    int n = 0;
+    for (const auto& c : cases) {
+        player->inventory.clip[1] = c.saved;
+        player->inventory.ammo[SHELLS] = c.shells;
+        wqWeapon* gun = OwnedWeapon("weaponobj_gun", ("gun" + std::to_string(n++)).c_str());
+        EXPECT_EQ(gun->AmmoInClip(), c.clip) << c.saved << " saved, " << c.shells << " shells";
+    }
+}
+
+TEST_F(GameWeapon, TheLowAmmoSoundPlaysOnceWhenAShotCrossesTheThreshold) {
+    player->inventory.ammo[SHELLS] = 4;
+    zkDict args;
+    args.Set("classname", "weaponobj_gun");
+    args.Set("spawnclass", "SoundingWeapon");
+    args.Set("name", "gun");
+    zkEntity* ent = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    auto* gun = static_cast<SoundingWeapon*>(ent);
+    gun->SetOwner(player);
+    gun->SetupWeapon("weaponobj_gun");
+    ASSERT_EQ(gun->AmmoInClip(), 4);
+    std::vector<int> soundsAfterShot;
+    for (int shot = 0; shot < 4; shot++) {
+        gun->ProcessEvent(Event("fireProjectiles"));
+        soundsAfterShot.push_back(static_cast<int>(gun->sounds.size()));
+    }
+    EXPECT_EQ(soundsAfterShot, (std::vector<int>{0, 1, 1, 1})) << "4 to 3 is above the threshold of 2; 3 to 2 crosses";
+    EXPECT_EQ(gun->sounds[0], "snd_lowammo 0 broadcast");
+    EXPECT_EQ(player->inventory.ammo[SHELLS], 0);
+    EXPECT_EQ(gun->AmmoInClip(), 0);
+    gun->ProcessEvent(Event("fireProjectiles"));
+    EXPECT_EQ(player->weaponFirings, 4) << "an empty weapon fires no more";
+}
+
+TEST_F(GameWeapon, AHiddenWeaponDoesNotFire) {
+    player->inventory.ammo[SHELLS] = 10;
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    gun->HideWeapon();
+    gun->ProcessEvent(Event("fireProjectiles"));
+    EXPECT_EQ(player->inventory.ammo[SHELLS], 10);
+    gun->ShowWeapon();
+    gun->ProcessEvent(Event("fireProjectiles"));
+    EXPECT_EQ(player->inventory.ammo[SHELLS], 9);
+    EXPECT_GT(gun->muzzleKickEnd, gameLocal.time) << "a shot kicks the view model";
+}
+
+TEST_F(GameWeapon, EventsOnAMissingControllerAnswerZero) {
+    player->inventory.ammo[CELLS] = 9;
+    wqWeapon* gun = OwnedWeapon("weaponobj_altonly");
+    for (const char* event : {"hasAmmo", "ammoInClip", "ammoAvailable", "clipSize", "getFireDelay"}) {
+        gun->ProcessEvent(Event(event));
+        EXPECT_EQ(ReturnedFloat(), 0.0f) << event;
+    }
+    gun->ProcessEvent(Event("altAmmoAvailable"));
+    EXPECT_EQ(ReturnedFloat(), 4.0f) << "9 cells at 2 a shot";
+    gun->ProcessEvent(Event("fireProjectiles"));
+    EXPECT_EQ(player->inventory.ammo[CELLS], 9);
+    gun->ProcessEvent(Event("fireAltProjectiles"));
+    EXPECT_EQ(player->inventory.ammo[CELLS], 7);
+}
+
+TEST_F(GameWeapon, TheAmmoDisplayShowsCountsAndNeverCallsAnEmptyWeaponLow) {
+    player->inventory.ammo[SHELLS] = 2;
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    AmmoGui gui;
+    gun->renderEntity.gui[0] = &gui;
+    gun->ProcessEvent(Event("weaponReady"));
+    gameLocal.time += 16;
+    gun->UpdateHudAmmo();
+    EXPECT_STREQ(gui.state.GetString("ammoamount"), "2");
+    EXPECT_STREQ(gui.state.GetString("ammolow"), "1") << "2 is at the threshold";
+    EXPECT_STREQ(gui.state.GetString("ammoempty"), "0");
+    EXPECT_STREQ(gui.state.GetString("clipammoAmount"), "2");
+    EXPECT_STREQ(gui.state.GetString("altammoempty"), "1") << "no alternate fire";
+    EXPECT_EQ(gui.changedAt, gameLocal.time);
+    player->inventory.ammo[SHELLS] = 0;
+    gun->UpdateHudAmmo();
+    EXPECT_STREQ(gui.state.GetString("ammolow"), "0");
+    EXPECT_STREQ(gui.state.GetString("ammoempty"), "1");
+    gui.state.Clear();
+    gun->ProcessEvent(Event("weaponHolstered"));
+    gun->UpdateHudAmmo();
+    EXPECT_EQ(gui.state.GetNumPairs(), 0) << "a holstered weapon leaves the display alone";
+    gun->renderEntity.gui[0] = nullptr;
+}
+
+TEST_F(GameWeapon, TheCrosshairShowsWhileTheWeaponIsUpAndOutOfCinematics) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    bool show = true;
+    bool target = true;
+    gun->ProcessEvent(Event("weaponRising"));
+    gun->GetCrosshairInfo(show, target);
+    EXPECT_FALSE(show);
+    EXPECT_FALSE(target);
+    gun->ProcessEvent(Event("weaponReady"));
+    gun->GetCrosshairInfo(show, target);
+    EXPECT_TRUE(show);
+    player->inCinematic = true;
+    gun->GetCrosshairInfo(show, target);
+    EXPECT_FALSE(show);
+    player->inCinematic = false;
+    gun = OwnedWeapon("weaponobj_double", "double");
+    gun->ProcessEvent(Event("weaponReady"));
+    gun->GetCrosshairInfo(show, target);
+    EXPECT_FALSE(show) << "its fire info asks for no crosshair";
+}
+
+TEST_F(GameWeapon, TheEyeTraceFromTheOwnersEyeStopsAtTheWall) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    player->GetPhysics()->SetOrigin(zkVec3(-100, 0, -100));
+    gun->GetPhysics()->SetAxis(mat3Identity);
+    gun->UpdateEyeTrace();
+    const float wallDistance = -70.0f - player->GetEyePosition().x;
+    EXPECT_NEAR(gun->GetEyeTrace().fraction * wqWeapon::EYE_TRACE_LENGTH, wallDistance, 0.5f);
+    EXPECT_EQ(gun->GetAimedEntity(), static_cast<zkEntity*>(gameLocal.worldEntity));
+    gun->GetPhysics()->SetAxis(zkAngles(0, 180, 0).ToMat3());
+    gun->UpdateEyeTrace();
+    EXPECT_LT(gun->GetEyeTrace().fraction, 1.0f) << "the room's far wall";
+}
+
+TEST_F(GameWeapon, OnlyADeclaredDropItemIsDropped) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    EXPECT_TRUE(gun->HasDropItem());
+    zkEntity* item = gun->SpawnDropItem(zkVec3(0, 0, 100), 500, 20000, true);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->spawnArgs.GetString("inv_weapon"), "weaponobj_gun");
+    wqWeapon* other = OwnedWeapon("weaponobj_double", "double");
+    EXPECT_FALSE(other->HasDropItem());
+    EXPECT_EQ(other->SpawnDropItem(vec3Zero, 0, 0, false), nullptr);
+}
+
+TEST_F(GameWeapon, TheNozzleGlowFollowsTheFlashJointOnlyWithProjectileLights) {
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    {
+        const ScopedCVarValue lightsOff(g_projectileLights, 0);
+        gun->UpdateNozzleGlow();
+        EXPECT_EQ(gun->GetNozzleGlowHandle(), -1);
+    }
+    const ScopedCVarValue lightsOn(g_projectileLights, 1);
+    gun->UpdateNozzleGlow();
+    EXPECT_NE(gun->GetNozzleGlowHandle(), -1);
+    EXPECT_FLOAT_EQ(gun->GetNozzleGlow().radiusExtents.x, 12.0f);
+    EXPECT_FLOAT_EQ(gun->GetNozzleGlow().materialParms[1], 0.5f);
+    EXPECT_EQ(gun->GetNozzleGlow().lightOnlyInViewID, player->entityNumber + 1);
+}
+
+// ---- snapshots ----
+
+class GameWeaponSnapshots : public GameWeaponWorld {
+protected:
+    // The weapon's snapshot bytes and their bit count.
+    std::vector<uint8_t> Write(const wqWeapon* gun, int& bits) {
+        std::vector<uint8_t> bytes(256);
+        zkBitMsg msg;
+        msg.Init(bytes.data(), static_cast<int>(bytes.size()));
+        zkBitMsgDelta delta;
+        delta.InitWriting(nullptr, nullptr, &msg);
+        gun->WriteToSnapshot(delta);
+        bits = msg.GetNumBitsWritten();
+        bytes.resize(static_cast<size_t>(msg.GetSize()));
+        return bytes;
+    }
+    void Read(wqWeapon* gun, std::vector<uint8_t>& bytes) {
+        zkBitMsg msg;
+        msg.Init(bytes.data(), static_cast<int>(bytes.size()));
+        msg.SetSize(static_cast<int>(bytes.size()));
+        zkBitMsgDelta delta;
+        delta.InitReading(nullptr, nullptr, &msg);
+        gun->ReadFromSnapshot(delta);
+    }
+};
+
+TEST_F(GameWeaponSnapshots, AWeaponWithoutAnAlternateFireWritesAZeroBlockAndCapsTheClip) {
+    player->inventory.ammo[SHELLS] = 200;
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    gun->GetFireController()->AddToClip(-100);
+    int bits = 0;
+    std::vector<uint8_t> bytes = Write(gun, bits);
+    zkBitMsg msg;
+    msg.Init(bytes.data(), static_cast<int>(bytes.size()));
+    msg.SetSize(static_cast<int>(bytes.size()));
+    EXPECT_EQ(msg.ReadBits(32), gameLocal.HandleOf(player));
+    EXPECT_EQ(msg.ReadBits(32), gameLocal.HandleOf(gun->GetWorldModel()));
+    EXPECT_EQ(msg.ReadBits(32), gameLocal.HandleOf(gun));
+    EXPECT_EQ(msg.ReadBits(32), gameLocal.HandleOf(player));
+    EXPECT_EQ(msg.ReadBits(-7), -64) << "a clip below the field's range is sent as its limit";
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(msg.ReadBits(32), 0);
+    }
+    EXPECT_EQ(msg.ReadBits(7), 0);
+    EXPECT_EQ(msg.ReadBits(1), 0) << "not aside";
+    EXPECT_GE(bits, 32 + 32 + 71 + 71 + 1);
+}
+
+TEST_F(GameWeaponSnapshots, AWeaponWhoseOwnerIsNotKnownYetWaitsForIt) {
+    player->inventory.ammo[SHELLS] = 20;
+    wqWeapon* sent = OwnedWeapon("weaponobj_gun", "sent");
+    sent->PutAside();
+    int bits = 0;
+    std::vector<uint8_t> bytes = Write(sent, bits);
+    // The owner's handle in the message names no live entity.
+    bytes[0] ^= 0x01;
+    bytes[1] ^= 0x40;
+    wqWeapon* copy = SpawnWeapon("weaponobj_gun", "copy");
+    EXPECT_EQ(ErrorOf([&] { Read(copy, bytes); }), "");
+    EXPECT_EQ(copy->GetWeaponDecl(), nullptr) << "nothing is set up without the owner";
+    bytes = Write(sent, bits);
+    Read(copy, bytes);
+    EXPECT_EQ(copy->GetOwner(), player);
+    ASSERT_NE(copy->GetWeaponDecl(), nullptr) << "set up from its own class name";
+    EXPECT_EQ(copy->AmmoInClip(), sent->AmmoInClip());
+    EXPECT_EQ(ScriptBool(copy, "WEAPON_ASIDEWEAPON"), 1);
+    // A game frame after the accepted snapshot runs the copy's state machine.
+    Frame(copy);
+    EXPECT_EQ(ScriptFloat(copy, "raises"), 1.0f);
+}
+
+// ---- saves ----
+
+TEST_F(GameWeapon, ASaveGameKeepsTheWeaponsStateAndControllers) {
+    player->inventory.ammo[SHELLS] = 20;
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    Frame(gun);
+    gun->GetFireController()->AddToClip(-3);
+    gun->muzzleKickEnd = gameLocal.time + 77;
+    const int status = gun->GetStatus();
+    zkFile_Memory file("save");
+    gameLocal.WriteSaveGame(&file);
+    const std::string bytes(file.GetDataPtr(), file.Length());
+
+    zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in));
+    auto* restored = static_cast<wqWeapon*>(gameLocal.FindEntity("gun"));
+    ASSERT_NE(restored, nullptr);
+    player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
+    EXPECT_EQ(restored->GetOwner(), player);
+    EXPECT_EQ(restored->GetStatus(), status);
+    EXPECT_EQ(restored->GetState(), "Raise");
+    ASSERT_NE(restored->GetWeaponDecl(), nullptr);
+    EXPECT_STREQ(restored->GetWeaponDecl()->GetName(), "weaponobj_gun");
+    ASSERT_NE(restored->GetFireController(), nullptr);
+    EXPECT_EQ(restored->AmmoInClip(), 5);
+    EXPECT_EQ(restored->GetFireController()->GetBarrelJoints().Num(), 1);
+    EXPECT_EQ(restored->muzzleKickEnd, gameLocal.time + 77);
+    EXPECT_EQ(restored->GetNozzleGlowHandle(), -1) << "the light is added again by the next update";
+    restored->RaiseWeapon();
+    EXPECT_EQ(ScriptBool(restored, "WEAPON_RAISEWEAPON"), 1) << "the script fields are bound again";
+    restored->ProcessEvent(Event("fireProjectiles"));
+    EXPECT_EQ(player->inventory.ammo[SHELLS], 19) << "the restored controller fires from its owner";
+}
+
+}  // namespace
+}  // namespace gameweapontest
