@@ -9,6 +9,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/WeaponScript.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
@@ -192,7 +193,7 @@ zkEntity* zkWeapon::PendingProjectile() const { return gameLocal.EntityForHandle
 
 // ---- the script object ----
 
-zkThread* zkWeapon::RunScriptConstructor() {
+zkThread* RunWeaponScriptConstructor(zkEntity* weapon, zkThread* thread, zkScriptObject& scriptObject) {
     if (thread == nullptr) {
         return nullptr;
     }
@@ -202,10 +203,12 @@ zkThread* zkWeapon::RunScriptConstructor() {
         gameLocal.Error("Missing constructor on '%s' for weapon", scriptObject.GetTypeName());
     }
     scriptObject.ClearObject();
-    thread->CallFunction(this, constructor, true);
+    thread->CallFunction(weapon, constructor, true);
     thread->Execute();
     return thread;
 }
+
+zkThread* zkWeapon::RunScriptConstructor() { return RunWeaponScriptConstructor(this, thread, scriptObject); }
 
 void zkWeapon::RunScriptDestructor() {
     if (!IsLiveThread(thread) || gameLocal.GetGameState() == GS_STOPPING) {

@@ -102,12 +102,6 @@ public:
     void Restore(zkRestoreGame* savefile);
 };
 
-    void Spawn();
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-};
-
 // The floating sphere boss.
 class wqSphereBoss : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqSphereBoss)

@@ -31,18 +31,6 @@ constexpr int FRACTION_EXPONENT_BITS = 4;
 constexpr int FRACTION_MANTISSA_BITS = 4;
 constexpr int FRACTION_BITS = 1 + FRACTION_EXPONENT_BITS + FRACTION_MANTISSA_BITS;
 
-int FloatBits(float value) {
-    int bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 int PackFraction(float fraction) { return FloatToBits(fraction, FRACTION_EXPONENT_BITS, FRACTION_MANTISSA_BITS); }
 
 float UnpackFraction(int bits) { return BitsToFloat(bits, FRACTION_EXPONENT_BITS, FRACTION_MANTISSA_BITS); }

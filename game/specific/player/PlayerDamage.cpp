@@ -353,9 +353,9 @@ void wqPlayer::LeaveBodyAtDeath() {
     if (!gameLocal.isServer) {
         return;
     }
-    if (wqWeapon* held = GetWeapon(); held != nullptr && held->DropItemAllowed()) {
+    if (wqWeapon* held = GetWeapon(); held != nullptr && held->HasDropItem()) {
         const zkMat3 view = viewAngles.ToMat3();
-        zkEntity* item = held->SpawnDropItem(view[0] * DROP_SPEED + view[2] * DROP_SPEED, 0, DROP_LIFE_MS);
+        zkEntity* item = held->SpawnDropItem(view[0] * DROP_SPEED + view[2] * DROP_SPEED, 0, DROP_LIFE_MS, true);
         if (item != nullptr && held->IsType(wqWeaponSoulStripper::Type)) {
             item->spawnArgs.Set("def_droppedEnergyType", inventory.energyType);
         }

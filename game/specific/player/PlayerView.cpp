@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "baselib/containers/Dict.h"
+#include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/DeclManager.h"
 #include "framework/decl/Decl.h"
@@ -44,18 +45,6 @@ float RandomSpread() { return (static_cast<float>(gameLocal.RandomInt()) / RANDO
 void DrawFullScreen(const zkMaterial* material, const zkVec4& colour, float s1, float t1, float s2, float t2) {
     renderSystem->SetColor4(colour.x, colour.y, colour.z, colour.w);
     renderSystem->DrawStretchPic(0.0f, 0.0f, SCREEN_WIDTH, SCREEN_HEIGHT, s1, t1, s2, t2, material);
-}
-
-int FloatBits(float value) {
-    int bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(int bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
 }
 
 int MaterialNetIndex(const zkMaterial* material) {

@@ -244,7 +244,7 @@ bool wqPortal::PlaceTransferredEntity(zkEntity* ent, zkVec3 pos, const zkMat3& a
     if (ent->IsType(wqPlayer::Type)) {
         auto* player = static_cast<wqPlayer*>(ent);
         const zkVec3 viewDir = TransformThroughPortal(player->GetPhysics()->GetAxis()[0], portalT, partnerAxis, true);
-        player->TeleportWithAxis(pos, axis, viewDir.ToMat3(), nullptr);
+        player->TeleportWithAxis(pos, axis, viewDir, player->viewAngles);
     } else {
         ent->SetOrigin(pos);
         ent->SetAxis(axis);

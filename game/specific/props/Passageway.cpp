@@ -57,6 +57,8 @@ void wqAIPassageway::SetEnablePassageway(bool on) {
     if (on == enabled) {
         return;
     }
+    // Monsters look at an entity's reactions only while this flag is set.
+    entityFlags.refreshReactions = on;
     enabled = on;
 }
 

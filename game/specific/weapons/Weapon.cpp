@@ -11,6 +11,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/WeaponScript.h"
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/specific/player/Player.h"
@@ -331,20 +332,7 @@ void wqWeapon::BindScriptFields() {
     }
 }
 
-zkThread* wqWeapon::RunScriptConstructor() {
-    if (thread == nullptr) {
-        return nullptr;
-    }
-    thread->End();
-    const scriptFunction_t* constructor = scriptObject.GetConstructor();
-    if (constructor == nullptr) {
-        gameLocal.Error("Missing constructor on '%s' for weapon", scriptObject.GetTypeName());
-    }
-    scriptObject.ClearObject();
-    thread->CallFunction(this, constructor, true);
-    thread->Execute();
-    return thread;
-}
+zkThread* wqWeapon::RunScriptConstructor() { return RunWeaponScriptConstructor(this, thread, scriptObject); }
 
 void wqWeapon::RunScriptDestructor() {
     if (!IsLiveThread(thread) || !scriptObject.HasObject() || gameLocal.GetGameState() == GS_STOPPING) {

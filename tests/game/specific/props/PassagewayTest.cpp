@@ -123,10 +123,13 @@ TEST_F(Passageways, AMonsterEntersOnItsSecondActivationInARowAndLeavesFromInside
 TEST_F(Passageways, SwitchingAndTheExitPointInItsOwnAxes) {
     wqAIPassageway* off = Passage("off", {{"enabled", "0"}});
     EXPECT_FALSE(off->IsEnabled()) << "\"enabled\" 0 switches it off after spawning";
+    EXPECT_FALSE(off->entityFlags.refreshReactions) << "so its reactions are not offered";
     off->ProcessEvent(&EV_Enable);
     EXPECT_TRUE(off->IsEnabled());
+    EXPECT_TRUE(off->entityFlags.refreshReactions);
     off->ProcessEvent(&EV_Disable);
     EXPECT_FALSE(off->IsEnabled());
+    EXPECT_FALSE(off->entityFlags.refreshReactions);
     EXPECT_TRUE(Passage("on")->IsEnabled());
 
     wqAIPassageway* turned = Passage("turned", {{"angle", "90"}, {"exit_offset", "64 0 0"}});

@@ -64,6 +64,7 @@ TEST_F(CrawlerGrenades, TheGrenadeInflatesFromItsDyingDelayUntilItsFuse) {
     const int proxy = gameLocal.HandleOf(grenade->GetProxy());
     const int handle = gameLocal.HandleOf(grenade);
     At(2000);
+    grenade->Ticker();
     const float* parms = grenade->GetProxy()->GetRenderEntity()->materialParms;
     EXPECT_EQ(parms[9], 1.0f) << "the creature swells by the scale deform";
     EXPECT_NEAR(parms[10], 2.0f, 0.02f) << "halfway at 2 s";
