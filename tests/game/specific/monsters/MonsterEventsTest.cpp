@@ -17,6 +17,7 @@
 #include "game/specific/props/SpawnCase.h"
 #include "game/standins/Monsters.h"
 #include "tests/game/script/ScriptFixture.h"
+#include "tests/game/support/EventScriptTypes.h"
 
 namespace {
 
@@ -25,23 +26,6 @@ const zkTypeRecord* const MONSTER_UNIT_CLASSES[] = {
     &wqMutate::Type,       &wqMutilatedHuman::Type, &wqAIPassageway::Type,        &wqAISpawnCase::Type,
     &wqSphereBoss::Type,   &wqHawk::Type,         &wqHawkTarget::Type,            &wqWraith::Type,
 };
-
-const char* ScriptType(char letter) {
-    switch (letter) {
-        case D_EVENT_INTEGER:
-        case D_EVENT_FLOAT:
-            return "float";
-        case D_EVENT_ENTITY:
-        case D_EVENT_ENTITY_NULL:
-            return "entity";
-        case D_EVENT_STRING:
-            return "string";
-        case D_EVENT_VECTOR:
-            return "vector";
-        default:
-            return "void";
-    }
-}
 
 const char* ScriptValue(char letter) {
     switch (letter) {

@@ -18,6 +18,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/monsters/MonsterEvents.h"
 #include "tests/game/specific/reactions/ReactionFixture.h"
+#include "tests/game/support/EventScriptTypes.h"
 
 // An offering entity that counts its activations and who sent them.
 class ReactionSpotRecorder : public zkEntity {
@@ -42,23 +43,6 @@ namespace {
 struct ActorFlags : zkActor {
     static bool EyeFocus(zkActor* actor) { return actor->*(&ActorFlags::allowEyeFocus); }
 };
-
-const char* ScriptType(char letter) {
-    switch (letter) {
-        case D_EVENT_INTEGER:
-        case D_EVENT_FLOAT:
-            return "float";
-        case D_EVENT_ENTITY:
-        case D_EVENT_ENTITY_NULL:
-            return "entity";
-        case D_EVENT_STRING:
-            return "string";
-        case D_EVENT_VECTOR:
-            return "vector";
-        default:
-            return "void";
-    }
-}
 
 // "scriptEvent <return> <name>(...);" for every plain-named event of the monster's table.
 std::string MonsterEventDeclarations(std::set<std::string>& names) {
