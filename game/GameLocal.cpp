@@ -63,6 +63,8 @@ void zkGameLocal::Clear() {
     saveGameWorld = saveGameWorld_t{};
     push.ResetRemembered();
     serverInfo.Clear();
+    // The game type follows the server info, which is now empty.
+    gameType = 0;
     for (int i = 0; i < MAX_CLIENTS; i++) {
         userInfo[i].Clear();
         persistentPlayerInfo[i].Clear();

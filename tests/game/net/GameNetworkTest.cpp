@@ -753,6 +753,10 @@ TEST_F(GameNetworkTest, GameTypeFollowsServerInfo) {
     EXPECT_EQ(gameLocal.gameType, 0);
     EXPECT_TRUE(gameLocal.coopMode);
     EXPECT_TRUE(network.server.empty());
+    info.Set("si_gameType", "Team DM");
+    gameLocal.ApplyServerInfo(info);
+    gameLocal.Clear();
+    EXPECT_EQ(gameLocal.gameType, 0) << "a cleared game keeps no game type its server info no longer names";
 }
 
 }  // namespace
