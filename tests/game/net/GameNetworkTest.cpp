@@ -753,8 +753,14 @@ TEST_F(GameNetworkTest, GameTypeFollowsServerInfo) {
     EXPECT_EQ(gameLocal.gameType, 0);
     EXPECT_TRUE(gameLocal.coopMode);
     EXPECT_TRUE(network.server.empty());
+}
+
+TEST_F(GameNetworkTest, ClearingTheGameForgetsTheGameTypeWithTheServerInfo) {
+    gameLocal.isClient = true;
+    zkDict info;
     info.Set("si_gameType", "Team DM");
     gameLocal.ApplyServerInfo(info);
+    ASSERT_EQ(gameLocal.gameType, 3);
     gameLocal.Clear();
     EXPECT_EQ(gameLocal.gameType, 0) << "a cleared game keeps no game type its server info no longer names";
 }
