@@ -330,7 +330,9 @@ TEST_F(AIAttacks, TheMuzzleFlashLightLivesForItsTime) {
 }
 
 // The game's monsters: their animations' launch frames reach the monster
-// class, which fires its projectile at its enemy.
+// class, which fires its projectile at its enemy. (The shot meets a body
+// through the renderer's model trace, which the fake render world lacks; the
+// grunt process test sees its damage land.)
 class GameMonsterAttacks : public AICombatWorld {
 protected:
     std::string ExtraScript() const override {
