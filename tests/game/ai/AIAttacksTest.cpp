@@ -8,7 +8,10 @@
 #include "framework/DeclManager.h"
 #include "game/GameCVars.h"
 #include "game/physics/ClipModel.h"
+#include "game/Player.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "sound/SoundShader.h"
+#include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/ai/AICombatFixture.h"
 
 ZK_CLASS_DECLARATION(zkAI, AIProbe)
@@ -324,6 +327,63 @@ TEST_F(AIAttacks, TheMuzzleFlashLightLivesForItsTime) {
     ScopedCVarValue off{g_muzzleFlash, 0};
     ai->CreateMuzzleFlash(zkVec3(10, 20, 30), turned);
     EXPECT_EQ(ai->MuzzleFlashHandle(), -1);
+}
+
+// The game's monsters: their animations' launch frames reach the monster
+// class, which fires its projectile at its enemy. (The shot meets a body
+// through the renderer's model trace, which the fake render world lacks; the
+// grunt process test sees its damage land.)
+class GameMonsterAttacks : public AICombatWorld {
+protected:
+    std::string ExtraScript() const override {
+        std::string fields;
+        for (const char* flag : {"AI_HAS_RANGE_ATTACK", "AI_HAS_MELEE_ATTACK", "AI_USING_REACTION",
+                                 "AI_REACTION_FAILED", "AI_REACTION_ANIM", "AI_BACKWARD", "AI_STRAFE_LEFT",
+                                 "AI_STRAFE_RIGHT", "AI_UPWARD", "AI_DOWNWARD", "AI_SHUTTLE_DOCKED",
+                                 "AI_VEHICLE_ATTACK", "AI_VEHICLE_ALT_ATTACK", "AI_WALLWALK", "AI_FALLING",
+                                 "AI_PATHING", "AI_FLY_NO_SEEK", "AI_FOLLOWING_PATH"}) {
+            fields += std::string("boolean ") + flag + "; ";
+        }
+        const std::string base = FIGHTER_FLAGS;
+        return "object game_fighter { " + base + fields + "float AI_TURN_DIR; void init(); };\n"
+               "void game_fighter::init() { }\n";
+    }
+
+    static constexpr const char* FIGHTER_FLAGS =
+        "boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN; "
+        "float AI_SPECIAL_DAMAGE; boolean AI_DEAD; boolean AI_ENEMY_VISIBLE; boolean AI_ENEMY_IN_FOV; "
+        "boolean AI_ENEMY_DEAD; boolean AI_MOVE_DONE; boolean AI_ONGROUND; boolean AI_ACTIVATED; "
+        "boolean AI_FORWARD; boolean AI_JUMP; boolean AI_ENEMY_REACHABLE; boolean AI_BLOCKED; "
+        "boolean AI_DEST_UNREACHABLE; boolean AI_HIT_ENEMY; boolean AI_OBSTACLE_IN_PATH; boolean AI_PUSHED; ";
+
+    playertest::PlayerCVarDefaults playerDefaults;
+};
+
+TEST_F(GameMonsterAttacks, TheShootAnimationsLaunchFrameFiresTheShotAtTheEnemyPlayer) {
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    player->GetPhysics()->SetOrigin(zkVec3(300, 0, 1));
+    zkAI* ai = nullptr;
+    const std::string error = GameError([&] {
+        ai = SpawnAI(zkVec3(0, 0, 1), 0.0f,
+                     {{"spawnclass", "wqMonsterAI"}, {"scriptobject", "game_fighter"}, {"model", "ai_gunner"},
+                      {"def_projectile", "ai_hurting_shot"}, {"attack_accuracy", "0"}});
+    });
+    ASSERT_EQ(error, "");
+    ASSERT_TRUE(ai->IsType(wqMonsterAI::Type));
+    ai->SetEnemy(player);
+    Frames(2);
+    ASSERT_TRUE(LiveProjectiles().empty());
+
+    ai->animator.PlayAnim(ANIMCHANNEL_TORSO, ai->animator.GetAnim("shoot"), gameLocal.time, 0);
+    Frames(10);
+    const std::vector<zkProjectile*> shots = LiveProjectiles();
+    ASSERT_EQ(shots.size(), 1u) << "the launch frame fires one shot";
+    EXPECT_EQ(shots[0]->GetOwner(), ai);
+    EXPECT_EQ(shots[0]->GetEntityDefName(), std::string("ai_hurting_shot"));
+    const zkVec3 flight = shots[0]->GetPhysics()->GetLinearVelocity();
+    EXPECT_GT(flight.x, 0.9f * flight.Length()) << "it flies at the player";
 }
 
 }  // namespace

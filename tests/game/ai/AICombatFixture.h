@@ -75,6 +75,18 @@ entityDef ai_heavy_shot {
     "inherit" "ai_shot"
     "velocity" "300 0 0"
 }
+entityDef ai_hurting_shot {
+    "classname" "ai_hurting_shot"
+    "spawnclass" "wqProjectile"
+    "mins" "-2 -2 -2"
+    "maxs" "2 2 2"
+    "mass" "1"
+    "velocity" "600 0 0"
+    "gravity" "100"
+    "fuse" "4"
+    "def_damage" "damage_7"
+    "neverDormant" "1"
+}
 entityDef ai_not_projectile {
     "classname" "ai_not_projectile"
     "spawnclass" "zkEntity"

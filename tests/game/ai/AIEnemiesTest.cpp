@@ -201,4 +201,25 @@ TEST_F(AIEnemies, AHiddenEnemyStaysTheEnemyAndKeepsItsLastSeenPlaceWhileItMoves)
     EXPECT_EQ(ai->visibleEnemyPos, zkVec3(-100, 150, 1)) << "seen again where it stands";
 }
 
+TEST_F(AIEnemies, LocatingTheEnemyDuringAChaseKeepsTheChaseGoing) {
+    zkAI* ai = SpawnAI(zkVec3(-600, 0, 1));
+    zkActor* foe = SpawnTarget(zkVec3(-60, 0, 1), {{"team", "0"}});
+    Frames(3);
+    ai->SetEnemy(foe);
+    Walk(ai);
+    ASSERT_TRUE(ai->MoveToEnemy());
+    Frames(20);
+    const float before = (foe->GetPhysics()->GetOrigin() - ai->GetPhysics()->GetOrigin()).Length();
+    ASSERT_LT(before, 540.0f) << "the chase has started";
+
+    const zkEventDef* locate = zkEventDef::FindEvent("locateEnemy");
+    ASSERT_NE(locate, nullptr);
+    ai->ProcessEvent(locate);
+    Frames(30);
+    EXPECT_EQ(ai->move.command, MOVE_TO_ENEMY);
+    EXPECT_EQ(ai->move.status, MOVERESULT_MOVING);
+    const float after = (foe->GetPhysics()->GetOrigin() - ai->GetPhysics()->GetOrigin()).Length();
+    EXPECT_LT(after, before - 50.0f) << "it walks on after locating its enemy";
+}
+
 }  // namespace

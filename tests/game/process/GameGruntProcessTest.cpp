@@ -3,13 +3,17 @@
 // as its enemy; the grunt comes from the vault through the arch, the plaster
 // room and the hall door (which opens for it) to the player, who has gone
 // back into the hall's west side. The monster list shows it hunting while it
-// is on its way.
+// is on its way; the health the player's difficulty tracking samples each
+// second falls once its shots land; and a console "damage" that gibs it
+// leaves the demo figure's two halves where it stood.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
 
@@ -22,16 +26,42 @@ std::string After(const std::string& text, const std::string& marker) {
 
 std::string Tail(const std::string& text) { return text.substr(text.size() > 8000 ? text.size() - 8000 : 0); }
 
-TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorToThePlayer) {
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        count++;
+    }
+    return count;
+}
+
+// The health column of the tracked rows ("Location Name, Health, ..."), in sample order.
+std::vector<int> TrackedHealth(const std::string& csv) {
+    std::vector<int> health;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        const size_t comma = line.find(',');
+        if (comma != std::string::npos) {
+            health.push_back(std::stoi(line.substr(comma + 1)));
+        }
+    }
+    return health;
+}
+
+TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorHurtsThePlayerAndGibs) {
     EngineProcess engine;
     engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     // Into the trigger before the door, then back to the hall's west side: the grunt has the whole way to come.
-    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+setviewpos",
-                                      "352", "192", "69", "0", "+wait", "2", "+setviewpos", "64", "192", "69", "0",
-                                      "+wait", "120", "+echo", "grunt-on-its-way", "+listMonsters", "+wait", "3000",
-                                      "+echo", "grunt-done", "+quit"},
+    // The player's health is sampled once a second while difficulty tracking is on, and exported at the end.
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+set", "g_trackDDA", "1", "+devmap", "demo",
+                                      "+wait", "10", "+setviewpos", "352", "192", "69", "0", "+wait", "2",
+                                      "+setviewpos", "64", "192", "69", "0", "+wait", "120", "+echo",
+                                      "grunt-on-its-way", "+listMonsters", "+wait", "3000", "+echo", "grunt-done",
+                                      "+exportDDA", "grunt_fight", "+damage", "vault_grunt", "200", "+wait", "5",
+                                      "+echo", "grunt-gibbed", "+listEntities", "+quit"},
                                      240);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
@@ -50,6 +80,21 @@ TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorToThePlayer) {
     EXPECT_NE(After(hunting, "the grunt reached its enemy"), "")
         << "the grunt never came through the door to the player\n" << Tail(played);
     EXPECT_NE(After(played, "grunt-done"), "") << Tail(played);
+
+    // Its shots reach the player: full health at first, less later.
+    const std::string healthFile = engine.FindSaveFile("grunt_fight__HEALTH.csv");
+    ASSERT_NE(healthFile, "") << Tail(played);
+    const std::vector<int> health = TrackedHealth(engine.ReadFile(healthFile));
+    ASSERT_GE(health.size(), 10u) << engine.ReadFile(healthFile);
+    EXPECT_EQ(health.front(), 100);
+    EXPECT_LT(health.back(), 100) << "the grunt's shots never hurt the player\n" << engine.ReadFile(healthFile);
+
+    // Killed by damage that gibs, far below its gib health: it bursts into the two halves and dies once.
+    const std::string gibbed = After(played, "grunt-gibbed");
+    ASSERT_NE(gibbed, "") << Tail(played);
+    EXPECT_EQ(Occurrences(After(played, "grunt-done"), "the grunt died"), 1u) << Tail(played);
+    EXPECT_EQ(Occurrences(gibbed, ": ragdoll_demo_figure_gib_upper "), 1u) << gibbed;
+    EXPECT_EQ(Occurrences(gibbed, ": ragdoll_demo_figure_gib_lower "), 1u) << gibbed;
 }
 
 }  // namespace
