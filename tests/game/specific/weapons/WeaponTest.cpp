@@ -265,6 +265,23 @@ TEST_F(GameWeapon, TheLowAmmoSoundPlaysOnceWhenAShotCrossesTheThreshold) {
     EXPECT_EQ(player->weaponFirings, 4) << "an empty weapon fires no more";
 }
 
+// The weapon is bound to the player: the player's move carries it along, at the eye and facing the view.
+TEST_F(GameWeapon, ThePlayersMoveTurnsTheHeldWeaponWithTheView) {
+    player->ForceWeapon(1, nullptr);
+    wqWeapon* gun = player->GetWeapon();
+    ASSERT_NE(gun, nullptr);
+    for (const float yaw : {90.0f, -135.0f}) {
+        player->ApplyLocalViewAngles(zkAngles(0.0f, yaw, 0.0f));
+        gameLocal.previousTime = gameLocal.time;
+        gameLocal.time += 16;
+        player->Move();
+        const zkVec3 expected = zkAngles(0.0f, yaw, 0.0f).ToForward();
+        const zkVec3 forward = gun->GetPhysics()->GetAxis()[0];
+        EXPECT_NEAR((forward - expected).Length(), 0.0f, 0.01f) << yaw << ": " << forward.ToString(2);
+        EXPECT_NEAR((gun->GetPhysics()->GetOrigin() - player->GetEyePosition()).Length(), 0.0f, 0.5f) << yaw;
+    }
+}
+
 TEST_F(GameWeapon, AHiddenWeaponDoesNotFire) {
     player->inventory.ammo[SHELLS] = 10;
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");
