@@ -7,26 +7,28 @@
 
 namespace {
 
-constexpr const char* SHADER = "textures/demo/metal_trim";
+// Its own material: the metal trim with a faint glow, so the gun stays in sight where no light reaches the player.
+constexpr const char* SHADER = "models/demo/boltgun";
 
+// The gun sits low on the right of the view, its barrel pointing in towards the middle.
 const std::vector<joint_t> GUN_JOINTS = {
     {"origin", -1, {0, 0, 0}},
-    {"body", 0, {10, -6, -7}},
-    {"barrel", 1, {26, -6, -5}},
-    {"eject", 1, {14, -4, -4}},
+    {"body", 0, {20, -7, -8}},
+    {"barrel", 1, {36, -7, -8.25f}},
+    {"eject", 1, {20, -5, -7}},
 };
 
 enum gunJoint_t { J_ORIGIN = 0, J_BODY = 1 };
 
 // The grip below, the receiver and the long barrel ahead of it.
 const std::vector<box_t> GUN_BOXES = {
-    {J_BODY, {8, -7.5f, -11}, {11, -4.5f, -6}},
-    {J_BODY, {6, -8, -7}, {16, -4, -3}},
-    {J_BODY, {16, -7, -6}, {26, -5, -4}},
+    {J_BODY, {16, -8.5f, -14}, {19, -5.5f, -10}},
+    {J_BODY, {14, -9, -10}, {24, -5, -7}},
+    {J_BODY, {24, -8, -9}, {36, -6, -7.5f}},
 };
 
-constexpr point_t GUN_MIN = {0, -10, -24};
-constexpr point_t GUN_MAX = {30, 0, 0};
+constexpr point_t GUN_MIN = {0, -12, -30};
+constexpr point_t GUN_MAX = {40, 0, 0};
 constexpr float LOWERED_DROP = 14.0f;
 constexpr int RAISE_FRAMES = 8;
 constexpr int LOWER_FRAMES = 6;

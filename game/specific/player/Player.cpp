@@ -154,10 +154,9 @@ void wqPlayer::Move() {
     cameraInterpolator.SetInterpolationTypeAndRate(cameraRate, wqCameraInterpolator::INTERP_SINE);
 
     BecomeActive(THINK_PHYSICS);
-    // The render entity and with it the visibility areas follow the moved body.
-    if (physicsObj.Evaluate(gameLocal.time - gameLocal.previousTime, gameLocal.time)) {
-        UpdateFromPhysics(false);
-    }
+    // Run for the whole team: the render entity and the visibility areas follow
+    // the moved body, and what is bound to the player (the view model) follows it.
+    RunPhysics();
     UpdateScriptMoveFlags();
     SlideOffActor();
     if (ScriptFlag(AI_JUMP) != 0.0f) {

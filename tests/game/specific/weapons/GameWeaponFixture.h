@@ -35,7 +35,7 @@ protected:
         renderModelManager = &models;
         animManager.Shutdown();
         TestHost().fileSystem.AddFile("maps/gunroom.map", weapontest::GunRoomMap());
-        TestHost().fileSystem.AddFile("maps/gunroom.script", ReadTestData("game/gameweapon/gameweapon.script"));
+        TestHost().fileSystem.AddFile("maps/gunroom.script", MapScript());
         models.models["models/gun.md5mesh"] =
             std::make_unique<animtest::SkeletonModel>("models/gun.md5mesh", weapontest::GunAnim(2).joints);
         TestHost().fileSystem.AddFile("models/gun_still.md5anim", weapontest::GunAnim(2).Text());
@@ -69,6 +69,9 @@ protected:
             TestHost().fileSystem.RemoveFile(file);
         }
     }
+
+    // The gun room's script: the test weapons' script objects.
+    virtual std::string MapScript() const { return ReadTestData("game/gameweapon/gameweapon.script"); }
 
     // A weapon of the definition, spawned and not yet owned.
     wqWeapon* SpawnWeapon(const char* defName, const char* name = "gun") {

@@ -265,6 +265,84 @@ TEST_F(GameWeapon, TheLowAmmoSoundPlaysOnceWhenAShotCrossesTheThreshold) {
     EXPECT_EQ(player->weaponFirings, 4) << "an empty weapon fires no more";
 }
 
+// The weapon is bound to the player: the player's move carries it along, at the eye and facing the view.
+TEST_F(GameWeapon, ThePlayersMoveTurnsTheHeldWeaponWithTheView) {
+    player->ForceWeapon(1, nullptr);
+    wqWeapon* gun = player->GetWeapon();
+    ASSERT_NE(gun, nullptr);
+    for (const float yaw : {90.0f, -135.0f}) {
+        player->ApplyLocalViewAngles(zkAngles(0.0f, yaw, 0.0f));
+        gameLocal.previousTime = gameLocal.time;
+        gameLocal.time += 16;
+        player->Move();
+        const zkVec3 expected = zkAngles(0.0f, yaw, 0.0f).ToForward();
+        const zkVec3 forward = gun->GetPhysics()->GetAxis()[0];
+        EXPECT_NEAR((forward - expected).Length(), 0.0f, 0.01f) << yaw << ": " << forward.ToString(2);
+        EXPECT_NEAR((gun->GetPhysics()->GetOrigin() - player->GetEyePosition()).Length(), 0.0f, 0.5f) << yaw;
+    }
+}
+
+// The demo's bolt gun script on the test gun's model: the states a hand or the
+// game sends it to, with the status each reports and whether the gun shows.
+class DemoGunScript : public GameWeaponWorld {
+protected:
+    std::string MapScript() const override {
+        const std::string demo = ReadTestData("../../data/base/script/vesk_main.script");
+        const size_t from = demo.find("object weapon_boltgun");
+        const size_t to = demo.find("void weapon_boltgun::Up()");
+        EXPECT_NE(from, std::string::npos);
+        EXPECT_NE(to, std::string::npos);
+        return ReadTestData("../../data/base/script/tolm_defs.script") + demo.substr(from, demo.find("}\n", to) + 2 - from);
+    }
+    wqWeapon* RaisedGun() {
+        gunDecls.AddDefinitions("entityDef weaponobj_demo_script { \"spawnclass\" \"wqWeapon\" \"model\" \"gun\" "
+                                "\"scriptobject\" \"weapon_boltgun\" \"def_fireInfo\" \"fireinfo_gun\" }\n");
+        wqWeapon* gun = OwnedWeapon("weaponobj_demo_script");
+        gun->SetState("Raise", 0);
+        for (int i = 0; i < 120 && gun->GetStatus() != wqWeapon::WP_READY && gun->GetStatus() != wqWeapon::WP_OUTOFAMMO; i++) {
+            Frame(gun);
+        }
+        return gun;
+    }
+    void Frames(wqWeapon* gun, int count) {
+        for (int i = 0; i < count; i++) {
+            Frame(gun);
+        }
+    }
+};
+
+TEST_F(DemoGunScript, AsideTheGunHidesUntilTheHandLetsGoAndThenComesBackUp) {
+    wqWeapon* gun = RaisedGun();
+    ASSERT_TRUE(gun->GetStatus() == wqWeapon::WP_READY || gun->GetStatus() == wqWeapon::WP_OUTOFAMMO);
+    gun->PutAside();
+    gun->SetState("PutAside", 4);
+    Frames(gun, 60);
+    EXPECT_EQ(gun->GetStatus(), wqWeapon::WP_ASIDE);
+    EXPECT_TRUE(gun->IsHidden());
+    gun->PutUpright();
+    Frames(gun, 120);
+    EXPECT_FALSE(gun->IsHidden());
+    EXPECT_TRUE(gun->GetStatus() == wqWeapon::WP_READY || gun->GetStatus() == wqWeapon::WP_OUTOFAMMO) << gun->GetStatus();
+}
+
+TEST_F(DemoGunScript, SentDownAtOnceTheGunIsHolsteredOutOfViewAndRaisedBackIntoView) {
+    wqWeapon* gun = RaisedGun();
+    gun->PutAway();
+    Frames(gun, 3);
+    EXPECT_EQ(gun->GetStatus(), wqWeapon::WP_HOLSTERED);
+    EXPECT_TRUE(gun->IsHidden());
+    gun->RaiseWeapon();
+    Frames(gun, 120);
+    EXPECT_FALSE(gun->IsHidden());
+    EXPECT_TRUE(gun->GetStatus() == wqWeapon::WP_READY || gun->GetStatus() == wqWeapon::WP_OUTOFAMMO) << gun->GetStatus();
+    // Down and straight up again at once: in view and ready without a raise.
+    gun->PutAway();
+    gun->PutUp();
+    Frames(gun, 3);
+    EXPECT_FALSE(gun->IsHidden());
+    EXPECT_TRUE(gun->GetStatus() == wqWeapon::WP_READY || gun->GetStatus() == wqWeapon::WP_OUTOFAMMO) << gun->GetStatus();
+}
+
 TEST_F(GameWeapon, AHiddenWeaponDoesNotFire) {
     player->inventory.ammo[SHELLS] = 10;
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");

@@ -1,0 +1,116 @@
+// The demo player's bolt gun as a user sees and fires it: turned towards the
+// lamp corner, the raised gun shows low on the right of the view over the lit
+// floor; holding the attack key (bound through the console) fires bolts that
+// the entity list shows where none was listed before, and whose glow lights
+// the view. Pictures and lists are waited for, never timed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr unsigned long KEYSYM_J = 0x6a;
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+constexpr int LIT_SUM = 60;
+// A further hold after the list, so the key's release is seen while the gun fires.
+constexpr auto HOLD_TIME = std::chrono::milliseconds(600);
+// Where the raised gun's receiver and grip lie in the view turned 35 degrees to the left of the start.
+const DataSetWindowTest::region_t GUN{420, 380, 500, 470};
+// The lit floor and walls above the gun, which the bolt's glow brightens.
+const DataSetWindowTest::region_t ROOM{340, 100, 640, 330};
+
+class GameProcessWeaponWindow : public DataSetWindowTest {
+protected:
+    // Grey metal: channels within a small spread of each other and not black.
+    static int GreyPixels(const xPicture_t& picture, region_t r) {
+        int count = 0;
+        for (int y = r.y0; y < r.y1; y++) {
+            for (int x = r.x0; x < r.x1; x++) {
+                const rgb_t p = Pixel(picture, x, y);
+                const int high = std::max({p.r, p.g, p.b});
+                const int low = std::min({p.r, p.g, p.b});
+                count += (high - low <= 24 && p.r + p.g + p.b >= LIT_SUM) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+    static bool ShowsGun(const xPicture_t& picture) {
+        const int area = (GUN.x1 - GUN.x0) * (GUN.y1 - GUN.y0);
+        return ShowsMap(picture, LIT_SUM) && GreyPixels(picture, GUN) > area / 2;
+    }
+};
+
+// The text between the two markers, empty when either is missing.
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+    const size_t start = text.find(from);
+    if (start == std::string::npos) {
+        return "";
+    }
+    const size_t end = text.find(to, start);
+    return end == std::string::npos ? "" : text.substr(start, end - start);
+}
+
+int Count(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
+        count++;
+    }
+    return count;
+}
+
+TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheRoom) {
+    xPicture_t held, lit;
+    int64_t heldRoom = 0;
+    const EngineRun run = RunWithUser(
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "g_debugWeapon", "1", "+map",
+                   "demo"}),
+        [&](unsigned long window) {
+            if (!ShowsMap(WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); }), LIT_SUM)) {
+                return;
+            }
+            ConsoleCommand(window, "setviewpos 64 288 69 35");
+            held = WaitForPicture(window, ShowsGun);
+            if (!ShowsGun(held)) {
+                return;
+            }
+            heldRoom = Brightness(held, ROOM);
+            ConsoleCommand(window, "bind j _attack");
+            ConsoleCommand(window, "echo listed-before");
+            ConsoleCommand(window, "listEntities");
+            ConsoleCommand(window, "echo fire-now");
+            screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
+            lit = WaitForPicture(window, [&](const xPicture_t& p) {
+                return ShowsMap(p, LIT_SUM) && Brightness(p, ROOM) > heldRoom + heldRoom / 10;
+            });
+            // Listed while the bolts fly or linger where they hit.
+            ConsoleCommand(window, "listEntities");
+            ConsoleCommand(window, "echo listed-after");
+            screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
+            std::this_thread::sleep_for(HOLD_TIME);
+            screen.ReleaseKey(KEYSYM_J);
+            ConsoleCommand(window, "quit");
+        });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(ShowsGun(held)) << "the raised gun is not in the lower right of the view: " << Keep(held, "held")
+                                << "\n" << run.output.substr(0, 20000);
+    const std::string before = Between(run.output, "listed-before", "fire-now");
+    const std::string after = Between(run.output, "fire-now", "listed-after");
+    ASSERT_FALSE(before.empty()) << run.output.substr(0, 20000);
+    ASSERT_FALSE(after.empty()) << run.output.substr(0, 20000);
+    EXPECT_NE(before.find("weaponobj_boltgun"), std::string::npos) << "the player holds no bolt gun\n" << before;
+    EXPECT_EQ(Count(before, "projectile_demo_bolt"), 0) << before;
+    EXPECT_GE(Count(after, "weapon state : Fire"), 1) << "the gun never fired\n" << after;
+    EXPECT_GE(Count(after, "projectile_demo_bolt"), 1) << "no bolt was fired\n" << after;
+    EXPECT_GT(Brightness(lit, ROOM), heldRoom + heldRoom / 10) << "no bolt lit the room: " << Keep(lit, "lit");
+}
+
+}  // namespace
