@@ -23,6 +23,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "tests/game/ai/AIFixture.h"
+#include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/QuietGui.h"
 
 extern const zkEventDef EV_Dispose;
@@ -49,20 +50,7 @@ public:
     int count = 0;
 };
 
-// A vehicle that takes any pilot and says it is docked when told.
-class DockedCraft : public wqVehicle {
-    ZK_CLASS_PROTOTYPE(DockedCraft)
-
-public:
-    bool WillAcceptPilot(zkEntity*) override { return true; }
-    bool IsDocked() const override { return docked; }
-    bool docked = false;
-};
-
 ZK_CLASS_DECLARATION(zkActor, MeleeDummy)
-ZK_END_CLASS
-
-ZK_CLASS_DECLARATION(wqVehicle, DockedCraft)
 ZK_END_CLASS
 
 ZK_CLASS_DECLARATION(zkEntity, ActivationCounter)
@@ -116,7 +104,6 @@ entityDef test_beast {
 }
 entityDef test_dummy { "spawnclass" "MeleeDummy" "scriptobject" "creature" "size" "32 32 72" "health" "100" }
 entityDef test_counter { "spawnclass" "ActivationCounter" }
-entityDef test_docked_craft { "spawnclass" "DockedCraft" "mins" "-32 -32 -16" "maxs" "32 32 16" "health" "100" }
 entityDef wallwalk_pad { "spawnclass" "zkEntity" "mins" "-64 -64 -8" "maxs" "64 64 0" "matter" "wallwalk" }
 entityDef test_drop { "spawnclass" "zkEntity" }
 entityDef func_fx { "spawnclass" "zkEntity" }
@@ -157,6 +144,7 @@ protected:
     void SetUp() override {
         AIWorld::SetUp();
         decls.AddDefinitions(BEAST_DEFS);
+        decls.AddDefinitions(vehicletest::VEHICLE_DEFS);
         for (const char* skin : {"skins/ice", "skins/burn", "skins/acid", "skins/hit"}) {
             assets.decls.skins[skin] = 1;
         }
@@ -562,7 +550,8 @@ TEST_F(MonsterBase, LandingAtTheFatalSpeedHurtsAndOneUnitLessDoesNot) {
 TEST_F(MonsterBase, APilotsScriptFlagsBecomeItsVehicleCommandEachFrame) {
     StartHall();
     wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1));
-    auto* craft = SpawnOf<DockedCraft>("test_docked_craft", zkVec3(0, 0, 100));
+    auto* craft = SpawnOf<TestCraft>("test_craft", zkVec3(0, 0, 100));
+    zkEntity* dock = SpawnOf<ActivationCounter>("test_counter", zkVec3(0, 0, 200));
     craft->ProcessEvent(&EV_WqGetIn, beast);
     ASSERT_TRUE(beast->InVehicle());
     ASSERT_EQ(beast->pilotInterface.GetVehicle(), craft);
@@ -593,7 +582,11 @@ TEST_F(MonsterBase, APilotsScriptFlagsBecomeItsVehicleCommandEachFrame) {
         beast->AI_STRAFE_LEFT.Set(f.left);
         beast->AI_UPWARD.Set(f.up);
         beast->AI_DOWNWARD.Set(f.down);
-        craft->docked = f.docked;
+        if (f.docked) {
+            craft->SetDock(dock);
+        } else {
+            craft->ClearDock();
+        }
         beast->Think();
         userCommand_t cmd{};
         zkAngles angles;
@@ -606,7 +599,7 @@ TEST_F(MonsterBase, APilotsScriptFlagsBecomeItsVehicleCommandEachFrame) {
     }
     *inVehicle = 0;
     beast->AI_FORWARD.Set(false);
-    craft->docked = false;
+    craft->ClearDock();
     beast->Think();
     userCommand_t cmd{};
     zkAngles angles;
