@@ -52,11 +52,12 @@ void StartGameOnFloor() {
     };
     host.StartScripted("portals", floor, "",
                        R"(entityDef crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
-entityDef portal { "spawnclass" "wqPortal" "mins" "-4 -2000 -2000" "maxs" "4 2000 2000" })",
+entityDef portal { "spawnclass" "wqPortal" "mins" "-4 -2000 -2000" "maxs" "1024 2000 2000" })",
                        boxes);
 }
 
-// Pairs linked master to slave, every portal at x 0 facing +x, opened.
+// Pairs linked master to slave, every portal at x 0 facing +x, opened; their bounds reach 1024 forward, over
+// every crate in front (a watched entity in front of a portal is kept only while it touches the bounds).
 void SpawnPortals() {
     for (int i = 0; i < PORTALS; i++) {
         zkDict args;

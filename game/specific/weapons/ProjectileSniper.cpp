@@ -11,6 +11,7 @@
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/weapons/ProjectileMatterEvents.h"
 #include "game/standins/WorldObjects.h"
 
@@ -113,7 +114,6 @@ void wqProjectileRifleSniper::Event_AttemptFinalExit() {
     PostEventMS(&EV_Sniper_AttemptFinalExit, EXIT_CHECK_MS);
 }
 
-// The player's damage origin on its view and freezing are not built: a hit player is damaged and pushed only.
 void wqProjectileRifleSniper::ApplyHitDamage(const traceResult_t& trace, const zkVec3& velocity, zkEntity* hit) {
     const char* damageName = spawnArgs.GetString("def_damage", "");
     const zkVec3 direction = Normalised(velocity);
@@ -125,6 +125,10 @@ void wqProjectileRifleSniper::ApplyHitDamage(const traceResult_t& trace, const z
     }
     const int location = trace.c.contactId < 0 ? -1 - trace.c.contactId : -1;
     if (!gameLocal.isClient) {
+        wqPlayer* player = hit->IsType(wqPlayer::Type) ? static_cast<wqPlayer*>(hit) : nullptr;
+        if (player != nullptr) {
+            player->playerView.SetDamageOrigin(trace.c.point);
+        }
         if (hit->IsType(zkAI::Type) && static_cast<zkAI*>(hit)->InVehicle()) {
             zkEntity* vehicle = static_cast<zkAI*>(hit)->pilotInterface.GetVehicle();
             if (vehicle != nullptr) {
@@ -137,6 +141,10 @@ void wqProjectileRifleSniper::ApplyHitDamage(const traceResult_t& trace, const z
             NotifyOwnerOfHit(trace, hit);
             if (damageName[0] != '\0') {
                 hit->Damage(this, AttackerOfOwner(), direction, damageName, scale, location);
+            }
+            const float freeze = damageDef != nullptr ? damageDef->GetFloat("freeze_duration", "0") : 0.0f;
+            if (player != nullptr && freeze > 0.0f) {
+                player->Freeze(freeze);
             }
         }
         if (push > 0.0f) {

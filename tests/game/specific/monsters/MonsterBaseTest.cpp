@@ -20,7 +20,11 @@
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/GameEvents.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "tests/game/ai/AIFixture.h"
+#include "tests/game/specific/vehicles/VehicleFixture.h"
+#include "tests/game/support/QuietGui.h"
 
 extern const zkEventDef EV_Dispose;
 
@@ -80,9 +84,10 @@ std::string ScriptObject(const std::string& name, const std::string& leftOut = "
         }
     }
     text += "    void init(); void state_Idle(); void state_Nothing(); void state_VehicleCombat();\n"
-            "    void state_Killed(); void Torso_Fall(); void Legs_Fall();\n};\n";
+            "    void state_Killed(); void Torso_Fall(); void Legs_Fall(); void Torso_Vehicle(); void Legs_Vehicle();\n"
+            "};\n";
     for (const char* fn : {"init", "state_Idle", "state_Nothing", "state_VehicleCombat", "state_Killed", "Torso_Fall",
-                           "Legs_Fall"}) {
+                           "Legs_Fall", "Torso_Vehicle", "Legs_Vehicle"}) {
         text += "void " + name + "::" + fn + "() { }\n";
     }
     return text;
@@ -112,11 +117,34 @@ entityDef melee_claw { "damage" "5" "kickDir" "1 0 0" }
 entityDef melee_box { "damage" "5" "melee_boundmin" "0 -16 0" "melee_boundmax" "64 16 72" }
 )";
 
+// The player's HUD as the boss bar drives it: named events, the "progressbar" flag, "progress" and redraws.
+class BossHud : public QuietGui {
+public:
+    void HandleNamedEvent(const char* name) override { named.emplace_back(name); }
+    void SetStateBool(const char* key, bool value) override {
+        if (std::string(key) == "progressbar") {
+            barFlag = value;
+        }
+    }
+    void SetStateFloat(const char* key, float value) override {
+        if (std::string(key) == "progress") {
+            progress.push_back(value);
+        }
+    }
+    void Redraw(int time) override { redraws.push_back(time); }
+
+    std::vector<std::string> named;
+    std::vector<float> progress;
+    std::vector<int> redraws;
+    bool barFlag = false;
+};
+
 class MonsterBase : public aitest::AIWorld {
 protected:
     void SetUp() override {
         AIWorld::SetUp();
         decls.AddDefinitions(BEAST_DEFS);
+        decls.AddDefinitions(vehicletest::VEHICLE_DEFS);
         for (const char* skin : {"skins/ice", "skins/burn", "skins/acid", "skins/hit"}) {
             assets.decls.skins[skin] = 1;
         }
@@ -515,6 +543,117 @@ TEST_F(MonsterBase, LandingAtTheFatalSpeedHurtsAndOneUnitLessDoesNot) {
     beast->GetAIPhysics().SetWasOnGround(true);
     beast->CheckFallDamage(beast->GetPhysics()->GetOrigin(), zkVec3(0, 0, -2000));
     EXPECT_EQ(beast->health, before) << "already on ground last frame";
+}
+
+// ---- piloting ----
+
+TEST_F(MonsterBase, APilotsScriptFlagsBecomeItsVehicleCommandEachFrame) {
+    StartHall();
+    wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1));
+    auto* craft = SpawnOf<TestCraft>("test_craft", zkVec3(0, 0, 100));
+    zkEntity* dock = SpawnOf<ActivationCounter>("test_counter", zkVec3(0, 0, 200));
+    craft->ProcessEvent(&EV_WqGetIn, beast);
+    ASSERT_TRUE(beast->InVehicle());
+    ASSERT_EQ(beast->pilotInterface.GetVehicle(), craft);
+    uint8_t* inVehicle = beast->scriptObject.GetVariable("AI_VEHICLE", KIND_BOOLEAN);
+    ASSERT_NE(inVehicle, nullptr);
+    EXPECT_EQ(*inVehicle, 1) << "entering sets the script's vehicle flag";
+    struct Flags {
+        bool attack, altAttack, forward, backward, right, left, up, down, docked;
+    };
+    const struct {
+        const char* what;
+        Flags flags;
+        int buttons, forward, right, up;
+    } cases[] = {
+        {"nothing held", {}, 0, 0, 0, 0},
+        {"attack, forward, right, up", {true, false, true, false, true, false, true, false, false}, 1, 64, 64, 64},
+        {"alt attack, back, left, down", {false, true, false, true, false, true, false, true, false}, 8, -64, -64, -64},
+        {"both ways: the first flag wins", {true, true, true, true, true, true, true, true, true}, 9, 64, 64, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Flags& f = c.flags;
+        beast->AI_VEHICLE_ATTACK.Set(f.attack);
+        beast->AI_VEHICLE_ALT_ATTACK.Set(f.altAttack);
+        beast->AI_FORWARD.Set(f.forward);
+        beast->AI_BACKWARD.Set(f.backward);
+        beast->AI_STRAFE_RIGHT.Set(f.right);
+        beast->AI_STRAFE_LEFT.Set(f.left);
+        beast->AI_UPWARD.Set(f.up);
+        beast->AI_DOWNWARD.Set(f.down);
+        if (f.docked) {
+            craft->SetDock(dock);
+        } else {
+            craft->ClearDock();
+        }
+        beast->Think();
+        userCommand_t cmd{};
+        zkAngles angles;
+        beast->pilotInterface.GetVehicleControls(cmd, angles);
+        EXPECT_EQ(cmd.buttons, c.buttons);
+        EXPECT_EQ(cmd.forwardmove, c.forward);
+        EXPECT_EQ(cmd.rightmove, c.right);
+        EXPECT_EQ(cmd.upmove, c.up);
+        EXPECT_EQ(beast->AI_SHUTTLE_DOCKED.Get(), f.docked);
+    }
+    *inVehicle = 0;
+    beast->AI_FORWARD.Set(false);
+    craft->ClearDock();
+    beast->Think();
+    userCommand_t cmd{};
+    zkAngles angles;
+    beast->pilotInterface.GetVehicleControls(cmd, angles);
+    EXPECT_EQ(cmd.forwardmove, 64) << "with the script's vehicle flag off the last command stands";
+    EXPECT_TRUE(beast->AI_SHUTTLE_DOCKED.Get());
+}
+
+// ---- boss bar ----
+
+TEST_F(MonsterBase, TheBossBarShowsOnceFollowsHealthClampedAndHidesOnRequestDeathOrRemoval) {
+    StartHall();
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    BossHud hud;
+    player->hud = &hud;
+    wqMonsterAI* beast = SpawnBeast(zkVec3(0, 0, 1));
+    beast->Think();
+    EXPECT_TRUE(hud.progress.empty()) << "no bar, no progress";
+    beast->ProcessEvent(&EV_MonsterAI_BossBar, 1);
+    beast->ProcessEvent(&EV_MonsterAI_BossBar, 1);
+    EXPECT_EQ(hud.named, std::vector<std::string>{"ShowProgressBar"});
+    EXPECT_TRUE(hud.barFlag);
+    for (const auto& [health, shown] : {std::pair{50, 0.5f}, {300, 1.0f}, {-20, 0.0f}}) {
+        beast->health = health;
+        beast->Think();
+        ASSERT_FALSE(hud.progress.empty());
+        EXPECT_FLOAT_EQ(hud.progress.back(), shown) << "health " << health;
+    }
+    EXPECT_EQ(hud.redraws.size(), hud.progress.size());
+    beast->health = 100;
+    beast->ProcessEvent(&EV_MonsterAI_BossBar, 0);
+    EXPECT_EQ(hud.named.back(), "HideProgressBar");
+    const size_t updates = hud.progress.size();
+    beast->Think();
+    EXPECT_EQ(hud.progress.size(), updates) << "a hidden bar is not updated";
+
+    wqMonsterAI* onDeath = SpawnBeast(zkVec3(200, 0, 1), {{"remove_bar_on_death", "1"}});
+    onDeath->ProcessEvent(&EV_MonsterAI_BossBar, 1);
+    hud.named.clear();
+    onDeath->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_ice", 1.0f, 0);
+    ASSERT_LE(onDeath->health, 0);
+    EXPECT_EQ(hud.named, std::vector<std::string>{"HideProgressBar"});
+
+    for (const char* dissolve : {"0", "1"}) {
+        SCOPED_TRACE(dissolve);
+        wqMonsterAI* removed = SpawnBeast(zkVec3(-200, 0, 1), {{"remove_bar_on_dissolve", dissolve}});
+        removed->ProcessEvent(&EV_MonsterAI_BossBar, 1);
+        hud.named.clear();
+        delete removed;
+        EXPECT_EQ(hud.named.size(), std::string(dissolve) == "1" ? 1u : 0u);
+    }
+    player->hud = nullptr;
 }
 
 // ---- saved state ----

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "game/GameLocal.h"
 #include "game/Moveable.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/physics/Physics_Static.h"
 #include "tests/game/specific/portals/PortalFixture.h"
 
 using portaltest::PortalWorld;
@@ -11,13 +15,31 @@ namespace {
 
 inline const char* const CROSSING_DEFS = R"(
 entityDef crossing_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
+entityDef damage_telefrag { "damage" "1000" }
 )";
+
+// A static body that keeps a clip mask, so that the stuck test at the partner sees the solid world for it
+// (plain static physics collides with nothing).
+class SolidBoxPhysics : public zkPhysics_Static {
+public:
+    void SetClipMask(int mask, int = -1) override { clipMask = mask; }
+    int GetClipMask(int = -1) const override { return clipMask; }
+
+private:
+    int clipMask = 0;
+};
 
 class PortalCrossing : public PortalWorld {
 protected:
     void SetUp() override {
         PortalWorld::SetUp();
         decls.AddDefinitions(CROSSING_DEFS);
+    }
+
+    // The solid bodies go first, while their entities still stand: each hands its entity the default back.
+    void TearDown() override {
+        solidBodies.clear();
+        PortalWorld::TearDown();
     }
 
     zkMoveable* SpawnCrate(const char* name, const zkVec3& at) {
@@ -30,10 +52,16 @@ protected:
         return static_cast<zkMoveable*>(ent);
     }
 
-    // A box that collides with solid world geometry.
+    // A box (the toucher's, 16 wide and 32 tall from its origin) that collides with solid world geometry.
     RecordingTarget* SpawnSolidBox(const char* name, const zkVec3& at) {
         RecordingTarget* box = SpawnBox(name, at);
-        box->GetPhysics()->SetClipMask(CONTENTS_SOLID);
+        solidBodies.push_back(std::make_unique<SolidBoxPhysics>());
+        SolidBoxPhysics* body = solidBodies.back().get();
+        box->SetPhysics(body);
+        body->SetClipBox(zkBounds(zkVec3(-8, -8, 0), zkVec3(8, 8, 32)), 1.0f);
+        body->SetContents(CONTENTS_BODY);
+        body->SetClipMask(CONTENTS_SOLID);
+        box->SetOrigin(at);
         return box;
     }
 
@@ -44,6 +72,8 @@ protected:
         ent->SetOrigin(end);
         portal->Think();
     }
+
+    std::vector<std::unique_ptr<SolidBoxPhysics>> solidBodies;
 };
 
 struct crossingCase_t {
@@ -139,8 +169,7 @@ TEST_F(PortalCrossing, BoundMoversVehiclesAndThePortalItselfNeverCross) {
     EXPECT_TRUE(Near(portalA->GetPhysics()->GetOrigin(), OriginA()));
 }
 
-// Not passing yet: the fixture's stuck test at the partner is still being checked.
-TEST_F(PortalCrossing, DISABLED_ABlockedDestinationFallsBackInFrontOfThePartner) {
+TEST_F(PortalCrossing, ABlockedDestinationFallsBackInFrontOfThePartner) {
     // A pillar over the mapped spot, low enough that the raised fallback is free.
     StartRooms(BoxBrush(285, -60, 0, 315, 60, 94));
     SpawnPair();
@@ -151,8 +180,7 @@ TEST_F(PortalCrossing, DISABLED_ABlockedDestinationFallsBackInFrontOfThePartner)
     EXPECT_TRUE(Near(box->GetPhysics()->GetOrigin(), zkVec3(302, 0, 96))) << box->GetPhysics()->GetOrigin().ToString();
 }
 
-// Not passing yet: the fixture's stuck test at the partner is still being checked.
-TEST_F(PortalCrossing, DISABLED_WithNoFreeSpotTheLoweredFallbackIsUsedAnyway) {
+TEST_F(PortalCrossing, WithNoFreeSpotTheLoweredFallbackIsUsedAnyway) {
     StartRooms(BoxBrush(285, -60, 0, 315, 60, 200));
     SpawnPair();
     OpenPair();
@@ -195,8 +223,7 @@ TEST_F(PortalCrossing, AClosedOrWindowOnlyPortalCarriesNothing) {
     EXPECT_TRUE(Near(box->GetPhysics()->GetOrigin(), zkVec3(-310, 0, 60)));
 }
 
-// Not passing yet: the fixture's stuck test at the partner is still being checked.
-TEST_F(PortalCrossing, DISABLED_PlayersCrossSetTheNearFlagAndTelefragWhatStandsThere) {
+TEST_F(PortalCrossing, PlayersCrossSetTheNearFlagAndTelefragWhatStandsThere) {
     StartRooms();
     SpawnPair();
     OpenPair();

@@ -7,6 +7,7 @@
 // "portal_b" in room B, both facing +x, each driving a game portal of the
 // render-world fake. Boxes of body contents stand in for crossing things.
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/portals/Portal.h"
+#include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"
 
 namespace portaltest {
@@ -30,8 +32,9 @@ entityDef portal_artificial { "spawnclass" "wqArtificialPortal" }
 
 using KeyList = std::vector<std::pair<std::string, std::string>>;
 
-// The render-world fake with game portals by name and the blocking bits each portal last received.
-class PortalRenderWorld : public FakeRenderWorld {
+// The render-world fake with game portals by name and the blocking bits each portal last received. Both rooms
+// are one area, so that a player anywhere sees both portals (as through the open pair) and they stay awake.
+class PortalRenderWorld : public OneAreaWorld {
 public:
     std::map<std::string, int> gamePortals;
     std::map<int, int> portalStates;
@@ -50,7 +53,8 @@ public:
     }
 };
 
-class PortalWorld : public triggertest::GameTriggerWorld {
+// Players get the game's standing box (the movement cvars' defaults), so they are as wide and tall as in play.
+class PortalWorld : public triggertest::GameTriggerWorld, protected playertest::PlayerCVarDefaults {
 protected:
     static constexpr int HANDLE_A = 3;
     static constexpr int HANDLE_B = 4;
@@ -60,11 +64,11 @@ protected:
     void SetUp() override {
         triggertest::GameTriggerWorld::SetUp();
         decls.AddDefinitions(PORTAL_DEFS);
-        portalWorld.areaGroups = renderWorld.areaGroups;
         portalWorld.gamePortals = {{"portal_a", HANDLE_A}, {"portal_b", HANDLE_B}};
     }
 
     void TearDown() override {
+        gameLocal.numClients = 0;
         triggertest::GameTriggerWorld::TearDown();
     }
 
@@ -125,7 +129,7 @@ protected:
     // A box of body contents 16 wide and 32 tall (origin at its feet) at the point.
     RecordingTarget* SpawnBox(const char* name, const zkVec3& at) { return SpawnToucher(name, "box_plain", at); }
 
-    // A living game player in a free client slot at the point.
+    // A living game player in a free client slot at the point, counted among the clients (its view is the PVS).
     wqPlayer* SpawnGamePlayer(const char* name, const zkVec3& at) {
         int slot = 0;
         while (slot < MAX_CLIENTS && gameLocal.entities[slot] != nullptr) {
@@ -138,6 +142,7 @@ protected:
              {"bone_head", "head"}});
         player->health = 100;
         player->SetOrigin(at);
+        gameLocal.numClients = std::max(gameLocal.numClients, slot + 1);
         return player;
     }
 

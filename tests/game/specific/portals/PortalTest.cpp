@@ -206,8 +206,7 @@ TEST_F(PortalWorld, SparkFramesFollowTheCountAndAHiddenPortalStops) {
 // ---------------------------------------------------------------------------
 // Distance toggle and cull
 
-// Not passing yet: the player moved away still counts as near in the fixture.
-TEST_F(PortalWorld, DISABLED_DistanceToggleOpensByThePartnersDistanceAndClosesWhenAway) {
+TEST_F(PortalWorld, DistanceToggleOpensByThePartnersDistanceAndClosesWhenAway) {
     StartRooms();
     SpawnPair({{"distanceToggle", "200"}});
     wqPlayer* player = SpawnGamePlayer("player1", OriginB() + zkVec3(150, 0, 0));
@@ -230,8 +229,7 @@ TEST_F(PortalWorld, DISABLED_DistanceToggleOpensByThePartnersDistanceAndClosesWh
     EXPECT_EQ(portalA->GetPortalState(), wqPortal::PORTAL_CLOSED);
 }
 
-// Not passing yet: the player moved away still counts as near in the fixture.
-TEST_F(PortalWorld, DISABLED_DistanceCullBlocksWithNoPlayerAndReopensOnlyWhileOpen) {
+TEST_F(PortalWorld, DistanceCullBlocksWithNoPlayerAndReopensOnlyWhileOpen) {
     StartRooms();
     SpawnPair({{"distanceCull", "300"}});
     RunFor(32);
@@ -247,7 +245,8 @@ TEST_F(PortalWorld, DISABLED_DistanceCullBlocksWithNoPlayerAndReopensOnlyWhileOp
     EXPECT_FALSE(portalA->IsCulled());
     EXPECT_EQ(PortalBits(HANDLE_A), 0);
 
-    player->SetOrigin(OriginA() + zkVec3(400, 200, 0));
+    // Far from both portals of the pair.
+    player->SetOrigin(OriginA() + zkVec3(100, 450, 0));
     RunFor(32);
     EXPECT_TRUE(portalA->IsCulled());
     EXPECT_EQ(PortalBits(HANDLE_A), wqPortal::BLOCK_ALL);
@@ -272,20 +271,20 @@ TEST_F(PortalWorld, RenderViewLooksFromTheFrontOfTheBounds) {
     EXPECT_TRUE(Near(view->viewOrigin, OriginB() + zkVec3(0, 4, 0))) << view->viewOrigin.ToString();
 }
 
-// Not passing yet: the fixture's player does not see the portal's area.
-TEST_F(PortalWorld, DISABLED_OpenPortalDrawsItsPartnersViewIntoTheRenderWorld) {
+// The rooms have no render models, so the portal's render entity (what it hands the render world) is checked.
+TEST_F(PortalWorld, AnOpenPortalInViewCarriesItsPartnersViewOnItsRenderEntity) {
     StartRooms();
     SpawnPair();
+    RunFor(32);
+    EXPECT_EQ(portalA->GetRenderEntity()->remoteCameraView, nullptr) << "no player, nothing in view";
     SpawnGamePlayer("player1", OriginA() + zkVec3(100, 0, 0));
     OpenPair();
     RunFor(32);
-    ASSERT_TRUE(gameLocal.InPlayerPVS(portalA));
-    const auto record = portalWorld.entityDefs.find(portalA->GetModelDefHandle());
-    ASSERT_NE(record, portalWorld.entityDefs.end());
-    ASSERT_NE(record->second.remoteCameraView, nullptr);
+    const renderViewParms_t* remote = portalA->GetRenderEntity()->remoteCameraView;
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote, portalB->GetRenderView());
     // The remote view is the partner's, from just in front of its bounds.
-    EXPECT_TRUE(Near(record->second.remoteCameraView->viewOrigin, OriginB() + zkVec3(4, 0, 0)))
-        << record->second.remoteCameraView->viewOrigin.ToString();
+    EXPECT_TRUE(Near(remote->viewOrigin, OriginB() + zkVec3(4, 0, 0))) << remote->viewOrigin.ToString();
 }
 
 TEST_F(PortalWorld, CollisionHooksPassEverythingButGamePortalMasksAndNoPortalEntities) {

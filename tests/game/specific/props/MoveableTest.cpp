@@ -15,10 +15,13 @@
 #include "game/specific/hands/BindController.h"
 #include "game/specific/props/Moveable.h"
 #include "renderer/material/Material.h"
+#include "game/standins/WorldObjects.h"
 #include "sound/SoundEmitter.h"
 #include "tests/game/specific/props/PropsFixture.h"
+#include "tests/game/support/EffectEntities.h"
 
 extern const zkEventDef EV_Touch;
+extern const zkEventDef EV_Projectile_SpawnFxFlyLocal;
 extern const zkEventDef EV_WqFadedebris;
 extern const zkEventDef EV_WqHovermove;
 extern const zkEventDef EV_WqHoverTo;
@@ -115,7 +118,9 @@ protected:
         decls.AddDefinitions(
             "entityDef prop_damage { \"damage\" \"10\" }\n"
             "entityDef prop_hover { \"spawnclass\" \"wqBindController\" }\n"
-            "entityDef prop_drop { \"spawnclass\" \"PropHitNotes\" \"name\" \"dropped\" }\n");
+            "entityDef prop_drop { \"spawnclass\" \"PropHitNotes\" \"name\" \"dropped\" }\n"
+            "entityDef prop_debris { \"spawnclass\" \"wqDebrisSpawner\" \"name\" \"debris\" }\n"
+            "entityDef func_fx { \"spawnclass\" \"wqEntityFx\" }\n");
         startedChannels.clear();
     }
 
@@ -386,6 +391,65 @@ TEST_F(GameMoveables, KilledOrBlockedPropsDropTheirItemAndGo) {
     crushed->BlockedByMover(prop);
     zkEvent::ServiceEvents();
     EXPECT_FALSE(Exists("crushed"));
+}
+
+TEST_F(GameMoveables, TheFlyingEffectRidesUntilTheFirstImpactAndHardImpactsLeaveEffectsAtTheContact) {
+    wqMoveable* prop = Prop({{"origin", "0 0 -110"}, {"fx_collide", "fx/thud"}}, "flier");
+    // What spawning does with a known "fx_fly" effect.
+    prop->ProcessEvent(&EV_Projectile_SpawnFxFlyLocal, "fx/trail");
+    zkEntity* fly = prop->GetFlyFx();
+    ASSERT_NE(fly, nullptr);
+    EXPECT_STREQ(fly->spawnArgs.GetString("fx"), "fx/trail");
+    EXPECT_EQ(fly->GetBindMaster(), prop) << "the trail flies with the prop";
+    const int flyHandle = gameLocal.HandleOf(fly);
+    const auto thuds = [] {
+        int count = 0;
+        for (const zkEntity* effect : EffectEntities()) {
+            count += std::string(effect->spawnArgs.GetString("fx")) == "fx/thud" ? 1 : 0;
+        }
+        return count;
+    };
+    const struct {
+        int time;
+        float speed;
+        int effects;
+    } impacts[] = {
+        {2000, 300.0f, 1},
+        {2500, 300.0f, 1},  // within a second of the last
+        {3001, 40.0f, 1},   // too slow
+        {3001, 300.0f, 2},
+    };
+    for (const auto& impact : impacts) {
+        SCOPED_TRACE(impact.time);
+        gameLocal.time = impact.time;
+        const traceResult_t trace = Contact(prop, nullptr);
+        EXPECT_FALSE(prop->Collide(trace, zkVec3(0, 0, -impact.speed)));
+        EXPECT_EQ(thuds(), impact.effects);
+    }
+    const std::vector<zkEntity*> effects = EffectEntities();
+    const zkEntity* thud = effects.back();
+    EXPECT_EQ(thud->GetPhysics()->GetOrigin(), Contact(prop, nullptr).c.point);
+    EXPECT_EQ(thud->GetBindMaster(), nullptr);
+    EXPECT_EQ(prop->GetFlyFx(), nullptr) << "the first impact ends the trail";
+    zkEvent::ServiceEvents();
+    EXPECT_EQ(gameLocal.EntityForHandle(flyHandle), nullptr);
+}
+
+TEST_F(GameMoveables, AKilledPropLeavesItsDebrisWhereItWasAndMovingAsItMoved) {
+    wqMoveable* prop = Prop({{"origin", "12 -8 -100"}, {"health", "5"}, {"def_debrisspawner", "prop_debris"}},
+                            "crumbling");
+    prop->GetRigidBody().SetLinearVelocity(zkVec3(30, 0, 0));
+    const zkVec3 origin = prop->GetPhysics()->GetOrigin();
+    prop->Killed(nullptr, nullptr, 5, vec3Zero, 0);
+    zkEntity* found = gameLocal.FindEntity("debris");
+    ASSERT_TRUE(found != nullptr && found->IsType(wqDebrisSpawner::Type));
+    auto* debris = static_cast<wqDebrisSpawner*>(found);
+    EXPECT_STREQ(debris->spawnArgs.GetString("origin"), origin.ToString(2));
+    EXPECT_STREQ(debris->spawnArgs.GetString("velocity"), zkVec3(30, 0, 0).ToString(2));
+    EXPECT_EQ(debris->activatedBy, prop) << "the spawner is set off by the dying prop";
+    zkEvent::ServiceEvents();
+    EXPECT_FALSE(Exists("crumbling"));
+    EXPECT_TRUE(Exists("debris"));
 }
 
 TEST_F(GameMoveables, SavedFieldsComeBackInOrderAndPlayOn) {

@@ -47,7 +47,8 @@ class Passageways : public monsterprops::MonsterProps {
 protected:
     void SetUp() override {
         MonsterProps::SetUp();
-        decls.AddDefinitions("entityDef passage_beast { \"inherit\" \"test_beast\" \"spawnclass\" \"PassageBeast\" }\n");
+        decls.AddDefinitions("entityDef passage_beast { \"inherit\" \"test_beast\" \"spawnclass\" \"PassageBeast\" }\n"
+                             "entityDef react_passage { \"effect\" \"Passageway\" \"cause\" \"None\" }\n");
         passageLog.clear();
     }
 
@@ -138,6 +139,27 @@ TEST_F(Passageways, SwitchingAndTheExitPointInItsOwnAxes) {
     EXPECT_NEAR(exit.x, origin.x, 1e-3f);
     EXPECT_NEAR(exit.y, origin.y + 64.0f, 1e-3f);
     EXPECT_NEAR(exit.z, origin.z + 0.2f, 1e-4f);
+}
+
+TEST_F(Passageways, AMonsterFindsOnlyAnEnabledPassagewayByItsReactionAndEntersThroughIt) {
+    auto* nearOff = SpawnProp<wqAIPassageway>("near", zkVec3(150, 100, 1),
+                                              {{"anim", "walk"}, {"def_reaction", "react_passage"}, {"enabled", "0"}});
+    auto* farOn = SpawnProp<wqAIPassageway>("far", zkVec3(400, 100, 1),
+                                            {{"anim", "walk"}, {"def_reaction", "react_passage"}});
+    zkEvent::ServiceEvents();
+    PassageBeast* beast = Beast(zkVec3(100, 100, 1));
+    ASSERT_EQ(nearOff->reactions.Num(), 1);
+    EXPECT_EQ(beast->FindReaction("Passageway"), farOn) << "the nearer one is switched off";
+    nearOff->ProcessEvent(&EV_Enable);
+    zkEntity* found = beast->FindReaction("Passageway");
+    ASSERT_EQ(found, nearOff) << "switched on, the nearer one wins";
+    farOn->ProcessEvent(&EV_Disable);
+    nearOff->ProcessEvent(&EV_Disable);
+    EXPECT_EQ(beast->FindReaction("Passageway"), nullptr);
+    // As the monster's script does with what it found: two activations take it in.
+    found->ProcessEvent(&EV_Activate, beast);
+    found->ProcessEvent(&EV_Activate, beast);
+    EXPECT_EQ(passageLog, (std::vector<std::string>{"enter near"}));
 }
 
 TEST_F(Passageways, APendingEntryKeepsItsAgeOverASave) {

@@ -88,6 +88,30 @@ TEST_F(MoreProjectiles, TheSoulCannonSeeksTheLowestNumberedVisibleActorAndSearch
     EXPECT_NEAR((soul->GetSeekDirection() - zkVec3(1, 0, 0)).Length(), 0.0f, 1e-4f);
 }
 
+TEST_F(MoreProjectiles, TheSoulCannonThrustsTowardItsTargetUpToItsTopSpeedAndFacesItsFlight) {
+    auto* soul = Fire<wqProjectileSoulCannon>("shot_soul");
+    const zkVec3 launch = soul->GetPhysics()->GetLinearVelocity();
+    ASSERT_GT(launch.x, 0.0f);
+    soul->Think();
+    EXPECT_FLOAT_EQ(soul->GetPhysics()->GetLinearVelocity().y, launch.y) << "no thrust before a target is found";
+    SpawnMonster("target", zkVec3(0, 100, -60));
+    soul->ProcessEvent(&EV_SoulCannon_FindSoulEnemy);
+    ASSERT_NEAR((soul->GetSeekDirection() - zkVec3(0, 1, 0)).Length(), 0.0f, 1e-4f);
+    const zkVec3 before = soul->GetPhysics()->GetLinearVelocity();
+    soul->Think();
+    const zkVec3 after = soul->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR(after.y - before.y, 50.0f, 1e-3f) << "soulThrust along the seek direction";
+    EXPECT_NEAR(after.x, before.x, 1e-3f);
+    EXPECT_NEAR((soul->GetPhysics()->GetAxis()[0] - after / after.Length()).Length(), 0.0f, 1e-4f);
+    for (int frame = 0; frame < 20; frame++) {
+        soul->Think();
+    }
+    const zkVec3 top = soul->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR(top.Length(), 400.0f, 1e-2f) << "held to maxVelocity";
+    EXPECT_GT(top.y, top.x) << "the thrust has turned the flight toward the target";
+    EXPECT_NEAR((soul->GetPhysics()->GetAxis()[0] - top / top.Length()).Length(), 0.0f, 1e-4f);
+}
+
 TEST_F(MoreProjectiles, ASpiritArrowSinksInAndStaysBoundWithoutGravity) {
     ShotTarget* post = SpawnTarget("post", zkVec3(60, 0, -60), "wood");
     auto* arrow = Fire<wqProjectileSpiritArrow>("shot_arrow");

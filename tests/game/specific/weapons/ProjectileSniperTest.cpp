@@ -3,9 +3,21 @@
 
 #include "tests/game/specific/weapons/GameProjectilesFixture.h"
 
+#include "baselib/file/File_Memory.h"
+#include "game/gamesys/SaveGame.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/weapons/ProjectileSniper.h"
 
 namespace {
+
+// The view's own saved state: equal bytes mean equal damage origins when nothing else changed in between.
+std::string ViewBytes(const wqPlayerView& view) {
+    zkFile_Memory file("view");
+    zkSaveGame savefile(&file);
+    view.SaveEffects(&savefile);
+    savefile.Close();
+    return std::string(file.GetDataPtr(), file.Length());
+}
 
 // A monster that notes the scale of every hit.
 class SniperVictim : public wqMonsterAI {
@@ -72,6 +84,41 @@ TEST_F(SniperShots, PlayersAndSurfacesStopTheShotAsAnyShot) {
     ASSERT_EQ(player->damage.size(), 1u);
     EXPECT_EQ(player->damage[0].scale, 1.0f);
     EXPECT_EQ(shot->GetState(), zkProjectile::COLLIDED);
+}
+
+TEST_F(SniperShots, AHitPlayersViewTurnsToTheContactAndAFreezingDefHoldsItForItsDuration) {
+    gameLocal.SpawnPlayer(0);
+    auto* player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
+    ASSERT_NE(player, nullptr);
+    player->SetOrigin(zkVec3(60, 0, -60));
+    const struct {
+        const char* def;
+        zkVec3 contact;
+        bool frozen;
+    } cases[] = {
+        {"shot_sniper", zkVec3(44, 0, -60), false},
+        {"shot_sniper_freezing", zkVec3(44, 4, -58), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.def);
+        player->Unfreeze();
+        player->playerView.SetDamageOrigin(vec3Zero);
+        auto* shot = Fire<wqProjectileRifleSniper>(c.def);
+        const traceResult_t hit = Contact(player, c.contact, zkVec3(-1, 0, 0));
+        ASSERT_TRUE(shot->AllowCollision(hit)) << "a player is not passed through";
+        shot->Collide(hit, zkVec3(1000, 0, 0));
+        const std::string afterHit = ViewBytes(player->playerView);
+        player->playerView.SetDamageOrigin(c.contact);
+        EXPECT_EQ(afterHit, ViewBytes(player->playerView)) << "the view's damage origin is the contact";
+        player->playerView.SetDamageOrigin(vec3Zero);
+        EXPECT_NE(afterHit, ViewBytes(player->playerView));
+        EXPECT_EQ(player->frozen, c.frozen);
+    }
+    const int hitTime = gameLocal.time;
+    At(hitTime + 1999);
+    EXPECT_TRUE(player->frozen);
+    At(hitTime + 2000);
+    EXPECT_FALSE(player->frozen) << "freeze_duration 2 seconds";
 }
 
 TEST_F(SniperShots, LeavingTheWorldRemovesTheShotQuietly) {
