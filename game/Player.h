@@ -200,7 +200,7 @@ public:
 
     // ---- controls ----
     void AdjustSpeed();
-    void SetViewAngles(const zkAngles& angles);
+    virtual void SetViewAngles(const zkAngles& angles);
     // This frame's user command of the player's client, whether or not the player has thought yet
     // (a vehicle it drives reads it); none outside the client slots.
     userCommand_t CurrentUserCommand() const;

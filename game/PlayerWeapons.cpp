@@ -268,8 +268,7 @@ void zkPlayer::StealWeapon(zkPlayer* victim) {
     victim->SelectWeapon(weaponFists, false);
     victim->weaponGone = true;
 
-    // The thief owns the slot from now on, as a pickup of the weapon would give it.
-    inventory.weapons |= 1 << slot;
+    GiveStat("weapon", weaponName.c_str());
     idealWeapon = slot;
     const int ammoType = inventory.GetWeaponAmmoInfo(weaponName.c_str(), nullptr);
     inventory.ammo[ammoType] += available;

@@ -388,6 +388,8 @@ TEST_F(Inventory, AnItemThatGivesNothingIsRefusedUnlessForced) {
 
 TEST_F(Inventory, AWeaponPickupPulsesTheHudAndMarksItsNotice) {
     zkPlayer* player = StartWithPlayer();
+    // The game player takes only weapons its own definition numbers.
+    player->spawnArgs.Set("def_weapon2", "weapon_pistol");
     const struct {
         const char* weaponKey;
         bool pulse;

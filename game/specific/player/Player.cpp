@@ -128,7 +128,7 @@ float wqPlayer::EyeHeightNow() const {
 void wqPlayer::Move() {
     const zkVec3 oldOrigin = physicsObj.GetOrigin();
     const zkVec3 oldVelocity = physicsObj.GetLinearVelocity();
-    const zkVec3 pushVelocity = physicsObj.GetPushedLinearVelocity();
+    movePushVelocity = physicsObj.GetPushedLinearVelocity();
 
     physicsObj.SetMaxStepHeight(GetStepSize());
     physicsObj.SetMaxJumpHeight(pm_jumpheight.GetFloat());
@@ -170,7 +170,6 @@ void wqPlayer::Move() {
     if (!noclip) {
         CrashLand(oldOrigin, oldVelocity);
     }
-    (void)pushVelocity;
     UpdateAASLocations();
 
     const bool wallWalkingNow = IsWallWalking();
@@ -277,13 +276,11 @@ zkAngles wqPlayer::OrientAngles(const zkAngles& angles) const { return OrientAxi
 
 // ---- actor hooks ----
 
-// The game inventory's give is not built in the stand-in inventory, which takes every stat: until it is,
-// a living player answers as the base player does.
 bool wqPlayer::GiveStat(const char* statName, const char* value) {
     if (IsDead()) {
         return false;
     }
-    return zkPlayer::GiveStat(statName, value);
+    return inventory.Give(this, spawnArgs, statName, value, &idealWeapon, true);
 }
 
 bool wqPlayer::IsHandUsable() const {
@@ -532,6 +529,7 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
 }
 
 void wqPlayer::Restore(zkRestoreGame* savefile) {
+    spawnStepsDone = true;
     savefile->ReadBool(spiritWalking);
     savefile->ReadInt(stateBits);
     float eyeHeight = 0.0f;

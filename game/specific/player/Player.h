@@ -151,7 +151,10 @@ public:
     void PerformImpulse(int impulse) override;
     bool IsDead() const override { return health <= 0 && !deathWalking; }
     void UpdateViewAngles() override;
+    // The bob from the physics' velocity less what pushers gave it since its last evaluation.
     void UpdateViewBob() override;
+    // Also places the local view, so the next command keeps the angles in the player's gravity frame.
+    void SetViewAngles(const zkAngles& angles) override;
     void UpdateHudAttackIndicators(zkUserInterface* hudGui) override;
     void UpdateHudWeapon(bool flash) override;
     void UpdateHudStats(zkUserInterface* hudGui) override;
@@ -402,6 +405,10 @@ public:
     zkUserInterface* overlayGui = nullptr;
     bool weaponsLocked = false;
     bool respawning = false;
+    // Set once the spawn steps have run (or a save restored the player): only then may a respawn think.
+    bool spawnStepsDone = false;
+    // What pushers gave the body before this tic's movement; the movement's evaluation clears the physics' copy.
+    zkVec3 movePushVelocity = vec3Zero;
     float viewShakeAmount = 0.0f;
     int viewShakeTime = 0;
 

@@ -114,6 +114,7 @@ void wqPlayer::Spawn() {
     attackerCreditEndTime = 0;
     deathWalkSucceeded = false;
     physicsObj.SetStateFlag(-1);
+    spawnStepsDone = true;
 }
 
 // Weapon numbers below 1 (no weapon) have no lock bit; numbers past the mask are never unlocked.
@@ -229,7 +230,7 @@ void wqPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
 
     viewAngles.Zero();
     SetDeltaViewAngles(zkAngles(0.0f, 0.0f, 0.0f));
-    SetViewAngles(angles);
+    zkPlayer::SetViewAngles(angles);
     spawnAngles = angles;
     spawnAnglesSet = false;
     idealLegsYaw = viewAngles.yaw;
@@ -287,8 +288,11 @@ void wqPlayer::SpawnToPoint(const zkVec3& origin, const zkAngles& angles) {
             PostEventSec(recharge.event, spawnArgs.GetFloat(recharge.key, recharge.defaultSeconds));
         }
     }
-    // The first think waits for the game's frame: one run inside the spawn would take a command and
-    // touch triggers before the base player has finished its own spawn.
+    // Inside the entity's own spawn the first think waits for the game's frame: run there it would take
+    // a command, touch triggers and raise weapons before the game player's spawn step has set them up.
+    if (spawnStepsDone) {
+        Think();
+    }
 }
 
 void wqPlayer::RemoveCompanions() {

@@ -61,10 +61,14 @@ void wqPlayer::Think() {
                        static_cast<float>(g_fov.GetInteger()));
         g_fov.ClearModified();
     }
+    if (wqWeapon* held = GetWeapon(); held != nullptr) {
+        held->SetPushVelocity(physicsObj.GetPushedLinearVelocity());
+    }
     // The base player's control evaluation adjusts the speed itself.
     EvaluateControls();
     if (!IsActiveAF()) {
         UpdateLegsAndAim();
+        SyncHeadJoints();
     }
     if (!InVehicle()) {
         Move();

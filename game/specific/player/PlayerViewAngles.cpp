@@ -113,6 +113,11 @@ void wqPlayer::ApplyLocalViewAngles(const zkAngles& angles) {
     viewAxis = localViewAxis;
 }
 
+void wqPlayer::SetViewAngles(const zkAngles& angles) {
+    zkPlayer::SetViewAngles(angles);
+    ApplyLocalViewAngles(angles);
+}
+
 void wqPlayer::UpdateViewAngles() {
     if (InVehicle()) {
         return;
@@ -256,7 +261,7 @@ zkAngles wqPlayer::CalcViewAngles(const userCommand_t& cmd, zkAngles& commandAng
 
 void wqPlayer::UpdateViewBob() {
     const zkVec3 up = cameraInterpolator.GetCurrentUp();
-    zkVec3 velocity = physicsObj.GetLinearVelocity() - physicsObj.GetPushedLinearVelocity();
+    zkVec3 velocity = physicsObj.GetLinearVelocity() - movePushVelocity;
     velocity -= up * (velocity * up);
     xyspeed = velocity.Length();
 

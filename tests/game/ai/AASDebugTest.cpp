@@ -262,7 +262,8 @@ TEST_F(AASDebug, PullingThePlayerTurnsItsViewATenthOfTheWayUntilItArrives) {
     player->GetPhysics()->SetOrigin(centre);
     player->SetViewAngles(zkAngles(0, 30, 0));
     aas->ShowDebugInfo(centre);
-    EXPECT_EQ(player->viewAngles.yaw, 30.0f);
+    // The game player's view angles pass through its gravity frame, which may leave a rounding step.
+    EXPECT_NEAR(player->viewAngles.yaw, 30.0f, 1e-4f);
 }
 
 // Three rooms in a row (render areas 0-2, x 0..300), one navigation area each; the point to hide from is

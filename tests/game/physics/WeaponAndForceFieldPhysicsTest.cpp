@@ -138,7 +138,9 @@ TEST_F(SpecificStaticPhysics, TheWeaponSitsAtTheEyeTurnedByTheKicksUnlessThePlay
     const zkVec3 back = zkVec3(std::cos(pitch), 0, -std::sin(pitch)) * 2.0f;
     ExpectNear(physics.GetState().localOrigin, zkVec3(1, 2, 63) - back, "view kick, offset and muzzle kick");
     ExpectNear(physics.GetState().localAxis, zkAngles(40, 0, 0).ToMat3(), "view kick and muzzle kick");
-    ExpectNear(physics.GetOrigin(), zkVec3(10, 20, -100) + physics.GetState().localOrigin, "follows the player");
+    // Setting the view angles turned the body to their yaw, and the weapon is carried around with it.
+    ExpectNear(physics.GetOrigin(), zkVec3(10, 20, -100) + physics.GetState().localOrigin * zkAngles(0, 45, 0).ToMat3(),
+               "follows the player");
 
     gun->muzzleKickEnd = gameLocal.time;
     physics.Evaluate(16, 48);

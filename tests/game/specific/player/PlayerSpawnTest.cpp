@@ -174,6 +174,19 @@ TEST_F(GamePlayerSpawn, ARespawnPlacesTheViewAndFallsAlongTheSpotsDown) {
     EXPECT_TRUE(player->spawnEyePosition.Compare(zkVec3(60, 0, 68), 1e-3f));
 }
 
+TEST_F(GamePlayerSpawn, TheFirstSpawnLeavesTheThinkToTheFrameARespawnThinksAtOnce) {
+    EXPECT_FALSE(player->spawnAnglesSet) << "no think ran inside the entity's own spawn";
+
+    gameLocal.usercmds[0] = userCommand_t{};
+    gameLocal.usercmds[0].buttons = BUTTON_RUN;
+    player->SpawnToPoint(zkVec3(60, 0, 0), zkAngles(0, 45, 0));
+    EXPECT_TRUE(player->spawnAnglesSet) << "the respawn's think applied the spawn angles";
+    EXPECT_EQ(player->usercmd.buttons, BUTTON_RUN) << "and took this frame's command";
+    EXPECT_TRUE(player->firstPersonViewOrigin.Compare(zkVec3(60, 0, 68), 1e-2f))
+        << "the view was built at the new place: " << player->firstPersonViewOrigin.ToString();
+    EXPECT_NEAR(player->viewAngles.yaw, 45.0f, 0.01f);
+}
+
 TEST_F(GamePlayerSpawn, OutsideMultiplayerTheRechargeTimersArePostedOnce) {
     const zkEventDef* timers[] = {&EV_Player_RechargeHealth, &EV_Player_RechargeRifleAmmo, &EV_Player_UpdateDDA};
     for (const zkEventDef* timer : timers) {

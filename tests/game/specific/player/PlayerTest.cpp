@@ -335,4 +335,43 @@ TEST_F(GamePlayerCourse, PossessionIsRefusedInGodModeNoclipOutOfBodyOrWhilePosse
     EXPECT_FALSE(player->CanBePossessed()) << "spirit disabled";
 }
 
+TEST_F(GamePlayerCourse, GivingAStatGoesThroughTheGameInventoryAndNeverToTheDead) {
+    player->inventory.maxHealth = 100;
+    player->health = 50;
+    EXPECT_TRUE(player->GiveStat("health", "20"));
+    EXPECT_EQ(player->health, 70);
+    EXPECT_TRUE(player->GiveStat("health", "80"));
+    EXPECT_EQ(player->health, 100) << "held to the inventory's maximum";
+    EXPECT_FALSE(player->GiveStat("health", "5")) << "nothing to give at the maximum";
+    EXPECT_FALSE(player->GiveStat("armor", "5")) << "a stat the inventory does not know";
+
+    player->spawnArgs.Set("def_weapon3", "weaponobj_third");
+    player->inventory.weapons = 0;
+    player->idealWeapon = 0;
+    zkActor* asActor = player;
+    EXPECT_TRUE(asActor->GiveStat("weapon", "weaponobj_third")) << "through the actor's operation";
+    EXPECT_NE(player->inventory.weapons & (1 << 3), 0);
+    EXPECT_EQ(player->idealWeapon, 3) << "single player switches to a new weapon";
+
+    player->health = 0;
+    EXPECT_FALSE(player->GiveStat("health", "20"));
+    EXPECT_EQ(player->health, 0) << "the dead take nothing";
+}
+
+TEST_F(GamePlayerCourse, ABodyCarriedByAPusherDoesNotBobFromTheRide) {
+    Land();
+    // A pusher moved the standing body 8 units along x over one 16 ms frame: a ride of 500 units a second.
+    player->physicsObj.SaveState();
+    zkVec3 moved = player->physicsObj.GetOrigin();
+    moved.x += 8.0f;
+    player->physicsObj.SetOrigin(moved);
+    player->physicsObj.SetPushed(16);
+    const zkVec3 pushed = player->physicsObj.GetPushedLinearVelocity();
+    ASSERT_GT(pushed.x, 400.0f);
+    player->physicsObj.SetLinearVelocity(pushed);
+    player->Move();
+    EXPECT_LT(player->xyspeed, 1.0f) << "the ride is not the player's own speed";
+    EXPECT_TRUE(player->physicsObj.GetPushedLinearVelocity().Compare(vec3Zero)) << "the evaluation used the push up";
+}
+
 }  // namespace

@@ -150,6 +150,35 @@ TEST_F(GamePlayerViewAngles, WithoutMouseLookThePitchStaysUnlessACentreViewRuns)
     EXPECT_NEAR(angles.pitch, 20.0f, 1e-3f) << "half-way through the centring";
 }
 
+TEST_F(GamePlayerViewAngles, ViewAnglesSetThroughTheBasePlayerPlaceTheLocalViewAndHoldOnTheNextFrame) {
+    Frame();  // the first think applies the spawn angles
+    player->localViewAngles = zkAngles(30, 0, 0);
+    zkPlayer* base = player;
+    // What the console's "centerview" does: the current view, levelled.
+    base->SetViewAngles(zkAngles(0, 90, 0));
+    EXPECT_EQ(player->GetLocalViewAngles(), zkAngles(0, 90, 0));
+    EXPECT_TRUE(player->GetLocalViewAxis()[0].Compare(zkVec3(0, 1, 0), 1e-5f)) << "the local axis faces the yaw";
+    EXPECT_NEAR(player->viewAngles.yaw, 90.0f, 1e-3f);
+    EXPECT_NEAR(player->viewAngles.pitch, 0.0f, 1e-3f);
+
+    // Without mouse-look the next command keeps the local pitch: it must be the one just set.
+    Frame();
+    EXPECT_NEAR(player->GetLocalViewAngles().pitch, 0.0f, 1e-3f) << "the old pitch came back";
+    EXPECT_NEAR(player->GetLocalViewAngles().yaw, 90.0f, 0.01f);
+}
+
+TEST_F(GamePlayerViewAngles, ViewAnglesSetOnAWallAreLocalToItsFrame) {
+    // A teleport onto the wall sets the frame at once.
+    player->TeleportWithAxis(player->GetPhysics()->GetOrigin(), WallAxis(), zkVec3(1, 0, 0), zkAngles(0, 0, 0));
+    ASSERT_TRUE(NothingPending());
+    player->SetViewAngles(zkAngles(0, 45, 0));
+    EXPECT_EQ(player->GetLocalViewAngles(), zkAngles(0, 45, 0));
+    // The local forward, half along x and half along y, has its y half turned up the wall.
+    const zkVec3 forward = player->viewAngles.ToForward();
+    const zkVec3 expected = zkAngles(0, 45, 0).ToForward() * WallAxis();
+    EXPECT_TRUE(forward.Compare(expected, 1e-3f)) << forward.ToString() << " vs " << expected.ToString();
+}
+
 TEST_F(GamePlayerViewAngles, ThePitchIsHeldToTheLimitsOfTheMode) {
     userCommand_t cmd{};
     cmd.buttons = BUTTON_MLOOK;

@@ -12,6 +12,8 @@
 #include "framework/DeclManager.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/script/Thread.h"
+#include "game/script/ThreadEventDefs.h"
 #include "game/specific/player/Player.h"
 #include "renderer/RenderSystem.h"
 #include "tests/game/GameWorldFixture.h"
@@ -257,6 +259,40 @@ TEST_F(GamePlayerView, TheEffectsSurviveASaveAndTheKickClockComesBackRelative) {
     player = loaded;
     Render();
     EXPECT_EQ(recorder.Pics([](const DrawCall& call) { return call.h == 50.0f; }).size(), 2u);
+}
+
+TEST_F(GamePlayerView, AScriptFadeReachesTheLocalPlayersViewUnderTheLetterbox) {
+    ASSERT_EQ(gameLocal.GetLocalPlayer(), player);
+    zkThread thread;
+    const auto fullScreen = [](const DrawCall& call) { return call.w == 640.0f && call.h == 480.0f; };
+    const zkVec3 red(1, 0, 0);
+    const zkEventArg fadeTo[] = {zkEventArg(&red), zkEventArg(1.0f), zkEventArg(0.5f)};
+    ASSERT_TRUE(thread.ProcessEventArgs(&EV_Thread_FadeTo, 3, fadeTo));
+    gameLocal.time += 250;
+    Render();
+    std::vector<DrawCall> fills = recorder.Pics(fullScreen);
+    ASSERT_EQ(fills.size(), 1u) << "half-way the fade covers the screen";
+    EXPECT_NEAR(fills[0].r, 0.5f, 0.05f);
+    EXPECT_NEAR(fills[0].a, 0.5f, 0.05f) << "from clear to opaque";
+
+    View().SetLetterbox(true);
+    gameLocal.time += 250;
+    Render();
+    fills = recorder.Pics(fullScreen);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].r, 1.0f);
+    EXPECT_EQ(fills[0].g, 0.0f);
+    EXPECT_EQ(fills[0].a, 1.0f);
+    const std::vector<DrawCall> all = recorder.Pics([](const DrawCall&) { return true; });
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 2].h, 50.0f) << "the bars come after the fade";
+    EXPECT_EQ(all.back().h, 50.0f);
+
+    const zkVec3 black(0, 0, 0);
+    const zkEventArg fadeIn[] = {zkEventArg(&black), zkEventArg(0.0f)};
+    ASSERT_TRUE(thread.ProcessEventArgs(&EV_Thread_FadeIn, 2, fadeIn));
+    Render();
+    EXPECT_TRUE(recorder.Pics(fullScreen).empty()) << "fading in at once clears the view";
 }
 
 }  // namespace

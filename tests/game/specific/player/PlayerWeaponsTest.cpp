@@ -12,6 +12,11 @@
 namespace gameweapontest {
 namespace {
 
+// The velocity the weapon launches its projectiles along with, read through the weapon's own member.
+struct WeaponPushPeek : wqWeapon {
+    static zkVec3 Of(const wqWeapon& weapon) { return weapon.*(&WeaponPushPeek::pushVelocity); }
+};
+
 // Weapons 1..5 owned with ammunition; 1, 2, 4 and 5 cycle, 3 does not.
 class GamePlayerWeapons : public GameWeaponWorld {
 protected:
@@ -229,6 +234,22 @@ TEST_F(GamePlayerWeapons, AnItemGivenByNameIsSpawnedForThePlayer) {
     EXPECT_EQ(owned, 1);
     player->GiveItemByName("item_nowhere");
     EXPECT_NE(TestHost().common.Output().find("Unknown classname 'item_nowhere'"), std::string::npos);
+}
+
+TEST_F(GamePlayerWeapons, TheHeldWeaponTakesWhatPushersGaveTheBodyBeforeItMoves) {
+    wqWeapon* held = SpawnWeapon("weaponobj_gun", "held");
+    player->SetHeldEntity(held);
+    ASSERT_EQ(player->GetWeapon(), held);
+    // A pusher carried the body 4 units along y over one 16 ms frame.
+    player->physicsObj.SaveState();
+    player->physicsObj.SetOrigin(player->physicsObj.GetOrigin() + zkVec3(0, 4, 0));
+    player->physicsObj.SetPushed(16);
+    const zkVec3 pushed = player->physicsObj.GetPushedLinearVelocity();
+    ASSERT_GT(pushed.y, 200.0f);
+    player->weaponsLocked = true;  // the weapon is given directly; no update raises another
+    player->Think();
+    EXPECT_TRUE(WeaponPushPeek::Of(*held).Compare(pushed, 1e-3f)) << WeaponPushPeek::Of(*held).ToString();
+    EXPECT_TRUE(player->physicsObj.GetPushedLinearVelocity().Compare(vec3Zero)) << "the move used the push up";
 }
 
 }  // namespace
