@@ -158,11 +158,11 @@ void zkPlayer::Spawn() {
 }
 
 void zkPlayer::PlaceAtSpawnPoint() {
-    const zkEntity* spot = gameLocal.SelectInitialSpawnPoint(this);
-    if (spot == nullptr) {
-        return;
+    zkVec3 origin;
+    zkAngles angles;
+    if (SelectInitialSpawnPoint(origin, angles)) {
+        SpawnToPoint(origin, angles);
     }
-    SpawnToPoint(spot->GetPhysics()->GetOrigin(), spot->GetPhysics()->GetAxis().ToAngles());
 }
 
 void zkPlayer::LoadGuis() {
@@ -353,7 +353,7 @@ void zkPlayer::InitActorState() {
         PlaceAtSpawnPoint();
     }
     useInitialSpawns = false;
-    latchedTeam = GetUserInfo().GetInt("ui_team", "-1");
+    UpdateTeam();
 }
 
 // ---- the body ----
@@ -587,15 +587,6 @@ void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
     health = msg.ReadDeltaBits(0, 32);
     spectating = msg.ReadDeltaBits(0, 1) != 0;
 }
-
-// The user info keys read here: "ui_spectate".
-bool zkPlayer::UserInfoChanged(bool) {
-    if (entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
-        spectating = zkStr::CompareNoCase(gameLocal.userInfo[entityNumber].GetString("ui_spectate"), "Spectate") == 0;
-    }
-    return false;
-}
-
 
 zkEntity* zkPlayer::GetWeaponEntity() const { return gameLocal.EntityForHandle(weapon); }
 
