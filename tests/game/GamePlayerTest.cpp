@@ -40,7 +40,7 @@ TEST_F(GamePlayer, AMapDefinitionSetsTheHealthAndTheNextMapGivesTheStoredHealthB
     EXPECT_STREQ(player->GetName(), "player1");
     EXPECT_EQ(player->health, 50);
     EXPECT_STREQ(gameLocal.persistentPlayerInfo[0].GetString("storedHealth"), "100");
-    EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(50.0f, 10.0f, 0.0f)) << "standing at the start";
+    EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(50.0f, 10.0f, 5.0f)) << "five units above the start";
     EXPECT_TRUE(player->IsActive());
     EXPECT_NE(Output().find("SpawnPlayer: 0\n"), std::string::npos);
 
