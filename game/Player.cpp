@@ -66,6 +66,7 @@ constexpr int NAVIGATION_AREA_REACHABLE = 0x40;
 constexpr int NAVIGATION_TRAVEL_UNUSABLE = 0x1;
 constexpr int SHADOW_LIGHT_OFFSET = 100;
 constexpr int SKIN_SHADER_PARM = 6;
+constexpr float SPAWN_SPOT_RISE = 5.0f;
 constexpr int KEEP_ANIM_BLEND_FRAMES = 4;
 // A moveable pushed by a walking player rises at most this fast, and sinks at most this fast.
 constexpr float MOVEABLE_PUSH_MAX_UP = 128.0f;
@@ -160,8 +161,10 @@ void zkPlayer::Spawn() {
 void zkPlayer::PlaceAtSpawnPoint() {
     zkVec3 origin;
     zkAngles angles;
-    if (SelectInitialSpawnPoint(origin, angles)) {
-        SpawnToPoint(origin, angles);
+    zkMat3 axis;
+    if (SelectInitialSpawnPoint(origin, angles, &axis)) {
+        // A map's first placement stands on the spot itself, as the map's starts are placed on their floors.
+        SpawnToPoint(origin - axis[2] * SPAWN_SPOT_RISE, angles);
     }
 }
 

@@ -189,7 +189,7 @@ void zkPlayer::PerformImpulse(int impulse) {
 void zkPlayer::LocalClientImpulse(int impulse) {
     // These change the local client's own user info or vote: a server acting on a remote
     // client's impulse would change its own settings instead.
-    if (!gameLocal.isClient && !gameLocal.IsLocalClientEntity(this)) {
+    if (!gameLocal.isClient && entityNumber != gameLocal.localClientNum) {
         return;
     }
     zkMultiplayerGame& rules = gameLocal.multiplayerGame;

@@ -53,6 +53,7 @@ TEST_F(PlayerSpectating, TheRulesSwitchTakesThePlayerOutAndBringsItBackAtTheSpaw
     zkEntity* spot = Spot();
     ASSERT_NE(spot, nullptr);
     spot->spawnArgs.Set("skin", "skins/spawned");
+    const int posted = zkEvent::NumQueuedEvents(spot, &EV_ActivateTargets);
     ann->ServerSpectate(false);
     EXPECT_FALSE(ann->spectating);
     EXPECT_FALSE(ann->IsHidden());
@@ -62,7 +63,7 @@ TEST_F(PlayerSpectating, TheRulesSwitchTakesThePlayerOutAndBringsItBackAtTheSpaw
     EXPECT_NEAR(origin.y, 10.0f, 0.01f);
     EXPECT_NEAR(origin.z, 5.0f, 0.01f) << "five units above the spot";
     EXPECT_STREQ(ann->spawnArgs.GetString("spawn_skin"), "skins/spawned");
-    EXPECT_EQ(zkEvent::NumQueuedEvents(spot, &EV_ActivateTargets), 1) << "the spot's targets follow the spawn";
+    EXPECT_EQ(zkEvent::NumQueuedEvents(spot, &EV_ActivateTargets), posted + 1) << "the spot's targets follow the spawn";
 }
 
 TEST_F(PlayerSpectating, OnlyDeathmatchClearsTheFragsOfAReturningPlayer) {

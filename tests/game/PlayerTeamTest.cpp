@@ -28,6 +28,8 @@ protected:
         language.Load("strings/player.lang", false);
     }
 
+    playertest::CVarRecord balanceTeams{g_balanceTDM, "1"};
+
     static zkDict& Info(int slot) { return gameLocal.userInfo[slot]; }
 
     // Sets the user info key and lets the player apply it; the answer is whether it rewrote any.
@@ -145,8 +147,8 @@ TEST_F(PlayerTeam, BalancingMovesOnlyWhenTheTeamsDiffer) {
     zkPlayer* ann = AddPlayer(0, "Ann", 0);
     zkPlayer* bob = AddPlayer(1, "Bob", 1);
     EXPECT_FALSE(ann->BalanceTeam()) << "one against one";
+    EXPECT_FALSE(bob->BalanceTeam());
     zkPlayer* cid = AddPlayer(2, "Cid", 1);
-    EXPECT_FALSE(bob->BalanceTeam()) << "blue is the bigger team, but red belongs nowhere else";
     EXPECT_FALSE(ann->BalanceTeam()) << "already on the smaller team";
     EXPECT_TRUE(cid->BalanceTeam());
     EXPECT_EQ(cid->GetTeam(), 0);

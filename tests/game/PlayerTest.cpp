@@ -181,7 +181,7 @@ TEST_F(PlayerSpawn, SpawningBuildsTheViewStateTheJointsAndTheFlags) {
     }
     EXPECT_TRUE(player->entityFlags.neverDormant);
     EXPECT_TRUE(player->entityFlags.takedamage);
-    EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(50.0f, 10.0f, 5.0f)) << "five units above the map's start";
+    EXPECT_EQ(player->GetPhysics()->GetOrigin(), zkVec3(50.0f, 10.0f, 0.0f)) << "at the map's start";
 }
 
 TEST_F(PlayerSpawn, TheFistsAreTheSlotNamedExactlyWeaponFists) {
