@@ -35,7 +35,6 @@ constexpr int MAX_PING = 999;
 constexpr int PING_REFRESH_MS = 1000;
 constexpr int NO_SCORE = -9999;
 constexpr int DEFAULT_FRAG_LIMIT = 100;
-constexpr float SPAWN_RISE = 5.0f;
 
 constexpr const char* THROTTLED_KEYS[zkMultiplayerGame::THROTTLE_COUNT] = {"ui_spectate", "ui_ready", "ui_team",
                                                                            "ui_modelNum"};
@@ -467,26 +466,12 @@ void zkMultiplayerGame::RecordWins(int winner) {
 // ---------------------------------------------------------------------------
 
 void zkMultiplayerGame::BringIntoPlay(zkPlayer* p) {
-    if (p->spectating) {
-        p->Spectate(false);
-        if (gameLocal.gameType == GAME_DM) {
-            ClearFrags(p->entityNumber);
-        }
-    }
-    if (const zkEntity* spot = gameLocal.SelectInitialSpawnPoint(p); spot != nullptr) {
-        const zkMat3 axis = spot->GetPhysics()->GetAxis();
-        p->SpawnToPoint(spot->GetPhysics()->GetOrigin() + axis[2] * SPAWN_RISE, axis.ToAngles());
-    }
+    p->ServerSpectate(false);
     // Respawned: the request is answered, or every frame would respawn the player again.
     p->forceRespawn = false;
 }
 
-void zkMultiplayerGame::MakeSpectate(zkPlayer* p) {
-    if (!p->spectating) {
-        p->Spectate(true);
-        p->SetOrigin(p->GetPhysics()->GetOrigin());
-    }
-}
+void zkMultiplayerGame::MakeSpectate(zkPlayer* p) { p->ServerSpectate(true); }
 
 void zkMultiplayerGame::CheckRespawns(zkPlayer* spectator) {
     for (int i = 0; i < MP_MAX_CLIENTS; i++) {

@@ -66,6 +66,7 @@ constexpr int NAVIGATION_AREA_REACHABLE = 0x40;
 constexpr int NAVIGATION_TRAVEL_UNUSABLE = 0x1;
 constexpr int SHADOW_LIGHT_OFFSET = 100;
 constexpr int SKIN_SHADER_PARM = 6;
+constexpr float SPAWN_SPOT_RISE = 5.0f;
 constexpr int KEEP_ANIM_BLEND_FRAMES = 4;
 // A moveable pushed by a walking player rises at most this fast, and sinks at most this fast.
 constexpr float MOVEABLE_PUSH_MAX_UP = 128.0f;
@@ -158,11 +159,13 @@ void zkPlayer::Spawn() {
 }
 
 void zkPlayer::PlaceAtSpawnPoint() {
-    const zkEntity* spot = gameLocal.SelectInitialSpawnPoint(this);
-    if (spot == nullptr) {
-        return;
+    zkVec3 origin;
+    zkAngles angles;
+    zkMat3 axis;
+    if (SelectInitialSpawnPoint(origin, angles, &axis)) {
+        // A map's first placement stands on the spot itself, as the map's starts are placed on their floors.
+        SpawnToPoint(origin - axis[2] * SPAWN_SPOT_RISE, angles);
     }
-    SpawnToPoint(spot->GetPhysics()->GetOrigin(), spot->GetPhysics()->GetAxis().ToAngles());
 }
 
 void zkPlayer::LoadGuis() {
@@ -353,7 +356,7 @@ void zkPlayer::InitActorState() {
         PlaceAtSpawnPoint();
     }
     useInitialSpawns = false;
-    latchedTeam = GetUserInfo().GetInt("ui_team", "-1");
+    UpdateTeam();
 }
 
 // ---- the body ----
@@ -587,15 +590,6 @@ void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
     health = msg.ReadDeltaBits(0, 32);
     spectating = msg.ReadDeltaBits(0, 1) != 0;
 }
-
-// The user info keys read here: "ui_spectate".
-bool zkPlayer::UserInfoChanged(bool) {
-    if (entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
-        spectating = zkStr::CompareNoCase(gameLocal.userInfo[entityNumber].GetString("ui_spectate"), "Spectate") == 0;
-    }
-    return false;
-}
-
 
 zkEntity* zkPlayer::GetWeaponEntity() const { return gameLocal.EntityForHandle(weapon); }
 

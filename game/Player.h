@@ -172,6 +172,7 @@ public:
     bool Collide(const traceResult_t& trace, const zkVec3& velocity) override;
     void Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) override;
     void ClientPredictionThink() override;
+    bool ClientReceiveEvent(int event, int time, zkBitMsg& msg) override;
     void InitActorState() override;
     zkVec3 GetEyePosition() const override;
     void GetEyeTransform(zkVec3& origin, zkMat3& axis) const override;
@@ -231,11 +232,12 @@ public:
     // ---- weapons ----
     // The game's weapon carried, null without one.
     wqWeapon* GetWeapon() const;
-    // Marks the shot for the script; the view's recoil belongs to the game's own player, so the shot is counted.
+    // Marks the shot for the script and kicks the view by the fire dictionary's recoil.
     void WeaponFired(const zkDict* fireDict);
-    // The weapon scripts' lowering and raising states are the game's own player's: the state is noted.
-    void RaiseWeapon() { weaponScriptState = "RaiseWeapon"; }
-    void LowerWeapon() { weaponScriptState = "LowerWeapon"; }
+    // Switch the player's script to its raising (lowering) state and run it at once.
+    void RaiseWeapon();
+    void LowerWeapon();
+    // Shots the weapons reported and the last weapon script state asked for, read by the weapons' tests.
     int weaponFirings = 0;
     zkStr weaponScriptState;
     // Takes the victim's current weapon with its ammunition and leaves the victim its fists.
@@ -256,7 +258,16 @@ public:
     void CalcDamagePoints(zkEntity* inflictor, zkEntity* attacker, const zkDict* damageDef, float damageScale,
                           int location, int* healthDamage, int* armorDamage);
     void SetLastHitTime(int time);
+    // The dead player's body fades through shader parameter 7 and stops blocking after "deathSkinTime".
+    void UpdateDeathSkin(bool doneInstantly);
     void Spectate(bool spectate);
+    // The multiplayer rules' way in and out of play: leaving spectating spawns the player at a spawn point.
+    void ServerSpectate(bool spectate);
+    // Each tic of a multiplayer spectator: follows, flies free on jump, and moves on to the next player on attack.
+    void UpdateSpectating();
+    // The game's spawn spot for the player, 5 units above it; the spot's skin and targets apply to the player.
+    // False when the map has no spot for the player (the outputs are left alone).
+    bool SelectInitialSpawnPoint(zkVec3& origin, zkAngles& angles, zkMat3* axis = nullptr);
     // Follows the client `spectator` names, or flies free from a spawn point when there is none to follow.
     void SpectateFreeFly(bool force);
     // Giving an item by name is not built: the name is noted.
@@ -265,13 +276,18 @@ public:
     // Drops the first inventory item whose "inv_name" equals the name, ignoring case.
     void RemoveInventoryItem(const char* name);
     int PickupNoticeFlags() const;
-    void PrepareForRestart() {}
+    // A map restart puts every player into spectating with a respawn pending.
+    void PrepareForRestart();
     // What the player carries to the next map and into a save's header: the
     // inventory's share, its health, current weapon and energy limit, and the
     // health a map definition put aside for a later map.
     void SavePersistentInfo(zkDict& info);
     // Applies the client's user info; true when it rewrote any of it.
     bool UserInfoChanged(bool canModify);
+    // The team, its colour and model from "ui_team"; team deathmatch hands a team change to the rules.
+    void UpdateTeam();
+    // Moves the player to the smaller team; true when it did (its "ui_team" is rewritten).
+    bool BalanceTeam();
     // A kill box that catches the player mid-teleport leaves the kill to the teleport's end.
     void SetTelefragKiller(int entityNumber) { teleportKiller = entityNumber; }
     // The HUD tip; a second tip while one is up is ignored.
@@ -475,6 +491,8 @@ private:
     zkVec3 ViewUp() const;
     bool OwnsWeapon(int slot) const { return (inventory.weapons & (1 << slot)) != 0; }
     void UseVehicle();
+    // Ready, team, spectate and the two votes, for the local client only.
+    void LocalClientImpulse(int impulse);
     // Sets the first "inv_ammo_" key of the dropped item and its "inv_inclip_" twin.
     static void StoreDroppedAmmo(zkEntity* item, int available, int inClip);
     void KnockbackFromDamage(const zkDict& damageDef, zkEntity* attacker, const zkVec3& dir);
@@ -495,6 +513,11 @@ private:
     zkPlayer* SpectatedPlayer() const;
     void FlyFromSpawnPoint();
     void FollowPlayer(zkPlayer* followed);
+    void CycleSpectatedPlayer();
+    void SpawnReturnEffect();
+    // Runs the script state when the player's script has it; a script without it keeps its state.
+    void SwitchWeaponScriptState(const char* stateName);
+    bool ReadyLineWanted(bool nowReady) const;
 };
 
 #endif

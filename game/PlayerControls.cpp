@@ -83,6 +83,7 @@ void zkPlayer::ClientPredictionThink() {
         (!gameLocal.isMultiplayer || !spectating)) {
         UpdateWeapon();
     }
+    UpdateDeathSkin(false);
     UpdateShadowSuppression();
     if (!gameLocal.cinematicActive) {
         UpdateAnimation();

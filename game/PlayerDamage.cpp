@@ -31,18 +31,10 @@ constexpr int EVENT_SPECTATE = 10;
 constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int NO_LOCATION = -1;
 constexpr int SPECTATE_CYCLE_MS = 500;
+constexpr int DEATH_SKIN_SHADER_PARM = 7;
+constexpr float DEATH_SKIN_INSTANT_S = 2.0f;
 // Solid, player clip and body: what a followed player's view box stops at.
 constexpr int SPECTATE_VIEW_MASK = 65801;
-
-const zkVec3 PLAYER_COLORS[] = {
-    zkVec3(1.0f, 0.0f, 0.0f),  // red team
-    zkVec3(0.0f, 0.8f, 0.1f),
-    zkVec3(0.2f, 0.5f, 0.8f),  // blue team
-    zkVec3(1.0f, 0.8f, 0.1f),  // every player outside team deathmatch
-};
-constexpr int COLOR_RED = 1;
-constexpr int COLOR_BLUE = 3;
-constexpr int COLOR_FREE_FOR_ALL = 4;
 
 bool DefKeySet(const zkDict& dict, const char* key) {
     bool value = false;
@@ -209,11 +201,30 @@ void zkPlayer::Kill(bool delayRespawn, bool noDamage) {
     }
 }
 
-const zkVec3& zkPlayer::GetPlayerColor() const {
-    if (gameLocal.gameType != GAME_TYPE_TEAM_DEATHMATCH) {
-        return PLAYER_COLORS[COLOR_FREE_FOR_ALL - 1];
+void zkPlayer::UpdateDeathSkin(bool doneInstantly) {
+    if (!gameLocal.isMultiplayer && !g_testDeath.GetBool()) {
+        return;
     }
-    return PLAYER_COLORS[(team != 0 ? COLOR_BLUE : COLOR_RED) - 1];
+    if (health > 0) {
+        renderEntity.materialParms[DEATH_SKIN_SHADER_PARM] = 0.0f;
+        renderEntity.castsNoShadow = gameLocal.isMultiplayer;
+        UpdateVisuals();
+        doingDeathSkin = false;
+        return;
+    }
+    if (!doingDeathSkin) {
+        deathClearContentsTime = spawnArgs.GetInt("deathSkinTime", "0");
+        doingDeathSkin = true;
+        renderEntity.castsNoShadow = true;
+        // The skin fades from this time on; a death seen late starts already two seconds in.
+        renderEntity.materialParms[DEATH_SKIN_SHADER_PARM] =
+            static_cast<float>(gameLocal.time) * 0.001f - (doneInstantly ? DEATH_SKIN_INSTANT_S : 0.0f);
+        UpdateVisuals();
+    }
+    if (deathClearContentsTime != 0 && deathClearContentsTime < gameLocal.time) {
+        SetCombatContents(false);
+        deathClearContentsTime = 0;
+    }
 }
 
 // ---- spectating ----
@@ -304,13 +315,12 @@ void zkPlayer::SpectateFreeFly(bool force) {
 }
 
 void zkPlayer::FlyFromSpawnPoint() {
-    const zkEntity* spot = gameLocal.SelectInitialSpawnPoint(this);
-    if (spot == nullptr) {
+    zkVec3 origin;
+    zkAngles angles;
+    if (!SelectInitialSpawnPoint(origin, angles)) {
         return;
     }
-    zkVec3 origin = spot->GetPhysics()->GetOrigin() + spot->GetPhysics()->GetAxis()[2] * SPECTATE_SPAWN_RISE;
     origin.z += pm_normalviewheight.GetFloat() - EYE_BASE_HEIGHT;
-    const zkAngles angles = spot->GetPhysics()->GetAxis().ToAngles();
     SetOrigin(origin);
     UpdateDeltaViewAngles(angles);
     viewAngles = angles;

@@ -7,6 +7,7 @@
 #include "baselib/message/BitMsg.h"
 #include "game/AFVehicle.h"
 #include "game/GameLocal.h"
+#include "game/MultiplayerGame.h"
 #include "game/Player.h"
 #include "game/Weapon.h"
 #include "game/WorldSpawn.h"
@@ -16,7 +17,12 @@ namespace {
 constexpr int IMPULSE_WEAPON_FIRST = 1;
 constexpr int IMPULSE_WEAPON_LAST = 12;
 constexpr int IMPULSE_RELOAD = 13;
+constexpr int IMPULSE_TOGGLE_READY = 17;
 constexpr int IMPULSE_CENTER_VIEW = 18;
+constexpr int IMPULSE_TOGGLE_TEAM = 20;
+constexpr int IMPULSE_TOGGLE_SPECTATE = 22;
+constexpr int IMPULSE_VOTE_YES = 28;
+constexpr int IMPULSE_VOTE_NO = 29;
 constexpr int IMPULSE_USE_VEHICLE = 40;
 constexpr int EVENT_IMPULSE = 6;
 constexpr int IMPULSE_BITS = 6;
@@ -161,6 +167,13 @@ void zkPlayer::PerformImpulse(int impulse) {
         case IMPULSE_RELOAD:
             Reload();
             break;
+        case IMPULSE_TOGGLE_READY:
+        case IMPULSE_TOGGLE_TEAM:
+        case IMPULSE_TOGGLE_SPECTATE:
+        case IMPULSE_VOTE_YES:
+        case IMPULSE_VOTE_NO:
+            LocalClientImpulse(impulse);
+            break;
         case IMPULSE_CENTER_VIEW:
             centerView.Init(static_cast<float>(gameLocal.time), static_cast<float>(CENTER_VIEW_MS), viewAngles.pitch,
                             0.0f);
@@ -169,6 +182,29 @@ void zkPlayer::PerformImpulse(int impulse) {
             UseVehicle();
             break;
         default:
+            break;
+    }
+}
+
+void zkPlayer::LocalClientImpulse(int impulse) {
+    // These change the local client's own user info or vote: a server acting on a remote
+    // client's impulse would change its own settings instead.
+    if (!gameLocal.isClient && entityNumber != gameLocal.localClientNum) {
+        return;
+    }
+    zkMultiplayerGame& rules = gameLocal.multiplayerGame;
+    switch (impulse) {
+        case IMPULSE_TOGGLE_READY:
+            rules.ToggleReady();
+            break;
+        case IMPULSE_TOGGLE_TEAM:
+            rules.ToggleTeam();
+            break;
+        case IMPULSE_TOGGLE_SPECTATE:
+            rules.ToggleSpectate();
+            break;
+        default:
+            rules.CastVote(gameLocal.localClientNum, impulse == IMPULSE_VOTE_YES);
             break;
     }
 }
@@ -284,10 +320,27 @@ void zkPlayer::EndAttack() {
     }
 }
 
-void zkPlayer::WeaponFired(const zkDict*) {
+void zkPlayer::WeaponFired(const zkDict* fireDict) {
     blinkTime = 0;
     SetScriptFlag(AI_WEAPON_FIRED, 1.0f);
     weaponFirings++;
+    if (fireDict != nullptr) {
+        playerView.ApplyRecoil(fireDict);
+    }
+}
+
+void zkPlayer::RaiseWeapon() { SwitchWeaponScriptState("RaiseWeapon"); }
+
+void zkPlayer::LowerWeapon() { SwitchWeaponScriptState("LowerWeapon"); }
+
+void zkPlayer::SwitchWeaponScriptState(const char* stateName) {
+    weaponScriptState = stateName;
+    // A player script without the state would stop the map through the missing-state error.
+    if (scriptThread == nullptr || scriptObject.GetFunction(stateName) == nullptr) {
+        return;
+    }
+    SetState(stateName);
+    UpdateScript();
 }
 
 bool zkPlayer::IsWeaponHidden() const {

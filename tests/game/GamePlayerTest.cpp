@@ -109,6 +109,7 @@ TEST_F(GamePlayer, InitialSpotsComeInTheOrderTheGamesRandomNumbersShuffledThem) 
 TEST_F(GamePlayer, ASpotNearAnotherPlayerOrUsedLastIsNotChosenWhileAnotherQualifies) {
     StartDeathmatch(7);
     gameLocal.SpawnPlayer(0);
+    static_cast<zkPlayer*>(gameLocal.entities[0])->spectating = false;  // brought into play, as the rules would
     gameLocal.entities[0]->GetPhysics()->SetOrigin(Spot("spotA")->GetPhysics()->GetOrigin() + zkVec3(50.0f, 0.0f, 0.0f));
     wqPlayer asker;
     for (int i = 0; i < 20; i++) {
@@ -128,6 +129,7 @@ TEST_F(GamePlayer, WhenEverySpotIsCrowdedTheOneFarthestFromItsNearestPlayerIsCho
     const std::pair<const char*, float> crowding[] = {{"spotA", 50.0f}, {"spotB", 100.0f}, {"spotC", 10.0f}};
     for (int i = 0; i < 3; i++) {
         gameLocal.SpawnPlayer(i);
+        static_cast<zkPlayer*>(gameLocal.entities[i])->spectating = false;  // brought into play, as the rules would
         gameLocal.entities[i]->GetPhysics()->SetOrigin(Spot(crowding[i].first)->GetPhysics()->GetOrigin() +
                                                       zkVec3(crowding[i].second, 0.0f, 0.0f));
     }

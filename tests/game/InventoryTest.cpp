@@ -477,6 +477,7 @@ TEST_F(Inventory, AServerSendsAnotherClientsPlayerItsPickupEvent) {
     ASSERT_NE(player, nullptr);
     gameLocal.isMultiplayer = true;
     gameLocal.localClientNum = 1;
+    player->spectating = false;  // a multiplayer player spawns spectating; the rules bring it into play
     zkItem* item = SpawnItem({{"forcePickup", "1"}, {"inv_icon", "guis/gem"}});
     player->healthPulse = true;
     player->inventory.ammoPulse = true;

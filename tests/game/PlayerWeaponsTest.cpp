@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "game/WorldSpawn.h"
@@ -405,6 +406,73 @@ TEST_F(PlayerWeapons, EndingAnAttackReachesTheWeaponAndHiddenFollowsIt) {
     player->AddProjectileHits(2);
     EXPECT_EQ(player->numProjectilesFired, 3);
     EXPECT_EQ(player->numProjectileHits, 2);
+}
+
+TEST_F(PlayerWeapons, AShotKicksTheViewByTheFireRecoilAndSetsTheViewSpring) {
+    zkDict fire;
+    fire.Set("recoilPitch", "4 4");
+    fire.Set("recoilYaw", "-2 -2");
+    fire.Set("viewSpring", "300 20");
+    const zkAngles before = player->playerView.KickVelocity();
+    player->WeaponFired(&fire);
+    EXPECT_FLOAT_EQ(player->playerView.KickVelocity().pitch, before.pitch - 4.0f);
+    EXPECT_FLOAT_EQ(player->playerView.KickVelocity().yaw, before.yaw + 2.0f);
+    EXPECT_FLOAT_EQ(player->kickSpring, 300.0f);
+    EXPECT_FLOAT_EQ(player->kickDamping, 20.0f);
+    EXPECT_EQ(player->ScriptFlag(zkPlayer::AI_WEAPON_FIRED), 1.0f);
+
+    // A shot without a fire dictionary only marks the script.
+    player->SetScriptFlag(zkPlayer::AI_WEAPON_FIRED, 0.0f);
+    player->WeaponFired(nullptr);
+    EXPECT_EQ(player->ScriptFlag(zkPlayer::AI_WEAPON_FIRED), 1.0f);
+    EXPECT_FLOAT_EQ(player->playerView.KickVelocity().pitch, before.pitch - 4.0f);
+}
+
+TEST_F(PlayerWeapons, RaisingOrLoweringWithoutTheScriptStateKeepsTheScriptRunning) {
+    EXPECT_NO_THROW(player->LowerWeapon()) << "no missing-state error";
+    EXPECT_NO_THROW(player->RaiseWeapon());
+    EXPECT_EQ(player->weaponScriptState, "RaiseWeapon");
+}
+
+// The player's script object with the two weapon states, each counting its runs.
+class PlayerWeaponStates : public GameWorldTest, protected playertest::PlayerCVarDefaults {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        std::string script = ReadTestData("game/script/vesk_main.script");
+        const std::string declared = "    void state_Killed();\n";
+        const size_t at = script.find(declared);
+        ASSERT_NE(at, std::string::npos);
+        script.insert(at + declared.size(),
+                      "    float raises;\n    float lowers;\n    void RaiseWeapon();\n    void LowerWeapon();\n");
+        script += "\nvoid creature::RaiseWeapon() {\n    raises = raises + 1;\n}\n"
+                  "\nvoid creature::LowerWeapon() {\n    lowers = lowers + 1;\n}\n";
+        TestHost().fileSystem.AddFile("script/vesk_main.script", script);
+        StartTinyMap();
+        player = SpawnedPlayer();
+        ASSERT_NE(player, nullptr);
+    }
+
+    float Count(const char* field) const {
+        float value = -1.0f;
+        const uint8_t* data = player->scriptObject.GetVariable(field, KIND_FLOAT);
+        if (data != nullptr) {
+            std::memcpy(&value, data, sizeof(value));
+        }
+        return value;
+    }
+
+    wqPlayer* player = nullptr;
+};
+
+TEST_F(PlayerWeaponStates, LoweringAndRaisingRunTheScriptStateAtOnce) {
+    ASSERT_EQ(Count("lowers"), 0.0f);
+    player->LowerWeapon();
+    EXPECT_EQ(Count("lowers"), 1.0f);
+    EXPECT_EQ(Count("raises"), 0.0f);
+    player->RaiseWeapon();
+    EXPECT_EQ(Count("raises"), 1.0f);
+    EXPECT_EQ(Count("lowers"), 1.0f);
 }
 
 }  // namespace

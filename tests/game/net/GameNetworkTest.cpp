@@ -319,6 +319,7 @@ TEST_F(GameNetworkTest, AServersFloodOfFutureEventsIsCappedOnTheClient) {
 TEST_F(GameNetworkTest, ChatLinesKeepOnlyTheLatest) {
     StartServer();
     EnterClient(1, "Alice");
+    static_cast<zkPlayer*>(gameLocal.entities[1])->spectating = false;  // a multiplayer player spawns spectating; the rules bring it into play
     const int sent = 3 * zkMultiplayerGame::NUM_CHAT_LINES + 4;
     for (int i = 0; i < sent; i++) {
         Message m;
@@ -343,6 +344,7 @@ TEST_F(GameNetworkTest, ChatLinesKeepOnlyTheLatest) {
 TEST_F(GameNetworkTest, ChatIsNamedByTheSendersUserInfoNotByTheMessage) {
     StartServer();
     EnterClient(1, "Alice");
+    static_cast<zkPlayer*>(gameLocal.entities[1])->spectating = false;  // a multiplayer player spawns spectating; the rules bring it into play
     Message m;
     m.msg.WriteBits(GAME_RELIABLE_MESSAGE_CHAT, 8);
     m.msg.WriteString("Admin");

@@ -211,6 +211,7 @@ TEST_F(GameRemapTest, MessageLayouts) {
     gameLocal.ServerSendChatMessage(3, "ab", "c");
     const char* argv[] = {"#x"};
     gameLocal.ServerSendSpecialMessage(3, 5, "L", 1, argv);
+    static_cast<zkPlayer*>(gameLocal.entities[0])->spectating = false;  // a multiplayer player spawns spectating; the rules bring it into play
     gameLocal.SetClientTeam(0, -1);
     // The third message is the player's own news that it now spectates.
     ASSERT_EQ(network.sent.size(), 3u);

@@ -93,6 +93,7 @@ protected:
         player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(player->IsType(wqPlayer::Type));
+        player->spectating = false;  // a multiplayer player spawns spectating; the rules bring it into play
     }
 
     PickupProbe* SpawnPickup(Keys keys, const char* name = "pickup") {
@@ -266,6 +267,7 @@ TEST_F(GameItems, InTheSharedModeEveryPlayerGetsAnItemThatIsNoWeapon) {
     gameLocal.SpawnPlayer(1);
     zkPlayer* second = static_cast<zkPlayer*>(gameLocal.entities[1]);
     ASSERT_NE(second, nullptr);
+    second->spectating = false;
     PickupProbe* item = SpawnPickup({{"inv_icon", "guis/items/charm"}});
     const int firstNotices = player->inventory.pickupItemNames.Num();
     const int secondNotices = second->inventory.pickupItemNames.Num();
