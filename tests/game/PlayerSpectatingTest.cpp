@@ -125,6 +125,22 @@ TEST_F(PlayerSpectating, AFollowedPlayerWhoStartsSpectatingOrLeavesIsDroppedAtOn
     EXPECT_EQ(ann->spectator, 0) << "an empty slot is no one to follow";
 }
 
+TEST_F(PlayerSpectating, TheGamePlayersThinkRunsTheSpectatorUpdateOnTheServer) {
+    StartServer(mp::GAME_DM);
+    zkPlayer* ann = AddPlayer(0, "Ann");
+    zkPlayer* bob = AddPlayer(1, "Bob");
+    ASSERT_TRUE(ann->IsType(wqPlayer::Type));
+    ann->ServerSpectate(true);
+    bob->ServerSpectate(false);
+    ann->spectator = 0;
+    ann->spectateCycleTime = 0;
+    gameLocal.usercmds[0] = userCommand_t{};
+    gameLocal.usercmds[0].buttons = BUTTON_ATTACK;
+    ann->Think();
+    gameLocal.usercmds[0] = userCommand_t{};
+    EXPECT_EQ(ann->spectator, 1) << "attack while spectating follows the next playing client";
+}
+
 TEST_F(PlayerSpectating, CyclingWithNobodyPlayingComesBackToTheStart) {
     StartServer(mp::GAME_DM);
     zkPlayer* ann = AddPlayer(0, "Ann");

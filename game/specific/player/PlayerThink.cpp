@@ -91,8 +91,12 @@ void wqPlayer::Think() {
     }
     CalculateFirstPersonView();
     CalculateRenderView();
-    if (!spectating && !IsDead() && !weaponsLocked && (!gameLocal.isClient || GetWeaponEntity() != nullptr)) {
-        UpdateWeapon();
+    if (!spectating) {
+        if (!IsDead() && !weaponsLocked && (!gameLocal.isClient || GetWeaponEntity() != nullptr)) {
+            UpdateWeapon();
+        }
+    } else if (!gameLocal.isClient) {
+        UpdateSpectating();
     }
     UpdateHudAttackIndicators(hud);
     if (gameLocal.isMultiplayer) {
