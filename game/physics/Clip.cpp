@@ -274,6 +274,14 @@ int zkClip::EntitiesTouchingBounds(const zkBounds& bounds, int contentMask, zkEn
 int zkClip::GetTraceClipModels(const zkBounds& bounds, int contentMask, const zkEntity* passEntity,
                                zkClipModel** list) const {
     const int count = ClipModelsTouchingBounds(bounds, contentMask, list, MAX_GATHERED);
+    // A render model's clip model loses its render handle in a load and gets a new one only when its owner
+    // shows its model again; until then it has no shape to trace against.
+    for (int i = 0; i < count; i++) {
+        const zkClipModel* model = list[i];
+        if (!model->IsRenderModel() && !model->IsTraceModel() && model->GetCollisionModel() == nullptr) {
+            list[i] = nullptr;
+        }
+    }
     if (passEntity == nullptr) {
         return count;
     }
@@ -282,6 +290,9 @@ int zkClip::GetTraceClipModels(const zkBounds& bounds, int contentMask, const zk
         passPhysics->GetNumClipModels() > 0 ? passPhysics->GetClipModel(0)->GetOwner() : nullptr;
     for (int i = 0; i < count; i++) {
         const zkClipModel* model = list[i];
+        if (model == nullptr) {
+            continue;
+        }
         const zkEntity* ent = model->entity;
         if (ent == passEntity || ent == passOwner || (passOwner != nullptr && ent->GetBindMaster() == passOwner) ||
             model->owner == passEntity ||

@@ -526,6 +526,7 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     // The vehicle interface; a pilot puts itself back into its vehicle after the load.
     savefile->WriteEmbeddedObject(vehicleInterfaceLocal);
     SaveDamageState(savefile);
+    SaveSpiritState(savefile);
 }
 
 void wqPlayer::Restore(zkRestoreGame* savefile) {
@@ -549,4 +550,5 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
         piloted->RestorePilotInterface(&vehicleInterfaceLocal);
     }
     RestoreDamageState(savefile);
+    RestoreSpiritState(savefile);
 }

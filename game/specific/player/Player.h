@@ -521,6 +521,10 @@ public:
     float LandingImpactSpeed(const zkVec3& oldVelocity) const;
     void SaveDamageState(zkSaveGame* savefile) const;
     void RestoreDamageState(zkRestoreGame* savefile);
+    // The walk out of the body (its body, possession, death walk) and the hand chain; without them a game
+    // saved mid-walk loads as a spirit with no body to return to.
+    void SaveSpiritState(zkSaveGame* savefile) const;
+    void RestoreSpiritState(zkRestoreGame* savefile);
     void Event_RechargeHealth();
     void Event_RechargeRifleAmmo();
     void Event_DDAHeartBeat();

@@ -34,21 +34,26 @@ struct startCase_t {
     bool force;
     bool walks;
     bool togglesTime;
+    bool denied;
 };
 
 TEST_F(PlayerSpirit, StartingFollowsOneTableOfRefusals) {
     const startCase_t cases[] = {
-        {"in the body", [](wqPlayer&) {}, false, false, true, true},
-        {"single player without power", [](wqPlayer& p) { p.SetSpiritPower(0); }, false, false, true, true},
-        {"multiplayer without power", [](wqPlayer& p) { p.SetSpiritPower(0); }, true, false, false, true},
-        {"multiplayer with power", [](wqPlayer&) {}, true, false, true, true},
-        {"disabled", [](wqPlayer& p) { p.spiritEnabled = false; }, false, false, false, false},
-        {"forced while disabled", [](wqPlayer& p) { p.spiritEnabled = false; }, false, true, false, false},
-        {"locked out", [](wqPlayer& p) { p.spiritLockoutEndTime = gameLocal.time + 5000; }, false, false, false, true},
+        {"in the body", [](wqPlayer&) {}, false, false, true, true, false},
+        {"single player without power", [](wqPlayer& p) { p.SetSpiritPower(0); }, false, false, true, true, false},
+        {"multiplayer without power", [](wqPlayer& p) { p.SetSpiritPower(0); }, true, false, false, true, true},
+        {"multiplayer with power", [](wqPlayer&) {}, true, false, true, true, false},
+        {"disabled", [](wqPlayer& p) { p.spiritEnabled = false; }, false, false, false, false, true},
+        {"forced while disabled", [](wqPlayer& p) { p.spiritEnabled = false; }, false, true, false, false, true},
+        {"locked out", [](wqPlayer& p) { p.spiritLockoutEndTime = gameLocal.time + 5000; }, false, false, false, true,
+         true},
         {"forced while locked out", [](wqPlayer& p) { p.spiritLockoutEndTime = gameLocal.time + 5000; }, false,
-         true, true, true},
-        {"dead for good", [](wqPlayer& p) { p.finalDeath = true; }, false, false, false, false},
+         true, true, true, false},
+        {"dead for good", [](wqPlayer& p) { p.finalDeath = true; }, false, false, false, false, false},
     };
+    // The denied sound has no shader here; its repeat slot shows whether it was asked for at this time.
+    player->spawnArgs.Set("snd_spiritWalkDenied", "spirit_denied");
+    player->spawnArgs.Set("min_snd_spiritWalkDenied", "0.001");
     for (const startCase_t& c : cases) {
         SCOPED_TRACE(c.name);
         player->spiritEnabled = true;
@@ -56,6 +61,7 @@ TEST_F(PlayerSpirit, StartingFollowsOneTableOfRefusals) {
         player->spiritLockoutEndTime = 0;
         player->SetSpiritPower(40);
         player->lastSpiritToggleTime = -1;
+        player->GetSoundRepeatTimes()->Clear();
         gameLocal.isMultiplayer = c.multiplayer;
         c.arrange(*player);
         player->StartSpiritWalk(false, c.force);
@@ -64,6 +70,8 @@ TEST_F(PlayerSpirit, StartingFollowsOneTableOfRefusals) {
         EXPECT_EQ(player->spiritProxy != 0, c.walks);
         EXPECT_EQ(player->physicsObj.GetClipMask(), c.walks ? 0x20109 : 0x10109);
         EXPECT_EQ(player->lastSpiritToggleTime == gameLocal.time, c.togglesTime);
+        EXPECT_EQ(player->GetSoundRepeatTimes()->GetInt("snd_spiritWalkDenied", "-1") == gameLocal.time, c.denied)
+            << "the denied sound";
         if (c.walks) {
             EXPECT_EQ(Queued(player, EV_Player_DrainSpiritPower), 1);
             player->StopSpiritWalk();
