@@ -74,8 +74,14 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndTheLighterBrightensIt) 
                 return;
             }
             screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
+            // The crouch counts once the view has moved and then holds still, so that on a slow machine
+            // standing up is not compared with a picture caught halfway down.
+            xPicture_t previous;
             crouched = WaitForPicture(window, [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standing) > WALKED_PIXELS;
+                const bool settled = ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standing) > WALKED_PIXELS &&
+                                     !previous.Empty() && ChangedAnywhere(p, previous) < WALKED_PIXELS / 2;
+                previous = p;
+                return settled;
             });
             screen.ReleaseKey(KEYSYM_C);
             risen = WaitForPicture(window, [&](const xPicture_t& p) {
