@@ -13,6 +13,7 @@
 #include "sound/SoundShader.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/ai/AICombatFixture.h"
+#include "tests/game/support/MonsterScriptFields.h"
 
 ZK_CLASS_DECLARATION(zkAI, AIProbe)
 ZK_END_CLASS
@@ -336,25 +337,9 @@ TEST_F(AIAttacks, TheMuzzleFlashLightLivesForItsTime) {
 class GameMonsterAttacks : public AICombatWorld {
 protected:
     std::string ExtraScript() const override {
-        std::string fields;
-        for (const char* flag : {"AI_HAS_RANGE_ATTACK", "AI_HAS_MELEE_ATTACK", "AI_USING_REACTION",
-                                 "AI_REACTION_FAILED", "AI_REACTION_ANIM", "AI_BACKWARD", "AI_STRAFE_LEFT",
-                                 "AI_STRAFE_RIGHT", "AI_UPWARD", "AI_DOWNWARD", "AI_SHUTTLE_DOCKED",
-                                 "AI_VEHICLE_ATTACK", "AI_VEHICLE_ALT_ATTACK", "AI_WALLWALK", "AI_FALLING",
-                                 "AI_PATHING", "AI_FLY_NO_SEEK", "AI_FOLLOWING_PATH"}) {
-            fields += std::string("boolean ") + flag + "; ";
-        }
-        const std::string base = FIGHTER_FLAGS;
-        return "object game_fighter { " + base + fields + "float AI_TURN_DIR; void init(); };\n"
+        return "object game_fighter {\n" + monsterscript::Declarations() + "    void init();\n};\n"
                "void game_fighter::init() { }\n";
     }
-
-    static constexpr const char* FIGHTER_FLAGS =
-        "boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN; "
-        "float AI_SPECIAL_DAMAGE; boolean AI_DEAD; boolean AI_ENEMY_VISIBLE; boolean AI_ENEMY_IN_FOV; "
-        "boolean AI_ENEMY_DEAD; boolean AI_MOVE_DONE; boolean AI_ONGROUND; boolean AI_ACTIVATED; "
-        "boolean AI_FORWARD; boolean AI_JUMP; boolean AI_ENEMY_REACHABLE; boolean AI_BLOCKED; "
-        "boolean AI_DEST_UNREACHABLE; boolean AI_HIT_ENEMY; boolean AI_OBSTACLE_IN_PATH; boolean AI_PUSHED; ";
 
     playertest::PlayerCVarDefaults playerDefaults;
 };

@@ -24,6 +24,7 @@
 #include "game/specific/vehicles/Vehicle.h"
 #include "tests/game/ai/AIFixture.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
+#include "tests/game/support/MonsterScriptFields.h"
 #include "tests/game/support/QuietGui.h"
 
 extern const zkEventDef EV_Dispose;
@@ -59,30 +60,9 @@ ZK_END_CLASS
 
 namespace {
 
-// The AI's and the monster base's fields, as the script object must hold them.
-const std::vector<std::string> AI_FIELDS = {
-    "boolean AI_BOUND", "boolean AI_VEHICLE", "boolean AI_TALK", "boolean AI_DAMAGE", "boolean AI_PAIN",
-    "float AI_SPECIAL_DAMAGE", "boolean AI_DEAD", "boolean AI_ENEMY_VISIBLE", "boolean AI_ENEMY_IN_FOV",
-    "boolean AI_ENEMY_DEAD", "boolean AI_MOVE_DONE", "boolean AI_ONGROUND", "boolean AI_ACTIVATED",
-    "boolean AI_FORWARD", "boolean AI_JUMP", "boolean AI_ENEMY_REACHABLE", "boolean AI_BLOCKED",
-    "boolean AI_DEST_UNREACHABLE", "boolean AI_HIT_ENEMY", "boolean AI_OBSTACLE_IN_PATH", "boolean AI_PUSHED"};
-const std::vector<std::string> MONSTER_FIELDS = {
-    "boolean AI_HAS_RANGE_ATTACK", "boolean AI_HAS_MELEE_ATTACK", "boolean AI_USING_REACTION",
-    "boolean AI_REACTION_FAILED", "boolean AI_REACTION_ANIM", "boolean AI_BACKWARD", "boolean AI_STRAFE_LEFT",
-    "boolean AI_STRAFE_RIGHT", "boolean AI_UPWARD", "boolean AI_DOWNWARD", "boolean AI_SHUTTLE_DOCKED",
-    "boolean AI_VEHICLE_ATTACK", "boolean AI_VEHICLE_ALT_ATTACK", "boolean AI_WALLWALK", "boolean AI_FALLING",
-    "boolean AI_PATHING", "float AI_TURN_DIR", "boolean AI_FLY_NO_SEEK", "boolean AI_FOLLOWING_PATH"};
-
 // A script object with every field but the one left out, and the states the monster switches to.
 std::string ScriptObject(const std::string& name, const std::string& leftOut = "") {
-    std::string text = "object " + name + " {\n";
-    for (const std::vector<std::string>* list : {&AI_FIELDS, &MONSTER_FIELDS}) {
-        for (const std::string& field : *list) {
-            if (field.find(" " + leftOut) == std::string::npos || leftOut.empty()) {
-                text += "    " + field + ";\n";
-            }
-        }
-    }
+    std::string text = "object " + name + " {\n" + monsterscript::Declarations(leftOut);
     text += "    void init(); void state_Idle(); void state_Nothing(); void state_VehicleCombat();\n"
             "    void state_Killed(); void Torso_Fall(); void Legs_Fall(); void Torso_Vehicle(); void Legs_Vehicle();\n"
             "};\n";

@@ -12,25 +12,12 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/monsters/MonsterAI.h"
 #include "tests/game/ai/AIFixture.h"
+#include "tests/game/support/MonsterScriptFields.h"
 
 namespace monsterprops {
 
 inline std::string BeastScript() {
-    const std::vector<std::string> fields = {
-        "boolean AI_BOUND", "boolean AI_VEHICLE", "boolean AI_TALK", "boolean AI_DAMAGE", "boolean AI_PAIN",
-        "float AI_SPECIAL_DAMAGE", "boolean AI_DEAD", "boolean AI_ENEMY_VISIBLE", "boolean AI_ENEMY_IN_FOV",
-        "boolean AI_ENEMY_DEAD", "boolean AI_MOVE_DONE", "boolean AI_ONGROUND", "boolean AI_ACTIVATED",
-        "boolean AI_FORWARD", "boolean AI_JUMP", "boolean AI_ENEMY_REACHABLE", "boolean AI_BLOCKED",
-        "boolean AI_DEST_UNREACHABLE", "boolean AI_HIT_ENEMY", "boolean AI_OBSTACLE_IN_PATH", "boolean AI_PUSHED",
-        "boolean AI_HAS_RANGE_ATTACK", "boolean AI_HAS_MELEE_ATTACK", "boolean AI_USING_REACTION",
-        "boolean AI_REACTION_FAILED", "boolean AI_REACTION_ANIM", "boolean AI_BACKWARD", "boolean AI_STRAFE_LEFT",
-        "boolean AI_STRAFE_RIGHT", "boolean AI_UPWARD", "boolean AI_DOWNWARD", "boolean AI_SHUTTLE_DOCKED",
-        "boolean AI_VEHICLE_ATTACK", "boolean AI_VEHICLE_ALT_ATTACK", "boolean AI_WALLWALK", "boolean AI_FALLING",
-        "boolean AI_PATHING", "float AI_TURN_DIR", "boolean AI_FLY_NO_SEEK", "boolean AI_FOLLOWING_PATH"};
-    std::string text = "object beast {\n";
-    for (const std::string& field : fields) {
-        text += "    " + field + ";\n";
-    }
+    std::string text = "object beast {\n" + monsterscript::Declarations();
     text += "    void init(); void state_Idle(); void state_Killed(); void Torso_Fall(); void Legs_Fall();\n};\n";
     for (const char* fn : {"init", "state_Idle", "state_Killed", "Torso_Fall", "Legs_Fall"}) {
         text += "void beast::" + std::string(fn) + "() { }\n";
