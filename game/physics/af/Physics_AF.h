@@ -88,6 +88,9 @@ public:
     void SetRestTolerance(float period, float translation, float rotation);
     void SetMoveTimeLimits(float minimum, float maximum);
     void SetTimeScaleRamp(float start, float end);
+    // The seconds of simulation a step of this length ending at that time takes: slowed inside the time-scale
+    // ramp, else scaled by the figure's and the cvar's time scale.
+    float StepSeconds(int timeStepMSec, int endTimeMSec) const;
     void SetJointFrictionDent(float dent, float start, float end);
     void SetContactFrictionDent(float dent, float start, float end);
     void IgnoreImpacts() { noImpact = true; }
@@ -203,7 +206,6 @@ private:
     int SnapshotBodyCount() const;
 
     // --- one step ---
-    float StepSeconds(int timeStepMSec, int endTimeMSec) const;
     void TrackMaster(bool& carried);
     void Simulate(float timeStep, int endTimeMSec);
     void FinishStep(float timeStep);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/EntityScriptEvents.h"
+#include "game/GameCVars.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/props/AFEntities.h"
 #include "game/specific/props/AnimatedProp.h"
@@ -217,6 +218,41 @@ TEST_F(GameAnimatedProps, ScriptsSwitchFollowingTheMasterAndWakingAlwaysSimulate
         ent->ProcessEvent(&EV_WqDisableRagdoll);
         ent->LeaveDormancy();
         EXPECT_FALSE(follows()) << ent->GetName() << ": waking clears what the script set";
+    }
+}
+
+TEST_F(GameAnimatedProps, TheRagdollsSlowMotionRampIsPlacedAroundTheMomentItStarts) {
+    const struct {
+        const char* what;
+        const char* start;
+        const char* end;
+        int fromMs, toMs;  // from the moment the ragdoll starts
+    } cases[] = {
+        {"the defaults", nullptr, nullptr, -1600, 800},
+        {"the keys", "0.25", "3", 250, 3000},
+    };
+    constexpr int STEP_MS = 16;
+    constexpr float FULL_STEP = STEP_MS / 1000.0f;
+    // Outside the ramp a step runs at the figure's own speed when the time-scale cvar is left at 1.
+    const ScopedCVarValue timeScale(af_timeScale, 1);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Advance(2000);
+        const std::string name = "ragdoll" + std::to_string(n++);
+        auto* prop = c.start == nullptr
+                         ? SpawnDef<wqAnimated>("prop_ragdoll", name.c_str())
+                         : SpawnDef<wqAnimated>("prop_ragdoll", name.c_str(),
+                                                {{"ragdoll_slomoStart", c.start}, {"ragdoll_slomoEnd", c.end}});
+        ASSERT_TRUE(prop->StartRagdoll());
+        const int now = gameLocal.time;
+        const zkPhysics_AF* figure = prop->GetAF()->GetPhysics();
+        const int middle = now + (c.fromMs + c.toMs) / 2;
+        EXPECT_NEAR(figure->StepSeconds(STEP_MS, middle), FULL_STEP * 0.5f, 1e-5f);
+        const int quarter = now + c.fromMs + (c.toMs - c.fromMs) / 4;
+        EXPECT_NEAR(figure->StepSeconds(STEP_MS, quarter), FULL_STEP * 0.25f, 1e-5f);
+        EXPECT_FLOAT_EQ(figure->StepSeconds(STEP_MS, now + c.toMs + 1), FULL_STEP);
+        EXPECT_FLOAT_EQ(figure->StepSeconds(STEP_MS, now + c.fromMs - 1), FULL_STEP);
     }
 }
 
