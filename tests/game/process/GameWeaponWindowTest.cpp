@@ -1,14 +1,16 @@
 // The demo player's bolt gun as a user sees and fires it: turned towards the
 // lamp corner, the raised gun shows low on the right of the view over the lit
 // floor; holding the attack key (bound through the console) fires bolts that
-// the entity list shows where none was listed before, and whose glow lights
-// the view. Pictures and lists are waited for, never timed.
+// the entity list shows where none was listed before, whose glow lights the
+// view and which use up the gun's bolts. Pictures and lists are waited for,
+// never timed.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -58,6 +60,13 @@ std::string Between(const std::string& text, const std::string& from, const std:
     return end == std::string::npos ? "" : text.substr(start, end - start);
 }
 
+// The number after the first "bolts left: " in the text, -1 without one.
+int BoltsLeft(const std::string& text) {
+    const std::string marker = "bolts left: ";
+    const size_t at = text.find(marker);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + marker.size());
+}
+
 int Count(const std::string& text, const std::string& word) {
     int count = 0;
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
@@ -84,6 +93,7 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             heldRoom = Brightness(held, ROOM);
             ConsoleCommand(window, "bind j _attack");
             ConsoleCommand(window, "echo listed-before");
+            ConsoleCommand(window, "call none vesk_report_bolts");
             ConsoleCommand(window, "listEntities");
             ConsoleCommand(window, "echo fire-now");
             screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
@@ -92,6 +102,7 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             });
             // Listed while the bolts fly or linger where they hit.
             ConsoleCommand(window, "listEntities");
+            ConsoleCommand(window, "call none vesk_report_bolts");
             ConsoleCommand(window, "echo listed-after");
             screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
             std::this_thread::sleep_for(HOLD_TIME);
@@ -110,6 +121,10 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
     EXPECT_EQ(Count(before, "projectile_demo_bolt"), 0) << before;
     EXPECT_GE(Count(after, "weapon state : Fire"), 1) << "the gun never fired\n" << after;
     EXPECT_GE(Count(after, "projectile_demo_bolt"), 1) << "no bolt was fired\n" << after;
+    const int boltsBefore = BoltsLeft(before);
+    EXPECT_GT(boltsBefore, 0) << before;
+    EXPECT_LT(BoltsLeft(after), boltsBefore) << "the shots used no bolts\n" << after;
+    EXPECT_GE(BoltsLeft(after), 0) << after;
     EXPECT_GT(Brightness(lit, ROOM), heldRoom + heldRoom / 10) << "no bolt lit the room: " << Keep(lit, "lit");
 }
 
