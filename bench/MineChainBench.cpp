@@ -1,11 +1,11 @@
 // Mines going off in a chain, timed for tracking. No packaged library does
 // this job (game mines with debris bursts and splash damage that sets off
 // their neighbours), so there is nothing to compare with:
-//  - BM_MineChain: a grid of respawning mines 40 units apart; each frame a
-//    tenth of them is set off, every explosion throws a debris burst of
-//    three chips and half a second later splash damage that kills (and so
-//    sets off) the mines around it; whole game frames run, at 200 mines and
-//    at 100.
+//  - BM_MineChain: a grid of mines 40 units apart that come back a second
+//    after they burst; each frame a tenth of them is set off, every
+//    explosion throws a debris burst of three chips (gone within 0.4 s) and
+//    half a second later splash damage that kills (and so sets off) the
+//    mines around it; whole game frames run, at 200 mines and at 100.
 // Prints the medians in microseconds per frame and the full-to-half ratio
 // (about 2 when the cost grows linearly).
 
@@ -44,7 +44,7 @@ entityDef bench_mine {
     "nodrop"             "1"
     "gravity"            "0"
     "respawn"            "1"
-    "respawn_delay"      "0.5"
+    "respawn_delay"      "1"
     "def_debrisspawner"  "bench_burst"
     "def_splash_damage"  "bench_splash"
 }
@@ -52,7 +52,7 @@ entityDef bench_burst {
     "spawnclass"   "wqDebrisSpawner"
     "def_debris1"  "bench_chip"
     "debris_num1"  "3"
-    "duration"     "0.5"
+    "duration"     "0.2"
     "mins"         "-8 -8 -8"
     "maxs"         "8 8 8"
 }
@@ -60,6 +60,7 @@ entityDef bench_chip {
     "spawnclass"   "wqMoveable"
     "clipmodel"    "models/test_box2"
     "nodrop"       "1"
+    "fadeouttime"  "0.1"
 }
 entityDef bench_splash { "damage" "10" "radius" "48" "push" "0" }
 )";

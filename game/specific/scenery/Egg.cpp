@@ -29,6 +29,11 @@ namespace {
 constexpr int SOUND_CHANNEL_ANY = 0;
 constexpr int CONTENTS_SOLID = 1;
 constexpr int NO_POWER = -1;
+
+// The table is the engine's object, whose type the module's sanitizer cannot check.
+__attribute__((no_sanitize("vptr"))) float LookupTable(const zkDeclTable* table, float index) {
+    return table->Lookup(index);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -40,8 +45,7 @@ void wqEgg::Spawn() {
     hatching = false;
     hatched = false;
     enemy = 0;
-    hatchTable = static_cast<const zkDeclTable*>(
-        declManager->FindType(DECL_TABLE, spawnArgs.GetString("table_hatch", ""), true));
+    hatchTable = declManager->FindTable(spawnArgs.GetString("table_hatch", ""), true);
     firstAttemptTime = -1.0f;
     PostEventSec(&EV_Activate, spawnArgs.GetFloat("secondsBeforeHatch", "0"), static_cast<zkEntity*>(this));
 }
@@ -59,8 +63,7 @@ void wqEgg::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(hatched);
     ReadInterpolate(savefile, hatchRamp);
     savefile->ReadFloat(firstAttemptTime);
-    hatchTable = static_cast<const zkDeclTable*>(
-        declManager->FindType(DECL_TABLE, spawnArgs.GetString("table_hatch", ""), true));
+    hatchTable = declManager->FindTable(spawnArgs.GetString("table_hatch", ""), true);
     savefile->ReadInt(enemy);
 }
 
@@ -91,7 +94,7 @@ void wqEgg::Ticker() {
     }
     SetShaderParm(LOOK_PARM, LOOK_HATCHING);
     const float progress = hatchRamp.ValueAt(now);
-    SetShaderParm(PROGRESS_PARM, hatchTable != nullptr ? hatchTable->Lookup(progress) : progress);
+    SetShaderParm(PROGRESS_PARM, hatchTable != nullptr ? LookupTable(hatchTable, progress) : progress);
 }
 
 bool wqEgg::Collide(const traceResult_t& trace, const zkVec3& velocity) {
