@@ -13,6 +13,7 @@
 #include "game/GameLocal.h"
 #include "game/physics/Clip.h"
 #include "game/Entity.h"
+#include "game/specific/scenery/DebrisSpawner.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"

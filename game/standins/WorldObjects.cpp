@@ -4,9 +4,6 @@
 #include "game/physics/Physics.h"
 #include "game/standins/PushedEntities.h"
 
-ZK_CLASS_DECLARATION(zkEntity, wqDebrisSpawner)
-ZK_END_CLASS
-
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
 ZK_END_CLASS
 

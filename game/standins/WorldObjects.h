@@ -18,18 +18,6 @@
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
 
-// Spawns debris when activated; the pieces are not built, so activation is noted.
-class wqDebrisSpawner : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqDebrisSpawner)
-
-public:
-    void Activate(zkEntity* activator) { activatedBy = activator; }
-    // How long the debris lasts: the "duration" key.
-    float GetDuration() const { return spawnArgs.GetFloat("duration", "0"); }
-
-    zkEntity* activatedBy = nullptr;
-};
-
 class zkAAS;
 struct pathPrediction_t;
 

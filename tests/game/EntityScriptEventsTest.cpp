@@ -12,6 +12,7 @@
 #include "game/script/Program.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/scenery/DebrisSpawner.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/GameWorldFixture.h"
 

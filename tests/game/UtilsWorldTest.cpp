@@ -14,6 +14,7 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
+#include "game/specific/scenery/DebrisSpawner.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
@@ -157,7 +158,7 @@ TEST_F(UtilsWorld, DebrisCarriesItsKeysAndReportsItsDuration) {
     const zkEntity* spawned = gameLocal.spawnedList.Prev();
     ASSERT_NE(spawned, nullptr);
     ASSERT_TRUE(spawned->IsType(wqDebrisSpawner::Type));
-    EXPECT_EQ(static_cast<const wqDebrisSpawner*>(spawned)->activatedBy, activator);
+    EXPECT_EQ(static_cast<const wqDebrisSpawner*>(spawned)->GetSourceEntity(), activator);
     const zkDict& args = spawned->spawnArgs;
     EXPECT_STREQ(args.GetString("origin"), "1 2 3");
     EXPECT_STREQ(args.GetString("orientation"), "0 0 1");
@@ -180,7 +181,7 @@ TEST_F(UtilsWorld, DebrisMassFollowsItsSource) {
     wqUtils::SpawnDebrisMass("debris_glass", source, 3);
     const zkEntity* spawned = gameLocal.spawnedList.Prev();
     ASSERT_TRUE(spawned->IsType(wqDebrisSpawner::Type));
-    EXPECT_EQ(static_cast<const wqDebrisSpawner*>(spawned)->activatedBy, source);
+    EXPECT_EQ(static_cast<const wqDebrisSpawner*>(spawned)->GetSourceEntity(), source);
     EXPECT_STREQ(spawned->spawnArgs.GetString("origin"), "5 6 7");
     EXPECT_STREQ(spawned->spawnArgs.GetString("orientation"), "1 0 0");
     EXPECT_STREQ(spawned->spawnArgs.GetString("velocity"), "0 0 -20");

@@ -15,6 +15,7 @@
 #include "game/specific/hands/BindController.h"
 #include "game/specific/props/Moveable.h"
 #include "renderer/material/Material.h"
+#include "game/specific/scenery/DebrisSpawner.h"
 #include "game/standins/WorldObjects.h"
 #include "sound/SoundEmitter.h"
 #include "tests/game/specific/props/PropsFixture.h"
@@ -446,7 +447,7 @@ TEST_F(GameMoveables, AKilledPropLeavesItsDebrisWhereItWasAndMovingAsItMoved) {
     auto* debris = static_cast<wqDebrisSpawner*>(found);
     EXPECT_STREQ(debris->spawnArgs.GetString("origin"), origin.ToString(2));
     EXPECT_STREQ(debris->spawnArgs.GetString("velocity"), zkVec3(30, 0, 0).ToString(2));
-    EXPECT_EQ(debris->activatedBy, prop) << "the spawner is set off by the dying prop";
+    EXPECT_EQ(debris->GetSourceEntity(), prop) << "the spawner is set off by the dying prop";
     zkEvent::ServiceEvents();
     EXPECT_FALSE(Exists("crumbling"));
     EXPECT_TRUE(Exists("debris"));
