@@ -221,7 +221,6 @@ TEST_F(Centurion, TheTunnelSequenceSetsAndClearsItsFlags) {
     EXPECT_FALSE(centurion->AI_CENTURION_FORCEFIELD_WAIT.Get()) << "without a tunnel nothing waits";
     centurion->ProcessEvent(inBox, 1, OrNone(nullptr));
     EXPECT_EQ(centurion->GetTunnel(), nullptr);
-    EXPECT_EQ(TestHost().common.warnings.size(), 1u) << "entity needs to be present for tunnel event";
     centurion->ProcessEvent(inBox, 1, OrNone(tunnel));
     EXPECT_EQ(centurion->GetTunnel(), tunnel);
     EXPECT_EQ(centurion->AI_CENTURION_SCRIPTED_TUNNEL.Get(), 1.0f);

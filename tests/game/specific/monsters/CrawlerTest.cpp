@@ -60,7 +60,7 @@ TEST_F(Crawler, TouchesThatAreNoPickupDoNothingAtAll) {
         wqCrawler* crawler = withPickup ? SpawnCrawler(zkVec3(0, 0, 1), {{"def_pickup", "crawler_prize"}})
                                         : SpawnCrawler(zkVec3(0, 0, 1));
         const int contents = crawler->GetPhysics()->GetContents();
-        zkActor* toucher = SpawnVictim(zkVec3(40, 0, 1), {{"team", "1"}});
+        zkActor* toucher = SpawnVictim(zkVec3(40, 0, 1), {{"team", "0"}});
         crawler->AI_PUSHED.Set(false);
         traceResult_t trace{};
         crawler->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(toucher), &trace);

@@ -181,6 +181,7 @@ TEST_F(Gasbag, TheAcidBlastFiresAndQueuesDebrisAndDrips) {
 TEST_F(Gasbag, DamageEffectsComeAtMostEveryQuarterSecondAndNeedALocation) {
     wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
     zkActor* foe = SpawnHeld(zkVec3(100, 0, 1));
+    Frame();
     gasbag->SetEnemy(foe);
     ASSERT_TRUE(gasbag->GrabEnemy());
     gasbag->entityFlags.takedamage = false;
@@ -212,10 +213,12 @@ TEST_F(Gasbag, CheckRangeUsesAHundredForNonPlayers) {
         float x;
         int inRange;
     };
-    for (const rangeCase_t& c : {rangeCase_t{90.0f, 1}, rangeCase_t{100.0f, 1}, rangeCase_t{150.0f, 0}}) {
+    for (const rangeCase_t& c : {rangeCase_t{90.0f, 1}, rangeCase_t{99.0f, 1}, rangeCase_t{101.0f, 0}, rangeCase_t{150.0f, 0}}) {
         zkActor* foe = SpawnVictim(zkVec3(c.x, 0, 1));
         gasbag->SetEnemy(foe);
-        EXPECT_EQ(CallInt(gasbag, range), c.inRange) << c.x;
+        EXPECT_EQ(CallInt(gasbag, range), c.inRange)
+            << c.x << ": " << gasbag->GetPhysics()->GetOrigin().ToString() << " to "
+            << foe->GetPhysics()->GetOrigin().ToString() << " enemy " << (gasbag->GetEnemy() == foe);
         delete foe;
     }
 }

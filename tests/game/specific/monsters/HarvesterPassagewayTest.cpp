@@ -32,9 +32,9 @@ protected:
 
     // The entrance with two targets, each with its own exit.
     void BuildTunnels() {
-        entrance = Passage("entrance", zkVec3(-300, -300, 1), {{"target", "west"}, {"target1", "east"}});
         west = Passage("west", zkVec3(-300, 300, 1));
         east = Passage("east", zkVec3(300, 300, 1));
+        entrance = Passage("entrance", zkVec3(-300, -300, 1), {{"target", "west"}, {"target1", "east"}});
         Frame();
         ASSERT_EQ(entrance->targets.Num(), 2);
     }
@@ -103,17 +103,18 @@ TEST_F(HarvesterPassageways, ADisabledExitFallsBackToTheEntranceAndAForcedOneWin
         EXPECT_EQ(harvester->ChooseExit(entrance), entrance);
     }
     east->SetEnablePassageway(true);
+    west->SetEnablePassageway(true);
     west->spawnArgs.Set("force_passageway", "harvester_not_a_passageway");
     east->spawnArgs.Set("force_passageway", "west");
     for (int i = 0; i < 20; i++) {
-        EXPECT_EQ(harvester->ChooseExit(entrance), west) << "east is forced to west; west falls back and stays";
+        EXPECT_EQ(harvester->ChooseExit(entrance), west) << "east is forced to west; west's own force names no passageway";
     }
 }
 
 TEST_F(HarvesterPassageways, ABlockedExitIsRetriedEveryThreeSecondsThenTheHarvesterLeaves) {
     // The entrance sends every exit it is chosen for on to the west passageway.
-    entrance = Passage("entrance", zkVec3(-300, -300, 1), {{"target", "west"}, {"force_passageway", "west"}});
     west = Passage("west", zkVec3(-300, 300, 1), {{"exit_offset", "64 0 0"}});
+    entrance = Passage("entrance", zkVec3(-300, -300, 1), {{"target", "west"}, {"force_passageway", "west"}});
     Frame();
     wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(-250, -300, 1));
     zkActor* guard = SpawnVictim(west->GetExitPosition());

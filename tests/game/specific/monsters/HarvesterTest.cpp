@@ -17,6 +17,9 @@ namespace {
 
 using harvestertest::HarvesterWorld;
 
+// A last burst so long ago that the delay has gone by at any game time.
+constexpr int LONG_AGO = -100000;
+
 class Harvester : public HarvesterWorld {
 protected:
     // A shot owned by the shooter, launched where it stands.
@@ -43,14 +46,15 @@ TEST_F(Harvester, OnlyHostileHeadOnShotsDrawChaff) {
         bool chaff;
     };
     const chaffCase_t cases[] = {
-        {"facing the shooter", 180.0f, "1", true},
-        {"at an angle (dot -0.5)", 120.0f, "1", false},
-        {"shot in the back", 0.0f, "1", false},
-        {"a friend's shot", 180.0f, "0", false},
+        {"facing the shooter", 180.0f, "0", true},
+        {"at an angle (dot -0.5)", 120.0f, "0", false},
+        {"shot in the back", 0.0f, "0", false},
+        {"a fellow monster's shot", 180.0f, "1", false},
     };
     for (const chaffCase_t& c : cases) {
         wqHarvesterSimple* harvester = SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), c.harvesterYaw);
         zkActor* shooter = SpawnVictim(zkVec3(-300, 0, 1), {{"team", c.team}});
+        harvester->lastAntiProjectileTime = LONG_AGO;
         harvester->ProcessEvent(zkEventDef::FindEvent("<onProjectileLaunch>"), static_cast<zkEntity*>(Shot(shooter)));
         EXPECT_EQ(Chaffs(harvester) > 0, c.chaff) << c.what;
         EXPECT_EQ(harvester->lastAntiProjectileTime == gameLocal.time, c.chaff) << c.what;
@@ -63,6 +67,7 @@ TEST_F(Harvester, OneBurstPerDifficultyScaledDelay) {
     wqHarvesterSimple* harvester = SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), 180.0f);
     EXPECT_EQ(harvester->ChaffDelay(), 2000) << "1000 + (1 - 0.5) x 2000 without a difficulty manager";
     zkActor* shooter = SpawnVictim(zkVec3(-300, 0, 1));
+    harvester->lastAntiProjectileTime = LONG_AGO;
     const zkEventDef* launched = zkEventDef::FindEvent("<onProjectileLaunch>");
     harvester->ProcessEvent(launched, static_cast<zkEntity*>(Shot(shooter)));
     EXPECT_EQ(Chaffs(harvester), 3) << "shieldNumProj";
@@ -74,12 +79,12 @@ TEST_F(Harvester, OneBurstPerDifficultyScaledDelay) {
 TEST_F(Harvester, WithBlockProjectilesOffNoChaffFliesAndTheTimeStays) {
     wqHarvesterSimple* harvester =
         SpawnMonster<wqHarvesterSimple>("test_harvester", zkVec3(0, 0, 1), 180.0f, {{"block_projectiles", "0"}});
+    harvester->lastAntiProjectileTime = LONG_AGO;
     ASSERT_TRUE(harvester->WantsChaff(Shot(SpawnVictim(zkVec3(-300, 0, 1))))) << "the decision passes";
     zkActor* shooter = SpawnVictim(zkVec3(-300, 0, 1));
-    harvester->lastAntiProjectileTime = -5000;
     harvester->ProcessEvent(zkEventDef::FindEvent("<onProjectileLaunch>"), static_cast<zkEntity*>(Shot(shooter)));
     EXPECT_EQ(Chaffs(harvester), 0);
-    EXPECT_EQ(harvester->lastAntiProjectileTime, -5000);
+    EXPECT_EQ(harvester->lastAntiProjectileTime, LONG_AGO);
 }
 
 TEST_F(Harvester, AnUnknownChaffDefinitionIsAGameError) {
@@ -95,7 +100,7 @@ TEST_F(Harvester, ItsOwnDamageDoesNothing) {
     harvester->Damage(harvester, harvester, vec3Zero, "damage_7", 1.0f, -1);
     EXPECT_EQ(harvester->health, 100);
     EXPECT_FALSE(harvester->preDeathAllowed) << "not even the pre-death switch";
-    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {{"team", "1"}});
+    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {});
     harvester->Damage(foe, foe, vec3Zero, "damage_7", 1.0f, -1);
     EXPECT_EQ(harvester->health, 93);
 }
@@ -111,7 +116,7 @@ TEST_F(Harvester, TheFirstQualifyingPainPopsTheTorsoUnlessItIsToGib) {
             EXPECT_TRUE(harvester->gibOnDeath);
         }
         const int torsos = CountOfClassName("harvester_torso");
-        zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {{"team", "1"}});
+        zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {});
         harvester->Damage(foe, foe, vec3Zero, "damage_7", 1.0f, -1);
         EXPECT_EQ(CountOfClassName("harvester_torso") - torsos, gib ? 0 : 1);
         EXPECT_EQ(harvester->IsHidden(), !gib);
@@ -142,7 +147,7 @@ TEST_F(Harvester, TheTorsoErrorsAreGameErrors) {
 
 TEST_F(Harvester, FreezingDamageBlocksThePreDeathAndTheForcedGib) {
     wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"can_freeze", "1"}, {"predeath_thresh", "95"}});
-    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {{"team", "1"}});
+    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {});
     harvester->Damage(foe, foe, vec3Zero, "damage_freeze", 1.0f, -1);
     EXPECT_STREQ(harvester->spawnArgs.GetString("bAlwaysGib", ""), "0");
     EXPECT_FALSE(harvester->IsHidden()) << "no torso popped";
@@ -151,7 +156,7 @@ TEST_F(Harvester, FreezingDamageBlocksThePreDeathAndTheForcedGib) {
 TEST_F(Harvester, SmokesFollowThePassagewayHealth) {
     wqHarvesterSimple* harvester = SpawnHarvester(zkVec3(0, 0, 1), {{"smokes", "1"}});
     harvester->AI_PASSAGEWAY_HEALTH.Set(95.0f);
-    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {{"team", "1"}});
+    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1), {});
     harvester->Damage(foe, foe, vec3Zero, "damage_1", 1.0f, -1);
     EXPECT_EQ(CountOfClassName("func_fx"), 0) << "99 is above 95";
     harvester->Damage(foe, foe, vec3Zero, "damage_7", 1.0f, -1);

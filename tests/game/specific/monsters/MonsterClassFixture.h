@@ -43,7 +43,8 @@ inline std::string ScriptObject(const std::string& name, const std::vector<std::
 // A victim's script object: what a bind controller switches a held actor to.
 inline const char* const HELD_SCRIPT = R"(
 object held {
-    boolean AI_BOUND;
+    boolean AI_BOUND; boolean AI_VEHICLE; boolean AI_TALK; boolean AI_DAMAGE; boolean AI_PAIN;
+    float AI_SPECIAL_DAMAGE;
     void init(); void Legs_Bound(); void Torso_Bound();
 };
 void held::init() { }
@@ -53,13 +54,6 @@ void held::Torso_Bound() { }
 
 class MonsterClassWorld : public aitest::AICombatWorld {
 protected:
-    // A victim on the other side (team 1 unless the keys say otherwise), so monsters take it as an enemy.
-    zkActor* SpawnVictim(const zkVec3& at, const Keys& extra = {}) {
-        Keys keys = {{"team", "1"}};
-        keys.insert(keys.end(), extra.begin(), extra.end());
-        return AICombatWorld::SpawnVictim(at, keys);
-    }
-
     // Counts the live entities the predicate takes.
     template <class Pred>
     static int CountEntities(Pred pred) {

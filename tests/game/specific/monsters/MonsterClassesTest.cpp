@@ -60,7 +60,11 @@ TEST(MonsterClasses, EachAnswersItsEventsUnderTheMonsterBase) {
             ASSERT_NE(def, nullptr) << event.name;
             EXPECT_STREQ(def->GetArgFormat(), event.args) << event.name;
             EXPECT_EQ(def->GetReturnType(), event.returns) << event.name;
-            EXPECT_TRUE(row.type->RespondsTo(*def)) << row.type->classname << " " << event.name;
+            bool answered = false;
+            for (const zkEventCallback* entry = row.type->eventCallbacks; entry->event != nullptr; entry++) {
+                answered = answered || entry->event == def;
+            }
+            EXPECT_TRUE(answered) << row.type->classname << " " << event.name;
         }
     }
 }
