@@ -30,6 +30,7 @@ constexpr int MONSTERS = 32;
 constexpr int ROW = 8;
 constexpr float SPACING = 64.0f;
 constexpr int FRAME_MS = 16;
+constexpr int SETTLE_FRAMES = 120;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 constexpr const char* KINDS[] = {"bench_centurion", "bench_crawler", "bench_gasbag", "bench_harvester"};
@@ -96,6 +97,15 @@ void StartMonsterMap() {
         monsters.push_back(monster);
     }
     zkEvent::ServiceEvents();
+    // The monsters land on the floor before any timing, so both sizes time standing monsters.
+    for (int frame = 0; frame < SETTLE_FRAMES; frame++) {
+        gameLocal.previousTime = gameLocal.time;
+        gameLocal.time += FRAME_MS;
+        for (zkEntity* monster : monsters) {
+            monster->Think();
+        }
+        zkEvent::ServiceEvents();
+    }
     TestHost().common.Clear();
 }
 
