@@ -1,0 +1,143 @@
+// The game's monster classes thinking, timed for tracking (no packaged
+// library runs script-driven monsters, so there is nothing to compare
+// with): 32 monsters on a floor, centurions, crawlers, gasbags and
+// harvesters in turn, each thinking once per frame (script step, movement
+// and physics; the crawler's reduced think; the gasbag's pod ticker). The
+// half size runs only the first 16 monsters' think, so the growth with the
+// number of monsters shows. Prints the median time per frame in
+// microseconds after the benchmark table.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchCVar.h"
+#include "bench/support/BenchSupport.h"
+#include "bench/support/GameFloor.h"
+#include "game/GameCVars.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/Event.h"
+#include "game/specific/monsters/MonsterAI.h"
+#include "tests/collision/MapText.h"
+#include "tests/game/support/BoxTrmCollision.h"
+#include "tests/game/support/CollisionService.h"
+#include "tests/game/support/MonsterScriptFields.h"
+
+namespace {
+
+constexpr int MONSTERS = 32;
+constexpr int ROW = 8;
+constexpr float SPACING = 64.0f;
+constexpr int FRAME_MS = 16;
+constexpr int SETTLE_FRAMES = 120;
+constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+
+constexpr const char* KINDS[] = {"bench_centurion", "bench_crawler", "bench_gasbag", "bench_harvester"};
+
+// One script object per class: the monster's fields and the class's own.
+std::string MonsterScript() {
+    const struct {
+        const char* name;
+        const char* fields;
+    } objects[] = {
+        {"bench_centurion",
+         "boolean AI_CENTURION_ARM_MISSING; boolean AI_CENTURION_REQUIRE_ROAR; boolean AI_CENTURION_ARM_TUNNEL;"
+         " boolean AI_CENTURION_FORCEFIELD_WAIT; float AI_CENTURION_SCRIPTED_ROAR; float AI_CENTURION_SCRIPTED_TUNNEL;"},
+        {"bench_crawler", ""},
+        {"bench_gasbag", "float AI_PODCOUNT; boolean AI_CHARGEDONE; boolean AI_SWOOP; float AI_DODGEDAMAGE;"},
+        {"bench_harvester", "float AI_CLIMB_RANGE; float AI_PASSAGEWAY_HEALTH;"},
+    };
+    std::string text;
+    for (const auto& object : objects) {
+        const std::string name = object.name;
+        text += "object " + name + " {\n" + monsterscript::Declarations() + "    " + object.fields +
+                "\n    void init();\n};\nvoid " + name + "::init() { }\n";
+    }
+    return text;
+}
+
+constexpr const char* MONSTER_DEFS = R"(
+entityDef bench_centurion { "spawnclass" "wqCenturion" "scriptobject" "bench_centurion" "size" "32 32 72"
+    "health" "100" }
+entityDef bench_crawler { "spawnclass" "wqCrawler" "scriptobject" "bench_crawler" "size" "32 32 72" "health" "100" }
+entityDef bench_gasbag { "spawnclass" "wqGasbagSimple" "scriptobject" "bench_gasbag" "size" "32 32 72"
+    "health" "100" "def_bindController" "bench_grab" }
+entityDef bench_grab { "spawnclass" "wqBindController" }
+entityDef bench_harvester { "spawnclass" "wqHarvesterSimple" "scriptobject" "bench_harvester" "size" "32 32 72"
+    "health" "100" }
+)";
+
+benchfloor::GameFloor host;
+std::vector<zkEntity*> monsters;
+
+zkVec3 GridPlace(int i) {
+    return zkVec3(-static_cast<float>(ROW / 2) * SPACING + static_cast<float>(i % ROW) * SPACING,
+                  -static_cast<float>(i / ROW) * SPACING, 9.0f);
+}
+
+void StartMonsterMap() {
+    static BenchCVar monstersOn(g_monsters, "1");
+    static BenchCVar gravity(g_gravity, "1066");
+    static BenchCVar neverDormant(g_nodormant, "1");
+    const std::string floor = BoxBrush(-1200, -1200, -32, 1200, 1200, 0);
+    const auto boxes = []() -> zkCollisionModelManager* {
+        static BoxTrmCollision manager(benchfloor::StartBenchCollision());
+        return &manager;
+    };
+    static const std::string script = MonsterScript();
+    host.StartScripted("monsters", floor, script.c_str(), MONSTER_DEFS, boxes);
+    for (int i = 0; i < MONSTERS; i++) {
+        zkDict args;
+        args.Set("classname", KINDS[i % 4]);
+        args.Set("name", FormatTemp("monster_%d", i));
+        args.Set("origin", GridPlace(i).ToString());
+        zkEntity* monster = nullptr;
+        gameLocal.SpawnEntityDef(args, &monster);
+        monsters.push_back(monster);
+    }
+    zkEvent::ServiceEvents();
+    // The monsters land on the floor before any timing, so both sizes time standing monsters.
+    for (int frame = 0; frame < SETTLE_FRAMES; frame++) {
+        gameLocal.previousTime = gameLocal.time;
+        gameLocal.time += FRAME_MS;
+        for (zkEntity* monster : monsters) {
+            monster->Think();
+        }
+        zkEvent::ServiceEvents();
+    }
+    TestHost().common.Clear();
+}
+
+// Frames of the first count monsters thinking; the others stand still.
+void RunMonsterFrames(benchmark::State& state, int count) {
+    for (auto _ : state) {
+        gameLocal.previousTime = gameLocal.time;
+        gameLocal.time += FRAME_MS;
+        for (int i = 0; i < count; i++) {
+            monsters[i]->Think();
+        }
+        zkEvent::ServiceEvents();
+    }
+    if (wqMonsterAI::monsterList.Num() != MONSTERS) {
+        state.SkipWithError("every monster must stay in the monster list");
+    }
+}
+
+void BM_Monsters32(benchmark::State& state) { RunMonsterFrames(state, MONSTERS); }
+void BM_Monsters16(benchmark::State& state) { RunMonsterFrames(state, MONSTERS / 2); }
+
+}  // namespace
+
+BENCHMARK(BM_Monsters32)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Monsters16)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return RunBenchmarks(argc, argv, StartMonsterMap, [](const zkBenchTimes& times) {
+        for (const char* name : {"BM_Monsters32", "BM_Monsters16"}) {
+            std::printf("  %-20s %10.1f us per frame\n", name, times.Time(name) / NANOSECONDS_PER_MICROSECOND);
+        }
+        times.PrintRatio("32 / 16 monsters", "BM_Monsters32", "BM_Monsters16");
+        std::printf("  no packaged library runs script-driven monsters: our time only, tracked\n");
+    });
+}

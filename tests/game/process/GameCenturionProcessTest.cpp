@@ -1,0 +1,41 @@
+// The demo map's vault centurion in the engine with the real game module:
+// when the map starts it roars once (its second roar only warns) and finds
+// the vault's grunt as the nearest monster; the monster list shows it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/engine/process/EngineProcess.h"
+
+namespace {
+
+std::string After(const std::string& text, const std::string& marker) {
+    const size_t at = text.find(marker);
+    return at == std::string::npos ? "" : text.substr(at);
+}
+
+std::string Tail(const std::string& text) { return text.substr(text.size() > 8000 ? text.size() - 8000 : 0); }
+
+TEST(GameProcessCenturion, TheVaultCenturionRoarsOnceAndFindsTheGrunt) {
+    EngineProcess engine;
+    engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
+    std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "30", "+echo",
+                                      "centurion-listed", "+listMonsters", "+quit"},
+                                     180);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    const std::string played = After(run.output, "------- Game Map Init");
+    ASSERT_FALSE(played.empty()) << run.output.substr(0, 20000);
+    EXPECT_NE(played.find("the centurion roared"), std::string::npos) << Tail(played);
+    EXPECT_NE(played.find("centurionRoar() called more than once!"), std::string::npos) << Tail(played);
+    EXPECT_NE(played.find("the centurion found vault_grunt nearby"), std::string::npos) << Tail(played);
+    const std::string listed = After(played, "centurion-listed");
+    EXPECT_NE(listed.find("vault_centurion"), std::string::npos) << Tail(played);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The gasbag in the AI hall: its bind controller set up below it, grabbing
+// and what cannot be grabbed, biting, the pod count kept by the ticker,
+// the acid blast's target, damage effects and release, the range test,
+// death once, and the saved pods and controller.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/specific/hands/BindController.h"
+#include "game/specific/monsters/Gasbag.h"
+#include "tests/game/specific/monsters/MonsterClassFixture.h"
+
+namespace {
+
+constexpr const char* GASBAG_DEFS = R"(
+entityDef test_gasbag {
+    "spawnclass" "wqGasbagSimple"
+    "scriptobject" "gasbag"
+    "model" "ai_gunner"
+    "size" "32 32 72"
+    "use_aas" "aas48"
+    "health" "100"
+    "def_projectile" "ai_shot"
+    "def_projectileInfo" "ai_heavy_shot"
+    "def_drip_projectile" "ai_heavy_shot"
+    "def_bindController" "gasbag_grab"
+    "grab_offset" "0 0 -40"
+    "acidbone" "eye"
+    "fx_damage" "fx/hurt"
+    "dda_range_min" "100"
+    "dda_range_max" "300"
+}
+entityDef gasbag_grab { "spawnclass" "wqBindController" }
+entityDef func_fx { "spawnclass" "zkEntity" }
+entityDef debrisSpawner_gasbag_fire { "spawnclass" "zkEntity" }
+entityDef test_pod { "spawnclass" "wqPod" "mins" "-8 -8 0" "maxs" "8 8 16" }
+)";
+
+const std::vector<std::string> GASBAG_FIELDS = {"float AI_PODCOUNT", "boolean AI_CHARGEDONE", "boolean AI_SWOOP",
+                                                "float AI_DODGEDAMAGE"};
+
+class Gasbag : public monstertest::MonsterClassWorld {
+protected:
+    void SetUp() override {
+        MonsterClassWorld::SetUp();
+        decls.AddDefinitions(GASBAG_DEFS);
+    }
+
+    std::string ExtraScript() const override {
+        return monstertest::HELD_SCRIPT + monstertest::ScriptObject("gasbag", GASBAG_FIELDS, {"state_Killed"}) +
+               monstertest::ScriptObject("gasbag_nopods", GASBAG_FIELDS, {}, "AI_PODCOUNT");
+    }
+
+    wqGasbagSimple* SpawnGasbag(const zkVec3& at, const Keys& extra = {}) {
+        return SpawnMonster<wqGasbagSimple>("test_gasbag", at, 0.0f, extra);
+    }
+
+    // A victim a bind controller can hold.
+    zkActor* SpawnHeld(const zkVec3& at) { return SpawnVictim(at, {{"scriptobject", "held"}}); }
+
+    static int Controllers() {
+        return CountEntities([](zkEntity* ent) { return ent->IsType(wqBindController::Type); });
+    }
+};
+
+TEST_F(Gasbag, AMissingFieldNamesItAndTheObject) {
+    EXPECT_EQ(SpawnError({{"classname", "test_gasbag"}, {"scriptobject", "gasbag_nopods"}}),
+              "Missing 'AI_PODCOUNT' field in script object 'gasbag_nopods'");
+}
+
+TEST_F(Gasbag, SpawnFliesAndCarriesItsControllerBelow) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    EXPECT_EQ(gasbag->move.type, MOVEMODE_FLY);
+    EXPECT_EQ(gasbag->podRange, 250.0f);
+    wqBindController* controller = gasbag->GetBindController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetBindMaster(), gasbag);
+    EXPECT_TRUE(controller->entityFlags.neverDormant);
+    EXPECT_FALSE(controller->entityFlags.networkSync);
+    EXPECT_NEAR(controller->GetPhysics()->GetOrigin().z, gasbag->GetPhysics()->GetOrigin().z - 40.0f, 0.1f);
+}
+
+TEST_F(Gasbag, GrabHoldsTheEnemyOnceAndNeverWhileHolding) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    const zkEventDef* grab = zkEventDef::FindEvent("grabEnemy");
+    const zkEventDef* grabCheck = zkEventDef::FindEvent("grabCheck");
+    EXPECT_EQ(CallFloat(gasbag, grab), 0.0f) << "no enemy";
+    zkActor* first = SpawnHeld(zkVec3(100, 0, 1));
+    zkActor* second = SpawnHeld(zkVec3(-100, 0, 1));
+    gasbag->SetEnemy(first);
+    EXPECT_EQ(CallInt(gasbag, grabCheck), 0);
+    EXPECT_EQ(CallFloat(gasbag, grab), 1.0f);
+    EXPECT_EQ(gasbag->HeldEntity(), first);
+    EXPECT_EQ(CallInt(gasbag, grabCheck), 1) << "bound through the controller";
+    EXPECT_EQ(CallFloat(gasbag, grab), 0.0f) << "a bound enemy";
+    gasbag->enemy = gameLocal.HandleOf(second);
+    EXPECT_EQ(CallFloat(gasbag, grab), 0.0f) << "the controller holds something";
+    EXPECT_EQ(gasbag->HeldEntity(), first);
+
+    // A new enemy releases whatever is held, even when it is the same one.
+    gasbag->SetEnemy(first);
+    EXPECT_EQ(gasbag->HeldEntity(), nullptr);
+    EXPECT_FALSE(first->IsBound());
+}
+
+TEST_F(Gasbag, BiteReleasesAndHurtsOnlyTheHeldEnemy) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100), {{"def_damage_bite", "damage_7"}});
+    zkActor* foe = SpawnHeld(zkVec3(100, 0, 1));
+    gasbag->SetEnemy(foe);
+    const zkEventDef* bite = zkEventDef::FindEvent("biteEnemy");
+    gasbag->ProcessEvent(bite);
+    EXPECT_EQ(foe->health, 100) << "not held: no bite";
+    ASSERT_TRUE(gasbag->GrabEnemy());
+    gasbag->ProcessEvent(bite);
+    EXPECT_EQ(foe->health, 93);
+    EXPECT_EQ(gasbag->HeldEntity(), nullptr);
+
+    // The held enemy's unfreeze signal lets go; a stranger's only warns.
+    ASSERT_TRUE(gasbag->GrabEnemy());
+    const zkEventDef* unfroze = zkEventDef::FindEvent("<bindUnfroze>");
+    gasbag->ProcessEvent(unfroze, static_cast<zkEntity*>(gasbag));
+    EXPECT_EQ(WarningCount("Gasbag received BindUnfroze event but enemy is not bound to it."), 1);
+    EXPECT_EQ(gasbag->HeldEntity(), foe);
+    gasbag->ProcessEvent(unfroze, static_cast<zkEntity*>(foe));
+    EXPECT_EQ(gasbag->HeldEntity(), nullptr);
+}
+
+TEST_F(Gasbag, ThePodCountFollowsThePodsThatStillExist) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    const zkEventDef* newPod = zkEventDef::FindEvent("<newPod>");
+    zkEntity* pods[2] = {SpawnPlain("func_fx", zkVec3(50, 0, 1)), SpawnPlain("func_fx", zkVec3(-50, 0, 1))};
+    for (zkEntity* pod : pods) {
+        gasbag->ProcessEvent(newPod, pod);
+    }
+    EXPECT_EQ(gasbag->AI_PODCOUNT.Get(), 2.0f);
+    EXPECT_NE(gasbag->thinkFlags & THINK_TICKER, 0);
+    delete pods[0];
+    Frame();
+    EXPECT_EQ(gasbag->AI_PODCOUNT.Get(), 1.0f);
+    delete pods[1];
+    Frame();
+    EXPECT_EQ(gasbag->AI_PODCOUNT.Get(), 0.0f) << "the last pod gone, the same frame";
+    EXPECT_EQ(gasbag->Pods().Num(), 0);
+    EXPECT_EQ(gasbag->thinkFlags & THINK_TICKER, 0) << "the ticker stops";
+}
+
+TEST_F(Gasbag, TheAcidBlastPrefersAPodNearTheEnemy) {
+    if (zkClass::GetClass("wqPod") == nullptr) {
+        GTEST_SKIP() << "the pod class is not built yet";
+    }
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    zkActor* foe = SpawnVictim(zkVec3(300, 0, 1));
+    zkEntity* far = SpawnPlain("test_pod", zkVec3(300, 260, 1));
+    EXPECT_EQ(gasbag->AcidTarget(foe), foe) << "260 units is beyond the range of 250";
+    zkEntity* near = SpawnPlain("test_pod", zkVec3(300, 100, 1));
+    EXPECT_EQ(gasbag->AcidTarget(foe), near);
+    (void)far;
+}
+
+TEST_F(Gasbag, TheAcidBlastFiresAndQueuesDebrisAndDrips) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    const zkEventDef* blast = zkEventDef::FindEvent("acidBlast");
+    gasbag->ProcessEvent(blast);
+    EXPECT_TRUE(LiveProjectiles().empty()) << "no enemy, no blast";
+    gasbag->SetEnemy(SpawnVictim(zkVec3(300, 0, 1)));
+    gasbag->ProcessEvent(blast);
+    EXPECT_EQ(LiveProjectiles().size(), 1u);
+    EXPECT_GE(gasbag->AcidDrips(), 1);
+    EXPECT_LE(gasbag->AcidDrips(), 3);
+    for (int i = 0; i < 40; i++) {
+        Frame();
+    }
+    EXPECT_EQ(gasbag->AcidDrips(), 0) << "every drip fell";
+    EXPECT_EQ(CountOfClassName("debrisSpawner_gasbag_fire"), 1);
+    EXPECT_GE(LiveProjectiles().size() + 0u, 1u);
+}
+
+TEST_F(Gasbag, DamageEffectsComeAtMostEveryQuarterSecondAndNeedALocation) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    zkActor* foe = SpawnHeld(zkVec3(100, 0, 1));
+    Frame();
+    gasbag->SetEnemy(foe);
+    ASSERT_TRUE(gasbag->GrabEnemy());
+    gasbag->entityFlags.takedamage = false;
+    gasbag->Damage(foe, foe, zkVec3(1, 0, 0), "damage_7", 1.0f, 0);
+    EXPECT_EQ(gasbag->HeldEntity(), foe) << "no health lost: nothing released";
+    EXPECT_EQ(CountOfClassName("func_fx"), 0);
+
+    gasbag->entityFlags.takedamage = true;
+    gasbag->Damage(foe, foe, zkVec3(1, 0, 0), "damage_7", 1.0f, -1);
+    EXPECT_EQ(gasbag->HeldEntity(), nullptr) << "a hit that hurts releases";
+    EXPECT_EQ(CountOfClassName("func_fx"), 0) << "no location, no effect";
+    EXPECT_EQ(gasbag->AI_DODGEDAMAGE.Get(), 7.0f);
+    gasbag->Damage(foe, foe, zkVec3(1, 0, 0), "damage_7", 1.0f, 0);
+    gasbag->Damage(foe, foe, zkVec3(1, 0, 0), "damage_7", 1.0f, 0);
+    EXPECT_EQ(CountOfClassName("func_fx"), 1) << "two hits within 250 ms";
+    EXPECT_EQ(gasbag->AI_DODGEDAMAGE.Get(), 21.0f);
+    for (int i = 0; i < 17; i++) {
+        Frame();
+    }
+    gasbag->Damage(foe, foe, zkVec3(1, 0, 0), "damage_7", 1.0f, 0);
+    EXPECT_EQ(CountOfClassName("func_fx"), 2);
+}
+
+TEST_F(Gasbag, CheckRangeUsesAHundredForNonPlayers) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 1));
+    const zkEventDef* range = zkEventDef::FindEvent("checkRange");
+    EXPECT_EQ(CallInt(gasbag, range), 0) << "no enemy";
+    struct rangeCase_t {
+        float x;
+        int inRange;
+    };
+    for (const rangeCase_t& c : {rangeCase_t{90.0f, 1}, rangeCase_t{99.0f, 1}, rangeCase_t{101.0f, 0}, rangeCase_t{150.0f, 0}}) {
+        zkActor* foe = SpawnVictim(zkVec3(c.x, 0, 1));
+        gasbag->SetEnemy(foe);
+        EXPECT_EQ(CallInt(gasbag, range), c.inRange)
+            << c.x << ": " << gasbag->GetPhysics()->GetOrigin().ToString() << " to "
+            << foe->GetPhysics()->GetOrigin().ToString() << " enemy " << (gasbag->GetEnemy() == foe);
+        delete foe;
+    }
+}
+
+TEST_F(Gasbag, ASecondDeathRepeatsNothing) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    gasbag->health = 0;
+    gasbag->Killed(gasbag, gasbag, 10, vec3Zero, -1);
+    EXPECT_TRUE(gasbag->AI_DEAD.Get());
+    EXPECT_EQ(gasbag->AcidDrips(), 0);
+    gasbag->ProcessEvent(zkEventDef::FindEvent("acidBlast"));
+    gasbag->Killed(gasbag, gasbag, 10, vec3Zero, -1);
+    EXPECT_TRUE(gasbag->AI_DEAD.Get());
+}
+
+TEST_F(Gasbag, RestoreKeepsTheSavedControllerAndSpawnsNoSpare) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    zkEntity* pod = SpawnPlain("func_fx", zkVec3(50, 0, 1));
+    gasbag->ProcessEvent(zkEventDef::FindEvent("<newPod>"), pod);
+    wqGasbagSimple* copy = SpawnGasbag(zkVec3(200, 0, 100));
+    const int controllers = Controllers();
+    EXPECT_EQ(CarrySave(gasbag, copy), 0);
+    EXPECT_EQ(Controllers(), controllers) << "no spare controller";
+    EXPECT_EQ(copy->GetBindController(), gasbag->GetBindController());
+    ASSERT_EQ(copy->Pods().Num(), 1);
+    EXPECT_EQ(gameLocal.EntityForHandle(copy->Pods()[0]), pod);
+    EXPECT_EQ(copy->NextDamageFxTime(), 0);
+}
+
+}  // namespace
