@@ -223,7 +223,7 @@ void wqMountedGun::LaunchProjectile() {
     const zkVec3 dir = wqUtils::RandomSpreadDir(gun.axis, spawnArgs.GetFloat("spread", "0") * zkMath::DEG2RAD);
     const zkMat3 axis = dir.ToMat3();
     zkEntity* ent = nullptr;
-    gameLocal.SpawnEntityDef(*projectileDef, &ent);
+    gameLocal.SpawnEntityDef(*projectileDef, &ent, false);
     if (ent == nullptr || !ent->IsType(zkProjectile::Type)) {
         return;
     }
