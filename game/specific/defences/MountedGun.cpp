@@ -143,7 +143,12 @@ void wqMountedGun::SetUpPhysics() {
 
 // --- anims ---
 
+// A model without the "body" or "barrel" channel leaves that channel at -1: its anims are skipped rather
+// than ending the game.
 void wqMountedGun::PlayChannelAnim(int channel, const char* name, int blend) {
+    if (channel < 0) {
+        return;
+    }
     const int anim = animator.GetAnim(name);
     animator.Clear(channel, gameLocal.time, blend);
     animator.PlayAnim(channel, anim, gameLocal.time, blend);
@@ -152,6 +157,9 @@ void wqMountedGun::PlayChannelAnim(int channel, const char* name, int blend) {
 }
 
 void wqMountedGun::CycleChannelAnim(int channel, const char* name, int blend) {
+    if (channel < 0) {
+        return;
+    }
     animator.Clear(channel, gameLocal.time, blend);
     animator.CycleAnim(channel, animator.GetAnim(name), gameLocal.time, blend);
     animEndTime = 0;
