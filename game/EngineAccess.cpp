@@ -1,4 +1,5 @@
 #include "game/EngineAccess.h"
+#include "game/RenderSystemAccess.h"
 
 #include "collision/AASFile.h"
 #include "framework/decl/types/DeclBeam.h"
@@ -65,6 +66,14 @@ ZK_ENGINE_OBJECT_ACCESS bool RenderWorldAreAreasConnected(zkRenderWorld* world, 
 ZK_ENGINE_OBJECT_ACCESS bool RenderSystemUploadImage(const char* name, const unsigned char* data, int width,
                                                      int height) {
     return renderSystem != nullptr && renderSystem->UploadImage(name, data, width, height);
+}
+
+ZK_ENGINE_OBJECT_ACCESS bool RenderSystemIsScopeView() { return renderSystem != nullptr && renderSystem->IsScopeView(); }
+
+ZK_ENGINE_OBJECT_ACCESS void RenderSystemSetScopeView(bool on) {
+    if (renderSystem != nullptr) {
+        renderSystem->SetScopeView(on);
+    }
 }
 
 ZK_ENGINE_OBJECT_ACCESS int RenderWorldNumPortals(const zkRenderWorld* world) { return world->NumPortals(); }

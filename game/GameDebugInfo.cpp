@@ -13,7 +13,7 @@
 #include "game/ai/CombatNode.h"
 #include "game/ai/NavigationDebug.h"
 #include "game/edit/EditEntities.h"
-#include "game/standins/PlayerProxies.h"
+#include "game/specific/player/ArtificialPlayer.h"
 #include "game/PlayerStart.h"
 #include "game/Trigger.h"
 #include "game/WorldSpawn.h"

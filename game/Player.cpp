@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "baselib/extras/BitPacking.h"
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "collision/AASFile.h"
@@ -75,6 +76,12 @@ constexpr float HEAVY_MOVEABLE_PUSH_MAX_DOWN = -24.0f;
 constexpr float HEAVY_MOVEABLE_MASS = 50000.0f;
 // "ui_modelNum" values of the female player models.
 constexpr int FEMALE_MODELS[] = {14, 16, 18, 19};
+// The owner's private record: the view bob, two state words, the owned weapons and 16 ammunition counts.
+constexpr int PRIVATE_BOB_BITS = 8;
+constexpr int PRIVATE_WORD_BITS = 32;
+constexpr int PRIVATE_WEAPONS_BITS = 16;
+constexpr int PRIVATE_AMMO_BITS = 10;
+constexpr int PRIVATE_AMMO_MAX = (1 << PRIVATE_AMMO_BITS) - 1;
 }  // namespace
 
 zkPlayer::zkPlayer() {
@@ -251,7 +258,7 @@ void zkPlayer::Init() {
     if (!spectating) {
         Show();
     }
-    lastSnapshotSequence = 0;
+    lastReadSnapshotSequence = 0;
     hudNoticeIndex = -1;
     ui_chat.SetBool(false);
     entityFlags.neverDormant = true;
@@ -579,17 +586,34 @@ void zkPlayer::GetAimTargets(const zkVec3& lastSightPos, zkVec3& headPos, zkVec3
     headPos = offset + jointOffset;
 }
 
-// ---- what other parts of the game ask and are not built ----
+// ---- the owner's private network state ----
 
 void zkPlayer::WritePlayerStateToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteDeltaBits(0, health, 32);
-    msg.WriteDeltaBits(0, spectating ? 1 : 0, 1);
+    msg.WriteBits(bobCycle, PRIVATE_BOB_BITS);
+    msg.WriteBits(playerStateWordA, PRIVATE_WORD_BITS);
+    msg.WriteBits(FloatBits(playerStateWordB), PRIVATE_WORD_BITS);
+    msg.WriteBits(inventory.weapons, PRIVATE_WEAPONS_BITS);
+    for (int count : inventory.ammo) {
+        msg.WriteBits(count < 0 ? 0 : (count > PRIVATE_AMMO_MAX ? PRIVATE_AMMO_MAX : count), PRIVATE_AMMO_BITS);
+    }
 }
 
 void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
-    health = msg.ReadDeltaBits(0, 32);
-    spectating = msg.ReadDeltaBits(0, 1) != 0;
+    bobCycle = msg.ReadBits(PRIVATE_BOB_BITS);
+    playerStateWordA = msg.ReadBits(PRIVATE_WORD_BITS);
+    playerStateWordB = BitsFloat(msg.ReadBits(PRIVATE_WORD_BITS));
+    inventory.weapons = msg.ReadBits(PRIVATE_WEAPONS_BITS);
+    // A count the client lowered by firing is not raised again by a snapshot older than the shot.
+    const bool takeAmmo = gameLocal.time >= inventory.ammoPredictTime;
+    for (int& count : inventory.ammo) {
+        const int received = msg.ReadBits(PRIVATE_AMMO_BITS);
+        if (takeAmmo) {
+            count = received;
+        }
+    }
 }
+
+// ---- what other parts of the game ask and are not built ----
 
 zkEntity* zkPlayer::GetWeaponEntity() const { return gameLocal.EntityForHandle(weapon); }
 

@@ -17,7 +17,9 @@
 #include "game/edit/DragEntity.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/specific/player/GameInventory.h"
-#include "game/standins/PlayerDisplays.h"
+#include "game/PlayerIcon.h"
+#include "game/specific/player/PlayerTeamIcon.h"
+#include "game/specific/player/PlayerView.h"
 #include "renderer/RenderWorldRecords.h"
 
 class zkAAS;
@@ -130,18 +132,18 @@ public:
     virtual void UpdateHudWeapon(bool weaponChanged) { (void)weaponChanged; }
     virtual void UpdateHudStats(zkUserInterface* hudGui) { (void)hudGui; }
     virtual void UpdateHudAmmo(zkUserInterface* hudGui) { (void)hudGui; }
-    // The network state of the player is not built beyond its health and spectating.
+    // The state only the owning client receives: the view bob, the state words and its ammunition.
     virtual void WritePlayerStateToSnapshot(zkBitMsgDelta& msg) const;
     virtual void ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg);
     virtual bool UseThirdPersonDeath() const;
     virtual bool IsDead() const { return health < 1; }
     // The team's colour in team deathmatch, else the one colour every player shares.
     virtual const zkVec3& GetPlayerColor() const;
-    // Lag detection is not built.
-    virtual void UpdateLagStatus() {}
-    // Icons draw nothing yet.
-    virtual void UpdatePlayerIcons() {}
-    virtual void HidePlayerIcons() {}
+    // On the server: lagged while the client has sent nothing for longer than it may predict.
+    virtual void UpdateLagStatus();
+    // Draws the lag or chat icon and the team marker over the head for the local viewer, or hides them.
+    virtual void UpdatePlayerIcons();
+    virtual void HidePlayerIcons();
     virtual void FireWeapon() {}
     virtual void UpdateInventoryGui() {}
     virtual void UpdateFocusGui() {}
@@ -276,6 +278,8 @@ public:
     // Drops the first inventory item whose "inv_name" equals the name, ignoring case.
     void RemoveInventoryItem(const char* name);
     int PickupNoticeFlags() const;
+    // Whether an icon may show over this player for the local viewer.
+    bool NeedsIcon() const;
     // A map restart puts every player into spectating with a respawn pending.
     void PrepareForRestart();
     // What the player carries to the next map and into a save's header: the
@@ -426,6 +430,7 @@ public:
 
     int lastDamageDefIndex = -1;     // declaration index of the last damage taken
     int lastDamageLocation = 0;
+    int lastReadSnapshotSequence = 0;  // the snapshot a client last applied to this player
 
     // What the parts that are not built note for their callers.
     zkStr tipText;
@@ -482,6 +487,8 @@ private:
     bool IsRemoteClientOnServer() const;
     void ClearPickupPulses();
     void SendPickupNotice(const zkItem* item);
+    // The client's side of the pickup notice: the item's name and icon, the HUD pulses and sounds.
+    void ReceivePickupNotice(zkBitMsg& msg);
 
     // The spawn value of the slot's "def_weapon%d", "" when missing.
     const char* WeaponDefName(int slot) const;

@@ -3,8 +3,11 @@
 // player reaches a named map.
 
 #include <cstdint>
+#include <cstring>
 
 #include "baselib/message/BitMsg.h"
+#include "baselib/text/LangDict.h"
+#include "framework/Common.h"
 #include "game/GameLocal.h"
 #include "game/Item.h"
 #include "game/commands/SpawnCommands.h"
@@ -21,6 +24,8 @@ constexpr int EVENT_PICKUPNAME = 11;
 constexpr int PICKUP_FLAG_BITS = 6;
 constexpr int SPAWN_ID_BITS = 32;
 constexpr int ACTIVATE_DELAY_MS = 1;
+// The HUD pulses' sounds share one channel.
+constexpr int SND_CHANNEL_PICKUP_NOTICE = 7;
 
 }  // namespace
 
@@ -163,4 +168,41 @@ void zkPlayer::GiveItemByName(const char* itemName) {
     args.Set("classname", itemName);
     args.Set("owner", GetName());
     gameLocal.SpawnEntityDef(args);
+}
+
+void zkPlayer::ReceivePickupNotice(zkBitMsg& msg) {
+    const int flags = msg.ReadBits(PICKUP_FLAG_BITS);
+    if ((flags & PICKUP_ITEM_NOTICE) != 0) {
+        const zkEntity* picked = gameLocal.EntityForHandle(msg.ReadBits(SPAWN_ID_BITS));
+        if (hud != nullptr && picked != nullptr && picked->IsType(zkItem::Type)) {
+            const char* name = picked->spawnArgs.GetString("inv_name");
+            const zkStr shownName = std::strncmp(name, "#str_", 5) == 0 ? zkStr(common->GetLanguageDict().GetString(name))
+                                                                        : zkStr(name);
+            const char* icon = picked->spawnArgs.GetString("inv_icon");
+            inventory.AddPickupName(shownName.c_str(), icon, picked->spawnArgs.FindKey("inv_weapon") != nullptr);
+            hud->SetStateString("itemicon", icon);
+            hud->HandleNamedEvent("invPickup");
+        }
+    }
+    if (hud == nullptr) {
+        return;
+    }
+    if ((flags & PICKUP_HEALTH_PULSE) != 0) {
+        hud->HandleNamedEvent("healthPulse");
+        StartSound("snd_healthpulse", SND_CHANNEL_PICKUP_NOTICE, 0, false, nullptr);
+    }
+    if ((flags & PICKUP_MAX_HEALTH_PULSE) != 0) {
+        hud->HandleNamedEvent("maxHealthPulse");
+    }
+    if ((flags & PICKUP_SPIRIT_PULSE) != 0) {
+        hud->HandleNamedEvent("spiritPulse");
+        StartSound("snd_spiritpulse", SND_CHANNEL_PICKUP_NOTICE, 0, false, nullptr);
+    }
+    if ((flags & PICKUP_AMMO_PULSE) != 0) {
+        hud->HandleNamedEvent("ammoPulse");
+    }
+    if ((flags & PICKUP_WEAPON_PULSE) != 0) {
+        UpdateHudWeapon(true);
+        hud->HandleNamedEvent("weaponPulse");
+    }
 }

@@ -18,6 +18,7 @@ constexpr int EVENT_DAMAGE_EFFECT = 6;
 constexpr int EVENT_EXIT_TELEPORTER = 7;
 constexpr int EVENT_END_PRIVATE_CAMERA = 8;
 constexpr int EVENT_SPECTATE = 10;
+constexpr int EVENT_PICKUPNAME = 11;
 }  // namespace
 
 bool zkPlayer::SelectInitialSpawnPoint(zkVec3& origin, zkAngles& angles, zkMat3* axis) {
@@ -142,6 +143,9 @@ bool zkPlayer::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
             return true;
         case EVENT_SPECTATE:
             Spectate(msg.ReadBits(1) != 0);
+            return true;
+        case EVENT_PICKUPNAME:
+            ReceivePickupNotice(msg);
             return true;
         default:
             break;

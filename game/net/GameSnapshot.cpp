@@ -18,7 +18,7 @@
 #include "game/anim/Animator.h"
 #include "game/commands/DebugCommands.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/PlayerProxies.h"
+#include "game/specific/player/ArtificialPlayer.h"
 #include "renderer/RenderSystem.h"
 
 namespace {

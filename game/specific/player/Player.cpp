@@ -507,7 +507,7 @@ void wqPlayer::UnlockWeaponAfterGrab() {
     }
 }
 
-// ---- save games (the game's own rows are not built beyond these) ----
+// ---- save games ----
 
 void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(spiritWalking);
@@ -527,6 +527,7 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteEmbeddedObject(vehicleInterfaceLocal);
     SaveDamageState(savefile);
     SaveSpiritState(savefile);
+    SaveGameRows(savefile);
 }
 
 void wqPlayer::Restore(zkRestoreGame* savefile) {
@@ -551,4 +552,5 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     }
     RestoreDamageState(savefile);
     RestoreSpiritState(savefile);
+    RestoreGameRows(savefile);
 }

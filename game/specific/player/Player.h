@@ -127,6 +127,14 @@ public:
     void Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination) override;
     void ClientPredictionThink() override;
     bool ServerReceiveEvent(int event, int time, zkBitMsg& msg) override;
+    // Hit confirmations, portal crossings and the actor notice; the rest is the base player's.
+    bool ClientReceiveEvent(int event, int time, zkBitMsg& msg) override;
+    // Every player's state in each snapshot, then its lag and chat bits for the icons.
+    void WriteToSnapshot(zkBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(zkBitMsgDelta& msg) override;
+    // The owner's share: the base player's, then the view, the scope and zoom, and the sensitivity.
+    void WritePlayerStateToSnapshot(zkBitMsgDelta& msg) const override;
+    void ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) override;
     void UpdateFromPhysics(bool moveBack) override;
     void SetEyeHeight(float height) override;
     // The box keeps upright under a rotating pusher while the physics says so.
@@ -404,6 +412,8 @@ public:
     float viewSensitivity = 1.0f;
     zkUserInterface* overlayGui = nullptr;
     bool weaponsLocked = false;
+    bool scopeView = false;
+    bool leftVehicleOnClient = false;    // the next snapshot's view angles move the logged view along              // the owner's view through a scope, sent to its client
     bool respawning = false;
     // Set once the spawn steps have run (or a save restored the player): only then may a respawn think.
     bool spawnStepsDone = false;
@@ -525,6 +535,15 @@ public:
     // saved mid-walk loads as a spirit with no body to return to.
     void SaveSpiritState(zkSaveGame* savefile) const;
     void RestoreSpiritState(zkRestoreGame* savefile);
+    // What the save kept nowhere else: fire tables, the lighter, the hawk, the out-of-body sounds, the
+    // progress bar, view clamps and shakes, weapon locks, the attackers and the cinematic field of view.
+    void SaveGameRows(zkSaveGame* savefile) const;
+    void RestoreGameRows(zkRestoreGame* savefile);
+
+    // ---- the multiplayer bot's command (filled on clients from the bot's snapshots) ----
+    userCommand_t botCommand = {};
+    bool crouchToggled = false;
+    int nextCrouchToggleTime = 0;
     void Event_RechargeHealth();
     void Event_RechargeRifleAmmo();
     void Event_DDAHeartBeat();
@@ -564,6 +583,20 @@ protected:
 
 private:
     bool wasWallWalking = false;
+
+    // ---- reading the snapshot (PlayerNetwork.cpp) ----
+    void ReadViewFromSnapshot(zkBitMsgDelta& msg, bool inVehicle);
+    void ApplySnapshotSpiritFlag(bool walking);
+    void ApplySnapshotAmmo(int ammoCount, int altAmmoCount);
+    void ApplySnapshotVehicle(bool inVehicle, bool wasPiloting);
+    void ApplySnapshotWeapon(int weaponHandle);
+    void ApplySnapshotHealth(int oldHealth, bool hitch);
+    void RespawnSeenOnClient();
+    void DeathSeenOnClient(bool hitch);
+    void PainSeenOnClient(int oldHealth, bool hitch);
+    void EndRagdollOnClient();
+    void ReceiveHitConfirmation(zkBitMsg& msg);
+    int HeldAmmoType(bool alternate) const;
 
     // ---- weapon selection helpers ----
     bool WeaponCyclable(int weaponNum);

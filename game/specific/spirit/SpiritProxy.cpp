@@ -31,6 +31,14 @@ namespace {
 
 constexpr int SPIRIT_SOUND_CHANNEL = 1;
 constexpr int TEAM_GAME = 3;
+constexpr int PVS_WORD_BITS = 32;
+
+// A network client marks only bodies of players its latest snapshot carried.
+bool OwnerInLocalSnapshot(const zkEntity* owner) {
+    const int number = owner->entityNumber;
+    return (gameLocal.clientPVS[gameLocal.localClientNum][number / PVS_WORD_BITS] & (1 << (number % PVS_WORD_BITS))) !=
+           0;
+}
 constexpr int MAX_TOUCHED = 4096;
 constexpr float TELEFRAG_SHRINK = 4.0f;
 constexpr int PROXY_REMOVE_DELAY_MS = 1000;
@@ -237,8 +245,14 @@ void wqSpiritProxy::Event_AssignFx(zkEntity* fx) { spiritFx = gameLocal.HandleOf
 
 void wqSpiritProxy::UpdateTeamIcon() {
     wqPlayer* owner = GetPlayer();
-    teamIconShown = owner != nullptr && !IsHidden() && !IsType(wqMPDeathProxy::Type) &&
-                    !gameLocal.IsLocalClientEntity(owner) && gameLocal.gameType == TEAM_GAME;
+    const bool shown = owner != nullptr && !IsHidden() && !IsType(wqMPDeathProxy::Type) &&
+                       !gameLocal.IsLocalClientEntity(owner) && gameLocal.gameType == TEAM_GAME &&
+                       (!gameLocal.isClient || OwnerInLocalSnapshot(owner));
+    if (shown) {
+        teamIcon.Draw(this, -1);
+    } else {
+        teamIcon.FreeIcon();
+    }
 }
 
 void wqSpiritProxy::Think() {
@@ -390,7 +404,7 @@ void wqSpiritProxy::UpdateMultiplayerModel() {
 }
 
 void wqSpiritProxy::HideForNetwork() {
-    teamIconShown = false;
+    teamIcon.FreeIcon();
     zkEntity::HideForNetwork();
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/Actor.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
+#include "game/specific/player/PlayerTeamIcon.h"
 
 class wqPlayer;
 
@@ -76,7 +77,8 @@ public:
     const zkAngles& GetViewAngles() const { return viewAngles; }
     const zkMat3& GetOrientation() const { return orientation; }
     wqPhysics_Player& GetProxyPhysics() { return physicsObj; }
-    bool IsTeamIconShown() const { return teamIconShown; }
+    bool IsTeamIconShown() const { return teamIcon.GetIconHandle() != zkPlayerIcon::NO_HANDLE; }
+    const wqPlayerTeamIcon& GetTeamIcon() const { return teamIcon; }
 
 protected:
     // Landing on the player's behalf: the player's fall damage and the hit on what the proxy fell onto.
@@ -95,8 +97,8 @@ protected:
     bool animStarted = false;
     int proxyState = STATE_NONE;
     int mpModelNum = 0;
-    // The team icon drawing is the player icons' own; whether it is drawn is kept.
-    bool teamIconShown = false;
+    // The marker over the body of a team mate walking as a spirit.
+    wqPlayerTeamIcon teamIcon;
 
 private:
     void Event_SpawnEffect();

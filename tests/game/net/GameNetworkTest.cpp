@@ -17,7 +17,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"
-#include "game/standins/PlayerProxies.h"
+#include "game/specific/player/ArtificialPlayer.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/specific/player/Player.h"
-#include "game/standins/PlayerProxies.h"
+#include "game/specific/player/ArtificialPlayer.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
 

@@ -1,0 +1,163 @@
+#include "game/specific/player/ArtificialPlayer.h"
+
+#include "baselib/message/BitMsgDelta.h"
+#include "game/EngineAccess.h"
+#include "game/GameLocal.h"
+#include "game/MultiplayerGame.h"
+#include "game/physics/Clip.h"
+
+ZK_CLASS_DECLARATION(wqPlayer, wqArtificialPlayer)
+ZK_END_CLASS
+
+namespace {
+constexpr int MAX_PVS_AREAS = 4;
+constexpr int8_t FULL_MOVE = 127;
+constexpr int8_t CROUCH_MOVE = -127;
+
+float NormalizedAngle(float angle) { return angle > 180.0f ? angle - 360.0f : angle; }
+
+}  // namespace
+
+void wqArtificialPlayer::Spawn() {
+    if (entityNumber < 0 || entityNumber >= MAX_CLIENTS) {
+        return;
+    }
+    zkDict info;
+    zkGameLocal::SetDefaultUserInfo(info, entityNumber);
+    gameLocal.SetClientUserInfo(entityNumber, info, gameLocal.isClient, false);
+    SetPlayerModel(false);
+}
+
+bool wqArtificialPlayer::CandidateVisible(zkEntity* candidate, pvsHandle_t pvsHandle) {
+    if (!gameLocal.pvs.InCurrentPVS(pvsHandle, candidate->GetPVSAreas(), candidate->GetNumPVSAreas())) {
+        return false;
+    }
+    traceResult_t trace;
+    const zkVec3& from = physicsObj.GetOrigin();
+    gameLocal.clip.Translation(trace, from, candidate->GetPhysics()->GetOrigin(), nullptr, mat3Identity,
+                               physicsObj.GetClipMask(), this);
+    return trace.fraction < 1.0f && gameLocal.entities[trace.c.entityNum] == candidate;
+}
+
+zkPlayer* wqArtificialPlayer::FindEnemy() {
+    int areas[MAX_PVS_AREAS];
+    const int numAreas = RenderWorldBoundsInAreas(gameRenderWorld, physicsObj.GetAbsBounds(), areas, MAX_PVS_AREAS);
+    const pvsHandle_t pvsHandle = gameLocal.pvs.SetupCurrentPVSFromAreas(areas, numAreas);
+    zkPlayer* best = nullptr;
+    float bestDistance = 0.0f;
+    const zkVec3& from = physicsObj.GetOrigin();
+    for (int i = 0; i < gameLocal.numClients && i < MAX_CLIENTS; i++) {
+        zkEntity* ent = gameLocal.entities[i];
+        if (ent == nullptr || ent == this || !ent->IsType(zkPlayer::Type)) {
+            continue;
+        }
+        auto* candidate = static_cast<zkPlayer*>(ent);
+        const float distance = (candidate->GetPhysics()->GetOrigin() - from).Length();
+        if (distance >= ENEMY_RANGE || (best != nullptr && distance >= bestDistance)) {
+            continue;
+        }
+        if (!CandidateVisible(candidate, pvsHandle) || candidate->health <= 0) {
+            continue;
+        }
+        if (gameLocal.gameType == zkMultiplayerGame::GAME_TDM && candidate->GetTeam() == GetTeam()) {
+            continue;
+        }
+        best = candidate;
+        bestDistance = distance;
+    }
+    gameLocal.pvs.FreeCurrentPVS(pvsHandle);
+    return best;
+}
+
+bool wqArtificialPlayer::BlockedAhead(const zkAngles& angles) const {
+    traceResult_t trace;
+    const zkVec3& from = physicsObj.GetOrigin();
+    gameLocal.clip.Translation(trace, from, from + angles.ToForward() * BLOCK_PROBE, physicsObj.GetClipModel(),
+                               physicsObj.GetClipModel() != nullptr ? physicsObj.GetClipModel()->GetAxis()
+                                                                     : mat3Identity,
+                               physicsObj.GetClipMask(), this);
+    return trace.fraction != 1.0f;
+}
+
+void wqArtificialPlayer::DecideCommand() {
+    userCommand_t& cmd = gameLocal.usercmds[entityNumber];
+    zkAngles angles = GetViewAngles();
+    cmd.gameFrame = gameLocal.frameNumber;
+    cmd.gameTime = gameLocal.time;
+    cmd.forwardmove = FULL_MOVE;
+
+    const zkPlayer* enemy = FindEnemy();
+    bool blocked = false;
+    if (enemy != nullptr) {
+        angles = (enemy->GetPhysics()->GetOrigin() - physicsObj.GetOrigin()).ToAngles();
+    } else if (BlockedAhead(angles)) {
+        blocked = true;
+        angles.yaw = static_cast<float>(gameLocal.RandomInt() % 360);
+    }
+    // A dead bot clicks to respawn; a bot with an enemy fires on about half its frames.
+    if (enemy != nullptr || health <= 0) {
+        cmd.buttons = (gameLocal.RandomInt() % 2 == 1) ? (cmd.buttons | BUTTON_ATTACK) : (cmd.buttons & ~BUTTON_ATTACK);
+    } else {
+        cmd.buttons &= ~BUTTON_ATTACK;
+    }
+    if (nextCrouchToggleTime < gameLocal.time) {
+        nextCrouchToggleTime = gameLocal.time + gameLocal.RandomInt() % CROUCH_TOGGLE_MS;
+        crouchToggled = !crouchToggled;
+    }
+    cmd.upmove = blocked ? FULL_MOVE : (crouchToggled ? CROUCH_MOVE : 0);
+
+    for (int i = 0; i < 3; i++) {
+        angles[i] = NormalizedAngle(angles[i]);
+    }
+    localViewAngles.Zero();
+    usercmd = cmd;
+    UpdateDeltaViewAngles(angles);
+    ApplyLocalViewAngles(angles);
+}
+
+void wqArtificialPlayer::Think() {
+    if (entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
+        DecideCommand();
+    }
+    wqPlayer::Think();
+}
+
+void wqArtificialPlayer::ClientPredictionThink() {
+    if (entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
+        gameLocal.usercmds[entityNumber] = botCommand;
+    }
+    wqPlayer::ClientPredictionThink();
+}
+
+void wqArtificialPlayer::WriteToSnapshot(zkBitMsgDelta& msg) const {
+    wqPlayer::WriteToSnapshot(msg);
+    const userCommand_t& cmd = gameLocal.usercmds[entityNumber];
+    msg.WriteBits(cmd.gameTime, 32);
+    msg.WriteBits(cmd.buttons, 8);
+    msg.WriteBits(cmd.mouseX, -16);
+    msg.WriteBits(cmd.mouseY, -16);
+    msg.WriteBits(cmd.forwardmove, -8);
+    msg.WriteBits(cmd.rightmove, -8);
+    msg.WriteBits(cmd.upmove, -8);
+    for (int16_t angle : cmd.viewAngles) {
+        msg.WriteBits(angle, -16);
+    }
+    msg.WriteBits(spectating ? 1 : 0, 1);
+}
+
+void wqArtificialPlayer::ReadFromSnapshot(zkBitMsgDelta& msg) {
+    wqPlayer::ReadFromSnapshot(msg);
+    botCommand.gameTime = msg.ReadBits(32);
+    botCommand.buttons = static_cast<uint8_t>(msg.ReadBits(8));
+    botCommand.mouseX = static_cast<int16_t>(msg.ReadBits(-16));
+    botCommand.mouseY = static_cast<int16_t>(msg.ReadBits(-16));
+    botCommand.forwardmove = static_cast<int8_t>(msg.ReadBits(-8));
+    botCommand.rightmove = static_cast<int8_t>(msg.ReadBits(-8));
+    botCommand.upmove = static_cast<int8_t>(msg.ReadBits(-8));
+    for (int16_t& angle : botCommand.viewAngles) {
+        angle = static_cast<int16_t>(msg.ReadBits(-16));
+    }
+    if (const bool spectate = msg.ReadBits(1) != 0; spectate != spectating) {
+        Spectate(spectate);
+    }
+}

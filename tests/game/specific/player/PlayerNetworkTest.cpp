@@ -1,0 +1,277 @@
+// The game player's network form, carried from one player (the server's
+// state) into another (a client's copy): the fields that travel, the
+// transitions a client runs once each (death, respawn, pain), what a hitch
+// skips, the spirit flag waiting for its weapon, the ammunition other
+// clients see, the owner's private record, and the events a client runs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/message/BitMsg.h"
+#include "framework/DeclManager.h"
+#include "game/MultiplayerGame.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/GameWorldFixture.h"
+#include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/HudDouble.h"
+#include "tests/game/support/SnapshotBuffer.h"
+
+namespace {
+
+class PlayerNetwork : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        StartTinyMap();
+        server = playertest::SpawnedPlayer(0);
+        client = playertest::SpawnedPlayer(1);
+        ASSERT_NE(server, nullptr);
+        ASSERT_NE(client, nullptr);
+        gameLocal.localClientNum = 0;
+        gameLocal.isMultiplayer = true;
+    }
+
+    void TearDown() override {
+        gameLocal.isMultiplayer = false;
+        gameLocal.gameType = zkMultiplayerGame::GAME_SP;
+        GameWorldTest::TearDown();
+    }
+
+    // Carries the server player's snapshot into the client's copy as the snapshot of that sequence.
+    int Carry(int sequence) {
+        client->lastSnapshotSequence = sequence;
+        return CarrySnapshot(*server, *client);
+    }
+
+    // The client's copy as it stands after a first, ordinary snapshot.
+    void Settle() { Carry(1); }
+
+    // What was printed since the mark.
+    std::string OutputSince(size_t mark) const { return Output().substr(mark); }
+
+    playertest::PlayerCVarDefaults cvars;
+    wqPlayer* server = nullptr;
+    wqPlayer* client = nullptr;
+};
+
+TEST_F(PlayerNetwork, TheRecordCarriesThePlayersStateAndItsIconBitsLast) {
+    server->idealWeapon = 7;
+    server->inventory.weapons = 0x8001;  // the highest slot's bit survives: the mask is unsigned
+    server->inventory.maxHealth = 150;
+    server->spectator = 33;
+    server->weaponGone = true;
+    server->isLagged = true;
+    server->isChatting = true;
+    server->SetEyeHeight(40.0f);
+    Settle();
+    EXPECT_EQ(client->health, server->health);
+    EXPECT_EQ(client->idealWeapon, 7);
+    EXPECT_EQ(client->inventory.weapons, 0x8001);
+    EXPECT_EQ(client->inventory.maxHealth, 150);
+    EXPECT_EQ(client->spectator, 33);
+    EXPECT_TRUE(client->weaponGone);
+    EXPECT_TRUE(client->isLagged);
+    EXPECT_TRUE(client->isChatting);
+    EXPECT_FLOAT_EQ(client->GetEyeHeight(), 40.0f);
+
+    // The two icon bits end the record.
+    SnapshotBuffer buffer;
+    server->isLagged = true;
+    server->isChatting = false;
+    server->WriteToSnapshot(buffer.Writing());
+    buffer.msg.RestartReading();
+    for (int toSkip = buffer.msg.GetNumBitsWritten() - 2; toSkip > 0;) {
+        const int step = toSkip > 31 ? 31 : toSkip;
+        buffer.msg.ReadBits(step);
+        toSkip -= step;
+    }
+    EXPECT_EQ(buffer.msg.ReadBits(1), 1) << "lagged";
+    EXPECT_EQ(buffer.msg.ReadBits(1), 0) << "not chatting";
+}
+
+TEST_F(PlayerNetwork, OtherPlayersAmmunitionReadsPlentyButTheOwnersIsLeftAlone) {
+    server->inventory.ammo[3] = 12;
+    gameLocal.isClient = true;
+    Settle();
+    for (int type = 0; type < zkInventory::MAX_AMMO_TYPES; type++) {
+        EXPECT_EQ(client->inventory.ammo[type], 999) << "type " << type << " of a player without a weapon";
+    }
+    gameLocal.localClientNum = 1;
+    client->inventory.ammo[3] = 5;
+    Carry(2);
+    gameLocal.isClient = false;
+    EXPECT_EQ(client->inventory.ammo[3], 5) << "the owner's counts come in its private record";
+}
+
+TEST_F(PlayerNetwork, ADeathSeenInSequenceRunsOnceWithoutTheInstantSkin) {
+    Settle();
+    server->health = 0;
+    Carry(2);
+    EXPECT_EQ(client->health, 0);
+    EXPECT_EQ(client->ScriptFlag(zkPlayer::AI_DEAD), 1.0f);
+    EXPECT_TRUE(client->IsHidden());
+    EXPECT_FALSE(client->doingDeathSkin) << "the skin starts with the death skin update, not at once";
+    EXPECT_EQ(client->minRespawnTime, gameLocal.time + 500);
+    EXPECT_EQ(client->maxRespawnTime, gameLocal.time + 10500);
+
+    // The next snapshot of the same death runs nothing again.
+    client->minRespawnTime = 0;
+    Carry(3);
+    EXPECT_EQ(client->minRespawnTime, 0);
+}
+
+TEST_F(PlayerNetwork, ADeathSeenAfterAHitchAppliesTheSkinAtOnce) {
+    Settle();
+    server->health = -20;
+    Carry(5);
+    EXPECT_EQ(client->ScriptFlag(zkPlayer::AI_DEAD), 1.0f);
+    EXPECT_TRUE(client->doingDeathSkin);
+    EXPECT_FLOAT_EQ(client->renderEntity.materialParms[7], static_cast<float>(gameLocal.time) * 0.001f - 2.0f);
+}
+
+TEST_F(PlayerNetwork, ARespawnSeenShowsThePlayerAgainOnce) {
+    Settle();
+    server->health = 0;
+    Carry(2);
+    ASSERT_TRUE(client->IsHidden());
+    server->health = 100;
+    Carry(3);
+    EXPECT_EQ(client->health, 100);
+    EXPECT_FALSE(client->IsHidden());
+    EXPECT_EQ(client->ScriptFlag(zkPlayer::AI_DEAD), 0.0f);
+    EXPECT_FALSE(client->IsActiveAF());
+}
+
+TEST_F(PlayerNetwork, PainWithoutItsDamageDefWarnsWithTheIndexAndAHitchSkipsIt) {
+    Settle();
+    // The highest index the field (signed, of the width the game chose) holds names no definition.
+    const int missing = (1 << (-gameLocal.entityDefIndexBits - 1)) - 1;
+    ASSERT_EQ(declManager->DeclByIndex(DECL_ENTITYDEF, missing, false), nullptr);
+    server->lastDamageDefIndex = missing;
+    client->lastDmgTime = -1;
+    server->health = 60;
+    size_t mark = Output().size();
+    Carry(2);
+    EXPECT_NE(OutputSince(mark).find("NET: no damage def for damage feedback '" + std::to_string(missing) + "'"),
+              std::string::npos);
+    EXPECT_EQ(client->lastDmgTime, gameLocal.time);
+
+    client->lastDmgTime = -1;
+    server->health = 30;
+    mark = Output().size();
+    Carry(9);
+    EXPECT_EQ(OutputSince(mark).find("no damage def"), std::string::npos) << "a hitch skips the feedback";
+    EXPECT_EQ(client->lastDmgTime, gameLocal.time);
+}
+
+TEST_F(PlayerNetwork, TheSpiritFlagWaitsForItsWeaponButTurningOffIsAtOnce) {
+    server->weapon = 0;
+    client->weapon = 0;
+    Settle();
+    ASSERT_EQ(client->GetWeaponEntity(), nullptr);
+    server->spiritWalking = true;
+    Carry(2);
+    EXPECT_FALSE(client->spiritWalking) << "no weapon entity yet";
+
+    client->spiritWalking = true;
+    server->spiritWalking = false;
+    Carry(3);
+    EXPECT_FALSE(client->spiritWalking);
+}
+
+TEST_F(PlayerNetwork, TheHitBitSetsTheLastHitTimeWhenItFlips) {
+    Settle();
+    const bool before = client->lastHitToggle;
+    server->lastHitToggle = !before;
+    gameLocal.clientFrameTime = gameLocal.time + 48;
+    Carry(2);
+    EXPECT_EQ(client->lastHitTime, gameLocal.clientFrameTime);
+    EXPECT_EQ(client->lastHitToggle, !before);
+}
+
+TEST_F(PlayerNetwork, ThePrivateRecordKeepsAmmunitionTheClientSpentSinceTheSnapshot) {
+    server->inventory.ammo[2] = 40;
+    server->inventory.weapons = 0x8000;
+    server->bobCycle = 200;
+    server->scopeView = true;
+    server->viewSensitivity = 0.5f;
+    SnapshotBuffer buffer;
+    server->WritePlayerStateToSnapshot(buffer.Writing());
+
+    client->inventory.ammo[2] = 38;
+    client->inventory.ammoPredictTime = gameLocal.time + 100;
+    client->ReadPlayerStateFromSnapshot(buffer.Reading());
+    EXPECT_EQ(client->inventory.ammo[2], 38) << "a shot newer than the snapshot";
+    EXPECT_EQ(client->inventory.weapons, 0x8000);
+    EXPECT_EQ(client->bobCycle, 200);
+    EXPECT_TRUE(client->scopeView);
+    EXPECT_FLOAT_EQ(client->viewSensitivity, 0.5f);
+
+    client->inventory.ammoPredictTime = gameLocal.time;
+    client->ReadPlayerStateFromSnapshot(buffer.Reading());
+    EXPECT_EQ(client->inventory.ammo[2], 40);
+}
+
+TEST_F(PlayerNetwork, AnAmmunitionCountTooLargeForItsFieldIsSentAsTheMost) {
+    server->inventory.ammo[1] = 5000;
+    SnapshotBuffer buffer;
+    server->WritePlayerStateToSnapshot(buffer.Writing());
+    client->ReadPlayerStateFromSnapshot(buffer.Reading());
+    EXPECT_EQ(client->inventory.ammo[1], 1023);
+}
+
+// An entity event's payload: one 32-bit spawn identifier.
+struct EventPayload {
+    uint8_t bytes[16] = {};
+    zkBitMsg msg;
+    explicit EventPayload(int value) {
+        msg.Init(bytes, sizeof(bytes));
+        msg.WriteBits(value, 32);
+        msg.RestartReading();
+    }
+};
+
+TEST_F(PlayerNetwork, AHitOnATeamMateLeavesTheVictimsShaderAlone) {
+    gameLocal.gameType = zkMultiplayerGame::GAME_TDM;
+    client->renderEntity.materialParms[3] = 0.9f;
+    EventPayload payload(gameLocal.GetSpawnId(client));
+    ASSERT_EQ(server->GetTeam(), client->GetTeam());
+    EXPECT_TRUE(server->ClientReceiveEvent(12, gameLocal.time, payload.msg));
+    EXPECT_FLOAT_EQ(client->renderEntity.materialParms[3], 0.9f);
+}
+
+TEST_F(PlayerNetwork, AHitOnAnEnemyShadesTheVictimByItsHealth) {
+    struct Case {
+        int health;
+        float shade;
+    };
+    for (const Case& c : {Case{150, 0.0f}, Case{100, 0.25f}, Case{76, 0.25f}, Case{75, 0.5f}, Case{26, 0.5f},
+                          Case{25, 0.75f}}) {
+        client->health = c.health;
+        EventPayload payload(gameLocal.GetSpawnId(client));
+        EXPECT_TRUE(server->ClientReceiveEvent(12, gameLocal.time, payload.msg));
+        EXPECT_FLOAT_EQ(client->renderEntity.materialParms[3], c.shade) << "health " << c.health;
+        EXPECT_FLOAT_EQ(client->renderEntity.materialParms[5], -2.0f * gameLocal.time / 1000.0f);
+    }
+    EventPayload nobody(12345);
+    EXPECT_TRUE(server->ClientReceiveEvent(12, gameLocal.time, nobody.msg)) << "an unknown victim is ignored";
+}
+
+TEST_F(PlayerNetwork, ThePickupNoticeFiresTheHudPulses) {
+    HudDouble hudGui;
+    server->hud = &hudGui;
+    uint8_t bytes[16] = {};
+    zkBitMsg msg;
+    msg.Init(bytes, sizeof(bytes));
+    msg.WriteBits(zkPlayer::PICKUP_HEALTH_PULSE | zkPlayer::PICKUP_AMMO_PULSE | zkPlayer::PICKUP_ITEM_NOTICE, 6);
+    msg.WriteBits(0, 32);  // no live item: only the pulses
+    msg.RestartReading();
+    EXPECT_TRUE(server->ClientReceiveEvent(11, gameLocal.time, msg));
+    EXPECT_EQ(hudGui.events, (std::vector<std::string>{"healthPulse", "ammoPulse"}));
+    EXPECT_EQ(msg.GetNumBitsRead(), 38) << "the whole payload was read";
+    server->hud = nullptr;
+}
+
+}  // namespace
