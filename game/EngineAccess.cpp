@@ -67,6 +67,12 @@ ZK_ENGINE_OBJECT_ACCESS bool RenderSystemUploadImage(const char* name, const uns
     return renderSystem != nullptr && renderSystem->UploadImage(name, data, width, height);
 }
 
+ZK_ENGINE_OBJECT_ACCESS void RenderSystemSetScopeView(bool on) {
+    if (renderSystem != nullptr) {
+        renderSystem->SetScopeView(on);
+    }
+}
+
 ZK_ENGINE_OBJECT_ACCESS int RenderWorldNumPortals(const zkRenderWorld* world) { return world->NumPortals(); }
 
 ZK_ENGINE_OBJECT_ACCESS int RenderWorldGetPortalState(zkRenderWorld* world, int portal) {

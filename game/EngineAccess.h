@@ -50,6 +50,8 @@ void GetScreenSize(int& width, int& height);
 
 // Uploads an RGBA image through the render system; false without one or when it fails.
 bool RenderSystemUploadImage(const char* name, const unsigned char* data, int width, int height);
+// Switches the renderer's scope view; nothing without a render system.
+void RenderSystemSetScopeView(bool on);
 
 // The render model of that name (the manager's default model for an unknown
 // name), or null while the engine has no render model manager.

@@ -10,5 +10,3 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(wqWeapon, wqWeaponSoulStripper)
-ZK_END_CLASS
