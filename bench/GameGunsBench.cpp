@@ -100,9 +100,13 @@ object bench_gun {
     boolean WEAPON_ASIDEWEAPON;
     boolean WEAPON_ALTMODE;
     void init();
+    void NewRaise();
 };
 
 void bench_gun::init() {
+}
+
+void bench_gun::NewRaise() {
 }
 )";
 
