@@ -1,5 +1,4 @@
 #include "game/EngineAccess.h"
-#include "game/RenderSystemAccess.h"
 
 #include "collision/AASFile.h"
 #include "framework/decl/types/DeclBeam.h"

@@ -50,6 +50,9 @@ void GetScreenSize(int& width, int& height);
 
 // Uploads an RGBA image through the render system; false without one or when it fails.
 bool RenderSystemUploadImage(const char* name, const unsigned char* data, int width, int height);
+// The renderer's scope view: switched, and read back (false without a render system).
+void RenderSystemSetScopeView(bool on);
+bool RenderSystemIsScopeView();
 
 // The render model of that name (the manager's default model for an unknown
 // name), or null while the engine has no render model manager.

@@ -7,5 +7,3 @@
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
 ZK_END_CLASS
 
-ZK_CLASS_DECLARATION(wqWeapon, wqWeaponSoulStripper)
-ZK_END_CLASS

@@ -16,7 +16,7 @@
 #include "game/ai/AI.h"
 #include "game/specific/weapons/Projectile.h"
 #include "game/specific/vehicles/Vehicle.h"
-#include "game/specific/weapons/Weapon.h"
+#include "game/specific/weapons/WeaponSoulStripper.h"
 
 class zkAAS;
 struct pathPrediction_t;
@@ -28,16 +28,6 @@ class wqRailShuttle : public wqVehicle {
 public:
     bool WillAcceptPilot(zkEntity* candidate) override { (void)candidate; return false; }
     virtual zkEntity* GetTurret() const { return nullptr; }
-};
-
-class wqWeaponSoulStripper : public wqWeapon {
-    ZK_CLASS_PROTOTYPE(wqWeaponSoulStripper)
-
-public:
-    // Switches to a fire information declaration; the declarations are not built, so the name is kept.
-    void SwitchFireInfo(const char* fireInfo) { currentFireInfo = fireInfo; }
-
-    zkStr currentFireInfo;
 };
 
 #endif

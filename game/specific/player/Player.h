@@ -30,6 +30,7 @@
 class zkClipModel;
 class wqSpiritProxy;
 class wqDeathWalkProxy;
+class wqWeaponZoomable;
 
 extern const zkEventDef EV_Player_PlayWeaponAnim;
 extern const zkEventDef EV_Player_RechargeHealth;
@@ -274,6 +275,7 @@ public:
     // Spawns the definition at the eye, owned by and bound to the player, and sets it up; null when it fails.
     wqWeapon* CreateWeaponEntity(const char* defName);
     void StopFiringAndZoomOut();
+    wqWeaponZoomable* ZoomStepWeapon() const;
     // -1 locks every weapon; numbers outside 1..15 are game errors.
     void LockWeapon(int weaponNum);
     // -1 unlocks every weapon; a newly unlocked weapon becomes the ideal one.
@@ -421,6 +423,7 @@ public:
     zkVec3 movePushVelocity = vec3Zero;
     float viewShakeAmount = 0.0f;
     int viewShakeTime = 0;
+    bool scopeView = false;  // a rifle's scope is up: the renderer draws the scope view
 
     // Kept for the game's HUD, gravity commands and the physics until their own parts are built.
     bool healthGiven = false;            // the HUD's one-shot health pulse

@@ -273,7 +273,7 @@ bool wqPlayer::TalkToAimedAI(const zkVec3& start, const zkVec3& end, bool presse
     if (hit == nullptr || !hit->IsType(zkAI::Type) || static_cast<zkAI*>(hit)->EffectiveTalkState() <= 1) {
         return false;
     }
-    EndAttack();
+    StopFiringAndZoomOut();
     if (pressed) {
         static_cast<zkAI*>(hit)->SetTalkTarget(this);
     }
@@ -281,7 +281,7 @@ bool wqPlayer::TalkToAimedAI(const zkVec3& start, const zkVec3& end, bool presse
 }
 
 void wqPlayer::TakeClickedFocus(zkEntity* ent, zkUserInterface* gui) {
-    EndAttack();
+    StopFiringAndZoomOut();
     zkEntity* const previousEntity = focusGuiEntity;
     zkUserInterface* const previousGui = focusGui;
     ClearFocus();
@@ -336,7 +336,7 @@ void wqPlayer::RaiseGuiHand() {
 }
 
 void wqPlayer::UpdateFocusGui() {
-    EndAttack();
+    StopFiringAndZoomOut();
     if ((gameLocal.isClient && !net_clientPredictGUI.GetBool()) || health < 1 || IsDeathWalking()) {
         return;
     }

@@ -12,7 +12,6 @@
 #include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
-#include "game/RenderSystemAccess.h"
 #include "game/GameLocal.h"
 #include "game/MultiplayerGame.h"
 #include "game/specific/player/Player.h"

@@ -12,6 +12,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/WeaponZoomable.h"
 #include "baselib/geometry/TraceModel.h"
 #include "game/physics/ClipModel.h"
 #include "game/standins/WorldObjects.h"
@@ -389,6 +390,9 @@ float wqPlayer::CalcPlayerFov(bool honorZoom) {
         fov = g_fov.GetFloat();
     } else if (inCinematic) {
         fov = cinematicFov.ValueAt(now);
+    } else if (IsZoomedWeapon()) {
+        // A scoped weapon holds the zoom ramp's end after the ramp, with or without the zoom button.
+        fov = fovInterp.ValueAt(now);
     } else {
         // The base player's own rules: its effect and fixed fields of view, zoom and the ramp.
         fov = zkPlayer::CalcPlayerFov(honorZoom);
@@ -419,5 +423,9 @@ zkAngles wqPlayer::KickAngles() const {
     return const_cast<wqPlayerView&>(playerView).ComputeKickAngles(kickSpring, kickDamping);
 }
 
-// A zoomed zoomable weapon keeps its own field of view; zoomable weapons are not built, so none is zoomed.
-bool wqPlayer::IsZoomedWeapon() const { return false; }
+// A zoomed zoomable weapon keeps its own field of view.
+bool wqPlayer::IsZoomedWeapon() const {
+    const wqWeapon* held = GetWeapon();
+    return held != nullptr && held->IsType(wqWeaponZoomable::Type) &&
+           static_cast<const wqWeaponZoomable*>(held)->IsZoomed();
+}

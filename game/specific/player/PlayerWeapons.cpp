@@ -13,6 +13,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
+#include "game/specific/weapons/WeaponRifle.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -121,7 +122,19 @@ void wqPlayer::TakeCycledWeapon(int chosen) {
     UpdateHudWeapon(true);
 }
 
+// A scoped weapon in its alternate mode takes the weapon wheel as its zoom steps.
+wqWeaponZoomable* wqPlayer::ZoomStepWeapon() const {
+    wqWeapon* held = GetWeapon();
+    return held != nullptr && held->IsType(wqWeaponZoomable::Type) && held->IsAltMode()
+               ? static_cast<wqWeaponZoomable*>(held)
+               : nullptr;
+}
+
 void wqPlayer::NextWeapon() {
+    if (wqWeaponZoomable* scoped = ZoomStepWeapon(); scoped != nullptr) {
+        scoped->IncreaseZoomFov();
+        return;
+    }
     if (WeaponChoiceBlocked()) {
         return;
     }
@@ -129,6 +142,10 @@ void wqPlayer::NextWeapon() {
 }
 
 void wqPlayer::PrevWeapon() {
+    if (wqWeaponZoomable* scoped = ZoomStepWeapon(); scoped != nullptr) {
+        scoped->DecreaseZoomFov();
+        return;
+    }
     if (WeaponChoiceBlocked()) {
         return;
     }
@@ -391,6 +408,9 @@ void wqPlayer::StopFiringAndZoomOut() {
     SetScriptFlag(AI_RELOAD, 0.0f);
     if (wqWeapon* held = GetWeapon(); held != nullptr) {
         held->EndAttack();
+        if (held->IsType(wqWeaponRifle::Type)) {
+            static_cast<wqWeaponRifle*>(held)->ZoomOut();
+        }
     }
 }
 

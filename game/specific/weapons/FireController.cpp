@@ -249,7 +249,7 @@ void wqFireController::SpawnProjectiles(const zkVec3& origin, const zkMat3& axis
         return;
     }
     for (int i = 0; i < numProjectiles; i++) {
-        zkEntity* projectile = ClientProjectilesAllowed() ? wqProjectile::SpawnClientEntityFromDict(projectileDict)
+        zkEntity* projectile = ClientProjectilesAllowed() ? wqProjectile::SpawnClientEntityFromDict(GetProjectileDict())
                                                           : CreateProjectile();
         CreateAndLaunch(projectile, origin, axis, pushVelocity, owner);
     }
@@ -269,7 +269,7 @@ void wqFireController::CreateAndLaunch(zkEntity* projectile, const zkVec3& origi
     shot->Launch(origin, spreadAxis, pushVelocity, 0.0f, 1.0f, 1.0f);
 }
 
-zkEntity* wqFireController::CreateProjectile() { return wqProjectile::SpawnEntityFromDict(projectileDict); }
+zkEntity* wqFireController::CreateProjectile() { return wqProjectile::SpawnEntityFromDict(GetProjectileDict()); }
 
 void wqFireController::UpdateDeferredLaunch() {
     if (gameLocal.time < deferredNextTime) {

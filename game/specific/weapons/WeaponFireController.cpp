@@ -188,18 +188,20 @@ bool wqWeaponFireController::HasAmmo() {
     return clipSize == 0 || ammoInClip >= 1;
 }
 
+// The cost asked of the subclass: some weapons spend what is loaded or what is left.
 void wqWeaponFireController::UseAmmo() {
+    const int required = GetAmmoRequired();
     if (wqPlayer* player = GetOwner(); player != nullptr) {
-        player->UseAmmo(ammoType, ammoRequired);
+        player->UseAmmo(ammoType, required);
     }
-    if (clipSize != 0 && ammoRequired != 0) {
+    if (clipSize != 0 && required != 0) {
         ammoInClip--;
     }
 }
 
 int wqWeaponFireController::AmmoAvailable() {
     wqPlayer* player = GetOwner();
-    return player != nullptr ? player->HasAmmo(ammoType, ammoRequired) : 0;
+    return player != nullptr ? player->HasAmmo(ammoType, GetAmmoRequired()) : 0;
 }
 
 void wqWeaponFireController::AddToClip(int amount) {

@@ -1,0 +1,333 @@
+// The soul stripper: the charge suffix and display, energies and the
+// controllers they install (and the faults they report), the client's twin
+// that takes only what it knows, the leech on an energy node, and the
+// energy in snapshots; then the energy controllers themselves: the beam's
+// projectile rate and timeout, plasma by movement, the sunbeam's push and
+// the minion shot.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/DeclManager.h"
+#include "baselib/geometry/TraceModel.h"
+#include "game/physics/ClipModel.h"
+#include "game/physics/Physics.h"
+#include "game/specific/EnergyNode.h"
+#include "game/specific/weapons/BeamSystem.h"
+#include "game/specific/weapons/Projectile.h"
+#include "game/specific/weapons/SoulStripperFireControllers.h"
+#include "game/specific/weapons/WeaponSoulStripper.h"
+#include "tests/game/specific/weapons/GunsFixture.h"
+#include "tests/game/support/QuietGui.h"
+
+namespace gameweapontest {
+namespace {
+
+// Notes the state the stripper writes on its own screen.
+class StripperGui : public QuietGui {
+public:
+    void SetStateBool(const char* name, bool value) override { state.Set(name, value ? "1" : "0"); }
+    void SetStateInt(const char* name, int value) override { state.Set(name, std::to_string(value).c_str()); }
+    void SetStateFloat(const char* name, float value) override { state.Set(name, FormatTemp("%.3f", value)); }
+    zkDict state;
+};
+
+class GameSoulStripper : public GunsWorld {
+protected:
+    void SetUp() override {
+        GunsWorld::SetUp();
+        player->spawnArgs.Set("max_ammo_cells", "100");
+        player->inventory.ammo[CELLS] = 0;
+    }
+    wqWeaponSoulStripper* Stripper(const char* name = "stripper") {
+        return Owned<wqWeaponSoulStripper>("weaponobj_soulstripper", name);
+    }
+    // The stripper at the origin looking down -x at a node 40 units away.
+    wqEnergyNode* NodeAhead(wqWeaponSoulStripper* stripper) {
+        stripper->SetOrigin(zkVec3(0, 0, 0));
+        stripper->SetAxis(zkAngles(0, 180, 0).ToMat3());
+        auto* node = static_cast<wqEnergyNode*>(SpawnAt("node_beam", zkVec3(-40, 0, 0), "node"));
+        // The test's node model has no collision of its own: a solid box stands in.
+        node->GetPhysics()->SetClipModel(new zkClipModel(zkTraceModel(zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)))),
+                                         1.0f);
+        node->GetPhysics()->SetContents(1);
+        node->GetPhysics()->SetOrigin(zkVec3(-40, 0, 0));
+        RunFor(16);
+        return node;
+    }
+    static bool Warned(const std::string& text) {
+        for (const std::string& warning : TestHost().common.warnings) {
+            if (warning.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static int Leech(wqWeaponSoulStripper* stripper) { return stripper->Leech(); }
+};
+
+TEST_F(GameSoulStripper, TheSuffixFollowsTheChargeInThirds) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    const struct {
+        int cells;
+        const char* suffix;
+    } cases[] = {{0, ""}, {1, "A"}, {34, "A"}, {35, "B"}, {68, "B"}, {69, "C"}, {100, "C"}};
+    for (const auto& c : cases) {
+        player->inventory.ammo[CELLS] = c.cells;
+        EXPECT_STREQ(stripper->AnimSuffix(), c.suffix) << c.cells;
+    }
+}
+
+TEST_F(GameSoulStripper, TheScreenShowsTheChargeInThirdsAndTheEnergysType) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    StripperGui gui;
+    stripper->GetRenderEntity()->gui[0] = &gui;
+    const struct {
+        int cells;
+        const char* souls;
+        const char* a;
+        const char* b;
+        const char* c;
+    } cases[] = {{0, "0", "0.000", "0.000", "0.000"},
+                 {30, "1", "0.900", "0.000", "0.000"},
+                 {50, "2", "1.000", "0.500", "0.000"},
+                 {90, "3", "1.000", "1.000", "0.700"}};
+    for (const auto& c : cases) {
+        player->inventory.ammo[CELLS] = c.cells;
+        stripper->UpdateHudAmmo();
+        EXPECT_STREQ(gui.state.GetString("souls"), c.souls) << c.cells;
+        EXPECT_STREQ(gui.state.GetString("soulpercentageA"), c.a) << c.cells;
+        EXPECT_STREQ(gui.state.GetString("soulpercentageB"), c.b) << c.cells;
+        EXPECT_STREQ(gui.state.GetString("soulpercentageC"), c.c) << c.cells;
+        EXPECT_STREQ(gui.state.GetString("type"), "1");
+        EXPECT_STREQ(gui.state.GetString("leeching"), "0");
+    }
+    stripper->GetRenderEntity()->gui[0] = nullptr;
+}
+
+TEST_F(GameSoulStripper, AnEnergyInstallsTheControllerItsFireInfoNames) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    EXPECT_TRUE(stripper->GetFireController()->IsType(wqWeaponFireController::Type));
+    EXPECT_TRUE(stripper->SetEnergyType("fireinfo_beam", true));
+    ASSERT_NE(stripper->GetFireController(), nullptr);
+    EXPECT_TRUE(stripper->GetFireController()->IsType(wqBeamBasedFireController::Type));
+    EXPECT_EQ(stripper->GetEnergyDeclIndex(), gameLocal.FindEntityDef("fireinfo_beam", false)->GetIndex());
+    EXPECT_STREQ(player->spawnArgs.GetString("max_ammo_energy"), "30");
+}
+
+TEST_F(GameSoulStripper, AMissingOrWrongControllerClassWarnsAndLeavesNoController) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    const struct {
+        const char* fireInfo;
+        const char* className;
+    } cases[] = {{"fireinfo_noclass", "wqNoSuchController"}, {"fireinfo_badclass", "wqProjectile"}};
+    for (const auto& c : cases) {
+        TestHost().common.Clear();
+        EXPECT_FALSE(stripper->SetEnergyType(c.fireInfo, false)) << c.fireInfo;
+        EXPECT_EQ(stripper->GetFireController(), nullptr) << c.fireInfo;
+        EXPECT_TRUE(Warned(std::string("Could not spawn.  Class '") + c.className + "' not found.")) << c.fireInfo;
+    }
+    EXPECT_FALSE(stripper->SetEnergyType("", false));
+}
+
+TEST_F(GameSoulStripper, AClientNeverChangesItsEnergyItself) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    const wqWeaponFireController* before = stripper->GetFireController();
+    gameLocal.isClient = true;
+    EXPECT_TRUE(stripper->SetEnergyType("fireinfo_beam", true));
+    EXPECT_EQ(stripper->GetFireController(), before);
+}
+
+TEST_F(GameSoulStripper, TheClientTwinTakesOnlyAKnownControllerClassAndDefinition) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    const int beamIndex = gameLocal.FindEntityDef("fireinfo_beam", false)->GetIndex();
+    const int defs = declManager->GetNumDecls(DECL_ENTITYDEF);
+    const size_t mark = TestHost().common.warnings.size();
+    const struct {
+        int type;
+        int index;
+        bool installs;
+    } cases[] = {{wqBeamBasedFireController::Type.typeNum, beamIndex, true},
+                 {wqProjectile::Type.typeNum, beamIndex, false},
+                 {zkClass::GetNumTypes() + 5, beamIndex, false},
+                 {-1, beamIndex, false},
+                 {wqBeamBasedFireController::Type.typeNum, defs, false},
+                 {wqBeamBasedFireController::Type.typeNum, -3, false}};
+    for (const auto& c : cases) {
+        stripper->SetEnergyController(c.type, c.index);
+        EXPECT_EQ(stripper->GetFireController() != nullptr, c.installs) << c.type << " " << c.index;
+    }
+    EXPECT_EQ(TestHost().common.warnings.size(), mark + 1) << "one warning however often it happens";
+}
+
+TEST_F(GameSoulStripper, TheEnergyTravelsToTheClientInSnapshots) {
+    wqWeaponSoulStripper* server = Stripper("server");
+    wqWeaponSoulStripper* client = Stripper("client");
+    server->SetEnergyType("fireinfo_beam", false);
+    CopySnapshot(server, client);
+    ASSERT_NE(client->GetFireController(), nullptr);
+    EXPECT_TRUE(client->GetFireController()->IsType(wqBeamBasedFireController::Type));
+    EXPECT_EQ(client->GetEnergyDeclIndex(), server->GetEnergyDeclIndex());
+    const wqWeaponFireController* installed = client->GetFireController();
+    CopySnapshot(server, client);
+    EXPECT_EQ(client->GetFireController(), installed) << "the same energy is not installed again";
+}
+
+TEST_F(GameSoulStripper, ALeechHeldLongEnoughReceivesTheEnergyOnce) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    ASSERT_NE(stripper->GetStripperBeam(), nullptr);
+    wqEnergyNode* node = NodeAhead(stripper);
+    EXPECT_EQ(Leech(stripper), 1);
+    EXPECT_EQ(stripper->GetLeechTarget(), node);
+    EXPECT_TRUE(stripper->GetStripperBeam()->IsActivated());
+    RunFor(480);
+    EXPECT_EQ(Leech(stripper), 1) << "still short of the 500 ms";
+    RunFor(32);
+    EXPECT_EQ(Leech(stripper), 2);
+    EXPECT_TRUE(node->IsDisabled());
+    EXPECT_TRUE(stripper->GetFireController()->IsType(wqBeamBasedFireController::Type));
+    EXPECT_EQ(std::string(player->inventory.energyType.c_str()), "energy_beam");
+    EXPECT_EQ(Leech(stripper), 0) << "a used-up node gives nothing";
+    EXPECT_EQ(stripper->GetLeechTarget(), nullptr);
+}
+
+TEST_F(GameSoulStripper, TurningTheBeamAsideEndsTheLeech) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    wqEnergyNode* node = NodeAhead(stripper);
+    ASSERT_EQ(Leech(stripper), 1);
+    ASSERT_EQ(stripper->GetLeechTarget(), node);
+    // The beam's end stays on the node while the weapon turns: 25 degrees keeps |dir . left| below 0.4.
+    stripper->SetAxis(zkAngles(0, 180 - 20, 0).ToMat3());
+    EXPECT_NE(Leech(stripper), 0);
+    stripper->SetAxis(zkAngles(0, 180 - 25, 0).ToMat3());
+    Leech(stripper);
+    EXPECT_EQ(stripper->GetLeechTarget(), nullptr) << "|dir . left| of 0.42 ends it";
+}
+
+TEST_F(GameSoulStripper, EndingALeechSwitchesTheBeamOff) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    NodeAhead(stripper);
+    ASSERT_EQ(Leech(stripper), 1);
+    stripper->ProcessEvent(Event("endLeech"));
+    EXPECT_EQ(stripper->GetLeechTarget(), nullptr);
+    EXPECT_FALSE(stripper->GetStripperBeam()->IsActivated());
+}
+
+TEST_F(GameSoulStripper, TheClipTravelsInTwelveBits) {
+    EXPECT_EQ(Stripper()->GetClipBits(), 12);
+}
+
+// ---- the energy controllers ----
+
+class GameStripperControllers : public GameSoulStripper {
+protected:
+    template <class T>
+    T* Install(wqWeaponSoulStripper* stripper, const char* fireInfo) {
+        EXPECT_TRUE(stripper->SetEnergyType(fireInfo, false));
+        EXPECT_TRUE(stripper->GetFireController()->IsType(T::Type)) << fireInfo;
+        return static_cast<T*>(stripper->GetFireController());
+    }
+    static int Count(const zkTypeRecord& type) {
+        int count = 0;
+        for (zkEntity* ent : gameLocal.entities) {
+            count += ent != nullptr && ent->IsType(type) ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(GameStripperControllers, TheBeamFiresEveryShotButLaunchesAtItsRateAndDiesAfterTheLastShot) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    auto* beam = Install<wqBeamBasedFireController>(stripper, "fireinfo_beam");
+    const zkMat3 aim = zkAngles(0, 180, 0).ToMat3();
+    int launches = 0;
+    int lastLaunch = -1000;
+    for (int shot = 0; shot < 20; shot++) {
+        const int before = beam->GetNextProjectileTime();
+        beam->SpawnProjectiles(zkVec3(0, 0, 0), aim, vec3Zero, player);
+        if (beam->GetNextProjectileTime() != before) {
+            EXPECT_GE(gameLocal.time - lastLaunch, 100) << "launches at most every 100 ms";
+            lastLaunch = gameLocal.time;
+            launches++;
+        }
+        ASSERT_NE(beam->GetBeam(), nullptr);
+        EXPECT_TRUE(beam->GetBeam()->IsActivated());
+        EXPECT_NEAR(beam->GetBeam()->GetTargetLocation().x, -60.0f + 40.0f, 0.5f) << "pulled back from the wall";
+        RunFor(16);
+    }
+    EXPECT_GE(launches, 3);
+    EXPECT_LE(launches, 4);
+    RunFor(80);
+    EXPECT_TRUE(beam->GetBeam()->IsActivated()) << "within the 0.1 s after the last shot";
+    RunFor(32);
+    EXPECT_FALSE(beam->GetBeam()->IsActivated());
+}
+
+TEST_F(GameStripperControllers, PlasmaPicksItsShotByHowTheWielderMoves) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    auto* plasma = Install<wqPlasmaFireController>(stripper, "fireinfo_plasma");
+    const struct {
+        int forward;
+        int right;
+        int up;
+        bool onGround;
+        const char* projectile;
+        float rate;
+        float spreadDegrees;
+        float yawSpread;
+    } cases[] = {
+        {0, 0, 0, true, "projectile_plasma", 0.2f, 10.0f, 2.0f},
+        {100, 0, 0, true, "projectile_plasmaf", 0.1f, 10.0f, 2.0f},
+        {-100, 0, 0, true, "projectile_plasmab", 0.08f, 10.0f, 2.0f},
+        {-100, 100, 0, true, "projectile_plasmab", 0.08f, 4.0f, 10.0f},
+        {100, 0, -100, true, "projectile_plasmac", 1.0f, 0.0f, 2.0f},
+        {100, 0, -100, false, "projectile_plasmaj", 0.06f, 0.0f, 2.0f},
+    };
+    for (const auto& c : cases) {
+        player->usercmd.forwardmove = static_cast<int8_t>(c.forward);
+        player->usercmd.rightmove = static_cast<int8_t>(c.right);
+        player->usercmd.upmove = static_cast<int8_t>(c.up);
+        player->SetScriptFlag(zkPlayer::AI_ONGROUND, c.onGround ? 1.0f : 0.0f);
+        EXPECT_STREQ(plasma->ChooseByMovement(), c.projectile) << c.projectile;
+        EXPECT_FLOAT_EQ(plasma->GetFireRate(), c.rate) << c.projectile;
+        EXPECT_NEAR(plasma->GetSpread(), c.spreadDegrees * 0.017453292f, 1e-5f) << c.projectile;
+        EXPECT_FLOAT_EQ(plasma->GetYawSpread(), c.yawSpread) << c.projectile;
+    }
+}
+
+TEST_F(GameStripperControllers, TheSunbeamCancelsForwardSpeedAndPushesBack) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    auto* sunbeam = Install<wqSunbeamFireController>(stripper, "fireinfo_sunbeam");
+    const zkVec3 facing = player->GetPhysics()->GetAxis()[0];
+    const zkVec3 left = player->GetPhysics()->GetAxis()[1];
+    player->GetPhysics()->SetLinearVelocity(facing * 200.0f + left * 30.0f);
+    sunbeam->SpawnProjectiles(zkVec3(0, 0, 0), zkAngles(0, 180, 0).ToMat3(), vec3Zero, player);
+    const zkVec3 after = player->GetPhysics()->GetLinearVelocity();
+    EXPECT_NEAR(after * facing, -50.0f, 0.01f) << "forward speed gone, backpush added";
+    EXPECT_NEAR(after * left, 30.0f, 0.01f) << "sideways speed kept";
+}
+
+TEST_F(GameStripperControllers, TheMinionShotSpawnsOneMinionAtItsOffsetAndNoProjectile) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    auto* minion = Install<wqSoulStripperAltFireController>(stripper, "fireinfo_minion");
+    const int projectiles = Count(wqProjectile::Type);
+    const zkMat3 axis = zkAngles(0, 90, 0).ToMat3();
+    const int before = Count(zkEntity::Type);
+    minion->SpawnProjectiles(zkVec3(-20, 0, 0), axis, vec3Zero, player);
+    EXPECT_EQ(Count(wqProjectile::Type), projectiles);
+    EXPECT_EQ(Count(zkEntity::Type), before + 1);
+    const zkVec3 expected = zkVec3(-20, 0, 0) + axis[0] * 10.0f + axis[1] * 20.0f + axis[2] * 30.0f;
+    bool found = false;
+    for (zkEntity* ent : gameLocal.entities) {
+        if (ent != nullptr && zkStr::Compare(ent->spawnArgs.GetString("classname"), "minion_test") == 0) {
+            found = true;
+            EXPECT_TRUE(ent->GetPhysics()->GetOrigin().Compare(expected, 0.01f));
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace gameweapontest

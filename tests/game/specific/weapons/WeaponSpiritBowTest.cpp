@@ -1,0 +1,149 @@
+// The spirit bow: the vision flag and the overlay's fade, a restart that
+// cancels a pending stop, which entities the scan marks and how far it
+// reaches, the scan's walk over the entity table, and firing with the
+// arrows that are left.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/physics/Physics.h"
+#include "game/specific/ModelProxy.h"
+#include "game/specific/weapons/WeaponSpiritBow.h"
+#include "tests/game/specific/weapons/GunsFixture.h"
+
+namespace gameweapontest {
+namespace {
+
+class GameSpiritBow : public GunsWorld {
+protected:
+    wqWeaponSpiritBow* Bow(const char* defName = "weaponobj_bow") { return Owned<wqWeaponSpiritBow>(defName, "bow"); }
+    int VisionEnabled(wqWeapon* bow) {
+        bow->ProcessEvent(Event("visionIsEnabled"));
+        return static_cast<int>(ReturnedFloat());
+    }
+    // Target proxies that mark the entity for the player.
+    int Marks(const zkEntity* target) const {
+        int count = 0;
+        for (zkEntity* ent : gameLocal.entities) {
+            if (ent != nullptr && ent->IsType(wqTargetProxy::Type) &&
+                static_cast<wqTargetProxy*>(ent)->GetSource() == target) {
+                count++;
+            }
+        }
+        return count;
+    }
+    // Runs the scan over the whole entity table.
+    static void ScanAll(wqWeapon* bow) {
+        for (int i = 0; i < 164; i++) {
+            bow->ProcessEvent(Event("updateBowVision"));
+        }
+    }
+};
+
+TEST_F(GameSpiritBow, TheVisionFlagFlipsAtOnceWhileTheOverlayFades) {
+    wqWeaponSpiritBow* bow = Bow();
+    bow->ProcessEvent(Event("startBowVision"));
+    EXPECT_EQ(VisionEnabled(bow), 1);
+    EXPECT_EQ(player->playerView.OverlayColor().w, 0.0f);
+    RunFor(752);
+    bow->Ticker();
+    EXPECT_NEAR(player->playerView.OverlayColor().w, 0.5f, 0.02f) << "half faded in";
+    RunFor(800);
+    bow->ProcessEvent(Event("fadeOutBowVision"));
+    EXPECT_EQ(VisionEnabled(bow), 0);
+    RunFor(752);
+    bow->Ticker();
+    EXPECT_NEAR(player->playerView.OverlayColor().w, 0.5f, 0.02f) << "still fading out";
+    RunFor(800);
+    EXPECT_EQ(player->playerView.OverlayMaterial(), nullptr) << "the stop took the overlay away";
+}
+
+TEST_F(GameSpiritBow, ARestartWithinTheFadeCancelsThePendingStop) {
+    wqWeaponSpiritBow* bow = Bow();
+    bow->ProcessEvent(Event("startBowVision"));
+    bow->ProcessEvent(Event("fadeOutBowVision"));
+    RunFor(1000);
+    bow->ProcessEvent(Event("startBowVision"));
+    RunFor(1000);
+    EXPECT_EQ(VisionEnabled(bow), 1) << "the stop posted by the fade-out never ran";
+}
+
+TEST_F(GameSpiritBow, TheScanMarksByVisibilityTypeAndWithinTheArrowsReach) {
+    wqWeaponSpiritBow* bow = Bow();
+    bow->SetOrigin(zkVec3(0, 0, 0));
+    const struct {
+        const char* visibility;
+        bool takesDamage;
+        zkVec3 at;
+        int marks;
+    } cases[] = {{"0", true, zkVec3(0, 20, 0), 0},   {"1", false, zkVec3(0, 30, 0), 0},
+                 {"1", true, zkVec3(0, 40, 0), 1},   {"2", false, zkVec3(0, 50, 0), 1},
+                 {"2", false, zkVec3(0, 0, 600), 0}};  // 600 is beyond 100 x 5
+    std::vector<zkEntity*> targets;
+    int n = 0;
+    for (const auto& c : cases) {
+        zkEntity* ent = SpawnAt("mark_plain", c.at, ("mark" + std::to_string(n++)).c_str());
+        ent->spawnArgs.Set("bowVisibilityType", c.visibility);
+        ent->entityFlags.takedamage = c.takesDamage;
+        targets.push_back(ent);
+    }
+    ScanAll(bow);
+    for (size_t i = 0; i < targets.size(); i++) {
+        EXPECT_EQ(Marks(targets[i]), cases[i].marks) << i;
+    }
+    ScanAll(bow);
+    EXPECT_EQ(Marks(targets[2]), 1) << "a second pass refreshes the mark instead of adding one";
+}
+
+TEST_F(GameSpiritBow, AnArrowWithoutFuseMarksNothing) {
+    wqWeaponSpiritBow* bow = Bow("weaponobj_fuselessbow");
+    bow->SetOrigin(zkVec3(0, 0, 0));
+    zkEntity* ent = SpawnAt("mark_plain", zkVec3(0, 10, 0), "close");
+    ent->spawnArgs.Set("bowVisibilityType", "2");
+    ScanAll(bow);
+    EXPECT_EQ(Marks(ent), 0);
+}
+
+TEST_F(GameSpiritBow, TheScanWalksTheWholeTableIn164Calls) {
+    wqWeaponSpiritBow* bow = Bow();
+    bow->ProcessEvent(Event("startBowVision"));
+    int calls = 0;
+    int visited = 0;
+    do {
+        bow->ProcessEvent(Event("updateBowVision"));
+        calls++;
+        visited += 25;
+    } while (visited < 4096);
+    EXPECT_EQ(calls, 164);
+    EXPECT_EQ(bow->GetScanIndex(), (164 * 25) % 4096) << "the index wraps from 4095 to 0";
+}
+
+TEST_F(GameSpiritBow, TheBowFiresWithWhatIsLeft) {
+    wqWeaponSpiritBow* bow = Bow();
+    wqWeaponFireController* controller = bow->GetFireController();
+    ASSERT_TRUE(controller->IsType(wqSpiritBowFireController::Type));
+    const struct {
+        int arrows;
+        int required;
+    } cases[] = {{3, 3}, {0, 5}, {5, 5}, {12, 5}, {1, 1}};
+    for (const auto& c : cases) {
+        player->inventory.ammo[SHELLS] = c.arrows;
+        EXPECT_EQ(controller->GetAmmoRequired(), c.required) << c.arrows;
+    }
+}
+
+TEST_F(GameSpiritBow, VisionStateTravelsInSnapshots) {
+    wqWeaponSpiritBow* server = Bow();
+    wqWeaponSpiritBow* client = Owned<wqWeaponSpiritBow>("weaponobj_bow", "client");
+    server->ProcessEvent(Event("startBowVision"));
+    server->ProcessEvent(Event("updateBowVision"));
+    CopySnapshot(server, client);
+    EXPECT_TRUE(client->VisionEnabled());
+    EXPECT_EQ(client->GetScanIndex(), server->GetScanIndex());
+    EXPECT_EQ(client->GetVisionFade().startTime, server->GetVisionFade().startTime);
+    EXPECT_EQ(client->GetVisionFade().endValue, 1.0f);
+}
+
+}  // namespace
+}  // namespace gameweapontest

@@ -1,0 +1,257 @@
+// The zoomable weapon and the rifle: zoom steps and their limits, the
+// owner's field of view, the snapshot guard, the rifle's hidden model,
+// overlay and laser sight, the eye-launched alternate fire, and the player
+// requests that step the zoom or end it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameCVars.h"
+#include "tests/game/GameTestFixture.h"
+#include "game/physics/Physics.h"
+#include "game/specific/weapons/BeamSystem.h"
+#include "game/specific/weapons/WeaponRifle.h"
+#include "tests/game/specific/weapons/GunsFixture.h"
+
+namespace gameweapontest {
+
+// The zoomable weapon with the sounds it starts noted.
+class ClickingScope : public wqWeaponZoomable {
+    ZK_CLASS_PROTOTYPE(ClickingScope)
+
+public:
+    bool StartSound(const char* soundName, int, int, bool, int*) override {
+        sounds.emplace_back(soundName);
+        return true;
+    }
+    std::vector<std::string> sounds;
+};
+
+ZK_CLASS_DECLARATION(wqWeaponZoomable, ClickingScope)
+ZK_END_CLASS
+
+namespace {
+
+class GameZoom : public GunsWorld {
+protected:
+    const ScopedCVarValue wideView{g_fov, 90};
+    ClickingScope* Scope() {
+        zkDict args;
+        args.Set("classname", "weaponobj_scope");
+        args.Set("spawnclass", "ClickingScope");
+        args.Set("name", "scope");
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        auto* scope = static_cast<ClickingScope*>(ent);
+        scope->SetOwner(player);
+        scope->SetupWeapon("weaponobj_scope");
+        zkEvent::ServiceEvents();
+        return scope;
+    }
+};
+
+TEST_F(GameZoom, StepsClampToTheLimitsAndOnlyARealStepClicksAndRestartsTheZoom) {
+    const struct {
+        int from;
+        bool increase;
+        int expected;
+        bool clicks;
+    } cases[] = {
+        {15, false, 10, true},   // 15 - 7 is held at the minimum 10, not 8
+        {10, false, 10, false},  // already at the minimum
+        {35, true, 40, true},    // 35 + 7 is held at the maximum
+        {40, true, 40, false},   // already at the maximum
+        {20, true, 27, true},
+    };
+    for (const auto& c : cases) {
+        ClickingScope* scope = Scope();
+        scope->zoomFov = c.from;
+        player->fovInterp.Init(-5000.0f, 0.0f, 90.0f, 90.0f);
+        gameLocal.time += 1000;
+        if (c.increase) {
+            scope->IncreaseZoomFov();
+        } else {
+            scope->DecreaseZoomFov();
+        }
+        const std::string label = std::to_string(c.from) + (c.increase ? " up" : " down");
+        EXPECT_EQ(scope->zoomFov, c.expected) << label;
+        EXPECT_TRUE(scope->IsZoomed()) << label << ": a step always leaves the scope zoomed";
+        EXPECT_EQ(player->inventory.zoomFov, c.expected) << label << ": the player remembers the zoom";
+        EXPECT_EQ(scope->sounds.size(), c.clicks ? 1u : 0u) << label;
+        if (c.clicks) {
+            EXPECT_EQ(player->fovInterp.startTime, static_cast<float>(gameLocal.time)) << label;
+            EXPECT_EQ(player->fovInterp.duration, 300.0f) << label;
+            EXPECT_EQ(player->fovInterp.endValue, static_cast<float>(c.expected)) << label;
+        } else {
+            EXPECT_EQ(player->fovInterp.startTime, -5000.0f) << label << ": no restart without a step";
+        }
+        scope->PostEventMS(&EV_Remove, 0);
+        zkEvent::ServiceEvents();
+    }
+}
+
+TEST_F(GameZoom, ZoomingNarrowsTheViewAndHoldsItUntilZoomingOut) {
+    ClickingScope* scope = Scope();
+    Hold(scope);
+    const float wide = player->CalcPlayerFov(true);
+    scope->ZoomIn();
+    EXPECT_EQ(player->fovInterp.startValue, wide);
+    RunFor(150);
+    const float halfway = player->CalcPlayerFov(true);
+    EXPECT_LT(halfway, wide);
+    EXPECT_GT(halfway, 15.0f);
+    RunFor(1000);
+    EXPECT_EQ(player->CalcPlayerFov(true), 15.0f) << "the zoom holds after the ramp without the zoom button";
+    scope->ZoomOut();
+    EXPECT_FALSE(scope->IsZoomed());
+    EXPECT_EQ(player->fovInterp.endValue, static_cast<float>(g_fov.GetInteger()));
+    RunFor(1000);
+    EXPECT_EQ(player->CalcPlayerFov(true), player->DefaultFov());
+}
+
+TEST_F(GameZoom, ASnapshotWithinTheGuardTimeLeavesALocalZoomAlone) {
+    ClickingScope* server = Scope();
+    wqWeaponZoomable* client = Owned<wqWeaponZoomable>("weaponobj_scope", "client");
+    client->ZoomIn();
+    RunFor(96);
+    CopySnapshot(server, client);
+    EXPECT_TRUE(client->IsZoomed()) << "96 ms after the local zoom the server's echo is still old";
+    RunFor(16);
+    CopySnapshot(server, client);
+    EXPECT_FALSE(client->IsZoomed()) << "past the guard the server's state is taken";
+    server->ZoomIn();
+    CopySnapshot(server, client);
+    EXPECT_TRUE(client->IsZoomed());
+}
+
+TEST_F(GameZoom, TheWeaponWheelStepsTheZoomOnlyInTheAlternateMode) {
+    ClickingScope* scope = Scope();
+    Hold(scope);
+    scope->zoomFov = 20;
+    *scope->scriptObject.GetVariable("WEAPON_ALTMODE", KIND_BOOLEAN) = 1;
+    player->NextWeapon();
+    EXPECT_EQ(scope->zoomFov, 27);
+    player->PrevWeapon();
+    player->PrevWeapon();
+    EXPECT_EQ(scope->zoomFov, 13);
+}
+
+// ---- the rifle ----
+
+class GameRifle : public GunsWorld {
+protected:
+    const ScopedCVarValue wideView{g_fov, 90};
+};
+
+TEST_F(GameRifle, ZoomingInHidesTheModelFromItsOwnerAndZoomingOutShowsItHalfwayThrough) {
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    rifle->ZoomIn();
+    EXPECT_EQ(rifle->GetRenderEntity()->suppressSurfaceInViewID, player->entityNumber + 1);
+    EXPECT_TRUE(player->scopeView);
+    EXPECT_TRUE(rifle->LaserSightIsOn());
+    rifle->ZoomOut();
+    EXPECT_FALSE(player->scopeView);
+    EXPECT_FALSE(rifle->LaserSightIsOn());
+    RunFor(144);
+    EXPECT_EQ(rifle->GetRenderEntity()->suppressSurfaceInViewID, player->entityNumber + 1)
+        << "still hidden before half of the 0.3 s zoom";
+    RunFor(16);
+    EXPECT_EQ(rifle->GetRenderEntity()->suppressSurfaceInViewID, 0) << "visible again 150 ms after zooming out";
+}
+
+TEST_F(GameRifle, ZoomingInAgainCancelsAPendingUnhide) {
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    rifle->ZoomIn();
+    rifle->ZoomOut();
+    RunFor(32);
+    rifle->ZoomIn();
+    RunFor(500);
+    EXPECT_EQ(rifle->GetRenderEntity()->suppressSurfaceInViewID, player->entityNumber + 1);
+}
+
+TEST_F(GameRifle, TheLaserRunsFromItsJointAlongTheAimAndNeverBeyondItsRange) {
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    ASSERT_NE(rifle->GetLaserSight(), nullptr);
+    const struct {
+        float yaw;
+    } cases[] = {{180.0f}, {0.0f}, {90.0f}};
+    for (const auto& c : cases) {
+        rifle->SetAxis(zkAngles(0.0f, c.yaw, 0.0f).ToMat3());
+        rifle->ZoomIn();
+        rifle->Ticker();
+        zkVec3 joint;
+        zkMat3 axis;
+        rifle->GetJointWorldTransformByName("flash", joint, axis);
+        wqBeamSystem* laser = rifle->GetLaserSight();
+        const zkVec3 end = laser->GetTargetLocation();
+        EXPECT_LE((end - joint).Length(), wqWeaponRifle::LASER_RANGE + 0.01f) << c.yaw;
+        EXPECT_NEAR((laser->GetPhysics()->GetOrigin() - joint).Length(), 0.0f, 0.01f) << c.yaw;
+        zkVec3 along = end - joint;
+        along.Normalize();
+        EXPECT_TRUE(along.Compare(rifle->GetPhysics()->GetAxis()[0], 0.001f)) << c.yaw;
+        rifle->ZoomOut();
+    }
+}
+
+TEST_F(GameRifle, WithoutLaserOrOverlayTheRifleStillZooms) {
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_barerifle");
+    EXPECT_EQ(rifle->GetLaserSight(), nullptr);
+    rifle->ZoomIn();
+    EXPECT_TRUE(rifle->IsZoomed());
+    EXPECT_EQ(rifle->GetZoomOverlay(), nullptr);
+    EXPECT_FALSE(rifle->LaserSightIsOn());
+    rifle->UpdateHudAmmo();
+    rifle->Ticker();
+    rifle->ZoomOut();
+    EXPECT_FALSE(rifle->IsZoomed());
+}
+
+TEST_F(GameRifle, TheRememberedZoomComesBackWithANewRifleAndTheAlternateModeStartsOff) {
+    player->inventory.zoomFov = 33;
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    EXPECT_EQ(rifle->zoomFov, 33);
+    EXPECT_FALSE(rifle->IsAltMode());
+}
+
+TEST_F(GameRifle, TheAlternateFireLeavesFromTheEyeAlongTheWeaponsAim) {
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    rifle->SetAxis(zkAngles(10.0f, 30.0f, 0.0f).ToMat3());
+    ASSERT_NE(rifle->GetAltFireController(), nullptr);
+    EXPECT_TRUE(rifle->GetAltFireController()->IsType(wqSniperRifleFireController::Type));
+    zkVec3 origin;
+    zkMat3 axis;
+    rifle->GetAltFireController()->ComputeLaunchPoint(origin, axis);
+    EXPECT_TRUE(origin.Compare(player->GetEyePosition(), 0.001f));
+    for (int row = 0; row < 3; row++) {
+        EXPECT_TRUE(axis[row].Compare(rifle->GetPhysics()->GetAxis()[row], 0.001f)) << row;
+    }
+}
+
+TEST_F(GameRifle, StoppingFireForAGuiZoomsTheRifleOut) {
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    Hold(rifle);
+    rifle->ZoomIn();
+    player->StopFiringAndZoomOut();
+    EXPECT_FALSE(rifle->IsZoomed());
+    EXPECT_FALSE(player->scopeView);
+}
+
+TEST_F(GameRifle, TheLaserAndZoomTravelInSnapshots) {
+    wqWeaponRifle* server = Owned<wqWeaponRifle>("weaponobj_rifle");
+    wqWeaponRifle* client = Owned<wqWeaponRifle>("weaponobj_rifle", "client");
+    server->ZoomIn();
+    RunFor(200);
+    CopySnapshot(server, client);
+    EXPECT_TRUE(client->IsZoomed());
+    EXPECT_TRUE(client->LaserSightIsOn());
+    EXPECT_EQ(client->GetRenderEntity()->suppressSurfaceInViewID, player->entityNumber + 1);
+    server->ZoomOut();
+    CopySnapshot(server, client);
+    EXPECT_FALSE(client->IsZoomed());
+    EXPECT_FALSE(client->LaserSightIsOn());
+}
+
+}  // namespace
+}  // namespace gameweapontest
