@@ -414,8 +414,7 @@ public:
     float viewSensitivity = 1.0f;
     zkUserInterface* overlayGui = nullptr;
     bool weaponsLocked = false;
-    bool scopeView = false;
-    bool leftVehicleOnClient = false;    // the next snapshot's view angles move the logged view along              // the owner's view through a scope, sent to its client
+    bool leftVehicleOnClient = false;  // the next snapshot's view angles move the logged view along
     bool respawning = false;
     // Set once the spawn steps have run (or a save restored the player): only then may a respawn think.
     bool spawnStepsDone = false;
@@ -423,7 +422,8 @@ public:
     zkVec3 movePushVelocity = vec3Zero;
     float viewShakeAmount = 0.0f;
     int viewShakeTime = 0;
-    bool scopeView = false;  // a rifle's scope is up: the renderer draws the scope view
+    // A rifle's scope is up: the renderer draws the scope view, and the owner's client is told.
+    bool scopeView = false;
 
     // Kept for the game's HUD, gravity commands and the physics until their own parts are built.
     bool healthGiven = false;            // the HUD's one-shot health pulse
