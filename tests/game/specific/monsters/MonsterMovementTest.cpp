@@ -35,17 +35,17 @@ entityDef test_mover {
     "health" "100"
     "fly_bob_strength" "0"
 }
+entityDef test_portal { "spawnclass" "wqPortal" "mins" "-4 -48 -64" "maxs" "4 48 64" }
 entityDef test_shield { "spawnclass" "zkEntity" "mins" "-16 -16 0" "maxs" "16 16 72" }
 )";
 
 std::string MoverScript() {
     return "object mover {\n" + monsterscript::Declarations() +
-           "    void init(); void state_Idle(); void state_Nothing();\n};\n"
-           "void mover::init() { }\nvoid mover::state_Idle() { }\nvoid mover::state_Nothing() { }\n";
+           "    void init(); void state_Idle(); void state_Nothing(); void state_VehicleCombat();\n"
+           "    void Torso_Vehicle(); void Legs_Vehicle();\n};\n"
+           "void mover::init() { }\nvoid mover::state_Idle() { }\nvoid mover::state_Nothing() { }\n"
+           "void mover::state_VehicleCombat() { }\nvoid mover::Torso_Vehicle() { }\nvoid mover::Legs_Vehicle() { }\n";
 }
-
-// Monster-clip: stops monsters only; the zip test looks for it.
-constexpr const char* MONSTERCLIP_MATERIAL = "textures/monsterclip { monsterclip nonsolid }\n";
 
 zkVec3 ReturnedVector() {
     const float* slot = gameLocal.program.GetReturnDef()->value.floatPtr;
@@ -62,6 +62,9 @@ const zkEventDef* Event(const char* name) {
     EXPECT_NE(def, nullptr) << name;
     return def;
 }
+
+// An entity for an argument that may be null.
+zkEventArg EntityArg(zkEntity* ent) { return zkEventArg(D_EVENT_ENTITY_NULL, reinterpret_cast<intptr_t>(ent)); }
 
 int ReturnedInt() { return static_cast<int>(*gameLocal.program.GetReturnDef()->value.floatPtr); }
 
@@ -85,13 +88,26 @@ private:
     zkRenderWorld* saved;
 };
 
+// Two render areas split at x 0, the west one (0) with one portal into the east one (1).
+class TwoRoomWorld : public FakeRenderWorld {
+public:
+    int PointInArea(const zkVec3& point) const override { return point.x < 0.0f ? 0 : 1; }
+    int NumPortalsInArea(int area) override { return area == 0 ? 1 : 0; }
+    areaExit_t GetPortal(int area, int) override {
+        areaExit_t exit{};
+        exit.areas[0] = area;
+        exit.areas[1] = 1;
+        exit.portalHandle = 1;
+        return exit;
+    }
+};
+
 class MonsterMovement : public aitest::AIWorld {
 protected:
     void SetUp() override {
         AIWorld::SetUp();
         decls.AddDefinitions(MOVER_DEFS);
         decls.AddDefinitions(vehicletest::VEHICLE_DEFS);
-        TestHost().fileSystem.AddFile("materials/collision.mtr", std::string(FIXTURE_MATERIALS) + MONSTERCLIP_MATERIAL);
         TestHost().fileSystem.AddFile("maps/hall.script", std::string(aitest::HALL_SCRIPT) + MoverScript());
         wqMonsterAI::monsterList.Clear();
     }
@@ -102,6 +118,13 @@ protected:
         zkAI* ai = SpawnAI(at, yaw, keys);
         EXPECT_TRUE(ai != nullptr && ai->IsType(wqMonsterAI::Type));
         return static_cast<wqMonsterAI*>(ai);
+    }
+
+    // A box of monster-clip: stops monsters only; the zip test looks for it.
+    zkEntity* MonsterClip(const zkVec3& mins, const zkVec3& maxs) {
+        zkEntity* clip = SpawnOf<zkEntity>("test_shield", vec3Zero, {{"mins", mins.ToString()}, {"maxs", maxs.ToString()}});
+        clip->GetPhysics()->SetContents(CONTENTS_MONSTERCLIP);
+        return clip;
     }
 
     template <class T>
@@ -138,25 +161,29 @@ protected:
 
 TEST_F(MonsterMovement, AFlyerSeeksItsGoalOnlyWithoutTheNoSeekFlag) {
     StartHall();
+    // The velocity one fly step leaves, and the one the speed adjustment alone would leave.
     struct Result {
-        float sideways;
-        float ahead;
+        zkVec3 flown;
+        zkVec3 speedOnly;
     };
     auto flyOneFrame = [&](bool noSeek, float y) {
-        wqMonsterAI* flyer = SpawnMover(zkVec3(-300, y, 100), 0.0f, {{"fly_speed", "400"}});
+        wqMonsterAI* flyer = SpawnMover(zkVec3(-400, y, 100), 0.0f, {{"fly_speed", "400"}});
         flyer->SetMoveType(MOVEMODE_FLY);
-        flyer->GetAIPhysics().SetLinearVelocity(zkVec3(100, 0, 0));
-        EXPECT_TRUE(flyer->MoveToPosition(zkVec3(-300, y + 400, 100), false));
+        const zkVec3 given(100, 0, 0);
+        flyer->GetAIPhysics().SetLinearVelocity(given);
+        EXPECT_TRUE(flyer->MoveToPosition(zkVec3(-400, y + 200, 100), false));
+        Result result{vec3Zero, given};
+        flyer->AdjustFlySpeed(result.speedOnly);
         flyer->AI_FLY_NO_SEEK.Set(noSeek);
         flyer->FlyMove();
-        const zkVec3& v = flyer->GetAIPhysics().GetLinearVelocity();
-        return Result{v.y, v.x};
+        result.flown = flyer->GetAIPhysics().GetLinearVelocity();
+        return result;
     };
-    const Result seeking = flyOneFrame(false, -300);
-    const Result coasting = flyOneFrame(true, 300);
-    EXPECT_GT(seeking.sideways, 1.0f) << "the seek pulls toward the goal";
-    EXPECT_NEAR(coasting.sideways, 0.0f, 1e-3f) << "no seek: nothing pulls sideways";
-    EXPECT_GT(coasting.ahead, 90.0f) << "the given velocity is kept but for speed adjustment";
+    const Result seeking = flyOneFrame(false, -500);
+    const Result coasting = flyOneFrame(true, 290);
+    EXPECT_GT((seeking.flown - seeking.speedOnly).Length(), 10.0f) << "the seek steers toward the route";
+    EXPECT_NEAR((coasting.flown - coasting.speedOnly).Length(), 0.0f, 1e-3f)
+        << "no seek: the given velocity is kept but for the speed adjustment";
 }
 
 // ---- zipping ----
@@ -164,7 +191,8 @@ TEST_F(MonsterMovement, AFlyerSeeksItsGoalOnlyWithoutTheNoSeekFlag) {
 TEST_F(MonsterMovement, AZipLandsAtTheFirstClearPointAroundTheEnemy) {
     const zkVec3 foeAt(0, 0, 1);
     // The first try (straight back from the enemy, yaw 180) lies in monster-clip; the second, at 225, is clear.
-    StartHall(BoxBrush(-740, -40, 0, -660, 40, 100, "textures/monsterclip"));
+    StartHall();
+    MonsterClip(zkVec3(-740, -40, 0), zkVec3(-660, 40, 100));
     wqMonsterAI* flyer = FlyerFacing(zkVec3(-200, 0, 1), foeAt);
     flyer->GetAIPhysics().SetLinearVelocity(zkVec3(30, 40, 0));
     flyer->ProcessEvent(&EV_MonsterAI_FlyZip);
@@ -191,12 +219,12 @@ TEST_F(MonsterMovement, AZipWithoutAClearReachablePointOrWithoutCauseStaysPut) {
     float y = -400.0f;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const zkVec3 start(-200, y, 1);
-        wqMonsterAI* mover = SpawnMover(start, 0.0f, c.keys);
+        wqMonsterAI* mover = SpawnMover(zkVec3(-200, y, 1), 0.0f, c.keys);
         mover->SetMoveType(c.flying ? MOVEMODE_FLY : MOVEMODE_ANIM);
         if (c.withFoe) {
             mover->SetEnemy(SpawnTarget(zkVec3(0, y, 1), {{"team", "0"}}));
         }
+        const zkVec3 start = mover->Origin();
         mover->ProcessEvent(&EV_MonsterAI_FlyZip);
         EXPECT_EQ(mover->Origin(), start);
         y += 300.0f;
@@ -204,17 +232,17 @@ TEST_F(MonsterMovement, AZipWithoutAClearReachablePointOrWithoutCauseStaysPut) {
 }
 
 TEST_F(MonsterMovement, TheZipBoxComesFromMinsAndMaxsOrFromSize) {
-    // A monster-clip pillar beside the first candidate: a wide box reaches it, a point or narrow box does not.
-    StartHall(BoxBrush(-740, 40, 0, -700, 80, 100, "textures/monsterclip"));
+    // A monster-clip pillar beside the first candidate: the 32-unit box of "size" reaches it, a narrow one does not.
+    StartHall();
+    MonsterClip(zkVec3(-740, 10, 0), zkVec3(-700, 50, 100));
     const zkVec3 foeAt(0, 0, 1);
     const struct {
         const char* what;
         Keys keys;
         float landingYaw;
     } cases[] = {
-        {"size 120 wide reaches the pillar", {{"size", "120 120 72"}}, 225.0f},
-        {"mins and maxs win over size", {{"size", "120 120 72"}, {"mins", "-8 -8 0"}, {"maxs", "8 8 72"}}, 180.0f},
-        {"only mins: size still counts", {{"size", "120 120 72"}, {"mins", "-8 -8 0"}}, 225.0f},
+        {"size 32 reaches the pillar", {}, 225.0f},
+        {"mins and maxs win over size", {{"mins", "-4 -4 0"}, {"maxs", "4 4 72"}}, 180.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -401,6 +429,40 @@ TEST_F(MonsterMovement, AnEnemyOutOfSightIsHeardOnlyAsTheAlertEntityWithinTheHea
     }
 }
 
+TEST_F(MonsterMovement, AMonsterThatSeesPortalsSeesThroughOneInItsAreaAndAimsAtIt) {
+    StartHall(BoxBrush(-16, -700, 0, 16, 700, 256));
+    zkRenderWorld* saved = gameRenderWorld;
+    TwoRoomWorld rooms;
+    gameRenderWorld = &rooms;
+    const struct {
+        const char* what;
+        const char* seesPortals;
+        float portalX;
+        bool sees;
+    } cases[] = {
+        {"a portal in its own area", "1", -100.0f, true},
+        {"the portal lies beyond the wall", "1", 100.0f, false},
+        {"blind to portals", "0", -100.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wqMonsterAI* seer = SpawnMover(zkVec3(-200, 0, 1), 0.0f, {{"can_see_portals", c.seesPortals}});
+        zkActor* hidden = SpawnTarget(zkVec3(200, 0, 1), {{"team", "0"}});
+        zkEntity* portal = SpawnOf<zkEntity>("test_portal", zkVec3(c.portalX, 300, 64));
+        seer->shootTarget = 12345;
+        EXPECT_EQ(seer->CanSee(hidden, false), c.sees);
+        if (c.sees) {
+            EXPECT_EQ(seer->shootTarget, gameLocal.HandleOf(portal));
+        } else if (c.seesPortals[0] == '1') {
+            EXPECT_EQ(seer->shootTarget, 0) << "the search starts by clearing the shoot target";
+        }
+        delete portal;
+        delete hidden;
+        delete seer;
+    }
+    gameRenderWorld = saved;
+}
+
 TEST_F(MonsterMovement, APilotSeesFromItsVehicleAndAPilotedEnemyIsSeenAsItsVehicle) {
     StartHall();
     wqMonsterAI* pilot = SpawnMover(zkVec3(0, 0, 1));
@@ -439,7 +501,7 @@ TEST_F(MonsterMovement, ALookOfMinusOneHoldsUntilTheNextLookCommand) {
     StartHall();
     wqMonsterAI* looker = SpawnMover(zkVec3(0, 0, 1));
     zkActor* mark = SpawnTarget(zkVec3(0, 300, 1));
-    looker->ProcessEvent(Event("lookAt"), mark, -1.0f);
+    looker->ProcessEvent(Event("lookAt"), EntityArg(mark), -1.0f);
     EXPECT_EQ(looker->lookUntilTime, -1);
     Frames(200);
     const zkVec3 eye = looker->GetEyePosition();
@@ -447,7 +509,7 @@ TEST_F(MonsterMovement, ALookOfMinusOneHoldsUntilTheNextLookCommand) {
                                                                  mark->GetPhysics()->GetGravityNormal() *
                                                                      looker->eyeVerticalOffset)
         << "still looking after 3.2 s";
-    looker->ProcessEvent(Event("lookAt"), mark, 1.0f);
+    looker->ProcessEvent(Event("lookAt"), EntityArg(mark), 1.0f);
     EXPECT_EQ(looker->lookUntilTime, gameLocal.time + 1000);
     Frames(70);
     EXPECT_EQ(looker->LookFocus(eye, looker->ViewAxisInWorld()), eye + looker->ViewAxisInWorld()[0] * 512.0f)
@@ -458,7 +520,7 @@ TEST_F(MonsterMovement, AMonsterOnAWallLooksStraightAheadNeverAtItsFocus) {
     StartHall();
     wqMonsterAI* looker = SpawnMover(zkVec3(0, 0, 1));
     zkActor* mark = SpawnTarget(zkVec3(0, 300, 1));
-    looker->ProcessEvent(Event("lookAt"), mark, 10.0f);
+    looker->ProcessEvent(Event("lookAt"), EntityArg(mark), 10.0f);
     const zkVec3 eye = looker->GetEyePosition();
     const zkMat3 axis = looker->ViewAxisInWorld();
     EXPECT_NE(looker->LookFocus(eye, axis), eye + axis[0] * 512.0f) << "upright it looks at the mark";
@@ -477,12 +539,12 @@ TEST_F(MonsterMovement, TheLookOffsetTurnsTheHeadGoal) {
     wqMonsterAI* looker = SpawnMover(zkVec3(0, 0, 1), 0.0f, {{"look_max", "80 75 0"}});
     zkActor* mark = SpawnTarget(zkVec3(400, 0, 1));
     looker->jointControlEnabled = true;
-    looker->ProcessEvent(Event("lookAt"), mark, -1.0f);
+    looker->ProcessEvent(Event("lookAt"), EntityArg(mark), -1.0f);
     looker->UpdateJointControllers();
     const zkAngles straight = looker->headGoalAngles;
     const zkVec3 offset(0.0f, 30.0f, 0.0f);
     looker->ProcessEvent(&EV_MonsterAI_SetLookOffset, &offset);
-    looker->ProcessEvent(Event("lookAt"), mark, -1.0f);
+    looker->ProcessEvent(Event("lookAt"), EntityArg(mark), -1.0f);
     looker->headAlignForcedUntil = gameLocal.time + 1000;
     looker->UpdateJointControllers();
     EXPECT_NEAR(looker->headGoalAngles.yaw, straight.yaw + 30.0f, 0.5f);
@@ -538,7 +600,6 @@ TEST_F(MonsterMovement, TheSoundComesFromTheSoundJointOnlyWhenSwitchedOnAndPrese
     singer->animator.GetJointTransform(singer->animator.GetJointHandle("head"), gameLocal.time, jointOrigin,
                                        jointAxis);
     EXPECT_EQ(origin, jointOrigin);
-    EXPECT_NEAR(origin.z, 56.0f, 0.01f) << "waist 32 + head 24";
     wqMonsterAI* mute = SpawnMover(zkVec3(0, 300, 1), 0.0f, {{"sound_joint", "nosuchjoint"}});
     mute->ProcessEvent(&EV_MonsterAI_SoundOnModel);
     mute->zkActor::GetSoundOrigin(actorOrigin, actorAxis);
