@@ -18,6 +18,7 @@
 #include "game/ai/AI.h"
 
 class zkBounds;
+class zkClipModel;
 class wqReactionDescription;
 class wqReactionInstance;
 struct userCommand_t;
@@ -127,6 +128,34 @@ public:
     // The best usable reaction of the effect, selected as the one in use; null without one.
     zkEntity* FindReaction(const char* effectName);
 
+    // ---- movement, piloting and perception (MonsterMovement.cpp, MonsterPerception.cpp,
+    // MonsterVisuals.cpp) ----
+    // 359.9 degrees in radians: the turn test's full circle.
+    static constexpr float TURN_DIRECTION_CIRCLE = 6.28144f;
+    void FlyMove() override;
+    void FlyTurn() override;
+    bool MoveToPosition(const zkVec3& pos, bool avoidEnemy) override;
+    bool TurnTowardPoint(const zkVec3& pos) override;
+    bool PickMoveDirection(const zkVec3& goal) override;
+    void UpdateEnemyPosition() override;
+    bool CanSee(zkEntity* ent, bool useFov) const override;
+    bool UpdateJointControllers() override;
+    bool GetSoundOrigin(zkVec3& origin, zkMat3& axis) override;
+    bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
+    void ComputeRenderTransform(zkVec3& origin, zkMat3& axis) override;
+    void Event_HeardSound(int flag) override;
+    void Event_GetCombatNode() override;
+    void Event_LookAt(zkEntity* ent, float seconds) override;
+    void Event_LookAtEnemy(float seconds) override;
+    // True (with the angle between) when the point lies counter-clockwise of the view within a half turn.
+    bool GetTurnDirection(const zkVec3& point, float& angle) const;
+    bool FacingEnemy(float angle) const;
+    bool IsPointReachable(const zkVec3& point) const;
+    // Where the head turns: the focus while a look lasts and the monster stands upright, else 512 ahead.
+    zkVec3 LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const;
+    // Whether the monster pilots a vehicle: the script's vehicle flag and a seat.
+    bool IsPiloting() const { return ScriptInVehicle() && InVehicle(); }
+
     // With launchOnly set, spawns the def's projectile and launches it straight along the joint's
     // axis; otherwise fires at the shoot target (else the enemy) through the AI. The projectile or null.
     zkEntity* AttackMissile(const char* jointName, const zkDict* projectileDef, int launchOnly);
@@ -158,7 +187,7 @@ public:
     bool neverTarget = false;
     int reactionIndex = -1;
     int reactionEntity = 0;  // entity handle
-    int shootTarget = 0;     // entity handle
+    mutable int shootTarget = 0;  // entity handle; seeing through a portal sets it
     int passageway = 0;      // entity handle
     zkList<monsterHealthTrigger_t> healthTriggers;
     int lastGroundTime = 0;
@@ -203,6 +232,16 @@ private:
     bool HeldByTractor() const;
     // The actor's script flag "AI_VEHICLE"; false while unlinked.
     bool ScriptInVehicle() const { return vehicleVar != nullptr && *vehicleVar != 0; }
+
+    // ---- movement and perception helpers (MonsterMovement.cpp, MonsterPerception.cpp) ----
+    bool ZipPointClear(const zkVec3& candidate, const zkClipModel* box) const;
+    bool AttackPointBlocked(const zkVec3& candidate) const;
+    bool SeesThroughPortal(const zkEntity* ent) const;
+    bool HearsAlert(const zkEntity* ent) const;
+    void AlignHead(const zkAngles& newAngles);
+    int HeadAlignDeadline() const;
+    void TurnBodyLookJoints(const zkAngles& look);
+    void AimOrClearEyes(const zkVec3& eye, const zkMat3& lookAxis);
 
     // ---- damage and death helpers (MonsterAIDamage.cpp) ----
     void FireHealthTriggers();

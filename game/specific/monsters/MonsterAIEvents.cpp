@@ -1,8 +1,9 @@
 // The monster base's event table. The start-up events, the boss bar, the
 // fall switches, the look offset, the melee test and the hide and sound
-// switches are handled here; the reactions in MonsterReactions.cpp and the
-// other questions and switches in MonsterScriptEvents.cpp. The entries left
-// at the end of this file are neutral until their work is built.
+// switches are handled here; the reactions in MonsterReactions.cpp, zipping,
+// attack points and facing in MonsterMovement.cpp, and the other questions
+// and switches in MonsterScriptEvents.cpp. The entry left at the end of this
+// file is neutral until its work is built.
 
 #include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
@@ -160,9 +161,6 @@ void wqMonsterAI::Event_TestMeleeDef(const char* meleeDefName) {
 
 void wqMonsterAI::Event_SoundOnModel() { soundOnModel = !soundOnModel; }
 
-// ---- not built yet: movement and perception and the move prediction (neutral answers) ----
+// ---- not built yet: the move prediction (neutral answer) ----
 
-void wqMonsterAI::Event_FlyZip() {}
-void wqMonsterAI::Event_GetAttackPoint() { zkThread::ReturnVector(vec3Zero); }
-void wqMonsterAI::Event_FacingEnemy(float) { zkThread::ReturnInt(0); }
 void wqMonsterAI::Event_TestAnimMoveBlocked(const char*) { zkThread::ReturnEntity(nullptr); }
