@@ -9,6 +9,8 @@
 
 #include "baselib/core/Exception.h"
 #include "game/EntityEventDefs.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/rails/TrackMover.h"

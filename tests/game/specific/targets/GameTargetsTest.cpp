@@ -16,11 +16,13 @@
 #include "game/Light.h"
 #include "game/Trigger.h"
 #include "game/physics/Physics.h"
+#include "renderer/material/Material.h"
 #include "game/specific/targets/GameTargets.h"
 #include "tests/game/specific/targets/TargetsFixture.h"
 
 namespace {
 
+using targetstest::GuiFiles;
 using targetstest::TargetsTest;
 
 class Targets : public TargetsTest {};

@@ -14,6 +14,7 @@
 
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/gamesys/SaveGame.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/specific/hands/HandsFixture.h"
 #include "tests/game/support/GuiManagerDouble.h"
