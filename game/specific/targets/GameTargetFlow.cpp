@@ -1,0 +1,157 @@
+// The targets that steer the game's course: scripted paths, the autosave and the level end.
+
+#include <cstring>
+
+#include "baselib/text/CmdArgs.h"
+#include "baselib/text/LangDict.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/DeclManager.h"
+#include "game/EngineAccess.h"
+#include "game/EntityEventDefs.h"
+#include "game/commands/SpawnCommands.h"
+#include "game/GameLocal.h"
+#include "game/script/Thread.h"
+#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/player/Player.h"
+#include "game/specific/targets/GameTargets.h"
+#include "ui/UserInterface.h"
+
+ZK_CLASS_DECLARATION(zkTarget, wqTarget_FollowPath)
+    ZK_EVENT(EV_Activate, wqTarget_FollowPath::Event_Activate)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkTarget, wqTarget_Autosave)
+    ZK_EVENT(EV_Activate, wqTarget_Autosave::Event_Activate)
+ZK_END_CLASS
+
+ZK_CLASS_DECLARATION(zkTarget_EndLevel, wqTarget_EndLevel)
+ZK_END_CLASS
+
+// ---- follow path ----
+
+void wqTarget_FollowPath::Event_Activate(zkEntity*) {
+    const zkStr funcName = spawnArgs.GetString("call", "");
+    const zkStr altPath = spawnArgs.GetString("alt_path", "");
+    const zkList<zkEntity*> live = LiveTargets();
+    for (int i = 0; i < live.Num(); i++) {
+        zkEntity* ent = live[i];
+        if (!ent->scriptObject.HasObject()) {
+            continue;
+        }
+        const scriptFunction_t* func = ent->scriptObject.GetFunction(funcName.c_str());
+        if (func == nullptr) {
+            gameLocal.Error("Function '%s' not found on entity '%s' for function call from '%s'", funcName.c_str(),
+                            ent->GetName(), GetName());
+        }
+        if (func->type->NumParms() != 1) {
+            gameLocal.Error("Function '%s' on entity '%s' has the wrong number of parameters for function call from "
+                            "'%s'",
+                            funcName.c_str(), ent->GetName(), GetName());
+        }
+        if (!ent->scriptObject.GetTypeDef()->Inherits(func->type->GetParmType(0))) {
+            gameLocal.Error("Function '%s' on entity '%s' is the wrong type for function call from '%s'",
+                            funcName.c_str(), ent->GetName(), GetName());
+        }
+        if (ent->IsType(wqMonsterAI::Type) && static_cast<wqMonsterAI*>(ent)->AI_FOLLOWING_PATH.Get()) {
+            gameLocal.Warning("wqTarget_FollowPath %s already following path", ent->GetName());
+            continue;
+        }
+        ent->spawnArgs.Set("alt_path", altPath.c_str());
+        zkThread* thread = new zkThread();
+        thread->CallFunction(ent, func, true);
+        thread->Start();
+    }
+}
+
+// ---- autosave ----
+
+zkStr wqTarget_Autosave::SaveTitle(const char* name) {
+    const char* format = common->GetLanguageDict().GetString(TITLE_FORMAT_KEY);
+    // The language text becomes a printf format: it may carry exactly one "%s" and no other conversion.
+    const char* mark = std::strchr(format, '%');
+    const bool oneName = mark != nullptr && mark[1] == 's' && std::strchr(mark + 2, '%') == nullptr;
+    if (!oneName) {
+        gameLocal.Warning("wqTarget_Autosave: the save title format '%s' is not usable", format);
+        return name;
+    }
+    zkStr title(format);
+    const int at = static_cast<int>(mark - format);
+    return title.Left(at) + name + title.Right(title.Length() - at - 2);
+}
+
+void wqTarget_Autosave::Event_Activate(zkEntity*) {
+    zkStr name = spawnArgs.GetString("text_savename", "");
+    if (name.Length() == 0) {
+        gameLocal.Warning("wqTarget_Autosave has no text_savename key");
+    }
+    // The title travels as one argument, so quotes or ';' in it cannot add commands.
+    zkCmdArgs args;
+    args.AppendArg("savegame");
+    args.AppendArg(SaveTitle(name.c_str()).c_str());
+    cmdSystem->BufferCommandArgs(CMD_EXEC_APPEND, args);
+}
+
+// ---- level end ----
+
+bool wqTarget_EndLevel::IsPlainMapName(const char* name) {
+    if (name == nullptr || name[0] == '\0') {
+        return false;
+    }
+    for (const char* c = name; *c != '\0'; c++) {
+        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                           *c == '_' || *c == '-' || *c == '.';
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void wqTarget_EndLevel::Event_Activate(zkEntity* activator) {
+    const bool endOfGame = spawnArgs.GetInt("endOfGame") != 0;
+    if (const zkDictPair* next = spawnArgs.FindKey("nextMap")) {
+        const zkStr mapName = next->GetValue();
+        if (!IsPlainMapName(mapName.c_str()) && !endOfGame) {
+            gameLocal.Warning("wqTarget_EndLevel %s: '%s' is not a plain map name", GetName(), mapName.c_str());
+            return;
+        }
+        PrepareLoadingGui(mapName);
+        if (activator != nullptr && activator->IsType(wqPlayer::Type)) {
+            ReturnPlayerToBody(static_cast<wqPlayer*>(activator));
+        }
+    }
+    zkTarget_EndLevel::Event_Activate(activator);
+}
+
+void wqTarget_EndLevel::PrepareLoadingGui(const zkStr& mapName) const {
+    zkStr name = mapName;
+    name.RemovePath();
+    name.RemoveExtension();
+    if (userInterfaceManager == nullptr) {
+        return;
+    }
+    const zkStr mapGui = FormatTemp("guis/map/%s.gui", name.c_str());
+    const char* guiName = userInterfaceManager->CheckGui(mapGui.c_str()) ? mapGui.c_str() : "guis/map/loading.gui";
+    zkUserInterface* gui = userInterfaceManager->FindGui(guiName, true, false);
+    if (gui == nullptr) {
+        return;
+    }
+    gui->SetStateFloat("map_loading", 0.0f);
+    gui->SetStateBool("showddainfo", true);
+    if (const zkDecl* mapDecl = declManager->FindType(DECL_MAPDEF, name.c_str(), false)) {
+        gui->SetStateString("friendlyname", EntityDefDict(mapDecl).GetString("name", ""));
+    }
+    gui->StateChanged(gameLocal.time);
+}
+
+void wqTarget_EndLevel::ReturnPlayerToBody(wqPlayer* player) {
+    if (player->IsPossessed()) {
+        player->possessed = false;
+        player->health = POSSESSION_END_HEALTH;
+        player->SetSpiritPower(0);
+    }
+    if (player->IsSpiritWalking()) {
+        player->RestoreWeaponAfterSpirit();
+    }
+}
