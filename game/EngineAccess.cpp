@@ -77,6 +77,14 @@ ZK_ENGINE_OBJECT_ACCESS void RenderSystemSetScopeView(bool on) {
 
 ZK_ENGINE_OBJECT_ACCESS int RenderWorldNumPortals(const zkRenderWorld* world) { return world->NumPortals(); }
 
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldNumPortalsInArea(zkRenderWorld* world, int area) {
+    return world->NumPortalsInArea(area);
+}
+
+ZK_ENGINE_OBJECT_ACCESS int RenderWorldPortalFarArea(zkRenderWorld* world, int area, int portal) {
+    return world->GetPortal(area, portal).areas[1];
+}
+
 ZK_ENGINE_OBJECT_ACCESS int RenderWorldGetPortalState(zkRenderWorld* world, int portal) {
     return world->GetPortalState(portal);
 }

@@ -120,6 +120,9 @@ void RenderWorldSetPortalState(zkRenderWorld* world, int portal, int blockingBit
 int RenderWorldFindPortal(const zkRenderWorld* world, const zkBounds& bounds);
 int RenderWorldNumPortals(const zkRenderWorld* world);
 int RenderWorldGetPortalState(zkRenderWorld* world, int portal);
+// The portals leaving an area, and the area on the far side of one of them.
+int RenderWorldNumPortalsInArea(zkRenderWorld* world, int area);
+int RenderWorldPortalFarArea(zkRenderWorld* world, int area, int portal);
 // The handle of the named game portal, 0 for none.
 int RenderWorldFindGamePortal(zkRenderWorld* world, const char* name);
 // The model-space bounds of a render entity; false when the handle holds none.

@@ -99,19 +99,19 @@ bool wqMonsterAI::SeesThroughPortal(const zkEntity* ent) const {
     if (gameRenderWorld == nullptr) {
         return false;
     }
-    const int ownArea = gameRenderWorld->PointInArea(Origin());
-    const int entArea = gameRenderWorld->PointInArea(ent->GetPhysics()->GetOrigin());
+    const int ownArea = RenderWorldPointInArea(gameRenderWorld, Origin());
+    const int entArea = RenderWorldPointInArea(gameRenderWorld, ent->GetPhysics()->GetOrigin());
     if (ownArea < 0 || entArea < 0) {
         return false;
     }
-    const int numPortals = gameRenderWorld->NumPortalsInArea(ownArea);
+    const int numPortals = RenderWorldNumPortalsInArea(gameRenderWorld, ownArea);
     for (int i = 0; i < numPortals; i++) {
-        if (gameRenderWorld->GetPortal(ownArea, i).areas[1] != entArea) {
+        if (RenderWorldPortalFarArea(gameRenderWorld, ownArea, i) != entArea) {
             continue;
         }
         for (zkEntity* other = gameLocal.spawnedList.Next(); other != nullptr; other = other->spawnedNode.Next()) {
             if (other->IsType(wqPortal::Type) &&
-                gameRenderWorld->PointInArea(other->GetPhysics()->GetOrigin()) == ownArea) {
+                RenderWorldPointInArea(gameRenderWorld, other->GetPhysics()->GetOrigin()) == ownArea) {
                 shootTarget = gameLocal.HandleOf(other);
                 return true;
             }
