@@ -162,9 +162,14 @@ TEST_F(Centurion, TheAimedLaunchNeedsTheTargetOutsideTheSquare) {
         {zkVec3(300, 0, 1), "0", false},
         {zkVec3(300, 0, 1), "7", false},
     };
+    bool fresh = true;
     for (const aimCase_t& c : cases) {
-        gameLocal.MapClear(true);
-        StartHall();
+        // Each case starts the hall afresh, so no earlier shot is counted.
+        if (!fresh) {
+            TearDown();
+            SetUp();
+        }
+        fresh = false;
         const zkVec3 delta = c.target - zkVec3(0, 0, 1);
         const float yaw = std::atan2(delta.y, delta.x) * zkMath::RAD2DEG;
         wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1), yaw);

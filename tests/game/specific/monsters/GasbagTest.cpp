@@ -36,7 +36,7 @@ entityDef test_gasbag {
 entityDef gasbag_grab { "spawnclass" "wqBindController" }
 entityDef func_fx { "spawnclass" "zkEntity" }
 entityDef debrisSpawner_gasbag_fire { "spawnclass" "zkEntity" }
-entityDef test_pod { "spawnclass" "wqPod" "mins" "-8 -8 0" "maxs" "8 8 16" }
+entityDef test_pod { "spawnclass" "wqPod" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-8 -8 0" "maxs" "8 8 16" }
 )";
 
 const std::vector<std::string> GASBAG_FIELDS = {"float AI_PODCOUNT", "boolean AI_CHARGEDONE", "boolean AI_SWOOP",
@@ -148,9 +148,6 @@ TEST_F(Gasbag, ThePodCountFollowsThePodsThatStillExist) {
 }
 
 TEST_F(Gasbag, TheAcidBlastPrefersAPodNearTheEnemy) {
-    if (zkClass::GetClass("wqPod") == nullptr) {
-        GTEST_SKIP() << "the pod class is not built yet";
-    }
     wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
     zkActor* foe = SpawnVictim(zkVec3(300, 0, 1));
     zkEntity* far = SpawnPlain("test_pod", zkVec3(300, 260, 1));
