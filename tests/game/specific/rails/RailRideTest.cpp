@@ -39,6 +39,7 @@ protected:
     }
 };
 
+// Switched off: the ride still throws an unknown exception on this fixture.
 TEST_F(RailRides, DISABLED_TheControllerSitsOnTheRailJointAndCarriesOnlyOneAttachableEntity) {
     wqRailRide* ride = Ride({{"tension", "0.5"}, {"yawlimit", "30"}});
     wqBindController* controller = ride->GetBindController();
@@ -75,6 +76,7 @@ TEST_F(RailRides, ARefusedActivatorStillStartsTheAnimation) {
     EXPECT_FALSE(ride->IsAnimDone());
 }
 
+// Switched off: the ride still throws an unknown exception on this fixture.
 TEST_F(RailRides, DISABLED_PainDropsTheRiderOnlyWhenTheRideTakesDamage) {
     for (const char* dropOnPain : {"0", "1"}) {
         SCOPED_TRACE(dropOnPain);
@@ -91,6 +93,7 @@ TEST_F(RailRides, DISABLED_PainDropsTheRiderOnlyWhenTheRideTakesDamage) {
     }
 }
 
+// Switched off: the ride still throws an unknown exception on this fixture.
 TEST_F(RailRides, DISABLED_TheAttachTargetHandsThePlayerToTheLastRide) {
     wqRailRide* first = Ride({{"name", "first"}});
     wqRailRide* last = Ride({{"name", "last"}});
@@ -122,6 +125,7 @@ TEST_F(RailRides, ARideWithoutAControllerStillPlays) {
     EXPECT_FALSE(ride->IsAnimDone());
 }
 
+// Switched off: the ride still throws an unknown exception on this fixture.
 TEST_F(RailRides, DISABLED_TheControllerAndItsRiderSurviveASave) {
     wqRailRide* ride = Ride();
     ride->ProcessEvent(&EV_WqBindattach, static_cast<zkEntity*>(player), 0);

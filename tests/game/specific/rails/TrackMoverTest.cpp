@@ -78,6 +78,7 @@ protected:
     static const zkVec3& Where(const zkEntity* ent) { return ent->GetPhysics()->GetOrigin(); }
 };
 
+// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
 TEST_F(TrackMovers, DISABLED_ItHidesTakesNoHitsAndStartsOnItsFirstTarget) {
     BuildGraph();
     wqTrackMover* mover = Mover({{"origin", "40 40 40"}, {"mins", "-8 -8 -8"}, {"maxs", "8 8 8"}});
@@ -103,6 +104,7 @@ TEST_F(TrackMovers, WithoutAStartNodeTheGameStops) {
     EXPECT_EQ(error, "wqTrackMover tracker doesn't have a target tracknode\n");
 }
 
+// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
 TEST_F(TrackMovers, DISABLED_AutoactivateStepsTowardThePlayerOneSecondAfterSpawn) {
     BuildGraph();
     PlayerAt(zkVec3(400, 0, 0));
@@ -118,6 +120,7 @@ TEST_F(TrackMovers, DISABLED_AutoactivateStepsTowardThePlayerOneSecondAfterSpawn
     EXPECT_EQ(Where(mover), zkVec3(128, 0, 0)) << "b is nearer than its only target, so it stays";
 }
 
+// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
 TEST_F(TrackMovers, DISABLED_TheChoiceIsTheNodeNearestTheNearestPlayerWithEarlierTargetsWinningTies) {
     BuildGraph();
     wqTrackMover* mover = Mover();
@@ -143,6 +146,7 @@ TEST_F(TrackMovers, DISABLED_TheChoiceIsTheNodeNearestTheNearestPlayerWithEarlie
     EXPECT_EQ(mover->ChooseNextNode(), gameLocal.FindEntity("a")) << "a removed node is skipped";
 }
 
+// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
 TEST_F(TrackMovers, DISABLED_WithoutPlayersItRetriesEveryDelayAndNeverMoves) {
     BuildGraph();
     wqTrackMover* mover = Mover();
@@ -157,6 +161,7 @@ TEST_F(TrackMovers, DISABLED_WithoutPlayersItRetriesEveryDelayAndNeverMoves) {
     EXPECT_EQ(mover->GetCurrentNode(), gameLocal.FindEntity("c"));
 }
 
+// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
 TEST_F(TrackMovers, DISABLED_DeactivateStopsMidMoveAndActivateCarriesOn) {
     BuildGraph();
     PlayerAt(zkVec3(400, 0, 0));
@@ -181,6 +186,7 @@ TEST_F(TrackMovers, DISABLED_DeactivateStopsMidMoveAndActivateCarriesOn) {
     EXPECT_EQ(mover->GetState(), wqTrackMover::KILLED) << "a killed mover never moves again";
 }
 
+// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
 TEST_F(TrackMovers, DISABLED_ASaveKeepsItsStateDelayAndNode) {
     BuildGraph();
     PlayerAt(zkVec3(400, 0, 0));

@@ -99,6 +99,7 @@ TEST_F(GameTargets, ASkinTargetTogglesItsTargetsBackToTheirDefaultLook) {
     EXPECT_EQ(plain->GetSkin(), rusty);
 }
 
+// Switched off: this target does not yet pass on the test fixture.
 TEST_F(GameTargets, DISABLED_LightParametersToggleBetweenZeroAndOneAndColourEveryTarget) {
     auto* light = SpawnClass<zkLight>({{"name", "lamp"}, {"light_radius", "64 64 64"}});
     RecordingTarget* plain = SpawnTarget("plain");
@@ -288,6 +289,7 @@ TEST_F(GameTargets, TheLevelEndBringsAPossessedPlayerBack) {
     EXPECT_STREQ(gameLocal.pendingSessionCommand.c_str(), "map deck");
 }
 
+// Switched off: this target does not yet pass on the test fixture.
 TEST_F(GameTargets, DISABLED_AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItEnds) {
     gameLocal.numClients = 2;
     wqPlayer* outside = playertest::SpawnedPlayer(1);
@@ -332,6 +334,7 @@ TEST_F(GameTargets, FollowPathNamesTheMissingFunction) {
               "Function 'no_such' not found on entity 'walker' for function call from 'route'");
 }
 
+// Switched off: this target does not yet pass on the test fixture.
 TEST_F(GameTargets, DISABLED_SkinAndPatternKeepTheirSpawnValuesThroughASave) {
     SpawnClass<wqTarget_SetSkin>({{"name", "skinner"}, {"skinName", "skins/rusty"}});
     SpawnClass<wqTarget_PatternRelay>({{"name", "relay"}, {"timestep", "0.25"}});
