@@ -296,20 +296,20 @@ TEST_F(GameTargets, DISABLED_AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsid
     ASSERT_NE(outside, nullptr);
     player->SetOrigin(zkVec3(0, 0, 0));
     outside->SetOrigin(zkVec3(600, 0, 0));
-    auto* quake = SpawnClass<wqTarget_Earthquake>({{"mins", "-64 -64 -64"}, {"maxs", "64 64 64"},
+    auto* tremor = SpawnClass<wqTarget_Earthquake>({{"mins", "-64 -64 -64"}, {"maxs", "64 64 64"},
                                                    {"shake_time", "1.9"}, {"shake_severity", "2"}});
-    EXPECT_EQ(quake->GetShakeTime(), 1000) << "whole seconds";
-    EXPECT_EQ(quake->GetPhysics()->GetClipModel(), nullptr) << "the field takes the volume";
-    ASSERT_NE(quake->GetForceField().GetClipModel(), nullptr);
+    EXPECT_EQ(tremor->GetShakeTime(), 1000) << "whole seconds";
+    EXPECT_EQ(tremor->GetPhysics()->GetClipModel(), nullptr) << "the field takes the volume";
+    ASSERT_NE(tremor->GetForceField().GetClipModel(), nullptr);
     Frame();
     const int start = gameLocal.time;
-    Activate(quake);
+    Activate(tremor);
     EXPECT_EQ(player->cameraInterpolator.GetInterpolationType(), 0);
     EXPECT_NE(outside->cameraInterpolator.GetInterpolationType(), 0);
     RunUntil(start + 1016);
     EXPECT_EQ(player->cameraInterpolator.GetInterpolationType(), 1);
     EXPECT_EQ(outside->cameraInterpolator.GetInterpolationType(), 1);
-    EXPECT_EQ(quake->thinkFlags & THINK_GENERAL, 0);
+    EXPECT_EQ(tremor->thinkFlags & THINK_GENERAL, 0);
 }
 
 TEST_F(GameTargets, PlayerTargetsIgnoreAMonsterActivator) {
