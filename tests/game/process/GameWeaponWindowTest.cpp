@@ -109,7 +109,7 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             screen.ReleaseKey(KEYSYM_J);
             ConsoleCommand(window, "quit");
         });
-    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ASSERT_TRUE(ShowsGun(held)) << "the raised gun is not in the lower right of the view: " << Keep(held, "held")
                                 << "\n" << run.output.substr(0, 20000);
