@@ -466,6 +466,10 @@ public:
     zkScriptFlag AI_OBSTACLE_IN_PATH;
     zkScriptFlag AI_PUSHED;
 
+protected:
+    // Places both eye joints on points ahead of the eyes; game monsters aim theirs the same way.
+    void AimEyes(const zkVec3& eye, const zkMat3& lookAxis);
+
 private:
     // Script events (AIScriptEvents.cpp, AIScriptEvents2.cpp, AIScriptEvents3.cpp); the ten
     // replaceable ones reach their virtual handler through a forwarder.
@@ -632,7 +636,6 @@ private:
     // Look helpers.
     int NextHeadAlignTime() const;
     void TurnLookJoints(zkAnimator& jointAnimator, const zkList<int>& joints, const zkList<zkAngles>& scales) const;
-    void AimEyes(const zkVec3& eye, const zkMat3& lookAxis);
 
     // Script event helpers.
     zkVec3 JointPositionOrWarn(const char* jointName);

@@ -29,7 +29,6 @@ constexpr float COMBAT_NODE_RANGE_SQR = 9999999.0f;
 // A look time that holds until the next look command.
 constexpr int LOOK_HOLDS = -1;
 constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
-constexpr float EYE_DISTANCE = 64.0f;
 constexpr float EYE_LIMIT_SLACK = 0.1f;
 constexpr float DEBUG_VIEW_LENGTH = 64.0f;
 constexpr int DEBUG_FRAME_MS = 16;
@@ -344,28 +343,11 @@ int wqMonsterAI::HeadAlignDeadline() const {
 // Eye look aims both eye joints at points ahead, apart by the horizontal offset; without it they rest.
 void wqMonsterAI::AimOrClearEyes(const zkVec3& eye, const zkMat3& lookAxis) {
     zkAFAttachment* headEnt = GetHeadEntity();
-    zkAnimator& eyeAnimator = headEnt != nullptr ? headEnt->animator : animator;
-    if (!allowEyeFocus) {
-        if (headEnt != nullptr) {
-            headEnt->BecomeActive(THINK_PRESENT);
-        }
-        eyeAnimator.ClearJoint(leftEyeJoint);
-        eyeAnimator.ClearJoint(rightEyeJoint);
-        return;
+    if (!allowEyeFocus && headEnt != nullptr) {
+        // The cleared eye joints must reach the head's figure on its next think.
+        headEnt->BecomeActive(THINK_PRESENT);
     }
-    const zkMat3 axis = (headAngles + eyeAngles).ToMat3() * lookAxis;
-    const zkVec3 side = axis[1] * eyeHorizontalOffset;
-    const zkVec3 ahead = axis[0] * EYE_DISTANCE;
-    if (headEnt != nullptr) {
-        const zkVec3 rel = eye - headEnt->GetPhysics()->GetOrigin();
-        const zkMat3 toHead = headEnt->GetPhysics()->GetAxis().Transpose();
-        eyeAnimator.SetJointPos(leftEyeJoint, JOINTMOD_WORLD_OVERRIDE, (rel + ahead + side) * toHead);
-        eyeAnimator.SetJointPos(rightEyeJoint, JOINTMOD_WORLD_OVERRIDE, (rel + ahead - side) * toHead);
-        return;
-    }
-    const zkVec3 base = eye + ahead - physicsObj.GetOrigin();
-    eyeAnimator.SetJointPos(leftEyeJoint, JOINTMOD_WORLD_OVERRIDE, base + side);
-    eyeAnimator.SetJointPos(rightEyeJoint, JOINTMOD_WORLD_OVERRIDE, base - side);
+    AimEyes(eye, lookAxis);
 }
 
 // ---- sound ----
