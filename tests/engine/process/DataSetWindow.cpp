@@ -1,6 +1,7 @@
 #include "tests/engine/process/DataSetWindow.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -19,6 +20,15 @@ constexpr int BUTTON_TOPS[] = {240, 300};
 // At most this many of the cursor's pixels take the edge's colour in two rows.
 constexpr int CURSOR_PIXELS = 16;
 constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
+// Long enough for a heavily loaded machine's slowest frame.
+constexpr auto COMMAND_ECHO_WAIT = std::chrono::seconds(10);
+
+// The typist sends letters without shift: the console sees them in lower case.
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
 
 }  // namespace
 
@@ -76,6 +86,28 @@ xPicture_t DataSetWindowTest::WaitForPicture(unsigned long window, const std::fu
         std::this_thread::sleep_for(READ_INTERVAL);
     }
     return picture;
+}
+
+bool DataSetWindowTest::WaitForMap(unsigned long window, int litSum) {
+    const auto fullBar = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); };
+    if (!fullBar(WaitForPicture(window, fullBar))) {
+        return false;
+    }
+    return ShowsMap(WaitForPicture(window, [litSum](const xPicture_t& p) { return ShowsMap(p, litSum); }), litSum);
+}
+
+std::string DataSetWindowTest::WaitForLine(const std::string& text, int timeoutSeconds) {
+    const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
+    while (!ended && clock_t_::now() < deadline) {
+        const std::string output = engine.CurrentOutput();
+        const size_t at = output.find(text);
+        const size_t end = at == std::string::npos ? at : output.find('\n', at);
+        if (end != std::string::npos) {
+            return output.substr(at, end - at);
+        }
+        std::this_thread::sleep_for(READ_INTERVAL);
+    }
+    return "";
 }
 
 void DataSetWindowTest::PlaceMenuCursor(unsigned long window, int x, int y) {
@@ -182,10 +214,28 @@ void DataSetWindowTest::ConsoleCommand(unsigned long window, const std::string& 
     constexpr unsigned long KEYSYM_RETURN = 0xff0d;
     constexpr int MIDDLE_X = 320;
     constexpr int MIDDLE_Y = 240;
+    const std::string echo = LowerCase("]" + text);
+    const size_t echoesBefore = CountEchoes(echo);
     screen.TapKey(window, KEYSYM_GRAVE, MIDDLE_X, MIDDLE_Y);
     screen.Type(window, text, MIDDLE_X, MIDDLE_Y);
     screen.TapKey(window, KEYSYM_RETURN, MIDDLE_X, MIDDLE_Y);
     screen.TapKey(window, KEYSYM_GRAVE, MIDDLE_X, MIDDLE_Y);
+    // A slow frame drains the keys late: typing on regardless fills the
+    // program's event ring and drops keys, so the next command waits until
+    // this one is echoed (or the program ends, or the wait runs out).
+    const auto deadline = clock_t_::now() + COMMAND_ECHO_WAIT;
+    while (!ended && clock_t_::now() < deadline && CountEchoes(echo) <= echoesBefore) {
+        std::this_thread::sleep_for(READ_INTERVAL);
+    }
+}
+
+size_t DataSetWindowTest::CountEchoes(const std::string& lowerEcho) const {
+    const std::string output = LowerCase(engine.CurrentOutput());
+    size_t count = 0;
+    for (size_t at = output.find(lowerEcho); at != std::string::npos; at = output.find(lowerEcho, at + 1)) {
+        count++;
+    }
+    return count;
 }
 
 int DataSetWindowTest::CountNear(const xPicture_t& picture, int x0, int y0, int x1, int y1, rgb_t colour,

@@ -49,6 +49,13 @@ protected:
     // follows the system pointer's motion, not its place: the pointer first
     // sweeps the window to push the cursor into the top left corner.
     void PlaceMenuCursor(unsigned long window, int x, int y);
+    // Waits for the loading screen and then for the map after it; false when
+    // either never shows. The menu before the load may itself look like a
+    // lit view, so the bar comes first.
+    bool WaitForMap(unsigned long window, int litSum = 60);
+    // The first printed line holding the text, from the text to the line's end,
+    // once the program has printed it; "" when it ends or the time runs out first.
+    std::string WaitForLine(const std::string& text, int timeoutSeconds);
     // Keeps the picture beside the test's temporary files and names it, for a failure message.
     static std::string Keep(const xPicture_t& picture, const std::string& name);
 
@@ -74,6 +81,8 @@ protected:
     // Opens the console over the window's middle, runs the command and closes the console again. Each key
     // press first moves the pointer there: tests that steer the view run with "in_mouse" 0.
     void ConsoleCommand(unsigned long window, const std::string& text);
+    // How often the program has echoed the console line so far, compared in lower case.
+    size_t CountEchoes(const std::string& lowerEcho) const;
     // Milliseconds since the program was started.
     int SinceStart() const;
 

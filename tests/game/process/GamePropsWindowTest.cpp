@@ -100,33 +100,6 @@ int PalePixels(const xPicture_t& p, const rect_t& area) {
 
 class GameProcessPropsWindow : public DataSetWindowTest {
 protected:
-    // The first printed line starting with the text, once the program has
-    // printed it; "" when the program ends or the time runs out first.
-    std::string WaitForLine(const std::string& start, int timeoutSeconds) {
-        const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
-        while (!ended && clock_t_::now() < deadline) {
-            const std::string output = engine.CurrentOutput();
-            const size_t at = output.find(start);
-            const size_t end = at == std::string::npos ? at : output.find('\n', at);
-            if (end != std::string::npos) {
-                return output.substr(at, end - at);
-            }
-            std::this_thread::sleep_for(POLL_INTERVAL);
-        }
-        return "";
-    }
-
-    // Waits for the map to be shown after its loading screen; false when it never is.
-    bool WaitForMap(unsigned long window) {
-        const auto fullBar = [](const xPicture_t& p) {
-            return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
-        };
-        if (!fullBar(WaitForPicture(window, fullBar))) {
-            return false;
-        }
-        return ShowsMap(WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); }), LIT_SUM);
-    }
-
     // Asks for the view position until the game reports the place the command set.
     bool WaitForViewAt(unsigned long window, const std::string& expected) {
         for (int attempt = 0; attempt < 10 && !ended; attempt++) {
@@ -155,7 +128,7 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
     bool viewReached = false;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}), [&](unsigned long window) {
-            if (!WaitForMap(window)) {
+            if (!WaitForMap(window, LIT_SUM)) {
                 return;
             }
             crateLines[0] = WaitForLine("demo: shelf_crate_1 rests at ", 120);
@@ -223,7 +196,7 @@ TEST_F(GameProcessPropsWindow, AnEnergyCellPickedUpIsBackFiveSecondsLater) {
     std::string pickedUp, back;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}), [&](unsigned long window) {
-            if (!WaitForMap(window)) {
+            if (!WaitForMap(window, LIT_SUM)) {
                 return;
             }
             ConsoleCommand(window, "setviewpos 288 288 68 0");
