@@ -23,6 +23,7 @@ constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
 // A further hold after the list, so the key's release is seen while the gun fires.
+constexpr int FIRE_WAIT_SECONDS = 30;
 constexpr auto HOLD_TIME = std::chrono::milliseconds(600);
 // Where the raised gun's receiver and grip lie in the view turned 35 degrees to the left of the start.
 const DataSetWindowTest::region_t GUN{420, 380, 500, 470};
@@ -79,10 +80,12 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
     xPicture_t held, lit;
     int64_t heldRoom = 0;
     const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "g_debugWeapon", "1", "+map",
+        // A developer map lets the script's bolt count through to the output.
+        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "g_debugWeapon", "1", "+devmap",
                    "demo"}),
         [&](unsigned long window) {
-            if (!ShowsMap(WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); }), LIT_SUM)) {
+            if (!WaitForMap(window, LIT_SUM)) {
+                ConsoleCommand(window, "quit");
                 return;
             }
             ConsoleCommand(window, "setviewpos 64 288 69 35");
@@ -97,6 +100,8 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             ConsoleCommand(window, "listEntities");
             ConsoleCommand(window, "echo fire-now");
             screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
+            // The list waits for the gun to fire: a slow frame may take the press late.
+            WaitForLine("weapon state : Fire", FIRE_WAIT_SECONDS);
             lit = WaitForPicture(window, [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && Brightness(p, ROOM) > heldRoom + heldRoom / 10;
             });
