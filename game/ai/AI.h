@@ -469,6 +469,8 @@ public:
 protected:
     // Places both eye joints on points ahead of the eyes; game monsters aim theirs the same way.
     void AimEyes(const zkVec3& eye, const zkMat3& lookAxis);
+    // Turns eyes and head toward the new look angles (relative to the body), as game monsters also do.
+    void AlignHead(const zkAngles& newAngles);
 
 private:
     // Script events (AIScriptEvents.cpp, AIScriptEvents2.cpp, AIScriptEvents3.cpp); the ten

@@ -104,31 +104,7 @@ bool zkAI::UpdateJointControllers() {
     const float newPitch = NormalizeYaw180(-local.ToPitch());
     const zkAngles newAngles(newPitch, newYaw, 0.0f);
 
-    const zkAngles diff = newAngles - headAngles;
-    if (eyeAngles != diff) {
-        eyeAngles = ClampedAngles(diff, eyeMin, eyeMax);
-        const zkAngles beyond = diff - eyeAngles;
-        const bool atLimit = std::fabs(beyond.pitch) > EYE_LIMIT_SLACK || std::fabs(beyond.yaw) > EYE_LIMIT_SLACK ||
-                             std::fabs(beyond.roll) > EYE_LIMIT_SLACK;
-        nextHeadAlignTime = atLimit ? gameLocal.time : NextHeadAlignTime();
-    }
-    if (std::fabs(newYaw) < EYE_LIMIT_SLACK) {
-        nextHeadAlignTime = gameLocal.time;
-    }
-    if (gameLocal.time >= nextHeadAlignTime || gameLocal.time < headAlignForcedUntil) {
-        nextHeadAlignTime = NextHeadAlignTime();
-        headGoalAngles = ClampedAngles(newAngles, lookMin, lookMax);
-    }
-
-    zkAngles step = headGoalAngles - headAngles;
-    if (lookMin.yaw == -180.0f && lookMax.yaw == 180.0f) {
-        step.yaw = ShortStep(step.yaw);
-    }
-    if (lookMin.pitch == -180.0f && lookMax.pitch == 180.0f) {
-        step.pitch = ShortStep(step.pitch);
-    }
-    headAngles = headAngles + step * headFocusRate;
-    headAngles.Normalize180();
+    AlignHead(newAngles);
 
     TurnLookJoints(animator, lookJoints, lookJointAngles);
     if (move.type == MOVEMODE_FLY) {
@@ -139,6 +115,34 @@ bool zkAI::UpdateJointControllers() {
     }
     AimEyes(eye, frame.axis);
     return true;
+}
+
+// The eyes jump within their limits; the head follows toward a goal re-aimed when the eyes reach a limit.
+void zkAI::AlignHead(const zkAngles& newAngles) {
+    const zkAngles diff = newAngles - headAngles;
+    if (eyeAngles != diff) {
+        eyeAngles = ClampedAngles(diff, eyeMin, eyeMax);
+        const zkAngles beyond = diff - eyeAngles;
+        const bool atLimit = std::fabs(beyond.pitch) > EYE_LIMIT_SLACK || std::fabs(beyond.yaw) > EYE_LIMIT_SLACK ||
+                             std::fabs(beyond.roll) > EYE_LIMIT_SLACK;
+        nextHeadAlignTime = atLimit ? gameLocal.time : NextHeadAlignTime();
+    }
+    if (std::fabs(newAngles.yaw) < EYE_LIMIT_SLACK) {
+        nextHeadAlignTime = gameLocal.time;
+    }
+    if (gameLocal.time >= nextHeadAlignTime || gameLocal.time < headAlignForcedUntil) {
+        nextHeadAlignTime = NextHeadAlignTime();
+        headGoalAngles = ClampedAngles(newAngles, lookMin, lookMax);
+    }
+    zkAngles step = headGoalAngles - headAngles;
+    if (lookMin.yaw == -180.0f && lookMax.yaw == 180.0f) {
+        step.yaw = ShortStep(step.yaw);
+    }
+    if (lookMin.pitch == -180.0f && lookMax.pitch == 180.0f) {
+        step.pitch = ShortStep(step.pitch);
+    }
+    headAngles = headAngles + step * headFocusRate;
+    headAngles.Normalize180();
 }
 
 int zkAI::NextHeadAlignTime() const {

@@ -238,8 +238,6 @@ private:
     bool AttackPointBlocked(const zkVec3& candidate) const;
     bool SeesThroughPortal(const zkEntity* ent) const;
     bool HearsAlert(const zkEntity* ent) const;
-    void AlignHead(const zkAngles& newAngles);
-    int HeadAlignDeadline() const;
     void TurnBodyLookJoints(const zkAngles& look);
     void AimOrClearEyes(const zkVec3& eye, const zkMat3& lookAxis);
 

@@ -29,28 +29,12 @@ constexpr float COMBAT_NODE_RANGE_SQR = 9999999.0f;
 // A look time that holds until the next look command.
 constexpr int LOOK_HOLDS = -1;
 constexpr float STRAIGHT_AHEAD_DISTANCE = 512.0f;
-constexpr float EYE_LIMIT_SLACK = 0.1f;
 constexpr float DEBUG_VIEW_LENGTH = 64.0f;
 constexpr int DEBUG_FRAME_MS = 16;
 const zkVec3 STRAIGHT_DOWN(0.0f, 0.0f, -1.0f);
 const zkVec4 DEBUG_CYAN(0.0f, 1.0f, 1.0f, 1.0f);
 const zkVec4 DEBUG_YELLOW(1.0f, 1.0f, 0.0f, 1.0f);
 const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
-
-float Clamped(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
-
-zkAngles ClampedAngles(const zkAngles& angles, const zkAngles& low, const zkAngles& high) {
-    return zkAngles(Clamped(angles.pitch, low.pitch, high.pitch), Clamped(angles.yaw, low.yaw, high.yaw),
-                    Clamped(angles.roll, low.roll, high.roll));
-}
-
-// A step toward a goal the short way round, for limits that span the whole circle.
-float ShortStep(float step) {
-    if (step > 180.0f) {
-        return step - 360.0f;
-    }
-    return step <= -180.0f ? step + 360.0f : step;
-}
 
 // The vehicle an actor sits in, else the entity itself.
 zkEntity* SeenBody(zkEntity* ent) {
@@ -305,39 +289,6 @@ bool wqMonsterAI::UpdateJointControllers() {
     AimOrClearEyes(eye, lookAxis);
     UpdateJawFlap(headEnt != nullptr ? &headEnt->animator : &animator);
     return true;
-}
-
-// The eyes jump within their limits; the head follows toward a goal re-aimed when the eyes reach a limit.
-void wqMonsterAI::AlignHead(const zkAngles& newAngles) {
-    const zkAngles diff = newAngles - headAngles;
-    if (eyeAngles != diff) {
-        eyeAngles = ClampedAngles(diff, eyeMin, eyeMax);
-        const zkAngles beyond = diff - eyeAngles;
-        const bool atLimit = std::fabs(beyond.pitch) > EYE_LIMIT_SLACK || std::fabs(beyond.yaw) > EYE_LIMIT_SLACK ||
-                             std::fabs(beyond.roll) > EYE_LIMIT_SLACK;
-        nextHeadAlignTime = atLimit ? gameLocal.time : HeadAlignDeadline();
-    }
-    if (std::fabs(newAngles.yaw) < EYE_LIMIT_SLACK) {
-        nextHeadAlignTime = gameLocal.time;
-    }
-    if (gameLocal.time >= nextHeadAlignTime || gameLocal.time < headAlignForcedUntil) {
-        nextHeadAlignTime = HeadAlignDeadline();
-        headGoalAngles = ClampedAngles(newAngles, lookMin, lookMax);
-    }
-    zkAngles step = headGoalAngles - headAngles;
-    if (lookMin.yaw == -180.0f && lookMax.yaw == 180.0f) {
-        step.yaw = ShortStep(step.yaw);
-    }
-    if (lookMin.pitch == -180.0f && lookMax.pitch == 180.0f) {
-        step.pitch = ShortStep(step.pitch);
-    }
-    headAngles = headAngles + step * headFocusRate;
-    headAngles.Normalize180();
-}
-
-int wqMonsterAI::HeadAlignDeadline() const {
-    return gameLocal.time +
-           static_cast<int>((0.5f + 0.5f * gameLocal.RandomFloat()) * static_cast<float>(headAlignInterval));
 }
 
 // Eye look aims both eye joints at points ahead, apart by the horizontal offset; without it they rest.
