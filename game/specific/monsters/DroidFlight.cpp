@@ -14,8 +14,6 @@ extern const zkEventDef EV_Droid_EndZipBeams;
 
 namespace {
 
-constexpr float MIN_TURN_SPEED_SQR = 0.1f;
-
 // Spawn keys of the droid set for the length of one launch, put back as they were when it ends.
 class launchKeys_t {
 public:
@@ -62,22 +60,17 @@ private:
 
 float wqDroid::AdjustFlySpeed(zkVec3& vel) { return DampFlySpeed(vel, flyDampening); }
 
+// A visible enemy is faced before anything else; the rest is the AI's flying turn.
 void wqDroid::FlyTurn() {
     if (AI_PATHING.Get()) {
         wqMonsterAI::FlyTurn();
         return;
     }
-    zkEntity* goal = gameLocal.EntityForHandle(move.goalEntity);
-    if (AI_ENEMY_VISIBLE.Get() || move.command == MOVE_FACE_ENEMY) {
-        TurnTowardPoint(visibleEnemyPos);
-    } else if (move.command == MOVE_FACE_ENTITY && goal != nullptr) {
-        TurnTowardPoint(goal->GetPhysics()->GetOrigin());
-    } else if (move.speed > 0.0f) {
-        const zkVec3& v = physicsObj.GetLinearVelocity();
-        if (v.x * v.x + v.y * v.y > MIN_TURN_SPEED_SQR) {
-            TurnTowardYaw(v.ToYaw());
-        }
+    if (!AI_ENEMY_VISIBLE.Get()) {
+        zkAI::FlyTurn();
+        return;
     }
+    TurnTowardPoint(visibleEnemyPos);
     Turn();
 }
 

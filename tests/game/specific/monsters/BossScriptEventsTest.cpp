@@ -16,24 +16,6 @@
 
 namespace {
 
-// "scriptEvent <return> <name>(...);" for every plain-named event of the class's own table.
-std::string OwnEventDeclarations(const zkTypeRecord& type, std::set<std::string>& names) {
-    std::string text;
-    for (const zkEventCallback* entry = type.eventCallbacks; entry->event != nullptr; entry++) {
-        const zkEventDef& def = *entry->event;
-        if (def.GetName()[0] == '<' || !names.insert(def.GetName()).second) {
-            continue;
-        }
-        text += std::string("scriptEvent ") + ScriptType(def.GetReturnType()) + " " + def.GetName() + "(";
-        const std::string format = def.GetArgFormat();
-        for (size_t i = 0; i < format.size(); i++) {
-            text += (i > 0 ? ", " : "") + std::string(ScriptType(format[i])) + " a" + std::to_string(i);
-        }
-        text += ");\n";
-    }
-    return text;
-}
-
 const char* const FIGHT_SCRIPT = R"(
 float called;
 float lasersAnswer;
@@ -65,8 +47,8 @@ class BossScriptEvents : public bosstest::BossWorld {
 protected:
     std::string ExtraScript() const override {
         std::set<std::string> names;
-        return BossWorld::ExtraScript() + OwnEventDeclarations(wqCreatureX::Type, names) +
-               OwnEventDeclarations(wqDroid::Type, names) + FIGHT_SCRIPT;
+        return BossWorld::ExtraScript() + ScriptEventDeclarations(wqCreatureX::Type, names) +
+               ScriptEventDeclarations(wqDroid::Type, names) + FIGHT_SCRIPT;
     }
 
     static float Global(const char* name) {
@@ -105,8 +87,8 @@ TEST_F(BossScriptEvents, AScriptRunsAFightThroughEveryPlainEvent) {
     EXPECT_EQ(ActiveBeams(droid->BurstBeams()), 0);
 
     std::set<std::string> names;
-    OwnEventDeclarations(wqCreatureX::Type, names);
-    OwnEventDeclarations(wqDroid::Type, names);
+    ScriptEventDeclarations(wqCreatureX::Type, names);
+    ScriptEventDeclarations(wqDroid::Type, names);
     EXPECT_EQ(Global("called"), static_cast<float>(names.size())) << "every plain-named event once";
 }
 
