@@ -14,6 +14,13 @@
 
 class wqBeamSystem;
 
+// Events the creature posts to itself from more than one of its units.
+extern const zkEventDef EV_CreatureX_UpdateLasers;
+extern const zkEventDef EV_CreatureX_ResetRechargeBeam;
+extern const zkEventDef EV_CreatureX_StartRechargeBeams;
+extern const zkEventDef EV_CreatureX_SparkLeft;
+extern const zkEventDef EV_CreatureX_SparkRight;
+
 class wqCreatureX : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqCreatureX)
 

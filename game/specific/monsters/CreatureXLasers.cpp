@@ -15,8 +15,6 @@
 #include "game/specific/monsters/MonsterParts.h"
 #include "game/specific/weapons/BeamSystem.h"
 
-extern const zkEventDef EV_CreatureX_UpdateLasers;
-
 using monsterparts::Beam;
 using monsterparts::Entity;
 

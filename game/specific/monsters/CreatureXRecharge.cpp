@@ -16,12 +16,6 @@
 #include "game/specific/monsters/MonsterParts.h"
 #include "game/specific/weapons/BeamSystem.h"
 
-extern const zkEventDef AI_SetAnimPrefix;
-extern const zkEventDef EV_CreatureX_ResetRechargeBeam;
-extern const zkEventDef EV_CreatureX_StartRechargeBeams;
-extern const zkEventDef EV_CreatureX_SparkLeft;
-extern const zkEventDef EV_CreatureX_SparkRight;
-
 using monsterparts::Beam;
 using monsterparts::Entity;
 using monsterparts::Remove;
@@ -199,7 +193,7 @@ void wqCreatureX::SendRecharger(const gunSide_t& side, float sideSign) {
     recharger->MoveToPosition(physicsObj.GetOrigin() + axis[0] * h.x + axis[1] * (h.y * sideSign) + axis[2] * h.z,
                               false);
     recharger->SetState("state_Healer");
-    recharger->ProcessEvent(&AI_SetAnimPrefix, "");
+    recharger->ProcessEvent(zkEventDef::FindEvent("setAnimPrefix"), "");
 }
 
 void wqCreatureX::Event_StartRechargeBeams() {
@@ -429,12 +423,17 @@ void wqCreatureX::RunDeathSteps(zkEntity* inflictor, zkEntity* attacker, int loc
     SpawnDrops();
 }
 
+// A boss without a death clip definition leaves none (an empty name would stop the game at its death).
 void wqCreatureX::SpawnDeathClip() {
+    const char* defName = spawnArgs.GetString("def_deathclip", "");
+    if (defName[0] == '\0') {
+        return;
+    }
     const zkMat3& axis = GetPhysics()->GetAxis();
     zkDict args;
     args.Set("origin", (GetPhysics()->GetOrigin() + GetModelOffset() * axis).ToString(2));
     args.Set("rotation", axis.ToString(2));
-    zkEntity* clip = gameLocal.SpawnObject(spawnArgs.GetString("def_deathclip", ""), &args);
+    zkEntity* clip = gameLocal.SpawnObject(defName, &args);
     if (clip != nullptr) {
         clip->GetPhysics()->SetContents(DEATH_CLIP_CONTENTS);
     }

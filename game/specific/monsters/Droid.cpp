@@ -329,16 +329,17 @@ void wqDroid::Event_EndChargeShot() {
 
 // ---- where the model is drawn ----
 
+// Through the current physics: the spawn draws the model before the droid's own physics is in place.
 void wqDroid::UpdateModelTransform() {
     zkVec3 offsetOrigin;
     zkMat3 offsetAxis;
     if (!GetVisualOffset(offsetOrigin, offsetAxis)) {
-        renderEntity.axis = physicsObj.GetAxis();
-        renderEntity.origin = physicsObj.GetOrigin();
+        renderEntity.axis = GetPhysics()->GetAxis();
+        renderEntity.origin = GetPhysics()->GetOrigin();
         return;
     }
-    renderEntity.axis = offsetAxis * physicsObj.GetAxis();
-    renderEntity.origin = physicsObj.GetOrigin() + offsetOrigin * renderEntity.axis;
+    renderEntity.axis = offsetAxis * GetPhysics()->GetAxis();
+    renderEntity.origin = GetPhysics()->GetOrigin() + offsetOrigin * renderEntity.axis;
     if (healer) {
         renderEntity.axis = zkAngles(0.0f, 0.0f, spinAngle).ToMat3() * renderEntity.axis;
         spinAngle += SPIN_STEP;

@@ -14,6 +14,9 @@
 
 class wqBeamSystem;
 
+// The zip beam's end, posted from the droid's flight unit.
+extern const zkEventDef EV_Droid_EndZipBeams;
+
 class wqDroid : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqDroid)
 

@@ -10,8 +10,6 @@
 #include "game/specific/monsters/MonsterParts.h"
 #include "game/specific/weapons/BeamSystem.h"
 
-extern const zkEventDef EV_Droid_EndZipBeams;
-
 namespace {
 
 // Spawn keys of the droid set for the length of one launch, put back as they were when it ends.

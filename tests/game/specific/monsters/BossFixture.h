@@ -57,6 +57,7 @@ entityDef test_creature {
     "skin_nogun_both" "skins/noguns"
 }
 entityDef test_recharger {
+    "classname" "test_recharger"
     "spawnclass" "wqMonsterAI"
     "scriptobject" "recharger"
     "model" "ai_gunner"
@@ -143,8 +144,11 @@ protected:
         return zkEvent::NumQueuedEvents(ent, zkEventDef::FindEvent(eventName));
     }
 
+    // The state function's name without its object's prefix.
     static std::string IdealStateName(const zkActor* actor) {
-        return actor->IdealState() != nullptr ? actor->IdealState()->name.c_str() : "";
+        const std::string name = actor->IdealState() != nullptr ? actor->IdealState()->name.c_str() : "";
+        const size_t colons = name.rfind("::");
+        return colons == std::string::npos ? name : name.substr(colons + 2);
     }
 
     // Frames until the game time has passed the given time.

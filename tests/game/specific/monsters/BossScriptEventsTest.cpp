@@ -1,4 +1,4 @@
-// A script on the AI hall stages a short boss fight through every
+// Scripts on the AI hall stage a short boss fight through every
 // plain-named event of the boss creature and the droid: lasers on and off,
 // a recharge phase, a gun offset and a HUD event; the droid's static beam,
 // burst, charge shot and pathing. What the script cannot see is checked on
@@ -20,14 +20,18 @@ const char* const FIGHT_SCRIPT = R"(
 float called;
 float lasersAnswer;
 
-void bossFight() {
+void bossLasers() {
     lasersAnswer = $boss.sunBeamOn(); called = called + 1;
-    sys.wait(0.5);
+}
+
+void bossRecharge() {
     $boss.sunBeamOff(); called = called + 1;
     $boss.setGunOffset('4 5 6'); called = called + 1;
     $boss.hudEvent("bossPhase"); called = called + 1;
     $boss.gunRecharge(1); called = called + 1;
-    sys.wait(1);
+}
+
+void bossRechargeEnds() {
     $boss.endRecharge(); called = called + 1;
 }
 
@@ -70,12 +74,15 @@ TEST_F(BossScriptEvents, AScriptRunsAFightThroughEveryPlainEvent) {
     zkActor* foe = SpawnVictim(zkVec3(400, 0, 1));
     boss->SetEnemy(foe);
     boss->AI_RECHARGING.Set(true);
-    EXPECT_EQ(GameError([] { Run("bossFight"); }), "");
+    EXPECT_EQ(GameError([] { Run("bossLasers"); }), "");
+    EXPECT_EQ(Global("lasersAnswer"), 1.0f);
     EXPECT_TRUE(boss->Left().laserOn);
     RunUntil(gameLocal.time + 400);
-    EXPECT_TRUE(BeamOf(boss->Right().laser)->IsActivated()) << "the lasers sweep while the script waits";
-    RunUntil(gameLocal.time + 1700);
-    EXPECT_EQ(Global("lasersAnswer"), 1.0f);
+    EXPECT_TRUE(BeamOf(boss->Right().laser)->IsActivated()) << "the lasers sweep between the calls";
+    EXPECT_EQ(GameError([] { Run("bossRecharge"); }), "");
+    RunUntil(gameLocal.time + 1000);
+    EXPECT_TRUE(BeamOf(boss->Left().rechargeBeam)->IsActivated());
+    EXPECT_EQ(GameError([] { Run("bossRechargeEnds"); }), "");
     EXPECT_FALSE(boss->Left().laserOn);
     EXPECT_EQ(boss->GunOffset(), zkVec3(4, 5, 6));
     EXPECT_EQ(IdealStateName(boss->Recharger(boss->Left())), "state_Return");

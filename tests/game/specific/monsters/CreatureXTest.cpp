@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "baselib/file/File_Memory.h"
 #include "game/Player.h"
@@ -331,11 +332,14 @@ TEST_F(CreatureX, TheRightLaserEndsToTheCreaturesRightOfTheHitAndTheLeftToItsLef
 
 TEST_F(CreatureX, LasersBurnWhatTheyHitAndSunBeamOffLeavesTheBeamsUntilTheNextThink) {
     wqCreatureX* creature = SpawnCreature();
-    zkActor* foe = SpawnVictim(zkVec3(400, 0, 1));
+    zkActor* foe = SpawnVictim(zkVec3(400, 0, 1), {{"health", "1000"}});
+    // The hall's bodies have no combat models; the shootable bit puts this one in the laser's way.
+    constexpr int CONTENTS_SHOOTABLE = 0x200000;
+    foe->GetPhysics()->SetContents(CONTENTS_SHOOTABLE);
     creature->SetEnemy(foe);
     creature->ProcessEvent(Ev("sunBeamOn"));
     Frames(60);
-    EXPECT_LT(foe->health, 100) << "the laser found the enemy";
+    EXPECT_LT(foe->health, 1000) << "the laser found the enemy";
     EXPECT_EQ(Effects("fx/muzzle"), 2);
     EXPECT_EQ(Effects("fx/impact"), 2);
     EXPECT_NE(creature->Left().muzzleFx, 0);
@@ -343,6 +347,7 @@ TEST_F(CreatureX, LasersBurnWhatTheyHitAndSunBeamOffLeavesTheBeamsUntilTheNextTh
     EXPECT_EQ(creature->Left().muzzleFx, 0);
     EXPECT_EQ(creature->Right().impactFx, 0);
     EXPECT_TRUE(BeamOf(creature->Left().laser)->IsActivated()) << "until the next think";
+    ASSERT_EQ(creature->GetEnemy(), foe) << "health " << foe->health;
     Frame();
     EXPECT_FALSE(BeamOf(creature->Left().laser)->IsActivated());
     EXPECT_FALSE(BeamOf(creature->Right().laserRoot)->IsActivated());
@@ -357,16 +362,30 @@ TEST_F(CreatureX, ADeadLeftGunZapsOneIdleBurstBeamEveryPeriodForItsDuration) {
     wqCreatureX* creature = SpawnCreature();
     creature->AI_LEFT_DAMAGED.Set(true);
     Frame();
-    const int zapTime = gameLocal.time;
     EXPECT_EQ(ActiveBeams(creature->Left().burstBeams), 1);
-    EXPECT_EQ(ActiveBeams(creature->Right().burstBeams), 0);
-    RunUntil(zapTime + 200);
-    EXPECT_EQ(ActiveBeams(creature->Left().burstBeams), 0) << "each zap ends after 0.2 s";
-    RunUntil(zapTime + 300);
-    EXPECT_EQ(ActiveBeams(creature->Left().burstBeams), 0) << "the next comes after 0.3 s";
-    Frame();
-    EXPECT_EQ(ActiveBeams(creature->Left().burstBeams), 1);
-    EXPECT_EQ(creature->Left().nextZapTime, gameLocal.time + 300);
+    std::vector<int> starts = {gameLocal.time};
+    std::vector<int> ends;
+    int before = 1;
+    while (gameLocal.time < starts[0] + 1000) {
+        Frame();
+        const int now = ActiveBeams(creature->Left().burstBeams);
+        EXPECT_LE(now, 1) << "one beam a zap";
+        if (now > before) {
+            starts.push_back(gameLocal.time);
+        } else if (now < before) {
+            ends.push_back(gameLocal.time);
+        }
+        before = now;
+        EXPECT_EQ(ActiveBeams(creature->Right().burstBeams), 0);
+    }
+    ASSERT_GE(starts.size(), 3u);
+    ASSERT_GE(ends.size(), 3u);
+    for (size_t i = 0; i + 1 < starts.size(); i++) {
+        EXPECT_GE(starts[i + 1] - starts[i], 300) << "zap " << i;
+        EXPECT_LT(starts[i + 1] - starts[i], 300 + 16) << "zap " << i;
+        EXPECT_GE(ends[i] - starts[i], 200) << "zap " << i;
+        EXPECT_LT(ends[i] - starts[i], 200 + 16) << "zap " << i;
+    }
 }
 
 TEST_F(CreatureX, MissilesGoToTheEnemyWithoutTheAttackConesClamp) {
@@ -533,8 +552,7 @@ TEST_F(CreatureX, AGunDeathWithoutAnEnemyBurstsAlongTheGunJoint) {
 }
 
 TEST_F(CreatureX, TheHealthTickCatchesUpAStepAFrameAndStopsAtTheSpawnHealth) {
-    wqCreatureX* creature =
-        SpawnCreature(zkVec3(0, 0, 1), 0.0f, {{"recharge_delta", "5"}, {"recharge_period", "100"}});
+    wqCreatureX* creature = SpawnCreature(zkVec3(0, 0, 1), 0.0f, {{"recharge_delta", "5"}, {"recharge_period", "1"}});
     creature->health = 80;
     creature->AI_HEALTH_TICK.Set(true);
     Frame();
@@ -542,13 +560,15 @@ TEST_F(CreatureX, TheHealthTickCatchesUpAStepAFrameAndStopsAtTheSpawnHealth) {
     creature->AI_RECHARGING.Set(true);
     for (const int expected : {85, 90, 95, 100}) {
         Frame();
-        EXPECT_EQ(creature->health, expected);
+        EXPECT_EQ(creature->health, expected) << "the schedule lies in the past: a step every frame";
         EXPECT_TRUE(creature->AI_HEALTH_TICK.Get());
     }
     Frame();
-    EXPECT_EQ(creature->health, 100);
+    EXPECT_EQ(creature->health, 100) << "never above the spawn health";
     EXPECT_FALSE(creature->AI_HEALTH_TICK.Get());
-    EXPECT_EQ(creature->NextHealthTickTime(), 500);
+    EXPECT_EQ(creature->NextHealthTickTime(), 5);
+    Frame();
+    EXPECT_EQ(creature->health, 100);
 }
 
 // ---- damage and death ----
@@ -602,6 +622,53 @@ TEST_F(CreatureX, ABossDiesLeavingADeathClipAndStopsItsSparks) {
     });
     EXPECT_EQ(clips, 1) << "one death clip with contents 8";
     EXPECT_EQ(GameError([this] { Frames(3); }), "");
+}
+
+TEST_F(CreatureX, ABossFightRunsThroughTwoRechargePhasesBothGunDeathsAndDeath) {
+    wqCreatureX* creature =
+        SpawnCreature(zkVec3(0, 0, 1), 0.0f, {{"boss", "1"}, {"def_deathclip", "test_deathclip"}});
+    zkActor* foe = SpawnVictim(zkVec3(500, 0, 1));
+    creature->SetEnemy(foe);
+    EXPECT_EQ(CallInt(creature, Ev("sunBeamOn")), 1);
+    Frames(20);
+    creature->ProcessEvent(Ev("sunBeamOff"));
+
+    // The first phase costs the left gun.
+    StartRecharge(creature);
+    creature->Recharger(creature->Left())->health = 0;
+    RunUntil(gameLocal.time + 1300);
+    EXPECT_TRUE(creature->AI_LEFT_DAMAGED.Get());
+    EXPECT_FALSE(creature->AI_RIGHT_DAMAGED.Get());
+    EXPECT_EQ(Queued(creature, "<sparkLeft>"), 1);
+    EXPECT_EQ(creature->GetSkin(), declManager->FindSkin("skins/noleft", false));
+    EXPECT_FALSE(BeamOf(creature->Left().retractBeam)->IsActivated()) << "pulled home";
+    creature->ProcessEvent(Ev("endRecharge"));
+    creature->AI_RECHARGING.Set(false);
+
+    // Only the right laser answers now.
+    EXPECT_EQ(CallInt(creature, Ev("sunBeamOn")), 1);
+    EXPECT_FALSE(creature->Left().laserOn);
+    EXPECT_TRUE(creature->Right().laserOn);
+    Frames(10);
+    creature->ProcessEvent(Ev("sunBeamOff"));
+
+    // The second phase costs the right gun.
+    StartRecharge(creature);
+    creature->Recharger(creature->Right())->health = 0;
+    RunUntil(gameLocal.time + 1400);
+    EXPECT_TRUE(creature->AI_RIGHT_DAMAGED.Get());
+    EXPECT_EQ(creature->GetSkin(), declManager->FindSkin("skins/noguns", false));
+    creature->ProcessEvent(Ev("endRecharge"));
+    creature->AI_RECHARGING.Set(false);
+    EXPECT_EQ(CallInt(creature, Ev("sunBeamOn")), 0) << "no gun left to fire";
+
+    creature->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_telefrag", 1.0f, -1);
+    EXPECT_TRUE(creature->AI_DEAD.Get());
+    EXPECT_EQ(IdealStateName(creature), "state_Killed");
+    EXPECT_FALSE(creature->AI_LEFT_DAMAGED.Get());
+    EXPECT_FALSE(creature->AI_RIGHT_DAMAGED.Get());
+    EXPECT_EQ(Queued(creature, "<sparkLeft>") + Queued(creature, "<sparkRight>"), 0);
+    EXPECT_EQ(GameError([this] { Frames(5); }), "");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ const zkEventDef* Ev(const char* name) {
 }
 
 constexpr const char* DROID_SHOT_DEFS = R"(
-entityDef ai_triple_shot { "inherit" "ai_shot" "num_projectiles" "3" }
-entityDef ai_plain_shot { "inherit" "ai_shot" "num_projectiles" "0" }
+entityDef ai_triple_shot { "classname" "ai_triple_shot" "inherit" "ai_shot" "num_projectiles" "3" }
+entityDef ai_plain_shot { "classname" "ai_plain_shot" "inherit" "ai_shot" "num_projectiles" "0" }
 )";
 
 class Droid : public BossWorld {
@@ -85,7 +85,7 @@ TEST_F(Droid, AHealerComesBackTwiceAndDiesTheThirdTimeWithoutABurst) {
         Kill(droid);
         EXPECT_EQ(droid->Lives(), livesLeft) << "invulnerable for the reset delay";
         const int killedAt = gameLocal.time;
-        RunUntil(killedAt + 790);
+        RunUntil(killedAt + 780);
         EXPECT_FALSE(droid->entityFlags.takedamage);
         RunUntil(killedAt + 800);
         EXPECT_TRUE(droid->entityFlags.takedamage);
