@@ -54,7 +54,7 @@ entityDef bench_creature { "spawnclass" "wqCreatureX" "scriptobject" "bench_crea
     "health" "1000" "def_beamLaser" "laser" "use_recharge" "1" "def_beamBurst" "burst"
     "def_beamRecharge" "recharge" "def_beamDamage" "hurt" "def_beamRetract" "retract"
     "def_recharger" "bench_recharger" }
-entityDef bench_recharger { "spawnclass" "wqMonsterAI" "scriptobject" "bench_recharger" "size" "16 16 16"
+entityDef bench_recharger { "classname" "bench_recharger" "spawnclass" "wqMonsterAI" "scriptobject" "bench_recharger" "size" "16 16 16"
     "health" "50" }
 entityDef bench_droid { "spawnclass" "wqDroid" "scriptobject" "bench_droid" "size" "16 16 16" "health" "40"
     "def_beamZip" "zip" "def_beamBurst1" "burst_a" "def_beamBurst2" "burst_b" "fly_bob_strength" "0" }
