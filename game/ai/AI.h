@@ -249,6 +249,8 @@ public:
     // ---- turning and flying (AITurning.cpp) ----
     bool FacingIdeal();
     void AddFlyBob(zkVec3& vel) const;
+    // The flying speed step with the air friction given: damped, then eased toward the move speed.
+    float DampFlySpeed(zkVec3& vel, float damping) const;
 
     // ---- enemies (AIEnemies.cpp) ----
     // The entity of the enemy handle; null once it is gone.
@@ -277,7 +279,8 @@ public:
     void GetMuzzle(const char* jointName, zkVec3& origin, zkMat3& axis);
     // Whether a projectile of the current kind fired from firePos hits the target; dir is always filled.
     virtual bool ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity* ignore, zkVec3& dir);
-    zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone, const zkDict* def);
+    virtual zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone,
+                                           const zkDict* def);
     void ComputeLaunchOffsets();
     virtual bool AttackMelee(const char* meleeDefName);
     void DirectDamage(const char* damageDefName, zkEntity* victim);
@@ -299,6 +302,11 @@ public:
     bool Pain(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
     void DamageFeedback(zkEntity* victim, zkEntity* inflictor, int& damage) override;
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
+    // The death's first half: the script flags, sounds, movement, enemy and targets; false (with the pain
+    // and damage flags set) when the script already counts the AI dead.
+    bool BeginDeath(zkEntity* inflictor, zkEntity* attacker, int location);
+    // The death's last half: the death model with its sound, the death state and the emptied prefix.
+    void FinishDeath();
     void Hide() override;
     void Show() override;
     void ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) override;

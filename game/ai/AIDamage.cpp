@@ -55,6 +55,26 @@ void zkAI::DamageFeedback(zkEntity* victim, zkEntity* inflictor, int& damage) {
 void zkAI::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) {
     (void)damage;
     (void)dir;
+    if (!BeginDeath(inflictor, attacker, location)) {
+        return;
+    }
+    const bool noRagdoll = DictBool(spawnArgs, "no_ragdoll_on_death", "0");
+    if (!noRagdoll) {
+        GetPhysics()->SetContents(0);
+        GetPhysics()->UnlinkClip();
+    }
+    Unbind();
+    if (noRagdoll || !StartRagdoll()) {
+        if (DictBool(spawnArgs, "death_sound_always", "0")) {
+            StartSound("snd_death", VOICE_CHANNEL, 0, false, nullptr);
+        }
+    } else {
+        StartSound("snd_death", VOICE_CHANNEL, 0, false, nullptr);
+    }
+    FinishDeath();
+}
+
+bool zkAI::BeginDeath(zkEntity* inflictor, zkEntity* attacker, int location) {
     attack = "";
     if (g_debugDamage.GetBool()) {
         const char* jointName = location >= 0 ? animator.GetJointName(location) : nullptr;
@@ -65,7 +85,7 @@ void zkAI::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkV
     if (AI_DEAD.Get()) {
         AI_PAIN.Set(true);
         AI_DAMAGE.Set(true);
-        return;
+        return false;
     }
     StopSound(VOICE_CHANNEL, false);
     if (zkAFAttachment* headEnt = GetHeadEntity(); headEnt != nullptr) {
@@ -87,20 +107,10 @@ void zkAI::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkV
     StopMove(MOVERESULT_DONE);
     ClearEnemy();
     AI_DEAD.Set(true);
+    return true;
+}
 
-    const bool noRagdoll = DictBool(spawnArgs, "no_ragdoll_on_death", "0");
-    if (!noRagdoll) {
-        GetPhysics()->SetContents(0);
-        GetPhysics()->UnlinkClip();
-    }
-    Unbind();
-    if (noRagdoll || !StartRagdoll()) {
-        if (DictBool(spawnArgs, "death_sound_always", "0")) {
-            StartSound("snd_death", VOICE_CHANNEL, 0, false, nullptr);
-        }
-    } else {
-        StartSound("snd_death", VOICE_CHANNEL, 0, false, nullptr);
-    }
+void zkAI::FinishDeath() {
     if (const zkDictPair* deathModel = spawnArgs.FindKey("model_death"); deathModel != nullptr) {
         StartSound("snd_death", VOICE_CHANNEL, 0, false, nullptr);
         renderEntity.materialParms[4] = -static_cast<float>(gameLocal.time) / 1000.0f;

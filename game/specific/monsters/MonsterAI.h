@@ -133,6 +133,8 @@ public:
     // 359.9 degrees in radians: the turn test's full circle.
     static constexpr float TURN_DIRECTION_CIRCLE = 6.28144f;
     void FlyMove() override;
+    // The flying move after the velocity is set: turning, physics, what blocked it, triggers, debug drawing.
+    void FinishFlyMove(const zkVec3& goalPos);
     void FlyTurn() override;
     bool MoveToPosition(const zkVec3& pos, bool avoidEnemy) override;
     bool TurnTowardPoint(const zkVec3& pos) override;
@@ -158,7 +160,9 @@ public:
 
     // With launchOnly set, spawns the def's projectile and launches it straight along the joint's
     // axis; otherwise fires at the shoot target (else the enemy) through the AI. The projectile or null.
-    zkEntity* AttackMissile(const char* jointName, const zkDict* projectileDef, int launchOnly);
+    virtual zkEntity* AttackMissile(const char* jointName, const zkDict* projectileDef, int launchOnly);
+    // The "def_drops" items of a death, placed at their joints.
+    void SpawnDrops();
 
     // ---- data, in declaration order ----
     int ddaHitCount = 0;
@@ -248,7 +252,6 @@ private:
     void Freeze();
     void RemoveDecals();
     void ReportDifficulty();
-    void SpawnDrops();
     void PlaceDrop(zkEntity* drop, const char* jointKey);
     void HideBossBar();
     bool TestMeleeBox(const zkVec3& boundMin, const zkVec3& boundMax, int drawMs);

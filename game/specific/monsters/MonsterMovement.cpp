@@ -102,6 +102,10 @@ void wqMonsterAI::FlyMove() {
         AdjustFlySpeed(vel);
         physicsObj.SetLinearVelocity(vel);
     }
+    FinishFlyMove(goalPos);
+}
+
+void wqMonsterAI::FinishFlyMove(const zkVec3& goalPos) {
     FlyTurn();
     const zkVec3 oldOrigin = Origin();
     physicsObj.SetFly(true);

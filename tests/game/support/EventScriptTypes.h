@@ -4,6 +4,10 @@
 // The script type a generated script declares for an event's argument or
 // return letter, so tests can write declarations of whole event tables.
 
+#include <set>
+#include <string>
+
+#include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 
 inline const char* ScriptType(char letter) {
@@ -21,6 +25,24 @@ inline const char* ScriptType(char letter) {
         default:
             return "void";
     }
+}
+
+// "scriptEvent <return> <name>(...);" for every plain-named event of the class's own table not in the names yet.
+inline std::string ScriptEventDeclarations(const zkTypeRecord& type, std::set<std::string>& names) {
+    std::string text;
+    for (const zkEventCallback* entry = type.eventCallbacks; entry->event != nullptr; entry++) {
+        const zkEventDef& def = *entry->event;
+        if (def.GetName()[0] == '<' || !names.insert(def.GetName()).second) {
+            continue;
+        }
+        text += std::string("scriptEvent ") + ScriptType(def.GetReturnType()) + " " + def.GetName() + "(";
+        const std::string format = def.GetArgFormat();
+        for (size_t i = 0; i < format.size(); i++) {
+            text += (i > 0 ? ", " : "") + std::string(ScriptType(format[i])) + " a" + std::to_string(i);
+        }
+        text += ");\n";
+    }
+    return text;
 }
 
 #endif

@@ -44,24 +44,6 @@ struct ActorFlags : zkActor {
     static bool EyeFocus(zkActor* actor) { return actor->*(&ActorFlags::allowEyeFocus); }
 };
 
-// "scriptEvent <return> <name>(...);" for every plain-named event of the monster's table.
-std::string MonsterEventDeclarations(std::set<std::string>& names) {
-    std::string text;
-    for (const zkEventCallback* entry = wqMonsterAI::Type.eventCallbacks; entry->event != nullptr; entry++) {
-        const zkEventDef& def = *entry->event;
-        if (def.GetName()[0] == '<' || !names.insert(def.GetName()).second) {
-            continue;
-        }
-        text += std::string("scriptEvent ") + ScriptType(def.GetReturnType()) + " " + def.GetName() + "(";
-        const std::string format = def.GetArgFormat();
-        for (size_t i = 0; i < format.size(); i++) {
-            text += (i > 0 ? ", " : "") + std::string(ScriptType(format[i])) + " a" + std::to_string(i);
-        }
-        text += ");\n";
-    }
-    return text;
-}
-
 // Every plain-named event is called at least once; the answers a script sees are checked here.
 const char* const EVENT_CALLER = R"(
 float checks;
@@ -143,7 +125,7 @@ protected:
                              "entityDef test_recording_offer { \"spawnclass\" \"ReactionSpotRecorder\" }");
         TestHost().fileSystem.AddFile("maps/hall.script", std::string(aitest::HALL_SCRIPT) +
                                                              reactiontest::INSPECTOR_SCRIPT +
-                                                             MonsterEventDeclarations(declared) + EVENT_CALLER);
+                                                             ScriptEventDeclarations(wqMonsterAI::Type, declared) + EVENT_CALLER);
         StartHall();
         monster = static_cast<wqMonsterAI*>(
             SpawnNamed("test_reactor", "reactor", zkVec3(0, 0, 1), {{"angle", "0"}}));
