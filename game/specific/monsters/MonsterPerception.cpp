@@ -91,6 +91,9 @@ bool wqMonsterAI::CanSee(zkEntity* ent, bool useFov) const {
     if (trace.fraction >= 1.0f || gameLocal.GetTraceEntity(trace) == ent) {
         return true;
     }
+    if (ownVehicle == nullptr) {
+        SightBlocked(trace.endpos);
+    }
     return ownVehicle == nullptr && canSeePortals && aas != nullptr && SeesThroughPortal(ent);
 }
 
@@ -125,17 +128,7 @@ void wqMonsterAI::UpdateEnemyPosition() {
     if (current == nullptr) {
         return;
     }
-    const zkVec3& origin = Origin();
-    zkVec3 enemyPos = current->GetPhysics()->GetOrigin();
-    const bool hasPos = move.type == MOVEMODE_FLY || current->GetFloorPos(FLOOR_SEARCH_DISTANCE, enemyPos);
-    if (hasPos) {
-        aasPathResult_t path;
-        const int enemyArea = aas != nullptr ? PointReachableAreaNum(enemyPos, 1.0f) : 0;
-        if (aas == nullptr ||
-            (enemyArea != 0 && PathToGoal(path, PointReachableAreaNum(origin, 2.0f), origin, enemyArea, enemyPos))) {
-            reachableEnemyPos = enemyPos;
-        }
-    }
+    UpdateReachableEnemyPos(current);
     AI_ENEMY_IN_FOV.Set(false);
     AI_ENEMY_VISIBLE.Set(false);
     if (CanSee(current, false)) {
@@ -148,12 +141,30 @@ void wqMonsterAI::UpdateEnemyPosition() {
         RecordEnemyPosition();
     }
     if (ai_debugMove.GetBool()) {
-        const zkBounds& bounds = current->GetPhysics()->GetBounds();
-        RenderWorldDebugBounds(gameRenderWorld, DEBUG_YELLOW,
-                               zkBounds(bounds.min + reachableEnemyPos, bounds.max + reachableEnemyPos),
-                               DEBUG_FRAME_MS);
-        RenderWorldDebugBounds(gameRenderWorld, DEBUG_RED,
-                               zkBounds(bounds.min + visibleEnemyPos, bounds.max + visibleEnemyPos), DEBUG_FRAME_MS);
+        DrawEnemyPositions(current, DEBUG_YELLOW, visibleEnemyPos, DEBUG_RED);
+    }
+}
+
+void wqMonsterAI::DrawEnemyPositions(zkActor* current, const zkVec4& reachableColour, const zkVec3& seenAt,
+                                     const zkVec4& seenColour) const {
+    const zkBounds& bounds = current->GetPhysics()->GetBounds();
+    RenderWorldDebugBounds(gameRenderWorld, reachableColour,
+                           zkBounds(bounds.min + reachableEnemyPos, bounds.max + reachableEnemyPos), DEBUG_FRAME_MS);
+    RenderWorldDebugBounds(gameRenderWorld, seenColour, zkBounds(bounds.min + seenAt, bounds.max + seenAt),
+                           DEBUG_FRAME_MS);
+}
+
+void wqMonsterAI::UpdateReachableEnemyPos(zkActor* current) {
+    const zkVec3& origin = Origin();
+    zkVec3 enemyPos = current->GetPhysics()->GetOrigin();
+    const bool hasPos = move.type == MOVEMODE_FLY || current->GetFloorPos(FLOOR_SEARCH_DISTANCE, enemyPos);
+    if (hasPos) {
+        aasPathResult_t path;
+        const int enemyArea = aas != nullptr ? PointReachableAreaNum(enemyPos, 1.0f) : 0;
+        if (aas == nullptr ||
+            (enemyArea != 0 && PathToGoal(path, PointReachableAreaNum(origin, 2.0f), origin, enemyArea, enemyPos))) {
+            reachableEnemyPos = enemyPos;
+        }
     }
 }
 
