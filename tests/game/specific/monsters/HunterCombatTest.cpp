@@ -369,4 +369,36 @@ TEST_F(HunterCombat, AnUnseenEnemyIsNeverRecorded) {
     EXPECT_NEAR(hunter->visibleEnemyPos.x, 300.0f, 0.5f);
 }
 
+// ---- a pair in a fight ----
+
+TEST_F(HunterCombat, APairTakesCoverCallsOutDodgesFiresAndLeaves) {
+    SpawnNode(zkVec3(140, 140, 1), "east_a");
+    SpawnNode(zkVec3(140, -60, 1), "east_b");
+    wqHunterSimple* first = SpawnHunter(zkVec3(40, 40, 1), {{"target", "east_a"}, {"dda_dodge_min", "1"},
+                                                            {"dda_dodge_max", "1"}, {"hit_chance", "1"}});
+    wqHunterSimple* second = SpawnHunter(zkVec3(40, -100, 1), {{"target", "east_b"}});
+    Settle();
+    zkActor* foe = SpawnVictim(zkVec3(-520, 100, 1));
+    first->SetEnemy(foe);
+    second->SetEnemy(foe);
+    EXPECT_EQ(first->FindAlly(), second);
+    first->AI_ENEMY_VISIBLE.Set(true);
+    second->AI_ENEMY_VISIBLE.Set(true);
+    EXPECT_EQ(CallVector(first, "getCoverNode"), zkVec3(140, 140, 1));
+    EXPECT_EQ(CallVector(second, "getCoverNode"), zkVec3(140, -60, 1));
+    EXPECT_EQ(CallInt(first, zkEventDef::FindEvent("sayEnemyInfo")), 1);
+    EXPECT_STREQ(first->voiceText.c_str(), "behind_cover");
+    EXPECT_STREQ(second->spawnArgs.GetString("snd_behind_cover", "x"), "");
+    first->SetStateFunction(first->scriptObject.GetFunction("state_Combat"));
+    zkProjectile* incoming = Shot(foe, zkVec3(-300, 100, 40), zkVec3(600, 0, 0));
+    first->ProcessEvent(&EV_Projectile_OnProjectileLaunch, static_cast<zkEntity*>(incoming));
+    EXPECT_TRUE(first->IdealState() == first->scriptObject.GetFunction("state_DodgeLeft") ||
+                first->IdealState() == first->scriptObject.GetFunction("state_DodgeRight"));
+    EXPECT_NE(first->LaunchProjectile("eye", foe, false, nullptr), nullptr);
+    first->ProcessEvent(zkEventDef::FindEvent("escapePortal"));
+    EXPECT_EQ(CountOfClassName("test_fakeportal"), 1);
+    Frames(3);
+    EXPECT_EQ(first->GetAllyEntity(), second);
+}
+
 }  // namespace
