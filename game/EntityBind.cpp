@@ -208,10 +208,12 @@ zkEntity* zkEntity::SetTeamMasterAlongChain(zkEntity* master) {
     return last;
 }
 
-void zkEntity::RemoveBinds() {
+void zkEntity::RemoveBinds() { RemoveBindsOfType(nullptr); }
+
+void zkEntity::RemoveBindsOfType(const zkTypeRecord* onlyType) {
     zkEntity* ent = teamNext;
     while (ent != nullptr) {
-        if (ent->bindMaster != this) {
+        if (ent->bindMaster != this || (onlyType != nullptr && !ent->IsType(*onlyType))) {
             ent = ent->teamNext;
             continue;
         }

@@ -152,26 +152,8 @@ void wqHunterSimple::Killed(zkEntity* inflictor, zkEntity* attacker, int damage,
         laserBeam = 0;
     }
     wqMonsterAI::Killed(inflictor, attacker, damage, dir, location);
-    RemoveBoundEffects();
-}
-
-// Effects bound to the hunter go with it, unless they were made to outlive their master.
-void wqHunterSimple::RemoveBoundEffects() {
-    zkEntity* ent = GetNextTeamEntity();
-    while (ent != nullptr) {
-        if (ent->GetBindMaster() != this || !ent->IsType(zkEntityFx::Type)) {
-            ent = ent->GetNextTeamEntity();
-            continue;
-        }
-        ent->Unbind();
-        if (!ent->entityFlags.noRemoveWhenUnbound) {
-            ent->PostEventMS(&EV_ImmediateRemove, 0);
-            if (gameLocal.isClient) {
-                ent->Hide();
-            }
-        }
-        ent = GetNextTeamEntity();
-    }
+    // Effects bound to the hunter go with it, unless they were made to outlive their master.
+    RemoveBindsOfType(&zkEntityFx::Type);
 }
 
 void wqHunterSimple::AcquireEnemy(zkActor* actor) {

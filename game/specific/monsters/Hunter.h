@@ -133,11 +133,8 @@ public:
 private:
     void SpawnLaser();
     int FlashlightDelayMs() const;
-    void RemoveBoundEffects();
 
     // Position helpers (HunterPositions.cpp).
-    // Whether the enemy's last known position is still plausible: seen now, or hidden from the eye.
-    bool CheckLastEnemyPosition() const;
     wqAINode* UsableNode(int index);
     bool TooCloseToEnemy(const zkVec3& point, const zkEntity* foe) const;
     bool ExposedTo(const zkVec3& point, const zkVec3& enemyEye) const;

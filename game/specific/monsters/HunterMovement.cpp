@@ -205,13 +205,7 @@ void wqHunterSimple::UpdateEnemyPosition() {
         return;
     }
     UpdateReachableEnemyPos(current);
-    AI_ENEMY_IN_FOV.Set(false);
-    AI_ENEMY_VISIBLE.Set(false);
-    if (CanSee(current, false)) {
-        AI_ENEMY_VISIBLE.Set(true);
-        AI_ENEMY_IN_FOV.Set(IsInFieldOfView(current->GetPhysics()->GetOrigin()));
-        RecordEnemyPosition();
-    }
+    UpdateEnemySight(current);
     if (ai_debugMove.GetBool()) {
         DrawEnemyPositions(current, DEBUG_GREY, visibleReachableEnemyPos, DEBUG_WHITE);
     }

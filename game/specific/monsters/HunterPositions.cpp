@@ -22,7 +22,6 @@ constexpr int SIGHT_MASK = 0x200505;
 // Solid, monster clip, body, forcefield and hunter clip: what keeps a monster's body out.
 constexpr int GATHER_MASK = (1 << 0) | (1 << 4) | (1 << 8) | (1 << 16) | (1 << 27);
 constexpr int SOLID_MASK = 1;
-constexpr int OPAQUE_MASK = 2;
 constexpr float MIN_ENEMY_DISTANCE = 200.0f;
 constexpr float COVER_RAISE = 35.0f;
 constexpr float COVER_STEP = 22.5f;
@@ -80,19 +79,6 @@ void wqHunterSimple::Event_PostSpawn() {
 }
 
 // ---- shared tests ----
-
-bool wqHunterSimple::CheckLastEnemyPosition() const {
-    if (GetEnemy() == nullptr) {
-        return false;
-    }
-    if (AI_ENEMY_VISIBLE.Get()) {
-        return true;
-    }
-    traceResult_t trace;
-    gameLocal.clip.Translation(trace, GetEyePosition(), visibleEnemyPos + enemyEyeOffset, nullptr, mat3Identity,
-                               OPAQUE_MASK, this);
-    return trace.fraction < 1.0f;
-}
 
 // The node of the entry when it is one and no other living, visible monster holds it.
 wqAINode* wqHunterSimple::UsableNode(int index) {
@@ -176,7 +162,7 @@ zkVec3 wqHunterSimple::PushedIntoArea(const zkVec3& point, int areaNum) const {
 
 zkVec3 wqHunterSimple::FindCoverNode() {
     zkEntity* foe = GetEnemy();
-    if (foe == nullptr || !CheckLastEnemyPosition()) {
+    if (foe == nullptr || !EnemyPositionValid()) {
         return vec3Zero;
     }
     const zkVec3 enemyEye = EyeOf(foe);

@@ -157,6 +157,8 @@ public:
     bool IsPointReachable(const zkVec3& point) const;
     // The enemy's floor position (its origin for a flyer) becomes the reachable position when a path leads there.
     void UpdateReachableEnemyPos(zkActor* current);
+    // The sight flags of the enemy, and its position recorded when it is seen; whether it is seen.
+    bool UpdateEnemySight(zkActor* current);
     // The enemy's bounds at its last reachable position and at the seen one, for one frame.
     void DrawEnemyPositions(zkActor* current, const zkVec4& reachableColour, const zkVec3& seenAt,
                             const zkVec4& seenColour) const;

@@ -129,20 +129,26 @@ void wqMonsterAI::UpdateEnemyPosition() {
         return;
     }
     UpdateReachableEnemyPos(current);
-    AI_ENEMY_IN_FOV.Set(false);
-    AI_ENEMY_VISIBLE.Set(false);
-    if (CanSee(current, false)) {
-        AI_ENEMY_VISIBLE.Set(true);
-        if (IsInFieldOfView(current->GetPhysics()->GetOrigin())) {
-            AI_ENEMY_IN_FOV.Set(true);
-        }
-        RecordEnemyPosition();
-    } else if (HearsAlert(current)) {
+    if (!UpdateEnemySight(current) && HearsAlert(current)) {
         RecordEnemyPosition();
     }
     if (ai_debugMove.GetBool()) {
         DrawEnemyPositions(current, DEBUG_YELLOW, visibleEnemyPos, DEBUG_RED);
     }
+}
+
+bool wqMonsterAI::UpdateEnemySight(zkActor* current) {
+    AI_ENEMY_IN_FOV.Set(false);
+    AI_ENEMY_VISIBLE.Set(false);
+    if (!CanSee(current, false)) {
+        return false;
+    }
+    AI_ENEMY_VISIBLE.Set(true);
+    if (IsInFieldOfView(current->GetPhysics()->GetOrigin())) {
+        AI_ENEMY_IN_FOV.Set(true);
+    }
+    RecordEnemyPosition();
+    return true;
 }
 
 void wqMonsterAI::DrawEnemyPositions(zkActor* current, const zkVec4& reachableColour, const zkVec3& seenAt,
