@@ -11,10 +11,17 @@
 #include "baselib/containers/Dict.h"
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
+#include "game/gamesys/Event.h"
 #include "game/specific/monsters/MonsterAI.h"
 
 class wqAINode;
 class zkProjectile;
+
+// Events the hunter posts to itself from more than one file.
+extern const zkEventDef EV_Hunter_CheckRush;
+extern const zkEventDef EV_Hunter_CheckRetreat;
+extern const zkEventDef EV_Hunter_SaySound;
+extern const zkEventDef EV_Hunter_AssignFlashLightFx;
 
 class wqHunterSimple : public wqMonsterAI {
     ZK_CLASS_PROTOTYPE(wqHunterSimple)

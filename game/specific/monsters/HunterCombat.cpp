@@ -20,8 +20,6 @@
 #include "game/specific/weapons/BeamSystem.h"
 
 extern const zkEventDef EV_ImmediateRemove;
-extern const zkEventDef EV_Hunter_SaySound;
-extern const zkEventDef EV_Hunter_AssignFlashLightFx;
 
 namespace {
 constexpr int SIGHT_MASK = 0x200505;

@@ -17,9 +17,6 @@
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Vehicle.h"
 
-extern const zkEventDef EV_Hunter_CheckRush;
-extern const zkEventDef EV_Hunter_CheckRetreat;
-
 namespace {
 // Solid, monster clip, body, forcefield and hunter clip.
 constexpr int SEE_MASK = (1 << 0) | (1 << 4) | (1 << 8) | (1 << 16) | (1 << 27);

@@ -11,9 +11,12 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/ai/AI.h"
+#include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
 #include "game/script/Program.h"
+#include "game/specific/weapons/BeamSystem.h"
+#include "game/specific/weapons/Projectile.h"
 #include "tests/game/specific/monsters/HunterFixture.h"
 
 namespace {
@@ -175,6 +178,11 @@ TEST_F(HunterCombat, TheConeHoldsTheAimExceptOnWalls) {
             EXPECT_GT(yaw, 60.0f);
         }
         hunter->GetPhysics()->SetGravity(zkVec3(0, 0, -1066));
+        for (zkEntity* ent : {static_cast<zkEntity*>(hunter), static_cast<zkEntity*>(foe),
+                              static_cast<zkEntity*>(shot)}) {
+            ent->PostEventMS(&EV_ImmediateRemove, 0);
+        }
+        Frame();
     }
 }
 
@@ -315,6 +323,11 @@ TEST_F(HunterCombat, TheFailSafeNeedsAnEnemyAndNoPathing) {
         gameLocal.time += hunter->blockedMoveTime + 1;
         hunter->CheckBlocked();
         EXPECT_EQ(hunter->AI_BLOCKED_FAILSAFE.Get(), c.fires) << c.enemy << c.pathing;
+        hunter->PostEventMS(&EV_ImmediateRemove, 0);
+        if (zkEntity* foe = hunter->GetEnemy(); foe != nullptr) {
+            foe->PostEventMS(&EV_ImmediateRemove, 0);
+        }
+        Frame();
     }
 }
 

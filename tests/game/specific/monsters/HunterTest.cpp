@@ -11,6 +11,7 @@
 #include "baselib/file/File_Memory.h"
 #include "game/EntityFx.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Program.h"
