@@ -344,10 +344,7 @@ public:
     bool IsBound() const { return bindMaster != nullptr; }
     void Bind(zkEntity* master, bool oriented);
     void Unbind();
-    // Lets go of the entities bound to this one (only those of the type when one is given); each is removed
-    // unless it was made to outlive its master.
     void RemoveBinds();
-    void RemoveBindsOfType(const zkTypeRecord* onlyType);
     void QuitTeam();
     // A new curve from the first "curve_" spawn key (the caller owns it), or null without one.
     zkCurve_Spline<zkVec3>* GetSpline() const;

@@ -208,12 +208,10 @@ zkEntity* zkEntity::SetTeamMasterAlongChain(zkEntity* master) {
     return last;
 }
 
-void zkEntity::RemoveBinds() { RemoveBindsOfType(nullptr); }
-
-void zkEntity::RemoveBindsOfType(const zkTypeRecord* onlyType) {
+void zkEntity::RemoveBinds() {
     zkEntity* ent = teamNext;
     while (ent != nullptr) {
-        if (ent->bindMaster != this || (onlyType != nullptr && !ent->IsType(*onlyType))) {
+        if (ent->bindMaster != this) {
             ent = ent->teamNext;
             continue;
         }

@@ -91,8 +91,8 @@ void wqHunterSimple::Spawn() {
     voiceTextEndTime = 0;
     rushCount = 0;
     retreatCount = 0;
-    actionText.Clear();
-    voiceText.Clear();
+    actionText = "";
+    voiceText = "";
     flashlightLength = spawnArgs.GetFloat("flashlightLength", "90");
     flashlightReadyTime = gameLocal.time + FlashlightDelayMs();
     SpawnLaser();
@@ -152,8 +152,27 @@ void wqHunterSimple::Killed(zkEntity* inflictor, zkEntity* attacker, int damage,
         laserBeam = 0;
     }
     wqMonsterAI::Killed(inflictor, attacker, damage, dir, location);
-    // Effects bound to the hunter go with it, unless they were made to outlive their master.
-    RemoveBindsOfType(&zkEntityFx::Type);
+    RemoveBoundEffects();
+}
+
+// Effects bound to the hunter go with it, unless they were made to outlive their master. The entity's
+// own RemoveBinds lets go of everything bound; this is the same walk kept to effects.
+void wqHunterSimple::RemoveBoundEffects() {
+    zkEntity* ent = GetNextTeamEntity();
+    while (ent != nullptr) {
+        if (ent->GetBindMaster() != this || !ent->IsType(zkEntityFx::Type)) {
+            ent = ent->GetNextTeamEntity();
+            continue;
+        }
+        ent->Unbind();
+        if (!ent->entityFlags.noRemoveWhenUnbound) {
+            ent->PostEventMS(&EV_ImmediateRemove, 0);
+            if (gameLocal.isClient) {
+                ent->Hide();
+            }
+        }
+        ent = GetNextTeamEntity();
+    }
 }
 
 void wqHunterSimple::AcquireEnemy(zkActor* actor) {
@@ -280,8 +299,8 @@ void wqHunterSimple::Restore(zkRestoreGame* savefile) {
     missToggle = false;
     rushCount = 0;
     retreatCount = 0;
-    actionText.Clear();
-    voiceText.Clear();
+    actionText = "";
+    voiceText = "";
 }
 
 // ---- small events ----

@@ -11,6 +11,7 @@
 #include "baselib/containers/Dict.h"
 #include "baselib/containers/List.h"
 #include "baselib/text/Str.h"
+#include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/monsters/MonsterAI.h"
 
@@ -139,6 +140,7 @@ public:
 
 private:
     void SpawnLaser();
+    void RemoveBoundEffects();
     int FlashlightDelayMs() const;
 
     // Position helpers (HunterPositions.cpp).

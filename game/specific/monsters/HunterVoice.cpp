@@ -144,7 +144,7 @@ void wqHunterSimple::DrawDebugTexts() {
     if (ai_printSpeech.GetBool() && voiceText.Length() > 0) {
         DebugText(voiceText.c_str(), eye + zkVec3(0.0f, 0.0f, VOICE_TEXT_RISE), facing);
         if (voiceTextEndTime > 0 && voiceTextEndTime < gameLocal.time) {
-            voiceText.Clear();
+            voiceText = "";
             voiceTextEndTime = 0;
         }
     }
