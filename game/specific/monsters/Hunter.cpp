@@ -11,6 +11,8 @@
 #include "game/standins/Monsters.h"
 
 extern const zkEventDef EV_ImmediateRemove;
+// Posted by the portals the enemy passes through; declared with them.
+extern const zkEventDef EV_WqEnemyPortal;
 
 const zkEventDef EV_Hunter_LaserOn("laserOn");
 const zkEventDef EV_Hunter_LaserOff("laserOff");
@@ -35,7 +37,6 @@ const zkEventDef EV_Hunter_GetCoverPoint("getCoverPoint", nullptr, 'v');
 const zkEventDef EV_Hunter_GetSightNode("getSightNode", nullptr, 'v');
 const zkEventDef EV_Hunter_GetNearSightPoint("getNearSightPoint", nullptr, 'v');
 const zkEventDef EV_Hunter_Blocked("<blocked>");
-const zkEventDef EV_Hunter_EnemyPortal("<enemyPortal>", "e");
 const zkEventDef EV_Hunter_GetEnemyPortal("getEnemyPortal", nullptr, 'e');
 const zkEventDef EV_Hunter_EnemyVehicleDocked("enemyVehicleDocked", nullptr, 'd');
 
@@ -65,7 +66,7 @@ ZK_CLASS_DECLARATION(wqMonsterAI, wqHunterSimple)
     ZK_EVENT(EV_Hunter_GetSightNode, wqHunterSimple::Event_GetSightNode)
     ZK_EVENT(EV_Hunter_GetNearSightPoint, wqHunterSimple::Event_GetNearSightPoint)
     ZK_EVENT(EV_Hunter_Blocked, wqHunterSimple::Event_Blocked)
-    ZK_EVENT(EV_Hunter_EnemyPortal, wqHunterSimple::Event_EnemyPortal)
+    ZK_EVENT(EV_WqEnemyPortal, wqHunterSimple::Event_EnemyPortal)
     ZK_EVENT(EV_Hunter_GetEnemyPortal, wqHunterSimple::Event_GetEnemyPortal)
     ZK_EVENT(EV_Hunter_EnemyVehicleDocked, wqHunterSimple::Event_EnemyVehicleDocked)
 ZK_END_CLASS

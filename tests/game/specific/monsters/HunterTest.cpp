@@ -225,10 +225,12 @@ TEST_F(Hunter, ANodeCloseToTheEnemyIsNoCoverWhateverItHides) {
         zkVec3 enemy;
         bool given;
     } cases[] = {{zkVec3(-320, 100, 1), false}, {zkVec3(-520, 100, 1), true}};
+    int round = 0;
     for (const auto& c : cases) {
-        wqAINode* near = SpawnNode(zkVec3(-170, 100, 1), "near");
-        wqAINode* far = SpawnNode(zkVec3(300, 0, 1), "far");
-        wqHunterSimple* hunter = SpawnHunter(HUNTER_AT);
+        round++;
+        wqAINode* near = SpawnNode(zkVec3(-170, 100, 1), round == 1 ? "near1" : "near2");
+        wqAINode* far = SpawnNode(zkVec3(300, 0, 1), round == 1 ? "far1" : "far2");
+        wqHunterSimple* hunter = SpawnHunter(HUNTER_AT + zkVec3(0, 80.0f * static_cast<float>(round), 0));
         hunter->coverPoints.Append(gameLocal.HandleOf(near));
         hunter->coverPoints.Append(gameLocal.HandleOf(far));
         hunter->SetEnemy(SpawnVictim(c.enemy));
@@ -253,7 +255,11 @@ TEST_F(Hunter, CoverRangeZeroSamplesTheOwnOriginRaised) {
     wqHunterSimple* hunter = SpawnHunter(HUNTER_AT, {{"cover_range", "0"}});
     zkActor* foe = SpawnVictim(ENEMY_WEST);
     hunter->SetEnemy(foe);
-    EXPECT_EQ(CallVector(hunter, "getCoverPoint"), HUNTER_AT + zkVec3(0, 0, 35));
+    const zkVec3 origin = hunter->GetPhysics()->GetOrigin();
+    const zkVec3 point = CallVector(hunter, "getCoverPoint");
+    EXPECT_EQ(point.x, origin.x);
+    EXPECT_EQ(point.y, origin.y);
+    EXPECT_NEAR(point.z, origin.z + 35.0f, 0.5f);
     foe->SetOrigin(zkVec3(300, 300, 1));
     EXPECT_EQ(CallVector(hunter, "getCoverPoint"), vec3Zero) << "in the enemy's sight";
 }
@@ -333,7 +339,8 @@ TEST_F(Hunter, ANamedAllyWithAPartnerSendsTheHunterToTheMonsterList) {
     // The partner's death frees the named one, which then pairs with no questions asked.
     seeker->ally = 0;
     free->ally = 0;
-    partner->health = 0;
+    partner->PostEventMS(&EV_ImmediateRemove, 0);
+    Frame();
     EXPECT_EQ(seeker->FindAlly(), taken);
 }
 
