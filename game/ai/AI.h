@@ -281,6 +281,12 @@ public:
     virtual bool ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity* ignore, zkVec3& dir);
     virtual zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone,
                                            const zkDict* def);
+    // The launch in steps: make the def (when known) the active projectile, false with a warning when
+    // there is none; hold a projectile at the muzzle cleared out of the body (muzzle filled); fire count
+    // shots along the axis with the spread, flash, and go back to the default projectile.
+    bool SelectLaunchProjectile(const zkDict* def);
+    zkProjectile* PrepareLaunch(const char* jointName, zkEntity* target, zkVec3& muzzle);
+    zkProjectile* FireVolley(const zkVec3& muzzle, const zkMat3& axis, float spread, int count, zkProjectile* last);
     void ComputeLaunchOffsets();
     virtual bool AttackMelee(const char* meleeDefName);
     void DirectDamage(const char* damageDefName, zkEntity* victim);

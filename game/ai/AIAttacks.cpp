@@ -282,7 +282,7 @@ zkVec3 zkAI::SpreadDirection(const zkMat3& axis, float spreadRad) {
     return dir;
 }
 
-zkProjectile* zkAI::LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone, const zkDict* def) {
+bool zkAI::SelectLaunchProjectile(const zkDict* def) {
     if (def != nullptr) {
         const int index = FindProjectileInfo(def);
         if (index >= 0) {
@@ -291,46 +291,30 @@ zkProjectile* zkAI::LaunchProjectile(const char* jointName, zkEntity* target, bo
     }
     if (projectileDef == nullptr) {
         gameLocal.Warning("%s (%s) doesn't have a projectile specified", GetName(), GetEntityDefName());
-        return nullptr;
+        return false;
     }
-    const float accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
-    const float cone = spawnArgs.GetFloat("attack_cone", "70");
-    const float spread = spawnArgs.GetFloat("projectile_spread", "0");
-    const int count = spawnArgs.GetInt("num_projectiles", "1");
+    return true;
+}
 
-    zkVec3 muzzle;
+zkProjectile* zkAI::PrepareLaunch(const char* jointName, zkEntity* target, zkVec3& muzzle) {
     zkMat3 muzzleAxis = ViewAxisInWorld();
     GetMuzzle(jointName, muzzle, muzzleAxis);
     if (PendingProjectile() == nullptr) {
         CreateProjectile(muzzle, muzzleAxis[0]);
     }
     zkProjectile* last = PendingProjectile();
-
     zkMat3 aim = ViewAxisInWorld();
     if (target != nullptr) {
         zkVec3 toTarget = BoundsCentre(target->GetPhysics()->GetAbsBounds()) - muzzle;
         toTarget.Normalize();
         aim = toTarget.ToMat3();
     }
-    const zkMat3 launchAxis = LaunchAxis(aim);
-    muzzle = ClearLaunchPoint(last->GetPhysics()->GetClipModel(), muzzle, launchAxis);
+    muzzle = ClearLaunchPoint(last->GetPhysics()->GetClipModel(), muzzle, LaunchAxis(aim));
+    return last;
+}
 
-    zkVec3 dir;
-    ComputeAimDirection(muzzle, target, this, dir);
-    zkAngles angles = dir.ToAngles();
-    const float t = (static_cast<float>(entityNumber) * AIM_ERROR_ENTITY_SCALE + static_cast<float>(gameLocal.time)) *
-                    0.001f;
-    angles.pitch += std::sin(t * AIM_ERROR_PITCH_RATE) * accuracy;
-    angles.yaw += std::sin(t * AIM_ERROR_YAW_RATE) * accuracy;
-    if (clampToCone) {
-        const float d = NormalizeYaw180(angles.yaw - currentYaw);
-        if (d > cone) {
-            angles.yaw = currentYaw + cone;
-        } else if (d < -cone) {
-            angles.yaw = currentYaw - cone;
-        }
-    }
-    const zkMat3 axis = angles.ToMat3();
+zkProjectile* zkAI::FireVolley(const zkVec3& muzzle, const zkMat3& axis, float spread, int count,
+                               zkProjectile* last) {
     const float spreadRad = spread * DEGREES_TO_RADIANS;
     for (int i = 0; i < count; i++) {
         const zkVec3 shotDir = SpreadDirection(axis, spreadRad);
@@ -346,6 +330,35 @@ zkProjectile* zkAI::LaunchProjectile(const char* jointName, zkEntity* target, bo
     pendingProjectile = 0;
     SetActiveProjectile(defaultProjectileIndex);
     return last;
+}
+
+zkProjectile* zkAI::LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone, const zkDict* def) {
+    if (!SelectLaunchProjectile(def)) {
+        return nullptr;
+    }
+    const float accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
+    const float cone = spawnArgs.GetFloat("attack_cone", "70");
+    const float spread = spawnArgs.GetFloat("projectile_spread", "0");
+    const int count = spawnArgs.GetInt("num_projectiles", "1");
+
+    zkVec3 muzzle;
+    zkProjectile* last = PrepareLaunch(jointName, target, muzzle);
+    zkVec3 dir;
+    ComputeAimDirection(muzzle, target, this, dir);
+    zkAngles angles = dir.ToAngles();
+    const float t = (static_cast<float>(entityNumber) * AIM_ERROR_ENTITY_SCALE + static_cast<float>(gameLocal.time)) *
+                    0.001f;
+    angles.pitch += std::sin(t * AIM_ERROR_PITCH_RATE) * accuracy;
+    angles.yaw += std::sin(t * AIM_ERROR_YAW_RATE) * accuracy;
+    if (clampToCone) {
+        const float d = NormalizeYaw180(angles.yaw - currentYaw);
+        if (d > cone) {
+            angles.yaw = currentYaw + cone;
+        } else if (d < -cone) {
+            angles.yaw = currentYaw - cone;
+        }
+    }
+    return FireVolley(muzzle, angles.ToMat3(), spread, count, last);
 }
 
 void zkAI::ComputeLaunchOffsets() {

@@ -83,6 +83,8 @@ public:
     virtual void Event_GetAttackPoint();
     virtual int CheckReaction(const wqReactionInstance* reaction);
     virtual void StartNoGoreDisposal();
+    // The effect's own test of a reaction offered for it, after the tests every effect shares.
+    virtual bool ScreenReactionEffect(zkEntity* offering, const wqReactionInstance* instance, int effect);
 
     // ---- overrides ----
     void ImmediateRemove() override;
@@ -141,6 +143,8 @@ public:
     bool PickMoveDirection(const zkVec3& goal) override;
     void UpdateEnemyPosition() override;
     bool CanSee(zkEntity* ent, bool useFov) const override;
+    // Told where the eye's line to a target stopped when something else was in the way; nothing here.
+    virtual void SightBlocked(const zkVec3& blockedAt) const { (void)blockedAt; }
     bool UpdateJointControllers() override;
     bool GetSoundOrigin(zkVec3& origin, zkMat3& axis) override;
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
@@ -153,10 +157,19 @@ public:
     bool GetTurnDirection(const zkVec3& point, float& angle) const;
     bool FacingEnemy(float angle) const;
     bool IsPointReachable(const zkVec3& point) const;
+    // The enemy's floor position (its origin for a flyer) becomes the reachable position when a path leads there.
+    void UpdateReachableEnemyPos(zkActor* current);
+    // The sight flags of the enemy, and its position recorded when it is seen; whether it is seen.
+    bool UpdateEnemySight(zkActor* current);
+    // The enemy's bounds at its last reachable position and at the seen one, for one frame.
+    void DrawEnemyPositions(zkActor* current, const zkVec4& reachableColour, const zkVec3& seenAt,
+                            const zkVec4& seenColour) const;
     // Where the head turns: the focus while a look lasts and the monster stands upright, else 512 ahead.
     zkVec3 LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const;
     // Whether the monster pilots a vehicle: the script's vehicle flag and a seat.
     bool IsPiloting() const { return ScriptInVehicle() && InVehicle(); }
+    // The actor's script flag "AI_VEHICLE"; false while unlinked.
+    bool ScriptInVehicle() const { return vehicleVar != nullptr && *vehicleVar != 0; }
 
     // With launchOnly set, spawns the def's projectile and launches it straight along the joint's
     // axis; otherwise fires at the shoot target (else the enemy) through the AI. The projectile or null.
@@ -234,8 +247,6 @@ private:
     void DrawNoAASMarker() const;
     void DrawBrainDebug() const;
     bool HeldByTractor() const;
-    // The actor's script flag "AI_VEHICLE"; false while unlinked.
-    bool ScriptInVehicle() const { return vehicleVar != nullptr && *vehicleVar != 0; }
 
     // ---- movement and perception helpers (MonsterMovement.cpp, MonsterPerception.cpp) ----
     bool ZipPointClear(const zkVec3& candidate, const zkClipModel* box) const;

@@ -74,6 +74,9 @@ bool wqMonsterAI::CanSee(zkEntity* ent, bool useFov) const {
     if (trace.fraction >= 1.0f || gameLocal.GetTraceEntity(trace) == ent) {
         return true;
     }
+    if (ownVehicle == nullptr) {
+        SightBlocked(trace.endpos);
+    }
     return ownVehicle == nullptr && canSeePortals && aas != nullptr && SeesThroughPortal(ent);
 }
 
@@ -108,6 +111,39 @@ void wqMonsterAI::UpdateEnemyPosition() {
     if (current == nullptr) {
         return;
     }
+    UpdateReachableEnemyPos(current);
+    if (!UpdateEnemySight(current) && HearsAlert(current)) {
+        RecordEnemyPosition();
+    }
+    if (ai_debugMove.GetBool()) {
+        DrawEnemyPositions(current, DEBUG_YELLOW, visibleEnemyPos, DEBUG_RED);
+    }
+}
+
+bool wqMonsterAI::UpdateEnemySight(zkActor* current) {
+    AI_ENEMY_IN_FOV.Set(false);
+    AI_ENEMY_VISIBLE.Set(false);
+    if (!CanSee(current, false)) {
+        return false;
+    }
+    AI_ENEMY_VISIBLE.Set(true);
+    if (IsInFieldOfView(current->GetPhysics()->GetOrigin())) {
+        AI_ENEMY_IN_FOV.Set(true);
+    }
+    RecordEnemyPosition();
+    return true;
+}
+
+void wqMonsterAI::DrawEnemyPositions(zkActor* current, const zkVec4& reachableColour, const zkVec3& seenAt,
+                                     const zkVec4& seenColour) const {
+    const zkBounds& bounds = current->GetPhysics()->GetBounds();
+    RenderWorldDebugBounds(gameRenderWorld, reachableColour,
+                           zkBounds(bounds.min + reachableEnemyPos, bounds.max + reachableEnemyPos), DEBUG_FRAME_MS);
+    RenderWorldDebugBounds(gameRenderWorld, seenColour, zkBounds(bounds.min + seenAt, bounds.max + seenAt),
+                           DEBUG_FRAME_MS);
+}
+
+void wqMonsterAI::UpdateReachableEnemyPos(zkActor* current) {
     const zkVec3& origin = Origin();
     zkVec3 enemyPos = current->GetPhysics()->GetOrigin();
     const bool hasPos = move.type == MOVEMODE_FLY || current->GetFloorPos(FLOOR_SEARCH_DISTANCE, enemyPos);
@@ -118,25 +154,6 @@ void wqMonsterAI::UpdateEnemyPosition() {
             (enemyArea != 0 && PathToGoal(path, PointReachableAreaNum(origin, 2.0f), origin, enemyArea, enemyPos))) {
             reachableEnemyPos = enemyPos;
         }
-    }
-    AI_ENEMY_IN_FOV.Set(false);
-    AI_ENEMY_VISIBLE.Set(false);
-    if (CanSee(current, false)) {
-        AI_ENEMY_VISIBLE.Set(true);
-        if (IsInFieldOfView(current->GetPhysics()->GetOrigin())) {
-            AI_ENEMY_IN_FOV.Set(true);
-        }
-        RecordEnemyPosition();
-    } else if (HearsAlert(current)) {
-        RecordEnemyPosition();
-    }
-    if (ai_debugMove.GetBool()) {
-        const zkBounds& bounds = current->GetPhysics()->GetBounds();
-        RenderWorldDebugBounds(gameRenderWorld, DEBUG_YELLOW,
-                               zkBounds(bounds.min + reachableEnemyPos, bounds.max + reachableEnemyPos),
-                               DEBUG_FRAME_MS);
-        RenderWorldDebugBounds(gameRenderWorld, DEBUG_RED,
-                               zkBounds(bounds.min + visibleEnemyPos, bounds.max + visibleEnemyPos), DEBUG_FRAME_MS);
     }
 }
 

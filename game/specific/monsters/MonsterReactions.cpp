@@ -134,6 +134,11 @@ bool wqMonsterAI::ReactionAllowed(zkEntity* offering, const wqReactionInstance* 
     if (description->HasFlag(REACTFLAG_REQ_NOVEHICLE) && InVehicle()) {
         return false;
     }
+    return ScreenReactionEffect(offering, instance, effect);
+}
+
+bool wqMonsterAI::ScreenReactionEffect(zkEntity* offering, const wqReactionInstance* instance, int effect) {
+    const wqReactionDescription* description = instance->description;
     if (effect == REACTEFFECT_DAMAGE && !offering->IsType(wqConsole::Type)) {
         return false;
     }

@@ -185,7 +185,7 @@ protected:
         combatDecls.AddModelDef("ai_badgun", AI_BADGUN_MODEL_DEF);
         declManager = &combatDecls;
         TestHost().fileSystem.AddFile("maps/hall.script", std::string(HALL_SCRIPT) + FIGHTER_SCRIPT + ExtraScript());
-        const std::string error = GameError([this] { StartHall(); });
+        const std::string error = GameError([this] { StartHall(ExtraBrushes()); });
         ASSERT_EQ(error, "") << "the hall must start";
     }
 
@@ -201,6 +201,8 @@ protected:
 
     // Script text a test file adds to the hall's script.
     virtual std::string ExtraScript() const { return ""; }
+    // Brushes a test file adds to the hall.
+    virtual std::string ExtraBrushes() const { return ""; }
 
     AIProbe* SpawnFighter(const zkVec3& at, float yaw = 0.0f, const Keys& extra = {}) {
         Keys keys = {{"classname", "combat_monster"}};

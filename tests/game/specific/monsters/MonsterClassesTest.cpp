@@ -1,4 +1,4 @@
-// The four monster classes hang under the monster base and answer the
+// The monster classes hang under the monster base and answer the
 // events of their tables, with the argument letters and return types
 // scripts compile against.
 
@@ -13,6 +13,7 @@
 #include "game/specific/monsters/Crawler.h"
 #include "game/specific/monsters/Gasbag.h"
 #include "game/specific/monsters/Harvester.h"
+#include "game/specific/monsters/Hunter.h"
 
 namespace {
 
@@ -47,6 +48,16 @@ TEST(MonsterClasses, EachAnswersItsEventsUnderTheMonsterBase) {
          {{"<onProjectileLaunch>", "e", 0}, {"<antiProjectileAttack>", "e", 0}, {"<startPreDeath>", "", 0},
           {"<handlePassageway>", "", 0}, {"<enterPassageway>", "e", 0}, {"<exitPassageway>", "e", 0},
           {"useThisPassageway", "ed", 0}, {"<appendFxToList>", "e", 0}, {"gibOnDeath", "d", 0}}},
+        {&wqHunterSimple::Type,
+         {{"<onProjectileLaunch>", "e", 0}, {"<onProjectileHit>", "e", 0}, {"laserOn", "", 0},
+          {"laserOff", "", 0}, {"escapePortal", "", 0}, {"<assignSniperFx>", "e", 0}, {"kickAngle", "v", 0},
+          {"<assignFlashLightFx>", "e", 0}, {"flashLightOn", "", 0}, {"flashLightOff", "", 0},
+          {"enemyCanSee", "", 'd'}, {"printAction", "s", 0}, {"getAlly", "", 'e'}, {"triggerDelay", "Ef", 0},
+          {"callBackup", "f", 0}, {"saySound", "s", 'f'}, {"<checkRush>", "", 0}, {"<checkRetreat>", "", 0},
+          {"sayEnemyInfo", "", 'd'}, {"setNextVoiceTime", "d", 0}, {"getCoverNode", "", 'v'},
+          {"getCoverPoint", "", 'v'}, {"getSightNode", "", 'v'}, {"getNearSightPoint", "", 'v'},
+          {"<blocked>", "", 0}, {"<enemyPortal>", "e", 0}, {"getEnemyPortal", "", 'e'},
+          {"enemyVehicleDocked", "", 'd'}}},
     };
     for (const classRow_t& row : classes) {
         EXPECT_STREQ(row.type->superclass, "wqMonsterAI") << row.type->classname;
