@@ -197,21 +197,3 @@ void wqHawkTarget::Restore(zkRestoreGame* /*savefile*/) {}
 void wqHawkTarget::Event_CallHawk(float, float, float) {}
 void wqHawkTarget::Event_ReleaseHawk() {}
 void wqHawkTarget::Event_SetPerchState(float) {}
-
-ZK_CLASS_DECLARATION(wqMonsterAI, wqWraith)
-    ZK_EVENT(EV_Wraith_Flee, wqWraith::Event_Flee)
-    ZK_EVENT(EV_Wraith_Playanimmoveend, wqWraith::Event_Playanimmoveend)
-    ZK_EVENT(EV_Wraith_FindEnemy, wqWraith::Event_FindEnemy)
-    ZK_EVENT(EV_Activate, wqWraith::Event_Activate)
-ZK_END_CLASS
-
-// Not built yet: the wqWraith keeps no state of its own.
-void wqWraith::Spawn() {}
-void wqWraith::Save(zkSaveGame* /*savefile*/) const {}
-void wqWraith::Restore(zkRestoreGame* /*savefile*/) {}
-
-// Not built yet: the wqWraith's handlers change nothing.
-void wqWraith::Event_Flee() {}
-void wqWraith::Event_Playanimmoveend() {}
-void wqWraith::Event_FindEnemy(int) { zkThread::ReturnEntity(nullptr); }
-void wqWraith::Event_Activate(zkEntity*) {}

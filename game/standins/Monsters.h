@@ -158,20 +158,4 @@ private:
     void Event_SetPerchState(float);
 };
 
-// The flying wraith.
-class wqWraith : public wqMonsterAI {
-    ZK_CLASS_PROTOTYPE(wqWraith)
-
-public:
-    void Spawn();
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-private:
-    void Event_Flee();
-    void Event_Playanimmoveend();
-    void Event_FindEnemy(int);
-    void Event_Activate(zkEntity*);
-};
-
 #endif

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "baselib/core/Exception.h"
-#include "game/standins/DeathWraith.h"
+#include "game/specific/monsters/DeathWraith.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
 namespace {
