@@ -119,43 +119,4 @@ private:
     void Event_SetSeekScale(float);
 };
 
-// The companion bird.
-class wqHawk : public wqMonsterAI {
-    ZK_CLASS_PROTOTYPE(wqHawk)
-
-public:
-    void Spawn();
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-private:
-    void Event_PerchChatter();
-    void Event_PerchSquawk();
-    void Event_CheckForTarget();
-    void Event_CheckForEnemy();
-    void Event_LandAnim();
-    void Event_PrelandAnim();
-    void Event_IdleAnim();
-    void Event_ViderIdleAnim();
-    void Event_FlyAnim();
-    void Event_GlideAnim();
-    void Event_TakeOffAnim();
-    void Event_TakeOffAnimB();
-};
-
-// A perch of the companion bird.
-class wqHawkTarget : public zkEntity {
-    ZK_CLASS_PROTOTYPE(wqHawkTarget)
-
-public:
-    void Spawn();
-    void Save(zkSaveGame* savefile) const;
-    void Restore(zkRestoreGame* savefile);
-
-private:
-    void Event_CallHawk(float, float, float);
-    void Event_ReleaseHawk();
-    void Event_SetPerchState(float);
-};
-
 #endif

@@ -12,6 +12,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/specific/hands/Hand.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/EntityEventDefs.h"
 #include "game/standins/WorldObjects.h"
 
@@ -361,6 +362,9 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
     vehicle = nullptr;
     zkActor::EnterVehicle(newVehicle);
+    if (wqHawk* bird = Hawk(); bird != nullptr) {
+        bird->OwnerEnteredVehicle();
+    }
 }
 
 void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
@@ -371,6 +375,14 @@ void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
     zkActor::ExitVehicle(oldVehicle);
     vehicle = nullptr;
     weaponEnabled = true;
+    if (wqHawk* bird = Hawk(); bird != nullptr) {
+        bird->OwnerLeftVehicle();
+    }
+}
+
+wqHawk* wqPlayer::Hawk() const {
+    zkEntity* bird = gameLocal.EntityForHandle(hawk);
+    return bird != nullptr && bird->IsType(wqHawk::Type) ? static_cast<wqHawk*>(bird) : nullptr;
 }
 
 void wqPlayer::EjectVehicle() {

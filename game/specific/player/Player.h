@@ -30,6 +30,7 @@
 class zkClipModel;
 class wqSpiritProxy;
 class wqDeathWalkProxy;
+class wqHawk;
 class wqWeaponZoomable;
 
 extern const zkEventDef EV_Player_PlayWeaponAnim;
@@ -250,6 +251,8 @@ public:
     void ParseMapWeaponRestrictions();
     void RemoveCompanions();
     void GiveHawk();
+    // The companion bird while it lives; null otherwise.
+    wqHawk* Hawk() const;
     void PlayHawkAttackComment();
     void SetSpiritPower(int amount);
     int GetSpiritPower() const;
