@@ -5,6 +5,7 @@
 
 #include "game/EntityEventDefs.h"
 #include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
 #include "game/specific/monsters/MonsterEvents.h"
 #include "game/specific/player/Player.h"
@@ -56,6 +57,28 @@ void wqDeathWraith::Spawn() {
         riseTicks = DrawAttackDelay();
     }
     healthType = gameLocal.RandomFloat() < spawnArgs.GetFloat("healthTypeChance", "0.35");
+}
+
+// The circle, the delays and the kind travel with the wraith: without them a loaded wraith would circle
+// at radius 0 and charge at once.
+void wqDeathWraith::Save(zkSaveGame* savefile) const {
+    savefile->WriteFloat(circleRadius);
+    savefile->WriteFloat(circleSpeed);
+    savefile->WriteFloat(circleHeight);
+    savefile->WriteBool(circleDirection);
+    savefile->WriteInt(minAttackDelay);
+    savefile->WriteInt(attackDelayRange);
+    savefile->WriteBool(healthType);
+}
+
+void wqDeathWraith::Restore(zkRestoreGame* savefile) {
+    savefile->ReadFloat(circleRadius);
+    savefile->ReadFloat(circleSpeed);
+    savefile->ReadFloat(circleHeight);
+    savefile->ReadBool(circleDirection);
+    savefile->ReadInt(minAttackDelay);
+    savefile->ReadInt(attackDelayRange);
+    savefile->ReadBool(healthType);
 }
 
 int wqDeathWraith::DrawAttackDelay() const {

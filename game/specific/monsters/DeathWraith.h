@@ -19,6 +19,8 @@ public:
     static constexpr int CHARGE_BLEND_FRAMES = 2;
 
     void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
 
     // ---- operations added, in their slot order ----
     virtual int PlayAnimOnce(const char* animName, int blendFrames);

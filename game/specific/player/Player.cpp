@@ -349,6 +349,7 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     if (!pilotTaking) {
         // Vehicles are not built: one that takes no pilot is held as it is, and the player rides it unchanged.
         vehicle = newVehicle;
+        TellHawkOfVehicle(true);
         return;
     }
     CancelEvents(&EV_Player_AllowDamage);
@@ -362,9 +363,7 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
     vehicle = nullptr;
     zkActor::EnterVehicle(newVehicle);
-    if (wqHawk* bird = Hawk(); bird != nullptr) {
-        bird->OwnerEnteredVehicle();
-    }
+    TellHawkOfVehicle(true);
 }
 
 void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
@@ -375,7 +374,17 @@ void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
     zkActor::ExitVehicle(oldVehicle);
     vehicle = nullptr;
     weaponEnabled = true;
-    if (wqHawk* bird = Hawk(); bird != nullptr) {
+    TellHawkOfVehicle(false);
+}
+
+void wqPlayer::TellHawkOfVehicle(bool entered) {
+    wqHawk* bird = Hawk();
+    if (bird == nullptr) {
+        return;
+    }
+    if (entered) {
+        bird->OwnerEnteredVehicle();
+    } else {
         bird->OwnerLeftVehicle();
     }
 }

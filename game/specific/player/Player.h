@@ -253,6 +253,8 @@ public:
     void GiveHawk();
     // The companion bird while it lives; null otherwise.
     wqHawk* Hawk() const;
+    // The bird hops between perches while its owner rides and comes back to the shoulder after.
+    void TellHawkOfVehicle(bool entered);
     void PlayHawkAttackComment();
     void SetSpiritPower(int amount);
     int GetSpiritPower() const;

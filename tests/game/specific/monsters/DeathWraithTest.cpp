@@ -233,4 +233,33 @@ TEST_F(DeathWraith, ItLeavesOnItsFirstThinkOutsideTheDeathWalk) {
     EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr);
 }
 
+TEST_F(DeathWraith, ALoadMidCircleKeepsItsCircleAndItsKind) {
+    EnterDeathWalk();
+    wqDeathWraith* wraith = SpawnDeathWraith(player->GetPhysics()->GetOrigin() + zkVec3(150, 0, 60),
+                                             {{"name", "circler"},
+                                              {"min_circleInfo", "80 6 40"},
+                                              {"max_circleInfo", "120 12 90"},
+                                              {"healthTypeChance", "1"}});
+    RunFor(300);
+    const float radius = wraith->CircleRadius();
+    const float speed = wraith->CircleSpeed();
+    const float height = wraith->CircleHeight();
+    const bool clockwise = wraith->Clockwise();
+    SaveAndLoad();
+    zkEntity* ent = gameLocal.FindEntity("circler");
+    ASSERT_TRUE(ent != nullptr && ent->IsType(wqDeathWraith::Type));
+    auto* loaded = static_cast<wqDeathWraith*>(ent);
+    EXPECT_FLOAT_EQ(loaded->CircleRadius(), radius);
+    EXPECT_FLOAT_EQ(loaded->CircleSpeed(), speed);
+    EXPECT_FLOAT_EQ(loaded->CircleHeight(), height);
+    EXPECT_EQ(loaded->Clockwise(), clockwise);
+    EXPECT_TRUE(loaded->IsHealthWraith());
+    EXPECT_EQ(loaded->MinAttackDelay(), 240);
+    EXPECT_EQ(loaded->AttackDelayRange(), 240);
+    RunFor(3000);
+    ASSERT_EQ(gameLocal.FindEntity("circler"), loaded);
+    const zkVec3 offset = loaded->GetPhysics()->GetOrigin() - gameLocal.GetLocalPlayer()->GetPhysics()->GetOrigin();
+    EXPECT_NEAR(zkVec3(offset.x, offset.y, 0).Length(), radius, speed + 1.0f) << "it circles on at its radius";
+}
+
 }  // namespace

@@ -261,4 +261,35 @@ TEST_F(Hawk, APerchedHawkComesBackFromALoadAndKeepsPerching) {
     EXPECT_LT((loaded->GetPhysics()->GetOrigin() - at).Length(), 0.01f);
 }
 
+TEST_F(Hawk, WhileItsOwnerRidesItHopsBetweenPerchesInTenTimesTheReach) {
+    wqHawk* hawk = GiveBird();
+    zkEntity* ride = SpawnDef("recorder", player->GetPhysics()->GetOrigin(), {{"name", "ride"}});
+    wqHawkTarget* perch = SpawnPerch(zkVec3(600, 0, 0));
+    player->EnterVehicle(ride);
+    ASSERT_TRUE(player->InVehicle());
+    EXPECT_EQ(hawk->State(), wqHawk::HAWK_VEHICLE);
+    EXPECT_TRUE(hawk->IsHidden());
+    Frame();
+    EXPECT_EQ(hawk->PerchTarget(), perch) << "600 units away: inside ten times the default reach";
+    EXPECT_FALSE(hawk->IsHidden());
+    EXPECT_LT((hawk->GetPhysics()->GetOrigin() - hawk->TargetPoint()).Length(), 0.01f) << "it jumps, no flight";
+    EXPECT_EQ(hawk->State(), wqHawk::HAWK_VEHICLE);
+    player->ExitVehicle(ride);
+    EXPECT_EQ(hawk->State(), wqHawk::HAWK_ON_OWNER);
+    EXPECT_TRUE(hawk->IsHidden());
+}
+
+TEST_F(Hawk, FarFromItsGoalEachStepIsTenTimesAsLong) {
+    wqHawk* hawk = GiveBird();
+    hawk->StartFlying();
+    hawk->SetOrigin(player->GetPhysics()->GetOrigin() + zkVec3(0, 0, 3000));
+    const zkVec3 before = hawk->GetPhysics()->GetOrigin();
+    hawk->FlyMove();
+    EXPECT_NEAR((hawk->GetPhysics()->GetOrigin() - before).Length(), 70.0f, 1.0f);
+    hawk->SetOrigin(player->GetPhysics()->GetOrigin() + zkVec3(0, 0, 1000));
+    const zkVec3 nearer = hawk->GetPhysics()->GetOrigin();
+    hawk->FlyMove();
+    EXPECT_NEAR((hawk->GetPhysics()->GetOrigin() - nearer).Length(), 7.0f, 1.0f);
+}
+
 }  // namespace
