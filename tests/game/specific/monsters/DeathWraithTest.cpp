@@ -69,6 +69,10 @@ protected:
         EXPECT_TRUE(ent != nullptr && ent->IsType(wqDeathWraith::Type));
         auto* wraith = static_cast<wqDeathWraith*>(ent);
         wraith->SetEnemy(player);
+        // The posted activation shows it at once, and the second one starts it.
+        Settle();
+        Settle();
+        EXPECT_FALSE(wraith->IsHidden());
         return wraith;
     }
 

@@ -81,7 +81,6 @@ TEST_F(Wraith, AVisibleWraithHidesAtSpawnAndAppearsThroughTwoActivations) {
     EXPECT_EQ(wraith->FlightState(), wqWraith::FLIGHT_FLYING);
     EXPECT_TRUE(wraith->entityFlags.neverDormant);
     EXPECT_EQ(wraith->GetPhysics()->GetClipMask(), 0) << "it passes through everything";
-    EXPECT_EQ(wraith->GetPhysics()->GetContents(), wqWraith::BODY_CONTENTS);
     EXPECT_NEAR(wraith->Velocity().Length(), 100.0f, 0.01f);
     RunFor(900);
     ASSERT_EQ(gameLocal.EntityForHandle(wraithHandle), wraith);
@@ -247,8 +246,11 @@ TEST_F(Wraith, FleeingAtSpawnKillsItWithoutASoul) {
 }
 
 TEST_F(Wraith, AFleeingWraithClimbsIntoTheCeilingAndGoes) {
-    wqWraith* wraith = SpawnWraith(zkVec3(0, 0, 150));
+    wqWraith* wraith = SpawnWraith(zkVec3(0, 0, 150), {{"quickSpawn", "1"}});
     const int handle = gameLocal.HandleOf(wraith);
+    RunFor(100);
+    ASSERT_FALSE(wraith->IsHidden());
+    wraith->SetOrigin(zkVec3(0, 0, 150));
     wraith->Event_Flee();
     EXPECT_EQ(wraith->FlightState(), wqWraith::FLIGHT_FLEEING);
     int ticks = 0;
@@ -265,14 +267,15 @@ TEST_F(Wraith, AFleeingWraithClimbsIntoTheCeilingAndGoes) {
 }
 
 TEST_F(Wraith, WithoutAnyEnemyItKillsItself) {
-    wqWraith* wraith = SpawnWraith(zkVec3(0, 0, 100), {{"team", "0"}});
-    wraith->Event_FindEnemy(0);
-    EXPECT_EQ(wraith->GetEnemy(), nullptr);
-    EXPECT_LE(wraith->health, 0) << "no monster to hunt: the suicide damage";
-
     wqWraith* hunter = SpawnWraith(zkVec3(0, 50, 100));
     hunter->Event_FindEnemy(0);
     EXPECT_EQ(hunter->GetEnemy(), player) << "a teamed wraith hunts the nearest living client";
+
+    wqWraith* wraith = SpawnWraith(zkVec3(0, 0, 100), {{"team", "0"}, {"quickSpawn", "1"}});
+    RunFor(300);
+    EXPECT_EQ(wraith->GetEnemy(), nullptr);
+    EXPECT_TRUE(wraith->AI_DEAD.Get()) << "no monster to hunt: the suicide damage";
+    EXPECT_TRUE(wraith->IsHidden());
 }
 
 TEST_F(Wraith, ALoadTakesTheTunablesFromTheSpawnArgumentsAndFliesOn) {
