@@ -340,6 +340,23 @@ void wqPlayer::ActorHook174() {
 
 // ---- vehicles ----
 
+namespace {
+
+// The bird hops between perches while its owner rides and comes back to the shoulder after.
+void TellHawkOfVehicle(int hawkHandle, bool entered) {
+    zkEntity* bird = gameLocal.EntityForHandle(hawkHandle);
+    if (bird == nullptr || !bird->IsType(wqHawk::Type)) {
+        return;
+    }
+    if (entered) {
+        static_cast<wqHawk*>(bird)->OwnerEnteredVehicle();
+    } else {
+        static_cast<wqHawk*>(bird)->OwnerLeftVehicle();
+    }
+}
+
+}  // namespace
+
 void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     if (newVehicle == nullptr) {
         return;
@@ -349,7 +366,7 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     if (!pilotTaking) {
         // Vehicles are not built: one that takes no pilot is held as it is, and the player rides it unchanged.
         vehicle = newVehicle;
-        TellHawkOfVehicle(true);
+        TellHawkOfVehicle(hawk, true);
         return;
     }
     CancelEvents(&EV_Player_AllowDamage);
@@ -363,7 +380,7 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
     vehicle = nullptr;
     zkActor::EnterVehicle(newVehicle);
-    TellHawkOfVehicle(true);
+    TellHawkOfVehicle(hawk, true);
 }
 
 void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
@@ -374,25 +391,10 @@ void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
     zkActor::ExitVehicle(oldVehicle);
     vehicle = nullptr;
     weaponEnabled = true;
-    TellHawkOfVehicle(false);
+    TellHawkOfVehicle(hawk, false);
 }
 
-void wqPlayer::TellHawkOfVehicle(bool entered) {
-    wqHawk* bird = Hawk();
-    if (bird == nullptr) {
-        return;
-    }
-    if (entered) {
-        bird->OwnerEnteredVehicle();
-    } else {
-        bird->OwnerLeftVehicle();
-    }
-}
 
-wqHawk* wqPlayer::Hawk() const {
-    zkEntity* bird = gameLocal.EntityForHandle(hawk);
-    return bird != nullptr && bird->IsType(wqHawk::Type) ? static_cast<wqHawk*>(bird) : nullptr;
-}
 
 void wqPlayer::EjectVehicle() {
     if (vehicle != nullptr) {

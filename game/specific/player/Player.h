@@ -30,7 +30,6 @@
 class zkClipModel;
 class wqSpiritProxy;
 class wqDeathWalkProxy;
-class wqHawk;
 class wqWeaponZoomable;
 
 extern const zkEventDef EV_Player_PlayWeaponAnim;
@@ -251,10 +250,6 @@ public:
     void ParseMapWeaponRestrictions();
     void RemoveCompanions();
     void GiveHawk();
-    // The companion bird while it lives; null otherwise.
-    wqHawk* Hawk() const;
-    // The bird hops between perches while its owner rides and comes back to the shoulder after.
-    void TellHawkOfVehicle(bool entered);
     void PlayHawkAttackComment();
     void SetSpiritPower(int amount);
     int GetSpiritPower() const;
