@@ -154,6 +154,10 @@ wqHawk::~wqHawk() {
 }
 
 void wqHawk::Spawn() {
+    if (GetPhysics() != &physicsObj) {
+        // A body whose spawn stopped before its physics was set up has nothing to fly with.
+        return;
+    }
     for (int i = 0; i < ANIM_COUNT; i++) {
         anims[i] = animator.GetAnim(ANIM_NAMES[i]);
     }

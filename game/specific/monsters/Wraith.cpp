@@ -88,6 +88,10 @@ void wqWraith::ReadTunables() {
 }
 
 void wqWraith::Spawn() {
+    if (GetPhysics() != &physicsObj) {
+        // A body whose spawn stopped before its physics was set up has nothing to fly with.
+        return;
+    }
     LookUpAnims();
     currentAnim = 0;
     possess = spawnArgs.GetInt("possess", "1") != 0;
