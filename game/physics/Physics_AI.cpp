@@ -12,6 +12,8 @@
 #include "game/physics/Push.h"
 #include "game/Entity.h"
 #include "game/standins/Monsters.h"
+#include "game/specific/monsters/Wraith.h"
+#include "game/specific/monsters/Hawk.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Monster, wqPhysics_AI)
 ZK_END_CLASS

@@ -20,6 +20,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SpiritProxy.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/standins/Monsters.h"
 
 extern const zkEventDef EV_GasbagPod_NewPod;

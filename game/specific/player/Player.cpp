@@ -12,6 +12,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/specific/hands/Hand.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/EntityEventDefs.h"
 #include "game/standins/WorldObjects.h"
 
@@ -339,6 +340,23 @@ void wqPlayer::ActorHook174() {
 
 // ---- vehicles ----
 
+namespace {
+
+// The bird hops between perches while its owner rides and comes back to the shoulder after.
+void TellHawkOfVehicle(int hawkHandle, bool entered) {
+    zkEntity* bird = gameLocal.EntityForHandle(hawkHandle);
+    if (bird == nullptr || !bird->IsType(wqHawk::Type)) {
+        return;
+    }
+    if (entered) {
+        static_cast<wqHawk*>(bird)->OwnerEnteredVehicle();
+    } else {
+        static_cast<wqHawk*>(bird)->OwnerLeftVehicle();
+    }
+}
+
+}  // namespace
+
 void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     if (newVehicle == nullptr) {
         return;
@@ -348,6 +366,7 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     if (!pilotTaking) {
         // Vehicles are not built: one that takes no pilot is held as it is, and the player rides it unchanged.
         vehicle = newVehicle;
+        TellHawkOfVehicle(hawk, true);
         return;
     }
     CancelEvents(&EV_Player_AllowDamage);
@@ -361,6 +380,7 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
     vehicle = nullptr;
     zkActor::EnterVehicle(newVehicle);
+    TellHawkOfVehicle(hawk, true);
 }
 
 void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
@@ -371,7 +391,10 @@ void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
     zkActor::ExitVehicle(oldVehicle);
     vehicle = nullptr;
     weaponEnabled = true;
+    TellHawkOfVehicle(hawk, false);
 }
+
+
 
 void wqPlayer::EjectVehicle() {
     if (vehicle != nullptr) {

@@ -15,7 +15,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SafeVolumes.h"
-#include "game/standins/DeathWraith.h"
+#include "game/specific/monsters/DeathWraith.h"
 #include "ui/UserInterface.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"
 #include "game/Weapon.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/specific/player/Player.h"
 #include "ui/UserInterface.h"
 
@@ -314,9 +315,9 @@ void wqPlayer::GiveHawk() {
     zkEntity* bird = nullptr;
     gameLocal.SpawnEntityDef(args, &bird);
     hawk = gameLocal.HandleOf(bird);
-    if (bird != nullptr) {
-        // The bird's own behaviour is not built: it is given its owner.
-        bird->ProcessEvent(&EV_SetOwner, static_cast<zkEntity*>(this));
+    if (bird != nullptr && bird->IsType(wqHawk::Type)) {
+        static_cast<wqHawk*>(bird)->SetOwner(this);
+        static_cast<wqHawk*>(bird)->ResetToOwner();
     }
     hawkActive = true;
     nextHawkCommentTime = 0;

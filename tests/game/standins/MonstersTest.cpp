@@ -11,6 +11,8 @@
 
 #include "game/gamesys/Class.h"
 #include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/monsters/Hawk.h"
+#include "game/specific/monsters/Wraith.h"
 #include "game/standins/Monsters.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/ai/AIFixture.h"

@@ -16,6 +16,8 @@
 #include "game/specific/props/Passageway.h"
 #include "game/specific/props/SpawnCase.h"
 #include "game/standins/Monsters.h"
+#include "game/specific/monsters/Wraith.h"
+#include "game/specific/monsters/Hawk.h"
 #include "tests/game/script/ScriptFixture.h"
 #include "tests/game/support/EventScriptTypes.h"
 

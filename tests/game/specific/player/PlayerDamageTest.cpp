@@ -14,7 +14,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/DDAManager.h"
 #include "game/specific/monsters/MonsterAI.h"
-#include "game/standins/DeathWraith.h"
+#include "game/specific/monsters/DeathWraith.h"
 #include "tests/support/TestHost.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 

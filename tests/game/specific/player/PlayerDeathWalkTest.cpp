@@ -8,7 +8,7 @@
 #include <string>
 
 #include "baselib/core/Exception.h"
-#include "game/standins/DeathWraith.h"
+#include "game/specific/monsters/DeathWraith.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
 namespace {
@@ -141,7 +141,7 @@ TEST_F(DeathWalkWorld, TheFirstWalkWaitsForItsWraithAndLaterOnesDoNot) {
     RunFor(3100);
     gameLocal.time += 1000;
     DieAndEnter();
-    EXPECT_EQ(CountOf(wqDeathWraith::Type), 3) << "a later walk sends its wraith at once";
+    EXPECT_EQ(CountOf(wqDeathWraith::Type), 1) << "a later walk sends its wraith at once; the first walk's left with it";
 }
 
 TEST_F(DeathWalkWorld, WraithsAreSpawnedUpToTheMaximumAndHuntThePlayer) {

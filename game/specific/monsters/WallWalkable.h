@@ -1,0 +1,55 @@
+#ifndef GAME_SPECIFIC_MONSTERS_WALLWALKABLE_H
+#define GAME_SPECIFIC_MONSTERS_WALLWALKABLE_H
+
+// A surface switched between a powered and an unpowered look: a skin for
+// each state, a glow on shader parameter 4 that rises with an overshoot or
+// fades out in a straight line over 2510 ms, and a sound for each switch.
+// Network clients follow the powered state and the fade.
+
+#include "game/StaticEntities.h"
+
+class zkDeclSkin;
+
+class wqWallWalkable : public zkStaticEntity {
+    ZK_CLASS_PROTOTYPE(wqWallWalkable)
+
+public:
+    static constexpr int FADE_MS = 2510;
+    static constexpr int SHADER_GLOW = 4;
+
+    ~wqWallWalkable() override = default;
+
+    void Spawn();
+    void Save(zkSaveGame* savefile) const;
+    void Restore(zkRestoreGame* savefile);
+
+    void Think() override;
+    void ClientPredictionThink() override { Think(); }
+    void WriteToSnapshot(zkBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(zkBitMsgDelta& msg) override;
+
+    void SetActive(bool on);
+    // The glow at the time, cached while the time stays the same.
+    float GlowAt(int time);
+    bool IsPowered() const { return active; }
+    int FadeEndTime() const { return glowStartTime + glowDuration; }
+
+private:
+    void Event_Activate(zkEntity* activator);
+    void StartFade(float from, float to, float endTangent);
+
+    float glowStartTangent = 1.0f;
+    float glowEndTangent = -2.0f;
+    int glowStartTime = 0;
+    int glowDuration = 0;
+    float glowStartValue = 0.0f;
+    float glowEndValue = 0.0f;
+    int glowCacheTime = -1;
+    float glowCacheValue = 0.0f;
+    bool active = false;
+    bool flicker = false;
+    const zkDeclSkin* skinOn = nullptr;
+    const zkDeclSkin* skinOff = nullptr;
+};
+
+#endif
