@@ -8,6 +8,7 @@
 #include "game/specific/monsters/MonsterEvents.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/weapons/Projectile.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/standins/Monsters.h"
 
 extern const zkEventDef EV_ImmediateRemove;

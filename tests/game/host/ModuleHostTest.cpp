@@ -89,7 +89,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "Initializing event system\n"
                                  "..." + std::to_string(GoldenEventNames().size()) + " event definitions\n"
                                  "Initializing class hierarchy\n"
-                                 "...349 classes, 1912896 bytes for event callbacks\n"
+                                 "...356 classes, 2072448 bytes for event callbacks\n"
                                  "Initializing scripts\n"
                                  "Compiled '";
     EXPECT_NE(output.find(expected), std::string::npos) << output;
@@ -99,7 +99,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
     EXPECT_NE(output.find("...2 aas types\ngame initialized.\n--------------------------------------\n"),
               std::string::npos) << output;
     Run("listClasses");
-    EXPECT_NE(hostCommon.Output().find("...349 classes"), std::string::npos);
+    EXPECT_NE(hostCommon.Output().find("...356 classes"), std::string::npos);
 
     hostCommon.Clear();
     game->Shutdown();
@@ -111,7 +111,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
               "--------------------------------------\n");
     hostCommon.Clear();
     Run("listClasses");
-    EXPECT_EQ(hostCommon.Output().find("...349 classes"), std::string::npos) << "game commands leave with the game";
+    EXPECT_EQ(hostCommon.Output().find("...356 classes"), std::string::npos) << "game commands leave with the game";
 }
 
 TEST_F(ModuleHost, NoCommandOfTheModuleOutlivesItsShutdownAndUnloading) {
