@@ -249,6 +249,8 @@ public:
     // ---- turning and flying (AITurning.cpp) ----
     bool FacingIdeal();
     void AddFlyBob(zkVec3& vel) const;
+    // Damps the velocity, then eases its speed toward the move speed by one frame's share.
+    float AdjustFlySpeedDamped(zkVec3& vel, float damping) const;
 
     // ---- enemies (AIEnemies.cpp) ----
     // The entity of the enemy handle; null once it is gone.
@@ -277,7 +279,30 @@ public:
     void GetMuzzle(const char* jointName, zkVec3& origin, zkMat3& axis);
     // Whether a projectile of the current kind fired from firePos hits the target; dir is always filled.
     virtual bool ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity* ignore, zkVec3& dir);
-    zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone, const zkDict* def);
+    virtual zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone,
+                                           const zkDict* def);
+    // How one launch call aims and spreads its projectiles; the base launch reads it from the spawn keys.
+    struct projectileFan_t {
+        float accuracy = 7.0f;
+        float cone = 70.0f;
+        float spreadDegrees = 0.0f;
+        int count = 1;
+        bool pitchWobble = true;     // the aim error turns the pitch as well as the yaw
+        bool sidewaysSpread = false;  // the spread stays in the aim's horizontal plane
+        bool aimAtPoint = false;     // aim straight at aimPoint instead of computing the aim
+        zkVec3 aimPoint = vec3Zero;
+        zkVec3 pushVelocity = vec3Zero;
+        // When positive: a push of this speed along the view's side axis, to one side or the
+        // other by one draw made after the first projectile's spread, for every projectile.
+        float randomSidePush = 0.0f;
+    };
+    // Makes the def (when it is one of the AI's kinds) the active projectile; false, with the
+    // warning, when no projectile is active then.
+    bool SelectLaunchProjectile(const zkDict* def);
+    // Fires the active projectile kind as the fan says; each launched projectile is appended to
+    // launched when given. The last projectile launched.
+    zkProjectile* LaunchProjectileFan(const char* jointName, zkEntity* target, bool clampToCone,
+                                      const projectileFan_t& fan, zkList<zkProjectile*>* launched = nullptr);
     void ComputeLaunchOffsets();
     virtual bool AttackMelee(const char* meleeDefName);
     void DirectDamage(const char* damageDefName, zkEntity* victim);
@@ -628,6 +653,7 @@ private:
     void PlayDefSound(const zkDict& def, const char* key);
     void StrikeWith(const char* damageDefName, const zkDict& def, zkEntity* victim);
     zkVec3 SpreadDirection(const zkMat3& axis, float spreadRad);
+    zkVec3 SidewaysSpreadDirection(const zkMat3& axis, float spreadRad);
 
     // Look helpers.
     int NextHeadAlignTime() const;

@@ -192,8 +192,10 @@ void zkAI::AdjustFlyHeight(zkVec3& vel, const zkVec3& goalPos) {
     vel += (trace.endpos - (origin + vel * LOOK_AHEAD_SECONDS)) * FRAME_SECONDS;
 }
 
-float zkAI::AdjustFlySpeed(zkVec3& vel) {
-    vel -= vel * VELOCITY_DAMPING * FRAME_SECONDS;
+float zkAI::AdjustFlySpeed(zkVec3& vel) { return AdjustFlySpeedDamped(vel, VELOCITY_DAMPING); }
+
+float zkAI::AdjustFlySpeedDamped(zkVec3& vel, float damping) const {
+    vel -= vel * damping * FRAME_SECONDS;
     const float speed = vel.Length();
     const zkVec3 dir = speed != 0.0f ? vel / speed : vec3Zero;
     float newSpeed = speed + (move.speed - speed) * FRAME_SECONDS;

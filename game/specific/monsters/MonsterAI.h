@@ -108,6 +108,10 @@ public:
     bool AttackMelee(const char* meleeDefName) override;
     void LinkScriptVariables() override;
 
+    // Switches to the script object's state function of that name and runs the script at once;
+    // false, with nothing changed and nothing reported, when the object has no such function.
+    bool SwitchStateIfPresent(const char* stateName);
+
     // A tractor beam or bind controller took or let go of the monster.
     void OnTractorHold();
     void OnTractorRelease();
@@ -134,6 +138,9 @@ public:
     static constexpr float TURN_DIRECTION_CIRCLE = 6.28144f;
     void FlyMove() override;
     void FlyTurn() override;
+    // The end of a fly move: the physics in fly mode with no animation delta, the contact strike,
+    // the kick of a blocking moveable or the blocked state, touched triggers and the debug route.
+    void RunFlyPhysics(const zkVec3& goalPos);
     bool MoveToPosition(const zkVec3& pos, bool avoidEnemy) override;
     bool TurnTowardPoint(const zkVec3& pos) override;
     bool PickMoveDirection(const zkVec3& goal) override;

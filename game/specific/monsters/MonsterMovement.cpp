@@ -103,6 +103,10 @@ void wqMonsterAI::FlyMove() {
         physicsObj.SetLinearVelocity(vel);
     }
     FlyTurn();
+    RunFlyPhysics(goalPos);
+}
+
+void wqMonsterAI::RunFlyPhysics(const zkVec3& goalPos) {
     const zkVec3 oldOrigin = Origin();
     physicsObj.SetFly(true);
     physicsObj.SetUseVelocityMove(false);

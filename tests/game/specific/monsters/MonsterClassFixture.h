@@ -52,6 +52,21 @@ void held::Legs_Bound() { }
 void held::Torso_Bound() { }
 )";
 
+// The class's own save written from one entity and read into another; the bytes left unread.
+template <class T>
+int CarryOwnSave(const T* from, T* to) {
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        from->T::Save(&savefile);
+        savefile.Close();
+    }
+    zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
+    zkRestoreGame restoring(&reading);
+    to->T::Restore(&restoring);
+    return restoring.BytesLeft();
+}
+
 class MonsterClassWorld : public aitest::AICombatWorld {
 protected:
     // Counts the live entities the predicate takes.
@@ -97,16 +112,7 @@ protected:
     // The class's own save written from one monster and read into another; the bytes left unread.
     template <class T>
     static int CarrySave(const T* from, T* to) {
-        zkFile_Memory file("save");
-        {
-            zkSaveGame savefile(&file);
-            from->T::Save(&savefile);
-            savefile.Close();
-        }
-        zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
-        zkRestoreGame restoring(&reading);
-        to->T::Restore(&restoring);
-        return restoring.BytesLeft();
+        return CarryOwnSave(from, to);
     }
 
     // Runs the event and reads the number it answered.
