@@ -3,6 +3,7 @@
 #include "framework/TraceResult.h"
 #include "game/EntityFx.h"
 #include "game/GameLocal.h"
+#include "game/Moveable.h"
 #include "game/Player.h"
 #include "game/Projectile.h"
 #include "game/gamesys/SaveGame.h"
@@ -352,7 +353,7 @@ bool wqJetpackHarvesterSimple::TryPreDeath() {
     if (trace.fraction >= 1.0f || !IsPointReachable(trace.endpos)) {
         return false;
     }
-    SetMoveType(MOVEMODE_WALK);
+    SetMoveType(MOVEMODE_ANIM);
     health += PRE_DEATH_HEALTH;
     SetState("state_StartPreDeath");
     animPrefix = "";

@@ -195,7 +195,7 @@ int wqMutilatedHuman::ReactionToPlayerOrProxy(const zkEntity* ent) const {
 
 int wqMutilatedHuman::ReactionByTeamAndRank(const zkEntity* ent) const {
     const auto* actor = static_cast<const zkActor*>(ent);
-    if (actor->team != team) {
+    if (actor->GetTeam() != team) {
         const bool isPlayer = ent->IsType(zkPlayer::Type);
         if (ent->entityFlags.notarget) {
             return isPlayer ? ATTACK_WHEN_HURT : ATTACK_HURT_OR_ACTIVATED;
@@ -208,7 +208,7 @@ int wqMutilatedHuman::ReactionByTeamAndRank(const zkEntity* ent) const {
         }
     }
     if (rank != 0) {
-        return actor->rank < rank ? ATTACK_WHEN_HURT : 0;
+        return actor->GetRank() < rank ? ATTACK_WHEN_HURT : 0;
     }
     return 0;
 }

@@ -44,6 +44,7 @@ entityDef jet_mine_shot {
     "classname" "jet_mine_shot"
     "inherit" "ai_shot"
     "mine" "1"
+    "health" "10"
     "velocity" "100 0 0"
 }
 entityDef func_fx { "spawnclass" "zkEntity" }
@@ -70,7 +71,9 @@ protected:
     }
 
     static std::string StateName(const zkActor* actor) {
-        return actor->CurrentState() != nullptr ? actor->CurrentState()->name.c_str() : "";
+        // The state's name without its object's.
+        const std::string name = actor->CurrentState() != nullptr ? actor->CurrentState()->name.c_str() : "";
+        return name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1);
     }
 
     static int Effects() { return CountOfClassName("func_fx"); }
@@ -141,6 +144,7 @@ TEST_F(JetpackHarvester, OnlyShotsComingRoughlyHeadOnAreDodged) {
         AIProbe* shooter = SpawnFighter(zkVec3(300, y, 1), c.shooterYaw);
         y += 150.0f;
         jetpack->SetEnemy(shooter);
+        gameLocal.time += 16;
         zkProjectile* shot = shooter->LaunchProjectile("eye", nullptr, false, nullptr);
         ASSERT_NE(shot, nullptr);
         jetpack->ProcessEvent(&EV_Jetpack_DodgeProjectile, static_cast<zkEntity*>(shot));
@@ -272,10 +276,9 @@ TEST_F(JetpackHarvester, AHostileMineCountFailsTheLoad) {
 // A fight: a shooter facing it fires; the launch notice arms the dodge, which runs after the delay.
 TEST_F(JetpackHarvester, ItSidestepsAShotFromAShooterFacingIt) {
     wqJetpackHarvesterSimple* jetpack = SpawnJetpack(zkVec3(0, 0, 1));
-    AIProbe* shooter = SpawnFighter(zkVec3(400, 0, 1), 180.0f);
+    AIProbe* shooter = SpawnFighter(zkVec3(400, 0, 1), 180.0f, {{"team", "1"}});
     jetpack->SetEnemy(shooter);
-    gameLocal.time += 3000;
-    Frames(1);
+    Frames(190);
     zkProjectile* shot = shooter->LaunchProjectile("eye", jetpack, false, nullptr);
     ASSERT_NE(shot, nullptr);
     jetpack->ProcessEvent(&EV_Projectile_OnProjectileLaunch, static_cast<zkEntity*>(shot));

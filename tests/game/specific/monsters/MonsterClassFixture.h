@@ -16,6 +16,7 @@
 #include "game/script/Program.h"
 #include "game/specific/monsters/MonsterAI.h"
 #include "tests/game/ai/AICombatFixture.h"
+#include "tests/game/specific/monsters/CarrySave.h"
 #include "tests/game/support/MonsterScriptFields.h"
 
 namespace monstertest {
@@ -51,21 +52,6 @@ void held::init() { }
 void held::Legs_Bound() { }
 void held::Torso_Bound() { }
 )";
-
-// The class's own save written from one entity and read into another; the bytes left unread.
-template <class T>
-int CarryOwnSave(const T* from, T* to) {
-    zkFile_Memory file("save");
-    {
-        zkSaveGame savefile(&file);
-        from->T::Save(&savefile);
-        savefile.Close();
-    }
-    zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
-    zkRestoreGame restoring(&reading);
-    to->T::Restore(&restoring);
-    return restoring.BytesLeft();
-}
 
 class MonsterClassWorld : public aitest::AICombatWorld {
 protected:

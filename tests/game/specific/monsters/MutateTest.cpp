@@ -60,7 +60,9 @@ protected:
     }
 
     static std::string StateName(const zkActor* actor) {
-        return actor->CurrentState() != nullptr ? actor->CurrentState()->name.c_str() : "";
+        // The state's name without its object's.
+        const std::string name = actor->CurrentState() != nullptr ? actor->CurrentState()->name.c_str() : "";
+        return name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1);
     }
 };
 
@@ -82,9 +84,9 @@ TEST(DodgeSide, FollowsTheShotAgainstTheEnemyToMonsterLine) {
         {zkVec3(0, 0, 0), zkVec3(-200, 0, 0), zkVec3(600, -1, 0), dodgeSide_t::RIGHT},
         // Height does not count.
         {zkVec3(0, 0, 500), zkVec3(-200, 0, 0), zkVec3(0, -300, -900), dodgeSide_t::RIGHT},
-        // The enemy due north: the counter-clockwise side is west.
-        {zkVec3(0, 0, 0), zkVec3(0, 200, 0), zkVec3(-50, 0, 0), dodgeSide_t::LEFT},
-        {zkVec3(0, 0, 0), zkVec3(0, 200, 0), zkVec3(50, 0, 0), dodgeSide_t::RIGHT},
+        // The enemy due north: its line runs south, the counter-clockwise side is east.
+        {zkVec3(0, 0, 0), zkVec3(0, 200, 0), zkVec3(-50, 0, 0), dodgeSide_t::RIGHT},
+        {zkVec3(0, 0, 0), zkVec3(0, 200, 0), zkVec3(50, 0, 0), dodgeSide_t::LEFT},
         // A still shot, or an enemy straight above, leaves no side to test: left.
         {zkVec3(0, 0, 0), zkVec3(-200, 0, 0), zkVec3(0, 0, 0), dodgeSide_t::LEFT},
         {zkVec3(0, 0, 0), zkVec3(0, 0, 300), zkVec3(0, -300, 0), dodgeSide_t::LEFT},

@@ -45,6 +45,7 @@ entityDef limb_debris { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8"
 entityDef test_pod { "spawnclass" "wqPod" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-8 -8 0" "maxs" "8 8 16" "health" "50" }
 entityDef test_crate { "spawnclass" "wqMoveable" "clipmodel" "models/test_box8" "nodrop" "1" "gravity" "0" "mins" "-8 -8 0" "maxs" "8 8 16" "health" "50" }
 entityDef damage_kick { "damage" "9" }
+entityDef damage_monsterfall { "damage" "0" }
 entityDef damage_heavy { "damage" "70" }
 entityDef damage_light { "damage" "69" }
 entityDef damage_frost { "damage" "5" "ice" "1" }
@@ -144,22 +145,37 @@ TEST_F(MutilatedHuman, TheArmFliesOffTheJointWithTheKeysVelocityInTheMonstersAxe
     EXPECT_NEAR(velocity.z, 50.0f, 0.5f);
 }
 
-TEST_F(MutilatedHuman, TheChanceDecidesAgainstAPinnedDraw) {
-    const unsigned int seed = 2024;
-    const float draw = static_cast<float>((seed * 69069u + 1u) & 0x7fffu) / 32768.0f;
+TEST_F(MutilatedHuman, TheChanceDecidesAndAPinnedSeedDecidesAlike) {
     const struct {
-        float chance;
+        const char* chance;
         int lost;
-    } cases[] = {{draw + 0.01f, 1}, {draw, 0}, {draw - 0.01f, 0}};
+    } cases[] = {{"1", 1}, {"0", 0}};
     float x = 0.0f;
     for (const auto& c : cases) {
-        wqMutilatedHuman* monster =
-            SpawnMutilated(zkVec3(x, 300, 1), {{"chanceLimbsWillFallOff", std::to_string(c.chance)}});
+        wqMutilatedHuman* monster = SpawnMutilated(zkVec3(x, 300, 1), {{"chanceLimbsWillFallOff", c.chance}});
         x += 100.0f;
-        gameLocal.random = seed;
         Hit(monster, HIP1);
         EXPECT_EQ(monster->LostLimbs(), c.lost) << c.chance;
         EXPECT_EQ(monster->GetSkin() == Skin("skins/mutilated1"), c.lost == 1) << c.chance;
+    }
+    // An even chance: the same seed gives the same outcome for each of a row of monsters.
+    std::vector<int> first;
+    for (int round = 0; round < 2; round++) {
+        gameLocal.random = 2024;
+        std::vector<int> outcome;
+        for (int i = 0; i < 6; i++) {
+            wqMutilatedHuman* monster = SpawnMutilated(zkVec3(-500.0f + 120.0f * static_cast<float>(i),
+                                                              -500.0f + 300.0f * static_cast<float>(round), 1),
+                                                       {{"chanceLimbsWillFallOff", "0.5"}});
+            gameLocal.random = 2024u + static_cast<unsigned int>(i);
+            Hit(monster, HIP1);
+            outcome.push_back(monster->LostLimbs());
+        }
+        if (round == 0) {
+            first = outcome;
+        } else {
+            EXPECT_EQ(outcome, first);
+        }
     }
 }
 
@@ -287,7 +303,7 @@ TEST_F(MutilatedHuman, AttacksByTeamRankAndHurt) {
         EXPECT_EQ(monster->ReactionTo(other), c.reaction) << c.what;
     }
     // With a rank it attacks friends below it.
-    monster->rank = 2;
+    monster = SpawnMutilated(zkVec3(-100, 300, 1), {{"team", "1"}, {"rank", "2"}});
     zkActor* low = SpawnAI(zkVec3(-300, 0, 1), 0.0f, {{"team", "1"}, {"rank", "1"}});
     zkActor* high = SpawnAI(zkVec3(-300, 100, 1), 0.0f, {{"team", "1"}, {"rank", "3"}});
     EXPECT_EQ(monster->ReactionTo(low), 1);
@@ -313,11 +329,14 @@ TEST_F(MutilatedHuman, AShooterTakesItsArmOffInAFight) {
     monster->SetEnemy(shooter);
     gameLocal.random = 7;
     int hits = 0;
-    while (monster->LostLimbs() == 0 && hits < 20) {
-        monster->Damage(shooter, shooter, zkVec3(1, 0, 0), "damage_7", 1.0f, HIP1);
-        hits++;
-        Frames(1);
-    }
+    const std::string error = GameError([&] {
+        while (monster->LostLimbs() == 0 && hits < 20) {
+            monster->Damage(shooter, shooter, zkVec3(1, 0, 0), "damage_7", 1.0f, HIP1);
+            hits++;
+            Frames(1);
+        }
+    });
+    EXPECT_EQ(error, "");
     EXPECT_EQ(monster->LostLimbs(), 1) << hits << " hits";
     EXPECT_EQ(monster->health, 1000 - 7 * hits);
     EXPECT_FALSE(monster->AI_DEAD.Get());

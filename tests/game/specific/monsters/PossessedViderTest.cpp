@@ -11,7 +11,7 @@
 
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/PossessedVider.h"
-#include "tests/game/specific/monsters/MonsterClassFixture.h"
+#include "tests/game/specific/monsters/CarrySave.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 
 namespace {

@@ -66,7 +66,9 @@ protected:
     }
 
     static std::string StateName(const zkActor* actor) {
-        return actor->CurrentState() != nullptr ? actor->CurrentState()->name.c_str() : "";
+        // The state's name without its object's.
+        const std::string name = actor->CurrentState() != nullptr ? actor->CurrentState()->name.c_str() : "";
+        return name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1);
     }
 };
 
