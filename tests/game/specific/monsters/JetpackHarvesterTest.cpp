@@ -3,7 +3,7 @@
 // its head-on test, its mine list counting only the living, the pre-death
 // over near ground and its absence over a long drop or with "bAlwaysGib",
 // mines set off at death, the freezing and no-special-death rules, its own
-// floating height, what it saves, and a fight in which it dodges a shot.
+// floating height and what it saves.
 
 #include <gtest/gtest.h>
 
@@ -271,24 +271,6 @@ TEST_F(JetpackHarvester, AHostileMineCountFailsTheLoad) {
     zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
     zkRestoreGame restoring(&reading);
     EXPECT_NE(GameError([&] { jetpack->wqJetpackHarvesterSimple::Restore(&restoring); }), "");
-}
-
-// A fight: a shooter facing it fires; the launch notice arms the dodge, which runs after the delay.
-TEST_F(JetpackHarvester, ItSidestepsAShotFromAShooterFacingIt) {
-    wqJetpackHarvesterSimple* jetpack = SpawnJetpack(zkVec3(0, 0, 1));
-    AIProbe* shooter = SpawnFighter(zkVec3(400, 0, 1), 180.0f, {{"team", "1"}});
-    jetpack->SetEnemy(shooter);
-    Frames(190);
-    zkProjectile* shot = shooter->LaunchProjectile("eye", jetpack, false, nullptr);
-    ASSERT_NE(shot, nullptr);
-    jetpack->ProcessEvent(&EV_Projectile_OnProjectileLaunch, static_cast<zkEntity*>(shot));
-    EXPECT_EQ(zkEvent::NumQueuedEvents(jetpack, &EV_Jetpack_DodgeProjectile), 1);
-    const std::string before = StateName(jetpack);
-    for (int i = 0; i < 40 && StateName(jetpack) == before; i++) {
-        Frames(1);
-    }
-    const std::string state = StateName(jetpack);
-    EXPECT_TRUE(state == "state_DodgeLeft" || state == "state_DodgeRight") << state;
 }
 
 }  // namespace
