@@ -84,7 +84,8 @@ TEST_F(SphereBoss, TheCircleRunsInTurnAndWrapsAtTheFirstMissingIndex) {
     } cases[] = {
         {{0, 1, 2}, {0, 1, 2, 0, 1}},
         {{2, 0}, {0, 0, 0}},
-        {{1, 2}, {1, 2, -1}},
+        // Without a node 0 the first call finds nothing at 0; the next ones walk on from there.
+        {{1, 2}, {-1, 1, 2, -1}},
     };
     float x = -400.0f;
     for (const auto& c : cases) {
@@ -158,8 +159,9 @@ TEST_F(SphereBoss, ShotsWithALaggingTargetGoWhereTheEnemyWasASecondBefore) {
         seenAt = where == lagged ? time : seenAt;
     }
     ASSERT_GE(seenAt, 0) << "the oldest entry is a place the enemy stood";
+    // A 0.1 s period samples every 7th 16 ms frame: ten samples span 1008 to 1120 ms.
     EXPECT_GE(gameLocal.time - seenAt, 900);
-    EXPECT_LE(gameLocal.time - seenAt, 1100);
+    EXPECT_LE(gameLocal.time - seenAt, 1150);
 
     const size_t before = LiveProjectiles().size();
     ASSERT_NE(boss->LaunchProjectile("eye", foe, false, nullptr), nullptr);
