@@ -281,12 +281,34 @@ public:
     virtual bool ComputeAimDirection(const zkVec3& firePos, zkEntity* target, zkEntity* ignore, zkVec3& dir);
     virtual zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone,
                                            const zkDict* def);
+    // How one launch call aims and spreads its projectiles; the base launch reads it from the spawn keys.
+    struct projectileFan_t {
+        float accuracy = 7.0f;
+        float cone = 70.0f;
+        float spreadDegrees = 0.0f;
+        int count = 1;
+        bool pitchWobble = true;     // the aim error turns the pitch as well as the yaw
+        bool sidewaysSpread = false;  // the spread stays in the aim's horizontal plane
+        bool aimAtPoint = false;     // aim straight at aimPoint instead of computing the aim
+        zkVec3 aimPoint = vec3Zero;
+        zkVec3 pushVelocity = vec3Zero;
+        // When positive: a push of this speed along the view's side axis, to one side or the
+        // other by one draw made after the first projectile's spread, for every projectile.
+        float randomSidePush = 0.0f;
+    };
     // The launch in steps: make the def (when known) the active projectile, false with a warning when
     // there is none; hold a projectile at the muzzle cleared out of the body (muzzle filled); fire count
     // shots along the axis with the spread, flash, and go back to the default projectile.
     bool SelectLaunchProjectile(const zkDict* def);
     zkProjectile* PrepareLaunch(const char* jointName, zkEntity* target, zkVec3& muzzle);
     zkProjectile* FireVolley(const zkVec3& muzzle, const zkMat3& axis, float spread, int count, zkProjectile* last);
+    // The volley as the fan describes it (spread, count, pushes), appending each shot to launched when given.
+    zkProjectile* FireFan(const zkVec3& muzzle, const zkMat3& axis, const projectileFan_t& fan, zkProjectile* last,
+                          zkList<zkProjectile*>* launched);
+    // Fires the active projectile kind as the fan says; each launched projectile is appended to
+    // launched when given. The last projectile launched.
+    zkProjectile* LaunchProjectileFan(const char* jointName, zkEntity* target, bool clampToCone,
+                                      const projectileFan_t& fan, zkList<zkProjectile*>* launched = nullptr);
     void ComputeLaunchOffsets();
     virtual bool AttackMelee(const char* meleeDefName);
     void DirectDamage(const char* damageDefName, zkEntity* victim);
@@ -648,6 +670,7 @@ private:
     void PlayDefSound(const zkDict& def, const char* key);
     void StrikeWith(const char* damageDefName, const zkDict& def, zkEntity* victim);
     zkVec3 SpreadDirection(const zkMat3& axis, float spreadRad);
+    zkVec3 SidewaysSpreadDirection(const zkMat3& axis, float spreadRad);
 
     // Look helpers.
     int NextHeadAlignTime() const;

@@ -282,6 +282,15 @@ zkVec3 zkAI::SpreadDirection(const zkMat3& axis, float spreadRad) {
     return dir;
 }
 
+// The spread kept in the aim's horizontal plane: no up component.
+zkVec3 zkAI::SidewaysSpreadDirection(const zkMat3& axis, float spreadRad) {
+    const float a = std::sin(spreadRad * gameLocal.RandomFloat());
+    const float s = TWO_PI * gameLocal.RandomFloat();
+    zkVec3 dir = axis[0] - axis[1] * (a * std::cos(s));
+    dir.Normalize();
+    return dir;
+}
+
 bool zkAI::SelectLaunchProjectile(const zkDict* def) {
     if (def != nullptr) {
         const int index = FindProjectileInfo(def);
@@ -315,15 +324,32 @@ zkProjectile* zkAI::PrepareLaunch(const char* jointName, zkEntity* target, zkVec
 
 zkProjectile* zkAI::FireVolley(const zkVec3& muzzle, const zkMat3& axis, float spread, int count,
                                zkProjectile* last) {
-    const float spreadRad = spread * DEGREES_TO_RADIANS;
-    for (int i = 0; i < count; i++) {
-        const zkVec3 shotDir = SpreadDirection(axis, spreadRad);
+    projectileFan_t fan;
+    fan.spreadDegrees = spread;
+    fan.count = count;
+    return FireFan(muzzle, axis, fan, last, nullptr);
+}
+
+zkProjectile* zkAI::FireFan(const zkVec3& muzzle, const zkMat3& axis, const projectileFan_t& fan, zkProjectile* last,
+                            zkList<zkProjectile*>* launched) {
+    const float spreadRad = fan.spreadDegrees * DEGREES_TO_RADIANS;
+    zkVec3 push = fan.pushVelocity;
+    for (int i = 0; i < fan.count; i++) {
+        const zkVec3 shotDir = fan.sidewaysSpread ? SidewaysSpreadDirection(axis, spreadRad)
+                                                  : SpreadDirection(axis, spreadRad);
+        if (i == 0 && fan.randomSidePush > 0.0f) {
+            const bool left = gameLocal.RandomFloat() < 0.5f;
+            push = viewAxis[1] * (left ? -fan.randomSidePush : fan.randomSidePush);
+        }
         if (PendingProjectile() == nullptr) {
             CreateProjectile(muzzle, shotDir);
         }
         last = PendingProjectile();
-        last->LaunchWithDirection(muzzle, shotDir, vec3Zero, 0.0f, 1.0f, 1.0f);
+        last->LaunchWithDirection(muzzle, shotDir, push, 0.0f, 1.0f, 1.0f);
         pendingProjectile = 0;
+        if (launched != nullptr) {
+            launched->Append(last);
+        }
     }
     CreateMuzzleFlash(muzzle, axis);
     lastAttackTime = gameLocal.time;
@@ -336,29 +362,41 @@ zkProjectile* zkAI::LaunchProjectile(const char* jointName, zkEntity* target, bo
     if (!SelectLaunchProjectile(def)) {
         return nullptr;
     }
-    const float accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
-    const float cone = spawnArgs.GetFloat("attack_cone", "70");
-    const float spread = spawnArgs.GetFloat("projectile_spread", "0");
-    const int count = spawnArgs.GetInt("num_projectiles", "1");
+    projectileFan_t fan;
+    fan.accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
+    fan.cone = spawnArgs.GetFloat("attack_cone", "70");
+    fan.spreadDegrees = spawnArgs.GetFloat("projectile_spread", "0");
+    fan.count = spawnArgs.GetInt("num_projectiles", "1");
+    return LaunchProjectileFan(jointName, target, clampToCone, fan);
+}
 
+zkProjectile* zkAI::LaunchProjectileFan(const char* jointName, zkEntity* target, bool clampToCone,
+                                        const projectileFan_t& fan, zkList<zkProjectile*>* launched) {
     zkVec3 muzzle;
     zkProjectile* last = PrepareLaunch(jointName, target, muzzle);
     zkVec3 dir;
-    ComputeAimDirection(muzzle, target, this, dir);
+    if (fan.aimAtPoint) {
+        dir = fan.aimPoint - muzzle;
+        dir.Normalize();
+    } else {
+        ComputeAimDirection(muzzle, target, this, dir);
+    }
     zkAngles angles = dir.ToAngles();
     const float t = (static_cast<float>(entityNumber) * AIM_ERROR_ENTITY_SCALE + static_cast<float>(gameLocal.time)) *
                     0.001f;
-    angles.pitch += std::sin(t * AIM_ERROR_PITCH_RATE) * accuracy;
-    angles.yaw += std::sin(t * AIM_ERROR_YAW_RATE) * accuracy;
+    if (fan.pitchWobble) {
+        angles.pitch += std::sin(t * AIM_ERROR_PITCH_RATE) * fan.accuracy;
+    }
+    angles.yaw += std::sin(t * AIM_ERROR_YAW_RATE) * fan.accuracy;
     if (clampToCone) {
         const float d = NormalizeYaw180(angles.yaw - currentYaw);
-        if (d > cone) {
-            angles.yaw = currentYaw + cone;
-        } else if (d < -cone) {
-            angles.yaw = currentYaw - cone;
+        if (d > fan.cone) {
+            angles.yaw = currentYaw + fan.cone;
+        } else if (d < -fan.cone) {
+            angles.yaw = currentYaw - fan.cone;
         }
     }
-    return FireVolley(muzzle, angles.ToMat3(), spread, count, last);
+    return FireFan(muzzle, angles.ToMat3(), fan, last, launched);
 }
 
 void zkAI::ComputeLaunchOffsets() {

@@ -11,7 +11,6 @@
 #include "game/physics/Clip.h"
 #include "game/physics/Push.h"
 #include "game/Entity.h"
-#include "game/standins/Monsters.h"
 #include "game/specific/monsters/Wraith.h"
 #include "game/specific/monsters/Hawk.h"
 

@@ -21,7 +21,7 @@
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SpiritProxy.h"
 #include "game/specific/monsters/Hawk.h"
-#include "game/standins/Monsters.h"
+#include "game/specific/monsters/MonsterAI.h"
 
 extern const zkEventDef EV_GasbagPod_NewPod;
 extern const zkEventDef EV_Player_Unfreeze;

@@ -9,7 +9,7 @@
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/weapons/Projectile.h"
 #include "game/specific/monsters/Hawk.h"
-#include "game/standins/Monsters.h"
+#include "game/specific/monsters/MonsterAI.h"
 
 extern const zkEventDef EV_ImmediateRemove;
 // Posted by the portals the enemy passes through; declared with them.

@@ -142,6 +142,16 @@ void wqMonsterAI::SpawnEarrings() {
 
 // ---- script variables ----
 
+bool wqMonsterAI::SwitchStateIfPresent(const char* stateName) {
+    const zkScriptFunction* func = scriptObject.GetFunction(stateName);
+    if (func == nullptr) {
+        return false;
+    }
+    SetStateFunction(func);
+    UpdateScript();
+    return true;
+}
+
 void wqMonsterAI::LinkScriptVariables() {
     zkAI::LinkScriptVariables();
     const scriptBinding_t bindings[] = {

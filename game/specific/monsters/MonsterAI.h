@@ -110,6 +110,10 @@ public:
     bool AttackMelee(const char* meleeDefName) override;
     void LinkScriptVariables() override;
 
+    // Switches to the script object's state function of that name and runs the script at once;
+    // false, with nothing changed and nothing reported, when the object has no such function.
+    bool SwitchStateIfPresent(const char* stateName);
+
     // A tractor beam or bind controller took or let go of the monster.
     void OnTractorHold();
     void OnTractorRelease();
@@ -138,6 +142,9 @@ public:
     // The flying move after the velocity is set: turning, physics, what blocked it, triggers, debug drawing.
     void FinishFlyMove(const zkVec3& goalPos);
     void FlyTurn() override;
+    // The end of a fly move: the physics in fly mode with no animation delta, the contact strike,
+    // the kick of a blocking moveable or the blocked state, touched triggers and the debug route.
+    void RunFlyPhysics(const zkVec3& goalPos);
     bool MoveToPosition(const zkVec3& pos, bool avoidEnemy) override;
     bool TurnTowardPoint(const zkVec3& pos) override;
     bool PickMoveDirection(const zkVec3& goal) override;

@@ -107,6 +107,10 @@ void wqMonsterAI::FlyMove() {
 
 void wqMonsterAI::FinishFlyMove(const zkVec3& goalPos) {
     FlyTurn();
+    RunFlyPhysics(goalPos);
+}
+
+void wqMonsterAI::RunFlyPhysics(const zkVec3& goalPos) {
     const zkVec3 oldOrigin = Origin();
     physicsObj.SetFly(true);
     physicsObj.SetUseVelocityMove(false);

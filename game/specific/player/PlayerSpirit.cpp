@@ -11,6 +11,7 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/monsters/MonsterEvents.h"
+#include "game/specific/monsters/PossessedVider.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/SpiritProxy.h"
 #include "game/standins/WorldObjects.h"
@@ -275,8 +276,9 @@ void wqPlayer::SpawnPossessedVersion() {
     if (body != nullptr) {
         body->SetOrigin(physicsObj.GetOrigin());
         body->SetAxis(physicsObj.GetAxis());
-        // The possessed body's own record of its proxy is the monster's; the handle travels in its keys.
-        body->spawnArgs.Set("spiritProxy", FormatTemp("%d", gameLocal.EntityForHandle(spiritProxy) != nullptr ? spiritProxy : 0));
+        if (body->IsType(wqPossessedVider::Type)) {
+            static_cast<wqPossessedVider*>(body)->SetBody(gameLocal.EntityForHandle(spiritProxy));
+        }
     }
 }
 

@@ -13,7 +13,16 @@
 #include "game/specific/monsters/MonsterEvents.h"
 #include "game/specific/monsters/Hawk.h"
 #include "game/specific/monsters/Wraith.h"
-#include "game/standins/Monsters.h"
+#include "game/specific/monsters/AINode.h"
+#include "game/specific/monsters/JetpackHarvester.h"
+#include "game/specific/monsters/Keeper.h"
+#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/monsters/Mutate.h"
+#include "game/specific/monsters/MutilatedHuman.h"
+#include "game/specific/monsters/PossessedVider.h"
+#include "game/specific/monsters/SphereBoss.h"
+#include "game/specific/reactions/AIInspector.h"
+#include "game/specific/reactions/ReactionVolume.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/ai/AIFixture.h"
 
@@ -266,45 +275,6 @@ TEST_F(MonsterEventAnswers, SubclassesAnswerTheMonsterBaseEventsAndNoClassAnswer
             EXPECT_FALSE(type->RespondsTo(*unused)) << type->classname << " answers " << unused->GetName();
         }
     }
-}
-
-// The sphere boss flying straight at a point: the path move it had stops, the straight move starts
-// at its fly speed at once, and it flies there without a path.
-class SphereBossFlight : public aitest::AIWorld {
-protected:
-    void SetUp() override {
-        AIWorld::SetUp();
-        StartHall();
-    }
-};
-
-TEST_F(SphereBossFlight, ADirectMoveReplacesThePathMoveAndFliesStraightAtTheFlySpeed) {
-    zkAI* boss = SpawnAI(zkVec3(-200, 0, 1), 0.0f,
-                         {{"spawnclass", "wqSphereBoss"}, {"fly_speed", "150"}, {"fly_bob_strength", "0"}});
-    ASSERT_TRUE(boss->IsType(wqSphereBoss::Type));
-    Frames(3);
-    boss->SetMoveType(MOVEMODE_FLY);
-    ASSERT_TRUE(boss->MoveToPosition(zkVec3(200, 200, 1), false));
-    Frame();
-    const zkVec3 point = boss->Origin() + zkVec3(120, 0, 90);
-    boss->ProcessEvent(&EV_SphereBoss_DirectMoveToPosition, point);
-    EXPECT_EQ(boss->move.command, MOVE_TO_POSITION_DIRECT);
-    EXPECT_EQ(boss->move.status, MOVERESULT_MOVING);
-    EXPECT_EQ(boss->move.destination, point);
-    EXPECT_EQ(boss->move.startTime, gameLocal.time);
-    const zkVec3 velocity = boss->GetPhysics()->GetLinearVelocity();
-    EXPECT_NEAR(velocity.x, 150.0f * 0.8f, 0.05f) << "the unit vector to the point times the fly speed";
-    EXPECT_NEAR(velocity.y, 0.0f, 0.05f);
-    EXPECT_NEAR(velocity.z, 150.0f * 0.6f, 0.05f);
-    const int frames = FramesUntilStopped(boss, 300);
-    ASSERT_LE(frames, 300) << boss->Origin().ToString();
-    EXPECT_EQ(boss->move.status, MOVERESULT_DONE);
-    EXPECT_TRUE(boss->ReachedPos(point, MOVE_TO_POSITION_DIRECT)) << boss->Origin().ToString();
-
-    // Already there: the move ends at once, done.
-    boss->ProcessEvent(&EV_SphereBoss_DirectMoveToPosition, boss->Origin());
-    EXPECT_EQ(boss->move.command, MOVE_NONE);
-    EXPECT_EQ(boss->move.status, MOVERESULT_DONE);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/script/Program.h"
 #include "game/specific/monsters/MonsterAI.h"
 #include "tests/game/ai/AICombatFixture.h"
+#include "tests/game/specific/monsters/CarrySave.h"
 #include "tests/game/support/MonsterScriptFields.h"
 
 namespace monstertest {
@@ -97,16 +98,7 @@ protected:
     // The class's own save written from one monster and read into another; the bytes left unread.
     template <class T>
     static int CarrySave(const T* from, T* to) {
-        zkFile_Memory file("save");
-        {
-            zkSaveGame savefile(&file);
-            from->T::Save(&savefile);
-            savefile.Close();
-        }
-        zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
-        zkRestoreGame restoring(&reading);
-        to->T::Restore(&restoring);
-        return restoring.BytesLeft();
+        return CarryOwnSave(from, to);
     }
 
     // Runs the event and reads the number it answered.
