@@ -16,12 +16,13 @@
 #include "game/script/Thread.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/hands/BindController.h"
+#include "game/specific/monsters/Hawk.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/monsters/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SpiritProxy.h"
-#include "game/specific/monsters/Hawk.h"
-#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/weapons/Weapon.h"
 
 extern const zkEventDef EV_GasbagPod_NewPod;
 extern const zkEventDef EV_Player_Unfreeze;

@@ -5,11 +5,11 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
 #include "game/specific/monsters/AINode.h"
+#include "game/specific/monsters/Hawk.h"
+#include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/monsters/MonsterEvents.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/weapons/Projectile.h"
-#include "game/specific/monsters/Hawk.h"
-#include "game/specific/monsters/MonsterAI.h"
 
 extern const zkEventDef EV_ImmediateRemove;
 // Posted by the portals the enemy passes through; declared with them.

@@ -12,8 +12,8 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/AINode.h"
-#include "game/specific/reactions/Reaction.h"
 #include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/reactions/Reaction.h"
 #include "game/specific/reactions/ReactionVolume.h"
 #include "tests/game/ai/AIFixture.h"
 

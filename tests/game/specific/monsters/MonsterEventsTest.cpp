@@ -12,18 +12,18 @@
 #include <string>
 
 #include "game/gamesys/Class.h"
-#include "game/specific/monsters/MonsterEvents.h"
-#include "game/specific/props/Passageway.h"
-#include "game/specific/props/SpawnCase.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/specific/monsters/JetpackHarvester.h"
 #include "game/specific/monsters/Keeper.h"
 #include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/monsters/MonsterEvents.h"
 #include "game/specific/monsters/Mutate.h"
 #include "game/specific/monsters/MutilatedHuman.h"
 #include "game/specific/monsters/SphereBoss.h"
-#include "game/specific/reactions/AIInspector.h"
 #include "game/specific/monsters/Wraith.h"
-#include "game/specific/monsters/Hawk.h"
+#include "game/specific/props/Passageway.h"
+#include "game/specific/props/SpawnCase.h"
+#include "game/specific/reactions/AIInspector.h"
 #include "tests/game/script/ScriptFixture.h"
 #include "tests/game/support/EventScriptTypes.h"
 
