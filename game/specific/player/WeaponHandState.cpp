@@ -38,8 +38,10 @@ void wqWeaponHandState::DropCurrentWeapon(wqPlayer& owner) {
 }
 
 void wqWeaponHandState::ForceWeaponNumber(wqPlayer& owner, int number) {
+    // A number with no weapon slot (the -1 of "none held") has no def name.
     const char* defName = owner.GetWeaponDefName(number);
-    owner.ForceWeapon(number, defName[0] != '\0' ? gameLocal.FindEntityDefDict(defName, false) : nullptr);
+    const bool named = defName != nullptr && defName[0] != '\0';
+    owner.ForceWeapon(number, named ? gameLocal.FindEntityDefDict(defName, false) : nullptr);
     owner.RaiseWeapon();
 }
 

@@ -84,6 +84,17 @@ TEST_F(WeaponHandArchive, WithoutACurrentWeaponThePreviousIsStoredAndZeroRestore
     EXPECT_EQ(player->idealWeapon, 0) << "and none to take up";
 }
 
+TEST_F(WeaponHandArchive, NeitherACurrentNorAPreviousWeaponRestoresToNoWeapon) {
+    player->currentWeapon = -1;
+    player->previousWeapon = -1;
+    wqWeaponHandState archive(player, true, false, false, false);
+    archive.Archive("", false, "", false);
+    ASSERT_EQ(archive.GetStoredWeapon(), -1);
+    archive.RestoreFromArchive();
+    EXPECT_EQ(player->currentWeapon, -1);
+    EXPECT_EQ(player->GetWeaponEntity(), nullptr);
+}
+
 TEST_F(WeaponHandArchive, TheHandIsStoredHiddenAndReplacedUnlessPossessed) {
     zkEntity* oldHand = GiveHand("old_hand");
     wqWeaponHandState archive(player, false, false, true, false);
