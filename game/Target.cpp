@@ -359,6 +359,24 @@ void zkTarget_SetKeyVal::Event_Activate(zkEntity*) {
 
 // --- scripts ---
 
+const scriptFunction_t* zkTarget::CheckedObjectFunction(const zkEntity* ent, const char* funcName) const {
+    const scriptFunction_t* func = ent->scriptObject.GetFunction(funcName);
+    if (func == nullptr) {
+        gameLocal.Error("Function '%s' not found on entity '%s' for function call from '%s'", funcName, ent->GetName(),
+                        GetName());
+    }
+    if (func->type->NumParms() != 1) {
+        gameLocal.Error("Function '%s' on entity '%s' has the wrong number of parameters for function call from "
+                        "'%s'",
+                        funcName, ent->GetName(), GetName());
+    }
+    if (!ent->scriptObject.GetTypeDef()->Inherits(func->type->GetParmType(0))) {
+        gameLocal.Error("Function '%s' on entity '%s' is the wrong type for function call from '%s'", funcName,
+                        ent->GetName(), GetName());
+    }
+    return func;
+}
+
 void zkTarget_CallObjectFunction::Event_Activate(zkEntity*) {
     const zkStr funcName = spawnArgs.GetString("call");
     const zkList<zkEntity*> live = LiveTargets();
@@ -367,20 +385,7 @@ void zkTarget_CallObjectFunction::Event_Activate(zkEntity*) {
         if (!ent->scriptObject.HasObject()) {
             continue;
         }
-        const scriptFunction_t* func = ent->scriptObject.GetFunction(funcName.c_str());
-        if (func == nullptr) {
-            gameLocal.Error("Function '%s' not found on entity '%s' for function call from '%s'", funcName.c_str(),
-                            ent->GetName(), GetName());
-        }
-        if (func->type->NumParms() != 1) {
-            gameLocal.Error("Function '%s' on entity '%s' has the wrong number of parameters for function call from "
-                            "'%s'",
-                            funcName.c_str(), ent->GetName(), GetName());
-        }
-        if (!ent->scriptObject.GetTypeDef()->Inherits(func->type->GetParmType(0))) {
-            gameLocal.Error("Function '%s' on entity '%s' is the wrong type for function call from '%s'",
-                            funcName.c_str(), ent->GetName(), GetName());
-        }
+        const scriptFunction_t* func = CheckedObjectFunction(ent, funcName.c_str());
         zkThread* thread = new zkThread();
         thread->CallFunction(ent, func, true);
         thread->Start();

@@ -25,6 +25,9 @@ class zkTarget : public zkEntity {
 protected:
     // The entities of the target list whose handles still resolve, in order.
     zkList<zkEntity*> LiveTargets() const;
+    // The entity's script object function of the name, taking the object as its one parameter;
+    // a missing function, another parameter count or an object of the wrong type is a game error.
+    const scriptFunction_t* CheckedObjectFunction(const zkEntity* ent, const char* funcName) const;
 };
 
 class zkTarget_Remove : public zkTarget {

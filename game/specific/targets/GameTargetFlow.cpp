@@ -39,20 +39,7 @@ void wqTarget_FollowPath::Event_Activate(zkEntity*) {
         if (!ent->scriptObject.HasObject()) {
             continue;
         }
-        const scriptFunction_t* func = ent->scriptObject.GetFunction(funcName.c_str());
-        if (func == nullptr) {
-            gameLocal.Error("Function '%s' not found on entity '%s' for function call from '%s'", funcName.c_str(),
-                            ent->GetName(), GetName());
-        }
-        if (func->type->NumParms() != 1) {
-            gameLocal.Error("Function '%s' on entity '%s' has the wrong number of parameters for function call from "
-                            "'%s'",
-                            funcName.c_str(), ent->GetName(), GetName());
-        }
-        if (!ent->scriptObject.GetTypeDef()->Inherits(func->type->GetParmType(0))) {
-            gameLocal.Error("Function '%s' on entity '%s' is the wrong type for function call from '%s'",
-                            funcName.c_str(), ent->GetName(), GetName());
-        }
+        const scriptFunction_t* func = CheckedObjectFunction(ent, funcName.c_str());
         if (ent->IsType(wqMonsterAI::Type) && static_cast<wqMonsterAI*>(ent)->AI_FOLLOWING_PATH.Get()) {
             gameLocal.Warning("wqTarget_FollowPath %s already following path", ent->GetName());
             continue;

@@ -24,6 +24,7 @@ constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
 // A further hold after the list, so the key's release is seen while the gun fires.
 constexpr int FIRE_WAIT_SECONDS = 30;
+constexpr int LIST_ATTEMPTS = 10;
 constexpr auto HOLD_TIME = std::chrono::milliseconds(600);
 // Where the raised gun's receiver and grip lie in the view turned 35 degrees to the left of the start.
 const DataSetWindowTest::region_t GUN{420, 380, 500, 470};
@@ -32,6 +33,13 @@ const DataSetWindowTest::region_t ROOM{340, 100, 640, 330};
 
 class GameProcessWeaponWindow : public DataSetWindowTest {
 protected:
+    // Whether an entity list printed after the fire marker names a bolt.
+    bool BoltListedSinceFiring() const {
+        const std::string output = engine.CurrentOutput();
+        const size_t fired = output.find("fire - now");
+        return fired != std::string::npos && output.find("projectile_demo_bolt", fired) != std::string::npos;
+    }
+
     // Grey metal: channels within a small spread of each other and not black.
     static int GreyPixels(const xPicture_t& picture, region_t r) {
         int count = 0;
@@ -105,8 +113,11 @@ TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheR
             lit = WaitForPicture(window, [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && Brightness(p, ROOM) > heldRoom + heldRoom / 10;
             });
-            // Listed while the bolts fly or linger where they hit.
-            ConsoleCommand(window, "listEntities");
+            // Listed while the bolts fly or linger where they hit; the first list may come
+            // in the frame the gun starts firing, before its bolt is out.
+            for (int attempt = 0; attempt < LIST_ATTEMPTS && !BoltListedSinceFiring(); attempt++) {
+                ConsoleCommand(window, "listEntities");
+            }
             ConsoleCommand(window, "call none vesk_report_bolts");
             ConsoleCommand(window, "echo listed-after");
             screen.PressKey(window, KEYSYM_J, CENTRE_X, CENTRE_Y);
