@@ -168,6 +168,9 @@ int main(int argc, char** argv) {
     out.File("sound/demo/pain_large.wav", WavFile(MakePainCry(200.0f, 0.5f, random), SOUND_RATE));
     out.File("sound/demo/pain_huge.wav", WavFile(MakePainCry(150.0f, 0.7f, random), SOUND_RATE));
     out.File("sound/demo/footstep.wav", WavFile(MakeFootstep(random), SOUND_RATE));
+    // The hall jukebox's two songs.
+    out.File("sound/demo/song1.wav", WavFile(MakeJukeboxSong(392.0f, 3), SOUND_RATE));
+    out.File("sound/demo/song2.wav", WavFile(MakeJukeboxSong(523.0f, 2), SOUND_RATE));
 
     WriteProps(out);
 

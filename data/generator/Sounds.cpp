@@ -202,3 +202,19 @@ std::vector<int16_t> MakeFootstep(zkDataRandom& random) {
     }
     return samples;
 }
+
+std::vector<int16_t> MakeJukeboxSong(float pitch, int notes) {
+    const int noteLength = SOUND_RATE / 8;
+    std::vector<int16_t> samples(static_cast<size_t>(noteLength) * notes);
+    for (int n = 0; n < notes; n++) {
+        // Whole-tone steps: each note a ninth higher in frequency than the one before.
+        const float notePitch = pitch * std::pow(1.125f, static_cast<float>(n));
+        for (int i = 0; i < noteLength; i++) {
+            const float t = static_cast<float>(i) / SOUND_RATE;
+            const float envelope = std::min(1.0f, t * 400.0f) * std::exp(-t * 18.0f);
+            const float tone = 0.7f * std::sin(2.0f * PI * notePitch * t) + 0.2f * std::sin(4.0f * PI * notePitch * t);
+            samples[static_cast<size_t>(n) * noteLength + i] = ToSample(tone * envelope * 0.6f);
+        }
+    }
+    return samples;
+}

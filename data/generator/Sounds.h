@@ -47,4 +47,8 @@ std::vector<int16_t> MakePainCry(float pitch, float seconds, zkDataRandom& rando
 // A foot set down: a soft low knock under a short scuff of noise.
 std::vector<int16_t> MakeFootstep(zkDataRandom& random);
 
+// A jukebox song kept tiny: a few plucked notes stepping up from the given
+// pitch, `notes` of them an eighth of a second each.
+std::vector<int16_t> MakeJukeboxSong(float pitch, int notes);
+
 #endif

@@ -11,6 +11,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/specific/GameEvents.h"
+#include "game/specific/monsters/Hawk.h"
 #include "sys/events/SysEvent.h"
 #include "ui/UserInterface.h"
 
@@ -215,6 +216,13 @@ void wqConsole::GuiActivated(zkEntity* activator) {
     (void)activator;
     if (GetAIUser() == nullptr && KeyIsSet(spawnArgs, "ai_player_use_disable_msgs")) {
         entityFlags.refreshReactions = false;
+    }
+}
+
+void wqConsole::GuiCommandReceived(const char* command) {
+    (void)command;
+    if (perch != nullptr && perch->IsType(wqHawkTarget::Type)) {
+        static_cast<wqHawkTarget*>(perch)->StopSquawking();
     }
 }
 

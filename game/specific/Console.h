@@ -40,6 +40,7 @@ public:
     void Restore(zkRestoreGame* savefile);
 
     void GuiActivated(zkEntity* activator) override;
+    void GuiCommandReceived(const char* command) override;
     void Think() override;
     void PresentRenderEntity() override;
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;

@@ -16,6 +16,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/specific/GameEvents.h"
+#include "game/specific/defences/MountedGun.h"
 #include "ui/UserInterface.h"
 
 ZK_CLASS_DECLARATION(wqConsole, wqConsoleAlarm)
@@ -43,7 +44,6 @@ constexpr const char* MONSTER_KEY_PREFIX = "ent_";
 constexpr int MONSTER_KEY_PREFIX_LENGTH = 4;
 constexpr const char* KEYPAD_PREFIX = "keypad_";
 constexpr int KEYPAD_PREFIX_LENGTH = 7;
-constexpr const char* MOUNTED_GUN_CLASS = "wqMountedGun";
 const zkVec4 DEBUG_RED(1.0f, 0.0f, 0.0f, 1.0f);
 
 float Now() { return static_cast<float>(gameLocal.time); }
@@ -86,20 +86,15 @@ void wqConsoleAlarm::GuiActivated(zkEntity* activator) {
 void wqConsoleAlarm::SwitchOff() {
     CancelEvents(&EV_WqSpawnMonster);
     spawnPending = false;
-    // Mounted guns come with their own class; until it is registered there is nothing to switch off.
-    const zkTypeRecord* mountedGun = zkClass::GetClass(MOUNTED_GUN_CLASS);
-    if (mountedGun == nullptr) {
-        return;
-    }
     for (int i = 0; i < targets.Num(); i++) {
         zkEntity* target = gameLocal.EntityForHandle(targets[i]);
         if (target == nullptr) {
             continue;
         }
-        if (target->IsType(*mountedGun)) {
+        if (target->IsType(wqMountedGun::Type)) {
             target->PostEventMS(&EV_Deactivate, 0);
         }
-        target->DeactivateTargetsOfType(mountedGun);
+        target->DeactivateTargetsOfType(&wqMountedGun::Type);
     }
 }
 

@@ -74,7 +74,6 @@ public:
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
     void Activate(zkEntity* activator) override;
     void LinkScriptVariables() override;
-    void Event_AttackMissile(const char* jointName) override;
     zkEntity* AttackMissile(const char* jointName, const zkDict* projectileDef, int launchOnly) override;
 
     void RemoveLeftGunEffects();

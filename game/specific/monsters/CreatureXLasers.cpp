@@ -234,10 +234,6 @@ void wqCreatureX::Event_EndRightBeams() { EndBurstBeams(right.burstBeams); }
 
 // ---- missiles ----
 
-void wqCreatureX::Event_AttackMissile(const char* jointName) {
-    zkThread::ReturnEntity(AttackMissile(jointName, nullptr, 0));
-}
-
 // The creature aims at its shoot target or enemy without the attack cone's clamp.
 zkEntity* wqCreatureX::AttackMissile(const char* jointName, const zkDict* projectileDef, int launchOnly) {
     if (launchOnly != 0) {

@@ -33,6 +33,8 @@ public:
     int PriorityWeight() const { return priorityWeight; }
     bool NotInSpiritWalk() const { return notInSpiritWalk; }
     bool ShouldSquawk() const { return shouldSquawk; }
+    // The console this perch serves was worked, so the bird has nothing left to call attention to.
+    void StopSquawking() { shouldSquawk = false; }
     bool IsValidPerch() const { return valid; }
 
 private:

@@ -156,6 +156,7 @@ public:
     bool GetSoundOrigin(zkVec3& origin, zkMat3& axis) override;
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
     void ComputeRenderTransform(zkVec3& origin, zkMat3& axis) override;
+    void UpdateFromPhysics(bool moveBack) override;
     void Event_HeardSound(int flag) override;
     void Event_GetCombatNode() override;
     void Event_LookAt(zkEntity* ent, float seconds) override;
@@ -181,6 +182,7 @@ public:
     // With launchOnly set, spawns the def's projectile and launches it straight along the joint's
     // axis; otherwise fires at the shoot target (else the enemy) through the AI. The projectile or null.
     virtual zkEntity* AttackMissile(const char* jointName, const zkDict* projectileDef, int launchOnly);
+    void Event_AttackMissile(const char* jointName) override;
     // The "def_drops" items of a death, placed at their joints.
     void SpawnDrops();
 

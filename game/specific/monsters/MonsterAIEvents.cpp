@@ -160,7 +160,3 @@ void wqMonsterAI::Event_TestMeleeDef(const char* meleeDefName) {
 }
 
 void wqMonsterAI::Event_SoundOnModel() { soundOnModel = !soundOnModel; }
-
-// ---- not built yet: the move prediction (neutral answer) ----
-
-void wqMonsterAI::Event_TestAnimMoveBlocked(const char*) { zkThread::ReturnEntity(nullptr); }

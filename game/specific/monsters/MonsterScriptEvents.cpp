@@ -7,11 +7,14 @@
 
 #include "baselib/text/LangDict.h"
 #include "framework/Common.h"
+#include "game/EngineAccess.h"
 #include "game/EntityScriptEvents.h"
+#include "game/GameCVars.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/GameLocal.h"
 #include "game/Player.h"
 #include "game/Projectile.h"
+#include "game/ai/PathPrediction.h"
 #include "game/physics/Physics.h"
 #include "game/script/Thread.h"
 #include "game/specific/Anim.h"
@@ -31,6 +34,12 @@ constexpr float DEFAULT_SUBTITLE_SECONDS = 2.0f;
 constexpr float SECONDS_TO_MS = 1000.0f;
 // The enemy counts as aiming at the monster only well inside its forward cone.
 constexpr float AIMING_COSINE = 0.9f;
+// A blocked-move test predicts one second of the animation's movement in one step.
+constexpr int BLOCK_TEST_MS = 1000;
+constexpr int FLYER_BLOCK_STOPS = SE_BLOCKED;
+constexpr int WALKER_BLOCK_STOPS = SE_BLOCKED | SE_ENTER_LEDGE_AREA | SE_ENTER_OBSTACLE;
+constexpr int DEBUG_DRAW_MS = 16;
+const zkVec4 DEBUG_BLOCKED_END(1.0f, 0.0f, 0.0f, 1.0f);
 
 zkUserInterface* LocalHud() {
     zkPlayer* player = gameLocal.GetLocalPlayer();
@@ -69,6 +78,11 @@ void wqMonsterAI::Event_AttackMissileEx(const char* jointAndDef, int launchOnly)
     zkThread::ReturnEntity(AttackMissile(jointName.c_str(), def, launchOnly));
 }
 
+// "attackMissile" aims at the shoot target before the enemy, as every monster missile does.
+void wqMonsterAI::Event_AttackMissile(const char* jointName) {
+    zkThread::ReturnEntity(AttackMissile(jointName, nullptr, 0));
+}
+
 zkEntity* wqMonsterAI::AttackMissile(const char* jointName, const zkDict* projectileDef, int launchOnly) {
     if (launchOnly == 0) {
         zkEntity* target = gameLocal.EntityForHandle(shootTarget);
@@ -89,6 +103,28 @@ zkEntity* wqMonsterAI::AttackMissile(const char* jointName, const zkDict* projec
     projectile->Create(this, muzzle, axis);
     projectile->Launch(muzzle, axis, vec3Zero, 0.0f, 1.0f, 1.0f);
     return projectile;
+}
+
+// ---- moves ----
+
+// The entity the legs animation's whole movement toward the ideal yaw would run into within a second.
+void wqMonsterAI::Event_TestAnimMoveBlocked(const char* animName) {
+    const int anim = GetAnim(ANIMCHANNEL_LEGS, animName);
+    if (anim == 0) {
+        gameLocal.DWarning("missing '%s' animation on '%s' (%s)", animName, GetName(), GetEntityDefName());
+        zkThread::ReturnEntity(nullptr);
+        return;
+    }
+    const zkVec3 movement = animator.TotalMovementDelta(anim) * zkAngles(0.0f, idealYaw, 0.0f).ToMat3() * GravityAxis();
+    pathPrediction_t path;
+    PredictPath(this, aas, Origin(), movement, BLOCK_TEST_MS, BLOCK_TEST_MS,
+                move.type == MOVEMODE_FLY ? FLYER_BLOCK_STOPS : WALKER_BLOCK_STOPS, path);
+    if (ai_debugMove.GetBool()) {
+        const zkBounds& bounds = physicsObj.GetBounds();
+        RenderWorldDebugBounds(gameRenderWorld, DEBUG_BLOCKED_END, zkBounds(bounds.min + path.endPos, bounds.max + path.endPos),
+                               DEBUG_DRAW_MS);
+    }
+    zkThread::ReturnEntity(const_cast<zkEntity*>(path.blockingEntity));
 }
 
 // ---- the enemy ----

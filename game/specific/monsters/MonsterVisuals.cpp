@@ -23,3 +23,15 @@ void wqMonsterAI::ComputeRenderTransform(zkVec3& origin, zkMat3& axis) {
     axis = bindAxis && master != nullptr ? master->GetPhysics()->GetAxis() : offsetAxis * GetPhysics()->GetAxis();
     origin = GetPhysics()->GetOrigin() + offsetOrigin * axis;
 }
+
+// A pilot takes its vehicle's axis; any other bound monster only refreshes its visuals, since its model
+// offset is a position here and a turn of the master must not slide the model.
+void wqMonsterAI::UpdateFromPhysics(bool /*moveBack*/) {
+    if (zkEntity* master = GetBindMaster(); master != nullptr && InVehicle()) {
+        physicsObj.SetAxis(master->GetPhysics()->GetAxis());
+    }
+    if (UpdateJointControllers()) {
+        BecomeActive(THINK_PRESENT);
+    }
+    RefreshVisuals();
+}

@@ -15,12 +15,15 @@
 #include "game/physics/Physics.h"
 #include "game/specific/Console.h"
 #include "game/specific/GameEvents.h"
+#include "game/specific/monsters/Hawk.h"
 #include "tests/game/specific/ConsoleFixture.h"
 
 namespace {
 
-constexpr const char* PERCH_DEFS = "entityDef console_perch { \"spawnclass\" \"zkEntity\" }\n"
-                                   "entityDef console_perch_squawk { \"spawnclass\" \"zkEntity\" }\n";
+constexpr const char* PERCH_DEFS =
+    "entityDef console_perch { \"spawnclass\" \"zkEntity\" }\n"
+    "entityDef console_perch_squawk { \"spawnclass\" \"zkEntity\" }\n"
+    "entityDef console_hawk_perch { \"spawnclass\" \"wqHawkTarget\" \"shouldSquawk\" \"1\" }\n";
 
 class Consoles : public ConsoleTest {
 protected:
@@ -157,6 +160,24 @@ TEST_F(Consoles, ThePerchSpawnsBesideTheConsoleTargetingIt) {
         EXPECT_NEAR(origin.z, 24.0f, 0.01f);
         EXPECT_NEAR(perch->GetPhysics()->GetAxis().ToAngles().yaw, 135.0f, 0.1f);
         EXPECT_EQ(perch->GetBindMaster() == console, c.bound);
+    }
+}
+
+TEST_F(Consoles, AnyGuiCommandSilencesTheBirdsPerch) {
+    const char* commands[] = {"setfont big", "word_no_handler_takes"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        auto* console = SpawnClass<wqConsole>(
+            {{"name", NextName("squawker")}, {"gui", "guis/a.gui"}, {"def_perch", "console_hawk_perch"}});
+        Frame();
+        zkEntity* perch = console->GetPerch();
+        ASSERT_TRUE(perch != nullptr && perch->IsType(wqHawkTarget::Type));
+        auto* target = static_cast<wqHawkTarget*>(perch);
+        ASSERT_TRUE(target->ShouldSquawk());
+        GuiCommand(console, "");
+        EXPECT_TRUE(target->ShouldSquawk()) << "no command, no change";
+        GuiCommand(console, command);
+        EXPECT_FALSE(target->ShouldSquawk());
     }
 }
 

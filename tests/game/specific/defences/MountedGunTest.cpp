@@ -11,6 +11,7 @@
 
 #include "game/EntityEventDefs.h"
 #include "game/commands/SpawnCommands.h"
+#include "game/specific/Consoles.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/GameTriggerVariants.h"
 #include "game/specific/defences/MountedGun.h"
@@ -317,6 +318,34 @@ TEST_F(MountedGuns, DieOnceFiringTheirTargetsAndIgnoreActivationAfterwards) {
     EXPECT_EQ(turret->GetGunState(), wqMountedGun::GUN_DEAD);
     turret->ProcessEvent(&EV_Deactivate);
     EXPECT_EQ(turret->GetGunState(), wqMountedGun::GUN_DEAD);
+}
+
+TEST_F(MountedGuns, CloseWhenTheirAlarmIsSwitchedOffWhetherTargetedOrBehindATarget) {
+    StartHall();
+    decls.AddDefinitions("entityDef alarm_panel { \"spawnclass\" \"wqConsoleAlarm\" \"noHawkTarget\" \"1\" }\n"
+                         "entityDef alarm_relay { \"spawnclass\" \"zkEntity\" }\n");
+    PlayerAt(PLAYER_SPOT);
+    wqMountedGun* direct = Turret();
+    wqMountedGun* relayed = SpawnAs<wqMountedGun>("defence_turret", "relayed", TURRET_SPOT + zkVec3(0, 40, 0));
+    wqMountedGun* unlisted = SpawnAs<wqMountedGun>("defence_turret", "unlisted", TURRET_SPOT + zkVec3(0, -40, 0));
+    SpawnDefAt("alarm_relay", "relay", zkVec3(0, 0, 40), {{"target", "relayed"}});
+    auto* alarm = SpawnAs<wqConsoleAlarm>("alarm_panel", "alarm", zkVec3(0, 0, 40),
+                                          {{"target", "turret"}, {"target1", "relay"}});
+    zkEvent::ServiceEvents();
+    for (wqMountedGun* gun : {direct, relayed, unlisted}) {
+        Activate(gun);
+        ASSERT_EQ(gun->GetGunState(), wqMountedGun::GUN_PRE_ATTACK);
+    }
+    zkEntity::HandleGuiCommands(nullptr, alarm, "activate");
+    ASSERT_TRUE(alarm->IsOn());
+    RunFrames(1);
+    EXPECT_NE(direct->GetGunState(), wqMountedGun::GUN_CLOSED) << "switching on leaves the guns alone";
+    zkEntity::HandleGuiCommands(nullptr, alarm, "activate");
+    ASSERT_FALSE(alarm->IsOn());
+    RunFrames(1);
+    EXPECT_EQ(direct->GetGunState(), wqMountedGun::GUN_CLOSED);
+    EXPECT_EQ(relayed->GetGunState(), wqMountedGun::GUN_CLOSED);
+    EXPECT_NE(unlisted->GetGunState(), wqMountedGun::GUN_CLOSED) << "not the alarm's gun";
 }
 
 TEST_F(MountedGuns, SetOffAMineTriggerWhateverItsClassList) {

@@ -581,6 +581,36 @@ TEST_F(MonsterMovement, ABoundMonsterTurnsWithItsMasterOnlyWhenOrientedOrWithThe
     }
 }
 
+TEST_F(MonsterMovement, AfterAPhysicsStepAPilotTakesItsVehiclesAxisAndARiderOnlyRefreshes) {
+    StartHall();
+    const zkMat3 turned = zkAngles(0.0f, 90.0f, 0.0f).ToMat3();
+    wqMonsterAI* pilot = SpawnMover(zkVec3(0, 0, 1));
+    auto* craft = SpawnOf<TestCraft>("test_craft", zkVec3(0, 0, 100));
+    craft->ProcessEvent(&EV_WqGetIn, pilot);
+    ASSERT_TRUE(pilot->InVehicle());
+    craft->GetPhysics()->SetAxis(turned);
+    pilot->UpdateFromPhysics(false);
+    EXPECT_NEAR(pilot->GetPhysics()->GetAxis()[0] * turned[0], 1.0f, 1e-4f);
+
+    zkEntity* master = SpawnOf<zkEntity>("test_shield", zkVec3(300, 0, 1));
+    wqMonsterAI* rider =
+        SpawnMover(zkVec3(300, 0, 100), 0.0f, {{"offsetModel", "4 0 0"}, {"look_max", "80 75 0"}});
+    rider->Bind(master, false);
+    zkActor* mark = SpawnTarget(zkVec3(300, 400, 100));
+    rider->jointControlEnabled = true;
+    rider->ProcessEvent(Event("lookAt"), EntityArg(mark), -1.0f);
+    const zkMat3 own = rider->GetPhysics()->GetAxis();
+    master->GetPhysics()->SetAxis(turned);
+    for (const bool moveBack : {false, true}) {
+        SCOPED_TRACE(moveBack);
+        rider->headGoalAngles = zkAngles(0.0f, 0.0f, 0.0f);
+        rider->UpdateFromPhysics(moveBack);
+        EXPECT_EQ(rider->GetPhysics()->GetAxis(), own) << "only a pilot takes the master's axis";
+        EXPECT_EQ(rider->GetModelOffset(), zkVec3(4, 0, 0)) << "the master's turn never slides the model";
+        EXPECT_GT(rider->headGoalAngles.yaw, 10.0f) << "the head turned toward the mark in the same step";
+    }
+}
+
 // ---- sound ----
 
 TEST_F(MonsterMovement, TheSoundComesFromTheSoundJointOnlyWhenSwitchedOnAndPresent) {

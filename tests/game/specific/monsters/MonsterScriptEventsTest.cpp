@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/EntityScriptEvents.h"
+#include "game/Projectile.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/script/Program.h"
@@ -157,6 +158,12 @@ protected:
         return *gameLocal.program.GetReturnDef()->value.floatPtr;
     }
 
+    // The entity an event returned to its script; null for none.
+    static zkEntity* ReturnedEntity() {
+        const int number = *gameLocal.program.GetReturnDef()->value.intPtr;
+        return number > 0 ? gameLocal.entities[number - 1] : nullptr;
+    }
+
     std::set<std::string> declared;
     wqMonsterAI* monster = nullptr;
     zkActor* foe = nullptr;
@@ -283,6 +290,63 @@ TEST_F(MonsterScriptEvents, TheEnemyAimsAtTheMonsterOnlyWellInsideItsView) {
     EXPECT_EQ(Call(monster, EV_MonsterAI_EnemyAimingAtMe), 0.0f);
     EXPECT_EQ(Call(monster, EV_MonsterAI_EnemyOnSide), 0.0f);
     EXPECT_EQ(Call(monster, EV_MonsterAI_EnemyInGravityZone), 1.0f) << "no enemy counts as in a zone";
+}
+
+TEST_F(MonsterScriptEvents, AnAnimatedMoveNamesWhatWouldBlockItAlongTheIdealYaw) {
+    // The walk carries the body 192 units: the foe 200 ahead along +y is within reach of its 32-unit box.
+    const struct {
+        const char* what;
+        float idealYaw;
+        const char* anim;
+        zkEntity* blocker;
+    } cases[] = {
+        {"toward the foe", 90.0f, "walk", foe},
+        {"away from it, into the open hall", 270.0f, "walk", nullptr},
+        {"an animation the monster lacks", 90.0f, "somersault", nullptr},
+    };
+    const zkVec3 start = monster->GetPhysics()->GetOrigin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        monster->idealYaw = c.idealYaw;
+        EXPECT_EQ(GameError([&] { monster->ProcessEvent(&EV_MonsterAI_TestAnimMoveBlocked, c.anim); }), "");
+        EXPECT_EQ(ReturnedEntity(), c.blocker);
+        EXPECT_EQ(monster->GetPhysics()->GetOrigin(), start) << "only a prediction";
+    }
+}
+
+TEST_F(MonsterScriptEvents, AttackMissileAimsAtTheShootTargetBeforeTheEnemy) {
+    wqMonsterAI* shooter = nullptr;
+    ASSERT_EQ(GameError([&] {
+                  shooter = static_cast<wqMonsterAI*>(SpawnNamed("test_reactor", "shooter", zkVec3(0, -100, 1),
+                                                                 {{"def_projectile", "react_shot"}, {"angle", "45"}}));
+              }),
+              "");
+    shooter->SetEnemy(foe);
+    const zkVec3 markAt(300, -100, 1);
+    zkEntity* mark = SpawnNamed("test_target", "mark", markAt);
+    // Which of the two the launched shot flies toward.
+    auto firedTowardMark = [&]() {
+        const zkEventDef* attack = zkEventDef::FindEvent("attackMissile");
+        EXPECT_EQ(GameError([&] { shooter->ProcessEvent(attack, "eye"); }), "");
+        zkEntity* shot = ReturnedEntity();
+        EXPECT_TRUE(shot != nullptr && shot->IsType(zkProjectile::Type));
+        if (shot == nullptr) {
+            return false;
+        }
+        const zkVec3 flight = shot->GetPhysics()->GetLinearVelocity();
+        const zkVec3 from = shooter->GetPhysics()->GetOrigin();
+        zkVec3 toMark = markAt - from;
+        zkVec3 toFoe = foe->GetPhysics()->GetOrigin() - from;
+        toMark.Normalize();
+        toFoe.Normalize();
+        return flight * toMark > flight * toFoe;
+    };
+    EXPECT_FALSE(firedTowardMark()) << "no shoot target: the enemy";
+    shooter->ProcessEvent(&EV_MonsterAI_SetShootTarget, EntityOrNull(mark));
+    EXPECT_TRUE(firedTowardMark());
+    mark->PostEventMS(&EV_Remove, 0);
+    Frame();
+    EXPECT_FALSE(firedTowardMark()) << "a shoot target gone: the enemy again";
 }
 
 TEST_F(MonsterScriptEvents, FaultyArgumentsAreGameErrorsOrWarnings) {
