@@ -207,7 +207,7 @@ std::vector<int16_t> MakeJukeboxSong(float pitch, int notes) {
     const int noteLength = SOUND_RATE / 8;
     std::vector<int16_t> samples(static_cast<size_t>(noteLength) * notes);
     for (int n = 0; n < notes; n++) {
-        // Whole-tone steps: each note a ninth higher in frequency than the one before.
+        // Whole-tone steps: each note at 9/8 the frequency of the one before.
         const float notePitch = pitch * std::pow(1.125f, static_cast<float>(n));
         for (int i = 0; i < noteLength; i++) {
             const float t = static_cast<float>(i) / SOUND_RATE;
