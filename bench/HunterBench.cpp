@@ -116,8 +116,11 @@ void StartHunterMap() {
     static BenchCVar monstersOn(g_monsters, "1");
     static BenchCVar gravity(g_gravity, "1066");
     static BenchCVar neverDormant(g_nodormant, "1");
-    static const std::string script = HunterScript();
-    host.StartScripted("hunters", Brushes(), script, HUNTER_DEFS, ClipWithNavigation);
+    // The test definitions name the navigation types; a scripted map's empty list would load none.
+    benchfloor::PrepareBenchGame(host.commands, host.decls, host.collision, "hunters", Brushes(), "-600 -600 1");
+    host.decls.AddDefinitions(HUNTER_DEFS);
+    TestHost().fileSystem.AddFile("maps/hunters.script", HunterScript());
+    benchfloor::StartBenchMap("hunters", ClipWithNavigation(), host.renderWorld, host.soundWorld);
     for (int i = 0; i < NODES; i++) {
         const float x = 100.0f + static_cast<float>(i % 6) * 100.0f;
         const float y = -300.0f + static_cast<float>(i / 6) * 200.0f;

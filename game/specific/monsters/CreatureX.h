@@ -69,6 +69,7 @@ public:
     void Think() override;
     void Show() override;
     bool UpdateJointControllers() override;
+    void TurnBodyLookJoints(const zkAngles& look) override;
     void Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& dir, const char* damageDefName,
                 float damageScale, int location) override;
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;

@@ -257,13 +257,7 @@ bool wqCreatureX::UpdateJointControllers() {
         eyes.ClearJoint(rightEyeJoint);
         return zkActor::UpdateJointControllers();
     }
-    const bool result = wqMonsterAI::UpdateJointControllers();
-    if (jointControlEnabled) {
-        for (int i = 0; i < lookJoints.Num(); i++) {
-            const zkAngles& factor = lookJointAngles[i];
-            const zkAngles turn(headAngles.pitch * factor.pitch, headAngles.yaw * factor.yaw, 0.0f);
-            animator.SetJointAxis(lookJoints[i], JOINTMOD_WORLD, turn.ToMat3());
-        }
-    }
-    return result;
+    return wqMonsterAI::UpdateJointControllers();
 }
+
+void wqCreatureX::TurnBodyLookJoints(const zkAngles& look) { TurnLookJointsInWorld(look); }

@@ -58,6 +58,8 @@ public:
     void CheckBlocked() override;
     bool TurnTowardPoint(const zkVec3& pos) override;
     void UpdateEnemyPosition() override;
+    zkVec3 LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const override;
+    void TurnBodyLookJoints(const zkAngles& look) override;
     zkProjectile* LaunchProjectile(const char* jointName, zkEntity* target, bool clampToCone,
                                    const zkDict* def) override;
     void LinkScriptVariables() override;

@@ -225,6 +225,25 @@ void wqHunterSimple::UpdateLaserSight() {
     beam->SetTargetLocation(LaserTarget(origin, angles.ToForward()));
 }
 
+// The head follows the laser's spot while the enemy is the focus and the laser shines, and the look is
+// kept on walls too; there the body only pitches so that it does not twist against the wall.
+zkVec3 wqHunterSimple::LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const {
+    if (!LookFocusLasts()) {
+        return wqMonsterAI::LookFocus(eye, lookAxis);
+    }
+    wqBeamSystem* beam = AsBeam(LaserBeam());
+    zkEntity* target = gameLocal.EntityForHandle(lookTargetEntity);
+    if (target != nullptr && target == GetEnemy() && beam != nullptr && beam->IsActivated()) {
+        return beam->GetTargetLocation();
+    }
+    return FocusTargetPoint();
+}
+
+void wqHunterSimple::TurnBodyLookJoints(const zkAngles& look) {
+    const bool upright = physicsObj.GetGravityNormal() == zkVec3(0.0f, 0.0f, -1.0f);
+    TurnLookJointsInWorld(upright ? look : zkAngles(look.pitch, 0.0f, 0.0f));
+}
+
 zkVec3 wqHunterSimple::LaserTarget(const zkVec3& beamOrigin, const zkVec3& forward) const {
     traceResult_t trace;
     gameLocal.clip.Translation(trace, beamOrigin, beamOrigin + forward * LASER_TRACE_LENGTH, nullptr, mat3Identity,

@@ -173,7 +173,13 @@ public:
     void DrawEnemyPositions(zkActor* current, const zkVec4& reachableColour, const zkVec3& seenAt,
                             const zkVec4& seenColour) const;
     // Where the head turns: the focus while a look lasts and the monster stands upright, else 512 ahead.
-    zkVec3 LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const;
+    virtual zkVec3 LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const;
+    // Whether a look command still holds and head or eye look is on.
+    bool LookFocusLasts() const;
+    // The point the focus entity offers (the enemy's seen eye, an actor's eye, an origin), else the stored one.
+    zkVec3 FocusTargetPoint() const;
+    // Each body look joint turned in world space by the look angles times its factors.
+    void TurnLookJointsInWorld(const zkAngles& look);
     // Whether the monster pilots a vehicle: the script's vehicle flag and a seat.
     bool IsPiloting() const { return ScriptInVehicle() && InVehicle(); }
     // The actor's script flag "AI_VEHICLE"; false while unlinked.
@@ -262,7 +268,8 @@ private:
     bool AttackPointBlocked(const zkVec3& candidate) const;
     bool SeesThroughPortal(const zkEntity* ent) const;
     bool HearsAlert(const zkEntity* ent) const;
-    void TurnBodyLookJoints(const zkAngles& look);
+    // The body's look joints follow the head angles; by default yaw on the animation, pitch about x.
+    virtual void TurnBodyLookJoints(const zkAngles& look);
     void AimOrClearEyes(const zkVec3& eye, const zkMat3& lookAxis);
 
     // ---- damage and death helpers (MonsterAIDamage.cpp) ----

@@ -214,13 +214,21 @@ void wqMonsterAI::Event_LookAt(zkEntity* ent, float seconds) {
 
 void wqMonsterAI::Event_LookAtEnemy(float seconds) { Event_LookAt(GetEnemy(), seconds); }
 
-zkVec3 wqMonsterAI::LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const {
+bool wqMonsterAI::LookFocusLasts() const {
     const bool focusLasts = lookUntilTime == LOOK_HOLDS || gameLocal.time < lookUntilTime;
+    return (jointControlEnabled || allowEyeFocus) && focusLasts;
+}
+
+zkVec3 wqMonsterAI::LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const {
     // On a wall the focus would twist the head against the body: look ahead instead.
     const bool upright = physicsObj.GetGravityNormal() == STRAIGHT_DOWN;
-    if (!(jointControlEnabled || allowEyeFocus) || !focusLasts || !upright) {
+    if (!LookFocusLasts() || !upright) {
         return eye + lookAxis[0] * STRAIGHT_AHEAD_DISTANCE;
     }
+    return FocusTargetPoint();
+}
+
+zkVec3 wqMonsterAI::FocusTargetPoint() const {
     zkEntity* target = gameLocal.EntityForHandle(lookTargetEntity);
     if (target == nullptr) {
         return lookTargetPos;
@@ -233,6 +241,14 @@ zkVec3 wqMonsterAI::LookFocus(const zkVec3& eye, const zkMat3& lookAxis) const {
     }
     return static_cast<zkActor*>(target)->GetEyePosition() -
            target->GetPhysics()->GetGravityNormal() * eyeVerticalOffset;
+}
+
+void wqMonsterAI::TurnLookJointsInWorld(const zkAngles& look) {
+    for (int i = 0; i < lookJoints.Num(); i++) {
+        const zkAngles& factor = lookJointAngles[i];
+        const zkAngles turn(look.pitch * factor.pitch, look.yaw * factor.yaw, 0.0f);
+        animator.SetJointAxis(lookJoints[i], JOINTMOD_WORLD, turn.ToMat3());
+    }
 }
 
 void wqMonsterAI::TurnBodyLookJoints(const zkAngles& look) {

@@ -131,6 +131,19 @@ inline const char* const AI_GUNNER_MODEL_DEF =
     " anim idle models/walker_still.md5anim anim walk models/ai_walk.md5anim\n"
     " anim shoot models/walker_still.md5anim {\n frame 2 launch_missile eye\n }\n}";
 
+// A pelvis and a head body on the gunner's skeleton, so the fighter has a ragdoll to fall into.
+inline const char* const GUNNER_FIGURE = R"(
+{
+    settings { model "ai_gunner" totalMass 60 contents corpse clipMask solid, corpse selfCollision 0 }
+    body "pelvis" { joint "origin" mod orientation model box( ( -8, -8, -16 ), ( 8, 8, 16 ) )
+        origin joint( waist ) density 0.2
+        containedJoints "origin waist hip1 knee1 ankle1 foot1 hip2 knee2 ankle2 foot2" }
+    body "head" { joint "head" mod orientation model box( ( -4, -4, -4 ), ( 4, 4, 4 ) )
+        origin joint( head ) density 0.2 containedJoints "head eye" }
+    hinge "neck" { body1 "head" body2 "pelvis" anchor joint( head ) axis ( 0, 1, 0 ) }
+}
+)";
+
 inline const char* const AI_BADGUN_MODEL_DEF =
     "{ mesh models/walker.md5mesh\n"
     " anim idle models/walker_still.md5anim\n"

@@ -100,21 +100,8 @@ TEST_F(AIDamage, DeathIsSilentWithoutARagdollUnlessAskedOrAModelChanges) {
     }
 }
 
-// A pelvis and a head body on the gunner's skeleton, so the fighter has a ragdoll to fall into.
-const char* const GUNNER_FIGURE = R"(
-{
-    settings { model "ai_gunner" totalMass 60 contents corpse clipMask solid, corpse selfCollision 0 }
-    body "pelvis" { joint "origin" mod orientation model box( ( -8, -8, -16 ), ( 8, 8, 16 ) )
-        origin joint( waist ) density 0.2
-        containedJoints "origin waist hip1 knee1 ankle1 foot1 hip2 knee2 ankle2 foot2" }
-    body "head" { joint "head" mod orientation model box( ( -4, -4, -4 ), ( 4, 4, 4 ) )
-        origin joint( head ) density 0.2 containedJoints "head eye" }
-    hinge "neck" { body1 "head" body2 "pelvis" anchor joint( head ) axis ( 0, 1, 0 ) }
-}
-)";
-
 TEST_F(AIDamage, DeathIntoARagdollIsLoudAndSilencedOnlyByTheNoRagdollKey) {
-    combatDecls.AddFigure("gunner_figure", GUNNER_FIGURE);
+    combatDecls.AddFigure("gunner_figure", aitest::GUNNER_FIGURE);
     const struct {
         const char* what;
         AIWorld::Keys keys;

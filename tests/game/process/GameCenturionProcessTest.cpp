@@ -9,15 +9,12 @@
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/ProcessOutput.h"
 
 namespace {
 
-std::string After(const std::string& text, const std::string& marker) {
-    const size_t at = text.find(marker);
-    return at == std::string::npos ? "" : text.substr(at);
-}
-
-std::string Tail(const std::string& text) { return text.substr(text.size() > 8000 ? text.size() - 8000 : 0); }
+using processoutput::After;
+using processoutput::Tail;
 
 TEST(GameProcessCenturion, TheVaultCenturionRoarsOnceAndFindsTheGrunt) {
     EngineProcess engine;

@@ -164,6 +164,71 @@ TEST_F(HunterCombat, TheLaserIsBoundOffAndItsKickSpringsBack) {
     EXPECT_FALSE(beam->IsBound());
 }
 
+// The joint's modification, or null when none is set.
+const jointMod_t* ModOf(const zkAnimator& animator, int joint) {
+    const zkList<jointMod_t*>& mods = animator.JointMods();
+    for (int i = 0; i < mods.Num(); i++) {
+        if (mods[i]->jointnum == joint) {
+            return mods[i];
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(HunterCombat, TheHeadFollowsTheLaserSpotOnlyWhileTheEnemyIsTheFocus) {
+    wqHunterSimple* hunter = SpawnHunter(zkVec3(0, 500, 1), {{"def_beamLaser", "laser"}, {"laser_bone", "eye"}});
+    auto* beam = static_cast<wqBeamSystem*>(hunter->LaserBeam());
+    ASSERT_NE(beam, nullptr);
+    zkActor* foe = SpawnVictim(zkVec3(-300, 500, 1));
+    zkActor* mark = SpawnTarget(zkVec3(0, 800, 1));
+    hunter->SetEnemy(foe);
+    Frame();
+    const zkVec3 spot(123.0f, 456.0f, 78.0f);
+    beam->SetTargetLocation(spot);
+    const zkVec3 eye = hunter->GetEyePosition();
+    const zkMat3 axis = hunter->ViewAxisInWorld();
+    hunter->ProcessEvent(zkEventDef::FindEvent("lookAtEnemy"), -1.0f);
+    const zkVec3 enemyFocus = hunter->LookFocus(eye, axis);
+    EXPECT_NE(enemyFocus, spot) << "laser off: the enemy's seen eye";
+    hunter->ProcessEvent(zkEventDef::FindEvent("laserOn"));
+    EXPECT_EQ(hunter->LookFocus(eye, axis), spot);
+    hunter->GetAIPhysics().SetGravity(zkVec3(1066.0f, 0.0f, 0.0f));
+    EXPECT_EQ(hunter->LookFocus(eye, axis), spot) << "on a wall the look is kept";
+    hunter->GetAIPhysics().SetGravity(zkVec3(0.0f, 0.0f, -1066.0f));
+    const zkEventArg markArg(D_EVENT_ENTITY_NULL, reinterpret_cast<intptr_t>(mark));
+    hunter->ProcessEvent(zkEventDef::FindEvent("lookAt"), markArg, -1.0f);
+    EXPECT_NE(hunter->LookFocus(eye, axis), spot) << "another focus ignores the laser";
+    hunter->ProcessEvent(zkEventDef::FindEvent("lookAt"), markArg, 0.5f);
+    Frames(40);
+    EXPECT_EQ(hunter->LookFocus(eye, axis), eye + axis[0] * 512.0f) << "an ended look looks ahead";
+}
+
+TEST_F(HunterCombat, LookJointsTurnInWorldSpaceAndOnlyPitchOnAWall) {
+    wqHunterSimple* hunter = SpawnHunter(zkVec3(0, 500, 1), {{"look_joint waist", "0.5 0.5 0"}});
+    const int waist = hunter->GetAnimator()->GetJointHandle("waist");
+    ASSERT_NE(waist, -1);
+    hunter->SetEnemy(SpawnVictim(zkVec3(300, 700, 60)));
+    Frame();
+    hunter->ProcessEvent(zkEventDef::FindEvent("lookAtEnemy"), -1.0f);
+    Frames(30);
+    for (const bool onWall : {false, true}) {
+        SCOPED_TRACE(onWall ? "on a wall" : "upright");
+        hunter->GetAIPhysics().SetGravity(onWall ? zkVec3(1066.0f, 0.0f, 0.0f) : zkVec3(0.0f, 0.0f, -1066.0f));
+        hunter->headAlignForcedUntil = gameLocal.time + 1000;
+        hunter->UpdateJointControllers();
+        const zkAngles look = hunter->headAngles;
+        ASSERT_NE(look.yaw, 0.0f);
+        const jointMod_t* mod = ModOf(*hunter->GetAnimator(), waist);
+        ASSERT_NE(mod, nullptr);
+        EXPECT_EQ(mod->transform_axis, JOINTMOD_WORLD);
+        const zkAngles expected(look.pitch * 0.5f, onWall ? 0.0f : look.yaw * 0.5f, 0.0f);
+        const zkMat3 want = expected.ToMat3();
+        for (int row = 0; row < 3; row++) {
+            EXPECT_LT((mod->mat[row] - want[row]).Length(), 1e-5f) << "row " << row;
+        }
+    }
+}
+
 // ---- firing ----
 
 TEST_F(HunterCombat, MissesErrUpAndDownByTurnsAndToOneSide) {

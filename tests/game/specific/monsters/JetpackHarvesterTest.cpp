@@ -3,7 +3,8 @@
 // its head-on test, its mine list counting only the living, the pre-death
 // over near ground and its absence over a long drop or with "bAlwaysGib",
 // mines set off at death, the freezing and no-special-death rules, its own
-// floating height and what it saves.
+// floating height, what it saves, its falling ragdoll bursting at the first
+// contact, and a fight in which it dodges a shot.
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,45 @@ TEST_F(JetpackHarvester, DyingForGoodSetsOffItsMines) {
     }
 }
 
+// Each dies 120 units over the floor into the gunner's ragdoll and falls until it bursts or two seconds pass.
+TEST_F(JetpackHarvester, ItsFallingRagdollBurstsAtTheFirstContact) {
+    combatDecls.AddFigure("gunner_figure", aitest::GUNNER_FIGURE);
+    const struct {
+        const char* what;
+        Keys keys;
+        const char* damage;
+        bool bursts;
+    } cases[] = {
+        {"a plain death", {}, "damage_huge", true},
+        {"no death effect", {{"fx_death", ""}}, "damage_huge", false},
+        {"a death without special deaths", {}, "damage_plain_end", false},
+    };
+    float y = -300.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // No thruster flames, whose removal at death would hide the burst's effect in the count.
+        Keys keys = {{"no_pre_death", "1"},        {"ragdoll", "gunner_figure"}, {"fx_death", "fx/burst"},
+                     {"health", "1"},              {"fx_thruster_idle", ""},     {"fx_thruster_hover", ""}};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        wqJetpackHarvesterSimple* jetpack = SpawnJetpack(zkVec3(0, y, 120), 0.0f, keys);
+        y += 300.0f;
+        Frame();
+        const int effectsBefore = Effects();
+        jetpack->Damage(nullptr, nullptr, zkVec3(1, 0, 0), c.damage, 1.0f, -1);
+        ASSERT_TRUE(jetpack->AI_DEAD.Get());
+        ASSERT_TRUE(jetpack->IsActiveAF()) << "it falls as a ragdoll";
+        for (int i = 0; i < 125 && !jetpack->IsHidden(); i++) {
+            Frame();
+        }
+        EXPECT_EQ(jetpack->IsHidden(), c.bursts);
+        EXPECT_EQ(Effects() - effectsBefore, c.bursts ? 1 : 0);
+        EXPECT_EQ(zkEvent::NumQueuedEvents(jetpack, &EV_ImmediateRemove), c.bursts ? 1 : 0);
+        if (!c.bursts) {
+            EXPECT_LT(jetpack->GetPhysics()->GetOrigin().z, 60.0f) << "it fell all the same";
+        }
+    }
+}
+
 TEST_F(JetpackHarvester, FreezingAndPlainDeathsRuleOutTheSpecialDeaths) {
     wqJetpackHarvesterSimple* frozen = SpawnJetpack(zkVec3(0, 0, 1), 0.0f, {{"can_freeze", "1"}, {"health", "1000"}});
     frozen->Damage(nullptr, nullptr, zkVec3(1, 0, 0), "damage_frost", 1.0f, -1);
@@ -271,6 +311,25 @@ TEST_F(JetpackHarvester, AHostileMineCountFailsTheLoad) {
     zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
     zkRestoreGame restoring(&reading);
     EXPECT_NE(GameError([&] { jetpack->wqJetpackHarvesterSimple::Restore(&restoring); }), "");
+}
+
+// A fight: a shooter facing it fires; the launch notice arms the dodge, which runs after the delay.
+TEST_F(JetpackHarvester, ItSidestepsAShotFromAShooterFacingIt) {
+    wqJetpackHarvesterSimple* jetpack = SpawnJetpack(zkVec3(0, 0, 1));
+    // Every AI is of team 1 unless told otherwise: a shooter of its own team would be no one to dodge.
+    AIProbe* shooter = SpawnFighter(zkVec3(400, 0, 1), 180.0f, {{"team", "2"}});
+    jetpack->SetEnemy(shooter);
+    Frames(190);
+    zkProjectile* shot = shooter->LaunchProjectile("eye", jetpack, false, nullptr);
+    ASSERT_NE(shot, nullptr);
+    jetpack->ProcessEvent(&EV_Projectile_OnProjectileLaunch, static_cast<zkEntity*>(shot));
+    EXPECT_EQ(zkEvent::NumQueuedEvents(jetpack, &EV_Jetpack_DodgeProjectile), 1);
+    const std::string before = StateName(jetpack);
+    for (int i = 0; i < 40 && StateName(jetpack) == before; i++) {
+        Frames(1);
+    }
+    const std::string state = StateName(jetpack);
+    EXPECT_TRUE(state == "state_DodgeLeft" || state == "state_DodgeRight") << state;
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#ifndef TESTS_GAME_PROCESS_PROCESSOUTPUT_H
+#define TESTS_GAME_PROCESS_PROCESSOUTPUT_H
+
+// Reading an engine run's console output: what follows a marker, and the
+// last part of a long output for a failure message.
+
+#include <string>
+
+namespace processoutput {
+
+// The text from the marker on; empty when the marker is missing.
+inline std::string After(const std::string& text, const std::string& marker) {
+    const size_t at = text.find(marker);
+    return at == std::string::npos ? "" : text.substr(at);
+}
+
+// The last 8000 characters.
+inline std::string Tail(const std::string& text) { return text.substr(text.size() > 8000 ? text.size() - 8000 : 0); }
+
+}  // namespace processoutput
+
+#endif
