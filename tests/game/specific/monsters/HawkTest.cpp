@@ -20,6 +20,7 @@ namespace {
 constexpr const char* HAWK_DEFS = R"(
 entityDef test_hawk { "spawnclass" "wqHawk" "scriptobject" "creature" "size" "8 8 8" }
 entityDef test_perch { "spawnclass" "wqHawkTarget" }
+entityDef test_soul { "spawnclass" "wqItemSoul" }
 entityDef test_prey {
     "spawnclass" "wqMonsterAI"
     "scriptobject" "creature"
@@ -227,6 +228,19 @@ TEST_F(Hawk, ACalledHawkGoesWhereItIsSentAndStaysUntilReleased) {
     far->ProcessEvent(&EV_HawkTarget_ReleaseHawk);
     EXPECT_FALSE(hawk->IsCalled());
     ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_FLYING, 1100)) << "released, the perch is out of reach";
+}
+
+TEST_F(Hawk, APerchPointTellsThoseOfItsTargetsThatListenOfLandingAndLeaving) {
+    wqHawk* hawk = GiveBird();
+    zkEntity* soul = SpawnDef("test_soul", zkVec3(0, 0, 50), {{"name", "soul"}});
+    zkEntity* deaf = SpawnDef("recorder", zkVec3(0, 50, 50), {{"name", "deaf"}});
+    wqHawkTarget* perch = SpawnPerch(zkVec3(60, 0, 0), {{"target", "soul"}, {"target2", "deaf"}});
+    Settle();
+    ASSERT_EQ(perch->targets.Num(), 2);
+    perch->HawkLanded(hawk);
+    perch->HawkLeft(hawk);
+    EXPECT_EQ(Queued(soul, EV_Hawk_Hawkaction), 2) << "a landing and a leaving";
+    EXPECT_EQ(Queued(deaf, EV_Hawk_Hawkaction), 0) << "a class without a handler is sent nothing";
 }
 
 TEST_F(Hawk, APerchPointIsUnseenAndTouchesNothing) {
