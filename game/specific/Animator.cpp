@@ -161,8 +161,12 @@ void wqAnimator::CopyFrom(const wqAnimator& source) {
         delete jointMods[i];
     }
     jointMods.Clear();
+    // A body of another model may have fewer joints: a modification past its
+    // own would be applied outside its joints and make its save unloadable.
     for (int i = 0; i < source.jointMods.Num(); i++) {
-        jointMods.Append(new jointMod_t(*source.jointMods[i]));
+        if (source.jointMods[i]->jointnum < numJoints) {
+            jointMods.Append(new jointMod_t(*source.jointMods[i]));
+        }
     }
     frameBounds = source.frameBounds;
     AFPoseBlendWeight = source.AFPoseBlendWeight;

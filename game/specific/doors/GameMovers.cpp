@@ -100,28 +100,6 @@ void wqExplodeMoverOrigin::Event_Activate(zkEntity* activator) {
 
 // --- the wall-walk mover ---
 
-float wqPowerFade::ValueAt(int time) {
-    if (time == cachedTime) {
-        return cachedValue;
-    }
-    const int elapsed = time - startTime;
-    float value = 0.0f;
-    if (elapsed <= 0) {
-        value = startValue;
-    } else if (elapsed >= duration) {
-        value = endValue;
-    } else {
-        const float s = static_cast<float>(elapsed) / static_cast<float>(duration);
-        const float s2 = s * s;
-        const float s3 = s2 * s;
-        const float h = (3.0f * s2 - 2.0f * s3) + (s3 - 2.0f * s2 + s) * startTangent + (s3 - s2) * endTangent;
-        value = startValue + (endValue - startValue) * h;
-    }
-    cachedTime = time;
-    cachedValue = value;
-    return value;
-}
-
 void wqMoverWallwalk::Spawn() {
     active = spawnArgs.GetInt("active", "0") != 0;
     flicker = spawnArgs.GetInt("flicker", "0") != 0;
@@ -129,26 +107,14 @@ void wqMoverWallwalk::Spawn() {
     skinOff = declManager->FindSkin(spawnArgs.GetString("skinOff", ""), true);
     SetSkin(active ? skinOn : skinOff);
     const float level = active ? 1.0f : 0.0f;
-    fade.startTime = gameLocal.time;
-    fade.duration = 0;
-    fade.startValue = level;
-    fade.endValue = level;
-    fade.cachedValue = level;
-    fade.cachedTime = gameLocal.time - 1;
+    fade.Settle(level, gameLocal.time);
     SetShaderParm(POWERED_PARM, level);
-    fade.startTangent = 1.0f;
-    fade.endTangent = -2.0f;
     SetShaderParm(GLOW_PARM, fade.ValueAt(gameLocal.time));
     UpdateVisuals();
 }
 
 void wqMoverWallwalk::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(static_cast<float>(fade.startTime));
-    savefile->WriteFloat(static_cast<float>(fade.duration));
-    savefile->WriteFloat(fade.startValue);
-    savefile->WriteFloat(fade.endValue);
-    savefile->WriteFloat(fade.startTangent);
-    savefile->WriteFloat(fade.endTangent);
+    fade.Save(savefile);
     savefile->WriteBool(active);
     savefile->WriteBool(flicker);
     savefile->WriteDecl(skinOn);
@@ -156,21 +122,7 @@ void wqMoverWallwalk::Save(zkSaveGame* savefile) const {
 }
 
 void wqMoverWallwalk::Restore(zkRestoreGame* savefile) {
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    if (!(duration >= 0.0f && duration <= static_cast<float>(FADE_MS))) {
-        savefile->Error("wqMoverWallwalk::Restore: bad fade duration %f", static_cast<double>(duration));
-    }
-    fade.startTime = static_cast<int>(startTime);
-    fade.duration = static_cast<int>(duration);
-    savefile->ReadFloat(fade.startValue);
-    savefile->ReadFloat(fade.endValue);
-    savefile->ReadFloat(fade.startTangent);
-    savefile->ReadFloat(fade.endTangent);
-    fade.cachedTime = fade.startTime - 1;
-    fade.cachedValue = fade.startValue;
+    fade.Restore(savefile, "wqMoverWallwalk");
     savefile->ReadBool(active);
     savefile->ReadBool(flicker);
     savefile->ReadSkin(skinOn);
@@ -179,24 +131,14 @@ void wqMoverWallwalk::Restore(zkRestoreGame* savefile) {
 
 void wqMoverWallwalk::SetActive(bool on) {
     active = on;
-    const float current = fade.ValueAt(gameLocal.time);
     BecomeActive(THINK_GENERAL);
     if (on) {
         SetSkin(skinOn);
         StartSound("snd_powerup", 0, 0, false, nullptr);
-        fade.endValue = 1.0f;
-        fade.endTangent = -2.0f;
     } else {
         StartSound("snd_powerdown", 0, 0, false, nullptr);
-        fade.endValue = 0.0f;
-        fade.endTangent = 1.0f;
     }
-    fade.startTime = gameLocal.time;
-    fade.cachedTime = gameLocal.time - 1;
-    fade.duration = FADE_MS;
-    fade.startValue = current;
-    fade.cachedValue = current;
-    fade.startTangent = 1.0f;
+    fade.Start(on, gameLocal.time);
     SetShaderParm(POWERED_PARM, 0.0f);
 }
 

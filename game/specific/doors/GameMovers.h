@@ -8,6 +8,7 @@
 // and a mover whose surface powers up and down like a wall-walkable one.
 
 #include "game/Mover.h"
+#include "game/specific/PowerFade.h"
 
 class zkDeclSkin;
 
@@ -55,26 +56,11 @@ private:
     void Event_Activate(zkEntity* activator);
 };
 
-// A cubic Hermite fade between two values over a time, cached by time.
-struct wqPowerFade {
-    float startTangent = 1.0f;
-    float endTangent = -2.0f;
-    int startTime = 0;
-    int duration = 0;  // ms
-    float startValue = 0.0f;
-    float endValue = 0.0f;
-    int cachedTime = -1;
-    float cachedValue = 0.0f;
-
-    float ValueAt(int time);
-    bool IsDone(int time) const { return time >= startTime + duration; }
-};
-
 class wqMoverWallwalk : public wqMover {
     ZK_CLASS_PROTOTYPE(wqMoverWallwalk)
 
 public:
-    static constexpr int FADE_MS = 2510;
+    static constexpr int FADE_MS = wqPowerFade::FADE_MS;
     static constexpr int GLOW_PARM = 4;
     static constexpr int POWERED_PARM = 5;
 

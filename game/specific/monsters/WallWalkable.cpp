@@ -14,9 +14,6 @@ ZK_END_CLASS
 namespace {
 
 constexpr int SND_ANY = 0;
-constexpr float RISE_END_TANGENT = -2.0f;
-constexpr float FALL_END_TANGENT = 1.0f;
-constexpr float START_TANGENT = 1.0f;
 
 }  // namespace
 
@@ -26,25 +23,14 @@ void wqWallWalkable::Spawn() {
     skinOn = declManager->FindSkin(spawnArgs.GetString("skinOn", ""), true);
     skinOff = declManager->FindSkin(spawnArgs.GetString("skinOff", ""), true);
     SetSkin(active ? skinOn : skinOff);
-    const float level = active ? 1.0f : 0.0f;
-    glowStartTime = gameLocal.time;
-    glowDuration = 0;
-    glowStartValue = glowEndValue = level;
-    glowCacheTime = gameLocal.time - 1;
-    glowStartTangent = START_TANGENT;
-    glowEndTangent = RISE_END_TANGENT;
+    fade.Settle(active ? 1.0f : 0.0f, gameLocal.time);
     SetShaderParm(SHADER_GLOW, GlowAt(gameLocal.time));
     UpdateVisuals();
     entityFlags.networkSync = true;
 }
 
 void wqWallWalkable::Save(zkSaveGame* savefile) const {
-    savefile->WriteFloat(static_cast<float>(glowStartTime));
-    savefile->WriteFloat(static_cast<float>(glowDuration));
-    savefile->WriteFloat(glowStartValue);
-    savefile->WriteFloat(glowEndValue);
-    savefile->WriteFloat(glowStartTangent);
-    savefile->WriteFloat(glowEndTangent);
+    fade.Save(savefile);
     savefile->WriteBool(active);
     savefile->WriteBool(flicker);
     savefile->WriteDecl(skinOn);
@@ -52,66 +38,23 @@ void wqWallWalkable::Save(zkSaveGame* savefile) const {
 }
 
 void wqWallWalkable::Restore(zkRestoreGame* savefile) {
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    savefile->ReadFloat(startTime);
-    savefile->ReadFloat(duration);
-    glowStartTime = static_cast<int>(startTime);
-    glowDuration = static_cast<int>(duration);
-    savefile->ReadFloat(glowStartValue);
-    savefile->ReadFloat(glowEndValue);
-    savefile->ReadFloat(glowStartTangent);
-    savefile->ReadFloat(glowEndTangent);
+    fade.Restore(savefile, "wqWallWalkable");
     savefile->ReadBool(active);
     savefile->ReadBool(flicker);
     savefile->ReadSkin(skinOn);
     savefile->ReadSkin(skinOff);
-    glowCacheTime = gameLocal.time - 1;
-}
-
-float wqWallWalkable::GlowAt(int time) {
-    if (time == glowCacheTime) {
-        return glowCacheValue;
-    }
-    const int elapsed = time - glowStartTime;
-    float value = glowEndValue;
-    if (elapsed <= 0) {
-        value = glowStartValue;
-    } else if (elapsed < glowDuration) {
-        const float s = static_cast<float>(elapsed) / static_cast<float>(glowDuration);
-        const float s2 = s * s;
-        const float s3 = s2 * s;
-        const float h = (3.0f * s2 - 2.0f * s3) + (s3 - 2.0f * s2 + s) * glowStartTangent + (s3 - s2) * glowEndTangent;
-        value = glowStartValue + (glowEndValue - glowStartValue) * h;
-    }
-    glowCacheTime = time;
-    glowCacheValue = value;
-    return value;
-}
-
-void wqWallWalkable::StartFade(float from, float to, float endTangent) {
-    glowEndValue = to;
-    glowEndTangent = endTangent;
-    glowStartTime = gameLocal.time;
-    glowDuration = FADE_MS;
-    glowStartValue = from;
-    glowStartTangent = START_TANGENT;
-    glowCacheTime = gameLocal.time - 1;
-    glowCacheValue = from;
 }
 
 void wqWallWalkable::SetActive(bool on) {
     active = on;
-    const float current = GlowAt(gameLocal.time);
     BecomeActive(THINK_GENERAL);
     if (on) {
         SetSkin(skinOn);
         StartSound("snd_powerup", SND_ANY, 0, false, nullptr);
-        StartFade(current, 1.0f, RISE_END_TANGENT);
     } else {
         StartSound("snd_powerdown", SND_ANY, 0, false, nullptr);
-        StartFade(current, 0.0f, FALL_END_TANGENT);
     }
+    fade.Start(on, gameLocal.time);
 }
 
 void wqWallWalkable::Event_Activate(zkEntity* /*activator*/) { SetActive(!active); }
@@ -122,7 +65,7 @@ void wqWallWalkable::Think() {
         return;
     }
     SetShaderParm(SHADER_GLOW, GlowAt(gameLocal.time));
-    if (gameLocal.time >= glowStartTime + glowDuration) {
+    if (fade.IsDone(gameLocal.time)) {
         BecomeInactive(THINK_GENERAL);
         if (!active) {
             SetSkin(skinOff);

@@ -7,6 +7,7 @@
 // Network clients follow the powered state and the fade.
 
 #include "game/StaticEntities.h"
+#include "game/specific/PowerFade.h"
 
 class zkDeclSkin;
 
@@ -14,7 +15,7 @@ class wqWallWalkable : public zkStaticEntity {
     ZK_CLASS_PROTOTYPE(wqWallWalkable)
 
 public:
-    static constexpr int FADE_MS = 2510;
+    static constexpr int FADE_MS = wqPowerFade::FADE_MS;
     static constexpr int SHADER_GLOW = 4;
 
     ~wqWallWalkable() override = default;
@@ -30,22 +31,14 @@ public:
 
     void SetActive(bool on);
     // The glow at the time, cached while the time stays the same.
-    float GlowAt(int time);
+    float GlowAt(int time) { return fade.ValueAt(time); }
     bool IsPowered() const { return active; }
-    int FadeEndTime() const { return glowStartTime + glowDuration; }
+    int FadeEndTime() const { return fade.startTime + fade.duration; }
 
 private:
     void Event_Activate(zkEntity* activator);
-    void StartFade(float from, float to, float endTangent);
 
-    float glowStartTangent = 1.0f;
-    float glowEndTangent = -2.0f;
-    int glowStartTime = 0;
-    int glowDuration = 0;
-    float glowStartValue = 0.0f;
-    float glowEndValue = 0.0f;
-    int glowCacheTime = -1;
-    float glowCacheValue = 0.0f;
+    wqPowerFade fade;
     bool active = false;
     bool flicker = false;
     const zkDeclSkin* skinOn = nullptr;

@@ -634,6 +634,11 @@ void wqWraith::Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const
         fx->PostEventMS(&EV_ImmediateRemove, 0);
     }
     flyFx = 0;
+    // A wraith that dies before its appearance has run its course (one that
+    // finds no enemy on its first flight step) would be shown again by the
+    // pending activation and linger, visible and hurtable, until removed.
+    CancelEvents(&EV_Show);
+    CancelEvents(&EV_Activate);
     wqMonsterAI::Killed(inflictor, attacker, damage, dir, location);
     StartSound("snd_death", SND_VOICE, 0, false, nullptr);
     Hide();

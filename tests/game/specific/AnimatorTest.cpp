@@ -194,10 +194,12 @@ TEST_F(GameAnimatorTest, CopiesTakeChannelsAndPoseButNotTheModel) {
     gameLocal.time = 100;
     ent->animator.CycleAnim(ANIMCHANNEL_ALL, WALK, 100, 0);
     ent->animator.SetJointPos(2, JOINTMOD_WORLD, zkVec3(1.0f, 2.0f, 3.0f));
-    wqAnimator copy;
+    zkDict args;
+    args.Set("model", "variants");
+    auto* twin = static_cast<RotatingProbe*>(gameLocal.SpawnEntityType(RotatingProbe::Type, &args));
+    wqAnimator& copy = twin->animator;
     copy.CopyChannels(ent->animator);
     copy.CopyFrom(ent->animator);
-    EXPECT_EQ(copy.ModelDef(), nullptr);
     EXPECT_EQ(copy.CurrentAnim(0)->AnimNum(), WALK);
     EXPECT_EQ(copy.CurrentAnim(0)->GetStartTime(), 100);
     ASSERT_EQ(copy.JointMods().Num(), 1);
@@ -205,6 +207,13 @@ TEST_F(GameAnimatorTest, CopiesTakeChannelsAndPoseButNotTheModel) {
     EXPECT_EQ(copy.JointMods()[0]->pos, zkVec3(1.0f, 2.0f, 3.0f));
     copy.CopyFrom(ent->animator);
     EXPECT_EQ(copy.JointMods().Num(), 1) << "its own records were replaced";
+
+    wqAnimator bare;
+    bare.CopyChannels(ent->animator);
+    bare.CopyFrom(ent->animator);
+    EXPECT_EQ(bare.ModelDef(), nullptr);
+    EXPECT_EQ(bare.CurrentAnim(0)->AnimNum(), WALK);
+    EXPECT_EQ(bare.JointMods().Num(), 0) << "a modification of a joint it does not have is left out";
 }
 
 }  // namespace

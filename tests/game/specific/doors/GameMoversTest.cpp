@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "game/specific/doors/GameMovers.h"
@@ -146,6 +148,28 @@ TEST_F(GameMovers, AWallWalkMoverSavedMidFadeFinishesItAfterALoad) {
     RunFor(2600);
     EXPECT_NEAR(Parm(back, 4), 0.0f, 1e-6f);
     EXPECT_EQ(Parm(back, 5), 0.0f);
+}
+
+TEST_F(GameMovers, ASavedFadeOfNoUsableLengthFailsTheLoad) {
+    SpawnMover<wqMoverWallwalk>({{"name", "wall"}, {"active", "1"}});
+    Frame();
+    Activate(gameLocal.FindEntity("wall"), nullptr);
+    RunFor(500);
+    const std::string saved = SaveGame();
+    const float length = static_cast<float>(wqMoverWallwalk::FADE_MS);
+    const std::string lengthBytes(reinterpret_cast<const char*>(&length), sizeof(length));
+    const size_t at = saved.find(lengthBytes);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(saved.find(lengthBytes, at + 1), std::string::npos) << "the fade's length is the only such value";
+    for (const float hostile : {-1.0f, 1.0e9f, std::numeric_limits<float>::quiet_NaN()}) {
+        std::string bytes = saved;
+        std::memcpy(&bytes[at], &hostile, sizeof(hostile));
+        EXPECT_NE(LoadGame(bytes).find("bad fade duration"), std::string::npos) << hostile;
+    }
+    std::string bytes = saved;
+    const float farStart = 1.0e30f;
+    std::memcpy(&bytes[at - sizeof(float)], &farStart, sizeof(farStart));
+    EXPECT_NE(LoadGame(bytes).find("bad fade start"), std::string::npos);
 }
 
 }  // namespace

@@ -238,8 +238,7 @@ TEST_F(DeathWraith, ItLeavesOnItsFirstThinkOutsideTheDeathWalk) {
     EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr);
 }
 
-// Switched off: the load in the death world throws here; the save and load of the circle is to be looked into.
-TEST_F(DeathWraith, DISABLED_ALoadMidCircleKeepsItsCircleAndItsKind) {
+TEST_F(DeathWraith, ALoadMidCircleKeepsItsCircleAndItsKind) {
     EnterDeathWalk();
     wqDeathWraith* wraith = SpawnDeathWraith(player->GetPhysics()->GetOrigin() + zkVec3(150, 0, 60),
                                              {{"name", "circler"},

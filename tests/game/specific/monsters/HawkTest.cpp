@@ -20,6 +20,7 @@ namespace {
 constexpr const char* HAWK_DEFS = R"(
 entityDef test_hawk { "spawnclass" "wqHawk" "scriptobject" "creature" "size" "8 8 8" }
 entityDef test_perch { "spawnclass" "wqHawkTarget" }
+entityDef test_soul { "spawnclass" "wqItemSoul" }
 entityDef test_prey {
     "spawnclass" "wqMonsterAI"
     "scriptobject" "creature"
@@ -29,13 +30,65 @@ entityDef test_prey {
 }
 )";
 
+// The hall's render areas: the fake world puts no bounds in any area, so no
+// entity would ever be in the player's PVS. Here everything lies in the
+// player's area 0 except what stands wholly beyond y = 400, which lies in
+// area 1, closed off from it.
+class HallAreas : public FakeRenderWorld {
+public:
+    static constexpr float UNSEEN_Y = 400.0f;
+
+    int BoundsInAreas(const zkBounds& bounds, int* areas, int maxAreas) const override {
+        if (maxAreas < 1) {
+            return 0;
+        }
+        areas[0] = bounds.min.y > UNSEEN_Y ? 1 : 0;
+        return 1;
+    }
+};
+
 class Hawk : public spirittest::SpiritWorld {
 protected:
     void SetUp() override {
         SpiritWorld::SetUp();
         decls.AddDefinitions(HAWK_DEFS);
         ASSERT_NE(StartSpiritMap(), nullptr);
+        UseHallAreas();
         Frame();
+    }
+
+    void TearDown() override {
+        if (gameRenderWorld == &hallAreas) {
+            gameRenderWorld = &renderWorld;
+        }
+        SpiritWorld::TearDown();
+    }
+
+    // A load starts the map over on the fixture's own render world.
+    void SaveAndLoad() {
+        SpiritWorld::SaveAndLoad();
+        UseHallAreas();
+    }
+
+    void UseHallAreas() {
+        gameRenderWorld = &hallAreas;
+        for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+            ent->InvalidatePVSAreas();
+        }
+    }
+
+    // The player's PVS exists only inside a frame; the searches called from here see it as a frame does.
+    void FindPerchInFrame(wqHawk* hawk, wqHawkTarget* forced = nullptr) {
+        gameLocal.SetupPlayerPVS();
+        hawk->FindPerch(nullptr, forced, false);
+        gameLocal.FreePlayerPVS();
+    }
+
+    bool FindEnemyInFrame(wqHawk* hawk) {
+        gameLocal.SetupPlayerPVS();
+        const bool found = hawk->FindEnemy();
+        gameLocal.FreePlayerPVS();
+        return found;
     }
 
     zkEntity* SpawnDef(const char* classname, const zkVec3& at, const Keys& extra = {}) {
@@ -77,6 +130,10 @@ protected:
     }
 
     static int Queued(const zkEntity* ent, const zkEventDef& ev) { return zkEvent::NumQueuedEvents(ent, &ev); }
+
+    HallAreas hallAreas;
+    // The test program's cvars read 0 until set; the game's default lets the bird attack.
+    ScopedCVarValue attacksOn{ai_hawkAttack, 1};
 };
 
 TEST_F(Hawk, ItStartsOnItsOwnersShoulderHiddenAndHarmless) {
@@ -95,8 +152,7 @@ TEST_F(Hawk, ItStartsOnItsOwnersShoulderHiddenAndHarmless) {
     EXPECT_EQ(hawk->health, health) << "the bird takes no damage";
 }
 
-// Switched off: the perch points of this hall are never in the player's PVS here, so no perch is found.
-TEST_F(Hawk, DISABLED_ThePerchIsTheBestScoreInsideTheSearchRadius) {
+TEST_F(Hawk, ThePerchIsTheBestScoreInsideTheSearchRadius) {
     wqHawk* hawk = GiveBird();
     struct Case {
         const char* name;
@@ -110,13 +166,14 @@ TEST_F(Hawk, DISABLED_ThePerchIsTheBestScoreInsideTheSearchRadius) {
         {"equal scores go to the later perch", {{zkVec3(100, 0, 0), "1"}, {zkVec3(-100, 0, 0), "1"}}, 1},
         {"a default perch counts only within 125", {{zkVec3(130, 0, 0), "0"}}, -1},
         {"a priority 1 perch counts within 250", {{zkVec3(240, 0, 0), "1"}}, 0},
+        {"a perch outside the player's PVS is never taken", {{zkVec3(0, 100, 0), "1"}, {zkVec3(0, 420, 0), "2"}}, 0},
     };
     for (const Case& c : cases) {
         std::vector<wqHawkTarget*> spawned;
         for (const auto& [offset, priority] : c.perches) {
             spawned.push_back(SpawnPerch(offset, {{"priority", priority}}));
         }
-        hawk->FindPerch(nullptr, nullptr, false);
+        FindPerchInFrame(hawk);
         EXPECT_EQ(hawk->PerchTarget(), c.expected < 0 ? nullptr : spawned[c.expected]) << c.name;
         for (wqHawkTarget* perch : spawned) {
             perch->PostEventMS(&EV_ImmediateRemove, 0);
@@ -126,22 +183,20 @@ TEST_F(Hawk, DISABLED_ThePerchIsTheBestScoreInsideTheSearchRadius) {
     EXPECT_EQ(gameLocal.hawkTargets.Num(), 0) << "a removed perch leaves the game's list";
 }
 
-// Switched off: the perch points of this hall are never in the player's PVS here, so no perch is found.
-TEST_F(Hawk, DISABLED_SpiritWalkingIgnoresPerchesMarkedForTheBody) {
+TEST_F(Hawk, SpiritWalkingIgnoresPerchesMarkedForTheBody) {
     wqHawk* hawk = GiveBird();
     wqHawkTarget* perch = SpawnPerch(zkVec3(50, 0, 0), {{"notInSpiritWalk", "1"}, {"priority", "1"}});
-    hawk->FindPerch(nullptr, nullptr, false);
+    FindPerchInFrame(hawk);
     EXPECT_EQ(hawk->PerchTarget(), perch);
     player->StartSpiritWalk(false, true);
     ASSERT_TRUE(player->IsSpiritWalking());
-    hawk->FindPerch(nullptr, nullptr, false);
+    FindPerchInFrame(hawk);
     EXPECT_EQ(hawk->PerchTarget(), nullptr);
-    hawk->FindPerch(nullptr, perch, false);
+    FindPerchInFrame(hawk, perch);
     EXPECT_EQ(hawk->PerchTarget(), perch) << "a forced perch is taken without a search";
 }
 
-// Switched off: the perch points of this hall are never in the player's PVS here, so no perch is found.
-TEST_F(Hawk, DISABLED_ItFliesToANearbyPerchAndHomeWhenThePerchIsSwitchedOff) {
+TEST_F(Hawk, ItFliesToANearbyPerchAndHomeWhenThePerchIsSwitchedOff) {
     wqHawk* hawk = GiveBird();
     wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}});
     ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_FLYING, 1100)) << "the perch check finds it after a second";
@@ -175,6 +230,19 @@ TEST_F(Hawk, ACalledHawkGoesWhereItIsSentAndStaysUntilReleased) {
     ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_FLYING, 1100)) << "released, the perch is out of reach";
 }
 
+TEST_F(Hawk, APerchPointTellsThoseOfItsTargetsThatListenOfLandingAndLeaving) {
+    wqHawk* hawk = GiveBird();
+    zkEntity* soul = SpawnDef("test_soul", zkVec3(0, 0, 50), {{"name", "soul"}});
+    zkEntity* deaf = SpawnDef("recorder", zkVec3(0, 50, 50), {{"name", "deaf"}});
+    wqHawkTarget* perch = SpawnPerch(zkVec3(60, 0, 0), {{"target", "soul"}, {"target2", "deaf"}});
+    Settle();
+    ASSERT_EQ(perch->targets.Num(), 2);
+    perch->HawkLanded(hawk);
+    perch->HawkLeft(hawk);
+    EXPECT_EQ(Queued(soul, EV_Hawk_Hawkaction), 2) << "a landing and a leaving";
+    EXPECT_EQ(Queued(deaf, EV_Hawk_Hawkaction), 0) << "a class without a handler is sent nothing";
+}
+
 TEST_F(Hawk, APerchPointIsUnseenAndTouchesNothing) {
     wqHawkTarget* perch = SpawnPerch(zkVec3(60, 0, 0), {{"priority", "5"}});
     EXPECT_EQ(perch->PriorityWeight(), 0) << "the weight is clamped to 0..2";
@@ -185,8 +253,7 @@ TEST_F(Hawk, APerchPointIsUnseenAndTouchesNothing) {
     EXPECT_EQ(perch->GetPhysics()->GetContents(), 0);
 }
 
-// Switched off: the perch points of this hall are never in the player's PVS here, so no perch is found.
-TEST_F(Hawk, DISABLED_APerchedHawkSquawksEveryFiveToTenSecondsWhileTheOwnerIsAway) {
+TEST_F(Hawk, APerchedHawkSquawksEveryFiveToTenSecondsWhileTheOwnerIsAway) {
     wqHawk* hawk = GiveBird();
     wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}, {"shouldSquawk", "1"}});
     ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
@@ -205,16 +272,15 @@ TEST_F(Hawk, DISABLED_APerchedHawkSquawksEveryFiveToTenSecondsWhileTheOwnerIsAwa
     EXPECT_EQ(hawk->PerchTarget(), perch);
 }
 
-// Switched off: in this hall the attack flight has not been seen to end; to look into.
-TEST_F(Hawk, DISABLED_ALoneMonsterIsLeftAloneAndOneOfTwoIsDrawnAwayAndHandedBack) {
+TEST_F(Hawk, ALoneMonsterIsLeftAloneAndOneOfTwoIsDrawnAwayAndHandedBack) {
     wqHawk* hawk = GiveBird({{"attackChance", "1"}, {"attackTime", "3"}});
     const zkVec3 base = player->GetPhysics()->GetOrigin();
     auto* near = static_cast<wqMonsterAI*>(SpawnDef("test_prey", base + zkVec3(200, 0, 0)));
     near->SetEnemy(player);
-    EXPECT_FALSE(hawk->FindEnemy()) << "a lone monster is never attacked";
+    EXPECT_FALSE(FindEnemyInFrame(hawk)) << "a lone monster is never attacked";
     auto* far = static_cast<wqMonsterAI*>(SpawnDef("test_prey", base + zkVec3(400, 100, 0)));
     far->SetEnemy(player);
-    ASSERT_TRUE(hawk->FindEnemy());
+    ASSERT_TRUE(FindEnemyInFrame(hawk));
     EXPECT_EQ(hawk->AttackTarget(), far) << "the farther one";
 
     hawk->ProcessEvent(&EV_Hawk_CheckForEnemy);
@@ -245,8 +311,7 @@ TEST_F(Hawk, SwitchingAttacksOffStopsTheChecksUntilTheNextLanding) {
     EXPECT_EQ(Queued(hawk, EV_Hawk_CheckForEnemy), 0) << "it does not post itself again";
 }
 
-// Switched off: the perch points of this hall are never in the player's PVS here, so no perch is found.
-TEST_F(Hawk, DISABLED_APerchedHawkComesBackFromALoadAndKeepsPerching) {
+TEST_F(Hawk, APerchedHawkComesBackFromALoadAndKeepsPerching) {
     wqHawk* hawk = GiveBird({{"name", "bird"}});
     wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}, {"name", "perch"}});
     ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
@@ -264,8 +329,7 @@ TEST_F(Hawk, DISABLED_APerchedHawkComesBackFromALoadAndKeepsPerching) {
     EXPECT_LT((loaded->GetPhysics()->GetOrigin() - at).Length(), 0.01f);
 }
 
-// Switched off: the perch points of this hall are never in the player's PVS here, so no perch is found.
-TEST_F(Hawk, DISABLED_WhileItsOwnerRidesItHopsBetweenPerchesInTenTimesTheReach) {
+TEST_F(Hawk, WhileItsOwnerRidesItHopsBetweenPerchesInTenTimesTheReach) {
     wqHawk* hawk = GiveBird();
     zkEntity* ride = SpawnDef("recorder", player->GetPhysics()->GetOrigin(), {{"name", "ride"}});
     wqHawkTarget* perch = SpawnPerch(zkVec3(600, 0, 0));

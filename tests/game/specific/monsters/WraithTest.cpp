@@ -275,8 +275,14 @@ TEST_F(Wraith, WithoutAnyEnemyItKillsItself) {
     EXPECT_EQ(hunter->GetEnemy(), player) << "a teamed wraith hunts the nearest living client";
 
     wqWraith* wraith = SpawnWraith(zkVec3(0, 0, 100), {{"team", "0"}, {"quickSpawn", "1"}});
+    const int handle = gameLocal.HandleOf(wraith);
     RunFor(300);
-    EXPECT_EQ(wraith->GetEnemy(), nullptr) << "no monster to hunt";
+    EXPECT_EQ(wraith->GetEnemy(), nullptr);
+    EXPECT_TRUE(wraith->AI_DEAD.Get()) << "no monster to hunt: the suicide damage";
+    EXPECT_TRUE(wraith->IsHidden()) << "its pending appearance does not show it again";
+    EXPECT_FALSE(wraith->entityFlags.takedamage);
+    RunFor(4000);
+    EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr);
 }
 
 TEST_F(Wraith, ALoadTakesTheTunablesFromTheSpawnArgumentsAndFliesOn) {
