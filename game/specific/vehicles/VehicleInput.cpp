@@ -15,6 +15,7 @@
 #include "game/ai/AI.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
+#include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/vehicles/VehicleFireController.h"
 #include "renderer/material/Material.h"
@@ -291,6 +292,9 @@ void wqVehicle::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& di
     if (pilotInterface != nullptr && pilotInterface->GetPilot() != nullptr) {
         if (gameLocal.FindEntityDefDict(defName.c_str(), false) == nullptr) {
             gameLocal.Error("Unknown damageDef '%s'", defName.c_str());
+        }
+        if (IsType(wqShuttle::Type)) {
+            static_cast<wqShuttle*>(this)->LockOutTractor(defName.c_str(), damageScale);
         }
         DamagePilotShare(inflictor, attacker, dir, damageDefName, damageScale, defName);
     }
