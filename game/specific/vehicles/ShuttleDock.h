@@ -66,6 +66,9 @@ public:
     // The spring stiffness while unlocked: from the docked shuttle when the distance is limited.
     float UnlockedStiffness() const;
 
+protected:
+    void Event_TrySpawnConsole();
+
 private:
     void Dock(wqShuttle* shuttle);
     void Release();
@@ -76,7 +79,6 @@ private:
     void MarkState(bool docked);
     void ReadSnapshotZone(int handle);
     void ReadSnapshotShuttle(int handle);
-    void Event_TrySpawnConsole();
 
     zkVec3 nozzleOffset = vec3Zero;
     zkVec3 consoleOffset = vec3Zero;
