@@ -19,8 +19,9 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
-#include "game/specific/vehicles/ShuttleDockQueries.h"
+#include "game/specific/vehicles/ShuttleTransport.h"
 #include "game/specific/vehicles/Thruster.h"
 #include "ui/UserInterface.h"
 
@@ -230,8 +231,8 @@ void wqShuttle::Ticker() {
         physicsObj.SetContents(savedContents, -1);
         physicsObj.SetClipMask(savedClipMask, -1);
     }
-    if (GetPilot() != nullptr && IsDocked()) {
-        shuttleDock::AlignToVehicle(GetDock(), axis);
+    if (wqDock* dockEnt = wqDock::ForHandle(dock); dockEnt != nullptr && GetPilot() != nullptr) {
+        dockEnt->AlignToVehicle(axis);
     }
     tractorBeam.Update();
 }
@@ -239,7 +240,10 @@ void wqShuttle::Ticker() {
 // ---------------------------------------------------------------------------
 // Firing
 
-bool wqShuttle::DockAllowsFiring() const { return !IsDocked() || shuttleDock::AllowsFiring(GetDock()); }
+bool wqShuttle::DockAllowsFiring() const {
+    const wqDock* dockEnt = wqDock::ForHandle(dock);
+    return dockEnt == nullptr || dockEnt->AllowsFiring();
+}
 
 void wqShuttle::Event_FireCannon() {
     const bool dockForbids = !DockAllowsFiring();
@@ -292,7 +296,7 @@ void wqShuttle::LockOutTractor(const char* damageDefName, float damageScale) {
 
 void wqShuttle::SetDock(zkEntity* newDock) {
     wqVehicle::SetDock(newDock);
-    if (newDock == nullptr || shuttleDock::IsTransport(newDock)) {
+    if (newDock == nullptr || newDock->IsType(wqShuttleTransport::Type)) {
         return;
     }
     tipRequest = 1;
@@ -417,8 +421,8 @@ void wqShuttle::KillPilot(int action, zkEntity* pilot, zkEntity* attacker, const
 }
 
 void wqShuttle::StopAndHide() {
-    if (zkEntity* dockEnt = GetDock(); dockEnt != nullptr) {
-        shuttleDock::ReleaseVehicle(dockEnt, this);
+    if (wqDock* dockEnt = wqDock::ForHandle(dock); dockEnt != nullptr) {
+        dockEnt->ReleaseVehicle(this);
         dock = 0;
     }
     physicsObj.SetGravity(vec3Zero);

@@ -6,8 +6,9 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/Shuttle.h"
-#include "game/specific/vehicles/ShuttleDockQueries.h"
+#include "game/specific/vehicles/ShuttleTransport.h"
 #include "game/specific/vehicles/VehicleFireController.h"
 #include "ui/UserInterface.h"
 
@@ -23,15 +24,15 @@ void wqShuttle::UpdateHud(zkUserInterface* hud) {
     if (hud == nullptr) {
         return;
     }
-    zkEntity* dockEnt = GetDock();
-    const bool docked = dockEnt != nullptr;
+    const wqDock* dockEnt = wqDock::ForHandle(dock);
+    const bool docked = GetDock() != nullptr;
     const int maxHealth = GetMaxHealth();
     const int maxPower = PowerLimit();
     const bool needsRefill = health < maxHealth || currentPower < maxPower;
     hud->SetStateBool("docked", docked);
-    hud->SetStateBool("dockedtransporter", docked && shuttleDock::IsTransport(dockEnt));
-    hud->SetStateBool("docklocked", docked && shuttleDock::IsLocked(dockEnt));
-    hud->SetStateBool("recharging", docked && shuttleDock::IsRechargeStation(dockEnt) && needsRefill);
+    hud->SetStateBool("dockedtransporter", dockEnt != nullptr && dockEnt->IsType(wqShuttleTransport::Type));
+    hud->SetStateBool("docklocked", dockEnt != nullptr && dockEnt->IsLocked());
+    hud->SetStateBool("recharging", dockEnt != nullptr && dockEnt->IsRechargeStation() && needsRefill);
     hud->SetStateBool("crosshair", fireController != nullptr && fireController->GetCrosshair());
     hud->SetStateBool("lowhealth", Fraction(health, maxHealth) < LOW_FRACTION);
     hud->SetStateBool("lowpower", Fraction(currentPower, maxPower) < LOW_FRACTION);

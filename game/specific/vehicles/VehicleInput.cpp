@@ -14,6 +14,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/ai/AI.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/vehicles/Vehicle.h"
@@ -116,8 +117,8 @@ bool wqVehicle::TryFireToExit(const userCommand_t* cmd, int button, const char* 
     if (!NewlyPressed(cmd, oldCommand, button)) {
         return false;
     }
-    // The dock's exit rule is not built: a docked vehicle may be left while its dock lives.
-    if (IsDocked() && spawnArgs.GetInt(key, "0") != 0) {
+    const wqDock* dockEnt = wqDock::ForHandle(dock);
+    if (dockEnt != nullptr && dockEnt->CanExit() && spawnArgs.GetInt(key, "0") != 0) {
         if (!gameLocal.isClient) {
             EjectPilot();
         }
