@@ -86,9 +86,10 @@ void wqShuttle::Event_PostSpawn() {
         return;
     }
     for (int i = 0; i < NUM_THRUSTERS; i++) {
-        const zkStr key = zkStr("offset_thrust") + THRUSTER_LETTERS[i];
-        zkEntity* thruster = SpawnThruster(DictVector(spawnArgs, key.c_str(), "0 0 0"), THRUSTER_DIRECTIONS[i], thrusterDef,
-                                           i == THRUSTER_BACK);
+        zkStr key = "offset_thrust";
+        key += THRUSTER_LETTERS[i];
+        zkEntity* thruster = SpawnThruster(DictVector(spawnArgs, key.c_str(), "0 0 0"), THRUSTER_DIRECTIONS[i],
+                                           thrusterDef, i == THRUSTER_BACK);
         thrusters[i] = gameLocal.HandleOf(thruster);
     }
 }
@@ -492,7 +493,11 @@ void wqShuttle::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(tipRequest);
     savefile->ReadInt(tipShown);
     savefile->ReadInt(tipTime);
-    if (tipRequest < 0 || tipRequest > MAX_TIP || tipShown < 0 || tipShown > MAX_TIP) {
-        savefile->Error("wqShuttle::Restore: bad tip state %d/%d", tipRequest, tipShown);
+    if (tipRequest < 0 || tipRequest > MAX_TIP || tipShown < 0 || tipShown > MAX_TIP ||
+        tractorBeam.GetHeldBodyId() < 0) {
+        // The restore's own list frees the restored gun: the failed load must not free it twice.
+        fireController = nullptr;
+        savefile->Error("wqShuttle::Restore: bad tip state %d/%d or held body %d", tipRequest, tipShown,
+                        tractorBeam.GetHeldBodyId());
     }
 }

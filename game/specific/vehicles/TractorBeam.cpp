@@ -386,9 +386,6 @@ void wqTractorBeam::Restore(zkRestoreGame* savefile) {
     savefile->ReadVec3(equilibriumOffset);
     savefile->ReadVec3(heldPointOffset);
     savefile->ReadInt(heldBodyId);
-    if (heldBodyId < 0) {
-        savefile->Error("wqTractorBeam::Restore: bad held body %d", heldBodyId);
-    }
     nextToggleTime = 0;
 }
 

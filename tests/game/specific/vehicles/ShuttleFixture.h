@@ -15,8 +15,8 @@
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 
 // A shuttle that notes the sounds it starts; tests reach its tip state through it.
-class TestShuttle : public wqShuttle {
-    ZK_CLASS_PROTOTYPE(TestShuttle)
+class RecordingShuttle : public wqShuttle {
+    ZK_CLASS_PROTOTYPE(RecordingShuttle)
 
 public:
     bool StartSound(const char* soundName, int channel, int flags, bool broadcast, int* length) override {
@@ -43,7 +43,7 @@ namespace shuttletest {
 
 inline const char* const SHUTTLE_DEFS = R"(
 entityDef test_shuttle {
-    "spawnclass" "TestShuttle"
+    "spawnclass" "RecordingShuttle"
     "clipmodel" "models/test_box16"
     "mins" "-32 -32 -16"
     "maxs" "32 32 16"
@@ -94,7 +94,7 @@ entityDef tractor_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box
 entityDef plain_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
 entityDef tractor_monster {
     "spawnclass" "wqMonsterAI"
-    "scriptobject" "creature"
+    "scriptobject" "tractor_creature"
     "size" "32 32 72"
     "health" "50"
     "ShuttleAttachable" "1"
@@ -120,6 +120,16 @@ inline const char* const SHUTTLE_SCRIPT = R"(
 scriptEvent void fireCannon();
 scriptEvent void tractorBeam();
 scriptEvent void tractorBeamDone();
+object tractor_creature : creature {
+    void state_Nothing();
+    void state_Idle();
+    void Legs_Bound();
+    void Torso_Bound();
+};
+void tractor_creature::state_Nothing() { }
+void tractor_creature::state_Idle() { }
+void tractor_creature::Legs_Bound() { }
+void tractor_creature::Torso_Bound() { }
 )";
 
 class ShuttleWorld : public vehicletest::VehicleWorld {
@@ -146,7 +156,7 @@ protected:
     }
 
     // A shuttle of the test definition at the point, its thrusters and beam spawned.
-    TestShuttle* SpawnShuttle(const char* name, const zkVec3& at, const Args& extra = {}) {
+    RecordingShuttle* SpawnShuttle(const char* name, const zkVec3& at, const Args& extra = {}) {
         zkDict args;
         args.Set("classname", "test_shuttle");
         args.Set("name", name);
@@ -156,9 +166,9 @@ protected:
         }
         zkEntity* ent = nullptr;
         EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent)) << Output();
-        EXPECT_TRUE(ent != nullptr && ent->IsType(TestShuttle::Type));
+        EXPECT_TRUE(ent != nullptr && ent->IsType(RecordingShuttle::Type));
         zkEvent::ServiceEvents();
-        return static_cast<TestShuttle*>(ent);
+        return static_cast<RecordingShuttle*>(ent);
     }
 
     static zkEntity* SpawnNamed(const char* classname, const char* name, const zkVec3& at) {
@@ -172,8 +182,8 @@ protected:
     }
 
     // A shuttle at the point flown by the game player of client slot 0.
-    std::pair<TestShuttle*, wqPlayer*> PlayerShuttle(const zkVec3& at = zkVec3(0, 0, 100), const Args& extra = {}) {
-        TestShuttle* shuttle = SpawnShuttle("shuttle", at, extra);
+    std::pair<RecordingShuttle*, wqPlayer*> PlayerShuttle(const zkVec3& at = zkVec3(0, 0, 100), const Args& extra = {}) {
+        RecordingShuttle* shuttle = SpawnShuttle("shuttle", at, extra);
         wqPlayer* player = SpawnPilotPlayer();
         player->EnterVehicle(shuttle);
         EXPECT_EQ(shuttle->GetPilot(), player);

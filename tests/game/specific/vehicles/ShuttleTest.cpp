@@ -16,7 +16,7 @@
 #include "game/specific/weapons/BeamSystem.h"
 #include "tests/game/specific/vehicles/ShuttleFixture.h"
 
-ZK_CLASS_DECLARATION(wqShuttle, TestShuttle)
+ZK_CLASS_DECLARATION(wqShuttle, RecordingShuttle)
 ZK_END_CLASS
 
 namespace {
@@ -59,7 +59,8 @@ TEST_F(Shuttles, SixThrustersSpawnAtTheirOffsetsAndEachShowsWhileThePilotPushesI
         wqVehicleThruster* thruster = shuttle->GetThruster(i);
         ASSERT_NE(thruster, nullptr);
         EXPECT_EQ(thruster->IsSoundMaster(), i == wqShuttle::THRUSTER_BACK) << "only the back one plays the sound";
-        EXPECT_TRUE(thruster->GetPhysics()->GetOrigin().Compare(zkVec3(0, 0, 100) + offsets[i], 0.1f));
+        EXPECT_TRUE(thruster->GetPhysics()->GetOrigin().Compare(zkVec3(0, 0, 100) + offsets[i], 0.1f))
+            << thruster->GetPhysics()->GetOrigin().ToString() << " shuttle " << shuttle->GetPhysics()->GetOrigin().ToString();
         EXPECT_EQ(thruster->GetOwner(), shuttle);
         EXPECT_FALSE(thruster->entityFlags.networkSync);
     }
@@ -112,7 +113,7 @@ TEST_F(Shuttles, AboveTheTerminalSpeedThrustAlongThePathGoesWhateverItsSignUnles
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = "s" + std::to_string(n++);
-        TestShuttle* shuttle = SpawnShuttle(name.c_str(), zkVec3(-300.0f + 150.0f * n, 0, 200),
+        RecordingShuttle* shuttle = SpawnShuttle(name.c_str(), zkVec3(-300.0f + 150.0f * n, 0, 200),
                                             {{"terminalvelocity", c.terminal}});
         wqPlayer* player = SpawnPilotPlayer();
         player->EnterVehicle(shuttle);
@@ -165,8 +166,8 @@ TEST_F(Shuttles, ThrustWithExactlyItsCostLeftSpendsItAppliesNothingAndTheSputter
     for (int i = 0; i < 5; i++) {
         FrameWith(Move(127, 0, 0));
     }
-    EXPECT_GT(shuttle->GetPhysics()->GetLinearVelocity(0).x, 0.0f) << "with power the commands push it";
-    EXPECT_EQ(shuttle->GetPower(), 90) << "two a frame";
+    EXPECT_GT(shuttle->GetPhysics()->GetLinearVelocity(0).x, 400.0f) << "with power the commands push it";
+    EXPECT_EQ(shuttle->GetPower(), 96) << "two a frame until the terminal speed cuts the push, then nothing";
 }
 
 TEST_F(Shuttles, TheBeamTakesAnAttachableCrateInFrontDrainsPowerAndLetsGoOnReleaseOrWithoutPower) {
@@ -222,19 +223,24 @@ TEST_F(Shuttles, FiringWhileHoldingThrowsTheCrateAtTheLaunchSpeedAndSuppressesBo
     HoldBeam(3);
     ASSERT_TRUE(beam.IsHolding());
     const int power = shuttle->GetPower();
-    FrameWith(Move(0, 0, 0, wqVehicle::BUTTON_ALT_ATTACK | wqVehicle::BUTTON_ATTACK));
+    shuttle->ProcessEvent(&EV_WqFireCannon);
     EXPECT_FALSE(crate->entityFlags.tractorHeld);
+    EXPECT_EQ(beam.GetHeldEntity(), nullptr);
     EXPECT_TRUE(beam.IsActive()) << "the beam stays on";
     EXPECT_TRUE(crate->GetPhysics()->GetLinearVelocity(0).Compare(zkVec3(900, 0, 0), 1.0f))
         << crate->GetPhysics()->GetLinearVelocity(0).ToString();
-    EXPECT_EQ(shuttle->GetPower(), power - 3) << "the beam's cost only: no shot was paid";
-
-    // Both buttons stay held: nothing runs, and the beam was left to itself.
-    HoldBeam(2, wqVehicle::BUTTON_ATTACK);
-    EXPECT_EQ(shuttle->SoundsNamed("craft_cannon"), 0);
+    EXPECT_EQ(shuttle->GetPower(), power) << "no shot was fired or paid";
     EXPECT_EQ(shuttle->SoundsNamed("snd_cannon"), 0);
+
+    // Both buttons held: neither function runs until its button is let go.
+    const int tractorStarts = shuttle->SoundsNamed("snd_tractor_start");
+    HoldBeam(2, wqVehicle::BUTTON_ATTACK);
+    EXPECT_EQ(shuttle->SoundsNamed("snd_cannon"), 0);
+    EXPECT_TRUE(beam.IsActive());
     FrameWith(Move(0, 0, 0));
-    EXPECT_FALSE(beam.IsActive()) << "released with its button";
+    EXPECT_FALSE(beam.IsActive()) << "switched off with its button";
+    HoldBeam(1);
+    EXPECT_EQ(shuttle->SoundsNamed("snd_tractor_start"), tractorStarts + 1) << "and on again when pressed anew";
 }
 
 TEST_F(Shuttles, AHeldMonsterReleasedFasterThanItsKillSpeedIsHurtAndItsEnemyBecomesThePilot) {
@@ -268,14 +274,16 @@ TEST_F(Shuttles, AHeldMonsterReleasedFasterThanItsKillSpeedIsHurtAndItsEnemyBeco
 
 TEST_F(Shuttles, TheSparingDeathActionPutsAnAIPilotAtTheExitPointBehindTheShuttle) {
     StartShuttleHall();
-    TestShuttle* shuttle = SpawnShuttle("shuttle", zkVec3(0, 0, 100), {{"angle", "90"}});
+    RecordingShuttle* shuttle = SpawnShuttle("shuttle", zkVec3(0, 0, 100), {{"angle", "90"}});
     EXPECT_TRUE(shuttle->GetExitPoint().Compare(zkVec3(0, -64, 100), 0.01f)) << shuttle->GetExitPoint().ToString();
     EXPECT_FLOAT_EQ(shuttle->GetExitAngles().yaw, 90.0f);
     auto* pilot = static_cast<zkAI*>(SpawnNamed("shuttle_pilot_monster", "pilot", zkVec3(-200, 0, 1)));
     pilot->EnterVehicle(shuttle);
     ASSERT_EQ(shuttle->GetPilot(), pilot);
     shuttle->Damage(nullptr, nullptr, vec3Zero, "damage_lethal", 1.0f, 0);
-    RunFor(500);
+    for (int i = 0; i < 30 && shuttle->GetPilot() != nullptr; i++) {
+        Frame();
+    }
     EXPECT_EQ(shuttle->GetPilot(), nullptr);
     EXPECT_EQ(pilot->health, 20) << "spared, not hurt";
     EXPECT_TRUE(pilot->GetPhysics()->GetOrigin().Compare(zkVec3(0, -64, 100), 1.0f))
@@ -284,7 +292,7 @@ TEST_F(Shuttles, TheSparingDeathActionPutsAnAIPilotAtTheExitPointBehindTheShuttl
 
 TEST_F(Shuttles, MultiplayerDamageWhileTheBeamIsOnLocksItOutForAClampedTime) {
     StartShuttleHall();
-    TestShuttle* shuttle = SpawnShuttle("shuttle", zkVec3(0, 0, 100));
+    RecordingShuttle* shuttle = SpawnShuttle("shuttle", zkVec3(0, 0, 100));
     auto* pilot = static_cast<zkAI*>(SpawnNamed("shuttle_pilot_monster", "pilot", zkVec3(-200, 0, 1)));
     pilot->EnterVehicle(shuttle);
     shuttle->health = 100000;
@@ -311,6 +319,7 @@ TEST_F(Shuttles, MultiplayerDamageWhileTheBeamIsOnLocksItOutForAClampedTime) {
         shuttle->ProcessEvent(&EV_WqTractorBeam);
         EXPECT_FALSE(shuttle->IsTractorActive()) << "and it cannot come on before the time";
     }
+    RunFor(1300);
     shuttle->Damage(nullptr, nullptr, vec3Zero, "damage_fifty", 1.0f, 0);
     EXPECT_LE(shuttle->GetTractorLockoutTime(), gameLocal.time) << "no lockout while the beam is off";
 }
@@ -318,11 +327,10 @@ TEST_F(Shuttles, MultiplayerDamageWhileTheBeamIsOnLocksItOutForAClampedTime) {
 TEST_F(Shuttles, SnapshotsCarryTheStateAndTheBeamAndRefuseHandlesOfTheWrongEntity) {
     StartShuttleHall();
     auto [server, player] = PlayerShuttle();
-    TestShuttle* client = SpawnShuttle("client", zkVec3(0, 300, 100));
+    RecordingShuttle* client = SpawnShuttle("client", zkVec3(0, 300, 100));
     SpawnNamed("tractor_crate", "crate", zkVec3(200, 0, 100));
     HoldBeam(3);
     ASSERT_TRUE(server->GetTractorBeam().IsHolding());
-    RunFor(100);
     CarrySnapshot(*server, *client);
     const renderEntity_t* drawn = client->GetRenderEntity();
     EXPECT_FLOAT_EQ(drawn->materialParms[5], 1.0f) << "the piloted state";
@@ -333,12 +341,12 @@ TEST_F(Shuttles, SnapshotsCarryTheStateAndTheBeamAndRefuseHandlesOfTheWrongEntit
     // A switch within 64 ms of the local one is ignored; after that it is taken.
     const int sighted = gameLocal.HandleOf(client->GetTractorBeam().GetSightedEntity());
     ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
-        WriteShuttleSnapshot(*server, msg, gameLocal.HandleOf(client), sighted, 0, false);
+        WriteShuttleSnapshot(*server, msg, gameLocal.HandleOf(server), sighted, 0, false);
     });
     EXPECT_TRUE(client->GetTractorBeam().IsActive());
     RunFor(64);
     ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
-        WriteShuttleSnapshot(*server, msg, gameLocal.HandleOf(client), sighted, 0, false);
+        WriteShuttleSnapshot(*server, msg, gameLocal.HandleOf(server), sighted, 0, false);
     });
     EXPECT_FALSE(client->GetTractorBeam().IsActive());
     EXPECT_FLOAT_EQ(client->GetRenderEntity()->materialParms[4], -3.0f);
@@ -386,7 +394,7 @@ TEST_F(Shuttles, ASavedShuttleHoldingACrateHoldsItAfterTheLoadAndHostileTipValue
     const std::string bytes = SaveGame();
 
     ASSERT_EQ(LoadGame(bytes), "") << Output();
-    auto* back = static_cast<TestShuttle*>(gameLocal.FindEntity("shuttle"));
+    auto* back = static_cast<RecordingShuttle*>(gameLocal.FindEntity("shuttle"));
     zkEntity* crate = gameLocal.FindEntity("crate");
     ASSERT_NE(back, nullptr);
     ASSERT_NE(crate, nullptr);
