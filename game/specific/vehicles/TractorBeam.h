@@ -76,8 +76,8 @@ private:
     void TurnHeldPlayerView(zkEntity* held);
     // What Release does to a held monster in single player.
     void ReleaseMonster(zkEntity* held);
-    // Clears the beam's target, the held flag, the bind controller and the feedback force.
-    void DropHeld();
+    // Multiplayer: a held player remembers the pilot as its attacker; a spirit proxy is told it was hit.
+    void CreditPilot(zkEntity* ent);
 
     int owner = 0;            // entity handles
     int beam = 0;

@@ -16,6 +16,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
+#include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/vehicles/VehicleFireController.h"
 #include "renderer/material/Material.h"
@@ -296,6 +297,9 @@ void wqVehicle::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& di
     if (pilotInterface != nullptr && pilotInterface->GetPilot() != nullptr) {
         if (gameLocal.FindEntityDefDict(defName.c_str(), false) == nullptr) {
             gameLocal.Error("Unknown damageDef '%s'", defName.c_str());
+        }
+        if (IsType(wqShuttle::Type)) {
+            static_cast<wqShuttle*>(this)->LockOutTractor(defName.c_str(), damageScale);
         }
         DamagePilotShare(inflictor, attacker, dir, damageDefName, damageScale, defName);
     }
