@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
         [](const zkBenchTimes& times) {
             const std::string full = "BM_DockedShuttles/" + std::to_string(FULL_DOCKS) + "/iterations:1";
             const std::string half = "BM_DockedShuttles/" + std::to_string(FULL_DOCKS / 2) + "/iterations:1";
+            std::printf("  no packaged library docks game vehicles: nothing to compare with\n");
             for (const std::string& name : {full, half}) {
                 std::printf("  %-44s %10.2f us per frame\n", name.c_str(),
                             times.Time(name) / NANOSECONDS_PER_MICROSECOND / FRAMES);
