@@ -70,12 +70,11 @@ void wqShuttleDock::Spawn() {
 }
 
 void wqShuttleDock::Event_PostSpawn() {
-    const zkVec3 beamPoint = GetPhysics()->GetOrigin() + nozzleOffset * GetPhysics()->GetAxis();
+    const zkVec3 beamPoint = FramePoint(nozzleOffset);
     const zkMat3 beamAxis = GetPhysics()->GetAxis()[2].ToMat3();
     wqBeamSystem* beam =
         wqBeamSystem::SpawnBeam(beamPoint, spawnArgs.GetString("beam_docking", ""), beamAxis, true);
     if (beam != nullptr) {
-        beam->entityFlags.networkSync = false;
         beam->SetOrigin(beamPoint);
         beam->SetAxis(beamAxis);
         beam->Bind(this, false);

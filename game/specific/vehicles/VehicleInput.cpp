@@ -272,6 +272,10 @@ void wqVehicle::DamagePilotShare(zkEntity* inflictor, zkEntity* attacker, const 
     kick.Normalize();
     player->GetPlayerView().DamageImpulse(kick * player->viewAngles.ToMat3().Transpose(),
                                           gameLocal.FindEntityDefDict(damageDefName, false));
+    // The HUD's damage indicators point at whoever hurt the vehicle.
+    if (!gameLocal.isClient) {
+        player->RecordAttacker(attacker);
+    }
     if (!gameLocal.isMultiplayer) {
         return;
     }

@@ -157,6 +157,8 @@ TEST_F(ShuttleDocks, OnAClientTheDockOnlySoundsTheSpawnAndWithoutConsoleSpawnNot
     EXPECT_EQ(Count(dock->sounds, "snd_spawn@0"), 1);
     EXPECT_TRUE(Shuttles().empty());
 
+    TearDown();
+    SetUp();
     StartDocks();
     MoveTo(player, DockOrigin() + zkVec3(-80, 0, -99));
     RunFor(300);
@@ -268,6 +270,8 @@ TEST_F(ShuttleDocks, ALockedShuttleStaysDockedOutsideTheZoneAndItsPilotCannotFir
     Frame();
     EXPECT_EQ(dock->GetDockedVehicle(), nullptr) << "unlocked, the next exit releases";
 
+    TearDown();
+    SetUp();
     StartDocks({{"lockOnEntry", "1"}, {"canExitLocked", "1"}});
     wqShuttle* other = PilotedShuttle("other");
     other->spawnArgs.Set("fireToExit", "1");

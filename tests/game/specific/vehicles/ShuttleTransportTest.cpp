@@ -82,6 +82,8 @@ TEST_F(ShuttleTransports, TheCarriedPilotCannotFireOutAndTheTransportTurnsWithTh
     EXPECT_NEAR(turned.roll, 0.0f, 0.01f);
     EXPECT_FALSE(transport->AllowsFiring());
 
+    TearDown();
+    SetUp();
     StartDocks({}, {{"allowFiring", "1"}});
     EXPECT_TRUE(Transport()->AllowsFiring());
 }
