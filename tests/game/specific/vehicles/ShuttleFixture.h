@@ -111,6 +111,7 @@ entityDef damage_generic { "damage" "1" }
 entityDef damage_fifty { "damage" "50" }
 entityDef damage_small { "damage" "5" }
 entityDef damage_thousand { "damage" "1000" }
+entityDef far_shuttle_dock { "spawnclass" "wqShuttleDock" "def_shuttle" "no_such_shuttle" }
 entityDef zone_recharge { "spawnclass" "wqShuttleRecharge" }
 entityDef zone_disconnect { "spawnclass" "wqShuttleDisconnect" }
 entityDef zone_slingshot { "spawnclass" "wqShuttleSlingshot" }

@@ -430,4 +430,40 @@ TEST_F(Shuttles, ASavedShuttleHoldingACrateHoldsItAfterTheLoadAndHostileTipValue
     }
 }
 
+TEST_F(Shuttles, FiringInADockThatForbidsItBoostsAnAIOutAlwaysAndAPlayerOnlyWithDockBoost) {
+    StartShuttleHall();
+    zkEntity* dock = SpawnNamed("far_shuttle_dock", "dock", zkVec3(0, 400, 1));
+    const struct {
+        const char* name;
+        bool ai;
+        const char* dockBoost;
+        float speed;
+    } cases[] = {
+        {"an AI pilot", true, "0", 31.75f},
+        {"a player with dockBoost", false, "1", 2.0f * 127.0f},
+        {"a player without it", false, "0", 0.0f},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "s" + std::to_string(n++);
+        RecordingShuttle* shuttle =
+            SpawnShuttle(name.c_str(), zkVec3(-300.0f + 200.0f * n, 0, 200), {{"dockBoost", c.dockBoost}});
+        zkEntity* pilot = c.ai ? SpawnNamed("shuttle_pilot_monster", (name + "_pilot").c_str(), zkVec3(-400, -300, 1))
+                               : SpawnPilotPlayer();
+        static_cast<zkActor*>(pilot)->EnterVehicle(shuttle);
+        ASSERT_EQ(shuttle->GetPilot(), pilot);
+        shuttle->SetDock(dock);
+        shuttle->SetAxis(mat3Identity);
+        shuttle->GetPhysics()->SetLinearVelocity(vec3Zero, 0);
+        const int power = shuttle->GetPower();
+        shuttle->ProcessEvent(&EV_WqFireCannon);
+        EXPECT_TRUE(shuttle->GetPhysics()->GetLinearVelocity(0).Compare(zkVec3(c.speed, 0, 0), 0.01f))
+            << shuttle->GetPhysics()->GetLinearVelocity(0).ToString();
+        EXPECT_EQ(shuttle->GetPower(), power) << "no shot in a dock that forbids firing";
+        EXPECT_EQ(shuttle->SoundsNamed("craft_cannon"), 0);
+        static_cast<zkActor*>(pilot)->ExitVehicle(shuttle);
+    }
+}
+
 }  // namespace
