@@ -96,6 +96,11 @@ void wqForce_Converge::Evaluate(int) {
     }
     const float mass = physics->GetMass(-1);
     const zkVec3 velocity = physics->GetLinearVelocity(0);
+    if (lowMassLaw && mass < LOW_MASS_LIMIT) {
+        const float soft = LOW_MASS_TENSION_SCALE * tension;
+        physics->AddForce(bodyId, pos, (displacement * -soft - velocity * std::sqrt(soft)) * mass);
+        return;
+    }
     const float damping = std::sqrt(tension * CRITICAL_DAMPING_FACTOR * mass);
     physics->AddForce(bodyId, pos, displacement * -tension - velocity * damping);
 }
@@ -109,7 +114,7 @@ void wqForce_Converge::Save(zkSaveGame* savefile) const {
     savefile->WriteFloat(convergeTime);
     savefile->WriteFloat(tension);
     savefile->WriteFloat(slack);
-    savefile->WriteBool(flag);
+    savefile->WriteBool(lowMassLaw);
 }
 
 void wqForce_Converge::Restore(zkRestoreGame* savefile) {
@@ -124,6 +129,6 @@ void wqForce_Converge::Restore(zkRestoreGame* savefile) {
     SetConvergeTime(restoredTime);
     savefile->ReadFloat(tension);
     savefile->ReadFloat(slack);
-    savefile->ReadBool(flag);
+    savefile->ReadBool(lowMassLaw);
     physics = nullptr;
 }

@@ -18,12 +18,16 @@ class wqForce_Converge : public zkForce {
 public:
     static constexpr float DEFAULT_CONVERGE_TIME = 0.1f;
     static constexpr float MIN_CONVERGE_TIME = 0.02f;
+    static constexpr float LOW_MASS_LIMIT = 1500.0f;
+    static constexpr float LOW_MASS_TENSION_SCALE = 0.0002f;
 
     void SetEntity(zkEntity* ent, int newBodyId, const zkVec3& newBodyPoint);
     void SetReferenceEntity(zkEntity* ent);
     void SetTarget(const zkVec3& newTarget) { target = newTarget; }
     // Raised to MIN_CONVERGE_TIME when smaller.
     void SetConvergeTime(float time);
+    // Bodies lighter than LOW_MASS_LIMIT then follow a softer law scaled by their mass.
+    void SetLowMassLaw(bool on) { lowMassLaw = on; }
     void Evaluate(int time) override;
     void RemovePhysics(const zkPhysics* phys) override;
 
@@ -51,7 +55,7 @@ private:
     zkVec3 bodyPoint = vec3Zero;
     int bodyId = 0;
     float convergeTime = DEFAULT_CONVERGE_TIME;
-    bool flag = false;  // kept in the save record; nothing sets it
+    bool lowMassLaw = false;
 };
 
 #endif

@@ -31,6 +31,7 @@ public:
     void SetBindParms(const char* animPrefix, const char* handDef, float yaw, float pitch);
     void SetTension(float tension);
     void SetForceFactor(float factor) { force.slack = factor; }
+    void SetLowMassConverge(bool on) { force.SetLowMassLaw(on); }
 
     bool IsTractorMode() const { return tractorMode; }
     wqHand* GetBindHand() const;

@@ -7,6 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
+#include "game/specific/hands/ControlHand.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "ui/UserInterface.h"
@@ -307,10 +308,7 @@ void wqPlayerVehicleInterface::ArchiveWeaponAndHand(wqVehicle* driven, zkActor* 
     handStateHand = handDef;
     const auto* player = static_cast<const wqPlayer*>(newPilot);
     zkEntity* hand = gameLocal.EntityForHandle(player->hand);
-    const zkTypeRecord* controlHandType = zkClass::GetClass("wqControlHand");
-    controlHand = hand != nullptr && controlHandType != nullptr && hand->IsType(*controlHandType)
-                      ? gameLocal.HandleOf(hand)
-                      : 0;
+    controlHand = hand != nullptr && hand->IsType(wqControlHand::Type) ? gameLocal.HandleOf(hand) : 0;
 }
 
 void wqPlayerVehicleInterface::ReleaseVehicle() {
@@ -332,9 +330,10 @@ zkEntity* wqPlayerVehicleInterface::GetControlHand() const { return gameLocal.En
 
 void wqPlayerVehicleInterface::GetVehicleControls(userCommand_t& cmd, zkAngles& outAngles) {
     wqPilotVehicleInterface::GetVehicleControls(cmd, outAngles);
-    // The control hand's stick is not built: the position it would be given is kept here.
-    if (GetControlHand() != nullptr) {
+    zkEntity* hand = GetControlHand();
+    if (hand != nullptr && hand->IsType(wqControlHand::Type)) {
         stick.Set(SignOf(cmd.forwardmove), SignOf(cmd.rightmove), SignOf(cmd.upmove));
+        static_cast<wqControlHand*>(hand)->UpdateControls(stick);
     }
 }
 

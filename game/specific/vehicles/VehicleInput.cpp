@@ -14,7 +14,9 @@
 #include "game/specific/GameEvents.h"
 #include "game/ai/AI.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
+#include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/vehicles/VehicleFireController.h"
 #include "renderer/material/Material.h"
@@ -115,8 +117,8 @@ bool wqVehicle::TryFireToExit(const userCommand_t* cmd, int button, const char* 
     if (!NewlyPressed(cmd, oldCommand, button)) {
         return false;
     }
-    // The dock's exit rule is not built: a docked vehicle may be left while its dock lives.
-    if (IsDocked() && spawnArgs.GetInt(key, "0") != 0) {
+    const wqDock* dockEnt = wqDock::ForHandle(dock);
+    if (dockEnt != nullptr && dockEnt->CanExit() && spawnArgs.GetInt(key, "0") != 0) {
         if (!gameLocal.isClient) {
             EjectPilot();
         }
@@ -270,6 +272,10 @@ void wqVehicle::DamagePilotShare(zkEntity* inflictor, zkEntity* attacker, const 
     kick.Normalize();
     player->GetPlayerView().DamageImpulse(kick * player->viewAngles.ToMat3().Transpose(),
                                           gameLocal.FindEntityDefDict(damageDefName, false));
+    // The HUD's damage indicators point at whoever hurt the vehicle.
+    if (!gameLocal.isClient) {
+        player->RecordAttacker(attacker);
+    }
     if (!gameLocal.isMultiplayer) {
         return;
     }
@@ -291,6 +297,9 @@ void wqVehicle::Damage(zkEntity* inflictor, zkEntity* attacker, const zkVec3& di
     if (pilotInterface != nullptr && pilotInterface->GetPilot() != nullptr) {
         if (gameLocal.FindEntityDefDict(defName.c_str(), false) == nullptr) {
             gameLocal.Error("Unknown damageDef '%s'", defName.c_str());
+        }
+        if (IsType(wqShuttle::Type)) {
+            static_cast<wqShuttle*>(this)->LockOutTractor(defName.c_str(), damageScale);
         }
         DamagePilotShare(inflictor, attacker, dir, damageDefName, damageScale, defName);
     }

@@ -14,6 +14,7 @@
 #include "game/Actor.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/Dock.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/vehicles/VehicleFireController.h"
@@ -146,7 +147,7 @@ void wqVehicle::ReadFromSnapshot(zkBitMsgDelta& msg) {
 void wqVehicle::ReadSnapshotHandles(int newDock, int newDomeLight) {
     if (newDock == 0) {
         dock = 0;
-    } else if (newDock != dock && gameLocal.EntityForHandle(newDock) != nullptr) {
+    } else if (newDock != dock && wqDock::ForHandle(newDock) != nullptr) {
         dock = newDock;
     }
     if (newDomeLight == 0) {

@@ -2,6 +2,7 @@
 
 #include "game/Entity.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/Shuttle.h"
 #include "game/standins/WorldObjects.h"
 
 namespace zoneRules {
@@ -19,7 +20,7 @@ bool IsVehicleExempt(const zkEntity* entity) {
     if (pilot != nullptr && pilot->IsType(wqPlayer::Type) && static_cast<const wqPlayer*>(pilot)->noclip) {
         return true;
     }
-    return pilot == nullptr && IsOfClassNamed(entity, "wqShuttle");
+    return pilot == nullptr && entity->IsType(wqShuttle::Type);
 }
 
 bool IsPortal(const zkEntity* entity) { return IsOfClassNamed(entity, "wqPortal"); }

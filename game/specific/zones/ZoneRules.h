@@ -2,7 +2,7 @@
 #define GAME_SPECIFIC_ZONES_ZONERULES_H
 
 // Questions the zones ask of classes that are not part of the game yet
-// (shuttles, portals, crawlers) or of monster keys the monster base does not
+// (portals, crawlers) or of monster keys the monster base does not
 // keep yet. A class is recognised by its registered name, so each answer
 // starts to hold the moment its class is built.
 

@@ -121,7 +121,7 @@ entityDef fire_craft_ai {
     "inherit" "fire_craft"
     "monster_spread" "0.25"
 }
-entityDef test_dock { "spawnclass" "zkEntity" "offset_console" "16 0 0" }
+entityDef test_dock { "spawnclass" "wqShuttleDock" "offset_console" "16 0 0" }
 entityDef test_domelight { "spawnclass" "zkEntity" }
 entityDef damage_vehicleCollision { "damage" "10" }
 entityDef damage_vehicleCollision_gib { "damage" "50" }

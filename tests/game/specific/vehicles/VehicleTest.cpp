@@ -232,13 +232,16 @@ TEST_F(Vehicles, FireLeavesADockedVehicleThroughTheAttackRuleAndNeverOnAClient) 
         const char* altFireToExit;
         uint8_t buttons;
         bool client;
+        bool lockedDock;
         bool leaves;
     } cases[] = {
-        {"both buttons, both keys", "1", "1", wqVehicle::BUTTON_ATTACK | wqVehicle::BUTTON_ALT_ATTACK, false, true},
-        {"alt alone", "0", "1", wqVehicle::BUTTON_ALT_ATTACK, false, true},
+        {"both buttons, both keys", "1", "1", wqVehicle::BUTTON_ATTACK | wqVehicle::BUTTON_ALT_ATTACK, false, false,
+         true},
+        {"alt alone", "0", "1", wqVehicle::BUTTON_ALT_ATTACK, false, false, true},
         {"attack without its key skips alt", "0", "1", wqVehicle::BUTTON_ATTACK | wqVehicle::BUTTON_ALT_ATTACK, false,
-         false},
-        {"client", "1", "1", wqVehicle::BUTTON_ATTACK, true, false},
+         false, false},
+        {"client", "1", "1", wqVehicle::BUTTON_ATTACK, true, false, false},
+        {"a locked dock that does not let out", "1", "1", wqVehicle::BUTTON_ATTACK, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +255,9 @@ TEST_F(Vehicles, FireLeavesADockedVehicleThroughTheAttackRuleAndNeverOnAClient) 
         zkEntity* dock = nullptr;
         ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &dock));
         craft->SetDock(dock);
+        if (c.lockedDock) {
+            dock->ProcessEvent(&EV_WqLockVehicleInDock);
+        }
         const userCommand_t none = Move(0, 0, 0);
         craft->ProcessPilotInput(&none, nullptr);
         gameLocal.isClient = c.client;
@@ -456,7 +462,8 @@ TEST_F(Vehicles, SnapshotsRoundTripAndCheckWhatTheServerSends) {
     CarrySnapshot(*server, *client);
     EXPECT_EQ(client->GetDock(), nullptr) << "handle 0 is no dock";
 
-    // A pilot's handle offered as the dome light, or a light of another definition, is refused.
+    // A pilot's handle offered as the dome light, or a light of another definition, is refused;
+    // so is any dock handle that does not name a live dock.
     const int pilotHandle = gameLocal.HandleOf(monster);
     zkEntity* stranger = SpawnMonster("stranger", zkVec3(-300, -300, 1));
     for (int handle : {pilotHandle, gameLocal.HandleOf(stranger), 123456}) {
@@ -476,13 +483,13 @@ TEST_F(Vehicles, SnapshotsRoundTripAndCheckWhatTheServerSends) {
             msg.WriteBits(client->GetPhysics()->GetClipMask(-1), 32);
             msg.WriteBits(client->GetPhysics()->GetContents(-1), 32);
             msg.WriteBits(0, 1);
-            msg.WriteBits(123456, 32);
+            msg.WriteBits(handle, 32);
             msg.WriteBits(handle, 32);
             client->WriteBindToSnapshot(msg);
             msg.WriteBits(200, wqVehicle::SNAPSHOT_MUZZLE_BITS);
         });
         EXPECT_EQ(client->GetDomeLight(), kept);
-        EXPECT_EQ(client->GetDock(), nullptr) << "a dead dock handle is not taken";
+        EXPECT_EQ(client->GetDock(), nullptr) << "only a live dock is taken";
         EXPECT_TRUE(std::isfinite(client->GetAxis()[0].x)) << "a rotation that is not a number is dropped";
         EXPECT_EQ(client->health, 50);
     }

@@ -1,0 +1,469 @@
+// The shuttle on the hall map, flown by a player from recorded commands:
+// its thrusters, terminal speed, power and sputter, the beam taking and
+// throwing a crate and a monster, what it refuses, the death that spares the
+// pilot, multiplayer damage lockout, snapshots (malformed ones included) and
+// save/restore mid-flight with a held crate.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "game/Moveable.h"
+#include "game/specific/hands/BindController.h"
+#include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/weapons/BeamSystem.h"
+#include "tests/game/specific/vehicles/ShuttleFixture.h"
+
+ZK_CLASS_DECLARATION(wqShuttle, RecordingShuttle)
+ZK_END_CLASS
+
+namespace {
+
+using shuttletest::ShuttleWorld;
+
+class Shuttles : public ShuttleWorld {
+protected:
+    // Float bits of a snapshot field.
+    static int Bits(float value) {
+        int bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return bits;
+    }
+
+    // A beam snapshot after the vehicle's own part and the shuttle's fields, all taken from the server.
+    static void WriteShuttleSnapshot(const wqShuttle& server, zkBitMsgDelta& msg, int owner, int sighted, int body,
+                                     bool active) {
+        server.wqVehicle::WriteToSnapshot(msg);
+        msg.WriteBits(Bits(-3.0f), 32);
+        msg.WriteBits(Bits(1.0f), 32);
+        msg.WriteBits(0, 1);
+        msg.WriteBits(0, 32);
+        msg.WriteBits(owner, 32);
+        msg.WriteBits(sighted, 32);
+        msg.WriteBits(body, 32);
+        msg.WriteBits(active ? 1 : 0, 1);
+        msg.WriteBits(1, 1);
+    }
+};
+
+TEST_F(Shuttles, SixThrustersSpawnAtTheirOffsetsAndEachShowsWhileThePilotPushesItsWay) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    const char* letters = "FBLRUD";
+    const zkVec3 offsets[] = {zkVec3(32, 0, 0), zkVec3(-32, 0, 0), zkVec3(0, 32, 0),
+                              zkVec3(0, -32, 0), zkVec3(0, 0, 16), zkVec3(0, 0, -16)};
+    for (int i = 0; i < wqShuttle::NUM_THRUSTERS; i++) {
+        SCOPED_TRACE(letters[i]);
+        wqVehicleThruster* thruster = shuttle->GetThruster(i);
+        ASSERT_NE(thruster, nullptr);
+        EXPECT_EQ(thruster->IsSoundMaster(), i == wqShuttle::THRUSTER_BACK) << "only the back one plays the sound";
+        EXPECT_TRUE(thruster->GetPhysics()->GetOrigin().Compare(zkVec3(0, 0, 100) + offsets[i], 0.1f))
+            << thruster->GetPhysics()->GetOrigin().ToString() << " shuttle " << shuttle->GetPhysics()->GetOrigin().ToString();
+        EXPECT_EQ(thruster->GetOwner(), shuttle);
+        EXPECT_FALSE(thruster->entityFlags.networkSync);
+    }
+
+    const struct {
+        const char* move;
+        int forward, right, up;
+        int shown;
+    } cases[] = {
+        {"forward shows the back one", 127, 0, 0, wqShuttle::THRUSTER_BACK},
+        {"back shows the front one", -127, 0, 0, wqShuttle::THRUSTER_FRONT},
+        {"right shows the left one", 0, 127, 0, wqShuttle::THRUSTER_LEFT},
+        {"left shows the right one", 0, -127, 0, wqShuttle::THRUSTER_RIGHT},
+        {"up shows the bottom one", 0, 0, 127, wqShuttle::THRUSTER_DOWN},
+        {"down shows the top one", 0, 0, -127, wqShuttle::THRUSTER_UP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        FrameWith(Move(c.forward, c.right, c.up));
+        for (int i = 0; i < wqShuttle::NUM_THRUSTERS; i++) {
+            EXPECT_EQ(!shuttle->GetThruster(i)->IsHidden(), i == c.shown) << letters[i];
+        }
+        EXPECT_EQ(shuttle->GetThruster(wqShuttle::THRUSTER_BACK)->GetThrust(),
+                  zkVec3(c.forward, -c.right, c.up));
+    }
+    FrameWith(Move(0, 0, 0));
+    for (int i = 0; i < wqShuttle::NUM_THRUSTERS; i++) {
+        EXPECT_TRUE(shuttle->GetThruster(i)->IsHidden()) << "no push shows none";
+    }
+}
+
+TEST_F(Shuttles, AboveTheTerminalSpeedThrustAlongThePathGoesWhateverItsSignUnlessThePilotIsInNoclip) {
+    StartShuttleHall();
+    const struct {
+        const char* name;
+        const char* terminal;
+        zkVec3 velocity;
+        zkVec3 thrust;
+        bool noclip;
+        zkVec3 after;
+    } cases[] = {
+        {"below the terminal speed", "400", zkVec3(100, 0, 0), zkVec3(50, 30, 0), false, zkVec3(150, 30, 0)},
+        {"above it forward thrust is cut", "400", zkVec3(500, 0, 0), zkVec3(50, 30, 0), false, zkVec3(500, 30, 0)},
+        {"above it braking is cut too", "400", zkVec3(500, 0, 0), zkVec3(-50, 30, 0), false, zkVec3(500, 30, 0)},
+        {"unset: any movement is too fast", "0", zkVec3(1, 0, 0), zkVec3(50, 30, 0), false, zkVec3(1, 30, 0)},
+        {"unset and at rest all thrust acts", "0", vec3Zero, zkVec3(50, 30, 0), false, zkVec3(50, 30, 0)},
+        {"a noclip pilot ignores it", "400", zkVec3(500, 0, 0), zkVec3(50, 30, 0), true, zkVec3(550, 30, 0)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "s" + std::to_string(n++);
+        RecordingShuttle* shuttle = SpawnShuttle(name.c_str(), zkVec3(-300.0f + 150.0f * n, 0, 200),
+                                            {{"terminalvelocity", c.terminal}});
+        wqPlayer* player = SpawnPilotPlayer();
+        player->EnterVehicle(shuttle);
+        player->noclip = c.noclip;
+        shuttle->GetPhysics()->SetLinearVelocity(c.velocity, 0);
+        shuttle->ApplyBoost(c.thrust);
+        EXPECT_TRUE(shuttle->GetPhysics()->GetLinearVelocity(0).Compare(c.after, 0.01f))
+            << shuttle->GetPhysics()->GetLinearVelocity(0).ToString();
+        player->noclip = false;
+        player->ExitVehicle(shuttle);
+    }
+}
+
+TEST_F(Shuttles, ANoclipPilotFliesWithoutContentsAndTheShuttleCollidesAgainAfterwards) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    const int contents = shuttle->GetPhysics()->GetContents(-1);
+    player->noclip = true;
+    FrameWith(Move(0, 0, 0));
+    EXPECT_EQ(shuttle->GetPhysics()->GetContents(-1), 0);
+    EXPECT_EQ(shuttle->GetPhysics()->GetClipMask(-1), 0);
+    player->noclip = false;
+    FrameWith(Move(0, 0, 0));
+    EXPECT_EQ(shuttle->GetPhysics()->GetContents(-1), contents);
+}
+
+TEST_F(Shuttles, ThrustWithExactlyItsCostLeftSpendsItAppliesNothingAndTheSputterRestartsEverySecondUpdate) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    shuttle->GivePower(-100000);
+    shuttle->GivePower(2);
+    shuttle->GetPhysics()->SetLinearVelocity(vec3Zero, 0);
+    shuttle->ApplyBoost(zkVec3(50, 0, 0));
+    EXPECT_EQ(shuttle->GetPower(), 0) << "the last power is spent";
+    EXPECT_EQ(shuttle->GetPhysics()->GetLinearVelocity(0), vec3Zero) << "but nothing pushes";
+    EXPECT_TRUE(shuttle->IsSputtering());
+    EXPECT_EQ(shuttle->SoundsNamed("snd_sputter"), 1);
+
+    const bool expected[] = {false, true, false, true};
+    for (bool sputter : expected) {
+        shuttle->ApplyBoost(zkVec3(50, 0, 0));
+        EXPECT_EQ(shuttle->IsSputtering(), sputter);
+    }
+    EXPECT_EQ(shuttle->SoundsNamed("snd_sputter"), 3);
+    shuttle->ApplyBoost(vec3Zero);
+    EXPECT_FALSE(shuttle->IsSputtering()) << "no thrust, no sputter";
+    EXPECT_EQ(shuttle->SoundsNamed("snd_sputter"), 3);
+
+    shuttle->GivePower(100);
+    for (int i = 0; i < 5; i++) {
+        FrameWith(Move(127, 0, 0));
+    }
+    EXPECT_GT(shuttle->GetPhysics()->GetLinearVelocity(0).x, 400.0f) << "with power the commands push it";
+    EXPECT_EQ(shuttle->GetPower(), 96) << "two a frame until the terminal speed cuts the push, then nothing";
+}
+
+TEST_F(Shuttles, TheBeamTakesAnAttachableCrateInFrontDrainsPowerAndLetsGoOnReleaseOrWithoutPower) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    zkEntity* plain = SpawnNamed("plain_crate", "plain", zkVec3(200, 0, 100));
+    const wqTractorBeam& beam = shuttle->GetTractorBeam();
+    ASSERT_TRUE(beam.Exists());
+    EXPECT_FALSE(beam.IsActive());
+    EXPECT_FALSE(beam.GetBindController()->entityFlags.networkSync);
+    EXPECT_TRUE(beam.GetBindController()->entityFlags.neverDormant);
+
+    HoldBeam(3);
+    EXPECT_TRUE(beam.IsActive());
+    EXPECT_FALSE(beam.IsHolding()) << "a crate without ShuttleAttachable is not taken";
+    EXPECT_FALSE(plain->entityFlags.tractorHeld);
+    EXPECT_EQ(shuttle->SoundsNamed("snd_tractor"), 1);
+    EXPECT_EQ(shuttle->SoundsNamed("snd_tractor_start"), 1);
+    plain->PostEventMS(&EV_Remove, 0);
+
+    zkEntity* crate = SpawnNamed("tractor_crate", "crate", zkVec3(200, 0, 100));
+    const int before = shuttle->GetPower();
+    HoldBeam(2);
+    ASSERT_TRUE(beam.IsHolding());
+    EXPECT_EQ(beam.GetHeldEntity(), crate);
+    EXPECT_TRUE(crate->entityFlags.tractorHeld);
+    EXPECT_EQ(beam.GetBeam()->IsActivated(), true);
+    EXPECT_EQ(shuttle->GetPower(), before - 6) << "three a frame";
+
+    FrameWith(Move(0, 0, 0));
+    EXPECT_FALSE(beam.IsActive()) << "letting the button go releases the beam";
+    EXPECT_FALSE(crate->entityFlags.tractorHeld);
+    EXPECT_EQ(beam.GetHeldEntity(), nullptr);
+    EXPECT_FALSE(beam.GetBeam()->IsActivated());
+    EXPECT_EQ(shuttle->SoundsNamed("snd_tractor_stop"), 1);
+
+    HoldBeam(2);
+    ASSERT_TRUE(beam.IsHolding());
+    shuttle->GivePower(-100000);
+    shuttle->GivePower(2);
+    HoldBeam(1);
+    EXPECT_FALSE(beam.IsActive()) << "less power than the cost switches it off";
+    EXPECT_FALSE(crate->entityFlags.tractorHeld);
+    HoldBeam(2);
+    EXPECT_FALSE(beam.IsActive()) << "and it cannot come on again";
+}
+
+TEST_F(Shuttles, FiringWhileHoldingThrowsTheCrateAtTheLaunchSpeedAndSuppressesBothAttacksUntilReleased) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    zkEntity* crate = SpawnNamed("tractor_crate", "crate", zkVec3(200, 0, 100));
+    const wqTractorBeam& beam = shuttle->GetTractorBeam();
+    HoldBeam(3);
+    ASSERT_TRUE(beam.IsHolding());
+    const int power = shuttle->GetPower();
+    shuttle->ProcessEvent(&EV_WqFireCannon);
+    EXPECT_FALSE(crate->entityFlags.tractorHeld);
+    EXPECT_EQ(beam.GetHeldEntity(), nullptr);
+    EXPECT_TRUE(beam.IsActive()) << "the beam stays on";
+    EXPECT_TRUE(crate->GetPhysics()->GetLinearVelocity(0).Compare(zkVec3(900, 0, 0), 1.0f))
+        << crate->GetPhysics()->GetLinearVelocity(0).ToString();
+    EXPECT_EQ(shuttle->GetPower(), power) << "no shot was fired or paid";
+    EXPECT_EQ(shuttle->SoundsNamed("snd_cannon"), 0);
+
+    // Both buttons held: neither function runs until its button is let go.
+    const int tractorStarts = shuttle->SoundsNamed("snd_tractor_start");
+    HoldBeam(2, wqVehicle::BUTTON_ATTACK);
+    EXPECT_EQ(shuttle->SoundsNamed("snd_cannon"), 0);
+    EXPECT_TRUE(beam.IsActive());
+    FrameWith(Move(0, 0, 0));
+    EXPECT_FALSE(beam.IsActive()) << "switched off with its button";
+    HoldBeam(1);
+    EXPECT_EQ(shuttle->SoundsNamed("snd_tractor_start"), tractorStarts + 1) << "and on again when pressed anew";
+}
+
+TEST_F(Shuttles, AHeldMonsterReleasedFasterThanItsKillSpeedIsHurtAndItsEnemyBecomesThePilot) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    auto* monster = static_cast<wqMonsterAI*>(SpawnNamed("tractor_monster", "monster", zkVec3(220, 0, 64)));
+    const wqTractorBeam& beam = shuttle->GetTractorBeam();
+    const struct {
+        const char* name;
+        float speed;
+        bool hurt;
+    } cases[] = {{"slower than 800", 700.0f, false}, {"faster", 900.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        monster->SetOrigin(zkVec3(220, 0, 64));
+        HoldBeam(3);
+        ASSERT_TRUE(beam.IsHolding()) << Output();
+        EXPECT_EQ(beam.GetHeldEntity(), monster);
+        EXPECT_EQ(beam.GetHeldBodyId(), 0);
+        EXPECT_TRUE(monster->entityFlags.tractorHeld);
+        const int health = monster->health;
+        monster->GetPhysics()->SetLinearVelocity(zkVec3(c.speed, 0, 0), 0);
+        shuttle->ProcessEvent(&EV_WqTractorBeamDone);
+        EXPECT_FALSE(beam.IsActive());
+        EXPECT_FALSE(monster->entityFlags.tractorHeld);
+        EXPECT_EQ(monster->GetEnemy(), player);
+        EXPECT_EQ(monster->health, c.hurt ? health - 7 : health);
+        FrameWith(Move(0, 0, 0));
+    }
+}
+
+TEST_F(Shuttles, TheSparingDeathActionPutsAnAIPilotAtTheExitPointBehindTheShuttle) {
+    StartShuttleHall();
+    RecordingShuttle* shuttle = SpawnShuttle("shuttle", zkVec3(0, 0, 100), {{"angle", "90"}});
+    EXPECT_TRUE(shuttle->GetExitPoint().Compare(zkVec3(0, -64, 100), 0.01f)) << shuttle->GetExitPoint().ToString();
+    EXPECT_FLOAT_EQ(shuttle->GetExitAngles().yaw, 90.0f);
+    auto* pilot = static_cast<zkAI*>(SpawnNamed("shuttle_pilot_monster", "pilot", zkVec3(-200, 0, 1)));
+    pilot->EnterVehicle(shuttle);
+    ASSERT_EQ(shuttle->GetPilot(), pilot);
+    shuttle->Damage(nullptr, nullptr, vec3Zero, "damage_lethal", 1.0f, 0);
+    for (int i = 0; i < 30 && shuttle->GetPilot() != nullptr; i++) {
+        Frame();
+    }
+    EXPECT_EQ(shuttle->GetPilot(), nullptr);
+    EXPECT_EQ(pilot->health, 20) << "spared, not hurt";
+    EXPECT_TRUE(pilot->GetPhysics()->GetOrigin().Compare(zkVec3(0, -64, 100), 1.0f))
+        << pilot->GetPhysics()->GetOrigin().ToString();
+}
+
+TEST_F(Shuttles, MultiplayerDamageWhileTheBeamIsOnLocksItOutForAClampedTime) {
+    StartShuttleHall();
+    RecordingShuttle* shuttle = SpawnShuttle("shuttle", zkVec3(0, 0, 100));
+    auto* pilot = static_cast<zkAI*>(SpawnNamed("shuttle_pilot_monster", "pilot", zkVec3(-200, 0, 1)));
+    pilot->EnterVehicle(shuttle);
+    shuttle->health = 100000;
+    gameLocal.isMultiplayer = true;
+    const struct {
+        const char* def;
+        float scale;
+        int lockout;
+    } cases[] = {
+        {"damage_fifty", 1.0f, 600}, {"damage_small", 1.0f, 100}, {"damage_thousand", 1.0f, 1200},
+        {"damage_fifty", 0.5f, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.def) + " x" + std::to_string(c.scale));
+        RunFor(1300);
+        shuttle->ProcessEvent(&EV_WqTractorBeam);
+        ASSERT_TRUE(shuttle->IsTractorActive());
+        shuttle->Damage(nullptr, nullptr, vec3Zero, c.def, c.scale, 0);
+        EXPECT_EQ(shuttle->GetTractorLockoutTime(), gameLocal.time + c.lockout);
+        shuttle->Damage(nullptr, nullptr, vec3Zero, "damage_thousand", 1.0f, 0);
+        EXPECT_EQ(shuttle->GetTractorLockoutTime(), gameLocal.time + c.lockout) << "a running lockout is not extended";
+        shuttle->Ticker();
+        EXPECT_FALSE(shuttle->IsTractorActive()) << "the next update switches the beam off";
+        shuttle->ProcessEvent(&EV_WqTractorBeam);
+        EXPECT_FALSE(shuttle->IsTractorActive()) << "and it cannot come on before the time";
+    }
+    RunFor(1300);
+    shuttle->Damage(nullptr, nullptr, vec3Zero, "damage_fifty", 1.0f, 0);
+    EXPECT_LE(shuttle->GetTractorLockoutTime(), gameLocal.time) << "no lockout while the beam is off";
+}
+
+TEST_F(Shuttles, SnapshotsCarryTheStateAndTheBeamAndRefuseHandlesOfTheWrongEntity) {
+    StartShuttleHall();
+    auto [server, player] = PlayerShuttle();
+    RecordingShuttle* client = SpawnShuttle("client", zkVec3(0, 300, 100));
+    SpawnNamed("tractor_crate", "crate", zkVec3(200, 0, 100));
+    HoldBeam(3);
+    ASSERT_TRUE(server->GetTractorBeam().IsHolding());
+    CarrySnapshot(*server, *client);
+    const renderEntity_t* drawn = client->GetRenderEntity();
+    EXPECT_FLOAT_EQ(drawn->materialParms[5], 1.0f) << "the piloted state";
+    EXPECT_FLOAT_EQ(drawn->materialParms[4], server->GetRenderEntity()->materialParms[4]);
+    EXPECT_TRUE(client->GetTractorBeam().IsActive()) << "switched on by the snapshot";
+    EXPECT_EQ(client->GetTractorBeam().GetSightedEntity(), server->GetTractorBeam().GetSightedEntity());
+
+    // A switch within 64 ms of the local one is ignored; after that it is taken.
+    const int sighted = gameLocal.HandleOf(client->GetTractorBeam().GetSightedEntity());
+    ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+        WriteShuttleSnapshot(*server, msg, gameLocal.HandleOf(server), sighted, 0, false);
+    });
+    EXPECT_TRUE(client->GetTractorBeam().IsActive());
+    RunFor(64);
+    ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+        WriteShuttleSnapshot(*server, msg, gameLocal.HandleOf(server), sighted, 0, false);
+    });
+    EXPECT_FALSE(client->GetTractorBeam().IsActive());
+    EXPECT_FLOAT_EQ(client->GetRenderEntity()->materialParms[4], -3.0f);
+
+    // The owner must be a live shuttle in its slot; a stale sighted handle or a negative body is not taken.
+    zkEntity* gone = SpawnNamed("plain_crate", "gone", zkVec3(0, -300, 100));
+    const int goneHandle = gameLocal.HandleOf(gone);
+    gone->PostEventMS(&EV_Remove, 0);
+    zkEvent::ServiceEvents();
+    zkEntity* crate = gameLocal.FindEntity("crate");
+    const struct {
+        const char* name;
+        int owner, sighted, body;
+    } cases[] = {
+        {"a crate as owner", gameLocal.HandleOf(crate), sighted, 0},
+        {"a removed entity", goneHandle, goneHandle, 0},
+        {"a number past the entities", 0x7fffffff, 0x7fffffff, -5},
+        {"another shuttle's slot with the wrong count", gameLocal.HandleOf(server) + (1 << ENTITY_HANDLE_NUMBER_BITS), sighted, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadRawSnapshot(*client, [&](zkBitMsgDelta& msg) {
+            WriteShuttleSnapshot(*server, msg, c.owner, c.sighted, c.body, false);
+        });
+        EXPECT_EQ(client->GetTractorBeam().GetOwner(), server) << "the owner stays";
+        EXPECT_EQ(gameLocal.HandleOf(client->GetTractorBeam().GetSightedEntity()), sighted);
+        EXPECT_GE(client->GetTractorBeam().GetHeldBodyId(), 0);
+    }
+    FrameWith(Move(0, 0, 0));
+    EXPECT_FALSE(client->IsHidden()) << "the client plays on";
+}
+
+TEST_F(Shuttles, ASavedShuttleHoldingACrateHoldsItAfterTheLoadAndHostileTipValuesFailTheLoad) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    SpawnNamed("tractor_crate", "crate", zkVec3(200, 0, 100));
+    HoldBeam(3);
+    for (int i = 0; i < 3; i++) {
+        FrameWith(Move(60, 0, 0, wqVehicle::BUTTON_ALT_ATTACK));
+    }
+    ASSERT_TRUE(shuttle->GetTractorBeam().IsHolding());
+    const int power = shuttle->GetPower();
+    constexpr int TIP_MARK = 0x13572468;
+    shuttle->SetTipState(1, 2, TIP_MARK);
+    const std::string bytes = SaveGame();
+
+    ASSERT_EQ(LoadGame(bytes), "") << Output();
+    auto* back = static_cast<RecordingShuttle*>(gameLocal.FindEntity("shuttle"));
+    zkEntity* crate = gameLocal.FindEntity("crate");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(crate, nullptr);
+    const wqTractorBeam& beam = back->GetTractorBeam();
+    EXPECT_TRUE(beam.Exists());
+    EXPECT_EQ(beam.GetOwner(), back);
+    EXPECT_TRUE(beam.IsHolding());
+    EXPECT_EQ(beam.GetHeldEntity(), crate);
+    EXPECT_TRUE(crate->entityFlags.tractorHeld);
+    EXPECT_EQ(back->GetPower(), power);
+    EXPECT_EQ(back->GetTipRequest(), 1);
+    EXPECT_EQ(back->GetTipShown(), 2);
+    for (int i = 0; i < wqShuttle::NUM_THRUSTERS; i++) {
+        EXPECT_NE(back->GetThruster(i), nullptr);
+    }
+    HoldBeam(2);
+    EXPECT_TRUE(back->GetTractorBeam().IsHolding()) << "it flies on holding the crate";
+    EXPECT_EQ(back->GetPower(), power - 6);
+
+    // The tip request and shown tip lie just before the marked tip time.
+    std::string mark(4, '\0');
+    std::memcpy(mark.data(), &TIP_MARK, 4);
+    const size_t at = bytes.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(mark, at + 1), std::string::npos) << "the mark is unique";
+    for (size_t field : {at - 8, at - 4}) {
+        for (int bad : {-1, 3, 0x40000000}) {
+            SCOPED_TRACE(std::to_string(at - field) + " bytes before, value " + std::to_string(bad));
+            std::string hostile = bytes;
+            std::memcpy(hostile.data() + field, &bad, 4);
+            EXPECT_NE(LoadGame(hostile), "");
+        }
+    }
+}
+
+TEST_F(Shuttles, FiringInADockThatForbidsItBoostsAnAIOutAlwaysAndAPlayerOnlyWithDockBoost) {
+    StartShuttleHall();
+    zkEntity* dock = SpawnNamed("far_shuttle_dock", "dock", zkVec3(0, 400, 1));
+    const struct {
+        const char* name;
+        bool ai;
+        const char* dockBoost;
+        float speed;
+    } cases[] = {
+        {"an AI pilot", true, "0", 31.75f},
+        {"a player with dockBoost", false, "1", 2.0f * 127.0f},
+        {"a player without it", false, "0", 0.0f},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "s" + std::to_string(n++);
+        RecordingShuttle* shuttle =
+            SpawnShuttle(name.c_str(), zkVec3(-300.0f + 200.0f * n, 0, 200), {{"dockBoost", c.dockBoost}});
+        zkEntity* pilot = c.ai ? SpawnNamed("shuttle_pilot_monster", (name + "_pilot").c_str(), zkVec3(-400, -300, 1))
+                               : SpawnPilotPlayer();
+        static_cast<zkActor*>(pilot)->EnterVehicle(shuttle);
+        ASSERT_EQ(shuttle->GetPilot(), pilot);
+        shuttle->SetDock(dock);
+        shuttle->SetAxis(mat3Identity);
+        shuttle->GetPhysics()->SetLinearVelocity(vec3Zero, 0);
+        const int power = shuttle->GetPower();
+        shuttle->ProcessEvent(&EV_WqFireCannon);
+        EXPECT_TRUE(shuttle->GetPhysics()->GetLinearVelocity(0).Compare(zkVec3(c.speed, 0, 0), 0.01f))
+            << shuttle->GetPhysics()->GetLinearVelocity(0).ToString();
+        EXPECT_EQ(shuttle->GetPower(), power) << "no shot in a dock that forbids firing";
+        EXPECT_EQ(shuttle->SoundsNamed("craft_cannon"), 0);
+        static_cast<zkActor*>(pilot)->ExitVehicle(shuttle);
+    }
+}
+
+}  // namespace
