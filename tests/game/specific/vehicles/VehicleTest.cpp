@@ -325,6 +325,30 @@ TEST_F(Vehicles, CollisionsSoundAboveFortyAndDamageAboveTwoHundredUnlessTheSurfa
     EXPECT_LE(victim->health, 0) << "5 x 20 reaches the victim's health: the gib damage";
 }
 
+TEST_F(Vehicles, APlayerPilotRecordsWhoHurtsTheVehicleExceptOnAClient) {
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    zkAI* shooter = SpawnMonster("shooter", zkVec3(300, 0, 1));
+    zkAI* sniper = SpawnMonster("sniper", zkVec3(-300, 300, 1));
+    const auto recorded = [&](const zkEntity* ent) {
+        for (const wqPlayer::attackerSlot_t& slot : player->attackerSlots) {
+            if (slot.handle == gameLocal.HandleOf(ent) && slot.time == gameLocal.time) {
+                return true;
+            }
+        }
+        return false;
+    };
+    craft->Damage(shooter, shooter, zkVec3(1, 0, 0), "damage_ten", 1.0f, 0);
+    EXPECT_TRUE(recorded(shooter));
+    gameLocal.isClient = true;
+    craft->Damage(sniper, sniper, zkVec3(1, 0, 0), "damage_ten", 1.0f, 0);
+    gameLocal.isClient = false;
+    EXPECT_FALSE(recorded(sniper)) << "a client learns its attackers from the server";
+}
+
 TEST_F(Vehicles, DamageSparesGodModeOwnShotsAndNoDamageAndAMultiplayerPilotTakesAFifth) {
     StartHall();
     auto [craft, monster] = PilotedByMonster();
