@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/input/KeyNumbers.h"
 #include "framework/input/UsercmdGen.h"
 #include "game/specific/hands/GuiHand.h"
 #include "sys/events/SysEvent.h"
@@ -51,12 +52,12 @@ public:
     std::map<std::string, std::string> strings;
 };
 
-// Mouse events carrying their motion and buttons, as the engine's do.
+// Mouse events carrying their motion and buttons, numbered as the engine's are (button 1 is MOUSE1).
 class MouseSys : public zkTestSys {
 public:
     zkSysEvent* MakeMouseButtonEvent(zkSysEvent* out, int button, bool down) override {
         out->type = SE_KEY;
-        out->value = 1000 + button;
+        out->value = K_MOUSE1 - 1 + button;
         out->value2 = down ? 1 : 0;
         return out;
     }
@@ -269,9 +270,9 @@ TEST_F(PlayerFocus, TheGuiHandComesUpOverTheLoweredWeaponPressesAndGoesWhenTheFo
     Press(true);
     EXPECT_EQ(CurrentAnim(hand), Anim(hand, "press"));
     ASSERT_FALSE(GuiOf(panel)->events.empty());
-    EXPECT_EQ(GuiOf(panel)->events.back(), std::to_string(SE_KEY) + ":1000,1") << "left button down";
+    EXPECT_EQ(GuiOf(panel)->events.back(), std::to_string(SE_KEY) + ":" + std::to_string(K_MOUSE1) + ",1") << "left button down";
     Press(false);
-    EXPECT_EQ(GuiOf(panel)->events.back(), std::to_string(SE_KEY) + ":1000,0") << "and up";
+    EXPECT_EQ(GuiOf(panel)->events.back(), std::to_string(SE_KEY) + ":" + std::to_string(K_MOUSE1) + ",0") << "and up";
 
     ClearWeaponFlag(weapon, "WEAPON_RAISEWEAPON");
     const int handHandle = Handle(hand);
