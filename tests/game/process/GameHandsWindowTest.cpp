@@ -20,17 +20,8 @@ constexpr int LIT_SUM = 60;
 constexpr int LIST_ATTEMPTS = 20;
 constexpr int PRESS_WAIT_SECONDS = 20;
 constexpr auto LIST_POLL = std::chrono::milliseconds(50);
+constexpr auto LIST_WAIT = std::chrono::seconds(20);
 const char* const GUI_HAND_LINE = "Class: hand_gui_demo";
-
-// The text between the two markers, empty when either is missing.
-std::string Between(const std::string& text, const std::string& from, const std::string& to) {
-    const size_t start = text.find(from);
-    if (start == std::string::npos) {
-        return "";
-    }
-    const size_t end = text.find(to, start);
-    return end == std::string::npos ? "" : text.substr(start, end - start);
-}
 
 class GameProcessHandsWindow : public DataSetWindowTest {
 protected:
@@ -42,7 +33,8 @@ protected:
             ConsoleCommand(window, "printHandInfo");
             ConsoleCommand(window, "echo hands-listed");
             std::string list;
-            while (!ended) {
+            const auto deadline = std::chrono::steady_clock::now() + LIST_WAIT;
+            while (!ended && std::chrono::steady_clock::now() < deadline) {
                 const std::string output = engine.CurrentOutput();
                 const size_t done = output.find("\nhands - listed", before);
                 if (done != std::string::npos) {
