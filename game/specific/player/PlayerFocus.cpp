@@ -32,7 +32,8 @@ constexpr int GUI_WIDTH = 640;
 constexpr int GUI_HEIGHT = 480;
 // A move this far up and left puts the GUI's cursor in its corner before the absolute move.
 constexpr int CURSOR_HOME = -2000;
-constexpr int LEFT_MOUSE_BUTTON = 0;
+// The engine numbers mouse buttons from 1: button 1 is the left button, MOUSE1.
+constexpr int LEFT_MOUSE_BUTTON = 1;
 
 // The GUI found along the look segment.
 struct guiFocusHit_t {

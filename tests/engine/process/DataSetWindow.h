@@ -78,6 +78,8 @@ protected:
                              int tolerance = 24);
     // The summed channels of the region's pixels; 0 for an empty picture.
     static int64_t Brightness(const xPicture_t& picture, region_t region);
+    // The text from the first marker up to the next second marker, empty when either is missing.
+    static std::string Between(const std::string& text, const std::string& from, const std::string& to);
     // Opens the console over the window's middle, runs the command and closes the console again. Each key
     // press first moves the pointer there: tests that steer the view run with "in_mouse" 0.
     void ConsoleCommand(unsigned long window, const std::string& text);

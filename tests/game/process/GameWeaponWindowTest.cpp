@@ -59,16 +59,6 @@ protected:
     }
 };
 
-// The text between the two markers, empty when either is missing.
-std::string Between(const std::string& text, const std::string& from, const std::string& to) {
-    const size_t start = text.find(from);
-    if (start == std::string::npos) {
-        return "";
-    }
-    const size_t end = text.find(to, start);
-    return end == std::string::npos ? "" : text.substr(start, end - start);
-}
-
 // The number after the first "bolts left: " in the text, -1 without one.
 int BoltsLeft(const std::string& text) {
     const std::string marker = "bolts left: ";

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/input/KeyNumbers.h"
 #include "framework/input/UsercmdGen.h"
 #include "game/specific/hands/GuiHand.h"
+#include "renderer/material/Material.h"
 #include "sys/events/SysEvent.h"
 #include "tests/game/specific/hands/HandsFixture.h"
 #include "tests/game/support/QuietGui.h"
@@ -51,12 +53,12 @@ public:
     std::map<std::string, std::string> strings;
 };
 
-// Mouse events carrying their motion and buttons, as the engine's do.
+// Mouse events carrying their motion and buttons, numbered as the engine's are (button 1 is MOUSE1).
 class MouseSys : public zkTestSys {
 public:
     zkSysEvent* MakeMouseButtonEvent(zkSysEvent* out, int button, bool down) override {
         out->type = SE_KEY;
-        out->value = 1000 + button;
+        out->value = K_MOUSE1 - 1 + button;
         out->value2 = down ? 1 : 0;
         return out;
     }
@@ -95,6 +97,30 @@ public:
         }
         return guiHit_t{0.5f - side / (2 * PANEL_HALF), 0.5f - up / (2 * PANEL_HALF), fraction, 1};
     }
+};
+
+// A solid wall across the world: every solid sweep that crosses its plane stops there, as the world's
+// brushes stop the engine's traces.
+class WallCollision : public FakeCollisionModelManager {
+public:
+    void Translation(traceResult_t* results, const zkVec3& start, const zkVec3& end, const zkTraceModel* trm,
+                     const zkMat3& trmAxis, int contentMask, zkCollisionModel* model, const zkVec3& origin,
+                     const zkMat3& axis) override {
+        FakeCollisionModelManager::Translation(results, start, end, trm, trmAxis, contentMask, model, origin, axis);
+        const float before = (start - point) * normal;
+        const float after = (end - point) * normal;
+        if ((contentMask & CONTENTS_SOLID) == 0 || before <= 0.0f || after > 0.0f) {
+            return;
+        }
+        results->fraction = before / (before - after);
+        results->endpos = start + (end - start) * results->fraction;
+        results->c.contents = CONTENTS_SOLID;
+        results->c.normal = normal;
+        results->c.entityNum = WORLD_ENTITY_NUMBER;
+    }
+
+    zkVec3 point;
+    zkVec3 normal;
 };
 
 class PlayerFocus : public HandsTest {
@@ -269,9 +295,9 @@ TEST_F(PlayerFocus, TheGuiHandComesUpOverTheLoweredWeaponPressesAndGoesWhenTheFo
     Press(true);
     EXPECT_EQ(CurrentAnim(hand), Anim(hand, "press"));
     ASSERT_FALSE(GuiOf(panel)->events.empty());
-    EXPECT_EQ(GuiOf(panel)->events.back(), std::to_string(SE_KEY) + ":1000,1") << "left button down";
+    EXPECT_EQ(GuiOf(panel)->events.back(), std::to_string(SE_KEY) + ":" + std::to_string(K_MOUSE1) + ",1") << "left button down";
     Press(false);
-    EXPECT_EQ(GuiOf(panel)->events.back(), std::to_string(SE_KEY) + ":1000,0") << "and up";
+    EXPECT_EQ(GuiOf(panel)->events.back(), std::to_string(SE_KEY) + ":" + std::to_string(K_MOUSE1) + ",0") << "and up";
 
     ClearWeaponFlag(weapon, "WEAPON_RAISEWEAPON");
     const int handHandle = Handle(hand);
@@ -280,6 +306,31 @@ TEST_F(PlayerFocus, TheGuiHandComesUpOverTheLoweredWeaponPressesAndGoesWhenTheFo
     EXPECT_EQ(player->GetFocusGui(), nullptr);
     EXPECT_FALSE(Exists(handHandle)) << "turning away puts the GUI hand away";
     EXPECT_TRUE(WeaponFlag(weapon, "WEAPON_RAISEWEAPON")) << "and the weapon comes back";
+}
+
+TEST_F(PlayerFocus, AWallBeforeThePanelHidesItOnlyWhenThePanelAsksForTheOcclusionTest) {
+    const struct {
+        const char* accurate;
+        bool focused;
+    } cases[] = {{"1", false}, {"0", true}};
+    WallCollision wall;
+    wall.point = player->GetEyePosition() + player->FocusForward() * 30.0f;
+    wall.normal = -player->FocusForward();
+    zkCollisionModelManager* const saved = collisionModelManager;
+    collisionModelManager = &wall;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accurate);
+        zkEntity* panel = Panel(60.0f, {{"accurateguitrace", c.accurate}});
+        Frame();
+        EXPECT_EQ(player->focusGuiEntity == panel, c.focused) << "hover";
+        Press(true);
+        EXPECT_EQ(player->focusGuiEntity == panel, c.focused) << "click";
+        Press(false);
+        panel->Hide();
+        RunFor(400);
+        EXPECT_EQ(player->GetFocusGui(), nullptr);
+    }
+    collisionModelManager = saved;
 }
 
 }  // namespace
