@@ -11,6 +11,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/MultiplayerGuis.h"
 #include "game/specific/player/Player.h"
 #include "sound/SoundWorld.h"
 #include "sys/Sys.h"
@@ -151,7 +152,7 @@ bool wqGameLocal::Draw(int clientNum) {
         return false;
     }
     if (isMultiplayer) {
-        return multiplayerGame.Draw(clientNum);
+        return multiplayerGuis.Draw(clientNum);
     }
     if (clientNum < 0 || clientNum >= MAX_CLIENTS || entities[clientNum] == nullptr ||
         !entities[clientNum]->IsType(zkPlayer::Type)) {
@@ -176,10 +177,10 @@ int zkGameLocal::HandleEscape(zkUserInterface** gui) {
     return ESCAPE_MAIN_MENU;
 }
 
-zkUserInterface* zkGameLocal::StartMenu() { return isMultiplayer ? multiplayerGame.StartMenu() : nullptr; }
+zkUserInterface* zkGameLocal::StartMenu() { return isMultiplayer ? multiplayerGuis.StartMenu() : nullptr; }
 
 const char* zkGameLocal::HandleGuiCommands(const char* menuCommand) {
-    return isMultiplayer ? multiplayerGame.HandleGuiCommands(menuCommand) : nullptr;
+    return isMultiplayer ? multiplayerGuis.HandleGuiCommands(menuCommand) : nullptr;
 }
 
 bool wqGameLocal::IsLocalPlayerPossessed() {

@@ -18,6 +18,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/MultiplayerGuis.h"
 #include "game/Player.h"
 #include "game/Projectile.h"
 #include "ui/UserInterface.h"
@@ -55,6 +56,7 @@ zkMultiplayerGame::zkMultiplayerGame() {
 }
 
 void zkMultiplayerGame::Clear() {
+    multiplayerGuis.Forget();
     state = INACTIVE;
     pendingState = INACTIVE;
     pingRefreshTime = 0;
@@ -89,7 +91,9 @@ void zkMultiplayerGame::Clear() {
 }
 
 void zkMultiplayerGame::Reset() {
+    multiplayerGuis.EmptyHistory();
     Clear();
+    multiplayerGuis.Load();
     chatLineCount = 0;
     countdownEndTime = 0;
 }

@@ -16,6 +16,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/MultiplayerGuis.h"
 #include "game/Player.h"
 #include "sound/SoundShader.h"
 #include "sound/SoundWorld.h"
@@ -105,6 +106,7 @@ void zkMultiplayerGame::AddChatLine(const char* line) {
     mpChatLine& slot = chatLines[chatLineCount % NUM_CHAT_LINES];
     slot.line = line;
     slot.time = gameLocal.time;
+    multiplayerGuis.AddHistoryLine(line, chatLineCount);
     chatLineCount++;
 }
 

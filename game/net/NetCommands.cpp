@@ -12,6 +12,7 @@
 #include "framework/Common.h"
 #include "framework/NetworkSystem.h"
 #include "game/GameLocal.h"
+#include "game/MultiplayerGuis.h"
 #include "game/specific/player/Player.h"
 
 namespace {
@@ -36,6 +37,13 @@ void Say(const zkCmdArgs& args, bool team) {
         }
         text = trimmed;
     }
+    SayText(text.c_str(), team);
+}
+
+}  // namespace
+
+void SayText(const char* typed, bool team) {
+    zkStr text = typed;
     zkStr name = "player";
     if (!gameLocal.isClient && cvarSystem->GetInteger("net_serverDedicated") != 0) {
         name = "server";
@@ -62,8 +70,6 @@ void Say(const zkCmdArgs& args, bool team) {
     const int speaker = name == "server" ? -1 : gameLocal.localClientNum;
     gameLocal.multiplayerGame.ProcessChatMessage(speaker, team, name.c_str(), text.c_str(), nullptr);
 }
-
-}  // namespace
 
 void Say_f(const zkCmdArgs& args) { Say(args, false); }
 
@@ -145,19 +151,7 @@ void ServerNextMap_f(const zkCmdArgs&) {
     gameLocal.RestartMultiplayerMap();
 }
 
-void ClientMessageMode_f(const zkCmdArgs& args) {
-    if (!gameLocal.isMultiplayer) {
-        common->Printf("clientMessageMode: only valid in multiplayer\n");
-        return;
-    }
-    if (gameLocal.localClientNum < 0 || gameLocal.localClientNum >= MAX_CLIENTS ||
-        gameLocal.entities[gameLocal.localClientNum] == nullptr) {
-        common->Printf("no local client\n");
-        return;
-    }
-    (void)args;
-    gameLocal.Printf("clientMessageMode: the chat entry menu is not built yet\n");
-}
+void ClientMessageMode_f(const zkCmdArgs& args) { multiplayerGuis.MessageMode(args); }
 
 void ClientVoiceChat_f(const zkCmdArgs& args) {
     gameLocal.multiplayerGame.ClientVoiceChat(args.Argv(1), false, args.Argc());

@@ -7,6 +7,8 @@
 
 class zkCmdArgs;
 
+// The chat operation: the text goes out as the local player's chat line, to its team when asked.
+void SayText(const char* text, bool team);
 void Say_f(const zkCmdArgs& args);
 void SayTeam_f(const zkCmdArgs& args);
 void AddChatLine_f(const zkCmdArgs& args);

@@ -34,8 +34,8 @@ TEST_F(GameView, EscapeGoesToTheMenuWithoutACinematicAndToTheStartMenuInMultipla
     EXPECT_EQ(gameLocal.HandleEscape(&gui), 1) << "no cinematic";
     gameLocal.isMultiplayer = true;
     EXPECT_EQ(gameLocal.HandleEscape(&gui), 2);
-    EXPECT_EQ(gui, nullptr) << "the multiplayer rules have no start menu yet";
-    EXPECT_EQ(gameLocal.HandleGuiCommands("ready"), nullptr);
+    EXPECT_EQ(gui, nullptr) << "no main menu GUI was found, so there is no start menu";
+    EXPECT_STREQ(gameLocal.HandleGuiCommands("ready"), "continue") << "an unknown menu word is skipped";
 }
 
 TEST_F(GameView, ADeadPlayerGetsNoCameraAndCinematicsBackToBackKeepTheirSkipDelay) {

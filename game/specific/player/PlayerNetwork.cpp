@@ -4,7 +4,9 @@
 // and the entity events a client runs for its player (hit confirmations,
 // portal crossings).
 
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
@@ -18,6 +20,7 @@
 #include "game/specific/portals/Portal.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
+#include "game/specific/weapons/WeaponZoomable.h"
 #include "game/standins/WorldObjects.h"
 #include "ui/UserInterface.h"
 
@@ -53,6 +56,22 @@ int DamageDefBits() { return gameLocal.entityDefIndexBits != 0 ? gameLocal.entit
 void WriteFloat(zkBitMsgDelta& msg, float value) { msg.WriteBits(FloatBits(value), FLOAT_BITS); }
 
 float ReadFloat(zkBitMsgDelta& msg) { return BitsFloat(msg.ReadBits(FLOAT_BITS)); }
+
+// A zoom the player just changed locally outranks the server's older echo of it.
+bool ZoomChangeUnderway(const wqPlayer& player) {
+    const wqWeapon* held = player.GetWeapon();
+    return held != nullptr && held->IsType(wqWeaponZoomable::Type) &&
+           static_cast<const wqWeaponZoomable*>(held)->ZoomGuarded();
+}
+
+bool AllFinite(std::initializer_list<float> values) {
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void WriteAngles(zkBitMsgDelta& msg, const zkAngles& angles) {
     WriteFloat(msg, angles.pitch);
@@ -395,10 +414,16 @@ void wqPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
     const float startTime = ReadFloat(msg);
     const float startValue = ReadFloat(msg);
     const float sensitivity = ReadFloat(msg);
-    scopeView = scope;
-    fovInterp.Init(startTime, duration, startValue, endValue);
-    if (scopeView != RenderSystemIsScopeView()) {
-        RenderSystemSetScopeView(scopeView);
+    // A cut-short or garbled record reads as non-finite floats: it must not reach the view or the mouse.
+    if (!AllFinite({duration, endValue, startTime, startValue, sensitivity})) {
+        return;
+    }
+    if (!ZoomChangeUnderway(*this)) {
+        scopeView = scope;
+        fovInterp.Init(startTime, duration, startValue, endValue);
+        if (scopeView != RenderSystemIsScopeView()) {
+            RenderSystemSetScopeView(scopeView);
+        }
     }
     viewSensitivity = sensitivity;
     if (gameLocal.IsLocalClientEntity(this)) {

@@ -1,24 +1,70 @@
 // The multiplayer bot: its command written into its slot before the player
-// reads it, the crouch timer, a dead bot's clicks, and the command and
-// spectating bit its snapshot carries for clients to predict with.
+// reads it, the crouch timer, a dead bot's clicks, its choice of enemy, and
+// the command and spectating bit its snapshot carries for clients to
+// predict with.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "baselib/geometry/Bounds.h"
+#include "collision/CollisionModel.h"
 #include "game/specific/player/ArtificialPlayer.h"
 #include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
+#include "tests/game/support/GameFakes.h"
 
 namespace {
+
+// Lines of sight on the tiny map: its one brush (x 0..400, y 0..64, z 0..64,
+// the world model at the origin) stops a line, and every other model is a
+// ball of 16 units around its origin; the game's fake collision hits nothing.
+class SightCollision : public FakeCollisionModelManager {
+public:
+    static constexpr float BODY_RADIUS = 16.0f;
+    void Translation(traceResult_t* results, const zkVec3& start, const zkVec3& end, const zkTraceModel*,
+                     const zkMat3& trmAxis, int, zkCollisionModel*, const zkVec3& modelOrigin,
+                     const zkMat3&) override {
+        *results = traceResult_t{};
+        results->fraction = modelOrigin == vec3Zero ? BrushEntry(start, end) : BallEntry(start, end, modelOrigin);
+        results->endpos = start + (end - start) * results->fraction;
+        results->endAxis = trmAxis;
+    }
+
+private:
+    static float BrushEntry(const zkVec3& start, const zkVec3& end) {
+        const zkBounds brush(zkVec3(0, 0, 0), zkVec3(400, 64, 64));
+        float scale = 1.0f;
+        return brush.LineIntersection(start, end) && brush.RayIntersection(start, end - start, scale) ? scale : 1.0f;
+    }
+    static float BallEntry(const zkVec3& start, const zkVec3& end, const zkVec3& centre) {
+        const zkVec3 dir = end - start;
+        const float length = dir.Length();
+        const float along = (centre - start) * dir / length;
+        const float miss = (start + dir * (along / length) - centre).Length();
+        if (miss > BODY_RADIUS || along < 0.0f) {
+            return 1.0f;
+        }
+        return std::max(0.0f, (along - BODY_RADIUS) / length);
+    }
+};
 
 class ArtificialPlayer : public mptest::MultiplayerTest {
 protected:
     void SetUp() override {
         MultiplayerTest::SetUp();
+        saved = collisionModelManager;
+        collisionModelManager = &sight;
         decls.AddDefinitions(
             "entityDef player_artificial_mp {\n"
             "  \"inherit\" \"player_vider_mp\"\n"
             "  \"spawnclass\" \"wqArtificialPlayer\"\n"
             "}\n");
+    }
+
+    void TearDown() override {
+        collisionModelManager = saved;
+        MultiplayerTest::TearDown();
     }
 
     wqArtificialPlayer* AddBot() {
@@ -30,7 +76,53 @@ protected:
         }
         return nullptr;
     }
+
+    // The tiny map's one brush fills x 0..400, y 0..64, z 0..64; the bot stands just beside it.
+    static void Place(zkPlayer* p, const zkVec3& origin) { p->GetPhysics()->SetOrigin(origin); }
+    static inline const zkVec3 BESIDE_BRUSH{-20.0f, 32.0f, 32.0f};
+
+    SightCollision sight;
+    zkCollisionModelManager* saved = nullptr;
 };
+
+TEST_F(ArtificialPlayer, ChoosesTheNearestVisibleLivingEnemyWithinReach) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    zkPlayer* far = AddPlayer(0, "far");
+    zkPlayer* near = AddPlayer(1, "near");
+    zkPlayer* hidden = AddPlayer(2, "hidden");
+    wqArtificialPlayer* bot = AddBot();
+    ASSERT_NE(bot, nullptr);
+    Place(bot, BESIDE_BRUSH);
+    Place(near, BESIDE_BRUSH + zkVec3(0, 0, 300));
+    Place(far, BESIDE_BRUSH + zkVec3(-300, 0, 500));
+    // Nearest of all, but inside the brush.
+    Place(hidden, BESIDE_BRUSH + zkVec3(220, 0, 0));
+    EXPECT_EQ(bot->FindEnemy(), near);
+    near->health = 0;
+    EXPECT_EQ(bot->FindEnemy(), far) << "the dead are no enemies";
+    const zkVec3 away = zkVec3(-1, 0, 0);
+    Place(far, BESIDE_BRUSH + away * wqArtificialPlayer::ENEMY_RANGE);
+    EXPECT_EQ(bot->FindEnemy(), nullptr) << "exactly 4096 away is out of reach";
+    Place(far, BESIDE_BRUSH + away * (wqArtificialPlayer::ENEMY_RANGE - 1.0f));
+    EXPECT_EQ(bot->FindEnemy(), far);
+}
+
+TEST_F(ArtificialPlayer, InTeamPlayTeamMatesAreNoEnemies) {
+    StartServer(zkMultiplayerGame::GAME_TDM);
+    wqArtificialPlayer* bot = AddBot();
+    ASSERT_NE(bot, nullptr);
+    const int botTeam = bot->GetTeam();
+    zkPlayer* mate = AddPlayer(bot->entityNumber + 1, "mate", botTeam);
+    zkPlayer* foe = AddPlayer(bot->entityNumber + 2, "foe", 1 - botTeam);
+    ASSERT_EQ(mate->GetTeam(), botTeam);
+    ASSERT_NE(foe->GetTeam(), botTeam);
+    Place(bot, BESIDE_BRUSH);
+    Place(mate, BESIDE_BRUSH + zkVec3(0, 0, 100));
+    Place(foe, BESIDE_BRUSH + zkVec3(-400, 0, 300));
+    EXPECT_EQ(bot->FindEnemy(), foe) << "the nearer team mate is passed over";
+    foe->health = 0;
+    EXPECT_EQ(bot->FindEnemy(), nullptr);
+}
 
 TEST_F(ArtificialPlayer, TakesTheLowestFreeSlotAndWritesItsCommandThere) {
     StartServer(zkMultiplayerGame::GAME_DM);

@@ -214,6 +214,28 @@ TEST_F(PlayerNetwork, ThePrivateRecordKeepsAmmunitionTheClientSpentSinceTheSnaps
     EXPECT_EQ(client->inventory.ammo[2], 40);
 }
 
+TEST_F(PlayerNetwork, APrivateRecordCutShortLeavesTheZoomAndSensitivityAsTheyWere) {
+    server->scopeView = true;
+    server->fovInterp.Init(0.0f, 300.0f, 90.0f, 30.0f);
+    server->viewSensitivity = 0.5f;
+    SnapshotBuffer buffer;
+    server->WritePlayerStateToSnapshot(buffer.Writing());
+    client->viewSensitivity = 1.0f;
+    client->fovInterp.Init(0.0f, 0.0f, 90.0f, 90.0f);
+    // The last float (the sensitivity) loses its final byte.
+    buffer.msg.SetSize(buffer.msg.GetSize() - 1);
+    client->ReadPlayerStateFromSnapshot(buffer.Reading());
+    EXPECT_FALSE(client->scopeView);
+    EXPECT_FLOAT_EQ(client->viewSensitivity, 1.0f);
+    EXPECT_FLOAT_EQ(client->fovInterp.endValue, 90.0f);
+
+    buffer.msg.SetSize(buffer.msg.GetSize() + 1);
+    client->ReadPlayerStateFromSnapshot(buffer.Reading());
+    EXPECT_TRUE(client->scopeView);
+    EXPECT_FLOAT_EQ(client->viewSensitivity, 0.5f);
+    EXPECT_FLOAT_EQ(client->fovInterp.endValue, 30.0f);
+}
+
 TEST_F(PlayerNetwork, AnAmmunitionCountTooLargeForItsFieldIsSentAsTheMost) {
     server->inventory.ammo[1] = 5000;
     SnapshotBuffer buffer;

@@ -116,7 +116,8 @@ protected:
         return def;
     }
     static float ReturnedFloat() { return *gameLocal.program.GetReturnDef()->value.floatPtr; }
-    static std::string ReturnedString() { return gameLocal.program.GetReturnDef()->value.stringPtr; }
+    // Events answer strings in their own return slot, not in the float one.
+    static std::string ReturnedString() { return gameLocal.program.GetReturnStringDef()->value.stringPtr; }
 
     template <class F>
     static std::string ErrorOf(F call) {

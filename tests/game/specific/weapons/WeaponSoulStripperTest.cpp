@@ -215,6 +215,34 @@ TEST_F(GameSoulStripper, EndingALeechSwitchesTheBeamOff) {
     EXPECT_FALSE(stripper->GetStripperBeam()->IsActivated());
 }
 
+// What a weapon script gets back when it calls the stripper's own events.
+TEST_F(GameSoulStripper, ScriptEventsAnswerThroughTheEventTable) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    for (const char* name : {"getAnimPostfix", "leech", "endLeech", "playAnim", "playCycle", "lightFade",
+                             "getFireFunction", "killBeam"}) {
+        EXPECT_TRUE(stripper->RespondsTo(*Event(name))) << name;
+    }
+    player->inventory.ammo[CELLS] = 50;
+    stripper->ProcessEvent(Event("getAnimPostfix"));
+    EXPECT_EQ(ReturnedString(), "B");
+    stripper->ProcessEvent(Event("getFireFunction"));
+    EXPECT_EQ(ReturnedString(), stripper->GetFireController()->GetScriptFunction().c_str());
+
+    NodeAhead(stripper);
+    stripper->ProcessEvent(Event("leech"));
+    EXPECT_EQ(ReturnedFloat(), 1.0f);
+    EXPECT_NE(stripper->GetLeechTarget(), nullptr);
+}
+
+TEST_F(GameSoulStripper, ScriptedAnimationsTakeTheChargeSuffix) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    stripper->ProcessEvent(Event("playAnim"), 1, "raise");
+    EXPECT_GT(stripper->GetAnimDoneTime(), gameLocal.time) << "no charge, no suffix: 'raise' itself plays";
+    player->inventory.ammo[CELLS] = 50;
+    stripper->ProcessEvent(Event("playAnim"), 1, "raise");
+    EXPECT_EQ(stripper->GetAnimDoneTime(), 0) << "'raiseB' does not exist on the test model";
+}
+
 TEST_F(GameSoulStripper, TheClipTravelsInTwelveBits) {
     EXPECT_EQ(Stripper()->GetClipBits(), 12);
 }

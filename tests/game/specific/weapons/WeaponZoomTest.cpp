@@ -14,6 +14,7 @@
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/weapons/WeaponRifle.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
+#include "tests/game/support/SnapshotBuffer.h"
 
 namespace gameweapontest {
 
@@ -238,6 +239,33 @@ TEST_F(GameRifle, StoppingFireForAGuiZoomsTheRifleOut) {
     EXPECT_FALSE(player->scopeView);
 }
 
+// The owner's private record carries the scope flag and the zoom ramp; a
+// local zoom change still settling keeps them against the server's echo.
+TEST_F(GameRifle, TheOwnersScopeFlagWaitsForALocalZoomToSettle) {
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    player->SetHeldEntity(rifle);
+    ASSERT_EQ(player->GetWeapon(), rifle);
+    SnapshotBuffer unscoped;
+    player->WritePlayerStateToSnapshot(unscoped.Writing());
+    rifle->ZoomIn();
+    RunFor(200);
+    SnapshotBuffer scoped;
+    player->WritePlayerStateToSnapshot(scoped.Writing());
+    const float zoomEnd = player->fovInterp.endValue;
+
+    rifle->ZoomOut();
+    RunFor(16);
+    player->ReadPlayerStateFromSnapshot(scoped.Reading());
+    EXPECT_FALSE(player->scopeView) << "16 ms after zooming out the echo is still old";
+    EXPECT_FLOAT_EQ(player->fovInterp.endValue, static_cast<float>(g_fov.GetInteger()));
+    RunFor(96);
+    player->ReadPlayerStateFromSnapshot(scoped.Reading());
+    EXPECT_TRUE(player->scopeView) << "past the guard the server's state is taken";
+    EXPECT_FLOAT_EQ(player->fovInterp.endValue, zoomEnd);
+    player->ReadPlayerStateFromSnapshot(unscoped.Reading());
+    EXPECT_FALSE(player->scopeView);
+}
+
 TEST_F(GameRifle, TheLaserAndZoomTravelInSnapshots) {
     wqWeaponRifle* server = Owned<wqWeaponRifle>("weaponobj_rifle");
     wqWeaponRifle* client = Owned<wqWeaponRifle>("weaponobj_rifle", "client");
@@ -251,6 +279,73 @@ TEST_F(GameRifle, TheLaserAndZoomTravelInSnapshots) {
     CopySnapshot(server, client);
     EXPECT_FALSE(client->IsZoomed());
     EXPECT_FALSE(client->LaserSightIsOn());
+}
+
+// The demo's rifle script on the test gun's model: the alternate attack
+// raises and lowers the scope, and lowering the rifle lowers it first.
+class DemoRifleScript : public GunsWorld {
+protected:
+    const ScopedCVarValue wideView{g_fov, 90};
+    void SetUp() override {
+        try {
+            GunsWorld::SetUp();
+        } catch (const zkException& error) {
+            FAIL() << error.error;
+        }
+    }
+    std::string MapScript() const override {
+        const std::string demo = ReadTestData("../../data/base/script/vesk_main.script");
+        const size_t from = demo.find("object weapon_rifle");
+        const size_t to = demo.find("void weapon_rifle::Up()");
+        EXPECT_NE(from, std::string::npos);
+        EXPECT_NE(to, std::string::npos);
+        return ReadTestData("../../data/base/script/tolm_defs.script") + demo.substr(from, demo.find("}\n", to) + 2 - from);
+    }
+    wqWeaponRifle* RaisedRifle() {
+        gunDecls.AddDefinitions("entityDef weaponobj_demo_rifle { \"inherit\" \"weaponobj_rifle\" "
+                                "\"scriptobject\" \"weapon_rifle\" }\n");
+        auto* rifle = Owned<wqWeaponRifle>("weaponobj_demo_rifle");
+        rifle->SetState("Raise", 0);
+        for (int i = 0; i < 120 && rifle->GetStatus() != wqWeapon::WP_READY; i++) {
+            Frame(rifle);
+        }
+        return rifle;
+    }
+    // One click of the alternate attack: pressed for a frame, then let go for a frame.
+    void AltClick(wqWeaponRifle* rifle) {
+        rifle->BeginAltAttack();
+        Frame(rifle);
+        rifle->EndAltAttack();
+        Frame(rifle);
+        Frame(rifle);
+    }
+};
+
+TEST_F(DemoRifleScript, TheAlternateAttackRaisesTheScopeAndLowersItAgain) {
+    wqWeaponRifle* rifle = RaisedRifle();
+    ASSERT_EQ(rifle->GetStatus(), wqWeapon::WP_READY);
+    AltClick(rifle);
+    EXPECT_TRUE(rifle->IsZoomed());
+    EXPECT_TRUE(player->scopeView);
+    EXPECT_TRUE(rifle->LaserSightIsOn());
+    EXPECT_EQ(ScriptBool(rifle, "WEAPON_ALTMODE"), 1) << "the weapon wheel now steps the zoom";
+    AltClick(rifle);
+    EXPECT_FALSE(rifle->IsZoomed());
+    EXPECT_FALSE(player->scopeView);
+    EXPECT_EQ(ScriptBool(rifle, "WEAPON_ALTMODE"), 0);
+}
+
+TEST_F(DemoRifleScript, LoweringTheRifleLowersTheScopeFirst) {
+    wqWeaponRifle* rifle = RaisedRifle();
+    AltClick(rifle);
+    ASSERT_TRUE(rifle->IsZoomed());
+    rifle->LowerWeapon();
+    for (int i = 0; i < 120 && rifle->GetStatus() != wqWeapon::WP_HOLSTERED; i++) {
+        Frame(rifle);
+    }
+    EXPECT_EQ(rifle->GetStatus(), wqWeapon::WP_HOLSTERED);
+    EXPECT_FALSE(rifle->IsZoomed());
+    EXPECT_FALSE(rifle->LaserSightIsOn());
 }
 
 }  // namespace
