@@ -21,7 +21,6 @@ class zkBitMsg;
 class zkBitMsgDelta;
 class zkEntity;
 class zkPlayer;
-class zkUserInterface;
 
 constexpr int MP_MAX_CLIENTS = 32;
 
@@ -117,11 +116,6 @@ public:
     gameState_t GetState() const { return static_cast<gameState_t>(state); }
     // The player in the client slot, null for an empty slot or a number outside 0..31.
     static zkPlayer* PlayerOf(int clientNum);
-
-    // ---- the GUIs are not built: drawing, menus and GUI commands do nothing ----
-    bool Draw(int) { return false; }
-    zkUserInterface* StartMenu() { return nullptr; }
-    const char* HandleGuiCommands(const char*) { return nullptr; }
 
     // ---- messages ----
     // Prints the line and keeps it in the ring of the last ten.
