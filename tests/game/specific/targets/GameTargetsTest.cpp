@@ -99,8 +99,7 @@ TEST_F(GameTargets, ASkinTargetTogglesItsTargetsBackToTheirDefaultLook) {
     EXPECT_EQ(plain->GetSkin(), rusty);
 }
 
-// Switched off: this target does not yet pass on the test fixture.
-TEST_F(GameTargets, DISABLED_LightParametersToggleBetweenZeroAndOneAndColourEveryTarget) {
+TEST_F(GameTargets, LightParametersToggleBetweenZeroAndOneAndColourEveryTarget) {
     auto* light = SpawnClass<zkLight>({{"name", "lamp"}, {"light_radius", "64 64 64"}});
     RecordingTarget* plain = SpawnTarget("plain");
     auto* parms = SpawnClass<wqTarget_SetLightParm>({{"target", "lamp"},
@@ -289,8 +288,7 @@ TEST_F(GameTargets, TheLevelEndBringsAPossessedPlayerBack) {
     EXPECT_STREQ(gameLocal.pendingSessionCommand.c_str(), "map deck");
 }
 
-// Switched off: this target does not yet pass on the test fixture.
-TEST_F(GameTargets, DISABLED_AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItEnds) {
+TEST_F(GameTargets, AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItEnds) {
     gameLocal.numClients = 2;
     wqPlayer* outside = playertest::SpawnedPlayer(1);
     ASSERT_NE(outside, nullptr);
@@ -334,13 +332,11 @@ TEST_F(GameTargets, FollowPathNamesTheMissingFunction) {
               "Function 'no_such' not found on entity 'walker' for function call from 'route'");
 }
 
-// Switched off: this target does not yet pass on the test fixture.
-TEST_F(GameTargets, DISABLED_SkinAndPatternKeepTheirSpawnValuesThroughASave) {
+TEST_F(GameTargets, SkinAndPatternKeepTheirSpawnValuesThroughASave) {
     SpawnClass<wqTarget_SetSkin>({{"name", "skinner"}, {"skinName", "skins/rusty"}});
     SpawnClass<wqTarget_PatternRelay>({{"name", "relay"}, {"timestep", "0.25"}});
     Frame();
-    const std::string bytes = SaveGameBytes();
-    ASSERT_EQ(LoadGameBytes("maps/tiny", &renderWorld, &soundWorld, bytes), "");
+    ASSERT_EQ(SaveAndLoad(), "");
     zkEntity* skinner = gameLocal.FindEntity("skinner");
     zkEntity* relay = gameLocal.FindEntity("relay");
     ASSERT_NE(skinner, nullptr);
