@@ -100,9 +100,9 @@ TEST_F(GameTargets, ASkinTargetTogglesItsTargetsBackToTheirDefaultLook) {
 }
 
 TEST_F(GameTargets, LightParametersToggleBetweenZeroAndOneAndColourEveryTarget) {
-    auto* light = SpawnClass<zkLight>({{"name", "lamp"}, {"light_radius", "64 64 64"}});
+    auto* light = SpawnClass<zkLight>({{"name", "parm_lamp"}, {"light_radius", "64 64 64"}});
     RecordingTarget* plain = SpawnTarget("plain");
-    auto* parms = SpawnClass<wqTarget_SetLightParm>({{"target", "lamp"},
+    auto* parms = SpawnClass<wqTarget_SetLightParm>({{"target", "parm_lamp"},
                                                      {"target1", "plain"},
                                                      {"_color", "0.5 0.25 1"},
                                                      {"toggle", "1"},
@@ -297,7 +297,8 @@ TEST_F(GameTargets, AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItE
     auto* tremor = SpawnClass<wqTarget_Earthquake>({{"mins", "-64 -64 -64"}, {"maxs", "64 64 64"},
                                                    {"shake_time", "1.9"}, {"shake_severity", "2"}});
     EXPECT_EQ(tremor->GetShakeTime(), 1000) << "whole seconds";
-    EXPECT_EQ(tremor->GetPhysics()->GetClipModel(), nullptr) << "the field takes the volume";
+    // Without a clip model of its own the entity's physics answers with the world's default one.
+    EXPECT_EQ(tremor->GetPhysics()->GetClipModel(), gameLocal.clip.DefaultClipModel()) << "the field takes the volume";
     ASSERT_NE(tremor->GetForceField().GetClipModel(), nullptr);
     Frame();
     const int start = gameLocal.time;
