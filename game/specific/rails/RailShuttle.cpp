@@ -97,9 +97,14 @@ void wqRailShuttle::KeepBodyOutOfTheWorld() {
 }
 
 zkEntity* wqRailShuttle::SpawnTurret(const zkVec3& origin, bool oriented) {
+    // Without "def_turret" there is no turret: the pilot sits on the shuttle and the gun fires from it.
+    const char* defName = spawnArgs.GetString("def_turret", "");
+    if (defName[0] == '\0') {
+        return nullptr;
+    }
     zkDict args;
     args.Set("origin", origin.ToString());
-    zkEntity* ent = gameLocal.SpawnObject(spawnArgs.GetString("def_turret", ""), &args);
+    zkEntity* ent = gameLocal.SpawnObject(defName, &args);
     if (ent == nullptr) {
         return nullptr;
     }
@@ -233,15 +238,8 @@ void wqRailShuttle::SwitchToActive() {
 void wqRailShuttle::SwitchToInactive() {
     ShowTurrets(false);
     ShowArcs(false);
-    InitInactivePhysics();
+    wqVehicle::SwitchToInactive();
     KeepBodyOutOfTheWorld();
-    if (zkEntity* dockEnt = GetDock(); dockEnt != nullptr) {
-        const zkMat3 dockAxis = dockEnt->GetPhysics()->GetAxis();
-        SetAxis(dockAxis);
-        SetOrigin(dockEnt->GetPhysics()->GetOrigin() + VectorKey(dockEnt->spawnArgs, "offset_console") * dockAxis);
-        GetPhysics()->PutToRest();
-    }
-    SetInactiveModel();
 }
 
 // ---------------------------------------------------------------------------
