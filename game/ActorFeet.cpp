@@ -9,6 +9,7 @@
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
+#include "game/specific/rails/RailShuttle.h"
 #include "game/standins/WorldObjects.h"
 
 namespace {

@@ -4,6 +4,4 @@
 #include "game/physics/Physics.h"
 #include "game/standins/PushedEntities.h"
 
-ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
-ZK_END_CLASS
 

@@ -21,13 +21,4 @@
 class zkAAS;
 struct pathPrediction_t;
 
-// The rail shuttle is not built: it refuses every pilot and has no turret ("def_turret") to seat one on.
-class wqRailShuttle : public wqVehicle {
-    ZK_CLASS_PROTOTYPE(wqRailShuttle)
-
-public:
-    bool WillAcceptPilot(zkEntity* candidate) override { (void)candidate; return false; }
-    virtual zkEntity* GetTurret() const { return nullptr; }
-};
-
 #endif

@@ -62,7 +62,8 @@ void wqTrackMover::Event_PostSpawn() {
     currentNode = targets[0];
     GetLocalCoordinates(destPosition, start->GetPhysics()->GetOrigin());
     physicsObj.SetLinearExtrapolation(EXTRAP_NONE, 0, 0, destPosition, vec3Zero, vec3Zero);
-    UpdateVisuals();
+    // The extrapolation alone moves the mover only at its next physics step.
+    SetOrigin(destPosition);
     if (spawnArgs.GetInt("autoactivate", "0") != 0) {
         state = RUNNING;
         PostEventMS(&EV_WqStartnextmove, AUTOACTIVATE_DELAY_MS);

@@ -14,6 +14,7 @@
 #include "game/ai/ObstacleAvoidance.h"
 #include "game/physics/Physics_Static.h"
 #include "game/Actor.h"
+#include "game/specific/rails/RailShuttle.h"
 #include "game/standins/WorldObjects.h"
 #include "tests/game/ai/NavigationWorldFixture.h"
 

@@ -107,7 +107,7 @@ constexpr classRow_t CLASS_TABLE[] = {
     {"wqProxDoorSection",            "zkEntity",                     BUILT},
     {"wqProxDoorTranslator",         "wqProxDoorSection",            BUILT},
     {"wqRailRide",                   "wqAnimated",                   BUILT},
-    {"wqRailShuttle",                "wqVehicle",                    STAND_IN},
+    {"wqRailShuttle",                "wqVehicle",                    BUILT},
     {"wqRenderEntity",               "zkEntity",                     BUILT},
     {"wqSafeDeathVolume",            "wqSafeResurrectionVolume",     BUILT},
     {"wqSafeResurrectionVolume",     "zkEntity",                     BUILT},

@@ -17,11 +17,21 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/GameTrigger.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "renderer/material/Material.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/specific/TriggerScriptFixture.h"
+
+// A vehicle on its clip model that refuses every pilot: the triggers' tests
+// only need something of the vehicle type standing in the volume.
+class TriggerTestVehicle : public wqVehicle {
+    ZK_CLASS_PROTOTYPE(TriggerTestVehicle)
+
+public:
+    bool WillAcceptPilot(zkEntity*) override { return false; }
+};
 
 namespace triggertest {
 
@@ -38,7 +48,7 @@ entityDef trigger_mine_game { "spawnclass" "wqMineTrigger" }
 entityDef trigger_damage_game { "spawnclass" "wqDamageTrigger" }
 entityDef trigger_tripwire_game { "spawnclass" "wqTriggerTripwire" }
 entityDef monster_grunt { "spawnclass" "zkAI" "scriptobject" "creature" "size" "32 32 72" "health" "20" }
-entityDef vehicle_buggy { "spawnclass" "wqRailShuttle" "size" "64 64 48" "mins" "-32 -32 0" "maxs" "32 32 48" "clipmodel" "models/test_box24" "nodrop" "1" "health" "100" }
+entityDef vehicle_buggy { "spawnclass" "TriggerTestVehicle" "size" "64 64 48" "mins" "-32 -32 0" "maxs" "32 32 48" "clipmodel" "models/test_box24" "nodrop" "1" "health" "100" }
 entityDef damage_five { "damage" "5" }
 )";
 

@@ -16,6 +16,9 @@
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"
 
+ZK_CLASS_DECLARATION(wqVehicle, TriggerTestVehicle)
+ZK_END_CLASS
+
 namespace {
 
 using triggertest::mapTrigger_t;

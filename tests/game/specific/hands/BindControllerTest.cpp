@@ -24,14 +24,7 @@ class BindControllers : public HandsTest {
 protected:
     void SetUp() override {
         HandsTest::SetUp();
-        // The test actors' script object learns the bound states a living bound actor enters.
-        std::string script = ReadTestData("game/script/vesk_main.script");
-        const std::string declared = "    void state_Killed();\n";
-        const size_t at = script.find(declared);
-        ASSERT_NE(at, std::string::npos);
-        script.insert(at + declared.size(), "    void Legs_Bound();\n    void Torso_Bound();\n");
-        script += "\nvoid creature::Legs_Bound() {\n}\n\nvoid creature::Torso_Bound() {\n}\n";
-        TestHost().fileSystem.AddFile("script/vesk_main.script", script);
+        AddBoundStatesToCreatureScript();
         animDecls.AddDefinitions(BIND_DEFS);
         Begin();
     }

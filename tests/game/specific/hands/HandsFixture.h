@@ -95,6 +95,18 @@ inline void ClearWeaponFlag(const wqWeapon* weapon, const char* name) {
     }
 }
 
+// Teaches the test actors' script object the bound states that a living
+// actor enters when a bind controller takes it; before the map starts.
+inline void AddBoundStatesToCreatureScript() {
+    std::string script = ReadTestData("game/script/vesk_main.script");
+    const std::string declared = "    void state_Killed();\n";
+    const size_t at = script.find(declared);
+    ASSERT_NE(at, std::string::npos);
+    script.insert(at + declared.size(), "    void Legs_Bound();\n    void Torso_Bound();\n");
+    script += "\nvoid creature::Legs_Bound() {\n}\n\nvoid creature::Torso_Bound() {\n}\n";
+    TestHost().fileSystem.AddFile("script/vesk_main.script", script);
+}
+
 const char* const STICK_POSITIONS[] = {
     "bottom_backward", "bottom_center", "bottom_forward", "center_backward", "center_center",
     "center_forward",  "top_backward",  "top_center",     "top_forward",

@@ -39,8 +39,7 @@ protected:
     }
 };
 
-// Switched off: the ride still throws an unknown exception on this fixture.
-TEST_F(RailRides, DISABLED_TheControllerSitsOnTheRailJointAndCarriesOnlyOneAttachableEntity) {
+TEST_F(RailRides, TheControllerSitsOnTheRailJointAndCarriesOnlyOneAttachableEntity) {
     wqRailRide* ride = Ride({{"tension", "0.5"}, {"yawlimit", "30"}});
     wqBindController* controller = ride->GetBindController();
     ASSERT_NE(controller, nullptr);
@@ -76,8 +75,7 @@ TEST_F(RailRides, ARefusedActivatorStillStartsTheAnimation) {
     EXPECT_FALSE(ride->IsAnimDone());
 }
 
-// Switched off: the ride still throws an unknown exception on this fixture.
-TEST_F(RailRides, DISABLED_PainDropsTheRiderOnlyWhenTheRideTakesDamage) {
+TEST_F(RailRides, PainDropsTheRiderOnlyWhenTheRideTakesDamage) {
     for (const char* dropOnPain : {"0", "1"}) {
         SCOPED_TRACE(dropOnPain);
         wqRailRide* ride = Ride({{"name", dropOnPain[0] == '1' ? "dropping" : "holding"}, {"dropOnPain", dropOnPain}});
@@ -93,8 +91,7 @@ TEST_F(RailRides, DISABLED_PainDropsTheRiderOnlyWhenTheRideTakesDamage) {
     }
 }
 
-// Switched off: the ride still throws an unknown exception on this fixture.
-TEST_F(RailRides, DISABLED_TheAttachTargetHandsThePlayerToTheLastRide) {
+TEST_F(RailRides, TheAttachTargetHandsThePlayerToTheLastRide) {
     wqRailRide* first = Ride({{"name", "first"}});
     wqRailRide* last = Ride({{"name", "last"}});
     RecordingTarget* crate = SpawnTarget("crate", {{"RailAttachable", "1"}});
@@ -125,15 +122,12 @@ TEST_F(RailRides, ARideWithoutAControllerStillPlays) {
     EXPECT_FALSE(ride->IsAnimDone());
 }
 
-// Switched off: the ride still throws an unknown exception on this fixture.
-TEST_F(RailRides, DISABLED_TheControllerAndItsRiderSurviveASave) {
+TEST_F(RailRides, TheControllerAndItsRiderSurviveASave) {
     wqRailRide* ride = Ride();
     ride->ProcessEvent(&EV_WqBindattach, static_cast<zkEntity*>(player), 0);
     Frame();
-    const std::string bytes = SaveGameBytes();
-    ASSERT_EQ(LoadGameBytes("maps/tiny", &renderWorld, &soundWorld, bytes), "");
-    player = static_cast<wqPlayer*>(gameLocal.entities[0]);
-    player->hud = &hud;
+    ASSERT_EQ(SaveAndLoad(), "");
+    ASSERT_NE(player, nullptr);
     auto* restored = static_cast<wqRailRide*>(gameLocal.FindEntity("ride"));
     ASSERT_NE(restored, nullptr);
     ASSERT_NE(restored->GetBindController(), nullptr);

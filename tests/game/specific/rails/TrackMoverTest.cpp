@@ -44,10 +44,14 @@ protected:
     }
 
     // Start node a at the origin leading to b (+x 128) and c (+y 128); b leads back to a.
+    // Nodes spawned after the map has started look their targets up at once:
+    // the graph links them again once every node exists, as a map's spawn does.
     void BuildGraph() {
-        Node("a", "0 0 0", {{"target", "b"}, {"target1", "c"}});
-        Node("b", "128 0 0", {{"target", "a"}});
-        Node("c", "0 128 0");
+        zkEntity* nodes[] = {Node("a", "0 0 0", {{"target", "b"}, {"target1", "c"}}), Node("b", "128 0 0", {{"target", "a"}}),
+                             Node("c", "0 128 0")};
+        for (zkEntity* node : nodes) {
+            node->CollectTargets();
+        }
     }
 
     wqTrackMover* Mover(const Keys& extra = {}) {
@@ -78,8 +82,7 @@ protected:
     static const zkVec3& Where(const zkEntity* ent) { return ent->GetPhysics()->GetOrigin(); }
 };
 
-// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
-TEST_F(TrackMovers, DISABLED_ItHidesTakesNoHitsAndStartsOnItsFirstTarget) {
+TEST_F(TrackMovers, ItHidesTakesNoHitsAndStartsOnItsFirstTarget) {
     BuildGraph();
     wqTrackMover* mover = Mover({{"origin", "40 40 40"}, {"mins", "-8 -8 -8"}, {"maxs", "8 8 8"}});
     EXPECT_TRUE(mover->IsHidden());
@@ -104,8 +107,7 @@ TEST_F(TrackMovers, WithoutAStartNodeTheGameStops) {
     EXPECT_EQ(error, "wqTrackMover tracker doesn't have a target tracknode\n");
 }
 
-// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
-TEST_F(TrackMovers, DISABLED_AutoactivateStepsTowardThePlayerOneSecondAfterSpawn) {
+TEST_F(TrackMovers, AutoactivateStepsTowardThePlayerOneSecondAfterSpawn) {
     BuildGraph();
     PlayerAt(zkVec3(400, 0, 0));
     wqTrackMover* mover = Mover({{"autoactivate", "1"}});
@@ -120,8 +122,7 @@ TEST_F(TrackMovers, DISABLED_AutoactivateStepsTowardThePlayerOneSecondAfterSpawn
     EXPECT_EQ(Where(mover), zkVec3(128, 0, 0)) << "b is nearer than its only target, so it stays";
 }
 
-// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
-TEST_F(TrackMovers, DISABLED_TheChoiceIsTheNodeNearestTheNearestPlayerWithEarlierTargetsWinningTies) {
+TEST_F(TrackMovers, TheChoiceIsTheNodeNearestTheNearestPlayerWithEarlierTargetsWinningTies) {
     BuildGraph();
     wqTrackMover* mover = Mover();
     Frame();
@@ -146,8 +147,7 @@ TEST_F(TrackMovers, DISABLED_TheChoiceIsTheNodeNearestTheNearestPlayerWithEarlie
     EXPECT_EQ(mover->ChooseNextNode(), gameLocal.FindEntity("a")) << "a removed node is skipped";
 }
 
-// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
-TEST_F(TrackMovers, DISABLED_WithoutPlayersItRetriesEveryDelayAndNeverMoves) {
+TEST_F(TrackMovers, WithoutPlayersItRetriesEveryDelayAndNeverMoves) {
     BuildGraph();
     wqTrackMover* mover = Mover();
     Frame();
@@ -161,8 +161,7 @@ TEST_F(TrackMovers, DISABLED_WithoutPlayersItRetriesEveryDelayAndNeverMoves) {
     EXPECT_EQ(mover->GetCurrentNode(), gameLocal.FindEntity("c"));
 }
 
-// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
-TEST_F(TrackMovers, DISABLED_DeactivateStopsMidMoveAndActivateCarriesOn) {
+TEST_F(TrackMovers, DeactivateStopsMidMoveAndActivateCarriesOn) {
     BuildGraph();
     PlayerAt(zkVec3(400, 0, 0));
     wqTrackMover* mover = Mover();
@@ -176,9 +175,17 @@ TEST_F(TrackMovers, DISABLED_DeactivateStopsMidMoveAndActivateCarriesOn) {
     RunFor(1000);
     EXPECT_EQ(Where(mover), stoppedAt) << "it stays where it stopped";
     EXPECT_EQ(mover->GetState(), wqTrackMover::STOPPED);
+    // The node it was heading for is already its current one: activated again,
+    // it waits where it stopped while that node stays the best, and takes the
+    // next step once a target of that node is nearer the player.
     mover->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    EXPECT_EQ(mover->GetState(), wqTrackMover::RUNNING);
     RunFor(700);
-    EXPECT_EQ(Where(mover), zkVec3(128, 0, 0));
+    EXPECT_EQ(Where(mover), stoppedAt);
+    gameLocal.entities[0]->SetOrigin(zkVec3(-400, 0, 0));
+    RunFor(700 + 200);
+    EXPECT_EQ(mover->GetCurrentNode(), gameLocal.FindEntity("a"));
+    EXPECT_EQ(Where(mover), zkVec3(0, 0, 0));
 
     mover->ProcessEvent(&EV_WqKill);
     EXPECT_EQ(mover->GetState(), wqTrackMover::KILLED);
@@ -186,8 +193,7 @@ TEST_F(TrackMovers, DISABLED_DeactivateStopsMidMoveAndActivateCarriesOn) {
     EXPECT_EQ(mover->GetState(), wqTrackMover::KILLED) << "a killed mover never moves again";
 }
 
-// Switched off: the mover is not yet placed on its start node or steered to the chosen node on this fixture.
-TEST_F(TrackMovers, DISABLED_ASaveKeepsItsStateDelayAndNode) {
+TEST_F(TrackMovers, ASaveKeepsItsStateDelayAndNode) {
     BuildGraph();
     PlayerAt(zkVec3(400, 0, 0));
     wqTrackMover* mover = Mover({{"moveDelayMS", "350"}});

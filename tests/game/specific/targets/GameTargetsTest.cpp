@@ -99,11 +99,10 @@ TEST_F(GameTargets, ASkinTargetTogglesItsTargetsBackToTheirDefaultLook) {
     EXPECT_EQ(plain->GetSkin(), rusty);
 }
 
-// Switched off: this target does not yet pass on the test fixture.
-TEST_F(GameTargets, DISABLED_LightParametersToggleBetweenZeroAndOneAndColourEveryTarget) {
-    auto* light = SpawnClass<zkLight>({{"name", "lamp"}, {"light_radius", "64 64 64"}});
+TEST_F(GameTargets, LightParametersToggleBetweenZeroAndOneAndColourEveryTarget) {
+    auto* light = SpawnClass<zkLight>({{"name", "parm_lamp"}, {"light_radius", "64 64 64"}});
     RecordingTarget* plain = SpawnTarget("plain");
-    auto* parms = SpawnClass<wqTarget_SetLightParm>({{"target", "lamp"},
+    auto* parms = SpawnClass<wqTarget_SetLightParm>({{"target", "parm_lamp"},
                                                      {"target1", "plain"},
                                                      {"_color", "0.5 0.25 1"},
                                                      {"toggle", "1"},
@@ -289,8 +288,7 @@ TEST_F(GameTargets, TheLevelEndBringsAPossessedPlayerBack) {
     EXPECT_STREQ(gameLocal.pendingSessionCommand.c_str(), "map deck");
 }
 
-// Switched off: this target does not yet pass on the test fixture.
-TEST_F(GameTargets, DISABLED_AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItEnds) {
+TEST_F(GameTargets, AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsideUntilItEnds) {
     gameLocal.numClients = 2;
     wqPlayer* outside = playertest::SpawnedPlayer(1);
     ASSERT_NE(outside, nullptr);
@@ -299,7 +297,8 @@ TEST_F(GameTargets, DISABLED_AnEarthquakeStopsCameraSmoothingOnlyForPlayersInsid
     auto* tremor = SpawnClass<wqTarget_Earthquake>({{"mins", "-64 -64 -64"}, {"maxs", "64 64 64"},
                                                    {"shake_time", "1.9"}, {"shake_severity", "2"}});
     EXPECT_EQ(tremor->GetShakeTime(), 1000) << "whole seconds";
-    EXPECT_EQ(tremor->GetPhysics()->GetClipModel(), nullptr) << "the field takes the volume";
+    // Without a clip model of its own the entity's physics answers with the world's default one.
+    EXPECT_EQ(tremor->GetPhysics()->GetClipModel(), gameLocal.clip.DefaultClipModel()) << "the field takes the volume";
     ASSERT_NE(tremor->GetForceField().GetClipModel(), nullptr);
     Frame();
     const int start = gameLocal.time;
@@ -334,13 +333,11 @@ TEST_F(GameTargets, FollowPathNamesTheMissingFunction) {
               "Function 'no_such' not found on entity 'walker' for function call from 'route'");
 }
 
-// Switched off: this target does not yet pass on the test fixture.
-TEST_F(GameTargets, DISABLED_SkinAndPatternKeepTheirSpawnValuesThroughASave) {
+TEST_F(GameTargets, SkinAndPatternKeepTheirSpawnValuesThroughASave) {
     SpawnClass<wqTarget_SetSkin>({{"name", "skinner"}, {"skinName", "skins/rusty"}});
     SpawnClass<wqTarget_PatternRelay>({{"name", "relay"}, {"timestep", "0.25"}});
     Frame();
-    const std::string bytes = SaveGameBytes();
-    ASSERT_EQ(LoadGameBytes("maps/tiny", &renderWorld, &soundWorld, bytes), "");
+    ASSERT_EQ(SaveAndLoad(), "");
     zkEntity* skinner = gameLocal.FindEntity("skinner");
     zkEntity* relay = gameLocal.FindEntity("relay");
     ASSERT_NE(skinner, nullptr);

@@ -2,9 +2,9 @@
 #define TESTS_GAME_SPECIFIC_TARGETS_TARGETSFIXTURE_H
 
 // The tiny map with a game player in slot 0 (the hands' world: skeletal
-// models "hand" with joints origin, body and head, and skins), recording
-// targets, a HUD that keeps its states and a GUI manager that knows which
-// GUI files exist.
+// models "hand" with joints origin, body and head, and skins; the bound
+// states for riders), recording targets, a HUD that keeps its states and a
+// GUI manager that knows which GUI files exist.
 
 #include <map>
 #include <set>
@@ -48,6 +48,8 @@ protected:
     void SetUp() override {
         HandsTest::SetUp();
         mapLogicActivations.clear();
+        // Rail rides and bind controllers take the player into its bound states.
+        handstest::AddBoundStatesToCreatureScript();
         Begin();
         player->hud = &hud;
     }
@@ -77,6 +79,21 @@ protected:
         Keys keys = {{"name", name}};
         keys.insert(keys.end(), extra.begin(), extra.end());
         return SpawnClass<RecordingTarget>(keys);
+    }
+
+    // Saves the game and loads it again; "" when it loads, else the load's error.
+    // The HUD double is no GUI file a save could name, so the player is saved
+    // without it and given it back after the load.
+    std::string SaveAndLoad() {
+        player->hud = nullptr;
+        const std::string bytes = SaveGameBytes();
+        const std::string error = LoadGameBytes("maps/tiny", &renderWorld, &soundWorld, bytes);
+        zkEntity* slot = error.empty() ? gameLocal.entities[0] : nullptr;
+        player = slot != nullptr && slot->IsType(wqPlayer::Type) ? static_cast<wqPlayer*>(slot) : nullptr;
+        if (player != nullptr) {
+            player->hud = &hud;
+        }
+        return error;
     }
 
     static void Activate(zkEntity* ent, zkEntity* activator = nullptr) { ent->ProcessEvent(&EV_Activate, activator); }
