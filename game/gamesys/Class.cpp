@@ -7,6 +7,7 @@
 #include "baselib/text/Str.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
+#include "game/gamesys/SaveGame.h"
 
 const zkEventDef EV_Remove("remove", nullptr, 0);
 const zkEventDef EV_ImmediateRemove("<immediateremove>", nullptr, 0);
@@ -136,7 +137,10 @@ zkClass* zkClass::CreateAbstractFor(const char* classname) {
     return nullptr;
 }
 
-zkClass::~zkClass() { zkEvent::CancelEvents(this, nullptr); }
+zkClass::~zkClass() {
+    zkEvent::CancelEvents(this, nullptr);
+    zkRestoreGame::ForgetDeletedObject(this);
+}
 
 void zkClass::ImmediateRemove() { delete this; }
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "baselib/containers/Dict.h"
@@ -280,12 +281,41 @@ void zkRestoreGame::RestoreObjects() {
     }
 }
 
+namespace {
+
+// The objects of a failed load still waiting for deletion, and where each is listed.
+struct PendingDeletes {
+    zkList<zkClass*>* created = nullptr;
+    std::unordered_map<const zkClass*, int> index;
+};
+PendingDeletes* pendingDeletes = nullptr;
+
+}  // namespace
+
 void zkRestoreGame::DeleteObjects() {
     // Taken out of the list first: a destructor that fails cannot delete twice.
     zkList<zkClass*> created = objects;
     objects.Clear();
+    PendingDeletes pending;
+    pending.created = &created;
+    for (int i = 1; i < created.Num(); i++) {
+        pending.index.emplace(created[i], i);
+    }
+    pendingDeletes = &pending;
     for (int i = 1; i < created.Num(); i++) {
         delete created[i];
+    }
+    pendingDeletes = nullptr;
+}
+
+void zkRestoreGame::ForgetDeletedObject(const zkClass* obj) {
+    if (pendingDeletes == nullptr) {
+        return;
+    }
+    const auto found = pendingDeletes->index.find(obj);
+    if (found != pendingDeletes->index.end()) {
+        (*pendingDeletes->created)[found->second] = nullptr;
+        pendingDeletes->index.erase(found);
     }
 }
 

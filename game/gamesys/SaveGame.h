@@ -172,8 +172,13 @@ public:
     // Restores the sound world, the trace-model cache and every object, then
     // presents the entities again.
     void RestoreObjects();
-    // Deletes every created object (after a failed load).
+    // Deletes every created object (after a failed load). An object another
+    // one owns may go with its owner's destructor before its own turn; it is
+    // then skipped.
     void DeleteObjects();
+    // Told by every object's destructor: while a failed load's objects are
+    // being deleted, the object leaves the list so it is not deleted twice.
+    static void ForgetDeletedObject(const zkClass* obj);
     int NumObjects() const { return objects.Num(); }
     // The created object at a list index (0 is the null object).
     zkClass* GetObject(int index) const { return objects[index]; }

@@ -1,10 +1,9 @@
 #ifndef GAME_STANDINS_WORLDOBJECTS_H
 #define GAME_STANDINS_WORLDOBJECTS_H
 
-// Stand-ins for the world objects the developer commands reach, until their
-// issues build them: animated entities, effects, vehicles, creatures and
-// weapons. Each registers as an entity and keeps its spawn arguments; their
-// behaviour is not built.
+// No stand-in is left here: every world object the developer commands reach
+// is built. The header still gathers the world objects' headers its older
+// includers rely on; they are to name their own headers and this file to go.
 
 #include "baselib/math/Angles.h"
 #include "game/specific/EntityFx.h"

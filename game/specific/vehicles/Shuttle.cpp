@@ -495,8 +495,6 @@ void wqShuttle::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(tipTime);
     if (tipRequest < 0 || tipRequest > MAX_TIP || tipShown < 0 || tipShown > MAX_TIP ||
         tractorBeam.GetHeldBodyId() < 0) {
-        // The restore's own list frees the restored gun: the failed load must not free it twice.
-        fireController = nullptr;
         savefile->Error("wqShuttle::Restore: bad tip state %d/%d or held body %d", tipRequest, tipShown,
                         tractorBeam.GetHeldBodyId());
     }

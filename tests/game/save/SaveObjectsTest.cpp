@@ -67,6 +67,24 @@ class SaveActor : public zkEntity {
     ZK_CLASS_PROTOTYPE(SaveActor)
 };
 
+// Logs its deletion.
+class SaveOwned : public zkClass {
+    ZK_CLASS_PROTOTYPE(SaveOwned)
+public:
+    ~SaveOwned() override { Log().push_back("owned deleted"); }
+};
+
+// Deletes the object it refers to with itself, as a vehicle does its gun.
+class SaveOwner : public zkClass {
+    ZK_CLASS_PROTOTYPE(SaveOwner)
+public:
+    zkClass* owned = nullptr;
+
+    ~SaveOwner() override { delete owned; }
+    void Save(zkSaveGame* savefile) const { savefile->WriteObject(owned); }
+    void Restore(zkRestoreGame* savefile) { savefile->ReadObject(owned); }
+};
+
 // Deletes what a test made, whatever happens to it.
 template <class T>
 struct Owned {
@@ -249,6 +267,33 @@ TEST_F(SaveObjectsTest, RestoringRebuildsCrossReferencesAndPresentsTheEntities) 
     EXPECT_EQ(in.NumObjects(), 0);
 }
 
+TEST_F(SaveObjectsTest, AFailedLoadLeavesAnObjectItsOwnerDeletedToTheOwner) {
+    HookUpWorld();
+    Owned<SaveOwner> owner;
+    owner->owned = new SaveOwned;
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        savefile.AddObject(owner.get());
+        savefile.AddObject(owner->owned);
+        savefile.WriteBuildNumber(BUILD_NUMBER);
+        savefile.WriteObjectList();
+        savefile.Close();
+    }
+    file.MakeReadOnly();
+
+    zkRestoreGame in(&file);
+    in.ReadBuildNumber();
+    in.CreateObjects();
+    in.RestoreObjects();
+    ASSERT_EQ(in.NumObjects(), 3);
+    ASSERT_EQ(static_cast<SaveOwner*>(in.GetObject(1))->owned, in.GetObject(2));
+    Log().clear();
+    in.DeleteObjects();
+    EXPECT_EQ(Log(), std::vector<std::string>{"owned deleted"});
+    EXPECT_EQ(in.NumObjects(), 0);
+}
+
 }  // namespace
 
 ZK_CLASS_DECLARATION(zkClass, SaveNode)
@@ -258,4 +303,8 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(SaveLeaf, SaveTwig)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkEntity, SaveActor)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(zkClass, SaveOwned)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(zkClass, SaveOwner)
 ZK_END_CLASS
