@@ -4,16 +4,11 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/doors/ProxDoor.h"
+#include "game/specific/SpawnKeys.h"
 
 namespace {
 
 constexpr const char* IDENTITY_ROTATION = "1 0 0 0 1 0 0 0 1";
-
-zkVec3 VectorKey(const zkDict& args, const char* key, const char* defaultText) {
-    zkVec3 value = vec3Zero;
-    args.GetVector(key, defaultText, value);
-    return value;
-}
 
 zkMat3 MatrixKey(const zkDict& args, const char* key, const char* defaultText) {
     zkMat3 value = mat3Identity;

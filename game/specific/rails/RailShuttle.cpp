@@ -16,6 +16,7 @@
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/VehicleFireController.h"
 #include "game/specific/weapons/BeamSystem.h"
+#include "game/specific/SpawnKeys.h"
 
 ZK_CLASS_DECLARATION(wqVehicle, wqRailShuttle)
     ZK_EVENT(EV_PostSpawn, wqRailShuttle::Event_PostSpawn)
@@ -33,12 +34,6 @@ namespace {
 
 constexpr const char* RAIL_BEAM_DAMAGE = "damage_railbeam";
 constexpr int NO_POWER_NEEDED = 1;
-
-zkVec3 VectorKey(const zkDict& args, const char* key) {
-    zkVec3 value = vec3Zero;
-    args.GetVector(key, "0 0 0", value);
-    return value;
-}
 
 float NowSeconds() { return static_cast<float>(gameLocal.time) / 1000.0f; }
 

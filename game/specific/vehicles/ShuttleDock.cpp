@@ -18,6 +18,7 @@
 #include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "renderer/material/Material.h"
+#include "game/specific/SpawnKeys.h"
 
 ZK_CLASS_DECLARATION(wqDock, wqShuttleDock)
     ZK_EVENT(EV_WqTryspawnconsole, wqShuttleDock::Event_TrySpawnConsole)
@@ -29,12 +30,6 @@ constexpr int KEY_PRECISION = 2;
 // The stiffness that holds a shuttle at its full thrust and recoil within the distance.
 constexpr float THRUST_SCALE = 128.0f;
 constexpr float FRAMES_PER_SECOND = 60.0f;
-
-zkVec3 VectorKey(const zkDict& args, const char* key) {
-    zkVec3 value = vec3Zero;
-    args.GetVector(key, "0 0 0", value);
-    return value;
-}
 
 // An actor on foot: one that is not piloting a vehicle.
 bool IsPedestrian(zkEntity* entity) {

@@ -18,6 +18,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/VehicleFireController.h"
+#include "game/specific/SpawnKeys.h"
 
 // A vehicle is always of a concrete kind: asked for by name, it warns and makes nothing.
 zkTypeRecord wqVehicle::Type("wqVehicle", "wqRenderEntity", wqVehicle::eventCallbacks, wqVehicle::CreateInstance,
@@ -44,12 +45,6 @@ ZK_END_CLASS
 
 namespace {
 constexpr int VECTOR_PRECISION = 2;
-
-zkVec3 VectorKey(const zkDict& args, const char* key) {
-    zkVec3 value = vec3Zero;
-    args.GetVector(key, "0 0 0", value);
-    return value;
-}
 
 bool BoolKey(const zkDict& args, const char* key) { return args.GetInt(key, "0") != 0; }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/physics/Physics.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/weapons/Projectile.h"
+#include "game/specific/SpawnKeys.h"
 
 ZK_ABSTRACT_DECLARATION(zkClass, wqFireController)
 ZK_END_CLASS
@@ -29,11 +30,6 @@ const zkVec4 LAUNCH_POINT_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
 
 float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
 
-zkVec3 VectorKey(const zkDict& args, const char* key, const char* defaultText) {
-    zkVec3 value = vec3Zero;
-    args.GetVector(key, defaultText, value);
-    return value;
-}
 }  // namespace
 
 wqFireController::wqFireController()

@@ -16,6 +16,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "game/specific/FxInfo.h"
+#include "game/specific/SpawnKeys.h"
 
 const zkEventDef EV_Mine_ApplyAttractionTowards("applyAttractionTowards", "e");
 
@@ -24,12 +25,6 @@ constexpr float GRAVITY_EPSILON = 0.001f;
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
 int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
-
-zkVec3 VectorKey(const zkDict& args, const char* key, const char* defaultText) {
-    zkVec3 value = vec3Zero;
-    args.GetVector(key, defaultText, value);
-    return value;
-}
 
 bool DiffersBy(const zkVec3& a, const zkVec3& b, float epsilon) {
     return std::fabs(a.x - b.x) > epsilon || std::fabs(a.y - b.y) > epsilon || std::fabs(a.z - b.z) > epsilon;

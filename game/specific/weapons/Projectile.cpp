@@ -22,6 +22,7 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/portals/Portal.h"
 #include "game/standins/WorldObjects.h"
+#include "game/specific/SpawnKeys.h"
 
 const zkEventDef EV_Projectile_SpawnDriverLocal("<spawnDriverLocal>", "s");
 const zkEventDef EV_Projectile_SpawnFxFlyLocal("<spawnFxFlyLocal>", "s");
@@ -38,12 +39,6 @@ constexpr float LIGHT_SIZE_EPSILON = 0.001f;
 int SecondsToMs(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
 // The vector of a key, the default text's when the key is missing.
-zkVec3 VectorKey(const zkDict& args, const char* key, const char* defaultText) {
-    zkVec3 value = vec3Zero;
-    args.GetVector(key, defaultText, value);
-    return value;
-}
-
 float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
 
 bool DiffersBy(const zkVec3& a, const zkVec3& b, float epsilon) {

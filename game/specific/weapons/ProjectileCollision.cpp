@@ -32,6 +32,7 @@
 #include "game/standins/WorldObjects.h"
 #include "game/net/NetworkState.h"
 #include "renderer/material/Material.h"
+#include "game/specific/SpawnKeys.h"
 
 namespace {
 const zkEventDef EV_CollisionFlesh("<collision_flesh>", "tv", 'd');
@@ -75,12 +76,6 @@ constexpr int IMPULSE_ARROW_MS = 2000;
 constexpr float BOUNCE_EPSILON = 0.0001f;
 
 // The vector of a key, the default text's when the key is missing.
-zkVec3 VectorKey(const zkDict& args, const char* key, const char* defaultText) {
-    zkVec3 value = vec3Zero;
-    args.GetVector(key, defaultText, value);
-    return value;
-}
-
 float RandomFraction() { return static_cast<float>(gameLocal.RandomInt()) / 32768.0f; }
 
 // The script return value the handlers set, read after a dispatch.
