@@ -93,7 +93,11 @@ void zkMultiplayerGame::Clear() {
 void zkMultiplayerGame::Reset() {
     multiplayerGuis.EmptyHistory();
     Clear();
-    multiplayerGuis.Load();
+    // A single-player game never shows them, and loading GUIs a saved game
+    // does not hold would make a loaded game save differently.
+    if (gameLocal.isMultiplayer) {
+        multiplayerGuis.Load();
+    }
     chatLineCount = 0;
     countdownEndTime = 0;
 }
