@@ -99,7 +99,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
     EXPECT_NE(output.find("...2 aas types\ngame initialized.\n--------------------------------------\n"),
               std::string::npos) << output;
     Run("listClasses");
-    EXPECT_NE(hostCommon.Output().find("...356 classes"), std::string::npos);
+    EXPECT_NE(hostCommon.Output().find("...366 classes"), std::string::npos);
 
     hostCommon.Clear();
     game->Shutdown();
@@ -111,7 +111,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
               "--------------------------------------\n");
     hostCommon.Clear();
     Run("listClasses");
-    EXPECT_EQ(hostCommon.Output().find("...356 classes"), std::string::npos) << "game commands leave with the game";
+    EXPECT_EQ(hostCommon.Output().find("...366 classes"), std::string::npos) << "game commands leave with the game";
 }
 
 TEST_F(ModuleHost, NoCommandOfTheModuleOutlivesItsShutdownAndUnloading) {
