@@ -171,6 +171,8 @@ int main(int argc, char** argv) {
     // The hall jukebox's two songs.
     out.File("sound/demo/song1.wav", WavFile(MakeJukeboxSong(392.0f, 3), SOUND_RATE));
     out.File("sound/demo/song2.wav", WavFile(MakeJukeboxSong(523.0f, 2), SOUND_RATE));
+    // The lead-in of the player's spirit walk: a longer rising run.
+    out.File("sound/demo/spirit_leadin.wav", WavFile(MakeJukeboxSong(330.0f, 4), SOUND_RATE));
 
     WriteProps(out);
 

@@ -154,7 +154,10 @@ void zkRestoreGame::ReadBeam(renderEntity_t& renderEntity) {
 }
 
 void zkSaveGame::WriteUserInterface(const zkUserInterface* gui, bool unique) {
-    if (gui == nullptr) {
+    // A GUI without a name cannot be found again on load, and the loader
+    // reads an empty name as no GUI: it is saved as none, so that the unique
+    // flag and the GUI's state never follow a name the loader stops at.
+    if (gui == nullptr || gui->Name()[0] == '\0') {
         WriteString("");
         return;
     }

@@ -206,6 +206,44 @@ TEST_F(SaveRenderTest, AGuiReferenceStoresNameUniqueFlagAndStateAndComesBackThro
     EXPECT_EQ(manager.asked, std::vector<std::string>{"guis/panel.gui 110"});
 }
 
+TEST_F(SaveRenderTest, AGuiWithoutANameIsSavedAsNoneAndWhatFollowsReadsBackRight) {
+    SavedStateGui nameless("");
+    nameless.value = 0x7777;
+    nameless.uniqued = true;
+    SavedStateGui panel("guis/panel.gui");
+    panel.value = 0x1234;
+    renderEntity_t record = PlainRecord();
+    record.gui[0] = &nameless;
+    record.gui[1] = &panel;
+    record.gameFloat = 4.0f;
+    const std::string bytes = Written([&](zkSaveGame& f) {
+        f.WriteRenderEntity(record);
+        f.WriteInt(0x5678);
+        f.WriteString("next");
+    });
+    EXPECT_EQ(Hex(bytes.substr(FIRST_GUI_AT, 4)), "00 00 00 00") << "the nameless GUI is written as none";
+
+    panel.value = 0;
+    OneGuiManager manager(panel);
+    ScopedGuiManager installed(&manager);
+    zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+    zkRestoreGame in(&file);
+    renderEntity_t read = PlainRecord();
+    in.ReadRenderEntity(read);
+    int next = 0;
+    zkStr name;
+    in.ReadInt(next);
+    in.ReadString(name);
+    EXPECT_EQ(read.gui[0], nullptr);
+    EXPECT_EQ(read.gui[1], &panel);
+    EXPECT_EQ(panel.value, 0x1234);
+    EXPECT_EQ(read.gameFloat, 4.0f);
+    EXPECT_EQ(next, 0x5678);
+    EXPECT_STREQ(name.c_str(), "next");
+    EXPECT_EQ(in.BytesLeft(), 0);
+    EXPECT_EQ(manager.asked, std::vector<std::string>{"guis/panel.gui 100"});
+}
+
 TEST_F(SaveRenderTest, AGuiWhoseStateFailsIsAWriteOrReadError) {
     SavedStateGui gui("guis/panel.gui");
     OneGuiManager manager(gui);

@@ -1,5 +1,6 @@
 // The jukebox: track and volume commands, songs played in turn on the
-// jukebox or its speakers, and the level meter fed back to its GUIs.
+// jukebox or its speakers, and the level meter fed back to its GUIs. Songs
+// in turn play on the engine's sound system over OpenAL's null device.
 
 #include <gtest/gtest.h>
 
@@ -8,30 +9,25 @@
 #include <vector>
 
 #include "baselib/math/Math.h"
+#include "data/generator/Sounds.h"
+#include "baselib/file/File_Memory.h"
 #include "baselib/parse/Lexer.h"
 #include "framework/CVarSystem.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/Jukebox.h"
 #include "tests/game/specific/ConsoleFixture.h"
 #include "tests/game/specific/RecordingSound.h"
+#include "tests/game/support/CollisionService.h"
+#include "tests/game/support/SoundService.h"
 
 namespace {
 
 constexpr int FIRST_SONG_MS = 1000;
 constexpr int SECOND_SONG_MS = 1500;
 
-class Jukeboxes : public ConsoleTest {
+// A jukebox with two songs, its GUIs and half volume; the open-audio path off.
+class JukeboxTest : public ConsoleTest {
 protected:
-    void SetUp() override {
-        ConsoleTest::SetUp();
-        StartGame();
-        shaders.existing = {"song_one", "song_two"};
-        shaders.AddDefinitions(ReadTestData("game/def/test.def"));
-        declManager = &shaders;
-        recording.lengths = {{"song_one", FIRST_SONG_MS}, {"song_two", SECOND_SONG_MS}};
-        gameLocal.InitFromMap("maps/tiny", &renderWorld, &recording, false, false, 0);
-        cvarSystem->SetBool("s_useOpenAL", false, 0);
-    }
     void TearDown() override {
         cvarSystem->SetBool("s_useOpenAL", false, 0);
         ConsoleTest::TearDown();
@@ -45,6 +41,21 @@ protected:
         jukebox->CollectTargets();
         return jukebox;
     }
+};
+
+// The jukebox on emitters that note what they are asked.
+class Jukeboxes : public JukeboxTest {
+protected:
+    void SetUp() override {
+        JukeboxTest::SetUp();
+        StartGame();
+        shaders.existing = {"song_one", "song_two"};
+        shaders.AddDefinitions(ReadTestData("game/def/test.def"));
+        declManager = &shaders;
+        recording.lengths = {{"song_one", FIRST_SONG_MS}, {"song_two", SECOND_SONG_MS}};
+        gameLocal.InitFromMap("maps/tiny", &renderWorld, &recording, false, false, 0);
+        cvarSystem->SetBool("s_useOpenAL", false, 0);
+    }
 
     static RecordingEmitter* Recorder(zkEntity* ent) { return static_cast<RecordingEmitter*>(ent->GetSoundEmitter()); }
 
@@ -55,6 +66,114 @@ protected:
 
     RecordingSoundWorld recording;
 };
+
+// The game's sound lookups answered by the engine's declarations.
+class EngineSoundShaders : public FakeDeclManager {
+public:
+    const zkSoundShader* FindSoundShader(const char* name, bool) override { return SoundServiceShader(name); }
+};
+
+// The jukebox on the engine's sound world: two tiny songs made as the demo's
+// are, declared and read through the test file system.
+class JukeboxesOnTheNullDevice : public JukeboxTest {
+protected:
+    void SetUp() override {
+        JukeboxTest::SetUp();
+        AddSong("sound/jukebox/one.wav", MakeJukeboxSong(392.0f, 3), firstSongMs);
+        AddSong("sound/jukebox/two.wav", MakeJukeboxSong(523.0f, 2), secondSongMs);
+        TestHost().fileSystem.AddFile("sound/jukebox.sndshd",
+                                      "sound song_one { sound/jukebox/one.wav }\n"
+                                      "sound song_two { sound/jukebox/two.wav }\n");
+        StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+        world = StartSoundService();
+        StartGame();
+        engineShaders.AddDefinitions(ReadTestData("game/def/test.def"));
+        declManager = &engineShaders;
+        gameLocal.InitFromMap("maps/tiny", &renderWorld, world, false, false, 0);
+        cvarSystem->SetBool("s_useOpenAL", false, 0);
+    }
+    void TearDown() override {
+        JukeboxTest::TearDown();
+        StopSoundService();
+        StopCollisionService();
+    }
+
+    static void AddSong(const char* path, const std::vector<int16_t>& samples, int& lengthMs) {
+        const std::vector<uint8_t> bytes = WavFile(samples, SOUND_RATE);
+        TestHost().fileSystem.AddFile(path, std::string(bytes.begin(), bytes.end()));
+        lengthMs = static_cast<int>(samples.size() * 1000 / SOUND_RATE);
+    }
+
+    // The shaders the sound system started so far, in order, from its
+    // "<time>ms: StartSound(<emitter>:<channel>): <shader>: ..." lines.
+    static std::vector<std::string> Started() {
+        std::vector<std::string> shaders;
+        const std::string output = TestHost().common.Output();
+        for (size_t at = output.find("StartSound("); at != std::string::npos; at = output.find("StartSound(", at + 1)) {
+            const size_t name = output.find("): ", at) + 3;
+            shaders.push_back(output.substr(name, output.find(':', name) - name));
+        }
+        return shaders;
+    }
+
+    // The save loaded over the tiny map on the engine's sound world; "" when it loads.
+    std::string LoadOnTheSoundWorld(const std::string& bytes) {
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        try {
+            return gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, world, &file) ? "" : "load refused";
+        } catch (const zkException& error) {
+            return error.error;
+        }
+    }
+
+    EngineSoundShaders engineShaders;
+    zkSoundWorld* world = nullptr;
+    int firstSongMs = 0;
+    int secondSongMs = 0;
+};
+
+TEST_F(JukeboxesOnTheNullDevice, SongsPlayInTurnHalfASecondApartAndTheLastWrapsToTheFirst) {
+    wqJukeBox* jukebox = SpawnJukebox();
+    GuiCommand(jukebox, "nexttrack ; nexttrack");
+    EXPECT_EQ(jukebox->GetTrack(), 2) << "nexttrack stays on the last track";
+    GuiCommand(jukebox, "prevtrack ; selecttrack");
+    const int start = gameLocal.time;
+    ASSERT_EQ(Started(), std::vector<std::string>{"song_one"}) << TestHost().common.Output();
+    ASSERT_NE(jukebox->GetSoundEmitter(), nullptr);
+    EXPECT_TRUE(jukebox->GetSoundEmitter()->CurrentlyPlaying(1)) << "the song plays on the jukebox itself";
+
+    std::vector<int> startTimes;
+    size_t seen = 1;
+    while (startTimes.size() < 2 && gameLocal.time < start + 6000) {
+        Frame();
+        if (Started().size() > seen) {
+            seen = Started().size();
+            startTimes.push_back(gameLocal.time - start);
+        }
+    }
+    ASSERT_EQ(Started(), (std::vector<std::string>{"song_one", "song_two", "song_one"}));
+    // The sound system reports a song's length to the millisecond; a frame is 16 ms.
+    EXPECT_GE(startTimes[0], firstSongMs + 500 - 1);
+    EXPECT_LE(startTimes[0], firstSongMs + 500 + 16);
+    EXPECT_GE(startTimes[1] - startTimes[0], secondSongMs + 500 - 16);
+    EXPECT_LE(startTimes[1] - startTimes[0], secondSongMs + 500 + 16);
+    EXPECT_EQ(jukebox->GetTrack(), 1);
+    EXPECT_EQ(Gui(jukebox)->ints["track"], 1);
+}
+
+TEST_F(JukeboxesOnTheNullDevice, ASavedJukeboxKeepsItsTrackAndVolumeAndPlaysTheNextSongAfterTheLoad) {
+    wqJukeBox* jukebox = SpawnJukebox({{"volume", "0.75"}});
+    GuiCommand(jukebox, "selecttrack");
+    RunUntil(gameLocal.time + 200);
+    ASSERT_EQ(LoadOnTheSoundWorld(Save()), "");
+    auto* restored = static_cast<wqJukeBox*>(gameLocal.FindEntity("jukebox"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetTrack(), 1);
+    EXPECT_FLOAT_EQ(restored->GetVolume(), 0.75f);
+    RunUntil(gameLocal.time + firstSongMs + 500);
+    EXPECT_EQ(restored->GetTrack(), 2) << "the pending next track survives the load";
+    EXPECT_EQ(Started(), (std::vector<std::string>{"song_one", "song_two"}));
+}
 
 TEST_F(Jukeboxes, TrackAndVolumeCommandsClampAndUpdateTheGui) {
     struct Step {
@@ -127,34 +246,6 @@ TEST_F(Jukeboxes, SetTrackClampsToTheList) {
     EXPECT_EQ(jukebox->GetNumTracks(), 2);
 }
 
-TEST_F(Jukeboxes, SongsPlayInTurnHalfASecondApartAndTheLastWrapsToTheFirst) {
-    wqJukeBox* jukebox = SpawnJukebox();
-    GuiCommand(jukebox, "nexttrack ; nexttrack");
-    EXPECT_EQ(jukebox->GetTrack(), 2) << "nexttrack stays on the last track";
-    GuiCommand(jukebox, "prevtrack ; selecttrack");
-    const int start = gameLocal.time;
-    ASSERT_EQ(Starts(jukebox), (std::vector<std::string>{"song_one@1/0"}));
-    ASSERT_FALSE(Recorder(jukebox)->volumesDB.empty());
-    EXPECT_NEAR(Recorder(jukebox)->volumesDB.back(), LinearToDB(0.5f), 1e-4f);
-
-    std::vector<int> startTimes;
-    size_t seen = 1;
-    while (startTimes.size() < 2 && gameLocal.time < start + 6000) {
-        Frame();
-        if (Starts(jukebox).size() > seen) {
-            seen = Starts(jukebox).size();
-            startTimes.push_back(gameLocal.time - start);
-        }
-    }
-    ASSERT_EQ(Starts(jukebox), (std::vector<std::string>{"song_one@1/0", "song_two@1/0", "song_one@1/0"}));
-    EXPECT_GE(startTimes[0], FIRST_SONG_MS + 500);
-    EXPECT_LE(startTimes[0], FIRST_SONG_MS + 500 + 16);
-    EXPECT_GE(startTimes[1] - startTimes[0], SECOND_SONG_MS + 500 - 16);
-    EXPECT_LE(startTimes[1] - startTimes[0], SECOND_SONG_MS + 500 + 16);
-    EXPECT_EQ(jukebox->GetTrack(), 1);
-    EXPECT_EQ(Gui(jukebox)->ints["track"], 1);
-}
-
 TEST_F(Jukeboxes, SpeakersPlayTheSongUnlessTheOpenALPathIsOn) {
     for (bool openAL : {false, true}) {
         SCOPED_TRACE(openAL);
@@ -208,19 +299,6 @@ TEST_F(Jukeboxes, TheMeterRingsTheLoudnessWhileRunningAndTurnOffSilencesIt) {
     RunUntil(gameLocal.time + 2000);
     EXPECT_EQ(Starts(speaker).size(), 1u) << "turning off cancels the next track";
     EXPECT_FLOAT_EQ(Gui(jukebox)->floats["amplitude"], 0.0f);
-}
-
-TEST_F(Jukeboxes, ASavedJukeboxKeepsItsTrackAndVolumeAndPlaysOn) {
-    wqJukeBox* jukebox = SpawnJukebox({{"volume", "0.75"}});
-    GuiCommand(jukebox, "selecttrack");
-    RunUntil(gameLocal.time + 200);
-    ASSERT_EQ(LoadError(Save()), "");
-    auto* restored = static_cast<wqJukeBox*>(gameLocal.FindEntity("jukebox"));
-    ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(restored->GetTrack(), 1);
-    EXPECT_FLOAT_EQ(restored->GetVolume(), 0.75f);
-    RunUntil(gameLocal.time + FIRST_SONG_MS + 500);
-    EXPECT_EQ(restored->GetTrack(), 2) << "the pending next track survives the load";
 }
 
 }  // namespace

@@ -82,10 +82,9 @@ protected:
     }
 
     // Saves the game and loads it again; "" when it loads, else the load's error.
-    // The HUD double is no GUI file a save could name, so the player is saved
-    // without it and given it back after the load.
+    // The HUD double has no name to be found by, so the loaded player comes
+    // back without a HUD and is given the double again.
     std::string SaveAndLoad() {
-        player->hud = nullptr;
         const std::string bytes = SaveGameBytes();
         const std::string error = LoadGameBytes("maps/tiny", &renderWorld, &soundWorld, bytes);
         zkEntity* slot = error.empty() ? gameLocal.entities[0] : nullptr;

@@ -1,0 +1,59 @@
+// The player's spirit walk heard on OpenAL's null device: a key bound to the
+// spirit-walk impulse starts the walk, and its three-part sound plays its
+// generated lead-in and then its looping hum through the real sound system.
+// Lines are waited for, never timed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/process/DataSetWindow.h"
+
+namespace {
+
+constexpr unsigned long KEYSYM_K = 0x6b;
+constexpr int CENTRE_X = 320;
+constexpr int CENTRE_Y = 240;
+constexpr int SOUND_WAIT_SECONDS = 30;
+
+// Where the sound system reported starting the shader, npos when it never did.
+size_t StartOf(const std::string& output, const std::string& shader) { return output.find("): " + shader + ":"); }
+
+class GameProcessConsolesWindow : public DataSetWindowTest {
+protected:
+    void SetUp() override {
+        DataSetWindowTest::SetUp();
+        engine.WriteFile("alsoft.conf", "[general]\n");
+        engine.SetVariable("ALSOFT_DRIVERS", "null");
+        engine.SetVariable("ALSOFT_CONF", engine.Root() + "/alsoft.conf");
+    }
+};
+
+TEST_F(GameProcessConsolesWindow, TheSpiritWalkPlaysItsLeadInAndThenItsLoopOnTheNullDevice) {
+    bool mapShown = false;
+    std::string loopLine;
+    const EngineRun run = RunWithUser(Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set",
+                                                 "s_noSound", "0", "+set", "s_showStartSound", "1", "+devmap", "demo"}),
+                                      [&](unsigned long window) {
+                                          mapShown = WaitForMap(window);
+                                          if (!mapShown) {
+                                              return;
+                                          }
+                                          ConsoleCommand(window, "bind k _impulse54");
+                                          screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
+                                          screen.ReleaseKey(KEYSYM_K);
+                                          loopLine = WaitForLine("): demo_spirit_loop:", SOUND_WAIT_SECONDS);
+                                          ConsoleCommand(window, "quit");
+                                      });
+    ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
+    ASSERT_TRUE(mapShown) << run.output.substr(0, 20000);
+    EXPECT_TRUE(HasLine(run.output, "OpenAL active device: No Output")) << run.output.substr(0, 20000);
+    EXPECT_FALSE(loopLine.empty()) << "the loop started\n" << run.output.substr(0, 20000);
+    const size_t leadIn = StartOf(run.output, "demo_spirit_leadin");
+    ASSERT_NE(leadIn, std::string::npos) << "the lead-in started\n" << run.output.substr(0, 20000);
+    EXPECT_GT(StartOf(run.output, "demo_spirit_loop"), leadIn) << "the loop follows the lead-in\n"
+                                                               << run.output.substr(0, 20000);
+}
+
+}  // namespace
