@@ -1,9 +1,11 @@
 // The multiplayer menus: the main menu (votes, kick choices, chat history)
 // and the message-mode chat entry, opened through the engine's start-menu
 // request and closed by their own commands, and the words those menus send
-// back. Text typed into a menu reaches the chat operation as text, never as
-// part of a console line, and key names taken from a menu are quoted with
-// the characters that could end the quoting dropped.
+// back, among them the image quality, the player-model list and the map list
+// with the selected map's picture. Text typed into a menu reaches the chat
+// operation as text, never as part of a console line, and key names taken
+// from a menu are quoted with the characters that could end the quoting
+// dropped.
 
 #include "game/MultiplayerGuis.h"
 
