@@ -15,6 +15,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/Player.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "ui/UserInterface.h"
 
 zkMultiplayerGuis multiplayerGuis;
@@ -42,6 +43,16 @@ bool OnRedTeam(const zkPlayer* p) {
 int Clamped(int value, int low, int high) { return std::clamp(value, low, high); }
 
 bool IsTeamGame() { return gameLocal.gameType == MP::GAME_TDM; }
+
+// A pilot is seen through its vehicle's HUD (none when the vehicle has none); anyone else through the drawing player's.
+zkUserInterface* DrawnHud(const zkPlayer& viewed, const zkPlayer& drawing) {
+    const wqPilotVehicleInterface* pilotInterface = viewed.GetVehicleInterface();
+    if (pilotInterface == nullptr || !pilotInterface->IsPiloting() ||
+        !pilotInterface->IsType(wqPlayerVehicleInterface::Type)) {
+        return drawing.hud;
+    }
+    return static_cast<const wqPlayerVehicleInterface*>(pilotInterface)->GetHud();
+}
 }  // namespace
 
 // ---- life ----
@@ -138,8 +149,9 @@ bool zkMultiplayerGuis::Draw(int clientNum) {
         return false;
     }
     Rules().UpdatePlayerRanks();
-    UpdateHud(viewed, p->hud);
-    viewed->GetPlayerView().RenderPlayerView(p->hud);
+    zkUserInterface* hud = DrawnHud(*viewed, *p);
+    UpdateHud(viewed, hud);
+    viewed->GetPlayerView().RenderPlayerView(hud);
     if (Rules().menuShown != 0) {
         DrawMenu(p);
         return true;

@@ -13,6 +13,7 @@
 #include "baselib/text/Str.h"
 
 class zkCmdArgs;
+class zkDict;
 class zkListGUI;
 class zkMultiplayerGame;
 class zkPlayer;
@@ -45,6 +46,8 @@ public:
     const char* HandleGuiCommands(const char* menuCommand);
     // The "clientMessageMode" command: opens the chat entry at the next start-menu request.
     void MessageMode(const zkCmdArgs& args);
+    // The main menu's picture of the map selected in its list; empty with nothing selected.
+    void SetMapShot();
 
     // Found through the GUI manager, which keeps them; the lists are the manager's too.
     zkUserInterface* scoreboardGui = nullptr;
@@ -84,6 +87,13 @@ private:
     menuAnswer_t SendTypedChat(zkUserInterface* current);
     void CallVoteFromMenu();
     void BindFromMenu(bool bind, const zkCmdArgs& args, int& next, zkUserInterface* current);
+    void VideoFromMenu(const zkCmdArgs& args, int& next, zkUserInterface* current) const;
+    void ScanModels();
+    void ChooseModel(int modelNum);
+    void ShowCurrentModel(int modelNum);
+    void ScanMaps();
+    // The file system's declaration of the map list's selection, or null.
+    const zkDict* SelectedMap() const;
 };
 
 // Constant-initialised (null pointers only), so the rules' constructor may clear it during static start-up.

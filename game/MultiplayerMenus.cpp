@@ -1,20 +1,24 @@
 // The multiplayer menus: the main menu (votes, kick choices, chat history)
 // and the message-mode chat entry, opened through the engine's start-menu
 // request and closed by their own commands, and the words those menus send
-// back. Text typed into a menu reaches the chat operation as text, never as
-// part of a console line, and key names taken from a menu are quoted with
-// the characters that could end the quoting dropped.
+// back, among them the image quality, the player-model list and the map list
+// with the selected map's picture. Text typed into a menu reaches the chat
+// operation as text, never as part of a console line, and key names taken
+// from a menu are quoted with the characters that could end the quoting
+// dropped.
 
 #include "game/MultiplayerGuis.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "baselib/text/CmdArgs.h"
 #include "baselib/text/LangDict.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
-#include "framework/DeclManager.h"
+#include "framework/FileSystem.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -33,7 +37,11 @@ constexpr int MENU_MESSAGE_MODE = 2;
 constexpr int VOTE_KICK_TYPE = 4;
 constexpr int VOTE_MAP_TYPE = 5;
 constexpr const char* GO_ON = "continue";
-constexpr int MAP_NAME_SIZE = 256;
+constexpr const char* PLAYER_MODEL_DEF = "player_brask_mp";
+constexpr const char* MODEL_KEY_PREFIX = "model_mp";
+constexpr const char* UNKNOWN_PORTRAIT = "guis/assets/menu/questionmark";
+constexpr const char* IMAGE_QUALITY = "com_imageQuality";
+constexpr const char* IMAGE_QUALITY_LEVELS[] = {"low", "medium", "high"};
 
 const char* Lang(const char* id) { return common->GetLanguageDict().GetString(id); }
 
@@ -48,6 +56,20 @@ zkStr QuotedWord(const char* word) {
     out += "\"";
     return out;
 }
+
+// Declarations looked up for a menu list are only read, never precached.
+class PrecacheOff {
+public:
+    PrecacheOff() : saved(cvarSystem->GetString("com_precache")) { cvarSystem->SetString("com_precache", "0"); }
+    ~PrecacheOff() { cvarSystem->SetString("com_precache", saved.c_str()); }
+    PrecacheOff(const PrecacheOff&) = delete;
+    PrecacheOff& operator=(const PrecacheOff&) = delete;
+
+private:
+    const zkStr saved;
+};
+
+bool OfferedForDeathmatch(const zkDict& map) { return map.GetInt("deathmatch") != 0 || map.GetInt("Team DM") != 0; }
 }  // namespace
 
 // ---- opening and closing ----
@@ -233,6 +255,29 @@ zkMultiplayerGuis::menuAnswer_t zkMultiplayerGuis::MenuWord(const char* word, co
         CloseMenu();
         return MENU_CLOSED;
     }
+    if (is("video")) {
+        VideoFromMenu(args, next, current);
+        return MENU_GO_ON;
+    }
+    if (is("ModelScan")) {
+        ScanModels();
+        return MENU_GO_ON;
+    }
+    if (is("click_modelList")) {
+        if (next >= args.Argc()) {
+            return MENU_DONE;
+        }
+        ChooseModel(std::atoi(args.Argv(next++)));
+        return MENU_GO_ON;
+    }
+    if (is("MAPScan")) {
+        ScanMaps();
+        return MENU_DONE;
+    }
+    if (is("click_maplist")) {
+        SetMapShot();
+        return MENU_DONE;
+    }
     if (is("bind") || is("clearbind")) {
         BindFromMenu(is("bind"), args, next, current);
         return MENU_GO_ON;
@@ -287,11 +332,8 @@ void zkMultiplayerGuis::CallVoteFromMenu() {
     }
     const int voteType = mainGui->GetStateInt("voteIndex");
     if (voteType == VOTE_MAP_TYPE) {
-        char mapName[MAP_NAME_SIZE] = {};
-        const int selected = mapListGui != nullptr ? mapListGui->GetSelection(mapName, sizeof(mapName)) : -1;
-        const zkDecl* decl = selected >= 0 ? declManager->DeclByIndex(DECL_MAPDEF, selected) : nullptr;
-        if (decl != nullptr) {
-            Rules().ClientCallVote(voteType, EntityDefDict(decl).GetString("path"));
+        if (const zkDict* map = SelectedMap(); map != nullptr) {
+            Rules().ClientCallVote(voteType, map->GetString("path"));
         }
         return;
     }
@@ -321,4 +363,115 @@ void zkMultiplayerGuis::BindFromMenu(bool bind, const zkCmdArgs& args, int& next
     if (current != nullptr) {
         current->SetKeyBindingNames();
     }
+}
+
+// "video" [quality]: a quality word sets the image quality, "restart" restarts the renderer.
+void zkMultiplayerGuis::VideoFromMenu(const zkCmdArgs& args, int& next, zkUserInterface* current) const {
+    const char* quality = next < args.Argc() ? args.Argv(next++) : "";
+    const int before = cvarSystem->GetInteger(IMAGE_QUALITY);
+    for (int level = 0; level < static_cast<int>(std::size(IMAGE_QUALITY_LEVELS)); level++) {
+        if (zkStr::CompareNoCase(quality, IMAGE_QUALITY_LEVELS[level]) == 0) {
+            cvarSystem->SetInteger(IMAGE_QUALITY, level);
+        }
+    }
+    if (zkStr::CompareNoCase(quality, "recommended") == 0) {
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "setMachineSpec\n");
+    }
+    const int after = cvarSystem->GetInteger(IMAGE_QUALITY);
+    if (after != before) {
+        if (current != nullptr) {
+            current->SetStateInt(IMAGE_QUALITY, after);
+            current->StateChanged(gameLocal.time);
+        }
+        cmdSystem->BufferCommandText(CMD_EXEC_NOW, "execImageQuality\n");
+    }
+    if (zkStr::CompareNoCase(quality, "restart") == 0) {
+        cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "vid_restart\n");
+    }
+}
+
+// ---- the player model and map lists ----
+
+void zkMultiplayerGuis::ScanModels() {
+    if (mainGui == nullptr) {
+        return;
+    }
+    const zkDict* def = nullptr;
+    {
+        const PrecacheOff noPrecache;
+        def = gameLocal.FindEntityDefDict(PLAYER_MODEL_DEF, false);
+    }
+    if (def == nullptr) {
+        return;
+    }
+    const size_t prefixLength = std::strlen(MODEL_KEY_PREFIX);
+    for (const zkDictPair* pair = def->MatchPrefix(MODEL_KEY_PREFIX); pair != nullptr;
+         pair = def->MatchPrefix(MODEL_KEY_PREFIX, pair)) {
+        const int n = std::atoi(pair->GetKey() + prefixLength);
+        const zkStr portrait = def->GetString(FormatTemp("mtr_modelPortrait%d", n), UNKNOWN_PORTRAIT);
+        const zkStr name = Lang(def->GetString(FormatTemp("text_modelname%d", n)));
+        mainGui->SetStateString(FormatTemp("mp_modelportrait%d", n), portrait.c_str());
+        mainGui->SetStateString(FormatTemp("mp_modelname%d", n), name.c_str());
+    }
+    ShowCurrentModel(ui_modelNum.GetInteger());
+}
+
+// Only a model the scan listed can be chosen.
+void zkMultiplayerGuis::ChooseModel(int modelNum) {
+    if (mainGui == nullptr) {
+        return;
+    }
+    const zkStr portrait = mainGui->GetStateString(FormatTemp("mp_modelportrait%d", modelNum));
+    if (portrait.Length() == 0) {
+        return;
+    }
+    ui_modelNum.SetInteger(modelNum);
+    ShowCurrentModel(modelNum);
+}
+
+void zkMultiplayerGuis::ShowCurrentModel(int modelNum) {
+    const zkStr portrait = mainGui->GetStateString(FormatTemp("mp_modelportrait%d", modelNum));
+    const zkStr name = mainGui->GetStateString(FormatTemp("mp_modelname%d", modelNum));
+    mainGui->SetStateString("mp_currentmodelportrait", portrait.c_str());
+    mainGui->SetStateString("mp_currentmodelname", name.c_str());
+}
+
+// Lists the maps a deathmatch can be played on, keyed by their file system index, and selects the running one.
+void zkMultiplayerGuis::ScanMaps() {
+    if (mapListGui != nullptr && fileSystem != nullptr) {
+        const PrecacheOff noPrecache;
+        mapListGui->Clear();
+        mapListGui->SetSelection(-1);
+        const zkStr running = si_map.GetString();
+        for (int i = 0; i < fileSystem->GetNumMaps(); i++) {
+            const zkDict* map = fileSystem->GetMapDecl(i);
+            if (map == nullptr || !OfferedForDeathmatch(*map)) {
+                continue;
+            }
+            const char* name = map->GetString("name");
+            const char* path = map->GetString("path");
+            mapListGui->Add(i, name[0] != '\0' ? Lang(name) : path);
+            if (zkStr::CompareNoCase(path, running.c_str()) == 0) {
+                mapListGui->SetSelection(mapListGui->Num() - 1);
+            }
+        }
+    }
+    SetMapShot();
+}
+
+const zkDict* zkMultiplayerGuis::SelectedMap() const {
+    const int selected = mapListGui != nullptr ? mapListGui->GetSelection(nullptr, 0) : -1;
+    return selected >= 0 && fileSystem != nullptr ? fileSystem->GetMapDecl(selected) : nullptr;
+}
+
+void zkMultiplayerGuis::SetMapShot() {
+    if (mainGui == nullptr) {
+        return;
+    }
+    char shot[MAX_OSPATH] = {};
+    if (const zkDict* map = SelectedMap(); map != nullptr) {
+        const zkStr path = map->GetString("path");
+        fileSystem->FindMapScreenshot(path.c_str(), shot, sizeof(shot));
+    }
+    mainGui->SetStateString("current_levelshot", shot);
 }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "framework/Common.h"
+#include "baselib/message/BitMsg.h"
 #include "baselib/text/LangDict.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
@@ -27,6 +29,8 @@ constexpr float NOTICE_FADE_IN_MS = 500.0f;
 constexpr float NOTICE_SHOW_MS = 1750.0f;
 constexpr float NOTICE_END_MS = 2000.0f;
 constexpr int ATTACKER_MEMORY_MS = 1100;
+constexpr int EVENT_ACTOR_NOTICE = 14;
+constexpr int SPAWN_ID_BITS = 32;
 constexpr int ABILITY_SPIRIT_POWER = 0x02;
 constexpr int LOW_HEALTH = 25;
 // Shown above 100 health (a raised maximum): a blue bar instead of the red one.
@@ -318,6 +322,14 @@ void wqPlayer::RecordAttacker(zkEntity* actor) {
         return;
     }
     const int handle = gameLocal.HandleOf(actor);
+    // The player's own client draws the damage indicators, so it learns the attacker too.
+    if (gameLocal.isServer && gameLocal.GetLocalPlayer() != this) {
+        zkBitMsg msg;
+        uint8_t buffer[8];
+        msg.Init(buffer, sizeof(buffer));
+        msg.WriteBits(handle, SPAWN_ID_BITS);
+        ServerSendEvent(EVENT_ACTOR_NOTICE, &msg, false, -1, entityNumber, false);
+    }
     for (attackerSlot_t& slot : attackerSlots) {
         if (slot.handle == handle) {
             slot.time = gameLocal.time;

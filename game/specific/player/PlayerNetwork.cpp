@@ -2,7 +2,7 @@
 // player in a snapshot and what it does when health, weapon, spirit walk,
 // vehicle or lighter change there; the private state only the owner gets;
 // and the entity events a client runs for its player (hit confirmations,
-// portal crossings).
+// portal crossings, who hurt the player).
 
 #include <cmath>
 #include <cstdint>
@@ -465,8 +465,8 @@ bool wqPlayer::ClientReceiveEvent(int event, int time, zkBitMsg& msg) {
             return true;
         }
         case EVENT_ACTOR_NOTICE:
-            // The notice names an actor this client has no own reaction to.
-            msg.ReadBits(SPAWN_ID_BITS);
+            // The server names who hurt this client's player, for the HUD's damage indicators.
+            RecordAttacker(gameLocal.EntityForHandle(msg.ReadBits(SPAWN_ID_BITS)));
             return true;
         default:
             return zkPlayer::ClientReceiveEvent(event, time, msg);

@@ -2,11 +2,14 @@
 // lines and the menu's history of fifty, the scoreboard shown and hidden
 // with the player's request and its warm-up listing, the main menu's vote
 // switches, message mode, and the menu words: typed chat goes to the chat
-// operation as text, "play" takes its channel, key names are quoted.
+// operation as text, "play" takes its channel, key names are quoted, the
+// video words, and the player-model and map lists with the map's picture.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,15 +50,28 @@ public:
     std::vector<std::string> events;
 };
 
-// A list that keeps its rows by key and its selection.
+// A list that keeps its rows by key, their order, and the selected row; a selection answers with its row's key.
 class RecordingList : public zkListGUI {
 public:
     void Config(zkUserInterface*, const char* listName) override { name = listName; }
-    void Add(int id, const zkStr& text) override { rows[id] = text.c_str(); }
-    bool Del(int id) override { return rows.erase(id) > 0; }
-    void Clear() override { rows.clear(); }
+    void Add(int id, const zkStr& text) override {
+        if (rows.count(id) == 0) {
+            order.push_back(id);
+        }
+        rows[id] = text.c_str();
+    }
+    bool Del(int id) override {
+        order.erase(std::remove(order.begin(), order.end(), id), order.end());
+        return rows.erase(id) > 0;
+    }
+    void Clear() override {
+        rows.clear();
+        order.clear();
+    }
     int Num() override { return static_cast<int>(rows.size()); }
-    int GetSelection(char*, int, int) const override { return selected; }
+    int GetSelection(char*, int, int) const override {
+        return selected >= 0 && selected < static_cast<int>(order.size()) ? order[static_cast<size_t>(selected)] : -1;
+    }
     void SetSelection(int sel) override { selected = sel; }
     int GetNumSelections() override { return selected >= 0 ? 1 : 0; }
     bool IsConfigured() const override { return !name.empty(); }
@@ -64,6 +80,7 @@ public:
 
     std::string name;
     std::map<int, std::string> rows;
+    std::vector<int> order;
     int selected = -1;
 };
 
@@ -122,6 +139,7 @@ protected:
     StateGui* MessageMode() { return manager->Gui("guis/mpmsgmode.gui"); }
     StateGui* Scoreboard() { return manager->Gui("guis/scoreboard.gui"); }
     RecordingList* History() { return manager->List("chatHistory"); }
+    RecordingList* MapList() { return manager->List("mapList"); }
 
     std::unique_ptr<StateGuiManager> manager;
 };
@@ -281,6 +299,141 @@ TEST_F(MultiplayerGuis, TheScoreboardShowsWhileAskedForAndListsPlayersBeforeSpec
     EXPECT_FALSE(Scoreboard()->active);
     EXPECT_FALSE(Rules().clientStates[0].scoreboardShown);
     EXPECT_FALSE(multiplayerGuis.Draw(5)) << "no player in the slot";
+}
+
+TEST_F(MultiplayerGuis, VideoWordsSetTheImageQualityAndRunItsCommands) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    ASSERT_EQ(multiplayerGuis.StartMenu(), Main());
+    const struct {
+        int before;
+        const char* command;
+        int after;
+        std::vector<std::string> ran;
+    } cases[] = {{2, "video low", 0, {"execImageQuality\n"}},
+                 {0, "video MEDIUM", 1, {"execImageQuality\n"}},
+                 {2, "video high", 2, {}},
+                 {1, "video restart", 1, {"vid_restart\n"}},
+                 {1, "video recommended", 1, {"setMachineSpec\n"}},
+                 {1, "video", 1, {}}};
+    for (const auto& c : cases) {
+        cvarSystem->SetInteger("com_imageQuality", c.before);
+        Main()->SetStateString("com_imageQuality", "unset");
+        commands.buffered.clear();
+        EXPECT_STREQ(multiplayerGuis.HandleGuiCommands(c.command), "continue") << c.command;
+        EXPECT_EQ(cvarSystem->GetInteger("com_imageQuality"), c.after) << c.command;
+        EXPECT_EQ(commands.buffered, c.ran) << c.command;
+        EXPECT_EQ(Main()->Get("com_imageQuality"), c.after != c.before ? std::to_string(c.after) : "unset")
+            << "the menu shows a changed quality only: " << c.command;
+    }
+}
+
+TEST_F(MultiplayerGuis, ModelScanListsThePlayerModelsAndAClickTakesOnlyAListedOne) {
+    decls.AddDefinitions(R"(entityDef player_brask_mp {
+  "model_mp0" "models/brask"
+  "mtr_modelPortrait0" "guis/portraits/brask"
+  "text_modelname0" "#str_01991"
+  "model_mp2" "models/other"
+  "text_modelname2" "Other"
+})");
+    StartServer(zkMultiplayerGame::GAME_DM);
+    playertest::CVarRecord modelNum{ui_modelNum, "2"};
+    EXPECT_STREQ(multiplayerGuis.HandleGuiCommands("ModelScan"), "continue");
+    EXPECT_EQ(Main()->Get("mp_modelportrait0"), "guis/portraits/brask");
+    EXPECT_EQ(Main()->Get("mp_modelname0"), "Team") << "the name is looked up in the language";
+    EXPECT_EQ(Main()->Get("mp_modelportrait2"), "guis/assets/menu/questionmark") << "a model without a portrait";
+    EXPECT_EQ(Main()->Get("mp_currentmodelname"), "Other") << "the model chosen before";
+    EXPECT_EQ(Main()->Get("mp_currentmodelportrait"), "guis/assets/menu/questionmark");
+
+    EXPECT_STREQ(multiplayerGuis.HandleGuiCommands("click_modelList 1"), "continue");
+    EXPECT_EQ(ui_modelNum.GetInteger(), 2) << "model 1 was never listed";
+    sounds.played.clear();
+    EXPECT_STREQ(multiplayerGuis.HandleGuiCommands("click_modelList 0 play snd_pick"), "continue");
+    EXPECT_EQ(ui_modelNum.GetInteger(), 0);
+    EXPECT_EQ(Main()->Get("mp_currentmodelportrait"), "guis/portraits/brask");
+    EXPECT_EQ(Main()->Get("mp_currentmodelname"), "Team");
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"snd_pick channel 1"})) << "the words after the number run";
+}
+
+// The file system's map declarations and the picture it finds for a map, in place while the object lives.
+class MapShotFileSystem : public zkTestFileSystem {
+public:
+    MapShotFileSystem() : saved(fileSystem) {
+        const char* const maps[][4] = {{"maps/solo", "Solo", "", ""},
+                                       {"maps/arena", "#str_02499", "1", ""},
+                                       {"maps/teams", "", "", "1"},
+                                       {"maps/off", "Off", "0", "0"}};
+        for (const auto& m : maps) {
+            zkDict map;
+            map.Set("path", m[0]);
+            map.Set("name", m[1]);
+            map.Set("deathmatch", m[2]);
+            map.Set("Team DM", m[3]);
+            declarations.push_back(map);
+        }
+        fileSystem = this;
+    }
+    ~MapShotFileSystem() override { fileSystem = saved; }
+    MapShotFileSystem(const MapShotFileSystem&) = delete;
+    MapShotFileSystem& operator=(const MapShotFileSystem&) = delete;
+
+    int GetNumMaps() override { return static_cast<int>(declarations.size()); }
+    const zkDict* GetMapDecl(int index) override {
+        return index >= 0 && index < GetNumMaps() ? &declarations[static_cast<size_t>(index)] : nullptr;
+    }
+    void FindMapScreenshot(const char* path, char* buffer, int size) override {
+        zkStr::snPrintf(buffer, size, "levelshots/%s.tga", path + std::strlen("maps/"));
+    }
+
+    std::vector<zkDict> declarations;
+
+private:
+    zkFileSystem* saved;
+};
+
+TEST_F(MultiplayerGuis, MapScanListsTheDeathmatchMapsAndShowsTheRunningOnesPicture) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    si_map.SetString("MAPS/TEAMS");
+    sounds.played.clear();
+    {
+        MapShotFileSystem maps;
+        EXPECT_STREQ(multiplayerGuis.HandleGuiCommands("MAPScan play snd_pick"), "continue");
+    }
+    EXPECT_TRUE(sounds.played.empty()) << "the scan ends the command";
+    EXPECT_EQ(MapList()->rows, (std::map<int, std::string>{{1, "Red"}, {2, "maps/teams"}}))
+        << "keyed by declaration, named in the language or by path";
+    EXPECT_EQ(MapList()->GetSelection(nullptr, 0, 0), 2) << "the running map, its case ignored";
+    EXPECT_EQ(Main()->Get("current_levelshot"), "levelshots/teams.tga");
+
+    MapList()->SetSelection(0);
+    MapShotFileSystem maps;
+    EXPECT_STREQ(multiplayerGuis.HandleGuiCommands("click_maplist"), "continue");
+    EXPECT_EQ(Main()->Get("current_levelshot"), "levelshots/arena.tga");
+    MapList()->SetSelection(-1);
+    multiplayerGuis.HandleGuiCommands("click_maplist");
+    EXPECT_EQ(Main()->Get("current_levelshot"), "") << "nothing selected, no picture";
+
+    si_map.SetString("maps/gone");
+    multiplayerGuis.HandleGuiCommands("MAPScan");
+    EXPECT_EQ(MapList()->GetSelection(nullptr, 0, 0), -1) << "a running map not in the list selects nothing";
+    EXPECT_EQ(Main()->Get("current_levelshot"), "");
+}
+
+TEST_F(MultiplayerGuis, AMapVoteFromTheMenuCallsTheSelectedMapsPath) {
+    StartServer(zkMultiplayerGame::GAME_DM);
+    MapShotFileSystem maps;
+    multiplayerGuis.HandleGuiCommands("MAPScan");
+    MapList()->SetSelection(1);
+    ASSERT_EQ(multiplayerGuis.StartMenu(), Main());
+    Main()->SetStateInt("voteIndex", 5);
+    network.client.clear();
+    gameLocal.isClient = true;
+    EXPECT_EQ(multiplayerGuis.HandleGuiCommands("callVote"), nullptr);
+    gameLocal.isClient = false;
+    ASSERT_EQ(network.client.size(), 1u);
+    const std::vector<uint8_t>& sent = network.client[0];
+    ASSERT_GT(sent.size(), 3u);
+    EXPECT_EQ(sent[1], 5);
+    EXPECT_EQ(std::string(sent.begin() + 2, sent.end() - 1), "maps/teams");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // state) into another (a client's copy): the fields that travel, the
 // transitions a client runs once each (death, respawn, pain), what a hitch
 // skips, the spirit flag waiting for its weapon, the ammunition other
-// clients see, the owner's private record, and the events a client runs.
+// clients see, the owner's private record, and the events a client runs,
+// among them the attacker notice carried from the server to the victim's client.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/game/support/HudDouble.h"
 #include "tests/game/support/SnapshotBuffer.h"
@@ -294,6 +296,42 @@ TEST_F(PlayerNetwork, ThePickupNoticeFiresTheHudPulses) {
     EXPECT_EQ(hudGui.events, (std::vector<std::string>{"healthPulse", "ammoPulse"}));
     EXPECT_EQ(msg.GetNumBitsRead(), 38) << "the whole payload was read";
     server->hud = nullptr;
+}
+
+// The server names the attacker to the victim's own client, whose copy of the player records it for its HUD.
+TEST_F(PlayerNetwork, TheVictimsClientLearnsWhoHurtItsPlayer) {
+    mptest::RecordingNetwork network;
+    zkNetworkSystem* const savedNetwork = networkSystem;
+    networkSystem = &network;
+    gameLocal.isServer = true;
+    client->RecordAttacker(server);
+    server->RecordAttacker(client);
+    gameLocal.isServer = false;
+    ASSERT_EQ(network.server.size(), 1u) << "the server's own player needs no message";
+    EXPECT_EQ(network.server[0].to, client->entityNumber) << "only the victim's client hears of it";
+    EXPECT_EQ(network.server[0].Type(), GAME_RELIABLE_MESSAGE_EVENT);
+
+    for (wqPlayer::attackerSlot_t& slot : client->attackerSlots) {
+        slot = {};
+    }
+    std::vector<uint8_t> bytes = network.server[0].bytes;
+    zkBitMsg message;
+    message.Init(bytes.data(), static_cast<int>(bytes.size()));
+    message.SetSize(static_cast<int>(bytes.size()));
+    gameLocal.ClientProcessReliableMessage(client->entityNumber, message);
+    gameLocal.ClientDeliverEvents();
+    gameLocal.isClient = false;
+    networkSystem = savedNetwork;
+    EXPECT_EQ(client->attackerSlots[0].handle, gameLocal.HandleOf(server));
+    EXPECT_EQ(client->attackerSlots[0].time, gameLocal.time);
+    EXPECT_EQ(network.server.size(), 1u) << "a client sends nothing on";
+
+    EventPayload nobody(12345);
+    for (wqPlayer::attackerSlot_t& slot : client->attackerSlots) {
+        slot = {};
+    }
+    EXPECT_TRUE(client->ClientReceiveEvent(14, gameLocal.time, nobody.msg)) << "an unknown attacker is ignored";
+    EXPECT_EQ(client->attackerSlots[0].handle, 0);
 }
 
 }  // namespace

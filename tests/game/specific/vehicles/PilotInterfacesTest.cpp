@@ -1,14 +1,17 @@
 // Pilot interfaces: entering by script event and gui command, the AI's
 // steering (thrust factors, turning steps by the shorter side, a target at
 // the eye, clamped move bytes), released requests, allowed impulses, the
-// player's recorded commands driving the vehicle, and the player's HUD.
+// player's recorded commands driving the vehicle, and the player's HUD, in
+// multiplayer drawn over the pilot's view.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "baselib/parse/Lexer.h"
+#include "game/MultiplayerGuis.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
+#include "tests/game/support/GuiManagerDouble.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -177,6 +180,46 @@ TEST_F(PilotInterfaces, APlayerDrivesFromRecordedCommandsAndHasNoHudWithoutOne) 
     EXPECT_EQ(iface->GetHud(), nullptr);
     iface->DrawHud(nullptr);
     EXPECT_TRUE(iface->IsHudUnique());
+}
+
+// In multiplayer the pilot's view is drawn over its vehicle's HUD; a vehicle without one shows none.
+TEST_F(PilotInterfaces, AMultiplayerPilotIsDrawnWithItsVehiclesHud) {
+    GuiManagerDouble guis;
+    StartHall();
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"gui_hud", "guis/craft_hud.gui"}});
+    TestCraft* bare = SpawnCraft("bare", zkVec3(200, 0, 100));
+    wqPlayer* player = SpawnPilotPlayer();
+    RecordingGui ownHud;
+    // The player's own HUD and the multiplayer flag, put back however the test ends.
+    struct Drawing {
+        wqPlayer* player;
+        zkUserInterface* spawnedHud;
+        ~Drawing() {
+            player->hud = spawnedHud;
+            gameLocal.isMultiplayer = false;
+        }
+    } drawing{player, player->hud};
+    player->hud = &ownHud;
+    gameLocal.isMultiplayer = true;
+
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(player->InVehicle());
+    EXPECT_TRUE(multiplayerGuis.Draw(0));
+    RecordingGui* vehicleHud = guis.Gui("guis/craft_hud.gui");
+    ASSERT_NE(vehicleHud, nullptr);
+    EXPECT_TRUE(vehicleHud->bools["ismultiplayer"]);
+    EXPECT_EQ(ownHud.bools.count("ismultiplayer"), 0u) << "the player's own HUD is not drawn over";
+
+    craft->ProcessEvent(&EV_WqGetOut);
+    player->EnterVehicle(bare);
+    ASSERT_TRUE(player->InVehicle());
+    EXPECT_TRUE(multiplayerGuis.Draw(0));
+    EXPECT_EQ(ownHud.bools.count("ismultiplayer"), 0u);
+
+    bare->ProcessEvent(&EV_WqGetOut);
+    ASSERT_FALSE(player->InVehicle());
+    EXPECT_TRUE(multiplayerGuis.Draw(0));
+    EXPECT_TRUE(ownHud.bools["ismultiplayer"]) << "on foot the player's own HUD again";
 }
 
 }  // namespace

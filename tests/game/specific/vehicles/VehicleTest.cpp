@@ -7,9 +7,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "baselib/math/Quat.h"
 #include "framework/DeclManager.h"
+#include "framework/NetworkSystem.h"
+#include "game/net/NetworkState.h"
 #include "tests/game/specific/vehicles/VehicleFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 #include "tests/support/VtableIndex.h"
@@ -37,6 +42,15 @@ protected:
         zkAI* monster = SpawnMonster("driver", zkVec3(-200, 0, 1));
         monster->EnterVehicle(craft);
         return {craft, monster};
+    }
+
+    // On the hall, a craft with the player at the controls and a monster to shoot at it.
+    std::tuple<TestCraft*, wqPlayer*, zkAI*> PilotedByPlayerUnderFire() {
+        StartHall();
+        TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+        wqPlayer* player = SpawnPilotPlayer();
+        player->EnterVehicle(craft);
+        return {craft, player, SpawnMonster("shooter", zkVec3(300, 0, 1))};
     }
 
     static traceResult_t Contact(const zkVec3& normal, const zkMaterial* material, zkEntity* other) {
@@ -326,12 +340,8 @@ TEST_F(Vehicles, CollisionsSoundAboveFortyAndDamageAboveTwoHundredUnlessTheSurfa
 }
 
 TEST_F(Vehicles, APlayerPilotRecordsWhoHurtsTheVehicleExceptOnAClient) {
-    StartHall();
-    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
-    wqPlayer* player = SpawnPilotPlayer();
-    player->EnterVehicle(craft);
+    auto [craft, player, shooter] = PilotedByPlayerUnderFire();
     ASSERT_TRUE(craft->HasPilot());
-    zkAI* shooter = SpawnMonster("shooter", zkVec3(300, 0, 1));
     zkAI* sniper = SpawnMonster("sniper", zkVec3(-300, 300, 1));
     const auto recorded = [&](const zkEntity* ent) {
         for (const wqPlayer::attackerSlot_t& slot : player->attackerSlots) {
@@ -347,6 +357,53 @@ TEST_F(Vehicles, APlayerPilotRecordsWhoHurtsTheVehicleExceptOnAClient) {
     craft->Damage(sniper, sniper, zkVec3(1, 0, 0), "damage_ten", 1.0f, 0);
     gameLocal.isClient = false;
     EXPECT_FALSE(recorded(sniper)) << "a client learns its attackers from the server";
+}
+
+// Reliable messages a server hands the network, with their receivers.
+class ReliableMessages : public zkNetworkSystem {
+public:
+    ReliableMessages() : saved(networkSystem) { networkSystem = this; }
+    ~ReliableMessages() override { networkSystem = saved; }
+    ReliableMessages(const ReliableMessages&) = delete;
+    ReliableMessages& operator=(const ReliableMessages&) = delete;
+
+    void ServerSendReliableMessage(int clientNum, const zkBitMsg& msg) override {
+        sent.push_back({clientNum, std::vector<uint8_t>(msg.GetReadData(), msg.GetReadData() + msg.GetSize())});
+    }
+    std::vector<std::pair<int, std::vector<uint8_t>>> sent;
+
+private:
+    zkNetworkSystem* saved;
+};
+
+// The pilot's own client draws the damage indicators, so the server names the attacker to it.
+TEST_F(Vehicles, AServerTellsThePilotsClientWhoHurtTheVehicle) {
+    auto [craft, player, shooter] = PilotedByPlayerUnderFire();
+    ASSERT_TRUE(craft->HasPilot());
+    ReliableMessages network;
+    const int localClient = gameLocal.localClientNum;
+    gameLocal.localClientNum = 1;
+    gameLocal.isServer = true;
+    craft->Damage(shooter, shooter, zkVec3(1, 0, 0), "damage_ten", 1.0f, 0);
+    gameLocal.isServer = false;
+    gameLocal.localClientNum = localClient;
+
+    int notices = 0;
+    for (auto& [to, bytes] : network.sent) {
+        zkBitMsg msg;
+        msg.Init(bytes.data(), static_cast<int>(bytes.size()));
+        msg.SetSize(static_cast<int>(bytes.size()));
+        if (msg.ReadBits(8) != GAME_RELIABLE_MESSAGE_EVENT || msg.ReadBits(32) != gameLocal.HandleOf(player) ||
+            msg.ReadBits(8) != 14) {
+            continue;
+        }
+        notices++;
+        EXPECT_EQ(to, player->entityNumber) << "only the pilot's client";
+        msg.ReadBits(32);  // the event's time
+        EXPECT_EQ(msg.ReadBits(8), 4) << "one spawn identifier";
+        EXPECT_EQ(msg.ReadBits(32), gameLocal.HandleOf(shooter));
+    }
+    EXPECT_EQ(notices, 1);
 }
 
 TEST_F(Vehicles, DamageSparesGodModeOwnShotsAndNoDamageAndAMultiplayerPilotTakesAFifth) {
@@ -388,12 +445,8 @@ TEST_F(Vehicles, DamageSparesGodModeOwnShotsAndNoDamageAndAMultiplayerPilotTakes
 }
 
 TEST_F(Vehicles, ADyingVehicleDrainsItsPowerExplodesLaterAndWaitsForADialogueToEnd) {
-    StartHall();
-    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
-    wqPlayer* player = SpawnPilotPlayer();
-    player->EnterVehicle(craft);
+    auto [craft, player, shooter] = PilotedByPlayerUnderFire();
     ASSERT_TRUE(craft->HasPilot());
-    zkAI* shooter = SpawnMonster("shooter", zkVec3(300, 0, 1));
     craft->Damage(shooter, shooter, zkVec3(1, 0, 0), "damage_lethal", 1.0f, 0);
     EXPECT_LE(craft->health, 0);
     EXPECT_GE(craft->health, -50) << "above the gib health";
