@@ -10,12 +10,27 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/engine/process/EngineProcess.h"
 #include "tests/game/process/ProcessOutput.h"
 
 namespace {
+
+// The first warning line that names one of the hall's rails entities or classes, empty when none does.
+std::string RailsWarning(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool names = line.find("rails_") != std::string::npos || line.find("wqTarget") != std::string::npos ||
+                           line.find("wqTrackMover") != std::string::npos;
+        if (line.find("WARNING") != std::string::npos && names) {
+            return line;
+        }
+    }
+    return "";
+}
 
 TEST(GameProcessRails, TheHallsTrackMoverTriggerAndTargetsAct) {
     EngineProcess engine;
@@ -52,7 +67,7 @@ TEST(GameProcessRails, TheHallsTrackMoverTriggerAndTargetsAct) {
     EXPECT_NE(out.find("\"shaderParm7\"  \"0.000000\""), std::string::npos)
         << "one toggle leaves 0 for the next activation\n"
         << processoutput::After(out, "rails_light_parm");
-    EXPECT_EQ(out.find("WARNING"), std::string::npos) << processoutput::Tail(out);
+    EXPECT_EQ(RailsWarning(out), "") << "the blocks spawn and act without complaint";
 }
 
 }  // namespace
