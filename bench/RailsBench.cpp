@@ -77,14 +77,15 @@ void SpawnNodeGraph() {
     for (int row = 0; row < GRID_ROWS; row++) {
         for (int column = 0; column < GRID_COLUMNS; column++) {
             zkDict args;
-            args.Set("name", NodeName(column, row));
+            args.Set("name", NodeName(column, row).c_str());
             const float x = (static_cast<float>(column) - GRID_COLUMNS / 2) * NODE_SPACING;
             const float y = (static_cast<float>(row) - GRID_ROWS / 2) * NODE_SPACING;
             args.Set("origin", zkVec3(x, y, benchroom::FLOOR_Z).ToString(2));
             int link = 0;
             const auto linkTo = [&](int c, int r) {
                 if (c >= 0 && c < GRID_COLUMNS && r >= 0 && r < GRID_ROWS) {
-                    args.Set(link == 0 ? std::string("target") : FormatTemp("target%d", link), NodeName(c, r));
+                    const std::string key = link == 0 ? std::string("target") : FormatTemp("target%d", link);
+                    args.Set(key.c_str(), NodeName(c, r).c_str());
                     link++;
                 }
             };
@@ -106,7 +107,7 @@ void SpawnMovers() {
     for (int i = 0; i < FULL_COUNT; i++) {
         zkDict args;
         args.Set("name", FormatTemp("tracker%d", i));
-        args.Set("target", NodeName((i * 7) % GRID_COLUMNS, (i * 3) % GRID_ROWS));
+        args.Set("target", NodeName((i * 7) % GRID_COLUMNS, (i * 3) % GRID_ROWS).c_str());
         args.Set("move_time", "0.1");
         args.Set("moveDelayMS", "0");
         movers.push_back(static_cast<wqTrackMover*>(gameLocal.SpawnEntityType(wqTrackMover::Type, &args)));

@@ -4,7 +4,8 @@
 // player stands elsewhere; the hall's rails trigger hides the corner block,
 // which the script shows again; the lock target locks the hall door and,
 // triggered again, unlocks it; the light target flips the vault light's
-// parameter and writes the next value into its own keys.
+// parameter and writes the next value into its own keys. A game saved while
+// they are busy loads and saves again byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,22 @@ std::string RailsWarning(const std::string& output) {
     return "";
 }
 
-TEST(GameProcessRails, TheHallsTrackMoverTriggerAndTargetsAct) {
-    EngineProcess engine;
+// The engine with the game module and the demo data in its base folder.
+void InstallDemo(EngineProcess& engine) {
     engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
     std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+// The bytes of the run's save of that name, "" when there is none.
+std::string Save(const EngineProcess& engine, const std::string& name) {
+    const std::string path = engine.FindSaveFile(name + ".save");
+    return path.empty() ? "" : engine.ReadFile(path);
+}
+
+TEST(GameProcessRails, TheHallsTrackMoverTriggerAndTargetsAct) {
+    EngineProcess engine;
+    InstallDemo(engine);
     // The mover starts a second in and takes a second a step: the player
     // waits at the start until it has reached the last node, then walks
     // into the rails trigger in the hall's south-east.
@@ -68,6 +80,27 @@ TEST(GameProcessRails, TheHallsTrackMoverTriggerAndTargetsAct) {
         << "one toggle leaves 0 for the next activation\n"
         << processoutput::After(out, "rails_light_parm");
     EXPECT_EQ(RailsWarning(out), "") << "the blocks spawn and act without complaint";
+}
+
+TEST(GameProcessRails, AGameSavedWhileTheyAreBusyLoadsAndSavesAgainByteForByte) {
+    EngineProcess engine;
+    InstallDemo(engine);
+    // Saved as the mover turns back toward the player, with the door locked,
+    // the light parameter flipped, the block hidden and the subtitle up. The
+    // fallen demo ragdoll goes first: a load drops its pose's joint list,
+    // which would change the size on its own.
+    const EngineRun run = engine.Run({"+devmap", "demo", "+trigger", "rails_lock", "+trigger", "rails_light_parm",
+                                      "+wait", "300", "+setviewpos", "320", "48", "69", "0", "+remove",
+                                      "zkAFEntity_Generic", "+wait", "40", "+saveGame", "x", "+loadGame", "x",
+                                      "+saveGame", "y", "+loadGame", "y", "+saveGame", "z", "+wait", "10", "+quit"},
+                                     120);
+    ASSERT_FALSE(run.timedOut) << processoutput::Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
+    ASSERT_NE(run.output.find("demo: rails_sign hidden"), std::string::npos) << processoutput::Tail(run.output);
+    const std::string loaded = Save(engine, "y");
+    ASSERT_FALSE(loaded.empty()) << processoutput::Tail(run.output);
+    EXPECT_EQ(Save(engine, "x").size(), loaded.size());
+    EXPECT_TRUE(loaded == Save(engine, "z")) << "the loaded game writes the save it came from";
 }
 
 }  // namespace
