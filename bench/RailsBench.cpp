@@ -61,6 +61,20 @@ entityDef bench_rail_shuttle {
     "offset_turret" "0 0 24"
 }
 entityDef bench_rail_turret { "spawnclass" "zkEntity" }
+entityDef bench_rail_pilot {
+    "inherit"       "player_vider"
+    "scriptobject"  "bench_rail_pilot"
+}
+)";
+
+// The animation states a pilot's legs and torso switch to in a vehicle.
+const char* const PILOT_SCRIPT = R"(
+object bench_rail_pilot : creature {
+    void Legs_Vehicle();
+    void Torso_Vehicle();
+};
+void bench_rail_pilot::Legs_Vehicle() { }
+void bench_rail_pilot::Torso_Vehicle() { }
 )";
 
 benchroom::RoomHost host;
@@ -133,8 +147,9 @@ void SpawnShuttles() {
 }
 
 void Prepare() {
+    TestHost().fileSystem.AddFile("maps/room.script", PILOT_SCRIPT);
     benchroom::StartGameInRoom(host, RAIL_DEFINITIONS);
-    players = benchroom::SpawnPlayers();
+    players = benchroom::SpawnPlayers("bench_rail_pilot");
     SpawnNodeGraph();
     SpawnMovers();
     SpawnShuttles();
@@ -156,13 +171,20 @@ void BM_TrackMoverFrames(benchmark::State& state) {
         state.PauseTiming();
         benchroom::WalkPlayers(players, playerCount, ++step);
         gameLocal.time += FRAME_MS;
-        const zkEntity* before = movers[0]->GetCurrentNode();
+        std::vector<const zkEntity*> before;
+        for (int i = 0; i < moverCount; i++) {
+            before.push_back(movers[i]->GetCurrentNode());
+        }
         state.ResumeTiming();
         zkEvent::ServiceEvents();
         for (int i = 0; i < moverCount; i++) {
             movers[i]->Think();
         }
-        steps += movers[0]->GetCurrentNode() != before ? 1 : 0;
+        state.PauseTiming();
+        for (int i = 0; i < moverCount; i++) {
+            steps += movers[i]->GetCurrentNode() != before[i] ? 1 : 0;
+        }
+        state.ResumeTiming();
     }
     if (steps == 0) {
         state.SkipWithError("the movers must step over the graph");
@@ -208,6 +230,7 @@ int main(int argc, char** argv) {
         const std::string moversHalf = "BM_TrackMoverFrames/" + half + "/" + half;
         const std::string shuttlesFull = "BM_RailShuttleFrames/" + full;
         const std::string shuttlesHalf = "BM_RailShuttleFrames/" + half;
+        std::printf("  no packaged library runs track movers or rail shuttles: our own times only\n");
         for (const std::string& name : {moversFull, moversHalf, shuttlesFull, shuttlesHalf}) {
             std::printf("  %-40s %10.1f us\n", name.c_str(), times.Time(name) / NANOSECONDS_PER_MICROSECOND);
         }

@@ -73,12 +73,12 @@ inline void StartGameInRoom(RoomHost& host, const std::string& extraDefinitions 
     gameLocal.InitFromMap("maps/room", &host.renderWorld, &host.soundWorld, false, false, 0);
 }
 
-// The 32 players, one in each client slot.
-inline std::vector<zkEntity*> SpawnPlayers() {
+// The 32 players of that definition, one in each client slot.
+inline std::vector<zkEntity*> SpawnPlayers(const char* classname = "player_vider") {
     std::vector<zkEntity*> players;
     for (int i = 0; i < FULL_PLAYERS; i++) {
         zkDict args;
-        args.Set("classname", "player_vider");
+        args.Set("classname", classname);
         args.Set("name", FormatTemp("runner%d", i));
         args.Set("spawn_entnum", FormatTemp("%d", i));
         zkEntity* player = nullptr;
