@@ -10,68 +10,25 @@
 // when the cost grows linearly with doors and players together: every door
 // looks only at what its trigger box touches).
 
-#include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchSupport.h"
-#include "framework/GameAPI.h"
-#include "game/GameLocal.h"
+#include "bench/support/RoomPlayers.h"
 #include "game/physics/Physics.h"
 #include "game/specific/doors/ProxDoor.h"
-#include "renderer/material/Material.h"
-#include "tests/game/physics/RoomMap.h"
-#include "tests/game/support/CollisionService.h"
-#include "tests/game/support/GameFakes.h"
-
-extern "C" gameAPIExports_t* GetGameAPI(gameAPIImports_t* import);
 
 namespace {
 
 constexpr int FULL_DOORS = 100;
-constexpr int FULL_PLAYERS = 32;
-constexpr float ROOM_INSIDE = 120.0f;
+constexpr int FULL_PLAYERS = benchroom::FULL_PLAYERS;
+constexpr float ROOM_INSIDE = benchroom::ROOM_INSIDE;
 constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
-FakeCmdSystem commands;
-FakeDeclManager decls;
-FakeRenderWorld renderWorld;
-FakeSoundWorld soundWorld;
+benchroom::RoomHost host;
 std::vector<wqProxDoor*> doors;
 std::vector<zkEntity*> players;
 int step = 0;
-
-std::string ReadSourceFile(const char* path) {
-    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/" + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void StartGameInRoom() {
-    TestHost().fileSystem.AddFile("materials/collision.mtr", FIXTURE_MATERIALS);
-    TestHost().fileSystem.AddFile("maps/room.map", RoomMap());
-    decls.AddDefinitions(ReadSourceFile("tests/data/game/def/test.def"));
-    decls.AddDefinitions("entityDef prox_slide { \"spawnclass\" \"wqProxDoorTranslator\" \"section_offset\" \"0 0 64\" }");
-    TestHost().fileSystem.AddFile("script/vesk_main.script", ReadSourceFile("tests/data/game/script/vesk_main.script"));
-    TestHost().fileSystem.AddFile("script/tolm_defs.script", ReadSourceFile("tests/data/game/script/tolm_defs.script"));
-    gameAPIImports_t imports{};
-    imports.version = GAME_DLL_API_VERSION;
-    imports.sys = &TestHost().sys;
-    imports.common = &TestHost().common;
-    imports.cmdSystem = &commands;
-    imports.cvarSystem = &TestHost().cvarSystem;
-    imports.fileSystem = &TestHost().fileSystem;
-    imports.declManager = &decls;
-    imports.collisionModelManager =
-        StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
-    GetGameAPI(&imports);
-    zkLib::ShutDown();
-    gameLocal.Init();
-    gameLocal.InitFromMap("maps/room", &renderWorld, &soundWorld, false, false, 0);
-}
 
 // Doors on a 10 x 10 grid across the room, each reaching 30 units.
 void SpawnDoors() {
@@ -92,35 +49,11 @@ void SpawnDoors() {
     }
 }
 
-void SpawnPlayers() {
-    for (int i = 0; i < FULL_PLAYERS; i++) {
-        zkDict args;
-        args.Set("classname", "player_vider");
-        args.Set("name", FormatTemp("runner%d", i));
-        args.Set("spawn_entnum", FormatTemp("%d", i));
-        zkEntity* player = nullptr;
-        gameLocal.SpawnEntityDef(args, &player);
-        players.push_back(player);
-    }
-}
-
-// Each player walks its own circle around the room's middle.
-void MovePlayers(int count) {
-    step++;
-    for (int i = 0; i < count; i++) {
-        const float radius = 20.0f + static_cast<float>(i) * 3.0f;
-        const float angle = static_cast<float>(step) * 0.05f + static_cast<float>(i);
-        players[i]->SetOrigin(zkVec3(radius * std::cos(angle), radius * std::sin(angle), -100.0f));
-    }
-    for (int i = count; i < FULL_PLAYERS; i++) {
-        players[i]->SetOrigin(zkVec3(0.0f, 0.0f, 400.0f));
-    }
-}
-
 void Prepare() {
-    StartGameInRoom();
+    benchroom::StartGameInRoom(
+        host, "entityDef prox_slide { \"spawnclass\" \"wqProxDoorTranslator\" \"section_offset\" \"0 0 64\" }");
     SpawnDoors();
-    SpawnPlayers();
+    players = benchroom::SpawnPlayers();
 }
 
 void BM_ProxDoorUpdates(benchmark::State& state) {
@@ -129,7 +62,7 @@ void BM_ProxDoorUpdates(benchmark::State& state) {
     float opened = 0.0f;
     for (auto _ : state) {
         state.PauseTiming();
-        MovePlayers(playerCount);
+        benchroom::WalkPlayers(players, playerCount, ++step);
         gameLocal.time += 16;
         state.ResumeTiming();
         for (int i = 0; i < doorCount; i++) {

@@ -1,5 +1,7 @@
 #include "game/specific/rails/TrackMover.h"
 
+#include <algorithm>
+
 #include "game/EngineAccess.h"
 #include "game/EntityEventDefs.h"
 #include "game/EntityScriptEvents.h"
@@ -125,7 +127,9 @@ zkEntity* wqTrackMover::ChooseNextNode() const {
 void wqTrackMover::Event_StartNextMove() {
     zkEntity* next = ChooseNextNode();
     if (next == nullptr || next == GetCurrentNode()) {
-        PostEventMS(&EV_WqStartnextmove, moveDelayMs);
+        // A retry due at once would run again in the same event service and
+        // never end: it waits for the next game frame at least.
+        PostEventMS(&EV_WqStartnextmove, std::max(moveDelayMs, USERCMD_MSEC));
         return;
     }
     zkVec3 dest;

@@ -1,7 +1,8 @@
 // The track mover on a small node graph on the tiny map: it hides and takes
 // no hits, steps toward the player nearest its node (earlier target on
-// ties), waits without players or when staying is best, stops mid-move on
-// "deactivate", needs a start node, and keeps its place through a save.
+// ties), waits without players or when staying is best (a frame at least),
+// stops mid-move on "deactivate", needs a start node, and keeps its place
+// through a save.
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,22 @@ TEST_F(TrackMovers, WithoutPlayersItRetriesEveryDelayAndNeverMoves) {
     // A player arriving is found at the next retry, at most one delay later.
     PlayerAt(zkVec3(0, 400, 0));
     RunFor(200 + 32);
+    EXPECT_EQ(mover->GetCurrentNode(), gameLocal.FindEntity("c"));
+}
+
+TEST_F(TrackMovers, WithoutADelayItRetriesEachFrameInsteadOfLoopingInOneFrame) {
+    BuildGraph();
+    wqTrackMover* mover = Mover({{"moveDelayMS", "0"}});
+    Frame();
+    mover->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    RunFor(500);
+    EXPECT_EQ(mover->GetState(), wqTrackMover::RUNNING);
+    PlayerAt(zkVec3(10, 10, 0));
+    RunFor(500);
+    EXPECT_EQ(Where(mover), zkVec3(0, 0, 0)) << "the start node is the best";
+    gameLocal.entities[0]->SetOrigin(zkVec3(0, 400, 0));
+    RunFor(32);
+    EXPECT_NE(Where(mover), zkVec3(0, 0, 0)) << "the next frame's retry sets out toward c";
     EXPECT_EQ(mover->GetCurrentNode(), gameLocal.FindEntity("c"));
 }
 
