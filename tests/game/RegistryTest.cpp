@@ -5,6 +5,7 @@
 
 #include "baselib/text/CmdArgs.h"
 #include "game/Entity.h"
+#include "game/gamesys/SpawnRefusal.h"
 #include "tests/game/GameTestFixture.h"
 
 namespace {
@@ -37,10 +38,32 @@ class TestC : public TestRoot {
 class TestD : public zkClass {
     ZK_CLASS_PROTOTYPE(TestD)
 };
+// A class whose spawn refuses when told to, and one built on it (outside the
+// test tree above, whose numbering the tests pin).
+bool refuse = false;
+class TestRefuser : public zkClass {
+    ZK_CLASS_PROTOTYPE(TestRefuser)
+public:
+    void Spawn() {
+        spawned.push_back("TestRefuser");
+        if (refuse) {
+            RefuseSpawn(*this);
+        }
+    }
+};
+class TestOnRefuser : public TestRefuser {
+    ZK_CLASS_PROTOTYPE(TestOnRefuser)
+public:
+    void Spawn() { spawned.push_back("TestOnRefuser"); }
+};
 
 }  // namespace
 
 ZK_CLASS_DECLARATION(TestMissingSuperclass, TestD)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(TestRefuser, TestOnRefuser)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(zkClass, TestRefuser)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(TestRoot, TestC)
 ZK_END_CLASS
@@ -60,6 +83,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         spawned.clear();
+        refuse = false;
     }
 };
 
@@ -155,6 +179,42 @@ TEST_F(RegistryTest, EachDistinctSpawnRunsOnceBaseFirst) {
     EXPECT_EQ(spawned, (std::vector<std::string>{"TestRoot"}));
     delete b;
     delete c;
+}
+
+TEST_F(RegistryTest, ARefusedSpawnStopsTheChainAndQueuesTheRemoval) {
+    struct Case {
+        bool refuse;
+        std::vector<std::string> spawned;
+        int removals;
+    };
+    const Case cases[] = {
+        {true, {"TestRefuser"}, 1},
+        {false, {"TestRefuser", "TestOnRefuser"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refuse ? "refused" : "accepted");
+        refuse = c.refuse;
+        spawned.clear();
+        zkClass* object = TestOnRefuser::Type.CreateInstance();
+        object->CallSpawn();
+        EXPECT_EQ(spawned, c.spawned);
+        EXPECT_EQ(zkEvent::NumQueuedEvents(object, &EV_ImmediateRemove), c.removals);
+        delete object;
+    }
+}
+
+TEST_F(RegistryTest, ARefusalOutsideASpawnChainDoesNotOutliveItsObject) {
+    refuse = true;
+    auto* refused = static_cast<TestRefuser*>(TestRefuser::Type.CreateInstance());
+    refused->Spawn();
+    delete refused;
+    refuse = false;
+    spawned.clear();
+    // Of the same size, it most often takes the block just freed; it spawns in full.
+    zkClass* next = TestOnRefuser::Type.CreateInstance();
+    next->CallSpawn();
+    EXPECT_EQ(spawned, (std::vector<std::string>{"TestRefuser", "TestOnRefuser"}));
+    delete next;
 }
 
 TEST_F(RegistryTest, TheMostDerivedHandlerWinsAndTablelessClassesShareTheirSuperclassMap) {
