@@ -11,6 +11,8 @@
 namespace {
 
 std::vector<std::string> spawned;
+// Makes TestRoot's Spawn refuse its object.
+bool refuse = false;
 
 const zkEventDef EV_RegistryPing("registryPing", "d");
 
@@ -20,7 +22,12 @@ const zkEventDef EV_RegistryPing("registryPing", "d");
 class TestRoot : public zkClass {
     ZK_CLASS_PROTOTYPE(TestRoot)
 public:
-    void Spawn() { spawned.push_back("TestRoot"); }
+    void Spawn() {
+        spawned.push_back("TestRoot");
+        if (refuse) {
+            RefuseSpawn(*this);
+        }
+    }
     void Event_Ping(int value) { spawned.push_back("TestRoot ping " + std::to_string(value)); }
 };
 class TestA : public TestRoot {
@@ -38,32 +45,10 @@ class TestC : public TestRoot {
 class TestD : public zkClass {
     ZK_CLASS_PROTOTYPE(TestD)
 };
-// A class whose spawn refuses when told to, and one built on it (outside the
-// test tree above, whose numbering the tests pin).
-bool refuse = false;
-class TestRefuser : public zkClass {
-    ZK_CLASS_PROTOTYPE(TestRefuser)
-public:
-    void Spawn() {
-        spawned.push_back("TestRefuser");
-        if (refuse) {
-            RefuseSpawn(*this);
-        }
-    }
-};
-class TestOnRefuser : public TestRefuser {
-    ZK_CLASS_PROTOTYPE(TestOnRefuser)
-public:
-    void Spawn() { spawned.push_back("TestOnRefuser"); }
-};
 
 }  // namespace
 
 ZK_CLASS_DECLARATION(TestMissingSuperclass, TestD)
-ZK_END_CLASS
-ZK_CLASS_DECLARATION(TestRefuser, TestOnRefuser)
-ZK_END_CLASS
-ZK_CLASS_DECLARATION(zkClass, TestRefuser)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(TestRoot, TestC)
 ZK_END_CLASS
@@ -188,14 +173,14 @@ TEST_F(RegistryTest, ARefusedSpawnStopsTheChainAndQueuesTheRemoval) {
         int removals;
     };
     const Case cases[] = {
-        {true, {"TestRefuser"}, 1},
-        {false, {"TestRefuser", "TestOnRefuser"}, 0},
+        {true, {"TestRoot"}, 1},
+        {false, {"TestRoot", "TestB"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refuse ? "refused" : "accepted");
         refuse = c.refuse;
         spawned.clear();
-        zkClass* object = TestOnRefuser::Type.CreateInstance();
+        zkClass* object = TestB::Type.CreateInstance();
         object->CallSpawn();
         EXPECT_EQ(spawned, c.spawned);
         EXPECT_EQ(zkEvent::NumQueuedEvents(object, &EV_ImmediateRemove), c.removals);
@@ -205,15 +190,15 @@ TEST_F(RegistryTest, ARefusedSpawnStopsTheChainAndQueuesTheRemoval) {
 
 TEST_F(RegistryTest, ARefusalOutsideASpawnChainDoesNotOutliveItsObject) {
     refuse = true;
-    auto* refused = static_cast<TestRefuser*>(TestRefuser::Type.CreateInstance());
-    refused->Spawn();
+    auto* refused = static_cast<TestB*>(TestB::Type.CreateInstance());
+    refused->TestRoot::Spawn();
     delete refused;
     refuse = false;
     spawned.clear();
-    // Of the same size, it most often takes the block just freed; it spawns in full.
-    zkClass* next = TestOnRefuser::Type.CreateInstance();
+    // Most often in the block just freed, the next object spawns in full.
+    zkClass* next = TestB::Type.CreateInstance();
     next->CallSpawn();
-    EXPECT_EQ(spawned, (std::vector<std::string>{"TestRefuser", "TestOnRefuser"}));
+    EXPECT_EQ(spawned, (std::vector<std::string>{"TestRoot", "TestB"}));
     delete next;
 }
 
