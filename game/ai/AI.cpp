@@ -8,6 +8,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/SpawnRefusal.h"
 #include "game/physics/ClipModel.h"
 #include "game/script/Thread.h"
 #include "collision/AASFile.h"
@@ -102,7 +103,7 @@ zkAI::~zkAI() {
 
 void zkAI::Spawn() {
     if (!g_monsters.GetBool()) {
-        PostEventMS(&EV_ImmediateRemove, 0);
+        RefuseSpawn(*this);
         return;
     }
     ReadSpawnNumbers();

@@ -8,6 +8,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/SpawnRefusal.h"
 
 const zkEventDef EV_Remove("remove", nullptr, 0);
 const zkEventDef EV_ImmediateRemove("<immediateremove>", nullptr, 0);
@@ -36,6 +37,24 @@ std::vector<zkTypeRecord*>& TypesByName() {
 std::vector<zkTypeRecord*>& TypesByNumber() {
     static std::vector<zkTypeRecord*> list;
     return list;
+}
+
+// Objects refused by one of their Spawn functions, until the spawn chain
+// sees the refusal or the object goes.
+std::vector<const zkClass*>& RefusedSpawns() {
+    static std::vector<const zkClass*> list;
+    return list;
+}
+
+// True once for an object that was refused.
+bool TakeSpawnRefusal(const zkClass* object) {
+    std::vector<const zkClass*>& refused = RefusedSpawns();
+    const auto at = std::find(refused.begin(), refused.end(), object);
+    if (at == refused.end()) {
+        return false;
+    }
+    refused.erase(at);
+    return true;
 }
 
 // Byte-wise name order, for searches of the name-sorted records.
@@ -138,6 +157,8 @@ zkClass* zkClass::CreateAbstractFor(const char* classname) {
 }
 
 zkClass::~zkClass() {
+    // A refusal outside a spawn chain must not stop a later object at this address.
+    TakeSpawnRefusal(this);
     zkEvent::CancelEvents(this, nullptr);
     zkRestoreGame::ForgetDeletedObject(this);
 }
@@ -150,15 +171,22 @@ void zkClass::Event_Remove() { PostEventMS(&EV_ImmediateRemove, 0); }
 
 void zkClass::CallSpawn() { CallSpawnFunc(GetType()); }
 
+void RefuseSpawn(zkClass& object) {
+    object.PostEventMS(&EV_ImmediateRemove, 0);
+    RefusedSpawns().push_back(&object);
+}
+
+// The Spawn function that ran last, or null once one refused the object:
+// a derived class's Spawn builds on what its base set up and must not run then.
 classSpawnFunc_t zkClass::CallSpawnFunc(const zkTypeRecord* record) {
     if (record->super != nullptr) {
         const classSpawnFunc_t ran = CallSpawnFunc(record->super);
-        if (ran == record->Spawn) {
+        if (ran == nullptr || ran == record->Spawn) {
             return ran;
         }
     }
     (this->*record->Spawn)();
-    return record->Spawn;
+    return TakeSpawnRefusal(this) ? nullptr : record->Spawn;
 }
 
 void zkClass::CancelEvents(const zkEventDef* ev) { zkEvent::CancelEvents(this, ev); }

@@ -5,11 +5,14 @@
 
 #include "baselib/text/CmdArgs.h"
 #include "game/Entity.h"
+#include "game/gamesys/SpawnRefusal.h"
 #include "tests/game/GameTestFixture.h"
 
 namespace {
 
 std::vector<std::string> spawned;
+// Makes TestRoot's Spawn refuse its object.
+bool refuse = false;
 
 const zkEventDef EV_RegistryPing("registryPing", "d");
 
@@ -19,7 +22,12 @@ const zkEventDef EV_RegistryPing("registryPing", "d");
 class TestRoot : public zkClass {
     ZK_CLASS_PROTOTYPE(TestRoot)
 public:
-    void Spawn() { spawned.push_back("TestRoot"); }
+    void Spawn() {
+        spawned.push_back("TestRoot");
+        if (refuse) {
+            RefuseSpawn(*this);
+        }
+    }
     void Event_Ping(int value) { spawned.push_back("TestRoot ping " + std::to_string(value)); }
 };
 class TestA : public TestRoot {
@@ -60,6 +68,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         spawned.clear();
+        refuse = false;
     }
 };
 
@@ -155,6 +164,42 @@ TEST_F(RegistryTest, EachDistinctSpawnRunsOnceBaseFirst) {
     EXPECT_EQ(spawned, (std::vector<std::string>{"TestRoot"}));
     delete b;
     delete c;
+}
+
+TEST_F(RegistryTest, ARefusedSpawnStopsTheChainAndQueuesTheRemoval) {
+    struct Case {
+        bool refuse;
+        std::vector<std::string> spawned;
+        int removals;
+    };
+    const Case cases[] = {
+        {true, {"TestRoot"}, 1},
+        {false, {"TestRoot", "TestB"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refuse ? "refused" : "accepted");
+        refuse = c.refuse;
+        spawned.clear();
+        zkClass* object = TestB::Type.CreateInstance();
+        object->CallSpawn();
+        EXPECT_EQ(spawned, c.spawned);
+        EXPECT_EQ(zkEvent::NumQueuedEvents(object, &EV_ImmediateRemove), c.removals);
+        delete object;
+    }
+}
+
+TEST_F(RegistryTest, ARefusalOutsideASpawnChainDoesNotOutliveItsObject) {
+    refuse = true;
+    auto* refused = static_cast<TestB*>(TestB::Type.CreateInstance());
+    refused->TestRoot::Spawn();
+    delete refused;
+    refuse = false;
+    spawned.clear();
+    // Most often in the block just freed, the next object spawns in full.
+    zkClass* next = TestB::Type.CreateInstance();
+    next->CallSpawn();
+    EXPECT_EQ(spawned, (std::vector<std::string>{"TestRoot", "TestB"}));
+    delete next;
 }
 
 TEST_F(RegistryTest, TheMostDerivedHandlerWinsAndTablelessClassesShareTheirSuperclassMap) {

@@ -327,6 +327,39 @@ TEST_F(Droid, ASaveCarriesItsBeamsChargeAndLives) {
     EXPECT_EQ(GameError([this] { Frames(3); }), "");
 }
 
+// The load's present pass draws every restored entity again; a healer's spin
+// must come back as saved, not one step further.
+TEST_F(Droid, ALoadedSpinningHealerSavesAgainByteForByte) {
+    SpawnDroid(zkVec3(0, 0, 100), {{"healer", "1"}});
+    Frames(3);
+    const auto save = [] {
+        zkFile_Memory file("save");
+        gameLocal.WriteSaveGame(&file);
+        return std::string(file.GetDataPtr(), file.Length());
+    };
+    const auto load = [this](const std::string& bytes) {
+        // The engine loads into a fresh render world, whose handles count from the start again.
+        renderWorld.renderEntities = 0;
+        renderWorld.renderLights = 0;
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        return gameLocal.InitFromSaveGame("maps/hall", &renderWorld, &soundWorld, &file);
+    };
+    ASSERT_TRUE(load(save())) << TestHost().common.Output();
+    const std::string first = save();
+    ASSERT_TRUE(load(first)) << TestHost().common.Output();
+    EXPECT_TRUE(save() == first) << "the loaded game writes the save it came from";
+    wqDroid* loaded = nullptr;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->IsType(wqDroid::Type)) {
+            loaded = static_cast<wqDroid*>(ent);
+        }
+    }
+    ASSERT_NE(loaded, nullptr);
+    const float spin = loaded->SpinAngle();
+    EXPECT_EQ(GameError([this] { Frames(1); }), "");
+    EXPECT_NE(loaded->SpinAngle(), spin) << "and it spins on after the load";
+}
+
 TEST_F(Droid, ASaveWithAnImpossibleBeamCountFailsTheLoad) {
     wqDroid* droid = SpawnDroid(zkVec3(0, 0, 100), {{"numBurstBeams", "0"}});
     for (const auto& [listCount, numBurstBeams] : {std::pair{-3, 0}, {5000, 0}, {2, 3}, {0, -1}}) {
