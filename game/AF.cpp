@@ -36,6 +36,8 @@ const char* const BIND_CONSTRAINT_PREFIX = "bindConstraint ";
 const char* const BODY_POSE_PREFIX = "body ";
 const char* const POSE_ANIM = "af_pose";
 constexpr int POSE_FRAME_TIME = 1;
+// The rest time of a figure whose pose was built for no rest yet.
+constexpr int NO_REST_POSED = -1;
 
 zkMat3 FrameRotation(const zkJointMat& joint) {
     return zkMat3(joint[0][0], joint[1][0], joint[2][0], joint[0][1], joint[1][1], joint[2][1], joint[0][2],
@@ -899,6 +901,14 @@ void zkAF::Restore(zkRestoreGame* savefile) {
         physicsObj.EnableClip();
     }
     if (owner != nullptr) {
+        // Clearing the animations above dropped the restored pose. A figure
+        // already at rest builds it only for a new rest, so it is built as
+        // for one; a loaded game would otherwise draw and save it without.
+        const int restoredRestTime = lastRestTime;
+        lastRestTime = NO_REST_POSED;
         UpdateAnimatorPose();
+        if (lastRestTime == NO_REST_POSED) {
+            lastRestTime = restoredRestTime;
+        }
     }
 }

@@ -392,6 +392,34 @@ TEST_F(FigureEntities, ASavedRagdollComesBackWithItsFigureAndPose) {
     EXPECT_NE(gameLocal.FindEntity("saved"), nullptr) << "a frame after the load runs the figure";
 }
 
+// A figure at rest builds its animator pose once for that rest; a load that
+// clears the animations must build it again, or the loaded game draws the
+// figure unposed and saves fewer bytes than the save it came from.
+TEST_F(FigureEntities, ARagdollAtRestKeepsItsPoseThroughALoadAndSavesAgainAsSaved) {
+    auto* ent = SpawnFigure("ragdoll_test", "resting", "0 0 0", {{"nodrop", "1"}});
+    ASSERT_TRUE(ent->GetPhysics()->IsAtRest());
+    Frame();
+    const int posed = ent->GetAnimator()->AFPoseJoints().Num();
+    ASSERT_GT(posed, 0) << "the rest builds the pose";
+    Frame();
+    ASSERT_EQ(ent->GetAnimator()->AFPoseJoints().Num(), posed) << "and it stays for the rest";
+
+    const std::string first = Save();
+    ASSERT_TRUE(Load(first)) << Output();
+    auto* restored = static_cast<zkAFEntity_Base*>(gameLocal.FindEntity("resting"));
+    ASSERT_NE(restored, nullptr);
+    ASSERT_TRUE(restored->GetPhysics()->IsAtRest());
+    EXPECT_EQ(restored->GetAnimator()->AFPoseJoints().Num(), posed) << "the loaded figure is posed";
+    const std::string again = Save();
+    EXPECT_EQ(again.size(), first.size()) << "the loaded game saves the pose it came with";
+    ASSERT_TRUE(Load(again)) << Output();
+    EXPECT_EQ(Save().size(), again.size());
+    Frame();
+    restored = static_cast<zkAFEntity_Base*>(gameLocal.FindEntity("resting"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetAnimator()->AFPoseJoints().Num(), posed) << "a frame after the load keeps the pose";
+}
+
 TEST_F(FigureEntities, BindingAddsTheFiguresBindConstraintsAndUnbindingTakesThemAway) {
     auto* ent = SpawnFigure("ragdoll_test", "pinned", "0 0 0", {{"bindConstraint weld", "fixed head"}});
     zkEntity* master = SpawnNamed("master");
