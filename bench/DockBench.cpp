@@ -12,8 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
@@ -29,16 +27,16 @@
 
 namespace {
 
-using benchfloor::GameFloor;
+using benchfloor::NextFrame;
+using benchfloor::SeatPilot;
+using benchfloor::SpawnAt;
 
 constexpr int FULL_DOCKS = 8;
 constexpr int FRAMES = 60;
 constexpr int ROW = 4;
 constexpr float SPACING = 260.0f;
-constexpr int FRAME_MSEC = 16;
 constexpr int SNAPSHOT_BYTES = 256;
 constexpr int DRAIN_PER_FRAME = 3;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 const char* const BENCH_DEFS = R"(
 entityDef shuttle_dock_bench {
@@ -69,30 +67,6 @@ entityDef shuttle_bench {
 }
 )";
 
-// A pilot with no controls of its own; it names the shuttle itself as the pilot entity.
-class SeatPilot : public wqPilotVehicleInterface {
-public:
-    explicit SeatPilot(zkEntity* seat) : seat(seat) {}
-    zkEntity* GetPilot() const override { return seat; }
-
-private:
-    zkEntity* seat;
-};
-
-void NextFrame() {
-    gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MSEC;
-}
-
-zkEntity* Spawn(const char* def, const zkVec3& origin) {
-    zkDict args;
-    args.Set("classname", def);
-    args.Set("origin", origin.ToString());
-    zkEntity* ent = nullptr;
-    gameLocal.SpawnEntityDef(args, &ent);
-    return ent;
-}
-
 void BM_DockedShuttles(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::vector<wqShuttleDock*> docks;
@@ -100,8 +74,8 @@ void BM_DockedShuttles(benchmark::State& state) {
     std::vector<SeatPilot*> pilots;
     for (int i = 0; i < count; i++) {
         const zkVec3 at((i % ROW) * SPACING - 390.0f, (i / ROW) * SPACING - 130.0f, 100.0f);
-        docks.push_back(static_cast<wqShuttleDock*>(Spawn("shuttle_dock_bench", at)));
-        auto* shuttle = static_cast<wqShuttle*>(Spawn("shuttle_bench", at + zkVec3(0, 0, 40)));
+        docks.push_back(static_cast<wqShuttleDock*>(SpawnAt("shuttle_dock_bench", at)));
+        auto* shuttle = static_cast<wqShuttle*>(SpawnAt("shuttle_bench", at + zkVec3(0, 0, 40)));
         auto* pilot = new SeatPilot(shuttle);
         pilot->AttachToVehicle(shuttle, nullptr);
         shuttles.push_back(shuttle);
@@ -144,29 +118,7 @@ void BM_DockedShuttles(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    GameFloor floor;
-    benchmark::RegisterBenchmark("BM_DockedShuttles", BM_DockedShuttles)
-        ->Arg(FULL_DOCKS)
-        ->Arg(FULL_DOCKS / 2)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    const int result = RunBenchmarks(
-        argc, argv,
-        [&floor] {
-            floor.Start();
-            floor.decls.AddDefinitions(BENCH_DEFS);
-        },
-        [](const zkBenchTimes& times) {
-            const std::string full = "BM_DockedShuttles/" + std::to_string(FULL_DOCKS) + "/iterations:1";
-            const std::string half = "BM_DockedShuttles/" + std::to_string(FULL_DOCKS / 2) + "/iterations:1";
-            std::printf("  no packaged library docks game vehicles: nothing to compare with\n");
-            for (const std::string& name : {full, half}) {
-                std::printf("  %-44s %10.2f us per frame\n", name.c_str(),
-                            times.Time(name) / NANOSECONDS_PER_MICROSECOND / FRAMES);
-            }
-            times.PrintRatio("docked shuttles, full / half", full, half);
-        });
-    gameLocal.Shutdown();
-    return result;
+    return benchfloor::RunFloorBenchmark(argc, argv, "BM_DockedShuttles", BM_DockedShuttles, FULL_DOCKS, FRAMES,
+                                         BENCH_DEFS, "docked shuttles",
+                                         "no packaged library docks game vehicles: nothing to compare with");
 }

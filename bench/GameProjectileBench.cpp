@@ -32,6 +32,8 @@
 namespace {
 
 using benchfloor::GameFloor;
+using benchfloor::NANOSECONDS_PER_MICROSECOND;
+using benchfloor::NextFrame;
 
 constexpr int FULL_PROJECTILES = 512;
 constexpr int FULL_BEAMS = 64;
@@ -39,9 +41,7 @@ constexpr int PROJECTILE_FRAMES = 60;
 constexpr int BEAM_FRAMES = 20;
 constexpr int ROW = 32;
 constexpr float SPACING = 30.0f;
-constexpr int FRAME_MSEC = 16;
 constexpr float GRAVITY = 1066.0f;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 const char* const BENCH_DEFS = R"(
 entityDef projectile_bench {
@@ -89,11 +89,6 @@ private:
 zkVec3 GridPoint(int i, float z) {
     const float extent = (ROW - 1) * SPACING * 0.5f;
     return zkVec3((i % ROW) * SPACING - extent, ((i / ROW) % ROW) * SPACING - extent, z);
-}
-
-void NextFrame() {
-    gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MSEC;
 }
 
 void BM_ProjectileFrames(benchmark::State& state) {
@@ -186,8 +181,7 @@ int main(int argc, char** argv) {
     const int result = RunBenchmarks(
         argc, argv,
         [&floor] {
-            floor.Start();
-            floor.decls.AddDefinitions(BENCH_DEFS);
+            floor.Start(BENCH_DEFS);
             // The test host reads the module's cvars as 0: the shots fall by the stored default.
             gameLocal.gravity.Set(0.0f, 0.0f, -GRAVITY);
         },

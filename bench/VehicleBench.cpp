@@ -11,8 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
@@ -28,15 +26,14 @@
 
 namespace {
 
-using benchfloor::GameFloor;
+using benchfloor::FRAME_MSEC;
+using benchfloor::NextFrame;
 
 constexpr int FULL_VEHICLES = 64;
 constexpr int FRAMES = 60;
 constexpr int ROW = 8;
 constexpr float SPACING = 120.0f;
-constexpr int FRAME_MSEC = 16;
 constexpr int SNAPSHOT_BYTES = 1024;
-constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
 
 const char* const BENCH_DEFS = R"(
 entityDef vehicle_bench {
@@ -80,11 +77,10 @@ ZK_END_CLASS
 
 namespace {
 
-// A pilot that replays a recorded command loop; it names the vehicle itself as the pilot entity.
-class RecordedPilot : public wqPilotVehicleInterface {
+// A seat pilot that replays a recorded command loop.
+class RecordedPilot : public benchfloor::SeatPilot {
 public:
-    explicit RecordedPilot(zkEntity* seat) : seat(seat) {}
-    zkEntity* GetPilot() const override { return seat; }
+    using SeatPilot::SeatPilot;
     void GetVehicleControls(userCommand_t& cmd, zkAngles& angles) override {
         const int step = gameLocal.time / FRAME_MSEC;
         cmd = {};
@@ -94,27 +90,15 @@ public:
         cmd.buttons = static_cast<uint8_t>(step % 2);
         angles = zkAngles(0.0f, static_cast<float>(step % 360), 0.0f);
     }
-
-private:
-    zkEntity* seat;
 };
-
-void NextFrame() {
-    gameLocal.previousTime = gameLocal.time;
-    gameLocal.time += FRAME_MSEC;
-}
 
 void BM_PilotedVehicles(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::vector<BenchCraft*> crafts;
     std::vector<RecordedPilot*> pilots;
     for (int i = 0; i < count; i++) {
-        zkDict args;
-        args.Set("classname", "vehicle_bench");
-        args.Set("origin", zkVec3((i % ROW) * SPACING - 420.0f, (i / ROW) * SPACING - 420.0f, 60.0f).ToString());
-        zkEntity* ent = nullptr;
-        gameLocal.SpawnEntityDef(args, &ent);
-        auto* craft = static_cast<BenchCraft*>(ent);
+        auto* craft = static_cast<BenchCraft*>(benchfloor::SpawnAt(
+            "vehicle_bench", zkVec3((i % ROW) * SPACING - 420.0f, (i / ROW) * SPACING - 420.0f, 60.0f)));
         auto* pilot = new RecordedPilot(craft);
         pilot->AttachToVehicle(craft, nullptr);
         crafts.push_back(craft);
@@ -153,28 +137,7 @@ void BM_PilotedVehicles(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    GameFloor floor;
-    benchmark::RegisterBenchmark("BM_PilotedVehicles", BM_PilotedVehicles)
-        ->Arg(FULL_VEHICLES)
-        ->Arg(FULL_VEHICLES / 2)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    const int result = RunBenchmarks(
-        argc, argv,
-        [&floor] {
-            floor.Start();
-            floor.decls.AddDefinitions(BENCH_DEFS);
-        },
-        [](const zkBenchTimes& times) {
-            const std::string full = "BM_PilotedVehicles/" + std::to_string(FULL_VEHICLES) + "/iterations:1";
-            const std::string half = "BM_PilotedVehicles/" + std::to_string(FULL_VEHICLES / 2) + "/iterations:1";
-            for (const std::string& name : {full, half}) {
-                std::printf("  %-44s %10.2f us per frame\n", name.c_str(),
-                            times.Time(name) / NANOSECONDS_PER_MICROSECOND / FRAMES);
-            }
-            times.PrintRatio("piloted vehicles, full / half", full, half);
-        });
-    gameLocal.Shutdown();
-    return result;
+    return benchfloor::RunFloorBenchmark(argc, argv, "BM_PilotedVehicles", BM_PilotedVehicles, FULL_VEHICLES, FRAMES,
+                                         BENCH_DEFS, "piloted vehicles",
+                                         "no packaged library flies game vehicles: nothing to compare with");
 }

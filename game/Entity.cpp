@@ -17,6 +17,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/Shuttle.h"
 #include "game/specific/WoundManager.h"
 #include "renderer/RenderWorld.h"
 #include "ui/UserInterface.h"
@@ -355,7 +356,14 @@ const renderViewParms_t* zkEntity::GetRenderView() {
     return renderView;
 }
 
-void zkEntity::ReleaseTrackingReferences() {}
+// A shuttle's beam must not keep holding an entity that goes away or is moved out of its reach.
+void zkEntity::ReleaseTrackingReferences() {
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->IsType(wqShuttle::Type)) {
+            static_cast<wqShuttle*>(ent)->ReleaseTracked(this);
+        }
+    }
+}
 
 void zkEntity::TriggerGuis() {
     for (zkUserInterface* gui : renderEntity.gui) {

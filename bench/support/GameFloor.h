@@ -7,12 +7,15 @@
 // units up; the other helpers build rooms of a benchmark's own. The benchmark
 // defines VANTREL_SOURCE_DIR and links the game tests' doubles.
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "bench/support/BenchSupport.h"
 #include "game/GameLocal.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "tests/collision/MapText.h"
 #include "tests/game/GameBinding.h"
 #include "tests/game/support/BoxTrmCollision.h"
@@ -120,7 +123,73 @@ struct GameFloor {
         boxModels = std::make_unique<BoxTrmCollision>(StartBenchCollision());
         StartBenchMap("floor", boxModels.get(), renderWorld, soundWorld);
     }
+
+    // Start with the benchmark's own definitions added.
+    void Start(const char* definitions) {
+        Start();
+        decls.AddDefinitions(definitions);
+    }
 };
+
+constexpr int FRAME_MSEC = 16;
+constexpr double NANOSECONDS_PER_MICROSECOND = 1000.0;
+
+// The game clock one frame on.
+inline void NextFrame() {
+    gameLocal.previousTime = gameLocal.time;
+    gameLocal.time += FRAME_MSEC;
+}
+
+// An entity of the definition at the point; null when it cannot be spawned.
+inline zkEntity* SpawnAt(const char* def, const zkVec3& origin) {
+    zkDict args;
+    args.Set("classname", def);
+    args.Set("origin", origin.ToString());
+    zkEntity* ent = nullptr;
+    gameLocal.SpawnEntityDef(args, &ent);
+    return ent;
+}
+
+// A pilot with no body of its own: it names the vehicle itself as the pilot
+// entity, and gives the controls the benchmark records (none by default).
+class SeatPilot : public wqPilotVehicleInterface {
+public:
+    explicit SeatPilot(zkEntity* seat) : seat(seat) {}
+    zkEntity* GetPilot() const override { return seat; }
+
+private:
+    zkEntity* seat;
+};
+
+// The whole program of a benchmark on the floor: registers it at the full
+// and the half size (one iteration a repetition, medians only), starts the
+// floor with the benchmark's definitions, and prints the note on what it is
+// compared with, the medians in microseconds per frame and the full-to-half
+// ratio (about 2 when the cost grows linearly).
+inline int RunFloorBenchmark(int argc, char** argv, const char* name, void (*run)(benchmark::State&), int full,
+                             int frames, const char* definitions, const char* label, const char* note) {
+    benchmark::RegisterBenchmark(name, run)
+        ->Arg(full)
+        ->Arg(full / 2)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    GameFloor floor;
+    const int result = RunBenchmarks(
+        argc, argv, [&floor, definitions] { floor.Start(definitions); },
+        [=](const zkBenchTimes& times) {
+            std::printf("  %s\n", note);
+            const std::string fullRun = std::string(name) + "/" + std::to_string(full) + "/iterations:1";
+            const std::string halfRun = std::string(name) + "/" + std::to_string(full / 2) + "/iterations:1";
+            for (const std::string& runName : {fullRun, halfRun}) {
+                std::printf("  %-44s %10.2f us per frame\n", runName.c_str(),
+                            times.Time(runName) / NANOSECONDS_PER_MICROSECOND / frames);
+            }
+            times.PrintRatio(std::string(label) + ", full / half", fullRun, halfRun);
+        });
+    gameLocal.Shutdown();
+    return result;
+}
 
 }  // namespace benchfloor
 

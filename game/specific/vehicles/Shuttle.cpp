@@ -282,6 +282,12 @@ void wqShuttle::Event_TractorBeamDone() {
     }
 }
 
+void wqShuttle::ReleaseTracked(const zkEntity* ent) {
+    if (ent != nullptr && tractorBeam.GetHeldEntity() == ent) {
+        tractorBeam.ReleaseTarget();
+    }
+}
+
 void wqShuttle::LockOutTractor(const char* damageDefName, float damageScale) {
     if (!gameLocal.isMultiplayer || tractorLockoutTime > gameLocal.time || !IsTractorActive()) {
         return;

@@ -76,6 +76,8 @@ public:
     static bool CanPilotShuttle(const zkEntity* entity);
     // A dock repaired the shuttle: dying sound, explosion, dome light and smoke stop.
     void ClearDamageEffects();
+    // The beam lets go of the entity when it holds it; the beam stays on.
+    void ReleaseTracked(const zkEntity* ent);
     // Multiplayer damage while the beam is on keeps it off for a time that grows with the damage.
     void LockOutTractor(const char* damageDefName, float damageScale);
 

@@ -100,11 +100,12 @@ protected:
         decls.AddDefinitions(TRIGGER_DEFS);
     }
 
+    // The map's script is the call script followed by the extra script.
     void StartTriggerMap(const std::vector<mapTrigger_t>& triggers, const std::string& extraEntities = "",
-                         const std::string& extraWorldBrushes = "") {
+                         const std::string& extraWorldBrushes = "", const std::string& extraScript = "") {
         TestHost().fileSystem.AddFile(std::string(MAP_NAME) + ".map",
                                       TriggerMapText(triggers, extraEntities, extraWorldBrushes));
-        TestHost().fileSystem.AddFile(std::string(MAP_NAME) + ".script", CALL_SCRIPT);
+        TestHost().fileSystem.AddFile(std::string(MAP_NAME) + ".script", CALL_SCRIPT + extraScript);
         StartGame();
         StartMap(MAP_NAME);
         // The spawn step's posted "enable" and post-spawn binding.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,22 +12,9 @@
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
-#include "tests/game/support/QuietGui.h"
+#include "tests/game/support/RecordingHud.h"
 
 namespace {
-
-class RecordingHud : public QuietGui {
-public:
-    void SetStateString(const char* key, const char* value) override { values[key] = value; }
-    void SetStateBool(const char* key, bool value) override { values[key] = value ? "1" : "0"; }
-    void SetStateInt(const char* key, int value) override { values[key] = std::to_string(value); }
-    void SetStateFloat(const char* key, float value) override { floats[key] = value; }
-    void HandleNamedEvent(const char* name) override { events.emplace_back(name); }
-
-    std::map<std::string, std::string> values;
-    std::map<std::string, float> floats;
-    std::vector<std::string> events;
-};
 
 class GamePlayerHud : public GameWorldTest {
 protected:

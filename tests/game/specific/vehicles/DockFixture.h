@@ -99,12 +99,7 @@ protected:
     void StartDocks(const DockKeys& dockKeys = {}, const DockKeys& transportKeys = {}) {
         std::string text = MapEntity("test_shuttle_dock", "dock", DockOrigin(), dockKeys) +
                            MapEntity("test_transport", "transport", TransportOrigin(), transportKeys);
-        TestHost().fileSystem.AddFile(std::string(MAP_NAME) + ".map", triggertest::TriggerMapText({}, text, ""));
-        TestHost().fileSystem.AddFile(std::string(MAP_NAME) + ".script",
-                                      std::string(triggertest::CALL_SCRIPT) + vehicletest::VEHICLE_SCRIPT);
-        StartGame();
-        StartMap(MAP_NAME);
-        zkEvent::ServiceEvents();
+        StartVehicleHall({}, text);
         player = SpawnPilotPlayer(Away() + zkVec3(200, 0, -99));
     }
 

@@ -112,6 +112,8 @@ entityDef damage_fifty { "damage" "50" }
 entityDef damage_small { "damage" "5" }
 entityDef damage_thousand { "damage" "1000" }
 entityDef far_shuttle_dock { "spawnclass" "wqShuttleDock" "def_shuttle" "no_such_shuttle" }
+entityDef far_transport { "spawnclass" "wqShuttleTransport" }
+entityDef shuttle_death_proxy { "spawnclass" "wqDeathProxy" "scriptobject" "creature" }
 entityDef zone_recharge { "spawnclass" "wqShuttleRecharge" }
 entityDef zone_disconnect { "spawnclass" "wqShuttleDisconnect" }
 entityDef zone_slingshot { "spawnclass" "wqShuttleSlingshot" }
@@ -148,12 +150,7 @@ protected:
 
     // The hall with the zone brushes given; the shuttle's attack functions are declared.
     void StartShuttleHall(const std::vector<triggertest::mapTrigger_t>& zones = {}) {
-        TestHost().fileSystem.AddFile(std::string(MAP_NAME) + ".map", triggertest::TriggerMapText(zones, "", ""));
-        TestHost().fileSystem.AddFile(std::string(MAP_NAME) + ".script", std::string(triggertest::CALL_SCRIPT) +
-                                                                              vehicletest::VEHICLE_SCRIPT + SHUTTLE_SCRIPT);
-        StartGame();
-        StartMap(MAP_NAME);
-        zkEvent::ServiceEvents();
+        StartVehicleHall(zones, "", "", SHUTTLE_SCRIPT);
     }
 
     // A shuttle of the test definition at the point, its thrusters and beam spawned.

@@ -10,11 +10,16 @@
 #include <cstring>
 #include <string>
 
+#include "game/AF.h"
+#include "game/GameCVars.h"
 #include "game/Moveable.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/monsters/MonsterAI.h"
+#include "game/specific/vehicles/Dock.h"
 #include "game/specific/weapons/BeamSystem.h"
+#include "tests/game/FigureFixture.h"
 #include "tests/game/specific/vehicles/ShuttleFixture.h"
+#include "tests/game/support/RecordingHud.h"
 
 ZK_CLASS_DECLARATION(wqShuttle, RecordingShuttle)
 ZK_END_CLASS
@@ -46,6 +51,37 @@ protected:
         msg.WriteBits(active ? 1 : 0, 1);
         msg.WriteBits(1, 1);
     }
+};
+
+// Monsters on the figure fixture's skeleton, with its ragdoll to be flung in.
+class ShuttleRagdolls : public Shuttles {
+protected:
+    void SetUp() override {
+        Shuttles::SetUp();
+        figures.Install();
+    }
+    void TearDown() override {
+        figures.Remove();
+        Shuttles::TearDown();
+    }
+
+    wqMonsterAI* SpawnRagdollMonster(const char* name, const Args& extra) {
+        zkDict args;
+        args.Set("classname", "tractor_monster");
+        args.Set("name", name);
+        args.Set("origin", "220 0 64");
+        args.Set("model", "figure");
+        args.Set("ragdoll", "figure");
+        for (const auto& [key, value] : extra) {
+            args.Set(key.c_str(), value.c_str());
+        }
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent)) << Output();
+        EXPECT_TRUE(ent != nullptr && ent->IsType(wqMonsterAI::Type));
+        return static_cast<wqMonsterAI*>(ent);
+    }
+
+    figuretest::FigureAssets figures{&decls};
 };
 
 TEST_F(Shuttles, SixThrustersSpawnAtTheirOffsetsAndEachShowsWhileThePilotPushesItsWay) {
@@ -272,6 +308,88 @@ TEST_F(Shuttles, AHeldMonsterReleasedFasterThanItsKillSpeedIsHurtAndItsEnemyBeco
     }
 }
 
+TEST_F(Shuttles, AnEntityMovedOutOfReachIsLetGoByTheBeamHoldingItWhichStaysOn) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    const wqTractorBeam& beam = shuttle->GetTractorBeam();
+    zkEntity* bystander = SpawnNamed("tractor_crate", "bystander", zkVec3(0, -300, 100));
+    const struct {
+        const char* def;
+        zkVec3 at;
+    } cases[] = {{"tractor_crate", zkVec3(200, 0, 100)}, {"tractor_monster", zkVec3(220, 0, 64)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.def);
+        zkEntity* held = SpawnNamed(c.def, "held", c.at);
+        HoldBeam(3);
+        ASSERT_EQ(beam.GetHeldEntity(), held) << Output();
+        bystander->ReleaseTrackingReferences();
+        EXPECT_EQ(beam.GetHeldEntity(), held) << "another entity's release leaves the hold alone";
+
+        held->ReleaseTrackingReferences();
+        EXPECT_EQ(beam.GetHeldEntity(), nullptr);
+        EXPECT_FALSE(held->entityFlags.tractorHeld);
+        EXPECT_EQ(beam.GetFeedbackForce().GetEntityHandle(), 0) << "the shuttle is no longer drawn to it";
+        EXPECT_TRUE(beam.IsActive()) << "the beam stays on";
+        FrameWith(Move(0, 0, 0));
+        held->PostEventMS(&EV_Remove, 0);
+        zkEvent::ServiceEvents();
+    }
+}
+
+TEST_F(ShuttleRagdolls, AMonsterReleasedFasterThanItsKillSpeedIsFlungAtItsScaledReleaseSpeed) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    const wqTractorBeam& beam = shuttle->GetTractorBeam();
+    const struct {
+        const char* name;
+        Args keys;
+        float speed;
+        bool hurt;
+        float flungSpeed;
+    } cases[] = {
+        {"the defaults, at 800 exactly", {}, 800.0f, false, 0.0f},
+        {"the defaults, faster", {}, 900.0f, true, 15.0f * 900.0f},
+        {"its own kill speed and scale", {{"tractor_kill_speed", "100"}, {"tractor_speed_scale", "4"}}, 150.0f, true,
+         4.0f * 150.0f},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wqMonsterAI* monster = SpawnRagdollMonster(("monster" + std::to_string(n++)).c_str(), c.keys);
+        ASSERT_TRUE(monster->GetAF()->IsLoaded()) << "it has a ragdoll";
+        HoldBeam(3);
+        ASSERT_EQ(beam.GetHeldEntity(), monster) << Output();
+        zkPhysics* ragdoll = monster->GetAF()->GetPhysics();
+        ragdoll->SetLinearVelocity(vec3Zero, 0);
+        monster->GetPhysics()->SetLinearVelocity(zkVec3(c.speed, 0, 0), 0);
+        const int health = monster->health;
+        shuttle->ProcessEvent(&EV_WqTractorBeamDone);
+        EXPECT_EQ(monster->health, c.hurt ? health - 7 : health);
+        EXPECT_TRUE(ragdoll->GetLinearVelocity(0).Compare(zkVec3(c.flungSpeed, 0, 0), 0.5f))
+            << ragdoll->GetLinearVelocity(0).ToString();
+        EXPECT_EQ(monster->GetEnemy(), player);
+        monster->PostEventMS(&EV_Remove, 0);
+        FrameWith(Move(0, 0, 0));
+    }
+}
+
+TEST_F(ShuttleRagdolls, AFallThatKillsTheReleasedMonsterSendsItsRagdollFlying) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    wqMonsterAI* monster = SpawnRagdollMonster("monster", {{"health", "5"}});
+    HoldBeam(3);
+    ASSERT_EQ(shuttle->GetTractorBeam().GetHeldEntity(), monster) << Output();
+    monster->GetPhysics()->SetLinearVelocity(zkVec3(0, 0, 1000), 0);
+    shuttle->ProcessEvent(&EV_WqTractorBeamDone);
+    EXPECT_LE(monster->health, 0);
+    ASSERT_TRUE(monster->IsActiveAF()) << "dead, it falls as a ragdoll";
+    EXPECT_TRUE(monster->GetPhysics()->GetLinearVelocity(0).Compare(zkVec3(0, 0, 15000), 0.5f))
+        << monster->GetPhysics()->GetLinearVelocity(0).ToString();
+    const float height = monster->GetPhysics()->GetOrigin(0).z;
+    FrameWith(Move(0, 0, 0));
+    EXPECT_GT(monster->GetPhysics()->GetOrigin(0).z, height + 50.0f) << "and flies";
+}
+
 TEST_F(Shuttles, TheSparingDeathActionPutsAnAIPilotAtTheExitPointBehindTheShuttle) {
     StartShuttleHall();
     RecordingShuttle* shuttle = SpawnShuttle("shuttle", zkVec3(0, 0, 100), {{"angle", "90"}});
@@ -288,6 +406,136 @@ TEST_F(Shuttles, TheSparingDeathActionPutsAnAIPilotAtTheExitPointBehindTheShuttl
     EXPECT_EQ(pilot->health, 20) << "spared, not hurt";
     EXPECT_TRUE(pilot->GetPhysics()->GetOrigin().Compare(zkVec3(0, -64, 100), 1.0f))
         << pilot->GetPhysics()->GetOrigin().ToString();
+}
+
+TEST_F(Shuttles, TheSparingDeathActionSendsAPlayerPilotOnTheDeathWalkFromTheExitPoint) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle(zkVec3(0, 0, 100), {{"angle", "90"}});
+    player->spawnArgs.Set("def_deathProxy", "shuttle_death_proxy");
+    shuttle->Damage(nullptr, nullptr, vec3Zero, "damage_lethal", 1.0f, 0);
+    for (int i = 0; i < 30 && shuttle->GetPilot() != nullptr; i++) {
+        FrameWith(Move(0, 0, 0));
+    }
+    EXPECT_EQ(shuttle->GetPilot(), nullptr);
+    EXPECT_TRUE(player->IsDeathWalking()) << Output();
+    EXPECT_FALSE(player->IsDead()) << "spared: walking, not dead";
+    EXPECT_TRUE(player->deathPlacement.origin.Compare(zkVec3(0, -64, 100), 0.01f))
+        << player->deathPlacement.origin.ToString();
+    EXPECT_FLOAT_EQ(player->deathPlacement.viewAngles.yaw, 90.0f);
+    EXPECT_FLOAT_EQ(player->deathPlacement.viewAngles.pitch, 0.0f);
+}
+
+TEST_F(Shuttles, TheHudCarriesTheShuttlesHealthPowerSpeedAndBeamState) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle();
+    RecordingHud hud;
+    const auto show = [&] {
+        hud.values.clear();
+        hud.floats.clear();
+        shuttle->UpdateHud(&hud);
+    };
+    const struct {
+        const char* name;
+        int health, power;
+        float speed;
+        const char* low;
+        float velocityFraction;
+    } levels[] = {
+        {"at a fifth of health and power, half the terminal speed", 20, 200, 200.0f, "0", 0.25f},
+        {"just under a fifth, twice the terminal speed", 19, 199, 800.0f, "1", 1.0f},
+        {"at rest", 100, 1000, 0.0f, "0", 0.0f},
+    };
+    for (const auto& c : levels) {
+        SCOPED_TRACE(c.name);
+        shuttle->health = c.health;
+        shuttle->GivePower(-100000);
+        shuttle->GivePower(c.power);
+        shuttle->GetPhysics()->SetLinearVelocity(zkVec3(0, c.speed, 0), 0);
+        show();
+        EXPECT_EQ(hud.values["lowhealth"], c.low);
+        EXPECT_EQ(hud.values["lowpower"], c.low);
+        EXPECT_FLOAT_EQ(hud.floats["velocityfraction"], c.velocityFraction);
+        EXPECT_EQ(hud.values["docked"], "0");
+        EXPECT_EQ(hud.values["recharging"], "0");
+    }
+    shuttle->GetPhysics()->SetLinearVelocity(vec3Zero, 0);
+
+    zkEntity* crate = SpawnNamed("tractor_crate", "crate", zkVec3(200, 0, 100));
+    const auto beamKeys = [&] {
+        return hud.values["hastractor"] + hud.values["tractoractive"] + hud.values["tractorsighted"] +
+               hud.values["tractorlocked"] + hud.values["tractorallowed"];
+    };
+    FrameWith(Move(0, 0, 0));
+    show();
+    EXPECT_EQ(beamKeys(), "10101") << "off, the crate in sight";
+    HoldBeam(3);
+    show();
+    EXPECT_EQ(beamKeys(), "11111") << "holding it";
+    FrameWith(Move(0, 0, 0));
+    crate->GetPhysics()->SetOrigin(zkVec3(0, 300, 100), -1);
+    FrameWith(Move(0, 0, 0));
+    show();
+    EXPECT_EQ(beamKeys(), "10001") << "off, nothing in sight";
+    shuttle->GetTractorBeam().SetAllowed(false);
+    show();
+    EXPECT_EQ(beamKeys(), "10000") << "not allowed";
+}
+
+TEST_F(Shuttles, TheHudShowsTheDockAndBringsTheExitTipUpThenTheWeaponTipsAfterLeaving) {
+    StartShuttleHall();
+    auto [shuttle, player] = PlayerShuttle(zkVec3(0, 0, 100), {{"text_exittip", "leave"}, {"text_cannontip", "shoot"},
+                                                                {"text_tractortip", "grab"}});
+    auto* dock = static_cast<wqDock*>(SpawnNamed("far_shuttle_dock", "dock", zkVec3(0, 400, 1)));
+    auto* transport = static_cast<wqDock*>(SpawnNamed("far_transport", "transport", zkVec3(400, 0, 1)));
+    playertest::CVarRecord tips(g_tips, "1");
+    RecordingHud hud;
+    const auto dockKeys = [&] {
+        hud.values.clear();
+        shuttle->UpdateHud(&hud);
+        return hud.values["docked"] + hud.values["dockedtransporter"] + hud.values["docklocked"] +
+               hud.values["recharging"];
+    };
+    shuttle->health = 90;
+    shuttle->SetDock(dock);
+    EXPECT_EQ(dockKeys(), "1001") << "docked for a recharge";
+    EXPECT_EQ(hud.events, std::vector<std::string>{"shuttleTipWindowUp"});
+    EXPECT_EQ(hud.values["tip2_tip"], "leave");
+    EXPECT_EQ(hud.values["tip1_tip"], "");
+    dock->LockVehicle();
+    shuttle->health = 100;
+    EXPECT_EQ(dockKeys(), "1010") << "locked in, full";
+    dock->Unlock();
+
+    hud.events.clear();
+    shuttle->ClearDock();
+    EXPECT_EQ(dockKeys(), "0000");
+    EXPECT_EQ(hud.events, std::vector<std::string>{"shuttleTipWindowDown"});
+    dockKeys();
+    RunFor(wqShuttle::TIP_DOWN_MS - USERCMD_MSEC);
+    dockKeys();
+    EXPECT_EQ(hud.events.size(), 1u) << "the window stays down 300 ms";
+    RunFor(USERCMD_MSEC);
+    dockKeys();
+    EXPECT_EQ(hud.events.back(), "shuttleTipWindowUp");
+    EXPECT_EQ(hud.values["tip1_tip"], "shoot");
+    EXPECT_EQ(hud.values["tip2_tip"], "grab");
+    RunFor(wqShuttle::TIP_UP_MS);
+    dockKeys();
+    EXPECT_EQ(hud.events,
+              (std::vector<std::string>{"shuttleTipWindowDown", "shuttleTipWindowUp", "shuttleTipWindowDown"}))
+        << "the weapon tips go down after three seconds";
+
+    hud.events.clear();
+    shuttle->SetDock(transport);
+    EXPECT_EQ(dockKeys(), "1100") << "carried: no recharge station, no tips";
+    EXPECT_TRUE(hud.events.empty());
+
+    shuttle->ClearDock();
+    tips.Set("0");
+    shuttle->SetDock(dock);
+    dockKeys();
+    EXPECT_TRUE(hud.events.empty()) << "no tips while they are switched off";
+    EXPECT_EQ(shuttle->GetTipRequest(), 0) << "and the request is dropped";
 }
 
 TEST_F(Shuttles, MultiplayerDamageWhileTheBeamIsOnLocksItOutForAClampedTime) {

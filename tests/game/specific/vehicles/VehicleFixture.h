@@ -152,14 +152,12 @@ protected:
         decls.AddDefinitions(VEHICLE_DEFS);
     }
 
-    void StartHall() {
-        TestHost().fileSystem.AddFile(std::string(MAP_NAME) + ".map",
-                                      triggertest::TriggerMapText({}, "", BoxBrush(300, 300, 0, 400, 400, 2, "textures/noimpact")));
-        TestHost().fileSystem.AddFile(std::string(MAP_NAME) + ".script",
-                                      std::string(triggertest::CALL_SCRIPT) + VEHICLE_SCRIPT);
-        StartGame();
-        StartMap(MAP_NAME);
-        zkEvent::ServiceEvents();
+    void StartHall() { StartVehicleHall({}, "", BoxBrush(300, 300, 0, 400, 400, 2, "textures/noimpact")); }
+
+    // The hall with the trigger brushes, map entities and world brushes given; the pilots' script is declared.
+    void StartVehicleHall(const std::vector<triggertest::mapTrigger_t>& triggers, const std::string& entities = "",
+                          const std::string& brushes = "", const std::string& extraScript = "") {
+        StartTriggerMap(triggers, entities, brushes, VEHICLE_SCRIPT + extraScript);
     }
 
     void TearDown() override {
