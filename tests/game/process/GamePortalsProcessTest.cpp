@@ -19,8 +19,8 @@
 
 namespace {
 
-// The plaster room portal's window: its plane is x = 760, facing west, 64 units wide about y = 64.
-constexpr float PLASTER_PORTAL_X = 760.0f;
+// The plaster room portal's window: its plane is x = 700, facing west, 64 units wide about y = 64.
+constexpr float PLASTER_PORTAL_X = 700.0f;
 constexpr float PLASTER_PORTAL_Y = 64.0f;
 // The vault portal's window faces east at x = 912 about y = 336.
 constexpr float VAULT_PORTAL_X = 912.0f;

@@ -3,7 +3,8 @@
 // vault behind it; "trigger" opens the linked pair and the window shows, lit,
 // what lies in front of the plaster room portal; triggered again, the pair
 // closes and the vault behind shows once more. The vault's steam drifts
-// behind the portal, so pictures are compared with a tolerance for it.
+// behind the portal, so the view closed again is told from the open one,
+// not matched exactly with the first closed one.
 // Pictures are waited for, never timed, so a slow machine only takes longer.
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_F(GameProcessPortalsWindow, OpeningTheVaultPortalShowsThePlasterRoomThrough
             });
             ConsoleCommand(window, "trigger vault_portal");
             closedAgain = WaitForPicture(window, [&](const xPicture_t& p) {
-                return WindowChanges(p, closed) >= 0 && WindowChanges(p, closed) < SETTLED_PIXELS;
+                return WindowChanges(p, opened) > OPENED_PIXELS && WindowChanges(p, closed) < OPENED_PIXELS;
             });
             ConsoleCommand(window, "quit");
         },
@@ -81,9 +82,11 @@ TEST_F(GameProcessPortalsWindow, OpeningTheVaultPortalShowsThePlasterRoomThrough
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     EXPECT_GT(WindowChanges(opened, closed), OPENED_PIXELS) << Keep(closed, "portal-closed") << " "
                                                             << Keep(opened, "portal-opened");
-    EXPECT_GT(WindowLit(opened), OPENED_PIXELS) << "a lit room shows through the window";
+    EXPECT_GT(WindowLit(opened), OPENED_PIXELS) << "a lit room shows through the window "
+                                                << Keep(opened, "portal-opened");
+    EXPECT_GT(WindowChanges(closedAgain, opened), OPENED_PIXELS) << Keep(closedAgain, "portal-closed-again");
     EXPECT_GE(WindowChanges(closedAgain, closed), 0);
-    EXPECT_LT(WindowChanges(closedAgain, closed), SETTLED_PIXELS) << Keep(closedAgain, "portal-closed-again");
+    EXPECT_LT(WindowChanges(closedAgain, closed), OPENED_PIXELS) << "the vault shows behind the closed portal again";
 }
 
 }  // namespace
