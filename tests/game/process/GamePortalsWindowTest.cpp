@@ -35,17 +35,7 @@ protected:
     }
     // Pixels of the window bright enough to be a lit room rather than an empty view.
     static int WindowLit(const xPicture_t& p) {
-        if (p.Empty()) {
-            return 0;
-        }
-        int lit = 0;
-        for (int y = WINDOW_Y0; y < WINDOW_Y1; y++) {
-            for (int x = WINDOW_X0; x < WINDOW_X1; x++) {
-                const uint8_t* c = p.At(x, y);
-                lit += c[0] + c[1] + c[2] > LIT_SUM;
-            }
-        }
-        return lit;
+        return LitPixels(p, {WINDOW_X0, WINDOW_Y0, WINDOW_X1, WINDOW_Y1}, LIT_SUM);
     }
 };
 
