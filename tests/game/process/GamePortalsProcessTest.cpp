@@ -37,7 +37,7 @@ struct ViewPos {
     float x = 0.0f, y = 0.0f, z = 0.0f, yaw = 0.0f;
 };
 
-// Every "getviewpos" line after the marker, in order.
+// Every "getviewpos" line of the output, in order.
 std::vector<ViewPos> ViewPositions(const std::string& output) {
     std::vector<ViewPos> positions;
     for (size_t at = output.find("\n("); at != std::string::npos; at = output.find("\n(", at + 1)) {
@@ -55,8 +55,7 @@ TEST(GameProcessPortals, TheDemoPortalPairIsLinkedBothWays) {
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << processoutput::Tail(run.output);
     const std::string listed = processoutput::After(run.output, "portals-listed");
-    const size_t vault = listed.find("\"buddy\"");
-    ASSERT_NE(vault, std::string::npos) << processoutput::Tail(run.output);
+    ASSERT_NE(listed.find("\"buddy\"  \"plaster_portal\""), std::string::npos) << processoutput::Tail(run.output);
     // The master looks at its buddy, and the buddy was told to look back.
     EXPECT_NE(listed.find("\"cameraTarget\"  \"plaster_portal\""), std::string::npos) << listed;
     EXPECT_NE(listed.find("\"cameraTarget\"  \"vault_portal\""), std::string::npos) << listed;
