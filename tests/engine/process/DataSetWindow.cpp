@@ -204,6 +204,20 @@ int64_t DataSetWindowTest::Brightness(const xPicture_t& picture, region_t region
     return sum;
 }
 
+int DataSetWindowTest::LitPixels(const xPicture_t& picture, region_t region, int litSum) {
+    if (picture.Empty()) {
+        return 0;
+    }
+    int lit = 0;
+    for (int y = region.y0; y < region.y1; y++) {
+        for (int x = region.x0; x < region.x1; x++) {
+            const uint8_t* c = picture.At(x, y);
+            lit += c[0] + c[1] + c[2] > litSum;
+        }
+    }
+    return lit;
+}
+
 int DataSetWindowTest::ChangedPixels(const xPicture_t& a, const xPicture_t& b, int x0, int y0, int x1, int y1,
                                      int tolerance) {
     if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) {

@@ -78,6 +78,8 @@ protected:
                              int tolerance = 24);
     // The summed channels of the region's pixels; 0 for an empty picture.
     static int64_t Brightness(const xPicture_t& picture, region_t region);
+    // The region's pixels whose summed channels exceed the sum; 0 for an empty picture.
+    static int LitPixels(const xPicture_t& picture, region_t region, int litSum);
     // The text from the first marker up to the next second marker, empty when either is missing.
     static std::string Between(const std::string& text, const std::string& from, const std::string& to);
     // Opens the console over the window's middle, runs the command and closes the console again. Each key

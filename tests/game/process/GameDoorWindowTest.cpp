@@ -25,23 +25,12 @@ constexpr int OPENED_PIXELS = 1500;
 constexpr int CLOSED_PIXELS = 300;
 constexpr int LIT_SUM = 90;
 
-// Lit pixels of the doorway.
-int DoorwayLit(const xPicture_t& p) {
-    if (p.Empty()) {
-        return 0;
-    }
-    int lit = 0;
-    for (int y = DOORWAY_Y0; y < DOORWAY_Y1; y++) {
-        for (int x = DOORWAY_X0; x < DOORWAY_X1; x++) {
-            const uint8_t* c = p.At(x, y);
-            lit += c[0] + c[1] + c[2] > LIT_SUM;
-        }
-    }
-    return lit;
-}
-
 class GameProcessDoorWindow : public DataSetWindowTest {
 protected:
+    // Lit pixels of the doorway.
+    static int DoorwayLit(const xPicture_t& p) {
+        return LitPixels(p, {DOORWAY_X0, DOORWAY_Y0, DOORWAY_X1, DOORWAY_Y1}, LIT_SUM);
+    }
     // Pixels of the doorway that differ clearly between the two pictures.
     static int DoorwayChanges(const xPicture_t& a, const xPicture_t& b) {
         return ChangedPixels(a, b, DOORWAY_X0, DOORWAY_Y0, DOORWAY_X1, DOORWAY_Y1);
