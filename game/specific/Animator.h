@@ -36,6 +36,7 @@ private:
     int FrozenBlendCount() const;
     bool AFPoseActive(int currentTime) const;
     void RotateChannel(wqAnimBlend& blend, int now);
+    void CopyAFPose(const wqAnimator& source);
 
     int lastCycleRotateCheck = 0;
 };

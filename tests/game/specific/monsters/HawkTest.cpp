@@ -243,6 +243,35 @@ TEST_F(Hawk, APerchPointTellsThoseOfItsTargetsThatListenOfLandingAndLeaving) {
     EXPECT_EQ(Queued(deaf, EV_Hawk_Hawkaction), 0) << "a class without a handler is sent nothing";
 }
 
+TEST_F(Hawk, ABirdLandingBesideASoulCollectsItForItsOwnerOnce) {
+    wqHawk* hawk = GiveBird();
+    const zkVec3 away = player->GetPhysics()->GetOrigin() + zkVec3(-200, 0, 0);  // out of the player's touch
+    zkEntity* soul = SpawnDef("test_soul", away,
+                              {{"name", "soul"}, {"inv_carry", "1"}, {"inv_name", "bird soul"}});
+    wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}, {"target", "soul"}});
+    auto carried = [this] {
+        int count = 0;
+        for (int i = 0; i < player->inventory.items.Num(); i++) {
+            count += zkStr::Cmp(player->inventory.items[i]->GetString("inv_name"), "bird soul") == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
+    Frame();
+    EXPECT_EQ(carried(), 1) << "the landing collects the soul";
+    EXPECT_TRUE(soul->IsHidden());
+    perch->HawkLeft(hawk);
+    Frame();
+    EXPECT_EQ(carried(), 1) << "leaving does not collect it again";
+
+    zkEntity* ownerless = SpawnDef("test_hawk", away + zkVec3(0, 100, 0));
+    zkEntity* second = SpawnDef("test_soul", away + zkVec3(0, -100, 0), {{"inv_carry", "1"}, {"inv_name", "bird soul"}});
+    second->ProcessEvent(&EV_Hawk_Hawkaction, ownerless, 1);
+    second->ProcessEvent(&EV_Hawk_Hawkaction, static_cast<zkEntity*>(player), 1);
+    EXPECT_EQ(carried(), 1) << "a bird with no owner, or no bird, collects nothing";
+    EXPECT_FALSE(second->IsHidden());
+}
+
 TEST_F(Hawk, APerchPointIsUnseenAndTouchesNothing) {
     wqHawkTarget* perch = SpawnPerch(zkVec3(60, 0, 0), {{"priority", "5"}});
     EXPECT_EQ(perch->PriorityWeight(), 0) << "the weight is clamped to 0..2";
