@@ -232,7 +232,9 @@ void wqInventory::UpdateRequirements(zkEntity* owner) {
             requirementFlags &= static_cast<uint8_t>(~requirement.bit);
         }
     }
-    // The hawk companion that the hawk requirement brings is not built yet: nothing is spawned.
+    if (owner->IsType(wqPlayer::Type) && HasRequirement(REQUIRES_HAWK)) {
+        static_cast<wqPlayer*>(owner)->GiveHawk();
+    }
 }
 
 bool wqInventory::GiveItemDef(const zkDict* itemDef) {
