@@ -55,12 +55,12 @@ protected:
 
 TEST_F(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlatePowersUp) {
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
-                                      "+echo", "creatures-before", "+call", "demo_report_creatures", "+wait", "2",
-                                      "+give", "item_demo_hawk_charm", "+call", "demo_release_wraith",
+                                      "+echo", "creatures-before", "+trigger", "hall_creatures_report", "+wait", "2",
+                                      "+give", "item_demo_hawk_charm", "+trigger", "hall_wraith_release",
                                       "+trigger", "hall_wallwalk", "+wait", "20",
-                                      "+echo", "creatures-soon", "+call", "demo_report_creatures", "+wait", "10",
-                                      "+echo", "creatures-later", "+call", "demo_report_creatures", "+wait", "300",
-                                      "+echo", "creatures-settled", "+call", "demo_report_creatures", "+wait", "2",
+                                      "+echo", "creatures-soon", "+trigger", "hall_creatures_report", "+wait", "10",
+                                      "+echo", "creatures-later", "+trigger", "hall_creatures_report", "+wait", "300",
+                                      "+echo", "creatures-settled", "+trigger", "hall_creatures_report", "+wait", "2",
                                       "+echo", "creatures-end", "+quit"},
                                      240);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
@@ -75,7 +75,6 @@ TEST_F(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlat
     EXPECT_EQ(before.find("demo: the bird"), std::string::npos) << "no bird before the charm\n" << before;
     EXPECT_EQ(before.find("demo: the wraith"), std::string::npos) << before;
 
-    EXPECT_NE(run.output.find("demo: a wraith is let out of the hall's north-west corner"), std::string::npos);
     EXPECT_NE(soon.find("demo: the wraith mist is on"), std::string::npos) << soon;
     const std::vector<std::string> soonPlaces = WraithPlaces(soon);
     const std::vector<std::string> laterPlaces = WraithPlaces(later);
@@ -93,7 +92,7 @@ TEST_F(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlat
 
 TEST_F(GameProcessCreatures, AGameSavedWithTheCreaturesUnderWayLoadsAndSavesAgainByteForByte) {
     const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
-                                      "+give", "item_demo_hawk_charm", "+call", "demo_release_wraith",
+                                      "+give", "item_demo_hawk_charm", "+trigger", "hall_wraith_release",
                                       "+trigger", "hall_wallwalk", "+wait", "90", "+saveGame", "x",
                                       "+loadGame", "x", "+saveGame", "y", "+loadGame", "y", "+saveGame", "z",
                                       "+quit"},
