@@ -232,7 +232,9 @@ void wqInventory::UpdateRequirements(zkEntity* owner) {
             requirementFlags &= static_cast<uint8_t>(~requirement.bit);
         }
     }
-    if (owner->IsType(wqPlayer::Type) && HasRequirement(REQUIRES_HAWK)) {
+    // A player whose definition names no bird has none to call: asking would only warn of an empty class name.
+    if (owner->IsType(wqPlayer::Type) && HasRequirement(REQUIRES_HAWK) &&
+        owner->spawnArgs.GetString("def_hawkpower")[0] != '\0') {
         static_cast<wqPlayer*>(owner)->GiveHawk();
     }
 }

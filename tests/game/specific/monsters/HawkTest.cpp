@@ -152,6 +152,24 @@ TEST_F(Hawk, ItStartsOnItsOwnersShoulderHiddenAndHarmless) {
     EXPECT_EQ(hawk->health, health) << "the bird takes no damage";
 }
 
+TEST_F(Hawk, TheCharmThatMeetsTheHawkRequirementBringsOneBird) {
+    player->spawnArgs.Set("def_hawkpower", "test_hawk");
+    player->spawnArgs.Set("requirement_hawk", "bird charm");
+    zkDict pebble;
+    pebble.Set("inv_name", "pebble");
+    player->GiveInventoryItem(&pebble);
+    EXPECT_EQ(gameLocal.EntityForHandle(player->hawk), nullptr) << "the requirement is not met yet";
+    zkDict charm;
+    charm.Set("inv_name", "bird charm");
+    player->GiveInventoryItem(&charm);
+    zkEntity* bird = gameLocal.EntityForHandle(player->hawk);
+    ASSERT_TRUE(bird != nullptr && bird->IsType(wqHawk::Type));
+    EXPECT_EQ(static_cast<wqHawk*>(bird)->Owner(), player);
+    EXPECT_EQ(static_cast<wqHawk*>(bird)->State(), wqHawk::HAWK_ON_OWNER);
+    player->GiveInventoryItem(&pebble);
+    EXPECT_EQ(gameLocal.EntityForHandle(player->hawk), bird) << "a bird already there is kept";
+}
+
 TEST_F(Hawk, ThePerchIsTheBestScoreInsideTheSearchRadius) {
     wqHawk* hawk = GiveBird();
     struct Case {
