@@ -270,7 +270,7 @@ TEST_F(Hawk, ABirdLandingBesideASoulCollectsItForItsOwnerOnce) {
     auto carried = [this] {
         int count = 0;
         for (int i = 0; i < player->inventory.items.Num(); i++) {
-            count += zkStr::Cmp(player->inventory.items[i]->GetString("inv_name"), "bird soul") == 0 ? 1 : 0;
+            count += zkStr::Compare(player->inventory.items[i]->GetString("inv_name"), "bird soul") == 0 ? 1 : 0;
         }
         return count;
     };
