@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 
 namespace {
@@ -38,31 +37,18 @@ std::vector<std::string> WraithPlaces(const std::string& text) {
     return places;
 }
 
-class GameProcessCreatures : public ::testing::Test {
-protected:
-    GameProcessCreatures() {
-        engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
-        std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-    }
-    std::string Save(const std::string& name) const {
-        const std::string path = engine.FindSaveFile(name + ".save");
-        return path.empty() ? "" : engine.ReadFile(path);
-    }
-    EngineProcess engine;
-};
-
-TEST_F(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlatePowersUp) {
-    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
-                                      "+echo", "creatures-before", "+trigger", "hall_creatures_report", "+wait", "2",
-                                      "+give", "item_demo_hawk_charm", "+trigger", "hall_wraith_release",
-                                      "+trigger", "hall_wallwalk", "+wait", "20",
-                                      "+echo", "creatures-soon", "+trigger", "hall_creatures_report", "+wait", "10",
-                                      "+echo", "creatures-later", "+trigger", "hall_creatures_report", "+wait", "300",
-                                      "+echo", "creatures-settled", "+trigger", "hall_creatures_report", "+wait", "2",
-                                      "+echo", "creatures-end", "+quit"},
-                                     240);
+TEST(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlatePowersUp) {
+    DemoEngine demo;
+    // Reports before the creatures start, soon after, a little later, and once they have settled.
+    const std::vector<std::string> args = {
+        "+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
+        "+echo", "creatures-before", "+trigger", "hall_creatures_report", "+wait", "2",
+        "+give", "item_demo_hawk_charm", "+trigger", "hall_wraith_release", "+trigger", "hall_wallwalk", "+wait", "20",
+        "+echo", "creatures-soon", "+trigger", "hall_creatures_report", "+wait", "10",
+        "+echo", "creatures-later", "+trigger", "hall_creatures_report", "+wait", "300",
+        "+echo", "creatures-settled", "+trigger", "hall_creatures_report", "+wait", "2",
+        "+echo", "creatures-end", "+quit"};
+    const EngineRun run = demo.engine.Run(args, 240);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
     const std::string before = Between(run.output, "creatures-before", "creatures-soon");
@@ -90,20 +76,21 @@ TEST_F(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlat
     EXPECT_EQ(run.output.find("demo_hawk"), std::string::npos) << "no complaint names the bird\n" << Tail(run.output);
 }
 
-TEST_F(GameProcessCreatures, AGameSavedWithTheCreaturesUnderWayLoadsAndSavesAgainByteForByte) {
-    const EngineRun run = engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
-                                      "+give", "item_demo_hawk_charm", "+trigger", "hall_wraith_release",
-                                      "+trigger", "hall_wallwalk", "+wait", "90", "+saveGame", "x",
-                                      "+loadGame", "x", "+saveGame", "y", "+loadGame", "y", "+saveGame", "z",
-                                      "+quit"},
-                                     240);
+TEST(GameProcessCreatures, AGameSavedWithTheCreaturesUnderWayLoadsAndSavesAgainByteForByte) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
+                                           "+give", "item_demo_hawk_charm", "+trigger", "hall_wraith_release",
+                                           "+trigger", "hall_wallwalk", "+wait", "90", "+saveGame", "x",
+                                           "+loadGame", "x", "+saveGame", "y", "+loadGame", "y", "+saveGame", "z",
+                                           "+quit"},
+                                          240);
     ASSERT_FALSE(run.timedOut) << Tail(run.output);
     EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
     EXPECT_TRUE(HasLine(run.output, "Saved z")) << Tail(run.output);
-    const std::string loaded = Save("y");
+    const std::string loaded = demo.Save("y");
     ASSERT_FALSE(loaded.empty());
-    EXPECT_EQ(Save("x").size(), loaded.size());
-    EXPECT_TRUE(loaded == Save("z")) << "the loaded game writes the save it came from";
+    EXPECT_EQ(demo.Save("x").size(), loaded.size());
+    EXPECT_TRUE(loaded == demo.Save("z")) << "the loaded game writes the save it came from";
 }
 
 }  // namespace
