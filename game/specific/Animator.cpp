@@ -170,27 +170,22 @@ void wqAnimator::CopyFrom(const wqAnimator& source) {
     }
     frameBounds = source.frameBounds;
     AFPoseBlendWeight = source.AFPoseBlendWeight;
-    CopyAFPose(source);
-    AFPoseBounds = source.AFPoseBounds;
-    AFPoseTime = source.AFPoseTime;
-}
-
-void wqAnimator::CopyAFPose(const wqAnimator& source) {
     // The pose frame stands in for the whole rest pose when a frame is built, and
     // its joint list indexes both it and the frame: a pose of another joint count
     // would be read and written past this model's joints, so it is left out.
     AFPoseJointsList.Clear();
-    if (source.AFPoseJointFrame.Num() != numJoints) {
-        return;
-    }
-    AFPoseJointMods = source.AFPoseJointMods;
-    AFPoseJointFrame = source.AFPoseJointFrame;
-    for (int i = 0; i < source.AFPoseJointsList.Num(); i++) {
-        const int joint = source.AFPoseJointsList[i];
-        if (joint >= 0 && joint < numJoints && joint < AFPoseJointMods.Num()) {
-            AFPoseJointsList.Append(joint);
+    if (source.AFPoseJointFrame.Num() == numJoints) {
+        AFPoseJointMods = source.AFPoseJointMods;
+        AFPoseJointFrame = source.AFPoseJointFrame;
+        for (int i = 0; i < source.AFPoseJointsList.Num(); i++) {
+            const int joint = source.AFPoseJointsList[i];
+            if (joint >= 0 && joint < numJoints && joint < AFPoseJointMods.Num()) {
+                AFPoseJointsList.Append(joint);
+            }
         }
     }
+    AFPoseBounds = source.AFPoseBounds;
+    AFPoseTime = source.AFPoseTime;
 }
 
 bool wqAnimator::FindAnim(int channel, const zkAnim* anim) const {

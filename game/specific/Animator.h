@@ -36,7 +36,6 @@ private:
     int FrozenBlendCount() const;
     bool AFPoseActive(int currentTime) const;
     void RotateChannel(wqAnimBlend& blend, int now);
-    void CopyAFPose(const wqAnimator& source);
 
     int lastCycleRotateCheck = 0;
 };

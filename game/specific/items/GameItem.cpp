@@ -310,7 +310,7 @@ void wqItemSoul::Event_AssignPhysicalFx(zkEntity* fx) { physicalFx = gameLocal.H
 // The companion bird collects the soul for its owner. Its perch sends this on
 // landing and again on leaving; a soul already collected is hidden, and is not
 // given a second time.
-void wqItemSoul::Event_HawkAction(zkEntity* hawk, int /*landed*/) {
+void wqItemSoul::Event_HawkAction(zkEntity* hawk, int /*landedOrLeft*/) {
     if (hawk == nullptr || !hawk->IsType(wqHawk::Type) || IsHidden()) {
         return;
     }

@@ -84,7 +84,7 @@ public:
     const zkVec3& GetVelocity() const { return velocity; }
     const zkVec3& GetSurgeAnchor() const { return surgeAnchor; }
 
-    void Event_HawkAction(zkEntity* hawk, int landed);
+    void Event_HawkAction(zkEntity* hawk, int playSound);
     void Event_PostSpawn();
     void Event_PlaySpiritSound();
     void Event_AssignSpiritFx(zkEntity* fx);
