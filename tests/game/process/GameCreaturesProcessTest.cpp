@@ -76,11 +76,12 @@ TEST(GameProcessCreatures, TheBirdPerchesTheWraithFliesTheMistStartsAndThePlateP
     EXPECT_EQ(run.output.find("demo_hawk"), std::string::npos) << "no complaint names the bird\n" << Tail(run.output);
 }
 
+// Saved with the wraith flying, the bird on its owner's shoulder and the plate mid-fade.
 TEST(GameProcessCreatures, AGameSavedWithTheCreaturesUnderWayLoadsAndSavesAgainByteForByte) {
     DemoEngine demo;
     const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10",
                                            "+give", "item_demo_hawk_charm", "+trigger", "hall_wraith_release",
-                                           "+trigger", "hall_wallwalk", "+wait", "90", "+saveGame", "x",
+                                           "+trigger", "hall_wallwalk", "+wait", "20", "+saveGame", "x",
                                            "+loadGame", "x", "+saveGame", "y", "+loadGame", "y", "+saveGame", "z",
                                            "+quit"},
                                           240);
