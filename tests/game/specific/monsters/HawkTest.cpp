@@ -266,7 +266,7 @@ TEST_F(Hawk, ABirdLandingBesideASoulCollectsItForItsOwnerOnce) {
     const zkVec3 away = player->GetPhysics()->GetOrigin() + zkVec3(-200, 0, 0);  // out of the player's touch
     zkEntity* soul = SpawnDef("test_soul", away,
                               {{"name", "soul"}, {"inv_carry", "1"}, {"inv_name", "bird soul"}});
-    wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}, {"target", "soul"}});
+    SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}, {"target", "soul"}});
     auto carried = [this] {
         int count = 0;
         for (int i = 0; i < player->inventory.items.Num(); i++) {
@@ -274,20 +274,24 @@ TEST_F(Hawk, ABirdLandingBesideASoulCollectsItForItsOwnerOnce) {
         }
         return count;
     };
+    const int soulHandle = gameLocal.HandleOf(soul);
     ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
     Frame();
     EXPECT_EQ(carried(), 1) << "the landing collects the soul";
-    EXPECT_TRUE(soul->IsHidden());
-    perch->HawkLeft(hawk);
-    Frame();
-    EXPECT_EQ(carried(), 1) << "leaving does not collect it again";
+    const zkEntity* left = gameLocal.EntityForHandle(soulHandle);
+    EXPECT_TRUE(left == nullptr || left->IsHidden()) << "a collected soul goes";
+
+    zkEntity* second = SpawnDef("test_soul", away + zkVec3(0, -100, 0), {{"inv_carry", "1"}, {"inv_name", "bird soul"}});
+    second->ProcessEvent(&EV_Hawk_Hawkaction, static_cast<zkEntity*>(hawk), 1);
+    second->ProcessEvent(&EV_Hawk_Hawkaction, static_cast<zkEntity*>(hawk), 0);
+    EXPECT_EQ(carried(), 2) << "landing and leaving before the soul goes collect it once";
 
     zkEntity* ownerless = SpawnDef("test_hawk", away + zkVec3(0, 100, 0));
-    zkEntity* second = SpawnDef("test_soul", away + zkVec3(0, -100, 0), {{"inv_carry", "1"}, {"inv_name", "bird soul"}});
-    second->ProcessEvent(&EV_Hawk_Hawkaction, ownerless, 1);
-    second->ProcessEvent(&EV_Hawk_Hawkaction, static_cast<zkEntity*>(player), 1);
-    EXPECT_EQ(carried(), 1) << "a bird with no owner, or no bird, collects nothing";
-    EXPECT_FALSE(second->IsHidden());
+    zkEntity* third = SpawnDef("test_soul", away + zkVec3(0, -150, 0), {{"inv_carry", "1"}, {"inv_name", "bird soul"}});
+    third->ProcessEvent(&EV_Hawk_Hawkaction, ownerless, 1);
+    third->ProcessEvent(&EV_Hawk_Hawkaction, static_cast<zkEntity*>(player), 1);
+    EXPECT_EQ(carried(), 2) << "a bird with no owner, or no bird, collects nothing";
+    EXPECT_FALSE(third->IsHidden());
 }
 
 TEST_F(Hawk, APerchPointIsUnseenAndTouchesNothing) {
