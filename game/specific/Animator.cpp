@@ -170,9 +170,20 @@ void wqAnimator::CopyFrom(const wqAnimator& source) {
     }
     frameBounds = source.frameBounds;
     AFPoseBlendWeight = source.AFPoseBlendWeight;
-    AFPoseJointsList = source.AFPoseJointsList;
-    AFPoseJointMods = source.AFPoseJointMods;
-    AFPoseJointFrame = source.AFPoseJointFrame;
+    // The pose frame stands in for the whole rest pose when a frame is built, and
+    // its joint list indexes both it and the frame: a pose of another joint count
+    // would be read and written past this model's joints, so it is left out.
+    AFPoseJointsList.Clear();
+    if (source.AFPoseJointFrame.Num() == numJoints) {
+        AFPoseJointMods = source.AFPoseJointMods;
+        AFPoseJointFrame = source.AFPoseJointFrame;
+        for (int i = 0; i < source.AFPoseJointsList.Num(); i++) {
+            const int joint = source.AFPoseJointsList[i];
+            if (joint >= 0 && joint < numJoints && joint < AFPoseJointMods.Num()) {
+                AFPoseJointsList.Append(joint);
+            }
+        }
+    }
     AFPoseBounds = source.AFPoseBounds;
     AFPoseTime = source.AFPoseTime;
 }

@@ -10,6 +10,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/GameEvents.h"
+#include "game/specific/monsters/Hawk.h"
 #include "game/specific/monsters/MonsterEvents.h"
 #include "game/specific/player/Player.h"
 
@@ -306,10 +307,16 @@ void wqItemSoul::Event_PlaySpiritSound() {
 void wqItemSoul::Event_AssignSpiritFx(zkEntity* fx) { spiritFx = gameLocal.HandleOf(fx); }
 void wqItemSoul::Event_AssignPhysicalFx(zkEntity* fx) { physicalFx = gameLocal.HandleOf(fx); }
 
-void wqItemSoul::Event_HawkAction(zkEntity* hawk, int playSound) {
-    (void)playSound;
-    // The companion bird's owner reference is not built, so the bird collects for nobody yet.
-    (void)hawk;
+// The companion bird collects the soul for its owner. Its perch sends this on
+// landing and again on leaving; a soul already collected is hidden, and is not
+// given a second time.
+void wqItemSoul::Event_HawkAction(zkEntity* hawk, int /*landedOrLeft*/) {
+    if (hawk == nullptr || !hawk->IsType(wqHawk::Type) || IsHidden()) {
+        return;
+    }
+    if (wqPlayer* owner = static_cast<wqHawk*>(hawk)->Owner()) {
+        Pickup(owner);
+    }
 }
 
 void wqItemSoul::Think() {

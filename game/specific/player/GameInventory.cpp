@@ -232,7 +232,11 @@ void wqInventory::UpdateRequirements(zkEntity* owner) {
             requirementFlags &= static_cast<uint8_t>(~requirement.bit);
         }
     }
-    // The hawk companion that the hawk requirement brings is not built yet: nothing is spawned.
+    // A player whose definition names no bird has none to call: asking would only warn of an empty class name.
+    if (owner->IsType(wqPlayer::Type) && HasRequirement(REQUIRES_HAWK) &&
+        owner->spawnArgs.GetString("def_hawkpower")[0] != '\0') {
+        static_cast<wqPlayer*>(owner)->GiveHawk();
+    }
 }
 
 bool wqInventory::GiveItemDef(const zkDict* itemDef) {

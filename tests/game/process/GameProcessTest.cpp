@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 
 namespace {
 
@@ -39,23 +40,6 @@ void InstallProjectDefinitions(EngineProcess& engine) {
     InstallProjectFolder(engine, "def");
     InstallProjectScripts(engine);
 }
-
-// An engine run in a copy of the demo data set, with the real game module.
-class DemoEngine {
-public:
-    DemoEngine() {
-        engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
-        std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-    }
-    // The bytes of a save of that name, "" when there is none.
-    std::string Save(const std::string& name) const {
-        const std::string path = engine.FindSaveFile(name + ".save");
-        return path.empty() ? "" : engine.ReadFile(path);
-    }
-    EngineProcess engine;
-};
 
 // Files the process writes may grow to the size, no further; a write beyond
 // fails instead of raising the signal. The limit passes to the engine it starts.

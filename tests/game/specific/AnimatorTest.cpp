@@ -65,6 +65,10 @@ protected:
         AddAnimFile("models/idle2.md5anim", MakeTwelveJointAnim(49, 1.0f, 0.0f));  // 2000 ms
         AddAnimFile("models/walk.md5anim", MakeTwelveJointAnim(25, 2.0f, 16.0f));
         animDecls.AddModelDef("variants", VARIANTS_DEF);
+        const AnimSpec stride = MakeWalk(25, 16.0f);
+        AddMesh("models/small.md5mesh", stride.joints);
+        AddAnimFile("models/stride.md5anim", stride);
+        animDecls.AddModelDef("small", "{ mesh models/small.md5mesh\n  anim stride models/stride.md5anim\n}");
         StartTinyMap();
         zkDict args;
         args.Set("model", "variants");
@@ -214,6 +218,41 @@ TEST_F(GameAnimatorTest, CopiesTakeChannelsAndPoseButNotTheModel) {
     EXPECT_EQ(bare.ModelDef(), nullptr);
     EXPECT_EQ(bare.CurrentAnim(0)->AnimNum(), WALK);
     EXPECT_EQ(bare.JointMods().Num(), 0) << "a modification of a joint it does not have is left out";
+}
+
+// A figure pose on the twelve-joint model, its hand driven; the posed joints are the hand and its parents.
+void PoseHand(wqAnimator& animator, int anim, int joint) {
+    animator.InitAFPose();
+    animator.SetAFPoseJointMod(joint, AF_JOINTMOD_AXIS, mat3Identity, vec3Zero);
+    animator.FinishAFPose(anim, zkBounds(zkVec3(-8.0f, -8.0f, 0.0f), zkVec3(8.0f, 8.0f, 64.0f)), 100);
+}
+
+TEST_F(GameAnimatorTest, AFigurePoseIsCopiedOnlyIntoAModelOfTheSameJointCount) {
+    gameLocal.time = 100;
+    PoseHand(ent->animator, WALK, 9);
+    ASSERT_GT(ent->animator.AFPoseJoints().Num(), 1);
+    auto spawn = [](const char* model) {
+        zkDict args;
+        args.Set("model", model);
+        return static_cast<RotatingProbe*>(gameLocal.SpawnEntityType(RotatingProbe::Type, &args));
+    };
+    RotatingProbe* twin = spawn("variants");
+    twin->animator.CopyFrom(ent->animator);
+    ASSERT_EQ(twin->animator.AFPoseJoints().Num(), ent->animator.AFPoseJoints().Num());
+    EXPECT_EQ(twin->animator.AFPoseJoints()[0], ent->animator.AFPoseJoints()[0]);
+    EXPECT_TRUE(twin->animator.CreateFrame(gameLocal.time, true)) << "the copied pose drives the frame";
+
+    RotatingProbe* small = spawn("small");
+    ASSERT_EQ(small->animator.NumJoints(), 3);
+    small->animator.CopyFrom(ent->animator);
+    EXPECT_EQ(small->animator.AFPoseJoints().Num(), 0) << "a twelve-joint pose on a three-joint body";
+    small->animator.CreateFrame(gameLocal.time, true);
+
+    PoseHand(small->animator, 1, 2);
+    ASSERT_GT(small->animator.AFPoseJoints().Num(), 0);
+    twin->animator.CopyFrom(small->animator);
+    EXPECT_EQ(twin->animator.AFPoseJoints().Num(), 0) << "a three-joint pose on a twelve-joint body";
+    twin->animator.CreateFrame(gameLocal.time, true);
 }
 
 }  // namespace

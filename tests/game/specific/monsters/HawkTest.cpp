@@ -152,6 +152,24 @@ TEST_F(Hawk, ItStartsOnItsOwnersShoulderHiddenAndHarmless) {
     EXPECT_EQ(hawk->health, health) << "the bird takes no damage";
 }
 
+TEST_F(Hawk, TheCharmThatMeetsTheHawkRequirementBringsOneBird) {
+    player->spawnArgs.Set("def_hawkpower", "test_hawk");
+    player->spawnArgs.Set("requirement_hawk", "bird charm");
+    zkDict pebble;
+    pebble.Set("inv_name", "pebble");
+    player->GiveInventoryItem(&pebble);
+    EXPECT_EQ(gameLocal.EntityForHandle(player->hawk), nullptr) << "the requirement is not met yet";
+    zkDict charm;
+    charm.Set("inv_name", "bird charm");
+    player->GiveInventoryItem(&charm);
+    zkEntity* bird = gameLocal.EntityForHandle(player->hawk);
+    ASSERT_TRUE(bird != nullptr && bird->IsType(wqHawk::Type));
+    EXPECT_EQ(static_cast<wqHawk*>(bird)->Owner(), player);
+    EXPECT_EQ(static_cast<wqHawk*>(bird)->State(), wqHawk::HAWK_ON_OWNER);
+    player->GiveInventoryItem(&pebble);
+    EXPECT_EQ(gameLocal.EntityForHandle(player->hawk), bird) << "a bird already there is kept";
+}
+
 TEST_F(Hawk, ThePerchIsTheBestScoreInsideTheSearchRadius) {
     wqHawk* hawk = GiveBird();
     struct Case {
@@ -241,6 +259,39 @@ TEST_F(Hawk, APerchPointTellsThoseOfItsTargetsThatListenOfLandingAndLeaving) {
     perch->HawkLeft(hawk);
     EXPECT_EQ(Queued(soul, EV_Hawk_Hawkaction), 2) << "a landing and a leaving";
     EXPECT_EQ(Queued(deaf, EV_Hawk_Hawkaction), 0) << "a class without a handler is sent nothing";
+}
+
+TEST_F(Hawk, ABirdLandingBesideASoulCollectsItForItsOwnerOnce) {
+    wqHawk* hawk = GiveBird();
+    const zkVec3 away = player->GetPhysics()->GetOrigin() + zkVec3(-200, 0, 0);  // out of the player's touch
+    zkEntity* soul = SpawnDef("test_soul", away,
+                              {{"name", "soul"}, {"inv_carry", "1"}, {"inv_name", "bird soul"}});
+    SpawnPerch(zkVec3(100, 0, 0), {{"priority", "1"}, {"target", "soul"}});
+    auto carried = [this] {
+        int count = 0;
+        for (int i = 0; i < player->inventory.items.Num(); i++) {
+            count += zkStr::Compare(player->inventory.items[i]->GetString("inv_name"), "bird soul") == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    const int soulHandle = gameLocal.HandleOf(soul);
+    ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
+    Frame();
+    EXPECT_EQ(carried(), 1) << "the landing collects the soul";
+    const zkEntity* left = gameLocal.EntityForHandle(soulHandle);
+    EXPECT_TRUE(left == nullptr || left->IsHidden()) << "a collected soul goes";
+
+    zkEntity* second = SpawnDef("test_soul", away + zkVec3(0, -100, 0), {{"inv_carry", "1"}, {"inv_name", "bird soul"}});
+    second->ProcessEvent(&EV_Hawk_Hawkaction, static_cast<zkEntity*>(hawk), 1);
+    second->ProcessEvent(&EV_Hawk_Hawkaction, static_cast<zkEntity*>(hawk), 0);
+    EXPECT_EQ(carried(), 2) << "landing and leaving before the soul goes collect it once";
+
+    zkEntity* ownerless = SpawnDef("test_hawk", away + zkVec3(0, 100, 0));
+    zkEntity* third = SpawnDef("test_soul", away + zkVec3(0, -150, 0), {{"inv_carry", "1"}, {"inv_name", "bird soul"}});
+    third->ProcessEvent(&EV_Hawk_Hawkaction, ownerless, 1);
+    third->ProcessEvent(&EV_Hawk_Hawkaction, static_cast<zkEntity*>(player), 1);
+    EXPECT_EQ(carried(), 2) << "a bird with no owner, or no bird, collects nothing";
+    EXPECT_FALSE(third->IsHidden());
 }
 
 TEST_F(Hawk, APerchPointIsUnseenAndTouchesNothing) {
