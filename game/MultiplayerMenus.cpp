@@ -188,7 +188,7 @@ void zkMultiplayerGuis::UpdateMainGui() {
 
 const char* zkMultiplayerGuis::HandleGuiCommands(const char* menuCommand) {
     if (menuCommand == nullptr || menuCommand[0] == '\0') {
-        common->Printf("zkMultiplayerGuis::HandleGuiCommands: empty command\n");
+        common->Printf("zkMultiplayerGame::HandleGuiCommands: empty command\n");
         return GO_ON;
     }
     const zkCmdArgs args(menuCommand, false);

@@ -26,7 +26,7 @@ class DemoDoors : public CollisionWorldTest {
 protected:
     void SetUp() override {
         CollisionWorldTest::SetUp();
-        for (const char* def : {"world", "player", "aas", "maps", "logic", "doors"}) {
+        for (const char* def : {"world", "player", "aas", "maps", "logic", "doors", "markers"}) {
             decls.AddDefinitions(WithoutEscapedQuotes(ReadTestData(std::string("../../data/base/def/") + def + ".def")));
         }
         TestHost().fileSystem.AddFile("maps/demo.map", ReadTestData("../../data/base/maps/demo.map"));

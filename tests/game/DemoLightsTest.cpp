@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         CollisionWorldTest::SetUp();
         for (const char* def :
-             {"world", "player", "aas", "maps", "logic", "doors", "lights", "targets", "statics", "speakers"}) {
+             {"world", "player", "aas", "maps", "logic", "doors", "markers", "lights", "targets", "statics", "speakers"}) {
             const std::string text = ReadTestData(std::string("../../data/base/def/") + def + ".def");
             decls.AddDefinitions(WithoutEscapedQuotes(text));
         }

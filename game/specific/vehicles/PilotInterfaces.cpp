@@ -299,14 +299,14 @@ void wqPlayerVehicleInterface::AttachHud(wqVehicle* driven, zkActor* newPilot) {
     newPilot->entityFlags.clientEvents = clientEvents;
 }
 
-// The weapon-and-hand archive is not built: only the vehicle's hand name and the current control hand are kept.
 void wqPlayerVehicleInterface::ArchiveWeaponAndHand(wqVehicle* driven, zkActor* newPilot) {
     const char* handDef = driven->spawnArgs.GetString("def_hand", "");
     if (handDef[0] == '\0' || newPilot == nullptr || !newPilot->IsType(wqPlayer::Type)) {
         return;
     }
-    handStateHand = handDef;
-    const auto* player = static_cast<const wqPlayer*>(newPilot);
+    auto* player = static_cast<wqPlayer*>(newPilot);
+    handState.SetPlayer(player);
+    handState.Archive("", false, handDef, true);
     zkEntity* hand = gameLocal.EntityForHandle(player->hand);
     controlHand = hand != nullptr && hand->IsType(wqControlHand::Type) ? gameLocal.HandleOf(hand) : 0;
 }
@@ -318,12 +318,22 @@ void wqPlayerVehicleInterface::ReleaseVehicle() {
         zkEntity* hand = GetControlHand();
         if (IsServerOrSinglePlayer()) {
             controlHand = 0;
-            handStateHand = "";
+            RestoreWeaponAndHand();
         } else if (hand != nullptr) {
             hand->Hide();
         }
     }
     wqPilotVehicleInterface::ReleaseVehicle();
+}
+
+// Only what this ride put aside comes back: a vehicle without a hand archived nothing, and an archive
+// left from an earlier ride must not take the weapon the player holds now.
+void wqPlayerVehicleInterface::RestoreWeaponAndHand() {
+    if (handState.GetPlayerHandle() == 0) {
+        return;
+    }
+    handState.RestoreFromArchive();
+    handState.SetPlayer(nullptr);
 }
 
 zkEntity* wqPlayerVehicleInterface::GetControlHand() const { return gameLocal.EntityForHandle(controlHand); }
@@ -356,7 +366,7 @@ void wqPlayerVehicleInterface::DrawHud(zkUserInterface* gui) {
 }
 
 void wqPlayerVehicleInterface::Save(zkSaveGame* savefile) const {
-    savefile->WriteString(handStateHand.c_str());
+    savefile->WriteEmbeddedObject(handState);
     savefile->WriteInt(controlHand);
     savefile->WriteBool(hudUnique);
     savefile->WriteUserInterface(hud, hudUnique);
@@ -364,7 +374,7 @@ void wqPlayerVehicleInterface::Save(zkSaveGame* savefile) const {
 }
 
 void wqPlayerVehicleInterface::Restore(zkRestoreGame* savefile) {
-    savefile->ReadString(handStateHand);
+    savefile->ReadEmbeddedObject(handState);
     savefile->ReadInt(controlHand);
     savefile->ReadBool(hudUnique);
     savefile->ReadUserInterface(hud);

@@ -14,6 +14,7 @@
 #include "framework/input/UsercmdGen.h"
 #include "game/Target.h"
 #include "game/gamesys/Class.h"
+#include "game/specific/player/WeaponHandState.h"
 
 class wqVehicle;
 class zkActor;
@@ -131,9 +132,10 @@ public:
 private:
     void AttachHud(wqVehicle* driven, zkActor* newPilot);
     void ArchiveWeaponAndHand(wqVehicle* driven, zkActor* newPilot);
+    void RestoreWeaponAndHand();
 
-    // The weapon-and-hand archive is not built: the name of the vehicle's hand is kept.
-    zkStr handStateHand;
+    // The player's weapon and hand, put aside while the vehicle's hand is shown.
+    wqWeaponHandState handState;
     int controlHand = 0;
     zkUserInterface* hud = nullptr;
     bool hudUnique = true;

@@ -2,11 +2,13 @@
 // steering (thrust factors, turning steps by the shorter side, a target at
 // the eye, clamped move bytes), released requests, allowed impulses, the
 // player's recorded commands driving the vehicle, and the player's HUD, in
-// multiplayer drawn over the pilot's view.
+// multiplayer drawn over the pilot's view, and the player's weapon and hand
+// put aside while a vehicle's own hand is shown.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "baselib/parse/Lexer.h"
 #include "game/MultiplayerGuis.h"
@@ -220,6 +222,101 @@ TEST_F(PilotInterfaces, AMultiplayerPilotIsDrawnWithItsVehiclesHud) {
     ASSERT_FALSE(player->InVehicle());
     EXPECT_TRUE(multiplayerGuis.Draw(0));
     EXPECT_TRUE(ownHud.bools["ismultiplayer"]) << "on foot the player's own HUD again";
+}
+
+// A player holding weapon 2 and a hand of its own, and a craft that shows its own hand.
+class PilotHands : public PilotInterfaces {
+protected:
+    void SetUp() override {
+        PilotInterfaces::SetUp();
+        decls.AddDefinitions(R"(
+entityDef test_cockpit_hand { "spawnclass" "zkEntity" }
+entityDef test_held_weapon { "spawnclass" "zkEntity" }
+)");
+        StartHall();
+        player = SpawnPilotPlayer();
+        player->spawnArgs.Set("def_weapon2", "test_held_weapon");
+        held = Hold("held", 2);
+        ownHand = SpawnClass<zkEntity>({{"name", "own_hand"}});
+        player->hand = gameLocal.HandleOf(ownHand);
+        craft = SpawnCraft("craft", zkVec3(0, 0, 100), {{"def_hand", "test_cockpit_hand"}});
+    }
+
+    // A stand-in weapon entity carried as the current weapon of the number.
+    zkEntity* Hold(const char* name, int weaponNum) {
+        zkEntity* weapon = SpawnClass<zkEntity>({{"name", name}});
+        player->weapon = gameLocal.HandleOf(weapon);
+        player->currentWeapon = weaponNum;
+        return weapon;
+    }
+
+    std::string OutputSince(size_t mark) const { return Output().substr(mark); }
+
+    wqPlayer* player = nullptr;
+    zkEntity* held = nullptr;
+    zkEntity* ownHand = nullptr;
+    TestCraft* craft = nullptr;
+};
+
+TEST_F(PilotHands, TheWeaponAndHandWaitAsideWhileTheVehiclesHandIsShown) {
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    EXPECT_EQ(player->GetWeaponEntity(), nullptr) << "no weapon while flying";
+    EXPECT_TRUE(held->IsHidden());
+    EXPECT_TRUE(ownHand->IsHidden());
+    zkEntity* cockpit = gameLocal.EntityForHandle(player->hand);
+    ASSERT_NE(cockpit, nullptr) << "the vehicle's hand is given";
+    EXPECT_NE(cockpit, ownHand);
+    const int cockpitHandle = player->hand;
+    auto* iface = static_cast<wqPlayerVehicleInterface*>(player->GetVehicleInterface());
+    EXPECT_EQ(iface->GetControlHand(), nullptr) << "a hand that is no control hand moves no stick";
+
+    craft->ProcessEvent(&EV_WqGetOut);
+    ASSERT_FALSE(player->InVehicle());
+    EXPECT_EQ(player->hand, gameLocal.HandleOf(ownHand));
+    EXPECT_FALSE(ownHand->IsHidden());
+    EXPECT_EQ(player->idealWeapon, 2) << "the weapon held before is forced back";
+    EXPECT_EQ(player->weaponScriptState, zkStr("RaiseWeapon"));
+    RunFor(32);
+    EXPECT_EQ(gameLocal.EntityForHandle(cockpitHandle), nullptr) << "the vehicle's hand goes";
+}
+
+// An archive left from an earlier ride must not take the weapon the player holds now.
+TEST_F(PilotHands, AVehicleWithoutAHandLeavesTheWeaponHeldNowAlone) {
+    player->EnterVehicle(craft);
+    craft->ProcessEvent(&EV_WqGetOut);
+    ASSERT_EQ(player->idealWeapon, 2);
+    zkEntity* later = Hold("later", 5);
+    player->idealWeapon = 5;
+    TestCraft* bare = SpawnCraft("bare", zkVec3(200, 0, 100));
+    const size_t mark = Output().size();
+    player->EnterVehicle(bare);
+    ASSERT_TRUE(bare->HasPilot());
+    EXPECT_EQ(player->GetWeaponEntity(), later) << "nothing is put aside";
+    bare->ProcessEvent(&EV_WqGetOut);
+    EXPECT_EQ(player->GetWeaponEntity(), later);
+    EXPECT_EQ(player->idealWeapon, 5);
+    EXPECT_FALSE(later->IsHidden());
+    EXPECT_EQ(OutputSince(mark).find("no player set"), std::string::npos) << OutputSince(mark);
+}
+
+TEST_F(PilotHands, ASavedRideGivesTheWeaponAndHandBackAfterLoading) {
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(craft->HasPilot());
+    ASSERT_EQ(LoadGame(SaveGame()), "") << Output();
+    auto* back = static_cast<TestCraft*>(gameLocal.FindEntity("craft"));
+    auto* pilot = static_cast<wqPlayer*>(gameLocal.entities[0]);
+    zkEntity* hand = gameLocal.FindEntity("own_hand");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(pilot, nullptr);
+    ASSERT_NE(hand, nullptr);
+    ASSERT_TRUE(back->HasPilot());
+    EXPECT_TRUE(hand->IsHidden());
+    RunFor(16);
+    back->ProcessEvent(&EV_WqGetOut);
+    EXPECT_EQ(pilot->hand, gameLocal.HandleOf(hand));
+    EXPECT_FALSE(hand->IsHidden());
+    EXPECT_EQ(pilot->idealWeapon, 2);
 }
 
 }  // namespace
