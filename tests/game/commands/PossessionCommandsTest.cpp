@@ -1,30 +1,29 @@
-// Commands whose work waits for systems not built yet: each says so in one
-// line and changes nothing, rather than doing nothing silently or printing
-// a result it did not compute.
+// The possession cheats: "possessPlayer" hands the local player to a
+// possessed body and "unpossessPlayer" takes it back.
 
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "game/specific/player/Player.h"
 #include "tests/game/commands/CommandFixture.h"
 
 namespace {
 
-using StandInCommands = CommandTest;
+using PossessionCommands = CommandTest;
 
-TEST_F(StandInCommands, EachSaysInOneLineWhatIsNotBuilt) {
-    StartWithPlayer();
-    struct Case {
-        std::string line;
-        std::string printed;
-    };
-    const Case cases[] = {
-        {"possessPlayer", "possessPlayer: possession is not built yet; the player is unchanged\n"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Run(c.line), c.printed) << c.line;
-    }
+TEST_F(PossessionCommands, PossessAndUnpossessToggleTheLocalPlayersPossession) {
+    decls.AddDefinitions(
+        "entityDef proxy_possessed { \"spawnclass\" \"wqPossessedProxy\" \"scriptobject\" \"creature\" }\n"
+        "entityDef monster_possessed_vider { \"spawnclass\" \"wqPossessedVider\" \"scriptobject\" \"creature\" "
+        "\"size\" \"32 32 72\" \"health\" \"50\" }\n");
+    zkPlayer* player = StartWithPlayer();
+    ASSERT_NE(player, nullptr);
+    player->spawnArgs.Set("def_possessedProxy", "proxy_possessed");
+    ASSERT_FALSE(gameLocal.IsLocalPlayerPossessed());
+    EXPECT_EQ(Run("possessPlayer"), "");
+    EXPECT_TRUE(gameLocal.IsLocalPlayerPossessed());
+    EXPECT_NE(gameLocal.EntityForHandle(static_cast<wqPlayer*>(player)->possessedBody), nullptr)
+        << "the possessed body stands in for the player";
+    EXPECT_EQ(Run("unpossessPlayer"), "");
     EXPECT_FALSE(gameLocal.IsLocalPlayerPossessed());
 }
 
