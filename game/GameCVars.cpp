@@ -664,8 +664,8 @@ zkCVar gamedate("gamedate", BUILD_DATE, CVAR_GAME | CVAR_ROM, "");
 zkCVar gamename("gamename", "baseVesk-1", CVAR_GAME | CVAR_SERVERINFO | CVAR_ROM, "");
 zkCVar password("password", "", CVAR_GAME | CVAR_NOCHEAT, "client password used when connecting");
 
-// Read by code that is not built yet; they stay here until it is. The LCP
-// solvers' switch, lcp_showFailures, comes with the module's base library.
+// Multiplayer and client prediction settings. The LCP solvers' switch,
+// lcp_showFailures, lives in the module's base library.
 zkCVar g_mpPlayerRagdollLife("g_mpPlayerRagdollLife", "1500", CVAR_INTEGER | CVAR_GAME, "player ragdoll life");
 zkCVar g_mpSyncPlayerRagdoll("g_mpSyncPlayerRagdoll", "0", CVAR_BOOL | CVAR_GAME, "whether to sync mp ragdolls");
 zkCVar g_spectatorChat("g_spectatorChat",

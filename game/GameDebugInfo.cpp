@@ -1,9 +1,8 @@
 // What the developer sees after each frame: entity bounds and labels, the
-// active entities, targets, the clip models near the eye and the clip
-// world's query counts, game portals and sound areas, the count of used
-// entity slots, and the collision system's debug output. Drawing that needs
-// subsystems not built yet (triggers, monsters, paths, the visibility set,
-// navigation) comes with them.
+// active entities, targets, triggers, path corners and combat nodes, the clip
+// models near the eye and the clip world's query counts, game portals and
+// sound areas, the count of used entity slots, the collision system's debug
+// output and the navigation drawings.
 
 #include "collision/CollisionModel.h"
 #include "framework/Common.h"

@@ -451,7 +451,7 @@ zkVec3 zkAI::SlideGoal() {
 
 void zkAI::ApplyContact(bool kickNeedsCommand) {
     if (!af_push_moveables && attack.Length() > 0 && TestMeleeAttack()) {
-        // The melee hit lands here once attacks deal damage; they are not built yet.
+        DirectDamage(attack.c_str(), GetEnemy());
         return;
     }
     zkEntity* blocker = physicsObj.GetSlideMoveEntity();
@@ -549,8 +549,11 @@ void zkAI::FlyMove() {
     RunPhysics();
     const monsterMoveResult_t moveResult = physicsObj.GetMoveResult();
     zkEntity* blocker = physicsObj.GetSlideMoveEntity();
-    // A melee hit (dealt once attacks are built) takes the place of kicking and of the blocked pause.
+    // A melee hit takes the place of kicking and of the blocked pause.
     const bool meleeHit = !af_push_moveables && attack.Length() > 0 && TestMeleeAttack();
+    if (meleeHit) {
+        DirectDamage(attack.c_str(), GetEnemy());
+    }
     const bool kickable =
         blocker != nullptr && blocker->IsType(zkMoveable::Type) && blocker->GetPhysics()->IsPushable();
     if (!meleeHit && kickable) {

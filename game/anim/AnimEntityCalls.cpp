@@ -1,6 +1,7 @@
 #include "game/anim/AnimEntityCalls.h"
 
 #include "game/Entity.h"
+#include "game/EntityFx.h"
 
 bool AnimStartSound(zkEntity* ent, const char* soundName, int channel, int soundFlags) {
     return ent->StartSound(soundName, channel, soundFlags, false, nullptr);
@@ -18,8 +19,7 @@ void AnimSetSkin(zkEntity* ent, const zkDeclSkin* skin) { ent->SetSkin(skin); }
 
 void AnimTriggerGuis(zkEntity* ent) { ent->TriggerGuis(); }
 
-// The entity effect player is not built yet: no effect starts.
-void AnimStartFx(zkEntity* /*ent*/, const char* /*fxName*/) {}
+void AnimStartFx(zkEntity* ent, const char* fxName) { zkEntityFx::StartFx(fxName, nullptr, nullptr, ent, true); }
 
 bool AnimHasRenderScale(const zkEntity* ent) { return ent->HasRenderScale(); }
 float AnimRenderScale(const zkEntity* ent) { return ent->GetRenderScale(); }

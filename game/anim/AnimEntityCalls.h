@@ -1,9 +1,9 @@
 #ifndef GAME_ANIM_ANIMENTITYCALLS_H
 #define GAME_ANIM_ANIMENTITYCALLS_H
 
-// What frame commands and the animator ask of an entity, in one place: the
-// entity class is still a stand-in, and each call below says what it does
-// until the entity core gives the entity its sounds, skins, GUIs and effects.
+// What frame commands and the animator ask of an entity, in one place, so the
+// animation code reaches the entity's sounds, skins, GUIs and effects through
+// a small set of calls.
 
 class zkEntity;
 class zkDeclSkin;
@@ -11,7 +11,7 @@ class zkSoundShader;
 
 constexpr int ANIM_SOUND_GLOBAL = 8;  // sound flag: heard everywhere
 
-// False when the sound cannot be started; every sound fails until entities have sound references.
+// False when the sound cannot be started.
 bool AnimStartSound(zkEntity* ent, const char* soundName, int channel, int soundFlags);
 bool AnimStartSoundShader(zkEntity* ent, const zkSoundShader* shader, int channel, int soundFlags);
 void AnimStopSound(zkEntity* ent, int channel);

@@ -77,9 +77,8 @@ const eventCommand_t* FindEventCommand(const eventCommand_t (&table)[N], int typ
     return nullptr;
 }
 
-// Processes the event when the module declares it; the actor and AI
-// classes that declare most of these are not built yet, and an entity whose
-// class does not handle an event ignores it.
+// Processes the event when the module declares it; an entity whose class
+// does not handle an event ignores it.
 template <class... Args>
 void ProcessNamedEvent(zkEntity* ent, const char* eventName, const Args&... args) {
     if (const zkEventDef* ev = zkEventDef::FindEvent(eventName); ev != nullptr) {

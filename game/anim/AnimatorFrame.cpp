@@ -8,6 +8,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/ai/AI.h"
 #include "game/anim/Anim.h"
 #include "game/anim/AnimEntityCalls.h"
 #include "game/anim/AnimListUtils.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr float BIG_BOUNDS_EXTENT = 2048.0f;
 constexpr int DEBUG_ANIM_ALL = -2;
+constexpr int DEBUG_ANIM_AI = -3;
 
 zkMat3 JointRotation(const zkJointMat& joint) {
     return zkMat3(joint[0][0], joint[1][0], joint[2][0], joint[0][1], joint[1][1], joint[2][1], joint[0][2],
@@ -332,9 +334,9 @@ bool zkAnimator::DebugAnimOn() const {
     if (entity == nullptr) {
         return false;
     }
-    // -3 asks for AI entities only; the AI classes are not built yet, so no entity is one.
     const int debugAnim = g_debugAnim.GetInteger();
-    return debugAnim == entity->entityNumber || debugAnim == DEBUG_ANIM_ALL;
+    return debugAnim == entity->entityNumber || debugAnim == DEBUG_ANIM_ALL ||
+           (debugAnim == DEBUG_ANIM_AI && entity->IsType(zkAI::Type));
 }
 
 void zkAnimator::BlendChannels(int currentTime, zkJointQuat* frame, bool debugInfo, bool& animated) const {

@@ -83,8 +83,10 @@ void ExportDDA_f(const zkCmdArgs& args) {
 }
 
 void PossessPlayer_f(const zkCmdArgs&) {
-    if (gameLocal.CheatsOk(true) && LocalGamePlayer() != nullptr) {
-        gameLocal.Printf("possessPlayer: possession is not built yet; the player is unchanged\n");
+    if (gameLocal.CheatsOk(true)) {
+        if (wqPlayer* player = LocalGamePlayer(); player != nullptr) {
+            player->SpawnPossessedVersion();
+        }
     }
 }
 

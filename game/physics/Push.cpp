@@ -8,6 +8,7 @@
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_Actor.h"
 #include "game/physics/Physics_Vehicle.h"
+#include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/AFEntity.h"
 #include "game/Actor.h"
 #include "game/specific/player/Player.h"
@@ -225,8 +226,11 @@ float zkPush::PushAlongTranslation(traceResult_t& results, zkEntity* pusher, int
             clipModel->Link(gameLocal.clip, clipModel->GetEntity(), clipModel->GetId(), oldOrigin, clipModel->GetAxis());
             const zkVec3 impulse =
                 (flags & PUSHFLAG_APPLY_IMPULSE) != 0 ? pushDir * physics->GetMass(-1) : vec3Zero;
-            // The player physics that would be told its force changed is not built yet.
             check->ApplyImpulse(pusher, clipModel->GetId(), clipModel->GetOrigin(), impulse);
+            if (physics->IsType(wqPhysics_Player::Type)) {
+                // The player's next step must report a change even when its own move did not make one.
+                static_cast<wqPhysics_Player*>(physics)->SetForceChanged(true);
+            }
             totalMass += physics->GetMass(-1);
         }
         if (result == PUSHRESULT_BLOCKED && HandleBlocker(results, pushResults, pusher, check, clipModel, flags, true)) {

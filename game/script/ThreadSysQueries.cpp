@@ -34,6 +34,30 @@ int SecondsToMs(float seconds) {
     return ms >= 2147483647.0f ? 2147483647 : ms <= -2147483648.0f || ms != ms ? 0 : static_cast<int>(ms);
 }
 
+// Changes the progress bar's stored values on every player; the local
+// client's player shows the change on its HUD, the others only keep it.
+template <class Change>
+void ChangeProgressBars(Change change) {
+    for (int i = 0; i < gameLocal.numClients && i < ENTITY_SLOT_COUNT; i++) {
+        zkEntity* ent = gameLocal.entities[i];
+        if (ent == nullptr || !ent->IsType(wqPlayer::Type)) {
+            continue;
+        }
+        auto* player = static_cast<wqPlayer*>(ent);
+        bool shown = player->progressBarShown;
+        float value = player->progressBarValue;
+        int state = player->progressBarState;
+        change(shown, value, state);
+        if (gameLocal.IsLocalClientEntity(player)) {
+            player->SetHudProgressState(shown, value, state);
+        } else {
+            player->progressBarShown = shown;
+            player->progressBarValue = value;
+            player->progressBarState = state;
+        }
+    }
+}
+
 zkVec4 Colour(const zkVec3* colour) { return zkVec4(colour->x, colour->y, colour->z, 0.0f); }
 
 // The text's first n characters (n clamped to its length), for the string events.
@@ -189,7 +213,6 @@ void zkThread::Event_GetTraceBody() {
 
 // --- screen and sound ---
 
-// The player view's fades are not built yet: the request is reported once in developer mode.
 void zkThread::Event_FadeIn(const zkVec3* color, float seconds) { Event_FadeTo(color, 0.0f, seconds); }
 
 void zkThread::Event_FadeOut(const zkVec3* color, float seconds) { Event_FadeTo(color, 1.0f, seconds); }
@@ -225,19 +248,20 @@ void zkThread::Event_GetFrameTime() { ReturnFloat(FRAME_SECONDS); }
 
 void zkThread::Event_GetTicsPerSecond() { ReturnFloat(TICS_PER_SECOND); }
 
-// The player's influence state is not built yet, so no influence is ever active.
-void zkThread::Event_InfluenceActive() { ReturnInt(0); }
+void zkThread::Event_InfluenceActive() {
+    const zkPlayer* player = gameLocal.GetLocalPlayer();
+    ReturnInt(player != nullptr && player->influenceActive != 0 ? 1 : 0);
+}
 
 void zkThread::Event_GetDDAValue() { ReturnFloat(gameLocal.GetDDAValue()); }
 
-// The HUD's progress bar is not built yet: requests are reported in developer mode.
 void zkThread::Event_ShowProgressBar(int shown) {
-    gameLocal.DPrintf("progress bar %s: the HUD progress bar is not built yet\n", (shown & 0xFF) != 0 ? "on" : "off");
+    ChangeProgressBars([shown](bool& barShown, float&, int&) { barShown = (shown & 0xFF) != 0; });
 }
 
 void zkThread::Event_SetProgress(float progress) {
     progress = progress < 0.0f ? 0.0f : progress > 1.0f ? 1.0f : progress;
-    gameLocal.DPrintf("progress %g: the HUD progress bar is not built yet\n", progress);
+    ChangeProgressBars([progress](bool&, float& value, int&) { value = progress; });
 }
 
 void zkThread::Event_SetVictoryState(int state) {
@@ -245,7 +269,7 @@ void zkThread::Event_SetVictoryState(int state) {
         gameLocal.Warning("Bad value %d to SetProgressState\n", state);
         state = 0;
     }
-    gameLocal.DPrintf("victory state %d: the HUD progress bar is not built yet\n", state);
+    ChangeProgressBars([state](bool&, float&, int& barState) { barState = state; });
 }
 
 ENGINE_OBJECT_CALL void zkThread::Event_TableLookup(const char* table, float index) {

@@ -7,6 +7,7 @@
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/Player.h"
 #include "game/Projectile.h"
 #include "game/SmokeParticles.h"
 #include "game/commands/SpawnCommands.h"
@@ -383,7 +384,11 @@ void wqEntityFx::RunShake(const fxAction_t& action, zkFXLocalAction& local) {
     gameLocal.RadiusPush(origin, action.shakeDistance, action.shakeImpulse, this, ignore, 1.0f, true);
 }
 
-void wqEntityFx::KickView(zkEntity* /*client*/, const zkVec3& /*direction*/, const zkDict& /*kick*/) {}
+void wqEntityFx::KickView(zkEntity* client, const zkVec3& direction, const zkDict& kick) {
+    if (client->IsType(zkPlayer::Type)) {
+        static_cast<zkPlayer*>(client)->GetPlayerView().DamageImpulse(direction, &kick);
+    }
+}
 
 void wqEntityFx::RunLaunch(const fxAction_t& action, zkFXLocalAction& local) {
     if (local.launchDone) {

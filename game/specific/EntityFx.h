@@ -45,7 +45,7 @@ public:
     bool IsRunning() const { return (thinkFlags & THINK_GENERAL) != 0; }
 
 protected:
-    // Kicks the client's view for a shake; the player view is not built, so the kick goes nowhere yet.
+    // Kicks the client's view for a shake.
     virtual void KickView(zkEntity* client, const zkVec3& direction, const zkDict& kick);
 
 private:

@@ -8,6 +8,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/GameCVars.h"
 #include "game/Teleporter.h"
+#include "game/anim/AnimEntityCalls.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/FxFixture.h"
 
@@ -62,6 +63,22 @@ TEST_F(EntityFx, AnEffectWithStartSetRunsFromItsSpawn) {
     const ScopedCVarValue skip(g_skipFX, 1);
     EXPECT_EQ(Spawn("func_fx", {{"fx", "fx/test"}, {"start", "1"}})->IsType(zkEntityFx::Type), true);
     EXPECT_EQ(zkEntityFx::StartFx("fx/test", &vec3Zero, &mat3Identity, nullptr, false), nullptr);
+}
+
+TEST_F(EntityFx, AnAnimationsEffectStartsBoundToTheAnimatedEntity) {
+    zkEntity* holder = Spawn("light", {{"name", "holder"}, {"origin", "10 20 0"}});
+    ASSERT_NE(holder, nullptr);
+    AnimStartFx(holder, "fx/test");
+    zkEntityFx* started = nullptr;
+    for (zkEntity* ent = gameLocal.spawnedList.Next(); ent != nullptr; ent = ent->spawnedNode.Next()) {
+        if (ent->IsType(zkEntityFx::Type)) {
+            started = static_cast<zkEntityFx*>(ent);
+        }
+    }
+    ASSERT_NE(started, nullptr) << "the effect entity is spawned";
+    EXPECT_EQ(started->GetBindMaster(), holder);
+    EXPECT_EQ(started->GetRunStart(), gameLocal.time);
+    EXPECT_EQ(started->GetPhysics()->GetOrigin(), holder->GetPhysics()->GetOrigin());
 }
 
 class TeleporterTest : public FxWorldTest {

@@ -304,6 +304,36 @@ TEST_F(AIAttacks, DirectDamageHurtsWhatTakesDamageAndEndsTheAttack) {
     EXPECT_EQ(ai->sounds.back().name, "bite_miss");
 }
 
+TEST_F(AIAttacks, AMovingAIStrikesItsEnemyOnContactWithItsPendingAttack) {
+    const struct {
+        const char* what;
+        int moveType;
+        float enemyDistance;
+        bool hit;
+    } cases[] = {
+        {"walking, in reach", MOVEMODE_ANIM, 40.0f, true},
+        {"sliding, in reach", MOVEMODE_SLIDE, 40.0f, true},
+        {"flying, in reach", MOVEMODE_FLY, 40.0f, true},
+        {"walking, out of reach", MOVEMODE_ANIM, 400.0f, false},
+        {"flying, out of reach", MOVEMODE_FLY, 400.0f, false},
+    };
+    float y = -600.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AIProbe* ai = SpawnFighter(zkVec3(-300, y, 1));
+        zkActor* victim = SpawnVictim(zkVec3(-300 + c.enemyDistance, y, 1));
+        y += 250.0f;
+        ai->SetMoveType(c.moveType);
+        ai->SetEnemy(victim);
+        ai->BeginAttack("melee_bite");
+        Frame();
+        EXPECT_EQ(victim->health, c.hit ? 95 : 100);
+        EXPECT_EQ(ai->attack, zkStr(c.hit ? "" : "melee_bite")) << "a hit ends the attack";
+        Frame();
+        EXPECT_EQ(victim->health, c.hit ? 95 : 100) << "one attack strikes once";
+    }
+}
+
 TEST_F(AIAttacks, TheMuzzleFlashLightLivesForItsTime) {
     AIProbe* ai = SpawnFighter(zkVec3(0, 0, 1), 0.0f,
                                {{"flashTime", "0.1"}, {"flashColor", "1 0.5 0.25"}, {"flashOffset", "8 0 0"},

@@ -297,6 +297,32 @@ TEST_F(AIEntity, APilotIsSeatedInItsVehicleAgainAfterTheLoad) {
     EXPECT_TRUE(restored->InVehicle()) << "a frame later it still drives";
 }
 
+TEST_F(AIEntity, AnimationDebugOutputCanAskForAIEntitiesOnly) {
+    zkAI* ai = SpawnAI(zkVec3(0, 0, 1), 0.0f, {{"name", "walker_ai"}});
+    zkActor* plain = SpawnTarget(zkVec3(200, 0, 1), {{"model", "ai_walker"}, {"name", "plain_actor"}});
+    ASSERT_NE(plain->GetAnimator()->ModelDef(), nullptr) << "the plain actor animates too";
+    const struct {
+        const char* what;
+        int debugAnim;
+        bool aiShown;
+        bool plainShown;
+    } cases[] = {
+        {"AI entities only", -3, true, false},
+        {"every entity", -2, true, true},
+        {"the plain actor by number", plain->entityNumber, false, true},
+        {"off", -1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedCVarValue debugAnim(g_debugAnim, c.debugAnim);
+        TestHost().common.Clear();
+        ai->GetAnimator()->CreateFrame(gameLocal.time, true);
+        plain->GetAnimator()->CreateFrame(gameLocal.time, true);
+        EXPECT_EQ(Output().find("entity 'walker_ai'") != std::string::npos, c.aiShown) << Output();
+        EXPECT_EQ(Output().find("entity 'plain_actor'") != std::string::npos, c.plainShown) << Output();
+    }
+}
+
 TEST_F(AIEntity, AHostileListCountInTheSaveFailsTheLoad) {
     zkAI* ai = SpawnAI(zkVec3(0, 0, 1), 0.0f, {{"name", "victim"}});
     ai->lookJoints.Append(0x5A5A5A5A);

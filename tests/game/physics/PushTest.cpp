@@ -17,6 +17,7 @@
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_Vehicle.h"
+#include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/physics/Push.h"
 #include "game/standins/PushedEntities.h"
 #include "game/standins/WorldObjects.h"
@@ -90,6 +91,38 @@ TEST_F(Push, TheDoorPushesTheCrateAlongAndHandsItAPushVelocity) {
     EXPECT_GE(crate.GetOrigin().x, 60.0f + 4.0f + 8.0f - 0.5f) << "pushed ahead of the door";
     EXPECT_GT(bestPushSpeed, 50.0f) << "the step handed the crate the door's speed";
     ExpectGolden("doorpush", golden);
+}
+
+// A player physics object that notes what it is told about its force.
+class ForceWatchPhysics : public wqPhysics_Player {
+public:
+    void SetForceChanged(bool set) override {
+        told.push_back(set);
+        wqPhysics_Player::SetForceChanged(set);
+    }
+    std::vector<bool> told;
+};
+
+TEST_F(Push, APushedPlayerIsToldItsForceChanged) {
+    zkEntity* doorEnt = SpawnNamed("door");
+    zkPhysics_Parametric door;
+    MakeDoor(door, doorEnt, DoorBox(), zkVec3(-100, -100, -108));
+    zkEntity* walker = SpawnNamed("walker");
+    ForceWatchPhysics player;
+    player.SetSelf(walker);
+    player.SetClipModel(BoxModel(zkBounds(zkVec3(-16, -16, 0), zkVec3(16, 16, 74))), 1.0f);
+    player.SetMass(100.0f);
+    player.SetContents(0x100);
+    player.SetClipMask(CONTENTS_SOLID | 0x100);
+    player.SetOrigin(zkVec3(-60, -100, -127));
+    walker->SetPhysics(&player);
+    door.SetLinearInterpolation(gameLocal.time, 0, 0, 500, zkVec3(-100, -100, -108), zkVec3(-40, -100, -108));
+    for (int frame = 0; frame < 40 && player.told.empty(); frame++) {
+        Tick();
+        TeamStep(doorEnt);
+    }
+    ASSERT_EQ(player.told, std::vector<bool>{true}) << "one push, one word";
+    EXPECT_GT(player.GetOrigin().x, -60.0f) << "the door moved the player";
 }
 
 TEST_F(Push, ACratePinnedAgainstTheWallBlocksTheDoorWhichKeepsPoseAndTime) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/GameCVars.h"
+#include "game/Player.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/specific/EntityFx.h"
@@ -51,6 +52,30 @@ protected:
 
     int outsider = 0;
 };
+
+TEST_F(GameFxTest, AShakeKicksTheViewOfAPlayerWithinItsDistanceOnly) {
+    // A 500 ms shake of amplitude 2 that reaches 100 units, with no push.
+    fxDecls.AddFx("fx/shake", "fx fx/shake { { duration 0.1 offset 1, 2, 3 shake 500, 2, 100, 0, 0 } }");
+    gameLocal.SpawnPlayer(0);
+    zkPlayer* player = gameLocal.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    const ScopedCVarValue kickTime(g_kickTime, 1);
+    const int quietKick = player->GetPlayerView().KickFinishTime();
+    const zkVec3 at = player->GetPhysics()->GetOrigin();
+    const std::string far = (at + zkVec3(150, 0, 0)).ToString();
+    SpawnFx({{"fx", "fx/shake"}, {"start", "1"}, {"origin", far.c_str()}});
+    Frame();
+    EXPECT_EQ(player->GetPlayerView().KickFinishTime(), quietKick) << "out of reach";
+
+    const std::string near = (at + zkVec3(50, 0, 0)).ToString();
+    SpawnFx({{"fx", "fx/shake"}, {"start", "1"}, {"origin", near.c_str()}});
+    Frame();
+    EXPECT_EQ(player->GetPlayerView().KickFinishTime(), gameLocal.time + 500) << "the shake's 500 ms";
+    const zkAngles kick = player->GetPlayerView().KickAngles();
+    EXPECT_FLOAT_EQ(kick.pitch, 8.0f) << "(x + z, y / 2, y) of the offset, times the amplitude";
+    EXPECT_FLOAT_EQ(kick.yaw, 2.0f);
+    EXPECT_FLOAT_EQ(kick.roll, 4.0f);
+}
 
 TEST_F(GameFxTest, ARestartReadAsAWholeNumberDecidesWhetherTheEffectComesBack) {
     const struct {

@@ -13,6 +13,8 @@
 #include "game/specific/ArcadeGame.h"
 #include "game/specific/Console.h"
 #include "game/specific/GameEvents.h"
+#include "game/script/Thread.h"
+#include "game/script/ThreadEventDefs.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
@@ -85,6 +87,48 @@ TEST_F(GamePlayerCinematic, ADialogWithoutTheWeaponLockTouchesNoWeapons) {
     EXPECT_FALSE(player->dialogActive);
     EXPECT_EQ(player->unlockedWeapons, 0x7);
     EXPECT_FALSE(player->dialogLocksWeapons);
+}
+
+TEST_F(GamePlayerCinematic, ScriptProgressEventsChangeOneValueOfTheLocalPlayersBar) {
+    EventHud hud;
+    player->hud = &hud;
+    zkThread thread;
+    thread.ProcessEvent(&EV_Thread_SetProgress, 1.5f);
+    thread.ProcessEvent(&EV_Thread_SetVictoryState, 2);
+    thread.ProcessEvent(&EV_Thread_ShowProgressBar, 0x101);
+    EXPECT_EQ(hud.events, (std::vector<std::string>{"ProgressFailure", "ShowProgressBar"}));
+    EXPECT_TRUE(player->progressBarShown) << "the flag is the low byte";
+    EXPECT_FLOAT_EQ(player->progressBarValue, 1.0f) << "progress is clamped";
+    EXPECT_EQ(player->progressBarState, 2);
+    hud.events.clear();
+    thread.ProcessEvent(&EV_Thread_ShowProgressBar, 0x100);
+    EXPECT_EQ(hud.events, std::vector<std::string>{"HideProgressBar"});
+    EXPECT_FLOAT_EQ(player->progressBarValue, 1.0f) << "hiding keeps the other values";
+    EXPECT_EQ(player->progressBarState, 2);
+}
+
+TEST_F(GamePlayerCinematic, AnotherClientsPlayerOnlyKeepsTheProgressValues) {
+    EventHud hud;
+    player->hud = &hud;
+    gameLocal.isClient = true;
+    gameLocal.SetLocalClientNum(1);
+    zkThread thread;
+    thread.ProcessEvent(&EV_Thread_ShowProgressBar, 1);
+    thread.ProcessEvent(&EV_Thread_SetVictoryState, 1);
+    gameLocal.isClient = false;
+    gameLocal.SetLocalClientNum(0);
+    EXPECT_TRUE(hud.events.empty()) << "no HUD of this client shows it";
+    EXPECT_TRUE(player->progressBarShown);
+    EXPECT_EQ(player->progressBarState, 1);
+}
+
+TEST_F(GamePlayerCinematic, InfluenceActiveReportsTheLocalPlayersInfluence) {
+    zkThread thread;
+    for (const auto& [influence, reported] : {std::pair{0, 0.0f}, {3, 1.0f}}) {
+        player->influenceActive = influence;
+        thread.ProcessEvent(&EV_Thread_InfluenceActive);
+        EXPECT_FLOAT_EQ(*gameLocal.program.GetReturnDef()->value.floatPtr, reported) << influence;
+    }
 }
 
 TEST_F(GamePlayerCinematic, TheProgressBarSendsOnlyWhatChangedAndMovesOver500Ms) {
