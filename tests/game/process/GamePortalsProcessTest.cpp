@@ -9,12 +9,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/engine/process/EngineProcess.h"
+#include "tests/game/process/DemoEngine.h"
 #include "tests/game/process/ProcessOutput.h"
 
 namespace {
@@ -24,22 +22,6 @@ constexpr float PLASTER_PORTAL_X = 700.0f;
 constexpr float PLASTER_PORTAL_Y = 64.0f;
 // The vault portal's window faces east at x = 912 about y = 336.
 constexpr float VAULT_PORTAL_X = 912.0f;
-
-// An engine with the real game module in a copy of the demo data set.
-struct DemoEngine {
-    DemoEngine() {
-        engine.InstallModule(GAME_MODULE_PATH, "game_x64.so");
-        std::filesystem::copy(std::getenv("VANTREL_DEMO_DATA"), std::filesystem::path(engine.Root()) / "base",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-    }
-    // The bytes of a save of that name, "" when there is none.
-    std::string Save(const std::string& name) const {
-        const std::string path = engine.FindSaveFile(name + ".save");
-        return path.empty() ? "" : engine.ReadFile(path);
-    }
-    EngineProcess engine;
-};
 
 EngineRun RunDemo(const std::vector<std::string>& arguments) { return DemoEngine().engine.Run(arguments, 120); }
 
