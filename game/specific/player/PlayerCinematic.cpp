@@ -12,6 +12,7 @@
 #include "game/script/Thread.h"
 #include "game/specific/Console.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/Weapon.h"
 #include "sound/SoundWorld.h"
 #include "sys/events/SysEvent.h"
 #include "ui/UserInterface.h"
@@ -144,6 +145,11 @@ void wqPlayer::DrawHUD(zkUserInterface* hudGui) {
         return;
     }
     UpdateHudStats(hudGui);
+    // The weapon's own displays (the rifle's zoom overlay) are drawn here, over the view.
+    if (wqWeapon* held = GetWeapon();
+        held != nullptr && (gameLocal.IsLocalClientEntity(this) || IsFollowedByLocalSpectator())) {
+        held->UpdateHudAmmo();
+    }
     hudGui->SetStateInt("s_debug", cvarSystem->GetInteger("s_showLevelMeter"));
     if (IsPiloting()) {
         DrawVehicleHud(hudGui);

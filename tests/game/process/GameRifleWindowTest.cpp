@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -92,13 +93,20 @@ protected:
         return count;
     }
 
+    // The scope toggles once per press of the alternate attack, however long it is held: holding the
+    // key until the picture answers keeps a slow frame from missing a short tap.
+    void HoldUntil(unsigned long window, unsigned long keysym, const std::function<bool(const xPicture_t&)>& shown) {
+        screen.PressKey(window, keysym, CENTRE_X, CENTRE_Y);
+        WaitForPicture(window, shown);
+        screen.ReleaseKey(keysym);
+    }
+
     static bool Zoomed(const xPicture_t& picture, int64_t wideSides) {
         return ShowsMap(picture, LIT_SUM) && Sides(picture) * 4 < wideSides;
     }
 };
 
-// Switched off: the rifle is raised, but the zoomed picture with the overlay's dark sides never shows; not yet found why.
-TEST_F(GameProcessRifleWindow, DISABLED_TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserAndZoomingOutRestoresTheView) {
+TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserAndZoomingOutRestoresTheView) {
     xPicture_t wide, zoomed, laser, unzoomed;
     int64_t wideSides = 0;
     const EngineRun run = RunWithUser(
@@ -109,6 +117,8 @@ TEST_F(GameProcessRifleWindow, DISABLED_TheScopeNarrowsTheViewShowsTheOverlayAnd
                 return;
             }
             ConsoleCommand(window, "setviewpos 64 288 69 35");
+            // The world is compared without the view model in front of it; the scope hides the rifle anyway.
+            ConsoleCommand(window, "ui_showGun 0");
             ConsoleCommand(window, "bind k _impulse2");
             ConsoleCommand(window, "bind l _attackalt");
             ConsoleCommand(window, "echo switch-now");
@@ -126,22 +136,20 @@ TEST_F(GameProcessRifleWindow, DISABLED_TheScopeNarrowsTheViewShowsTheOverlayAnd
             std::this_thread::sleep_for(std::chrono::seconds(2));
             wide = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             wideSides = Sides(wide);
-            screen.PressKey(window, KEYSYM_L, CENTRE_X, CENTRE_Y);
-            std::this_thread::sleep_for(TAP_TIME);
-            screen.ReleaseKey(KEYSYM_L);
-            zoomed = WaitForPicture(window, [&](const xPicture_t& p) { return Zoomed(p, wideSides); });
+            HoldUntil(window, KEYSYM_L, [&](const xPicture_t& p) { return Zoomed(p, wideSides); });
             // The zoom takes 0.3 s; the picture after it is the narrow view.
             std::this_thread::sleep_for(std::chrono::seconds(1));
             zoomed = WaitForPicture(window, [&](const xPicture_t& p) { return Zoomed(p, wideSides); });
             ConsoleCommand(window, "r_skipSuppress 1");
             laser = WaitForPicture(window, [&](const xPicture_t& p) { return RedderPixels(zoomed, p) > 0; });
             ConsoleCommand(window, "r_skipSuppress 0");
-            screen.PressKey(window, KEYSYM_L, CENTRE_X, CENTRE_Y);
-            std::this_thread::sleep_for(TAP_TIME);
-            screen.ReleaseKey(KEYSYM_L);
-            unzoomed = WaitForPicture(window, [&](const xPicture_t& p) {
+            const auto brightSides = [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && Sides(p) * 4 >= wideSides * 3;
-            });
+            };
+            HoldUntil(window, KEYSYM_L, brightSides);
+            // The overlay goes at once, the view widens over the zoom's 0.3 s.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            unzoomed = WaitForPicture(window, brightSides);
             ConsoleCommand(window, "quit");
         });
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);

@@ -14,6 +14,7 @@
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/weapons/WeaponRifle.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
+#include "tests/game/support/GuiManagerDouble.h"
 #include "tests/game/support/SnapshotBuffer.h"
 
 namespace gameweapontest {
@@ -194,6 +195,23 @@ TEST_F(GameRifle, TheLaserRunsFromItsJointAlongTheAimAndNeverBeyondItsRange) {
         EXPECT_TRUE(along.Compare(rifle->GetPhysics()->GetAxis()[0], 0.001f)) << c.yaw;
         rifle->ZoomOut();
     }
+}
+
+// The overlay lies over the view, so it is drawn with its owner's HUD: a HUD draw alone refreshes it.
+TEST_F(GameRifle, TheOwnersHudDrawRefreshesTheZoomOverlay) {
+    const ScopedCVarValue hudShown{g_showHud, 1};
+    GuiManagerDouble guis;
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    player->weapon = gameLocal.HandleOf(rifle);
+    rifle->ZoomIn();
+    RecordingGui* overlay = guis.Gui("guis/zoom.gui");
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(rifle->GetZoomOverlay(), overlay);
+    overlay->stateChanges.clear();
+    RecordingGui hud;
+    player->DrawHUD(&hud);
+    EXPECT_EQ(overlay->stateChanges, std::vector<int>{gameLocal.time});
+    rifle->ZoomOut();  // lets go of the overlay before this test's GUI manager goes
 }
 
 TEST_F(GameRifle, WithoutLaserOrOverlayTheRifleStillZooms) {
