@@ -75,8 +75,8 @@ const zkVec4& ContentsColour(int contents) {
     return COLOUR_MID_GREY;
 }
 
-// The world's collision model as the collision system draws it; the general
-// path debugging shows it too, as the paths are read against it.
+// The world's collision model as the collision system draws it, with its cvar
+// or at the first level of the general path debugging.
 void ShowCollisionWorld(const zkVec3& viewOrigin) {
     if (collisionModelManager == nullptr || (!g_showCollisionWorld.GetBool() && ai_debugPath.GetInteger() != 1)) {
         return;
