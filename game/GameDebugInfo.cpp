@@ -1,8 +1,8 @@
 // What the developer sees after each frame: entity bounds and labels, the
 // active entities, targets, triggers, path corners and combat nodes, the clip
 // models near the eye and the clip world's query counts, game portals and
-// sound areas, the count of used entity slots, the collision system's debug
-// output and the navigation drawings.
+// sound areas, the collision world, the count of used entity slots, the
+// navigation drawings and the collision system's debug output.
 
 #include "collision/CollisionModel.h"
 #include "framework/Common.h"
@@ -29,6 +29,8 @@ constexpr int TARGET_ARROW_SIZE = 10;
 constexpr int CONTENTS_SOLID = 0x1;
 constexpr int CONTENTS_TRIGGER = 0x100;
 constexpr int CONTENTS_MONSTERCLIP = 0x1000;
+constexpr int WORLD_MODEL = 0;
+constexpr float WORLD_DRAW_RADIUS = 128.0f;
 
 const zkVec4 COLOUR_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 const zkVec4 COLOUR_CYAN(0.0f, 1.0f, 1.0f, 1.0f);
@@ -71,6 +73,16 @@ const zkVec4& ContentsColour(int contents) {
         return COLOUR_GREEN;
     }
     return COLOUR_MID_GREY;
+}
+
+// The world's collision model as the collision system draws it, with its cvar
+// or at the first level of the general path debugging.
+void ShowCollisionWorld(const zkVec3& viewOrigin) {
+    if (collisionModelManager == nullptr || (!g_showCollisionWorld.GetBool() && ai_debugPath.GetInteger() != 1)) {
+        return;
+    }
+    collisionModelManager->DebugDrawModel(WORLD_MODEL, zkVec3(0.0f, 0.0f, 0.0f), mat3Identity, viewOrigin,
+                                          mat3Identity, WORLD_DRAW_RADIUS);
 }
 
 // The clip models around the eye and the clip world's query counts, as the cvars ask.
@@ -159,6 +171,7 @@ void zkGameLocal::RunDebugInfo() {
     if (ai_showCombatNodes.GetBool()) {
         zkCombatNode::DrawDebugInfo();
     }
+    ShowCollisionWorld(origin);
     ShowCollision(clip, static_cast<const zkPlayer*>(local));
     if (gameRenderWorld != nullptr && g_showGamePortals.GetInteger() != 0) {
         RenderWorldShowGamePortals(gameRenderWorld, g_showGamePortals.GetInteger(), viewAxis);
@@ -181,10 +194,11 @@ void zkGameLocal::RunDebugInfo() {
             Printf("%d entity slots used\n", used);
         }
     }
+    zkPlayer* player = static_cast<zkPlayer*>(entities[localClientNum]);
+    RunNavigationDebug(player);
     if (collisionModelManager != nullptr) {
-        collisionModelManager->DebugOutput(origin);
+        collisionModelManager->DebugOutput(player->GetEyePosition());
     }
-    RunNavigationDebug(static_cast<zkPlayer*>(entities[localClientNum]));
 }
 
 void zkGameLocal::ShowTargets() {

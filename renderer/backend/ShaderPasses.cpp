@@ -527,6 +527,24 @@ void RB_EndStageTexCoords(const materialStage_t& stage, const viewSurface_t* sur
     }
 }
 
+namespace {
+
+// An opaque surface's depth. With a clip plane the notch on unit 1 gives the
+// fragments before the plane alpha 0, and the alpha test leaves them out:
+// what lies before the plane writes no depth and so hides nothing beyond it.
+void DrawSolidDepth(const triSurface_t* tri, bool clipPlane) {
+    if (clipPlane) {
+        glApi.Enable(GL_ALPHA_TEST);
+        glApi.AlphaFunc(GL_GREATER, 0.0f);
+    }
+    RB_DrawIndexed(tri);
+    if (clipPlane) {
+        glApi.Disable(GL_ALPHA_TEST);
+    }
+}
+
+}  // namespace
+
 void RB_T_FillDepthBuffer(const viewSurface_t* surface) {
     const frameView_t* view = backEndContext.view;
     const zkMaterial* material = surface->material;
@@ -592,7 +610,7 @@ void RB_T_FillDepthBuffer(const viewSurface_t* surface) {
     if (drawSolid) {
         glApi.Color4fv(colour);
         imageManager->whiteImage->Bind();
-        RB_DrawIndexed(tri);
+        DrawSolidDepth(tri, view->numClipPlanes == 1);
     }
     if ((material->materialFlags & MF_POLYGONOFFSET) != 0) {
         glApi.Disable(GL_POLYGON_OFFSET_FILL);

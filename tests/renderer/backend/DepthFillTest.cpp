@@ -1,0 +1,81 @@
+// The depth fill of a portal's remote view: with the view's clip plane the
+// opaque surfaces are drawn through the alpha test, so the alpha notch on
+// unit 1 leaves out what lies before the plane.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "renderer/RenderHooks.h"
+#include "renderer/image/ImageManager.h"
+#include "tests/renderer/backend/BackEndFixture.h"
+#include "tests/renderer/backend/ViewScene.h"
+
+namespace {
+
+const std::string ALPHA_TEST_ON = "glEnable(0xbc0)";
+const std::string ALPHA_TEST_OFF = "glDisable(0xbc0)";
+const std::string DEPTH_FILL = "glStencilFunc(0x207, 1, 255)";
+const std::string WALL_DRAW = "glDrawElements(0x4, 6)";
+constexpr float SUBVIEW_SORT = -3.0f;  // mirrors and portal surfaces
+
+class DepthFillTest : public BackEndTest {
+protected:
+    void SetUp() override {
+        BackEndTest::SetUp();
+        glCaps.stencilBitCount = 8;
+        glCaps.textureUnits = 8;
+        savedNotch = imageManager->alphaNotchImage;
+        imageManager->alphaNotchImage = &notch;
+        scene.light.globalShadowSurfaces = nullptr;
+    }
+    void TearDown() override {
+        imageManager->alphaNotchImage = savedNotch;
+        BackEndTest::TearDown();
+    }
+
+    // The calls of the depth fill up to and including the one after the wall's depth draw.
+    std::vector<std::string> DepthFillCalls() const {
+        const auto start = std::find(gl.calls.begin(), gl.calls.end(), DEPTH_FILL);
+        const auto draw = std::find(start, gl.calls.end(), WALL_DRAW);
+        EXPECT_NE(draw, gl.calls.end()) << "the wall's depth is drawn";
+        return std::vector<std::string>(start, draw == gl.calls.end() ? draw : draw + 2);
+    }
+
+    ViewScene scene;
+    residentImage_t notch{"_alphaNotch", 11};
+    zkImage* savedNotch = nullptr;
+};
+
+TEST_F(DepthFillTest, OpaqueSurfacesAreAlphaTestedOnlyWithAClipPlane) {
+    struct fillCase_t {
+        int numClipPlanes;
+        float sort;
+        bool alphaTested;
+    };
+    const std::vector<fillCase_t> cases = {
+        {0, 0, false},
+        {1, 0, true},
+        {1, SUBVIEW_SORT, true},
+    };
+    for (const fillCase_t& c : cases) {
+        gl.Clear();
+        scene.view.numClipPlanes = c.numClipPlanes;
+        scene.view.clipPlanes[0] = zkPlane(0.0f, 0.0f, -1.0f, -3.0f);
+        scene.wall.sort = c.sort;
+        RB_DrawFrameView(&scene.view);
+        const std::vector<std::string> fill = DepthFillCalls();
+        ASSERT_GE(fill.size(), 2u) << c.numClipPlanes << " " << c.sort;
+        const auto on = std::find(fill.begin(), fill.end(), ALPHA_TEST_ON);
+        if (!c.alphaTested) {
+            EXPECT_EQ(on, fill.end()) << "no clip plane: the depth is written whole";
+            continue;
+        }
+        ASSERT_NE(on, fill.end()) << c.sort;
+        EXPECT_NE(std::find(on, fill.end(), "glAlphaFunc(0x204, 0)"), fill.end()) << "any alpha above 0 passes";
+        EXPECT_EQ(fill[fill.size() - 2], WALL_DRAW);
+        EXPECT_EQ(fill.back(), ALPHA_TEST_OFF) << "the test ends with the draw";
+    }
+}
+
+}  // namespace
