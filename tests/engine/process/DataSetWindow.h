@@ -53,6 +53,12 @@ protected:
     // either never shows. The menu before the load may itself look like a
     // lit view, so the bar comes first.
     bool WaitForMap(unsigned long window, int litSum = 60);
+    // Runs the program on the demo map as a developer map (the map script's lines
+    // reach the output), with no wipe and the mouse left out of the view, the extra
+    // settings coming before the map. The user is handed the window once the map
+    // shows; when it never does the test fails and the program is told to quit.
+    EngineRun RunOnDemoMap(const std::vector<std::string>& settings, int litSum,
+                           const std::function<void(unsigned long window)>& user, int timeoutSeconds = 120);
     // The first printed line holding the text, from the text to the line's end,
     // once the program has printed it; "" when it ends or the time runs out first.
     std::string WaitForLine(const std::string& text, int timeoutSeconds);

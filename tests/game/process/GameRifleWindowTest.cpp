@@ -101,13 +101,9 @@ protected:
 TEST_F(GameProcessRifleWindow, DISABLED_TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserAndZoomingOutRestoresTheView) {
     xPicture_t wide, zoomed, laser, unzoomed;
     int64_t wideSides = 0;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
-            if (!WaitForMap(window, LIT_SUM)) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
             ConsoleCommand(window, "setviewpos 64 288 69 35");
             ConsoleCommand(window, "bind k _impulse2");
             ConsoleCommand(window, "bind l _attackalt");
