@@ -46,7 +46,7 @@ TEST_F(EngineDataSetMapLogic, TheTriggerBoxShowsInOrangeAndTheVaultPlatformMoves
     // Every key press first moves the pointer onto the window: with the mouse off, that move can never
     // turn the view away from what the commands set up.
     const EngineRun run = RunOnDemoMap(
-        {}, 60,
+        {}, MAP_LIT_SUM,
         [&](unsigned long window) {
             start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p); });
             ConsoleCommand(window, HALL_VIEW);

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(GameProcessConsolesWindow, TheSpiritWalkPlaysItsLeadInAndThenItsLoopOnTheNullDevice) {
     std::string loopLine;
-    const EngineRun run = RunOnDemoMap({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, 60,
+    const EngineRun run = RunOnDemoMap({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, MAP_LIT_SUM,
                                        [&](unsigned long window) {
                                            ConsoleCommand(window, "bind k _impulse54");
                                            screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
