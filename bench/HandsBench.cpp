@@ -23,7 +23,7 @@
 #include "game/gamesys/Event.h"
 #include "game/specific/hands/Hand.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 #include "tests/game/support/QuietGui.h"
 
 namespace {

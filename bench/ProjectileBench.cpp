@@ -24,9 +24,10 @@
 #include "game/Debris.h"
 #include "game/GameLocal.h"
 #include "game/Projectile.h"
+#include "game/ai/AI.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Projectile.h"
 
 namespace {
 

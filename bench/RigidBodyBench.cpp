@@ -15,15 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "baselib/math/Angles.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/GameFloor.h"
 #include "framework/GameAPI.h"
 #include "game/GameLocal.h"
+#include "game/Moveable.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_RigidBody.h"
-#include "game/standins/WorldObjects.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Projectile.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/standins/PushedEntities.h"
-#include "game/standins/WorldObjects.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "game/specific/doors/ProxDoor.h"
 #include "game/specific/doors/SlidingDoor.h"
 #include "game/standins/PushedEntities.h"
-#include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/model/RenderModel.h"
 

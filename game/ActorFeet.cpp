@@ -10,7 +10,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/specific/rails/RailShuttle.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
-#include "game/standins/WorldObjects.h"
+#include "game/Projectile.h"
 
 namespace {
 

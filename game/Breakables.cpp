@@ -10,8 +10,8 @@
 #include "game/physics/ClipModel.h"
 #include "game/Actor.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 #include "renderer/material/Material.h"
+#include "game/ai/AI.h"
 
 const zkEventDef EV_RestoreDamagable("<RestoreDamagable>");
 

@@ -14,7 +14,8 @@
 #include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldObjects.h"
+#include "game/Projectile.h"
+#include "game/specific/props/Moveable.h"
 
 namespace {
 constexpr int MAX_RADIUS_ENTITIES = 4096;

@@ -10,10 +10,11 @@
 #include "baselib/geometry/TraceModel.h"
 #include "baselib/message/BitMsg.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "game/WorldSpawn.h"
 #include "game/physics/ClipModel.h"
 #include "ui/UserInterface.h"
-#include "game/standins/WorldObjects.h"
+#include "game/Actor.h"
 
 namespace {
 constexpr int GAME_TYPE_TEAM_DEATHMATCH = 3;

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "baselib/math/Angles.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/parse/Lexer.h"
 #include "game/GameLocal.h"
 #include "game/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/script/Thread.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 #include "sys/Sys.h"
 #include "sys/events/SysEvent.h"
 #include "ui/UserInterface.h"

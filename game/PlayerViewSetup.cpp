@@ -8,12 +8,13 @@
 #include <cstring>
 
 #include "framework/Common.h"
+#include "game/Actor.h"
 #include "game/Camera.h"
 #include "game/EngineAccess.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/Player.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 
 namespace {
 constexpr float MIN_FOV = 1.0f;

@@ -30,7 +30,8 @@
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/ProjectileCrawlerGrenade.h"
-#include "game/standins/WorldObjects.h"
+#include "game/ai/AI.h"
+#include "game/specific/weapons/Projectile.h"
 
 const zkEventDef EV_CheckClip("<checkclip>");
 const zkEventDef EV_Explode("<explode>");

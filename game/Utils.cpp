@@ -15,8 +15,8 @@
 #include "game/Entity.h"
 #include "game/specific/scenery/DebrisSpawner.h"
 #include "game/specific/zones/GravityZones.h"
-#include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
+#include "game/specific/weapons/Projectile.h"
 
 namespace {
 constexpr float DEG_TO_RAD = 0.017453292f;

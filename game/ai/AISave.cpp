@@ -8,7 +8,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "sound/SoundShader.h"
 
 // A restored count must fit what the list can hold; a hostile one fails the load.

@@ -6,11 +6,11 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/ai/AAS.h"
+#include "game/ai/AI.h"
 #include "game/ai/ObstacleAvoidance.h"
 #include "game/ai/PathPrediction.h"
 #include "game/physics/Physics.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/Actor.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/vehicles/Vehicle.h"
+#include "game/Moveable.h"
 
 namespace {
 

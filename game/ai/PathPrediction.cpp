@@ -9,7 +9,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/Physics.h"
 #include "game/Entity.h"
-#include "game/standins/WorldObjects.h"
+#include "game/ai/AI.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "framework/CmdSystem.h"
 #include "game/GameCommands.h"
 #include "game/GameCompletion.h"
+#include "game/ai/AI.h"
 #include "game/anim/TestModel.h"
 #include "game/commands/DebugCommands.h"
 #include "game/commands/ListCommands.h"
@@ -21,7 +22,6 @@
 #include "game/gamesys/Class.h"
 #include "game/net/NetCommands.h"
 #include "game/script/Thread.h"
-#include "game/standins/WorldObjects.h"
 
 namespace {
 

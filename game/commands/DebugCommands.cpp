@@ -20,9 +20,9 @@
 #include "game/specific/FuncParmAccessor.h"
 #include "game/Utils.h"
 #include "game/PlayerStart.h"
-#include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
 #include "game/Light.h"
+#include "game/specific/EntityFx.h"
 
 namespace {
 

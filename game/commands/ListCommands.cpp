@@ -19,9 +19,9 @@
 #include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorldRecords.h"
 #include "sound/SoundEmitter.h"
+#include "game/ai/AI.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "game/AFEntity.h"
 #include "game/specific/player/Player.h"
 #include "game/PlayerStart.h"
-#include "game/standins/WorldObjects.h"
 #include "game/Light.h"
+#include "game/Moveable.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
 #include "game/Weapon.h"
-#include "game/standins/WorldObjects.h"
 #include "renderer/RenderWorld.h"
+#include "baselib/math/Angles.h"
 
 const zkEventDef EV_SelectWeapon("selectWeapon", "s");
 

@@ -10,7 +10,10 @@
 #include "game/specific/reactions/AIInspector.h"
 #include "game/Utils.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldObjects.h"
+#include "game/ai/AI.h"
+#include "game/Projectile.h"
+#include "game/specific/weapons/Weapon.h"
+#include "game/Moveable.h"
 
 const zkEventDef EV_Activate("activate", "e");
 

@@ -7,7 +7,7 @@
 #include "game/GameLocal.h"
 #include "game/commands/CommandSupport.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/WeaponSoulStripper.h"
 #include "ui/UserInterface.h"
 
 namespace {

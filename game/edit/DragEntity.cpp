@@ -12,7 +12,8 @@
 #include "game/anim/Animator.h"
 #include "game/specific/player/Player.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldObjects.h"
+#include "game/ai/AI.h"
+#include "game/Moveable.h"
 
 namespace {
 

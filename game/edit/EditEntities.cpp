@@ -9,9 +9,10 @@
 #include "game/specific/player/Player.h"
 #include "game/PlayerStart.h"
 #include "game/specific/SoundEntity.h"
-#include "game/standins/WorldObjects.h"
 #include "game/Light.h"
 #include "game/StaticEntities.h"
+#include "game/ai/AI.h"
+#include "game/Speaker.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/ProjectileSniper.h"
 #include "game/standins/PushedEntities.h"
-#include "game/standins/WorldObjects.h"
 
 namespace {
 

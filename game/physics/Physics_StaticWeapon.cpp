@@ -3,7 +3,7 @@
 #include "baselib/math/Angles.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 
 ZK_CLASS_DECLARATION(zkPhysics_Static, wqPhysics_StaticWeapon)
 ZK_END_CLASS

@@ -14,7 +14,8 @@
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/HarvesterMine.h"
 #include "game/standins/PushedEntities.h"
-#include "game/standins/WorldObjects.h"
+#include "game/Projectile.h"
+#include "game/Moveable.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/script/Thread.h"
 #include "game/script/ThreadEventDefs.h"
 #include "game/Entity.h"
-#include "game/standins/WorldObjects.h"
+#include "game/Projectile.h"
 
 ZK_CLASS_DECLARATION(zkClass, zkThread)
     ZK_EVENT(EV_Thread_Execute, zkThread::Event_Execute)

@@ -6,8 +6,8 @@
 #include "game/Actor.h"
 #include "game/Entity.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 
 namespace triggerClasses {
 

@@ -13,8 +13,8 @@
 #include "game/specific/TriggerClassList.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 #include "renderer/material/Material.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqTriggerTripwire)
     ZK_EVENT(EV_Enable, wqTriggerTripwire::Event_Enable)

@@ -21,9 +21,9 @@
 #include "game/specific/doors/ProxDoor.h"
 #include "game/specific/doors/SlidingDoor.h"
 #include "game/standins/PushedEntities.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/FigureFixture.h"
 #include "tests/game/GameTestFixture.h"
+#include "game/specific/weapons/Projectile.h"
 
 namespace {
 

@@ -14,9 +14,10 @@
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/physics/Physics_Static.h"
 #include "game/specific/rails/RailShuttle.h"
-#include "game/standins/WorldObjects.h"
 #include "renderer/material/Material.h"
 #include "tests/game/ActorDamageFixture.h"
+#include "game/Actor.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 namespace {
 

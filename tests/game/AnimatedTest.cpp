@@ -15,9 +15,9 @@
 #include "game/commands/SpawnCommands.h"
 #include "game/gamesys/Event.h"
 #include "game/GameCVars.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/FigureFixture.h"
 #include "tests/game/MapLogicFixture.h"
+#include "game/specific/weapons/Projectile.h"
 
 namespace {
 

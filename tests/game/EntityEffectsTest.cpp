@@ -12,9 +12,9 @@
 #include "game/net/NetworkState.h"
 #include "game/GameCVars.h"
 #include "game/specific/FxInfo.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/FxFixture.h"
 #include "tests/game/support/EffectEntities.h"
+#include "game/specific/EntityFx.h"
 
 namespace {
 

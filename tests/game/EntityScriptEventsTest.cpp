@@ -8,12 +8,12 @@
 #include <string>
 
 #include "baselib/core/Exception.h"
+#include "baselib/math/Angles.h"
 #include "game/EntityScriptEvents.h"
 #include "game/script/Program.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/scenery/DebrisSpawner.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/GameWorldFixture.h"
 
 

@@ -13,8 +13,8 @@
 #include "baselib/file/File_Memory.h"
 #include "game/Actor.h"
 #include "game/Projectile.h"
+#include "game/ai/AI.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/physics/MoverFixture.h"
 #include "tests/game/support/PlayAfterLoad.h"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "game/Actor.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
 

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "baselib/math/Angles.h"
 #include "baselib/parse/Lexer.h"
 #include "game/WorldSpawn.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/support/HudDouble.h"

@@ -6,8 +6,9 @@
 
 #include <cmath>
 
+#include "baselib/math/Angles.h"
 #include "game/Camera.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
 

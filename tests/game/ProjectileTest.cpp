@@ -19,7 +19,6 @@
 #include "game/script/Program.h"
 #include "game/script/Thread.h"
 #include "game/specific/weapons/ProjectileCrawlerGrenade.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/physics/MoverFixture.h"
 #include "tests/game/support/NamedDecl.h"
 #include "tests/game/support/PlayAfterLoad.h"

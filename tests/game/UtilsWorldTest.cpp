@@ -15,8 +15,8 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/scenery/DebrisSpawner.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "game/specific/weapons/Projectile.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/physics/af/Physics_AF.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/weapons/Projectile.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 ZK_CLASS_DECLARATION(zkEntity, wqForceField)
     ZK_EVENT(EV_Activate, wqForceField::Event_Activate)

@@ -10,7 +10,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/monsters/MonsterEvents.h"
-#include "game/standins/WorldObjects.h"
+#include "game/ai/AI.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 namespace {
 

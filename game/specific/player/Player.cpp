@@ -14,7 +14,7 @@
 #include "game/specific/hands/Hand.h"
 #include "game/specific/monsters/Hawk.h"
 #include "game/EntityEventDefs.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 namespace {
 // Collision content bits of the player's body and of what it collides with.

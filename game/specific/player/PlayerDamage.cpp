@@ -24,7 +24,7 @@
 #include "game/specific/spirit/DeathProxies.h"
 #include "game/specific/spirit/SpiritProxy.h"
 #include "game/specific/vehicles/Vehicle.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/WeaponSoulStripper.h"
 #include "renderer/material/Material.h"
 
 namespace {

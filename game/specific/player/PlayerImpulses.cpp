@@ -3,7 +3,6 @@
 
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 
 namespace {
 constexpr int IMPULSE_NEXT_WEAPON = 14;

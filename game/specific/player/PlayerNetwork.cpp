@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "baselib/extras/BitPacking.h"
+#include "baselib/math/Angles.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "framework/Common.h"
@@ -21,7 +22,6 @@
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
 #include "game/specific/weapons/WeaponZoomable.h"
-#include "game/standins/WorldObjects.h"
 #include "ui/UserInterface.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "game/specific/monsters/PossessedVider.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/SpiritProxy.h"
-#include "game/standins/WorldObjects.h"
 #include "ui/UserInterface.h"
 
 namespace {

@@ -9,10 +9,11 @@
 #include "framework/DeclManager.h"
 #include "game/EngineAccess.h"
 
+#include "game/Actor.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 
 namespace {
 constexpr float TIC_MS = 16.0f;

@@ -15,7 +15,9 @@
 #include "game/specific/weapons/WeaponZoomable.h"
 #include "baselib/geometry/TraceModel.h"
 #include "game/physics/ClipModel.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/vehicles/Vehicle.h"
+#include "game/specific/weapons/Weapon.h"
+#include "baselib/math/Angles.h"
 
 namespace {
 constexpr float COMMAND_ANGLE_TO_DEGREES = 360.0f / 65536.0f;

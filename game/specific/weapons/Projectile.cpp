@@ -21,8 +21,9 @@
 #include "game/specific/FxInfo.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/portals/Portal.h"
-#include "game/standins/WorldObjects.h"
 #include "game/specific/SpawnKeys.h"
+#include "game/EntityFx.h"
+#include "baselib/math/Angles.h"
 
 const zkEventDef EV_Projectile_SpawnDriverLocal("<spawnDriverLocal>", "s");
 const zkEventDef EV_Projectile_SpawnFxFlyLocal("<spawnFxFlyLocal>", "s");

@@ -29,10 +29,10 @@
 #include "game/specific/weapons/Projectile.h"
 #include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 #include "game/net/NetworkState.h"
 #include "renderer/material/Material.h"
 #include "game/specific/SpawnKeys.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 namespace {
 const zkEventDef EV_CollisionFlesh("<collision_flesh>", "tv", 'd');

@@ -12,8 +12,9 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/Vehicle.h"
+#include "game/specific/weapons/Projectile.h"
 #include "game/specific/weapons/ProjectileMatterEvents.h"
-#include "game/standins/WorldObjects.h"
 
 const zkEventDef EV_Sniper_AttemptFinalExit("<attemptFinalExitEventDef>");
 

@@ -3,7 +3,7 @@
 #include "game/Entity.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/vehicles/Shuttle.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 namespace zoneRules {
 

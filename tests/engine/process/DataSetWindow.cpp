@@ -96,6 +96,24 @@ bool DataSetWindowTest::WaitForMap(unsigned long window, int litSum) {
     return ShowsMap(WaitForPicture(window, [litSum](const xPicture_t& p) { return ShowsMap(p, litSum); }), litSum);
 }
 
+EngineRun DataSetWindowTest::RunOnDemoMap(const std::vector<std::string>& settings, int litSum,
+                                          const std::function<void(unsigned long window)>& user, int timeoutSeconds) {
+    std::vector<std::string> words = {"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0"};
+    words.insert(words.end(), settings.begin(), settings.end());
+    words.insert(words.end(), {"+devmap", "demo"});
+    return RunWithUser(
+        Arguments(words),
+        [&](unsigned long window) {
+            if (!WaitForMap(window, litSum)) {
+                ADD_FAILURE() << "the demo map never showed";
+                ConsoleCommand(window, "quit");
+                return;
+            }
+            user(window);
+        },
+        timeoutSeconds);
+}
+
 std::string DataSetWindowTest::WaitForLine(const std::string& text, int timeoutSeconds) {
     const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
     while (!ended && clock_t_::now() < deadline) {

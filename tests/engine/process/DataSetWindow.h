@@ -33,6 +33,9 @@ public:
 protected:
     using clock_t_ = std::chrono::steady_clock;
 
+    // The summed channels above which a pixel counts as lit, where a test asks for no other.
+    static constexpr int MAP_LIT_SUM = 60;
+
     void SetUp() override;
 
     // The window settings and the data set, followed by the extra arguments.
@@ -52,7 +55,13 @@ protected:
     // Waits for the loading screen and then for the map after it; false when
     // either never shows. The menu before the load may itself look like a
     // lit view, so the bar comes first.
-    bool WaitForMap(unsigned long window, int litSum = 60);
+    bool WaitForMap(unsigned long window, int litSum = MAP_LIT_SUM);
+    // Runs the program on the demo map as a developer map (the map script's lines
+    // reach the output), with no wipe and the mouse left out of the view, the extra
+    // settings coming before the map. The user is handed the window once the map
+    // shows; when it never does the test fails and the program is told to quit.
+    EngineRun RunOnDemoMap(const std::vector<std::string>& settings, int litSum,
+                           const std::function<void(unsigned long window)>& user, int timeoutSeconds = 120);
     // The first printed line holding the text, from the text to the line's end,
     // once the program has printed it; "" when it ends or the time runs out first.
     std::string WaitForLine(const std::string& text, int timeoutSeconds);
@@ -64,9 +73,9 @@ protected:
     // The loading screen's bar: a blue band across the bottom of the picture.
     static bool ShowsLoadingBar(const xPicture_t& picture);
     // How many colours (5 bits a channel) the pixels brighter than the sum show.
-    static size_t LitColours(const xPicture_t& picture, int litSum = 60);
+    static size_t LitColours(const xPicture_t& picture, int litSum = MAP_LIT_SUM);
     // A lit, textured view of the map: a full window of many colours and no loading bar.
-    static bool ShowsMap(const xPicture_t& picture, int litSum = 60);
+    static bool ShowsMap(const xPicture_t& picture, int litSum = MAP_LIT_SUM);
 
     static rgb_t Pixel(const xPicture_t& picture, int x, int y);
     static bool Near(rgb_t a, rgb_t b, int tolerance);

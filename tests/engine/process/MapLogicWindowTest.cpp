@@ -45,15 +45,9 @@ TEST_F(EngineDataSetMapLogic, TheTriggerBoxShowsInOrangeAndTheVaultPlatformMoves
     xPicture_t start, hall, hallWithBox, vaultFirst, vaultLater;
     // Every key press first moves the pointer onto the window: with the mouse off, that move can never
     // turn the view away from what the commands set up.
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}), [&](unsigned long window) {
-            // The player's view once the map has loaded, after the full loading bar.
-            const auto fullBar = [](const xPicture_t& p) {
-                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
-            };
-            if (!fullBar(WaitForPicture(window, fullBar))) {
-                return;
-            }
+    const EngineRun run = RunOnDemoMap(
+        {}, MAP_LIT_SUM,
+        [&](unsigned long window) {
             start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p); });
             ConsoleCommand(window, HALL_VIEW);
             hall = WaitForPicture(window, [&](const xPicture_t& p) { return LowerHalfChanges(p, start) > ViewChange(p); });

@@ -8,8 +8,9 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/text/CmdArgs.h"
+#include "game/ai/AI.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "tests/game/ai/AIFixture.h"
 
 // A vehicle that takes any pilot (the game's own vehicles are not built).

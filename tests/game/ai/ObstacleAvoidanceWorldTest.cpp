@@ -15,8 +15,8 @@
 #include "game/physics/Physics_Static.h"
 #include "game/Actor.h"
 #include "game/specific/rails/RailShuttle.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/ai/NavigationWorldFixture.h"
+#include "game/Moveable.h"
 
 namespace {
 

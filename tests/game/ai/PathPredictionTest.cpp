@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "game/ai/AI.h"
 #include "game/ai/PathPrediction.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/ai/NavigationWorldFixture.h"
 
 namespace {

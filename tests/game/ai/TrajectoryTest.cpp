@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/ai/AI.h"
 #include "game/ai/Ballistics.h"
 #include "game/ai/PathPrediction.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
 namespace {

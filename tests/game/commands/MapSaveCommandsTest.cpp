@@ -9,7 +9,6 @@
 #include "baselib/mapfile/MapFile.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/AFEntity.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/FigureFixture.h"
 #include "tests/game/commands/CommandFixture.h"
 #include "tests/game/support/HudDouble.h"

@@ -9,7 +9,9 @@
 
 #include <cmath>
 
-#include "game/standins/WorldObjects.h"
+#include "baselib/math/Angles.h"
+#include "game/Moveable.h"
+#include "game/specific/weapons/Weapon.h"
 #include "tests/game/commands/CommandFixture.h"
 
 // A game weapon whose owner's aim trace is set to end on a chosen entity.

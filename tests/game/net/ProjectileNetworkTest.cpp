@@ -17,7 +17,7 @@
 #include "game/GameLocal.h"
 #include "game/Projectile.h"
 #include "game/net/NetworkState.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Projectile.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/support/CarrySnapshot.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "baselib/math/Angles.h"
 #include "game/MoveableItem.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics_Parametric.h"
@@ -19,8 +20,8 @@
 #include "game/physics/Physics_Vehicle.h"
 #include "game/physics/Physics_WallWalkPlayer.h"
 #include "game/physics/Push.h"
+#include "game/specific/weapons/Projectile.h"
 #include "game/standins/PushedEntities.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/physics/MoverFixture.h"
 
 namespace {

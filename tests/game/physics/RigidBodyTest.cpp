@@ -10,10 +10,11 @@
 #include <string>
 
 #include "baselib/file/File_Memory.h"
+#include "baselib/math/Angles.h"
+#include "game/Moveable.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/standins/PushedEntities.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/physics/MoverFixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "game/physics/Physics_StaticWeapon.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 
 // The game weapon with one fire controller whose muzzle kick lasts 100 ms at most: 4 units back and 10

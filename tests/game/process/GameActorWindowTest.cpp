@@ -53,8 +53,6 @@ std::string WalkerComplaints(const std::string& output) {
 
 class GameProcessActorWindow : public DataSetWindowTest {
 protected:
-    static bool FullBar(const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); }
-
     // The summed brightness of the region's pixels.
     // Without the lamp's light the wall is at least a twentieth darker.
     static bool LampDark(const xPicture_t& p, const xPicture_t& lit) {
@@ -84,12 +82,8 @@ protected:
         });
     }
 
-    // Waits for the map and returns the settled view of the walker.
+    // The settled view of the walker, once the map shows.
     xPicture_t SettledView(unsigned long window, region_t region) {
-        if (!FullBar(WaitForPicture(window, FullBar))) {
-            return {};
-        }
-        WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
         // The first frames of the map may still swallow the console's keys, and the start view still changes.
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
@@ -103,8 +97,8 @@ protected:
 
 TEST_F(GameProcessActorWindow, TheVaultWalkerStandsInItsPoseAndHidingTakesItAndItsLampLightAway) {
     xPicture_t shown, hidden, back;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
             shown = SettledView(window, WALKER);
             if (shown.Empty()) {

@@ -67,16 +67,9 @@ protected:
 
 TEST_F(GameProcessBeamWindow, TheHallBeamIsDrawnAcrossTheViewAndGoesWithBothEndsHidden) {
     xPicture_t shown, hidden, again;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
-            const auto fullBar = [](const xPicture_t& p) {
-                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
-            };
-            if (!fullBar(WaitForPicture(window, fullBar))) {
-                return;
-            }
-            WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             ConsoleCommand(window, BEAM_VIEW);
             shown = StillPicture(window, [](const xPicture_t&) { return true; });
             ConsoleCommand(window, "trigger hall_beam_south");

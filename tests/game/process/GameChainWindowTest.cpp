@@ -61,17 +61,10 @@ protected:
 
 TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
     xPicture_t hanging, later;
-    const EngineRun run = RunWithUser(
+    const EngineRun run = RunOnDemoMap(
         // No monsters: the vault's grunt would walk into the view hunting the player.
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "g_monsters", "0", "+devmap", "demo"}),
+        {"+set", "g_monsters", "0"}, LIT_SUM,
         [&](unsigned long window) {
-            const auto fullBar = [](const xPicture_t& p) {
-                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
-            };
-            if (!fullBar(WaitForPicture(window, fullBar))) {
-                return;
-            }
-            WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             ConsoleCommand(window, CHAIN_VIEW);
             // Five seconds on, the console has closed, the player has landed and the chain rests:
             // a still picture shows it in its column, and one a second later agrees with it.

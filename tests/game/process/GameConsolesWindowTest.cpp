@@ -30,24 +30,17 @@ protected:
 };
 
 TEST_F(GameProcessConsolesWindow, TheSpiritWalkPlaysItsLeadInAndThenItsLoopOnTheNullDevice) {
-    bool mapShown = false;
     std::string loopLine;
-    const EngineRun run = RunWithUser(Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set",
-                                                 "s_noSound", "0", "+set", "s_showStartSound", "1", "+devmap", "demo"}),
-                                      [&](unsigned long window) {
-                                          mapShown = WaitForMap(window);
-                                          if (!mapShown) {
-                                              return;
-                                          }
-                                          ConsoleCommand(window, "bind k _impulse54");
-                                          screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
-                                          screen.ReleaseKey(KEYSYM_K);
-                                          loopLine = WaitForLine("): demo_spirit_loop:", SOUND_WAIT_SECONDS);
-                                          ConsoleCommand(window, "quit");
-                                      });
+    const EngineRun run = RunOnDemoMap({"+set", "s_noSound", "0", "+set", "s_showStartSound", "1"}, MAP_LIT_SUM,
+                                       [&](unsigned long window) {
+                                           ConsoleCommand(window, "bind k _impulse54");
+                                           screen.PressKey(window, KEYSYM_K, CENTRE_X, CENTRE_Y);
+                                           screen.ReleaseKey(KEYSYM_K);
+                                           loopLine = WaitForLine("): demo_spirit_loop:", SOUND_WAIT_SECONDS);
+                                           ConsoleCommand(window, "quit");
+                                       });
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
-    ASSERT_TRUE(mapShown) << run.output.substr(0, 20000);
     EXPECT_TRUE(HasLine(run.output, "OpenAL active device: No Output")) << run.output.substr(0, 20000);
     EXPECT_FALSE(loopLine.empty()) << "the loop started\n" << run.output.substr(0, 20000);
     const size_t leadIn = StartOf(run.output, "demo_spirit_leadin");

@@ -41,14 +41,9 @@ TEST_F(GameProcessDoorWindow, TriggeringTheHallDoorShowsThePlasterRoomAndItShuts
     xPicture_t closed, opened, shutAgain;
     // Every key press first moves the pointer onto the window: with the mouse off, that move can never
     // turn the view away from what the commands set up.
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}), [&](unsigned long window) {
-            const auto fullBar = [](const xPicture_t& p) {
-                return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
-            };
-            if (!fullBar(WaitForPicture(window, fullBar))) {
-                return;
-            }
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
+        [&](unsigned long window) {
             const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             ConsoleCommand(window, DOOR_VIEW);
             // The view of the closed door: moved from the start, and holding still.

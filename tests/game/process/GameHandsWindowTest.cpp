@@ -51,13 +51,9 @@ protected:
 };
 
 TEST_F(GameProcessHandsWindow, LookingAtThePanelRaisesTheGuiHandAndAttackPressesItsButton) {
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
-            if (!WaitForMap(window, LIT_SUM)) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
             // Eyes 32 units in front of the panel's face, looking straight at its middle.
             ConsoleCommand(window, "setviewpos 40 160 68 180");
             ConsoleCommand(window, "bind j _attack");

@@ -55,14 +55,8 @@ int Whiter(const xPicture_t& p, region_t r, int level) {
 
 class GameProcessLightsWindow : public DataSetWindowTest {
 protected:
-    // Waits for the map, moves the view and returns the view once it holds still in the region.
+    // Moves the view from the map's start and returns it once it holds still in the region.
     xPicture_t SettledView(unsigned long window, const char* view, region_t region) {
-        const auto fullBar = [](const xPicture_t& p) {
-            return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
-        };
-        if (!fullBar(WaitForPicture(window, fullBar))) {
-            return {};
-        }
         const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
         ConsoleCommand(window, view);
         return StillPicture(window, region,
@@ -85,8 +79,8 @@ protected:
 
 TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) {
     xPicture_t lit, dark, relit;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
             lit = SettledView(window, PLASTER_VIEW, PLASTER_ROOM);
             if (lit.Empty()) {
@@ -115,8 +109,8 @@ TEST_F(GameProcessLightsWindow, TheHallSwitchFadesThePlasterLightOutAndInAgain) 
 
 TEST_F(GameProcessLightsWindow, DamageBreaksTheHallLampItsBulbGoesOutAndItsLightDims) {
     xPicture_t whole, broken;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
             whole = SettledView(window, LAMP_VIEW, AROUND_LAMP);
             if (whole.Empty()) {

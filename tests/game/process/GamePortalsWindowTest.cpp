@@ -41,12 +41,9 @@ protected:
 
 TEST_F(GameProcessPortalsWindow, OpeningTheVaultPortalShowsThePlasterRoomThroughItsWindow) {
     xPicture_t closed, opened, closedAgain;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
-            if (!WaitForMap(window, LIT_SUM)) {
-                return;
-            }
             const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             ConsoleCommand(window, PORTAL_VIEW);
             // The closed portal's view: moved from the start and settled but for the steam.

@@ -126,11 +126,9 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
     xPicture_t smoking, previous, settled;
     int smokeMoving = 0;
     bool viewReached = false;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}), [&](unsigned long window) {
-            if (!WaitForMap(window, LIT_SUM)) {
-                return;
-            }
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
+        [&](unsigned long window) {
             crateLines[0] = WaitForLine("demo: shelf_crate_1 rests at ", 120);
             crateLines[1] = WaitForLine("demo: shelf_crate_2 rests at ", 120);
             canisterLine = WaitForLine("demo: shelf_canister rests at ", 120);
@@ -194,11 +192,9 @@ TEST_F(GameProcessPropsWindow, TheCratesRestOnTheFloorAndTheCanistersSmokeTrails
 
 TEST_F(GameProcessPropsWindow, AnEnergyCellPickedUpIsBackFiveSecondsLater) {
     std::string pickedUp, back;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}), [&](unsigned long window) {
-            if (!WaitForMap(window, LIT_SUM)) {
-                return;
-            }
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
+        [&](unsigned long window) {
             ConsoleCommand(window, "setviewpos 288 288 68 0");
             pickedUp = WaitForLine(CELL_PICKED_UP, 60);
             // Off the cell again before it comes back, so it stays.

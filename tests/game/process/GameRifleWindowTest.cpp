@@ -109,13 +109,9 @@ protected:
 TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserAndZoomingOutRestoresTheView) {
     xPicture_t wide, zoomed, laser, unzoomed;
     int64_t wideSides = 0;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
-            if (!WaitForMap(window, LIT_SUM)) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
             ConsoleCommand(window, "setviewpos 64 288 69 35");
             // The world is compared without the view model in front of it; the scope hides the rifle anyway.
             ConsoleCommand(window, "ui_showGun 0");

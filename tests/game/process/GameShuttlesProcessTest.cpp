@@ -32,14 +32,9 @@ TEST_F(GameProcessShuttles, ThePlayerBoardsTheDemoShuttleThrustsItIntoTheDockAnd
     std::string boarded;
     std::string docked;
     bool dockedBeforeThrust = true;
-    const EngineRun run = RunWithUser(
-        // A developer map lets the map script's lines through to the output.
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
-            if (!WaitForMap(window, LIT_SUM)) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
             // Facing north, the way the shuttle faces and the dock lies: the pilot's view steers the shuttle.
             ConsoleCommand(window, "setviewpos 680 80 69 90");
             ConsoleCommand(window, "call none demo_shuttle_board");

@@ -47,15 +47,9 @@ protected:
         return ChangedPixels(a, b, r.x0, r.y0, r.x1, r.y1);
     }
 
-    // Waits for the map, moves the view and returns the first picture of the
+    // Moves the view from the map's start and returns the first picture of the
     // new view whose top band holds still (the console has closed).
     xPicture_t MovedView(unsigned long window, const char* view) {
-        const auto fullBar = [](const xPicture_t& p) {
-            return p.width == 640 && p.height == 480 && ShowsLoadingBar(p);
-        };
-        if (!fullBar(WaitForPicture(window, fullBar))) {
-            return {};
-        }
         const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
         ConsoleCommand(window, view);
         xPicture_t previous;
@@ -91,8 +85,8 @@ protected:
 
 TEST_F(GameProcessWatchersWindow, TriggeringThePropPlaysItsAnimationsThenItStepsOutOfView) {
     xPicture_t resting, moving, gone;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
             const xPicture_t view = MovedView(window, PROP_VIEW);
             if (view.Empty()) {
@@ -118,8 +112,8 @@ TEST_F(GameProcessWatchersWindow, TriggeringThePropPlaysItsAnimationsThenItSteps
 
 TEST_F(GameProcessWatchersWindow, TheCameraSpotLightSweepsThePlasterRoomFloor) {
     xPicture_t first, later;
-    const EngineRun run = RunWithUser(
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+devmap", "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {}, LIT_SUM,
         [&](unsigned long window) {
             first = MovedView(window, FLOOR_VIEW);
             if (first.Empty()) {

@@ -77,15 +77,9 @@ int Count(const std::string& text, const std::string& word) {
 TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheRoom) {
     xPicture_t held, lit;
     int64_t heldRoom = 0;
-    const EngineRun run = RunWithUser(
-        // A developer map lets the script's bolt count through to the output.
-        Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+set", "g_debugWeapon", "1", "+devmap",
-                   "demo"}),
+    const EngineRun run = RunOnDemoMap(
+        {"+set", "g_debugWeapon", "1"}, LIT_SUM,
         [&](unsigned long window) {
-            if (!WaitForMap(window, LIT_SUM)) {
-                ConsoleCommand(window, "quit");
-                return;
-            }
             ConsoleCommand(window, "setviewpos 64 288 69 35");
             held = WaitForPicture(window, ShowsGun);
             if (!ShowsGun(held)) {

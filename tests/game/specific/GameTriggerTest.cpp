@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "baselib/math/Angles.h"
 #include "game/EntityEventDefs.h"
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/vehicles/Vehicle.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"
 

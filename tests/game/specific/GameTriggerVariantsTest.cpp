@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "baselib/math/Angles.h"
 #include "game/EntityEventDefs.h"
 #include "game/Trigger.h"
 #include "game/commands/SpawnCommands.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/GameTriggerVariants.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"
 

@@ -17,9 +17,10 @@
 #include "game/specific/Tripwire.h"
 #include "game/specific/weapons/BeamSystem.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"
+#include "game/Actor.h"
+#include "game/specific/vehicles/Vehicle.h"
 
 // An owner that notes every entity its wire reports.
 class TripwireOwner : public zkEntity {

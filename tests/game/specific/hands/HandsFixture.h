@@ -12,7 +12,7 @@
 #include "game/GameLocal.h"
 #include "game/specific/hands/Hand.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
+#include "game/specific/weapons/Weapon.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/anim/AnimFixture.h"
 

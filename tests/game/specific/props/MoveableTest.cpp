@@ -16,10 +16,10 @@
 #include "game/specific/props/Moveable.h"
 #include "renderer/material/Material.h"
 #include "game/specific/scenery/DebrisSpawner.h"
-#include "game/standins/WorldObjects.h"
 #include "sound/SoundEmitter.h"
 #include "tests/game/specific/props/PropsFixture.h"
 #include "tests/game/support/EffectEntities.h"
+#include "game/specific/weapons/Projectile.h"
 
 extern const zkEventDef EV_Touch;
 extern const zkEventDef EV_Projectile_SpawnFxFlyLocal;

@@ -19,10 +19,11 @@
 #include "game/specific/zones/GravityZones.h"
 #include "game/specific/zones/ZoneRules.h"
 #include "game/specific/player/Player.h"
-#include "game/standins/WorldObjects.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/zones/ZoneFixture.h"
 #include "tests/game/support/SnapshotBuffer.h"
+#include "game/specific/vehicles/Vehicle.h"
+#include "game/Moveable.h"
 
 // A gravity zone whose sound calls are noted instead of played: "<key>@<channel>[b]" and "stop@<channel>[b]".
 class GravitySoundSpy : public wqGravityZone {
