@@ -432,8 +432,8 @@ public:
     signalList_t* signals;
     int guiNetworkState;
 
-    // Interim notes kept for work not built yet: timing averages of the
-    // frame's entity timer, and what damage leaves behind until it arrives.
+    // Think and dormancy-check time averages for the dormancy test report; the
+    // last hit taken (a player's view kicks along its direction); debug marks.
     float thinkMsAverage = 0.0f;
     float dormantMsAverage = 0.0f;
     zkStr lastDamageDef;            // the definition of the last hit taken, empty before any

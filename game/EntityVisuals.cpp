@@ -10,6 +10,7 @@
 #include "game/Entity.h"
 #include "game/EngineAccess.h"
 #include "game/GameLocal.h"
+#include "game/RestoredPresent.h"
 #include "game/anim/Animator.h"
 #include "renderer/model/RenderModel.h"
 
@@ -20,7 +21,17 @@ constexpr int DEFORM_SCALE = 1;
 constexpr int DYNAMIC_MODEL_CACHED = 1;
 constexpr float RANDOM_RANGE = 32768.0f;
 constexpr float TWO_PI = 6.28318530717958647692f;
+
+// The restored entity being presented again, null at any other time.
+const zkEntity* presentingRestored = nullptr;
 }  // namespace
+
+void PresentRestoredEntity(zkEntity* ent) {
+    presentingRestored = ent;
+    ent->RefreshVisuals();
+    presentingRestored = nullptr;
+    ent->PresentRenderEntity();
+}
 
 void zkEntity::RefreshVisuals() {
     UpdateVisuals();
@@ -34,7 +45,9 @@ void zkEntity::ApplyModifier(int kind, float value, float secondValue) {
 }
 
 void zkEntity::UpdateVisuals() {
-    UpdateModelTransform();
+    if (this != presentingRestored) {
+        UpdateModelTransform();
+    }
     zkAnimator* animator = GetAnimator();
     if (animator != nullptr && animator->ModelHandle() != nullptr) {
         renderEntity.modelCallback = ModelCallback;

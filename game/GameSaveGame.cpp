@@ -21,6 +21,7 @@
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
 #include "game/PlayerStart.h"
+#include "game/RestoredPresent.h"
 #include "renderer/RenderWorldRecords.h"
 
 namespace {
@@ -30,12 +31,6 @@ constexpr const char* PLAYER_DEF = "player_vider";
 // Smallest stored forms of a list entry, for checking counts against the bytes left.
 constexpr int INT_BYTES = 4;
 constexpr int CLIP_MODEL_MIN_BYTES = 1;
-
-// Render entities are not in the stream: a restored entity builds and presents its own again.
-void PresentRestoredEntity(zkEntity* ent) {
-    ent->RefreshVisuals();
-    ent->PresentRenderEntity();
-}
 
 // A missing service object saves as a fresh one would, so the stream keeps its layout.
 template <class T>

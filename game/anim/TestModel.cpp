@@ -13,6 +13,7 @@
 #include "game/GameLocal.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/Event.h"
+#include "game/gamesys/SpawnRefusal.h"
 #include "game/specific/AnimatedEntity.h"
 
 namespace {
@@ -77,7 +78,7 @@ void zkTestModel::Spawn() {
     if (renderEntity.hModel != nullptr && RenderModelIsDefault(renderEntity.hModel) &&
         animator.ModelDef() == nullptr) {
         gameLocal.Warning("Unable to create testmodel for '%s' : model defaulted", spawnArgs.GetString("model"));
-        PostEventMS(&EV_ImmediateRemove, 0);
+        RefuseSpawn(*this);
         return;
     }
     mode = g_testModelAnimate.GetInteger();

@@ -302,8 +302,15 @@ void zkRestoreGame::DeleteObjects() {
         pending.index.emplace(created[i], i);
     }
     pendingDeletes = &pending;
-    for (int i = 1; i < created.Num(); i++) {
-        delete created[i];
+    // An owner deletes what it owns (a weapon its fire controllers) wherever
+    // the list puts it; deleting the owned object first would leave the owner
+    // to delete it again. The owners are entities, so they go first.
+    for (const bool entities : {true, false}) {
+        for (int i = 1; i < created.Num(); i++) {
+            if (created[i] != nullptr && created[i]->IsType(zkEntity::Type) == entities) {
+                delete created[i];
+            }
+        }
     }
     pendingDeletes = nullptr;
 }

@@ -172,9 +172,9 @@ public:
     // Restores the sound world, the trace-model cache and every object, then
     // presents the entities again.
     void RestoreObjects();
-    // Deletes every created object (after a failed load). An object another
-    // one owns may go with its owner's destructor before its own turn; it is
-    // then skipped.
+    // Deletes every created object (after a failed load), the entities first:
+    // they own the other objects, and an owned object that goes with its
+    // owner's destructor is skipped.
     void DeleteObjects();
     // Told by every object's destructor: while a failed load's objects are
     // being deleted, the object leaves the list so it is not deleted twice.

@@ -8,6 +8,7 @@
 #include "game/MoveableItem.h"
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/gamesys/SpawnRefusal.h"
 #include "game/specific/FxInfo.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/monsters/Hawk.h"
@@ -234,7 +235,7 @@ void wqItemSoul::Spawn() {
         if (local != nullptr && !CanSpiritWalk(local)) {
             // Nobody here can see or collect a soul: it goes before it is ever drawn.
             Hide();
-            PostEventMS(&EV_ImmediateRemove, 0);
+            RefuseSpawn(*this);
             return;
         }
     }

@@ -133,7 +133,6 @@ void wqDroid::Restore(zkRestoreGame* savefile) {
     }
     savefile->ReadBool(healer);
     savefile->ReadInt(lives);
-    keepRestoredTransform = true;
 }
 
 // ---- the frame ----
@@ -332,10 +331,6 @@ void wqDroid::Event_EndChargeShot() {
 
 // Through the current physics: the spawn draws the model before the droid's own physics is in place.
 void wqDroid::UpdateModelTransform() {
-    if (keepRestoredTransform) {
-        keepRestoredTransform = false;
-        return;
-    }
     zkVec3 offsetOrigin;
     zkMat3 offsetAxis;
     if (!GetVisualOffset(offsetOrigin, offsetAxis)) {

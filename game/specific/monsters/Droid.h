@@ -101,9 +101,6 @@ private:
     int lives = 0;
     float spinAngle = 0.0f;
     bool healer = false;
-    // Set by a load, not saved: the load's present pass keeps the transform
-    // read back instead of stepping the spin once more than the save had it.
-    bool keepRestoredTransform = false;
 };
 
 #endif

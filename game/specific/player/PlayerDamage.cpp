@@ -251,7 +251,9 @@ void wqPlayer::ConfirmHit(zkEntity* attacker, const char* feedbackSound) {
         return;
     }
     auto* shooter = static_cast<zkPlayer*>(credited);
-    if (!gameLocal.IsLocalClientEntity(shooter)) {
+    // Only a listen server's own player hears it here: every other attacker,
+    // and every attacker of a dedicated server, plays it on its own client.
+    if (shooter != gameLocal.GetLocalPlayer()) {
         zkBitMsg msg;
         uint8_t buffer[8];
         msg.Init(buffer, sizeof(buffer));

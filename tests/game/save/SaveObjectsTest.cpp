@@ -85,6 +85,17 @@ public:
     void Restore(zkRestoreGame* savefile) { savefile->ReadObject(owned); }
 };
 
+// An entity that deletes the object it refers to with itself, as a weapon does its fire controllers.
+class SaveOwnerActor : public zkEntity {
+    ZK_CLASS_PROTOTYPE(SaveOwnerActor)
+public:
+    zkClass* owned = nullptr;
+
+    ~SaveOwnerActor() override { delete owned; }
+    void Save(zkSaveGame* savefile) const { savefile->WriteObject(owned); }
+    void Restore(zkRestoreGame* savefile) { savefile->ReadObject(owned); }
+};
+
 // Deletes what a test made, whatever happens to it.
 template <class T>
 struct Owned {
@@ -267,15 +278,17 @@ TEST_F(SaveObjectsTest, RestoringRebuildsCrossReferencesAndPresentsTheEntities) 
     EXPECT_EQ(in.NumObjects(), 0);
 }
 
-TEST_F(SaveObjectsTest, AFailedLoadLeavesAnObjectItsOwnerDeletedToTheOwner) {
-    HookUpWorld();
-    Owned<SaveOwner> owner;
+// The owner saved with the object it owns, listed in the order given, then
+// loaded and the load's objects deleted as after a failure: what was deleted.
+template <class OwnerType>
+std::vector<std::string> DeletedAfterAFailedLoad(bool ownedListedFirst) {
+    Owned<OwnerType> owner;
     owner->owned = new SaveOwned;
     zkFile_Memory file("save");
     {
         zkSaveGame savefile(&file);
-        savefile.AddObject(owner.get());
-        savefile.AddObject(owner->owned);
+        savefile.AddObject(ownedListedFirst ? owner->owned : owner.get());
+        savefile.AddObject(ownedListedFirst ? static_cast<zkClass*>(owner.get()) : owner->owned);
         savefile.WriteBuildNumber(BUILD_NUMBER);
         savefile.WriteObjectList();
         savefile.Close();
@@ -286,12 +299,25 @@ TEST_F(SaveObjectsTest, AFailedLoadLeavesAnObjectItsOwnerDeletedToTheOwner) {
     in.ReadBuildNumber();
     in.CreateObjects();
     in.RestoreObjects();
-    ASSERT_EQ(in.NumObjects(), 3);
-    ASSERT_EQ(static_cast<SaveOwner*>(in.GetObject(1))->owned, in.GetObject(2));
+    EXPECT_EQ(in.NumObjects(), 3);
+    const int ownerIndex = ownedListedFirst ? 2 : 1;
+    EXPECT_EQ(static_cast<OwnerType*>(in.GetObject(ownerIndex))->owned, in.GetObject(3 - ownerIndex));
     Log().clear();
     in.DeleteObjects();
-    EXPECT_EQ(Log(), std::vector<std::string>{"owned deleted"});
     EXPECT_EQ(in.NumObjects(), 0);
+    return Log();
+}
+
+TEST_F(SaveObjectsTest, AFailedLoadLeavesAnObjectItsOwnerDeletedToTheOwner) {
+    HookUpWorld();
+    EXPECT_EQ(DeletedAfterAFailedLoad<SaveOwner>(false), std::vector<std::string>{"owned deleted"});
+}
+
+// A hostile or reordered save may list the owned object first: deleting it
+// in its turn would leave its owner to delete it again.
+TEST_F(SaveObjectsTest, AFailedLoadDeletesAnObjectListedBeforeItsOwningEntityOnce) {
+    HookUpWorld();
+    EXPECT_EQ(DeletedAfterAFailedLoad<SaveOwnerActor>(true), std::vector<std::string>{"owned deleted"});
 }
 
 }  // namespace
@@ -307,4 +333,6 @@ ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkClass, SaveOwned)
 ZK_END_CLASS
 ZK_CLASS_DECLARATION(zkClass, SaveOwner)
+ZK_END_CLASS
+ZK_CLASS_DECLARATION(zkEntity, SaveOwnerActor)
 ZK_END_CLASS

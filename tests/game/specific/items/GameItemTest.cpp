@@ -44,12 +44,13 @@ public:
     }
 };
 
-// A soul that notes its sounds.
+// A soul that notes its sounds and whether its own Spawn ran.
 class SoulProbe : public wqItemSoul {
     ZK_CLASS_PROTOTYPE(SoulProbe)
 
 public:
-    void Spawn() {}
+    bool spawnRan = false;
+    void Spawn() { spawnRan = true; }
     void Save(zkSaveGame*) const {}
     void Restore(zkRestoreGame*) {}
     bool StartSound(const char* soundName, int channel, int, bool broadcast, int* length) override {
@@ -320,6 +321,7 @@ TEST_F(Souls, ASoulVanishesAtOnceWhenTheLocalPlayerCannotSpiritWalk) {
     SoulProbe* soul = SpawnSoul();
     const int number = soul->entityNumber;
     EXPECT_TRUE(soul->IsHidden());
+    EXPECT_FALSE(soul->spawnRan) << "a refused soul stops the spawns of the classes built on it";
     EXPECT_EQ(Queued(soul, EV_WqPlaySpiritSound), 0);
     At(gameLocal.time);
     EXPECT_FALSE(Exists(soul, number));
@@ -329,6 +331,7 @@ TEST_F(Souls, ASoulVanishesAtOnceWhenTheLocalPlayerCannotSpiritWalk) {
     player->GiveInventoryItem(&charm);
     SoulProbe* kept = SpawnSoul({}, "kept");
     EXPECT_FALSE(kept->IsHidden());
+    EXPECT_TRUE(kept->spawnRan);
     At(gameLocal.time);
     EXPECT_TRUE(Exists(kept, kept->entityNumber)) << "with the charm the player can spirit walk";
 }

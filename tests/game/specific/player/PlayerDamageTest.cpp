@@ -8,10 +8,13 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File_Memory.h"
+#include "framework/NetworkSystem.h"
 #include "game/gamesys/SaveGame.h"
+#include "game/net/NetworkState.h"
 #include "game/specific/DDAManager.h"
 #include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/monsters/DeathWraith.h"
@@ -432,6 +435,85 @@ TEST_F(GamePlayerDamage, TheLandingAndDeathStateSurvivesASave) {
     zkFile_Memory reading("save", hostile.GetDataPtr(), hostile.Length());
     zkRestoreGame restoring(&reading);
     EXPECT_THROW(player->RestoreDamageState(&restoring), zkException) << "a heartbeat of no time is refused";
+}
+
+// Makes the game a multiplayer server for its lifetime and keeps every
+// reliable message it hands to the network, with the client it goes to.
+class HitServer : public zkNetworkSystem {
+public:
+    struct Sent {
+        int clientNum;
+        int eventId;
+    };
+    std::vector<Sent> sent;
+
+    HitServer()
+        : savedNetwork(networkSystem), multiplayer(gameLocal.isMultiplayer), server(gameLocal.isServer),
+          newFrame(gameLocal.isNewClientFrame), localClient(gameLocal.localClientNum) {
+        networkSystem = this;
+        gameLocal.isMultiplayer = gameLocal.isServer = gameLocal.isNewClientFrame = true;
+    }
+    ~HitServer() override {
+        networkSystem = savedNetwork;
+        gameLocal.isMultiplayer = multiplayer;
+        gameLocal.isServer = server;
+        gameLocal.isNewClientFrame = newFrame;
+        gameLocal.localClientNum = localClient;
+    }
+    void ServerSendReliableMessage(int clientNum, const zkBitMsg& msg) override {
+        // Message type (8 bits), the entity's spawn id (32), then the event number (8).
+        const uint8_t* bytes = msg.GetReadData();
+        sent.push_back({clientNum, msg.GetSize() > 5 && bytes[0] == GAME_RELIABLE_MESSAGE_EVENT ? bytes[5] : -1});
+    }
+
+private:
+    zkNetworkSystem* savedNetwork;
+    bool multiplayer, server, newFrame;
+    int localClient;
+};
+
+// A multiplayer server: a remote attacker learns of its hit from its own
+// client; only the listen server's own player hears it on the server.
+TEST_F(GamePlayerDamage, AServerConfirmsAHitToTheAttackersOwnClient) {
+    constexpr int EVENT_HIT_CONFIRM = 12;
+    constexpr int HIT_TIME_PARM = 5;
+    wqPlayer* remote = playertest::SpawnedPlayer(1);
+    ASSERT_NE(remote, nullptr);
+    HitServer network;
+    gameLocal.time += 2000;
+    const struct {
+        const char* name;
+        int localClientNum;  // -1: a dedicated server
+        wqPlayer* attacker;
+        wqPlayer* victim;
+        bool sentToAttacker;
+    } cases[] = {
+        {"a remote attacker", 0, remote, player, true},
+        {"the listen server's own player", 0, player, remote, false},
+        {"any attacker of a dedicated server", -1, player, remote, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameLocal.localClientNum = c.localClientNum;
+        network.sent.clear();
+        c.victim->health = 100;
+        c.victim->SetShaderParm(HIT_TIME_PARM, 0.0f);
+        c.victim->Damage(c.attacker, c.attacker, vec3Zero, "damage_tiny", 1.0f, -1);
+        int confirmations = 0;
+        for (const HitServer::Sent& message : network.sent) {
+            if (message.eventId == EVENT_HIT_CONFIRM) {
+                confirmations++;
+                EXPECT_EQ(message.clientNum, c.attacker->entityNumber) << "only to the attacker's client";
+            }
+        }
+        EXPECT_EQ(confirmations, c.sentToAttacker ? 1 : 0);
+        const float hitTime = c.victim->GetRenderEntity()->materialParms[HIT_TIME_PARM];
+        if (c.sentToAttacker) {
+            EXPECT_EQ(hitTime, 0.0f) << "the attacker's client marks the victim, not the server";
+        } else {
+            EXPECT_EQ(hitTime, -2.0f * static_cast<float>(gameLocal.time) * 0.001f) << "marked here";
+        }
+    }
 }
 
 }  // namespace

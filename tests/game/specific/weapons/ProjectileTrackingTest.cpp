@@ -170,4 +170,30 @@ TEST_F(HomingProjectile, ASavedShotKeepsItsTrackingState) {
     EXPECT_FLOAT_EQ(loaded->GetTurnFactor(), turn * 1.1f) << "guides on after the load";
 }
 
+// The load draws every restored shot again; a spinning one must come back at
+// the angle it was saved with, not one step further.
+TEST_F(HomingProjectile, ALoadedSpinningShotSavesAgainByteForByte) {
+    auto* spinning = Fire<wqProjectileTracking>("shot_homing_spin");
+    zkVec3 origin;
+    zkMat3 axis;
+    ASSERT_TRUE(spinning->GetVisualOffset(origin, axis));
+    spinning->RefreshVisuals();
+    At(gameLocal.time + 16);
+    const float savedSpin = spinning->GetSpinAngle();
+    ASSERT_NE(savedSpin, 0.0f);
+    const auto load = [this](const std::string& bytes) {
+        // The engine loads into a fresh render world, whose handles count from the start again.
+        renderWorld.renderEntities = 0;
+        renderWorld.renderLights = 0;
+        return LoadOverTheHall(bytes);
+    };
+    ASSERT_EQ(load(Save()), "");
+    const std::string first = Save();
+    ASSERT_EQ(load(first), "");
+    EXPECT_TRUE(Save() == first) << "the loaded game writes the save it came from";
+    auto* loaded = static_cast<wqProjectileTracking*>(gameLocal.FindEntity("shot_1"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FLOAT_EQ(loaded->GetSpinAngle(), savedSpin);
+}
+
 }  // namespace
