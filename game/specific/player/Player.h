@@ -188,7 +188,6 @@ public:
     // The local view angles for the command (mouse-look, centring, pitch and bound limits); updates the
     // delta angles and the logged view. With mouse-look the converted command angles go to commandAngles.
     virtual zkAngles CalcViewAngles(const userCommand_t& cmd, zkAngles& commandAngles);
-    // The vehicle HUD is not built: nothing is drawn.
     // While piloting the vehicle draws its own HUD through the pilot interface.
     virtual void DrawVehicleHud(zkUserInterface* hudGui) { vehicleInterfaceLocal.DrawHud(hudGui); }
     virtual int HasAmmo(int ammoType, int amount) { return inventory.HasAmmo(ammoType, amount); }
@@ -238,7 +237,7 @@ public:
     virtual void SetHeldEntity(zkEntity* held);
     // Spawns the weapon of that number at once and makes it current and ideal; the definition is unused.
     virtual void ForceWeapon(int weaponNum, const zkDict* def);
-    // The saved placement belongs to spirit walk, which is not built.
+    // Putting the player back where it entered the death world belongs to death walk, which is not built.
     virtual void ReturnToSavedPlacement() {}
     virtual void FireWeaponSecondary();
     // Spirit power: the count of the ammunition "ammo_spiritpower".
