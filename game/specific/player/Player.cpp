@@ -520,8 +520,7 @@ void wqPlayer::PrintHandInfo() const { wqHand::ListHands(this); }
 
 // ---- weapons ----
 
-// The inventory's requirement bits are not built yet: every requirement counts as met.
-int wqPlayer::RequirementFlags() const { return ~0; }
+int wqPlayer::RequirementFlags() const { return inventory.requirementFlags; }
 
 void wqPlayer::UnlockWeaponAfterGrab() {
     weaponsLocked = false;
