@@ -41,7 +41,11 @@ void wqPlayer::Event_Cinematic(int on, int lockWeapons) {
     if (on != 0) {
         inCinematic = true;
         playerView.SetLetterbox(true);
-        // Spirit and death walk end through their own owner; the walk is not built here.
+        // The spirit comes back to its body at once; a possessed player only leaves the possession,
+        // since ending its walk would kill it.
+        if (IsSpiritOrDeathWalking() && !possessed) {
+            StopSpiritWalk();
+        }
         Unpossess();
         PutWeaponsAway(currentWeapon);
         entityFlags.takedamage = false;

@@ -146,6 +146,15 @@ TEST_F(PlayerSpirit, TheKeyNeedsTheSpiritWalkRequirement) {
     EXPECT_TRUE(player->IsSpiritWalking());
 }
 
+TEST_F(PlayerSpirit, ACinematicBringsTheSpiritBackAtOnce) {
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    player->ProcessEvent(&EV_Player_Cinematic, 1, 0);
+    EXPECT_FALSE(player->IsSpiritWalking());
+    EXPECT_TRUE(player->inCinematic);
+    EXPECT_GT(player->health, 0);
+}
+
 TEST_F(PlayerSpirit, APossessedPlayerCannotUseTheKeyAndAStopRemovesTheBodyThenKills) {
     player->SpawnPossessedVersion();
     ASSERT_TRUE(player->IsPossessed());
