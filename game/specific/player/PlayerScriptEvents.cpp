@@ -87,9 +87,11 @@ void wqPlayer::Event_IsSpiritWalking() { zkThread::ReturnInt(IsSpiritWalking() ?
 
 void wqPlayer::Event_IsDeathWalking() { zkThread::ReturnInt(IsDeathWalking() ? 1 : 0); }
 
-// The inventory's lighter flag is not built yet; clearing the permission puts a lit lighter out.
 void wqPlayer::Event_AllowLighter(int allow) {
-    if (allow == 0) {
-        LighterOff();
+    if (allow != 0) {
+        inventory.requirementFlags |= wqInventory::REQUIRES_LIGHTER;
+        return;
     }
+    inventory.requirementFlags &= static_cast<uint8_t>(~wqInventory::REQUIRES_LIGHTER);
+    LighterOff();
 }
