@@ -151,7 +151,6 @@ public:
     void ActorHook173() override;
     void ActorHook174() override;
     void PlayPainSound() override;
-    bool InVehicle() const override { return vehicle != nullptr || zkActor::InVehicle(); }
     void Init() override;
     void LinkScriptVariables() override;
     void InitExtraState() override;
@@ -315,7 +314,7 @@ public:
     void ReleaseGuiLock(const zkEntity* console);
     void EndDialogMode() { dialogActive = false; }
     void PrintHandInfo() const;
-    // Drops the vehicle the player was put into.
+    // Leaves the vehicle the player pilots.
     void EjectVehicle();
 
     // ---- focus GUIs and the GUI hand ----
@@ -429,7 +428,6 @@ public:
     bool spiritPowerGiven = false;       // the HUD's one-shot spirit-power pulse
     bool reorientEnabled = false;
     zkVec3 gravity = zkVec3(0.0f, 0.0f, -1066.0f);
-    zkEntity* vehicle = nullptr;         // a vehicle entity that is no pilot-taking vehicle class
     int stateBits = 1;                   // bit 0: the physics may look for wall-walk ground
     float viewConeCosine = 1.0f;         // the cone IsPositionNearEye accepts; 1 accepts every position
 
@@ -488,6 +486,8 @@ public:
     void BlockedByMover(zkEntity* mover) override;
     void StartSpiritWalk(bool possessedProxy, bool force);
     void StopSpiritWalk();
+    // Brings a spirit or death walker back to its body; a possessed player keeps its walk, since ending it kills.
+    void StopWalkUnlessPossessed();
     // The spirit-walk key: starts or stops the walk, or leaves a death walk early in developer mode.
     void ToggleSpiritWalk();
     void SpawnSpiritProxy(const char* defName, const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,

@@ -41,11 +41,8 @@ void wqPlayer::Event_Cinematic(int on, int lockWeapons) {
     if (on != 0) {
         inCinematic = true;
         playerView.SetLetterbox(true);
-        // The spirit comes back to its body at once; a possessed player only leaves the possession,
-        // since ending its walk would kill it.
-        if (IsSpiritOrDeathWalking() && !possessed) {
-            StopSpiritWalk();
-        }
+        // The spirit comes back to its body at once; a possessed player only leaves the possession.
+        StopWalkUnlessPossessed();
         Unpossess();
         PutWeaponsAway(currentWeapon);
         entityFlags.takedamage = false;

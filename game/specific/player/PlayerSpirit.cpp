@@ -126,6 +126,12 @@ void wqPlayer::StopSpiritWalk() {
     SpawnSpiritFlash();
 }
 
+void wqPlayer::StopWalkUnlessPossessed() {
+    if (IsSpiritOrDeathWalking() && !possessed) {
+        StopSpiritWalk();
+    }
+}
+
 void wqPlayer::SpawnSpiritFlash() {
     wqFxInfo info;
     info.SetBindEntity(this);
