@@ -651,7 +651,6 @@ private:
     bool HuntedBy(zkEntity* ent);
 
     // ---- script events ----
-    void Event_NotBuilt();
     void Event_StartHudTranslation() { vehicleInterfaceLocal.StartHudTranslation(); }
     void Event_PlayWeaponAnim(const char* animName, int numTries);
     void Event_Cinematic(int on, int lockWeapons);

@@ -1,7 +1,5 @@
 // The game player's class record and event table, and the handlers of its
-// script and timed events. Handlers whose behaviour belongs to parts of the
-// player that are not built yet are registered so that scripts compile;
-// each says so in one line and leaves the player unchanged.
+// script and timed events.
 
 #include "game/EntityEventDefs.h"
 #include "game/EntityScriptEvents.h"
@@ -57,13 +55,6 @@ ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
     ZK_EVENT(EV_Player_ReturnToWeapon, wqPlayer::Event_ReturnToWeapon)
     ZK_EVENT(EV_Player_CanAnimateTorso, wqPlayer::Event_CanAnimateTorso)
 ZK_END_CLASS
-
-// ---- events whose behaviour is not built yet ----
-
-// The dialog's end is not built yet.
-void wqPlayer::Event_NotBuilt() {}
-
-// ---- events built here ----
 
 void wqPlayer::Event_RidoTunnelMode(int on) { tunnelMode = on != 0; }
 
