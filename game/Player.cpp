@@ -613,7 +613,7 @@ void zkPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
     }
 }
 
-// ---- what other parts of the game ask and are not built ----
+// ---- what other parts of the game ask ----
 
 zkEntity* zkPlayer::GetWeaponEntity() const { return gameLocal.EntityForHandle(weapon); }
 

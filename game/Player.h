@@ -272,7 +272,6 @@ public:
     bool SelectInitialSpawnPoint(zkVec3& origin, zkAngles& angles, zkMat3* axis = nullptr);
     // Follows the client `spectator` names, or flies free from a spawn point when there is none to follow.
     void SpectateFreeFly(bool force);
-    // Giving an item by name is not built: the name is noted.
     // Spawns the item owned by this player; the item gives itself to its owner.
     void GiveItemByName(const char* itemName);
     // Drops the first inventory item whose "inv_name" equals the name, ignoring case.
@@ -432,7 +431,7 @@ public:
     int lastDamageLocation = 0;
     int lastReadSnapshotSequence = 0;  // the snapshot a client last applied to this player
 
-    // What the parts that are not built note for their callers.
+    // State that other parts of the game note on the player for their callers.
     zkStr tipText;
     int tourneyLine = 0;
     int lastSpawnSpot = 0;           // handle of the spot used last

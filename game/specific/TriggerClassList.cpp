@@ -58,18 +58,14 @@ bool IsNoclipPlayer(const zkEntity* ent) {
     return ent != nullptr && ent->IsType(zkPlayer::Type) && static_cast<const zkPlayer*>(ent)->noclip;
 }
 
-// The pilot interface names the vehicle of an actor that entered one; the
-// game's player keeps the vehicle it entered itself.
+// The pilot interface names the vehicle of a player that entered one.
 zkEntity* VehiclePilotedBy(zkEntity* ent) {
     if (ent == nullptr || !ent->IsType(wqPlayer::Type)) {
         return nullptr;
     }
     auto* player = static_cast<wqPlayer*>(ent);
     const wqPilotVehicleInterface* pilotInterface = player->GetVehicleInterface();
-    if (pilotInterface != nullptr && pilotInterface->IsPiloting()) {
-        return pilotInterface->GetVehicle();
-    }
-    return player->InVehicle() ? player->vehicle : nullptr;
+    return pilotInterface != nullptr && pilotInterface->IsPiloting() ? pilotInterface->GetVehicle() : nullptr;
 }
 
 }  // namespace triggerClasses

@@ -34,7 +34,7 @@ TEST_F(GameStart, StartRegistersInOrderAndPrintsTheBannersAndTheNavigationTypes)
     for (const char* line : {"--------- Initializing Game ----------\n", "gamename: baseVesk-1\n", "gamedate: ",
                              "Initializing event system\n", "Initializing class hierarchy\n", "Initializing scripts\n",
                              "Compiled '/test/script/vesk_main.script': ",
-                             "---------- Compile stats ----------\n", "   Functions: 10, ", "...2 aas types\n", "game initialized.\n",
+                             "---------- Compile stats ----------\n", "   Functions: 12, ", "...2 aas types\n", "game initialized.\n",
                              "--------------------------------------\n"}) {
         const size_t found = output.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << output;

@@ -490,8 +490,8 @@ void wqModelDoor::HandleClosingOverlap() {
             }
             ent->BlockedByMover(this);
         } else {
-            // The player's spirit walk is a stand-in flag until the game's player is built.
-            static_cast<wqPlayer*>(ent)->spiritWalking = false;
+            // A spirit caught in a closing door goes back to its body instead of being hurt.
+            static_cast<wqPlayer*>(ent)->StopSpiritWalk();
         }
     }
 }

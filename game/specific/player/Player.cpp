@@ -358,29 +358,24 @@ void TellHawkOfVehicle(int hawkHandle, bool entered) {
 }  // namespace
 
 void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
-    if (newVehicle == nullptr) {
+    if (newVehicle == nullptr || !newVehicle->IsType(wqVehicle::Type)) {
         return;
     }
-    const bool pilotTaking = newVehicle->IsType(wqVehicle::Type) &&
-                             (gameLocal.isClient || static_cast<wqVehicle*>(newVehicle)->WillAcceptPilot(this));
-    if (!pilotTaking) {
-        // Vehicles are not built: one that takes no pilot is held as it is, and the player rides it unchanged.
-        vehicle = newVehicle;
-        TellHawkOfVehicle(hawk, true);
+    // A client follows the server, which already asked the vehicle.
+    if (!gameLocal.isClient && !static_cast<wqVehicle*>(newVehicle)->WillAcceptPilot(this)) {
         return;
     }
     CancelEvents(&EV_Player_AllowDamage);
     SetEyeHeight(newVehicle->spawnArgs.GetFloat("pilot_eyeHeight", "0"));
-    spiritWalking = false;
+    StopWalkUnlessPossessed();
     LighterOff();
     viewBob.Zero();
     viewBobAngles.Zero();
+    TellHawkOfVehicle(hawk, true);
     physicsObj.SetAuxFlag(false);
     localViewAxis = mat3Identity;
     cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
-    vehicle = nullptr;
     zkActor::EnterVehicle(newVehicle);
-    TellHawkOfVehicle(hawk, true);
 }
 
 void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
@@ -389,20 +384,11 @@ void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
     }
     physicsObj.SetAuxFlag(true);
     zkActor::ExitVehicle(oldVehicle);
-    vehicle = nullptr;
     weaponEnabled = true;
     TellHawkOfVehicle(hawk, false);
 }
 
-
-
-void wqPlayer::EjectVehicle() {
-    if (vehicle != nullptr) {
-        vehicle = nullptr;
-        return;
-    }
-    ExitVehicle(vehicleInterfaceLocal.GetVehicle());
-}
+void wqPlayer::EjectVehicle() { ExitVehicle(vehicleInterfaceLocal.GetVehicle()); }
 
 // ---- initialisation ----
 
@@ -520,8 +506,7 @@ void wqPlayer::PrintHandInfo() const { wqHand::ListHands(this); }
 
 // ---- weapons ----
 
-// The inventory's requirement bits are not built yet: every requirement counts as met.
-int wqPlayer::RequirementFlags() const { return ~0; }
+int wqPlayer::RequirementFlags() const { return inventory.requirementFlags; }
 
 void wqPlayer::UnlockWeaponAfterGrab() {
     weaponsLocked = false;

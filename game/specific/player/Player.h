@@ -151,7 +151,6 @@ public:
     void ActorHook173() override;
     void ActorHook174() override;
     void PlayPainSound() override;
-    bool InVehicle() const override { return vehicle != nullptr || zkActor::InVehicle(); }
     void Init() override;
     void LinkScriptVariables() override;
     void InitExtraState() override;
@@ -188,7 +187,6 @@ public:
     // The local view angles for the command (mouse-look, centring, pitch and bound limits); updates the
     // delta angles and the logged view. With mouse-look the converted command angles go to commandAngles.
     virtual zkAngles CalcViewAngles(const userCommand_t& cmd, zkAngles& commandAngles);
-    // The vehicle HUD is not built: nothing is drawn.
     // While piloting the vehicle draws its own HUD through the pilot interface.
     virtual void DrawVehicleHud(zkUserInterface* hudGui) { vehicleInterfaceLocal.DrawHud(hudGui); }
     virtual int HasAmmo(int ammoType, int amount) { return inventory.HasAmmo(ammoType, amount); }
@@ -238,7 +236,7 @@ public:
     virtual void SetHeldEntity(zkEntity* held);
     // Spawns the weapon of that number at once and makes it current and ideal; the definition is unused.
     virtual void ForceWeapon(int weaponNum, const zkDict* def);
-    // The saved placement belongs to spirit walk, which is not built.
+    // Putting the player back where it entered the death world belongs to death walk, which is not built.
     virtual void ReturnToSavedPlacement() {}
     virtual void FireWeaponSecondary();
     // Spirit power: the count of the ammunition "ammo_spiritpower".
@@ -316,7 +314,7 @@ public:
     void ReleaseGuiLock(const zkEntity* console);
     void EndDialogMode() { dialogActive = false; }
     void PrintHandInfo() const;
-    // Drops the vehicle the player was put into.
+    // Leaves the vehicle the player pilots.
     void EjectVehicle();
 
     // ---- focus GUIs and the GUI hand ----
@@ -430,7 +428,6 @@ public:
     bool spiritPowerGiven = false;       // the HUD's one-shot spirit-power pulse
     bool reorientEnabled = false;
     zkVec3 gravity = zkVec3(0.0f, 0.0f, -1066.0f);
-    zkEntity* vehicle = nullptr;         // a vehicle entity that is no pilot-taking vehicle class
     int stateBits = 1;                   // bit 0: the physics may look for wall-walk ground
     float viewConeCosine = 1.0f;         // the cone IsPositionNearEye accepts; 1 accepts every position
 
@@ -489,6 +486,8 @@ public:
     void BlockedByMover(zkEntity* mover) override;
     void StartSpiritWalk(bool possessedProxy, bool force);
     void StopSpiritWalk();
+    // Brings a spirit or death walker back to its body; a possessed player keeps its walk, since ending it kills.
+    void StopWalkUnlessPossessed();
     // The spirit-walk key: starts or stops the walk, or leaves a death walk early in developer mode.
     void ToggleSpiritWalk();
     void SpawnSpiritProxy(const char* defName, const zkVec3& origin, const zkMat3& axis, const zkMat3& viewAxis,
@@ -652,7 +651,6 @@ private:
     bool HuntedBy(zkEntity* ent);
 
     // ---- script events ----
-    void Event_NotBuilt();
     void Event_StartHudTranslation() { vehicleInterfaceLocal.StartHudTranslation(); }
     void Event_PlayWeaponAnim(const char* animName, int numTries);
     void Event_Cinematic(int on, int lockWeapons);

@@ -42,7 +42,8 @@ void wqPlayer::Event_Cinematic(int on, int lockWeapons) {
     if (on != 0) {
         inCinematic = true;
         playerView.SetLetterbox(true);
-        // Spirit and death walk end through their own owner; the walk is not built here.
+        // The spirit comes back to its body at once; a possessed player only leaves the possession.
+        StopWalkUnlessPossessed();
         Unpossess();
         PutWeaponsAway(currentWeapon);
         entityFlags.takedamage = false;

@@ -13,7 +13,9 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/PlayerStart.h"
+#include "game/specific/hands/Hand.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/Weapon.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -360,20 +362,27 @@ void wqPlayer::RecordAttacker(zkEntity* actor) {
 
 // ---- crosshair and location ----
 
-// The weapon's crosshair query is not built: the weapon never asks for the combat crosshair.
 void wqPlayer::UpdateCrosshair() {
     if (cursor == nullptr) {
         return;
     }
-    // The hand's lowered state belongs to the hand, which is not built: a hand held counts as raised.
-    const bool handRaised = gameLocal.EntityForHandle(hand) != nullptr;
+    // A hand that is up, or still coming up or going down, hides the crosshair.
+    const zkEntity* heldHand = gameLocal.EntityForHandle(hand);
+    const bool handRaised = heldHand != nullptr && heldHand->IsType(wqHand::Type) &&
+                            static_cast<const wqHand*>(heldHand)->GetState() != wqHand::STATE_LOWERED;
+    bool combat = false;
+    bool active = false;
     int crosshair = 0;
+    zkEntity* held = GetWeaponEntity();
     if (privateCameraView == nullptr && idealWeapon > 0 && WeaponUnlocked(idealWeapon) && !handRaised &&
-        !inCinematic && GetWeaponEntity() != nullptr && g_crosshair.GetInteger() != 0) {
+        !inCinematic && held != nullptr && g_crosshair.GetInteger() != 0) {
+        if (held->IsType(wqWeapon::Type)) {
+            static_cast<wqWeapon*>(held)->GetCrosshairInfo(combat, active);
+        }
         crosshair = g_crosshair.GetInteger();
     }
-    cursor->SetStateBool("combatcursor", false);
-    cursor->SetStateBool("activecombatcursor", false);
+    cursor->SetStateBool("combatcursor", combat && !active);
+    cursor->SetStateBool("activecombatcursor", active);
     cursor->SetStateInt("crosshair", crosshair);
 }
 

@@ -1,7 +1,5 @@
 // The game player's class record and event table, and the handlers of its
-// script and timed events. Handlers whose behaviour belongs to parts of the
-// player that are not built yet are registered so that scripts compile;
-// each says so in one line and leaves the player unchanged.
+// script and timed events.
 
 #include "game/EntityEventDefs.h"
 #include "game/EntityScriptEvents.h"
@@ -58,13 +56,6 @@ ZK_CLASS_DECLARATION(zkPlayer, wqPlayer)
     ZK_EVENT(EV_Player_CanAnimateTorso, wqPlayer::Event_CanAnimateTorso)
 ZK_END_CLASS
 
-// ---- events whose behaviour is not built yet ----
-
-// The dialog's end is not built yet.
-void wqPlayer::Event_NotBuilt() {}
-
-// ---- events built here ----
-
 void wqPlayer::Event_RidoTunnelMode(int on) { tunnelMode = on != 0; }
 
 void wqPlayer::Event_ShouldRemainAlignedToAxial(int keep) { physicsObj.SetAuxFlag(keep != 0); }
@@ -87,9 +78,11 @@ void wqPlayer::Event_IsSpiritWalking() { zkThread::ReturnInt(IsSpiritWalking() ?
 
 void wqPlayer::Event_IsDeathWalking() { zkThread::ReturnInt(IsDeathWalking() ? 1 : 0); }
 
-// The inventory's lighter flag is not built yet; clearing the permission puts a lit lighter out.
 void wqPlayer::Event_AllowLighter(int allow) {
-    if (allow == 0) {
-        LighterOff();
+    if (allow != 0) {
+        inventory.requirementFlags |= wqInventory::REQUIRES_LIGHTER;
+        return;
     }
+    inventory.requirementFlags &= static_cast<uint8_t>(~wqInventory::REQUIRES_LIGHTER);
+    LighterOff();
 }

@@ -125,6 +125,12 @@ void wqPlayer::StopSpiritWalk() {
     SpawnSpiritFlash();
 }
 
+void wqPlayer::StopWalkUnlessPossessed() {
+    if (IsSpiritOrDeathWalking() && !possessed) {
+        StopSpiritWalk();
+    }
+}
+
 void wqPlayer::SpawnSpiritFlash() {
     wqFxInfo info;
     info.SetBindEntity(this);

@@ -10,6 +10,7 @@
 #include "game/GameLocal.h"
 #include "game/Weapon.h"
 #include "game/WorldSpawn.h"
+#include "game/edit/EditEntities.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/weapons/Weapon.h"
@@ -416,9 +417,10 @@ void wqPlayer::StopFiringAndZoomOut() {
 
 // ---- firing ----
 
+// In an edit mode the attack button picks the entity along the view; the weapon stays quiet when it does.
 bool wqPlayer::EditModeTookSelection() {
-    // Selecting entities along the view belongs to the edit interface, which is not built: nothing is taken.
-    return false;
+    return gameLocal.editEntities != nullptr &&
+           gameLocal.editEntities->SelectEntity(GetEyePosition(), viewAngles.ToForward(), this);
 }
 
 void wqPlayer::FireWeapon() {

@@ -10,6 +10,7 @@
 #include "game/edit/DragEntity.h"
 #include "game/edit/EditEntities.h"
 #include "game/AFEntity.h"
+#include "game/specific/player/Player.h"
 #include "tests/game/FigureFixture.h"
 #include "tests/game/commands/CommandFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
@@ -191,6 +192,20 @@ TEST_F(EditModes, SelectionIsRateLimitedToOnceIn300Milliseconds) {
     EXPECT_TRUE(box->entityFlags.selected);
     gameLocal.time = 2000;
     EXPECT_FALSE(edit.SelectEntity(start + zkVec3(0, 0, 300), zkVec3(0, 0, 1), player)) << "nothing above";
+}
+
+TEST_F(EditModes, TheGamePlayersAttackSelectsAlongItsViewInsteadOfFiring) {
+    zkPlayer* player = StartWithPlayer();
+    ASSERT_TRUE(player->IsType(wqPlayer::Type));
+    player->GetPhysics()->SetOrigin(zkVec3(0.0f, 500.0f, 0.0f));
+    player->viewAngles.Set(0.0f, 0.0f, 0.0f);
+    const zkVec3 ahead = player->GetEyePosition() + zkVec3(100.0f, 0.0f, 0.0f);
+    zkEntity* box = Spawn("plain", "box", ahead.ToString());
+    const ScopedCVarValue mode(g_editEntityMode, 6);
+    gameLocal.editEntities->DisplayEntities();
+    static_cast<wqPlayer*>(player)->FireWeapon();
+    EXPECT_TRUE(box->entityFlags.selected);
+    EXPECT_TRUE(box->editorOpened);
 }
 
 }  // namespace

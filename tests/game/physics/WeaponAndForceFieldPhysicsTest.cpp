@@ -15,8 +15,10 @@
 #include "game/physics/Physics_StaticWeapon.h"
 #include "game/script/Thread.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/weapons/Weapon.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
+#include "tests/game/specific/GameTriggerFixture.h"
 
 // The game weapon with one fire controller whose muzzle kick lasts 100 ms at most: 4 units back and 10
 // degrees of pitch at the full kick.
@@ -50,7 +52,9 @@ protected:
         decls.AddDefinitions("entityDef weapon_view {\n \"spawnclass\" \"wqWeapon\"\n}\n"
                              "entityDef weapon_kick {\n \"spawnclass\" \"KickingWeapon\"\n}\n"
                              "entityDef ammo_types {\n \"ammo_none\" \"0\"\n}\n"
-                             "entityDef weapon_soulstripper {\n \"spawnclass\" \"wqWeaponSoulStripper\"\n}\n");
+                             "entityDef weapon_soulstripper {\n \"spawnclass\" \"wqWeaponSoulStripper\"\n}\n"
+                             "entityDef test_seat {\n \"spawnclass\" \"TriggerTestVehicle\"\n \"mins\" \"-16 -16 0\"\n"
+                             " \"maxs\" \"16 16 32\"\n \"nodrop\" \"1\"\n}\n");
         StartRoom();
     }
 
@@ -126,7 +130,10 @@ TEST_F(SpecificStaticPhysics, TheWeaponSitsAtTheEyeTurnedByTheKicksUnlessThePlay
     physics.SetOwners(player);
     physics.SetMaster(player, true);
 
-    player->EnterVehicle(SpawnNamed("car"));
+    // Only the pilot interface takes the seat: entering would also move and turn the body onto it.
+    auto* seat = static_cast<wqVehicle*>(Spawn("test_seat", "seat"));
+    player->GetVehicleInterface()->AttachToVehicle(seat, player);
+    ASSERT_TRUE(player->InVehicle());
     physics.Evaluate(16, 16);
     ExpectNear(physics.GetState().localOrigin, zkVec3(0, 0, 60), "piloting: the eye alone");
     ExpectNear(physics.GetState().localAxis, zkAngles(30, 0, 0).ToMat3(), "piloting: the pitch alone");

@@ -24,13 +24,14 @@
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/specific/TriggerScriptFixture.h"
 
-// A vehicle on its clip model that refuses every pilot: the triggers' tests
-// only need something of the vehicle type standing in the volume.
+// A vehicle on its clip model that takes every pilot: the triggers' tests
+// need something of the vehicle type standing in the volume, or a player
+// at its controls.
 class TriggerTestVehicle : public wqVehicle {
     ZK_CLASS_PROTOTYPE(TriggerTestVehicle)
 
 public:
-    bool WillAcceptPilot(zkEntity*) override { return false; }
+    bool WillAcceptPilot(zkEntity*) override { return true; }
 };
 
 namespace triggertest {

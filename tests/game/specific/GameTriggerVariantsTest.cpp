@@ -16,6 +16,7 @@
 #include "game/specific/GameEvents.h"
 #include "game/specific/GameTriggerVariants.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/vehicles/PilotInterfaces.h"
 #include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/GameTriggerFixture.h"
 
@@ -202,7 +203,9 @@ TEST_F(TriggerVariants, APainTriggerHurtsTheVehicleOfAPilotingPlayer) {
     buggy->entityFlags.takedamage = true;
     buggy->health = 30;
     const int playerHealth = player->health;
-    player->EnterVehicle(buggy);
+    // Only the pilot interface takes the seat: the player's own body stays in the volume to touch it.
+    player->GetVehicleInterface()->AttachToVehicle(static_cast<wqVehicle*>(buggy), player);
+    ASSERT_TRUE(player->InVehicle());
     traceResult_t trace = {};
     Trigger("gate")->ProcessEvent(&EV_Touch, player, &trace);
     EXPECT_EQ(buggy->health, 25);

@@ -158,6 +158,7 @@ TEST_F(ModelDoors, AClosingDoorHurtsAWalkerButSendsASpiritWalkerBack) {
     door->SetLocked(1);
     ASSERT_TRUE(RunUntilTrue([&] { return Closed(door); }, 200)) << "a door locked while open closes";
     EXPECT_FALSE(spirit->IsSpiritWalking());
+    EXPECT_NE(spirit->buttonMask & BUTTON_ATTACK, 0) << "the walk's own stop ran: the attack waits for its release";
     EXPECT_EQ(spirit->health, 100);
     EXPECT_EQ(walker->health, 95) << "damage_doorbonk";
 }

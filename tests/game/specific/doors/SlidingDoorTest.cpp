@@ -10,6 +10,7 @@
 #include "baselib/core/Exception.h"
 #include "game/specific/GameEvents.h"
 #include "game/specific/doors/SlidingDoor.h"
+#include "tests/game/specific/GameTriggerFixture.h"
 #include "tests/game/specific/doors/DoorFixture.h"
 
 namespace {
@@ -149,8 +150,10 @@ TEST_F(SlidingDoors, AShuttleDoorOpensOnlyForAPilotAndOthersHearTheLockEveryTenS
     EXPECT_EQ(door->GetMoverState(), zkMover_Binary::MOVER_POS1);
     EXPECT_EQ(Starts(door, "door_locked", 0), 3) << "at 0, 10 and 20 seconds";
 
-    zkEntity* shuttle = SpawnTarget("shuttle");
+    auto* shuttle = SpawnClass<TriggerTestVehicle>(
+        {{"name", "shuttle"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 32"}, {"nodrop", "1"}});
     walker->EnterVehicle(shuttle);
+    ASSERT_TRUE(walker->InVehicle());
     Touch(door, walker, zkDoor::TRIGGER_CLIP_ID);
     EXPECT_EQ(door->GetMoverState(), zkMover_Binary::MOVER_1TO2);
 }

@@ -10,6 +10,7 @@
 #include "baselib/message/BitMsgDelta.h"
 #include "game/specific/hands/ControlHand.h"
 #include "game/specific/hands/GuiHand.h"
+#include "tests/game/specific/GameTriggerFixture.h"
 #include "tests/game/specific/hands/HandsFixture.h"
 
 namespace {
@@ -181,9 +182,16 @@ TEST_F(GuiHands, UsableOnlyWhileThePlayerHasAHandOutsideAVehicle) {
     auto* hand = static_cast<wqGuiHand*>(Add("hand_gui", true));
     ASSERT_NE(hand, nullptr);
     EXPECT_TRUE(hand->IsUsableBy(player));
-    player->vehicle = player;
+    zkDict craftArgs;
+    craftArgs.Set("classname", "hands_craft");
+    zkEntity* craft = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(craftArgs, &craft));
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(player->InVehicle());
     EXPECT_FALSE(hand->IsUsableBy(player)) << "piloting";
-    player->vehicle = nullptr;
+    player->EjectVehicle();
+    ASSERT_FALSE(player->InVehicle());
+    EXPECT_TRUE(hand->IsUsableBy(player)) << "on foot again";
     player->hand = 0;
     EXPECT_FALSE(hand->IsUsableBy(player));
     player->hand = Handle(hand);

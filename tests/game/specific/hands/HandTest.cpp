@@ -8,8 +8,11 @@
 #include <string>
 
 #include "baselib/message/BitMsgDelta.h"
+#include "game/GameCVars.h"
 #include "game/physics/Clip.h"
+#include "tests/game/GameTestFixture.h"
 #include "tests/game/specific/hands/HandsFixture.h"
+#include "tests/game/support/QuietGui.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -230,6 +233,38 @@ TEST_F(HandChain, ReadyWithIdealStatePutAwaySendsARaisedHandStraightBackDown) {
     RunFor(PUTAWAY_MS + 32);
     EXPECT_EQ(hand->GetState(), wqHand::STATE_LOWERED);
     EXPECT_TRUE(hand->IsHidden());
+}
+
+// Keeps the crosshair number the player writes to its cursor.
+class CrosshairCursor : public QuietGui {
+public:
+    void SetStateInt(const char* name, int value) override {
+        if (std::string(name) == "crosshair") {
+            crosshair = value;
+        }
+    }
+    int crosshair = -1;
+};
+
+TEST_F(HandChain, AHandHidesTheCrosshairUntilItIsLowered) {
+    ScopedCVarValue crosshairOn(g_crosshair, 1);
+    player->unlockedWeapons = 1;
+    CrosshairCursor cursor;
+    player->cursor = &cursor;
+    wqHand* hand = Add("hand_low", true);
+    ASSERT_NE(hand, nullptr);
+    hand->SetIdealState(wqHand::STATE_LOWERED);
+    player->UpdateCrosshair();
+    EXPECT_EQ(cursor.crosshair, 0) << "raising";
+    RunFor(RAISE_MS + 32);
+    player->UpdateCrosshair();
+    EXPECT_EQ(cursor.crosshair, 0) << "putting away";
+    RunFor(PUTAWAY_MS + 32);
+    ASSERT_EQ(Top(), hand);
+    ASSERT_EQ(hand->GetState(), wqHand::STATE_LOWERED);
+    player->UpdateCrosshair();
+    EXPECT_EQ(cursor.crosshair, 1) << "a lowered hand no longer hides it";
+    player->cursor = nullptr;
 }
 
 TEST_F(HandChain, RemovingTheTopHandReraisesTheOneBelowAndRemovingTheLastRaisesTheWeapon) {

@@ -35,6 +35,7 @@ entityDef hand_gui { "spawnclass" "wqGuiHand" "model" "hand" "priority" "1" }
 entityDef hand_gui_bare { "spawnclass" "wqGuiHand" "model" "hand_bare" "priority" "1" }
 entityDef hand_stick { "spawnclass" "wqControlHand" "model" "stick" "priority" "2" }
 entityDef not_a_hand { "spawnclass" "zkEntity" }
+entityDef hands_craft { "spawnclass" "TriggerTestVehicle" "mins" "-16 -16 0" "maxs" "16 16 32" "nodrop" "1" }
 )";
 
 // The weapon's script object as far as hands use it: the request flags and

@@ -382,7 +382,7 @@ TEST_F(Hawk, APerchedHawkComesBackFromALoadAndKeepsPerching) {
 
 TEST_F(Hawk, WhileItsOwnerRidesItHopsBetweenPerchesInTenTimesTheReach) {
     wqHawk* hawk = GiveBird();
-    zkEntity* ride = SpawnDef("recorder", player->GetPhysics()->GetOrigin(), {{"name", "ride"}});
+    zkEntity* ride = SpawnDef("vehicle_buggy", player->GetPhysics()->GetOrigin(), {{"name", "ride"}});
     wqHawkTarget* perch = SpawnPerch(zkVec3(600, 0, 0));
     player->EnterVehicle(ride);
     ASSERT_TRUE(player->InVehicle());

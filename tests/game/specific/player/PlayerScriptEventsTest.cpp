@@ -117,6 +117,14 @@ TEST_F(GamePlayerEvents, SpiritPowerRoundTripsThroughTheScriptAndIsCapped) {
     EXPECT_EQ(ReturnedFloat(), 40.0f);
 }
 
+TEST_F(GamePlayerEvents, AllowLighterGrantsAndWithdrawsOnlyTheLighterAbility) {
+    player->inventory.requirementFlags = wqInventory::REQUIRES_HAWK;
+    player->ProcessEvent(&EV_Player_AllowLighter, 1);
+    EXPECT_EQ(player->RequirementFlags(), wqInventory::REQUIRES_HAWK | wqInventory::REQUIRES_LIGHTER);
+    player->ProcessEvent(&EV_Player_AllowLighter, 0);
+    EXPECT_EQ(player->RequirementFlags(), wqInventory::REQUIRES_HAWK);
+}
+
 TEST_F(GamePlayerEvents, SwitchesReachTheirFlags) {
     player->ProcessEvent(&EV_Player_RidoTunnelMode, 1);
     EXPECT_TRUE(player->tunnelMode);

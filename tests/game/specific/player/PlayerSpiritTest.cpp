@@ -132,6 +132,29 @@ TEST_F(PlayerSpirit, TheKeyTogglesOnlyOnceWithinAQuarterSecond) {
     EXPECT_FALSE(player->IsSpiritWalking());
 }
 
+TEST_F(PlayerSpirit, TheKeyNeedsTheSpiritWalkRequirement) {
+    player->lastSpiritToggleTime = gameLocal.time - 1000;
+    player->spawnArgs.Set("requirement_spiritwalk", "spirit_token");
+    player->inventory.UpdateRequirements(player);
+    player->PerformImpulse(SPIRIT_WALK_KEY);
+    EXPECT_FALSE(player->IsSpiritWalking()) << "the required item is not held";
+    zkDict token;
+    token.Set("inv_name", "spirit_token");
+    ASSERT_TRUE(player->inventory.GiveItemDef(&token));
+    player->inventory.UpdateRequirements(player);
+    player->PerformImpulse(SPIRIT_WALK_KEY);
+    EXPECT_TRUE(player->IsSpiritWalking());
+}
+
+TEST_F(PlayerSpirit, ACinematicBringsTheSpiritBackAtOnce) {
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    player->ProcessEvent(&EV_Player_Cinematic, 1, 0);
+    EXPECT_FALSE(player->IsSpiritWalking());
+    EXPECT_TRUE(player->inCinematic);
+    EXPECT_GT(player->health, 0);
+}
+
 TEST_F(PlayerSpirit, APossessedPlayerCannotUseTheKeyAndAStopRemovesTheBodyThenKills) {
     player->SpawnPossessedVersion();
     ASSERT_TRUE(player->IsPossessed());

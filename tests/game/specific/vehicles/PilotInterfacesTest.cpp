@@ -58,6 +58,30 @@ TEST_F(PilotInterfaces, GetInAndTheGuiCommandSeatAnActorAndGetOutLetsItGo) {
     EXPECT_TRUE(player->InVehicle());
 }
 
+TEST_F(PilotInterfaces, APlayerEntersOnlyAVehicleThatTakesItThenSitsAtItsEyeHeightOutOfHarm) {
+    StartHall();
+    wqPlayer* player = SpawnPilotPlayer();
+    const float walkingEye = player->GetEyeHeight();
+    player->PostEventMS(&EV_Player_AllowDamage, 100);
+    player->EnterVehicle(SpawnMonster("bystander", zkVec3(200, 200, 1)));
+    EXPECT_FALSE(player->InVehicle()) << "a monster is no vehicle";
+    TestCraft* closed = SpawnCraft("closed", zkVec3(-200, 200, 100), {{"refusePilots", "1"}});
+    player->EnterVehicle(closed);
+    EXPECT_FALSE(player->InVehicle()) << "the craft refuses its pilot";
+    EXPECT_FALSE(closed->HasPilot());
+    EXPECT_EQ(player->GetBindMaster(), nullptr);
+    EXPECT_EQ(player->GetEyeHeight(), walkingEye) << "a refused player is left as it was";
+
+    TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));
+    player->EnterVehicle(craft);
+    ASSERT_TRUE(player->InVehicle());
+    EXPECT_EQ(craft->GetPilot(), player);
+    EXPECT_EQ(player->GetBindMaster(), craft);
+    EXPECT_EQ(player->GetEyeHeight(), 20.0f) << "pilot_eyeHeight";
+    RunFor(200);
+    EXPECT_FALSE(player->entityFlags.takedamage) << "the pending allowDamage was cancelled: a pilot takes no damage";
+}
+
 TEST_F(PilotInterfaces, TheScriptEventsDoNothingWithoutAPilotInterface) {
     StartHall();
     TestCraft* craft = SpawnCraft("craft", zkVec3(0, 0, 100));

@@ -33,12 +33,12 @@
 extern const zkEventDef EV_TestCraftAttack;
 extern const zkEventDef EV_TestCraftAttackDone;
 
-// A vehicle that takes every pilot; boosts move it at that speed.
+// A vehicle that takes every pilot unless its "refusePilots" key is set; boosts move it at that speed.
 class TestCraft : public wqVehicle {
     ZK_CLASS_PROTOTYPE(TestCraft)
 
 public:
-    bool WillAcceptPilot(zkEntity*) override { return true; }
+    bool WillAcceptPilot(zkEntity*) override { return spawnArgs.GetInt("refusePilots", "0") == 0; }
     void ApplyBoost(const zkVec3& thrust) override {
         boosts.push_back(thrust);
         GetPhysics()->SetLinearVelocity(thrust, 0);

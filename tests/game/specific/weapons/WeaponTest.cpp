@@ -416,6 +416,29 @@ TEST_F(GameWeapon, TheCrosshairShowsWhileTheWeaponIsUpAndOutOfCinematics) {
     EXPECT_FALSE(show) << "its fire info asks for no crosshair";
 }
 
+TEST_F(GameWeapon, TheHoldersCursorShowsTheCombatCrosshairTheWeaponAsksFor) {
+    ScopedCVarValue crosshairOn(g_crosshair, 2);
+    wqWeapon* gun = OwnedWeapon("weaponobj_gun");
+    player->weapon = gameLocal.HandleOf(gun);
+    player->idealWeapon = 1;
+    player->unlockedWeapons = 1;
+    AmmoGui cursor;
+    player->cursor = &cursor;
+    gun->ProcessEvent(Event("weaponRising"));
+    player->UpdateCrosshair();
+    EXPECT_STREQ(cursor.state.GetString("combatcursor"), "0") << "a rising weapon asks for none";
+    EXPECT_STREQ(cursor.state.GetString("crosshair"), "2");
+    gun->ProcessEvent(Event("weaponReady"));
+    player->UpdateCrosshair();
+    EXPECT_STREQ(cursor.state.GetString("combatcursor"), "1");
+    EXPECT_STREQ(cursor.state.GetString("activecombatcursor"), "0") << "nothing to hurt in front";
+    player->unlockedWeapons = 0;
+    player->UpdateCrosshair();
+    EXPECT_STREQ(cursor.state.GetString("combatcursor"), "0") << "a locked weapon shows no crosshair";
+    EXPECT_STREQ(cursor.state.GetString("crosshair"), "0");
+    player->cursor = nullptr;
+}
+
 TEST_F(GameWeapon, TheEyeTraceFromTheOwnersEyeStopsAtTheWall) {
     wqWeapon* gun = OwnedWeapon("weaponobj_gun");
     player->GetPhysics()->SetOrigin(zkVec3(-100, 0, -100));
