@@ -54,6 +54,32 @@ protected:
         return ChangedPixels(a, b, BEAM_BAND.x0, BEAM_BAND.y0, BEAM_BAND.x1, BEAM_BAND.y1);
     }
 
+    // Pixels of the band clearly brighter in the first picture than in the second along a thin
+    // line: the beam's light. A light elsewhere that dims or brightens meanwhile (the plaster room's
+    // lights reach the hall through its door) changes a broad patch, so a change that reaches as far
+    // as a few rows above or below is not counted.
+    static int BeamLinePixels(const xPicture_t& lighter, const xPicture_t& darker) {
+        constexpr int CLEARLY_BRIGHTER = 48;
+        constexpr int FAINT = 24;
+        constexpr int BEYOND_THE_BEAM = 12;
+        if (lighter.Empty() || darker.Empty()) {
+            return 0;
+        }
+        const auto gain = [&](int x, int y) {
+            const rgb_t a = Pixel(lighter, x, y);
+            const rgb_t b = Pixel(darker, x, y);
+            return (a.r + a.g + a.b) - (b.r + b.g + b.b);
+        };
+        int count = 0;
+        for (int y = BEAM_BAND.y0; y < BEAM_BAND.y1; y++) {
+            for (int x = BEAM_BAND.x0; x < BEAM_BAND.x1; x++) {
+                count += gain(x, y) > CLEARLY_BRIGHTER && gain(x, y - BEYOND_THE_BEAM) < FAINT &&
+                         gain(x, y + BEYOND_THE_BEAM) < FAINT;
+            }
+        }
+        return count;
+    }
+
     // The first picture of the test's view that passes the test and equals the one before it in the band.
     xPicture_t StillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test) {
         xPicture_t previous;
@@ -74,20 +100,20 @@ TEST_F(GameProcessBeamWindow, TheHallBeamIsDrawnAcrossTheViewAndGoesWithBothEnds
             shown = StillPicture(window, [](const xPicture_t&) { return true; });
             ConsoleCommand(window, "trigger hall_beam_south");
             ConsoleCommand(window, "trigger hall_beam_north");
-            hidden = StillPicture(window, [&](const xPicture_t& p) { return BandChanges(p, shown) > BEAM_PIXELS; });
+            hidden = StillPicture(window, [&](const xPicture_t& p) { return BeamLinePixels(shown, p) > BEAM_PIXELS; });
             ConsoleCommand(window, "trigger hall_beam_south");
-            again = StillPicture(window, [&](const xPicture_t& p) { return BandChanges(p, hidden) > BEAM_PIXELS; });
+            again = StillPicture(window, [&](const xPicture_t& p) { return BeamLinePixels(p, hidden) > BEAM_PIXELS; });
             ConsoleCommand(window, "quit");
         },
         180);
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     ASSERT_TRUE(FacesThePillar(shown)) << "the view faces the pillar " << Keep(shown, "beam-view");
-    EXPECT_GT(BandChanges(shown, hidden), BEAM_PIXELS)
-        << "hiding both ends takes the beam away " << Keep(shown, "beam-shown") << " " << Keep(hidden, "beam-hidden");
-    EXPECT_GT(Brightness(shown, BEAM_BAND), Brightness(hidden, BEAM_BAND)) << "the beam adds light where it is drawn";
-    EXPECT_GT(BandChanges(again, hidden), BEAM_PIXELS) << "one end draws it again " << Keep(again, "beam-again");
-    EXPECT_GT(Brightness(again, BEAM_BAND), Brightness(hidden, BEAM_BAND));
+    EXPECT_GT(BeamLinePixels(shown, hidden), BEAM_PIXELS)
+        << "hiding both ends takes the beam away " << Keep(shown, "beam-shown") << " "
+        << Keep(hidden, "beam-hidden");
+    EXPECT_GT(BeamLinePixels(again, hidden), BEAM_PIXELS)
+        << "one end draws it again " << Keep(again, "beam-again") << " " << Keep(hidden, "beam-hidden");
 }
 
 }  // namespace
