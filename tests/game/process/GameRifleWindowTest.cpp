@@ -1,12 +1,13 @@
 // The demo player's scoped rifle as a user sees it: switched to with a
 // weapon key, its alternate attack raises the scope, which narrows the view
-// (the middle of the wide view fills the window), darkens the window's sides
-// under the zoom overlay and lights the laser sight, a red beam from the
-// barrel to the wall it points at; the same key lowers the scope and the
-// wide view and its bright sides come back. The wielder's own laser is kept
-// out of its view, so the laser is looked at with the renderer's per-view
-// suppression switched off ("r_skipSuppress"). Pictures and lists are waited
-// for, never timed.
+// (the middle of the wide view fills the window) and darkens the window's
+// sides under the zoom overlay; the same key lowers the scope and the wide
+// view and its bright sides come back. The view looks at the lamp-lit brick
+// corner, whose light holds still while other lights of the hall change.
+// The wielder's own laser sight is kept out of its view, so the laser is
+// looked at from a third-person view beside and behind the player: raising
+// the scope there adds a red line running to the wall. Pictures and lists
+// are waited for, never timed.
 
 #include <gtest/gtest.h>
 
@@ -79,15 +80,17 @@ protected:
         return std::tan(ZOOM_FOV * 0.5 * DEGREES_TO_RADIANS) / std::tan(WIDE_FOV * 0.5 * DEGREES_TO_RADIANS);
     }
 
-    // Pixels of the middle clearly redder in the second picture than in the first: the laser.
+    // Pixels of the middle that gained red light from the first picture to the second: the laser
+    // adds a deep red, where a brick wall coming into view adds its own colour.
     static int RedderPixels(const xPicture_t& without, const xPicture_t& with) {
         int count = 0;
         for (int y = MIDDLE.y0; y < MIDDLE.y1; y++) {
             for (int x = MIDDLE.x0; x < MIDDLE.x1; x++) {
                 const rgb_t a = Pixel(without, x, y);
                 const rgb_t b = Pixel(with, x, y);
-                const bool red = b.r - b.g >= 40 && b.r - b.b >= 40;
-                count += (red && b.r - a.r >= 40) ? 1 : 0;
+                const int red = b.r - a.r;
+                const bool deepRed = red >= 40 && red >= 4 * (b.g - a.g) && red >= 4 * (b.b - a.b);
+                count += deepRed ? 1 : 0;
             }
         }
         return count;
@@ -101,18 +104,22 @@ protected:
         screen.ReleaseKey(keysym);
     }
 
-    static bool Zoomed(const xPicture_t& picture, int64_t wideSides) {
-        return ShowsMap(picture, LIT_SUM) && Sides(picture) * 4 < wideSides;
+    static int64_t Area(const region_t& r) { return static_cast<int64_t>(r.x1 - r.x0) * (r.y1 - r.y0); }
+
+    // The overlay's dark sides: on average a quarter as bright as the clear middle between them, or less.
+    static bool Zoomed(const xPicture_t& picture) {
+        const int64_t sidesArea = Area(LEFT_SIDE) + Area(RIGHT_SIDE);
+        return ShowsMap(picture, LIT_SUM) && Sides(picture) * Area(MIDDLE) * 4 < Brightness(picture, MIDDLE) * sidesArea;
     }
 };
 
 TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserAndZoomingOutRestoresTheView) {
-    xPicture_t wide, zoomed, laser, unzoomed;
+    xPicture_t wide, zoomed, unzoomed, behind, laser;
     int64_t wideSides = 0;
     const EngineRun run = RunOnDemoMap(
         {}, LIT_SUM,
         [&](unsigned long window) {
-            ConsoleCommand(window, "setviewpos 64 288 69 35");
+            ConsoleCommand(window, "setviewpos 64 288 69 6");
             // The world is compared without the view model in front of it; the scope hides the rifle anyway.
             ConsoleCommand(window, "ui_showGun 0");
             ConsoleCommand(window, "bind k _impulse2");
@@ -132,13 +139,10 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserA
             std::this_thread::sleep_for(std::chrono::seconds(2));
             wide = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             wideSides = Sides(wide);
-            HoldUntil(window, KEYSYM_L, [&](const xPicture_t& p) { return Zoomed(p, wideSides); });
+            HoldUntil(window, KEYSYM_L, [&](const xPicture_t& p) { return Zoomed(p); });
             // The zoom takes 0.3 s; the picture after it is the narrow view.
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            zoomed = WaitForPicture(window, [&](const xPicture_t& p) { return Zoomed(p, wideSides); });
-            ConsoleCommand(window, "r_skipSuppress 1");
-            laser = WaitForPicture(window, [&](const xPicture_t& p) { return RedderPixels(zoomed, p) > 0; });
-            ConsoleCommand(window, "r_skipSuppress 0");
+            zoomed = WaitForPicture(window, [&](const xPicture_t& p) { return Zoomed(p); });
             const auto brightSides = [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && Sides(p) * 4 >= wideSides * 3;
             };
@@ -146,6 +150,15 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserA
             // The overlay goes at once, the view widens over the zoom's 0.3 s.
             std::this_thread::sleep_for(std::chrono::seconds(1));
             unzoomed = WaitForPicture(window, brightSides);
+            // The laser seen from beside and behind the player: the third-person view is not the
+            // wielder's own, so the beam is drawn; raising the scope adds it to the picture.
+            ConsoleCommand(window, "pm_thirdPersonAngle 30");
+            ConsoleCommand(window, "pm_thirdPerson 1");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            behind = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            HoldUntil(window, KEYSYM_L, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            laser = WaitForPicture(window, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
             ConsoleCommand(window, "quit");
         });
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
@@ -154,17 +167,17 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserA
     ASSERT_NE(listed.find("weaponobj_rifle"), std::string::npos) << "the player holds no rifle\n" << listed;
     EXPECT_NE(listed.find("beam_demo_laser"), std::string::npos) << "the rifle has no laser beam\n" << listed;
     ASSERT_TRUE(ShowsMap(wide, LIT_SUM)) << Keep(wide, "wide");
-    ASSERT_TRUE(Zoomed(zoomed, wideSides)) << "the overlay does not darken the sides: " << Keep(zoomed, "zoomed")
+    ASSERT_TRUE(Zoomed(zoomed)) << "the overlay does not darken the sides: " << Keep(zoomed, "zoomed")
                                            << " " << Keep(wide, "wide");
     const double asIs = Mismatch(zoomed, wide, 1.0);
     const double enlarged = Mismatch(zoomed, wide, ZoomScale());
     EXPECT_LT(enlarged * 2.0, asIs) << "the zoomed view is not the wide view's middle enlarged: "
                                     << Keep(zoomed, "zoomed") << " " << Keep(wide, "wide");
-    EXPECT_GT(RedderPixels(zoomed, laser), 0) << "no laser: " << Keep(laser, "laser");
     ASSERT_TRUE(ShowsMap(unzoomed, LIT_SUM)) << Keep(unzoomed, "unzoomed");
     EXPECT_GE(Sides(unzoomed) * 4, wideSides * 3) << "the sides stay dark: " << Keep(unzoomed, "unzoomed");
     EXPECT_LT(Mismatch(unzoomed, wide, 1.0), Mismatch(unzoomed, wide, ZoomScale()))
         << "zooming out leaves the view narrow: " << Keep(unzoomed, "unzoomed");
+    EXPECT_GT(RedderPixels(behind, laser), 0) << "no laser: " << Keep(laser, "laser") << " " << Keep(behind, "behind");
 }
 
 }  // namespace
