@@ -109,7 +109,20 @@ protected:
     // The overlay's dark sides: on average a quarter as bright as the clear middle between them, or less.
     static bool Zoomed(const xPicture_t& picture) {
         const int64_t sidesArea = Area(LEFT_SIDE) + Area(RIGHT_SIDE);
-        return ShowsMap(picture, LIT_SUM) && Sides(picture) * Area(MIDDLE) * 4 < Brightness(picture, MIDDLE) * sidesArea;
+        return ShowsMap(picture, LIT_SUM) &&
+               Sides(picture) * Area(MIDDLE) * 4 < Brightness(picture, MIDDLE) * sidesArea;
+    }
+
+    // The scoped view: dark sides over the wide view's middle enlarged. The wide view's own sides
+    // may be dark, so the enlargement is what tells the two apart.
+    static bool ZoomedFrom(const xPicture_t& picture, const xPicture_t& wide) {
+        return Zoomed(picture) && Mismatch(picture, wide, ZoomScale()) * 2.0 < Mismatch(picture, wide, 1.0);
+    }
+
+    // The wide view back: sides as bright as before, near enough, and the view as it was.
+    static bool WideAgain(const xPicture_t& picture, const xPicture_t& wide, int64_t wideSides) {
+        return ShowsMap(picture, LIT_SUM) && Sides(picture) * 4 >= wideSides * 3 &&
+               Mismatch(picture, wide, 1.0) < Mismatch(picture, wide, ZoomScale());
     }
 };
 
@@ -139,17 +152,16 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserA
             std::this_thread::sleep_for(std::chrono::seconds(2));
             wide = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             wideSides = Sides(wide);
-            HoldUntil(window, KEYSYM_L, [&](const xPicture_t& p) { return Zoomed(p); });
+            const auto scoped = [&](const xPicture_t& p) { return ZoomedFrom(p, wide); };
+            HoldUntil(window, KEYSYM_L, scoped);
             // The zoom takes 0.3 s; the picture after it is the narrow view.
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            zoomed = WaitForPicture(window, [&](const xPicture_t& p) { return Zoomed(p); });
-            const auto brightSides = [&](const xPicture_t& p) {
-                return ShowsMap(p, LIT_SUM) && Sides(p) * 4 >= wideSides * 3;
-            };
-            HoldUntil(window, KEYSYM_L, brightSides);
+            zoomed = WaitForPicture(window, scoped);
+            const auto wideAgain = [&](const xPicture_t& p) { return WideAgain(p, wide, wideSides); };
+            HoldUntil(window, KEYSYM_L, wideAgain);
             // The overlay goes at once, the view widens over the zoom's 0.3 s.
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            unzoomed = WaitForPicture(window, brightSides);
+            unzoomed = WaitForPicture(window, wideAgain);
             // The laser seen from beside and behind the player: the third-person view is not the
             // wielder's own, so the beam is drawn; raising the scope adds it to the picture.
             ConsoleCommand(window, "pm_thirdPersonAngle 30");
