@@ -833,11 +833,13 @@ candidatePass_t pass;
 // not depend on a sort's handling of ties. Candidates are made in bands of
 // growing length from the vertices near each vertex, leaving out those the
 // fan at either end refuses; a vertex stops making them once its closed fan
-// refuses every longer one. A pair is made by its lower end while both make
-// them. A candidate that crosses an edge already there when its band starts
-// is refused as it is made: it would be refused when tried, as edges are
-// only added meanwhile; what is left is tried in order against the edges
-// added since.
+// refuses every longer one. A pair is made, while both make them, by the
+// end the ring grid packs first: whichever end makes it, the same tests
+// give the same answer, and the band's candidates are sorted before they
+// are tried. A candidate that crosses an edge already there when its band
+// starts is refused as it is made: it would be refused when tried, as edges
+// are only added meanwhile; what is left is tried in order against the
+// edges added since.
 void AddInteriorEdges(optIsland_t& island) {
     spatialVerts_t& sv = pass.sv;
     sv.Build(island);
@@ -884,12 +886,8 @@ void AddInteriorEdges(optIsland_t& island) {
                 ringIdOfA++;
             }
             const zkVec3 pa = sv.pos[static_cast<size_t>(a)];
-            ring.grid.ForRing(pa, lo, hi, [&](int id, float x, float y) {
-                // The pair is made once, by its lower end; a stopped vertex
-                // refuses every candidate left to make.
-                if (static_cast<size_t>(id) <= ringIdOfA) {
-                    return;
-                }
+            ring.grid.ForRingAfter(static_cast<int>(ringIdOfA), lo, hi, [&](int id, float x, float y) {
+                // A stopped vertex refuses every candidate left to make.
                 const int b = ring.verts[static_cast<size_t>(id)];
                 if (active[static_cast<size_t>(b)] == 0) {
                     return;

@@ -102,9 +102,11 @@ void zkPlanePointGrid::Build(const std::vector<zkVec3>& points) {
     next.assign(cellStart.begin(), cellStart.end() - 1);
     ids.resize(points.size());
     packed.resize(points.size());
+    slotOf.resize(points.size());
     for (size_t i = 0; i < points.size(); i++) {
-        const auto k = static_cast<size_t>(next[static_cast<size_t>(cellOf[i])]++);
-        ids[k] = static_cast<int>(i);
-        packed[k] = {points[i].x, points[i].y};
+        const int k = next[static_cast<size_t>(cellOf[i])]++;
+        ids[static_cast<size_t>(k)] = static_cast<int>(i);
+        packed[static_cast<size_t>(k)] = {points[i].x, points[i].y};
+        slotOf[i] = k;
     }
 }

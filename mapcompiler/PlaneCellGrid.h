@@ -49,11 +49,12 @@ public:
     template <typename cellFn_t>
     bool ForSegmentCells(const zkVec3& a, const zkVec3& b, double slack, cellFn_t fn) const;
     // Calls fn(firstCell, lastCell) for runs of cells in a row that together
-    // hold every cell that may hold a point whose distance from p (in x and
-    // y) is at least `inner` and below `outer`; a cell is left out only when
-    // rounding could not bring any of its points into that ring.
+    // hold every cell from row firstRow on that may hold a point whose
+    // distance from p (in x and y) is at least `inner` and below `outer`; a
+    // cell is left out only when rounding could not bring any of its points
+    // into that ring.
     template <typename runFn_t>
-    void ForRingRuns(const zkVec3& p, float inner, float outer, runFn_t fn) const;
+    void ForRingRuns(const zkVec3& p, float inner, float outer, int firstRow, runFn_t fn) const;
 
 private:
     // Rounding allowances of ring lookups: a share of a cell around each
@@ -172,13 +173,19 @@ public:
     const std::vector<int>& IdsByCell() const { return ids; }
 
     // Calls visit(id, x, y) for the points of every cell that may hold a
-    // point whose distance from p (in x and y) is at least `inner` and below
-    // `outer`, reading them in runs from packed copies.
+    // point whose distance from point `from` (in x and y) is at least
+    // `inner` and below `outer`, reading them in runs from packed copies.
+    // Only points packed after `from` are visited, so that lookups from
+    // every point meet each pair of points once, from one of its ends, and
+    // the rows and cells packed before it are not read at all.
     template <typename visit_t>
-    void ForRing(const zkVec3& p, float inner, float outer, visit_t visit) const {
-        layout.ForRingRuns(p, inner, outer, [this, &visit](int firstCell, int lastCell) {
+    void ForRingAfter(int from, float inner, float outer, visit_t visit) const {
+        const int slot = slotOf[static_cast<size_t>(from)];
+        const packedPoint_t& at = packed[static_cast<size_t>(slot)];
+        const zkVec3 p(at.x, at.y, 0.0f);
+        layout.ForRingRuns(p, inner, outer, layout.CellY(p.y), [this, slot, &visit](int firstCell, int lastCell) {
             const int end = cellStart[static_cast<size_t>(lastCell) + 1];
-            for (int k = cellStart[static_cast<size_t>(firstCell)]; k < end; k++) {
+            for (int k = std::max(cellStart[static_cast<size_t>(firstCell)], slot + 1); k < end; k++) {
                 const packedPoint_t& point = packed[static_cast<size_t>(k)];
                 visit(ids[static_cast<size_t>(k)], point.x, point.y);
             }
@@ -195,6 +202,7 @@ private:
     std::vector<int> cellStart;           // per cell, where its ids start in ids; one more at the end
     std::vector<int> ids;                 // cell by cell
     std::vector<packedPoint_t> packed;    // the points of ids, in the same order
+    std::vector<int> slotOf;              // by id, its place in ids
     // While building: each point's cell, and where each cell's next id goes.
     std::vector<int> cellOf;
     std::vector<int> next;
@@ -269,11 +277,11 @@ bool zkPlaneCells::ForSegmentCells(const zkVec3& a, const zkVec3& b, double slac
 // within a bound lies in a cell within the bound's cell, and a point in a
 // cell strictly between two bounds' cells lies strictly between the bounds.
 template <typename runFn_t>
-void zkPlaneCells::ForRingRuns(const zkVec3& p, float inner, float outer, runFn_t fn) const {
+void zkPlaneCells::ForRingRuns(const zkVec3& p, float inner, float outer, int firstRow, runFn_t fn) const {
     const double margin = RING_CELL_SLACK * cellSize + RING_LENGTH_SLACK * (outer + std::fabs(p.x) + std::fabs(p.y));
     const double innerReach = inner - margin;
     const double outerReach = outer + margin;
-    const int y0 = CellY(p.y - outerReach);
+    const int y0 = std::max(CellY(p.y - outerReach), firstRow);
     const int y1 = CellY(p.y + outerReach);
     for (int y = y0; y <= y1; y++) {
         double low;

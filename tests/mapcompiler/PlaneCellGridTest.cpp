@@ -1,6 +1,7 @@
-// The point grid's ring lookup finds every point whose distance lies in the
-// ring, as a scan of all points measures it, and leaves most others out; the
-// cell grid's segment lookup meets every segment a scan finds crossing.
+// The point grid's ring lookups from every point meet each pair of points
+// whose distance lies in the ring, as a scan of all points measures it, from
+// exactly one end, and leave most others out; the cell grid's segment lookup
+// meets every segment a scan finds crossing.
 
 #include <gtest/gtest.h>
 
@@ -14,43 +15,52 @@
 
 namespace {
 
-TEST(PlanePointGrid, RingLookupFindsEveryPointInTheRing) {
+TEST(PlanePointGrid, RingLookupsMeetEveryPairInTheRingOnce) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-500.0f, 1500.0f);
     std::vector<zkVec3> points;
-    for (int i = 0; i < 2000; i++) {
-        // Clusters of nearly equal points as well as scattered ones.
-        const zkVec3 p = i % 4 == 0 && i > 0 ? points.back() + zkVec3(0.001f * (i % 7), -0.002f, 0)
-                                             : zkVec3(coordinate(random), coordinate(random), 0);
+    for (int i = 0; i < 1200; i++) {
+        // Clusters of nearly equal points and a few equal ones as well as
+        // scattered ones.
+        const zkVec3 p = i % 4 == 0 && i > 0   ? points.back() + zkVec3(0.001f * (i % 7), -0.002f, 0)
+                         : i % 97 == 0 && i > 0 ? points.back()
+                                                : zkVec3(coordinate(random), coordinate(random), 0);
         points.push_back(p);
     }
     zkPlanePointGrid grid;
     grid.Build(points);
     const float rings[][2] = {{0.0f, 0.5f}, {0.0f, 40.0f}, {40.0f, 60.0f}, {100.0f, 150.0f}, {900.0f, 3000.0f}};
     for (const auto& ring : rings) {
+        std::vector<std::set<int>> visited(points.size());
         size_t visitedTotal = 0;
-        size_t inRingTotal = 0;
-        for (size_t a = 0; a < points.size(); a += 37) {
-            std::set<int> visited;
-            grid.ForRing(points[a], ring[0], ring[1], [&visited, &points](int id, float x, float y) {
-                visited.insert(id);
+        for (size_t a = 0; a < points.size(); a++) {
+            grid.ForRingAfter(static_cast<int>(a), ring[0], ring[1], [&](int id, float x, float y) {
+                EXPECT_NE(id, static_cast<int>(a));
+                EXPECT_TRUE(visited[a].insert(id).second) << "point " << id << " visited twice from " << a;
                 EXPECT_EQ(x, points[static_cast<size_t>(id)].x);
                 EXPECT_EQ(y, points[static_cast<size_t>(id)].y);
             });
-            for (size_t b = 0; b < points.size(); b++) {
+            visitedTotal += visited[a].size();
+        }
+        size_t inRingTotal = 0;
+        for (size_t a = 0; a < points.size(); a++) {
+            for (size_t b = a + 1; b < points.size(); b++) {
                 const zkVec3 d = points[a] - points[b];
                 const float length = std::sqrt(d.x * d.x + d.y * d.y);
+                const size_t fromA = visited[a].count(static_cast<int>(b));
+                const size_t fromB = visited[b].count(static_cast<int>(a));
+                ASSERT_LE(fromA + fromB, 1u) << "points " << a << " and " << b << ", ring " << ring[0];
                 if (length >= ring[0] && length < ring[1]) {
                     inRingTotal++;
-                    ASSERT_EQ(visited.count(static_cast<int>(b)), 1u)
-                        << "point " << b << " at " << length << " from point " << a << ", ring " << ring[0];
+                    ASSERT_EQ(fromA + fromB, 1u)
+                        << "points " << a << " and " << b << " at " << length << ", ring " << ring[0];
                 }
             }
-            visitedTotal += visited.size();
         }
-        // Only the cells that can reach the ring are read.
+        // Only the cells that can reach the ring are read, each pair from
+        // one end.
         if (ring[1] < 200.0f) {
-            EXPECT_LT(visitedTotal, inRingTotal * 8 + 200) << "ring " << ring[0];
+            EXPECT_LT(visitedTotal, inRingTotal * 6 + 500) << "ring " << ring[0];
         }
     }
 }
