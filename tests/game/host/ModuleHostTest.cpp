@@ -93,7 +93,7 @@ TEST_F(ModuleHost, StartingPrintsTheBannersAndStartsEventsAndClasses) {
                                  "Initializing scripts\n"
                                  "Compiled '";
     EXPECT_NE(output.find(expected), std::string::npos) << output;
-    const std::string end = "  Statements: 7, ";
+    const std::string end = "  Statements: 9, ";
     EXPECT_NE(output.find(end, output.find(expected)), std::string::npos) << output;
     EXPECT_NE(output.find(" Thread size: ", output.find(end)), std::string::npos) << output;
     EXPECT_NE(output.find("...2 aas types\ngame initialized.\n--------------------------------------\n"),
