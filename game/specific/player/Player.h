@@ -446,6 +446,8 @@ public:
     zkAngles KickAngles() const;
     bool IsZoomedWeapon() const;
     bool IsFollowedByLocalSpectator() const;
+    // Whether this machine shows the world through this player: its own player, or one its spectator follows.
+    bool IsSeenFromLocalView() const;
     zkVec3 GetEyeOffsetVector() const { return cameraInterpolator.GetEyeOffset(); }
     bool cinematicViewLock = false;      // a cinematic keeps the view where it is
     bool boundViewLimited = false;       // a bind controller limits the yaw around its forward

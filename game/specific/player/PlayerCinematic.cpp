@@ -147,8 +147,7 @@ void wqPlayer::DrawHUD(zkUserInterface* hudGui) {
     }
     UpdateHudStats(hudGui);
     // The weapon's own displays (the rifle's zoom overlay) are drawn here, over the view.
-    if (wqWeapon* held = GetWeapon();
-        held != nullptr && (gameLocal.IsLocalClientEntity(this) || IsFollowedByLocalSpectator())) {
+    if (wqWeapon* held = GetWeapon(); held != nullptr && IsSeenFromLocalView()) {
         held->UpdateHudAmmo();
     }
     hudGui->SetStateInt("s_debug", cvarSystem->GetInteger("s_showLevelMeter"));

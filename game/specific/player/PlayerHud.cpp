@@ -192,9 +192,8 @@ bool wqPlayer::WriteCurrentAmmoBars(zkUserInterface* hudGui) {
 
 void wqPlayer::UpdateHudWeapon(bool flash) {
     zkUserInterface* target = hud;
-    zkPlayer* local = gameLocal.GetLocalPlayer();
-    if (local != nullptr && local != this && local->spectating && local->spectator == entityNumber) {
-        target = local->hud;
+    if (IsFollowedByLocalSpectator()) {
+        target = gameLocal.GetLocalPlayer()->hud;
     }
     if (target == nullptr) {
         return;

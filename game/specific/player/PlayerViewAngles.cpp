@@ -268,7 +268,7 @@ void wqPlayer::UpdateViewBob() {
     velocity -= up * (velocity * up);
     xyspeed = velocity.Length();
 
-    if (gameLocal.isClient && !gameLocal.IsLocalClientEntity(this) && !IsFollowedByLocalSpectator()) {
+    if (gameLocal.isClient && !IsSeenFromLocalView()) {
         viewBobAngles.Zero();
         return;
     }
@@ -418,6 +418,10 @@ void wqPlayer::Event_SetCinematicFOV(float fov, float accel, float decel, float 
 bool wqPlayer::IsFollowedByLocalSpectator() const {
     const zkPlayer* local = gameLocal.GetLocalPlayer();
     return local != nullptr && local != this && local->spectating && local->spectator == entityNumber;
+}
+
+bool wqPlayer::IsSeenFromLocalView() const {
+    return gameLocal.IsLocalClientEntity(this) || IsFollowedByLocalSpectator();
 }
 
 // The kick spring moves by the time since its last step, so asking twice in a frame gives the same angles.

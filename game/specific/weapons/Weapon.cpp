@@ -385,9 +385,7 @@ void wqWeapon::RunStateMachine() {
 void wqWeapon::UpdateScript(bool visible) {
     RunStateMachine();
     wqPlayer* player = GetOwner();
-    zkPlayer* local = gameLocal.GetLocalPlayer();
-    if (player == nullptr || gameLocal.IsLocalClientEntity(player) ||
-        (local != nullptr && local->spectating && local->spectator == player->entityNumber)) {
+    if (player == nullptr || player->IsSeenFromLocalView()) {
         UpdateHudAmmo();
     }
     UpdateAnimation();

@@ -20,14 +20,7 @@ zkEntity* wqWeaponSoulStripper::GetCanisterPart(int part) const {
 
 bool wqWeaponSoulStripper::CanistersWanted() const {
     const wqPlayer* player = GetOwner();
-    if (player == nullptr) {
-        return false;
-    }
-    if (gameLocal.IsLocalClientEntity(player)) {
-        return true;
-    }
-    const zkPlayer* local = gameLocal.GetLocalPlayer();
-    return local != nullptr && local->spectating && local->spectator == player->entityNumber;
+    return player != nullptr && player->IsSeenFromLocalView();
 }
 
 void wqWeaponSoulStripper::SpawnCanisterBeam(int part, const char* declName, const char* startJoint,

@@ -12,14 +12,14 @@
 
 #include "baselib/core/Exception.h"
 #include "baselib/file/File_Memory.h"
-#include "framework/NetworkSystem.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/net/NetworkState.h"
 #include "game/specific/DDAManager.h"
 #include "game/specific/monsters/MonsterAI.h"
 #include "game/specific/monsters/DeathWraith.h"
-#include "tests/support/TestHost.h"
+#include "tests/game/net/MultiplayerFixture.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -439,16 +439,10 @@ TEST_F(GamePlayerDamage, TheLandingAndDeathStateSurvivesASave) {
 
 // Makes the game a multiplayer server for its lifetime and keeps every
 // reliable message it hands to the network, with the client it goes to.
-class HitServer : public zkNetworkSystem {
+class HitServer : public mptest::RecordingNetwork {
 public:
-    struct Sent {
-        int clientNum;
-        int eventId;
-    };
-    std::vector<Sent> sent;
-
     HitServer()
-        : savedNetwork(networkSystem), multiplayer(gameLocal.isMultiplayer), server(gameLocal.isServer),
+        : savedNetwork(networkSystem), multiplayer(gameLocal.isMultiplayer), wasServer(gameLocal.isServer),
           newFrame(gameLocal.isNewClientFrame), localClient(gameLocal.localClientNum) {
         networkSystem = this;
         gameLocal.isMultiplayer = gameLocal.isServer = gameLocal.isNewClientFrame = true;
@@ -456,19 +450,19 @@ public:
     ~HitServer() override {
         networkSystem = savedNetwork;
         gameLocal.isMultiplayer = multiplayer;
-        gameLocal.isServer = server;
+        gameLocal.isServer = wasServer;
         gameLocal.isNewClientFrame = newFrame;
         gameLocal.localClientNum = localClient;
     }
-    void ServerSendReliableMessage(int clientNum, const zkBitMsg& msg) override {
-        // Message type (8 bits), the entity's spawn id (32), then the event number (8).
-        const uint8_t* bytes = msg.GetReadData();
-        sent.push_back({clientNum, msg.GetSize() > 5 && bytes[0] == GAME_RELIABLE_MESSAGE_EVENT ? bytes[5] : -1});
+
+    // The entity event a message carries: after its type (8 bits) and the entity's spawn id (32).
+    static int EventOf(const Sent& message) {
+        return message.bytes.size() > 5 && message.Type() == GAME_RELIABLE_MESSAGE_EVENT ? message.bytes[5] : -1;
     }
 
 private:
     zkNetworkSystem* savedNetwork;
-    bool multiplayer, server, newFrame;
+    bool multiplayer, wasServer, newFrame;
     int localClient;
 };
 
@@ -495,15 +489,15 @@ TEST_F(GamePlayerDamage, AServerConfirmsAHitToTheAttackersOwnClient) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gameLocal.localClientNum = c.localClientNum;
-        network.sent.clear();
+        network.server.clear();
         c.victim->health = 100;
         c.victim->SetShaderParm(HIT_TIME_PARM, 0.0f);
         c.victim->Damage(c.attacker, c.attacker, vec3Zero, "damage_tiny", 1.0f, -1);
         int confirmations = 0;
-        for (const HitServer::Sent& message : network.sent) {
-            if (message.eventId == EVENT_HIT_CONFIRM) {
+        for (const HitServer::Sent& message : network.server) {
+            if (HitServer::EventOf(message) == EVENT_HIT_CONFIRM) {
                 confirmations++;
-                EXPECT_EQ(message.clientNum, c.attacker->entityNumber) << "only to the attacker's client";
+                EXPECT_EQ(message.to, c.attacker->entityNumber) << "only to the attacker's client";
             }
         }
         EXPECT_EQ(confirmations, c.sentToAttacker ? 1 : 0);

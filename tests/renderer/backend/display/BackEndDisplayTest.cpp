@@ -132,8 +132,6 @@ TEST_F(BackEndDisplay, OurProgramsCompileOnTheDriver) {
 }
 
 TEST_F(BackEndDisplay, AWallIsBrighterNearItsLight) {
-    // The scene's images stand for the manager's real textures, loaded
-    // first (the scene puts its own images in the manager's place).
     R_SetDefaultGLState();
     const realImages_t real;
     ViewScene scene;
