@@ -10,7 +10,9 @@
 // the vertex (under half a turn, its far side an edge): a segment from the
 // vertex into a closed sector, longer than both sides of that sector's
 // triangle, leaves the triangle through its far side (or runs along a side
-// past its end) and so is refused. The fan is closed when every sector is.
+// past its end) and so is refused. A sector that lies outside the shapes
+// being triangulated (by its edges' links) takes no edge at all, and counts
+// as closed. The fan is closed when every sector is.
 // Edges are only added while fans are in use, so every far side stays an
 // edge and every closed sector a triangle, however many edges the vertex
 // has gained since its fan was built.
@@ -46,8 +48,10 @@ public:
 
     // Whether the candidate a-b, which starts or ends at vertex o (at point
     // po) and leaves it toward v (no longer than RefusedBeyond if the fan
-    // is closed), is sure to be refused. The sectors on both sides count as
-    // well, so an angle rounded across an edge cannot matter. When all three
+    // is closed), is sure to be refused, or is not wanted: one that leaves o
+    // strictly inside an outside sector is not. Else the sectors on both
+    // sides count as well, so an angle rounded across an edge cannot
+    // matter. When all three
     // are closed, a length a quarter beyond their reach is far beyond what
     // rounding can blur; otherwise it is refused when it crosses one of
     // their far sides, by the very test the edge would meet when it is
@@ -66,8 +70,9 @@ private:
     // else.
     struct sector_t {
         double angle;  // of its first edge
-        float reach;   // the longer of its two edges
+        float reach;   // the longer of its two edges (0 when outside)
         bool closed;
+        bool outside;
         optPoint_t a;  // the far side's first end
         optPoint_t b;
     };
@@ -80,7 +85,14 @@ private:
         double angle;
         int v;
         float length;
+        bool outsideLeft;
+        bool outsideRight;
     };
+
+    // Whether the angle lies strictly between the edges of the given
+    // sector, an outside one: an angle rounded onto an edge is left to the
+    // other tests.
+    static bool StrictlyInOutsideSector(const sector_t* first, std::size_t n, std::size_t sector, double angle);
 
     std::vector<fan_t> fans;  // by vertex number
     std::vector<sector_t> sectors;

@@ -1,7 +1,10 @@
 // Area group optimisation: each group of coplanar triangles is projected
-// into its plane's 2D axes, its edges are cut at every crossing, the region
-// is re-triangulated, interior edges and collinear outline vertices are
-// removed, and the remaining outline is triangulated again.
+// into its plane's 2D axes, its edges are cut at every crossing, interior
+// edges and collinear outline vertices are removed, and the remaining
+// outline is triangulated again. Which cut edges are interior is told from
+// the sides the source triangles cover; where that cannot be told surely,
+// the whole region is triangulated and each triangle's middle tested, as
+// the telling stands for.
 //
 // The vertex and edge tables have fixed capacities and are allocated once;
 // every group reuses them. Lists keep the order the algorithm relies on:
@@ -9,7 +12,8 @@
 //
 // Crossing tests, candidate edges and the filled test look only at what a
 // uniform cell grid puts near them; the results are those of testing every
-// pair, in the same order.
+// pair, in the same order. Regions outside the shapes are not triangulated:
+// no triangle there is kept, and no edge there can cross one inside.
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +25,7 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "framework/Common.h"
@@ -29,6 +34,7 @@
 #include "mapcompiler/DmapStages.h"
 #include "mapcompiler/OptimizeFans.h"
 #include "mapcompiler/OptimizeLinks.h"
+#include "mapcompiler/OptimizeOutside.h"
 #include "mapcompiler/OptimizeTurns.h"
 #include "mapcompiler/PlaneCellGrid.h"
 
@@ -66,6 +72,9 @@ struct optEdge_t {
     optEdge_t* islandPrev;  // lets an edge leave the island without walking it
     bool inGrid;  // entered in the island's edge grid (taken out only when it is rebuilt)
     bool created;
+    // The sides (SIDE_LEFT, SIDE_RIGHT) known to lie outside the shapes, for
+    // the candidate pass about to run or last run: no edge is made there.
+    uint8_t outside;
     optTri_t* frontTri;
     optTri_t* backTri;
 };
@@ -102,7 +111,7 @@ struct optimizerTables_t {
     std::unordered_map<uint64_t, int> vertIndex;
     std::vector<sourceEdge_t> sourceEdges;
     std::unordered_set<uint64_t> sourceEdgeKeys;
-    std::vector<const optVertex_t*> sourceTris;  // three per source triangle
+    std::vector<zkVec3> sourceTris;  // corners' 2D points, three per source triangle
     // Triangles are taken in order and all given back at once; the pool
     // keeps them for the next group (a deque, so none moves as it grows).
     std::deque<optTri_t> triPool;
@@ -120,6 +129,11 @@ struct optimizerTables_t {
     zkPlaneCellGrid bandEdgeGrid;
     // Per spatial number of the candidate pass; arrays keep their room.
     zkVertexLinks links;
+    // While telling the sides of the island's edges, in the island's order.
+    std::vector<optEdge_t*> sidedEdges;
+    std::vector<std::pair<int, int>> sidedEnds;  // vertex numbers
+    std::vector<zkEdgeSides> sides;
+    std::vector<zkVec3> vertPoints;  // by vertex number
 
     void Reset() {
         if (!verts) {
@@ -387,7 +401,9 @@ void AddSourceTriangle(const dmapTri_t& tri, const zkVec3 axis[2]) {
     }
     // Only a proper triangle can hold a midpoint: a flat one would claim
     // every point on its line.
-    opt.sourceTris.insert(opt.sourceTris.end(), v, v + 3);
+    for (const optVertex_t* corner : v) {
+        opt.sourceTris.push_back(corner->pv);
+    }
     for (int i = 0; i < 3; i++) {
         optVertex_t* a = v[i];
         optVertex_t* b = v[(i + 1) % 3];
@@ -696,7 +712,11 @@ void GatherLinks(const spatialVerts_t& sv, zkVertexLinks& links, std::vector<int
         mine.clear();
         const optVertex_t* v = sv.Vert(n);
         for (const optEdge_t* e = v->edges; e != nullptr; e = NextEdgeOf(e, v, mislinked)) {
-            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], e->vertA != v, EdgeNum(e)});
+            const bool fromFirst = e->vertA == v;
+            const bool outsideLeft = (e->outside & (fromFirst ? SIDE_LEFT : SIDE_RIGHT)) != 0;
+            const bool outsideRight = (e->outside & (fromFirst ? SIDE_RIGHT : SIDE_LEFT)) != 0;
+            mine.push_back({numberOf[static_cast<size_t>(VertNum(OtherEnd(e, v)))], !fromFirst, EdgeNum(e),
+                            outsideLeft, outsideRight});
         }
         std::reverse(mine.begin(), mine.end());
         links.AppendVertex(mine);
@@ -854,6 +874,17 @@ void AddInteriorEdges(optIsland_t& island) {
     std::vector<float>& refusedBeyond = pass.refusedBeyond;
     std::vector<int>& triedInBand = pass.triedInBand;
     zkVertexFans& fans = pass.fans;
+    // A vertex on the outline of the shapes refuses every candidate leaving
+    // it outside them from the start, and its fan closes over the sectors
+    // inside alone.
+    for (int n = 0; n < numVerts; n++) {
+        const std::span<const zkVertexLink> mine = links[n];
+        if (std::any_of(mine.begin(), mine.end(), [](const zkVertexLink& link) { return link.outsideLeft; }) &&
+            fans.Build(n, sv.pos, links)) {
+            closed[static_cast<size_t>(n)] = 1;
+            refusedBeyond[static_cast<size_t>(n)] = fans.RefusedBeyond(n);
+        }
+    }
     std::vector<int>& makers = pass.makers;
     ringPoints_t& ring = pass.ring;
     zkBounds bounds;
@@ -973,8 +1004,8 @@ void AddInteriorEdges(optIsland_t& island) {
 
 bool PointInSourceTriangle(const zkVec3& p, size_t first) {
     for (size_t i = 0; i < 3; i++) {
-        const zkVec3& a = opt.sourceTris[first + i]->pv;
-        const zkVec3& b = opt.sourceTris[first + (i + 1) % 3]->pv;
+        const zkVec3& a = opt.sourceTris[first + i];
+        const zkVec3& b = opt.sourceTris[first + (i + 1) % 3];
         if (Cross2D(a - p, b - p) < 0.0f) {
             return false;
         }
@@ -986,6 +1017,45 @@ bool PointInSourceTriangles(const zkVec3& p) {
     return opt.sourceTriGrid.ForPoint(p, [&p](int t) { return PointInSourceTriangle(p, static_cast<size_t>(t) * 3); });
 }
 
+// Each island edge's sides are marked as sidesOf tells them, settled along
+// the boundaries of the regions the island's edges make; unless every
+// boundary can be settled, none is marked outside, and false is returned. A
+// region taken as inside at one side and outside at another would be
+// triangulated in part, and could close a triangle around what it left out.
+template <typename sidesOf_t>
+bool MarkOutside(const optIsland_t& island, sidesOf_t sidesOf) {
+    std::vector<optEdge_t*>& edges = opt.sidedEdges;
+    std::vector<std::pair<int, int>>& ends = opt.sidedEnds;
+    std::vector<zkVec3>& points = opt.vertPoints;
+    std::vector<zkEdgeSides>& sides = opt.sides;
+    edges.clear();
+    ends.clear();
+    sides.clear();
+    for (optEdge_t* e = island.edges; e != nullptr; e = e->islandLink) {
+        edges.push_back(e);
+        ends.emplace_back(VertNum(e->vertA), VertNum(e->vertB));
+        sides.push_back(sidesOf(e));
+    }
+    points.resize(static_cast<size_t>(opt.numVerts));
+    for (int v = 0; v < opt.numVerts; v++) {
+        points[static_cast<size_t>(v)] = opt.verts[v].pv;
+    }
+    const bool settled = SettleSidesAlongBoundaries(points, ends, sides, PointInSourceTriangles);
+    for (size_t k = 0; k < edges.size(); k++) {
+        edges[k]->outside = settled ? sides[k].outside : 0;
+    }
+    return settled;
+}
+
+// At first every island edge is a piece of a source edge, and the pieces
+// cut the plane into regions each wholly inside or wholly outside the
+// source triangles. Returns whether every side was told.
+bool MarkOutsideOfSourceTriangles(const optIsland_t& island) {
+    return MarkOutside(island, [](const optEdge_t* e) {
+        return SourcePieceSides(e->vertA->pv, e->vertB->pv, opt.sourceTris, opt.sourceTriGrid);
+    });
+}
+
 // Enters the source triangles in their grid and makes the island's edge
 // grid ready; both cover every vertex the group will have.
 void BuildGroupGrids() {
@@ -995,7 +1065,7 @@ void BuildGroupGrids() {
         zkBounds b;
         b.Clear();
         for (size_t i = 0; i < 3; i++) {
-            b.AddPoint(opt.sourceTris[static_cast<size_t>(t) * 3 + i]->pv);
+            b.AddPoint(opt.sourceTris[static_cast<size_t>(t) * 3 + i]);
         }
         opt.sourceTriGrid.AddBox(t, b.min, b.max);
     }
@@ -1009,6 +1079,8 @@ struct edgeFromVertex_t {
     int other;        // spatial number
     bool otherFirst;  // other is the edge's first end
     optPoint_t at;    // other's
+    bool outsideLeft;
+    bool outsideRight;
 };
 
 // The triangle lies on the edge's back when the edge runs from one corner to
@@ -1105,7 +1177,8 @@ void BuildOptTriangles(optIsland_t& island) {
             if (emitted[static_cast<size_t>(link->other)] == 0) {
                 open.push_back(edges.size());
             }
-            edges.push_back({link->edge, link->other, link->otherFirst, sv.Point(link->other)});
+            edges.push_back({link->edge, link->other, link->otherFirst, sv.Point(link->other), link->outsideLeft,
+                             link->outsideRight});
         }
         emitted[static_cast<size_t>(o)] = 1;
         if (open.size() < 2) {
@@ -1114,7 +1187,10 @@ void BuildOptTriangles(optIsland_t& island) {
         turns.Fill(sv.Point(o), edges);
         for (const size_t s : open) {
             for (const size_t t : open) {
-                if (t != s && turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
+                // A sector outside the shapes was left empty: it holds no
+                // triangle to make.
+                const bool outside = edges[s].outsideLeft && edges[t].outsideRight;
+                if (t != s && !outside && turns.Valid(s, t) && !turns.EdgeBetween(s, t)) {
                     CreateOptTri(island, sv, links, o, edges[s], edges[t]);
                 }
             }
@@ -1126,12 +1202,41 @@ bool SideFilled(const optTri_t* tri) {
     return tri != nullptr && tri->filled;
 }
 
-void RemoveInteriorEdges(optIsland_t& island) {
+// A side of an outline edge after the first triangulation: outside when an
+// empty triangle lies there or the first pass left it out as outside, not
+// known when no triangle could be made there.
+zkEdgeSides OutlineSide(const optTri_t* tri, const optEdge_t* e, uint8_t side) {
+    if (tri != nullptr) {
+        return {tri->filled ? uint8_t{0} : side, 0};
+    }
+    return (e->outside & side) != 0 ? zkEdgeSides{side, 0} : zkEdgeSides{0, side};
+}
+
+// The island edges now make the outline, which cuts the plane into regions
+// wholly inside or wholly outside: when the first pass was triangulated,
+// regions whose triangles were all filled or all empty (a triangle lies on
+// the left of an edge that runs with its corners); else the sides are still
+// marked as they were told.
+void MarkOutsideOfOutline(const optIsland_t& island, bool triangulated) {
+    if (!triangulated) {
+        return;
+    }
+    MarkOutside(island, [](const optEdge_t* e) {
+        const zkEdgeSides left = OutlineSide(e->backTri, e, SIDE_LEFT);
+        const zkEdgeSides right = OutlineSide(e->frontTri, e, SIDE_RIGHT);
+        return zkEdgeSides{static_cast<uint8_t>(left.outside | right.outside),
+                           static_cast<uint8_t>(left.unsure | right.unsure)};
+    });
+}
+
+// Removes the edges with the inside, or the outside, on both sides.
+template <typename interior_t>
+void RemoveEdgesWhere(optIsland_t& island, interior_t isInterior) {
     int interior = 0;
     int exterior = 0;
     for (optEdge_t* e = island.edges; e != nullptr;) {
         optEdge_t* next = e->islandLink;
-        if (SideFilled(e->frontTri) == SideFilled(e->backTri)) {
+        if (isInterior(e)) {
             UnlinkEdge(island, e);
             interior++;
         } else {
@@ -1143,6 +1248,14 @@ void RemoveInteriorEdges(optIsland_t& island) {
         common->Printf("%6i original interior edges\n", interior);
         common->Printf("%6i original exterior edges\n", exterior);
     }
+}
+
+void RemoveInteriorEdges(optIsland_t& island) {
+    RemoveEdgesWhere(island, [](const optEdge_t* e) { return SideFilled(e->frontTri) == SideFilled(e->backTri); });
+}
+
+void RemoveEdgesBetweenLikeSides(optIsland_t& island) {
+    RemoveEdgesWhere(island, [](const optEdge_t* e) { return e->outside == 0 || e->outside == BOTH_SIDES; });
 }
 
 // Walks every vertex's edge list; a mislinked edge stops the compile.
@@ -1161,6 +1274,17 @@ int CountIslandEdges(const optIsland_t& island) {
         count++;
     }
     return count;
+}
+
+// The edge a-b made in place of the run a-m-b has the run's triangles and
+// outside on its sides, for telling inside from outside later.
+void TakeSidesOfRun(optEdge_t* made, const optEdge_t* am, const optVertex_t* a) {
+    const bool sameWay = am->vertA == a;
+    made->backTri = sameWay ? am->backTri : am->frontTri;
+    made->frontTri = sameWay ? am->frontTri : am->backTri;
+    const uint8_t left = am->outside & SIDE_LEFT;
+    const uint8_t right = am->outside & SIDE_RIGHT;
+    made->outside = sameWay ? am->outside : static_cast<uint8_t>(left << 1 | right >> 1);
 }
 
 // Removes m when it sits in a straight run of the outline; returns whether
@@ -1202,7 +1326,9 @@ bool RemoveOneColinear(optIsland_t& island, optVertex_t* m, optVertex_t* next[2]
     optEdge_t* sliver = FindEdge(a, b);
     if (sliver != nullptr) {
         UnlinkEdge(island, sliver);
-    } else if (!TryAddNewEdge(island, a, b)) {
+    } else if (TryAddNewEdge(island, a, b)) {
+        TakeSidesOfRun(island.edges, e1, a);
+    } else {
         for (optEdge_t* e : {e1, e2}) {
             LinkEdgeToIsland(island, e);
             LinkEdgeToVerts(e);
@@ -1324,11 +1450,19 @@ void RebuildEdgeGrid(const optIsland_t& island) {
 
 triList_t OptimizeIsland(optIsland_t& island) {
     DrawIslandVerts(island);
-    AddInteriorEdges(island);
-    DrawIslandEdges(island);
-    BuildOptTriangles(island);
-    DrawIslandEdges(island);
-    RemoveInteriorEdges(island);
+    // When every piece's sides are told, the outline follows from them:
+    // triangulating the regions between the pieces would only fill whole
+    // regions inside and leave whole regions outside empty.
+    const bool told = MarkOutsideOfSourceTriangles(island);
+    if (told) {
+        RemoveEdgesBetweenLikeSides(island);
+    } else {
+        AddInteriorEdges(island);
+        DrawIslandEdges(island);
+        BuildOptTriangles(island);
+        DrawIslandEdges(island);
+        RemoveInteriorEdges(island);
+    }
     DrawIslandEdges(island);
     ValidateEdgeCounts(island);
     CombineColinearEdges(island);
@@ -1337,6 +1471,7 @@ triList_t OptimizeIsland(optIsland_t& island) {
     DrawIslandEdges(island);
     DrawIslandVerts(island);
     RebuildEdgeGrid(island);
+    MarkOutsideOfOutline(island, !told);
     AddInteriorEdges(island);
     DrawIslandEdges(island);
     BuildOptTriangles(island);

@@ -65,9 +65,13 @@ void zkNeighbourSides::AddEdge(int u, int v, const zkVertexLinks& links) {
     sides[static_cast<std::size_t>(v)] += common;
 }
 
+// Each outside sector begins at a spoke with the outside on its left.
 bool zkNeighbourSides::MayClose(int o, const zkVertexLinks& links) const {
-    const std::size_t spokes = links[o].size();
-    return spokes >= 3 && static_cast<std::size_t>(Sides(o)) >= spokes;
+    const std::span<const zkVertexLink> mine = links[o];
+    const std::size_t spokes = mine.size();
+    const auto outside = static_cast<std::size_t>(
+        std::count_if(mine.begin(), mine.end(), [](const zkVertexLink& link) { return link.outsideLeft; }));
+    return (spokes >= 3 || (spokes >= 1 && outside > 0)) && static_cast<std::size_t>(Sides(o)) + outside >= spokes;
 }
 
 void zkNeighbourSides::MarkNeighbours(int o, const zkVertexLinks& links) {

@@ -11,11 +11,15 @@
 #include <vector>
 
 // A neighbour of a vertex (by number), which end of the edge between them
-// it is, and that edge.
+// it is, and that edge. Seen from the vertex toward the neighbour, the
+// region on either side of the edge may be known to lie outside the shapes
+// being triangulated: no candidate edge is made there.
 struct zkVertexLink {
     int other;
     bool otherFirst;  // other is the edge's first end
     int edge;         // the edge's number
+    bool outsideLeft = false;   // anticlockwise of the edge
+    bool outsideRight = false;  // clockwise of it
 };
 
 // Per vertex, its links, oldest first. Every vertex's links lie in one run
@@ -55,9 +59,10 @@ private:
 const zkVertexLink* FindVertexLink(const zkVertexLinks& links, int a, int b);
 
 // Per vertex: how many edges join two of its neighbours. A closed fan (every
-// two neighbouring spokes joined by an edge) has at least as many as it has
-// spokes, and at least three spokes, so a vertex with fewer cannot close its
-// fan yet. Edges are only added while it counts.
+// two neighbouring spokes joined by an edge, or enclosing a sector outside
+// the shapes) has at least as many as it has spokes less its outside
+// sectors, and at least three spokes unless a sector is outside, so a vertex
+// with fewer cannot close its fan yet. Edges are only added while it counts.
 class zkNeighbourSides {
 public:
     zkNeighbourSides(const zkVertexLinks& links, int numVerts);

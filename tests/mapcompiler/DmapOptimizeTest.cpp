@@ -220,6 +220,64 @@ TEST_F(DmapOptimizeTest, SeparateRegionsAreEachKept) {
     EXPECT_NEAR(TotalArea(group.triList), 32.0f * 32.0f + 32.0f * 64.0f, 1e-2f);
 }
 
+// A frame around a hole with an island in it: the hole stays empty and the
+// island stays whole, though no shape's edge joins the island to the frame.
+TEST_F(DmapOptimizeTest, AHoleStaysEmptyAroundTheIslandInIt) {
+    triList_t tris;
+    AddRect(tris, 0, 0, 96, 40);   // overlaps the sides below the hole
+    AddRect(tris, 0, 64, 96, 96);
+    AddRect(tris, 0, 0, 32, 96);
+    AddRect(tris, 64, 20, 96, 96);
+    AddRect(tris, 40, 44, 56, 56);  // the island
+    areaGroup_t group = Group(std::move(tris));
+    OptimizeGroup(group);
+    const auto covers = [&group](float x, float y) {
+        return std::any_of(group.triList.begin(), group.triList.end(), [x, y](const dmapTri_t& tri) {
+            // Corners run clockwise seen from +z.
+            for (int i = 0; i < 3; i++) {
+                const zkVec3& a = tri.v[i].xyz;
+                const zkVec3& b = tri.v[(i + 1) % 3].xyz;
+                if ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) > 0.0f) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    };
+    EXPECT_NEAR(TotalArea(group.triList), 96.0f * 96.0f - 32.0f * 24.0f + 16.0f * 12.0f, 1e-2f);
+    EXPECT_FALSE(covers(36, 42)) << "the hole between the frame and the island";
+    EXPECT_FALSE(covers(60, 60));
+    EXPECT_TRUE(covers(48, 50)) << "the island";
+    EXPECT_TRUE(covers(16, 80)) << "the frame";
+}
+
+// A speck too small for its sides to be told makes the first pass
+// triangulate every region, as it does when every side is told only for
+// the outline: the second pass alone says "tested segments" otherwise.
+TEST_F(DmapOptimizeTest, AGroupWhoseSidesCannotAllBeToldIsTriangulatedInFull) {
+    dmapGlobals.verbose = true;
+    for (const bool speck : {false, true}) {
+        SCOPED_TRACE(speck ? "with a speck" : "without");
+        triList_t tris;
+        AddRect(tris, 0, 0, 96, 40);
+        AddRect(tris, 0, 64, 96, 96);
+        AddRect(tris, 0, 0, 32, 96);
+        AddRect(tris, 64, 20, 96, 96);
+        if (speck) {
+            // Far out, where rounding is coarse; on the 1/32 grid vertices
+            // snap to.
+            tris.push_back(Tri({40000, 40000}, {40000.125f, 40000}, {40000, 40000.125f}));
+        }
+        const size_t printedBefore = Output().size();
+        areaGroup_t group = Group(std::move(tris));
+        OptimizeGroup(group);
+        EXPECT_EQ(Count(Output().substr(printedBefore), "tested segments\n"), speck ? 2 : 1);
+        EXPECT_NEAR(TotalArea(group.triList), 96.0f * 96.0f - 32.0f * 24.0f + (speck ? 0.125f * 0.125f / 2 : 0.0f),
+                    1e-2f);
+        EXPECT_EQ(HasCorner(group.triList, 40000, 40000), speck);
+    }
+}
+
 TEST_F(DmapOptimizeTest, TooManyDistinctVerticesStopTheCompile) {
     dmapGlobals.noTJunc = true;  // the error comes before any re-triangulation
     triList_t tris;

@@ -166,4 +166,40 @@ TEST(VertexFans, FansBuiltAndRebuiltInOnePoolAnswerAsAlone) {
     }
 }
 
+// A vertex on the outline: spokes to (10, 0) and (0, 10) joined by a rim
+// edge, the three quarters from (0, 10) round to (10, 0) outside the shapes.
+TEST(VertexFans, AnOutsideSectorClosesTheFanAndRefusesWhatEntersIt) {
+    const std::vector<zkVec3> pos = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "outside marked" : "nothing marked");
+        zkVertexLinks links;
+        links.AppendVertex(std::vector<zkVertexLink>{{1, false, 0, false, marked}, {2, false, 1, marked, false}});
+        links.AppendVertex(std::vector<zkVertexLink>{{0, true, 0}, {2, false, 2}});
+        links.AppendVertex(std::vector<zkVertexLink>{{0, true, 1}, {1, true, 2}});
+        zkVertexFans fans;
+        fans.Start(pos.size());
+        EXPECT_EQ(fans.Build(0, pos, links), marked) << "two spokes close a fan only beside the outside";
+        EXPECT_FLOAT_EQ(fans.RefusedBeyond(0), zkVertexFans::MARGIN * 10.0f) << "the outside reaches nowhere";
+        struct probe_t {
+            double degrees;
+            float distance;
+            bool refusedWhenMarked;
+        };
+        const probe_t probes[] = {
+            {45, 3, false},   // inside the rim triangle
+            {45, 9, true},    // out through the rim
+            {180, 3, true},   // into the outside
+            {300, 30, true},  // far into the outside
+        };
+        for (const probe_t& p : probes) {
+            SCOPED_TRACE(testing::Message() << p.degrees << " degrees, " << p.distance << " away");
+            const double angle = p.degrees * PI / 180.0;
+            const zkVec3 to(static_cast<float>(p.distance * std::cos(angle)),
+                            static_cast<float>(p.distance * std::sin(angle)), 0.0f);
+            const bool refused = fans.Refuses(0, pos[0], to, p.distance, {0, 0}, {to.x, to.y});
+            EXPECT_EQ(refused, marked ? p.refusedWhenMarked : p.degrees == 45 && p.distance == 9);
+        }
+    }
+}
+
 }  // namespace

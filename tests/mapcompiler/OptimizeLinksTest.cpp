@@ -96,6 +96,24 @@ TEST(NeighbourSides, AFanMayCloseOnlyWithEveryRimEdge) {
     EXPECT_FALSE(sides.MayClose(1, graph.links));
 }
 
+// An outline vertex with spokes to 1 and 2 and the outside between 2 and 1
+// may close with the one rim edge 1-2, and with no rim edge never.
+TEST(NeighbourSides, AnOutsideSectorStandsInForARimEdge) {
+    for (const bool outside : {true, false}) {
+        SCOPED_TRACE(outside);
+        zkVertexLinks links;
+        links.AppendVertex(std::vector<zkVertexLink>{{1, false, 0, false, outside}, {2, false, 1, outside, false}});
+        links.AppendVertex(std::vector<zkVertexLink>{{0, true, 0}});
+        links.AppendVertex(std::vector<zkVertexLink>{{0, true, 1}});
+        zkNeighbourSides sides(links, 3);
+        EXPECT_FALSE(sides.MayClose(0, links)) << "no rim edge yet";
+        sides.AddEdge(1, 2, links);
+        links.Add(1, {2, false, 2});
+        links.Add(2, {1, true, 2});
+        EXPECT_EQ(sides.MayClose(0, links), outside);
+    }
+}
+
 TEST(VertexLinks, FindsTheLinkAndWhichEndItIs) {
     linkedGraph_t graph(4);
     graph.Link(2, 0);
