@@ -6,10 +6,6 @@
 // the whole region is triangulated and each triangle's middle tested, as
 // the telling stands for.
 //
-// The vertex and edge tables have fixed capacities and are allocated once;
-// every group reuses them. Lists keep the order the algorithm relies on:
-// island lists run newest first, vertex edge lists newest first.
-//
 // Crossing tests, candidate edges and the filled test look only at what a
 // uniform cell grid puts near them; the results are those of testing every
 // pair, in the same order. Regions outside the shapes are not triangulated:
@@ -19,12 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <memory>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,13 +27,14 @@
 #include "mapcompiler/OptimizeFans.h"
 #include "mapcompiler/OptimizeLinks.h"
 #include "mapcompiler/OptimizeOutside.h"
+#include "mapcompiler/OptimizeTables.h"
 #include "mapcompiler/OptimizeTurns.h"
 #include "mapcompiler/PlaneCellGrid.h"
 
 namespace {
 
-constexpr int MAX_OPT_VERTEXES = 0x10000;
-constexpr int MAX_OPT_EDGES = 0x40000;
+using namespace groupopt;
+
 constexpr float COLINEAR_EPSILON = 0.1f;
 // Candidate edges are made in bands of lengths, each this much longer.
 constexpr float BAND_GROWTH = 1.5f;
@@ -50,281 +43,6 @@ constexpr float BAND_GROWTH = 1.5f;
 // are passed over on their bounds), and finer cells enter each edge in more
 // of them, so one cell per vertex costs least.
 constexpr int EDGE_GRID_CELLS_PER_VERT = 1;
-
-struct optEdge_t;
-struct optTri_t;
-
-// What walks of edge lists read comes first, so that it shares a cache line;
-// the vertex's render data is kept apart (drawVerts), as only making
-// crossings, straight runs and the output read it.
-struct optVertex_t {
-    zkVec3 pv;  // the 2D coordinates in the group's axes, z = 0
-    optEdge_t* edges;
-    optVertex_t* islandLink;
-};
-
-struct optEdge_t {
-    optVertex_t* vertA;
-    optVertex_t* vertB;
-    optEdge_t* linkA;
-    optEdge_t* linkB;
-    optEdge_t* islandLink;
-    optEdge_t* islandPrev;  // lets an edge leave the island without walking it
-    bool inGrid;  // entered in the island's edge grid (taken out only when it is rebuilt)
-    bool created;
-    // The sides (SIDE_LEFT, SIDE_RIGHT) known to lie outside the shapes, for
-    // the candidate pass about to run or last run: no edge is made there.
-    uint8_t outside;
-    optTri_t* frontTri;
-    optTri_t* backTri;
-};
-
-struct optTri_t {
-    optTri_t* next;
-    zkVec3 midpoint;
-    optVertex_t* v[3];
-    bool filled;
-};
-
-struct optIsland_t {
-    areaGroup_t* group;
-    optVertex_t* verts;
-    optEdge_t* edges;
-    optTri_t* tris;
-};
-
-struct sourceEdge_t {
-    optVertex_t* v[2];
-    std::vector<optVertex_t*> crossings;
-};
-
-struct optimizerTables_t {
-    std::unique_ptr<optVertex_t[]> verts;
-    std::unique_ptr<zkDrawVert[]> drawVerts;  // by vertex number
-    int numVerts = 0;
-    std::unique_ptr<optEdge_t[]> edges;
-    // By edge number, apart from the records: crossing lookups read it for
-    // every edge they meet that crosses.
-    std::unique_ptr<bool[]> inIsland;
-    int numEdges = 0;
-    // Exact 2D position -> first vertex there.
-    std::unordered_map<uint64_t, int> vertIndex;
-    std::vector<sourceEdge_t> sourceEdges;
-    std::unordered_set<uint64_t> sourceEdgeKeys;
-    std::vector<zkVec3> sourceTris;  // corners' 2D points, three per source triangle
-    // Triangles are taken in order and all given back at once; the pool
-    // keeps them for the next group (a deque, so none moves as it grows).
-    std::deque<optTri_t> triPool;
-    size_t trisTaken = 0;
-    std::vector<const optTri_t*> filledTris;  // while the output is made
-    zkBounds bounds2D;
-    // Island edges by the cells they pass; edges that left the island stay
-    // in it, and are passed over, until it is rebuilt.
-    zkPlaneCellGrid edgeGrid;
-    // Source triangles by the cells their bounds cover.
-    zkPlaneCellGrid sourceTriGrid;
-    // Source edges, while they are cut at their crossings.
-    zkPlaneCellGrid sourceEdgeGrid;
-    // The edges added in the current band of the candidate pass.
-    zkPlaneCellGrid bandEdgeGrid;
-    // Per spatial number of the candidate pass; arrays keep their room.
-    zkVertexLinks links;
-    // While telling the sides of the island's edges, in the island's order.
-    std::vector<optEdge_t*> sidedEdges;
-    std::vector<std::pair<int, int>> sidedEnds;  // vertex numbers
-    std::vector<zkEdgeSides> sides;
-    std::vector<zkVec3> vertPoints;  // by vertex number
-
-    void Reset() {
-        if (!verts) {
-            // Left unwritten: a record is filled as it is taken, and only
-            // taken ones are read, so a small group touches little of them.
-            verts = std::make_unique_for_overwrite<optVertex_t[]>(MAX_OPT_VERTEXES);
-            drawVerts = std::make_unique_for_overwrite<zkDrawVert[]>(MAX_OPT_VERTEXES);
-            edges = std::make_unique_for_overwrite<optEdge_t[]>(MAX_OPT_EDGES);
-            inIsland = std::make_unique_for_overwrite<bool[]>(MAX_OPT_EDGES);
-        }
-        numVerts = 0;
-        numEdges = 0;
-        vertIndex.clear();
-        sourceEdges.clear();
-        sourceEdgeKeys.clear();
-        sourceTris.clear();
-        trisTaken = 0;
-        bounds2D.Clear();
-    }
-};
-optimizerTables_t opt;
-
-float Cross2D(const zkVec3& a, const zkVec3& b) {
-    return a.x * b.y - a.y * b.x;
-}
-
-float Dot2D(const zkVec3& a, const zkVec3& b) {
-    return a.x * b.x + a.y * b.y;
-}
-
-uint32_t FloatKey(float f) {
-    const float normalised = f + 0.0f;  // -0 and 0 are one position
-    uint32_t bits;
-    std::memcpy(&bits, &normalised, sizeof(bits));
-    return bits;
-}
-
-uint64_t PairKey(int a, int b) {
-    const auto lo = static_cast<uint64_t>(std::min(a, b));
-    const auto hi = static_cast<uint64_t>(std::max(a, b));
-    return (hi << 32) | lo;
-}
-
-int VertNum(const optVertex_t* v) {
-    return static_cast<int>(v - opt.verts.get());
-}
-
-const zkDrawVert& DrawVertOf(const optVertex_t* v) {
-    return opt.drawVerts[VertNum(v)];
-}
-
-int EdgeNum(const optEdge_t* e) {
-    return static_cast<int>(e - opt.edges.get());
-}
-
-optPoint_t PointOf(const optVertex_t* v) {
-    return {v->pv.x, v->pv.y};
-}
-
-bool IsTriangleValid(const optVertex_t* a, const optVertex_t* b, const optVertex_t* c) {
-    return IsTriangleValid(PointOf(a), PointOf(b), PointOf(c));
-}
-
-optVertex_t* FindOptVertex(const zkDrawVert& v, const zkVec3 axis[2]) {
-    const zkVec3 pv(v.xyz * axis[0], v.xyz * axis[1], 0.0f);
-    const uint64_t key = (static_cast<uint64_t>(FloatKey(pv.x)) << 32) | FloatKey(pv.y);
-    const auto found = opt.vertIndex.find(key);
-    if (found != opt.vertIndex.end()) {
-        return &opt.verts[found->second];
-    }
-    if (opt.numVerts == MAX_OPT_VERTEXES) {
-        common->Error("MAX_OPT_VERTEXES");
-    }
-    optVertex_t* vert = &opt.verts[opt.numVerts];
-    *vert = optVertex_t{};
-    opt.drawVerts[opt.numVerts] = v;
-    vert->pv = pv;
-    opt.vertIndex.emplace(key, opt.numVerts);
-    opt.numVerts++;
-    opt.bounds2D.AddPoint(pv);
-    return vert;
-}
-
-optVertex_t* OtherEnd(const optEdge_t* e, const optVertex_t* v) {
-    return e->vertA == v ? e->vertB : e->vertA;
-}
-
-optEdge_t* NextEdgeOf(const optEdge_t* e, const optVertex_t* v, const char* mislinked) {
-    if (e->vertA == v) {
-        return e->linkA;
-    }
-    if (e->vertB != v) {
-        common->Error("%s", mislinked);
-    }
-    return e->linkB;
-}
-
-const optEdge_t* EdgeTo(const optVertex_t* a, const optVertex_t* b, const char* mislinked) {
-    for (const optEdge_t* e = a->edges; e != nullptr; e = NextEdgeOf(e, a, mislinked)) {
-        if (OtherEnd(e, a) == b) {
-            return e;
-        }
-    }
-    return nullptr;
-}
-
-bool HasEdgeTo(const optVertex_t* a, const optVertex_t* b, const char* mislinked) {
-    return EdgeTo(a, b, mislinked) != nullptr;
-}
-
-optEdge_t* FindEdge(const optVertex_t* a, const optVertex_t* b) {
-    for (optEdge_t* e = a->edges; e != nullptr; e = NextEdgeOf(e, a, "RemoveIfColinear: mislinked edge")) {
-        if (OtherEnd(e, a) == b) {
-            return e;
-        }
-    }
-    return nullptr;
-}
-
-void LinkEdgeToVerts(optEdge_t* e) {
-    e->linkA = e->vertA->edges;
-    e->vertA->edges = e;
-    e->linkB = e->vertB->edges;
-    e->vertB->edges = e;
-}
-
-void LinkEdgeToIsland(optIsland_t& island, optEdge_t* e) {
-    e->islandPrev = nullptr;
-    e->islandLink = island.edges;
-    if (island.edges != nullptr) {
-        island.edges->islandPrev = e;
-    }
-    island.edges = e;
-    opt.inIsland[EdgeNum(e)] = true;
-    if (!e->inGrid) {
-        opt.edgeGrid.AddSegment(EdgeNum(e), e->vertA->pv, e->vertB->pv);
-        e->inGrid = true;
-    }
-}
-
-optEdge_t* AllocEdge(optVertex_t* a, optVertex_t* b) {
-    if (opt.numEdges == MAX_OPT_EDGES) {
-        common->Error("MAX_OPT_EDGES");
-    }
-    opt.inIsland[opt.numEdges] = false;
-    optEdge_t* e = &opt.edges[opt.numEdges++];
-    *e = optEdge_t{};
-    e->vertA = a;
-    e->vertB = b;
-    return e;
-}
-
-void RemoveEdgeFromVert(optEdge_t* e, optVertex_t* v) {
-    optEdge_t** link = &v->edges;
-    while (*link != nullptr) {
-        optEdge_t* walk = *link;
-        if (walk == e) {
-            *link = walk->vertA == v ? walk->linkA : walk->linkB;
-            return;
-        }
-        if (walk->vertA == v) {
-            link = &walk->linkA;
-        } else if (walk->vertB == v) {
-            link = &walk->linkB;
-        } else {
-            common->Error("RemoveEdgeFromVert: vert not found");
-        }
-    }
-    common->Error("RemoveEdgeFromVert: vert not found");
-}
-
-void RemoveEdgeFromIsland(optIsland_t& island, optEdge_t* e) {
-    if (!opt.inIsland[EdgeNum(e)]) {
-        common->Error("RemoveEdgeFromIsland: couldn't free edge");
-    }
-    if (e->islandPrev != nullptr) {
-        e->islandPrev->islandLink = e->islandLink;
-    } else {
-        island.edges = e->islandLink;
-    }
-    if (e->islandLink != nullptr) {
-        e->islandLink->islandPrev = e->islandPrev;
-    }
-    opt.inIsland[EdgeNum(e)] = false;
-}
-
-void UnlinkEdge(optIsland_t& island, optEdge_t* e) {
-    RemoveEdgeFromVert(e, e->vertA);
-    RemoveEdgeFromVert(e, e->vertB);
-    RemoveEdgeFromIsland(island, e);
-}
 
 // Debug pictures ("draw").
 const zkVec3 DRAW_RED(1, 0, 0);
