@@ -1,7 +1,8 @@
 // Quitting right after a map load, again and again: every run must end by
 // itself, with status 0, and no thread may have had to be given up on at
-// shutdown. Ten runs keep the test's time moderate (it runs in CI); half of
-// them play sound, whose device is shut down on the way out.
+// shutdown. A hang that shows in a few runs of a dozen needs fifty to be
+// seen reliably; half of them play sound, whose device is shut down on the
+// way out.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int RUNS = 10;
+constexpr int RUNS = 50;
 constexpr int RUN_TIMEOUT_SECONDS = 60;
 
 class EngineDataSetLoadQuit : public DataSetWindowTest {};
