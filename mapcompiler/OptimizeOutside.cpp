@@ -39,8 +39,8 @@ struct triangleSides_t {
     bool unsure = false;
 };
 
-// What triangle t (corners c, anticlockwise, so lying on the left of its
-// sides) tells of the piece a-b and its middle m. The piece lies inside the
+// What a source triangle (corners c, anticlockwise, so lying on the left of
+// its sides) tells of the piece a-b and its middle m. The piece lies inside the
 // triangle, outside it, or along one of its sides; m tells which, unless it
 // lies within rounding of a side the piece does not run along.
 triangleSides_t TriangleSides(const zkVec3* c, const zkVec3& a, const zkVec3& b, const zkVec3& m,
