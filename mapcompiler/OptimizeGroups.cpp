@@ -592,15 +592,20 @@ void AddInteriorEdges(optIsland_t& island) {
     std::vector<float>& refusedBeyond = pass.refusedBeyond;
     std::vector<int>& triedInBand = pass.triedInBand;
     zkVertexFans& fans = pass.fans;
+    // Builds o's fan; a closed one refuses every candidate beyond its reach.
+    auto buildFan = [&](int o) {
+        if (fans.Build(o, sv.pos, links)) {
+            closed[static_cast<size_t>(o)] = 1;
+            refusedBeyond[static_cast<size_t>(o)] = fans.RefusedBeyond(o);
+        }
+    };
     // A vertex on the outline of the shapes refuses every candidate leaving
     // it outside them from the start, and its fan closes over the sectors
     // inside alone.
     for (int n = 0; n < numVerts; n++) {
         const std::span<const zkVertexLink> mine = links[n];
-        if (std::any_of(mine.begin(), mine.end(), [](const zkVertexLink& link) { return link.outsideLeft; }) &&
-            fans.Build(n, sv.pos, links)) {
-            closed[static_cast<size_t>(n)] = 1;
-            refusedBeyond[static_cast<size_t>(n)] = fans.RefusedBeyond(n);
+        if (std::any_of(mine.begin(), mine.end(), [](const zkVertexLink& link) { return link.outsideLeft; })) {
+            buildFan(n);
         }
     }
     std::vector<int>& makers = pass.makers;
@@ -697,9 +702,8 @@ void AddInteriorEdges(optIsland_t& island) {
             const size_t k = static_cast<size_t>(a);
             if (closed[k] == 0 && LinkedSince(a, triedInBand[k], linkedInBand, links)) {
                 triedInBand[k] = band;
-                if (sides.MayClose(a, links) && fans.Build(a, sv.pos, links)) {
-                    closed[k] = 1;
-                    refusedBeyond[k] = fans.RefusedBeyond(a);
+                if (sides.MayClose(a, links)) {
+                    buildFan(a);
                 }
             }
             if (closed[k] != 0 && fans.RefusedBeyond(a) < hi) {

@@ -100,7 +100,7 @@ uint8_t LeftSide(int h) {
 // half-edge just clockwise of the way back.
 class halfEdgeOrder_t {
 public:
-    halfEdgeOrder_t(std::span<const zkVec3> points, std::span<const std::pair<int, int>> edges) {
+    halfEdgeOrder_t(std::span<const zkVec3> points, std::span<const std::pair<int, int>> edges) : edges(edges) {
         const int numHalves = static_cast<int>(edges.size()) * 2;
         start.assign(points.size() + 1, 0);
         for (int h = 0; h < numHalves; h++) {
@@ -131,17 +131,13 @@ public:
                 place[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
             }
         }
-        vertexOfPlace.resize(static_cast<std::size_t>(numHalves));
-        for (std::size_t v = 0; v < points.size(); v++) {
-            std::fill(vertexOfPlace.begin() + start[v], vertexOfPlace.begin() + start[v + 1], static_cast<int>(v));
-        }
     }
 
     bool HasEdges(std::size_t v) const { return start[v + 1] > start[v]; }
 
     int Next(int h) const {
         const int back = place[static_cast<std::size_t>(h ^ 1)];
-        const auto v = static_cast<std::size_t>(vertexOfPlace[static_cast<std::size_t>(back)]);
+        const auto v = static_cast<std::size_t>(Origin(edges, h ^ 1));
         return order[static_cast<std::size_t>(back == start[v] ? start[v + 1] - 1 : back - 1)];
     }
 
@@ -149,7 +145,7 @@ private:
     std::vector<int> start;  // by vertex, into order
     std::vector<int> order;
     std::vector<int> place;  // by half-edge, in order
-    std::vector<int> vertexOfPlace;
+    std::span<const std::pair<int, int>> edges;
 };
 
 // Twice the area the boundary encloses, positive when it runs anticlockwise
