@@ -424,13 +424,13 @@ TEST_F(AASRouting, FilesWhoseRoutingTablesPassTheLimitAreRefusedWithOneWarning) 
     };
     std::vector<Case> cases;
     {
-        // 900 clusters each claiming all 10 001 areas: an index of 9 million chain heads.
-        std::string text = zkAASWriter::Grid(100, 100).Text(0);
+        // 4300 clusters each claiming all 2001 areas: an index of 8.6 million chain heads.
+        std::string text = zkAASWriter::Grid(50, 40).Text(0);
         const size_t clusters = text.find("clusters ");
         ASSERT_NE(clusters, std::string::npos);
-        std::string many = "clusters 900 {\n 0 ( 0 0 0 0 )\n";
-        for (int i = 1; i < 900; i++) {
-            many += " " + std::to_string(i) + " ( 10001 10001 0 0 )\n";
+        std::string many = "clusters 4300 {\n 0 ( 0 0 0 0 )\n";
+        for (int i = 1; i < 4300; i++) {
+            many += " " + std::to_string(i) + " ( 2001 2001 0 0 )\n";
         }
         text.replace(clusters, std::string::npos, many + "}\n");
         cases.push_back({"cluster index", text});
