@@ -1,7 +1,9 @@
 // Reading navigation files ("VornAAS" text) into zkAASFileLocal.
 
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "baselib/parse/Lexer.h"
@@ -171,7 +173,12 @@ bool zkAASFileLocal::ParseSettings(zkLexer& src) {
         {"tt_startWalkOffLedge", &settings.tt_startWalkOffLedge},
     };
     zkToken token;
-    while (src.ReadToken(&token) && token.text != "}") {
+    bool closed = false;
+    while (!closed && src.ReadToken(&token)) {
+        closed = token.text == "}";
+        if (closed) {
+            continue;
+        }
         bool handled = false;
         if (token.text == "bboxes") {
             if (!ParseBoundingBoxes(src)) {
@@ -223,6 +230,11 @@ bool zkAASFileLocal::ParseSettings(zkLexer& src) {
         if (!handled) {
             src.Error("invalid token '%s'", token.text.c_str());
         }
+    }
+    // A file cut inside its settings would otherwise load as an empty map.
+    if (!closed) {
+        src.Error("zkAASFileLocal::ParseSettings: the text ends inside the settings");
+        return false;
     }
     if (settings.numBoundingBoxes <= 0) {
         src.Error("no valid bounding box");
@@ -675,6 +687,55 @@ bool zkAASFileLocal::ValidateReferences(zkLexer& src) const {
     return true;
 }
 
+// Times and distances are sums and differences of these: one infinite
+// coordinate turns them into NaN, which no integer conversion survives.
+bool zkAASFileLocal::ValidateValues(zkLexer& src) const {
+    auto finite = [](const float* values, int count) {
+        for (int i = 0; i < count; i++) {
+            if (!std::isfinite(values[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    auto fail = [&](const char* what, int index) {
+        src.Error("zkAASFileLocal::Load: %s %d is not finite", what, index);
+        return false;
+    };
+    for (int i = 0; i < settings.numBoundingBoxes; i++) {
+        if (!finite(settings.boundingBoxes[i].min.ToFloatPtr(), 3) ||
+            !finite(settings.boundingBoxes[i].max.ToFloatPtr(), 3)) {
+            return fail("bounding box", i);
+        }
+    }
+    const float settingValues[] = {settings.gravity.x,        settings.gravity.y,        settings.gravity.z,
+                                   settings.maxStepHeight,    settings.maxBarrierHeight, settings.maxWaterJumpHeight,
+                                   settings.maxFallHeight,    settings.minFloorCos};
+    for (size_t i = 0; i < std::size(settingValues); i++) {
+        if (!std::isfinite(settingValues[i])) {
+            return fail("settings value", static_cast<int>(i));
+        }
+    }
+    for (int i = 0; i < planeList.Num(); i++) {
+        if (!finite(planeList[i].ToFloatPtr(), 4)) {
+            return fail("plane", i);
+        }
+    }
+    for (int i = 0; i < vertices.Num(); i++) {
+        if (!finite(vertices[i].ToFloatPtr(), 3)) {
+            return fail("vertex", i);
+        }
+    }
+    for (int i = 0; i < areas.Num(); i++) {
+        for (const aasReachLink_t* link = areas[i].reach; link != nullptr; link = link->next) {
+            if (!finite(link->start.ToFloatPtr(), 3) || !finite(link->end.ToFloatPtr(), 3)) {
+                return fail("reachability of area", i);
+            }
+        }
+    }
+    return true;
+}
+
 void zkAASFileLocal::LinkReversedReachabilities() {
     for (int i = 0; i < areas.Num(); i++) {
         for (aasReachLink_t* link = areas[i].reach; link != nullptr; link = link->next) {
@@ -723,7 +784,7 @@ bool zkAASFileLocal::Load(const zkStr& fileName, unsigned int crc) {
             return false;
         }
     }
-    if (!ValidateReferences(src)) {
+    if (!ValidateReferences(src) || !ValidateValues(src)) {
         return false;
     }
     LinkReversedReachabilities();

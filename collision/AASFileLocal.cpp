@@ -207,25 +207,29 @@ bool zkAASFileLocal::IsAcceptable(int areaNum, int areaFlags, int excludeTravelF
     return (area.flags & areaFlags) != 0 && (area.travelFlags & excludeTravelFlags) == 0;
 }
 
+// Depth first, the back side of a crossed plane before its front side. The
+// front sides wait on an explicit stack: a file's tree may be one long chain.
 int zkAASFileLocal::BoundsReachableAreaNum(const zkBounds& bounds, int nodeNum, int areaFlags,
                                            int excludeTravelFlags) const {
-    while (nodeNum > 0) {
-        const aasBspNode_t& node = nodes[nodeNum];
-        const int side = bounds.PlaneSide(planeList[node.planeNum], BOUNDS_EPSILON);
-        if (side == PLANESIDE_FRONT) {
-            nodeNum = node.children[0];
-        } else if (side == PLANESIDE_BACK) {
-            nodeNum = node.children[1];
-        } else {
-            const int found = BoundsReachableAreaNum(bounds, node.children[1], areaFlags, excludeTravelFlags);
-            if (found != 0) {
-                return found;
+    std::vector<int> pending{nodeNum};
+    while (!pending.empty()) {
+        nodeNum = pending.back();
+        pending.pop_back();
+        while (nodeNum > 0) {
+            const aasBspNode_t& node = nodes[nodeNum];
+            const int side = bounds.PlaneSide(planeList[node.planeNum], BOUNDS_EPSILON);
+            if (side == PLANESIDE_FRONT) {
+                nodeNum = node.children[0];
+            } else if (side == PLANESIDE_BACK) {
+                nodeNum = node.children[1];
+            } else {
+                pending.push_back(node.children[0]);
+                nodeNum = node.children[1];
             }
-            nodeNum = node.children[0];
         }
-    }
-    if (nodeNum < 0 && IsAcceptable(-nodeNum, areaFlags, excludeTravelFlags)) {
-        return -nodeNum;
+        if (nodeNum < 0 && IsAcceptable(-nodeNum, areaFlags, excludeTravelFlags)) {
+            return -nodeNum;
+        }
     }
     return 0;
 }

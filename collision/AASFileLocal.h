@@ -5,9 +5,9 @@
 // queries (AASFileLocal.cpp). The file is untrusted: after reading, every
 // cross-reference the queries follow is checked (plane, vertex, edge, face,
 // area, node, portal, cluster and feature numbers, index ranges,
-// reachability destinations, the tree being a tree) and a file that fails
-// is refused, so the queries can keep to the unchecked walks the game
-// module relies on.
+// reachability destinations, the tree being a tree), every number the
+// queries compute with must be finite, and a file that fails is refused, so
+// the queries can keep to the unchecked walks the game module relies on.
 
 #include <unordered_set>
 
@@ -62,6 +62,8 @@ private:
     bool ParseSection(zkLexer& src, const char* keyword);
     // The references every query follows; false, reported, when one is out of range.
     bool ValidateReferences(zkLexer& src) const;
+    // Every coordinate, plane and setting a query computes with is finite; false, reported, otherwise.
+    bool ValidateValues(zkLexer& src) const;
     void LinkReversedReachabilities();
     void ClearGeometry();
     void FreeReachabilities();

@@ -9,6 +9,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/Player.h"
+#include "game/ai/AAS.h"
 #include "framework/decl/types/DeclSkin.h"
 #include "game/gamesys/SaveGame.h"
 #include "ui/UserInterface.h"
@@ -339,6 +340,11 @@ void zkPlayer::RestoreAASLocations(zkRestoreGame* savefile) {
         aasLocation_t location{0, vec3Zero};
         savefile->ReadInt(location.areaNum);
         savefile->ReadVec3(location.pos);
+        // Monsters chasing the player route to this area through the same navigation object.
+        const zkAAS* aas = gameLocal.GetAAS(i);
+        if (aas != nullptr && !IsAreaOrNone(*aas, location.areaNum)) {
+            gameLocal.Error("zkPlayer::Restore: bad navigation area %d", location.areaNum);
+        }
         aasLocation.Append(location);
     }
 }

@@ -115,4 +115,9 @@ public:
 // The vector scaled to unit length; a zero vector stays zero.
 zkVec3 NormalizeVector(const zkVec3& v);
 
+// True for 0 (no area) and for the areas of the object's loaded file: area
+// numbers read back from a save are checked with it before anything indexes
+// the file with them.
+bool IsAreaOrNone(const zkAAS& aas, int areaNum);
+
 #endif

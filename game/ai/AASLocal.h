@@ -26,6 +26,9 @@ constexpr int AAS_MAX_REACH_PER_AREA = 256;
 constexpr int AAS_CACHE_MEMORY_LIMIT = 0x200000;  // 2 MiB of accounted cache memory
 constexpr int AAS_CACHE_HEADER_BYTES = 80;          // accounted per cache, plus 3 bytes per entry
 constexpr int AAS_LEDGE_PENALTY = 250;              // added to flood times leaving a ledge area without flying
+// Files whose in-area time pool and area-cache index would need more are refused: both grow with what the
+// file claims (reachabilities squared per area, clusters times areas), not with the map.
+constexpr long long AAS_MAX_ROUTING_TABLE_BYTES = 64LL << 20;
 
 enum aasCacheKind_t { CACHETYPE_AREA = 1, CACHETYPE_PORTAL = 2 };
 
@@ -126,6 +129,8 @@ private:
     // routing set-up and teardown
     bool BuildRouting();
     bool CheckClusters() const;
+    long long NumInAreaTimes() const;
+    long long RoutingTableBytes() const;
     void ComputeReachTravelTimes();
     void AllocateRouteCaches();
     void FreeRouting();
@@ -175,7 +180,8 @@ private:
     void ShowHideArea(const zkVec3& origin, int hideAreaNum);
 
     zkAASFile* file = nullptr;
-    aasRouteCache_t*** areaCacheIndex = nullptr;   // per cluster, one chain head per reachable area
+    aasRouteCache_t*** areaCacheIndex = nullptr;   // per cluster, its run of areaCacheHeads
+    aasRouteCache_t** areaCacheHeads = nullptr;    // one chain head per reachable area of every cluster
     int areaCacheIndexSize = 0;
     aasRouteCache_t** portalCacheIndex = nullptr;  // per area, chain of portal caches with that goal
     int portalCacheIndexSize = 0;

@@ -35,6 +35,14 @@ zkVec3 NormalizeVector(const zkVec3& v) {
     return n;
 }
 
+bool IsAreaOrNone(const zkAAS& aas, int areaNum) {
+    if (areaNum == 0) {
+        return true;
+    }
+    const auto* local = dynamic_cast<const zkAASLocal*>(&aas);
+    return local != nullptr && local->GetFile() != nullptr && areaNum > 0 && areaNum < local->GetFile()->areas.Num();
+}
+
 // --- pass-through queries ---
 
 const aasFileParams_t* zkAASLocal::GetSettings() const { return file != nullptr ? &file->settings : nullptr; }
@@ -116,21 +124,26 @@ zkBounds zkAASLocal::ExpandedByBox(const zkBounds& bounds) const {
     return zkBounds(bounds.min - box.max, bounds.max - box.min);
 }
 
+// The back side of a crossed plane before its front side; the front sides
+// wait on an explicit stack, since a file's tree may be one long chain.
 void zkAASLocal::CollectBoundsAreas(int nodeNum, const zkBounds& bounds, zkList<int>& areas) const {
-    while (nodeNum > 0) {
-        const aasBspNode_t& node = file->nodes[nodeNum];
-        const int side = bounds.PlaneSide(file->planeList[node.planeNum], BOUNDS_PLANE_EPSILON);
-        if (side == PLANESIDE_FRONT) {
-            nodeNum = node.children[0];
-        } else if (side == PLANESIDE_BACK) {
-            nodeNum = node.children[1];
-        } else {
-            CollectBoundsAreas(node.children[1], bounds, areas);
-            nodeNum = node.children[0];
+    std::vector<int> pending{nodeNum};
+    while (!pending.empty()) {
+        nodeNum = pending.back();
+        pending.pop_back();
+        while (nodeNum > 0) {
+            const aasBspNode_t& node = file->nodes[nodeNum];
+            const int side = bounds.PlaneSide(file->planeList[node.planeNum], BOUNDS_PLANE_EPSILON);
+            if (side == PLANESIDE_FRONT) {
+                nodeNum = node.children[0];
+            } else if (side == PLANESIDE_BACK) {
+                nodeNum = node.children[1];
+            } else {
+                pending.push_back(node.children[0]);
+                nodeNum = node.children[1];
+            }
         }
-    }
-    if (nodeNum < 0) {
-        if (areas.FindIndex(-nodeNum) < 0) {
+        if (nodeNum < 0 && areas.FindIndex(-nodeNum) < 0) {
             areas.Append(-nodeNum);
         }
     }

@@ -92,7 +92,6 @@ bool zkAASLocal::Init(const char* fileName, unsigned int mapFileCRC) {
         return false;
     }
     if (!BuildRouting()) {
-        common->Warning("AAS file '%s' has clusters that do not fit its areas", fileName);
         AASFreeFile(aasFileManager, file);
         file = nullptr;
         return false;
@@ -100,12 +99,13 @@ bool zkAASLocal::Init(const char* fileName, unsigned int mapFileCRC) {
     return true;
 }
 
+// Obstacles go first: taking one away drops caches through the routing tables.
 void zkAASLocal::ReleaseFile() {
     if (file == nullptr) {
         return;
     }
-    FreeRouting();
     RemoveAllObstacles();
+    FreeRouting();
     if (aasFileManager != nullptr) {
         AASFreeFile(aasFileManager, file);
     }
@@ -139,8 +139,38 @@ bool zkAASLocal::CheckClusters() const {
     return true;
 }
 
+// Entries of the in-area time pool: incoming times outgoing reachabilities of every routable area.
+long long zkAASLocal::NumInAreaTimes() const {
+    long long total = 0;
+    for (int i = 0; i < file->areas.Num(); i++) {
+        const aasAreaRecord_t& area = file->areas[i];
+        if (IsRoutable(area)) {
+            total += static_cast<long long>(CountChain(area.reach, false)) * CountChain(area.rev_reach, true);
+        }
+    }
+    return total;
+}
+
+// The tables sized by what the file claims: the in-area time pool and the
+// area-cache index (one chain head per reachable area of every cluster).
+long long zkAASLocal::RoutingTableBytes() const {
+    long long indexEntries = 0;
+    for (int i = 0; i < file->clusters.Num(); i++) {
+        indexEntries += file->clusters[i].numReachableAreas;
+    }
+    return NumInAreaTimes() * static_cast<long long>(sizeof(uint16_t)) +
+           indexEntries * static_cast<long long>(sizeof(aasRouteCache_t*));
+}
+
 bool zkAASLocal::BuildRouting() {
     if (!CheckClusters()) {
+        common->Warning("AAS file '%s' has clusters that do not fit its areas", file->name.c_str());
+        return false;
+    }
+    const long long bytes = RoutingTableBytes();
+    if (bytes > AAS_MAX_ROUTING_TABLE_BYTES) {
+        common->Warning("AAS file '%s' needs %lld KB of routing tables, more than the %lld KB allowed",
+                        file->name.c_str(), bytes >> 10, AAS_MAX_ROUTING_TABLE_BYTES >> 10);
         return false;
     }
     ComputeReachTravelTimes();
@@ -160,14 +190,9 @@ uint16_t zkAASLocal::TimeThroughArea(int areaNum, const zkVec3& start, const zkV
     return static_cast<uint16_t>(std::min(dist, 65535.0f));
 }
 
+// The pool's size was checked against the routing table limit before.
 void zkAASLocal::ComputeReachTravelTimes() {
-    long long total = 0;
-    for (int i = 0; i < file->areas.Num(); i++) {
-        const aasAreaRecord_t& area = file->areas[i];
-        if (IsRoutable(area)) {
-            total += static_cast<long long>(CountChain(area.reach, false)) * CountChain(area.rev_reach, true);
-        }
-    }
+    const long long total = NumInAreaTimes();
     areaTravelTimes = new uint16_t[std::max<long long>(total, 1)];
     portalMaxTravelTimes = new uint16_t[std::max(file->portals.Num(), 1)]();
     numAreaTravelTimes = static_cast<int>(total);
@@ -206,7 +231,8 @@ void zkAASLocal::AllocateRouteCaches() {
         areaCacheIndexSize += file->clusters[i].numReachableAreas;
     }
     areaCacheIndex = new aasRouteCache_t**[std::max(numClusters, 1)];
-    aasRouteCache_t** heads = new aasRouteCache_t*[std::max(areaCacheIndexSize, 1)]();
+    areaCacheHeads = new aasRouteCache_t*[std::max(areaCacheIndexSize, 1)]();
+    aasRouteCache_t** heads = areaCacheHeads;
     for (int i = 0; i < numClusters; i++) {
         areaCacheIndex[i] = heads;
         heads += file->clusters[i].numReachableAreas;
@@ -231,10 +257,9 @@ void zkAASLocal::FreeRouting() {
     delete[] portalMaxTravelTimes;
     portalMaxTravelTimes = nullptr;
     numAreaTravelTimes = 0;
-    if (areaCacheIndex != nullptr) {
-        delete[] (file->clusters.Num() > 0 ? areaCacheIndex[0] : nullptr);
-        delete[] areaCacheIndex;
-    }
+    delete[] areaCacheHeads;
+    areaCacheHeads = nullptr;
+    delete[] areaCacheIndex;
     areaCacheIndex = nullptr;
     areaCacheIndexSize = 0;
     delete[] portalCacheIndex;

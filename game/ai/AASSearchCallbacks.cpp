@@ -10,7 +10,7 @@ namespace {
 
 constexpr float COVER_HALF_WIDTH = 16.0f;
 constexpr float HIDE_FROM_HEIGHT = 64.0f;
-constexpr int OPAQUE_CONTENTS = 1;
+constexpr int OPAQUE_CONTENTS = 0x2;  // what blocks sight, whether or not it blocks movement
 
 // Just above the area's floor centre, so that a trace to it is not stopped by that floor.
 zkVec3 RaisedCentre(const zkAAS* aas, int areaNum) { return aas->AreaCenter(areaNum) + zkVec3(0.0f, 0.0f, 1.0f); }

@@ -263,6 +263,10 @@ void zkAI::Restore(zkRestoreGame* savefile) {
     bool usesOwnPhysics = false;
     savefile->ReadBool(usesOwnPhysics);
     RestoreBindings();
+    // The next frame's path search indexes the navigation file with the goal area.
+    if (move.goalAreaNum < 0 || (aas != nullptr && !IsAreaOrNone(*aas, move.goalAreaNum))) {
+        savefile->Error("zkAI::Restore: bad move goal area %d", move.goalAreaNum);
+    }
     if (usesOwnPhysics) {
         SetPhysics(&physicsObj);
     }

@@ -284,6 +284,12 @@ TEST_F(AASFile, FilesWithBrokenReferencesAreRefused) {
          "( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 ) ( 0 0 0 )-( 1 1 1 )"},
         {"unknown section", "portalIndex 0", "portalList 0"},
         {"missing section brace", "edges 8 {", "edges 8"},
+        {"vertex beyond the float range", " 1 ( 0 -32 0 )", " 1 ( 1e39 -32 0 )"},
+        {"plane beyond the float range", " 2 ( 0 0 1 0 )", " 2 ( 0 0 1 -1e39 )"},
+        {"reachability point beyond the float range", "  2 2 ( -1 0 1 )", "  2 2 ( -1e39 0 1 )"},
+        {"bounding box beyond the float range", "( -16 -16 0 )-( 16 16 72 )", "( -16 -16 0 )-( 16 16 1e39 )"},
+        {"gravity beyond the float range", "( 0 0 -800 )", "( 0 0 -1e39 )"},
+        {"step height beyond the float range", "maxStepHeight = 18", "maxStepHeight = 1e39"},
     };
     for (const BadAASCase& c : cases) {
         std::string text = TwoAreaFile();
@@ -292,6 +298,49 @@ TEST_F(AASFile, FilesWithBrokenReferencesAreRefused) {
         text.replace(at, std::strlen(c.find), c.replace);
         EXPECT_EQ(Load(text), nullptr) << c.rule;
     }
+}
+
+TEST_F(AASFile, AFileCutInsideItsSettingsIsRefused) {
+    const std::string whole = TwoAreaFile();
+    const size_t settingsEnd = whole.find("}\nplanes");
+    ASSERT_NE(settingsEnd, std::string::npos);
+    for (const char* cutAfter : {"-80", "settings\n{", "( 16 16 72 )\n\t}", "tt_waterJump = 7\n"}) {
+        const size_t at = whole.find(cutAfter);
+        ASSERT_NE(at, std::string::npos) << cutAfter;
+        ASSERT_LT(at, settingsEnd);
+        TestHost().common.Clear();
+        EXPECT_EQ(Load(whole.substr(0, at + std::strlen(cutAfter))), nullptr) << cutAfter;
+        EXPECT_TRUE(Warned("the text ends inside the settings")) << cutAfter;
+    }
+    EXPECT_NE(Load(whole.substr(0, settingsEnd + 2)), nullptr) << "closed settings and nothing else still load";
+}
+
+// One node per line, each crossing the plane x = 0 with the next node behind
+// it and area 1 in front; the last one has area 2 behind it.
+std::string ChainOfNodes(int count) {
+    std::string nodes = "nodes " + std::to_string(count) + " {\n 0 ( 0 0 0 )\n";
+    for (int i = 1; i < count - 1; i++) {
+        nodes += " " + std::to_string(i) + " ( 0 -1 " + std::to_string(i + 1) + " )\n";
+    }
+    return nodes + " " + std::to_string(count - 1) + " ( 0 -1 -2 )\n}\n";
+}
+
+TEST_F(AASFile, ABoxSearchFollowsAChainOfNodesAsLongAsTheFileWithoutRecursion) {
+    constexpr int NODES = 200000;
+    std::string text = TwoAreaFile();
+    const size_t from = text.find("nodes 3");
+    const size_t to = text.find("portals 1");
+    text.replace(from, to - from, ChainOfNodes(NODES));
+    zkAASFileLocal* aas = Load(text);
+    ASSERT_NE(aas, nullptr);
+    EXPECT_EQ(aas->MaxTreeDepth(), NODES - 1);
+    // Every node crosses the box: the only acceptable area lies behind the last one.
+    const zkBounds straddling(zkVec3(-4, -4, 4), zkVec3(4, 4, 8));
+    EXPECT_EQ(aas->ReachableAreaInBounds(straddling, 64, AAS_TFL_AIR_AREA), 2);
+    EXPECT_EQ(aas->ReachableAreaInBounds(straddling, 64, 0), 2) << "behind before in front at every node";
+    EXPECT_EQ(aas->ReachableAreaNearPoint(zkVec3(8, 0, 10), zkBounds(zkVec3(-16, -16, -16), zkVec3(16, 16, 16)), 64,
+                                          AAS_TFL_AIR_AREA),
+              2);
 }
 
 TEST_F(AASFile, ADeepTreeLoadsWithAWarning) {

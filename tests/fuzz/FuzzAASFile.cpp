@@ -1,19 +1,36 @@
-// The navigation file reader: a file is refused or gives an object on which
-// every query runs on every area without reading outside the file.
+// Navigation files: read by the engine's reader and loaded by the game's
+// navigation object, as at a map start. A file is refused or gives an object
+// on which every query runs, and routes, paths, obstacles, switched areas and
+// goal searches between areas picked from the input run without reading
+// outside the file; then the file is given back with obstacles still in place.
+// These are the calls a monster's move makes each frame; a monster itself
+// needs the game's world (map, models, scripts), which this target does not
+// start. The engine side lives in the game tests' collision service library,
+// as it lives in the engine beside the game module.
 //
-// Input: 12 bytes of query point (three floats), then the file text.
+// Input: 12 bytes of query point (three floats, which also seed the choice
+// of areas), then the file text.
 
+#define FUZZ_OWN_START
+
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "baselib/core/Exception.h"
-#include "collision/AASFileLocal.h"
-#include "tests/fuzz/FuzzCollisionSupport.h"
+#include "collision/AASFile.h"
+#include "game/ai/AASLocal.h"
+#include "tests/fuzz/FuzzGameSupport.h"
+#include "tests/game/support/CollisionService.h"
+
+extern zkAASFileManager* aasFileManager;
 
 namespace {
 
 constexpr const char* AAS_FILE = "maps/fuzz.aas48";
+constexpr int ROUTES = 12;
+constexpr int MAX_WALL_EDGES = 64;
 
 float FloatOf(uint32_t bits) {
     float value;
@@ -21,17 +38,21 @@ float FloatOf(uint32_t bits) {
     return std::isfinite(value) ? value : 0.0f;
 }
 
-void Query(zkAASFile* file, const zkVec3& point) {
-    const zkBounds search(zkVec3(-16, -16, -16), zkVec3(16, 16, 16));
-    file->AreaAtPoint(point);
-    file->ReachableAreaNearPoint(point, search, -1, 0);
-    file->ReachableAreaInBounds(zkBounds(point - zkVec3(8, 8, 8), point + zkVec3(8, 8, 8)), -1, 0);
-    const int numAreas = static_cast<zkAASFileLocal*>(file)->areas.Num();
-    for (int a = 0; a < numAreas; a++) {
-        zkVec3 p = point;
-        file->PushPointIntoArea(a, p);
-        file->ComputeAreaCenter(a);
-    }
+// Accepts one area only.
+class AcceptArea : public zkAASCallback {
+public:
+    explicit AcceptArea(int areaNum) : areaNum(areaNum) {}
+    bool IsGoalArea(const zkAAS*, int candidate) override { return candidate == areaNum; }
+
+private:
+    int areaNum;
+};
+
+void Query(zkAASLocal& aas, const zkVec3& point) {
+    const zkBounds& box = aas.GetSettings()->boundingBoxes[0];
+    aas.AreaAtPoint(point);
+    aas.ReachableAreaNearPoint(point, box, AAS_AREA_REACHABLE_WALK | AAS_AREA_REACHABLE_FLY, AAS_TFL_INVALID);
+    aas.ReachableAreaInBounds(zkBounds(point - zkVec3(8, 8, 8), point + zkVec3(8, 8, 8)), -1, 0);
     aasTraceResult_t trace = {};
     int areas[8];
     zkVec3 points[8];
@@ -39,32 +60,79 @@ void Query(zkAASFile* file, const zkVec3& point) {
     trace.areas = areas;
     trace.points = points;
     trace.getOutOfSolid = 1;
-    file->Trace(trace, point, point + zkVec3(64, -32, -128));
-    file->PrintInfo();
+    aas.Trace(trace, point, point + zkVec3(64, -32, -128));
+    aas.PrintStats();
 }
+
+// Area pairs from the seed; every third pair gets an obstacle and switches the portal and obstacle areas around
+// its goal, every other one drops the oldest obstacle again.
+void Route(zkAASLocal& aas, const zkVec3& point, uint32_t seed) {
+    const int numAreas = aas.GetFile()->areas.Num();
+    if (numAreas < 1) {
+        return;
+    }
+    for (int i = 0; i < ROUTES; i++) {
+        const int from = static_cast<int>(fuzz::NextChoice(seed) % numAreas);
+        const int to = static_cast<int>(fuzz::NextChoice(seed) % numAreas);
+        const int travelFlags = (fuzz::NextChoice(seed) & 1) != 0 ? AAS_TRAVEL_FLIER : AAS_TRAVEL_WALKER;
+        zkVec3 origin = aas.AreaCenter(from);
+        zkVec3 goal = aas.AreaCenter(to);
+        aas.PushPointIntoArea(from, origin);
+        aas.PushPointIntoArea(to, goal);
+        aas.TravelTimeToGoalArea(from, origin, to, travelFlags);
+        aasPathResult_t path;
+        aas.WalkPathToGoal(path, from, origin, to, goal, travelFlags);
+        aas.FlyPathToGoal(path, from, origin, to, goal, travelFlags);
+        zkVec3 endPos;
+        int endAreaNum = 0;
+        aas.WalkPathValid(from, origin, to, goal, travelFlags, endPos, endAreaNum);
+        aas.FlyPathValid(from, origin, to, goal, travelFlags, endPos, endAreaNum);
+        const zkBounds aroundGoal(goal - zkVec3(24, 24, 24), goal + zkVec3(24, 24, 24));
+        if (i % 3 == 0) {
+            aas.AddObstacle(aroundGoal);
+            aas.SetAreasInBounds(aroundGoal, AAS_AREACONTENTS_CLUSTERPORTAL | AAS_AREACONTENTS_OBSTACLE, i % 2 == 0);
+        } else if (i % 2 == 0) {
+            aas.RemoveObstacle(0);
+        }
+        aasObstacleShape_t shape;
+        shape.absBounds = zkBounds(point - zkVec3(16, 16, 16), point + zkVec3(16, 16, 16));
+        AcceptArea accept(to);
+        aasGoalResult_t found;
+        aas.FindNearestGoal(found, from, origin, point, travelFlags, &shape, 1, accept);
+        int edges[MAX_WALL_EDGES];
+        const int numEdges = aas.CollectWallEdges(from, aroundGoal, AAS_TFL_WALK, edges, MAX_WALL_EDGES);
+        aas.SortWallEdges(edges, numEdges);
+    }
+}
+
+uint32_t SeedOf(uint32_t x, uint32_t y, uint32_t z) { return x ^ (y * 2654435761u) ^ (z * 40503u); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Start();
+    fuzz::StartGame({});
+    StartCollisionService(&TestHost().sys, &TestHost().common, &TestHost().fileSystem);
+    aasFileManager = CollisionServiceAASFileManager();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static zkAASLocal aas;
     fuzz::Input input(data, size);
-    const zkVec3 point(FloatOf(input.Word()), FloatOf(input.Word()), FloatOf(input.Word()));
+    const uint32_t x = input.Word();
+    const uint32_t y = input.Word();
+    const uint32_t z = input.Word();
+    const zkVec3 point(FloatOf(x), FloatOf(y), FloatOf(z));
     const std::string text = fuzz::UpToNul(input.Rest());
     TestHost().common.Clear();
     TestHost().fileSystem.AddFile(AAS_FILE, text);
-    zkAASFile* file = nullptr;
-    try {
-        file = AASFileManager->LoadFile(AAS_FILE, 0);
-        if (file != nullptr) {
-            Query(file, point);
+    fuzz::RunRefusable([&] {
+        if (aas.Init(AAS_FILE, 0)) {
+            Query(aas, point);
+            Route(aas, point, SeedOf(x, y, z));
         }
-    } catch (const zkException&) {
-        // A trace deeper than its stack ends in the recoverable error.
-    }
-    AASFileManager->FreeFile(file);
+    });
+    // A trace deeper than its stack ends in the recoverable error; the file goes back either way.
+    aas.ReleaseFile();
     return 0;
 }

@@ -1,7 +1,7 @@
 #ifndef TESTS_FUZZ_FUZZCOLLISIONSUPPORT_H
 #define TESTS_FUZZ_FUZZCOLLISIONSUPPORT_H
 
-// Start-up shared by the collision and navigation file targets: command and
+// Start-up of the collision file target: command and
 // cvar systems, the declaration manager with the materials collision needs,
 // and an empty map loaded so that the model table exists.
 

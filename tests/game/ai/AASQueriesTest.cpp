@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "tests/game/ai/NavigationFixture.h"
 
@@ -227,6 +228,55 @@ TEST_F(AASQueries, AreaNumbersOutsideTheFileAnswerLikeNoFile) {
         EXPECT_EQ(goal.areaNum, areaNum);
         EXPECT_EQ(goal.origin, zkVec3(1, 2, 3));
     }
+}
+
+TEST_F(AASQueries, AreaNumbersReadBackFromASaveAreCheckedAgainstTheFile) {
+    zkAASLocal& aas = Load(Row(3));
+    for (int areaNum : {0, 1, 3}) {
+        EXPECT_TRUE(IsAreaOrNone(aas, areaNum)) << areaNum;
+    }
+    for (int areaNum : {-1, 4, 100000}) {
+        EXPECT_FALSE(IsAreaOrNone(aas, areaNum)) << areaNum;
+    }
+    zkAASLocal empty;
+    EXPECT_TRUE(IsAreaOrNone(empty, 0));
+    EXPECT_FALSE(IsAreaOrNone(empty, 1));
+}
+
+// The row's file with its tree replaced by one long chain of nodes on the plane x = 64 between the two cells:
+// the next node behind each one, area 1 in front, and area 2 behind the last.
+std::string ChainedRowText(int numNodes) {
+    std::string text = Row(2, 0x8).Text(0);
+    const std::string plane = " 2 ( 1 0 0 64 )";
+    EXPECT_NE(text.find(plane), std::string::npos) << text;
+    std::string nodes = "nodes " + std::to_string(numNodes) + " {\n 0 ( 0 0 0 )\n";
+    for (int i = 1; i < numNodes - 1; i++) {
+        nodes += " " + std::to_string(i) + " ( 2 -1 " + std::to_string(i + 1) + " )\n";
+    }
+    nodes += " " + std::to_string(numNodes - 1) + " ( 2 -1 -2 )\n}\n";
+    const size_t from = text.find("nodes ");
+    const size_t to = text.find("portals ");
+    text.replace(from, to - from, nodes);
+    return text;
+}
+
+TEST_F(AASQueries, ObstaclesAndSwitchedAreasWalkATreeThatIsOneLongChain) {
+    constexpr int NODES = 200000;
+    TestHost().fileSystem.AddFile("maps/chain.aas48", ChainedRowText(NODES));
+    aas = std::make_unique<zkAASLocal>();
+    ASSERT_TRUE(aas->Init("maps/chain.aas48", 0));
+    // Across x = 64, so every node of the chain is crossed.
+    const zkBounds across(zkVec3(60, 28, 0), zkVec3(68, 36, 8));
+    EXPECT_TRUE(aas->SetAreasInBounds(across, 0x8, true));
+    EXPECT_NE(aas->AreaTravelFlags(1) & AAS_TFL_INVALID, 0);
+    EXPECT_NE(aas->AreaTravelFlags(2) & AAS_TFL_INVALID, 0);
+    EXPECT_TRUE(aas->SetAreasInBounds(across, 0x8, false));
+    EXPECT_EQ(aas->AddObstacle(across), 0);
+    EXPECT_EQ(Link(File(), 1, 2)->disableCount, 1);
+    EXPECT_EQ(Link(File(), 2, 1)->disableCount, 1);
+    EXPECT_EQ(aas->TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 2, AAS_TRAVEL_WALKER), 0);
+    aas->RemoveAllObstacles();
+    EXPECT_GT(aas->TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 2, AAS_TRAVEL_WALKER), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/game/ai/NavigationFixture.h"
 #include "tests/game/ai/RouteOracle.h"
@@ -374,6 +375,88 @@ TEST_F(AASRouting, PortalNumbersOutsideTheirClustersRouteNowhereInsteadOfReading
     ASSERT_TRUE(aas.RouteToGoalArea(fixture.S, Centre(fixture.writer, fixture.S), fixture.G, AAS_TRAVEL_WALKER, time,
                                     &reach));
     EXPECT_EQ(reach->toAreaNum, fixture.W);
+}
+
+TEST_F(AASRouting, ReleasingTheFileWithObstaclesInPlaceFreesThemFirst) {
+    for (bool destroy : {false, true}) {
+        zkAASLocal& aas = Load(zkAASWriter::Grid(3, 1));
+        EXPECT_GT(aas.TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 3, AAS_TRAVEL_WALKER), 0);
+        aas.AddObstacle(zkBounds(zkVec3(60, 28, 0), zkVec3(68, 36, 8)));
+        ASSERT_EQ(aas.TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 3, AAS_TRAVEL_WALKER), 0);
+        if (destroy) {
+            this->aas.reset();
+            continue;
+        }
+        aas.ReleaseFile();
+        EXPECT_EQ(aas.GetFile(), nullptr);
+        EXPECT_EQ(aas.NumObstacles(), 0);
+        EXPECT_EQ(aas.TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 3, AAS_TRAVEL_WALKER), 0);
+    }
+}
+
+TEST_F(AASRouting, AFileWithoutClustersLoadsAndRoutesNowhere) {
+    // Every area in cluster 0, no portal and no cluster records: the loader accepts it, and nothing can be routed.
+    std::string text = zkAASWriter::Grid(2, 1).Text(0);
+    for (const char* area : {" 1 ( 64 0 0 1 1 0 0 0 )", " 2 ( 64 0 1 1 1 1 0 0 )"}) {
+        const size_t at = text.find(area);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at + 14, 1, "0");
+    }
+    const size_t portals = text.find("portals ");
+    ASSERT_NE(portals, std::string::npos);
+    text.replace(portals, std::string::npos, "portals 0 {\n}\nportalIndex 0 {\n}\nclusters 0 {\n}\n");
+    for (int load = 0; load < 3; load++) {
+        TestHost().fileSystem.AddFile("maps/flat.aas48", text);
+        zkAASLocal aas;
+        ASSERT_TRUE(aas.Init("maps/flat.aas48", 0)) << TestHost().common.Output();
+        EXPECT_EQ(aas.GetFile()->clusters.Num(), 0);
+        EXPECT_EQ(aas.TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 2, AAS_TRAVEL_WALKER), 0);
+        EXPECT_EQ(aas.AddObstacle(zkBounds(zkVec3(60, 28, 0), zkVec3(68, 36, 8))), 0);
+    }
+}
+
+// Files whose routing tables would outgrow the limit: the load is refused with one warning, before the tables
+// or the per-reachability warnings exist.
+TEST_F(AASRouting, FilesWhoseRoutingTablesPassTheLimitAreRefusedWithOneWarning) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    std::vector<Case> cases;
+    {
+        // 4300 clusters each claiming all 2001 areas: an index of 8.6 million chain heads.
+        std::string text = zkAASWriter::Grid(50, 40).Text(0);
+        const size_t clusters = text.find("clusters ");
+        ASSERT_NE(clusters, std::string::npos);
+        std::string many = "clusters 4300 {\n 0 ( 0 0 0 0 )\n";
+        for (int i = 1; i < 4300; i++) {
+            many += " " + std::to_string(i) + " ( 2001 2001 0 0 )\n";
+        }
+        text.replace(clusters, std::string::npos, many + "}\n");
+        cases.push_back({"cluster index", text});
+    }
+    {
+        // Two areas with 4200 reachabilities each way: 2 x 4200 x 4200 in-area times.
+        zkAASWriter writer;
+        const int a = writer.AddArea(zkVec3(0, 0, 0), zkVec3(64, 64, 128));
+        const int b = writer.AddArea(zkVec3(64, 0, 0), zkVec3(128, 64, 128));
+        for (int i = 0; i < 4200; i++) {
+            writer.Connect(a, b, 5);
+        }
+        cases.push_back({"in-area times", writer.Text(0)});
+    }
+    for (const Case& c : cases) {
+        TestHost().fileSystem.AddFile("maps/huge.aas48", c.text);
+        TestHost().common.Clear();
+        zkAASLocal aas;
+        EXPECT_FALSE(aas.Init("maps/huge.aas48", 0)) << c.what;
+        EXPECT_EQ(aas.GetFile(), nullptr) << c.what;
+        ASSERT_EQ(TestHost().common.warnings.size(), 1u) << c.what;
+        EXPECT_NE(TestHost().common.warnings[0].find("KB of routing tables, more than the 65536 KB allowed"),
+                  std::string::npos)
+            << TestHost().common.warnings[0];
+        EXPECT_EQ(aas.TravelTimeToGoalArea(1, zkVec3(32, 32, 0), 2, AAS_TRAVEL_WALKER), 0);
+    }
 }
 
 }  // namespace

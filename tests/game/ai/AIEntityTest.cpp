@@ -8,6 +8,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "baselib/text/CmdArgs.h"
+#include "game/Player.h"
 #include "game/ai/AI.h"
 #include "game/specific/vehicles/PilotInterfaces.h"
 #include "game/specific/vehicles/Vehicle.h"
@@ -44,6 +45,12 @@ protected:
     bool LoadGame(const std::string& bytes) {
         zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
         return gameLocal.InitFromSaveGame("maps/hall", &renderWorld, &soundWorld, &file);
+    }
+
+    // A fresh hall, whatever the last load left of it.
+    void RestartHall() {
+        StartMap("maps/hall");
+        TestHost().common.Clear();
     }
 };
 
@@ -253,6 +260,63 @@ TEST_F(AIEntity, ARestoredAIKeepsItsMoveAndWalksOnAfterTheLoad) {
     Walk(restored);
     Frames(20);
     EXPECT_GT(restored->Origin().x, origin.x + 10.0f) << "it walks on toward its goal";
+}
+
+// The hall's file has 36 areas after the placeholder area 0.
+TEST_F(AIEntity, AMoveGoalAreaOutsideTheNavigationFileFailsTheLoad) {
+    struct Case {
+        int goalAreaNum;
+        bool loads;
+    };
+    for (const Case& c : {Case{36, true}, Case{0, true}, Case{37, false}, Case{100000, false}, Case{-1, false}}) {
+        SCOPED_TRACE(c.goalAreaNum);
+        RestartHall();
+        zkAI* ai = SpawnAI(zkVec3(-300, 0, 1), 0.0f, {{"name", "walker"}});
+        Walk(ai);
+        ASSERT_TRUE(ai->MoveToPosition(zkVec3(300, 0, 1), false));
+        Frame();
+        ai->move.goalAreaNum = c.goalAreaNum;
+        const std::string bytes = SaveGame();
+        if (!c.loads) {
+            EXPECT_THROW(LoadGame(bytes), zkException);
+            continue;
+        }
+        ASSERT_TRUE(LoadGame(bytes)) << Output();
+        auto* restored = static_cast<zkAI*>(gameLocal.FindEntity("walker"));
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->move.goalAreaNum, c.goalAreaNum);
+        Frames(2);
+    }
+}
+
+TEST_F(AIEntity, APlayerNavigationAreaOutsideTheFileFailsTheLoad) {
+    for (int areaNum : {36, 37, 100000, -1}) {
+        SCOPED_TRACE(areaNum);
+        RestartHall();
+        gameLocal.SpawnPlayer(0);
+        zkPlayer* player = gameLocal.GetLocalPlayer();
+        ASSERT_NE(player, nullptr);
+        SpawnAI(zkVec3(300, 0, 1), 0.0f, {{"name", "hunter"}});
+        ASSERT_EQ(player->aasLocation.Num(), gameLocal.NumNavigationAreas());
+        ASSERT_NE(gameLocal.GetAAS(0), nullptr);
+        player->aasLocation[0].areaNum = areaNum;
+        const std::string bytes = SaveGame();
+        if (areaNum > 36 || areaNum < 0) {
+            EXPECT_THROW(LoadGame(bytes), zkException);
+            continue;
+        }
+        ASSERT_TRUE(LoadGame(bytes)) << Output();
+        zkPlayer* restored = gameLocal.GetLocalPlayer();
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->aasLocation[0].areaNum, areaNum);
+        auto* hunter = static_cast<zkAI*>(gameLocal.FindEntity("hunter"));
+        ASSERT_NE(hunter, nullptr);
+        zkVec3 pos;
+        int area = 0;
+        restored->GetAASLocation(hunter->GetAAS(), pos, area);
+        EXPECT_EQ(area, areaNum) << "the monster routes to the restored area";
+        Frame();
+    }
 }
 
 TEST_F(AIEntity, AnAIThatSitsInAVehicleKeepsNoNavigationAfterTheLoad) {
