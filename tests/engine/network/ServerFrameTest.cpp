@@ -181,16 +181,15 @@ TEST_F(NetworkServerFrameTest, ExtremeTimesFromAPeerAreClampedNotOverflowed) {
     SendUsercmds(server->GetGameFrame(), 1);
     server->RunFrame();
     for (const int time : {INT_MIN, INT_MAX}) {
-        OwnedMsg ping;
-        ping.msg.WriteBits(lastServerSequence, 32);
-        ping.msg.WriteBits(server->GetGameInitId(), 32);
-        ping.msg.WriteBits(lastSnapshot, 32);
-        ping.msg.WriteBits(CUM_PING_RESPONSE, 8);
-        ping.msg.WriteBits(time, 32);
-        ASSERT_GT(channel.SendMessage(peer, host.now, ping.msg), 0);
+        OwnedMsg answer;
+        answer.msg.WriteBits(lastServerSequence, 32);
+        answer.msg.WriteBits(server->GetGameInitId(), 32);
+        answer.msg.WriteBits(lastSnapshot, 32);
+        answer.msg.WriteBits(CUM_PING_RESPONSE, 8);
+        answer.msg.WriteBits(time, 32);
+        ASSERT_GT(channel.SendMessage(peer, host.now, answer.msg), 0);
         server->RunFrame();
-        const int ping = server->GetSlot(slot).clientPing;
-        EXPECT_TRUE(ping == 0 || ping == 9999) << time << ": " << ping;
+        EXPECT_EQ(server->GetSlot(slot).clientPing, time < 0 ? 9999 : 0) << time;
 
         SendUsercmds(server->GetGameFrame(), 1, time);
         for (int i = 0; i < 4; ++i) {
