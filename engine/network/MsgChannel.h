@@ -14,7 +14,10 @@
 //
 // Everything read from a packet is untrusted: fragment offsets must continue
 // the bytes joined so far, lengths stay within the packet and the assembly
-// buffer, and the decoder sees only the bytes that were joined.
+// buffer, and the decoder sees only the bytes that were joined. A packet
+// changes the connection (its sequence, a translated port, the reliable
+// queues) only once its message has read whole, and never when its sequence
+// leaps far past the last one.
 
 #include <cstdint>
 #include <memory>

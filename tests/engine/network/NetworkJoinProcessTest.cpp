@@ -1,7 +1,8 @@
 // Two engine programs on 127.0.0.1: a dedicated server on the demo map and a
 // client started with "+connect". The client reaches the game, the server
 // sees its user commands advance and its ping stay low while snapshots flow
-// for ten seconds, "disconnect" frees the slot, and both programs end with 0.
+// for ten seconds, "disconnect" frees the slot, and both programs end with 0;
+// without any sound device both start and join all the same.
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The engine program as a dedicated server with the real game module and
 // data set, talked to by a scripted UDP peer: information, challenge,
-// connection, the game's initialisation and snapshots, the remote console,
-// a disconnect that leaves a zombie freed after five seconds, and "quit".
+// connection, the game's initialisation and snapshots, a game message only
+// the server may send (ignored), the remote console, a disconnect that
+// leaves a zombie freed after five seconds, and "quit".
 
 #include <gtest/gtest.h>
 
