@@ -6,6 +6,9 @@
 // the engine asks. The engine's network layer implements it and owns the
 // async server and client behind it.
 
+#include "baselib/containers/List.h"
+#include "baselib/text/Str.h"
+
 class zkAsyncNetwork {
 public:
     virtual ~zkAsyncNetwork() = default;
@@ -28,6 +31,9 @@ public:
     // number while it runs; on a dedicated server net_serverDrawClient when
     // that client is in the game, else -1; otherwise 0.
     virtual int LocalViewClient() const { return 0; }
+    // The network statistics overlay: the local server's lines while it
+    // runs, else the client's while it runs, else none.
+    virtual void StatsLines(zkList<zkStr>& lines) const { lines.Clear(); }
 };
 
 extern zkAsyncNetwork* asyncNetwork;

@@ -9,7 +9,9 @@ const char* drawSoundsValues[] = {"0", "1", "2", nullptr};
 
 }  // namespace
 
-zkCVar s_noSound("s_noSound", "0", CVAR_BOOL,
+// Not a cheat: whether this machine makes sound at all is its own business,
+// and a server's reset of the cheats must not turn output on.
+zkCVar s_noSound("s_noSound", "0", CVAR_BOOL | CVAR_NOCHEAT,
                  "returns NULL for all sounds loaded and does not update the sound rendering");
 zkCVar s_volume("s_volume", "1.0", CVAR_FLOAT | CVAR_ARCHIVE, "master volume (0-1)");
 zkCVar s_volume_dB("s_volume_dB", "0", CVAR_FLOAT | CVAR_SOUND | CVAR_ARCHIVE, "volume in dB");

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "baselib/core/Lib.h"
+#include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "sound/SoundCVars.h"
 #include "sound/SoundWorldLocal.h"
@@ -78,7 +79,7 @@ void zkSoundSystemLocal::Init() {
     publishedTexts.clear();
     subtitlesChanged = false;
     subtitleTables.clear();
-    if (!s_noSound.GetBool()) {
+    if (OutputWanted()) {
         hardware.Init();
         FillScratchPool();
     }
@@ -118,7 +119,7 @@ void zkSoundSystemLocal::RestartHardware() {
     }
     ClearScratchPool();
     hardware.ShutdownDevice();
-    if (!s_noSound.GetBool()) {
+    if (OutputWanted()) {
         hardware.Init();
     }
     FillScratchPool();
@@ -188,8 +189,12 @@ int zkSoundSystemLocal::PlayingClock() const {
     return playingWorld != nullptr ? playingWorld->CurrentTimeMs() : currentTime;
 }
 
+bool zkSoundSystemLocal::OutputWanted() {
+    return !s_noSound.GetBool() && cvarSystem->GetInteger("net_serverDedicated") != 1;
+}
+
 void zkSoundSystemLocal::Frame() {
-    if (s_noSound.GetBool()) {
+    if (!OutputWanted()) {
         return;
     }
     SyncVolumeCVars(s_volume, s_volume_dB);

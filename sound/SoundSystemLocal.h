@@ -123,6 +123,9 @@ private:
         int value;
     };
 
+    // A sound device is opened and served only when sound is wanted: never
+    // with s_noSound, never on a dedicated server (it plays to nobody).
+    static bool OutputWanted();
     void RegisterCommands();
     void DestroySamples();
     void ClearSubtitleDisplay();

@@ -73,6 +73,18 @@ void NextMap_f(const zkCmdArgs&) {
     asyncServer->ExecuteMapChange();
 }
 
+// A client needs the multiplayer game module: under another one the engine
+// reloads with it and the same command runs again. False when it reloads.
+bool ClientModuleReady(const zkCmdArgs& args) {
+    if (MultiplayerModuleActive()) {
+        return true;
+    }
+    cvarSystem->SetString("si_gameType", "dm");
+    cvarSystem->SetString("com_nextGameModule", "game");
+    cmdSystem->ScheduleEngineReload(args);
+    return false;
+}
+
 void Connect_f(const zkCmdArgs& args) {
     if (asyncServer->IsActive()) {
         common->Printf("already running a server\n");
@@ -82,10 +94,17 @@ void Connect_f(const zkCmdArgs& args) {
         common->Printf("USAGE: connect <serverName>\n");
         return;
     }
+    if (!ClientModuleReady(args)) {
+        return;
+    }
+    com_asyncInput.SetBool(false);
     asyncClient->ConnectToServer(args.Argv(1));
 }
 
-void Reconnect_f(const zkCmdArgs&) {
+void Reconnect_f(const zkCmdArgs& args) {
+    if (!ClientModuleReady(args)) {
+        return;
+    }
     asyncClient->Reconnect();
 }
 
@@ -244,6 +263,35 @@ int zkAsyncNetworkLocal::LocalViewClient() const {
         return drawn >= 0 && drawn < MAX_ASYNC_CLIENTS && asyncServer->IsClientInGame(drawn) ? drawn : -1;
     }
     return 0;
+}
+
+void zkAsyncNetworkLocal::StatsLines(zkList<zkStr>& lines) const {
+    lines.Clear();
+    if (asyncServer->IsActive()) {
+        lines.Append(FormatTemp("server delay = %d msec", asyncServer->GetGameTimeResidual()));
+        lines.Append(FormatTemp("total outgoing rate = %d KB/s", asyncServer->GetOutgoingRate() >> 10));
+        lines.Append(FormatTemp("total incoming rate = %d KB/s", asyncServer->GetIncomingRate() >> 10));
+        for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
+            const zkStr line = asyncServer->ClientRateLine(i);
+            if (line.Length() > 0) {
+                lines.Append(line);
+            }
+        }
+        lines.Append(asyncServer->GetAsyncStatsAvgMsg());
+        return;
+    }
+    if (!asyncClient->IsActive()) {
+        return;
+    }
+    const int out = asyncClient->GetOutgoingRate();
+    const int in = asyncClient->GetIncomingRate();
+    if (out != -1 && in != -1) {
+        lines.Append(FormatTemp("out rate = %d B/s (% -2.1f%%), in rate = %d B/s (% -2.1f%%)", out,
+                                asyncClient->GetOutgoingCompression(), in, asyncClient->GetIncomingCompression()));
+    }
+    lines.Append(FormatTemp("packet loss = %d%%, client prediction = %d",
+                            static_cast<int>(asyncClient->GetIncomingPacketLoss()), asyncClient->GetPrediction()));
+    lines.Append(FormatTemp("predicted frames: %d", asyncClient->GetPredictedFrames()));
 }
 
 bool zkAsyncNetworkLocal::GetMasterAddress(int index, netAdr& out) {

@@ -23,6 +23,7 @@ public:
     void ShutdownClient() override;
     void ServerPacifierUpdate() override;
     int LocalViewClient() const override;
+    void StatsLines(zkList<zkStr>& lines) const override;
 
     // False when the entry is empty or its name did not resolve.
     static bool GetMasterAddress(int index, netAdr& out);

@@ -112,6 +112,9 @@ void zkAsyncServer::ClearClient(int clientNum) {
     slot.lastConnectTime = slot.lastEmptyTime = slot.lastPingTime = 0;
     slot.lastSnapshotTime = slot.lastPacketTime = slot.lastInputTime = 0;
     slot.snapshotSequence = slot.acknowledgeSnapshotSequence = slot.numDuplicatedUsercmds = 0;
+    slot.pendingUserInfo.Clear();
+    slot.userInfoPending = false;
+    slot.lastUserInfoTime = 0;
 }
 
 void zkAsyncServer::InitClient(int clientNum, int clientId, int clientRate) {
@@ -133,6 +136,9 @@ void zkAsyncServer::InitClient(int clientNum, int clientId, int clientRate) {
     slot.lastSnapshotTime = slot.lastPacketTime = slot.lastInputTime = serverTime;
     slot.acknowledgeSnapshotSequence = 0;
     slot.numDuplicatedUsercmds = 0;
+    slot.pendingUserInfo.Clear();
+    slot.userInfoPending = false;
+    slot.lastUserInfoTime = serverTime - USERINFO_BROADCAST_SPACING_MS;
     for (auto& frame : userCmds) {
         frame[clientNum] = userCommand_t{};
     }
@@ -561,6 +567,16 @@ void zkAsyncServer::UpdateAsyncStatsAvg() {
     }
     statsSum += sample;
     statsIndex = (statsIndex + 1) % STATS_SAMPLES;
+}
+
+zkStr zkAsyncServer::ClientRateLine(int clientNum) const {
+    const int out = GetClientOutgoingRate(clientNum);
+    const int in = GetClientIncomingRate(clientNum);
+    if (out == -1 || in == -1) {
+        return "";
+    }
+    return FormatTemp("client %d: out rate = %d B/s (% -2.1f%%), in rate = %d B/s (% -2.1f%%)", clientNum, out,
+                      GetClientOutgoingCompression(clientNum), in, GetClientIncomingCompression(clientNum));
 }
 
 const char* zkAsyncServer::GetAsyncStatsAvgMsg() const {

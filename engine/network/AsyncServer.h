@@ -69,6 +69,10 @@ struct serverClientSlot_t {
     int acknowledgeSnapshotSequence = 0;
     int numDuplicatedUsercmds = 0;
     char guid[MAX_GUID_TEXT] = {};
+    // The newest user info the client sent that the others have not had yet.
+    zkDict pendingUserInfo;
+    bool userInfoPending = false;
+    int lastUserInfoTime = 0;
 };
 
 class zkAsyncServer {
@@ -78,6 +82,7 @@ public:
     static constexpr int RECONNECT_DELAY_MS = 2000;
     static constexpr int EMPTY_MESSAGE_SPACING_MS = 500;
     static constexpr int HEARTBEAT_INTERVAL_MS = 300000;
+    static constexpr int USERINFO_BROADCAST_SPACING_MS = 1000;
     static constexpr int SERVER_TIME_LIMIT = 0x70000000;
     static constexpr int SLOT_QUERY_NONE = 99999;
 
@@ -121,6 +126,8 @@ public:
     netAdr GetBoundAddress() const { return port.boundAddress; }
     int GetLocalClientNum() const { return localClientNum; }
     const char* GetAsyncStatsAvgMsg() const;
+    // "client %d: out rate ..." of the statistics; empty for a slot without rates.
+    zkStr ClientRateLine(int clientNum) const;
 
     // --- out-of-band requests (AsyncServerRequests.cpp) ---
     void ProcessConnectionlessMessages();
@@ -198,6 +205,8 @@ private:
     void PrintAsyncStats();
     void ProcessReliableClientMessages(int clientNum);
     void ProcessReliablePure(int clientNum, zkBitMsg& msg);
+    void ReceiveUserInfo(int clientNum, zkBitMsg& msg);
+    void BroadcastPendingUserInfo(int clientNum);
     void ProcessUnreliableClientMessage(int clientNum, zkBitMsg& msg);
     void ReadClientUsercmds(int clientNum, zkBitMsg& msg);
     void SendUnreliable(int clientNum, zkBitMsg& msg);

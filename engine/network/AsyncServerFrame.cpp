@@ -171,6 +171,9 @@ void zkAsyncServer::SendToClients() {
         if (slot.clientState == SCS_FREE || !IsSlotReachable(i)) {
             continue;
         }
+        if (slot.clientState > SCS_ZOMBIE) {
+            BroadcastPendingUserInfo(i);
+        }
         if (net_serverMaxClientRate.IsModified()) {
             slot.channel.SetMaxOutgoingRate(std::min(net_serverMaxClientRate.GetInteger(), slot.clientRate));
         }
@@ -198,11 +201,9 @@ void zkAsyncServer::PrintAsyncStats() {
     common->Printf("delay = %d msec, total outgoing rate = %d KB/s, total incoming rate = %d KB/s\n",
                    gameTimeResidual, GetOutgoingRate() >> 10, GetIncomingRate() >> 10);
     for (int i = 0; i < MAX_ASYNC_CLIENTS; ++i) {
-        const int out = GetClientOutgoingRate(i);
-        const int in = GetClientIncomingRate(i);
-        if (clients[i].clientState >= SCS_CONNECTED && out != -1 && in != -1) {
-            common->Printf("client %d: out rate = %d B/s (% -2.1f%%), in rate = %d B/s (% -2.1f%%)\n", i, out,
-                           GetClientOutgoingCompression(i), in, GetClientIncomingCompression(i));
+        const zkStr line = ClientRateLine(i);
+        if (line.Length() > 0) {
+            common->Printf("%s\n", line.c_str());
         }
     }
     common->Printf("%s\n", GetAsyncStatsAvgMsg());
@@ -269,13 +270,9 @@ void zkAsyncServer::ProcessReliableClientMessages(int clientNum) {
             case CRM_PURE:
                 ProcessReliablePure(clientNum, msg);
                 break;
-            case CRM_CLIENT_INFO: {
-                zkDict info;
-                msg.ReadDictDelta(info, &serverHost->UserInfo(clientNum));
-                CapPeerUserInfo(info);
-                SendUserInfoBroadcast(clientNum, info, false);
+            case CRM_CLIENT_INFO:
+                ReceiveUserInfo(clientNum, msg);
                 break;
-            }
             case CRM_PRINT: {
                 char text[MAX_PRINT_TEXT];
                 msg.ReadString(text, sizeof(text));
@@ -291,6 +288,34 @@ void zkAsyncServer::ProcessReliableClientMessages(int clientNum) {
                 break;
         }
     }
+}
+
+void zkAsyncServer::ReceiveUserInfo(int clientNum, zkBitMsg& msg) {
+    serverClientSlot_t& slot = clients[clientNum];
+    // The client's change is against what it sent last, held or not.
+    zkDict info;
+    msg.ReadDictDelta(info, slot.userInfoPending ? &slot.pendingUserInfo : &serverHost->UserInfo(clientNum));
+    CapPeerUserInfo(info);
+    slot.pendingUserInfo = info;
+    slot.userInfoPending = true;
+    BroadcastPendingUserInfo(clientNum);
+}
+
+// Every other client is sent each change of a player's user info: one
+// player changing it fast would fill their reliable queues and get them
+// dropped. Changes that come closer than the spacing are held and go out
+// together.
+void zkAsyncServer::BroadcastPendingUserInfo(int clientNum) {
+    serverClientSlot_t& slot = clients[clientNum];
+    if (serverTime < slot.lastUserInfoTime) {
+        slot.lastUserInfoTime = serverTime;
+    }
+    if (!slot.userInfoPending || serverTime - slot.lastUserInfoTime < USERINFO_BROADCAST_SPACING_MS) {
+        return;
+    }
+    slot.userInfoPending = false;
+    slot.lastUserInfoTime = serverTime;
+    SendUserInfoBroadcast(clientNum, slot.pendingUserInfo, false);
 }
 
 void zkAsyncServer::ProcessReliablePure(int clientNum, zkBitMsg& msg) {
@@ -374,7 +399,9 @@ void zkAsyncServer::ProcessUnreliableClientMessage(int clientNum, zkBitMsg& msg)
             }
             break;
         case CUM_PING_RESPONSE:
-            slot.clientPing = std::clamp(realTime - msg.ReadBits(32), 0, 9999);
+            // The echoed time is the peer's word: any 32-bit value, so the
+            // difference is taken wide.
+            slot.clientPing = static_cast<int>(std::clamp<int64_t>(int64_t{realTime} - msg.ReadBits(32), 0, 9999));
             break;
         case CUM_USERCMD:
             ReadClientUsercmds(clientNum, msg);
@@ -504,7 +531,9 @@ bool zkAsyncServer::SendSnapshotToClient(int clientNum) {
         common->Printf("sending snapshot to client %d: gameInitId = %d, gameFrame = %d, gameTime = %d\n", clientNum,
                        gameInitId, gameFrame, gameTime);
     }
-    slot.clientAheadTime = slot.gameTime - gameTimeResidual - gameTime;
+    // The client's command time is its own word: any 32-bit value.
+    slot.clientAheadTime = static_cast<int>(
+        std::clamp<int64_t>(int64_t{slot.gameTime} - gameTimeResidual - gameTime, -32768, 32767));
     uint8_t buffer[MAX_MESSAGE_SIZE];
     zkBitMsg msg;
     msg.Init(buffer, sizeof(buffer));
@@ -513,7 +542,7 @@ bool zkAsyncServer::SendSnapshotToClient(int clientNum) {
     msg.WriteBits(gameFrame, 32);
     msg.WriteBits(gameTime, 32);
     msg.WriteBits(std::clamp(slot.numDuplicatedUsercmds, -128, 127), -8);
-    msg.WriteBits(std::clamp(slot.clientAheadTime, -32768, 32767), -16);
+    msg.WriteBits(slot.clientAheadTime, -16);
     unsigned char inView[CLIENT_IN_VIEW_BYTES] = {};
     game->ServerWriteSnapshot(clientNum, slot.snapshotSequence, msg, inView, CLIENT_IN_VIEW_BYTES * 8);
 

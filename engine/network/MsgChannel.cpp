@@ -16,6 +16,11 @@ constexpr int RATE_WINDOW_MS = 1000;
 constexpr int LOSS_WINDOW_MS = 5000;
 // Acknowledgement, the reliable part's end marker and a little slack.
 constexpr int MESSAGE_OVERHEAD = 8;
+// The most packets a peer may seem to skip at once: minutes of a peer's
+// packets at the tic rate, longer than any connection stays silent before
+// it times out. A larger jump is forged or broken and would shut out the
+// real peer's packets for good.
+constexpr int64_t MAX_SEQUENCE_JUMP = 1 << 14;
 
 }  // namespace
 
@@ -301,19 +306,13 @@ bool zkMsgChannel::Process(const netAdr& from, int time, zkBitMsg& msg, int& seq
         }
         return false;
     }
-    // Address-translating routers change UDP ports. Only a packet that is
-    // new moves the channel, so a replayed old one cannot redirect it.
-    if (remoteAddress.port != from.port) {
-        common->Printf("zkMsgChannel::Process: fixing up a translated port\n");
-        remoteAddress.port = from.port;
-    }
     const int64_t dropped = static_cast<int64_t>(sequence) - (static_cast<int64_t>(incomingSequence) + 1);
-    if (dropped > 0) {
+    if (dropped > MAX_SEQUENCE_JUMP) {
         if (ShowDrops()) {
-            common->Printf("%s: dropped %i packets at %i\n", Sys_NetAddressToString(remoteAddress),
-                           static_cast<int>(dropped), sequence);
+            common->Printf("%s: packet %i jumps too far past %i\n", Sys_NetAddressToString(remoteAddress), sequence,
+                           incomingSequence);
         }
-        UpdatePacketLoss(time, 0, static_cast<int>(std::min<int64_t>(dropped, 1 << 20)));
+        return false;
     }
 
     if (fragmented) {
@@ -323,14 +322,34 @@ bool zkMsgChannel::Process(const netAdr& from, int time, zkBitMsg& msg, int& seq
     } else {
         const int bytes = std::max(0, msg.GetRemainingReadBits() / 8);
         fragmentLength = msg.ReadData(fragmentBuffer, std::min(bytes, MAX_MESSAGE_SIZE));
+    }
+    if (!DecodeMessage(msg, fragmentBuffer, fragmentLength)) {
+        return false;
+    }
+    // Only a message that reads whole counts: a forged or broken packet
+    // neither moves the channel nor advances its sequence. Address-translating
+    // routers change UDP ports, and an accepted new packet follows them.
+    if (remoteAddress.port != from.port) {
+        common->Printf("zkMsgChannel::Process: fixing up a translated port\n");
+        remoteAddress.port = from.port;
+    }
+    if (dropped > 0) {
+        if (ShowDrops()) {
+            common->Printf("%s: dropped %i packets at %i\n", Sys_NetAddressToString(remoteAddress),
+                           static_cast<int>(dropped), sequence);
+        }
+        UpdatePacketLoss(time, 0, static_cast<int>(dropped));
+    }
+    if (!fragmented) {
         UpdatePacketLoss(time, 1, 0);
     }
-    // Only now: every fragment of one message carries the same sequence.
+    // Every fragment of one message carries the same sequence.
     incomingSequence = sequence;
-    return ReadMessageData(msg, fragmentBuffer, fragmentLength);
+    AcceptMessage(msg);
+    return true;
 }
 
-bool zkMsgChannel::ReadMessageData(zkBitMsg& out, const uint8_t* payload, int payloadSize) {
+bool zkMsgChannel::DecodeMessage(zkBitMsg& out, const uint8_t* payload, int payloadSize) {
     zkBitMsg in;
     in.Init(const_cast<uint8_t*>(payload), payloadSize);
     in.SetSize(payloadSize);
@@ -350,11 +369,7 @@ bool zkMsgChannel::ReadMessageData(zkBitMsg& out, const uint8_t* payload, int pa
     incomingCompression = compressor->GetCompressionRatio();
     out.RestartReading();
 
-    const int ack = out.ReadBits(32);
-    while (reliableSend.GetFirst() <= ack && reliableSend.GetFirst() < reliableSend.GetLast()) {
-        int size = 0;
-        reliableSend.Get(nullptr, 0, size, true);
-    }
+    out.ReadBits(32);
     for (;;) {
         if (out.GetRemainingReadBits() < 16) {
             common->Printf("%s: bad reliable message\n", Sys_NetAddressToString(remoteAddress));
@@ -362,19 +377,30 @@ bool zkMsgChannel::ReadMessageData(zkBitMsg& out, const uint8_t* payload, int pa
         }
         const int length = out.ReadBits(-16);
         if (length == 0) {
+            out.RestartReading();
             return true;
         }
         if (length < 0 || length + 4 > out.GetRemainingReadBits() / 8) {
             common->Printf("%s: bad reliable message\n", Sys_NetAddressToString(remoteAddress));
             return false;
         }
-        const int reliableSequence = out.ReadBits(32);
-        const int offset = out.GetReadCount();
+        out.ReadData(nullptr, length + 4);
+    }
+}
+
+void zkMsgChannel::AcceptMessage(zkBitMsg& msg) {
+    const int ack = msg.ReadBits(32);
+    while (reliableSend.GetFirst() <= ack && reliableSend.GetFirst() < reliableSend.GetLast()) {
+        int size = 0;
+        reliableSend.Get(nullptr, 0, size, true);
+    }
+    for (int length = msg.ReadBits(-16); length != 0; length = msg.ReadBits(-16)) {
+        const int reliableSequence = msg.ReadBits(32);
         if (reliableSequence == reliableReceive.GetLast() + 1) {
             // A full queue leaves the message unacknowledged: it comes again.
-            reliableReceive.Add(out.GetReadData() + offset, length, false);
+            reliableReceive.Add(msg.GetReadData() + msg.GetReadCount(), length, false);
         }
-        out.ReadData(nullptr, length);
+        msg.ReadData(nullptr, length);
     }
 }
 

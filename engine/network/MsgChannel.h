@@ -14,7 +14,10 @@
 //
 // Everything read from a packet is untrusted: fragment offsets must continue
 // the bytes joined so far, lengths stay within the packet and the assembly
-// buffer, and the decoder sees only the bytes that were joined.
+// buffer, and the decoder sees only the bytes that were joined. A packet
+// changes the connection (its sequence, a translated port, the reliable
+// queues) only once its message has read whole, and never when its sequence
+// leaps far past the last one.
 
 #include <cstdint>
 #include <memory>
@@ -79,7 +82,12 @@ public:
 private:
     // False when the coded payload does not fit `out`.
     bool WriteMessageData(zkBitMsg& out, const zkBitMsg& msg);
-    bool ReadMessageData(zkBitMsg& out, const uint8_t* payload, int payloadSize);
+    // Decodes the payload into `out` and checks that its reliable part reads
+    // whole; the connection's state does not change.
+    bool DecodeMessage(zkBitMsg& out, const uint8_t* payload, int payloadSize);
+    // Takes the acknowledgement and the new reliable messages of a decoded
+    // message and leaves it at the unreliable part.
+    void AcceptMessage(zkBitMsg& msg);
     bool JoinFragment(int time, const zkBitMsg& msg, int sequence, int start, int length);
     void UpdateOutgoingRate(int time, int size);
     void UpdateIncomingRate(int time, int size);

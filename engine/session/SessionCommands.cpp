@@ -49,7 +49,10 @@ void Map_f(const zkCmdArgs& args) {
     if (args.Argv(1)[0] == '\0' || FindMapSource(args, name) != FIND_YES) {
         return;
     }
-    cvarSystem->SetBool("developer", false);
+    if (commandSession->developerByDevMap) {
+        cvarSystem->SetBool("developer", false);
+        commandSession->developerByDevMap = false;
+    }
     commandSession->BeginNewGame(name.c_str(), true);
 }
 
@@ -67,7 +70,10 @@ void DevMap_f(const zkCmdArgs& args) {
         cmdSystem->BufferCommandText(CMD_EXEC_NOW, SessionFormat("spawnServer \"%s\"", name.c_str()).c_str());
         return;
     }
-    cvarSystem->SetBool("developer", true);
+    if (!cvarSystem->GetBool("developer")) {
+        cvarSystem->SetBool("developer", true);
+        commandSession->developerByDevMap = true;
+    }
     commandSession->BeginNewGame(name.c_str(), true);
 }
 

@@ -203,6 +203,9 @@ public:
     int demoFormatVersion = 0;
     int pendingHitchMs = 0;
     bool mapLoading = false;
+    // "devmap" turned developer mode on: the next "map" turns it off again.
+    // A developer mode set by the user stays.
+    bool developerByDevMap = false;
     // A map change is running: menu words that would start another are ignored.
     bool changingMap = false;
     int expectedLoadBytes = 0;

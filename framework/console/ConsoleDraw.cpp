@@ -9,6 +9,7 @@
 #include "baselib/core/Lib.h"
 #include "baselib/memory/Heap.h"
 #include "baselib/text/Str.h"
+#include "framework/AsyncNetwork.h"
 #include "framework/CVarSystem.h"
 #include "framework/console/ConsoleKeys.h"
 #include "framework/console/ConsoleLocal.h"
@@ -280,7 +281,6 @@ void zkConsoleLocal::DrawOverlays() {
     if (cvarSystem->GetBool("com_showFPS")) {
         y = DrawFPS();
     }
-    // The network lines of "com_showAsyncStats" come with the async network.
     if (cvarSystem->GetBool("com_showMemoryUsage")) {
         heapStats_t totals{};
         heapStats_t allocs{};
@@ -295,5 +295,12 @@ void zkConsoleLocal::DrawOverlays() {
                       allocs.total >> KB_SHIFT, frees.count, frees.total >> KB_SHIFT);
         y = DrawOverlayLine(y, line);
         Mem_ResetFrameTotals();
+    }
+    if (cvarSystem->GetBool("com_showAsyncStats") && asyncNetwork != nullptr) {
+        zkList<zkStr> lines;
+        asyncNetwork->StatsLines(lines);
+        for (int i = 0; i < lines.Num(); i++) {
+            y = DrawOverlayLine(y, lines[i].c_str());
+        }
     }
 }

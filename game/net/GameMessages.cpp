@@ -538,9 +538,9 @@ void zkGameLocal::ServerProcessReliableMessage(int clientNum, const zkBitMsg& re
             }
             break;
         }
-        case GAME_RELIABLE_MESSAGE_SPECIAL:
-            Error("ServerProcessReliableMessage got GAME_RELIABLE_MESSAGE_SPECIAL.");
         default:
+            // A type a client may not send, the server's own ones among them,
+            // is ignored: the server carries on.
             if (!multiplayerGame.ServerProcessMessage(clientNum, type, msg)) {
                 Warning("Unknown client->server reliable message: %d", type);
             }

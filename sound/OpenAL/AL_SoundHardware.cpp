@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "baselib/core/Lib.h"
+#include "baselib/text/Str.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "sound/OpenAL/AL_Efx.h"
@@ -139,23 +140,43 @@ bool zkSoundHardware_OpenAL::OpenDevice() {
     }
     if (device == nullptr) {
         device = alcOpenDevice(nullptr);
-        if (device == nullptr) {
-            common->FatalError("zkSoundHardware_OpenAL::Init: alcOpenDevice() failed\n");
-        }
+    }
+    if (device == nullptr) {
+        ReportNoDevice("zkSoundHardware_OpenAL::Init: alcOpenDevice() failed");
+        return false;
     }
     context = alcCreateContext(device, nullptr);
     if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
-        common->FatalError("zkSoundHardware_OpenAL::Init: alcMakeContextCurrent( %p) failed\n",
-                           static_cast<void*>(context));
+        ReportNoDevice(
+            FormatTemp("zkSoundHardware_OpenAL::Init: alcMakeContextCurrent( %p) failed", static_cast<void*>(context)));
+        if (context != nullptr) {
+            alcDestroyContext(context);
+            context = nullptr;
+        }
+        alcCloseDevice(device);
+        device = nullptr;
+        return false;
     }
+    deviceMissing = false;
     common->Printf("Done.\n");
     return true;
+}
+
+// A machine without sound output still runs, silent: the frame keeps trying
+// the device, and only the first failure in a row is reported.
+void zkSoundHardware_OpenAL::ReportNoDevice(const char* reason) {
+    if (!deviceMissing) {
+        common->Warning("%s: no sound until a device opens", reason);
+    }
+    deviceMissing = true;
 }
 
 void zkSoundHardware_OpenAL::Init() {
     cmdSystem->AddCommand("listDevices", ListDevicesCommand, 0, "Lists the connected sound devices");
     common->Printf("Setup OpenAL device and context... ");
-    OpenDevice();
+    if (!OpenDevice()) {
+        return;
+    }
     int major = 0;
     int minor = 0;
     PrintVersionAndStrings(major, minor);

@@ -41,7 +41,9 @@ public:
     static void ListDevices(ALCdevice* openDevice);
 
 private:
+    // False, with the device closed again, when no device could be opened.
     bool OpenDevice();
+    void ReportNoDevice(const char* reason);
     ALCdevice* OpenRequestedDevice();
     void PrintVersionAndStrings(int& major, int& minor);
     void StoreActiveDeviceName();
@@ -52,6 +54,7 @@ private:
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     int lastRetryTime = 0;
+    bool deviceMissing = false;
     bool efxEnabled = false;
     unsigned int effectSlot = 0;
     unsigned int effect = 0;

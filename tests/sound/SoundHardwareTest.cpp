@@ -278,22 +278,31 @@ TEST_F(SoundHardwareTest, DebugTracesFollowTheVoiceAndDefaultedSamplesWarn) {
     EXPECT_TRUE(Warned("Starting defaulted sound sample sound/absent"));
 }
 
-// Run by its own CTest entry with ALSOFT_DRIVERS=bogus: no device at all is fatal.
+// Run by its own CTest entry with ALSOFT_DRIVERS=bogus: without any device
+// the sound system runs silent, and opening again (the frame's retry, a
+// restart) is never fatal.
 class SoundNoDevice : public SoundTest {};
 
-TEST_F(SoundNoDevice, OpeningWithoutAnyDeviceIsFatal) {
+TEST_F(SoundNoDevice, WithoutAnyDeviceTheSystemRunsSilent) {
     const char* drivers = std::getenv("ALSOFT_DRIVERS");
     if (drivers == nullptr || std::strcmp(drivers, "bogus") != 0) {
         GTEST_SKIP() << "needs ALSOFT_DRIVERS=bogus";
     }
-    zkSoundHardware_OpenAL hardware;
-    try {
-        hardware.Init();
-        FAIL() << "no fatal error";
-    } catch (const zkTestFatalError& error) {
-        EXPECT_NE(std::string(error.what()).find("zkSoundHardware_OpenAL::Init: alcOpenDevice() failed"),
-                  std::string::npos);
-    }
+    TestHost().sys.milliseconds = 5000;
+    system.Init();
+    EXPECT_EQ(system.Hardware().Device(), nullptr);
+    EXPECT_TRUE(Warned("zkSoundHardware_OpenAL::Init: alcOpenDevice() failed")) << Output();
+    TestHost().sys.milliseconds += 2000;
+    system.Frame();
+    system.RestartHardware();
+    EXPECT_EQ(system.Hardware().Device(), nullptr);
+    EXPECT_EQ(TestHost().common.warnings.size(), 1u) << "one report while the device stays missing";
+
+    AddFile("sound/beep.wav", PcmWav(std::vector<int16_t>(4410, 500), 1, 44100));
+    zkSoundWorld* world = system.AllocSoundWorld(nullptr);
+    system.SetPlayingSoundWorld(world);
+    system.Frame();
+    EXPECT_EQ(system.Hardware().AcquireVoice(system.FindOrLoadSample("sound/beep"), nullptr), nullptr);
 }
 
 }  // namespace

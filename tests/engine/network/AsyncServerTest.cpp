@@ -66,7 +66,7 @@ void AsyncServerTest::Pump() {
 
 std::vector<std::unique_ptr<OOBPacket>> AsyncServerTest::PeerReceive() {
     std::vector<std::unique_ptr<OOBPacket>> packets;
-    for (const std::string& bytes : DrainPort(peer)) {
+    for (const std::string& bytes : DrainPort(*speaker)) {
         auto packet = std::make_unique<OOBPacket>();
         packet->body.msg.WriteData(bytes.data(), static_cast<int>(bytes.size()));
         if (packet->body.msg.ReadBits(-16) != -1) {

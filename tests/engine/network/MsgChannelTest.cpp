@@ -19,11 +19,11 @@ protected:
 
     // Feeds one datagram to the receiver; true when it completed a message,
     // whose unreliable part is then left in `unreliable`.
-    bool Deliver(const std::string& packet, int time = 100) {
+    bool Deliver(const std::string& packet, int time = 100, const netAdr* from = nullptr) {
         OwnedMsg in(packet);
         EXPECT_EQ(in.msg.ReadBits(-16), 7) << "channel identifier";
         int sequence = 0;
-        const bool complete = receiver.Process(a.boundAddress, time, in.msg, sequence);
+        const bool complete = receiver.Process(from != nullptr ? *from : a.boundAddress, time, in.msg, sequence);
         lastSequence = sequence;
         if (complete) {
             const int left = in.msg.GetRemainingReadBits() / 8;
@@ -63,6 +63,14 @@ protected:
         out.msg.WriteBits(sequence, 32);
         out.msg.WriteData(payload.data(), static_cast<int>(payload.size()));
         return out.Bytes();
+    }
+
+    // The packet with another sequence and the same payload.
+    static std::string WithSequence(const std::string& packet, int sequence) {
+        OwnedMsg in(packet);
+        const int id = in.msg.ReadBits(-16);
+        in.msg.ReadBits(32);
+        return Packet(id, sequence, packet.substr(static_cast<size_t>(in.msg.GetReadCount())));
     }
 
     static std::string Fragment(int sequence, int start, int length, const std::string& bytes) {
@@ -270,12 +278,31 @@ TEST_F(NetworkMsgChannelTest, HostileFragmentsAndPayloadsAreRefused) {
     }
     EXPECT_FALSE(Deliver(Fragment(10, 12 * 1300, 1300, std::string(1300, '\x01'))));
     EXPECT_FALSE(Deliver(Fragment(10, 15600, 1000, std::string(1000, '\x01'))));
-    // The channel is still usable.
-    const auto good = Send("after");
-    sender.Init(b.boundAddress, 7);
-    receiver.Init(a.boundAddress, 9);
+    // The same channel is still usable.
     ASSERT_TRUE(Deliver(Send("after")[0]));
     EXPECT_EQ(unreliable, "after");
+}
+
+TEST_F(NetworkMsgChannelTest, AForgedPacketFromAnotherPortLeavesTheChannelAlone) {
+    ASSERT_TRUE(Deliver(Send("one")[0]));
+    const std::string sound = Send("forged")[0];
+    netAdr forger = a.boundAddress;
+    forger.port = static_cast<uint16_t>(forger.port + 3);
+    const struct {
+        const char* what;
+        std::string packet;
+    } cases[] = {
+        {"the highest sequence and a bad payload", Packet(7, 0x7fffffff, std::string("\xff\xff\x01\x02", 4))},
+        {"the highest sequence and a sound payload", WithSequence(sound, 0x7fffffff)},
+        {"a sound payload far past the last sequence", WithSequence(sound, 1 << 20)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Deliver(c.packet, 100, &forger)) << c.what;
+        EXPECT_EQ(receiver.GetRemoteAddress().port, a.boundAddress.port) << c.what;
+        EXPECT_EQ(receiver.GetIncomingSequence(), 1) << c.what;
+    }
+    ASSERT_TRUE(Deliver(Send("two")[0]));
+    EXPECT_EQ(unreliable, "two");
 }
 
 TEST_F(NetworkMsgChannelTest, APayloadThatCodingExpandsPastTheBufferIsRefused) {

@@ -1,7 +1,8 @@
 // Two engine programs on 127.0.0.1: a dedicated server on the demo map and a
 // client started with "+connect". The client reaches the game, the server
 // sees its user commands advance and its ping stay low while snapshots flow
-// for ten seconds, "disconnect" frees the slot, and both programs end with 0.
+// for ten seconds, "disconnect" frees the slot, and both programs end with 0;
+// without any sound device both start and join all the same.
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,36 @@ TEST_F(NetworkJoinProcessTest, AClientJoinsADedicatedServerAndLeaves) {
     EXPECT_GE(connectedPolls, 10) << "listed while in the game";
     EXPECT_LT(lowestPing, 100);
     EXPECT_TRUE(slotFreed) << "disconnect frees the slot";
+}
+
+// OpenAL given a driver that does not exist: no sound device at all. A
+// dedicated server, even told to make sound, starts without opening one,
+// and a client told to make none joins it (the server's reset of the cheat
+// settings does not turn its sound on); both end with 0.
+TEST_F(NetworkJoinProcessTest, WithoutASoundDeviceAServerStartsAndAClientJoins) {
+    for (EngineProcess* engine : {&serverEngine, &clientEngine}) {
+        engine->SetVariable("ALSOFT_DRIVERS", "no-such-driver");
+    }
+    const std::string port = std::to_string(serverPort);
+    EngineRun clientRun;
+    const EngineRun serverRun = serverEngine.RunScripted(
+        {"+set", "fs_basepath", enginetest::DataSetDir(), "+set", "s_noSound", "0", "+set", "net_serverDedicated", "1",
+         "+set", "net_port", port, "+spawnServer", "demo"},
+        "Server spawned on port " + port + ".",
+        [&]() -> std::string {
+            clientRun = clientEngine.RunScripted(
+                {"+set", "fs_basepath", enginetest::DataSetDir(), "+set", "com_skipRenderer", "1", "+set",
+                 "net_verbose", "1", "+connect", "127.0.0.1:" + port},
+                "received first snapshot", [] { return std::string("disconnect\nquit\n"); }, 90);
+            return "quit\n";
+        },
+        150);
+    EXPECT_FALSE(clientRun.timedOut) << clientRun.output;
+    EXPECT_EQ(clientRun.exitCode, 0) << clientRun.output;
+    EXPECT_NE(clientRun.output.find("received first snapshot"), std::string::npos) << clientRun.output;
+    EXPECT_FALSE(serverRun.timedOut) << serverRun.output;
+    EXPECT_EQ(serverRun.exitCode, 0) << serverRun.output;
+    EXPECT_EQ(serverRun.output.find("Setup OpenAL device"), std::string::npos) << serverRun.output;
 }
 
 }  // namespace

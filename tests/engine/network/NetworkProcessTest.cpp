@@ -1,7 +1,8 @@
 // The engine program as a dedicated server with the real game module and
 // data set, talked to by a scripted UDP peer: information, challenge,
-// connection, the game's initialisation and snapshots, the remote console,
-// a disconnect that leaves a zombie freed after five seconds, and "quit".
+// connection, the game's initialisation and snapshots, a game message only
+// the server may send (ignored), the remote console, a disconnect that
+// leaves a zombie freed after five seconds, and "quit".
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "engine/network/MsgChannel.h"
 #include "engine/network/NetworkProtocol.h"
+#include "game/net/NetworkState.h"
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/network/NetworkTestSupport.h"
 #include "tests/engine/process/EngineProcess.h"
@@ -212,6 +214,18 @@ TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
             EXPECT_TRUE(AwaitUnreliable({SUM_SNAPSHOT}, gameInitId)) << "snapshots from the game";
             EXPECT_NE(std::find(reliableKinds.begin(), reliableKinds.end(), SRM_ENTER_GAME), reliableKinds.end());
 
+            // A game message only the server sends, from the client: the
+            // server takes it, ignores it and serves on.
+            OwnedMsg special;
+            special.msg.WriteBits(CRM_GAME, 8);
+            special.msg.WriteBits(GAME_RELIABLE_MESSAGE_SPECIAL, 8);
+            channel.SendReliableMessage(special.msg);
+            for (int tries = 0; tries < 50 && channel.GetUnacknowledgedCount() > 0; tries++) {
+                AwaitUnreliable({SUM_SNAPSHOT}, gameInitId);
+            }
+            EXPECT_EQ(channel.GetUnacknowledgedCount(), 0) << "the server took the message";
+            EXPECT_TRUE(AwaitUnreliable({SUM_SNAPSHOT}, gameInitId)) << "snapshots after the message";
+
             OwnedMsg rcon;
             SendOOB("rcon", [](zkBitMsg& m) {
                 m.WriteString("LetMeIn");
@@ -254,6 +268,7 @@ TEST_F(NetworkProcessTest, ADedicatedServerServesAScriptedPeer) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(HasLine(run.output, "Server spawned on port " + port + ".")) << run.output;
     EXPECT_NE(run.output.find("client 0 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Unknown client->server reliable message: 5"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
+
 #include "engine/network/UsercmdDelta.h"
+#include "framework/AsyncNetwork.h"
 #include "tests/engine/network/ServerTestSupport.h"
 
 namespace {
@@ -22,8 +26,9 @@ protected:
         host.step = 50;
     }
 
-    // One unreliable client message with `count` user commands.
-    void SendUsercmds(int frame, int count) {
+    // One unreliable client message with `count` user commands; every
+    // command carries `gameTime` when one is given.
+    void SendUsercmds(int frame, int count, std::optional<int> gameTime = std::nullopt) {
         OwnedMsg msg;
         msg.msg.WriteBits(lastServerSequence, 32);
         msg.msg.WriteBits(server->GetGameInitId(), 32);
@@ -35,7 +40,7 @@ protected:
         const userCommand_t* base = nullptr;
         userCommand_t cmds[16] = {};
         for (int i = 0; i < count; ++i) {
-            cmds[i].gameTime = (frame - count + 1 + i) * 16;
+            cmds[i].gameTime = gameTime.value_or((frame - count + 1 + i) * 16);
             cmds[i].forwardmove = 50;
             WriteUsercmdDelta(msg.msg, cmds[i], base);
             base = &cmds[i];
@@ -73,6 +78,24 @@ protected:
                 in.msg.ReadBits(-16);
                 EXPECT_EQ(in.msg.ReadBits(8), 0x5a) << "the game's snapshot bytes";
                 EXPECT_EQ(in.msg.ReadBits(8), MAX_ASYNC_CLIENTS) << "no other client to relay";
+            }
+        }
+    }
+
+    // Reads what has reached the peer for the channel's bookkeeping only:
+    // acknowledgements taken, reliable messages emptied out.
+    void TakeServerPackets() {
+        std::vector<char> buffer(16384);
+        netAdr from{};
+        int size = 0;
+        while (peer.GetPacketBlocking(from, buffer.data(), size, static_cast<int>(buffer.size()), 0)) {
+            OwnedMsg in(std::string(buffer.data(), static_cast<size_t>(size)));
+            int sequence = 0;
+            if (in.msg.ReadBits(-16) != -1 && channel.Process(server->GetBoundAddress(), host.now, in.msg, sequence)) {
+                lastServerSequence = sequence;
+                OwnedMsg reliable;
+                while (channel.GetReliableMessage(reliable.msg)) {
+                }
             }
         }
     }
@@ -152,6 +175,89 @@ TEST_F(NetworkServerFrameTest, APeersUserInfoIsCappedBeforeItIsKept) {
     const zkDict& kept = host.userInfo[slot];
     EXPECT_EQ(kept.GetNumPairs(), MAX_PEER_USERINFO_KEYS);
     EXPECT_EQ(std::strlen(kept.GetString("ui_name")), static_cast<size_t>(MAX_PEER_USERINFO_VALUE));
+}
+
+TEST_F(NetworkServerFrameTest, ExtremeTimesFromAPeerAreClampedNotOverflowed) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    for (const int time : {INT_MIN, INT_MAX}) {
+        OwnedMsg answer;
+        answer.msg.WriteBits(lastServerSequence, 32);
+        answer.msg.WriteBits(server->GetGameInitId(), 32);
+        answer.msg.WriteBits(lastSnapshot, 32);
+        answer.msg.WriteBits(CUM_PING_RESPONSE, 8);
+        answer.msg.WriteBits(time, 32);
+        ASSERT_GT(channel.SendMessage(peer, host.now, answer.msg), 0);
+        server->RunFrame();
+        EXPECT_EQ(server->GetSlot(slot).clientPing, time < 0 ? 9999 : 0) << time;
+
+        SendUsercmds(server->GetGameFrame(), 1, time);
+        for (int i = 0; i < 4; ++i) {
+            server->RunFrame();
+        }
+        EXPECT_EQ(server->GetSlot(slot).gameTime, time);
+        EXPECT_EQ(server->GetSlot(slot).clientAheadTime, time < 0 ? -32768 : 32767) << time;
+    }
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+}
+
+TEST_F(NetworkServerFrameTest, AFloodOfUserInfoChangesDoesNotGetTheOthersDropped) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    // Another client that acknowledges nothing: all it is sent stays queued.
+    zkPort quiet;
+    ASSERT_TRUE(quiet.InitForPort(-1));
+    speaker = &quiet;
+    const int other = ConnectPeer(kClientId + 1);
+    speaker = &peer;
+    ASSERT_GE(other, 0);
+    ASSERT_NE(other, slot);
+
+    // Ten changes of about 4 KB, within the caps, each acknowledged by the
+    // server before the next.
+    zkDict sent;
+    for (int change = 0; change < 10; ++change) {
+        zkDict info;
+        for (int key = 0; key < 16; ++key) {
+            info.Set(("key" + std::to_string(key)).c_str(), std::string(240, static_cast<char>('a' + change)).c_str());
+        }
+        OwnedMsg msg;
+        msg.msg.WriteBits(CRM_CLIENT_INFO, 8);
+        msg.msg.WriteDictDelta(info, &sent);
+        ASSERT_TRUE(channel.SendReliableMessage(msg.msg));
+        sent = info;
+        for (int frame = 0; frame < 20 && channel.GetUnacknowledgedCount() > 0; ++frame) {
+            SendUsercmds(server->GetGameFrame(), 1);
+            server->RunFrame();
+            TakeServerPackets();
+        }
+        ASSERT_EQ(channel.GetUnacknowledgedCount(), 0) << "change " << change;
+        ASSERT_GE(server->GetSlot(other).clientState, SCS_CONNECTED) << "change " << change;
+    }
+    // The last change is held, not lost: it goes out once the spacing has passed.
+    const int until = server->GetServerTime() + zkAsyncServer::USERINFO_BROADCAST_SPACING_MS;
+    while (server->GetServerTime() <= until) {
+        SendUsercmds(server->GetGameFrame(), 1);
+        server->RunFrame();
+        TakeServerPackets();
+    }
+    EXPECT_EQ(std::string(host.userInfo[slot].GetString("key15")), std::string(240, 'j'));
+    EXPECT_GE(server->GetSlot(other).clientState, SCS_CONNECTED);
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    quiet.Close();
+}
+
+TEST_F(NetworkServerFrameTest, TheStatisticsOverlayListsTheServerAndItsClient) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    zkList<zkStr> lines;
+    asyncNetwork->StatsLines(lines);
+    const std::vector<std::string> starts = {"server delay = ", "total outgoing rate = ", "total incoming rate = ",
+                                             "client 0: out rate = ", "avrg out: "};
+    ASSERT_EQ(lines.Num(), static_cast<int>(starts.size()));
+    for (int i = 0; i < lines.Num(); ++i) {
+        EXPECT_EQ(std::string(lines[i].c_str()).rfind(starts[i], 0), 0u) << lines[i].c_str();
+    }
 }
 
 TEST_F(NetworkServerFrameTest, ASequencedPacketFromAStrangerIsToldToDisconnect) {

@@ -70,14 +70,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Sends an out-of-band message from the peer; `fill` writes its fields.
+    // Sends an out-of-band message from the speaker; `fill` writes its fields.
     template <class Fill>
     void PeerSend(const char* name, Fill fill) {
         OwnedMsg msg;
         msg.msg.WriteBits(-1, -16);
         msg.msg.WriteString(name);
         fill(msg.msg);
-        peer.SendPacket(server->GetBoundAddress(), msg.msg.GetReadData(), msg.msg.GetSize());
+        speaker->SendPacket(server->GetBoundAddress(), msg.msg.GetReadData(), msg.msg.GetSize());
     }
     // Lets the server handle what is waiting (as its frame does).
     void Pump();
@@ -101,6 +101,8 @@ protected:
     RedirectingCommon printer;
     zkLangDict language;
     zkPort peer;
+    // The port the out-of-band helpers send and receive on.
+    zkPort* speaker = &peer;
 };
 
 #endif

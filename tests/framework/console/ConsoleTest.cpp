@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/AsyncNetwork.h"
 #include "framework/console/ConsoleKeys.h"
 #include "framework/console/ConsoleLocal.h"
 #include "framework/events/EventLoop.h"
@@ -371,6 +372,40 @@ TEST_F(ConsoleTest, OverlaysShowTheFrameRateAndTheMemoryFigures) {
     EXPECT_EQ(glyphs.rfind("totalallocatedmemory:", 0), 0u) << glyphs;
     EXPECT_NE(glyphs.find("framealloc:"), std::string::npos) << glyphs;
     TestHost().sys.milliseconds = 0;
+}
+
+// The network as the overlay sees it: two statistics lines.
+class StatsNetwork : public zkAsyncNetwork {
+public:
+    void Init() override {}
+    void Shutdown() override {}
+    void RunFrame() override {}
+    bool IsServerActive() const override { return true; }
+    bool IsClientActive() const override { return false; }
+    bool OpenServerPort() override { return true; }
+    void KillServer() override {}
+    void ShutdownClient() override {}
+    void StatsLines(zkList<zkStr>& lines) const override {
+        lines.Clear();
+        lines.Append("server delay = 3 msec");
+        lines.Append("total outgoing rate = 12 KB/s");
+    }
+};
+
+TEST_F(ConsoleTest, TheNetworkOverlayDrawsTheNetworksLines) {
+    subject->LoadMaterials();
+    StatsNetwork network;
+    zkAsyncNetwork* const saved = asyncNetwork;
+    asyncNetwork = &network;
+    cvars->SetString("com_showAsyncStats", "1");
+    render.calls.clear();
+    subject->Draw(false);
+    asyncNetwork = saved;
+    EXPECT_EQ(render.Glyphs(), "serverdelay=3msectotaloutgoingrate=12KB/s");
+    cvars->SetString("com_showAsyncStats", "0");
+    render.calls.clear();
+    subject->Draw(false);
+    EXPECT_EQ(render.Glyphs(), "");
 }
 
 // One small scene: a console forced full screen on a 4:3 screen, holding

@@ -177,6 +177,30 @@ TEST_F(SessionMapChange, MapCommandsCheckTheSource) {
     EXPECT_EQ(subject->spawnInfo.serverInfo.FindKey("devmap"), nullptr);
 }
 
+TEST_F(SessionMapChange, MapKeepsTheUsersDeveloperModeAndEndsTheOneDevMapTurnedOn) {
+    Start();
+    AddFile("maps/testmap.map", "Version 2\n");
+    const struct {
+        const char* set;  // the user's setting before the command, if any
+        const char* command;
+        bool developer;
+    } steps[] = {
+        {"1", "map testmap", true},
+        {"0", "devmap testmap", true},
+        {nullptr, "map testmap", false},
+        {"1", "devmap testmap", true},
+        {nullptr, "map testmap", true},
+    };
+    for (const auto& step : steps) {
+        if (step.set != nullptr) {
+            cvarSystem->SetString("developer", step.set);
+        }
+        Run(step.command);
+        EXPECT_TRUE(subject->gameRunning) << step.command;
+        EXPECT_EQ(cvarSystem->GetBool("developer"), step.developer) << step.command;
+    }
+}
+
 TEST_F(SessionMapChange, TextsForTheLoadingScreenOfServers) {
     struct Case {
         const char* gameType;

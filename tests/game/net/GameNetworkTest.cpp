@@ -395,7 +395,9 @@ TEST_F(GameNetworkTest, UnknownOrMisdirectedTypesAreReported) {
     EXPECT_NE(Output().find("Unknown client->server reliable message: 24"), std::string::npos);
     Message special;
     special.msg.WriteBits(GAME_RELIABLE_MESSAGE_SPECIAL, 8);
-    EXPECT_THROW(gameLocal.ServerProcessReliableMessage(0, special.msg), zkException);
+    // A client sending the server's own message is reported, never fatal.
+    EXPECT_NO_THROW(gameLocal.ServerProcessReliableMessage(0, special.msg));
+    EXPECT_NE(Output().find("Unknown client->server reliable message: 5"), std::string::npos);
     EXPECT_THROW(gameLocal.ClientProcessReliableMessage(0, unknown.msg), zkException);
 }
 

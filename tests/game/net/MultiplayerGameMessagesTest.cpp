@@ -332,6 +332,23 @@ TEST_F(MultiplayerMessages, KillAndDropRequestsActOnTheSendersOwnPlayer) {
     EXPECT_GT(Player(0)->health, 0);
 }
 
+TEST_F(MultiplayerMessages, MessagesOnlyTheServerSendsAreIgnoredWhenAClientSendsThem) {
+    StartServer(mp::GAME_DM, 0);
+    AddPlayer(0, "Ann");
+    AddPlayer(1, "Bob");
+    StartMatch();
+    for (const int type : {GAME_RELIABLE_MESSAGE_SPECIAL, GAME_RELIABLE_MESSAGE_SPAWN_PLAYER,
+                           GAME_RELIABLE_MESSAGE_DELETE_ENTITY, GAME_RELIABLE_MESSAGE_RESTART,
+                           GAME_RELIABLE_MESSAGE_SERVER_INFO, GAME_RELIABLE_MESSAGE_START_STATE}) {
+        Message m;
+        m.Bits(type, 8).Bits(5, 8);
+        EXPECT_NO_THROW(FromClient(m, 1)) << type;
+    }
+    RunFrames(1);
+    EXPECT_GT(Player(0)->health, 0);
+    EXPECT_GT(Player(1)->health, 0);
+}
+
 TEST_F(MultiplayerMessages, LanguageTextsAreFormattedOnlyWithTheirOwnPlaceholders) {
     struct Case {
         const char* format;
