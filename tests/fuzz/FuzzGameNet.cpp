@@ -60,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     });
+    // Queued events first: a posted remove can hold an object the map does
+    // not (a weapon's script thread), which the queue frees with the event.
+    zkEvent::ClearEventList();
     gameLocal.MapClear(true);
     gameLocal.ShutdownNetworkState();
     fuzz::FuzzCheck(zkClass::GetLiveObjects() == liveBefore, "every spawned entity deleted with the map");
-    zkEvent::ClearEventList();
     return 0;
 }
