@@ -60,11 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     });
-    // Queued events first: a posted remove can hold an object the map does
-    // not (a weapon's script thread), which the queue frees with the event.
-    zkEvent::ClearEventList();
+    // What the entities post as they go runs before the queue is cleared: a
+    // weapon hands its script thread to a posted remove.
+    const unsigned long long firstMapClearPost = zkEvent::NextSequence();
     gameLocal.MapClear(true);
+    zkEvent::ServiceEventsPostedFrom(firstMapClearPost);
     gameLocal.ShutdownNetworkState();
     fuzz::FuzzCheck(zkClass::GetLiveObjects() == liveBefore, "every spawned entity deleted with the map");
+    zkEvent::ClearEventList();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,10 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzReplay.h"
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -87,5 +92,12 @@ int main(int argc, char** argv) {
         target->testOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     }
     std::printf("%s: %zu inputs replayed\n", target->name, inputs.size());
-    return 0;
+    std::fflush(stdout);
+    // At exit the test host, made on first use, goes before the renderer's
+    // surface pools, whose destructors still call it. What leaked is looked
+    // for now, and the program leaves without running destructors.
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(0);
 }

@@ -20,8 +20,8 @@ namespace {
 
 const std::string DATA_SET = "../../data/base/";
 
-// Definitions whose round trip does not hold yet, each with the reason.
-const std::map<std::string, std::string> KNOWN_DIFFERENCES = {
+// Definitions not run yet, each with the reason.
+const std::map<std::string, std::string> NOT_RUN_YET = {
 };
 
 std::vector<std::string> DefinitionFiles() {
@@ -44,17 +44,25 @@ std::string PlainQuotes(std::string text) {
     return text;
 }
 
+// Every entity definition's name, in file order.
+std::vector<std::string> DefinitionNames() {
+    std::vector<std::string> names;
+    const std::regex entityDef(R"(^entityDef\s+(\S+))", std::regex::multiline);
+    for (const std::string& file : DefinitionFiles()) {
+        const std::string text = ReadTestData(file);
+        for (std::sregex_iterator it(text.begin(), text.end(), entityDef), end; it != end; ++it) {
+            names.push_back((*it)[1]);
+        }
+    }
+    return names;
+}
+
 class DataSetSaveRoundTrip : public GameWorldTest {
 protected:
     void SetUp() override {
         GameWorldTest::SetUp();
-        const std::regex entityDef(R"(^entityDef\s+(\S+))", std::regex::multiline);
         for (const std::string& file : DefinitionFiles()) {
-            const std::string text = PlainQuotes(ReadTestData(file));
-            decls.AddDefinitions(text);
-            for (std::sregex_iterator it(text.begin(), text.end(), entityDef), end; it != end; ++it) {
-                definitions.push_back((*it)[1]);
-            }
+            decls.AddDefinitions(PlainQuotes(ReadTestData(file)));
         }
         for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
             TestHost().fileSystem.AddFile(script, ReadTestData(DATA_SET + script));
@@ -86,7 +94,7 @@ protected:
     }
 
     // The definition spawned alone on a fresh tiny map, then saved and loaded after one frame and after
-    // five; "" when every round trip held.
+    // five; "" when every round trip held (or the definition is no entity's).
     std::string AloneOnTheTinyMap(const std::string& classname) {
         try {
             StartMap();
@@ -94,8 +102,13 @@ protected:
             args.Set("classname", classname.c_str());
             args.Set("name", "alone");
             args.Set("origin", "0 0 32");
+            TestHost().common.warnings.clear();
             if (!gameLocal.SpawnEntityDef(args)) {
-                return "did not spawn";
+                // Tables and other definitions of no entity are not spawned.
+                const std::vector<std::string>& warnings = TestHost().common.warnings;
+                const bool noEntity =
+                    !warnings.empty() && warnings.back().find("doesn't include a spawnfunc") != std::string::npos;
+                return noEntity ? "" : "did not spawn";
             }
             Frame();
             if (std::string difference = RoundTrip(); !difference.empty()) {
@@ -112,8 +125,6 @@ protected:
         }
         return "";
     }
-
-    std::vector<std::string> definitions;
 };
 
 TEST_F(DataSetSaveRoundTrip, ALoneRiserAndALoneMineSaveTheSameBytesAfterALoad) {
@@ -122,17 +133,16 @@ TEST_F(DataSetSaveRoundTrip, ALoneRiserAndALoneMineSaveTheSameBytesAfterALoad) {
     }
 }
 
-TEST_F(DataSetSaveRoundTrip, EveryDefinitionAloneSavesTheSameBytesAfterALoad) {
-    ASSERT_GT(definitions.size(), 100u);
-    for (const std::string& classname : definitions) {
-        const std::string result = AloneOnTheTinyMap(classname);
-        const auto known = KNOWN_DIFFERENCES.find(classname);
-        if (known == KNOWN_DIFFERENCES.end()) {
-            EXPECT_EQ(result, "") << classname;
-        } else {
-            EXPECT_NE(result, "") << classname << " holds now: take it off the list";
-        }
+class EveryDataSetDefinition : public DataSetSaveRoundTrip, public testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryDataSetDefinition, AloneSavesTheSameBytesAfterALoad) {
+    if (const auto known = NOT_RUN_YET.find(GetParam()); known != NOT_RUN_YET.end()) {
+        GTEST_SKIP() << known->second;
     }
+    EXPECT_EQ(AloneOnTheTinyMap(GetParam()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(DataSet, EveryDataSetDefinition, testing::ValuesIn(DefinitionNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
