@@ -52,7 +52,7 @@ using zkScriptFunction = scriptFunction_t;
 struct renderViewParms_t;
 
 // The entity's flag word. It is saved as one 32-bit value, so every bit
-// position is part of the save format (pinned by the entity's save tests).
+// position is part of the save format (checked below).
 struct entityFlags_t {
     bool noRemoveWhenUnbound : 1;   // 0: survives its master's RemoveBinds
     bool refreshReactions : 1;      // 1: the reaction list must be rebuilt
@@ -89,6 +89,46 @@ struct entityFlags_t {
 };
 static_assert(sizeof(entityFlags_t) == 4);
 
+#ifndef __clang__  // Debian's clang cannot bit_cast bit-fields at compile time; see EntityFlagWord.
+template <class SetFlag>
+constexpr uint32_t EntityFlagBit(SetFlag setFlag) {
+    entityFlags_t flags{};
+    setFlag(flags);
+    return std::bit_cast<uint32_t>(flags);
+}
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.noRemoveWhenUnbound = true; }) == 1u << 0);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.refreshReactions = true; }) == 1u << 1);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.touchTriggers = true; }) == 1u << 2);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.tractorTether = true; }) == 1u << 3);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.shuttleAttachable = true; }) == 1u << 4);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.tooHeavyForTractor = true; }) == 1u << 5);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.tractorHeld = true; }) == 1u << 6);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.onlySpiritWalkTouch = true; }) == 1u << 7);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.allowSpiritWalkTouch = true; }) == 1u << 8);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.applyDamageEffects = true; }) == 1u << 9);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.clientSpawned = true; }) == 1u << 10);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.clientEvents = true; }) == 1u << 11);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.networkHidden = true; }) == 1u << 12);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.disposed = true; }) == 1u << 13);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.ignoreGravityZones = true; }) == 1u << 14);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.noPortal = true; }) == 1u << 15);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.noJawFlap = true; }) == 1u << 16);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.acceptsWounds = true; }) == 1u << 17);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.accurateGuiTrace = true; }) == 1u << 18);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.forcePusherSort = true; }) == 1u << 19);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.notarget = true; }) == 1u << 20);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.noknockback = true; }) == 1u << 21);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.takedamage = true; }) == 1u << 22);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.hidden = true; }) == 1u << 23);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.bindOriented = true; }) == 1u << 24);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.solidForTeam = true; }) == 1u << 25);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.forcePhysicsUpdate = true; }) == 1u << 26);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.selected = true; }) == 1u << 27);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.neverDormant = true; }) == 1u << 28);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.isDormant = true; }) == 1u << 29);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.hasAwakened = true; }) == 1u << 30);
+static_assert(EntityFlagBit([](entityFlags_t& f) { f.networkSync = true; }) == 1u << 31);
+#endif
 // Think flags (thinkFlags). 0x10, 0x80, 0x100 and 0x200 belong to subclasses.
 enum zkThinkFlag : int {
     THINK_GENERAL = 0x1,   // the subclass's own per-frame work
