@@ -89,7 +89,7 @@ struct entityFlags_t {
 };
 static_assert(sizeof(entityFlags_t) == 4);
 
-// The word one flag alone sets, to pin each bit position at compile time.
+#ifndef __clang__  // Debian's clang cannot bit_cast bit-fields at compile time; see EntityFlagWord.
 template <class SetFlag>
 constexpr uint32_t EntityFlagBit(SetFlag setFlag) {
     entityFlags_t flags{};
@@ -128,7 +128,7 @@ static_assert(EntityFlagBit([](entityFlags_t& f) { f.neverDormant = true; }) == 
 static_assert(EntityFlagBit([](entityFlags_t& f) { f.isDormant = true; }) == 1u << 29);
 static_assert(EntityFlagBit([](entityFlags_t& f) { f.hasAwakened = true; }) == 1u << 30);
 static_assert(EntityFlagBit([](entityFlags_t& f) { f.networkSync = true; }) == 1u << 31);
-
+#endif
 // Think flags (thinkFlags). 0x10, 0x80, 0x100 and 0x200 belong to subclasses.
 enum zkThinkFlag : int {
     THINK_GENERAL = 0x1,   // the subclass's own per-frame work

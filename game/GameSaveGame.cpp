@@ -472,6 +472,10 @@ void zkGameLocal::RestoreEntitySlots(zkRestoreGame& savefile) {
         zkEntity* ent = nullptr;
         savefile.ReadObject(ent);
         savefile.ReadInt(entitySpawnCounts[i]);
+        // The last slot's number means "in no slot": nothing could unregister an entity from it.
+        if (ent != nullptr && i == NO_ENTITY_NUMBER) {
+            savefile.Error("zkGameLocal::InitFromSaveGame: entity in the reserved slot %d", i);
+        }
         // One object in two slots would be freed through one and left dangling in the other.
         if (ent != nullptr && ent->entityNumber != NO_ENTITY_NUMBER) {
             savefile.Error("zkGameLocal::InitFromSaveGame: entity in slots %d and %d", ent->entityNumber, i);
@@ -536,7 +540,11 @@ void zkGameLocal::RestoreAreaLocations(zkRestoreGame& savefile) {
 }
 
 void zkGameLocal::ForgetRestoredObjects() {
-    // The entities unregistered themselves from their slots and lists when deleted.
+    // The entities unregistered themselves from their slots and lists when
+    // deleted; a slot one could not leave must not keep the freed pointer.
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        entities[i] = nullptr;
+    }
     worldEntity = nullptr;
     frameCommandsThread = nullptr;
     activeCamera = nullptr;

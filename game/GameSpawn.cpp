@@ -167,17 +167,23 @@ bool zkGameLocal::SpawnEntityDef(const zkDict& args, zkEntity** ent, bool /*setD
                     suffix.c_str());
             return false;
         }
+        // Only an entity is registered in a slot and deleted with the map;
+        // any other object would be made and never freed.
+        if (!type->IsType(zkEntity::Type)) {
+            Warning("Could not spawn '%s'.  Class '%s' is not an entity%s.", classname.c_str(), spawnclass.c_str(),
+                    suffix.c_str());
+            return false;
+        }
         zkClass* obj = type->CreateInstance();
         if (obj == nullptr) {
             Warning("Could not spawn '%s'. Instance could not be created%s.", classname.c_str(), suffix.c_str());
             return false;
         }
-        const bool isEntity = obj->IsType(zkEntity::Type);
-        if (clientSide && isEntity) {
+        if (clientSide) {
             static_cast<zkEntity*>(obj)->entityFlags.clientSpawned = true;
         }
         SpawnOrDelete(obj);
-        if (ent != nullptr && isEntity) {
+        if (ent != nullptr) {
             *ent = static_cast<zkEntity*>(obj);
         }
         return true;

@@ -75,7 +75,9 @@ void zkMover_Periodic::Save(zkSaveGame* savefile) const {
 void zkMover_Periodic::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(damage);
     savefile->ReadEmbeddedObject(physicsObj);
-    SetPhysics(&physicsObj);
+    // Installed as it was saved: installing it afresh would wake a mover that rested, and the
+    // restored game would no longer save as the game it came from.
+    SetPhysicsPointer(&physicsObj);
 }
 
 void zkMover_Periodic::Think() {

@@ -284,11 +284,15 @@ zkDeclSourceFile* zkDeclManagerLocal::FindOrAddFile(const char* path, zkDeclType
 
 // --- names and lookups ---
 
-void zkDeclManagerLocal::MakeCanonicalName(const char* name, zkStr& out) {
-    char canonical[MAX_NAME_LENGTH];
+namespace {
+
+// Lower case, '/' for '\', at most 1023 characters; cut at the last '.' when asked.
+void CanonicalForm(const char* name, bool cutAtLastDot, zkStr& out) {
+    constexpr int MOST = zkDeclManagerLocal::MAX_NAME_LENGTH;
+    char canonical[MOST];
     int length = 0;
     int lastDot = -1;
-    for (const char* p = name != nullptr ? name : ""; *p != '\0' && length < MAX_NAME_LENGTH - 1; p++) {
+    for (const char* p = name != nullptr ? name : ""; *p != '\0' && length < MOST - 1; p++) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c == '\\') {
             canonical[length] = '/';
@@ -301,12 +305,16 @@ void zkDeclManagerLocal::MakeCanonicalName(const char* name, zkStr& out) {
         }
         length++;
     }
-    if (lastDot >= 0) {
+    if (cutAtLastDot && lastDot >= 0) {
         length = lastDot;
     }
     canonical[length] = '\0';
     out = canonical;
 }
+
+}  // namespace
+
+void zkDeclManagerLocal::MakeCanonicalName(const char* name, zkStr& out) { CanonicalForm(name, true, out); }
 
 int zkDeclManagerLocal::NameHash(const char* canonicalName) {
     uint32_t hash = 0;
@@ -329,6 +337,20 @@ zkDeclLocal* zkDeclManagerLocal::FindOrNull(zkDeclType type, const zkStr& canoni
     return nullptr;
 }
 
+zkDeclLocal* zkDeclManagerLocal::FindByName(zkDeclType type, const char* name, zkStr& canonical) const {
+    MakeCanonicalName(name, canonical);
+    // A stored name keeps every dot but the cut one ("a.b.c" is stored as
+    // "a.b"): the decl's own name finds it, rather than being cut once more.
+    zkStr whole;
+    CanonicalForm(name, false, whole);
+    if (whole.Length() != canonical.Length()) {
+        if (zkDeclLocal* decl = FindOrNull(type, whole)) {
+            return decl;
+        }
+    }
+    return FindOrNull(type, canonical);
+}
+
 void zkDeclManagerLocal::AddToLists(zkDeclLocal* decl) {
     decl->index = declLists[decl->type].Num();
     declLists[decl->type].Append(decl);
@@ -338,8 +360,7 @@ void zkDeclManagerLocal::AddToLists(zkDeclLocal* decl) {
 zkDeclLocal* zkDeclManagerLocal::FindTypeWithoutParsing(zkDeclType type, const char* name, bool makeDefault) {
     CheckType(type, "FindTypeWithoutParsing");
     zkStr canonical;
-    MakeCanonicalName(name, canonical);
-    if (zkDeclLocal* decl = FindOrNull(type, canonical)) {
+    if (zkDeclLocal* decl = FindByName(type, name, canonical)) {
         if (decl_show.GetInteger() > 1) {
             DeclShowPrintf("referencing %s %s\n", typeInfos[type]->name.c_str(), name);
         }
@@ -437,9 +458,8 @@ bool zkDeclManagerLocal::RenameDecl(zkDeclType type, const char* oldName, const 
     CheckType(type, "RenameDecl");
     zkStr oldCanonical;
     zkStr newCanonical;
-    MakeCanonicalName(oldName, oldCanonical);
     MakeCanonicalName(newName, newCanonical);
-    zkDeclLocal* decl = FindOrNull(type, oldCanonical);
+    zkDeclLocal* decl = FindByName(type, oldName, oldCanonical);
     if (decl == nullptr) {
         return false;
     }

@@ -128,6 +128,9 @@ private:
     bool loadingLevel = false;
 
     zkDeclLocal* FindOrNull(zkDeclType type, const zkStr& canonicalName) const;
+    // The decl stored under the name as given (made canonical but not cut), or
+    // else under its canonical form, which is left in canonical.
+    zkDeclLocal* FindByName(zkDeclType type, const char* name, zkStr& canonical) const;
     void AddToLists(zkDeclLocal* decl);
     void CheckType(zkDeclType type, const char* operation) const;
     zkDeclSourceFile* FindFile(const char* path) const;

@@ -60,7 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     });
+    // What the entities post as they go runs before the queue is cleared: a
+    // weapon hands its script thread to a posted remove.
+    const unsigned long long firstMapClearPost = zkEvent::NextSequence();
     gameLocal.MapClear(true);
+    zkEvent::ServiceEventsPostedFrom(firstMapClearPost);
     gameLocal.ShutdownNetworkState();
     fuzz::FuzzCheck(zkClass::GetLiveObjects() == liveBefore, "every spawned entity deleted with the map");
     zkEvent::ClearEventList();

@@ -1,9 +1,10 @@
 // Whole save games: the input is the game's part of a save file as another
 // player's save might hold it, loaded on the fixture world through the game
 // object's load. Whatever it holds, the load either runs the map or is
-// refused; an accepted load then plays a frame, spawns once and completes a
-// name, which read what loading alone does not; afterwards a map shutdown
-// leaves no game object alive and no entity slot filled.
+// refused; an accepted game saves, loads that save and saves the same bytes
+// again, then plays a frame, spawns once and completes a name, which read
+// what loading alone does not; afterwards a map shutdown leaves no game
+// object alive and no entity slot filled.
 //
 // Input: the stream's bytes. A save of the fixture world written at start-up
 // is a good seed: build with it in the corpus folder by running
@@ -57,6 +58,26 @@ void ShutdownMap() {
     }
 }
 
+std::string SaveBytes() {
+    zkFile_Memory file("save");
+    gameLocal.WriteSaveGame(&file);
+    return std::string(file.GetDataPtr(), file.Length());
+}
+
+// A loaded game loads its own save and then saves the same bytes again.
+void CheckSaveRoundTrip() {
+    const std::string first = SaveBytes();
+    zkFile_Memory file("again", first.data(), static_cast<int>(first.size()));
+    bool loaded = false;
+    try {
+        loaded = gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file);
+    } catch (const zkException&) {
+        loaded = false;
+    }
+    fuzz::FuzzCheck(loaded, "the game loads its own save");
+    fuzz::FuzzCheck(SaveBytes() == first, "a loaded game saves the bytes it was loaded from");
+}
+
 // A save of the freshly started fixture world, for the corpus.
 void WriteSeed() {
     std::ifstream existing("corpus/fixture.save");
@@ -65,9 +86,8 @@ void WriteSeed() {
         return;
     }
     gameLocal.InitFromMap("maps/tiny", &renderWorld, &soundWorld, false, false, 0);
-    zkFile_Memory file("save");
-    gameLocal.WriteSaveGame(&file);
-    std::ofstream("corpus/fixture.save", std::ios::binary).write(file.GetDataPtr(), file.Length());
+    const std::string seed = SaveBytes();
+    std::ofstream("corpus/fixture.save", std::ios::binary).write(seed.data(), static_cast<std::streamsize>(seed.size()));
     ShutdownMap();
 }
 
@@ -90,8 +110,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     renderWorld.areaGroups = {0, 0, 1, 1};
     // The game starts the base library it shares with this program, as a module starts its own.
     zkLib::ShutDown();
-    gameLocal.Init();
+    // The game's start compiles the scripts, so they are there before it.
     AddFixtureFiles();
+    gameLocal.Init();
     WriteSeed();
     // What the game's start made is freed before the leak check at exit.
     std::atexit([] { gameLocal.Shutdown(); });
@@ -104,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zkFile_Memory file("save", reinterpret_cast<const char*>(data), static_cast<int>(size));
     fuzz::RunRefusable([&] {
         if (gameLocal.InitFromSaveGame("maps/tiny", &renderWorld, &soundWorld, &file)) {
+            CheckSaveRoundTrip();
             PlayAfterLoad();
         }
     });

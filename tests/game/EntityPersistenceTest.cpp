@@ -26,6 +26,54 @@ constexpr int MAGIC_BIT_COUNT = 0x5A5A5678;
 constexpr int MAGIC_GUI_STATE = 0x6B6B0001;
 constexpr int MAGIC_MAX_HEALTH = 0x6B6B0002;
 
+// The flag word is saved as it lies in memory, so each flag's bit position is
+// part of the save format.
+TEST(EntityFlagWord, EachFlagAloneSetsItsOwnBitOfTheSavedWord) {
+    const struct {
+        const char* name;
+        void (*set)(entityFlags_t&);
+        int bit;
+    } flags[] = {
+        {"noRemoveWhenUnbound", [](entityFlags_t& f) { f.noRemoveWhenUnbound = true; }, 0},
+        {"refreshReactions", [](entityFlags_t& f) { f.refreshReactions = true; }, 1},
+        {"touchTriggers", [](entityFlags_t& f) { f.touchTriggers = true; }, 2},
+        {"tractorTether", [](entityFlags_t& f) { f.tractorTether = true; }, 3},
+        {"shuttleAttachable", [](entityFlags_t& f) { f.shuttleAttachable = true; }, 4},
+        {"tooHeavyForTractor", [](entityFlags_t& f) { f.tooHeavyForTractor = true; }, 5},
+        {"tractorHeld", [](entityFlags_t& f) { f.tractorHeld = true; }, 6},
+        {"onlySpiritWalkTouch", [](entityFlags_t& f) { f.onlySpiritWalkTouch = true; }, 7},
+        {"allowSpiritWalkTouch", [](entityFlags_t& f) { f.allowSpiritWalkTouch = true; }, 8},
+        {"applyDamageEffects", [](entityFlags_t& f) { f.applyDamageEffects = true; }, 9},
+        {"clientSpawned", [](entityFlags_t& f) { f.clientSpawned = true; }, 10},
+        {"clientEvents", [](entityFlags_t& f) { f.clientEvents = true; }, 11},
+        {"networkHidden", [](entityFlags_t& f) { f.networkHidden = true; }, 12},
+        {"disposed", [](entityFlags_t& f) { f.disposed = true; }, 13},
+        {"ignoreGravityZones", [](entityFlags_t& f) { f.ignoreGravityZones = true; }, 14},
+        {"noPortal", [](entityFlags_t& f) { f.noPortal = true; }, 15},
+        {"noJawFlap", [](entityFlags_t& f) { f.noJawFlap = true; }, 16},
+        {"acceptsWounds", [](entityFlags_t& f) { f.acceptsWounds = true; }, 17},
+        {"accurateGuiTrace", [](entityFlags_t& f) { f.accurateGuiTrace = true; }, 18},
+        {"forcePusherSort", [](entityFlags_t& f) { f.forcePusherSort = true; }, 19},
+        {"notarget", [](entityFlags_t& f) { f.notarget = true; }, 20},
+        {"noknockback", [](entityFlags_t& f) { f.noknockback = true; }, 21},
+        {"takedamage", [](entityFlags_t& f) { f.takedamage = true; }, 22},
+        {"hidden", [](entityFlags_t& f) { f.hidden = true; }, 23},
+        {"bindOriented", [](entityFlags_t& f) { f.bindOriented = true; }, 24},
+        {"solidForTeam", [](entityFlags_t& f) { f.solidForTeam = true; }, 25},
+        {"forcePhysicsUpdate", [](entityFlags_t& f) { f.forcePhysicsUpdate = true; }, 26},
+        {"selected", [](entityFlags_t& f) { f.selected = true; }, 27},
+        {"neverDormant", [](entityFlags_t& f) { f.neverDormant = true; }, 28},
+        {"isDormant", [](entityFlags_t& f) { f.isDormant = true; }, 29},
+        {"hasAwakened", [](entityFlags_t& f) { f.hasAwakened = true; }, 30},
+        {"networkSync", [](entityFlags_t& f) { f.networkSync = true; }, 31},
+    };
+    for (const auto& flag : flags) {
+        entityFlags_t one{};
+        flag.set(one);
+        EXPECT_EQ(std::bit_cast<uint32_t>(one), 1u << flag.bit) << flag.name;
+    }
+}
+
 class EntityPersistenceTest : public GameWorldTest {
 protected:
     // A load points the save streams at this fixture's worlds; later tests must not reach them.

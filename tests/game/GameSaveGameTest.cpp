@@ -467,6 +467,31 @@ TEST_F(GameSaveGame, UntrustedCountsAndSlotsAreRestoreErrors) {
     PlayAfterLoad();
 }
 
+TEST_F(GameSaveGame, AnEntityInTheNoEntitySlotIsRefusedAndNoSlotKeepsIt) {
+    StartTinyMap();
+    const int number = SpawnCrate("crate")->entityNumber;
+    gameLocal.serverInfo.Set("zz_last", "endmark");
+    std::string bytes = Save();
+    const size_t slots = bytes.find("endmark") + 7 + 4;
+    int crateIndex = 0;
+    std::memcpy(&crateIndex, bytes.data() + slots + 8 * number, 4);
+    ASSERT_GT(crateIndex, 0);
+    const int none = 0;
+    // The crate moved from its own slot to the one whose number means "in no slot".
+    bytes.replace(slots + 8 * number, 4, reinterpret_cast<const char*>(&none), 4);
+    bytes.replace(slots + 8 * NO_ENTITY_NUMBER, 4, reinterpret_cast<const char*>(&crateIndex), 4);
+
+    const std::string error = LoadError(bytes);
+    EXPECT_NE(error.find("reserved slot 4095"), std::string::npos) << error;
+    EXPECT_EQ(zkClass::GetLiveObjects(), 0) << "every created object deleted";
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        ASSERT_EQ(gameLocal.entities[i], nullptr) << i;
+    }
+    // The next map's start shuts this one down through the slots: nothing is deleted twice.
+    StartMap();
+    PlayAfterLoad();
+}
+
 TEST_F(GameSaveGame, ANullHawkTargetIsDroppedAndTheToggleSkipsNullTargets) {
     StartTinyMap();
     SavedGameCrate* crate = SpawnCrate("hawk");

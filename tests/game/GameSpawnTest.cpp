@@ -147,20 +147,27 @@ TEST_F(GameSpawn, SpawningFromADefinitionWarnsAndFailsWhereNothingCanBeSpawned) 
         entityDef bad_class { "spawnclass" "zkNoSuchClass" }
         entityDef bare { "model" "x" }
         entityDef bad_func { "spawnfunc" "no_such_function" }
+        entityDef a_thread { "spawnclass" "zkThread" }
+        entityDef a_light { "spawnclass" "zkLight" }
     )");
     StartWithoutMap();
     struct Case {
         const char* classname;
         const char* name;
+        const char* spawnclass;  // the map's own key, over the definition's
         const char* warning;
     };
     const Case cases[] = {
-        {"nothing_like_it", "", "Unknown classname 'nothing_like_it'."},
-        {"nothing_like_it", "n1", "Unknown classname 'nothing_like_it' on 'n1'."},
-        {"bad_class", "", "Could not spawn 'bad_class'.  Class 'zkNoSuchClass' not found."},
-        {"bare", "b1", "bare doesn't include a spawnfunc or spawnclass on 'b1'."},
-        {"bad_func", "", "Could not spawn 'bad_func'.  Script function 'no_such_function' not found."},
+        {"nothing_like_it", "", "", "Unknown classname 'nothing_like_it'."},
+        {"nothing_like_it", "n1", "", "Unknown classname 'nothing_like_it' on 'n1'."},
+        {"bad_class", "", "", "Could not spawn 'bad_class'.  Class 'zkNoSuchClass' not found."},
+        {"bare", "b1", "", "bare doesn't include a spawnfunc or spawnclass on 'b1'."},
+        {"bad_func", "", "", "Could not spawn 'bad_func'.  Script function 'no_such_function' not found."},
+        {"a_thread", "t1", "", "Could not spawn 'a_thread'.  Class 'zkThread' is not an entity on 't1'."},
+        {"a_light", "f1", "zkForce_Field",
+         "Could not spawn 'a_light'.  Class 'zkForce_Field' is not an entity on 'f1'."},
     };
+    const int liveBefore = zkClass::GetLiveObjects();
     for (const Case& c : cases) {
         TestHost().common.warnings.clear();
         zkDict args;
@@ -168,11 +175,15 @@ TEST_F(GameSpawn, SpawningFromADefinitionWarnsAndFailsWhereNothingCanBeSpawned) 
         if (c.name[0] != '\0') {
             args.Set("name", c.name);
         }
+        if (c.spawnclass[0] != '\0') {
+            args.Set("spawnclass", c.spawnclass);
+        }
         zkEntity* ent = reinterpret_cast<zkEntity*>(&args);
         EXPECT_FALSE(gameLocal.SpawnEntityDef(args, &ent)) << c.classname;
         EXPECT_EQ(ent, nullptr);
         ASSERT_EQ(TestHost().common.warnings.size(), 1u) << c.classname;
         EXPECT_EQ(TestHost().common.warnings[0], c.warning);
+        EXPECT_EQ(zkClass::GetLiveObjects(), liveBefore) << c.classname << ": nothing made and left";
     }
 }
 

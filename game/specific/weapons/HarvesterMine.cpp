@@ -87,7 +87,11 @@ void wqHarvesterMine::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(detonateTrigger);
     savefile->ReadInt(attractionTrigger);
     savefile->ReadEmbeddedObject(physicsObj);
-    SetPhysics(&physicsObj);
+    // The mine's own physics is set up, with a clip model, only at its launch; until then the
+    // default physics holds the clip model and stays installed. Either is installed as saved.
+    if (physicsObj.GetClipModel() != nullptr) {
+        SetPhysicsPointer(&physicsObj);
+    }
     savefile->ReadInt(owner);
     savefile->ReadRenderLight(light);
     savefile->ReadVec3(lightOffset);

@@ -44,6 +44,30 @@ TEST_F(DeclTest, LookupsIgnoreCaseSeparatorsAndExtension) {
     EXPECT_EQ(declManagerLocal.FindMaterial("textures/base/wall", false), nullptr);
 }
 
+TEST_F(DeclTest, ADeclWithADottedNameIsFoundByTheNameItIsStoredUnder) {
+    AddFile("probes/dots.prb", "a.b.c { x }\nmodels/v1.5/gun.md5 { y }\n");
+    Start();
+    const struct {
+        const char* name;
+        const char* stored;
+    } cases[] = {
+        {"a.b.c", "a.b"},
+        {"models/v1.5/gun.md5", "models/v1.5/gun"},
+    };
+    for (const auto& c : cases) {
+        const zkDecl* decl = declManagerLocal.FindType(PROBE_TYPE, c.name, false);
+        ASSERT_NE(decl, nullptr) << c.name;
+        EXPECT_STREQ(decl->GetName(), c.stored);
+        EXPECT_EQ(declManagerLocal.FindType(PROBE_TYPE, decl->GetName(), false), decl) << "by its own name";
+    }
+    EXPECT_EQ(declManagerLocal.FindType(PROBE_TYPE, "a", false), nullptr) << "one cut only";
+    const int before = declManagerLocal.GetNumDecls(PROBE_TYPE);
+    EXPECT_NE(declManagerLocal.FindType(PROBE_TYPE, "a.b"), nullptr);
+    EXPECT_EQ(declManagerLocal.GetNumDecls(PROBE_TYPE), before) << "no implicit decl beside the stored one";
+    ASSERT_TRUE(declManagerLocal.RenameDecl(PROBE_TYPE, "a.b", "renamed"));
+    EXPECT_EQ(declManagerLocal.FindType(PROBE_TYPE, "a.b", false), nullptr);
+}
+
 TEST_F(DeclTest, AnEmptyOrNullNameStandsForEmptyName) {
     Start();
     const zkDecl* empty = declManagerLocal.FindType(PROBE_TYPE, "");

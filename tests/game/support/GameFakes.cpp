@@ -57,7 +57,8 @@ std::vector<std::string> Tokens(const std::string& text) {
             i = text.find('\n', i);
             i = i == std::string::npos ? text.size() : i;
         } else if (c == '"') {
-            const size_t end = text.find('"', i + 1);
+            // An unterminated string runs to the end of the text.
+            const size_t end = std::min(text.find('"', i + 1), text.size());
             tokens.push_back(text.substr(i + 1, end - i - 1));
             i = end + 1;
         } else if (c == '{' || c == '}') {

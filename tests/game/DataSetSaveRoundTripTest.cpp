@@ -1,0 +1,183 @@
+// Save games of the data set's entities: every entity definition of the data
+// set, alone on the tiny map with the data set's scripts, writes the same save
+// again after that save is loaded, one frame after it spawned and five.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "baselib/core/Exception.h"
+#include "game/GameLocal.h"
+#include "game/gamesys/SaveGame.h"
+#include "tests/game/GameWorldFixture.h"
+
+namespace {
+
+const std::string DATA_SET = "../../data/base/";
+
+// Definitions not run yet, each with the reason: what fails alone on the tiny
+// map before any save (the test world loads none of the data set's models,
+// skeletons, figures or camera files, and a map gives some definitions keys
+// they need). Every other definition holds its round trip.
+const std::map<std::string, std::string> NOT_RUN_YET = {
+    {"actor_demo_walker", "needs the data set's skeleton (joint l_upperarm), which the test world does not load"},
+    {"animated_demo_figure", "does not spawn alone in the test world (not looked into yet)"},
+    {"camera_demo_flyby", "needs the data set's camera animation file, which the test world does not load"},
+    {"damage_demo_bolt", "does not spawn alone in the test world (not looked into yet)"},
+    {"debris_mine_demo",
+     "its shards need a collision model of the generated models, which the test world does not load"},
+    {"fireinfo_demo_boltgun", "does not spawn alone in the test world (not looked into yet)"},
+    {"func_animate", "does not spawn alone in the test world (not looked into yet)"},
+    {"func_cameraanim", "needs the 'anim' key a map gives it"},
+    {"func_securitycamera", "needs a collision model, which the test world does not load"},
+    {"func_trackmover", "needs the target track node a map gives it"},
+    {"mine_demo", "needs a collision model of the generated models, which the test world does not load"},
+    {"mine_demo_shard", "needs a collision model of the generated models, which the test world does not load"},
+    {"monster_demo_patrol", "needs the data set's skeleton (joint l_upperarm), which the test world does not load"},
+    {"monster_demo_wraith",
+     "stops on an assertion: its actor physics is used before it has a clip model, which the test world's "
+     "missing model leaves it without (not looked into yet)"},
+    {"moveable_crate", "needs a collision model of the generated models, which the test world does not load"},
+    {"moveable_item_canister", "needs a collision model of the generated models, which the test world does not load"},
+    {"player_artificial_mp", "a player spawns only with a client"},
+    {"player_brask_mp", "a player spawns only with a client"},
+    {"player_vider", "a player spawns only with a client"},
+    {"player_vider_mp", "a player spawns only with a client"},
+    {"projectile_demo_bolt", "does not spawn alone in the test world (not looked into yet)"},
+    {"ragdoll_demo_figure", "needs the data set's articulated-figure file, which the test world does not load"},
+    {"ragdoll_demo_figure_gib_lower",
+     "needs the data set's articulated-figure file, which the test world does not load"},
+    {"ragdoll_demo_figure_gib_upper",
+     "needs the data set's articulated-figure file, which the test world does not load"},
+    {"security_camera_demo", "needs a collision model of the generated models, which the test world does not load"},
+    {"trigger_entityname", "needs the 'entityname' key a map gives it"},
+    {"weaponobj_boltgun", "does not spawn alone in the test world (not looked into yet)"},
+};
+
+std::vector<std::string> DefinitionFiles() {
+    std::vector<std::string> files;
+    const std::string folder = std::string(std::getenv("VANTREL_TEST_DATA")) + "/" + DATA_SET + "def";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".def") {
+            files.push_back(DATA_SET + "def/" + entry.path().filename().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The text with its escaped quotes made plain ones, which the fake declaration manager reads.
+std::string PlainQuotes(std::string text) {
+    for (size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at)) {
+        text.replace(at, 2, "'");
+    }
+    return text;
+}
+
+// Every entity definition's name, in file order.
+std::vector<std::string> DefinitionNames() {
+    std::vector<std::string> names;
+    const std::regex entityDef(R"(^entityDef\s+(\S+))", std::regex::multiline);
+    for (const std::string& file : DefinitionFiles()) {
+        const std::string text = ReadTestData(file);
+        for (std::sregex_iterator it(text.begin(), text.end(), entityDef), end; it != end; ++it) {
+            names.push_back((*it)[1]);
+        }
+    }
+    return names;
+}
+
+class DataSetSaveRoundTrip : public GameWorldTest {
+protected:
+    void SetUp() override {
+        GameWorldTest::SetUp();
+        for (const std::string& file : DefinitionFiles()) {
+            decls.AddDefinitions(PlainQuotes(ReadTestData(file)));
+        }
+        for (const char* script : {"script/vesk_main.script", "script/tolm_defs.script"}) {
+            TestHost().fileSystem.AddFile(script, ReadTestData(DATA_SET + script));
+        }
+        StartGame();
+    }
+
+    void TearDown() override {
+        saveGameWorld = {};
+        GameWorldTest::TearDown();
+    }
+
+    // "" when the game saves the same bytes after loading its own save, else what went wrong.
+    std::string RoundTrip() {
+        const std::string first = Save();
+        if (!Load(first)) {
+            return "its save was refused";
+        }
+        const std::string second = Save();
+        if (first == second) {
+            return "";
+        }
+        size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at]) {
+            at++;
+        }
+        return "saves of " + std::to_string(first.size()) + " and " + std::to_string(second.size()) +
+               " bytes differ from byte " + std::to_string(at);
+    }
+
+    // The definition spawned alone on a fresh tiny map, then saved and loaded after one frame and after
+    // five; "" when every round trip held (or the definition is no entity's).
+    std::string AloneOnTheTinyMap(const std::string& classname) {
+        try {
+            StartMap();
+            zkDict args;
+            args.Set("classname", classname.c_str());
+            args.Set("name", "alone");
+            args.Set("origin", "0 0 32");
+            TestHost().common.warnings.clear();
+            if (!gameLocal.SpawnEntityDef(args)) {
+                // Tables and other definitions of no entity are not spawned.
+                const std::vector<std::string>& warnings = TestHost().common.warnings;
+                const bool noEntity =
+                    !warnings.empty() && warnings.back().find("doesn't include a spawnfunc") != std::string::npos;
+                return noEntity ? "" : "did not spawn";
+            }
+            Frame();
+            if (std::string difference = RoundTrip(); !difference.empty()) {
+                return "after 1 frame: " + difference;
+            }
+            for (int i = 0; i < 4; i++) {
+                Frame();
+            }
+            if (std::string difference = RoundTrip(); !difference.empty()) {
+                return "after 5 frames: " + difference;
+            }
+        } catch (const zkException& error) {
+            return std::string("game error: ") + error.error;
+        }
+        return "";
+    }
+};
+
+TEST_F(DataSetSaveRoundTrip, ALoneRiserAndALoneMineSaveTheSameBytesAfterALoad) {
+    for (const char* classname : {"func_riser", "harvester_demo_mine"}) {
+        EXPECT_EQ(AloneOnTheTinyMap(classname), "") << classname;
+    }
+}
+
+class EveryDataSetDefinition : public DataSetSaveRoundTrip, public testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryDataSetDefinition, AloneSavesTheSameBytesAfterALoad) {
+    if (const auto known = NOT_RUN_YET.find(GetParam()); known != NOT_RUN_YET.end()) {
+        GTEST_SKIP() << known->second;
+    }
+    EXPECT_EQ(AloneOnTheTinyMap(GetParam()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSet, EveryDataSetDefinition, testing::ValuesIn(DefinitionNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
