@@ -197,7 +197,7 @@ TEST_F(GameMap, AMapScriptThatFailsToCompileEndsTheMapOnceWithItsMessage) {
     }
     common = hostCommon;
     ASSERT_EQ(session.errors.size(), 1u);
-    EXPECT_NE(session.errors[0].find("line 2"), std::string::npos) << session.errors[0];
+    EXPECT_NE(session.errors[0].find("\"this\" is not a type"), std::string::npos) << session.errors[0];
     EXPECT_EQ(gameLocal.gameState, GS_NO_MAP);
     EXPECT_EQ(gameLocal.entities[WORLD_ENTITY_NUMBER], nullptr);
     EXPECT_EQ(gameLocal.spawningObjects.Num(), 0);

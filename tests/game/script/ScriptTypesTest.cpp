@@ -168,8 +168,8 @@ TEST_F(ScriptTest, AssignStringKeeps127Characters) {
 }
 
 TEST_F(ScriptTest, AssignObjectWritesThePointerIntoAGlobalsOwnStorageOnly) {
-    Compile("object holder { float f; }; object empty { };\nobject g; empty none; float after;\n"
-            "void fn() { object local; }\n");
+    Compile("object holder { float f; }; object empty { };\nholder g; empty none; float after;\n"
+            "void fn() { holder local; }\n");
     auto* object = reinterpret_cast<zkScriptObject*>(static_cast<uintptr_t>(0x1234567890ull));
     Global("g")->AssignObject(object);
     zkScriptObject* stored = nullptr;

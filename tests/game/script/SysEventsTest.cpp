@@ -179,7 +179,8 @@ public:
 };
 
 TEST_F(SysEventsTest, ADebugCircleDrawsAtMostAThousandAndTwentyFourSteps) {
-    Compile("void t() { sys.debugCircle('1 1 1', '0 0 0', '0 0 1', 10, 12, 0);\n"
+    Compile("scriptEvent void debugCircle(vector c, vector o, vector d, float r, float steps, float life);\n"
+            "void t() { sys.debugCircle('1 1 1', '0 0 0', '0 0 1', 10, 12, 0);\n"
             "  sys.debugCircle('1 1 1', '0 0 0', '0 0 1', 10, 50000000, 0); }");
     CircleStepsWorld circles;
     gameRenderWorld = &circles;
