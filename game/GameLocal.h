@@ -396,6 +396,9 @@ public:
     zkPVS pvs;
     zkEntity* testModelEntity = nullptr;
     zkEntity* testFxEntity = nullptr;
+    // The objects whose spawn is running, innermost last; an entry becomes
+    // null when its entity is deleted before its spawn returns.
+    zkList<zkClass*> spawningObjects;
     zkStr pendingSessionCommand;
     zkMultiplayerGame multiplayerGame;
     zkSmokeParticles* smokeParticles = nullptr;

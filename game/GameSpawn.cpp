@@ -29,13 +29,19 @@ constexpr int INLINE_WITH_RENDER_ENTITY = 1;
 
 // A game error raised while the object spawns ends the spawn; the half-made
 // object goes with it (unregistering itself) instead of staying behind unowned.
+// The error may already have ended the map, whose shutdown deleted every
+// registered entity, this one included: only what is still alive is deleted.
 void zkGameLocal::SpawnOrDelete(zkClass* obj) {
+    const int depth = spawningObjects.Append(obj);
     try {
         obj->CallSpawn();
     } catch (...) {
-        delete obj;
+        zkClass* alive = spawningObjects[depth];
+        spawningObjects.RemoveIndex(depth);
+        delete alive;
         throw;
     }
+    spawningObjects.RemoveIndex(depth);
 }
 
 void zkGameLocal::RegisterEntity(zkEntity* ent) {
@@ -105,6 +111,11 @@ void zkGameLocal::UnregisterEntity(zkEntity* ent) {
     }
     if (ent == testModelEntity) {
         testModelEntity = nullptr;
+    }
+    for (int i = 0; i < spawningObjects.Num(); i++) {
+        if (spawningObjects[i] == ent) {
+            spawningObjects[i] = nullptr;
+        }
     }
     const int number = ent->entityNumber;
     if (number == NO_ENTITY_NUMBER || number < 0 || number >= ENTITY_SLOT_COUNT || entities[number] != ent) {

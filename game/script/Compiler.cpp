@@ -290,6 +290,11 @@ void zkCompiler::ParseDeclaration() {
         }
         ParseNamespaceBody(def);
     } else if (CheckToken("::")) {
+        // The member's scope replaces the function's below, so the check in
+        // ParseFunctionDefinition could no longer see that this is a body.
+        if (scope->Kind() == KIND_FUNCTION) {
+            Error("Functions may not be defined within other functions");
+        }
         zkVarDef* holder = program.FindDef(nullptr, name.c_str(), scope);
         if (holder == nullptr) {
             Error("Unknown object name '%s'", name.c_str());
@@ -435,8 +440,14 @@ void zkCompiler::ParseFunctionDefinition(zkTypeDef* returnType, const char* name
         }
     } else {
         def = program.NewDef(type, name, scope, false);
+        try {
+            func = program.NewFunction(def);
+        } catch (const zkCompileError&) {
+            // A definition without its function record must not be found by a later compile.
+            program.DeleteDef(def, scope);
+            throw;
+        }
         type->SetDef(def);
-        func = program.NewFunction(def);
         if (scope->typeDef->IsObjectDerived()) {
             scope->typeDef->AddMethod(func);
         }

@@ -23,11 +23,13 @@ zkVarDef* zkCompiler::EmitStatement(int row, zkVarDef* a, zkVarDef* b) {
     if (zkVarDef* folded = FoldConstants(row, a, b)) {
         return folded;
     }
-    if (IsTemporary(a)) {
-        a->userCount++;
-    }
-    if (IsTemporary(b)) {
-        b->userCount++;
+    // A statement that names a constant holds a use of it, so folding a later
+    // use of the same value (an assignment hands its constant on as its
+    // value) cannot delete it under the statement.
+    for (zkVarDef* operand : {a, b}) {
+        if (IsTemporary(operand) || (operand != nullptr && operand->state == DEF_CONSTANT)) {
+            operand->userCount++;
+        }
     }
     const opcode_t& op = scriptOpcodes[row];
     scriptStatement_t* statement = program.NewStatement();
@@ -281,9 +283,8 @@ zkVarDef* zkCompiler::ParseBinary(zkVarDef* e, int row, int priority) {
     if (ka == KIND_POINTER) {
         match = PointerStoreRow(match, kb, pointedType);
     }
-    // A literal is shared by every use of its value and folding may delete
-    // it: a store into one would leave the statement holding a freed
-    // definition. Stores that fold away at compile time stay allowed.
+    // A literal is shared by every use of its value: a store into one would
+    // change them all. Stores that fold away at compile time stay allowed.
     const bool literalTarget = scriptOpcodes[match].rightAssociative && e->state == DEF_CONSTANT &&
                                e->nameEntry != nullptr && e->nameEntry->name == "<IMMEDIATE>";
     const int statementsBefore = program.NumStatements();
@@ -814,21 +815,32 @@ void zkCompiler::ParseReturn() {
     Error("type mismatch for return value");
 }
 
+// An "else if" continues the chain here instead of nesting a statement per
+// branch, so a long chain is one level deep; every branch's closing jump
+// leads past the whole chain, as the nested form's jumps would.
 void zkCompiler::ParseIf() {
-    ExpectToken("(");
-    zkVarDef* e = ParseExpression(TOP_PRIORITY);
-    ExpectToken(")");
-    const int test = program.NumStatements();
-    EmitStatement(OP_IFNOT, e, nullptr);
-    ParseStatement();
-    if (CheckToken("else")) {
-        const int skip = program.NumStatements();
+    zkList<int> skips;
+    for (;;) {
+        ExpectToken("(");
+        zkVarDef* e = ParseExpression(TOP_PRIORITY);
+        ExpectToken(")");
+        const int test = program.NumStatements();
+        EmitStatement(OP_IFNOT, e, nullptr);
+        ParseStatement();
+        if (!CheckToken("else")) {
+            program.GetStatement(test).b = JumpConstant(test, program.NumStatements());
+            break;
+        }
+        skips.Append(program.NumStatements());
         EmitStatement(OP_GOTO, nullptr, nullptr);
         program.GetStatement(test).b = JumpConstant(test, program.NumStatements());
-        ParseStatement();
-        program.GetStatement(skip).a = JumpConstant(skip, program.NumStatements());
-    } else {
-        program.GetStatement(test).b = JumpConstant(test, program.NumStatements());
+        if (!CheckToken("if")) {
+            ParseStatement();
+            break;
+        }
+    }
+    for (int i = skips.Num() - 1; i >= 0; i--) {
+        program.GetStatement(skips[i]).a = JumpConstant(skips[i], program.NumStatements());
     }
 }
 

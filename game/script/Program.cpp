@@ -1,9 +1,12 @@
 #include "game/script/Program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "baselib/file/File.h"
 #include "framework/FileSystem.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
@@ -239,9 +242,24 @@ zkVarDef* zkProgram::NewDef(zkTypeDef* type, const char* name, zkVarDef* scope, 
         temporaries[scope].push_back(def);
     }
 
+    const int bytesBefore = globalBytes;
+    try {
+        PlaceDef(def, nameCopy.c_str(), scope, constant);
+    } catch (const zkCompileError&) {
+        // Without its storage the definition must not stay findable: a later
+        // compile would take it (a function without its record) for a good one.
+        DropDefsFrom(def->index);
+        globalBytes = bytesBefore;
+        throw;
+    }
+    return def;
+}
+
+void zkProgram::PlaceDef(zkVarDef* def, const char* name, zkVarDef* scope, bool constant) {
+    const zkTypeDef* type = def->typeDef;
     zkTypeDef* scopeType = scope != nullptr ? scope->typeDef : nullptr;
     if (type->Type() == KIND_VECTOR || (type->Type() == KIND_FIELD && type->FieldType()->Type() == KIND_VECTOR)) {
-        NewVectorDef(def, nameCopy.c_str(), scope, constant);
+        NewVectorDef(def, name, scope, constant);
     } else if (scopeType != nullptr && scopeType->IsObjectDerived()) {
         def->value.offset = scopeType->Size();
     } else if (scopeType == nullptr || scopeType->Type() != KIND_FUNCTION) {
@@ -252,7 +270,14 @@ zkVarDef* zkProgram::NewDef(zkTypeDef* type, const char* name, zkVarDef* scope, 
         def->state = DEF_STACK;
         func->frameSize += ScriptSlotSize(type);
     }
-    return def;
+}
+
+void zkProgram::DropDefsFrom(int index) {
+    while (defs.Num() > index) {
+        zkVarDef* def = defs[defs.Num() - 1];
+        defs.RemoveIndex(defs.Num() - 1);
+        FreeDef(def);
+    }
 }
 
 void zkProgram::DeleteDef(zkVarDef* def, const zkVarDef* scope) {
@@ -464,9 +489,16 @@ void zkProgram::Init(const char* mainFile) {
     gameLocal.Printf("Initializing scripts\n");
     zkThread::Restart();
     PrepareCompile();
+    // Marked before the main script as well: when it fails to compile, a
+    // restart drops what it left and keeps the built-in definitions.
+    MarkStartup();
     if (mainFile != nullptr && mainFile[0] != '\0') {
         CompileFile(mainFile);
     }
+    MarkStartup();
+}
+
+void zkProgram::MarkStartup() {
     markFunctions = functionCount;
     markStatements = statementCount;
     markTypes = types.Num();
@@ -478,11 +510,7 @@ void zkProgram::Init(const char* mainFile) {
 
 void zkProgram::Restart() {
     zkThread::Restart();
-    while (defs.Num() > markDefs) {
-        zkVarDef* def = defs[defs.Num() - 1];
-        defs.RemoveIndex(defs.Num() - 1);
-        FreeDef(def);
-    }
+    DropDefsFrom(markDefs);
     while (types.Num() > markTypes) {
         zkTypeDef* type = types[types.Num() - 1];
         types.RemoveIndex(types.Num() - 1);
@@ -508,19 +536,20 @@ void zkProgram::Restart() {
     std::memcpy(globals, defaultGlobals, static_cast<size_t>(defaultGlobalBytes));
 }
 
+// Opened rather than read whole, so the file tells where it was found.
 void zkProgram::CompileFile(const char* fileName) {
-    void* buffer = nullptr;
-    if (fileSystem->ReadFile(fileName, &buffer, nullptr) < 0 || buffer == nullptr) {
+    zkFile* file = fileSystem->OpenFileRead(fileName);
+    if (file == nullptr) {
         gameLocal.Error("Couldn't load %s\n", fileName);
     }
-    bool ok = false;
-    try {
-        ok = CompileSource(fileName, static_cast<const char*>(buffer), false);
-    } catch (...) {
-        fileSystem->FreeFile(buffer);
-        throw;
+    const zkStr readPath = file->GetFullPath();
+    std::string text(static_cast<size_t>(std::max(file->Length(), 0)), '\0');
+    const int got = file->Read(text.data(), static_cast<int>(text.size()));
+    fileSystem->CloseFile(file);
+    if (got != static_cast<int>(text.size())) {
+        gameLocal.Error("Couldn't load %s\n", fileName);
     }
-    fileSystem->FreeFile(buffer);
+    const bool ok = CompileSource(fileName, text.c_str(), false, readPath.c_str());
     if (g_disasm.GetBool()) {
         WriteDisassembly();
     }
@@ -530,9 +559,13 @@ void zkProgram::CompileFile(const char* fileName) {
 }
 
 // Saves and listings hold the relative name: the OS path is used only when
-// the file system maps it back to exactly that name.
-bool zkProgram::CompileSource(const char* fileName, const char* text, bool console) {
-    const zkStr osPath = fileSystem->RelativePathToOSPath(fileName, "fs_cdpath");
+// the file system maps it back to exactly that name. The path the file was
+// read from comes first: the game folder's path names no file when the file
+// came from the base folder.
+bool zkProgram::CompileSource(const char* fileName, const char* text, bool console, const char* readPath) {
+    const zkStr osPath = readPath != nullptr && readPath[0] != '\0'
+                             ? zkStr(readPath)
+                             : zkStr(fileSystem->RelativePathToOSPath(fileName, "fs_cdpath"));
     const bool roundTrip = osPath.Length() > 0 && zkStr::Compare(fileSystem->OSPathToRelativePath(osPath), fileName) == 0;
     FileIndex(roundTrip ? osPath.c_str() : fileName);
 

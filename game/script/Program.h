@@ -77,7 +77,8 @@ public:
     // Loads and compiles one file; failures are fatal game errors.
     void CompileFile(const char* fileName);
     // Compiles text under a file name; in console mode errors are printed and false returned.
-    bool CompileSource(const char* fileName, const char* text, bool console);
+    // readPath, when known, is where the file system found the file.
+    bool CompileSource(const char* fileName, const char* text, bool console, const char* readPath = nullptr);
     int FileIndex(const char* fileName);
 
     zkTypeDef* NewType(const zkTypeDef& copy);
@@ -168,8 +169,14 @@ private:
     std::unordered_map<const zkVarDef*, std::vector<zkVarDef*>> temporaries;  // "<RESULT>" by scope
     std::unordered_map<std::string, std::vector<zkTypeDef*>> typeNames;       // types by name, oldest first
 
+    // What a restart keeps: everything compiled so far and the globals as they are now.
+    void MarkStartup();
     zkDefName* DefName(const char* name) const;
     zkVarDef* VisibleDef(const char* name, const zkVarDef* scope) const;
+    // Gives a new definition its storage, offset or stack slot by its place.
+    void PlaceDef(zkVarDef* def, const char* name, zkVarDef* scope, bool constant);
+    // Frees the definitions from the index on, newest first.
+    void DropDefsFrom(int index);
     void NewVectorDef(zkVarDef* def, const char* name, zkVarDef* scope, bool constant);
     void ReserveGlobal(zkVarDef* def, int size);
     void FreeDef(zkVarDef* def);

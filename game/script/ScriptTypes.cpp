@@ -361,6 +361,17 @@ void zkVarDef::AssignString(const char* text, bool isConstant) {
     zkStr::Copynz(value.stringPtr, text, SCRIPT_STRING_BYTES);
 }
 
+// Only a global holds storage of its own (members and locals hold offsets),
+// and the pointer must fit in it.
+void zkVarDef::AssignObject(zkScriptObject* object) {
+    const bool member = scope != nullptr && scope->typeDef != nullptr && scope->typeDef->IsObjectDerived();
+    const bool fits = typeDef->Size() >= static_cast<int>(sizeof(object));
+    if (state == DEF_STACK || member || FunctionScope() != nullptr || !fits) {
+        ThrowCompileError("no storage for an object in '%s'", Name());
+    }
+    std::memcpy(value.bytes, &object, sizeof(object));
+}
+
 zkVarDef* zkDefName::NewestIn(const zkVarDef* scope) const {
     auto it = byScope.find(scope);
     return it == byScope.end() ? nullptr : it->second.back();

@@ -16,6 +16,7 @@
 #include "baselib/text/Str.h"
 
 class zkProgram;
+class zkScriptObject;
 class zkThread;
 class zkVarDef;
 struct scriptFunction_t;
@@ -215,6 +216,8 @@ public:
 
     void AssignValue(const constantValue_t& constant, bool constant_);
     void AssignString(const char* text, bool constant);
+    // Writes the object pointer into the definition's own storage.
+    void AssignObject(zkScriptObject* object);
     void UnlinkName();
 
     int index = 0;

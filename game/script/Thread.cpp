@@ -13,6 +13,7 @@
 zkThread* zkThread::currentThread = nullptr;
 int zkThread::threadIndex = 0;
 zkList<zkThread*> zkThread::threadList;
+std::unordered_map<int, int> zkThread::liveNumbers;
 
 namespace {
 constexpr int MESSAGE_CHARS = 1024;
@@ -31,13 +32,16 @@ traceResult_t& zkThread::TraceResult() { return sharedTrace; }
 // --- construction ---
 
 void zkThread::Init() {
+    if (threadList.Num() >= MAX_LIVE_THREADS) {
+        gameLocal.Error("too many script threads (%d running)", threadList.Num());
+    }
     do {
         threadIndex++;
         if (threadIndex == 0) {
             threadIndex = 1;
         }
-    } while (GetThread(threadIndex) != nullptr);
-    threadNumber = threadIndex;
+    } while (liveNumbers.count(threadIndex) != 0);
+    HoldNumber(threadIndex);
     threadList.SetGranularity(THREAD_LIST_GRANULARITY);
     threadList.Append(this);
     creationTime = gameLocal.time;
@@ -99,10 +103,26 @@ zkThread::zkThread(zkInterpreter* source, zkEntity* self, const scriptFunction_t
     }
 }
 
+void zkThread::HoldNumber(int number) {
+    threadNumber = number;
+    liveNumbers[number]++;
+}
+
+void zkThread::ReleaseNumber() {
+    auto it = liveNumbers.find(threadNumber);
+    if (it != liveNumbers.end() && --it->second <= 0) {
+        liveNumbers.erase(it);
+    }
+}
+
+// Searched from the newest: threads that end soon after they start are the common case.
 void zkThread::Unlist() {
-    const int index = threadList.FindIndex(this);
-    if (index >= 0) {
-        threadList.RemoveIndex(index);
+    for (int i = threadList.Num() - 1; i >= 0; i--) {
+        if (threadList[i] == this) {
+            threadList.RemoveIndex(i);
+            ReleaseNumber();
+            break;
+        }
     }
     if (currentThread == this) {
         currentThread = nullptr;
@@ -352,6 +372,7 @@ void zkThread::Restart() {
         delete threadList[threadList.Num() - 1];
     }
     threadList.Clear();
+    liveNumbers.clear();
     ResetTrace();
 }
 
@@ -385,7 +406,10 @@ bool ValidEntityNumber(int number) { return number == zkThread::NO_ENTITY || (nu
 }  // namespace
 
 void zkThread::Restore(zkRestoreGame* savefile) {
-    savefile->ReadInt(threadNumber);
+    int number = 0;
+    savefile->ReadInt(number);
+    ReleaseNumber();
+    HoldNumber(number);
     savefile->ReadObject(waitingForThread);
     savefile->ReadInt(waitingForEntity);
     savefile->ReadInt(waitingUntil);

@@ -9,6 +9,8 @@
 // statement, until it first waits. The system library scripts call on
 // `sys` is this class's event table (ThreadSysEvents.cpp).
 
+#include <unordered_map>
+
 #include "baselib/containers/Dict.h"
 #include "baselib/containers/List.h"
 #include "baselib/math/Vector.h"
@@ -27,6 +29,10 @@ public:
     static constexpr int NO_ENTITY = 4095;
     static constexpr int FRAME_MS = 16;
     static constexpr int PVS_RECHECK_MS = 1000;
+    // Live threads at most: a map's actors, movers and scripts use a few
+    // hundred; a script that starts threads in a loop meets this instead of
+    // taking all memory.
+    static constexpr int MAX_LIVE_THREADS = 4096;
 
     zkThread();
     explicit zkThread(const scriptFunction_t* func);
@@ -106,8 +112,14 @@ private:
     static zkThread* currentThread;
     static int threadIndex;
     static zkList<zkThread*> threadList;
+    // How many listed threads hold each number, so a new number is found
+    // without walking the list.
+    static std::unordered_map<int, int> liveNumbers;
 
     void Init();
+    // Takes the number (restores overwrite the one Init gave) or gives it up.
+    void HoldNumber(int number);
+    void ReleaseNumber();
     void ClearWaits();
     // Cancels a pending "<execute>" and posts one now (1 ms later at game time 0 or before).
     void Wake();

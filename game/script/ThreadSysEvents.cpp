@@ -231,6 +231,7 @@ void zkThread::Event_Trigger(zkEntity* ent) {
     }
     ent->Signal(TRIGGER_SIGNAL);
     ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(nullptr));
+    ent->TriggerGuis();
 }
 
 // "*<number>" names an entity slot; the number is read with saturation so
@@ -405,9 +406,21 @@ bool IsSecretCVar(const char* name) {
     }
     return zkStr::FindText(name, "password", false, 0) >= 0;
 }
+
+// Whoever may not read a cvar may not set it either; nor may a script point
+// the remote console elsewhere.
+bool IsProtectedFromScripts(const char* name) {
+    return IsSecretCVar(name) || zkStr::FindText(name, "RemoteConsole", false, 0) >= 0;
+}
 }  // namespace
 
-void zkThread::Event_SetCvar(const char* name, const char* value) { cvarSystem->SetString(name, value); }
+void zkThread::Event_SetCvar(const char* name, const char* value) {
+    if (IsProtectedFromScripts(name)) {
+        Warning("scripts may not set the cvar '%s'", name);
+        return;
+    }
+    cvarSystem->SetString(name, value);
+}
 
 void zkThread::Event_GetCvar(const char* name) { ReturnString(IsSecretCVar(name) ? "" : cvarSystem->GetString(name)); }
 

@@ -1,5 +1,6 @@
 // The system events for math, text, traces, the screen, game state and
 // debug drawing.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +29,9 @@ constexpr float FRAME_SECONDS = 0.016f;
 constexpr float TICS_PER_SECOND = 60.0f;
 constexpr int SHADER_PARAM_COUNT = 12;
 constexpr int MAX_VICTORY_STATE = 2;
+// A debug circle is drawn one line per step: far more steps than a screen
+// shows only stall the frame.
+constexpr int MAX_DEBUG_CIRCLE_STEPS = 1024;
 
 int SecondsToMs(float seconds) {
     const float ms = seconds * 1000.0f;
@@ -300,7 +304,8 @@ ENGINE_OBJECT_CALL void zkThread::Event_DebugArrow(const zkVec3* color, const zk
 ENGINE_OBJECT_CALL void zkThread::Event_DebugCircle(const zkVec3* color, const zkVec3* origin, const zkVec3* dir, float radius,
                                  int steps, float lifetime) {
     if (gameRenderWorld != nullptr) {
-        gameRenderWorld->DebugCircle(Colour(color), *origin, *dir, radius, steps, SecondsToMs(lifetime));
+        gameRenderWorld->DebugCircle(Colour(color), *origin, *dir, radius, std::min(steps, MAX_DEBUG_CIRCLE_STEPS),
+                                     SecondsToMs(lifetime));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "baselib/mapfile/MapFile.h"
 #include "game/GameCVars.h"
@@ -160,6 +162,50 @@ TEST_F(GameMap, ShutdownDeletesEverythingAndForgetsTheWorlds) {
     EXPECT_EQ(soundWorld.calls.front(), "ClearAllSoundEmitters");
     EXPECT_TRUE(InOrder(Output(), {"--------- Game Map Shutdown ----------\n", "--------------------------------------\n"}));
     EXPECT_NE(gameLocal.mapFile, nullptr) << "the map file stays for the next start";
+}
+
+// The engine's error stops the session, which shuts the map down, before it throws.
+class SessionStoppingCommon : public zkTestCommon {
+public:
+    [[noreturn]] void Error(const char* fmt, ...) override {
+        char text[1024];
+        va_list args;
+        va_start(args, fmt);
+        std::vsnprintf(text, sizeof(text), fmt, args);
+        va_end(args);
+        if (gameLocal.gameState != GS_NO_MAP) {
+            gameLocal.MapShutdown();
+        }
+        zkTestCommon::Error("%s", text);
+    }
+};
+
+// The world entity compiles the map script while it spawns: a compile error
+// ends the map from inside that spawn, and the world goes with the map once.
+TEST_F(GameMap, AMapScriptThatFailsToCompileEndsTheMapOnceWithItsMessage) {
+    TestHost().fileSystem.AddFile("maps/tiny.script", "void main() { }\nthis is not a script;\n");
+    StartGame();
+    SessionStoppingCommon session;
+    session.languageDict = TestHost().common.languageDict;
+    zkCommon* const hostCommon = common;
+    common = &session;
+    try {
+        StartMap();
+        ADD_FAILURE() << "the map started";
+    } catch (const zkException& error) {
+        EXPECT_NE(std::string(error.error).find("maps/tiny.script"), std::string::npos) << error.error;
+    }
+    common = hostCommon;
+    ASSERT_EQ(session.errors.size(), 1u);
+    EXPECT_NE(session.errors[0].find("\"this\" is not a type"), std::string::npos) << session.errors[0];
+    EXPECT_EQ(gameLocal.gameState, GS_NO_MAP);
+    EXPECT_EQ(gameLocal.entities[WORLD_ENTITY_NUMBER], nullptr);
+    EXPECT_EQ(gameLocal.spawningObjects.Num(), 0);
+
+    TestHost().fileSystem.AddFile("maps/tiny.script", "void main() { }\n");
+    StartMap();
+    EXPECT_EQ(gameLocal.gameState, GS_RUNNING) << "the next map starts as usual";
+    EXPECT_NE(gameLocal.worldEntity, nullptr);
 }
 
 TEST_F(GameMap, ADeathWalkMapAddsItsEntitiesAndItsWorldsClipModelUnlessItsFileIsMissing) {

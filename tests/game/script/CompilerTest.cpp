@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
+#include "framework/FileSystem.h"
 #include "game/script/ScriptOpcodes.h"
 #include "tests/game/script/ScriptFixture.h"
+#include "tests/support/TestHost.h"
 
 namespace {
 
@@ -51,6 +55,8 @@ TEST_F(ScriptTest, OneLineScriptsReportTheirErrorWithItsPosition) {
         {"void f() { float x = ~\"a\"; }", "type mismatch for ~"},
         {"void f() { int(\"a\"); }", "type mismatch for int()"},
         {"void f() { void g() {} }", "Functions may not be defined within other functions"},
+        {"object o { void m(); }; void t() { float r1 = 1; void o::m() { float r2 = 2; } }",
+         "Functions may not be defined within other functions"},
         {"void f() { float x; x = x [ 1; }", "expected ';', found '['"},
         {"namespace n { float x; } void f() { n::y = 1; }", "Unknown value \"n::y\""},
         {"void f() { namespace n { } }", "A namespace may only be defined globally, or within another namespace"},
@@ -103,10 +109,77 @@ TEST_F(ScriptTest, AnIncludedFileEndingInsideAFunctionNamesIt) {
         << "the main text ending inside a function is the same error";
 }
 
+// Files found in the base folder while the game folder is another: the
+// game folder's path maps back to the same relative name but holds no file.
+class BaseFolderFileSystem : public zkTestFileSystem {
+public:
+    const char* RelativePathToOSPath(const char* relativePath, const char*) override {
+        gamePath = std::string(GAME_FOLDER) + relativePath;
+        return gamePath.c_str();
+    }
+    const char* OSPathToRelativePath(const char* osPath) override {
+        const size_t length = std::strlen(GAME_FOLDER);
+        return std::strncmp(osPath, GAME_FOLDER, length) == 0 ? osPath + length
+                                                                : zkTestFileSystem::OSPathToRelativePath(osPath);
+    }
+
+private:
+    static constexpr const char* GAME_FOLDER = "/test/gamefolder/";
+    std::string gamePath;
+};
+
+TEST_F(ScriptTest, TheCompiledLineNamesThePathTheFileWasReadFrom) {
+    BaseFolderFileSystem files;
+    files.AddFile("maps/where.script", "void f() { }\n");
+    zkFileSystem* const hostFiles = fileSystem;
+    fileSystem = &files;
+    TestHost().common.Clear();
+    EXPECT_NO_THROW(program->CompileFile("maps/where.script"));
+    fileSystem = hostFiles;
+    const std::string output = TestHost().common.Output();
+    EXPECT_NE(output.find("Compiled '/test/maps/where.script': "), std::string::npos) << output;
+    EXPECT_EQ(output.find("gamefolder"), std::string::npos) << output;
+    EXPECT_STREQ(program->GetFilename(0), "maps/where.script") << "listed by its relative name";
+}
+
 TEST_F(ScriptTest, ADeclaredButUndefinedFunctionFailsTheCompile) {
     TestHost().common.Clear();
     EXPECT_FALSE(program->CompileSource("console", "void later();", true));
     EXPECT_EQ(TestHost().common.Output(), "function later was not defined\n\n");
+}
+
+// A function refused for want of room leaves nothing behind that a later
+// compile of the same text would take for a declared function.
+TEST_F(ScriptTest, AFunctionRefusedForWantOfRoomIsRefusedAgainTheSameWay) {
+    const struct {
+        void (*fill)(zkProgram& program);
+        const char* message;
+    } cases[] = {
+        {[](zkProgram& p) {
+             p.NewDef(p.NewType(KIND_OBJECT, nullptr, "rest", SCRIPT_GLOBAL_BYTES - p.GlobalBytes(), &scriptObjectType),
+                      "all", &scriptNamespaceDef, false);
+         },
+         "Exceeded global memory size (530840 bytes)"},
+        {[](zkProgram& p) {
+             zkVarDef* filler = p.NewDef(&scriptFloatType, "filler", &scriptNamespaceDef, false);
+             while (p.NumFunctions() < SCRIPT_FUNCTION_LIMIT) {
+                 p.NewFunction(filler);
+             }
+         },
+         "Exceeded maximum allowed number of functions"},
+    };
+    for (const auto& c : cases) {
+        program = std::make_unique<zkProgram>();
+        program->PrepareCompile();
+        Compile("");
+        c.fill(*program);
+        const int defs = program->NumDefs();
+        for (int attempt = 1; attempt <= 2; attempt++) {
+            EXPECT_NE(CompileError("void f() { }").find(c.message), std::string::npos) << c.message << attempt;
+            EXPECT_EQ(Global("f"), nullptr) << c.message << attempt;
+            EXPECT_EQ(program->NumDefs(), defs) << c.message << attempt;
+        }
+    }
 }
 
 TEST_F(ScriptTest, PrototypesAndDefinitions) {

@@ -145,6 +145,40 @@ TEST_F(InterpreterTest, AnIfOnNegativeZeroJumps) {
     EXPECT_EQ(GlobalFloat("r"), 1.0f);
 }
 
+// "gf0 = 3 && !25" is "(gf0 = 3) && !25": the store hands its constant on
+// as its value, and folding that use must leave the constant to the store.
+TEST_F(InterpreterTest, FoldingTheValueOfAnAssignmentKeepsTheConstantItStores) {
+    Compile("float gf0; float fa = 2; float fb = 5;\n"
+            "void t() { gf0 = 3 && ! 25; fa *= 3 && ! 25; fb = 4 || 0; }");
+    Start("t");
+    EXPECT_EQ(GlobalFloat("gf0"), 3.0f);
+    EXPECT_EQ(GlobalFloat("fa"), 6.0f);
+    EXPECT_EQ(GlobalFloat("fb"), 4.0f);
+}
+
+// A chain of a few hundred "else if" branches takes the branch that matches
+// and leaves the chain from every branch, the last "else" included.
+TEST_F(InterpreterTest, ALongElseIfChainRunsTheMatchingBranchOnly) {
+    std::string chain = "float x; float r; float after;\nvoid t() {\n";
+    for (int i = 0; i < 300; i++) {
+        chain += std::string(i == 0 ? "" : "else ") + "if (x == " + std::to_string(i) + ") r = " +
+                 std::to_string(i * 2) + ";\n";
+    }
+    chain += "else r = -1;\nafter = after + 1;\n}\n";
+    Compile(chain);
+    const struct {
+        float x;
+        float r;
+    } cases[] = {{0, 0}, {1, 2}, {150, 300}, {299, 598}, {300, -1}};
+    for (const auto& c : cases) {
+        *gameLocal.program.FindDef(nullptr, "x", &scriptNamespaceDef)->value.floatPtr = c.x;
+        const float afterBefore = GlobalFloat("after");
+        Start("t");
+        EXPECT_EQ(GlobalFloat("r"), c.r) << c.x;
+        EXPECT_EQ(GlobalFloat("after"), afterBefore + 1) << c.x;
+    }
+}
+
 TEST_F(InterpreterTest, ReturningFromTheOutermostFunctionEndsTheThread) {
     Compile("void t() { }");
     const scriptFunction_t* func = gameLocal.program.FindFunction("t");

@@ -220,6 +220,25 @@ TEST_F(ProgramLifeTest, MapScriptsAndAConsoleLineAreDroppedByRestart) {
     EXPECT_NE(program->FindFunction("map_a"), nullptr) << "a map compiles again after a restart";
 }
 
+// A main script that fails to compile (a script reload, say) must leave the
+// built-in definitions to the next map's restart.
+TEST_F(ProgramLifeTest, AMainScriptThatFailsToCompileLeavesTheBuiltInsToTheNextRestart) {
+    TestHost().fileSystem.AddFile("script/broken.script", "float half = 1;\nvoid start() { nonsense; }\n");
+    EXPECT_THROW(program->Init("script/broken.script"), zkException);
+    const zkVarDef* sys = program->GetSysDef();
+    program->Restart();
+    EXPECT_EQ(Global("half"), nullptr) << "what the failed compile left is gone";
+    EXPECT_EQ(program->GetSysDef(), sys);
+    EXPECT_EQ(Global("sys"), sys);
+    EXPECT_EQ(program->NumStatements(), 1) << "only the shared return statement stays";
+    program->CompileFile("maps/b.script");
+    EXPECT_NE(program->FindFunction("map_b"), nullptr) << "a map script still reaches sys";
+    program->Restart();
+    EXPECT_EQ(program->FindFunction("map_b"), nullptr);
+    program->CompileFile("maps/b.script");
+    EXPECT_NE(program->FindFunction("map_b"), nullptr) << "and again after the next restart";
+}
+
 TEST_F(ProgramLifeTest, ASaveWithoutMapScriptsHoldsOnlyChangedStartupBytes) {
     const int offset = static_cast<int>(Global("level")->value.bytes - program->Globals());
     *Global("level")->value.floatPtr = 5;

@@ -72,6 +72,19 @@ TEST_F(ScriptSaveTest, AWaitingThreadContinuesAfterARestore) {
     EXPECT_EQ(GlobalString("rs"), "abc");
 }
 
+TEST_F(ScriptSaveTest, ANumberARestoreGaveIsSkippedByTheNextThread) {
+    zkThread::Restart();
+    new zkThread();
+    const zkThread* second = new zkThread();
+    ASSERT_EQ(second->GetThreadNum(), 2);
+    const std::string saved = SaveThread(second);
+    zkThread::Restart();
+    const zkThread* restored = RestoreThread(saved);
+    EXPECT_EQ(restored->GetThreadNum(), 2) << "made as thread 1, restored as 2";
+    EXPECT_EQ((new zkThread())->GetThreadNum(), 3) << "the counter came to 2, which the restored thread holds";
+    EXPECT_EQ((new zkThread())->GetThreadNum(), 4);
+}
+
 // The address of a member store waiting for its value is kept as the
 // entity and the field offset: after a restore (or any reallocation of the
 // object's block) the store lands in the live block.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -164,6 +165,32 @@ TEST_F(ScriptTest, AssignStringKeeps127Characters) {
     Compile("string s;");
     Global("s")->AssignString(std::string(200, 'x').c_str(), false);
     EXPECT_EQ(std::string(Global("s")->value.stringPtr), std::string(127, 'x'));
+}
+
+TEST_F(ScriptTest, AssignObjectWritesThePointerIntoAGlobalsOwnStorageOnly) {
+    Compile("object holder { float f; }; object empty { };\nholder g; empty none; float after;\n"
+            "void fn() { holder local; }\n");
+    auto* object = reinterpret_cast<zkScriptObject*>(static_cast<uintptr_t>(0x1234567890ull));
+    Global("g")->AssignObject(object);
+    zkScriptObject* stored = nullptr;
+    std::memcpy(&stored, Global("g")->value.bytes, sizeof(stored));
+    EXPECT_EQ(stored, object);
+
+    const zkVarDef* holder = program->FindTypeByName("holder")->Def();
+    const struct {
+        zkVarDef* def;
+        const char* what;
+    } refused[] = {
+        {program->FindDef(nullptr, "f", holder), "a member holds an offset"},
+        {program->FindDef(nullptr, "local", Function("fn").def), "a local holds a stack offset"},
+        {Global("none"), "an object of no fields has no room for a pointer"},
+    };
+    const float afterBefore = GlobalFloat("after");
+    for (const auto& r : refused) {
+        ASSERT_NE(r.def, nullptr) << r.what;
+        EXPECT_THROW(r.def->AssignObject(object), zkCompileError) << r.what;
+    }
+    EXPECT_EQ(GlobalFloat("after"), afterBefore) << "nothing was written past a global";
 }
 
 TEST(ScriptOpcodeTable, RowsKeepTheirNumbersAndLookupsWalkInTableOrder) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/GameLocal.h"
 #include "tests/game/script/InterpreterFixture.h"
+#include "tests/game/support/GameFakes.h"
+#include "tests/game/support/QuietGui.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -63,6 +66,27 @@ TEST_F(SysEventsTest, SecretCvarsReadAsEmpty) {
     TestHost().cvarSystem.Clear();
 }
 
+// What a script may not read it may not set; the refusal is one warning line.
+TEST_F(SysEventsTest, ScriptsCannotSetProtectedCvars) {
+    TestHost().cvarSystem.Set("net_serverRemoteConsolePassword", "secret");
+    TestHost().cvarSystem.Set("net_clientRemoteConsoleAddress", "localhost");
+    TestHost().cvarSystem.Set("g_name", "before");
+    Compile("void t() { sys.setcvar(\"net_serverRemoteConsolePassword\", \"owned\");\n"
+            "  sys.setcvar(\"NET_CLIENTREMOTECONSOLEADDRESS\", \"evil.example\");\n"
+            "  sys.setcvar(\"g_name\", \"after\"); }");
+    TestHost().common.Clear();
+    Start("t");
+    EXPECT_STREQ(TestHost().cvarSystem.GetString("net_serverRemoteConsolePassword"), "secret");
+    EXPECT_STREQ(TestHost().cvarSystem.GetString("net_clientRemoteConsoleAddress"), "localhost");
+    EXPECT_STREQ(TestHost().cvarSystem.GetString("g_name"), "after") << "an ordinary cvar is set";
+    ASSERT_EQ(TestHost().common.warnings.size(), 2u);
+    EXPECT_NE(TestHost().common.warnings[0].find("may not set the cvar 'net_serverRemoteConsolePassword'"),
+              std::string::npos)
+        << TestHost().common.warnings[0];
+    EXPECT_EQ(TestHost().common.warnings[0].find('\n'), std::string::npos) << "one line";
+    TestHost().cvarSystem.Clear();
+}
+
 TEST_F(SysEventsTest, ABadDeclTypeNumberIsAScriptError) {
     Compile("void t() { sys.precacheDecl(9999, \"x\"); }");
     const std::string error = RunError("t");
@@ -113,12 +137,56 @@ TEST_F(SysEventsTest, ATriggerRunsTheRegisteredFunctionOnceOnTheWaitingThread) {
     EXPECT_NE(RunError("badFunction").find("Function 'missing' not found"), std::string::npos);
 }
 
+// The seed makes the multiplication wrap, so a wrong multiplier, increment
+// or mask draws other numbers.
 TEST_F(SysEventsTest, RandomDrawsTheGamesGenerator) {
-    Compile("float r; void t() { r = sys.random(100); }");
-    gameLocal.random = 0;
+    Compile("float r1; float r2; void t() { r1 = sys.random(100); r2 = sys.random(100); }");
+    gameLocal.random = 0x9E3779B9u;
     Start("t");
-    const unsigned state = 1u;  // 0 * 69069 + 1
-    EXPECT_FLOAT_EQ(GlobalFloat("r"), static_cast<float>(state & 0x7FFF) / 32768.0f * 100.0f);
+    EXPECT_EQ(gameLocal.random, 4237742703u);
+    EXPECT_FLOAT_EQ(GlobalFloat("r1"), 24102.0f / 32768.0f * 100.0f);  // state 4250132006
+    EXPECT_FLOAT_EQ(GlobalFloat("r2"), 21103.0f / 32768.0f * 100.0f);
+}
+
+class TriggerCountingGui : public QuietGui {
+public:
+    void Trigger(int time) override { triggers.push_back(time); }
+    std::vector<int> triggers;
+};
+
+TEST_F(SysEventsTest, TriggerAlsoTriggersTheEntitysGuisAtTheGameTime) {
+    Compile("void t() { sys.trigger($probe); }");
+    ScriptProbe* probe = SpawnProbe(20, "probe");
+    TriggerCountingGui first;
+    TriggerCountingGui third;
+    probe->renderEntity.gui[0] = &first;
+    probe->renderEntity.gui[2] = &third;
+    Frame();
+    Start("t");
+    EXPECT_EQ(first.triggers, std::vector<int>{gameLocal.time});
+    EXPECT_EQ(third.triggers, std::vector<int>{gameLocal.time});
+    probe->renderEntity.gui[0] = nullptr;
+    probe->renderEntity.gui[2] = nullptr;
+}
+
+class CircleStepsWorld : public FakeRenderWorld {
+public:
+    void DebugCircle(const zkVec4&, const zkVec3&, const zkVec3&, const float, const int numSteps, const int,
+                     const bool) override {
+        steps.push_back(numSteps);
+    }
+    std::vector<int> steps;
+};
+
+TEST_F(SysEventsTest, ADebugCircleDrawsAtMostAThousandAndTwentyFourSteps) {
+    Compile("scriptEvent void debugCircle(vector c, vector o, vector d, float r, float steps, float life);\n"
+            "void t() { sys.debugCircle('1 1 1', '0 0 0', '0 0 1', 10, 12, 0);\n"
+            "  sys.debugCircle('1 1 1', '0 0 0', '0 0 1', 10, 50000000, 0); }");
+    CircleStepsWorld circles;
+    gameRenderWorld = &circles;
+    Start("t");
+    gameRenderWorld = &renderWorld;
+    EXPECT_EQ(circles.steps, (std::vector<int>{12, 1024}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "baselib/text/CmdArgs.h"
 #include "game/GameCVars.h"
@@ -76,6 +77,30 @@ TEST_F(ThreadTest, AThreadCallRunsAtOnceInsideTheCallersStatement) {
 TEST_F(ThreadTest, NestedThreadStartsAreCapped) {
     Compile("void spawner() { thread spawner(); }\nvoid t() { spawner(); }");
     EXPECT_NE(RunError("t").find("too many nested thread starts"), std::string::npos);
+}
+
+TEST_F(ThreadTest, AScriptStartingThreadsThatNeverEndMeetsTheLiveThreadLimit) {
+    Compile("void idle() { sys.pause(); }\nvoid t() { while (1) { thread idle(); } }");
+    const std::string error = RunError("t");
+    EXPECT_NE(error.find("too many script threads (4096 running)"), std::string::npos) << error;
+    EXPECT_EQ(zkThread::GetThreads().Num(), zkThread::MAX_LIVE_THREADS);
+    zkThread::Restart();
+}
+
+// Numbers stay unique among live threads however many there are.
+TEST_F(ThreadTest, ManyLiveThreadsKeepDistinctNumbersInCreationOrder) {
+    std::vector<zkThread*> threads;
+    for (int i = 0; i < 3000; i++) {
+        threads.push_back(new zkThread());
+    }
+    for (int i = 0; i < 3000; i++) {
+        ASSERT_EQ(threads[i]->GetThreadNum(), i + 1);
+    }
+    for (int i = 0; i < 3000; i += 2) {
+        delete threads[i];
+    }
+    EXPECT_EQ((new zkThread())->GetThreadNum(), 3001) << "the counter moves on past freed numbers";
+    zkThread::Restart();
 }
 
 TEST_F(ThreadTest, WaitingForAThreadThatDoesNotExistGoesOn) {
