@@ -225,4 +225,51 @@ TEST_F(EntityPersistenceTest, DamagedRecordsFailTheLoadAndAGoodOnePlaysAfterward
     EXPECT_NE(gameLocal.FindEntity("rider"), nullptr);
 }
 
+TEST_F(EntityPersistenceTest, BindsOrATeamThatComeRoundFailTheLoad) {
+    StartTinyMap();
+    zkEntity* mount = SpawnNamed("mount");
+    zkEntity* rider = SpawnNamed("rider");
+    rider->Bind(mount, false);
+    const std::string saved = Save();
+    // Bind master, bind joint, bind body, team master, next in the team: the
+    // rider's links as object numbers (0 for none), and the mount's.
+    size_t riderLinks = std::string::npos;
+    int mountObject = 0;
+    int riderObject = 0;
+    for (int m = 1; m < 64; m++) {
+        for (int r = 1; r < 64; r++) {
+            const int riderPattern[] = {m, -1, -1, m, 0};
+            const int mountPattern[] = {0, -1, -1, m, r};
+            const size_t riderAt = saved.find(std::string(reinterpret_cast<const char*>(riderPattern), 20));
+            if (m != r && riderAt != std::string::npos &&
+                saved.find(std::string(reinterpret_cast<const char*>(mountPattern), 20)) != std::string::npos) {
+                ASSERT_EQ(riderLinks, std::string::npos) << "the links are found once";
+                riderLinks = riderAt;
+                mountObject = m;
+                riderObject = r;
+            }
+        }
+    }
+    ASSERT_NE(riderLinks, std::string::npos);
+    const int mountPattern[] = {0, -1, -1, mountObject, riderObject};
+    const size_t mountLinks = saved.find(std::string(reinterpret_cast<const char*>(mountPattern), 20));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"the rider's next team member is the mount", WithInt(saved, riderLinks + 16, mountObject)},
+        {"the mount is bound to its rider", WithInt(saved, mountLinks, riderObject)},
+        {"the rider is its own next team member", WithInt(saved, riderLinks + 16, riderObject)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(LoadError(c.bytes).find("come round to it"), std::string::npos) << c.what;
+        EXPECT_EQ(gameLocal.FindEntity("rider"), nullptr) << c.what;
+    }
+    ASSERT_EQ(LoadError(saved), "");
+    Frame();
+    ASSERT_NE(gameLocal.FindEntity("rider"), nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("rider")->GetBindMaster(), gameLocal.FindEntity("mount"));
+}
+
 }  // namespace
