@@ -194,16 +194,20 @@ bool ChainEnds(const zkEntity* ent, zkEntity* const zkEntity::*link) {
 }  // namespace
 
 // Entities are restored one by one, so a cycle through binds or a team is
-// complete, and found, when its last member is read. That member's links are
-// dropped before the error, so the failed load can delete the entities
-// without walking round the cycle.
+// complete, and found, when its last member is read. Every restored entity's
+// links are dropped before the error, so the failed load deletes the
+// entities without walking round the cycle or into one already deleted.
 void zkEntity::RefuseLinkCycles(zkRestoreGame* savefile) {
     if (ChainEnds(this, &zkEntity::teamNext) && ChainEnds(this, &zkEntity::bindMaster)) {
         return;
     }
-    bindMaster = nullptr;
-    teamMaster = nullptr;
-    teamNext = nullptr;
+    for (zkEntity* ent : gameLocal.entities) {
+        if (ent != nullptr) {
+            ent->bindMaster = nullptr;
+            ent->teamMaster = nullptr;
+            ent->teamNext = nullptr;
+        }
+    }
     savefile->Error("zkEntity::Restore: the binds or team of '%s' come round to it", name.c_str());
 }
 

@@ -234,25 +234,26 @@ TEST_F(EntityPersistenceTest, BindsOrATeamThatComeRoundFailTheLoad) {
     // Bind master, bind joint, bind body, team master, next in the team: the
     // rider's links as object numbers (0 for none), and the mount's.
     size_t riderLinks = std::string::npos;
+    size_t mountLinks = std::string::npos;
     int mountObject = 0;
     int riderObject = 0;
     for (int m = 1; m < 64; m++) {
-        for (int r = 1; r < 64; r++) {
-            const int riderPattern[] = {m, -1, -1, m, 0};
-            const int mountPattern[] = {0, -1, -1, m, r};
-            const size_t riderAt = saved.find(std::string(reinterpret_cast<const char*>(riderPattern), 20));
-            if (m != r && riderAt != std::string::npos &&
-                saved.find(std::string(reinterpret_cast<const char*>(mountPattern), 20)) != std::string::npos) {
-                ASSERT_EQ(riderLinks, std::string::npos) << "the links are found once";
-                riderLinks = riderAt;
-                mountObject = m;
-                riderObject = r;
-            }
+        const int riderPattern[] = {m, -1, -1, m, 0};
+        const int mountPrefix[] = {0, -1, -1, m};
+        const size_t riderAt = saved.find(std::string(reinterpret_cast<const char*>(riderPattern), 20));
+        const size_t mountAt = saved.find(std::string(reinterpret_cast<const char*>(mountPrefix), 16));
+        if (riderAt == std::string::npos || mountAt == std::string::npos) {
+            continue;
         }
+        ASSERT_EQ(riderLinks, std::string::npos) << "the links are found once";
+        riderLinks = riderAt;
+        mountLinks = mountAt;
+        mountObject = m;
+        std::memcpy(&riderObject, &saved[mountAt + 16], sizeof(int));
     }
     ASSERT_NE(riderLinks, std::string::npos);
-    const int mountPattern[] = {0, -1, -1, mountObject, riderObject};
-    const size_t mountLinks = saved.find(std::string(reinterpret_cast<const char*>(mountPattern), 20));
+    ASSERT_GT(riderObject, 0);
+    ASSERT_NE(riderObject, mountObject);
     struct Case {
         const char* what;
         std::string bytes;
