@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 
+class zkDict;
 class zkLangDict;
 
 #define ZK_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
@@ -24,7 +25,8 @@ public:
     virtual void ModalFrame(bool execCommands, bool runNetwork) = 0;                                    // 6
     virtual void AsyncUpdate() = 0;                                                                     // 7
     virtual void ApplyStartupVariable(const char* name, bool once) = 0;                                 // 8
-    virtual void ReservedHook9() = 0;                                                                   // 9
+    // Tool activation: an entity asks for the editing tool its flags name, with its spawn arguments.
+    virtual void ReservedHook9(int toolFlags, const zkDict* spawnArgs) = 0;                             // 9
     virtual void SetToolActive(bool active) = 0;                                                        // 10
     virtual void WriteConfigToFile(const char* fileName) = 0;                                           // 11
     virtual void WriteFlaggedCVarsToFile(const char* fileName, int flags, const char* setCmd) = 0;      // 12

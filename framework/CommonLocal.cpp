@@ -65,8 +65,8 @@ void zkCommonLocal::Quit() {
     std::abort();  // hooks whose exit returns break every caller's assumption
 }
 
-// Kept empty: the game module expects an operation in this slot.
-void zkCommonLocal::ReservedHook9() {}
+// Kept empty: this engine has no editing tools to open.
+void zkCommonLocal::ReservedHook9(int, const zkDict*) {}
 
 void zkCommonLocal::WriteFlaggedCVarsToFile(const char* fileName, int flags, const char* setCmd) {
     zkFile* file = OpenConfigurationFile(fileName);

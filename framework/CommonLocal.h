@@ -67,7 +67,7 @@ public:
     void ModalFrame(bool execCommands, bool runNetwork) override;
     void AsyncUpdate() override;
     void ApplyStartupVariable(const char* name, bool once) override;
-    void ReservedHook9() override;
+    void ReservedHook9(int toolFlags, const zkDict* spawnArgs) override;
     void SetToolActive(bool active) override;
     void WriteConfigToFile(const char* fileName) override;
     // Opens a configuration file for writing under "fs_savepath", owner-only

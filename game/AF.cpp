@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "baselib/containers/Dict.h"
@@ -184,6 +185,7 @@ void zkAF::LoadFailed(const char* fmt, ...) const {
 }
 
 bool zkAF::Load(zkEntity* ent, const char* fileName) {
+    const bool reloading = loaded;
     owner = ent;
     physicsObj.SetSelf(owner);
     const char* ownerName = owner->GetName();
@@ -247,6 +249,10 @@ bool zkAF::Load(zkEntity* ent, const char* fileName) {
     physicsObj.SetChanged();
     physicsObj.DisableClip();
     loaded = true;
+    // The owner's own constraints went with the undeclared parts.
+    if (reloading && ownConstraintsRestorer) {
+        ownConstraintsRestorer();
+    }
     return true;
 }
 
@@ -391,13 +397,17 @@ void zkAF::BuildConstraint(const zkDeclAFConstraint& fc) {
     }
     zkAFBody* body1 = physicsObj.FindBody(fc.body1.c_str());
     zkAFBody* body2 = physicsObj.FindBody(fc.body2.c_str());
+    // Refused before any constraint is built or rebound: each kind reads its first body at once.
+    zkPhysics_AF::RequireFirstBody(body1, fc.name.c_str());
     zkAFConstraint* constraint = physicsObj.FindConstraint(fc.name.c_str());
     if (constraint != nullptr) {
         constraint->SetBody1(body1);
         constraint->SetBody2(body2);
     } else {
-        constraint = NewConstraint(type, fc.name, body1, body2);
-        physicsObj.AddConstraint(constraint);
+        // Owned here until the figure accepts it, so a refused constraint is freed.
+        std::unique_ptr<zkAFConstraint> created(NewConstraint(type, fc.name, body1, body2));
+        physicsObj.AddConstraint(created.get());
+        constraint = created.release();
     }
     switch (type) {
         case CONSTRAINT_BALLANDSOCKETJOINT: {

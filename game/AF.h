@@ -86,8 +86,9 @@ public:
 
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
-    // Constraints the owner adds to the figure itself are not in its declaration: at restore, after the
-    // figure is rebuilt and before the saved constraints are matched, this re-adds them in spawn order.
+    // Constraints the owner adds to the figure itself are not in its declaration, and rebuilding the
+    // figure drops them: this re-adds them in spawn order, at restore after the figure is rebuilt and
+    // before the saved constraints are matched, and after every later load of a loaded figure.
     void SetOwnConstraintsRestorer(std::function<void()> restorer) { ownConstraintsRestorer = std::move(restorer); }
 
     static bool JointTransformFromFrame(void* model, const zkJointMat* frame, const char* jointName, zkVec3& origin,

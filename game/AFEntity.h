@@ -51,6 +51,7 @@ public:
     void GetImpactInfo(zkEntity* ent, int id, const zkVec3& point, impactInfo_t* info) override;
     void ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) override;
     void AddForce(zkEntity* ent, int id, const zkVec3& point, const zkVec3& force) override;
+    void OpenEditor() override;
     zkClipModel* GetCombatModel() const override { return combatModel; }
 
     virtual bool LoadAF();

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "baselib/math/Random.h"
+#include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "game/AFEntity.h"
 #include "game/GameCVars.h"
@@ -60,6 +61,8 @@ bool zkAFEntity_Base::LoadAF() {
     RefreshVisuals();
     return true;
 }
+
+void zkAFEntity_Base::OpenEditor() { common->ReservedHook9(TOOL_FLAG_FIGURE, &spawnArgs); }
 
 void zkAFEntity_Base::Think() {
     RunPhysics();

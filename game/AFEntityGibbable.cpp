@@ -2,6 +2,7 @@
 #include "game/AFEntity.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/MoveableItem.h"
 #include "game/Utils.h"
 #include "game/anim/DeclModelDef.h"
 #include "game/gamesys/SaveGame.h"
@@ -152,7 +153,7 @@ void zkAFEntity_Gibbable::SpawnGibs(const zkVec3& dir, const char* damageDefName
     const zkDict* damageDef = DamageDefOrError(damageDefName);
     zkList<zkEntity*> pieces;
     DropAFs(this, "gib", &pieces);
-    // Dropped items come with the items; until then a gib drops only figures.
+    zkMoveableItem::DropItemsFromEntity(this, "gib", &pieces);
     const bool nonSolid = DictBool(*damageDef, "gibNonSolid", "0");
     float removeDelay = REMOVE_DELAY;
     const char* debrisName = spawnArgs.GetString("def_gibDebrisSpawner", "");

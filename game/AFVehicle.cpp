@@ -336,6 +336,8 @@ void zkAFEntity_VehicleSimple::AddSuspensions() {
     zkTraceModel trm;
     trm.SetupPolygon(corners, 4);
     trm.Translate(zkVec3(0.0f, 0.0f, -SpawnWheelRadius()));
+    // A reloaded figure deleted the suspensions that rolled the previous one.
+    delete wheelClipModel;
     wheelClipModel = new zkClipModel(trm);
 
     // The model frame the chassis puts the joints in: at spawn the render frame, while restoring the

@@ -138,6 +138,7 @@ void zkBrittleFracture::CreateRenderModel() {
     ownModel = renderModelManager != nullptr ? renderModelManager->AllocModel() : nullptr;
     if (ownModel != nullptr) {
         ownModel->InitEmpty(modelName);
+        ownModel->EmptyBoolHook(true);
     }
     renderEntity.hModel = ownModel;
     renderEntity.modelCallback = ModelCallback;

@@ -138,6 +138,12 @@ enum zkThinkFlag : int {
     THINK_TICKER = 0x20,   // call Ticker every Think
 };
 
+// Tool flags an entity hands the engine's tool hook when it opens its editor.
+constexpr int TOOL_FLAG_LIGHT = 32;
+constexpr int TOOL_FLAG_SOUND = 64;
+constexpr int TOOL_FLAG_FIGURE = 256;
+constexpr int TOOL_FLAG_STATIC = 512;
+
 class zkEntity : public zkClass {
     ZK_CLASS_PROTOTYPE(zkEntity)
 
@@ -288,6 +294,7 @@ public:
     virtual void ActivateTargets(zkEntity* activator) const;
     virtual void DeactivateTargetsOfType(const zkTypeRecord* type);
     virtual void Teleport(const zkVec3& origin, const zkAngles& angles, zkEntity* destination);
+    // Asks the engine for the editing tool of the entity's kind (the tool flags below).
     virtual void OpenEditor();
     virtual void ClientPredictionThink();
     virtual void WriteToSnapshot(zkBitMsgDelta& msg) const;
@@ -450,6 +457,7 @@ private:
     void RestoreState(zkRestoreGame* savefile);
     void RestoreVisualsAndBinds(zkRestoreGame* savefile);
     void RefusePVSAreasOutsideTheMap(zkRestoreGame* savefile) const;
+    void RefuseLinkCycles(zkRestoreGame* savefile);
     void RestoreSignals(zkRestoreGame* savefile);
     void RestoreReactions(zkRestoreGame* savefile);
     // Deletes the owned reaction instances and takes the entity out of the handler's offers.

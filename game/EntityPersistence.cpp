@@ -167,6 +167,7 @@ void zkEntity::RestoreVisualsAndBinds(zkRestoreGame* savefile) {
     }
     savefile->ReadObject(teamMaster);
     savefile->ReadObject(teamNext);
+    RefuseLinkCycles(savefile);
     savefile->ReadEmbeddedObject(defaultPhysics);
     physics = &defaultPhysics;
     savefile->ReadInt(numPVSAreas);
@@ -174,6 +175,40 @@ void zkEntity::RestoreVisualsAndBinds(zkRestoreGame* savefile) {
         savefile->ReadInt(area);
     }
     RefusePVSAreasOutsideTheMap(savefile);
+}
+
+namespace {
+
+// Whether following the link from the entity comes to an end; a chain longer
+// than there are entity slots must come round again.
+bool ChainEnds(const zkEntity* ent, zkEntity* const zkEntity::*link) {
+    for (int steps = 0; steps <= MAX_GENTITIES; steps++) {
+        if (ent == nullptr) {
+            return true;
+        }
+        ent = ent->*link;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Entities are restored one by one, so a cycle through binds or a team is
+// complete, and found, when its last member is read. Every restored entity's
+// links are dropped before the error, so the failed load deletes the
+// entities without walking round the cycle or into one already deleted.
+void zkEntity::RefuseLinkCycles(zkRestoreGame* savefile) {
+    if (ChainEnds(this, &zkEntity::teamNext) && ChainEnds(this, &zkEntity::bindMaster)) {
+        return;
+    }
+    for (zkEntity* ent : gameLocal.entities) {
+        if (ent != nullptr) {
+            ent->bindMaster = nullptr;
+            ent->teamMaster = nullptr;
+            ent->teamNext = nullptr;
+        }
+    }
+    savefile->Error("zkEntity::Restore: the binds or team of '%s' come round to it", name.c_str());
 }
 
 void zkEntity::RefusePVSAreasOutsideTheMap(zkRestoreGame* savefile) const {

@@ -3,6 +3,7 @@
 #include "baselib/extras/BitPacking.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
+#include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "framework/GameEditLights.h"
 #include "game/EngineAccess.h"
@@ -387,6 +388,12 @@ void zkLight::PresentRenderEntity() {
     renderEntity.soundEmitter = emitter;
     PushLightDef();
     PushModelDef();
+}
+
+void zkLight::OpenEditor() {
+    // The light tool's flag only in the lights editing mode; otherwise the flag sounds pass.
+    const int flags = g_editEntityMode.GetInteger() == 1 ? TOOL_FLAG_LIGHT : TOOL_FLAG_SOUND;
+    common->ReservedHook9(flags, &spawnArgs);
 }
 
 void zkLight::Think() {

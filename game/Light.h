@@ -39,6 +39,7 @@ public:
     void FreeLightDef() override;
     bool GetSoundOrigin(zkVec3& origin, zkMat3& axis) override;
     void Killed(zkEntity* inflictor, zkEntity* attacker, int damage, const zkVec3& dir, int location) override;
+    void OpenEditor() override;
     void ClientPredictionThink() override;
     void WriteToSnapshot(zkBitMsgDelta& msg) const override;
     void ReadFromSnapshot(zkBitMsgDelta& msg) override;

@@ -1,5 +1,6 @@
 #include "game/Speaker.h"
 
+#include "framework/Common.h"
 #include "game/EntitySpawnKeys.h"
 #include "game/GameLocal.h"
 #include "game/commands/SpawnCommands.h"
@@ -139,6 +140,8 @@ void zkSound::Event_Off() {
     }
     StopSpeaker();
 }
+
+void zkSound::OpenEditor() { common->ReservedHook9(TOOL_FLAG_SOUND, &spawnArgs); }
 
 void zkSound::Think() {
     RunPhysics();

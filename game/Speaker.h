@@ -20,6 +20,7 @@ public:
 
     void ApplyChangeableSpawnArgs(const zkDict* args) override;
     void Think() override;
+    void OpenEditor() override;
 
     float GetWaitDelay() const { return waitDelay; }
     float GetRandomDelay() const { return randomDelay; }

@@ -6,6 +6,7 @@
 #include "baselib/math/Random.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "baselib/text/Str.h"
+#include "framework/Common.h"
 #include "framework/DeclManager.h"
 #include "game/GameLocal.h"
 #include "game/WorldSpawn.h"
@@ -149,6 +150,8 @@ void zkStaticEntity::Hide() {
     zkEntity::Hide();
     GetPhysics()->SetContents(0);
 }
+
+void zkStaticEntity::OpenEditor() { common->ReservedHook9(TOOL_FLAG_STATIC, &spawnArgs); }
 
 void zkStaticEntity::Show() {
     zkEntity::Show();

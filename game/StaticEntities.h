@@ -24,6 +24,7 @@ public:
     void Think() override;
     void Hide() override;
     void Show() override;
+    void OpenEditor() override;
     void WriteToSnapshot(zkBitMsgDelta& msg) const override;
     void ReadFromSnapshot(zkBitMsgDelta& msg) override;
 

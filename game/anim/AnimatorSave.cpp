@@ -1,6 +1,8 @@
 // Save-game records of the animator and its blends. Counts and numbers read
 // back are checked before anything is sized or indexed by them.
 
+#include <cmath>
+
 #include "game/GameLocal.h"
 #include "game/anim/AnimListUtils.h"
 #include "game/anim/AnimScratch.h"
@@ -10,6 +12,10 @@
 #include "game/Entity.h"
 
 namespace {
+
+// Far beyond any rate the game plays at; times scaled by it stay within an
+// int for over a day of play.
+constexpr float MAX_PLAYBACK_RATE = 16.0f;
 
 bool ValidModKind(int kind) { return kind >= JOINTMOD_NONE && kind <= JOINTMOD_WORLD_OVERRIDE; }
 
@@ -55,6 +61,10 @@ void zkAnimBlend::Restore(zkRestoreGame* savefile, const zkDeclModelDef* def) {
     savefile->ReadInt(endtime);
     savefile->ReadInt(timeOffset);
     savefile->ReadFloat(rate);
+    // Times are scaled by the rate and taken back to whole milliseconds.
+    if (!(std::fabs(rate) <= MAX_PLAYBACK_RATE)) {
+        savefile->Error("zkAnimBlend::Restore: invalid playback rate %g", rate);
+    }
     savefile->ReadInt(blendStartTime);
     savefile->ReadInt(blendDuration);
     savefile->ReadFloat(blendStartValue);
@@ -196,6 +206,11 @@ void zkAnimator::Restore(zkRestoreGame* savefile) {
         savefile->ReadFloat(AFPoseJointFrame[i].q.z);
         savefile->ReadFloat(AFPoseJointFrame[i].q.w);
         savefile->ReadVec3(AFPoseJointFrame[i].t);
+    }
+    // A pose in use stands in for the whole skeleton when frames are built.
+    if (AFPoseJointsList.Num() > 0 && numPoseFrame != numJoints) {
+        savefile->Error("zkAnimator::Restore: articulated-figure pose of %d joints for %d joints", numPoseFrame,
+                        numJoints);
     }
     for (int i = 0; i < AFPoseJointsList.Num(); i++) {
         if (AFPoseJointsList[i] < 0 || AFPoseJointsList[i] >= numPoseFrame || AFPoseJointsList[i] >= numPoseMods) {

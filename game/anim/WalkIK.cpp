@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "baselib/geometry/TraceModel.h"
+#include "baselib/geometry/Winding.h"
 #include "framework/TraceResult.h"
 #include "game/Door.h"
 #include "game/EngineAccess.h"
@@ -53,6 +54,19 @@ void DebugLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end) {
     if (gameRenderWorld != nullptr) {
         RenderWorldDebugLine(gameRenderWorld, colour, start, end, 0, false);
     }
+}
+
+// The foot model's trace polygon where a floor trace ended.
+void DebugFootPolygon(const zkClipModel& footModel, const traceResult_t& trace) {
+    const zkTraceModel* trm = footModel.GetTraceModel();
+    if (gameRenderWorld == nullptr || trm == nullptr) {
+        return;
+    }
+    zkFixedWinding winding;
+    for (int i = 0; i < trm->numVerts && i < MAX_POINTS_ON_WINDING; i++) {
+        winding.p[winding.numPoints++] = zkVec5(trm->verts[i], zkVec2(0.0f, 0.0f));
+    }
+    RenderWorldDebugWinding(gameRenderWorld, DEBUG_RED, winding, trace.endpos, trace.endAxis, 0, false);
 }
 
 }  // namespace
@@ -389,6 +403,9 @@ float zkIK_Walk::FloorHeight(const zkVec3& footPos, const zkVec3& up) {
     traceResult_t trace;
     gameLocal.clip.Translation(trace, footPos + up * footUpTrace, footPos - up * footDownTrace, footModel,
                                mat3Identity, FOOT_TRACE_MASK, self);
+    if (ik_debug.GetBool() && footModel != nullptr) {
+        DebugFootPolygon(*footModel, trace);
+    }
     return trace.endpos * up;
 }
 

@@ -58,8 +58,12 @@ class zkSoundEmitter;
 struct traceResult_t;
 struct userCommand_t;
 
-// The build number that opens every game stream.
-constexpr int BUILD_NUMBER = 1283;
+// The build number that opens every game stream. Records that grew since an
+// older build read their added fields only from streams of the build that
+// added them or a later one.
+constexpr int BUILD_NUMBER = 1284;
+// First build whose articulated figures carry their constraints' last forces.
+constexpr int BUILD_WITH_CONSTRAINT_FORCES = 1284;
 
 // What the closing and restoring passes save and restore around the objects.
 // The game object points these at its sound world and the clip system's
@@ -260,7 +264,8 @@ public:
 private:
     static constexpr int ERROR_MESSAGE_SIZE = 1024;
 
-    int buildNumber = 0;
+    // A stream read without its build number is taken as one of this build.
+    int buildNumber = BUILD_NUMBER;
     zkFile* file;
     zkList<zkClass*> objects;
 

@@ -87,7 +87,7 @@ public:
     virtual const char* GetJointName(int handle) const = 0;                               // 36
     virtual const zkJointQuat* GetDefaultPose() const = 0;                                // 37
     virtual int NearestJoint(int surfaceNum, int a, int b, int c) const = 0;              // 38
-    virtual void EmptyHook39() = 0;                                                       // 39
+    virtual void EmptyBoolHook(bool value) = 0;                                           // 39
     virtual ~zkRenderModel() = default;                                                   // 40, 41
     virtual void ReadFromDemoFile(zkDemoFile* file) = 0;                                  // 42
     virtual void WriteToDemoFile(zkDemoFile* file) = 0;                                   // 43
@@ -150,7 +150,7 @@ public:
     const char* GetJointName(int handle) const override;
     const zkJointQuat* GetDefaultPose() const override;
     int NearestJoint(int surfaceNum, int a, int b, int c) const override;
-    void EmptyHook39() override;
+    void EmptyBoolHook(bool value) override;
     void ReadFromDemoFile(zkDemoFile* file) override;
     void WriteToDemoFile(zkDemoFile* file) override;
 

@@ -115,7 +115,7 @@ zkRenderModelStatic::~zkRenderModelStatic() {
 
 void zkRenderModelStatic::EmptyHook0() {}
 
-void zkRenderModelStatic::EmptyHook39() {}
+void zkRenderModelStatic::EmptyBoolHook(bool) {}
 
 void zkRenderModelStatic::InitEmpty(const char* fileName) {
     isStaticWorldModel = std::strncmp(fileName, STATIC_WORLD_PREFIX, STATIC_WORLD_PREFIX_LENGTH) == 0;

@@ -58,6 +58,10 @@ entityDef ragdoll_gory { "spawnclass" "zkAFEntity_Generic" "model" "figure" "art
     "def_dropgibAF3" "ragdoll_piece" }
 entityDef ragdoll_headed { "spawnclass" "zkAFEntity_WithAttachedHead" "model" "figure"
     "articulatedFigure" "figure" "model_head" "figure" "head_joint" "head" }
+entityDef ragdoll_loaded { "spawnclass" "zkAFEntity_Generic" "model" "figure" "articulatedFigure" "figure"
+    "def_dropgibAF1" "ragdoll_piece" "def_dropgibItem1" "item_gibbit" "def_dropgibItem1Joint" "head"
+    "def_dropgibItem2" "item_gibbit" "def_dropdeathItem" "item_gibbit" }
+entityDef item_gibbit { "spawnclass" "wqItem" "inv_name" "Gib Bit" }
 entityDef damage_gib { "damage" "5" "gib" "1" }
 entityDef damage_plain { "damage" "5" }
 )";
@@ -311,6 +315,42 @@ TEST_F(FigureEntities, OneGibPerTwoHundredMillisecondsTheRestOnlyHideAndGo) {
         third->Gib(zkVec3(1, 0, 0), "damage_gib");
         EXPECT_TRUE(third->IsGibbed()) << "without blood it gibs at once, spawning nothing";
     }
+}
+
+TEST_F(FigureEntities, AGibDropsItsGibItemsWithItsFiguresAndFlingsThemAll) {
+    ScopedCVarValue blood(g_bloodEffects, 1);
+    gameLocal.time = 5000;
+    gameLocal.nextGibTime = 0;
+    auto* loaded = SpawnFigure<zkAFEntity_Gibbable>("ragdoll_loaded", "loaded");
+    loaded->Gib(zkVec3(0, 1, 0), "damage_gib");
+    ASSERT_TRUE(loaded->IsGibbed());
+    int figures = 0;
+    std::vector<zkEntity*> items;
+    for (zkEntity* ent : gameLocal.entities) {
+        if (ent == nullptr || ent == loaded) {
+            continue;
+        }
+        figures += ent->IsType(zkAFEntity_Base::Type) ? 1 : 0;
+        if (ent->spawnArgs.GetString("classname") == std::string("item_gibbit")) {
+            items.push_back(ent);
+        }
+    }
+    EXPECT_EQ(figures, 1);
+    ASSERT_EQ(items.size(), 2u) << "the two gib items, not the death item";
+    for (zkEntity* item : items) {
+        EXPECT_EQ(item->spawnArgs.GetInt("dropped"), 1);
+        EXPECT_GT(zkEvent::NumQueuedEvents(item, &EV_ImmediateRemove), 0) << "flung with the figures";
+        EXPECT_EQ(item->GetPhysics()->GetContents(-1), 0x400);
+    }
+}
+
+TEST_F(FigureEntities, OpeningTheEditorAsksForTheFigureToolWithTheSpawnArguments) {
+    zkEntity* figure = SpawnFigure("ragdoll_test", "edited");
+    TestHost().common.Clear();
+    figure->OpenEditor();
+    ASSERT_EQ(TestHost().common.toolHooks.size(), 1u);
+    EXPECT_EQ(TestHost().common.toolHooks[0].first, 256);
+    EXPECT_EQ(TestHost().common.toolHooks[0].second, &figure->spawnArgs);
 }
 
 TEST_F(FigureEntities, GibPiecesFlyAlternatelyAgainstAndAlongTheHitAndGoAfterFourSeconds) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "baselib/core/Exception.h"
 #include "game/AF.h"
 #include "game/AFEntity.h"
 #include "game/GameCVars.h"
@@ -112,6 +113,61 @@ TEST_F(FigureOnEntity, EachRefusedLoadWarnsAndLeavesTheFigureUnloaded) {
     zkAF noAnimator;
     EXPECT_FALSE(noAnimator.Load(Owner(), "figure"));
     EXPECT_EQ(WarningsWith("NULL animator"), 1);
+}
+
+TEST_F(FigureOnEntity, AConstraintOfEveryKindWithoutItsFirstBodyIsAGameError) {
+    struct Case {
+        const char* constraint;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"fixed \"weld\" { body1 \"nobody\" body2 \"chest\" }", "body1 == NULL on constraint 'weld'."},
+        {"ballAndSocketJoint \"ball\" { body1 \"nobody\" body2 \"chest\" anchor joint( body ) }",
+         "body1 == NULL on constraint 'ball'."},
+        {"universalJoint \"cross\" { body1 \"nobody\" body2 \"chest\" anchor joint( body ) }",
+         "body1 == NULL on constraint 'cross'."},
+        {"hinge \"knee\" { body1 \"nobody\" body2 \"chest\" anchor joint( body ) axis ( 0, 1, 0 ) }",
+         "body1 == NULL on constraint 'knee'."},
+        {"slider \"rail\" { body1 \"nobody\" body2 \"chest\" axis ( 0, 0, 1 ) }",
+         "body1 == NULL on constraint 'rail'."},
+        {"spring \"coil\" { body1 \"nobody\" body2 \"chest\" anchor joint( body ) anchor2 joint( head ) }",
+         "body1 == NULL on constraint 'coil'."},
+        // Refused by the figure after it was built: the refused constraint is freed.
+        {"ballAndSocketJoint \"twin\" { body1 \"chest\" body2 \"chest\" anchor joint( body ) }",
+         "body1 and body2 of constraint 'twin' are the same."},
+    };
+    zkAnimatedEntity* ent = Owner();
+    for (const Case& c : cases) {
+        std::string text = figuretest::FIGURE_AF;
+        text.insert(text.rfind('}'), std::string(c.constraint) + "\n");
+        assets.decls.figures.erase("broken");
+        assets.decls.AddFigure("broken", text);
+        zkAF refused;
+        refused.SetAnimator(ent->GetAnimator());
+        std::string error;
+        try {
+            refused.Load(ent, "broken");
+        } catch (const zkException& thrown) {
+            error = thrown.error;
+        }
+        EXPECT_EQ(error, std::string("zkPhysics_AF::AddConstraint: ") + c.error) << c.constraint;
+    }
+}
+
+TEST_F(FigureOnEntity, AReloadThatTakesAKeptConstraintsFirstBodyAwayIsAGameError) {
+    zkAnimatedEntity* ent = Owner();
+    ASSERT_TRUE(LoadOn(ent));
+    std::string text = figuretest::FIGURE_AF;
+    text.replace(text.find("body1 \"head\""), std::strlen("body1 \"head\""), "body1 \"nobody\"");
+    assets.decls.figures.erase("figure");
+    assets.decls.AddFigure("figure", text);
+    std::string error;
+    try {
+        LoadOn(ent);
+    } catch (const zkException& thrown) {
+        error = thrown.error;
+    }
+    EXPECT_EQ(error, "zkPhysics_AF::AddConstraint: body1 == NULL on constraint 'neck'.");
 }
 
 TEST_F(FigureOnEntity, AJointNoBodyContainsWarnsOncePerLoad) {

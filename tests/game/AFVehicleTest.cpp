@@ -11,6 +11,7 @@
 
 #include "framework/decl/types/DeclParticle.h"
 #include "game/AFVehicle.h"
+#include "game/edit/GameEdit.h"
 #include "game/physics/af/AF_Hinge.h"
 #include "game/physics/af/AF_Suspension.h"
 #include "game/specific/player/Player.h"
@@ -404,6 +405,23 @@ TEST_F(VehicleTest, TheSimpleVehicleHangsOnFourSuspensionsAndDrivesItsFrontWheel
     EXPECT_GT(car->GetPhysics()->GetOrigin(0).x - start.x, 8.0f) << "the front motors pull it forward";
     EXPECT_GT(car->GetPhysics()->GetOrigin(0).z, -128.0f) << "standing on its suspensions";
     EXPECT_GT(car->GetWheelAngle(0), 0.0f);
+}
+
+TEST_F(VehicleTest, ARefreshedSimpleVehicleHangsOnNewSuspensionsAndDrivesOn) {
+    auto* car = SpawnVehicle<zkAFEntity_VehicleSimple>("car_simple", "simple", {{"origin", "0 0 -100"}});
+    ASSERT_NE(car, nullptr) << Output();
+    car->Use(SpawnDriver());
+    Frames(10, Command(127, 0));
+    gameEditLocal.AFRefreshEntities("car4.af");
+    zkPhysics_AF* physics = car->GetAF()->GetPhysics();
+    for (int i = 0; i < zkAFEntity_VehicleSimple::NUM_WHEELS; i++) {
+        ASSERT_NE(car->GetSuspension(i), nullptr) << i;
+        EXPECT_EQ(physics->FindConstraint(FormatTemp("suspension%d", i)), car->GetSuspension(i)) << i;
+    }
+    const zkVec3 start = car->GetPhysics()->GetOrigin(0);
+    Frames(60, Command(127, 0));
+    EXPECT_GT(car->GetPhysics()->GetOrigin(0).x - start.x, 8.0f) << "the front motors still pull it forward";
+    EXPECT_GT(car->GetPhysics()->GetOrigin(0).z, -128.0f) << "standing on its suspensions";
 }
 
 TEST_F(VehicleTest, ARestoredFourWheelVehicleFindsItsWheelsAgainAndDrivesWithoutItsOldDriver) {

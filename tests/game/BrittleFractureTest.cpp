@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -173,6 +174,16 @@ TEST_F(GlassTest, EachPaneGetsAModelOfItsOwnWithTheNextNumber) {
     ASSERT_EQ(second.rfind(prefix, 0), 0u) << second;
     EXPECT_EQ(std::stoi(second.substr(prefix.size())), std::stoi(first.substr(prefix.size())) + 1);
     EXPECT_EQ(models.allocated.back()->names.front(), second);
+}
+
+TEST_F(GlassTest, ANewPaneModelIsNamedThenHookedOnce) {
+    StartTinyMap();
+    const std::string name = SpawnPane()->GetModelName();
+    const std::vector<std::string>& calls = models.allocated.back()->calls;
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "InitEmpty " + name);
+    EXPECT_EQ(calls[1], "EmptyBoolHook true");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "EmptyBoolHook true"), 1);
 }
 
 TEST_F(GlassTest, AnIntactPaneIgnoresTouchesAndImpulsesAndABrokenOneIgnoresUnknownShards) {

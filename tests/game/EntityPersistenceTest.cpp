@@ -273,4 +273,52 @@ TEST_F(EntityPersistenceTest, DamagedRecordsFailTheLoadAndAGoodOnePlaysAfterward
     EXPECT_NE(gameLocal.FindEntity("rider"), nullptr);
 }
 
+TEST_F(EntityPersistenceTest, BindsOrATeamThatComeRoundFailTheLoad) {
+    StartTinyMap();
+    zkEntity* mount = SpawnNamed("mount");
+    zkEntity* rider = SpawnNamed("rider");
+    rider->Bind(mount, false);
+    const std::string saved = Save();
+    // Bind master, bind joint, bind body, team master, next in the team: the
+    // rider's links as object numbers (0 for none), and the mount's.
+    size_t riderLinks = std::string::npos;
+    size_t mountLinks = std::string::npos;
+    int mountObject = 0;
+    int riderObject = 0;
+    for (int m = 1; m < 64; m++) {
+        const int riderPattern[] = {m, -1, -1, m, 0};
+        const int mountPrefix[] = {0, -1, -1, m};
+        const size_t riderAt = saved.find(std::string(reinterpret_cast<const char*>(riderPattern), 20));
+        const size_t mountAt = saved.find(std::string(reinterpret_cast<const char*>(mountPrefix), 16));
+        if (riderAt == std::string::npos || mountAt == std::string::npos) {
+            continue;
+        }
+        ASSERT_EQ(riderLinks, std::string::npos) << "the links are found once";
+        riderLinks = riderAt;
+        mountLinks = mountAt;
+        mountObject = m;
+        std::memcpy(&riderObject, &saved[mountAt + 16], sizeof(int));
+    }
+    ASSERT_NE(riderLinks, std::string::npos);
+    ASSERT_GT(riderObject, 0);
+    ASSERT_NE(riderObject, mountObject);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"the rider's next team member is the mount", WithInt(saved, riderLinks + 16, mountObject)},
+        {"the mount is bound to its rider", WithInt(saved, mountLinks, riderObject)},
+        {"the rider is its own next team member", WithInt(saved, riderLinks + 16, riderObject)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(LoadError(c.bytes).find("come round to it"), std::string::npos) << c.what;
+        EXPECT_EQ(gameLocal.FindEntity("rider"), nullptr) << c.what;
+    }
+    ASSERT_EQ(LoadError(saved), "");
+    Frame();
+    ASSERT_NE(gameLocal.FindEntity("rider"), nullptr);
+    EXPECT_EQ(gameLocal.FindEntity("rider")->GetBindMaster(), gameLocal.FindEntity("mount"));
+}
+
 }  // namespace

@@ -62,9 +62,11 @@ public:
     ShardModel() : SkeletonModel("", {}) {}
     void InitEmpty(const char* modelName) override {
         names.push_back(modelName);
+        calls.push_back(std::string("InitEmpty ") + modelName);
         surfaces.clear();
         owned.clear();
     }
+    void EmptyBoolHook(bool value) override { calls.push_back(value ? "EmptyBoolHook true" : "EmptyBoolHook false"); }
     triSurface_t* AllocSurfaceTriangles(int numVerts, int numIndexes) const override {
         auto surface = std::make_unique<ownedSurface_t>();
         surface->verts.resize(numVerts);
@@ -81,6 +83,8 @@ public:
     const renderModelSurface_t* Surface(int index) const override { return &surfaces[index]; }
 
     std::vector<std::string> names;
+    // InitEmpty and EmptyBoolHook in the order the model received them.
+    std::vector<std::string> calls;
     std::vector<renderModelSurface_t> surfaces;
     mutable std::vector<std::unique_ptr<ownedSurface_t>> owned;
 };

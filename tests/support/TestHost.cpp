@@ -50,6 +50,7 @@ void zkTestCommon::Clear() {
     fatalErrors.clear();
     developer = false;
     screenUpdateCalls.clear();
+    toolHooks.clear();
 }
 
 std::string zkTestCommon::Output() const {

@@ -42,6 +42,8 @@ public:
     std::vector<std::string> fatalErrors;
     bool developer = false;
     std::vector<zkScreenUpdateCall> screenUpdateCalls;
+    // The tool hook's calls: the tool flags and the spawn arguments passed.
+    std::vector<std::pair<int, const zkDict*>> toolHooks;
 
     void Clear();
     // All printed text joined, partial line included.
@@ -55,7 +57,7 @@ public:
     void ModalFrame(bool, bool) override {}
     void AsyncUpdate() override {}
     void ApplyStartupVariable(const char*, bool) override {}
-    void ReservedHook9() override {}
+    void ReservedHook9(int toolFlags, const zkDict* spawnArgs) override { toolHooks.push_back({toolFlags, spawnArgs}); }
     void SetToolActive(bool) override {}
     void WriteConfigToFile(const char*) override {}
     void WriteFlaggedCVarsToFile(const char*, int, const char*) override {}

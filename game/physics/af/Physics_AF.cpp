@@ -74,6 +74,12 @@ int zkPhysics_AF::AddBody(zkAFBody* body) {
     return id;
 }
 
+void zkPhysics_AF::RequireFirstBody(const zkAFBody* body1, const char* constraintName) {
+    if (body1 == nullptr) {
+        gameLocal.Error("zkPhysics_AF::AddConstraint: body1 == NULL on constraint '%s'.", constraintName);
+    }
+}
+
 int zkPhysics_AF::AddConstraint(zkAFConstraint* constraint) {
     if (constraints.FindIndex(constraint) >= 0) {
         gameLocal.Error("zkPhysics_AF::AddConstraint: constraint '%s' added twice.", constraint->GetName());
@@ -82,9 +88,7 @@ int zkPhysics_AF::AddConstraint(zkAFConstraint* constraint) {
         gameLocal.Error("zkPhysics_AF::AddConstraint: a constraint with the name '%s' already exists.",
                         constraint->GetName());
     }
-    if (constraint->body1 == nullptr) {
-        gameLocal.Error("zkPhysics_AF::AddConstraint: body1 == NULL on constraint '%s'.", constraint->GetName());
-    }
+    RequireFirstBody(constraint->body1, constraint->GetName());
     if (bodies.FindIndex(constraint->body1) < 0) {
         gameLocal.Error("zkPhysics_AF::AddConstraint: body1 of constraint '%s' is not part of the articulated figure.",
                         constraint->GetName());

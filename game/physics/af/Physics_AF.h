@@ -64,6 +64,8 @@ public:
     // --- building ---
     int AddBody(zkAFBody* body);
     int AddConstraint(zkAFConstraint* constraint);
+    // A constraint needs a first body: every constraint kind reads it as it is built.
+    static void RequireFirstBody(const zkAFBody* body1, const char* constraintName);
     int AddFrameConstraint(zkAFConstraint* constraint);
     void DeleteBody(int id);
     void DeleteConstraint(int id);
@@ -182,6 +184,7 @@ public:
     // Into the figure the owner rebuilt; fails the load when the saved body or
     // constraint count differs from it.
     void Restore(zkRestoreGame* savefile);
+    void RestoreConstraintForces(zkRestoreGame* savefile);
 
     // Plain settings the owners store directly.
     float defaultBounciness = 0.4f;
@@ -306,6 +309,8 @@ private:
     int lastAuxiliaryRows = 0;
     int auxiliaryConstraintsUsed = 0;
     mutable bool snapshotTooLargeWarned = false;
+    // The auxiliary row cap was reported and the figure has not come under it since.
+    bool rowCapWarned = false;
 };
 
 #endif

@@ -37,14 +37,19 @@ int zkPhysics_AF::CountAuxiliaryRows() {
     for (int i = 0; i < auxiliaryConstraints.Num(); i++) {
         const int constraintRows = auxiliaryConstraints[i]->J1.numRows;
         if (rows + constraintRows > AUXILIARY_ROW_CAP) {
-            gameLocal.Warning(
-                "zkPhysics_AF: %d auxiliary constraints left out of this step for entity '%s' (more than %d rows)",
-                auxiliaryConstraints.Num() - i, self != nullptr ? self->GetName() : "", AUXILIARY_ROW_CAP);
-            break;
+            // Once while the figure stays over the cap, not every step.
+            if (!rowCapWarned) {
+                rowCapWarned = true;
+                gameLocal.Warning(
+                    "zkPhysics_AF: %d auxiliary constraints left out of this step for entity '%s' (more than %d rows)",
+                    auxiliaryConstraints.Num() - i, self != nullptr ? self->GetName() : "", AUXILIARY_ROW_CAP);
+            }
+            return rows;
         }
         rows += constraintRows;
         auxiliaryConstraintsUsed = i + 1;
     }
+    rowCapWarned = false;
     return rows;
 }
 

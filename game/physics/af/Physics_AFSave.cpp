@@ -127,6 +127,33 @@ void zkPhysics_AF::Save(zkSaveGame* savefile) const {
     }
     savefile->WriteBool(carriedByMaster);
     savefile->WriteFloat(impulseMassInverse);
+    // Joint friction in the next step is bounded by these forces.
+    for (int i = 0; i < constraints.Num(); i++) {
+        const zkVecX& lm = constraints[i]->lm;
+        savefile->WriteInt(lm.GetSize());
+        for (int k = 0; k < lm.GetSize(); k++) {
+            savefile->WriteFloat(lm[k]);
+        }
+    }
+}
+
+void zkPhysics_AF::RestoreConstraintForces(zkRestoreGame* savefile) {
+    for (int i = 0; i < constraints.Num(); i++) {
+        zkVecX& lm = constraints[i]->lm;
+        int rows = 0;
+        savefile->ReadInt(rows);
+        if (rows != lm.GetSize()) {
+            savefile->Error("zkPhysics_AF::Restore : saved %d forces for constraint '%s' of %d rows", rows,
+                            constraints[i]->GetName(), lm.GetSize());
+        }
+        for (int k = 0; k < rows; k++) {
+            savefile->ReadFloat(lm[k]);
+            if (!IsFinite(lm[k])) {
+                savefile->Error("zkPhysics_AF::Restore : force of constraint '%s' is not finite",
+                                constraints[i]->GetName());
+            }
+        }
+    }
 }
 
 void zkPhysics_AF::Restore(zkRestoreGame* savefile) {
@@ -180,6 +207,10 @@ void zkPhysics_AF::Restore(zkRestoreGame* savefile) {
     UpdateClipModels();
     savefile->ReadBool(carriedByMaster);
     savefile->ReadFloat(impulseMassInverse);
+    // Older saves lack them; the figure then starts from no forces, as it always did.
+    if (savefile->GetBuildNumber() >= BUILD_WITH_CONSTRAINT_FORCES) {
+        RestoreConstraintForces(savefile);
+    }
 }
 
 // --- snapshots ---

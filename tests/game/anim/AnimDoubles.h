@@ -89,7 +89,7 @@ public:
     const char* GetJointName(int handle) const override;
     const zkJointQuat* GetDefaultPose() const override { return pose.data(); }
     int NearestJoint(int, int, int, int) const override { return 0; }
-    void EmptyHook39() override {}
+    void EmptyBoolHook(bool) override {}
     void ReadFromDemoFile(zkDemoFile*) override {}
     void WriteToDemoFile(zkDemoFile*) override {}
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,135 @@ TEST_F(AnimatorTest, ASavedAnimNumberPastTheCountRestoresAsZeroWithTheWarning) {
     EXPECT_EQ(restored.NumJoints(), 12);
     ASSERT_EQ(restored.JointMods().Num(), 1);
     EXPECT_EQ(restored.JointMods()[0]->pos, zkVec3(1, 2, 3));
+}
+
+// ---- figure poses and playback rates in saves ----
+
+class AnimatorSaves : public AnimatorTest {
+protected:
+    static constexpr float WEIGHT_MARKER = 0.4375f;
+    static constexpr size_t INT_SIZE = 4;
+    static constexpr size_t POSE_MOD_SIZE = 4 + 9 * 4 + 3 * 4;
+    static constexpr size_t POSE_JOINT_SIZE = 7 * 4;
+
+    // The animator saved while a figure pose drives two of its joints.
+    std::string SavedWithPose() {
+        animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
+        animator.InitAFPose();
+        animator.SetAFPoseJointMod(3, AF_JOINTMOD_AXIS, zkAngles(0, 30, 0).ToMat3(), zkVec3());
+        animator.SetAFPoseJointMod(5, AF_JOINTMOD_BOTH, mat3Identity, zkVec3(1, 2, 3));
+        animator.FinishAFPose(walk_, zkBounds(zkVec3(-8, -8, -8), zkVec3(8, 8, 8)), 200);
+        animator.SetAFPoseBlendWeight(WEIGHT_MARKER);
+        return Saved();
+    }
+
+    // The animator's record alone; its entity is not among the saved objects.
+    std::string Saved() {
+        animator.SetEntity(nullptr);
+        zkFile_Memory file("save");
+        zkSaveGame savefile(&file);
+        savefile.WriteObjectList();
+        animator.Save(&savefile);
+        savefile.Close();
+        return std::string(file.GetDataPtr(), file.Length());
+    }
+
+    static int IntAt(const std::string& bytes, size_t at) {
+        int value = 0;
+        std::memcpy(&value, &bytes[at], sizeof(value));
+        return value;
+    }
+
+    // The save with the pose's joint frame cut to its first `kept` joints.
+    static std::string WithPoseFrameCut(std::string bytes, int kept) {
+        const std::string marker(reinterpret_cast<const char*>(&WEIGHT_MARKER), sizeof(float));
+        size_t at = bytes.find(marker);
+        EXPECT_NE(at, std::string::npos);
+        EXPECT_EQ(bytes.find(marker, at + 1), std::string::npos) << "the marker is unique";
+        at += sizeof(float);
+        at += INT_SIZE + INT_SIZE * static_cast<size_t>(IntAt(bytes, at));   // driven joints
+        at += INT_SIZE + POSE_MOD_SIZE * static_cast<size_t>(IntAt(bytes, at));  // joint modifications
+        const int saved = IntAt(bytes, at);
+        EXPECT_EQ(saved, 12) << "one pose joint per skeleton joint";
+        std::memcpy(&bytes[at], &kept, sizeof(kept));
+        bytes.erase(at + INT_SIZE + POSE_JOINT_SIZE * static_cast<size_t>(kept),
+                    POSE_JOINT_SIZE * static_cast<size_t>(saved - kept));
+        return bytes;
+    }
+
+    // Restores the bytes into `restored`; the game error it raises, "" when it loads.
+    std::string Restore(const std::string& bytes, zkAnimator& restored) {
+        zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
+        zkRestoreGame in(&file);
+        in.CreateObjects();
+        try {
+            restored.Restore(&in);
+        } catch (const zkException& caught) {
+            return caught.error;
+        }
+        return "";
+    }
+};
+
+TEST_F(AnimatorSaves, ARestoredPoseBuildsTheSameFrame) {
+    const std::string bytes = SavedWithPose();
+    ASSERT_TRUE(animator.CreateFrame(300, true));
+    zkAnimator restored;
+    ASSERT_EQ(Restore(bytes, restored), "");
+    ASSERT_TRUE(restored.CreateFrame(300, true));
+    int count = 0;
+    zkJointMat* saved = nullptr;
+    zkJointMat* loaded = nullptr;
+    animator.GetJoints(&count, &saved);
+    ASSERT_EQ(count, 12);
+    restored.GetJoints(&count, &loaded);
+    ASSERT_EQ(count, 12);
+    for (int j = 0; j < count; j++) {
+        for (int k = 0; k < 12; k++) {
+            EXPECT_NEAR(loaded[j].ToFloatPtr()[k], saved[j].ToFloatPtr()[k], EPSILON) << "joint " << j;
+        }
+    }
+}
+
+TEST_F(AnimatorSaves, APoseShorterThanTheSkeletonFailsTheRestore) {
+    const std::string bytes = SavedWithPose();
+    for (const int kept : {0, 2, 11}) {
+        zkAnimator restored;
+        // Accepted, the frame built next would read the skeleton's pose past the saved joints.
+        EXPECT_NE(Restore(WithPoseFrameCut(bytes, kept), restored).find("articulated-figure pose of"),
+                  std::string::npos)
+            << kept;
+    }
+}
+
+TEST_F(AnimatorSaves, APlaybackRateThatIsNotFiniteOrFarOutOfRangeFailsTheRestore) {
+    animator.CycleAnim(ANIMCHANNEL_ALL, walk_, 100, 0);
+    struct Case {
+        float rate;
+        bool accepted;
+    };
+    const Case cases[] = {{2.0f, true},
+                          {-0.5f, true},
+                          {1e30f, false},
+                          {-1e30f, false},
+                          {3e9f, false},
+                          {std::numeric_limits<float>::infinity(), false},
+                          {std::numeric_limits<float>::quiet_NaN(), false}};
+    for (const Case& c : cases) {
+        animator.CurrentAnim(ANIMCHANNEL_ALL)->rate = c.rate;
+        const std::string bytes = Saved();
+        zkAnimator restored;
+        const std::string error = Restore(bytes, restored);
+        if (!c.accepted) {
+            EXPECT_NE(error.find("invalid playback rate"), std::string::npos) << c.rate;
+            continue;
+        }
+        ASSERT_EQ(error, "") << c.rate;
+        EXPECT_EQ(restored.CurrentAnim(ANIMCHANNEL_ALL)->AnimTime(400),
+                  animator.CurrentAnim(ANIMCHANNEL_ALL)->AnimTime(400))
+            << c.rate;
+        EXPECT_TRUE(restored.CreateFrame(400, true)) << c.rate;
+    }
 }
 
 }  // namespace

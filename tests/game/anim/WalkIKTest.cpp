@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +254,44 @@ TEST_F(WalkIK, ANonPositiveFootSizeMeansPointTraces) {
         keys.push_back({"name", std::string("size") + size});
         EXPECT_EQ(Spawn(keys)->GetWalkIK().FootModel(), nullptr) << size;
     }
+}
+
+TEST_F(WalkIK, WithIKDebugEachFootPolygonIsDrawnRedWhereItsFloorTraceEnded) {
+    ActorProbe* actor = Walker();
+    Floor("step", 4, 6, 4);
+    Floor("pit", 4, -6, -3);
+    const auto footPolygons = [this] {
+        std::vector<std::vector<float>> polygons;
+        for (const std::string& line : renderWorld.drawn) {
+            if (line.rfind("winding 1 0 0 1 ", 0) != 0) {
+                continue;
+            }
+            std::istringstream numbers(line.substr(std::strlen("winding 1 0 0 1 ")));
+            polygons.emplace_back(std::istream_iterator<float>(numbers), std::istream_iterator<float>());
+        }
+        return polygons;
+    };
+    Evaluate(actor);
+    EXPECT_TRUE(footPolygons().empty()) << "nothing is drawn without the cvar";
+    const ScopedCVarValue debug(ik_debug, 1);
+    renderWorld.drawn.clear();
+    Evaluate(actor);
+    const std::vector<std::vector<float>> polygons = footPolygons();
+    ASSERT_EQ(polygons.size(), 2u) << "one per leg";
+    std::vector<float> heights;
+    for (const std::vector<float>& points : polygons) {
+        ASSERT_EQ(points.size(), 12u) << "the four corners of the foot square";
+        for (int k = 1; k < 4; k++) {
+            EXPECT_EQ(points[3 * k + 2], points[2]) << "flat at the trace end";
+        }
+        const zkVec3 first(points[0], points[1], points[2]);
+        const zkVec3 second(points[3], points[4], points[5]);
+        EXPECT_NEAR((second - first).Length(), 4.0f, 1e-3f) << "the default foot size";
+        heights.push_back(points[2] - WALKER_ORIGIN.z);
+    }
+    std::sort(heights.begin(), heights.end());
+    EXPECT_NEAR(heights[0], -3.0f, TRACE_GAP) << "on the pit's floor";
+    EXPECT_NEAR(heights[1], 4.0f, TRACE_GAP) << "on the step";
 }
 
 TEST_F(WalkIK, TheFirstEvaluationAfterEnablingOnlyRecordsHeights) {

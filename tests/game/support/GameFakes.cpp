@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "baselib/geometry/Winding.h"
 #include "baselib/mapfile/MapFile.h"
 #include "framework/decl/types/DeclEntityDef.h"
 #include "tests/game/support/NamedDecl.h"
@@ -254,6 +255,16 @@ void FakeRenderWorld::DebugArrow(const zkVec4& c, const zkVec3& start, const zkV
 void FakeRenderWorld::DebugLine(const zkVec4& c, const zkVec3& start, const zkVec3& end, const int, const bool) {
     drawn.push_back("line" + Numbers({c.x, c.y, c.z, c.w, start.x, start.y, start.z}) + " to" +
                     Numbers({end.x, end.y, end.z}));
+}
+
+void FakeRenderWorld::DebugWinding(const zkVec4& c, const zkWinding& winding, const zkVec3& origin,
+                                   const zkMat3& axis, const int, const bool) {
+    std::string text = "winding" + Numbers({c.x, c.y, c.z, c.w});
+    for (int i = 0; i < winding.numPoints; i++) {
+        const zkVec3 point = origin + winding.p[i].ToVec3() * axis;
+        text += Numbers({point.x, point.y, point.z});
+    }
+    drawn.push_back(text);
 }
 
 void FakeRenderWorld::DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&,

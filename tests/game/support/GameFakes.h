@@ -227,14 +227,16 @@ public:
     void RegenerateWorld() override {}
     void DebugClearAll(int, int) override {}
     // The debug drawing, one line per call: "bounds r g b a minx miny minz maxx maxy maxz",
-    // "arrow r g b a x y z to x y z", "text <text> at x y z", "line r g b a x y z to x y z".
+    // "arrow r g b a x y z to x y z", "text <text> at x y z", "line r g b a x y z to x y z",
+    // "winding r g b a" and each point placed in the world as " x y z".
     std::vector<std::string> drawn;
     void DebugLine(const zkVec4& colour, const zkVec3& start, const zkVec3& end, const int, const bool) override;
     void DebugBounds(const zkVec4& colour, const zkBounds& bounds, const zkVec3&, const int) override;
     void DebugArrow(const zkVec4& colour, const zkVec3& start, const zkVec3& end, int, const int) override;
     void DebugText(const char* text, const zkVec3& origin, float, const zkVec4&, const zkMat3&, const int, const int,
                    bool) override;
-    void DebugWinding(const zkVec4&, const zkWinding&, const zkVec3&, const zkMat3&, const int, const bool) override {}
+    void DebugWinding(const zkVec4& colour, const zkWinding& winding, const zkVec3& origin, const zkMat3& axis,
+                      const int, const bool) override;
     void DebugCircle(const zkVec4&, const zkVec3&, const zkVec3&, const float, const int, const int,
                      const bool) override {}
     void DebugSphere(const zkVec4&, const zkSphere&, const int, bool) override {}

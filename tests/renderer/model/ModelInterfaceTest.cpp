@@ -11,7 +11,7 @@ struct Slot {
 };
 
 // The game module calls models by table slot; the destructor sits after
-// EmptyHook39 and takes two entries.
+// EmptyBoolHook and takes two entries.
 TEST(RenderModelInterface, OperationsKeepTheirSlots) {
     const Slot slots[] = {
         {VtableIndex(&zkRenderModel::EmptyHook0), 0},
@@ -53,7 +53,7 @@ TEST(RenderModelInterface, OperationsKeepTheirSlots) {
         {VtableIndex(&zkRenderModel::GetJointName), 36},
         {VtableIndex(&zkRenderModel::GetDefaultPose), 37},
         {VtableIndex(&zkRenderModel::NearestJoint), 38},
-        {VtableIndex(&zkRenderModel::EmptyHook39), 39},
+        {VtableIndex(&zkRenderModel::EmptyBoolHook), 39},
         {VtableIndex(&zkRenderModel::ReadFromDemoFile), 42},
         {VtableIndex(&zkRenderModel::WriteToDemoFile), 43},
     };

@@ -108,7 +108,7 @@ public:
     const char* GetJointName(int) const override { return ""; }
     const zkJointQuat* GetDefaultPose() const override { return nullptr; }
     int NearestJoint(int, int, int, int) const override { return 0; }
-    void EmptyHook39() override {}
+    void EmptyBoolHook(bool) override {}
     void ReadFromDemoFile(zkDemoFile*) override {}
     void WriteToDemoFile(zkDemoFile*) override {}
 

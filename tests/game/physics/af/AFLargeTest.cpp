@@ -64,4 +64,27 @@ TEST_F(AFLarge, RowsPastTheCapLeaveTheStepWithOneWarning) {
     EXPECT_EQ(Output().find(warning, first + 1), std::string::npos);
 }
 
+TEST_F(AFLarge, TheCapWarningComesOncePerFigureUntilItDropsUnderTheCap) {
+    AllAuxiliaryChain(350);
+    const std::string warning = "auxiliary constraints left out of this step";
+    const auto warnings = [&] {
+        int count = 0;
+        for (size_t at = Output().find(warning); at != std::string::npos; at = Output().find(warning, at + 1)) {
+            count++;
+        }
+        return count;
+    };
+    Step(5);
+    EXPECT_EQ(warnings(), 1) << "five steps over the cap";
+    // With the linear-time trees every joint is primary, and the step is under the cap.
+    useLinearTime.Set("1");
+    Step(2);
+    EXPECT_LT(Figure().GetLastAuxiliaryRows(), 1000);
+    EXPECT_EQ(warnings(), 1);
+    useLinearTime.Set("0");
+    Step(3);
+    EXPECT_EQ(Figure().GetLastAuxiliaryRows(), 1023);
+    EXPECT_EQ(warnings(), 2) << "over the cap again";
+}
+
 }  // namespace

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include "baselib/file/File_Memory.h"
 #include "baselib/message/BitMsg.h"
 #include "baselib/message/BitMsgDelta.h"
 #include "game/physics/af/AF_Fixed.h"
@@ -114,8 +116,7 @@ protected:
 };
 
 TEST_F(AFPersistence, ASaveRestoresBitExactIntoTheRebuiltFigureAndPlaysOnIdentically) {
-    // Joint friction reads the forces of the last solve, which no save keeps:
-    // with it the restored figure's next steps differ slightly.
+    // Joint friction reads the forces of the last solve, which the save keeps.
     for (const float friction : {0.0f, 0.2f}) {
         AFOwner* original = BuildFigure(6, friction);
         Step(20, &original->af);
@@ -127,22 +128,100 @@ TEST_F(AFPersistence, ASaveRestoresBitExactIntoTheRebuiltFigureAndPlaysOnIdentic
         EXPECT_EQ(AFRestoreBytes(bytes, [&](zkRestoreGame* f) { rebuilt->af.Restore(f); }), 0);
         EXPECT_EQ(Saved(rebuilt->af), bytes) << "friction " << friction;
 
-        Step(10, &original->af);
-        gameLocal.time -= 16 * 10;
-        Step(10, &rebuilt->af);
+        Step(30, &original->af);
+        gameLocal.time -= 16 * 30;
+        Step(30, &rebuilt->af);
         for (int i = 0; i < original->af.GetNumBodies(); i++) {
             const AFBodyState_t* a = original->af.GetBody(i)->current;
             const AFBodyState_t* b = rebuilt->af.GetBody(i)->current;
-            if (friction == 0.0f) {
-                EXPECT_EQ(a->worldOrigin, b->worldOrigin) << "body " << i;
-                EXPECT_EQ(a->spatialVelocity, b->spatialVelocity) << "body " << i;
-            } else {
-                EXPECT_LT((a->worldOrigin - b->worldOrigin).Length(), 1.0f) << "body " << i;
-            }
+            EXPECT_EQ(a->worldOrigin, b->worldOrigin) << "friction " << friction << " body " << i;
+            EXPECT_EQ(a->spatialVelocity, b->spatialVelocity) << "friction " << friction << " body " << i;
         }
         delete original;
         delete rebuilt;
     }
+}
+
+TEST_F(AFPersistence, ASaveOfTheBuildBeforeConstraintForcesStillLoadsAndPlays) {
+    AFOwner* original = BuildFigure(6, 0.2f);
+    Step(20, &original->af);
+    // The forces block closes the figure's record: the older build wrote none.
+    std::string forces;
+    const auto append = [&forces](const auto& value) {
+        forces.append(reinterpret_cast<const char*>(&value), sizeof(value));
+    };
+    for (int i = 0; i < original->af.GetNumConstraints(); i++) {
+        const zkVecX& lm = original->af.GetConstraint(i)->GetMultipliers();
+        append(lm.GetSize());
+        for (int k = 0; k < lm.GetSize(); k++) {
+            append(lm[k]);
+        }
+    }
+    zkFile_Memory file("save");
+    {
+        zkSaveGame savefile(&file);
+        savefile.WriteBuildNumber(BUILD_WITH_CONSTRAINT_FORCES - 1);
+        savefile.WriteObjectList();
+        original->af.Save(&savefile);
+        savefile.Close();
+    }
+    std::string bytes(file.GetDataPtr(), file.Length());
+    const size_t at = bytes.rfind(forces);
+    ASSERT_NE(at, std::string::npos);
+    bytes.erase(at, forces.size());
+
+    AFOwner* rebuilt = BuildFigure(6, 0.2f);
+    zkFile_Memory old("save", bytes.data(), static_cast<int>(bytes.size()));
+    zkRestoreGame in(&old);
+    in.ReadBuildNumber();
+    in.CreateObjects();
+    rebuilt->af.Restore(&in);
+    EXPECT_EQ(in.BytesLeft(), 0);
+    for (int i = 0; i < original->af.GetNumBodies(); i++) {
+        EXPECT_EQ(rebuilt->af.GetBody(i)->current->worldOrigin, original->af.GetBody(i)->current->worldOrigin);
+    }
+    Step(30, &rebuilt->af);
+    for (int i = 0; i < rebuilt->af.GetNumBodies(); i++) {
+        const zkVec3 origin = rebuilt->af.GetBody(i)->current->worldOrigin;
+        EXPECT_TRUE(std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z)) << "body " << i;
+    }
+    delete original;
+    delete rebuilt;
+}
+
+TEST_F(AFPersistence, SavedForcesForAnotherRowCountOrNotFiniteFailTheLoad) {
+    AFOwner* original = BuildFigure(6, 0.2f);
+    Step(5, &original->af);
+    const zkVecX& lm = original->af.GetConstraint(original->af.GetNumConstraints() - 1)->GetMultipliers();
+    std::string last;
+    for (int k = 0; k < lm.GetSize(); k++) {
+        const float force = lm[k];
+        last.append(reinterpret_cast<const char*>(&force), sizeof(force));
+    }
+    const std::string bytes = Saved(original->af);
+    const size_t at = bytes.rfind(last);
+    ASSERT_NE(at, std::string::npos);
+    std::string rows = bytes;
+    const int wrongRows = lm.GetSize() + 1;
+    std::memcpy(&rows[at - sizeof(int)], &wrongRows, sizeof(int));
+    std::string notFinite = bytes;
+    const float nan = std::nanf("");
+    std::memcpy(&notFinite[at], &nan, sizeof(float));
+    const struct {
+        std::string bytes;
+        std::string message;
+    } cases[] = {{rows, "saved " + std::to_string(wrongRows) + " forces for constraint"}, {notFinite, "is not finite"}};
+    for (const auto& c : cases) {
+        AFOwner* rebuilt = BuildFigure(6, 0.2f);
+        try {
+            AFRestoreBytes(c.bytes, [&](zkRestoreGame* f) { rebuilt->af.Restore(f); });
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const zkException& error) {
+            EXPECT_NE(std::string(error.error).find(c.message), std::string::npos) << error.error;
+        }
+        delete rebuilt;
+    }
+    delete original;
 }
 
 TEST_F(AFPersistence, ASaveForAnotherFigureFailsTheLoad) {
