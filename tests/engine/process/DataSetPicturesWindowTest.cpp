@@ -104,13 +104,8 @@ TEST_F(EngineDataSetPictures, AScreenshotHoldsTheViewTheWindowShowsAndAViewWitho
         if (!fullBar(WaitForPicture(window, fullBar))) {
             return;
         }
-        // The same picture twice in a row: the loading screen has faded out.
-        xPicture_t previous;
-        shown = WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool steady = p.rgb == previous.rgb && !ShowsLoadingBar(p) && LitColours(p) > 50;
-            previous = p;
-            return steady;
-        });
+        // The same picture from one frame to the next: the loading screen has faded out.
+        shown = WaitForStillPicture(window, [](const xPicture_t& p) { return !ShowsLoadingBar(p) && LitColours(p) > 50; });
         Command(window, "screenshot view.tga", true);
         Command(window, "r_skiprendercontext 1", true);
         Command(window, "screenshot nocontext.tga", false);

@@ -102,6 +102,25 @@ protected:
         return false;
     }
 
+    // Asks again and again until the answer satisfies the test and repeats the one before it: the view
+    // has stopped (a fall, a landing, a walk's sway or a crouch has played out), whatever the machine's
+    // speed. Each answer comes from a later frame than the one before, the game having run meanwhile.
+    bool AskUntilSettled(unsigned long window, const std::function<bool(const viewPos_t&)>& test,
+                         viewPos_t& answer) {
+        viewPos_t previous;
+        bool asked = false;
+        return AskUntil(window, [&](const viewPos_t& p) {
+            const bool settled = asked && test(p) && SamePosition(p, previous);
+            previous = p;
+            asked = true;
+            return settled;
+        }, answer);
+    }
+
+    static bool SamePosition(const viewPos_t& a, const viewPos_t& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.yaw == b.yaw;
+    }
+
     // Holds the key for a moment at a time until the view has come the
     // distance from the start; the position where it stopped.
     bool WalkWithKey(unsigned long window, unsigned long keysym, const viewPos_t& start, viewPos_t& reached) {
@@ -134,15 +153,18 @@ TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchL
         // The focus follows the pointer; the mouse turns nothing (sensitivity 0), so the
         // pointer's moves to the window cannot bend the walk.
         screen.MovePointer(window, CENTRE_X, CENTRE_Y);
-        started = AskViewPosition(window, start);
-        walkedFar = started && WalkWithKey(window, KEYSYM_W, start, walked);
+        // The player starts a little above the floor: the heights are compared once it has landed.
+        const auto any = [](const viewPos_t&) { return true; };
+        started = AskUntilSettled(window, any, start);
+        walkedFar = started && WalkWithKey(window, KEYSYM_W, start, walked) && AskUntilSettled(window, any, walked);
         if (!walkedFar) {
             ConsoleCommand(window, "quit");
             return;
         }
-        // The console is asked while the crouch key is still down.
+        // The console is asked while the crouch key is still down; the view goes down over a few frames.
         screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
-        crouchedDown = AskUntil(window, [&](const viewPos_t& p) { return p.z < walked.z - 1.0f; }, crouched);
+        crouchedDown =
+            AskUntilSettled(window, [&](const viewPos_t& p) { return p.z < walked.z - 1.0f; }, crouched);
         screen.ReleaseKey(KEYSYM_C);
         stoodUp = AskUntil(window, [&](const viewPos_t& p) { return p.z >= walked.z - 0.5f; }, stood);
         ConsoleCommand(window, "quit");
