@@ -124,6 +124,11 @@ xPicture_t DataSetWindowTest::WaitForStillPicture(unsigned long window,
                                                   int stillPixels, int timeoutSeconds) {
     const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
     xPicture_t picture;
+    // A command echoed just now runs in a frame whose picture may not be shown yet: the picture before it
+    // could pass the test and hold still.
+    if (!WaitForNewFrames(window)) {
+        return picture;
+    }
     while (!ended && clock_t_::now() < deadline) {
         xPicture_t read = screen.Capture(window);
         if (read.Empty() || !test(read)) {

@@ -58,10 +58,12 @@ protected:
     // answered no press in time (a failure of the test). The pointer is put
     // at the point of the window for the presses.
     bool WaitForNewFrames(unsigned long window, int count = 1, int pointerX = 320, int pointerY = 240);
-    // The first picture that passes the test and still shows the same in the
-    // region (up to the pixel count) once the program has drawn a newer frame:
-    // two reads of one slow frame are no proof that the view has stopped. The
-    // last picture read when the time runs out or the program ends.
+    // The first picture, of the frames shown after the call, that passes the
+    // test and still shows the same in the region (up to the pixel count)
+    // once the program has drawn a newer frame: two reads of one slow frame
+    // are no proof that the view has stopped, and the frame of a command just
+    // echoed may not be shown yet. The last picture read when the time runs
+    // out or the program ends.
     xPicture_t WaitForStillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
                                    region_t region = WHOLE_WINDOW, int stillPixels = 0, int timeoutSeconds = 90);
     // Puts the menu's cursor on the point of the 640 x 480 menu. The menu

@@ -1,9 +1,10 @@
 // The player on the demo map driven by held keys, as a user drives it: the
 // forward key held down walks the player along its view direction, and the
-// crouch key held down lowers the view. Between holds the console asks
-// "getviewpos" where the player is. Nothing here counts on the machine's
-// speed: keys are held again and again until the player has come far
-// enough, under a generous time limit.
+// crouch key held down lowers the view. A key bound to "getviewpos" asks
+// where the player is; unlike the console, it leaves the held keys acting
+// while it asks. Nothing here counts on the machine's speed: keys are held
+// again and again until the player has come far enough, and heights are
+// compared once the view has settled, under a generous time limit.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
+constexpr unsigned long KEYSYM_ASK = 0xffc6;  // F9
 constexpr unsigned long KEYSYM_W = 0x77;
 constexpr unsigned long KEYSYM_C = 0x63;
 constexpr int CENTRE_X = 320;
@@ -67,18 +67,10 @@ protected:
         return false;
     }
 
-    // Runs the command from the console and closes the console again.
-    void ConsoleCommand(unsigned long window, const std::string& command) {
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-        screen.Type(window, command, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-    }
-
-    // Asks the console where the player's view is; false without an answer.
+    // Asks where the player's view is; false without an answer.
     bool AskViewPosition(unsigned long window, viewPos_t& position) {
         const size_t before = ViewPositions(engine.CurrentOutput()).size();
-        ConsoleCommand(window, "getviewpos");
+        screen.TapKey(window, KEYSYM_ASK, CENTRE_X, CENTRE_Y);
         std::vector<viewPos_t> answers;
         if (!WaitForAnswers(before, answers)) {
             return false;
@@ -143,7 +135,8 @@ protected:
 TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchLowersTheView) {
     viewPos_t start, walked, crouched, stood;
     bool started = false, walkedFar = false, crouchedDown = false, stoodUp = false;
-    const std::vector<std::string> arguments = {"+set", "sensitivity", "0", "+map", "demo", "+getviewpos"};
+    const std::vector<std::string> arguments = {"+set", "sensitivity", "0", "+bind", "F9", "getviewpos",
+                                                "+map", "demo", "+getviewpos"};
     const EngineRun run = RunWithUser(Arguments(arguments), [&](unsigned long window) {
         // The map is up once the command line's "getviewpos" has answered.
         std::vector<viewPos_t> answers;
@@ -161,7 +154,7 @@ TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchL
             ConsoleCommand(window, "quit");
             return;
         }
-        // The console is asked while the crouch key is still down; the view goes down over a few frames.
+        // Asked while the crouch key is still down; the view goes down over a few frames.
         screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
         crouchedDown =
             AskUntilSettled(window, [&](const viewPos_t& p) { return p.z < walked.z - 1.0f; }, crouched);

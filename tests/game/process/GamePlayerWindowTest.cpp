@@ -70,10 +70,13 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndTheLighterBrightensIt) 
     int64_t unlitBrightness = 0;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
-            standing = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
-            if (!ShowsMap(standing, LIT_SUM)) {
+            // The loading screen's title card is lit in many colours too: the standing view is the map's,
+            // once it holds still.
+            if (!WaitForMap(window, LIT_SUM)) {
                 return;
             }
+            standing = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); }, whole,
+                                           WALKED_PIXELS / 2);
             screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
             // The crouch counts once the view has moved and then holds still, so that on a slow machine
             // standing up is not compared with a picture caught halfway down.
