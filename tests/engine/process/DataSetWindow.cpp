@@ -45,6 +45,9 @@ void DataSetWindowTest::SetUp() {
     std::filesystem::remove_all(std::filesystem::path(engine.Root()) / "base");
     // Not a first start: the machine's quality preset would choose the window size.
     engine.WriteFile("save/baseve/config.spec", "");
+    // Bound by a configuration file: a command on the command line would keep the main menu from opening.
+    engine.WriteFile("save/baseve/autoexec.cfg",
+                     std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
 }
 
 std::vector<std::string> DataSetWindowTest::Arguments(const std::vector<std::string>& extra) {
@@ -52,8 +55,7 @@ std::vector<std::string> DataSetWindowTest::Arguments(const std::vector<std::str
                                       "+set", "com_skipRenderer", "0",
                                       "+set", "r_fullscreen",  "0",
                                       "+set", "r_windowWidth", "640",
-                                      "+set", "r_windowHeight", "480",
-                                      "+bind", FRAME_KEY_NAME, "echo", FRAME_MARK};
+                                      "+set", "r_windowHeight", "480"};
     words.insert(words.end(), extra.begin(), extra.end());
     return words;
 }

@@ -39,7 +39,7 @@ protected:
 
     void SetUp() override;
 
-    // The window settings, the data set and the frame key's binding, followed by the extra arguments.
+    // The window settings and the data set, followed by the extra arguments.
     static std::vector<std::string> Arguments(const std::vector<std::string>& extra);
     // Runs the program while the user acts on its window; the user is handed
     // the window once it is shown, and nothing when it never is.
