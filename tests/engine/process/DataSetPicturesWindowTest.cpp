@@ -97,20 +97,21 @@ protected:
 
 TEST_F(EngineDataSetPictures, AScreenshotHoldsTheViewTheWindowShowsAndAViewWithoutContextIsNotDrawn) {
     xPicture_t shown;
-    const EngineRun run = RunWithUser(Arguments({"+set", "com_wipeSeconds", "0", "+map", "demo"}),
+    // The mouse is off: the pointer moves of the key presses cannot turn the view between the picture and
+    // the screenshot.
+    const EngineRun run = RunWithUser(Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map",
+                                                 "demo"}),
                                       [&](unsigned long window) {
         // The player's view once the map has loaded: lit and textured, after the full loading bar.
         const auto fullBar = [](const xPicture_t& p) { return p.width == 640 && p.height == 480 && ShowsLoadingBar(p); };
         if (!fullBar(WaitForPicture(window, fullBar))) {
             return;
         }
-        // The same picture twice in a row: the loading screen has faded out.
-        xPicture_t previous;
-        shown = WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool steady = p.rgb == previous.rgb && !ShowsLoadingBar(p) && LitColours(p) > 50;
-            previous = p;
-            return steady;
-        });
+        // Much the same picture from one frame to the next: the loading screen has faded out. The lights
+        // and movers of the view may change a little of it.
+        shown = WaitForStillPicture(
+            window, [](const xPicture_t& p) { return !ShowsLoadingBar(p) && LitColours(p) > 50; }, WHOLE_WINDOW,
+            640 * 480 / 20);
         Command(window, "screenshot view.tga", true);
         Command(window, "r_skiprendercontext 1", true);
         Command(window, "screenshot nocontext.tga", false);

@@ -22,6 +22,12 @@ constexpr int CURSOR_PIXELS = 16;
 constexpr auto READ_INTERVAL = std::chrono::milliseconds(30);
 // Long enough for a heavily loaded machine's slowest frame.
 constexpr auto COMMAND_ECHO_WAIT = std::chrono::seconds(10);
+// A key no test types or binds, bound to an echo the program prints in the frame that takes the press.
+constexpr unsigned long KEYSYM_FRAME_KEY = 0xffc5;  // F8
+constexpr const char* FRAME_KEY_NAME = "F8";
+constexpr const char* FRAME_MARK = "window_test_frame";
+constexpr auto FRAME_WAIT = std::chrono::seconds(30);
+constexpr auto FRAME_PRESS_AGAIN = std::chrono::seconds(5);
 
 // The typist sends letters without shift: the console sees them in lower case.
 std::string LowerCase(std::string text) {
@@ -39,6 +45,9 @@ void DataSetWindowTest::SetUp() {
     std::filesystem::remove_all(std::filesystem::path(engine.Root()) / "base");
     // Not a first start: the machine's quality preset would choose the window size.
     engine.WriteFile("save/baseve/config.spec", "");
+    // Bound by a configuration file: a command on the command line would keep the main menu from opening.
+    engine.WriteFile("save/baseve/autoexec.cfg",
+                     std::string("bind ") + FRAME_KEY_NAME + " \"echo " + FRAME_MARK + "\"\n");
 }
 
 std::vector<std::string> DataSetWindowTest::Arguments(const std::vector<std::string>& extra) {
@@ -84,6 +93,67 @@ xPicture_t DataSetWindowTest::WaitForPicture(unsigned long window, const std::fu
             }
         }
         std::this_thread::sleep_for(READ_INTERVAL);
+    }
+    return picture;
+}
+
+bool DataSetWindowTest::WaitForNewFrames(unsigned long window, int count, int pointerX, int pointerY) {
+    for (int press = 0; press < count + 1; press++) {
+        const int before = CountLinesStartingWith(engine.CurrentOutput(), FRAME_MARK);
+        const auto deadline = clock_t_::now() + FRAME_WAIT;
+        auto pressAgain = clock_t_::now();
+        while (CountLinesStartingWith(engine.CurrentOutput(), FRAME_MARK) <= before) {
+            if (ended) {
+                return false;
+            }
+            if (clock_t_::now() >= deadline) {
+                ADD_FAILURE() << "the program answered no press of the frame key";
+                return false;
+            }
+            // The map's first frames may swallow a press.
+            if (clock_t_::now() >= pressAgain) {
+                screen.TapKey(window, KEYSYM_FRAME_KEY, pointerX, pointerY);
+                pressAgain = clock_t_::now() + FRAME_PRESS_AGAIN;
+            }
+            std::this_thread::sleep_for(READ_INTERVAL);
+        }
+    }
+    return true;
+}
+
+xPicture_t DataSetWindowTest::WaitForStillPicture(unsigned long window,
+                                                  const std::function<bool(const xPicture_t&)>& test, region_t region,
+                                                  int stillPixels, int timeoutSeconds) {
+    const auto deadline = clock_t_::now() + std::chrono::seconds(timeoutSeconds);
+    xPicture_t picture;
+    // A command echoed just now runs in a frame whose picture may not be shown yet: the picture before it
+    // could pass the test and hold still.
+    if (!WaitForNewFrames(window)) {
+        return picture;
+    }
+    while (!ended && clock_t_::now() < deadline) {
+        xPicture_t read = screen.Capture(window);
+        if (read.Empty() || !test(read)) {
+            if (!read.Empty()) {
+                picture = std::move(read);
+            }
+            std::this_thread::sleep_for(READ_INTERVAL);
+            continue;
+        }
+        picture = std::move(read);
+        if (!WaitForNewFrames(window)) {
+            break;
+        }
+        xPicture_t later = screen.Capture(window);
+        if (later.Empty()) {
+            continue;
+        }
+        const int changed = ChangedPixels(picture, later, region.x0, region.y0, region.x1, region.y1);
+        const bool still = changed >= 0 && changed <= stillPixels;
+        picture = std::move(later);
+        if (still && test(picture)) {
+            break;
+        }
     }
     return picture;
 }

@@ -33,6 +33,7 @@ public:
 protected:
     using clock_t_ = std::chrono::steady_clock;
 
+    static constexpr region_t WHOLE_WINDOW = {0, 0, 640, 480};
     // The summed channels above which a pixel counts as lit, where a test asks for no other.
     static constexpr int MAP_LIT_SUM = 60;
 
@@ -48,6 +49,23 @@ protected:
     // ends or the time is up; the last picture read either way.
     xPicture_t WaitForPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
                               int timeoutSeconds = 60);
+    // Waits until the program has shown at least the count of frames more
+    // since the call, told by presses of a key bound to an echo, one press
+    // answered before the next is made: an answer comes in the frame that
+    // takes the press, which may have begun while the picture before it was
+    // still being drawn, so the first answer only starts the count. No
+    // command may be being typed meanwhile. False when the program ended or
+    // answered no press in time (a failure of the test). The pointer is put
+    // at the point of the window for the presses.
+    bool WaitForNewFrames(unsigned long window, int count = 1, int pointerX = 320, int pointerY = 240);
+    // The first picture, of the frames shown after the call, that passes the
+    // test and still shows the same in the region (up to the pixel count)
+    // once the program has drawn a newer frame: two reads of one slow frame
+    // are no proof that the view has stopped, and the frame of a command just
+    // echoed may not be shown yet. The last picture read when the time runs
+    // out or the program ends.
+    xPicture_t WaitForStillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test,
+                                   region_t region = WHOLE_WINDOW, int stillPixels = 0, int timeoutSeconds = 90);
     // Puts the menu's cursor on the point of the 640 x 480 menu. The menu
     // follows the system pointer's motion, not its place: the pointer first
     // sweeps the window to push the cursor into the top left corner.

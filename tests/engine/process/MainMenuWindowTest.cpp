@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/engine/EnginePaths.h"
 #include "tests/engine/process/DataSetWindow.h"
@@ -108,7 +106,11 @@ TEST_F(EngineDataSetMenu, TheMainMenuShowsItsTitleAndButtonsAndAClickOnQuitEndsT
         // The title is text, not a control: read it with the cursor resting on
         // it (the pointer also starts wherever an earlier program left it).
         PlaceMenuCursor(window, 320, 128);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // The menu has taken the pointer's moves once a key pressed after them is answered; the frame
+        // after that shows the cursor at rest. The press leaves the pointer where it is.
+        if (!WaitForNewFrames(window, 1, 321, 129)) {
+            return;
+        }
         menu = WaitForPicture(window, ShowsMainMenu);
         PlaceMenuCursor(window, 320, 320);
         screen.Click();

@@ -1,14 +1,12 @@
 // The demo map's logic as a player sees it: with "g_showTriggers 1" the
 // hall trigger's box is drawn in orange, and the vault platform that the
-// map script walks along its path shows in a different place in a picture
-// taken two seconds after another.
+// map script walks along its path shows in a different place in a later
+// picture than in the first one of the vault.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "tests/engine/process/DataSetWindow.h"
 
@@ -59,7 +57,6 @@ TEST_F(EngineDataSetMapLogic, TheTriggerBoxShowsInOrangeAndTheVaultPlatformMoves
             vaultFirst = WaitForPicture(window, [&](const xPicture_t& p) {
                 return LowerHalfChanges(p, hallWithBox) > ViewChange(p);
             });
-            std::this_thread::sleep_for(std::chrono::seconds(2));
             vaultLater = WaitForPicture(window, [&](const xPicture_t& p) {
                 return LowerHalfChanges(p, vaultFirst) > MOVED_PIXELS;
             });

@@ -1,9 +1,10 @@
 // The player on the demo map driven by held keys, as a user drives it: the
 // forward key held down walks the player along its view direction, and the
-// crouch key held down lowers the view. Between holds the console asks
-// "getviewpos" where the player is. Nothing here counts on the machine's
-// speed: keys are held again and again until the player has come far
-// enough, under a generous time limit.
+// crouch key held down lowers the view. A key bound to "getviewpos" asks
+// where the player is; unlike the console, it leaves the held keys acting
+// while it asks. Nothing here counts on the machine's speed: keys are held
+// again and again until the player has come far enough, and heights are
+// compared once the view has settled, under a generous time limit.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@
 
 namespace {
 
-constexpr unsigned long KEYSYM_GRAVE = 0x60;
-constexpr unsigned long KEYSYM_RETURN = 0xff0d;
+constexpr unsigned long KEYSYM_ASK = 0xffc6;  // F9
 constexpr unsigned long KEYSYM_W = 0x77;
 constexpr unsigned long KEYSYM_C = 0x63;
 constexpr int CENTRE_X = 320;
@@ -67,18 +67,10 @@ protected:
         return false;
     }
 
-    // Runs the command from the console and closes the console again.
-    void ConsoleCommand(unsigned long window, const std::string& command) {
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-        screen.Type(window, command, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_RETURN, CENTRE_X, CENTRE_Y);
-        screen.TapKey(window, KEYSYM_GRAVE, CENTRE_X, CENTRE_Y);
-    }
-
-    // Asks the console where the player's view is; false without an answer.
+    // Asks where the player's view is; false without an answer.
     bool AskViewPosition(unsigned long window, viewPos_t& position) {
         const size_t before = ViewPositions(engine.CurrentOutput()).size();
-        ConsoleCommand(window, "getviewpos");
+        screen.TapKey(window, KEYSYM_ASK, CENTRE_X, CENTRE_Y);
         std::vector<viewPos_t> answers;
         if (!WaitForAnswers(before, answers)) {
             return false;
@@ -100,6 +92,25 @@ protected:
             std::this_thread::sleep_for(HOLD_TIME);
         }
         return false;
+    }
+
+    // Asks again and again until the answer satisfies the test and repeats the one before it: the view
+    // has stopped (a fall, a landing, a walk's sway or a crouch has played out), whatever the machine's
+    // speed. Each answer comes from a later frame than the one before, the game having run meanwhile.
+    bool AskUntilSettled(unsigned long window, const std::function<bool(const viewPos_t&)>& test,
+                         viewPos_t& answer) {
+        viewPos_t previous;
+        bool asked = false;
+        return AskUntil(window, [&](const viewPos_t& p) {
+            const bool settled = asked && test(p) && SamePosition(p, previous);
+            previous = p;
+            asked = true;
+            return settled;
+        }, answer);
+    }
+
+    static bool SamePosition(const viewPos_t& a, const viewPos_t& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.yaw == b.yaw;
     }
 
     // Holds the key for a moment at a time until the view has come the
@@ -124,7 +135,8 @@ protected:
 TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchLowersTheView) {
     viewPos_t start, walked, crouched, stood;
     bool started = false, walkedFar = false, crouchedDown = false, stoodUp = false;
-    const std::vector<std::string> arguments = {"+set", "sensitivity", "0", "+map", "demo", "+getviewpos"};
+    const std::vector<std::string> arguments = {"+set", "sensitivity", "0", "+bind", "F9", "getviewpos",
+                                                "+map", "demo", "+getviewpos"};
     const EngineRun run = RunWithUser(Arguments(arguments), [&](unsigned long window) {
         // The map is up once the command line's "getviewpos" has answered.
         std::vector<viewPos_t> answers;
@@ -134,15 +146,18 @@ TEST_F(EngineDataSetPlayerKeys, HoldingForwardWalksAlongTheViewAndHoldingCrouchL
         // The focus follows the pointer; the mouse turns nothing (sensitivity 0), so the
         // pointer's moves to the window cannot bend the walk.
         screen.MovePointer(window, CENTRE_X, CENTRE_Y);
-        started = AskViewPosition(window, start);
-        walkedFar = started && WalkWithKey(window, KEYSYM_W, start, walked);
+        // The player starts a little above the floor: the heights are compared once it has landed.
+        const auto any = [](const viewPos_t&) { return true; };
+        started = AskUntilSettled(window, any, start);
+        walkedFar = started && WalkWithKey(window, KEYSYM_W, start, walked) && AskUntilSettled(window, any, walked);
         if (!walkedFar) {
             ConsoleCommand(window, "quit");
             return;
         }
-        // The console is asked while the crouch key is still down.
+        // Asked while the crouch key is still down; the view goes down over a few frames.
         screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
-        crouchedDown = AskUntil(window, [&](const viewPos_t& p) { return p.z < walked.z - 1.0f; }, crouched);
+        crouchedDown =
+            AskUntilSettled(window, [&](const viewPos_t& p) { return p.z < walked.z - 1.0f; }, crouched);
         screen.ReleaseKey(KEYSYM_C);
         stoodUp = AskUntil(window, [&](const viewPos_t& p) { return p.z >= walked.z - 0.5f; }, stood);
         ConsoleCommand(window, "quit");

@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/engine/process/DataSetWindow.h"
 
@@ -69,24 +67,22 @@ protected:
     }
 
     // Moves the view to the walker (again: nothing may have moved it since) and returns the first
-    // picture that passes the test and has held still in the region for a second: two reads of one
-    // slow frame are no proof that the view has stopped.
+    // picture that passes the test and holds still in the region.
     xPicture_t ViewOnWalker(unsigned long window, region_t region, const std::function<bool(const xPicture_t&)>& test) {
         ConsoleCommand(window, WALKER_VIEW);
-        xPicture_t previous;
-        return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool settled = ShowsMap(p, LIT_SUM) && test(p) && Changed(p, previous, region) <= STILL_PIXELS;
-            previous = p;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            return settled;
-        });
+        return WaitForStillPicture(
+            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && test(p); }, region, STILL_PIXELS);
     }
 
     // The settled view of the walker, once the map shows.
     xPicture_t SettledView(unsigned long window, region_t region) {
-        // The first frames of the map may still swallow the console's keys, and the start view still changes.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
         const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+        // The first frames of the map may still swallow the console's keys: the first command waits
+        // until a key press has been answered.
+        if (!WaitForNewFrames(window)) {
+            ConsoleCommand(window, "quit");
+            return xPicture_t();
+        }
         // The vault platform's path passes close by: without collision it cannot push the view away.
         ConsoleCommand(window, "noclip");
         return ViewOnWalker(window, region, [&](const xPicture_t& p) {

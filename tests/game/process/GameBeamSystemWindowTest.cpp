@@ -48,14 +48,11 @@ protected:
         return ChangedPixels(a, b, SAG_BAND.x0, SAG_BAND.y0, SAG_BAND.x1, SAG_BAND.y1);
     }
 
-    // The first picture of the view that passes the test and equals the one before it in the band.
+    // The first picture of the view that passes the test and holds still in the band.
     xPicture_t StillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test) {
-        xPicture_t previous;
-        return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool still = ShowsMap(p, LIT_SUM) && FacesThePillar(p) && test(p) && BandChanges(p, previous) == 0;
-            previous = p;
-            return still;
-        });
+        return WaitForStillPicture(
+            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && FacesThePillar(p) && test(p); },
+            SAG_BAND);
     }
 };
 

@@ -49,11 +49,6 @@ bool FacesThePillar(const xPicture_t& p) { return !p.Empty() && LitPixels(p, PIL
 
 class GameProcessBeamWindow : public DataSetWindowTest {
 protected:
-    // Pixels of the band that differ clearly between the two pictures.
-    static int BandChanges(const xPicture_t& a, const xPicture_t& b) {
-        return ChangedPixels(a, b, BEAM_BAND.x0, BEAM_BAND.y0, BEAM_BAND.x1, BEAM_BAND.y1);
-    }
-
     // Pixels of the band clearly brighter in the first picture than in the second along a thin
     // line: the beam's light. A light elsewhere that dims or brightens meanwhile (the plaster room's
     // lights reach the hall through its door) changes a broad patch, so a change that reaches as far
@@ -80,14 +75,11 @@ protected:
         return count;
     }
 
-    // The first picture of the test's view that passes the test and equals the one before it in the band.
+    // The first picture of the test's view that passes the test and holds still in the band.
     xPicture_t StillPicture(unsigned long window, const std::function<bool(const xPicture_t&)>& test) {
-        xPicture_t previous;
-        return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool still = ShowsMap(p, LIT_SUM) && FacesThePillar(p) && test(p) && BandChanges(p, previous) == 0;
-            previous = p;
-            return still;
-        });
+        return WaitForStillPicture(
+            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && FacesThePillar(p) && test(p); },
+            BEAM_BAND);
     }
 };
 

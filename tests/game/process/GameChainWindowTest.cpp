@@ -1,15 +1,13 @@
 // The demo map's vault chain as a player sees it: standing in the vault and
 // looking west at the chain, its links hang in a line below the ceiling
-// anchor, and five seconds on two pictures a second apart agree: the chain
-// has come to rest. Pictures are waited for, never timed, so a slow
+// anchor, and two pictures a second of play apart agree: the chain has come
+// to rest. Pictures are waited for, never timed, so a slow
 // machine only takes longer.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "tests/engine/process/DataSetWindow.h"
 
@@ -28,7 +26,9 @@ constexpr int CHAIN_Y1 = 150;
 constexpr int TOLERANCE = 24;
 constexpr int CHAIN_PIXELS = 300;
 constexpr int LIT_SUM = 90;
-constexpr int SETTLE_SECONDS = 5;
+constexpr DataSetWindowTest::region_t CHAIN_COLUMN = {CHAIN_X0, CHAIN_Y0, CHAIN_X1, CHAIN_Y1};
+// A frame runs one game tic or more.
+constexpr int SECOND_OF_FRAMES = 60;
 
 // Pixels of one column band that differ clearly from the same rows of another band.
 int BandDifference(const xPicture_t& a, int ax0, const xPicture_t& b, int bx0, int width) {
@@ -66,19 +66,15 @@ TEST_F(GameProcessChainWindow, TheVaultChainHangsBelowItsAnchorAndComesToRest) {
         {"+set", "g_monsters", "0"}, LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, CHAIN_VIEW);
-            // Five seconds on, the console has closed, the player has landed and the chain rests:
-            // a still picture shows it in its column, and one a second later agrees with it.
-            std::this_thread::sleep_for(std::chrono::seconds(SETTLE_SECONDS));
-            xPicture_t previous;
-            hanging = WaitForPicture(window, [&](const xPicture_t& p) {
-                const bool still = ShowsMap(p, LIT_SUM) && ChainPixels(p) > CHAIN_PIXELS && ChainChanges(p, previous) == 0;
-                previous = p;
-                return still;
-            });
-            later = WaitForPicture(window, [&](const xPicture_t& p) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                return ShowsMap(p, LIT_SUM) && ChainChanges(p, hanging) == 0;
-            });
+            // Once the console has closed, the player has landed and the chain rests, a picture shows
+            // it in its column and holds still, and one a second of play later agrees with it.
+            hanging = WaitForStillPicture(
+                window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && ChainPixels(p) > CHAIN_PIXELS; },
+                CHAIN_COLUMN);
+            if (WaitForNewFrames(window, SECOND_OF_FRAMES)) {
+                later = WaitForPicture(
+                    window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && ChainChanges(p, hanging) == 0; });
+            }
             ConsoleCommand(window, "quit");
         },
         240);

@@ -21,6 +21,7 @@ constexpr int DOORWAY_X0 = 260;
 constexpr int DOORWAY_X1 = 380;
 constexpr int DOORWAY_Y0 = 250;
 constexpr int DOORWAY_Y1 = 330;
+constexpr DataSetWindowTest::region_t DOORWAY = {DOORWAY_X0, DOORWAY_Y0, DOORWAY_X1, DOORWAY_Y1};
 constexpr int OPENED_PIXELS = 1500;
 constexpr int CLOSED_PIXELS = 300;
 constexpr int LIT_SUM = 90;
@@ -29,7 +30,7 @@ class GameProcessDoorWindow : public DataSetWindowTest {
 protected:
     // Lit pixels of the doorway.
     static int DoorwayLit(const xPicture_t& p) {
-        return LitPixels(p, {DOORWAY_X0, DOORWAY_Y0, DOORWAY_X1, DOORWAY_Y1}, LIT_SUM);
+        return LitPixels(p, DOORWAY, LIT_SUM);
     }
     // Pixels of the doorway that differ clearly between the two pictures.
     static int DoorwayChanges(const xPicture_t& a, const xPicture_t& b) {
@@ -47,13 +48,10 @@ TEST_F(GameProcessDoorWindow, TriggeringTheHallDoorShowsThePlasterRoomAndItShuts
             const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             ConsoleCommand(window, DOOR_VIEW);
             // The view of the closed door: moved from the start, and holding still.
-            xPicture_t previous;
-            closed = WaitForPicture(window, [&](const xPicture_t& p) {
-                const bool still = ShowsMap(p, LIT_SUM) && DoorwayChanges(p, start) > OPENED_PIXELS &&
-                                   DoorwayChanges(p, previous) == 0;
-                previous = p;
-                return still;
-            });
+            closed = WaitForStillPicture(
+                window,
+                [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && DoorwayChanges(p, start) > OPENED_PIXELS; },
+                DOORWAY);
             ConsoleCommand(window, "trigger hall_door_south");
             opened = WaitForPicture(window, [&](const xPicture_t& p) {
                 return DoorwayChanges(p, closed) > OPENED_PIXELS && DoorwayLit(p) > DoorwayLit(closed) + OPENED_PIXELS;

@@ -65,15 +65,11 @@ protected:
                             });
     }
 
-    // The first picture that passes the test and equals the one before it in the region.
+    // The first picture that passes the test and holds still in the region.
     xPicture_t StillPicture(unsigned long window, region_t region,
                             const std::function<bool(const xPicture_t&)>& test) {
-        xPicture_t previous;
-        return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool still = ShowsMap(p, LIT_SUM) && test(p) && ChangedPixels(p, previous, region.x0, region.y0, region.x1, region.y1) == 0;
-            previous = p;
-            return still;
-        });
+        return WaitForStillPicture(
+            window, [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && test(p); }, region);
     }
 };
 

@@ -1,6 +1,6 @@
-// The demo map's player as a user drives it: holding the forward key for a
-// second walks the player through the hall, and the view it renders is a
-// different picture from the one it stood at. Standing still, the picture
+// The demo map's player as a user drives it: holding the forward key walks
+// the player through the hall, and the view it renders is a different
+// picture from the one it stood at. Standing still, the picture
 // barely changes; the walk changes a large part of it. Holding the crouch key
 // lowers the view, and the lighter (impulse 16, bound to a key through the
 // console) brightens what the player sees. Pictures are waited for, never
@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "tests/engine/process/DataSetWindow.h"
 
@@ -22,8 +20,8 @@ constexpr unsigned long KEYSYM_F = 0x66;
 constexpr int CENTRE_X = 320;
 constexpr int CENTRE_Y = 240;
 constexpr int LIT_SUM = 60;
-constexpr auto HOLD_TIME = std::chrono::seconds(1);
-constexpr auto STANDING_GAP = std::chrono::milliseconds(500);
+// Standing still, the view is read again this many frames on.
+constexpr int STANDING_FRAMES = 30;
 // A walk of a second moves the eye over a hundred units: far more than this share of the picture changes.
 constexpr int WALKED_PIXELS = 640 * 480 / 10;
 
@@ -32,7 +30,7 @@ protected:
     static int ChangedAnywhere(const xPicture_t& a, const xPicture_t& b) { return ChangedPixels(a, b, 0, 0, 640, 480); }
 };
 
-TEST_F(GameProcessPlayerWindow, HoldingForwardForASecondChangesTheView) {
+TEST_F(GameProcessPlayerWindow, HoldingForwardChangesTheView) {
     xPicture_t standing, standingLater, walked;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
@@ -43,14 +41,17 @@ TEST_F(GameProcessPlayerWindow, HoldingForwardForASecondChangesTheView) {
                 return;
             }
             standing = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
-            std::this_thread::sleep_for(STANDING_GAP);
+            if (!WaitForNewFrames(window, STANDING_FRAMES)) {
+                ConsoleCommand(window, "quit");
+                return;
+            }
             standingLater = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            // Held until the walk shows: a slow machine runs fewer frames while the key is down.
             screen.PressKey(window, KEYSYM_W, CENTRE_X, CENTRE_Y);
-            std::this_thread::sleep_for(HOLD_TIME);
-            screen.ReleaseKey(KEYSYM_W);
             walked = WaitForPicture(window, [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standingLater) > WALKED_PIXELS;
             });
+            screen.ReleaseKey(KEYSYM_W);
             ConsoleCommand(window, "quit");
         });
     ASSERT_FALSE(run.timedOut) << run.output.substr(0, 20000);
@@ -69,20 +70,20 @@ TEST_F(GameProcessPlayerWindow, CrouchingLowersTheViewAndTheLighterBrightensIt) 
     int64_t unlitBrightness = 0;
     const EngineRun run = RunWithUser(
         Arguments({"+set", "com_wipeSeconds", "0", "+set", "in_mouse", "0", "+map", "demo"}), [&](unsigned long window) {
-            standing = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
-            if (!ShowsMap(standing, LIT_SUM)) {
+            // The loading screen's title card is lit in many colours too: the standing view is the map's,
+            // once it holds still.
+            if (!WaitForMap(window, LIT_SUM)) {
                 return;
             }
+            standing = WaitForStillPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); }, whole,
+                                           WALKED_PIXELS / 2);
             screen.PressKey(window, KEYSYM_C, CENTRE_X, CENTRE_Y);
             // The crouch counts once the view has moved and then holds still, so that on a slow machine
             // standing up is not compared with a picture caught halfway down.
-            xPicture_t previous;
-            crouched = WaitForPicture(window, [&](const xPicture_t& p) {
-                const bool settled = ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standing) > WALKED_PIXELS &&
-                                     !previous.Empty() && ChangedAnywhere(p, previous) < WALKED_PIXELS / 2;
-                previous = p;
-                return settled;
-            });
+            crouched = WaitForStillPicture(
+                window,
+                [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, standing) > WALKED_PIXELS; },
+                whole, WALKED_PIXELS / 2);
             screen.ReleaseKey(KEYSYM_C);
             risen = WaitForPicture(window, [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && ChangedAnywhere(p, crouched) > WALKED_PIXELS;

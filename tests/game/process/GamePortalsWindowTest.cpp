@@ -22,6 +22,7 @@ constexpr int WINDOW_X0 = 200;
 constexpr int WINDOW_X1 = 440;
 constexpr int WINDOW_Y0 = 130;
 constexpr int WINDOW_Y1 = 400;
+constexpr DataSetWindowTest::region_t PORTAL_WINDOW = {WINDOW_X0, WINDOW_Y0, WINDOW_X1, WINDOW_Y1};
 constexpr int WINDOW_PIXELS = (WINDOW_X1 - WINDOW_X0) * (WINDOW_Y1 - WINDOW_Y0);
 // The opened window differs from the closed view in most of its pixels; steam accounts for far fewer.
 constexpr int OPENED_PIXELS = WINDOW_PIXELS / 3;
@@ -35,7 +36,7 @@ protected:
     }
     // Pixels of the window bright enough to be a lit room rather than an empty view.
     static int WindowLit(const xPicture_t& p) {
-        return LitPixels(p, {WINDOW_X0, WINDOW_Y0, WINDOW_X1, WINDOW_Y1}, LIT_SUM);
+        return LitPixels(p, PORTAL_WINDOW, LIT_SUM);
     }
 };
 
@@ -47,13 +48,10 @@ TEST_F(GameProcessPortalsWindow, OpeningTheVaultPortalShowsThePlasterRoomThrough
             const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
             ConsoleCommand(window, PORTAL_VIEW);
             // The closed portal's view: moved from the start and settled but for the steam.
-            xPicture_t previous;
-            closed = WaitForPicture(window, [&](const xPicture_t& p) {
-                const bool settled = ShowsMap(p, LIT_SUM) && WindowChanges(p, start) > OPENED_PIXELS &&
-                                     WindowChanges(p, previous) >= 0 && WindowChanges(p, previous) < SETTLED_PIXELS;
-                previous = p;
-                return settled;
-            });
+            closed = WaitForStillPicture(
+                window,
+                [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && WindowChanges(p, start) > OPENED_PIXELS; },
+                PORTAL_WINDOW, SETTLED_PIXELS - 1);
             ConsoleCommand(window, "trigger vault_portal");
             opened = WaitForPicture(window, [&](const xPicture_t& p) {
                 return WindowChanges(p, closed) > OPENED_PIXELS && WindowLit(p) > OPENED_PIXELS;

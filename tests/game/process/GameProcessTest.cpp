@@ -239,13 +239,14 @@ std::vector<float> ViewHeights(const std::string& output) {
 
 // The player set down on the vault platform touches its trigger, and the
 // platform carries the player up the 88 units to the ledge, where it waits
-// ten seconds: the view is asked for well inside that wait.
+// ten seconds: the view is asked for well inside that wait. One tic a frame
+// makes the wait one of game time, whatever the machine's speed.
 TEST(GameProcess, ThePlayerSetOnTheVaultPlatformIsCarriedUpToTheLedge) {
     constexpr float VIEW_ABOVE_FEET = 69.0f;  // "setviewpos" z less the platform's top, 8 units up when down
     constexpr float LEDGE_TOP = 96.0f;
     DemoEngine demo;
-    const EngineRun run = demo.engine.Run({"+devmap", "demo", "+setviewpos", "1040", "336", "77", "+getviewpos",
-                                           "+wait", "150", "+getviewpos", "+quit"},
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+setviewpos", "1040",
+                                           "336", "77", "+getviewpos", "+wait", "150", "+getviewpos", "+quit"},
                                           120);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -39,6 +39,9 @@ const DataSetWindowTest::region_t LEFT_SIDE{0, 0, 120, 480};
 const DataSetWindowTest::region_t RIGHT_SIDE{520, 0, 640, 480};
 const DataSetWindowTest::region_t MIDDLE{150, 60, 490, 420};
 constexpr int HAIR_MARGIN = 3;
+// What the middle of a settled view may change by from one frame to the next: the flicker of the hall's
+// other lights and the player's idle sway, seen from behind.
+constexpr int STILL_PIXELS = 300;
 
 class GameProcessRifleWindow : public DataSetWindowTest {
 protected:
@@ -146,33 +149,30 @@ TEST_F(GameProcessRifleWindow, TheScopeNarrowsTheViewShowsTheOverlayAndTheLaserA
             }
             ConsoleCommand(window, "echo listed-rifle");
             // The raised rifle: the view settles once the switch is over.
-            wide = WaitForPicture(window, [&](const xPicture_t& p) {
+            wide = WaitForStillPicture(window, [&](const xPicture_t& p) {
                 return ShowsMap(p, LIT_SUM) && RifleListedSince("switch-now");
-            });
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            wide = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            }, MIDDLE, STILL_PIXELS);
             wideSides = Sides(wide);
             const auto scoped = [&](const xPicture_t& p) { return ZoomedFrom(p, wide); };
             HoldUntil(window, KEYSYM_L, scoped);
-            // The zoom takes 0.3 s; the picture after it is the narrow view.
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            zoomed = WaitForPicture(window, scoped);
+            // The zoom takes 0.3 s; the picture after it, holding still, is the narrow view.
+            zoomed = WaitForStillPicture(window, scoped, MIDDLE, STILL_PIXELS);
             const auto wideAgain = [&](const xPicture_t& p) { return WideAgain(p, wide, wideSides); };
             HoldUntil(window, KEYSYM_L, wideAgain);
             // The overlay goes at once, the view widens over the zoom's 0.3 s.
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            unzoomed = WaitForPicture(window, wideAgain);
+            unzoomed = WaitForStillPicture(window, wideAgain, MIDDLE, STILL_PIXELS);
             // The laser seen from beside and behind the player: the third-person view is not the
             // wielder's own, so the beam is drawn; raising the scope adds it to the picture.
             ConsoleCommand(window, "pm_thirdPersonAngle 30");
             ConsoleCommand(window, "pm_thirdPerson 1");
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            behind = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
+            behind = WaitForStillPicture(
+                window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); }, MIDDLE, STILL_PIXELS);
             HoldUntil(window, KEYSYM_L, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            laser = WaitForPicture(window, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; });
+            laser = WaitForStillPicture(
+                window, [&](const xPicture_t& p) { return RedderPixels(behind, p) > 0; }, MIDDLE, STILL_PIXELS);
             ConsoleCommand(window, "quit");
-        });
+        },
+        240);
     ASSERT_FALSE(run.timedOut) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 20000);
     const std::string listed = Between(run.output, "switch-now", "listed-rifle");

@@ -52,13 +52,10 @@ protected:
     xPicture_t MovedView(unsigned long window, const char* view) {
         const xPicture_t start = WaitForPicture(window, [](const xPicture_t& p) { return ShowsMap(p, LIT_SUM); });
         ConsoleCommand(window, view);
-        xPicture_t previous;
-        return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool settled = ShowsMap(p, LIT_SUM) && Changed(p, start, {0, 0, 640, 480}) > MOVED_PIXELS &&
-                                 Changed(p, previous, TOP_BAND) == 0;
-            previous = p;
-            return settled;
-        });
+        return WaitForStillPicture(
+            window,
+            [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && Changed(p, start, WHOLE_WINDOW) > MOVED_PIXELS; },
+            TOP_BAND);
     }
 
     // The first picture whose region differs from the reference by more than
@@ -70,16 +67,13 @@ protected:
         });
     }
 
-    // The first picture that passes the test, shows no console and equals the one before it in the region.
+    // The first picture that passes the test, shows no console and holds still in the region.
     xPicture_t StillPicture(unsigned long window, const xPicture_t& reference, region_t region,
                             const std::function<bool(const xPicture_t&)>& test) {
-        xPicture_t previous;
-        return WaitForPicture(window, [&](const xPicture_t& p) {
-            const bool still = ShowsMap(p, LIT_SUM) && Changed(p, reference, TOP_BAND) == 0 && test(p) &&
-                               Changed(p, previous, region) == 0;
-            previous = p;
-            return still;
-        });
+        return WaitForStillPicture(
+            window,
+            [&](const xPicture_t& p) { return ShowsMap(p, LIT_SUM) && Changed(p, reference, TOP_BAND) == 0 && test(p); },
+            region);
     }
 };
 
