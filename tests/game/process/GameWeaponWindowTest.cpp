@@ -77,8 +77,10 @@ int Count(const std::string& text, const std::string& word) {
 TEST_F(GameProcessWeaponWindow, TheHeldGunShowsLowOnTheRightAndItsBoltsLightTheRoom) {
     xPicture_t held, lit;
     int64_t heldRoom = 0;
+    // Without the shipped bindings: a console line typed within one frame reaches the number keys'
+    // weapon impulses, which would put the bolt gun away.
     const EngineRun run = RunOnDemoMap(
-        {"+set", "g_debugWeapon", "1"}, LIT_SUM,
+        {"+unbindall", "+set", "g_debugWeapon", "1"}, LIT_SUM,
         [&](unsigned long window) {
             ConsoleCommand(window, "setviewpos 64 288 69 35");
             held = WaitForPicture(window, ShowsGun);

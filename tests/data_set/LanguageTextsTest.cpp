@@ -1,0 +1,61 @@
+// Every language identifier the game shows has its text in the data set's
+// language table: the identifiers written in the game module's source and in
+// the data set's GUIs, definitions and scripts are looked up one by one.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "baselib/text/LangDict.h"
+#include "tests/data_set/DataSetFixture.h"
+
+namespace {
+
+// Adds the "#str_" identifiers of every file below the folder whose extension is one of the list.
+void CollectIds(const std::filesystem::path& folder, const std::set<std::string>& extensions,
+                std::map<std::string, std::string>& idsToFile) {
+    static const std::regex ID("#str_[0-9]+");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || extensions.count(entry.path().extension().string()) == 0) {
+            continue;
+        }
+        const std::string text = ReadWholeFile(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), ID), end; it != end; ++it) {
+            idsToFile.emplace(it->str(), entry.path().string());
+        }
+    }
+}
+
+class DataSetLanguageTexts : public DataSetTest {};
+
+TEST_F(DataSetLanguageTexts, EveryIdentifierTheGameAndItsDataShowHasAText) {
+    const char* source = std::getenv("VANTREL_SOURCE_ROOT");
+    ASSERT_NE(source, nullptr) << "VANTREL_SOURCE_ROOT is not set";
+    std::map<std::string, std::string> ids;
+    CollectIds(std::filesystem::path(source) / "game", {".cpp", ".h"}, ids);
+    const size_t inSource = ids.size();
+    for (const char* folder : {"guis", "def", "script"}) {
+        CollectIds(Base() / folder, {".gui", ".def", ".script"}, ids);
+    }
+    // The game's multiplayer texts alone name dozens; an empty scan would prove nothing.
+    ASSERT_GT(inSource, 50u);
+    ASSERT_GT(ids.size(), inSource);
+
+    zkLangDict table;
+    ASSERT_TRUE(table.Load("strings/english.lang"));
+    std::string missing;
+    for (const auto& [id, file] : ids) {
+        const std::string text = table.GetString(id.c_str());
+        if (text == id || text.empty()) {
+            missing += id + " (" + file + ")\n";
+        }
+    }
+    EXPECT_EQ(missing, "") << "identifiers without a text:\n" << missing;
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The demo map played as a new player plays it, in the engine with the real
+// game module and no window: the vault's monsters notice a player who walks
+// in among them and strike until the player's health drops, and "give all"
+// hands out only items the data set defines. Runs count game frames
+// (com_fixedTic), never the clock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/process/DemoEngine.h"
+#include "tests/game/process/ProcessOutput.h"
+
+namespace {
+
+using processoutput::After;
+using processoutput::Tail;
+
+// Exports of the tracked health, 300 frames apart: 45 seconds of game time.
+constexpr int EXPORTS = 9;
+
+// The health column of the rows the difficulty tracking exported ("Location, Health, ..."), in sample order.
+std::vector<int> TrackedHealth(const std::string& csv) {
+    std::vector<int> health;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        const size_t comma = line.find(',');
+        if (comma != std::string::npos) {
+            health.push_back(std::stoi(line.substr(comma + 1)));
+        }
+    }
+    return health;
+}
+
+TEST(GameProcessDemoPlay, TheVaultMonstersNoticeAPlayerAmongThemAndHurtIt) {
+    DemoEngine demo;
+    // Into the vault between its monsters, nowhere near the hall trigger that wakes the grunt. The health is
+    // sampled once a second of game time while difficulty tracking is on, and exported every 300 frames: a
+    // player the monsters killed exports nothing more, so the samples are read from every export there is.
+    std::vector<std::string> arguments = {"+set", "com_fixedTic", "1", "+set", "g_trackDDA", "1", "+devmap", "demo",
+                                          "+wait", "10", "+setviewpos", "760", "200", "68", "0"};
+    for (int i = 0; i < EXPORTS; i++) {
+        arguments.insert(arguments.end(), {"+wait", "300", "+exportDDA", "vault_" + std::to_string(i)});
+    }
+    arguments.insert(arguments.end(), {"+echo", "vault-done", "+quit"});
+    const EngineRun run = demo.engine.Run(arguments, 300);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    ASSERT_NE(After(run.output, "vault-done"), "") << Tail(run.output);
+    std::vector<int> health;
+    std::string files;
+    for (int i = 0; i < EXPORTS; i++) {
+        const std::string path = demo.engine.FindSaveFile("vault_" + std::to_string(i) + "__HEALTH.csv");
+        if (!path.empty()) {
+            const std::vector<int> samples = TrackedHealth(demo.engine.ReadFile(path));
+            health.insert(health.end(), samples.begin(), samples.end());
+            files += demo.engine.ReadFile(path);
+        }
+    }
+    ASSERT_FALSE(health.empty()) << Tail(run.output);
+    EXPECT_LT(*std::min_element(health.begin(), health.end()), 100) << "no vault monster hurt the player\n" << files;
+}
+
+TEST(GameProcessDemoPlay, GiveAllHandsOutOnlyDefinedItems) {
+    DemoEngine demo;
+    const EngineRun run = demo.engine.Run({"+set", "com_fixedTic", "1", "+devmap", "demo", "+wait", "10", "+echo",
+                                           "giving-all", "+give", "all", "+wait", "10", "+echo", "given-all",
+                                           "+quit"},
+                                          120);
+    ASSERT_FALSE(run.timedOut) << Tail(run.output);
+    EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+    const std::string given = After(run.output, "giving-all");
+    ASSERT_NE(After(given, "given-all"), "") << Tail(run.output);
+    const std::string giving = given.substr(0, given.find("given-all"));
+    EXPECT_EQ(giving.find("Unknown classname"), std::string::npos) << giving;
+}
+
+}  // namespace
