@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/specific/DDAManager.h"
+#include "game/script/Program.h"
 #include "game/specific/monsters/Wraith.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
 #include "tests/game/support/MonsterScriptFields.h"
@@ -349,6 +350,11 @@ protected:
         }
         return false;
     }
+
+    static std::string StateOf(const wqWraith* wraith) {
+        const zkScriptFunction* state = wraith->CurrentState();
+        return state != nullptr ? state->name.c_str() : "";
+    }
 };
 
 TEST_F(WraithDeathState, AScriptObjectWithoutADeathStateWarnsAndTheWraithStillDies) {
@@ -361,7 +367,7 @@ TEST_F(WraithDeathState, AScriptObjectWithoutADeathStateWarnsAndTheWraithStillDi
     const int handle = gameLocal.HandleOf(wraith);
     EXPECT_TRUE(wraith->AI_DEAD.Get());
     EXPECT_TRUE(Warned("'dying_wraith' has no state 'state_Killed' in 'deathless'"));
-    EXPECT_EQ(zkActor::BareStateName(wraith->CurrentState()), zkStr("state_idle")) << "the state it had";
+    EXPECT_EQ(StateOf(wraith), "deathless::state_idle") << "the state it had";
     RunFor(4000);
     EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "removed as any dead wraith";
 }
@@ -372,7 +378,7 @@ TEST_F(WraithDeathState, TheDataSetsCreatureObjectHasADeathState) {
     wqWraith* wraith = KilledWraith("vesk_creature");
     EXPECT_TRUE(wraith->AI_DEAD.Get());
     EXPECT_FALSE(Warned("state_Killed"));
-    EXPECT_EQ(zkActor::BareStateName(wraith->CurrentState()), zkStr("state_Killed"));
+    EXPECT_EQ(StateOf(wraith), "vesk_creature::state_Killed");
 }
 
 }  // namespace

@@ -256,7 +256,9 @@ TEST_F(DeathWalkWorld, TheSavedPlacementReturnsPlaceViewOrientationAndCrouch) {
     player->ReturnToSavedPlacement();
     EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(saved.origin, 0.5f)) << player->physicsObj.GetOrigin().ToString();
     EXPECT_NEAR(player->viewAngles.yaw, 135.0f, 0.01f);
-    EXPECT_TRUE(player->GetOrientation().Compare(saved.orientation, 0.001f));
+    for (int row = 0; row < 3; row++) {
+        EXPECT_TRUE(player->GetOrientation()[row].Compare(saved.orientation[row], 0.001f)) << row;
+    }
     EXPECT_TRUE(player->physicsObj.IsCrouching()) << "a forced crouch";
 }
 

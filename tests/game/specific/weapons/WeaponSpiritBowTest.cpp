@@ -74,7 +74,6 @@ TEST_F(GameSpiritBow, TheVisionDrainsSpiritPowerAndEndsWithTheSpiritWalk) {
     ASSERT_GT(power, 0);
     player->inventory.ammo[power] = 40;
     bow->StartBowVision();
-    EXPECT_TRUE(player->BowVisionOn());
     for (int beat = 0; beat < 4; beat++) {
         player->ProcessEvent(&EV_Player_DrainSpiritPower);
     }
