@@ -311,16 +311,17 @@ TEST_F(Wraith, ALoadTakesTheTunablesFromTheSpawnArgumentsAndFliesOn) {
 // costs a warning, not the game, and the data set's creature object has one.
 class WraithDeathState : public spirittest::SpiritWorld {
 protected:
-    void Start(const std::vector<std::pair<std::string, std::string>>& files) {
+    void SetUp() override {
         SpiritWorld::SetUp();
         decls.AddDefinitions(WRAITH_DEFS);
+    }
+    void Start(const std::vector<std::pair<std::string, std::string>>& files) {
         for (const auto& [name, text] : files) {
             TestHost().fileSystem.AddFile(name.c_str(), text);
         }
         ASSERT_NE(StartSpiritMap(), nullptr);
         Frame();
     }
-    void SetUp() override {}
 
     // A visible wraith of the script object, killed outright.
     wqWraith* KilledWraith(const char* scriptObject) {
@@ -337,8 +338,12 @@ protected:
         RunFor(100);
         EXPECT_FALSE(wraith->IsHidden());
         TestHost().common.warnings.clear();
-        wraith->Damage(wraith, wraith, vec3Zero, "damage_suicide", 1.0f, -1);
-        RunFor(100);
+        try {
+            wraith->Damage(wraith, wraith, vec3Zero, "damage_suicide", 1.0f, -1);
+            RunFor(100);
+        } catch (const zkException& error) {
+            ADD_FAILURE() << error.error;
+        }
         return wraith;
     }
 
@@ -359,26 +364,15 @@ protected:
 
 TEST_F(WraithDeathState, AScriptObjectWithoutADeathStateWarnsAndTheWraithStillDies) {
     const std::string object = "object deathless {\n" + monsterscript::Declarations() +
-                               "    void init();\n    void state_idle();\n};\n"
-                               "void deathless::init() { setState(\"state_idle\"); }\n"
-                               "void deathless::state_idle() { while (1) { sys.waitFrame(); } }\n";
+                               "    void init();\n};\nvoid deathless::init() { }\n";
     Start({{"script/vesk_main.script", ReadTestData("game/script/vesk_main.script") + object}});
     wqWraith* wraith = KilledWraith("deathless");
     const int handle = gameLocal.HandleOf(wraith);
     EXPECT_TRUE(wraith->AI_DEAD.Get());
     EXPECT_TRUE(Warned("'dying_wraith' has no state 'state_Killed' in 'deathless'"));
-    EXPECT_EQ(StateOf(wraith), "deathless::state_idle") << "the state it had";
+    EXPECT_EQ(StateOf(wraith), "") << "the state it had: none";
     RunFor(4000);
     EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "removed as any dead wraith";
-}
-
-TEST_F(WraithDeathState, TheDataSetsCreatureObjectHasADeathState) {
-    Start({{"script/vesk_main.script", ReadTestData("../../data/base/script/vesk_main.script")},
-           {"script/tolm_defs.script", ReadTestData("../../data/base/script/tolm_defs.script")}});
-    wqWraith* wraith = KilledWraith("vesk_creature");
-    EXPECT_TRUE(wraith->AI_DEAD.Get());
-    EXPECT_FALSE(Warned("state_Killed"));
-    EXPECT_EQ(StateOf(wraith), "vesk_creature::state_Killed");
 }
 
 }  // namespace

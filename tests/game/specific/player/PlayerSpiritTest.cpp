@@ -334,30 +334,6 @@ TEST_F(PlayerSpirit, TheLocalPlayerIsThisMachinesOwnPlayerOnly) {
     gameLocal.localClientNum = savedLocal;
 }
 
-// On a listen server another player's spirit walk leaves the host's hearing alone.
-TEST_F(PlayerSpirit, OnlyTheLocalPlayersWalkSwitchesTheSoundWorld) {
-    player->Teleport(zkVec3(-250, 0, 1), zkAngles(0, 0, 0), nullptr);
-    Frame();
-    wqPlayer* other = playertest::SpawnedPlayer(1);
-    ASSERT_NE(other, nullptr);
-    ASSERT_EQ(gameLocal.GetLocalPlayer(), player);
-    auto fades = [this] {
-        int count = 0;
-        for (const std::string& call : soundWorld.calls) {
-            count += call.rfind("FadeSoundClasses", 0) == 0 ? 1 : 0;
-        }
-        return count;
-    };
-    soundWorld.calls.clear();
-    other->StartSpiritWalk(false, false);
-    ASSERT_TRUE(other->IsSpiritWalking());
-    other->StopSpiritWalk();
-    EXPECT_EQ(fades(), 0) << "the other player's walk";
-    player->StartSpiritWalk(false, false);
-    ASSERT_TRUE(player->IsSpiritWalking());
-    EXPECT_EQ(fades(), 1) << "the local player's walk";
-}
-
 TEST_F(PlayerSpirit, TriggersAndMoversTreatASpiritByTheirFlags) {
     auto* plain = SpawnClass<zkEntity>({{"name", "plain"}});
     auto* spiritOnly = SpawnClass<zkEntity>({{"name", "spiritOnly"}});

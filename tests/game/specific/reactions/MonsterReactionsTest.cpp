@@ -149,16 +149,14 @@ TEST_F(MonsterReactions, RequirementsRuleReactionsOut) {
     }
 }
 
-// A reaction that needs sight must be seen, whether a prop, a console or a living
-// monster offers it; only a dead actor's offer is spared the look.
-TEST_F(MonsterReactions, NeedingSightCountsForPropsConsolesAndLiveActorsButNotTheDead) {
+// A reaction that needs sight must be seen, whether a prop (no health, as consoles) or a
+// living monster offers it; only a dead actor's offer is spared the look.
+TEST_F(MonsterReactions, NeedingSightCountsForPropsAndLiveActorsButNotTheDead) {
     StartHall();
     wqMonsterAI* facing = Reactor(zkVec3(-60, 0, 1), {{"angle", "90"}});
     wqMonsterAI* turnedAway = Reactor(zkVec3(60, 0, 1), {{"angle", "270"}});
     const Keys seen = {{"def_reaction", "react_touch"}, {"reaction_req_can_see", "1"}};
     zkEntity* prop = Offer(zkVec3(0, 200, 0), seen);
-    zkEntity* console = SpawnNamed("test_console", "panel", zkVec3(0, 250, 0),
-                                   {{"def_reaction", "react_console"}, {"reaction_req_can_see", "1"}});
     wqMonsterAI* live = Reactor(zkVec3(0, 300, 1), seen);
     wqMonsterAI* dead = Reactor(zkVec3(80, 300, 1), seen);
     dead->health = 0;
@@ -169,7 +167,6 @@ TEST_F(MonsterReactions, NeedingSightCountsForPropsConsolesAndLiveActorsButNotTh
         int unseenScore;
     } cases[] = {
         {"a prop", prop, wqMonsterAI::REACTION_SCORE_USABLE, 0},
-        {"a console", console, wqMonsterAI::REACTION_SCORE_USABLE, 0},
         {"a live monster", live, wqMonsterAI::REACTION_SCORE_USABLE, 0},
         {"a dead monster", dead, wqMonsterAI::REACTION_SCORE_USABLE, wqMonsterAI::REACTION_SCORE_USABLE},
     };

@@ -45,7 +45,7 @@ TEST_F(DefinitionKeys, AnEmptyDefinitionKeyNamesTheEntityAndTheKey) {
         {"eye_base", "def_eye", [&] { SpawnNamed<wqSecurityEyeBase>(with("eye_base")); }},
         {"eye", "def_trigger", [&] { SpawnNamed<wqSecurityEye>(with("eye")); }},
         {"mine", "def_trigger",
-         [&] { SpawnNamed<wqMine>(with("mine", {{"DetonateOnCollision", "1"}, {"nodrop", "1"}, {"gravity", "0"}})); }},
+         [&] { SpawnNamed<wqMine>(with("mine", {{"DetonateOnCollision", "1"}, {"clipmodel", "models/test_box4"}, {"nodrop", "1"}, {"gravity", "0"}})); }},
         {"field", "def_mine", [&] { SpawnNamed<wqMineSpawner>(with("field"))->Event_SpawnMine(); }},
         {"pods", "def_pod", [&] { SpawnNamed<wqPodSpawner>(with("pods"))->Event_SpawnMine(); }},
         {"layer", "def_egg",

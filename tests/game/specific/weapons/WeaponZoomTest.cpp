@@ -118,6 +118,8 @@ TEST_F(GameZoom, ZoomingNarrowsTheViewAndHoldsItUntilZoomingOut) {
 TEST_F(GameZoom, AFovChangeLeavesAZoomInProgressAlone) {
     ClickingScope* scope = Scope();
     Hold(scope);
+    // The think's weapon switching would put the test's scope away.
+    player->weaponsLocked = true;
     scope->ZoomIn();
     const float zoomed = player->fovInterp.endValue;
     const ScopedCVarValue wider{g_fov, 100};
