@@ -18,7 +18,6 @@
 // same name and format shares the first one's number.
 const zkEventDef EV_wqWeapon_State("weaponState", "sd");
 const zkEventDef EV_wqWeapon_PlayAnimWhenReady("playAnimWhenReady", "s");
-const zkEventDef EV_wqWeapon_WeaponRising("weaponRising");
 
 namespace {
 const zkEventDef EV_wqWeapon_FireAltProjectiles("fireAltProjectiles");
@@ -45,6 +44,10 @@ const zkEventDef EV_wqWeapon_WeaponReady("weaponReady");
 const zkEventDef EV_wqWeapon_WeaponOutOfAmmo("weaponOutOfAmmo");
 const zkEventDef EV_wqWeapon_WeaponReloading("weaponReloading");
 const zkEventDef EV_wqWeapon_WeaponHolstered("weaponHolstered");
+}  // namespace
+// Shared with the player, in its place among the others: event numbers follow definition order.
+const zkEventDef EV_wqWeapon_WeaponRising("weaponRising");
+namespace {
 const zkEventDef EV_wqWeapon_WeaponLowering("weaponLowering");
 const zkEventDef EV_wqWeapon_AddToClip("addToClip", "d");
 const zkEventDef EV_wqWeapon_AmmoInClip("ammoInClip", nullptr, 'f');
