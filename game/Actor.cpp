@@ -300,6 +300,17 @@ const zkScriptFunction* zkActor::GetScriptFunction(const char* funcname) const {
 
 void zkActor::SetState(const char* statename) { SetStateFunction(GetScriptFunction(statename)); }
 
+bool zkActor::SetOptionalState(const char* statename) {
+    const zkScriptFunction* func = scriptObject.GetFunction(statename);
+    if (func == nullptr) {
+        gameLocal.Warning("'%s' has no state '%s' in '%s'; it keeps its state", GetName(), statename,
+                          scriptObject.GetTypeName());
+        return false;
+    }
+    SetStateFunction(func);
+    return true;
+}
+
 void zkActor::SetStateFunction(const zkScriptFunction* newState) {
     if (newState == nullptr) {
         gameLocal.Error("zkActor::SetState: Null state");

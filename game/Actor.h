@@ -131,6 +131,8 @@ public:
     // ---- behaviour state machine ----
     void SetState(const char* statename);
     void SetStateFunction(const zkScriptFunction* newState);
+    // A state content may leave out: without it the actor warns and keeps the state it has.
+    bool SetOptionalState(const char* statename);
     // The script object's function; an unknown name is a script error of the actor's thread.
     const zkScriptFunction* GetScriptFunction(const char* funcname) const;
     void UpdateScript();

@@ -551,6 +551,8 @@ public:
     // client-side form marks it client-side on a network client.
     zkEntity* SpawnObject(const char* defName, zkDict* args = nullptr);
     zkEntity* SpawnClientObject(const char* defName, zkDict* args = nullptr);
+    // SpawnObject of the definition the owner's key names; an empty key is an error naming owner and key.
+    zkEntity* SpawnObjectOfKey(const zkEntity* owner, const char* key, zkDict* args = nullptr);
     void RegisterHawkTarget(zkEntity* target) { hawkTargets.Append(target); }
     // The next active entity of the class after the given one (from the start for null).
     zkEntity* NextActiveEntityOfType(const zkTypeRecord& type, zkEntity* after) const;

@@ -371,6 +371,14 @@ zkEntity* wqGameLocal::SpawnClientObject(const char* defName, zkDict* args) {
 
 zkEntity* wqGameLocal::SpawnObject(const char* defName, zkDict* args) { return SpawnObjectAs(defName, args, false); }
 
+zkEntity* wqGameLocal::SpawnObjectOfKey(const zkEntity* owner, const char* key, zkDict* args) {
+    const char* defName = owner->spawnArgs.GetString(key, "");
+    if (defName[0] == '\0') {
+        Error("wqGameLocal::SpawnObject: Invalid object name: entity '%s' has no '%s'\n", owner->GetName(), key);
+    }
+    return SpawnObject(defName, args);
+}
+
 zkEntity* wqGameLocal::SpawnObjectAs(const char* defName, zkDict* args, bool clientSide) {
     if (defName == nullptr || defName[0] == '\0') {
         Error("wqGameLocal::SpawnObject: Invalid object name\n");

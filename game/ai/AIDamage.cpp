@@ -120,7 +120,7 @@ void zkAI::FinishDeath() {
         physicsObj.DisableImpact();
     }
     particlesRestart = false;
-    SetState("state_Killed");
+    SetOptionalState("state_Killed");
     animPrefix = "";
 }
 

@@ -74,7 +74,7 @@ float Wrap180(float degrees) {
 void wqSecurityEyeBase::Spawn() {
     zkDict args;
     BuildEyeArgs(args);
-    zkEntity* spawned = gameLocal.SpawnObject(spawnArgs.GetString("def_eye"), &args);
+    zkEntity* spawned = gameLocal.SpawnObjectOfKey(this, "def_eye", &args);
     eye = gameLocal.GetSpawnId(spawned);
     if (spawned != nullptr) {
         spawned->entityFlags.noRemoveWhenUnbound = true;
@@ -190,7 +190,7 @@ void wqSecurityEye::SpawnTrigger() {
     args.Set("lengthBeam", length);
     args.Set("rigidBeamLength", "1");
     args.Set("beam", spawnArgs.GetString("beam"));
-    zkEntity* spawned = gameLocal.SpawnObject(spawnArgs.GetString("def_trigger"), &args);
+    zkEntity* spawned = gameLocal.SpawnObjectOfKey(this, "def_trigger", &args);
     trigger = gameLocal.GetSpawnId(spawned);
     if (wqTriggerTripwire* wire = GetTrigger(); wire != nullptr) {
         wire->SetNotifyEntity(this);

@@ -191,7 +191,9 @@ int wqMonsterAI::CheckReaction(const wqReactionInstance* reaction) {
             return 0;
         }
     }
-    if (description->HasFlag(REACTFLAG_REQ_CAN_SEE) && ent->health > 0 && !CanSee(ent, true)) {
+    // Only a dead actor is spared the look; props and consoles have no health and must be seen.
+    const bool deadActor = ent->IsType(zkActor::Type) && ent->health <= 0;
+    if (description->HasFlag(REACTFLAG_REQ_CAN_SEE) && !deadActor && !CanSee(ent, true)) {
         return 0;
     }
     return REACTION_SCORE_USABLE;

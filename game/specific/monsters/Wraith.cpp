@@ -506,8 +506,7 @@ void wqWraith::DrainPlayer(wqPlayer* player) {
         player->SetSpiritPower(power - DRAIN_AMOUNT);
         return;
     }
-    // The player has no special mode of its own yet, so only spirit walking counts here.
-    if (player == GetEnemy() && player->IsSpiritWalking()) {
+    if (player == GetEnemy() && player->IsSpiritWalking() && !player->IsSpecialModeActive()) {
         player->BlockSpiritWalk(DRAIN_BLOCK_SECONDS);
         nextSpiritDrainTime = gameLocal.time + DRAIN_PAUSE_MS;
     }

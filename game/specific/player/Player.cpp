@@ -15,6 +15,7 @@
 #include "game/specific/monsters/Hawk.h"
 #include "game/EntityEventDefs.h"
 #include "game/specific/vehicles/Vehicle.h"
+#include "game/specific/weapons/Weapon.h"
 
 namespace {
 // Collision content bits of the player's body and of what it collides with.
@@ -492,7 +493,7 @@ void wqPlayer::ReleaseTrackingReferences() {
 }
 
 void wqPlayer::ClientPredictionThink() {
-    if (!gameLocal.IsLocalClientEntity(this) && entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
+    if (!IsLocalPlayer() && entityNumber >= 0 && entityNumber < MAX_CLIENTS) {
         gameLocal.usercmds[entityNumber].buttons |= predictedButtons;
         if (gameLocal.isNewClientFrame) {
             predictedButtons = 0;
@@ -512,6 +513,7 @@ void wqPlayer::UnlockWeaponAfterGrab() {
     weaponsLocked = false;
     if (zkEntity* carried = GetWeaponEntity(); carried != nullptr) {
         carried->PostEventMS(&EV_Show, 1000);
+        carried->PostEventMS(&EV_wqWeapon_WeaponRising, 1000);
     }
 }
 

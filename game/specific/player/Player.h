@@ -31,6 +31,7 @@ class zkClipModel;
 class wqSpiritProxy;
 class wqDeathWalkProxy;
 class wqWeaponZoomable;
+class wqWeaponSpiritBow;
 
 extern const zkEventDef EV_Player_PlayWeaponAnim;
 extern const zkEventDef EV_Player_RechargeHealth;
@@ -225,6 +226,8 @@ public:
     virtual bool IsSpiritOrDeathWalking() const { return spiritWalking || deathWalking; }
     virtual bool IsSpiritWalking() const { return spiritWalking && !deathWalking; }
     virtual bool IsDeathWalking() const { return deathWalking; }
+    // The mode out of ordinary play that spirit walking and possession do not cover: the death walk.
+    bool IsSpecialModeActive() const { return deathWalking; }
     virtual bool IsPossessed() const { return possessed; }
     virtual bool IsHandUsable() const;
     // A console holding the player takes its commands (alternate attack lets go); while locked or in a
@@ -236,8 +239,8 @@ public:
     virtual void SetHeldEntity(zkEntity* held);
     // Spawns the weapon of that number at once and makes it current and ideal; the definition is unused.
     virtual void ForceWeapon(int weaponNum, const zkDict* def);
-    // Putting the player back where it entered the death world belongs to death walk, which is not built.
-    virtual void ReturnToSavedPlacement() {}
+    // Puts the player back where it entered the death world: place, view, orientation and a forced crouch.
+    virtual void ReturnToSavedPlacement();
     virtual void FireWeaponSecondary();
     // Spirit power: the count of the ammunition "ammo_spiritpower".
     virtual void Event_GetSpiritPower();
@@ -446,6 +449,8 @@ public:
     zkAngles KickAngles() const;
     bool IsZoomedWeapon() const;
     bool IsFollowedByLocalSpectator() const;
+    // Whether this is this machine's own player (never on a dedicated server, one of many on a listen server).
+    bool IsLocalPlayer() const;
     // Whether this machine shows the world through this player: its own player, or one its spectator follows.
     bool IsSeenFromLocalView() const;
     zkVec3 GetEyeOffsetVector() const { return cameraInterpolator.GetEyeOffset(); }
@@ -623,10 +628,11 @@ private:
     void NotifyEnemiesOfSpirit(zkEntity* proxy, bool toSpirit);
     void DeactivateSpiritProxy(wqSpiritProxy* proxy);
     void ConfirmSpiritHit(zkEntity* attacker);
+    // The held spirit bow while its vision is on, else null.
+    wqWeaponSpiritBow* HeldBowWithVision() const;
     void StopBowVision();
     bool BowVisionOn() const;
     void PlaceDeathLocation();
-    void PlaceAtDeathPlacement();
     void LeaveDeathWalkEarly();
     void Event_DrainSpiritPower();
     void Event_StopSpiritWalk() { StopSpiritWalk(); }

@@ -290,7 +290,7 @@ bool wqPlayer::DeathWalkDamage(const char* damageDefName, float damageScale) {
         spiritWalking = false;
         deathWalking = false;
         finalDeath = true;
-        if (gameLocal.IsLocalClientEntity(this)) {
+        if (IsLocalPlayer()) {
             gameLocal.SetSoundWorldMode(false);
             gameLocal.SetSoundWorldFlag(false);
         }
@@ -361,7 +361,7 @@ void wqPlayer::ResurrectFromDeathWalk() {
     CancelEvents(&EV_Player_AdjustSpiritPowerDeathWalk);
     ReturnFromSpirit();
     Event_SetOverlayColor(1.0f, 1.0f, 1.0f, 0.0f);
-    PlaceAtDeathPlacement();
+    ReturnToSavedPlacement();
     deathWalkSounds.StopSound(SOUND_CHANNEL, SOUND_LOOP_CHANNEL, false);
     ProcessEvent(&EV_Player_RechargeHealth);
     ProcessEvent(&EV_Player_RechargeRifleAmmo);
@@ -383,7 +383,7 @@ void wqPlayer::ResurrectFromDeathWalk() {
     }
 }
 
-void wqPlayer::PlaceAtDeathPlacement() {
+void wqPlayer::ReturnToSavedPlacement() {
     if (deathPlacement.crouched) {
         ForceCrouch();
     }

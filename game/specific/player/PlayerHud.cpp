@@ -208,7 +208,7 @@ void wqPlayer::UpdateHudWeapon(bool flash) {
 // ---- damage indicators ----
 
 void wqPlayer::UpdateHudAttackIndicators(zkUserInterface* hudGui) {
-    if (hudGui == nullptr || !gameLocal.IsLocalClientEntity(this)) {
+    if (hudGui == nullptr || !IsLocalPlayer()) {
         return;
     }
     AgeItemNotices();
@@ -220,7 +220,7 @@ void wqPlayer::UpdateHudAttackIndicators(zkUserInterface* hudGui) {
     }
     UpdateAttackerIndicators(hudGui);
     if (gameLocal.isMultiplayer) {
-        hudGui->SetStateBool("hudLag", isLagged && gameLocal.IsLocalClientEntity(this));
+        hudGui->SetStateBool("hudLag", isLagged && IsLocalPlayer());
     } else {
         hudGui->SetStateBool("ismultiplayer", false);
     }

@@ -264,7 +264,7 @@ void wqPlayer::ApplySnapshotSpiritFlag(bool walking) {
     }
     spiritWalking = walking;
     LighterOff();
-    const bool local = gameLocal.IsLocalClientEntity(this);
+    const bool local = IsLocalPlayer();
     if (walking) {
         if (local) {
             if (hud != nullptr) {
@@ -287,7 +287,7 @@ void wqPlayer::ApplySnapshotSpiritFlag(bool walking) {
 }
 
 void wqPlayer::ApplySnapshotAmmo(int ammoCount, int altAmmoCount) {
-    if (gameLocal.IsLocalClientEntity(this)) {
+    if (IsLocalPlayer()) {
         return;
     }
     for (int i = 0; i < zkInventory::MAX_AMMO_TYPES; i++) {
@@ -426,7 +426,7 @@ void wqPlayer::ReadPlayerStateFromSnapshot(zkBitMsgDelta& msg) {
         }
     }
     viewSensitivity = sensitivity;
-    if (gameLocal.IsLocalClientEntity(this)) {
+    if (IsLocalPlayer()) {
         common->SetLocalViewSensitivity(sensitivity);
     }
 }

@@ -16,6 +16,7 @@
 #include "game/Weapon.h"
 #include "game/specific/monsters/Hawk.h"
 #include "game/specific/player/Player.h"
+#include "game/specific/weapons/Weapon.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -103,8 +104,10 @@ void wqPlayer::Spawn() {
     if (!WeaponUnlocked(idealWeapon)) {
         NextWeapon();
         if (!WeaponUnlocked(idealWeapon)) {
-            if (zkEntity* held = GetWeaponEntity(); held != nullptr) {
-                held->Hide();
+            // Hiding alone would leave the weapon raised and its world model in the player's hands.
+            if (wqWeapon* held = GetWeapon(); held != nullptr) {
+                held->LowerWeapon();
+                held->HideWeapon();
             }
             idealWeapon = 0;
             currentWeapon = -1;
@@ -359,7 +362,7 @@ void wqPlayer::SetSpiritPower(int amount) {
 
 void wqPlayer::SetViewSensitivity(float value) {
     viewSensitivity = value;
-    if (gameLocal.IsLocalClientEntity(this) && common != nullptr) {
+    if (IsLocalPlayer() && common != nullptr) {
         common->SetLocalViewSensitivity(value);
     }
 }

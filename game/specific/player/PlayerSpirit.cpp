@@ -14,6 +14,7 @@
 #include "game/specific/monsters/PossessedVider.h"
 #include "game/specific/player/Player.h"
 #include "game/specific/spirit/SpiritProxy.h"
+#include "game/specific/weapons/WeaponSpiritBow.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -196,7 +197,7 @@ void wqPlayer::SpawnSpiritProxy(const char* defName, const zkVec3& origin, const
     if (gameLocal.isClient) {
         return;
     }
-    if (gameLocal.IsLocalClientEntity(this)) {
+    if (IsLocalPlayer()) {
         gameLocal.SetSoundWorldMode(true);
     }
     wqSpiritProxy* proxy = wqSpiritProxy::CreateProxy(defName, this, origin, axis, viewAxis, angles, orientation);
@@ -259,7 +260,7 @@ void wqPlayer::ReturnFromSpirit() {
     physicsObj.SetClipMask(CLIP_MASK_BODY);
     entityFlags.acceptsWounds = true;
     spawnArgs.Set("produces_splats", "1");
-    if (gameLocal.IsLocalClientEntity(this)) {
+    if (IsLocalPlayer()) {
         gameLocal.SetSoundWorldMode(false);
     }
     NotifyEnemiesOfSpirit(proxy, false);
@@ -333,10 +334,22 @@ void wqPlayer::RestoreWeaponAfterSpirit() {
     weaponHandState.RestoreFromArchive();
 }
 
-// The spirit bow's vision is the bow's own; until it is connected no bow has it on.
-void wqPlayer::StopBowVision() {}
+wqWeaponSpiritBow* wqPlayer::HeldBowWithVision() const {
+    wqWeapon* held = GetWeapon();
+    if (held == nullptr || !held->IsType(wqWeaponSpiritBow::Type)) {
+        return nullptr;
+    }
+    auto* bow = static_cast<wqWeaponSpiritBow*>(held);
+    return bow->VisionEnabled() ? bow : nullptr;
+}
 
-bool wqPlayer::BowVisionOn() const { return false; }
+void wqPlayer::StopBowVision() {
+    if (wqWeaponSpiritBow* bow = HeldBowWithVision(); bow != nullptr) {
+        bow->StopBowVision();
+    }
+}
+
+bool wqPlayer::BowVisionOn() const { return HeldBowWithVision() != nullptr; }
 
 // ---- spirit power ----
 

@@ -57,7 +57,8 @@ void wqPlayer::Think() {
     if (((usercmd.buttons ^ oldButtons) & BUTTON_ZOOM) != 0) {
         ZoomButtonChanged();
     }
-    if (g_fov.IsModified()) {
+    // A zoom in progress keeps its field of view; the new g_fov waits for it to end.
+    if (g_fov.IsModified() && !IsZoomedWeapon()) {
         fovInterp.Init(static_cast<float>(gameLocal.time), 0.0f, CalcPlayerFov(true),
                        static_cast<float>(g_fov.GetInteger()));
         g_fov.ClearModified();
@@ -100,6 +101,7 @@ void wqPlayer::Think() {
         UpdateSpectating();
     }
     UpdateHudAttackIndicators(hud);
+    UpdateDeathSkin(false);
     if (gameLocal.isMultiplayer) {
         UpdatePlayerIcons();
     }
@@ -109,7 +111,7 @@ void wqPlayer::Think() {
         PresentRenderEntity();
         UpdateDamageEffects();
         LinkCombatModel();
-        if (gameLocal.IsLocalClientEntity(this)) {
+        if (IsLocalPlayer()) {
             playerView.UpdateShake();
         }
     }

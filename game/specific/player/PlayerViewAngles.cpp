@@ -133,7 +133,7 @@ void wqPlayer::UpdateViewAngles() {
     zkAngles angles = CalcViewAngles(usercmd, commandAngles);
     cmdAngles = commandAngles;
     if (gameLocal.isClient) {
-        if (!gameLocal.IsLocalClientEntity(this) && gameLocal.frameNumber >= firstSnapshotFrame) {
+        if (!IsLocalPlayer() && gameLocal.frameNumber >= firstSnapshotFrame) {
             angles = SmoothRemoteAngles(angles);
         }
     }
@@ -420,9 +420,9 @@ bool wqPlayer::IsFollowedByLocalSpectator() const {
     return local != nullptr && local != this && local->spectating && local->spectator == entityNumber;
 }
 
-bool wqPlayer::IsSeenFromLocalView() const {
-    return gameLocal.IsLocalClientEntity(this) || IsFollowedByLocalSpectator();
-}
+bool wqPlayer::IsLocalPlayer() const { return gameLocal.GetLocalPlayer() == this; }
+
+bool wqPlayer::IsSeenFromLocalView() const { return IsLocalPlayer() || IsFollowedByLocalSpectator(); }
 
 // The kick spring moves by the time since its last step, so asking twice in a frame gives the same angles.
 zkAngles wqPlayer::KickAngles() const {

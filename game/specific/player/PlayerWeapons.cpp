@@ -335,7 +335,7 @@ void wqPlayer::SwitchWeapon() {
         previousWeapon = currentWeapon;
     }
     const char* idealDef = GetWeaponDefName(idealWeapon);
-    if (gameLocal.isClient && gameLocal.IsLocalClientEntity(this)) {
+    if (gameLocal.isClient && IsLocalPlayer()) {
         if (held != nullptr && idealDef != nullptr &&
             zkStr::Compare(held->spawnArgs.GetString("classname"), idealDef) == 0) {
             currentWeapon = idealWeapon;

@@ -233,7 +233,7 @@ void wqEggSpawner::LaunchEgg(zkEntity* activator) {
     zkDict args;
     const zkVec3 origin = GetPhysics()->GetOrigin() + offset.x * axis[0] + offset.y * axis[1] + offset.z * axis[2];
     args.Set("origin", origin.ToString(2));
-    zkEntity* egg = gameLocal.SpawnObject(spawnArgs.GetString("def_egg", ""), &args);
+    zkEntity* egg = gameLocal.SpawnObjectOfKey(this, "def_egg", &args);
     if (egg != nullptr) {
         egg->GetPhysics()->SetLinearVelocity(axis[0] * power, 0);
         if (activator != nullptr && activator->IsType(zkActor::Type) && egg->IsType(wqEgg::Type)) {

@@ -89,7 +89,7 @@ void wqMine::SpawnProximityTrigger() {
     args.Set("maxs", spawnArgs.GetString("triggerMaxs", ""));
     args.Set("origin", GetPhysics()->GetOrigin().ToString(2));
     args.Set("rotation", GetPhysics()->GetAxis().ToString(2));
-    gameLocal.SpawnObject(spawnArgs.GetString("def_trigger", ""), &args);
+    gameLocal.SpawnObjectOfKey(this, "def_trigger", &args);
 }
 
 void wqMine::Save(zkSaveGame* savefile) const {
@@ -364,15 +364,15 @@ void wqMineSpawner::Event_SpawnMine() {
 void wqMineSpawner::SpawnMineAt(const zkVec3& point) {
     zkDict args;
     args.Set("origin", point.ToString(2));
-    const char* defName = spawnArgs.GetString("def_mine", "");
-    zkEntity* ent = gameLocal.SpawnObject(defName, &args);
+    zkEntity* ent = gameLocal.SpawnObjectOfKey(this, "def_mine", &args);
     if (ent == nullptr) {
         return;
     }
     ActivateTargets(this);
     if (!ent->IsType(wqMine::Type)) {
         // Only a mine reports its removal back; anything else would never be replaced.
-        gameLocal.Warning("wqMineSpawner '%s': def_mine '%s' is not a wqMine", GetName(), defName);
+        gameLocal.Warning("wqMineSpawner '%s': def_mine '%s' is not a wqMine", GetName(),
+                          spawnArgs.GetString("def_mine", ""));
         ent->PostEventMS(&EV_ImmediateRemove, 0);
         return;
     }

@@ -216,7 +216,7 @@ void wqPodSpawner::Event_SpawnMine() {
         args.Set(kv->GetKey() + POD_KEY_PREFIX_LENGTH, kv->GetValue());
     }
     const char* defName = spawnArgs.GetString("def_pod", "");
-    zkEntity* ent = gameLocal.SpawnObject(defName, &args);
+    zkEntity* ent = gameLocal.SpawnObjectOfKey(this, "def_pod", &args);
     if (ent != nullptr && !ent->IsType(wqPod::Type)) {
         // Only a pod can be dropped and report its removal back.
         gameLocal.Warning("wqPodSpawner '%s': def_pod '%s' is not a wqPod", GetName(), defName);

@@ -246,7 +246,7 @@ void wqSpiritProxy::Event_AssignFx(zkEntity* fx) { spiritFx = gameLocal.HandleOf
 void wqSpiritProxy::UpdateTeamIcon() {
     wqPlayer* owner = GetPlayer();
     const bool shown = owner != nullptr && !IsHidden() && !IsType(wqMPDeathProxy::Type) &&
-                       !gameLocal.IsLocalClientEntity(owner) && gameLocal.gameType == TEAM_GAME &&
+                       !owner->IsLocalPlayer() && gameLocal.gameType == TEAM_GAME &&
                        (!gameLocal.isClient || OwnerInLocalSnapshot(owner));
     if (shown) {
         teamIcon.Draw(this, -1);

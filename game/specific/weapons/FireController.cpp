@@ -16,6 +16,7 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/FxInfo.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/weapons/Projectile.h"
 #include "game/specific/SpawnKeys.h"
 
@@ -186,6 +187,11 @@ void wqFireController::GetLaunchStart(zkVec3& out, const zkVec3& origin, const z
     float distance = 0.0f;
     if (!bounds.RayIntersection(origin, -axis[0], distance)) {
         distance = 0.0f;
+    }
+    // Next to a portal the shot starts a full body width back, so it does not appear beyond the portal.
+    if (const zkEntity* source = GetSourceEntity(); source != nullptr && source->IsType(wqPlayer::Type) &&
+                                                   static_cast<const wqPlayer*>(source)->nearPortal) {
+        distance = 2.0f * std::fabs(source->GetPhysics()->GetBounds().max.y);
     }
     out = origin - axis[0] * (distance + radius);
 }

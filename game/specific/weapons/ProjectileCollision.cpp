@@ -275,11 +275,19 @@ void wqProjectile::ApplyHitDamage(const traceResult_t& trace, const zkVec3& velo
         push = damageDef->GetFloat(ragdoll ? "push_ragdoll" : "push", "0");
     }
     if (!gameLocal.isClient) {
+        wqPlayer* hitPlayer = hit->IsType(wqPlayer::Type) ? static_cast<wqPlayer*>(hit) : nullptr;
+        if (hitPlayer != nullptr) {
+            hitPlayer->playerView.SetDamageOrigin(trace.c.point);
+        }
         if (ComputeDamageScale(trace, scale) && hit->entityFlags.takedamage) {
             NotifyOwnerOfHit(trace, hit);
             if (damageName[0] != '\0') {
                 const int location = trace.c.contactId < 0 ? -1 - trace.c.contactId : -1;
                 hit->Damage(this, AttackerOfOwner(), direction, damageName, scale, location);
+                const int freezeSeconds = damageDef != nullptr ? damageDef->GetInt("freeze_duration", "0") : 0;
+                if (hitPlayer != nullptr && freezeSeconds > 0) {
+                    hitPlayer->Freeze(static_cast<float>(freezeSeconds));
+                }
             }
         }
         if (push > 0.0f) {
@@ -307,6 +315,7 @@ void wqProjectile::NotifyOwnerOfHit(const traceResult_t&, zkEntity* hit) {
     }
     auto* player = static_cast<wqPlayer*>(shooter);
     player->lastHitTime = gameLocal.time;
+    player->AddProjectileHits(1);
 }
 
 void wqProjectile::ApplyDamageEffect(zkEntity* hit, const traceResult_t& trace, const zkVec3& velocity,

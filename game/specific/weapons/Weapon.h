@@ -26,6 +26,7 @@ class zkUserInterface;
 class wqPlayer;
 
 extern const zkEventDef EV_wqWeapon_State;
+extern const zkEventDef EV_wqWeapon_WeaponRising;
 extern const zkEventDef EV_wqWeapon_PlayAnimWhenReady;
 
 class wqWeapon : public wqAnimatedEntity {

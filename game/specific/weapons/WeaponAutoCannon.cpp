@@ -117,7 +117,7 @@ void wqWeaponAutoCannon::ParseDef(const char* declName) {
     GetJointHandles(weaponDict->GetString("joint_sparkL"), sparkJointLeft);
     GetJointHandles(weaponDict->GetString("joint_sparkR"), sparkJointRight);
     // The spark is only drawn in the wielder's own view, so only the wielder's machine makes it.
-    if (wqPlayer* player = GetOwner(); player != nullptr && gameLocal.IsLocalClientEntity(player)) {
+    if (wqPlayer* player = GetOwner(); player != nullptr && player->IsLocalPlayer()) {
         PostEventMS(&EV_wqWeaponAutoCannon_SpawnSparkLocal, 0, weaponDict->GetString("beam_spark"));
     }
 }

@@ -44,7 +44,10 @@ const zkEventDef EV_wqWeapon_WeaponReady("weaponReady");
 const zkEventDef EV_wqWeapon_WeaponOutOfAmmo("weaponOutOfAmmo");
 const zkEventDef EV_wqWeapon_WeaponReloading("weaponReloading");
 const zkEventDef EV_wqWeapon_WeaponHolstered("weaponHolstered");
+}  // namespace
+// Shared with the player, in its place among the others: event numbers follow definition order.
 const zkEventDef EV_wqWeapon_WeaponRising("weaponRising");
+namespace {
 const zkEventDef EV_wqWeapon_WeaponLowering("weaponLowering");
 const zkEventDef EV_wqWeapon_AddToClip("addToClip", "d");
 const zkEventDef EV_wqWeapon_AmmoInClip("ammoInClip", nullptr, 'f');
@@ -69,6 +72,8 @@ constexpr int SHADER_PARM_RANDOM = 5;
 constexpr int LOW_AMMO_CHANNEL = 0;
 constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float RANDOM_RANGE = 32768.0f;
+constexpr float MIN_VIEW_FOV = 1.0f;
+constexpr float MAX_VIEW_FOV = 179.0f;
 
 float ControllerFloat(const wqWeaponFireController* controller, int (wqWeaponFireController::*get)() const) {
     return controller != nullptr ? static_cast<float>((controller->*get)()) : 0.0f;
@@ -311,7 +316,8 @@ void wqWeapon::Event_UseAltAmmo(int) {
 
 void wqWeapon::Event_SetViewAnglesSensitivity(float value) {
     if (wqPlayer* player = GetOwner(); player != nullptr) {
-        player->SetViewSensitivity(value / g_fov.GetFloat());
+        // The view is drawn with 1 to 179 degrees whatever g_fov holds; a zero g_fov must not make it infinite.
+        player->SetViewSensitivity(value / std::clamp(g_fov.GetFloat(), MIN_VIEW_FOV, MAX_VIEW_FOV));
     }
 }
 

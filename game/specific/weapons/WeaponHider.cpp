@@ -37,7 +37,7 @@ void wqWeaponHider::ReadFromSnapshot(zkBitMsgDelta& msg) {
     const uint32_t bits = static_cast<uint32_t>(msg.ReadBits(32));
     std::memcpy(&receivedNextAttack, &bits, sizeof(receivedNextAttack));
     wqPlayer* player = GetOwner();
-    if (player != nullptr && !gameLocal.IsLocalClientEntity(player)) {
+    if (player != nullptr && !player->IsLocalPlayer()) {
         if (Disagrees()) {
             player->predictedButtons |= FORCED_ATTACK_BIT;
             if (receivedNextAttack != previousReceivedNextAttack) {
@@ -56,7 +56,7 @@ void wqWeaponHider::ClientPredictionThink() {
     if (!gameLocal.isNewClientFrame || player == nullptr) {
         return;
     }
-    const bool local = gameLocal.IsLocalClientEntity(player);
+    const bool local = player->IsLocalPlayer();
     if (!Disagrees()) {
         if (local) {
             correctionDeadline = 0;

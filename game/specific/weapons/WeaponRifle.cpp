@@ -153,7 +153,7 @@ void wqWeaponRifle::SetOwnerScopeView(bool on) {
     if (player == nullptr) {
         return;
     }
-    if (gameLocal.IsLocalClientEntity(player)) {
+    if (player->IsLocalPlayer()) {
         RenderSystemSetScopeView(on);
     }
     player->scopeView = on;

@@ -93,7 +93,7 @@ void wqWeaponSoulStripper::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(canistersBuilt);
     savefile->WriteFloat(beamLength);
     savefile->WriteFloat(maxBeamLength);
-    savefile->WriteObject(leechTarget);
+    savefile->WriteObject(GetLeechTarget());
     savefile->WriteString(cycleAnimName.c_str());
 }
 
@@ -109,9 +109,17 @@ void wqWeaponSoulStripper::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(maxBeamLength);
     zkClass* target = nullptr;
     savefile->ReadObject(target);
-    leechTarget = target != nullptr && target->IsType(wqEnergyNode::Type) ? static_cast<wqEnergyNode*>(target)
-                                                                         : nullptr;
+    SetLeechTarget(target != nullptr && target->IsType(zkEntity::Type) ? static_cast<zkEntity*>(target) : nullptr);
     savefile->ReadString(cycleAnimName);
+}
+
+wqEnergyNode* wqWeaponSoulStripper::GetLeechTarget() const {
+    zkEntity* ent = gameLocal.EntityForHandle(leechTarget);
+    return ent != nullptr && ent->IsType(wqEnergyNode::Type) ? static_cast<wqEnergyNode*>(ent) : nullptr;
+}
+
+void wqWeaponSoulStripper::SetLeechTarget(const zkEntity* ent) {
+    leechTarget = ent != nullptr && ent->IsType(wqEnergyNode::Type) ? gameLocal.HandleOf(ent) : 0;
 }
 
 wqBeamSystem* wqWeaponSoulStripper::GetStripperBeam() const {
@@ -122,7 +130,7 @@ wqBeamSystem* wqWeaponSoulStripper::GetStripperBeam() const {
 void wqWeaponSoulStripper::ParseDef(const char* declName) {
     wqWeapon::ParseDef(declName);
     maxBeamLength = weaponDict != nullptr ? weaponDict->GetFloat("maxBeamLength", "1024") : 1024.0f;
-    leechTarget = nullptr;
+    leechTarget = 0;
     beamLength = 0.0f;
     if (gameLocal.isMultiplayer) {
         PostSpawn();
@@ -281,17 +289,18 @@ void wqWeaponSoulStripper::SetEnergyController(int typeNum, int defIndex) {
 // ---- the leech ----
 
 const zkDict* wqWeaponSoulStripper::LeechEnergyDict() const {
-    if (leechTarget == nullptr) {
+    const wqEnergyNode* target = GetLeechTarget();
+    if (target == nullptr) {
         return nullptr;
     }
-    return gameLocal.FindEntityDefDict(leechTarget->spawnArgs.GetString("def_energy"), false);
+    return gameLocal.FindEntityDefDict(target->spawnArgs.GetString("def_energy"), false);
 }
 
 void wqWeaponSoulStripper::EndCurrentLeech() {
-    if (leechTarget != nullptr) {
-        leechTarget->ActivateKeyTarget(GetOwner(), "leech_end");
+    if (wqEnergyNode* target = GetLeechTarget(); target != nullptr) {
+        target->ActivateKeyTarget(GetOwner(), "leech_end");
     }
-    leechTarget = nullptr;
+    leechTarget = 0;
 }
 
 int wqWeaponSoulStripper::Leech() {
@@ -301,12 +310,14 @@ int wqWeaponSoulStripper::Leech() {
     const zkVec3 start = GetPhysics()->GetOrigin();
     const zkMat3& axis = GetPhysics()->GetAxis();
     zkVec3 end = start + axis[0] * maxBeamLength;
-    if (leechTarget != nullptr) {
+    if (const wqEnergyNode* target = GetLeechTarget(); target == nullptr) {
+        leechTarget = 0;
+    } else {
         const zkVec3 aim = GetStripperBeam()->GetTargetLocation();
         zkVec3 dir = aim - start;
         dir.Normalize();
         const float sideways = std::fabs(dir * axis[1]);
-        if (sideways >= spawnArgs.GetFloat("beamTargetAngle", "0.4") || leechTarget->IsDisabled()) {
+        if (sideways >= spawnArgs.GetFloat("beamTargetAngle", "0.4") || target->IsDisabled()) {
             EndCurrentLeech();
         } else {
             end = aim;
@@ -335,10 +346,10 @@ int wqWeaponSoulStripper::CheckLeechTarget(const traceResult_t& trace) {
     if (node->IsDisabled()) {
         return LEECH_NOTHING;
     }
-    if (node != leechTarget) {
+    if (node != GetLeechTarget()) {
         EndCurrentLeech();
         leechStartTime = gameLocal.time;
-        leechTarget = node;
+        SetLeechTarget(node);
         node->ActivateKeyTarget(GetOwner(), "leech_start");
     }
     const zkDict* energy = LeechEnergyDict();
@@ -358,7 +369,7 @@ int wqWeaponSoulStripper::CheckLeechTarget(const traceResult_t& trace) {
     SpawnFxAtJointSimple(spawnArgs.GetString("fx_sidevent"), "attach_sidevent", nullptr, nullptr, false);
     SpawnFxAtJointSimple(spawnArgs.GetString("fx_steam"), "attach_steam", nullptr, nullptr, false);
     if (wqPlayer* player = GetOwner(); player != nullptr) {
-        player->inventory.energyType = leechTarget->spawnArgs.GetString("def_energy");
+        player->inventory.energyType = node->spawnArgs.GetString("def_energy");
     }
     return LEECH_RECEIVED;
 }
@@ -375,7 +386,8 @@ void wqWeaponSoulStripper::UpdateLeechBeam() {
     if (beam == nullptr) {
         return;
     }
-    if (leechTarget == nullptr) {
+    const wqEnergyNode* target = GetLeechTarget();
+    if (target == nullptr) {
         beam->Activate(false);
         FreeLeechLight();
         return;
@@ -387,8 +399,8 @@ void wqWeaponSoulStripper::UpdateLeechBeam() {
     beam->SetOrigin(origin);
     const zkMat3& weaponAxis = GetPhysics()->GetAxis();
     beam->SetArcVector(weaponAxis[0]);
-    if (leechTarget->entityNumber < WORLD_ENTITY_NUMBER) {
-        beam->SetTargetLocation(leechTarget->GetLeechPoint());
+    if (target->entityNumber < WORLD_ENTITY_NUMBER) {
+        beam->SetTargetLocation(target->GetLeechPoint());
     }
     const zkDict* energy = LeechEnergyDict();
     const float beamType = energy != nullptr ? energy->GetFloat("beamType", "0") : 0.0f;
@@ -441,7 +453,7 @@ void wqWeaponSoulStripper::UpdateHudAmmo() {
     gui->SetStateFloat("soulpercentageA", std::clamp(thirds, 0.0f, 1.0f));
     gui->SetStateFloat("soulpercentageB", std::clamp(thirds - 1.0f, 0.0f, 1.0f));
     gui->SetStateFloat("soulpercentageC", std::clamp(thirds - 2.0f, 0.0f, 1.0f));
-    gui->SetStateBool("leeching", leechTarget != nullptr);
+    gui->SetStateBool("leeching", GetLeechTarget() != nullptr);
     if (const zkDict* energy = LeechEnergyDict(); energy != nullptr) {
         gui->SetStateFloat("meter", static_cast<float>(gameLocal.time - leechStartTime) /
                                         static_cast<float>(energy->GetInt("leech_time", "500")));
@@ -573,9 +585,10 @@ void wqWeaponSoulStripper::Event_KillBeam() {
 // ---- snapshots ----
 
 void wqWeaponSoulStripper::WriteToSnapshot(zkBitMsgDelta& msg) const {
-    msg.WriteBits(leechTarget != nullptr ? 1 : 0, 1);
-    if (leechTarget != nullptr) {
-        msg.WriteBits(leechTarget->entityNumber, ENTITY_NUMBER_BITS);
+    const wqEnergyNode* target = GetLeechTarget();
+    msg.WriteBits(target != nullptr ? 1 : 0, 1);
+    if (target != nullptr) {
+        msg.WriteBits(target->entityNumber, ENTITY_NUMBER_BITS);
     }
     msg.WriteBits(fireController != nullptr ? fireController->GetType()->typeNum : 0, zkClass::GetTypeNumBits());
     const int index = fireController != nullptr ? gameLocal.ServerRemapDecl(-1, DECL_ENTITYDEF, energyDeclIndex) : 0;
@@ -584,10 +597,9 @@ void wqWeaponSoulStripper::WriteToSnapshot(zkBitMsgDelta& msg) const {
 }
 
 void wqWeaponSoulStripper::ReadFromSnapshot(zkBitMsgDelta& msg) {
-    leechTarget = nullptr;
+    leechTarget = 0;
     if (msg.ReadBits(1) != 0) {
-        zkEntity* ent = gameLocal.entities[msg.ReadBits(ENTITY_NUMBER_BITS)];
-        leechTarget = ent != nullptr && ent->IsType(wqEnergyNode::Type) ? static_cast<wqEnergyNode*>(ent) : nullptr;
+        SetLeechTarget(gameLocal.entities[msg.ReadBits(ENTITY_NUMBER_BITS)]);
     }
     const int typeNum = msg.ReadBits(zkClass::GetTypeNumBits());
     const int sentIndex = msg.ReadBits(EntityDefIndexBits());

@@ -80,7 +80,8 @@ public:
     void DestroyCanisters();
 
     wqBeamSystem* GetStripperBeam() const;
-    wqEnergyNode* GetLeechTarget() const { return leechTarget; }
+    // The node being leeched, or null once it was removed.
+    wqEnergyNode* GetLeechTarget() const;
     zkEntity* GetCanisterPart(int part) const;
     bool CanistersBuilt() const { return canistersBuilt; }
     float GetBeamLength() const { return beamLength; }
@@ -89,6 +90,7 @@ public:
 
 protected:
     void EndCurrentLeech();
+    void SetLeechTarget(const zkEntity* ent);
     const zkDict* LeechEnergyDict() const;
     void FreeLeechLight();
     void TakeCanisterNames(const zkDict& fireInfoDict);
@@ -117,7 +119,7 @@ protected:
     bool canistersBuilt = false;
     float beamLength = 0.0f;
     float maxBeamLength = 1024.0f;
-    wqEnergyNode* leechTarget = nullptr;
+    int leechTarget = 0;  // entity handle, so a removed node is seen as gone
     int leechStartTime = 0;
     zkStr cycleAnimName;
     char lastAnimSuffix = '\0';

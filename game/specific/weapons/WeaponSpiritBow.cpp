@@ -40,7 +40,7 @@ ZK_CLASS_DECLARATION(wqWeaponZoomable, wqWeaponSpiritBow)
     ZK_EVENT(EV_wqWeaponSpiritBow_UpdateBowVision, wqWeaponSpiritBow::Event_UpdateBowVision)
     ZK_EVENT(EV_wqWeaponSpiritBow_StartBowVision, wqWeaponSpiritBow::Event_StartBowVision)
     ZK_EVENT(EV_wqWeaponSpiritBow_FadeOutBowVision, wqWeaponSpiritBow::Event_FadeOutBowVision)
-    ZK_EVENT(EV_wqWeaponSpiritBow_StopBowVision, wqWeaponSpiritBow::Event_StopBowVision)
+    ZK_EVENT(EV_wqWeaponSpiritBow_StopBowVision, wqWeaponSpiritBow::StopBowVision)
     ZK_EVENT(EV_wqWeaponSpiritBow_VisionIsEnabled, wqWeaponSpiritBow::Event_VisionIsEnabled)
 ZK_END_CLASS
 
@@ -127,7 +127,7 @@ void wqWeaponSpiritBow::RestoreOwnerOverlay() {
     player->playerView.SetOverlay(material, -1, gameLocal.time - 1, false);
 }
 
-void wqWeaponSpiritBow::Event_StopBowVision() {
+void wqWeaponSpiritBow::StopBowVision() {
     visionEnabled = false;
     RestoreOwnerOverlay();
 }

@@ -35,6 +35,8 @@ public:
     void UpdateBowVision();
     void StartBowVision();
     void FadeOutBowVision();
+    // Ends the vision at once and gives the owner its own overlay back.
+    void StopBowVision();
     void RestoreOwnerOverlay();
 
     bool VisionEnabled() const { return visionEnabled; }
@@ -49,7 +51,6 @@ protected:
     void Event_UpdateBowVision() { UpdateBowVision(); }
     void Event_StartBowVision() { StartBowVision(); }
     void Event_FadeOutBowVision() { FadeOutBowVision(); }
-    void Event_StopBowVision();
     void Event_VisionIsEnabled();
 
     zkInterpolate<float> visionFade;

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "game/specific/DDAManager.h"
+#include "game/script/Program.h"
 #include "game/specific/monsters/Wraith.h"
 #include "tests/game/specific/spirit/SpiritFixture.h"
+#include "tests/game/support/MonsterScriptFields.h"
 
 namespace {
 
@@ -303,6 +305,74 @@ TEST_F(Wraith, ALoadTakesTheTunablesFromTheSpawnArgumentsAndFliesOn) {
     EXPECT_NEAR(zkVec3(step.x, step.y, 0).Length(), 3.0f, 0.01f) << "the saved speed gave way to the key";
     RunFor(100);
     EXPECT_EQ(gameLocal.FindEntity("loaded_wraith"), loaded);
+}
+
+// The wraith's death state comes from content: a script object without one
+// costs a warning, not the game, and the data set's creature object has one.
+class WraithDeathState : public spirittest::SpiritWorld {
+protected:
+    void SetUp() override {
+        SpiritWorld::SetUp();
+        decls.AddDefinitions(WRAITH_DEFS);
+    }
+    void Start(const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const auto& [name, text] : files) {
+            TestHost().fileSystem.AddFile(name.c_str(), text);
+        }
+        ASSERT_NE(StartSpiritMap(), nullptr);
+        Frame();
+    }
+
+    // A visible wraith of the script object, killed outright.
+    wqWraith* KilledWraith(const char* scriptObject) {
+        zkDict args;
+        args.Set("classname", "test_wraith");
+        args.Set("name", "dying_wraith");
+        args.Set("origin", "0 0 100");
+        args.Set("quickSpawn", "1");
+        args.Set("scriptobject", scriptObject);
+        zkEntity* ent = nullptr;
+        EXPECT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+        EXPECT_TRUE(ent != nullptr && ent->IsType(wqWraith::Type));
+        auto* wraith = static_cast<wqWraith*>(ent);
+        RunFor(100);
+        EXPECT_FALSE(wraith->IsHidden());
+        TestHost().common.warnings.clear();
+        try {
+            wraith->Damage(wraith, wraith, vec3Zero, "damage_suicide", 1.0f, -1);
+            RunFor(100);
+        } catch (const zkException& error) {
+            ADD_FAILURE() << error.error;
+        }
+        return wraith;
+    }
+
+    static bool Warned(const std::string& text) {
+        for (const std::string& warning : TestHost().common.warnings) {
+            if (warning.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::string StateOf(const wqWraith* wraith) {
+        const zkScriptFunction* state = wraith->CurrentState();
+        return state != nullptr ? state->name.c_str() : "";
+    }
+};
+
+TEST_F(WraithDeathState, AScriptObjectWithoutADeathStateWarnsAndTheWraithStillDies) {
+    const std::string object = "object deathless {\n" + monsterscript::Declarations() +
+                               "    void init();\n};\nvoid deathless::init() { }\n";
+    Start({{"script/vesk_main.script", ReadTestData("game/script/vesk_main.script") + object}});
+    wqWraith* wraith = KilledWraith("deathless");
+    const int handle = gameLocal.HandleOf(wraith);
+    EXPECT_TRUE(wraith->AI_DEAD.Get());
+    EXPECT_TRUE(Warned("'dying_wraith' has no state 'state_Killed' in 'deathless'"));
+    EXPECT_EQ(StateOf(wraith), "") << "the state it had: none";
+    RunFor(4000);
+    EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "removed as any dead wraith";
 }
 
 }  // namespace

@@ -241,6 +241,35 @@ TEST_F(DeathWalkWorld, TheResurrectionWhiteOutTakesTwentyFiveStepsAndReturnsTheP
     EXPECT_TRUE(player->entityFlags.takedamage) << "damage is allowed again three seconds later";
 }
 
+// The saved placement puts the player back where it was, crouched when it was forced to.
+TEST_F(DeathWalkWorld, TheSavedPlacementReturnsThePlaceAndTheCrouch) {
+    Start();
+    wqPlayer::placement_t saved;
+    saved.origin = zkVec3(-250, 20, 1);
+    saved.viewAngles = zkAngles(0, 135, 0);
+    saved.axis = zkAngles(0, 135, 0).ToMat3();
+    saved.viewAxis = saved.axis;
+    saved.crouched = true;
+    player->deathPlacement = saved;
+    player->Teleport(zkVec3(0, 300, 1), zkAngles(0, 0, 0), nullptr);
+    player->ReturnToSavedPlacement();
+    EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(saved.origin, 0.5f)) << player->physicsObj.GetOrigin().ToString();
+    EXPECT_TRUE(player->physicsObj.IsCrouching()) << "a forced crouch";
+}
+
+// The death walk is the player's special mode; a spirit walk is not.
+TEST_F(DeathWalkWorld, TheSpecialModeIsTheDeathWalk) {
+    Start();
+    EXPECT_FALSE(player->IsSpecialModeActive());
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    EXPECT_FALSE(player->IsSpecialModeActive());
+    player->StopSpiritWalk();
+    player->inventory.hasDeathwalked = true;
+    DieAndEnter();
+    EXPECT_TRUE(player->IsSpecialModeActive());
+}
+
 TEST_F(DeathWalkWorld, InsideASafeVolumeTheResurrectionPointIsItsTarget) {
     Start();
     const wqPlayer::placement_t point = player->FindResurrectionPoint(Here());

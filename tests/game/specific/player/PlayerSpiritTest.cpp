@@ -305,6 +305,35 @@ TEST_F(PlayerSpirit, TeamMatesSpareEachOtherUnlessTheServerAllowsTeamDamage) {
     EXPECT_EQ(player->GetSpiritPower(), 30);
 }
 
+// Whose player this machine is: its local client's, never every player a server holds.
+TEST_F(PlayerSpirit, TheLocalPlayerIsThisMachinesOwnPlayerOnly) {
+    player->Teleport(zkVec3(-250, 0, 1), zkAngles(0, 0, 0), nullptr);
+    Frame();
+    wqPlayer* other = playertest::SpawnedPlayer(1);
+    ASSERT_NE(other, nullptr);
+    const int savedLocal = gameLocal.localClientNum;
+    const bool savedClient = gameLocal.isClient;
+    const struct {
+        const char* name;
+        bool client;
+        int localClientNum;
+        bool firstIsLocal;
+        bool secondIsLocal;
+    } cases[] = {
+        {"a listen server hosted by the first", false, 0, true, false},
+        {"a dedicated server", false, -1, false, false},
+        {"the second's network client", true, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        gameLocal.isClient = c.client;
+        gameLocal.localClientNum = c.localClientNum;
+        EXPECT_EQ(player->IsLocalPlayer(), c.firstIsLocal) << c.name;
+        EXPECT_EQ(other->IsLocalPlayer(), c.secondIsLocal) << c.name;
+    }
+    gameLocal.isClient = savedClient;
+    gameLocal.localClientNum = savedLocal;
+}
+
 TEST_F(PlayerSpirit, TriggersAndMoversTreatASpiritByTheirFlags) {
     auto* plain = SpawnClass<zkEntity>({{"name", "plain"}});
     auto* spiritOnly = SpawnClass<zkEntity>({{"name", "spiritOnly"}});

@@ -154,6 +154,18 @@ TEST_F(GamePlayerThink, ThePlayersShadowIsHiddenFromItsOwnViewAndFromItsLighter)
     EXPECT_EQ(player->renderEntity.shadowHiddenFromLightID, player->entityNumber + 100);
 }
 
+// With death skins on, each frame of a player without health carries the skin's start time.
+TEST_F(GamePlayerThink, EachFrameUpdatesTheDeathSkin) {
+    constexpr int DEATH_SKIN_PARM = 7;
+    ScopedCVarValue testDeath{g_testDeath, 1};
+    Frame();
+    EXPECT_EQ(player->renderEntity.materialParms[DEATH_SKIN_PARM], 0.0f);
+    player->health = 0;
+    player->Think();
+    EXPECT_TRUE(player->doingDeathSkin);
+    EXPECT_FLOAT_EQ(player->renderEntity.materialParms[DEATH_SKIN_PARM], static_cast<float>(gameLocal.time) * 0.001f);
+}
+
 TEST_F(GamePlayerThink, ShowingEnemiesPrintsTheirCount) {
     ScopedCVarValue showEnemies{g_showEnemies, 1};
     Frame();

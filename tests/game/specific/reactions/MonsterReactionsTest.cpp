@@ -149,6 +149,34 @@ TEST_F(MonsterReactions, RequirementsRuleReactionsOut) {
     }
 }
 
+// A reaction that needs sight must be seen, whether a prop (no health, as consoles) or a
+// living monster offers it; only a dead actor's offer is spared the look.
+TEST_F(MonsterReactions, NeedingSightCountsForPropsAndLiveActorsButNotTheDead) {
+    StartHall();
+    wqMonsterAI* facing = Reactor(zkVec3(-60, 0, 1), {{"angle", "90"}});
+    wqMonsterAI* turnedAway = Reactor(zkVec3(60, 0, 1), {{"angle", "270"}});
+    const Keys seen = {{"def_reaction", "react_touch"}, {"reaction_req_can_see", "1"}};
+    zkEntity* prop = Offer(zkVec3(0, 200, 0), seen);
+    wqMonsterAI* live = Reactor(zkVec3(0, 300, 1), seen);
+    wqMonsterAI* dead = Reactor(zkVec3(80, 300, 1), seen);
+    dead->health = 0;
+    const struct {
+        const char* name;
+        zkEntity* offer;
+        int seenScore;
+        int unseenScore;
+    } cases[] = {
+        {"a prop", prop, wqMonsterAI::REACTION_SCORE_USABLE, 0},
+        {"a live monster", live, wqMonsterAI::REACTION_SCORE_USABLE, 0},
+        {"a dead monster", dead, wqMonsterAI::REACTION_SCORE_USABLE, wqMonsterAI::REACTION_SCORE_USABLE},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.offer->reactions.Num(), 0) << c.name;
+        EXPECT_EQ(facing->CheckReaction(c.offer->reactions[0]), c.seenScore) << c.name;
+        EXPECT_EQ(turnedAway->CheckReaction(c.offer->reactions[0]), c.unseenScore) << c.name;
+    }
+}
+
 TEST_F(MonsterReactions, ARangeReactionNeedsARangeAttackAndBecomesTheShootTarget) {
     StartHall();
     wqMonsterAI* monster = Reactor(zkVec3(0, 0, 1));

@@ -6,7 +6,10 @@
 
 #include "tests/game/specific/weapons/ProjectileFixture.h"
 
+#include <cmath>
+
 #include "game/gamesys/SaveGame.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/weapons/FireController.h"
 
 namespace {
@@ -152,6 +155,28 @@ TEST_F(FireControllers, ShotsLeaveFromTheShootersBoxPulledBackAndKeepTheRollWith
         EXPECT_NEAR(shot->GetLaunchAxis().ToAngles().roll, 30.0f, 1e-2f) << "spread 0 keeps the roll";
         EXPECT_NEAR((shot->GetRigidBody().GetLinearVelocity() - zkVec3(100, 0, 5)).Length(), 0.0f, 1e-2f);
     }
+}
+
+// A player touching a portal launches a full body width back; elsewhere from its box.
+TEST_F(FireControllers, APlayerAtAPortalLaunchesTwiceItsHalfWidthBack) {
+    gameLocal.SpawnPlayer(0);
+    auto* shooter = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
+    ASSERT_NE(shooter, nullptr);
+    controller.gun = gameLocal.HandleOf(shooter);
+    const zkVec3 origin(30, 0, 10);
+    const zkBounds box(zkVec3(-16, -16, 0), zkVec3(16, 16, 72));
+    const float halfWidth = std::fabs(shooter->GetPhysics()->GetBounds().max.y);
+    const struct {
+        bool nearPortal;
+        float back;
+    } cases[] = {{false, 14.0f + 4.0f}, {true, 2.0f * halfWidth + 4.0f}};
+    for (const auto& c : cases) {
+        shooter->nearPortal = c.nearPortal;
+        zkVec3 start;
+        controller.GetLaunchStart(start, origin, mat3Identity, box, 4.0f);
+        EXPECT_NEAR((start - (origin - zkVec3(c.back, 0, 0))).Length(), 0.0f, 1e-3f) << c.nearPortal;
+    }
+    shooter->nearPortal = false;
 }
 
 TEST_F(FireControllers, AMultiplayerServerLaunchesABigBurstThreeEveryFiftyMillisecondsEachWithItsOwnSpread) {

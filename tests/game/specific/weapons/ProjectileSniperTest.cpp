@@ -121,6 +121,28 @@ TEST_F(SniperShots, AHitPlayersViewTurnsToTheContactAndAFreezingDefHoldsItForIts
     EXPECT_FALSE(player->frozen) << "freeze_duration 2 seconds";
 }
 
+// Any shot, not only the sniper's: a hit player's view turns to the contact, a freezing
+// damage holds it, and the shooter's hit count grows.
+TEST_F(SniperShots, APlainShotMarksTheHitPlayersViewFreezesItAndCountsForTheShooter) {
+    gameLocal.SpawnPlayer(0);
+    gameLocal.SpawnPlayer(1);
+    auto* shooter = static_cast<wqPlayer*>(gameLocal.entities[0]);
+    auto* victim = static_cast<wqPlayer*>(gameLocal.entities[1]);
+    ASSERT_NE(shooter, nullptr);
+    ASSERT_NE(victim, nullptr);
+    victim->SetOrigin(zkVec3(60, 0, -60));
+    victim->playerView.SetDamageOrigin(vec3Zero);
+    const int hitsBefore = shooter->numProjectileHits;
+    auto* shot = Fire<wqProjectile>("shot_plain_freezing", zkVec3(0, 0, -60), mat3Identity, shooter);
+    const zkVec3 contact(44, 4, -58);
+    shot->Collide(Contact(victim, contact, zkVec3(-1, 0, 0)), zkVec3(1000, 0, 0));
+    const std::string afterHit = ViewBytes(victim->playerView);
+    victim->playerView.SetDamageOrigin(contact);
+    EXPECT_EQ(afterHit, ViewBytes(victim->playerView)) << "the view's damage origin is the contact";
+    EXPECT_TRUE(victim->frozen);
+    EXPECT_EQ(shooter->numProjectileHits, hitsBefore + 1);
+}
+
 TEST_F(SniperShots, LeavingTheWorldRemovesTheShotQuietly) {
     auto* shot = Fire<wqProjectileRifleSniper>("shot_sniper", zkVec3(100, 0, -60));
     const int handle = gameLocal.HandleOf(shot);

@@ -215,6 +215,18 @@ TEST_F(GameSoulStripper, EndingALeechSwitchesTheBeamOff) {
     EXPECT_FALSE(stripper->GetStripperBeam()->IsActivated());
 }
 
+// A node removed mid-leech is seen as gone: the next leech neither reads it nor ends it on it.
+TEST_F(GameSoulStripper, ARemovedNodeEndsTheLeechWithoutTouchingIt) {
+    wqWeaponSoulStripper* stripper = Stripper();
+    wqEnergyNode* node = NodeAhead(stripper);
+    ASSERT_EQ(Leech(stripper), 1);
+    node->PostEventMS(&EV_Remove, 0);
+    RunFor(16);
+    EXPECT_EQ(stripper->GetLeechTarget(), nullptr);
+    EXPECT_EQ(Leech(stripper), 0);
+    EXPECT_FALSE(stripper->GetStripperBeam()->IsActivated());
+}
+
 // What a weapon script gets back when it calls the stripper's own events.
 TEST_F(GameSoulStripper, ScriptEventsAnswerThroughTheEventTable) {
     wqWeaponSoulStripper* stripper = Stripper();

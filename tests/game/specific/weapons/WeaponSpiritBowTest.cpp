@@ -9,6 +9,7 @@
 
 #include "game/physics/Physics.h"
 #include "game/specific/ModelProxy.h"
+#include "game/specific/player/Player.h"
 #include "game/specific/weapons/WeaponSpiritBow.h"
 #include "tests/game/specific/weapons/GunsFixture.h"
 
@@ -57,6 +58,30 @@ TEST_F(GameSpiritBow, TheVisionFlagFlipsAtOnceWhileTheOverlayFades) {
     EXPECT_NEAR(player->playerView.OverlayColor().w, 0.5f, 0.02f) << "still fading out";
     RunFor(800);
     EXPECT_EQ(player->playerView.OverlayMaterial(), nullptr) << "the stop took the overlay away";
+}
+
+// The vision costs a unit of spirit power each drain beat, and ending the spirit walk ends it.
+TEST_F(GameSpiritBow, TheVisionDrainsSpiritPowerAndEndsWithTheSpiritWalk) {
+    gunDecls.AddDefinitions("entityDef bow_spirit_proxy { \"spawnclass\" \"wqSpiritProxy\" "
+                            "\"scriptobject\" \"creature\" }\n");
+    player->spawnArgs.Set("def_spiritProxy", "bow_spirit_proxy");
+    player->StartSpiritWalk(false, false);
+    ASSERT_TRUE(player->IsSpiritWalking());
+    wqWeaponSpiritBow* bow = Bow();
+    Hold(bow);
+    const int handle = gameLocal.HandleOf(bow);
+    const int power = zkInventory::AmmoIndexForName("ammo_spiritpower");
+    ASSERT_GT(power, 0);
+    player->inventory.ammo[power] = 40;
+    bow->StartBowVision();
+    for (int beat = 0; beat < 4; beat++) {
+        player->ProcessEvent(&EV_Player_DrainSpiritPower);
+    }
+    EXPECT_EQ(player->inventory.ammo[power], 36);
+    player->StopSpiritWalk();
+    zkEntity* still = gameLocal.EntityForHandle(handle);
+    ASSERT_NE(still, nullptr);
+    EXPECT_FALSE(static_cast<wqWeaponSpiritBow*>(still)->VisionEnabled());
 }
 
 TEST_F(GameSpiritBow, ARestartWithinTheFadeCancelsThePendingStop) {

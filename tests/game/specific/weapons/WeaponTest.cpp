@@ -282,6 +282,43 @@ TEST_F(GameWeapon, ThePlayersMoveTurnsTheHeldWeaponWithTheView) {
     }
 }
 
+// A map that locks every weapon sends the held one down and out of sight, in the view and in the hands.
+TEST_F(GameWeapon, ASpawnWithTheIdealWeaponLockedLowersAndHidesTheHeldWeapon) {
+    player->ForceWeapon(1, nullptr);
+    wqWeapon* gun = player->GetWeapon();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetWorldModel(), nullptr);
+    gun->ShowWeapon();
+    gunDecls.AddDefinitions("mapDef m_locked { \"disableWeapons\" \"all\" }\n");
+    gameLocal.serverInfo.Set("si_map", "m_locked");
+    player->idealWeapon = 1;
+    player->Spawn();
+    gameLocal.serverInfo.Delete("si_map");
+    EXPECT_EQ(player->idealWeapon, 0);
+    EXPECT_TRUE(gun->IsHidden());
+    EXPECT_TRUE(gun->GetWorldModel()->IsHidden()) << "nothing left in the player's hands";
+    EXPECT_EQ(ScriptBool(gun, "WEAPON_LOWERWEAPON"), 1);
+}
+
+// A grabbing monster's release brings the weapon back into view and rising a second later.
+TEST_F(GameWeapon, UnlockingAfterAGrabShowsAndRaisesTheWeaponASecondLater) {
+    player->ForceWeapon(1, nullptr);
+    wqWeapon* gun = player->GetWeapon();
+    ASSERT_NE(gun, nullptr);
+    gun->Hide();
+    gun->ProcessEvent(Event("weaponHolstered"));
+    player->weaponsLocked = true;
+    player->UnlockWeaponAfterGrab();
+    EXPECT_FALSE(player->weaponsLocked);
+    gameLocal.time += 990;
+    zkEvent::ServiceEvents();
+    EXPECT_TRUE(gun->IsHidden());
+    gameLocal.time += 10;
+    zkEvent::ServiceEvents();
+    EXPECT_FALSE(gun->IsHidden());
+    EXPECT_EQ(gun->GetStatus(), 4) << "rising";
+}
+
 // The demo's bolt gun script on the test gun's model: the states a hand or the
 // game sends it to, with the status each reports and whether the gun shows.
 class DemoGunScript : public GameWeaponWorld {

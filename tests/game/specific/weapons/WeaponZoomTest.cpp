@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/file/File_Memory.h"
 #include "game/GameCVars.h"
 #include "tests/game/GameTestFixture.h"
 #include "game/physics/Physics.h"
@@ -113,6 +114,26 @@ TEST_F(GameZoom, ZoomingNarrowsTheViewAndHoldsItUntilZoomingOut) {
     EXPECT_EQ(player->CalcPlayerFov(true), player->DefaultFov());
 }
 
+// A new g_fov while zoomed waits for the zoom to end, then the view jumps to it.
+TEST_F(GameZoom, AFovChangeLeavesAZoomInProgressAlone) {
+    ClickingScope* scope = Scope();
+    Hold(scope);
+    // The think's weapon switching would put the test's scope away.
+    player->weaponsLocked = true;
+    scope->ZoomIn();
+    const float zoomed = player->fovInterp.endValue;
+    const ScopedCVarValue wider{g_fov, 100};
+    g_fov.SetModified();
+    player->Think();
+    EXPECT_EQ(player->fovInterp.endValue, zoomed);
+    EXPECT_TRUE(g_fov.IsModified()) << "kept for after the zoom";
+    scope->ZoomOut();
+    player->Think();
+    EXPECT_EQ(player->fovInterp.endValue, 100.0f);
+    EXPECT_EQ(player->fovInterp.duration, 0.0f) << "a jump";
+    EXPECT_FALSE(g_fov.IsModified());
+}
+
 TEST_F(GameZoom, ASnapshotWithinTheGuardTimeLeavesALocalZoomAlone) {
     ClickingScope* server = Scope();
     wqWeaponZoomable* client = Owned<wqWeaponZoomable>("weaponobj_scope", "client");
@@ -161,6 +182,23 @@ TEST_F(GameRifle, ZoomingInHidesTheModelFromItsOwnerAndZoomingOutShowsItHalfwayT
         << "still hidden before half of the 0.3 s zoom";
     RunFor(16);
     EXPECT_EQ(rifle->GetRenderEntity()->suppressSurfaceInViewID, 0) << "visible again 150 ms after zooming out";
+}
+
+// A zero g_fov zooms against the narrowest view there is, and the game saved with it loads.
+TEST_F(GameRifle, AZeroFovKeepsTheSensitivityFiniteAndTheSaveLoads) {
+    const ScopedCVarValue noFov{g_fov, 0};
+    wqWeaponRifle* rifle = Owned<wqWeaponRifle>("weaponobj_rifle");
+    rifle->ZoomIn();
+    EXPECT_FLOAT_EQ(player->viewSensitivity, player->fovInterp.endValue);
+    zkFile_Memory file("save");
+    gameLocal.WriteSaveGame(&file);
+    const std::string bytes(file.GetDataPtr(), file.Length());
+    zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in));
+    player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
+    ASSERT_NE(player, nullptr);
+    EXPECT_FLOAT_EQ(player->viewSensitivity, player->fovInterp.endValue);
+    RunFor(32);
 }
 
 TEST_F(GameRifle, ZoomingInAgainCancelsAPendingUnhide) {
