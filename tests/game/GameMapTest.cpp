@@ -10,6 +10,7 @@
 #include "game/specific/player/Player.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
+#include "game/gamesys/Event.h"
 #include "game/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 
@@ -160,6 +161,31 @@ TEST_F(GameMap, ShutdownDeletesEverythingAndForgetsTheWorlds) {
     EXPECT_EQ(soundWorld.calls.front(), "ClearAllSoundEmitters");
     EXPECT_TRUE(InOrder(Output(), {"--------- Game Map Shutdown ----------\n", "--------------------------------------\n"}));
     EXPECT_NE(gameLocal.mapFile, nullptr) << "the map file stays for the next start";
+}
+
+// A map that ran out of events is shut down by the engine after the error: the teardown's own posts
+// (a master removing what rides on it) must not raise a second error that hides the first.
+TEST_F(GameMap, ShutdownAfterTheEventPoolRanOutRaisesNoSecondError) {
+    StartTinyMap();
+    zkEntity* carrier = SpawnPlain("carrier");
+    zkEntity* rider = SpawnPlain("rider");
+    rider->Bind(carrier, false);
+    std::string error;
+    try {
+        for (int i = 0; i <= MAX_EVENTS; i++) {
+            carrier->PostEventMS(&EV_Remove, 100000);
+        }
+    } catch (const zkException& raised) {
+        error = raised.error;
+    }
+    EXPECT_EQ(error, "zkEvent::Alloc : No more free events (posting 'remove' on entity 'carrier')");
+    const size_t errors = TestHost().common.errors.size();
+    EXPECT_NO_THROW(gameLocal.MapShutdown());
+    EXPECT_EQ(TestHost().common.errors.size(), errors);
+    EXPECT_EQ(gameLocal.gameState, GS_NO_MAP);
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        ASSERT_EQ(gameLocal.entities[i], nullptr) << i;
+    }
 }
 
 TEST_F(GameMap, ADeathWalkMapAddsItsEntitiesAndItsWorldsClipModelUnlessItsFileIsMissing) {
