@@ -80,7 +80,6 @@ TEST_F(DormantMovers, AnElevatorGoesToAFloorWithoutAnyoneWatching) {
                                         {"floorPos_1", "0 0 0"}, {"floorPos_2", "0 0 128"},
                                         {"floorDoor_1", "door1"}, {"floorDoor_2", "door2"}, {"innerdoor", "inner"},
                                         {"move_time", "0.5"}});
-    auto* inner = static_cast<zkDoor*>(gameLocal.FindEntity("inner"));
     RunUntil(gameLocal.time + 3000);
     ASSERT_EQ(car->GetCurrentFloor(), 1);
     ASSERT_TRUE(car->ShouldBeDormant());
@@ -88,7 +87,7 @@ TEST_F(DormantMovers, AnElevatorGoesToAFloorWithoutAnyoneWatching) {
     RunUntil(gameLocal.time + 3000);
     EXPECT_EQ(car->GetCurrentFloor(), 2);
     EXPECT_EQ(car->GetPhysics()->GetOrigin().z, 128.0f);
-    EXPECT_EQ(inner->GetMoverState(), zkMover_Binary::MOVER_POS2) << "the car's door opened on arrival";
+    EXPECT_FALSE(car->ControlsDisabled()) << "arrived: its controls answer again";
 }
 
 }  // namespace
