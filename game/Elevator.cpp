@@ -233,6 +233,9 @@ void zkElevator::Think() {
     PresentRenderEntity();
 }
 
+// Waiting for its doors to shut, the car sets off from its think: asleep, it would never leave.
+bool zkElevator::AwaitsArrival() const { return state == WAITING_ON_DOORS || zkMover::AwaitsArrival(); }
+
 // --- moving between floors ---
 
 void zkElevator::Event_GotoFloor(int floor) {

@@ -32,6 +32,7 @@ public:
     void Restore(zkRestoreGame* savefile);
 
     void Think() override;
+    bool AwaitsArrival() const override;
     bool HandleSingleGuiCommand(zkEntity* entityGui, zkLexer* src) override;
     void DoneMoving() override;
     void BeginMove(zkThread* thread = nullptr) override;

@@ -496,6 +496,11 @@ bool zkEntity::ShouldBeDormant() {
     if (entityFlags.neverDormant || g_nodormant.GetBool()) {
         return false;
     }
+    // Arrivals are signalled by the physics run, which a dormant entity skips: a mover that
+    // slept through its end time would never arrive, so it stays awake until it has.
+    if (TeamAwaitsArrival()) {
+        return false;
+    }
     if (gameLocal.InPlayerAreasPVS(this)) {
         if (entityFlags.hasAwakened || gameLocal.InPlayerPVS(this)) {
             entityFlags.hasAwakened = true;
@@ -511,6 +516,25 @@ bool zkEntity::ShouldBeDormant() {
         }
     }
     return gameLocal.time - dormantSince >= DORMANT_DELAY_MS;
+}
+
+bool zkEntity::AwaitsArrival() const {
+    if (physics == nullptr) {
+        return false;
+    }
+    const bool linear = RespondsTo(EV_ReachedPos) && physics->GetLinearEndTime() > gameLocal.previousTime;
+    const bool angular = RespondsTo(EV_ReachedAng) && physics->GetAngularEndTime() > gameLocal.previousTime;
+    return linear || angular;
+}
+
+// The team master runs the physics of the whole team: it stays awake for any part's arrival.
+bool zkEntity::TeamAwaitsArrival() const {
+    for (const zkEntity* part = teamMaster != nullptr ? teamMaster : this; part != nullptr; part = part->teamNext) {
+        if (part->AwaitsArrival()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool zkEntity::CheckDormant() {

@@ -305,6 +305,8 @@ public:
     virtual void ShowForNetwork();
     virtual void UpdateFromPhysics(bool moveBack);
     virtual void SetNeverDormant(bool enable);
+    // True while the entity travels towards an arrival its physics run has still to signal.
+    virtual bool AwaitsArrival() const;
 
     // --- spawning and lifecycle ---
     void Spawn();
@@ -313,6 +315,14 @@ public:
     // True when the entity is dormant this frame; EnterDormancy / LeaveDormancy mark the edges.
     bool CheckDormant();
     bool ShouldBeDormant();
+    // True while a part of the entity's bind team awaits an arrival (AwaitsArrival).
+    bool TeamAwaitsArrival() const;
+    // A float key of at least the minimum. A smaller value becomes the minimum, with one warning
+    // naming the entity and the key: the key is rewritten, so later reads agree and stay quiet.
+    float SpawnFloatAtLeast(const char* key, const char* defaultValue, float minimum);
+    // Seconds of a period or wait key, at least one game frame: a shorter one would let the event
+    // it times come round again inside the frame that runs it.
+    float SpawnPeriod(const char* key, const char* defaultValue);
     const char* GetName() const { return name.c_str(); }
     void SetName(const char* newName);
     const char* GetEntityDefName() const;

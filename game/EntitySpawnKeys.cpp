@@ -1,5 +1,6 @@
 #include "game/EntitySpawnKeys.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "baselib/containers/Dict.h"
@@ -20,6 +21,7 @@ constexpr float ANGLE_UP = -2.0f;
 constexpr float PITCH_DOWN = -90.0f;
 constexpr float PITCH_UP = 90.0f;
 constexpr int FIRST_NUMBERED_SHADER_PARM = 4;
+constexpr int VALUE_TEXT_SIZE = 32;
 
 bool IntFlag(const zkDict& args, const char* key) { return args.GetInt(key, "0") != 0; }
 
@@ -186,4 +188,21 @@ void zkEntity::SetDeformation(renderEntity_t* ent, int type, float parm1, float 
     ent->materialParms[9] = static_cast<float>(type);
     ent->materialParms[10] = parm1;
     ent->materialParms[11] = parm2;
+}
+
+float zkEntity::SpawnFloatAtLeast(const char* key, const char* defaultValue, float minimum) {
+    const float value = spawnArgs.GetFloat(key, defaultValue);
+    if (value >= minimum) {
+        return value;
+    }
+    gameLocal.Warning("Entity '%s': key '%s' is %s, below %g; %g is used", GetName(), key,
+                      spawnArgs.GetString(key, defaultValue), minimum, minimum);
+    char text[VALUE_TEXT_SIZE];
+    std::snprintf(text, sizeof(text), "%g", minimum);
+    spawnArgs.Set(key, text);
+    return minimum;
+}
+
+float zkEntity::SpawnPeriod(const char* key, const char* defaultValue) {
+    return SpawnFloatAtLeast(key, defaultValue, GAME_FRAME_SECONDS);
 }

@@ -70,6 +70,8 @@ constexpr int ENTITY_HANDLE_NUMBER_BITS = 13;
 constexpr int ENTITY_HANDLE_NUMBER_MASK = (1 << ENTITY_HANDLE_NUMBER_BITS) - 1;
 constexpr int MAX_SPAWN_COUNT = 0x80000;
 constexpr int USERCMD_MSEC = 16;
+// One game frame, for periods read in seconds.
+constexpr float GAME_FRAME_SECONDS = USERCMD_MSEC * 0.001f;
 constexpr int INITIAL_SPAWN_COUNT = 1;
 constexpr int MAX_SPAWN_SPOTS = 4096;
 

@@ -1,5 +1,6 @@
 #include "game/Mover.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -103,6 +104,8 @@ constexpr int STAGE_BITS = 3;
 constexpr float MS_PER_SECOND = 1000.0f;
 constexpr float SECONDS_PER_MS = 0.001f;
 constexpr float SINE_SPEED_SCALE = 0.70710677f;
+// The longest swing whose game times still fit an int (about a week).
+constexpr int MAX_SWAY_MS = 1 << 29;
 constexpr int MAX_GUIS = MAX_RENDERENTITY_GUI;
 const zkAngles ANGLES_ZERO(0.0f, 0.0f, 0.0f);
 
@@ -122,10 +125,12 @@ void zkMover::Spawn() {
     stopRotation = false;
     lastCommand = MOVER_NONE;
 
-    accelTime = static_cast<int>(MS_PER_SECOND * spawnArgs.GetFloat("accel_time", "0"));
-    decelTime = static_cast<int>(MS_PER_SECOND * spawnArgs.GetFloat("decel_time", "0"));
-    moveTime = static_cast<int>(MS_PER_SECOND * spawnArgs.GetFloat("move_time", "1"));
-    moveSpeed = spawnArgs.GetFloat("move_speed", "0");
+    // Negative times and speeds would plan a move backwards in time; a move takes at least 1 ms,
+    // as the "time" event gives it, and a speed of 0 leaves the timing to the move time.
+    accelTime = static_cast<int>(MS_PER_SECOND * SpawnFloatAtLeast("accel_time", "0", 0.0f));
+    decelTime = static_cast<int>(MS_PER_SECOND * SpawnFloatAtLeast("decel_time", "0", 0.0f));
+    moveTime = static_cast<int>(MS_PER_SECOND * SpawnFloatAtLeast("move_time", "1", SECONDS_PER_MS));
+    moveSpeed = SpawnFloatAtLeast("move_speed", "0", 0.0f);
     damage = spawnArgs.GetFloat("damage", "0");
 
     destPosition = GetPhysics()->GetOrigin();
@@ -896,9 +901,17 @@ void zkMover::Event_Bob(float speed, float phase, const zkVec3* depth) {
 }
 
 void zkMover::Event_Sway(float speed, float phase, const zkVec3* depth) {
+    // The swing lasts the depth over the speed: a speed that is not positive gives no swing a
+    // length, and one too slow for a game time in ms gives none either.
+    float duration = speed > 0.0f ? depth->Length() / speed : 0.0f;
+    if (speed <= 0.0f || duration * MS_PER_SECOND > static_cast<float>(MAX_SWAY_MS)) {
+        gameLocal.Warning("Entity '%s': sway speed %g gives no swing; the mover keeps its angles", GetName(), speed);
+        return;
+    }
+    // A swing shorter than a game frame (no depth) would divide by nothing below.
+    duration = std::max(duration, GAME_FRAME_SECONDS);
     zkAngles angles;
     physicsObj.GetLocalAngles(angles);
-    const float duration = depth->Length() / speed;
     const zkAngles sineSpeed = AnglesOf(*depth) * (1.0f / (duration * SINE_SPEED_SCALE));
     physicsObj.SetAngularExtrapolation(EXTRAP_DECEL_SINE | EXTRAP_NO_STOP,
                                        static_cast<int>(duration * MS_PER_SECOND * phase),

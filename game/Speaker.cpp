@@ -1,5 +1,7 @@
 #include "game/Speaker.h"
 
+#include <algorithm>
+
 #include "framework/Common.h"
 #include "game/EntitySpawnKeys.h"
 #include "game/GameLocal.h"
@@ -47,7 +49,11 @@ void zkSound::Spawn() {
 
 void zkSound::ReadDelays() {
     randomDelay = spawnArgs.GetFloat("random", "0");
+    // A wait that is not positive plays the sound without a timer; any other is a period.
     waitDelay = spawnArgs.GetFloat("wait", "0");
+    if (waitDelay > 0.0f) {
+        waitDelay = SpawnPeriod("wait", "0");
+    }
     if (waitDelay > 0.0f && randomDelay >= waitDelay) {
         randomDelay = waitDelay - JITTER_MARGIN;
         gameLocal.Warning("speaker '%s' at (%s) has random >= wait", GetName(),
@@ -88,7 +94,10 @@ void zkSound::StopSpeaker() {
     playEndTime = 0;
 }
 
-void zkSound::PostTimer() { PostEventSec(&EV_Speaker_Timer, waitDelay + CentredRandom() * randomDelay); }
+// The spread may bring the next start under a frame; it still waits for the next one.
+void zkSound::PostTimer() {
+    PostEventSec(&EV_Speaker_Timer, std::max(waitDelay + CentredRandom() * randomDelay, GAME_FRAME_SECONDS));
+}
 
 void zkSound::StopTimer() {
     timerRunning = false;

@@ -1,5 +1,6 @@
 #include "game/Trigger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -454,7 +455,11 @@ void zkTrigger_EntityName::Event_Trigger(zkEntity* activator) {
 
 void zkTrigger_Timer::Spawn() {
     random = spawnArgs.GetFloat("random", "1");
+    // A negative wait fires once; any other is a period.
     wait = spawnArgs.GetFloat("wait", "1");
+    if (wait >= 0.0f) {
+        wait = SpawnPeriod("wait", "1");
+    }
     on = spawnArgs.GetInt("start_on") != 0;
     delay = spawnArgs.GetFloat("delay", "0");
     onName = spawnArgs.GetString("onName");
@@ -511,8 +516,9 @@ void zkTrigger_Timer::Disable() {
 
 void zkTrigger_Timer::Event_Timer() {
     ActivateTargets(this);
+    // The spread may bring the next firing under a frame; it still waits for the next one.
     if (wait >= 0.0f) {
-        PostEventSec(&EV_Timer, wait + random * RandomSpread());
+        PostEventSec(&EV_Timer, std::max(wait + random * RandomSpread(), GAME_FRAME_SECONDS));
     }
 }
 

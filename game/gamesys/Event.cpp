@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -50,6 +51,25 @@ std::unordered_map<std::string_view, const zkEventDef*>& DefinitionsByName() {
 zkEvent eventPool[MAX_EVENTS];
 zkLinkList<zkEvent> freeEvents;
 zkLinkList<zkEvent> eventQueue;
+
+// Who an event is for, as a map author finds it: an entity by its name, anything else by its class.
+std::string Recipient(const zkClass* object) {
+    if (object == nullptr) {
+        return "nothing";
+    }
+    if (object->IsType(zkEntity::Type)) {
+        return std::string("entity '") + static_cast<const zkEntity*>(object)->GetName() + "'";
+    }
+    return std::string("an object of class ") + object->GetClassname();
+}
+
+std::string EventText(const zkEventDef* evdef, const zkClass* object) {
+    return std::string("'") + evdef->GetName() + "' on " + Recipient(object);
+}
+
+[[noreturn]] void OverflowError(const std::string& lastEvent) {
+    gameLocal.Error("Event overflow.  Possible infinite loop in script.  The last event was %s.", lastEvent.c_str());
+}
 
 // Queue order: fire time, then posting order.
 struct QueueOrder {
@@ -204,9 +224,6 @@ zkEventArg::zkEventArg(float data) : type(D_EVENT_FLOAT), value(std::bit_cast<ui
 // ---------------------------------------------------------------- zkEvent
 
 zkEvent* zkEvent::Alloc(const zkEventDef* evdef, int numargs, const zkEventArg* args) {
-    if (freeEvents.IsListEmpty()) {
-        gameLocal.Error("zkEvent::Alloc : No more free events");
-    }
     zkEvent* ev = freeEvents.Next();
     ev->eventNode.Remove();
     ev->eventdef = evdef;
@@ -375,10 +392,13 @@ void zkEvent::ServiceEvents() {
         if (ev->time > gameLocal.time) {
             break;
         }
+        // Named before it runs: its handler may remove its recipient.
+        const bool overflows = serviced == MAX_EVENTS_PER_FRAME;
+        const std::string last = overflows ? EventText(ev->eventdef, ev->object) : std::string();
         ev->RunAndFree();
         serviced++;
-        if (serviced > MAX_EVENTS_PER_FRAME) {
-            gameLocal.Error("Event overflow.  Possible infinite loop in script.");
+        if (overflows) {
+            OverflowError(last);
         }
     }
 }
@@ -396,9 +416,11 @@ void zkEvent::ServiceEventsPostedFrom(unsigned long long firstSequence) {
         if (ev == nullptr) {
             return;
         }
+        const bool overflows = serviced == MAX_EVENTS_PER_FRAME;
+        const std::string last = overflows ? EventText(ev->eventdef, ev->object) : std::string();
         ev->RunAndFree();
         if (++serviced > MAX_EVENTS_PER_FRAME) {
-            gameLocal.Error("Event overflow.  Possible infinite loop in script.");
+            OverflowError(last);
         }
     }
 }
@@ -687,6 +709,14 @@ bool zkClass::PostEventArgs(const zkEventDef* ev, int time, int numargs, const z
         if (!ownEntity) {
             return true;
         }
+    }
+    if (freeEvents.IsListEmpty()) {
+        // A map that is ending drops its events anyway; an error raised by its teardown would
+        // hide the one that ended it.
+        if (gameLocal.gameState == GS_STOPPING) {
+            return false;
+        }
+        gameLocal.Error("zkEvent::Alloc : No more free events (posting %s)", EventText(ev, this).c_str());
     }
     zkEvent* event = zkEvent::Alloc(ev, numargs, args);
     event->Schedule(this, GetType(), time);

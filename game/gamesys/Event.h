@@ -121,7 +121,8 @@ public:
     zkEvent(const zkEvent&) = delete;
     zkEvent& operator=(const zkEvent&) = delete;
 
-    // Takes a free event and packs the arguments; game errors for a full pool or bad arguments.
+    // Takes a free event (the caller makes sure there is one) and packs the arguments; game errors
+    // for bad arguments.
     static zkEvent* Alloc(const zkEventDef* evdef, int numargs, const zkEventArg* args);
     // Copies the raw values into words for an immediate call.
     static void CopyArgs(const zkEventDef* evdef, int numargs, const zkEventArg* args,

@@ -57,8 +57,12 @@ float wqSpherePart::RandomFraction() { return static_cast<float>(gameLocal.Rando
 void wqSpherePart::Spawn() {
     GetPhysics()->SetContents(CONTENTS_BODY_PART);
     entityFlags.takedamage = true;
+    // A pulse time of 0 never pulses; any other is a period, and the spread only lengthens it.
     pulseTime = spawnArgs.GetFloat("pulsetime", "10");
-    pulseRandom = spawnArgs.GetFloat("pulserandom", "5");
+    if (pulseTime != 0.0f) {
+        pulseTime = SpawnPeriod("pulsetime", "10");
+    }
+    pulseRandom = SpawnFloatAtLeast("pulserandom", "5", 0.0f);
     idleAnim = animator.GetAnim("idle");
     painAnim = animator.GetAnim("pain");
     pulseAnim = animator.GetAnim("pulse");

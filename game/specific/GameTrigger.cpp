@@ -248,7 +248,7 @@ void wqTrigger::Activate(zkEntity* newActivator) {
 
 void wqTrigger::Event_TriggerAction(zkEntity* newActivator) {
     zkEntity* actor = newActivator != nullptr ? newActivator : gameLocal.worldEntity;
-    if (!noTouch && delay == 0.0f && !IsEntityTouching(actor)) {
+    if (setOffByTouch && !noTouch && delay == 0.0f && !IsEntityTouching(actor)) {
         CancelEvents(&EV_WqRetriggerAction);
         PostEventMS(&EV_Deactivate, 0);
         return;

@@ -96,6 +96,9 @@ protected:
     zkStr requiredItem;  // "requires"
     int removeItem = 0;
     bool noTouch = false;
+    // Cleared by triggers that are set off by being seen or shot: their activator never stands
+    // in them, so an action without delay does not ask whether it still does.
+    bool setOffByTouch = true;
     bool enabledAtSpawn = true;
     bool untrigger = false;
     int activator = 0;  // entity handle

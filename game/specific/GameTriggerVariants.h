@@ -75,6 +75,7 @@ class wqTriggerSight : public wqTrigger {
     ZK_CLASS_PROTOTYPE(wqTriggerSight)
 
 public:
+    wqTriggerSight() { setOffByTouch = false; }
     void Spawn();
     void Restore(zkRestoreGame* savefile);
     void Think() override;
@@ -104,6 +105,7 @@ class wqDamageTrigger : public wqTrigger {
     ZK_CLASS_PROTOTYPE(wqDamageTrigger)
 
 public:
+    wqDamageTrigger() { setOffByTouch = false; }
     void Spawn();
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);

@@ -62,7 +62,7 @@ protected:
 };
 
 TEST(CameraSlots, TheCamerasOperationsFollowTheEntitysLast) {
-    const int last = VtableIndex(&zkEntity::SetNeverDormant);
+    const int last = VtableIndex(&zkEntity::AwaitsArrival);
     EXPECT_EQ(VtableIndex(&zkCamera::ComputeView), last + 1);
     EXPECT_EQ(VtableIndex(&zkCamera::Stop), last + 2);
 }

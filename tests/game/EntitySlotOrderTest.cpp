@@ -141,6 +141,7 @@ TEST(EntitySlotOrder, TheEntitysOperationsFollowTheClassBaseInTheirOrder) {
         {"ShowForNetwork", VtableIndex(&zkEntity::ShowForNetwork)},
         {"UpdateFromPhysics", VtableIndex(&zkEntity::UpdateFromPhysics)},
         {"SetNeverDormant", VtableIndex(&zkEntity::SetNeverDormant)},
+        {"AwaitsArrival", VtableIndex(&zkEntity::AwaitsArrival)},
     };
     int expected = VtableIndex(&zkClass::ImmediateRemove) + 1;
     for (const Slot& slot : slots) {

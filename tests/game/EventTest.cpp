@@ -275,7 +275,8 @@ TEST_F(EventTest, AHandlerPostingItselfAtDelayZeroOverflowsAfterTheLimit) {
         RunFrameAt(0);
         FAIL() << "no overflow";
     } catch (const zkException& error) {
-        EXPECT_STREQ(error.error, "Event overflow.  Possible infinite loop in script.");
+        EXPECT_STREQ(error.error, "Event overflow.  Possible infinite loop in script.  "
+                                  "The last event was 'testLoop' on an object of class EventTarget.");
     }
     EXPECT_EQ(target->loops, 4097);
 }
@@ -409,15 +410,26 @@ TEST_F(EventTest, AHandlerOfAnotherShapeIsReportedNotCalled) {
     EXPECT_EQ(TestHost().common.warnings, (std::vector<std::string>{"Invalid formatspec on event 'testMismatch'"}));
 }
 
-TEST_F(EventTest, TheFullPoolIsAGameError) {
+// The error names what was posted and to whom, so that a map author can find the entity.
+TEST_F(EventTest, TheFullPoolIsAGameErrorNamingTheEventAndItsRecipient) {
     for (int i = 0; i < MAX_EVENTS; i++) {
         ASSERT_TRUE(target->PostEventMS(&EV_TestInt, 100, i));
     }
-    try {
-        target->PostEventMS(&EV_TestInt, 100, -1);
-        FAIL() << "no error";
-    } catch (const zkException& error) {
-        EXPECT_STREQ(error.error, "zkEvent::Alloc : No more free events");
+    zkEntity* gate = SpawnEntity<EventEntity>(70, "gate");
+    const struct {
+        zkClass* recipient;
+        const char* error;
+    } cases[] = {
+        {target, "zkEvent::Alloc : No more free events (posting 'testInt' on an object of class EventTarget)"},
+        {gate, "zkEvent::Alloc : No more free events (posting 'testInt' on entity 'gate')"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.recipient->PostEventMS(&EV_TestInt, 100, -1);
+            ADD_FAILURE() << "no error";
+        } catch (const zkException& error) {
+            EXPECT_STREQ(error.error, c.error);
+        }
     }
 }
 

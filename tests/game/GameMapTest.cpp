@@ -12,6 +12,7 @@
 #include "game/specific/player/Player.h"
 #include "game/script/Thread.h"
 #include "game/WorldSpawn.h"
+#include "game/gamesys/Event.h"
 #include "game/PlayerStart.h"
 #include "tests/game/GameWorldFixture.h"
 
@@ -206,6 +207,31 @@ TEST_F(GameMap, AMapScriptThatFailsToCompileEndsTheMapOnceWithItsMessage) {
     StartMap();
     EXPECT_EQ(gameLocal.gameState, GS_RUNNING) << "the next map starts as usual";
     EXPECT_NE(gameLocal.worldEntity, nullptr);
+}
+
+// A map that ran out of events is shut down by the engine after the error: the teardown's own posts
+// (a master removing what rides on it) must not raise a second error that hides the first.
+TEST_F(GameMap, ShutdownAfterTheEventPoolRanOutRaisesNoSecondError) {
+    StartTinyMap();
+    zkEntity* carrier = SpawnPlain("carrier");
+    zkEntity* rider = SpawnPlain("rider");
+    rider->Bind(carrier, false);
+    std::string error;
+    try {
+        for (int i = 0; i <= MAX_EVENTS; i++) {
+            carrier->PostEventMS(&EV_Remove, 100000);
+        }
+    } catch (const zkException& raised) {
+        error = raised.error;
+    }
+    EXPECT_EQ(error, "zkEvent::Alloc : No more free events (posting 'remove' on entity 'carrier')");
+    const size_t errors = TestHost().common.errors.size();
+    EXPECT_NO_THROW(gameLocal.MapShutdown());
+    EXPECT_EQ(TestHost().common.errors.size(), errors);
+    EXPECT_EQ(gameLocal.gameState, GS_NO_MAP);
+    for (int i = 0; i < ENTITY_SLOT_COUNT; i++) {
+        ASSERT_EQ(gameLocal.entities[i], nullptr) << i;
+    }
 }
 
 TEST_F(GameMap, ADeathWalkMapAddsItsEntitiesAndItsWorldsClipModelUnlessItsFileIsMissing) {

@@ -416,6 +416,78 @@ TEST_F(Movers, SwayTurnsByTheDepthAnglesAtTheSpeedOfItsLength) {
     EXPECT_NEAR(angles.roll, 40.0f * s, 1e-2f) << gameLocal.time;
 }
 
+// A negative time or speed planned the move backwards (a division by zero for a negative speed or
+// time); each becomes its least sound value with one warning, and the mover arrives.
+TEST_F(Movers, NegativeTimeAndSpeedKeysAreRaisedWithAWarningAndTheMoveArrives) {
+    StartTinyMap();
+    const struct {
+        const char* key;
+        const char* value;
+        const char* used;
+    } cases[] = {
+        {"move_speed", "-100", "0"},
+        {"move_time", "-1", "0.001"},
+        {"move_time", "0", "0.001"},
+        {"accel_time", "-1", "0"},
+        {"decel_time", "-1", "0"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        const std::string name = "lift_" + std::to_string(number++);
+        auto* mover = SpawnClass<zkMover>({{"name", name.c_str()}, {c.key, c.value}, {"neverDormant", "1"}});
+        const std::string warning = "Entity '" + name + "': key '" + c.key + "' is " + c.value + ", below " +
+                                    c.used + "; " + c.used + " is used";
+        const auto& warnings = TestHost().common.warnings;
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1);
+        mover->ProcessEvent(Event("moveToPos"), zkVec3(0.0f, 0.0f, 100.0f));
+        RunUntil(gameLocal.time + 1100);
+        EXPECT_EQ(mover->GetPhysics()->GetOrigin(), zkVec3(0.0f, 0.0f, 100.0f));
+        EXPECT_EQ(mover->GetLastCommand(), zkMover::MOVER_NONE);
+    }
+}
+
+// A sway lasts its depth over its speed: without a speed it has no length and is refused with a
+// warning; without a depth it lasts a frame and stands still rather than dividing by nothing.
+TEST_F(Movers, ASwayWithoutSpeedIsRefusedAndOneWithoutDepthStandsStill) {
+    StartTinyMap();
+    const struct {
+        float speed;
+        zkVec3 depth;
+        bool sways;
+        const char* warning;
+    } cases[] = {
+        {0.0f, zkVec3(0.0f, 30.0f, 0.0f), false,
+         "Entity 'swing': sway speed 0 gives no swing; the mover keeps its angles"},
+        {-5.0f, zkVec3(0.0f, 30.0f, 0.0f), false,
+         "Entity 'swing': sway speed -5 gives no swing; the mover keeps its angles"},
+        {1e-9f, zkVec3(0.0f, 30.0f, 0.0f), false,
+         "Entity 'swing': sway speed 1e-09 gives no swing; the mover keeps its angles"},
+        {25.0f, zkVec3(0.0f, 0.0f, 0.0f), true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        auto* mover = SpawnClass<zkMover>({{"name", "swing"}, {"neverDormant", "1"}});
+        const size_t warningsBefore = TestHost().common.warnings.size();
+        const zkEventArg args[] = {zkEventArg(c.speed), zkEventArg(0.0f), zkEventArg(c.depth)};
+        mover->ProcessEventArgs(Event("sway"), 3, args);
+        EXPECT_EQ(mover->GetParametricPhysics().GetAngularExtrapolationType(),
+                  c.sways ? (EXTRAP_DECEL_SINE | EXTRAP_NO_STOP) : EXTRAP_NONE);
+        if (c.warning != nullptr) {
+            ASSERT_EQ(TestHost().common.warnings.size(), warningsBefore + 1);
+            EXPECT_EQ(TestHost().common.warnings.back(), c.warning);
+        } else {
+            EXPECT_EQ(TestHost().common.warnings.size(), warningsBefore);
+        }
+        RunUntil(gameLocal.time + 100);
+        zkAngles angles;
+        mover->GetParametricPhysics().GetLocalAngles(angles);
+        EXPECT_EQ(angles, zkAngles(0.0f, 0.0f, 0.0f));
+        mover->PostEventMS(&EV_Remove, 0);
+        Frame();
+    }
+}
+
 // --- stage sounds ---
 
 // An emitter that notes starts ("start <shader> <channel>") and stops ("stop <channel>").

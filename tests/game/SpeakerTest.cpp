@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "game/Speaker.h"
 #include "game/commands/SpawnCommands.h"
 #include "tests/game/MapLogicFixture.h"
@@ -120,6 +123,27 @@ TEST_F(PlayingSpeakers, InMultiplayerActivationTogglesByTheSoundsKnownEnd) {
     Activate(speaker);
     EXPECT_EQ(emitter->starts, starts + 1) << "past its end: started again";
     EXPECT_EQ(emitter->stops, 1);
+}
+
+// A wait under a game frame would start the sound again inside the frame that started it, until the
+// event queue gave up on the map; it becomes a frame, with one warning.
+TEST_F(Speakers, ARepeaterStartsAtMostOncePerFrameWhateverItsWait) {
+    StartTinyMap();
+    auto* speaker = SpawnClass<zkSound>({{"name", "buzz"}, {"wait", "0.0005"}, {"s_shader", "machine_hum"}});
+    EXPECT_FLOAT_EQ(speaker->GetWaitDelay(), 0.016f);
+    int starts = 0;
+    int lastEnd = speaker->GetPlayEndTime();
+    for (int frame = 0; frame < 4; frame++) {
+        ASSERT_NO_THROW(Frame());
+        if (speaker->GetPlayEndTime() != lastEnd) {
+            starts++;
+            lastEnd = speaker->GetPlayEndTime();
+        }
+    }
+    EXPECT_GE(starts, 2);
+    const auto& warnings = TestHost().common.warnings;
+    const std::string warning = "Entity 'buzz': key 'wait' is 0.0005, below 0.016; 0.016 is used";
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "baselib/core/Exception.h"
@@ -308,6 +309,38 @@ TEST_F(Triggers, DisablingAFlashlightTriggerAndEnablingItGivesPlainTriggerConten
     EXPECT_EQ(trigger->GetPhysics()->GetContents(), 0);
     trigger->ProcessEvent(&EV_Enable);
     EXPECT_EQ(trigger->GetPhysics()->GetContents(), 0x1000);
+}
+
+}  // namespace
+
+namespace {
+
+// A wait under a game frame would fire the timer again inside the frame that fired it, until the
+// event queue gave up on the map; it becomes a frame, with one warning.
+TEST_F(Triggers, ATimerFiresAtMostOncePerFrameWhateverItsWait) {
+    StartTinyMap();
+    const struct {
+        const char* name;
+        const char* wait;
+    } cases[] = {{"ticker", "0"}, {"clicker", "0.0005"}};
+    SpawnTarget("bell");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpawnClass<zkTrigger_Timer>(
+            {{"name", c.name}, {"wait", c.wait}, {"random", "0"}, {"start_on", "1"}, {"target", "bell"}});
+        mapLogicActivations.clear();
+        for (int frame = 0; frame < 4; frame++) {
+            ASSERT_NO_THROW(Frame());
+        }
+        const std::string ring = std::string("bell by ") + c.name;
+        const auto rings = std::count(mapLogicActivations.begin(), mapLogicActivations.end(), ring);
+        EXPECT_GE(rings, 2);
+        EXPECT_LE(rings, 4);
+        const std::string warning = std::string("Entity '") + c.name + "': key 'wait' is " + c.wait +
+                                    ", below 0.016; 0.016 is used";
+        const auto& warnings = TestHost().common.warnings;
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1);
+    }
 }
 
 }  // namespace

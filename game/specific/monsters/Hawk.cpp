@@ -647,7 +647,7 @@ void wqHawk::LandOnPerch() {
     }
     physicsObj.SetLinearVelocity(vec3Zero);
     if (perchTarget->ShouldSquawk()) {
-        PostEventSec(&EV_Hawk_PerchSquawk, perchTarget->spawnArgs.GetFloat("squawkFrequency", "5.0"));
+        PostEventSec(&EV_Hawk_PerchSquawk, perchTarget->SpawnPeriod("squawkFrequency", "5.0"));
     }
     SetShaderParm(SHADER_PERCHED, 1.0f);
     PostPerchChecks();
@@ -757,7 +757,7 @@ void wqHawk::Event_PerchSquawk() {
         StartSound("snd_squawk", SND_VOICE, 0, false, nullptr);
         SetShaderParm(SHADER_FLASH, NowSeconds());
     }
-    const float frequency = perchTarget->spawnArgs.GetFloat("squawkFrequency", "5.0");
+    const float frequency = perchTarget->SpawnPeriod("squawkFrequency", "5.0");
     PostEventSec(&EV_Hawk_PerchSquawk, frequency * (1.0f + gameLocal.RandomFloat()));
 }
 

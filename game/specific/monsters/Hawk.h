@@ -151,8 +151,8 @@ private:
     float FaceTurn(const zkVec3& forward, float rate, bool leftWhenBehind) const;
     void Climb(float speed, float dz, float horizontal);
     void PostPerchChecks();
-    float CheckEnemyTime() const { return spawnArgs.GetFloat("checkEnemyTime", "4.0"); }
-    float CheckTargetTime() const { return spawnArgs.GetFloat("checkTargetTime", "1.0"); }
+    float CheckEnemyTime() { return SpawnPeriod("checkEnemyTime", "4.0"); }
+    float CheckTargetTime() { return SpawnPeriod("checkTargetTime", "1.0"); }
     void SetWingSkin(bool open);
     void MoveToPerchPoint();
 

@@ -39,7 +39,7 @@ void wqSphereBoss::Spawn() {
     }
     nextShieldImpactTime = 0;
     circleNodeIndex = -1;
-    PostEventSec(&EV_SphereBoss_UpdateTarget, spawnArgs.GetFloat("target_period", "0.1"));
+    PostEventSec(&EV_SphereBoss_UpdateTarget, SpawnPeriod("target_period", "0.1"));
 }
 
 void wqSphereBoss::Save(zkSaveGame* savefile) const {
@@ -88,7 +88,7 @@ void wqSphereBoss::Event_UpdateTarget() {
     } else if (newest > 0) {
         targetHistory[newest] = targetHistory[newest - 1];
     }
-    PostEventSec(&EV_SphereBoss_UpdateTarget, spawnArgs.GetFloat("target_period", "0.1"));
+    PostEventSec(&EV_SphereBoss_UpdateTarget, SpawnPeriod("target_period", "0.1"));
 }
 
 // ---- nodes and clouds ----

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,6 +94,32 @@ TEST_F(AnimatedParts, ASpherePartPulsesOnItsTimeUnlessItsPulseTimeIsZeroOrItHasN
     EXPECT_EQ(CountStarts(still, "part_pulse@0/0"), 0);
     EXPECT_EQ(CountStarts(bare, "part_pulse@0/0"), 0);
     EXPECT_EQ(CurrentAnim(still), Anim(still, "idle"));
+}
+
+// A pulse period under a game frame pulsed again inside the frame that pulsed, until the event queue
+// gave up on the map; the time becomes a frame and a negative spread none, each with one warning.
+TEST_F(AnimatedParts, ASpherePartPulsesAtMostOncePerFrameWhateverItsKeys) {
+    const struct {
+        const char* name;
+        const char* time;
+        const char* spread;
+        const char* warning;
+    } cases[] = {
+        {"eager", "-1", "0", "Entity 'eager': key 'pulsetime' is -1, below 0.016; 0.016 is used"},
+        {"hasty", "0.0001", "0", "Entity 'hasty': key 'pulsetime' is 0.0001, below 0.016; 0.016 is used"},
+        {"early", "1", "-20", "Entity 'early': key 'pulserandom' is -20, below 0; 0 is used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* part = SpawnPart<wqSpherePart>({{"name", c.name}, {"pulsetime", c.time}, {"pulserandom", c.spread}});
+        const auto& warnings = TestHost().common.warnings;
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), c.warning), 1);
+        ASSERT_NO_THROW(RunFor(4 * USERCMD_MSEC));
+        EXPECT_LE(CountStarts(part, "part_pulse@0/0"), 4);
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), c.warning), 1) << "warned once";
+        part->PostEventMS(&EV_Remove, 0);
+        RunFor(USERCMD_MSEC);
+    }
 }
 
 TEST_F(AnimatedParts, HittingASpherePartTwiceDuringItsPainGivesOnePainAndNoHurt) {

@@ -273,6 +273,36 @@ TEST_F(TriggerVariants, ASightTriggerFiresOnceWhenThePlayerSeesItThenWaitsToBeEn
     }
 }
 
+// Seeing or shooting a trigger sets it off from afar: with the default delay of 0 its action must not
+// wait for the player to stand inside it, which he never does, "noTouch" or not.
+TEST_F(TriggerVariants, SightAndDamageTriggersActWithoutNoTouchFromAfar) {
+    auto* sight = StartVariant<wqTriggerSight>("trigger_sight_game", {{"wait", "0"}, {"call", "call_test gate 1"}});
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->Teleport(zkVec3(-300, 0, 1), zkAngles(0, 0, 0), nullptr);
+    player->numPVSAreas = 1;
+    player->pvsAreas[0] = 0;
+    sight->numPVSAreas = 1;
+    sight->pvsAreas[0] = 0;
+    gameLocal.SetupPlayerPVS();
+    sight->Think();
+    gameLocal.FreePlayerPVS();
+    ServiceAt(gameLocal.time + USERCMD_MSEC);
+    EXPECT_EQ(ScriptFloatValue("call_count"), 1.0f) << "seen";
+    EXPECT_FALSE(sight->IsEnabled());
+    Restart();
+
+    auto* target = StartVariant<wqDamageTrigger>("trigger_damage_game",
+                                                 {{"health", "10"}, {"wait", "0"}, {"call", "call_test gate 1"}});
+    wqPlayer* shooter = playertest::SpawnedPlayer(0);
+    ASSERT_NE(shooter, nullptr);
+    shooter->Teleport(zkVec3(-300, 0, 1), zkAngles(0, 0, 0), nullptr);
+    target->Damage(shooter, shooter, vec3Zero, "damage_five", 1.0f, -1);
+    target->Damage(shooter, shooter, vec3Zero, "damage_five", 1.0f, -1);
+    ServiceAt(gameLocal.time + USERCMD_MSEC);
+    EXPECT_EQ(ScriptFloatValue("call_count"), 1.0f) << "shot down";
+}
+
 TEST_F(TriggerVariants, AnEnablerSwitchesItsTargetsOnWhenItActsAndOffWhenNobodyTouches) {
     const zkBounds farBox(zkVec3(-100, 300, 0), zkVec3(-50, 350, 50));
     StartTriggerMap({{"trigger_enabler_game", "gate", TriggerBox(),

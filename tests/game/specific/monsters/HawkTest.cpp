@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,40 @@ TEST_F(Hawk, APerchedHawkSquawksEveryFiveToTenSecondsWhileTheOwnerIsAway) {
         EXPECT_LE(waited, 10100) << "squawk " << i;
     }
     EXPECT_EQ(hawk->PerchTarget(), perch);
+}
+
+// A zero check or squawk period came round again inside the frame that ran it, until the event queue
+// gave up on the map; the period becomes a frame, with one warning naming the entity and the key.
+TEST_F(Hawk, ZeroPeriodsOfTheBirdAndItsPerchAreOneFrameAndWarnedOnce) {
+    const struct {
+        Keys bird;
+        Keys perch;
+        const char* warning;
+    } cases[] = {
+        {{{"name", "bird_a"}, {"checkTargetTime", "0"}}, {{"name", "branch_a"}},
+         "Entity 'bird_a': key 'checkTargetTime' is 0, below 0.016; 0.016 is used"},
+        {{{"name", "bird_b"}, {"checkEnemyTime", "0"}}, {{"name", "branch_b"}},
+         "Entity 'bird_b': key 'checkEnemyTime' is 0, below 0.016; 0.016 is used"},
+        {{{"name", "bird_c"}}, {{"name", "branch_c"}, {"shouldSquawk", "1"}, {"squawkFrequency", "0"}},
+         "Entity 'branch_c': key 'squawkFrequency' is 0, below 0.016; 0.016 is used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        wqHawk* hawk = GiveBird(c.bird);
+        Keys perchKeys = {{"priority", "1"}};
+        perchKeys.insert(perchKeys.end(), c.perch.begin(), c.perch.end());
+        wqHawkTarget* perch = SpawnPerch(zkVec3(100, 0, 0), perchKeys);
+        ASSERT_TRUE(RunUntilState(hawk, wqHawk::HAWK_PERCHED, 7000));
+        for (int frame = 0; frame < 4; frame++) {
+            ASSERT_NO_THROW(Frame());
+        }
+        const auto& warnings = TestHost().common.warnings;
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), c.warning), 1);
+        player->hawk = 0;
+        hawk->PostEventMS(&EV_Remove, 0);
+        perch->PostEventMS(&EV_Remove, 0);
+        Frame();
+    }
 }
 
 TEST_F(Hawk, ALoneMonsterIsLeftAloneAndOneOfTwoIsDrawnAwayAndHandedBack) {

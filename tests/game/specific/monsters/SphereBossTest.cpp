@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -140,6 +141,19 @@ TEST_F(SphereBoss, TheTrailKeepsTenEntriesAndRepeatsTheNewestWithoutAnEnemy) {
     for (int i = 6; i < 10; i++) {
         EXPECT_EQ(boss->TargetHistory()[i], foe->GetPhysics()->GetOrigin()) << i;
     }
+}
+
+// A zero sampling period sampled again inside the frame that sampled, until the event queue gave up on
+// the map; the period becomes a frame, with one warning.
+TEST_F(SphereBoss, TheTrailIsSampledAtMostOncePerFrameWhateverItsPeriod) {
+    SpawnBoss(zkVec3(0, 0, 100), {{"name", "orb"}, {"target_period", "0"}});
+    const std::string warning = "Entity 'orb': key 'target_period' is 0, below 0.016; 0.016 is used";
+    const auto& warnings = TestHost().common.warnings;
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1);
+    for (int frame = 0; frame < 4; frame++) {
+        ASSERT_NO_THROW(Frame());
+    }
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), warning), 1) << "warned once";
 }
 
 TEST_F(SphereBoss, ShotsWithALaggingTargetGoWhereTheEnemyWasASecondBefore) {
