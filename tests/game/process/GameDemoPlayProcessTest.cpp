@@ -18,24 +18,10 @@ namespace {
 
 using processoutput::After;
 using processoutput::Tail;
+using processoutput::TrackedHealth;
 
 // Exports of the tracked health, 300 frames apart: 45 seconds of game time.
 constexpr int EXPORTS = 9;
-
-// The health column of the rows the difficulty tracking exported ("Location, Health, ..."), in sample order.
-std::vector<int> TrackedHealth(const std::string& csv) {
-    std::vector<int> health;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        const size_t comma = line.find(',');
-        if (comma != std::string::npos) {
-            health.push_back(std::stoi(line.substr(comma + 1)));
-        }
-    }
-    return health;
-}
 
 TEST(GameProcessDemoPlay, TheVaultMonstersNoticeAPlayerAmongThemAndHurtIt) {
     DemoEngine demo;

@@ -22,6 +22,7 @@ namespace {
 
 using processoutput::After;
 using processoutput::Tail;
+using processoutput::TrackedHealth;
 
 size_t Occurrences(const std::string& text, const std::string& what) {
     size_t count = 0;
@@ -29,21 +30,6 @@ size_t Occurrences(const std::string& text, const std::string& what) {
         count++;
     }
     return count;
-}
-
-// The health column of the tracked rows ("Location Name, Health, ..."), in sample order.
-std::vector<int> TrackedHealth(const std::string& csv) {
-    std::vector<int> health;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        const size_t comma = line.find(',');
-        if (comma != std::string::npos) {
-            health.push_back(std::stoi(line.substr(comma + 1)));
-        }
-    }
-    return health;
 }
 
 TEST(GameProcessGrunt, TheVaultGruntComesThroughTheHallDoorHurtsThePlayerAndGibs) {
