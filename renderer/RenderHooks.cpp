@@ -1,6 +1,6 @@
-// The calls into renderer parts: the image layer's and the cinematics' are
-// wired here, the model manager's and the render worlds' live with them, the
-// others stay empty until their parts are built (see RenderHooks.h).
+// The calls into renderer parts that have no home of their own: the image
+// layer's, the cinematics', the debug tools' and the render textures'. The
+// others live with the parts they call (see RenderHooks.h).
 
 #include "renderer/RenderHooks.h"
 

@@ -1,12 +1,11 @@
 #ifndef RENDERER_RENDERHOOKS_H
 #define RENDERER_RENDERHOOKS_H
 
-// Calls into the renderer's parts from the frame and start-up sequences.
-// Triangle surfaces, the vertex cache, the image manager, the render
-// textures, the model manager and the render worlds' derived data implement
-// theirs; the GUI batch fills its own; the others (GPU programs, view drawing,
-// post-processing) do nothing until their parts replace them, so the
-// sequences already run in their final order.
+// Calls into the renderer's parts from the frame and start-up sequences:
+// triangle surfaces, the GUI batch, the vertex cache, the GPU programs, the
+// image manager, the cinematics, the model manager, the render worlds'
+// derived data, view drawing, post-processing, the debug tools and the
+// render textures.
 
 struct frameData_t;
 struct frameView_t;

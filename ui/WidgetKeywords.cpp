@@ -1,7 +1,6 @@
 #include "ui/WidgetKeywords.h"
 
 #include "baselib/text/Str.h"
-#include "framework/Common.h"
 #include "ui/BindWindow.h"
 #include "ui/ChoiceWindow.h"
 #include "ui/EditWindow.h"
@@ -50,9 +49,5 @@ const zkWidgetKeyword* FindWidgetKeyword(const char* word) {
 }
 
 zkWindow* ConstructWidget(const zkWidgetKeyword& row, zkGuiCanvas* dc, zkUserInterfaceLocal* gui) {
-    if (row.construct != nullptr) {
-        return row.construct(dc, gui);
-    }
-    common->DeveloperWarning("GUI: %s windows are not available yet; reading a plain window instead", row.keyword);
-    return new zkWindow(dc, gui);
+    return row.construct(dc, gui);
 }

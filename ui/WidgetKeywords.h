@@ -2,9 +2,7 @@
 #define UI_WIDGETKEYWORDS_H
 
 // The keywords of a definition that make widget and minigame windows, each
-// with the constructor of its class. A row whose class is not built yet
-// has no constructor: the reader then makes a plain window and says so in
-// a developer warning, so a definition using the keyword still loads.
+// with the constructor of its class.
 
 class zkGuiCanvas;
 class zkUserInterfaceLocal;
@@ -15,14 +13,13 @@ using widgetConstructor_t = zkWindow* (*)(zkGuiCanvas* dc, zkUserInterfaceLocal*
 struct zkWidgetKeyword {
     const char* keyword;
     bool exactCase;                  // compared with letter case
-    widgetConstructor_t construct;   // null until the widget's class exists
+    widgetConstructor_t construct;   // never null
 };
 
 // The row whose keyword the word is, or null.
 const zkWidgetKeyword* FindWidgetKeyword(const char* word);
 
-// A new window of the row's class, or a plain window with a developer
-// warning while the row has no constructor.
+// A new window of the row's class.
 zkWindow* ConstructWidget(const zkWidgetKeyword& row, zkGuiCanvas* dc, zkUserInterfaceLocal* gui);
 
 #endif

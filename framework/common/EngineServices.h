@@ -2,9 +2,7 @@
 #define FRAMEWORK_COMMON_ENGINESERVICES_H
 
 // The engine services that start-up, the frame and shutdown drive, each
-// through its global pointer. Services that do not exist yet are stand-ins
-// (framework/standins/); each one's own interface header replaces its line
-// here when it arrives. The platform's system object and the file system are
+// through its global pointer. The platform's system object and the file system are
 // reached through zkLib::sys and zkLib::fileSystem, which the program entry
 // sets before start-up.
 

@@ -208,7 +208,6 @@ void zkAASLocal::ShowFlyPath(const zkVec3& origin, int goalAreaNum, const zkVec3
     ShowPath(origin, goalAreaNum, goalOrigin, true);
 }
 
-// The player stand-in has no delta view angles: its view angles turn instead.
 bool zkAASLocal::DragPlayerAlongPath(const zkVec3& origin, int areaNum) {
     zkPlayer* player = gameLocal.GetLocalPlayer();
     if (player == nullptr || player->GetPhysics() == nullptr) {
@@ -235,9 +234,10 @@ bool zkAASLocal::DragPlayerAlongPath(const zkVec3& origin, int areaNum) {
     zkVec3 dir = path.moveGoal - origin;
     dir.z *= 0.5f;
     dir.Normalize();
-    zkAngles delta = dir.ToAngles() - player->viewAngles;
-    delta.Normalize180();
-    player->SetViewAngles(player->viewAngles + delta * 0.1f);
+    // The view turns through the delta angles, which the player's next think adds to its command angles.
+    zkAngles turn = dir.ToAngles() - player->cmdAngles - player->GetDeltaViewAngles();
+    turn.Normalize180();
+    player->SetDeltaViewAngles(player->GetDeltaViewAngles() + turn * 0.1f);
     zkVec3 horizontal(dir.x, dir.y, 0.0f);
     horizontal.Normalize();
     const zkVec3 velocity = physics->GetLinearVelocity();

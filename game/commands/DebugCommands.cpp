@@ -136,7 +136,7 @@ void ExportModels(const zkCmdArgs& args) {
     job.ExportDefinitionFile(name.c_str());
 }
 
-// An entity's GUI surfaces; entities have no render model until the render entity is built.
+// An entity's GUI surfaces; the count is not built yet, so none are found.
 int CountGuiSurfaces(const zkEntity*) { return 0; }
 
 bool HasGuiKey(const zkEntity* ent) {
@@ -398,8 +398,7 @@ void NextGUI_f(const zkCmdArgs& args) {
         gameLocal.lastGuiEntity = gameLocal.HandleOf(ent);
         gameLocal.lastGuiIndex = 0;
     }
-    // Entities have no render model until the render entity is built, so no
-    // GUI surface can be visited and placed in front of yet.
+    // Visiting a GUI surface and placing the player in front of it is not built yet.
     if (CountGuiSurfaces(ent) == 0) {
         gameLocal.Printf("Entity \"%s\" has gui properties but no gui surfaces.\n", ent->GetName());
         gameLocal.Printf("Entity \"%s\" has gui properties but no gui surfaces!\n", ent->GetName());

@@ -113,7 +113,7 @@ void MarkNeverDormant(const zkCmdArgs& args, bool neverDormant) {
 void TriggerEntity(zkEntity* ent, zkPlayer* player) {
     ent->Signal(TRIGGER_SIGNAL);
     ent->ProcessEvent(&EV_Activate, static_cast<zkEntity*>(player));
-    // Entities carry no GUIs until the render entity is built, so there is none to trigger.
+    ent->TriggerGuis();
 }
 
 zkEntity* AimedEntity(zkPlayer* player) {

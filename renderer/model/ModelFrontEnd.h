@@ -5,8 +5,9 @@
 // being built (decals) and the skeleton's debug primitives, through one
 // replaceable sink. The default sink is the front end's: it adds surfaces to
 // the current view (none outside a view: R_AddViewSurface returns null,
-// which callers treat as "not drawn") and drops debug primitives, as the
-// game world's debug drawing is not built yet.
+// which callers treat as "not drawn") and drops debug primitives: nothing
+// hands them on to the game's render world, so the skeleton display shows
+// nothing yet.
 
 #include "baselib/geometry/Bounds.h"
 #include "baselib/math/Matrix.h"

@@ -2,8 +2,7 @@
 // fall switches, the look offset, the melee test and the hide and sound
 // switches are handled here; the reactions in MonsterReactions.cpp, zipping,
 // attack points and facing in MonsterMovement.cpp, and the other questions
-// and switches in MonsterScriptEvents.cpp. The entry left at the end of this
-// file is neutral until its work is built.
+// and switches in MonsterScriptEvents.cpp.
 
 #include "game/EntityScriptEvents.h"
 #include "game/GameLocal.h"

@@ -11,7 +11,10 @@
 #include "game/ai/AI.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/physics/ClipModel.h"
+#include "game/specific/doors/GameForceField.h"
+#include "game/specific/doors/GameMovers.h"
 #include "game/specific/hands/Hand.h"
+#include "game/specific/monsters/DeathWraith.h"
 #include "game/specific/monsters/Hawk.h"
 #include "game/EntityEventDefs.h"
 #include "game/specific/vehicles/Vehicle.h"
@@ -42,13 +45,6 @@ constexpr float DEFAULT_FOV = 90.0f;
 // Angles as "pitch yaw roll".
 const char* AnglesText(const zkAngles& angles) { return zkVec3(angles.pitch, angles.yaw, angles.roll).ToString(); }
 
-// The type of a class another part of the game registers, null while it is not built.
-const zkTypeRecord* RegisteredType(const char* name) { return zkClass::GetClass(name); }
-
-bool IsOfRegisteredType(const zkEntity* ent, const char* typeName) {
-    const zkTypeRecord* type = RegisteredType(typeName);
-    return ent != nullptr && type != nullptr && ent->IsType(*type);
-}
 }  // namespace
 
 wqPlayer::wqPlayer() {
@@ -149,7 +145,7 @@ void wqPlayer::Move() {
     }
     float cameraRate = p_camRotRateScale.GetFloat();
     const zkEntity* ground = GroundEntity();
-    if (IsOfRegisteredType(ground, "wqMover") &&
+    if (ground != nullptr && ground->IsType(wqMover::Type) &&
         gameLocal.GetMatterType(ground, physicsObj.GetGroundMaterial(), "wqPlayer::Move") == MATTER_WALLWALK) {
         cameraRate *= WALLWALK_CAMERA_RATE;
     }
@@ -242,7 +238,7 @@ void wqPlayer::ResetGravity() {
 }
 
 void wqPlayer::ApplyImpulse(zkEntity* ent, int id, const zkVec3& point, const zkVec3& impulse) {
-    if (IsOfRegisteredType(ent, "wqForceField") || IsOfRegisteredType(ent, "wqDeathWraith")) {
+    if (ent != nullptr && (ent->IsType(wqForceField::Type) || ent->IsType(wqDeathWraith::Type))) {
         zkAFEntity_Gibbable::ApplyImpulse(ent, id, point, impulse);
     }
 }

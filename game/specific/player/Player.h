@@ -426,7 +426,8 @@ public:
     // A rifle's scope is up: the renderer draws the scope view, and the owner's client is told.
     bool scopeView = false;
 
-    // Kept for the game's HUD, gravity commands and the physics until their own parts are built.
+    // The pulse and gravity console commands set the first four, which nothing reads yet; the
+    // wall-walk physics reads stateBits and the eye tests viewConeCosine.
     bool healthGiven = false;            // the HUD's one-shot health pulse
     bool spiritPowerGiven = false;       // the HUD's one-shot spirit-power pulse
     bool reorientEnabled = false;

@@ -243,11 +243,23 @@ bool wqProjectileTracking::GetVisualOffset(zkVec3& origin, zkMat3& axis) {
         return zkEntity::GetVisualOffset(origin, axis);
     }
     axis = zkAngles(0.0f, 0.0f, spinAngle).ToMat3();
+    AdvanceSpin();
+    return true;
+}
+
+void wqProjectileTracking::Think() {
+    if (spinStep != 0.0f) {
+        AdvanceSpin();
+        UpdateVisuals();
+    }
+    wqProjectile::Think();
+}
+
+void wqProjectileTracking::AdvanceSpin() {
     spinAngle += spinStep;
     if (spinAngle > FULL_TURN) {
         spinAngle = 0.0f;
     }
-    return true;
 }
 
 ZK_CLASS_DECLARATION(wqProjectile, wqProjectileTracking)

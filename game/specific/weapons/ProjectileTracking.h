@@ -30,6 +30,8 @@ public:
     void Save(zkSaveGame* savefile) const;
     void Restore(zkRestoreGame* savefile);
 
+    // Each frame in play rolls the drawn model on by one spin step.
+    void Think() override;
     void ComputeRenderTransform(zkVec3& origin, zkMat3& axis) override;
     bool GetVisualOffset(zkVec3& origin, zkMat3& axis) override;
     void Launch(const zkVec3& start, const zkMat3& axis, const zkVec3& pushVelocity, float timeSinceFire,
@@ -65,6 +67,8 @@ protected:
     void ApplyTrackingVelocity(float linearScale = 1.0f);
     // The delay before the next update; never 0, so guiding cannot loop inside one event service.
     int GuideDelay() const;
+    // The spin angle one spin step further, back to 0 past a full turn.
+    void AdvanceSpin();
 
     float turnFactor;
     int updateRate;  // ms

@@ -191,6 +191,9 @@ protected:
     // A script event's controller call with its answer, 0 without the controller.
     void StartAnimation(int channel, const char* animName, bool cycle);
     void FireThrough(wqWeaponFireController* controller);
+    // A save error when a controller just read is the other fire's or another weapon's.
+    void RefuseSharedControllers(zkRestoreGame* savefile, const wqWeaponFireController* fire,
+                                 const wqWeaponFireController* altFire) const;
     bool LooksThroughOwner() const;
     void UpdateWorldModelViews();
     void PlaceNozzleGlow();

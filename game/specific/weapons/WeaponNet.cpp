@@ -116,6 +116,31 @@ void wqWeapon::Save(zkSaveGame* savefile) const {
     savefile->WriteVec3(nozzleGlowOffset);
 }
 
+// A weapon deletes its controllers with itself, so a save that names one
+// controller twice (for both fires, or for two weapons) would free it twice.
+// The weapons restored before this one already hold theirs; the others hold
+// none yet, so the second of any two claims is the one refused.
+void wqWeapon::RefuseSharedControllers(zkRestoreGame* savefile, const wqWeaponFireController* fire,
+                                       const wqWeaponFireController* altFire) const {
+    if (fire != nullptr && fire == altFire) {
+        savefile->Error("wqWeapon::Restore: '%s' names one fire controller for both fires", GetName());
+    }
+    for (int i = 1; i < savefile->NumObjects(); i++) {
+        const zkClass* obj = savefile->GetObject(i);
+        if (obj == this || obj == nullptr || !obj->IsType(wqWeapon::Type)) {
+            continue;
+        }
+        const auto* other = static_cast<const wqWeapon*>(obj);
+        for (const wqWeaponFireController* claimed : {fire, altFire}) {
+            if (claimed != nullptr &&
+                (claimed == other->fireController || claimed == other->altFireController)) {
+                savefile->Error("wqWeapon::Restore: '%s' names a fire controller '%s' already holds", GetName(),
+                                other->GetName());
+            }
+        }
+    }
+}
+
 void wqWeapon::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(status);
     savefile->ReadObject(thread);
@@ -134,8 +159,13 @@ void wqWeapon::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(worldModel);
     savefile->ReadEmbeddedObject(physicsObj);
     SetPhysics(&physicsObj);
-    savefile->ReadObject(fireController);
-    savefile->ReadObject(altFireController);
+    wqWeaponFireController* fire = nullptr;
+    wqWeaponFireController* altFire = nullptr;
+    savefile->ReadObject(fire);
+    savefile->ReadObject(altFire);
+    RefuseSharedControllers(savefile, fire, altFire);
+    fireController = fire;
+    altFireController = altFire;
     savefile->ReadTrace(eyeTrace);
     savefile->ReadVec3(visualOffset);
     savefile->ReadInt(handedness);

@@ -195,8 +195,7 @@ TEST_F(EngineProcessTest, ASecondInstanceIsRefusedWithTheLockFileNamed) {
     EXPECT_FALSE(HasLine(run.output, INIT_COMPLETE));
 }
 
-// The network client is a stand-in: asked to connect it says so in one line
-// and connects to nothing.
+// Asked to connect, the network client resolves the server and challenges it.
 // The discard port: nobody answers there, and no test server listens.
 TEST_F(EngineProcessTest, ConnectResolvesTheServerAndStartsChallenging) {
     engine.InstallModule(Fixture("game_fixture_good"), "game_x64.so");

@@ -245,25 +245,29 @@ TEST_F(AASDebug, WallEdgesAreDrawnOnlyForALocalPlayerWithTheirNumbers) {
     EXPECT_EQ(numbers, 6);
 }
 
+// The pull turns the view through the delta view angles, a tenth of the way
+// from where the command and delta angles together point.
 TEST_F(AASDebug, PullingThePlayerTurnsItsViewATenthOfTheWayUntilItArrives) {
     ScopedCVarValue pull(aas_pullPlayer, 2);
     gameLocal.SpawnPlayer(0);
     zkPlayer* player = gameLocal.GetLocalPlayer();
     ASSERT_NE(player, nullptr);
     player->GetPhysics()->SetOrigin(origin);
-    player->SetViewAngles(zkAngles(0, 0, 0));
+    player->cmdAngles = zkAngles(0, 10, 0);
+    player->SetDeltaViewAngles(zkAngles(0, 5, 0));
+    const zkAngles view = player->viewAngles;
     aas->ShowDebugInfo(origin);
     // Straight at area 2's centre, 128 along x and 6 along y.
     const zkVec3 centre = aas->AreaCenter(2);
     const float yaw = std::atan2(centre.y - origin.y, centre.x - origin.x) * zkMath::RAD2DEG;
-    EXPECT_NEAR(player->viewAngles.yaw, yaw * 0.1f, 0.001f);
+    EXPECT_NEAR(player->GetDeltaViewAngles().yaw, 5.0f + (yaw - 15.0f) * 0.1f, 0.001f);
+    EXPECT_EQ(player->viewAngles, view) << "the view follows at the player's next think";
     EXPECT_TRUE(Has("arrow", BLUE, origin, centre));
-    // Standing on the centre: arrived, the view stays.
+    // Standing on the centre: arrived, the angles stay.
     player->GetPhysics()->SetOrigin(centre);
-    player->SetViewAngles(zkAngles(0, 30, 0));
+    player->SetDeltaViewAngles(zkAngles(0, 30, 0));
     aas->ShowDebugInfo(centre);
-    // The game player's view angles pass through its gravity frame, which may leave a rounding step.
-    EXPECT_NEAR(player->viewAngles.yaw, 30.0f, 1e-4f);
+    EXPECT_EQ(player->GetDeltaViewAngles(), zkAngles(0, 30, 0));
 }
 
 // Three rooms in a row (render areas 0-2, x 0..300), one navigation area each; the point to hide from is

@@ -14,7 +14,7 @@
 #include "game/specific/vehicles/Vehicle.h"
 #include "tests/game/ai/AIFixture.h"
 
-// A vehicle that takes any pilot (the game's own vehicles are not built).
+// A vehicle that takes any pilot.
 class AIRideVehicle : public wqVehicle {
     ZK_CLASS_PROTOTYPE(AIRideVehicle)
 

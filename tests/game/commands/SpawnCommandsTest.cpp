@@ -13,6 +13,7 @@
 #include "game/Moveable.h"
 #include "game/specific/weapons/Weapon.h"
 #include "tests/game/commands/CommandFixture.h"
+#include "tests/game/support/GuiManagerDouble.h"
 
 // A game weapon whose owner's aim trace is set to end on a chosen entity.
 class AimingWeapon : public wqWeapon {
@@ -122,6 +123,21 @@ TEST_F(SpawnCommands, TriggerFallsBackToTheEntityNumber) {
     EXPECT_EQ(Run("trigger CRATE0"), "Triggered 1 entities\n") << "names match in any letter case";
     EXPECT_FALSE(crate->HasSignal(2));
     EXPECT_EQ(Run("trigger 4095"), "Triggered 0 entities\n");
+}
+
+TEST_F(SpawnCommands, TriggerAlsoTriggersTheEntitysGuisAtTheGameTime) {
+    StartWithPlayer();
+    zkEntity* crate = gameLocal.FindEntity("crate0");
+    ASSERT_NE(crate, nullptr);
+    RecordingGui first;
+    RecordingGui third;
+    crate->GetRenderEntity()->gui[0] = &first;
+    crate->GetRenderEntity()->gui[2] = &third;
+    EXPECT_EQ(Run("trigger crate0"), "Triggered 1 entities\n");
+    crate->GetRenderEntity()->gui[0] = nullptr;
+    crate->GetRenderEntity()->gui[2] = nullptr;
+    EXPECT_EQ(first.triggers, std::vector<int>{gameLocal.time});
+    EXPECT_EQ(third.triggers, std::vector<int>{gameLocal.time});
 }
 
 TEST_F(SpawnCommands, KillMonstersSparesNamesAndMarkedMonstersAndTheirProjectiles) {

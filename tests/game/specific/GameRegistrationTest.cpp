@@ -1,8 +1,7 @@
 // The game's own world classes hang in the class tree under the superclasses
-// this table names, whatever order their records registered in. A row is
-// switched on (BUILT) when its class is built; a stand-in keeps its interim
-// shape (STAND_IN); a class still to come must not appear before its row is
-// switched on (LATER). Its event vocabulary takes numbers in its own order.
+// this table names, whatever order their records registered in; every row
+// is built (BUILT; STAND_IN and LATER are left for no row today). Its event
+// vocabulary takes numbers in its own order.
 
 #include <gtest/gtest.h>
 

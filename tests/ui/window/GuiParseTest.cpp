@@ -9,6 +9,7 @@
 
 #include "renderer/material/Material.h"
 #include "ui/GuiTokenReader.h"
+#include "ui/ListWindow.h"
 #include "tests/ui/window/GuiParseFixture.h"
 #include "ui/minigames/GameBustOutWindow.h"
 
@@ -242,14 +243,12 @@ TEST_F(GuiParseTest, AnimationDefHidesAndEmptiesTheWindowThatHoldsIt) {
     EXPECT_EQ(Win("Anim")->GetParent(), p);
 }
 
-TEST_F(GuiParseTest, WidgetKeywordsMakePlainWindowsWithADeveloperWarningUntilTheirClassExists) {
-    TestHost().common.developer = true;
+TEST_F(GuiParseTest, WidgetKeywordsMakeWindowsOfTheirOwnClasses) {
     ASSERT_TRUE(Load("windowDef Desktop { listDef L { rect 0, 0, 5, 5 } gameBustOutDef G { } }"));
     ASSERT_EQ(desktop->GetChildCount(), 2);
     EXPECT_EQ(Win("L")->rect.Value().w, 5.0f);
     EXPECT_EQ(Win("L")->GetParent(), desktop);
-    EXPECT_FALSE(Warned("listDef windows are not available yet"));
-    EXPECT_FALSE(Warned("gameBustOutDef windows are not available yet"));
+    EXPECT_NE(dynamic_cast<zkListWindow*>(Win("L")), nullptr);
     EXPECT_NE(dynamic_cast<zkGameBustOutWindow*>(Win("G")), nullptr);
 }
 

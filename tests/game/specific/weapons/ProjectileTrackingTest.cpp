@@ -153,6 +153,32 @@ TEST_F(HomingProjectile, ASpinStepRollsTheDrawnModelAndWrapsPastAFullTurn) {
     EXPECT_FLOAT_EQ(plain->GetSpinAngle(), 0.0f);
 }
 
+// In flight the shot rolls on by itself: every frame that moves it places the
+// model one spin step further round its flight axis.
+TEST_F(HomingProjectile, AFlyingSpinningShotRollsOneStepEachFrame) {
+    auto* spinning = Fire<wqProjectileTracking>("shot_homing_spin");
+    auto* plain = Fire<wqProjectileTracking>("shot_homing");
+    float expected = spinning->GetSpinAngle();
+    for (int frame = 1; frame <= 5; frame++) {
+        SCOPED_TRACE(frame);
+        const zkVec3 before = spinning->GetPhysics()->GetOrigin();
+        At(gameLocal.time + 16);
+        spinning->Think();
+        plain->Think();
+        ASSERT_NE(spinning->GetPhysics()->GetOrigin(), before) << "the shot flies";
+        expected += 100.0f;
+        if (expected > 360.0f) {
+            expected = 0.0f;
+        }
+        EXPECT_FLOAT_EQ(spinning->GetSpinAngle(), expected);
+        EXPECT_EQ(spinning->GetRenderEntity()->axis,
+                  zkAngles(0, 0, expected).ToMat3() * spinning->GetPhysics()->GetAxis())
+            << "the drawn model shows the roll";
+        EXPECT_FLOAT_EQ(plain->GetSpinAngle(), 0.0f) << "no spin step, no roll";
+        EXPECT_EQ(plain->GetRenderEntity()->axis, plain->GetPhysics()->GetAxis());
+    }
+}
+
 TEST_F(HomingProjectile, ASavedShotKeepsItsTrackingState) {
     SpawnMonster("quarry", zkVec3(100, 30, -60));
     auto* shot = Fire<wqProjectileTracking>("shot_homing");

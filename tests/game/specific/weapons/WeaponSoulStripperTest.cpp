@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "baselib/file/File_Memory.h"
 #include "framework/DeclManager.h"
 #include "baselib/geometry/TraceModel.h"
 #include "game/physics/ClipModel.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/physics/Physics.h"
 #include "game/specific/EnergyNode.h"
 #include "game/specific/weapons/BeamSystem.h"
@@ -367,6 +369,53 @@ TEST_F(GameStripperControllers, TheMinionShotSpawnsOneMinionAtItsOffsetAndNoProj
         }
     }
     EXPECT_TRUE(found);
+}
+
+// ---- saves ----
+
+// Reaches a weapon's fire controller field, to write a save in which two
+// weapons name one controller.
+struct ControllerField : wqWeapon {
+    static constexpr wqWeaponFireController* wqWeapon::*fire = &ControllerField::fireController;
+};
+
+TEST_F(GameStripperControllers, ASaveNamingOneControllerForTwoStrippersIsRefusedAndAValidOnePlays) {
+    wqWeaponSoulStripper* first = Stripper("first");
+    wqWeaponSoulStripper* second = Stripper("second");
+    Install<wqBeamBasedFireController>(first, "fireinfo_beam");
+    Install<wqPlasmaFireController>(second, "fireinfo_plasma");
+    const auto save = [] {
+        zkFile_Memory file("save");
+        gameLocal.WriteSaveGame(&file);
+        return std::string(file.GetDataPtr(), file.Length());
+    };
+    const auto load = [this](const std::string& bytes) {
+        return ErrorOf([&] {
+            zkFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
+            gameLocal.InitFromSaveGame("maps/gunroom", &renderWorld, &soundWorld, &in);
+        });
+    };
+    const std::string valid = save();
+    wqWeaponFireController* own = second->*ControllerField::fire;
+    second->*ControllerField::fire = first->GetFireController();
+    const std::string shared = save();
+    second->*ControllerField::fire = own;
+
+    EXPECT_NE(load(shared).find("names a fire controller 'first' already holds"), std::string::npos);
+
+    ASSERT_EQ(load(valid), "");
+    player = static_cast<wqPlayer*>(gameLocal.GetLocalPlayer());
+    auto* firstLoaded = static_cast<wqWeaponSoulStripper*>(gameLocal.FindEntity("first"));
+    auto* secondLoaded = static_cast<wqWeaponSoulStripper*>(gameLocal.FindEntity("second"));
+    ASSERT_NE(firstLoaded, nullptr);
+    ASSERT_NE(secondLoaded, nullptr);
+    ASSERT_NE(firstLoaded->GetFireController(), nullptr);
+    ASSERT_NE(secondLoaded->GetFireController(), nullptr);
+    EXPECT_TRUE(firstLoaded->GetFireController()->IsType(wqBeamBasedFireController::Type));
+    EXPECT_TRUE(secondLoaded->GetFireController()->IsType(wqPlasmaFireController::Type));
+    Frame(firstLoaded);
+    Frame(secondLoaded);
+    EXPECT_EQ(firstLoaded->GetOwner(), player) << "the loaded strippers play on";
 }
 
 }  // namespace
