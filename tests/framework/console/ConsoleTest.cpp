@@ -9,6 +9,7 @@
 #include "framework/console/ConsoleLocal.h"
 #include "framework/events/EventLoop.h"
 #include "sys/events/SysEvent.h"
+#include "tests/framework/ServerNetworkDouble.h"
 #include "tests/framework/console/ConsoleFixture.h"
 #include "tests/support/VtableIndex.h"
 
@@ -375,16 +376,8 @@ TEST_F(ConsoleTest, OverlaysShowTheFrameRateAndTheMemoryFigures) {
 }
 
 // The network as the overlay sees it: two statistics lines.
-class StatsNetwork : public zkAsyncNetwork {
+class StatsNetwork : public ServerNetworkDouble {
 public:
-    void Init() override {}
-    void Shutdown() override {}
-    void RunFrame() override {}
-    bool IsServerActive() const override { return true; }
-    bool IsClientActive() const override { return false; }
-    bool OpenServerPort() override { return true; }
-    void KillServer() override {}
-    void ShutdownClient() override {}
     void StatsLines(zkList<zkStr>& lines) const override {
         lines.Clear();
         lines.Append("server delay = 3 msec");

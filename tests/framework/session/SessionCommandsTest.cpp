@@ -14,6 +14,7 @@
 #include "framework/AsyncNetwork.h"
 #include "renderer/model/RenderModelManagerLocal.h"
 #include "sys/threads/Threads.h"
+#include "tests/framework/ServerNetworkDouble.h"
 #include "tests/framework/session/SessionFixture.h"
 #include "tests/renderer/world/TestModels.h"
 
@@ -57,18 +58,6 @@ public:
         file->Printf("touchModel probe\n");
     }
     int calls = 0;
-};
-
-class ServerNetwork : public zkAsyncNetwork {
-public:
-    void Init() override {}
-    void Shutdown() override {}
-    void RunFrame() override {}
-    bool IsServerActive() const override { return true; }
-    bool IsClientActive() const override { return false; }
-    bool OpenServerPort() override { return true; }
-    void KillServer() override {}
-    void ShutdownClient() override {}
 };
 
 class SessionCommands : public SessionTest {
@@ -272,7 +261,7 @@ TEST_F(SessionCommands, RescanServerInfoRereadsTheServerCVarsAndTellsARunningSer
     EXPECT_STREQ(subject->spawnInfo.serverInfo.GetString("si_version"), cvarSystem->GetString("si_version"));
     EXPECT_FALSE(Logged("game ApplyServerInfo")) << "no server runs";
 
-    ServerNetwork server;
+    ServerNetworkDouble server;
     asyncNetwork = &server;
     Run("rescanSI");
     asyncNetwork = savedNetwork;
