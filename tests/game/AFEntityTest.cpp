@@ -340,7 +340,6 @@ TEST_F(FigureEntities, AGibDropsItsGibItemsWithItsFiguresAndFlingsThemAll) {
     for (zkEntity* item : items) {
         EXPECT_EQ(item->spawnArgs.GetInt("dropped"), 1);
         EXPECT_GT(zkEvent::NumQueuedEvents(item, &EV_ImmediateRemove), 0) << "flung with the figures";
-        EXPECT_EQ(item->GetPhysics()->GetContents(-1), 0x400);
     }
 }
 

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(EntityEditor, EachKindPassesItsToolFlagAndItsSpawnArguments) {
     StartTinyMap();
-    zkEntity* light = SpawnDef("light", "lamp");
+    zkEntity* light = SpawnDef("light", "edited_lamp");
     zkEntity* statik = SpawnDef("func_static", "statue");
     zkDict args;
     args.Set("name", "speaker");
