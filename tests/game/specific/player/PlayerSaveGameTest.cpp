@@ -296,7 +296,8 @@ TEST_F(PlayerSaveGame, TheOverlayTheCameraBoxAndThePredictionCounterComeBackAndT
     ASSERT_NE(loaded->overlayGui, nullptr) << "the GUI overlay is kept";
     EXPECT_STREQ(loaded->overlayGui->Name(), "guis/overlay.gui");
     ASSERT_NE(loaded->cameraClipModel, nullptr) << "the third-person camera's box is kept";
-    EXPECT_EQ(loaded->cameraClipModel->GetBounds(), loaded->cameraClipBox);
+    EXPECT_EQ(loaded->cameraClipModel->GetBounds().min, loaded->cameraClipBox.min);
+    EXPECT_EQ(loaded->cameraClipModel->GetBounds().max, loaded->cameraClipBox.max);
     EXPECT_EQ(loaded->firstHalfCounter, 37);
     ExpectTellingRows(loaded);
 
@@ -369,6 +370,37 @@ TEST_F(PlayerSaveGame, ASaveOfTheBuildBeforeTheFixedRowOrderStillLoads) {
     Frame();
     EXPECT_EQ(Loaded(), loaded);
     EXPECT_EQ(LoadError(Save()), "") << "the loaded old save saves again in the new order";
+}
+
+TEST_F(PlayerSaveGame, TheLandingAndDeathStateSurvivesASave) {
+    player->fatalFallSpeed = 900.0f;
+    player->jumpFallSpeed = 300.0f;
+    player->lastAttacker = 1234;
+    player->deathLookAtBone = "head";
+    player->deathCameraBone = "cam";
+    player->ddaEnemyCount = 3;
+    player->ddaProbability = 0.25f;
+    player->Freeze(0.0f);
+    Frame();
+    player->attackerCreditEndTime = 777;
+    ASSERT_EQ(LoadError(Save()), "");
+    wqPlayer* loaded = Loaded();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->fatalFallSpeed, 900.0f);
+    EXPECT_EQ(loaded->jumpFallSpeed, 300.0f);
+    EXPECT_EQ(loaded->lastAttacker, 1234);
+    EXPECT_EQ(loaded->attackerCreditEndTime, 777);
+    EXPECT_TRUE(loaded->frozen);
+    EXPECT_EQ(loaded->deathLookAtBone, "head");
+    EXPECT_EQ(loaded->deathCameraBone, "cam");
+    EXPECT_EQ(loaded->ddaEnemyCount, 3);
+    EXPECT_FLOAT_EQ(loaded->ddaProbability, 0.25f);
+    Frame();
+    EXPECT_EQ(loaded->physicsObj.GetCurrentState().movementType, wqPlayer::MOVE_FROZEN) << "the restored cocoon holds";
+
+    loaded->ddaHeartbeatInterval = 0;
+    EXPECT_NE(LoadError(Save()).find("bad landing or difficulty state"), std::string::npos)
+        << "a heartbeat of no time is refused";
 }
 
 }  // namespace
