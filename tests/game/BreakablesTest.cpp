@@ -18,6 +18,7 @@
 #include "tests/game/MapLogicFixture.h"
 #include "tests/game/physics/CollisionWorldFixture.h"
 #include "tests/game/physics/MoverFixture.h"
+#include "tests/game/specific/player/PlayerOldLayout.h"
 
 namespace {
 
@@ -291,6 +292,13 @@ TEST_F(PhantomObjects, ASaveKeepsTheScheduleAndAHostileCountFailsTheLoad) {
     zkFile_Memory out("save");
     gameLocal.WriteSaveGame(&out);
     const std::string saved(out.GetDataPtr(), out.Length());
+    std::string older;
+    {
+        playertest::OldLayoutWriter oldPlayerLayout;
+        zkFile_Memory olderOut("save");
+        gameLocal.WriteSaveGame(&olderOut);
+        older.assign(olderOut.GetDataPtr(), olderOut.Length());
+    }
     const auto load = [this](const std::string& bytes) -> std::string {
         zkFile_Memory file("save", bytes.data(), static_cast<int>(bytes.size()));
         try {
@@ -323,10 +331,11 @@ TEST_F(PhantomObjects, ASaveKeepsTheScheduleAndAHostileCountFailsTheLoad) {
     EXPECT_NE(error.find("phantom objects 'phantoms' have 268435456 throw times"), std::string::npos) << error;
 
     // Saves of build 1262 hold no aim positions after the throw times: they come back at the origin.
-    std::string older = saved;
+    const size_t olderAt = older.find(countAndFirst);
+    ASSERT_NE(olderAt, std::string::npos);
     const int olderBuild = 1262;
     older.replace(0, 4, reinterpret_cast<const char*>(&olderBuild), 4);
-    older.erase(at + 4 + 4 * sizeof(int), 4 * 3 * sizeof(float));
+    older.erase(olderAt + 4 + 4 * sizeof(int), 4 * 3 * sizeof(float));
     ASSERT_EQ(load(older), "");
     auto* fromOlder = static_cast<zkPhantomObjects*>(gameLocal.FindEntity("phantoms"));
     ASSERT_NE(fromOlder, nullptr);

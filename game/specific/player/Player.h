@@ -539,16 +539,10 @@ public:
     zkPlayer* KillCredit(zkEntity* attacker) const;
     // The landing speed along gravity (all of it when bound), less the ground's own speed, slowed by water.
     float LandingImpactSpeed(const zkVec3& oldVelocity) const;
-    void SaveDamageState(zkSaveGame* savefile) const;
-    void RestoreDamageState(zkRestoreGame* savefile);
-    // The walk out of the body (its body, possession, death walk) and the hand chain; without them a game
-    // saved mid-walk loads as a spirit with no body to return to.
-    void SaveSpiritState(zkSaveGame* savefile) const;
-    void RestoreSpiritState(zkRestoreGame* savefile);
-    // What the save kept nowhere else: fire tables, the lighter, the hawk, the out-of-body sounds, the
-    // progress bar, view clamps and shakes, weapon locks, the attackers and the cinematic field of view.
-    void SaveGameRows(zkSaveGame* savefile) const;
-    void RestoreGameRows(zkRestoreGame* savefile);
+    // Saves before the row order was fixed: the same members, read in their old order.
+    void RestoreOldRowOrder(zkRestoreGame* savefile, float (&fov)[6], bool& lighterWasOn);
+    // What both readers share once every row is in: the checks, the rebuilt ramps and the lighter.
+    void FinishRestore(zkRestoreGame* savefile, const float (&fov)[6], bool lighterWasOn);
 
     // ---- the multiplayer bot's command (filled on clients from the bot's snapshots) ----
     userCommand_t botCommand = {};

@@ -436,36 +436,3 @@ void wqPlayer::BlockedByMover(zkEntity* mover) {
         StopSpiritWalk();
     }
 }
-
-// ---- save games ----
-
-void wqPlayer::SaveSpiritState(zkSaveGame* savefile) const {
-    for (int value : {spiritProxy, possessedBody, weaponBeforeSpirit, lastSpiritToggleTime, spiritLockoutEndTime,
-                      spiritDrainInterval, deathWalkStartTime, deathWalkPower, hand, nextHand}) {
-        savefile->WriteInt(value);
-    }
-    for (bool value : {possessed, deathWalking, enteringDeathWalk, deathWalkSucceeded, spiritEnabled}) {
-        savefile->WriteBool(value);
-    }
-    savefile->WriteFloat(deathWalkFlash);
-    savefile->WriteFloat(deathWalkFov);
-    weaponHandState.Save(savefile);
-}
-
-void wqPlayer::RestoreSpiritState(zkRestoreGame* savefile) {
-    for (int* value : {&spiritProxy, &possessedBody, &weaponBeforeSpirit, &lastSpiritToggleTime,
-                       &spiritLockoutEndTime, &spiritDrainInterval, &deathWalkStartTime, &deathWalkPower, &hand,
-                       &nextHand}) {
-        savefile->ReadInt(*value);
-    }
-    for (bool* value : {&possessed, &deathWalking, &enteringDeathWalk, &deathWalkSucceeded, &spiritEnabled}) {
-        savefile->ReadBool(*value);
-    }
-    savefile->ReadFloat(deathWalkFlash);
-    savefile->ReadFloat(deathWalkFov);
-    weaponHandState.Restore(savefile);
-    // A walk with no body to return to could never end: a damaged save is refused here, not on a later frame.
-    if ((spiritWalking || deathWalking) && spiritProxy != 0 && gameLocal.EntityForHandle(spiritProxy) == nullptr) {
-        savefile->Error("wqPlayer::RestoreSpiritState: the body left behind (%d) is not in the save", spiritProxy);
-    }
-}

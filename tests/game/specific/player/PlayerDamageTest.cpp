@@ -389,54 +389,6 @@ TEST_F(GamePlayerDamage, RifleAmmoRechargesByTwoUpToItsMaximum) {
     EXPECT_EQ(zkEvent::NumQueuedEvents(player, &EV_Player_RechargeRifleAmmo), 1);
 }
 
-TEST_F(GamePlayerDamage, TheLandingAndDeathStateSurvivesASave) {
-    player->lastAttacker = 1234;
-    player->attackerCreditEndTime = 777;
-    player->deathLookAtBone = "head";
-    player->deathCameraBone = "cam";
-    player->ddaEnemyCount = 3;
-    player->ddaProbability = 0.25f;
-    player->Freeze(0.0f);
-    Frame();
-    zkFile_Memory file("save");
-    {
-        zkSaveGame savefile(&file);
-        player->SaveDamageState(&savefile);
-        savefile.Close();
-    }
-    player->fatalFallSpeed = player->softFallSpeed = player->jumpFallSpeed = 0.0f;
-    player->lastAttacker = player->attackerCreditEndTime = player->ddaEnemyCount = 0;
-    player->frozen = false;
-    player->deathLookAtBone = player->deathCameraBone = "";
-    {
-        zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
-        zkRestoreGame restoring(&reading);
-        player->RestoreDamageState(&restoring);
-    }
-    EXPECT_EQ(player->fatalFallSpeed, FATAL_SPEED);
-    EXPECT_EQ(player->jumpFallSpeed, JUMP_SPEED);
-    EXPECT_EQ(player->lastAttacker, 1234);
-    EXPECT_EQ(player->attackerCreditEndTime, 777);
-    EXPECT_TRUE(player->frozen);
-    EXPECT_EQ(player->deathLookAtBone, "head");
-    EXPECT_EQ(player->deathCameraBone, "cam");
-    EXPECT_EQ(player->ddaEnemyCount, 3);
-    EXPECT_FLOAT_EQ(player->ddaProbability, 0.25f);
-    Frame();
-    EXPECT_EQ(player->physicsObj.GetCurrentState().movementType, wqPlayer::MOVE_FROZEN) << "the restored cocoon holds";
-
-    player->ddaHeartbeatInterval = 0;
-    zkFile_Memory hostile("save");
-    {
-        zkSaveGame savefile(&hostile);
-        player->SaveDamageState(&savefile);
-        savefile.Close();
-    }
-    zkFile_Memory reading("save", hostile.GetDataPtr(), hostile.Length());
-    zkRestoreGame restoring(&reading);
-    EXPECT_THROW(player->RestoreDamageState(&restoring), zkException) << "a heartbeat of no time is refused";
-}
-
 // Makes the game a multiplayer server for its lifetime and keeps every
 // reliable message it hands to the network, with the client it goes to.
 class HitServer : public mptest::RecordingNetwork {

@@ -1,18 +1,70 @@
-// The game player's saved rows beyond its damage and spirit state: a lit
-// lighter comes back lit, the attackers, weapon locks and view values come
-// back as they were and the game plays on, and a fire table naming an
-// ammunition type out of range fails the load itself.
+// The game player's own saved rows: a lit lighter comes back lit, the
+// attackers, weapon locks and view values come back as they were and the
+// game plays on, a fire table naming an ammunition type out of range fails
+// the load itself, the rows go in their fixed order with the GUI overlay,
+// the camera box and the prediction counter among them, and a save of the
+// build before that order still loads.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "game/gamesys/SaveGame.h"
+#include "game/physics/ClipModel.h"
 #include "game/specific/player/Player.h"
 #include "tests/game/GameWorldFixture.h"
 #include "tests/game/PlayerWorldFixture.h"
+#include "tests/game/specific/player/PlayerOldLayout.h"
+#include "tests/game/support/QuietGui.h"
 
 namespace {
+
+// A GUI with a name, so that a save can find it again.
+class NamedGui : public QuietGui {
+public:
+    explicit NamedGui(std::string guiName) : name(std::move(guiName)) {}
+    const char* Name() const override { return name.c_str(); }
+
+private:
+    std::string name;
+};
+
+class NamedGuiManager : public QuietGuiManager {
+public:
+    NamedGuiManager() : saved(userInterfaceManager) { userInterfaceManager = this; }
+    ~NamedGuiManager() override { userInterfaceManager = saved; }
+    NamedGuiManager(const NamedGuiManager&) = delete;
+    NamedGuiManager& operator=(const NamedGuiManager&) = delete;
+
+    std::map<std::string, std::unique_ptr<NamedGui>> guis;
+
+protected:
+    zkUserInterface* Found(const char* name) override {
+        std::unique_ptr<NamedGui>& gui = guis[name];
+        if (gui == nullptr) {
+            gui = std::make_unique<NamedGui>(name);
+        }
+        return gui.get();
+    }
+
+private:
+    zkUserInterfaceManager* saved;
+};
+
+// The bytes the save primitives give for what write writes.
+std::string Encoded(const std::function<void(zkSaveGame&)>& write) {
+    zkFile_Memory file("rows");
+    zkSaveGame savefile(&file);
+    write(savefile);
+    std::string bytes(file.GetDataPtr(), file.Length());
+    savefile.Close();
+    return bytes;
+}
 
 class PlayerSaveGame : public GameWorldTest {
 protected:
@@ -98,6 +150,158 @@ TEST_F(PlayerSaveGame, AFireTableNamingAnAmmunitionTypeOutOfRangeFailsTheLoad) {
 
     bytes.replace(at, 4, IntBytes({-1}));
     EXPECT_NE(LoadError(bytes).find("ammunition type out of range"), std::string::npos);
+}
+
+// Members the rows hold, each set to a value no fresh player has.
+void SetTellingRows(wqPlayer* player, NamedGuiManager& guis) {
+    player->overlayGui = guis.FindGui("guis/overlay.gui", true, false, false);
+    player->cameraClipModel = new zkClipModel(zkTraceModel(player->cameraClipBox));
+    player->firstHalfCounter = 37;
+    player->deathWalkFlash = 0.375f;
+    player->deathWalkStartTime = 4321;
+    player->savedWeapon = 3;
+    player->savedUnlockedWeapons = 0x7;
+    player->fatalFallSpeed = 910.0f;
+    player->softFallSpeed = 520.0f;
+    player->jumpFallSpeed = 330.0f;
+    player->lastRechargeBlockTime = 2468;
+    player->lastDamageTime = 1357;
+    player->lastAttacker = 5;
+    player->ddaProbability = 0.5f;
+    player->spiritLockoutEndTime = 8642;
+    player->unlockedWeapons = 0x2B;
+}
+
+void ExpectTellingRows(const wqPlayer* loaded) {
+    EXPECT_FLOAT_EQ(loaded->deathWalkFlash, 0.375f);
+    EXPECT_EQ(loaded->deathWalkStartTime, 4321);
+    EXPECT_EQ(loaded->savedWeapon, 3);
+    EXPECT_EQ(loaded->savedUnlockedWeapons, 0x7);
+    EXPECT_FLOAT_EQ(loaded->fatalFallSpeed, 910.0f);
+    EXPECT_FLOAT_EQ(loaded->softFallSpeed, 520.0f);
+    EXPECT_FLOAT_EQ(loaded->jumpFallSpeed, 330.0f);
+    EXPECT_EQ(loaded->lastRechargeBlockTime, 2468);
+    EXPECT_EQ(loaded->lastDamageTime, 1357);
+    EXPECT_EQ(loaded->lastAttacker, 5);
+    EXPECT_FLOAT_EQ(loaded->ddaProbability, 0.5f);
+    EXPECT_EQ(loaded->spiritLockoutEndTime, 8642);
+    EXPECT_EQ(loaded->unlockedWeapons, 0x2B);
+}
+
+TEST_F(PlayerSaveGame, TheOverlayTheCameraBoxAndThePredictionCounterComeBackAndTheGamePlaysOn) {
+    NamedGuiManager guis;
+    SetTellingRows(player, guis);
+    ASSERT_EQ(LoadError(Save()), "");
+    wqPlayer* loaded = Loaded();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->overlayGui, nullptr) << "the GUI overlay is kept";
+    EXPECT_STREQ(loaded->overlayGui->Name(), "guis/overlay.gui");
+    ASSERT_NE(loaded->cameraClipModel, nullptr) << "the third-person camera's box is kept";
+    EXPECT_EQ(loaded->cameraClipModel->GetBounds().min, loaded->cameraClipBox.min);
+    EXPECT_EQ(loaded->cameraClipModel->GetBounds().max, loaded->cameraClipBox.max);
+    EXPECT_EQ(loaded->firstHalfCounter, 37);
+    ExpectTellingRows(loaded);
+
+    Frame();
+    EXPECT_EQ(Loaded(), loaded);
+    EXPECT_EQ(loaded->overlayGui->Name(), std::string("guis/overlay.gui"));
+}
+
+TEST_F(PlayerSaveGame, TheRowsGoInTheirFixedOrder) {
+    NamedGuiManager guis;
+    SetTellingRows(player, guis);
+    player->fireInfo[0] = {1, 0x1111, 0x2222, 3};
+    player->altFireInfo[14] = {2, 0x3333, 0x4444, 5};
+    player->lighterTemperature = 0.8125f;
+    player->cinematicViewLock = true;
+    player->nearPortal = false;
+    player->tunnelMode = true;
+    player->attackerSlots[0] = {0x4242, 0x4343, true};
+    const std::string saved = Save();
+    const struct {
+        const char* rows;
+        std::function<void(zkSaveGame&)> write;
+    } runs[] = {
+        {"fire tables, then the lighter's temperature",
+         [&](zkSaveGame& f) {
+             f.Write(player->fireInfo, sizeof(player->fireInfo));
+             f.Write(player->altFireInfo, sizeof(player->altFireInfo));
+             f.WriteFloat(0.8125f);
+         }},
+        {"the three fall speeds, then the GUI overlay",
+         [&](zkSaveGame& f) {
+             f.WriteFloat(910.0f);
+             f.WriteFloat(520.0f);
+             f.WriteFloat(330.0f);
+             f.WriteString("guis/overlay.gui");
+             f.WriteBool(false);
+         }},
+        {"unlocked weapons, the lock and portal flags, the prediction counter, then the first attacker",
+         [&](zkSaveGame& f) {
+             f.WriteInt(0x2B);
+             f.WriteBool(true);
+             f.WriteBool(false);
+             f.WriteBool(true);
+             f.WriteInt(37);
+             f.WriteInt(0x4242);
+             f.WriteInt(0x4343);
+             f.WriteBool(true);
+         }},
+    };
+    for (const auto& run : runs) {
+        EXPECT_NE(saved.find(Encoded(run.write)), std::string::npos) << run.rows;
+    }
+}
+
+TEST_F(PlayerSaveGame, ASaveOfTheBuildBeforeTheFixedRowOrderStillLoads) {
+    NamedGuiManager guis;
+    SetTellingRows(player, guis);
+    std::string saved;
+    {
+        playertest::OldLayoutWriter oldLayout;
+        saved = Save();
+    }
+    saved.replace(0, 4, IntBytes({BUILD_WITH_PLAYER_ROW_ORDER - 1}));
+    ASSERT_EQ(LoadError(saved), "");
+    wqPlayer* loaded = Loaded();
+    ASSERT_NE(loaded, nullptr);
+    ExpectTellingRows(loaded);
+    EXPECT_EQ(loaded->overlayGui, nullptr) << "that build kept no overlay";
+
+    Frame();
+    EXPECT_EQ(Loaded(), loaded);
+    EXPECT_EQ(LoadError(Save()), "") << "the loaded old save saves again in the new order";
+}
+
+TEST_F(PlayerSaveGame, TheLandingAndDeathStateSurvivesASave) {
+    player->fatalFallSpeed = 900.0f;
+    player->jumpFallSpeed = 300.0f;
+    player->lastAttacker = 1234;
+    player->deathLookAtBone = "head";
+    player->deathCameraBone = "cam";
+    player->ddaEnemyCount = 3;
+    player->ddaProbability = 0.25f;
+    player->Freeze(0.0f);
+    Frame();
+    player->attackerCreditEndTime = 777;
+    ASSERT_EQ(LoadError(Save()), "");
+    wqPlayer* loaded = Loaded();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->fatalFallSpeed, 900.0f);
+    EXPECT_EQ(loaded->jumpFallSpeed, 300.0f);
+    EXPECT_EQ(loaded->lastAttacker, 1234);
+    EXPECT_EQ(loaded->attackerCreditEndTime, 777);
+    EXPECT_TRUE(loaded->frozen);
+    EXPECT_EQ(loaded->deathLookAtBone, "head");
+    EXPECT_EQ(loaded->deathCameraBone, "cam");
+    EXPECT_EQ(loaded->ddaEnemyCount, 3);
+    EXPECT_FLOAT_EQ(loaded->ddaProbability, 0.25f);
+    Frame();
+    EXPECT_EQ(loaded->physicsObj.GetCurrentState().movementType, wqPlayer::MOVE_FROZEN) << "the restored cocoon holds";
+
+    loaded->ddaHeartbeatInterval = 0;
+    EXPECT_NE(LoadError(Save()).find("bad landing or difficulty state"), std::string::npos)
+        << "a heartbeat of no time is refused";
 }
 
 }  // namespace
