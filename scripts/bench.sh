@@ -31,15 +31,16 @@ fi
 
 bash "$ROOT/scripts/setup-deps.sh" "${BENCH_PACKAGES[@]}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON > /dev/null
+# Only the benchmark programs (and what they need), not the test programs.
+targets=()
 if [ "$#" -gt 0 ]; then
-  targets=()
   for name in "$@"; do
     targets+=("bench_$name")
   done
-  cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
 else
-  cmake --build "$BUILD" -j "$JOBS"
+  mapfile -t targets < <(cmake --build "$BUILD" --target help | sed -n 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p' | sort -u)
 fi
+cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
 
 programs=()
 if [ "$#" -gt 0 ]; then
