@@ -43,6 +43,11 @@ struct grid_t {
     std::unique_ptr<zkAASLocal> aas;
     graph_t reversed;  // edges from target to source: one Dijkstra from a goal gives every start's distance
     std::vector<int> goals;
+    // Where each side's cold runs go on through the goals: kept from one
+    // repetition to the next, so a later repetition does not find the first
+    // goals' floods still cached.
+    size_t ourNextGoal = 0;
+    size_t dijkstraNextGoal = 0;
 };
 
 grid_t grids[3];
@@ -120,19 +125,17 @@ void CheckDistances(grid_t& grid) {
 
 void BM_RouteCold(benchmark::State& state) {
     grid_t& grid = grids[state.range(0)];
-    size_t i = 0;
     for (auto _ : state) {
         // The pool holds far fewer floods of this size than there are goals, so each goal is cold again.
-        const int goal = grid.goals[i++ % grid.goals.size()];
+        const int goal = grid.goals[grid.ourNextGoal++ % grid.goals.size()];
         benchmark::DoNotOptimize(grid.aas->TravelTimeToGoalArea(1, Centre(grid.width, 1), goal, AAS_TRAVEL_WALKER));
     }
 }
 
 void BM_BoostDijkstraCold(benchmark::State& state) {
-    const grid_t& grid = grids[state.range(0)];
-    size_t i = 0;
+    grid_t& grid = grids[state.range(0)];
     for (auto _ : state) {
-        const std::vector<int> distance = Dijkstra(grid, grid.goals[i++ % grid.goals.size()]);
+        const std::vector<int> distance = Dijkstra(grid, grid.goals[grid.dijkstraNextGoal++ % grid.goals.size()]);
         benchmark::DoNotOptimize(distance[1]);
     }
 }

@@ -253,12 +253,20 @@ struct BodyState {
     std::vector<Mat> axes;
 };
 
+// The bodies' current placements into state, reusing its storage.
+void ReadBodiesInto(zkPhysics_AF& physics, BodyState& state) {
+    const int count = physics.GetNumBodies();
+    state.origins.resize(count);
+    state.axes.resize(count);
+    for (int i = 0; i < count; i++) {
+        state.origins[i] = ToEigen(physics.GetBody(i)->current->worldOrigin);
+        state.axes[i] = ToEigen(physics.GetBody(i)->current->worldAxis);
+    }
+}
+
 BodyState ReadBodies(zkPhysics_AF& physics) {
     BodyState state;
-    for (int i = 0; i < physics.GetNumBodies(); i++) {
-        state.origins.push_back(ToEigen(physics.GetBody(i)->current->worldOrigin));
-        state.axes.push_back(ToEigen(physics.GetBody(i)->current->worldAxis));
-    }
+    ReadBodiesInto(physics, state);
     return state;
 }
 
@@ -407,9 +415,11 @@ void BM_UpdateAnimatorPose_Ours(benchmark::State& state) {
 void BM_UpdateAnimatorPose_Eigen(benchmark::State& state) {
     BenchWorld& world = World();
     EigenPose pose = MakeEigenPose(world.driving, world.pose);
-    const BodyState bodies = ReadBodies(*world.driving.GetPhysics());
+    BodyState bodies;
     for (auto _ : state) {
         for (int frame = 0; frame < FRAMES; frame++) {
+            // Each frame reads the bodies from the physics, as ours does.
+            ReadBodiesInto(*world.driving.GetPhysics(), bodies);
             EigenUpdateAnimatorPose(pose, bodies);
             benchmark::DoNotOptimize(pose.quats.data());
             benchmark::ClobberMemory();

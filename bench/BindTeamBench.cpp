@@ -8,12 +8,15 @@
 //  - BM_OurTriggerQueries: the trigger search alone, the clip world's list
 //    of trigger clip models touching each master's bounds, against
 //  - BM_BulletTriggerQueries: Bullet's btDbvtBroadphase answering the same
-//    bounds over the same 3584 boxes (aabbTest).
+//    bounds over the same 3584 boxes (aabbTest); before timing, both must
+//    find the same number of boxes.
 // No packaged library runs bind-team steps, so the frame is tracked alone.
 // Prints the medians in microseconds and the trigger-search ratio.
 
 #include <btBulletCollisionCommon.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -90,7 +93,7 @@ FakeDeclManager decls;
 FakeRenderWorld renderWorld;
 FakeSoundWorld soundWorld;
 std::vector<zkEntity*> masters;
-std::vector<zkVec3> triggerCentres;
+std::vector<zkBounds> triggerBounds;  // as the clip world keeps them
 
 struct bulletWorld_t {
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -142,7 +145,7 @@ void SpawnTriggersAndTeams() {
     for (int i = 0; i < TRIGGER_BOXES; i++) {
         zkEntity* trigger = Spawn("BenchTrigger", RandomPoint(TRIGGER_HALF), TRIGGER_HALF, false);
         trigger->GetPhysics()->SetContents(CONTENTS_TRIGGER);
-        triggerCentres.push_back(trigger->GetPhysics()->GetOrigin());
+        triggerBounds.push_back(trigger->GetPhysics()->GetClipModel()->GetAbsBounds());
     }
     for (int i = 0; i < TEAMS; i++) {
         const zkVec3 centre = RandomPoint(MASTER_HALF * 2.0f);
@@ -160,9 +163,9 @@ void SpawnTriggersAndTeams() {
 
 void BuildBullet() {
     bullet.broadphase = std::make_unique<btDbvtBroadphase>();
-    for (const zkVec3& centre : triggerCentres) {
-        const btVector3 min(centre.x - TRIGGER_HALF, centre.y - TRIGGER_HALF, centre.z - TRIGGER_HALF);
-        const btVector3 max(centre.x + TRIGGER_HALF, centre.y + TRIGGER_HALF, centre.z + TRIGGER_HALF);
+    for (const zkBounds& b : triggerBounds) {
+        const btVector3 min(b.min.x, b.min.y, b.min.z);
+        const btVector3 max(b.max.x, b.max.y, b.max.z);
         bullet.proxies.push_back(bullet.broadphase->createProxy(min, max, 0, nullptr, 1, 1, nullptr));
     }
 }
@@ -175,10 +178,44 @@ struct OverlapCounter : btBroadphaseAabbCallback {
     }
 };
 
+// One pass of our trigger search over every master's bounds: the boxes found.
+long long OurTriggerPass() {
+    static zkClipModel* found[TRIGGER_BOXES];
+    long long total = 0;
+    for (zkEntity* master : masters) {
+        total += gameLocal.clip.ClipModelsTouchingBounds(master->GetPhysics()->GetAbsBounds(), CONTENTS_TRIGGER, found,
+                                                          TRIGGER_BOXES);
+    }
+    return total;
+}
+
+// The same pass on Bullet's broadphase, over the bounds widened as the clip
+// world widens every touch query.
+long long BulletTriggerPass() {
+    constexpr float QUERY_WIDENING = 1.0f;
+    long long total = 0;
+    for (zkEntity* master : masters) {
+        const zkBounds& b = master->GetPhysics()->GetAbsBounds();
+        OverlapCounter counter;
+        bullet.broadphase->aabbTest(
+            btVector3(b.min.x - QUERY_WIDENING, b.min.y - QUERY_WIDENING, b.min.z - QUERY_WIDENING),
+            btVector3(b.max.x + QUERY_WIDENING, b.max.y + QUERY_WIDENING, b.max.z + QUERY_WIDENING), counter);
+        total += counter.count;
+    }
+    return total;
+}
+
 void Prepare() {
     StartGameInRoom();
     SpawnTriggersAndTeams();
     BuildBullet();
+    const long long ours = OurTriggerPass();
+    const long long theirs = BulletTriggerPass();
+    std::printf("trigger boxes found per pass: ours %lld, Bullet %lld\n", ours, theirs);
+    if (ours != theirs) {
+        std::printf("the two trigger searches disagree\n");
+        std::exit(1);
+    }
 }
 
 void BM_TeamFrame(benchmark::State& state) {
@@ -194,13 +231,9 @@ void BM_TeamFrame(benchmark::State& state) {
 }
 
 void BM_OurTriggerQueries(benchmark::State& state) {
-    static zkClipModel* found[TRIGGER_BOXES];
     long long total = 0;
     for (auto _ : state) {
-        for (zkEntity* master : masters) {
-            total += gameLocal.clip.ClipModelsTouchingBounds(master->GetPhysics()->GetAbsBounds(), CONTENTS_TRIGGER,
-                                                              found, TRIGGER_BOXES);
-        }
+        total += OurTriggerPass();
     }
     benchmark::DoNotOptimize(total);
 }
@@ -208,13 +241,7 @@ void BM_OurTriggerQueries(benchmark::State& state) {
 void BM_BulletTriggerQueries(benchmark::State& state) {
     long long total = 0;
     for (auto _ : state) {
-        for (zkEntity* master : masters) {
-            const zkBounds& b = master->GetPhysics()->GetAbsBounds();
-            OverlapCounter counter;
-            bullet.broadphase->aabbTest(btVector3(b.min.x, b.min.y, b.min.z), btVector3(b.max.x, b.max.y, b.max.z),
-                                        counter);
-            total += counter.count;
-        }
+        total += BulletTriggerPass();
     }
     benchmark::DoNotOptimize(total);
 }

@@ -39,6 +39,7 @@
 #include "sys/console/SysConsole.h"
 #include "sys/files/Paths.h"
 #include "sys/main/AsyncThread.h"
+#include "engine/main/EngineDeclTypes.h"
 #include "engine/main/EngineServices.h"
 #include "sys/sdl/GLimp.h"
 #include "sys/sdl/InputEvents.h"
@@ -129,6 +130,7 @@ bool StartEngineOnDemoMap() {
     zkLib::fileSystem = fileSystem;
     SetCommonPlatform(&EngineCommonPlatform());
     commonLocal.SetHooks(&EngineCommonHooks());
+    InstallEngineDeclTypes();
     Sys_SetEventSources({Sys_PumpSDLEvents, Sys_UpdateMouseGrab, Sys_TakeConsoleLine});
     const auto start = clock_t_::now();
     common->Init(static_cast<int>(words.size()), words.data(), nullptr);

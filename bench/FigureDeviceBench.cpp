@@ -93,7 +93,7 @@ public:
         if (type == DECL_MODELDEF) {
             auto found = modelDefs.find(name);
             if (found == modelDefs.end()) {
-                return nullptr;
+                return FakeDeclManager::FindType(type, name, makeDefault);
             }
             found->second->EnsureParsed();
             return found->second->object;

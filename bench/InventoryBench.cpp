@@ -25,6 +25,8 @@
 #include "bench/support/BenchSupport.h"
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/player/GameInventory.h"
+#include "tests/game/GameBinding.h"
+#include "tests/game/support/GameFakes.h"
 
 namespace {
 
@@ -273,6 +275,13 @@ BENCHMARK(BM_OurInventories)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MapInventories)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    // The inventory asks the game's definitions for the ammunition table; the
+    // game tests' doubles answer, with no table, so type 0 is "no ammunition"
+    // on both sides.
+    FakeCmdSystem commands;
+    FakeDeclManager decls;
+    FakeCollisionModelManager collision;
+    BindGameToTestHost(&commands, &decls, &collision);
     return RunBenchmarks(
         argc, argv,
         [] {

@@ -6,6 +6,7 @@
 
 #include <enet/enet.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -38,6 +39,9 @@ std::vector<uint8_t> Payload(int size, uint8_t seed) {
 // Ours: the sender puts the reliable message in its queue and sends packets
 // (each with the unreliable message) until the receiver has taken it; the
 // receiver answers every completed packet, which carries the acknowledgement.
+// As on ENet's side, each round waits up to 1 ms for the receiver's packets
+// and none for the sender's, and the channel's clock is the real one, so
+// resends after loss wait as long as ENet's timers make it wait.
 class ChannelPair {
 public:
     ChannelPair() {
@@ -64,25 +68,34 @@ public:
         extra.SetSize(static_cast<int>(unreliable.size()));
         bool delivered = false;
         while (!delivered || sender.GetUnacknowledgedCount() > 0) {
-            time++;
+            time = NowMs();
             sender.SendMessage(a, time, extra);
             while (sender.UnsentFragmentsLeft()) {
                 sender.SendNextFragment(a, time);
             }
-            delivered = Receive(b, receiver, lossPercent, true) || delivered;
-            Receive(a, sender, lossPercent, false);
+            delivered = Receive(b, receiver, lossPercent, true, RECEIVER_WAIT_MS) || delivered;
+            Receive(a, sender, lossPercent, false, 0);
         }
     }
 
     long long WireBytes() const { return static_cast<long long>(a.sentBytes) + b.sentBytes; }
 
 private:
-    // Takes what arrived; true when a reliable message was taken.
-    bool Receive(zkPort& port, zkMsgChannel& channel, int lossPercent, bool answer) {
+    static constexpr int RECEIVER_WAIT_MS = 1;
+
+    static int NowMs() {
+        using namespace std::chrono;
+        return static_cast<int>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+
+    // Takes what arrived, waiting up to waitMs for each packet; true when a
+    // reliable message was taken.
+    bool Receive(zkPort& port, zkMsgChannel& channel, int lossPercent, bool answer, int waitMs) {
         bool taken = false;
         netAdr from{};
         int size = 0;
-        while (port.GetPacketBlocking(from, buffer, size, sizeof(buffer), 1)) {
+        while (waitMs > 0 ? port.GetPacketBlocking(from, buffer, size, sizeof(buffer), waitMs)
+                          : port.GetPacket(from, buffer, size, sizeof(buffer))) {
             if (Lost(random, lossPercent)) {
                 continue;
             }
@@ -117,7 +130,7 @@ private:
     uint8_t buffer[16384];
     uint8_t reliableBuffer[16384];
     std::mt19937 random{1234};
-    int time = 1;
+    int time = NowMs();
 };
 
 // ENet: the same exchange over one connection, the reliable message on

@@ -4,8 +4,8 @@
 //  - point: the first obstacle holding a point (ObstacleAtPoint) against
 //    bounds test + boost::geometry::within over the same list;
 //  - trace: the first obstacle a move enters (TraceAmongObstacles) against
-//    bounds test + boost::geometry::intersection of the move with each
-//    polygon, the nearest end of a piece inside kept.
+//    bounds test + boost::geometry::intersection of the move with each edge
+//    of the polygon, the nearest crossing kept.
 // Both sides are checked to give the same answers before timing.
 // Prints the median time ratios after the benchmark table.
 
@@ -14,7 +14,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
-#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/segment.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -30,6 +30,7 @@ namespace bg = boost::geometry;
 using point_t = bg::model::d2::point_xy<double>;
 using polygon_t = bg::model::polygon<point_t>;  // clockwise, closed
 using box_t = bg::model::box<point_t>;
+using segment_t = bg::model::segment<point_t>;
 
 constexpr int OBSTACLES = 64;
 constexpr int QUERIES = 1024;
@@ -84,25 +85,27 @@ int BoostAtPoint(const zkVec2& p) {
     return -1;
 }
 
-// The obstacle whose boundary the move crosses first (starting outside), -1 for none.
+// The obstacle whose boundary the move crosses first (starting outside), -1
+// for none: each edge of each polygon whose envelope the move's meets is
+// crossed with the move, the nearest crossing kept. The crossings' storage
+// is reused, so no query allocates.
 int BoostTrace(const zkVec2& start, const zkVec2& delta) {
+    static std::vector<point_t> crossings;
     const point_t a(start.x, start.y);
-    const point_t b(start.x + delta.x, start.y + delta.y);
-    bg::model::linestring<point_t> segment;
-    segment.push_back(a);
-    segment.push_back(b);
-    const box_t span = bg::return_envelope<box_t>(segment);
+    const segment_t move(a, point_t(start.x + delta.x, start.y + delta.y));
+    const box_t span = bg::return_envelope<box_t>(move);
     int best = -1;
     double bestDist = 1e30;
     for (int i = 0; i < OBSTACLES; i++) {
         if (!bg::intersects(span, envelopes[i])) {
             continue;
         }
-        std::vector<bg::model::linestring<point_t>> inside;
-        bg::intersection(segment, polygons[i], inside);
-        for (const auto& piece : inside) {
-            for (const point_t& c : piece) {
-                const double d = bg::distance(a, c);
+        const auto& ring = polygons[i].outer();
+        for (size_t e = 0; e + 1 < ring.size(); e++) {
+            crossings.clear();
+            bg::intersection(move, segment_t(ring[e], ring[e + 1]), crossings);
+            for (const point_t& c : crossings) {
+                const double d = bg::comparable_distance(a, c);
                 if (d < bestDist) {
                     bestDist = d;
                     best = i;

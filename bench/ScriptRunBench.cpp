@@ -1,6 +1,7 @@
 // The script interpreter and its threads against Lua 5.4 on the same work,
 // compiling excluded: a recursive fib(20), a 400k-step float loop, vector
-// maths, 50k string concatenations, and 1000 threads of 100 frame waits
+// maths (Lua keeps a vector in three locals, a value as ours is, not a
+// table made each step), 50k string concatenations, and 1000 threads of 100 frame waits
 // (run by their owner, and through the event queue) against 1000
 // coroutines resumed from C. Lua computes in doubles. Prints the median
 // milliseconds and the ratios ours / Lua.
@@ -43,9 +44,9 @@ const char* const LUA =
     "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
     "function runFib() result = fib(20) end\n"
     "function runLoop() local s = 0.0 for i = 0, 399999 do s = s + i * 0.5 end result = s end\n"
-    "function runVectors() local v = {x = 1.0, y = 2.0, z = 3.0} local w = {x = 0.0, y = 0.0, z = 0.0} local d = 0.0\n"
-    "  for i = 0, 99999 do w = {x = w.x + v.x * 0.5, y = w.y + v.y * 0.5, z = w.z + v.z * 0.5}\n"
-    "    d = d + w.x * v.x + w.y * v.y + w.z * v.z end result = d end\n"
+    "function runVectors() local vx, vy, vz = 1.0, 2.0, 3.0 local wx, wy, wz = 0.0, 0.0, 0.0 local d = 0.0\n"
+    "  for i = 0, 99999 do wx, wy, wz = wx + vx * 0.5, wy + vy * 0.5, wz + vz * 0.5\n"
+    "    d = d + wx * vx + wy * vy + wz * vz end result = d end\n"
     "function runStrings() local n = 0 text = ''\n"
     "  for i = 0, 49999 do text = text .. 'a' n = n + 1 if n > 100 then text = '' n = 0 end end end\n"
     "function waiter() for i = 1, 100 do coroutine.yield() end end\n";

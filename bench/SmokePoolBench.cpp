@@ -165,6 +165,17 @@ public:
 
     int Live() const { return live; }
 
+    // Gives every live record back to the pool, which keeps its blocks for
+    // the next run, as our pool keeps its records.
+    void Clear() {
+        while (head != nullptr) {
+            zkSmokeRecord* next = head->next;
+            records.free(head);
+            head = next;
+        }
+        live = 0;
+    }
+
 private:
     boost::object_pool<zkSmokeRecord> records;
     zkSmokeRecord* head = nullptr;
@@ -172,9 +183,9 @@ private:
 };
 
 template <bool CHECKED>
-int RunBoost(std::vector<int>* liveCounts) {
+int RunBoost(zkBoostSmokes<CHECKED>& smokes, std::vector<int>* liveCounts) {
     const schedule_t& schedule = Schedule();
-    zkBoostSmokes<CHECKED> smokes;
+    smokes.Clear();
     int emitted = 0;
     for (int frame = 0; frame < FRAMES; frame++) {
         const int now = FIRST_FRAME_TIME + frame * FRAME_MS;
@@ -202,14 +213,16 @@ void BM_Schedule_Ours(benchmark::State& state) {
 }
 
 void BM_Schedule_Boost(benchmark::State& state) {
+    zkBoostSmokes<false> smokes;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RunBoost<false>(nullptr));
+        benchmark::DoNotOptimize(RunBoost(smokes, nullptr));
     }
 }
 
 void BM_Schedule_BoostChecked(benchmark::State& state) {
+    zkBoostSmokes<true> smokes;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RunBoost<true>(nullptr));
+        benchmark::DoNotOptimize(RunBoost(smokes, nullptr));
     }
 }
 
@@ -224,8 +237,10 @@ void CheckSameWork() {
     ourPool = std::make_unique<zkSmokeParticles>();
     std::vector<int> ours, boostLive, checkedLive;
     particlesPerRun = RunOurs(*ourPool, &ours);
-    const int boostEmitted = RunBoost<false>(&boostLive);
-    const int checkedEmitted = RunBoost<true>(&checkedLive);
+    zkBoostSmokes<false> boost;
+    zkBoostSmokes<true> checked;
+    const int boostEmitted = RunBoost(boost, &boostLive);
+    const int checkedEmitted = RunBoost(checked, &checkedLive);
     if (particlesPerRun != boostEmitted || particlesPerRun != checkedEmitted || ours != boostLive ||
         ours != checkedLive) {
         std::fprintf(stderr, "the schedules differ: %d / %d / %d particles emitted\n", particlesPerRun, boostEmitted,

@@ -5,7 +5,7 @@
 //  - 64 distances turned back into curve times: the proportional guess in the
 //    segment, then Newton steps until the length is within 0.1 units. Ours is
 //    measured twice: the path entity's fresh sums and the mover's path, which
-//    keeps the segment prefixes.
+//    keeps the segment prefixes; GSL's side likewise, fresh and kept.
 // GSL integrates the same speed function in double precision. Before timing,
 // every answer must agree to 1e-4 (relative); the program fails otherwise.
 // Prints the median time ratios (ours / GSL) after the benchmark table.
@@ -99,14 +99,39 @@ public:
             }
             before += segmentLength;
         }
+        return TimeInSegment(segment, length - before, segmentLength);
+    }
+
+    // As TimeForLength, with the lengths up to each knot worked out once and
+    // kept, as the mover's path keeps them.
+    double TimeForLengthKeptPrefixes(double length) {
+        if (length <= 0.0) {
+            return Path().GetKeyTime(0);
+        }
+        if (prefixes.empty()) {
+            prefixes.push_back(0.0);
+            for (int i = 0; i + 1 < KNOTS; i++) {
+                prefixes.push_back(prefixes.back() + Segment(Path().GetKeyTime(i), Path().GetKeyTime(i + 1)));
+            }
+        }
+        const auto above = std::upper_bound(prefixes.begin(), prefixes.end(), length);
+        const int segment = static_cast<int>(above - prefixes.begin()) - 1;
+        if (segment >= KNOTS - 1) {
+            return Path().GetKeyTime(KNOTS - 1);
+        }
+        return TimeInSegment(segment, length - prefixes[segment], prefixes[segment + 1] - prefixes[segment]);
+    }
+
+private:
+    // The proportional guess in the segment, then Newton steps.
+    double TimeInSegment(int segment, double lengthInSegment, double segmentLength) {
         if (segment >= KNOTS - 1) {
             return Path().GetKeyTime(KNOTS - 1);
         }
         const double start = Path().GetKeyTime(segment);
-        const double len0 = length - before;
-        double t = (Path().GetKeyTime(segment + 1) - start) * len0 / segmentLength;
+        double t = (Path().GetKeyTime(segment + 1) - start) * lengthInSegment / segmentLength;
         for (int step = 0; step < MAX_NEWTON_STEPS; step++) {
-            const double diff = Segment(start, start + t) - len0;
+            const double diff = Segment(start, start + t) - lengthInSegment;
             if (std::fabs(diff) <= LENGTH_TOLERANCE) {
                 break;
             }
@@ -119,9 +144,9 @@ public:
         return start + t;
     }
 
-private:
     gsl_function speed{};
     gsl_integration_romberg_workspace* workspace;
+    std::vector<double> prefixes;
 };
 
 std::vector<float> Distances() {
@@ -152,8 +177,10 @@ bool AnswersAgree() {
         const float fresh = zkSplinePath::TimeForLength(Path(), distance);
         const float kept = moverPath.TimeForLength(Path(), distance);
         const double reference = gsl.TimeForLength(distance);
-        if (!Agree(fresh, reference) || !Agree(kept, reference)) {
-            std::printf("time for length %.3f: ours %.6f / %.6f, GSL %.6f\n", distance, fresh, kept, reference);
+        const double keptReference = gsl.TimeForLengthKeptPrefixes(distance);
+        if (!Agree(fresh, reference) || !Agree(kept, reference) || !Agree(keptReference, reference)) {
+            std::printf("time for length %.3f: ours %.6f / %.6f, GSL %.6f / %.6f\n", distance, fresh, kept, reference,
+                        keptReference);
             return false;
         }
     }
@@ -202,6 +229,16 @@ void BM_TimeForLength_Gsl(benchmark::State& state) {
     }
 }
 
+void BM_TimeForLength_GslKeptPrefixes(benchmark::State& state) {
+    const std::vector<float> distances = Distances();
+    GslLength gsl;
+    for (auto _ : state) {
+        for (const float distance : distances) {
+            benchmark::DoNotOptimize(gsl.TimeForLengthKeptPrefixes(distance));
+        }
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_PathLength_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -209,6 +246,7 @@ BENCHMARK(BM_PathLength_Gsl)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TimeForLength_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TimeForLength_OursKeptPrefixes)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TimeForLength_Gsl)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TimeForLength_GslKeptPrefixes)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     // Five levels never meet a zero tolerance: GSL's "too many iterations" is the expected end, not a fault.
@@ -222,6 +260,6 @@ int main(int argc, char** argv) {
         times.PrintRatio("path length (ours / GSL)", "BM_PathLength_Ours", "BM_PathLength_Gsl");
         times.PrintRatio("length to time (ours / GSL)", "BM_TimeForLength_Ours", "BM_TimeForLength_Gsl");
         times.PrintRatio("length to time, kept prefixes (ours / GSL)", "BM_TimeForLength_OursKeptPrefixes",
-                         "BM_TimeForLength_Gsl");
+                         "BM_TimeForLength_GslKeptPrefixes");
     });
 }

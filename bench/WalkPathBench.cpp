@@ -55,6 +55,11 @@ struct grid_t {
     dtQueryFilter filter;
     std::vector<query_t> cold;
     std::vector<query_t> warm;
+    // Where each side goes on through its queries: kept from one repetition
+    // to the next, so a later cold repetition does not find the first
+    // queries' floods still cached.
+    size_t ourNext = 0;
+    size_t detourNext = 0;
 };
 
 grid_t grids[NUM_SIZES];
@@ -187,9 +192,8 @@ void RunWalkPaths(benchmark::State& state, const std::vector<query_t> grid_t::*q
     grid_t& grid = grids[state.range(0)];
     const std::vector<query_t>& list = grid.*queries;
     std::vector<zkVec3> points(MAX_PATH_POINTS);
-    size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WalkPath(grid, list[i++ % list.size()], points.data()));
+        benchmark::DoNotOptimize(WalkPath(grid, list[grid.ourNext++ % list.size()], points.data()));
     }
 }
 
@@ -197,9 +201,8 @@ void RunDetourPaths(benchmark::State& state, const std::vector<query_t> grid_t::
     grid_t& grid = grids[state.range(0)];
     const std::vector<query_t>& list = grid.*queries;
     std::vector<float> straight(3 * MAX_PATH_POINTS);
-    size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DetourPath(grid, list[i++ % list.size()], straight.data()));
+        benchmark::DoNotOptimize(DetourPath(grid, list[grid.detourNext++ % list.size()], straight.data()));
     }
 }
 

@@ -122,6 +122,18 @@ struct WeaponWorld {
             "gun", "{ mesh models/gun.md5mesh anim idle models/gun_still.md5anim }");
         boxModels = std::make_unique<BoxTrmCollision>(benchfloor::StartBenchCollision());
         benchfloor::StartBenchMap("range", boxModels.get(), renderWorld, soundWorld);
+        SpawnShooter();
+    }
+
+    // The map again from its start: the game numbers each spawn, and a long
+    // run of bursts would use up the numbers one map may give out.
+    void Restart() {
+        gameLocal.MapShutdown();
+        gameLocal.InitFromMap("maps/range", &renderWorld, &soundWorld, false, false, 0);
+        SpawnShooter();
+    }
+
+    void SpawnShooter() {
         gameLocal.SpawnPlayer(0);
         player = gameLocal.GetLocalPlayer();
         player->inventory.ammo[1] = 1000000000;
@@ -155,9 +167,9 @@ int CountOf(const zkTypeRecord& type) {
     return count;
 }
 
-void BM_WeaponBursts(benchmark::State& state) {
+std::vector<BenchWeapon*> SpawnWeapons(int count) {
     std::vector<BenchWeapon*> weapons;
-    for (int i = 0; i < state.range(0); i++) {
+    for (int i = 0; i < count; i++) {
         zkDict args;
         args.Set("classname", "weapon_bench");
         zkEntity* ent = nullptr;
@@ -166,6 +178,21 @@ void BM_WeaponBursts(benchmark::State& state) {
         weapon->Equip(TheWorld().player, GridPlace(i));
         weapons.push_back(weapon);
     }
+    return weapons;
+}
+
+void DeleteWeapons(std::vector<BenchWeapon*>& weapons) {
+    for (BenchWeapon* weapon : weapons) {
+        delete weapon;
+    }
+    weapons.clear();
+}
+
+void BM_WeaponBursts(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    // Every frame spawns a burst and one brass per weapon.
+    const int spawnsPerFrame = count * (BURST + 1);
+    std::vector<BenchWeapon*> weapons = SpawnWeapons(count);
     const zkEventDef* launch = zkEventDef::FindEvent("launchProjectiles");
     const zkEventArg burstArgs[] = {zkEventArg(BURST), zkEventArg(SPREAD), zkEventArg(0.0f), zkEventArg(1.0f),
                                     zkEventArg(1.0f)};
@@ -182,14 +209,17 @@ void BM_WeaponBursts(benchmark::State& state) {
         projectiles = CountOf(zkProjectile::Type);
         brass = CountOf(zkDebris::Type);
         ClearShots();
+        if (gameLocal.spawnCounter + spawnsPerFrame >= MAX_SPAWN_COUNT) {
+            DeleteWeapons(weapons);
+            TheWorld().Restart();
+            weapons = SpawnWeapons(count);
+        }
         state.ResumeTiming();
     }
     if (projectiles != BURST * state.range(0) || brass != state.range(0)) {
         state.SkipWithError("every weapon must launch its burst and eject its brass each frame");
     }
-    for (BenchWeapon* weapon : weapons) {
-        delete weapon;
-    }
+    DeleteWeapons(weapons);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 # Installs everything the build and the tests need. Safe to run again: packages
 # already present are left alone and SDL3 is rebuilt only when its install is
 # missing. Prints one line per step; an interrupted run leaves nothing behind.
+# Further Debian packages named as arguments are installed with the rest (the
+# benchmarks' comparison libraries, say).
 set -euo pipefail
 
 # Absolute, since the SDL3 install is staged under a DESTDIR and moved.
@@ -23,6 +25,7 @@ PACKAGES=(
   libwayland-dev libdecor-0-dev
   libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth libxtst6
   clang libeigen3-dev zip python3
+  "$@"
 )
 
 # SDL3 as the engine uses it: video (X11 and Wayland, OpenGL through GLX or

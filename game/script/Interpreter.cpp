@@ -241,21 +241,14 @@ void zkInterpreter::Jump(int offset) {
     instructionPointer = static_cast<int>(target) - 1;
 }
 
-uint8_t* zkInterpreter::Operand(const zkVarDef* def, int bytes) const {
+void zkInterpreter::OperandError(const zkVarDef* def) const {
     if (def == nullptr) {
         Error("missing operand");
     }
     if (def->state == DEF_STACK) {
-        const int64_t start = static_cast<int64_t>(localsBase) + def->value.offset;
-        if (def->value.offset < 0 || start + bytes > SCRIPT_LOCALS_BYTES) {
-            Error("stack operand outside the locals stack");
-        }
-        return const_cast<uint8_t*>(localsStack) + start;
+        Error("stack operand outside the locals stack");
     }
-    if (def->value.bytes == nullptr) {
-        Error("operand '%s' has no storage", def->Name());
-    }
-    return def->value.bytes;
+    Error("operand '%s' has no storage", def->Name());
 }
 
 void zkInterpreter::StoreString(char* target, const char* text) const {

@@ -115,7 +115,25 @@ private:
     void Jump(int offset);
 
     // Storage of an operand: its stack slot or its global storage, bounds-checked.
-    uint8_t* Operand(const zkVarDef* def, int bytes) const;
+    // Every statement reads its operands through here, so the checks stay
+    // inline and only their failures leave it.
+    uint8_t* Operand(const zkVarDef* def, int bytes) const {
+        if (def == nullptr) [[unlikely]] {
+            OperandError(def);
+        }
+        if (def->state == DEF_STACK) {
+            const int64_t start = static_cast<int64_t>(localsBase) + def->value.offset;
+            if (def->value.offset < 0 || start + bytes > SCRIPT_LOCALS_BYTES) [[unlikely]] {
+                OperandError(def);
+            }
+            return const_cast<uint8_t*>(localsStack) + start;
+        }
+        if (def->value.bytes == nullptr) [[unlikely]] {
+            OperandError(def);
+        }
+        return def->value.bytes;
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void OperandError(const zkVarDef* def) const;
     float& Float(const zkVarDef* def) const { return *reinterpret_cast<float*>(Operand(def, 4)); }
     int32_t& Int(const zkVarDef* def) const { return *reinterpret_cast<int32_t*>(Operand(def, 4)); }
     float* Vector(const zkVarDef* def) const { return reinterpret_cast<float*>(Operand(def, 12)); }
