@@ -40,6 +40,7 @@ entityDef test_centurion {
 }
 entityDef centurion_arm { "spawnclass" "zkEntity" }
 entityDef backhand_push { "kickDir" "1 0 0" "push_ragdoll" "2" }
+entityDef centurion_melee { "damage" "7" "kickDir" "1 0 0" }
 entityDef func_fx { "spawnclass" "zkEntity" }
 entityDef test_pillar { "spawnclass" "zkEntity" "mins" "-16 -16 0" "maxs" "16 16 128" "centurion_pillar" "1" }
 entityDef test_crate { "spawnclass" "zkEntity" "mins" "-16 -16 0" "maxs" "16 16 128" }
@@ -337,6 +338,29 @@ TEST_F(Centurion, TheTunnelAndPillarComeBackFromTheSave) {
     EXPECT_EQ(CarrySave(centurion, copy), 0);
     EXPECT_EQ(copy->GetTunnel(), tunnel);
     EXPECT_EQ(copy->GetObstruction(), pillar);
+}
+
+// The melee reaches only an enemy within its range; a hit hurts by the definition and counts as an attack.
+TEST_F(Centurion, TheMeleeHitsOnlyAnEnemyInReach) {
+    wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1), 0.0f, {{"melee_range", "64"}});
+    zkActor* near = SpawnVictim(zkVec3(60, 0, 1));
+    zkActor* far = SpawnVictim(zkVec3(300, 0, 1));
+    const struct {
+        const char* who;
+        zkActor* enemy;
+        bool hits;
+    } cases[] = {{"no enemy", nullptr, false}, {"out of reach", far, false}, {"in reach", near, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        centurion->enemy = c.enemy != nullptr ? gameLocal.HandleOf(c.enemy) : 0;
+        const int health = c.enemy != nullptr ? c.enemy->health : 0;
+        gameLocal.time += 100;
+        EXPECT_EQ(centurion->AttackMelee("centurion_melee"), c.hits);
+        if (c.enemy != nullptr) {
+            EXPECT_EQ(c.enemy->health, health - (c.hits ? 7 : 0));
+        }
+        EXPECT_EQ(centurion->lastAttackTime == gameLocal.time, c.hits);
+    }
 }
 
 }  // namespace

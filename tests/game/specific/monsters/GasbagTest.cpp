@@ -1,14 +1,16 @@
 // The gasbag in the AI hall: its bind controller set up below it, grabbing
 // and what cannot be grabbed, biting, the pod count kept by the ticker,
 // the acid blast's target, damage effects and release, the range test,
-// death once, and the saved pods and controller.
+// death once, the saved pods and controller, and a pod count no save holds.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "baselib/file/File_Memory.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/monsters/Gasbag.h"
 #include "tests/game/specific/monsters/MonsterClassFixture.h"
@@ -243,6 +245,25 @@ TEST_F(Gasbag, RestoreKeepsTheSavedControllerAndSpawnsNoSpare) {
     ASSERT_EQ(copy->Pods().Num(), 1);
     EXPECT_EQ(gameLocal.EntityForHandle(copy->Pods()[0]), pod);
     EXPECT_EQ(copy->NextDamageFxTime(), 0);
+}
+
+// A pod count that no save could hold fails the load: a negative one at once, a long one at the stream's end.
+TEST_F(Gasbag, AHostilePodCountFailsTheLoad) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    for (const int count : {-1, 1000000}) {
+        SCOPED_TRACE(count);
+        zkFile_Memory file("save");
+        {
+            zkSaveGame savefile(&file);
+            savefile.WriteInt(0);
+            savefile.WriteInt(count);
+            savefile.WriteInt(0);
+            savefile.Close();
+        }
+        zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
+        zkRestoreGame restoring(&reading);
+        EXPECT_NE(GameError([&] { gasbag->wqGasbagSimple::Restore(&restoring); }), "");
+    }
 }
 
 }  // namespace
