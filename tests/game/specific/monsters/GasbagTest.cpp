@@ -1,7 +1,8 @@
 // The gasbag in the AI hall: its bind controller set up below it, grabbing
-// and what cannot be grabbed, biting, the pod count kept by the ticker,
-// the acid blast's target, damage effects and release, the range test,
-// death once, the saved pods and controller, and a pod count no save holds.
+// and what cannot be grabbed (a player out of its body among them), biting,
+// the pod count kept by the ticker, the acid blast's target, damage effects
+// and release, the range test, death once, the saved pods and controller,
+// and a pod count no save holds.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "game/gamesys/SaveGame.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/monsters/Gasbag.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/monsters/MonsterClassFixture.h"
 
 namespace {
@@ -106,6 +109,37 @@ TEST_F(Gasbag, GrabHoldsTheEnemyOnceAndNeverWhileHolding) {
     gasbag->SetEnemy(first);
     EXPECT_EQ(gasbag->HeldEntity(), nullptr);
     EXPECT_FALSE(first->IsBound());
+}
+
+// A player out of its body is no body to hold; a player in its body is held with its weapons locked.
+TEST_F(Gasbag, GrabRefusesAPlayerOutOfItsBodyAndLocksTheWeaponsOfOneInIt) {
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    // The test player's script has no bound animation states; the hold itself is what is looked at.
+    player->entityFlags.tooHeavyForTractor = true;
+    const struct {
+        const char* state;
+        bool spirit;
+        bool death;
+        bool held;
+    } cases[] = {
+        {"spirit walking", true, false, false},
+        {"death walking", false, true, false},
+        {"in the body", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 200));
+        gasbag->enemy = gameLocal.HandleOf(player);
+        player->spiritWalking = c.spirit;
+        player->deathWalking = c.death;
+        player->weaponsLocked = false;
+        EXPECT_EQ(gasbag->GrabEnemy(), c.held);
+        EXPECT_EQ(gasbag->HeldEntity(), c.held ? player : nullptr);
+        EXPECT_EQ(player->weaponsLocked, c.held);
+        player->spiritWalking = false;
+        player->deathWalking = false;
+    }
 }
 
 TEST_F(Gasbag, BiteReleasesAndHurtsOnlyTheHeldEnemy) {
