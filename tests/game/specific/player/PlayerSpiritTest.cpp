@@ -1,7 +1,8 @@
 // The player leaving its body: the start rules (one table of refusals and
 // what each leaves behind), the toggle key's debounce, the stop (and the
 // stop while possessed), spirit power and its drain, the cost of damage
-// out of body, and what triggers and movers do to a spirit.
+// out of body, what triggers and movers do to a spirit, and whose walk a
+// listen server's host hears.
 
 #include <gtest/gtest.h>
 
