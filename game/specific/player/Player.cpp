@@ -442,6 +442,7 @@ void wqPlayer::Init() {
     tunnelMode = false;
     lastAttacker = 0;
     StopSound(SOUND_CHANNEL_ITEM, false);
+    SetLocalShuttleView(false);
     if (gameLocal.isMultiplayer) {
         finalDeath = false;
         renderEntity.skinOverride = nullptr;

@@ -2,8 +2,8 @@
 // vehicle view for this machine's own player only, stops the camera's
 // blending and turns the gravity frame and the view to the vehicle's axis;
 // leaving switches them back, faces where the vehicle faces and gives the
-// weapon entity its class name again; a save made while piloting brings the
-// vehicle view back.
+// weapon entity its class name again; starting again switches the vehicle
+// view off and a save made while piloting brings it back.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +97,14 @@ TEST_F(PlayerVehicle, OnlyThisMachinesOwnPlayerSwitchesTheVehicleView) {
         EXPECT_EQ(recorder.shuttleView, !c.switches);
         gameLocal.localClientNum = 0;
     }
+}
+
+// A player starting again (a respawn) sees the world without the vehicle view.
+TEST_F(PlayerVehicle, StartingAgainSwitchesTheVehicleViewOff) {
+    wqPlayer* player = SpawnPilotPlayer();
+    recorder.shuttleView = true;
+    player->Init();
+    EXPECT_FALSE(recorder.shuttleView);
 }
 
 TEST_F(PlayerVehicle, LeavingGivesTheWeaponEntityItsClassNameAgain) {
