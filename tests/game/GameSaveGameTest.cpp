@@ -256,8 +256,8 @@ TEST_F(GameSaveGame, TheStreamOpensWithTheBuildAndTheObjectList) {
     file.ReadInt(build);
     file.ReadBool(deathWalk);
     file.ReadInt(objects);
-    EXPECT_EQ(saved.substr(0, 5), std::string("\x05\x05\x00\x00\x00", 5));
-    EXPECT_EQ(build, 1285);
+    EXPECT_EQ(saved.substr(0, 5), std::string("\x06\x05\x00\x00\x00", 5));
+    EXPECT_EQ(build, 1286);
     EXPECT_FALSE(deathWalk);
     // Entities by slot (the world's is 4094), then the threads.
     std::vector<std::string> names;

@@ -143,6 +143,9 @@ void wqGasbagSimple::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(acidDrips);
     int count = 0;
     savefile->ReadInt(count);
+    if (count < 0) {
+        savefile->Error("wqGasbagSimple::Restore: %d pods", count);
+    }
     pods.Clear();
     for (int i = 0; i < count; i++) {
         int handle = 0;

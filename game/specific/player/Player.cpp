@@ -19,6 +19,7 @@
 #include "game/EntityEventDefs.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
+#include "renderer/RenderSystem.h"
 
 namespace {
 // Collision content bits of the player's body and of what it collides with.
@@ -352,6 +353,9 @@ void TellHawkOfVehicle(int hawkHandle, bool entered) {
     }
 }
 
+// Where a vehicle faces: a piloted vehicle flies a box that never turns and is drawn along its own axis.
+const zkMat3& VehicleAxis(const zkEntity* vehicle) { return vehicle->renderEntity.axis; }
+
 }  // namespace
 
 void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
@@ -363,6 +367,7 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
         return;
     }
     CancelEvents(&EV_Player_AllowDamage);
+    SetLocalShuttleView(true);
     SetEyeHeight(newVehicle->spawnArgs.GetFloat("pilot_eyeHeight", "0"));
     StopWalkUnlessPossessed();
     LighterOff();
@@ -370,6 +375,8 @@ void wqPlayer::EnterVehicle(zkEntity* newVehicle) {
     viewBobAngles.Zero();
     TellHawkOfVehicle(hawk, true);
     physicsObj.SetAuxFlag(false);
+    cameraInterpolator.SetInterpolationType(wqCameraInterpolator::INTERP_NONE);
+    PlaceAlongVehicle(VehicleAxis(newVehicle));
     localViewAxis = mat3Identity;
     cameraInterpolator.Reset(physicsObj.GetOrigin(), zkVec3(0.0f, 0.0f, 1.0f), GetViewHeight());
     zkActor::EnterVehicle(newVehicle);
@@ -379,10 +386,29 @@ void wqPlayer::ExitVehicle(zkEntity* oldVehicle) {
     if (oldVehicle != nullptr) {
         oldVehicle->renderEntity.suppressSurfaceInViewID = 0;
     }
+    SetLocalShuttleView(false);
     physicsObj.SetAuxFlag(true);
+    TellHawkOfVehicle(hawk, false);
     zkActor::ExitVehicle(oldVehicle);
     weaponEnabled = true;
-    TellHawkOfVehicle(hawk, false);
+    RebuildWeaponDefName();
+    // The pilot leaves where it sat, facing where the vehicle faces.
+    if (oldVehicle != nullptr) {
+        PlaceAlongVehicle(VehicleAxis(oldVehicle));
+    }
+    cameraInterpolator.SetInterpolationType(wqCameraInterpolator::INTERP_SINE);
+}
+
+void wqPlayer::PlaceAlongVehicle(const zkMat3& vehicleAxis) {
+    // The vehicle's axis becomes the gravity frame, so the view looks straight along the vehicle.
+    RestorePlacement(physicsObj.GetOrigin(), vehicleAxis, vehicleAxis, zkAngles(0.0f, 0.0f, 0.0f));
+}
+
+void wqPlayer::SetLocalShuttleView(bool on) const {
+    // The renderer draws one view: only this machine's own player switches it.
+    if (IsLocalPlayer() && renderSystem != nullptr) {
+        renderSystem->SetShuttleView(on);
+    }
 }
 
 void wqPlayer::EjectVehicle() { ExitVehicle(vehicleInterfaceLocal.GetVehicle()); }
@@ -416,6 +442,7 @@ void wqPlayer::Init() {
     tunnelMode = false;
     lastAttacker = 0;
     StopSound(SOUND_CHANNEL_ITEM, false);
+    SetLocalShuttleView(false);
     if (gameLocal.isMultiplayer) {
         finalDeath = false;
         renderEntity.skinOverride = nullptr;

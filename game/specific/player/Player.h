@@ -445,6 +445,10 @@ public:
                        bool evaluateGround);
     void RestorePlacement(const zkVec3& origin, const zkMat3& physicsAxis, const zkMat3& savedViewAxis,
                           const zkAngles& angles);
+    // Where the player sits, its gravity frame and view turned to the vehicle's axis.
+    void PlaceAlongVehicle(const zkMat3& vehicleAxis);
+    // The renderer's vehicle view, switched for this machine's own player only.
+    void SetLocalShuttleView(bool on) const;
     // The landing dip added along the view's up.
     zkVec3 AdjustVectorScaled(const zkVec3& vector, float scale) const;
     zkAngles KickAngles() const;
@@ -541,6 +545,12 @@ public:
     float LandingImpactSpeed(const zkVec3& oldVelocity) const;
     // Saves before the row order was fixed: the same members, read in their old order.
     void RestoreOldRowOrder(zkRestoreGame* savefile, float (&fov)[6], bool& lighterWasOn);
+    // The run of rows both orders share, from the walk sounds to the view shake.
+    void SaveSoundsToViewShake(zkSaveGame* savefile) const;
+    void RestoreSoundsToViewShake(zkRestoreGame* savefile);
+    // The death walk's way back, kept after every other row.
+    void SaveDeathPlacement(zkSaveGame* savefile) const;
+    void RestoreDeathPlacement(zkRestoreGame* savefile);
     // What both readers share once every row is in: the checks, the rebuilt ramps and the lighter.
     void FinishRestore(zkRestoreGame* savefile, const float (&fov)[6], bool lighterWasOn);
 
@@ -603,6 +613,8 @@ private:
     int HeldAmmoType(bool alternate) const;
 
     // ---- weapon selection helpers ----
+    // The weapon entity's class name again from the current weapon's definition, "weaponobj_" stripped.
+    void RebuildWeaponDefName();
     bool WeaponCyclable(int weaponNum);
     bool WeaponChoiceBlocked() const;
     // The next weapon number in that direction; -2 when no weapon is left.

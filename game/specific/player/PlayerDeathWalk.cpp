@@ -387,7 +387,11 @@ void wqPlayer::ReturnToSavedPlacement() {
     if (deathPlacement.crouched) {
         ForceCrouch();
     }
-    TeleportWithAxis(deathPlacement.origin, deathPlacement.axis, deathPlacement.viewAxis[0],
-                     deathPlacement.viewAngles);
-    SetOrientation(deathPlacement.orientation);
+    // The saved view is a world view seen in the saved gravity frame. The frame goes back to the physics
+    // and the view is kept relative to it: the camera takes any turn of the physics axis about its up as
+    // a turn of the frame, so a saved axis that faces somewhere (a safe volume's target) would turn the
+    // view twice.
+    const zkMat3& frame = deathPlacement.orientation;
+    const zkAngles local = (deathPlacement.viewAngles.ToMat3() * frame.Transpose()).ToAngles();
+    TeleportFromEntity(deathPlacement.origin, frame, deathPlacement.viewAxis[0], local, nullptr);
 }

@@ -31,6 +31,21 @@ bool AllFinite(std::initializer_list<float> values) {
     }
     return true;
 }
+
+bool PlacementFinite(const wqPlayer::placement_t& placement) {
+    const zkAngles& view = placement.viewAngles;
+    if (!AllFinite({placement.origin.x, placement.origin.y, placement.origin.z, view.pitch, view.yaw, view.roll})) {
+        return false;
+    }
+    for (const zkMat3* matrix : {&placement.axis, &placement.viewAxis, &placement.orientation}) {
+        for (int i = 0; i < 9; i++) {
+            if (!std::isfinite(matrix->ToFloatPtr()[i])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 }  // namespace
 
 void wqPlayer::Save(zkSaveGame* savefile) const {
@@ -66,18 +81,7 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteInt(deathLookAtEntity);
     savefile->WriteString(deathLookAtBone.c_str());
     savefile->WriteString(deathCameraBone.c_str());
-    spiritSounds.Save(savefile);
-    deathWalkSounds.Save(savefile);
-    wallWalkSounds.Save(savefile);
-    savefile->WriteBool(progressBarShown);
-    savefile->WriteFloat(progressBarValue);
-    WriteInterpolate(savefile, progressBarInterp);
-    savefile->WriteInt(progressBarState);
-    savefile->WriteBool(boundViewLimited);
-    savefile->WriteFloat(boundYawLimit);
-    savefile->WriteFloat(boundPitchLimit);
-    savefile->WriteFloat(viewShakeAmount);
-    savefile->WriteInt(viewShakeTime);
+    SaveSoundsToViewShake(savefile);
     savefile->WriteInt(0);  // a shake row nothing here keeps
     savefile->WriteVec3(spawnEyePosition);
     for (float value : {fatalFallSpeed, softFallSpeed, jumpFallSpeed}) {
@@ -129,6 +133,59 @@ void wqPlayer::Save(zkSaveGame* savefile) const {
     savefile->WriteBool(frozen);
     savefile->WriteInt(ddaEnemyCount);
     savefile->WriteFloat(ddaProbability);
+    SaveDeathPlacement(savefile);
+}
+
+void wqPlayer::SaveSoundsToViewShake(zkSaveGame* savefile) const {
+    spiritSounds.Save(savefile);
+    deathWalkSounds.Save(savefile);
+    wallWalkSounds.Save(savefile);
+    savefile->WriteBool(progressBarShown);
+    savefile->WriteFloat(progressBarValue);
+    WriteInterpolate(savefile, progressBarInterp);
+    savefile->WriteInt(progressBarState);
+    savefile->WriteBool(boundViewLimited);
+    savefile->WriteFloat(boundYawLimit);
+    savefile->WriteFloat(boundPitchLimit);
+    savefile->WriteFloat(viewShakeAmount);
+    savefile->WriteInt(viewShakeTime);
+}
+
+void wqPlayer::RestoreSoundsToViewShake(zkRestoreGame* savefile) {
+    spiritSounds.Restore(savefile);
+    deathWalkSounds.Restore(savefile);
+    wallWalkSounds.Restore(savefile);
+    savefile->ReadBool(progressBarShown);
+    savefile->ReadFloat(progressBarValue);
+    ReadInterpolate(savefile, progressBarInterp);
+    savefile->ReadInt(progressBarState);
+    savefile->ReadBool(boundViewLimited);
+    savefile->ReadFloat(boundYawLimit);
+    savefile->ReadFloat(boundPitchLimit);
+    savefile->ReadFloat(viewShakeAmount);
+    savefile->ReadInt(viewShakeTime);
+}
+
+void wqPlayer::SaveDeathPlacement(zkSaveGame* savefile) const {
+    savefile->WriteVec3(deathPlacement.origin);
+    savefile->WriteMat3(deathPlacement.axis);
+    savefile->WriteMat3(deathPlacement.viewAxis);
+    savefile->WriteAngles(deathPlacement.viewAngles);
+    savefile->WriteMat3(deathPlacement.orientation);
+    savefile->WriteBool(deathPlacement.crouched);
+}
+
+void wqPlayer::RestoreDeathPlacement(zkRestoreGame* savefile) {
+    // Older builds kept no way back; a walk loaded from one returns to the default placement.
+    if (savefile->GetBuildNumber() < BUILD_WITH_DEATH_PLACEMENT) {
+        return;
+    }
+    savefile->ReadVec3(deathPlacement.origin);
+    savefile->ReadMat3(deathPlacement.axis);
+    savefile->ReadMat3(deathPlacement.viewAxis);
+    savefile->ReadAngles(deathPlacement.viewAngles);
+    savefile->ReadMat3(deathPlacement.orientation);
+    savefile->ReadBool(deathPlacement.crouched);
 }
 
 void wqPlayer::Restore(zkRestoreGame* savefile) {
@@ -177,18 +234,7 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(deathLookAtEntity);
     savefile->ReadString(deathLookAtBone);
     savefile->ReadString(deathCameraBone);
-    spiritSounds.Restore(savefile);
-    deathWalkSounds.Restore(savefile);
-    wallWalkSounds.Restore(savefile);
-    savefile->ReadBool(progressBarShown);
-    savefile->ReadFloat(progressBarValue);
-    ReadInterpolate(savefile, progressBarInterp);
-    savefile->ReadInt(progressBarState);
-    savefile->ReadBool(boundViewLimited);
-    savefile->ReadFloat(boundYawLimit);
-    savefile->ReadFloat(boundPitchLimit);
-    savefile->ReadFloat(viewShakeAmount);
-    savefile->ReadInt(viewShakeTime);
+    RestoreSoundsToViewShake(savefile);
     int unusedShake = 0;
     savefile->ReadInt(unusedShake);
     savefile->ReadVec3(spawnEyePosition);
@@ -247,6 +293,7 @@ void wqPlayer::Restore(zkRestoreGame* savefile) {
     savefile->ReadBool(frozen);
     savefile->ReadInt(ddaEnemyCount);
     savefile->ReadFloat(ddaProbability);
+    RestoreDeathPlacement(savefile);
     FinishRestore(savefile, fov, lighterWasOn);
 }
 
@@ -300,18 +347,7 @@ void wqPlayer::RestoreOldRowOrder(zkRestoreGame* savefile, float (&fov)[6], bool
     savefile->ReadBool(hawkActive);
     savefile->ReadBool(lowHealthSoundOn);
     savefile->ReadInt(lastRechargeBlockTime);
-    spiritSounds.Restore(savefile);
-    deathWalkSounds.Restore(savefile);
-    wallWalkSounds.Restore(savefile);
-    savefile->ReadBool(progressBarShown);
-    savefile->ReadFloat(progressBarValue);
-    ReadInterpolate(savefile, progressBarInterp);
-    savefile->ReadInt(progressBarState);
-    savefile->ReadBool(boundViewLimited);
-    savefile->ReadFloat(boundYawLimit);
-    savefile->ReadFloat(boundPitchLimit);
-    savefile->ReadFloat(viewShakeAmount);
-    savefile->ReadInt(viewShakeTime);
+    RestoreSoundsToViewShake(savefile);
     savefile->ReadVec3(spawnEyePosition);
     savefile->ReadFloat(viewSensitivity);
     savefile->ReadInt(lastResurrectTime);
@@ -353,8 +389,13 @@ void wqPlayer::FinishRestore(zkRestoreGame* savefile, const float (&fov)[6], boo
         fov[1] < 0.0f || fov[2] < 0.0f || fov[3] < 0.0f || ddaSampleCount < 0) {
         savefile->Error("wqPlayer::Restore: bad view, lighter or difficulty values");
     }
+    // The resurrection teleports to this place.
+    if (!PlacementFinite(deathPlacement)) {
+        savefile->Error("wqPlayer::Restore: bad death-walk placement");
+    }
     if (wqVehicle* piloted = vehicleInterfaceLocal.GetVehicle(); piloted != nullptr) {
         piloted->RestorePilotInterface(&vehicleInterfaceLocal);
+        SetLocalShuttleView(true);
     }
     cinematicFov.Init(fov[0], fov[1], fov[2], fov[3], fov[4], fov[5]);
     kickSpring = spawnArgs.GetFloat("kickSpring", "0");

@@ -67,6 +67,8 @@ zkStr StrippedWeaponName(const char* defName) {
 }
 }  // namespace
 
+void wqPlayer::RebuildWeaponDefName() { weaponDefName = StrippedWeaponName(GetWeaponDefName(currentWeapon)); }
+
 bool wqPlayer::WeaponCyclable(int weaponNum) {
     const char* defName = spawnArgs.GetString(FormatTemp("def_weapon%d", weaponNum));
     if (spawnArgs.GetInt(FormatTemp("weapon%d_cycle", weaponNum), "0") == 0 || defName[0] == '\0' ||

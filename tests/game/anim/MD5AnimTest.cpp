@@ -142,6 +142,30 @@ TEST_F(MD5AnimTest, TheGameClassShiftsTimesIntoItsRange) {
     EXPECT_EQ(frame.frame1, 12) << "a negative time is the range start";
 }
 
+// The length is the range's share of the full second; a range too short for a millisecond still lasts one,
+// an empty range none. The start frame follows the range's start.
+TEST_F(MD5AnimTest, ThePlayRangeSetsTheLengthAndTheStartFrame) {
+    zkMD5Anim* anim = Walk();
+    const struct {
+        float from;
+        float to;
+        int length;
+        int startFrame;
+    } cases[] = {
+        {0.0f, 1.0f, 1000, 0}, {0.25f, 0.75f, 500, 6}, {0.75f, 0.25f, 500, 6},
+        {0.5f, 0.5f, 0, 12},   {0.5f, 0.5002f, 1, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+        anim->SetPlayRange(c.from, c.to);
+        EXPECT_EQ(anim->Length(), c.length);
+        animFrameBlend_t frame;
+        anim->ConvertTimeToFrame(0, 0, frame);
+        EXPECT_EQ(frame.frame1, c.startFrame);
+    }
+    anim->SetPlayRange(0.0f, 1.0f);
+}
+
 TEST_F(MD5AnimTest, TheManagerCachesByNameAndRemembersFailures) {
     const zkMD5Anim* anim = Walk();
     EXPECT_EQ(animManager.GetAnim("models/walk.md5anim"), anim);

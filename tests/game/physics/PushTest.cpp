@@ -178,6 +178,24 @@ TEST_F(Push, ACrushingDoorDamagesTheBlockerAndGoesOn) {
     EXPECT_EQ(crateEnt->lastDamageAttacker, doorEnt);
 }
 
+// An unblockable door goes through what it cannot push: never blocked, no crush damage, its move finishes.
+TEST_F(Push, AnUnblockableDoorGoesOnThroughThePinnedCrateUnharmed) {
+    zkEntity* doorEnt = SpawnNamed("door");
+    zkPhysics_Parametric door;
+    MakeDoor(door, doorEnt, DoorBox(), zkVec3(80, -100, -108), PUSHFLAG_UNBLOCKABLE);
+    zkEntity* crateEnt = SpawnClass("crate", "zkMoveable");
+    zkPhysics_RigidBody crate;
+    MakeBody(crate, crateEnt, 8.0f, zkVec3(110, -100, -119));
+    Settle({crateEnt}, 30);
+    door.SetLinearInterpolation(gameLocal.time, 0, 0, 500, zkVec3(80, -100, -108), zkVec3(120, -100, -108));
+    for (int frame = 0; frame < 40; frame++) {
+        Frame({doorEnt, crateEnt});
+        EXPECT_EQ(door.GetBlockingEntity(), nullptr);
+    }
+    EXPECT_EQ(door.GetOrigin(), zkVec3(120, -100, -108));
+    EXPECT_EQ(crateEnt->lastDamageDef, zkStr(""));
+}
+
 TEST_F(Push, AProjectileInTheWayExplodesAndASqueezedGibbingItemBurstsButBlocks) {
     zkEntity* doorEnt = SpawnNamed("door");
     zkPhysics_Parametric door;

@@ -138,7 +138,9 @@ TEST_F(SpecificStaticPhysics, TheWeaponSitsAtTheEyeTurnedByTheKicksUnlessThePlay
     ExpectNear(physics.GetState().localOrigin, zkVec3(0, 0, 60), "piloting: the eye alone");
     ExpectNear(physics.GetState().localAxis, zkAngles(30, 0, 0).ToMat3(), "piloting: the pitch alone");
 
-    player->EjectVehicle();
+    // Leaving the same way: a real exit turns the view to the vehicle's axis.
+    player->GetVehicleInterface()->ReleaseVehicle();
+    ASSERT_FALSE(player->InVehicle());
     EXPECT_TRUE(physics.Evaluate(16, 32));
     // Half the kick is left: half its offset back along the view, half its pitch on top.
     const float pitch = 35.0f * DEG2RAD;

@@ -1,8 +1,8 @@
 // The centurion in the AI hall: the fire frame command with its five text
 // arguments (aimed or along the joint, the severed arm's joints silent),
 // the arm severing, the scripted tunnel and roar flags, the pillar search
-// and the moves to a pillar, the nearest-AI search, touch and the saved
-// handles.
+// and the moves to a pillar, the nearest-AI search, touch, the saved
+// handles, the melee's reach and the backhand's push.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,8 @@ entityDef test_centurion {
 }
 entityDef centurion_arm { "spawnclass" "zkEntity" }
 entityDef backhand_push { "kickDir" "1 0 0" "push_ragdoll" "2" }
+entityDef centurion_melee { "damage" "7" "kickDir" "1 0 0" }
+entityDef backhand_crate { "spawnclass" "zkMoveable" "clipmodel" "models/test_box8" "nodrop" "1" }
 entityDef func_fx { "spawnclass" "zkEntity" }
 entityDef test_pillar { "spawnclass" "zkEntity" "mins" "-16 -16 0" "maxs" "16 16 128" "centurion_pillar" "1" }
 entityDef test_crate { "spawnclass" "zkEntity" "mins" "-16 -16 0" "maxs" "16 16 128" }
@@ -337,6 +339,54 @@ TEST_F(Centurion, TheTunnelAndPillarComeBackFromTheSave) {
     EXPECT_EQ(CarrySave(centurion, copy), 0);
     EXPECT_EQ(copy->GetTunnel(), tunnel);
     EXPECT_EQ(copy->GetObstruction(), pillar);
+}
+
+// The melee reaches only an enemy within its range; a hit hurts by the definition and counts as an attack.
+TEST_F(Centurion, TheMeleeHitsOnlyAnEnemyInReach) {
+    wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1), 0.0f, {{"melee_range", "64"}});
+    zkActor* near = SpawnVictim(zkVec3(60, 0, 1));
+    zkActor* far = SpawnVictim(zkVec3(300, 0, 1));
+    const struct {
+        const char* who;
+        zkActor* enemy;
+        bool hits;
+    } cases[] = {{"no enemy", nullptr, false}, {"out of reach", far, false}, {"in reach", near, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        centurion->enemy = c.enemy != nullptr ? gameLocal.HandleOf(c.enemy) : 0;
+        const int health = c.enemy != nullptr ? c.enemy->health : 0;
+        gameLocal.time += 100;
+        EXPECT_EQ(centurion->AttackMelee("centurion_melee"), c.hits);
+        if (c.enemy != nullptr) {
+            EXPECT_EQ(c.enemy->health, health - (c.hits ? 7 : 0));
+        }
+        EXPECT_EQ(centurion->lastAttackTime == gameLocal.time, c.hits);
+    }
+}
+
+// The backhand pushes along its kick turned by the centurion's facing, scaled by the target's "kick_scale".
+TEST_F(Centurion, TheBackhandPushesAlongTheKickScaledByTheTarget) {
+    wqCenturion* centurion = SpawnCenturion(zkVec3(0, 0, 1), 90.0f);
+    const zkEventDef* backhand = zkEventDef::FindEvent("<backhandImpulse>");
+    ASSERT_NE(backhand, nullptr);
+    const struct {
+        const char* scale;
+        bool pushed;
+    } cases[] = {{"1", true}, {"0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        zkEntity* crate = SpawnPlain("backhand_crate", zkVec3(0, 60, 40), {{"kick_scale", c.scale}});
+        crate->GetPhysics()->SetLinearVelocity(vec3Zero);
+        centurion->ProcessEvent(backhand, crate);
+        const zkVec3 velocity = crate->GetPhysics()->GetLinearVelocity();
+        if (c.pushed) {
+            EXPECT_GT(velocity.y, 0.0f) << velocity.ToString();
+            EXPECT_NEAR(velocity.x, 0.0f, 0.01f) << "the kick's forward is the centurion's";
+        } else {
+            EXPECT_EQ(velocity, vec3Zero);
+        }
+        delete crate;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
 #include "game/specific/monsters/Crawler.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/monsters/MonsterClassFixture.h"
 
 extern const zkEventDef EV_Touch;
@@ -26,6 +28,7 @@ entityDef test_crawler {
     "health" "100"
 }
 entityDef crawler_prize { "spawnclass" "zkEntity" }
+entityDef crawler_item { "spawnclass" "wqItem" "inv_name" "Crawler" "forcePickup" "1" }
 )";
 
 class Crawler : public monstertest::MonsterClassWorld {
@@ -90,6 +93,25 @@ TEST_F(Crawler, ItsThinkTurnsByThePendingYawAndDrivesNoJointControllers) {
     EXPECT_NEAR(crawler->idealYaw, -160.0f, 0.01f) << "200 wraps to -160";
     EXPECT_EQ(crawler->GetDeltaViewAngles().yaw, 0.0f);
     EXPECT_NEAR(crawler->currentYaw, yaw + 30.0f, 6.0f) << "less the turn of one frame";
+}
+
+// A player's touch takes a pickup crawler: the item is the player's, the crawler stops being solid, hides,
+// tells the player and is gone two seconds later.
+TEST_F(Crawler, APlayersTouchTakesAPickupCrawler) {
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    wqCrawler* crawler =
+        SpawnCrawler(zkVec3(60, 0, 1), {{"def_pickup", "crawler_item"}, {"inv_name", "Crawler"}});
+    const int handle = gameLocal.HandleOf(crawler);
+    traceResult_t trace{};
+    crawler->ProcessEvent(&EV_Touch, static_cast<zkEntity*>(player), &trace);
+    EXPECT_TRUE(crawler->IsHidden());
+    EXPECT_EQ(crawler->GetPhysics()->GetContents(), 0);
+    EXPECT_NE(Output().find("Picked up a Crawler"), std::string::npos) << Output();
+    EXPECT_FALSE(crawler->GiveTo(nullptr));
+    Frames(2000 / 16 + 2);
+    EXPECT_EQ(gameLocal.EntityForHandle(handle), nullptr) << "removed after the pickup";
+    EXPECT_EQ(CountOfClassName("crawler_item"), 0) << "the spawned item goes too";
 }
 
 }  // namespace

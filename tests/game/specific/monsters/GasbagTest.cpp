@@ -1,16 +1,21 @@
 // The gasbag in the AI hall: its bind controller set up below it, grabbing
-// and what cannot be grabbed, biting, the pod count kept by the ticker,
-// the acid blast's target, damage effects and release, the range test,
-// death once, and the saved pods and controller.
+// and what cannot be grabbed (a player out of its body among them), biting,
+// the pod count kept by the ticker, the acid blast's target, damage effects
+// and release, the range test, death once, the saved pods and controller,
+// and a pod count no save holds.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "baselib/file/File_Memory.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/gamesys/SaveGame.h"
 #include "game/specific/hands/BindController.h"
 #include "game/specific/monsters/Gasbag.h"
+#include "game/specific/player/Player.h"
+#include "tests/game/PlayerWorldFixture.h"
 #include "tests/game/specific/monsters/MonsterClassFixture.h"
 
 namespace {
@@ -104,6 +109,37 @@ TEST_F(Gasbag, GrabHoldsTheEnemyOnceAndNeverWhileHolding) {
     gasbag->SetEnemy(first);
     EXPECT_EQ(gasbag->HeldEntity(), nullptr);
     EXPECT_FALSE(first->IsBound());
+}
+
+// A player out of its body is no body to hold; a player in its body is held with its weapons locked.
+TEST_F(Gasbag, GrabRefusesAPlayerOutOfItsBodyAndLocksTheWeaponsOfOneInIt) {
+    wqPlayer* player = playertest::SpawnedPlayer(0);
+    ASSERT_NE(player, nullptr);
+    // The test player's script has no bound animation states; the hold itself is what is looked at.
+    player->entityFlags.tooHeavyForTractor = true;
+    const struct {
+        const char* state;
+        bool spirit;
+        bool death;
+        bool held;
+    } cases[] = {
+        {"spirit walking", true, false, false},
+        {"death walking", false, true, false},
+        {"in the body", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 200));
+        gasbag->enemy = gameLocal.HandleOf(player);
+        player->spiritWalking = c.spirit;
+        player->deathWalking = c.death;
+        player->weaponsLocked = false;
+        EXPECT_EQ(gasbag->GrabEnemy(), c.held);
+        EXPECT_EQ(gasbag->HeldEntity(), c.held ? player : nullptr);
+        EXPECT_EQ(player->weaponsLocked, c.held);
+        player->spiritWalking = false;
+        player->deathWalking = false;
+    }
 }
 
 TEST_F(Gasbag, BiteReleasesAndHurtsOnlyTheHeldEnemy) {
@@ -243,6 +279,25 @@ TEST_F(Gasbag, RestoreKeepsTheSavedControllerAndSpawnsNoSpare) {
     ASSERT_EQ(copy->Pods().Num(), 1);
     EXPECT_EQ(gameLocal.EntityForHandle(copy->Pods()[0]), pod);
     EXPECT_EQ(copy->NextDamageFxTime(), 0);
+}
+
+// A pod count that no save could hold fails the load: a negative one at once, a long one at the stream's end.
+TEST_F(Gasbag, AHostilePodCountFailsTheLoad) {
+    wqGasbagSimple* gasbag = SpawnGasbag(zkVec3(0, 0, 100));
+    for (const int count : {-1, 1000000}) {
+        SCOPED_TRACE(count);
+        zkFile_Memory file("save");
+        {
+            zkSaveGame savefile(&file);
+            savefile.WriteInt(0);
+            savefile.WriteInt(count);
+            savefile.WriteInt(0);
+            savefile.Close();
+        }
+        zkFile_Memory reading("save", file.GetDataPtr(), file.Length());
+        zkRestoreGame restoring(&reading);
+        EXPECT_NE(GameError([&] { gasbag->wqGasbagSimple::Restore(&restoring); }), "");
+    }
 }
 
 }  // namespace

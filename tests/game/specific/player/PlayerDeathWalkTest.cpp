@@ -40,6 +40,10 @@ protected:
     static constexpr int WHITE_OUT_FRAMES_MS = 1500 + 20 * 32 + 100;
 
     static int Queued(const zkEntity* ent, const zkEventDef& ev) { return zkEvent::NumQueuedEvents(ent, &ev); }
+
+    static bool Near(const zkMat3& a, const zkMat3& b) {
+        return a[0].Compare(b[0], 0.001f) && a[1].Compare(b[1], 0.001f) && a[2].Compare(b[2], 0.001f);
+    }
 };
 
 TEST_F(DeathWalkWorld, EntryLeavesTheBodyHidesThePlayerAndTellsTheMap) {
@@ -242,19 +246,54 @@ TEST_F(DeathWalkWorld, TheResurrectionWhiteOutTakesTwentyFiveStepsAndReturnsTheP
 }
 
 // The saved placement puts the player back where it was, crouched when it was forced to.
-TEST_F(DeathWalkWorld, TheSavedPlacementReturnsThePlaceAndTheCrouch) {
+// The saved view is a world view; a saved physics axis may itself face somewhere (a safe volume's target).
+TEST_F(DeathWalkWorld, TheSavedPlacementReturnsThePlaceTheViewTheOrientationAndTheCrouch) {
+    Start();
+    const struct {
+        const char* where;
+        zkMat3 axis;
+    } cases[] = {
+        {"where it stood", mat3Identity},
+        {"a target facing the view", zkAngles(0, 135, 0).ToMat3()},
+        {"a target facing elsewhere", zkAngles(0, -40, 0).ToMat3()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        wqPlayer::placement_t saved;
+        saved.origin = zkVec3(-250, 20, 1);
+        saved.viewAngles = zkAngles(0, 135, 0);
+        saved.axis = c.axis;
+        saved.viewAxis = saved.viewAngles.ToMat3();
+        saved.crouched = true;
+        player->deathPlacement = saved;
+        player->Teleport(zkVec3(0, 300, 1), zkAngles(0, 0, 0), nullptr);
+        player->ReturnToSavedPlacement();
+        EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(saved.origin, 0.5f))
+            << player->physicsObj.GetOrigin().ToString();
+        EXPECT_TRUE(player->physicsObj.IsCrouching()) << "a forced crouch";
+        EXPECT_NEAR(player->viewAngles.yaw, 135.0f, 0.01f);
+        EXPECT_NEAR(player->localViewAngles.yaw, 135.0f, 0.01f);
+        EXPECT_TRUE(Near(player->GetOrientation(), mat3Identity)) << player->GetOrientation().ToString();
+        EXPECT_TRUE(Near(player->physicsObj.GetAxis(), mat3Identity)) << "the gravity frame, unturned";
+        Frame();
+        EXPECT_NEAR(player->viewAngles.yaw, 135.0f, 0.01f) << "the next frame keeps the view";
+    }
+}
+
+// On a wall the saved view is the local view carried into the wall's frame; both come back.
+TEST_F(DeathWalkWorld, TheSavedPlacementReturnsTheLocalViewInItsGravityFrame) {
     Start();
     wqPlayer::placement_t saved;
     saved.origin = zkVec3(-250, 20, 1);
-    saved.viewAngles = zkAngles(0, 135, 0);
-    saved.axis = zkAngles(0, 135, 0).ToMat3();
-    saved.viewAxis = saved.axis;
-    saved.crouched = true;
+    saved.orientation = zkAngles(0, 0, 90).ToMat3();
+    saved.axis = saved.orientation;
+    saved.viewAxis = zkAngles(0, 30, 0).ToMat3() * saved.orientation;
+    saved.viewAngles = saved.viewAxis.ToAngles();
     player->deathPlacement = saved;
-    player->Teleport(zkVec3(0, 300, 1), zkAngles(0, 0, 0), nullptr);
     player->ReturnToSavedPlacement();
-    EXPECT_TRUE(player->physicsObj.GetOrigin().Compare(saved.origin, 0.5f)) << player->physicsObj.GetOrigin().ToString();
-    EXPECT_TRUE(player->physicsObj.IsCrouching()) << "a forced crouch";
+    EXPECT_NEAR(player->localViewAngles.yaw, 30.0f, 0.01f);
+    EXPECT_TRUE(Near(player->GetOrientation(), saved.orientation)) << player->GetOrientation().ToString();
+    EXPECT_TRUE(Near(player->viewAngles.ToMat3(), saved.viewAxis)) << player->viewAngles.ToMat3().ToString();
 }
 
 // The death walk is the player's special mode; a spirit walk is not.

@@ -2,13 +2,15 @@
 // attackers, weapon locks and view values come back as they were and the
 // game plays on, a fire table naming an ammunition type out of range fails
 // the load itself, the rows go in their fixed order with the GUI overlay,
-// the camera box and the prediction counter among them, and a save of the
-// build before that order still loads.
+// the camera box and the prediction counter among them, a save of the
+// build before that order still loads, and the death walk's way back is
+// kept (refused when it is no number, absent from older builds).
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -302,6 +304,84 @@ TEST_F(PlayerSaveGame, TheLandingAndDeathStateSurvivesASave) {
     loaded->ddaHeartbeatInterval = 0;
     EXPECT_NE(LoadError(Save()).find("bad landing or difficulty state"), std::string::npos)
         << "a heartbeat of no time is refused";
+}
+
+// The death walk's way back: distinct values that mark its rows in the saved bytes.
+wqPlayer::placement_t TellingPlacement() {
+    wqPlayer::placement_t placement;
+    placement.origin = zkVec3(-250.5f, 20.25f, 1.125f);
+    placement.axis = zkAngles(0, 135, 0).ToMat3();
+    placement.viewAxis = zkAngles(10, 135, 0).ToMat3();
+    placement.viewAngles = zkAngles(10, 135, 0);
+    placement.orientation = mat3Identity;
+    placement.crouched = true;
+    return placement;
+}
+
+void WritePlacement(zkSaveGame& f, const wqPlayer::placement_t& placement) {
+    f.WriteVec3(placement.origin);
+    f.WriteMat3(placement.axis);
+    f.WriteMat3(placement.viewAxis);
+    f.WriteAngles(placement.viewAngles);
+    f.WriteMat3(placement.orientation);
+    f.WriteBool(placement.crouched);
+}
+
+TEST_F(PlayerSaveGame, TheDeathWalksWayBackComesBackAndTheResurrectionGoesThere) {
+    const wqPlayer::placement_t placement = TellingPlacement();
+    player->deathPlacement = placement;
+    const std::string saved = Save();
+    EXPECT_NE(saved.find(Encoded([&](zkSaveGame& f) { WritePlacement(f, placement); })), std::string::npos);
+    ASSERT_EQ(LoadError(saved), "");
+    wqPlayer* loaded = Loaded();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->deathPlacement.origin, placement.origin);
+    EXPECT_EQ(loaded->deathPlacement.axis, placement.axis);
+    EXPECT_EQ(loaded->deathPlacement.viewAxis, placement.viewAxis);
+    EXPECT_EQ(loaded->deathPlacement.viewAngles, placement.viewAngles);
+    EXPECT_EQ(loaded->deathPlacement.orientation, placement.orientation);
+    EXPECT_TRUE(loaded->deathPlacement.crouched);
+
+    loaded->ReturnToSavedPlacement();
+    Frame();
+    EXPECT_TRUE(loaded->physicsObj.GetOrigin().Compare(placement.origin, 0.5f))
+        << loaded->physicsObj.GetOrigin().ToString();
+    EXPECT_NEAR(loaded->viewAngles.yaw, 135.0f, 0.01f);
+}
+
+TEST_F(PlayerSaveGame, ASaveOfTheBuildBeforeTheDeathWalksWayBackStillLoads) {
+    NamedGuiManager guis;
+    SetTellingRows(player, guis);
+    const wqPlayer::placement_t placement = TellingPlacement();
+    player->deathPlacement = placement;
+    std::string saved = Save();
+    const std::string rows = Encoded([&](zkSaveGame& f) { WritePlacement(f, placement); });
+    const size_t at = saved.find(rows);
+    ASSERT_NE(at, std::string::npos);
+    saved.erase(at, rows.size());
+    saved.replace(0, 4, IntBytes({BUILD_WITH_DEATH_PLACEMENT - 1}));
+    ASSERT_EQ(LoadError(saved), "");
+    wqPlayer* loaded = Loaded();
+    ASSERT_NE(loaded, nullptr);
+    ExpectTellingRows(loaded);
+    EXPECT_EQ(loaded->deathPlacement.origin, vec3Zero) << "that build kept no way back";
+    EXPECT_FALSE(loaded->deathPlacement.crouched);
+
+    Frame();
+    EXPECT_EQ(Loaded(), loaded);
+}
+
+TEST_F(PlayerSaveGame, ADeathWalkPlacementThatIsNoNumberFailsTheLoad) {
+    const wqPlayer::placement_t placement = TellingPlacement();
+    player->deathPlacement = placement;
+    std::string saved = Save();
+    const std::string origin = Encoded([&](zkSaveGame& f) { f.WriteVec3(placement.origin); });
+    const size_t at = saved.find(origin);
+    ASSERT_NE(at, std::string::npos);
+    const std::string hostile =
+        Encoded([&](zkSaveGame& f) { f.WriteVec3(zkVec3(std::numeric_limits<float>::quiet_NaN(), 20.25f, 1.125f)); });
+    saved.replace(at, origin.size(), hostile);
+    EXPECT_NE(LoadError(saved).find("bad death-walk placement"), std::string::npos);
 }
 
 }  // namespace

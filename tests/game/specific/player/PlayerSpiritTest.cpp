@@ -1,9 +1,12 @@
 // The player leaving its body: the start rules (one table of refusals and
 // what each leaves behind), the toggle key's debounce, the stop (and the
 // stop while possessed), spirit power and its drain, the cost of damage
-// out of body, and what triggers and movers do to a spirit.
+// out of body, what triggers and movers do to a spirit, and whose walk a
+// listen server's host hears.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 
@@ -332,6 +335,44 @@ TEST_F(PlayerSpirit, TheLocalPlayerIsThisMachinesOwnPlayerOnly) {
     }
     gameLocal.isClient = savedClient;
     gameLocal.localClientNum = savedLocal;
+}
+
+// On a listen server the host hears the world in spirit mode only while its own player is out of body.
+TEST_F(PlayerSpirit, AnotherClientsSpiritWalkOnAListenServerLeavesTheHostsSoundsAlone) {
+    // Off the spawn spot, or the second player's arrival would telefrag the host's.
+    player->Teleport(zkVec3(-250, 0, 1), zkAngles(0, 0, 0), nullptr);
+    Frame();
+    wqPlayer* other = playertest::SpawnedPlayer(1);
+    ASSERT_NE(other, nullptr);
+    ArmPlayer(*other);
+    other->Teleport(zkVec3(-250, 100, 1), zkAngles(0, 0, 0), nullptr);
+    gameLocal.isMultiplayer = true;
+    gameLocal.isServer = true;
+    gameLocal.localClientNum = 0;
+    const auto spiritModeCalls = [this](const char* call) {
+        return std::count(soundWorld.calls.begin(), soundWorld.calls.end(), std::string(call));
+    };
+    const struct {
+        const char* who;
+        wqPlayer* walker;
+        long switches;
+    } cases[] = {{"the other client's player", other, 0}, {"the host's own player", player, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        soundWorld.calls.clear();
+        c.walker->StartSpiritWalk(false, false);
+        ASSERT_TRUE(c.walker->IsSpiritWalking());
+        Frame();
+        Frame();
+        EXPECT_TRUE(c.walker->IsSpiritWalking()) << "the walk goes on over frames";
+        EXPECT_EQ(spiritModeCalls("SetSpiritWalkMode 1"), c.switches);
+        c.walker->StopSpiritWalk();
+        EXPECT_FALSE(c.walker->IsSpiritOrDeathWalking());
+        EXPECT_EQ(spiritModeCalls("SetSpiritWalkMode 0"), c.switches);
+        Frame();
+    }
+    gameLocal.isMultiplayer = false;
+    gameLocal.isServer = false;
 }
 
 TEST_F(PlayerSpirit, TriggersAndMoversTreatASpiritByTheirFlags) {

@@ -247,6 +247,35 @@ TEST_F(PortalCrossing, PlayersCrossSetTheNearFlagAndTelefragWhatStandsThere) {
     EXPECT_FALSE(Watches(portalA, player));
 }
 
+// A monster crosses like any body: mirrored and turned out of the partner, with the partner's gravity, and
+// the box that shots hit goes with it.
+TEST_F(PortalCrossing, AMonsterComesOutOfThePartnerWithItsCombatModel) {
+    StartRooms();
+    SpawnPair();
+    OpenPair();
+    portalB->SetGravity(zkVec3(0, 0, -400));
+    zkDict args;
+    args.Set("classname", "monster_grunt");
+    args.Set("name", "grunt");
+    args.Set("origin", "-290 20 40");
+    zkEntity* ent = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &ent));
+    ASSERT_TRUE(ent->IsType(zkActor::Type));
+    auto* grunt = static_cast<zkActor*>(ent);
+    MoveThrough(portalA, grunt, zkVec3(-290, 20, 40), zkVec3(-310, 20, 40));
+    EXPECT_TRUE(Near(grunt->GetPhysics()->GetOrigin(), zkVec3(299.9f, -20, 40), 0.2f))
+        << grunt->GetPhysics()->GetOrigin().ToString();
+    // An actor's facing is its view axis; its physics box never turns.
+    EXPECT_TRUE(Near(grunt->GetAxis(0)[0], zkVec3(-1, 0, 0))) << grunt->GetAxis(0)[0].ToString();
+    EXPECT_EQ(grunt->GetPhysics()->GetGravity(), zkVec3(0, 0, -400));
+    EXPECT_TRUE(Watches(portalB, grunt));
+    ASSERT_NE(grunt->GetCombatModel(), nullptr);
+    EXPECT_TRUE(Near(grunt->GetCombatModel()->GetOrigin(), grunt->GetPhysics()->GetOrigin(), 0.2f))
+        << grunt->GetCombatModel()->GetOrigin().ToString();
+    Frame();
+    EXPECT_GT(grunt->health, 0) << "nothing stood there to hurt it";
+}
+
 TEST_F(PortalCrossing, DeadPlayersAreDropped) {
     StartRooms();
     SpawnPair();
