@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/core/Exception.h"
+#include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/GameWorldFixture.h"
@@ -32,18 +33,27 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
     {"debris_mine_demo",
      "its shards need a collision model of the generated models, which the test world does not load"},
     {"fireinfo_demo_boltgun", "does not spawn alone in the test world (not looked into yet)"},
+    {"func_af_claw", "needs the data set's articulated-figure file, which the test world does not load"},
+    {"func_af_game", "needs the data set's articulated-figure file, which the test world does not load"},
+    {"func_af_gibbable", "needs the data set's articulated-figure file, which the test world does not load"},
+    {"func_af_head", "needs the data set's articulated-figure file, which the test world does not load"},
+    {"func_af_head_game", "needs the data set's articulated-figure file, which the test world does not load"},
+    {"func_af_steampipe", "needs the data set's articulated-figure file, which the test world does not load"},
     {"func_animate", "does not spawn alone in the test world (not looked into yet)"},
     {"func_cameraanim", "needs the 'anim' key a map gives it"},
     {"func_securitycamera", "needs a collision model, which the test world does not load"},
     {"func_trackmover", "needs the target track node a map gives it"},
+    {"light_fixture", "needs the data set's articulated-figure file, which the test world does not load"},
     {"mine_demo", "needs a collision model of the generated models, which the test world does not load"},
     {"mine_demo_shard", "needs a collision model of the generated models, which the test world does not load"},
     {"monster_demo_patrol", "needs the data set's skeleton (joint l_upperarm), which the test world does not load"},
-    {"monster_demo_wraith",
-     "stops on an assertion: its actor physics is used before it has a clip model, which the test world's "
-     "missing model leaves it without (not looked into yet)"},
+    {"moveable_barrel", "needs a collision model of the generated models, which the test world does not load"},
     {"moveable_crate", "needs a collision model of the generated models, which the test world does not load"},
+    {"moveable_egg", "needs a collision model of the generated models, which the test world does not load"},
     {"moveable_item_canister", "needs a collision model of the generated models, which the test world does not load"},
+    {"moveable_plain", "needs a collision model of the generated models, which the test world does not load"},
+    {"moveable_pod", "needs a collision model of the generated models, which the test world does not load"},
+    {"moveable_sphere", "needs a collision model of the generated models, which the test world does not load"},
     {"player_artificial_mp", "a player spawns only with a client"},
     {"player_brask_mp", "a player spawns only with a client"},
     {"player_vider", "a player spawns only with a client"},
@@ -56,6 +66,9 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
      "needs the data set's articulated-figure file, which the test world does not load"},
     {"security_camera_demo", "needs a collision model of the generated models, which the test world does not load"},
     {"trigger_entityname", "needs the 'entityname' key a map gives it"},
+    {"vehicle_af_four_wheels", "needs the data set's articulated-figure file, which the test world does not load"},
+    {"vehicle_af_simple", "needs the data set's articulated-figure file, which the test world does not load"},
+    {"vehicle_af_six_wheels", "needs the data set's articulated-figure file, which the test world does not load"},
     {"weaponobj_boltgun", "does not spawn alone in the test world (not looked into yet)"},
 };
 
@@ -131,6 +144,9 @@ protected:
     // The definition spawned alone on a fresh tiny map, then saved and loaded after one frame and after
     // five; "" when every round trip held (or the definition is no entity's).
     std::string AloneOnTheTinyMap(const std::string& classname) {
+        // The test world does not register the game's cvars, which then read as off: monsters are asked
+        // for, as in a game, so that they spawn instead of refusing.
+        ScopedCVarValue monsters(g_monsters, 1);
         try {
             StartMap();
             zkDict args;

@@ -62,7 +62,7 @@ TEST_F(DataSetEntityClasses, EveryEntityClassHasADefinitionOrIsAListedAbstractBa
     const std::set<std::string> defined = DefinedClasses();
     const std::map<std::string, std::string> abstract = AbstractClasses();
     ASSERT_FALSE(defined.empty());
-    ASSERT_FALSE(abstract.empty()) << "data/README.md lists no abstract base";
+    EXPECT_FALSE(abstract.empty()) << "data/README.md lists no abstract base";
     std::set<std::string> entityClasses;
     for (int i = 0; i < zkClass::GetNumTypes(); i++) {
         const zkTypeRecord& type = *zkClass::GetTypeByNumber(i);
