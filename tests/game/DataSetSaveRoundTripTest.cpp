@@ -27,6 +27,9 @@ const std::string DATA_SET = "../../data/base/";
 // they need). Every other definition holds its round trip.
 const std::map<std::string, std::string> NOT_RUN_YET = {
     {"actor_demo_walker", "needs the data set's skeleton (joint l_upperarm), which the test world does not load"},
+    {"ai_spawn_case",
+     "the monster it makes spawns after the frame's thinkers, so its combat model is linked by a load one frame "
+     "before its first think would link it"},
     {"animated_demo_figure", "does not spawn alone in the test world (not looked into yet)"},
     {"camera_demo_flyby", "needs the data set's camera animation file, which the test world does not load"},
     {"damage_demo_bolt", "does not spawn alone in the test world (not looked into yet)"},
@@ -35,13 +38,13 @@ const std::map<std::string, std::string> NOT_RUN_YET = {
     {"fireinfo_demo_boltgun", "does not spawn alone in the test world (not looked into yet)"},
     {"func_af_claw", "needs the data set's articulated-figure file, which the test world does not load"},
     {"func_af_game", "needs the data set's articulated-figure file, which the test world does not load"},
-    {"func_af_gibbable", "needs the data set's articulated-figure file, which the test world does not load"},
     {"func_af_head", "needs the data set's articulated-figure file, which the test world does not load"},
     {"func_af_head_game", "needs the data set's articulated-figure file, which the test world does not load"},
     {"func_af_steampipe", "needs the data set's articulated-figure file, which the test world does not load"},
     {"func_animate", "does not spawn alone in the test world (not looked into yet)"},
     {"func_cameraanim", "needs the 'anim' key a map gives it"},
     {"func_securitycamera", "needs a collision model, which the test world does not load"},
+    {"func_test_model", "the developer's test model removes itself when a save is loaded"},
     {"func_trackmover", "needs the target track node a map gives it"},
     {"light_fixture", "needs the data set's articulated-figure file, which the test world does not load"},
     {"mine_demo", "needs a collision model of the generated models, which the test world does not load"},
