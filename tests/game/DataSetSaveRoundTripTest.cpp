@@ -1,6 +1,7 @@
 // Save games of the data set's entities: every entity definition of the data
 // set, alone on the tiny map with the data set's scripts, writes the same save
-// again after that save is loaded, one frame after it spawned and five.
+// again after that save is loaded, one frame after it spawned and five. And the
+// data set's damage against the monsters' defences, on the same world.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "baselib/core/Exception.h"
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
+#include "game/specific/monsters/MonsterEvents.h"
 #include "game/gamesys/SaveGame.h"
 #include "tests/game/GameWorldFixture.h"
 
@@ -185,6 +187,25 @@ TEST_F(DataSetSaveRoundTrip, ALoneRiserAndALoneMineSaveTheSameBytesAfterALoad) {
     for (const char* classname : {"func_riser", "harvester_demo_mine"}) {
         EXPECT_EQ(AloneOnTheTinyMap(classname), "") << classname;
     }
+}
+
+// The keeper's raised shield stops every hit but a spirit one.
+TEST_F(DataSetSaveRoundTrip, TheKeepersShieldLetsOnlyASpiritHitThrough) {
+    ScopedCVarValue monsters(g_monsters, 1);
+    StartMap();
+    zkDict args;
+    args.Set("classname", "monster_demo_keeper");
+    args.Set("name", "keeper");
+    args.Set("origin", "0 0 32");
+    zkEntity* keeper = nullptr;
+    ASSERT_TRUE(gameLocal.SpawnEntityDef(args, &keeper));
+    Frame();
+    keeper->ProcessEvent(&EV_Keeper_KeeperEnableShield);
+    const int full = keeper->health;
+    keeper->Damage(keeper, keeper, zkVec3(1.0f, 0.0f, 0.0f), "damage_demo_gib", 1.0f, -1);
+    EXPECT_EQ(keeper->health, full) << "a hit that is no spirit's passed the shield";
+    keeper->Damage(keeper, keeper, zkVec3(1.0f, 0.0f, 0.0f), "damage_demo_spirit", 1.0f, -1);
+    EXPECT_EQ(keeper->health, full - 30) << "the spirit hit did not pass the shield";
 }
 
 class EveryDataSetDefinition : public DataSetSaveRoundTrip, public testing::WithParamInterface<std::string> {};

@@ -70,11 +70,9 @@ TEST_F(DataSetEntityClasses, EveryEntityClassHasADefinitionOrIsAListedAbstractBa
             entityClasses.insert(type.classname);
         }
     }
-    int withDefinition = 0;
     for (const std::string& name : entityClasses) {
         const bool hasDefinition = defined.count(name) != 0;
         const bool isAbstract = abstract.count(name) != 0;
-        withDefinition += hasDefinition ? 1 : 0;
         EXPECT_TRUE(hasDefinition || isAbstract) << name << " has no definition and is not listed as abstract";
         EXPECT_FALSE(hasDefinition && isAbstract) << name << " is listed as abstract but has a definition";
     }
@@ -85,8 +83,6 @@ TEST_F(DataSetEntityClasses, EveryEntityClassHasADefinitionOrIsAListedAbstractBa
     for (const std::string& name : defined) {
         EXPECT_EQ(entityClasses.count(name), 1u) << "a definition spawns " << name << ", which is no entity class";
     }
-    std::cout << entityClasses.size() << " entity classes, " << withDefinition << " with a definition, "
-              << abstract.size() << " abstract\n";
 }
 
 }  // namespace
