@@ -208,6 +208,21 @@ TEST_F(DataSetSaveRoundTrip, TheKeepersShieldLetsOnlyASpiritHitThrough) {
     EXPECT_EQ(keeper->health, full - 30) << "the spirit hit did not pass the shield";
 }
 
+// With monsters switched off a wraith refuses its spawn; its body stays until its removal runs and must not
+// fly without the physics it never set up.
+TEST_F(DataSetSaveRoundTrip, AWraithRefusedWhileMonstersAreOffGoesWithoutFlying) {
+    ScopedCVarValue monsters(g_monsters, 0);
+    StartMap();
+    zkDict args;
+    args.Set("classname", "monster_demo_wraith");
+    args.Set("name", "wraith");
+    args.Set("origin", "0 0 32");
+    gameLocal.SpawnEntityDef(args);
+    Frame();
+    Frame();
+    EXPECT_EQ(gameLocal.FindEntity("wraith"), nullptr);
+}
+
 class EveryDataSetDefinition : public DataSetSaveRoundTrip, public testing::WithParamInterface<std::string> {};
 
 TEST_P(EveryDataSetDefinition, AloneSavesTheSameBytesAfterALoad) {
