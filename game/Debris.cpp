@@ -334,7 +334,11 @@ void zkDebris::Save(zkSaveGame* savefile) const {
 void zkDebris::Restore(zkRestoreGame* savefile) {
     savefile->ReadInt(owner);
     savefile->ReadEmbeddedObject(rigidBody);
-    SetPhysicsPointer(&rigidBody);
+    // Only a launched piece moves on its rigid body; one never launched keeps the default physics it was
+    // saved with, and an unlaunched body installed here would be left behind when the piece is destroyed.
+    if (rigidBody.GetSelf() == this) {
+        SetPhysicsPointer(&rigidBody);
+    }
     savefile->ReadParticle(flySmoke);
     savefile->ReadInt(flySmokeTime);
     savefile->ReadSoundShader(bounceSound);

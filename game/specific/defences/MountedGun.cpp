@@ -397,6 +397,8 @@ void wqMountedGun::Restore(zkRestoreGame* savefile) {
     savefile->ReadFloat(yawVelocity);
     savefile->ReadInt(deathwalkDelay);
     ReadProjectileDef();
-    SetPhysics(&physicsObj);
+    // The saved physics and think flags hold whether the gun was moving; installing the physics through
+    // SetPhysics would wake a gun that was at rest when saved.
+    SetPhysicsPointer(&physicsObj);
     flashHandle = -1;
 }

@@ -531,6 +531,11 @@ void wqWraith::FadeScale() {
 }
 
 void wqWraith::Think() {
+    if (GetPhysics() != &physicsObj) {
+        // A refused spawn (monsters switched off) leaves the body until its removal runs, and the removal
+        // may come after this frame's thinkers: without its physics it has nothing to fly or collide with.
+        return;
+    }
     if (!IsHidden()) {
         CheckWallCollision();
         if (gameLocal.time >= nextMinionDamageTime) {

@@ -106,6 +106,11 @@ void FakeDeclManager::AddDefinitions(const std::string& text) {
         for (; k + 1 < tokens.size() && tokens[k] != "}"; k += 2) {
             def.pairs.emplace_back(tokens[k], tokens[k + 1]);
         }
+        // As the engine's declaration manager does, an entity definition names itself, so that a
+        // spawn from its dictionary alone (a monster's projectile) finds it.
+        if (type == DECL_ENTITYDEF) {
+            def.pairs.emplace_back("classname", tokens[i + 1]);
+        }
         i = k + 1;
     }
 }
