@@ -41,6 +41,7 @@
 #include "framework/filesystem/FolderCaseIndex.h"
 #include "framework/filesystem/InstallRegistry.h"
 #include "framework/filesystem/OfficialPacks.h"
+#include "framework/filesystem/UrlDownload.h"
 #include "framework/files/Pack.h"
 #include "sys/threads/Threads.h"
 
@@ -349,6 +350,8 @@ private:
     // --- background read thread (BackgroundDownload.cpp) ---
     static unsigned int BackgroundThreadMain(void* parameter);
     void ServeBackgroundRequests();
+    // A URL download into the request's file, on the worker.
+    void Download(zkBackgroundDownload& request, const zkUrlDownloadLimits& limits);
 
     zkSearchEntry* searchPaths = nullptr;        // head of the search-path list; non-null = initialised
     std::vector<std::pair<const zkPack*, zkStr>> refusedPackMembers;
@@ -378,6 +381,7 @@ private:
     zkThreadInfo backgroundThread;                         // handle of the worker
     bool backgroundThreadRunning = false;                  // main thread only
     std::atomic<bool> backgroundThreadStopping{false};     // asks the worker to end once the queue is empty
+    zkUrlDownloadLimits urlDownloadLimits;                 // copied at each queuing, guarded by critical section 0
 
     zkMapDeclList mapList;                       // the map dictionary GetMapDecl hands out
     zkFileSystemAddonMaps addonMaps{*this};      // the addon side of the map list

@@ -9,13 +9,23 @@
 #include "framework/filesystem/FileSystemLocal.h"
 #include "framework/files/FileNames.h"
 
-int zkFileSystemLocal::AddZipFile(const char* path) {
-    zkStr fullPath = fs_savepath.GetString();
-    zkPack* pack = nullptr;
-    if (IsValidRelativePath(path)) {
-        fullPath.AppendPath(path);
-        pack = LoadPack(fullPath);
+namespace {
+
+// fs_savepath joined with a relative path; "" when the path is refused.
+zkStr SavedOSPath(const char* relativePath) {
+    if (!IsValidRelativePath(relativePath)) {
+        return zkStr();
     }
+    zkStr fullPath = fs_savepath.GetString();
+    fullPath.AppendPath(relativePath);
+    return fullPath;
+}
+
+}  // namespace
+
+int zkFileSystemLocal::AddZipFile(const char* path) {
+    const zkStr fullPath = SavedOSPath(path);
+    zkPack* pack = fullPath.Length() > 0 ? LoadPack(fullPath) : nullptr;
     if (pack == nullptr) {
         common->Warning("AddZipFile %s failed\n", path);
         return 0;
@@ -33,7 +43,7 @@ int zkFileSystemLocal::AddZipFile(const char* path) {
 }
 
 int zkFileSystemLocal::GetPackChecksum(const char* relativePath) {
-    const zkStr osPath = WritableOSPath(relativePath);
+    const zkStr osPath = SavedOSPath(relativePath);
     if (osPath.Length() == 0) {
         return 0;
     }
