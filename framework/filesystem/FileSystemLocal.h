@@ -189,6 +189,8 @@ public:
     void MountGameFolder(const char* root, const char* gameDir);
     // The `path` listing.
     void PrintSearchPaths();
+    // Whether AddZipFile added the pack at this OS path during this run.
+    bool WasFetchedFromServer(const char* osPath) const;
     // Lists an OS folder (through the cache while fs_caseSensitiveOS is
     // set); the count, or -1 when the folder cannot be listed.
     int ListHostFolder(const char* directory, const char* extension, zkList<zkStr>& list);
@@ -361,6 +363,7 @@ private:
     zkList<zkPack*> serverPaks;                  // packs a pure server allows; empty = not pure
     zkList<int> restartChecksums;                // the server's pure list kept for the next start-up
     zkList<int> addonChecksums;                  // addons to activate at the next start-up
+    zkList<zkStr> fetchedPackPaths;              // OS paths of the packs AddZipFile added; kept for the whole run
     int gameCodePakChecksum = 0;                 // pack that holds the running game code
     int restartGameCodePakChecksum = 0;          // the server's game-code pack, for the next start-up
     int gamePakForOS[MAX_GAME_OS] = {};          // game-code pack per operating-system number

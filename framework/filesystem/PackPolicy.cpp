@@ -31,6 +31,10 @@ int zkFileSystemLocal::AddZipFile(const char* path) {
         return 0;
     }
     pack->newDownload = true;
+    pack->fromServer = true;
+    if (!WasFetchedFromServer(pack->osPath)) {
+        fetchedPackPaths.Append(pack->osPath);
+    }
     zkSearchEntry* entry = new zkSearchEntry;
     entry->pack = pack;
     zkSearchEntry** link = &searchPaths;
@@ -40,6 +44,15 @@ int zkFileSystemLocal::AddZipFile(const char* path) {
     *link = entry;
     common->Printf("Appended pk4 %s with checksum 0x%x\n", pack->osPath.c_str(), pack->checksum);
     return pack->checksum;
+}
+
+bool zkFileSystemLocal::WasFetchedFromServer(const char* osPath) const {
+    for (int i = 0; i < fetchedPackPaths.Num(); i++) {
+        if (fetchedPackPaths[i] == osPath) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int zkFileSystemLocal::GetPackChecksum(const char* relativePath) {
