@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -11,10 +12,10 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr long MAX_REDIRECTS = 5;
 constexpr const char* ALLOWED_PROTOCOLS = "http,https";
-// Less than this many bytes a second for the whole stall time counts as a stall.
-constexpr long STALL_BYTES_PER_SECOND = 1;
 
 std::once_flag globalInitOnce;
 
@@ -24,9 +25,14 @@ struct Transfer {
     FILE* stream = nullptr;
     int64_t limit = 0;                              // bytes beyond this fail the transfer
     const std::atomic<bool>* stopping = nullptr;
+    // curl's own low-speed check averages over several seconds, so a burst
+    // before the stall would hide it: the stall is timed from the last bytes.
+    Clock::duration stallLimit{};
+    Clock::time_point lastBytes = Clock::now();
     bool overLimit = false;
     bool writeFailed = false;
     bool stopped = false;
+    bool stalled = false;
 };
 
 size_t WriteBytes(char* data, size_t size, size_t count, void* user) {
@@ -43,6 +49,7 @@ size_t WriteBytes(char* data, size_t size, size_t count, void* user) {
     }
     transfer->request->bytesReceived.store(static_cast<int>(received + static_cast<int64_t>(length)),
                                            std::memory_order_relaxed);
+    transfer->lastBytes = Clock::now();
     return length;
 }
 
@@ -52,6 +59,10 @@ int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     if (transfer->stopping->load(std::memory_order_acquire) ||
         transfer->request->status.load(std::memory_order_acquire) == DL_ABORT) {
         transfer->stopped = true;
+        return 1;
+    }
+    if (Clock::now() - transfer->lastBytes > transfer->stallLimit) {
+        transfer->stalled = true;
         return 1;
     }
     return 0;
@@ -80,8 +91,6 @@ void Configure(CURL* curl, const zkBackgroundDownload& request, Transfer& transf
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.limit));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.stallSeconds));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, STALL_BYTES_PER_SECOND);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallSeconds));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
@@ -109,6 +118,7 @@ void zkUrlDownload::Run(zkBackgroundDownload& request, FILE* stream, const zkUrl
     transfer.stream = stream;
     transfer.limit = request.bytesExpected > 0 ? request.bytesExpected : limits.maxBytes;
     transfer.stopping = &stopping;
+    transfer.stallLimit = std::chrono::seconds(limits.stallSeconds);
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (curl == nullptr) {
         Fail(request, "the transfer could not be set up");
@@ -132,6 +142,10 @@ void zkUrlDownload::Run(zkBackgroundDownload& request, FILE* stream, const zkUrl
     }
     if (transfer.stopped) {
         Fail(request, "stopped");
+        return;
+    }
+    if (transfer.stalled) {
+        Fail(request, "nothing arrived for %lld seconds", limits.stallSeconds);
         return;
     }
     if (result != CURLE_OK) {

@@ -145,7 +145,7 @@ TEST_F(UrlDownloadTest, ADownloadThatIsNotWhatWasPromisedFailsWithItsReason) {
         {"a promise over the limit", {"abc"}, 101, "", "101 bytes were promised, more than the 100"},
         {"no promise, more than the limit", {std::string(200, 'x')}, 0, "", "more than the 100 bytes"},
         {"an error page", {"gone", 404}, 4, "", "404"},
-        {"a server that goes quiet", {std::string(10, 's'), 200, 2}, 10, "", "too slow"},
+        {"a server that goes quiet", {std::string(10, 's'), 200, 2}, 10, "", "nothing arrived for 1 seconds"},
         {"not a web address", {"abc"}, 3, "file:///etc/hostname", "file"},
     };
     cvars->SetString("fs_downloadMaxSize", "100");
