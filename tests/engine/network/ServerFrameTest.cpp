@@ -1,6 +1,7 @@
 // The server's frame with a scripted client on a channel of its own: the
 // client enters the game, gets snapshots carrying the game's bytes, and a
-// disconnect leaves a zombie that is freed after the zombie time-out.
+// disconnect leaves a zombie that is freed after the zombie time-out; Kill,
+// the loading-screen pacifier and a map change with a zombie slot.
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,95 @@ TEST_F(NetworkServerFrameTest, ASequencedPacketFromAStrangerIsToldToDisconnect) 
         told = told || packet->name == "disconnect";
     }
     EXPECT_TRUE(told);
+}
+
+
+// Kill drops every client and then pushes the disconnect out four times
+// before the port goes quiet, so a client hears it even if a packet is lost.
+TEST_F(NetworkServerFrameTest, KillTellsTheClientAndPushesTheDisconnectOutFourTimes) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    TakeServerPackets();
+    const int stops = host.stops;
+    server->Kill();
+    EXPECT_FALSE(server->IsActive());
+    EXPECT_EQ(host.stops, stops + 1) << "the session's game is stopped";
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+    int sequenced = 0;
+    for (const std::string& bytes : DrainPort(peer)) {
+        OwnedMsg in(bytes);
+        int sequence = 0;
+        if (in.msg.ReadBits(-16) == -1 || !channel.Process(server->GetBoundAddress(), host.now, in.msg, sequence)) {
+            continue;
+        }
+        sequenced++;
+        OwnedMsg reliable;
+        while (channel.GetReliableMessage(reliable.msg)) {
+            reliableKinds.push_back(reliable.msg.ReadBits(8));
+        }
+    }
+    EXPECT_GE(sequenced, 4);
+    EXPECT_EQ(std::count(reliableKinds.begin(), reliableKinds.end(), SRM_DISCONNECT), 1)
+        << "one disconnect, however often it was sent";
+}
+
+// While a map loads the session calls the pacifier: it answers waiting
+// requests and keeps every connected client fed, so none times out.
+TEST_F(NetworkServerFrameTest, ThePacifierAnswersRequestsAndFeedsClientsWhileAMapLoads) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    TakeServerPackets();
+    host.now += 1000;
+    PeerSend("getInfo", [](zkBitMsg& m) { m.WriteBits(7, 32); });
+    server->PacifierUpdate();
+    int sequenced = 0;
+    std::vector<std::string> requests;
+    for (const std::string& bytes : DrainPort(peer)) {
+        OwnedMsg in(bytes);
+        if (in.msg.ReadBits(-16) == -1) {
+            char name[32];
+            in.msg.ReadString(name, sizeof(name));
+            requests.push_back(name);
+            continue;
+        }
+        int sequence = 0;
+        sequenced += channel.Process(server->GetBoundAddress(), host.now, in.msg, sequence) ? 1 : 0;
+    }
+    EXPECT_EQ(requests, std::vector<std::string>{"infoResponse"});
+    EXPECT_EQ(sequenced, 1) << "one message for the loading client";
+}
+
+// A map change sets every live remote slot back to connected with a new
+// game-init message; a zombie only waits to be freed.
+TEST_F(NetworkServerFrameTest, AMapChangeStartsLiveSlotsAgainAndLeavesZombiesAlone) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    zkPort second;
+    ASSERT_TRUE(second.InitForPort(-1));
+    speaker = &second;
+    const int zombie = ConnectPeer(kClientId + 1);
+    ASSERT_EQ(zombie, 1);
+    speaker = &peer;
+    server->DropClient(zombie, "#str_07134");
+    ASSERT_EQ(server->GetSlot(zombie).clientState, SCS_ZOMBIE);
+    TakeServerPackets();
+    DrainPort(second);
+
+    const int oldGameInitId = server->GetGameInitId();
+    const int clientId = server->GetSlot(slot).clientId;
+    server->ExecuteMapChange();
+    EXPECT_NE(server->GetGameInitId(), oldGameInitId);
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_CONNECTED);
+    EXPECT_EQ(server->GetSlot(slot).clientId, clientId) << "the slot keeps its client";
+    EXPECT_EQ(server->GetSlot(zombie).clientState, SCS_ZOMBIE);
+    ReceiveFromServer();
+    EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
+    for (const std::string& bytes : DrainPort(second)) {
+        OwnedMsg in(bytes);
+        EXPECT_EQ(in.msg.ReadBits(-16), -1) << "the zombie is sent no game-init";
+    }
+    second.Close();
 }
 
 }  // namespace
