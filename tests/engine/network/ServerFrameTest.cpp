@@ -27,9 +27,9 @@ protected:
         host.step = 50;
     }
 
-    // One unreliable client message with `count` user commands; every
-    // command carries `gameTime` when one is given.
-    void SendUsercmds(int frame, int count, std::optional<int> gameTime = std::nullopt) {
+    // One unreliable client message with `count` user commands, each moving
+    // forward at `forward`; every command carries `gameTime` when one is given.
+    void SendUsercmds(int frame, int count, std::optional<int> gameTime = std::nullopt, int forward = 50) {
         OwnedMsg msg;
         msg.msg.WriteBits(lastServerSequence, 32);
         msg.msg.WriteBits(server->GetGameInitId(), 32);
@@ -42,7 +42,7 @@ protected:
         userCommand_t cmds[16] = {};
         for (int i = 0; i < count; ++i) {
             cmds[i].gameTime = gameTime.value_or((frame - count + 1 + i) * 16);
-            cmds[i].forwardmove = 50;
+            cmds[i].forwardmove = static_cast<int8_t>(forward);
             WriteUsercmdDelta(msg.msg, cmds[i], base);
             base = &cmds[i];
         }
@@ -259,6 +259,62 @@ TEST_F(NetworkServerFrameTest, TheStatisticsOverlayListsTheServerAndItsClient) {
     for (int i = 0; i < lines.Num(); ++i) {
         EXPECT_EQ(std::string(lines[i].c_str()).rfind(starts[i], 0), 0u) << lines[i].c_str();
     }
+}
+
+// With com_showAsyncStats a dedicated server prints its rates, at most
+// once per second of server time.
+TEST_F(NetworkServerFrameTest, TheStatisticsPrintAtMostOncePerSecondOfServerTime) {
+    cvars->SetString("com_showAsyncStats", "1");
+    SendUsercmds(server->GetGameFrame(), 1);
+    printer.lines.clear();
+    const int start = server->GetServerTime();
+    while (server->GetServerTime() - start < 2500) {
+        server->RunFrame();
+    }
+    cvars->SetString("com_showAsyncStats", "0");
+    const auto count = [this](const std::string& start) {
+        return std::count_if(printer.lines.begin(), printer.lines.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    const auto printed = count("delay = ");
+    EXPECT_GE(printed, 2);
+    EXPECT_LE(printed, 3);
+    EXPECT_EQ(count("client 0: out rate = "), printed);
+    EXPECT_EQ(count("avrg out: "), printed);
+    EXPECT_TRUE(std::any_of(printer.lines.begin(), printer.lines.end(),
+                            [](const std::string& line) { return line.find("( over 3000 ms )") != std::string::npos; }))
+        << "60 snapshots of 50 ms";
+    for (int i = 0; i < 80; ++i) {
+        server->RunFrame();
+    }
+    EXPECT_EQ(count("delay = "), printed) << "turned off";
+}
+
+// The server is idle once every connected client has sent the same input
+// for more than 30 s; new input ends it.
+TEST_F(NetworkServerFrameTest, TheServerIsIdleOnlyWhileEveryClientIsIdle) {
+    cvars->SetString("si_idleServer", "0");
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    const int lastInput = server->GetServerTime();
+    while (!cvars->GetBool("si_idleServer") && server->GetServerTime() - lastInput < 35000) {
+        server->RunFrame();
+        if (server->GetServerTime() - lastInput > 20000) {
+            TakeServerPackets();
+        }
+    }
+    ASSERT_TRUE(cvars->GetBool("si_idleServer"));
+    // The input arrived during the frame before `lastInput` was read.
+    EXPECT_GE(server->GetServerTime() - lastInput, 30000);
+    EXPECT_LT(server->GetServerTime() - lastInput, 30500);
+    EXPECT_STREQ(host.serverInfo.GetString("si_idleServer"), "1");
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME) << "idle is not gone";
+
+    SendUsercmds(server->GetGameFrame() + 1, 1, server->GetGameTime() + 16, -50);
+    server->RunFrame();
+    server->RunFrame();
+    EXPECT_FALSE(cvars->GetBool("si_idleServer"));
+    EXPECT_STREQ(host.serverInfo.GetString("si_idleServer"), "0");
 }
 
 TEST_F(NetworkServerFrameTest, ASequencedPacketFromAStrangerIsToldToDisconnect) {
