@@ -54,8 +54,9 @@ enum zkDownloadOpcode : int {
 // Progress of a URL download.
 enum zkDownloadStatus : int {
     DL_WAIT = 0,     // queued
-    DL_DONE = 2,     // finished
-    DL_FAILED = 4,   // failed (every URL download here)
+    DL_DONE = 2,     // finished: every promised byte arrived
+    DL_ABORT = 3,    // set by the caller while it runs: stop it (it then ends failed)
+    DL_FAILED = 4,   // failed; errorText says why
 };
 
 // A request for the background read thread. The caller owns the record and
@@ -71,10 +72,12 @@ struct zkBackgroundDownload {
     int length = 0;                         // file read: bytes to read
     void* buffer = nullptr;                 // file read: destination
     zkStr url;                              // URL download: the address
-    char errorText[ERROR_TEXT_SIZE] = {};   // URL download: the transfer's message
-    int bytesExpected = 0;                  // URL download: size the caller expects
-    int bytesReceived = 0;                  // URL download: bytes that arrived
-    int status = DL_WAIT;                   // zkDownloadStatus
+    char errorText[ERROR_TEXT_SIZE] = {};   // URL download: why it failed
+    // URL download: the size the caller was promised; more bytes fail the
+    // download at once, fewer fail it at the end. 0: no size was promised.
+    int bytesExpected = 0;
+    std::atomic<int> bytesReceived{0};      // URL download: bytes that arrived so far
+    std::atomic<int> status{DL_WAIT};       // zkDownloadStatus; the caller may set DL_ABORT
     // Set last, with release ordering, once the request has been served;
     // read it with acquire ordering before using anything else.
     std::atomic<bool> completed{false};
@@ -194,9 +197,9 @@ public:
     virtual bool RenameExplicitFile(const char* fromOSPath, const char* toOSPath) = 0;                  // 54
     // Deletes a closed file; nothing when it does not exist.
     virtual void RemoveExplicitFile(const char* osPath) = 0;                                            // 55
-    // The checksum a pack written under fs_savepath (where OpenFileWrite puts
-    // relativePath) has, without adding it to the search path; 0 when it is
-    // not a readable pack.
+    // The checksum of the pack at fs_savepath joined with relativePath (where
+    // AddZipFile would find it), without adding it to the search path; 0
+    // when it is not a readable pack.
     virtual int GetPackChecksum(const char* relativePath) = 0;                                          // 56
 };
 

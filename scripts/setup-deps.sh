@@ -24,6 +24,7 @@ PACKAGES=(
   libxss-dev libxkbcommon-dev libgl-dev libegl-dev
   libwayland-dev libdecor-0-dev
   libgl1-mesa-dri libglx-mesa0 mesa-utils xvfb xauth libxtst6
+  libcurl4-openssl-dev
   clang libeigen3-dev zip python3
   "$@"
 )

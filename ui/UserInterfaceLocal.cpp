@@ -94,8 +94,8 @@ const char* zkUserInterfaceLocal::Comment() const {
 
 namespace {
 
-// True when the copy the search path serves for `path` lies in a pack added
-// while running.
+// True when the copy the search path serves for `path` lies in a pack
+// fetched from a server during this run.
 bool ServedFromDownloadedPack(const char* path) {
     auto* files = dynamic_cast<zkFileSystemLocal*>(zkLib::fileSystem);
     if (files == nullptr) {
@@ -106,7 +106,7 @@ bool ServedFromDownloadedPack(const char* path) {
     if (file != nullptr) {
         files->CloseFile(file);
     }
-    return pack != nullptr && pack->newDownload;
+    return pack != nullptr && pack->fromServer;
 }
 
 }  // namespace

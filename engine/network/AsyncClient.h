@@ -45,8 +45,8 @@ enum clientUpdateState_t : int {
     UPDATE_DONE = 4,
 };
 
-// A pack the server offers: where it is, the plain file name it gets, its
-// size and the checksum it must have.
+// A pack the server offers: where it is, its path below the save folder (a
+// game folder and a pack file name), its size and the checksum it must have.
 struct clientDownloadEntry_t {
     zkStr url;
     zkStr fileName;
@@ -181,7 +181,12 @@ private:
     void ProcessDownloadInfoMessage(const netAdr& from, zkBitMsg& msg);
     void ProcessVersionMessage(zkBitMsg& msg);
     void HandleDownloads();
-    bool SaveDownloadedPack(zkFile* temporary, const zkStr& fileName, int expectedChecksum);
+    // Downloads the entry into the open side file with the progress box; true
+    // when every promised byte arrived. A failure says so in one line.
+    bool Fetch(const clientDownloadEntry_t& entry, zkFile* part, int pak, int count, int from, int to);
+    // Checks the fetched side file, gives it its name and adds the pack;
+    // false, with the file removed, when it is not the promised pack.
+    bool SaveDownloadedPack(const clientDownloadEntry_t& entry);
     void ClearDownloadState();
 
     zkServerScan serverList;

@@ -1,13 +1,16 @@
 // The client's side of pure servers (which packs it may use), the packs it
-// would download, and the check for a newer version.
+// downloads, and the check for a newer version.
 //
-// Downloads stay off: the file system's URL requests always fail, and a
-// pack name offered by a server is only ever a plain file name. A fetched
-// pack lands in a side file first and is moved into place only once its
-// checksum matches what was asked for.
+// A pack a server offers is named as the server's file system names it: a
+// game folder and a pack file name, relative to the root of the data. It is
+// fetched below the save folder into that game folder, where the next mount
+// finds it, under a side name that no search path mounts; it takes its own
+// name only once the promised size and checksum match. Downloading and
+// starting an update program is never done: the update's page is opened.
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "baselib/file/File.h"
@@ -20,15 +23,21 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/files/FileNames.h"
 #include "sys/SysLocal.h"
+#include "sys/threads/Threads.h"
 #include "sys/net/NetAdr.h"
 
 namespace {
 
 constexpr int DOWNLOAD_TEXT = 1024;
+// A pack being fetched waits under its name with this added.
+constexpr char PART_SUFFIX[] = ".part";
+constexpr int PART_SUFFIX_LENGTH = static_cast<int>(sizeof(PART_SUFFIX)) - 1;
 constexpr int REQUEST_NUMBER_FACTOR = 3533;
 constexpr int REQUEST_NUMBER_MASK = 0x7fff;
-constexpr int COPY_PIECE = 1048576;
+// How often the client looks whether a download it could not show ended.
+constexpr int DOWNLOAD_POLL_MS = 10;
 
 enum downloadEntryKind_t : int {
     DL_ENTRY_NOT_OFFERED = 0,
@@ -62,7 +71,7 @@ void WriteChecksums(zkBitMsg& msg, const int* checksums) {
     msg.WriteBits(0, 32);
 }
 
-// A pack file name from a server: one plain file name ending in ".pk4".
+// A pack file name: a plain file name ending in ".pk4".
 bool IsPlainPackName(const char* name) {
     const size_t length = std::strlen(name);
     if (length < 5 || length > 128 || std::strcmp(name + length - 4, ".pk4") != 0 || name[0] == '.') {
@@ -76,42 +85,23 @@ bool IsPlainPackName(const char* name) {
     return true;
 }
 
-// Copies the fetched temporary file to its place; false on a short read or
-// write (the caller removes the partial file).
-bool CopyDownloadedFile(zkFile* from, zkFile* to, int size) {
-    std::vector<char> piece(static_cast<size_t>(std::min(std::max(size, 1), COPY_PIECE)));
-    from->Rewind();
-    for (int done = 0; done < size;) {
-        const int length = std::min(size - done, COPY_PIECE);
-        const int read = from->Read(piece.data(), length);
-        if (read != length) {
-            common->Warning("short read %d of %d while saving a download", read, length);
-            return false;
-        }
-        const int written = to->Write(piece.data(), length);
-        if (written != length) {
-            common->Warning("short write %d of %d while saving a download", written, length);
-            return false;
-        }
-        done += length;
-    }
-    return true;
-}
-
-// Copies the fetched bytes to the side file; false, with no side file left,
-// when that fails.
-bool WritePartFile(zkFile* temporary, const zkStr& partName) {
-    zkFile* part = fileSystem->OpenFileWrite(partName.c_str());
-    if (part == nullptr) {
-        common->Warning("could not write %s", partName.c_str());
+// A pack path from a server: "<game folder>/<pack file name>", so that it
+// stays inside the game folder it names below the save folder.
+bool IsServerPackPath(const char* path) {
+    const char* separator = std::strchr(path, '/');
+    if (separator == nullptr || separator - path > MAX_GAME_FOLDER_NAME) {
         return false;
     }
-    const bool copied = CopyDownloadedFile(temporary, part, temporary->Length());
-    fileSystem->CloseFile(part);
-    if (!copied) {
-        fileSystem->RemoveFile(partName.c_str());
-    }
-    return copied;
+    const std::string folder(path, static_cast<size_t>(separator - path));
+    return IsSafeGameFolderName(folder.c_str()) && IsPlainPackName(separator + 1);
+}
+
+// Where a checked pack path lands: the save folder joined with it ("" when
+// that does not fit).
+zkStr SavedPackOSPath(const zkStr& packPath) {
+    const char* separator = std::strchr(packPath.c_str(), '/');
+    const std::string folder(packPath.c_str(), static_cast<size_t>(separator - packPath.c_str()));
+    return fileSystem->BuildOSPath(cvarSystem->GetString("fs_savepath"), folder.c_str(), separator + 1);
 }
 
 void ShowChecksumMismatch(int checksum, int expectedChecksum) {
@@ -306,8 +296,8 @@ void zkAsyncClient::ProcessDownloadInfoMessage(const netAdr& /*from*/, zkBitMsg&
             char url[DOWNLOAD_TEXT];
             msg.ReadString(url, sizeof(url));
             const int size = msg.ReadBits(32);
-            if (!IsPlainPackName(name) || size < 0) {
-                common->Printf("download of \"%s\" refused: not a pack file name\n", name);
+            if (!IsServerPackPath(name) || size < 0) {
+                common->Printf("download of \"%s\" refused: not a game folder and a pack file name\n", name);
                 incomplete = true;
             } else {
                 entry.url = url;
@@ -375,6 +365,7 @@ void zkAsyncClient::HandleDownloads() {
         } else if (answer != nullptr && answer[0] != '\0') {
             // Downloading and starting a program from a server's answer is
             // not done: the page it names is opened instead.
+            common->Printf("update programs are not downloaded or started here: opening the update's page\n");
             SendVersionDownloadState(2);
             clientHost->MessageBox(MSGBOX_OK, Translate("#str_04335"), Translate("#str_04336"), false, nullptr);
             if (updateFallbackUrl.Length() > 0) {
@@ -400,44 +391,29 @@ void zkAsyncClient::HandleDownloads() {
             continue;
         }
         common->Printf("start download for %s\n", entry.url.c_str());
-        zkFile* temporary = fileSystem->MakeTemporaryFile();
-        if (temporary == nullptr) {
+        const zkStr partPath = SavedPackOSPath(entry.fileName) + PART_SUFFIX;
+        zkFile* part = partPath.Length() > PART_SUFFIX_LENGTH ? fileSystem->OpenExplicitFileWrite(partPath.c_str())
+                                                              : nullptr;
+        if (part == nullptr) {
             common->Warning("could not create temporary file");
             downloadList.clear();
             return;
         }
-        backgroundDownload.opcode = DLTYPE_URL;
-        backgroundDownload.file = temporary;
-        backgroundDownload.url = entry.url;
-        backgroundDownload.status = DL_WAIT;
-        backgroundDownload.bytesExpected = entry.size;
-        backgroundDownload.bytesReceived = 0;
-        backgroundDownload.errorText[0] = '\0';
-        backgroundDownload.completed.store(false, std::memory_order_release);
-        fileSystem->QueueBackgroundDownload(&backgroundDownload);
-        zkStr title = FormatTemp(Translate("#str_07213"), entry.fileName.c_str());
-        if (count > 1) {
-            title += FormatTemp(" (%d/%d)", pak, count);
-        }
         const int from = downloadTotalBytes > 0 ? static_cast<int>(int64_t{done} * 100 / downloadTotalBytes) : 0;
         const int to =
             downloadTotalBytes > 0 ? static_cast<int>((int64_t{done} + entry.size) * 100 / downloadTotalBytes) : 100;
-        clientHost->ShowDownloadProgress(&backgroundDownload, title.c_str(), from, to);
-        const bool finished = backgroundDownload.completed.load(std::memory_order_acquire) &&
-                              backgroundDownload.status == DL_DONE;
-        if (!finished || !SaveDownloadedPack(temporary, entry.fileName, entry.checksum)) {
-            if (!finished) {
-                common->Warning("download failed: %s", entry.url.c_str());
-                if (backgroundDownload.errorText[0] != '\0') {
-                    common->Warning("curl error: %s", backgroundDownload.errorText);
-                }
-                clientHost->MessageBox(MSGBOX_OK, Translate("#str_07215"), Translate("#str_07216"), false, nullptr);
-            }
-            fileSystem->CloseFile(temporary);
+        const bool finished = Fetch(entry, part, pak, count, from, to);
+        fileSystem->CloseFile(part);
+        if (!finished) {
+            fileSystem->RemoveExplicitFile(partPath.c_str());
+            clientHost->MessageBox(MSGBOX_OK, Translate("#str_07215"), Translate("#str_07216"), false, nullptr);
             downloadList.clear();
             return;
         }
-        fileSystem->CloseFile(temporary);
+        if (!SaveDownloadedPack(entry)) {
+            downloadList.clear();
+            return;
+        }
         done += entry.size;
         pak++;
         downloadList.erase(downloadList.begin());
@@ -445,35 +421,64 @@ void zkAsyncClient::HandleDownloads() {
     cmdSystem->BufferCommandText(CMD_EXEC_APPEND, "reconnect\n");
 }
 
-bool zkAsyncClient::SaveDownloadedPack(zkFile* temporary, const zkStr& fileName, int expectedChecksum) {
+bool zkAsyncClient::Fetch(const clientDownloadEntry_t& entry, zkFile* part, int pak, int count, int from, int to) {
+    backgroundDownload.opcode = DLTYPE_URL;
+    backgroundDownload.file = part;
+    backgroundDownload.url = entry.url;
+    backgroundDownload.status = DL_WAIT;
+    backgroundDownload.bytesExpected = entry.size;
+    backgroundDownload.bytesReceived = 0;
+    backgroundDownload.errorText[0] = '\0';
+    backgroundDownload.completed.store(false, std::memory_order_release);
+    fileSystem->QueueBackgroundDownload(&backgroundDownload);
+    zkStr title = FormatTemp(Translate("#str_07213"), entry.fileName.c_str());
+    if (count > 1) {
+        title += FormatTemp(" (%d/%d)", pak, count);
+    }
+    clientHost->ShowDownloadProgress(&backgroundDownload, title.c_str(), from, to);
+    // Without a box to show, the session returns at once; the file is the
+    // worker's until the request completes.
+    while (!backgroundDownload.completed.load(std::memory_order_acquire)) {
+        Sys_SleepMs(DOWNLOAD_POLL_MS);
+    }
+    if (backgroundDownload.status != DL_DONE) {
+        // One line: the address and what went wrong.
+        if (backgroundDownload.errorText[0] != '\0') {
+            common->Warning("download failed: %s: %s", entry.url.c_str(), backgroundDownload.errorText);
+        } else {
+            common->Warning("download failed: %s", entry.url.c_str());
+        }
+        return false;
+    }
+    return true;
+}
+
+bool zkAsyncClient::SaveDownloadedPack(const clientDownloadEntry_t& entry) {
     common->Printf("file downloaded\n");
-    // The pack takes its own name only once every byte is written and its
-    // checksum is the one the server's pure list promised: until then it is
-    // a side file that no search path ever mounts.
-    const zkStr partName = fileName + ".part";
-    if (!WritePartFile(temporary, partName)) {
-        return false;
-    }
+    // The pack takes its own name only once every promised byte is written
+    // and its checksum is the one the server's pure list promised: until
+    // then it is a side file that no search path ever mounts.
+    const zkStr finalPath = SavedPackOSPath(entry.fileName);
+    const zkStr partPath = finalPath + PART_SUFFIX;
+    const zkStr partName = entry.fileName + PART_SUFFIX;
     const int checksum = fileSystem->GetPackChecksum(partName.c_str());
-    if (checksum == 0 || checksum != expectedChecksum) {
-        common->Warning("download of %s refused: checksum 0x%x, expected 0x%x", fileName.c_str(), checksum,
-                        expectedChecksum);
-        fileSystem->RemoveFile(partName.c_str());
-        ShowChecksumMismatch(checksum, expectedChecksum);
+    if (checksum == 0 || checksum != entry.checksum) {
+        common->Warning("download of %s refused: checksum 0x%x, expected 0x%x", entry.fileName.c_str(), checksum,
+                        entry.checksum);
+        fileSystem->RemoveExplicitFile(partPath.c_str());
+        ShowChecksumMismatch(checksum, entry.checksum);
         return false;
     }
-    const zkStr partPath = fileSystem->RelativePathToOSPath(partName.c_str());
-    const zkStr finalPath = fileSystem->RelativePathToOSPath(fileName.c_str());
     if (!fileSystem->RenameExplicitFile(partPath.c_str(), finalPath.c_str())) {
-        common->Warning("could not move %s into place", fileName.c_str());
-        fileSystem->RemoveFile(partName.c_str());
+        common->Warning("could not move %s into place", entry.fileName.c_str());
+        fileSystem->RemoveExplicitFile(partPath.c_str());
         return false;
     }
-    common->Printf("saved as %s\n", fileName.c_str());
-    const int added = fileSystem->AddZipFile(fileName.c_str());
+    common->Printf("saved as %s\n", finalPath.c_str());
+    const int added = fileSystem->AddZipFile(entry.fileName.c_str());
     if (added != checksum) {
-        ShowChecksumMismatch(added, expectedChecksum);
-        fileSystem->RemoveFile(fileName.c_str());
+        ShowChecksumMismatch(added, entry.checksum);
+        fileSystem->RemoveExplicitFile(finalPath.c_str());
         return false;
     }
     return true;

@@ -32,7 +32,6 @@ constexpr int INPUT_BLOCK_MENU = 0;
 constexpr int RATE_DELAY_MS = 2000;
 constexpr int MEASURE_SIZE = 0;
 constexpr int MEASURE_BANDWIDTH = 1;
-constexpr int DOWNLOAD_ABORT = 3;
 
 // Menu words that hand their argument to the console: "exec" runs it now,
 // "bind" whenever the key is pressed.
@@ -422,7 +421,7 @@ void zkSessionLocal::ShowDownloadProgress(zkBackgroundDownload* download, const 
         }
         if (!messageBoxOpen && !aborting) {
             aborting = true;
-            download->status = DOWNLOAD_ABORT;
+            download->status = DL_ABORT;
             messageBoxGui->SetStateString(sessionGui::MSG_TITLE, "Aborting..");
             messageBoxGui->SetStateString(sessionGui::MSG_VISIBLE_MID, "0");
             coveredMenuGui = covered;

@@ -64,6 +64,9 @@ public:
     zkAddonDef* addonDef = nullptr;              // the parsed "addon.conf", or null; owned by the pack
     zkPackPureStatus pureStatus = PACK_PURE_UNKNOWN;
     bool newDownload = false;                    // added while running
+    // Fetched from a server during this run, also when mounted again after
+    // a restart: its GUIs run no console text.
+    bool fromServer = false;
     zkPackEntry* hashTable[HASH_SIZE] = {};      // bucket heads
     zkPackEntry* entries = nullptr;              // entryCount entries; storage of the chains
 };

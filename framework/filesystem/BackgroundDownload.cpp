@@ -1,6 +1,6 @@
 // The background read thread: serves reads of blocks of OS files handed over
-// with QueueBackgroundDownload. URL downloads are not carried out here; the
-// thread marks them failed.
+// with QueueBackgroundDownload, and URL downloads into OS files
+// (UrlDownload.cpp), one request at a time.
 //
 // The queue is guarded by critical section 0; a push wakes the worker
 // through the platform's wake event, which exists from program load and
@@ -9,8 +9,10 @@
 // with acquire ordering and then sees everything the worker wrote.
 
 #include "framework/Common.h"
+#include "framework/filesystem/FileSystemCVars.h"
 #include "framework/filesystem/FileSystemLocal.h"
 #include "framework/filesystem/HostFile.h"
+#include "framework/filesystem/UrlDownload.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ void zkFileSystemLocal::StartBackgroundDownloadThread() {
         return;
     }
     backgroundThreadStopping.store(false, std::memory_order_release);
+    zkUrlDownload::GlobalInit();
     Sys_SpawnThread(BackgroundThreadMain, this, THREAD_NORMAL, backgroundThread, THREAD_NAME, sysThreads,
                     &sysThreadCount);
     backgroundThreadRunning = true;
@@ -78,6 +81,8 @@ void zkFileSystemLocal::QueueBackgroundDownload(zkBackgroundDownload* request) {
         return;
     }
     Sys_EnterCriticalSection(CRITICAL_SECTION_ZERO);
+    // The cvars belong to the main thread: the worker reads this copy.
+    urlDownloadLimits = {fs_downloadMaxSize.GetInteger(), fs_downloadTimeout.GetInteger()};
     request->next = backgroundDownloads;
     backgroundDownloads = request;
     Sys_SignalWakeEvent();
@@ -102,15 +107,26 @@ void zkFileSystemLocal::ServeBackgroundRequests() {
             continue;
         }
         backgroundDownloads = request->next;
+        const zkUrlDownloadLimits limits = urlDownloadLimits;
         Sys_LeaveCriticalSection(CRITICAL_SECTION_ZERO);
         request->next = nullptr;
 
         if (request->opcode == DLTYPE_FILE) {
             ReadBlock(*request, static_cast<zkHostFile*>(request->file)->Stream());
         } else {
-            request->errorText[0] = '\0';
-            request->status = DL_FAILED;
+            Download(*request, limits);
         }
         Complete(request);
     }
+}
+
+void zkFileSystemLocal::Download(zkBackgroundDownload& request, const zkUrlDownloadLimits& limits) {
+    // Only a file of the file system's own has an OS stream to write into.
+    zkHostFile* target = dynamic_cast<zkHostFile*>(request.file);
+    if (target == nullptr) {
+        zkStr::Copynz(request.errorText, "the download has no file to write into", sizeof(request.errorText));
+        request.status.store(DL_FAILED, std::memory_order_release);
+        return;
+    }
+    zkUrlDownload::Run(request, target->Stream(), limits, backgroundThreadStopping);
 }

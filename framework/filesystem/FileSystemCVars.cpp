@@ -7,6 +7,11 @@ constexpr float COPY_FILES_MIN = 0.0f;
 constexpr float COPY_FILES_MAX = 4.0f;
 constexpr float DEBUG_MIN = 0.0f;
 constexpr float DEBUG_MAX = 2.0f;
+constexpr float DOWNLOAD_TIMEOUT_MIN = 1.0f;
+constexpr float DOWNLOAD_TIMEOUT_MAX = 600.0f;
+constexpr float DOWNLOAD_SIZE_MIN = 0.0f;
+// The largest float below 2^31, so the clamped value still fits an int.
+constexpr float DOWNLOAD_SIZE_MAX = 2147483520.0f;
 
 }  // namespace
 
@@ -27,3 +32,8 @@ zkCVar fs_searchAddons("fs_searchAddons", "0", CVAR_SYSTEM | CVAR_STATIC | CVAR_
                        "search all addon pk4s ( disables addon functionality )");
 zkCVar fs_validateOfficialPaks("fs_validateOfficialPaks", "1", ROOT_FLAGS | CVAR_BOOL,
                                "verify required official Vesk base pk4 files on startup");
+zkCVar fs_downloadTimeout("fs_downloadTimeout", "30", CVAR_SYSTEM | CVAR_INTEGER,
+                          "seconds a URL download may wait for a connection or for its next bytes",
+                          DOWNLOAD_TIMEOUT_MIN, DOWNLOAD_TIMEOUT_MAX);
+zkCVar fs_downloadMaxSize("fs_downloadMaxSize", "1073741824", CVAR_SYSTEM | CVAR_INTEGER,
+                          "the most bytes a URL download may bring", DOWNLOAD_SIZE_MIN, DOWNLOAD_SIZE_MAX);

@@ -22,5 +22,7 @@ extern zkCVar fs_debug;
 extern zkCVar fs_caseSensitiveOS;
 extern zkCVar fs_searchAddons;
 extern zkCVar fs_validateOfficialPaks;
+extern zkCVar fs_downloadTimeout;
+extern zkCVar fs_downloadMaxSize;
 
 #endif

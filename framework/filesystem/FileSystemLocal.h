@@ -41,6 +41,7 @@
 #include "framework/filesystem/FolderCaseIndex.h"
 #include "framework/filesystem/InstallRegistry.h"
 #include "framework/filesystem/OfficialPacks.h"
+#include "framework/filesystem/UrlDownload.h"
 #include "framework/files/Pack.h"
 #include "sys/threads/Threads.h"
 
@@ -188,6 +189,8 @@ public:
     void MountGameFolder(const char* root, const char* gameDir);
     // The `path` listing.
     void PrintSearchPaths();
+    // Whether AddZipFile added the pack at this OS path during this run.
+    bool WasFetchedFromServer(const char* osPath) const;
     // Lists an OS folder (through the cache while fs_caseSensitiveOS is
     // set); the count, or -1 when the folder cannot be listed.
     int ListHostFolder(const char* directory, const char* extension, zkList<zkStr>& list);
@@ -349,6 +352,8 @@ private:
     // --- background read thread (BackgroundDownload.cpp) ---
     static unsigned int BackgroundThreadMain(void* parameter);
     void ServeBackgroundRequests();
+    // A URL download into the request's file, on the worker.
+    void Download(zkBackgroundDownload& request, const zkUrlDownloadLimits& limits);
 
     zkSearchEntry* searchPaths = nullptr;        // head of the search-path list; non-null = initialised
     std::vector<std::pair<const zkPack*, zkStr>> refusedPackMembers;
@@ -358,6 +363,7 @@ private:
     zkList<zkPack*> serverPaks;                  // packs a pure server allows; empty = not pure
     zkList<int> restartChecksums;                // the server's pure list kept for the next start-up
     zkList<int> addonChecksums;                  // addons to activate at the next start-up
+    zkList<zkStr> fetchedPackPaths;              // OS paths of the packs AddZipFile added; kept for the whole run
     int gameCodePakChecksum = 0;                 // pack that holds the running game code
     int restartGameCodePakChecksum = 0;          // the server's game-code pack, for the next start-up
     int gamePakForOS[MAX_GAME_OS] = {};          // game-code pack per operating-system number
@@ -378,6 +384,7 @@ private:
     zkThreadInfo backgroundThread;                         // handle of the worker
     bool backgroundThreadRunning = false;                  // main thread only
     std::atomic<bool> backgroundThreadStopping{false};     // asks the worker to end once the queue is empty
+    zkUrlDownloadLimits urlDownloadLimits;                 // copied at each queuing, guarded by critical section 0
 
     zkMapDeclList mapList;                       // the map dictionary GetMapDecl hands out
     zkFileSystemAddonMaps addonMaps{*this};      // the addon side of the map list

@@ -9,18 +9,32 @@
 #include "framework/filesystem/FileSystemLocal.h"
 #include "framework/files/FileNames.h"
 
-int zkFileSystemLocal::AddZipFile(const char* path) {
-    zkStr fullPath = fs_savepath.GetString();
-    zkPack* pack = nullptr;
-    if (IsValidRelativePath(path)) {
-        fullPath.AppendPath(path);
-        pack = LoadPack(fullPath);
+namespace {
+
+// fs_savepath joined with a relative path; "" when the path is refused.
+zkStr SavedOSPath(const char* relativePath) {
+    if (!IsValidRelativePath(relativePath)) {
+        return zkStr();
     }
+    zkStr fullPath = fs_savepath.GetString();
+    fullPath.AppendPath(relativePath);
+    return fullPath;
+}
+
+}  // namespace
+
+int zkFileSystemLocal::AddZipFile(const char* path) {
+    const zkStr fullPath = SavedOSPath(path);
+    zkPack* pack = fullPath.Length() > 0 ? LoadPack(fullPath) : nullptr;
     if (pack == nullptr) {
         common->Warning("AddZipFile %s failed\n", path);
         return 0;
     }
     pack->newDownload = true;
+    pack->fromServer = true;
+    if (!WasFetchedFromServer(pack->osPath)) {
+        fetchedPackPaths.Append(pack->osPath);
+    }
     zkSearchEntry* entry = new zkSearchEntry;
     entry->pack = pack;
     zkSearchEntry** link = &searchPaths;
@@ -32,8 +46,17 @@ int zkFileSystemLocal::AddZipFile(const char* path) {
     return pack->checksum;
 }
 
+bool zkFileSystemLocal::WasFetchedFromServer(const char* osPath) const {
+    for (int i = 0; i < fetchedPackPaths.Num(); i++) {
+        if (fetchedPackPaths[i] == osPath) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int zkFileSystemLocal::GetPackChecksum(const char* relativePath) {
-    const zkStr osPath = WritableOSPath(relativePath);
+    const zkStr osPath = SavedOSPath(relativePath);
     if (osPath.Length() == 0) {
         return 0;
     }

@@ -220,6 +220,7 @@ void zkFileSystemLocal::MountGameFolder(const char* root, const char* gameDir) {
         if (pack == nullptr) {
             continue;
         }
+        pack->fromServer = WasFetchedFromServer(pack->osPath);
         zkSearchEntry* packEntry = new zkSearchEntry;
         packEntry->pack = pack;
         packEntry->next = folderEntry->next;

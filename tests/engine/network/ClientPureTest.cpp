@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <map>
 
-#include "baselib/file/File_Memory.h"
 #include "engine/network/NetworkCVars.h"
 #include "framework/FileSystem.h"
 #include "tests/engine/network/ClientFixture.h"
@@ -27,7 +26,12 @@ public:
         *missingGameCode = missingGameCodePak;
         return reply;
     }
-    zkFile* MakeTemporaryFile() override { return new zkFile_Memory("temporary"); }
+    // The save folder is the root of this file system: a game folder and a
+    // name stay one relative path.
+    const char* BuildOSPath(const char*, const char* game, const char* relativePath) override {
+        joined = std::string(game) + "/" + relativePath;
+        return RelativePathToOSPath(joined.c_str(), nullptr);
+    }
     // A fetched file starts with the name of the pack it holds, so that its
     // checksum follows its bytes wherever they are moved.
     void QueueBackgroundDownload(zkBackgroundDownload* request) override {
@@ -37,7 +41,6 @@ public:
             bytes = bytes.substr(bytes.rfind('/') + 1) + "\n";
             bytes.resize(std::max(bytes.size(), static_cast<size_t>(request->bytesExpected)), 'p');
             request->file->Write(bytes.data(), static_cast<int>(bytes.size()));
-            static_cast<zkFile_Memory*>(request->file)->MakeReadOnly();
             request->status = downloadsWork ? DL_DONE : DL_FAILED;
             request->completed.store(true, std::memory_order_release);
             return;
@@ -78,6 +81,7 @@ public:
     std::vector<std::string> renamed;
     std::map<std::string, int> checksums;
     bool downloadsWork = true;
+    std::string joined;
 };
 
 class NetworkClientPureTest : public ScriptedClientFixture {
@@ -187,10 +191,10 @@ TEST_F(NetworkClientPureTest, DownloadInfoWithAnOldNumberIsIgnoredAndANumberServ
     DownloadInfo(number, [](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("");
-        Offer(m, "pak010.pk4", 1000);
+        Offer(m, "base/pak010.pk4", 1000);
     });
     EXPECT_EQ(printer.warnings.size(), warnings) << "the right number is taken";
-    DownloadInfo(number, [](zkBitMsg& m) { Offer(m, "pak011.pk4", 10); });
+    DownloadInfo(number, [](zkBitMsg& m) { Offer(m, "base/pak011.pk4", 10); });
     EXPECT_EQ(printer.warnings.size(), warnings + 1) << "the number was used up";
 }
 
@@ -204,28 +208,35 @@ TEST_F(NetworkClientPureTest, AGameCodeEntryNotAskedForCountsAsComplete) {
     DownloadInfo(number, [](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("gamecode.pk4");
-        Offer(m, "pak010.pk4", 1000);
+        Offer(m, "base/pak010.pk4", 1000);
     });
     EXPECT_FALSE(PrintedContaining("no download offered"));
     ASSERT_EQ(clientSession.boxes.size(), 1u);
     EXPECT_EQ(clientSession.boxes[0].message, "#str_07224") << "the plain question, not the incomplete one";
 }
 
-TEST_F(NetworkClientPureTest, APackNameFromTheServerIsNeverAPath) {
+// A server names a pack by its game folder and file name; anything else
+// could land outside the game folder (or the save folder) and is refused.
+TEST_F(NetworkClientPureTest, APackNameFromTheServerIsAGameFolderAndAPackFileName) {
+    const char* const refused[] = {"../../autoexec.cfg", "/tmp/evil.pk4",   "base/../../evil.pk4",
+                                   "../base/evil.pk4",   "base/sub/evil.pk4", "evil.pk4",
+                                   "base/evil.cfg",      ".hidden/evil.pk4", "base\\evil.pk4"};
     downloads.reply = PURE_MISSING;
-    downloads.missingPaks = {0xabc, 0xdef};
+    downloads.missingPaks = std::vector<int>(std::size(refused), 0xabc);
     clientSession.answer = "yes";
     Challenge();
     PureServer(2);
     const int number = DownloadRequestNumber();
-    DownloadInfo(number, [](zkBitMsg& m) {
+    DownloadInfo(number, [&](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("");
-        Offer(m, "../../autoexec.cfg", 100);
-        Offer(m, "/tmp/evil.pk4", 100);
+        for (const char* name : refused) {
+            Offer(m, name, 100);
+        }
     });
-    EXPECT_TRUE(PrintedContaining("download of \"../../autoexec.cfg\" refused"));
-    EXPECT_TRUE(PrintedContaining("download of \"/tmp/evil.pk4\" refused"));
+    for (const char* name : refused) {
+        EXPECT_TRUE(PrintedContaining(std::string("download of \"") + name + "\" refused")) << name;
+    }
     client->RunFrame();
     EXPECT_TRUE(downloads.urls.empty()) << "nothing to fetch";
     EXPECT_LT(downloads.ReadFile("autoexec.cfg", nullptr, nullptr), 0);
@@ -242,16 +253,16 @@ TEST_F(NetworkClientPureTest, DownloadsAreNumberedOnlyWhenThereAreSeveralAndAMis
     DownloadInfo(number, [](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("");
-        Offer(m, "pak010.pk4", 300);
-        Offer(m, "pak011.pk4", 100);
+        Offer(m, "base/pak010.pk4", 300);
+        Offer(m, "base/pak011.pk4", 100);
     });
     client->RunFrame();
     ASSERT_EQ(clientSession.progress.size(), 2u);
     EXPECT_EQ(clientSession.progress[0], "#str_07213 (1/2) 0-75");
     EXPECT_EQ(clientSession.progress[1], "#str_07213 (2/2) 75-100");
-    EXPECT_EQ(downloads.added, (std::vector<std::string>{"pak010.pk4", "pak011.pk4"}));
-    EXPECT_LT(downloads.ReadFile("pak010.pk4.part", nullptr, nullptr), 0) << "the side file is gone";
-    EXPECT_EQ(downloads.ReadFile("pak010.pk4", nullptr, nullptr), 300);
+    EXPECT_EQ(downloads.added, (std::vector<std::string>{"base/pak010.pk4", "base/pak011.pk4"}));
+    EXPECT_LT(downloads.ReadFile("base/pak010.pk4.part", nullptr, nullptr), 0) << "the side file is gone";
+    EXPECT_EQ(downloads.ReadFile("base/pak010.pk4", nullptr, nullptr), 300);
 
     // One pak, whose checksum does not match: no suffix, the file is removed.
     downloads.missingPaks = {0x123};
@@ -263,12 +274,12 @@ TEST_F(NetworkClientPureTest, DownloadsAreNumberedOnlyWhenThereAreSeveralAndAMis
     DownloadInfo(number, [](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("");
-        Offer(m, "pak012.pk4", 50);
+        Offer(m, "base/pak012.pk4", 50);
     });
     client->RunFrame();
     ASSERT_EQ(clientSession.progress.size(), 1u);
     EXPECT_EQ(clientSession.progress[0], "#str_07213 0-100");
-    EXPECT_LT(downloads.ReadFile("pak012.pk4", nullptr, nullptr), 0);
+    EXPECT_LT(downloads.ReadFile("base/pak012.pk4", nullptr, nullptr), 0);
 }
 
 // The fetched bytes wait in "<name>.part" until their checksum is the one
@@ -292,33 +303,33 @@ TEST_F(NetworkClientPureTest, AFetchedPackTakesItsNameOnlyOnceItsChecksumMatches
         downloads.checked.clear();
         downloads.renamed.clear();
         downloads.added.clear();
-        downloads.RemoveFile("pak010.pk4");
+        downloads.RemoveFile("base/pak010.pk4");
         clientSession.boxes.clear();
         Challenge();
         PureServer(2);
         DownloadInfo(DownloadRequestNumber(), [](zkBitMsg& m) {
             m.WriteBits(0, 8);
             m.WriteString("");
-            Offer(m, "pak010.pk4", 300);
+            Offer(m, "base/pak010.pk4", 300);
         });
         clientSession.boxes.clear();
         const size_t warnings = printer.warnings.size();
         client->RunFrame();
 
-        EXPECT_EQ(downloads.checked, std::vector<std::string>{"pak010.pk4.part"}) << c.what;
-        EXPECT_FALSE(downloads.HasFile("pak010.pk4.part")) << c.what << ": the side file is gone";
+        EXPECT_EQ(downloads.checked, std::vector<std::string>{"base/pak010.pk4.part"}) << c.what;
+        EXPECT_FALSE(downloads.HasFile("base/pak010.pk4.part")) << c.what << ": the side file is gone";
         if (c.asked == c.fetched) {
-            EXPECT_EQ(downloads.renamed, std::vector<std::string>{"pak010.pk4.part -> pak010.pk4"}) << c.what;
-            EXPECT_EQ(downloads.added, std::vector<std::string>{"pak010.pk4"}) << c.what;
-            EXPECT_TRUE(downloads.HasFile("pak010.pk4")) << c.what;
+            EXPECT_EQ(downloads.renamed, std::vector<std::string>{"base/pak010.pk4.part -> base/pak010.pk4"}) << c.what;
+            EXPECT_EQ(downloads.added, std::vector<std::string>{"base/pak010.pk4"}) << c.what;
+            EXPECT_TRUE(downloads.HasFile("base/pak010.pk4")) << c.what;
             EXPECT_TRUE(clientSession.boxes.empty()) << c.what;
             continue;
         }
         EXPECT_TRUE(downloads.renamed.empty()) << c.what << ": never took the pack's name";
         EXPECT_TRUE(downloads.added.empty()) << c.what;
-        EXPECT_FALSE(downloads.HasFile("pak010.pk4")) << c.what;
+        EXPECT_FALSE(downloads.HasFile("base/pak010.pk4")) << c.what;
         ASSERT_EQ(printer.warnings.size(), warnings + 1) << c.what;
-        EXPECT_NE(printer.warnings.back().find(FormatTemp("download of pak010.pk4 refused: checksum 0x%x, expected 0x%x",
+        EXPECT_NE(printer.warnings.back().find(FormatTemp("download of base/pak010.pk4 refused: checksum 0x%x, expected 0x%x",
                                                           c.fetched, c.asked)),
                   std::string::npos)
             << printer.warnings.back();
@@ -337,12 +348,12 @@ TEST_F(NetworkClientPureTest, AFailedDownloadEmptiesTheListWithoutEndingTheProgr
     DownloadInfo(DownloadRequestNumber(), [](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("");
-        Offer(m, "pak010.pk4", 300);
-        Offer(m, "pak011.pk4", 100);
+        Offer(m, "base/pak010.pk4", 300);
+        Offer(m, "base/pak011.pk4", 100);
     });
     client->RunFrame();
     EXPECT_EQ(downloads.urls.size(), 1u) << "the second is not tried";
-    EXPECT_TRUE(PrintedContaining("download failed: http://example.invalid/pak010.pk4"));
+    EXPECT_TRUE(PrintedContaining("download failed: http://example.invalid/base/pak010.pk4"));
     client->RunFrame();
     EXPECT_EQ(downloads.urls.size(), 1u) << "the list was emptied";
 }
@@ -358,12 +369,13 @@ TEST_F(NetworkClientPureTest, APackThatCannotBeWrittenFailsTheDownloadNotTheProg
     DownloadInfo(DownloadRequestNumber(), [](zkBitMsg& m) {
         m.WriteBits(0, 8);
         m.WriteString("");
-        Offer(m, "pak010.pk4", 300);
+        Offer(m, "base/pak010.pk4", 300);
     });
     client->RunFrame();
-    EXPECT_EQ(downloads.urls.size(), 1u);
-    EXPECT_TRUE(downloads.added.empty()) << "nothing half-written is added";
-    EXPECT_LT(downloads.ReadFile("pak010.pk4", nullptr, nullptr), 0);
+    EXPECT_TRUE(downloads.urls.empty()) << "nothing is fetched without a place to put it";
+    EXPECT_TRUE(PrintedContaining("could not create temporary file"));
+    EXPECT_TRUE(downloads.added.empty());
+    EXPECT_LT(downloads.ReadFile("base/pak010.pk4", nullptr, nullptr), 0);
     EXPECT_TRUE(printer.fatalErrors.empty());
 }
 

@@ -1,6 +1,7 @@
 // The server's frame with a scripted client on a channel of its own: the
 // client enters the game, gets snapshots carrying the game's bytes, and a
-// disconnect leaves a zombie that is freed after the zombie time-out.
+// disconnect leaves a zombie that is freed after the zombie time-out; Kill,
+// the loading-screen pacifier and a map change with a zombie slot.
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,9 @@ protected:
         host.step = 50;
     }
 
-    // One unreliable client message with `count` user commands; every
-    // command carries `gameTime` when one is given.
-    void SendUsercmds(int frame, int count, std::optional<int> gameTime = std::nullopt) {
+    // One unreliable client message with `count` user commands, each moving
+    // forward at `forward`; every command carries `gameTime` when one is given.
+    void SendUsercmds(int frame, int count, std::optional<int> gameTime = std::nullopt, int forward = 50) {
         OwnedMsg msg;
         msg.msg.WriteBits(lastServerSequence, 32);
         msg.msg.WriteBits(server->GetGameInitId(), 32);
@@ -41,7 +42,7 @@ protected:
         userCommand_t cmds[16] = {};
         for (int i = 0; i < count; ++i) {
             cmds[i].gameTime = gameTime.value_or((frame - count + 1 + i) * 16);
-            cmds[i].forwardmove = 50;
+            cmds[i].forwardmove = static_cast<int8_t>(forward);
             WriteUsercmdDelta(msg.msg, cmds[i], base);
             base = &cmds[i];
         }
@@ -260,6 +261,62 @@ TEST_F(NetworkServerFrameTest, TheStatisticsOverlayListsTheServerAndItsClient) {
     }
 }
 
+// With com_showAsyncStats a dedicated server prints its rates, at most
+// once per second of server time.
+TEST_F(NetworkServerFrameTest, TheStatisticsPrintAtMostOncePerSecondOfServerTime) {
+    cvars->SetString("com_showAsyncStats", "1");
+    SendUsercmds(server->GetGameFrame(), 1);
+    printer.lines.clear();
+    const int start = server->GetServerTime();
+    while (server->GetServerTime() - start < 2500) {
+        server->RunFrame();
+    }
+    cvars->SetString("com_showAsyncStats", "0");
+    const auto count = [this](const std::string& start) {
+        return std::count_if(printer.lines.begin(), printer.lines.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    const auto printed = count("delay = ");
+    EXPECT_GE(printed, 2);
+    EXPECT_LE(printed, 3);
+    EXPECT_EQ(count("client 0: out rate = "), printed);
+    EXPECT_EQ(count("avrg out: "), printed);
+    EXPECT_TRUE(std::any_of(printer.lines.begin(), printer.lines.end(),
+                            [](const std::string& line) { return line.find("( over 3000 ms )") != std::string::npos; }))
+        << "60 snapshots of 50 ms";
+    for (int i = 0; i < 80; ++i) {
+        server->RunFrame();
+    }
+    EXPECT_EQ(count("delay = "), printed) << "turned off";
+}
+
+// The server is idle once every connected client has sent the same input
+// for more than 30 s; new input ends it.
+TEST_F(NetworkServerFrameTest, TheServerIsIdleOnlyWhileEveryClientIsIdle) {
+    cvars->SetString("si_idleServer", "0");
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    const int lastInput = server->GetServerTime();
+    while (!cvars->GetBool("si_idleServer") && server->GetServerTime() - lastInput < 35000) {
+        server->RunFrame();
+        if (server->GetServerTime() - lastInput > 20000) {
+            TakeServerPackets();
+        }
+    }
+    ASSERT_TRUE(cvars->GetBool("si_idleServer"));
+    // The input arrived during the frame before `lastInput` was read.
+    EXPECT_GE(server->GetServerTime() - lastInput, 30000);
+    EXPECT_LT(server->GetServerTime() - lastInput, 30500);
+    EXPECT_STREQ(host.serverInfo.GetString("si_idleServer"), "1");
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_INGAME) << "idle is not gone";
+
+    SendUsercmds(server->GetGameFrame() + 1, 1, server->GetGameTime() + 16, -50);
+    server->RunFrame();
+    server->RunFrame();
+    EXPECT_FALSE(cvars->GetBool("si_idleServer"));
+    EXPECT_STREQ(host.serverInfo.GetString("si_idleServer"), "0");
+}
+
 TEST_F(NetworkServerFrameTest, ASequencedPacketFromAStrangerIsToldToDisconnect) {
     zkMsgChannel stranger;
     stranger.Init(server->GetBoundAddress(), 999);
@@ -271,6 +328,95 @@ TEST_F(NetworkServerFrameTest, ASequencedPacketFromAStrangerIsToldToDisconnect) 
         told = told || packet->name == "disconnect";
     }
     EXPECT_TRUE(told);
+}
+
+
+// Kill drops every client and then pushes the disconnect out four times
+// before the port goes quiet, so a client hears it even if a packet is lost.
+TEST_F(NetworkServerFrameTest, KillTellsTheClientAndPushesTheDisconnectOutFourTimes) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    TakeServerPackets();
+    const int stops = host.stops;
+    server->Kill();
+    EXPECT_FALSE(server->IsActive());
+    EXPECT_EQ(host.stops, stops + 1) << "the session's game is stopped";
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_ZOMBIE);
+    int sequenced = 0;
+    for (const std::string& bytes : DrainPort(peer)) {
+        OwnedMsg in(bytes);
+        int sequence = 0;
+        if (in.msg.ReadBits(-16) == -1 || !channel.Process(server->GetBoundAddress(), host.now, in.msg, sequence)) {
+            continue;
+        }
+        sequenced++;
+        OwnedMsg reliable;
+        while (channel.GetReliableMessage(reliable.msg)) {
+            reliableKinds.push_back(reliable.msg.ReadBits(8));
+        }
+    }
+    EXPECT_GE(sequenced, 4);
+    EXPECT_EQ(std::count(reliableKinds.begin(), reliableKinds.end(), SRM_DISCONNECT), 1)
+        << "one disconnect, however often it was sent";
+}
+
+// While a map loads the session calls the pacifier: it answers waiting
+// requests and keeps every connected client fed, so none times out.
+TEST_F(NetworkServerFrameTest, ThePacifierAnswersRequestsAndFeedsClientsWhileAMapLoads) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    TakeServerPackets();
+    host.now += 1000;
+    PeerSend("getInfo", [](zkBitMsg& m) { m.WriteBits(7, 32); });
+    server->PacifierUpdate();
+    int sequenced = 0;
+    std::vector<std::string> requests;
+    for (const std::string& bytes : DrainPort(peer)) {
+        OwnedMsg in(bytes);
+        if (in.msg.ReadBits(-16) == -1) {
+            char name[32];
+            in.msg.ReadString(name, sizeof(name));
+            requests.push_back(name);
+            continue;
+        }
+        int sequence = 0;
+        sequenced += channel.Process(server->GetBoundAddress(), host.now, in.msg, sequence) ? 1 : 0;
+    }
+    EXPECT_EQ(requests, std::vector<std::string>{"infoResponse"});
+    EXPECT_EQ(sequenced, 1) << "one message for the loading client";
+}
+
+// A map change sets every live remote slot back to connected with a new
+// game-init message; a zombie only waits to be freed.
+TEST_F(NetworkServerFrameTest, AMapChangeStartsLiveSlotsAgainAndLeavesZombiesAlone) {
+    SendUsercmds(server->GetGameFrame(), 1);
+    server->RunFrame();
+    ASSERT_EQ(server->GetSlot(slot).clientState, SCS_INGAME);
+    zkPort second;
+    ASSERT_TRUE(second.InitForPort(-1));
+    speaker = &second;
+    const int zombie = ConnectPeer(kClientId + 1);
+    ASSERT_EQ(zombie, 1);
+    speaker = &peer;
+    server->DropClient(zombie, "#str_07134");
+    ASSERT_EQ(server->GetSlot(zombie).clientState, SCS_ZOMBIE);
+    TakeServerPackets();
+    DrainPort(second);
+
+    const int oldGameInitId = server->GetGameInitId();
+    const int clientId = server->GetSlot(slot).clientId;
+    server->ExecuteMapChange();
+    EXPECT_NE(server->GetGameInitId(), oldGameInitId);
+    EXPECT_EQ(server->GetSlot(slot).clientState, SCS_CONNECTED);
+    EXPECT_EQ(server->GetSlot(slot).clientId, clientId) << "the slot keeps its client";
+    EXPECT_EQ(server->GetSlot(zombie).clientState, SCS_ZOMBIE);
+    ReceiveFromServer();
+    EXPECT_TRUE(Received(unreliableKinds, SUM_GAMEINIT));
+    for (const std::string& bytes : DrainPort(second)) {
+        OwnedMsg in(bytes);
+        EXPECT_EQ(in.msg.ReadBits(-16), -1) << "the zombie is sent no game-init";
+    }
+    second.Close();
 }
 
 }  // namespace

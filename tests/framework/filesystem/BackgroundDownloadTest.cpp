@@ -1,5 +1,6 @@
 // The background read thread: queued OS-file reads, immediate reads of
-// other files, failed URL downloads, service order and shut-down.
+// other files, URL downloads from a local HTTP server, service order and
+// shut-down.
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "baselib/file/File_Memory.h"
 #include "framework/filesystem/HostFile.h"
+#include "tests/support/TestHttpServer.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ protected:
 
     // Waits (bounded) for the worker; the acquire load makes its writes visible.
     static bool WaitFor(const zkBackgroundDownload& request) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!request.completed.load(std::memory_order_acquire)) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
@@ -85,15 +87,114 @@ TEST_F(BackgroundDownloadTest, ReadsOfPackMembersAndMemoryFilesCompleteAtOnce) {
     EXPECT_EQ(std::string(buffer, 3), "mor");
 }
 
-TEST_F(BackgroundDownloadTest, UrlDownloadsFail) {
-    Start();
+// A URL download into a file opened for writing, against the test's own
+// HTTP server; the file's bytes are read back from the disk.
+class UrlDownloadTest : public BackgroundDownloadTest {
+protected:
+    void SetUp() override {
+        BackgroundDownloadTest::SetUp();
+        ASSERT_NE(http.Port(), 0);
+        Start();
+    }
+    // Downloads the URL into "fetched.bin" below the save folder, promising
+    // `promised` bytes; the request has completed when this returns.
+    void Fetch(const std::string& url, int promised) {
+        zkFile* file = fs->OpenFileWrite("fetched.bin");
+        ASSERT_NE(file, nullptr);
+        request.opcode = DLTYPE_URL;
+        request.file = file;
+        request.url = url.c_str();
+        request.bytesExpected = promised;
+        request.status = DL_WAIT;
+        request.completed.store(false, std::memory_order_release);
+        fs->QueueBackgroundDownload(&request);
+        const bool completed = WaitFor(request);
+        fs->CloseFile(file);
+        ASSERT_TRUE(completed);
+    }
+    std::string Fetched() const { return ReadText(save / "base" / "fetched.bin"); }
+
+    zkTestHttpServer http;
     zkBackgroundDownload request;
+};
+
+TEST_F(UrlDownloadTest, ThePromisedBytesLandInTheFile) {
+    std::string pack(70000, '\0');
+    for (size_t i = 0; i < pack.size(); i++) {
+        pack[i] = static_cast<char>(i * 7);
+    }
+    http.Serve("/base/mod.pk4", {pack});
+    Fetch(http.Url("/base/mod.pk4"), static_cast<int>(pack.size()));
+    EXPECT_EQ(request.status, DL_DONE);
+    EXPECT_STREQ(request.errorText, "");
+    EXPECT_EQ(request.bytesReceived, static_cast<int>(pack.size()));
+    EXPECT_EQ(Fetched(), pack);
+    EXPECT_EQ(http.Requests(), std::vector<std::string>{"/base/mod.pk4"});
+}
+
+TEST_F(UrlDownloadTest, ADownloadThatIsNotWhatWasPromisedFailsWithItsReason) {
+    struct Case {
+        const char* what;
+        zkTestHttpServer::Reply reply;
+        int promised;          // bytes the caller was promised
+        const char* url;       // "" for the served path
+        const char* reason;    // part of the error text
+    } cases[] = {
+        {"fewer bytes than promised", {"abc"}, 10, "", "3 bytes arrived, 10 were promised"},
+        {"more bytes than promised", {std::string(5000, 'x')}, 10, "", "more than the 10 promised bytes arrived"},
+        {"a promise over the limit", {"abc"}, 101, "", "101 bytes were promised, more than the 100"},
+        {"no promise, more than the limit", {std::string(200, 'x')}, 0, "", "more than the 100 bytes"},
+        {"an error page", {"gone", 404}, 4, "", "404"},
+        {"a server that goes quiet", {std::string(10, 's'), 200, 2}, 10, "", "nothing arrived for 1 seconds"},
+        {"not a web address", {"abc"}, 3, "file:///etc/hostname", "file"},
+    };
+    cvars->SetString("fs_downloadMaxSize", "100");
+    cvars->SetString("fs_downloadTimeout", "1");
+    for (const Case& c : cases) {
+        http.Serve("/case", c.reply);
+        Fetch(c.url[0] != '\0' ? c.url : http.Url("/case"), c.promised);
+        EXPECT_EQ(request.status, DL_FAILED) << c.what;
+        EXPECT_NE(std::string(request.errorText).find(c.reason), std::string::npos)
+            << c.what << ": " << request.errorText;
+        EXPECT_LE(Fetched().size(), 100u) << c.what << ": the limit holds on the disk too";
+    }
+}
+
+TEST_F(UrlDownloadTest, TheCallerStopsADownloadInProgress) {
+    http.Serve("/slow.pk4", {std::string(10, 's'), 200, 2});
+    zkFile* file = fs->OpenFileWrite("fetched.bin");
+    ASSERT_NE(file, nullptr);
     request.opcode = DLTYPE_URL;
-    request.url = "http://127.0.0.1/update.pk4";
+    request.file = file;
+    request.url = http.Url("/slow.pk4").c_str();
+    request.bytesExpected = 10;
+    fs->QueueBackgroundDownload(&request);
+    // The transfer runs once the first bytes arrived; the stall time-out
+    // (30 s by default) is not what ends it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (request.bytesReceived == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(request.bytesReceived, 2);
+    request.status = DL_ABORT;
+    const bool completed = WaitFor(request);
+    fs->CloseFile(file);
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(request.status, DL_FAILED);
+    EXPECT_STREQ(request.errorText, "stopped");
+}
+
+TEST_F(UrlDownloadTest, ADownloadIntoAFileWithoutAnOSStreamFails) {
+    http.Serve("/base/mod.pk4", {"abc"});
+    zkFile_Memory memory("memory");
+    request.opcode = DLTYPE_URL;
+    request.file = &memory;
+    request.url = http.Url("/base/mod.pk4").c_str();
     fs->QueueBackgroundDownload(&request);
     ASSERT_TRUE(WaitFor(request));
     EXPECT_EQ(request.status, DL_FAILED);
-    EXPECT_STREQ(request.errorText, "");
+    EXPECT_STREQ(request.errorText, "the download has no file to write into");
+    EXPECT_TRUE(http.Requests().empty());
 }
 
 // Streams whose reads record the order in which they happen.

@@ -361,37 +361,58 @@ TEST_F(StartupTest, AddZipFileAppendsThePackWithTheLowestPrecedence) {
     EXPECT_TRUE(Warned("AddZipFile ../outside.pk4 failed"));
 }
 
-// A fetched pack is checked where the client writes it (OpenFileWrite's
-// place) before it is added: the checksum is the one adding the same pack
-// gives, and nothing of it is searched.
+// A pack fetched from a server stays known as one when a restart mounts
+// it again from its game folder (its menus run no console text); only the
+// restart the pure check asks for forgets that it was added while running.
+TEST_F(StartupTest, APackFetchedFromAServerIsKnownAsSuchAfterARestart) {
+    WriteDefaultConfig();
+    TestPackWriter().Add("guis/installed.gui", "i").Save(install / "base" / "mod.pk4");
+    Start();
+    TestPackWriter().Add("guis/fetched.gui", "f").Save(save / "base" / "fetched.pk4");
+    ASSERT_NE(fs->AddZipFile("base/fetched.pk4"), 0);
+    const auto packOf = [this](const char* path) {
+        zkPack* pack = nullptr;
+        fs->CloseFile(fs->OpenFileRead(path, FSFLAG_SEARCH_DIRS | FSFLAG_SEARCH_PAKS, &pack));
+        return pack;
+    };
+    ASSERT_NE(packOf("guis/fetched.gui"), nullptr);
+    EXPECT_TRUE(packOf("guis/fetched.gui")->fromServer);
+    EXPECT_TRUE(packOf("guis/fetched.gui")->newDownload);
+    fs->Restart();
+    ASSERT_NE(packOf("guis/fetched.gui"), nullptr);
+    EXPECT_TRUE(packOf("guis/fetched.gui")->fromServer) << "mounted from the game folder now";
+    EXPECT_FALSE(packOf("guis/fetched.gui")->newDownload);
+    ASSERT_NE(packOf("guis/installed.gui"), nullptr);
+    EXPECT_FALSE(packOf("guis/installed.gui")->fromServer);
+}
+
+// A fetched pack is checked where AddZipFile would find it (the save
+// folder joined with the path) before it is added: the checksum is the one
+// adding the same pack gives, and nothing of it is searched.
 TEST_F(StartupTest, PackChecksumsAreReadWithoutAddingThePack) {
     WriteDefaultConfig();
     Start();
-    TestPackWriter().Add("maps/only.map", "only").Save(save / "copy.pk4");
-    const std::string packBytes = ReadText(save / "copy.pk4");
-    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"fetched.pk4.part", packBytes},
-                                      {"plain.part", "not an archive"}}) {
-        zkFile* file = fs->OpenFileWrite(name);
-        ASSERT_NE(file, nullptr);
-        file->Write(bytes.data(), static_cast<int>(bytes.size()));
-        fs->CloseFile(file);
-    }
-    const int checksum = fs->GetPackChecksum("fetched.pk4.part");
+    TestPackWriter().Add("maps/only.map", "only").Save(save / "base" / "copy.pk4");
+    const std::string packBytes = ReadText(save / "base" / "copy.pk4");
+    WriteText(save / "base" / "fetched.pk4.part", packBytes);
+    WriteText(save / "base" / "plain.part", "not an archive");
+    const int checksum = fs->GetPackChecksum("base/fetched.pk4.part");
     EXPECT_NE(checksum, 0);
     EXPECT_EQ(Read("maps/only.map"), "<missing>") << "checking adds nothing";
     struct Case {
         const char* path;
         const char* why;
     } unreadable[] = {
-        {"plain.part", "not an archive"},
-        {"missing.pk4.part", "no such file"},
-        {"../copy.pk4", "outside the game folder"},
+        {"base/plain.part", "not an archive"},
+        {"base/missing.pk4.part", "no such file"},
+        {"fetched.pk4.part", "not in the save folder itself"},
+        {"../save/base/copy.pk4", "outside the save folder"},
         {"", "no name"},
     };
     for (const Case& c : unreadable) {
         EXPECT_EQ(fs->GetPackChecksum(c.path), 0) << c.why;
     }
-    EXPECT_EQ(fs->AddZipFile("copy.pk4"), checksum) << "the same checksum as when added";
+    EXPECT_EQ(fs->AddZipFile("base/copy.pk4"), checksum) << "the same checksum as when added";
     EXPECT_EQ(Read("maps/only.map"), "only");
 }
 
