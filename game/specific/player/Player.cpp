@@ -19,7 +19,6 @@
 #include "game/EntityEventDefs.h"
 #include "game/specific/vehicles/Vehicle.h"
 #include "game/specific/weapons/Weapon.h"
-#include "renderer/RenderSystem.h"
 
 namespace {
 // Collision content bits of the player's body and of what it collides with.
@@ -406,8 +405,8 @@ void wqPlayer::PlaceAlongVehicle(const zkMat3& vehicleAxis) {
 
 void wqPlayer::SetLocalShuttleView(bool on) const {
     // The renderer draws one view: only this machine's own player switches it.
-    if (IsLocalPlayer() && renderSystem != nullptr) {
-        renderSystem->SetShuttleView(on);
+    if (IsLocalPlayer()) {
+        RenderSystemSetShuttleView(on);
     }
 }
 
