@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -91,6 +92,13 @@ const char* const PASS_VERTEX =
 const char* const PASS_FRAGMENT =
     "uniform sampler2D picture;\n"
     "void main() { gl_FragColor = texture2D(picture, gl_TexCoord[0].st); }\n";
+
+// The CPU time of the whole process, the software GL's threads included.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
 
 double MsSince(clock_t_::time_point start) {
     return std::chrono::duration<double, std::milli>(clock_t_::now() - start).count();
@@ -312,13 +320,14 @@ void DrawInteractionPassFrame(int passes) {
 
 // ---- the counted frame ----
 
-enum passKind_t { PASS_DEPTH, PASS_SHADOW, PASS_INTERACTION, PASS_POST, PASS_OTHER, NUM_PASS_KINDS };
-const char* const PASS_KIND_NAMES[NUM_PASS_KINDS] = {"depth fill", "shadow volumes", "interactions",
-                                                     "post-process", "other colour passes"};
+enum passKind_t { PASS_SHADOW, PASS_INTERACTION, PASS_POST, PASS_OTHER, NUM_PASS_KINDS };
+const char* const PASS_KIND_NAMES[NUM_PASS_KINDS] = {"shadow volumes", "interactions", "post-process",
+                                                     "depth fill, shader passes, fog, 2D"};
 
 struct tally_t {
     int draws = 0;
     long long fragments = 0;
+    double ms = 0.0;  // the process's CPU time, each draw waited for alone
 };
 
 struct lightTally_t {
@@ -336,6 +345,7 @@ struct frameCount_t {
 
 frameCount_t frameCount;
 GLuint countQuery = 0;
+double countStart = 0.0;
 void (*realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
 void (*realBegin)(GLenum) = nullptr;
 void (*realEnd)() = nullptr;
@@ -350,16 +360,15 @@ passKind_t CurrentPassKind() {
         return PASS_POST;
     }
     GLboolean colour[4] = {};
+    GLboolean depthWrites = GL_FALSE;
     glGetBooleanv(GL_COLOR_WRITEMASK, colour);
-    if (!colour[0] && !colour[1] && !colour[2]) {
-        GLboolean depthWrites = GL_FALSE;
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-        return depthWrites ? PASS_DEPTH : PASS_SHADOW;
-    }
-    return PASS_OTHER;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    return !colour[0] && !colour[1] && !colour[2] && !depthWrites ? PASS_SHADOW : PASS_OTHER;
 }
 
 void BeginCount() {
+    glFinish();
+    countStart = ProcessCpuMs();
     glBeginQuery(GL_SAMPLES_PASSED, countQuery);
 }
 
@@ -367,6 +376,8 @@ void EndCount() {
     glEndQuery(GL_SAMPLES_PASSED);
     GLuint64 samples = 0;
     glGetQueryObjectui64v(countQuery, GL_QUERY_RESULT, &samples);
+    glFinish();
+    const double ms = ProcessCpuMs() - countStart;
     const passKind_t kind = CurrentPassKind();
     tally_t* tallies[2] = {&frameCount.kinds[kind], nullptr};
     const visibleLight_t* light = backEndContext.currentLight;
@@ -378,6 +389,7 @@ void EndCount() {
         if (tally != nullptr) {
             tally->draws++;
             tally->fragments += static_cast<long long>(samples);
+            tally->ms += ms;
         }
     }
 }
@@ -421,7 +433,7 @@ void CountLightLists(const frameView_t* view) {
 }
 
 // One demo frame with every draw's passing fragments counted.
-void CountDemoFrame() {
+void CountOneDemoFrame() {
     glGenQueries(1, &countQuery);
     realDrawElements = glApi.DrawElements;
     realBegin = glApi.Begin;
@@ -443,22 +455,36 @@ void CountDemoFrame() {
     glDeleteQueries(1, &countQuery);
 }
 
-void ReportCount() {
+// The counted frame is drawn twice and the second counted: a driver builds new variants of its
+// programs for draws under a query, which the first frame pays for.
+void CountDemoFrame() {
+    for (int frame = 0; frame < 2; frame++) {
+        frameCount = frameCount_t{};
+        CountOneDemoFrame();
+    }
+}
+
+// `pass` is the time of one full-screen interaction pass, what each draw's time is told in.
+void ReportCount(double pass) {
     const double pixels = static_cast<double>(glCaps.windowWidth) * glCaps.windowHeight;
     double total = 0.0;
-    std::printf("  fragments passing depth and stencil, per pixel of the window:\n");
+    double passes = 0.0;
+    std::printf("  the counted frame, each draw waited for alone: fragments passing depth and stencil per pixel\n"
+                "  of the window, and the draws' CPU time in full-screen interaction passes\n");
     for (int kind = 0; kind < NUM_PASS_KINDS; kind++) {
         const tally_t& tally = frameCount.kinds[kind];
-        std::printf("    %-20s %6.2f  (%d draws)\n", PASS_KIND_NAMES[kind], tally.fragments / pixels, tally.draws);
+        std::printf("    %-36s %6.2f fragments %6.2f passes  (%d draws)\n", PASS_KIND_NAMES[kind],
+                    tally.fragments / pixels, tally.ms / pass, tally.draws);
         total += tally.fragments / pixels;
+        passes += tally.ms / pass;
     }
-    std::printf("    %-20s %6.2f\n", "all", total);
+    std::printf("    %-36s %6.2f fragments %6.2f passes\n", "all", total, passes);
     for (const auto& [index, light] : frameCount.lights) {
         std::printf("  light %d: scissor %.2f of the window; %d lit surfaces, %d interaction draws %.2f per pixel; "
-                    "%d shadow surfaces, %d volume draws %.2f per pixel\n",
+                    "%d shadow surfaces, %d volume draws %.2f per pixel; %.2f and %.2f passes\n",
                     index, light.scissorArea / pixels, light.litSurfaces, light.interactions.draws,
                     light.interactions.fragments / pixels, light.shadowSurfaces, light.shadows.draws,
-                    light.shadows.fragments / pixels);
+                    light.shadows.fragments / pixels, light.interactions.ms / pass, light.shadows.ms / pass);
     }
 }
 
@@ -483,7 +509,7 @@ void BM_InteractionPasses(benchmark::State& state) {
     }
 }
 
-// Remembers each benchmark's median (or only) real time in milliseconds.
+// Remembers each benchmark's median (or only) real and CPU time in milliseconds.
 class zkFrameTimes : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -491,58 +517,67 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
                 // The adjusted time is in the run's unit; the multiplier is that unit per second.
-                const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                times[run.run_name.str()] = seconds * 1000.0;
+                const double perMs = benchmark::GetTimeUnitMultiplier(run.time_unit) / 1000.0;
+                times[run.run_name.str()] = {run.GetAdjustedRealTime() / perMs, run.GetAdjustedCPUTime() / perMs};
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     // The time of the named benchmark, also under the settings it adds ("X/real_time").
-    double Ms(const std::string& name) const {
+    double Ms(const std::string& name, bool cpu) const {
         for (const auto& [runName, ms] : times) {
             if (runName == name || runName.rfind(name + "/", 0) == 0) {
-                return ms;
+                return cpu ? ms.second : ms.first;
             }
         }
         return 0.0;
     }
 
 private:
-    std::map<std::string, double> times;
+    std::map<std::string, std::pair<double, double>> times;
 };
 
 // The slope between the few- and the many-pass frames of the named benchmark.
-double PassMs(const zkFrameTimes& times, const std::string& name) {
-    const double few = times.Ms(name + "/" + std::to_string(FEW_PASSES));
-    const double many = times.Ms(name + "/" + std::to_string(MANY_PASSES));
+double PassMs(const zkFrameTimes& times, const std::string& name, bool cpu) {
+    const double few = times.Ms(name + "/" + std::to_string(FEW_PASSES), cpu);
+    const double many = times.Ms(name + "/" + std::to_string(MANY_PASSES), cpu);
     return (many - few) / (MANY_PASSES - FEW_PASSES);
 }
 
-void ReportPasses(const char* what, double frame, double pass, double few) {
+// The frame in passes of the named benchmark; false when they did not run.
+bool ReportPasses(const zkFrameTimes& times, const char* what, const std::string& name, bool cpu) {
+    const double frame = times.Ms("BM_DemoFrame", cpu);
+    const double pass = PassMs(times, name, cpu);
     if (pass <= 0.0) {
-        std::printf("  (the %s passes did not run)\n", what);
-        return;
+        std::printf("  (the %s did not run)\n", what);
+        return false;
     }
-    const double fixed = few - pass;
-    std::printf("  %-21s %9.2f ms  (swap and fixed cost of a frame %.2f ms)\n", what, pass, fixed);
-    std::printf("  demo frame cost       %9.1f %s (%.1f beyond the swap and fixed cost)\n", frame / pass, what,
-                (frame - fixed) / pass);
+    const double fixed = times.Ms(name + "/" + std::to_string(FEW_PASSES), cpu) - pass;
+    std::printf("  %s %-19s %8.2f ms; demo frame %6.1f passes (%.1f beyond the swap and fixed cost %.2f ms)\n",
+                cpu ? "CPU " : "wall", what, pass, frame / pass, (frame - fixed) / pass, fixed);
+    return true;
 }
 
 void Report(const zkFrameTimes& times) {
-    const double frame = times.Ms("BM_DemoFrame");
+    const double frame = times.Ms("BM_DemoFrame", false);
     std::printf("\nwindow %dx%d: start-up %.0f ms, map load to first view %.0f ms\n", glCaps.windowWidth,
                 glCaps.windowHeight, startupMs, loadMs);
     if (frame <= 0.0) {
         std::printf("  (the frame did not run)\n");
         return;
     }
-    std::printf("  demo frame            %9.2f ms  %7.2f fps\n", frame, 1000.0 / frame);
-    ReportPasses("interaction passes", frame, PassMs(times, "BM_InteractionPasses"),
-                 times.Ms("BM_InteractionPasses/" + std::to_string(FEW_PASSES)));
-    ReportPasses("trivial passes", frame, PassMs(times, "BM_FullScreenPasses"),
-                 times.Ms("BM_FullScreenPasses/" + std::to_string(FEW_PASSES)));
-    ReportCount();
+    std::printf("  demo frame: wall %.2f ms (%.2f fps), CPU of the whole process %.2f ms\n", frame, 1000.0 / frame,
+                times.Ms("BM_DemoFrame", true));
+    // The process's CPU time holds the software GL's threads, and a loaded
+    // machine stretches it far less than the wall clock.
+    for (const bool cpu : {false, true}) {
+        ReportPasses(times, "trivial pass", "BM_FullScreenPasses", cpu);
+        ReportPasses(times, "interaction pass", "BM_InteractionPasses", cpu);
+    }
+    const double interactionPass = PassMs(times, "BM_InteractionPasses", true);
+    if (interactionPass > 0.0) {
+        ReportCount(interactionPass);
+    }
 }
 
 // Each of several sizes measured by this program started again with that size alone.
@@ -573,9 +608,9 @@ int MeasureEachSize(char* const* argv) {
 
 }  // namespace
 
-BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InteractionPasses)->Arg(FEW_PASSES)->Arg(MANY_PASSES)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FullScreenPasses)->Arg(FEW_PASSES)->Arg(MANY_PASSES)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_InteractionPasses)->Arg(FEW_PASSES)->Arg(MANY_PASSES)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_FullScreenPasses)->Arg(FEW_PASSES)->Arg(MANY_PASSES)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     const std::vector<char*> given(argv, argv + argc + 1);
