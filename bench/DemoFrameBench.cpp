@@ -1,21 +1,24 @@
 // The demo map's frame measured against what the machine's GL can draw, in
 // one process: the engine starts on the built data set in a window of the
-// asked size (default 1280x720) and loads the demo map; then the player's
+// asked size and loads the demo map; then the player's
 // view is timed frame by frame (BeginFrame, the scene, EndFrame with its
 // swap, glFinish), and so are frames of N full-screen textured quads drawn
 // at the same size (the same swap and glFinish), once with the engine's own
 // interaction program and its seven texture reads, once with a trivial
 // one-texture program. The frame's cost is printed in full-screen passes of
 // each: one pass is the slope between the 1- and the 17-pass frames, what a
-// frame holds beyond that is the swap and the fixed cost.
+// frame holds beyond that is the swap and the fixed cost. Each is given in
+// wall time and in the CPU time of the whole process, which holds the
+// software GL's threads and stretches far less on a loaded machine.
 // One more frame is drawn with every draw counted by an occlusion query:
 // the fragments that pass the depth and stencil tests per pixel of the
-// window, by kind of pass, and per light (interactions, shadow volumes and
-// the light's scissor rectangle).
+// window and each draw's CPU time, by kind of pass and per light
+// (interactions, shadow volumes and the light's scissor rectangle).
 //
 // Run from the build folder under an X server, e.g.
 //   xvfb-run -a -s "-screen 0 1600x900x24" ./bench_DemoFrameBench --size=640x480
-// (--size=WxH[,WxH...] measures each size in turn, in a new process each.)
+// (--size=WxH[,WxH...] measures each size in turn, in a new process each;
+// without it 640x480 and 1280x720 are measured.)
 // (--data=<folder holding base/> defaults to the data set beside the program;
 // words not starting with "--", e.g. "+set r_ssao 0", go to the engine.)
 
