@@ -323,9 +323,9 @@ void DrawInteractionPassFrame(int passes) {
 
 // ---- the counted frame ----
 
-enum passKind_t { PASS_SHADOW, PASS_INTERACTION, PASS_POST, PASS_OTHER, NUM_PASS_KINDS };
+enum passKind_t { PASS_SHADOW, PASS_INTERACTION, PASS_POST, PASS_OTHER, PASS_COPY, NUM_PASS_KINDS };
 const char* const PASS_KIND_NAMES[NUM_PASS_KINDS] = {"shadow volumes", "interactions", "post-process",
-                                                     "depth fill, shader passes, fog, 2D"};
+                                                     "depth fill, shader passes, fog, 2D", "screen copies"};
 
 struct tally_t {
     int draws = 0;
@@ -352,6 +352,7 @@ double countStart = 0.0;
 void (*realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
 void (*realBegin)(GLenum) = nullptr;
 void (*realEnd)() = nullptr;
+void (*realCopyTexImage2D)(GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint) = nullptr;
 
 passKind_t CurrentPassKind() {
     if (glIsEnabled(GL_FRAGMENT_PROGRAM_ARB)) {
@@ -375,13 +376,12 @@ void BeginCount() {
     glBeginQuery(GL_SAMPLES_PASSED, countQuery);
 }
 
-void EndCount() {
+void EndCount(passKind_t kind) {
     glEndQuery(GL_SAMPLES_PASSED);
     GLuint64 samples = 0;
     glGetQueryObjectui64v(countQuery, GL_QUERY_RESULT, &samples);
     glFinish();
     const double ms = ProcessCpuMs() - countStart;
-    const passKind_t kind = CurrentPassKind();
     tally_t* tallies[2] = {&frameCount.kinds[kind], nullptr};
     const visibleLight_t* light = backEndContext.currentLight;
     if (light != nullptr && (kind == PASS_INTERACTION || kind == PASS_SHADOW)) {
@@ -400,7 +400,7 @@ void EndCount() {
 void CountedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indexes) {
     BeginCount();
     realDrawElements(mode, count, type, indexes);
-    EndCount();
+    EndCount(CurrentPassKind());
 }
 
 void CountedBegin(GLenum mode) {
@@ -410,7 +410,14 @@ void CountedBegin(GLenum mode) {
 
 void CountedEnd() {
     realEnd();
-    EndCount();
+    EndCount(CurrentPassKind());
+}
+
+void CountedCopyTexImage2D(GLenum target, GLint level, GLenum format, GLint x, GLint y, GLsizei width, GLsizei height,
+                           GLint border) {
+    BeginCount();
+    realCopyTexImage2D(target, level, format, x, y, width, height, border);
+    EndCount(PASS_COPY);
 }
 
 int ChainLength(const viewSurface_t* chain) {
@@ -441,9 +448,11 @@ void CountOneDemoFrame() {
     realDrawElements = glApi.DrawElements;
     realBegin = glApi.Begin;
     realEnd = glApi.End;
+    realCopyTexImage2D = glApi.CopyTexImage2D;
     glApi.DrawElements = CountedDrawElements;
     glApi.Begin = CountedBegin;
     glApi.End = CountedEnd;
+    glApi.CopyTexImage2D = CountedCopyTexImage2D;
     renderSystemLocal.BeginFrame(glCaps.windowWidth, glCaps.windowHeight);
     renderSystemLocal.mainWorld->RenderScene(&demoView);
     const frameView_t* view = renderSystemLocal.mainView;
@@ -455,6 +464,7 @@ void CountOneDemoFrame() {
     glApi.DrawElements = realDrawElements;
     glApi.Begin = realBegin;
     glApi.End = realEnd;
+    glApi.CopyTexImage2D = realCopyTexImage2D;
     glDeleteQueries(1, &countQuery);
 }
 
