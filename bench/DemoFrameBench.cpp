@@ -1,15 +1,24 @@
 // The demo map's frame measured against what the machine's GL can draw, in
 // one process: the engine starts on the built data set in a window of the
-// asked size (default 1280x720) and loads the demo map; then the player's
+// asked size and loads the demo map; then the player's
 // view is timed frame by frame (BeginFrame, the scene, EndFrame with its
 // swap, glFinish), and so are frames of N full-screen textured quads drawn
-// with a trivial program at the same size (the same swap and glFinish).
-// The frame's cost is printed in full-screen passes: one pass is the slope
-// between the 1- and the 17-pass frames, what a frame holds beyond that is
-// the swap and the fixed cost.
+// at the same size (the same swap and glFinish), once with the engine's own
+// interaction program and its seven texture reads, once with a trivial
+// one-texture program. The frame's cost is printed in full-screen passes of
+// each: one pass is the slope between the 1- and the 17-pass frames, what a
+// frame holds beyond that is the swap and the fixed cost. Each is given in
+// wall time and in the CPU time of the whole process, which holds the
+// software GL's threads and stretches far less on a loaded machine.
+// One more frame is drawn with every draw counted by an occlusion query:
+// the fragments that pass the depth and stencil tests per pixel of the
+// window and each draw's CPU time, by kind of pass and per light
+// (interactions, shadow volumes and the light's scissor rectangle).
 //
 // Run from the build folder under an X server, e.g.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_DemoFrameBench --size=640x480
+//   xvfb-run -a -s "-screen 0 1600x900x24" ./bench_DemoFrameBench --size=640x480
+// (--size=WxH[,WxH...] measures each size in turn, in a new process each;
+// without it 640x480 and 1280x720 are measured.)
 // (--data=<folder holding base/> defaults to the data set beside the program;
 // words not starting with "--", e.g. "+set r_ssao 0", go to the engine.)
 
@@ -21,9 +30,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -35,6 +47,13 @@
 #include "renderer/GLCaps.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorld.h"
+#include "renderer/BackEnd.h"
+#include "renderer/GLTable.h"
+#include "renderer/ViewRecords.h"
+#include "renderer/backend/ARBPrograms.h"
+#include "renderer/image/Image.h"
+#include "renderer/image/ImageManager.h"
+#include "renderer/world/RenderWorldLocal.h"
 #include "sys/SysLocal.h"
 #include "sys/console/SysConsole.h"
 #include "sys/files/Paths.h"
@@ -58,6 +77,8 @@ constexpr int TEXTURE_SIZE = 256;
 struct settings_t {
     int width = 1280;
     int height = 720;
+    // The sizes asked for when more than one: each is measured by a child process.
+    std::vector<std::string> sizes;
     std::string data;
     std::vector<std::string> engineWords;
 };
@@ -75,6 +96,13 @@ const char* const PASS_FRAGMENT =
     "uniform sampler2D picture;\n"
     "void main() { gl_FragColor = texture2D(picture, gl_TexCoord[0].st); }\n";
 
+// The CPU time of the whole process, the software GL's threads included.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
 double MsSince(clock_t_::time_point start) {
     return std::chrono::duration<double, std::milli>(clock_t_::now() - start).count();
 }
@@ -87,6 +115,12 @@ void TakeSettings(int& argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strncmp(argv[i], "--size=", 7) == 0) {
             std::sscanf(argv[i] + 7, "%dx%d", &settings.width, &settings.height);
+            settings.sizes.clear();
+            for (const char* size = argv[i] + 7; size != nullptr && *size != '\0';) {
+                const char* comma = std::strchr(size, ',');
+                settings.sizes.emplace_back(size, comma != nullptr ? comma - size : std::strlen(size));
+                size = comma != nullptr ? comma + 1 : nullptr;
+            }
         } else if (std::strncmp(argv[i], "--data=", 7) == 0) {
             settings.data = argv[i] + 7;
         } else if (std::strncmp(argv[i], "--", 2) != 0) {
@@ -182,31 +216,289 @@ void DrawDemoFrame() {
     glFinish();
 }
 
-// Frames of `passes` full-screen quads, each replacing the last, then the swap.
-void DrawPassFrame(int passes) {
+void FullScreenQuad() {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+}
+
+void BeginPassFrame() {
     glViewport(0, 0, glCaps.windowWidth, glCaps.windowHeight);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void EndPassFrame() {
+    GLimp_SwapBuffers();
+    glFinish();
+}
+
+// Frames of `passes` full-screen quads of the trivial program, each replacing the last, then the swap.
+void DrawPassFrame(int passes) {
+    BeginPassFrame();
     glUseProgram(passProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, passTexture);
     for (int i = 0; i < passes; i++) {
+        FullScreenQuad();
+    }
+    glUseProgram(0);
+    EndPassFrame();
+}
+
+void BindUnit(int unit, GLenum target, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(target, texture);
+}
+
+// The engine's interaction programs with a texture on each of their units,
+// added up the way the lights' interactions are, over the whole window.
+void DrawInteractionPassFrame(int passes) {
+    BeginPassFrame();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, VPROG_INTERACTION);
+    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, FPROG_INTERACTION);
+    const float lightOrigin[4] = {0.3f, 0.2f, 2.0f, 1.0f};
+    const float viewOrigin[4] = {-0.2f, 0.1f, 3.0f, 1.0f};
+    const float rows[12][4] = {{0.5f, 0, 0, 0.5f}, {0, 0.5f, 0, 0.5f}, {0, 0, 0, 1}, {0.25f, 0.25f, 0, 0.5f},
+                               {1, 0, 0, 0},       {0, 1, 0, 0},       {2, 0, 0, 0},  {0, 2, 0, 0},
+                               {1, 0, 0, 0},       {0, 1, 0, 0},       {1, 0, 0, 0},  {0, 0, 0, 0}};
+    glProgramEnvParameter4fvARB(GL_VERTEX_PROGRAM_ARB, 4, lightOrigin);
+    glProgramEnvParameter4fvARB(GL_VERTEX_PROGRAM_ARB, 5, viewOrigin);
+    for (int i = 0; i < 12; i++) {
+        glProgramEnvParameter4fvARB(GL_VERTEX_PROGRAM_ARB, 6 + i, rows[i]);
+    }
+    const float colour[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const float noAlphaTest[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    glProgramEnvParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 0, colour);
+    glProgramEnvParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 1, colour);
+    glProgramEnvParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 7, noAlphaTest);
+    glVertexAttrib3fARB(8, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib3fARB(9, 1.0f, 0.0f, 0.0f);
+    glVertexAttrib3fARB(10, 0.0f, 1.0f, 0.0f);
+    glVertexAttrib3fARB(11, 0.0f, 0.0f, 1.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    BindUnit(0, GL_TEXTURE_CUBE_MAP, imageManager->normalCubeMapImage->texnum);
+    for (int unit = 1; unit <= 5; unit++) {
+        BindUnit(unit, GL_TEXTURE_2D, passTexture);
+    }
+    BindUnit(6, GL_TEXTURE_2D, imageManager->specularTableImage->texnum);
+    for (int i = 0; i < passes; i++) {
+        // The texture coordinates the programs read come from attribute 8.
         glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2f(-1.0f, -1.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex2f(1.0f, -1.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex2f(1.0f, 1.0f);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex2f(-1.0f, 1.0f);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& corner : corners) {
+            glVertexAttrib2fARB(8, corner[0] * 0.5f + 0.5f, corner[1] * 0.5f + 0.5f);
+            glVertex2f(corner[0], corner[1]);
+        }
         glEnd();
     }
-    GLimp_SwapBuffers();
+    for (int unit = 6; unit >= 0; unit--) {
+        BindUnit(unit, unit == 0 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
+    }
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glDisable(GL_BLEND);
+    EndPassFrame();
+    // The engine's state cache must not trust what this frame changed.
+    R_SetDefaultGLState();
+}
+
+// ---- the counted frame ----
+
+enum passKind_t { PASS_SHADOW, PASS_INTERACTION, PASS_POST, PASS_OTHER, PASS_COPY, NUM_PASS_KINDS };
+const char* const PASS_KIND_NAMES[NUM_PASS_KINDS] = {"shadow volumes", "interactions", "post-process",
+                                                     "depth fill, shader passes, fog, 2D", "screen copies"};
+
+struct tally_t {
+    int draws = 0;
+    long long fragments = 0;
+    double ms = 0.0;  // the process's CPU time, each draw waited for alone
+};
+
+struct lightTally_t {
+    tally_t interactions;
+    tally_t shadows;
+    int scissorArea = 0;
+    int litSurfaces = 0;
+    int shadowSurfaces = 0;
+};
+
+struct frameCount_t {
+    tally_t kinds[NUM_PASS_KINDS];
+    std::map<int, lightTally_t> lights;  // by light index
+};
+
+frameCount_t frameCount;
+GLuint countQuery = 0;
+double countStart = 0.0;
+void (*realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+void (*realBegin)(GLenum) = nullptr;
+void (*realEnd)() = nullptr;
+void (*realCopyTexImage2D)(GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint) = nullptr;
+
+passKind_t CurrentPassKind() {
+    if (glIsEnabled(GL_FRAGMENT_PROGRAM_ARB)) {
+        return PASS_INTERACTION;
+    }
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (program != 0) {
+        return PASS_POST;
+    }
+    GLboolean colour[4] = {};
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_COLOR_WRITEMASK, colour);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    return !colour[0] && !colour[1] && !colour[2] && !depthWrites ? PASS_SHADOW : PASS_OTHER;
+}
+
+void BeginCount() {
     glFinish();
+    countStart = ProcessCpuMs();
+    glBeginQuery(GL_SAMPLES_PASSED, countQuery);
+}
+
+void EndCount(passKind_t kind) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(countQuery, GL_QUERY_RESULT, &samples);
+    glFinish();
+    const double ms = ProcessCpuMs() - countStart;
+    tally_t* tallies[2] = {&frameCount.kinds[kind], nullptr};
+    const visibleLight_t* light = backEndContext.currentLight;
+    if (light != nullptr && (kind == PASS_INTERACTION || kind == PASS_SHADOW)) {
+        lightTally_t& perLight = frameCount.lights[light->light->index];
+        tallies[1] = kind == PASS_INTERACTION ? &perLight.interactions : &perLight.shadows;
+    }
+    for (tally_t* tally : tallies) {
+        if (tally != nullptr) {
+            tally->draws++;
+            tally->fragments += static_cast<long long>(samples);
+            tally->ms += ms;
+        }
+    }
+}
+
+void CountedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indexes) {
+    BeginCount();
+    realDrawElements(mode, count, type, indexes);
+    EndCount(CurrentPassKind());
+}
+
+void CountedBegin(GLenum mode) {
+    BeginCount();
+    realBegin(mode);
+}
+
+void CountedEnd() {
+    realEnd();
+    EndCount(CurrentPassKind());
+}
+
+void CountedCopyTexImage2D(GLenum target, GLint level, GLenum format, GLint x, GLint y, GLsizei width, GLsizei height,
+                           GLint border) {
+    BeginCount();
+    realCopyTexImage2D(target, level, format, x, y, width, height, border);
+    EndCount(PASS_COPY);
+}
+
+int ChainLength(const viewSurface_t* chain) {
+    int length = 0;
+    for (; chain != nullptr; chain = chain->nextLightSurface) {
+        length++;
+    }
+    return length;
+}
+
+// The lights' lists as the back end met them: the view is still in frame memory until the next frame begins.
+void CountLightLists(const frameView_t* view) {
+    for (const visibleLight_t* light = view->visibleLights; light != nullptr; light = light->next) {
+        lightTally_t& perLight = frameCount.lights[light->light->index];
+        perLight.litSurfaces =
+            ChainLength(light->localLitSurfaces) + ChainLength(light->globalLitSurfaces) +
+            ChainLength(light->translucentLitSurfaces);
+        perLight.shadowSurfaces = ChainLength(light->localShadowSurfaces) + ChainLength(light->globalShadowSurfaces);
+        perLight.scissorArea = light->scissor.IsEmpty() ? 0
+                                                        : (light->scissor.x2 + 1 - light->scissor.x1) *
+                                                              (light->scissor.y2 + 1 - light->scissor.y1);
+    }
+}
+
+// One demo frame with every draw's passing fragments counted.
+void CountOneDemoFrame() {
+    glGenQueries(1, &countQuery);
+    realDrawElements = glApi.DrawElements;
+    realBegin = glApi.Begin;
+    realEnd = glApi.End;
+    realCopyTexImage2D = glApi.CopyTexImage2D;
+    glApi.DrawElements = CountedDrawElements;
+    glApi.Begin = CountedBegin;
+    glApi.End = CountedEnd;
+    glApi.CopyTexImage2D = CountedCopyTexImage2D;
+    renderSystemLocal.BeginFrame(glCaps.windowWidth, glCaps.windowHeight);
+    renderSystemLocal.mainWorld->RenderScene(&demoView);
+    const frameView_t* view = renderSystemLocal.mainView;
+    renderSystemLocal.EndFrame(nullptr, nullptr);
+    glFinish();
+    if (view != nullptr) {
+        CountLightLists(view);
+    }
+    glApi.DrawElements = realDrawElements;
+    glApi.Begin = realBegin;
+    glApi.End = realEnd;
+    glApi.CopyTexImage2D = realCopyTexImage2D;
+    glDeleteQueries(1, &countQuery);
+}
+
+// The counted frame is drawn twice and the second counted: a driver builds new variants of its
+// programs for draws under a query, which the first frame pays for.
+void CountDemoFrame() {
+    for (int frame = 0; frame < 2; frame++) {
+        frameCount = frameCount_t{};
+        CountOneDemoFrame();
+    }
+}
+
+// `pass` is the time of one full-screen interaction pass, what each draw's time is told in.
+void ReportCount(double pass) {
+    const double pixels = static_cast<double>(glCaps.windowWidth) * glCaps.windowHeight;
+    double total = 0.0;
+    double passes = 0.0;
+    std::printf("  the counted frame, each draw waited for alone: fragments passing depth and stencil per pixel\n"
+                "  of the window, and the draws' CPU time in full-screen interaction passes\n");
+    for (int kind = 0; kind < NUM_PASS_KINDS; kind++) {
+        const tally_t& tally = frameCount.kinds[kind];
+        std::printf("    %-36s %6.2f fragments %6.2f passes  (%d draws)\n", PASS_KIND_NAMES[kind],
+                    tally.fragments / pixels, tally.ms / pass, tally.draws);
+        total += tally.fragments / pixels;
+        passes += tally.ms / pass;
+    }
+    std::printf("    %-36s %6.2f fragments %6.2f passes\n", "all", total, passes);
+    for (const auto& [index, light] : frameCount.lights) {
+        std::printf("  light %d: scissor %.2f of the window; %d lit surfaces, %d interaction draws %.2f per pixel; "
+                    "%d shadow surfaces, %d volume draws %.2f per pixel; %.2f and %.2f passes\n",
+                    index, light.scissorArea / pixels, light.litSurfaces, light.interactions.draws,
+                    light.interactions.fragments / pixels, light.shadowSurfaces, light.shadows.draws,
+                    light.shadows.fragments / pixels, light.interactions.ms / pass, light.shadows.ms / pass);
+    }
 }
 
 void BM_DemoFrame(benchmark::State& state) {
@@ -223,7 +515,14 @@ void BM_FullScreenPasses(benchmark::State& state) {
     }
 }
 
-// Remembers each benchmark's median (or only) real time in milliseconds.
+void BM_InteractionPasses(benchmark::State& state) {
+    const int passes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        DrawInteractionPassFrame(passes);
+    }
+}
+
+// Remembers each benchmark's median (or only) real and CPU time in milliseconds.
 class zkFrameTimes : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -231,51 +530,108 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
                 // The adjusted time is in the run's unit; the multiplier is that unit per second.
-                const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                times[run.run_name.str()] = seconds * 1000.0;
+                const double perMs = benchmark::GetTimeUnitMultiplier(run.time_unit) / 1000.0;
+                times[run.run_name.str()] = {run.GetAdjustedRealTime() / perMs, run.GetAdjustedCPUTime() / perMs};
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     // The time of the named benchmark, also under the settings it adds ("X/real_time").
-    double Ms(const std::string& name) const {
+    double Ms(const std::string& name, bool cpu) const {
         for (const auto& [runName, ms] : times) {
             if (runName == name || runName.rfind(name + "/", 0) == 0) {
-                return ms;
+                return cpu ? ms.second : ms.first;
             }
         }
         return 0.0;
     }
 
 private:
-    std::map<std::string, double> times;
+    std::map<std::string, std::pair<double, double>> times;
 };
 
+// The slope between the few- and the many-pass frames of the named benchmark.
+double PassMs(const zkFrameTimes& times, const std::string& name, bool cpu) {
+    const double few = times.Ms(name + "/" + std::to_string(FEW_PASSES), cpu);
+    const double many = times.Ms(name + "/" + std::to_string(MANY_PASSES), cpu);
+    return (many - few) / (MANY_PASSES - FEW_PASSES);
+}
+
+// The frame in passes of the named benchmark; false when they did not run.
+bool ReportPasses(const zkFrameTimes& times, const char* what, const std::string& name, bool cpu) {
+    const double frame = times.Ms("BM_DemoFrame", cpu);
+    const double pass = PassMs(times, name, cpu);
+    if (pass <= 0.0) {
+        std::printf("  (the %s did not run)\n", what);
+        return false;
+    }
+    const double fixed = times.Ms(name + "/" + std::to_string(FEW_PASSES), cpu) - pass;
+    std::printf("  %s %-19s %8.2f ms; demo frame %6.1f passes (%.1f beyond the swap and fixed cost %.2f ms)\n",
+                cpu ? "CPU " : "wall", what, pass, frame / pass, (frame - fixed) / pass, fixed);
+    return true;
+}
+
 void Report(const zkFrameTimes& times) {
-    const double frame = times.Ms("BM_DemoFrame");
-    const double few = times.Ms("BM_FullScreenPasses/" + std::to_string(FEW_PASSES));
-    const double many = times.Ms("BM_FullScreenPasses/" + std::to_string(MANY_PASSES));
-    const double pass = (many - few) / (MANY_PASSES - FEW_PASSES);
+    const double frame = times.Ms("BM_DemoFrame", false);
     std::printf("\nwindow %dx%d: start-up %.0f ms, map load to first view %.0f ms\n", glCaps.windowWidth,
                 glCaps.windowHeight, startupMs, loadMs);
-    if (frame <= 0.0 || pass <= 0.0) {
-        std::printf("  (the frame or the full-screen passes did not run)\n");
+    if (frame <= 0.0) {
+        std::printf("  (the frame did not run)\n");
         return;
     }
-    const double fixed = few - pass;
-    std::printf("  demo frame            %9.2f ms  %7.2f fps\n", frame, 1000.0 / frame);
-    std::printf("  full-screen pass      %9.2f ms  (swap and fixed cost of a frame %.2f ms)\n", pass, fixed);
-    std::printf("  demo frame cost       %9.1f full-screen passes (%.1f beyond the swap and fixed cost)\n",
-                frame / pass, (frame - fixed) / pass);
+    std::printf("  demo frame: wall %.2f ms (%.2f fps), CPU of the whole process %.2f ms\n", frame, 1000.0 / frame,
+                times.Ms("BM_DemoFrame", true));
+    // The process's CPU time holds the software GL's threads, and a loaded
+    // machine stretches it far less than the wall clock.
+    for (const bool cpu : {false, true}) {
+        ReportPasses(times, "trivial pass", "BM_FullScreenPasses", cpu);
+        ReportPasses(times, "interaction pass", "BM_InteractionPasses", cpu);
+    }
+    const double interactionPass = PassMs(times, "BM_InteractionPasses", true);
+    if (interactionPass > 0.0) {
+        ReportCount(interactionPass);
+    }
+}
+
+// Each of several sizes measured by this program started again with that size alone.
+int MeasureEachSize(char* const* argv) {
+    int failures = 0;
+    for (const std::string& size : settings.sizes) {
+        std::vector<std::string> words = {argv[0], "--size=" + size};
+        for (int i = 1; argv[i] != nullptr; i++) {
+            if (std::strncmp(argv[i], "--size=", 7) != 0) {
+                words.emplace_back(argv[i]);
+            }
+        }
+        std::vector<char*> childArgv;
+        for (std::string& word : words) {
+            childArgv.push_back(word.data());
+        }
+        childArgv.push_back(nullptr);
+        std::fflush(stdout);
+        pid_t child = 0;
+        int status = 1;
+        if (posix_spawn(&child, argv[0], nullptr, nullptr, childArgv.data(), environ) != 0 ||
+            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failures++;
+        }
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
 
-BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FullScreenPasses)->Arg(FEW_PASSES)->Arg(MANY_PASSES)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_InteractionPasses)->Arg(FEW_PASSES)->Arg(MANY_PASSES)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_FullScreenPasses)->Arg(FEW_PASSES)->Arg(MANY_PASSES)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
+    const std::vector<char*> given(argv, argv + argc + 1);
+    settings.sizes = {"640x480", "1280x720"};
     TakeSettings(argc, argv);
+    if (settings.sizes.size() > 1) {
+        return MeasureEachSize(given.data());
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -285,6 +641,7 @@ int main(int argc, char** argv) {
         std::_Exit(1);
     }
     MakePassResources();
+    CountDemoFrame();
     zkFrameTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     Report(times);

@@ -231,6 +231,10 @@ void RB_DrawInteractionChain(const viewSurface_t* chain) {
     if (chain == nullptr) {
         return;
     }
+    // Interactions only read the stencil. Saying so lets a driver test depth
+    // before running the fragment program, which may discard: with stencil
+    // writes on it has to shade every covered fragment first.
+    glApi.StencilMask(0);
     GL_State(backEndContext.depthFuncBits | RSB_NO_DEPTH_WRITE | RSB_DST_ONE);
     BindInteractionPrograms();
     glApi.Enable(GL_VERTEX_PROGRAM_ARB);
@@ -261,6 +265,7 @@ void RB_DrawInteractionChain(const viewSurface_t* chain) {
     GL_SelectTexture(0);
     glApi.Disable(GL_VERTEX_PROGRAM_ARB);
     glApi.Disable(GL_FRAGMENT_PROGRAM_ARB);
+    glApi.StencilMask(255);
 }
 
 void RB_DrawLightInteractions() {

@@ -143,6 +143,25 @@ TEST_F(ViewPassOrderTest, TranslucentSurfacesDrawAtLessOrEqualWithoutShadowTest)
     EXPECT_EQ(gl.Count("glDrawElements(0x4, 6)"), 1);
 }
 
+// Interactions only read the stencil, and draw with its writes masked off
+// (a software rasterizer then tests depth before shading); the light's stencil
+// clear and its volumes need every bit writable, here and for the next light.
+TEST_F(ViewPassOrderTest, InteractionsDrawWithTheStencilMaskedAndVolumesWithItWritable) {
+    scene.light.localLitSurfaces = nullptr;
+    scene.light.translucentLitSurfaces = &scene.wallSurface;
+    RB_DrawFrameView(&scene.view);
+    const int clear = Find("glClear(0x400)");
+    const int volume = Find("glDrawElements(", clear);
+    const int lit = Find("glDrawElements(0x4, 6)", Find("glBindProgramARB(0x8804, 11)"));
+    ASSERT_GE(clear, 0);
+    ASSERT_GE(volume, 0);
+    ASSERT_GE(lit, 0);
+    EXPECT_EQ(LastBefore("glStencilMask", clear), "glStencilMask(255)");
+    EXPECT_EQ(LastBefore("glStencilMask", volume), "glStencilMask(255)");
+    EXPECT_EQ(LastBefore("glStencilMask", lit), "glStencilMask(0)");
+    EXPECT_EQ(LastBefore("glStencilMask", static_cast<int>(gl.calls.size())), "glStencilMask(255)");
+}
+
 TEST_F(ViewPassOrderTest, TheDepthBoundsTestNeedsTheExtension) {
     RB_DrawFrameView(&scene.view);
     EXPECT_EQ(gl.Count("glEnable(0x8890)"), 0);
