@@ -9,29 +9,53 @@
 // Input: one byte choosing the reader (client message, server message,
 // snapshot), one byte for the client number (0..31 or beyond), then the
 // message's bytes.
+//
+// At start-up the target reads a snapshot that spawns a weapon (whose
+// script thread goes only through a posted remove) and checks that it did;
+// it also writes that input to corpus/weapon.snapshot when the folder
+// exists, as a seed. The type numbers it names are the running program's.
 
 #define FUZZ_OWN_START
 
 #include <climits>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "baselib/message/BitMsg.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/net/NetworkState.h"
+#include "game/specific/weapons/Weapon.h"
 #include "tests/fuzz/FuzzGameSupport.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::StartGame({"%s joined", "%s was killed by %s", "vote passed", "100% %d %n"});
-    return 0;
+namespace {
+
+constexpr int READER_SNAPSHOT = 2;
+constexpr int WEAPON_ENTITY = 100;
+
+// A snapshot for client 0 with no queued messages that spawns a weapon (no
+// definition) in slot WEAPON_ENTITY; its fields and the list's end are
+// missing, so the read is refused after the spawn.
+std::string WeaponSnapshotInput() {
+    uint8_t body[32] = {};
+    zkBitMsg msg;
+    msg.Init(body, sizeof(body));
+    msg.WriteBits(0, 16);
+    msg.WriteBits(WEAPON_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
+    msg.WriteBits(0, 1);
+    msg.WriteBits(1, 1);
+    msg.WriteBits(wqWeapon::Type.typeNum, zkClass::GetTypeNumBits());
+    msg.WriteBits(1, 1);
+    msg.WriteBits(-1, gameLocal.entityDefIndexBits);
+    std::string input = {static_cast<char>(READER_SNAPSHOT), 1};
+    return input + std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(msg.GetSize()));
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::BeginGameInput();
-    const int liveBefore = zkClass::GetLiveObjects();
-
+void Read(const uint8_t* data, size_t size) {
     fuzz::Input input(data, size);
     const int reader = input.Byte() % 3;
     const int clientNum = input.Byte() % (MAX_CLIENTS + 2) - 1;
@@ -60,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     });
+}
+
+void EndGameInput(int liveBefore) {
     // What the entities post as they go runs before the queue is cleared: a
     // weapon hands its script thread to a posted remove.
     const unsigned long long firstMapClearPost = zkEvent::NextSequence();
@@ -68,5 +95,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gameLocal.ShutdownNetworkState();
     fuzz::FuzzCheck(zkClass::GetLiveObjects() == liveBefore, "every spawned entity deleted with the map");
     zkEvent::ClearEventList();
+}
+
+void CheckWeaponSnapshot() {
+    fuzz::BeginGameInput();
+    const int liveBefore = zkClass::GetLiveObjects();
+    const std::string input = WeaponSnapshotInput();
+    Read(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    const zkEntity* weapon = gameLocal.entities[WEAPON_ENTITY];
+    fuzz::FuzzCheck(weapon != nullptr && weapon->IsType(wqWeapon::Type), "the weapon snapshot spawns a weapon");
+    EndGameInput(liveBefore);
+    std::ifstream folder("corpus/.");
+    if (folder.good()) {
+        std::ofstream("corpus/weapon.snapshot", std::ios::binary)
+            .write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartGame({"%s joined", "%s was killed by %s", "vote passed", "100% %d %n"});
+    CheckWeaponSnapshot();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::BeginGameInput();
+    const int liveBefore = zkClass::GetLiveObjects();
+    Read(data, size);
+    EndGameInput(liveBefore);
     return 0;
 }
