@@ -10,10 +10,12 @@
 // snapshot), one byte for the client number (0..31 or beyond), then the
 // message's bytes.
 //
-// At start-up the target reads a snapshot that spawns a weapon (whose
-// script thread goes only through a posted remove) and checks that it did;
-// it also writes that input to corpus/weapon.snapshot when the folder
-// exists, as a seed. The type numbers it names are the running program's.
+// At start-up the target reads, for every entity class, a snapshot that
+// spawns one and ends before its fields (a weapon's script thread goes only
+// through a posted remove; a reader must take the missing fields as an
+// ended message), and checks that a weapon does spawn; it also writes the
+// weapon's input to corpus/weapon.snapshot when the folder exists, as a
+// seed. The type numbers they name are the running program's.
 
 #define FUZZ_OWN_START
 
@@ -28,6 +30,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/net/NetworkState.h"
+#include "game/physics/ClipModel.h"
 #include "game/specific/weapons/Weapon.h"
 #include "tests/fuzz/FuzzGameSupport.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -35,20 +38,20 @@
 namespace {
 
 constexpr int READER_SNAPSHOT = 2;
-constexpr int WEAPON_ENTITY = 100;
+constexpr int SPAWNED_ENTITY = 100;
 
-// A snapshot for client 0 with no queued messages that spawns a weapon (no
-// definition) in slot WEAPON_ENTITY; its fields and the list's end are
-// missing, so the read is refused after the spawn.
-std::string WeaponSnapshotInput() {
+// A snapshot for client 0 with no queued messages that spawns an entity of
+// the type (no definition) in slot SPAWNED_ENTITY; its fields and the list's
+// end are missing, so the read is refused after the spawn.
+std::string SpawnSnapshotInput(const zkTypeRecord& type) {
     uint8_t body[32] = {};
     zkBitMsg msg;
     msg.Init(body, sizeof(body));
     msg.WriteBits(0, 16);
-    msg.WriteBits(WEAPON_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
+    msg.WriteBits(SPAWNED_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
     msg.WriteBits(0, 1);
     msg.WriteBits(1, 1);
-    msg.WriteBits(wqWeapon::Type.typeNum, zkClass::GetTypeNumBits());
+    msg.WriteBits(type.typeNum, zkClass::GetTypeNumBits());
     msg.WriteBits(1, 1);
     msg.WriteBits(-1, gameLocal.entityDefIndexBits);
     std::string input = {static_cast<char>(READER_SNAPSHOT), 1};
@@ -92,17 +95,33 @@ void EndGameInput(int liveBefore) {
     const unsigned long long firstMapClearPost = zkEvent::NextSequence();
     gameLocal.MapClear(true);
     zkEvent::ServiceEventsPostedFrom(firstMapClearPost);
+    // The trace models the entities cached go with the map, as at a map shutdown.
+    zkClipModel::ClearTraceModelCache();
     gameLocal.ShutdownNetworkState();
     fuzz::FuzzCheck(zkClass::GetLiveObjects() == liveBefore, "every spawned entity deleted with the map");
     zkEvent::ClearEventList();
 }
 
-void CheckWeaponSnapshot() {
+// Reads the type's spawn snapshot on a fresh game; the input is kept in *input.
+const zkEntity* ReadSpawnSnapshot(const zkTypeRecord& type, std::string* input) {
     fuzz::BeginGameInput();
+    *input = SpawnSnapshotInput(type);
+    Read(reinterpret_cast<const uint8_t*>(input->data()), input->size());
+    return gameLocal.entities[SPAWNED_ENTITY];
+}
+
+void CheckSpawnSnapshots() {
+    std::string input;
+    for (int number = 0; number < zkClass::GetNumTypes(); number++) {
+        const zkTypeRecord* type = zkClass::GetTypeByNumber(number);
+        if (type != nullptr && type->IsType(zkEntity::Type)) {
+            const int liveBefore = zkClass::GetLiveObjects();
+            ReadSpawnSnapshot(*type, &input);
+            EndGameInput(liveBefore);
+        }
+    }
     const int liveBefore = zkClass::GetLiveObjects();
-    const std::string input = WeaponSnapshotInput();
-    Read(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-    const zkEntity* weapon = gameLocal.entities[WEAPON_ENTITY];
+    const zkEntity* weapon = ReadSpawnSnapshot(wqWeapon::Type, &input);
     fuzz::FuzzCheck(weapon != nullptr && weapon->IsType(wqWeapon::Type), "the weapon snapshot spawns a weapon");
     EndGameInput(liveBefore);
     std::ifstream folder("corpus/.");
@@ -116,7 +135,7 @@ void CheckWeaponSnapshot() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::StartGame({"%s joined", "%s was killed by %s", "vote passed", "100% %d %n"});
-    CheckWeaponSnapshot();
+    CheckSpawnSnapshots();
     return 0;
 }
 
