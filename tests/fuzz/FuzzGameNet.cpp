@@ -13,7 +13,8 @@
 // At start-up the target reads, for every entity class, a snapshot that
 // spawns one and ends before its fields (a weapon's script thread goes only
 // through a posted remove; a reader must take the missing fields as an
-// ended message), and checks that a weapon does spawn; it also writes the
+// ended message), and one whose fields are all one bits (the largest counts
+// a reader can be sent), and checks that a weapon does spawn; it writes the
 // weapon's input to corpus/weapon.snapshot when the folder exists, as a
 // seed. The type numbers they name are the running program's.
 
@@ -39,11 +40,13 @@ namespace {
 
 constexpr int READER_SNAPSHOT = 2;
 constexpr int SPAWNED_ENTITY = 100;
+// More than an entity state slot holds.
+constexpr size_t ALL_ONES_BYTES = 2 * ENTITY_STATE_BUFFER_SIZE;
 
 // A snapshot for client 0 with no queued messages that spawns an entity of
-// the type (no definition) in slot SPAWNED_ENTITY; its fields and the list's
-// end are missing, so the read is refused after the spawn.
-std::string SpawnSnapshotInput(const zkTypeRecord& type) {
+// the type (no definition) in slot SPAWNED_ENTITY; the fields are the given
+// bytes and the list's end is missing, so the read is refused after the spawn.
+std::string SpawnSnapshotInput(const zkTypeRecord& type, const std::string& fields) {
     uint8_t body[32] = {};
     zkBitMsg msg;
     msg.Init(body, sizeof(body));
@@ -55,7 +58,7 @@ std::string SpawnSnapshotInput(const zkTypeRecord& type) {
     msg.WriteBits(1, 1);
     msg.WriteBits(-1, gameLocal.entityDefIndexBits);
     std::string input = {static_cast<char>(READER_SNAPSHOT), 1};
-    return input + std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(msg.GetSize()));
+    return input + std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(msg.GetSize())) + fields;
 }
 
 void Read(const uint8_t* data, size_t size) {
@@ -103,9 +106,9 @@ void EndGameInput(int liveBefore) {
 }
 
 // Reads the type's spawn snapshot on a fresh game; the input is kept in *input.
-const zkEntity* ReadSpawnSnapshot(const zkTypeRecord& type, std::string* input) {
+const zkEntity* ReadSpawnSnapshot(const zkTypeRecord& type, const std::string& fields, std::string* input) {
     fuzz::BeginGameInput();
-    *input = SpawnSnapshotInput(type);
+    *input = SpawnSnapshotInput(type, fields);
     Read(reinterpret_cast<const uint8_t*>(input->data()), input->size());
     return gameLocal.entities[SPAWNED_ENTITY];
 }
@@ -114,14 +117,17 @@ void CheckSpawnSnapshots() {
     std::string input;
     for (int number = 0; number < zkClass::GetNumTypes(); number++) {
         const zkTypeRecord* type = zkClass::GetTypeByNumber(number);
-        if (type != nullptr && type->IsType(zkEntity::Type)) {
+        if (type == nullptr || !type->IsType(zkEntity::Type)) {
+            continue;
+        }
+        for (const std::string& fields : {std::string(), std::string(ALL_ONES_BYTES, '\xff')}) {
             const int liveBefore = zkClass::GetLiveObjects();
-            ReadSpawnSnapshot(*type, &input);
+            ReadSpawnSnapshot(*type, fields, &input);
             EndGameInput(liveBefore);
         }
     }
     const int liveBefore = zkClass::GetLiveObjects();
-    const zkEntity* weapon = ReadSpawnSnapshot(wqWeapon::Type, &input);
+    const zkEntity* weapon = ReadSpawnSnapshot(wqWeapon::Type, std::string(), &input);
     fuzz::FuzzCheck(weapon != nullptr && weapon->IsType(wqWeapon::Type), "the weapon snapshot spawns a weapon");
     EndGameInput(liveBefore);
     std::ifstream folder("corpus/.");

@@ -73,6 +73,21 @@ public:
 ZK_CLASS_DECLARATION(zkEntity, ColouredEntity)
 ZK_END_CLASS
 
+// An entity whose snapshot state is more words than an entity's slot holds.
+class WideEntity : public zkEntity {
+    ZK_CLASS_PROTOTYPE(WideEntity)
+public:
+    static constexpr int WORDS = ENTITY_STATE_BUFFER_SIZE / 4 + 8;
+    void ReadFromSnapshot(zkBitMsgDelta& msg) override {
+        for (int i = 0; i < WORDS; i++) {
+            msg.ReadBits(32);
+        }
+    }
+};
+
+ZK_CLASS_DECLARATION(zkEntity, WideEntity)
+ZK_END_CLASS
+
 class GameNetworkTest : public GameWorldTest {
 protected:
     void SetUp() override {
@@ -450,6 +465,27 @@ TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     coloured->renderEntity.materialParms[0] = 0.5f;
     ASSERT_TRUE(gameLocal.ServerApplySnapshot(0, 3));
     EXPECT_GT(WriteSnapshot(0, 4), third);
+}
+
+TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
+    StartServer();
+    gameLocal.FreeClientNetState(0);
+    static uint8_t buffer[4 * ENTITY_STATE_BUFFER_SIZE];
+    zkBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.WriteBits(0, 16);
+    msg.WriteBits(100, SNAPSHOT_ENTITY_NUMBER_BITS);
+    msg.WriteBits(0, 1);
+    msg.WriteBits(1, 1);
+    msg.WriteBits(WideEntity::Type.typeNum, zkClass::GetTypeNumBits());
+    msg.WriteBits(1, 1);
+    msg.WriteBits(-1, gameLocal.entityDefIndexBits);
+    for (int i = 0; i < WideEntity::WORDS; i++) {
+        msg.WriteBits(i, 32);
+    }
+    msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
+    EXPECT_THROW(gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg), zkException);
+    EXPECT_NE(Output().find("state of entity 100 does not fit"), std::string::npos) << Output();
 }
 
 TEST_F(GameNetworkTest, SnapshotsOlderThanTheWindowAreDropped) {
