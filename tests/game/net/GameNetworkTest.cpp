@@ -17,6 +17,7 @@
 #include "game/GameCVars.h"
 #include "game/GameLocal.h"
 #include "game/commands/DebugCommands.h"
+#include "game/specific/doors/ProxDoor.h"
 #include "game/specific/player/ArtificialPlayer.h"
 #include "tests/game/GameTestFixture.h"
 #include "tests/game/GameWorldFixture.h"
@@ -71,21 +72,6 @@ public:
 };
 
 ZK_CLASS_DECLARATION(zkEntity, ColouredEntity)
-ZK_END_CLASS
-
-// An entity whose snapshot state is more words than an entity's slot holds.
-class WideEntity : public zkEntity {
-    ZK_CLASS_PROTOTYPE(WideEntity)
-public:
-    static constexpr int WORDS = ENTITY_STATE_BUFFER_SIZE / 4 + 8;
-    void ReadFromSnapshot(zkBitMsgDelta& msg) override {
-        for (int i = 0; i < WORDS; i++) {
-            msg.ReadBits(32);
-        }
-    }
-};
-
-ZK_CLASS_DECLARATION(zkEntity, WideEntity)
 ZK_END_CLASS
 
 class GameNetworkTest : public GameWorldTest {
@@ -467,6 +453,7 @@ TEST_F(GameNetworkTest, UnchangedEntityCostsNoBitsOnceAcknowledged) {
     EXPECT_GT(WriteSnapshot(0, 4), third);
 }
 
+// A prox door's fields all one bits: 255 sections, more state than an entity's slot holds.
 TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
     StartServer();
     gameLocal.FreeClientNetState(0);
@@ -477,13 +464,12 @@ TEST_F(GameNetworkTest, AnEntityStateLargerThanItsSlotRefusesTheSnapshot) {
     msg.WriteBits(100, SNAPSHOT_ENTITY_NUMBER_BITS);
     msg.WriteBits(0, 1);
     msg.WriteBits(1, 1);
-    msg.WriteBits(WideEntity::Type.typeNum, zkClass::GetTypeNumBits());
+    msg.WriteBits(wqProxDoor::Type.typeNum, zkClass::GetTypeNumBits());
     msg.WriteBits(1, 1);
     msg.WriteBits(-1, gameLocal.entityDefIndexBits);
-    for (int i = 0; i < WideEntity::WORDS; i++) {
-        msg.WriteBits(i, 32);
+    while (msg.GetRemainingWriteBits() >= 32) {
+        msg.WriteBits(-1, 32);
     }
-    msg.WriteBits(GAME_STATE_ENTITY, SNAPSHOT_ENTITY_NUMBER_BITS);
     EXPECT_THROW(gameLocal.ClientReadSnapshot(0, 1, 1, 16, 0, 0, msg), zkException);
     EXPECT_NE(Output().find("state of entity 100 does not fit"), std::string::npos) << Output();
 }
